@@ -1,0 +1,58 @@
+#pragma once
+
+// Session end-state and support helpers of the application core.
+
+#include <QFileInfo>
+#include <QPoint>
+#include <QRect>
+#include <QString>
+
+#include <functional>
+
+class QWidget;
+
+namespace OV2 {
+
+// Parameters of the program's message dialogs (see showDialogChoice).
+struct DialogChoiceParameters
+{
+    DialogChoiceParameters(const QString& title, const QString& text, bool openLinks = false);
+
+    QString title;
+    QString text;
+    QString leftButtonText;
+    QString middleButtonText = QStringLiteral("Ok");
+    QString rightButtonText;
+    int dontShowAgainKey = -1;
+    bool showDontShowAgain = false;
+    QString dontShowAgainText = QStringLiteral("Don't show this again");
+    int width = 322;
+    bool modal = false;
+    bool openLinks = false;
+    std::function<void()> leftAction;
+    std::function<void()> middleAction;
+    std::function<void()> rightAction;
+    std::function<void()> cancelAction;
+};
+
+void setLastSessionOpeningLog();
+void setLastSessionRunning();
+void setLastSessionEndedProperly();
+QString checkLastSession();
+void showCrashReportPrompt();
+
+QString documentsFolderPath();
+QString logFolderPath();
+QString shadersLibraryPath();
+void prepareUserFolders();
+void copyFolderContents(const QString& source, const QString& destination, bool overwrite,
+                        const std::function<bool(const QFileInfo&)>& filter,
+                        const std::function<void(const QString&)>& afterCopy);
+QString windowsMajorVersion();
+void openLink(const QString& target);
+bool waitForCondition(const std::function<bool()>& condition, int timeoutMs, bool tolerate);
+void waitProcessingEvents(int ms);
+bool removeFileOrFolder(const QString& path);
+QPoint fitWidgetPositionInRect(const QWidget* widget, const QRect& rect, const QPoint& wanted);
+
+} // namespace OV2

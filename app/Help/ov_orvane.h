@@ -1,0 +1,77 @@
+#pragma once
+
+// The application object and the small shared functions around it.
+
+#include <QApplication>
+#include <QString>
+#include <QColor>
+
+#include <deque>
+#include <functional>
+#include <memory>
+
+class MainWindow;
+
+namespace OV2 {
+class Settings;
+
+QString productName();          // "Orvane"
+QString projectFileExtension(); // ".ov"
+QString defaultTexturePath();
+QString versionString();        // "2.12.8"
+
+// Folder of the running executable, with a trailing slash; empty when unknown.
+QString applicationFolderPath();
+
+QString formatLink(const QString& target, const QString& text, const QColor& color);
+QString supportRequestText();
+
+// Runs fun on the GUI thread (see OV_Orvane::signalDoFunctionInternal).
+void postToGuiThread(std::function<void()> fun);
+// Runs fun on the render thread through the GL manager's task queue.
+void postToGraphicsThread(std::function<void()> fun, bool wait = false);
+
+// A callback that does nothing once context is destroyed.
+std::function<void()> makeGuardedCallback(QObject* context, std::function<void()> fun);
+// A callback that runs fun once, on the count-th call; later calls are logged.
+std::function<void()> metaCallback(int count, const std::function<void()>& fun);
+std::function<void()> metaCallback(int count, std::function<void()>&& fun, bool warnOnExtraCalls);
+// Runs asynchronous steps one after another, then completion.
+using SequentialStep = std::function<void(std::function<void()>)>;
+void runSequentially(std::deque<SequentialStep> steps, std::function<void()> completion);
+} // namespace OV2
+
+class OV_Orvane : public QApplication
+{
+    Q_OBJECT
+public:
+    OV_Orvane(int& argc, char** argv);
+    ~OV_Orvane() override;
+
+    static OV_Orvane* instance();
+
+    OV2::Settings& settings();
+    void connectInternalSignals();
+    void setMainWindow(MainWindow* window);
+    MainWindow* mainWindow() const { return m_mainWindow; }
+    bool fileOpenRequested() const { return m_fileOpenRequested; }
+
+    bool notify(QObject* receiver, QEvent* event) override;
+
+signals:
+    void signalDoFunctionInternal(std::function<void()>* fun);
+    void signalShowWarning(const QString& title, const QString& message);
+
+protected:
+    bool event(QEvent* event) override;
+
+private slots:
+    void doFunction(std::function<void()>* fun);
+    void showWarning(const QString& title, const QString& message);
+
+private:
+    QString m_pendingOpenFile;
+    MainWindow* m_mainWindow = nullptr;
+    std::unique_ptr<OV2::Settings> m_settings;
+    bool m_fileOpenRequested = false;
+};

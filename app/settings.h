@@ -1,0 +1,78 @@
+#pragma once
+
+// The program's one persistent key-value store.
+
+#include <QColor>
+#include <QDate>
+#include <QHash>
+#include <QObject>
+#include <QSettings>
+#include <QTime>
+#include <QVariant>
+
+#include <memory>
+
+namespace OV2 {
+
+class Settings : public QObject
+{
+    Q_OBJECT
+public:
+    // Indices of the "Don't show this again" keys.
+    enum DontShowKey {
+        PresetsOverwriteWarning = 0,
+        CollectAndSaveAsked = 1,
+        SnapshotExportDialog = 2,
+        MultithreadGraphicsPopup = 3,
+        TutorialAtStartup = 4,
+        MacOsCatalinaWarning = 5,
+        SuboptimalGraphicsPopup = 6,
+    };
+
+    static constexpr int savedColorCount = 20;
+
+    Settings();
+    ~Settings() override;
+
+    // The underlying store; subsystems read and write their own keys here.
+    QSettings& store() { return *m_store; }
+    const QSettings& store() const { return *m_store; }
+
+    bool headless() const { return m_headless; }
+    bool singleThreaded() const { return m_singleThreaded; }
+    void setSingleThreaded(bool on);
+
+    bool dontShowAgain(int index) const;
+    void setDontShowAgain(int index, bool value);
+    QString dontShowAgainKey(int index) const; // empty outside the map
+    void resetWarnings();
+
+    void addRecentProject(const QString& path);
+
+    QVariantList savedColors();
+    QVariant savedColor(int index);
+    void storeSavedColor(int index, const QColor& color);
+    void removeSavedColor(int index);
+
+    void incrementReviewsCounter();
+
+    // Start of the program with the session (an XDG autostart entry).
+    void setStartWithWindows(bool on);
+    bool startsWithSession() const;
+
+private slots:
+    void setAutoReloadEnabled(bool on);
+    void setAutoReloadUnit(int unit);
+    void setAutoReloadPeriod(int period);
+    void setAutoReloadDays(const QVariantList& days);
+    void setAutoReloadTime(const QTime& time);
+    void setAutoReloadDate(const QDate& date);
+
+private:
+    std::unique_ptr<QSettings> m_store;
+    bool m_headless = false;
+    bool m_singleThreaded = false;
+    QHash<int, QString> m_dontShowKeys;
+};
+
+} // namespace OV2

@@ -1,0 +1,79 @@
+#include "support/testsupport.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QMutex>
+#include <QThread>
+
+#include <mutex>
+
+namespace OV2::test {
+
+bool spinUntil(const std::function<bool()>& cond, int timeoutMs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!cond()) {
+        if (timer.elapsed() > timeoutMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(1);
+    }
+    return true;
+}
+
+struct MessageCapture::State
+{
+    QtMessageHandler previous = nullptr;
+};
+
+namespace {
+std::mutex g_mutex;
+QStringList g_messages;
+int g_captures = 0;
+
+void captureHandler(QtMsgType, const QMessageLogContext&, const QString& msg)
+{
+    std::lock_guard<std::mutex> lock(g_mutex);
+    g_messages << msg;
+}
+} // namespace
+
+MessageCapture::MessageCapture() : m_previous(new State)
+{
+    std::lock_guard<std::mutex> lock(g_mutex);
+    if (g_captures++ == 0)
+        g_messages.clear();
+    m_previous->previous = qInstallMessageHandler(captureHandler);
+}
+
+MessageCapture::~MessageCapture()
+{
+    qInstallMessageHandler(m_previous->previous);
+    std::lock_guard<std::mutex> lock(g_mutex);
+    --g_captures;
+    delete m_previous;
+}
+
+QStringList MessageCapture::messages() const
+{
+    std::lock_guard<std::mutex> lock(g_mutex);
+    return g_messages;
+}
+
+bool MessageCapture::contains(const QString& text) const
+{
+    return count(text) > 0;
+}
+
+int MessageCapture::count(const QString& text) const
+{
+    std::lock_guard<std::mutex> lock(g_mutex);
+    int n = 0;
+    for (const QString& m : g_messages)
+        if (m.contains(text))
+            ++n;
+    return n;
+}
+
+} // namespace OV2::test

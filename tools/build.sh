@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# Configures and builds the tree into build/ (or $ORVANE_BUILD_DIR).
+set -euo pipefail
+src=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+build=${ORVANE_BUILD_DIR:-$src/build}
+# A clone in another folder reuses the compiler cache.
+export CCACHE_BASEDIR="$src"
+export CCACHE_NOHASHDIR=1
+export CCACHE_SLOPPINESS="pch_defines,time_macros,include_file_mtime,include_file_ctime"
+jobs=${ORVANE_JOBS:-$(nproc)}
+cmake -S "$src" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=${ORVANE_BUILD_TYPE:-RelWithDebInfo} "$@"
+cmake --build "$build" -j "$jobs"
