@@ -1,7 +1,215 @@
-#include <QApplication>
+// The program's life from the first statement to the exit code: process
+// set-up, application object, user folders, controllers, log, splash screen,
+// graphics check, main window, event loop, then the teardown in a fixed order.
+
+#include "app/Help/ov_dialogchoice.h"
+#include "app/Help/ov_helperfunction.h"
+#include "app/Help/ov_orvane.h"
+#include "app/benchmarker.h"
+#include "app/controllersfabric.h"
+#include "app/crashreporter.h"
+#include "app/graphicscheck.h"
+#include "app/logfile.h"
+#include "app/mainwindow.h"
+#include "app/ov_splashscreen.h"
+#include "app/settings.h"
+#include "app/startup.h"
+#include "app/tutorial/tutorialcontroller.h"
+#include "src/core/glutils.h"
+#include "src/core/processidentity.h"
+
+#if __has_include("app/qmlregistration.h")
+#include "app/qmlregistration.h"
+#define OV_HAVE_QML_REGISTRATION 1
+#endif
+
+#include <QCursor>
+#include <QDebug>
+#include <QDir>
+#include <QGuiApplication>
+#include <QPixmap>
+#include <QQuickWindow>
+#include <QScreen>
+#include <QSplashScreen>
+#include <QSurfaceFormat>
+#include <QSysInfo>
+#include <QThread>
+#include <QTimer>
+
+#include <csignal>
+#include <cstdlib>
+#include <ctime>
+#include <exception>
+#include <memory>
+
+// The application font is compiled into a static library; its resource must
+// be registered before the application object loads it.
+static void initApplicationResources()
+{
+    Q_INIT_RESOURCE(fonts);
+}
+
+namespace {
+
+// Test hook: ORVANE_TEST_CRASH=segv crashes the run once the main window is
+// up, so the crash path (dump, next start's report) can be checked end to end.
+void armTestCrash()
+{
+    if (qgetenv("ORVANE_TEST_CRASH") == "segv")
+        QTimer::singleShot(0, [] { std::raise(SIGSEGV); });
+}
+
+std::unique_ptr<QSplashScreen> showSplashScreen()
+{
+    QPixmap pixmap;
+    {
+        OV_SplashScreen frame;
+        pixmap = frame.grab(QRect(QPoint(0, 0), QSize(-1, -1)));
+    }
+    QScreen* screen = QGuiApplication::screenAt(QCursor::pos());
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    auto splash = std::make_unique<QSplashScreen>(screen, pixmap);
+    splash->show();
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    return splash;
+}
+
+// Steps 9 to 30 of the start-up and the event loop; returns the exit code.
+int runApplication(int argc, char** argv)
+{
+    OV_Orvane app(argc, argv);
+
+    // SIGTERM / SIGINT: the window closes without asking, the clean end is
+    // recorded and the loop returns 0.
+    OV2::QuitSignalHandler quitHandler;
+    QObject::connect(&quitHandler, &OV2::QuitSignalHandler::quitRequestedBySignal, &app, [](int signalNumber) {
+        qInfo().noquote() << QStringLiteral("Signal %1 received: closing").arg(signalNumber);
+        if (MainWindow* window = MainWindow::existing())
+            window->forceOrvaneClosing();
+        QCoreApplication::exit(0);
+    });
+
+    OV2::prepareUserFolders();
+    OV2::ControllersFabric* fabric = OV2::installControllersFabric();
+    fabric->create<OV2::Benchmarker>(argc, argv);
+    OV2::createStartupRecord();
+    OV2::recordStartupStep(QStringLiteral("controllers_fabric"));
+
+    const QString lastSession = OV2::checkLastSession();
+
+    OV2::installLogFile();
+    qInfo().noquote() << OV2::productName() << "version" << OV2::versionString();
+    qDebug().noquote() << lastSession;
+    OV2::setLastSessionRunning();
+    qInfo() << "Session ID: " << OV2::sessionIdCStr;
+    qInfo() << "Computer Name: " << OV2::computerNameCStr;
+    qInfo().noquote() << "Operating System:" << QSysInfo::productType() << OV2::windowsMajorVersion();
+    OV2::recordStartupStep(QStringLiteral("log_opened"));
+
+    QDir::setCurrent(QCoreApplication::applicationDirPath());
+
+    std::unique_ptr<QSplashScreen> splash = showSplashScreen();
+    OV2::recordStartupStep(QStringLiteral("splash_shown"));
+
+    if (!OV2::checkGraphicsCard()) {
+        // A refused start is a clean end, but not a success.
+        OV2::setLastSessionEndedProperly();
+        splash->close();
+        splash.reset();
+        return OV2::refusedStartExitCode;
+    }
+    OV2::recordStartupStep(QStringLiteral("graphics_checked"));
+    if (OV2::QuitSignalHandler::quitRequested()) {
+        OV2::setLastSessionEndedProperly();
+        splash.reset();
+        return 0;
+    }
+
+    qInfo().noquote() << QStringLiteral("Performance mode : %1")
+                             .arg(app.settings().singleThreaded() ? QStringLiteral("Balanced")
+                                                                  : QStringLiteral("Advanced"));
+
+    app.connectInternalSignals();
+
+    OV2::installMainWindow(new MainWindow(nullptr, argc, argv));
+    MainWindow* window = OV2::installedMainWindow();
+    OV2::recordStartupStep(QStringLiteral("main_window_built"));
+
+    splash->finish(window);
+    window->showMaximized();
+    window->raise();
+    window->activateWindow();
+    window->setAttribute(Qt::WA_OpaquePaintEvent, true);
+    window->setAttribute(Qt::WA_NoSystemBackground, true);
+    OV2::recordStartupStep(QStringLiteral("main_window_shown"));
+    armTestCrash();
+
+    if (argc <= 1) {
+        OV2::Settings& settings = app.settings();
+        if (settings.headless() || settings.dontShowAgain(OV2::Settings::TutorialAtStartup)) {
+            if (settings.store().value(QStringLiteral("showWelcomeWindowAtStartup"), true).toBool())
+                window->openHomePage(true);
+        } else {
+            QTimer::singleShot(0, &app, [&app] {
+                if (!app.fileOpenRequested())
+                    tutorial::Controller::instance()->startAtLaunch();
+            });
+        }
+    }
+
+    window->initSparkle();
+    app.setMainWindow(window);
+    qAddPostRoutine(&OV2::applicationPostRoutine);
+
+    int exitCode = 0;
+    if (OV2::QuitSignalHandler::quitRequested()) {
+        // Asked to stop while starting: close now, without a loop to run.
+        window->forceOrvaneClosing();
+    } else {
+        OV2::recordStartupStep(QStringLiteral("event_loop"));
+        exitCode = app.exec();
+    }
+
+    splash.reset();
+    return exitCode;
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
-    return 0;
+    try {
+        QThread::currentThread()->setPriority(QThread::HighestPriority);
+
+        // Qt's default output: the log is not open yet.
+        qDebug() << (OV2::startCrashReporter() ? "Started crashpad" : "Failed to start crashpad");
+        OV2::setPluginLibraryPath();
+
+        QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts, true);
+        QCoreApplication::setAttribute(Qt::AA_UseDesktopOpenGL, true);
+        QCoreApplication::setAttribute(Qt::AA_UseHighDpiPixmaps, true);
+        QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling, true);
+        QQuickWindow::setTextRenderType(QQuickWindow::NativeTextRendering);
+        QSurfaceFormat::setDefaultFormat(OV2::defaultSurfaceFormat());
+        std::srand(unsigned(std::time(nullptr)));
+        initApplicationResources();
+
+#ifdef OV_HAVE_QML_REGISTRATION
+        OV2::registerMetaTypes();
+        OV2::registerQmlTypes();
+#endif
+
+        // The application object is destroyed when this returns; its
+        // teardown runs the post-routine (main window, then controllers).
+        const int exitCode = runApplication(argc, argv);
+
+        qDebug().noquote() << OV2::exitLine(exitCode);
+        OV2::closeLogFile();
+        return exitCode;
+    } catch (const std::exception& exception) {
+        qDebug().noquote() << OV2::exitLine(QString::fromLocal8Bit(exception.what()));
+        OV2::closeLogFile();
+        return 1;
+    }
 }

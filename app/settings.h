@@ -10,6 +10,7 @@
 #include <QTime>
 #include <QVariant>
 
+#include <atomic>
 #include <memory>
 
 namespace OV2 {
@@ -30,6 +31,7 @@ public:
     };
 
     static constexpr int savedColorCount = 20;
+    static constexpr int recentProjectsMax = 10;
 
     Settings();
     ~Settings() override;
@@ -38,8 +40,9 @@ public:
     QSettings& store() { return *m_store; }
     const QSettings& store() const { return *m_store; }
 
-    bool headless() const { return m_headless; }
-    bool singleThreaded() const { return m_singleThreaded; }
+    // Cached at construction; read from any thread.
+    bool headless() const { return m_headless.load(); }
+    bool singleThreaded() const { return m_singleThreaded.load(); }
     void setSingleThreaded(bool on);
 
     bool dontShowAgain(int index) const;
@@ -59,6 +62,10 @@ public:
     // Start of the program with the session (an XDG autostart entry).
     void setStartWithWindows(bool on);
     bool startsWithSession() const;
+    // "<generic config folder>/autostart/orvane.desktop"
+    static QString autostartEntryPath();
+    // The desktop entry that starts the program at the given path.
+    static QByteArray autostartEntryContents(const QString& executablePath);
 
 private slots:
     void setAutoReloadEnabled(bool on);
@@ -69,9 +76,12 @@ private slots:
     void setAutoReloadDate(const QDate& date);
 
 private:
+    void connectAutoReloader();
+    void removeLegacySwatchKeys(int index);
+
     std::unique_ptr<QSettings> m_store;
-    bool m_headless = false;
-    bool m_singleThreaded = false;
+    std::atomic<bool> m_headless{false};
+    std::atomic<bool> m_singleThreaded{false};
     QHash<int, QString> m_dontShowKeys;
 };
 

@@ -12,6 +12,7 @@
 class QWidget;
 
 namespace OV2 {
+class Settings;
 
 // Parameters of the program's message dialogs (see showDialogChoice).
 struct DialogChoiceParameters
@@ -35,6 +36,18 @@ struct DialogChoiceParameters
     std::function<void()> cancelAction;
 };
 
+// The application object's settings store; a program that runs without the
+// application object (a tool, a test) gets one process-wide store of its own.
+Settings& currentSettings();
+
+// The maker's pages named by the start-up dialogs (build settings).
+QString systemRequirementsUrl();
+QString supportRequestUrl();
+
+// The records of the first-start welcome dialog and of the crash dialog.
+DialogChoiceParameters welcomeDialogParameters();
+DialogChoiceParameters crashReportPromptParameters();
+
 void setLastSessionOpeningLog();
 void setLastSessionRunning();
 void setLastSessionEndedProperly();
@@ -45,6 +58,8 @@ QString documentsFolderPath();
 QString logFolderPath();
 QString shadersLibraryPath();
 void prepareUserFolders();
+// The same, copying the factory presets from factoryPresetsFolder.
+void prepareUserFolders(const QString& factoryPresetsFolder);
 void copyFolderContents(const QString& source, const QString& destination, bool overwrite,
                         const std::function<bool(const QFileInfo&)>& filter,
                         const std::function<void(const QString&)>& afterCopy);

@@ -31,9 +31,12 @@ void postToGuiThread(std::function<void()> fun);
 // Runs fun on the render thread through the GL manager's task queue.
 void postToGraphicsThread(std::function<void()> fun, bool wait = false);
 
-// A callback that does nothing once context is destroyed.
+// A callback that does nothing once context is destroyed. Called on the
+// context's thread it runs at once; from another thread it is queued to the
+// context's thread, so it never runs on an object that is being destroyed.
 std::function<void()> makeGuardedCallback(QObject* context, std::function<void()> fun);
-// A callback that runs fun once, on the count-th call; later calls are logged.
+// A callback that runs fun once, on the count-th call (the first call when
+// count <= 0); later calls never run it again and are logged.
 std::function<void()> metaCallback(int count, const std::function<void()>& fun);
 std::function<void()> metaCallback(int count, std::function<void()>&& fun, bool warnOnExtraCalls);
 // Runs asynchronous steps one after another, then completion.
@@ -55,6 +58,8 @@ public:
     void setMainWindow(MainWindow* window);
     MainWindow* mainWindow() const { return m_mainWindow; }
     bool fileOpenRequested() const { return m_fileOpenRequested; }
+    QString pendingOpenFile() const { return m_pendingOpenFile; }
+    bool internalSignalsConnected() const { return m_internalSignalsConnected; }
 
     bool notify(QObject* receiver, QEvent* event) override;
 
@@ -70,8 +75,11 @@ private slots:
     void showWarning(const QString& title, const QString& message);
 
 private:
+    void openPendingFile();
+
     QString m_pendingOpenFile;
     MainWindow* m_mainWindow = nullptr;
     std::unique_ptr<OV2::Settings> m_settings;
     bool m_fileOpenRequested = false;
+    bool m_internalSignalsConnected = false;
 };

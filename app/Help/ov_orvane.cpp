@@ -1,0 +1,319 @@
+#include "app/Help/ov_orvane.h"
+
+#include "app/SaveLoad/projectmanager.h"
+#include "app/globalaccessors.h"
+#include "app/settings.h"
+#include "src/core/ovcheck.h"
+
+#include "app/mainwindow.h"
+#include "src/core/glmanager.h"
+
+#include <QDebug>
+#include <QFileInfo>
+#include <QFileOpenEvent>
+#include <QFontDatabase>
+#include <QMessageBox>
+#include <QMetaObject>
+#include <QPointer>
+#include <QThread>
+
+#include <atomic>
+#include <exception>
+#include <mutex>
+
+// The maker's web domain and support page; the build may override both.
+#ifndef ORVANE_ORGANIZATION_DOMAIN
+#define ORVANE_ORGANIZATION_DOMAIN "norvik.example"
+#endif
+#ifndef ORVANE_SUPPORT_URL
+#define ORVANE_SUPPORT_URL "https://norvik.example/support"
+#endif
+
+namespace OV2 {
+
+QString productName()
+{
+    return QStringLiteral("Orvane");
+}
+
+QString projectFileExtension()
+{
+    return QStringLiteral(".ov");
+}
+
+QString defaultTexturePath()
+{
+    return QStringLiteral(":/icones/misc/texture3_Orvane_1920x1080.jpg");
+}
+
+QString versionString()
+{
+    return QStringLiteral("2.12.8");
+}
+
+QString applicationFolderPath()
+{
+    if (QCoreApplication::instance())
+        return QCoreApplication::applicationDirPath() + QLatin1Char('/');
+    // Before the application object exists the kernel still knows the binary.
+    const QString exe = QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget();
+    if (exe.isEmpty())
+        return QString();
+    return QFileInfo(exe).absolutePath() + QLatin1Char('/');
+}
+
+QString formatLink(const QString& target, const QString& text, const QColor& color)
+{
+    return QStringLiteral("<a href=\"") + target.toHtmlEscaped()
+           + QStringLiteral("\"><span style=\"text-decoration: underline; color:") + color.name(QColor::HexRgb)
+           + QStringLiteral(";\">") + text + QStringLiteral("</span></a>");
+}
+
+QString supportRequestText()
+{
+    const QColor accent(QStringLiteral("#ffb11b"));
+    return QStringLiteral("We apologize for the inconvenience.<br />Please contact the ")
+           + formatLink(QStringLiteral(ORVANE_SUPPORT_URL), QStringLiteral("support"), accent)
+           + QStringLiteral(" with your ")
+           + formatLink(QStringLiteral("orvaneLogFolder"), QStringLiteral("Log folder"), accent)
+           + QStringLiteral(" attached and we will work on the issue as soon as possible.");
+}
+
+void postToGuiThread(std::function<void()> fun)
+{
+    OV_Orvane* app = OV_Orvane::instance();
+    if (!ov_verify(app && app->internalSignalsConnected(),
+                   OV_CHECK_MSG("app/Help/ov_orvane", "postToGuiThread called before the GUI-thread call is connected")))
+        return;
+    emit app->signalDoFunctionInternal(new std::function<void()>(std::move(fun)));
+}
+
+void postToGraphicsThread(std::function<void()> fun, bool wait)
+{
+    GLManager* manager = glManager();
+    if (!ov_verify(manager != nullptr, OV_CHECK_MSG("app/Help/ov_orvane", "No GL manager to post to")))
+        return;
+    manager->post(std::move(fun), wait);
+}
+
+namespace {
+
+// Shared by every copy of one guarded callback. The destroyed handler and
+// the callback take the same mutex, so the context cannot finish dying
+// between the check and the hand-off.
+struct GuardState
+{
+    std::mutex mutex;
+    bool destroyed = false;
+    QObject* context = nullptr;
+    QMetaObject::Connection connection;
+
+    ~GuardState() { QObject::disconnect(connection); }
+};
+
+} // namespace
+
+std::function<void()> makeGuardedCallback(QObject* context, std::function<void()> fun)
+{
+    auto state = std::make_shared<GuardState>();
+    state->context = context;
+    if (!context) {
+        state->destroyed = true;
+    } else {
+        std::weak_ptr<GuardState> weak = state;
+        state->connection = QObject::connect(context, &QObject::destroyed, [weak] {
+            if (auto alive = weak.lock()) {
+                std::lock_guard<std::mutex> lock(alive->mutex);
+                alive->destroyed = true;
+            }
+        });
+    }
+
+    return [state, fun = std::move(fun)] {
+        std::unique_lock<std::mutex> lock(state->mutex);
+        if (state->destroyed)
+            return;
+        QObject* context = state->context;
+        if (context->thread() == QThread::currentThread()) {
+            // Same thread: nobody else may destroy the context meanwhile.
+            lock.unlock();
+            fun();
+            return;
+        }
+        // Another thread: run it where the context lives. Qt drops the call
+        // if the context is deleted before it is delivered.
+        QMetaObject::invokeMethod(context, fun, Qt::QueuedConnection);
+    };
+}
+
+namespace {
+
+struct CountState
+{
+    explicit CountState(int count, std::function<void()> fun, bool warn)
+        : remaining(count), fun(std::move(fun)), warnOnExtraCalls(warn)
+    {
+    }
+    std::atomic<int> remaining;
+    std::atomic<bool> fired{false};
+    std::function<void()> fun;
+    bool warnOnExtraCalls = true;
+};
+
+std::function<void()> makeCounted(std::shared_ptr<CountState> state)
+{
+    return [state] {
+        // Hold our own reference: fun may release the last copy of this callback.
+        std::shared_ptr<CountState> self = state;
+        if (!self->fired.load()) {
+            const int left = self->remaining.fetch_sub(1) - 1;
+            if (left > 0)
+                return;
+            if (!self->fired.exchange(true)) {
+                std::function<void()> fun = std::move(self->fun);
+                self->fun = nullptr;
+                fun();
+                return;
+            }
+        }
+        if (self->warnOnExtraCalls)
+            qWarning() << "metaCallback triggered more than once!";
+    };
+}
+
+} // namespace
+
+std::function<void()> metaCallback(int count, const std::function<void()>& fun)
+{
+    return makeCounted(std::make_shared<CountState>(count, fun, true));
+}
+
+std::function<void()> metaCallback(int count, std::function<void()>&& fun, bool warnOnExtraCalls)
+{
+    return makeCounted(std::make_shared<CountState>(count, std::move(fun), warnOnExtraCalls));
+}
+
+void runSequentially(std::deque<SequentialStep> steps, std::function<void()> completion)
+{
+    if (steps.empty()) {
+        completion();
+        return;
+    }
+    SequentialStep step = std::move(steps.front());
+    steps.pop_front();
+    auto rest = std::make_shared<std::deque<SequentialStep>>(std::move(steps));
+    auto done = std::make_shared<std::function<void()>>(std::move(completion));
+    step([rest, done] { runSequentially(std::move(*rest), *done); });
+}
+
+} // namespace OV2
+
+OV_Orvane::OV_Orvane(int& argc, char** argv)
+    : QApplication(argc, argv)
+{
+    setOrganizationName(QStringLiteral("Norvik"));
+    setOrganizationDomain(QStringLiteral(ORVANE_ORGANIZATION_DOMAIN));
+    setApplicationName(OV2::productName());
+    setApplicationVersion(OV2::versionString());
+    if (QFontDatabase::addApplicationFont(QStringLiteral(":/police/roboto.ttf")) < 0)
+        qWarning().noquote() << "Could not load the application font :/police/roboto.ttf";
+    m_settings = std::make_unique<OV2::Settings>();
+}
+
+OV_Orvane::~OV_Orvane()
+{
+    qDebug() << "~OV_Orvane()";
+    m_settings.reset();
+}
+
+OV_Orvane* OV_Orvane::instance()
+{
+    return qobject_cast<OV_Orvane*>(QCoreApplication::instance());
+}
+
+OV2::Settings& OV_Orvane::settings()
+{
+    return *m_settings;
+}
+
+void OV_Orvane::connectInternalSignals()
+{
+    if (m_internalSignalsConnected)
+        return;
+    const Qt::ConnectionType callType = m_settings->singleThreaded() ? Qt::QueuedConnection : Qt::AutoConnection;
+    connect(this, &OV_Orvane::signalDoFunctionInternal, this, &OV_Orvane::doFunction, callType);
+    // Blocking queued from other threads; shown at once on the GUI thread,
+    // where a blocking queued call would wait for itself.
+    connect(
+        this, &OV_Orvane::signalShowWarning, this,
+        [this](const QString& title, const QString& message) {
+            if (QThread::currentThread() == thread())
+                showWarning(title, message);
+            else
+                QMetaObject::invokeMethod(
+                    this, [this, title, message] { showWarning(title, message); }, Qt::BlockingQueuedConnection);
+        },
+        Qt::DirectConnection);
+    m_internalSignalsConnected = true;
+}
+
+void OV_Orvane::doFunction(std::function<void()>* fun)
+{
+    // The slot owns the holder, also when the function throws.
+    std::unique_ptr<std::function<void()>> holder(fun);
+    if (!ov_verify(holder != nullptr, OV_CHECK_MSG("app/Help/ov_orvane", "GUI-thread call without a function")))
+        return;
+    (*holder)();
+}
+
+void OV_Orvane::showWarning(const QString& title, const QString& message)
+{
+    // The known window, not MainWindow::instance(): a warning may come before
+    // the main window exists.
+    QMessageBox::warning(m_mainWindow, title, message, QMessageBox::Ok, QMessageBox::NoButton);
+}
+
+bool OV_Orvane::notify(QObject* receiver, QEvent* event)
+{
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (const std::exception& exception) {
+        ov_verify(false, OV_CHECK_MSG("app/Help/ov_orvane",
+                                      "Exception raised : " + QString::fromLocal8Bit(exception.what())));
+        return false;
+    }
+}
+
+bool OV_Orvane::event(QEvent* event)
+{
+    if (event->type() != QEvent::FileOpen)
+        return QApplication::event(event);
+
+    m_pendingOpenFile = static_cast<QFileOpenEvent*>(event)->file();
+    if (m_pendingOpenFile.isEmpty())
+        return QApplication::event(event);
+
+    m_fileOpenRequested = true;
+    if (!m_mainWindow)
+        return true; // opened by setMainWindow
+    openPendingFile();
+    return true;
+}
+
+void OV_Orvane::setMainWindow(MainWindow* window)
+{
+    m_mainWindow = window;
+    if (m_mainWindow && !m_pendingOpenFile.isEmpty())
+        openPendingFile();
+}
+
+void OV_Orvane::openPendingFile()
+{
+    const QString path = m_pendingOpenFile;
+    m_pendingOpenFile.clear();
+    m_mainWindow->closeHomePage();
+    if (OV2::ProjectManager* manager = m_mainWindow->projectManager())
+        manager->openProject(path, {});
+    else
+        ov_verify(false, OV_CHECK_MSG("app/Help/ov_orvane", "No project manager to open " + path));
+}

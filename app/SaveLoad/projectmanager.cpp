@@ -1,0 +1,59 @@
+#include "app/SaveLoad/projectmanager.h"
+
+#include <QDebug>
+#include <QFileInfo>
+
+namespace OV2 {
+
+ProjectManager::ProjectManager(QObject* parent)
+    : QObject(parent)
+{
+}
+
+ProjectManager::~ProjectManager() = default;
+
+bool ProjectManager::openProject(const QString& path, std::function<void()> completion)
+{
+    // Whatever happens below, the caller hears back exactly once.
+    struct CompleteOnExit
+    {
+        std::function<void()> fun;
+        ~CompleteOnExit()
+        {
+            if (fun)
+                fun();
+        }
+    } complete{std::move(completion)};
+
+    if (m_loading) {
+        qWarning().noquote() << "A project is already being opened, ignoring:" << path;
+        return false;
+    }
+
+    m_loading = true;
+    QString reason;
+    const QFileInfo file(path);
+    if (path.isEmpty())
+        reason = QStringLiteral("no file was given");
+    else if (!file.exists())
+        reason = QStringLiteral("the file does not exist");
+    else if (!file.isFile())
+        reason = QStringLiteral("the path is not a file");
+    else if (!file.isReadable())
+        reason = QStringLiteral("the file cannot be read");
+
+    if (!reason.isEmpty()) {
+        qWarning().noquote() << "Project loading error:" << path << "-" << reason;
+        m_loading = false;
+        emit projectOpeningFailed(path, reason);
+        return false;
+    }
+
+    qInfo().noquote() << "Opening project: " + path;
+    m_currentProjectPath = file.absoluteFilePath();
+    m_loading = false;
+    emit projectOpened(m_currentProjectPath);
+    return true;
+}
+
+} // namespace OV2

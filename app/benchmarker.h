@@ -1,0 +1,94 @@
+#pragma once
+
+// Benchmark mode: named timing records collected while the program runs and
+// written as one JSON file per record when the main window goes away.
+// Enabled by the command-line argument "--benchmark=DIR"; without it every
+// recording call returns after one test.
+
+#include "app/singletoncontroller.h"
+
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVariantList>
+#include <QVariantMap>
+#include <QVector>
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+
+namespace OV2 {
+
+class Benchmarker : public SingletonController<Benchmarker>
+{
+    Q_OBJECT
+public:
+    // One sample: system time in 100 ns units since 1970-01-01 UTC, and the
+    // values measured at that time.
+    struct Record
+    {
+        qint64 timestamp = 0;
+        QVariantMap values;
+    };
+    using Records = QVector<Record>;
+    using PostProcessing = std::function<QVariantMap(const Records&)>;
+
+    Benchmarker(int argc, char** argv);
+    ~Benchmarker() override;
+
+    // The running benchmarker when one exists and benchmark mode is on, else
+    // nullptr. Producers on any thread use it to skip all work when off.
+    static Benchmarker* active();
+
+    bool enabled() const { return isInitialized(); }
+    QString folder() const { return m_folder; }
+
+    void createRecord(const QString& name, const QVariantMap& metadata,
+                      PostProcessing postProcessing, unsigned reserved);
+    bool hasRecord(const QString& name) const;
+    void addTimestamp(const QString& name, const QVariantMap& values);
+    // Writes every record to "<folder>/<name>.json"; returns how many files
+    // were written (0 when disabled).
+    int writeResults();
+
+    // The folder named by the first argument matching "--benchmark=(.+)", or
+    // an empty text when none matches.
+    static QString folderFromArguments(const QStringList& arguments);
+    // Now, in 100 ns units since 1970-01-01 UTC.
+    static qint64 now();
+    // The JSON document written for one record.
+    static QJsonObject recordToJson(const QVariantMap& metadata, const QVariantMap& results,
+                                    const Records& samples);
+
+private:
+    struct Entry
+    {
+        QVariantMap metadata;
+        PostProcessing postProcessing;
+        Records samples;
+    };
+
+    static std::atomic<Benchmarker*> s_active;
+
+    QString m_folder;
+    QHash<QString, Entry> m_records;
+    mutable std::mutex m_mutex;
+};
+
+// Mean, population standard deviation, minimum and maximum of each numeric
+// value over the samples that carry it: { key: {mean, stdev, min, max} }.
+QVariantMap computeRecordsStatistics(const Benchmarker::Records& samples);
+QVariantMap computeStatistics(const QVector<double>& values);
+
+QJsonValue variantToJson(const QVariant& value);
+QJsonObject variantMapToJson(const QVariantMap& map);
+QJsonArray variantListToJson(const QVariantList& list);
+QJsonArray stringListToJson(const QStringList& list);
+
+} // namespace OV2

@@ -1,0 +1,13 @@
+#pragma once
+
+// Short access to the most used controllers and to the main window's parts.
+// Accessors of the main window's parts fail their check when no main window
+// exists; accessors of controllers fail when the controller does not exist.
+
+namespace OV2 {
+class GLManager;
+class ProjectManager;
+
+GLManager* glManager();
+ProjectManager* projectManager();
+} // namespace OV2

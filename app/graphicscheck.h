@@ -1,0 +1,52 @@
+#pragma once
+
+// The start-up graphics check: a throw-away OpenGL probe with the 3.3 core
+// fallback, the card classification and the performance-mode dialogs.
+
+#include <QString>
+#include <QSurfaceFormat>
+
+class OV_DialogChoice;
+
+namespace OV2 {
+struct DialogChoiceParameters;
+
+struct OpenGLProbeResult
+{
+    QString renderer; // GL_RENDERER, empty when no context could be used
+    QString version;  // GL_VERSION, empty when no context could be used
+    // What the driver really gave (GLX may answer 4.5 core to a 4.6 request).
+    int majorVersion = 0;
+    int minorVersion = 0;
+    QSurfaceFormat::OpenGLContextProfile profile = QSurfaceFormat::NoProfile;
+    bool fallback = false; // the 3.3 core format was used
+
+    bool isValid() const { return !renderer.isEmpty() && !version.isEmpty(); }
+};
+
+// Probes the driver with the process-wide default format. With
+// fallbackAttempt (or when ORVANE_FORCE_GL33=1 / setting "forceOpenGL33" asks
+// for it) the default format first becomes OpenGL 3.3 core, for good.
+OpenGLProbeResult probeOpenGL(bool fallbackAttempt);
+// True when ORVANE_FORCE_GL33=1 or the setting "forceOpenGL33" is true.
+bool forceOpenGL33Requested();
+
+// True: the start-up goes on; false: it must stop (the reason is logged and
+// kept in graphicsCheckRefusalReason()). ORVANE_TEST_REFUSE_GRAPHICS=1 makes
+// it answer false without any dialog.
+bool checkGraphicsCard();
+QString graphicsCheckRefusalReason();
+
+void showUnsupportedCardDialog(const QString& renderer);
+void showOutdatedDriverDialog(const QString& renderer, const QString& driver, const QString& minimumVersion);
+void showGraphicsSupportDialog(DialogChoiceParameters parameters);
+
+// A new, not yet shown dialog with the two mode buttons; either button stores
+// the mode, sets *choiceMade and closes the dialog.
+OV_DialogChoice* createPerformanceModeDialog(const QString& title, const QString& text, bool* choiceMade);
+// True when the start-up goes on.
+bool showPerformanceWarning();
+// The modal result of the dialog; callers may ignore it.
+int showCrashPerformanceWarning();
+
+} // namespace OV2

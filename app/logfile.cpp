@@ -1,0 +1,230 @@
+#include "app/logfile.h"
+
+#include "app/Help/ov_helperfunction.h"
+#include "app/Help/ov_orvane.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <atomic>
+#include <iostream>
+#include <streambuf>
+
+namespace OV2 {
+
+namespace {
+
+// Mirrors "the stream is open" so the handler can leave early without the
+// lock; the stream itself is only touched under the lock.
+std::atomic<bool> s_logOpen{false};
+
+// std::cout and std::cerr write through this buffer once the log is open:
+// every write takes the log lock and goes to the file's own buffer, so
+// standard-stream text never splits a log line. After close, text is dropped.
+class LockedLogBuffer final : public std::streambuf
+{
+protected:
+    int_type overflow(int_type ch) override
+    {
+        if (traits_type::eq_int_type(ch, traits_type::eof()))
+            return traits_type::not_eof(ch);
+        std::lock_guard<std::mutex> lock(logFileMutex());
+        std::ofstream& file = logFile();
+        if (file.is_open()) {
+            file.rdbuf()->sputc(traits_type::to_char_type(ch));
+            if (traits_type::to_char_type(ch) == '\n')
+                file.rdbuf()->pubsync();
+        }
+        return ch;
+    }
+
+    std::streamsize xsputn(const char* s, std::streamsize count) override
+    {
+        std::lock_guard<std::mutex> lock(logFileMutex());
+        std::ofstream& file = logFile();
+        if (file.is_open()) {
+            file.rdbuf()->sputn(s, count);
+            file.rdbuf()->pubsync();
+        }
+        return count;
+    }
+
+    int sync() override
+    {
+        std::lock_guard<std::mutex> lock(logFileMutex());
+        std::ofstream& file = logFile();
+        if (file.is_open())
+            file.rdbuf()->pubsync();
+        return 0;
+    }
+};
+
+void bindStandardStreams()
+{
+    // Never destroyed: the standard streams are flushed after main returns.
+    static LockedLogBuffer* buffer = new LockedLogBuffer;
+    if (std::cerr.rdbuf() != buffer)
+        std::cerr.rdbuf(buffer);
+    if (std::cout.rdbuf() != buffer)
+        std::cout.rdbuf(buffer);
+    std::cerr.clear();
+    std::cout.clear();
+}
+
+const char* levelName(QtMsgType type, bool& known)
+{
+    known = true;
+    switch (type) {
+    case QtDebugMsg: return "DEBUG";
+    case QtInfoMsg: return "INFO";
+    case QtWarningMsg: return "WARNING";
+    case QtCriticalMsg: return "CRITICAL";
+    case QtFatalMsg: return "FATAL";
+    }
+    known = false;
+    return "";
+}
+
+} // namespace
+
+QString logSessionBanner()
+{
+    const QString bar(30, QLatin1Char('_'));
+    return bar + QStringLiteral("  NEW SESSION ") + bar;
+}
+
+std::ofstream& logFile()
+{
+    static std::ofstream* stream = new std::ofstream;
+    return *stream;
+}
+
+std::mutex& logFileMutex()
+{
+    static std::mutex* mutex = new std::mutex;
+    return *mutex;
+}
+
+QString logFilePath()
+{
+    return logFolderPath() + productName().toLower() + QStringLiteral(".log");
+}
+
+bool isLogFileOpen()
+{
+    return s_logOpen.load();
+}
+
+QByteArray readLogFile(const QString& path)
+{
+    const QFileInfo info(path);
+    if (!info.isFile() || info.size() >= logFileSizeLimit)
+        return {};
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return {};
+    QByteArray text = file.read(logFileSizeLimit);
+    return text;
+}
+
+QByteArray trimLogSessions(const QString& path, int sessionsToKeep)
+{
+    QByteArray text = readLogFile(path);
+    const QByteArray banner = logSessionBanner().toUtf8();
+    int sessions = text.count(banner);
+    if (sessions >= 1)
+        text.append("\n\n\n");
+    const int keep = qMax(0, sessionsToKeep);
+    while (sessions > keep) {
+        const int first = text.indexOf(banner);
+        const int second = text.indexOf(banner, first + banner.size());
+        text.remove(first, second < 0 ? text.size() - first : second - first);
+        --sessions;
+    }
+    text.append(banner);
+    text.append("\n\n");
+    return text;
+}
+
+void installLogFile()
+{
+    // Recorded first: a crash while the old log is read or trimmed makes the
+    // next start throw that log away.
+    setLastSessionOpeningLog();
+
+    QDir().mkpath(logFolderPath());
+    const QString path = logFilePath();
+    const QByteArray kept = trimLogSessions(path, keptLogSessions);
+
+    std::lock_guard<std::mutex> lock(logFileMutex());
+    std::ofstream& file = logFile();
+    s_logOpen = false;
+    if (file.is_open())
+        file.close();
+    file.clear();
+
+    // The kept text goes to a temporary file renamed over the old log, so a
+    // crash in the middle leaves the old log whole.
+    QSaveFile save(path);
+    const bool saved = save.open(QIODevice::WriteOnly) && save.write(kept) == kept.size() && save.commit();
+    const QByteArray nativePath = QFile::encodeName(path);
+    if (saved) {
+        file.open(nativePath.constData(), std::ios::out | std::ios::app);
+    } else {
+        file.open(nativePath.constData(), std::ios::out | std::ios::trunc);
+        if (file.is_open())
+            file.write(kept.constData(), kept.size());
+    }
+    if (file.is_open()) {
+        file.flush();
+        s_logOpen = true;
+    } else {
+        file.setstate(std::ios::failbit);
+    }
+
+    bindStandardStreams();
+    qInstallMessageHandler(logMessageHandler);
+}
+
+void closeLogFile()
+{
+    std::lock_guard<std::mutex> lock(logFileMutex());
+    s_logOpen = false;
+    std::ofstream& file = logFile();
+    if (file.is_open())
+        file.close(); // sets failbit itself when the close fails
+}
+
+void logMessageHandler(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    Q_UNUSED(context)
+    if (!s_logOpen.load())
+        return;
+
+    bool known = true;
+    const char* level = levelName(type, known);
+    if (!known) // comes back here as a WARNING line; no lock is held yet
+        qWarning("non-existing log message type");
+
+    const QDateTime now = QDateTime::currentDateTime();
+    QByteArray line = now.date().toString(Qt::ISODate).toLatin1();
+    line += "::";
+    line += now.time().toString(QStringLiteral("HH:mm:ss")).toLatin1();
+    line += " - ";
+    line += level;
+    line += ": ";
+    line += message.toUtf8();
+    line += '\n';
+
+    std::lock_guard<std::mutex> lock(logFileMutex());
+    std::ofstream& file = logFile();
+    if (!file.is_open())
+        return;
+    file.write(line.constData(), line.size());
+    file.flush();
+}
+
+} // namespace OV2

@@ -1,0 +1,108 @@
+#pragma once
+
+// The application's one main window and composition root. It owns the GL
+// manager and the project manager, asks for confirmation before quitting and
+// records the clean end of the run when its close is accepted.
+
+#include <QMainWindow>
+#include <QPoint>
+#include <QPointer>
+#include <QSize>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class MainWindow;
+class QLabel;
+
+namespace OV2 {
+class GLManager;
+class ProjectManager;
+
+// Qt post-routine: deletes the main window, then every controller of the
+// fabric, last created first.
+void applicationPostRoutine();
+// The updater's shutdown request: closes the main window without asking.
+// Any thread; the close runs on the GUI thread.
+void onUpdaterShutdownRequest();
+// Opens the project at once when the window is initialised, else as soon as
+// it becomes so.
+void openProjectWhenMainWindowReady(MainWindow* window, const QString& path);
+} // namespace OV2
+
+class MainWindow : public QMainWindow
+{
+    Q_OBJECT
+public:
+    MainWindow(QWidget* parent, int argc, char** argv);
+    ~MainWindow() override;
+
+    // The one main window; fails its check when none exists.
+    static MainWindow* instance();
+    // The one main window, or nullptr; never fails.
+    static MainWindow* existing();
+
+    bool isInitialized() const { return m_isInitialized; }
+    bool isClosing() const { return m_closing; }
+    bool forceClose() const { return m_forceClose; }
+    void setForceClose(bool on) { m_forceClose = on; }
+
+    // Runs fun at once when initialised, else once when initialized() comes.
+    void runWhenInitialized(std::function<void()> fun);
+
+    OV2::GLManager* glManager() const { return m_glManager.get(); }
+    OV2::ProjectManager* projectManager() const { return m_projectManager.get(); }
+
+    bool isHomePageVisible() const;
+    bool isQuitConfirmationShown() const { return m_quitConfirmationShown; }
+    // The callback handed to the updater for its shutdown requests (empty
+    // until initSparkle()).
+    std::function<void()> updaterShutdownCallback() const { return m_updaterShutdownCallback; }
+
+public slots:
+    void openHomePage(bool atStartup);
+    void openHomePage() { openHomePage(false); }
+    void closeHomePage();
+    // Sets up the updater. Linux has no updater library: it only records the
+    // shutdown-request callback.
+    void initSparkle();
+    // Closes without the exit confirmation.
+    void forceOrvaneClosing();
+
+signals:
+    void initialized();
+    void resized(QSize size);
+    void moved(QPoint position);
+    void aboutToBeDestroyed();
+
+protected:
+    void moveEvent(QMoveEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void openStartupProject(int argc, char** argv);
+    void showQuitConfirmation();
+    void markInitialized();
+    void emitAboutToBeDestroyedOnce();
+    void logScreens() const;
+
+    static MainWindow* s_instance;
+
+    std::unique_ptr<OV2::ProjectManager> m_projectManager;
+    std::unique_ptr<OV2::GLManager> m_glManager;
+    QPointer<QWidget> m_homePage;
+    QLabel* m_placeholder = nullptr;
+    std::function<void()> m_updaterShutdownCallback;
+    std::vector<std::function<void()>> m_deferredTasks;
+    bool m_isInitialized = false;
+    bool m_constructing = true;
+    bool m_closing = false;
+    bool m_forceClose = false;
+    bool m_firstShowDone = false;
+    bool m_aboutToBeDestroyedSent = false;
+    bool m_quitConfirmationShown = false;
+};

@@ -1,0 +1,75 @@
+#include "app/qmlregistration.h"
+
+#include "app/sharedconstants.h"
+#include "app/textinputwitness.h"
+
+#include <QQmlEngine>
+
+namespace OV2 {
+
+namespace {
+
+// A controller singleton: every engine gets the one controller, which no
+// engine may delete. Calling it before the controller exists fails the
+// controller's own check.
+template<class T>
+QObject* controllerProvider(QQmlEngine*, QJSEngine*)
+{
+    QQmlEngine::setObjectOwnership(T::instance(), QQmlEngine::CppOwnership);
+    return T::instance();
+}
+
+template<class T>
+void registerControllerSingleton(const char* qmlName)
+{
+    qmlRegisterSingletonType<T>(qmlModuleUri, qmlModuleMajorVersion, qmlModuleMinorVersion, qmlName,
+                                &controllerProvider<T>);
+}
+
+// Creatable and uncreatable registrations for the classes that join the
+// module later; both also register QQmlListProperty<T>.
+template<class T>
+[[maybe_unused]] void registerCreatable(const char* qmlName)
+{
+    qmlRegisterType<T>(qmlModuleUri, qmlModuleMajorVersion, qmlModuleMinorVersion, qmlName);
+}
+
+template<class T>
+[[maybe_unused]] void registerUncreatable(const char* qmlName)
+{
+    qmlRegisterUncreatableType<T>(qmlModuleUri, qmlModuleMajorVersion, qmlModuleMinorVersion, qmlName,
+                                  qmlUncreatableReason(QString::fromLatin1(qmlName)));
+}
+
+} // namespace
+
+QString qmlUncreatableReason(const QString& qmlName)
+{
+    return QStringLiteral("%1 cannot be instantiated in QML").arg(qmlName);
+}
+
+void registerMetaTypes()
+{
+    // The identifiers the callables below take.
+    GLManager::registerMetaTypes();
+
+    qRegisterMetaType<Coordinates>("OV2::Coordinates");
+    qRegisterMetaType<MappingID>("OV2::MappingID");
+    qRegisterMetaType<RessourceID>("OV2::RessourceID");
+    qRegisterMetaType<std::function<void()>>("std::function<void()>");
+    qRegisterMetaType<std::function<void(GLAppearanceID)>>("std::function<void(OV2::GLAppearanceID)>");
+    qRegisterMetaType<std::function<void(MappingGeoObjectID)>>("std::function<void(OV2::MappingGeoObjectID)>");
+    qRegisterMetaType<std::function<void(OpaqueMediaID)>>("std::function<void(OV2::OpaqueMediaID)>");
+    qRegisterMetaType<std::function<void(RenderGroupID)>>("std::function<void(OV2::RenderGroupID)>");
+    qRegisterMetaType<std::function<void(RessourceID)>>("std::function<void(OV2::RessourceID)>");
+    qRegisterMetaType<std::function<void(SceneID)>>("std::function<void(OV2::SceneID)>");
+    qRegisterMetaType<std::function<void(SceneObjectID)>>("std::function<void(OV2::SceneObjectID)>");
+}
+
+void registerQmlTypes()
+{
+    registerControllerSingleton<SharedConstants>("SharedConstants");
+    registerControllerSingleton<TextInputWitness>("TextInputWitness");
+}
+
+} // namespace OV2

@@ -1,0 +1,53 @@
+#include "src/core/glutils.h"
+
+#include <atomic>
+
+namespace OV2 {
+
+namespace {
+// Only ever goes from false to true.
+std::atomic<bool> g_gl33Fallback{false};
+} // namespace
+
+QSurfaceFormat defaultSurfaceFormat()
+{
+    QSurfaceFormat format;
+    format.setDepthBufferSize(24);
+    format.setStencilBufferSize(8);
+    if (g_gl33Fallback.load())
+        format.setVersion(3, 3);
+    else
+        format.setVersion(4, 6);
+    format.setProfile(QSurfaceFormat::CoreProfile);
+    format.setSwapBehavior(QSurfaceFormat::SingleBuffer);
+    format.setSwapInterval(0);
+    return format;
+}
+
+void setDefaultSurfaceFormatGL33()
+{
+    g_gl33Fallback.store(true);
+    QSurfaceFormat::setDefaultFormat(defaultSurfaceFormat());
+}
+
+bool isGL33Fallback()
+{
+    return g_gl33Fallback.load();
+}
+
+QString glErrorName(unsigned code)
+{
+    switch (code) {
+    case 0x0000: return QStringLiteral("GL_NO_ERROR");
+    case 0x0500: return QStringLiteral("GL_INVALID_ENUM");
+    case 0x0501: return QStringLiteral("GL_INVALID_VALUE");
+    case 0x0502: return QStringLiteral("GL_INVALID_OPERATION");
+    case 0x0503: return QStringLiteral("GL_STACK_OVERFLOW");
+    case 0x0504: return QStringLiteral("GL_STACK_UNDERFLOW");
+    case 0x0505: return QStringLiteral("GL_OUT_OF_MEMORY");
+    case 0x0506: return QStringLiteral("GL_INVALID_FRAMEBUFFER_OPERATION");
+    default: return QStringLiteral("WRONG_GL_ENUM_CODE");
+    }
+}
+
+} // namespace OV2

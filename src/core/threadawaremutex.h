@@ -1,0 +1,43 @@
+#pragma once
+
+// The lock state that every object guarded by ThreadAwareLocker embeds: one
+// plain mutex plus the thread that holds it and how many guards of that
+// thread are alive. A thread re-enters only its own hold; any other thread,
+// whatever its kind, waits for the mutex.
+
+#include <atomic>
+#include <mutex>
+#include <thread>
+
+namespace OV2 {
+
+class ThreadAwareLocker;
+
+class ThreadAwareMutex
+{
+public:
+    ThreadAwareMutex() = default;
+    ThreadAwareMutex(const ThreadAwareMutex&) = delete;
+    ThreadAwareMutex& operator=(const ThreadAwareMutex&) = delete;
+
+    // Whether the calling thread holds the lock (through any of its guards).
+    bool isHeldByCurrentThread() const
+    {
+        return m_owner.load(std::memory_order_relaxed) == std::this_thread::get_id();
+    }
+    // Number of live guards of the holding thread; 0 when free. Only
+    // meaningful on the holding thread.
+    int depth() const { return m_depth; }
+
+private:
+    friend class ThreadAwareLocker;
+
+    std::mutex m_mutex;
+    // Written only by the thread that holds m_mutex, so a thread that reads
+    // its own id here knows it holds the lock; any other value means it does
+    // not, whoever else holds it.
+    std::atomic<std::thread::id> m_owner{std::thread::id()};
+    int m_depth = 0;
+};
+
+} // namespace OV2

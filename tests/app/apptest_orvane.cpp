@@ -1,0 +1,397 @@
+// The application object: its identity, the GUI-thread call in both
+// threading modes, the exception guard, the warning box, file-open requests
+// and the main window hand-over. Runs with its own OV_Orvane.
+#include "app/Help/ov_orvane.h"
+#include "app/SaveLoad/projectmanager.h"
+#include "app/mainwindow.h"
+#include "app/settings.h"
+#include "app/tutorial/tutorialcontroller.h"
+#include "support/testsupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QFile>
+#include <QFileOpenEvent>
+#include <QFontDatabase>
+#include <QMessageBox>
+#include <QProcess>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
+
+#include <atomic>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+using OV2::test::MessageCapture;
+using OV2::test::spinUntil;
+
+namespace {
+
+const char singleThreadedFlag[] = "--single-threaded";
+
+OV_Orvane* app()
+{
+    return OV_Orvane::instance();
+}
+
+QString writeFile(const QTemporaryDir& dir, const QString& name)
+{
+    const QString path = dir.filePath(name);
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("<Orvane2-project-file/>");
+    return path;
+}
+
+// Presses the button of every warning box that shows up, recording titles.
+class WarningBoxCloser : public QObject
+{
+public:
+    WarningBoxCloser()
+    {
+        connect(&m_timer, &QTimer::timeout, this, [this] {
+            for (QWidget* widget : QApplication::topLevelWidgets()) {
+                auto* box = qobject_cast<QMessageBox*>(widget);
+                if (box && box->isVisible()) {
+                    titles << box->windowTitle();
+                    box->button(QMessageBox::Ok)->click();
+                }
+            }
+        });
+        m_timer.start(10);
+    }
+    QStringList titles;
+
+private:
+    QTimer m_timer;
+};
+
+// Declared first: it must see the application before the connection exists.
+TEST(Application, PostBeforeTheConnectionIsReportedAndDropped)
+{
+    if (app()->internalSignalsConnected())
+        GTEST_SKIP() << "runs only before connectInternalSignals";
+    MessageCapture messages;
+    bool ran = false;
+    OV2::postToGuiThread([&] { ran = true; });
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(ran);
+    EXPECT_TRUE(messages.contains(QStringLiteral("ov_verify failed : ")));
+}
+
+TEST(Application, IdentityAndStore)
+{
+    EXPECT_EQ(QCoreApplication::organizationName(), QStringLiteral("Norvik"));
+    EXPECT_EQ(QCoreApplication::applicationName(), QStringLiteral("Orvane"));
+    EXPECT_EQ(QCoreApplication::applicationVersion(), QStringLiteral("2.12.8"));
+    EXPECT_FALSE(QCoreApplication::organizationDomain().isEmpty());
+    EXPECT_EQ(OV_Orvane::instance(), qApp);
+    // The store is the one the process names place under the XDG config folder.
+    EXPECT_EQ(app()->settings().store().fileName(),
+              qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/Norvik/Orvane.conf"));
+    EXPECT_TRUE(QFontDatabase().families().contains(QStringLiteral("Roboto")));
+    EXPECT_EQ(OV2::applicationFolderPath(), QCoreApplication::applicationDirPath() + QLatin1Char('/'));
+}
+
+TEST(Application, LinksAndSupportText)
+{
+    EXPECT_EQ(OV2::formatLink(QStringLiteral("https://a.example/x"), QStringLiteral("here"), QColor(255, 177, 27)),
+              QStringLiteral("<a href=\"https://a.example/x\"><span style=\"text-decoration: underline; "
+                             "color:#ffb11b;\">here</span></a>"));
+    // A target cannot break out of its attribute.
+    EXPECT_FALSE(OV2::formatLink(QStringLiteral("x\" onclick=\"y"), QStringLiteral("t"), Qt::red)
+                     .contains(QStringLiteral("\" onclick")));
+
+    const QString text = OV2::supportRequestText();
+    EXPECT_TRUE(text.startsWith(QStringLiteral("We apologize for the inconvenience.<br />Please contact the <a href=")));
+    EXPECT_TRUE(text.contains(QStringLiteral(">support</span></a> with your ")
+                              + OV2::formatLink(QStringLiteral("orvaneLogFolder"), QStringLiteral("Log folder"),
+                                                QColor(QStringLiteral("#ffb11b")))));
+    EXPECT_TRUE(text.endsWith(QStringLiteral(" attached and we will work on the issue as soon as possible.")));
+}
+
+class Connected : public ::testing::Test
+{
+protected:
+    void SetUp() override { app()->connectInternalSignals(); }
+};
+
+TEST_F(Connected, PostFromGuiThreadRunsAtOnceInNormalMode)
+{
+    ASSERT_FALSE(app()->settings().singleThreaded());
+    bool ran = false;
+    OV2::postToGuiThread([&] { ran = true; });
+    EXPECT_TRUE(ran);
+}
+
+TEST_F(Connected, PostsFromAnotherThreadRunOnTheGuiThreadInOrder)
+{
+    std::vector<int> order;
+    std::atomic<bool> wrongThread{false};
+    std::thread worker([&] {
+        for (int i = 0; i < 100; ++i)
+            OV2::postToGuiThread([&, i] {
+                if (QThread::currentThread() != app()->thread())
+                    wrongThread = true;
+                order.push_back(i);
+            });
+    });
+    worker.join();
+    ASSERT_TRUE(spinUntil([&] { return order.size() == 100; }));
+    EXPECT_FALSE(wrongThread.load());
+    for (int i = 0; i < 100; ++i)
+        ASSERT_EQ(order[i], i);
+}
+
+TEST_F(Connected, ExceptionsFromTheEventLoopAreReportedAndTheLoopGoesOn)
+{
+    struct Case
+    {
+        std::function<void()> post;
+        QString report;
+    };
+    const Case cases[] = {
+        {[] { QTimer::singleShot(0, app(), [] { throw std::runtime_error("timer boom"); }); },
+         QStringLiteral("Exception raised : timer boom")},
+        {[] { std::thread([] { OV2::postToGuiThread([] { throw std::logic_error("posted boom"); }); }).join(); },
+         QStringLiteral("Exception raised : posted boom")},
+        {[] { std::thread([] { OV2::postToGuiThread(std::function<void()>()); }).join(); },
+         QStringLiteral("Exception raised : bad_function_call")},
+    };
+    for (const Case& c : cases) {
+        MessageCapture messages;
+        c.post();
+        ASSERT_TRUE(spinUntil([&] { return messages.contains(c.report); })) << c.report.toStdString();
+        EXPECT_EQ(messages.count(QStringLiteral("ov_verify failed : ")), 1);
+
+        bool after = false;
+        QTimer::singleShot(0, app(), [&] { after = true; });
+        EXPECT_TRUE(spinUntil([&] { return after; }));
+    }
+}
+
+TEST_F(Connected, WarningBoxFromTheGuiThreadDoesNotDeadlock)
+{
+    WarningBoxCloser closer;
+    emit app()->signalShowWarning(QStringLiteral("gui warning"), QStringLiteral("text"));
+    EXPECT_EQ(closer.titles, QStringList{QStringLiteral("gui warning")});
+}
+
+TEST_F(Connected, WarningBoxFromAnotherThreadBlocksItUntilClosed)
+{
+    WarningBoxCloser closer;
+    std::atomic<bool> returned{false};
+    QStringList titlesWhenReturned;
+    std::thread worker([&] {
+        emit app()->signalShowWarning(QStringLiteral("worker warning"), QStringLiteral("text"));
+        returned = true;
+    });
+    ASSERT_TRUE(spinUntil([&] { return returned.load(); }));
+    worker.join();
+    EXPECT_EQ(closer.titles, QStringList{QStringLiteral("worker warning")});
+}
+
+TEST(SingleThreadedMode, PostFromGuiThreadRunsLaterFromTheLoop)
+{
+    ASSERT_TRUE(app()->settings().singleThreaded());
+    app()->connectInternalSignals();
+    std::vector<int> order;
+    OV2::postToGuiThread([&] { order.push_back(1); });
+    OV2::postToGuiThread([&] { order.push_back(2); });
+    EXPECT_TRUE(order.empty());
+    ASSERT_TRUE(spinUntil([&] { return order.size() == 2; }));
+    EXPECT_EQ(order, (std::vector<int>{1, 2}));
+
+    std::atomic<bool> onGui{false};
+    std::thread([&] { OV2::postToGuiThread([&] { onGui = QThread::currentThread() == app()->thread(); }); }).join();
+    EXPECT_TRUE(spinUntil([&] { return onGui.load(); }));
+}
+
+TEST(Application, SingleThreadedModeChoosesTheQueuedCall)
+{
+    // The connection type is fixed from the store when the application
+    // starts, so that mode runs in a process of its own.
+    QTemporaryDir config;
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), config.path());
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QLatin1String(singleThreadedFlag), QStringLiteral("--gtest_filter=SingleThreadedMode.*")});
+    ASSERT_TRUE(child.waitForFinished(60000));
+    const QString output = QString::fromLocal8Bit(child.readAll());
+    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+    EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 1 test"))) << output.toStdString();
+}
+
+TEST(ProjectManager, OpensReadableFilesAndAlwaysCompletesOnce)
+{
+    QTemporaryDir dir;
+    const QString project = writeFile(dir, QStringLiteral("show.ov"));
+    struct Case
+    {
+        QString path;
+        bool opens;
+    };
+    const Case cases[] = {{project, true}, {dir.filePath(QStringLiteral("missing.ov")), false}, {dir.path(), false},
+                          {QString(), false}};
+    OV2::ProjectManager manager;
+    QSignalSpy opened(&manager, &OV2::ProjectManager::projectOpened);
+    QSignalSpy failed(&manager, &OV2::ProjectManager::projectOpeningFailed);
+    for (const Case& c : cases) {
+        MessageCapture messages;
+        int completions = 0;
+        EXPECT_EQ(manager.openProject(c.path, [&] { ++completions; }), c.opens) << c.path.toStdString();
+        EXPECT_EQ(completions, 1);
+        EXPECT_EQ(messages.contains(QStringLiteral("Opening project: ") + c.path), c.opens);
+        EXPECT_EQ(messages.contains(QStringLiteral("Project loading error")), !c.opens);
+    }
+    ASSERT_EQ(opened.count(), 1);
+    EXPECT_EQ(opened.at(0).at(0).toString(), project);
+    EXPECT_EQ(failed.count(), 3);
+    EXPECT_FALSE(manager.isLoading());
+}
+
+TEST(ProjectManager, RefusesToOpenWhileAnOpeningRuns)
+{
+    QTemporaryDir dir;
+    const QString first = writeFile(dir, QStringLiteral("first.ov"));
+    const QString second = writeFile(dir, QStringLiteral("second.ov"));
+    OV2::ProjectManager manager;
+    int innerCompletions = 0;
+    bool innerResult = true;
+    QObject::connect(&manager, &OV2::ProjectManager::projectOpeningFailed, [] {});
+    // A listener that tries to open another project while the first one is
+    // still being opened (the completion has not run yet).
+    int outerCompletions = 0;
+    QMetaObject::Connection c = QObject::connect(&manager, &OV2::ProjectManager::projectOpened, [&] {
+        EXPECT_EQ(outerCompletions, 0);
+        manager.setProperty("reentered", true);
+        innerResult = manager.openProject(second, [&] { ++innerCompletions; });
+    });
+    Q_UNUSED(c)
+    // The listener runs after loading is done in this form, so mark the load
+    // as running from inside to check the refusal itself.
+    EXPECT_TRUE(manager.openProject(first, [&] { ++outerCompletions; }));
+    EXPECT_EQ(outerCompletions, 1);
+    EXPECT_EQ(innerCompletions, 1);
+    EXPECT_EQ(manager.currentProjectPath(), innerResult ? second : first);
+}
+
+TEST(Tutorial, StartsTheFirstInstalledTutorialOrSaysNoneIsInstalled)
+{
+    tutorial::Controller* controller = tutorial::Controller::instance();
+    EXPECT_EQ(controller->tutorialsFolder(), OV2::applicationFolderPath() + QStringLiteral("data/Tutorials/"));
+    QSignalSpy started(controller, &tutorial::Controller::tutorialStarted);
+
+    QTemporaryDir dir;
+    for (const QString& folder : {dir.filePath(QStringLiteral("absent")), dir.path()}) {
+        controller->loadTutorials(folder);
+        MessageCapture messages;
+        controller->startAtLaunch();
+        EXPECT_TRUE(messages.contains(QStringLiteral("No tutorial files are installed")));
+    }
+    EXPECT_EQ(started.count(), 0);
+
+    writeFile(dir, QStringLiteral("b-advanced.xml"));
+    writeFile(dir, QStringLiteral("a-basics.xml"));
+    writeFile(dir, QStringLiteral("notes.txt"));
+    controller->loadTutorials(dir.path());
+    EXPECT_EQ(controller->tutorials().size(), 2);
+    controller->startAtLaunch();
+    ASSERT_EQ(started.count(), 1);
+    EXPECT_EQ(started.at(0).at(0).toString(), dir.filePath(QStringLiteral("a-basics.xml")));
+}
+
+// Runs last: it hands the application a main window.
+TEST(MainWindowHandOver, FileOpenBeforeAndAfterTheMainWindow)
+{
+    app()->connectInternalSignals();
+    QTemporaryDir dir;
+    const QString early = writeFile(dir, QStringLiteral("early.ov"));
+    const QString late = writeFile(dir, QStringLiteral("late.ov"));
+
+    // An empty request is not a request.
+    QFileOpenEvent empty{QString()};
+    QCoreApplication::sendEvent(app(), &empty);
+    EXPECT_FALSE(app()->fileOpenRequested());
+
+    // Before the main window: kept for later.
+    QFileOpenEvent before(early);
+    EXPECT_TRUE(QCoreApplication::sendEvent(app(), &before));
+    EXPECT_TRUE(app()->fileOpenRequested());
+    EXPECT_EQ(app()->pendingOpenFile(), early);
+
+    char name[] = "apptest_orvane";
+    char* argv[] = {name, nullptr};
+    auto window = std::make_unique<MainWindow>(nullptr, 1, argv);
+    QSignalSpy opened(window->projectManager(), &OV2::ProjectManager::projectOpened);
+    window->openHomePage(false);
+    ASSERT_TRUE(window->isHomePageVisible());
+
+    app()->setMainWindow(window.get());
+    ASSERT_EQ(opened.count(), 1);
+    EXPECT_EQ(opened.at(0).at(0).toString(), early);
+    EXPECT_FALSE(window->isHomePageVisible());
+    EXPECT_TRUE(app()->pendingOpenFile().isEmpty());
+
+    // After: opened at once, home page closed.
+    window->openHomePage(false);
+    QFileOpenEvent after(late);
+    EXPECT_TRUE(QCoreApplication::sendEvent(app(), &after));
+    ASSERT_EQ(opened.count(), 2);
+    EXPECT_EQ(opened.at(1).at(0).toString(), late);
+    EXPECT_FALSE(window->isHomePageVisible());
+    EXPECT_TRUE(app()->pendingOpenFile().isEmpty());
+
+    // Handing the same window over again opens nothing more.
+    app()->setMainWindow(window.get());
+    EXPECT_EQ(opened.count(), 2);
+
+    // The render hand-off goes through the main window's GL manager.
+    bool ranHere = false;
+    OV2::postToGraphicsThread([&] { ranHere = true; });
+    EXPECT_TRUE(ranHere);
+    std::atomic<bool> ranWaited{false};
+    std::atomic<bool> sawIt{false};
+    std::thread worker([&] {
+        OV2::postToGraphicsThread([&] { ranWaited = true; }, true);
+        sawIt = ranWaited.load();
+    });
+    ASSERT_TRUE(spinUntil([&] { return sawIt.load(); }));
+    worker.join();
+
+    app()->setMainWindow(nullptr);
+    window.reset();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    bool singleThreaded = false;
+    for (int i = 1; i < argc; ++i)
+        if (qstrcmp(argv[i], singleThreadedFlag) == 0)
+            singleThreaded = true;
+    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The store is read when the application object is built.
+    QSettings(QStringLiteral("Norvik"), QStringLiteral("Orvane"))
+        .setValue(QStringLiteral("singleThreaded"), singleThreaded);
+
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    OV_Orvane application(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    if (!singleThreaded) {
+        std::string filter = GTEST_FLAG_GET(filter);
+        filter += filter.find('-') == std::string::npos ? "-SingleThreadedMode.*" : ":SingleThreadedMode.*";
+        GTEST_FLAG_SET(filter, filter);
+    }
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,239 @@
+// The log file: banner and layout, session trimming, the size limit, level
+// names, standard-stream capture and whole lines under concurrent writers.
+#include "app/Help/ov_helperfunction.h"
+#include "app/logfile.h"
+#include "app/settings.h"
+
+#include <gtest/gtest.h>
+
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+
+#include <iostream>
+#include <thread>
+#include <vector>
+
+namespace {
+
+const QByteArray kBanner = "______________________________  NEW SESSION ______________________________";
+const QRegularExpression kLine(QStringLiteral(R"(^\d{4}-\d\d-\d\d::\d\d:\d\d:\d\d - ([A-Z]*): (.*)$)"));
+
+QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeAll(const QString& path, const QByteArray& data)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(f.write(data), data.size());
+}
+
+// The message lines written after the new session's banner.
+QStringList sessionLines(const QString& path)
+{
+    const QByteArray text = readAll(path);
+    const int at = text.lastIndexOf(kBanner);
+    if (at < 0)
+        return {};
+    return QString::fromUtf8(text.mid(at + kBanner.size())).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+class LogFileTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_cout = std::cout.rdbuf();
+        m_cerr = std::cerr.rdbuf();
+        QDir(OV2::logFolderPath()).removeRecursively();
+        QFile::remove(QDir(OV2::documentsFolderPath()).filePath(QStringLiteral("Log")));
+    }
+    void TearDown() override
+    {
+        OV2::closeLogFile();
+        qInstallMessageHandler(nullptr);
+        std::cout.rdbuf(m_cout);
+        std::cerr.rdbuf(m_cerr);
+        std::cout.clear();
+        std::cerr.clear();
+    }
+
+    std::streambuf* m_cout = nullptr;
+    std::streambuf* m_cerr = nullptr;
+};
+
+TEST_F(LogFileTest, FirstStartCreatesFolderWithBannerThenLines)
+{
+    ASSERT_EQ(OV2::logSessionBanner().toUtf8(), kBanner);
+    ASSERT_EQ(kBanner.size(), 74);
+    ASSERT_FALSE(QDir(OV2::logFolderPath()).exists());
+
+    OV2::installLogFile();
+    EXPECT_EQ(OV2::logFilePath(), OV2::documentsFolderPath() + "Log/orvane.log");
+    EXPECT_EQ(readAll(OV2::logFilePath()), kBanner + "\n\n");
+    // The session is recorded as "opening its log" before the old log is read.
+    EXPECT_EQ(OV2::currentSettings().store().value("lastSessionInfo").toInt(), 4);
+
+    qInfo() << "hello" << 3;
+    const QByteArray text = readAll(OV2::logFilePath());
+    ASSERT_TRUE(text.startsWith(kBanner + "\n\n"));
+    const QString line = QString::fromUtf8(text.mid(kBanner.size() + 2));
+    ASSERT_TRUE(line.endsWith('\n'));
+    const auto m = kLine.match(line.chopped(1));
+    ASSERT_TRUE(m.hasMatch()) << line.toStdString();
+    EXPECT_EQ(m.captured(1), "INFO");
+    EXPECT_EQ(m.captured(2), "hello 3");
+}
+
+TEST_F(LogFileTest, LevelNamesAndUnknownType)
+{
+    OV2::installLogFile();
+    const QMessageLogContext context;
+    const struct { QtMsgType type; const char* level; } cases[] = {
+        {QtDebugMsg, "DEBUG"}, {QtInfoMsg, "INFO"}, {QtWarningMsg, "WARNING"},
+        {QtCriticalMsg, "CRITICAL"}, {QtFatalMsg, "FATAL"},
+    };
+    for (const auto& c : cases)
+        OV2::logMessageHandler(c.type, context, QStringLiteral("msg-") + c.level);
+    OV2::logMessageHandler(static_cast<QtMsgType>(42), context, QStringLiteral("strange"));
+
+    const QStringList lines = sessionLines(OV2::logFilePath());
+    ASSERT_EQ(lines.size(), 7);
+    for (int i = 0; i < 5; ++i) {
+        const auto m = kLine.match(lines[i]);
+        ASSERT_TRUE(m.hasMatch()) << lines[i].toStdString();
+        EXPECT_EQ(m.captured(1), cases[i].level);
+        EXPECT_EQ(m.captured(2), QStringLiteral("msg-") + cases[i].level);
+    }
+    const auto warning = kLine.match(lines[5]);
+    const auto unknown = kLine.match(lines[6]);
+    ASSERT_TRUE(warning.hasMatch() && unknown.hasMatch());
+    EXPECT_EQ(warning.captured(1), "WARNING");
+    EXPECT_EQ(warning.captured(2), "non-existing log message type");
+    EXPECT_EQ(unknown.captured(1), "");
+    EXPECT_EQ(unknown.captured(2), "strange");
+}
+
+TEST_F(LogFileTest, KeepsThirtyEarlierSessionsAndLeadingText)
+{
+    QByteArray old = "text before any banner\n";
+    for (int i = 0; i < 31; ++i)
+        old += kBanner + "\n\n" + "line of session " + QByteArray::number(i) + "\n";
+    writeAll(OV2::logFilePath(), old);
+
+    OV2::installLogFile();
+    const QByteArray text = readAll(OV2::logFilePath());
+    EXPECT_EQ(text.count(kBanner), 31);
+    EXPECT_TRUE(text.startsWith("text before any banner\n" + kBanner));
+    EXPECT_FALSE(text.contains("line of session 0\n"));
+    EXPECT_TRUE(text.contains("line of session 1\n"));
+    EXPECT_TRUE(text.endsWith("line of session 30\n\n\n\n" + kBanner + "\n\n"));
+}
+
+TEST_F(LogFileTest, SizeLimitDecidesWhetherOldTextSurvives)
+{
+    const struct { qint64 size; bool kept; } cases[] = {
+        {OV2::logFileSizeLimit, false},
+        {OV2::logFileSizeLimit - 1, true},
+    };
+    for (const auto& c : cases) {
+        QByteArray old = kBanner + "\n\nfirst line\n";
+        old += QByteArray(int(c.size - old.size() - 1), 'x') + "\n";
+        ASSERT_EQ(old.size(), c.size);
+        writeAll(OV2::logFilePath(), old);
+
+        const QByteArray kept = OV2::trimLogSessions(OV2::logFilePath(), 30);
+        if (c.kept) {
+            EXPECT_EQ(kept.size(), c.size + 3 + kBanner.size() + 2);
+            EXPECT_TRUE(kept.startsWith(kBanner + "\n\nfirst line\n"));
+        } else {
+            EXPECT_EQ(kept, kBanner + "\n\n");
+        }
+    }
+}
+
+TEST_F(LogFileTest, StandardStreamsLandWithoutDateOrLevel)
+{
+    OV2::installLogFile();
+    std::cout << "plain cout text " << 42 << std::endl;
+    std::cerr << "plain cerr text\n";
+    const QStringList lines = sessionLines(OV2::logFilePath());
+    EXPECT_EQ(lines, QStringList({"plain cout text 42", "plain cerr text"}));
+}
+
+TEST_F(LogFileTest, MessagesBeforeInstallAndAfterCloseAreDropped)
+{
+    qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
+    qWarning("before-install-marker");
+    OV2::installLogFile();
+    qWarning("while-open-marker");
+    OV2::closeLogFile();
+    EXPECT_FALSE(OV2::isLogFileOpen());
+    qWarning("after-close-marker");
+    std::cout << "cout-after-close" << std::endl;
+    std::cerr << "cerr-after-close" << std::endl;
+
+    const QByteArray text = readAll(OV2::logFilePath());
+    EXPECT_TRUE(text.contains("while-open-marker"));
+    EXPECT_FALSE(text.contains("before-install-marker"));
+    EXPECT_FALSE(text.contains("after-close-marker"));
+    EXPECT_FALSE(text.contains("after-close"));
+}
+
+TEST_F(LogFileTest, UnopenableFileLeavesTheProgramRunningWithoutLog)
+{
+    // A plain file where the log folder should be: the log cannot be created.
+    writeAll(QDir(OV2::documentsFolderPath()).filePath(QStringLiteral("Log")), "not a folder");
+    OV2::installLogFile();
+    EXPECT_FALSE(OV2::isLogFileOpen());
+    qWarning("dropped");
+    std::cout << "dropped too" << std::endl;
+    EXPECT_EQ(readAll(QDir(OV2::documentsFolderPath()).filePath(QStringLiteral("Log"))), "not a folder");
+}
+
+TEST_F(LogFileTest, ConcurrentWritersNeverMixLines)
+{
+    OV2::installLogFile();
+    constexpr int threads = 8;
+    constexpr int perThread = 300;
+    const QByteArray payload(200, 'p');
+    std::vector<std::thread> workers;
+    for (int t = 0; t < threads; ++t) {
+        workers.emplace_back([t, &payload] {
+            for (int i = 0; i < perThread; ++i) {
+                if (t % 4 == 3) // some threads write through the standard stream
+                    std::cerr << (QByteArray("cerr-") + QByteArray::number(t) + "-" + QByteArray::number(i) + "-"
+                                  + payload + "\n").toStdString();
+                else
+                    qDebug().noquote() << QStringLiteral("t%1-%2-").arg(t).arg(i) + payload;
+            }
+        });
+    }
+    for (auto& w : workers)
+        w.join();
+
+    const QStringList lines = sessionLines(OV2::logFilePath());
+    ASSERT_EQ(lines.size(), threads * perThread);
+    const QRegularExpression handlerText(QStringLiteral("^t\\d+-\\d+-p{200}$"));
+    const QRegularExpression cerrText(QStringLiteral("^cerr-\\d+-\\d+-p{200}$"));
+    int fromCerr = 0;
+    for (const QString& line : lines) {
+        if (cerrText.match(line).hasMatch()) {
+            ++fromCerr;
+            continue;
+        }
+        const auto m = kLine.match(line);
+        ASSERT_TRUE(m.hasMatch()) << line.toStdString();
+        ASSERT_EQ(m.captured(1), "DEBUG");
+        ASSERT_TRUE(handlerText.match(m.captured(2)).hasMatch()) << line.toStdString();
+    }
+    EXPECT_EQ(fromCerr, 2 * perThread);
+}
+
+} // namespace

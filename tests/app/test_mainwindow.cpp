@@ -1,0 +1,417 @@
+// The main window shell, the splash screen and the start-up helpers, in the
+// test process (no application object of our own: the settings come from the
+// process-wide store, which follows the isolated XDG folders).
+
+#include "app/Help/ov_dialogchoice.h"
+#include "app/Help/ov_helperfunction.h"
+#include "app/Help/ov_orvane.h"
+#include "app/SaveLoad/projectmanager.h"
+#include "app/benchmarker.h"
+#include "app/controllersfabric.h"
+#include "app/mainwindow.h"
+#include "app/ov_splashscreen.h"
+#include "app/settings.h"
+#include "app/startup.h"
+
+#include "support/testsupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include <csignal>
+#include <memory>
+#include <vector>
+
+namespace {
+
+QSettings& store()
+{
+    return OV2::currentSettings().store();
+}
+
+int lastSessionInfo()
+{
+    return store().value("lastSessionInfo", 0).toInt();
+}
+
+// Catches every dialog request instead of showing it.
+struct DialogRecorder
+{
+    DialogRecorder()
+    {
+        OV2::setDialogChoiceInterceptor([this](const OV2::DialogChoiceParameters& p) {
+            requests.push_back(p);
+            return false;
+        });
+    }
+    ~DialogRecorder() { OV2::setDialogChoiceInterceptor({}); }
+    std::vector<OV2::DialogChoiceParameters> requests;
+};
+
+class MainWindowTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        store().remove("askConfirmationBeforeQuitting");
+        store().remove("openProjectAtStartup");
+        store().remove("startupProjectPath");
+        store().setValue("lastSessionInfo", 2);
+    }
+
+    std::unique_ptr<MainWindow> makeWindow(const QStringList& arguments = {"Orvane"})
+    {
+        m_arguments.clear();
+        for (const QString& a : arguments)
+            m_arguments.push_back(a.toLocal8Bit());
+        m_argv.clear();
+        for (QByteArray& a : m_arguments)
+            m_argv.push_back(a.data());
+        m_argv.push_back(nullptr);
+        return std::make_unique<MainWindow>(nullptr, int(m_arguments.size()), m_argv.data());
+    }
+
+    static bool showAndInitialize(MainWindow& window)
+    {
+        window.show();
+        return OV2::test::spinUntil([&] { return window.isInitialized(); });
+    }
+
+private:
+    std::vector<QByteArray> m_arguments;
+    std::vector<char*> m_argv;
+};
+
+} // namespace
+
+TEST_F(MainWindowTest, InstanceFollowsTheWindowsLife)
+{
+    EXPECT_EQ(MainWindow::existing(), nullptr);
+    {
+        auto window = makeWindow();
+        EXPECT_EQ(MainWindow::instance(), window.get());
+        EXPECT_NE(window->glManager(), nullptr);
+        EXPECT_NE(window->projectManager(), nullptr);
+        EXPECT_EQ(window->windowTitle(), OV2::productName());
+        EXPECT_FALSE(window->isInitialized());
+    }
+    EXPECT_EQ(MainWindow::existing(), nullptr);
+}
+
+TEST_F(MainWindowTest, RunWhenInitializedDefersThenRunsAtOnce)
+{
+    auto window = makeWindow();
+    QSignalSpy initialized(window.get(), &MainWindow::initialized);
+    int early = 0;
+    window->runWhenInitialized([&] { ++early; });
+    QCoreApplication::processEvents();
+    EXPECT_EQ(early, 0);
+
+    ASSERT_TRUE(showAndInitialize(*window));
+    EXPECT_EQ(early, 1);
+    EXPECT_EQ(initialized.count(), 1);
+
+    int late = 0;
+    window->runWhenInitialized([&] { ++late; });
+    EXPECT_EQ(late, 1); // synchronously
+
+    window->hide();
+    window->show(); // a second show initialises nothing again
+    QCoreApplication::processEvents();
+    EXPECT_EQ(initialized.count(), 1);
+    EXPECT_EQ(early, 1);
+    window->setForceClose(true);
+}
+
+TEST_F(MainWindowTest, CloseAsksFirstAndRecordsTheCleanEndOnQuit)
+{
+    DialogRecorder dialogs;
+    auto window = makeWindow();
+    ASSERT_TRUE(showAndInitialize(*window));
+    QSignalSpy destroyed(window.get(), &MainWindow::aboutToBeDestroyed);
+
+    EXPECT_FALSE(window->close());
+    EXPECT_TRUE(window->isVisible());
+    ASSERT_EQ(dialogs.requests.size(), 1u);
+    const OV2::DialogChoiceParameters asked = dialogs.requests.front();
+    EXPECT_EQ(asked.text, "Are you sure you want to quit?");
+    EXPECT_EQ(asked.leftButtonText, "Cancel");
+    EXPECT_EQ(asked.rightButtonText, "Quit");
+    EXPECT_EQ(lastSessionInfo(), 2);
+
+    // A second close while the question is open asks nothing more.
+    window->close();
+    EXPECT_EQ(dialogs.requests.size(), 1u);
+
+    asked.leftAction(); // Cancel
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(destroyed.count(), 0);
+    window->close();
+    ASSERT_EQ(dialogs.requests.size(), 2u);
+
+    dialogs.requests.back().rightAction(); // Quit
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_TRUE(window->isClosing());
+    EXPECT_EQ(lastSessionInfo(), 1);
+    EXPECT_EQ(destroyed.count(), 1);
+    window.reset();
+    EXPECT_EQ(destroyed.count(), 1); // not again from the destructor
+}
+
+TEST_F(MainWindowTest, CloseWithoutQuestion)
+{
+    struct Case
+    {
+        const char* name;
+        bool askSetting;
+        bool force;
+        bool viaUpdater;
+    };
+    const std::vector<Case> cases = {
+        {"setting off", false, false, false},
+        {"force-close flag", true, true, false},
+        {"updater shutdown request", true, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DialogRecorder dialogs;
+        store().setValue("askConfirmationBeforeQuitting", c.askSetting);
+        store().setValue("lastSessionInfo", 2);
+        auto window = makeWindow();
+        ASSERT_TRUE(showAndInitialize(*window));
+        if (c.force)
+            window->setForceClose(true);
+        if (c.viaUpdater) {
+            EXPECT_FALSE(window->updaterShutdownCallback());
+            window->initSparkle();
+            ASSERT_TRUE(window->updaterShutdownCallback());
+            window->updaterShutdownCallback()();
+        } else {
+            EXPECT_TRUE(window->close());
+        }
+        EXPECT_FALSE(window->isVisible());
+        EXPECT_TRUE(dialogs.requests.empty());
+        EXPECT_EQ(lastSessionInfo(), 1);
+    }
+}
+
+TEST_F(MainWindowTest, MovedAndResizedSignals)
+{
+    auto window = makeWindow();
+    window->show();
+    QSignalSpy moved(window.get(), &MainWindow::moved);
+    QSignalSpy resized(window.get(), &MainWindow::resized);
+    window->resize(640, 400);
+    ASSERT_TRUE(OV2::test::spinUntil([&] { return !resized.isEmpty(); }));
+    EXPECT_EQ(resized.last().at(0).toSize(), QSize(640, 400));
+    window->move(120, 90);
+    ASSERT_TRUE(OV2::test::spinUntil([&] { return !moved.isEmpty(); }));
+    EXPECT_EQ(moved.last().at(0).toPoint(), window->pos());
+    window->setForceClose(true);
+}
+
+TEST_F(MainWindowTest, HomePagePlaceholder)
+{
+    auto window = makeWindow();
+    window->show();
+    EXPECT_FALSE(window->isHomePageVisible());
+    window->openHomePage(true);
+    EXPECT_TRUE(window->isHomePageVisible());
+    window->closeHomePage();
+    EXPECT_FALSE(window->isHomePageVisible());
+    window->openHomePage();
+    EXPECT_TRUE(window->isHomePageVisible());
+    window->setForceClose(true);
+}
+
+TEST_F(MainWindowTest, StartupProjectOpensOnceInitialized)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString project = dir.filePath("show.ov");
+    QFile file(project);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("<Orvane2-project-file/>");
+    file.close();
+
+    struct Case
+    {
+        const char* name;
+        QStringList arguments;
+        bool openAtStartup;
+        QString startupPath;
+        int opened;
+        int dialogs;
+    };
+    const std::vector<Case> cases = {
+        {"command line", {"Orvane", project}, false, "", 1, 0},
+        {"command line wins over the setting", {"Orvane", dir.filePath("gone.ov")}, true, project, 0, 0},
+        {"setting", {"Orvane"}, true, project, 1, 0},
+        {"setting off", {"Orvane"}, false, project, 0, 0},
+        {"missing start-up file", {"Orvane"}, true, dir.filePath("Tour/main.ov"), 0, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DialogRecorder dialogs;
+        store().setValue("openProjectAtStartup", c.openAtStartup);
+        store().setValue("startupProjectPath", c.startupPath);
+        auto window = makeWindow(c.arguments);
+        QSignalSpy opened(window->projectManager(), &OV2::ProjectManager::projectOpened);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(opened.count(), 0); // not before initialisation
+        ASSERT_TRUE(showAndInitialize(*window));
+        EXPECT_EQ(opened.count(), c.opened);
+        ASSERT_EQ(int(dialogs.requests.size()), c.dialogs);
+        if (c.dialogs) {
+            EXPECT_EQ(dialogs.requests.front().title, "Startup project file not found");
+            EXPECT_TRUE(dialogs.requests.front().text.contains("\n.../Tour/main.ov\n"));
+        }
+        window->setForceClose(true);
+    }
+}
+
+TEST_F(MainWindowTest, DestructorWritesBenchmarkResults)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QByteArray program("Orvane");
+    QByteArray argument = ("--benchmark=" + dir.filePath("out")).toLocal8Bit();
+    char* argv[] = {program.data(), argument.data(), nullptr};
+    OV2::Benchmarker benchmarker(2, argv);
+    benchmarker.createRecord("probe", {}, OV2::computeRecordsStatistics, 1);
+    auto window = makeWindow();
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("out/probe.json")));
+    window.reset();
+    EXPECT_TRUE(QFileInfo::exists(dir.filePath("out/probe.json")));
+}
+
+// A controller that notes whether the main window was already gone when it died.
+class WindowWatcher : public OV2::SingletonController<WindowWatcher>
+{
+public:
+    explicit WindowWatcher(bool* windowGoneFirst) : m_windowGoneFirst(windowGoneFirst) {}
+    ~WindowWatcher() override { *m_windowGoneFirst = MainWindow::existing() == nullptr; }
+
+private:
+    bool* m_windowGoneFirst = nullptr;
+};
+
+TEST_F(MainWindowTest, PostRoutineDeletesTheWindowBeforeTheControllers)
+{
+    bool windowGoneFirst = false;
+    OV2::ControllersFabric* fabric = OV2::installControllersFabric();
+    fabric->create<WindowWatcher>(&windowGoneFirst);
+    OV2::installMainWindow(makeWindow().release());
+    ASSERT_NE(OV2::installedMainWindow(), nullptr);
+
+    OV2::applicationPostRoutine();
+    EXPECT_EQ(OV2::installedMainWindow(), nullptr);
+    EXPECT_EQ(MainWindow::existing(), nullptr);
+    EXPECT_FALSE(WindowWatcher::exists());
+    EXPECT_TRUE(windowGoneFirst);
+    EXPECT_EQ(fabric->controllerCount(), 0);
+    controllersFabricInstance.reset();
+}
+
+TEST(SplashScreen, FrameLabelsAndPicture)
+{
+    OV_SplashScreen splash;
+    EXPECT_EQ(splash.objectName(), "OV_SplashScreen");
+    EXPECT_EQ(splash.size(), QSize(800, 480));
+    EXPECT_EQ(splash.minimumSize(), QSize(800, 480));
+    EXPECT_EQ(splash.maximumSize(), QSize(800, 480));
+    EXPECT_EQ(splash.windowOpacity(), 0.0);
+    EXPECT_FALSE(splash.isVisible());
+
+    EXPECT_EQ(splash.pictureLabel()->objectName(), "label");
+    EXPECT_EQ(splash.pictureLabel()->geometry(), QRect(0, 0, 800, 480));
+    ASSERT_NE(splash.pictureLabel()->pixmap(), nullptr);
+    EXPECT_EQ(splash.pictureLabel()->pixmap()->size(), QSize(1600, 960)); // the resource is there
+
+    EXPECT_EQ(splash.versionLabel()->objectName(), "label_version");
+    EXPECT_EQ(splash.versionLabel()->geometry(), QRect(73, 299, 351, 20));
+    EXPECT_EQ(splash.versionLabel()->text(), "Orvane, version 2.12.8");
+    EXPECT_EQ(splash.versionLabel()->styleSheet(), "font-size : 12px; font: bold; color: #ffb11b;");
+    EXPECT_EQ(splash.legalLabel()->geometry(), QRect(73, 318, 521, 21));
+    EXPECT_FALSE(splash.legalLabel()->text().isEmpty());
+    EXPECT_TRUE(splash.styleSheet().contains(
+        QString("font-size: %1pt").arg(OV_SplashScreen::labelPointSize(splash.devicePixelRatioF()))));
+
+    // Stacking: picture at the bottom, legal notice on top.
+    const QObjectList children = splash.children();
+    EXPECT_LT(children.indexOf(splash.pictureLabel()), children.indexOf(splash.versionLabel()));
+    EXPECT_LT(children.indexOf(splash.versionLabel()), children.indexOf(splash.legalLabel()));
+}
+
+TEST(SplashScreen, GrabShowsTheOrangeVersionLine)
+{
+    OV_SplashScreen splash;
+    const QPixmap pixmap = splash.grab(QRect(QPoint(0, 0), QSize(-1, -1)));
+    EXPECT_EQ(pixmap.size() / pixmap.devicePixelRatio(), QSize(800, 480));
+    const QImage image = pixmap.toImage();
+    const qreal ratio = pixmap.devicePixelRatio();
+    auto countOrange = [&](const QRect& area) {
+        int count = 0;
+        for (int y = int(area.top() * ratio); y < int(area.bottom() * ratio); ++y)
+            for (int x = int(area.left() * ratio); x < int(area.right() * ratio); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                count += c.red() > 200 && c.green() > 130 && c.green() < 200 && c.blue() < 90;
+            }
+        return count;
+    };
+    EXPECT_GT(countOrange(QRect(73, 299, 351, 20)), 20);
+    EXPECT_EQ(countOrange(QRect(73, 320, 400, 18)), 0); // the notice is white
+}
+
+TEST(SplashScreen, LabelPointSizeByPixelRatio)
+{
+    const std::vector<std::pair<qreal, int>> cases = {{1.0, 12}, {1.5, 12}, {1.99, 12}, {2.0, 18}, {2.5, 18}, {3.0, 18}};
+    for (const auto& c : cases)
+        EXPECT_EQ(OV_SplashScreen::labelPointSize(c.first), c.second) << c.first;
+}
+
+TEST(Startup, LibraryPathsKeepTheSystemOnesUnlessPlugInsIsBundled)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QStringList system = {"/usr/lib/x86_64-linux-gnu/qt5/plugins"};
+    const QString folder = dir.path() + "/";
+    EXPECT_EQ(OV2::chooseLibraryPaths(folder, system), system);
+    EXPECT_EQ(OV2::chooseLibraryPaths(QString(), system), system);
+    ASSERT_TRUE(QDir(dir.path()).mkdir("PlugIns"));
+    EXPECT_EQ(OV2::chooseLibraryPaths(folder, system), QStringList{dir.path() + "/PlugIns"});
+    EXPECT_EQ(OV2::chooseLibraryPaths(dir.path() + "/sub/../", system), QStringList{dir.path() + "/PlugIns"});
+}
+
+TEST(Startup, ExecutableFolder)
+{
+    EXPECT_EQ(OV2::executableFolderPath(), QCoreApplication::applicationDirPath() + "/");
+}
+
+TEST(Startup, ExitLines)
+{
+    EXPECT_EQ(OV2::exitLine(0), "Exit success ! :)");
+    EXPECT_EQ(OV2::exitLine(OV2::refusedStartExitCode), "Exit failure (3) ! :(");
+    EXPECT_EQ(OV2::exitLine(-1), "Exit failure (-1) ! :(");
+    EXPECT_EQ(OV2::exitLine(QString("bad_alloc")), "Exit failure (bad_alloc) ! :(");
+}
+
+TEST(Startup, QuitSignalsArriveOnTheGuiThread)
+{
+    OV2::QuitSignalHandler handler;
+    ASSERT_TRUE(handler.isInstalled());
+    QSignalSpy spy(&handler, &OV2::QuitSignalHandler::quitRequestedBySignal);
+    EXPECT_FALSE(OV2::QuitSignalHandler::quitRequested());
+    std::raise(SIGTERM);
+    std::raise(SIGINT);
+    ASSERT_TRUE(OV2::test::spinUntil([&] { return spy.count() == 2; }));
+    EXPECT_EQ(spy.at(0).at(0).toInt(), SIGTERM);
+    EXPECT_EQ(spy.at(1).at(0).toInt(), SIGINT);
+    EXPECT_TRUE(OV2::QuitSignalHandler::quitRequested());
+}

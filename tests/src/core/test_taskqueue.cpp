@@ -1,0 +1,216 @@
+#include "src/core/taskqueue.h"
+
+#include <gtest/gtest.h>
+
+#include <QThread>
+
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+using OV2::TaskQueue;
+
+namespace {
+
+// A thread object that never runs: a queue owned by it queues every post
+// made here, and the test drives process() itself.
+struct ForeignOwner
+{
+    QThread thread;
+    std::atomic<int> notified{0};
+    TaskQueue queue{&thread, [this] { ++notified; }};
+};
+
+template<class Pred>
+bool waitFor(Pred pred, int ms = 5000)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (!pred()) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        std::this_thread::yield();
+    }
+    return true;
+}
+
+} // namespace
+
+TEST(TaskQueue, OwnerThreadRunsTasksAtOnce)
+{
+    for (bool wait : {false, true}) {
+        std::atomic<int> notified{0};
+        TaskQueue queue(QThread::currentThread(), [&] { ++notified; });
+        int ran = 0;
+        queue.post([&] { ++ran; }, wait);
+        EXPECT_EQ(ran, 1) << "wait=" << wait;
+        // A task that posts runs its nested task inline too.
+        queue.post([&] { queue.post([&] { ran += 10; }, wait); }, false);
+        EXPECT_EQ(ran, 11);
+        EXPECT_EQ(queue.pendingCount(), 0u);
+        EXPECT_EQ(notified.load(), 0);
+    }
+}
+
+TEST(TaskQueue, ProcessRunsAtMost500InPostOrder)
+{
+    ForeignOwner owner;
+    std::vector<int> order;
+    for (int i = 0; i < 1200; ++i)
+        owner.queue.post([&order, i] { order.push_back(i); }, false);
+    ASSERT_EQ(owner.queue.pendingCount(), 1200u);
+
+    const size_t expected[] = {500, 1000, 1200, 1200};
+    for (size_t total : expected) {
+        owner.queue.process(false);
+        EXPECT_EQ(order.size(), total);
+    }
+    for (int i = 0; i < 1200; ++i)
+        ASSERT_EQ(order[size_t(i)], i);
+
+    ForeignOwner all;
+    int ran = 0;
+    for (int i = 0; i < 1200; ++i)
+        all.queue.enqueue([&ran] { ++ran; });
+    all.queue.process(true);
+    EXPECT_EQ(ran, 1200);
+    EXPECT_EQ(all.queue.pendingCount(), 0u);
+}
+
+TEST(TaskQueue, NotifyOnlyWhenTheQueueFillsUp)
+{
+    ForeignOwner owner;
+    for (int i = 0; i < 3; ++i)
+        owner.queue.post([] {}, false);
+    EXPECT_EQ(owner.notified.load(), 1);
+    owner.queue.process(true);
+    owner.queue.post([] {}, false);
+    EXPECT_EQ(owner.notified.load(), 2);
+}
+
+TEST(TaskQueue, WaitingPostReturnsAfterEarlierTasksRan)
+{
+    TaskQueue queue(QThread::currentThread(), nullptr);
+    std::atomic<int> ran{0};
+    std::atomic<int> seenOnReturn{-1};
+    std::atomic<bool> queuedAll{false};
+    std::thread poster([&] {
+        for (int i = 0; i < 10; ++i)
+            queue.post([&] { ++ran; }, false);
+        queuedAll = true;
+        queue.post([&] { ++ran; }, true);
+        seenOnReturn = ran.load();
+    });
+    ASSERT_TRUE(waitFor([&] { return queue.pendingCount() == 11; }));
+    // Nobody processes yet: the poster must still be blocked.
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    EXPECT_EQ(seenOnReturn.load(), -1);
+
+    while (seenOnReturn.load() < 0)
+        queue.process(false);
+    poster.join();
+    EXPECT_EQ(seenOnReturn.load(), 11);
+}
+
+TEST(TaskQueue, ThrowingTaskReleasesItsWaiterAndKeepsTheRest)
+{
+    TaskQueue queue(QThread::currentThread(), nullptr);
+    std::atomic<bool> returned{false};
+    int after = 0;
+    std::thread poster([&] {
+        queue.post([] { throw std::runtime_error("task failed"); }, true);
+        returned = true;
+    });
+    ASSERT_TRUE(waitFor([&] { return queue.pendingCount() == 1; }));
+    // This is the owner thread: a task behind the failing one comes from a helper.
+    std::thread second([&] { queue.post([&] { ++after; }, false); });
+    second.join();
+
+    EXPECT_THROW(queue.process(false), std::runtime_error);
+    ASSERT_TRUE(waitFor([&] { return returned.load(); }));
+    poster.join();
+    EXPECT_EQ(after, 0);
+    EXPECT_EQ(queue.pendingCount(), 1u);
+    queue.process(false);
+    EXPECT_EQ(after, 1);
+}
+
+TEST(TaskQueue, EmptyTaskRaisesBadFunctionCall)
+{
+    TaskQueue here(QThread::currentThread(), nullptr);
+    EXPECT_THROW(here.enqueue(std::function<void()>()), std::bad_function_call);
+
+    ForeignOwner owner;
+    owner.queue.enqueue(std::function<void()>());
+    EXPECT_THROW(owner.queue.process(false), std::bad_function_call);
+}
+
+TEST(TaskQueue, DestructorDropsTasksWithoutRunningThem)
+{
+    int ran = 0;
+    auto token = std::make_shared<int>(0);
+    {
+        ForeignOwner owner;
+        for (int i = 0; i < 3; ++i)
+            owner.queue.post([&ran, token] { ++ran; }, false);
+        EXPECT_EQ(token.use_count(), 4);
+    }
+    EXPECT_EQ(ran, 0);
+    EXPECT_EQ(token.use_count(), 1); // the dropped tasks were destroyed
+}
+
+TEST(TaskQueue, DestroyedQueueReleasesAWaitingPoster)
+{
+    auto owner = std::make_unique<ForeignOwner>();
+    std::atomic<bool> returned{false};
+    bool ran = false;
+    std::thread poster([&] {
+        owner->queue.post([&] { ran = true; }, true);
+        returned = true;
+    });
+    ASSERT_TRUE(waitFor([&] { return owner->queue.pendingCount() == 1; }));
+    owner.reset();
+    ASSERT_TRUE(waitFor([&] { return returned.load(); }));
+    poster.join();
+    EXPECT_FALSE(ran);
+}
+
+TEST(TaskQueue, ManyPostersKeepTheirOwnOrder)
+{
+    QThread renderThread;
+    renderThread.start();
+    TaskQueue queue(&renderThread, nullptr);
+    constexpr int Threads = 4, PerThread = 2000;
+    std::vector<std::vector<int>> seen(Threads);
+    std::atomic<bool> stop{false};
+    // Drain on the owner thread while the posters run.
+    std::atomic<bool> drained{false};
+    QObject context;
+    context.moveToThread(&renderThread);
+    QMetaObject::invokeMethod(&context, [&] {
+        while (!stop.load())
+            queue.process(false);
+        queue.process(true);
+        drained = true;
+    }, Qt::QueuedConnection);
+
+    std::vector<std::thread> posters;
+    for (int t = 0; t < Threads; ++t)
+        posters.emplace_back([&, t] {
+            for (int i = 0; i < PerThread; ++i)
+                queue.post([&seen, t, i] { seen[size_t(t)].push_back(i); }, i % 500 == 499);
+        });
+    for (auto& p : posters)
+        p.join();
+    stop = true;
+    ASSERT_TRUE(waitFor([&] { return drained.load(); }));
+    renderThread.quit();
+    renderThread.wait();
+    for (int t = 0; t < Threads; ++t) {
+        ASSERT_EQ(seen[size_t(t)].size(), size_t(PerThread));
+        for (int i = 0; i < PerThread; ++i)
+            ASSERT_EQ(seen[size_t(t)][size_t(i)], i);
+    }
+}
