@@ -4,8 +4,10 @@
 // that hands it out, so identifiers of different owners never mix. 0 means
 // "no object".
 
+#include <QDebug>
 #include <QtGlobal>
 #include <QHashFunctions>
+#include <QTypeInfo>
 
 #include <cstddef>
 #include <functional>
@@ -36,12 +38,19 @@ public:
     friend constexpr bool operator>=(ID a, ID b) noexcept { return !(a.m_value < b.m_value); }
 
     friend uint qHash(ID id, uint seed = 0) noexcept { return ::qHash(id.m_value, seed); }
+    friend QDebug operator<<(QDebug dbg, ID id) { return dbg << id.m_value; }
 
 private:
     Int m_value = 0;
 };
 
 } // namespace Quill
+
+// Identifiers need construction (they start at 0) and move as plain bytes.
+#define QUILL_ID_TYPE Quill::ID<Owner, Int>
+template<class Owner, class Int>
+Q_DECLARE_TYPEINFO_BODY(QUILL_ID_TYPE, Q_MOVABLE_TYPE);
+#undef QUILL_ID_TYPE
 
 namespace std {
 template<class Owner, class Int>

@@ -177,9 +177,11 @@ public:
     {
         const auto it = m_index.find(id.value());
         QUILL_OPAQUELIST_CHECK(it != m_index.end(), "Has no such id in map");
-        const auto pos = std::find(m_order.begin(), m_order.end(), id);
-        if (pos != m_order.end())
-            m_order.erase(pos);
+        // Identifiers are unique in the order; searching from the back makes
+        // removing the newest objects (undo of a creation) cheap.
+        const auto pos = std::find(m_order.rbegin(), m_order.rend(), id);
+        if (pos != m_order.rend())
+            m_order.erase(std::next(pos).base());
         const auto slot = it->second;
         m_index.erase(it);
         T element = std::move(*slot);

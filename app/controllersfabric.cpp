@@ -56,7 +56,9 @@ void ControllersFabric::waitForInitialization(std::type_index type, std::functio
 {
     auto connection = std::make_shared<QMetaObject::Connection>();
     auto pending = std::make_shared<std::function<void()>>(std::move(f));
-    *connection = connect(this, &ControllersFabric::controllerInitialized, QThread::currentThread(),
+    // The signal is always emitted on the fabric's thread; with the fabric as
+    // context the call is direct (its argument type cannot be queued).
+    *connection = connect(this, &ControllersFabric::controllerInitialized, this,
                           [connection, pending, type](std::type_index initialized) {
                               if (initialized != type || !*pending)
                                   return;

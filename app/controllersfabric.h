@@ -5,8 +5,6 @@
 
 #include "app/singletoncontroller.h"
 
-#include <QThread>
-
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -41,7 +39,7 @@ public:
     }
 
     // Runs f at once when a T exists and is initialised, else once when T
-    // reports its initialisation. Call it on the GUI thread.
+    // reports its initialisation; that later run is on the fabric's thread.
     template<class T>
     void callWhenInitialized(std::function<void()> f)
     {

@@ -6,9 +6,7 @@
 #include "app/Help/ov_orvane.h"
 #include "app/settings.h"
 #include "src/core/glutils.h"
-#include "src/core/ovcheck.h"
 
-#include <QCoreApplication>
 #include <QDebug>
 #include <QOffscreenSurface>
 #include <QOpenGLContext>

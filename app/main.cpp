@@ -12,16 +12,12 @@
 #include "app/logfile.h"
 #include "app/mainwindow.h"
 #include "app/ov_splashscreen.h"
+#include "app/qmlregistration.h"
 #include "app/settings.h"
 #include "app/startup.h"
 #include "app/tutorial/tutorialcontroller.h"
 #include "src/core/glutils.h"
 #include "src/core/processidentity.h"
-
-#if __has_include("app/qmlregistration.h")
-#include "app/qmlregistration.h"
-#define OV_HAVE_QML_REGISTRATION 1
-#endif
 
 #include <QCursor>
 #include <QDebug>
@@ -41,22 +37,24 @@
 #include <ctime>
 #include <exception>
 #include <memory>
-
-// The application font is compiled into a static library; its resource must
-// be registered before the application object loads it.
-static void initApplicationResources()
-{
-    Q_INIT_RESOURCE(fonts);
-}
+#include <stdexcept>
 
 namespace {
 
-// Test hook: ORVANE_TEST_CRASH=segv crashes the run once the main window is
-// up, so the crash path (dump, next start's report) can be checked end to end.
+// Test hooks, so the failure paths can be checked end to end:
+// ORVANE_TEST_CRASH=segv crashes the run once the main window is up (dump,
+// next start's report); ORVANE_TEST_CRASH=throw lets an exception escape
+// the start-up once the log is open.
 void armTestCrash()
 {
     if (qgetenv("ORVANE_TEST_CRASH") == "segv")
         QTimer::singleShot(0, [] { std::raise(SIGSEGV); });
+}
+
+void throwIfTestAsks()
+{
+    if (qgetenv("ORVANE_TEST_CRASH") == "throw")
+        throw std::runtime_error("start-up test exception");
 }
 
 std::unique_ptr<QSplashScreen> showSplashScreen()
@@ -75,10 +73,25 @@ std::unique_ptr<QSplashScreen> showSplashScreen()
     return splash;
 }
 
-// Steps 9 to 30 of the start-up and the event loop; returns the exit code.
+// Everything from the application object to the end of the event loop;
+// returns the exit code. The application object dies on return, and with it
+// (through the post-routine) the main window and then the controllers.
 int runApplication(int argc, char** argv)
 {
     OV_Orvane app(argc, argv);
+
+    // An exception that escapes below must not leave the main window for
+    // the process exit, after the application object is gone: release it
+    // (then the controllers) while the application object still exists.
+    struct ReleaseOnEscape
+    {
+        const int exceptionsAtStart = std::uncaught_exceptions();
+        ~ReleaseOnEscape()
+        {
+            if (std::uncaught_exceptions() > exceptionsAtStart)
+                OV2::applicationPostRoutine();
+        }
+    } releaseOnEscape;
 
     // SIGTERM / SIGINT: the window closes without asking, the clean end is
     // recorded and the loop returns 0.
@@ -106,6 +119,7 @@ int runApplication(int argc, char** argv)
     qInfo() << "Computer Name: " << OV2::computerNameCStr;
     qInfo().noquote() << "Operating System:" << QSysInfo::productType() << OV2::windowsMajorVersion();
     OV2::recordStartupStep(QStringLiteral("log_opened"));
+    throwIfTestAsks();
 
     QDir::setCurrent(QCoreApplication::applicationDirPath());
 
@@ -158,6 +172,11 @@ int runApplication(int argc, char** argv)
         }
     }
 
+    window->runWhenInitialized([] {
+        OV2::recordStartupStep(QStringLiteral("main_window_initialized"));
+        qInfo() << "Start-up finished";
+    });
+
     window->initSparkle();
     app.setMainWindow(window);
     qAddPostRoutine(&OV2::applicationPostRoutine);
@@ -180,6 +199,8 @@ int runApplication(int argc, char** argv)
 int main(int argc, char** argv)
 {
     try {
+        // From the first instant, SIGTERM / SIGINT end the run cleanly.
+        OV2::QuitSignalHandler::installSignalHandlers();
         QThread::currentThread()->setPriority(QThread::HighestPriority);
 
         // Qt's default output: the log is not open yet.
@@ -193,12 +214,9 @@ int main(int argc, char** argv)
         QQuickWindow::setTextRenderType(QQuickWindow::NativeTextRendering);
         QSurfaceFormat::setDefaultFormat(OV2::defaultSurfaceFormat());
         std::srand(unsigned(std::time(nullptr)));
-        initApplicationResources();
 
-#ifdef OV_HAVE_QML_REGISTRATION
         OV2::registerMetaTypes();
         OV2::registerQmlTypes();
-#endif
 
         // The application object is destroyed when this returns; its
         // teardown runs the post-routine (main window, then controllers).

@@ -6,13 +6,16 @@
 #include "app/SaveLoad/autoreloader.h"
 #include "app/SaveLoad/projectmanager.h"
 #include "app/benchmarker.h"
+#include "app/controllersfabric.h"
 #include "app/settings.h"
+#include "app/sharedconstants.h"
 #include "src/core/glmanager.h"
 #include "src/core/ovcheck.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDebug>
+#include <QFile>
 #include <QFileInfo>
 #include <QFrame>
 #include <QGuiApplication>
@@ -56,6 +59,13 @@ MainWindow::MainWindow(QWidget* parent, int argc, char** argv) : QMainWindow(par
 
     openStartupProject(argc, argv);
     OV2::AutoReloader::instance();
+
+    // Controllers that the fabric owns and destroys after this window.
+    if (OV2::ControllersFabric::exists()) {
+        OV2::ControllersFabric* fabric = OV2::ControllersFabric::instance();
+        if (!OV2::SharedConstants::exists())
+            fabric->create<OV2::SharedConstants>();
+    }
 
     m_projectManager = std::make_unique<OV2::ProjectManager>();
     m_glManager = std::make_unique<OV2::GLManager>();
@@ -130,7 +140,9 @@ void MainWindow::markInitialized()
 void MainWindow::openStartupProject(int argc, char** argv)
 {
     if (argc >= 2 && argv && argv[1]) {
-        const QString path = QString::fromLatin1(argv[1]);
+        // A file name as the system passes it (UTF-8 here), not Latin-1:
+        // names with accents must still open.
+        const QString path = QFile::decodeName(argv[1]);
         // A command-line path that names no file is ignored silently.
         if (QFileInfo(path).isFile())
             OV2::openProjectWhenMainWindowReady(this, path);

@@ -37,13 +37,13 @@ public:
     {
         ov_assert(s_instance == nullptr,
                   OV_CHECK_MSG("app/singletoncontroller", QStringLiteral("Controller has already been created")));
-        // T is still being built here; the pointer is only read through instance().
-        s_instance = static_cast<T*>(this);
+        // T is still being built here: keep the base, instance() converts.
+        s_instance = this;
     }
 
     ~SingletonController() override
     {
-        if (s_instance == static_cast<T*>(this))
+        if (s_instance == this)
             s_instance = nullptr;
     }
 
@@ -52,14 +52,14 @@ public:
         static_assert(std::is_base_of<SingletonController<T>, T>::value, "T must derive from SingletonController<T>");
         ov_assert(s_instance != nullptr,
                   OV_CHECK_MSG("app/singletoncontroller", QStringLiteral("Controller has not been created yet")));
-        return s_instance;
+        return static_cast<T*>(s_instance);
     }
 
     // Whether a T exists now; never fails.
     static bool exists() { return s_instance != nullptr; }
 
 private:
-    static inline T* s_instance = nullptr;
+    static inline AbstractSingletonController* s_instance = nullptr;
 };
 
 } // namespace OV2

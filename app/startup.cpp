@@ -160,23 +160,18 @@ void recordStartupStep(const QString& step)
     benchmarker->addTimestamp(startupRecord, values);
 }
 
-QuitSignalHandler::QuitSignalHandler(QObject* parent) : QObject(parent)
+bool QuitSignalHandler::installSignalHandlers()
 {
     if (g_signalPipe[0] >= 0)
-        return; // one handler per process
+        return true;
     int fds[2] = {-1, -1};
-    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) != 0) {
-        qWarning() << "Could not create the quit-signal pipe; SIGTERM and SIGINT keep their default action";
-        return;
-    }
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) != 0)
+        return false;
     // The handler never blocks, even when nobody reads.
     ::fcntl(fds[0], F_SETFL, ::fcntl(fds[0], F_GETFL) | O_NONBLOCK);
     ::fcntl(fds[1], F_SETFL, ::fcntl(fds[1], F_GETFL) | O_NONBLOCK);
     g_signalPipe[0] = fds[0];
     g_signalPipe[1] = fds[1];
-
-    m_notifier = new QSocketNotifier(fds[1], QSocketNotifier::Read, this);
-    connect(m_notifier, &QSocketNotifier::activated, this, &QuitSignalHandler::onReadable);
 
     struct sigaction action = {};
     action.sa_handler = &onQuitSignal;
@@ -184,6 +179,17 @@ QuitSignalHandler::QuitSignalHandler(QObject* parent) : QObject(parent)
     action.sa_flags = SA_RESTART;
     ::sigaction(SIGTERM, &action, nullptr);
     ::sigaction(SIGINT, &action, nullptr);
+    return true;
+}
+
+QuitSignalHandler::QuitSignalHandler(QObject* parent) : QObject(parent)
+{
+    if (!installSignalHandlers()) {
+        qWarning() << "Could not create the quit-signal pipe; SIGTERM and SIGINT keep their default action";
+        return;
+    }
+    m_notifier = new QSocketNotifier(g_signalPipe[1], QSocketNotifier::Read, this);
+    connect(m_notifier, &QSocketNotifier::activated, this, &QuitSignalHandler::onReadable);
 }
 
 QuitSignalHandler::~QuitSignalHandler()

@@ -59,6 +59,11 @@ public:
     explicit QuitSignalHandler(QObject* parent = nullptr);
     ~QuitSignalHandler() override;
 
+    // Catches the signals from now on (also before any application object
+    // exists); the handler object then delivers what arrived. false when the
+    // pipe cannot be made (the signals keep their default action).
+    static bool installSignalHandlers();
+
     bool isInstalled() const { return m_notifier != nullptr; }
     // A quit was asked for (also before the event loop runs).
     static bool quitRequested();

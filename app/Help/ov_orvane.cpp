@@ -90,7 +90,10 @@ void postToGuiThread(std::function<void()> fun)
 
 void postToGraphicsThread(std::function<void()> fun, bool wait)
 {
-    GLManager* manager = glManager();
+    // Same road as glManager(), but a late post (the window already gone at
+    // shutdown) is reported instead of ending the program.
+    MainWindow* window = MainWindow::existing();
+    GLManager* manager = window ? window->glManager() : nullptr;
     if (!ov_verify(manager != nullptr, OV_CHECK_MSG("app/Help/ov_orvane", "No GL manager to post to")))
         return;
     manager->post(std::move(fun), wait);
@@ -208,6 +211,13 @@ void runSequentially(std::deque<SequentialStep> steps, std::function<void()> com
 
 } // namespace OV2
 
+// The font is compiled into a static library, whose resources must be
+// registered by hand before they can be read.
+static void initFontResource()
+{
+    Q_INIT_RESOURCE(fonts);
+}
+
 OV_Orvane::OV_Orvane(int& argc, char** argv)
     : QApplication(argc, argv)
 {
@@ -215,6 +225,7 @@ OV_Orvane::OV_Orvane(int& argc, char** argv)
     setOrganizationDomain(QStringLiteral(ORVANE_ORGANIZATION_DOMAIN));
     setApplicationName(OV2::productName());
     setApplicationVersion(OV2::versionString());
+    initFontResource();
     if (QFontDatabase::addApplicationFont(QStringLiteral(":/police/roboto.ttf")) < 0)
         qWarning().noquote() << "Could not load the application font :/police/roboto.ttf";
     m_settings = std::make_unique<OV2::Settings>();
@@ -289,9 +300,11 @@ bool OV_Orvane::event(QEvent* event)
     if (event->type() != QEvent::FileOpen)
         return QApplication::event(event);
 
-    m_pendingOpenFile = static_cast<QFileOpenEvent*>(event)->file();
-    if (m_pendingOpenFile.isEmpty())
+    // An empty request must not wipe one that is still waiting.
+    const QString file = static_cast<QFileOpenEvent*>(event)->file();
+    if (file.isEmpty())
         return QApplication::event(event);
+    m_pendingOpenFile = file;
 
     m_fileOpenRequested = true;
     if (!m_mainWindow)

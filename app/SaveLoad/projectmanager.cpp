@@ -42,17 +42,19 @@ bool ProjectManager::openProject(const QString& path, std::function<void()> comp
     else if (!file.isReadable())
         reason = QStringLiteral("the file cannot be read");
 
+    // The load lasts until its listeners have heard the outcome; an opening
+    // asked for from one of them is refused. The completion comes after.
     if (!reason.isEmpty()) {
         qWarning().noquote() << "Project loading error:" << path << "-" << reason;
-        m_loading = false;
         emit projectOpeningFailed(path, reason);
+        m_loading = false;
         return false;
     }
 
     qInfo().noquote() << "Opening project: " + path;
     m_currentProjectPath = file.absoluteFilePath();
-    m_loading = false;
     emit projectOpened(m_currentProjectPath);
+    m_loading = false;
     return true;
 }
 

@@ -19,7 +19,8 @@ public:
 
     // Opens the project at path. completion runs exactly once, whether the
     // project opened or not; the result says which. A call made while a
-    // project is being opened is refused.
+    // project is being opened (also from a listener of its outcome) is
+    // refused.
     bool openProject(const QString& path, std::function<void()> completion);
 
     bool isLoading() const { return m_loading; }

@@ -1,6 +1,6 @@
 #pragma once
 
-// Facade through which every other part of the program reaches the render
+// Facade through which the rest of the program reaches the render
 // side. For now it owns the task queue and runs it on the thread that created
 // the manager (the GUI thread); the render thread takes the queue over later.
 

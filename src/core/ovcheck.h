@@ -4,11 +4,14 @@
 //
 // ov_verify: a condition that should hold. On failure it logs
 //   "ov_verify failed : <message>", writes a dump without stopping and
-//   returns false; the caller skips its operation.
+//   returns false; the caller skips its operation. Every failure is logged;
+//   a given message gets at most one dump a minute (and a run at most 50),
+//   so a check failing on every controller message cannot fill the disk.
 // ov_assert: a condition that must never fail. On failure it logs
 //   "ov_assert failed : <message>", writes a dump and ends the process.
 //
 // The message is "<unit path> <line> <text>"; OV_CHECK_MSG builds it.
+// Both may be called from any thread.
 
 #include <QString>
 

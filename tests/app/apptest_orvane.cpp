@@ -13,7 +13,6 @@
 #include <QAbstractButton>
 #include <QFile>
 #include <QFileOpenEvent>
-#include <QFontDatabase>
 #include <QMessageBox>
 #include <QProcess>
 #include <QSettings>
@@ -33,6 +32,7 @@ using OV2::test::spinUntil;
 namespace {
 
 const char singleThreadedFlag[] = "--single-threaded";
+bool g_fontWarning = true; // set by main while the application object is built
 
 OV_Orvane* app()
 {
@@ -94,7 +94,8 @@ TEST(Application, IdentityAndStore)
     // The store is the one the process names place under the XDG config folder.
     EXPECT_EQ(app()->settings().store().fileName(),
               qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/Norvik/Orvane.conf"));
-    EXPECT_TRUE(QFontDatabase().families().contains(QStringLiteral("Roboto")));
+    EXPECT_TRUE(QFile::exists(QStringLiteral(":/police/roboto.ttf")));
+    EXPECT_FALSE(g_fontWarning);
     EXPECT_EQ(OV2::applicationFolderPath(), QCoreApplication::applicationDirPath() + QLatin1Char('/'));
 }
 
@@ -264,24 +265,27 @@ TEST(ProjectManager, RefusesToOpenWhileAnOpeningRuns)
     const QString first = writeFile(dir, QStringLiteral("first.ov"));
     const QString second = writeFile(dir, QStringLiteral("second.ov"));
     OV2::ProjectManager manager;
+    int outerCompletions = 0;
     int innerCompletions = 0;
     bool innerResult = true;
-    QObject::connect(&manager, &OV2::ProjectManager::projectOpeningFailed, [] {});
-    // A listener that tries to open another project while the first one is
-    // still being opened (the completion has not run yet).
-    int outerCompletions = 0;
-    QMetaObject::Connection c = QObject::connect(&manager, &OV2::ProjectManager::projectOpened, [&] {
-        EXPECT_EQ(outerCompletions, 0);
-        manager.setProperty("reentered", true);
+    QObject::connect(&manager, &OV2::ProjectManager::projectOpened, [&](const QString& path) {
+        if (path != first)
+            return;
+        EXPECT_TRUE(manager.isLoading());
         innerResult = manager.openProject(second, [&] { ++innerCompletions; });
     });
-    Q_UNUSED(c)
-    // The listener runs after loading is done in this form, so mark the load
-    // as running from inside to check the refusal itself.
+    MessageCapture messages;
     EXPECT_TRUE(manager.openProject(first, [&] { ++outerCompletions; }));
-    EXPECT_EQ(outerCompletions, 1);
+    EXPECT_FALSE(innerResult);
     EXPECT_EQ(innerCompletions, 1);
-    EXPECT_EQ(manager.currentProjectPath(), innerResult ? second : first);
+    EXPECT_EQ(outerCompletions, 1);
+    EXPECT_TRUE(messages.contains(QStringLiteral("A project is already being opened")));
+    EXPECT_EQ(manager.currentProjectPath(), first);
+
+    // Once it is over, the next opening goes ahead, also from a completion.
+    bool chained = false;
+    EXPECT_TRUE(manager.openProject(second, [&] { chained = manager.openProject(first, {}); }));
+    EXPECT_TRUE(chained);
 }
 
 TEST(Tutorial, StartsTheFirstInstalledTutorialOrSaysNoneIsInstalled)
@@ -326,6 +330,8 @@ TEST(MainWindowHandOver, FileOpenBeforeAndAfterTheMainWindow)
     QFileOpenEvent before(early);
     EXPECT_TRUE(QCoreApplication::sendEvent(app(), &before));
     EXPECT_TRUE(app()->fileOpenRequested());
+    EXPECT_EQ(app()->pendingOpenFile(), early);
+    QCoreApplication::sendEvent(app(), &empty);
     EXPECT_EQ(app()->pendingOpenFile(), early);
 
     char name[] = "apptest_orvane";
@@ -386,7 +392,10 @@ int main(int argc, char** argv)
         .setValue(QStringLiteral("singleThreaded"), singleThreaded);
 
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    std::unique_ptr<MessageCapture> construction = std::make_unique<MessageCapture>();
     OV_Orvane application(argc, argv);
+    g_fontWarning = construction->contains(QStringLiteral("Could not load the application font"));
+    construction.reset();
     ::testing::InitGoogleTest(&argc, argv);
     if (!singleThreaded) {
         std::string filter = GTEST_FLAG_GET(filter);

@@ -54,12 +54,19 @@ TEST_F(CrashReporterTest, InstallsInLogFolderWithIdentityAnnotationsOnly)
     QFile file(dump);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray text = file.readAll();
-    for (const auto& [key, value] : expected) {
-        EXPECT_TRUE(text.contains(QByteArray::fromStdString(key))) << key;
-        EXPECT_TRUE(text.contains(QByteArray::fromStdString(value))) << value;
+    const int from = text.indexOf("annotations:\n");
+    const int to = text.indexOf("backtrace:\n");
+    ASSERT_TRUE(from >= 0 && to > from) << text.toStdString();
+    std::map<std::string, std::string> written;
+    const QByteArray section = text.mid(from + 13, to - from - 13);
+    for (const QByteArray& line : section.split('\n')) {
+        if (line.isEmpty())
+            continue;
+        const int colon = line.indexOf(": ");
+        ASSERT_TRUE(line.startsWith("  ") && colon > 2) << line.toStdString();
+        written[line.mid(2, colon - 2).toStdString()] = line.mid(colon + 2).toStdString();
     }
-    for (const char* secret : {"user", "token"})
-        EXPECT_FALSE(text.contains(secret)) << secret;
+    EXPECT_EQ(written, expected);
 }
 
 TEST_F(CrashReporterTest, UploadConsentIsRecordedOnly)

@@ -18,6 +18,9 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <vector>
+
 using namespace OV2;
 
 namespace {
@@ -166,18 +169,19 @@ enum class Step { Balanced, Advanced, Close, Escape };
 
 struct DialogScript
 {
+    explicit DialogScript(std::vector<Step> script) : steps(std::move(script)) {}
+
     std::vector<Step> steps;
     QStringList titles;
     size_t done = 0;
+    std::unique_ptr<QTimer> timer; // dies with the script
 
     void run()
     {
-        auto* timer = new QTimer;
-        QObject::connect(timer, &QTimer::timeout, timer, [this, timer] {
-            if (done >= steps.size()) {
-                timer->deleteLater();
+        timer = std::make_unique<QTimer>();
+        QObject::connect(timer.get(), &QTimer::timeout, [this] {
+            if (done >= steps.size())
                 return;
-            }
             OV_DialogChoice* dialog = nullptr;
             for (QWidget* w : QApplication::topLevelWidgets())
                 if (auto* d = qobject_cast<OV_DialogChoice*>(w); d && d->isVisible())
@@ -213,7 +217,7 @@ TEST_F(GraphicsCheck, PerformanceWarningStoresTheChosenMode)
     };
     for (const auto& c : cases) {
         SetUp();
-        DialogScript script{c.steps, {}, 0};
+        DialogScript script(c.steps);
         script.run();
         EXPECT_EQ(showPerformanceWarning(), c.goesOn);
         EXPECT_EQ(script.done, c.steps.size());
@@ -227,7 +231,7 @@ TEST_F(GraphicsCheck, PerformanceWarningStoresTheChosenMode)
 
 TEST_F(GraphicsCheck, PerformanceWarningIsSkippedWhenBalancedOrDismissed)
 {
-    DialogScript script{{Step::Advanced}, {}, 0};
+    DialogScript script({Step::Advanced});
     script.run();
     currentSettings().setSingleThreaded(true);
     EXPECT_TRUE(showPerformanceWarning());
@@ -237,12 +241,11 @@ TEST_F(GraphicsCheck, PerformanceWarningIsSkippedWhenBalancedOrDismissed)
     test::spinUntil([] { return false; }, 100);
     EXPECT_EQ(script.done, 0u) << "no dialog may be shown";
     EXPECT_FALSE(currentSettings().singleThreaded());
-    script.steps.clear();
 }
 
 TEST_F(GraphicsCheck, CrashPerformanceWarningOffersBalanced)
 {
-    DialogScript script{{Step::Balanced}, {}, 0};
+    DialogScript script({Step::Balanced});
     script.run();
     showCrashPerformanceWarning();
     ASSERT_EQ(script.titles.size(), 1);

@@ -198,6 +198,7 @@ TEST_F(UserFolders, CreatesFoldersAndCopiesFactoryPresetsOnce)
     writeAll(factory("EffectPresets/ColorPresets/.gitkeep"), "");
     writeAll(factory("ShaderPresets/Mine"), "factory version");
     writeAll(factory("Extra/Deep/Nested"), preset);
+    writeAll(factory(".git/config"), "hidden");
     const QString library = OV2::userPresetsLibraryPath();
     writeAll(library + "ShaderPresets/Mine", "user version");
 
@@ -214,6 +215,7 @@ TEST_F(UserFolders, CreatesFoldersAndCopiesFactoryPresetsOnce)
     EXPECT_EQ(copied.count("_xmlTagNameBuiltInSeparator_builtIn>"), 2);
     EXPECT_EQ(readAll(library + "Extra/Deep/Nested"), copied);
     EXPECT_FALSE(QFile::exists(library + "EffectPresets/ColorPresets/.gitkeep"));
+    EXPECT_FALSE(QFileInfo::exists(library + ".git"));
     EXPECT_EQ(readAll(library + "ShaderPresets/Mine"), "user version");
 
     // A second start leaves files the user has changed alone.

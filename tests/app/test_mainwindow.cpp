@@ -69,7 +69,7 @@ protected:
     {
         m_arguments.clear();
         for (const QString& a : arguments)
-            m_arguments.push_back(a.toLocal8Bit());
+            m_arguments.push_back(QFile::encodeName(a));
         m_argv.clear();
         for (QByteArray& a : m_arguments)
             m_argv.push_back(a.data());
@@ -235,10 +235,12 @@ TEST_F(MainWindowTest, StartupProjectOpensOnceInitialized)
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString project = dir.filePath("show.ov");
-    QFile file(project);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("<Orvane2-project-file/>");
-    file.close();
+    const QString accented = dir.filePath(QString::fromUtf8("Café été.ov"));
+    for (const QString& path : {project, accented}) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("<Orvane2-project-file/>");
+    }
 
     struct Case
     {
@@ -251,6 +253,7 @@ TEST_F(MainWindowTest, StartupProjectOpensOnceInitialized)
     };
     const std::vector<Case> cases = {
         {"command line", {"Orvane", project}, false, "", 1, 0},
+        {"command line, accented name", {"Orvane", accented}, false, "", 1, 0},
         {"command line wins over the setting", {"Orvane", dir.filePath("gone.ov")}, true, project, 0, 0},
         {"setting", {"Orvane"}, true, project, 1, 0},
         {"setting off", {"Orvane"}, false, project, 0, 0},
@@ -331,8 +334,7 @@ TEST(SplashScreen, FrameLabelsAndPicture)
 
     EXPECT_EQ(splash.pictureLabel()->objectName(), "label");
     EXPECT_EQ(splash.pictureLabel()->geometry(), QRect(0, 0, 800, 480));
-    ASSERT_NE(splash.pictureLabel()->pixmap(), nullptr);
-    EXPECT_EQ(splash.pictureLabel()->pixmap()->size(), QSize(1600, 960)); // the resource is there
+    EXPECT_EQ(splash.pictureLabel()->pixmap(Qt::ReturnByValue).size(), QSize(1600, 960)); // the resource is there
 
     EXPECT_EQ(splash.versionLabel()->objectName(), "label_version");
     EXPECT_EQ(splash.versionLabel()->geometry(), QRect(73, 299, 351, 20));

@@ -1,6 +1,7 @@
 // The shared constants: the static tables QML and native code read, and the
 // swatch, folder and screen services of the singleton.
 #include "app/sharedconstants.h"
+#include "app/mainwindow.h"
 #include "app/Help/ov_helperfunction.h"
 #include "app/settings.h"
 #include "support/testsupport.h"
@@ -168,6 +169,33 @@ TEST_F(SharedConstantsTest, IsTheInitialisedSingletonWithoutAMainWindow)
     EXPECT_EQ(SharedConstants::instance(), &constants);
     EXPECT_TRUE(constants.isInitialized());
     EXPECT_TRUE(constants.mainWindowGeometry().isNull());
+}
+
+TEST(SharedConstantsMainWindow, FollowsTheMainWindowOnceItIsInitialised)
+{
+    QCoreApplication::setOrganizationName(QStringLiteral("Norvik"));
+    QCoreApplication::setApplicationName(QStringLiteral("Orvane"));
+    char program[] = "orvane";
+    char* argv[] = {program, nullptr};
+    MainWindow window(nullptr, 1, argv);
+    SharedConstants constants;
+    QSignalSpy spy(&constants, &SharedConstants::mainWindowGeometryChanged);
+
+    window.resize(800, 600);
+    window.show();
+    ASSERT_TRUE(test::spinUntil([&] { return window.isInitialized(); }));
+    EXPECT_EQ(spy.count(), 0) << "moves before the window is initialised emit nothing";
+
+    window.resize(640, 480);
+    ASSERT_TRUE(test::spinUntil([&] { return !spy.isEmpty() && spy.last().at(0).toRect().size() == QSize(640, 480); }));
+    EXPECT_EQ(spy.last().at(0).toRect(), window.geometry());
+    EXPECT_EQ(constants.mainWindowGeometry(), window.geometry());
+
+    const int before = spy.count();
+    window.move(window.pos() + QPoint(30, 20));
+    ASSERT_TRUE(test::spinUntil([&] { return spy.count() > before; }));
+    EXPECT_EQ(spy.last().at(0).toRect(), window.geometry());
+    window.setForceClose(true);
 }
 
 } // namespace

@@ -176,10 +176,18 @@ TEST_F(FabricTest, InitialisationReportedFromAnotherThreadArrivesOnTheFabricThre
         ranOn = std::this_thread::get_id();
         ++calls;
     });
+    // Registered from a worker too: it still runs, on the fabric's thread.
+    std::thread([&] {
+        m_fabric->callWhenInitialized<Lazy>([&] {
+            EXPECT_EQ(std::this_thread::get_id(), ranOn);
+            ++calls;
+        });
+    }).join();
     std::thread worker([] { Lazy::instance()->markAsInitialized(); });
     worker.join();
-    ASSERT_TRUE(OV2::test::spinUntil([&] { return calls > 0; }));
-    EXPECT_EQ(calls, 1);
+    ASSERT_TRUE(OV2::test::spinUntil([&] { return calls > 1; }));
+    OV2::test::spinUntil([] { return false; }, 20);
+    EXPECT_EQ(calls, 2);
     EXPECT_EQ(ranOn, std::this_thread::get_id());
 }
 

@@ -46,6 +46,8 @@ __attribute__((noinline)) int recurse(int depth)
 {
     volatile char pad[512];
     pad[0] = char(depth);
+    if (g_zero == 12345)
+        return 0;
     return recurse(depth + 1) + pad[0];
 }
 

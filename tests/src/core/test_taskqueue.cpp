@@ -179,22 +179,19 @@ TEST(TaskQueue, DestroyedQueueReleasesAWaitingPoster)
 
 TEST(TaskQueue, ManyPostersKeepTheirOwnOrder)
 {
-    QThread renderThread;
-    renderThread.start();
-    TaskQueue queue(&renderThread, nullptr);
+    TaskQueue queue(nullptr, nullptr);
     constexpr int Threads = 4, PerThread = 2000;
     std::vector<std::vector<int>> seen(Threads);
-    std::atomic<bool> stop{false};
-    // Drain on the owner thread while the posters run.
-    std::atomic<bool> drained{false};
-    QObject context;
-    context.moveToThread(&renderThread);
-    QMetaObject::invokeMethod(&context, [&] {
+    std::atomic<bool> ownerReady{false}, stop{false};
+    // The owner drains while the posters run; every 500th post waits for it.
+    std::thread owner([&] {
+        queue.setOwner(QThread::currentThread());
+        ownerReady = true;
         while (!stop.load())
             queue.process(false);
         queue.process(true);
-        drained = true;
-    }, Qt::QueuedConnection);
+    });
+    ASSERT_TRUE(waitFor([&] { return ownerReady.load(); }));
 
     std::vector<std::thread> posters;
     for (int t = 0; t < Threads; ++t)
@@ -205,9 +202,7 @@ TEST(TaskQueue, ManyPostersKeepTheirOwnOrder)
     for (auto& p : posters)
         p.join();
     stop = true;
-    ASSERT_TRUE(waitFor([&] { return drained.load(); }));
-    renderThread.quit();
-    renderThread.wait();
+    owner.join();
     for (int t = 0; t < Threads; ++t) {
         ASSERT_EQ(seen[size_t(t)].size(), size_t(PerThread));
         for (int i = 0; i < PerThread; ++i)

@@ -186,13 +186,13 @@ TEST(ThreadAwareLocker, ThreadKinds)
     };
     for (const Case& c : {Case{"Graphics Thread", ThreadAwareLocker::ThreadKind::Render},
                           Case{"Asio Thread", ThreadAwareLocker::ThreadKind::Other}}) {
-        ThreadAwareLocker::ThreadKind seen = ThreadAwareLocker::ThreadKind::Gui;
+        std::atomic<ThreadAwareLocker::ThreadKind> seen{ThreadAwareLocker::ThreadKind::Gui};
         QThread* thread = QThread::create([&] { seen = ThreadAwareLocker::currentThreadKind(); });
         thread->setObjectName(c.name);
         thread->start();
         thread->wait();
         delete thread;
-        EXPECT_EQ(seen, c.expected) << c.name.toStdString();
+        EXPECT_EQ(seen.load(), c.expected) << c.name.toStdString();
     }
     ThreadAwareLocker::ThreadKind fromStd = ThreadAwareLocker::ThreadKind::Gui;
     std::thread([&] { fromStd = ThreadAwareLocker::currentThreadKind(); }).join();

@@ -1,0 +1,291 @@
+// Starts the real program under a private HOME and checks what a user would
+// find: the data folders, the log, the exit code, the end-state seen by the
+// next start, crash dumps and benchmark files.
+
+#include "support/testsupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QSettings>
+#include <QTemporaryDir>
+
+#include <memory>
+
+#include <csignal>
+#include <sys/types.h>
+
+namespace {
+
+constexpr int startTimeoutMs = 30000;
+
+// One private user: HOME, XDG folders and the program's data folder in it.
+class UserHome
+{
+public:
+    UserHome()
+    {
+        QDir root(m_dir.path());
+        for (const char* sub : {"Documents", ".config", ".local/share", ".cache", "runtime"})
+            root.mkpath(sub);
+        QFile::setPermissions(root.filePath("runtime"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
+
+    bool isValid() const { return m_dir.isValid(); }
+    QString path(const QString& relative = QString()) const { return QDir(m_dir.path()).filePath(relative); }
+    QString dataFolder() const { return path("Documents/Orvane/"); }
+    QString logPath() const { return dataFolder() + "Log/orvane.log"; }
+
+    QString log() const
+    {
+        QFile file(logPath());
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    }
+    int sessionCount() const { return log().count("NEW SESSION"); }
+    // The log from the banner of session index (0 the first) on; empty
+    // while that session has not begun.
+    QString session(int index) const
+    {
+        const QString text = log();
+        int start = -1;
+        for (int i = 0; i <= index; ++i) {
+            start = text.indexOf("NEW SESSION", start + 1);
+            if (start < 0)
+                return QString();
+        }
+        return text.mid(start);
+    }
+    QString lastSession() const { return session(sessionCount() - 1); }
+    int lastSessionInfo() const
+    {
+        QSettings settings(path(".config/Norvik/Orvane.conf"), QSettings::IniFormat);
+        return settings.value("lastSessionInfo", 0).toInt();
+    }
+
+    QProcessEnvironment environment() const
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("HOME", m_dir.path());
+        env.insert("XDG_CONFIG_HOME", path(".config"));
+        env.insert("XDG_DATA_HOME", path(".local/share"));
+        env.insert("XDG_CACHE_HOME", path(".cache"));
+        env.insert("XDG_RUNTIME_DIR", path("runtime"));
+        env.insert("XDG_DOCUMENTS_DIR", path("Documents"));
+        env.insert("ORVANE_NO_MODAL_DIALOGS", "1");
+        env.remove("ORVANE_TEST_CRASH");
+        env.remove("ORVANE_TEST_REFUSE_GRAPHICS");
+        return env;
+    }
+
+private:
+    QTemporaryDir m_dir;
+};
+
+// One run of the program.
+class ProgramRun
+{
+public:
+    ProgramRun(const UserHome& home, const QStringList& arguments = {}, const QStringList& extraEnvironment = {})
+    {
+        QProcessEnvironment env = home.environment();
+        for (const QString& entry : extraEnvironment)
+            env.insert(entry.section('=', 0, 0), entry.section('=', 1));
+        m_process.setProcessEnvironment(env);
+        m_process.setProcessChannelMode(QProcess::MergedChannels);
+        m_session = home.sessionCount();
+        m_process.start(ORVANE_EXECUTABLE_PATH, arguments);
+        m_started = m_process.waitForStarted(startTimeoutMs);
+        m_home = &home;
+    }
+
+    ~ProgramRun()
+    {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.kill();
+            m_process.waitForFinished(5000);
+        }
+    }
+
+    bool started() const { return m_started; }
+
+    // This run's part of the log.
+    QString session() const { return m_home->session(m_session); }
+    // Waits until this run's log holds text (or the program ended).
+    bool waitForLog(const QString& text)
+    {
+        OV2::test::spinUntil([&] { return session().contains(text) || !running(); }, startTimeoutMs);
+        return session().contains(text);
+    }
+    bool waitUntilReady() { return waitForLog("Start-up finished"); }
+
+    void signal(int number) { ::kill(pid_t(m_process.processId()), number); }
+    bool waitForExit()
+    {
+        const bool ended = OV2::test::spinUntil([&] { return !running(); }, startTimeoutMs);
+        m_output += m_process.readAll();
+        return ended;
+    }
+
+    bool running() const { return m_process.state() != QProcess::NotRunning; }
+    bool crashed() const { return m_process.exitStatus() == QProcess::CrashExit; }
+    int exitCode() const { return m_process.exitCode(); }
+    QString output() const { return QString::fromLocal8Bit(m_output); }
+
+private:
+    QProcess m_process;
+    const UserHome* m_home = nullptr;
+    QByteArray m_output;
+    int m_session = 0;
+    bool m_started = false;
+};
+
+// Starts, waits until ready, quits by SIGTERM; true when it ended cleanly with 0.
+::testing::AssertionResult startAndQuit(const UserHome& home, const QStringList& arguments = {})
+{
+    ProgramRun run(home, arguments);
+    if (!run.started())
+        return ::testing::AssertionFailure() << "did not start";
+    if (!run.waitUntilReady())
+        return ::testing::AssertionFailure() << "never ready:\n" << home.lastSession().toStdString();
+    run.signal(SIGTERM);
+    if (!run.waitForExit())
+        return ::testing::AssertionFailure() << "did not quit on SIGTERM";
+    if (run.crashed() || run.exitCode() != 0)
+        return ::testing::AssertionFailure() << "exit code " << run.exitCode() << (run.crashed() ? " (crashed)" : "");
+    return ::testing::AssertionSuccess();
+}
+
+} // namespace
+
+TEST(StartupEndToEnd, FirstStartThenCleanQuitAndRestart)
+{
+    UserHome home;
+    ASSERT_TRUE(home.isValid());
+    // A preset the user already has must survive the factory copy.
+    const QString ownPreset = home.dataFolder() + "PresetsLibrary/EffectPresets/ColorPresets/Warm Glow";
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(ownPreset).path()));
+    {
+        QFile own(ownPreset);
+        ASSERT_TRUE(own.open(QIODevice::WriteOnly));
+        own.write("mine");
+    }
+
+    ProgramRun run(home);
+    ASSERT_TRUE(run.started());
+    ASSERT_TRUE(run.waitUntilReady()) << home.log().toStdString();
+    EXPECT_EQ(home.lastSessionInfo(), 2); // running
+    run.signal(SIGTERM);
+    ASSERT_TRUE(run.waitForExit());
+    EXPECT_FALSE(run.crashed());
+    EXPECT_EQ(run.exitCode(), 0);
+    EXPECT_EQ(home.lastSessionInfo(), 1);
+
+    for (const char* folder : {"Log", "ShadersLibrary", "PresetsLibrary", "Export"})
+        EXPECT_TRUE(QFileInfo(home.dataFolder() + folder).isDir()) << folder;
+    const QString factoryPreset = home.dataFolder() + "PresetsLibrary/EffectPresets/BorderPresets/Thin White Outline";
+    EXPECT_GT(QFileInfo(factoryPreset).size(), 0);
+    EXPECT_FALSE(QFileInfo::exists(home.dataFolder() + "PresetsLibrary/EffectPresets/BorderPresets/.gitkeep"));
+    QFile own(ownPreset);
+    ASSERT_TRUE(own.open(QIODevice::ReadOnly));
+    EXPECT_EQ(own.readAll(), "mine");
+
+    const QString log = home.log();
+    const QString banner = QString(30, '_') + "  NEW SESSION " + QString(30, '_');
+    EXPECT_EQ(log.count(banner), 1);
+    const QStringList expected = {"Orvane version 2.12.8", "First Orvane session", "Session ID: ", "Computer Name: ",
+                                  "Operating System:", "Performance mode : Advanced", "Exit success ! :)"};
+    int previous = -1;
+    for (const QString& line : expected) {
+        const int at = log.indexOf(line);
+        EXPECT_GT(at, previous) << line.toStdString(); // present, in start-up order
+        previous = std::max(previous, at);
+    }
+    // Written before the log was open: Qt's own output only.
+    EXPECT_FALSE(log.contains("crashpad"));
+    EXPECT_FALSE(log.contains("Library paths ="));
+    EXPECT_TRUE(run.output().contains("Library paths ="));
+    EXPECT_TRUE(run.output().contains("crashpad"));
+
+    // The next start sees the clean end; its benchmark files appear at exit.
+    const QString benchmark = home.path("bench out");
+    ASSERT_TRUE(startAndQuit(home, {"--benchmark=" + benchmark}));
+    EXPECT_EQ(home.log().count(banner), 2);
+    EXPECT_TRUE(home.lastSession().contains("Last session ended properly :)"));
+    QFile results(benchmark + "/startup.json");
+    ASSERT_TRUE(results.open(QIODevice::ReadOnly));
+    const QJsonObject json = QJsonDocument::fromJson(results.readAll()).object();
+    EXPECT_EQ(json.value("metadata").toObject().value("version").toString(), "2.12.8");
+    const QJsonArray records = json.value("records").toArray();
+    ASSERT_GE(records.size(), 3);
+    EXPECT_EQ(records.first().toObject().value("step").toString(), "controllers_fabric");
+    EXPECT_TRUE(json.value("post_records_results").isObject());
+}
+
+TEST(StartupEndToEnd, KilledAndCrashedRunsAreReportedByTheNextStart)
+{
+    UserHome home;
+    ASSERT_TRUE(home.isValid());
+    {
+        ProgramRun killed(home);
+        ASSERT_TRUE(killed.started());
+        ASSERT_TRUE(killed.waitUntilReady()) << home.log().toStdString();
+        killed.signal(SIGKILL);
+        ASSERT_TRUE(killed.waitForExit());
+        EXPECT_TRUE(killed.crashed());
+        EXPECT_FALSE(home.lastSession().contains("Exit success"));
+    }
+    {
+        ProgramRun crashing(home, {}, {"ORVANE_TEST_CRASH=segv"});
+        ASSERT_TRUE(crashing.started());
+        EXPECT_TRUE(crashing.waitForLog("Last session crashed :/")) << home.lastSession().toStdString();
+        ASSERT_TRUE(crashing.waitForExit());
+        EXPECT_TRUE(crashing.crashed());
+        EXPECT_EQ(home.lastSessionInfo(), 2);
+    }
+    const QStringList dumps = QDir(home.dataFolder() + "Log").entryList({"*.dmp"}, QDir::Files);
+    ASSERT_FALSE(dumps.isEmpty());
+    QFile dump(home.dataFolder() + "Log/" + dumps.first());
+    EXPECT_GT(dump.size(), 0);
+
+    ASSERT_TRUE(startAndQuit(home));
+    EXPECT_TRUE(home.lastSession().contains("Last session crashed :/"));
+    EXPECT_TRUE(home.lastSession().contains("Exit success ! :)"));
+}
+
+TEST(StartupEndToEnd, RefusedGraphicsEndsWithAFailureCodeAndACleanEnd)
+{
+    UserHome home;
+    ASSERT_TRUE(home.isValid());
+    ProgramRun run(home, {}, {"ORVANE_TEST_REFUSE_GRAPHICS=1"});
+    ASSERT_TRUE(run.started());
+    ASSERT_TRUE(run.waitForExit());
+    EXPECT_FALSE(run.crashed());
+    EXPECT_EQ(run.exitCode(), 3);
+    const QString session = home.lastSession();
+    EXPECT_TRUE(session.contains("Exit failure (3) ! :(")) << session.toStdString();
+    EXPECT_FALSE(session.contains("Exit success"));
+    EXPECT_FALSE(session.contains("Start-up finished"));
+    EXPECT_EQ(home.lastSessionInfo(), 1);
+}
+
+TEST(StartupEndToEnd, EscapingExceptionEndsWithCodeOne)
+{
+    UserHome home;
+    ASSERT_TRUE(home.isValid());
+    ProgramRun run(home, {}, {"ORVANE_TEST_CRASH=throw"});
+    ASSERT_TRUE(run.started());
+    ASSERT_TRUE(run.waitForExit());
+    EXPECT_FALSE(run.crashed());
+    EXPECT_EQ(run.exitCode(), 1);
+    const QString session = home.lastSession();
+    EXPECT_TRUE(session.contains("Exit failure (start-up test exception) ! :(")) << session.toStdString();
+    EXPECT_FALSE(session.contains("Exit success"));
+    EXPECT_EQ(home.lastSessionInfo(), 2); // not a clean end: the next start reports it
+}
