@@ -151,6 +151,10 @@ int runApplication(int argc, char** argv)
     OV2::recordStartupStep(QStringLiteral("main_window_built"));
 
     splash->finish(window);
+    // Without a window manager (kiosk sessions, Xvfb) maximising does
+    // nothing: start from the whole available area of the screen.
+    if (QScreen* screen = window->screen())
+        window->setGeometry(screen->availableGeometry());
     window->showMaximized();
     window->raise();
     window->activateWindow();

@@ -39,20 +39,6 @@ bool interceptorAllows(const DialogChoiceParameters& parameters)
     return !interceptor || interceptor(parameters);
 }
 
-// Links that the label opens itself: web pages and mail addresses only.
-void openWebLink(const QString& target)
-{
-    const QUrl url(target, QUrl::TolerantMode);
-    const QString scheme = url.scheme().toLower();
-    if (url.isValid()
-        && (scheme == QLatin1String("http") || scheme == QLatin1String("https")
-            || scheme == QLatin1String("mailto"))) {
-        QDesktopServices::openUrl(url);
-        return;
-    }
-    qWarning().noquote() << "Refused to open link: " + target;
-}
-
 } // namespace
 
 void setDialogChoiceInterceptor(std::function<bool(const DialogChoiceParameters&)> interceptor)

@@ -286,6 +286,11 @@ void openLink(const QString& target)
         QDesktopServices::openUrl(QUrl::fromLocalFile(logFolderPath()));
         return;
     }
+    openWebLink(target);
+}
+
+void openWebLink(const QString& target)
+{
     // Links come from message texts that may embed file or project names:
     // only web pages and mail addresses are opened, never files or programs.
     const QUrl url(target, QUrl::TolerantMode);

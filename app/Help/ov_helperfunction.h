@@ -65,6 +65,8 @@ void copyFolderContents(const QString& source, const QString& destination, bool 
                         const std::function<void(const QString&)>& afterCopy);
 QString windowsMajorVersion();
 void openLink(const QString& target);
+// Opens http, https and mailto links only; anything else is refused and logged.
+void openWebLink(const QString& target);
 bool waitForCondition(const std::function<bool()>& condition, int timeoutMs, bool tolerate);
 void waitProcessingEvents(int ms);
 bool removeFileOrFolder(const QString& path);

@@ -45,8 +45,9 @@ TEST(DisplayIdentity, RealScreenAndNoScreen)
     ASSERT_NE(screen, nullptr);
     EXPECT_FALSE(screenMonitorName(screen).isEmpty());
     EXPECT_FALSE(screenInstanceId(screen).isEmpty());
-    if (screen->manufacturer().isEmpty() && screen->model().isEmpty() && screen->serialNumber().isEmpty())
+    if (screen->manufacturer().isEmpty() && screen->model().isEmpty() && screen->serialNumber().isEmpty()) {
         EXPECT_EQ(screenInstanceId(screen), screen->name());
+    }
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "app/logfile.h"
 #include "app/settings.h"
 #include "support/testsupport.h"
+#include "support_dialogs.h"
 
 #include <gtest/gtest.h>
 
@@ -25,21 +26,10 @@
 #include <ctime>
 #include <unistd.h>
 
+using OV2::test::readAll;
+using OV2::test::writeAll;
+
 namespace {
-
-QByteArray readAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void writeAll(const QString& path, const QByteArray& data)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(data);
-}
 
 QSettings& store()
 {
@@ -47,19 +37,7 @@ QSettings& store()
 }
 
 // Records every dialog request instead of showing it.
-class DialogRecorder
-{
-public:
-    DialogRecorder()
-    {
-        OV2::setDialogChoiceInterceptor([this](const OV2::DialogChoiceParameters& p) {
-            requests.push_back(p);
-            return false;
-        });
-    }
-    ~DialogRecorder() { OV2::setDialogChoiceInterceptor({}); }
-    std::vector<OV2::DialogChoiceParameters> requests;
-};
+using OV2::test::DialogRecorder;
 
 TEST(LastSession, StatusTextsAndDialogs)
 {

@@ -3,6 +3,7 @@
 #include "app/Help/ov_helperfunction.h"
 #include "app/logfile.h"
 #include "app/settings.h"
+#include "support/testsupport.h"
 
 #include <gtest/gtest.h>
 
@@ -15,24 +16,13 @@
 #include <thread>
 #include <vector>
 
+using OV2::test::readAll;
+using OV2::test::writeAll;
+
 namespace {
 
 const QByteArray kBanner = "______________________________  NEW SESSION ______________________________";
 const QRegularExpression kLine(QStringLiteral(R"(^\d{4}-\d\d-\d\d::\d\d:\d\d:\d\d - ([A-Z]*): (.*)$)"));
-
-QByteArray readAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void writeAll(const QString& path, const QByteArray& data)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    ASSERT_EQ(f.write(data), data.size());
-}
 
 // The message lines written after the new session's banner.
 QStringList sessionLines(const QString& path)

@@ -14,6 +14,7 @@
 #include "app/startup.h"
 
 #include "support/testsupport.h"
+#include "support_dialogs.h"
 
 #include <gtest/gtest.h>
 
@@ -41,18 +42,7 @@ int lastSessionInfo()
 }
 
 // Catches every dialog request instead of showing it.
-struct DialogRecorder
-{
-    DialogRecorder()
-    {
-        OV2::setDialogChoiceInterceptor([this](const OV2::DialogChoiceParameters& p) {
-            requests.push_back(p);
-            return false;
-        });
-    }
-    ~DialogRecorder() { OV2::setDialogChoiceInterceptor({}); }
-    std::vector<OV2::DialogChoiceParameters> requests;
-};
+using OV2::test::DialogRecorder;
 
 class MainWindowTest : public ::testing::Test
 {

@@ -1,6 +1,11 @@
 #include "support/testsupport.h"
 
+#include <gtest/gtest.h>
+
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QElapsedTimer>
 #include <QMutex>
 #include <QThread>
@@ -20,6 +25,24 @@ bool spinUntil(const std::function<bool()>& cond, int timeoutMs)
         QThread::msleep(1);
     }
     return true;
+}
+
+QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeAll(const QString& path, const QByteArray& data)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        ADD_FAILURE() << "cannot write " << path.toStdString();
+        return;
+    }
+    if (f.write(data) != data.size())
+        ADD_FAILURE() << "short write to " << path.toStdString();
 }
 
 struct MessageCapture::State

@@ -2,15 +2,36 @@
 
 // Small helpers for the tests.
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
+#include <chrono>
 #include <functional>
+#include <thread>
 
 namespace OV2::test {
 
 // Keeps the event loop running until cond() holds or the time runs out.
 bool spinUntil(const std::function<bool()>& cond, int timeoutMs = 5000);
+
+// Waits, without running the event loop, until pred() holds or the time runs out.
+template<class Pred>
+bool waitFor(Pred pred, int ms = 5000)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (!pred()) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        std::this_thread::yield();
+    }
+    return true;
+}
+
+// Whole-file helpers; writeAll creates the folders on the way and records a
+// test failure when the file cannot be written.
+QByteArray readAll(const QString& path);
+void writeAll(const QString& path, const QByteArray& data);
 
 // Collects every Qt message while alive; restores the previous handler after.
 class MessageCapture

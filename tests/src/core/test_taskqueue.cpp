@@ -1,4 +1,5 @@
 #include "src/core/taskqueue.h"
+#include "support/testsupport.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,8 @@
 
 using OV2::TaskQueue;
 
+using OV2::test::waitFor;
+
 namespace {
 
 // A thread object that never runs: a queue owned by it queues every post
@@ -23,18 +26,6 @@ struct ForeignOwner
     std::atomic<int> notified{0};
     TaskQueue queue{&thread, [this] { ++notified; }};
 };
-
-template<class Pred>
-bool waitFor(Pred pred, int ms = 5000)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (!pred()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::yield();
-    }
-    return true;
-}
 
 } // namespace
 

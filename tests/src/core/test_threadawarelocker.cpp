@@ -1,4 +1,5 @@
 #include "src/core/threadawarelocker.h"
+#include "support/testsupport.h"
 
 #include <gtest/gtest.h>
 
@@ -12,19 +13,9 @@
 using OV2::ThreadAwareLocker;
 using OV2::ThreadAwareMutex;
 
-namespace {
+using OV2::test::waitFor;
 
-template<class Pred>
-bool waitFor(Pred pred, int ms = 5000)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (!pred()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::yield();
-    }
-    return true;
-}
+namespace {
 
 // Another thread that takes the lock once and holds it until told to go.
 class Contender
