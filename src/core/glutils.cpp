@@ -1,5 +1,10 @@
 #include "src/core/glutils.h"
 
+#include <QOpenGLContext>
+#include <QOpenGLFunctions_3_3_Core>
+#include <QOpenGLShaderProgram>
+#include <QOpenGLVersionProfile>
+
 #include <atomic>
 
 namespace OV2 {
@@ -48,6 +53,33 @@ QString glErrorName(unsigned code)
     case 0x0506: return QStringLiteral("GL_INVALID_FRAMEBUFFER_OPERATION");
     default: return QStringLiteral("WRONG_GL_ENUM_CODE");
     }
+}
+
+bool linkShaderProgram(QOpenGLShaderProgram* program, QOpenGLFunctions_3_3_Core* gl)
+{
+    if (!program || !gl)
+        return false;
+    // A bounded drain: a lost context can report errors forever.
+    for (int i = 0; i < 64 && gl->glGetError() != 0; ++i) {
+    }
+    const bool linked = program->link();
+    const unsigned error = gl->glGetError();
+    return linked && error == 0;
+}
+
+QOpenGLFunctions_3_3_Core* gl33Functions(QOpenGLContext* context)
+{
+    if (!context)
+        return nullptr;
+    QOpenGLVersionProfile profile;
+    profile.setVersion(3, 3);
+    profile.setProfile(QSurfaceFormat::CoreProfile);
+    auto* functions = static_cast<QOpenGLFunctions_3_3_Core*>(context->versionFunctions(profile));
+    // Resolving the entry points needs the context current; a table resolved
+    // once stays valid for the context's life.
+    if (functions && QOpenGLContext::currentContext() == context)
+        functions->initializeOpenGLFunctions();
+    return functions;
 }
 
 } // namespace OV2

@@ -5,6 +5,10 @@
 #include <QString>
 #include <QSurfaceFormat>
 
+class QOpenGLContext;
+class QOpenGLShaderProgram;
+class QOpenGLFunctions_3_3_Core;
+
 namespace OV2 {
 
 // Depth 24, stencil 8, OpenGL 4.6 core (3.3 core after the fallback), single
@@ -18,5 +22,13 @@ bool isGL33Fallback();
 
 // "GL_INVALID_ENUM" and so on; "WRONG_GL_ENUM_CODE" for unknown codes.
 QString glErrorName(unsigned code);
+
+// Links the program after clearing pending GL errors: true only when the link
+// succeeded and raised no GL error.
+bool linkShaderProgram(QOpenGLShaderProgram* program, QOpenGLFunctions_3_3_Core* gl);
+
+// The context's OpenGL 3.3 core function table (owned by the context), or null
+// without a context or when the context cannot provide it.
+QOpenGLFunctions_3_3_Core* gl33Functions(QOpenGLContext* context);
 
 } // namespace OV2

@@ -361,9 +361,9 @@ TEST(MainWindowHandOver, FileOpenBeforeAndAfterTheMainWindow)
     EXPECT_EQ(opened.count(), 2);
 
     // The render hand-off goes through the main window's GL manager.
-    bool ranHere = false;
-    OV2::postToGraphicsThread([&] { ranHere = true; });
-    EXPECT_TRUE(ranHere);
+    std::atomic<bool> ranHere{false};
+    OV2::postToGraphicsThread([&] { ranHere = true; }, true);
+    EXPECT_TRUE(ranHere.load());
     std::atomic<bool> ranWaited{false};
     std::atomic<bool> sawIt{false};
     std::thread worker([&] {

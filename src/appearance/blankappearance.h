@@ -1,0 +1,39 @@
+#pragma once
+
+// The plain look: fills the geometry's triangles with one colour. Every
+// scene object owns one as its default appearance (the renderer draws that
+// one only into the stencil); added as a look it draws the colour.
+
+#include "src/appearance/glappearance.h"
+
+#include <QColor>
+
+namespace OV2 {
+
+class BlankAppearance : public GLAppearance
+{
+    Q_OBJECT
+
+public:
+    BlankAppearance();
+
+    int typeId() const override;
+
+    void setColor(const QColor& color);
+    QColor color() const { return m_color; }
+    // Whether the shape turns about its centre (off while marking the stencil).
+    void setDoRotation(bool on);
+    bool doRotation() const { return m_doRotation; }
+
+protected:
+    QString vertexShaderPath() const override;
+    QString fragmentShaderPath() const override;
+    std::unique_ptr<GLAppearanceBackend> createBackend() override;
+    void uploadUniforms() override;
+
+private:
+    QColor m_color{Qt::white};
+    bool m_doRotation = true;
+};
+
+} // namespace OV2

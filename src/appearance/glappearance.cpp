@@ -1,0 +1,155 @@
+#include "src/appearance/glappearance.h"
+
+#include "src/appearance/glappearancebackend.h"
+#include "src/core/glutils.h"
+#include "src/core/ovcheck.h"
+#include "src/core/sceneglobject.h"
+#include "src/geometry/geoobject.h"
+
+#include <QOpenGLFunctions_3_3_Core>
+
+#include <glm/gtc/type_ptr.hpp>
+
+namespace OV2 {
+
+
+GLAppearance::GLAppearance() = default;
+
+GLAppearance::~GLAppearance()
+{
+    // Subclasses are gone by now, so freeGL cannot reach their overrides;
+    // the GL objects are plain names and are released here.
+    if (m_initialized) {
+        GLContextGuard guard(m_context, m_surface, GLContextGuard::OnFailure::Fatal, "src/appearance/glappearance", __LINE__);
+        if (m_backend)
+            m_backend->freeGL(guard.functions());
+        m_program.reset();
+    }
+}
+
+GeoObject* GLAppearance::geometry() const
+{
+    return m_sceneObject ? m_sceneObject->geometry() : nullptr;
+}
+
+void GLAppearance::initializeGL(QOpenGLContext* context, QSurface* surface)
+{
+    if (m_initialized)
+        return;
+    m_context = context;
+    m_surface = surface;
+    GLContextGuard guard(context, surface, GLContextGuard::OnFailure::Fatal, "src/appearance/glappearance", __LINE__);
+    QOpenGLFunctions_3_3_Core* f = guard.functions();
+
+    m_program = std::make_unique<QOpenGLShaderProgram>();
+    const bool built = m_program->addShaderFromSourceFile(QOpenGLShader::Vertex, vertexShaderPath())
+                       && m_program->addShaderFromSourceFile(QOpenGLShader::Fragment, fragmentShaderPath())
+                       && m_program->link();
+    // A look that does not build stays without program and is not drawn.
+    if (!ov_verify(built, OV_CHECK_MSG("src/appearance/glappearance",
+                                       QStringLiteral("Appearance program failed: ") + m_program->log())))
+        m_program.reset();
+
+    m_backend = createBackend();
+    if (m_backend)
+        m_backend->initializeGL(f);
+    m_initialized = true;
+    uploadStandardUniforms();
+}
+
+void GLAppearance::freeGL()
+{
+    if (!m_initialized)
+        return;
+    GLContextGuard guard(m_context, m_surface, GLContextGuard::OnFailure::Fatal, "src/appearance/glappearance", __LINE__);
+    if (m_backend)
+        m_backend->freeGL(guard.functions());
+    m_backend.reset();
+    m_program.reset();
+    m_initialized = false;
+}
+
+void GLAppearance::uploadStandardUniforms()
+{
+    if (!m_program)
+        return;
+    GLContextGuard guard(m_context, m_surface, GLContextGuard::OnFailure::Fatal, "src/appearance/glappearance", __LINE__);
+    m_program->bind();
+    m_program->setUniformValue("P", toQMatrix(m_projection));
+    m_program->setUniformValue("resolution", QVector2D(float(m_resolution.width()), float(m_resolution.height())));
+    m_program->setUniformValue("customCenter", m_customCenter);
+    if (GeoObject* geo = geometry()) {
+        const glm::vec2 c = geo->centroid();
+        m_program->setUniformValue("centroidPos", QVector2D(c.x, c.y));
+    }
+    if (m_backend)
+        m_program->setUniformValue("curveResolution", m_backend->curveResolution());
+    uploadUniforms();
+    m_program->release();
+}
+
+void GLAppearance::setCustomCenter(const QVector2D& center)
+{
+    m_customCenter = center;
+    setUniform("customCenter", center);
+}
+
+void GLAppearance::setResolution(int width, int height)
+{
+    m_resolution = QSize(width, height);
+    setUniform("resolution", QVector2D(float(width), float(height)));
+}
+
+void GLAppearance::updateCentroid()
+{
+    if (GeoObject* geo = geometry()) {
+        const glm::vec2 c = geo->centroid();
+        setUniform("centroidPos", QVector2D(c.x, c.y));
+    }
+}
+
+void GLAppearance::updateCurveResolution()
+{
+    if (m_backend)
+        setUniform("curveResolution", m_backend->curveResolution());
+}
+
+void GLAppearance::setProjection(const glm::mat4& projection)
+{
+    m_projection = projection;
+    setUniform("P", toQMatrix(projection));
+}
+
+QMatrix4x4 GLAppearance::toQMatrix(const glm::mat4& m)
+{
+    // glm stores columns, QMatrix4x4 takes rows.
+    return QMatrix4x4(glm::value_ptr(m)).transposed();
+}
+
+unsigned GLAppearance::vertexArray() const
+{
+    return m_backend ? m_backend->vertexArray() : 0;
+}
+
+int GLAppearance::indexCount() const
+{
+    return m_backend ? m_backend->indexCount() : 0;
+}
+
+unsigned GLAppearance::primitiveType() const
+{
+    return m_backend ? m_backend->primitiveType() : GL_TRIANGLES;
+}
+
+void GLAppearance::draw(QOpenGLFunctions_3_3_Core* f)
+{
+    if (!m_program || !m_backend || m_backend->indexCount() == 0)
+        return;
+    m_program->bind();
+    f->glBindVertexArray(m_backend->vertexArray());
+    f->glDrawElements(m_backend->primitiveType(), m_backend->indexCount(), GL_UNSIGNED_INT, nullptr);
+    f->glBindVertexArray(0);
+    m_program->release();
+}
+
+} // namespace OV2

@@ -1,0 +1,116 @@
+#pragma once
+
+// Base of every look drawn on a scene object: a shader program, the vertex
+// data of its backend, and the standard uniforms every look receives
+// ("P", "resolution", "customCenter", "centroidPos", "curveResolution").
+// Values set before the GL state exists are kept and uploaded at
+// initialisation. Used on the thread of the shared context only.
+
+#include <QMatrix4x4>
+
+#include <glm/mat4x4.hpp>
+#include <QObject>
+#include <QSize>
+#include <QString>
+#include <QVector2D>
+
+#include <memory>
+
+class QOpenGLContext;
+class QOpenGLFunctions_3_3_Core;
+class QOpenGLShaderProgram;
+class QSurface;
+
+namespace OV2 {
+
+class GLAppearanceBackend;
+class GeoObject;
+class SceneGLObject;
+
+class GLAppearance : public QObject
+{
+    Q_OBJECT
+
+public:
+    GLAppearance();
+    ~GLAppearance() override;
+
+    // Look type number of the backend class (1 Lines ... 21 Blank).
+    virtual int typeId() const = 0;
+
+    void setSceneObject(SceneGLObject* object) { m_sceneObject = object; }
+    SceneGLObject* sceneObject() const { return m_sceneObject; }
+    GeoObject* geometry() const;
+
+    void initializeGL(QOpenGLContext* context, QSurface* surface);
+    void freeGL();
+    bool isInitialized() const { return m_initialized; }
+
+    void setCustomCenter(const QVector2D& center);
+    void setResolution(int width, int height);
+    void updateCentroid();
+    void updateCurveResolution();
+    void setProjection(const glm::mat4& projection);
+    // Looks with speed-driven uniforms restart their phase; others do nothing.
+    virtual void resetContinuityOffsets() {}
+
+    const glm::mat4& projection() const { return m_projection; }
+    QSize resolution() const { return m_resolution; }
+    QVector2D customCenter() const { return m_customCenter; }
+    QOpenGLShaderProgram* program() const { return m_program.get(); }
+    GLAppearanceBackend* backend() const { return m_backend.get(); }
+    unsigned vertexArray() const;
+    int indexCount() const;
+    unsigned primitiveType() const;
+
+    // Draws the backend's triangles with the look's program into whatever
+    // frame buffer is bound (the context must be current).
+    void draw(QOpenGLFunctions_3_3_Core* f);
+
+    static QMatrix4x4 toQMatrix(const glm::mat4& m);
+
+protected:
+    virtual QString vertexShaderPath() const = 0;
+    virtual QString fragmentShaderPath() const = 0;
+    virtual std::unique_ptr<GLAppearanceBackend> createBackend() = 0;
+    // Uploads the look's own uniforms; the program is bound.
+    virtual void uploadUniforms() {}
+    // Sets one uniform when the GL state exists (binds the program itself).
+    template<class T>
+    void setUniform(const char* name, const T& value);
+
+    QOpenGLContext* m_context = nullptr;
+    QSurface* m_surface = nullptr;
+
+private:
+    void uploadStandardUniforms();
+
+    SceneGLObject* m_sceneObject = nullptr;
+    std::unique_ptr<QOpenGLShaderProgram> m_program;
+    std::unique_ptr<GLAppearanceBackend> m_backend;
+    bool m_initialized = false;
+    glm::mat4 m_projection{1.0f};
+    QSize m_resolution{1920, 1080};
+    QVector2D m_customCenter{0.0f, 0.0f};
+};
+
+} // namespace OV2
+
+#include "src/core/glcontextguard.h"
+
+#include <QOpenGLShaderProgram>
+
+namespace OV2 {
+
+template<class T>
+void GLAppearance::setUniform(const char* name, const T& value)
+{
+    if (!m_initialized || !m_program)
+        return;
+    GLContextGuard guard(m_context, m_surface, GLContextGuard::OnFailure::Fatal, "src/appearance/glappearance", __LINE__);
+    m_program->bind();
+    m_program->setUniformValue(name, value);
+    m_program->release();
+}
+
+} // namespace OV2

@@ -1,0 +1,63 @@
+#pragma once
+
+// Musical durations as fractions of beats, frame sizes of the pixel layouts
+// that enter or leave the render side, and the search for a moved shader file.
+
+#include <QMetaType>
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+
+namespace OV2 {
+
+// Byte layouts of frames; UYVY and YUYV are packed 4:2:2 (two pixels in four bytes).
+enum class PixelFormat : int { RGBA = 0, BGRA = 1, ARGB = 2, ABGR = 3, UYVY = 4, YUYV = 5 };
+
+struct Beats
+{
+    std::int32_t numerator = 1;
+    std::int32_t denominator = 1;
+
+    bool operator!=(const Beats& other) const
+    {
+        return numerator != other.numerator || denominator != other.denominator;
+    }
+    bool operator==(const Beats& other) const { return !(*this != other); }
+
+    float toFloat() const;
+    // 0 for a tempo below 1 or a zero denominator (from a damaged file), where
+    // the single-precision quotient has no finite value to truncate.
+    std::int64_t durationMs(int bpm) const;
+    // At the current tempo (see setTempoProvider).
+    std::int64_t durationMs() const;
+
+    QString toString() const;
+    static Beats fromString(const QString& text);
+
+    // The sequencer hands in the current tempo; durationMs() without a tempo
+    // before that is a program fault.
+    static void setTempoProvider(std::function<int()> provider);
+};
+
+std::uint32_t frameByteSize(PixelFormat format, std::uint32_t width, std::uint32_t height);
+
+// Folders searched for a shader file whose stored path no longer exists.
+struct ShaderSearchRoots
+{
+    QString installShaders; // application folder + "/data/Shaders/"
+    QString projectFolder;  // folder of the open project file; empty when none
+    QString userLibrary;    // user data folder + "/ShadersLibrary/"
+};
+
+// The roots the one-argument search uses: the installation and the user
+// library by default; the application sets a provider that adds the project.
+ShaderSearchRoots shaderSearchRoots();
+void setShaderSearchRootsProvider(std::function<ShaderSearchRoots()> provider);
+
+bool locateShaderFile(QString& path);
+bool locateShaderFile(QString& path, const ShaderSearchRoots& roots);
+
+} // namespace OV2
+
+Q_DECLARE_METATYPE(OV2::Beats)

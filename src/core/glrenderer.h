@@ -1,0 +1,208 @@
+#pragma once
+
+// The renderer turns scenes into the output image and owns every full-screen
+// pass that image goes through afterwards: the compose pass laying one layer
+// over the ones below with a blend mode, and the final pass (FXAA and master
+// opacity). It also owns the render clock whose values every shader receives,
+// and the objects all full-screen passes share (quad, pass-through program,
+// fallback texture). It lives on the render thread.
+
+#include <QDateTime>
+#include <QImage>
+#include <QPixmap>
+#include <QVector4D>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class QOpenGLContext;
+class QOpenGLShaderProgram;
+class QOpenGLFunctions_3_3_Core;
+class QSurface;
+
+namespace OV2 {
+
+class GLShaderEffect;
+
+class GLRenderer
+{
+public:
+    using Functions = QOpenGLFunctions_3_3_Core;
+    using GLName = unsigned int;
+
+    // Number of compose modes, 0 normal .. 25 luminosity.
+    static constexpr int blendModeCount = 26;
+
+    GLRenderer();
+    ~GLRenderer();
+    GLRenderer(const GLRenderer&) = delete;
+    GLRenderer& operator=(const GLRenderer&) = delete;
+
+    // Creates the GL state once (later calls do nothing) and remembers the
+    // context and surface; releaseGL gives it back.
+    void initializeGL(QOpenGLContext* context, QSurface* surface);
+    void releaseGL();
+    bool isInitialised() const { return m_initialised; }
+    QOpenGLContext* context() const { return m_context; }
+    QSurface* surface() const { return m_surface; }
+
+    void setRenderingResolution(int width, int height);
+    int width() const { return m_width; }
+    int height() const { return m_height; }
+    void setFxaaEnabled(bool enabled);
+    bool fxaaEnabled() const { return m_fxaa; }
+    void setMasterOpacity(float opacity);
+    float masterOpacity() const { return m_masterOpacity; }
+    void setMasterShadersClipping(bool clipped) { m_masterShadersClipped = clipped; }
+    bool masterShadersClipped() const { return m_masterShadersClipped; }
+    void setMultisampling(bool enabled) { m_multisampling = enabled; }
+    bool multisampling() const { return m_multisampling; }
+    void setDirectTextureShortcut(bool enabled) { m_directTextureShortcut = enabled; }
+    bool directTextureShortcut() const { return m_directTextureShortcut; }
+
+    // Full-screen passes. Each one draws into `output`, attached as colour
+    // attachment 0 of `framebuffer`, at width x height. The context must be
+    // current (render-thread work).
+    // Runs a shader effect (all its passes) on `input` into `output`; an
+    // effect that did not compile is skipped and the output keeps its content.
+    void applyEffect(Functions* f, GLShaderEffect* effect, GLName framebuffer, GLName input, GLName output,
+                     int width, int height);
+    void composeLayer(Functions* f, GLName framebuffer, GLName layer, GLName backdrop, GLName output,
+                      int width, int height, int blendMode, float opacity, bool msaaCorrection);
+    void applyFinalPass(Functions* f, GLName framebuffer, GLName input, GLName output, int width, int height);
+    void passThrough(Functions* f, GLName framebuffer, GLName input, GLName output, int width, int height,
+                     bool hFlip = false, bool vFlip = false);
+
+    // Resolves the multisampled twin into `texture` through `framebuffer`:
+    // colour and stencil, nearest filtering.
+    static void resolveMultisample(Functions* f, GLName framebuffer, GLName texture, GLName multisampledFramebuffer,
+                                   int width, int height);
+
+    // Whether the final pass changes the image at all (FXAA on or a master
+    // opacity below 1).
+    bool finalPassNeeded() const;
+    // The direct-texture shortcut: a single full-frame texture is shown
+    // without drawing the scene. The final pass still applies so that a
+    // master fade or FXAA is not lost: the texture itself is returned when the
+    // final pass would not change it, else the pass runs into `spare`, which
+    // is returned.
+    GLName presentDirectTexture(Functions* f, GLName framebuffer, GLName texture, GLName spare,
+                                int width, int height);
+
+    // Makes the context current, clears `texture` to transparent black
+    // through `framebuffer`, calls `then`, gives the previous context back.
+    void clearToTexture(GLName framebuffer, GLName texture, const std::function<void(GLName, GLName)>& then);
+
+    // Level 0 of a 2D texture as an RGBA8888 image, top row first. Any
+    // thread with a current context; the pixmap form only on the GUI thread.
+    static QImage textureToImage(GLName texture, Functions* f);
+    static QPixmap textureToPixmap(GLName texture, Functions* f);
+
+    // Render clock. The clock counts from its first tick (or the last reset),
+    // in double precision, so long sessions keep millisecond steps.
+    void resetClock();
+    void tickClock();
+    void tickClockAt(std::int64_t steadyNowNs);
+    void countFrame();
+    void advanceClockFixedStep(double stepMs);
+    double time() const { return m_time; }
+    double timeDelta() const { return m_timeDelta; }
+    int frameIndex() const { return m_frameIndex; }
+    QDateTime date() const { return m_date; }
+    // (year, month, day, seconds of the day): the "date" shader uniform.
+    static QVector4D dateUniform(const QDateTime& date);
+
+    // Stencil protocol of scene rendering (8-bit stencil): bit 0 covered by
+    // an earlier appearance of the object, bit 1 inside a mask of the group,
+    // bit 2 inside a curve clip shape of the group, bit 3 inside any clip
+    // shape of the scene, bit 4 inside a clip shape of the group, bit 7 the
+    // even-odd fill of the shape being drawn.
+    struct StencilTest
+    {
+        int reference = 0;
+        int mask = 0;
+        bool operator==(const StencilTest& o) const { return reference == o.reference && mask == o.mask; }
+    };
+    // Test of the first drawing pass of one appearance.
+    static StencilTest appearanceStencil(bool evenOddFill, bool textureAppearance, bool groupEffectsClipped,
+                                         bool objectClipped, bool objectIsClipShape, unsigned clipBit = 128);
+    // Bits a clip shape writes: 3 and 4 for a warp grid, 2, 3 and 4 for a curve.
+    static int clipShapeBits(bool warpGrid) { return warpGrid ? 24 : 28; }
+    // Test of the last effect of a group (limited to the group's clip shapes
+    // when its shaders are clipped; never inside a mask).
+    static StencilTest groupEffectStencil(bool shadersClipped);
+
+    // What a scene's group loop does with each group. Groups are drawn from
+    // the last of the list to the first; consecutive simple groups share one
+    // layer and one compose.
+    struct GroupTraits
+    {
+        bool drawable = false;       // has an object that is not hidden and has an appearance
+        bool activeEffect = false;   // has an enabled, compiled effect
+        bool plainBlend = false;     // blend mode normal and opacity above 99 %
+        bool needsOwnLayer = false;  // a visible mask, or a clipped texture appearance without texture
+    };
+    struct GroupStep
+    {
+        int group = 0;              // index in the scene's list
+        bool draw = false;          // draws its objects (or is the last one drawn)
+        bool clearLayer = false;    // starts a new layer
+        bool compose = false;       // composes the layer over the accumulation
+        bool flushOpenLayer = false; // an empty group that closes the open layer
+    };
+    static bool isSimpleGroup(int index, const GroupTraits& group);
+    // Steps in drawing order; `steps` is reused so that a frame allocates
+    // nothing once it has grown.
+    static void planGroups(const std::vector<GroupTraits>& groups, std::vector<GroupStep>& steps);
+
+    // Shared by every full-screen pass (valid after initializeGL).
+    static GLName fallbackTexture();
+    static GLName fullscreenQuadVertexArray();
+    static QOpenGLShaderProgram* passThroughProgram();
+    // Draws the bound program over the whole viewport with the shared quad.
+    static void drawFullscreenQuad(Functions* f);
+
+private:
+    struct Pass;
+    class ContextScope;
+
+    void publishDates();
+    void runPass(Functions* f, Pass& pass, GLName framebuffer, GLName output, int width, int height);
+
+    bool m_clipBitDirty = true;
+    unsigned m_clipBit = 128;
+    bool m_initialised = false;
+    QOpenGLContext* m_context = nullptr;
+    QSurface* m_surface = nullptr;
+    bool m_fxaa = true;
+    bool m_multisampling = true;
+    bool m_masterShadersClipped = false;
+    int m_width = 1920;
+    int m_height = 1080;
+    bool m_stencilTestOn = false;
+    bool m_colorWritesOn = true;
+    float m_masterOpacity = 1.0f;
+    bool m_directTextureShortcut = true;
+    std::unique_ptr<Pass> m_finalPass;
+    std::unique_ptr<Pass> m_composePass;
+    std::unique_ptr<Pass> m_passThroughPass;
+
+    double m_time = 0.0;
+    double m_timeDelta = 0.0;
+    int m_frameIndex = 0;
+    QDateTime m_date;
+    QDateTime m_startDate;
+    std::optional<std::int64_t> m_start;
+    std::int64_t m_last = 0;
+};
+
+// Builds the full-screen quad (four vertices of position and texture
+// coordinate, six indices) into a new vertex array; used by the renderer and
+// by every other full-screen drawer.
+void createFullscreenQuad(GLRenderer::Functions* f, unsigned int& vertexArray, unsigned int& vertexBuffer,
+                          unsigned int& indexBuffer);
+
+} // namespace OV2

@@ -1,0 +1,191 @@
+#include "src/core/glrenderframebuffer.h"
+
+#include "src/core/glcontextguard.h"
+#include "src/core/glrendertexture.h"
+#include "src/core/ovcheck.h"
+#include "src/core/texturecreation.h"
+
+#include <QOpenGLFunctions_3_3_Core>
+
+#include <algorithm>
+
+namespace OV2 {
+
+namespace {
+
+const QString kWhere = QStringLiteral("src/core/glrenderframebuffer");
+
+TextureDescription colourDescription(int w, int h, bool multisample)
+{
+    TextureDescription d;
+    d.width = w;
+    d.height = h;
+    d.multisample = multisample;
+    return d;
+}
+
+} // namespace
+
+GLRenderFramebuffer::GLRenderFramebuffer(int width, int height)
+    : m_width(width)
+    , m_height(height)
+{
+    m_renderTextures.reserve(4);
+}
+
+GLRenderFramebuffer::~GLRenderFramebuffer()
+{
+    freeGL();
+    m_renderTextures.clear();
+}
+
+void GLRenderFramebuffer::createRenderbuffer(GLuint& name, int width, int height, QOpenGLFunctions_3_3_Core* f,
+                                             bool multisample)
+{
+    ov_assert(name == 0, OV_CHECK_MSG("src/core/glrenderframebuffer", "Render buffer memory leak !"));
+    GLint previous = 0;
+    f->glGetIntegerv(GL_RENDERBUFFER_BINDING, &previous);
+    f->glGenRenderbuffers(1, &name);
+    f->glBindRenderbuffer(GL_RENDERBUFFER, name);
+    if (multisample)
+        f->glRenderbufferStorageMultisample(GL_RENDERBUFFER, multisampleCount(f), GL_DEPTH24_STENCIL8, width, height);
+    else
+        f->glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, width, height);
+    f->glBindRenderbuffer(GL_RENDERBUFFER, GLuint(previous));
+}
+
+void GLRenderFramebuffer::createFramebuffer(QOpenGLFunctions_3_3_Core* f, GLuint& name, GLuint texture,
+                                            GLuint renderbuffer, bool multisample)
+{
+    ov_assert(name == 0, OV_CHECK_MSG("src/core/glrenderframebuffer", "Framebuffer memory leak !"));
+    GLint previous = 0;
+    f->glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &previous);
+    f->glGenFramebuffers(1, &name);
+    f->glBindFramebuffer(GL_DRAW_FRAMEBUFFER, name);
+    f->glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0,
+                              multisample ? GL_TEXTURE_2D_MULTISAMPLE : GL_TEXTURE_2D, texture, 0);
+    if (renderbuffer != 0)
+        f->glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, renderbuffer);
+    const GLenum buffers[1] = {GL_COLOR_ATTACHMENT0};
+    f->glDrawBuffers(1, buffers);
+    f->glBindFramebuffer(GL_FRAMEBUFFER, GLuint(previous));
+}
+
+glm::mat4 GLRenderFramebuffer::projectionFor(int width, int height)
+{
+    const float w = float(width), h = float(height);
+    float right = 1.f, top = 1.f;
+    if (width >= height)
+        right = w / h;
+    else
+        top = h / w;
+    // Orthographic (-right, right, -top, top) with near and far left out.
+    glm::mat4 m(1.0f);
+    m[0][0] = 1.f / right;
+    m[1][1] = 1.f / top;
+    m[2][2] = -1.f;
+    return m;
+}
+
+void GLRenderFramebuffer::initializeGL(QOpenGLContext* context, QSurface* surface)
+{
+    if (m_initialized)
+        return;
+    m_context = context;
+    m_surface = surface;
+    GLContextGuard guard(m_context, m_surface, GLContextGuard::OnFailure::Fatal, kWhere);
+    if (!guard.ok())
+        return;
+    updateProjection();
+    createObjects(guard.functions());
+    m_initialized = true;
+}
+
+void GLRenderFramebuffer::createObjects(QOpenGLFunctions_3_3_Core* f)
+{
+    createTexture(m_textureA, colourDescription(m_width, m_height, false), f);
+    createTexture(m_textureB, colourDescription(m_width, m_height, false), f);
+    createRenderbuffer(m_renderbuffer, m_width, m_height, f, false);
+    createFramebuffer(f, m_framebuffer, m_textureA, m_renderbuffer, false);
+    createTexture(m_multisampleTexture, colourDescription(m_width, m_height, true), f);
+    createRenderbuffer(m_multisampleRenderbuffer, m_width, m_height, f, true);
+    createFramebuffer(f, m_multisampleFramebuffer, m_multisampleTexture, m_multisampleRenderbuffer, true);
+    m_samples = multisampleCount(f);
+}
+
+void GLRenderFramebuffer::freeGL()
+{
+    if (!m_initialized)
+        return;
+    GLContextGuard guard(m_context, m_surface, GLContextGuard::OnFailure::Fatal, kWhere);
+    if (!guard.ok())
+        return;
+    QOpenGLFunctions_3_3_Core* f = guard.functions();
+    const GLuint scratch[2] = {m_textureA, m_textureB};
+    f->glDeleteTextures(2, scratch);
+    f->glDeleteTextures(1, &m_multisampleTexture);
+    f->glDeleteFramebuffers(1, &m_framebuffer);
+    f->glDeleteFramebuffers(1, &m_multisampleFramebuffer);
+    f->glDeleteRenderbuffers(1, &m_renderbuffer);
+    f->glDeleteRenderbuffers(1, &m_multisampleRenderbuffer);
+    m_textureA = m_textureB = m_multisampleTexture = 0;
+    m_framebuffer = m_multisampleFramebuffer = 0;
+    m_renderbuffer = m_multisampleRenderbuffer = 0;
+    m_samples = 0;
+    m_initialized = false;
+}
+
+void GLRenderFramebuffer::setSize(int width, int height)
+{
+    m_width = width;
+    m_height = height;
+    if (!m_initialized)
+        return;
+    GLContextGuard guard(m_context, m_surface, GLContextGuard::OnFailure::Fatal, kWhere);
+    if (!guard.ok())
+        return;
+    QOpenGLFunctions_3_3_Core* f = guard.functions();
+    for (GLRenderTexture* t : m_renderTextures)
+        t->lock(f, false);
+    QOpenGLContext* context = m_context;
+    QSurface* surface = m_surface;
+    freeGL();
+    initializeGL(context, surface);
+    for (GLRenderTexture* t : m_renderTextures)
+        t->reinitializeGL();
+    for (GLRenderTexture* t : m_renderTextures)
+        t->unlock(f, true);
+}
+
+void GLRenderFramebuffer::updateProjection()
+{
+    // Pure arithmetic and scene notification: no GL call, so no context switch.
+    m_projection = projectionFor(m_width, m_height);
+    for (GLRenderTexture* t : m_renderTextures)
+        t->notifyProjectionChanged();
+}
+
+void GLRenderFramebuffer::attachRenderTexture(GLRenderTexture* texture)
+{
+    m_renderTextures.push_back(texture);
+}
+
+void GLRenderFramebuffer::detachRenderTexture(GLRenderTexture* texture)
+{
+    const auto it = std::find(m_renderTextures.begin(), m_renderTextures.end(), texture);
+    if (it != m_renderTextures.end())
+        m_renderTextures.erase(it);
+}
+
+void GLRenderFramebuffer::swapTexture(GLuint texture, GLuint& mainTexture)
+{
+    if (m_textureA == texture)
+        m_textureA = mainTexture;
+    else if (m_textureB == texture)
+        m_textureB = mainTexture;
+    else
+        return;
+    mainTexture = texture;
+}
+
+} // namespace OV2

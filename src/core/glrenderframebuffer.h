@@ -1,0 +1,87 @@
+#pragma once
+
+// The output render target: a plain and a multisampled frame buffer of one
+// size, two scratch colour textures that rotate with the main textures of the
+// render textures attached to it, and the canvas projection for the size.
+// Also the creation helpers for off-screen targets used across the program.
+
+#include <glm/mat4x4.hpp>
+#include <qopengl.h>
+
+#include <vector>
+
+class QOpenGLContext;
+class QSurface;
+class QOpenGLFunctions_3_3_Core;
+
+namespace OV2 {
+
+class GLRenderTexture;
+
+class GLRenderFramebuffer
+{
+public:
+    GLRenderFramebuffer(int width, int height);
+    ~GLRenderFramebuffer();
+
+    GLRenderFramebuffer(const GLRenderFramebuffer&) = delete;
+    GLRenderFramebuffer& operator=(const GLRenderFramebuffer&) = delete;
+
+    // Depth-stencil render buffer; name must be 0. Keeps the bound render buffer.
+    static void createRenderbuffer(GLuint& name, int width, int height, QOpenGLFunctions_3_3_Core* f,
+                                   bool multisample);
+    // Frame buffer with the texture at colour 0 and the render buffer (when
+    // not 0) at depth-stencil; name must be 0. Keeps the bound draw frame buffer.
+    static void createFramebuffer(QOpenGLFunctions_3_3_Core* f, GLuint& name, GLuint texture,
+                                  GLuint renderbuffer, bool multisample);
+    // Orthographic projection of the canvas space onto a target of this size.
+    static glm::mat4 projectionFor(int width, int height);
+
+    void initializeGL(QOpenGLContext* context, QSurface* surface);
+    void freeGL();
+    void setSize(int width, int height);
+    void updateProjection();
+
+    void attachRenderTexture(GLRenderTexture* texture);
+    void detachRenderTexture(GLRenderTexture* texture);
+
+    // The scratch slot holding texture takes mainTexture; mainTexture becomes
+    // texture. Nothing when neither slot holds it.
+    void swapTexture(GLuint texture, GLuint& mainTexture);
+
+    bool isInitialized() const { return m_initialized; }
+    GLuint framebuffer() const { return m_framebuffer; }
+    GLuint multisampleFramebuffer() const { return m_multisampleFramebuffer; }
+    GLuint multisampleTexture() const { return m_multisampleTexture; }
+    int width() const { return m_width; }
+    int height() const { return m_height; }
+    // Samples of the multisampled target, queried when it was created; 0 before.
+    int samples() const { return m_samples; }
+    const glm::mat4& projection() const { return m_projection; }
+    GLuint textureA() const { return m_textureA; }
+    GLuint textureB() const { return m_textureB; }
+    const std::vector<GLRenderTexture*>& renderTextures() const { return m_renderTextures; }
+    QOpenGLContext* context() const { return m_context; }
+    QSurface* surface() const { return m_surface; }
+
+private:
+    void createObjects(QOpenGLFunctions_3_3_Core* f);
+
+    bool m_initialized = false;
+    QOpenGLContext* m_context = nullptr;
+    QSurface* m_surface = nullptr;
+    GLuint m_textureA = 0;
+    GLuint m_textureB = 0;
+    GLuint m_multisampleTexture = 0;
+    GLuint m_renderbuffer = 0;
+    GLuint m_multisampleRenderbuffer = 0;
+    GLuint m_framebuffer = 0;
+    GLuint m_multisampleFramebuffer = 0;
+    int m_width = 0;
+    int m_height = 0;
+    int m_samples = 0;
+    glm::mat4 m_projection{1.0f};
+    std::vector<GLRenderTexture*> m_renderTextures;
+};
+
+} // namespace OV2

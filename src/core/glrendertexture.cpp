@@ -1,0 +1,244 @@
+#include "src/core/glrendertexture.h"
+
+#include "src/core/glcontextguard.h"
+#include "src/core/glrenderframebuffer.h"
+#include "src/core/ovcheck.h"
+
+#include <QOpenGLContext>
+#include <QOpenGLFunctions_3_3_Core>
+#include <QtDebug>
+
+#include <algorithm>
+
+namespace OV2 {
+
+namespace {
+
+std::atomic<GLRenderTexture::ProjectionChangedHandler> g_projectionHandler{nullptr};
+
+GLsync placeFence(QOpenGLFunctions_3_3_Core* f)
+{
+    GLsync fence = f->glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+    if (!fence)
+        qDebug() << "Could not create fence sync";
+    else
+        // Another context can only wait on a fence that reached the GPU queue.
+        f->glFlush();
+    return fence;
+}
+
+} // namespace
+
+GLRenderTexture::GLRenderTexture(GLRenderFramebuffer* framebuffer)
+    : m_framebuffer(framebuffer)
+{
+    m_readFences.reserve(8);
+    if (m_framebuffer)
+        m_framebuffer->attachRenderTexture(this);
+}
+
+GLRenderTexture::~GLRenderTexture()
+{
+    releaseGL();
+    if (m_framebuffer)
+        m_framebuffer->detachRenderTexture(this);
+    m_scenes.clear();
+    m_heldLock.release();
+    // Fences live in the share group; delete them when a context of it is current.
+    QOpenGLContext* current = QOpenGLContext::currentContext();
+    if (current && m_context && QOpenGLContext::areSharing(current, m_context)) {
+        auto* f = current->versionFunctions<QOpenGLFunctions_3_3_Core>();
+        if (f) {
+            if (m_writeFence)
+                f->glDeleteSync(m_writeFence);
+            for (const ReadFence& r : m_readFences)
+                f->glDeleteSync(r.fence);
+        }
+    }
+}
+
+AnyValue GLRenderTexture::value() const
+{
+    return AnyValue(std::uint32_t(m_mainTexture.load()));
+}
+
+void GLRenderTexture::initializeGL(QOpenGLContext* context, QSurface* surface)
+{
+    if (m_hasTexture)
+        return;
+    m_context = context;
+    m_surface = surface;
+    GLContextGuard guard(m_context, m_surface, GLContextGuard::OnFailure::Fatal,
+                         QStringLiteral("src/core/glrendertexture"));
+    if (!guard.ok())
+        return;
+    TextureDescription d;
+    d.width = m_framebuffer ? m_framebuffer->width() : 0;
+    d.height = m_framebuffer ? m_framebuffer->height() : 0;
+    GLuint name = 0;
+    createTexture(name, d, guard.functions());
+    m_mainTexture = name;
+    setMainTexture(name);
+    m_hasTexture = true;
+}
+
+void GLRenderTexture::releaseGL()
+{
+    if (!m_hasTexture)
+        return;
+    checkInvariant();
+    QOpenGLFunctions_3_3_Core* f = m_context ? m_context->versionFunctions<QOpenGLFunctions_3_3_Core>() : nullptr;
+    GLuint name = m_mainTexture;
+    if (f && name)
+        f->glDeleteTextures(1, &name);
+    m_mainTexture = 0;
+    m_hasTexture = false;
+}
+
+void GLRenderTexture::reinitializeGL()
+{
+    releaseGL();
+    initializeGL(m_context, m_surface);
+}
+
+void GLRenderTexture::checkInvariant() const
+{
+    const GLuint main = m_mainTexture;
+    const bool lost = m_framebuffer && main != 0 &&
+                      (main == m_framebuffer->textureA() || main == m_framebuffer->textureB());
+    ov_assert(!lost, OV_CHECK_MSG("src/core/glrendertexture", "Lost a texture somewhere"));
+}
+
+void GLRenderTexture::setMainTexture(GLuint texture)
+{
+    const bool known = texture == m_mainTexture ||
+                       (m_framebuffer && (texture == m_framebuffer->textureA() || texture == m_framebuffer->textureB()));
+    ov_assert(known, OV_CHECK_MSG("src/core/glrendertexture", "Tried to set external texture as main texture"));
+    checkInvariant();
+    GLuint main = m_mainTexture;
+    if (m_framebuffer && texture != main)
+        m_framebuffer->swapTexture(texture, main);
+    m_mainTexture = main;
+    checkInvariant();
+    pushValue(AnyValue(std::uint32_t(main)));
+}
+
+void GLRenderTexture::pushTexture(GLuint texture)
+{
+    pushValue(AnyValue(std::uint32_t(texture)));
+}
+
+void GLRenderTexture::markWritten(QOpenGLFunctions_3_3_Core* f)
+{
+    {
+        ThreadAwareLocker guard(m_mutex);
+        if (m_writeFence)
+            f->glDeleteSync(m_writeFence);
+        m_writeFence = placeFence(f);
+    }
+    m_written.fetch_add(1, std::memory_order_acq_rel);
+}
+
+void GLRenderTexture::lock(QOpenGLFunctions_3_3_Core* f, bool waitForReaders)
+{
+    ThreadAwareLocker guard(m_mutex);
+    if (waitForReaders) {
+        // The GPU waits for every reader; once queued the waits are kept by
+        // GL, so the fences can go and the next frame waits only on new reads.
+        for (const ReadFence& r : m_readFences) {
+            f->glWaitSync(r.fence, 0, GL_TIMEOUT_IGNORED);
+            f->glDeleteSync(r.fence);
+        }
+        m_readFences.clear();
+    } else if (m_writeFence) {
+        f->glWaitSync(m_writeFence, 0, GL_TIMEOUT_IGNORED);
+    }
+    if (!m_heldLock.holds())
+        m_heldLock = std::move(guard);
+}
+
+void GLRenderTexture::unlock(QOpenGLFunctions_3_3_Core* f, bool markRead)
+{
+    if (markRead) {
+        ThreadAwareLocker guard(m_mutex);
+        QOpenGLContext* reader = QOpenGLContext::currentContext();
+        GLsync fence = placeFence(f);
+        auto it = std::find_if(m_readFences.begin(), m_readFences.end(),
+                               [reader](const ReadFence& r) { return r.context == reader; });
+        if (it != m_readFences.end()) {
+            f->glDeleteSync(it->fence);
+            if (fence)
+                it->fence = fence;
+            else
+                m_readFences.erase(it);
+        } else if (fence) {
+            m_readFences.push_back({reader, fence});
+        }
+    }
+    m_heldLock.release();
+}
+
+int GLRenderTexture::pendingReadFences() const
+{
+    ThreadAwareLocker guard(m_mutex);
+    return int(m_readFences.size());
+}
+
+GLuint GLRenderTexture::framebufferName() const
+{
+    return m_framebuffer ? m_framebuffer->framebuffer() : 0;
+}
+
+GLuint GLRenderTexture::multisampleFramebufferName() const
+{
+    return m_framebuffer ? m_framebuffer->multisampleFramebuffer() : 0;
+}
+
+int GLRenderTexture::width() const
+{
+    return m_framebuffer ? m_framebuffer->width() : 0;
+}
+
+int GLRenderTexture::height() const
+{
+    return m_framebuffer ? m_framebuffer->height() : 0;
+}
+
+const glm::mat4* GLRenderTexture::projection() const
+{
+    return m_framebuffer ? &m_framebuffer->projection() : nullptr;
+}
+
+void GLRenderTexture::scratchTextures(GLuint& a, GLuint& b) const
+{
+    a = m_framebuffer ? m_framebuffer->textureA() : 0;
+    b = m_framebuffer ? m_framebuffer->textureB() : 0;
+}
+
+void GLRenderTexture::addScene(Scene* scene)
+{
+    m_scenes.push_back(scene);
+}
+
+void GLRenderTexture::removeScene(Scene* scene)
+{
+    const auto it = std::find(m_scenes.begin(), m_scenes.end(), scene);
+    if (it != m_scenes.end())
+        m_scenes.erase(it);
+}
+
+void GLRenderTexture::setProjectionChangedHandler(ProjectionChangedHandler handler)
+{
+    g_projectionHandler.store(handler);
+}
+
+void GLRenderTexture::notifyProjectionChanged()
+{
+    const ProjectionChangedHandler handler = g_projectionHandler.load();
+    if (!handler || !m_framebuffer)
+        return;
+    for (Scene* scene : m_scenes)
+        handler(scene, m_framebuffer->width(), m_framebuffer->height(), m_framebuffer->projection());
+}
+
+} // namespace OV2

@@ -1,0 +1,108 @@
+#pragma once
+
+// Publishes the finished image of a render target to readers on other
+// contexts. Three textures rotate (the target's two scratch textures and the
+// main texture), so publishing swaps names and copies nothing. A lock and GL
+// fences order the GPU work: readers wait for the last write, the renderer
+// waits for every reader that read since its last frame.
+
+#include "src/core/texturecreation.h"
+#include "src/core/threadawarelocker.h"
+#include "src/core/threadawaremutex.h"
+#include "src/ressource/ressource.h"
+
+#include <glm/mat4x4.hpp>
+#include <qopengl.h>
+
+#include <atomic>
+#include <cstdint>
+#include <vector>
+
+class QOpenGLContext;
+class QSurface;
+class QOpenGLFunctions_3_3_Core;
+
+namespace OV2 {
+
+class GLRenderFramebuffer;
+class Scene;
+
+class GLRenderTexture : public virtual Ressource
+{
+public:
+    static constexpr int RessourceType = 10;
+    // Called for every scene of an attached render texture when the target's
+    // projection changes; the scene side installs it.
+    using ProjectionChangedHandler = void (*)(Scene* scene, int width, int height, const glm::mat4& projection);
+
+    explicit GLRenderTexture(GLRenderFramebuffer* framebuffer);
+    ~GLRenderTexture() override;
+
+    bool isType(int type) const override { return type == RessourceType; }
+    // The main texture name as std::uint32_t.
+    AnyValue value() const override;
+
+    void initializeGL(QOpenGLContext* context, QSurface* surface);
+    void releaseGL();
+    void reinitializeGL();
+
+    void setMainTexture(GLuint texture);
+    void pushTexture(GLuint texture);
+    void markWritten(QOpenGLFunctions_3_3_Core* f);
+    // Renderer: waitForReaders = true; reader: false (waits for the last write).
+    void lock(QOpenGLFunctions_3_3_Core* f, bool waitForReaders);
+    // Reader: markRead = true places this reader context's read fence.
+    void unlock(QOpenGLFunctions_3_3_Core* f, bool markRead);
+
+    GLuint mainTexture() const { return m_mainTexture; }
+    bool hasTexture() const { return m_hasTexture; }
+    GLRenderFramebuffer* framebuffer() const { return m_framebuffer; }
+    GLuint framebufferName() const;
+    GLuint multisampleFramebufferName() const;
+    int width() const;
+    int height() const;
+    const glm::mat4* projection() const;
+    void scratchTextures(GLuint& a, GLuint& b) const;
+
+    // Reader contexts whose read has not yet been waited for by the renderer.
+    int pendingReadFences() const;
+    // Counts finished images; readers may poll it to see a new frame.
+    std::uint64_t writtenCount() const { return m_written.load(std::memory_order_acquire); }
+
+    void addScene(Scene* scene);
+    void removeScene(Scene* scene);
+    const std::vector<Scene*>& scenes() const { return m_scenes; }
+    static void setProjectionChangedHandler(ProjectionChangedHandler handler);
+    void notifyProjectionChanged();
+
+    static QSize createTexture(GLuint& out, const TextureDescription& description, QOpenGLFunctions_3_3_Core* f)
+    {
+        return OV2::createTexture(out, description, f);
+    }
+
+private:
+    struct ReadFence
+    {
+        QOpenGLContext* context = nullptr;
+        GLsync fence = nullptr;
+    };
+
+    void checkInvariant() const;
+
+    bool m_hasTexture = false;
+    QOpenGLContext* m_context = nullptr;
+    QSurface* m_surface = nullptr;
+    std::atomic<GLuint> m_mainTexture{0};
+    GLRenderFramebuffer* m_framebuffer = nullptr;
+    GLsync m_writeFence = nullptr;
+    // One fence per reader context: a single shared fence would only cover the
+    // last reader, and the renderer could overwrite an image another context
+    // is still sampling. Guarded by m_mutex.
+    std::vector<ReadFence> m_readFences;
+    mutable ThreadAwareMutex m_mutex;
+    ThreadAwareLocker m_heldLock;
+    std::atomic<std::uint64_t> m_written{0};
+    std::vector<Scene*> m_scenes;
+};
+
+} // namespace OV2

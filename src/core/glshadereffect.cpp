@@ -1,0 +1,360 @@
+#include "src/core/glshadereffect.h"
+
+#include "src/core/ovcheck.h"
+
+#include <QDebug>
+#include <QFile>
+#include <QFileInfo>
+#include <QOpenGLContext>
+#include <QOpenGLFunctions_3_3_Core>
+#include <QOpenGLShaderProgram>
+
+namespace OV2 {
+
+namespace {
+
+GLShaderEffect::FrameClock g_frameClock;
+
+bool fileFound(QString& path)
+{
+    QFileInfo info(path);
+    if (!info.exists())
+        return false;
+    if (!path.startsWith(QLatin1Char(':')))
+        path = info.absoluteFilePath();
+    return true;
+}
+
+bool linkChecked(QOpenGLShaderProgram* program, const QString& what)
+{
+    if (program->link())
+        return true;
+    ov_verify(false, OV_CHECK_MSG("src/core/glshadereffect", QStringLiteral("Shader program did not link : ") + what
+                                                                 + QLatin1Char('\n') + program->log()));
+    return false;
+}
+
+} // namespace
+
+GLShaderEffect::ContextScope::ContextScope(QOpenGLContext* context, QSurface* surface)
+{
+    QOpenGLContext* current = QOpenGLContext::currentContext();
+    if (current == context)
+        return;
+    m_previous = current;
+    m_previousSurface = current ? current->surface() : nullptr;
+    m_switched = true;
+    ov_assert(context && context->makeCurrent(surface),
+              OV_CHECK_MSG("src/core/glshadereffect", QStringLiteral("Could not make OpenGL context current")));
+}
+
+GLShaderEffect::ContextScope::~ContextScope()
+{
+    if (!m_switched)
+        return;
+    if (m_previous)
+        m_previous->makeCurrent(m_previousSurface);
+    else if (QOpenGLContext* current = QOpenGLContext::currentContext())
+        current->doneCurrent();
+}
+
+QOpenGLFunctions_3_3_Core* GLShaderEffect::functions(QOpenGLContext* context)
+{
+    auto* f = context ? context->versionFunctions<QOpenGLFunctions_3_3_Core>() : nullptr;
+    if (f && !f->initializeOpenGLFunctions())
+        return nullptr;
+    return f;
+}
+
+void GLShaderEffect::setFrameClock(const FrameClock& clock)
+{
+    g_frameClock = clock;
+}
+
+const GLShaderEffect::FrameClock& GLShaderEffect::frameClock()
+{
+    return g_frameClock;
+}
+
+GLShaderEffect::GLShaderEffect(const QString& fragmentPath, const QString& vertexPath)
+    : m_fragmentPath(fragmentPath),
+      m_vertexPath(vertexPath),
+      m_globalNames{"time", "resolution", "passIndex", "date", "frameIndex", "timeDelta"},
+      m_beforeRender([](RessourceClientsCollection&) {})
+{
+    loadShaderFiles();
+}
+
+GLShaderEffect::~GLShaderEffect()
+{
+    releaseGL();
+}
+
+QString GLShaderEffect::descriptorPathFor(const QString& fragmentPath)
+{
+    const int slash = fragmentPath.lastIndexOf(QLatin1Char('/'));
+    const int dot = fragmentPath.lastIndexOf(QLatin1Char('.'));
+    if (dot <= slash)
+        return fragmentPath + QStringLiteral(".xml");
+    return fragmentPath.left(dot) + QStringLiteral(".xml");
+}
+
+bool GLShaderEffect::isFragmentMissing() const
+{
+    return !QFileInfo::exists(m_fragmentPath);
+}
+
+bool GLShaderEffect::isVertexMissing() const
+{
+    return !QFileInfo::exists(m_vertexPath);
+}
+
+void GLShaderEffect::loadShaderFiles()
+{
+    m_fragmentFound = fileFound(m_fragmentPath);
+    m_vertexFound = fileFound(m_vertexPath);
+    if (!m_fragmentPath.endsWith(QLatin1String(".fs"))) {
+        m_parser.reset();
+        m_isIsf = false;
+        return;
+    }
+    m_isIsf = true;
+    m_parser = std::make_unique<ISFParser>(m_fragmentPath, m_vertexPath);
+    if (m_fragmentFound && m_vertexFound) {
+        m_parser->parse();
+        if (!m_parser->isValid()) {
+            qDebug().noquote() << QStringLiteral("Error while parsing ISF shader: %1")
+                                      .arg(QString::fromStdString(m_parser->errorMessage()));
+            m_successfullyCompiled = false;
+        }
+    }
+}
+
+void GLShaderEffect::setShaderPaths(const QString& fragmentPath, const QString& vertexPath)
+{
+    QOpenGLContext* context = m_context;
+    QSurface* surface = m_surface;
+    releaseGL();
+    m_fragmentPath = fragmentPath;
+    m_vertexPath = vertexPath;
+    loadShaderFiles();
+    if (context)
+        initializeGL(context, surface);
+    emit reloaded();
+}
+
+ISFParser* GLShaderEffect::isfParser() const
+{
+    ov_assert(m_isIsf && m_parser,
+              OV_CHECK_MSG("src/core/glshadereffect", QStringLiteral("Tried to get ISFParser on a non-isf shader")));
+    return m_parser.get();
+}
+
+bool GLShaderEffect::createShaderProgram(QOpenGLShaderProgram* program)
+{
+    if (program->create())
+        return true;
+    qWarning().noquote() << "Failed to create shader program : ";
+    qWarning().noquote() << program->log();
+    return false;
+}
+
+bool GLShaderEffect::compileProgramFromFiles(QOpenGLShaderProgram* program, const QString& vertexPath,
+                                             const QString& fragmentPath)
+{
+    if (!createShaderProgram(program))
+        return false;
+    // Files come from the user's library: a missing or unreadable one is
+    // reported and the effect stays uncompiled.
+    for (const QString& path : {fragmentPath, vertexPath}) {
+        if (!ov_verify(QFileInfo::exists(path),
+                       OV_CHECK_MSG("src/core/glshadereffect", QStringLiteral("File does not exist : ") + path)))
+            return false;
+        QFile probe(path);
+        if (!ov_verify(probe.open(QIODevice::ReadOnly),
+                       OV_CHECK_MSG("src/core/glshadereffect", QStringLiteral("File cannot be read: ") + path)))
+            return false;
+    }
+    const bool vertexOk = program->addShaderFromSourceFile(QOpenGLShader::Vertex, vertexPath);
+    const bool fragmentOk = program->addShaderFromSourceFile(QOpenGLShader::Fragment, fragmentPath);
+    if (!ov_verify(vertexOk && fragmentOk,
+                   OV_CHECK_MSG("src/core/glshadereffect", QStringLiteral("Shader did not compile : ") + fragmentPath
+                                                               + QLatin1Char('\n') + program->log())))
+        return false;
+    program->bindAttributeLocation("vertexPosition", 0);
+    program->bindAttributeLocation("textureCoordinates", 1);
+    return linkChecked(program, fragmentPath);
+}
+
+bool GLShaderEffect::createProgram()
+{
+    m_program = std::make_unique<QOpenGLShaderProgram>();
+    m_successfullyCompiled = false;
+    if (isFragmentMissing() || isVertexMissing()) {
+        ov_verify(false, OV_CHECK_MSG("src/core/glshadereffect",
+                                      QStringLiteral("Shader file is missing : ")
+                                          + (isFragmentMissing() ? m_fragmentPath : m_vertexPath)));
+        return false;
+    }
+    if (!m_isIsf) {
+        m_successfullyCompiled = compileProgramFromFiles(m_program.get(), m_vertexPath, m_fragmentPath);
+        return m_successfullyCompiled;
+    }
+    if (!m_parser || !m_parser->isValid()) {
+        ov_verify(false, OV_CHECK_MSG("src/core/glshadereffect",
+                                      QStringLiteral("ISF shader could not be read : ") + m_fragmentPath + QLatin1Char('\n')
+                                          + QString::fromStdString(m_parser ? m_parser->errorMessage() : std::string())));
+        return false;
+    }
+    if (!createShaderProgram(m_program.get()))
+        return false;
+    const bool vertexOk = m_program->addShaderFromSourceCode(QOpenGLShader::Vertex,
+                                                             QByteArray::fromStdString(m_parser->vertexSource()));
+    const bool fragmentOk = m_program->addShaderFromSourceCode(QOpenGLShader::Fragment,
+                                                               QByteArray::fromStdString(m_parser->fragmentSource()));
+    if (!ov_verify(vertexOk && fragmentOk,
+                   OV_CHECK_MSG("src/core/glshadereffect", QStringLiteral("Shader did not compile : ") + m_fragmentPath
+                                                               + QLatin1Char('\n') + m_program->log())))
+        return false;
+    m_program->bindAttributeLocation("vertexPosition", 0);
+    m_program->bindAttributeLocation("textureCoordinates", 1);
+    m_successfullyCompiled = linkChecked(m_program.get(), m_fragmentPath);
+    return m_successfullyCompiled;
+}
+
+void GLShaderEffect::initializeGL(QOpenGLContext* context, QSurface* surface)
+{
+    if (m_glInitialised)
+        return;
+    m_context = context;
+    m_surface = surface;
+    ContextScope scope(context, surface);
+    QOpenGLFunctions_3_3_Core* f = functions(context);
+    if (!ov_verify(f != nullptr, OV_CHECK_MSG("src/core/glshadereffect", QStringLiteral("OpenGL 3.3 core is not available"))))
+        return;
+    createProgram();
+    if (m_successfullyCompiled) {
+        m_program->bind();
+        locateGlobalUniforms(f);
+        m_program->release();
+        setRenderSize(static_cast<float>(m_resolution[0]), static_cast<float>(m_resolution[1]));
+        if (m_isIsf)
+            m_clients.initFromIsf(context, surface, m_program.get(), *m_parser);
+        else if (QFileInfo::exists(descriptorPathFor(m_fragmentPath)))
+            m_clients.initFromXml(context, surface, m_program.get(), descriptorPathFor(m_fragmentPath).toStdString());
+        createQuad(f);
+        createPasses(f);
+        setVerticalFlip(false);
+    }
+    m_glInitialised = true;
+}
+
+void GLShaderEffect::releaseGL()
+{
+    if (!m_glInitialised)
+        return;
+    {
+        ContextScope scope(m_context, m_surface);
+        if (QOpenGLFunctions_3_3_Core* f = functions(m_context)) {
+            releasePasses(f);
+            releaseQuad(f);
+        }
+        m_program.reset();
+    }
+    m_clients.clear();
+    m_globalLocations.clear();
+    m_locTime = m_locTimeDelta = m_locDate = m_locFrameIndex = m_locPassIndex = m_locResolution = -1;
+    m_glInitialised = false;
+}
+
+void GLShaderEffect::locateGlobalUniforms(QOpenGLFunctions_3_3_Core* f)
+{
+    if (!m_successfullyCompiled)
+        return;
+    const GLuint id = m_program->programId();
+    for (const std::string& name : m_globalNames)
+        m_globalLocations[name] = f->glGetUniformLocation(id, name.c_str());
+    m_locTime = globalUniformLocation("time");
+    m_locTimeDelta = globalUniformLocation("timeDelta");
+    m_locDate = globalUniformLocation("date");
+    m_locFrameIndex = globalUniformLocation("frameIndex");
+    m_locPassIndex = globalUniformLocation("passIndex");
+    m_locResolution = globalUniformLocation("resolution");
+}
+
+void GLShaderEffect::resetGlobalUniformLocations()
+{
+    if (!m_successfullyCompiled)
+        return;
+    // -1 is GL's "not used" location: setting it is a no-op, where 0 would
+    // write whichever uniform sits at location 0.
+    m_globalLocations.clear();
+    for (const std::string& name : m_globalNames)
+        m_globalLocations[name] = -1;
+    m_locTime = m_locTimeDelta = m_locDate = m_locFrameIndex = m_locPassIndex = m_locResolution = -1;
+}
+
+int GLShaderEffect::globalUniformLocation(const std::string& name) const
+{
+    const auto it = m_globalLocations.find(name);
+    return it == m_globalLocations.end() ? -1 : it->second;
+}
+
+void GLShaderEffect::addGlobalUniformNames(const std::vector<std::string>& names)
+{
+    m_globalNames.insert(m_globalNames.end(), names.begin(), names.end());
+    if (!m_glInitialised || !m_successfullyCompiled)
+        return;
+    ContextScope scope(m_context, m_surface);
+    QOpenGLFunctions_3_3_Core* f = functions(m_context);
+    GLint previous = 0;
+    f->glGetIntegerv(GL_CURRENT_PROGRAM, &previous);
+    f->glUseProgram(m_program->programId());
+    locateGlobalUniforms(f);
+    f->glUseProgram(static_cast<GLuint>(previous));
+}
+
+void GLShaderEffect::setRenderSize(float width, float height)
+{
+    m_renderWidth = static_cast<int>(width);
+    m_renderHeight = static_cast<int>(height);
+    m_resolution[0] = width;
+    m_resolution[1] = height;
+    if (!m_successfullyCompiled || !m_program)
+        return;
+    ContextScope scope(m_context, m_surface);
+    QOpenGLFunctions_3_3_Core* f = functions(m_context);
+    m_program->bind();
+    if (m_locResolution >= 0)
+        f->glUniform2f(m_locResolution, width, height);
+    m_program->release();
+}
+
+void GLShaderEffect::setVerticalFlip(bool flip)
+{
+    if (!m_successfullyCompiled || !m_program)
+        return;
+    if (m_clients.hasClient("vFlip")) {
+        m_clients.setValue("vFlip", static_cast<int>(flip));
+        return;
+    }
+    ContextScope scope(m_context, m_surface);
+    QOpenGLFunctions_3_3_Core* f = functions(m_context);
+    m_program->bind();
+    const int location = m_program->uniformLocation("vFlip");
+    if (location >= 0)
+        f->glUniform1i(location, flip ? 1 : 0);
+    m_program->release();
+}
+
+void GLShaderEffect::setBeforeRenderHook(BeforeRenderHook hook)
+{
+    m_beforeRender = hook ? std::move(hook) : [](RessourceClientsCollection&) {};
+}
+
+void GLShaderEffect::runBeforeRenderHook()
+{
+    m_beforeRender(m_clients);
+}
+
+} // namespace OV2

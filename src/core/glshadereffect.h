@@ -1,0 +1,187 @@
+#pragma once
+
+// One full-screen GLSL effect: a fragment shader (and a vertex shader) drawn
+// over a quad into a texture, as a post-processing step over an input image
+// or as a generator. ISF files (".fs") go through the ISF parser; any other
+// file is plain GLSL with an XML uniform descriptor beside it. Parameters are
+// uniform clients (set by name, driven by ressources), uploaded when dirty.
+//
+// Everything that touches GL runs on the thread that owns the shared context.
+// A file that is missing or a shader that does not compile leaves the effect
+// "not compiled": it is reported and skipped, never fatal.
+
+#include "src/ressource/ressourceclientscollection.h"
+#include "src/tools/isfparser.h"
+
+#include <QObject>
+#include <QString>
+
+#include <glm/vec4.hpp>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+class QOpenGLContext;
+class QOpenGLFunctions_3_3_Core;
+class QOpenGLShaderProgram;
+class QSurface;
+
+namespace OV2 {
+
+class GLShaderEffect : public QObject
+{
+    Q_OBJECT
+
+public:
+    // The per-frame clock values every effect receives ("time", "timeDelta",
+    // "date", "frameIndex"); the renderer publishes them once per frame.
+    struct FrameClock
+    {
+        float time = 0.f;      // milliseconds
+        float timeDelta = 0.f; // milliseconds
+        glm::vec4 date{0.f};   // year, month, day, seconds of the day
+        int frameIndex = 0;
+    };
+    static void setFrameClock(const FrameClock& clock);
+    static const FrameClock& frameClock();
+
+    // One entry of the pass list. Every pass that is not final draws into a
+    // texture of its own size; a persistent pass has two and swaps them each
+    // frame, so no pass ever samples the texture it draws into.
+    struct Pass
+    {
+        ISFPass description;
+        unsigned texture = 0;     // what later passes (and the next frame) read
+        unsigned backTexture = 0; // persistent passes: where this frame draws
+        int width = 0;
+        int height = 0;
+        int targetUnit = -1; // texture unit of the target's sampler, -1 none
+        RessourceClient* targetClient = nullptr;
+    };
+
+    // Makes a context current for the scope when another one (or none) is,
+    // and gives the previous one back at the end. Contexts are compared, not
+    // native handles. Failing to make it current is fatal.
+    class ContextScope
+    {
+    public:
+        ContextScope(QOpenGLContext* context, QSurface* surface);
+        ~ContextScope();
+        ContextScope(const ContextScope&) = delete;
+        ContextScope& operator=(const ContextScope&) = delete;
+
+    private:
+        QOpenGLContext* m_previous = nullptr;
+        QSurface* m_previousSurface = nullptr;
+        bool m_switched = false;
+    };
+
+    // The GL 3.3 core functions of a context, resolved; null when the
+    // context does not offer them.
+    static QOpenGLFunctions_3_3_Core* functions(QOpenGLContext* context);
+
+    using BeforeRenderHook = std::function<void(RessourceClientsCollection&)>;
+
+    GLShaderEffect(const QString& fragmentPath, const QString& vertexPath);
+    ~GLShaderEffect() override;
+
+    void loadShaderFiles();
+    // Frees GL, takes the new paths, loads, initialises again, emits reloaded.
+    void setShaderPaths(const QString& fragmentPath, const QString& vertexPath);
+
+    void initializeGL(QOpenGLContext* context, QSurface* surface);
+    void releaseGL();
+
+    virtual bool createProgram();
+    static bool createShaderProgram(QOpenGLShaderProgram* program);
+    // Compiles and links a program from two GLSL files; a missing or
+    // unreadable file is reported and gives false.
+    static bool compileProgramFromFiles(QOpenGLShaderProgram* program, const QString& vertexPath,
+                                        const QString& fragmentPath);
+
+    void locateGlobalUniforms(QOpenGLFunctions_3_3_Core* f);
+    void resetGlobalUniformLocations();
+    void addGlobalUniformNames(const std::vector<std::string>& names);
+    int globalUniformLocation(const std::string& name) const;
+
+    void setRenderSize(float width, float height);
+    void setVerticalFlip(bool flip);
+    void setBeforeRenderHook(BeforeRenderHook hook);
+    void runBeforeRenderHook();
+
+    // Passes (drawing).
+    void createPasses(QOpenGLFunctions_3_3_Core* f);
+    void releasePasses(QOpenGLFunctions_3_3_Core* f);
+    // The caller made the context current, bound the framebuffer for drawing,
+    // set the viewport to (0, 0, width, height), set the inputs and made the
+    // program current. Draws every pass, the last into the output texture.
+    void renderPasses(unsigned framebuffer, unsigned outputTexture, int width, int height,
+                      QOpenGLFunctions_3_3_Core* f, bool stencilOn);
+    void uploadGlobalUniforms(QOpenGLFunctions_3_3_Core* f);
+
+    ISFParser* isfParser() const;
+    const QString& fragmentPath() const { return m_fragmentPath; }
+    const QString& vertexPath() const { return m_vertexPath; }
+    bool isFragmentMissing() const;
+    bool isVertexMissing() const;
+    QOpenGLShaderProgram* program() const { return m_program.get(); }
+    RessourceClientsCollection& clients() { return m_clients; }
+    const RessourceClientsCollection& clients() const { return m_clients; }
+    bool isIsf() const { return m_isIsf; }
+    bool isActivated() const { return m_activated; }
+    void setActivated(bool activated) { m_activated = activated; }
+    bool isSuccessfullyCompiled() const { return m_successfullyCompiled; }
+    bool isGLInitialised() const { return m_glInitialised; }
+    int renderWidth() const { return m_renderWidth; }
+    int renderHeight() const { return m_renderHeight; }
+    const std::vector<Pass>& passes() const { return m_passes; }
+    bool passesCreated() const { return m_passesCreated; }
+    QOpenGLContext* context() const { return m_context; }
+
+    // Path of the XML descriptor of a GLSL effect: the extension becomes ".xml".
+    static QString descriptorPathFor(const QString& fragmentPath);
+
+signals:
+    void reloaded();
+
+private:
+    void createQuad(QOpenGLFunctions_3_3_Core* f);
+    void releaseQuad(QOpenGLFunctions_3_3_Core* f);
+    void drawQuad(QOpenGLFunctions_3_3_Core* f);
+
+    QString m_fragmentPath;
+    QString m_vertexPath;
+    bool m_fragmentFound = false;
+    bool m_vertexFound = false;
+    std::unique_ptr<QOpenGLShaderProgram> m_program;
+    RessourceClientsCollection m_clients;
+    bool m_glInitialised = false;
+    QOpenGLContext* m_context = nullptr;
+    QSurface* m_surface = nullptr;
+    std::unique_ptr<ISFParser> m_parser;
+    bool m_isIsf = false;
+    bool m_activated = true;
+    bool m_successfullyCompiled = false;
+    int m_renderWidth = 1920;
+    int m_renderHeight = 1080;
+    float m_resolution[2] = {1920.f, 1080.f};
+    std::unordered_map<std::string, int> m_globalLocations;
+    std::vector<std::string> m_globalNames;
+    // Cached locations of the built-in names, read every frame.
+    int m_locTime = -1;
+    int m_locTimeDelta = -1;
+    int m_locDate = -1;
+    int m_locFrameIndex = -1;
+    int m_locPassIndex = -1;
+    int m_locResolution = -1;
+    std::vector<Pass> m_passes;
+    bool m_passesCreated = false;
+    BeforeRenderHook m_beforeRender;
+    unsigned m_quadVao = 0;
+    unsigned m_quadBuffers[2] = {0, 0};
+};
+
+} // namespace OV2

@@ -1,0 +1,284 @@
+#include "src/core/glshadereffectmanager.h"
+
+#include "src/core/glshadereffect.h"
+#include "src/core/ovcheck.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QOpenGLContext>
+#include <QOpenGLFunctions_3_3_Core>
+#include <QSettings>
+#include <QThread>
+
+// The effects' own resources (the default ISF vertex stage). Referencing the
+// registration here pulls it out of the static library.
+static void registerEffectResources()
+{
+    static const bool registered = [] {
+        Q_INIT_RESOURCE(effects);
+        return true;
+    }();
+    (void)registered;
+}
+
+namespace OV2 {
+
+namespace {
+
+// One set for the whole program, used only on the shared context's thread.
+struct MultipassState
+{
+    QSize resolution{1920, 1080};
+    GLuint fbo = 0;
+    int users = 0;
+};
+MultipassState g_multipass;
+
+} // namespace
+
+GLShaderEffectManager::GLShaderEffectManager(const ThreadAwareMutex* outerLock)
+    : m_outerLock(outerLock), m_singleThreaded(QSettings().value(QStringLiteral("singleThreaded"), false).toBool())
+{
+    registerEffectResources();
+}
+
+GLShaderEffectManager::~GLShaderEffectManager()
+{
+    releaseGL();
+    for (GLShaderEffect* effect : m_effects)
+        delete effect;
+}
+
+ThreadAwareLocker GLShaderEffectManager::lock()
+{
+    const bool ordered = m_mutex.isHeldByCurrentThread() || !m_outerLock
+                         || !m_outerLock->isHeldByCurrentThread() || m_singleThreaded;
+    ov_verify(ordered, OV_CHECK_MSG("src/core/glshadereffectmanager",
+                                    QStringLiteral("GLManager lock should not be locked before GLShaderEffectManager lock")));
+    return ThreadAwareLocker(m_mutex);
+}
+
+GLShaderEffect* GLShaderEffectManager::shaderEffect(GLShaderEffectId id, ThreadAwareLocker& guard)
+{
+    ThreadAwareLocker own = lock();
+    GLShaderEffect* effect = m_effects.at(id);
+    guard = std::move(own);
+    return effect;
+}
+
+std::vector<GLShaderEffect*> GLShaderEffectManager::shaderEffects(const std::vector<GLShaderEffectId>& ids)
+{
+    ThreadAwareLocker guard = lock();
+    std::vector<GLShaderEffect*> out;
+    out.reserve(ids.size());
+    for (GLShaderEffectId id : ids)
+        out.push_back(m_effects.at(id));
+    return out;
+}
+
+std::vector<GLShaderEffect*> GLShaderEffectManager::existingShaderEffects(const std::vector<GLShaderEffectId>& ids)
+{
+    ThreadAwareLocker guard = lock();
+    std::vector<GLShaderEffect*> out;
+    for (GLShaderEffectId id : ids)
+        if (m_effects.contains(id))
+            out.push_back(m_effects.at(id));
+    return out;
+}
+
+bool GLShaderEffectManager::hasShaderEffect(GLShaderEffectId id)
+{
+    ThreadAwareLocker guard = lock();
+    return m_effects.contains(id);
+}
+
+GLShaderEffect* GLShaderEffectManager::shaderEffectUnlocked(GLShaderEffectId id)
+{
+    return m_effects.at(id);
+}
+
+size_t GLShaderEffectManager::count()
+{
+    ThreadAwareLocker guard = lock();
+    return m_effects.size();
+}
+
+QString GLShaderEffectManager::vertexShaderPathFor(const QString& fragmentPath)
+{
+    // Only the file name's extension changes, never a folder's name.
+    const int slash = fragmentPath.lastIndexOf(QLatin1Char('/'));
+    const int dot = fragmentPath.lastIndexOf(QLatin1Char('.'));
+    const QString ext = dot > slash ? fragmentPath.mid(dot + 1) : QString();
+    registerEffectResources();
+    const QString vertexExt = ext == QLatin1String("fs") ? QStringLiteral("vs") : QStringLiteral("vert");
+    const QString candidate = (dot > slash ? fragmentPath.left(dot) : fragmentPath) + QLatin1Char('.') + vertexExt;
+    if (QFileInfo::exists(candidate))
+        return candidate;
+    return QStringLiteral(":/shaders/postprocessing/core/passthrough.") + vertexExt;
+}
+
+GLShaderEffect* GLShaderEffectManager::makeShaderEffect(const QString& fragmentPath)
+{
+    return new GLShaderEffect(fragmentPath, vertexShaderPathFor(fragmentPath));
+}
+
+GLShaderEffectId GLShaderEffectManager::createShaderEffect(const QString& fragmentPath, GLShaderEffectId requested)
+{
+    ThreadAwareLocker guard = lock();
+    auto* effect = new GLShaderEffect(fragmentPath, vertexShaderPathFor(fragmentPath));
+    if (m_context)
+        effect->initializeGL(m_context, m_surface);
+    if (requested.isNull() || m_effects.contains(requested))
+        return m_effects.add(effect);
+    m_effects.insert(requested, effect);
+    return requested;
+}
+
+void GLShaderEffectManager::deleteShaderEffect(GLShaderEffectId id)
+{
+    ThreadAwareLocker guard = lock();
+    if (!m_effects.contains(id))
+        return;
+    GLShaderEffect* effect = m_effects.remove(id);
+    if (m_context)
+        effect->releaseGL();
+    delete effect;
+}
+
+void GLShaderEffectManager::reloadShaderEffect(GLShaderEffectId id, const QString& fragmentPath,
+                                               const QString& vertexPath)
+{
+    ThreadAwareLocker guard = lock();
+    if (m_effects.contains(id))
+        m_effects.at(id)->setShaderPaths(fragmentPath, vertexPath);
+}
+
+void GLShaderEffectManager::setShaderEffectActivated(GLShaderEffectId id, bool activated)
+{
+    ThreadAwareLocker guard = lock();
+    if (m_effects.contains(id))
+        m_effects.at(id)->setActivated(activated);
+}
+
+void GLShaderEffectManager::setShaderEffectSize(GLShaderEffectId id, int width, int height)
+{
+    ThreadAwareLocker guard = lock();
+    if (m_effects.contains(id))
+        m_effects.at(id)->setRenderSize(static_cast<float>(width), static_cast<float>(height));
+}
+
+void GLShaderEffectManager::setShaderEffectsSize(const std::vector<GLShaderEffectId>& ids, int width, int height)
+{
+    ThreadAwareLocker guard = lock();
+    for (GLShaderEffectId id : ids)
+        if (m_effects.contains(id))
+            m_effects.at(id)->setRenderSize(static_cast<float>(width), static_cast<float>(height));
+}
+
+void GLShaderEffectManager::setShaderEffectParameter(GLShaderEffectId id, const std::string& name,
+                                                     const AnyValue& value)
+{
+    ThreadAwareLocker guard = lock();
+    if (!m_effects.contains(id))
+        return;
+    RessourceClientsCollection& clients = m_effects.at(id)->clients();
+    RessourceClient* client = clients.clientByNameOrLabel(name);
+    if (!client)
+        return;
+    try {
+        client->setValue(value);
+    } catch (const std::bad_any_cast&) {
+        ov_verify(false, OV_CHECK_MSG("src/core/glshadereffectmanager",
+                                      QString::fromStdString("Wrong value type for parameter " + name)));
+    }
+}
+
+void GLShaderEffectManager::bindShaderEffectParameterToRessource(
+    GLShaderEffectId id, const std::string& name, RessourceID ressource,
+    const std::function<void(RessourceID, RessourceClient*)>& binder)
+{
+    ThreadAwareLocker guard = lock();
+    if (!m_effects.contains(id))
+        return;
+    if (RessourceClient* client = m_effects.at(id)->clients().clientByNameOrLabel(name))
+        if (binder)
+            binder(ressource, client);
+}
+
+void GLShaderEffectManager::initializeGL(QOpenGLContext* context, QSurface* surface)
+{
+    if (m_context)
+        return;
+    m_context = context;
+    m_surface = surface;
+    ThreadAwareLocker guard = lock();
+    for (GLShaderEffect* effect : m_effects)
+        effect->initializeGL(context, surface);
+}
+
+void GLShaderEffectManager::releaseGL()
+{
+    if (!m_context)
+        return;
+    ThreadAwareLocker guard = lock();
+    for (GLShaderEffect* effect : m_effects)
+        effect->releaseGL();
+    m_context = nullptr;
+    m_surface = nullptr;
+}
+
+void GLShaderEffectManager::setRenderingResolution(int width, int height)
+{
+    if (!m_context || !m_surface) {
+        g_multipass.resolution = QSize(width, height);
+        return;
+    }
+    ThreadAwareLocker guard = lock();
+    GLShaderEffect::ContextScope scope(m_context, m_surface);
+    QOpenGLFunctions_3_3_Core* f = GLShaderEffect::functions(m_context);
+    for (GLShaderEffect* effect : m_effects)
+        effect->releasePasses(f);
+    ov_verify(g_multipass.fbo == 0,
+              OV_CHECK_MSG("src/core/glshadereffectmanager",
+                           QStringLiteral("Video memory leak : multipass buffers should have been freed since all "
+                                          "clients released their usage!")));
+    g_multipass.resolution = QSize(width, height);
+    for (GLShaderEffect* effect : m_effects)
+        effect->createPasses(f);
+}
+
+QSize GLShaderEffectManager::multipassResolution()
+{
+    return g_multipass.resolution;
+}
+
+unsigned GLShaderEffectManager::multipassFBO()
+{
+    return g_multipass.fbo;
+}
+
+int GLShaderEffectManager::multipassUsers()
+{
+    return g_multipass.users;
+}
+
+void GLShaderEffectManager::acquireMultipassFBO(QOpenGLFunctions_3_3_Core* f)
+{
+    if (g_multipass.users++ > 0)
+        return;
+    ov_verify(g_multipass.fbo == 0, OV_CHECK_MSG("src/core/glshadereffectmanager",
+                                                 QStringLiteral("Should not have a multipassFBO, about to overwrite")));
+    f->glGenFramebuffers(1, &g_multipass.fbo);
+}
+
+void GLShaderEffectManager::releaseMultipassFBO(QOpenGLFunctions_3_3_Core* f)
+{
+    if (g_multipass.users <= 0)
+        return;
+    if (--g_multipass.users > 0)
+        return;
+    f->glDeleteFramebuffers(1, &g_multipass.fbo);
+    g_multipass.fbo = 0;
+}
+
+} // namespace OV2

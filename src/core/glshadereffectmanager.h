@@ -1,0 +1,90 @@
+#pragma once
+
+// Owner of the shader effects that are shared by identifier (post-processing
+// of scenes, render groups, texture looks and the master chain). Also holds
+// what every multipass effect shares: the resolution of intermediate passes
+// and one frame buffer object to draw them.
+//
+// Lock order: this manager's lock is always taken before the GL manager's.
+
+#include "Quill/opaquelist.h"
+#include "src/core/anyvalue.h"
+#include "src/core/glshadereffectid.h"
+#include "src/core/ids.h"
+#include "src/core/threadawarelocker.h"
+#include "src/core/threadawaremutex.h"
+
+#include <QSize>
+#include <QString>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+class QOpenGLContext;
+class QOpenGLFunctions_3_3_Core;
+class QSurface;
+
+namespace OV2 {
+
+class GLShaderEffect;
+class RessourceClient;
+
+class GLShaderEffectManager
+{
+public:
+    // outerLock: the GL manager's lock, which must never be held by a thread
+    // that then takes this one.
+    explicit GLShaderEffectManager(const ThreadAwareMutex* outerLock = nullptr);
+    ~GLShaderEffectManager();
+
+    GLShaderEffectManager(const GLShaderEffectManager&) = delete;
+    GLShaderEffectManager& operator=(const GLShaderEffectManager&) = delete;
+
+    ThreadAwareLocker lock();
+
+    GLShaderEffect* shaderEffect(GLShaderEffectId id, ThreadAwareLocker& guard);
+    std::vector<GLShaderEffect*> shaderEffects(const std::vector<GLShaderEffectId>& ids);
+    std::vector<GLShaderEffect*> existingShaderEffects(const std::vector<GLShaderEffectId>& ids);
+    bool hasShaderEffect(GLShaderEffectId id);
+    GLShaderEffect* shaderEffectUnlocked(GLShaderEffectId id);
+
+    GLShaderEffectId createShaderEffect(const QString& fragmentPath, GLShaderEffectId requested = GLShaderEffectId());
+    static GLShaderEffect* makeShaderEffect(const QString& fragmentPath);
+    static QString vertexShaderPathFor(const QString& fragmentPath);
+    void deleteShaderEffect(GLShaderEffectId id);
+    void reloadShaderEffect(GLShaderEffectId id, const QString& fragmentPath, const QString& vertexPath);
+
+    void setShaderEffectActivated(GLShaderEffectId id, bool activated);
+    void setShaderEffectSize(GLShaderEffectId id, int width, int height);
+    void setShaderEffectsSize(const std::vector<GLShaderEffectId>& ids, int width, int height);
+    void setShaderEffectParameter(GLShaderEffectId id, const std::string& name, const AnyValue& value);
+    // Finds the client by name or label and hands it to the binder (the GL
+    // manager's registration of a client on a ressource).
+    void bindShaderEffectParameterToRessource(GLShaderEffectId id, const std::string& name, RessourceID ressource,
+                                              const std::function<void(RessourceID, RessourceClient*)>& binder);
+
+    void initializeGL(QOpenGLContext* context, QSurface* surface);
+    void releaseGL();
+    void setRenderingResolution(int width, int height);
+
+    QOpenGLContext* context() const { return m_context; }
+    size_t count();
+
+    // Shared multipass state, used only on the thread of the shared context.
+    static QSize multipassResolution();
+    static unsigned multipassFBO();
+    static int multipassUsers();
+    static void acquireMultipassFBO(QOpenGLFunctions_3_3_Core* f);
+    static void releaseMultipassFBO(QOpenGLFunctions_3_3_Core* f);
+
+private:
+    ThreadAwareMutex m_mutex;
+    const ThreadAwareMutex* m_outerLock = nullptr;
+    bool m_singleThreaded = false;
+    QOpenGLContext* m_context = nullptr;
+    QSurface* m_surface = nullptr;
+    Quill::OpaqueList<GLShaderEffectId, GLShaderEffect*> m_effects;
+};
+
+} // namespace OV2

@@ -1,0 +1,261 @@
+// Pass list and drawing of a shader effect: building the textures of the
+// intermediate passes, freeing them, and drawing every pass.
+
+#include "src/core/glshadereffect.h"
+
+#include "src/core/glshadereffectmanager.h"
+#include "src/core/ovcheck.h"
+
+#include <QDebug>
+#include <QOpenGLFunctions_3_3_Core>
+#include <QOpenGLShaderProgram>
+
+#include <algorithm>
+
+namespace OV2 {
+
+namespace {
+
+GLuint createPassTexture(QOpenGLFunctions_3_3_Core* f, int width, int height)
+{
+    GLint previous = 0;
+    f->glGetIntegerv(GL_TEXTURE_BINDING_2D, &previous);
+    GLuint texture = 0;
+    f->glGenTextures(1, &texture);
+    f->glBindTexture(GL_TEXTURE_2D, texture);
+    f->glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    f->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    f->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    f->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    f->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    f->glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(previous));
+    return texture;
+}
+
+// New pass textures start transparent (a feedback pass reads them first).
+void clearTextures(QOpenGLFunctions_3_3_Core* f, GLuint fbo, std::initializer_list<GLuint> textures)
+{
+    GLint previousFbo = 0;
+    GLfloat clear[4] = {};
+    f->glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &previousFbo);
+    f->glGetFloatv(GL_COLOR_CLEAR_VALUE, clear);
+    f->glBindFramebuffer(GL_DRAW_FRAMEBUFFER, fbo);
+    f->glClearColor(0.f, 0.f, 0.f, 0.f);
+    for (GLuint texture : textures) {
+        if (!texture)
+            continue;
+        f->glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
+        f->glClear(GL_COLOR_BUFFER_BIT);
+    }
+    f->glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
+    f->glClearColor(clear[0], clear[1], clear[2], clear[3]);
+    f->glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(previousFbo));
+}
+
+int clampedSize(int size, int maxSize, const std::string& target)
+{
+    const int clamped = std::clamp(size, 1, maxSize);
+    ov_verify(clamped == size, OV_CHECK_MSG("src/core/glshadereffect",
+                                            QStringLiteral("Pass size out of range for target ")
+                                                + QString::fromStdString(target) + QStringLiteral(": ")
+                                                + QString::number(size)));
+    return clamped;
+}
+
+} // namespace
+
+void GLShaderEffect::createQuad(QOpenGLFunctions_3_3_Core* f)
+{
+    if (m_quadVao)
+        return;
+    // x, y in clip space, then u, v.
+    static const GLfloat vertices[] = {-1.f, -1.f, 0.f, 0.f, 1.f, -1.f, 1.f, 0.f,
+                                       1.f,  1.f,  1.f, 1.f, -1.f, 1.f, 0.f, 1.f};
+    static const GLuint indices[] = {0, 1, 2, 0, 2, 3};
+    GLint previousVao = 0;
+    f->glGetIntegerv(GL_VERTEX_ARRAY_BINDING, &previousVao);
+    f->glGenVertexArrays(1, &m_quadVao);
+    f->glGenBuffers(2, m_quadBuffers);
+    f->glBindVertexArray(m_quadVao);
+    f->glBindBuffer(GL_ARRAY_BUFFER, m_quadBuffers[0]);
+    f->glBufferData(GL_ARRAY_BUFFER, sizeof(vertices), vertices, GL_STATIC_DRAW);
+    f->glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_quadBuffers[1]);
+    f->glBufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof(indices), indices, GL_STATIC_DRAW);
+    f->glEnableVertexAttribArray(0);
+    f->glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 4 * sizeof(GLfloat), nullptr);
+    f->glEnableVertexAttribArray(1);
+    f->glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, 4 * sizeof(GLfloat),
+                             reinterpret_cast<const void*>(2 * sizeof(GLfloat)));
+    f->glBindVertexArray(static_cast<GLuint>(previousVao));
+    f->glBindBuffer(GL_ARRAY_BUFFER, 0);
+}
+
+void GLShaderEffect::releaseQuad(QOpenGLFunctions_3_3_Core* f)
+{
+    if (!m_quadVao)
+        return;
+    f->glDeleteVertexArrays(1, &m_quadVao);
+    f->glDeleteBuffers(2, m_quadBuffers);
+    m_quadVao = 0;
+    m_quadBuffers[0] = m_quadBuffers[1] = 0;
+}
+
+void GLShaderEffect::drawQuad(QOpenGLFunctions_3_3_Core* f)
+{
+    f->glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_INT, nullptr);
+}
+
+void GLShaderEffect::createPasses(QOpenGLFunctions_3_3_Core* f)
+{
+    if (!m_successfullyCompiled)
+        return;
+    releasePasses(f);
+    m_passes.clear();
+    m_program->bind();
+    if (m_locPassIndex >= 0)
+        f->glUniform1i(m_locPassIndex, 0);
+    m_program->release();
+
+    if (m_parser) {
+        const std::vector<ISFPass>& descriptions = m_parser->passes();
+        if (descriptions.size() > 1)
+            GLShaderEffectManager::acquireMultipassFBO(f);
+        const QSize resolution = GLShaderEffectManager::multipassResolution();
+        GLint maxSize = 4096;
+        f->glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
+        for (const ISFPass& description : descriptions) {
+            if (description.floatPrecision)
+                qDebug() << "Float precision shader passes are not supported yet";
+            ov_assert(!(description.persistent && description.isFinal),
+                      OV_CHECK_MSG("src/core/glshadereffect", QStringLiteral("Should not have a final persistent pass")));
+            Pass pass;
+            pass.description = description;
+            if (!description.isFinal) {
+                // Each target at its own size, from its WIDTH/HEIGHT over the
+                // rendering resolution.
+                pass.width = clampedSize(description.width(resolution.width(), resolution.height()), maxSize,
+                                         description.target);
+                pass.height = clampedSize(description.height(resolution.width(), resolution.height()), maxSize,
+                                          description.target);
+                pass.texture = createPassTexture(f, pass.width, pass.height);
+                if (description.persistent)
+                    pass.backTexture = createPassTexture(f, pass.width, pass.height);
+                clearTextures(f, GLShaderEffectManager::multipassFBO(), {pass.texture, pass.backTexture});
+                if (!description.target.empty()) {
+                    if (const RessourceClientsCollection::Entry* e = m_clients.entry(description.target)) {
+                        pass.targetClient = e->client.get();
+                        pass.targetUnit = e->unit;
+                        pass.targetClient->setValue(static_cast<unsigned>(pass.texture));
+                    } else {
+                        m_clients.clientByNameOrLabel(description.target); // logs the unknown name
+                    }
+                }
+            }
+            m_passes.push_back(std::move(pass));
+        }
+    } else {
+        Pass pass;
+        pass.description.isFinal = true;
+        m_passes.push_back(std::move(pass));
+    }
+    ov_assert(!m_passes.empty() && m_passes.back().description.isFinal,
+              OV_CHECK_MSG("src/core/glshadereffect", QStringLiteral("Should be final")));
+    m_passesCreated = true;
+}
+
+void GLShaderEffect::releasePasses(QOpenGLFunctions_3_3_Core* f)
+{
+    if (!m_glInitialised || !m_passesCreated)
+        return;
+    if (m_passes.size() > 1)
+        GLShaderEffectManager::releaseMultipassFBO(f);
+    for (Pass& pass : m_passes) {
+        for (unsigned* texture : {&pass.texture, &pass.backTexture}) {
+            if (*texture) {
+                f->glDeleteTextures(1, texture);
+                *texture = 0;
+            }
+        }
+        if (pass.targetClient)
+            pass.targetClient->setValue(0u);
+    }
+    m_passesCreated = false;
+}
+
+void GLShaderEffect::uploadGlobalUniforms(QOpenGLFunctions_3_3_Core* f)
+{
+    const FrameClock& clock = frameClock();
+    if (m_locTime >= 0)
+        f->glUniform1f(m_locTime, clock.time);
+    if (m_locTimeDelta >= 0)
+        f->glUniform1f(m_locTimeDelta, clock.timeDelta);
+    if (m_locDate >= 0)
+        f->glUniform4f(m_locDate, clock.date.x, clock.date.y, clock.date.z, clock.date.w);
+    if (m_locFrameIndex >= 0)
+        f->glUniform1i(m_locFrameIndex, clock.frameIndex);
+}
+
+void GLShaderEffect::renderPasses(unsigned framebuffer, unsigned outputTexture, int width, int height,
+                                  QOpenGLFunctions_3_3_Core* f, bool stencilOn)
+{
+    if (!m_successfullyCompiled || !m_passesCreated)
+        return;
+    uploadGlobalUniforms(f);
+    runBeforeRenderHook();
+    m_clients.uploadDirtyUniforms(f);
+    m_clients.bindTextures(f);
+    f->glBindVertexArray(m_quadVao);
+
+    const size_t n = m_passes.size();
+    if (n > 1) {
+        if (stencilOn)
+            f->glDisable(GL_STENCIL_TEST);
+        f->glBindFramebuffer(GL_DRAW_FRAMEBUFFER, GLShaderEffectManager::multipassFBO());
+    }
+    for (size_t i = 0; i + 1 < n; ++i) {
+        Pass& pass = m_passes[i];
+        if (m_locPassIndex >= 0)
+            f->glUniform1i(m_locPassIndex, static_cast<GLint>(i));
+        if (m_locResolution >= 0)
+            f->glUniform2f(m_locResolution, static_cast<float>(pass.width), static_cast<float>(pass.height));
+        f->glViewport(0, 0, pass.width, pass.height);
+        // A persistent pass reads last frame's result while drawing the other
+        // texture; any other pass must not see its own target while drawing.
+        const GLuint drawTarget = pass.description.persistent ? pass.backTexture : pass.texture;
+        if (!pass.description.persistent && pass.targetUnit >= 0) {
+            f->glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(pass.targetUnit));
+            f->glBindTexture(GL_TEXTURE_2D, 0);
+        }
+        f->glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, drawTarget, 0);
+        f->glClear(GL_COLOR_BUFFER_BIT);
+        drawQuad(f);
+        if (pass.description.persistent) {
+            std::swap(pass.texture, pass.backTexture);
+            if (pass.targetClient)
+                pass.targetClient->setValue(static_cast<unsigned>(pass.texture));
+        }
+        if (pass.targetUnit >= 0) {
+            f->glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(pass.targetUnit));
+            f->glBindTexture(GL_TEXTURE_2D, pass.texture);
+        }
+        f->glActiveTexture(GL_TEXTURE0);
+    }
+    if (n > 1) {
+        f->glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
+        if (stencilOn)
+            f->glEnable(GL_STENCIL_TEST);
+        f->glViewport(0, 0, width, height);
+        if (m_locResolution >= 0)
+            f->glUniform2f(m_locResolution, static_cast<float>(width), static_cast<float>(height));
+        f->glBindFramebuffer(GL_DRAW_FRAMEBUFFER, framebuffer);
+    }
+    ov_assert(m_passes.back().texture == 0,
+              OV_CHECK_MSG("src/core/glrenderer", QStringLiteral("There should be no texture allocated for this pass !")));
+    f->glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, outputTexture, 0);
+    f->glClear(GL_COLOR_BUFFER_BIT);
+    if (m_locPassIndex >= 0)
+        f->glUniform1i(m_locPassIndex, static_cast<GLint>(n - 1));
+    drawQuad(f);
+}
+
+} // namespace OV2

@@ -1,0 +1,335 @@
+#include "src/core/glworker.h"
+
+#include "src/core/glcontextguard.h"
+#include "src/core/glmanager.h"
+#include "src/core/glutils.h"
+#include "src/core/ovcheck.h"
+#include "src/media/mediabin.h"
+#include "src/ressource/sampleclock.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QOpenGLContext>
+#include <QOpenGLFunctions_3_3_Core>
+#include <QTimer>
+
+#include <algorithm>
+#include <mutex>
+
+namespace OV2 {
+
+namespace {
+constexpr unsigned GlTimestamp = 0x8E28;
+constexpr unsigned GlQueryResult = 0x8866;
+constexpr int IdleWindowMs = 50;
+constexpr int IdleWakeMs = 33;
+constexpr int AfterWindowMs = 16;
+// While previews wait for frames and nothing renders: a short timer, not a
+// spin on the event loop.
+constexpr int PreviewPollMs = 2;
+
+std::atomic<GLWorker*> g_instance{nullptr};
+
+std::mutex& stepsMutex()
+{
+    static std::mutex m;
+    return m;
+}
+GLWorker::RenderSteps& steps()
+{
+    static GLWorker::RenderSteps s;
+    return s;
+}
+GLWorker::SampleSink& sink()
+{
+    static GLWorker::SampleSink s;
+    return s;
+}
+void addSample(const char* key, float value)
+{
+    std::lock_guard<std::mutex> guard(stepsMutex());
+    if (sink())
+        sink()(key, value);
+}
+} // namespace
+
+void GLWorker::setRenderSteps(RenderSteps s)
+{
+    std::lock_guard<std::mutex> guard(stepsMutex());
+    steps() = std::move(s);
+}
+
+const GLWorker::RenderSteps& GLWorker::renderSteps()
+{
+    return steps();
+}
+
+void GLWorker::setSampleSink(SampleSink s)
+{
+    std::lock_guard<std::mutex> guard(stepsMutex());
+    sink() = std::move(s);
+}
+
+GLWorker::GLWorker(GLManager* manager, RenderClock::NowFunction now) : m_manager(manager), m_clock(std::move(now))
+{
+}
+
+GLWorker::~GLWorker()
+{
+    qDebug().noquote() << "Smoothed duration average : " << m_clock.smoothedGpuMs() << "ms";
+    qDebug().noquote() << "Smoothed variance average : " << m_clock.smoothedGpuVariance();
+    qDebug().noquote() << "FPS : " << 1000.0f / std::max(1.0f, m_clock.smoothedGpuMs());
+    GLWorker* self = this;
+    g_instance.compare_exchange_strong(self, nullptr);
+    delete m_greenLightTimer;
+    delete m_idleTimer;
+}
+
+GLWorker* GLWorker::instance()
+{
+    return g_instance.load();
+}
+
+void GLWorker::init()
+{
+    GLWorker* expected = nullptr;
+    ov_assert(g_instance.compare_exchange_strong(expected, this),
+              OV_CHECK_MSG("src/core/glworker", "GLWorker instance has already been set, change design ?"));
+    connect(this, &GLWorker::askForWork, this, &GLWorker::work, Qt::QueuedConnection);
+    connect(this, &GLWorker::askForRendering, this, &GLWorker::onAskedForRendering, Qt::QueuedConnection);
+    if (const auto& step = renderSteps().createManagers)
+        step(*m_manager);
+    m_greenLightTimer = new QTimer();
+    m_greenLightTimer->setSingleShot(true);
+    m_greenLightTimer->setTimerType(Qt::PreciseTimer);
+    connect(m_greenLightTimer, &QTimer::timeout, this, &GLWorker::onGreenLightTimeout);
+    m_idleTimer = new QTimer();
+    m_idleTimer->setSingleShot(true);
+    m_idleTimer->setTimerType(Qt::PreciseTimer);
+    connect(m_idleTimer, &QTimer::timeout, this, &GLWorker::onIdleTimerTimeout);
+    emit askForWork();
+}
+
+void GLWorker::setContext(QOpenGLContext* context, QSurface* surface)
+{
+    m_context = context;
+    m_surface = surface;
+    m_contextReady = true;
+    GLContextGuard guard(context, surface, GLContextGuard::OnFailure::Fatal,
+                         "src/core/glworker", __LINE__);
+    m_gl = guard.functions();
+    if (auto* gl = m_gl) {
+        gl->glGenQueries(1, &m_startQuery);
+        gl->glGenQueries(1, &m_endQuery);
+    }
+}
+
+void GLWorker::releaseContext()
+{
+    if (m_context) {
+        {
+            GLContextGuard guard(m_context, m_surface, GLContextGuard::OnFailure::Fatal,
+                                 "src/core/glworker", __LINE__);
+            if (auto* gl = m_gl) {
+                gl->glDeleteQueries(1, &m_startQuery);
+                gl->glDeleteQueries(1, &m_endQuery);
+            }
+            m_startQuery = m_endQuery = 0;
+        }
+        // The context goes back to the GUI thread, which deletes it; it must
+        // not stay current on this thread.
+        if (QOpenGLContext::currentContext() == m_context)
+            m_context->doneCurrent();
+        if (QCoreApplication::instance())
+            m_context->moveToThread(QCoreApplication::instance()->thread());
+    }
+    m_context = nullptr;
+    m_surface = nullptr;
+    m_gl = nullptr;
+    m_finished = true;
+    m_contextReady = false;
+    m_queryIssued = false;
+}
+
+void GLWorker::setRenderingRequested(bool requested)
+{
+    m_renderingRequested.store(requested);
+    if (requested)
+        emit askForRendering();
+}
+
+void GLWorker::setSlowMode(bool slow)
+{
+    m_manager->post([this, slow] { m_slowMode = slow; }, false);
+}
+
+void GLWorker::finish()
+{
+    m_renderingRequested.store(false);
+    // Deletion is deferred; a manager made meanwhile gets its own worker.
+    GLWorker* self = this;
+    g_instance.compare_exchange_strong(self, nullptr);
+    try {
+        m_manager->taskQueue().process(true);
+    } catch (const std::exception& e) {
+        qWarning().noquote() << "GLWorker: a task threw during shutdown:" << e.what();
+    } catch (...) {
+        qWarning().noquote() << "GLWorker: a task threw during shutdown";
+    }
+    if (const auto& step = renderSteps().destroyManagers)
+        step(*m_manager);
+    delete m_greenLightTimer;
+    m_greenLightTimer = nullptr;
+    delete m_idleTimer;
+    m_idleTimer = nullptr;
+    m_finished = true;
+    deleteLater();
+}
+
+bool GLWorker::makeCurrentForFrame()
+{
+    if (QOpenGLContext::currentContext() == m_context)
+        return true;
+    return m_context && m_surface && m_context->makeCurrent(m_surface);
+}
+
+void GLWorker::startGreenLight(int ms)
+{
+    if (m_greenLightTimer)
+        m_greenLightTimer->start(ms);
+}
+
+void GLWorker::work()
+{
+    ++m_wakes;
+    if (m_finished)
+        return;
+    QOpenGLFunctions_3_3_Core* gl = nullptr;
+    if (m_contextReady) {
+        if (!makeCurrentForFrame())
+            return;
+        gl = m_gl;
+        if (gl && m_startQuery) {
+            gl->glQueryCounter(m_startQuery, GlTimestamp);
+            m_queryIssued = true;
+        }
+    }
+    m_clock.beginFrame();
+    try {
+        m_manager->taskQueue().process(false);
+    } catch (const std::exception& e) {
+        // An exception must not cross the event loop; the tasks behind the
+        // failed one run in the next turn.
+        qWarning().noquote() << "GLWorker: a task threw:" << e.what();
+        emit askForWork();
+    } catch (...) {
+        qWarning().noquote() << "GLWorker: a task threw";
+        emit askForWork();
+    }
+    // Tasks left by the per-call limit get no new notify from the queue.
+    if (m_manager->taskQueue().pendingCount() > 0)
+        emit askForWork();
+    if (m_finished)
+        return;
+    if (m_contextReady) {
+        if (!makeCurrentForFrame())
+            return;
+        if (m_renderingRequested.load() && m_greenLight.load()) {
+            renderFrame();
+            return;
+        }
+    }
+    if (videoPreviewsInProgress.load() > 0) {
+        if (m_contextReady)
+            m_manager->mediaBin()->updateFrame();
+        if (videoPreviewsInProgress.load() > 0) {
+            if (m_greenLightTimer && !m_askWindowOpen.load())
+                startGreenLight(PreviewPollMs);
+            return;
+        }
+    }
+    if (m_greenLightTimer && !m_greenLightTimer->isActive() && !m_askWindowOpen.load())
+        startGreenLight(IdleWakeMs);
+}
+
+void GLWorker::renderFrame()
+{
+    GLManager& manager = *m_manager;
+    const RenderSteps& s = renderSteps();
+    manager.mediaBin()->updateFrame();
+    if (!m_fixedStep && s.tickClock)
+        s.tickClock(manager);
+    if (s.renderScenes)
+        s.renderScenes(manager);
+    manager.sampleClock()->tick();
+    ++m_renderedFrames;
+    if (m_fixedStep) {
+        const double step = manager.fixedFrameStep();
+        manager.mediaBin()->advanceFixedStep(step);
+        if (s.advanceClockFixedStep)
+            s.advanceClockFixedStep(manager, step);
+        emit askForWork();
+        return;
+    }
+    if (s.countFrame)
+        s.countFrame(manager);
+
+    float gpuMs = 0.0f;
+    QOpenGLFunctions_3_3_Core* gl = m_gl;
+    if (m_queryIssued && gl) {
+        gl->glQueryCounter(m_endQuery, GlTimestamp);
+        GLuint64 start = 0, end = 0;
+        gl->glGetQueryObjectui64v(m_startQuery, GlQueryResult, &start);
+        gl->glGetQueryObjectui64v(m_endQuery, GlQueryResult, &end);
+        m_gpuStart = start;
+        m_gpuEnd = end;
+        gpuMs = float(double(std::uint64_t(m_gpuEnd - m_gpuStart)) * 0.000001);
+    }
+    const RenderClock::FrameTimes times = m_clock.endFrame(gpuMs);
+    if (times.hadLastFrame) {
+        addSample("cpu_time_msec", times.cpuMs);
+        addSample("gpu_time_msec", times.gpuMs);
+        addSample("render_interval_msec", times.intervalMs);
+    }
+    m_greenLight.store(false);
+    if (!m_askWindowOpen.load())
+        startGreenLight(RenderClock::timerMs(m_clock.frameDelay(times.intervalMs, m_slowMode)));
+}
+
+void GLWorker::onAskedForRendering()
+{
+    if (!m_greenLightTimer)
+        return;
+    m_greenLightTimer->stop();
+    m_askWindowOpen.store(true);
+    m_idleTimer->start(IdleWindowMs);
+    const float delay = m_clock.requestDelay();
+    const std::int64_t now = m_clock.now();
+    if (m_hasLastRequest) {
+        addSample("ask_interval_msec", RenderClock::msBetween(m_lastRequest, now));
+        addSample("green_light_delay", delay);
+    }
+    m_lastRequest = now;
+    m_hasLastRequest = true;
+    if (delay > 0.0f) {
+        startGreenLight(RenderClock::timerMs(delay));
+    } else {
+        m_greenLight.store(true);
+        work();
+    }
+}
+
+void GLWorker::onGreenLightTimeout()
+{
+    m_greenLight.store(true);
+    work();
+}
+
+void GLWorker::onIdleTimerTimeout()
+{
+    m_greenLightTimer->stop();
+    m_askWindowOpen.store(false);
+    startGreenLight(AfterWindowMs);
+}
+
+} // namespace OV2

@@ -1,0 +1,123 @@
+#pragma once
+
+// The object that lives on the render thread (the "Graphics Thread", or the
+// GUI thread in single-threaded mode) and produces frames: it drains the task
+// queue, updates media, renders through the renderer's steps, ticks the
+// sample clock, measures CPU/GPU time and decides when the next frame starts.
+// Pacing is event driven: a single-shot green-light timer starts each frame.
+
+#include "src/core/renderclock.h"
+
+#include <QObject>
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+
+class QOpenGLContext;
+class QSurface;
+class QTimer;
+class QOpenGLFunctions_3_3_Core;
+
+namespace OV2 {
+
+class GLManager;
+
+class GLWorker : public QObject
+{
+    Q_OBJECT
+
+public:
+    // The render-side steps the worker drives, supplied by the renderer and
+    // the scene tree (installed once, before the first manager exists). Any
+    // step may be empty.
+    struct RenderSteps
+    {
+        // Worker start-up: create renderer, scene manager, ressource manager.
+        std::function<void(GLManager&)> createManagers;
+        // Inside the manager's GL initialisation task, context current.
+        std::function<void(GLManager&)> initializeGL;
+        std::function<void(GLManager&)> tickClock;
+        // Master effects, the displayed scene, then every additional scene.
+        std::function<void(GLManager&)> renderScenes;
+        std::function<void(GLManager&, double stepMs)> advanceClockFixedStep;
+        std::function<void(GLManager&)> countFrame;
+        // Teardown task, context current.
+        std::function<void(GLManager&)> releaseGL;
+        // Worker finish: destroy renderer, scene manager, ressource manager.
+        std::function<void(GLManager&)> destroyManagers;
+    };
+    static void setRenderSteps(RenderSteps steps);
+    static const RenderSteps& renderSteps();
+
+    // Receives the frame statistics ("glworker_fps" samples) when installed;
+    // the application forwards them to its Benchmarker.
+    using SampleSink = std::function<void(const char* key, float value)>;
+    static void setSampleSink(SampleSink sink);
+
+    explicit GLWorker(GLManager* manager, RenderClock::NowFunction now = {});
+    ~GLWorker() override;
+
+    static GLWorker* instance();
+
+    void setContext(QOpenGLContext* context, QSurface* surface);
+    void releaseContext();
+    void setRenderingRequested(bool requested);
+    bool isRenderingRequested() const { return m_renderingRequested.load(); }
+    void setSlowMode(bool slow);
+    bool slowMode() const { return m_slowMode; }
+    void setFixedStep(bool on) { m_fixedStep = on; }
+
+    bool isContextReady() const { return m_contextReady; }
+    bool isFinished() const { return m_finished; }
+    const RenderClock& clock() const { return m_clock; }
+    std::uint64_t renderedFrames() const { return m_renderedFrames.load(); }
+    // Calls of work(), rendered or not: shows how often the worker wakes.
+    std::uint64_t wakeCount() const { return m_wakes.load(); }
+
+signals:
+    void askForWork();
+    void askForRendering();
+
+public slots:
+    void work();
+    void init();
+    void finish();
+
+private slots:
+    void onAskedForRendering();
+    void onGreenLightTimeout();
+    void onIdleTimerTimeout();
+
+private:
+    bool makeCurrentForFrame();
+    void renderFrame();
+    void startGreenLight(int ms);
+
+    GLManager* m_manager = nullptr;
+    bool m_contextReady = false;
+    bool m_finished = false;
+    std::atomic<bool> m_renderingRequested{false};
+    std::atomic<bool> m_greenLight{true};
+    bool m_slowMode = true;
+    QTimer* m_greenLightTimer = nullptr;
+    QTimer* m_idleTimer = nullptr;
+    std::atomic<bool> m_askWindowOpen{false};
+    QOpenGLContext* m_context = nullptr;
+    QSurface* m_surface = nullptr;
+    // Resolved once in setContext: looking it up allocates.
+    QOpenGLFunctions_3_3_Core* m_gl = nullptr;
+    unsigned m_startQuery = 0;
+    unsigned m_endQuery = 0;
+    std::uint64_t m_gpuStart = 0;
+    std::uint64_t m_gpuEnd = 0;
+    bool m_queryIssued = false;
+    bool m_fixedStep = false;
+    RenderClock m_clock;
+    std::int64_t m_lastRequest = 0;
+    bool m_hasLastRequest = false;
+    std::atomic<std::uint64_t> m_renderedFrames{0};
+    std::atomic<std::uint64_t> m_wakes{0};
+};
+
+} // namespace OV2

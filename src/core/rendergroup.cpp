@@ -1,0 +1,192 @@
+#include "src/core/rendergroup.h"
+
+#include "src/appearance/glappearance.h"
+#include "src/core/anyvalue.h"
+#include "src/core/ovcheck.h"
+#include "src/core/sceneglobject.h"
+#include "src/core/shadereffectstack.h"
+#include "src/ressource/ressourceclient.h"
+
+#include <QSettings>
+
+#include <algorithm>
+
+namespace OV2 {
+
+namespace {
+
+// A stored bool, or the fallback key's value when the key is absent.
+bool clippingDefault(const QSettings& store, const char* key, const char* fallbackKey)
+{
+    const bool fallback = store.value(QLatin1String(fallbackKey), false).toBool();
+    return store.value(QLatin1String(key), fallback).toBool();
+}
+
+} // namespace
+
+RenderGroup::RenderGroup() : m_effects(std::make_unique<ShaderEffectStack>())
+{
+    const QSettings store;
+    m_shadersClipped = clippingDefault(store, "defaultGroupShadersClippping", "ClipGroupEnabled");
+    m_effectsClipped = clippingDefault(store, "defaultGroupEffectsClippping", "ClipGroupEnabled");
+    connect(m_effects.get(), &ShaderEffectStack::shaderEffectsListChanged, this,
+            &RenderGroup::shaderEffectsListChanged);
+    m_opacityClient = std::make_unique<RessourceClient>(
+        RessourceClient::Float, [this](const AnyValue& value) { m_opacity.store(anyCast<float>(value)); });
+}
+
+RenderGroup::~RenderGroup()
+{
+    disconnect(m_effects.get(), nullptr, this, nullptr);
+    freeGL();
+    m_opacityClient.reset();
+    m_effects.reset();
+    for (SceneGLObject* object : m_objects)
+        delete object;
+}
+
+void RenderGroup::initializeGL(QOpenGLContext* context, QSurface* surface)
+{
+    if (m_initialized)
+        return;
+    m_context = context;
+    m_surface = surface;
+    m_effects->initializeGL(context, surface);
+    if (!m_objectsInitialized) {
+        for (SceneGLObject* object : m_objects)
+            object->initializeGL(context, surface);
+        m_objectsInitialized = true;
+    }
+    m_initialized = true;
+}
+
+void RenderGroup::freeGL()
+{
+    m_effects->freeGL();
+    for (SceneGLObject* object : m_objects)
+        object->freeGL();
+    m_objectsInitialized = false;
+    m_context = nullptr;
+    m_surface = nullptr;
+    m_initialized = false;
+}
+
+void RenderGroup::resize(int width, int height, const glm::mat4& projection)
+{
+    m_effects->resize(width, height);
+    for (SceneGLObject* object : m_objects)
+        object->setResolution(width, height);
+    for (SceneGLObject* object : m_objects)
+        object->setProjection(projection);
+}
+
+SceneObjectID RenderGroup::addSceneObject(SceneGLObject* object, int position, SceneObjectID requested)
+{
+    SceneObjectID id = requested;
+    if (id.isNull())
+        id = m_objects.add(object);
+    else
+        m_objects.insert(id, object);
+    m_objects.move(m_objects.indexOf(id), static_cast<unsigned>(std::max(position, 0)));
+    if (m_objectsInitialized)
+        object->initializeGL(m_context, m_surface);
+    return id;
+}
+
+void RenderGroup::removeSceneObject(SceneObjectID id)
+{
+    delete m_objects.remove(id);
+}
+
+void RenderGroup::moveSceneObject(SceneObjectID id, int position)
+{
+    // Taken as unsigned: a negative position means the last place.
+    m_objects.move(m_objects.indexOf(id), static_cast<unsigned>(position));
+}
+
+SceneGLObject* RenderGroup::sceneObject(SceneObjectID id)
+{
+    ov_assert(m_objects.contains(id), OV_CHECK_MSG("src/core/rendergroup", QStringLiteral("No scene with given ID : ")
+                                                                                + QString::number(id.value())));
+    return m_objects.at(id);
+}
+
+const SceneGLObject* RenderGroup::sceneObject(SceneObjectID id) const
+{
+    ov_assert(m_objects.contains(id), OV_CHECK_MSG("src/core/rendergroup", QStringLiteral("No scene with given ID : ")
+                                                                                + QString::number(id.value())));
+    return m_objects.at(id);
+}
+
+GLAppearanceID RenderGroup::addAppearance(SceneObjectID id, GLAppearance* appearance)
+{
+    return m_objects.at(id)->addAppearance(appearance);
+}
+
+void RenderGroup::removeAppearance(SceneObjectID id, GLAppearanceID appearance)
+{
+    m_objects.at(id)->removeAppearance(appearance);
+}
+
+void RenderGroup::setSceneObjectHidden(SceneObjectID id, bool hidden)
+{
+    m_objects.at(id)->setHidden(hidden);
+}
+
+void RenderGroup::setSceneObjectClipShape(SceneObjectID id, bool on)
+{
+    m_objects.at(id)->setClipShape(on);
+}
+
+void RenderGroup::setSceneObjectClipped(SceneObjectID id, bool on)
+{
+    m_objects.at(id)->setClipped(on);
+}
+
+void RenderGroup::setSceneObjectMask(SceneObjectID id, bool on)
+{
+    m_objects.at(id)->setMask(on);
+}
+
+void RenderGroup::resetSceneObjectClipping(SceneObjectID id)
+{
+    m_objects.at(id)->resetClipping();
+}
+
+void RenderGroup::resetTime()
+{
+    for (SceneGLObject* object : m_objects)
+        object->resetTime();
+}
+
+void RenderGroup::addShaderEffect(GLShaderEffectId id)
+{
+    m_effects->addShaderEffect(id);
+}
+
+void RenderGroup::removeShaderEffect(GLShaderEffectId id)
+{
+    m_effects->removeShaderEffect(id);
+}
+
+void RenderGroup::moveShaderEffect(unsigned from, unsigned to)
+{
+    m_effects->moveShaderEffect(from, to);
+}
+
+unsigned RenderGroup::shaderEffectIndex(GLShaderEffectId id)
+{
+    return m_effects->shaderEffectIndex(id);
+}
+
+std::vector<GLShaderEffect*> RenderGroup::shaderEffects() const
+{
+    return m_effects->shaderEffects();
+}
+
+std::vector<GLShaderEffect*> RenderGroup::existingShaderEffects() const
+{
+    return m_effects->existingShaderEffects();
+}
+
+} // namespace OV2

@@ -1,0 +1,99 @@
+#pragma once
+
+// Owner of every scene of the project, of the one output target they all
+// draw into with its two render textures, and of the master post-shader
+// stack. Reached from the GL manager's posted tasks and from the renderer;
+// the GUI thread reads the scenes only through the lookups, all of which
+// take the manager's lock.
+
+#include "Quill/opaquelist.h"
+#include "src/core/glshadereffectid.h"
+#include "src/core/ids.h"
+#include "src/core/threadawarelocker.h"
+#include "src/core/threadawaremutex.h"
+
+#include <QObject>
+
+#include <memory>
+#include <utility>
+#include <vector>
+
+class QOpenGLContext;
+class QOpenGLFunctions_3_3_Core;
+class QSurface;
+
+namespace OV2 {
+
+class GLRenderFramebuffer;
+class GLRenderTexture;
+class GLShaderEffect;
+class Scene;
+class ShaderEffectStack;
+
+class SceneManager : public QObject
+{
+    Q_OBJECT
+
+public:
+    SceneManager();
+    ~SceneManager() override;
+
+    void initializeGL(QOpenGLContext* context, QSurface* surface);
+    void freeGL();
+    bool isInitialized() const { return m_initialized; }
+    void setRenderingResolution(int width, int height);
+
+    ThreadAwareLocker lock() { return ThreadAwareLocker(m_mutex); }
+
+    SceneID addScene(SceneID requested);
+    void removeScene(SceneID id);
+    Scene* scene(SceneID id);
+    const Scene* scene(SceneID id) const;
+    bool hasScene(SceneID id) const;
+    std::vector<SceneID> sceneIds() const;
+    void resetTime();
+
+    // Runs op on the scene under the lock (asserting lookup); every scene
+    // forward of the GL manager's commands goes through here.
+    template<class F>
+    decltype(auto) applyToScene(SceneID id, F&& op)
+    {
+        ThreadAwareLocker guard(m_mutex);
+        return std::forward<F>(op)(*m_scenes.at(id));
+    }
+    // The begin scene is the scene of that identifier, or none when absent.
+    void setTransitionBeginScene(SceneID id, SceneID beginScene);
+    void startTransition(SceneID id);
+
+    void beginSceneTextureRead(QOpenGLFunctions_3_3_Core* f, SceneID id);
+    void endSceneTextureRead(QOpenGLFunctions_3_3_Core* f, SceneID id);
+
+    void addMasterShaderEffect(GLShaderEffectId id);
+    void removeMasterShaderEffect(GLShaderEffectId id);
+    void moveMasterShaderEffect(unsigned from, unsigned to);
+    unsigned masterShaderEffectIndex(GLShaderEffectId id);
+    std::vector<GLShaderEffect*> masterShaderEffects() const;
+    ShaderEffectStack* masterEffects() const { return m_masterEffects.get(); }
+
+    GLRenderFramebuffer* outputTarget() const { return m_outputTarget.get(); }
+    GLRenderTexture* renderTexture1() const { return m_renderTexture1.get(); }
+    GLRenderTexture* renderTexture2() const { return m_renderTexture2.get(); }
+    unsigned outputFramebuffer() const;
+    unsigned outputTexture() const;
+
+signals:
+    void masterShaderEffectsListChanged();
+
+private:
+    mutable ThreadAwareMutex m_mutex;
+    Quill::OpaqueList<SceneID, Scene*> m_scenes;
+    std::unique_ptr<GLRenderFramebuffer> m_outputTarget;
+    std::unique_ptr<GLRenderTexture> m_renderTexture1;
+    std::unique_ptr<GLRenderTexture> m_renderTexture2;
+    std::unique_ptr<ShaderEffectStack> m_masterEffects;
+    bool m_initialized = false;
+    QOpenGLContext* m_context = nullptr;
+    QSurface* m_surface = nullptr;
+};
+
+} // namespace OV2

@@ -1,0 +1,482 @@
+#include "src/ressource/ressourceclientscollection.h"
+
+#include "src/core/ovcheck.h"
+#include "src/tools/isfparser.h"
+
+#include <QDebug>
+#include <QFile>
+#include <QOpenGLContext>
+#include <QOpenGLFunctions_3_3_Core>
+#include <QOpenGLShaderProgram>
+#include <QRegularExpression>
+#include <QXmlStreamReader>
+
+#include <glm/glm.hpp>
+#include <glm/gtc/type_ptr.hpp>
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+
+namespace OV2 {
+
+namespace {
+
+// Makes the given context current for the scope when another (or none) is,
+// and gives the previous one back at the end.
+class ContextScope
+{
+public:
+    ContextScope(QOpenGLContext* context, QSurface* surface)
+    {
+        QOpenGLContext* current = QOpenGLContext::currentContext();
+        if (current == context)
+            return;
+        m_previous = current;
+        m_previousSurface = current ? current->surface() : nullptr;
+        m_switched = true;
+        ov_assert(context && context->makeCurrent(surface),
+                  OV_CHECK_MSG("src/ressource/ressourceclientscollection", "Could not make OpenGL context current"));
+    }
+    ~ContextScope()
+    {
+        if (!m_switched)
+            return;
+        if (m_previous)
+            m_previous->makeCurrent(m_previousSurface);
+        else if (QOpenGLContext::currentContext())
+            QOpenGLContext::currentContext()->doneCurrent();
+    }
+
+private:
+    QOpenGLContext* m_previous = nullptr;
+    QSurface* m_previousSurface = nullptr;
+    bool m_switched = false;
+};
+
+bool number(const AnyValue& v, double& out)
+{
+    if (const float* p = std::any_cast<float>(&v))
+        out = *p;
+    else if (const double* p = std::any_cast<double>(&v))
+        out = *p;
+    else if (const int* p = std::any_cast<int>(&v))
+        out = *p;
+    else if (const unsigned* p = std::any_cast<unsigned>(&v))
+        out = *p;
+    else if (const bool* p = std::any_cast<bool>(&v))
+        out = *p ? 1.0 : 0.0;
+    else if (const long* p = std::any_cast<long>(&v))
+        out = static_cast<double>(*p);
+    else
+        return false;
+    return true;
+}
+
+template<class T>
+void copyFloats(const AnyValue& v, float* out)
+{
+    const T value = std::any_cast<T>(v); // throws on another type
+    std::memcpy(out, glm::value_ptr(value), sizeof(T));
+}
+
+std::vector<float> numbersOf(const QString& text)
+{
+    std::vector<float> out;
+    QString t = text;
+    t.remove(QLatin1Char('{')).remove(QLatin1Char('}'));
+    for (QString part : t.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        part = part.trimmed();
+        if (part.endsWith(QLatin1Char('f')) || part.endsWith(QLatin1Char('F')))
+            part.chop(1);
+        out.push_back(part.toFloat());
+    }
+    return out;
+}
+
+// Bool text: anything but "0" and "false" reads as true (the empty text too).
+bool boolOf(const QString& text)
+{
+    const QString t = text.trimmed();
+    return !(t == QLatin1String("0") || t == QLatin1String("false"));
+}
+
+int textureUnitCount(QOpenGLFunctions_3_3_Core* f)
+{
+    GLint units = 16;
+    f->glGetIntegerv(GL_MAX_COMBINED_TEXTURE_IMAGE_UNITS, &units);
+    return units;
+}
+
+void assignUnits(QOpenGLFunctions_3_3_Core* f, QOpenGLShaderProgram* program,
+                 const std::vector<RessourceClientsCollection::Entry*>& samplers)
+{
+    const int max = textureUnitCount(f);
+    program->bind();
+    for (RessourceClientsCollection::Entry* e : samplers) {
+        if (!ov_verify(e->unit < max, OV_CHECK_MSG("src/ressource/ressourceclientscollection",
+                                                   QStringLiteral("Too many textures in one program"))))
+            e->unit = -1;
+        if (e->location >= 0 && e->unit >= 0)
+            f->glUniform1i(e->location, e->unit);
+    }
+    program->release();
+}
+
+} // namespace
+
+RessourceClientsCollection::~RessourceClientsCollection()
+{
+    clear();
+}
+
+int RessourceClientsCollection::clientTypeOfGLType(unsigned glType)
+{
+    switch (glType) {
+    case GL_FLOAT: return RessourceClient::Float;
+    case GL_FLOAT_VEC2: return RessourceClient::Vec2;
+    case GL_FLOAT_VEC3: return RessourceClient::Vec3;
+    case GL_FLOAT_VEC4: return RessourceClient::Vec4;
+    case GL_FLOAT_MAT2: return RessourceClient::Mat2;
+    case GL_FLOAT_MAT3: return RessourceClient::Mat3;
+    case GL_FLOAT_MAT4: return RessourceClient::Mat4;
+    case GL_INT: return RessourceClient::Int;
+    case GL_BOOL: return RessourceClient::Bool;
+    case GL_BOOL_VEC4: return RessourceClient::BVec4;
+    case GL_SAMPLER_2D: return RessourceClient::Sampler2D;
+    case GL_SAMPLER_2D_RECT: return RessourceClient::Sampler2DRect;
+    default: return -1;
+    }
+}
+
+AnyValue RessourceClientsCollection::parseUniformValue(int type, const QString& text)
+{
+    const std::vector<float> n = numbersOf(text);
+    auto at = [&n](size_t k, float fallback) { return k < n.size() ? n[k] : fallback; };
+    switch (type) {
+    case RessourceClient::Float: return at(0, 1.f);
+    case RessourceClient::Int: return static_cast<int>(at(0, 1.f));
+    case RessourceClient::Bool:
+    case RessourceClient::Event: return boolOf(text);
+    case RessourceClient::Vec2: return glm::vec2(at(0, 0), at(1, 0));
+    case RessourceClient::Vec3: return glm::vec3(at(0, 0), at(1, 0), at(2, 0));
+    case RessourceClient::Vec4: return glm::vec4(at(0, 0), at(1, 0), at(2, 0), at(3, 0));
+    case RessourceClient::Mat2: return glm::mat2(at(0, 0), at(1, 0), at(2, 0), at(3, 0));
+    case RessourceClient::Mat3: {
+        glm::mat3 m(0.f);
+        for (int k = 0; k < 9; ++k)
+            m[k / 3][k % 3] = at(static_cast<size_t>(k), 0);
+        return m;
+    }
+    case RessourceClient::Mat4: {
+        glm::mat4 m(0.f);
+        for (int k = 0; k < 16; ++k)
+            m[k / 4][k % 4] = at(static_cast<size_t>(k), 0);
+        return m;
+    }
+    case RessourceClient::BVec4: {
+        QString t = text;
+        const QStringList parts = t.remove(QLatin1Char('{')).remove(QLatin1Char('}')).split(QLatin1Char(','));
+        glm::bvec4 b(false);
+        for (int k = 0; k < 4 && k < parts.size(); ++k)
+            b[k] = parts[k].trimmed() == QLatin1String("true");
+        return b;
+    }
+    case RessourceClient::Sampler2D:
+    case RessourceClient::Sampler2DRect: return static_cast<unsigned>(at(0, 0));
+    default: return {};
+    }
+}
+
+void RessourceClientsCollection::store(Entry& e, const AnyValue& v)
+{
+    double d = 0.0;
+    switch (e.type) {
+    case RessourceClient::Float:
+        if (!number(v, d))
+            throw std::bad_any_cast();
+        e.f[0] = static_cast<float>(d);
+        break;
+    case RessourceClient::Vec2: copyFloats<glm::vec2>(v, e.f); break;
+    case RessourceClient::Vec3: copyFloats<glm::vec3>(v, e.f); break;
+    case RessourceClient::Vec4: copyFloats<glm::vec4>(v, e.f); break;
+    case RessourceClient::Mat2: copyFloats<glm::mat2>(v, e.f); break;
+    case RessourceClient::Mat3: copyFloats<glm::mat3>(v, e.f); break;
+    case RessourceClient::Mat4: copyFloats<glm::mat4>(v, e.f); break;
+    case RessourceClient::Int:
+    case RessourceClient::Bool:
+    case RessourceClient::Event:
+        if (!number(v, d))
+            throw std::bad_any_cast();
+        e.i[0] = e.type == RessourceClient::Int ? static_cast<int>(d) : (d != 0.0 ? 1 : 0);
+        break;
+    case RessourceClient::BVec4: {
+        const glm::bvec4 b = std::any_cast<glm::bvec4>(v);
+        for (int k = 0; k < 4; ++k)
+            e.i[k] = b[k] ? 1 : 0;
+        break;
+    }
+    case RessourceClient::Sampler2D:
+    case RessourceClient::Sampler2DRect:
+        if (!number(v, d))
+            throw std::bad_any_cast();
+        e.texture = static_cast<unsigned>(d);
+        break;
+    default: throw std::bad_any_cast();
+    }
+}
+
+RessourceClientsCollection::Entry* RessourceClientsCollection::addUniform(const std::string& name, int type,
+                                                                          int location, const std::string& label)
+{
+    if (type < 0 || type >= RessourceClient::TypeCount || hasClient(name))
+        return nullptr;
+    auto e = std::make_unique<Entry>();
+    Entry* raw = e.get();
+    raw->name = name;
+    raw->label = label;
+    raw->type = type;
+    raw->location = location;
+    if (type == RessourceClient::Sampler2D || type == RessourceClient::Sampler2DRect)
+        raw->unit = m_nextUnit++;
+    raw->client = std::make_unique<RessourceClient>(type, [raw](const AnyValue& v) { store(*raw, v); });
+    m_lists[static_cast<size_t>(type)].push_back(raw);
+    m_entries.push_back(std::move(e));
+    return raw;
+}
+
+bool RessourceClientsCollection::initFromXml(QOpenGLContext* context, QSurface* surface,
+                                             QOpenGLShaderProgram* program, const std::string& descriptorPath)
+{
+    ContextScope scope(context, surface);
+    const QString path = QString::fromStdString(descriptorPath);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        qWarning().noquote() << "Could not open XML file : " + path;
+        return false;
+    }
+    QOpenGLFunctions_3_3_Core* f = context->versionFunctions<QOpenGLFunctions_3_3_Core>();
+    const GLuint id = program->programId();
+
+    // The program's active uniforms, by name, with their GL type.
+    std::map<std::string, std::pair<unsigned, int>> active;
+    GLint count = 0;
+    f->glGetProgramiv(id, GL_ACTIVE_UNIFORMS, &count);
+    for (GLint k = 0; k < count; ++k) {
+        char name[256] = {};
+        GLint size = 0;
+        GLenum type = 0;
+        f->glGetActiveUniform(id, static_cast<GLuint>(k), sizeof(name), nullptr, &size, &type, name);
+        std::string n(name);
+        if (n.size() > 3 && n.compare(n.size() - 3, 3, "[0]") == 0)
+            n.resize(n.size() - 3);
+        active[n] = {type, f->glGetUniformLocation(id, name)};
+    }
+
+    QXmlStreamReader xml(&file);
+    Entry* current = nullptr;
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (xml.isEndElement() && xml.name() == QLatin1String("UNIFORM")) {
+            current = nullptr;
+            continue;
+        }
+        if (!xml.isStartElement())
+            continue;
+        const QStringRef tag = xml.name();
+        if (tag == QLatin1String("SHADER"))
+            continue;
+        if (tag == QLatin1String("UNIFORM")) {
+            const std::string name = xml.attributes().value(QLatin1String("name")).toString().toStdString();
+            const auto it = active.find(name);
+            if (it == active.end()) {
+                // Described but not used by this program: nothing to drive.
+                xml.skipCurrentElement();
+                continue;
+            }
+            const int type = clientTypeOfGLType(it->second.first);
+            if (type < 0) {
+                qWarning().noquote() << "Unsupported uniform type : " + QString::number(it->second.first);
+                xml.skipCurrentElement();
+                continue;
+            }
+            current = addUniform(name, type, it->second.second);
+            if (current)
+                store(*current, parseUniformValue(type, QString()));
+            continue;
+        }
+        if (!current) {
+            xml.skipCurrentElement();
+            continue;
+        }
+        const QString text = xml.readElementText();
+        if (tag == QLatin1String("LABEL"))
+            current->label = text.toStdString();
+        else if (tag == QLatin1String("DEFAULT_VAL"))
+            store(*current, parseUniformValue(current->type, text));
+        else if (tag != QLatin1String("MIN_VAL") && tag != QLatin1String("MAX_VAL")
+                 && tag != QLatin1String("DESCRIPTION"))
+            qWarning().noquote() << "Uniform field name not recognized : " + tag.toString() + " in file " + path;
+    }
+    if (xml.hasError())
+        qWarning().noquote() << "Could not read XML file : " + path + " (" + xml.errorString() + ")";
+    assignUnits(f, program, m_lists[RessourceClient::Sampler2D]);
+    assignUnits(f, program, m_lists[RessourceClient::Sampler2DRect]);
+    for (auto& e : m_entries)
+        e->client->setDirty(true);
+    return true;
+}
+
+bool RessourceClientsCollection::initFromIsf(QOpenGLContext* context, QSurface* surface,
+                                             QOpenGLShaderProgram* program, const ISFParser& parser)
+{
+    ContextScope scope(context, surface);
+    QOpenGLFunctions_3_3_Core* f = context->versionFunctions<QOpenGLFunctions_3_3_Core>();
+    const GLuint id = program->programId();
+    auto location = [&](const std::string& name) { return f->glGetUniformLocation(id, name.c_str()); };
+
+    for (const ISFInput& input : parser.inputs()) {
+        int type = -1;
+        switch (input.type) {
+        case ISFInputType::EVENT: type = RessourceClient::Event; break;
+        case ISFInputType::BOOL: type = RessourceClient::Bool; break;
+        case ISFInputType::LONG: type = RessourceClient::Int; break;
+        case ISFInputType::FLOAT: type = RessourceClient::Float; break;
+        case ISFInputType::POINT2D: type = RessourceClient::Vec2; break;
+        case ISFInputType::COLOR: type = RessourceClient::Vec4; break;
+        case ISFInputType::IMAGE: type = RessourceClient::Sampler2D; break;
+        case ISFInputType::CUBE:
+        case ISFInputType::AUDIO:
+        case ISFInputType::AUDIOFFT:
+            qWarning().noquote() << "ISF type is not yet supported : " + QString::number(static_cast<int>(input.type));
+            continue;
+        default:
+            qWarning().noquote() << "Unsupported ISF input type : " + QString::number(static_cast<int>(input.type));
+            continue;
+        }
+        Entry* e = addUniform(input.name, type, location(input.name), input.label.empty() ? input.name : input.label);
+        if (!e)
+            continue;
+        const ISFInputValue& d = input.defaultValue;
+        switch (input.type) {
+        case ISFInputType::BOOL: e->i[0] = d.boolValue ? 1 : 0; break;
+        case ISFInputType::LONG: e->i[0] = d.longValue; break;
+        case ISFInputType::FLOAT: e->f[0] = d.floatValue; break;
+        case ISFInputType::POINT2D: std::copy(d.pointValue, d.pointValue + 2, e->f); break;
+        case ISFInputType::COLOR: std::copy(d.colorValue, d.colorValue + 4, e->f); break;
+        default: break;
+        }
+    }
+    for (const ISFPass& pass : parser.passes()) {
+        if (!pass.target.empty() && !hasClient(pass.target))
+            addUniform(pass.target, RessourceClient::Sampler2D, location(pass.target));
+    }
+    assignUnits(f, program, m_lists[RessourceClient::Sampler2D]);
+    for (auto& e : m_entries)
+        e->client->setDirty(true);
+    return true;
+}
+
+void RessourceClientsCollection::clear()
+{
+    for (auto& list : m_lists)
+        list.clear();
+    m_entries.clear();
+    m_nextUnit = 0;
+}
+
+const RessourceClientsCollection::Entry* RessourceClientsCollection::entry(const std::string& name) const
+{
+    for (const auto& e : m_entries)
+        if (e->name == name)
+            return e.get();
+    return nullptr;
+}
+
+bool RessourceClientsCollection::hasClient(const std::string& name) const
+{
+    return entry(name) != nullptr;
+}
+
+RessourceClient* RessourceClientsCollection::client(const std::string& name) const
+{
+    const Entry* e = entry(name);
+    return e ? e->client.get() : nullptr;
+}
+
+RessourceClient* RessourceClientsCollection::clientByNameOrLabel(const std::string& name) const
+{
+    if (RessourceClient* c = client(name))
+        return c;
+    for (const auto& e : m_entries)
+        if (e->label == name)
+            return e->client.get();
+    qWarning().noquote() << "Collection does not contain client with such name or label: "
+                                + QString::fromStdString(name);
+    return nullptr;
+}
+
+void RessourceClientsCollection::setValue(const std::string& name, const AnyValue& value)
+{
+    RessourceClient* c = client(name);
+    if (!c) {
+        qWarning().noquote() << QString::fromStdString("No such ressource name (" + name + ") for wich to set a value !");
+        return;
+    }
+    try {
+        c->setValue(value);
+    } catch (const std::bad_any_cast&) {
+        // A value of the wrong type comes from outside (a file, a binding):
+        // report it, keep the uniform as it was.
+        ov_verify(false, OV_CHECK_MSG("src/ressource/ressourceclientscollection",
+                                      QString::fromStdString("Wrong value type for uniform " + name)));
+    }
+}
+
+void RessourceClientsCollection::uploadDirtyUniforms(QOpenGLFunctions_3_3_Core* f)
+{
+    for (const auto& owned : m_entries) {
+        Entry& e = *owned;
+        RessourceClient& c = *e.client;
+        if (!c.isDirty() || e.location < 0)
+            continue;
+        c.setDirty(false);
+        switch (e.type) {
+        case RessourceClient::Float: f->glUniform1f(e.location, e.f[0]); break;
+        case RessourceClient::Vec2: f->glUniform2f(e.location, e.f[0], e.f[1]); break;
+        case RessourceClient::Vec3: f->glUniform3f(e.location, e.f[0], e.f[1], e.f[2]); break;
+        case RessourceClient::Vec4: f->glUniform4f(e.location, e.f[0], e.f[1], e.f[2], e.f[3]); break;
+        case RessourceClient::Mat2: f->glUniformMatrix2fv(e.location, 1, GL_FALSE, e.f); break;
+        case RessourceClient::Mat3: f->glUniformMatrix3fv(e.location, 1, GL_FALSE, e.f); break;
+        case RessourceClient::Mat4: f->glUniformMatrix4fv(e.location, 1, GL_FALSE, e.f); break;
+        case RessourceClient::Int:
+        case RessourceClient::Bool: f->glUniform1i(e.location, e.i[0]); break;
+        case RessourceClient::BVec4: f->glUniform4i(e.location, e.i[0], e.i[1], e.i[2], e.i[3]); break;
+        case RessourceClient::Event:
+            f->glUniform1i(e.location, e.i[0]);
+            if (e.i[0])
+                c.setValue(false); // true for one frame only
+            break;
+        default: break; // samplers: the unit is fixed, the texture is bound per draw
+        }
+    }
+}
+
+void RessourceClientsCollection::bindTextures(QOpenGLFunctions_3_3_Core* f, unsigned fallbackTexture) const
+{
+    for (const Entry* e : m_lists[RessourceClient::Sampler2D]) {
+        if (e->unit < 0)
+            continue;
+        f->glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(e->unit));
+        f->glBindTexture(GL_TEXTURE_2D, e->texture ? e->texture : fallbackTexture);
+    }
+    for (const Entry* e : m_lists[RessourceClient::Sampler2DRect]) {
+        if (e->unit < 0 || !e->texture)
+            continue;
+        f->glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(e->unit));
+        f->glBindTexture(GL_TEXTURE_RECTANGLE, e->texture);
+    }
+    f->glActiveTexture(GL_TEXTURE0);
+}
+
+} // namespace OV2

@@ -1,0 +1,97 @@
+#pragma once
+
+// The uniform clients of one shader program, in typed lists. Each entry holds
+// its client, the uniform location (-1 when the program does not use it) and
+// the value in the form GL takes it; setting a value marks the client dirty,
+// and an upload sends only dirty values. Sampler entries hold a texture name
+// and a texture unit fixed when the collection is built.
+
+#include "src/ressource/ressourceclient.h"
+
+#include <QString>
+
+#include <array>
+#include <memory>
+#include <string>
+#include <vector>
+
+class QOpenGLContext;
+class QOpenGLFunctions_3_3_Core;
+class QOpenGLShaderProgram;
+class QSurface;
+
+namespace OV2 {
+
+class ISFParser;
+
+class RessourceClientsCollection
+{
+public:
+    struct Entry
+    {
+        std::string name;
+        std::string label;
+        int type = RessourceClient::Float;
+        int location = -1;
+        int unit = -1; // samplers only
+        std::unique_ptr<RessourceClient> client;
+        // The value as GL takes it: floats for vectors and matrices, ints for
+        // int, bool, bvec4 and events, the texture name for samplers.
+        float f[16] = {};
+        int i[4] = {};
+        unsigned texture = 0;
+    };
+
+    RessourceClientsCollection() = default;
+    ~RessourceClientsCollection();
+
+    RessourceClientsCollection(const RessourceClientsCollection&) = delete;
+    RessourceClientsCollection& operator=(const RessourceClientsCollection&) = delete;
+
+    // Fills the collection from an XML uniform descriptor, keeping the
+    // described uniforms that the program declares. Returns false (collection
+    // empty) when the file cannot be read.
+    bool initFromXml(QOpenGLContext* context, QSurface* surface, QOpenGLShaderProgram* program,
+                     const std::string& descriptorPath);
+    // Fills it from the parser's inputs and its pass targets (as samplers).
+    bool initFromIsf(QOpenGLContext* context, QSurface* surface, QOpenGLShaderProgram* program,
+                     const ISFParser& parser);
+
+    // Adds one client for a uniform of the given type; location from the
+    // program that is current. Returns the entry, or null for a name taken.
+    Entry* addUniform(const std::string& name, int type, int location, const std::string& label = {});
+
+    void clear();
+    bool hasClient(const std::string& name) const;
+    RessourceClient* client(const std::string& name) const;
+    RessourceClient* clientByNameOrLabel(const std::string& name) const;
+    const Entry* entry(const std::string& name) const;
+    void setValue(const std::string& name, const AnyValue& value);
+
+    // With the program current: sends every dirty value whose location is
+    // valid, then clears its flag. An event that was sent as true becomes
+    // false again (and dirty, so false goes out next time).
+    void uploadDirtyUniforms(QOpenGLFunctions_3_3_Core* f);
+    // Binds every sampler's texture to its unit (the fallback when it has
+    // none): 2D samplers as GL_TEXTURE_2D, rectangle samplers as
+    // GL_TEXTURE_RECTANGLE.
+    void bindTextures(QOpenGLFunctions_3_3_Core* f, unsigned fallbackTexture = 0) const;
+
+    const std::vector<Entry*>& list(int type) const { return m_lists[static_cast<size_t>(type)]; }
+    size_t size() const { return m_entries.size(); }
+
+    // Value text of a descriptor ("{1.f, 0.5f}", ".5f", "true") read for a
+    // client type; an empty value for a type without text form.
+    static AnyValue parseUniformValue(int type, const QString& text);
+    // GL type enum to client type; -1 when unsupported.
+    static int clientTypeOfGLType(unsigned glType);
+
+private:
+    static void store(Entry& e, const AnyValue& value);
+
+    std::vector<std::unique_ptr<Entry>> m_entries;
+    std::array<std::vector<Entry*>, RessourceClient::TypeCount> m_lists;
+    int m_nextUnit = 0;
+};
+
+} // namespace OV2

@@ -1,0 +1,57 @@
+#include "src/core/glcoordinates.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Case
+{
+    int w, h;
+    glm::vec2 pixel, gl;
+};
+
+constexpr float k169 = 16.f / 9.f;
+
+const Case kCases[] = {
+    {1920, 1080, {960, 540}, {0, 0}},
+    {1920, 1080, {0, 0}, {-k169, 1}},
+    {1920, 1080, {1500, 1080}, {1, -1}},
+    {1920, 1080, {1920, 1080}, {k169, -1}},
+    {1080, 1920, {0, 0}, {-1, k169}},
+    {1080, 1920, {1080, 1920}, {1, -k169}},
+    {1080, 1920, {540, 960}, {0, 0}},
+    {500, 500, {0, 0}, {-1, 1}},
+    {500, 500, {500, 500}, {1, -1}},
+    {500, 500, {125, 375}, {-0.5f, -0.5f}},
+};
+
+TEST(GlCoordinates, ExplicitSizeBothWays)
+{
+    for (const Case& c : kCases) {
+        const glm::vec2 g = OV2::pixelToGl(c.pixel, c.w, c.h);
+        EXPECT_NEAR(g.x, c.gl.x, 1e-5f) << c.w << "x" << c.h << " " << c.pixel.x;
+        EXPECT_NEAR(g.y, c.gl.y, 1e-5f) << c.w << "x" << c.h << " " << c.pixel.y;
+        const glm::vec2 p = OV2::glToPixel(c.gl, c.w, c.h);
+        EXPECT_NEAR(p.x, c.pixel.x, 1e-3f) << c.w << "x" << c.h;
+        EXPECT_NEAR(p.y, c.pixel.y, 1e-3f) << c.w << "x" << c.h;
+    }
+}
+
+TEST(GlCoordinates, CurrentResolutionIsReadAtEveryCall)
+{
+    const QSize saved = OV2::renderingResolution();
+    EXPECT_EQ(saved, QSize(1920, 1080));
+    for (const Case& c : kCases) {
+        OV2::setRenderingResolution(QSize(c.w, c.h));
+        EXPECT_NEAR(OV2::pixelToGl(c.pixel.x, false), c.gl.x, 1e-5f);
+        EXPECT_NEAR(OV2::pixelToGl(c.pixel.y, true), c.gl.y, 1e-5f);
+        EXPECT_NEAR(OV2::glToPixel(c.gl.x, false), c.pixel.x, 1e-3f);
+        EXPECT_NEAR(OV2::glToPixel(c.gl.y, true), c.pixel.y, 1e-3f);
+        const glm::vec2 back = OV2::pixelToGl(OV2::glToPixel(glm::vec2(0.37f, -0.81f)));
+        EXPECT_NEAR(back.x, 0.37f, 1e-5f);
+        EXPECT_NEAR(back.y, -0.81f, 1e-5f);
+    }
+    OV2::setRenderingResolution(saved);
+}
+
+} // namespace

@@ -1,0 +1,390 @@
+#include "src/core/glshadereffect.h"
+#include "src/core/glshadereffectmanager.h"
+#include "src/core/threadawarelocker.h"
+
+#include "support/testsupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QOffscreenSurface>
+#include <QOpenGLContext>
+#include <QOpenGLFunctions_3_3_Core>
+#include <QOpenGLShaderProgram>
+#include <QTemporaryDir>
+
+#include <glm/vec4.hpp>
+
+#include <array>
+#include <cstdlib>
+#include <memory>
+
+using OV2::GLShaderEffect;
+using OV2::GLShaderEffectId;
+using OV2::GLShaderEffectManager;
+
+namespace {
+
+const char* const PlainVertex = R"(#version 330 core
+layout(location = 0) in vec2 vertexPosition;
+layout(location = 1) in vec2 textureCoordinates;
+out vec2 uv;
+void main() { uv = textureCoordinates; gl_Position = vec4(vertexPosition, 0.0, 1.0); }
+)";
+
+const char* const SolidFragment = R"(#version 330 core
+uniform vec4 color;
+uniform float gain;
+uniform float unusedOne;
+out vec4 fragColor;
+void main() { fragColor = color * gain; }
+)";
+
+const char* const SolidDescriptor = R"(<SHADER name="solid">
+  <UNIFORM name="color"><LABEL>Colour</LABEL><DEFAULT_VAL>{1.f, 0.f, 0.f, 1.f}</DEFAULT_VAL></UNIFORM>
+  <UNIFORM name="gain"><LABEL>Gain</LABEL><DEFAULT_VAL>.5f</DEFAULT_VAL><MIN_VAL>0.f</MIN_VAL><MAX_VAL>1.f</MAX_VAL><BOGUS/></UNIFORM>
+  <UNIFORM name="unusedOne"><LABEL>Unused</LABEL><DEFAULT_VAL>1.f</DEFAULT_VAL></UNIFORM>
+</SHADER>
+)";
+
+using Pixel = std::array<int, 4>;
+
+class ShaderEffectGL : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        QSurfaceFormat format;
+        format.setVersion(3, 3);
+        format.setProfile(QSurfaceFormat::CoreProfile);
+        context.setFormat(format);
+        ASSERT_TRUE(context.create());
+        surface.setFormat(context.format());
+        surface.create();
+        ASSERT_TRUE(context.makeCurrent(&surface));
+        f = GLShaderEffect::functions(&context);
+        ASSERT_NE(f, nullptr);
+        f->glGenFramebuffers(1, &fbo);
+        f->glGenTextures(1, &output);
+        f->glBindTexture(GL_TEXTURE_2D, output);
+        f->glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, Size, Size, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        f->glDisable(GL_BLEND);
+    }
+    void TearDown() override
+    {
+        if (!f)
+            return;
+        context.makeCurrent(&surface);
+        f->glDeleteFramebuffers(1, &fbo);
+        f->glDeleteTextures(1, &output);
+        context.doneCurrent();
+    }
+
+    QString write(const QString& name, const QByteArray& text)
+    {
+        const QString path = dir.filePath(name);
+        OV2::test::writeAll(path, text);
+        return path;
+    }
+    std::unique_ptr<GLShaderEffect> solidEffect()
+    {
+        write("solid.xml", SolidDescriptor);
+        auto effect = std::make_unique<GLShaderEffect>(write("solid.frag", SolidFragment),
+                                                       write("solid.vert", PlainVertex));
+        effect->initializeGL(&context, &surface);
+        return effect;
+    }
+    void clearOutput(float r, float g, float b, float a)
+    {
+        f->glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+        f->glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, output, 0);
+        f->glClearColor(r, g, b, a);
+        f->glClear(GL_COLOR_BUFFER_BIT);
+        f->glClearColor(0, 0, 0, 0);
+    }
+    // Draws the effect into the output the way the renderer does and reads
+    // back the centre pixel.
+    Pixel draw(GLShaderEffect& effect)
+    {
+        context.makeCurrent(&surface);
+        f->glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+        f->glViewport(0, 0, Size, Size);
+        if (effect.isSuccessfullyCompiled())
+            effect.program()->bind();
+        effect.renderPasses(fbo, output, Size, Size, f, false);
+        return readCentre();
+    }
+    Pixel readCentre()
+    {
+        f->glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+        f->glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, output, 0);
+        unsigned char px[4] = {};
+        f->glReadPixels(Size / 2, Size / 2, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, px);
+        return {px[0], px[1], px[2], px[3]};
+    }
+
+    static constexpr int Size = 8;
+    QTemporaryDir dir;
+    QOpenGLContext context;
+    QOffscreenSurface surface;
+    QOpenGLFunctions_3_3_Core* f = nullptr;
+    GLuint fbo = 0;
+    GLuint output = 0;
+};
+
+void expectNear(const Pixel& actual, const Pixel& expected, const char* what)
+{
+    for (int i = 0; i < 4; ++i)
+        EXPECT_LE(std::abs(actual[static_cast<size_t>(i)] - expected[static_cast<size_t>(i)]), 1)
+            << what << " channel " << i << " got " << actual[static_cast<size_t>(i)];
+}
+
+} // namespace
+
+TEST_F(ShaderEffectGL, GlslEffectBindsItsUniformsAndUploadsOnlyChangedValues)
+{
+    OV2::test::MessageCapture capture;
+    auto effect = solidEffect();
+    ASSERT_TRUE(effect->isSuccessfullyCompiled());
+    EXPECT_FALSE(effect->isIsf());
+    EXPECT_TRUE(capture.contains("Uniform field name not recognized : BOGUS in file "));
+
+    auto& clients = effect->clients();
+    EXPECT_TRUE(clients.hasClient("color"));
+    EXPECT_TRUE(clients.hasClient("gain"));
+    EXPECT_FALSE(clients.hasClient("unusedOne")); // optimised out: nothing to drive
+    // Built-in names the program does not use sit at -1, never 0.
+    EXPECT_EQ(effect->globalUniformLocation("time"), -1);
+    EXPECT_EQ(effect->globalUniformLocation("passIndex"), -1);
+    effect->resetGlobalUniformLocations();
+    EXPECT_EQ(effect->globalUniformLocation("resolution"), -1);
+
+    expectNear(draw(*effect), {128, 0, 0, 128}, "defaults");
+    EXPECT_FALSE(clients.client("gain")->isDirty());
+
+    clients.clientByNameOrLabel("Gain")->setValue(1.0f);
+    EXPECT_TRUE(clients.client("gain")->isDirty());
+    expectNear(draw(*effect), {255, 0, 0, 255}, "gain set by label");
+
+    // A value written behind the collection's back stays: clean clients are not re-sent.
+    effect->program()->bind();
+    f->glUniform1f(effect->program()->uniformLocation("gain"), 0.0f);
+    expectNear(draw(*effect), {0, 0, 0, 0}, "no re-upload of clean values");
+
+    clients.setValue("color", glm::vec4(0.f, 1.f, 0.f, 1.f));
+    clients.setValue("gain", 1.0);
+    expectNear(draw(*effect), {0, 255, 0, 255}, "vector value");
+
+    {
+        OV2::test::MessageCapture refused;
+        clients.setValue("color", std::string("red")); // wrong type: reported, unchanged
+        clients.setValue("nothing", 1.0f);
+        EXPECT_TRUE(refused.contains("Wrong value type for uniform color"));
+        EXPECT_TRUE(refused.contains("No such ressource name (nothing) for wich to set a value !"));
+    }
+    expectNear(draw(*effect), {0, 255, 0, 255}, "after refused values");
+}
+
+TEST_F(ShaderEffectGL, BrokenOrMissingShadersAreReportedNotFatal)
+{
+    struct Case
+    {
+        const char* name;
+        QByteArray fragment; // empty: file not written
+        const char* message;
+    };
+    const Case cases[] = {
+        {"broken.frag", "#version 330 core\nout vec4 c; void main() { c = vec4(1.0) }\n", "Shader did not compile : "},
+        {"absent.frag", {}, "Shader file is missing : "},
+        {"broken.fs", "/*{\"INPUTS\":[{\"NAME\":\"x\"}]}*/ void main() {}", "ISF shader could not be read : "},
+        {"badglsl.fs", "/*{}*/ void main() { gl_FragColor = vec4(undeclared); }", "Shader did not compile : "},
+    };
+    write("plain.vert", PlainVertex);
+    for (const Case& c : cases) {
+        OV2::test::MessageCapture capture;
+        const QString fragment = c.fragment.isEmpty() ? dir.filePath(c.name) : write(c.name, c.fragment);
+        const QString vertex = QString(c.name).endsWith(".fs") ? write("any.vs", "\n") : dir.filePath("plain.vert");
+        GLShaderEffect effect(fragment, vertex);
+        effect.initializeGL(&context, &surface);
+        EXPECT_TRUE(effect.isGLInitialised()) << c.name;
+        EXPECT_FALSE(effect.isSuccessfullyCompiled()) << c.name;
+        EXPECT_TRUE(capture.contains("ov_verify failed")) << c.name;
+        EXPECT_TRUE(capture.contains(c.message)) << c.name;
+        // An effect that did not compile draws nothing: the output keeps its content.
+        clearOutput(0.f, 0.f, 1.f, 1.f);
+        expectNear(draw(effect), {0, 0, 255, 255}, c.name);
+        effect.releaseGL();
+    }
+}
+
+TEST_F(ShaderEffectGL, IsfSinglePassTakesInputsAndRenderSize)
+{
+    auto effect = std::make_unique<GLShaderEffect>(
+        write("gen.fs", R"(/*{"INPUTS":[{"NAME":"level","TYPE":"float","DEFAULT":0.25},
+                                       {"NAME":"on","TYPE":"event"}]}*/
+            void main() { gl_FragColor = vec4(level, RENDERSIZE.x / 1000.0, on ? 1.0 : 0.0, 1.0); })"),
+        write("gen.vs", "// plain pass-through\n"));
+    effect->initializeGL(&context, &surface);
+    ASSERT_TRUE(effect->isSuccessfullyCompiled());
+    ASSERT_EQ(effect->passes().size(), 1u);
+    effect->setRenderSize(500.9f, 300.2f);
+    EXPECT_EQ(effect->renderWidth(), 500);
+    EXPECT_EQ(effect->renderHeight(), 300);
+    expectNear(draw(*effect), {64, 128, 0, 255}, "defaults and render size");
+
+    // An event is true for one draw only.
+    effect->clients().setValue("on", true);
+    expectNear(draw(*effect), {64, 128, 255, 255}, "event frame");
+    expectNear(draw(*effect), {64, 128, 0, 255}, "event over");
+}
+
+TEST_F(ShaderEffectGL, MultipassTargetsHaveTheirOwnSizesAndPersistentPassesFeedBack)
+{
+    GLShaderEffectManager manager;
+    manager.setRenderingResolution(64, 32); // before GL: only stored
+    EXPECT_EQ(GLShaderEffectManager::multipassResolution(), QSize(64, 32));
+    manager.initializeGL(&context, &surface);
+    write("multi.vs", "\n");
+    // acc.fs has no vertex file of its own: it takes the built-in ISF one.
+    const GLShaderEffectId multiId = manager.createShaderEffect(write("multi.fs", R"J(/*{"PASSES":[
+            {"TARGET":"big","WIDTH":"$WIDTH/2","HEIGHT":"$HEIGHT/2"},
+            {"TARGET":"quarter","WIDTH":"$WIDTH/4","HEIGHT":"$HEIGHT/4"},
+            {}]}*/
+        void main() {
+            if (PASSINDEX == 0) gl_FragColor = vec4(RENDERSIZE / 100.0, 0.0, 1.0);
+            else if (PASSINDEX == 1) gl_FragColor = vec4(0.0, 0.0, RENDERSIZE.x / 100.0, 1.0);
+            else gl_FragColor = IMG_THIS_PIXEL(big) + IMG_THIS_PIXEL(quarter);
+        })J"));
+    const GLShaderEffectId accId = manager.createShaderEffect(write("acc.fs", R"J(/*{"PASSES":[
+            {"TARGET":"acc","PERSISTENT":true}]}*/
+        void main() {
+            if (PASSINDEX == 0) gl_FragColor = IMG_THIS_PIXEL(acc) + vec4(0.25);
+            else gl_FragColor = IMG_THIS_PIXEL(acc);
+        })J"));
+    GLShaderEffect* multi = manager.shaderEffectUnlocked(multiId);
+    GLShaderEffect* acc = manager.shaderEffectUnlocked(accId);
+    ASSERT_TRUE(multi->isSuccessfullyCompiled());
+    ASSERT_TRUE(acc->isSuccessfullyCompiled());
+
+    // Both share the one intermediate frame buffer.
+    EXPECT_EQ(GLShaderEffectManager::multipassUsers(), 2);
+    EXPECT_NE(GLShaderEffectManager::multipassFBO(), 0u);
+
+    ASSERT_EQ(multi->passes().size(), 3u);
+    EXPECT_EQ(multi->passes()[0].width, 32);
+    EXPECT_EQ(multi->passes()[0].height, 16);
+    EXPECT_EQ(multi->passes()[1].width, 16);
+    EXPECT_NE(multi->passes()[0].texture, multi->passes()[1].texture);
+    // 0.32, 0.16 from the first target, 0.16 in blue from the second.
+    expectNear(draw(*multi), {82, 41, 41, 255}, "two targets read by the last pass");
+    GLint viewport[4] = {};
+    f->glGetIntegerv(GL_VIEWPORT, viewport);
+    EXPECT_EQ(viewport[2], Size);
+
+    // The persistent pass reads last frame's result, never the texture it draws.
+    ASSERT_EQ(acc->passes().size(), 2u);
+    expectNear(draw(*acc), {64, 64, 64, 64}, "first frame");
+    expectNear(draw(*acc), {128, 128, 128, 128}, "second frame");
+    expectNear(draw(*acc), {191, 191, 191, 191}, "third frame");
+
+    // A new rendering resolution rebuilds the passes at the new size; feedback restarts.
+    manager.setRenderingResolution(40, 20);
+    EXPECT_EQ(multi->passes()[0].width, 20);
+    EXPECT_EQ(multi->passes()[1].height, 5);
+    EXPECT_EQ(GLShaderEffectManager::multipassUsers(), 2);
+    expectNear(draw(*acc), {64, 64, 64, 64}, "after resize");
+
+    manager.deleteShaderEffect(multiId);
+    EXPECT_EQ(GLShaderEffectManager::multipassUsers(), 1);
+    EXPECT_NE(GLShaderEffectManager::multipassFBO(), 0u);
+    manager.deleteShaderEffect(accId);
+    EXPECT_EQ(GLShaderEffectManager::multipassUsers(), 0);
+    EXPECT_EQ(GLShaderEffectManager::multipassFBO(), 0u);
+    manager.setRenderingResolution(1920, 1080);
+}
+
+TEST_F(ShaderEffectGL, ManagerIdentifiersReloadAndLifeCycle)
+{
+    write("solid.xml", SolidDescriptor);
+    write("solid.vert", PlainVertex);
+    const QString solid = write("solid.frag", SolidFragment);
+    const QString broken = write("broken.frag", "#version 330 core\nvoid main() { nope; }\n");
+    write("broken.vert", PlainVertex);
+
+    GLShaderEffectManager manager;
+    const GLShaderEffectId first = manager.createShaderEffect(broken);
+    EXPECT_EQ(first.value(), 1u);
+    EXPECT_EQ(manager.createShaderEffect(solid, GLShaderEffectId(7)).value(), 7u);
+    const GLShaderEffectId taken = manager.createShaderEffect(solid, GLShaderEffectId(7));
+    EXPECT_NE(taken.value(), 7u);
+    EXPECT_EQ(manager.count(), 3u);
+    // Before GL: files loaded, nothing compiled.
+    EXPECT_FALSE(manager.shaderEffectUnlocked(GLShaderEffectId(7))->isGLInitialised());
+
+    {
+        OV2::test::MessageCapture quiet;
+        manager.initializeGL(&context, &surface);
+    }
+    EXPECT_TRUE(manager.shaderEffectUnlocked(GLShaderEffectId(7))->isSuccessfullyCompiled());
+    EXPECT_FALSE(manager.shaderEffectUnlocked(first)->isSuccessfullyCompiled());
+
+    // Reloading keeps the identifier and says so once.
+    GLShaderEffect* effect = manager.shaderEffectUnlocked(first);
+    int reloads = 0;
+    QObject::connect(effect, &GLShaderEffect::reloaded, [&] { ++reloads; });
+    manager.reloadShaderEffect(first, solid, GLShaderEffectManager::vertexShaderPathFor(solid));
+    EXPECT_EQ(reloads, 1);
+    EXPECT_TRUE(manager.hasShaderEffect(first));
+    EXPECT_TRUE(effect->isSuccessfullyCompiled());
+
+    manager.setShaderEffectParameter(first, "Gain", 1.0f);
+    expectNear(draw(*effect), {255, 0, 0, 255}, "parameter by label through the manager");
+    {
+        OV2::test::MessageCapture capture;
+        manager.setShaderEffectParameter(first, "missing", 1.0f);
+        EXPECT_TRUE(capture.contains("Collection does not contain client with such name or label: missing"));
+    }
+
+    // The GL manager's lock must not be held when this one is taken.
+    {
+        OV2::ThreadAwareMutex outer;
+        GLShaderEffectManager ordered(&outer);
+        OV2::test::MessageCapture capture;
+        { auto inner = ordered.lock(); OV2::ThreadAwareLocker second(outer); }
+        EXPECT_FALSE(capture.contains("GLManager lock should not be locked before GLShaderEffectManager lock"));
+        { OV2::ThreadAwareLocker first(outer); auto inner = ordered.lock(); }
+        EXPECT_TRUE(capture.contains("GLManager lock should not be locked before GLShaderEffectManager lock"));
+    }
+
+    manager.deleteShaderEffect(GLShaderEffectId(999)); // unknown: nothing
+    manager.deleteShaderEffect(taken);
+    EXPECT_FALSE(manager.hasShaderEffect(taken));
+    EXPECT_EQ(manager.existingShaderEffects({first, taken, GLShaderEffectId(7)}).size(), 2u);
+    manager.releaseGL();
+    EXPECT_FALSE(effect->isGLInitialised());
+    EXPECT_TRUE(manager.hasShaderEffect(first));
+}
+
+TEST(ShaderEffectPaths, VertexShaderPairsWithTheFragmentShader)
+{
+    QTemporaryDir dir;
+    OV2::test::writeAll(dir.filePath("wave.fs"), "");
+    OV2::test::writeAll(dir.filePath("wave.vs"), "");
+    OV2::test::writeAll(dir.filePath("water.frag"), "");
+    OV2::test::writeAll(dir.filePath("water.vert"), "");
+    struct Case
+    {
+        QString fragment;
+        QString vertex;
+    };
+    const Case cases[] = {
+        {dir.filePath("wave.fs"), dir.filePath("wave.vs")},
+        {dir.filePath("water.frag"), dir.filePath("water.vert")},
+        {dir.filePath("alone.fs"), ":/shaders/postprocessing/core/passthrough.vs"},
+        {":/shaders/postprocessing/core/blur.frag", ":/shaders/postprocessing/core/passthrough.vert"},
+        {dir.filePath("x.fs.d/wave"), ":/shaders/postprocessing/core/passthrough.vert"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(GLShaderEffectManager::vertexShaderPathFor(c.fragment), c.vertex) << c.fragment.toStdString();
+    EXPECT_EQ(GLShaderEffect::descriptorPathFor(":/shaders/postprocessing/core/passthrough.frag"),
+              ":/shaders/postprocessing/core/passthrough.xml");
+}

@@ -1,0 +1,98 @@
+#include "src/ressource/ressource.h"
+#include "src/ressource/ressourceclient.h"
+#include "src/ressource/ressourceclientscollection.h"
+
+#include "support/testsupport.h"
+
+#include <gtest/gtest.h>
+
+#include <glm/glm.hpp>
+
+using OV2::AnyValue;
+using OV2::RessourceClient;
+using OV2::RessourceClientsCollection;
+
+namespace {
+
+class ConstantRessource : public OV2::Ressource
+{
+public:
+    bool isType(int type) const override { return type == RessourceClient::Float; }
+    AnyValue value() const override { return current; }
+    float current = 0.75f;
+};
+
+} // namespace
+
+TEST(RessourceClientsCollection, DescriptorValueTexts)
+{
+    using C = RessourceClient;
+    EXPECT_FLOAT_EQ(OV2::anyCast<float>(RessourceClientsCollection::parseUniformValue(C::Float, ".5f")), 0.5f);
+    EXPECT_FLOAT_EQ(OV2::anyCast<float>(RessourceClientsCollection::parseUniformValue(C::Float, "")), 1.f);
+    EXPECT_EQ(OV2::anyCast<int>(RessourceClientsCollection::parseUniformValue(C::Int, "")), 1);
+    EXPECT_EQ(OV2::anyCast<glm::vec4>(RessourceClientsCollection::parseUniformValue(C::Vec4, "{1.0, 2.0}")),
+              glm::vec4(1, 2, 0, 0));
+    EXPECT_EQ(OV2::anyCast<glm::vec2>(RessourceClientsCollection::parseUniformValue(C::Vec2, "{1, 2, 3, 4, 5}")),
+              glm::vec2(1, 2));
+    EXPECT_EQ(OV2::anyCast<glm::bvec4>(RessourceClientsCollection::parseUniformValue(C::BVec4, "{true, false}")),
+              glm::bvec4(true, false, false, false));
+    EXPECT_EQ(OV2::anyCast<glm::bvec4>(RessourceClientsCollection::parseUniformValue(C::BVec4, "1, 0, 1, 0")),
+              glm::bvec4(false));
+    const glm::mat2 m = OV2::anyCast<glm::mat2>(RessourceClientsCollection::parseUniformValue(C::Mat2, "{1, 2, 3, 4}"));
+    EXPECT_EQ(m[0], glm::vec2(1, 2));
+    struct BoolCase
+    {
+        const char* text;
+        bool value;
+    };
+    for (const BoolCase& c : {BoolCase{"", true}, {"0", false}, {"false", false}, {"FALSE", true}, {"true", true}})
+        EXPECT_EQ(OV2::anyCast<bool>(RessourceClientsCollection::parseUniformValue(C::Bool, c.text)), c.value) << c.text;
+    EXPECT_THROW(OV2::anyCast<float>(AnyValue(1)), std::bad_any_cast);
+}
+
+TEST(RessourceClientsCollection, LookupAndDirtyFlags)
+{
+    RessourceClientsCollection clients;
+    ASSERT_NE(clients.addUniform("amount", RessourceClient::Float, 3, "Amount"), nullptr);
+    ASSERT_NE(clients.addUniform("tex", RessourceClient::Sampler2D, -1), nullptr);
+    EXPECT_EQ(clients.addUniform("amount", RessourceClient::Int, 4), nullptr); // name taken
+    EXPECT_EQ(clients.list(RessourceClient::Float).size(), 1u);
+    EXPECT_EQ(clients.entry("tex")->unit, 0);
+
+    EXPECT_EQ(clients.clientByNameOrLabel("Amount"), clients.client("amount"));
+    EXPECT_EQ(clients.client("Amount"), nullptr); // exact name only
+    OV2::test::MessageCapture capture;
+    EXPECT_EQ(clients.clientByNameOrLabel("other"), nullptr);
+    EXPECT_TRUE(capture.contains("Collection does not contain client with such name or label: other"));
+
+    RessourceClient* amount = clients.client("amount");
+    amount->setDirty(false);
+    clients.setValue("amount", 2); // ints are numbers for a float uniform
+    EXPECT_TRUE(amount->isDirty());
+    EXPECT_FLOAT_EQ(clients.entry("amount")->f[0], 2.f);
+    EXPECT_THROW(amount->setValue(glm::vec2(1.f)), std::bad_any_cast);
+    EXPECT_FLOAT_EQ(clients.entry("amount")->f[0], 2.f);
+
+    clients.clear();
+    EXPECT_FALSE(clients.hasClient("amount"));
+}
+
+TEST(Ressource, PushesToClientsAndDetaches)
+{
+    ConstantRessource ressource;
+    ressource.setPushOnConnect(true);
+    std::vector<float> received;
+    auto client = std::make_unique<RessourceClient>(RessourceClient::Float, [&](const AnyValue& v) {
+        received.push_back(OV2::anyCast<float>(v));
+    });
+    ressource.addClient(client.get());
+    ressource.addClient(client.get()); // once only
+    ressource.pushValue(0.25f);
+    EXPECT_EQ(received, (std::vector<float>{0.75f, 0.25f}));
+    EXPECT_TRUE(ressource.hasClient(client.get()));
+    const RessourceClient* gone = client.get();
+    client.reset(); // a destroyed client leaves its ressources
+    EXPECT_FALSE(ressource.hasClient(gone));
+    ressource.pushValue(0.5f);
+    EXPECT_EQ(received.size(), 2u);
+}
