@@ -10,6 +10,7 @@
 #include "app/settings.h"
 #include "app/sharedconstants.h"
 #include "src/core/glmanager.h"
+#include "src/core/renderpipeline.h"
 #include "src/core/ovcheck.h"
 
 #include <QApplication>
@@ -68,6 +69,7 @@ MainWindow::MainWindow(QWidget* parent, int argc, char** argv) : QMainWindow(par
     }
 
     m_projectManager = std::make_unique<OV2::ProjectManager>();
+    OV2::installRenderPipeline();
     m_glManager = std::make_unique<OV2::GLManager>();
 
     // The panels come later; until then the window shows who it is.
@@ -102,6 +104,8 @@ MainWindow::~MainWindow()
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 
     delete m_homePage.data();
+    if (m_glManager)
+        m_glManager->stop();
     m_glManager.reset();
     m_projectManager.reset();
     s_instance = nullptr;
@@ -251,14 +255,36 @@ void MainWindow::resizeEvent(QResizeEvent* event)
     emit resized(event->size());
 }
 
+void MainWindow::startRendering()
+{
+    m_glManager->setRenderingResolution(QSize(1920, 1080));
+    OV2::GLManager* manager = m_glManager.get();
+    const bool started = manager->initializeGL([manager] {
+        OV2::postToGuiThread([manager] {
+            if (MainWindow* window = MainWindow::existing(); window && window->glManager() == manager)
+                manager->setRenderingEnabled(true);
+        });
+    });
+    if (!started) {
+        qWarning().noquote() << "OpenGL could not be started";
+        OV2::DialogChoiceParameters parameters(
+            QStringLiteral("OpenGL could not be started"),
+            QStringLiteral("%1 could not create its OpenGL context, so nothing can be rendered.<br /><br />")
+                    .arg(OV2::productName())
+                + OV2::supportRequestText());
+        OV2::showDialogChoice(parameters);
+    }
+}
+
 void MainWindow::showEvent(QShowEvent* event)
 {
     QMainWindow::showEvent(event);
     if (m_firstShowDone)
         return;
     m_firstShowDone = true;
-    // The render side comes up after the first show; the window counts as
-    // initialised once the event loop has handled that show.
+    startRendering();
+    // The window counts as initialised once the event loop has handled its
+    // first show.
     QTimer::singleShot(0, this, &MainWindow::markInitialized);
 }
 

@@ -82,6 +82,8 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    // Rendering resolution, then the shared GL context on the render thread.
+    void startRendering();
 
 private:
     void openStartupProject(int argc, char** argv);

@@ -1,5 +1,10 @@
 #include "src/core/glmanager.h"
 
+#include "src/core/glcoordinates.h"
+#include "src/core/glrenderer.h"
+#include "src/core/glshadereffectmanager.h"
+#include "src/core/scenemanager.h"
+
 #include "src/core/glcontextguard.h"
 #include "src/core/glshadereffectmanager.h"
 #include "src/core/glutils.h"
@@ -324,8 +329,23 @@ void GLManager::setFixedStepMode(bool on)
 
 void GLManager::setRenderingResolution(QSize size)
 {
-    std::lock_guard<std::mutex> guard(m_stateMutex);
-    m_renderingResolution = size;
+    if (!ov_verify(size.width() > 0 && size.height() > 0,
+                   OV_CHECK_MSG("src/core/glmanager", "Invalid rendering resolution")))
+        return;
+    {
+        std::lock_guard<std::mutex> guard(m_stateMutex);
+        m_renderingResolution = size;
+    }
+    // The canvas coordinate space follows at once; the GL side on its thread.
+    OV2::setRenderingResolution(size);
+    post([this, size] {
+        if (GLRenderer* renderer = m_renderer.get())
+            renderer->setRenderingResolution(size.width(), size.height());
+        if (SceneManager* scenes = m_sceneManager.get())
+            scenes->setRenderingResolution(size.width(), size.height());
+        if (GLShaderEffectManager* effects = m_shaderEffectManager.get())
+            effects->setRenderingResolution(size.width(), size.height());
+    }, false);
 }
 
 QSize GLManager::renderingResolution() const

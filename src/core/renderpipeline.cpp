@@ -1,0 +1,70 @@
+#include "src/core/renderpipeline.h"
+
+#include "src/core/coreresources.h"
+#include "src/core/glcoordinates.h"
+#include "src/core/glmanager.h"
+#include "src/core/glrenderer.h"
+#include "src/core/glshadereffectmanager.h"
+#include "src/core/glworker.h"
+#include "src/core/scenemanager.h"
+#include "src/core/shadereffectstack.h"
+
+#include <QOffscreenSurface>
+#include <QOpenGLContext>
+
+#include <atomic>
+#include <memory>
+
+namespace OV2 {
+
+void installRenderPipeline()
+{
+    static std::atomic<bool> installed{false};
+    if (installed.exchange(true))
+        return;
+    initCoreResources();
+
+    GLWorker::RenderSteps steps;
+    steps.createManagers = [](GLManager& manager) {
+        manager.setRenderer(std::make_shared<GLRenderer>());
+        manager.setSceneManager(std::make_shared<SceneManager>());
+        ShaderEffectStack::setShaderEffectManager(manager.shaderEffectManager());
+    };
+    steps.initializeGL = [](GLManager& manager) {
+        const QSize size = renderingResolution();
+        if (GLRenderer* renderer = manager.renderer()) {
+            renderer->initializeGL(manager.context(), manager.surface());
+            renderer->setRenderingResolution(size.width(), size.height());
+        }
+        if (SceneManager* scenes = manager.sceneManager()) {
+            scenes->initializeGL(manager.context(), manager.surface());
+            scenes->setRenderingResolution(size.width(), size.height());
+        }
+    };
+    steps.tickClock = [](GLManager& manager) {
+        if (GLRenderer* renderer = manager.renderer())
+            renderer->tickClock();
+    };
+    steps.advanceClockFixedStep = [](GLManager& manager, double stepMs) {
+        if (GLRenderer* renderer = manager.renderer())
+            renderer->advanceClockFixedStep(stepMs);
+    };
+    steps.countFrame = [](GLManager& manager) {
+        if (GLRenderer* renderer = manager.renderer())
+            renderer->countFrame();
+    };
+    steps.releaseGL = [](GLManager& manager) {
+        if (SceneManager* scenes = manager.sceneManager())
+            scenes->freeGL();
+        if (GLRenderer* renderer = manager.renderer())
+            renderer->releaseGL();
+    };
+    steps.destroyManagers = [](GLManager& manager) {
+        ShaderEffectStack::setShaderEffectManager(nullptr);
+        manager.setSceneManager(nullptr);
+        manager.setRenderer(nullptr);
+    };
+    GLWorker::setRenderSteps(std::move(steps));
+}
+
+} // namespace OV2
