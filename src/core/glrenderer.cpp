@@ -3,6 +3,7 @@
 #include "src/core/glshadereffect.h"
 #include "src/core/ovcheck.h"
 #include "src/core/processidentity.h"
+#include "src/core/glcontextguard.h"
 
 #include <QOpenGLContext>
 #include <QOpenGLFunctions_3_3_Core>
@@ -60,39 +61,6 @@ void createFullscreenQuad(GLRenderer::Functions* f, unsigned int& vertexArray, u
                              reinterpret_cast<const void*>(2 * sizeof(float)));
     f->glBindVertexArray(0);
 }
-
-// Makes the renderer's context current when another one (or none) is, and
-// gives the previous one back at the end.
-class GLRenderer::ContextScope
-{
-public:
-    ContextScope(QOpenGLContext* context, QSurface* surface)
-    {
-        QOpenGLContext* current = QOpenGLContext::currentContext();
-        if (current == context)
-            return;
-        m_previous = current;
-        m_previousSurface = current ? current->surface() : nullptr;
-        m_switched = true;
-        ov_assert(context && context->makeCurrent(surface), QStringLiteral("Could not make OpenGL context current"));
-    }
-    ~ContextScope()
-    {
-        if (!m_switched)
-            return;
-        if (m_previous)
-            m_previous->makeCurrent(m_previousSurface);
-        else if (QOpenGLContext::currentContext())
-            QOpenGLContext::currentContext()->doneCurrent();
-    }
-    ContextScope(const ContextScope&) = delete;
-    ContextScope& operator=(const ContextScope&) = delete;
-
-private:
-    QOpenGLContext* m_previous = nullptr;
-    QSurface* m_previousSurface = nullptr;
-    bool m_switched = false;
-};
 
 // One full-screen pass: its program and a small cache of its scalar uniforms,
 // uploaded only when they changed. A uniform the program does not use keeps
@@ -227,7 +195,7 @@ void GLRenderer::initializeGL(QOpenGLContext* context, QSurface* surface)
         return;
     m_context = context;
     m_surface = surface;
-    ContextScope scope(context, surface);
+    GLContextGuard scope(context, surface, GLContextGuard::OnFailure::Fatal, "src/core/glrenderer", __LINE__);
     auto* f = context->versionFunctions<Functions>();
     if (!ov_verify(f && f->initializeOpenGLFunctions(),
                    OV_CHECK_MSG("src/core/glrenderer", QStringLiteral("OpenGL 3.3 core functions are not available"))))
@@ -263,7 +231,7 @@ void GLRenderer::releaseGL()
 {
     if (!m_initialised)
         return;
-    ContextScope scope(m_context, m_surface);
+    GLContextGuard scope(m_context, m_surface, GLContextGuard::OnFailure::Fatal, "src/core/glrenderer", __LINE__);
     auto* f = m_context->versionFunctions<Functions>();
     f->glDeleteTextures(1, &g_shared.fallbackTexture);
     f->glDeleteBuffers(1, &g_shared.indexBuffer);
@@ -394,7 +362,7 @@ GLRenderer::GLName GLRenderer::presentDirectTexture(Functions* f, GLName framebu
 
 void GLRenderer::clearToTexture(GLName framebuffer, GLName texture, const std::function<void(GLName, GLName)>& then)
 {
-    ContextScope scope(m_context, m_surface);
+    GLContextGuard scope(m_context, m_surface, GLContextGuard::OnFailure::Fatal, "src/core/glrenderer", __LINE__);
     auto* f = m_context->versionFunctions<Functions>();
     f->glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
     f->glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);

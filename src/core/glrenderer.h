@@ -167,7 +167,6 @@ public:
 
 private:
     struct Pass;
-    class ContextScope;
 
     void publishDates();
     void runPass(Functions* f, Pass& pass, GLName framebuffer, GLName output, int width, int height);

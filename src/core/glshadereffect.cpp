@@ -1,6 +1,7 @@
 #include "src/core/glshadereffect.h"
 
 #include "src/core/ovcheck.h"
+#include "src/core/glcontextguard.h"
 
 #include <QDebug>
 #include <QFile>
@@ -35,28 +36,6 @@ bool linkChecked(QOpenGLShaderProgram* program, const QString& what)
 }
 
 } // namespace
-
-GLShaderEffect::ContextScope::ContextScope(QOpenGLContext* context, QSurface* surface)
-{
-    QOpenGLContext* current = QOpenGLContext::currentContext();
-    if (current == context)
-        return;
-    m_previous = current;
-    m_previousSurface = current ? current->surface() : nullptr;
-    m_switched = true;
-    ov_assert(context && context->makeCurrent(surface),
-              OV_CHECK_MSG("src/core/glshadereffect", QStringLiteral("Could not make OpenGL context current")));
-}
-
-GLShaderEffect::ContextScope::~ContextScope()
-{
-    if (!m_switched)
-        return;
-    if (m_previous)
-        m_previous->makeCurrent(m_previousSurface);
-    else if (QOpenGLContext* current = QOpenGLContext::currentContext())
-        current->doneCurrent();
-}
 
 QOpenGLFunctions_3_3_Core* GLShaderEffect::functions(QOpenGLContext* context)
 {
@@ -228,7 +207,7 @@ void GLShaderEffect::initializeGL(QOpenGLContext* context, QSurface* surface)
         return;
     m_context = context;
     m_surface = surface;
-    ContextScope scope(context, surface);
+    GLContextGuard scope(context, surface, GLContextGuard::OnFailure::Fatal, "src/core/glshadereffect", __LINE__);
     QOpenGLFunctions_3_3_Core* f = functions(context);
     if (!ov_verify(f != nullptr, OV_CHECK_MSG("src/core/glshadereffect", QStringLiteral("OpenGL 3.3 core is not available"))))
         return;
@@ -254,7 +233,7 @@ void GLShaderEffect::releaseGL()
     if (!m_glInitialised)
         return;
     {
-        ContextScope scope(m_context, m_surface);
+        GLContextGuard scope(m_context, m_surface, GLContextGuard::OnFailure::Fatal, "src/core/glshadereffect", __LINE__);
         if (QOpenGLFunctions_3_3_Core* f = functions(m_context)) {
             releasePasses(f);
             releaseQuad(f);
@@ -305,7 +284,7 @@ void GLShaderEffect::addGlobalUniformNames(const std::vector<std::string>& names
     m_globalNames.insert(m_globalNames.end(), names.begin(), names.end());
     if (!m_glInitialised || !m_successfullyCompiled)
         return;
-    ContextScope scope(m_context, m_surface);
+    GLContextGuard scope(m_context, m_surface, GLContextGuard::OnFailure::Fatal, "src/core/glshadereffect", __LINE__);
     QOpenGLFunctions_3_3_Core* f = functions(m_context);
     GLint previous = 0;
     f->glGetIntegerv(GL_CURRENT_PROGRAM, &previous);
@@ -322,7 +301,7 @@ void GLShaderEffect::setRenderSize(float width, float height)
     m_resolution[1] = height;
     if (!m_successfullyCompiled || !m_program)
         return;
-    ContextScope scope(m_context, m_surface);
+    GLContextGuard scope(m_context, m_surface, GLContextGuard::OnFailure::Fatal, "src/core/glshadereffect", __LINE__);
     QOpenGLFunctions_3_3_Core* f = functions(m_context);
     m_program->bind();
     if (m_locResolution >= 0)
@@ -338,7 +317,7 @@ void GLShaderEffect::setVerticalFlip(bool flip)
         m_clients.setValue("vFlip", static_cast<int>(flip));
         return;
     }
-    ContextScope scope(m_context, m_surface);
+    GLContextGuard scope(m_context, m_surface, GLContextGuard::OnFailure::Fatal, "src/core/glshadereffect", __LINE__);
     QOpenGLFunctions_3_3_Core* f = functions(m_context);
     m_program->bind();
     const int location = m_program->uniformLocation("vFlip");

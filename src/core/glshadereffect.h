@@ -62,23 +62,6 @@ public:
         RessourceClient* targetClient = nullptr;
     };
 
-    // Makes a context current for the scope when another one (or none) is,
-    // and gives the previous one back at the end. Contexts are compared, not
-    // native handles. Failing to make it current is fatal.
-    class ContextScope
-    {
-    public:
-        ContextScope(QOpenGLContext* context, QSurface* surface);
-        ~ContextScope();
-        ContextScope(const ContextScope&) = delete;
-        ContextScope& operator=(const ContextScope&) = delete;
-
-    private:
-        QOpenGLContext* m_previous = nullptr;
-        QSurface* m_previousSurface = nullptr;
-        bool m_switched = false;
-    };
-
     // The GL 3.3 core functions of a context, resolved; null when the
     // context does not offer them.
     static QOpenGLFunctions_3_3_Core* functions(QOpenGLContext* context);

@@ -2,6 +2,7 @@
 
 #include "src/core/glshadereffect.h"
 #include "src/core/ovcheck.h"
+#include "src/core/glcontextguard.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -234,7 +235,7 @@ void GLShaderEffectManager::setRenderingResolution(int width, int height)
         return;
     }
     ThreadAwareLocker guard = lock();
-    GLShaderEffect::ContextScope scope(m_context, m_surface);
+    GLContextGuard scope(m_context, m_surface, GLContextGuard::OnFailure::Fatal, "src/core/glshadereffectmanager", __LINE__);
     QOpenGLFunctions_3_3_Core* f = GLShaderEffect::functions(m_context);
     for (GLShaderEffect* effect : m_effects)
         effect->releasePasses(f);

@@ -2,6 +2,7 @@
 
 #include "src/core/ovcheck.h"
 #include "src/tools/isfparser.h"
+#include "src/core/glcontextguard.h"
 
 #include <QDebug>
 #include <QFile>
@@ -21,38 +22,6 @@
 namespace OV2 {
 
 namespace {
-
-// Makes the given context current for the scope when another (or none) is,
-// and gives the previous one back at the end.
-class ContextScope
-{
-public:
-    ContextScope(QOpenGLContext* context, QSurface* surface)
-    {
-        QOpenGLContext* current = QOpenGLContext::currentContext();
-        if (current == context)
-            return;
-        m_previous = current;
-        m_previousSurface = current ? current->surface() : nullptr;
-        m_switched = true;
-        ov_assert(context && context->makeCurrent(surface),
-                  OV_CHECK_MSG("src/ressource/ressourceclientscollection", "Could not make OpenGL context current"));
-    }
-    ~ContextScope()
-    {
-        if (!m_switched)
-            return;
-        if (m_previous)
-            m_previous->makeCurrent(m_previousSurface);
-        else if (QOpenGLContext::currentContext())
-            QOpenGLContext::currentContext()->doneCurrent();
-    }
-
-private:
-    QOpenGLContext* m_previous = nullptr;
-    QSurface* m_previousSurface = nullptr;
-    bool m_switched = false;
-};
 
 bool number(const AnyValue& v, double& out)
 {
@@ -248,7 +217,7 @@ RessourceClientsCollection::Entry* RessourceClientsCollection::addUniform(const 
 bool RessourceClientsCollection::initFromXml(QOpenGLContext* context, QSurface* surface,
                                              QOpenGLShaderProgram* program, const std::string& descriptorPath)
 {
-    ContextScope scope(context, surface);
+    GLContextGuard scope(context, surface, GLContextGuard::OnFailure::Fatal, "src/ressource/ressourceclientscollection", __LINE__);
     const QString path = QString::fromStdString(descriptorPath);
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
@@ -330,7 +299,7 @@ bool RessourceClientsCollection::initFromXml(QOpenGLContext* context, QSurface* 
 bool RessourceClientsCollection::initFromIsf(QOpenGLContext* context, QSurface* surface,
                                              QOpenGLShaderProgram* program, const ISFParser& parser)
 {
-    ContextScope scope(context, surface);
+    GLContextGuard scope(context, surface, GLContextGuard::OnFailure::Fatal, "src/ressource/ressourceclientscollection", __LINE__);
     QOpenGLFunctions_3_3_Core* f = context->versionFunctions<QOpenGLFunctions_3_3_Core>();
     const GLuint id = program->programId();
     auto location = [&](const std::string& name) { return f->glGetUniformLocation(id, name.c_str()); };
