@@ -1,6 +1,14 @@
 #include "src/core/glrenderer.h"
 
 #include "src/core/glshadereffect.h"
+#include "src/appearance/blankappearance.h"
+#include "src/appearance/glappearance.h"
+#include "src/geometry/geoobject.h"
+#include "src/core/glrenderframebuffer.h"
+#include "src/core/glrendertexture.h"
+#include "src/core/rendergroup.h"
+#include "src/core/scene.h"
+#include "src/core/sceneglobject.h"
 #include "src/core/ovcheck.h"
 #include "src/core/processidentity.h"
 #include "src/core/glcontextguard.h"
@@ -549,6 +557,223 @@ void GLRenderer::drawFullscreenQuad(Functions* f)
     f->glBindVertexArray(g_shared.vertexArray);
     f->glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_INT, nullptr);
     f->glBindVertexArray(0);
+}
+
+} // namespace OV2
+
+namespace OV2 {
+
+bool GLRenderer::effectActive(const GLShaderEffect* effect)
+{
+    return effect && effect->isActivated() && effect->isSuccessfullyCompiled();
+}
+
+void GLRenderer::drawClipMasks(SceneGLObject* object, Functions* f)
+{
+    if (!object || object->hidden() || (!object->mask() && !object->clipShape()))
+        return;
+    if (object->clipShape() && !object->mask() && object->hasOnlyUnprocessedTexture())
+        return;
+    BlankAppearance* shape = object->defaultAppearance();
+    if (!shape || !shape->isInitialized())
+        return;
+    shape->setDoRotation(false);
+    f->glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
+    if (object->mask()) {
+        f->glStencilMask(2);
+        f->glStencilFunc(GL_EQUAL, 2, 0);
+        shape->draw(f);
+    }
+    if (object->clipShape()) {
+        const GeoObject* geometry = object->geometry();
+        const int bits = clipShapeBits(geometry && geometry->isWarpGrid());
+        f->glStencilMask(bits);
+        f->glStencilFunc(GL_EQUAL, bits, 0);
+        shape->draw(f);
+    }
+    f->glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+}
+
+void GLRenderer::drawSceneObject(RenderGroup* group, SceneGLObject* object, Functions* f)
+{
+    if (!object || object->hidden() || object->appearances().size() == 0)
+        return;
+    f->glEnable(GL_STENCIL_TEST);
+    f->glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    for (GLAppearance* a : object->appearances()) {
+        if (!a || !a->isInitialized())
+            continue;
+        // Outside masks (bit 1); a clipped object also only inside the
+        // group's curve clip shapes (bit 2).
+        int reference = 0;
+        int mask = 3;
+        if (object->clipped() || (group && group->effectsClipped())) {
+            reference += 4;
+            mask += 4;
+        }
+        // Where the object is not covered yet, overlapping triangles of one
+        // look combine by maximum; over earlier looks it blends normally.
+        f->glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+        f->glStencilFunc(GL_EQUAL, reference, mask);
+        f->glBlendEquation(GL_MAX);
+        a->draw(f);
+        f->glStencilFunc(GL_EQUAL, reference + 1, mask);
+        f->glBlendEquation(GL_FUNC_ADD);
+        a->draw(f);
+        // Marks bit 0 wherever the look's triangles cover.
+        f->glStencilMask(1);
+        f->glStencilOp(GL_REPLACE, GL_KEEP, GL_KEEP);
+        f->glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+        a->draw(f);
+        f->glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        f->glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+    }
+}
+
+void GLRenderer::renderSceneGroups(Scene* scene, GLRenderFramebuffer* framebuffer, Functions* f, bool toSecond)
+{
+    GLRenderTexture* target = toSecond ? scene->secondRenderTexture() : scene->mainRenderTexture();
+    const int w = framebuffer->width();
+    const int h = framebuffer->height();
+    const GLName fb = framebuffer->framebuffer();
+    const bool msaa = m_multisampling && framebuffer->multisampleFramebuffer() != 0;
+    const GLName drawFb = msaa ? framebuffer->multisampleFramebuffer() : fb;
+    GLName layer = framebuffer->textureA();
+    GLName accumulation = framebuffer->textureB();
+    GLName spare = target->mainTexture();
+
+    auto clearTexture = [&](GLName texture) {
+        f->glBindFramebuffer(GL_FRAMEBUFFER, fb);
+        f->glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
+        f->glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    };
+    f->glStencilMask(0xFF);
+    clearTexture(accumulation);
+    clearTexture(spare);
+    clearTexture(layer);
+
+    std::vector<RenderGroup*> groups;
+    for (RenderGroup* g : scene->renderGroups())
+        groups.push_back(g);
+
+    // The last group of the list is drawn first: the first one ends on top.
+    for (auto it = groups.rbegin(); it != groups.rend(); ++it) {
+        RenderGroup* group = *it;
+        bool drawable = false;
+        for (SceneGLObject* o : group->sceneObjects())
+            drawable = drawable || (o && !o->hidden() && !o->mask() && o->appearances().size() > 0);
+        if (!drawable)
+            continue;
+
+        f->glBindFramebuffer(GL_FRAMEBUFFER, drawFb);
+        if (!msaa)
+            f->glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, layer, 0);
+        f->glViewport(0, 0, w, h);
+        f->glStencilMask(0x17);
+        f->glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+        f->glEnable(GL_BLEND);
+        f->glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        f->glEnable(GL_STENCIL_TEST);
+        f->glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+        for (SceneGLObject* o : group->sceneObjects()) {
+            if (o && (o->mask() || o->clipShape()))
+                drawClipMasks(o, f);
+        }
+        f->glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        for (SceneGLObject* o : group->sceneObjects()) {
+            if (o && !o->mask())
+                drawSceneObject(group, o, f);
+        }
+        f->glDisable(GL_STENCIL_TEST);
+        f->glStencilMask(0xFF);
+        if (msaa)
+            resolveMultisample(f, fb, layer, drawFb, w, h);
+
+        f->glDisable(GL_BLEND);
+        for (GLShaderEffect* e : group->shaderEffects()) {
+            if (!effectActive(e))
+                continue;
+            applyEffect(f, e, fb, layer, spare, w, h);
+            std::swap(layer, spare);
+        }
+        composeLayer(f, fb, layer, accumulation, spare, w, h, group->blendMode(), group->opacity() * 0.01f,
+                     msaa && group->msaaCorrection());
+        std::swap(accumulation, spare);
+        f->glEnable(GL_BLEND);
+    }
+
+    f->glDisable(GL_BLEND);
+    for (GLShaderEffect* e : scene->shaderEffects()) {
+        if (!effectActive(e))
+            continue;
+        applyEffect(f, e, fb, accumulation, spare, w, h);
+        std::swap(accumulation, spare);
+    }
+    f->glEnable(GL_BLEND);
+    target->setMainTexture(accumulation);
+}
+
+void GLRenderer::renderScene(Scene* scene, const std::vector<GLShaderEffect*>& masterEffects)
+{
+    if (!scene || !m_initialised)
+        return;
+    GLContextGuard scope(m_context, m_surface, GLContextGuard::OnFailure::Fatal, "src/core/glrenderer", __LINE__);
+    Functions* f = m_context->versionFunctions<Functions>();
+    GLRenderTexture* target = scene->mainRenderTexture();
+    if (!f || !target || !target->framebuffer() || scene->renderGroupCount() == 0)
+        return;
+    GLRenderFramebuffer* framebuffer = target->framebuffer();
+    scene->lockRenderTexture(f, true);
+
+    f->glClearColor(0, 0, 0, 0);
+    m_stencilTestOn = false;
+    m_colorWritesOn = true;
+    f->glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    f->glDisable(GL_CULL_FACE);
+    f->glDisable(GL_SCISSOR_TEST);
+    f->glDisable(GL_STENCIL_TEST);
+    f->glEnable(GL_BLEND);
+    f->glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    f->glDisable(GL_DEPTH_TEST);
+    f->glDepthMask(GL_FALSE);
+    if (m_multisampling)
+        f->glEnable(GL_MULTISAMPLE);
+    else
+        f->glDisable(GL_MULTISAMPLE);
+    const int w = framebuffer->width();
+    const int h = framebuffer->height();
+    const GLName fb = framebuffer->framebuffer();
+    f->glBindFramebuffer(GL_FRAMEBUFFER, fb);
+    f->glViewport(0, 0, w, h);
+
+    renderSceneGroups(scene, framebuffer, f, false);
+
+    // The render texture's image is the input; a scratch texture not holding
+    // it is the spare.
+    GLName input = target->mainTexture();
+    GLName spare = framebuffer->textureA() != input ? framebuffer->textureA() : framebuffer->textureB();
+    f->glDisable(GL_BLEND);
+    for (GLShaderEffect* e : masterEffects) {
+        if (!effectActive(e))
+            continue;
+        applyEffect(f, e, fb, input, spare, w, h);
+        std::swap(input, spare);
+    }
+    f->glDisable(GL_STENCIL_TEST);
+    applyFinalPass(f, fb, input, spare, w, h);
+    f->glEnable(GL_BLEND);
+    target->setMainTexture(spare);
+
+    f->glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    f->glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    f->glBindVertexArray(0);
+    f->glStencilFunc(GL_ALWAYS, 1, 0xFF);
+    f->glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+    f->glStencilMask(0);
+    f->glActiveTexture(GL_TEXTURE0);
+    f->glFlush();
+    target->markWritten(f);
+    scene->unlockRenderTexture(f, false);
 }
 
 } // namespace OV2

@@ -26,6 +26,10 @@ class QSurface;
 namespace OV2 {
 
 class GLShaderEffect;
+class GLRenderFramebuffer;
+class RenderGroup;
+class Scene;
+class SceneGLObject;
 
 class GLRenderer
 {
@@ -91,6 +95,22 @@ public:
     // is returned.
     GLName presentDirectTexture(Functions* f, GLName framebuffer, GLName texture, GLName spare,
                                 int width, int height);
+
+    // Draws the scene's groups (the last of the list first, so the first ends
+    // on top), composes each with its blend mode and opacity, applies the
+    // active master effects and the final pass, and leaves the image as the
+    // main texture of the scene's render texture. A scene without groups is
+    // left untouched. Makes the renderer's context current for the duration.
+    void renderScene(Scene* scene, const std::vector<GLShaderEffect*>& masterEffects);
+    // Draws and composes the groups into `framebuffer`; the result becomes
+    // the main texture of the scene's main (or, toSecond, second) render texture.
+    void renderSceneGroups(Scene* scene, GLRenderFramebuffer* framebuffer, Functions* f, bool toSecond);
+    // Draws every appearance of a visible object into the bound frame buffer.
+    void drawSceneObject(RenderGroup* group, SceneGLObject* object, Functions* f);
+    // Marks a mask (bit 1) or clip shape (bits 2/3/4) of the object in the
+    // stencil with its default appearance; colour writes must be off.
+    void drawClipMasks(SceneGLObject* object, Functions* f);
+    static bool effectActive(const GLShaderEffect* effect);
 
     // Makes the context current, clears `texture` to transparent black
     // through `framebuffer`, calls `then`, gives the previous context back.

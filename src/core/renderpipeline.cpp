@@ -45,6 +45,16 @@ void installRenderPipeline()
         if (GLRenderer* renderer = manager.renderer())
             renderer->tickClock();
     };
+    steps.renderScenes = [](GLManager& manager) {
+        GLRenderer* renderer = manager.renderer();
+        SceneManager* scenes = manager.sceneManager();
+        Scene* displayed = manager.displayedScene();
+        if (!renderer || !scenes || !displayed || !renderer->isInitialised())
+            return;
+        // Tasks that edit the scene tree hold this lock too.
+        ThreadAwareLocker guard = scenes->lock();
+        renderer->renderScene(displayed, scenes->masterShaderEffects());
+    };
     steps.advanceClockFixedStep = [](GLManager& manager, double stepMs) {
         if (GLRenderer* renderer = manager.renderer())
             renderer->advanceClockFixedStep(stepMs);
