@@ -6,6 +6,10 @@
 #include <QString>
 #include <QStringList>
 
+class QOffscreenSurface;
+class QOpenGLContext;
+class QOpenGLFunctions_3_3_Core;
+
 #include <chrono>
 #include <functional>
 #include <thread>
@@ -27,6 +31,12 @@ bool waitFor(Pred pred, int ms = 5000)
     }
     return true;
 }
+
+// Creates an OpenGL 3.3 core context on an offscreen surface (with a 24-bit
+// depth and 8-bit stencil buffer when asked), makes it current and resolves
+// its functions. Returns the functions, or null when any step failed.
+QOpenGLFunctions_3_3_Core* makeOffscreenContext(QOpenGLContext& context, QOffscreenSurface& surface,
+                                                bool depthStencil = false);
 
 // Whole-file helpers; writeAll creates the folders on the way and records a
 // test failure when the file cannot be written.

@@ -10,6 +10,7 @@
 #include "src/core/sceneglobject.h"
 #include "src/core/scenemanager.h"
 #include "src/geometry/geoobject.h"
+#include "support/testsupport.h"
 
 #include <gtest/gtest.h>
 
@@ -34,19 +35,8 @@ protected:
     void SetUp() override
     {
         initCoreResources();
-        QSurfaceFormat format;
-        format.setVersion(3, 3);
-        format.setProfile(QSurfaceFormat::CoreProfile);
-        format.setDepthBufferSize(24);
-        format.setStencilBufferSize(8);
-        surface.setFormat(format);
-        surface.create();
-        context.setFormat(format);
-        ASSERT_TRUE(context.create());
-        ASSERT_TRUE(context.makeCurrent(&surface));
-        f = context.versionFunctions<QOpenGLFunctions_3_3_Core>();
+        f = OV2::test::makeOffscreenContext(context, surface, true);
         ASSERT_NE(f, nullptr);
-        ASSERT_TRUE(f->initializeOpenGLFunctions());
         renderer.initializeGL(&context, &surface);
         renderer.setRenderingResolution(kWidth, kHeight);
         renderer.setFxaaEnabled(false);

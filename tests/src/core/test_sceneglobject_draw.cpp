@@ -8,6 +8,7 @@
 #include "src/core/sceneglobject.h"
 #include "src/core/shadereffectstack.h"
 #include "src/geometry/geoobject.h"
+#include "support/testsupport.h"
 
 #include <QImage>
 #include <QOffscreenSurface>
@@ -32,17 +33,8 @@ class PlainDraw : public ::testing::Test
 protected:
     void SetUp() override
     {
-        QSurfaceFormat format;
-        format.setVersion(3, 3);
-        format.setProfile(QSurfaceFormat::CoreProfile);
-        surface.setFormat(format);
-        surface.create();
-        context.setFormat(format);
-        ASSERT_TRUE(context.create());
-        ASSERT_TRUE(context.makeCurrent(&surface));
-        f = context.versionFunctions<QOpenGLFunctions_3_3_Core>();
+        f = OV2::test::makeOffscreenContext(context, surface);
         ASSERT_NE(f, nullptr);
-        ASSERT_TRUE(f->initializeOpenGLFunctions());
         fbo = std::make_unique<QOpenGLFramebufferObject>(kSize, kSize);
     }
     void TearDown() override
