@@ -4,7 +4,7 @@
 // the native classes known to QML under "com.norvik.orvane" 1.0. Both run
 // once, on the main thread, before the application object exists.
 
-#include "app/coordinates.h"
+#include "src/geometry/coordinates.h"
 #include "src/core/glmanager.h"
 #include "src/core/ids.h"
 

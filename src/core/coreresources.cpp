@@ -5,10 +5,10 @@
 #include <mutex>
 
 // Each qrc under shaders/ gives one registration function; referencing it
-// pulls the resource object out of the static library.
-extern int qInitResources_shaders();
-extern int qInitResources_effects();
-extern int qInitResources_appearances();
+// pulls the resource object out of the static library. The build lists them.
+#define ORVANE_SHADER_RESOURCE(name) extern int qInitResources_##name();
+#include "shaderresources.inc"
+#undef ORVANE_SHADER_RESOURCE
 
 namespace OV2 {
 
@@ -16,8 +16,9 @@ void initCoreResources()
 {
     static std::once_flag once;
     std::call_once(once, [] {
-        for (auto init : {&qInitResources_shaders, &qInitResources_effects, &qInitResources_appearances})
-            init();
+#define ORVANE_SHADER_RESOURCE(name) qInitResources_##name();
+#include "shaderresources.inc"
+#undef ORVANE_SHADER_RESOURCE
     });
 }
 
