@@ -10,8 +10,10 @@
 #include "app/settings.h"
 #include "app/sharedconstants.h"
 #include "src/core/glmanager.h"
+#include "src/core/glshadereffect.h"
 #include "src/core/renderpipeline.h"
 #include "src/core/ovcheck.h"
+#include "src/geometry/mappinghandle.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -71,6 +73,13 @@ MainWindow::MainWindow(QWidget* parent, int argc, char** argv) : QMainWindow(par
     m_projectManager = std::make_unique<OV2::ProjectManager>();
     OV2::installRenderPipeline();
     m_glManager = std::make_unique<OV2::GLManager>();
+    OV2::setMappingGLManager(m_glManager.get());
+    // Shader files that fail on the render thread reach the operator as a
+    // non-blocking message; the render thread never waits on it.
+    OV2::GLShaderEffect::setGuiThreadPoster([](std::function<void()> task) { OV2::postToGuiThread(std::move(task)); });
+    OV2::GLShaderEffect::setShaderErrorPresenter([](const QString& title, const QString& text) {
+        OV2::showDialogChoice(OV2::DialogChoiceParameters(title, text));
+    });
 
     // The panels come later; until then the window shows who it is.
     m_placeholder = new QLabel(this);
@@ -104,8 +113,10 @@ MainWindow::~MainWindow()
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 
     delete m_homePage.data();
+    OV2::setMappingGLManager(nullptr);
     if (m_glManager)
         m_glManager->stop();
+    OV2::GLShaderEffect::setShaderErrorPresenter({});
     m_glManager.reset();
     m_projectManager.reset();
     s_instance = nullptr;

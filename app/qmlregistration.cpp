@@ -2,6 +2,8 @@
 
 #include "app/sharedconstants.h"
 #include "app/textinputwitness.h"
+#include "src/geometry/mappingpointqmlbackend.h"
+#include "src/ressource/animableparameterbackend.h"
 
 #include <QQmlEngine>
 
@@ -70,6 +72,9 @@ void registerQmlTypes()
 {
     registerControllerSingleton<SharedConstants>("SharedConstants");
     registerControllerSingleton<TextInputWitness>("TextInputWitness");
+
+    registerUncreatable<AnimableParameterBackend>("AnimableParameterBackend");
+    registerUncreatable<MappingPointQmlBackend>("MappingPointQmlBackend");
 }
 
 } // namespace OV2

@@ -1,6 +1,6 @@
 #include "src/appearance/blankappearance.h"
 
-#include "src/appearance/glappearancebackend.h"
+#include "src/appearance/blankappearancebackend.h"
 
 #include <QtGlobal>
 
@@ -47,7 +47,7 @@ QString BlankAppearance::fragmentShaderPath() const
 
 std::unique_ptr<GLAppearanceBackend> BlankAppearance::createBackend()
 {
-    return std::make_unique<GLAppearanceBackend>(geometry(), typeId());
+    return std::make_unique<BlankAppearanceBackend>(geometry(), typeId());
 }
 
 void BlankAppearance::uploadUniforms()

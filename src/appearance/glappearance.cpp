@@ -1,5 +1,6 @@
 #include "src/appearance/glappearance.h"
 
+#include "src/appearance/appearancebackendregistry.h"
 #include "src/appearance/glappearancebackend.h"
 #include "src/core/glutils.h"
 #include "src/core/ovcheck.h"
@@ -21,10 +22,29 @@ GLAppearance::~GLAppearance()
     // the GL objects are plain names and are released here.
     if (m_initialized) {
         GLContextGuard guard(m_context, m_surface, GLContextGuard::OnFailure::Fatal, "src/appearance/glappearance", __LINE__);
-        if (m_backend)
-            m_backend->freeGL(guard.functions());
+        releaseBackend();
         m_program.reset();
     }
+}
+
+GeoObjectID GLAppearance::geoObjectID() const
+{
+    GeoObject* geo = geometry();
+    return geo ? geo->id() : GeoObjectID();
+}
+
+bool GLAppearance::isCompatibleBackend(const GLAppearanceBackend* backend) const
+{
+    return backend && backend->geometry() == geometry() && backend->typeId() == typeId();
+}
+
+void GLAppearance::releaseBackend()
+{
+    if (!m_backend)
+        return;
+    disconnect(m_backend, nullptr, this, nullptr);
+    releaseAppearanceBackend(this);
+    m_backend = nullptr;
 }
 
 GeoObject* GLAppearance::geometry() const
@@ -42,17 +62,20 @@ void GLAppearance::initializeGL(QOpenGLContext* context, QSurface* surface)
     QOpenGLFunctions_3_3_Core* f = guard.functions();
 
     m_program = std::make_unique<QOpenGLShaderProgram>();
-    const bool built = m_program->addShaderFromSourceFile(QOpenGLShader::Vertex, vertexShaderPath())
-                       && m_program->addShaderFromSourceFile(QOpenGLShader::Fragment, fragmentShaderPath())
-                       && m_program->link();
-    // A look that does not build stays without program and is not drawn.
-    if (!ov_verify(built, OV_CHECK_MSG("src/appearance/glappearance",
-                                       QStringLiteral("Appearance program failed: ") + m_program->log())))
+    // A look that does not build (reported with the compiler's log) stays
+    // without program and is not drawn.
+    if (!buildShaderProgram(m_program.get(), ShaderInput::File, vertexShaderPath(), fragmentShaderPath(), f,
+                            "src/appearance/glappearance"))
         m_program.reset();
 
-    m_backend = createBackend();
+    m_backendKey = geoObjectID();
+    m_backend = acquireAppearanceBackend(this, context, surface);
+    // A rebuilt backend may have moved the shape: refresh what depends on it.
     if (m_backend)
-        m_backend->initializeGL(f);
+        connect(m_backend, &GLAppearanceBackend::reinitialized, this, [this] {
+            updateCentroid();
+            updateCurveResolution();
+        });
     m_initialized = true;
     uploadStandardUniforms();
 }
@@ -62,9 +85,7 @@ void GLAppearance::freeGL()
     if (!m_initialized)
         return;
     GLContextGuard guard(m_context, m_surface, GLContextGuard::OnFailure::Fatal, "src/appearance/glappearance", __LINE__);
-    if (m_backend)
-        m_backend->freeGL(guard.functions());
-    m_backend.reset();
+    releaseBackend();
     m_program.reset();
     m_initialized = false;
 }

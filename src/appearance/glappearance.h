@@ -6,6 +6,8 @@
 // Values set before the GL state exists are kept and uploaded at
 // initialisation. Used on the thread of the shared context only.
 
+#include "src/core/ids.h"
+
 #include <QMatrix4x4>
 
 #include <glm/mat4x4.hpp>
@@ -41,6 +43,11 @@ public:
     void setSceneObject(SceneGLObject* object) { m_sceneObject = object; }
     SceneGLObject* sceneObject() const { return m_sceneObject; }
     GeoObject* geometry() const;
+    // The shape's identifier, the key of its backends in the registry.
+    GeoObjectID geoObjectID() const;
+    // Whether this look can draw with an existing backend: same shape and
+    // same look type.
+    virtual bool isCompatibleBackend(const GLAppearanceBackend* backend) const;
 
     void initializeGL(QOpenGLContext* context, QSurface* surface);
     void freeGL();
@@ -58,7 +65,11 @@ public:
     QSize resolution() const { return m_resolution; }
     QVector2D customCenter() const { return m_customCenter; }
     QOpenGLShaderProgram* program() const { return m_program.get(); }
-    GLAppearanceBackend* backend() const { return m_backend.get(); }
+    // The backend shared through the registry (not owned), null until
+    // initialised.
+    GLAppearanceBackend* backend() const { return m_backend; }
+    // The registry key the backend was acquired under.
+    GeoObjectID backendKey() const { return m_backendKey; }
     unsigned vertexArray() const;
     int indexCount() const;
     unsigned primitiveType() const;
@@ -70,6 +81,8 @@ public:
     static QMatrix4x4 toQMatrix(const glm::mat4& m);
 
 protected:
+    friend GLAppearanceBackend* acquireAppearanceBackend(GLAppearance*, QOpenGLContext*, QSurface*);
+
     virtual QString vertexShaderPath() const = 0;
     virtual QString fragmentShaderPath() const = 0;
     virtual std::unique_ptr<GLAppearanceBackend> createBackend() = 0;
@@ -84,10 +97,12 @@ protected:
 
 private:
     void uploadStandardUniforms();
+    void releaseBackend();
 
     SceneGLObject* m_sceneObject = nullptr;
     std::unique_ptr<QOpenGLShaderProgram> m_program;
-    std::unique_ptr<GLAppearanceBackend> m_backend;
+    GLAppearanceBackend* m_backend = nullptr;
+    GeoObjectID m_backendKey;
     bool m_initialized = false;
     glm::mat4 m_projection{1.0f};
     QSize m_resolution{1920, 1080};

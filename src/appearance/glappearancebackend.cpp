@@ -1,51 +1,279 @@
 #include "src/appearance/glappearancebackend.h"
 
+#include "src/core/glcontextguard.h"
+#include "src/core/ovcheck.h"
+#include "src/geometry/curve.h"
 #include "src/geometry/geoobject.h"
 
+#include <QOpenGLContext>
 #include <QOpenGLFunctions_3_3_Core>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
 
 namespace OV2 {
 
+namespace {
+
+constexpr const char* unit = "src/appearance/glappearancebackend";
+
+Coordinates* at(std::vector<unsigned char>& data, std::uint64_t offset, std::uint64_t stride, std::uint64_t i)
+{
+    return reinterpret_cast<Coordinates*>(data.data() + i * stride + offset);
+}
+
+} // namespace
+
 GLAppearanceBackend::GLAppearanceBackend(GeoObject* geometry, int typeId) : m_geometry(geometry), m_typeId(typeId) {}
 
-GLAppearanceBackend::~GLAppearanceBackend() = default;
+GLAppearanceBackend::~GLAppearanceBackend()
+{
+    // A context that is already gone took its objects with it.
+    if (!m_initialized || !m_context)
+        return;
+    GLContextGuard guard(m_context, m_surface, GLContextGuard::OnFailure::Report, unit, __LINE__);
+    if (!guard.ok())
+        return;
+    QOpenGLFunctions_3_3_Core* f = guard.functions();
+    f->glDeleteVertexArrays(1, &m_vertexArrayName);
+    f->glDeleteBuffers(1, &m_vertexBufferName);
+    f->glDeleteBuffers(1, &m_indexBufferName);
+}
 
 GeoObjectID GLAppearanceBackend::geoObjectID() const
 {
     return m_geometry ? m_geometry->id() : GeoObjectID();
 }
 
-void GLAppearanceBackend::initializeGL(QOpenGLFunctions_3_3_Core* f)
+void GLAppearanceBackend::initialize(QOpenGLContext* context, QSurface* surface)
 {
-    if (isInitialized() || !m_geometry)
+    if (m_initialized || !m_geometry)
         return;
-    auto guard = m_geometry->lock();
-    const auto& vertices = m_geometry->vertices();
-    const auto& triangles = m_geometry->triangles();
-    f->glGenVertexArrays(1, &m_vertexArray);
-    f->glGenBuffers(1, &m_vertexBuffer);
-    f->glGenBuffers(1, &m_indexBuffer);
-    f->glBindVertexArray(m_vertexArray);
-    f->glBindBuffer(GL_ARRAY_BUFFER, m_vertexBuffer);
-    f->glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices.size() * sizeof(glm::vec2)), vertices.data(), GL_STATIC_DRAW);
-    f->glEnableVertexAttribArray(0);
-    f->glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(glm::vec2), nullptr);
-    f->glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_indexBuffer);
-    f->glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(triangles.size() * sizeof(std::uint32_t)), triangles.data(),
-                    GL_STATIC_DRAW);
-    f->glBindVertexArray(0);
-    m_indexCount = static_cast<int>(triangles.size());
+    m_context = context;
+    m_surface = surface;
+    GLContextGuard guard(context, surface, GLContextGuard::OnFailure::Fatal, unit, __LINE__);
+    initializeBuffers(guard.functions());
+    m_initialized = true;
 }
 
-void GLAppearanceBackend::freeGL(QOpenGLFunctions_3_3_Core* f)
+void GLAppearanceBackend::reinitialize()
 {
-    if (!isInitialized())
+    if (!m_initialized || !m_context)
         return;
-    f->glDeleteVertexArrays(1, &m_vertexArray);
-    f->glDeleteBuffers(1, &m_vertexBuffer);
-    f->glDeleteBuffers(1, &m_indexBuffer);
-    m_vertexArray = m_vertexBuffer = m_indexBuffer = 0;
-    m_indexCount = 0;
+    {
+        GLContextGuard guard(m_context, m_surface, GLContextGuard::OnFailure::Fatal, unit, __LINE__);
+        initializeBuffers(guard.functions());
+    }
+    emit reinitialized();
+}
+
+bool GLAppearanceBackend::isPolygonCurve() const
+{
+    const auto* curve = qobject_cast<const Curve*>(m_geometry);
+    return curve && curve->isPolygon();
+}
+
+int GLAppearanceBackend::curveResolution() const
+{
+    return isPolygonCurve() && usesPolygonReduction() ? 2 : 32;
+}
+
+const std::vector<Coordinates>& GLAppearanceBackend::meshVertices() const
+{
+    if (usesPolygonReduction() && isPolygonCurve())
+        return static_cast<const Curve*>(m_geometry)->polygonVertices();
+    return m_geometry->vertices();
+}
+
+const std::vector<std::uint32_t>& GLAppearanceBackend::meshTriangles() const
+{
+    if (usesPolygonReduction() && isPolygonCurve())
+        return static_cast<const Curve*>(m_geometry)->polygonTriangles();
+    return m_geometry->triangles();
+}
+
+void GLAppearanceBackend::initializeBuffers(QOpenGLFunctions_3_3_Core* f)
+{
+    auto lock = m_geometry->lock();
+    const std::vector<Coordinates>& vertices = meshVertices();
+    const GeoObject::Triangles& triangles = meshTriangles();
+    m_storedIndexCount = static_cast<int>(triangles.size());
+    m_vertexCount = static_cast<std::uint32_t>(vertices.size());
+    m_vertexData.resize(vertices.size() * sizeof(Coordinates));
+    if (!vertices.empty())
+        std::memcpy(m_vertexData.data(), vertices.data(), m_vertexData.size());
+
+    if (m_vertexArrayName == 0)
+        f->glGenVertexArrays(1, &m_vertexArrayName);
+    if (m_vertexBufferName == 0)
+        f->glGenBuffers(1, &m_vertexBufferName);
+    if (m_indexBufferName == 0)
+        f->glGenBuffers(1, &m_indexBufferName);
+    f->glBindVertexArray(m_vertexArrayName);
+    f->glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_indexBufferName);
+    f->glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(triangles.size() * sizeof(std::uint32_t)), triangles.data(),
+                    GL_DYNAMIC_DRAW);
+    f->glBindBuffer(GL_ARRAY_BUFFER, m_vertexBufferName);
+    f->glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(m_vertexData.size()), m_vertexData.data(), GL_DYNAMIC_DRAW);
+    f->glEnableVertexAttribArray(0);
+    f->glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(Coordinates), nullptr);
+    f->glBindBuffer(GL_ARRAY_BUFFER, 0);
+    f->glBindVertexArray(0);
+}
+
+VertexLayout GLAppearanceBackend::vertexLayout() const
+{
+    return {0, sizeof(Coordinates), m_vertexCount};
+}
+
+void GLAppearanceBackend::updateVertexRange(int first, int last)
+{
+    if (!m_initialized || !m_geometry || !m_context)
+        return;
+    auto lock = m_geometry->lock();
+    // A curve's fill is re-triangulated as its outline moves, so its index
+    // data changes with the vertices: rebuild both.
+    if (qobject_cast<const Curve*>(m_geometry)) {
+        GLContextGuard guard(m_context, m_surface, GLContextGuard::OnFailure::Fatal, unit, __LINE__);
+        initializeBuffers(guard.functions());
+        return;
+    }
+    const std::vector<Coordinates>& vertices = meshVertices();
+    const int n = static_cast<int>(vertices.size());
+    // A changed vertex count needs new buffers, not a partial copy.
+    if (n != static_cast<int>(m_vertexCount)) {
+        reinitialize();
+        return;
+    }
+    if (n == 0)
+        return;
+    if (first == last) {
+        first = 0;
+        last = n;
+    }
+    // Split a wrapping range into at most two contiguous runs.
+    std::vector<std::pair<int, int>> runs;
+    if (first < 0) {
+        runs.emplace_back(std::max(0, first + n), n);
+        runs.emplace_back(0, std::min(std::max(last, 0), n));
+    } else if (last > n) {
+        runs.emplace_back(std::min(first, n), n);
+        runs.emplace_back(0, std::min(last - n, n));
+    } else {
+        runs.emplace_back(first, last);
+    }
+    GLContextGuard guard(m_context, m_surface, GLContextGuard::OnFailure::Fatal, unit, __LINE__);
+    QOpenGLFunctions_3_3_Core* f = guard.functions();
+    f->glBindVertexArray(m_vertexArrayName);
+    f->glBindBuffer(GL_ARRAY_BUFFER, m_vertexBufferName);
+    for (const auto& run : runs) {
+        if (run.second <= run.first)
+            continue;
+        const std::size_t offset = std::size_t(run.first) * sizeof(Coordinates);
+        const std::size_t size = std::size_t(run.second - run.first) * sizeof(Coordinates);
+        std::memcpy(m_vertexData.data() + offset, vertices.data() + run.first, size);
+        f->glBufferSubData(GL_ARRAY_BUFFER, GLintptr(offset), GLsizeiptr(size), m_vertexData.data() + offset);
+    }
+    f->glBindBuffer(GL_ARRAY_BUFFER, 0);
+    f->glBindVertexArray(0);
+}
+
+void GLAppearanceBackend::uploadVertices()
+{
+    if (!m_initialized || !m_context || m_vertexData.empty())
+        return;
+    GLContextGuard guard(m_context, m_surface, GLContextGuard::OnFailure::Fatal, unit, __LINE__);
+    QOpenGLFunctions_3_3_Core* f = guard.functions();
+    f->glBindVertexArray(m_vertexArrayName);
+    f->glBindBuffer(GL_ARRAY_BUFFER, m_vertexBufferName);
+    f->glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(m_vertexData.size()), m_vertexData.data());
+    f->glBindBuffer(GL_ARRAY_BUFFER, 0);
+    f->glBindVertexArray(0);
+}
+
+void GLAppearanceBackend::translate(const Coordinates& delta)
+{
+    const VertexLayout layout = vertexLayout();
+    translateAttribute(layout.offset, layout.stride, layout.count, delta);
+    onTranslated(delta);
+    uploadVertices();
+}
+
+void GLAppearanceBackend::rotate(const Coordinates& centre, float angle)
+{
+    const VertexLayout layout = vertexLayout();
+    rotateAttribute(layout.offset, layout.stride, layout.count, centre, angle);
+    onRotated(centre, angle);
+    uploadVertices();
+}
+
+void GLAppearanceBackend::scale(const Coordinates& centre, float scaleX, float scaleY, float angle)
+{
+    const VertexLayout layout = vertexLayout();
+    scaleAttribute(layout.offset, layout.stride, layout.count, centre, scaleX, scaleY, angle);
+    onScaled(centre, scaleX, scaleY, angle);
+    uploadVertices();
+}
+
+void GLAppearanceBackend::translateAttribute(std::uint64_t offset, std::uint64_t stride, std::uint64_t count,
+                                             const Coordinates& delta)
+{
+    if (!ov_assert((count == 0 || (count - 1) * stride + offset + sizeof(Coordinates) <= m_vertexData.size()),
+                   OV_CHECK_MSG("src/appearance/glappearancebackend", QStringLiteral("Out of bounds"))))
+        return;
+    for (std::uint64_t i = 0; i < count; ++i)
+        *at(m_vertexData, offset, stride, i) += delta;
+}
+
+void GLAppearanceBackend::rotateAttribute(std::uint64_t offset, std::uint64_t stride, std::uint64_t count,
+                                          const Coordinates& centre, float angle)
+{
+    if (!ov_assert((count == 0 || (count - 1) * stride + offset + sizeof(Coordinates) <= m_vertexData.size()),
+                   OV_CHECK_MSG("src/appearance/glappearancebackend", QStringLiteral("Out of bounds"))))
+        return;
+    const float s = std::sin(angle);
+    const float k = std::cos(angle);
+    for (std::uint64_t i = 0; i < count; ++i) {
+        Coordinates& p = *at(m_vertexData, offset, stride, i);
+        const Coordinates d = p - centre;
+        p = Coordinates(centre.x + d.x * k + d.y * s, centre.y - d.x * s + d.y * k);
+    }
+}
+
+void GLAppearanceBackend::scaleAttribute(std::uint64_t offset, std::uint64_t stride, std::uint64_t count,
+                                         const Coordinates& centre, float scaleX, float scaleY, float angle)
+{
+    if (!ov_assert((count == 0 || (count - 1) * stride + offset + sizeof(Coordinates) <= m_vertexData.size()),
+                   OV_CHECK_MSG("src/appearance/glappearancebackend", QStringLiteral("Out of bounds"))))
+        return;
+    const float s = std::sin(angle);
+    const float k = std::cos(angle);
+    for (std::uint64_t i = 0; i < count; ++i) {
+        Coordinates& p = *at(m_vertexData, offset, stride, i);
+        const Coordinates d = p - centre;
+        const float u = scaleX * (d.x * k - d.y * s);
+        const float v = scaleY * (d.x * s + d.y * k);
+        p = Coordinates(centre.x + u * k + v * s, centre.y - u * s + v * k);
+    }
+}
+
+int wrapIndex(int i, int n)
+{
+    if (i >= n)
+        return i % n;
+    if (i < 0)
+        return i + n;
+    return i;
+}
+
+int wrapIndexFrom(int i, int n, int low)
+{
+    if (i >= n)
+        return i % n;
+    if (i < low)
+        return n + i - low;
+    return i;
 }
 
 } // namespace OV2

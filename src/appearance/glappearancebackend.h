@@ -1,18 +1,41 @@
 #pragma once
 
-// Vertex data of one look on one geometry: a vertex array with the
-// geometry's vertices and triangle indices. Backends are created by their
-// appearance and live on the thread of the shared context.
+// Vertex data of one look on one shape: a CPU copy of the vertex buffer and
+// the GL vertex array, vertex buffer and index buffer built from the shape's
+// mesh. Created by its look's appearance, owned and shared by the backend
+// registry, which keeps it in step with the shape: range updates, full
+// rebuilds, and translate / rotate / scale applied to the CPU copy. Every GL
+// operation runs with the context given at initialisation made current.
+//
+// This base builds the flat vertex format (one vec2 position per vertex,
+// attribute 0) that the plain looks use; other looks override the build
+// and the range update. Used on the thread of the shared context only.
 
 #include "src/core/ids.h"
+#include "src/geometry/coordinates.h"
 
 #include <QObject>
+#include <QPointer>
 
+#include <cstdint>
+#include <vector>
+
+class QOpenGLContext;
 class QOpenGLFunctions_3_3_Core;
+class QSurface;
 
 namespace OV2 {
 
 class GeoObject;
+
+// Where the positions lie in the CPU copy: byte offset of the vec2 inside
+// one vertex, bytes per vertex, number of vertices.
+struct VertexLayout
+{
+    std::uint64_t offset = 0;
+    std::uint64_t stride = 0;
+    std::uint64_t count = 0;
+};
 
 class GLAppearanceBackend : public QObject
 {
@@ -20,39 +43,91 @@ class GLAppearanceBackend : public QObject
 
 public:
     // Look type numbers; a scene object draws larger numbers first.
-    enum TypeId { Lines = 1, Blank = 21 };
+    enum TypeId { Lines = 1, PlainColor = 20, Blank = 21 };
 
-    GLAppearanceBackend(GeoObject* geometry, int typeId);
+    explicit GLAppearanceBackend(GeoObject* geometry = nullptr, int typeId = Blank);
+    // Deletes the GL objects (with the stored context made current).
     ~GLAppearanceBackend() override;
 
-    int typeId() const { return m_typeId; }
+    virtual int typeId() const { return m_typeId; }
     GeoObject* geometry() const { return m_geometry; }
+    void setGeoObject(GeoObject* geometry) { m_geometry = geometry; }
     GeoObjectID geoObjectID() const;
 
-    // Uploads the geometry's vertices and triangles (needs a current context).
-    virtual void initializeGL(QOpenGLFunctions_3_3_Core* f);
-    virtual void freeGL(QOpenGLFunctions_3_3_Core* f);
-    bool isInitialized() const { return m_vertexArray != 0; }
+    // First build; stores the context for every later GL operation. Nothing
+    // when already initialised or without a shape.
+    void initialize(QOpenGLContext* context, QSurface* surface);
+    // Full rebuild after the shape's topology changed; emits reinitialized.
+    void reinitialize();
+    bool isInitialized() const { return m_initialized; }
 
-    unsigned vertexArray() const { return m_vertexArray; }
-    int indexCount() const { return m_indexCount; }
-    unsigned primitiveType() const { return m_primitiveType; }
+    // Re-reads outline samples first .. last-1 (first may be negative: the
+    // range wraps past the start); first == last means everything.
+    virtual void updateVertexRange(int first, int last);
+    void translate(const Coordinates& delta);
+    void rotate(const Coordinates& centre, float angle);
+    void scale(const Coordinates& centre, float scaleX, float scaleY, float angle);
+    // Uploads the whole CPU copy.
+    void uploadVertices();
+
+    virtual int indexCount() const { return m_storedIndexCount; }
+    virtual VertexLayout vertexLayout() const;
+    unsigned vertexArray() const { return m_vertexArrayName; }
+    virtual unsigned primitiveType() const { return 0x0004; } // GL_TRIANGLES
     // Whether the shape must be filled through the stencil (even-odd).
     virtual bool usesStencilFill() const { return false; }
-    int curveResolution() const { return m_curveResolution; }
+    // Whether a polygon curve is drawn from its reduced data.
+    virtual bool usesPolygonReduction() const { return false; }
+    // Outline samples per Bezier segment in the data this backend draws:
+    // 2 for a polygon curve drawn from its reduced data, else 32.
+    int curveResolution() const;
+    // The shape is a curve made of straight segments only.
+    bool isPolygonCurve() const;
+
+    const std::vector<unsigned char>& vertexData() const { return m_vertexData; }
+    std::uint32_t vertexCount() const { return m_vertexCount; }
 
 signals:
     void reinitialized();
 
-private:
+protected:
+    // Builds the CPU copy and the index data from the shape and fills the
+    // buffers (names generated when 0, reused otherwise). The context is
+    // current and the shape's lock is held.
+    virtual void initializeBuffers(QOpenGLFunctions_3_3_Core* f);
+    virtual void onTranslated(const Coordinates&) {}
+    virtual void onRotated(const Coordinates&, float) {}
+    virtual void onScaled(const Coordinates&, float, float, float) {}
+
+    // Transforms of one vec2 attribute of every vertex of the CPU copy.
+    void translateAttribute(std::uint64_t offset, std::uint64_t stride, std::uint64_t count, const Coordinates& delta);
+    void rotateAttribute(std::uint64_t offset, std::uint64_t stride, std::uint64_t count, const Coordinates& centre,
+                         float angle);
+    void scaleAttribute(std::uint64_t offset, std::uint64_t stride, std::uint64_t count, const Coordinates& centre,
+                        float scaleX, float scaleY, float angle);
+
+    QPointer<QOpenGLContext> m_context;
+    QSurface* m_surface = nullptr;
+    bool m_initialized = false;
     GeoObject* m_geometry = nullptr;
+    unsigned m_vertexArrayName = 0;
+    unsigned m_vertexBufferName = 0;
+    unsigned m_indexBufferName = 0;
+    std::vector<unsigned char> m_vertexData;
+    std::uint32_t m_vertexCount = 0;
+    int m_storedIndexCount = 0;
+
+private:
+    // The mesh this backend builds from: a polygon curve's reduced mesh
+    // when the look uses it, else the shape's own.
+    const std::vector<Coordinates>& meshVertices() const;
+    const std::vector<std::uint32_t>& meshTriangles() const;
+
     int m_typeId = Blank;
-    unsigned m_vertexArray = 0;
-    unsigned m_vertexBuffer = 0;
-    unsigned m_indexBuffer = 0;
-    int m_indexCount = 0;
-    unsigned m_primitiveType = 0x0004; // GL_TRIANGLES
-    int m_curveResolution = 32;
 };
+
+// Ring index helpers for ranges over closed outlines.
+int wrapIndex(int i, int n);
+int wrapIndexFrom(int i, int n, int low);
 
 } // namespace OV2

@@ -76,6 +76,22 @@ Beats Beats::fromString(const QString& text)
     return {1, 1};
 }
 
+Beats Beats::checkedFromXml(Beats read, Beats defaults, const QString& tag)
+{
+    Beats out = read;
+    if (read.numerator < 0) {
+        qWarning().noquote() << QStringLiteral("Invalid beat count %1 in <%2>, using %3")
+                                    .arg(read.numerator).arg(tag).arg(defaults.numerator);
+        out.numerator = defaults.numerator;
+    }
+    if (read.denominator < 1) {
+        qWarning().noquote() << QStringLiteral("Invalid beat fraction %1 in <%2>, using %3")
+                                    .arg(read.denominator).arg(tag).arg(defaults.denominator);
+        out.denominator = defaults.denominator;
+    }
+    return out;
+}
+
 std::uint32_t frameByteSize(PixelFormat format, std::uint32_t width, std::uint32_t height)
 {
     switch (format) {

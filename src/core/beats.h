@@ -35,6 +35,34 @@ struct Beats
     QString toString() const;
     static Beats fromString(const QString& text);
 
+    // Reads <tag><beatsNominator>n</beatsNominator><beatsDenominator>d</beatsDenominator></tag>
+    // under the reader's current element ("Nominator" is the stored spelling).
+    // The reader is the project reader (findAndDescend, getInt, rise); it is
+    // left where it was. A missing element or a text that is not a number
+    // keeps that field's default; a value that cannot be a duration (a
+    // denominator below 1, a negative numerator) is reported and the default
+    // is kept. Never fatal.
+    template <class XmlReader>
+    static Beats fromXml(XmlReader& xml, const QString& tag, Beats defaults)
+    {
+        if (!xml.findAndDescend(tag))
+            return defaults;
+        Beats read = defaults;
+        if (xml.findAndDescend(QStringLiteral("beatsNominator"))) {
+            read.numerator = xml.getInt(defaults.numerator);
+            xml.rise();
+        }
+        if (xml.findAndDescend(QStringLiteral("beatsDenominator"))) {
+            read.denominator = xml.getInt(defaults.denominator);
+            xml.rise();
+        }
+        xml.rise();
+        return checkedFromXml(read, defaults, tag);
+    }
+    // The values a file gave, each replaced by its default (and reported)
+    // when it cannot be part of a duration.
+    static Beats checkedFromXml(Beats read, Beats defaults, const QString& tag);
+
     // The sequencer hands in the current tempo; durationMs() without a tempo
     // before that is a program fault.
     static void setTempoProvider(std::function<int()> provider);

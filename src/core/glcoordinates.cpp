@@ -1,5 +1,7 @@
 #include "src/core/glcoordinates.h"
 
+#include "src/core/ovcheck.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
@@ -18,15 +20,31 @@ void current(int& w, int& h)
     h = int(v & 0xffffffffu);
 }
 
-float toGl(float value, bool isY, int w, int h)
+// A size that is not positive would divide by zero and put NaN into the
+// geometry; such a conversion gives the origin instead.
+bool usable(int w, int h)
+{
+    return ov_verify(w > 0 && h > 0, OV_CHECK_MSG("src/core/glcoordinates", QStringLiteral("Invalid size %1 x %2")
+                                                                                 .arg(w)
+                                                                                 .arg(h)));
+}
+
+float toGlUnchecked(float value, bool isY, int w, int h)
 {
     const float fw = float(w), fh = float(h);
     const float m = std::min(fw, fh);
     return isY ? (value - fh / 2.f) * (-2.f / m) : (value - fw / 2.f) * 2.f / m;
 }
 
+float toGl(float value, bool isY, int w, int h)
+{
+    return usable(w, h) ? toGlUnchecked(value, isY, w, h) : 0.0f;
+}
+
 glm::vec2 toPixel(const glm::vec2& p, int w, int h)
 {
+    if (!usable(w, h))
+        return {0.0f, 0.0f};
     const float fw = float(w), fh = float(h);
     if (h < w) {
         const float r = fw / fh;
@@ -47,6 +65,10 @@ QSize renderingResolution()
 
 void setRenderingResolution(const QSize& size)
 {
+    // Every later conversion would divide by zero.
+    if (!ov_verify(size.width() > 0 && size.height() > 0,
+                   OV_CHECK_MSG("src/core/glcoordinates", QStringLiteral("Invalid rendering resolution"))))
+        return;
     g_resolution.store((std::uint64_t(std::uint32_t(size.width())) << 32) | std::uint32_t(size.height()),
                        std::memory_order_relaxed);
 }
@@ -67,7 +89,9 @@ glm::vec2 pixelToGl(const glm::vec2& point)
 
 glm::vec2 pixelToGl(const glm::vec2& point, int w, int h)
 {
-    return {toGl(point.x, false, w, h), toGl(point.y, true, w, h)};
+    if (!usable(w, h))
+        return {0.0f, 0.0f};
+    return {toGlUnchecked(point.x, false, w, h), toGlUnchecked(point.y, true, w, h)};
 }
 
 float glToPixel(float value, bool isY)

@@ -3,13 +3,22 @@
 #include "src/core/glcoordinates.h"
 #include "src/core/glrenderer.h"
 #include "src/core/glshadereffectmanager.h"
+#include "src/core/rendergroup.h"
+#include "src/core/scene.h"
+#include "src/core/sceneglobject.h"
 #include "src/core/scenemanager.h"
 
 #include "src/core/glcontextguard.h"
-#include "src/core/glshadereffectmanager.h"
 #include "src/core/glutils.h"
 #include "src/core/glworker.h"
+#include "src/geometry/bilinearpatch.h"
+#include "src/geometry/curve.h"
+#include "src/geometry/geoobject.h"
+#include "src/geometry/handleview.h"
 #include "src/media/mediabin.h"
+#include "src/ressource/ressource.h"
+#include "src/ressource/ressourceclient.h"
+#include "src/ressource/ressourcemanager.h"
 #include "src/ressource/sampleclock.h"
 
 #include <QCoreApplication>
@@ -19,8 +28,10 @@
 #include <QOpenGLFunctions_3_3_Core>
 #include <QSettings>
 #include <QThread>
+#include <QTimer>
 
 #include <exception>
+#include <tuple>
 
 namespace OV2 {
 
@@ -38,6 +49,26 @@ std::function<GLManager::RenderingMode()>& modeSource()
     return source;
 }
 
+std::mutex& hooksMutex()
+{
+    static std::mutex m;
+    return m;
+}
+std::function<void()>& modifiedNotifier()
+{
+    static std::function<void()> notifier;
+    return notifier;
+}
+std::function<void(std::function<void()>)>& guiThreadPoster()
+{
+    static std::function<void(std::function<void()>)> poster;
+    return poster;
+}
+std::function<Ressource*(RessourceID)>& ressourceLookup()
+{
+    static std::function<Ressource*(RessourceID)> lookup;
+    return lookup;
+}
 QString glString(QOpenGLFunctions_3_3_Core* gl, unsigned name, const char* failure)
 {
     const auto* text = gl ? gl->glGetString(name) : nullptr;
@@ -49,6 +80,66 @@ void GLManager::setRenderingModeSource(std::function<RenderingMode()> source)
 {
     std::lock_guard<std::mutex> guard(modeSourceMutex());
     modeSource() = std::move(source);
+}
+
+void GLManager::setModifiedNotifier(std::function<void()> notifier)
+{
+    std::lock_guard<std::mutex> guard(hooksMutex());
+    modifiedNotifier() = std::move(notifier);
+}
+
+void GLManager::setGuiThreadPoster(std::function<void(std::function<void()>)> poster)
+{
+    std::lock_guard<std::mutex> guard(hooksMutex());
+    guiThreadPoster() = std::move(poster);
+}
+
+void GLManager::setRessourceLookup(std::function<Ressource*(RessourceID)> lookup)
+{
+    std::lock_guard<std::mutex> guard(hooksMutex());
+    ressourceLookup() = std::move(lookup);
+}
+
+Ressource* GLManager::findRessource(RessourceID id)
+{
+    if (id.isNull())
+        return nullptr;
+    if (RessourceManager* ressources = m_ressourceManager.get())
+        return ressources->ressource(id);
+    std::function<Ressource*(RessourceID)> lookup;
+    {
+        std::lock_guard<std::mutex> guard(hooksMutex());
+        lookup = ressourceLookup();
+    }
+    return lookup ? lookup(id) : nullptr;
+}
+
+void GLManager::markModified()
+{
+    std::function<void()> notifier;
+    {
+        std::lock_guard<std::mutex> guard(hooksMutex());
+        notifier = modifiedNotifier();
+    }
+    if (notifier)
+        notifier();
+}
+
+void GLManager::postToGui(std::function<void()> fun)
+{
+    std::function<void(std::function<void()>)> poster;
+    {
+        std::lock_guard<std::mutex> guard(hooksMutex());
+        poster = guiThreadPoster();
+    }
+    if (poster) {
+        poster(std::move(fun));
+        return;
+    }
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!ov_verify(app != nullptr, OV_CHECK_MSG("src/core/glmanager", "No application object to run a function on")))
+        return;
+    QMetaObject::invokeMethod(app, std::move(fun), Qt::QueuedConnection);
 }
 
 GLManager::GLManager()
@@ -83,6 +174,11 @@ void GLManager::construct(bool singleThreaded)
         m_worker->moveToThread(m_graphicsThread.get());
         connect(m_graphicsThread.get(), &QThread::started, m_worker, &GLWorker::init, Qt::DirectConnection);
         connect(m_graphicsThread.get(), &QThread::finished, m_worker, &GLWorker::finish, Qt::DirectConnection);
+        // Runs after the worker's finish, last thing on the thread: the join
+        // below then also orders its writes for tools that do not see Qt's
+        // own synchronisation (ThreadSanitizer).
+        connect(m_graphicsThread.get(), &QThread::finished, m_graphicsThread.get(),
+                [this] { m_renderThreadDone.store(true, std::memory_order_release); }, Qt::DirectConnection);
         m_graphicsThread->setObjectName(QStringLiteral("Graphics Thread"));
         m_graphicsThread->start(QThread::TimeCriticalPriority);
     } else {
@@ -95,6 +191,7 @@ GLManager::~GLManager()
     // Ends the render thread also when GL was never initialised: a running
     // QThread must not be destroyed.
     stop();
+    deleteGeoObjects();
     m_surface.reset();
     m_context.reset();
     m_taskQueue.reset();
@@ -229,6 +326,16 @@ void GLManager::stop()
         }, true);
     }
     endRenderThread();
+    deleteGeoObjects();
+}
+
+void GLManager::deleteGeoObjects()
+{
+    // After the render thread has ended: nothing else reaches them now.
+    ThreadAwareLocker guard(m_lock);
+    std::vector<GeoObjectID> ids(m_geoObjects.ids().begin(), m_geoObjects.ids().end());
+    for (GeoObjectID id : ids)
+        delete m_geoObjects.remove(id);
 }
 
 void GLManager::endRenderThread()
@@ -237,6 +344,10 @@ void GLManager::endRenderThread()
         // finished runs the worker's finish, which drains the queue.
         m_graphicsThread->quit();
         m_graphicsThread->wait();
+        // Set before the thread ended, so this reads true; the read is the
+        // point of it.
+        const bool done = m_renderThreadDone.load(std::memory_order_acquire);
+        Q_UNUSED(done);
     } else if (m_worker) {
         m_worker->finish();
     }
@@ -352,6 +463,627 @@ QSize GLManager::renderingResolution() const
 {
     std::lock_guard<std::mutex> guard(m_stateMutex);
     return m_renderingResolution;
+}
+
+GLShaderEffect* GLManager::shaderEffect(GLShaderEffectId id, ThreadAwareLocker& guard)
+{
+    return m_shaderEffectManager->shaderEffect(id, guard);
+}
+
+void GLManager::beginSceneTextureRead(QOpenGLFunctions_3_3_Core* f, SceneID id)
+{
+    if (id.isNull())
+        return;
+    if (SceneManager* scenes = m_sceneManager.get())
+        scenes->beginSceneTextureRead(f, id);
+}
+
+void GLManager::endSceneTextureRead(QOpenGLFunctions_3_3_Core* f, SceneID id)
+{
+    if (id.isNull())
+        return;
+    if (SceneManager* scenes = m_sceneManager.get())
+        scenes->endSceneTextureRead(f, id);
+}
+
+// ---------------------------------------------------------------------------
+// Geometry commands.
+
+namespace {
+
+// The log keeps the positions the checks have always reported, so that
+// messages from older logs and crash reports still match.
+QString checkMessage(int line, const QString& text)
+{
+    return QStringLiteral("src/core/glmanager ") + QString::number(line) + QLatin1Char(' ') + text;
+}
+
+bool idsValid(int line, std::initializer_list<bool> nonZero)
+{
+    bool ok = true;
+    for (bool b : nonZero)
+        ok = ok && b;
+    return ov_verify(ok, checkMessage(line, QStringLiteral("Invalid ID")));
+}
+
+// Calls a task's callback when the task's scope ends, after the locks
+// declared later in the scope are released, with the values set by then
+// (zero identifiers unless the command succeeded). Also when the operation
+// threw: a caller blocked on the callback (the map inserting a point) must
+// never be left waiting.
+template<class... Args>
+class Reply
+{
+public:
+    explicit Reply(const std::function<void(Args...)>& fun) : m_fun(fun), m_exceptions(std::uncaught_exceptions()) {}
+    ~Reply()
+    {
+        if (!m_fun)
+            return;
+        if (std::uncaught_exceptions() > m_exceptions) {
+            try {
+                std::apply(m_fun, m_values);
+            } catch (...) {
+                qWarning().noquote() << "GLManager: a callback threw while a failed command unwound";
+            }
+            return;
+        }
+        std::apply(m_fun, m_values);
+    }
+    Reply(const Reply&) = delete;
+    Reply& operator=(const Reply&) = delete;
+
+    void set(Args... values) { m_values = std::make_tuple(values...); }
+
+private:
+    const std::function<void(Args...)>& m_fun;
+    std::tuple<Args...> m_values{};
+    int m_exceptions;
+};
+using Completion = Reply<>;
+
+template<class... Args>
+void callBack(const std::function<void(Args...)>& callback, Args... args)
+{
+    if (callback)
+        callback(args...);
+}
+
+// The curve edits are only sent for curves; anything else is a stale or
+// mixed-up identifier, refused here rather than taken for a curve.
+Curve* asCurve(GeoObject* object, int line)
+{
+    if (!object)
+        return nullptr;
+    auto* curve = dynamic_cast<Curve*>(object);
+    ov_verify(curve != nullptr, checkMessage(line, QStringLiteral("Not a curve")));
+    return curve;
+}
+
+} // namespace
+
+GeoObject* GLManager::findGeoObject(GeoObjectID id, int line)
+{
+    if (!ov_verify(m_geoObjects.contains(id),
+                   checkMessage(line, QStringLiteral("No geoObject with given id : ") + QString::number(id.value()))))
+        return nullptr;
+    return m_geoObjects.at(id);
+}
+
+void GLManager::addGeoObject(std::function<void(GeoObjectID)> callback, GeoObject* object, GeoObjectID requested)
+{
+    if (!ov_verify(object != nullptr, OV_CHECK_MSG("src/core/glmanager", QStringLiteral("Null geoObject")))) {
+        callBack(callback, GeoObjectID());
+        return;
+    }
+    moveToGraphicsThread(object);
+    post([this, callback = std::move(callback), object, requested] {
+        Reply<GeoObjectID> reply(callback);
+        {
+            GeoObjectID id;
+            ThreadAwareLocker guard(m_lock);
+            // A requested identifier already in use (a stale undo step, a
+            // damaged project) must not replace the object stored under it.
+            const bool free = !requested.isNull() && !m_geoObjects.contains(requested);
+            ov_verify(requested.isNull() || free,
+                      OV_CHECK_MSG("src/core/glmanager", QStringLiteral("Requested geoObject id already in use : ")
+                                                             + QString::number(requested.value())));
+            if (free) {
+                m_geoObjects.insert(requested, object);
+                id = requested;
+            } else {
+                id = m_geoObjects.add(object);
+            }
+            object->setId(id);
+            reply.set(id);
+        }
+    }, false);
+}
+
+void GLManager::removeGeoObject(GeoObjectID id)
+{
+    if (!idsValid(1340, {!id.isNull()}))
+        return;
+    post([this, id] {
+        ThreadAwareLocker effects = m_shaderEffectManager->lock();
+        ThreadAwareLocker guard(m_lock);
+        GeoObject* object = findGeoObject(id, 1344);
+        if (!object)
+            return;
+        // Removing a scene object detaches it from the geometry's own list.
+        const std::vector<SceneGLObject*> drawn = object->sceneObjects();
+        SceneManager* scenes = m_sceneManager.get();
+        for (SceneGLObject* sceneObject : drawn) {
+            const SceneID sceneId = sceneObject->sceneID();
+            const RenderGroupID groupId = sceneObject->renderGroupID();
+            const SceneObjectID objectId = sceneObject->id();
+            bool removed = false;
+            if (scenes) {
+                ThreadAwareLocker sceneGuard = scenes->lock();
+                if (scenes->hasScene(sceneId)) {
+                    Scene* scene = scenes->scene(sceneId);
+                    if (scene->renderGroups().contains(groupId) && scene->renderGroup(groupId)->hasSceneObject(objectId)
+                        && scene->renderGroup(groupId)->sceneObject(objectId) == sceneObject) {
+                        scene->removeSceneObject(groupId, objectId);
+                        removed = true;
+                    }
+                }
+            }
+            ov_verify(removed, OV_CHECK_MSG("src/core/glmanager", QStringLiteral("Scene object of geoObject %1 not found")
+                                                                      .arg(id.value())));
+        }
+        m_geoObjects.remove(id);
+        bool threadEnded = false;
+        {
+            std::lock_guard<std::mutex> state(m_stateMutex);
+            threadEnded = m_threadEnded;
+        }
+        // After the stop no event loop would run a deferred deletion.
+        if (threadEnded)
+            delete object;
+        else
+            object->destroy();
+    }, false);
+}
+
+GeoObject* GLManager::geoObject(GeoObjectID id, ThreadAwareLocker& guard)
+{
+    guard.release();
+    if (!idsValid(__LINE__, {!id.isNull()}))
+        return nullptr;
+    ThreadAwareLocker own(m_lock);
+    GeoObject* object = findGeoObject(id, __LINE__);
+    if (object)
+        guard = object->lock();
+    return object;
+}
+
+bool GLManager::hasGeoObject(GeoObjectID id)
+{
+    ThreadAwareLocker own(m_lock);
+    return m_geoObjects.contains(id);
+}
+
+void GLManager::addSceneObject(std::function<void(SceneObjectID)> callback, GeoObjectID geometry, SceneID scene,
+                               RenderGroupID group, int index, SceneObjectID requested)
+{
+    if (!idsValid(1423, {!geometry.isNull(), !scene.isNull(), !group.isNull()})) {
+        callBack(callback, SceneObjectID());
+        return;
+    }
+    post([this, callback = std::move(callback), geometry, scene, group, index, requested] {
+        Reply<SceneObjectID> reply(callback);
+        {
+            ThreadAwareLocker guard(m_lock);
+            GeoObject* object = findGeoObject(geometry, 1426);
+            SceneManager* scenes = m_sceneManager.get();
+            if (object && scenes) {
+                ThreadAwareLocker sceneGuard = scenes->lock();
+                Scene* target = scenes->hasScene(scene) ? scenes->scene(scene) : nullptr;
+                const bool groupExists = target && target->renderGroups().contains(group);
+                if (ov_verify(groupExists, OV_CHECK_MSG("src/core/glmanager",
+                                                        QStringLiteral("No render group %1 in scene %2")
+                                                            .arg(group.value())
+                                                            .arg(scene.value())))) {
+                    SceneObjectID wanted = requested;
+                    if (!wanted.isNull()
+                        && !ov_verify(!target->renderGroup(group)->hasSceneObject(wanted),
+                                      OV_CHECK_MSG("src/core/glmanager",
+                                                   QStringLiteral("Requested scene object id already in use : ")
+                                                       + QString::number(wanted.value()))))
+                        wanted = SceneObjectID();
+                    auto* sceneObject = new SceneGLObject(object);
+                    reply.set(target->addSceneObject(group, sceneObject, index, wanted));
+                }
+            } else if (object) {
+                ov_verify(false, OV_CHECK_MSG("src/core/glmanager", QStringLiteral("No scene manager")));
+            }
+        }
+    }, false);
+    markModified();
+}
+
+void GLManager::generateMediaID(std::function<void(MediaID)> callback)
+{
+    post([this, callback = std::move(callback)] {
+        Reply<MediaID> reply(callback);
+        reply.set(m_mediaIds.takeNextId());
+    }, false);
+}
+
+void GLManager::translateGeoObject(GeoObjectID id, Coordinates delta, std::function<void()> callback)
+{
+    if (!idsValid(1523, {!id.isNull()})) {
+        callBack(callback);
+        return;
+    }
+    post([this, id, delta, callback = std::move(callback)] {
+        Completion done(callback);
+        ThreadAwareLocker guard(m_lock);
+        if (GeoObject* object = findGeoObject(id, 1526))
+            object->translate(delta);
+    }, false);
+    markModified();
+}
+
+void GLManager::rotateGeoObject(GeoObjectID id, Coordinates centre, float angle, std::function<void()> callback)
+{
+    if (!idsValid(1536, {!id.isNull()})) {
+        callBack(callback);
+        return;
+    }
+    post([this, id, centre, angle, callback = std::move(callback)] {
+        Completion done(callback);
+        ThreadAwareLocker guard(m_lock);
+        if (GeoObject* object = findGeoObject(id, 1539))
+            object->rotate(centre, angle);
+    }, false);
+    markModified();
+}
+
+void GLManager::scaleGeoObject(GeoObjectID id, Coordinates origin, float xFactor, float yFactor, float angle,
+                               std::function<void()> callback)
+{
+    if (!idsValid(1549, {!id.isNull()})) {
+        callBack(callback);
+        return;
+    }
+    post([this, id, origin, xFactor, yFactor, angle, callback = std::move(callback)] {
+        Completion done(callback);
+        ThreadAwareLocker guard(m_lock);
+        if (GeoObject* object = findGeoObject(id, 1552))
+            object->scale(origin, xFactor, yFactor, angle);
+    }, false);
+    markModified();
+}
+
+void GLManager::setHandleCoordinates(GeoObjectID id, HandleID handle, Coordinates position,
+                                     std::function<void()> callback)
+{
+    if (!idsValid(1451, {!id.isNull(), !handle.isNull()})) {
+        callBack(callback);
+        return;
+    }
+    post([this, id, handle, position, callback = std::move(callback)] {
+        bool moved = false;
+        {
+            ThreadAwareLocker guard(m_lock);
+            if (GeoObject* object = findGeoObject(id, 1454)) {
+                object->setHandleCoordinates(handle, position);
+                moved = true;
+            }
+        }
+        if (!moved) {
+            callBack(callback);
+            return;
+        }
+        if (!callback)
+            return;
+        // The map's drag code goes on from here on the GUI thread, never
+        // inside this task, and only after its event loop has turned once.
+        postToGui([callback] { QTimer::singleShot(0, QCoreApplication::instance(), callback); });
+    }, false);
+    markModified();
+}
+
+void GLManager::setAccurateRendering(GeoObjectID id, bool accurate, std::function<void()> callback)
+{
+    post([this, id, accurate, callback = std::move(callback)] {
+        Completion done(callback);
+        // Only tasks of this thread write the list, so it can be read here
+        // without the manager's lock; the flag has the geometry's own lock.
+        if (id.isNull() || !m_geoObjects.contains(id)) {
+            ov_verify(false, checkMessage(__LINE__, QStringLiteral("No geoObject with given id : ")
+                                                        + QString::number(id.value())));
+            return;
+        }
+        m_geoObjects.at(id)->setAccurateRendering(accurate);
+    }, false);
+}
+
+void GLManager::resetWarping(GeoObjectID id)
+{
+    const bool valid = !id.isNull();
+    post([this, id] {
+        if (!idsValid(1376, {!id.isNull()}))
+            return;
+        ThreadAwareLocker guard(m_lock);
+        GeoObject* object = findGeoObject(id, __LINE__);
+        auto* patch = dynamic_cast<BilinearPatch*>(object);
+        if (object && ov_verify(patch != nullptr, checkMessage(1379, QStringLiteral("Not a bilinear patch"))))
+            patch->resetWarping();
+    }, false);
+    if (valid)
+        markModified();
+}
+
+void GLManager::setWarpingResolution(GeoObjectID id, int axis, int count, std::function<void()> callback)
+{
+    const bool valid = !id.isNull();
+    post([this, id, axis, count, callback = std::move(callback)] {
+        Completion done(callback);
+        if (!idsValid(1388, {!id.isNull()}))
+            return;
+        ThreadAwareLocker guard(m_lock);
+        GeoObject* object = findGeoObject(id, __LINE__);
+        auto* patch = dynamic_cast<BilinearPatch*>(object);
+        if (!object || !ov_verify(patch != nullptr, checkMessage(1391, QStringLiteral("Not a bilinear patch"))))
+            return;
+        // Counts outside the grid's range come from files and bindings.
+        if (!ov_verify(count >= 0, OV_CHECK_MSG("src/core/glmanager", QStringLiteral("Invalid warping resolution"))))
+            return;
+        patch->setWarpingResolutionAlongAxis(axis, unsigned(count));
+    }, false);
+    if (valid)
+        markModified();
+}
+
+void GLManager::setPlayerCropArea(GeoObjectID id, QRectF area, std::function<void()> callback)
+{
+    const bool valid = !id.isNull();
+    post([this, id, area, callback = std::move(callback)] {
+        Completion done(callback);
+        if (!idsValid(1403, {!id.isNull()}))
+            return;
+        ThreadAwareLocker guard(m_lock);
+        GeoObject* object = findGeoObject(id, __LINE__);
+        auto* patch = dynamic_cast<BilinearPatch*>(object);
+        if (object && ov_verify(patch != nullptr, checkMessage(1406, QStringLiteral("Not a bilinear patch"))))
+            patch->setTextureRect(area);
+    }, false);
+    if (valid)
+        markModified();
+}
+
+void GLManager::insertCurvePoint(std::function<void(HandleID, HandleID, HandleID)> callback, GeoObjectID id,
+                                 HandleID previousPoint, Coordinates position, RequestedPointIds requested)
+{
+    if (!idsValid(1507, {!id.isNull(), !previousPoint.isNull()})) {
+        callBack(callback, HandleID(), HandleID(), HandleID());
+        return;
+    }
+    post([this, callback = std::move(callback), id, previousPoint, position, requested] {
+        Reply<HandleID, HandleID, HandleID> reply(callback);
+        {
+            ThreadAwareLocker guard(m_lock);
+            auto* curve = asCurve(findGeoObject(id, 1510), __LINE__);
+            if (curve) {
+                std::optional<Curve::HandleTriple> given;
+                if (requested.given)
+                    given = Curve::HandleTriple{requested.firstTangent, requested.point, requested.secondTangent};
+                const Curve::HandleTriple used = curve->insertPoint(previousPoint, position, given);
+                reply.set(used.tangentIn, used.point, used.tangentOut);
+                ov_verify(!used.point.isNull(),
+                          OV_CHECK_MSG("src/core/glmanager", QStringLiteral("Curve refused a point after handle %1")
+                                                                 .arg(previousPoint.value())));
+            }
+        }
+    }, false);
+    markModified();
+}
+
+void GLManager::removeCurvePoint(GeoObjectID id, HandleID point)
+{
+    if (!idsValid(1491, {!id.isNull(), !point.isNull()}))
+        return;
+    post([this, id, point] {
+        ThreadAwareLocker guard(m_lock);
+        if (Curve* curve = asCurve(findGeoObject(id, 1494), __LINE__))
+            ov_verify(curve->removePoint(point),
+                      OV_CHECK_MSG("src/core/glmanager", QStringLiteral("Curve refused to remove handle %1")
+                                                             .arg(point.value())));
+    }, false);
+    markModified();
+}
+
+void GLManager::resetCurveTangents(GeoObjectID id, HandleID point)
+{
+    if (!idsValid(1562, {!id.isNull(), !point.isNull()}))
+        return;
+    post([this, id, point] {
+        ThreadAwareLocker guard(m_lock);
+        // The curve itself refuses a handle that is not one of its points.
+        if (Curve* curve = asCurve(findGeoObject(id, 1565), __LINE__))
+            curve->makeDefaultTangents(point);
+    }, false);
+    markModified();
+}
+
+void GLManager::setTangentMode(GeoObjectID id, HandleID point, int mode, std::function<void()> callback)
+{
+    if (!idsValid(1478, {!id.isNull(), !point.isNull()})) {
+        callBack(callback);
+        return;
+    }
+    post([this, id, point, mode, callback = std::move(callback)] {
+        Completion done(callback);
+        // The curve stores 0 for tangents that move freely, which is what
+        // both "no tangent" (0) and "decorrelated" (3) mean to it.
+        if (!ov_verify(mode >= 0 && mode <= 3, OV_CHECK_MSG("src/core/glmanager", QStringLiteral("Invalid tangent mode %1")
+                                                                                       .arg(mode))))
+            return;
+        const int stored = mode == 3 ? int(Curve::Decorrelated) : mode;
+        ThreadAwareLocker guard(m_lock);
+        Curve* curve = asCurve(findGeoObject(id, 1481), __LINE__);
+        // Any of the anchor's three handles will do; the curve refuses one it
+        // does not know.
+        if (curve)
+            curve->setTangentsSymmetry(point, stored);
+    }, false);
+    markModified();
+}
+
+void GLManager::reinitializeCurveBackends(GeoObjectID id)
+{
+    post([this, id] {
+        ThreadAwareLocker guard(m_lock);
+        if (auto* curve = dynamic_cast<Curve*>(findGeoObject(id, 1467)))
+            curve->refreshSegments(true, false);
+    }, false);
+}
+
+void GLManager::bindCurveCenterToRessource(RessourceID ressource, GeoObjectID id, int axis)
+{
+    if (!idsValid(308, {findRessource(ressource) != nullptr}))
+        return;
+    post([this, ressource, id, axis] {
+        ThreadAwareLocker guard(m_lock);
+        auto* curve = dynamic_cast<Curve*>(findGeoObject(id, 312));
+        if (!curve)
+            return;
+        // Not exclusive, as every client registration; the ressource may have
+        // gone while this task waited.
+        RessourceClient* client = axis == 0 ? curve->centerXClient() : curve->centerYClient();
+        bool connected = false;
+        if (RessourceManager* ressources = m_ressourceManager.get()) {
+            connected = ressources->connect(ressource, client, false) != nullptr;
+        } else if (Ressource* source = findRessource(ressource)) {
+            source->addClient(client);
+            connected = true;
+        }
+        ov_verify(connected, checkMessage(312, QStringLiteral("Invalid ID")));
+    }, false);
+}
+
+void GLManager::unbindCurveCenterFromRessource(GeoObjectID id, int axis)
+{
+    post([this, id, axis] {
+        ThreadAwareLocker guard(m_lock);
+        if (auto* curve = dynamic_cast<Curve*>(findGeoObject(id, 327)))
+            (axis == 0 ? curve->centerXClient() : curve->centerYClient())->detachFromAll();
+    }, false);
+}
+
+void GLManager::registerHandleView(GeoObjectID id, HandleID handle, HandleView* view)
+{
+    if (!idsValid(1574, {!id.isNull(), !handle.isNull()}))
+        return;
+    if (!ov_verify(view != nullptr, OV_CHECK_MSG("src/core/glmanager", QStringLiteral("Null handle view"))))
+        return;
+    ThreadAwareLocker guard(m_lock);
+    if (GeoObject* object = findGeoObject(id, 1577))
+        object->addHandleView(handle, view);
+}
+
+void GLManager::unregisterHandleView(GeoObjectID id, HandleID handle, HandleView* view)
+{
+    if (!idsValid(1585, {!id.isNull(), !handle.isNull()}))
+        return;
+    ThreadAwareLocker guard(m_lock);
+    // A view outliving its geometry (removed first) is normal: no message.
+    if (m_geoObjects.contains(id))
+        m_geoObjects.at(id)->removeHandleView(handle, view);
+}
+
+void GLManager::createShaderEffect(const QString& shaderPath, GLShaderEffectId requested,
+                                   std::function<void(GLShaderEffectId)> callback)
+{
+    post([this, shaderPath, requested, callback = std::move(callback)] {
+        Reply<GLShaderEffectId> reply(callback);
+        reply.set(m_shaderEffectManager->createShaderEffect(shaderPath, requested));
+    }, false);
+}
+
+void GLManager::addRenderGroupShaderEffect(SceneID scene, RenderGroupID group, const QString& shaderPath,
+                                           GLShaderEffectId requested, std::function<void(GLShaderEffectId)> callback)
+{
+    if (!idsValid(1704, {!scene.isNull(), !group.isNull()})) {
+        callBack(callback, GLShaderEffectId());
+        return;
+    }
+    post([this, scene, group, shaderPath, requested, callback = std::move(callback)] {
+        ThreadAwareLocker effects = m_shaderEffectManager->lock();
+        ThreadAwareLocker guard(m_lock);
+        SceneManager* scenes = m_sceneManager.get();
+        bool exists = false;
+        if (scenes) {
+            ThreadAwareLocker sceneGuard = scenes->lock();
+            exists = scenes->hasScene(scene) && scenes->scene(scene)->renderGroups().contains(group);
+        }
+        // Checked before the effect exists, so a stale group leaves no
+        // orphan effect behind.
+        if (!ov_verify(exists, OV_CHECK_MSG("src/core/glmanager", QStringLiteral("No render group %1 in scene %2")
+                                                                      .arg(group.value())
+                                                                      .arg(scene.value())))) {
+            callBack(callback, GLShaderEffectId());
+            return;
+        }
+        // On this thread the nested command runs at once, inside this task.
+        createShaderEffect(shaderPath, requested, [this, scene, group, callback](GLShaderEffectId id) {
+            SceneManager* scenes = m_sceneManager.get();
+            int width = 0, height = 0;
+            bool sized = false;
+            {
+                ThreadAwareLocker sceneGuard = scenes->lock();
+                Scene* target = scenes->scene(scene);
+                target->addRenderGroupShaderEffect(group, id);
+                if (target->isInitialized()) {
+                    width = target->width();
+                    height = target->height();
+                    sized = true;
+                }
+            }
+            if (sized)
+                m_shaderEffectManager->setShaderEffectSize(id, width, height);
+            callBack(callback, id);
+        });
+    }, false);
+    markModified();
+}
+
+void GLManager::addAppearanceShaderEffect(SceneID scene, RenderGroupID group, SceneObjectID object,
+                                          GLAppearanceID appearance, const QString& shaderPath,
+                                          GLShaderEffectId requested, std::function<void(GLShaderEffectId)> callback)
+{
+    if (!idsValid(1886, {!scene.isNull(), !group.isNull(), !object.isNull(), !appearance.isNull()})) {
+        callBack(callback, GLShaderEffectId());
+        return;
+    }
+    post([this, scene, group, object, appearance, shaderPath, requested, callback = std::move(callback)] {
+        // Only texture looks keep an effect stack, and none exists yet: every
+        // named look is refused, before an effect is made for it.
+        SceneManager* scenes = m_sceneManager.get();
+        bool found = false;
+        if (scenes) {
+            ThreadAwareLocker sceneGuard = scenes->lock();
+            if (scenes->hasScene(scene)) {
+                Scene* target = scenes->scene(scene);
+                if (target->renderGroups().contains(group) && target->renderGroup(group)->hasSceneObject(object))
+                    found = target->renderGroup(group)->sceneObject(object)->appearances().contains(appearance);
+            }
+        }
+        if (!ov_verify(found, OV_CHECK_MSG("src/core/glmanager", QStringLiteral("No appearance %1 in scene object %2")
+                                                                     .arg(appearance.value())
+                                                                     .arg(object.value())))) {
+            callBack(callback, GLShaderEffectId());
+            return;
+        }
+        ov_verify(false, OV_CHECK_MSG("src/core/glmanager", QStringLiteral("Not a texture appearance")));
+        Q_UNUSED(shaderPath);
+        Q_UNUSED(requested);
+        callBack(callback, GLShaderEffectId());
+    }, false);
+    markModified();
 }
 
 } // namespace OV2

@@ -6,13 +6,17 @@
 // offscreen surface and the render-side managers. Everything else reaches the
 // render side through post().
 
+#include "Quill/opaquelist.h"
+#include "src/core/glshadereffectid.h"
 #include "src/core/ids.h"
 #include "src/core/taskqueue.h"
 #include "src/core/threadawarelocker.h"
 #include "src/core/threadawaremutex.h"
+#include "src/geometry/coordinates.h"
 
 #include <QMetaType>
 #include <QObject>
+#include <QRectF>
 #include <QSize>
 #include <QString>
 
@@ -26,18 +30,33 @@ Q_DECLARE_METATYPE(std::function<void()>)
 
 class QOffscreenSurface;
 class QOpenGLContext;
+class QOpenGLFunctions_3_3_Core;
 class QThread;
 
 namespace OV2 {
 
+class GeoObject;
 class GLRenderer;
+class GLShaderEffect;
 class GLShaderEffectManager;
 class GLWorker;
+class HandleView;
 class MediaBin;
+class Ressource;
 class RessourceManager;
 class SampleClock;
 class Scene;
 class SceneManager;
+
+// The identifiers a curve insertion gives its three new handles, in handle
+// order; only used when given is set (an undone deletion, a loaded project).
+struct RequestedPointIds
+{
+    HandleID firstTangent;
+    HandleID point;
+    HandleID secondTangent;
+    bool given = false;
+};
 
 class GLManager : public QObject
 {
@@ -52,6 +71,16 @@ public:
         bool rendering = false;
     };
     static void setRenderingModeSource(std::function<RenderingMode()> source);
+    // Called on the calling thread after every command that changes the
+    // project; the application installs the project manager's markModified.
+    static void setModifiedNotifier(std::function<void()> notifier);
+    // Hands a function to the GUI thread; the application installs its own
+    // (OV_Orvane's internal signal). Without one, a queued call on the
+    // application object is used.
+    static void setGuiThreadPoster(std::function<void(std::function<void()>)> poster);
+    // Finds a ressource for the curve-centre bindings while no ressource
+    // manager is set (the manager, when there is one, is asked instead).
+    static void setRessourceLookup(std::function<Ressource*(RessourceID)> lookup);
 
     // Reads "singleThreaded" from the settings.
     GLManager();
@@ -120,6 +149,76 @@ public:
         m_shaderEffectManager = std::move(manager);
     }
 
+    // Shader effect by identifier; its manager's lock moves into guard.
+    GLShaderEffect* shaderEffect(GLShaderEffectId id, ThreadAwareLocker& guard);
+    // The canvas reads a scene's image with its own context between these.
+    void beginSceneTextureRead(QOpenGLFunctions_3_3_Core* f, SceneID id);
+    void endSceneTextureRead(QOpenGLFunctions_3_3_Core* f, SceneID id);
+
+    // ---- Geometry. Every command checks its identifiers here, then runs on
+    // the render thread; callbacks run there too unless said otherwise, and
+    // exactly once, also when the command fails.
+
+    // Takes ownership; the object moves to the render thread. Stored under
+    // requested when it is given and free, else under a new identifier.
+    void addGeoObject(std::function<void(GeoObjectID)> callback, GeoObject* object,
+                      GeoObjectID requested = GeoObjectID());
+    // Removes the scene objects that draw it, then schedules its deletion.
+    void removeGeoObject(GeoObjectID id);
+    // The object with its geometry lock moved into guard (read it while the
+    // guard lives); null, and guard empty, when there is no such object.
+    // While holding it, call none of the commands that run on the calling
+    // thread (geoObject, registerHandleView, unregisterHandleView): a render
+    // task editing this object holds the manager's lock and waits for the
+    // guard.
+    GeoObject* geoObject(GeoObjectID id, ThreadAwareLocker& guard);
+    bool hasGeoObject(GeoObjectID id);
+    // Draws the geometry in a render group; index -1 puts it first.
+    void addSceneObject(std::function<void(SceneObjectID)> callback, GeoObjectID geometry, SceneID scene,
+                        RenderGroupID group, int index, SceneObjectID requested = SceneObjectID());
+    void generateMediaID(std::function<void(MediaID)> callback);
+
+    // Curves. The insertion reports (first tangent, point, second tangent),
+    // or three zeros when it failed.
+    void insertCurvePoint(std::function<void(HandleID, HandleID, HandleID)> callback, GeoObjectID id,
+                          HandleID previousPoint, Coordinates position, RequestedPointIds requested = {});
+    void removeCurvePoint(GeoObjectID id, HandleID point);
+    void resetCurveTangents(GeoObjectID id, HandleID point);
+    // Modes: 0 no tangent, 1 mirrored, 2 colinear, 3 decorrelated.
+    void setTangentMode(GeoObjectID id, HandleID point, int mode, std::function<void()> callback);
+    void reinitializeCurveBackends(GeoObjectID id);
+
+    // Any geometry. Angles in radians.
+    void translateGeoObject(GeoObjectID id, Coordinates delta, std::function<void()> callback);
+    void rotateGeoObject(GeoObjectID id, Coordinates centre, float angle, std::function<void()> callback);
+    void scaleGeoObject(GeoObjectID id, Coordinates origin, float xFactor, float yFactor, float angle,
+                        std::function<void()> callback);
+    // The callback runs on the GUI thread, after its event loop has turned.
+    void setHandleCoordinates(GeoObjectID id, HandleID handle, Coordinates position, std::function<void()> callback);
+    void setAccurateRendering(GeoObjectID id, bool accurate, std::function<void()> callback);
+
+    // Warp grids. Axis 0 is X, 1 is Y.
+    void resetWarping(GeoObjectID id);
+    void setWarpingResolution(GeoObjectID id, int axis, int count, std::function<void()> callback);
+    void setPlayerCropArea(GeoObjectID id, QRectF area, std::function<void()> callback);
+
+    // A ressource drives the curve's centre on one axis (0 X, any other Y).
+    void bindCurveCenterToRessource(RessourceID ressource, GeoObjectID id, int axis);
+    void unbindCurveCenterFromRessource(GeoObjectID id, int axis);
+
+    // Not posted: run on the calling thread under the manager's lock.
+    void registerHandleView(GeoObjectID id, HandleID handle, HandleView* view);
+    void unregisterHandleView(GeoObjectID id, HandleID handle, HandleView* view);
+
+    // Shader effects created for a render group or a texture look.
+    void createShaderEffect(const QString& shaderPath, GLShaderEffectId requested,
+                            std::function<void(GLShaderEffectId)> callback);
+    void addRenderGroupShaderEffect(SceneID scene, RenderGroupID group, const QString& shaderPath,
+                                    GLShaderEffectId requested, std::function<void(GLShaderEffectId)> callback);
+    void addAppearanceShaderEffect(SceneID scene, RenderGroupID group, SceneObjectID object,
+                                   GLAppearanceID appearance, const QString& shaderPath, GLShaderEffectId requested,
+                                   std::function<void(GLShaderEffectId)> callback);
+
     Scene* displayedScene() const { return m_displayedScene; }
     void setDisplayedScene(Scene* scene) { m_displayedScene = scene; }
     std::vector<Scene*>& additionalScenes() { return m_additionalScenes; }
@@ -132,6 +231,19 @@ private:
     friend class GLWorker;
     void construct(bool singleThreaded);
     void endRenderThread();
+    void deleteGeoObjects();
+    static void markModified();
+    static void postToGui(std::function<void()> fun);
+    // The ressource of that identifier, from the ressource manager or the
+    // installed lookup; null when neither knows it. Any thread.
+    Ressource* findRessource(RessourceID id);
+    // On the render thread with the manager's lock held: the object, or null
+    // after one ov_verify naming the missing identifier at line.
+    GeoObject* findGeoObject(GeoObjectID id, int line);
+
+    Quill::OpaqueList<GeoObjectID, GeoObject*> m_geoObjects;
+    // Identifiers handed out for media; render thread only.
+    Quill::OpaqueList<MediaID, char> m_mediaIds;
 
     std::shared_ptr<GLRenderer> m_renderer;
     std::shared_ptr<SceneManager> m_sceneManager;
@@ -151,6 +263,7 @@ private:
     bool m_glInitialized = false;
     bool m_initializing = false;
     bool m_threadEnded = false;
+    std::atomic<bool> m_renderThreadDone{false};
     bool m_fixedStepMode = false;
     double m_fixedFrameStep = 1000.0 / 60.0;
     QString m_device;

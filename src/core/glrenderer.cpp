@@ -1,6 +1,7 @@
 #include "src/core/glrenderer.h"
 
 #include "src/core/glshadereffect.h"
+#include "src/core/glshadereffectmanager.h"
 #include "src/appearance/blankappearance.h"
 #include "src/appearance/glappearance.h"
 #include "src/geometry/geoobject.h"
@@ -9,16 +10,25 @@
 #include "src/core/rendergroup.h"
 #include "src/core/scene.h"
 #include "src/core/sceneglobject.h"
+#include "src/core/gltransition.h"
+#include "src/core/shadereffectstack.h"
+#include "src/appearance/glappearancebackend.h"
 #include "src/core/ovcheck.h"
 #include "src/core/processidentity.h"
 #include "src/core/glcontextguard.h"
+#include "src/core/glutils.h"
+#include "src/core/nditexturesender.h"
+#include "src/core/spoutsyphontexturesender.h"
 
+#include <QCoreApplication>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions_3_3_Core>
 #include <QOpenGLShaderProgram>
 #include <QSurface>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <atomic>
 #include <chrono>
 #include <vector>
@@ -108,16 +118,13 @@ struct GLRenderer::Pass
         u.dirty = true;
     }
 
-    void initializeGL()
+    void initializeGL(Functions* f)
     {
         if (program)
             return;
         program = new QOpenGLShaderProgram;
-        compiled = ov_verify(program->addShaderFromSourceFile(QOpenGLShader::Vertex, QString::fromLatin1(kVertexShader))
-                                 && program->addShaderFromSourceFile(QOpenGLShader::Fragment, fragmentFile)
-                                 && program->link(),
-                             OV_CHECK_MSG("src/core/glrenderer", QStringLiteral("Could not build ") + fragmentFile
-                                                                    + QStringLiteral(" : ") + program->log()));
+        compiled = buildShaderProgram(program, ShaderInput::File, QString::fromLatin1(kVertexShader), fragmentFile, f,
+                                      "src/core/glrenderer");
         if (!compiled)
             return;
         program->bind();
@@ -193,6 +200,9 @@ GLRenderer::GLRenderer()
 
 GLRenderer::~GLRenderer()
 {
+    // The programs outlive the renderer in tests; their erase hooks must not.
+    for (auto& entry : m_lookLocations)
+        QObject::disconnect(entry.second.erase);
     releaseGL();
     g_liveRenderers.fetch_sub(1);
 }
@@ -208,6 +218,7 @@ void GLRenderer::initializeGL(QOpenGLContext* context, QSurface* surface)
     if (!ov_verify(f && f->initializeOpenGLFunctions(),
                    OV_CHECK_MSG("src/core/glrenderer", QStringLiteral("OpenGL 3.3 core functions are not available"))))
         return;
+    m_functions = f;
 
     if (!g_shared.fallbackTexture) {
         static const unsigned char zeros[16] = {};
@@ -221,18 +232,32 @@ void GLRenderer::initializeGL(QOpenGLContext* context, QSurface* surface)
     }
     if (!g_shared.vertexArray) {
         createFullscreenQuad(f, g_shared.vertexArray, g_shared.vertexBuffer, g_shared.indexBuffer);
-        m_passThroughPass->initializeGL();
+        m_passThroughPass->initializeGL(f);
         g_shared.passThrough = m_passThroughPass->program;
     }
     f->glClearColor(0.f, 0.f, 0.f, 0.f);
 
-    m_finalPass->initializeGL();
+    m_finalPass->initializeGL(f);
     m_finalPass->set(FinalResolution, float(m_width), float(m_height));
     m_finalPass->set(FinalFxaa, m_fxaa ? 1.f : 0.f);
-    m_composePass->initializeGL();
+    m_composePass->initializeGL(f);
     m_composePass->set(ComposeResolution, float(m_width), float(m_height));
     m_finalPass->set(FinalMasterOpacity, m_masterOpacity);
     m_initialised = true;
+
+    // The senders are made with the GL side, named after the product, and
+    // the ones switched on before now are set up with it.
+    const QString senderName = QCoreApplication::applicationName() + QStringLiteral("-output");
+    for (auto& slot : m_outputSenders) {
+        if (slot.sender)
+            slot.sender->free();
+    }
+    m_outputSenders[SpoutSenderEntry].sender = std::make_unique<SpoutSyphonTextureSender>(senderName);
+    m_outputSenders[NdiSenderEntry].sender = std::make_unique<NDITextureSender>(senderName);
+    for (auto& slot : m_outputSenders) {
+        if (slot.enabled)
+            slot.sender->init(m_context, m_surface, m_width, m_height);
+    }
 }
 
 void GLRenderer::releaseGL()
@@ -249,6 +274,11 @@ void GLRenderer::releaseGL()
     m_passThroughPass->releaseGL();
     m_finalPass->releaseGL();
     m_composePass->releaseGL();
+    for (auto& slot : m_outputSenders) {
+        if (slot.sender)
+            slot.sender->free();
+    }
+    m_functions = nullptr;
     m_initialised = false;
 }
 
@@ -258,6 +288,48 @@ void GLRenderer::setRenderingResolution(int width, int height)
     m_height = height;
     m_finalPass->set(FinalResolution, float(width), float(height));
     m_composePass->set(ComposeResolution, float(width), float(height));
+    if (m_initialised) {
+        for (auto& slot : m_outputSenders) {
+            if (slot.sender)
+                slot.sender->resize(width, height);
+        }
+    }
+}
+
+void GLRenderer::setOutputSenderEnabled(int entry, bool enabled)
+{
+    if (!ov_verify(entry >= 0 && entry < OutputSenderCount,
+                   OV_CHECK_MSG("src/core/glrenderer", QStringLiteral("No such output sender %1").arg(entry))))
+        return;
+    OutputSenderSlot& slot = m_outputSenders[std::size_t(entry)];
+    if (slot.sender) {
+        if (enabled)
+            slot.sender->init(m_context, m_surface, m_width, m_height);
+        else
+            slot.sender->free();
+    }
+    slot.enabled = enabled;
+}
+
+bool GLRenderer::isOutputSenderEnabled(int entry) const
+{
+    return entry >= 0 && entry < OutputSenderCount && m_outputSenders[std::size_t(entry)].enabled;
+}
+
+bool GLRenderer::hasInitializedOutputSender() const
+{
+    for (const auto& slot : m_outputSenders) {
+        if (slot.sender && slot.sender->isInitialized())
+            return true;
+    }
+    return false;
+}
+
+AbstractTextureSender* GLRenderer::outputSender(int entry) const
+{
+    if (entry < 0 || entry >= OutputSenderCount)
+        return nullptr;
+    return m_outputSenders[std::size_t(entry)].sender.get();
 }
 
 void GLRenderer::setFxaaEnabled(bool enabled)
@@ -292,6 +364,33 @@ void GLRenderer::applyEffect(Functions* f, GLShaderEffect* effect, GLName frameb
     f->glViewport(0, 0, width, height);
     effect->program()->bind();
     effect->renderPasses(framebuffer, output, width, height, f, m_stencilTestOn);
+}
+
+void GLRenderer::renderEffectToTexture(unsigned effectId, GLName framebuffer, GLName output, int width, int height,
+                                       Functions* f)
+{
+    GLShaderEffectManager* manager = ShaderEffectStack::shaderEffectManager();
+    const GLShaderEffectId id(effectId);
+    if (!manager || !f || !manager->hasShaderEffect(id))
+        return;
+    GLShaderEffect* effect = manager->shaderEffectUnlocked(id);
+    if (!effect || !effect->isSuccessfullyCompiled() || !effect->program())
+        return;
+    f->glViewport(0, 0, width, height);
+    f->glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    f->glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, output, 0);
+    f->glClear(GL_COLOR_BUFFER_BIT);
+    effect->program()->bind();
+    f->glDisable(GL_BLEND);
+    const bool stencilWasOn = m_stencilTestOn;
+    setStencilTest(f, false);
+    effect->renderPasses(framebuffer, output, width, height, f, false);
+    setStencilTest(f, stencilWasOn);
+    f->glEnable(GL_BLEND);
+    f->glBindTexture(GL_TEXTURE_2D, output);
+    f->glGenerateMipmap(GL_TEXTURE_2D);
+    f->glBindTexture(GL_TEXTURE_2D, 0);
+    f->glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
 void GLRenderer::composeLayer(Functions* f, GLName framebuffer, GLName layer, GLName backdrop, GLName output,
@@ -343,13 +442,13 @@ void GLRenderer::passThrough(Functions* f, GLName framebuffer, GLName input, GLN
 }
 
 void GLRenderer::resolveMultisample(Functions* f, GLName framebuffer, GLName texture, GLName multisampledFramebuffer,
-                                    int width, int height)
+                                    int width, int height, bool withStencil)
 {
     f->glBindFramebuffer(GL_DRAW_FRAMEBUFFER, framebuffer);
     f->glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
     f->glBindFramebuffer(GL_READ_FRAMEBUFFER, multisampledFramebuffer);
-    f->glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT,
-                         GL_NEAREST);
+    f->glBlitFramebuffer(0, 0, width, height, 0, 0, width, height,
+                         withStencil ? GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT : GL_COLOR_BUFFER_BIT, GL_NEAREST);
     f->glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
     f->glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
 }
@@ -379,6 +478,11 @@ void GLRenderer::clearToTexture(GLName framebuffer, GLName texture, const std::f
     f->glBindFramebuffer(GL_FRAMEBUFFER, 0);
     if (then)
         then(framebuffer, texture);
+}
+
+void GLRenderer::clearToTextureAndSend(GLName framebuffer, GLName texture)
+{
+    clearToTexture(framebuffer, texture, [this](GLName, GLName cleared) { sendToOutputs(cleared); });
 }
 
 QImage GLRenderer::textureToImage(GLName texture, Functions* f)
@@ -563,9 +667,267 @@ void GLRenderer::drawFullscreenQuad(Functions* f)
 
 namespace OV2 {
 
+namespace {
+
+GLRenderer::TextureLooks g_textureLooks;
+
+} // namespace
+
+void GLRenderer::setTextureLooks(const TextureLooks& looks)
+{
+    g_textureLooks = looks;
+}
+
+bool GLRenderer::isTextureLook(const GLAppearance* appearance)
+{
+    return appearance && g_textureLooks.isTexture && g_textureLooks.isTexture(appearance);
+}
+
+GLRenderer::GLName GLRenderer::textureOfLook(const GLAppearance* appearance)
+{
+    return isTextureLook(appearance) && g_textureLooks.texture ? g_textureLooks.texture(appearance) : 0u;
+}
+
+bool GLRenderer::hasTextureEffects(const GLAppearance* appearance)
+{
+    if (!isTextureLook(appearance) || !g_textureLooks.effects)
+        return false;
+    const ShaderEffectStack* stack = g_textureLooks.effects(appearance);
+    return stack && !stack->isEmpty();
+}
+
+bool GLRenderer::needsEvenOddFill(const GLAppearance* appearance)
+{
+    return appearance && appearance->backend() && appearance->backend()->usesStencilFill();
+}
+
 bool GLRenderer::effectActive(const GLShaderEffect* effect)
 {
     return effect && effect->isActivated() && effect->isSuccessfullyCompiled();
+}
+
+void GLRenderer::setStencilTest(Functions* f, bool on)
+{
+    if (m_stencilTestOn == on)
+        return;
+    m_stencilTestOn = on;
+    if (on)
+        f->glEnable(GL_STENCIL_TEST);
+    else
+        f->glDisable(GL_STENCIL_TEST);
+}
+
+void GLRenderer::setColorWrites(Functions* f, bool on)
+{
+    if (m_colorWritesOn == on)
+        return;
+    m_colorWritesOn = on;
+    const GLboolean v = on ? GL_TRUE : GL_FALSE;
+    f->glColorMask(v, v, v, v);
+}
+
+void GLRenderer::sendToOutputs(GLName texture)
+{
+    m_lastOutputTexture = texture;
+    ++m_outputFrames;
+    bool colourOn = false;
+    for (auto& slot : m_outputSenders) {
+        if (!slot.sender || !slot.sender->isInitialized())
+            continue;
+        if (!colourOn && m_functions) {
+            setColorWrites(m_functions, true);
+            colourOn = true;
+        }
+        slot.sender->send(texture);
+    }
+}
+
+void GLRenderer::keepImageOutsideStencil(Functions* f, GLName framebuffer, GLName input, GLName output, int width,
+                                         int height, int reference, int mask)
+{
+    // An effect limited by the stencil clears its whole output first; where
+    // the stencil kept it out, the image it was given shows unchanged.
+    setStencilTest(f, true);
+    f->glStencilFunc(GL_NOTEQUAL, reference, mask);
+    f->glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+    passThrough(f, framebuffer, input, output, width, height);
+    f->glDisable(GL_BLEND);
+    f->glStencilFunc(GL_EQUAL, reference, mask);
+}
+
+void GLRenderer::setMasterClipStencil(Functions* f, bool on)
+{
+    setStencilTest(f, on);
+    if (on)
+        f->glStencilFunc(GL_EQUAL, 8, 8);
+    f->glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+}
+
+void GLRenderer::clearClipBit(Functions* f, const int rect[4])
+{
+    f->glEnable(GL_SCISSOR_TEST);
+    f->glScissor(rect[0], rect[1], rect[2], rect[3]);
+    f->glStencilMask(m_clipBit);
+    f->glClear(GL_STENCIL_BUFFER_BIT);
+    f->glDisable(GL_SCISSOR_TEST);
+    m_clipBitDirty = false;
+}
+
+void GLRenderer::objectScissor(const SceneGLObject* object, int rect[4]) const
+{
+    // Bounds of the mesh in canvas units (half the smaller dimension), then
+    // in pixels with a margin of 2 on each side.
+    const GeoObject* geometry = object ? object->geometry() : nullptr;
+    if (!geometry || geometry->vertices().empty()) {
+        rect[0] = 0;
+        rect[1] = 0;
+        rect[2] = m_width;
+        rect[3] = m_height;
+        return;
+    }
+    float minX = geometry->vertices().front().x, maxX = minX;
+    float minY = geometry->vertices().front().y, maxY = minY;
+    for (const auto& v : geometry->vertices()) {
+        minX = std::min(minX, v.x);
+        maxX = std::max(maxX, v.x);
+        minY = std::min(minY, v.y);
+        maxY = std::max(maxY, v.y);
+    }
+    const float half = 0.5f * float(std::min(m_width, m_height));
+    const float x0 = 0.5f * float(m_width) + minX * half - 2.f;
+    const float y0 = 0.5f * float(m_height) + minY * half - 2.f;
+    rect[0] = int(std::floor(x0));
+    rect[1] = int(std::floor(y0));
+    rect[2] = int(std::ceil((maxX - minX) * half + 4.f)) + 1;
+    rect[3] = int(std::ceil((maxY - minY) * half + 4.f)) + 1;
+}
+
+bool GLRenderer::meshCoversFrame(const GeoObject* geometry, int width, int height)
+{
+    if (!geometry || width <= 0 || height <= 0)
+        return false;
+    const auto& vertices = geometry->vertices();
+    const auto& uv = geometry->textureCoordinates();
+    if (vertices.empty() || uv.size() != vertices.size())
+        return false;
+    const float half = 0.5f * float(std::min(width, height));
+    constexpr float tolerance = 2.f;
+    bool corner[4] = {false, false, false, false};
+    for (std::size_t k = 0; k < vertices.size(); ++k) {
+        // Pixel position of the vertex, bottom-left origin, against where its
+        // texture coordinate falls on the frame.
+        const float px = 0.5f * float(width) + vertices[k].x * half;
+        const float py = 0.5f * float(height) + vertices[k].y * half;
+        const float ex = uv[k].x * float(width);
+        const float ey = uv[k].y * float(height);
+        if (std::abs(px - ex) >= tolerance || std::abs(py - ey) >= tolerance)
+            return false;
+        const bool u0 = uv[k].x <= 0.f, u1 = uv[k].x >= 1.f, v0 = uv[k].y <= 0.f, v1 = uv[k].y >= 1.f;
+        corner[0] = corner[0] || (u0 && v0);
+        corner[1] = corner[1] || (u1 && v0);
+        corner[2] = corner[2] || (u1 && v1);
+        corner[3] = corner[3] || (u0 && v1);
+    }
+    return corner[0] && corner[1] && corner[2] && corner[3];
+}
+
+GLRenderer::GLName GLRenderer::directTexture(Scene* scene) const
+{
+    if (!m_directTextureShortcut || !scene || scene->renderGroupCount() != 1)
+        return 0;
+    if (!scene->effects()->isEmpty())
+        return 0;
+    RenderGroup* group = *scene->renderGroups().begin();
+    if (!group || !group->effects()->isEmpty() || group->sceneObjects().size() != 1)
+        return 0;
+    const SceneGLObject* object = *group->sceneObjects().begin();
+    if (!object || object->hidden() || object->clipped() || object->appearances().size() == 0)
+        return 0;
+    const GLAppearance* look = *object->appearances().begin();
+    if (!isTextureLook(look) || hasTextureEffects(look))
+        return 0;
+    const GeoObject* geometry = object->geometry();
+    if (!geometry || !geometry->isWarpGrid() || !meshCoversFrame(geometry, m_width, m_height))
+        return 0;
+    return textureOfLook(look);
+}
+
+const GLRenderer::LookLocations& GLRenderer::lookLocations(QOpenGLShaderProgram* program)
+{
+    // Looked up once per program: a uniform lookup is a GL query.
+    auto it = m_lookLocations.find(program);
+    if (it != m_lookLocations.end() && it->second.programId == program->programId())
+        return it->second;
+    LookLocations locations;
+    locations.programId = program->programId();
+    locations.time = program->uniformLocation("time");
+    locations.instance = program->uniformLocation("instance");
+    if (it == m_lookLocations.end()) {
+        locations.erase = QObject::connect(program, &QObject::destroyed,
+                                           [this, program] { m_lookLocations.erase(program); });
+        it = m_lookLocations.emplace(program, locations).first;
+    } else {
+        locations.erase = it->second.erase;
+        it->second = locations;
+    }
+    return it->second;
+}
+
+void GLRenderer::drawInstances(GLAppearance* appearance, int reference, int mask, Functions* f, bool evenOdd)
+{
+    QOpenGLShaderProgram* program = appearance->program();
+    const GLint instanceLocation = lookLocations(program).instance;
+    const int instances = 1;
+    const bool depth = evenOdd && m_colorWritesOn;
+    if (depth) {
+        f->glEnable(GL_DEPTH_TEST);
+        f->glDepthMask(GL_TRUE);
+        f->glDepthFunc(GL_LEQUAL);
+        f->glClearDepth(1.0);
+    }
+    for (int i = 0; i < instances; ++i) {
+        if (depth)
+            f->glClear(GL_DEPTH_BUFFER_BIT);
+        if (i == 1 && evenOdd) {
+            // Only the first instance is limited to the even-odd shape.
+            reference &= ~int(m_clipBit);
+            mask &= ~int(m_clipBit);
+            f->glStencilFunc(GL_EQUAL, reference, mask);
+        }
+        program->bind();
+        if (instanceLocation >= 0)
+            f->glUniform1i(instanceLocation, i);
+        appearance->draw(f);
+    }
+    if (depth) {
+        f->glDisable(GL_DEPTH_TEST);
+        f->glDepthMask(GL_FALSE);
+    }
+}
+
+void GLRenderer::drawEvenOddShape(Functions* f, SceneGLObject* object)
+{
+    BlankAppearance* shape = object->defaultAppearance();
+    if (!shape || !shape->isInitialized() || !shape->program())
+        return;
+    setColorWrites(f, false);
+    setStencilTest(f, true);
+    if (!shape->doRotation())
+        shape->setDoRotation(true);
+    shape->program()->bind();
+    const GLint time = lookLocations(shape->program()).time;
+    if (time >= 0)
+        f->glUniform1f(time, float(m_time));
+    if (m_clipBitDirty) {
+        int rect[4];
+        objectScissor(object, rect);
+        clearClipBit(f, rect);
+    }
+    f->glStencilMask(m_clipBit);
+    f->glStencilFunc(GL_ALWAYS, 255, 255);
+    f->glStencilOp(GL_KEEP, GL_KEEP, GL_INVERT);
+    shape->draw(f);
+    f->glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
 }
 
 void GLRenderer::drawClipMasks(SceneGLObject* object, Functions* f)
@@ -575,59 +937,139 @@ void GLRenderer::drawClipMasks(SceneGLObject* object, Functions* f)
     if (object->clipShape() && !object->mask() && object->hasOnlyUnprocessedTexture())
         return;
     BlankAppearance* shape = object->defaultAppearance();
-    if (!shape || !shape->isInitialized())
+    if (!shape || !shape->isInitialized() || !shape->program())
         return;
-    shape->setDoRotation(false);
+    setStencilTest(f, true);
+    if (shape->doRotation())
+        shape->setDoRotation(false);
+    int c = 0;
+    if (needsEvenOddFill(shape)) {
+        c = int(m_clipBit);
+        if (m_clipBitDirty) {
+            int rect[4];
+            objectScissor(object, rect);
+            clearClipBit(f, rect);
+        }
+        f->glStencilMask(m_clipBit);
+        f->glStencilFunc(GL_ALWAYS, 1, 0xFF);
+        f->glStencilOp(GL_KEEP, GL_KEEP, GL_INVERT);
+        shape->draw(f);
+        m_clipBitDirty = true;
+    }
     f->glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
     if (object->mask()) {
         f->glStencilMask(2);
-        f->glStencilFunc(GL_EQUAL, 2, 0);
+        f->glStencilFunc(GL_EQUAL, c + 2, c);
         shape->draw(f);
-    }
-    if (object->clipShape()) {
+    } else if (object->clipShape()) {
         const GeoObject* geometry = object->geometry();
         const int bits = clipShapeBits(geometry && geometry->isWarpGrid());
         f->glStencilMask(bits);
-        f->glStencilFunc(GL_EQUAL, bits, 0);
+        f->glStencilFunc(GL_EQUAL, c + bits, c);
         shape->draw(f);
     }
     f->glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
 }
 
-void GLRenderer::drawSceneObject(RenderGroup* group, SceneGLObject* object, Functions* f)
+void GLRenderer::processTextureEffects(Functions* f, GLAppearance* appearance, GLName input, GLName framebuffer,
+                                       int width, int height)
+{
+    if (!g_textureLooks.effects || !g_textureLooks.processingTargets || !g_textureLooks.setTexture)
+        return;
+    const ShaderEffectStack* stack = g_textureLooks.effects(appearance);
+    GLName processing = 0;
+    GLName targets[2] = {0, 0};
+    g_textureLooks.processingTargets(processing, targets[0], targets[1]);
+    if (!stack || !processing || !targets[0] || !targets[1])
+        return;
+    const bool stencilWasOn = m_stencilTestOn;
+    setStencilTest(f, false);
+    constexpr int size = 1024;
+    f->glViewport(0, 0, size, size);
+    f->glBindFramebuffer(GL_FRAMEBUFFER, processing);
+    f->glDisable(GL_BLEND);
+    GLName current = input;
+    int next = 0;
+    stack->collectExistingShaderEffects(m_textureEffectList);
+    for (GLShaderEffect* effect : m_textureEffectList) {
+        if (!effectActive(effect))
+            continue;
+        applyEffect(f, effect, processing, current, targets[next], size, size);
+        current = targets[next];
+        next = 1 - next;
+    }
+    f->glEnable(GL_BLEND);
+    f->glViewport(0, 0, width, height);
+    f->glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    g_textureLooks.setTexture(appearance, current);
+    setStencilTest(f, stencilWasOn);
+}
+
+void GLRenderer::drawSceneObject(RenderGroup* group, SceneGLObject* object, Functions* f, GLName framebuffer,
+                                 int width, int height)
 {
     if (!object || object->hidden() || object->appearances().size() == 0)
         return;
-    f->glEnable(GL_STENCIL_TEST);
-    f->glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    setStencilTest(f, true);
+    bool evenOddDrawn = false;
     for (GLAppearance* a : object->appearances()) {
-        if (!a || !a->isInitialized())
-            continue;
-        // Outside masks (bit 1); a clipped object also only inside the
-        // group's curve clip shapes (bit 2).
-        int reference = 0;
-        int mask = 3;
-        if (object->clipped() || (group && group->effectsClipped())) {
-            reference += 4;
-            mask += 4;
+        if (needsEvenOddFill(a)) {
+            drawEvenOddShape(f, object);
+            evenOddDrawn = true;
+            break;
         }
+    }
+    int rect[4];
+    objectScissor(object, rect);
+    const bool effectsClipped = group && group->effectsClipped();
+    setColorWrites(f, true);
+    for (GLAppearance* a : object->appearances()) {
+        if (!a || !a->isInitialized() || !a->program())
+            continue;
+        const bool texture = isTextureLook(a);
+        GLName original = 0;
+        bool restore = false;
+        if (texture) {
+            original = textureOfLook(a);
+            if (original == 0)
+                continue;
+            if (hasTextureEffects(a)) {
+                processTextureEffects(f, a, original, framebuffer, width, height);
+                restore = true;
+            }
+        }
+        const bool evenOdd = needsEvenOddFill(a);
+        QOpenGLShaderProgram* program = a->program();
+        program->bind();
+        const GLint time = lookLocations(program).time;
+        if (time >= 0)
+            f->glUniform1f(time, float(m_time));
+        const StencilTest t = appearanceStencil(evenOdd, texture, effectsClipped, object->clipped(),
+                                                object->clipShape(), m_clipBit);
+        f->glEnable(GL_SCISSOR_TEST);
+        f->glScissor(rect[0], rect[1], rect[2], rect[3]);
         // Where the object is not covered yet, overlapping triangles of one
         // look combine by maximum; over earlier looks it blends normally.
         f->glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
-        f->glStencilFunc(GL_EQUAL, reference, mask);
+        f->glStencilFunc(GL_EQUAL, t.reference, t.mask);
         f->glBlendEquation(GL_MAX);
-        a->draw(f);
-        f->glStencilFunc(GL_EQUAL, reference + 1, mask);
+        drawInstances(a, t.reference, t.mask, f, evenOdd);
+        f->glStencilFunc(GL_EQUAL, t.reference + 1, t.mask);
         f->glBlendEquation(GL_FUNC_ADD);
-        a->draw(f);
+        drawInstances(a, t.reference + 1, t.mask, f, evenOdd);
         // Marks bit 0 wherever the look's triangles cover.
         f->glStencilMask(1);
         f->glStencilOp(GL_REPLACE, GL_KEEP, GL_KEEP);
-        f->glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
-        a->draw(f);
-        f->glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        setColorWrites(f, false);
+        drawInstances(a, t.reference + 1, t.mask, f, evenOdd);
+        setColorWrites(f, true);
         f->glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+        if (restore)
+            g_textureLooks.setTexture(a, original);
     }
+    f->glDisable(GL_SCISSOR_TEST);
+    if (evenOddDrawn)
+        m_clipBitDirty = true;
 }
 
 void GLRenderer::renderSceneGroups(Scene* scene, GLRenderFramebuffer* framebuffer, Functions* f, bool toSecond)
@@ -647,69 +1089,158 @@ void GLRenderer::renderSceneGroups(Scene* scene, GLRenderFramebuffer* framebuffe
         f->glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
         f->glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     };
+    setColorWrites(f, true);
+    setStencilTest(f, false);
+    f->glViewport(0, 0, w, h);
     f->glStencilMask(0xFF);
     clearTexture(accumulation);
     clearTexture(spare);
     clearTexture(layer);
-
-    std::vector<RenderGroup*> groups;
-    for (RenderGroup* g : scene->renderGroups())
-        groups.push_back(g);
-
-    // The last group of the list is drawn first: the first one ends on top.
-    for (auto it = groups.rbegin(); it != groups.rend(); ++it) {
-        RenderGroup* group = *it;
-        bool drawable = false;
-        for (SceneGLObject* o : group->sceneObjects())
-            drawable = drawable || (o && !o->hidden() && !o->mask() && o->appearances().size() > 0);
-        if (!drawable)
-            continue;
-
+    if (msaa) {
+        // Bits 3 and 7 of the multisampled stencil live across groups; they
+        // start clean every frame.
         f->glBindFramebuffer(GL_FRAMEBUFFER, drawFb);
-        if (!msaa)
-            f->glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, layer, 0);
-        f->glViewport(0, 0, w, h);
-        f->glStencilMask(0x17);
         f->glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-        f->glEnable(GL_BLEND);
-        f->glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-        f->glEnable(GL_STENCIL_TEST);
-        f->glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
-        for (SceneGLObject* o : group->sceneObjects()) {
-            if (o && (o->mask() || o->clipShape()))
-                drawClipMasks(o, f);
-        }
-        f->glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-        for (SceneGLObject* o : group->sceneObjects()) {
-            if (o && !o->mask())
-                drawSceneObject(group, o, f);
-        }
-        f->glDisable(GL_STENCIL_TEST);
-        f->glStencilMask(0xFF);
-        if (msaa)
-            resolveMultisample(f, fb, layer, drawFb, w, h);
+    }
+    m_clipBitDirty = false;
 
-        f->glDisable(GL_BLEND);
-        for (GLShaderEffect* e : group->shaderEffects()) {
-            if (!effectActive(e))
+    m_groups.clear();
+    m_traits.clear();
+    bool anyDrawable = false;
+    for (RenderGroup* g : scene->renderGroups()) {
+        m_groups.push_back(g);
+        GroupTraits traits;
+        for (SceneGLObject* o : g->sceneObjects()) {
+            if (!o || o->hidden())
                 continue;
-            applyEffect(f, e, fb, layer, spare, w, h);
-            std::swap(layer, spare);
+            if (o->appearances().size() > 0)
+                traits.drawable = true;
+            if (o->mask() || (o->clipped() && o->hasOnlyUnprocessedTexture()))
+                traits.needsOwnLayer = true;
         }
-        composeLayer(f, fb, layer, accumulation, spare, w, h, group->blendMode(), group->opacity() * 0.01f,
-                     msaa && group->msaaCorrection());
-        std::swap(accumulation, spare);
-        f->glEnable(GL_BLEND);
+        g->collectExistingShaderEffects(m_effectList);
+        for (GLShaderEffect* e : m_effectList)
+            traits.activeEffect = traits.activeEffect || effectActive(e);
+        traits.plainBlend = g->blendMode() == NORMAL && g->opacity() * 0.01f > 0.99f;
+        anyDrawable = anyDrawable || traits.drawable;
+        m_traits.push_back(traits);
     }
 
-    f->glDisable(GL_BLEND);
-    for (GLShaderEffect* e : scene->shaderEffects()) {
-        if (!effectActive(e))
-            continue;
-        applyEffect(f, e, fb, accumulation, spare, w, h);
-        std::swap(accumulation, spare);
+    if (anyDrawable) {
+        planGroups(m_traits, m_steps);
+        const bool severalGroups = m_groups.size() > 1;
+        for (std::size_t stepIndex = 0; stepIndex < m_steps.size(); ++stepIndex) {
+            const GroupStep& step = m_steps[stepIndex];
+            RenderGroup* group = m_groups[std::size_t(step.group)];
+            // The stencil is read after a resolve only by the group's own
+            // effects and, after the last group, by the scene, transition
+            // and master effects; resolving it costs as much as the colour.
+            const bool resolveStencil =
+                m_traits[std::size_t(step.group)].activeEffect || stepIndex + 1 == m_steps.size();
+            const bool correction = msaa && group->msaaCorrection();
+            if (step.draw) {
+                f->glBindFramebuffer(GL_FRAMEBUFFER, drawFb);
+                if (!msaa)
+                    f->glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, layer, 0);
+                f->glViewport(0, 0, w, h);
+                if (step.clearLayer) {
+                    // Bits 3 and 7 survive from group to group.
+                    setColorWrites(f, true);
+                    f->glStencilMask(0x17);
+                    f->glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+                }
+                bool visibleContent = false;
+                for (SceneGLObject* o : group->sceneObjects()) {
+                    if (o && (o->mask() || o->clipShape())) {
+                        setStencilTest(f, true);
+                        setColorWrites(f, false);
+                        drawClipMasks(o, f);
+                    }
+                }
+                setColorWrites(f, true);
+                for (SceneGLObject* o : group->sceneObjects()) {
+                    if (o && !o->mask()) {
+                        setStencilTest(f, true);
+                        drawSceneObject(group, o, f, drawFb, w, h);
+                        visibleContent = visibleContent || (!o->hidden() && o->appearances().size() > 0);
+                    }
+                }
+                setColorWrites(f, true);
+                if (!step.compose)
+                    continue;
+                if (msaa)
+                    resolveMultisample(f, fb, layer, drawFb, w, h, resolveStencil);
+                if (m_traits[std::size_t(step.group)].activeEffect) {
+                    setStencilTest(f, false);
+                    f->glDisable(GL_BLEND);
+                    group->collectExistingShaderEffects(m_effectList);
+                    std::size_t last = m_effectList.size();
+                    for (std::size_t k = 0; k < m_effectList.size(); ++k)
+                        if (effectActive(m_effectList[k]))
+                            last = k;
+                    for (std::size_t k = 0; k < m_effectList.size(); ++k) {
+                        if (!effectActive(m_effectList[k]))
+                            continue;
+                        if (k == last) {
+                            const StencilTest t = groupEffectStencil(group->shadersClipped());
+                            setStencilTest(f, true);
+                            f->glStencilFunc(GL_EQUAL, t.reference, t.mask);
+                            f->glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+                            applyEffect(f, m_effectList[k], fb, layer, spare, w, h);
+                            // Without clipping only masks keep the effect out.
+                            if (group->shadersClipped() || m_traits[std::size_t(step.group)].needsOwnLayer)
+                                keepImageOutsideStencil(f, fb, layer, spare, w, h, t.reference, t.mask);
+                        } else {
+                            applyEffect(f, m_effectList[k], fb, layer, spare, w, h);
+                        }
+                        std::swap(layer, spare);
+                    }
+                    f->glEnable(GL_BLEND);
+                }
+                setStencilTest(f, false);
+                if (severalGroups || visibleContent) {
+                    composeLayer(f, fb, layer, accumulation, spare, w, h, group->blendMode(),
+                                 group->opacity() * 0.01f, correction);
+                    std::swap(accumulation, spare);
+                } else {
+                    std::swap(layer, accumulation);
+                }
+            } else if (step.flushOpenLayer) {
+                setColorWrites(f, true);
+                setStencilTest(f, false);
+                if (msaa)
+                    resolveMultisample(f, fb, layer, drawFb, w, h, resolveStencil);
+                composeLayer(f, fb, layer, accumulation, spare, w, h, NORMAL, 1.f, correction);
+                std::swap(accumulation, spare);
+            }
+        }
     }
-    f->glEnable(GL_BLEND);
+
+    // Scene effects, the last one limited to the scene's clip shapes when
+    // the scene's shaders are clipped.
+    scene->collectExistingShaderEffects(m_effectList);
+    std::size_t last = m_effectList.size();
+    for (std::size_t k = 0; k < m_effectList.size(); ++k)
+        if (effectActive(m_effectList[k]))
+            last = k;
+    if (last < m_effectList.size()) {
+        setStencilTest(f, false);
+        f->glDisable(GL_BLEND);
+        for (std::size_t k = 0; k <= last; ++k) {
+            if (!effectActive(m_effectList[k]))
+                continue;
+            if (k == last && scene->shadersClipped()) {
+                setMasterClipStencil(f, true);
+                applyEffect(f, m_effectList[k], fb, accumulation, spare, w, h);
+                keepImageOutsideStencil(f, fb, accumulation, spare, w, h, 8, 8);
+            } else {
+                applyEffect(f, m_effectList[k], fb, accumulation, spare, w, h);
+            }
+            std::swap(accumulation, spare);
+        }
+        setStencilTest(f, false);
+        f->glEnable(GL_BLEND);
+    }
     target->setMainTexture(accumulation);
 }
 
@@ -718,12 +1249,53 @@ void GLRenderer::renderScene(Scene* scene, const std::vector<GLShaderEffect*>& m
     if (!scene || !m_initialised)
         return;
     GLContextGuard scope(m_context, m_surface, GLContextGuard::OnFailure::Fatal, "src/core/glrenderer", __LINE__);
-    Functions* f = m_context->versionFunctions<Functions>();
+    // The table resolved at initialisation: asking the context again each
+    // frame would allocate.
+    Functions* f = m_functions;
     GLRenderTexture* target = scene->mainRenderTexture();
-    if (!f || !target || !target->framebuffer() || scene->renderGroupCount() == 0)
+    if (!f || !target || !target->framebuffer())
         return;
     GLRenderFramebuffer* framebuffer = target->framebuffer();
     scene->lockRenderTexture(f, true);
+    if (scene->renderGroupCount() == 0) {
+        scene->unlockRenderTexture(f, false);
+        return;
+    }
+    const int w = framebuffer->width();
+    const int h = framebuffer->height();
+    const GLName fb = framebuffer->framebuffer();
+
+    bool anyMaster = false;
+    for (GLShaderEffect* e : masterEffects)
+        anyMaster = anyMaster || effectActive(e);
+    GLTransition* transition = scene->transition();
+    const bool transitionRunning = transition && transition->isRunning();
+
+    if (!anyMaster && !transitionRunning) {
+        if (const GLName direct = directTexture(scene)) {
+            // The single full-frame texture is shown without drawing the
+            // scene; the final pass still runs when it changes the image, so
+            // a master fade or FXAA is never lost.
+            setStencilTest(f, false);
+            setColorWrites(f, true);
+            f->glDisable(GL_SCISSOR_TEST);
+            const GLName output = presentDirectTexture(f, fb, direct, framebuffer->textureA(), w, h);
+            if (output == direct) {
+                target->pushTexture(direct);
+                f->glFlush();
+                sendToOutputs(direct);
+                scene->unlockRenderTexture(f, false);
+                return;
+            }
+            target->setMainTexture(output);
+            f->glBindFramebuffer(GL_FRAMEBUFFER, 0);
+            f->glFlush();
+            sendToOutputs(output);
+            target->markWritten(f);
+            scene->unlockRenderTexture(f, false);
+            return;
+        }
+    }
 
     f->glClearColor(0, 0, 0, 0);
     m_stencilTestOn = false;
@@ -734,32 +1306,79 @@ void GLRenderer::renderScene(Scene* scene, const std::vector<GLShaderEffect*>& m
     f->glDisable(GL_STENCIL_TEST);
     f->glEnable(GL_BLEND);
     f->glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    f->glBlendEquation(GL_FUNC_ADD);
     f->glDisable(GL_DEPTH_TEST);
     f->glDepthMask(GL_FALSE);
     if (m_multisampling)
         f->glEnable(GL_MULTISAMPLE);
     else
         f->glDisable(GL_MULTISAMPLE);
-    const int w = framebuffer->width();
-    const int h = framebuffer->height();
-    const GLName fb = framebuffer->framebuffer();
     f->glBindFramebuffer(GL_FRAMEBUFFER, fb);
     f->glViewport(0, 0, w, h);
 
-    renderSceneGroups(scene, framebuffer, f, false);
+    bool transitionDrawn = false;
+    if (transitionRunning) {
+        Scene* begin = transition->beginSceneField();
+        Scene* end = transition->endSceneField();
+        ThreadAwareLocker effectGuard;
+        GLShaderEffect* effect = transition->effect(effectGuard);
+        if (end && end != begin && effect && effect->isSuccessfullyCompiled() && effect->program()) {
+            if (begin)
+                renderSceneGroups(begin, framebuffer, f, true);
+            // The message is only built when the check fails (per frame).
+            if (end != scene)
+                ov_assert(false, OV_CHECK_MSG("src/core/glrenderer",
+                                              QStringLiteral("Scene should be equal to the transition end scene")));
+            renderSceneGroups(scene, framebuffer, f, false);
+            const GLName output = framebuffer->textureA();
+            f->glBindFramebuffer(GL_FRAMEBUFFER, fb);
+            f->glViewport(0, 0, w, h);
+            effect->program()->bind();
+            transition->setProgressUniform(f);
+            setMasterClipStencil(f, scene->transitionClipped());
+            f->glDisable(GL_BLEND);
+            effect->renderPasses(fb, output, w, h, f, m_stencilTestOn);
+            // Outside the clip shapes the scene shows without transition.
+            if (scene->transitionClipped())
+                keepImageOutsideStencil(f, fb, target->mainTexture(), output, w, h, 8, 8);
+            f->glEnable(GL_BLEND);
+            setStencilTest(f, false);
+            target->setMainTexture(output);
+            transitionDrawn = true;
+            // The step in whole milliseconds; the run may end here.
+            transition->advance(std::int64_t(m_timeDelta));
+        }
+    }
+    if (!transitionDrawn) {
+        renderSceneGroups(scene, framebuffer, f, false);
+        // A transition whose shader cannot be drawn still runs its time, so
+        // that its end is signalled and the show goes on.
+        if (transitionRunning)
+            transition->advance(std::int64_t(m_timeDelta));
+    }
 
     // The render texture's image is the input; a scratch texture not holding
     // it is the spare.
     GLName input = target->mainTexture();
     GLName spare = framebuffer->textureA() != input ? framebuffer->textureA() : framebuffer->textureB();
     f->glDisable(GL_BLEND);
-    for (GLShaderEffect* e : masterEffects) {
-        if (!effectActive(e))
+    std::size_t lastMaster = masterEffects.size();
+    for (std::size_t k = 0; k < masterEffects.size(); ++k)
+        if (effectActive(masterEffects[k]))
+            lastMaster = k;
+    for (std::size_t k = 0; k < masterEffects.size(); ++k) {
+        if (!effectActive(masterEffects[k]))
             continue;
-        applyEffect(f, e, fb, input, spare, w, h);
+        if (k == lastMaster && m_masterShadersClipped) {
+            setMasterClipStencil(f, true);
+            applyEffect(f, masterEffects[k], fb, input, spare, w, h);
+            keepImageOutsideStencil(f, fb, input, spare, w, h, 8, 8);
+        } else {
+            applyEffect(f, masterEffects[k], fb, input, spare, w, h);
+        }
         std::swap(input, spare);
     }
-    f->glDisable(GL_STENCIL_TEST);
+    setStencilTest(f, false);
     applyFinalPass(f, fb, input, spare, w, h);
     f->glEnable(GL_BLEND);
     target->setMainTexture(spare);
@@ -772,6 +1391,7 @@ void GLRenderer::renderScene(Scene* scene, const std::vector<GLShaderEffect*>& m
     f->glStencilMask(0);
     f->glActiveTexture(GL_TEXTURE0);
     f->glFlush();
+    sendToOutputs(spare);
     target->markWritten(f);
     scene->unlockRenderTexture(f, false);
 }

@@ -8,14 +8,17 @@
 // fallback texture). It lives on the render thread.
 
 #include <QDateTime>
+#include <QObject>
 #include <QImage>
 #include <QPixmap>
 #include <QVector4D>
 
 #include <cstdint>
 #include <functional>
+#include <array>
 #include <memory>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 class QOpenGLContext;
@@ -25,8 +28,13 @@ class QSurface;
 
 namespace OV2 {
 
+class AbstractTextureSender;
+
+class GeoObject;
+class GLAppearance;
 class GLShaderEffect;
 class GLRenderFramebuffer;
+class ShaderEffectStack;
 class RenderGroup;
 class Scene;
 class SceneGLObject;
@@ -74,6 +82,11 @@ public:
     // effect that did not compile is skipped and the output keeps its content.
     void applyEffect(Functions* f, GLShaderEffect* effect, GLName framebuffer, GLName input, GLName output,
                      int width, int height);
+    // Generator shaders (shader media): draws the effect alone into
+    // `output` and builds its mipmaps; an unknown or uncompiled effect
+    // leaves the texture as it was.
+    void renderEffectToTexture(unsigned effectId, GLName framebuffer, GLName output, int width, int height,
+                               Functions* f);
     void composeLayer(Functions* f, GLName framebuffer, GLName layer, GLName backdrop, GLName output,
                       int width, int height, int blendMode, float opacity, bool msaaCorrection);
     void applyFinalPass(Functions* f, GLName framebuffer, GLName input, GLName output, int width, int height);
@@ -83,7 +96,7 @@ public:
     // Resolves the multisampled twin into `texture` through `framebuffer`:
     // colour and stencil, nearest filtering.
     static void resolveMultisample(Functions* f, GLName framebuffer, GLName texture, GLName multisampledFramebuffer,
-                                   int width, int height);
+                                   int width, int height, bool withStencil = true);
 
     // Whether the final pass changes the image at all (FXAA on or a master
     // opacity below 1).
@@ -98,23 +111,84 @@ public:
 
     // Draws the scene's groups (the last of the list first, so the first ends
     // on top), composes each with its blend mode and opacity, applies the
-    // active master effects and the final pass, and leaves the image as the
-    // main texture of the scene's render texture. A scene without groups is
-    // left untouched. Makes the renderer's context current for the duration.
+    // scene's effects, a running transition from another scene, the active
+    // master effects and the final pass, and leaves the image as the main
+    // texture of the scene's render texture. A scene without groups is left
+    // untouched. Makes the renderer's context current for the duration.
     void renderScene(Scene* scene, const std::vector<GLShaderEffect*>& masterEffects);
     // Draws and composes the groups into `framebuffer`; the result becomes
     // the main texture of the scene's main (or, toSecond, second) render texture.
     void renderSceneGroups(Scene* scene, GLRenderFramebuffer* framebuffer, Functions* f, bool toSecond);
-    // Draws every appearance of a visible object into the bound frame buffer.
-    void drawSceneObject(RenderGroup* group, SceneGLObject* object, Functions* f);
+    // Draws every appearance of a visible object into the bound frame buffer
+    // (`framebuffer` is bound again after texture effects ran).
+    void drawSceneObject(RenderGroup* group, SceneGLObject* object, Functions* f, GLName framebuffer, int width,
+                         int height);
     // Marks a mask (bit 1) or clip shape (bits 2/3/4) of the object in the
     // stencil with its default appearance; colour writes must be off.
     void drawClipMasks(SceneGLObject* object, Functions* f);
+    // Marks the even-odd inside of the object's shape in the clip bit.
+    void drawEvenOddShape(Functions* f, SceneGLObject* object);
+    // Draws every instance of the look under the stencil test (reference,
+    // mask); an even-odd look limits only its first instance to the clip bit.
+    void drawInstances(GLAppearance* appearance, int reference, int mask, Functions* f, bool evenOdd);
+    // The texture a scene can be shown by without drawing, or 0: one group,
+    // no effects, one visible unclipped object whose first look is a texture
+    // look without texture effects on a warp grid that maps the texture
+    // unchanged onto the whole frame.
+    GLName directTexture(Scene* scene) const;
+    // Clears the clip bit inside the rectangle (pixels, bottom-left origin).
+    void clearClipBit(Functions* f, const int rect[4]);
+    // On: the stencil test passes only inside the scene's clip shapes (bit 3).
+    void setMasterClipStencil(Functions* f, bool on);
+    // Runs the texture effects of a texture look on its media texture at
+    // 1024 x 1024 and points the look at the result.
+    void processTextureEffects(Functions* f, GLAppearance* appearance, GLName input, GLName framebuffer, int width,
+                               int height);
+    // Whether the look fills its shape through the stencil (even-odd).
+    static bool needsEvenOddFill(const GLAppearance* appearance);
+    // Scissor rectangle of the object's shape at the rendering size (x, y,
+    // width, height in pixels, bottom-left origin, 2 pixels of margin).
+    void objectScissor(const SceneGLObject* object, int rect[4]) const;
+    // Whether the mesh maps its texture space unchanged onto the whole frame
+    // of width x height: each vertex sits, within 2 pixels, where its texture
+    // coordinate falls on the frame, and the frame's corners are covered.
+    static bool meshCoversFrame(const GeoObject* geometry, int width, int height);
+
+    // What the renderer needs of texture looks (media drawn on a shape). The
+    // texture looks install it once; without it no look is a texture look.
+    struct TextureLooks
+    {
+        bool (*isTexture)(const GLAppearance*) = nullptr;
+        // The look's "processedImage" input; 0 while it has no media texture.
+        GLName (*texture)(const GLAppearance*) = nullptr;
+        void (*setTexture)(GLAppearance*, GLName) = nullptr;
+        // The look's own effect stack, null when it has none.
+        ShaderEffectStack* (*effects)(const GLAppearance*) = nullptr;
+        // The processing frame buffer and the two 1024 x 1024 textures the
+        // texture looks share.
+        void (*processingTargets)(GLName& framebuffer, GLName& first, GLName& second) = nullptr;
+    };
+    static void setTextureLooks(const TextureLooks& looks);
+    static bool isTextureLook(const GLAppearance* appearance);
+    static GLName textureOfLook(const GLAppearance* appearance);
+    static bool hasTextureEffects(const GLAppearance* appearance);
     static bool effectActive(const GLShaderEffect* effect);
 
     // Makes the context current, clears `texture` to transparent black
     // through `framebuffer`, calls `then`, gives the previous context back.
     void clearToTexture(GLName framebuffer, GLName texture, const std::function<void(GLName, GLName)>& then);
+    // The form used when no scene is displayed any more: the cleared texture
+    // goes to every output sender that is on.
+    void clearToTextureAndSend(GLName framebuffer, GLName texture);
+
+    // Output senders: entry 0 publishes through Spout, entry 1 through NDI.
+    // Before initializeGL only the flag is stored.
+    enum OutputSenderEntry { SpoutSenderEntry = 0, NdiSenderEntry = 1, OutputSenderCount = 2 };
+    void setOutputSenderEnabled(int entry, bool enabled);
+    bool isOutputSenderEnabled(int entry) const;
+    // A sender that is set up keeps the normal frame period.
+    bool hasInitializedOutputSender() const;
+    AbstractTextureSender* outputSender(int entry) const;
 
     // Level 0 of a 2D texture as an RGBA8888 image, top row first. Any
     // thread with a current context; the pixmap form only on the GUI thread.
@@ -178,6 +252,11 @@ public:
     // nothing once it has grown.
     static void planGroups(const std::vector<GroupTraits>& groups, std::vector<GroupStep>& steps);
 
+    // The texture the last frame handed to the output senders, and how many
+    // frames were handed on since construction.
+    GLName lastOutputTexture() const { return m_lastOutputTexture; }
+    std::uint64_t outputFrames() const { return m_outputFrames; }
+
     // Shared by every full-screen pass (valid after initializeGL).
     static GLName fallbackTexture();
     static GLName fullscreenQuadVertexArray();
@@ -189,6 +268,19 @@ private:
     struct Pass;
 
     void publishDates();
+    struct LookLocations
+    {
+        unsigned programId = 0;
+        int time = -1;
+        int instance = -1;
+        QMetaObject::Connection erase;
+    };
+    const LookLocations& lookLocations(QOpenGLShaderProgram* program);
+    void setStencilTest(Functions* f, bool on);
+    void keepImageOutsideStencil(Functions* f, GLName framebuffer, GLName input, GLName output, int width, int height,
+                                 int reference, int mask);
+    void setColorWrites(Functions* f, bool on);
+    void sendToOutputs(GLName texture);
     void runPass(Functions* f, Pass& pass, GLName framebuffer, GLName output, int width, int height);
 
     bool m_clipBitDirty = true;
@@ -196,6 +288,7 @@ private:
     bool m_initialised = false;
     QOpenGLContext* m_context = nullptr;
     QSurface* m_surface = nullptr;
+    Functions* m_functions = nullptr;
     bool m_fxaa = true;
     bool m_multisampling = true;
     bool m_masterShadersClipped = false;
@@ -208,6 +301,21 @@ private:
     std::unique_ptr<Pass> m_finalPass;
     std::unique_ptr<Pass> m_composePass;
     std::unique_ptr<Pass> m_passThroughPass;
+    struct OutputSenderSlot
+    {
+        std::unique_ptr<AbstractTextureSender> sender;
+        bool enabled = false;
+    };
+    std::array<OutputSenderSlot, OutputSenderCount> m_outputSenders;
+    GLName m_lastOutputTexture = 0;
+    std::uint64_t m_outputFrames = 0;
+    std::unordered_map<const QOpenGLShaderProgram*, LookLocations> m_lookLocations;
+    // Per-frame lists, kept so that a frame allocates nothing once grown.
+    std::vector<RenderGroup*> m_groups;
+    std::vector<GroupTraits> m_traits;
+    std::vector<GroupStep> m_steps;
+    std::vector<GLShaderEffect*> m_effectList;
+    std::vector<GLShaderEffect*> m_textureEffectList;
 
     double m_time = 0.0;
     double m_timeDelta = 0.0;

@@ -2,9 +2,15 @@
 
 #include "src/core/ovcheck.h"
 #include "src/core/glcontextguard.h"
+#include "src/core/glshadereffectmanager.h"
+#include "src/core/glutils.h"
+#include "src/core/threadawarelocker.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QFile>
+#include <QMetaObject>
+#include <QMutex>
 #include <QFileInfo>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions_3_3_Core>
@@ -15,6 +21,10 @@ namespace OV2 {
 namespace {
 
 GLShaderEffect::FrameClock g_frameClock;
+
+QMutex g_reportMutex;
+GLShaderEffect::MessagePresenter g_presenter;
+GLShaderEffect::GuiPoster g_poster;
 
 bool fileFound(QString& path)
 {
@@ -28,7 +38,8 @@ bool fileFound(QString& path)
 
 bool linkChecked(QOpenGLShaderProgram* program, const QString& what)
 {
-    if (program->link())
+    // Callers hold the effect's context current.
+    if (linkShaderProgram(program, gl33Functions(QOpenGLContext::currentContext())))
         return true;
     ov_verify(false, OV_CHECK_MSG("src/core/glshadereffect", QStringLiteral("Shader program did not link : ") + what
                                                                  + QLatin1Char('\n') + program->log()));
@@ -53,6 +64,94 @@ void GLShaderEffect::setFrameClock(const FrameClock& clock)
 const GLShaderEffect::FrameClock& GLShaderEffect::frameClock()
 {
     return g_frameClock;
+}
+
+void GLShaderEffect::setShaderErrorPresenter(MessagePresenter presenter)
+{
+    QMutexLocker lock(&g_reportMutex);
+    g_presenter = std::move(presenter);
+}
+
+void GLShaderEffect::setGuiThreadPoster(GuiPoster poster)
+{
+    QMutexLocker lock(&g_reportMutex);
+    g_poster = std::move(poster);
+}
+
+void GLShaderEffect::postToGuiThread(std::function<void()> task)
+{
+    GuiPoster poster;
+    {
+        QMutexLocker lock(&g_reportMutex);
+        poster = g_poster;
+    }
+    if (poster) {
+        poster(std::move(task));
+        return;
+    }
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!ov_verify(app != nullptr, OV_CHECK_MSG("src/core/glshadereffect", QStringLiteral("No application to report to"))))
+        return;
+    // Queued even on the GUI thread: the caller never waits for the report.
+    QMetaObject::invokeMethod(app, std::move(task), Qt::QueuedConnection);
+}
+
+QString GLShaderEffect::shaderErrorText(const GLShaderEffect& effect)
+{
+    return QStringLiteral("There was an issue loading this shader :\n") + QFileInfo(effect.fragmentPath()).fileName();
+}
+
+namespace {
+
+void presentShaderError(const QString& text)
+{
+    const QString title = QStringLiteral("Shader error");
+    qWarning().noquote() << title + QStringLiteral(": ") + text;
+    GLShaderEffect::MessagePresenter presenter;
+    {
+        QMutexLocker lock(&g_reportMutex);
+        presenter = g_presenter;
+    }
+    if (presenter)
+        presenter(title, text);
+}
+
+} // namespace
+
+void GLShaderEffect::showShaderErrorDialog(const GLShaderEffect& effect)
+{
+    presentShaderError(shaderErrorText(effect));
+}
+
+std::function<void()> GLShaderEffect::wrapCreationCallback(std::function<GLShaderEffectId()> effectId,
+                                                           std::function<void()> done,
+                                                           GLShaderEffectManager* manager)
+{
+    if (!manager)
+        manager = GLShaderEffectManager::mainInstance();
+    std::weak_ptr<const void> alive = manager ? manager->aliveToken() : std::weak_ptr<const void>();
+    return [effectId = std::move(effectId), done = std::move(done), manager, alive] {
+        postToGuiThread([effectId, done, manager, alive] {
+            const GLShaderEffectId id = effectId ? effectId() : GLShaderEffectId();
+            QString error;
+            if (!id.isNull() && manager && !alive.expired()) {
+                // Checked and read under one hold: the render thread may
+                // delete the effect in between otherwise.
+                ThreadAwareLocker guard = manager->lock();
+                if (manager->hasShaderEffect(id)) {
+                    ThreadAwareLocker inner;
+                    const GLShaderEffect* effect = manager->shaderEffect(id, inner);
+                    if (!effect->isSuccessfullyCompiled() && !effect->isFragmentMissing() && !effect->isVertexMissing())
+                        error = shaderErrorText(*effect);
+                }
+            }
+            // Shown without the lock: the render thread never waits on a dialog.
+            if (!error.isEmpty())
+                presentShaderError(error);
+            if (done)
+                done();
+        });
+    };
 }
 
 GLShaderEffect::GLShaderEffect(const QString& fragmentPath, const QString& vertexPath)

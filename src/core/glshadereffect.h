@@ -10,6 +10,7 @@
 // A file that is missing or a shader that does not compile leaves the effect
 // "not compiled": it is reported and skipped, never fatal.
 
+#include "src/core/glshadereffectid.h"
 #include "src/ressource/ressourceclientscollection.h"
 #include "src/tools/isfparser.h"
 
@@ -18,6 +19,7 @@
 
 #include <glm/vec4.hpp>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -30,6 +32,8 @@ class QOpenGLShaderProgram;
 class QSurface;
 
 namespace OV2 {
+
+class GLShaderEffectManager;
 
 class GLShaderEffect : public QObject
 {
@@ -49,13 +53,17 @@ public:
     static const FrameClock& frameClock();
 
     // One entry of the pass list. Every pass that is not final draws into a
-    // texture of its own size; a persistent pass has two and swaps them each
-    // frame, so no pass ever samples the texture it draws into.
+    // frame buffer of the shared transient pool at its own size (WIDTH and
+    // HEIGHT evaluated over the rendering resolution); no two targets of one
+    // effect share a buffer, so no pass samples the texture it draws into. A
+    // persistent pass draws into a pooled scratch buffer while it reads its
+    // own texture, which then takes the new image.
     struct Pass
     {
         ISFPass description;
         unsigned texture = 0;     // what later passes (and the next frame) read
-        unsigned backTexture = 0; // persistent passes: where this frame draws
+        unsigned framebuffer = 0; // where the pass draws (pooled)
+        unsigned ownFramebuffer = 0; // persistent passes: holds `texture`
         int width = 0;
         int height = 0;
         int targetUnit = -1; // texture unit of the target's sampler, -1 none
@@ -127,6 +135,30 @@ public:
     // Path of the XML descriptor of a GLSL effect: the extension becomes ".xml".
     static QString descriptorPathFor(const QString& fragmentPath);
 
+    // Reporting a shader that failed to load. The returned callable is
+    // called on the render thread once the effect exists; it posts to the GUI
+    // thread a check of the effect named by the id getter: when it exists,
+    // did not compile and none of its files is missing (a missing file is
+    // the asset registry's report), the user is told; then done runs there,
+    // in every case. Never blocks the calling thread. Without a manager the
+    // process's main shader-effect manager is used.
+    static std::function<void()> wrapCreationCallback(std::function<GLShaderEffectId()> effectId,
+                                                      std::function<void()> done,
+                                                      GLShaderEffectManager* manager = nullptr);
+    // GUI thread: "Shader error" with "There was an issue loading this
+    // shader :\n" and the fragment file's name, written to the log and shown
+    // through the installed presenter (a non-modal dialog in the application).
+    static void showShaderErrorDialog(const GLShaderEffect& effect);
+    static QString shaderErrorText(const GLShaderEffect& effect);
+    // The GUI side installs how a message reaches the user; empty: log only.
+    using MessagePresenter = std::function<void(const QString& title, const QString& text)>;
+    static void setShaderErrorPresenter(MessagePresenter presenter);
+    // How work is handed to the GUI thread; by default a queued call on the
+    // application object's thread.
+    using GuiPoster = std::function<void(std::function<void()>)>;
+    static void setGuiThreadPoster(GuiPoster poster);
+    static void postToGuiThread(std::function<void()> task);
+
 signals:
     void reloaded();
 
@@ -134,6 +166,9 @@ private:
     void createQuad(QOpenGLFunctions_3_3_Core* f);
     void releaseQuad(QOpenGLFunctions_3_3_Core* f);
     void drawQuad(QOpenGLFunctions_3_3_Core* f);
+    // A pooled frame buffer of that size that this effect does not hold yet.
+    void takePooledTarget(int width, int height, QOpenGLFunctions_3_3_Core* f, unsigned& framebuffer,
+                          unsigned& texture);
 
     QString m_fragmentPath;
     QString m_vertexPath;
@@ -162,6 +197,10 @@ private:
     int m_locResolution = -1;
     std::vector<Pass> m_passes;
     bool m_passesCreated = false;
+    // Pooled frame buffers held by the passes; the shared multipass one is
+    // taken through the manager, at most once per effect.
+    std::vector<std::uint32_t> m_heldFramebuffers;
+    bool m_holdsMultipass = false;
     BeforeRenderHook m_beforeRender;
     unsigned m_quadVao = 0;
     unsigned m_quadBuffers[2] = {0, 0};

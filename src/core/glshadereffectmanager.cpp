@@ -1,6 +1,7 @@
 #include "src/core/glshadereffectmanager.h"
 
 #include "src/core/glshadereffect.h"
+#include "src/core/glnonpersistentframebufferspool.h"
 #include "src/core/ovcheck.h"
 #include "src/core/glcontextguard.h"
 
@@ -10,6 +11,8 @@
 #include <QOpenGLFunctions_3_3_Core>
 #include <QSettings>
 #include <QThread>
+
+#include <atomic>
 
 // The effects' own resources (the default ISF vertex stage). Referencing the
 // registration here pulls it out of the static library.
@@ -31,9 +34,12 @@ struct MultipassState
 {
     QSize resolution{1920, 1080};
     GLuint fbo = 0;
+    GLuint texture = 0;
     int users = 0;
 };
 MultipassState g_multipass;
+
+std::atomic<GLShaderEffectManager*> g_mainInstance{nullptr};
 
 } // namespace
 
@@ -41,13 +47,23 @@ GLShaderEffectManager::GLShaderEffectManager(const ThreadAwareMutex* outerLock)
     : m_outerLock(outerLock), m_singleThreaded(QSettings().value(QStringLiteral("singleThreaded"), false).toBool())
 {
     registerEffectResources();
+    GLShaderEffectManager* none = nullptr;
+    g_mainInstance.compare_exchange_strong(none, this);
 }
 
 GLShaderEffectManager::~GLShaderEffectManager()
 {
+    GLShaderEffectManager* self = this;
+    g_mainInstance.compare_exchange_strong(self, nullptr);
+    m_alive.reset();
     releaseGL();
     for (GLShaderEffect* effect : m_effects)
         delete effect;
+}
+
+GLShaderEffectManager* GLShaderEffectManager::mainInstance()
+{
+    return g_mainInstance.load();
 }
 
 ThreadAwareLocker GLShaderEffectManager::lock()
@@ -239,7 +255,7 @@ void GLShaderEffectManager::setRenderingResolution(int width, int height)
     QOpenGLFunctions_3_3_Core* f = GLShaderEffect::functions(m_context);
     for (GLShaderEffect* effect : m_effects)
         effect->releasePasses(f);
-    ov_verify(g_multipass.fbo == 0,
+    ov_verify(g_multipass.fbo == 0 && g_multipass.texture == 0,
               OV_CHECK_MSG("src/core/glshadereffectmanager",
                            QStringLiteral("Video memory leak : multipass buffers should have been freed since all "
                                           "clients released their usage!")));
@@ -263,23 +279,52 @@ int GLShaderEffectManager::multipassUsers()
     return g_multipass.users;
 }
 
+unsigned GLShaderEffectManager::multipassNonPersistentTexture()
+{
+    return g_multipass.texture;
+}
+
 void GLShaderEffectManager::acquireMultipassFBO(QOpenGLFunctions_3_3_Core* f)
 {
-    if (g_multipass.users++ > 0)
+    const QSize size = g_multipass.resolution;
+    std::vector<std::uint32_t> excluded;
+    if (g_multipass.fbo) {
+        // Only the shared entry: the pool may hold others of the same size.
+        for (const PooledFramebuffer& e : GLNonPersistentFramebuffersPool::entries())
+            if (e.framebuffer != g_multipass.fbo)
+                excluded.push_back(e.framebuffer);
+    }
+    PooledFramebuffer entry;
+    if (GLNonPersistentFramebuffersPool::acquire(size.width(), size.height(), false, GL_RGBA, GL_UNSIGNED_BYTE,
+                                                 excluded, entry)) {
+        g_multipass.fbo = entry.framebuffer;
+        g_multipass.texture = entry.texture;
+        ++g_multipass.users;
         return;
+    }
+    entry = GLNonPersistentFramebuffersPool::create(size.width(), size.height(), false, GL_RGBA, GL_UNSIGNED_BYTE, f);
     ov_verify(g_multipass.fbo == 0, OV_CHECK_MSG("src/core/glshadereffectmanager",
                                                  QStringLiteral("Should not have a multipassFBO, about to overwrite")));
-    f->glGenFramebuffers(1, &g_multipass.fbo);
+    ov_verify(g_multipass.texture == 0,
+              OV_CHECK_MSG("src/core/glshadereffectmanager",
+                           QStringLiteral("Should not have a multipassNonPersistentTexture, about to overwrite")));
+    g_multipass.fbo = entry.framebuffer;
+    g_multipass.texture = entry.texture;
+    ++g_multipass.users;
 }
 
 void GLShaderEffectManager::releaseMultipassFBO(QOpenGLFunctions_3_3_Core* f)
 {
-    if (g_multipass.users <= 0)
+    if (g_multipass.users <= 0 || !g_multipass.fbo)
         return;
-    if (--g_multipass.users > 0)
-        return;
-    f->glDeleteFramebuffers(1, &g_multipass.fbo);
-    g_multipass.fbo = 0;
+    --g_multipass.users;
+    // Other users of the pool may keep the entry; once no effect holds it,
+    // it is no longer the shared multipass buffer.
+    if (GLNonPersistentFramebuffersPool::release(g_multipass.fbo, f) || g_multipass.users == 0) {
+        g_multipass.fbo = 0;
+        g_multipass.texture = 0;
+        g_multipass.users = 0;
+    }
 }
 
 } // namespace OV2

@@ -18,6 +18,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -71,9 +72,19 @@ public:
     QOpenGLContext* context() const { return m_context; }
     size_t count();
 
+    // The first manager alive in the process (the GL manager's); reports of
+    // effects made without a manager at hand go through it.
+    static GLShaderEffectManager* mainInstance();
+    // Expires when this manager is destroyed: work posted elsewhere checks it
+    // before touching the manager.
+    std::weak_ptr<const void> aliveToken() const { return m_alive; }
+
     // Shared multipass state, used only on the thread of the shared context.
     static QSize multipassResolution();
+    // The pooled frame buffer (and its colour texture) at the multipass
+    // resolution, shared by every multipass effect; 0 while none holds it.
     static unsigned multipassFBO();
+    static unsigned multipassNonPersistentTexture();
     static int multipassUsers();
     static void acquireMultipassFBO(QOpenGLFunctions_3_3_Core* f);
     static void releaseMultipassFBO(QOpenGLFunctions_3_3_Core* f);
@@ -85,6 +96,7 @@ private:
     QOpenGLContext* m_context = nullptr;
     QSurface* m_surface = nullptr;
     Quill::OpaqueList<GLShaderEffectId, GLShaderEffect*> m_effects;
+    std::shared_ptr<const void> m_alive = std::make_shared<int>(0);
 };
 
 } // namespace OV2

@@ -3,7 +3,10 @@
 
 #include "src/core/glshadereffect.h"
 
+#include "src/core/glnonpersistentframebufferspool.h"
+#include "src/core/glrenderframebuffer.h"
 #include "src/core/glshadereffectmanager.h"
+#include "src/core/texturecreation.h"
 #include "src/core/ovcheck.h"
 
 #include <QDebug>
@@ -16,38 +19,16 @@ namespace OV2 {
 
 namespace {
 
-GLuint createPassTexture(QOpenGLFunctions_3_3_Core* f, int width, int height)
-{
-    GLint previous = 0;
-    f->glGetIntegerv(GL_TEXTURE_BINDING_2D, &previous);
-    GLuint texture = 0;
-    f->glGenTextures(1, &texture);
-    f->glBindTexture(GL_TEXTURE_2D, texture);
-    f->glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-    f->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    f->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    f->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    f->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    f->glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(previous));
-    return texture;
-}
-
-// New pass textures start transparent (a feedback pass reads them first).
-void clearTextures(QOpenGLFunctions_3_3_Core* f, GLuint fbo, std::initializer_list<GLuint> textures)
+// New persistent textures start transparent (their pass reads them first).
+void clearTexture(QOpenGLFunctions_3_3_Core* f, GLuint framebuffer)
 {
     GLint previousFbo = 0;
     GLfloat clear[4] = {};
     f->glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &previousFbo);
     f->glGetFloatv(GL_COLOR_CLEAR_VALUE, clear);
-    f->glBindFramebuffer(GL_DRAW_FRAMEBUFFER, fbo);
+    f->glBindFramebuffer(GL_DRAW_FRAMEBUFFER, framebuffer);
     f->glClearColor(0.f, 0.f, 0.f, 0.f);
-    for (GLuint texture : textures) {
-        if (!texture)
-            continue;
-        f->glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
-        f->glClear(GL_COLOR_BUFFER_BIT);
-    }
-    f->glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
+    f->glClear(GL_COLOR_BUFFER_BIT);
     f->glClearColor(clear[0], clear[1], clear[2], clear[3]);
     f->glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(previousFbo));
 }
@@ -105,6 +86,26 @@ void GLShaderEffect::drawQuad(QOpenGLFunctions_3_3_Core* f)
     f->glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_INT, nullptr);
 }
 
+void GLShaderEffect::takePooledTarget(int width, int height, QOpenGLFunctions_3_3_Core* f, unsigned& framebuffer,
+                                      unsigned& texture)
+{
+    const QSize shared = GLShaderEffectManager::multipassResolution();
+    if (!m_holdsMultipass && QSize(width, height) == shared) {
+        GLShaderEffectManager::acquireMultipassFBO(f);
+        m_holdsMultipass = true;
+        framebuffer = GLShaderEffectManager::multipassFBO();
+        texture = GLShaderEffectManager::multipassNonPersistentTexture();
+    } else {
+        PooledFramebuffer entry;
+        if (!GLNonPersistentFramebuffersPool::acquire(width, height, false, GL_RGBA, GL_UNSIGNED_BYTE,
+                                                      m_heldFramebuffers, entry))
+            entry = GLNonPersistentFramebuffersPool::create(width, height, false, GL_RGBA, GL_UNSIGNED_BYTE, f);
+        framebuffer = entry.framebuffer;
+        texture = entry.texture;
+    }
+    m_heldFramebuffers.push_back(framebuffer);
+}
+
 void GLShaderEffect::createPasses(QOpenGLFunctions_3_3_Core* f)
 {
     if (!m_successfullyCompiled)
@@ -118,8 +119,6 @@ void GLShaderEffect::createPasses(QOpenGLFunctions_3_3_Core* f)
 
     if (m_parser) {
         const std::vector<ISFPass>& descriptions = m_parser->passes();
-        if (descriptions.size() > 1)
-            GLShaderEffectManager::acquireMultipassFBO(f);
         const QSize resolution = GLShaderEffectManager::multipassResolution();
         GLint maxSize = 4096;
         f->glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
@@ -137,10 +136,18 @@ void GLShaderEffect::createPasses(QOpenGLFunctions_3_3_Core* f)
                                          description.target);
                 pass.height = clampedSize(description.height(resolution.width(), resolution.height()), maxSize,
                                           description.target);
-                pass.texture = createPassTexture(f, pass.width, pass.height);
-                if (description.persistent)
-                    pass.backTexture = createPassTexture(f, pass.width, pass.height);
-                clearTextures(f, GLShaderEffectManager::multipassFBO(), {pass.texture, pass.backTexture});
+                unsigned pooledTexture = 0;
+                takePooledTarget(pass.width, pass.height, f, pass.framebuffer, pooledTexture);
+                if (description.persistent) {
+                    TextureDescription d;
+                    d.width = pass.width;
+                    d.height = pass.height;
+                    createTexture(pass.texture, d, f);
+                    GLRenderFramebuffer::createFramebuffer(f, pass.ownFramebuffer, pass.texture, 0, false);
+                    clearTexture(f, pass.ownFramebuffer);
+                } else {
+                    pass.texture = pooledTexture;
+                }
                 if (!description.target.empty()) {
                     if (const RessourceClientsCollection::Entry* e = m_clients.entry(description.target)) {
                         pass.targetClient = e->client.get();
@@ -167,18 +174,29 @@ void GLShaderEffect::releasePasses(QOpenGLFunctions_3_3_Core* f)
 {
     if (!m_glInitialised || !m_passesCreated)
         return;
-    if (m_passes.size() > 1)
-        GLShaderEffectManager::releaseMultipassFBO(f);
     for (Pass& pass : m_passes) {
-        for (unsigned* texture : {&pass.texture, &pass.backTexture}) {
-            if (*texture) {
-                f->glDeleteTextures(1, texture);
-                *texture = 0;
-            }
+        if (pass.description.persistent) {
+            if (pass.ownFramebuffer)
+                f->glDeleteFramebuffers(1, &pass.ownFramebuffer);
+            if (pass.texture)
+                f->glDeleteTextures(1, &pass.texture);
         }
+        pass.ownFramebuffer = 0;
+        pass.texture = 0;
+        pass.framebuffer = 0;
         if (pass.targetClient)
             pass.targetClient->setValue(0u);
     }
+    for (std::uint32_t framebuffer : m_heldFramebuffers) {
+        if (m_holdsMultipass && framebuffer == GLShaderEffectManager::multipassFBO()) {
+            GLShaderEffectManager::releaseMultipassFBO(f);
+            m_holdsMultipass = false;
+        } else {
+            GLNonPersistentFramebuffersPool::release(framebuffer, f);
+        }
+    }
+    m_heldFramebuffers.clear();
+    m_holdsMultipass = false;
     m_passesCreated = false;
 }
 
@@ -207,11 +225,8 @@ void GLShaderEffect::renderPasses(unsigned framebuffer, unsigned outputTexture, 
     f->glBindVertexArray(m_quadVao);
 
     const size_t n = m_passes.size();
-    if (n > 1) {
-        if (stencilOn)
-            f->glDisable(GL_STENCIL_TEST);
-        f->glBindFramebuffer(GL_DRAW_FRAMEBUFFER, GLShaderEffectManager::multipassFBO());
-    }
+    if (n > 1 && stencilOn)
+        f->glDisable(GL_STENCIL_TEST);
     for (size_t i = 0; i + 1 < n; ++i) {
         Pass& pass = m_passes[i];
         if (m_locPassIndex >= 0)
@@ -219,35 +234,34 @@ void GLShaderEffect::renderPasses(unsigned framebuffer, unsigned outputTexture, 
         if (m_locResolution >= 0)
             f->glUniform2f(m_locResolution, static_cast<float>(pass.width), static_cast<float>(pass.height));
         f->glViewport(0, 0, pass.width, pass.height);
-        // A persistent pass reads last frame's result while drawing the other
-        // texture; any other pass must not see its own target while drawing.
-        const GLuint drawTarget = pass.description.persistent ? pass.backTexture : pass.texture;
+        // A pass other than a persistent one must not see its own target
+        // while drawing it (a persistent pass reads last frame's texture).
         if (!pass.description.persistent && pass.targetUnit >= 0) {
             f->glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(pass.targetUnit));
             f->glBindTexture(GL_TEXTURE_2D, 0);
         }
-        f->glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, drawTarget, 0);
+        f->glBindFramebuffer(GL_DRAW_FRAMEBUFFER, pass.framebuffer);
         f->glClear(GL_COLOR_BUFFER_BIT);
         drawQuad(f);
         if (pass.description.persistent) {
-            std::swap(pass.texture, pass.backTexture);
-            if (pass.targetClient)
-                pass.targetClient->setValue(static_cast<unsigned>(pass.texture));
-        }
-        if (pass.targetUnit >= 0) {
+            // The new image replaces last frame's in the pass's own texture.
+            f->glBindFramebuffer(GL_READ_FRAMEBUFFER, pass.framebuffer);
+            f->glBindFramebuffer(GL_DRAW_FRAMEBUFFER, pass.ownFramebuffer);
+            f->glBlitFramebuffer(0, 0, pass.width, pass.height, 0, 0, pass.width, pass.height, GL_COLOR_BUFFER_BIT,
+                                 GL_NEAREST);
+        } else if (pass.targetUnit >= 0) {
             f->glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(pass.targetUnit));
             f->glBindTexture(GL_TEXTURE_2D, pass.texture);
         }
         f->glActiveTexture(GL_TEXTURE0);
     }
     if (n > 1) {
-        f->glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
         if (stencilOn)
             f->glEnable(GL_STENCIL_TEST);
         f->glViewport(0, 0, width, height);
         if (m_locResolution >= 0)
             f->glUniform2f(m_locResolution, static_cast<float>(width), static_cast<float>(height));
-        f->glBindFramebuffer(GL_DRAW_FRAMEBUFFER, framebuffer);
+        f->glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
     }
     ov_assert(m_passes.back().texture == 0,
               OV_CHECK_MSG("src/core/glrenderer", QStringLiteral("There should be no texture allocated for this pass !")));

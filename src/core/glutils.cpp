@@ -1,5 +1,8 @@
 #include "src/core/glutils.h"
 
+#include "src/core/ovcheck.h"
+
+#include <QFile>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions_3_3_Core>
 #include <QOpenGLShaderProgram>
@@ -65,6 +68,44 @@ bool linkShaderProgram(QOpenGLShaderProgram* program, QOpenGLFunctions_3_3_Core*
     const bool linked = program->link();
     const unsigned error = gl->glGetError();
     return linked && error == 0;
+}
+
+namespace {
+
+bool addStage(QOpenGLShaderProgram* program, QOpenGLShader::ShaderType type, ShaderInput input,
+              const QString& text, const char* unit)
+{
+    const QString where = input == ShaderInput::File ? text : QStringLiteral("<source>");
+    QByteArray code;
+    if (input == ShaderInput::File) {
+        QFile file(text);
+        if (!ov_verify(file.open(QIODevice::ReadOnly),
+                       QString::fromLatin1(unit) + QStringLiteral(" File cannot be read: ") + text))
+            return false;
+        code = file.readAll();
+    } else {
+        code = text.toUtf8();
+    }
+    const bool compiled = program->addShaderFromSourceCode(type, code);
+    return ov_verify(compiled, QString::fromLatin1(unit) + QStringLiteral(" Shader does not compile: ") + where
+                                   + QStringLiteral("\n") + program->log());
+}
+
+} // namespace
+
+bool buildShaderProgram(QOpenGLShaderProgram* program, ShaderInput input, const QString& vertex,
+                        const QString& fragment, QOpenGLFunctions_3_3_Core* gl, const char* unit)
+{
+    if (!ov_verify(program && gl, QString::fromLatin1(unit) + QStringLiteral(" No program or no GL functions")))
+        return false;
+    if (!addStage(program, QOpenGLShader::Vertex, input, vertex, unit)
+        || !addStage(program, QOpenGLShader::Fragment, input, fragment, unit))
+        return false;
+    const QString names = input == ShaderInput::File ? vertex + QStringLiteral(", ") + fragment
+                                                     : QStringLiteral("<source>");
+    return ov_verify(linkShaderProgram(program, gl), QString::fromLatin1(unit)
+                                                         + QStringLiteral(" Shader program does not link: ") + names
+                                                         + QStringLiteral("\n") + program->log());
 }
 
 QOpenGLFunctions_3_3_Core* gl33Functions(QOpenGLContext* context)

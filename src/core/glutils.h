@@ -27,6 +27,16 @@ QString glErrorName(unsigned code);
 // succeeded and raised no GL error.
 bool linkShaderProgram(QOpenGLShaderProgram* program, QOpenGLFunctions_3_3_Core* gl);
 
+// The one way the program builds a shader program from a vertex and a
+// fragment shader: each stage is read (a file path or GLSL source), compiled
+// and then linked through linkShaderProgram. A file that cannot be read, a
+// stage that does not compile or a link that fails is reported (ov_verify,
+// under `unit`, with the compiler's log text) and gives false; the program is
+// then not usable and must not be bound. Needs the context current.
+enum class ShaderInput { File, Source };
+bool buildShaderProgram(QOpenGLShaderProgram* program, ShaderInput input, const QString& vertex,
+                        const QString& fragment, QOpenGLFunctions_3_3_Core* gl, const char* unit);
+
 // The context's OpenGL 3.3 core function table (owned by the context), or null
 // without a context or when the context cannot provide it.
 QOpenGLFunctions_3_3_Core* gl33Functions(QOpenGLContext* context);

@@ -29,6 +29,7 @@ constexpr int AfterWindowMs = 16;
 constexpr int PreviewPollMs = 2;
 
 std::atomic<GLWorker*> g_instance{nullptr};
+std::atomic<int> g_previewWaitLimitMs{10000};
 
 std::mutex& stepsMutex()
 {
@@ -78,11 +79,33 @@ GLWorker::~GLWorker()
 {
     qDebug().noquote() << "Smoothed duration average : " << m_clock.smoothedGpuMs() << "ms";
     qDebug().noquote() << "Smoothed variance average : " << m_clock.smoothedGpuVariance();
-    qDebug().noquote() << "FPS : " << 1000.0f / std::max(1.0f, m_clock.smoothedGpuMs());
+    // The rate of frames really rendered: a figure derived from GPU time
+    // claims 60 or 1000 frames a second for a worker that rendered none.
+    if (m_fpsIntervals > 0)
+        qDebug().noquote() << "FPS : " << measuredFps();
+    else
+        qDebug().noquote() << "FPS : 0 (no frame rendered)";
     GLWorker* self = this;
     g_instance.compare_exchange_strong(self, nullptr);
     delete m_greenLightTimer;
     delete m_idleTimer;
+}
+
+float GLWorker::measuredFps() const
+{
+    if (m_fpsIntervals == 0 || m_fpsIntervalSumMs <= 0.0)
+        return 0.0f;
+    return float(1000.0 * double(m_fpsIntervals) / m_fpsIntervalSumMs);
+}
+
+void GLWorker::setPreviewWaitLimitMs(int ms)
+{
+    g_previewWaitLimitMs.store(std::max(0, ms));
+}
+
+int GLWorker::previewWaitLimitMs()
+{
+    return g_previewWaitLimitMs.load();
 }
 
 GLWorker* GLWorker::instance()
@@ -235,18 +258,41 @@ void GLWorker::work()
         if (!makeCurrentForFrame())
             return;
         if (m_renderingRequested.load() && m_greenLight.load()) {
+            m_previewWaiting = false;
             renderFrame();
             return;
         }
     }
-    if (videoPreviewsInProgress.load() > 0) {
+    const bool rendering = m_renderingRequested.load();
+    if (!rendering)
+        m_fpsRunBroken = true;
+    // While rendering, every frame updates the media anyway: a faster wake
+    // here would only cut the frame pacing short.
+    if (!rendering && videoPreviewsInProgress.load() > 0) {
         if (m_contextReady)
             m_manager->mediaBin()->updateFrame();
         if (videoPreviewsInProgress.load() > 0) {
-            if (m_greenLightTimer && !m_askWindowOpen.load())
-                startGreenLight(PreviewPollMs);
-            return;
+            const std::int64_t now = m_clock.now();
+            if (!m_previewWaiting) {
+                m_previewWaiting = true;
+                m_previewWaitReported = false;
+                m_previewWaitStart = now;
+            }
+            if (RenderClock::msBetween(m_previewWaitStart, now) < float(previewWaitLimitMs())) {
+                if (m_greenLightTimer && !m_askWindowOpen.load())
+                    startGreenLight(PreviewPollMs);
+                return;
+            }
+            if (!m_previewWaitReported) {
+                m_previewWaitReported = true;
+                qWarning().noquote() << QStringLiteral("Video previews still pending after %1 ms; polling slowly")
+                                            .arg(previewWaitLimitMs());
+            }
+        } else {
+            m_previewWaiting = false;
         }
+    } else {
+        m_previewWaiting = false;
     }
     if (m_greenLightTimer && !m_greenLightTimer->isActive() && !m_askWindowOpen.load())
         startGreenLight(IdleWakeMs);
@@ -268,6 +314,7 @@ void GLWorker::renderFrame()
         manager.mediaBin()->advanceFixedStep(step);
         if (s.advanceClockFixedStep)
             s.advanceClockFixedStep(manager, step);
+        m_fpsRunBroken = true;
         emit askForWork();
         return;
     }
@@ -286,14 +333,23 @@ void GLWorker::renderFrame()
         gpuMs = float(double(std::uint64_t(m_gpuEnd - m_gpuStart)) * 0.000001);
     }
     const RenderClock::FrameTimes times = m_clock.endFrame(gpuMs);
+    if (times.hadLastFrame && !m_fpsRunBroken) {
+        m_fpsIntervalSumMs += double(times.intervalMs);
+        ++m_fpsIntervals;
+    }
+    m_fpsRunBroken = false;
     if (times.hadLastFrame) {
         addSample("cpu_time_msec", times.cpuMs);
         addSample("gpu_time_msec", times.gpuMs);
         addSample("render_interval_msec", times.intervalMs);
     }
     m_greenLight.store(false);
+    // The time already spent counts from the end of this frame: the
+    // interval since the previous frame would make the next one follow a
+    // late frame at once, and frames would come in pairs.
     if (!m_askWindowOpen.load())
-        startGreenLight(RenderClock::timerMs(m_clock.frameDelay(times.intervalMs, m_slowMode)));
+        startGreenLight(RenderClock::timerMs(
+            m_clock.frameDelay(RenderClock::msBetween(m_clock.lastFrameEnd(), m_clock.now()), m_slowMode)));
 }
 
 void GLWorker::onAskedForRendering()

@@ -74,6 +74,16 @@ public:
     std::uint64_t renderedFrames() const { return m_renderedFrames.load(); }
     // Calls of work(), rendered or not: shows how often the worker wakes.
     std::uint64_t wakeCount() const { return m_wakes.load(); }
+    // Frames per second of the frames really rendered, from the intervals
+    // between consecutive rendered frames (a pause in rendering or a
+    // fixed-step export frame starts a new run); 0 before two frames.
+    float measuredFps() const;
+
+    // How long the worker polls quickly for pending video previews while it
+    // renders nothing; after that it falls back to the idle wake, so a
+    // preview that never finishes cannot keep the thread busy.
+    static void setPreviewWaitLimitMs(int ms);
+    static int previewWaitLimitMs();
 
 signals:
     void askForWork();
@@ -117,6 +127,14 @@ private:
     std::int64_t m_lastRequest = 0;
     bool m_hasLastRequest = false;
     std::atomic<std::uint64_t> m_renderedFrames{0};
+    // Frame-rate statistic: intervals of runs of rendered frames only.
+    double m_fpsIntervalSumMs = 0.0;
+    std::uint64_t m_fpsIntervals = 0;
+    bool m_fpsRunBroken = true;
+    // Start of the current wait for video previews, when one is going on.
+    std::int64_t m_previewWaitStart = 0;
+    bool m_previewWaiting = false;
+    bool m_previewWaitReported = false;
     std::atomic<std::uint64_t> m_wakes{0};
 };
 

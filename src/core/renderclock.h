@@ -45,8 +45,8 @@ public:
     FrameTimes endFrame(float gpuMs);
 
     // Delay before the next frame when a frame schedules the next one itself,
-    // clamped to [0, 40] ms.
-    float frameDelay(float intervalMs, bool slowMode) const;
+    // given the time spent since that frame ended, clamped to [0, 40] ms.
+    float frameDelay(float sinceFrameEndMs, bool slowMode) const;
     // Delay when rendering is requested, measured from the last frame's end
     // at the clock's current time; always the normal period; not clamped.
     float requestDelay() const;

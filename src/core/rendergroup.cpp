@@ -189,4 +189,9 @@ std::vector<GLShaderEffect*> RenderGroup::existingShaderEffects() const
     return m_effects->existingShaderEffects();
 }
 
+std::size_t RenderGroup::collectExistingShaderEffects(std::vector<GLShaderEffect*>& out) const
+{
+    return m_effects->collectExistingShaderEffects(out);
+}
+
 } // namespace OV2

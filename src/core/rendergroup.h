@@ -73,6 +73,7 @@ public:
     std::vector<GLShaderEffect*> shaderEffects() const;
     std::vector<GLShaderEffect*> existingShaderEffects() const;
     ShaderEffectStack* effects() const { return m_effects.get(); }
+    std::size_t collectExistingShaderEffects(std::vector<GLShaderEffect*>& out) const;
 
     int order() const { return m_order; }
     void setOrder(int order) { m_order = order; }

@@ -14,6 +14,7 @@
 
 #include <atomic>
 #include <memory>
+#include <vector>
 
 namespace OV2 {
 
@@ -53,7 +54,10 @@ void installRenderPipeline()
             return;
         // Tasks that edit the scene tree hold this lock too.
         ThreadAwareLocker guard = scenes->lock();
-        renderer->renderScene(displayed, scenes->masterShaderEffects());
+        // Kept between frames: the list allocates only while it grows.
+        static thread_local std::vector<GLShaderEffect*> masterEffects;
+        scenes->collectMasterShaderEffects(masterEffects);
+        renderer->renderScene(displayed, masterEffects);
     };
     steps.advanceClockFixedStep = [](GLManager& manager, double stepMs) {
         if (GLRenderer* renderer = manager.renderer())

@@ -310,4 +310,9 @@ void Scene::unlockRenderTexture(QOpenGLFunctions_3_3_Core* f, bool markRead)
         m_mainRenderTexture->unlock(f, markRead);
 }
 
+std::size_t Scene::collectExistingShaderEffects(std::vector<GLShaderEffect*>& out) const
+{
+    return m_effects->collectExistingShaderEffects(out);
+}
+
 } // namespace OV2

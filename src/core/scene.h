@@ -82,6 +82,7 @@ public:
     std::vector<GLShaderEffect*> shaderEffects() const;
     std::vector<GLShaderEffect*> existingShaderEffects() const;
     ShaderEffectStack* effects() const { return m_effects.get(); }
+    std::size_t collectExistingShaderEffects(std::vector<GLShaderEffect*>& out) const;
     bool shadersClipped() const { return m_shadersClipped.load(); }
     void setShadersClipped(bool on) { m_shadersClipped.exchange(on); }
     bool transitionClipped() const { return m_transitionClipped.load(); }

@@ -1,5 +1,7 @@
 #include "src/core/sceneglobject.h"
 
+#include "src/core/glrenderer.h"
+
 #include "src/appearance/blankappearance.h"
 #include "src/geometry/geoobject.h"
 
@@ -178,7 +180,10 @@ void SceneGLObject::resetClipping()
 
 bool SceneGLObject::hasOnlyUnprocessedTexture() const
 {
-    return false;
+    if (m_appearances.size() != 1)
+        return false;
+    const GLAppearance* only = *m_appearances.begin();
+    return GLRenderer::isTextureLook(only) && GLRenderer::textureOfLook(only) == 0;
 }
 
 } // namespace OV2

@@ -63,8 +63,8 @@ public:
     bool clipped() const { return m_clipped.load(); }
     bool mask() const { return m_mask.load(); }
 
-    // True when the only look is a texture look without a processed image.
-    // Texture looks do not exist yet, so no object answers true.
+    // True when the only look is a texture look without a processed image
+    // (texture looks as the renderer knows them, GLRenderer::TextureLooks).
     bool hasOnlyUnprocessedTexture() const;
 
     SceneObjectID id() const { return m_id; }

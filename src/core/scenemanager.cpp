@@ -172,4 +172,9 @@ unsigned SceneManager::outputTexture() const
     return m_outputTarget->textureA();
 }
 
+std::size_t SceneManager::collectMasterShaderEffects(std::vector<GLShaderEffect*>& out) const
+{
+    return m_masterEffects->collectExistingShaderEffects(out);
+}
+
 } // namespace OV2

@@ -73,6 +73,8 @@ public:
     void moveMasterShaderEffect(unsigned from, unsigned to);
     unsigned masterShaderEffectIndex(GLShaderEffectId id);
     std::vector<GLShaderEffect*> masterShaderEffects() const;
+    // The same into a list the caller keeps (the per-frame form).
+    std::size_t collectMasterShaderEffects(std::vector<GLShaderEffect*>& out) const;
     ShaderEffectStack* masterEffects() const { return m_masterEffects.get(); }
 
     GLRenderFramebuffer* outputTarget() const { return m_outputTarget.get(); }

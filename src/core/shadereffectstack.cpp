@@ -127,4 +127,16 @@ std::vector<GLShaderEffectId> ShaderEffectStack::ids()
     return m_ids;
 }
 
+std::size_t ShaderEffectStack::collectExistingShaderEffects(std::vector<GLShaderEffect*>& out) const
+{
+    out.clear();
+    if (!m_manager || m_ids.empty())
+        return 0;
+    ThreadAwareLocker guard = m_manager->lock();
+    for (GLShaderEffectId id : m_ids)
+        if (m_manager->hasShaderEffect(id))
+            out.push_back(m_manager->shaderEffectUnlocked(id));
+    return out.size();
+}
+
 } // namespace OV2

@@ -52,6 +52,10 @@ public:
     // Render thread only; not under the lock.
     std::vector<GLShaderEffect*> shaderEffects() const;
     std::vector<GLShaderEffect*> existingShaderEffects() const;
+    // The same into a list the caller keeps, so a frame allocates nothing
+    // once the list has grown; returns the number of effects written.
+    std::size_t collectExistingShaderEffects(std::vector<GLShaderEffect*>& out) const;
+    bool isEmpty() const { return m_ids.empty(); }
 
     // A copy of the identifiers taken under the lock (for the GUI thread).
     std::vector<GLShaderEffectId> ids();

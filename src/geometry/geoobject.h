@@ -1,75 +1,208 @@
 #pragma once
 
-// Base of the drawable geometries (curves and warp grids): the tessellated
-// vertices and triangles the appearances draw, the centroid, and the scene
-// objects that show the geometry. Lives on the "Graphics Thread"; its own
-// geometry lock guards the lists that the render tree walks.
+// Base of the drawable geometries (curves and warp grids). It owns the mesh
+// the appearances draw, the centroid, the two bounding boxes and the shape's
+// handles: identifiers bound to accessors that return a reference into the
+// subclass's own data, so moving a handle writes straight into it. The base
+// moves handles, transforms the whole shape, keeps boxes and centroid up to
+// date and tells the scene objects, the handle views and the appearance
+// backends; the subclass reacts through the hooks below and rebuilds its
+// mesh.
+//
+// Lives on the "Graphics Thread". Every edit takes the geometry lock; an
+// outside reader takes it too (lock()). The handle lock guards the handle
+// tables while handles or views are added, removed or shown. Lock order:
+// geometry lock before handle lock, never the reverse.
 
 #include "src/core/ids.h"
 #include "src/core/threadawarelocker.h"
 #include "src/core/threadawaremutex.h"
+#include "src/geometry/coordinates.h"
 
 #include <QObject>
 
-#include <glm/vec2.hpp>
-
 #include <cstdint>
+#include <functional>
+#include <memory>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace OV2 {
 
+class HandleView;
 class SceneGLObject;
+struct BoundingBox;
+
+// Returns a reference to the position of one handle, stored by the subclass.
+using HandleAccessor = std::function<Coordinates&()>;
+using HandleCoordsMap = std::unordered_map<HandleID, HandleAccessor>;
+using HandleViewsMap = std::unordered_map<HandleID, std::vector<HandleView*>>;
 
 class GeoObject : public QObject
 {
     Q_OBJECT
 
 public:
+    // Three indices into vertices() per triangle, packed one after the other.
+    using Triangles = std::vector<std::uint32_t>;
+
     explicit GeoObject(QObject* parent = nullptr);
     ~GeoObject() override;
 
     GeoObjectID id() const { return m_id; }
+    // Written by the GL manager when it takes the object in.
     void setId(GeoObjectID id) { m_id = id; }
 
-    // Takes the geometry lock (re-entrant on the holding thread).
+    // The geometry lock, the one every outside reader takes (re-entrant on
+    // the holding thread). lockHandles() is the handle lock.
     ThreadAwareLocker lock() { return ThreadAwareLocker(m_geometryMutex); }
+    ThreadAwareLocker lockHandles() { return ThreadAwareLocker(m_handleMutex); }
+    ThreadAwareMutex& geometryMutex() { return m_geometryMutex; }
+    ThreadAwareMutex& handleMutex() { return m_handleMutex; }
 
-    // Replaces the tessellation and recomputes the centroid (mean of the
-    // vertices); attached scene objects re-send it to their appearances.
-    void setTessellation(std::vector<glm::vec2> vertices, std::vector<std::uint32_t> triangles);
-    const std::vector<glm::vec2>& vertices() const { return m_vertices; }
-    const std::vector<std::uint32_t>& triangles() const { return m_triangles; }
-    glm::vec2 centroid() const { return m_centroid; }
+    // --- mesh -------------------------------------------------------------
+    const std::vector<Coordinates>& vertices() const { return m_vertices; }
+    const Triangles& triangles() const { return m_triangles; }
+    Coordinates centroid() const { return m_centroid; }
+    // Replaces the mesh of a plain object (no handles) and sets the centroid
+    // to the mean of the vertices; attached scene objects re-send it.
+    void setTessellation(std::vector<Coordinates> vertices, Triangles triangles);
+
+    // --- virtual interface ------------------------------------------------
+    // The closed outline (hit tests, centroid, fold test). The base has none.
+    virtual const std::vector<Coordinates>& outline() const;
+    virtual const std::vector<Coordinates>& outlineNormals() const;
+    // Even-odd test against outline().
+    virtual bool contains(const Coordinates& point) const;
+    // One texture coordinate per vertex.
+    virtual const std::vector<Coordinates>& textureCoordinates() const;
+    // The vertices {first, end} a move of that handle changes.
+    virtual std::pair<std::int32_t, std::int32_t> vertexRange(HandleID handle) const;
+    // Schedules the deletion on the object's own thread.
+    virtual void destroy();
+    // Pushes changed vertices to the appearance backends (whole array here).
+    virtual void updateBackends(const HandleID& handle);
 
     // A warp grid answers true; the scene object then marks the group's clip
     // region with it and follows its displayable state.
     virtual bool isWarpGrid() const { return false; }
-    // A warp grid whose outline is not convex is not displayable.
+    // A warp grid whose corners are crossed or folded is not displayable.
     virtual bool isDisplayable() const { return true; }
 
+    // --- handles ----------------------------------------------------------
+    // Registers a handle (or replaces the accessor of a registered one; its
+    // place and views stay). index < 0 appends, else inserts before index.
+    void addHandle(HandleID handle, HandleAccessor accessor, int index = -1);
+    void removeHandle(HandleID handle);
+    bool hasHandle(HandleID handle) const { return m_coordsMap.count(handle) != 0; }
+    // Checked access: a handle the object lacks is a broken invariant.
+    Coordinates& handleCoordinates(HandleID handle);
+    // Unchecked access, for handles known to exist.
+    Coordinates& handleCoordinatesRef(HandleID handle) { return m_coordsMap.find(handle)->second(); }
+    // Stores a position; nothing else is brought up to date.
+    void writeHandleCoordinates(HandleID handle, const Coordinates& position);
+    // Addresses of every handle's position, in handle order.
+    std::vector<Coordinates*> handleCoordinatesList();
+    const std::vector<HandleID>& handleOrder() const { return m_handleOrder; }
+    const HandleCoordsMap& coordsMap() const { return m_coordsMap; }
+    const HandleViewsMap& viewsMap() const { return m_viewsMap; }
+
+    // Moves one handle and brings boxes, centroid, scene objects, mesh and
+    // backends up to date.
+    void setHandleCoordinates(HandleID handle, const Coordinates& position);
+
+    // --- whole-shape transforms --------------------------------------------
+    // Rotation: a positive angle (radians) turns clockwise on the canvas,
+    // whose y axis points up. Scaling applies sx, sy along the axes of the
+    // frame turned by angle in the same sense.
+    void translate(const Coordinates& delta);
+    void rotate(const Coordinates& centre, float angle);
+    void scale(const Coordinates& centre, float sx, float sy, float angle);
+
+    // --- boxes ------------------------------------------------------------
+    // Box of the handle positions, and of those plus extraBoundingPoints().
+    // Null until the first recomputeBoundingBox().
+    const BoundingBox* handleBox() const { return m_handleBox.get(); }
+    const BoundingBox* boundingBox() const { return m_boundingBox.get(); }
+
+    // Every backend of this geometry rebuilds its GPU buffers.
+    void reinitializeBackends();
+
+    // --- views ------------------------------------------------------------
+    void addHandleView(HandleID handle, HandleView* view);
+    void removeHandleView(HandleID handle, HandleView* view);
+    void syncHandleViews(HandleID handle);
+    void syncAllHandleViews();
+
+    // --- scene objects ----------------------------------------------------
     void attachSceneObject(SceneGLObject* object);
     void detachSceneObject(SceneGLObject* object);
     std::vector<SceneGLObject*> sceneObjects();
+    void notifySceneObjects();
 
     bool accurateRendering() const { return m_accurateRendering; }
     void setAccurateRendering(bool accurate);
 
-    // Schedules the deletion on the object's own thread.
-    virtual void destroy();
+public slots:
+    // Rebuilds both boxes from the handles (and the extra points).
+    void recomputeBoundingBox();
 
 protected:
+    // Hooks of the subclasses. The base's bodies do nothing, so a plain
+    // object can carry a fixed mesh (setTessellation).
+    virtual void translateShape(const Coordinates& delta);
+    virtual void rotateShape(const Coordinates& centre, float angle);
+    virtual void scaleShape(const Coordinates& centre, float sx, float sy, float angle);
+    // Runs after the handle's new position was written.
+    virtual void onHandleMoved(const HandleID& handle, const Coordinates& delta);
+    virtual void onHandleViewAdded(HandleID handle, HandleView* view);
+    virtual void retessellateAroundHandle(const HandleID& handle);
+    virtual void registerHandles();
+    // Whether a ressource (animation, bound control) drives the handle.
+    virtual bool isHandleDriven(HandleID handle) const;
     // Runs after a scene object is attached; a warp grid hides it while it
     // is not displayable.
     virtual void onSceneObjectAttached(SceneGLObject* object);
+    // Points that boundingBox() must include besides the handles.
+    virtual std::vector<Coordinates> extraBoundingPoints() const;
+
+    // The mesh and centroid, written by the subclasses under the geometry
+    // lock.
+    std::vector<Coordinates> m_vertices;
+    Triangles m_triangles;
+    Coordinates m_centroid{0.0f, 0.0f};
 
 private:
-    GeoObjectID m_id;
-    ThreadAwareMutex m_geometryMutex;
-    std::vector<glm::vec2> m_vertices;
-    std::vector<std::uint32_t> m_triangles;
-    glm::vec2 m_centroid{0.0f, 0.0f};
+    enum class TransformKind { Translate, Rotate, Scale };
+    void transformBackends(TransformKind kind, const Coordinates& a, float angle, float sx, float sy);
+
     std::vector<SceneGLObject*> m_sceneObjects;
+    GeoObjectID m_id;
+    std::vector<HandleID> m_handleOrder;
+    HandleCoordsMap m_coordsMap;
+    HandleViewsMap m_viewsMap;
     bool m_accurateRendering = false;
+    std::unique_ptr<BoundingBox> m_handleBox;
+    std::unique_ptr<BoundingBox> m_boundingBox;
+    ThreadAwareMutex m_handleMutex;
+    ThreadAwareMutex m_geometryMutex;
 };
+
+// Polygon helpers on closed outlines (point n-1 joins point 0), y up.
+// Half the sum of the cross products; positive when counter-clockwise.
+float polygonSignedArea(const std::vector<Coordinates>& polygon);
+// Area centroid; the mean of the points for a zero-area outline; (0, 0)
+// for an empty one.
+Coordinates polygonCentroid(const std::vector<Coordinates>& polygon);
+// Every corner turns clockwise (collinear corners and NaN fail); an empty
+// polygon passes.
+bool isClockwiseConvexPolygon(const std::vector<Coordinates>& polygon);
+// Even-odd point-in-polygon test; horizontal edges never count.
+bool polygonContains(const std::vector<Coordinates>& polygon, const Coordinates& point);
+// Rotation of a point about a centre: positive angle clockwise (y up).
+Coordinates rotatePoint(const Coordinates& point, const Coordinates& centre, float angle);
+// Scaling about a centre along the axes of the frame turned by angle.
+Coordinates scalePoint(const Coordinates& point, const Coordinates& centre, float sx, float sy, float angle);
 
 } // namespace OV2

@@ -14,18 +14,26 @@ Ressource::~Ressource()
 
 void Ressource::pushValue(const AnyValue& value)
 {
-    if (m_prePush)
-        m_prePush();
+    AnyValue current = value;
+    if (m_beforePush)
+        m_beforePush();
     {
         ThreadAwareLocker guard(m_mutex);
         for (RessourceClient* client : m_clients) {
-            client->setValue(value);
+            client->setValue(current);
             if (m_perClient)
-                m_perClient(client);
+                m_perClient(current);
         }
     }
-    if (m_postPush)
-        m_postPush();
+    if (m_afterPush)
+        m_afterPush();
+}
+
+void Ressource::notifyClients()
+{
+    ThreadAwareLocker guard(m_mutex);
+    for (RessourceClient* client : m_clients)
+        client->runChangeCallback();
 }
 
 void Ressource::addClient(RessourceClient* client)
@@ -36,37 +44,48 @@ void Ressource::addClient(RessourceClient* client)
     if (std::find(m_clients.begin(), m_clients.end(), client) != m_clients.end())
         return;
     m_clients.push_back(client);
-    client->m_ressources.push_back(this);
+    client->attachRessource(this);
     if (m_pushOnConnect)
         client->setValue(value());
 }
 
-bool Ressource::removeClient(RessourceClient* client)
+bool Ressource::removeClient(RessourceClient* client, bool silent)
 {
     ThreadAwareLocker guard(m_mutex);
     const auto it = std::find(m_clients.begin(), m_clients.end(), client);
     if (it == m_clients.end())
         return false;
     m_clients.erase(it);
-    auto& back = client->m_ressources;
-    back.erase(std::remove(back.begin(), back.end(), this), back.end());
+    if (!silent)
+        client->forgetRessource(this, true);
     return true;
 }
 
 void Ressource::removeAllClients()
 {
     ThreadAwareLocker guard(m_mutex);
-    for (RessourceClient* client : m_clients) {
-        auto& back = client->m_ressources;
-        back.erase(std::remove(back.begin(), back.end(), this), back.end());
-    }
+    const std::vector<RessourceClient*> clients = std::move(m_clients);
     m_clients.clear();
+    for (RessourceClient* client : clients)
+        client->forgetRessource(this, true);
 }
 
 bool Ressource::hasClient(const RessourceClient* client) const
 {
     ThreadAwareLocker guard(m_mutex);
     return std::find(m_clients.begin(), m_clients.end(), client) != m_clients.end();
+}
+
+std::size_t Ressource::clientCount() const
+{
+    ThreadAwareLocker guard(m_mutex);
+    return m_clients.size();
+}
+
+std::vector<RessourceClient*> Ressource::clients() const
+{
+    ThreadAwareLocker guard(m_mutex);
+    return m_clients;
 }
 
 } // namespace OV2

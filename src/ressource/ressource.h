@@ -1,7 +1,9 @@
 #pragma once
 
 // Base of every value source (LFO, controller input, texture). Keeps its
-// clients under its own lock and pushes values to them.
+// clients under its own lock and pushes values to them. Ressources never own
+// their clients and clients never own their ressources: whichever side goes
+// first detaches the other.
 
 #include "src/core/anyvalue.h"
 #include "src/core/ids.h"
@@ -14,10 +16,18 @@ namespace OV2 {
 
 class RessourceClient;
 
+// Ressource type number 0..12; the table lives with RessourceClient::Type.
+using RessourceType = int;
+
 class Ressource
 {
 public:
+    using Hook = std::function<void()>;
+    // May replace the value handed to the next client.
+    using PerClientHook = std::function<void(AnyValue&)>;
+
     Ressource() = default;
+    // Detaches every client, so none keeps pointing at a dead ressource.
     virtual ~Ressource();
 
     Ressource(const Ressource&) = delete;
@@ -26,32 +36,44 @@ public:
     virtual bool isType(int type) const = 0;
     virtual AnyValue value() const = 0;
 
-    // Sets the value on every client in registration order, between the
-    // optional hooks.
+    // Before-push hook (outside the lock), then every client in connection
+    // order with the per-client hook after each, then the after-push hook.
     void pushValue(const AnyValue& value);
+    // Runs every client's change callback (a texture was replaced).
+    void notifyClients();
 
     // Adds a client once; with push-on-connect it gets the current value.
     void addClient(RessourceClient* client);
-    bool removeClient(RessourceClient* client);
+    // Returns whether the client was connected. Unless silent, the client
+    // forgets this ressource too.
+    bool removeClient(RessourceClient* client, bool silent = false);
     void removeAllClients();
     bool hasClient(const RessourceClient* client) const;
+    std::size_t clientCount() const;
+    std::vector<RessourceClient*> clients() const;
 
+    bool pushOnConnect() const { return m_pushOnConnect; }
     void setPushOnConnect(bool push) { m_pushOnConnect = push; }
-    void setPrePushHook(std::function<void()> hook) { m_prePush = std::move(hook); }
-    void setPerClientHook(std::function<void(RessourceClient*)> hook) { m_perClient = std::move(hook); }
-    void setPostPushHook(std::function<void()> hook) { m_postPush = std::move(hook); }
+    void setBeforePushHook(Hook hook) { m_beforePush = std::move(hook); }
+    void setPerClientHook(PerClientHook hook) { m_perClient = std::move(hook); }
+    void setAfterPushHook(Hook hook) { m_afterPush = std::move(hook); }
 
     RessourceID id() const { return m_id; }
     void setId(RessourceID id) { m_id = id; }
 
+    ThreadAwareMutex& clientsMutex() const { return m_mutex; }
+
 private:
-    mutable ThreadAwareMutex m_mutex;
-    std::vector<RessourceClient*> m_clients;
-    bool m_pushOnConnect = false;
     RessourceID m_id;
-    std::function<void()> m_prePush;
-    std::function<void(RessourceClient*)> m_perClient;
-    std::function<void()> m_postPush;
+    // Off in this base so that texture sources that publish their first
+    // texture themselves do not hand out an empty one; the typed layer turns
+    // it on.
+    bool m_pushOnConnect = false;
+    std::vector<RessourceClient*> m_clients;
+    mutable ThreadAwareMutex m_mutex;
+    PerClientHook m_perClient;
+    Hook m_beforePush;
+    Hook m_afterPush;
 };
 
 } // namespace OV2

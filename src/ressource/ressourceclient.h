@@ -5,6 +5,7 @@
 // the client clears once the value has been used (uploaded).
 
 #include "src/core/anyvalue.h"
+#include "src/ressource/ressourceclientdescriptor.h"
 
 #include <functional>
 #include <vector>
@@ -17,15 +18,30 @@ class RessourceClient
 {
 public:
     // Value types, in the order of the typed lists of a collection. The
-    // ressource type numbers use the same values (10 is a 2D texture).
+    // ressource type numbers use the same values. Representations: float,
+    // glm::vec2/3/4, glm::mat2/3/4 (column-major), int, bool, bool (event),
+    // std::uint32_t texture names (samplers), glm::bvec4.
     enum Type {
         Float = 0, Vec2, Vec3, Vec4, Mat2, Mat3, Mat4, Int, Bool, Event,
         Sampler2D, Sampler2DRect, BVec4,
         TypeCount
     };
-    using Setter = std::function<void(const AnyValue&)>;
+    static constexpr const char* SimpleClientName = "simpleLambdaResClientInternalName";
 
+    using Setter = std::function<void(const AnyValue&)>;
+    using ChangeCallback = std::function<void()>;
+
+    // A plain receiver: name and label SimpleClientName, defaults from the
+    // type, no change callback. The setter is not called here; `dirty` is
+    // the initial dirty flag.
     RessourceClient(int type, Setter setter, bool dirty = true);
+    // Empty default, minimum and maximum of the descriptor are filled from
+    // the type. Unless skipInitialApply, the setter runs once with the
+    // default value, which becomes the last value. Throws
+    // std::invalid_argument for a type outside 0..12.
+    RessourceClient(int type, RessourceClientDescriptor descriptor, Setter setter, ChangeCallback changeCallback,
+                    bool skipInitialApply);
+    // Detaches from every ressource it listens to.
     ~RessourceClient();
 
     RessourceClient(const RessourceClient&) = delete;
@@ -34,24 +50,37 @@ public:
     // Calls the setter, keeps the value, marks the client dirty. A setter that
     // refuses the value (wrong type) throws and leaves the client unchanged.
     void setValue(const AnyValue& value);
+    void setSetter(Setter setter) { m_setter = std::move(setter); }
+    void setChangeCallback(ChangeCallback callback) { m_changeCallback = std::move(callback); }
+    void runChangeCallback();
 
     int type() const { return m_type; }
     const AnyValue& value() const { return m_value; }
+    const AnyValue& lastValue() const { return m_value; }
     bool isDirty() const { return m_dirty; }
     void setDirty(bool dirty) { m_dirty = dirty; }
+    const RessourceClientDescriptor& descriptor() const { return m_descriptor; }
 
+    // Bookkeeping called by Ressource::addClient / removeClient.
+    void attachRessource(Ressource* ressource);
+    // Unless silent, also removes this client from that ressource.
+    void forgetRessource(Ressource* ressource, bool silent);
     // Leaves every ressource it listens to.
     void detachFromAll();
     const std::vector<Ressource*>& ressources() const { return m_ressources; }
 
-private:
-    friend class Ressource;
+    static AnyValue defaultValueForType(int type);
+    static AnyValue defaultMinForType(int type);
+    static AnyValue defaultMaxForType(int type);
 
+private:
     int m_type = Float;
     Setter m_setter;
-    AnyValue m_value;
-    bool m_dirty = true;
+    ChangeCallback m_changeCallback;
+    RessourceClientDescriptor m_descriptor;
     std::vector<Ressource*> m_ressources;
+    bool m_dirty = true;
+    AnyValue m_value;
 };
 
 } // namespace OV2

@@ -1,8 +1,17 @@
 #include "src/ressource/sampleclock.h"
 
+#include "src/core/ovcheck.h"
+#include "src/ressource/sampledressource.h"
+
 #include <algorithm>
 
 namespace OV2 {
+
+SampleClock::~SampleClock()
+{
+    for (auto& entry : m_sampled)
+        const_cast<SampledRessource*>(entry.first)->m_clock = nullptr;
+}
 
 std::uint64_t SampleClock::add(Sampler sampler)
 {
@@ -31,13 +40,59 @@ bool SampleClock::remove(std::uint64_t key)
     return true;
 }
 
+void SampleClock::addSampledRessource(SampledRessource* ressource)
+{
+    if (!ressource)
+        return;
+    if (m_sampled.count(ressource))
+        return;
+    ressource->m_clock = this;
+    m_sampled[ressource] = add([ressource] {
+        ressource->sample();
+        ressource->pushValue(ressource->value());
+    });
+}
+
+bool SampleClock::removeSampledRessource(SampledRessource* ressource)
+{
+    const auto it = m_sampled.find(ressource);
+    if (!ov_verify(it != m_sampled.end(),
+                   OV_CHECK_MSG("src/ressource/sampleclock", "Did not find such sampled ressource")))
+        return false;
+    remove(it->second);
+    m_sampled.erase(it);
+    ressource->m_clock = nullptr;
+    return true;
+}
+
+bool SampleClock::hasSampledRessource(const SampledRessource* ressource) const
+{
+    return m_sampled.count(ressource) != 0;
+}
+
 void SampleClock::tick()
+{
+    if (m_timeSource)
+        m_time = m_timeSource();
+    run();
+}
+
+void SampleClock::tickAt(double ms)
+{
+    m_time = ms;
+    run();
+}
+
+void SampleClock::run()
 {
     m_ticking = true;
     // Samplers added during the tick start with the next one.
     for (std::size_t i = 0; i < m_samplers.size(); ++i) {
-        if (m_samplers[i].sampler)
-            m_samplers[i].sampler();
+        if (m_samplers[i].sampler) {
+            // A copy: the sampler may remove itself while it runs.
+            const Sampler sampler = m_samplers[i].sampler;
+            sampler();
+        }
     }
     m_ticking = false;
     if (m_removedWhileTicking) {
@@ -50,6 +105,15 @@ void SampleClock::tick()
         m_samplers.push_back(std::move(e));
     m_added.clear();
     ++m_ticks;
+}
+
+std::size_t SampleClock::size() const
+{
+    std::size_t n = m_added.size();
+    for (const Entry& e : m_samplers)
+        if (e.sampler)
+            ++n;
+    return n;
 }
 
 } // namespace OV2

@@ -7,6 +7,10 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QXmlStreamReader>
+
+#include <memory>
+#include <vector>
 
 using OV2::Beats;
 
@@ -96,5 +100,99 @@ TEST(LocateShaderFile, SearchOrder)
         QString path = c.in;
         EXPECT_EQ(OV2::locateShaderFile(path, roots), c.found) << qPrintable(c.in);
         EXPECT_EQ(QDir::cleanPath(path), QDir::cleanPath(c.out)) << qPrintable(c.in);
+    }
+}
+
+namespace {
+
+// The project reader's cursor, as Beats::fromXml uses it: an element tree
+// walked with findAndDescend, getInt and rise.
+class XmlCursor
+{
+public:
+    explicit XmlCursor(const QString& text)
+    {
+        QXmlStreamReader xml(text);
+        Node* at = &m_root;
+        while (!xml.atEnd()) {
+            xml.readNext();
+            if (xml.isStartElement()) {
+                at->children.push_back(std::make_unique<Node>());
+                Node* child = at->children.back().get();
+                child->tag = xml.name().toString();
+                child->parent = at;
+                at = child;
+            } else if (xml.isCharacters()) {
+                at->text += xml.text().toString();
+            } else if (xml.isEndElement()) {
+                at = at->parent;
+            }
+        }
+        EXPECT_FALSE(xml.hasError()) << qPrintable(xml.errorString());
+        m_at = &m_root;
+    }
+    bool findAndDescend(const QString& tag)
+    {
+        for (const auto& child : m_at->children)
+            if (child->tag == tag) {
+                m_at = child.get();
+                return true;
+            }
+        return false;
+    }
+    int getInt(int defaultValue) const
+    {
+        bool ok = false;
+        const int value = m_at->text.trimmed().toInt(&ok);
+        return ok ? value : defaultValue;
+    }
+    bool rise()
+    {
+        if (!m_at->parent)
+            return false;
+        m_at = m_at->parent;
+        return true;
+    }
+    QString currentTag() const { return m_at->tag; }
+
+private:
+    struct Node
+    {
+        QString tag;
+        QString text;
+        Node* parent = nullptr;
+        std::vector<std::unique_ptr<Node>> children;
+    };
+    Node m_root;
+    Node* m_at = nullptr;
+};
+
+} // namespace
+
+TEST(Beats, FromXmlKeepsDefaultsForWhatIsMissingOrMalformed)
+{
+    const Beats defaults{4, 1};
+    const struct { const char* xml; Beats expected; bool reported; } cases[] = {
+        {"<media><duration><beatsNominator>3</beatsNominator><beatsDenominator>4</beatsDenominator></duration></media>",
+         {3, 4}, false},
+        {"<media><duration><beatsNominator>2</beatsNominator></duration></media>", {2, 1}, false},
+        {"<media><duration><beatsDenominator>8</beatsDenominator></duration></media>", {4, 8}, false},
+        {"<media><duration><beatsNominator>two</beatsNominator><beatsDenominator/></duration></media>", {4, 1}, false},
+        {"<media><duration/></media>", {4, 1}, false},
+        {"<media><other><beatsNominator>9</beatsNominator></other></media>", {4, 1}, false},
+        // Values that cannot make a duration are reported and replaced.
+        {"<media><duration><beatsNominator>1</beatsNominator><beatsDenominator>0</beatsDenominator></duration></media>",
+         {1, 1}, true},
+        {"<media><duration><beatsNominator>-3</beatsNominator><beatsDenominator>2</beatsDenominator></duration></media>",
+         {4, 2}, true},
+    };
+    for (const auto& c : cases) {
+        OV2::test::MessageCapture capture;
+        XmlCursor xml(QString::fromLatin1(c.xml));
+        ASSERT_TRUE(xml.findAndDescend(QStringLiteral("media")));
+        const Beats read = Beats::fromXml(xml, QStringLiteral("duration"), defaults);
+        EXPECT_EQ(read, c.expected) << c.xml;
+        EXPECT_EQ(xml.currentTag(), QStringLiteral("media")) << "the reader is left where it was: " << c.xml;
+        EXPECT_EQ(capture.contains(QStringLiteral("<duration>")), c.reported) << c.xml;
     }
 }

@@ -1,5 +1,9 @@
 #include "src/core/glcoordinates.h"
 
+#include "support/testsupport.h"
+
+#include <cmath>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -52,6 +56,21 @@ TEST(GlCoordinates, CurrentResolutionIsReadAtEveryCall)
         EXPECT_NEAR(back.y, -0.81f, 1e-5f);
     }
     OV2::setRenderingResolution(saved);
+}
+
+TEST(GlCoordinates, UnusableSizesGiveTheOriginAndKeepTheResolution)
+{
+    OV2::test::MessageCapture capture;
+    const QSize saved = OV2::renderingResolution();
+    OV2::setRenderingResolution(QSize(0, 1080));
+    EXPECT_EQ(OV2::renderingResolution(), saved);
+    const glm::vec2 g = OV2::pixelToGl(glm::vec2(10, 10), 0, 0);
+    const glm::vec2 p = OV2::glToPixel(glm::vec2(0.5f, 0.5f), 1920, -1);
+    EXPECT_EQ(g, glm::vec2(0, 0));
+    EXPECT_EQ(p, glm::vec2(0, 0));
+    EXPECT_EQ(capture.count(QStringLiteral("Invalid")), 3);
+    // The current resolution still converts as before.
+    EXPECT_NEAR(OV2::glToPixel(glm::vec2(1, -1)).x, 1500.0f, 1e-3f);
 }
 
 } // namespace

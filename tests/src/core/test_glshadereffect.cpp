@@ -1,4 +1,5 @@
 #include "src/core/glshadereffect.h"
+#include "src/core/glnonpersistentframebufferspool.h"
 #include "src/core/glshadereffectmanager.h"
 #include "src/core/threadawarelocker.h"
 
@@ -10,13 +11,18 @@
 #include <QOpenGLContext>
 #include <QOpenGLFunctions_3_3_Core>
 #include <QOpenGLShaderProgram>
+#include <QCoreApplication>
+#include <QDir>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <glm/vec4.hpp>
 
 #include <array>
 #include <cstdlib>
 #include <memory>
+#include <thread>
+#include <vector>
 
 using OV2::GLShaderEffect;
 using OV2::GLShaderEffectId;
@@ -265,8 +271,9 @@ TEST_F(ShaderEffectGL, MultipassTargetsHaveTheirOwnSizesAndPersistentPassesFeedB
     ASSERT_TRUE(multi->isSuccessfullyCompiled());
     ASSERT_TRUE(acc->isSuccessfullyCompiled());
 
-    // Both share the one intermediate frame buffer.
-    EXPECT_EQ(GLShaderEffectManager::multipassUsers(), 2);
+    // Only the feedback pass is at the full multipass size: it alone holds
+    // the shared full-size buffer; the smaller targets take pooled ones.
+    EXPECT_EQ(GLShaderEffectManager::multipassUsers(), 1);
     EXPECT_NE(GLShaderEffectManager::multipassFBO(), 0u);
 
     ASSERT_EQ(multi->passes().size(), 3u);
@@ -290,7 +297,7 @@ TEST_F(ShaderEffectGL, MultipassTargetsHaveTheirOwnSizesAndPersistentPassesFeedB
     manager.setRenderingResolution(40, 20);
     EXPECT_EQ(multi->passes()[0].width, 20);
     EXPECT_EQ(multi->passes()[1].height, 5);
-    EXPECT_EQ(GLShaderEffectManager::multipassUsers(), 2);
+    EXPECT_EQ(GLShaderEffectManager::multipassUsers(), 1);
     expectNear(draw(*acc), {64, 64, 64, 64}, "after resize");
 
     manager.deleteShaderEffect(multiId);
@@ -299,6 +306,8 @@ TEST_F(ShaderEffectGL, MultipassTargetsHaveTheirOwnSizesAndPersistentPassesFeedB
     manager.deleteShaderEffect(accId);
     EXPECT_EQ(GLShaderEffectManager::multipassUsers(), 0);
     EXPECT_EQ(GLShaderEffectManager::multipassFBO(), 0u);
+    // Every pooled buffer went back with its last user.
+    EXPECT_TRUE(OV2::GLNonPersistentFramebuffersPool::entries().empty());
     manager.setRenderingResolution(1920, 1080);
 }
 
@@ -387,4 +396,173 @@ TEST(ShaderEffectPaths, VertexShaderPairsWithTheFragmentShader)
         EXPECT_EQ(GLShaderEffectManager::vertexShaderPathFor(c.fragment), c.vertex) << c.fragment.toStdString();
     EXPECT_EQ(GLShaderEffect::descriptorPathFor(":/shaders/postprocessing/core/passthrough.frag"),
               ":/shaders/postprocessing/core/passthrough.xml");
+}
+
+TEST_F(ShaderEffectGL, EveryTargetHasItsOwnTextureAtItsOwnSize)
+{
+    GLShaderEffectManager manager;
+    manager.setRenderingResolution(64, 32);
+    manager.initializeGL(&context, &surface);
+    write("multi.vs", "\n");
+    // The last pass reads the first's target, drawn at half size: its colour
+    // carries the size the pass drew at, its sampler the size of the texture.
+    const GLShaderEffectId halfId = manager.createShaderEffect(write("half.fs", R"J(/*{"PASSES":[
+            {"TARGET":"small","WIDTH":"$WIDTH/2","HEIGHT":"$HEIGHT/2"}, {}]}*/
+        void main() {
+            if (PASSINDEX == 0) gl_FragColor = vec4(RENDERSIZE / 255.0, 0.0, 1.0);
+            else gl_FragColor = vec4(IMG_THIS_PIXEL(small).rg, IMG_SIZE(small) / 255.0);
+        })J"));
+    // Two full-size targets, the second drawn from the first: were they one
+    // texture, the second pass would sample what it draws into.
+    const char* const chain = R"J(/*{"PASSES":[{"TARGET":"a"}, {"TARGET":"b"}, {}]}*/
+        void main() {
+            if (PASSINDEX == 0) gl_FragColor = vec4(0.25);
+            else if (PASSINDEX == 1) gl_FragColor = IMG_THIS_PIXEL(a) * 2.0;
+            else gl_FragColor = IMG_THIS_PIXEL(a) + IMG_THIS_PIXEL(b);
+        })J";
+    const GLShaderEffectId chainId = manager.createShaderEffect(write("chain.fs", chain));
+    const GLShaderEffectId chain2Id = manager.createShaderEffect(write("chain2.fs", chain));
+    GLShaderEffect* half = manager.shaderEffectUnlocked(halfId);
+    GLShaderEffect* first = manager.shaderEffectUnlocked(chainId);
+    GLShaderEffect* second = manager.shaderEffectUnlocked(chain2Id);
+    ASSERT_TRUE(half->isSuccessfullyCompiled());
+    ASSERT_TRUE(first->isSuccessfullyCompiled());
+    ASSERT_TRUE(second->isSuccessfullyCompiled());
+
+    const GLShaderEffect::Pass& halfPass = half->passes()[0];
+    GLint w = 0, h = 0;
+    f->glBindTexture(GL_TEXTURE_2D, halfPass.texture);
+    f->glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &w);
+    f->glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &h);
+    f->glBindTexture(GL_TEXTURE_2D, 0);
+    EXPECT_EQ(QSize(w, h), QSize(32, 16));
+    expectNear(draw(*half), {32, 16, 32, 16}, "half-size target read by the last pass");
+
+    EXPECT_NE(first->passes()[0].texture, first->passes()[1].texture);
+    expectNear(draw(*first), {191, 191, 191, 191}, "second target drawn from the first");
+    expectNear(draw(*second), {191, 191, 191, 191}, "the other effect of the same shape");
+    expectNear(draw(*first), {191, 191, 191, 191}, "again after the other effect drew");
+
+    // Effects of one shape share the pooled buffers: the full-size shared
+    // one, one more full-size one and the half-size one.
+    EXPECT_EQ(GLShaderEffectManager::multipassUsers(), 2);
+    EXPECT_EQ(first->passes()[0].framebuffer, GLShaderEffectManager::multipassFBO());
+    EXPECT_EQ(second->passes()[0].framebuffer, GLShaderEffectManager::multipassFBO());
+    EXPECT_EQ(first->passes()[1].framebuffer, second->passes()[1].framebuffer);
+    EXPECT_EQ(OV2::GLNonPersistentFramebuffersPool::entries().size(), 3u);
+
+    // Releasing twice gives the buffers back once.
+    first->releasePasses(f);
+    first->releasePasses(f);
+    EXPECT_EQ(GLShaderEffectManager::multipassUsers(), 1);
+    EXPECT_EQ(OV2::GLNonPersistentFramebuffersPool::entries().size(), 3u);
+    for (GLShaderEffectId id : {halfId, chainId, chain2Id})
+        manager.deleteShaderEffect(id);
+    EXPECT_EQ(GLShaderEffectManager::multipassFBO(), 0u);
+    EXPECT_TRUE(OV2::GLNonPersistentFramebuffersPool::entries().empty());
+    manager.setRenderingResolution(1920, 1080);
+}
+
+TEST_F(ShaderEffectGL, FrameClockReachesTheShaderEachFrame)
+{
+    auto effect = std::make_unique<GLShaderEffect>(
+        write("clock.fs", R"(/*{}*/
+            void main() { gl_FragColor = vec4(TIME / 4.0, TIMEDELTA * 4.0, float(FRAMEINDEX) / 255.0, 1.0); })"),
+        write("clock.vs", "\n"));
+    effect->initializeGL(&context, &surface);
+    ASSERT_TRUE(effect->isSuccessfullyCompiled());
+    const GLShaderEffect::FrameClock saved = GLShaderEffect::frameClock();
+
+    GLShaderEffect::FrameClock clock;
+    clock.time = 1000.f; // milliseconds; TIME is in seconds
+    clock.timeDelta = 125.f;
+    clock.frameIndex = 10;
+    GLShaderEffect::setFrameClock(clock);
+    expectNear(draw(*effect), {64, 128, 10, 255}, "first frame");
+    clock.time = 3000.f;
+    clock.timeDelta = 62.5f;
+    clock.frameIndex = 11;
+    GLShaderEffect::setFrameClock(clock);
+    expectNear(draw(*effect), {191, 64, 11, 255}, "next frame");
+    GLShaderEffect::setFrameClock(saved);
+}
+
+TEST_F(ShaderEffectGL, LoadErrorsReachTheUserWithoutBlockingTheCaller)
+{
+    struct Shown
+    {
+        QString title;
+        QString text;
+    };
+    std::vector<Shown> shown;
+    GLShaderEffect::setShaderErrorPresenter([&](const QString& title, const QString& text) {
+        EXPECT_EQ(QThread::currentThread(), QCoreApplication::instance()->thread());
+        shown.push_back({title, text});
+    });
+
+    write("plain.vert", PlainVertex);
+    write("broken.vert", PlainVertex);
+    write("locked.vert", PlainVertex);
+    const QString broken = write("broken.frag", "#version 330 core\nout vec4 c; void main() { c = vec4(1.0) }\n");
+    // A folder where the file should be: it exists but cannot be read.
+    ASSERT_TRUE(QDir(dir.path()).mkdir("locked.frag"));
+    const QString locked = dir.filePath("locked.frag");
+    const QString absent = dir.filePath("absent.frag");
+    write("absent.vert", PlainVertex);
+
+    auto manager = std::make_unique<GLShaderEffectManager>();
+    manager->initializeGL(&context, &surface);
+    GLShaderEffectId brokenId, lockedId, absentId;
+    {
+        OV2::test::MessageCapture capture;
+        brokenId = manager->createShaderEffect(broken);
+        lockedId = manager->createShaderEffect(locked);
+        absentId = manager->createShaderEffect(absent);
+        EXPECT_TRUE(capture.contains("Shader did not compile : "));
+        EXPECT_TRUE(capture.contains("File cannot be read: " + locked));
+    }
+
+    // Reported on the GUI thread after the call returns, even when called
+    // from another thread; done runs there in every case.
+    auto report = [&](GLShaderEffectId id) {
+        int done = 0;
+        auto callback = GLShaderEffect::wrapCreationCallback([id] { return id; }, [&] {
+            EXPECT_EQ(QThread::currentThread(), QCoreApplication::instance()->thread());
+            ++done;
+        }, manager.get());
+        std::thread renderSide(callback);
+        renderSide.join();
+        EXPECT_EQ(done, 0);
+        EXPECT_TRUE(OV2::test::spinUntil([&] { return done == 1; }));
+    };
+    OV2::test::MessageCapture log;
+    report(brokenId);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].title, "Shader error");
+    EXPECT_EQ(shown[0].text, "There was an issue loading this shader :\nbroken.frag");
+    EXPECT_TRUE(log.contains("There was an issue loading this shader :\nbroken.frag"));
+    report(lockedId);
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[1].text, "There was an issue loading this shader :\nlocked.frag");
+    // A missing file is the asset registry's report, not a shader error.
+    report(absentId);
+    report(GLShaderEffectId());
+    report(GLShaderEffectId(999));
+    EXPECT_EQ(shown.size(), 2u);
+
+    // Fixed and reloaded: it compiles, nothing more is reported.
+    write("broken.frag", SolidFragment);
+    manager->reloadShaderEffect(brokenId, broken, GLShaderEffectManager::vertexShaderPathFor(broken));
+    EXPECT_TRUE(manager->shaderEffectUnlocked(brokenId)->isSuccessfullyCompiled());
+    report(brokenId);
+    EXPECT_EQ(shown.size(), 2u);
+
+    // The manager went away before the report ran: done still runs.
+    int done = 0;
+    auto late = GLShaderEffect::wrapCreationCallback([&] { return lockedId; }, [&] { ++done; }, manager.get());
+    late();
+    manager.reset();
+    EXPECT_TRUE(OV2::test::spinUntil([&] { return done == 1; }));
+    EXPECT_EQ(shown.size(), 2u);
+    GLShaderEffect::setShaderErrorPresenter({});
 }

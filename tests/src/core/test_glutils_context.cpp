@@ -1,5 +1,6 @@
 #include "src/core/glcontextguard.h"
 #include "src/core/glutils.h"
+#include "support/testsupport.h"
 
 #include <gtest/gtest.h>
 
@@ -7,6 +8,7 @@
 #include <QOpenGLContext>
 #include <QOpenGLFunctions_3_3_Core>
 #include <QOpenGLShaderProgram>
+#include <QTemporaryDir>
 
 #include <memory>
 
@@ -95,4 +97,54 @@ TEST(GlContext, GuardSwitchesOnlyWhenNeededAndPutsThePreviousBack)
     }
     EXPECT_EQ(QOpenGLContext::currentContext(), &a.context);
     a.context.doneCurrent();
+}
+
+TEST(GlContext, BuildShaderProgramReportsEveryFailureWithItsLog)
+{
+    Gl gl;
+    ASSERT_TRUE(gl.context.makeCurrent(&gl.surface));
+    auto* f = OV2::gl33Functions(&gl.context);
+    ASSERT_NE(f, nullptr);
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString vert = dir.filePath("a.vert");
+    const QString frag = dir.filePath("a.frag");
+    OV2::test::writeAll(vert, Vertex);
+    OV2::test::writeAll(frag, Fragment);
+    using OV2::ShaderInput;
+    struct Case
+    {
+        ShaderInput input;
+        QString vertex, fragment;
+        bool built;
+        const char* reported; // text the report must hold, null when none
+    };
+    const Case cases[] = {
+        {ShaderInput::File, vert, frag, true, nullptr},
+        {ShaderInput::Source, Vertex, Fragment, true, nullptr},
+        {ShaderInput::File, vert, dir.filePath("missing.frag"), false, "File cannot be read: "},
+        {ShaderInput::Source, Vertex, "#version 330 core\nvoid main(){ nonsense }\n", false, "does not compile"},
+        {ShaderInput::Source, Vertex, Unlinkable, false, "does not link"},
+    };
+    for (const Case& c : cases) {
+        OV2::test::MessageCapture capture;
+        QOpenGLShaderProgram program;
+        EXPECT_EQ(OV2::buildShaderProgram(&program, c.input, c.vertex, c.fragment, f, "tests/unit"), c.built)
+            << c.fragment.toStdString();
+        EXPECT_EQ(program.isLinked(), c.built);
+        if (c.reported) {
+            EXPECT_TRUE(capture.contains(QString::fromLatin1(c.reported))) << capture.messages().join('\n').toStdString();
+            EXPECT_TRUE(capture.contains(QStringLiteral("tests/unit")));
+        } else {
+            EXPECT_FALSE(capture.contains(QStringLiteral("ov_verify failed")));
+        }
+        EXPECT_EQ(f->glGetError(), 0u);
+    }
+    // The compiler's own words reach the report.
+    OV2::test::MessageCapture capture;
+    QOpenGLShaderProgram program;
+    EXPECT_FALSE(OV2::buildShaderProgram(&program, ShaderInput::Source, Vertex,
+                                         "#version 330 core\nvoid main(){ undeclaredThing = 1; }\n", f, "tests/unit"));
+    EXPECT_TRUE(capture.contains(QStringLiteral("undeclaredThing"))) << capture.messages().join('\n').toStdString();
+    gl.context.doneCurrent();
 }

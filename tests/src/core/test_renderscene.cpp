@@ -1,14 +1,22 @@
 // Pixel tests of scene rendering: groups of plain-colour objects drawn into
 // the output target at 320x180, stacked in list order, composed with their
-// blend modes and opacities, then read back from the scene's render texture.
+// blend modes and opacities, filled even-odd, run through group, scene and
+// master effects and transitions, then read back from the scene's render
+// texture.
 #include "src/appearance/blankappearance.h"
+#include "src/appearance/glappearancebackend.h"
 #include "src/core/coreresources.h"
 #include "src/core/glrenderer.h"
+#include "src/core/glrenderframebuffer.h"
 #include "src/core/glrendertexture.h"
+#include "src/core/glshadereffect.h"
+#include "src/core/glshadereffectmanager.h"
+#include "src/core/gltransition.h"
 #include "src/core/rendergroup.h"
 #include "src/core/scene.h"
 #include "src/core/sceneglobject.h"
 #include "src/core/scenemanager.h"
+#include "src/core/shadereffectstack.h"
 #include "src/geometry/geoobject.h"
 #include "support/testsupport.h"
 
@@ -18,6 +26,10 @@
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions_3_3_Core>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include <cmath>
 
 #include <cstdlib>
 #include <memory>
@@ -37,6 +49,11 @@ protected:
         initCoreResources();
         f = OV2::test::makeOffscreenContext(context, surface, true);
         ASSERT_NE(f, nullptr);
+        // Stacks take the effect manager when they are made: it comes first.
+        effects = std::make_unique<GLShaderEffectManager>();
+        effects->setRenderingResolution(kWidth, kHeight);
+        effects->initializeGL(&context, &surface);
+        ShaderEffectStack::setShaderEffectManager(effects.get());
         renderer.initializeGL(&context, &surface);
         renderer.setRenderingResolution(kWidth, kHeight);
         renderer.setFxaaEnabled(false);
@@ -45,6 +62,9 @@ protected:
         manager->setRenderingResolution(kWidth, kHeight);
         scene = manager->scene(manager->addScene(SceneID()));
         ASSERT_NE(scene, nullptr);
+        // The shared look backends are keyed by the geometry's identifier.
+        left.setId(GeoObjectID(1));
+        full.setId(GeoObjectID(2));
         // Canvas units are half the frame height: x spans about +-1.78.
         left.setTessellation({{-2, -1}, {0, -1}, {0, 1}, {-2, 1}}, {0, 1, 2, 0, 2, 3});
         full.setTessellation({{-2, -1}, {2, -1}, {2, 1}, {-2, 1}}, {0, 1, 2, 0, 2, 3});
@@ -53,6 +73,10 @@ protected:
     {
         context.makeCurrent(&surface);
         manager.reset();
+        ShaderEffectStack::setShaderEffectManager(nullptr);
+        effects->releaseGL();
+        effects.reset();
+        GLRenderer::setTextureLooks({});
         renderer.releaseGL();
         context.doneCurrent();
     }
@@ -74,9 +98,16 @@ protected:
         scene->addAppearance(group, id, look);
         return id;
     }
-    QImage render()
+    // Tests with geometry of their own end its scene objects before it goes.
+    void dropScenes()
     {
-        renderer.renderScene(scene, {});
+        context.makeCurrent(&surface);
+        manager.reset();
+        scene = nullptr;
+    }
+    QImage render(const std::vector<GLShaderEffect*>& master = {})
+    {
+        renderer.renderScene(scene, master);
         EXPECT_TRUE(context.makeCurrent(&surface));
         f->glFinish();
         return GLRenderer::textureToImage(scene->mainRenderTexture()->mainTexture(), f);
@@ -91,9 +122,26 @@ protected:
             << actual.name(QColor::HexArgb).toStdString();
     }
 
+    // A shader effect from a file written into the test's folder; the
+    // descriptor beside a GLSL file lists its parameters.
+    GLShaderEffect* makeEffect(const char* name, const QByteArray& code, const QByteArray& descriptor = {})
+    {
+        const QString path = dir.filePath(QString::fromLatin1(name));
+        OV2::test::writeAll(path, code);
+        if (!descriptor.isEmpty())
+            OV2::test::writeAll(GLShaderEffect::descriptorPathFor(path), descriptor);
+        lastEffectId = effects->createShaderEffect(path);
+        GLShaderEffect* effect = effects->shaderEffectUnlocked(lastEffectId);
+        EXPECT_TRUE(effect && effect->isSuccessfullyCompiled()) << name;
+        return effect;
+    }
+
+    QTemporaryDir dir;
     QOffscreenSurface surface;
     QOpenGLContext context;
     QOpenGLFunctions_3_3_Core* f = nullptr;
+    std::unique_ptr<GLShaderEffectManager> effects;
+    GLShaderEffectId lastEffectId;
     GLRenderer renderer;
     GeoObject left;
     GeoObject full;
@@ -156,9 +204,11 @@ TEST_F(RenderScene, HiddenObjectsAndEmptyScenes)
     // No group: the render texture is not written.
     const std::uint64_t before = scene->mainRenderTexture()->writtenCount();
     const unsigned textureBefore = scene->mainRenderTexture()->mainTexture();
+    const std::uint64_t sentBefore = renderer.outputFrames();
     renderer.renderScene(scene, {});
     EXPECT_EQ(scene->mainRenderTexture()->writtenCount(), before);
     EXPECT_EQ(scene->mainRenderTexture()->mainTexture(), textureBefore);
+    EXPECT_EQ(renderer.outputFrames(), sentBefore) << "nothing goes to the outputs";
 
     const RenderGroupID group = addGroup(0);
     const SceneObjectID object = addObject(group, &left, QColor(0, 255, 0));
@@ -219,6 +269,478 @@ TEST_F(RenderScene, MasksAndClipShapesLimitTheGroupsObjects)
         expectNear(image.pixelColor(kLeft), QColor(255, 255, 0));
         EXPECT_EQ(image.pixelColor(kRight).alpha(), 0) << "a clipped object draws only inside the clip shape";
     }
+}
+
+// A look that fills its shape through the stencil: the renderer first
+// marks the even-odd inside of the shape, then draws the look only there.
+class EvenOddBackend : public GLAppearanceBackend
+{
+public:
+    using GLAppearanceBackend::GLAppearanceBackend;
+    bool usesStencilFill() const override { return true; }
+};
+class EvenOddLook : public BlankAppearance
+{
+protected:
+    std::unique_ptr<GLAppearanceBackend> createBackend() override
+    {
+        return std::make_unique<EvenOddBackend>(geometry(), typeId());
+    }
+};
+
+// A fan from the first point over a closed outline: its triangles overlap
+// wherever the outline is not convex from that point.
+void setFan(GeoObject& geo, const std::vector<Coordinates>& outline, quint32 id)
+{
+    geo.setId(GeoObjectID(id));
+    std::vector<std::uint32_t> triangles;
+    for (std::uint32_t k = 1; k + 1 < outline.size(); ++k)
+        triangles.insert(triangles.end(), {0u, k, k + 1});
+    geo.setTessellation(outline, triangles);
+}
+
+// Canvas point to a pixel of the 320x180 read-back (top row first).
+QPoint pixel(float x, float y)
+{
+    return QPoint(int(std::lround(160.f + x * 90.f)), int(std::lround(90.f - y * 90.f)));
+}
+
+TEST_F(RenderScene, EvenOddFillsOfConcaveAndSelfOverlappingOutlines)
+{
+    // A U open at the top: the fan from its corner covers the notch twice.
+    GeoObject cup;
+    setFan(cup, {{-1, -0.8f}, {1, -0.8f}, {1, 0.8f}, {0.5f, 0.8f}, {0.5f, -0.3f}, {-0.5f, -0.3f}, {-0.5f, 0.8f},
+                 {-1, 0.8f}},
+           10);
+    // A five-pointed star drawn as one crossing outline: its centre is
+    // inside twice.
+    GeoObject star;
+    std::vector<Coordinates> points;
+    for (int k = 0; k < 5; ++k) {
+        const double a = M_PI / 2 + (2 * k % 5) * 2 * M_PI / 5;
+        points.emplace_back(float(0.8 * std::cos(a)), float(0.8 * std::sin(a)));
+    }
+    setFan(star, points, 11);
+
+    struct Case {
+        GeoObject* geo;
+        std::vector<QPoint> inside;
+        std::vector<QPoint> outside; // covered by the fan, outside the fill
+    };
+    const std::vector<Case> cases = {
+        {&cup, {pixel(-0.75f, 0), pixel(0, -0.6f), pixel(0.75f, 0.5f)}, {pixel(0, 0.1f), pixel(0.2f, 0.05f)}},
+        {&star, {pixel(0, 0.6f), pixel(-0.55f, 0.2f)}, {pixel(0, 0), pixel(0.1f, -0.05f)}},
+    };
+    for (bool msaa : {false, true}) {
+        renderer.setMultisampling(msaa);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(msaa ? "multisampled" : "single-sampled");
+            scene = manager->scene(manager->addScene(SceneID()));
+            const RenderGroupID group = addGroup(0);
+            auto* object = new SceneGLObject(c.geo);
+            const SceneObjectID id = scene->addSceneObject(group, object, -1, SceneObjectID());
+            auto* look = new EvenOddLook();
+            look->setColor(QColor(255, 255, 0));
+            scene->addAppearance(group, id, look);
+            QImage image = render();
+            for (const QPoint& p : c.inside)
+                expectNear(image.pixelColor(p), QColor(255, 255, 0));
+            for (const QPoint& p : c.outside)
+                EXPECT_EQ(image.pixelColor(p).alpha(), 0) << p.x() << "," << p.y();
+
+            // The same fan with a plain fill covers those places: the
+            // even-odd marking is what keeps them empty.
+            auto* plainLook = new BlankAppearance();
+            plainLook->setColor(QColor(0, 0, 255));
+            scene->addAppearance(group, id, plainLook);
+            scene->removeAppearance(group, id, object->appearances().ids().front());
+            image = render();
+            for (const QPoint& p : c.outside)
+                expectNear(image.pixelColor(p), QColor(0, 0, 255));
+        }
+    }
+    dropScenes();
+}
+
+TEST_F(RenderScene, EvenOddMarksOfOneObjectDoNotLeakIntoTheNext)
+{
+    // Two even-odd objects in one group, the second over the first's
+    // hole: the clip bit left by the first must not cut the second, and
+    // none is left for the next frame (in the multisampled stencil either).
+    GeoObject ring;
+    ring.setId(GeoObjectID(12));
+    // An outer square and an inner one as one fan pair: the inner is a hole.
+    ring.setTessellation({{-1, -1}, {1, -1}, {1, 1}, {-1, 1}, {-0.5f, -0.5f}, {0.5f, -0.5f}, {0.5f, 0.5f},
+                          {-0.5f, 0.5f}},
+                         {0, 1, 2, 0, 2, 3, 4, 5, 6, 4, 6, 7});
+    GeoObject patch;
+    patch.setId(GeoObjectID(13));
+    patch.setTessellation({{-0.25f, -0.25f}, {0.25f, -0.25f}, {0.25f, 0.25f}, {-0.25f, 0.25f}}, {0, 1, 2, 0, 2, 3});
+    const RenderGroupID group = addGroup(0);
+    for (GeoObject* geo : {&ring, &patch}) {
+        auto* object = new SceneGLObject(geo);
+        const SceneObjectID id = scene->addSceneObject(group, object, -1, SceneObjectID());
+        auto* look = new EvenOddLook();
+        look->setColor(geo == &ring ? QColor(255, 0, 0) : QColor(0, 255, 0));
+        scene->addAppearance(group, id, look);
+    }
+    for (bool msaa : {false, true}) {
+        renderer.setMultisampling(msaa);
+        for (int frame = 0; frame < 3; ++frame) {
+            SCOPED_TRACE(frame);
+            SCOPED_TRACE(msaa ? "multisampled" : "single-sampled");
+            const QImage image = render();
+            expectNear(image.pixelColor(pixel(-0.75f, 0)), QColor(255, 0, 0));
+            EXPECT_EQ(image.pixelColor(pixel(0.4f, 0)).alpha(), 0) << "the ring's hole";
+            expectNear(image.pixelColor(pixel(0, 0)), QColor(0, 255, 0));
+        }
+    }
+    dropScenes();
+}
+
+// Transition shader: the begin image mixed into the end image by progress.
+const QByteArray kMixShader = R"(#version 330 core
+in vec2 texCoords;
+out vec4 fragColor;
+uniform sampler2D transitionBeginImage;
+uniform sampler2D transitionEndImage;
+uniform bool hasBeginTexture;
+uniform float transitionProgress;
+void main()
+{
+    vec4 b = hasBeginTexture ? texture(transitionBeginImage, texCoords) : vec4(0.0);
+    fragColor = mix(b, texture(transitionEndImage, texCoords), transitionProgress);
+}
+)";
+const QByteArray kMixDescriptor = "<SHADER><UNIFORM name=\"transitionBeginImage\"><LABEL>Begin</LABEL></UNIFORM>"
+                                  "<UNIFORM name=\"transitionEndImage\"><LABEL>End</LABEL></UNIFORM>"
+                                  "<UNIFORM name=\"hasBeginTexture\"><LABEL>Has begin</LABEL></UNIFORM></SHADER>\n";
+
+TEST_F(RenderScene, TransitionMixesTheTwoScenesAndEnds)
+{
+    renderer.setMultisampling(false);
+    Scene* from = scene;
+    addObject(addGroup(0), &full, QColor(255, 0, 0));
+    Scene* to = manager->scene(manager->addScene(SceneID()));
+    scene = to;
+    addObject(addGroup(0), &full, QColor(0, 0, 255));
+
+    const QString path = dir.filePath("mix.frag");
+    OV2::test::writeAll(path, kMixShader);
+    OV2::test::writeAll(GLShaderEffect::descriptorPathFor(path), kMixDescriptor);
+    to->setTransition(path, 1000, GLShaderEffectId());
+    ASSERT_NE(to->transition(), nullptr);
+    to->setTransitionBeginScene(from);
+    to->startTransition();
+    ASSERT_TRUE(to->transition()->isRunning());
+    QSignalSpy ended(to, &Scene::transitionEnded);
+    renderer.advanceClockFixedStep(500.0);
+
+    expectNear(render().pixelColor(kRight), QColor(255, 0, 0), 3);
+    EXPECT_EQ(to->transition()->elapsed(), 500) << "advanced by the frame step after drawing";
+    expectNear(render().pixelColor(kRight), QColor(128, 0, 127), 3);
+    EXPECT_FALSE(to->transition()->isRunning());
+    EXPECT_EQ(ended.count(), 1);
+    expectNear(render().pixelColor(kRight), QColor(0, 0, 255));
+
+    // Clipped to the scene's clip shapes, the rest shows the end scene.
+    const SceneObjectID shape = addObject(to->renderGroups().ids().front(), &left, QColor(0, 0, 0, 0));
+    to->setSceneObjectClipShape(to->renderGroups().ids().front(), shape, true);
+    to->setTransitionClipped(true);
+    to->startTransition();
+    render();
+    QImage clipped = render();
+    expectNear(clipped.pixelColor(kLeft), QColor(128, 0, 127), 3);
+    expectNear(clipped.pixelColor(kRight), QColor(0, 0, 255), 3);
+    EXPECT_EQ(ended.count(), 2);
+    to->setTransitionClipped(false);
+    to->removeSceneObject(to->renderGroups().ids().front(), shape);
+
+    // Without a begin scene the begin image is empty: the end scene fades in.
+    to->clearTransitionBeginScene();
+    to->setTransitionDuration(1000);
+    to->setTransitionBeginScene(nullptr);
+    to->transition()->setEndScene(to);
+    to->transition()->start();
+    renderer.advanceClockFixedStep(250.0);
+    render();
+    expectNear(render().pixelColor(kRight), QColor(0, 0, 64, 64), 3);
+
+    // A transition whose shader does not compile is not drawn, yet it ends.
+    const QString broken = dir.filePath("broken.frag");
+    OV2::test::writeAll(broken, "#version 330 core\nvoid main() { not glsl }\n");
+    OV2::test::writeAll(GLShaderEffect::descriptorPathFor(broken), "<SHADER></SHADER>\n");
+    to->setTransition(broken, 1000, GLShaderEffectId());
+    to->setTransitionBeginScene(from);
+    to->startTransition();
+    QSignalSpy brokenEnded(to, &Scene::transitionEnded);
+    renderer.advanceClockFixedStep(500.0);
+    expectNear(render().pixelColor(kRight), QColor(0, 0, 255));
+    expectNear(render().pixelColor(kRight), QColor(0, 0, 255));
+    EXPECT_EQ(brokenEnded.count(), 1);
+}
+
+// Inverts the colour (one pass, GLSL with a descriptor).
+const QByteArray kInvert = "#version 330 core\nin vec2 texCoords;\nout vec4 fragColor;\n"
+                           "uniform sampler2D processedImage;\n"
+                           "void main() { vec4 s = texture(processedImage, texCoords);"
+                           " fragColor = vec4(1.0 - s.rgb, s.a); }\n";
+const QByteArray kInvertDescriptor = "<SHADER><UNIFORM name=\"processedImage\"><LABEL>Image</LABEL></UNIFORM></SHADER>\n";
+// Two passes: the first swaps red and blue into a half-size target, the
+// second reads that target and halves the red.
+const QByteArray kTwoPasses = R"(/*{"INPUTS":[{"NAME":"inputImage","TYPE":"image"}],
+"PASSES":[{"TARGET":"halfsize","WIDTH":"$WIDTH/2","HEIGHT":"$HEIGHT/2"},{}]}*/
+void main() {
+    if (PASSINDEX == 0) gl_FragColor = vec4(IMG_THIS_PIXEL(inputImage).bgr, 1.0);
+    else gl_FragColor = IMG_THIS_PIXEL(halfsize) * vec4(0.5, 1.0, 1.0, 1.0);
+})";
+
+TEST_F(RenderScene, GroupSceneAndMasterEffects)
+{
+    renderer.setMultisampling(true);
+    const RenderGroupID group = addGroup(0);
+    addObject(group, &left, QColor(255, 0, 0));
+    makeEffect("invert.frag", kInvert, kInvertDescriptor);
+    scene->addRenderGroupShaderEffect(group, lastEffectId);
+    QImage image = render();
+    expectNear(image.pixelColor(kLeft), QColor(0, 255, 255), 3);
+    // The inverted transparent rest stays transparent once composed.
+    EXPECT_EQ(image.pixelColor(kRight).alpha(), 0);
+
+    GLShaderEffect* twoPasses = makeEffect("twopasses.fs", kTwoPasses);
+    ASSERT_NE(twoPasses, nullptr);
+    ASSERT_EQ(twoPasses->passes().size(), 2u);
+    manager->addMasterShaderEffect(lastEffectId);
+    const std::vector<GLShaderEffect*> master = manager->masterShaderEffects();
+    ASSERT_EQ(master.size(), 1u);
+    image = render(master);
+    // Red, inverted by the group to cyan, then blue-red swapped and halved.
+    expectNear(image.pixelColor(kLeft), QColor(128, 255, 0), 3);
+
+    // A scene effect runs between the groups and the master chain.
+    makeEffect("invert2.frag", kInvert, kInvertDescriptor);
+    scene->addShaderEffect(lastEffectId);
+    image = render(master);
+    // Cyan inverted back to red, swapped to blue, red halved (none left).
+    expectNear(image.pixelColor(kLeft), QColor(0, 0, 255), 3);
+
+    // A switched-off effect is left out.
+    twoPasses->setActivated(false);
+    expectNear(render(master).pixelColor(kLeft), QColor(255, 0, 0), 3);
+}
+
+// Media shown on a shape: the look's texture is its "processedImage".
+class TestTextureLook : public BlankAppearance
+{
+public:
+    unsigned texture = 0;
+    ShaderEffectStack* effects = nullptr;
+    std::vector<unsigned> texturesSeen; // every texture the renderer set
+};
+GLuint g_processing[3] = {0, 0, 0}; // frame buffer and two 1024 x 1024 textures
+
+GLRenderer::TextureLooks testTextureLooks()
+{
+    GLRenderer::TextureLooks looks;
+    looks.isTexture = [](const GLAppearance* a) { return dynamic_cast<const TestTextureLook*>(a) != nullptr; };
+    looks.texture = [](const GLAppearance* a) { return static_cast<const TestTextureLook*>(a)->texture; };
+    looks.setTexture = [](GLAppearance* a, unsigned t) {
+        auto* look = static_cast<TestTextureLook*>(a);
+        look->texture = t;
+        look->texturesSeen.push_back(t);
+    };
+    looks.effects = [](const GLAppearance* a) { return static_cast<const TestTextureLook*>(a)->effects; };
+    looks.processingTargets = [](GLuint& fb, GLuint& first, GLuint& second) {
+        fb = g_processing[0];
+        first = g_processing[1];
+        second = g_processing[2];
+    };
+    return looks;
+}
+class TestWarpGrid : public GeoObject
+{
+public:
+    bool isWarpGrid() const override { return true; }
+    const std::vector<Coordinates>& textureCoordinates() const override { return uv; }
+    std::vector<Coordinates> uv;
+};
+
+TEST_F(RenderScene, DirectTextureShortcutKeepsMasterFadeAndFxaa)
+{
+    GLRenderer::setTextureLooks(testTextureLooks());
+    renderer.setMultisampling(false);
+
+    // A green media texture and a warp grid that covers the frame exactly.
+    QImage green(kWidth, kHeight, QImage::Format_RGBA8888);
+    green.fill(QColor(0, 255, 0));
+    GLuint media = 0;
+    f->glGenTextures(1, &media);
+    f->glBindTexture(GL_TEXTURE_2D, media);
+    f->glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kWidth, kHeight, 0, GL_RGBA, GL_UNSIGNED_BYTE, green.constBits());
+    f->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    f->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    const float r = float(kWidth) / float(kHeight);
+    TestWarpGrid grid;
+    grid.setId(GeoObjectID(14));
+    grid.setTessellation({{-r, -1}, {r, -1}, {r, 1}, {-r, 1}}, {0, 1, 2, 0, 2, 3});
+    grid.uv = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    EXPECT_TRUE(GLRenderer::meshCoversFrame(&grid, kWidth, kHeight));
+    TestWarpGrid warped;
+    warped.setId(GeoObjectID(15));
+    warped.setTessellation({{-r, -1}, {r, -1}, {r, 1}, {-r + 0.2f, 1}}, {0, 1, 2, 0, 2, 3});
+    warped.uv = grid.uv;
+    EXPECT_FALSE(GLRenderer::meshCoversFrame(&warped, kWidth, kHeight)) << "a moved corner is not the frame";
+
+    const RenderGroupID group = addGroup(0);
+    auto* object = new SceneGLObject(&grid);
+    const SceneObjectID id = scene->addSceneObject(group, object, -1, SceneObjectID());
+    auto* look = new TestTextureLook();
+    // Drawn, the look would show its own colour: red means no shortcut.
+    look->setColor(QColor(255, 0, 0));
+    look->texture = media;
+    scene->addAppearance(group, id, look);
+    EXPECT_EQ(renderer.directTexture(scene), media);
+
+    // Nothing to change: the media texture itself goes out, undrawn.
+    const unsigned before = scene->mainRenderTexture()->mainTexture();
+    render();
+    EXPECT_EQ(renderer.lastOutputTexture(), media);
+    EXPECT_EQ(scene->mainRenderTexture()->mainTexture(), before);
+
+    struct Case { float opacity; bool fxaa; QColor expected; const char* what; };
+    const Case cases[] = {
+        {0.0f, false, QColor(0, 0, 0, 0), "a master fade to black darkens the shortcut"},
+        {0.5f, false, QColor(0, 128, 0, 128), "half master opacity halves it"},
+        {1.0f, true, QColor(0, 255, 0), "FXAA runs on it and keeps a flat image"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        renderer.setMasterOpacity(c.opacity);
+        renderer.setFxaaEnabled(c.fxaa);
+        const QImage image = render();
+        expectNear(image.pixelColor(kRight), c.expected, 3);
+        EXPECT_EQ(renderer.lastOutputTexture(), scene->mainRenderTexture()->mainTexture());
+        EXPECT_NE(renderer.lastOutputTexture(), media);
+    }
+    renderer.setMasterOpacity(1.0f);
+    renderer.setFxaaEnabled(false);
+
+    // A master effect, a second object or a look without texture end it.
+    GLShaderEffect* invert = makeEffect("invert.frag", kInvert, kInvertDescriptor);
+    // Drawn, then inverted.
+    expectNear(render({invert}).pixelColor(kRight), QColor(0, 255, 255), 3);
+    addObject(group, &left, QColor(0, 0, 255));
+    EXPECT_EQ(renderer.directTexture(scene), 0u);
+    // Drawn, not shortcut.
+    expectNear(render().pixelColor(kRight), QColor(255, 0, 0));
+    look->texture = 0;
+    EXPECT_EQ(render().pixelColor(kRight).alpha(), 0) << "a texture look without texture is skipped";
+
+    // Texture effects run on the media at 1024 x 1024 into the shared
+    // processing textures, alternating; the look draws the result and gets
+    // its own texture back afterwards.
+    f->glGenFramebuffers(1, &g_processing[0]);
+    for (int k = 1; k < 3; ++k) {
+        f->glGenTextures(1, &g_processing[k]);
+        f->glBindTexture(GL_TEXTURE_2D, g_processing[k]);
+        f->glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1024, 1024, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        f->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        f->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    }
+    ShaderEffectStack stack;
+    makeEffect("invert3.frag", kInvert, kInvertDescriptor);
+    stack.addShaderEffect(lastEffectId);
+    look->effects = &stack;
+    look->texture = media;
+    EXPECT_TRUE(GLRenderer::hasTextureEffects(look));
+    EXPECT_EQ(renderer.directTexture(scene), 0u) << "no shortcut with texture effects";
+    look->texturesSeen.clear();
+    render();
+    ASSERT_EQ(look->texturesSeen.size(), 2u);
+    EXPECT_EQ(look->texturesSeen[0], g_processing[1]) << "one effect: its output is the first texture";
+    EXPECT_EQ(look->texturesSeen[1], media) << "restored after drawing";
+    context.makeCurrent(&surface);
+    const QImage processed = GLRenderer::textureToImage(g_processing[1], f);
+    ASSERT_EQ(processed.size(), QSize(1024, 1024));
+    expectNear(processed.pixelColor(512, 512), QColor(255, 0, 255), 3);
+    look->effects = nullptr;
+    f->glDeleteFramebuffers(1, &g_processing[0]);
+    f->glDeleteTextures(2, &g_processing[1]);
+    dropScenes();
+    f->glDeleteTextures(1, &media);
+}
+
+TEST_F(RenderScene, ClippedSceneEffectFollowsThisFramesClipShapesOnly)
+{
+    // The scene's clip region (stencil bit 3) lives across groups, also in
+    // the multisampled stencil; a clip shape gone must not clip the next
+    // frame's effect.
+    for (bool msaa : {false, true}) {
+        SCOPED_TRACE(msaa ? "multisampled" : "single-sampled");
+        renderer.setMultisampling(msaa);
+        scene = manager->scene(manager->addScene(SceneID()));
+        scene->setShadersClipped(true);
+        makeEffect(msaa ? "invertms.frag" : "invert.frag", kInvert, kInvertDescriptor);
+        scene->addShaderEffect(lastEffectId);
+        const RenderGroupID group = addGroup(0);
+        addObject(group, &full, QColor(255, 0, 0));
+        const SceneObjectID shape = addObject(group, &left, QColor(0, 0, 0, 0));
+        scene->setSceneObjectClipShape(group, shape, true);
+
+        QImage image = render();
+        expectNear(image.pixelColor(kLeft), QColor(0, 255, 255), 3);
+        // Outside the clip the image is untouched.
+        expectNear(image.pixelColor(kRight), QColor(255, 0, 0), 3);
+
+        scene->setSceneObjectClipShape(group, shape, false);
+        for (int frame = 0; frame < 2; ++frame) {
+            image = render();
+            expectNear(image.pixelColor(kLeft), QColor(255, 0, 0), 3);
+            expectNear(image.pixelColor(kRight), QColor(255, 0, 0), 3);
+        }
+    }
+}
+
+TEST_F(RenderScene, SharedLayerMatchesGroupsComposedOneByOne)
+{
+    // Plain groups share one layer; at 99 % opacity each is composed alone.
+    GeoObject middle;
+    middle.setId(GeoObjectID(20));
+    middle.setTessellation({{-1, -1}, {1, -1}, {1, 1}, {-1, 1}}, {0, 1, 2, 0, 2, 3});
+    for (bool msaa : {false, true}) {
+        SCOPED_TRACE(msaa ? "multisampled" : "single-sampled");
+        renderer.setMultisampling(msaa);
+        QImage images[2];
+        for (int k = 0; k < 2; ++k) {
+            scene = manager->scene(manager->addScene(SceneID()));
+            const float opacity = k == 0 ? 100.0f : 99.0f;
+            addObject(addGroup(0, NORMAL, opacity), &left, QColor(255, 0, 0, 200));
+            addObject(addGroup(1, NORMAL, opacity), &middle, QColor(0, 255, 0, 160));
+            addGroup(2, NORMAL, opacity); // empty: keeps the layer open
+            addObject(addGroup(3, NORMAL, opacity), &full, QColor(0, 0, 255));
+            images[k] = render();
+        }
+        for (const QPoint& p : {kLeft, QPoint(130, 90), QPoint(160, 90), kRight})
+            expectNear(images[0].pixelColor(p), images[1].pixelColor(p), 4);
+        // Red over green over blue, each at its own alpha.
+        expectNear(images[0].pixelColor(QPoint(130, 90)), QColor(200, 35, 20), 4);
+    }
+    dropScenes();
+}
+
+TEST_F(RenderScene, GeneratorEffectRendersIntoATexture)
+{
+    makeEffect("orange.frag", "#version 330 core\nout vec4 fragColor;\n"
+                              "void main() { fragColor = vec4(1.0, 0.5, 0.0, 1.0); }\n",
+               "<SHADER></SHADER>\n");
+    GLRenderFramebuffer* target = scene->mainRenderTexture()->framebuffer();
+    const GLuint output = target->textureA();
+    renderer.renderEffectToTexture(lastEffectId.value(), target->framebuffer(), output, kWidth, kHeight, f);
+    expectNear(GLRenderer::textureToImage(output, f).pixelColor(kRight), QColor(255, 128, 0), 3);
+    // An identifier no effect has leaves the texture as it was.
+    renderer.renderEffectToTexture(9999, target->framebuffer(), output, kWidth, kHeight, f);
+    expectNear(GLRenderer::textureToImage(output, f).pixelColor(kLeft), QColor(255, 128, 0), 3);
+    EXPECT_EQ(f->glGetError(), 0u);
 }
 
 } // namespace

@@ -208,9 +208,23 @@ TEST_F(SettingsReset, GroupClippingDefaultsFromSettings)
         EXPECT_TRUE(group.effectsClipped());
     }
     QSettings().setValue("ClipOutputEnabled", true);
+    {
+        Scene scene(nullptr, nullptr);
+        EXPECT_TRUE(scene.shadersClipped());
+        EXPECT_TRUE(scene.transitionClipped());
+    }
+    // A stored scene key overrides the output default for that flag alone.
+    QSettings().setValue("defaultSequenceTransitionClippping", false);
+    {
+        Scene scene(nullptr, nullptr);
+        EXPECT_TRUE(scene.shadersClipped());
+        EXPECT_FALSE(scene.transitionClipped());
+    }
+    QSettings().setValue("ClipOutputEnabled", false);
+    QSettings().setValue("defaultSequenceShadersClippping", true);
     Scene scene(nullptr, nullptr);
     EXPECT_TRUE(scene.shadersClipped());
-    EXPECT_TRUE(scene.transitionClipped());
+    EXPECT_FALSE(scene.transitionClipped());
 }
 
 TEST(RenderGroup, OpacityClientTakesFloatsOnly)

@@ -1,0 +1,188 @@
+// Frames per second of 1920x1080 RGBA transfers: upload and download through
+// the double-buffered pixel-buffer path (one frame late, converted by the
+// layout shader) beside a plain glTexSubImage2D from memory and a plain
+// glReadPixels into memory of the same size, on the same context. Each frame
+// ends with glFinish, so the rate includes the GPU side.
+#include "src/core/coreresources.h"
+#include "src/core/texturecreation.h"
+#include "src/core/texturedownloader.h"
+#include "src/core/textureuploader.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QOffscreenSurface>
+#include <QOpenGLContext>
+#include <QOpenGLFunctions_3_3_Core>
+
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr int W = 1920;
+constexpr int H = 1080;
+constexpr std::size_t Bytes = std::size_t(W) * H * 4;
+
+struct Bench
+{
+    QOffscreenSurface surface;
+    QOpenGLContext context;
+    QOpenGLFunctions_3_3_Core* f = nullptr;
+    std::vector<std::uint8_t> frameA, frameB, received;
+    GLuint texture = 0;
+    GLuint fbo = 0;
+    bool ok = false;
+
+    Bench()
+        : frameA(Bytes), frameB(Bytes), received(Bytes)
+    {
+        OV2::initCoreResources();
+        QSurfaceFormat format;
+        format.setVersion(3, 3);
+        format.setProfile(QSurfaceFormat::CoreProfile);
+        surface.setFormat(format);
+        surface.create();
+        context.setFormat(format);
+        if (!context.create() || !context.makeCurrent(&surface))
+            return;
+        f = context.versionFunctions<QOpenGLFunctions_3_3_Core>();
+        if (!f || !f->initializeOpenGLFunctions())
+            return;
+        for (std::size_t i = 0; i < Bytes; ++i) {
+            frameA[i] = static_cast<std::uint8_t>(i * 7);
+            frameB[i] = static_cast<std::uint8_t>(255 - i * 3);
+        }
+        OV2::TextureDescription d;
+        d.width = W;
+        d.height = H;
+        d.data = frameA.data();
+        OV2::createTexture(texture, d, f);
+        f->glGenFramebuffers(1, &fbo);
+        f->glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+        f->glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
+        ok = f->glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+        f->glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    }
+
+    ~Bench()
+    {
+        if (!f)
+            return;
+        context.makeCurrent(&surface);
+        f->glDeleteFramebuffers(1, &fbo);
+        f->glDeleteTextures(1, &texture);
+        context.doneCurrent();
+    }
+};
+
+std::unique_ptr<Bench> g_bench;
+
+Bench& bench()
+{
+    if (!g_bench)
+        g_bench = std::make_unique<Bench>();
+    return *g_bench;
+}
+
+void setRate(benchmark::State& state)
+{
+    state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(Bytes));
+}
+
+void BM_UploadThroughPixelBuffers(benchmark::State& state)
+{
+    Bench& b = bench();
+    if (!b.ok) {
+        state.SkipWithError("no OpenGL 3.3 context");
+        return;
+    }
+    OV2::TextureUploader uploader(&b.context, &b.surface, false);
+    uploader.swapBuffers();
+    uploader.allocate({W, H, OV2::PixelFormat::RGBA, b.frameA.data()}, b.f);
+    bool second = false;
+    for (auto _ : state) {
+        uploader.swapBuffers();
+        uploader.upload({W, H, OV2::PixelFormat::RGBA, second ? b.frameB.data() : b.frameA.data()}, b.f);
+        second = !second;
+        b.f->glFinish();
+    }
+    setRate(state);
+}
+
+void BM_UploadPlainTexSubImage(benchmark::State& state)
+{
+    Bench& b = bench();
+    if (!b.ok) {
+        state.SkipWithError("no OpenGL 3.3 context");
+        return;
+    }
+    bool second = false;
+    for (auto _ : state) {
+        b.f->glBindTexture(GL_TEXTURE_2D, b.texture);
+        b.f->glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, W, H, GL_RGBA, GL_UNSIGNED_BYTE,
+                             second ? b.frameB.data() : b.frameA.data());
+        b.f->glBindTexture(GL_TEXTURE_2D, 0);
+        second = !second;
+        b.f->glFinish();
+    }
+    setRate(state);
+}
+
+void BM_DownloadThroughPixelBuffers(benchmark::State& state)
+{
+    Bench& b = bench();
+    if (!b.ok) {
+        state.SkipWithError("no OpenGL 3.3 context");
+        return;
+    }
+    OV2::TextureDownloader downloader;
+    downloader.init(&b.context, &b.surface, W, H, false);
+    std::uint8_t* out = b.received.data();
+    const auto copy = [out](const void* pixels, int) { std::memcpy(out, pixels, Bytes); };
+    for (auto _ : state) {
+        downloader.download(b.texture, OV2::PixelFormat::RGBA, OV2::PixelFormat::RGBA, copy);
+        b.f->glFinish();
+    }
+    benchmark::DoNotOptimize(b.received.data());
+    downloader.free();
+    setRate(state);
+}
+
+void BM_DownloadPlainReadPixels(benchmark::State& state)
+{
+    Bench& b = bench();
+    if (!b.ok) {
+        state.SkipWithError("no OpenGL 3.3 context");
+        return;
+    }
+    for (auto _ : state) {
+        b.f->glBindFramebuffer(GL_READ_FRAMEBUFFER, b.fbo);
+        b.f->glReadPixels(0, 0, W, H, GL_RGBA, GL_UNSIGNED_BYTE, b.received.data());
+        b.f->glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+        b.f->glFinish();
+    }
+    benchmark::DoNotOptimize(b.received.data());
+    setRate(state);
+}
+
+} // namespace
+
+BENCHMARK(BM_UploadThroughPixelBuffers)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(BM_UploadPlainTexSubImage)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(BM_DownloadThroughPixelBuffers)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(BM_DownloadPlainReadPixels)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(3)->ReportAggregatesOnly(true);
+
+int main(int argc, char** argv)
+{
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    g_bench.reset(); // GL objects go while the application still exists
+    return 0;
+}

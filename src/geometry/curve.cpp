@@ -1,0 +1,1166 @@
+#include "src/geometry/curve.h"
+
+#include "src/appearance/appearancebackendregistry.h"
+#include "src/core/anyvalue.h"
+#include "src/core/glcoordinates.h"
+#include "src/core/ovcheck.h"
+#include "src/core/sceneglobject.h"
+#include "src/geometry/cubicbeziersegment.h"
+#include "src/geometry/mappingpoint.h"
+#include "src/ressource/animableparameterbase.h"
+#include "src/ressource/animableparameterclientwrapper.h"
+#include "src/ressource/ressourceclient.h"
+#include "src/tools/triangulator.h"
+
+#include <QDebug>
+#include <QTimer>
+#include <QVector2D>
+
+#include <glm/geometric.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+#include <unordered_set>
+
+namespace OV2 {
+
+namespace {
+
+const char* const unit = "src/geometry/curve";
+
+// 2^-23: below this distance a tangent gives no direction.
+constexpr float directionEpsilon = 1.1920929e-07f;
+
+QString message(int line, const QString& text)
+{
+    return QStringLiteral("%1 %2 %3").arg(QLatin1String(unit)).arg(line).arg(text);
+}
+
+bool isFinite(const Coordinates& p)
+{
+    return std::isfinite(p.x) && std::isfinite(p.y);
+}
+
+double cross(const Coordinates& a, const Coordinates& b)
+{
+    return double(a.x) * double(b.y) - double(b.x) * double(a.y);
+}
+
+Coordinates unitOrZero(const Coordinates& v)
+{
+    const float length = glm::length(v);
+    return length > directionEpsilon ? v / length : Coordinates(0.0f, 0.0f);
+}
+
+Coordinates normalOf(const Coordinates& direction)
+{
+    const double length = double(glm::length(direction));
+    if (length > 1e-5)
+        return Coordinates(float(direction.y / length), float(-direction.x / length));
+    return Coordinates(1.0f, 0.0f);
+}
+
+// The polygon-sample backends are re-initialised through the registry's
+// entry for backends that build from a polygon curve's reduced data.
+void reinitializeCurveSampleBackends(GeoObjectID id)
+{
+    if (!id.isNull())
+        reinitializePolygonReducedBackends(id);
+}
+
+} // namespace
+
+// --- construction -----------------------------------------------------------------
+
+Curve::Curve() : GeoObject(nullptr)
+{
+    createCenterClients();
+}
+
+Curve::Curve(const std::vector<Coordinates>& points, const std::vector<HandleID>& handleIds) : Curve()
+{
+    std::vector<Coordinates> anchors = points;
+    if (!ov_verify(!anchors.empty(), message(__LINE__, QStringLiteral("A curve needs at least one point"))))
+        anchors.emplace_back(0.0f, 0.0f);
+    const std::size_t n = anchors.size();
+    std::vector<Coordinates> raw(3 * n);
+    for (std::size_t k = 0; k < n; ++k) {
+        raw[3 * k] = anchors[k];
+        raw[3 * k + 1] = anchors[k];
+        raw[3 * k + 2] = anchors[(k + 1) % n];
+    }
+    buildFromRawBezierPoints(raw, handleIds);
+    recomputeBoundingBox();
+    m_constructing = false;
+}
+
+bool Curve::isValidRawBezierData(const std::vector<Coordinates>& raw, QString* error)
+{
+    QString reason;
+    if (raw.empty())
+        reason = QStringLiteral("Empty raw bezier points data, cannot create curve");
+    else if (raw.size() % 3 != 0)
+        reason = QStringLiteral("Wrong raw bezier points data to create curve, nb points should be a multiple of 3 (got %1)")
+                     .arg(raw.size());
+    else if (raw.size() / 3 > Triangulator::maxPoints / 2)
+        reason = QStringLiteral("Too many raw bezier points to create curve (%1 anchors)").arg(raw.size() / 3);
+    if (error)
+        *error = reason;
+    return reason.isEmpty();
+}
+
+std::unique_ptr<Curve> Curve::fromRawBezierPoints(const std::vector<Coordinates>& raw,
+                                                  std::optional<Coordinates> customCenter,
+                                                  const std::vector<HandleID>& handleIds, QString* error)
+{
+    QString reason;
+    const bool valid = isValidRawBezierData(raw, &reason);
+    if (error)
+        *error = reason;
+    if (!ov_verify(valid, message(__LINE__, reason)))
+        return nullptr;
+    std::unique_ptr<Curve> curve(new Curve());
+    curve->buildFromRawBezierPoints(raw, handleIds);
+    if (customCenter)
+        curve->setCustomCenter(*customCenter);
+    curve->recomputeBoundingBox();
+    curve->m_constructing = false;
+    return curve;
+}
+
+Curve::~Curve()
+{
+    emit soonDeleted();
+    m_centerYClient.reset();
+    m_centerXClient.reset();
+}
+
+void Curve::createCenterClients()
+{
+    const auto setter = [this](bool isY) {
+        return [this, isY](const AnyValue& value) {
+            const float pixels = anyCast<float>(value);
+            ThreadAwareLocker guard(geometryMutex());
+            Coordinates centre = m_customCenter;
+            if (isY)
+                centre.y = pixelToGl(pixels, true);
+            else
+                centre.x = pixelToGl(pixels, false);
+            if (!isFinite(centre))
+                return;
+            m_customCenter = centre;
+            syncHandleViews(centerHandle());
+            sendCustomCenter();
+        };
+    };
+    m_centerXClient = std::make_unique<RessourceClient>(RessourceClient::Float, setter(false), true);
+    m_centerYClient = std::make_unique<RessourceClient>(RessourceClient::Float, setter(true), true);
+}
+
+void Curve::buildFromRawBezierPoints(const std::vector<Coordinates>& raw, const std::vector<HandleID>& handleIds)
+{
+    // Identifiers: the given ones in request order; any request beyond the
+    // list, or a given identifier that is null or repeated, takes the
+    // smallest identifier not in use, so no two handles ever share one.
+    std::unordered_set<HandleID> used;
+    std::vector<bool> usable(handleIds.size(), false);
+    bool reported = false;
+    for (std::size_t i = 0; i < handleIds.size(); ++i) {
+        if (!handleIds[i].isNull() && used.insert(handleIds[i]).second)
+            usable[i] = true;
+    }
+    quint32 counter = 0;
+    std::size_t request = 0;
+    const auto nextIdentifier = [&]() {
+        const std::size_t i = request++;
+        if (i < handleIds.size()) {
+            if (usable[i])
+                return handleIds[i];
+            if (!reported) {
+                ov_verify(false, message(__LINE__, QStringLiteral("Null or repeated handle identifier in curve data")));
+                reported = true;
+            }
+        }
+        HandleID fresh;
+        do {
+            fresh = HandleID(++counter);
+        } while (fresh.isNull() || used.count(fresh) != 0);
+        used.insert(fresh);
+        return fresh;
+    };
+
+    m_points.clear();
+    for (std::size_t i = 0; i < raw.size(); ++i) {
+        CubicBezierPoint point;
+        point.coordinates = isFinite(raw[i]) ? raw[i] : Coordinates(0.0f, 0.0f);
+        point.handleId = nextIdentifier();
+        point.isTangent = (i % 3) != 0;
+        point.tangentSymmetryMode = Mirrored;
+        m_points.push_back(point);
+    }
+    m_nextHandleId = nextIdentifier();
+
+    reindex();
+    m_isClockwise = computeIsClockwise();
+    updateIsPolygon();
+
+    resizeSampleSets();
+    std::fill(m_vertices.begin(), m_vertices.end(), Coordinates(0.0f, 0.0f));
+
+    for (CubicBezierPoint& point : m_points) {
+        CubicBezierPoint* stored = &point;
+        addHandle(point.handleId, [stored]() -> Coordinates& { return stored->coordinates; }, -1);
+    }
+    addHandle(m_nextHandleId, [this]() -> Coordinates& { return m_customCenter; }, -1);
+    advanceNextHandleId();
+
+    tessellate(true);
+    tessellate(false);
+    updateSegmentMiddles();
+
+    if (isFinite(m_centroid)) {
+        m_customCenter = m_centroid;
+        syncHandleViews(centerHandle());
+        sendCustomCenter();
+    }
+}
+
+void Curve::registerHandles()
+{
+    // A curve that already has its centre handle keeps it (a second centre
+    // would take a fresh identifier and a second place in the order).
+    const HandleID existingCentre = handleOrder().size() > m_points.size() ? centerHandle() : HandleID();
+    for (CubicBezierPoint& point : m_points) {
+        CubicBezierPoint* stored = &point;
+        addHandle(point.handleId, [stored]() -> Coordinates& { return stored->coordinates; }, -1);
+    }
+    if (!existingCentre.isNull()) {
+        addHandle(existingCentre, [this]() -> Coordinates& { return m_customCenter; }, -1);
+        return;
+    }
+    addHandle(m_nextHandleId, [this]() -> Coordinates& { return m_customCenter; }, -1);
+    advanceNextHandleId();
+}
+
+bool Curve::handleInUse(HandleID handle) const
+{
+    return handle.isNull() || coordsMap().count(handle) != 0;
+}
+
+void Curve::advanceNextHandleId()
+{
+    const quint32 start = m_nextHandleId.value();
+    quint32 candidate = start;
+    do {
+        ++candidate;
+        if (candidate == 0) // wrapped: 0 is never handed out
+            candidate = 1;
+        if (!handleInUse(HandleID(candidate))) {
+            m_nextHandleId = HandleID(candidate);
+            return;
+        }
+    } while (candidate != start);
+}
+
+HandleID Curve::centerHandle() const
+{
+    const std::vector<HandleID>& order = handleOrder();
+    return order.empty() ? HandleID() : order.back();
+}
+
+// --- indexing -----------------------------------------------------------------------
+
+void Curve::reindex()
+{
+    m_byIndex.clear();
+    m_byIndex.reserve(m_points.size());
+    m_indexOf.clear();
+    m_indexOf.reserve(m_points.size());
+    int i = 0;
+    for (CubicBezierPoint& point : m_points) {
+        m_byIndex.push_back(&point);
+        m_indexOf[point.handleId] = i++;
+    }
+    const int n = anchorCount();
+    m_clockwiseTerms.assign(std::size_t(n), 0.0);
+    m_activeAnchors.assign(std::size_t(n), 0);
+    m_activeAnchorCount = 0;
+    for (int k = 0; k < n; ++k) {
+        m_activeAnchors[std::size_t(k)] = anchorIsActive(k) ? 1 : 0;
+        m_activeAnchorCount += m_activeAnchors[std::size_t(k)];
+    }
+}
+
+Curve::Located Curve::locate(HandleID handle) const
+{
+    const auto it = m_indexOf.find(handle);
+    if (it == m_indexOf.end())
+        return {};
+    return {it->second, m_byIndex[std::size_t(it->second)]};
+}
+
+const Coordinates& Curve::segmentPoint(int segment, int i) const
+{
+    const int size = int(m_byIndex.size());
+    return at((3 * segment + i) % size).coordinates;
+}
+
+// --- queries ------------------------------------------------------------------------
+
+bool Curve::isTangent(HandleID handle) const
+{
+    const Located found = locate(handle);
+    if (!ov_verify(found.point != nullptr,
+                   message(__LINE__, QStringLiteral("HandleID %1 does not exist in curve").arg(handle.value()))))
+        return false;
+    return found.point->isTangent;
+}
+
+HandleID Curve::pointOfTangent(HandleID handle) const
+{
+    const Located found = locate(handle);
+    if (!ov_verify(found.point != nullptr,
+                   message(__LINE__, QStringLiteral("tangent point handleid not in cubic bezier curve"))))
+        return HandleID();
+    const int size = int(m_byIndex.size());
+    switch (found.index % 3) {
+    case 0: return found.point->handleId;                   // an anchor
+    case 1: return at(found.index - 1).handleId;             // outgoing tangent
+    default: return at((found.index + 1) % size).handleId;  // incoming tangent
+    }
+}
+
+std::array<HandleID, 4> Curve::surroundingTangents(HandleID anchor) const
+{
+    const Located found = locate(anchor);
+    if (!ov_verify(found.point != nullptr && !found.point->isTangent,
+                   message(__LINE__, QStringLiteral("HandleID %1 does not exist in curve or is a tangent")
+                                         .arg(anchor.value()))))
+        return {};
+    const int size = int(m_byIndex.size());
+    const int c = found.index;
+    return {at((c - 2 + size) % size).handleId, at((c - 1 + size) % size).handleId, at((c + 1) % size).handleId,
+            at((c + 2) % size).handleId};
+}
+
+int Curve::tangentsSymmetry(HandleID handle) const
+{
+    const Located found = locate(handle);
+    if (!ov_verify(found.point != nullptr, message(__LINE__, QStringLiteral("Did not found specified point"))))
+        return Mirrored;
+    return found.point->tangentSymmetryMode;
+}
+
+bool Curve::hasActiveTangents(int anchorNumber) const
+{
+    const int n = anchorCount();
+    if (anchorNumber < 0 || anchorNumber >= n)
+        return false;
+    const Coordinates& p = segmentPoint(anchorNumber, 0);
+    const Coordinates& out = segmentPoint(anchorNumber, 1);
+    const Coordinates& in = at((3 * anchorNumber - 1 + 3 * n) % (3 * n)).coordinates;
+    const Coordinates a = in - p;
+    const Coordinates b = out - p;
+    return glm::dot(a, a) > 1e-4f || glm::dot(b, b) > 1e-4f;
+}
+
+bool Curve::anchorIsActive(int anchor) const
+{
+    const int n = anchorCount();
+    const Coordinates& p = segmentPoint(anchor, 0);
+    const Coordinates& out = segmentPoint(anchor, 1);
+    const Coordinates& in = at((3 * anchor - 1 + 3 * n) % (3 * n)).coordinates;
+    return glm::length(in - p) > 1e-4f || glm::length(out - p) > 1e-4f;
+}
+
+void Curve::forEachCubicBezierPoint(
+    const std::function<void(CubicBezierPoint&, CubicBezierPoint&, CubicBezierPoint&, bool&)>& action)
+{
+    if (!action)
+        throw std::bad_function_call();
+    const int n = anchorCount();
+    const int size = 3 * n;
+    bool stop = false;
+    for (int k = 0; k < n && !stop; ++k) {
+        CubicBezierPoint& in = at((3 * k - 1 + size) % size);
+        CubicBezierPoint& anchor = at(3 * k);
+        CubicBezierPoint& out = at(3 * k + 1);
+        ov_assert(in.isTangent, message(__LINE__, QStringLiteral("CubicBezierPoints mess")));
+        ov_assert(!anchor.isTangent, message(__LINE__, QStringLiteral("CubicBezierPoints mess")));
+        ov_assert(out.isTangent, message(__LINE__, QStringLiteral("CubicBezierPoints mess")));
+        action(in, anchor, out, stop);
+    }
+}
+
+bool Curve::contains(const Coordinates& point) const
+{
+    return m_outlineIndex.contains(point);
+}
+
+// --- orientation and polygon state -------------------------------------------------
+
+double Curve::clockwiseTerm(int segment) const
+{
+    const Coordinates& p = segmentPoint(segment, 0);
+    const Coordinates& a = segmentPoint(segment, 1);
+    const Coordinates& c = segmentPoint(segment, 2);
+    const Coordinates& q = segmentPoint(segment, 3);
+    const Coordinates middle = p * 0.125f + a * 0.375f + c * 0.375f + q * 0.125f;
+    return cross(p, middle) + cross(middle, q);
+}
+
+bool Curve::computeIsClockwise()
+{
+    const int n = anchorCount();
+    m_clockwiseTerms.resize(std::size_t(n));
+    m_clockwiseSum = 0.0;
+    for (int k = 0; k < n; ++k) {
+        m_clockwiseTerms[std::size_t(k)] = clockwiseTerm(k);
+        m_clockwiseSum += m_clockwiseTerms[std::size_t(k)];
+    }
+    return m_clockwiseSum < 0.0;
+}
+
+bool Curve::updateIsPolygon(int anchor)
+{
+    const int n = anchorCount();
+    if (anchor < 0) {
+        m_activeAnchors.assign(std::size_t(n), 0);
+        m_activeAnchorCount = 0;
+        for (int k = 0; k < n; ++k) {
+            m_activeAnchors[std::size_t(k)] = anchorIsActive(k) ? 1 : 0;
+            m_activeAnchorCount += m_activeAnchors[std::size_t(k)];
+        }
+    } else if (anchor < n) {
+        const char active = anchorIsActive(anchor) ? 1 : 0;
+        m_activeAnchorCount += active - m_activeAnchors[std::size_t(anchor)];
+        m_activeAnchors[std::size_t(anchor)] = active;
+    }
+    const bool polygon = m_activeAnchorCount == 0;
+    if (polygon == m_isPolygon)
+        return false;
+    m_isPolygon = polygon;
+    for (SceneGLObject* object : sceneObjects())
+        object->updateCurveResolution();
+    emit isPolygonChanged(m_isPolygon);
+    return true;
+}
+
+// --- custom centre ------------------------------------------------------------------
+
+void Curve::sendCustomCenter()
+{
+    const QVector2D centre(m_customCenter.x, m_customCenter.y);
+    for (SceneGLObject* object : sceneObjects())
+        object->setCustomCenter(centre);
+}
+
+void Curve::setCustomCenter(const Coordinates& centre)
+{
+    if (!isFinite(centre))
+        return;
+    ThreadAwareLocker guard(geometryMutex());
+    m_customCenter = centre;
+    syncHandleViews(centerHandle());
+    sendCustomCenter();
+}
+
+void Curve::scheduleRecenter()
+{
+    if (m_constructing)
+        return;
+    const Coordinates d = m_customCenter - m_centroid;
+    if (glm::dot(d, d) >= 1e-4f)
+        return;
+    // One pending re-centring serves every request made before it runs: it
+    // reads the centroid of that moment. The timer has the curve as
+    // context, so it never runs once the curve is gone.
+    if (m_recenterPending)
+        return;
+    m_recenterPending = true;
+    QTimer::singleShot(0, this, [this]() {
+        ThreadAwareLocker guard(geometryMutex());
+        m_recenterPending = false;
+        if (isFinite(m_centroid))
+            setCustomCenter(m_centroid);
+    });
+}
+
+void Curve::scheduleOrientationRefresh()
+{
+    // The outline turned over: every normal may now point outwards. The
+    // re-orientation is deferred so that a drag back and forth across the
+    // turning point does not pay for it on every move.
+    if (m_refreshPending)
+        return;
+    m_refreshPending = true;
+    QTimer::singleShot(200, this, [this]() {
+        m_refreshPending = false;
+        refreshSegments(true, false);
+        refreshSegments(true, true);
+    });
+}
+
+// --- editing ------------------------------------------------------------------------
+
+Curve::HandleTriple Curve::insertPoint(HandleID after, const Coordinates& position, std::optional<HandleTriple> handleIds)
+{
+    ThreadAwareLocker geometry(geometryMutex());
+    ThreadAwareLocker handles(handleMutex());
+    const Located found = locate(after);
+    if (!ov_verify(found.point != nullptr && !found.point->isTangent,
+                   message(__LINE__, QStringLiteral("Should not be a tangent"))))
+        return {};
+    if (!ov_verify(m_points.size() + 3 <= 3 * (Triangulator::maxPoints / 2),
+                   message(__LINE__, QStringLiteral("list too long"))))
+        return {};
+    const Coordinates p = isFinite(position) ? position : Coordinates(0.0f, 0.0f);
+
+    HandleTriple ids;
+    if (handleIds) {
+        ids = *handleIds;
+        const bool distinct = ids.tangentIn != ids.point && ids.point != ids.tangentOut && ids.tangentIn != ids.tangentOut;
+        if (!ov_verify(distinct && !handleInUse(ids.tangentIn) && !handleInUse(ids.point) && !handleInUse(ids.tangentOut),
+                       message(__LINE__, QStringLiteral("Requested handle identifiers are already used"))))
+            handleIds.reset();
+    }
+    if (!handleIds) {
+        ids.tangentIn = m_nextHandleId;
+        advanceNextHandleId();
+        ids.point = m_nextHandleId;
+        advanceNextHandleId();
+        ids.tangentOut = m_nextHandleId;
+        advanceNextHandleId();
+    }
+
+    // After the anchor's outgoing tangent, before the next incoming one.
+    auto where = m_points.begin();
+    std::advance(where, found.index + 2);
+    const CubicBezierPoint in{p, ids.tangentIn, true, Mirrored};
+    const CubicBezierPoint anchor{p, ids.point, false, Mirrored};
+    const CubicBezierPoint out{p, ids.tangentOut, true, Mirrored};
+    const auto inIt = m_points.insert(where, in);
+    const auto anchorIt = m_points.insert(std::next(inIt), anchor);
+    const auto outIt = m_points.insert(std::next(anchorIt), out);
+
+    // Handle order follows the list: right after the anchor's outgoing tangent.
+    const HandleID outgoing = at(found.index + 1).handleId;
+    const std::vector<HandleID>& order = handleOrder();
+    const auto pos = std::find(order.begin(), order.end(), outgoing);
+    int index = pos == order.end() ? int(order.size()) - 1 : int(pos - order.begin()) + 1;
+    for (auto it : {inIt, anchorIt, outIt}) {
+        CubicBezierPoint* stored = &*it;
+        addHandle(stored->handleId, [stored]() -> Coordinates& { return stored->coordinates; }, index++);
+    }
+    if (handleInUse(m_nextHandleId))
+        advanceNextHandleId();
+
+    reindex();
+    m_isClockwise = computeIsClockwise();
+    updateIsPolygon();
+    rebuildTessellation();
+    return ids;
+}
+
+bool Curve::removePoint(HandleID anchorHandle)
+{
+    ThreadAwareLocker geometry(geometryMutex());
+    ThreadAwareLocker handles(handleMutex());
+    if (!ov_verify(m_points.size() >= 9,
+                   message(__LINE__, QStringLiteral("Cannot remove handle, minimum has already been reached"))))
+        return false;
+    const Located found = locate(anchorHandle);
+    if (!ov_verify(found.point != nullptr && !found.point->isTangent,
+                   message(__LINE__, QStringLiteral("Should not be a tangent"))))
+        return false;
+    const int size = int(m_byIndex.size());
+    const int c = found.index;
+    const HandleID before = at((c - 1 + size) % size).handleId;
+    const HandleID self = found.point->handleId;
+    const HandleID afterId = at(c + 1).handleId;
+    for (HandleID id : {before, self, afterId}) {
+        removeHandle(id);
+        m_points.remove_if([id](const CubicBezierPoint& point) { return point.handleId == id; });
+    }
+    if (c == 0) {
+        // The list must start with an anchor again: the old P1's incoming
+        // tangent moves to the end.
+        m_points.splice(m_points.end(), m_points, m_points.begin());
+    }
+    reindex();
+    m_isClockwise = computeIsClockwise();
+    updateIsPolygon();
+    rebuildTessellation();
+    return true;
+}
+
+void Curve::makeDefaultTangents(HandleID anchorHandle)
+{
+    ThreadAwareLocker geometry(geometryMutex());
+    const Located found = locate(anchorHandle);
+    if (!ov_verify(found.point != nullptr && !found.point->isTangent,
+                   message(__LINE__, QStringLiteral("HandleID %1 does not exist in curve").arg(anchorHandle.value()))))
+        return;
+    const int n = anchorCount();
+    const int size = 3 * n;
+    const int k = found.index / 3;
+    const Coordinates& prev = segmentPoint((k - 1 + n) % n, 0);
+    const Coordinates& next = segmentPoint((k + 1) % n, 0);
+    const Coordinates p = found.point->coordinates;
+    const Coordinates d = (next - prev) * 0.25f;
+    CubicBezierPoint& in = at((found.index - 1 + size) % size);
+    CubicBezierPoint& out = at(found.index + 1);
+    in.coordinates = p - d;
+    out.coordinates = p + d;
+    syncHandleViews(in.handleId);
+    syncHandleViews(out.handleId);
+    recomputeBoundingBox();
+    for (int segment : {(k - 1 + n) % n, k}) {
+        m_clockwiseSum -= m_clockwiseTerms[std::size_t(segment)];
+        m_clockwiseTerms[std::size_t(segment)] = clockwiseTerm(segment);
+        m_clockwiseSum += m_clockwiseTerms[std::size_t(segment)];
+    }
+    m_isClockwise = m_clockwiseSum < 0.0;
+    if (updateIsPolygon(k))
+        rebuildTessellation();
+    retessellateAroundHandle(anchorHandle);
+    updateBackends(anchorHandle);
+}
+
+void Curve::setTangentsSymmetry(HandleID handle, int mode)
+{
+    ThreadAwareLocker geometry(geometryMutex());
+    if (!ov_verify(mode >= Decorrelated && mode <= Colinear,
+                   message(__LINE__, QStringLiteral("Unknown tangent symmetry %1").arg(mode))))
+        return;
+    if (!ov_verify(locate(handle).point != nullptr,
+                   message(__LINE__, QStringLiteral("HandleID %1 does not exist in curve").arg(handle.value()))))
+        return;
+    const HandleID anchorHandle = pointOfTangent(handle);
+    const Located found = locate(anchorHandle);
+    const int n = anchorCount();
+    const int size = 3 * n;
+    const int k = found.index / 3;
+    CubicBezierPoint& anchor = *found.point;
+    CubicBezierPoint& in = at((found.index - 1 + size) % size);
+    CubicBezierPoint& out = at(found.index + 1);
+    in.tangentSymmetryMode = mode;
+    anchor.tangentSymmetryMode = mode;
+    out.tangentSymmetryMode = mode;
+
+    if (mode != Decorrelated) {
+        if (mode == Colinear) {
+            const Coordinates d = unitOrZero(anchor.coordinates - in.coordinates);
+            const float l = glm::dot(out.coordinates - anchor.coordinates, d);
+            out.coordinates = anchor.coordinates + l * d;
+        } else {
+            out.coordinates = 2.0f * anchor.coordinates - in.coordinates;
+        }
+        recomputeBoundingBox();
+        m_clockwiseSum -= m_clockwiseTerms[std::size_t(k)];
+        m_clockwiseTerms[std::size_t(k)] = clockwiseTerm(k);
+        m_clockwiseSum += m_clockwiseTerms[std::size_t(k)];
+        m_isClockwise = m_clockwiseSum < 0.0;
+        if (updateIsPolygon(k))
+            rebuildTessellation();
+        retessellateAroundHandle(anchorHandle);
+        updateBackends(anchorHandle);
+    }
+    syncHandleViews(out.handleId);
+}
+
+void Curve::refreshSegments(bool reinitialiseBackends, bool curveSet)
+{
+    ThreadAwareLocker geometry(geometryMutex());
+    scheduleRecenter();
+    if (curveSet) {
+        const int n = anchorCount();
+        for (int k = 0; k < n; ++k)
+            orientSegmentNormals(k, false, true);
+    }
+    // Once for all segments: each re-initialisation rebuilds every buffer.
+    if (reinitialiseBackends)
+        reinitializeBackends();
+}
+
+// --- handle moves -----------------------------------------------------------------
+
+void Curve::onHandleMoved(const HandleID& handle, const Coordinates& delta)
+{
+    if (handle == centerHandle()) {
+        sendCustomCenter();
+        return;
+    }
+    const Located found = locate(handle);
+    if (!found.point)
+        return;
+    const int n = anchorCount();
+    const int size = 3 * n;
+    const int role = found.index % 3; // 0 anchor, 1 outgoing, 2 incoming tangent
+    const int anchorIndex = role == 0 ? found.index : role == 1 ? found.index - 1 : (found.index + 1) % size;
+    const int k = anchorIndex / 3;
+    CubicBezierPoint& anchor = at(anchorIndex);
+    CubicBezierPoint& in = at((anchorIndex - 1 + size) % size);
+    CubicBezierPoint& out = at(anchorIndex + 1);
+
+    const auto follow = [&](CubicBezierPoint& moved, CubicBezierPoint& opposite) {
+        switch (moved.tangentSymmetryMode) {
+        case Mirrored:
+            opposite.coordinates -= delta;
+            syncHandleViews(opposite.handleId);
+            break;
+        case Colinear: {
+            const Coordinates u = unitOrZero(anchor.coordinates - moved.coordinates);
+            opposite.coordinates = anchor.coordinates + u * glm::length(opposite.coordinates - anchor.coordinates);
+            syncHandleViews(opposite.handleId);
+            break;
+        }
+        default: break;
+        }
+    };
+    if (role == 0) {
+        in.coordinates += delta;
+        out.coordinates += delta;
+        syncHandleViews(in.handleId);
+        syncHandleViews(out.handleId);
+    } else if (role == 2) {
+        follow(in, out);
+    } else {
+        follow(out, in);
+    }
+
+    // Only the two segments around the anchor changed their share.
+    for (int segment : {(k - 1 + n) % n, k}) {
+        m_clockwiseSum -= m_clockwiseTerms[std::size_t(segment)];
+        m_clockwiseTerms[std::size_t(segment)] = clockwiseTerm(segment);
+        m_clockwiseSum += m_clockwiseTerms[std::size_t(segment)];
+    }
+    const bool clockwise = m_clockwiseSum < 0.0;
+    if (clockwise != m_isClockwise) {
+        m_isClockwise = clockwise;
+        scheduleOrientationRefresh();
+    }
+    if (role != 0 && updateIsPolygon(k))
+        rebuildPolygonSet();
+}
+
+void Curve::onHandleViewAdded(HandleID handle, HandleView* view)
+{
+    if (handle != centerHandle())
+        return;
+    auto* point = qobject_cast<MappingPoint*>(view);
+    if (!point)
+        return;
+    // The box covers the whole travel of an animated centre: follow the
+    // animation settings of both axes. The box is rebuilt on the curve's
+    // thread, under the geometry lock that the readers of the box take.
+    for (AnimableParameterBase* parameter : {static_cast<AnimableParameterBase*>(point->xParameter()),
+                                             static_cast<AnimableParameterBase*>(point->yParameter())}) {
+        if (!parameter)
+            continue;
+        const auto rebuild = [this]() {
+            ThreadAwareLocker geometry(geometryMutex());
+            recomputeBoundingBox();
+        };
+        connect(parameter, &AnimableParameterBase::animationModeChanged, this, rebuild);
+        connect(parameter, &AnimableParameterBase::minValueChanged, this, rebuild);
+        connect(parameter, &AnimableParameterBase::maxValueChanged, this, rebuild);
+    }
+}
+
+bool Curve::isHandleDriven(HandleID handle) const
+{
+    if (handle != centerHandle())
+        return false;
+    return (m_centerXClient && !m_centerXClient->ressources().empty())
+        || (m_centerYClient && !m_centerYClient->ressources().empty());
+}
+
+std::vector<Coordinates> Curve::extraBoundingPoints() const
+{
+    std::vector<Coordinates> points;
+    const auto views = viewsMap().find(centerHandle());
+    if (views == viewsMap().end())
+        return points;
+    for (HandleView* view : views->second) {
+        auto* point = qobject_cast<MappingPoint*>(view);
+        if (!point)
+            continue;
+        // Per axis the two ends of the centre's travel: the animation range
+        // in pixels when animated, else the point's own position twice.
+        const auto range = [point](const AnimableParameterBase* parameter, bool isY) {
+            const float own = isY ? point->coordinates().y : point->coordinates().x;
+            if (!parameter || !parameter->isAnimated())
+                return std::make_pair(own, own);
+            return std::make_pair(pixelToGl(parameter->leftValue<float>(), isY),
+                                  pixelToGl(parameter->rightValue<float>(), isY));
+        };
+        const std::pair<float, float> x = range(point->xParameter(), false);
+        const std::pair<float, float> y = range(point->yParameter(), true);
+        points.emplace_back(x.first, y.first);
+        points.emplace_back(x.first, y.second);
+        points.emplace_back(x.second, y.first);
+        points.emplace_back(x.second, y.second);
+    }
+    return points;
+}
+
+void Curve::destroy()
+{
+    ThreadAwareLocker geometry(geometryMutex());
+    deleteLater();
+}
+
+void Curve::updateBackends(const HandleID& handle)
+{
+    if (handle == centerHandle() || id().isNull())
+        return;
+    const std::pair<std::int32_t, std::int32_t> range = vertexRange(handle);
+    updateBackendsVertexRange(id(), range.first, range.second);
+}
+
+std::pair<std::int32_t, std::int32_t> Curve::vertexRange(HandleID handle) const
+{
+    const std::int32_t total = std::int32_t(m_samples.size());
+    const std::pair<std::int32_t, std::int32_t> whole{0, total};
+    if (handle.isNull())
+        return whole;
+    const Located found = locate(handle);
+    if (!found.point)
+        return whole;
+    const int size = int(m_byIndex.size());
+    const int role = found.index % 3;
+    const int anchorIndex = role == 0 ? found.index : role == 1 ? found.index - 1 : (found.index + 1) % size;
+    // The anchor's own sample is the first of its outgoing segment; when it
+    // is not on the anchor (samples not yet rebuilt) send everything.
+    const std::int32_t j = std::int32_t(anchorIndex / 3 * samplesPerSegment);
+    if (j >= total)
+        return whole;
+    const Coordinates d = m_samples[std::size_t(j)] - at(anchorIndex).coordinates;
+    if (!(glm::dot(d, d) < 1e-7f))
+        return whole;
+    return {j - 34, std::min(total, j + 34)};
+}
+
+// --- transforms ---------------------------------------------------------------------
+
+void Curve::translateShape(const Coordinates& delta)
+{
+    for (CubicBezierPoint& point : m_points)
+        point.coordinates += delta;
+    const auto shift = [&delta](std::vector<Coordinates>& list) {
+        const int count = int(list.size());
+        Coordinates* data = list.data();
+#pragma omp parallel for schedule(static) if (count > 4096)
+        for (int i = 0; i < count; ++i)
+            data[i] += delta;
+    };
+    shift(m_samples);
+    shift(m_polygonSamples);
+    shift(m_polygonVertices);
+    m_customCenter += delta;
+    sendCustomCenter();
+    computeIsClockwise();
+    m_outlineIndex.rebuild(m_samples);
+}
+
+void Curve::rotateShape(const Coordinates& centre, float angle)
+{
+    const float s = std::sin(angle);
+    const float c = std::cos(angle);
+    const auto turn = [&](std::vector<Coordinates>& list, const Coordinates& about) {
+        const int count = int(list.size());
+        Coordinates* data = list.data();
+#pragma omp parallel for schedule(static) if (count > 4096)
+        for (int i = 0; i < count; ++i) {
+            const Coordinates d = data[i] - about;
+            data[i] = Coordinates(about.x + c * d.x + s * d.y, about.y - s * d.x + c * d.y);
+        }
+    };
+    for (CubicBezierPoint& point : m_points) {
+        const Coordinates d = point.coordinates - centre;
+        point.coordinates = Coordinates(centre.x + c * d.x + s * d.y, centre.y - s * d.x + c * d.y);
+    }
+    turn(m_samples, centre);
+    turn(m_polygonSamples, centre);
+    turn(m_polygonVertices, centre);
+    turn(m_sampleNormals, Coordinates(0.0f, 0.0f));
+    turn(m_polygonNormals, Coordinates(0.0f, 0.0f));
+    computeIsClockwise();
+    m_outlineIndex.rebuild(m_samples);
+    scheduleRecenter();
+}
+
+void Curve::scaleShape(const Coordinates& centre, float sx, float sy, float angle)
+{
+    const auto scaleList = [&](std::vector<Coordinates>& list) {
+        const int count = int(list.size());
+        Coordinates* data = list.data();
+#pragma omp parallel for schedule(static) if (count > 4096)
+        for (int i = 0; i < count; ++i)
+            data[i] = scalePoint(data[i], centre, sx, sy, angle);
+    };
+    for (CubicBezierPoint& point : m_points)
+        point.coordinates = scalePoint(point.coordinates, centre, sx, sy, angle);
+    scaleList(m_samples);
+    scaleList(m_polygonSamples);
+    scaleList(m_polygonVertices);
+    // A mirroring scale turns the outline over: the orientation follows, and
+    // the normals are re-oriented like after a drag that turned it.
+    const bool clockwise = computeIsClockwise();
+    m_outlineIndex.rebuild(m_samples);
+    if (clockwise != m_isClockwise) {
+        m_isClockwise = clockwise;
+        scheduleOrientationRefresh();
+    }
+    scheduleRecenter();
+}
+
+// --- tessellation -------------------------------------------------------------------
+
+void Curve::resizeSampleSets()
+{
+    const std::size_t n = std::size_t(anchorCount());
+    m_samples.resize(n * samplesPerSegment);
+    m_sampleNormals.resize(n * samplesPerSegment);
+    m_vertices.resize(n * samplesPerSegment + 1);
+    m_polygonSamples.resize(n * polygonSamplesPerSegment);
+    m_polygonNormals.resize(n * polygonSamplesPerSegment);
+    m_polygonVertices.resize(n * polygonSamplesPerSegment);
+}
+
+void Curve::sampleSegment(int segment, bool curveMode)
+{
+    sampleSegmentPoints(segment, curveMode);
+    // Keep the hit tests and probes in step with the new samples.
+    if (curveMode && segment >= 0 && segment < anchorCount() && m_outlineIndex.size() == m_samples.size())
+        m_outlineIndex.update(m_samples, segment * samplesPerSegment, samplesPerSegment);
+}
+
+void Curve::sampleSegmentPoints(int segment, bool curveMode)
+{
+    const int n = anchorCount();
+    if (segment < 0 || segment >= n)
+        return;
+    const CubicBezierSegment s{segmentPoint(segment, 0), segmentPoint(segment, 1), segmentPoint(segment, 2),
+                               segmentPoint(segment, 3)};
+    if (curveMode) {
+        const int base = segment * samplesPerSegment;
+        for (int i = 0; i < samplesPerSegment; ++i) {
+            const float t = float(i) / float(samplesPerSegment);
+            const Coordinates position = s.pointAt(t);
+            const std::size_t j = std::size_t(base + i);
+            m_vertices[j] = position;
+            m_samples[j] = position;
+            m_sampleNormals[j] = normalOf(s.derivativeAt(t));
+        }
+        return;
+    }
+    const Coordinates& previous = segmentPoint((segment - 1 + n) % n, 0);
+    const float side = m_isClockwise ? 1.0f : -1.0f;
+    const int base = segment * polygonSamplesPerSegment;
+    for (int i = 0; i < polygonSamplesPerSegment; ++i) {
+        const float t = float(i) / float(polygonSamplesPerSegment);
+        const Coordinates position = (1.0f - t) * s.p0 + t * s.p3;
+        Coordinates e = s.p3 - s.p0;
+        if (i == 0)
+            e = (s.p3 - s.p0) / glm::length(s.p3 - s.p0) - (previous - s.p0) / glm::length(previous - s.p0);
+        Coordinates normal(1.0f, 0.0f);
+        const double length = double(glm::length(e));
+        if (length > 1e-5)
+            normal = Coordinates(float(e.y / length), float(-e.x / length));
+        const std::size_t j = std::size_t(base + i);
+        m_polygonVertices[j] = position;
+        m_polygonSamples[j] = position;
+        m_polygonNormals[j] = normal * side;
+    }
+}
+
+bool Curve::probeOutside(int sample) const
+{
+    const Coordinates probe = m_samples[std::size_t(sample)] + 1e-6f * m_sampleNormals[std::size_t(sample)];
+    return !m_outlineIndex.contains(probe);
+}
+
+void Curve::orientSample(int sample)
+{
+    if (probeOutside(sample))
+        m_sampleNormals[std::size_t(sample)] = -m_sampleNormals[std::size_t(sample)];
+}
+
+void Curve::refreshCentroid()
+{
+    m_centroid = m_outlineIndex.centroid();
+    notifySceneObjects();
+}
+
+void Curve::orientSegmentNormals(int segment, bool reinitialiseBackends, bool curveMode)
+{
+    ThreadAwareLocker geometry(geometryMutex());
+    scheduleRecenter();
+    if (curveMode) {
+        const int n = anchorCount();
+        const int first = samplesPerSegment * segment;
+        const int last = std::min(samplesPerSegment * n - 1, samplesPerSegment * segment + samplesPerSegment);
+        if (!ov_assert(first >= 0 && last < int(m_samples.size()), message(__LINE__, QStringLiteral("Out of bounds !"))))
+            return;
+        if (m_outlineIndex.size() != m_samples.size())
+            m_outlineIndex.rebuild(m_samples);
+        for (int j = first; j <= last; ++j)
+            orientSample(j);
+        if (segment == n - 1)
+            orientSample(0);
+        refreshCentroid();
+    }
+    if (reinitialiseBackends)
+        reinitializeBackends();
+}
+
+void Curve::smoothAnchorNormal(int anchor)
+{
+    const int total = int(m_sampleNormals.size());
+    if (total == 0)
+        return;
+    const int j = anchor * samplesPerSegment;
+    const Coordinates sum = m_sampleNormals[std::size_t((j + 1) % total)]
+        + m_sampleNormals[std::size_t((j - 1 + total) % total)];
+    const float length = glm::length(sum);
+    // At a cusp the two sides cancel: keep the sample's own normal.
+    if (length > 1e-12f)
+        m_sampleNormals[std::size_t(j)] = sum / length;
+}
+
+void Curve::smoothPointNormals()
+{
+    const int n = anchorCount();
+    for (int k = 0; k < n; ++k)
+        smoothAnchorNormal(k);
+}
+
+void Curve::rebuildTriangles(bool curveMode)
+{
+    Triangles& target = curveMode ? m_triangles : m_polygonTriangles;
+    if (curveMode) {
+        const std::size_t v = m_vertices.size();
+        // The fan depends only on the number of vertices.
+        if (m_fanVertexCount == v && target.size() == 3 * (v - 1) && v >= 2)
+            return;
+        target.clear();
+        if (v >= 2) {
+            target.reserve(3 * (v - 1));
+            const std::uint32_t ring = std::uint32_t(v - 1);
+            for (std::uint32_t i = 0; i + 1 < v; ++i) {
+                target.push_back(i);
+                target.push_back((i + 1) % ring);
+                target.push_back(ring - 1);
+            }
+        }
+        m_fanVertexCount = target.empty() ? 0 : v;
+    } else {
+        target.clear();
+        const std::vector<std::uint16_t> indices = Triangulator::triangulate(m_polygonVertices);
+        target.assign(indices.begin(), indices.end());
+    }
+    if (target.empty()) {
+        qWarning() << "Indices is empty !";
+        target = {0, 0, 0};
+        if (curveMode)
+            m_fanVertexCount = 0;
+    }
+}
+
+void Curve::tessellate(bool curveMode)
+{
+    ThreadAwareLocker geometry(geometryMutex());
+    const int n = anchorCount();
+    // Segments are independent: each writes only its own samples. Two
+    // straight-edge samples a segment are not worth waking a thread team.
+#pragma omp parallel for schedule(static) if (curveMode ? n > 64 : n > 8192)
+    for (int k = 0; k < n; ++k)
+        sampleSegmentPoints(k, curveMode);
+
+    scheduleRecenter();
+    if (curveMode) {
+        m_outlineIndex.rebuild(m_samples);
+        // Segment by segment, an anchor's sample is probed twice (as the end
+        // of one segment and the start of the next); doing both probes in
+        // one iteration gives the same normals in any thread order.
+        const int total = int(m_samples.size());
+#pragma omp parallel for schedule(static) if (total > 256)
+        for (int j = 0; j < total; ++j) {
+            orientSample(j);
+            if (j % samplesPerSegment == 0)
+                orientSample(j);
+        }
+        refreshCentroid();
+        m_vertices.back() = m_centroid;
+        smoothPointNormals();
+    }
+    rebuildTriangles(curveMode);
+}
+
+void Curve::updateSegmentMiddles()
+{
+    m_segmentMiddles.clear();
+    for (std::size_t j = samplesPerSegment / 2; j < m_vertices.size(); j += samplesPerSegment)
+        m_segmentMiddles.push_back(&m_vertices[j]);
+}
+
+void Curve::rebuildTessellation()
+{
+    ThreadAwareLocker geometry(geometryMutex());
+    const std::size_t n = std::size_t(anchorCount());
+    m_samples.resize(n * samplesPerSegment);
+    m_sampleNormals.resize(n * samplesPerSegment);
+    m_vertices.resize(n * samplesPerSegment + 1);
+    tessellate(true);
+    updateSegmentMiddles();
+    reinitializeBackends();
+    rebuildPolygonSet();
+}
+
+void Curve::rebuildPolygonSet()
+{
+    ThreadAwareLocker geometry(geometryMutex());
+    const std::size_t n = std::size_t(anchorCount());
+    m_polygonSamples.resize(n * polygonSamplesPerSegment);
+    m_polygonNormals.resize(n * polygonSamplesPerSegment);
+    m_polygonVertices.resize(n * polygonSamplesPerSegment);
+    tessellate(false);
+    reinitializeCurveSampleBackends(id());
+}
+
+void Curve::retessellateAroundHandle(const HandleID& handle)
+{
+    ThreadAwareLocker geometry(geometryMutex());
+    // The centre handle is part of no segment: nothing to rebuild.
+    if (!handle.isNull() && handle == centerHandle())
+        return;
+    if (handle.isNull()) {
+        tessellate(true);
+    } else {
+        const Located found = locate(handle);
+        if (found.point) {
+            const int n = anchorCount();
+            const int size = 3 * n;
+            const int role = found.index % 3;
+            const int anchorIndex = role == 0 ? found.index : role == 1 ? found.index - 1 : (found.index + 1) % size;
+            const int q = anchorIndex / 3;
+            const int p = (q - 1 + n) % n;
+            sampleSegmentPoints(p, true);
+            sampleSegmentPoints(q, true);
+            m_outlineIndex.update(m_samples, p * samplesPerSegment, std::min(n, 2) * samplesPerSegment);
+            orientSegmentNormals(p, false, true);
+            orientSegmentNormals(q, false, true);
+            smoothAnchorNormal(p);
+            smoothAnchorNormal(q);
+            smoothAnchorNormal((q + 1) % n);
+            rebuildTriangles(true);
+        }
+    }
+    if (m_isPolygon)
+        rebuildPolygonSet();
+}
+
+} // namespace OV2

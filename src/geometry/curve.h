@@ -1,0 +1,237 @@
+#pragma once
+
+// The geometric object of a curve shape: a closed outline of cubic Bezier
+// segments. Every anchor and each of its two tangents is a handle; one more
+// handle, the centre handle (always last in the handle order), carries the
+// shape's custom centre, which two ressource clients can animate.
+//
+// The curve keeps two sample sets: 32 samples per segment with inward
+// normals and a fan over them (the base's vertices and triangles), and, for
+// polygon curves (every tangent on its anchor), 2 samples per segment with
+// an ear-clipping triangulation. A handle move resamples only the two
+// segments around its anchor.
+//
+// Lives on the "Graphics Thread"; every edit takes the geometry lock (then
+// the handle lock where handles are added or removed).
+
+#include "src/geometry/geoobject.h"
+#include "src/geometry/outlineindex.h"
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <list>
+#include <memory>
+#include <optional>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+namespace OV2 {
+
+class RessourceClient;
+
+class Curve : public GeoObject
+{
+    Q_OBJECT
+
+public:
+    static constexpr int samplesPerSegment = 32;
+    static constexpr int polygonSamplesPerSegment = 2;
+
+    // How the two tangents of an anchor follow each other.
+    enum TangentSymmetry : std::int32_t { Decorrelated = 0, Mirrored = 1, Colinear = 2 };
+
+    struct CubicBezierPoint
+    {
+        Coordinates coordinates{0.0f, 0.0f};
+        HandleID handleId;
+        bool isTangent = false;
+        std::int32_t tangentSymmetryMode = Mirrored;
+    };
+
+    // The handles of one anchor, in outline order.
+    struct HandleTriple
+    {
+        HandleID tangentIn;
+        HandleID point;
+        HandleID tangentOut;
+    };
+
+    // A polygon through the given points (at least one; an empty list gives
+    // one anchor at the origin and an ov_verify). Without identifiers the
+    // control points get 1, 2, ..., 3n in list order.
+    explicit Curve(const std::vector<Coordinates>& points, const std::vector<HandleID>& handleIds = {});
+    ~Curve() override;
+
+    // Raw data: three entries per anchor, Pk, Tk out, Tk+1 in (the last entry
+    // is P0's incoming tangent). Data that is empty or whose size is not a
+    // multiple of 3 (it can come from a file) is refused: ov_verify, null
+    // result, and the reason in *error when given.
+    static std::unique_ptr<Curve> fromRawBezierPoints(const std::vector<Coordinates>& raw,
+                                                      std::optional<Coordinates> customCenter = std::nullopt,
+                                                      const std::vector<HandleID>& handleIds = {},
+                                                      QString* error = nullptr);
+    static bool isValidRawBezierData(const std::vector<Coordinates>& raw, QString* error = nullptr);
+
+    // --- editing (GL-manager tasks on the "Graphics Thread") -------------
+    // Inserts an anchor at position, with both tangents on it, after the
+    // given anchor's outgoing tangent. Returns the identifiers used: the
+    // given ones, or fresh ones when none are given or a given one is null,
+    // repeated or already used (reported). All null when refused: the
+    // handle is no anchor of this curve, or the curve is full.
+    HandleTriple insertPoint(HandleID after, const Coordinates& position,
+                             std::optional<HandleTriple> handleIds = std::nullopt);
+    // Removes an anchor and its two tangents; refused (false) below three
+    // anchors or for a handle that is no anchor of this curve.
+    bool removePoint(HandleID anchor);
+    // Places the anchor's tangents at P -/+ (Pnext - Pprev) / 4.
+    void makeDefaultTangents(HandleID anchor);
+    // Stores mode (0 decorrelated, 1 mirrored, 2 colinear) on an anchor and
+    // its tangents (handle may be any of the three) and re-aligns the
+    // outgoing tangent.
+    void setTangentsSymmetry(HandleID handle, int mode);
+    // Re-orients every segment (curveSet) and tells the backends.
+    void refreshSegments(bool reinitialiseBackends, bool curveSet);
+
+    // --- queries ---------------------------------------------------------
+    bool isTangent(HandleID handle) const;
+    // The anchor that owns a tangent (an anchor gives itself); null for a
+    // handle that is not a control point of this curve.
+    HandleID pointOfTangent(HandleID handle) const;
+    // Outgoing tangent of the previous anchor, incoming and outgoing tangent
+    // of this anchor, incoming tangent of the next one.
+    std::array<HandleID, 4> surroundingTangents(HandleID anchor) const;
+    int tangentsSymmetry(HandleID handle) const;
+    // Whether Pk's squared distance to one of its tangents exceeds 1e-4.
+    bool hasActiveTangents(int anchorNumber) const;
+    const Coordinates& customCenterRef() const { return m_customCenter; }
+    HandleID centerHandle() const;
+    HandleID nextHandleId() const { return m_nextHandleId; }
+    // Calls action(tangentIn, anchor, tangentOut, stop) for each anchor in
+    // order until it sets stop. An empty action throws bad_function_call.
+    void forEachCubicBezierPoint(
+        const std::function<void(CubicBezierPoint&, CubicBezierPoint&, CubicBezierPoint&, bool&)>& action);
+    const std::list<CubicBezierPoint>& cubicBezierPoints() const { return m_points; }
+    int anchorCount() const { return int(m_points.size() / 3); }
+
+    bool isPolygon() const { return m_isPolygon; }
+    bool isClockwise() const { return m_isClockwise; }
+    const std::vector<Coordinates>& samples() const { return m_samples; }
+    const std::vector<Coordinates>& sampleNormals() const { return m_sampleNormals; }
+    const std::vector<Coordinates*>& segmentMiddles() const { return m_segmentMiddles; }
+    const std::vector<Coordinates>& polygonVertices() const { return m_polygonVertices; }
+    const Triangles& polygonTriangles() const { return m_polygonTriangles; }
+    const std::vector<Coordinates>& polygonNormals() const { return m_polygonNormals; }
+    const std::vector<Coordinates>& polygonSamples() const { return m_polygonSamples; }
+
+    RessourceClient* centerXClient() const { return m_centerXClient.get(); }
+    RessourceClient* centerYClient() const { return m_centerYClient.get(); }
+    void setCustomCenter(const Coordinates& centre);
+
+    // --- tessellation ----------------------------------------------------
+    void tessellate(bool curveMode);
+    void sampleSegment(int segment, bool curveMode);
+    void orientSegmentNormals(int segment, bool reinitialiseBackends, bool curveMode);
+    void smoothPointNormals();
+    void rebuildTriangles(bool curveMode);
+    void rebuildTessellation();
+    void rebuildPolygonSet();
+
+    // --- overrides of the geometric object -------------------------------
+    const std::vector<Coordinates>& outline() const override { return m_samples; }
+    const std::vector<Coordinates>& outlineNormals() const override { return m_sampleNormals; }
+    bool contains(const Coordinates& point) const override;
+    std::pair<std::int32_t, std::int32_t> vertexRange(HandleID handle) const override;
+    void destroy() override;
+    void updateBackends(const HandleID& handle) override;
+    void retessellateAroundHandle(const HandleID& handle) override;
+    // True for the centre handle while a ressource drives one of its axes.
+    bool isHandleDriven(HandleID handle) const override;
+
+signals:
+    void isPolygonChanged(bool isPolygon);
+    void soonDeleted();
+
+protected:
+    void translateShape(const Coordinates& delta) override;
+    void rotateShape(const Coordinates& centre, float angle) override;
+    void scaleShape(const Coordinates& centre, float sx, float sy, float angle) override;
+    void onHandleMoved(const HandleID& handle, const Coordinates& delta) override;
+    void onHandleViewAdded(HandleID handle, HandleView* view) override;
+    void registerHandles() override;
+    std::vector<Coordinates> extraBoundingPoints() const override;
+
+private:
+    struct Located
+    {
+        int index = -1;                  // list index, -1 when not a control point
+        CubicBezierPoint* point = nullptr;
+    };
+
+    Curve();
+    void buildFromRawBezierPoints(const std::vector<Coordinates>& raw, const std::vector<HandleID>& handleIds);
+    void createCenterClients();
+    void advanceNextHandleId();
+    bool handleInUse(HandleID handle) const;
+    bool computeIsClockwise();
+    // Re-reads the activity of one anchor (or of all, anchor < 0) and stores
+    // the polygon state; true when it changed.
+    bool updateIsPolygon(int anchor = -1);
+    void scheduleRecenter();
+    void scheduleOrientationRefresh();
+    void updateSegmentMiddles();
+    void resizeSampleSets();
+    void sendCustomCenter();
+
+    // Indexing of the control point list, rebuilt after every change of
+    // topology so that lookups by handle and by anchor cost O(1).
+    void reindex();
+    Located locate(HandleID handle) const;
+    CubicBezierPoint& at(int listIndex) const { return *m_byIndex[std::size_t(listIndex)]; }
+    // Control point i of segment k: 0 anchor k, 1 its outgoing tangent, 2 the
+    // next anchor's incoming tangent, 3 the next anchor.
+    const Coordinates& segmentPoint(int segment, int i) const;
+    double clockwiseTerm(int segment) const;
+    bool anchorIsActive(int anchor) const;
+
+    // Writes the samples of one segment without touching the outline index
+    // (the callers refresh it once for all the segments they resample).
+    void sampleSegmentPoints(int segment, bool curveMode);
+    bool probeOutside(int sample) const;
+    void orientSample(int sample);
+    void smoothAnchorNormal(int anchor);
+    void refreshCentroid();
+
+    bool m_isPolygon = false;
+    std::vector<Coordinates> m_polygonVertices;
+    Triangles m_polygonTriangles;
+    std::vector<Coordinates> m_polygonNormals;
+    std::vector<Coordinates> m_polygonSamples;
+    bool m_isClockwise = true;
+    std::list<CubicBezierPoint> m_points;
+    std::vector<Coordinates> m_samples;
+    std::vector<Coordinates> m_sampleNormals;
+    std::vector<Coordinates*> m_segmentMiddles;
+    Coordinates m_customCenter{0.0f, 0.0f};
+    std::unique_ptr<RessourceClient> m_centerXClient;
+    std::unique_ptr<RessourceClient> m_centerYClient;
+    bool m_constructing = true;
+    HandleID m_nextHandleId;
+
+    std::vector<CubicBezierPoint*> m_byIndex;
+    std::unordered_map<HandleID, int> m_indexOf;
+    // Per segment: its share of twice the signed area of the anchor and
+    // middle polygon that decides the orientation, and their sum.
+    std::vector<double> m_clockwiseTerms;
+    double m_clockwiseSum = 0.0;
+    // Per anchor: whether a tangent lies more than 1e-4 from it.
+    std::vector<char> m_activeAnchors;
+    int m_activeAnchorCount = 0;
+    OutlineIndex m_outlineIndex;
+    std::size_t m_fanVertexCount = 0;
+    bool m_recenterPending = false;
+    bool m_refreshPending = false;
+};
+
+} // namespace OV2

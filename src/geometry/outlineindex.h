@@ -1,0 +1,57 @@
+#pragma once
+
+// A copy of a closed outline with what lets it answer even-odd point tests
+// and its area centroid without walking the whole outline: the edges are
+// filed by horizontal bands, and the area sums are kept per edge. After a
+// local edit only the edges of the changed points are refiled, so a drag
+// costs the same whatever the length of the outline.
+//
+// Answers exactly like a full even-odd scan with edgeCrossesRay (every edge
+// that can cross a point's height sits in that point's band).
+
+#include "src/geometry/coordinates.h"
+
+#include <utility>
+#include <vector>
+
+namespace OV2 {
+
+class OutlineIndex
+{
+public:
+    // Takes a copy of the outline and files every edge.
+    void rebuild(const std::vector<Coordinates>& outline);
+    // Points first .. first + count - 1 (taken modulo the size) changed:
+    // copies them and refiles the edges that touch them. The size must be
+    // the one of the last rebuild.
+    void update(const std::vector<Coordinates>& outline, int first, int count);
+
+    std::size_t size() const { return m_points.size(); }
+    bool contains(const Coordinates& point) const;
+    // Area centroid; the mean of the points when the outline has no area;
+    // (0, 0) when empty.
+    Coordinates centroid() const;
+    // Signed area (positive counter-clockwise, y up).
+    double signedArea() const { return m_area2 * 0.5; }
+
+private:
+    // Edge j runs from point j - 1 to point j.
+    void fileEdge(int edge);
+    void unfileEdge(int edge);
+    void addEdgeSums(int edge, double sign);
+    int bandOf(float y) const;
+
+    std::vector<Coordinates> m_points;
+    std::vector<std::vector<int>> m_bands;
+    std::vector<std::pair<int, int>> m_edgeBands; // first, last; first < 0: not filed
+    float m_bandOrigin = 0.0f;
+    float m_bandScale = 0.0f; // bands per unit of y
+    double m_area2 = 0.0;
+    double m_cx = 0.0;
+    double m_cy = 0.0;
+    double m_absArea2 = 0.0;
+    double m_sumX = 0.0;
+    double m_sumY = 0.0;
+};
+
+} // namespace OV2

@@ -1,0 +1,34 @@
+#pragma once
+
+// Art-Net fader: the channel's value over 255, placed in the binding's range.
+
+#include "src/ressource/artnetinput.h"
+#include "src/ressource/rangedfloatressource.h"
+
+namespace OV2 {
+
+class ArtnetFloatResource : public ArtnetInput, public RangedFloatRessource
+{
+public:
+    ArtnetFloatResource() : RangedFloatRessource(0.0f, 1.0f)
+    {
+        // The typed layer turned it on; inputs wait for their next message.
+        setPushOnConnect(false);
+    }
+    void onMessage(int value) override
+    {
+        m_last = float(value) * 0.003921569f;
+        pushValue(this->value());
+    }
+    float normalizedValue() const override { return m_last; }
+    float last() const { return m_last; }
+
+protected:
+    // The binding range (normalised in the action range) is the value range.
+    void onBindingRangeChanged() override { setRange(binding().min, binding().max); }
+
+private:
+    float m_last = 0.0f;
+};
+
+} // namespace OV2

@@ -1,0 +1,24 @@
+#include "src/ressource/artnetinput.h"
+
+#include "src/ressource/artnetmanager.h"
+
+namespace OV2 {
+
+ArtnetInput::ArtnetInput()
+{
+    // A client connecting later waits for the next message.
+    setPushOnConnect(false);
+}
+
+ArtnetInput::~ArtnetInput()
+{
+    if (ArtnetManager* manager = ArtnetManager::existingInstance())
+        manager->forgetInput(this);
+}
+
+void ArtnetInput::startLearning()
+{
+    ArtnetManager::instance().setLearningInput(this);
+}
+
+} // namespace OV2

@@ -1,0 +1,181 @@
+#include "src/ressource/artnetmanager.h"
+
+#include "src/ressource/artnetboolresource.h"
+#include "src/ressource/artnetfloatresource.h"
+#include "src/ressource/artnettoggleresource.h"
+
+#include <QDebug>
+#include <QNetworkDatagram>
+#include <QSettings>
+#include <QThread>
+#include <QUdpSocket>
+
+#include <atomic>
+
+namespace OV2 {
+
+namespace {
+
+std::atomic<ArtnetManager*> g_instance{nullptr};
+
+const char* stateName(int state)
+{
+    static const char* names[] = {"UnconnectedState", "HostLookupState", "ConnectingState", "ConnectedState",
+                                  "BoundState", "ListeningState", "ClosingState"};
+    return state >= 0 && state < 7 ? names[state] : "";
+}
+
+const char* errorName(int error)
+{
+    static const char* names[] = {"ConnectionRefusedError", "RemoteHostClosedError", "HostNotFoundError",
+                                  "SocketAccessError", "SocketResourceError", "SocketTimeoutError",
+                                  "DatagramTooLargeError", "NetworkError", "AddressInUseError",
+                                  "SocketAddressNotAvailableError", "UnsupportedSocketOperationError",
+                                  "UnfinishedSocketOperationError", "ProxyAuthenticationRequiredError",
+                                  "SslHandshakeFailedError", "ProxyConnectionRefusedError",
+                                  "ProxyConnectionClosedError", "ProxyConnectionTimeoutError",
+                                  "ProxyNotFoundError", "ProxyProtocolError", "OperationError",
+                                  "SslInternalError", "SslInvalidUserDataError", "TemporaryError"};
+    if (error == -1)
+        return "UnknownSocketError";
+    return error >= 0 && error < 23 ? names[error] : "";
+}
+
+} // namespace
+
+ArtnetManager& ArtnetManager::instance()
+{
+    static ArtnetManager manager;
+    return manager;
+}
+
+ArtnetManager* ArtnetManager::existingInstance()
+{
+    return g_instance.load();
+}
+
+ArtnetManager::ArtnetManager()
+    : m_socket(new QUdpSocket(this))
+{
+    connect(m_socket, &QUdpSocket::readyRead, this, &ArtnetManager::onReadyToRead);
+    connect(m_socket, &QAbstractSocket::stateChanged, this, [](QAbstractSocket::SocketState state) {
+        qInfo().noquote() << "Artnet UDP socket state:" << stateName(int(state));
+    });
+    connect(m_socket, &QAbstractSocket::errorOccurred, this, [](QAbstractSocket::SocketError error) {
+        qWarning().noquote() << "Artnet UDP socket error:" << errorName(int(error));
+    });
+    // The singleton outlives the render thread: its socket is closed on that
+    // thread when it ends, not at program exit from another one.
+    connect(thread(), &QThread::finished, m_socket, &QAbstractSocket::abort, Qt::DirectConnection);
+    g_instance = this;
+}
+
+ArtnetManager::~ArtnetManager()
+{
+    g_instance = nullptr;
+    m_socket->disconnect(this);
+    m_socket->abort();
+}
+
+void ArtnetManager::setNetwork(const QString& ip, const std::function<void(const QString&)>& onError)
+{
+    m_networkIp = ip;
+    m_socket->abort();
+    QHostAddress address;
+    if (ip == QLatin1String("127.0.0.1")) {
+        address = QHostAddress(QHostAddress::LocalHost);
+    } else if (QSettings().value(QStringLiteral("artnet/listenOnAllInterfaces"), false).toBool()) {
+        address = QHostAddress(QHostAddress::AnyIPv4);
+    } else {
+        address = QHostAddress(ip);
+        if (address.isNull() || address.protocol() != QAbstractSocket::IPv4Protocol) {
+            if (onError)
+                onError(QStringLiteral("Invalid network address: ") + ip);
+            return;
+        }
+    }
+    if (!m_socket->bind(address, Port, QAbstractSocket::ShareAddress | QAbstractSocket::ReuseAddressHint)) {
+        if (onError)
+            onError(m_socket->errorString());
+    }
+}
+
+void ArtnetManager::resetNetwork()
+{
+    m_socket->abort();
+    m_networkIp.clear();
+}
+
+bool ArtnetManager::isListening() const
+{
+    return m_socket->state() == QAbstractSocket::BoundState;
+}
+
+QHostAddress ArtnetManager::boundAddress() const
+{
+    return isListening() ? m_socket->localAddress() : QHostAddress();
+}
+
+quint16 ArtnetManager::boundPort() const
+{
+    return isListening() ? m_socket->localPort() : 0;
+}
+
+void ArtnetManager::onReadyToRead()
+{
+    while (m_socket->hasPendingDatagrams()) {
+        const QNetworkDatagram datagram = m_socket->receiveDatagram();
+        if (!datagram.isValid())
+            continue;
+        handleDatagram(datagram.senderAddress(), datagram.data());
+    }
+}
+
+void ArtnetManager::handleDatagram(const QHostAddress& sender, const QByteArray& data)
+{
+    bool ok = false;
+    const quint32 from = sender.toIPv4Address(&ok);
+    const quint32 network = QHostAddress(m_networkIp).toIPv4Address();
+    if (!ok || m_networkIp.isEmpty() || (from & 0xffffff00u) != (network & 0xffffff00u)) {
+        qDebug().noquote() << "Art-Net packet dropped: sender" << sender.toString() << "is not in the network of"
+                           << m_networkIp;
+        return;
+    }
+    if (data.size() < MinimumPacketSize) {
+        qDebug().noquote() << "Art-Net packet dropped: too short (" << data.size() << "bytes)";
+        return;
+    }
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(data.constData());
+    const int subUni = bytes[14];
+    ThreadAwareLocker guard(m_mutex);
+    if ((subUni >> 4) != m_subnet || (subUni & 0x0f) != m_universe)
+        return;
+    for (int c = 0; c < ChannelCount; ++c) {
+        const std::uint8_t v = bytes[18 + c];
+        if (v == m_lastValues[size_t(c)])
+            continue;
+        if (m_learnMode)
+            emit channelReceived(c);
+        if (!m_learningInput) {
+            forEachInput([c, v](InputType* input) {
+                if (input->binding().channel == c)
+                    static_cast<ArtnetInput*>(input)->onMessage(int(v));
+            });
+        } else if (m_learningInput->binding().channel != c) {
+            m_learningInput->setBinding(binding::Artnet(c), [] {});
+        }
+    }
+    std::copy(bytes + 18, bytes + 18 + ChannelCount, m_lastValues.begin());
+}
+
+ArtnetInput* ArtnetManager::createInput(int valueType)
+{
+    switch (valueType) {
+    case 0: return new ArtnetBoolResource();
+    case 1: return new ArtnetToggleResource();
+    case 2: return new ArtnetFloatResource();
+    default: return nullptr;
+    }
+}
+
+} // namespace OV2

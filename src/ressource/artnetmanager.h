@@ -1,0 +1,91 @@
+#pragma once
+
+// Receives DMX values over Art-Net (UDP port 6454): accepts ArtDmx packets
+// from the /24 network of the chosen interface for the configured subnet and
+// universe, and hands every changed channel to the inputs bound to it. Lives
+// on the render thread, where its socket delivers.
+//
+// The socket is bound to the chosen interface address, never to every
+// interface unless the setting "artnet/listenOnAllInterfaces" is true (needed
+// to receive broadcast ArtDmx on Linux).
+
+#include "src/ressource/artnetinput.h"
+#include "src/ressource/bindingartnet.h"
+#include "src/ressource/protocolmanager.h"
+
+#include <QByteArray>
+#include <QHostAddress>
+#include <QObject>
+#include <QString>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+class QUdpSocket;
+
+namespace OV2 {
+
+class ArtnetManager : public QObject, public ProtocolManager<binding::Artnet>
+{
+    Q_OBJECT
+
+public:
+    static constexpr quint16 Port = 6454;
+    static constexpr int ChannelCount = 512;
+    static constexpr int MinimumPacketSize = 530;
+
+    static ArtnetManager& instance();
+    // Null once the instance has been destroyed (or before it exists).
+    static ArtnetManager* existingInstance();
+
+    ~ArtnetManager() override;
+
+    // Stores the address, aborts the socket and binds it on port 6454 of
+    // that interface; onError receives the socket's error text on failure.
+    void setNetwork(const QString& ip, const std::function<void(const QString&)>& onError);
+    // Aborts the socket and forgets the address.
+    void resetNetwork();
+    void close() { resetNetwork(); }
+    void setSubnet(int subnet) { m_subnet = subnet; }
+    void setUniverse(int universe) { m_universe = universe; }
+    int subnet() const { return m_subnet; }
+    int universe() const { return m_universe; }
+    QString networkIp() const { return m_networkIp; }
+    bool isListening() const;
+    // The address the socket is bound to (null when unbound).
+    QHostAddress boundAddress() const;
+    quint16 boundPort() const;
+
+    // The learn-mode switch: while on, changed channels are announced.
+    void setLearnMode(bool on) { m_learnMode = on; }
+
+    // One datagram as the socket received it. Malformed or foreign packets
+    // are dropped (a debug line says why).
+    void handleDatagram(const QHostAddress& sender, const QByteArray& data);
+
+    // 0 bool, 1 toggle, 2 float; null for another type.
+    ArtnetInput* createInput(int valueType);
+
+    const std::array<std::uint8_t, ChannelCount>& lastValues() const { return m_lastValues; }
+
+signals:
+    void channelReceived(int channel);
+
+public slots:
+    void onReadyToRead();
+    void onDeleteKeyPressed() { stopLearning(); }
+
+private:
+    ArtnetManager();
+
+    QString m_networkIp;
+    int m_subnet = 0;
+    int m_universe = 0;
+    QUdpSocket* m_socket = nullptr; // child: follows the manager to its thread
+    std::array<std::uint8_t, ChannelCount> m_lastValues{};
+    bool m_learnMode = false;
+};
+
+} // namespace OV2

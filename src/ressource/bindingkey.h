@@ -1,0 +1,44 @@
+#pragma once
+
+// A computer key bound to an action: a Qt key code, -1 for none.
+
+#include <QKeySequence>
+#include <QString>
+
+#include <utility>
+
+namespace OV2 {
+namespace binding {
+
+struct Key
+{
+    float min = 0.0f;
+    float max = 1.0f;
+    bool forceToggle = true;
+    int key = -1;
+
+    Key() = default;
+    // The protocol data alone, with the protocol's default range and toggle.
+    explicit Key(int data) : key(std::move(data)) {}
+    // Learned again: range and toggle kept from the existing record.
+    Key(const Key& from, int data) : min(from.min), max(from.max), forceToggle(from.forceToggle), key(std::move(data)) {}
+    Key(const Key&) = default;
+    Key& operator=(const Key&) = default;
+
+    bool operator==(const Key& o) const
+    {
+        return min == o.min && max == o.max && forceToggle == o.forceToggle && key == o.key;
+    }
+    bool operator!=(const Key& o) const { return !(*this == o); }
+
+    // What the binding overlays and the bindings dialog show.
+    QString text() const
+    {
+        if (*this == Key())
+            return QString();
+        return QKeySequence(key).toString(QKeySequence::PortableText);
+    }
+};
+
+} // namespace binding
+} // namespace OV2

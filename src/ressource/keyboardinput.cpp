@@ -1,0 +1,24 @@
+#include "src/ressource/keyboardinput.h"
+
+#include "src/ressource/keyboardmanager.h"
+
+namespace OV2 {
+
+KeyboardInput::KeyboardInput()
+{
+    // A client connecting later waits for the next message.
+    setPushOnConnect(false);
+}
+
+KeyboardInput::~KeyboardInput()
+{
+    if (KeyboardManager* manager = KeyboardManager::existingInstance())
+        manager->forgetInput(this);
+}
+
+void KeyboardInput::startLearning()
+{
+    KeyboardManager::instance().setLearningInput(this);
+}
+
+} // namespace OV2

@@ -1,0 +1,24 @@
+#include "src/ressource/oscinput.h"
+
+#include "src/ressource/oscmanager.h"
+
+namespace OV2 {
+
+OSCInput::OSCInput()
+{
+    // A client connecting later waits for the next message.
+    setPushOnConnect(false);
+}
+
+OSCInput::~OSCInput()
+{
+    if (OSCManager* manager = OSCManager::existingInstance())
+        manager->forgetInput(this);
+}
+
+void OSCInput::startLearning()
+{
+    OSCManager::instance().setLearningInput(this);
+}
+
+} // namespace OV2

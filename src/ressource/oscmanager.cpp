@@ -1,0 +1,165 @@
+#include "src/ressource/oscmanager.h"
+
+#include "src/ressource/oscboolresource.h"
+#include "src/ressource/oscfloatresource.h"
+#include "src/ressource/osctoggleresource.h"
+
+#include <QDebug>
+#include <QNetworkDatagram>
+#include <QSettings>
+#include <QThread>
+#include <QUdpSocket>
+
+#include <atomic>
+
+namespace OV2 {
+
+namespace {
+
+std::atomic<OSCManager*> g_instance{nullptr};
+
+} // namespace
+
+OSCManager& OSCManager::instance()
+{
+    static OSCManager manager;
+    return manager;
+}
+
+OSCManager* OSCManager::existingInstance()
+{
+    return g_instance.load();
+}
+
+OSCManager::OSCManager()
+    : m_input(new QUdpSocket(this)), m_output(new QUdpSocket(this))
+{
+    const QString listen = QSettings().value(QStringLiteral("osc/listenAddress"), QStringLiteral("127.0.0.1")).toString();
+    m_listenAddress = QHostAddress(listen);
+    if (m_listenAddress.isNull()) {
+        qWarning().noquote() << "OSC listen address" << listen << "is not an address; listening on loopback";
+        m_listenAddress = QHostAddress(QHostAddress::LocalHost);
+    }
+    connect(m_input, &QUdpSocket::readyRead, this, &OSCManager::onReadyToRead);
+    // The singleton outlives the render thread: its sockets are closed on
+    // that thread when it ends, not at program exit from another one.
+    connect(thread(), &QThread::finished, m_input, &QAbstractSocket::abort, Qt::DirectConnection);
+    connect(thread(), &QThread::finished, m_output, &QAbstractSocket::abort, Qt::DirectConnection);
+    g_instance = this;
+}
+
+OSCManager::~OSCManager()
+{
+    g_instance = nullptr;
+    m_input->disconnect(this);
+    m_input->abort();
+    m_output->abort();
+}
+
+bool OSCManager::bindInput()
+{
+    return m_input->bind(m_listenAddress, quint16(m_inputPort),
+                         QAbstractSocket::ShareAddress | QAbstractSocket::ReuseAddressHint);
+}
+
+bool OSCManager::setEnabled(bool on)
+{
+    m_enabled = on;
+    if (!on) {
+        m_input->abort();
+        return true;
+    }
+    m_input->abort();
+    const bool ok = bindInput();
+    if (!ok)
+        qWarning().noquote() << "OSC input could not listen on port" << m_inputPort << ":" << m_input->errorString();
+    return ok;
+}
+
+void OSCManager::setInputPort(int port)
+{
+    if (port == m_outputPort || port < 0 || port > 65535)
+        return;
+    m_inputPort = port;
+    if (m_enabled) {
+        m_input->abort();
+        bindInput();
+    }
+}
+
+void OSCManager::setOutputPort(int port)
+{
+    if (port == m_inputPort || port < 0 || port > 65535)
+        return;
+    m_outputPort = port;
+}
+
+bool OSCManager::isListening() const
+{
+    return m_input->state() == QAbstractSocket::BoundState;
+}
+
+quint16 OSCManager::boundPort() const
+{
+    return isListening() ? m_input->localPort() : 0;
+}
+
+void OSCManager::onReadyToRead()
+{
+    while (m_input->hasPendingDatagrams()) {
+        const QNetworkDatagram datagram = m_input->receiveDatagram();
+        if (datagram.isValid())
+            handleDatagram(datagram.data());
+    }
+}
+
+void OSCManager::handleDatagram(const QByteArray& data)
+{
+    OSCPacket::decode(
+        data, [this](const OSCPacket::Message& message) { deliver(message); },
+        [](const QString& error) { qDebug().noquote() << "OSC packet dropped:" << error; });
+}
+
+void OSCManager::deliver(const OSCPacket::Message& message)
+{
+    float value = 0.0f;
+    QString error;
+    if (!message.firstFloat(value, error)) {
+        qWarning().noquote() << "OSC Error:" << error;
+        return;
+    }
+    ThreadAwareLocker guard(m_mutex);
+    if (m_learnMode)
+        emit addressReceived(message.address);
+    if (m_learningInput) {
+        m_learningInput->setBinding(binding::OSC(m_learningInput->binding(), message.address), [] {});
+        return;
+    }
+    forEachInput([&](InputType* input) {
+        if (input->binding().address == message.address)
+            static_cast<OSCInput*>(input)->onMessage(value);
+    });
+}
+
+bool OSCManager::sendFeedback(const QString& address, float value)
+{
+    const QHostAddress destination(m_outputIp);
+    if (destination.isNull() || address.isEmpty())
+        return false;
+    const QByteArray packet = OSCPacket::feedbackBundle(address, value);
+    if (packet.isEmpty())
+        return false;
+    return m_output->writeDatagram(packet, destination, quint16(m_outputPort)) == packet.size();
+}
+
+OSCInput* OSCManager::createInput(int valueType)
+{
+    switch (valueType) {
+    case 0: return new OSCBoolResource();
+    case 1: return new OSCToggleResource();
+    case 2: return new OSCFloatResource();
+    default: return nullptr;
+    }
+}
+
+} // namespace OV2

@@ -1,0 +1,455 @@
+#include "src/ressource/ressourcemanager.h"
+
+#include "src/core/ovcheck.h"
+#include "src/ressource/artnetinput.h"
+#include "src/ressource/artnetmanager.h"
+#include "src/ressource/cyclicenveloppe.h"
+#include "src/ressource/keyboardinput.h"
+#include "src/ressource/keyboardmanager.h"
+#include "src/ressource/lfo.h"
+#include "src/ressource/midiinput.h"
+#include "src/ressource/midimanager.h"
+#include "src/ressource/oscinput.h"
+#include "src/ressource/oscmanager.h"
+#include "src/ressource/ressource.h"
+#include "src/ressource/ressourceclient.h"
+#include "src/ressource/sampleclock.h"
+#include "src/ressource/sampledressource.h"
+
+#include <QDebug>
+
+namespace OV2 {
+
+namespace {
+
+#define RM_MSG(text) OV_CHECK_MSG("src/ressource/ressourcemanager", QStringLiteral(text))
+
+// Whether a value of the ressource can be read in the client's representation
+// (bool and event share bool, both sampler kinds share texture names).
+bool typesMatch(const Ressource* ressource, int clientType)
+{
+    if (ressource->isType(clientType))
+        return true;
+    switch (clientType) {
+    case RessourceClient::Bool: return ressource->isType(RessourceClient::Event);
+    case RessourceClient::Event: return ressource->isType(RessourceClient::Bool);
+    case RessourceClient::Sampler2D: return ressource->isType(RessourceClient::Sampler2DRect);
+    case RessourceClient::Sampler2DRect: return ressource->isType(RessourceClient::Sampler2D);
+    default: return false;
+    }
+}
+
+} // namespace
+
+RessourceManager::RessourceManager(SampleClock* clock)
+    : m_clock(clock)
+{
+    if (!m_clock) {
+        m_ownClock = std::make_unique<SampleClock>();
+        m_clock = m_ownClock.get();
+    }
+}
+
+RessourceManager::~RessourceManager()
+{
+    std::vector<Ressource*> owned;
+    std::vector<SampledRessource*> sampled;
+    {
+        std::lock_guard<std::recursive_mutex> guard(m_indexMutex);
+        for (const Entry& e : m_ressources) {
+            if (e.owned)
+                owned.push_back(e.ressource);
+            else if (auto* s = dynamic_cast<SampledRessource*>(e.ressource))
+                sampled.push_back(s);
+        }
+        m_ressources = {};
+    }
+    // Ressources that stay with their creator stop being sampled by a clock
+    // that may outlive this manager.
+    for (SampledRessource* s : sampled)
+        if (s->clock() == m_clock)
+            m_clock->removeSampledRessource(s);
+    for (Ressource* r : owned)
+        delete r;
+}
+
+RessourceID RessourceManager::addRessource(Ressource* ressource, bool owned)
+{
+    if (!ov_verify(ressource != nullptr, RM_MSG("Res is nullptr")))
+        return RessourceID();
+    if (auto* sampled = dynamic_cast<SampledRessource*>(ressource))
+        if (!sampled->clock())
+            m_clock->addSampledRessource(sampled);
+    std::lock_guard<std::recursive_mutex> guard(m_indexMutex);
+    const RessourceID id = m_ressources.add(Entry{ressource, owned});
+    ressource->setId(id);
+    return id;
+}
+
+void RessourceManager::removeRessource(RessourceID id)
+{
+    Entry entry;
+    {
+        std::lock_guard<std::recursive_mutex> guard(m_indexMutex);
+        if (!m_ressources.contains(id)) {
+            qWarning().noquote() << "RessourceManager::removeRessource cannot find such id to remove" << id.value();
+            return;
+        }
+        entry = m_ressources.remove(id);
+    }
+    if (entry.owned) {
+        delete entry.ressource;
+    } else if (auto* sampled = dynamic_cast<SampledRessource*>(entry.ressource)) {
+        // Forgotten, so no longer sampled on this manager's behalf.
+        if (sampled->clock() == m_clock)
+            m_clock->removeSampledRessource(sampled);
+    }
+}
+
+Ressource* RessourceManager::takeRessource(RessourceID id)
+{
+    Entry entry;
+    {
+        std::lock_guard<std::recursive_mutex> guard(m_indexMutex);
+        if (!m_ressources.contains(id))
+            return nullptr;
+        entry = m_ressources.remove(id);
+    }
+    ov_verify(entry.owned, RM_MSG("Ressource should be owned by RessourceManager"));
+    return entry.ressource;
+}
+
+Ressource* RessourceManager::ressource(RessourceID id) const
+{
+    std::lock_guard<std::recursive_mutex> guard(m_indexMutex);
+    return m_ressources.contains(id) ? m_ressources.at(id).ressource : nullptr;
+}
+
+bool RessourceManager::contains(RessourceID id) const
+{
+    std::lock_guard<std::recursive_mutex> guard(m_indexMutex);
+    return m_ressources.contains(id);
+}
+
+std::size_t RessourceManager::size() const
+{
+    std::lock_guard<std::recursive_mutex> guard(m_indexMutex);
+    return m_ressources.size();
+}
+
+Ressource* RessourceManager::connect(RessourceID id, RessourceClient* client, bool exclusive)
+{
+    if (!client)
+        return nullptr;
+    if (exclusive)
+        client->detachFromAll();
+    Ressource* r = ressource(id);
+    if (!r)
+        return nullptr;
+    if (!ov_verify(typesMatch(r, client->type()),
+                   RM_MSG("Ressource type does not match the client's type ") + QString::number(client->type())))
+        return nullptr;
+    r->addClient(client);
+    return r;
+}
+
+bool RessourceManager::disconnect(RessourceID id, RessourceClient* client)
+{
+    Ressource* r = ressource(id);
+    return r && client && r->removeClient(client);
+}
+
+bool RessourceManager::hasClient(RessourceID id, const RessourceClient* client) const
+{
+    Ressource* r = ressource(id);
+    return r && r->hasClient(client);
+}
+
+std::size_t RessourceManager::clientCount(RessourceID id) const
+{
+    Ressource* r = ressource(id);
+    return r ? r->clientCount() : 0;
+}
+
+void RessourceManager::dropProtocolBindings(RessourceID id)
+{
+    KeyboardManager::instance().removeBindingOfRessource(id);
+    MidiManager::instance().removeBindingOfRessource(id);
+    OSCManager::instance().removeBindingOfRessource(id);
+    ArtnetManager::instance().removeBindingOfRessource(id);
+}
+
+void RessourceManager::setRessourceValue(RessourceID id, const AnyValue& value)
+{
+    if (Ressource* r = ressource(id))
+        r->pushValue(value);
+}
+
+void RessourceManager::unregisterAllClients(RessourceID id)
+{
+    if (Ressource* r = ressource(id))
+        r->removeAllClients();
+}
+
+void RessourceManager::detachClientFromAll(RessourceClient* client)
+{
+    if (client)
+        client->detachFromAll();
+}
+
+void RessourceManager::tick()
+{
+    m_clock->tick();
+}
+
+template<class T>
+T* RessourceManager::typed(RessourceID id, int line) const
+{
+    Ressource* r = ressource(id);
+    if (!r)
+        return nullptr;
+    T* t = dynamic_cast<T*>(r);
+    ov_verify(t != nullptr, QStringLiteral("src/ressource/ressourcemanager %1 Dynamic cast error").arg(line));
+    return t;
+}
+
+void RessourceManager::setLFOFrequency(RessourceID id, float hz)
+{
+    if (LFO* lfo = typed<LFO>(id, __LINE__))
+        lfo->setFrequency(hz);
+}
+
+void RessourceManager::setLFOMin(RessourceID id, float value)
+{
+    if (LFO* lfo = typed<LFO>(id, __LINE__))
+        lfo->setMin(value, false);
+}
+
+void RessourceManager::setLFOMax(RessourceID id, float value)
+{
+    if (LFO* lfo = typed<LFO>(id, __LINE__))
+        lfo->setMax(value, false);
+}
+
+void RessourceManager::setLFOPhaseOffset(RessourceID id, float cycles)
+{
+    if (LFO* lfo = typed<LFO>(id, __LINE__))
+        lfo->setPhaseOffset(cycles);
+}
+
+void RessourceManager::setLFOInterSetPhaseFactor(RessourceID id, float cycles)
+{
+    if (LFO* lfo = typed<LFO>(id, __LINE__))
+        lfo->setInterSetPhaseStep(cycles);
+}
+
+void RessourceManager::setCyclicEnveloppeAttack(RessourceID id, float ms)
+{
+    if (auto* e = typed<CyclicEnveloppe>(id, __LINE__))
+        e->setAttack(ms);
+}
+
+void RessourceManager::setCyclicEnveloppeDecay(RessourceID id, float ms)
+{
+    if (auto* e = typed<CyclicEnveloppe>(id, __LINE__))
+        e->setDecay(ms);
+}
+
+void RessourceManager::setCyclicEnveloppeSustain(RessourceID id, float ms)
+{
+    if (auto* e = typed<CyclicEnveloppe>(id, __LINE__))
+        e->setSustain(ms);
+}
+
+void RessourceManager::setCyclicEnveloppeRelease(RessourceID id, float ms)
+{
+    if (auto* e = typed<CyclicEnveloppe>(id, __LINE__))
+        e->setRelease(ms);
+}
+
+void RessourceManager::setCyclicEnveloppeSustainLevel(RessourceID id, float level)
+{
+    if (auto* e = typed<CyclicEnveloppe>(id, __LINE__))
+        e->setSustainLevel(level);
+}
+
+void RessourceManager::addKeyboardInputCallback(RessourceID id, std::function<void(const binding::Key&)> callback)
+{
+    if (auto* input = typed<KeyboardInput>(id, __LINE__))
+        input->addBindingCallback(std::move(callback));
+}
+
+void RessourceManager::addMidiInputCallback(RessourceID id, std::function<void(const binding::MIDI&)> callback)
+{
+    if (auto* input = typed<MidiInput>(id, __LINE__))
+        input->addBindingCallback(std::move(callback));
+}
+
+void RessourceManager::addOSCInputCallback(RessourceID id, std::function<void(const binding::OSC&)> callback)
+{
+    if (auto* input = typed<OSCInput>(id, __LINE__))
+        input->addBindingCallback(std::move(callback));
+}
+
+void RessourceManager::addArtnetInputCallback(RessourceID id, std::function<void(const binding::Artnet&)> callback)
+{
+    if (auto* input = typed<ArtnetInput>(id, __LINE__))
+        input->addBindingCallback(std::move(callback));
+}
+
+void RessourceManager::startKeyboardLearning(RessourceID id)
+{
+    MidiManager::instance().takeLearningTarget();
+    if (auto* input = typed<KeyboardInput>(id, __LINE__))
+        input->startLearning();
+}
+
+void RessourceManager::startMidiLearning(RessourceID id)
+{
+    KeyboardManager::instance().stopLearning();
+    if (auto* input = typed<MidiInput>(id, __LINE__))
+        input->startLearning();
+}
+
+void RessourceManager::startOSCLearning(RessourceID id)
+{
+    if (auto* input = typed<OSCInput>(id, __LINE__))
+        input->startLearning();
+}
+
+void RessourceManager::startArtnetLearning(RessourceID id)
+{
+    MidiManager::instance().takeLearningTarget();
+    if (auto* input = typed<ArtnetInput>(id, __LINE__))
+        input->startLearning();
+}
+
+void RessourceManager::setKeyboardBinding(RessourceID id, const binding::Key& binding)
+{
+    if (auto* input = typed<KeyboardInput>(id, __LINE__))
+        input->setBinding(binding, [] {});
+}
+
+void RessourceManager::setMidiBinding(RessourceID id, const binding::MIDI& binding)
+{
+    if (auto* input = typed<MidiInput>(id, __LINE__))
+        input->setBinding(binding, [] {});
+}
+
+void RessourceManager::setOSCBinding(RessourceID id, const binding::OSC& binding)
+{
+    if (auto* input = typed<OSCInput>(id, __LINE__))
+        input->setBinding(binding, [] {});
+}
+
+void RessourceManager::setArtnetBinding(RessourceID id, const binding::Artnet& binding)
+{
+    if (auto* input = typed<ArtnetInput>(id, __LINE__))
+        input->setBinding(binding, [] {});
+}
+
+void RessourceManager::resetKeyboardBinding(RessourceID id)
+{
+    if (auto* input = typed<KeyboardInput>(id, __LINE__))
+        input->resetBinding();
+}
+
+void RessourceManager::resetMidiBinding(RessourceID id)
+{
+    if (auto* input = typed<MidiInput>(id, __LINE__))
+        input->resetBinding();
+}
+
+void RessourceManager::resetOSCBinding(RessourceID id)
+{
+    if (auto* input = typed<OSCInput>(id, __LINE__))
+        input->resetBinding();
+}
+
+void RessourceManager::resetArtnetBinding(RessourceID id)
+{
+    if (auto* input = typed<ArtnetInput>(id, __LINE__))
+        input->resetBinding();
+}
+
+void RessourceManager::stopKeyboardLearning()
+{
+    KeyboardManager::instance().stopLearning();
+}
+
+void RessourceManager::stopMidiLearning()
+{
+    MidiManager::instance().takeLearningTarget();
+}
+
+void RessourceManager::stopOSCLearning()
+{
+    OSCManager::instance().stopLearning();
+}
+
+void RessourceManager::stopArtnetLearning()
+{
+    ArtnetManager::instance().stopLearning();
+}
+
+bool RessourceManager::setOSCEnabled(bool enabled)
+{
+    return OSCManager::instance().setEnabled(enabled);
+}
+
+void RessourceManager::setOSCInputPort(int port)
+{
+    OSCManager::instance().setInputPort(port);
+}
+
+void RessourceManager::setOSCOutputPort(int port)
+{
+    OSCManager::instance().setOutputPort(port);
+}
+
+void RessourceManager::setOSCOutputIp(const QString& address)
+{
+    OSCManager::instance().setOutputIp(address);
+}
+
+void RessourceManager::closeMidiDevices()
+{
+    MidiManager::instance().closeAllDevices();
+}
+
+bool RessourceManager::switchToMidiDevice(const std::string& name)
+{
+    return MidiManager::instance().switchToDevice(name);
+}
+
+void RessourceManager::setMidiFeedbackEnabled(bool enabled)
+{
+    MidiManager::instance().setFeedbackEnabled(enabled);
+}
+
+void RessourceManager::setMidiMessageCallback(std::function<void(unsigned int, unsigned int, unsigned int, int)> callback)
+{
+    MidiManager::instance().setMessageCallback(std::move(callback));
+}
+
+void RessourceManager::resetArtnetNetwork()
+{
+    ArtnetManager::instance().resetNetwork();
+}
+
+void RessourceManager::setArtnetNetwork(const QString& address, const std::function<void(const QString&)>& onError)
+{
+    ArtnetManager::instance().setNetwork(address, onError);
+}
+
+void RessourceManager::setArtnetSubnet(int subnet)
+{
+    ArtnetManager::instance().setSubnet(subnet);
+}
+
+void RessourceManager::setArtnetUniverse(int universe)
+{
+    ArtnetManager::instance().setUniverse(universe);
+}
+
+} // namespace OV2

@@ -1,0 +1,170 @@
+#pragma once
+
+// Owner of every ressource by RessourceID, the one place where ressources
+// meet their clients, and the render thread's door to the LFO, envelope and
+// controller-input settings and to the protocol managers. Render thread only
+// (the GL manager posts every call), except ressource() and hasClient(),
+// which the GL manager's synchronous queries make from the calling thread:
+// the index is guarded by a lock of its own for them.
+//
+// Typed operations reached by identifier do nothing for an unknown one and
+// refuse a ressource of the wrong class with a logged "Dynamic cast error".
+
+#include "src/core/anyvalue.h"
+#include "src/core/ids.h"
+#include "src/ressource/bindingartnet.h"
+#include "src/ressource/bindingkey.h"
+#include "src/ressource/bindingmidi.h"
+#include "src/ressource/bindingosc.h"
+
+#include "Quill/opaquelist.h"
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+
+namespace OV2 {
+
+class Ressource;
+class RessourceClient;
+class SampleClock;
+
+class RessourceManager
+{
+public:
+    struct Entry
+    {
+        Ressource* ressource = nullptr;
+        bool owned = false;
+    };
+
+    // Without a clock the manager makes and owns its own sample clock.
+    explicit RessourceManager(SampleClock* clock = nullptr);
+    // Deletes the owned ressources in insertion order, then its own clock.
+    ~RessourceManager();
+
+    RessourceManager(const RessourceManager&) = delete;
+    RessourceManager& operator=(const RessourceManager&) = delete;
+
+    // Stores the ressource under a new identifier (written into it); sampled
+    // ressources join the sample clock. Null gives the null identifier.
+    RessourceID addRessource(Ressource* ressource, bool owned);
+    // Deletes an owned ressource; an unknown identifier is logged.
+    void removeRessource(RessourceID id);
+    // Hands the ressource back without deleting it (null for an unknown id).
+    Ressource* takeRessource(RessourceID id);
+    // Null for an unknown identifier.
+    Ressource* ressource(RessourceID id) const;
+    bool contains(RessourceID id) const;
+    std::size_t size() const;
+
+    // Exclusive: the client first leaves every ressource it listens to (even
+    // when the identifier is unknown). A ressource whose type differs from
+    // the client's is refused (logged): a wrong value type reaching a
+    // uniform would end in a bad cast. Returns the ressource or null.
+    Ressource* connect(RessourceID id, RessourceClient* client, bool exclusive);
+    bool disconnect(RessourceID id, RessourceClient* client);
+    bool hasClient(RessourceID id, const RessourceClient* client) const;
+    // Clients of a known ressource; 0 for an unknown identifier.
+    std::size_t clientCount(RessourceID id) const;
+    // Before a ressource goes: the keyboard, MIDI, OSC and Art-Net managers,
+    // in that order, drop the binding whose input it is, so no controller
+    // drives it any more.
+    void dropProtocolBindings(RessourceID id);
+    void setRessourceValue(RessourceID id, const AnyValue& value);
+    void unregisterAllClients(RessourceID id);
+    void detachClientFromAll(RessourceClient* client);
+
+    // Once per frame: samples every LFO and pushes its value.
+    void tick();
+    SampleClock* sampleClock() const { return m_clock; }
+
+    // LFOs.
+    void setLFOFrequency(RessourceID id, float hz);
+    void setLFOMin(RessourceID id, float value);
+    void setLFOMax(RessourceID id, float value);
+    void setLFOPhaseOffset(RessourceID id, float cycles);
+    void setLFOInterSetPhaseFactor(RessourceID id, float cycles);
+
+    // The cyclic envelope (durations in milliseconds).
+    void setCyclicEnveloppeAttack(RessourceID id, float ms);
+    void setCyclicEnveloppeDecay(RessourceID id, float ms);
+    void setCyclicEnveloppeSustain(RessourceID id, float ms);
+    void setCyclicEnveloppeRelease(RessourceID id, float ms);
+    void setCyclicEnveloppeSustainLevel(RessourceID id, float level);
+
+    // Controller inputs.
+    void addKeyboardInputCallback(RessourceID id, std::function<void(const binding::Key&)> callback);
+    void addMidiInputCallback(RessourceID id, std::function<void(const binding::MIDI&)> callback);
+    void addOSCInputCallback(RessourceID id, std::function<void(const binding::OSC&)> callback);
+    void addArtnetInputCallback(RessourceID id, std::function<void(const binding::Artnet&)> callback);
+    // Keyboard and Art-Net learning end MIDI learning first; MIDI learning
+    // ends keyboard learning; OSC learning ends none.
+    void startKeyboardLearning(RessourceID id);
+    void startMidiLearning(RessourceID id);
+    void startOSCLearning(RessourceID id);
+    void startArtnetLearning(RessourceID id);
+    void setKeyboardBinding(RessourceID id, const binding::Key& binding);
+    void setMidiBinding(RessourceID id, const binding::MIDI& binding);
+    void setOSCBinding(RessourceID id, const binding::OSC& binding);
+    void setArtnetBinding(RessourceID id, const binding::Artnet& binding);
+    // The protocol's default binding, then the binding callbacks.
+    void resetKeyboardBinding(RessourceID id);
+    void resetMidiBinding(RessourceID id);
+    void resetOSCBinding(RessourceID id);
+    void resetArtnetBinding(RessourceID id);
+
+    // Forwarders to the protocol managers.
+    void stopKeyboardLearning();
+    void stopMidiLearning();
+    void stopOSCLearning();
+    void stopArtnetLearning();
+    bool setOSCEnabled(bool enabled);
+    void setOSCInputPort(int port);
+    void setOSCOutputPort(int port);
+    void setOSCOutputIp(const QString& address);
+    void closeMidiDevices();
+    bool switchToMidiDevice(const std::string& name);
+    void setMidiFeedbackEnabled(bool enabled);
+    void setMidiMessageCallback(std::function<void(unsigned int, unsigned int, unsigned int, int)> callback);
+    void resetArtnetNetwork();
+    void setArtnetNetwork(const QString& address, const std::function<void(const QString&)>& onError);
+    void setArtnetSubnet(int subnet);
+    void setArtnetUniverse(int universe);
+
+    // The same operations under their other names.
+    void pushValue(RessourceID id, const AnyValue& value) { setRessourceValue(id, value); }
+    void removeAllClients(RessourceID id) { unregisterAllClients(id); }
+    void disconnectFromAll(RessourceClient* client) { detachClientFromAll(client); }
+    void setLFOInterSetPhase(RessourceID id, float cycles) { setLFOInterSetPhaseFactor(id, cycles); }
+    void setEnveloppeAttack(RessourceID id, float ms) { setCyclicEnveloppeAttack(id, ms); }
+    void setEnveloppeDecay(RessourceID id, float ms) { setCyclicEnveloppeDecay(id, ms); }
+    void setEnveloppeSustain(RessourceID id, float ms) { setCyclicEnveloppeSustain(id, ms); }
+    void setEnveloppeRelease(RessourceID id, float ms) { setCyclicEnveloppeRelease(id, ms); }
+    void setEnveloppeSustainLevel(RessourceID id, float level) { setCyclicEnveloppeSustainLevel(id, level); }
+    void listenArtnet(const QString& address, const std::function<void(const QString&)>& onError)
+    {
+        setArtnetNetwork(address, onError);
+    }
+    void stopArtnet() { resetArtnetNetwork(); }
+    void setOSCOutputAddress(const QString& address) { setOSCOutputIp(address); }
+    void closeMidiInputs() { closeMidiDevices(); }
+    bool switchMidiDevice(const std::string& name) { return switchToMidiDevice(name); }
+
+private:
+    // The ressource under `id` as T, or null: unknown ids silently, the
+    // wrong class with a logged check.
+    template<class T>
+    T* typed(RessourceID id, int line) const;
+
+    Quill::OpaqueList<RessourceID, Entry> m_ressources;
+    // Guards the index for the lookups made from other threads.
+    mutable std::recursive_mutex m_indexMutex;
+    SampleClock* m_clock = nullptr;
+    std::unique_ptr<SampleClock> m_ownClock;
+};
+
+} // namespace OV2

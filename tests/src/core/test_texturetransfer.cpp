@@ -1,0 +1,500 @@
+// Texture layout conversion, upload and download through pixel-buffer pairs,
+// on an offscreen context of our own.
+
+#include "src/core/coreresources.h"
+#include "src/core/pixelformat.h"
+#include "src/core/texturecreation.h"
+#include "src/core/textureconverter.h"
+#include "src/core/texturedownloader.h"
+#include "src/core/textureuploader.h"
+
+#include "support/testsupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QOffscreenSurface>
+#include <QOpenGLContext>
+#include <QOpenGLFunctions_3_3_Core>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <optional>
+#include <vector>
+
+namespace {
+
+using OV2::PixelFormat;
+using Bytes = std::vector<std::uint8_t>;
+using Rgba = std::array<std::uint8_t, 4>;
+
+const char* formatName(PixelFormat f)
+{
+    static const char* const names[] = {"RGBA", "BGRA", "ARGB", "ABGR", "UYVY", "YUYV"};
+    return names[static_cast<int>(f)];
+}
+
+// One RGBA pixel in the byte order of a 4-byte layout.
+Rgba toLayout(const Rgba& c, PixelFormat f)
+{
+    switch (f) {
+    case PixelFormat::BGRA: return {c[2], c[1], c[0], c[3]};
+    case PixelFormat::ARGB: return {c[3], c[0], c[1], c[2]};
+    case PixelFormat::ABGR: return {c[3], c[2], c[1], c[0]};
+    default: return c;
+    }
+}
+
+// A pattern with a different value in every channel of every pixel.
+Rgba patternPixel(int x, int y)
+{
+    return {static_cast<std::uint8_t>(x * 29 + 5), static_cast<std::uint8_t>(y * 61 + 7),
+            static_cast<std::uint8_t>((x + y) * 17 + 3), static_cast<std::uint8_t>(250 - x * 9 - y * 3)};
+}
+
+Bytes rgbaPattern(int w, int h)
+{
+    Bytes out;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const Rgba p = patternPixel(x, y);
+            out.insert(out.end(), p.begin(), p.end());
+        }
+    return out;
+}
+
+Bytes inLayout(const Bytes& rgba, PixelFormat f)
+{
+    Bytes out(rgba.size());
+    for (std::size_t i = 0; i < rgba.size(); i += 4) {
+        const Rgba p = toLayout({rgba[i], rgba[i + 1], rgba[i + 2], rgba[i + 3]}, f);
+        std::memcpy(&out[i], p.data(), 4);
+    }
+    return out;
+}
+
+Bytes solid(int w, int h, Rgba c)
+{
+    Bytes out;
+    for (int i = 0; i < w * h; ++i)
+        out.insert(out.end(), c.begin(), c.end());
+    return out;
+}
+
+// A packed 4:2:2 frame in studio range, and the RGBA the conversion gives.
+struct PackedFrame
+{
+    Bytes bytes;
+    std::vector<std::array<float, 4>> expected; // 0..255 per pixel
+};
+
+PackedFrame packedPattern(int w, int h, PixelFormat f)
+{
+    PackedFrame out;
+    auto channel = [](float v) { return std::clamp(v, 0.f, 1.f) * 255.f; };
+    for (int y = 0; y < h; ++y)
+        for (int k = 0; k < w / 2; ++k) {
+            const std::uint8_t u = static_cast<std::uint8_t>(100 + 13 * k + 5 * y);
+            const std::uint8_t v = static_cast<std::uint8_t>(150 - 11 * k + 3 * y);
+            const std::uint8_t y0 = static_cast<std::uint8_t>(40 + 23 * k + 31 * y);
+            const std::uint8_t y1 = static_cast<std::uint8_t>(200 - 19 * k - 17 * y);
+            if (f == PixelFormat::UYVY)
+                out.bytes.insert(out.bytes.end(), {u, y0, v, y1});
+            else
+                out.bytes.insert(out.bytes.end(), {y0, u, y1, v});
+            for (std::uint8_t luma : {y0, y1}) {
+                const float yy = 1.1643f * (luma / 255.f - 0.0625f);
+                const float uu = u / 255.f - 0.5f;
+                const float vv = v / 255.f - 0.5f;
+                out.expected.push_back({channel(yy + 1.5958f * vv), channel(yy - 0.39173f * uu - 0.81290f * vv),
+                                        channel(yy + 2.017f * uu), 255.f});
+            }
+        }
+    return out;
+}
+
+class TextureTransfer : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        OV2::initCoreResources();
+        f = OV2::test::makeOffscreenContext(context, surface);
+        ASSERT_NE(f, nullptr);
+    }
+    void TearDown() override
+    {
+        if (f && !textures.empty())
+            f->glDeleteTextures(static_cast<GLsizei>(textures.size()), textures.data());
+        context.doneCurrent();
+    }
+
+    GLuint makeTexture(int w, int h, const Bytes& rgba)
+    {
+        OV2::TextureDescription d;
+        d.width = w;
+        d.height = h;
+        d.data = rgba.data();
+        GLuint t = 0;
+        OV2::createTexture(t, d, f);
+        textures.push_back(t);
+        return t;
+    }
+
+    QSize textureSize(GLuint t)
+    {
+        GLint w = 0, h = 0;
+        f->glBindTexture(GL_TEXTURE_2D, t);
+        f->glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &w);
+        f->glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &h);
+        f->glBindTexture(GL_TEXTURE_2D, 0);
+        return {w, h};
+    }
+
+    Bytes readTexture(GLuint t)
+    {
+        const QSize s = textureSize(t);
+        Bytes out(static_cast<std::size_t>(s.width() * s.height() * 4));
+        f->glBindTexture(GL_TEXTURE_2D, t);
+        f->glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, out.data());
+        f->glBindTexture(GL_TEXTURE_2D, 0);
+        return out;
+    }
+
+    // One download; the copy of what the callback handed out, if anything.
+    struct Handed
+    {
+        Bytes bytes;
+        int index = -1;
+    };
+    std::optional<Handed> download(OV2::TextureDownloader& d, GLuint t, PixelFormat src, PixelFormat dst)
+    {
+        std::optional<Handed> got;
+        int calls = 0;
+        d.download(t, src, dst, [&](const void* pixels, int index) {
+            ++calls;
+            const auto* p = static_cast<const std::uint8_t*>(pixels);
+            got = Handed{Bytes(p, p + d.frameBytes()), index};
+        });
+        EXPECT_LE(calls, 1);
+        return got;
+    }
+
+    QOffscreenSurface surface;
+    QOpenGLContext context;
+    QOpenGLFunctions_3_3_Core* f = nullptr;
+    std::vector<GLuint> textures;
+};
+
+TEST(PixelFormat, SizesAndWidthFactors)
+{
+    const struct { PixelFormat f; std::uint32_t bytes; float factor; int texels; } cases[] = {
+        {PixelFormat::RGBA, 1920u * 1080u * 4u, 1.f, 1920}, {PixelFormat::BGRA, 1920u * 1080u * 4u, 1.f, 1920},
+        {PixelFormat::ARGB, 1920u * 1080u * 4u, 1.f, 1920}, {PixelFormat::ABGR, 1920u * 1080u * 4u, 1.f, 1920},
+        {PixelFormat::UYVY, 1920u * 1080u * 2u, 0.5f, 960}, {PixelFormat::YUYV, 1920u * 1080u * 2u, 0.5f, 960}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(formatName(c.f));
+        EXPECT_EQ(OV2::frameByteSize(c.f, 1920, 1080), c.bytes);
+        EXPECT_EQ(OV2::pixelFormatWidthFactor(c.f), c.factor);
+        EXPECT_EQ(OV2::textureWidthFor(c.f, 1920), c.texels);
+        // The frame's bytes fill its RGBA8 texture exactly.
+        EXPECT_EQ(static_cast<std::uint32_t>(c.texels) * 1080u * 4u, c.bytes);
+    }
+    EXPECT_FALSE(OV2::isValidPixelFormat(6));
+    EXPECT_FALSE(OV2::isValidPixelFormat(-1));
+}
+
+// Each 4-byte layout goes up, becomes RGBA, and comes back in its own layout
+// byte for byte; each packed layout comes back as the RGBA its YUV values give.
+TEST_F(TextureTransfer, RoundTripOfAPatternInEveryLayout)
+{
+    const int w = 8, h = 4;
+    const Bytes rgba = rgbaPattern(w, h);
+    for (PixelFormat format : {PixelFormat::RGBA, PixelFormat::BGRA, PixelFormat::ARGB, PixelFormat::ABGR,
+                               PixelFormat::UYVY, PixelFormat::YUYV}) {
+        SCOPED_TRACE(formatName(format));
+        const bool packed = OV2::isPackedPixelFormat(format);
+        const PackedFrame yuv = packed ? packedPattern(w, h, format) : PackedFrame();
+        const Bytes frameBytes = packed ? yuv.bytes : inLayout(rgba, format);
+        ASSERT_EQ(frameBytes.size(), OV2::frameByteSize(format, w, h));
+
+        OV2::TextureUploader up(&context, &surface, false);
+        up.swapBuffers();
+        up.allocate({w, h, format, frameBytes.data()}, f);
+        ASSERT_NE(up.texture(), 0u);
+        EXPECT_EQ(textureSize(up.texture()), QSize(w, h));
+
+        // The uploader's output is RGBA.
+        const Bytes shown = readTexture(up.texture());
+        if (!packed) {
+            EXPECT_EQ(shown, rgba);
+        } else {
+            ASSERT_EQ(shown.size(), yuv.expected.size() * 4);
+            float worst = 0.f;
+            for (std::size_t i = 0; i < yuv.expected.size(); ++i)
+                for (int c = 0; c < 4; ++c)
+                    worst = std::max(worst, std::fabs(shown[i * 4 + c] - yuv.expected[i][c]));
+            EXPECT_LE(worst, 1.5f);
+        }
+
+        // And it leaves in the same layout (packed layouts leave as RGBA).
+        OV2::TextureDownloader down;
+        down.init(&context, &surface, w, h, false);
+        const PixelFormat back = packed ? PixelFormat::RGBA : format;
+        EXPECT_FALSE(download(down, up.texture(), PixelFormat::RGBA, back));
+        const auto got = download(down, up.texture(), PixelFormat::RGBA, back);
+        ASSERT_TRUE(got);
+        EXPECT_EQ(got->bytes, packed ? shown : frameBytes);
+        down.free();
+    }
+}
+
+// Conversions between two non-RGBA layouts reorder the bytes in one pass.
+TEST_F(TextureTransfer, DownloadBetweenLayouts)
+{
+    const int w = 6, h = 2;
+    const Bytes rgba = rgbaPattern(w, h);
+    const struct { PixelFormat src, dst; } cases[] = {{PixelFormat::BGRA, PixelFormat::ARGB},
+                                                      {PixelFormat::ARGB, PixelFormat::ABGR},
+                                                      {PixelFormat::ABGR, PixelFormat::BGRA},
+                                                      {PixelFormat::RGBA, PixelFormat::ARGB}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(formatName(c.src)) + " to " + formatName(c.dst));
+        const Bytes srcBytes = inLayout(rgba, c.src);
+        const GLuint input = makeTexture(w, h, srcBytes);
+        OV2::TextureDownloader down;
+        down.init(&context, &surface, w, h, false);
+        download(down, input, c.src, c.dst);
+        const auto got = download(down, input, c.src, c.dst);
+        ASSERT_TRUE(got);
+        EXPECT_EQ(got->bytes, inLayout(rgba, c.dst));
+        if (c.src == PixelFormat::BGRA && c.dst == PixelFormat::ARGB) {
+            // First pixel: bytes A, R, G, B.
+            const Rgba p = patternPixel(0, 0);
+            EXPECT_EQ((Rgba{got->bytes[0], got->bytes[1], got->bytes[2], got->bytes[3]}), (Rgba{p[3], p[0], p[1], p[2]}));
+        }
+    }
+}
+
+// Nothing leaves before a read-back has filled the buffer: after init, after
+// a resize and after a change of destination layout.
+TEST_F(TextureTransfer, DownloadHandsOutEachFrameOneCallLateAndNeverAFreshBuffer)
+{
+    const int w = 4, h = 2;
+    const Rgba c1{10, 20, 30, 255}, c2{40, 50, 60, 255}, c3{70, 80, 90, 255};
+    const GLuint t1 = makeTexture(w, h, solid(w, h, c1));
+    const GLuint t2 = makeTexture(w, h, solid(w, h, c2));
+    const GLuint t3 = makeTexture(w, h, solid(w, h, c3));
+
+    OV2::TextureDownloader down;
+    down.init(&context, &surface, w, h, false);
+    EXPECT_FALSE(download(down, t1, PixelFormat::RGBA, PixelFormat::RGBA)) << "a fresh buffer was handed out";
+    auto got = download(down, t2, PixelFormat::RGBA, PixelFormat::RGBA);
+    ASSERT_TRUE(got);
+    EXPECT_EQ(got->bytes, solid(w, h, c1));
+    EXPECT_EQ(got->index, 0);
+    got = download(down, t3, PixelFormat::RGBA, PixelFormat::RGBA);
+    ASSERT_TRUE(got);
+    EXPECT_EQ(got->bytes, solid(w, h, c2));
+    EXPECT_EQ(got->index, 1);
+
+    down.resize(6, 2);
+    EXPECT_EQ(down.frameBytes(), 6u * 2u * 4u);
+    const GLuint w1 = makeTexture(6, 2, solid(6, 2, c1));
+    const GLuint w2 = makeTexture(6, 2, solid(6, 2, c2));
+    const GLuint w3 = makeTexture(6, 2, solid(6, 2, c3));
+    EXPECT_FALSE(download(down, w1, PixelFormat::RGBA, PixelFormat::RGBA)) << "handed out after a resize";
+    got = download(down, w2, PixelFormat::RGBA, PixelFormat::RGBA);
+    ASSERT_TRUE(got);
+    EXPECT_EQ(got->bytes, solid(6, 2, c1));
+
+    EXPECT_FALSE(download(down, w3, PixelFormat::RGBA, PixelFormat::BGRA)) << "handed out after a destination change";
+    got = download(down, w1, PixelFormat::RGBA, PixelFormat::BGRA);
+    ASSERT_TRUE(got);
+    EXPECT_EQ(got->bytes, solid(6, 2, toLayout(c3, PixelFormat::BGRA)));
+
+    // A change of source layout alone keeps the buffers and their frames.
+    got = download(down, w2, PixelFormat::BGRA, PixelFormat::BGRA);
+    ASSERT_TRUE(got);
+    EXPECT_EQ(got->bytes, solid(6, 2, toLayout(c1, PixelFormat::BGRA)));
+}
+
+TEST_F(TextureTransfer, DownloaderLifeCycle)
+{
+    const GLuint t = makeTexture(4, 2, solid(4, 2, {1, 2, 3, 4}));
+    OV2::TextureDownloader down;
+    int calls = 0;
+    auto count = [&](const void*, int) { ++calls; };
+
+    // Before init: nothing at all.
+    down.resize(8, 8);
+    down.download(t, PixelFormat::RGBA, PixelFormat::RGBA, count);
+    EXPECT_FALSE(down.isInitialized());
+    EXPECT_EQ(down.width(), 0);
+
+    down.init(&context, &surface, 4, 2, false);
+    down.init(&context, &surface, 16, 16, true);
+    EXPECT_EQ(down.width(), 4);
+    EXPECT_EQ(down.height(), 2);
+    EXPECT_EQ(down.frameBytes(), 32u);
+    ASSERT_NE(down.converter(), nullptr);
+    EXPECT_EQ(down.converter()->outputWidth(), 4);
+
+    down.download(t, PixelFormat::RGBA, PixelFormat::RGBA, count);
+    down.download(t, PixelFormat::RGBA, PixelFormat::RGBA, count);
+    EXPECT_EQ(calls, 1);
+
+    down.free();
+    EXPECT_FALSE(down.isInitialized());
+    EXPECT_EQ(down.buffer(0), 0u);
+    down.download(t, PixelFormat::RGBA, PixelFormat::RGBA, count);
+    EXPECT_EQ(calls, 1);
+
+    // Initialised again, it starts from a clean state.
+    down.init(&context, &surface, 4, 2, false);
+    down.download(t, PixelFormat::RGBA, PixelFormat::RGBA, count);
+    EXPECT_EQ(calls, 1);
+    down.download(t, PixelFormat::RGBA, PixelFormat::RGBA, count);
+    EXPECT_EQ(calls, 2);
+}
+
+// The downloader works on its own context whatever is current, and puts the
+// caller's context back.
+TEST_F(TextureTransfer, DownloadFromAnotherCurrentContext)
+{
+    const Bytes rgba = rgbaPattern(4, 2);
+    const GLuint t = makeTexture(4, 2, rgba);
+    OV2::TextureDownloader down;
+    down.init(&context, &surface, 4, 2, false);
+
+    QOffscreenSurface otherSurface;
+    QOpenGLContext other;
+    ASSERT_NE(OV2::test::makeOffscreenContext(other, otherSurface), nullptr);
+    ASSERT_EQ(QOpenGLContext::currentContext(), &other);
+    std::optional<Handed> got;
+    for (int i = 0; i < 2; ++i)
+        down.download(t, PixelFormat::RGBA, PixelFormat::RGBA, [&](const void* p, int index) {
+            EXPECT_EQ(QOpenGLContext::currentContext(), &context);
+            const auto* b = static_cast<const std::uint8_t*>(p);
+            got = Handed{Bytes(b, b + rgba.size()), index};
+        });
+    EXPECT_EQ(QOpenGLContext::currentContext(), &other);
+    ASSERT_TRUE(got);
+    EXPECT_EQ(got->bytes, rgba);
+    down.free();
+    EXPECT_EQ(QOpenGLContext::currentContext(), &other);
+    other.doneCurrent();
+    ASSERT_TRUE(context.makeCurrent(&surface));
+}
+
+TEST_F(TextureTransfer, VerticalFlipReversesRows)
+{
+    const int w = 4, h = 3;
+    const Bytes rgba = rgbaPattern(w, h);
+    const GLuint t = makeTexture(w, h, rgba);
+    OV2::TextureDownloader down;
+    down.init(&context, &surface, w, h, true);
+    download(down, t, PixelFormat::RGBA, PixelFormat::RGBA);
+    const auto got = download(down, t, PixelFormat::RGBA, PixelFormat::RGBA);
+    ASSERT_TRUE(got);
+    for (int y = 0; y < h; ++y)
+        EXPECT_EQ(Bytes(got->bytes.begin() + y * w * 4, got->bytes.begin() + (y + 1) * w * 4),
+                  Bytes(rgba.begin() + (h - 1 - y) * w * 4, rgba.begin() + (h - y) * w * 4))
+            << "row " << y;
+}
+
+// A packed destination is not produced: RGBA comes out, sized for RGBA, and
+// asking again every frame is no new request.
+TEST_F(TextureTransfer, PackedDestinationFallsBackToRgba)
+{
+    const int w = 4, h = 2;
+    const Bytes rgba = rgbaPattern(w, h);
+    const GLuint t = makeTexture(w, h, rgba);
+    OV2::TextureDownloader down;
+    down.init(&context, &surface, w, h, false);
+    OV2::test::MessageCapture log;
+    download(down, t, PixelFormat::RGBA, PixelFormat::UYVY);
+    const auto got = download(down, t, PixelFormat::RGBA, PixelFormat::UYVY);
+    EXPECT_EQ(log.count(QStringLiteral("Unsupported destination format. Fallback to RGBA.")), 1);
+    EXPECT_EQ(down.frameBytes(), static_cast<std::uint32_t>(w * h * 4));
+    ASSERT_TRUE(got);
+    EXPECT_EQ(got->bytes, rgba);
+}
+
+TEST_F(TextureTransfer, ConverterKeepsItsOutputForAnUnchangedFormat)
+{
+    OV2::TextureConverter converter(&context, &surface, false);
+    ASSERT_TRUE(converter.isReady());
+    const OV2::ConversionFormat format{PixelFormat::BGRA, PixelFormat::RGBA, 4, 2};
+    converter.setFormat(format, f);
+    ASSERT_NE(converter.texture(), 0u);
+    ASSERT_NE(converter.framebuffer(), 0u);
+
+    // Hand the converter a texture of another size: a re-creation would show.
+    const GLuint own = makeTexture(3, 3, solid(3, 3, {0, 0, 0, 0}));
+    const GLuint created = converter.texture();
+    converter.setTexture(own);
+    converter.setFormat(format, f);
+    EXPECT_EQ(converter.texture(), own);
+    EXPECT_EQ(textureSize(converter.texture()), QSize(3, 3));
+    converter.setTexture(created);
+
+    converter.setFormat({PixelFormat::BGRA, PixelFormat::RGBA, 5, 2}, f);
+    EXPECT_EQ(textureSize(converter.texture()), QSize(5, 2));
+    EXPECT_EQ(converter.outputDescription().internalFormat, static_cast<GLenum>(GL_RGBA8));
+    converter.free();
+    EXPECT_EQ(converter.texture(), 0u);
+    EXPECT_EQ(converter.framebuffer(), 0u);
+}
+
+// 1920 packed pixels travel in 960 texels and come out 1920 pixels wide.
+TEST_F(TextureTransfer, PackedFrameTravelsAtHalfWidth)
+{
+    const PackedFrame frame = packedPattern(1920, 2, PixelFormat::UYVY);
+    OV2::TextureUploader up(&context, &surface, false);
+    up.swapBuffers();
+    up.allocate({1920, 2, PixelFormat::UYVY, frame.bytes.data()}, f);
+    EXPECT_EQ(textureSize(up.sourceTexture()), QSize(960, 2));
+    EXPECT_EQ(textureSize(up.texture()), QSize(1920, 2));
+}
+
+// The frame given to allocate shows at once; a frame given to upload shows
+// two calls later, the buffers alternating.
+TEST_F(TextureTransfer, UploadShowsEachFrameTwoCallsLate)
+{
+    const int w = 4, h = 2;
+    const Rgba a{200, 10, 10, 255}, b{10, 200, 10, 255}, c{10, 10, 200, 255}, d{90, 90, 90, 255};
+    const Bytes fa = solid(w, h, a), fb = solid(w, h, b), fc = solid(w, h, c), fd = solid(w, h, d);
+    OV2::TextureUploader up(&context, &surface, false);
+    up.swapBuffers();
+    up.allocate({w, h, PixelFormat::RGBA, fa.data()}, f);
+    EXPECT_EQ(readTexture(up.texture()), fa);
+    const int firstFill = up.fillIndex();
+
+    up.swapBuffers();
+    up.upload({w, h, PixelFormat::RGBA, fb.data()}, f);
+    EXPECT_EQ(readTexture(up.texture()), fa);
+    EXPECT_NE(up.fillIndex(), firstFill);
+    up.swapBuffers();
+    up.upload({w, h, PixelFormat::RGBA, fc.data()}, f);
+    EXPECT_EQ(readTexture(up.texture()), fa);
+    up.swapBuffers();
+    up.upload({w, h, PixelFormat::RGBA, fd.data()}, f);
+    EXPECT_EQ(readTexture(up.texture()), fb);
+    up.swapBuffers();
+    up.upload({w, h, PixelFormat::RGBA, fd.data()}, f);
+    EXPECT_EQ(readTexture(up.texture()), fc);
+
+    // A frame of another size is refused until allocated again.
+    const Bytes big = solid(8, 2, a);
+    up.swapBuffers();
+    up.upload({8, 2, PixelFormat::RGBA, big.data()}, f);
+    EXPECT_EQ(textureSize(up.texture()), QSize(w, h));
+    up.swapBuffers();
+    up.allocate({8, 2, PixelFormat::RGBA, big.data()}, f);
+    EXPECT_EQ(readTexture(up.texture()), big);
+}
+
+} // namespace

@@ -1,0 +1,119 @@
+// Handle views: what the geometric object tells them, and on which thread
+// they hear it.
+
+#include "src/geometry/geoobject.h"
+#include "src/geometry/handleview.h"
+#include "support/testsupport.h"
+
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+using namespace OV2;
+
+namespace {
+
+class RecordingView : public HandleView
+{
+public:
+    std::vector<Coordinates> received;
+    std::vector<QThread*> threads;
+
+private:
+    void onSyncWithCoordinates(OV2::Coordinates coord) override
+    {
+        received.push_back(coord);
+        threads.push_back(QThread::currentThread());
+    }
+};
+
+class TwoHandles : public GeoObject
+{
+public:
+    TwoHandles() { registerHandles(); }
+    const std::vector<Coordinates>& outline() const override { return points; }
+    std::vector<Coordinates> points{{0.5f, 0.25f}, {-1.0f, 2.0f}};
+
+protected:
+    void registerHandles() override
+    {
+        for (quint32 i = 0; i < 2; ++i)
+            addHandle(HandleID(i + 1), [this, i]() -> Coordinates& { return points[i]; });
+    }
+};
+
+} // namespace
+
+TEST(HandleView, AddedOnItsOwnThreadItHearsThePositionAtOnceAndOnlyOnce)
+{
+    TwoHandles geo;
+    RecordingView view;
+    geo.addHandleView(HandleID(1), &view);
+    ASSERT_EQ(view.received.size(), 1u);
+    EXPECT_EQ(view.received[0], Coordinates(0.5f, 0.25f));
+
+    // Registered twice: reported, no second entry, no second synchronisation.
+    test::MessageCapture capture;
+    geo.addHandleView(HandleID(1), &view);
+    EXPECT_TRUE(capture.contains(QStringLiteral("HandleView already registered for HandleID 1")));
+    EXPECT_EQ(geo.viewsMap().at(HandleID(1)).size(), 1u);
+    EXPECT_EQ(view.received.size(), 1u);
+
+    geo.points[0] = {3, 4};
+    geo.syncAllHandleViews();
+    ASSERT_EQ(view.received.size(), 2u);
+    EXPECT_EQ(view.received[1], Coordinates(3, 4));
+}
+
+TEST(HandleView, MistakesAreReportedNeverFatal)
+{
+    TwoHandles geo;
+    RecordingView view, stranger;
+    test::MessageCapture capture;
+    geo.addHandleView(HandleID(9), &view);
+    EXPECT_TRUE(capture.contains(QStringLiteral("HandleID 9 does not exist in geoObject viewsMap")));
+    EXPECT_TRUE(view.received.empty());
+
+    // Removing a view that is not there is reported and changes nothing.
+    geo.addHandleView(HandleID(2), &view);
+    geo.addHandleView(HandleID(2), &stranger);
+    geo.addHandleView(HandleID(1), &stranger);
+    geo.removeHandleView(HandleID(1), &view);
+    EXPECT_EQ(capture.count(QStringLiteral("HandleView not registered for HandleID 1")), 1);
+    geo.removeHandleView(HandleID(9), &view);
+    EXPECT_TRUE(capture.contains(QStringLiteral("HandleView not registered for HandleID 9")));
+    EXPECT_EQ(geo.viewsMap().at(HandleID(2)), (std::vector<HandleView*>{&view, &stranger}));
+    // The first occurrence goes; the others keep their order.
+    geo.removeHandleView(HandleID(2), &view);
+    EXPECT_EQ(geo.viewsMap().at(HandleID(2)), (std::vector<HandleView*>{&stranger}));
+    EXPECT_EQ(geo.viewsMap().at(HandleID(1)), (std::vector<HandleView*>{&stranger}));
+
+    geo.syncHandleViews(HandleID(9));
+    EXPECT_TRUE(capture.contains(QStringLiteral("No such HandleID in views map")));
+}
+
+TEST(HandleView, AnotherThreadsSyncArrivesQueuedOnTheViewsThread)
+{
+    TwoHandles geo;
+    RecordingView first, second;
+    geo.addHandleView(HandleID(2), &first);
+    geo.addHandleView(HandleID(2), &second);
+    first.received.clear();
+    second.received.clear();
+
+    std::thread render([&] {
+        geo.points[1] = {7, 8};
+        geo.syncHandleViews(HandleID(2));
+        geo.points[1] = {0, 0};
+    });
+    render.join();
+    // Nothing yet: the delivery waits for the view's event loop, and carries
+    // the position as it was at the emission.
+    EXPECT_TRUE(first.received.empty());
+    ASSERT_TRUE(test::spinUntil([&] { return first.received.size() == 1 && second.received.size() == 1; }));
+    EXPECT_EQ(first.received[0], Coordinates(7, 8));
+    EXPECT_EQ(second.received[0], Coordinates(7, 8));
+    EXPECT_EQ(first.threads[0], QThread::currentThread());
+}

@@ -1,0 +1,119 @@
+#include "src/geometry/geoobject.h"
+#include "src/geometry/outlineindex.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <random>
+#include <vector>
+
+using OV2::Coordinates;
+using OV2::OutlineIndex;
+
+namespace {
+
+// Queries that hit the awkward places: vertices, heights of vertices,
+// random points, points beyond the outline's box.
+std::vector<Coordinates> queriesFor(const std::vector<Coordinates>& outline, std::mt19937& random)
+{
+    std::uniform_real_distribution<float> u(-1.5f, 1.5f);
+    std::vector<Coordinates> queries;
+    for (const Coordinates& p : outline) {
+        queries.push_back(p);
+        queries.emplace_back(u(random), p.y);
+    }
+    for (int i = 0; i < 300; ++i)
+        queries.emplace_back(u(random), u(random));
+    queries.emplace_back(0.0f, 100.0f);
+    queries.emplace_back(0.0f, -100.0f);
+    return queries;
+}
+
+void expectSameAsFullScan(const OutlineIndex& index, const std::vector<Coordinates>& outline, std::mt19937& random)
+{
+    for (const Coordinates& q : queriesFor(outline, random))
+        ASSERT_EQ(index.contains(q), OV2::polygonContains(outline, q)) << q.x << ", " << q.y;
+    const Coordinates expected = OV2::polygonCentroid(outline);
+    const Coordinates actual = index.centroid();
+    EXPECT_NEAR(actual.x, expected.x, 1e-3f);
+    EXPECT_NEAR(actual.y, expected.y, 1e-3f);
+}
+
+TEST(OutlineIndex, AnswersLikeAFullScanOnRandomAndGridOutlines)
+{
+    std::mt19937 random(5);
+    std::uniform_real_distribution<float> u(-1.0f, 1.0f);
+    for (int round = 0; round < 20; ++round) {
+        std::vector<Coordinates> outline;
+        const int n = 3 + round * 13;
+        for (int i = 0; i < n; ++i) {
+            // Half the rounds snap to a coarse grid: many shared heights and
+            // horizontal edges.
+            Coordinates p(u(random), u(random));
+            if (round % 2)
+                p = Coordinates(std::round(p.x * 4.0f), std::round(p.y * 4.0f)) / 4.0f;
+            outline.push_back(p);
+        }
+        OutlineIndex index;
+        index.rebuild(outline);
+        expectSameAsFullScan(index, outline, random);
+    }
+}
+
+TEST(OutlineIndex, LocalUpdatesStayExact)
+{
+    std::mt19937 random(9);
+    std::uniform_real_distribution<float> u(-1.0f, 1.0f);
+    std::vector<Coordinates> outline;
+    for (int i = 0; i < 200; ++i) {
+        const float a = 6.2831853f * float(i) / 200.0f;
+        outline.emplace_back(0.8f * std::cos(a), 0.6f * std::sin(a));
+    }
+    OutlineIndex index;
+    index.rebuild(outline);
+    std::uniform_int_distribution<int> start(0, 199);
+    for (int step = 0; step < 60; ++step) {
+        const int first = start(random);
+        const int count = 1 + step % 40;
+        for (int i = 0; i < count; ++i) {
+            Coordinates& p = outline[std::size_t((first + i) % 200)];
+            // Some moves leave the box the bands were made for.
+            p += Coordinates(u(random), u(random)) * (step % 7 == 0 ? 3.0f : 0.2f);
+        }
+        index.update(outline, first, count);
+        expectSameAsFullScan(index, outline, random);
+    }
+}
+
+TEST(OutlineIndex, DegenerateOutlines)
+{
+    std::mt19937 random(1);
+    OutlineIndex index;
+    index.rebuild({});
+    EXPECT_FALSE(index.contains({0, 0}));
+    EXPECT_EQ(index.centroid(), Coordinates(0, 0));
+
+    // Collinear: no area, the mean of the points.
+    const std::vector<Coordinates> flat = {{0, 0}, {1, 1}, {2, 2}, {3, 3}};
+    index.rebuild(flat);
+    EXPECT_FALSE(index.contains({1.5f, 1.5f}));
+    EXPECT_NEAR(index.centroid().x, 1.5f, 1e-6f);
+    EXPECT_NEAR(index.centroid().y, 1.5f, 1e-6f);
+
+    // All at one height: one band.
+    const std::vector<Coordinates> level = {{0, 1}, {2, 1}, {1, 1}};
+    index.rebuild(level);
+    expectSameAsFullScan(index, level, random);
+
+    // Non-finite points never count as crossings, like in the full scan.
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const std::vector<Coordinates> broken = {{0, 0}, {1, 0}, {1, inf}, {0.5f, nan}, {0, 1}};
+    index.rebuild(broken);
+    for (const Coordinates& q : {Coordinates(0.5f, 0.5f), Coordinates(0.9f, 0.2f), Coordinates(-1, 0.5f),
+                                 Coordinates(0.5f, nan)})
+        EXPECT_EQ(index.contains(q), OV2::polygonContains(broken, q)) << q.x << ", " << q.y;
+}
+
+} // namespace

@@ -1,0 +1,249 @@
+#include "src/ressource/artnetfloatresource.h"
+#include "src/ressource/artnetmanager.h"
+#include "src/ressource/oscfloatresource.h"
+#include "src/ressource/oscmanager.h"
+#include "src/ressource/oscpacket.h"
+#include "src/ressource/ressourceclient.h"
+#include "src/ressource/ressourcemanager.h"
+
+#include "support/testsupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QNetworkDatagram>
+#include <QSettings>
+#include <QUdpSocket>
+#include <QtEndian>
+
+#include <cstring>
+#include <vector>
+
+using namespace OV2;
+
+namespace {
+
+struct Floats
+{
+    std::vector<float> values;
+    RessourceClient client{RessourceClient::Float, [this](const AnyValue& v) { values.push_back(anyCast<float>(v)); }};
+};
+
+// A free UDP port on loopback (bound and released again).
+quint16 freePort()
+{
+    QUdpSocket probe;
+    probe.bind(QHostAddress(QHostAddress::LocalHost), 0);
+    return probe.localPort();
+}
+
+QByteArray artDmx(int subUni, int channel, quint8 value, int size = 530)
+{
+    QByteArray p(size, '\0');
+    std::memcpy(p.data(), "Art-Net\0", 8);
+    p[9] = char(0x50);
+    p[14] = char(subUni);
+    if (18 + channel < size)
+        p[18 + channel] = char(value);
+    return p;
+}
+
+QByteArray message(const QByteArray& address, const QByteArray& tags, const QByteArray& args)
+{
+    auto pad = [](QByteArray s) {
+        s.append('\0');
+        while (s.size() % 4)
+            s.append('\0');
+        return s;
+    };
+    return pad(address) + pad(tags) + args;
+}
+
+QByteArray be32(quint32 v)
+{
+    char b[4];
+    qToBigEndian(v, b);
+    return QByteArray(b, 4);
+}
+
+QByteArray bundle(const std::vector<QByteArray>& elements)
+{
+    QByteArray b("#bundle", 8);
+    b.append(QByteArray(8, '\x7f')); // a time tag far in the future: acted on at once all the same
+    for (const QByteArray& e : elements)
+        b += be32(quint32(e.size())) + e;
+    return b;
+}
+
+} // namespace
+
+TEST(OSCPacket, DecodesMessagesAndBundlesDropsMalformedOnes)
+{
+    std::vector<QString> addresses;
+    std::vector<float> values;
+    std::vector<QString> errors;
+    auto onMessage = [&](const OSCPacket::Message& m) {
+        float v = 0;
+        QString error;
+        addresses.push_back(m.address);
+        values.push_back(m.firstFloat(v, error) ? v : -1.0f);
+        if (!error.isEmpty())
+            errors.push_back(error);
+    };
+    auto onError = [&](const QString& e) { errors.push_back(e); };
+
+    const QByteArray ints = message("/a/b", ",i", be32(5));
+    const QByteArray twoFloats = message("/x", ",ff", be32(0x3e4ccccd) + be32(0x3f666666)); // 0.2, 0.9
+    ASSERT_TRUE(OSCPacket::decode(ints, onMessage, onError));
+    ASSERT_TRUE(OSCPacket::decode(bundle({twoFloats, bundle({ints})}), onMessage, onError));
+    EXPECT_EQ(addresses, (std::vector<QString>{"/a/b", "/x", "/a/b"}));
+    EXPECT_EQ(values, (std::vector<float>{5.0f, 0.2f, 5.0f}));
+    EXPECT_TRUE(errors.empty());
+
+    addresses.clear();
+    values.clear();
+    OSCPacket::decode(message("/s", ",s", QByteArray("hi\0\0", 4)), onMessage, onError);
+    EXPECT_EQ(errors, std::vector<QString>{"Cannot convert argument to float"});
+    errors.clear();
+    EXPECT_FALSE(OSCPacket::decode(message("/t", "f", be32(1)), onMessage, onError));
+    EXPECT_EQ(errors, std::vector<QString>{"Tag string doesn't start with ','"});
+
+    // A second element claiming more than is left drops it and the rest.
+    addresses.clear();
+    QByteArray cut = bundle({ints});
+    cut += be32(400) + ints;
+    OSCPacket::decode(cut, onMessage, onError);
+    EXPECT_EQ(addresses, std::vector<QString>{"/a/b"});
+    // Truncated data of every length is refused without reading past it.
+    const QByteArray whole = bundle({ints, twoFloats});
+    for (int n = 0; n < whole.size(); ++n)
+        OSCPacket::decode(whole.left(n), [](const OSCPacket::Message&) {}, {});
+
+    const QByteArray feedback = OSCPacket::feedbackBundle("/fb", 1.5f);
+    ASSERT_EQ(feedback.size(), 16 + 4 + 4 + 4 + 4);
+    EXPECT_TRUE(OSCPacket::feedbackBundle("/" + QString(1100, 'a'), 1.0f).isEmpty()); // over 1024 bytes: not sent
+    values.clear();
+    OSCPacket::decode(feedback, onMessage, onError);
+    EXPECT_EQ(values, std::vector<float>{1.5f});
+}
+
+TEST(OSCManager, ReceivesARealPacketOnLoopback)
+{
+    OSCManager& osc = OSCManager::instance();
+    EXPECT_EQ(osc.listenAddress(), QHostAddress(QHostAddress::LocalHost)); // the default
+    RessourceManager manager;
+    auto* input = new OSCFloatResource();
+    const RessourceID id = manager.addRessource(input, true);
+    manager.setOSCBinding(id, binding::OSC(QStringLiteral("/Fader1")));
+    ASSERT_TRUE(osc.addActionInput(7, input));
+    Floats got;
+    manager.connect(id, &got.client, false);
+
+    const quint16 port = freePort();
+    osc.setOutputPort(port + 1);
+    manager.setOSCInputPort(port);
+    ASSERT_TRUE(manager.setOSCEnabled(true));
+    EXPECT_TRUE(osc.isListening());
+    EXPECT_EQ(osc.boundPort(), port);
+
+    test::MessageCapture log;
+    QUdpSocket sender;
+    sender.writeDatagram(QByteArray("garbage"), QHostAddress::LocalHost, port);
+    sender.writeDatagram(message("/Fader1", ",s", QByteArray("x\0\0\0", 4)), QHostAddress::LocalHost, port);
+    sender.writeDatagram(OSCPacket::floatMessage("/fader1", 0.9f), QHostAddress::LocalHost, port); // case differs
+    sender.writeDatagram(bundle({OSCPacket::floatMessage("/Fader1", 0.25f), message("/Fader1", ",i", be32(1))}),
+                         QHostAddress::LocalHost, port);
+    ASSERT_TRUE(test::spinUntil([&] { return got.values.size() >= 2; }));
+    EXPECT_EQ(got.values, (std::vector<float>{0.25f, 1.0f}));
+    EXPECT_TRUE(log.contains("OSC Error:"));
+
+    // Learning binds the next address instead of delivering it.
+    manager.startOSCLearning(id);
+    sender.writeDatagram(OSCPacket::floatMessage("/learned", 0.5f), QHostAddress::LocalHost, port);
+    ASSERT_TRUE(test::spinUntil([&] { return input->binding().address == "/learned"; }));
+    EXPECT_EQ(got.values.size(), 2u);
+    manager.stopOSCLearning();
+
+    // Feedback goes out as a one-float bundle.
+    QUdpSocket listener;
+    ASSERT_TRUE(listener.bind(QHostAddress::LocalHost, port + 1));
+    manager.setOSCOutputIp(QStringLiteral("127.0.0.1"));
+    ASSERT_TRUE(osc.sendFeedback("/out", 0.75f));
+    ASSERT_TRUE(test::spinUntil([&] { return listener.hasPendingDatagrams(); }));
+    std::vector<float> fed;
+    OSCPacket::decode(listener.receiveDatagram().data(), [&](const OSCPacket::Message& m) {
+        float v = 0;
+        QString e;
+        if (m.address == "/out" && m.firstFloat(v, e))
+            fed.push_back(v);
+    });
+    EXPECT_EQ(fed, std::vector<float>{0.75f});
+
+    // Ports never equal; off aborts the socket.
+    osc.setOutputPort(port);
+    EXPECT_EQ(osc.outputPort(), port + 1);
+    manager.setOSCEnabled(false);
+    EXPECT_FALSE(osc.isListening());
+    manager.removeRessource(id);
+}
+
+TEST(ArtnetManager, ReceivesArtDmxOnLoopbackAndDropsForeignPackets)
+{
+    ArtnetManager& artnet = ArtnetManager::instance();
+    RessourceManager manager;
+    auto* input = new ArtnetFloatResource();
+    const RessourceID id = manager.addRessource(input, true);
+    manager.setArtnetBinding(id, binding::Artnet(3));
+    ASSERT_TRUE(artnet.addActionInput(9, input));
+    Floats got;
+    manager.connect(id, &got.client, false);
+    manager.setArtnetSubnet(1);
+    manager.setArtnetUniverse(2);
+
+    QString error;
+    manager.setArtnetNetwork(QStringLiteral("127.0.0.1"), [&](const QString& e) { error = e; });
+    if (!artnet.isListening())
+        GTEST_SKIP() << "port 6454 is not free here: " << error.toStdString();
+    EXPECT_EQ(artnet.boundAddress(), QHostAddress(QHostAddress::LocalHost));
+
+    QUdpSocket sender;
+    ASSERT_TRUE(sender.bind(QHostAddress(QHostAddress::LocalHost), 0));
+    sender.writeDatagram(artDmx(0x12, 3, 51, 529), QHostAddress::LocalHost, ArtnetManager::Port); // too short
+    sender.writeDatagram(artDmx(0x13, 3, 102), QHostAddress::LocalHost, ArtnetManager::Port); // other universe
+    sender.writeDatagram(artDmx(0x12, 3, 255), QHostAddress::LocalHost, ArtnetManager::Port);
+    sender.writeDatagram(artDmx(0x12, 3, 255), QHostAddress::LocalHost, ArtnetManager::Port); // unchanged
+    sender.writeDatagram(artDmx(0x12, 3, 0), QHostAddress::LocalHost, ArtnetManager::Port);
+    ASSERT_TRUE(test::spinUntil([&] { return got.values.size() >= 2; }));
+    test::spinUntil([] { return false; }, 100);
+    EXPECT_EQ(got.values, (std::vector<float>{1.0f, 0.0f}));
+
+    // Senders outside the chosen /24 network are dropped.
+    artnet.handleDatagram(QHostAddress("192.168.2.20"), artDmx(0x12, 3, 128));
+    EXPECT_EQ(got.values.size(), 2u);
+
+    // Learning takes the changed channel.
+    manager.startArtnetLearning(id);
+    artnet.handleDatagram(QHostAddress::LocalHost, artDmx(0x12, 10, 7));
+    EXPECT_EQ(input->binding().channel, 10);
+    manager.stopArtnetLearning();
+
+    manager.resetArtnetNetwork();
+    EXPECT_FALSE(artnet.isListening());
+    EXPECT_TRUE(artnet.networkIp().isEmpty());
+    manager.removeRessource(id);
+}
+
+TEST(ArtnetManager, BindsTheChosenInterfaceNotEveryOne)
+{
+    ArtnetManager& artnet = ArtnetManager::instance();
+    QString error;
+    artnet.setNetwork(QStringLiteral("not an address"), [&](const QString& e) { error = e; });
+    EXPECT_FALSE(artnet.isListening());
+    EXPECT_FALSE(error.isEmpty());
+    // An address of another machine cannot be bound: reported, not silently
+    // widened to every interface.
+    error.clear();
+    artnet.setNetwork(QStringLiteral("203.0.113.7"), [&](const QString& e) { error = e; });
+    EXPECT_FALSE(artnet.isListening());
+    EXPECT_FALSE(error.isEmpty());
+    artnet.resetNetwork();
+}

@@ -1,0 +1,166 @@
+#include "src/ressource/rangedfloatressource.h"
+#include "src/ressource/ressource.h"
+#include "src/ressource/ressourceclient.h"
+#include "src/ressource/typedressource.h"
+
+#include <gtest/gtest.h>
+
+#include <glm/glm.hpp>
+
+#include <cstdint>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+using namespace OV2;
+
+namespace {
+
+class FloatRessource : public TypedRessource<0>
+{
+public:
+    AnyValue value() const override { return AnyValue(current); }
+    float current = 0.5f;
+};
+
+class Ranged : public RangedFloatRessource
+{
+public:
+    Ranged() : RangedFloatRessource(2.0f, -2.0f) {}
+    float normalizedValue() const override { return 0.25f; }
+};
+
+struct Recorder
+{
+    std::vector<float> values;
+    RessourceClient client{RessourceClient::Float, [this](const AnyValue& v) { values.push_back(anyCast<float>(v)); }};
+};
+
+} // namespace
+
+TEST(Ressource, TypedAndRangedValues)
+{
+    struct Colour : TypedRessource<3>
+    {
+        AnyValue value() const override { return AnyValue(glm::vec4(1)); }
+    } colour;
+    EXPECT_TRUE(colour.isType(3));
+    EXPECT_FALSE(colour.isType(0));
+    EXPECT_FALSE(colour.isType(12));
+    EXPECT_TRUE(colour.pushOnConnect());
+    Ranged r;
+    EXPECT_FLOAT_EQ(anyCast<float>(r.value()), 1.0f);
+}
+
+TEST(Ressource, ConnectOncePushesOnceAndHooksRunInOrder)
+{
+    FloatRessource source;
+    Recorder a, b;
+    source.addClient(&a.client);
+    source.addClient(&a.client);
+    EXPECT_EQ(a.values, std::vector<float>{0.5f}); // current value on the first connection only
+    source.addClient(&b.client);
+    EXPECT_EQ(source.clientCount(), 2u);
+
+    std::vector<std::string> order;
+    source.setBeforePushHook([&] { order.push_back("before"); });
+    source.setPerClientHook([&](AnyValue& v) {
+        order.push_back("client");
+        v = AnyValue(anyCast<float>(v) + 1.0f); // the next client gets the replaced value
+    });
+    source.setAfterPushHook([&] { order.push_back("after"); });
+    source.pushValue(AnyValue(3.0f));
+    EXPECT_EQ(order, (std::vector<std::string>{"before", "client", "client", "after"}));
+    EXPECT_FLOAT_EQ(a.values.back(), 3.0f);
+    EXPECT_FLOAT_EQ(b.values.back(), 4.0f);
+    EXPECT_TRUE(a.client.isDirty());
+
+    // Without clients the per-client hook never runs, the others do.
+    source.removeAllClients();
+    order.clear();
+    source.pushValue(AnyValue(1.0f));
+    EXPECT_EQ(order, (std::vector<std::string>{"before", "after"}));
+    EXPECT_TRUE(a.client.ressources().empty());
+}
+
+TEST(Ressource, RemovalAndDestructionKeepBothSidesInStep)
+{
+    Recorder r;
+    auto s1 = std::make_unique<FloatRessource>();
+    FloatRessource s2, s3;
+    EXPECT_FALSE(s2.removeClient(&r.client));
+    s1->addClient(&r.client);
+    s2.addClient(&r.client);
+    s3.addClient(&r.client);
+    ASSERT_EQ(r.client.ressources().size(), 3u);
+
+    // A silent forget leaves the ressource's list as it was.
+    r.client.forgetRessource(&s3, true);
+    EXPECT_TRUE(s3.hasClient(&r.client));
+    s3.removeClient(&r.client, true);
+
+    s1.reset();
+    EXPECT_EQ(r.client.ressources(), std::vector<Ressource*>{&s2});
+    {
+        Recorder other;
+        s2.addClient(&other.client);
+        EXPECT_EQ(s2.clientCount(), 2u);
+    }
+    // A destroyed client left the ressource.
+    EXPECT_EQ(s2.clients(), std::vector<RessourceClient*>{&r.client});
+    r.client.detachFromAll();
+    EXPECT_FALSE(s2.hasClient(&r.client));
+    EXPECT_TRUE(r.client.ressources().empty());
+}
+
+TEST(Ressource, NotifyRunsChangeCallbacks)
+{
+    FloatRessource source;
+    int changes = 0;
+    RessourceClient client(RessourceClient::Float, {}, [](const AnyValue&) {}, [&] { ++changes; }, true);
+    source.addClient(&client);
+    source.notifyClients();
+    EXPECT_EQ(changes, 1);
+}
+
+TEST(RessourceClient, DefaultsByType)
+{
+    using C = RessourceClient;
+    EXPECT_FLOAT_EQ(anyCast<float>(C::defaultValueForType(C::Float)), 1.0f);
+    EXPECT_EQ(anyCast<glm::mat2>(C::defaultValueForType(C::Mat2)), glm::mat2(0.0f));
+    EXPECT_EQ(anyCast<glm::mat2>(C::defaultMaxForType(C::Mat2)), glm::mat2(1.0f));
+    EXPECT_EQ(anyCast<int>(C::defaultValueForType(C::Int)), 1);
+    EXPECT_EQ(anyCast<int>(C::defaultMaxForType(C::Int)), 20);
+    EXPECT_EQ(anyCast<std::uint32_t>(C::defaultMaxForType(C::Sampler2D)), 1000000u);
+    EXPECT_EQ(anyCast<glm::bvec4>(C::defaultMinForType(C::BVec4)), glm::bvec4(false));
+    EXPECT_EQ(anyCast<glm::vec2>(C::defaultMaxForType(C::Vec2)), glm::vec2(1.0f));
+    try {
+        C::defaultValueForType(13);
+        FAIL() << "no error for type 13";
+    } catch (const std::invalid_argument& e) {
+        EXPECT_STREQ(e.what(), "static RessourceClient::defaultValueForType(type) : invalid type");
+    }
+    EXPECT_THROW(C::defaultMaxForType(-1), std::invalid_argument);
+}
+
+TEST(RessourceClient, DescriptorFilledAndInitialApply)
+{
+    std::vector<float> applied;
+    RessourceClientDescriptor d;
+    d.name = "amount";
+    d.minimum = AnyValue(-5.0f);
+    RessourceClient client(RessourceClient::Float, d, [&](const AnyValue& v) { applied.push_back(anyCast<float>(v)); },
+                           {}, false);
+    EXPECT_EQ(applied, std::vector<float>{1.0f});
+    EXPECT_FLOAT_EQ(anyCast<float>(client.lastValue()), 1.0f);
+    EXPECT_FLOAT_EQ(anyCast<float>(client.descriptor().minimum), -5.0f); // kept
+    EXPECT_FLOAT_EQ(anyCast<float>(client.descriptor().maximum), 1.0f); // filled
+
+    applied.clear();
+    RessourceClient skipped(RessourceClient::Float, {}, [&](const AnyValue& v) { applied.push_back(anyCast<float>(v)); },
+                            {}, true);
+    EXPECT_TRUE(applied.empty());
+    EXPECT_TRUE(skipped.isDirty());
+    EXPECT_THROW(RessourceClient(42, {}, [](const AnyValue&) {}, {}, true), std::invalid_argument);
+}
