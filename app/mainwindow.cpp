@@ -74,6 +74,17 @@ MainWindow::MainWindow(QWidget* parent, int argc, char** argv) : QMainWindow(par
     OV2::installRenderPipeline();
     m_glManager = std::make_unique<OV2::GLManager>();
     OV2::setMappingGLManager(m_glManager.get());
+    OV2::GLManager::setGuiThreadPoster([](std::function<void()> task) { OV2::postToGuiThread(std::move(task)); });
+    OV2::ProjectManager* projects = m_projectManager.get();
+    OV2::GLManager::setModifiedNotifier([projects] { projects->markModified(); });
+    // Projection windows and the canvas preview add their part when they
+    // exist; until then only an output sender asks for frames.
+    OV2::GLManager::setRenderingModeSource([] {
+        OV2::GLManager::RenderingMode mode;
+        const MainWindow* window = MainWindow::existing();
+        mode.ready = window && !window->m_constructing && !window->m_closing;
+        return mode;
+    });
     // Shader files that fail on the render thread reach the operator as a
     // non-blocking message; the render thread never waits on it.
     OV2::GLShaderEffect::setGuiThreadPoster([](std::function<void()> task) { OV2::postToGuiThread(std::move(task)); });
@@ -114,6 +125,8 @@ MainWindow::~MainWindow()
 
     delete m_homePage.data();
     OV2::setMappingGLManager(nullptr);
+    OV2::GLManager::setRenderingModeSource({});
+    OV2::GLManager::setModifiedNotifier({});
     if (m_glManager)
         m_glManager->stop();
     OV2::GLShaderEffect::setShaderErrorPresenter({});

@@ -2,6 +2,7 @@
 
 #include "app/sharedconstants.h"
 #include "app/textinputwitness.h"
+#include "src/geometry/mappinggeoobjectqmlbackend.h"
 #include "src/geometry/mappingpointqmlbackend.h"
 #include "src/ressource/animableparameterbackend.h"
 
@@ -74,6 +75,7 @@ void registerQmlTypes()
     registerControllerSingleton<TextInputWitness>("TextInputWitness");
 
     registerUncreatable<AnimableParameterBackend>("AnimableParameterBackend");
+    registerUncreatable<MappingGeoObjectQMLBackend>("MappingGeoObjectQMLBackend");
     registerUncreatable<MappingPointQmlBackend>("MappingPointQmlBackend");
 }
 

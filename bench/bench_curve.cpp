@@ -3,9 +3,12 @@
 // resamples and re-orients only the two segments around the moved anchor.
 //
 // The drag benchmark also reports its cost as a fraction of a full rebuild
-// ("drag_over_full"); the anchor counts show the drag does not grow with
-// the outline (the even-odd probes of the normals go through the outline's
-// band index, the centroid and the orientation are kept as running sums).
+// ("drag_over_full"); the anchor counts show the whole drag (boxes,
+// centroid, resampling, normals, vertex range) does not grow with the
+// outline: the boxes grow with the moved handles, the even-odd probes of
+// the normals go through the outline's band index, the centroid and the
+// orientation are kept as running sums. The counters also give the work
+// done per drag, which must stay flat as well.
 
 #include "src/geometry/curve.h"
 
@@ -67,13 +70,16 @@ void BM_HandleDrag(benchmark::State& state)
     const int anchors = int(state.range(0));
     std::unique_ptr<OV2::Curve> curve = OV2::Curve::fromRawBezierPoints(wavyRaw(anchors));
     const double full = secondsOfFullRebuild(*curve);
-    // The anchor a third of the way round, dragged back and forth.
+    // An anchor dragged back and forth: the second argument says where, in
+    // twelfths of the way round (4: a third, where the outline climbs; 3:
+    // the top, where it runs nearly level).
     auto it = curve->cubicBezierPoints().begin();
-    std::advance(it, 3 * (anchors / 3));
+    std::advance(it, 3 * (anchors * int(state.range(1)) / 12));
     const OV2::HandleID anchor = it->handleId;
     const OV2::Coordinates home = it->coordinates;
     const OV2::Coordinates away = home + OV2::Coordinates(0.01f, -0.005f);
     bool out = false;
+    curve->resetWork();
     const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
         out = !out;
@@ -82,15 +88,19 @@ void BM_HandleDrag(benchmark::State& state)
     }
     const double perDrag = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count()
         / double(state.iterations());
+    const OV2::GeometryWork& work = curve->work();
+    const double drags = double(state.iterations());
     state.counters["anchors"] = double(anchors);
+    state.counters["handles_read"] = double(work.handlesVisited) / drags;
+    state.counters["outline_read"] = double(work.outlinePointsVisited) / drags;
+    state.counters["edges_tested"] = double(work.edgesTested) / drags;
     state.counters["full_rebuild_us"] = full * 1e6;
     state.counters["drag_over_full"] = perDrag / full;
 }
 
 // The curve's own share of a drag: the handle's new position written, then
-// the local resampling, orientation, centroid and vertex range. What the
-// geometric object base adds per move (its boxes over every handle and its
-// centroid over the whole outline) is left out here.
+// the local resampling, orientation, centroid and vertex range, without
+// the base's boxes and notifications.
 void BM_CurveShareOfDrag(benchmark::State& state)
 {
     const int anchors = int(state.range(0));
@@ -134,12 +144,25 @@ void BM_PolygonAnchorDrag(benchmark::State& state)
     state.counters["anchors"] = double(anchors);
 }
 
+// Building a curve from stored data: registering its handles must not
+// rebuild the boxes once per handle.
+void BM_CurveConstruction(benchmark::State& state)
+{
+    const std::vector<OV2::Coordinates> raw = wavyRaw(int(state.range(0)));
+    for (auto _ : state) {
+        std::unique_ptr<OV2::Curve> curve = OV2::Curve::fromRawBezierPoints(raw);
+        benchmark::DoNotOptimize(curve.get());
+    }
+    state.counters["anchors"] = double(state.range(0));
+}
+
 } // namespace
 
 BENCHMARK(BM_PolygonAnchorDrag)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CurveShareOfDrag)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FullTessellation)->Arg(1000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_HandleDrag)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_HandleDrag)->ArgsProduct({{100, 1000, 10000}, {4, 3}})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CurveConstruction)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {

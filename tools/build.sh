@@ -9,4 +9,6 @@ export CCACHE_NOHASHDIR=1
 export CCACHE_SLOPPINESS="pch_defines,time_macros,include_file_mtime,include_file_ctime"
 jobs=${ORVANE_JOBS:-$(nproc)}
 cmake -S "$src" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=${ORVANE_BUILD_TYPE:-RelWithDebInfo} "$@"
-cmake --build "$build" -j "$jobs"
+# ORVANE_BUILD_TARGETS: a space-separated list of targets instead of all.
+# shellcheck disable=SC2086
+cmake --build "$build" -j "$jobs" ${ORVANE_BUILD_TARGETS:+--target $ORVANE_BUILD_TARGETS}

@@ -28,3 +28,19 @@ export QT_XCB_GL_INTEGRATION=xcb_glx
 
 cd "$build"
 ctest --output-on-failure -j "${ORVANE_TEST_JOBS:-$(nproc)}" "$@"
+
+# The thread tests named test_*_tsan.cpp run once more under ThreadSanitizer,
+# in their own build (ORVANE_SKIP_TSAN=1 skips it).
+if [ "${ORVANE_SKIP_TSAN:-0}" != 1 ]; then
+    targets=""
+    while IFS= read -r file; do
+        rel=${file#"$src/tests/"}
+        dir=$(dirname "$rel")
+        targets="$targets t_${dir//\//_}_$(basename "$file" .cpp)"
+    done < <(find "$src/tests" -name 'test_*_tsan.cpp' | sort)
+    if [ -n "$targets" ]; then
+        ORVANE_BUILD_DIR="$build-tsan" ORVANE_BUILD_TARGETS="$targets" "$src/tools/build.sh" -DORVANE_TSAN=ON
+        cd "$build-tsan"
+        ctest --output-on-failure -R '_tsan$' -j "${ORVANE_TEST_JOBS:-$(nproc)}"
+    fi
+fi

@@ -1,6 +1,9 @@
 #include "app/SaveLoad/projectmanager.h"
 
+#include "app/mainwindow.h"
+
 #include <QDebug>
+#include <QMetaObject>
 #include <QFileInfo>
 
 namespace OV2 {
@@ -11,6 +14,27 @@ ProjectManager::ProjectManager(QObject* parent)
 }
 
 ProjectManager::~ProjectManager() = default;
+
+void ProjectManager::markModified()
+{
+    if (m_loading.load())
+        return;
+    // Queued on the manager's own (GUI) thread, even from there; the
+    // manager as context drops the call if it is gone by then.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            const MainWindow* window = MainWindow::existing();
+            if (m_loading.load() || (window && window->isClosing()))
+                return;
+            const bool changed = !m_modified.exchange(true);
+            if (MainWindow* target = MainWindow::existing())
+                target->setWindowModified(true);
+            if (changed)
+                emit modifiedChanged(true);
+        },
+        Qt::QueuedConnection);
+}
 
 bool ProjectManager::openProject(const QString& path, std::function<void()> completion)
 {

@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QString>
 
+#include <atomic>
 #include <functional>
 
 namespace OV2 {
@@ -24,14 +25,22 @@ public:
     bool openProject(const QString& path, std::function<void()> completion);
 
     bool isLoading() const { return m_loading; }
+
+    // Marks the project modified, unless a project is being loaded or the
+    // main window is closing. Safe from any thread: the flag and the
+    // window's mark are set on the GUI thread.
+    void markModified();
+    bool isModified() const { return m_modified.load(); }
     QString currentProjectPath() const { return m_currentProjectPath; }
 
 signals:
+    void modifiedChanged(bool modified);
     void projectOpened(const QString& path);
     void projectOpeningFailed(const QString& path, const QString& reason);
 
 private:
-    bool m_loading = false;
+    std::atomic<bool> m_loading{false};
+    std::atomic<bool> m_modified{false};
     QString m_currentProjectPath;
 };
 

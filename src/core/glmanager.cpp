@@ -399,8 +399,13 @@ void GLManager::updateRenderingMode()
     post([this, mode] {
         if (!m_worker)
             return;
-        m_worker->setSlowMode(mode.slow);
-        m_worker->setRenderingRequested(mode.rendering);
+        bool senderOn = false;
+        if (GLRenderer* output = renderer()) {
+            senderOn = output->isOutputSenderEnabled(GLRenderer::SpoutSenderEntry)
+                       || output->isOutputSenderEnabled(GLRenderer::NdiSenderEntry);
+        }
+        m_worker->setSlowMode(mode.slow && !senderOn);
+        m_worker->setRenderingRequested(mode.rendering || (mode.ready && senderOn));
     }, false);
 }
 

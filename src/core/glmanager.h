@@ -65,10 +65,14 @@ class GLManager : public QObject
 public:
     // What the rest of the program says about showing the output; the main
     // window installs the source (projections, senders, canvas preview).
+    // An output sender that is on is added to it on the render thread: it
+    // keeps the normal period and, once the window is ready, the rendering.
     struct RenderingMode
     {
         bool slow = true;
         bool rendering = false;
+        // The main window has finished its initialisation and is not closing.
+        bool ready = false;
     };
     static void setRenderingModeSource(std::function<RenderingMode()> source);
     // Called on the calling thread after every command that changes the

@@ -8,6 +8,8 @@
 #include "src/core/glworker.h"
 #include "src/core/scenemanager.h"
 #include "src/core/shadereffectstack.h"
+#include "src/ressource/ressourcemanager.h"
+#include "src/ressource/sampleclock.h"
 
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
@@ -29,6 +31,16 @@ void installRenderPipeline()
     steps.createManagers = [](GLManager& manager) {
         manager.setRenderer(std::make_shared<GLRenderer>());
         manager.setSceneManager(std::make_shared<SceneManager>());
+        // The ressources sample on the manager's clock, which reads the
+        // renderer's time at each tick: LFOs follow the render clock.
+        manager.setRessourceManager(std::make_shared<RessourceManager>(manager.sampleClock()));
+        if (SampleClock* clock = manager.sampleClock()) {
+            GLManager* owner = &manager;
+            clock->setTimeSource([owner] {
+                const GLRenderer* renderer = owner->renderer();
+                return renderer ? renderer->time() : 0.0;
+            });
+        }
         ShaderEffectStack::setShaderEffectManager(manager.shaderEffectManager());
     };
     steps.initializeGL = [](GLManager& manager) {
@@ -75,6 +87,9 @@ void installRenderPipeline()
     };
     steps.destroyManagers = [](GLManager& manager) {
         ShaderEffectStack::setShaderEffectManager(nullptr);
+        if (SampleClock* clock = manager.sampleClock())
+            clock->setTimeSource({});
+        manager.setRessourceManager(nullptr);
         manager.setSceneManager(nullptr);
         manager.setRenderer(nullptr);
     };

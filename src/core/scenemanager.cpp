@@ -21,12 +21,15 @@ SceneManager::SceneManager()
 SceneManager::~SceneManager()
 {
     freeGL();
+    // The scenes' effect stacks take the shader-effect manager's lock while
+    // they go, which is always taken before this one: delete them outside it.
+    decltype(m_scenes) scenes;
     {
         ThreadAwareLocker guard(m_mutex);
-        for (Scene* s : m_scenes)
-            delete s;
-        m_scenes.clear();
+        scenes.swap(m_scenes);
     }
+    for (Scene* s : scenes)
+        delete s;
     m_masterEffects.reset();
     m_renderTexture2.reset();
     m_renderTexture1.reset();

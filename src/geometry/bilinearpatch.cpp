@@ -17,9 +17,10 @@ namespace OV2 {
 namespace {
 
 constexpr const char* unit = "src/geometry/bilinearpatch";
-// Grids are small; below this many rows a parallel loop costs more than it
-// saves.
-constexpr int parallelRows = 32;
+// Below this many vertices a loop is done before a thread team would even
+// have started (and on a busy machine a team can take milliseconds to
+// gather): warp grids run serially unless they are very fine.
+constexpr int parallelVertices = 1 << 15;
 // A control point farther than this from its perspective place bends the
 // patch (squared distance).
 constexpr double warpedThreshold2 = 0.0001;
@@ -140,6 +141,7 @@ void BilinearPatch::buildTopology()
 
 void BilinearPatch::registerHandles()
 {
+    HandleBatch batch(*this);
     m_controlPoints.assign(recordCount, ControlPoint());
     for (unsigned k = 0; k < recordCount; ++k) {
         m_controlPoints[k].id = HandleID(k + 1);
@@ -160,7 +162,7 @@ void BilinearPatch::updateTextureCoordinates()
     const double bottom = m_textureRect.top() + height;
     const int rows = int(m_vertexRows);
     const int cols = int(m_vertexColumns);
-#pragma omp parallel for schedule(static) if (rows > parallelRows)
+#pragma omp parallel for schedule(static) if (rows * cols > parallelVertices)
     for (int i = 0; i < rows; ++i) {
         const double v = (1.0 - bottom) + height * (1.0 - double(i) / double(rows - 1));
         for (int j = 0; j < cols; ++j)
@@ -181,7 +183,7 @@ void BilinearPatch::placeOnPerspectiveGrid()
     const int vrows = int(m_vertexRows);
     const int vcols = int(m_vertexColumns);
     Coordinates* vertices = m_vertices.data();
-#pragma omp parallel for schedule(static) if (vrows > parallelRows)
+#pragma omp parallel for schedule(static) if (vrows * vcols > parallelVertices)
     for (int i = 0; i < vrows; ++i) {
         const float v = 1.0f - float(i) / float(vrows - 1);
         for (int j = 0; j < vcols; ++j)
@@ -222,6 +224,8 @@ bool BilinearPatch::isControlPointActive(HandleID handle) const
 void BilinearPatch::onHandleMoved(const HandleID& handle, const Coordinates& delta)
 {
     if (cornerIndex(handle) >= 0) {
+        // Every control point follows a corner: the boxes are rebuilt.
+        invalidateHandleBox();
         moveCorner(handle, delta);
         dropSplineCaches();
         refreshOutline();
@@ -286,7 +290,7 @@ void BilinearPatch::moveControlPoint(unsigned index, const glm::dvec2& delta)
         const double stepsY = m_stepsY;
         // The blend of the moved corner is its weight times its move; the
         // three other corners did not change.
-#pragma omp parallel for schedule(static) if (rowsInCell > parallelRows)
+#pragma omp parallel for schedule(static) if (rowsInCell * columnsInCell > parallelVertices)
         for (int a = 0; a < rowsInCell; ++a) {
             const double t = double(a) / stepsY;
             const double wy = cell.pointIsBottom ? t : 1.0 - t;
@@ -322,7 +326,7 @@ void BilinearPatch::moveCorner(HandleID handle, const Coordinates& delta)
     const int vrows = int(m_vertexRows);
     const int vcols = int(m_vertexColumns);
     Coordinates* vertices = m_vertices.data();
-#pragma omp parallel for schedule(static) if (vrows > parallelRows)
+#pragma omp parallel for schedule(static) if (vrows * vcols > parallelVertices)
     for (int i = 0; i < vrows; ++i) {
         const float v = 1.0f - float(i) / float(vrows - 1);
         for (int j = 0; j < vcols; ++j) {
@@ -514,7 +518,7 @@ void BilinearPatch::rebuildFromControlPoints()
     const int vrows = int(m_vertexRows);
     const int vcols = int(m_vertexColumns);
     Coordinates* vertices = m_vertices.data();
-#pragma omp parallel for schedule(static) if (vrows > parallelRows)
+#pragma omp parallel for schedule(static) if (vrows * vcols > parallelVertices)
     for (int i = 0; i < vrows; ++i) {
         const float v = 1.0f - float(i) / float(vrows - 1);
         for (int j = 0; j < vcols; ++j)

@@ -29,6 +29,12 @@ namespace {
 
 const char* const unit = "src/geometry/curve";
 
+// Below these many points (or probes, each a few edge tests through the
+// outline index) a loop is done before a thread team would even have
+// started; on a busy machine gathering a team can take milliseconds.
+constexpr int parallelPoints = 1 << 16;
+constexpr int parallelProbes = 1 << 14;
+
 // 2^-23: below this distance a tangent gives no direction.
 constexpr float directionEpsilon = 1.1920929e-07f;
 
@@ -149,7 +155,7 @@ void Curve::createCenterClients()
                 centre.x = pixelToGl(pixels, false);
             if (!isFinite(centre))
                 return;
-            m_customCenter = centre;
+            moveCustomCenter(centre, true);
             syncHandleViews(centerHandle());
             sendCustomCenter();
         };
@@ -208,11 +214,15 @@ void Curve::buildFromRawBezierPoints(const std::vector<Coordinates>& raw, const 
     resizeSampleSets();
     std::fill(m_vertices.begin(), m_vertices.end(), Coordinates(0.0f, 0.0f));
 
-    for (CubicBezierPoint& point : m_points) {
-        CubicBezierPoint* stored = &point;
-        addHandle(point.handleId, [stored]() -> Coordinates& { return stored->coordinates; }, -1);
+    {
+        // The box grows with each handle; it is published once at the end.
+        HandleBatch batch(*this);
+        for (CubicBezierPoint& point : m_points) {
+            CubicBezierPoint* stored = &point;
+            addHandle(point.handleId, [stored]() -> Coordinates& { return stored->coordinates; }, -1);
+        }
+        addHandle(m_nextHandleId, [this]() -> Coordinates& { return m_customCenter; }, -1);
     }
-    addHandle(m_nextHandleId, [this]() -> Coordinates& { return m_customCenter; }, -1);
     advanceNextHandleId();
 
     tessellate(true);
@@ -220,7 +230,7 @@ void Curve::buildFromRawBezierPoints(const std::vector<Coordinates>& raw, const 
     updateSegmentMiddles();
 
     if (isFinite(m_centroid)) {
-        m_customCenter = m_centroid;
+        moveCustomCenter(m_centroid);
         syncHandleViews(centerHandle());
         sendCustomCenter();
     }
@@ -231,6 +241,7 @@ void Curve::registerHandles()
     // A curve that already has its centre handle keeps it (a second centre
     // would take a fresh identifier and a second place in the order).
     const HandleID existingCentre = handleOrder().size() > m_points.size() ? centerHandle() : HandleID();
+    HandleBatch batch(*this);
     for (CubicBezierPoint& point : m_points) {
         CubicBezierPoint* stored = &point;
         addHandle(point.handleId, [stored]() -> Coordinates& { return stored->coordinates; }, -1);
@@ -461,9 +472,37 @@ void Curve::setCustomCenter(const Coordinates& centre)
     if (!isFinite(centre))
         return;
     ThreadAwareLocker guard(geometryMutex());
-    m_customCenter = centre;
+    moveCustomCenter(centre);
     syncHandleViews(centerHandle());
     sendCustomCenter();
+}
+
+void Curve::moveCustomCenter(const Coordinates& centre, bool animationStep)
+{
+    const Coordinates from = m_customCenter;
+    m_customCenter = centre;
+    if (!hasHandle(centerHandle()))
+        return;
+    noteHandleMoved(from, centre);
+    // The box with the extra points already covers an animated centre's
+    // travel, and building it reads the centre point's animation settings.
+    if (animationStep)
+        refreshHandleBox();
+    else
+        refreshBoxes();
+}
+
+void Curve::moveControlPoint(CubicBezierPoint& point, const Coordinates& position)
+{
+    noteHandleMoved(point.coordinates, position);
+    point.coordinates = position;
+}
+
+Coordinates Curve::outlineCentroid() const
+{
+    if (m_outlineIndex.size() != m_samples.size())
+        return GeoObject::outlineCentroid();
+    return m_outlineIndex.centroid();
 }
 
 void Curve::scheduleRecenter()
@@ -611,11 +650,11 @@ void Curve::makeDefaultTangents(HandleID anchorHandle)
     const Coordinates d = (next - prev) * 0.25f;
     CubicBezierPoint& in = at((found.index - 1 + size) % size);
     CubicBezierPoint& out = at(found.index + 1);
-    in.coordinates = p - d;
-    out.coordinates = p + d;
+    moveControlPoint(in, p - d);
+    moveControlPoint(out, p + d);
     syncHandleViews(in.handleId);
     syncHandleViews(out.handleId);
-    recomputeBoundingBox();
+    refreshBoxes();
     for (int segment : {(k - 1 + n) % n, k}) {
         m_clockwiseSum -= m_clockwiseTerms[std::size_t(segment)];
         m_clockwiseTerms[std::size_t(segment)] = clockwiseTerm(segment);
@@ -653,11 +692,11 @@ void Curve::setTangentsSymmetry(HandleID handle, int mode)
         if (mode == Colinear) {
             const Coordinates d = unitOrZero(anchor.coordinates - in.coordinates);
             const float l = glm::dot(out.coordinates - anchor.coordinates, d);
-            out.coordinates = anchor.coordinates + l * d;
+            moveControlPoint(out, anchor.coordinates + l * d);
         } else {
-            out.coordinates = 2.0f * anchor.coordinates - in.coordinates;
+            moveControlPoint(out, 2.0f * anchor.coordinates - in.coordinates);
         }
-        recomputeBoundingBox();
+        refreshBoxes();
         m_clockwiseSum -= m_clockwiseTerms[std::size_t(k)];
         m_clockwiseTerms[std::size_t(k)] = clockwiseTerm(k);
         m_clockwiseSum += m_clockwiseTerms[std::size_t(k)];
@@ -707,12 +746,13 @@ void Curve::onHandleMoved(const HandleID& handle, const Coordinates& delta)
     const auto follow = [&](CubicBezierPoint& moved, CubicBezierPoint& opposite) {
         switch (moved.tangentSymmetryMode) {
         case Mirrored:
-            opposite.coordinates -= delta;
+            moveControlPoint(opposite, opposite.coordinates - delta);
             syncHandleViews(opposite.handleId);
             break;
         case Colinear: {
             const Coordinates u = unitOrZero(anchor.coordinates - moved.coordinates);
-            opposite.coordinates = anchor.coordinates + u * glm::length(opposite.coordinates - anchor.coordinates);
+            moveControlPoint(opposite,
+                             anchor.coordinates + u * glm::length(opposite.coordinates - anchor.coordinates));
             syncHandleViews(opposite.handleId);
             break;
         }
@@ -720,8 +760,8 @@ void Curve::onHandleMoved(const HandleID& handle, const Coordinates& delta)
         }
     };
     if (role == 0) {
-        in.coordinates += delta;
-        out.coordinates += delta;
+        moveControlPoint(in, in.coordinates + delta);
+        moveControlPoint(out, out.coordinates + delta);
         syncHandleViews(in.handleId);
         syncHandleViews(out.handleId);
     } else if (role == 2) {
@@ -852,7 +892,7 @@ void Curve::translateShape(const Coordinates& delta)
     const auto shift = [&delta](std::vector<Coordinates>& list) {
         const int count = int(list.size());
         Coordinates* data = list.data();
-#pragma omp parallel for schedule(static) if (count > 4096)
+#pragma omp parallel for schedule(static) if (count > parallelPoints)
         for (int i = 0; i < count; ++i)
             data[i] += delta;
     };
@@ -872,7 +912,7 @@ void Curve::rotateShape(const Coordinates& centre, float angle)
     const auto turn = [&](std::vector<Coordinates>& list, const Coordinates& about) {
         const int count = int(list.size());
         Coordinates* data = list.data();
-#pragma omp parallel for schedule(static) if (count > 4096)
+#pragma omp parallel for schedule(static) if (count > parallelPoints)
         for (int i = 0; i < count; ++i) {
             const Coordinates d = data[i] - about;
             data[i] = Coordinates(about.x + c * d.x + s * d.y, about.y - s * d.x + c * d.y);
@@ -897,7 +937,7 @@ void Curve::scaleShape(const Coordinates& centre, float sx, float sy, float angl
     const auto scaleList = [&](std::vector<Coordinates>& list) {
         const int count = int(list.size());
         Coordinates* data = list.data();
-#pragma omp parallel for schedule(static) if (count > 4096)
+#pragma omp parallel for schedule(static) if (count > parallelPoints)
         for (int i = 0; i < count; ++i)
             data[i] = scalePoint(data[i], centre, sx, sy, angle);
     };
@@ -933,6 +973,8 @@ void Curve::resizeSampleSets()
 void Curve::sampleSegment(int segment, bool curveMode)
 {
     sampleSegmentPoints(segment, curveMode);
+    if (segment >= 0 && segment < anchorCount())
+        workCounters().samplesWritten += curveMode ? samplesPerSegment : polygonSamplesPerSegment;
     // Keep the hit tests and probes in step with the new samples.
     if (curveMode && segment >= 0 && segment < anchorCount() && m_outlineIndex.size() == m_samples.size())
         m_outlineIndex.update(m_samples, segment * samplesPerSegment, samplesPerSegment);
@@ -977,15 +1019,15 @@ void Curve::sampleSegmentPoints(int segment, bool curveMode)
     }
 }
 
-bool Curve::probeOutside(int sample) const
+bool Curve::probeOutside(int sample, std::uint64_t& edgesTested) const
 {
     const Coordinates probe = m_samples[std::size_t(sample)] + 1e-6f * m_sampleNormals[std::size_t(sample)];
-    return !m_outlineIndex.contains(probe);
+    return !m_outlineIndex.contains(probe, edgesTested);
 }
 
-void Curve::orientSample(int sample)
+void Curve::orientSample(int sample, std::uint64_t& edgesTested)
 {
-    if (probeOutside(sample))
+    if (probeOutside(sample, edgesTested))
         m_sampleNormals[std::size_t(sample)] = -m_sampleNormals[std::size_t(sample)];
 }
 
@@ -1007,10 +1049,12 @@ void Curve::orientSegmentNormals(int segment, bool reinitialiseBackends, bool cu
             return;
         if (m_outlineIndex.size() != m_samples.size())
             m_outlineIndex.rebuild(m_samples);
+        std::uint64_t tested = 0;
         for (int j = first; j <= last; ++j)
-            orientSample(j);
+            orientSample(j, tested);
         if (segment == n - 1)
-            orientSample(0);
+            orientSample(0, tested);
+        workCounters().edgesTested += tested;
         refreshCentroid();
     }
     if (reinitialiseBackends)
@@ -1074,11 +1118,11 @@ void Curve::tessellate(bool curveMode)
 {
     ThreadAwareLocker geometry(geometryMutex());
     const int n = anchorCount();
-    // Segments are independent: each writes only its own samples. Two
-    // straight-edge samples a segment are not worth waking a thread team.
-#pragma omp parallel for schedule(static) if (curveMode ? n > 64 : n > 8192)
+    // Segments are independent: each writes only its own samples.
+#pragma omp parallel for schedule(static) if (n * (curveMode ? samplesPerSegment : 1) > parallelPoints)
     for (int k = 0; k < n; ++k)
         sampleSegmentPoints(k, curveMode);
+    workCounters().samplesWritten += std::uint64_t(n) * (curveMode ? samplesPerSegment : polygonSamplesPerSegment);
 
     scheduleRecenter();
     if (curveMode) {
@@ -1087,12 +1131,14 @@ void Curve::tessellate(bool curveMode)
         // of one segment and the start of the next); doing both probes in
         // one iteration gives the same normals in any thread order.
         const int total = int(m_samples.size());
-#pragma omp parallel for schedule(static) if (total > 256)
+        std::uint64_t tested = 0;
+#pragma omp parallel for schedule(static) reduction(+ : tested) if (total > parallelProbes)
         for (int j = 0; j < total; ++j) {
-            orientSample(j);
+            orientSample(j, tested);
             if (j % samplesPerSegment == 0)
-                orientSample(j);
+                orientSample(j, tested);
         }
+        workCounters().edgesTested += tested;
         refreshCentroid();
         m_vertices.back() = m_centroid;
         smoothPointNormals();
@@ -1150,6 +1196,7 @@ void Curve::retessellateAroundHandle(const HandleID& handle)
             const int p = (q - 1 + n) % n;
             sampleSegmentPoints(p, true);
             sampleSegmentPoints(q, true);
+            workCounters().samplesWritten += (p == q ? 1 : 2) * samplesPerSegment;
             m_outlineIndex.update(m_samples, p * samplesPerSegment, std::min(n, 2) * samplesPerSegment);
             orientSegmentNormals(p, false, true);
             orientSegmentNormals(q, false, true);

@@ -161,6 +161,8 @@ protected:
     void onHandleViewAdded(HandleID handle, HandleView* view) override;
     void registerHandles() override;
     std::vector<Coordinates> extraBoundingPoints() const override;
+    // From the outline index's running sums.
+    Coordinates outlineCentroid() const override;
 
 private:
     struct Located
@@ -183,6 +185,13 @@ private:
     void updateSegmentMiddles();
     void resizeSampleSets();
     void sendCustomCenter();
+    // Stores a new custom centre (the centre handle's position) and keeps
+    // the boxes in step; an animation step (every frame) refreshes only the
+    // handle box.
+    void moveCustomCenter(const Coordinates& centre, bool animationStep = false);
+    // Stores a new position of a control point that is not the handle being
+    // set, and keeps the boxes in step.
+    void moveControlPoint(CubicBezierPoint& point, const Coordinates& position);
 
     // Indexing of the control point list, rebuilt after every change of
     // topology so that lookups by handle and by anchor cost O(1).
@@ -198,8 +207,8 @@ private:
     // Writes the samples of one segment without touching the outline index
     // (the callers refresh it once for all the segments they resample).
     void sampleSegmentPoints(int segment, bool curveMode);
-    bool probeOutside(int sample) const;
-    void orientSample(int sample);
+    bool probeOutside(int sample, std::uint64_t& edgesTested) const;
+    void orientSample(int sample, std::uint64_t& edgesTested);
     void smoothAnchorNormal(int anchor);
     void refreshCentroid();
 

@@ -16,8 +16,9 @@ namespace OV2 {
 
 namespace {
 
-// Below this many vertices a parallel loop costs more than it saves.
-constexpr int parallelThreshold = 2048;
+// Below this many points a loop is done before a thread team would even
+// have started; on a busy machine gathering a team can take milliseconds.
+constexpr int parallelThreshold = 1 << 16;
 
 // An object the GL manager has not taken in yet has no identifier of its
 // own: its backends share the key 0 with those of other such objects, so
@@ -28,6 +29,11 @@ void forOwnBackends(const GeoObject* self, const std::function<void(GLAppearance
         if (backend->geometry() == self)
             action(backend);
     });
+}
+
+bool isFinitePoint(const Coordinates& p)
+{
+    return std::isfinite(p.x) && std::isfinite(p.y);
 }
 
 const std::vector<Coordinates>& notImplemented(int line)
@@ -131,6 +137,13 @@ std::vector<Coordinates> GeoObject::extraBoundingPoints() const
     return {};
 }
 
+Coordinates GeoObject::outlineCentroid() const
+{
+    const std::vector<Coordinates>& points = outline();
+    m_work.outlinePointsVisited += points.size();
+    return polygonCentroid(points);
+}
+
 // --- handles ------------------------------------------------------------------
 
 void GeoObject::addHandle(HandleID handle, HandleAccessor accessor, int index)
@@ -138,21 +151,32 @@ void GeoObject::addHandle(HandleID handle, HandleAccessor accessor, int index)
     ThreadAwareLocker guard(m_handleMutex);
     auto known = m_coordsMap.find(handle);
     if (known != m_coordsMap.end()) {
+        // The old accessor may point at data that is gone: rebuild.
         known->second = std::move(accessor);
+        m_handleBoxStale = true;
     } else {
         if (index < 0 || index >= static_cast<int>(m_handleOrder.size()))
             m_handleOrder.push_back(handle);
         else
             m_handleOrder.insert(m_handleOrder.begin() + index, handle);
-        m_coordsMap.emplace(handle, std::move(accessor));
+        const auto added = m_coordsMap.emplace(handle, std::move(accessor)).first;
         m_viewsMap.emplace(handle, std::vector<HandleView*>());
+        // A new handle can only grow the box.
+        if (!m_handleBox || m_coordsMap.size() == 1)
+            m_handleBox = std::make_unique<BoundingBox>(BoundingBox::startBox());
+        if (!m_handleBoxStale)
+            m_handleBox->extend(static_cast<const Coordinates&>(added->second()));
     }
-    recomputeBoundingBox();
+    if (m_handleBatchDepth == 0)
+        refreshBoxes();
 }
 
 void GeoObject::removeHandle(HandleID handle)
 {
     ThreadAwareLocker guard(m_handleMutex);
+    const auto known = m_coordsMap.find(handle);
+    if (known != m_coordsMap.end())
+        noteHandleMoved(known->second(), Coordinates(NAN, NAN));
     bool everywhere = true;
     const auto inOrder = std::find(m_handleOrder.begin(), m_handleOrder.end(), handle);
     if (inOrder != m_handleOrder.end())
@@ -163,7 +187,10 @@ void GeoObject::removeHandle(HandleID handle)
     everywhere = m_coordsMap.erase(handle) != 0 && everywhere;
     if (!everywhere)
         qWarning() << "Could not erase given ID in at least one container";
-    recomputeBoundingBox();
+    if (m_coordsMap.empty())
+        m_handleBoxStale = true;
+    if (m_handleBatchDepth == 0)
+        refreshBoxes();
 }
 
 Coordinates& GeoObject::handleCoordinates(HandleID handle)
@@ -180,6 +207,7 @@ Coordinates& GeoObject::handleCoordinates(HandleID handle)
 void GeoObject::writeHandleCoordinates(HandleID handle, const Coordinates& position)
 {
     handleCoordinatesRef(handle) = position;
+    m_handleBoxStale = true;
 }
 
 std::vector<Coordinates*> GeoObject::handleCoordinatesList()
@@ -204,11 +232,13 @@ void GeoObject::setHandleCoordinates(HandleID handle, const Coordinates& positio
     if (!std::isfinite(position.x) || !std::isfinite(position.y))
         return;
     Coordinates& stored = it->second();
-    const Coordinates delta = position - stored;
+    const Coordinates from = stored;
+    const Coordinates delta = position - from;
     stored = position;
+    noteHandleMoved(from, position);
     onHandleMoved(handle, delta);
-    recomputeBoundingBox();
-    m_centroid = polygonCentroid(outline());
+    refreshBoxes();
+    m_centroid = outlineCentroid();
     notifySceneObjects();
     retessellateAroundHandle(handle);
     updateBackends(handle);
@@ -286,8 +316,53 @@ void GeoObject::scale(const Coordinates& centre, float sx, float sy, float angle
 
 // --- boxes and backends -------------------------------------------------------
 
+void GeoObject::noteHandleMoved(const Coordinates& from, const Coordinates& to)
+{
+    if (m_handleBoxStale || !m_handleBox) {
+        m_handleBoxStale = true;
+        return;
+    }
+    BoundingBox& box = *m_handleBox;
+    // A handle on an edge that moves inwards may have been the only one
+    // there: only a rebuild finds the new edge. Anything else keeps every
+    // edge exact by growing the box.
+    if (isFinitePoint(from)) {
+        const bool leavesEdge = (from.x == box.min.x && !(to.x <= box.min.x))
+            || (from.x == box.max.x && !(to.x >= box.max.x)) || (from.y == box.min.y && !(to.y <= box.min.y))
+            || (from.y == box.max.y && !(to.y >= box.max.y));
+        if (leavesEdge) {
+            m_handleBoxStale = true;
+            return;
+        }
+    }
+    box.extend(to);
+}
+
+void GeoObject::refreshBoxes()
+{
+    if (m_handleBoxStale || !m_handleBox) {
+        recomputeBoundingBox();
+        return;
+    }
+    m_handleBox->updateCorners();
+    if (!m_boundingBox)
+        m_boundingBox = std::make_unique<BoundingBox>();
+    *m_boundingBox = *m_handleBox;
+    const std::vector<Coordinates> extra = extraBoundingPoints();
+    if (!extra.empty())
+        m_boundingBox->extend(extra);
+}
+
+void GeoObject::refreshHandleBox()
+{
+    if (!m_handleBoxStale && m_handleBox)
+        m_handleBox->updateCorners();
+}
+
 void GeoObject::recomputeBoundingBox()
 {
+    m_work.handlesVisited += m_coordsMap.size();
+    m_handleBoxStale = false;
     auto handles = std::make_unique<BoundingBox>(BoundingBox::fromHandles(m_coordsMap));
     auto all = std::make_unique<BoundingBox>(*handles);
     const std::vector<Coordinates> extra = extraBoundingPoints();

@@ -39,6 +39,17 @@ using HandleAccessor = std::function<Coordinates&()>;
 using HandleCoordsMap = std::unordered_map<HandleID, HandleAccessor>;
 using HandleViewsMap = std::unordered_map<HandleID, std::vector<HandleView*>>;
 
+// What the geometry code walked, by kind, so that a test can check how the
+// cost of an edit grows with the size of the shape. Counting is cheap enough
+// to stay on in every build.
+struct GeometryWork
+{
+    std::uint64_t handlesVisited = 0;       // handle positions read to rebuild a box
+    std::uint64_t outlinePointsVisited = 0; // outline points summed for a centroid
+    std::uint64_t edgesTested = 0;          // outline edges tested by point-in-outline probes
+    std::uint64_t samplesWritten = 0;       // outline samples recomputed
+};
+
 class GeoObject : public QObject
 {
     Q_OBJECT
@@ -100,7 +111,8 @@ public:
     Coordinates& handleCoordinates(HandleID handle);
     // Unchecked access, for handles known to exist.
     Coordinates& handleCoordinatesRef(HandleID handle) { return m_coordsMap.find(handle)->second(); }
-    // Stores a position; nothing else is brought up to date.
+    // Stores a position; nothing else is brought up to date now (the boxes
+    // are rebuilt at their next refresh).
     void writeHandleCoordinates(HandleID handle, const Coordinates& position);
     // Addresses of every handle's position, in handle order.
     std::vector<Coordinates*> handleCoordinatesList();
@@ -122,7 +134,10 @@ public:
 
     // --- boxes ------------------------------------------------------------
     // Box of the handle positions, and of those plus extraBoundingPoints().
-    // Null until the first recomputeBoundingBox().
+    // Null until the first handle is registered. Kept up to date at a cost
+    // that does not depend on the number of handles: a moved handle grows
+    // the box at once; the box is rebuilt over every handle only when a
+    // handle that lay on its edge moved inwards (or left).
     const BoundingBox* handleBox() const { return m_handleBox.get(); }
     const BoundingBox* boundingBox() const { return m_boundingBox.get(); }
 
@@ -143,6 +158,10 @@ public:
 
     bool accurateRendering() const { return m_accurateRendering; }
     void setAccurateRendering(bool accurate);
+
+    // Work done since construction or the last reset.
+    const GeometryWork& work() const { return m_work; }
+    void resetWork() { m_work = GeometryWork(); }
 
 public slots:
     // Rebuilds both boxes from the handles (and the extra points).
@@ -166,6 +185,50 @@ protected:
     virtual void onSceneObjectAttached(SceneGLObject* object);
     // Points that boundingBox() must include besides the handles.
     virtual std::vector<Coordinates> extraBoundingPoints() const;
+    // The area centroid of outline(): the base sums the whole outline; a
+    // subclass that keeps running sums answers at once.
+    virtual Coordinates outlineCentroid() const;
+
+    // Box upkeep for handles that move without setHandleCoordinates naming
+    // them: a hook that moves other handles (a tangent following its
+    // anchor) reports each move; one that moves many at once asks for a
+    // rebuild instead. refreshBoxes() publishes the result (setHandleCoordinates
+    // calls it after the hook).
+    void noteHandleMoved(const Coordinates& from, const Coordinates& to);
+    void invalidateHandleBox() { m_handleBoxStale = true; }
+    void refreshBoxes();
+    // Publishes the handle box only, leaving the box with the extra points
+    // (and a rebuild the notes asked for) to the next refreshBoxes(): for
+    // moves that happen on every frame, such as an animated centre, whose
+    // travel the extra points already cover.
+    void refreshHandleBox();
+
+    // Defers the box upkeep of a run of addHandle / removeHandle calls to
+    // the end of the run (construction, re-registration of every handle).
+    class HandleBatch
+    {
+    public:
+        explicit HandleBatch(GeoObject& object) : m_object(object) { ++m_object.m_handleBatchDepth; }
+        ~HandleBatch()
+        {
+            if (--m_object.m_handleBatchDepth != 0)
+                return;
+            // Only an empty accessor throws here, and it already threw
+            // from addHandle: leave the boxes for the next refresh.
+            try {
+                m_object.refreshBoxes();
+            } catch (...) {
+                m_object.m_handleBoxStale = true;
+            }
+        }
+        HandleBatch(const HandleBatch&) = delete;
+        HandleBatch& operator=(const HandleBatch&) = delete;
+
+    private:
+        GeoObject& m_object;
+    };
+
+    GeometryWork& workCounters() { return m_work; }
 
     // The mesh and centroid, written by the subclasses under the geometry
     // lock.
@@ -185,6 +248,11 @@ private:
     bool m_accurateRendering = false;
     std::unique_ptr<BoundingBox> m_handleBox;
     std::unique_ptr<BoundingBox> m_boundingBox;
+    // The handle box no longer matches the handles: rebuilt at the next
+    // refreshBoxes().
+    bool m_handleBoxStale = false;
+    int m_handleBatchDepth = 0;
+    mutable GeometryWork m_work;
     ThreadAwareMutex m_handleMutex;
     ThreadAwareMutex m_geometryMutex;
 };

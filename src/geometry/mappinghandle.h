@@ -14,6 +14,15 @@ namespace OV2 {
 class GLManager;
 class HandleView;
 
+// Kinds of map point, one bit each; the map's closest-point search excludes
+// kinds with the same bits.
+enum class MappingPointKind : quint8 {
+    Vertex = 1,
+    Tangent = 2,
+    Center = 4,
+    WarpHandle = 8,
+};
+
 // The GL manager that the GUI-side geometry talks to. The main window
 // installs its own once it has created it and removes it (null) before
 // stopping it; without one, handle registrations are skipped.
@@ -25,8 +34,8 @@ struct MappingHandle
     GeoObjectID geoObjectId;
     HandleID geoHandleId;
     MappingGeoObjectID mappingGeoObjectId;
-    // The kind of the point that holds the handle (the point's kind bits).
-    quint8 kind = 1;
+    // The kind of the point that holds the handle.
+    MappingPointKind kind = MappingPointKind::Vertex;
     HandleID pointId;
     bool registered = false;
 

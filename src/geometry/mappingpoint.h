@@ -32,14 +32,6 @@ class AnimableParameterClientWrapper;
 class Mapping;
 class MappingPointQmlBackend;
 
-// One bit per kind; the map's closest-point search excludes kinds with the same bits.
-enum class MappingPointKind : quint8 {
-    Vertex = 1,
-    Tangent = 2,
-    Center = 4,
-    WarpHandle = 8,
-};
-
 class MappingPoint : public HandleView
 {
     Q_OBJECT

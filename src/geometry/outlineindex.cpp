@@ -12,24 +12,20 @@ void OutlineIndex::rebuild(const std::vector<Coordinates>& outline)
     m_points = outline;
     const int n = int(m_points.size());
     m_area2 = m_cx = m_cy = m_absArea2 = m_sumX = m_sumY = 0.0;
-    float minY = 0.0f;
-    float maxY = 0.0f;
-    bool any = false;
+    std::vector<float> heights;
+    heights.reserve(m_points.size());
     for (const Coordinates& p : m_points) {
-        if (!std::isfinite(p.y))
-            continue;
-        minY = any ? std::min(minY, p.y) : p.y;
-        maxY = any ? std::max(maxY, p.y) : p.y;
-        any = true;
+        if (std::isfinite(p.y))
+            heights.push_back(p.y);
     }
-    // About two edges a band keeps each band short for ordinary outlines.
-    int bandCount = std::max(1, n / 2);
-    const float height = maxY - minY;
-    if (!any || !(height > 0.0f) || !std::isfinite(height))
-        bandCount = 1;
-    m_bandOrigin = minY;
-    m_bandScale = bandCount > 1 ? float(bandCount) / height : 0.0f;
-    m_bands.assign(std::size_t(bandCount), {});
+    std::sort(heights.begin(), heights.end());
+    // Every second height starts a band: about two points a band.
+    m_bandLimits.clear();
+    for (std::size_t i = 0; i < heights.size(); i += 2)
+        m_bandLimits.push_back(heights[i]);
+    if (m_bandLimits.empty() || !(heights.back() > heights.front()))
+        m_bandLimits.assign(1, 0.0f);
+    m_bands.assign(m_bandLimits.size(), {});
     m_edgeBands.assign(std::size_t(n), {-1, -1});
     for (int j = 0; j < n; ++j) {
         m_sumX += m_points[std::size_t(j)].x;
@@ -69,13 +65,12 @@ void OutlineIndex::update(const std::vector<Coordinates>& outline, int first, in
 
 int OutlineIndex::bandOf(float y) const
 {
-    const float t = (y - m_bandOrigin) * m_bandScale;
-    const int last = int(m_bands.size()) - 1;
-    if (!(t >= 0.0f)) // below the first band, or not a number
-        return std::isnan(t) ? -1 : 0;
-    if (t >= float(last))
-        return last;
-    return int(t);
+    if (std::isnan(y))
+        return -1;
+    if (m_bands.size() == 1)
+        return 0;
+    const auto above = std::upper_bound(m_bandLimits.begin(), m_bandLimits.end(), y);
+    return std::max(0, int(above - m_bandLimits.begin()) - 1);
 }
 
 void OutlineIndex::fileEdge(int edge)
@@ -88,10 +83,8 @@ void OutlineIndex::fileEdge(int edge)
         m_edgeBands[std::size_t(edge)] = {-1, -1};
         return;
     }
-    int first = bandOf(std::min(a.y, b.y));
-    int last = bandOf(std::max(a.y, b.y));
-    if (m_bandScale == 0.0f)
-        first = last = 0;
+    const int first = bandOf(std::min(a.y, b.y));
+    const int last = bandOf(std::max(a.y, b.y));
     for (int band = first; band <= last; ++band)
         m_bands[std::size_t(band)].push_back(edge);
     m_edgeBands[std::size_t(edge)] = {first, last};
@@ -127,14 +120,22 @@ void OutlineIndex::addEdgeSums(int edge, double sign)
 
 bool OutlineIndex::contains(const Coordinates& point) const
 {
+    std::uint64_t tested = 0;
+    return contains(point, tested);
+}
+
+bool OutlineIndex::contains(const Coordinates& point, std::uint64_t& edgesTested) const
+{
     const int n = int(m_points.size());
     if (n == 0 || std::isnan(point.y))
         return false;
-    const int band = m_bandScale == 0.0f ? 0 : bandOf(point.y);
+    const int band = bandOf(point.y);
     if (band < 0)
         return false;
     bool inside = false;
-    for (int edge : m_bands[std::size_t(band)]) {
+    const std::vector<int>& edges = m_bands[std::size_t(band)];
+    edgesTested += edges.size();
+    for (int edge : edges) {
         if (edgeCrossesRay(point, m_points[std::size_t((edge + n - 1) % n)], m_points[std::size_t(edge)]))
             inside = !inside;
     }

@@ -6,11 +6,17 @@
 // local edit only the edges of the changed points are refiled, so a drag
 // costs the same whatever the length of the outline.
 //
+// The band limits follow the points' heights (about two points a band), not
+// equal steps: where the outline runs nearly level, as around a top or a
+// bottom, equal bands would collect a number of edges that grows with the
+// square root of the outline's length.
+//
 // Answers exactly like a full even-odd scan with edgeCrossesRay (every edge
 // that can cross a point's height sits in that point's band).
 
 #include "src/geometry/coordinates.h"
 
+#include <cstdint>
 #include <utility>
 #include <vector>
 
@@ -28,6 +34,8 @@ public:
 
     std::size_t size() const { return m_points.size(); }
     bool contains(const Coordinates& point) const;
+    // The same, adding the number of edges it tested to *edgesTested.
+    bool contains(const Coordinates& point, std::uint64_t& edgesTested) const;
     // Area centroid; the mean of the points when the outline has no area;
     // (0, 0) when empty.
     Coordinates centroid() const;
@@ -44,8 +52,9 @@ private:
     std::vector<Coordinates> m_points;
     std::vector<std::vector<int>> m_bands;
     std::vector<std::pair<int, int>> m_edgeBands; // first, last; first < 0: not filed
-    float m_bandOrigin = 0.0f;
-    float m_bandScale = 0.0f; // bands per unit of y
+    // Lower limit of each band, ascending; band i holds the heights from
+    // its limit up to the next one (the first and last bands are open).
+    std::vector<float> m_bandLimits;
     double m_area2 = 0.0;
     double m_cx = 0.0;
     double m_cy = 0.0;

@@ -1,16 +1,47 @@
 #include "src/media/mediabin.h"
 
 #include "src/core/glcontextguard.h"
+#include "src/core/ovcheck.h"
+#include "src/core/shadereffectstack.h"
+#include "src/media/cameramedia.h"
+#include "src/media/decklinkmedia.h"
+#include "src/media/gifmedia.h"
+#include "src/media/imagemedia.h"
+#include "src/media/ndimedia.h"
+#include "src/media/playlistmedia.h"
+#include "src/media/renderable.h"
+#include "src/media/shadermedia.h"
+#include "src/media/spoutsyphonmedia.h"
+#include "src/media/streammedia.h"
+#include "src/media/textmedia.h"
+#include "src/media/timedmedia.h"
+#include "src/media/videomedia.h"
 
+#include <QtDebug>
+
+#include <algorithm>
 #include <optional>
 
 namespace OV2 {
 
 std::atomic<int> videoPreviewsInProgress{0};
 
+namespace {
+const std::function<void()> noLoadStep = [] {};
+}
+
 MediaBin::~MediaBin()
 {
     releaseAllGL();
+    // Through removeMedia, so that a playlist lets go of its members before
+    // anything is deleted.
+    while (!m_medias.empty())
+        removeMedia(m_medias.ids().front());
+}
+
+GLShaderEffectManager* MediaBin::shaderEffects() const
+{
+    return m_effects ? m_effects : ShaderEffectStack::shaderEffectManager();
 }
 
 void MediaBin::initGL(QOpenGLContext* context, QSurface* surface)
@@ -19,6 +50,8 @@ void MediaBin::initGL(QOpenGLContext* context, QSurface* surface)
         return;
     m_context = context;
     m_surface = surface;
+    for (Media* media : m_medias)
+        media->initGL(context, surface);
     m_glInitialized = true;
 }
 
@@ -26,6 +59,8 @@ void MediaBin::releaseAllGL()
 {
     if (!m_glInitialized)
         return;
+    for (Media* media : m_medias)
+        media->freeGL();
     m_glInitialized = false;
     m_context = nullptr;
     m_surface = nullptr;
@@ -33,10 +68,13 @@ void MediaBin::releaseAllGL()
 
 void MediaBin::updateFrame()
 {
-    // Media upload their frames: the render context must be current.
+    // Media upload and draw their frames: the render context must be current.
     std::optional<GLContextGuard> guard;
-    if (m_glInitialized)
+    if (m_glInitialized) {
         guard.emplace(m_context, m_surface, GLContextGuard::OnFailure::Fatal, "src/media/mediabin", __LINE__);
+        for (Renderable* renderable : m_renderables)
+            renderable->render();
+    }
     for (auto& u : m_updaters)
         u(0.0);
     ++m_frames;
@@ -45,8 +83,531 @@ void MediaBin::updateFrame()
 void MediaBin::advanceFixedStep(double stepMs)
 {
     m_fixedTimeMs += stepMs;
+    // Only media that play: an ended one would end again on every step. A
+    // playlist hands the step to its current member itself.
+    std::vector<Media*> stepped;
+    for (Media* media : m_medias)
+        if (media->isDisplaying() && !media->isInPlaylist() && !media->isStoppedAtEnd() && !media->isPausedAtEnd())
+            stepped.push_back(media);
+    for (Media* media : stepped)
+        media->advanceTime(stepMs);
     for (auto& u : m_updaters)
         u(stepMs);
+}
+
+void MediaBin::setExportMode(bool on)
+{
+    m_exportMode = on;
+    std::vector<Media*> all(m_medias.begin(), m_medias.end());
+    for (Media* media : all) {
+        media->endDisplay();
+        media->resetPlayback();
+        media->setOfflineMode(on);
+        media->setContinueAtEnd(on);
+    }
+}
+
+// ---- Creation.
+
+MediaID MediaBin::addMedia(Media* media, MediaID requested, Ressource** texture, const std::function<void()>& load)
+{
+    MediaID id;
+    bool taken = false;
+    {
+        std::lock_guard<std::mutex> guard(m_indexMutex);
+        if (!requested.isNull() && !m_medias.contains(requested)) {
+            m_medias.insert(requested, media);
+            id = requested;
+        } else {
+            taken = !requested.isNull();
+            id = m_medias.add(media);
+        }
+    }
+    if (taken)
+        qDebug().noquote() << "Could not emplace media with specified ID !";
+    if (texture)
+        *texture = static_cast<Ressource*>(media);
+    if (auto* renderable = dynamic_cast<Renderable*>(media))
+        m_renderables.push_back(renderable);
+    media->setMediaId(id);
+    media->onIdAssigned();
+    if (m_glInitialized)
+        media->initGL(m_context, m_surface);
+    // A media made during an export follows its fixed steps like the others.
+    if (m_exportMode) {
+        media->setOfflineMode(true);
+        media->setContinueAtEnd(true);
+    }
+    load();
+    return id;
+}
+
+MediaID MediaBin::joinPlaylist(MediaID playlist, MediaID created, int index)
+{
+    addMediaToPlaylist(playlist, created, index);
+    return created;
+}
+
+MediaID MediaBin::addCameraMedia(Ressource** texture, MediaID requested)
+{
+    return addMedia(new CameraMedia(), requested, texture, noLoadStep);
+}
+
+MediaID MediaBin::addDeckLinkMedia(Ressource** texture, MediaID requested)
+{
+    return addMedia(new DeckLinkMedia(), requested, texture, noLoadStep);
+}
+
+MediaID MediaBin::addGifMedia(const std::string& path, Ressource** texture, MediaID requested)
+{
+    auto* media = new GifMedia();
+    return addMedia(media, requested, texture, [media, path] { media->load(path); });
+}
+
+MediaID MediaBin::addImageMedia(const std::string& path, Ressource** texture, MediaID requested)
+{
+    auto* media = new ImageMedia();
+    return addMedia(media, requested, texture, [media, path] { media->load(path); });
+}
+
+MediaID MediaBin::addNDIMedia(Ressource** texture, MediaID requested)
+{
+    return addMedia(new NDIMedia(), requested, texture, noLoadStep);
+}
+
+MediaID MediaBin::addPlaylistMedia(Ressource** texture, MediaID requested)
+{
+    return addMedia(new PlaylistMedia(), requested, texture, noLoadStep);
+}
+
+MediaID MediaBin::addShaderMedia(const std::string& path, Ressource** texture, MediaID requested,
+                                 GLShaderEffectId requestedEffect)
+{
+    return addMedia(new ShaderMedia(path, requestedEffect, shaderEffects(), m_renderer), requested, texture,
+                    noLoadStep);
+}
+
+MediaID MediaBin::addSpoutSyphonMedia(Ressource** texture, MediaID requested)
+{
+    return addMedia(new SpoutSyphonMedia(), requested, texture, noLoadStep);
+}
+
+MediaID MediaBin::addTextMedia(Ressource** texture, MediaID requested)
+{
+    return addMedia(new TextMedia(QStringLiteral("Hello\nOrvane !")), requested, texture, noLoadStep);
+}
+
+MediaID MediaBin::addVideoMedia(const std::string& path, Ressource** texture, MediaID requested)
+{
+    auto* media = new VideoMedia();
+    return addMedia(media, requested, texture, [media, path] { media->load(path); });
+}
+
+MediaID MediaBin::addCameraMediaToPlaylist(MediaID playlist, Ressource** texture, int index, MediaID requested)
+{
+    return joinPlaylist(playlist, addCameraMedia(texture, requested), index);
+}
+
+MediaID MediaBin::addDeckLinkMediaToPlaylist(MediaID playlist, Ressource** texture, int index, MediaID requested)
+{
+    return joinPlaylist(playlist, addDeckLinkMedia(texture, requested), index);
+}
+
+MediaID MediaBin::addGifMediaToPlaylist(MediaID playlist, const std::string& path, Ressource** texture, int index,
+                                        MediaID requested)
+{
+    return joinPlaylist(playlist, addGifMedia(path, texture, requested), index);
+}
+
+MediaID MediaBin::addImageMediaToPlaylist(MediaID playlist, const std::string& path, Ressource** texture, int index,
+                                          MediaID requested)
+{
+    return joinPlaylist(playlist, addImageMedia(path, texture, requested), index);
+}
+
+MediaID MediaBin::addNDIMediaToPlaylist(MediaID playlist, Ressource** texture, int index, MediaID requested)
+{
+    return joinPlaylist(playlist, addNDIMedia(texture, requested), index);
+}
+
+MediaID MediaBin::addShaderMediaToPlaylist(MediaID playlist, const std::string& path, Ressource** texture, int index,
+                                           MediaID requested, GLShaderEffectId requestedEffect)
+{
+    return joinPlaylist(playlist, addShaderMedia(path, texture, requested, requestedEffect), index);
+}
+
+MediaID MediaBin::addSpoutSyphonMediaToPlaylist(MediaID playlist, Ressource** texture, int index, MediaID requested)
+{
+    return joinPlaylist(playlist, addSpoutSyphonMedia(texture, requested), index);
+}
+
+MediaID MediaBin::addTextMediaToPlaylist(MediaID playlist, Ressource** texture, int index, MediaID requested)
+{
+    return joinPlaylist(playlist, addTextMedia(texture, requested), index);
+}
+
+MediaID MediaBin::addVideoMediaToPlaylist(MediaID playlist, const std::string& path, Ressource** texture, int index,
+                                          MediaID requested)
+{
+    return joinPlaylist(playlist, addVideoMedia(path, texture, requested), index);
+}
+
+// ---- Registry.
+
+Media* MediaBin::find(MediaID id, int line) const
+{
+    Media* media = nullptr;
+    {
+        std::lock_guard<std::mutex> guard(m_indexMutex);
+        if (m_medias.contains(id))
+            media = m_medias.at(id);
+    }
+    ov_verify(media != nullptr, QStringLiteral("src/media/mediabin %1 No media with id %2").arg(line).arg(id.value()));
+    return media;
+}
+
+PlaylistMedia* MediaBin::findPlaylist(MediaID id, int line) const
+{
+    return findKind<PlaylistMedia>(id, line);
+}
+
+template<class Kind>
+Kind* MediaBin::findKind(MediaID id, int line) const
+{
+    // A media of another kind ignores the command without a report.
+    Media* media = find(id, line);
+    return media ? dynamic_cast<Kind*>(media) : nullptr;
+}
+
+void MediaBin::addMediaToPlaylist(MediaID playlist, MediaID member, int index)
+{
+    PlaylistMedia* list = findPlaylist(playlist, __LINE__);
+    Media* media = find(member, __LINE__);
+    if (!list || !media)
+        return;
+    // A playlist inside a playlist, or a media in two, would have two owners
+    // of its display.
+    if (!ov_verify(!dynamic_cast<PlaylistMedia*>(media) && !media->isInPlaylist(),
+                   OV_CHECK_MSG("src/media/mediabin", QStringLiteral("Media %1 cannot join playlist %2")
+                                                          .arg(member.value())
+                                                          .arg(playlist.value()))))
+        return;
+    if (index < 0)
+        list->addMember(media);
+    else
+        list->insertMember(media, index);
+}
+
+std::vector<RessourceID> MediaBin::ressourcesOf(MediaID id) const
+{
+    std::vector<RessourceID> ids;
+    if (!hasMedia(id))
+        return ids;
+    const Media* media = find(id, __LINE__);
+    ids.push_back(media->id());
+    if (const auto* list = dynamic_cast<const PlaylistMedia*>(media))
+        for (MediaID member : list->memberIds()) {
+            const std::vector<RessourceID> more = ressourcesOf(member);
+            ids.insert(ids.end(), more.begin(), more.end());
+        }
+    return ids;
+}
+
+std::vector<RessourceID> MediaBin::removeMedia(MediaID id)
+{
+    std::vector<RessourceID> removed;
+    Media* media = nullptr;
+    {
+        std::lock_guard<std::mutex> guard(m_indexMutex);
+        if (!m_medias.contains(id))
+            return removed;
+        media = m_medias.at(id);
+    }
+    // Removed on its own, a member first leaves its playlist, which must not
+    // keep pointing at it.
+    if (media->isInPlaylist())
+        media->playlist()->removeMember(id);
+    if (auto* renderable = dynamic_cast<Renderable*>(media))
+        m_renderables.erase(std::remove(m_renderables.begin(), m_renderables.end(), renderable),
+                            m_renderables.end());
+    media->endDisplay();
+    removed.push_back(media->id());
+    if (auto* list = dynamic_cast<PlaylistMedia*>(media)) {
+        const std::vector<MediaID> members = list->memberIds();
+        for (MediaID member : members) {
+            list->removeMember(member);
+            const std::vector<RessourceID> more = removeMedia(member);
+            removed.insert(removed.end(), more.begin(), more.end());
+        }
+    }
+    {
+        std::lock_guard<std::mutex> guard(m_indexMutex);
+        m_medias.remove(id);
+    }
+    delete media;
+    return removed;
+}
+
+std::vector<RessourceID> MediaBin::removeMediaFromPlaylist(MediaID member, MediaID playlist)
+{
+    PlaylistMedia* list = findPlaylist(playlist, __LINE__);
+    if (!list || !list->hasMember(member))
+        return {};
+    list->removeMember(member);
+    return removeMedia(member);
+}
+
+void MediaBin::movePlaylistMember(MediaID playlist, MediaID member, int index)
+{
+    if (PlaylistMedia* list = findPlaylist(playlist, __LINE__))
+        list->moveMember(member, index);
+}
+
+void MediaBin::playPlaylistMember(MediaID playlist, MediaID member)
+{
+    if (PlaylistMedia* list = findPlaylist(playlist, __LINE__))
+        list->selectMedia(member);
+}
+
+void MediaBin::rewindPlaylist(MediaID playlist)
+{
+    if (PlaylistMedia* list = findPlaylist(playlist, __LINE__))
+        list->selectFirst();
+}
+
+void MediaBin::playNextPlaylistMember(MediaID playlist)
+{
+    if (PlaylistMedia* list = findPlaylist(playlist, __LINE__))
+        list->selectNext();
+}
+
+void MediaBin::playPreviousPlaylistMember(MediaID playlist)
+{
+    if (PlaylistMedia* list = findPlaylist(playlist, __LINE__))
+        list->selectPrevious();
+}
+
+bool MediaBin::reserveMediaId(MediaID id)
+{
+    std::lock_guard<std::mutex> guard(m_indexMutex);
+    return m_medias.reserve(id);
+}
+
+MediaID MediaBin::takeNextMediaId()
+{
+    std::lock_guard<std::mutex> guard(m_indexMutex);
+    return m_medias.takeNextId();
+}
+
+std::size_t MediaBin::mediaCount() const
+{
+    std::lock_guard<std::mutex> guard(m_indexMutex);
+    return m_medias.size();
+}
+
+std::vector<MediaID> MediaBin::mediaIds() const
+{
+    std::lock_guard<std::mutex> guard(m_indexMutex);
+    return m_medias.ids();
+}
+
+MediaID MediaBin::nextFreeMediaId() const
+{
+    std::lock_guard<std::mutex> guard(m_indexMutex);
+    return m_medias.counter();
+}
+
+void MediaBin::clearReservedMediaIds()
+{
+    // The list forgets reservations only by being made again: same media,
+    // same order, same counter.
+    std::lock_guard<std::mutex> guard(m_indexMutex);
+    const MediaID next = m_medias.counter();
+    MediaList fresh;
+    const std::vector<MediaID> ids = m_medias.ids();
+    auto it = m_medias.begin();
+    for (std::size_t i = 0; i < ids.size(); ++i, ++it)
+        fresh.insert(ids[i], *it);
+    fresh.setCounter(next.value());
+    m_medias.swap(fresh);
+}
+
+Media* MediaBin::media(MediaID id) const
+{
+    return find(id, __LINE__);
+}
+
+bool MediaBin::hasMedia(MediaID id) const
+{
+    std::lock_guard<std::mutex> guard(m_indexMutex);
+    return m_medias.contains(id);
+}
+
+// ---- Per-media commands.
+
+void MediaBin::startMediaDisplay(MediaID id)
+{
+    if (Media* m = find(id, __LINE__))
+        m->startDisplayWhenLoaded();
+}
+
+void MediaBin::endMediaDisplay(MediaID id)
+{
+    if (Media* m = find(id, __LINE__))
+        m->endDisplay();
+}
+
+void MediaBin::restartMedia(MediaID id)
+{
+    if (Media* m = find(id, __LINE__))
+        m->resetPlayback();
+}
+
+bool MediaBin::setMediaLoopMode(MediaID id, MediaLoopMode mode, MediaLoopMode* current)
+{
+    Media* m = find(id, __LINE__);
+    if (!m)
+        return false;
+    const bool changed = m->setLoopMode(mode);
+    if (current)
+        *current = m->loopMode();
+    return changed;
+}
+
+void MediaBin::setMediaResolution(MediaID id, QSize size)
+{
+    if (Media* m = find(id, __LINE__))
+        m->setSize(size);
+}
+
+void MediaBin::requestMediaPreview(MediaID id, PreviewCallback callback)
+{
+    if (!ov_verify(bool(callback), OV_CHECK_MSG("src/media/mediabin", QStringLiteral("Preview without a callback"))))
+        return;
+    if (hasMedia(id)) {
+        media(id)->requestPreview(std::move(callback));
+        return;
+    }
+    QImage blank(100, 100, QImage::Format_RGBA8888);
+    blank.fill(Qt::transparent);
+    callback(std::move(blank));
+}
+
+void MediaBin::setMediaDuration(MediaID id, int ms)
+{
+    if (auto* m = findKind<TimedMedia>(id, __LINE__))
+        m->setDurationMs(ms);
+}
+
+void MediaBin::setMediaBeatDuration(MediaID id, Beats beats)
+{
+    if (auto* m = findKind<TimedMedia>(id, __LINE__))
+        m->setDurationBeats(beats);
+}
+
+void MediaBin::setMediaUsesBeatDuration(MediaID id, bool on)
+{
+    if (auto* m = findKind<TimedMedia>(id, __LINE__))
+        m->setUsesBeats(on);
+}
+
+void MediaBin::setText(MediaID id, const QString& text)
+{
+    if (auto* m = findKind<TextMedia>(id, __LINE__))
+        m->setText(text);
+}
+
+void MediaBin::setTextFontFamily(MediaID id, const QString& family)
+{
+    if (auto* m = findKind<TextMedia>(id, __LINE__))
+        m->setFontFamily(family);
+}
+
+void MediaBin::setTextFontSize(MediaID id, int pointSize)
+{
+    if (auto* m = findKind<TextMedia>(id, __LINE__))
+        m->setFontSize(pointSize);
+}
+
+void MediaBin::setTextHorizontalAlignment(MediaID id, int flags)
+{
+    if (auto* m = findKind<TextMedia>(id, __LINE__))
+        m->setAlignment(flags);
+}
+
+void MediaBin::seekVideo(MediaID id, float ratio)
+{
+    if (auto* m = findKind<VideoMedia>(id, __LINE__))
+        m->seekToRatio(ratio);
+}
+
+void MediaBin::setVideoPlaybackSpeed(MediaID id, double speed)
+{
+    if (auto* m = findKind<VideoMedia>(id, __LINE__))
+        m->setPlaybackSpeed(speed);
+}
+
+void MediaBin::setVideoPlaybackDirection(MediaID id, int direction)
+{
+    if (auto* m = findKind<VideoMedia>(id, __LINE__))
+        m->setPlaybackDirection(direction);
+}
+
+void MediaBin::setVideoVolume(MediaID id, float volume)
+{
+    if (auto* m = findKind<VideoMedia>(id, __LINE__))
+        m->setVolume(volume);
+}
+
+void MediaBin::setVideoStartPosition(MediaID id, std::int64_t ms)
+{
+    if (auto* m = findKind<VideoMedia>(id, __LINE__))
+        m->setStartPosition(ms);
+}
+
+void MediaBin::setVideoEndPosition(MediaID id, std::int64_t ms)
+{
+    if (auto* m = findKind<VideoMedia>(id, __LINE__))
+        m->setEndPosition(ms);
+}
+
+void MediaBin::setVideoHardwareAcceleration(MediaID id, bool on)
+{
+    if (auto* m = findKind<VideoMedia>(id, __LINE__))
+        m->setHardwareAcceleration(on);
+}
+
+void MediaBin::setStreamDevice(MediaID id, const QString& device)
+{
+    if (auto* m = findKind<StreamMedia>(id, __LINE__))
+        m->setDeviceName(device);
+}
+
+void MediaBin::reconnectStreamMedia(MediaID id)
+{
+    auto* stream = findKind<StreamMedia>(id, __LINE__);
+    if (!stream || stream->deviceName().isEmpty())
+        return;
+    // Every source of that device shares its capture: all attach again.
+    const QString device = stream->deviceName();
+    std::vector<StreamMedia*> sharing;
+    for (Media* media : m_medias)
+        if (auto* other = dynamic_cast<StreamMedia*>(media); other && other->deviceName() == device)
+            sharing.push_back(other);
+    for (StreamMedia* other : sharing)
+        other->restartStream();
+}
+
+void MediaBin::setNDISender(MediaID id, const QString& sender)
+{
+    if (auto* m = findKind<NDIMedia>(id, __LINE__))
+        m->setSenderName(sender);
+}
+
+void MediaBin::setSpoutSyphonSender(MediaID id, const QString& sender)
+{
+    if (auto* m = findKind<SpoutSyphonMedia>(id, __LINE__))
+        m->setSenderName(sender);
 }
 
 } // namespace OV2

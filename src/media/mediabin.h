@@ -1,18 +1,43 @@
 #pragma once
 
-// Owner of the media on the render side. This form keeps the GL life cycle,
-// the per-frame update and the fixed export step; media register per-frame
-// updaters until the media classes themselves move in. Render thread only.
+// Render-side registry of every media of the running project. It creates the
+// media of each kind under their MediaID, hands them the render context,
+// drives them once per frame (rendering, fixed steps during video export),
+// forwards the GL manager's per-media commands and deletes media, a
+// playlist's members with it. Render thread only, except media()/hasMedia(),
+// which the GL manager may call under its own lock while no task changes the
+// list.
+//
+// Commands for a media of another kind do nothing; an identifier the bin does
+// not hold is reported (ov_verify) and the command skipped.
+
+#include "Quill/opaquelist.h"
+#include "src/core/beats.h"
+#include "src/core/glshadereffectid.h"
+#include "src/core/ids.h"
+#include "src/media/media.h"
+
+#include <QImage>
+#include <QSize>
+#include <QString>
 
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <mutex>
+#include <string>
 #include <vector>
 
 class QOpenGLContext;
 class QSurface;
 
 namespace OV2 {
+
+class GLRenderer;
+class GLShaderEffectManager;
+class PlaylistMedia;
+class Renderable;
+class Ressource;
 
 // Video previews being made right now; the render worker keeps working while
 // it is not zero.
@@ -24,34 +49,168 @@ public:
     // Runs once per frame with the frame's time step in milliseconds (0 when
     // the frame follows the wall clock).
     using Updater = std::function<void(double stepMs)>;
+    using PreviewCallback = Media::PreviewCallback;
 
     MediaBin() = default;
+    // Frees the GL of every media when still initialised, then deletes them
+    // (playlists through removeMedia, so no member is left behind).
     ~MediaBin();
 
     MediaBin(const MediaBin&) = delete;
     MediaBin& operator=(const MediaBin&) = delete;
 
+    // What shader media use: the effects' owner and the renderer's effect
+    // pass. Without a manager, the one of the running render pipeline.
+    void setShaderEffectManager(GLShaderEffectManager* effects) { m_effects = effects; }
+    void setRenderer(GLRenderer* renderer) { m_renderer = renderer; }
+
+    // ---- GL life cycle and frames.
+    // Once: keeps context and surface and initialises every media's GL.
     void initGL(QOpenGLContext* context, QSurface* surface);
+    // Frees every media's GL and forgets the context.
     void releaseAllGL();
     bool isGLInitialized() const { return m_glInitialized; }
-
-    // Brings every media's texture up to date for this frame.
+    // Per frame: the context current, every renderable media renders.
     void updateFrame();
-    // Video export: advances every playing media by exactly this step.
+    // Video export: every playing media outside a playlist (displayed, not
+    // ended) advances by exactly this step.
     void advanceFixedStep(double stepMs);
-
-    void setExportMode(bool on) { m_exportMode = on; }
+    // Every media ends its display, starts from the beginning, and from now
+    // on follows (on) or leaves (off) the export's fixed steps.
+    void setExportMode(bool on);
     bool exportMode() const { return m_exportMode; }
 
     void addUpdater(Updater updater) { m_updaters.push_back(std::move(updater)); }
     std::uint64_t frameCount() const { return m_frames; }
     double fixedTimeMs() const { return m_fixedTimeMs; }
 
+    // ---- Creation. Each answers the media's identifier (the requested one
+    // when it is not 0 and free, else a new one) and, through texture when it
+    // is not null, the media's texture ressource for the ressource manager.
+    MediaID addCameraMedia(Ressource** texture, MediaID requested = MediaID());
+    MediaID addDeckLinkMedia(Ressource** texture, MediaID requested = MediaID());
+    MediaID addGifMedia(const std::string& path, Ressource** texture, MediaID requested = MediaID());
+    MediaID addImageMedia(const std::string& path, Ressource** texture, MediaID requested = MediaID());
+    MediaID addNDIMedia(Ressource** texture, MediaID requested = MediaID());
+    MediaID addPlaylistMedia(Ressource** texture, MediaID requested = MediaID());
+    MediaID addShaderMedia(const std::string& path, Ressource** texture, MediaID requested = MediaID(),
+                           GLShaderEffectId requestedEffect = GLShaderEffectId());
+    MediaID addSpoutSyphonMedia(Ressource** texture, MediaID requested = MediaID());
+    // Starts with the text "Hello\nOrvane !".
+    MediaID addTextMedia(Ressource** texture, MediaID requested = MediaID());
+    MediaID addVideoMedia(const std::string& path, Ressource** texture, MediaID requested = MediaID());
+
+    // The same, then the new media joins the playlist at index (appended when
+    // negative). The media is created even when playlist names no playlist.
+    MediaID addCameraMediaToPlaylist(MediaID playlist, Ressource** texture, int index, MediaID requested = MediaID());
+    MediaID addDeckLinkMediaToPlaylist(MediaID playlist, Ressource** texture, int index,
+                                       MediaID requested = MediaID());
+    MediaID addGifMediaToPlaylist(MediaID playlist, const std::string& path, Ressource** texture, int index,
+                                  MediaID requested = MediaID());
+    MediaID addImageMediaToPlaylist(MediaID playlist, const std::string& path, Ressource** texture, int index,
+                                    MediaID requested = MediaID());
+    MediaID addNDIMediaToPlaylist(MediaID playlist, Ressource** texture, int index, MediaID requested = MediaID());
+    MediaID addShaderMediaToPlaylist(MediaID playlist, const std::string& path, Ressource** texture, int index,
+                                     MediaID requested = MediaID(),
+                                     GLShaderEffectId requestedEffect = GLShaderEffectId());
+    MediaID addSpoutSyphonMediaToPlaylist(MediaID playlist, Ressource** texture, int index,
+                                          MediaID requested = MediaID());
+    MediaID addTextMediaToPlaylist(MediaID playlist, Ressource** texture, int index, MediaID requested = MediaID());
+    MediaID addVideoMediaToPlaylist(MediaID playlist, const std::string& path, Ressource** texture, int index,
+                                    MediaID requested = MediaID());
+
+    // ---- Registry.
+    // When playlist names a playlist and member a media outside any playlist,
+    // the member joins at index (appended when negative).
+    void addMediaToPlaylist(MediaID playlist, MediaID member, int index);
+    // The texture ressource identifiers removeMedia(id) would answer.
+    // The ressource manager looks at a ressource when it forgets it, so the
+    // caller unregisters these before the media are deleted.
+    std::vector<RessourceID> ressourcesOf(MediaID id) const;
+    // Deletes the media, a playlist with its members. Answers the texture
+    // ressource identifiers of every deleted media, the media's own first;
+    // empty when the identifier is not in use.
+    std::vector<RessourceID> removeMedia(MediaID id);
+    // When playlist names a playlist holding member: the member leaves it and
+    // is removed as above. Otherwise nothing (empty answer).
+    std::vector<RessourceID> removeMediaFromPlaylist(MediaID member, MediaID playlist);
+    void movePlaylistMember(MediaID playlist, MediaID member, int index);
+    void playPlaylistMember(MediaID playlist, MediaID member);
+    void rewindPlaylist(MediaID playlist);
+    void playNextPlaylistMember(MediaID playlist);
+    void playPreviousPlaylistMember(MediaID playlist);
+    // False for 0, for an identifier already reserved and for one in use.
+    bool reserveMediaId(MediaID id);
+    void clearReservedMediaIds();
+    // The media, or null (reported) when the identifier is not in use.
+    Media* media(MediaID id) const;
+    bool hasMedia(MediaID id) const;
+    std::size_t mediaCount() const;
+    std::vector<MediaID> mediaIds() const;
+    // The identifier the next creation without a request gets.
+    MediaID nextFreeMediaId() const;
+    // Hands out that identifier for a media made later (the GL manager's
+    // identifier generation): nothing is stored, the counter moves on.
+    MediaID takeNextMediaId();
+    std::size_t renderableCount() const { return m_renderables.size(); }
+
+    // ---- Per-media commands.
+    void startMediaDisplay(MediaID id);
+    void endMediaDisplay(MediaID id);
+    // Pushes the current texture again and starts from the beginning.
+    void restartMedia(MediaID id);
+    // Whether the mode changed; current, when given, receives the media's
+    // mode as it now is (untouched for an absent media).
+    bool setMediaLoopMode(MediaID id, MediaLoopMode mode, MediaLoopMode* current = nullptr);
+    void setMediaResolution(MediaID id, QSize size);
+    // For an identifier not in use the callback gets a transparent 100 x 100
+    // image at once.
+    void requestMediaPreview(MediaID id, PreviewCallback callback);
+    void setMediaDuration(MediaID id, int ms);
+    void setMediaBeatDuration(MediaID id, Beats beats);
+    void setMediaUsesBeatDuration(MediaID id, bool on);
+    void setText(MediaID id, const QString& text);
+    void setTextFontFamily(MediaID id, const QString& family);
+    void setTextFontSize(MediaID id, int pointSize);
+    void setTextHorizontalAlignment(MediaID id, int flags);
+    void seekVideo(MediaID id, float ratio);
+    void setVideoPlaybackSpeed(MediaID id, double speed);
+    void setVideoPlaybackDirection(MediaID id, int direction);
+    void setVideoVolume(MediaID id, float volume);
+    void setVideoStartPosition(MediaID id, std::int64_t ms);
+    void setVideoEndPosition(MediaID id, std::int64_t ms);
+    void setVideoHardwareAcceleration(MediaID id, bool on);
+    void setStreamDevice(MediaID id, const QString& device);
+    void reconnectStreamMedia(MediaID id);
+    void setNDISender(MediaID id, const QString& sender);
+    void setSpoutSyphonSender(MediaID id, const QString& sender);
+
 private:
+    MediaID addMedia(Media* media, MediaID requested, Ressource** texture, const std::function<void()>& load);
+    MediaID joinPlaylist(MediaID playlist, MediaID created, int index);
+    Media* find(MediaID id, int line) const;
+    PlaylistMedia* findPlaylist(MediaID id, int line) const;
+    template<class Kind>
+    Kind* findKind(MediaID id, int line) const;
+    GLShaderEffectManager* shaderEffects() const;
+
+    // The identifier list, which can also forget its reservations.
+    struct MediaList : Quill::OpaqueList<MediaID, Media*>
+    {
+        using OpaqueList::setCounter;
+    };
+
+    bool m_glInitialized = false;
     QOpenGLContext* m_context = nullptr;
     QSurface* m_surface = nullptr;
-    bool m_glInitialized = false;
+    MediaList m_medias;
+    // Guards the index against the GL manager's lookups from other threads;
+    // never held while a media runs.
+    mutable std::mutex m_indexMutex;
+    std::vector<Renderable*> m_renderables;
     bool m_exportMode = false;
+    GLShaderEffectManager* m_effects = nullptr;
+    GLRenderer* m_renderer = nullptr;
     std::vector<Updater> m_updaters;
     std::uint64_t m_frames = 0;
     double m_fixedTimeMs = 0.0;

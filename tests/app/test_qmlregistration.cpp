@@ -160,17 +160,18 @@ TEST_F(QmlRegistration, ModuleLoadsOnlyAsVersionOneAndSingletonsAreNoElements)
         {"import QtQml 2.15\nimport com.norvik.orvane 1.0\nSharedConstants {}", false},
         {"import QtQml 2.15\nimport com.norvik.orvane 1.0\nMappingPointQmlBackend {}", false},
         {"import QtQml 2.15\nimport com.norvik.orvane 1.0\nQtObject { property MappingPointQmlBackend p; "
-         "property AnimableParameterBackend a }", true},
+         "property AnimableParameterBackend a; property MappingGeoObjectQMLBackend s }", true},
     };
     for (const auto& c : cases) {
         QQmlComponent component(&engine);
         component.setData(c.source, QUrl());
         std::unique_ptr<QObject> object(component.create());
         EXPECT_EQ(object != nullptr, c.loads) << c.source << component.errorString().toStdString();
-        if (!c.loads && QByteArray(c.source).contains("MappingPointQmlBackend {}"))
+        if (!c.loads && QByteArray(c.source).contains("MappingPointQmlBackend {}")) {
             EXPECT_TRUE(component.errorString().contains(
                 QStringLiteral("MappingPointQmlBackend cannot be instantiated in QML")))
                 << component.errorString().toStdString();
+        }
     }
 }
 

@@ -117,7 +117,7 @@ protected:
         h.geoObjectId = geo;
         h.geoHandleId = HandleID(geoHandle);
         h.mappingGeoObjectId = MappingGeoObjectID(shape);
-        h.kind = quint8(kind);
+        h.kind = kind;
         h.pointId = HandleID(point);
         return h;
     }

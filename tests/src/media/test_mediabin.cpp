@@ -1,9 +1,39 @@
-#include "src/media/mediabin.h"
+// The media bin: identifiers (requested, taken, reserved), lookup, removal
+// of playlists with their members, commands for absent media or media of
+// another kind, the kinds this build cannot play, export mode, and the GL
+// life cycle of the media it holds.
+#include "src/media/cameramedia.h"
+#include "src/media/mediatimer.h"
+#include "src/media/playlistmedia.h"
+#include "src/media/textmedia.h"
+#include "src/media/videomedia.h"
+#include "src/ressource/ressourcemanager.h"
 #include "src/ressource/sampleclock.h"
+#include "support/testsupport.h"
+#include "support_media.h"
 
-#include <gtest/gtest.h>
+#include <QOpenGLFunctions_3_3_Core>
+#include <QSignalSpy>
 
+#include <atomic>
+#include <thread>
 #include <vector>
+
+using namespace OV2;
+using OV2::test::MessageCapture;
+using OV2::test::TextureProbe;
+
+namespace {
+
+const QString kTaken = QStringLiteral("Could not emplace media with specified ID !");
+
+std::vector<quint32> raw(const std::vector<RessourceID>& ids)
+{
+    std::vector<quint32> out;
+    for (RessourceID id : ids)
+        out.push_back(id.value());
+    return out;
+}
 
 TEST(MediaBin, UpdatesAndFixedStepsReachEveryMedia)
 {
@@ -21,6 +51,293 @@ TEST(MediaBin, UpdatesAndFixedStepsReachEveryMedia)
     bin.setExportMode(true);
     EXPECT_TRUE(bin.exportMode());
 }
+
+TEST(MediaBin, RequestedTakenAndReservedIdentifiers)
+{
+    MessageCapture log;
+    MediaBin bin;
+    Ressource* texture = nullptr;
+    EXPECT_EQ(bin.addTextMedia(&texture, MediaID(5)), MediaID(5));
+    EXPECT_EQ(texture, static_cast<Ressource*>(bin.media(MediaID(5))));
+    EXPECT_EQ(log.count(kTaken), 0);
+    // Taken: a new identifier, and one debug line.
+    EXPECT_EQ(bin.addTextMedia(&texture, MediaID(5)), MediaID(1));
+    EXPECT_EQ(log.count(kTaken), 1);
+    EXPECT_EQ(bin.addTextMedia(nullptr), MediaID(2));
+    EXPECT_EQ(log.count(kTaken), 1);
+
+    EXPECT_FALSE(bin.reserveMediaId(MediaID()));
+    EXPECT_FALSE(bin.reserveMediaId(MediaID(2))); // in use
+    EXPECT_TRUE(bin.reserveMediaId(MediaID(3)));  // the next one: skipped
+    EXPECT_FALSE(bin.reserveMediaId(MediaID(3))); // already reserved
+    EXPECT_EQ(bin.addTextMedia(nullptr), MediaID(4));
+    // The reservation holder gets its identifier.
+    EXPECT_EQ(bin.addTextMedia(nullptr, MediaID(3)), MediaID(3));
+    EXPECT_TRUE(bin.reserveMediaId(MediaID(7)));
+    const MediaID next = bin.nextFreeMediaId();
+    bin.clearReservedMediaIds();
+    EXPECT_EQ(bin.nextFreeMediaId(), next);
+    EXPECT_EQ(bin.mediaIds(), (std::vector<MediaID>{MediaID(5), MediaID(1), MediaID(2), MediaID(4), MediaID(3)}));
+    EXPECT_TRUE(bin.reserveMediaId(MediaID(7))); // free again after the clear
+    EXPECT_EQ(bin.takeNextMediaId(), MediaID(6));
+    EXPECT_EQ(bin.addTextMedia(nullptr), MediaID(8));
+    EXPECT_EQ(log.count(kTaken), 1);
+}
+
+TEST(MediaBin, RemovingAPlaylistRemovesItsMembersAndAnswersEveryTexture)
+{
+    MediaBin bin;
+    Ressource* texture = nullptr;
+    const MediaID list = bin.addPlaylistMedia(&texture);
+    texture->setId(RessourceID(100));
+    std::vector<MediaID> members;
+    for (quint32 k = 1; k <= 3; ++k) {
+        members.push_back(bin.addTextMediaToPlaylist(list, &texture, -1));
+        texture->setId(RessourceID(100 + k));
+    }
+    auto* playlist = dynamic_cast<PlaylistMedia*>(bin.media(list));
+    ASSERT_NE(playlist, nullptr);
+    EXPECT_EQ(playlist->memberIds(), members);
+
+    // Out of the playlist and out of the bin.
+    EXPECT_EQ(raw(bin.removeMediaFromPlaylist(members[2], list)), (std::vector<quint32>{103}));
+    EXPECT_FALSE(bin.hasMedia(members[2]));
+    // Not a playlist, or not its member: nothing happens.
+    EXPECT_TRUE(bin.removeMediaFromPlaylist(members[0], members[1]).empty());
+    EXPECT_TRUE(bin.hasMedia(members[0]));
+    // Removed on its own, a member leaves its playlist too.
+    const MediaID extra = bin.addTextMediaToPlaylist(list, &texture, 0);
+    texture->setId(RessourceID(104));
+    EXPECT_EQ(playlist->memberIds().front(), extra);
+    EXPECT_EQ(raw(bin.removeMedia(extra)), (std::vector<quint32>{104}));
+    EXPECT_FALSE(playlist->hasMember(extra));
+
+    EXPECT_EQ(raw(bin.ressourcesOf(list)), (std::vector<quint32>{100, 101, 102}));
+    EXPECT_EQ(raw(bin.removeMedia(list)), (std::vector<quint32>{100, 101, 102}));
+    EXPECT_TRUE(bin.ressourcesOf(list).empty());
+    EXPECT_EQ(bin.mediaCount(), 0u);
+    EXPECT_TRUE(bin.removeMedia(list).empty());
+}
+
+TEST(MediaBin, TexturesReachPlayersThroughTheRessourceManagerUntilRemoved)
+{
+    MediaBin bin;
+    RessourceManager ressources;
+    Ressource* texture = nullptr;
+    const MediaID list = bin.addPlaylistMedia(&texture);
+    const RessourceID listTexture = ressources.addRessource(texture, false);
+    const MediaID text = bin.addTextMediaToPlaylist(list, &texture, -1);
+    ressources.addRessource(texture, false);
+    // A player's texture uniform binds by identifier and hears the media.
+    TextureProbe probe;
+    ASSERT_NE(ressources.connect(listTexture, &probe.client, true), nullptr);
+    EXPECT_EQ(probe.last(), 0); // nothing shown yet
+    bin.media(text)->setPlaylistTexture(42); // the member on show changed its texture
+    EXPECT_EQ(probe.last(), 42);
+    // The manager forgets the textures while their media still exist.
+    for (RessourceID id : bin.ressourcesOf(list))
+        ressources.removeRessource(id);
+    EXPECT_EQ(ressources.size(), 0u);
+    EXPECT_EQ(bin.removeMedia(list).size(), 2u);
+    EXPECT_TRUE(probe.client.ressources().empty());
+}
+
+TEST(MediaBin, PlaylistsRefusePlaylistsAndMediaOfOtherPlaylists)
+{
+    MessageCapture log;
+    MediaBin bin;
+    const MediaID first = bin.addPlaylistMedia(nullptr);
+    const MediaID second = bin.addPlaylistMedia(nullptr);
+    const MediaID text = bin.addTextMediaToPlaylist(first, nullptr, -1);
+    bin.addMediaToPlaylist(second, text, -1);
+    bin.addMediaToPlaylist(second, first, -1);
+    auto* target = dynamic_cast<PlaylistMedia*>(bin.media(second));
+    ASSERT_NE(target, nullptr);
+    EXPECT_EQ(target->memberCount(), 0u);
+    EXPECT_EQ(log.count(QStringLiteral("cannot join playlist")), 2);
+    // Destroying the bin with a filled playlist loses nothing and reports no leak.
+}
+
+TEST(MediaBin, CommandsForAbsentMediaOrAnotherKindDoNothing)
+{
+    MessageCapture log;
+    MediaBin bin;
+    const MediaID list = bin.addPlaylistMedia(nullptr);
+    const MediaID text = bin.addTextMedia(nullptr);
+    auto* textMedia = dynamic_cast<TextMedia*>(bin.media(text));
+    ASSERT_NE(textMedia, nullptr);
+
+    bin.setText(list, QStringLiteral("ignored"));     // a playlist has no text
+    bin.setMediaDuration(list, 9000);                 // nor a duration of its own
+    bin.setVideoVolume(text, 0.5f);                   // a text is no video
+    bin.setMediaDuration(text, 3000);
+    bin.setText(text, QStringLiteral("Shown"));
+    EXPECT_EQ(textMedia->text(), QStringLiteral("Shown"));
+    EXPECT_EQ(textMedia->durationMs(), 3000);
+    MediaLoopMode current = MediaLoopMode::PauseAtEnd;
+    EXPECT_FALSE(bin.setMediaLoopMode(text, MediaLoopMode::FollowNext, &current)); // not in a playlist
+    EXPECT_EQ(current, MediaLoopMode::Loop);
+    EXPECT_TRUE(bin.setMediaLoopMode(text, MediaLoopMode::StopAtEnd, &current));
+    EXPECT_EQ(current, MediaLoopMode::StopAtEnd);
+    EXPECT_EQ(bin.media(list)->durationMs(), 0);
+
+    const MediaID absent(999);
+    EXPECT_EQ(bin.media(absent), nullptr);
+    bin.startMediaDisplay(absent);
+    bin.setMediaResolution(absent, QSize(10, 10));
+    EXPECT_FALSE(bin.setMediaLoopMode(absent, MediaLoopMode::StopAtEnd));
+    EXPECT_GE(log.count(QStringLiteral("No media with id 999")), 4);
+
+    // A preview of an absent media is a blank picture, at once.
+    QImage preview;
+    bin.requestMediaPreview(absent, [&](QImage image) { preview = std::move(image); });
+    ASSERT_EQ(preview.size(), QSize(100, 100));
+    EXPECT_EQ(preview.pixelColor(50, 50).alpha(), 0);
+}
+
+TEST(MediaBin, KindsThisBuildCannotPlayStayEmptyAndSaySo)
+{
+    MessageCapture log;
+    MediaBin bin;
+    const std::vector<MediaID> ids = {
+        bin.addVideoMedia("/videos/clip.mp4", nullptr), bin.addGifMedia("/anim.gif", nullptr),
+        bin.addCameraMedia(nullptr),                    bin.addDeckLinkMedia(nullptr),
+        bin.addNDIMedia(nullptr),                       bin.addSpoutSyphonMedia(nullptr)};
+    for (const char* kind : {"Video", "GIF", "Camera", "DeckLink", "NDI", "Spout"})
+        EXPECT_EQ(log.count(QString::fromLatin1(kind) + QStringLiteral(" sources are not available")), 1) << kind;
+    EXPECT_TRUE(log.contains(QStringLiteral("/videos/clip.mp4")));
+    for (MediaID id : ids) {
+        bin.startMediaDisplay(id);
+        Media* media = bin.media(id);
+        EXPECT_FALSE(media->isLoaded());
+        EXPECT_FALSE(media->isDisplaying());
+        EXPECT_EQ(media->textureId(), 0u);
+    }
+    // Video settings are kept; backward playing is refused, not fatal.
+    auto* video = dynamic_cast<VideoMedia*>(bin.media(ids[0]));
+    ASSERT_NE(video, nullptr);
+    bin.setVideoPlaybackDirection(ids[0], int(VideoPlaybackDirection::Backward));
+    EXPECT_EQ(video->playbackDirection(), VideoPlaybackDirection::Forward);
+    EXPECT_TRUE(log.contains(QStringLiteral("Unsupported playback direction 0")));
+    bin.setVideoVolume(ids[0], -2.f);
+    EXPECT_EQ(video->volume(), 0.f);
+    QSignalSpy duration(video, &Media::durationChanged);
+    bin.setVideoEndPosition(ids[0], 100);
+    EXPECT_EQ(video->endPosition(), 500);
+    EXPECT_EQ(duration.count(), 1);
+
+    // Two sources of one device attach again together.
+    const MediaID otherCamera = bin.addCameraMedia(nullptr);
+    bin.setStreamDevice(ids[2], QStringLiteral("cam0"));
+    bin.setStreamDevice(otherCamera, QStringLiteral("cam0"));
+    bin.reconnectStreamMedia(ids[2]);
+    EXPECT_EQ(dynamic_cast<CameraMedia*>(bin.media(ids[2]))->restartCount(), 1);
+    EXPECT_EQ(dynamic_cast<CameraMedia*>(bin.media(otherCamera))->restartCount(), 1);
+}
+
+TEST(MediaBin, ExportModeRestartsEveryMediaOnFixedSteps)
+{
+    MediaTimer::setManualClock(true);
+    MediaBin bin;
+    const MediaID text = bin.addTextMedia(nullptr);
+    const MediaID list = bin.addPlaylistMedia(nullptr);
+    const MediaID member = bin.addTextMediaToPlaylist(list, nullptr, -1);
+    QCoreApplication::processEvents(); // the member's load reaches the playlist
+    bin.setMediaDuration(text, 1000);
+    bin.setMediaDuration(member, 1000);
+    bin.startMediaDisplay(text);
+    bin.startMediaDisplay(list);
+    Media* media = bin.media(text);
+    ASSERT_TRUE(media->isDisplaying());
+    bin.setExportMode(true);
+    EXPECT_FALSE(media->isDisplaying());
+    EXPECT_TRUE(media->isOfflineMode());
+    bin.startMediaDisplay(text);
+    bin.startMediaDisplay(list);
+    QSignalSpy textEnds(media, &Media::mediaReachedEnd);
+    QSignalSpy memberEnds(bin.media(member), &Media::mediaReachedEnd);
+    MediaTimer::advanceManualClock(5000); // wall time plays no part now
+    EXPECT_EQ(textEnds.count(), 0);
+    for (int i = 0; i < 3; ++i)
+        bin.advanceFixedStep(400);
+    EXPECT_EQ(textEnds.count(), 1);
+    // The playlist's member got its steps once each, through the playlist.
+    EXPECT_EQ(memberEnds.count(), 1);
+    // Ended in stop-at-end mode, a media takes no more steps.
+    ASSERT_TRUE(bin.setMediaLoopMode(text, MediaLoopMode::StopAtEnd));
+    bin.advanceFixedStep(400);
+    EXPECT_EQ(textEnds.count(), 2);
+    EXPECT_TRUE(media->isStoppedAtEnd());
+    bin.advanceFixedStep(400);
+    bin.advanceFixedStep(400);
+    EXPECT_EQ(textEnds.count(), 2);
+    bin.setExportMode(false);
+    EXPECT_FALSE(media->isOfflineMode());
+    MediaTimer::setManualClock(false);
+}
+
+TEST(MediaBin, LookupsFromAnotherThreadSurviveCreationAndRemoval)
+{
+    MediaBin bin;
+    std::atomic<bool> done{false};
+    // The render side files and drops media while the GUI side asks.
+    std::thread render([&] {
+        std::vector<MediaID> ids;
+        for (int i = 0; i < 3000; ++i) {
+            ids.push_back(bin.addPlaylistMedia(nullptr));
+            if (ids.size() > 40) {
+                bin.removeMedia(ids.front());
+                ids.erase(ids.begin());
+            }
+        }
+        for (MediaID id : ids)
+            bin.removeMedia(id);
+        done = true;
+    });
+    std::size_t seen = 0;
+    while (!done) {
+        for (quint32 raw = 1; raw < 3000; raw += 97)
+            seen += bin.hasMedia(MediaID(raw)) ? 1 : 0;
+        seen += bin.mediaCount();
+    }
+    render.join();
+    EXPECT_EQ(bin.mediaCount(), 0u);
+    (void)seen; // the asking itself is the test: it must not crash
+}
+
+class MediaBinGL : public OV2::test::MediaGLTest
+{
+};
+
+TEST_F(MediaBinGL, MediaGetTheirGLWhenTheBinHasItAndLoseItWithTheBin)
+{
+    // Made before the bin's GL: initialised by initGL.
+    MediaBin early;
+    const MediaID before = early.addTextMedia(nullptr);
+    EXPECT_FALSE(early.media(before)->isGLInitialized());
+    early.initGL(&context, &surface);
+    EXPECT_TRUE(early.media(before)->isGLInitialized());
+    early.initGL(nullptr, nullptr); // once only
+    EXPECT_EQ(early.media(before)->glContext(), &context);
+    const MediaID after = early.addTextMedia(nullptr);
+    EXPECT_TRUE(early.media(after)->isGLInitialized());
+
+    TextureProbe probe;
+    early.media(after)->addClient(&probe.client);
+    early.startMediaDisplay(after);
+    ASSERT_GT(probe.last(), 0);
+    const GLuint shown = early.media(after)->textureId();
+    EXPECT_TRUE(f->glIsTexture(shown));
+    early.releaseAllGL();
+    EXPECT_FALSE(early.media(after)->isGLInitialized());
+    EXPECT_FALSE(early.media(after)->isDisplaying());
+    EXPECT_EQ(probe.last(), 0);
+    ASSERT_TRUE(context.makeCurrent(&surface));
+    EXPECT_FALSE(f->glIsTexture(shown));
+    early.media(after)->removeClient(&probe.client);
+}
+
+} // namespace
 
 TEST(SampleClock, TickAdvancesEverySamplerAndSurvivesChangesDuringTheTick)
 {

@@ -1,0 +1,63 @@
+#include "app/Actions/addmapaction.h"
+
+#include "src/geometry/mapping.h"
+#include "src/geometry/mappinggeoobject.h"
+#include "src/geometry/mappingmanager.h"
+#include "src/geometry/pointidtranslator.h"
+
+#include <unordered_map>
+
+namespace OV2 {
+
+AddMapAction::AddMapAction() = default;
+
+AddMapAction::AddMapAction(const MappingBlueprint& blueprint)
+    : m_blueprint(blueprint)
+{
+    if (m_blueprint->id.isNull())
+        m_blueprint->id = MappingManager::instance()->generateMappingID();
+    m_id = m_blueprint->id;
+}
+
+AddMapAction::AddMapAction(MappingID source)
+{
+    MappingManager* manager = MappingManager::instance();
+    Mapping* map = manager->mapping(source);
+    MappingBlueprint copy;
+    if (map) {
+        copy.name = map->name();
+        // The copy's points get identifiers of their own, shared points
+        // staying shared.
+        std::unordered_map<HandleID, HandleID> idMap;
+        for (const MappingGeoObject* shape : map->mappingGeoObjects()) {
+            PointIdTranslator translator(shape, &idMap);
+            copy.mappingGeoObjects.push_back(shape->createBlueprint(false, &translator, false));
+        }
+    }
+    copy.id = manager->generateMappingID();
+    m_id = copy.id;
+    m_blueprint = std::move(copy);
+}
+
+void AddMapAction::redo()
+{
+    MappingManager* manager = MappingManager::instance();
+    if (!m_blueprint) {
+        m_id = manager->addNewMapping();
+        return;
+    }
+    manager->addMappingFromBlueprint(*m_blueprint, [](MappingID) {});
+}
+
+void AddMapAction::undo()
+{
+    MappingManager* manager = MappingManager::instance();
+    Mapping* map = manager->mapping(m_id);
+    if (!map)
+        return;
+    // The next redo rebuilds the map as it is now, under the same identifiers.
+    m_blueprint = map->createBlueprint(true);
+    manager->removeMapping(m_id);
+}
+
+} // namespace OV2

@@ -1,0 +1,26 @@
+#pragma once
+
+// Undoable removal of a map; undo rebuilds it under the same identifiers.
+
+#include "app/Actions/undoredoaction.h"
+#include "src/core/ids.h"
+#include "src/geometry/mappingblueprint.h"
+
+#include <optional>
+
+namespace OV2 {
+
+class DeleteMapAction : public UndoRedoAction
+{
+public:
+    explicit DeleteMapAction(MappingID id, bool standsAlone = true);
+
+    void redo() override;
+    void undo() override;
+
+private:
+    MappingID m_id;
+    std::optional<MappingBlueprint> m_blueprint;
+};
+
+} // namespace OV2

@@ -1,0 +1,59 @@
+#include "app/Actions/mappingundoservices.h"
+
+#include "app/Actions/addmapaction.h"
+#include "app/Actions/deletemapaction.h"
+#include "app/Actions/undoredostack.h"
+#include "src/geometry/mappingmanager.h"
+
+#include <memory>
+
+namespace OV2 {
+
+void installMappingUndoServices()
+{
+    MappingManager::Services s = MappingManager::services();
+    s.pushNewMap = [] {
+        if (!UndoRedoStack::exists())
+            return false;
+        UndoRedoStack::instance()->pushAction(std::make_unique<AddMapAction>());
+        return true;
+    };
+    s.pushDuplicateMap = [](MappingID id) {
+        if (!UndoRedoStack::exists())
+            return false;
+        UndoRedoStack::instance()->pushAction(std::make_unique<AddMapAction>(id));
+        return true;
+    };
+    s.pushDeleteMap = [](MappingID id) {
+        if (!UndoRedoStack::exists())
+            return false;
+        UndoRedoStack::instance()->pushAction(std::make_unique<DeleteMapAction>(id));
+        return true;
+    };
+    s.pushImportedMaps = [](const std::vector<MappingBlueprint>& maps) {
+        if (!UndoRedoStack::exists())
+            return false;
+        bool first = true;
+        for (const MappingBlueprint& b : maps) {
+            auto action = std::make_unique<AddMapAction>(b);
+            // One operator step: the maps come and go together.
+            action->setStandsAlone(first);
+            first = false;
+            UndoRedoStack::instance()->pushAction(std::move(action));
+        }
+        return true;
+    };
+    MappingManager::setServices(std::move(s));
+}
+
+void removeMappingUndoServices()
+{
+    MappingManager::Services s = MappingManager::services();
+    s.pushNewMap = {};
+    s.pushDuplicateMap = {};
+    s.pushDeleteMap = {};
+    s.pushImportedMaps = {};
+    MappingManager::setServices(std::move(s));
+}
+
+} // namespace OV2

@@ -1,0 +1,323 @@
+#pragma once
+
+// One map: the shapes the operator has drawn (curve faces and warp-grid
+// players), the editable points those shapes share, and what is selected
+// among them. The map owns its shapes and points; their geometry lives on the
+// "Graphics Thread" inside the GL manager and is only changed through its
+// commands. Every editing operation that posts work takes a completion and
+// calls it exactly once, on the GUI thread, after the last posted piece is
+// done. GUI thread only, except where said.
+
+#include "Quill/opaquelist.h"
+#include "src/core/ids.h"
+#include "src/core/threadawarelocker.h"
+#include "src/core/threadawaremutex.h"
+#include "src/geometry/boundingbox.h"
+#include "src/geometry/coordinates.h"
+#include "src/geometry/mappinggeoobjectblueprint.h"
+#include "src/geometry/mappingpoint.h"
+#include "src/geometry/quad.h"
+
+#include <QObject>
+#include <QRectF>
+#include <QString>
+#include <QtGlobal>
+
+#include <functional>
+#include <list>
+#include <memory>
+#include <optional>
+#include <unordered_map>
+#include <vector>
+
+namespace OV2 {
+
+class GeoObject;
+class GLManager;
+class MappingBlueprint;
+class MappingGeoObject;
+
+// The identifiers of shapes a map created, in the order they were asked for.
+using SharedMGOIDVec = std::shared_ptr<std::vector<MappingGeoObjectID>>;
+
+// One entry of a list of point moves (the canvas's undoable point move).
+struct MovedPointDesc
+{
+    HandleID point;
+    Coordinates position{0.0f, 0.0f};
+    // Merged into the moved point after the move; 0 for none.
+    HandleID magnetTarget;
+    // Identifier of the point that takes over the handles of the shapes that
+    // do not move; 0 for no split.
+    HandleID splitID;
+    // Animation range of the point's X and Y, in pixels.
+    Coordinates animationLeft{0.0f, 0.0f};
+    Coordinates animationRight{0.0f, 0.0f};
+};
+using MovePointEntry = MovedPointDesc;
+
+class Mapping : public QObject
+{
+    Q_OBJECT
+
+public:
+    // What a map asks of the editor around it: whether the edited sequence
+    // shows a point or a shape, whether the canvas shows every centre, the
+    // GUI-thread poster. The application installs them; without them every
+    // point and shape is visible, centres are hidden and a queued call on the
+    // application object reaches the GUI thread.
+    struct EditorAccess
+    {
+        std::function<bool(const MappingPoint&)> isPointVisible;
+        std::function<bool(const MappingGeoObject&)> isShapeVisible;
+        std::function<bool()> displayAllCenters;
+        std::function<void(std::function<void()>)> postToGuiThread;
+    };
+    static void setEditorAccess(EditorAccess access);
+    static const EditorAccess& editorAccess();
+
+    // The GL manager the maps talk to (the same one the points use).
+    static GLManager* glManager();
+
+    using PointFilter = std::function<bool(MappingPoint*)>;
+    // Asked with the point and its new position (and force).
+    using MoveFilter = std::function<bool(MappingPoint*, Coordinates, bool)>;
+    using ShapeFilter = std::function<bool(const MappingGeoObject&)>;
+
+    // Exclusion bits of closestMappingPoint.
+    enum Exclusion : quint8 {
+        ExcludeVertices = 0x01,
+        ExcludeTangents = 0x02,
+        ExcludeCenters = 0x04,
+        ExcludeWarpHandles = 0x08,
+        ExcludeSelected = 0x10,
+        ExcludeAnimated = 0x20,
+        ExcludeLocked = 0x40,
+    };
+
+    Mapping();
+    ~Mapping() override;
+
+    // ---- identity
+
+    const QString& name() const { return m_name; }
+    // Stores the name and always announces it.
+    void setName(const QString& name);
+    MappingID mappingID() const { return m_mappingID; }
+    // Once only.
+    void setMappingID(MappingID id);
+
+    // ---- contents
+
+    const Quill::OpaqueList<MappingGeoObjectID, MappingGeoObject*>& mappingGeoObjects() const
+    {
+        return m_mappingGeoObjects;
+    }
+    const Quill::OpaqueList<HandleID, MappingPoint*>& mappingPoints() const { return m_mappingPoints; }
+    // Null when absent.
+    MappingGeoObject* mappingGeoObject(MappingGeoObjectID id) const;
+    MappingPoint* mappingPoint(HandleID id) const;
+    int shapeCount(MappingGeoObjectKind kind) const;
+    // The point list's next free identifier; the list advances past it.
+    HandleID generateHandleID();
+    ThreadAwareLocker lock() { return ThreadAwareLocker(m_mutex); }
+
+    // Writes the map into a record; with ids the map's and shapes' own
+    // identifiers are kept.
+    MappingBlueprint createBlueprint(bool withIds) const;
+
+    // ---- names
+
+    // The candidate, or, when another shape than excluded carries it, the
+    // first free of its stem and the stem numbered by pattern (" (%1)").
+    QString makeUniqueName(const QString& candidate, MappingGeoObjectID excluded,
+                           const QString& pattern = QStringLiteral(" (%1)")) const;
+    QString makeUniqueObjectName(const QString& candidate, MappingGeoObjectID excluded,
+                                 const QString& pattern = QStringLiteral(" (%1)")) const
+    {
+        return makeUniqueName(candidate, excluded, pattern);
+    }
+    // "Player N" or "Face N", N the count of shapes of that kind.
+    QString defaultObjectName(MappingGeoObjectKind kind) const;
+    void renameMappingGeoObject(MappingGeoObjectID id, const QString& name);
+
+    // ---- creation from records
+
+    // The callback gets the new identifiers in record order once every shape
+    // exists, with a function that selects them. Records are read at once.
+    using BatchCallback = std::function<void(SharedMGOIDVec, std::function<void()>)>;
+    void addObjectsFromBlueprints(BatchCallback callback, const std::vector<const MappingGeoObjectBlueprint*>& blueprints);
+    void addObjectsFromBlueprints(BatchCallback callback,
+                                  const std::vector<std::unique_ptr<MappingGeoObjectBlueprint>>& blueprints);
+    // One shape; onCreated gets its identifier (0 when the record cannot
+    // build a shape: that is reported).
+    void addObjectFromBlueprint(std::function<void(MappingGeoObjectID)> onCreated,
+                                const MappingGeoObjectBlueprint& blueprint);
+
+    // Points of new shapes (called by the creation steps).
+    MappingPoint* createMappingPoint(MappingGeoObject* shape, HandleID geoHandle, int position, MappingPointKind kind,
+                                     HandleID requested = HandleID());
+    void createCurvePoints(MappingGeoObjectID shape, const std::optional<std::vector<HandleID>>& requestedMpids);
+    void createPlayerPoints(MappingGeoObjectID shape, const std::optional<PlayerWarpBlueprint>& warping,
+                            const std::optional<std::vector<HandleID>>& requestedMpids);
+    // Joins every pair of points closer than 0.001 that may be joined.
+    void weldCoincidentPoints();
+    void mergeCoincidentPoints() { weldCoincidentPoints(); }
+
+    // ---- queries
+
+    MappingPoint* closestMappingPoint(Coordinates position, float& distance, const MappingPoint* joinableWith,
+                                      quint8 exclusion) const;
+    bool mappingGeoObjectContains(Coordinates position, MappingGeoObjectID id) const;
+    // Nearest outline sample of the unlocked curves that have a selected
+    // point and pass the filter; the largest float on both axes (and its
+    // root as distance) when none qualifies.
+    Coordinates closestOutlinePoint(Coordinates position, float& distance, const ShapeFilter& filter) const;
+    // Over the curves that are not masks: the smallest diagonal of their
+    // boxes; 1000 without such a curve.
+    float smallestCurveSize() const;
+    std::vector<MappingGeoObjectID> mappingGeoObjectsAt(Coordinates position, const ShapeFilter& filter) const;
+    // Case and blanks ignored.
+    MappingGeoObject* findMappingGeoObjectByName(const QString& name) const;
+    std::vector<MappingGeoObjectID> selectedMappingGeoObjectIDs() const;
+    void appendSelectedShapesVertices(std::vector<Coordinates>& out) const;
+    bool canConnectSelectedPoints() const;
+    bool hasSelectedPointsOfDifferentObjects() const { return canConnectSelectedPoints(); }
+    QRectF playerCropArea(MappingGeoObjectID id) const;
+    bool isSingleUnlockedCenterPointSelected() const;
+    bool isSingleVertexSelected() const;
+    bool isMappingPointInSelectedShape(HandleID id) const;
+
+    // ---- selection
+
+    const std::list<MappingPoint*>& selectedMappingPoints() const { return m_selectedMappingPoints; }
+    const std::list<MappingGeoObject*>& selectedMappingGeoObjects() const { return m_selectedMappingGeoObjects; }
+    const BoundingBox& selectedPointsBox() const { return m_selectedPointsBox; }
+    const Quad& selectionFrame() const { return m_selectionFrame; }
+    Coordinates selectionCentre() const { return m_selectionCentre; }
+
+    bool setMappingPointSelected(MappingPoint* point, bool select, bool propagate, const PointFilter& filter);
+    void setMappingGeoObjectSelected(MappingGeoObjectID id, bool select, bool cascade, bool skipWarpPoints);
+    // Whether anything changed.
+    bool setAllSelected(bool select, bool skipWarpPoints);
+    void selectMappingPointsInRectangle(const BoundingBox& rectangle, const PointFilter& filter, bool warpPoints);
+    void updateSelectedPointsBox();
+    void updateSelectionFrame();
+
+    // Tangent locks follow the selection of the curves the point is on.
+    void lockOrUnlockTangentsFromMappingPointSelectedState(MappingPoint* point);
+    void updateCentreLock(MappingPoint* point);
+    void unlockShapeTangents(MappingGeoObjectID id);
+    void unlockTangentsOfMappingGeoObject(MappingGeoObjectID id) { unlockShapeTangents(id); }
+
+    // ---- shape flags
+
+    void setMappingGeoObjectLocked(MappingGeoObjectID id, bool locked, bool skipWarpPoints);
+    void setMappingGeoObjectClipped(MappingGeoObjectID id, bool clipped);
+    void setMappingGeoObjectMask(MappingGeoObjectID id, bool mask, std::function<void()> completion);
+    void setAccurateRendering(MappingGeoObjectID id, bool accurate);
+    void setWarpingResolution(MappingGeoObjectID id, int axis, int count);
+    void setWarpingShown(MappingGeoObjectID id, bool shown);
+    // The completion is called in every case (with nothing done when the
+    // shape is missing or not a player, which is reported).
+    void setPlayerCropArea(MappingGeoObjectID id, const QRectF& area, std::function<void()> completion);
+
+    // ---- point animation (axis 0 X, any other Y)
+
+    void setMappingPointAnimType(HandleID point, int axis, int type, std::function<void()> completion);
+    void setMappingPointLeftAnimValue(HandleID point, int axis, float value);
+    void setMappingPointRightAnimValue(HandleID point, int axis, float value);
+    void setMappingPointAnimTimeMode(HandleID point, int axis, int mode);
+    void setMappingPointAnimTempoMultiplier(HandleID point, int axis, float value);
+    void setMappingPointAnimSpeed(HandleID point, int axis, float value);
+    void setMappingPointAnimPhase(HandleID point, int axis, float value);
+    void toggleMappingPointAnimInvert(HandleID point, int axis, bool invert);
+
+    // ---- moves, joins, splits
+
+    // Moves the point and every handle that stands for it; false (and the
+    // completion called at once) when refused.
+    bool moveMappingPoint(MappingPoint* point, Coordinates position, bool force, const MoveFilter& filter,
+                          std::function<void()> completion);
+    bool setMappingPointCoordinates(MappingPoint* point, Coordinates position, bool force, const MoveFilter& filter,
+                                    std::function<void()> completion)
+    {
+        return moveMappingPoint(point, position, force, filter, std::move(completion));
+    }
+    // The survivor absorbs the other point; refused (logged) when either is
+    // missing or they cannot be joined.
+    void connectMappingPoints(HandleID survivor, HandleID absorbed);
+    void magnetPoints(HandleID moved, HandleID target) { connectMappingPoints(moved, target); }
+    MappingPoint* splitMappingPoint(MappingPoint* point, const std::optional<std::vector<MappingGeoObjectID>>& movedShapes,
+                                    HandleID newId = HandleID());
+    void setPositionAndFineMagnetListOfPointsIfNotLocked(const std::vector<MovedPointDesc>& moves,
+                                                         const std::optional<std::vector<MappingGeoObjectID>>& movedShapes,
+                                                         std::function<void()> completion, const MoveFilter& filter = {});
+
+    // ---- removal
+
+    // Removes the shape, its points that no other shape holds and its
+    // geometry; the geometry's identifier is kept for a re-creation under
+    // the same shape identifier.
+    void removeMappingGeoObject(MappingGeoObjectID id);
+    const std::unordered_map<MappingGeoObjectID, GeoObjectID>& removedGeoObjectIDs() const
+    {
+        return m_removedGeoObjectIDs;
+    }
+
+signals:
+    void mappingStateChanged();
+    void selectionChanged();
+    void mappingNameChanged();
+
+public slots:
+    void onDisplayAllCentersChanged(bool display);
+
+private:
+    struct BlueprintSettings;
+    using Continuation = std::function<void(GeoObjectID)>;
+
+    // abandoned runs instead of the continuation when the map is gone by the
+    // time the render side answers (the geometry is then removed again).
+    void registerGeoObject(GeoObject* geometry, Continuation continuation, GeoObjectID requested,
+                           std::function<void()> abandoned);
+    void addCurveGeoObject(std::function<void(MappingGeoObjectID)> onCreated, GeoObject* curve,
+                           std::optional<MappingGeoObjectID> requested,
+                           std::optional<std::vector<HandleID>> requestedMpids);
+    void addPlayer(std::function<void(MappingGeoObjectID)> onCreated, const std::vector<Coordinates>& corners,
+                   std::optional<PlayerWarpBlueprint> warping, std::optional<MappingGeoObjectID> requested,
+                   std::optional<std::vector<HandleID>> requestedMpids);
+    MappingGeoObject* insertShape(GeoObjectID geo, MappingGeoObjectKind kind, std::optional<MappingGeoObjectID> requested);
+    void applyBlueprintProperties(MappingGeoObjectID id, const std::shared_ptr<BlueprintSettings>& settings);
+    void selectNewShapes(const std::vector<MappingGeoObjectID>& ids);
+    void emitStateChangedFromPoint();
+    bool isVisible(const MappingPoint& point) const;
+    bool isVisible(const MappingGeoObject& shape) const;
+    bool displayAllCenters() const;
+    bool isExcluded(const MappingPoint& point, quint8 exclusion) const;
+    void removeFromSelection(MappingPoint* point);
+    void deletePoint(MappingPoint* point);
+    static void postToGui(std::function<void()> fun);
+
+    QString m_name;
+    MappingID m_mappingID;
+    Quill::OpaqueList<MappingGeoObjectID, MappingGeoObject*> m_mappingGeoObjects;
+    Quill::OpaqueList<HandleID, MappingPoint*> m_mappingPoints;
+    std::list<MappingPoint*> m_selectedMappingPoints;
+    std::list<MappingGeoObject*> m_selectedMappingGeoObjects;
+    Quad m_selectionFrame{};
+    BoundingBox m_selectedPointsBox;
+    Coordinates m_selectionCentre{0.0f, 0.0f};
+    std::unordered_map<MappingGeoObjectID, GeoObjectID> m_removedGeoObjectIDs;
+    ThreadAwareMutex m_mutex;
+    // Shared with pending render-side callbacks: they skip their work once
+    // the map is gone.
+    std::shared_ptr<bool> m_alive;
+    // The latest move of each point: a finished move puts its point back on
+    // its target when a report of an earlier geometry change (a vertex
+    // dragging its tangents along) arrived after the point had moved on.
+    std::unordered_map<HandleID, quint64> m_moveGeneration;
+    quint64 m_nextMoveGeneration = 0;
+};
+
+} // namespace OV2

@@ -1,0 +1,116 @@
+#include "src/media/imagemedia.h"
+
+#include "src/core/glcontextguard.h"
+#include "src/core/ovcheck.h"
+#include "src/core/texturecreation.h"
+
+#include <QFileInfo>
+#include <QImageReader>
+#include <QOpenGLFunctions_3_3_Core>
+#include <QtDebug>
+
+namespace OV2 {
+
+namespace {
+
+QImage readImage(const std::string& path, QString* error)
+{
+    QImageReader reader(QString::fromStdString(path));
+    QImage image = reader.read();
+    if (image.isNull() && error)
+        *error = reader.errorString();
+    return image;
+}
+
+} // namespace
+
+ImageMedia::ImageMedia() = default;
+
+ImageMedia::~ImageMedia()
+{
+    disconnect(this, nullptr, nullptr, nullptr);
+    freeGL();
+}
+
+void ImageMedia::load(const std::string& path)
+{
+    m_path = path;
+    QImageReader reader(QString::fromStdString(path));
+    const QSize size = reader.canRead() ? reader.size() : QSize();
+    if (size.isValid()) {
+        setWidth(size.width());
+        setHeight(size.height());
+    } else {
+        // Still loaded, with nothing to show.
+        ov_verify(false, OV_CHECK_MSG("src/media/imagemedia",
+                                      QStringLiteral("Cannot read image file \"%1\": %2")
+                                          .arg(QString::fromStdString(path), reader.errorString())));
+        setWidth(0);
+        setHeight(0);
+    }
+    setLoaded(mediaId());
+}
+
+QString ImageMedia::displayName() const
+{
+    return QFileInfo(QString::fromStdString(m_path)).fileName();
+}
+
+void ImageMedia::setTextureId(GLuint)
+{
+    ov_assert(false, OV_CHECK_MSG("src/media/imagemedia", QStringLiteral("should not set")));
+}
+
+void ImageMedia::setFboId(GLuint)
+{
+    ov_assert(false, OV_CHECK_MSG("src/media/imagemedia", QStringLiteral("should not set")));
+}
+
+void ImageMedia::play()
+{
+    publishTexture(m_texture);
+    TimedMedia::play();
+}
+
+void ImageMedia::initDisplay()
+{
+    if (!isGLInitialized() || m_texture != 0 || width() <= 0 || height() <= 0)
+        return;
+    GLContextGuard guard(glContext(), glSurface(), GLContextGuard::OnFailure::Fatal, "src/media/imagemedia", __LINE__);
+    QOpenGLFunctions_3_3_Core* f = guard.functions();
+    QString error;
+    // GL rows run bottom-up.
+    const QImage image =
+        readImage(m_path, &error).convertToFormat(QImage::Format_RGBA8888).mirrored(false, true);
+    if (image.isNull()) {
+        ov_verify(false, OV_CHECK_MSG("src/media/imagemedia", QStringLiteral("Cannot read image file \"%1\": %2")
+                                                                  .arg(QString::fromStdString(m_path), error)));
+        return;
+    }
+    TextureDescription description;
+    description.width = image.width();
+    description.height = image.height();
+    description.data = image.constBits();
+    description.mipmaps = true;
+    description.linear = true;
+    f->glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    createTexture(m_texture, description, f);
+    ++m_uploads;
+}
+
+void ImageMedia::releaseDisplay()
+{
+    if (!isGLInitialized())
+        return;
+    GLContextGuard guard(glContext(), glSurface(), GLContextGuard::OnFailure::Fatal, "src/media/imagemedia", __LINE__);
+    if (m_texture != 0) {
+        if (QOpenGLFunctions_3_3_Core* f = guard.functions())
+            f->glDeleteTextures(1, &m_texture);
+        m_texture = 0;
+    }
+    // A waiting playlist member does not blank the playlist.
+    if (!(isInPlaylist() && !isDisplaying()))
+        publishTexture(0);
+}
+
+} // namespace OV2

@@ -1,0 +1,44 @@
+#pragma once
+
+// A still image file shown as a texture, with the timed media's duration so
+// that it can end and follow in a playlist. A file that cannot be read still
+// loads (size 0 x 0, texture 0) and is reported in the log.
+
+#include "src/media/timedmedia.h"
+
+#include <string>
+
+namespace OV2 {
+
+class ImageMedia : public TimedMedia
+{
+    Q_OBJECT
+
+public:
+    ImageMedia();
+    ~ImageMedia() override;
+
+    // The load step: reads the file for its size and marks the media loaded.
+    void load(const std::string& path);
+
+    GLuint textureId() const override { return m_texture; }
+    QString displayName() const override;
+    GLuint fboId() const override { return 0; }
+    void setTextureId(GLuint texture) override;
+    void setFboId(GLuint fbo) override;
+    bool supportsExternalFramebuffer() const override { return false; }
+    void play() override;
+    void initDisplay() override;
+    void releaseDisplay() override;
+
+    const std::string& path() const { return m_path; }
+    // How many times the file's pixels went to the GPU.
+    int uploadCount() const { return m_uploads; }
+
+private:
+    std::string m_path;
+    GLuint m_texture = 0;
+    int m_uploads = 0;
+};
+
+} // namespace OV2

@@ -1,0 +1,198 @@
+#include "src/media/shadermedia.h"
+
+#include "src/core/glcontextguard.h"
+#include "src/core/glrenderer.h"
+#include "src/core/glshadereffect.h"
+#include "src/core/glshadereffectmanager.h"
+#include "src/core/ovcheck.h"
+#include "src/media/playlistmedia.h"
+
+#include <QFileInfo>
+#include <QOpenGLFunctions_3_3_Core>
+
+namespace OV2 {
+
+namespace {
+constexpr int maxShaderSide = 16384;
+}
+
+ShaderMedia::ShaderMedia(const std::string& path, GLShaderEffectId requested, GLShaderEffectManager* effects,
+                         GLRenderer* renderer)
+    : m_effects(effects)
+    , m_renderer(renderer)
+    , m_path(QString::fromStdString(path))
+{
+    if (ov_verify(m_effects != nullptr, OV_CHECK_MSG("src/media/shadermedia",
+                                                     QStringLiteral("No shader effects for shader media \"%1\"")
+                                                         .arg(m_path)))) {
+        m_effectsAlive = m_effects->aliveToken();
+        m_shaderEffectId = m_effects->createShaderEffect(m_path, requested);
+    }
+}
+
+GLShaderEffectManager* ShaderMedia::effects() const
+{
+    return m_effectsAlive.expired() ? nullptr : m_effects;
+}
+
+ShaderMedia::~ShaderMedia()
+{
+    if (GLShaderEffectManager* manager = effects(); manager && !m_shaderEffectId.isNull())
+        manager->deleteShaderEffect(m_shaderEffectId);
+    m_shaderEffectId = GLShaderEffectId();
+    disconnect(this, nullptr, nullptr, nullptr);
+    freeGL();
+}
+
+GLShaderEffect* ShaderMedia::effect() const
+{
+    GLShaderEffectManager* manager = effects();
+    if (!manager || m_shaderEffectId.isNull() || !manager->hasShaderEffect(m_shaderEffectId))
+        return nullptr;
+    return manager->shaderEffectUnlocked(m_shaderEffectId);
+}
+
+void ShaderMedia::setEffectSize(int width, int height)
+{
+    if (GLShaderEffectManager* manager = effects(); manager && !m_shaderEffectId.isNull())
+        manager->setShaderEffectSize(m_shaderEffectId, width, height);
+}
+
+void ShaderMedia::setSize(QSize size)
+{
+    if (!ov_verify(size.width() > 0 && size.height() > 0 && size.width() <= maxShaderSide &&
+                       size.height() <= maxShaderSide,
+                   OV_CHECK_MSG("src/media/shadermedia",
+                                QStringLiteral("Invalid shader size %1 x %2").arg(size.width()).arg(size.height()))))
+        return;
+    setWidth(size.width());
+    setHeight(size.height());
+    if (!isInPlaylist())
+        setEffectSize(size.width(), size.height());
+    releaseDisplay();
+    initDisplay();
+    setDisplayInitialized(true);
+    emit mediaSizeChanged(mediaId());
+}
+
+QString ShaderMedia::filePath() const
+{
+    const GLShaderEffect* e = effect();
+    return e ? e->fragmentPath() : m_path;
+}
+
+QString ShaderMedia::displayName() const
+{
+    return QFileInfo(filePath()).fileName();
+}
+
+QString ShaderMedia::fileBaseName() const
+{
+    return QFileInfo(filePath()).completeBaseName();
+}
+
+QString ShaderMedia::isfCredit() const
+{
+    const GLShaderEffect* e = effect();
+    return e && e->isIsf() && e->isfParser() ? QString::fromStdString(e->isfParser()->credits()) : QString();
+}
+
+QString ShaderMedia::isfDescription() const
+{
+    const GLShaderEffect* e = effect();
+    return e && e->isIsf() && e->isfParser() ? QString::fromStdString(e->isfParser()->description()) : QString();
+}
+
+bool ShaderMedia::isShaderValid() const
+{
+    const GLShaderEffect* e = effect();
+    return e && e->isSuccessfullyCompiled();
+}
+
+RessourceClientsCollection* ShaderMedia::uniformClients() const
+{
+    GLShaderEffect* e = effect();
+    return e ? &e->clients() : nullptr;
+}
+
+void ShaderMedia::showShaderError() const
+{
+    if (const GLShaderEffect* e = effect())
+        GLShaderEffect::showShaderErrorDialog(*e);
+}
+
+void ShaderMedia::play()
+{
+    publishTexture(m_textureId);
+    TimedMedia::play();
+}
+
+void ShaderMedia::initDisplay()
+{
+    if (ownsFboAndTexture() && m_textureId == 0 && isGLInitialized())
+        allocateFboAndTexture(&m_fboId, &m_textureId, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+}
+
+void ShaderMedia::releaseDisplay()
+{
+    if (ownsFboAndTexture() && isGLInitialized()) {
+        GLContextGuard guard(glContext(), glSurface(), GLContextGuard::OnFailure::Fatal, "src/media/shadermedia",
+                             __LINE__);
+        deallocateFboAndTexture(&m_fboId, &m_textureId, guard.functions());
+    }
+    if (isInPlaylist())
+        notifyPlaylistTextureUpdated();
+}
+
+void ShaderMedia::onIdAssigned()
+{
+    setLoaded(mediaId());
+}
+
+void ShaderMedia::onInitGL(QOpenGLFunctions_3_3_Core*)
+{
+    if (GLShaderEffect* e = effect()) {
+        ThreadAwareLocker guard = effects()->lock();
+        e->setVerticalFlip(true);
+    }
+    if (!isInPlaylist())
+        setEffectSize(width(), height());
+    // Reported once here; the sources panel shows the compiler's message.
+    ov_verify(isShaderValid(), OV_CHECK_MSG("src/media/shadermedia",
+                                            QStringLiteral("Shader media could not build \"%1\"").arg(m_path)));
+}
+
+void ShaderMedia::updateSurfaceSize()
+{
+    if (isInPlaylist())
+        setEffectSize(playlist()->width(), playlist()->height());
+}
+
+void ShaderMedia::render()
+{
+    if (!isDisplaying() || isStoppedAtEnd() || isPausedAtEnd())
+        return;
+    if (isInPlaylist() && !playlist()->isDisplaying())
+        return;
+    if (m_fboId == 0 || m_textureId == 0 || !isGLInitialized())
+        return;
+    if (!m_renderer || !effects()) {
+        if (!m_reportedNoRenderer)
+            ov_verify(false, OV_CHECK_MSG("src/media/shadermedia", QStringLiteral("No renderer to draw shader media")));
+        m_reportedNoRenderer = true;
+        return;
+    }
+    {
+        GLContextGuard guard(glContext(), glSurface(), GLContextGuard::OnFailure::Fatal, "src/media/shadermedia",
+                             __LINE__);
+        const int w = isInPlaylist() ? playlist()->width() : width();
+        const int h = isInPlaylist() ? playlist()->height() : height();
+        m_renderer->renderEffectToTexture(m_shaderEffectId.value(), m_fboId, m_textureId, w, h, guard.functions());
+    }
+    ++m_renders;
+    notifyTextureUpdated();
+    if (isInPlaylist())
+        notifyPlaylistTextureUpdated();
+}
+
+} // namespace OV2

@@ -1,0 +1,79 @@
+#pragma once
+
+// A generative shader file (ISF or plain GLSL) as a media: the shader effect
+// lives in the shader-effect manager; this media owns a framebuffer and
+// texture (or uses its playlist's), draws the effect into it every frame
+// while displayed and publishes the texture. A shader that does not build is
+// reported and draws nothing; the media stays usable.
+
+#include "src/core/glshadereffectid.h"
+#include "src/media/renderable.h"
+#include "src/media/timedmedia.h"
+
+#include <memory>
+#include <string>
+
+namespace OV2 {
+
+class GLRenderer;
+class RessourceClientsCollection;
+class GLShaderEffect;
+class GLShaderEffectManager;
+
+class ShaderMedia : public TimedMedia, public Renderable
+{
+    Q_OBJECT
+
+public:
+    // Creates the effect in the manager, under requested when it is free.
+    ShaderMedia(const std::string& path, GLShaderEffectId requested, GLShaderEffectManager* effects,
+                GLRenderer* renderer);
+    ~ShaderMedia() override;
+
+    GLuint textureId() const override { return m_textureId; }
+    GLuint fboId() const override { return m_fboId; }
+    void setTextureId(GLuint texture) override { m_textureId = texture; }
+    void setFboId(GLuint fbo) override { m_fboId = fbo; }
+    bool supportsExternalFramebuffer() const override { return true; }
+    void setSize(QSize size) override;
+    QString displayName() const override;
+    void play() override;
+    void initDisplay() override;
+    void releaseDisplay() override;
+    void onIdAssigned() override;
+    void onInitGL(QOpenGLFunctions_3_3_Core* f) override;
+    void updateSurfaceSize() override;
+    void render() override;
+
+    GLShaderEffectId shaderEffectId() const { return m_shaderEffectId; }
+    QString filePath() const;
+    QString fileBaseName() const;
+    QString isfCredit() const;
+    QString isfDescription() const;
+    bool isShaderValid() const;
+    // The effect's uniforms (whether a name exists); null without an effect.
+    RessourceClientsCollection* uniformClients() const;
+    // GUI thread: tells the user why the shader did not build.
+    void showShaderError() const;
+    // Frames drawn so far.
+    std::uint64_t renderCount() const { return m_renders; }
+
+private:
+    GLShaderEffect* effect() const;
+    GLShaderEffectManager* effects() const;
+    void setEffectSize(int width, int height);
+
+    // The effects' owner, usable while the token lives: a media bin that
+    // outlives it (shutdown order) must not reach it.
+    GLShaderEffectManager* m_effects = nullptr;
+    std::weak_ptr<const void> m_effectsAlive;
+    GLRenderer* m_renderer = nullptr;
+    GLShaderEffectId m_shaderEffectId;
+    QString m_path;
+    GLuint m_fboId = 0;
+    GLuint m_textureId = 0;
+    std::uint64_t m_renders = 0;
+    bool m_reportedNoRenderer = false;
+};
+
+} // namespace OV2

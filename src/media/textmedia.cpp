@@ -1,0 +1,170 @@
+#include "src/media/textmedia.h"
+
+#include "src/core/glcontextguard.h"
+#include "src/core/ovcheck.h"
+#include "src/core/texturecreation.h"
+
+#include <QFontDatabase>
+#include <QOpenGLFunctions_3_3_Core>
+#include <QPainter>
+
+namespace OV2 {
+
+namespace {
+// Largest side of a text image: beyond this the image alone would take
+// gigabytes before the GL limit is even reached.
+constexpr int maxTextSide = 16384;
+} // namespace
+
+TextMedia::TextMedia(const QString& text)
+    : m_text(text)
+{
+    m_font = QFont(QStringLiteral("Roboto"), 120);
+    m_font.setFamily(QStringLiteral("Roboto"));
+    m_font.setWeight(57);
+    m_font.setItalic(false);
+    releaseDisplay();
+    setWidth(1280);
+    setHeight(720);
+}
+
+TextMedia::~TextMedia()
+{
+    disconnect(this, nullptr, nullptr, nullptr);
+    freeGL();
+}
+
+void TextMedia::setText(const QString& text)
+{
+    m_text = text;
+    refresh();
+}
+
+void TextMedia::setFontFamily(const QString& family)
+{
+    // An unknown family still paints, with the substitute Qt picks.
+    ov_verify(QFontDatabase().families().contains(family, Qt::CaseInsensitive),
+              OV_CHECK_MSG("src/media/textmedia", QStringLiteral("Unknown font family \"%1\"").arg(family)));
+    m_font.setFamily(family);
+    refresh();
+}
+
+void TextMedia::setFontSize(int pointSize)
+{
+    if (!ov_verify(pointSize > 0 && pointSize <= 4000,
+                   OV_CHECK_MSG("src/media/textmedia", QStringLiteral("Invalid font size %1").arg(pointSize))))
+        return;
+    m_font.setPointSize(pointSize);
+    refresh();
+}
+
+void TextMedia::setAlignment(int flags)
+{
+    m_alignment = flags;
+    refresh();
+}
+
+QImage TextMedia::renderImage() const
+{
+    QImage image(std::max(1, width()), std::max(1, height()), QImage::Format_RGBA8888);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    painter.setFont(m_font);
+    painter.setPen(m_colour);
+    painter.drawText(image.rect(), (m_alignment & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter, m_text);
+    painter.end();
+    return image;
+}
+
+void TextMedia::setSize(QSize size)
+{
+    if (!ov_verify(size.width() > 0 && size.height() > 0 && size.width() <= maxTextSide &&
+                       size.height() <= maxTextSide,
+                   OV_CHECK_MSG("src/media/textmedia",
+                                QStringLiteral("Invalid text size %1 x %2").arg(size.width()).arg(size.height()))))
+        return;
+    setWidth(size.width());
+    setHeight(size.height());
+    releaseDisplay();
+    initDisplay();
+    setDisplayInitialized(true);
+    emit mediaSizeChanged(mediaId());
+}
+
+void TextMedia::requestPreview(PreviewCallback callback)
+{
+    if (!ov_verify(bool(callback), OV_CHECK_MSG("src/media/textmedia", QStringLiteral("Preview without a callback"))))
+        return;
+    callback(renderImage());
+}
+
+void TextMedia::setTextureId(GLuint)
+{
+    ov_assert(false, OV_CHECK_MSG("src/media/textmedia", QStringLiteral("should not set")));
+}
+
+void TextMedia::setFboId(GLuint)
+{
+    ov_assert(false, OV_CHECK_MSG("src/media/textmedia", QStringLiteral("should not set")));
+}
+
+void TextMedia::play()
+{
+    publishTexture(m_texture);
+    TimedMedia::play();
+}
+
+void TextMedia::initDisplay()
+{
+    if (!isGLInitialized())
+        return;
+    GLContextGuard guard(glContext(), glSurface(), GLContextGuard::OnFailure::Fatal, "src/media/textmedia", __LINE__);
+    QOpenGLFunctions_3_3_Core* f = guard.functions();
+    if (m_texture == 0) {
+        // GL rows run bottom-up.
+        const QImage image = renderImage().mirrored(false, true);
+        TextureDescription description;
+        description.width = image.width();
+        description.height = image.height();
+        description.data = image.constBits();
+        description.mipmaps = true;
+        description.linear = true;
+        f->glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+        createTexture(m_texture, description, f);
+    }
+    if (isDisplaying()) {
+        publishTexture(m_texture);
+        // A playlist showing this text must not keep the replaced texture.
+        if (isInPlaylist())
+            setPlaylistTexture(m_texture);
+    }
+}
+
+void TextMedia::releaseDisplay()
+{
+    if (!isGLInitialized())
+        return;
+    GLContextGuard guard(glContext(), glSurface(), GLContextGuard::OnFailure::Fatal, "src/media/textmedia", __LINE__);
+    if (m_texture != 0) {
+        if (QOpenGLFunctions_3_3_Core* f = guard.functions())
+            f->glDeleteTextures(1, &m_texture);
+        m_texture = 0;
+    }
+    if (!(isInPlaylist() && !isDisplaying()))
+        publishTexture(0);
+}
+
+void TextMedia::onIdAssigned()
+{
+    setLoaded(mediaId());
+}
+
+void TextMedia::refresh()
+{
+    releaseDisplay();
+    if (isDisplayInitialized())
+        initDisplay();
+}
+
+} // namespace OV2

@@ -1,0 +1,64 @@
+#pragma once
+
+// A media without a length of its own (image, text, shader, streams) given an
+// artificial duration, in milliseconds or in beats of the current tempo, so
+// that it can end and a playlist can move on from it. Normally a countdown on
+// the media clock measures the run; in offline mode (video export) the render
+// loop steps it through advanceTime.
+
+#include "src/core/beats.h"
+#include "src/media/media.h"
+#include "src/media/mediatimer.h"
+
+#include <atomic>
+
+namespace OV2 {
+
+class TimedMedia : public Media
+{
+    Q_OBJECT
+
+public:
+    TimedMedia();
+    ~TimedMedia() override;
+
+    int durationMs() const override;
+    int positionMs() const override;
+    void advanceTime(double ms) override;
+    void applyLoopMode(MediaLoopMode mode) override;
+    void play() override;
+    void pause() override;
+    void restart() override;
+
+    // At least 1000 ms; emits durationChanged when the value changes.
+    void setDurationMs(int ms);
+    void setDurationBeats(Beats beats);
+    void setUsesBeats(bool on);
+
+    // The current duration in milliseconds: the beats at the current tempo
+    // when usesBeats, else the stored duration.
+    float currentDurationMs() const;
+    float storedDurationMs() const { return m_durationMs; }
+    Beats beatsDuration() const { return m_beatsDuration; }
+    bool usesBeats() const { return m_usesBeats; }
+    float nextStartMs() const { return m_nextStartMs.load(); }
+    // What a synchronised peer sends for the next run's length; anything but
+    // a float is ignored.
+    void setNextStartMsFromPeer(const AnyValue& value);
+    double elapsedMs() const { return m_elapsedMs; }
+    const MediaTimer& durationTimer() const { return m_durationTimer; }
+
+private:
+    void onDurationTimeout();
+    void onProgressTimeout();
+
+    MediaTimer m_durationTimer;
+    float m_durationMs = 5000.f;
+    Beats m_beatsDuration{4, 1};
+    bool m_usesBeats = false;
+    std::atomic<float> m_nextStartMs{5000.f};
+    double m_elapsedMs = 0.0;
+    MediaTimer m_progressTimer;
+};
+
+} // namespace OV2

@@ -1,0 +1,87 @@
+#pragma once
+
+// Helpers shared by the media tests: a client that records the textures a
+// media publishes, a timed media without GL for the clock and playlist
+// logic, and a fixture with an offscreen GL 3.3 context, a shader-effect
+// manager, a renderer and a media bin initialised on that context.
+
+#include "src/core/glrenderer.h"
+#include "src/core/glshadereffectmanager.h"
+#include "src/media/mediabin.h"
+#include "src/media/timedmedia.h"
+#include "src/ressource/ressourceclient.h"
+
+#include <gtest/gtest.h>
+
+#include <QOffscreenSurface>
+#include <QOpenGLContext>
+#include <QTemporaryDir>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class QOpenGLFunctions_3_3_Core;
+
+namespace OV2::test {
+
+// Bound to a media like a player's texture uniform.
+struct TextureProbe
+{
+    TextureProbe();
+    // The last texture received; -1 before any.
+    long long last() const { return received.empty() ? -1 : static_cast<long long>(received.back()); }
+
+    std::vector<std::uint32_t> received;
+    int notifications = 0;
+    RessourceClient client;
+};
+
+// A timed media that shows a made-up texture name and counts its calls.
+class ProbeMedia : public TimedMedia
+{
+public:
+    explicit ProbeMedia(GLuint texture, bool loadsWhenFiled = true);
+    ~ProbeMedia() override;
+
+    GLuint textureId() const override { return m_texture; }
+    QString displayName() const override { return QStringLiteral("probe"); }
+    GLuint fboId() const override { return 0; }
+    void setTextureId(GLuint) override {}
+    void setFboId(GLuint) override {}
+    bool supportsExternalFramebuffer() const override { return false; }
+    void play() override;
+    void pause() override;
+    void initDisplay() override { ++initDisplays; }
+    void releaseDisplay() override {}
+    void onIdAssigned() override;
+
+    int plays = 0;
+    int pauses = 0;
+    int initDisplays = 0;
+
+private:
+    GLuint m_texture = 0;
+    bool m_loadsWhenFiled = true;
+};
+
+class MediaGLTest : public ::testing::Test
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Image of a texture, top row first.
+    QImage readTexture(GLuint texture);
+    QString writeFile(const QString& name, const QByteArray& data);
+
+    QTemporaryDir dir;
+    QOffscreenSurface surface;
+    QOpenGLContext context;
+    QOpenGLFunctions_3_3_Core* f = nullptr;
+    std::unique_ptr<GLShaderEffectManager> effects;
+    std::unique_ptr<GLRenderer> renderer;
+    std::unique_ptr<MediaBin> bin;
+};
+
+} // namespace OV2::test

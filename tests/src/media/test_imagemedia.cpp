@@ -1,0 +1,93 @@
+// Image media on a GL 3.3 context: the file's size once loaded, its pixels
+// in the texture the right way up, one upload per display period, and files
+// that cannot be read.
+#include "src/media/imagemedia.h"
+#include "support/testsupport.h"
+#include "support_media.h"
+
+#include <QBuffer>
+
+using namespace OV2;
+using OV2::test::MessageCapture;
+using OV2::test::TextureProbe;
+
+namespace {
+
+class ImageMediaTest : public OV2::test::MediaGLTest
+{
+protected:
+    // 4 x 2: red, green on the top row; blue, white below, two pixels each.
+    QString writeQuadrants()
+    {
+        QImage image(4, 2, QImage::Format_ARGB32);
+        const QColor colours[2][2] = {{Qt::red, Qt::green}, {Qt::blue, Qt::white}};
+        for (int y = 0; y < 2; ++y)
+            for (int x = 0; x < 4; ++x)
+                image.setPixelColor(x, y, colours[y][x / 2]);
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+        return writeFile(QStringLiteral("quadrants.png"), png);
+    }
+};
+
+TEST_F(ImageMediaTest, ShowsTheFilesPixelsTheRightWayUp)
+{
+    const MediaID id = bin->addImageMedia(writeQuadrants().toStdString(), nullptr);
+    auto* image = dynamic_cast<ImageMedia*>(bin->media(id));
+    ASSERT_NE(image, nullptr);
+    EXPECT_TRUE(image->isLoaded());
+    EXPECT_EQ(image->size(), QSize(4, 2));
+    EXPECT_EQ(image->displayName(), QStringLiteral("quadrants.png"));
+    EXPECT_EQ(image->textureId(), 0u); // pixels go up with the first display
+
+    TextureProbe probe;
+    image->addClient(&probe.client);
+    bin->startMediaDisplay(id);
+    ASSERT_NE(image->textureId(), 0u);
+    EXPECT_EQ(probe.last(), image->textureId());
+    const QImage shown = readTexture(image->textureId());
+    ASSERT_EQ(shown.size(), QSize(4, 2));
+    EXPECT_EQ(shown.pixelColor(0, 0), QColor(Qt::red));
+    EXPECT_EQ(shown.pixelColor(3, 0), QColor(Qt::green));
+    EXPECT_EQ(shown.pixelColor(0, 1), QColor(Qt::blue));
+    EXPECT_EQ(shown.pixelColor(3, 1), QColor(Qt::white));
+
+    // Shown again without a release in between: no second upload.
+    bin->startMediaDisplay(id);
+    bin->endMediaDisplay(id);
+    bin->startMediaDisplay(id);
+    EXPECT_EQ(image->uploadCount(), 1);
+    image->releaseDisplay();
+    EXPECT_EQ(probe.last(), 0);
+    bin->endMediaDisplay(id);
+    bin->startMediaDisplay(id);
+    EXPECT_EQ(image->uploadCount(), 2);
+
+    QImage preview;
+    bin->requestMediaPreview(id, [&](QImage p) { preview = std::move(p); });
+    ASSERT_EQ(preview.size(), QSize(4, 2));
+    EXPECT_EQ(preview.pixelColor(0, 0), QColor(Qt::red));
+    image->removeClient(&probe.client);
+}
+
+TEST_F(ImageMediaTest, AFileThatCannotBeReadLoadsEmptyAndIsReported)
+{
+    const std::vector<QString> paths = {dir.filePath(QStringLiteral("missing.png")),
+                                        writeFile(QStringLiteral("broken.png"), QByteArray("not an image at all"))};
+    for (const QString& path : paths) {
+        SCOPED_TRACE(path.toStdString());
+        MessageCapture log;
+        const MediaID id = bin->addImageMedia(path.toStdString(), nullptr);
+        Media* media = bin->media(id);
+        EXPECT_TRUE(media->isLoaded());
+        EXPECT_EQ(media->size(), QSize(0, 0));
+        EXPECT_TRUE(log.contains(QStringLiteral("Cannot read image file")));
+        bin->startMediaDisplay(id);
+        EXPECT_TRUE(media->isDisplaying());
+        EXPECT_EQ(media->textureId(), 0u);
+    }
+}
+
+} // namespace

@@ -1,0 +1,157 @@
+// Shader media: a generator shader drawn into the media's texture every
+// frame while displayed, resizing, the end of a run stopping the drawing,
+// drawing at a playlist's size into the playlist's texture, and a shader
+// that does not build.
+#include "src/core/glshadereffect.h"
+#include "src/media/mediatimer.h"
+#include "src/media/playlistmedia.h"
+#include "src/media/shadermedia.h"
+#include "support/testsupport.h"
+#include "support_media.h"
+
+#include <QSignalSpy>
+
+#include <cstdlib>
+
+using namespace OV2;
+using OV2::test::MessageCapture;
+using OV2::test::TextureProbe;
+
+namespace {
+
+const QByteArray kBlue = "#version 330 core\nout vec4 fragColor;\n"
+                         "void main() { fragColor = vec4(0.0, 0.0, 1.0, 1.0); }\n";
+
+class ShaderMediaTest : public OV2::test::MediaGLTest
+{
+protected:
+    std::string writeShader(const QString& name, const QByteArray& code)
+    {
+        const QString path = writeFile(name, code);
+        writeFile(QFileInfo(GLShaderEffect::descriptorPathFor(path)).fileName(), "<SHADER></SHADER>\n");
+        return path.toStdString();
+    }
+    static bool isBlue(const QColor& c)
+    {
+        return c.blue() > 250 && c.red() < 5 && c.green() < 5 && c.alpha() > 250;
+    }
+};
+
+TEST_F(ShaderMediaTest, DrawsEveryFrameWhileDisplayed)
+{
+    const MediaID id = bin->addShaderMedia(writeShader(QStringLiteral("blue.frag"), kBlue), nullptr);
+    auto* shader = dynamic_cast<ShaderMedia*>(bin->media(id));
+    ASSERT_NE(shader, nullptr);
+    EXPECT_TRUE(shader->isShaderValid());
+    EXPECT_EQ(shader->displayName(), QStringLiteral("blue.frag"));
+    EXPECT_EQ(shader->fileBaseName(), QStringLiteral("blue"));
+    EXPECT_EQ(bin->renderableCount(), 1u);
+
+    bin->updateFrame(); // not displayed: nothing drawn
+    EXPECT_EQ(shader->renderCount(), 0u);
+    TextureProbe probe;
+    shader->addClient(&probe.client);
+    bin->startMediaDisplay(id);
+    ASSERT_NE(shader->textureId(), 0u);
+    EXPECT_EQ(probe.last(), shader->textureId());
+    // A new texture starts transparent, not with what the driver left.
+    EXPECT_EQ(readTexture(shader->textureId()).pixelColor(10, 10).alpha(), 0);
+    bin->updateFrame();
+    bin->updateFrame();
+    EXPECT_EQ(shader->renderCount(), 2u);
+    EXPECT_EQ(probe.notifications, 2);
+    const QImage shown = readTexture(shader->textureId());
+    ASSERT_EQ(shown.size(), QSize(1280, 720));
+    EXPECT_TRUE(isBlue(shown.pixelColor(640, 360)));
+
+    QSignalSpy resized(shader, &Media::mediaSizeChanged);
+    bin->setMediaResolution(id, QSize(800, 600));
+    EXPECT_EQ(resized.count(), 1);
+    EXPECT_EQ(effects->shaderEffectUnlocked(shader->shaderEffectId())->renderWidth(), 800);
+    bin->updateFrame();
+    const QImage bigger = readTexture(shader->textureId());
+    EXPECT_EQ(bigger.size(), QSize(800, 600));
+    EXPECT_TRUE(isBlue(bigger.pixelColor(799, 599)));
+    shader->removeClient(&probe.client);
+
+    // The effect goes with the media.
+    const GLShaderEffectId effect = shader->shaderEffectId();
+    bin->removeMedia(id);
+    EXPECT_FALSE(effects->hasShaderEffect(effect));
+    EXPECT_EQ(bin->renderableCount(), 0u);
+}
+
+TEST_F(ShaderMediaTest, AnEndedRunStopsDrawing)
+{
+    const MediaID id = bin->addShaderMedia(writeShader(QStringLiteral("blue.frag"), kBlue), nullptr);
+    auto* shader = dynamic_cast<ShaderMedia*>(bin->media(id));
+    ASSERT_TRUE(bin->setMediaLoopMode(id, MediaLoopMode::StopAtEnd));
+    bin->setMediaDuration(id, 1000);
+    TextureProbe probe;
+    shader->addClient(&probe.client);
+    bin->startMediaDisplay(id);
+    bin->updateFrame();
+    MediaTimer::advanceManualClock(1000);
+    EXPECT_TRUE(shader->isStoppedAtEnd());
+    EXPECT_EQ(probe.last(), 0);
+    bin->updateFrame();
+    EXPECT_EQ(shader->renderCount(), 1u);
+    // The last frame stays in the texture.
+    EXPECT_TRUE(isBlue(readTexture(shader->textureId()).pixelColor(5, 5)));
+    shader->removeClient(&probe.client);
+}
+
+TEST_F(ShaderMediaTest, InAPlaylistItDrawsIntoThePlaylistsTextureAtItsSize)
+{
+    const MediaID list = bin->addPlaylistMedia(nullptr);
+    const MediaID id =
+        bin->addShaderMediaToPlaylist(list, writeShader(QStringLiteral("blue.frag"), kBlue), nullptr, -1);
+    bin->setMediaResolution(id, QSize(320, 200));
+    QCoreApplication::processEvents(); // the member's load reaches the playlist
+    auto* playlist = dynamic_cast<PlaylistMedia*>(bin->media(list));
+    auto* shader = dynamic_cast<ShaderMedia*>(bin->media(id));
+    ASSERT_TRUE(playlist && shader);
+    EXPECT_EQ(playlist->currentMemberId(), id);
+    EXPECT_EQ(playlist->size(), QSize(320, 200));
+
+    TextureProbe probe;
+    playlist->addClient(&probe.client);
+    bin->updateFrame(); // the playlist is not displayed: its member does not draw
+    EXPECT_EQ(shader->renderCount(), 0u);
+    bin->startMediaDisplay(list);
+    ASSERT_NE(playlist->ownTexture(), 0u);
+    EXPECT_EQ(shader->textureId(), playlist->ownTexture());
+    EXPECT_FALSE(shader->ownsFboAndTexture());
+    EXPECT_EQ(probe.last(), playlist->ownTexture());
+    bin->updateFrame();
+    EXPECT_EQ(shader->renderCount(), 1u);
+    EXPECT_GE(probe.notifications, 1);
+    const QImage shown = readTexture(playlist->ownTexture());
+    EXPECT_EQ(shown.size(), QSize(320, 200));
+    EXPECT_TRUE(isBlue(shown.pixelColor(319, 199)));
+    playlist->removeClient(&probe.client);
+}
+
+TEST_F(ShaderMediaTest, AShaderThatDoesNotBuildIsReportedAndDrawsNothing)
+{
+    MessageCapture log;
+    const MediaID id = bin->addShaderMedia(
+        writeShader(QStringLiteral("broken.frag"), "#version 330 core\nvoid main() { this is not glsl }\n"),
+        nullptr);
+    auto* shader = dynamic_cast<ShaderMedia*>(bin->media(id));
+    ASSERT_NE(shader, nullptr);
+    EXPECT_FALSE(shader->isShaderValid());
+    EXPECT_TRUE(log.contains(QStringLiteral("Shader media could not build")));
+    bin->startMediaDisplay(id);
+    bin->updateFrame();
+    ASSERT_NE(shader->textureId(), 0u);
+    EXPECT_EQ(readTexture(shader->textureId()).pixelColor(100, 100).alpha(), 0);
+
+    // A file that does not exist is no better, and no worse.
+    const MediaID missing = bin->addShaderMedia(dir.filePath(QStringLiteral("nowhere.frag")).toStdString(), nullptr);
+    EXPECT_FALSE(dynamic_cast<ShaderMedia*>(bin->media(missing))->isShaderValid());
+    bin->startMediaDisplay(missing);
+    bin->updateFrame();
+}
+
+} // namespace
