@@ -4,6 +4,8 @@
 #include "app/Help/ov_helperfunction.h"
 #include "app/Help/ov_orvane.h"
 #include "app/SaveLoad/autoreloader.h"
+#include "app/Actions/mappingundoservices.h"
+#include "app/Actions/undoredostack.h"
 #include "app/SaveLoad/projectmanager.h"
 #include "app/benchmarker.h"
 #include "app/controllersfabric.h"
@@ -13,7 +15,10 @@
 #include "src/core/glshadereffect.h"
 #include "src/core/renderpipeline.h"
 #include "src/core/ovcheck.h"
+#include "src/geometry/mapping.h"
+#include "src/geometry/mappinggeoobjectqmlbackend.h"
 #include "src/geometry/mappinghandle.h"
+#include "src/geometry/mappingmanager.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -92,6 +97,23 @@ MainWindow::MainWindow(QWidget* parent, int argc, char** argv) : QMainWindow(par
         OV2::showDialogChoice(OV2::DialogChoiceParameters(title, text));
     });
 
+    // The maps live on the GUI thread and reach the render side through the
+    // GL manager; their create, duplicate, remove and import requests go
+    // through the undo history.
+    OV2::Mapping::EditorAccess editorAccess;
+    editorAccess.postToGuiThread = [](std::function<void()> task) { OV2::postToGuiThread(std::move(task)); };
+    OV2::Mapping::setEditorAccess(std::move(editorAccess));
+    m_undoRedoStack = std::make_unique<OV2::UndoRedoStack>();
+    m_mappingManager = std::make_unique<OV2::MappingManager>();
+    OV2::installMappingUndoServices();
+    OV2::MappingGeoObjectQMLBackend::setForwarders(
+        {[](OV2::MappingID map, OV2::MappingGeoObjectID shape, bool clipped) {
+             OV2::MappingManager::instance()->setMappingGeoObjectClipped(map, shape, clipped);
+         },
+         [](OV2::MappingID map, OV2::MappingGeoObjectID shape, bool accurate) {
+             OV2::MappingManager::instance()->setAccurateRendering(map, shape, accurate);
+         }});
+
     // The panels come later; until then the window shows who it is.
     m_placeholder = new QLabel(this);
     m_placeholder->setObjectName(QStringLiteral("mainWindowPlaceholder"));
@@ -124,6 +146,12 @@ MainWindow::~MainWindow()
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 
     delete m_homePage.data();
+    // The maps go before the render side they talk to.
+    OV2::MappingGeoObjectQMLBackend::setForwarders({});
+    OV2::removeMappingUndoServices();
+    m_mappingManager.reset();
+    m_undoRedoStack.reset();
+    OV2::Mapping::setEditorAccess({});
     OV2::setMappingGLManager(nullptr);
     OV2::GLManager::setRenderingModeSource({});
     OV2::GLManager::setModifiedNotifier({});

@@ -18,6 +18,8 @@ class MainWindow;
 class QLabel;
 
 namespace OV2 {
+class MappingManager;
+class UndoRedoStack;
 class GLManager;
 class ProjectManager;
 
@@ -54,6 +56,8 @@ public:
 
     OV2::GLManager* glManager() const { return m_glManager.get(); }
     OV2::ProjectManager* projectManager() const { return m_projectManager.get(); }
+    OV2::MappingManager* mappingManager() const { return m_mappingManager.get(); }
+    OV2::UndoRedoStack* undoRedoStack() const { return m_undoRedoStack.get(); }
 
     bool isHomePageVisible() const;
     bool isQuitConfirmationShown() const { return m_quitConfirmationShown; }
@@ -96,6 +100,8 @@ private:
 
     std::unique_ptr<OV2::ProjectManager> m_projectManager;
     std::unique_ptr<OV2::GLManager> m_glManager;
+    std::unique_ptr<OV2::UndoRedoStack> m_undoRedoStack;
+    std::unique_ptr<OV2::MappingManager> m_mappingManager;
     QPointer<QWidget> m_homePage;
     QLabel* m_placeholder = nullptr;
     std::function<void()> m_updaterShutdownCallback;

@@ -3,6 +3,7 @@
 #include "app/sharedconstants.h"
 #include "app/textinputwitness.h"
 #include "src/geometry/mappinggeoobjectqmlbackend.h"
+#include "src/geometry/mappingmanager.h"
 #include "src/geometry/mappingpointqmlbackend.h"
 #include "src/ressource/animableparameterbackend.h"
 
@@ -73,6 +74,7 @@ void registerQmlTypes()
 {
     registerControllerSingleton<SharedConstants>("SharedConstants");
     registerControllerSingleton<TextInputWitness>("TextInputWitness");
+    registerControllerSingleton<MappingManager>("MappingManager");
 
     registerUncreatable<AnimableParameterBackend>("AnimableParameterBackend");
     registerUncreatable<MappingGeoObjectQMLBackend>("MappingGeoObjectQMLBackend");

@@ -712,7 +712,9 @@ void GLManager::generateMediaID(std::function<void(MediaID)> callback)
 {
     post([this, callback = std::move(callback)] {
         Reply<MediaID> reply(callback);
-        reply.set(m_mediaIds.takeNextId());
+        // The bin hands out the identifiers, so a generated one never meets
+        // a media it holds.
+        reply.set(m_mediaBin ? m_mediaBin->takeNextMediaId() : MediaID());
     }, false);
 }
 

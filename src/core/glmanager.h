@@ -247,7 +247,6 @@ private:
 
     Quill::OpaqueList<GeoObjectID, GeoObject*> m_geoObjects;
     // Identifiers handed out for media; render thread only.
-    Quill::OpaqueList<MediaID, char> m_mediaIds;
 
     std::shared_ptr<GLRenderer> m_renderer;
     std::shared_ptr<SceneManager> m_sceneManager;

@@ -8,6 +8,7 @@
 #include "src/core/glworker.h"
 #include "src/core/scenemanager.h"
 #include "src/core/shadereffectstack.h"
+#include "src/media/mediabin.h"
 #include "src/ressource/ressourcemanager.h"
 #include "src/ressource/sampleclock.h"
 
@@ -42,6 +43,9 @@ void installRenderPipeline()
             });
         }
         ShaderEffectStack::setShaderEffectManager(manager.shaderEffectManager());
+        // Shader media draw their frames through the renderer.
+        if (MediaBin* bin = manager.mediaBin())
+            bin->setRenderer(manager.renderer());
     };
     steps.initializeGL = [](GLManager& manager) {
         const QSize size = renderingResolution();
@@ -87,6 +91,8 @@ void installRenderPipeline()
     };
     steps.destroyManagers = [](GLManager& manager) {
         ShaderEffectStack::setShaderEffectManager(nullptr);
+        if (MediaBin* bin = manager.mediaBin())
+            bin->setRenderer(nullptr);
         if (SampleClock* clock = manager.sampleClock())
             clock->setTimeSource({});
         manager.setRessourceManager(nullptr);

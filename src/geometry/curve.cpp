@@ -828,9 +828,12 @@ std::vector<Coordinates> Curve::extraBoundingPoints() const
         if (!point)
             continue;
         // Per axis the two ends of the centre's travel: the animation range
-        // in pixels when animated, else the point's own position twice.
-        const auto range = [point](const AnimableParameterBase* parameter, bool isY) {
-            const float own = isY ? point->coordinates().y : point->coordinates().x;
+        // in pixels when animated, else the centre's own position twice. The
+        // position is the curve's own (the point mirrors it on the GUI
+        // thread, which may be writing it right now).
+        const Coordinates centre = m_customCenter;
+        const auto range = [&centre](const AnimableParameterBase* parameter, bool isY) {
+            const float own = isY ? centre.y : centre.x;
             if (!parameter || !parameter->isAnimated())
                 return std::make_pair(own, own);
             return std::make_pair(pixelToGl(parameter->leftValue<float>(), isY),

@@ -118,13 +118,14 @@ Mapping::~Mapping()
     // Points stop being views of their handles while the geometries still
     // exist; a geometry removed first would keep dangling views. Tangents
     // go before the vertices they hang on.
+    std::vector<MappingPoint*> tangents, others;
     for (MappingPoint* p : m_mappingPoints)
-        if (p->kind() == MappingPointKind::Tangent)
-            delete p;
-    for (MappingPoint* p : m_mappingPoints)
-        if (p->kind() != MappingPointKind::Tangent)
-            delete p;
+        (p->kind() == MappingPointKind::Tangent ? tangents : others).push_back(p);
     m_mappingPoints.clear();
+    for (MappingPoint* p : tangents)
+        delete p;
+    for (MappingPoint* p : others)
+        delete p;
     for (MappingGeoObject* shape : m_mappingGeoObjects)
         delete shape;
     m_mappingGeoObjects.clear();
@@ -1008,6 +1009,22 @@ bool Mapping::isSingleUnlockedCenterPointSelected() const
            && !m_selectedMappingPoints.front()->locked;
 }
 
+bool Mapping::isSingleSelectedShapeInCurrentGroup() const
+{
+    if (m_selectedMappingGeoObjects.size() != 1 || !editor().isInCurrentGroup)
+        return false;
+    const MappingGeoObject* shape = m_selectedMappingGeoObjects.front();
+    return shape->isCurve() && editor().isInCurrentGroup(*shape);
+}
+
+bool Mapping::isSingleSelectedPlayerInCurrentGroup() const
+{
+    if (m_selectedMappingGeoObjects.size() != 1 || !editor().isInCurrentGroup)
+        return false;
+    const MappingGeoObject* shape = m_selectedMappingGeoObjects.front();
+    return shape->isPlayer() && editor().isInCurrentGroup(*shape);
+}
+
 bool Mapping::isSingleVertexSelected() const
 {
     if (m_selectedMappingPoints.size() != 1)
@@ -1484,6 +1501,10 @@ void Mapping::connectMappingPoints(HandleID survivorId, HandleID absorbedId)
         survivor->addTangent(t);
     }
     const Coordinates where = absorbed->coordinates();
+    // A move of either point still under way no longer decides where the
+    // survivor ends.
+    m_moveGeneration.erase(survivorId);
+    m_moveGeneration.erase(absorbedId);
     survivor->pushCoordinatesToParameters(where);
     survivor->locked = absorbed->locked;
     // The survivor's own handles must follow it to the absorbed place.

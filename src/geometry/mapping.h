@@ -72,6 +72,9 @@ public:
         std::function<bool(const MappingGeoObject&)> isShapeVisible;
         std::function<bool()> displayAllCenters;
         std::function<void(std::function<void()>)> postToGuiThread;
+        // Whether the current group of the edited sequence shows the shape
+        // (holds the player; has a visible group object of the curve).
+        std::function<bool(const MappingGeoObject&)> isInCurrentGroup;
     };
     static void setEditorAccess(EditorAccess access);
     static const EditorAccess& editorAccess();
@@ -185,6 +188,10 @@ public:
     bool hasSelectedPointsOfDifferentObjects() const { return canConnectSelectedPoints(); }
     QRectF playerCropArea(MappingGeoObjectID id) const;
     bool isSingleUnlockedCenterPointSelected() const;
+    // Exactly one shape is selected, of that kind, and the current group
+    // shows it; false without a current group.
+    bool isSingleSelectedShapeInCurrentGroup() const;
+    bool isSingleSelectedPlayerInCurrentGroup() const;
     bool isSingleVertexSelected() const;
     bool isMappingPointInSelectedShape(HandleID id) const;
 

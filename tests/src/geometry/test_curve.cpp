@@ -710,6 +710,11 @@ TEST(CurveCentre, RessourceClientsDriveTheCentreInPixels)
         EXPECT_EQ(curve.customCenterRef().y, before.y);
         curve.centerYClient()->setValue(OV2::AnyValue(100.0f));
         EXPECT_FLOAT_EQ(curve.customCenterRef().y, OV2::pixelToGl(100.0f, true));
+        // The driven centre is a handle: the handle box follows it at once.
+        const OV2::BoundingBox fresh = OV2::BoundingBox::fromHandles(curve.coordsMap());
+        EXPECT_EQ(curve.handleBox()->min, fresh.min);
+        EXPECT_EQ(curve.handleBox()->max, fresh.max);
+        EXPECT_EQ(curve.handleBox()->corners[0], fresh.corners[0]);
         // A value that is not a float is refused by the setter; a
         // non-finite one is ignored.
         const Coordinates now = curve.customCenterRef();

@@ -15,6 +15,7 @@
 #include "src/geometry/mappinghandle.h"
 #include "src/geometry/mappingpoint.h"
 
+#include "support/maprenderside.h"
 #include "support/testsupport.h"
 
 #include <gtest/gtest.h>
@@ -50,25 +51,15 @@ class MappingTest : public ::testing::TestWithParam<bool>
 protected:
     void SetUp() override
     {
-        QSettings().setValue(QStringLiteral("singleThreaded"), GetParam());
-        GLWorker::RenderSteps steps;
-        steps.createManagers = [](GLManager& m) { m.setSceneManager(std::make_shared<SceneManager>()); };
-        steps.destroyManagers = [](GLManager& m) { m.setSceneManager(nullptr); };
-        GLWorker::setRenderSteps(steps);
-        setRenderingResolution(QSize(1920, 1080));
-        manager = std::make_unique<GLManager>();
-        setMappingGLManager(manager.get());
+        manager = test::startMapRenderSide(GetParam());
         map = std::make_unique<Mapping>();
         map->setMappingID(MappingID(1));
     }
     void TearDown() override
     {
         map.reset();
-        setMappingGLManager(nullptr);
-        manager.reset();
-        GLWorker::setRenderSteps({});
         Mapping::setEditorAccess({});
-        QSettings().remove(QStringLiteral("singleThreaded"));
+        test::stopMapRenderSide(manager);
     }
 
     std::vector<MappingGeoObjectID> create(const std::vector<const MappingGeoObjectBlueprint*>& blueprints)
@@ -484,6 +475,39 @@ TEST_P(MappingTest, OutlineAndSizeQueries)
               FLT_MAX);
     EXPECT_TRUE(map->mappingGeoObjectContains(Coordinates(1.2f, -0.2f), ids[1]));
     EXPECT_EQ(map->mappingGeoObjectsAt(Coordinates(0.1f, -0.1f), {}), std::vector<MappingGeoObjectID>{ids[0]});
+}
+
+TEST_P(MappingTest, PanelPredicatesFollowTheSelection)
+{
+    auto a = polygon(square(0, 0, 0.3f));
+    MappingGeoObjectBlueprint player;
+    player.type = MappingGeoObjectBlueprint::PlayerFromCorners;
+    player.pointsCoordinates = {{-1, 1}, {-0.5f, 1}, {-0.5f, 0.5f}, {-1, 0.5f}};
+    const auto ids = create({a.get(), &player});
+    const auto all = [](MappingPoint*) { return true; };
+    map->setMappingPointSelected(shape(ids[0])->points()[0], true, true, all);
+    EXPECT_TRUE(map->isSingleVertexSelected());
+    EXPECT_FALSE(map->isSingleUnlockedCenterPointSelected());
+    map->setAllSelected(false, false);
+    map->setMappingPointSelected(shape(ids[0])->customCenter(), true, false, all);
+    EXPECT_TRUE(map->isSingleUnlockedCenterPointSelected());
+    map->setAllSelected(false, false);
+
+    map->setMappingGeoObjectSelected(ids[1], true, true, true);
+    EXPECT_FALSE(map->isSingleSelectedPlayerInCurrentGroup()) << "no current group";
+    const MappingGeoObject* shown = nullptr;
+    Mapping::EditorAccess access;
+    access.isInCurrentGroup = [&](const MappingGeoObject& s) { return &s == shown; };
+    Mapping::setEditorAccess(access);
+    EXPECT_FALSE(map->isSingleSelectedPlayerInCurrentGroup());
+    shown = shape(ids[1]);
+    EXPECT_TRUE(map->isSingleSelectedPlayerInCurrentGroup());
+    EXPECT_FALSE(map->isSingleSelectedShapeInCurrentGroup());
+    map->setMappingGeoObjectSelected(ids[0], true, true, true);
+    EXPECT_FALSE(map->isSingleSelectedPlayerInCurrentGroup()) << "two shapes selected";
+    map->setMappingGeoObjectSelected(ids[1], false, true, true);
+    shown = shape(ids[0]);
+    EXPECT_TRUE(map->isSingleSelectedShapeInCurrentGroup());
 }
 
 TEST_P(MappingTest, MovesRespectLocksAndKeepGeometryInStep)

@@ -22,6 +22,7 @@
 #include "src/geometry/mappingpoint.h"
 #include "src/geometry/pointidtranslator.h"
 
+#include "support/maprenderside.h"
 #include "support/testsupport.h"
 
 #include <gtest/gtest.h>
@@ -146,14 +147,7 @@ class MappingGeoObjectTest : public ::testing::TestWithParam<bool>
 protected:
     void SetUp() override
     {
-        QSettings().setValue(QStringLiteral("singleThreaded"), GetParam());
-        GLWorker::RenderSteps steps;
-        steps.createManagers = [](GLManager& m) { m.setSceneManager(std::make_shared<SceneManager>()); };
-        steps.destroyManagers = [](GLManager& m) { m.setSceneManager(nullptr); };
-        GLWorker::setRenderSteps(steps);
-        setRenderingResolution(QSize(1920, 1080));
-        manager = std::make_unique<GLManager>();
-        setMappingGLManager(manager.get());
+        manager = test::startMapRenderSide(GetParam());
     }
     void TearDown() override
     {
@@ -163,10 +157,7 @@ protected:
         MappingGeoObjectQMLBackend::setForwarders({});
         MappingGeoObjectView::setShapeLocator({});
         PointIdTranslator::setHandleIdGenerator({});
-        setMappingGLManager(nullptr);
-        manager.reset();
-        GLWorker::setRenderSteps({});
-        QSettings().remove(QStringLiteral("singleThreaded"));
+        test::stopMapRenderSide(manager);
     }
     bool singleThreaded() const { return GetParam(); }
 

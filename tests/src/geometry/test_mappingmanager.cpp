@@ -7,6 +7,7 @@
 #include "src/core/glmanager.h"
 #include "src/core/glworker.h"
 #include "src/core/scenemanager.h"
+#include "src/geometry/centerpointanimationrange.h"
 #include "src/geometry/geoobject.h"
 #include "src/geometry/mapping.h"
 #include "src/geometry/mappinggeoobject.h"
@@ -14,6 +15,7 @@
 #include "src/geometry/mappingmanager.h"
 #include "src/geometry/mappingpoint.h"
 
+#include "support/maprenderside.h"
 #include "support/testsupport.h"
 
 #include <gtest/gtest.h>
@@ -57,23 +59,14 @@ class MappingManagerTest : public ::testing::TestWithParam<bool>
 protected:
     void SetUp() override
     {
-        QSettings().setValue(QStringLiteral("singleThreaded"), GetParam());
-        GLWorker::RenderSteps steps;
-        steps.createManagers = [](GLManager& m) { m.setSceneManager(std::make_shared<SceneManager>()); };
-        steps.destroyManagers = [](GLManager& m) { m.setSceneManager(nullptr); };
-        GLWorker::setRenderSteps(steps);
-        gl = std::make_unique<GLManager>();
-        setMappingGLManager(gl.get());
+        gl = test::startMapRenderSide(GetParam());
         manager = std::make_unique<MappingManager>();
     }
     void TearDown() override
     {
         manager.reset();
-        setMappingGLManager(nullptr);
-        gl.reset();
-        GLWorker::setRenderSteps({});
         MappingManager::setServices({});
-        QSettings().remove(QStringLiteral("singleThreaded"));
+        test::stopMapRenderSide(gl);
     }
 
     std::vector<QString> names() const
@@ -274,6 +267,11 @@ TEST_P(MappingManagerTest, CopyAndPasteKeepSharedPointsSharedAndTheBufferIntact)
     for (MappingPoint* p : src->mappingPoints())
         sharedCount += p->handles().size() > 1;
     ASSERT_EQ(sharedCount, 2u);
+    // The points reach their map through the hooks the manager installs.
+    MappingPoint* any = src->mappingPoints().at(src->mappingPoints().ids()[0]);
+    EXPECT_EQ(any->mappingId(), source);
+    EXPECT_EQ(findMappingPoint(source, any->handleId), any);
+    EXPECT_EQ(findMappingPoint(target, any->handleId), nullptr);
 
     manager->setAllSelected(source, true, true);
     manager->copySelectionToBuffer(0, source, false);

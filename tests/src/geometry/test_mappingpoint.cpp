@@ -17,6 +17,7 @@
 #include "src/ressource/animableparameterclientwrapper.h"
 #include "src/ressource/ressource.h"
 
+#include "support/maprenderside.h"
 #include "support/testsupport.h"
 
 #include <gtest/gtest.h>
@@ -73,14 +74,7 @@ class MappingPointTest : public ::testing::TestWithParam<bool>
 protected:
     void SetUp() override
     {
-        QSettings().setValue(QStringLiteral("singleThreaded"), GetParam());
-        GLWorker::RenderSteps steps;
-        steps.createManagers = [](GLManager& m) { m.setSceneManager(std::make_shared<SceneManager>()); };
-        steps.destroyManagers = [](GLManager& m) { m.setSceneManager(nullptr); };
-        GLWorker::setRenderSteps(steps);
-        setRenderingResolution(QSize(1920, 1080));
-        manager = std::make_unique<GLManager>();
-        setMappingGLManager(manager.get());
+        manager = test::startMapRenderSide(GetParam());
         hooks.install();
     }
     void TearDown() override
@@ -88,11 +82,8 @@ protected:
         AnimableParameterBase::setRessourceProvider({});
         GLManager::setRessourceLookup({});
         Hooks::remove();
-        setMappingGLManager(nullptr);
-        manager.reset();
-        GLWorker::setRenderSteps({});
         setRenderingResolution(QSize(1920, 1080));
-        QSettings().remove(QStringLiteral("singleThreaded"));
+        test::stopMapRenderSide(manager);
     }
 
     // A triangle curve: handles P0 1, T0+ 2, T1- 3, P1 4, ..., centre 10.

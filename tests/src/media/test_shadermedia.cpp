@@ -5,6 +5,7 @@
 #include "src/core/glshadereffect.h"
 #include "src/media/mediatimer.h"
 #include "src/media/playlistmedia.h"
+#include "src/core/shadereffectstack.h"
 #include "src/media/shadermedia.h"
 #include "support/testsupport.h"
 #include "support_media.h"
@@ -152,6 +153,24 @@ TEST_F(ShaderMediaTest, AShaderThatDoesNotBuildIsReportedAndDrawsNothing)
     EXPECT_FALSE(dynamic_cast<ShaderMedia*>(bin->media(missing))->isShaderValid());
     bin->startMediaDisplay(missing);
     bin->updateFrame();
+}
+
+TEST_F(ShaderMediaTest, AMediaOutlivingTheEffectsNoLongerReachesThem)
+{
+    // At shutdown the shader-effect manager goes before the media bin.
+    const MediaID id = bin->addShaderMedia(writeShader(QStringLiteral("blue.frag"), kBlue), nullptr);
+    auto* shader = dynamic_cast<ShaderMedia*>(bin->media(id));
+    ASSERT_TRUE(shader->isShaderValid());
+    bin->startMediaDisplay(id);
+    ShaderEffectStack::setShaderEffectManager(nullptr);
+    effects->releaseGL();
+    effects.reset();
+    EXPECT_FALSE(shader->isShaderValid());
+    EXPECT_EQ(shader->uniformClients(), nullptr);
+    EXPECT_EQ(shader->displayName(), QStringLiteral("blue.frag"));
+    bin->updateFrame(); // draws nothing, reaches nothing
+    EXPECT_EQ(shader->renderCount(), 0u);
+    bin.reset();
 }
 
 } // namespace

@@ -1,0 +1,124 @@
+// The undo history and the undoable map actions: groups of actions move
+// together, a push drops what was undone, and a map that is created or
+// deleted comes back under the same identifier and name.
+#include "app/Actions/addmapaction.h"
+#include "app/Actions/deletemapaction.h"
+#include "app/Actions/undoredostack.h"
+#include "src/core/glmanager.h"
+#include "src/core/glworker.h"
+#include "src/core/scenemanager.h"
+#include "src/geometry/mapping.h"
+#include "src/geometry/mappinghandle.h"
+#include "src/geometry/mappingmanager.h"
+
+#include "support/maprenderside.h"
+#include "support/testsupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QSettings>
+
+#include <memory>
+#include <string>
+
+using namespace OV2;
+
+namespace {
+
+class Recorded : public UndoRedoAction
+{
+public:
+    Recorded(std::string& log, char name, bool alone) : m_log(log), m_name(name) { setStandsAlone(alone); }
+    void redo() override { m_log += char(std::toupper(m_name)); }
+    void undo() override { m_log += m_name; }
+
+private:
+    std::string& m_log;
+    char m_name;
+};
+
+} // namespace
+
+TEST(UndoRedoStack, GroupsMoveTogetherAndAPushDropsTheRedoTail)
+{
+    UndoRedoStack stack;
+    std::string log;
+    stack.pushAction(std::make_unique<Recorded>(log, 'a', true));
+    stack.pushAction(std::make_unique<Recorded>(log, 'b', false)); // one step with a
+    stack.pushAction(std::make_unique<Recorded>(log, 'c', true), true);
+    EXPECT_EQ(log, "AB") << "an action already done is not redone";
+
+    stack.undo();
+    EXPECT_EQ(log, "ABc");
+    stack.undo();
+    EXPECT_EQ(log, "ABcba") << "b goes back with the step it belongs to";
+    EXPECT_FALSE(stack.canUndo());
+    stack.undo(); // nothing left: no call
+    EXPECT_EQ(log, "ABcba");
+
+    stack.redo();
+    EXPECT_EQ(log, "ABcbaAB");
+    EXPECT_TRUE(stack.canRedo());
+    stack.pushAction(std::make_unique<Recorded>(log, 'd', true));
+    EXPECT_FALSE(stack.canRedo()) << "c was dropped";
+    EXPECT_EQ(stack.size(), 3u);
+}
+
+class MapActions : public ::testing::TestWithParam<bool>
+{
+protected:
+    void SetUp() override
+    {
+        gl = test::startMapRenderSide(GetParam());
+        maps = std::make_unique<MappingManager>();
+        stack = std::make_unique<UndoRedoStack>();
+    }
+    void TearDown() override
+    {
+        stack.reset();
+        maps.reset();
+        test::stopMapRenderSide(gl);
+    }
+
+    std::unique_ptr<GLManager> gl;
+    std::unique_ptr<MappingManager> maps;
+    std::unique_ptr<UndoRedoStack> stack;
+};
+
+TEST_P(MapActions, CreatedAndDeletedMapsComeBackUnderTheirIdentifier)
+{
+    const int before = maps->mappingCount();
+    auto add = std::make_unique<AddMapAction>();
+    AddMapAction* added = add.get();
+    stack->pushAction(std::move(add));
+    ASSERT_EQ(maps->mappingCount(), before + 1);
+    const MappingID id = added->mappingId();
+    ASSERT_NE(maps->mapping(id), nullptr);
+    const QString name = maps->mapping(id)->name();
+    maps->mapping(id)->setName(QStringLiteral("Stage left"));
+
+    stack->undo();
+    EXPECT_EQ(maps->mapping(id), nullptr);
+    EXPECT_EQ(maps->mappingCount(), before);
+    stack->redo();
+    ASSERT_TRUE(test::spinUntil([&] { return maps->mapping(id) != nullptr; }));
+    EXPECT_EQ(maps->mapping(id)->name(), QStringLiteral("Stage left")) << "rebuilt as it was when undone, not as "
+                                                                       << name.toStdString();
+
+    stack->pushAction(std::make_unique<DeleteMapAction>(id));
+    EXPECT_EQ(maps->mapping(id), nullptr);
+    stack->undo();
+    ASSERT_TRUE(test::spinUntil([&] { return maps->mapping(id) != nullptr; }));
+    EXPECT_EQ(maps->mapping(id)->name(), QStringLiteral("Stage left"));
+
+    // A deletion of a map that is already gone changes nothing.
+    stack->pushAction(std::make_unique<DeleteMapAction>(MappingID(0xdead)));
+    EXPECT_EQ(maps->mappingCount(), before + 1);
+    stack->undo();
+    EXPECT_EQ(maps->mappingCount(), before + 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, MapActions, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "SingleThreaded" : "GraphicsThread";
+                         });

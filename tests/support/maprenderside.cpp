@@ -1,0 +1,35 @@
+#include "support/maprenderside.h"
+
+#include "src/core/glcoordinates.h"
+#include "src/core/glmanager.h"
+#include "src/core/glworker.h"
+#include "src/core/scenemanager.h"
+#include "src/geometry/mappinghandle.h"
+
+#include <QSettings>
+#include <QSize>
+
+namespace OV2::test {
+
+std::unique_ptr<GLManager> startMapRenderSide(bool singleThreaded)
+{
+    QSettings().setValue(QStringLiteral("singleThreaded"), singleThreaded);
+    GLWorker::RenderSteps steps;
+    steps.createManagers = [](GLManager& m) { m.setSceneManager(std::make_shared<SceneManager>()); };
+    steps.destroyManagers = [](GLManager& m) { m.setSceneManager(nullptr); };
+    GLWorker::setRenderSteps(steps);
+    setRenderingResolution(QSize(1920, 1080));
+    auto manager = std::make_unique<GLManager>();
+    setMappingGLManager(manager.get());
+    return manager;
+}
+
+void stopMapRenderSide(std::unique_ptr<GLManager>& manager)
+{
+    setMappingGLManager(nullptr);
+    manager.reset();
+    GLWorker::setRenderSteps({});
+    QSettings().remove(QStringLiteral("singleThreaded"));
+}
+
+} // namespace OV2::test

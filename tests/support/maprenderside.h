@@ -1,0 +1,21 @@
+#pragma once
+
+// The render side the map tests run against: a GL manager whose render
+// steps make only a scene manager (no renderer, no GL drawing), at the
+// 1920x1080 rendering resolution, on the "Graphics Thread" or on the GUI
+// thread, registered as the maps' GL manager.
+
+#include <memory>
+
+namespace OV2 {
+class GLManager;
+
+namespace test {
+
+std::unique_ptr<GLManager> startMapRenderSide(bool singleThreaded);
+// Unregisters and destroys the manager, then forgets its render steps and
+// the threading setting.
+void stopMapRenderSide(std::unique_ptr<GLManager>& manager);
+
+} // namespace test
+} // namespace OV2
