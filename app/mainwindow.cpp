@@ -84,6 +84,10 @@ MainWindow::MainWindow(QWidget* parent, int argc, char** argv) : QMainWindow(par
     OV2::GLManager::setModifiedNotifier([projects] { projects->markModified(); });
     // Projection windows and the canvas preview add their part when they
     // exist; until then only an output sender asks for frames.
+    OV2::GLManager::setClosingCheck([] {
+        const MainWindow* window = MainWindow::existing();
+        return !window || window->m_closing;
+    });
     OV2::GLManager::setRenderingModeSource([] {
         OV2::GLManager::RenderingMode mode;
         const MainWindow* window = MainWindow::existing();
@@ -154,6 +158,7 @@ MainWindow::~MainWindow()
     OV2::Mapping::setEditorAccess({});
     OV2::setMappingGLManager(nullptr);
     OV2::GLManager::setRenderingModeSource({});
+    OV2::GLManager::setClosingCheck({});
     OV2::GLManager::setModifiedNotifier({});
     if (m_glManager)
         m_glManager->stop();

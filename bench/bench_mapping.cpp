@@ -149,6 +149,83 @@ void BM_SelectOnePoint(benchmark::State& state)
 }
 BENCHMARK(BM_SelectOnePoint)->Unit(benchmark::kMicrosecond);
 
+// Select all, then one transform step of every shape until it completes.
+template<class Op>
+void timeTransform(benchmark::State& state, Op op)
+{
+    Fixture& f = fixture();
+    f.map->setAllSelected(true, true);
+    const std::vector<MappingGeoObjectID> ids = f.map->selectedMappingGeoObjectIDs();
+    double guiSeconds = 0.0;
+    float sign = 1.0f;
+    for (auto _ : state) {
+        bool done = false;
+        QElapsedTimer gui;
+        gui.start();
+        op(f, ids, sign, [&] { done = true; });
+        guiSeconds += double(gui.nsecsElapsed()) * 1e-9;
+        spin([&] { return done; });
+        sign = -sign;
+    }
+    f.map->setAllSelected(false, true);
+    state.counters["gui_ms"] = benchmark::Counter(guiSeconds * 1000.0 / double(state.iterations()));
+}
+
+void BM_TranslateAll(benchmark::State& state)
+{
+    timeTransform(state, [](Fixture& f, const std::vector<MappingGeoObjectID>&, float sign, auto done) {
+        f.map->translateSelection({0.001f * sign, 0.0f}, false, {}, {}, done);
+    });
+}
+BENCHMARK(BM_TranslateAll)->Unit(benchmark::kMillisecond);
+
+void BM_RotateAll(benchmark::State& state)
+{
+    timeTransform(state, [](Fixture& f, const std::vector<MappingGeoObjectID>& ids, float sign, auto done) {
+        f.map->rotateMappingGeoObjects(ids, f.map->selectionCentre(), 0.01f * sign, done);
+    });
+}
+BENCHMARK(BM_RotateAll)->Unit(benchmark::kMillisecond);
+
+void BM_ScaleAll(benchmark::State& state)
+{
+    timeTransform(state, [](Fixture& f, const std::vector<MappingGeoObjectID>& ids, float sign, auto done) {
+        const float factor = sign > 0 ? 1.01f : 1.0f / 1.01f;
+        f.map->scaleMappingGeoObjects(ids, f.map->selectionCentre(), factor, factor, done);
+    });
+}
+BENCHMARK(BM_ScaleAll)->Unit(benchmark::kMillisecond);
+
+// Delete one vertex of each of 100 curves, then restore them all.
+void BM_DeleteAndRestoreHundredPoints(benchmark::State& state)
+{
+    Fixture& f = fixture();
+    const auto all = [](MappingPoint*) { return true; };
+    double deleteSeconds = 0.0;
+    for (auto _ : state) {
+        f.map->setAllSelected(false, true);
+        int picked = 0;
+        for (MappingGeoObject* shape : f.map->mappingGeoObjects())
+            if (shape->isCurve() && picked < 100) {
+                f.map->setMappingPointSelected(shape->points()[3], true, false, all);
+                ++picked;
+            }
+        QElapsedTimer timer;
+        timer.start();
+        std::vector<MappingHandle> handles;
+        f.map->collectPointsToDelete(handles);
+        auto records = std::make_shared<std::vector<DeletedPointDesc>>();
+        f.map->deletePoints(records, handles);
+        deleteSeconds += double(timer.nsecsElapsed()) * 1e-9;
+        bool done = false;
+        f.map->restoreDeletedPoints(records, [&](std::shared_ptr<std::vector<MappingPoint*>>) { done = true; });
+        spin([&] { return done; });
+    }
+    f.map->setAllSelected(false, true);
+    state.counters["delete_ms"] = benchmark::Counter(deleteSeconds * 1000.0 / double(state.iterations()));
+}
+BENCHMARK(BM_DeleteAndRestoreHundredPoints)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 int main(int argc, char** argv)

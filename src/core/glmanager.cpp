@@ -1,5 +1,6 @@
 #include "src/core/glmanager.h"
 
+#include "src/core/anyvalue.h"
 #include "src/core/glcoordinates.h"
 #include "src/core/glrenderer.h"
 #include "src/core/glshadereffectmanager.h"
@@ -30,6 +31,7 @@
 #include <QThread>
 #include <QTimer>
 
+#include <algorithm>
 #include <exception>
 #include <tuple>
 
@@ -448,20 +450,28 @@ void GLManager::setRenderingResolution(QSize size)
     if (!ov_verify(size.width() > 0 && size.height() > 0,
                    OV_CHECK_MSG("src/core/glmanager", "Invalid rendering resolution")))
         return;
+    bool changed = false;
     {
         std::lock_guard<std::mutex> guard(m_stateMutex);
+        // The first size (the main window's first show) is no edit of the
+        // project: marking it would make every fresh project unsaved.
+        changed = m_renderingResolution.isValid() && m_renderingResolution != size;
         m_renderingResolution = size;
     }
     // The canvas coordinate space follows at once; the GL side on its thread.
     OV2::setRenderingResolution(size);
     post([this, size] {
-        if (GLRenderer* renderer = m_renderer.get())
-            renderer->setRenderingResolution(size.width(), size.height());
+        ThreadAwareLocker effectsGuard = m_shaderEffectManager->lock();
+        ThreadAwareLocker guard(m_lock);
         if (SceneManager* scenes = m_sceneManager.get())
             scenes->setRenderingResolution(size.width(), size.height());
+        if (GLRenderer* renderer = m_renderer.get())
+            renderer->setRenderingResolution(size.width(), size.height());
         if (GLShaderEffectManager* effects = m_shaderEffectManager.get())
             effects->setRenderingResolution(size.width(), size.height());
     }, false);
+    if (changed)
+        markModified();
 }
 
 QSize GLManager::renderingResolution() const
@@ -1091,6 +1101,531 @@ void GLManager::addAppearanceShaderEffect(SceneID scene, RenderGroupID group, Sc
         callBack(callback, GLShaderEffectId());
     }, false);
     markModified();
+}
+
+// ---------------------------------------------------------------------------
+// Scenes, render groups and scene objects.
+
+namespace {
+
+std::function<SceneID()>& displayedSequenceSceneSource()
+{
+    static std::function<SceneID()> source;
+    return source;
+}
+std::function<bool()>& closingCheck()
+{
+    static std::function<bool()> closing;
+    return closing;
+}
+
+enum class Target { Scene, Group, Object };
+
+// Runs op on the scene under the scene manager's lock when the scene (and
+// the group and object, as far as target asks) still exists; otherwise one
+// ov_verify names what is missing and nothing runs. Commands queued behind
+// a removal, or sent by a binding or an undo step, may name objects that
+// are gone: skipping them keeps the show running.
+template<class F>
+bool applyToPresent(SceneManager* scenes, Target target, SceneID scene, RenderGroupID group, SceneObjectID object,
+                    int line, F&& op)
+{
+    if (!ov_verify(scenes != nullptr, checkMessage(line, QStringLiteral("No scene manager"))))
+        return false;
+    ThreadAwareLocker guard = scenes->lock();
+    QString missing;
+    if (scene.isNull() || !scenes->hasScene(scene)) {
+        missing = QStringLiteral("No scene with given id : ") + QString::number(scene.value());
+    } else if (target != Target::Scene) {
+        Scene* s = scenes->scene(scene);
+        if (group.isNull() || !s->renderGroups().contains(group)) {
+            missing = QStringLiteral("No render group %1 in scene %2").arg(group.value()).arg(scene.value());
+        } else if (target == Target::Object
+                   && (object.isNull() || !s->renderGroup(group)->hasSceneObject(object))) {
+            missing = QStringLiteral("No scene object %1 in render group %2").arg(object.value()).arg(group.value());
+        }
+    }
+    if (!ov_verify(missing.isEmpty(), checkMessage(line, missing)))
+        return false;
+    std::forward<F>(op)(*scenes->scene(scene));
+    return true;
+}
+
+} // namespace
+
+void GLManager::setDisplayedSequenceSceneSource(std::function<SceneID()> source)
+{
+    std::lock_guard<std::mutex> guard(hooksMutex());
+    displayedSequenceSceneSource() = std::move(source);
+}
+
+void GLManager::setClosingCheck(std::function<bool()> closing)
+{
+    std::lock_guard<std::mutex> guard(hooksMutex());
+    closingCheck() = std::move(closing);
+}
+
+void GLManager::addRenderGroup(std::function<void(RenderGroupID)> callback, SceneID scene, RenderGroupID requested)
+{
+    if (!idsValid(__LINE__, {!scene.isNull()})) {
+        callBack(callback, RenderGroupID());
+        return;
+    }
+    post([this, callback = std::move(callback), scene, requested] {
+        Reply<RenderGroupID> reply(callback);
+        ThreadAwareLocker effects = m_shaderEffectManager->lock();
+        ThreadAwareLocker guard(m_lock);
+        applyToPresent(m_sceneManager.get(), Target::Scene, scene, {}, {}, __LINE__, [&](Scene& s) {
+            // A requested identifier in use (a stale undo step, a damaged
+            // project) must not replace the group stored under it.
+            RenderGroupID wanted = requested;
+            if (!wanted.isNull()
+                && !ov_verify(!s.renderGroups().contains(wanted),
+                              checkMessage(__LINE__, QStringLiteral("Requested render group id already in use : ")
+                                                         + QString::number(wanted.value()))))
+                wanted = RenderGroupID();
+            reply.set(s.addRenderGroup(wanted));
+        });
+    }, false);
+    markModified();
+}
+
+void GLManager::removeRenderGroup(SceneID scene, RenderGroupID group)
+{
+    if (!idsValid(__LINE__, {!scene.isNull(), !group.isNull()}))
+        return;
+    post([this, scene, group] {
+        ThreadAwareLocker effects = m_shaderEffectManager->lock();
+        ThreadAwareLocker guard(m_lock);
+        applyToPresent(m_sceneManager.get(), Target::Group, scene, group, {}, __LINE__,
+                       [&](Scene& s) { s.removeRenderGroup(group); });
+    }, false);
+    markModified();
+}
+
+void GLManager::setRenderGroupOrder(SceneID scene, RenderGroupID group, int order)
+{
+    post([this, scene, group, order] {
+        ThreadAwareLocker guard(m_lock);
+        applyToPresent(m_sceneManager.get(), Target::Group, scene, group, {}, __LINE__,
+                       [&](Scene& s) { s.setRenderGroupOrder(group, order); });
+    }, false);
+    markModified();
+}
+
+void GLManager::setRenderGroupBlendMode(SceneID scene, RenderGroupID group, int mode, std::function<void()>&& done)
+{
+    if (!idsValid(__LINE__, {!scene.isNull(), !group.isNull()})) {
+        callBack(done);
+        return;
+    }
+    post([this, scene, group, mode, done = std::move(done)] {
+        ThreadAwareLocker guard(m_lock);
+        // Declared after the lock: runs before it is released.
+        Completion reply(done);
+        applyToPresent(m_sceneManager.get(), Target::Group, scene, group, {}, __LINE__,
+                       [&](Scene& s) { s.setRenderGroupBlendMode(group, mode); });
+    }, false);
+    markModified();
+}
+
+void GLManager::setRenderGroupOpacity(SceneID scene, RenderGroupID group, float percent, std::function<void()>&& done)
+{
+    if (!idsValid(__LINE__, {!scene.isNull(), !group.isNull()})) {
+        callBack(done);
+        return;
+    }
+    post([this, scene, group, percent, done = std::move(done)] {
+        Completion reply(done);
+        ThreadAwareLocker guard(m_lock);
+        applyToPresent(m_sceneManager.get(), Target::Group, scene, group, {}, __LINE__,
+                       [&](Scene& s) { s.setRenderGroupOpacity(group, percent); });
+    }, false);
+    markModified();
+}
+
+void GLManager::setRenderGroupMsaaCorrection(SceneID scene, RenderGroupID group, bool on,
+                                             const std::function<void()>& done)
+{
+    post([this, scene, group, on, done] {
+        Completion reply(done);
+        ThreadAwareLocker guard(m_lock);
+        applyToPresent(m_sceneManager.get(), Target::Group, scene, group, {}, __LINE__,
+                       [&](Scene& s) { s.setRenderGroupMsaaCorrection(group, on); });
+    }, false);
+    markModified();
+}
+
+void GLManager::setRenderGroupEffectsClipped(SceneID scene, RenderGroupID group, bool on,
+                                             std::function<void()>&& done)
+{
+    post([this, scene, group, on, done = std::move(done)] {
+        Completion reply(done);
+        ThreadAwareLocker guard(m_lock);
+        applyToPresent(m_sceneManager.get(), Target::Group, scene, group, {}, __LINE__,
+                       [&](Scene& s) { s.setRenderGroupEffectsClipped(group, on); });
+    }, false);
+    markModified();
+}
+
+void GLManager::setRenderGroupShadersClipped(SceneID scene, RenderGroupID group, bool on,
+                                             std::function<void()>&& done)
+{
+    post([this, scene, group, on, done = std::move(done)] {
+        Completion reply(done);
+        ThreadAwareLocker guard(m_lock);
+        applyToPresent(m_sceneManager.get(), Target::Group, scene, group, {}, __LINE__,
+                       [&](Scene& s) { s.setRenderGroupShadersClipped(group, on); });
+    }, false);
+    markModified();
+}
+
+void GLManager::removeSceneObject(SceneID scene, RenderGroupID group, SceneObjectID object)
+{
+    if (!idsValid(__LINE__, {!scene.isNull(), !group.isNull()}))
+        return;
+    post([this, scene, group, object] {
+        ThreadAwareLocker effects = m_shaderEffectManager->lock();
+        ThreadAwareLocker guard(m_lock);
+        applyToPresent(m_sceneManager.get(), Target::Object, scene, group, object, __LINE__,
+                       [&](Scene& s) { s.removeSceneObject(group, object); });
+    }, false);
+    markModified();
+}
+
+void GLManager::moveSceneObject(SceneID scene, RenderGroupID group, SceneObjectID object, int position)
+{
+    post([this, scene, group, object, position] {
+        ThreadAwareLocker guard(m_lock);
+        applyToPresent(m_sceneManager.get(), Target::Object, scene, group, object, __LINE__,
+                       [&](Scene& s) { s.moveSceneObject(group, object, position); });
+    }, false);
+    markModified();
+}
+
+void GLManager::setSceneObjectHidden(SceneID scene, RenderGroupID group, SceneObjectID object, bool hidden)
+{
+    post([this, scene, group, object, hidden] {
+        ThreadAwareLocker guard(m_lock);
+        applyToPresent(m_sceneManager.get(), Target::Object, scene, group, object, __LINE__,
+                       [&](Scene& s) { s.setSceneObjectHidden(group, object, hidden); });
+    }, false);
+    markModified();
+}
+
+void GLManager::setSceneObjectClipShape(SceneID scene, RenderGroupID group, SceneObjectID object, bool on,
+                                        const std::function<void()>& done)
+{
+    post([this, scene, group, object, on, done] {
+        Completion reply(done);
+        ThreadAwareLocker guard(m_lock);
+        applyToPresent(m_sceneManager.get(), Target::Object, scene, group, object, __LINE__,
+                       [&](Scene& s) { s.setSceneObjectClipShape(group, object, on); });
+    }, false);
+    markModified();
+}
+
+void GLManager::setSceneObjectMask(SceneID scene, RenderGroupID group, SceneObjectID object, bool on,
+                                   const std::function<void()>& done)
+{
+    post([this, scene, group, object, on, done] {
+        Completion reply(done);
+        ThreadAwareLocker guard(m_lock);
+        applyToPresent(m_sceneManager.get(), Target::Object, scene, group, object, __LINE__,
+                       [&](Scene& s) { s.setSceneObjectMask(group, object, on); });
+    }, false);
+    markModified();
+}
+
+void GLManager::setSceneObjectClipped(SceneID scene, RenderGroupID group, SceneObjectID object, bool on,
+                                      std::function<void()>&& done)
+{
+    post([this, scene, group, object, on, done = std::move(done)] {
+        ThreadAwareLocker guard(m_lock);
+        // Declared after the lock: runs before it is released.
+        Completion reply(done);
+        applyToPresent(m_sceneManager.get(), Target::Object, scene, group, object, __LINE__,
+                       [&](Scene& s) { s.setSceneObjectClipped(group, object, on); });
+    }, false);
+    markModified();
+}
+
+void GLManager::resetSceneObjectClipping(SceneID scene, RenderGroupID group, SceneObjectID object,
+                                         const std::function<void()>& done)
+{
+    post([this, scene, group, object, done] {
+        Completion reply(done);
+        ThreadAwareLocker guard(m_lock);
+        applyToPresent(m_sceneManager.get(), Target::Object, scene, group, object, __LINE__,
+                       [&](Scene& s) { s.resetSceneObjectClipping(group, object); });
+    }, false);
+    markModified();
+}
+
+void GLManager::setSceneShadersClipped(SceneID scene, bool on, std::function<void()>&& done)
+{
+    post([this, scene, on, done = std::move(done)] {
+        Completion reply(done);
+        ThreadAwareLocker guard(m_lock);
+        applyToPresent(m_sceneManager.get(), Target::Scene, scene, {}, {}, __LINE__,
+                       [&](Scene& s) { s.setShadersClipped(on); });
+    }, false);
+    markModified();
+}
+
+void GLManager::setSceneTransitionClipped(SceneID scene, bool on, std::function<void()>&& done)
+{
+    post([this, scene, on, done = std::move(done)] {
+        Completion reply(done);
+        ThreadAwareLocker guard(m_lock);
+        applyToPresent(m_sceneManager.get(), Target::Scene, scene, {}, {}, __LINE__,
+                       [&](Scene& s) { s.setTransitionClipped(on); });
+    }, false);
+    markModified();
+}
+
+void GLManager::setSceneTransition(SceneID scene, const QString& shaderPath, qint64 durationMs,
+                                   GLShaderEffectId requested, std::function<void()>&& done)
+{
+    post([this, scene, shaderPath, durationMs, requested, done = std::move(done)] {
+        Completion reply(done);
+        ThreadAwareLocker effects = m_shaderEffectManager->lock();
+        ThreadAwareLocker guard(m_lock);
+        applyToPresent(m_sceneManager.get(), Target::Scene, scene, {}, {}, __LINE__,
+                       [&](Scene& s) { s.setTransition(shaderPath, durationMs, requested); });
+    }, false);
+    markModified();
+}
+
+void GLManager::setSceneTransitionDuration(SceneID scene, qint64 durationMs, std::function<void()>&& done)
+{
+    post([this, scene, durationMs, done = std::move(done)] {
+        ThreadAwareLocker guard(m_lock);
+        // Declared after the lock: runs before it is released.
+        Completion reply(done);
+        applyToPresent(m_sceneManager.get(), Target::Scene, scene, {}, {}, __LINE__,
+                       [&](Scene& s) { s.setTransitionDuration(durationMs); });
+    }, false);
+    markModified();
+}
+
+void GLManager::clearSceneTransition(SceneID scene)
+{
+    post([this, scene] {
+        ThreadAwareLocker effects = m_shaderEffectManager->lock();
+        ThreadAwareLocker guard(m_lock);
+        applyToPresent(m_sceneManager.get(), Target::Scene, scene, {}, {}, __LINE__,
+                       [&](Scene& s) { s.clearTransition(); });
+    }, false);
+    markModified();
+}
+
+void GLManager::removeScene(SceneID scene)
+{
+    if (!idsValid(__LINE__, {!scene.isNull()}))
+        return;
+    post([this, scene] {
+        ThreadAwareLocker effects = m_shaderEffectManager->lock();
+        ThreadAwareLocker guard(m_lock);
+        SceneManager* scenes = m_sceneManager.get();
+        if (!applyToPresent(scenes, Target::Scene, scene, {}, {}, __LINE__, [](Scene&) {}))
+            return;
+        // On this thread both run at once, inside this task.
+        setAdditionalSceneRendered(scene, false);
+        if (m_displayedSceneId == scene)
+            clearDisplayedScene();
+        scenes->removeScene(scene);
+    }, false);
+    markModified();
+}
+
+void GLManager::setDisplayedScene(SceneID scene)
+{
+    post([this, scene] {
+        if (scene.isNull()) {
+            clearDisplayedScene();
+            return;
+        }
+        ThreadAwareLocker guard(m_lock);
+        SceneManager* scenes = m_sceneManager.get();
+        Scene* shown = nullptr;
+        if (!applyToPresent(scenes, Target::Scene, scene, {}, {}, __LINE__, [&](Scene& s) { shown = &s; }))
+            return;
+        // The scene shown so far (when it still exists) is where the new
+        // one's transition starts from.
+        scenes->setTransitionBeginScene(scene, m_displayedSceneId);
+        scenes->startTransition(scene);
+        m_displayedSceneId = scene;
+        m_displayedScene = shown;
+    }, false);
+}
+
+void GLManager::clearDisplayedScene()
+{
+    post([this] {
+        GLRenderer* output = m_renderer.get();
+        SceneManager* scenes = m_sceneManager.get();
+        if (output && scenes && output->isInitialised() && scenes->isInitialized())
+            output->clearToTextureAndSend(scenes->outputFramebuffer(), scenes->outputTexture());
+        m_displayedSceneId = SceneID();
+        m_displayedScene = nullptr;
+    }, false);
+}
+
+void GLManager::setAdditionalSceneRendered(SceneID scene, bool rendered)
+{
+    if (!idsValid(__LINE__, {!scene.isNull()}))
+        return;
+    post([this, scene, rendered] {
+        Scene* target = nullptr;
+        if (!applyToPresent(m_sceneManager.get(), Target::Scene, scene, {}, {}, __LINE__,
+                            [&](Scene& s) { target = &s; }))
+            return;
+        auto it = std::find(m_additionalScenes.begin(), m_additionalScenes.end(), target);
+        if (rendered && it == m_additionalScenes.end())
+            m_additionalScenes.push_back(target);
+        else if (!rendered && it != m_additionalScenes.end())
+            m_additionalScenes.erase(it);
+    }, false);
+}
+
+Scene* GLManager::scene(SceneID id)
+{
+    ThreadAwareLocker guard(m_lock);
+    Scene* found = nullptr;
+    applyToPresent(m_sceneManager.get(), Target::Scene, id, {}, {}, __LINE__, [&](Scene& s) { found = &s; });
+    return found;
+}
+
+void GLManager::onDisplayedSequenceChanged()
+{
+    std::function<SceneID()> source;
+    std::function<bool()> closing;
+    {
+        std::lock_guard<std::mutex> guard(hooksMutex());
+        source = displayedSequenceSceneSource();
+        closing = closingCheck();
+    }
+    // The export steps through its own timeline; a closing window tears down.
+    if ((closing && closing()) || fixedStepMode())
+        return;
+    const SceneID shown = source ? source() : SceneID();
+    if (shown.isNull())
+        clearDisplayedScene();
+    else
+        setDisplayedScene(shown);
+}
+
+// ---------------------------------------------------------------------------
+// Renderer and outputs.
+
+void GLManager::setFxaaEnabled(bool enabled)
+{
+    post([this, enabled] {
+        if (GLRenderer* output = m_renderer.get())
+            output->setFxaaEnabled(enabled);
+    }, false);
+}
+
+void GLManager::setMsaaEnabled(bool enabled)
+{
+    post([this, enabled] {
+        if (GLRenderer* output = m_renderer.get())
+            output->setMultisampling(enabled);
+    }, false);
+}
+
+void GLManager::enableOutputSender(int entry, bool enabled)
+{
+    post([this, entry, enabled] {
+        if (GLRenderer* output = m_renderer.get())
+            output->setOutputSenderEnabled(entry, enabled);
+        // An active sender keeps the normal frame period; on this thread it
+        // runs at once.
+        updateRenderingMode();
+    }, false);
+}
+
+void GLManager::setNdiOutputEnabled(bool enabled)
+{
+    enableOutputSender(GLRenderer::NdiSenderEntry, enabled);
+}
+
+void GLManager::setSpoutOutputEnabled(bool enabled)
+{
+    enableOutputSender(GLRenderer::SpoutSenderEntry, enabled);
+}
+
+void GLManager::setMasterOpacity(float opacity)
+{
+    post([this, opacity] {
+        if (GLRenderer* output = m_renderer.get())
+            output->setMasterOpacity(opacity);
+    }, false);
+}
+
+void GLManager::setMasterShadersClipping(bool clipped)
+{
+    post([this, clipped] {
+        if (GLRenderer* output = m_renderer.get())
+            output->setMasterShadersClipping(clipped);
+    }, false);
+}
+
+void GLManager::setRenderingResolution(int width, int height)
+{
+    setRenderingResolution(QSize(width, height));
+}
+
+void GLManager::resetRenderClock()
+{
+    post([this] {
+        if (GLRenderer* output = m_renderer.get())
+            output->resetClock();
+        if (SceneManager* scenes = m_sceneManager.get())
+            scenes->resetTime();
+    }, false);
+}
+
+void GLManager::pushClearedOutputToClient(RessourceClient* client)
+{
+    if (!ov_verify(client != nullptr, OV_CHECK_MSG("src/core/glmanager", QStringLiteral("Null ressource client"))))
+        return;
+    post([this, client] {
+        GLRenderer* output = m_renderer.get();
+        SceneManager* scenes = m_sceneManager.get();
+        if (!ov_verify(output && scenes && output->isInitialised() && scenes->isInitialized(),
+                       OV_CHECK_MSG("src/core/glmanager", QStringLiteral("No output to clear"))))
+            return;
+        output->clearToTexture(scenes->outputFramebuffer(), scenes->outputTexture(),
+                               [client](GLRenderer::GLName, GLRenderer::GLName texture) {
+                                   // A client of another type refuses the value:
+                                   // reported, the export goes on.
+                                   try {
+                                       client->setValue(AnyValue(int(texture)));
+                                   } catch (const std::exception& e) {
+                                       ov_verify(false, OV_CHECK_MSG("src/core/glmanager",
+                                                                     QStringLiteral("Client refused the output: ")
+                                                                         + QString::fromUtf8(e.what())));
+                                       return;
+                                   }
+                                   client->runChangeCallback();
+                               });
+    }, false);
+}
+
+GeoObjectID GLManager::nextGeoObjectId()
+{
+    ThreadAwareLocker guard(m_lock);
+    return m_geoObjects.takeNextId();
+}
+
+bool GLManager::hasRessource(RessourceID id) const
+{
+    if (id.isNull())
+        return false;
+    const RessourceManager* ressources = m_ressourceManager.get();
+    return ressources && ressources->contains(id);
 }
 
 } // namespace OV2

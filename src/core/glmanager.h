@@ -42,10 +42,13 @@ class GLShaderEffectManager;
 class GLWorker;
 class HandleView;
 class MediaBin;
+class RenderGroup;
 class Ressource;
+class RessourceClient;
 class RessourceManager;
 class SampleClock;
 class Scene;
+class SceneGLObject;
 class SceneManager;
 
 // The identifiers a curve insertion gives its three new handles, in handle
@@ -130,7 +133,7 @@ public:
     bool isLockedByCurrentThread() const { return m_lock.isHeldByCurrentThread(); }
 
     void setFixedStepMode(bool on);
-    bool fixedStepMode() const { return m_fixedStepMode; }
+    bool fixedStepMode() const { return m_fixedStepMode.load(); }
     void setFixedFrameStep(double ms) { m_fixedFrameStep = ms; }
     double fixedFrameStep() const { return m_fixedFrameStep; }
 
@@ -223,9 +226,85 @@ public:
                                    GLAppearanceID appearance, const QString& shaderPath, GLShaderEffectId requested,
                                    std::function<void(GLShaderEffectId)> callback);
 
+    // ---- Scenes, render groups and scene objects. The identifiers named
+    // non-zero are checked here; a task whose object has gone meanwhile
+    // skips it with one message. Completions run once on the render thread,
+    // or at once here when a check fails.
+
+    void addRenderGroup(std::function<void(RenderGroupID)> callback, SceneID scene,
+                        RenderGroupID requested = RenderGroupID());
+    void removeRenderGroup(SceneID scene, RenderGroupID group);
+    // Groups are drawn by ascending order; equal orders keep their places.
+    void setRenderGroupOrder(SceneID scene, RenderGroupID group, int order);
+    void setRenderGroupBlendMode(SceneID scene, RenderGroupID group, int mode, std::function<void()>&& done);
+    // In percent.
+    void setRenderGroupOpacity(SceneID scene, RenderGroupID group, float percent, std::function<void()>&& done);
+    void setRenderGroupMsaaCorrection(SceneID scene, RenderGroupID group, bool on, const std::function<void()>& done);
+    void setRenderGroupEffectsClipped(SceneID scene, RenderGroupID group, bool on, std::function<void()>&& done);
+    void setRenderGroupShadersClipped(SceneID scene, RenderGroupID group, bool on, std::function<void()>&& done);
+
+    void removeSceneObject(SceneID scene, RenderGroupID group, SceneObjectID object);
+    // Positions past the end mean the last one.
+    void moveSceneObject(SceneID scene, RenderGroupID group, SceneObjectID object, int position);
+    // A warp grid whose outline is not convex stays hidden.
+    void setSceneObjectHidden(SceneID scene, RenderGroupID group, SceneObjectID object, bool hidden);
+    void setSceneObjectClipShape(SceneID scene, RenderGroupID group, SceneObjectID object, bool on,
+                                 const std::function<void()>& done);
+    void setSceneObjectMask(SceneID scene, RenderGroupID group, SceneObjectID object, bool on,
+                            const std::function<void()>& done);
+    void setSceneObjectClipped(SceneID scene, RenderGroupID group, SceneObjectID object, bool on,
+                               std::function<void()>&& done);
+    void resetSceneObjectClipping(SceneID scene, RenderGroupID group, SceneObjectID object,
+                                  const std::function<void()>& done);
+
+    void setSceneShadersClipped(SceneID scene, bool on, std::function<void()>&& done);
+    void setSceneTransitionClipped(SceneID scene, bool on, std::function<void()>&& done);
+    void setSceneTransition(SceneID scene, const QString& shaderPath, qint64 durationMs, GLShaderEffectId requested,
+                            std::function<void()>&& done);
+    void setSceneTransitionDuration(SceneID scene, qint64 durationMs, std::function<void()>&& done);
+    void clearSceneTransition(SceneID scene);
+    void removeScene(SceneID scene);
+
+    // The scene shown on the outputs; 0 clears them to transparent black.
+    void setDisplayedScene(SceneID scene);
+    void clearDisplayedScene();
+    // Scenes rendered every frame after the displayed one.
+    void setAdditionalSceneRendered(SceneID scene, bool rendered);
+
+    // Synchronous: the scene (null, with a message, when there is none).
+    // Reading through it is the caller's business.
+    Scene* scene(SceneID id);
+
+    // Where onDisplayedSequenceChanged asks which scene the displayed
+    // sequence has (0: none) and whether the main window is closing; the
+    // sequence displayer and the main window install them.
+    static void setDisplayedSequenceSceneSource(std::function<SceneID()> source);
+    static void setClosingCheck(std::function<bool()> closing);
+
+    // Render thread only (the frame loop and tasks).
     Scene* displayedScene() const { return m_displayedScene; }
-    void setDisplayedScene(Scene* scene) { m_displayedScene = scene; }
-    std::vector<Scene*>& additionalScenes() { return m_additionalScenes; }
+    SceneID displayedSceneId() const { return m_displayedSceneId; }
+    const std::vector<Scene*>& additionalScenes() const { return m_additionalScenes; }
+
+    // ---- Renderer and outputs.
+    void setFxaaEnabled(bool enabled);
+    void setMsaaEnabled(bool enabled);
+    void setNdiOutputEnabled(bool enabled);
+    void setSpoutOutputEnabled(bool enabled);
+    void setMasterOpacity(float opacity);
+    void setMasterShadersClipping(bool clipped);
+    void setRenderingResolution(int width, int height);
+    // Time, frame index and every look's continuity start again from 0.
+    void resetRenderClock();
+    // Clears the output and hands the cleared texture's name to the client.
+    void pushClearedOutputToClient(RessourceClient* client);
+
+    // A geometry identifier nothing is stored under, never handed out again.
+    GeoObjectID nextGeoObjectId();
+    bool hasRessource(RessourceID id) const;
+
+public slots:
+    void onDisplayedSequenceChanged();
 
 signals:
     void glInitialized();
@@ -244,6 +323,7 @@ private:
     // On the render thread with the manager's lock held: the object, or null
     // after one ov_verify naming the missing identifier at line.
     GeoObject* findGeoObject(GeoObjectID id, int line);
+    void enableOutputSender(int entry, bool enabled);
 
     Quill::OpaqueList<GeoObjectID, GeoObject*> m_geoObjects;
     // Identifiers handed out for media; render thread only.
@@ -256,6 +336,7 @@ private:
     std::shared_ptr<GLShaderEffectManager> m_shaderEffectManager;
     std::vector<Scene*> m_additionalScenes;
     Scene* m_displayedScene = nullptr;
+    SceneID m_displayedSceneId;
     std::unique_ptr<QThread> m_graphicsThread;
     GLWorker* m_worker = nullptr;
     std::unique_ptr<TaskQueue> m_taskQueue;
@@ -267,7 +348,7 @@ private:
     bool m_initializing = false;
     bool m_threadEnded = false;
     std::atomic<bool> m_renderThreadDone{false};
-    bool m_fixedStepMode = false;
+    std::atomic<bool> m_fixedStepMode{false};
     double m_fixedFrameStep = 1000.0 / 60.0;
     QString m_device;
     std::atomic<int> m_maxTextureSize{0};

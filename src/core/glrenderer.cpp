@@ -1244,7 +1244,7 @@ void GLRenderer::renderSceneGroups(Scene* scene, GLRenderFramebuffer* framebuffe
     target->setMainTexture(accumulation);
 }
 
-void GLRenderer::renderScene(Scene* scene, const std::vector<GLShaderEffect*>& masterEffects)
+void GLRenderer::renderScene(Scene* scene, const std::vector<GLShaderEffect*>& masterEffects, bool toOutputs)
 {
     if (!scene || !m_initialised)
         return;
@@ -1283,14 +1283,16 @@ void GLRenderer::renderScene(Scene* scene, const std::vector<GLShaderEffect*>& m
             if (output == direct) {
                 target->pushTexture(direct);
                 f->glFlush();
-                sendToOutputs(direct);
+                if (toOutputs)
+                    sendToOutputs(direct);
                 scene->unlockRenderTexture(f, false);
                 return;
             }
             target->setMainTexture(output);
             f->glBindFramebuffer(GL_FRAMEBUFFER, 0);
             f->glFlush();
-            sendToOutputs(output);
+            if (toOutputs)
+                sendToOutputs(output);
             target->markWritten(f);
             scene->unlockRenderTexture(f, false);
             return;
@@ -1391,7 +1393,8 @@ void GLRenderer::renderScene(Scene* scene, const std::vector<GLShaderEffect*>& m
     f->glStencilMask(0);
     f->glActiveTexture(GL_TEXTURE0);
     f->glFlush();
-    sendToOutputs(spare);
+    if (toOutputs)
+        sendToOutputs(spare);
     target->markWritten(f);
     scene->unlockRenderTexture(f, false);
 }

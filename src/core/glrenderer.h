@@ -115,7 +115,9 @@ public:
     // master effects and the final pass, and leaves the image as the main
     // texture of the scene's render texture. A scene without groups is left
     // untouched. Makes the renderer's context current for the duration.
-    void renderScene(Scene* scene, const std::vector<GLShaderEffect*>& masterEffects);
+    // Only the displayed scene goes out (toOutputs): a scene rendered beside
+    // it, for a preview, must never reach the output senders.
+    void renderScene(Scene* scene, const std::vector<GLShaderEffect*>& masterEffects, bool toOutputs = true);
     // Draws and composes the groups into `framebuffer`; the result becomes
     // the main texture of the scene's main (or, toSecond, second) render texture.
     void renderSceneGroups(Scene* scene, GLRenderFramebuffer* framebuffer, Functions* f, bool toSecond);

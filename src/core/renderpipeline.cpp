@@ -74,6 +74,13 @@ void installRenderPipeline()
         static thread_local std::vector<GLShaderEffect*> masterEffects;
         scenes->collectMasterShaderEffects(masterEffects);
         renderer->renderScene(displayed, masterEffects);
+        // The scenes rendered beside it (previews) fill their own render
+        // textures with the same master effects; only the displayed one
+        // goes to the output senders.
+        for (Scene* other : manager.additionalScenes()) {
+            if (other != displayed)
+                renderer->renderScene(other, masterEffects, false);
+        }
     };
     steps.advanceClockFixedStep = [](GLManager& manager, double stepMs) {
         if (GLRenderer* renderer = manager.renderer())

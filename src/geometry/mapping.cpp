@@ -17,6 +17,10 @@
 #include <QThread>
 
 #include <algorithm>
+#include <unordered_set>
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <cfloat>
 #include <cmath>
 #include <utility>
@@ -1640,6 +1644,657 @@ void Mapping::setPositionAndFineMagnetListOfPointsIfNotLocked(
     emit mappingStateChanged();
     if (anyMagnet)
         emit selectionChanged();
+}
+
+// ---- insertion
+
+namespace {
+
+std::atomic<long long>& insertionTimeoutMs()
+{
+    static std::atomic<long long> ms{5000};
+    return ms;
+}
+
+// Shared between the waiting GUI thread and the render-side answer.
+struct InsertionWait
+{
+    std::mutex mutex;
+    std::condition_variable condition;
+    bool done = false;
+    bool abandoned = false;
+    HandleID in, vertex, out;
+};
+
+} // namespace
+
+void Mapping::setInsertionWaitTimeout(std::chrono::milliseconds timeout)
+{
+    insertionTimeoutMs() = timeout.count();
+}
+
+bool Mapping::insertPoint(InsertedPoints& result, MappingGeoObjectID shapeId, HandleID previousVertex,
+                          Coordinates position, const std::optional<HandleTriple>& requestedPointIds,
+                          const std::optional<HandleTriple>& requestedGeoHandles)
+{
+    result = InsertedPoints();
+    MappingGeoObject* shape = mappingGeoObject(shapeId);
+    MappingPoint* previous = mappingPoint(previousVertex);
+    if (!ov_verify(shape && shape->isCurve(), MAPPING_MSG("Can only insert a point into an existing curve"))
+        || !ov_verify(previous != nullptr, MAPPING_MSG("Previous point not found"))
+        || !ov_verify(previous->kind() != MappingPointKind::Tangent, MAPPING_MSG("Should not be a tangent")))
+        return false;
+    const std::vector<MappingPoint*>& sequence = shape->points();
+    const auto at = std::find(sequence.begin(), sequence.end(), previous);
+    if (!ov_verify(at != sequence.end(), MAPPING_MSG("Previous point not found"))
+        || !ov_verify(previous->hasHandleForMappingGeoObject(shapeId), MAPPING_MSG("Previous HandleID not found")))
+        return false;
+    const HandleID previousGeoHandle = previous->handleForMappingGeoObject(shapeId).geoHandleId;
+    GLManager* manager = glManager();
+    if (!ov_verify(manager != nullptr, MAPPING_MSG("No GL manager to insert a point")))
+        return false;
+
+    RequestedPointIds requested;
+    if (requestedGeoHandles) {
+        requested.firstTangent = (*requestedGeoHandles)[0];
+        requested.point = (*requestedGeoHandles)[1];
+        requested.secondTangent = (*requestedGeoHandles)[2];
+        requested.given = true;
+    }
+    // The answer touches only the wait record; a late answer (the GUI gave
+    // up) takes its handles out of the curve again without waiting on anyone.
+    auto wait = std::make_shared<InsertionWait>();
+    const GeoObjectID geo = shape->geoObjectId();
+    manager->insertCurvePoint(
+        [wait, manager, geo](HandleID in, HandleID vertex, HandleID out) {
+            bool abandoned = false;
+            {
+                std::lock_guard<std::mutex> lock(wait->mutex);
+                wait->in = in;
+                wait->vertex = vertex;
+                wait->out = out;
+                wait->done = true;
+                abandoned = wait->abandoned;
+            }
+            wait->condition.notify_all();
+            if (abandoned && !vertex.isNull())
+                postToGui([manager, geo, vertex] {
+                    if (Mapping::glManager() == manager)
+                        manager->removeCurvePoint(geo, vertex);
+                });
+        },
+        geo, previousGeoHandle, position, requested);
+    bool answered = false;
+    {
+        std::unique_lock<std::mutex> lock(wait->mutex);
+        answered = wait->condition.wait_for(lock, std::chrono::milliseconds(insertionTimeoutMs().load()),
+                                            [&] { return wait->done; });
+        if (!answered)
+            wait->abandoned = true;
+    }
+    if (!ov_verify(answered, MAPPING_MSG("Timed out waiting for the curve to insert a point")))
+        return false;
+    if (wait->vertex.isNull() || wait->in.isNull() || wait->out.isNull()) {
+        qWarning() << "The curve refused a point after vertex" << previousVertex.value();
+        return false;
+    }
+
+    const int index = int(at - sequence.begin()) + 2;
+    HandleID wantedIn, wantedVertex, wantedOut;
+    if (requestedPointIds) {
+        wantedIn = (*requestedPointIds)[0];
+        wantedVertex = (*requestedPointIds)[1];
+        wantedOut = (*requestedPointIds)[2];
+    }
+    const bool vertexIdInUse = !wantedVertex.isNull() && m_mappingPoints.contains(wantedVertex);
+    MappingPoint* in = createMappingPoint(shape, wait->in, index, MappingPointKind::Tangent, wantedIn);
+    MappingPoint* vertex = createMappingPoint(shape, wait->vertex, index + 1, MappingPointKind::Vertex,
+                                              vertexIdInUse ? HandleID() : wantedVertex);
+    MappingPoint* out = createMappingPoint(shape, wait->out, index + 2, MappingPointKind::Tangent, wantedOut);
+    in->setActive(false);
+    out->setActive(false);
+    vertex->addTangent(in);
+    vertex->addTangent(out);
+    if (vertexIdInUse) {
+        const HandleID absorbed = vertex->handleId;
+        connectMappingPoints(wantedVertex, absorbed);
+        if (!m_mappingPoints.contains(absorbed))
+            vertex = m_mappingPoints.at(wantedVertex);
+    }
+    setMappingGeoObjectSelected(shapeId, false, true, true);
+    if (!vertex->selected)
+        setMappingPointSelected(vertex, true, false, [](MappingPoint*) { return true; });
+    updateSelectedPointsBox();
+    emit mappingStateChanged();
+    result.incomingTangent = in;
+    result.vertex = vertex;
+    result.outgoingTangent = out;
+    return true;
+}
+
+// ---- deletion and restoration
+
+namespace {
+
+// The shape's two tangents of a vertex, incoming first.
+std::pair<MappingPoint*, MappingPoint*> tangentsInShape(const MappingPoint& vertex, MappingGeoObjectID shape)
+{
+    MappingPoint* found[2] = {nullptr, nullptr};
+    int n = 0;
+    for (MappingPoint* t : vertex.tangents())
+        if (n < 2 && t->handles().size() == 1 && t->handles().front().mappingGeoObjectId == shape)
+            found[n++] = t;
+    return {found[0], found[1]};
+}
+
+// A curve keeps at least three vertices and its centre.
+constexpr int minimumCurveHandles = 10;
+
+} // namespace
+
+void Mapping::collectPointsToDelete(std::vector<MappingHandle>& handles) const
+{
+    std::vector<std::pair<MappingGeoObjectID, std::vector<MappingHandle>>> candidates;
+    const auto candidatesOf = [&candidates](MappingGeoObjectID id) -> std::vector<MappingHandle>& {
+        for (auto& entry : candidates)
+            if (entry.first == id)
+                return entry.second;
+        candidates.emplace_back(id, std::vector<MappingHandle>());
+        return candidates.back().second;
+    };
+    for (MappingPoint* p : m_selectedMappingPoints) {
+        if (p->kind() != MappingPointKind::Vertex)
+            continue;
+        bool inSelectedShape = false;
+        for (const MappingHandle& h : p->handles())
+            if (const MappingGeoObject* s = mappingGeoObject(h.mappingGeoObjectId); s && s->selected() && !s->locked())
+                inSelectedShape = true;
+        for (const MappingHandle& h : p->handles()) {
+            const MappingGeoObject* s = mappingGeoObject(h.mappingGeoObjectId);
+            if (!s || !s->isCurve() || (inSelectedShape && !s->selected()))
+                continue;
+            const auto [in, out] = tangentsInShape(*p, s->id());
+            if (!in || !out)
+                continue;
+            std::vector<MappingHandle>& list = candidatesOf(s->id());
+            list.push_back(in->handles().front());
+            list.push_back(h);
+            list.push_back(out->handles().front());
+        }
+    }
+    for (const auto& [id, list] : candidates) {
+        const MappingGeoObject* s = mappingGeoObject(id);
+        if (s->selected())
+            continue;
+        int count = 0;
+        {
+            ThreadAwareLocker guard;
+            if (GeoObject* geo = s->lockedGeoObject(guard))
+                count = int(geo->handleOrder().size());
+        }
+        if (count - int(list.size()) < minimumCurveHandles - 1)
+            continue;
+        for (const MappingHandle& h : list)
+            if (ov_verify(!h.geoHandleId.isNull(), MAPPING_MSG("Null HID")))
+                handles.push_back(h);
+    }
+}
+
+std::vector<MappingHandle> Mapping::deletePoints(const SharedDeletedPoints& records,
+                                                 const std::vector<MappingHandle>& handles)
+{
+    records->clear();
+    std::vector<MappingHandle> removed;
+    GLManager* manager = glManager();
+    struct VertexRemoval
+    {
+        MappingHandle handle;
+        MappingPoint* point;
+        MappingGeoObject* shape;
+        MappingPoint* in;
+        MappingPoint* out;
+    };
+    std::vector<VertexRemoval> vertices;
+    for (const MappingHandle& h : handles) {
+        MappingPoint* point = mappingPoint(h.pointId);
+        MappingGeoObject* shape = mappingGeoObject(h.mappingGeoObjectId);
+        if (!ov_verify(point && shape, MAPPING_MSG("Point or shape to delete not found")))
+            continue;
+        DeletedPointDesc record;
+        record.shape = shape->id();
+        record.handle = h.geoHandleId;
+        record.position = point->coordinates();
+        record.tangentSymmetryMode = point->tangentSymmetryMode();
+        if (point->kind() == MappingPointKind::Tangent) {
+            record.tangentRecord = true;
+            records->push_back(record);
+            continue;
+        }
+        const auto [in, out] = tangentsInShape(*point, shape->id());
+        if (!ov_verify(in && out, MAPPING_MSG("Could not find tangent")))
+            continue;
+        record.pointIds = std::array<HandleID, 3>{in->handleId, point->handleId, out->handleId};
+        record.geoHandles =
+            std::array<HandleID, 3>{in->handles().front().geoHandleId, h.geoHandleId, out->handles().front().geoHandleId};
+        record.incomingTangentPosition = in->coordinates();
+        record.outgoingTangentPosition = out->coordinates();
+        record.previousVertex = shape->previousVertexId(point->handleId);
+        records->push_back(record);
+        vertices.push_back({h, point, shape, in, out});
+    }
+    // Every record is written before anything leaves, so the records see the
+    // shapes as they were.
+    for (const VertexRemoval& v : vertices) {
+        MappingPoint* point = v.point;
+        MappingGeoObject* shape = v.shape;
+        const std::list<MappingHandle> taken = shape->removePoint(point->handleId, false, v.handle);
+        removed.insert(removed.end(), taken.begin(), taken.end());
+        for (MappingPoint* t : {v.in, v.out}) {
+            point->removeTangent(t);
+            removeFromSelection(t);
+            m_mappingPoints.remove(t->handleId);
+            delete t;
+        }
+        MappingHandle own = v.handle;
+        ov_verify(point->removeHandle(own), MAPPING_MSG("Could not find specified handle for this point"));
+        if (point->handles().empty())
+            deletePoint(point);
+        else
+            lockOrUnlockTangentsFromMappingPointSelectedState(point);
+        // The views are gone first: the geometry may drop the handles at once.
+        if (manager)
+            manager->removeCurvePoint(shape->geoObjectId(), v.handle.geoHandleId);
+    }
+    updateSelectedPointsBox();
+    emit selectionChanged();
+    emit mappingStateChanged();
+    return removed;
+}
+
+void Mapping::restoreDeletedPoints(const SharedDeletedPoints& records,
+                                   std::function<void(std::shared_ptr<std::vector<MappingPoint*>>)> completion)
+{
+    auto made = std::make_shared<std::vector<MappingPoint*>>();
+    struct Pending
+    {
+        int count = 1;
+        std::function<void()> finish;
+        void done()
+        {
+            if (--count == 0)
+                finish();
+        }
+    };
+    auto pending = std::make_shared<Pending>();
+    pending->finish = [made, completion] {
+        if (completion)
+            completion(made);
+    };
+    for (DeletedPointDesc& r : *records)
+        r.restored = false;
+    GLManager* manager = glManager();
+    const auto accept = [](MappingPoint*, Coordinates, bool) { return true; };
+    const std::weak_ptr<bool> alive = m_alive;
+    const auto restorable = [this](const DeletedPointDesc& r) {
+        if (r.tangentRecord || r.restored || !r.pointIds)
+            return false;
+        const MappingPoint* previous = mappingPoint(r.previousVertex);
+        return previous && previous->hasHandleForMappingGeoObject(r.shape);
+    };
+    for (;;) {
+        const auto it = std::find_if(records->begin(), records->end(), restorable);
+        if (it == records->end())
+            break;
+        DeletedPointDesc& r = *it;
+        r.restored = true;
+        InsertedPoints points;
+        if (!insertPoint(points, r.shape, r.previousVertex, r.position, *r.pointIds, r.geoHandles))
+            continue;
+        MappingPoint* tangents[2] = {points.incomingTangent, points.outgoingTangent};
+        const Coordinates targets[2] = {r.incomingTangentPosition, r.outgoingTangentPosition};
+        for (int i = 0; i < 2; ++i)
+            tangents[i]->setActive(distance(targets[i], r.position) > activeTangentDistance);
+        made->insert(made->end(), {points.incomingTangent, points.vertex, points.outgoingTangent});
+        const MappingGeoObject* shape = m_mappingGeoObjects.at(r.shape);
+        const GeoObjectID geo = shape->geoObjectId();
+        const HandleID vertexHandle = (*r.geoHandles)[1];
+        const HandleID vertexId = points.vertex->handleId;
+        const HandleID tangentIds[2] = {points.incomingTangent->handleId, points.outgoingTangent->handleId};
+        const int mode = r.tangentSymmetryMode;
+        ++pending->count;
+        // Free tangents first, so that placing one does not drag the other;
+        // then the recorded symmetry.
+        auto afterMoves = [this, alive, manager, geo, vertexHandle, vertexId, mode, pending] {
+            if (auto a = alive.lock(); a && *a) {
+                if (MappingPoint* v = mappingPoint(vertexId))
+                    v->setTangentSymmetryMode(mode);
+            }
+            if (manager)
+                manager->setTangentMode(geo, vertexHandle, mode, [pending] {
+                    postToGui([pending] { pending->done(); });
+                });
+            else
+                pending->done();
+        };
+        auto moveTangents = [this, alive, tangentIds, targets0 = targets[0], targets1 = targets[1], accept,
+                             afterMoves] {
+            if (auto a = alive.lock(); !a || !*a) {
+                afterMoves();
+                return;
+            }
+            auto second = [this, alive, tangentIds, targets1, accept, afterMoves] {
+                MappingPoint* t = (alive.lock() && *alive.lock()) ? mappingPoint(tangentIds[1]) : nullptr;
+                if (t)
+                    moveMappingPoint(t, targets1, true, accept, afterMoves);
+                else
+                    afterMoves();
+            };
+            if (MappingPoint* t = mappingPoint(tangentIds[0]))
+                moveMappingPoint(t, targets0, true, accept, second);
+            else
+                second();
+        };
+        points.vertex->setTangentSymmetryMode(0);
+        if (manager)
+            manager->setTangentMode(geo, vertexHandle, 0, [moveTangents] { postToGui(moveTangents); });
+        else
+            moveTangents();
+    }
+    int lost = 0;
+    for (const DeletedPointDesc& r : *records)
+        if (!r.tangentRecord && !r.restored)
+            ++lost;
+    if (lost > 0)
+        qWarning() << "Could not restore" << lost << "deleted point(s): their previous point is missing";
+    pending->done();
+}
+
+// ---- transforms
+
+namespace {
+
+// Ends an operation made of posted pieces: the completion runs once, on the
+// GUI thread, when the last piece has reported.
+struct PieceCountdown
+{
+    int pending = 1;
+    std::function<void()> completion;
+
+    void done()
+    {
+        if (--pending == 0 && completion)
+            completion();
+    }
+};
+
+} // namespace
+
+struct Mapping::PlacedPoint
+{
+    HandleID id;
+    Coordinates to{0.0f, 0.0f};
+    quint64 generation = 0;
+};
+
+std::shared_ptr<std::vector<Mapping::PlacedPoint>> Mapping::newPlacedPoints() const
+{
+    return std::make_shared<std::vector<PlacedPoint>>();
+}
+
+void Mapping::notePlaced(std::vector<PlacedPoint>& placed, MappingPoint* point, Coordinates to)
+{
+    const quint64 generation = ++m_nextMoveGeneration;
+    m_moveGeneration[point->handleId] = generation;
+    placed.push_back({point->handleId, to, generation});
+}
+
+std::function<void()> Mapping::restorePlacedPoints(std::shared_ptr<std::vector<PlacedPoint>> placed,
+                                                   std::function<void()> completion)
+{
+    const std::weak_ptr<bool> alive = m_alive;
+    return [this, alive, placed, completion] {
+        if (auto a = alive.lock(); a && *a) {
+            for (const PlacedPoint& p : *placed) {
+                const auto it = m_moveGeneration.find(p.id);
+                // A later move of the point decides where it ends.
+                if (it == m_moveGeneration.end() || it->second != p.generation)
+                    continue;
+                m_moveGeneration.erase(it);
+                MappingPoint* point = mappingPoint(p.id);
+                if (point && point->coordinates() != p.to)
+                    point->pushCoordinatesToParameters(p.to);
+            }
+            updateSelectedPointsBox();
+        }
+        if (completion)
+            completion();
+    };
+}
+
+void Mapping::transformMappingGeoObjects(const std::vector<MappingGeoObjectID>& ids,
+                                         const PointTransform& pointTransform,
+                                         const GeometryTransform& geometryTransform, std::function<void()> completion)
+{
+    auto placed = newPlacedPoints();
+    auto countdown = std::make_shared<PieceCountdown>();
+    countdown->completion = restorePlacedPoints(placed, std::move(completion));
+    const std::weak_ptr<bool> alive = m_alive;
+    auto piece = [this, countdown, alive] {
+        auto finish = [this, countdown, alive] {
+            if (auto a = alive.lock(); a && *a)
+                emit mappingStateChanged();
+            countdown->done();
+        };
+        if (isOnGuiThread())
+            finish();
+        else
+            postToGui(finish);
+    };
+    const auto accept = [](MappingPoint*, Coordinates, bool) { return true; };
+    // Targets are taken before any geometry command: without a render
+    // thread the geometry reports its new handle places at once.
+    struct Target
+    {
+        MappingPoint* point;
+        Coordinates to;
+        bool viaMove;
+    };
+    std::vector<Target> targets;
+    std::vector<MappingGeoObject*> shapes;
+    std::unordered_set<const MappingPoint*> handled;
+    std::unordered_set<quint64> transformed;
+    for (MappingGeoObjectID id : ids)
+        transformed.insert(quint64(id.value()));
+    for (MappingGeoObjectID id : ids) {
+        MappingGeoObject* shape = m_mappingGeoObjects.at(id);
+        shapes.push_back(shape);
+        for (MappingPoint* p : shape->points()) {
+            if (!handled.insert(p).second)
+                continue;
+            bool onlyTransformed = true;
+            for (const MappingHandle& h : p->handles())
+                if (!transformed.count(quint64(h.mappingGeoObjectId.value())))
+                    onlyTransformed = false;
+            targets.push_back({p, pointTransform(p->coordinates()), !onlyTransformed});
+        }
+        for (MappingPoint* w : shape->warpHandles())
+            targets.push_back({w, pointTransform(w->coordinates()), false});
+    }
+    for (MappingGeoObject* shape : shapes) {
+        ++countdown->pending;
+        geometryTransform(*shape, piece);
+    }
+    for (const Target& t : targets) {
+        if (t.viaMove) {
+            ++countdown->pending;
+            moveMappingPoint(t.point, t.to, true, accept, [countdown] { countdown->done(); });
+        } else {
+            t.point->pushCoordinatesToParameters(t.to);
+            notePlaced(*placed, t.point, t.to);
+        }
+    }
+    m_selectionFrame.transform(pointTransform);
+    updateSelectedPointsBox();
+    emit mappingStateChanged();
+    countdown->done();
+}
+
+void Mapping::rotateMappingGeoObjects(const std::vector<MappingGeoObjectID>& ids, Coordinates centre, float angle,
+                                      std::function<void()> completion)
+{
+    GLManager* manager = glManager();
+    transformMappingGeoObjects(
+        ids, [centre, angle](const Coordinates& p) { return rotatePoint(p, centre, angle); },
+        [manager, centre, angle](MappingGeoObject& shape, std::function<void()> pieceDone) {
+            if (manager)
+                manager->rotateGeoObject(shape.geoObjectId(), centre, angle, std::move(pieceDone));
+            else
+                pieceDone();
+        },
+        std::move(completion));
+}
+
+void Mapping::scaleMappingGeoObjects(const std::vector<MappingGeoObjectID>& ids, Coordinates centre, float sx,
+                                     float sy, std::function<void()> completion)
+{
+    GLManager* manager = glManager();
+    transformMappingGeoObjects(
+        ids, [centre, sx, sy](const Coordinates& p) { return scalePoint(p, centre, sx, sy, 0.0f); },
+        [manager, centre, sx, sy](MappingGeoObject& shape, std::function<void()> pieceDone) {
+            if (manager)
+                manager->scaleGeoObject(shape.geoObjectId(), centre, sx, sy, 0.0f, std::move(pieceDone));
+            else
+                pieceDone();
+        },
+        std::move(completion));
+}
+
+void Mapping::scalePlayerToAspectRatio(MappingGeoObjectID id, float ratio, std::function<void()> completion)
+{
+    MappingGeoObject* shape = mappingGeoObject(id);
+    if (!shape) {
+        if (completion)
+            completion();
+        return;
+    }
+    std::vector<Coordinates> positions;
+    for (const MappingPoint* p : shape->points())
+        positions.push_back(p->coordinates());
+    const BoundingBox box = BoundingBox::fromCoordinates(positions);
+    const float w = distance(box.corners[0], box.corners[1]);
+    const float h = distance(box.corners[0], box.corners[3]);
+    const Coordinates c = (box.min + box.max) * 0.5f;
+    if (!(ratio > 0.0f) || !(w > 0.0f) || !(h > 0.0f) || !std::isfinite(ratio)) {
+        qWarning() << "Cannot fit the shape to the aspect ratio" << ratio << "from a box of" << w << "by" << h;
+        if (completion)
+            completion();
+        return;
+    }
+    const float m = std::sqrt(w * h / ratio);
+    scaleMappingGeoObjects({id}, c, h / m, m / h, std::move(completion));
+}
+
+std::vector<std::pair<HandleID, HandleID>> Mapping::translateSelection(Coordinates delta, bool splitShared,
+                                                                       const ShapeFilter& shapeFilter,
+                                                                       const MoveFilter& pointValidator,
+                                                                       std::function<void()> completion)
+{
+    std::vector<std::pair<HandleID, HandleID>> pairs;
+    if (splitShared)
+        for (MappingPoint* p : std::vector<MappingPoint*>(m_selectedMappingPoints.begin(),
+                                                          m_selectedMappingPoints.end()))
+            if (MappingPoint* fresh = splitMappingPoint(p, std::nullopt))
+                pairs.emplace_back(p->handleId, fresh->handleId);
+
+    auto placed = newPlacedPoints();
+    auto countdown = std::make_shared<PieceCountdown>();
+    countdown->completion = restorePlacedPoints(placed, std::move(completion));
+    const std::weak_ptr<bool> alive = m_alive;
+    auto piece = [this, countdown, alive] {
+        auto finish = [this, countdown, alive] {
+            if (auto a = alive.lock(); a && *a)
+                emit mappingStateChanged();
+            countdown->done();
+        };
+        if (isOnGuiThread())
+            finish();
+        else
+            postToGui(finish);
+    };
+    const auto pieceDone = [countdown] { countdown->done(); };
+    const auto accept = [](MappingPoint*, Coordinates, bool) { return true; };
+    GLManager* manager = glManager();
+
+    std::vector<MappingGeoObjectID> dragged;
+    std::unordered_set<quint64> draggedSet;
+    for (MappingGeoObject* shape : m_selectedMappingGeoObjects)
+        if (!shape->locked() && (!shapeFilter || shapeFilter(*shape)) && draggedSet.insert(quint64(shape->id().value())).second)
+            dragged.push_back(shape->id());
+    const auto isDragged = [&draggedSet](MappingGeoObjectID id) { return draggedSet.count(quint64(id.value())) != 0; };
+
+    // Targets are taken before any geometry command: without a render
+    // thread the geometry reports its new handle places at once.
+    struct Target
+    {
+        MappingPoint* point;
+        Coordinates to;
+        bool viaMove;
+        bool force;
+    };
+    std::vector<Target> targets;
+    std::unordered_set<const MappingPoint*> handled;
+    const auto isHandled = [&handled](MappingPoint* p) { return handled.count(p) != 0; };
+    std::unordered_set<const MappingPoint*> selected(m_selectedMappingPoints.begin(), m_selectedMappingPoints.end());
+    for (MappingGeoObjectID id : dragged) {
+        MappingGeoObject* shape = m_mappingGeoObjects.at(id);
+        std::vector<MappingPoint*> visit(shape->points());
+        for (MappingPoint* w : shape->warpHandles())
+            if (w->isActive())
+                visit.push_back(w);
+        if (shape->hasCustomCenter())
+            visit.push_back(shape->customCenter());
+        for (MappingPoint* p : visit) {
+            if (!handled.insert(p).second)
+                continue;
+            // A shape that stays must see its handle of the point move too.
+            bool sharedWithStill = false;
+            for (const MappingHandle& h : p->handles())
+                if (!isDragged(h.mappingGeoObjectId) && m_mappingGeoObjects.contains(h.mappingGeoObjectId))
+                    sharedWithStill = true;
+            targets.push_back({p, p->coordinates() + delta, sharedWithStill, true});
+        }
+    }
+    for (MappingPoint* p : m_selectedMappingPoints) {
+        if (isHandled(p))
+            continue;
+        if (p->kind() == MappingPointKind::Tangent && p->anchor() && selected.count(p->anchor()))
+            continue;
+        targets.push_back({p, p->coordinates() + delta, true, false});
+    }
+    for (MappingGeoObjectID id : dragged) {
+        ++countdown->pending;
+        if (manager)
+            manager->translateGeoObject(m_mappingGeoObjects.at(id)->geoObjectId(), delta, piece);
+        else
+            piece();
+    }
+    for (const Target& t : targets) {
+        t.point->translateAnimationRange(delta);
+        if (t.viaMove) {
+            ++countdown->pending;
+            moveMappingPoint(t.point, t.to, t.force, t.force ? MoveFilter(accept) : pointValidator, pieceDone);
+        } else {
+            t.point->pushCoordinatesToParameters(t.to);
+            notePlaced(*placed, t.point, t.to);
+        }
+    }
+
+    m_selectionFrame.translate(delta);
+    m_selectedPointsBox.translate(delta);
+    m_selectionCentre = m_selectionCentre + delta;
+    emit mappingStateChanged();
+    countdown->done();
+    return pairs;
 }
 
 // ---- removal

@@ -23,6 +23,8 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <array>
+#include <chrono>
 #include <functional>
 #include <list>
 #include <memory>
@@ -55,6 +57,27 @@ struct MovedPointDesc
     Coordinates animationRight{0.0f, 0.0f};
 };
 using MovePointEntry = MovedPointDesc;
+
+// One removed handle of a point deletion, enough to put the point back under
+// the same identifiers.
+struct DeletedPointDesc
+{
+    MappingGeoObjectID shape;
+    // The handle's identifier inside the shape's geometry.
+    HandleID handle;
+    // Incoming tangent, vertex, outgoing tangent; absent in a tangent record.
+    std::optional<std::array<HandleID, 3>> pointIds;
+    std::optional<std::array<HandleID, 3>> geoHandles;
+    bool tangentRecord = false;
+    // The vertex before this one in the shape; 0 in a tangent record.
+    HandleID previousVertex;
+    bool restored = false;
+    Coordinates position{0.0f, 0.0f};
+    int tangentSymmetryMode = 0;
+    Coordinates incomingTangentPosition{0.0f, 0.0f};
+    Coordinates outgoingTangentPosition{0.0f, 0.0f};
+};
+using SharedDeletedPoints = std::shared_ptr<std::vector<DeletedPointDesc>>;
 
 class Mapping : public QObject
 {
@@ -261,6 +284,75 @@ public:
                                                          const std::optional<std::vector<MappingGeoObjectID>>& movedShapes,
                                                          std::function<void()> completion, const MoveFilter& filter = {});
 
+    // ---- insertion
+
+    // The three points a curve insertion made; all null when it failed.
+    struct InsertedPoints
+    {
+        MappingPoint* incomingTangent = nullptr;
+        MappingPoint* vertex = nullptr;
+        MappingPoint* outgoingTangent = nullptr;
+    };
+    using HandleTriple = std::array<HandleID, 3>; // incoming tangent, vertex, outgoing tangent
+    // Inserts a vertex with two inactive tangents after the given vertex of
+    // a curve and selects it. Blocks until the render side has numbered the
+    // new handles; a refusal or a time-out (logged) gives a failed result
+    // and leaves the map as it was. A requested vertex identifier already
+    // in use joins the new vertex into that point.
+    bool insertPoint(InsertedPoints& result, MappingGeoObjectID shape, HandleID previousVertex, Coordinates position,
+                     const std::optional<HandleTriple>& requestedPointIds = std::nullopt,
+                     const std::optional<HandleTriple>& requestedGeoHandles = std::nullopt);
+    // How long an insertion waits for the render side; for tests.
+    static void setInsertionWaitTimeout(std::chrono::milliseconds timeout);
+
+    // ---- deletion and restoration
+
+    // The handles a deletion of the selected vertices removes: each vertex
+    // with its two tangents, in curves that are not selected and keep at
+    // least three vertices. Selected tangents are not collected.
+    void collectPointsToDelete(std::vector<MappingHandle>& handles) const;
+    // Removes the handles (a vertex's with its tangents of that shape) from
+    // their shapes and geometries and writes one record per input handle
+    // (cleared first); returns the handles taken out of the shapes.
+    std::vector<MappingHandle> deletePoints(const SharedDeletedPoints& records, const std::vector<MappingHandle>& handles);
+    // Puts the recorded vertices back, each once its previous vertex exists,
+    // with their tangents and symmetry. The completion gets the recreated
+    // points once, on the GUI thread; a record whose previous vertex never
+    // returns is left out (logged).
+    void restoreDeletedPoints(const SharedDeletedPoints& records,
+                              std::function<void(std::shared_ptr<std::vector<MappingPoint*>>)> completion);
+
+    // ---- transforms
+
+    // Every transform and drag below calls its completion exactly once, on
+    // the GUI thread, after the last geometry command it posted is done.
+    using PointTransform = std::function<Coordinates(const Coordinates&)>;
+    // Posts the shape's geometry command; pieceDone runs once it is applied.
+    using GeometryTransform = std::function<void(MappingGeoObject&, std::function<void()> pieceDone)>;
+    // A point held only by transformed shapes takes its new place without a
+    // geometry command (its shapes move as a whole); a point also held by
+    // another shape is moved so that shape follows. Centres stay.
+    void transformMappingGeoObjects(const std::vector<MappingGeoObjectID>& ids, const PointTransform& pointTransform,
+                                    const GeometryTransform& geometryTransform,
+                                    std::function<void()> completion = {});
+    // Clockwise for a positive angle (radians) with y upward.
+    void rotateMappingGeoObjects(const std::vector<MappingGeoObjectID>& ids, Coordinates centre, float angle,
+                                 std::function<void()> completion = {});
+    void scaleMappingGeoObjects(const std::vector<MappingGeoObjectID>& ids, Coordinates centre, float sx, float sy,
+                                std::function<void()> completion = {});
+    // Keeps the area of the shape's box and makes its width over height the
+    // ratio; a flat box or a ratio that is not positive is refused (logged).
+    void scalePlayerToAspectRatio(MappingGeoObjectID id, float ratio, std::function<void()> completion = {});
+    // Drags the selected shapes (unlocked, accepted by the filter) as a
+    // whole and the other selected points one by one. With splitShared a
+    // selected point shared with an unselected shape leaves a new point
+    // behind for it; the pairs (dragged point, point left behind) are
+    // returned in selection order.
+    std::vector<std::pair<HandleID, HandleID>> translateSelection(Coordinates delta, bool splitShared,
+                                                                  const ShapeFilter& shapeFilter,
+                                                                  const MoveFilter& pointValidator,
+                                                                  std::function<void()> completion = {});
+
     // ---- removal
 
     // Removes the shape, its points that no other shape holds and its
@@ -304,6 +396,13 @@ private:
     bool isExcluded(const MappingPoint& point, quint8 exclusion) const;
     void removeFromSelection(MappingPoint* point);
     void deletePoint(MappingPoint* point);
+    struct PlacedPoint;
+    // Wraps completion so that it first puts back on their targets the points
+    // a report of an earlier geometry change moved after they were placed.
+    std::function<void()> restorePlacedPoints(std::shared_ptr<std::vector<PlacedPoint>> placed,
+                                              std::function<void()> completion);
+    std::shared_ptr<std::vector<PlacedPoint>> newPlacedPoints() const;
+    void notePlaced(std::vector<PlacedPoint>& placed, MappingPoint* point, Coordinates to);
     static void postToGui(std::function<void()> fun);
 
     QString m_name;

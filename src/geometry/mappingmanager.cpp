@@ -732,6 +732,83 @@ void MappingManager::setPositionAndFineMagnetListOfPointsIfNotLocked(
     map->setPositionAndFineMagnetListOfPointsIfNotLocked(moves, movedShapes, std::move(completion));
 }
 
+// ---- insertion, deletion, transforms
+
+bool MappingManager::insertPoint(MappingID id, Mapping::InsertedPoints& result, MappingGeoObjectID shape,
+                                 HandleID previousVertex, Coordinates position,
+                                 const std::optional<Mapping::HandleTriple>& requestedPointIds,
+                                 const std::optional<Mapping::HandleTriple>& requestedGeoHandles)
+{
+    result = Mapping::InsertedPoints();
+    Mapping* map = mapping(id);
+    return map && map->insertPoint(result, shape, previousVertex, position, requestedPointIds, requestedGeoHandles);
+}
+
+void MappingManager::collectPointsToDelete(MappingID id, std::vector<MappingHandle>& handles) const
+{
+    if (Mapping* map = mapping(id))
+        map->collectPointsToDelete(handles);
+}
+
+std::vector<MappingHandle> MappingManager::deletePoints(MappingID id, const SharedDeletedPoints& records,
+                                                        const std::vector<MappingHandle>& handles)
+{
+    Mapping* map = mapping(id);
+    if (!map) {
+        records->clear();
+        return {};
+    }
+    return map->deletePoints(records, handles);
+}
+
+void MappingManager::restoreDeletedPoints(MappingID id, const SharedDeletedPoints& records,
+                                          std::function<void(std::shared_ptr<std::vector<MappingPoint*>>)> completion)
+{
+    Mapping* map = mapping(id);
+    if (!map) {
+        if (completion)
+            completion(std::make_shared<std::vector<MappingPoint*>>());
+        return;
+    }
+    map->restoreDeletedPoints(records, std::move(completion));
+}
+
+void MappingManager::rotateMappingGeoObjects(MappingID id, const std::vector<MappingGeoObjectID>& shapes,
+                                             Coordinates centre, float angle, std::function<void()> completion)
+{
+    Mapping* map = mapping(id);
+    if (!map) {
+        if (completion)
+            completion();
+        return;
+    }
+    map->rotateMappingGeoObjects(shapes, centre, angle, std::move(completion));
+}
+
+void MappingManager::scaleMappingGeoObjects(MappingID id, const std::vector<MappingGeoObjectID>& shapes,
+                                            Coordinates centre, float sx, float sy, std::function<void()> completion)
+{
+    Mapping* map = mapping(id);
+    if (!map) {
+        if (completion)
+            completion();
+        return;
+    }
+    map->scaleMappingGeoObjects(shapes, centre, sx, sy, std::move(completion));
+}
+
+void MappingManager::scalePlayerToAspectRatio(MappingID id, MappingGeoObjectID shape, float ratio,
+                                              std::function<void()> completion)
+{
+    Mapping* map = mapping(id);
+    if (!map) {
+        if (completion)
+            completion();
+        return;
+    }
+    map->scalePlayerToAspectRatio(shape, ratio, std::move(completion));
+}
+
 // ---- animation of a point
 
 #define MANAGER_ANIM(op, line, call, ...)                                                              \

@@ -154,6 +154,24 @@ public:
                                                          const std::optional<std::vector<MappingGeoObjectID>>& movedShapes,
                                                          std::function<void()> completion);
 
+    // ---- insertion, deletion, transforms of a map (unknown map: nothing
+    // done, a failed or empty result, the completion called at once)
+
+    bool insertPoint(MappingID id, Mapping::InsertedPoints& result, MappingGeoObjectID shape, HandleID previousVertex,
+                     Coordinates position, const std::optional<Mapping::HandleTriple>& requestedPointIds = std::nullopt,
+                     const std::optional<Mapping::HandleTriple>& requestedGeoHandles = std::nullopt);
+    void collectPointsToDelete(MappingID id, std::vector<MappingHandle>& handles) const;
+    std::vector<MappingHandle> deletePoints(MappingID id, const SharedDeletedPoints& records,
+                                            const std::vector<MappingHandle>& handles);
+    void restoreDeletedPoints(MappingID id, const SharedDeletedPoints& records,
+                              std::function<void(std::shared_ptr<std::vector<MappingPoint*>>)> completion);
+    void rotateMappingGeoObjects(MappingID id, const std::vector<MappingGeoObjectID>& shapes, Coordinates centre,
+                                 float angle, std::function<void()> completion);
+    void scaleMappingGeoObjects(MappingID id, const std::vector<MappingGeoObjectID>& shapes, Coordinates centre,
+                                float sx, float sy, std::function<void()> completion);
+    void scalePlayerToAspectRatio(MappingID id, MappingGeoObjectID shape, float ratio,
+                                  std::function<void()> completion);
+
     // ---- animation of a point (axis 0 X, 1 Y)
 
     void setMappingPointAnimType(MappingID id, HandleID point, int axis, int type, std::function<void()> completion);

@@ -157,8 +157,9 @@ TEST(OpaqueList, MoveReordersAndKeepsElements)
         for (TestID id : list.ids())
             byIds.push_back(list.at(id));
         EXPECT_EQ(byIds, c.expected);
-        for (TestID id : {a, b, cc})
+        for (TestID id : {a, b, cc}) {
             EXPECT_EQ(list.ids()[list.indexOf(id)], id);
+        }
         EXPECT_EQ(&list.at(a), addressOfA);
         EXPECT_EQ(list.at(b), "B");
     }

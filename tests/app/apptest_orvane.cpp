@@ -145,8 +145,9 @@ TEST_F(Connected, PostsFromAnotherThreadRunOnTheGuiThreadInOrder)
     worker.join();
     ASSERT_TRUE(spinUntil([&] { return order.size() == 100; }));
     EXPECT_FALSE(wrongThread.load());
-    for (int i = 0; i < 100; ++i)
+    for (int i = 0; i < 100; ++i) {
         ASSERT_EQ(order[i], i);
+    }
 }
 
 TEST_F(Connected, ExceptionsFromTheEventLoopAreReportedAndTheLoopGoesOn)

@@ -144,8 +144,9 @@ TEST(Benchmarker, ValueConversion)
         {QColor(Qt::red), QJsonValue()},
         {QVariant(), QJsonValue()},
     };
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
         EXPECT_EQ(OV2::variantToJson(c.value), c.json) << c.value.typeName();
+    }
 }
 
 TEST(Benchmarker, WritesOneJsonFilePerRecord)

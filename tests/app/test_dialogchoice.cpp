@@ -158,8 +158,9 @@ TEST_F(DialogChoiceTest, ShowRunsTheClickedButtonsActionThenCloses)
         EXPECT_TRUE(d->windowFlags() & Qt::WindowStaysOnTopHint);
         QPushButton* widgets[] = {d->leftButtonWidget(), d->middleButtonWidget(), d->rightButtonWidget()};
         widgets[b.index]->click();
-        for (int i = 0; i < 4; ++i)
+        for (int i = 0; i < 4; ++i) {
             EXPECT_EQ(calls[i], i == b.index ? 1 : 0) << i;
+        }
         EXPECT_TRUE(OV2::test::spinUntil([] { return openDialogs().isEmpty(); }, 2000));
     }
 

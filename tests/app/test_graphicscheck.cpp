@@ -123,8 +123,9 @@ TEST_F(GraphicsCheck, ClassifyRenderers)
         {"llvmpipe (LLVM 15.0.6, 256 bits)", "4.5 (Core Profile) Mesa 22.3.6", Ok},
         {"", "", Ok}, // no context at all
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
         EXPECT_EQ(registry.classify(QString::fromUtf8(c.renderer), QString::fromUtf8(c.version)), c.expected) << c.renderer;
+    }
 
     // As shipped the tables are empty: only Ok and SuboptimalCard occur.
     const GraphicsCardRegistry shipped;
@@ -223,8 +224,9 @@ TEST_F(GraphicsCheck, PerformanceWarningStoresTheChosenMode)
         EXPECT_EQ(script.done, c.steps.size());
         EXPECT_EQ(currentSettings().singleThreaded(), c.singleThreaded);
         EXPECT_FALSE(script.titles.isEmpty());
-        for (const QString& title : script.titles)
+        for (const QString& title : script.titles) {
             EXPECT_EQ(title, QStringLiteral("Performance warning"));
+        }
         test::spinUntil([] { return false; }, 50); // let the finished dialogs go
     }
 }

@@ -184,10 +184,12 @@ TEST_F(UserFolders, CreatesFoldersAndCopiesFactoryPresetsOnce)
 
     const QString docs = OV2::documentsFolderPath();
     EXPECT_EQ(docs, QDir::homePath() + "/Documents/Orvane/");
-    for (const char* folder : {"Log", "ShadersLibrary", "PresetsLibrary", "Export"})
+    for (const char* folder : {"Log", "ShadersLibrary", "PresetsLibrary", "Export"}) {
         EXPECT_TRUE(QDir(docs + folder).exists()) << folder;
-    for (int kind = 0; kind < OV2::presetKindCount; ++kind)
+    }
+    for (int kind = 0; kind < OV2::presetKindCount; ++kind) {
         EXPECT_TRUE(QDir(OV2::userPresetKindFolderPath(kind)).exists()) << kind;
+    }
 
     const QByteArray copied = readAll(library + "EffectPresets/ColorPresets/Warm");
     EXPECT_EQ(copied.count("_xmlTagNameBuiltInSeparator_builtIn>"), 2);

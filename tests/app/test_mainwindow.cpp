@@ -365,8 +365,9 @@ TEST(SplashScreen, GrabShowsTheOrangeVersionLine)
 TEST(SplashScreen, LabelPointSizeByPixelRatio)
 {
     const std::vector<std::pair<qreal, int>> cases = {{1.0, 12}, {1.5, 12}, {1.99, 12}, {2.0, 18}, {2.5, 18}, {3.0, 18}};
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
         EXPECT_EQ(OV_SplashScreen::labelPointSize(c.first), c.second) << c.first;
+    }
 }
 
 TEST(Startup, LibraryPathsKeepTheSystemOnesUnlessPlugInsIsBundled)

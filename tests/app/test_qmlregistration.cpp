@@ -71,8 +71,9 @@ TEST_F(QmlRegistration, MetatypesAreKnownByTheirNames)
         "std::function<void(OV2::SceneObjectID)>", "OV2::SceneID", "OV2::SharedConstants*",
         "OV2::TextInputWitness*",
     };
-    for (const char* name : names)
+    for (const char* name : names) {
         EXPECT_NE(QMetaType::type(name), int(QMetaType::UnknownType)) << name;
+    }
     EXPECT_EQ(QMetaType::type("std::function<void(OV2::SceneID)>"), qMetaTypeId<std::function<void(SceneID)>>());
 
     const QVariant value = QVariant::fromValue(Coordinates(0.25f, -1.5f));
@@ -122,8 +123,9 @@ TEST_F(QmlRegistration, QmlReadsTheSharedConstants)
         {"beat", QStringLiteral("8 beats")}, {"lfo", QStringLiteral("Sine")}, {"x1", 1},
         {"scoped", 2}, {"unscoped", 2}, {"status", 3}, {"trigger", 12}, {"typing", false},
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
         EXPECT_EQ(object->property(c.property), c.expected) << c.property;
+    }
 
     witness.setIsTextInputActive(true);
     EXPECT_TRUE(object->property("typing").toBool());

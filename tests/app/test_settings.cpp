@@ -122,8 +122,9 @@ TEST_F(SettingsTest, ResetWarningsClearsEveryChoiceAndReenablesPrompts)
 
     settings->resetWarnings();
 
-    for (int index = 0; index < 7; ++index)
+    for (int index = 0; index < 7; ++index) {
         EXPECT_FALSE(settings->dontShowAgain(index)) << index;
+    }
     QSettings raw;
     EXPECT_TRUE(raw.value(QStringLiteral("showWelcomeWindowAtStartup")).toBool());
     EXPECT_TRUE(raw.value(QStringLiteral("automaticReviewPrompting")).toBool());
@@ -202,16 +203,18 @@ TEST_F(SettingsTest, SwatchesOfOlderStoresConvertedOrDropped)
 
     const QVariantList colors = settings->savedColors();
     ASSERT_EQ(colors.size(), Settings::savedColorCount);
-    for (int index : {0, 1, 3, 6, 19})
+    for (int index : {0, 1, 3, 6, 19}) {
         EXPECT_FALSE(colors[index].isValid()) << index;
+    }
 
     const QColor converted = colors[2].value<QColor>();
     EXPECT_EQ(converted.rgb(), red.rgb());
     EXPECT_NEAR(converted.alphaF(), 0.5, 1.0 / 255);
     EXPECT_EQ(QSettings().value(QStringLiteral("ColorSaved/2")).value<QColor>(), converted);
 
-    for (const char* key : {"ColorSaved/3", "ActivatedSaved/3", "OpacitySaved/3"})
+    for (const char* key : {"ColorSaved/3", "ActivatedSaved/3", "OpacitySaved/3"}) {
         EXPECT_FALSE(QSettings().contains(QLatin1String(key))) << key;
+    }
 
     EXPECT_EQ(colors[4].value<QColor>(), QColor(10, 20, 30, 255));
     EXPECT_EQ(colors[5].value<QColor>(), QColor(1, 2, 3, 128));
@@ -281,8 +284,9 @@ TEST_F(SettingsTest, AutoReloaderChangesAreStored)
     const QVariantList days = raw.value(QStringLiteral("autoreloadDays")).toList();
     ASSERT_EQ(days.size(), 7);
     const bool expectedDays[] = {true, false, true, false, false, false, true};
-    for (int i = 0; i < 7; ++i)
+    for (int i = 0; i < 7; ++i) {
         EXPECT_EQ(days[i].toBool(), expectedDays[i]) << i;
+    }
 
     // Once the store is gone, changes are no longer written.
     settings.reset();

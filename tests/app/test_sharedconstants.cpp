@@ -36,8 +36,9 @@ TEST_F(SharedConstantsTest, BeatLabels)
                               "4 beats", "8 beats", "16 beats", "32 beats", "64 beats"};
     const QStringList labels = constants.beatDurationsStringList();
     ASSERT_EQ(labels.size(), 10);
-    for (int i = 0; i < 10; ++i)
+    for (int i = 0; i < 10; ++i) {
         EXPECT_EQ(labels.at(i), QString::fromLatin1(expected[i])) << i;
+    }
     EXPECT_EQ(SharedConstants::beatDurationLabel(3, 16), QStringLiteral("3/16 beat"));
 }
 
@@ -69,8 +70,9 @@ TEST_F(SharedConstantsTest, MidiColoursCarryTheirVelocity)
     }
     const struct { int value; const char* color; } samples[] = {
         {0, "#000000"}, {3, "#FFFFFF"}, {41, "#0055FF"}, {81, "#7A00FF"}, {100, "#392B00"}, {127, "#4B1502"}};
-    for (const auto& s : samples)
+    for (const auto& s : samples) {
         EXPECT_EQ(colors.at(s.value).value(QStringLiteral("color")).value<QColor>(), QColor(QLatin1String(s.color))) << s.value;
+    }
 }
 
 TEST_F(SharedConstantsTest, SequenceColoursAndTheirLedValues)
@@ -97,8 +99,9 @@ TEST_F(SharedConstantsTest, PalettesLfosAndFixedTexts)
     const QRegularExpression hex(QStringLiteral("^#[0-9A-F]{6}$"));
     for (const QStringList& palette : {constants.groupColors(), SharedConstants::groupColorChoicePalette}) {
         ASSERT_EQ(palette.size(), 30);
-        for (const QString& color : palette)
+        for (const QString& color : palette) {
             EXPECT_TRUE(hex.match(color).hasMatch()) << color.toStdString();
+        }
     }
     EXPECT_EQ(constants.groupColors().first(), QStringLiteral("#FF58DD"));
     EXPECT_EQ(constants.groupColors().last(), QStringLiteral("#4D4D4D"));

@@ -96,8 +96,9 @@ TEST_F(FabricTest, DestroysLastCreatedFirstWithNestedChildrenAfterTheirCreator)
     const std::vector<std::string> expected{"P4", "Parent", "ChildB", "ChildA", "Grandchild", "P1"};
     EXPECT_EQ(g_destroyed, expected);
     EXPECT_EQ(m_fabric->controllerCount(), 0);
-    for (bool exists : {First::exists(), Parent::exists(), ChildA::exists(), Grandchild::exists(), Last::exists()})
+    for (bool exists : {First::exists(), Parent::exists(), ChildA::exists(), Grandchild::exists(), Last::exists()}) {
         EXPECT_FALSE(exists);
+    }
 }
 
 TEST_F(FabricTest, ControllersTakenOutEarlyAreSkippedAtShutdown)

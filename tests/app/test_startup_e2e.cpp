@@ -187,8 +187,9 @@ TEST(StartupEndToEnd, FirstStartThenCleanQuitAndRestart)
     EXPECT_EQ(run.exitCode(), 0);
     EXPECT_EQ(home.lastSessionInfo(), 1);
 
-    for (const char* folder : {"Log", "ShadersLibrary", "PresetsLibrary", "Export"})
+    for (const char* folder : {"Log", "ShadersLibrary", "PresetsLibrary", "Export"}) {
         EXPECT_TRUE(QFileInfo(home.dataFolder() + folder).isDir()) << folder;
+    }
     const QString factoryPreset = home.dataFolder() + "PresetsLibrary/EffectPresets/BorderPresets/Thin White Outline";
     EXPECT_GT(QFileInfo(factoryPreset).size(), 0);
     EXPECT_FALSE(QFileInfo::exists(home.dataFolder() + "PresetsLibrary/EffectPresets/BorderPresets/.gitkeep"));

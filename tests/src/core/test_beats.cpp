@@ -44,8 +44,9 @@ TEST(Beats, Durations)
         {{1, 1}, 120, 500}, {{1, 4}, 120, 125}, {{3, 1}, 100, 1800}, {{1, 3}, 120, 166},
         {{4, 1}, 60, 4000}, {{1, 0}, 120, 0}, {{1, 1}, 0, 0},
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
         EXPECT_EQ(c.b.durationMs(c.bpm), c.ms) << c.b.numerator << "/" << c.b.denominator << " at " << c.bpm;
+    }
     EXPECT_FLOAT_EQ((Beats{3, 4}).toFloat(), 0.75f);
     EXPECT_TRUE((Beats{1, 2}) != (Beats{1, 3}));
     EXPECT_FALSE((Beats{1, 2}) != (Beats{1, 2}));

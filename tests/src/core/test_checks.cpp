@@ -71,8 +71,9 @@ TEST_F(ChecksTest, RepeatedVerifyFailuresDoNotFloodTheDumpFolder)
 {
     ASSERT_TRUE(OV2::crashdump::install(dir.path()));
     OV2::test::MessageCapture capture;
-    for (int i = 0; i < 5; ++i)
+    for (int i = 0; i < 5; ++i) {
         EXPECT_FALSE(ov_verify(false, QStringLiteral("src/core/midi 7 Res is nullptr")));
+    }
     EXPECT_FALSE(ov_verify(false, QStringLiteral("src/core/midi 9 Invalid aid")));
     // Every failure is logged; one dump per check message.
     EXPECT_EQ(capture.count(QStringLiteral("ov_verify failed : src/core/midi 7 Res is nullptr")), 5);

@@ -144,8 +144,9 @@ TEST_F(CrashDumpTest, CredentialsNeverReachADump)
     EXPECT_FALSE(text.contains(QStringLiteral("someone@example.com")));
     EXPECT_FALSE(text.contains(QStringLiteral("0123456789abcdef")));
     EXPECT_EQ(capture.count(QStringLiteral("Crash dump annotation refused")), 2);
-    for (const QString& m : capture.messages())
+    for (const QString& m : capture.messages()) {
         EXPECT_FALSE(m.contains(QStringLiteral("someone@example.com")) || m.contains(QStringLiteral("0123456789abcdef")));
+    }
 }
 
 TEST_F(CrashDumpTest, ConcurrentDumpsGetTheirOwnFiles)

@@ -314,8 +314,9 @@ TEST_P(GLManagerGeometry, EditsRunOnTheRenderThreadUnderBothLocksAndCompleteOnce
     Calls translated, rotated, scaled;
     manager->translateGeoObject(id, Coordinates(1.0f, 2.0f), translated.fn());
     // Single-threaded, the task and its completion have run inside the call.
-    if (singleThreaded())
+    if (singleThreaded()) {
         EXPECT_EQ(translated.count.load(), 1);
+    }
     manager->rotateGeoObject(id, Coordinates(0.0f, 0.0f), 0.5f, rotated.fn());
     manager->scaleGeoObject(id, Coordinates(0.0f, 0.0f), 2.0f, 3.0f, 0.0f, scaled.fn());
     ASSERT_TRUE(test::spinUntil([&] { return scaled.count.load() == 1; }));
@@ -374,16 +375,18 @@ TEST_P(GLManagerGeometry, ACompletionRunsOnceWhenTheOperationThrows)
     auto* broken = new BrokenShape(manager.get(), 3);
     const GeoObjectID id = add(broken);
     Calls translated, after;
-    if (singleThreaded())
+    if (singleThreaded()) {
         EXPECT_THROW(manager->translateGeoObject(id, {1, 0}, translated.fn()), std::runtime_error);
+    }
     else
         manager->translateGeoObject(id, {1, 0}, translated.fn());
     manager->rotateGeoObject(id, {0, 0}, 0.1f, after.fn());
     ASSERT_TRUE(test::spinUntil([&] { return after.count.load() == 1; }));
     EXPECT_EQ(translated.count.load(), 1);
     EXPECT_EQ(translated.thread.load(), render);
-    if (!singleThreaded())
+    if (!singleThreaded()) {
         EXPECT_TRUE(capture.contains(QStringLiteral("broken translate")));
+    }
     manager->post([&] { EXPECT_FALSE(manager->isLockedByCurrentThread()); }, true);
 }
 
@@ -796,8 +799,9 @@ TEST_P(GLManagerGeometry, CurveEditsRefuseWhatTheCurveCannotDo)
     manager->setTangentMode(id, HandleID(4), 9, unknown.fn());
     manager->setTangentMode(shapeId, HandleID(1), 1, notACurve.fn());
     manager->waitForPendingTasks();
-    for (Calls* c : {&mirrored, &decorrelated, &unknown, &notACurve})
+    for (Calls* c : {&mirrored, &decorrelated, &unknown, &notACurve}) {
         EXPECT_EQ(c->count.load(), 1);
+    }
     int mode = -1;
     manager->post([&] { mode = curve->tangentsSymmetry(HandleID(4)); }, true);
     EXPECT_EQ(mode, int(Curve::Decorrelated));

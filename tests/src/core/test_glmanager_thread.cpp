@@ -105,8 +105,9 @@ TEST_P(GLManagerThread, TasksRunOnTheRenderThreadBeforeGLExists)
     // within an event-loop turn of the render thread otherwise.
     std::atomic<bool> ran{false};
     manager.post([&] { ran = true; }, false);
-    if (singleThreaded())
+    if (singleThreaded()) {
         EXPECT_TRUE(ran.load());
+    }
     EXPECT_TRUE(OV2::test::spinUntil([&] { return ran.load(); }, 1000));
 }
 
@@ -159,8 +160,9 @@ TEST_P(GLManagerThread, InitializeOnceThenRenderFramesAndStop)
         std::lock_guard<std::mutex> guard(samplesLock);
         EXPECT_GE(samples["cpu_time_msec"].size(), 3u);
         EXPECT_EQ(samples["gpu_time_msec"].size(), samples["cpu_time_msec"].size());
-        for (float gpu : samples["gpu_time_msec"])
+        for (float gpu : samples["gpu_time_msec"]) {
             EXPECT_GE(gpu, 0.0f);
+        }
         for (float interval : samples["render_interval_msec"]) {
             EXPECT_GT(interval, 0.0f);
             EXPECT_LT(interval, 1000.0f);
@@ -312,8 +314,9 @@ TEST_P(GLManagerThread, DestroyingANeverInitialisedManagerEndsItsThread)
         manager.stop();
         EXPECT_EQ(GLWorker::instance(), nullptr);
     }
-    if (!singleThreaded())
+    if (!singleThreaded()) {
         EXPECT_TRUE(finished.load());
+    }
     // A new manager can be made at once: the old worker let go of its place.
     GLManager again;
     again.waitForPendingTasks();
@@ -342,8 +345,9 @@ TEST_P(GLManagerThread, ManyPostsFromAnotherThreadRunInOrderAndSurviveAThrow)
     poster.join();
     ASSERT_TRUE(OV2::test::spinUntil([&] { return order.size() == 1200; }));
     EXPECT_EQ(offRenderThread.load(), 0);
-    for (int i = 0; i < 1200; ++i)
+    for (int i = 0; i < 1200; ++i) {
         ASSERT_EQ(order[size_t(i)], i);
+    }
     EXPECT_TRUE(capture.contains(QStringLiteral("broken task")));
 
     // Tasks still queued when the manager goes away run before it is gone.

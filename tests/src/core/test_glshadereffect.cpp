@@ -392,8 +392,9 @@ TEST(ShaderEffectPaths, VertexShaderPairsWithTheFragmentShader)
         {":/shaders/postprocessing/core/blur.frag", ":/shaders/postprocessing/core/passthrough.vert"},
         {dir.filePath("x.fs.d/wave"), ":/shaders/postprocessing/core/passthrough.vert"},
     };
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
         EXPECT_EQ(GLShaderEffectManager::vertexShaderPathFor(c.fragment), c.vertex) << c.fragment.toStdString();
+    }
     EXPECT_EQ(GLShaderEffect::descriptorPathFor(":/shaders/postprocessing/core/passthrough.frag"),
               ":/shaders/postprocessing/core/passthrough.xml");
 }

@@ -32,8 +32,9 @@ TEST(GlUtils, ErrorNames)
         {0x0507, "WRONG_GL_ENUM_CODE"},   {0x04FF, "WRONG_GL_ENUM_CODE"},
         {0xFFFFFFFFu, "WRONG_GL_ENUM_CODE"},
     };
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
         EXPECT_EQ(OV2::glErrorName(c.code), QLatin1String(c.name)) << std::hex << c.code;
+    }
 }
 
 // One test: the fallback is permanent for the process.

@@ -133,8 +133,9 @@ TEST_P(Worker, FramesOutsideTheRequestWindowKeepTheirPeriod)
     std::lock_guard<std::mutex> guard(lock);
     ASSERT_GE(intervals.size(), 8u);
     // The first ones include the request window and the first wake after it.
-    for (size_t i = 2; i < intervals.size(); ++i)
+    for (size_t i = 2; i < intervals.size(); ++i) {
         EXPECT_GT(intervals[i], 28.0f) << "frame " << i;
+    }
 }
 
 TEST_P(Worker, ReportsNoRateWhenNothingWasRendered)

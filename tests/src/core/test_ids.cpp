@@ -88,8 +88,9 @@ TEST(TypedIds, RegisteredOnceUnderTheirNames)
     EXPECT_EQ(blank.value<OV2::SceneID>(), OV2::SceneID());
 
     OV2::GLManager::registerMetaTypes();
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
         EXPECT_EQ(QMetaType::type(c.name), first.value(c.name)) << c.name;
+    }
 }
 
 TEST(TypedIds, TravelThroughQueuedConnections)

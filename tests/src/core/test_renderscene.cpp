@@ -345,8 +345,9 @@ TEST_F(RenderScene, EvenOddFillsOfConcaveAndSelfOverlappingOutlines)
             QImage image = render();
             for (const QPoint& p : c.inside)
                 expectNear(image.pixelColor(p), QColor(255, 255, 0));
-            for (const QPoint& p : c.outside)
+            for (const QPoint& p : c.outside) {
                 EXPECT_EQ(image.pixelColor(p).alpha(), 0) << p.x() << "," << p.y();
+            }
 
             // The same fan with a plain fill covers those places: the
             // even-odd marking is what keeps them empty.
@@ -744,3 +745,25 @@ TEST_F(RenderScene, GeneratorEffectRendersIntoATexture)
 }
 
 } // namespace
+
+TEST_F(RenderScene, OnlyTheDisplayedSceneReachesTheOutputs)
+{
+    renderer.setMultisampling(false);
+    addObject(addGroup(0), &full, QColor(255, 0, 0));
+    Scene* preview = manager->scene(manager->addScene(SceneID()));
+    Scene* displayed = scene;
+    scene = preview;
+    addObject(addGroup(0), &full, QColor(0, 0, 255));
+
+    const std::uint64_t before = renderer.outputFrames();
+    renderer.renderScene(displayed, {});
+    const auto sent = renderer.lastOutputTexture();
+    renderer.renderScene(preview, {}, false);
+    EXPECT_EQ(renderer.outputFrames(), before + 1);
+    EXPECT_EQ(renderer.lastOutputTexture(), sent) << "the preview never replaces the output";
+    // The preview is still drawn, into its own render texture.
+    EXPECT_TRUE(context.makeCurrent(&surface));
+    f->glFinish();
+    expectNear(GLRenderer::textureToImage(preview->mainRenderTexture()->mainTexture(), f).pixelColor(kRight),
+               QColor(0, 0, 255));
+}

@@ -58,8 +58,9 @@ TEST(TaskQueue, ProcessRunsAtMost500InPostOrder)
         owner.queue.process(false);
         EXPECT_EQ(order.size(), total);
     }
-    for (int i = 0; i < 1200; ++i)
+    for (int i = 0; i < 1200; ++i) {
         ASSERT_EQ(order[size_t(i)], i);
+    }
 
     ForeignOwner all;
     int ran = 0;
@@ -196,7 +197,8 @@ TEST(TaskQueue, ManyPostersKeepTheirOwnOrder)
     owner.join();
     for (int t = 0; t < Threads; ++t) {
         ASSERT_EQ(seen[size_t(t)].size(), size_t(PerThread));
-        for (int i = 0; i < PerThread; ++i)
+        for (int i = 0; i < PerThread; ++i) {
             ASSERT_EQ(seen[size_t(t)][size_t(i)], i);
+        }
     }
 }

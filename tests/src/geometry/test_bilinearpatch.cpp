@@ -101,10 +101,12 @@ TEST(BilinearPatchLayout, RecordsHandlesAndPerspectivePlacement)
     const Coordinates tl(-0.5f, 1), tr(0.5f, 1), bl(-1.5f, -1), br(1.5f, -1);
     BilinearPatch p(tl, tr, bl, br, 5, 4, 64);
     ASSERT_EQ(p.controlPoints().size(), 256u);
-    for (unsigned k = 0; k < 256; ++k)
+    for (unsigned k = 0; k < 256; ++k) {
         ASSERT_EQ(p.controlPoints()[k].id, HandleID(k + 1));
-    for (unsigned k = 20; k < 256; ++k)
+    }
+    for (unsigned k = 20; k < 256; ++k) {
         ASSERT_EQ(p.controlPoints()[k].position, Coordinates(0, 0)) << k;
+    }
     EXPECT_EQ(p.handleOrder().size(), 260u);
     EXPECT_EQ(p.handleOrder()[256], HandleID(257));
     EXPECT_EQ(p.handleCoordinates(HandleID(259)), bl);
@@ -114,8 +116,9 @@ TEST(BilinearPatchLayout, RecordsHandlesAndPerspectivePlacement)
     EXPECT_TRUE(p.isControlPointActive(HandleID(1)));
     EXPECT_TRUE(p.isControlPointActive(HandleID(20)));
     EXPECT_FALSE(p.isControlPointActive(HandleID(21)));
-    for (quint32 corner = 257; corner <= 260; ++corner)
+    for (quint32 corner = 257; corner <= 260; ++corner) {
         EXPECT_FALSE(p.isControlPointActive(HandleID(corner)));
+    }
 
     // Corners map exactly; the outer control points sit on the corners.
     EXPECT_EQ(p.perspectivePosition(0, 1), tl);
@@ -228,8 +231,9 @@ TEST(BilinearPatchMoves, CornerDragKeepsBendsAndSyncsControlPointViews)
     // The mesh equals the perspective grid plus the same local bend.
     BilinearPatch reference(TL, newTR, BL, BR, 4, 4, 12);
     reference.setHandleCoordinates(bent, reference.handleCoordinates(bent) + offset);
-    for (std::size_t i = 0; i < p.vertices().size(); ++i)
+    for (std::size_t i = 0; i < p.vertices().size(); ++i) {
         ASSERT_NEAR(glm::length(p.vertices()[i] - reference.vertices()[i]), 0.0f, 1e-5f) << i;
+    }
     EXPECT_NE(p.vertices(), bentVertices);
     expectNear(p.boundingBox()->max, glm::max(newTR, controlPosition(p, 1, 2)));
 }
@@ -325,8 +329,9 @@ TEST(BilinearPatchResolution, BendsSurviveAndRepeatedStepsResampleFromTheCache)
         p.setWarpingResolutionAlongAxis(0, 9);
         p.setWarpingResolutionAlongAxis(0, 5);
     }
-    for (unsigned k = 0; k < 25; ++k)
+    for (unsigned k = 0; k < 25; ++k) {
         ASSERT_EQ(p.controlPoints()[k].position, once[k].position) << k;
+    }
     EXPECT_EQ(p.vertices(), meshOnce);
 
     // Changing the other axis drops this axis's cache; any move drops both.

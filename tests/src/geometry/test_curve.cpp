@@ -104,8 +104,9 @@ TEST(CurveConstruction, PlainPointsMakeAPolygonWithNumberedHandles)
     EXPECT_EQ(curve.centerHandle(), HandleID(13));
     EXPECT_EQ(curve.handleOrder().back(), HandleID(13));
     EXPECT_EQ(curve.nextHandleId(), HandleID(14));
-    for (const Curve::CubicBezierPoint& p : curve.cubicBezierPoints())
+    for (const Curve::CubicBezierPoint& p : curve.cubicBezierPoints()) {
         EXPECT_EQ(p.tangentSymmetryMode, Curve::Mirrored);
+    }
     // Every tangent on its anchor: P0, T0out, T1in, ...
     const std::vector<Coordinates> positions = listPositions(curve);
     EXPECT_EQ(positions[1], Coordinates(0, 0));
@@ -221,8 +222,9 @@ TEST(CurveTessellation, PolygonNormalsPointInwardForBothWindings)
     EXPECT_NEAR(counter.polygonNormals()[0].y, std::sqrt(0.5f), 1e-6f);
 
     for (const Curve* c : {&clockwise, &counter}) {
-        for (std::size_t j = 0; j < c->polygonSamples().size(); ++j)
+        for (std::size_t j = 0; j < c->polygonSamples().size(); ++j) {
             EXPECT_TRUE(OV2::polygonContains(c->polygonSamples(), c->polygonSamples()[j] + 1e-3f * c->polygonNormals()[j]));
+        }
         // The ear clipping covers the square exactly: two triangles' worth.
         double area = 0;
         const auto& t = c->polygonTriangles();
@@ -318,18 +320,21 @@ TEST(CurveDrag, OnlyTheTwoSegmentsAroundTheAnchorAreResampled)
 
     const std::vector<Coordinates>& after = curve->samples();
     for (int j = 0; j < 4 * S; ++j) {
-        if (j < S || j >= 3 * S)
+        if (j < S || j >= 3 * S) {
             EXPECT_EQ(after[std::size_t(j)], before[std::size_t(j)]) << "sample " << j;
+        }
     }
     int changed = 0;
     for (int j = S + 1; j < 3 * S; ++j)
         changed += after[std::size_t(j)] != before[std::size_t(j)];
     EXPECT_GT(changed, 50);
     // Normals away from the two segments and their end anchors stay too.
-    for (int j = 1; j < S; ++j)
+    for (int j = 1; j < S; ++j) {
         EXPECT_EQ(curve->sampleNormals()[std::size_t(j)], normalsBefore[std::size_t(j)]) << "normal " << j;
-    for (int j = 3 * S + 1; j < 4 * S; ++j)
+    }
+    for (int j = 3 * S + 1; j < 4 * S; ++j) {
         EXPECT_EQ(curve->sampleNormals()[std::size_t(j)], normalsBefore[std::size_t(j)]) << "normal " << j;
+    }
     EXPECT_EQ(curve->triangles(), trianglesBefore);
     // Mirrored: the incoming tangent of anchor 2 went the other way.
     EXPECT_EQ(curve->vertexRange(tangent), std::make_pair(2 * S - 34, 2 * S + 34));
@@ -384,8 +389,9 @@ TEST(CurveDrag, PolygonSetFollowsAnAnchorOfAPolygonCurve)
     }
     EXPECT_NEAR(area, expected, 1e-6);
     // Inward polygon normals at the moved anchor's neighbours too.
-    for (std::size_t j = 0; j < v.size(); ++j)
+    for (std::size_t j = 0; j < v.size(); ++j) {
         EXPECT_TRUE(OV2::polygonContains(v, v[j] + 1e-3f * curve.polygonNormals()[j])) << j;
+    }
 }
 
 TEST(CurveDrag, TangentsFollowByTheirSymmetryMode)

@@ -196,8 +196,9 @@ TEST(RotationEffectMatrix, AxesComposeXofYofZ)
     const glm::vec4 composed = OV2::rotationEffectMatrix(all, 0) * v;
     const glm::vec4 chained =
         OV2::rotationEffectMatrix(x, 0) * (OV2::rotationEffectMatrix(y, 0) * (OV2::rotationEffectMatrix(z, 0) * v));
-    for (int i = 0; i < 4; ++i)
+    for (int i = 0; i < 4; ++i) {
         EXPECT_NEAR(composed[i], chained[i], 1e-6f);
+    }
 }
 
 TEST(RotationEffectMatrix, OnlyTheFractionalTurnCountsAndNoAxisIsIdentity)
@@ -210,15 +211,17 @@ TEST(RotationEffectMatrix, OnlyTheFractionalTurnCountsAndNoAxisIsIdentity)
     const glm::mat4 ma = OV2::rotationEffectMatrix(a, 0);
     const glm::mat4 mb = OV2::rotationEffectMatrix(b, 0);
     for (int c = 0; c < 4; ++c)
-        for (int r = 0; r < 4; ++r)
+        for (int r = 0; r < 4; ++r) {
             EXPECT_NEAR(ma[c][r], mb[c][r], 1e-6f);
+        }
 
     OV2::RotationEffectSettings none;
     none.phase = 0.3f;
     const glm::mat4 identity = OV2::rotationEffectMatrix(none, 500.0);
     for (int c = 0; c < 4; ++c)
-        for (int r = 0; r < 4; ++r)
+        for (int r = 0; r < 4; ++r) {
             EXPECT_EQ(identity[c][r], c == r ? 1.0f : 0.0f);
+        }
 }
 
 // --- Bezier segment -----------------------------------------------------------------

@@ -54,8 +54,9 @@ void expectFreshBoxes(const GeoObject& geo, const std::vector<Coordinates>& extr
     ASSERT_NE(geo.handleBox(), nullptr);
     EXPECT_EQ(geo.handleBox()->min, fresh.min);
     EXPECT_EQ(geo.handleBox()->max, fresh.max);
-    for (int c = 0; c < 4; ++c)
+    for (int c = 0; c < 4; ++c) {
         EXPECT_EQ(geo.handleBox()->corners[c], fresh.corners[c]);
+    }
     BoundingBox all = fresh;
     if (!extra.empty())
         all.extend(extra);

@@ -200,8 +200,9 @@ TEST_P(MappingTest, BatchReportsIdsInRecordOrderAndDefaultNamesCountPerKind)
     EXPECT_EQ(p->points()[2]->coordinates(), Coordinates(0, 0));
     EXPECT_FALSE(p->points()[0]->locked);
     ASSERT_FALSE(p->warpHandles().empty());
-    for (MappingPoint* w : p->warpHandles())
+    for (MappingPoint* w : p->warpHandles()) {
         EXPECT_TRUE(w->locked);
+    }
     {
         ThreadAwareLocker guard;
         auto* patch = dynamic_cast<BilinearPatch*>(p->lockedGeoObject(guard));
@@ -392,8 +393,9 @@ TEST_P(MappingTest, SelectionPropagatesBetweenPointsAndShapesAndDrivesTangentLoc
     EXPECT_EQ(map->selectionCentre(), Coordinates(0, 0));
     EXPECT_FALSE(map->setAllSelected(false, false)) << "nothing to deselect";
     EXPECT_TRUE(map->setAllSelected(true, false));
-    for (MappingPoint* p : map->selectedMappingPoints())
+    for (MappingPoint* p : map->selectedMappingPoints()) {
         EXPECT_NE(p->kind(), MappingPointKind::Tangent);
+    }
     EXPECT_TRUE(s->selected());
 }
 
@@ -407,10 +409,12 @@ TEST_P(MappingTest, RectangleSelectionIsStrictAndSeparatesWarpPoints)
     box.min = Coordinates(-0.6f, -0.6f);
     box.max = Coordinates(0.6f, 0.6f);
     map->selectMappingPointsInRectangle(box, {}, false);
-    for (MappingPoint* c : p->points())
+    for (MappingPoint* c : p->points()) {
         EXPECT_TRUE(c->selected);
-    for (MappingPoint* w : p->warpHandles())
+    }
+    for (MappingPoint* w : p->warpHandles()) {
         EXPECT_FALSE(w->selected);
+    }
     map->setAllSelected(false, false);
     // Edges running through the corners select none of them.
     box.min = Coordinates(-0.5f, -0.5f);
@@ -632,8 +636,9 @@ TEST_P(MappingTest, LockingAShapeLocksItsPointsAndCentreRule)
     const MappingGeoObjectID id = create(*b);
     MappingGeoObject* s = shape(id);
     map->setMappingGeoObjectLocked(id, true, false);
-    for (MappingPoint* p : s->points())
+    for (MappingPoint* p : s->points()) {
         EXPECT_TRUE(p->locked);
+    }
     EXPECT_TRUE(s->customCenter()->locked);
     map->setMappingGeoObjectLocked(id, false, false);
     EXPECT_FALSE(s->points()[0]->locked);

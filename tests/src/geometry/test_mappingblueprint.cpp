@@ -269,10 +269,12 @@ TEST(MappingGeoObjectBlueprint, MalformedRecordsFromAFileGiveALoadingError)
         MappingGeoObjectBlueprint b = filledCurve();
         c.change(b);
         const QString error = b.loadingError();
-        if (*c.error == '\0')
+        if (*c.error == '\0') {
             EXPECT_TRUE(error.isEmpty()) << c.what << ": " << error.toStdString();
-        else
+        }
+        else {
             EXPECT_TRUE(error.contains(QLatin1String(c.error))) << c.what << ": got \"" << error.toStdString() << '"';
+        }
     }
 }
 
@@ -347,10 +349,12 @@ TEST(MappingBlueprint, MapSetsWithMissingOrRepeatedIdentifiersAreRefused)
             maps.push_back(owned.back().get());
         }
         const QString error = mappingBlueprintsLoadingError(maps, c.idsRequired);
-        if (*c.error == '\0')
+        if (*c.error == '\0') {
             EXPECT_TRUE(error.isEmpty()) << c.what << ": " << error.toStdString();
-        else
+        }
+        else {
             EXPECT_TRUE(error.contains(QLatin1String(c.error))) << c.what << ": got \"" << error.toStdString() << '"';
+        }
     }
     // A malformed shape names its map and its place.
     auto broken = map(4, {1, 2});

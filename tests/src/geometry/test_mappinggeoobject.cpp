@@ -331,8 +331,9 @@ TEST_P(MappingGeoObjectTest, AShapeFromARecordKeepsItsPointsOnTheRenderSideHandl
     Built& b = triangle(Coordinates(0.2f, 0.1f));
     ASSERT_EQ(b.shape->points().size(), 9u);
     const MappingPointKind expected[3] = {MappingPointKind::Vertex, MappingPointKind::Tangent, MappingPointKind::Tangent};
-    for (std::size_t i = 0; i < 9; ++i)
+    for (std::size_t i = 0; i < 9; ++i) {
         EXPECT_EQ(b.point(i)->kind(), expected[i % 3]) << i;
+    }
     expectPointsOnTheirHandles(b);
 
     // A vertex drags its tangents; a mirrored tangent drags its partner.
@@ -398,8 +399,9 @@ TEST_P(MappingGeoObjectTest, ReversedCopiesWindBackwardsAndShareTranslatedIdenti
     // P0 T0+ T1- P1 T1+ T2- P2 T2+ T0-, reversed: P2 T2- T1+ P1 T1- T0+ P0 T0- T2+.
     const std::size_t order[9] = {6, 5, 4, 3, 2, 1, 0, 8, 7};
     ASSERT_EQ(a->pointsCoordinates.size(), 9u);
-    for (std::size_t i = 0; i < 9; ++i)
+    for (std::size_t i = 0; i < 9; ++i) {
         EXPECT_EQ(a->pointsCoordinates[i], first.point(order[i])->coordinates()) << i;
+    }
     // Entry 6 of the reversed record is P0, entry 3 of the other is the same point.
     EXPECT_EQ((*a->requestedMpids)[6], idMap.at(shared));
     EXPECT_EQ((*b->requestedMpids)[3], idMap.at(shared));
@@ -505,10 +507,12 @@ TEST_P(MappingGeoObjectTest, AMaskChangeCompletesOnceAfterTheLastViewHasFinished
     EXPECT_EQ(masks.count(), 3);
     ASSERT_TRUE(test::spinUntil([&] { return relayed.count() == 3; }));
     EXPECT_TRUE(relayed.at(0).at(0).toBool());
-    for (const auto& v : views)
+    for (const auto& v : views) {
         EXPECT_EQ(v->maskThread, QThread::currentThread());
-    for (const SceneObjectID o : objects)
+    }
+    for (const SceneObjectID o : objects) {
         EXPECT_TRUE(sceneObjectState(scene, group, o).second);
+    }
 
     views[2]->pendingMask.front()();
     views[0]->pendingMask.front()();
@@ -521,8 +525,9 @@ TEST_P(MappingGeoObjectTest, AMaskChangeCompletesOnceAfterTheLastViewHasFinished
         v->finishMaskAtOnce = true;
     face.shape->setMask(false, [&] { ++completions; });
     ASSERT_TRUE(test::spinUntil([&] { return completions == 2; }));
-    for (const SceneObjectID o : objects)
+    for (const SceneObjectID o : objects) {
         EXPECT_FALSE(sceneObjectState(scene, group, o).second);
+    }
 
     // A player is never a mask; a face without views completes at once.
     Built& p = player();
@@ -623,15 +628,17 @@ TEST_P(MappingGeoObjectTest, AWarpResolutionChangeLeavesEveryWarpPointOnItsContr
     Built& p = player();
     const auto& warp = p.shape->warpHandles();
     ASSERT_EQ(warp.size(), std::size_t(BilinearPatch::recordCount));
-    for (std::size_t k = 0; k < warp.size(); ++k)
+    for (std::size_t k = 0; k < warp.size(); ++k) {
         ASSERT_EQ(warp[k]->isActive(), k < 25) << k;
+    }
 
     p.shape->setWarpingResolutionAlongAxis(0, 7);
     // No spinning: the call itself brought the points up to date.
     for (std::size_t k = 0; k < warp.size(); ++k) {
         ASSERT_EQ(warp[k]->isActive(), k < 35) << k;
-        if (k < 35)
+        if (k < 35) {
             EXPECT_EQ(warp[k]->coordinates(), renderSide(p.geo, HandleID(quint32(k + 1)))) << k;
+        }
     }
     const PlayerWarpBlueprint record = p.shape->createPlayerBlueprint(false);
     EXPECT_EQ(record.nbHandlesX, 7u);

@@ -156,8 +156,9 @@ TEST_P(MappingManagerTest, RenamingKeepsNamesUnique)
     manager->renameMapping(a, manager->mapping(a)->name());
     EXPECT_EQ(nameChanges.count(), 1) << "renaming always announces";
     manager->renameMapping(b, QStringLiteral("Map 1"));
-    for (const char* lookup : {"map 1", "Map1", "Map 1 "})
+    for (const char* lookup : {"map 1", "Map1", "Map 1 "}) {
         EXPECT_EQ(manager->findMappingByName(QString::fromLatin1(lookup)), manager->mapping(b)) << lookup;
+    }
     EXPECT_EQ(manager->findMappingByName(QStringLiteral("nope")), nullptr);
 }
 

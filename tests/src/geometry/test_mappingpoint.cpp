@@ -200,8 +200,9 @@ TEST_P(MappingPointTest, HandlesMakeThePointTheViewOfEachShapesHandle)
     EXPECT_TRUE(point.hasHandleForMappingGeoObject(MappingGeoObjectID(2)));
     EXPECT_FALSE(point.hasHandleInShape(MappingGeoObjectID(3)));
     EXPECT_EQ(point.handleForMappingGeoObject(MappingGeoObjectID(2)).geoHandleId, HandleID(2));
-    for (const MappingHandle& h : point.handles())
+    for (const MappingHandle& h : point.handles()) {
         EXPECT_TRUE(h.registered);
+    }
 
     // Moving the anchor on the render side moves the tangent, and the
     // tangent's position reaches the point on the GUI thread.

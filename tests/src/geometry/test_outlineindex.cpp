@@ -32,8 +32,9 @@ std::vector<Coordinates> queriesFor(const std::vector<Coordinates>& outline, std
 
 void expectSameAsFullScan(const OutlineIndex& index, const std::vector<Coordinates>& outline, std::mt19937& random)
 {
-    for (const Coordinates& q : queriesFor(outline, random))
+    for (const Coordinates& q : queriesFor(outline, random)) {
         ASSERT_EQ(index.contains(q), OV2::polygonContains(outline, q)) << q.x << ", " << q.y;
+    }
     const Coordinates expected = OV2::polygonCentroid(outline);
     const Coordinates actual = index.centroid();
     EXPECT_NEAR(actual.x, expected.x, 1e-3f);

@@ -32,8 +32,9 @@ TEST(Quad, ClosestOutlinePoint)
         {{0.5f, 0.5f}, {0.5f, 0.0f}},   // equidistant: the first edge wins
         {{1.0f, 0.3f}, {1.0f, 0.3f}},   // on the outline
     };
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
         EXPECT_EQ(square.closestOutlinePoint(c.query), c.expected) << c.query.x << ", " << c.query.y;
+    }
 }
 
 TEST(Quad, BoxCornersTieGoesToTheTopEdge)

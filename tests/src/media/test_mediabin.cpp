@@ -203,8 +203,9 @@ TEST(MediaBin, KindsThisBuildCannotPlayStayEmptyAndSaySo)
         bin.addVideoMedia("/videos/clip.mp4", nullptr), bin.addGifMedia("/anim.gif", nullptr),
         bin.addCameraMedia(nullptr),                    bin.addDeckLinkMedia(nullptr),
         bin.addNDIMedia(nullptr),                       bin.addSpoutSyphonMedia(nullptr)};
-    for (const char* kind : {"Video", "GIF", "Camera", "DeckLink", "NDI", "Spout"})
+    for (const char* kind : {"Video", "GIF", "Camera", "DeckLink", "NDI", "Spout"}) {
         EXPECT_EQ(log.count(QString::fromLatin1(kind) + QStringLiteral(" sources are not available")), 1) << kind;
+    }
     EXPECT_TRUE(log.contains(QStringLiteral("/videos/clip.mp4")));
     for (MediaID id : ids) {
         bin.startMediaDisplay(id);

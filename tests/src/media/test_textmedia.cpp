@@ -52,8 +52,9 @@ TEST_F(TextMediaTest, DefaultTextIsWhiteAndCentredOnTransparent)
     EXPECT_EQ(probe.last(), text->textureId());
     const QImage shown = readTexture(text->textureId());
     ASSERT_EQ(shown.size(), QSize(1280, 720));
-    for (const QPoint& corner : {QPoint(0, 0), QPoint(1279, 0), QPoint(0, 719), QPoint(1279, 719)})
+    for (const QPoint& corner : {QPoint(0, 0), QPoint(1279, 0), QPoint(0, 719), QPoint(1279, 719)}) {
         EXPECT_EQ(shown.pixelColor(corner).alpha(), 0);
+    }
     const QRect area = paintedArea(shown);
     ASSERT_FALSE(area.isEmpty());
     // Two lines around the middle, both ways.

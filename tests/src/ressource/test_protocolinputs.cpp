@@ -62,8 +62,9 @@ TEST(BindingRecords, DefaultsEqualityAndTexts)
     EXPECT_TRUE(osc.address.isEmpty());
     EXPECT_TRUE(midi.forceToggle);
     EXPECT_EQ(midi.info, MidiMessageInfo());
-    for (const binding::Key* k : {&key})
+    for (const binding::Key* k : {&key}) {
         EXPECT_FLOAT_EQ(k->max - k->min, 1.0f);
+    }
     EXPECT_TRUE(key.text().isEmpty());
     EXPECT_TRUE(artnet.text().isEmpty());
     EXPECT_TRUE(midi.text().isEmpty());
@@ -87,8 +88,9 @@ TEST(BindingRecords, DefaultsEqualityAndTexts)
     EXPECT_TRUE(isBindableKey(Qt::Key_A));
     EXPECT_TRUE(isBindableKey(Qt::Key_F12));
     EXPECT_TRUE(isBindableKey(Qt::Key_Left));
-    for (int k : {int(Qt::Key_Escape), int(Qt::Key_Tab), int(Qt::Key_Home), int(Qt::Key_Enter)})
+    for (int k : {int(Qt::Key_Escape), int(Qt::Key_Tab), int(Qt::Key_Home), int(Qt::Key_Enter)}) {
         EXPECT_FALSE(isBindableKey(k)) << k;
+    }
 }
 
 TEST_F(ProtocolTest, SetAndResetBindingThroughTheManager)

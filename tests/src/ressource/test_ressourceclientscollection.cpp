@@ -45,8 +45,9 @@ TEST(RessourceClientsCollection, DescriptorValueTexts)
         const char* text;
         bool value;
     };
-    for (const BoolCase& c : {BoolCase{"", true}, {"0", false}, {"false", false}, {"FALSE", true}, {"true", true}})
+    for (const BoolCase& c : {BoolCase{"", true}, {"0", false}, {"false", false}, {"FALSE", true}, {"true", true}}) {
         EXPECT_EQ(OV2::anyCast<bool>(RessourceClientsCollection::parseUniformValue(C::Bool, c.text)), c.value) << c.text;
+    }
     EXPECT_THROW(OV2::anyCast<float>(AnyValue(1)), std::bad_any_cast);
 }
 

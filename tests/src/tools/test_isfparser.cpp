@@ -154,6 +154,7 @@ TEST(IsfSizeExpression, Arithmetic)
         {"ceil(w/3)", 267},   {"floor(w/3)", 266},   {"abs(100-w)", 700},   {"max(w)", -1},
         {"w*", -1},           {"(w", -1},            {"", -1},              {"fac(4)+pi*0", 24},
     };
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
         EXPECT_EQ(ISFParser::evaluateSizeExpression(c.text, 800, 600, -1), c.expected) << c.text;
+    }
 }

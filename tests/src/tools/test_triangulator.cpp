@@ -84,8 +84,9 @@ void expectExactCover(const std::vector<Coordinates>& ring, const std::string& n
                     ++loosely;
             }
             EXPECT_LE(strictly, 1) << name << ": overlapping triangles at " << p.x << ", " << p.y;
-            if (OV2::polygonContains(ring, p))
+            if (OV2::polygonContains(ring, p)) {
                 EXPECT_GE(loosely, 1) << name << ": hole at " << p.x << ", " << p.y;
+            }
         }
     }
 }
