@@ -17,6 +17,7 @@
 
 #include "support/maprenderside.h"
 #include "support/testsupport.h"
+#include "support_blueprints.h"
 
 #include <gtest/gtest.h>
 
@@ -32,19 +33,9 @@ using namespace OV2;
 
 namespace {
 
-std::unique_ptr<MappingGeoObjectBlueprint> polygon(std::vector<Coordinates> vertices, QString name = {})
-{
-    auto b = std::make_unique<MappingGeoObjectBlueprint>();
-    b->type = MappingGeoObjectBlueprint::CurveFromVertices;
-    b->pointsCoordinates = std::move(vertices);
-    b->name = std::move(name);
-    return b;
-}
+using test::polygon;
 
-std::vector<Coordinates> square(float x, float y, float s)
-{
-    return {{x, y}, {x + s, y}, {x + s, y - s}, {x, y - s}};
-}
+using test::square;
 
 class MappingTest : public ::testing::TestWithParam<bool>
 {

@@ -12,6 +12,7 @@
 
 #include "support/maprenderside.h"
 #include "support/testsupport.h"
+#include "support_blueprints.h"
 
 #include <gtest/gtest.h>
 
@@ -26,18 +27,9 @@ using namespace OV2;
 
 namespace {
 
-std::unique_ptr<MappingGeoObjectBlueprint> polygon(std::vector<Coordinates> vertices)
-{
-    auto b = std::make_unique<MappingGeoObjectBlueprint>();
-    b->type = MappingGeoObjectBlueprint::CurveFromVertices;
-    b->pointsCoordinates = std::move(vertices);
-    return b;
-}
+using test::polygon;
 
-std::vector<Coordinates> square(float x, float y, float s)
-{
-    return {{x, y}, {x + s, y}, {x + s, y - s}, {x, y - s}};
-}
+using test::square;
 
 class MappingEditTest : public ::testing::TestWithParam<bool>
 {

@@ -17,6 +17,7 @@
 
 #include "support/maprenderside.h"
 #include "support/testsupport.h"
+#include "support_blueprints.h"
 
 #include <gtest/gtest.h>
 
@@ -31,18 +32,9 @@ using namespace OV2;
 
 namespace {
 
-std::unique_ptr<MappingGeoObjectBlueprint> polygon(std::vector<Coordinates> vertices)
-{
-    auto b = std::make_unique<MappingGeoObjectBlueprint>();
-    b->type = MappingGeoObjectBlueprint::CurveFromVertices;
-    b->pointsCoordinates = std::move(vertices);
-    return b;
-}
+using test::polygon;
 
-std::vector<Coordinates> square(float x, float y, float s)
-{
-    return {{x, y}, {x + s, y}, {x + s, y - s}, {x, y - s}};
-}
+using test::square;
 
 MappingBlueprint mapRecord(quint32 id, QString name, int shapes)
 {
