@@ -18,6 +18,7 @@
 #include "support/maprenderside.h"
 #include "support/testsupport.h"
 #include "support_blueprints.h"
+#include "support_mapfixture.h"
 
 #include <gtest/gtest.h>
 
@@ -37,69 +38,9 @@ using test::polygon;
 
 using test::square;
 
-class MappingTest : public ::testing::TestWithParam<bool>
+class MappingTest : public test::MapFixture
 {
 protected:
-    void SetUp() override
-    {
-        manager = test::startMapRenderSide(GetParam());
-        map = std::make_unique<Mapping>();
-        map->setMappingID(MappingID(1));
-    }
-    void TearDown() override
-    {
-        map.reset();
-        Mapping::setEditorAccess({});
-        test::stopMapRenderSide(manager);
-    }
-
-    std::vector<MappingGeoObjectID> create(const std::vector<const MappingGeoObjectBlueprint*>& blueprints)
-    {
-        bool done = false;
-        std::vector<MappingGeoObjectID> ids;
-        map->addObjectsFromBlueprints(
-            [&](SharedMGOIDVec result, std::function<void()>) {
-                EXPECT_FALSE(done) << "batch callback called twice";
-                done = true;
-                ids = *result;
-            },
-            blueprints);
-        EXPECT_TRUE(test::spinUntil([&] { return done; }));
-        return ids;
-    }
-    MappingGeoObjectID create(const MappingGeoObjectBlueprint& b) { return create({&b}).at(0); }
-
-    Coordinates handlePosition(GeoObjectID id, HandleID handle)
-    {
-        ThreadAwareLocker guard;
-        GeoObject* object = manager->geoObject(id, guard);
-        return object && object->hasHandle(handle) ? object->handleCoordinatesRef(handle) : Coordinates(-999, -999);
-    }
-    // Every point lies where each of its handles is on the render side.
-    bool pointsMatchHandles()
-    {
-        for (MappingPoint* p : map->mappingPoints())
-            for (const MappingHandle& h : p->handles()) {
-                const Coordinates g = handlePosition(h.geoObjectId, h.geoHandleId);
-                if (std::abs(g.x - p->coordinates().x) > 1e-5f || std::abs(g.y - p->coordinates().y) > 1e-5f)
-                    return false;
-            }
-        return true;
-    }
-    void expectPointsMatchHandles()
-    {
-        manager->waitForPendingTasks();
-        // The render side reports handles it moved itself (tangents that
-        // follow their vertex, a centre that follows the outline) through
-        // queued calls.
-        test::spinUntil([&] { return pointsMatchHandles(); }, 2000);
-        for (MappingPoint* p : map->mappingPoints())
-            for (const MappingHandle& h : p->handles()) {
-                const Coordinates g = handlePosition(h.geoObjectId, h.geoHandleId);
-                EXPECT_NEAR(g.x, p->coordinates().x, 1e-5) << "point " << p->handleId.value();
-                EXPECT_NEAR(g.y, p->coordinates().y, 1e-5) << "point " << p->handleId.value();
-            }
-    }
     bool move(MappingPoint* p, Coordinates to, bool force = false)
     {
         int calls = 0;
@@ -109,10 +50,6 @@ protected:
         EXPECT_EQ(calls, 1) << "completion must run exactly once";
         return started;
     }
-    MappingGeoObject* shape(MappingGeoObjectID id) { return map->mappingGeoObject(id); }
-
-    std::unique_ptr<GLManager> manager;
-    std::unique_ptr<Mapping> map;
 };
 
 TEST_P(MappingTest, PolygonRecordBuildsVerticesTangentsAndCentreInCurveOrder)

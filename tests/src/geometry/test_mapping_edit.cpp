@@ -13,6 +13,7 @@
 #include "support/maprenderside.h"
 #include "support/testsupport.h"
 #include "support_blueprints.h"
+#include "support_mapfixture.h"
 
 #include <gtest/gtest.h>
 
@@ -31,66 +32,9 @@ using test::polygon;
 
 using test::square;
 
-class MappingEditTest : public ::testing::TestWithParam<bool>
+class MappingEditTest : public test::MapFixture
 {
 protected:
-    void SetUp() override
-    {
-        manager = test::startMapRenderSide(GetParam());
-        map = std::make_unique<Mapping>();
-        map->setMappingID(MappingID(1));
-    }
-    void TearDown() override
-    {
-        map.reset();
-        Mapping::setEditorAccess({});
-        test::stopMapRenderSide(manager);
-    }
-
-    std::vector<MappingGeoObjectID> create(const std::vector<const MappingGeoObjectBlueprint*>& blueprints)
-    {
-        bool done = false;
-        std::vector<MappingGeoObjectID> ids;
-        map->addObjectsFromBlueprints(
-            [&](SharedMGOIDVec result, std::function<void()>) {
-                done = true;
-                ids = *result;
-            },
-            blueprints);
-        EXPECT_TRUE(test::spinUntil([&] { return done; }));
-        return ids;
-    }
-    MappingGeoObject* shape(MappingGeoObjectID id) { return map->mappingGeoObject(id); }
-
-    Coordinates handlePosition(const MappingHandle& h)
-    {
-        ThreadAwareLocker guard;
-        GeoObject* object = manager->geoObject(h.geoObjectId, guard);
-        return object && object->hasHandle(h.geoHandleId) ? object->handleCoordinatesRef(h.geoHandleId)
-                                                          : Coordinates(-999, -999);
-    }
-    bool pointsMatchHandles()
-    {
-        for (MappingPoint* p : map->mappingPoints())
-            for (const MappingHandle& h : p->handles()) {
-                const Coordinates g = handlePosition(h);
-                if (std::abs(g.x - p->coordinates().x) > 1e-5f || std::abs(g.y - p->coordinates().y) > 1e-5f)
-                    return false;
-            }
-        return true;
-    }
-    void expectPointsMatchHandles()
-    {
-        manager->waitForPendingTasks();
-        test::spinUntil([&] { return pointsMatchHandles(); }, 2000);
-        for (MappingPoint* p : map->mappingPoints())
-            for (const MappingHandle& h : p->handles()) {
-                const Coordinates g = handlePosition(h);
-                EXPECT_NEAR(g.x, p->coordinates().x, 1e-5) << "point " << p->handleId.value();
-                EXPECT_NEAR(g.y, p->coordinates().y, 1e-5) << "point " << p->handleId.value();
-            }
-    }
-
     // Runs op with a completion and checks it runs once, on the GUI thread.
     void runOnce(const std::function<void(std::function<void()>)>& op)
     {
@@ -117,8 +61,6 @@ protected:
         return ids;
     }
 
-    std::unique_ptr<GLManager> manager;
-    std::unique_ptr<Mapping> map;
 };
 
 TEST_P(MappingEditTest, RotationTurnsClockwiseAndSharedVertexFollowsInBothShapes)
