@@ -1,4 +1,5 @@
 #include "app/mainwindow.h"
+#include "app/sequences/sequencemanager.h"
 
 #include "app/Help/ov_dialogchoice.h"
 #include "app/Help/ov_helperfunction.h"
@@ -106,10 +107,21 @@ MainWindow::MainWindow(QWidget* parent, int argc, char** argv) : QMainWindow(par
     // through the undo history.
     OV2::Mapping::EditorAccess editorAccess;
     editorAccess.postToGuiThread = [](std::function<void()> task) { OV2::postToGuiThread(std::move(task)); };
+    // Point and shape visibility follow the edited sequence (all visible
+    // while there is none).
+    OV2::SequenceManager::completeEditorAccess(editorAccess);
     OV2::Mapping::setEditorAccess(std::move(editorAccess));
     m_undoRedoStack = std::make_unique<OV2::UndoRedoStack>();
     m_mappingManager = std::make_unique<OV2::MappingManager>();
     OV2::installMappingUndoServices();
+    {
+        OV2::MappingManager::Services services = OV2::MappingManager::services();
+        OV2::SequenceManager::completeMappingServices(services);
+        OV2::MappingManager::setServices(std::move(services));
+    }
+    // The sequence manager comes after the map manager and the undo history.
+    if (OV2::ControllersFabric::exists() && !OV2::SequenceManager::exists())
+        OV2::ControllersFabric::instance()->create<OV2::SequenceManager>();
     OV2::MappingGeoObjectQMLBackend::setForwarders(
         {[](OV2::MappingID map, OV2::MappingGeoObjectID shape, bool clipped) {
              OV2::MappingManager::instance()->setMappingGeoObjectClipped(map, shape, clipped);
@@ -150,7 +162,10 @@ MainWindow::~MainWindow()
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 
     delete m_homePage.data();
-    // The maps go before the render side they talk to.
+    // The sequences hold the shapes' group objects: they go before the maps,
+    // and the maps before the render side they talk to.
+    if (OV2::ControllersFabric::exists())
+        OV2::ControllersFabric::instance()->destroy<OV2::SequenceManager>();
     OV2::MappingGeoObjectQMLBackend::setForwarders({});
     OV2::removeMappingUndoServices();
     m_mappingManager.reset();

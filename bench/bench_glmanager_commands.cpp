@@ -1,10 +1,14 @@
-// What the render-group and scene-object commands cost through the GL
-// manager with a real render thread: a burst of 10,000 commands from the GUI
-// thread until the last one has been applied, in commands per second. The
-// caller pays for the checks and the post; the render side for the locks
-// and the scene tree lookups.
+// What the render-group, scene-object and appearance-parameter commands cost
+// through the GL manager with a real render thread: a burst of 10,000
+// commands from the GUI thread until the last one has been applied, in
+// commands per second. The caller pays for the checks and the post; the
+// render side for the locks, the scene tree lookups and the uniform client.
 
+#include "src/appearance/plaincolorappearance.h"
+#include "src/core/coreresources.h"
 #include "src/core/glmanager.h"
+#include "src/core/sceneglobject.h"
+#include "src/core/rendergroup.h"
 #include "src/core/renderpipeline.h"
 #include "src/core/scene.h"
 #include "src/core/scenemanager.h"
@@ -17,6 +21,7 @@
 
 #include <atomic>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -37,8 +42,16 @@ private:
 
 struct Fixture
 {
-    Fixture() : manager((installRenderPipeline(), std::make_unique<GLManager>(false)))
+    // With gl, the shared context is set up first, so that scene objects and
+    // their looks get their GL side (and a look its uniform clients).
+    explicit Fixture(bool gl = false) : manager((installRenderPipeline(), std::make_unique<GLManager>(false)))
     {
+        if (gl) {
+            std::atomic<bool> ready{false};
+            glReady = manager->initializeGL([&ready] { ready = true; });
+            while (glReady && !ready.load())
+                QCoreApplication::processEvents();
+        }
         manager->post([this] {
             SceneManager* scenes = manager->sceneManager();
             scene = scenes->addScene(SceneID());
@@ -61,6 +74,7 @@ struct Fixture
     }
 
     std::unique_ptr<GLManager> manager;
+    bool glReady = false;
     SceneID scene;
     RenderGroupID group;
     SceneObjectID object;
@@ -91,6 +105,43 @@ void BM_SceneObjectClippedBurst(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * Burst);
 }
 BENCHMARK(BM_SceneObjectClippedBurst)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The float uniform "mainOpacity" of a plain colour look, set by name.
+void BM_AppearanceParameterBurst(benchmark::State& state)
+{
+    initCoreResources();
+    initAppearanceResources();
+    Fixture f(true);
+    if (!f.glReady) {
+        state.SkipWithError("no OpenGL context");
+        return;
+    }
+    std::atomic<quint32> added{0};
+    f.manager->addAppearance([&added](GLAppearanceID id) { added = id.value(); }, f.scene, f.group, f.object,
+                             new PlainColorAppearance);
+    f.manager->waitForPendingTasks();
+    const GLAppearanceID look(added.load());
+    const std::string name = "mainOpacity";
+    bool hasClient = false;
+    f.manager->post([&] {
+        ThreadAwareLocker guard = f.manager->sceneManager()->lock();
+        SceneGLObject* object = f.manager->sceneManager()->scene(f.scene)->renderGroup(f.group)->sceneObject(f.object);
+        hasClient = object->appearances().contains(look) && object->appearances().at(look)->clients().hasClient(name);
+    }, true);
+    if (!hasClient) {
+        state.SkipWithError("the look has no uniform client to set");
+        return;
+    }
+    for (auto _ : state) {
+        for (int i = 0; i < Burst; ++i)
+            f.manager->setAppearanceParameter(f.scene, f.group, f.object, look, name, AnyValue(float(i % 100) / 100.0f));
+        // Tasks run in order: once this one has run, every value has been set.
+        f.manager->waitForPendingTasks();
+    }
+    state.SetItemsProcessed(state.iterations() * Burst);
+    f.manager->stop();
+}
+BENCHMARK(BM_AppearanceParameterBurst)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 

@@ -10,6 +10,7 @@
 #include <QOpenGLFunctions_3_3_Core>
 
 #include <glm/gtc/type_ptr.hpp>
+#include <glm/vec2.hpp>
 
 namespace OV2 {
 
@@ -24,6 +25,8 @@ GLAppearance::~GLAppearance()
         GLContextGuard guard(m_context, m_surface, GLContextGuard::OnFailure::Fatal, "src/appearance/glappearance", __LINE__);
         releaseBackend();
         m_program.reset();
+        // Clients bound to ressources leave them as they are destroyed.
+        m_clients.clear();
     }
 }
 
@@ -76,6 +79,14 @@ void GLAppearance::initializeGL(QOpenGLContext* context, QSurface* surface)
             updateCentroid();
             updateCurveResolution();
         });
+    initializeGLResources(f);
+    // The descriptor's defaults become the clients' first values, all dirty,
+    // so the first draw uploads them.
+    const std::string descriptor = descriptorPath();
+    if (m_program && !descriptor.empty())
+        m_clients.initFromXml(context, surface, m_program.get(), descriptor);
+    if (m_clients.hasClient("customCenter"))
+        m_clients.setValue("customCenter", AnyValue(glm::vec2(m_customCenter.x(), m_customCenter.y())));
     m_initialized = true;
     uploadStandardUniforms();
 }
@@ -85,8 +96,10 @@ void GLAppearance::freeGL()
     if (!m_initialized)
         return;
     GLContextGuard guard(m_context, m_surface, GLContextGuard::OnFailure::Fatal, "src/appearance/glappearance", __LINE__);
-    releaseBackend();
+    releaseGLResources(guard.functions());
     m_program.reset();
+    m_clients.clear();
+    releaseBackend();
     m_initialized = false;
 }
 
@@ -112,7 +125,12 @@ void GLAppearance::uploadStandardUniforms()
 void GLAppearance::setCustomCenter(const QVector2D& center)
 {
     m_customCenter = center;
-    setUniform("customCenter", center);
+    // A look that describes the centre takes it as a client value, so the
+    // client's own upload cannot send an older one over it.
+    if (m_clients.hasClient("customCenter"))
+        m_clients.setValue("customCenter", AnyValue(glm::vec2(center.x(), center.y())));
+    else
+        setUniform("customCenter", center);
 }
 
 void GLAppearance::setResolution(int width, int height)
@@ -167,6 +185,8 @@ void GLAppearance::draw(QOpenGLFunctions_3_3_Core* f)
     if (!m_program || !m_backend || m_backend->indexCount() == 0)
         return;
     m_program->bind();
+    m_clients.uploadDirtyUniforms(f);
+    m_clients.bindTextures(f);
     f->glBindVertexArray(m_backend->vertexArray());
     f->glDrawElements(m_backend->primitiveType(), m_backend->indexCount(), GL_UNSIGNED_INT, nullptr);
     f->glBindVertexArray(0);

@@ -1,12 +1,16 @@
 #pragma once
 
 // Base of every look drawn on a scene object: a shader program, the vertex
-// data of its backend, and the standard uniforms every look receives
-// ("P", "resolution", "customCenter", "centroidPos", "curveResolution").
-// Values set before the GL state exists are kept and uploaded at
-// initialisation. Used on the thread of the shared context only.
+// data of its backend, the look's uniform clients (built from its uniform
+// descriptor; parameters and ressources set values through them, and only
+// dirty values are uploaded, at the next draw), and the standard uniforms
+// every look receives ("P", "resolution", "customCenter", "centroidPos",
+// "curveResolution"). Values of the standard uniforms set before the GL
+// state exists are kept and uploaded at initialisation. Used on the thread
+// of the shared context only.
 
 #include "src/core/ids.h"
+#include "src/ressource/ressourceclientscollection.h"
 
 #include <QMatrix4x4>
 
@@ -17,6 +21,7 @@
 #include <QVector2D>
 
 #include <memory>
+#include <string>
 
 class QOpenGLContext;
 class QOpenGLFunctions_3_3_Core;
@@ -53,6 +58,14 @@ public:
     void freeGL();
     bool isInitialized() const { return m_initialized; }
 
+    // One client per uniform of the descriptor that the program declares;
+    // empty until initialised and again after freeGL.
+    RessourceClientsCollection& clients() { return m_clients; }
+    const RessourceClientsCollection& clients() const { return m_clients; }
+    // Resource path of the look's uniform descriptor; empty for a look
+    // without one.
+    virtual std::string descriptorPath() const { return {}; }
+
     void setCustomCenter(const QVector2D& center);
     void setResolution(int width, int height);
     void updateCentroid();
@@ -75,7 +88,8 @@ public:
     unsigned primitiveType() const;
 
     // Draws the backend's triangles with the look's program into whatever
-    // frame buffer is bound (the context must be current).
+    // frame buffer is bound (the context must be current). Dirty client
+    // values are uploaded first and the sampler clients' textures bound.
     void draw(QOpenGLFunctions_3_3_Core* f);
 
     static QMatrix4x4 toQMatrix(const glm::mat4& m);
@@ -88,6 +102,11 @@ protected:
     virtual std::unique_ptr<GLAppearanceBackend> createBackend() = 0;
     // Uploads the look's own uniforms; the program is bound.
     virtual void uploadUniforms() {}
+    // GL state of the look's own, made right after the program (context
+    // current) and released first in freeGL. A look that overrides
+    // releaseGLResources calls freeGL from its own destructor.
+    virtual void initializeGLResources(QOpenGLFunctions_3_3_Core*) {}
+    virtual void releaseGLResources(QOpenGLFunctions_3_3_Core*) {}
     // Sets one uniform when the GL state exists (binds the program itself).
     template<class T>
     void setUniform(const char* name, const T& value);
@@ -101,6 +120,7 @@ private:
 
     SceneGLObject* m_sceneObject = nullptr;
     std::unique_ptr<QOpenGLShaderProgram> m_program;
+    RessourceClientsCollection m_clients;
     GLAppearanceBackend* m_backend = nullptr;
     GeoObjectID m_backendKey;
     bool m_initialized = false;

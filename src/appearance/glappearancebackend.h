@@ -43,7 +43,7 @@ class GLAppearanceBackend : public QObject
 
 public:
     // Look type numbers; a scene object draws larger numbers first.
-    enum TypeId { Lines = 1, PlainColor = 20, Blank = 21 };
+    enum TypeId { Lines = 1, Texture = 19, PlainColor = 20, Blank = 21 };
 
     explicit GLAppearanceBackend(GeoObject* geometry = nullptr, int typeId = Blank);
     // Deletes the GL objects (with the stored context made current).

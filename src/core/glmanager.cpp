@@ -8,6 +8,13 @@
 #include "src/core/scene.h"
 #include "src/core/sceneglobject.h"
 #include "src/core/scenemanager.h"
+#include "src/appearance/glappearance.h"
+#include "src/appearance/textureappearance.h"
+#include "src/core/glrendertexture.h"
+#include "src/media/media.h"
+#include "src/media/playlistmedia.h"
+#include "src/media/videomedia.h"
+#include "src/ressource/ressourceclientscollection.h"
 
 #include "src/core/glcontextguard.h"
 #include "src/core/glutils.h"
@@ -24,6 +31,8 @@
 
 #include <QCoreApplication>
 #include <QDebug>
+#include <QImage>
+#include <QPixmap>
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions_3_3_Core>
@@ -294,6 +303,18 @@ bool GLManager::initializeGL(std::function<void()> completion)
             completion();
     }, false);
     return true;
+}
+
+bool GLManager::initializeGL(std::function<void(bool)> completion)
+{
+    std::function<void()> onReady;
+    if (completion)
+        onReady = [completion] { completion(true); };
+    const bool started = initializeGL(std::move(onReady));
+    // A caller waiting for the GL side learns that this call brings none.
+    if (!started && completion)
+        completion(false);
+    return started;
 }
 
 bool GLManager::isGLInitialized() const
@@ -1077,28 +1098,18 @@ void GLManager::addAppearanceShaderEffect(SceneID scene, RenderGroupID group, Sc
         return;
     }
     post([this, scene, group, object, appearance, shaderPath, requested, callback = std::move(callback)] {
-        // Only texture looks keep an effect stack, and none exists yet: every
-        // named look is refused, before an effect is made for it.
-        SceneManager* scenes = m_sceneManager.get();
-        bool found = false;
-        if (scenes) {
-            ThreadAwareLocker sceneGuard = scenes->lock();
-            if (scenes->hasScene(scene)) {
-                Scene* target = scenes->scene(scene);
-                if (target->renderGroups().contains(group) && target->renderGroup(group)->hasSceneObject(object))
-                    found = target->renderGroup(group)->sceneObject(object)->appearances().contains(appearance);
-            }
-        }
-        if (!ov_verify(found, OV_CHECK_MSG("src/core/glmanager", QStringLiteral("No appearance %1 in scene object %2")
-                                                                     .arg(appearance.value())
-                                                                     .arg(object.value())))) {
+        // Only texture looks keep an effect stack: any other look, or one
+        // that has gone, is refused before an effect is made for it.
+        if (!textureAppearance(scene, group, object, appearance, __LINE__)) {
             callBack(callback, GLShaderEffectId());
             return;
         }
-        ov_verify(false, OV_CHECK_MSG("src/core/glmanager", QStringLiteral("Not a texture appearance")));
-        Q_UNUSED(shaderPath);
-        Q_UNUSED(requested);
-        callBack(callback, GLShaderEffectId());
+        // On this thread the nested command runs at once, inside this task.
+        createShaderEffect(shaderPath, requested, [this, scene, group, object, appearance, callback](GLShaderEffectId id) {
+            if (TextureAppearance* look = textureAppearance(scene, group, object, appearance, __LINE__))
+                look->addShaderEffect(id);
+            callBack(callback, id);
+        });
     }, false);
     markModified();
 }
@@ -1626,6 +1637,1405 @@ bool GLManager::hasRessource(RessourceID id) const
         return false;
     const RessourceManager* ressources = m_ressourceManager.get();
     return ressources && ressources->contains(id);
+}
+
+
+// ---------------------------------------------------------------------------
+// Appearances.
+
+namespace {
+
+// The look at that address, or null. Silent: the tasks that use it skip a
+// look that has gone since the command was checked. Takes the scene
+// manager's lock for the lookup; the pointer stays valid on the render
+// thread, the only thread that changes the scene tree.
+GLAppearance* presentAppearance(SceneManager* scenes, SceneID scene, RenderGroupID group, SceneObjectID object,
+                                GLAppearanceID appearance)
+{
+    if (!scenes)
+        return nullptr;
+    ThreadAwareLocker guard = scenes->lock();
+    if (!scenes->hasScene(scene))
+        return nullptr;
+    Scene* s = scenes->scene(scene);
+    if (!s->renderGroups().contains(group))
+        return nullptr;
+    RenderGroup* g = s->renderGroup(group);
+    if (!g->hasSceneObject(object))
+        return nullptr;
+    const SceneGLObject::Appearances& looks = g->sceneObject(object)->appearances();
+    return looks.contains(appearance) ? looks.at(appearance) : nullptr;
+}
+
+// The five address checks, in order, stopping at the first that fails; all
+// share one line. The caller holds the GL manager's lock.
+bool appearanceAddressValid(SceneManager* scenes, SceneID scene, RenderGroupID group, SceneObjectID object,
+                            GLAppearanceID appearance, int line)
+{
+    if (!ov_verify(!scene.isNull() && !group.isNull() && !object.isNull() && !appearance.isNull(),
+                   checkMessage(line, QStringLiteral("Invalid ID"))))
+        return false;
+    if (!ov_verify(scenes != nullptr, checkMessage(line, QStringLiteral("Invalid sceneID"))))
+        return false;
+    ThreadAwareLocker guard = scenes->lock();
+    if (!ov_verify(scenes->hasScene(scene), checkMessage(line, QStringLiteral("Invalid sceneID"))))
+        return false;
+    Scene* s = scenes->scene(scene);
+    if (!ov_verify(s->renderGroups().contains(group), checkMessage(line, QStringLiteral("Invalid renderGroupID"))))
+        return false;
+    RenderGroup* g = s->renderGroup(group);
+    if (!ov_verify(g->hasSceneObject(object), checkMessage(line, QStringLiteral("Invalid soid"))))
+        return false;
+    return ov_verify(g->sceneObject(object)->appearances().contains(appearance),
+                     checkMessage(line, QStringLiteral("Invalid aid")));
+}
+
+// A value of another type than the uniform's is refused with a message,
+// never let through to a bad cast that would end the program.
+void setClientValue(RessourceClientsCollection& clients, const std::string& name, const AnyValue& value, int line)
+{
+    try {
+        clients.setValue(name, value);
+    } catch (const std::exception& e) {
+        ov_verify(false, checkMessage(line, QStringLiteral("Value refused for ") + QString::fromStdString(name)
+                                                + QStringLiteral(": ") + QString::fromUtf8(e.what())));
+    }
+}
+
+} // namespace
+
+void GLManager::addAppearance(const std::function<void(GLAppearanceID)>& callback, SceneID scene,
+                              RenderGroupID group, SceneObjectID object, GLAppearance* appearance)
+{
+    if (!idsValid(__LINE__, {!scene.isNull(), !group.isNull(), !object.isNull()})
+        || !ov_verify(appearance != nullptr, OV_CHECK_MSG("src/core/glmanager", QStringLiteral("Null appearance")))) {
+        callBack(callback, GLAppearanceID());
+        return;
+    }
+    moveToGraphicsThread(appearance);
+    post([this, callback, scene, group, object, appearance] {
+        // Declared first: runs after both locks are released.
+        Reply<GLAppearanceID> reply(callback);
+        ThreadAwareLocker effects = m_shaderEffectManager->lock();
+        ThreadAwareLocker guard(m_lock);
+        const bool adopted = applyToPresent(m_sceneManager.get(), Target::Object, scene, group, object, __LINE__,
+                                            [&](Scene& s) { reply.set(s.addAppearance(group, object, appearance)); });
+        // Nobody else holds the look any more: a vanished object must not
+        // leak it.
+        if (!adopted)
+            delete appearance;
+    }, false);
+    markModified();
+}
+
+void GLManager::removeAppearance(std::function<void()>&& done, SceneID scene, RenderGroupID group,
+                                 SceneObjectID object, GLAppearanceID appearance)
+{
+    ThreadAwareLocker guard(m_lock);
+    if (!appearanceAddressValid(m_sceneManager.get(), scene, group, object, appearance, __LINE__)) {
+        // The caller may be waiting for the removal to end: it ends here.
+        guard.release();
+        callBack(done);
+        return;
+    }
+    // On the render thread the task runs at once and takes the effect
+    // manager's lock, which must come first.
+    if (m_taskQueue->isOwnerThread())
+        guard.release();
+    post([this, done = std::move(done), scene, group, object, appearance] {
+        Completion reply(done);
+        ThreadAwareLocker effects = m_shaderEffectManager->lock();
+        ThreadAwareLocker lock(m_lock);
+        applyToPresent(m_sceneManager.get(), Target::Object, scene, group, object, __LINE__, [&](Scene& s) {
+            if (ov_verify(s.renderGroup(group)->sceneObject(object)->appearances().contains(appearance),
+                          checkMessage(__LINE__, QStringLiteral("Invalid aid"))))
+                s.removeAppearance(group, object, appearance);
+        });
+    }, false);
+    markModified();
+}
+
+void GLManager::setAppearanceParameter(const SceneID& scene, const RenderGroupID& group, const SceneObjectID& object,
+                                       const GLAppearanceID& appearance, const std::string& name,
+                                       const AnyValue& value)
+{
+    ThreadAwareLocker guard(m_lock);
+    if (!appearanceAddressValid(m_sceneManager.get(), scene, group, object, appearance, __LINE__))
+        return;
+    post([this, scene, group, object, appearance, name, value] {
+        if (GLAppearance* look = presentAppearance(m_sceneManager.get(), scene, group, object, appearance))
+            setClientValue(look->clients(), name, value, __LINE__);
+    }, false);
+    markModified();
+}
+
+void GLManager::bindAppearanceParameterToRessource(RessourceID ressource, SceneID scene, RenderGroupID group,
+                                                   SceneObjectID object, GLAppearanceID appearance,
+                                                   const std::string& name, const std::function<void()>& done,
+                                                   bool exclusive)
+{
+    ThreadAwareLocker guard(m_lock);
+    // Every failed check ends the command with done(), so a caller waiting
+    // for the binding is never left waiting.
+    const int line = __LINE__;
+    if (!appearanceAddressValid(m_sceneManager.get(), scene, group, object, appearance, line)
+        || !ov_verify(hasRessource(ressource), checkMessage(line + 1, QStringLiteral("Invalid ID")))) {
+        guard.release();
+        callBack(done);
+        return;
+    }
+    post([this, ressource, scene, group, object, appearance, name, done, exclusive] {
+        Completion reply(done);
+        GLAppearance* look = presentAppearance(m_sceneManager.get(), scene, group, object, appearance);
+        RessourceManager* ressources = m_ressourceManager.get();
+        if (!look || !ressources)
+            return;
+        if (RessourceClient* client = look->clients().clientByNameOrLabel(name))
+            ressources->connect(ressource, client, exclusive);
+    }, false);
+    markModified();
+}
+
+void GLManager::resetAppearanceContinuity(SceneID scene, RenderGroupID group, const SceneObjectID& object,
+                                          GLAppearanceID appearance)
+{
+    if (!idsValid(__LINE__, {!scene.isNull(), !group.isNull(), !object.isNull(), !appearance.isNull()}))
+        return;
+    post([this, scene, group, object, appearance] {
+        GLAppearance* look = presentAppearance(m_sceneManager.get(), scene, group, object, appearance);
+        if (ov_verify(look != nullptr, checkMessage(__LINE__, QStringLiteral("No appearance %1 in scene object %2")
+                                                                  .arg(appearance.value())
+                                                                  .arg(object.value()))))
+            look->resetContinuityOffsets();
+    }, false);
+}
+
+// ---------------------------------------------------------------------------
+// Shader-effect stacks.
+
+namespace {
+
+std::vector<GLShaderEffectId> toVector(const std::list<GLShaderEffectId>& ids)
+{
+    return std::vector<GLShaderEffectId>(ids.begin(), ids.end());
+}
+
+std::list<GLShaderEffect*> toList(const std::vector<GLShaderEffect*>& effects)
+{
+    return std::list<GLShaderEffect*>(effects.begin(), effects.end());
+}
+
+} // namespace
+
+TextureAppearance* GLManager::textureAppearance(SceneID scene, RenderGroupID group, SceneObjectID object,
+                                                GLAppearanceID appearance, int line)
+{
+    GLAppearance* look = presentAppearance(m_sceneManager.get(), scene, group, object, appearance);
+    if (!ov_verify(look != nullptr, checkMessage(line, QStringLiteral("No appearance %1 in scene object %2")
+                                                           .arg(appearance.value())
+                                                           .arg(object.value()))))
+        return nullptr;
+    auto* texture = dynamic_cast<TextureAppearance*>(look);
+    ov_verify(texture != nullptr, checkMessage(line, QStringLiteral("Not a texture appearance")));
+    return texture;
+}
+
+void GLManager::addSceneShaderEffect(SceneID scene, const QString& shaderPath, GLShaderEffectId requested,
+                                     std::function<void(GLShaderEffectId)> callback)
+{
+    if (!idsValid(__LINE__, {!scene.isNull()})) {
+        callBack(callback, GLShaderEffectId());
+        return;
+    }
+    post([this, scene, shaderPath, requested, callback = std::move(callback)] {
+        Reply<GLShaderEffectId> reply(callback);
+        ThreadAwareLocker effects = m_shaderEffectManager->lock();
+        ThreadAwareLocker guard(m_lock);
+        // The scene is looked for before the effect exists, so a stale scene
+        // leaves no orphan effect behind.
+        applyToPresent(m_sceneManager.get(), Target::Scene, scene, {}, {}, __LINE__, [&](Scene& s) {
+            const GLShaderEffectId id = m_shaderEffectManager->createShaderEffect(shaderPath, requested);
+            s.addShaderEffect(id);
+            if (s.isInitialized())
+                m_shaderEffectManager->setShaderEffectSize(id, s.width(), s.height());
+            reply.set(id);
+        });
+    }, false);
+    markModified();
+}
+
+void GLManager::addMasterShaderEffect(const QString& shaderPath, GLShaderEffectId requested,
+                                      std::function<void(GLShaderEffectId)> callback)
+{
+    post([this, shaderPath, requested, callback = std::move(callback)] {
+        Reply<GLShaderEffectId> reply(callback);
+        ThreadAwareLocker effects = m_shaderEffectManager->lock();
+        ThreadAwareLocker guard(m_lock);
+        SceneManager* scenes = m_sceneManager.get();
+        if (!ov_verify(scenes != nullptr, checkMessage(__LINE__, QStringLiteral("No scene manager"))))
+            return;
+        const GLShaderEffectId id = m_shaderEffectManager->createShaderEffect(shaderPath, requested);
+        scenes->addMasterShaderEffect(id);
+        reply.set(id);
+    }, false);
+    markModified();
+}
+
+void GLManager::moveSceneShaderEffect(SceneID scene, unsigned from, unsigned to)
+{
+    if (!idsValid(__LINE__, {!scene.isNull()}))
+        return;
+    post([this, scene, from, to] {
+        ThreadAwareLocker effects = m_shaderEffectManager->lock();
+        ThreadAwareLocker guard(m_lock);
+        applyToPresent(m_sceneManager.get(), Target::Scene, scene, {}, {}, __LINE__,
+                       [&](Scene& s) { s.moveShaderEffect(from, to); });
+    }, false);
+    markModified();
+}
+
+void GLManager::moveRenderGroupShaderEffect(SceneID scene, RenderGroupID group, unsigned from, unsigned to)
+{
+    if (!idsValid(__LINE__, {!scene.isNull(), !group.isNull()}))
+        return;
+    post([this, scene, group, from, to] {
+        ThreadAwareLocker effects = m_shaderEffectManager->lock();
+        ThreadAwareLocker guard(m_lock);
+        applyToPresent(m_sceneManager.get(), Target::Group, scene, group, {}, __LINE__,
+                       [&](Scene& s) { s.moveRenderGroupShaderEffect(group, from, to); });
+    }, false);
+    markModified();
+}
+
+void GLManager::moveMasterShaderEffect(unsigned from, unsigned to)
+{
+    post([this, from, to] {
+        ThreadAwareLocker effects = m_shaderEffectManager->lock();
+        ThreadAwareLocker guard(m_lock);
+        if (SceneManager* scenes = m_sceneManager.get())
+            scenes->moveMasterShaderEffect(from, to);
+    }, false);
+    markModified();
+}
+
+void GLManager::moveAppearanceShaderEffect(SceneID scene, RenderGroupID group, SceneObjectID object,
+                                           GLAppearanceID appearance, unsigned from, unsigned to)
+{
+    if (!idsValid(__LINE__, {!scene.isNull(), !group.isNull(), !object.isNull(), !appearance.isNull()}))
+        return;
+    post([this, scene, group, object, appearance, from, to] {
+        if (TextureAppearance* look = textureAppearance(scene, group, object, appearance, __LINE__))
+            look->moveShaderEffect(from, to);
+    }, false);
+    markModified();
+}
+
+void GLManager::removeSceneShaderEffect(SceneID scene, GLShaderEffectId effect)
+{
+    if (!idsValid(__LINE__, {!scene.isNull()}))
+        return;
+    post([this, scene, effect] {
+        ThreadAwareLocker effects = m_shaderEffectManager->lock();
+        ThreadAwareLocker guard(m_lock);
+        applyToPresent(m_sceneManager.get(), Target::Scene, scene, {}, {}, __LINE__,
+                       [&](Scene& s) { s.removeShaderEffect(effect); });
+    }, false);
+    markModified();
+}
+
+void GLManager::removeRenderGroupShaderEffect(SceneID scene, RenderGroupID group, GLShaderEffectId effect)
+{
+    if (!idsValid(__LINE__, {!scene.isNull(), !group.isNull()}))
+        return;
+    post([this, scene, group, effect] {
+        ThreadAwareLocker effects = m_shaderEffectManager->lock();
+        ThreadAwareLocker guard(m_lock);
+        applyToPresent(m_sceneManager.get(), Target::Group, scene, group, {}, __LINE__,
+                       [&](Scene& s) { s.removeRenderGroupShaderEffect(group, effect); });
+    }, false);
+    markModified();
+}
+
+void GLManager::removeMasterShaderEffect(GLShaderEffectId effect)
+{
+    post([this, effect] {
+        ThreadAwareLocker effects = m_shaderEffectManager->lock();
+        ThreadAwareLocker guard(m_lock);
+        if (SceneManager* scenes = m_sceneManager.get())
+            scenes->removeMasterShaderEffect(effect);
+    }, false);
+    markModified();
+}
+
+void GLManager::removeAppearanceShaderEffect(SceneID scene, RenderGroupID group, SceneObjectID object,
+                                             GLAppearanceID appearance, GLShaderEffectId effect)
+{
+    if (!idsValid(__LINE__, {!scene.isNull(), !group.isNull(), !object.isNull(), !appearance.isNull()}))
+        return;
+    post([this, scene, group, object, appearance, effect] {
+        if (TextureAppearance* look = textureAppearance(scene, group, object, appearance, __LINE__))
+            look->removeShaderEffect(effect);
+    }, false);
+    markModified();
+}
+
+void GLManager::deleteShaderEffect(GLShaderEffectId effect)
+{
+    post([this, effect] {
+        ThreadAwareLocker effects = m_shaderEffectManager->lock();
+        ThreadAwareLocker guard(m_lock);
+        m_shaderEffectManager->deleteShaderEffect(effect);
+    }, false);
+}
+
+void GLManager::reloadShaderEffect(GLShaderEffectId effect, const QString& fragmentPath, const QString& vertexPath,
+                                   std::function<void()> done)
+{
+    post([this, effect, fragmentPath, vertexPath, done = std::move(done)] {
+        ThreadAwareLocker effects = m_shaderEffectManager->lock();
+        ThreadAwareLocker guard(m_lock);
+        // Declared after the locks: done runs while they are held.
+        Completion reply(done);
+        m_shaderEffectManager->reloadShaderEffect(effect, fragmentPath, vertexPath);
+    }, false);
+}
+
+void GLManager::setShaderEffectActivated(GLShaderEffectId effect, bool activated, std::function<void()> done)
+{
+    post([this, effect, activated, done = std::move(done)] {
+        Completion reply(done);
+        m_shaderEffectManager->setShaderEffectActivated(effect, activated);
+    }, false);
+}
+
+void GLManager::setShaderEffectSize(GLShaderEffectId effect, int width, int height)
+{
+    post([this, effect, width, height] { m_shaderEffectManager->setShaderEffectSize(effect, width, height); },
+         false);
+}
+
+void GLManager::setShaderEffectsSize(const std::list<GLShaderEffectId>& effects, int width, int height)
+{
+    post([this, ids = toVector(effects), width, height] {
+        m_shaderEffectManager->setShaderEffectsSize(ids, width, height);
+    }, false);
+}
+
+void GLManager::setShaderEffectParameter(GLShaderEffectId effect, const std::string& name, const AnyValue& value)
+{
+    post([this, effect, name, value] {
+        try {
+            m_shaderEffectManager->setShaderEffectParameter(effect, name, value);
+        } catch (const std::exception& e) {
+            ov_verify(false, checkMessage(__LINE__, QStringLiteral("Value refused for ") + QString::fromStdString(name)
+                                                        + QStringLiteral(": ") + QString::fromUtf8(e.what())));
+        }
+    }, false);
+    markModified();
+}
+
+void GLManager::bindShaderEffectParameterToRessource(GLShaderEffectId effect, const std::string& name,
+                                                     RessourceID ressource)
+{
+    if (!ov_verify(!ressource.isNull(), checkMessage(__LINE__, QStringLiteral("Resid shouldnt be null"))))
+        return;
+    post([this, effect, name, ressource] {
+        // The registration checks the ressource again and marks the project;
+        // from this thread it runs at once.
+        m_shaderEffectManager->bindShaderEffectParameterToRessource(
+            effect, name, ressource,
+            [this](RessourceID id, RessourceClient* client) { registerClientForRessource(id, client); });
+    }, false);
+}
+
+unsigned GLManager::masterShaderEffectIndex(GLShaderEffectId effect)
+{
+    ThreadAwareLocker effects = m_shaderEffectManager->lock();
+    ThreadAwareLocker guard(m_lock);
+    SceneManager* scenes = m_sceneManager.get();
+    return scenes ? scenes->masterShaderEffectIndex(effect) : 0u;
+}
+
+std::list<GLShaderEffect*> GLManager::shaderEffects(const std::list<GLShaderEffectId>& effects)
+{
+    // Callers name effects they hold; one that has gone is reported and left
+    // out instead of failing an asserting lookup.
+    const std::vector<GLShaderEffect*> found = m_shaderEffectManager->existingShaderEffects(toVector(effects));
+    ov_verify(found.size() == effects.size(), checkMessage(__LINE__, QStringLiteral("Unknown shader effect in list")));
+    return toList(found);
+}
+
+std::list<GLShaderEffect*> GLManager::existingShaderEffects(const std::list<GLShaderEffectId>& effects)
+{
+    return toList(m_shaderEffectManager->existingShaderEffects(toVector(effects)));
+}
+
+bool GLManager::hasShaderEffect(GLShaderEffectId effect)
+{
+    return m_shaderEffectManager->hasShaderEffect(effect);
+}
+
+// ---------------------------------------------------------------------------
+// Ressources and their clients.
+
+void GLManager::postWaiting(std::function<void()> task)
+{
+    // The caller blocks until the task ran: it goes ahead of the ordinary
+    // tasks, so the GUI never waits behind a long batch of them.
+    m_taskQueue->post(std::move(task), true, TaskQueue::Lane::Priority);
+}
+
+RessourceManager* GLManager::ressourcesForTask(int line)
+{
+    RessourceManager* ressources = m_ressourceManager.get();
+    ov_verify(ressources != nullptr, checkMessage(line, QStringLiteral("No ressource manager")));
+    return ressources;
+}
+
+void GLManager::addRessource(std::function<void(RessourceID)> callback, Ressource* ressource, bool owned)
+{
+    if (!ov_verify(ressource != nullptr, checkMessage(219, QStringLiteral("Res is nullptr")))) {
+        callBack(callback, RessourceID());
+        return;
+    }
+    if (owned)
+        if (auto* object = dynamic_cast<QObject*>(ressource))
+            moveToGraphicsThread(object);
+    post([this, callback = std::move(callback), ressource, owned] {
+        Reply<RessourceID> reply(callback);
+        RessourceManager* ressources = ressourcesForTask(__LINE__);
+        if (!ressources) {
+            // Handed over for good: without a manager nobody else frees it.
+            if (owned)
+                delete ressource;
+            return;
+        }
+        reply.set(ressources->addRessource(ressource, owned));
+    }, false);
+}
+
+void GLManager::addRessource(std::function<void(RessourceID)> callback, Ressource* ressource)
+{
+    addRessource(std::move(callback), ressource, false);
+}
+
+void GLManager::dropRessource(RessourceID id)
+{
+    RessourceManager* ressources = ressourcesForTask(__LINE__);
+    if (!ressources)
+        return;
+    // No controller may drive a ressource that is going.
+    ressources->dropProtocolBindings(id);
+    ressources->removeRessource(id);
+}
+
+void GLManager::removeRessource(RessourceID id)
+{
+    if (!idsValid(246, {!id.isNull()}))
+        return;
+    postWaiting([this, id] { dropRessource(id); });
+}
+
+void GLManager::removeRessourceIfNoClient(RessourceID id)
+{
+    if (!idsValid(255, {!id.isNull()}))
+        return;
+    post([this, id] {
+        RessourceManager* ressources = ressourcesForTask(__LINE__);
+        if (ressources && ressources->contains(id) && ressources->clientCount(id) == 0)
+            dropRessource(id);
+    }, false);
+}
+
+void GLManager::takeRessource(RessourceID id, std::function<void(Ressource*)> callback)
+{
+    if (!idsValid(269, {!id.isNull()})) {
+        callBack<Ressource*>(callback, nullptr);
+        return;
+    }
+    post([this, id, callback = std::move(callback)] {
+        Reply<Ressource*> reply(callback);
+        if (RessourceManager* ressources = ressourcesForTask(__LINE__))
+            reply.set(ressources->takeRessource(id));
+    }, false);
+}
+
+Ressource* GLManager::ressource(RessourceID id)
+{
+    return findRessource(id);
+}
+
+void GLManager::setRessourceValue(RessourceID id, const AnyValue& value)
+{
+    post([this, id, value] {
+        RessourceManager* ressources = ressourcesForTask(__LINE__);
+        if (!ressources)
+            return;
+        // A client of another type refuses the value: reported, not fatal.
+        try {
+            ressources->setRessourceValue(id, value);
+        } catch (const std::exception& e) {
+            ov_verify(false, checkMessage(__LINE__, QStringLiteral("Value refused: ") + QString::fromUtf8(e.what())));
+        }
+    }, false);
+}
+
+void GLManager::addScene(std::function<void(SceneID)> callback, SceneID requested)
+{
+    post([this, callback = std::move(callback), requested] {
+        Reply<SceneID> reply(callback);
+        ThreadAwareLocker effects = m_shaderEffectManager->lock();
+        ThreadAwareLocker guard(m_lock);
+        SceneManager* scenes = m_sceneManager.get();
+        if (!ov_verify(scenes != nullptr, checkMessage(__LINE__, QStringLiteral("No scene manager"))))
+            return;
+        const SceneID id = scenes->addScene(requested);
+        reply.set(id);
+        GLRenderTexture* texture = nullptr;
+        {
+            ThreadAwareLocker sceneGuard = scenes->lock();
+            if (scenes->hasScene(id))
+                texture = scenes->scene(id)->mainRenderTexture();
+        }
+        // The scene-texture commands read the identifier from the texture.
+        if (RessourceManager* ressources = ressourcesForTask(__LINE__); ressources && texture)
+            ressources->addRessource(texture, false);
+    }, false);
+    markModified();
+}
+
+void GLManager::registerClientForRessource(RessourceID id, RessourceClient* client)
+{
+    if (!idsValid(298, {!id.isNull()}) || !idsValid(299, {hasRessource(id)})
+        || !ov_verify(client != nullptr, checkMessage(__LINE__, QStringLiteral("Null ressource client"))))
+        return;
+    postWaiting([this, id, client] {
+        if (RessourceManager* ressources = ressourcesForTask(__LINE__))
+            ressources->connect(id, client, false);
+    });
+    markModified();
+}
+
+void GLManager::unregisterClientForRessource(RessourceID id, RessourceClient* client)
+{
+    if (!idsValid(698, {!id.isNull()})
+        || !ov_verify(client != nullptr, checkMessage(__LINE__, QStringLiteral("Null ressource client"))))
+        return;
+    postWaiting([this, id, client] {
+        if (RessourceManager* ressources = ressourcesForTask(__LINE__))
+            ressources->disconnect(id, client);
+    });
+    markModified();
+}
+
+void GLManager::unregisterAllClientsOfRessource(RessourceID id, std::function<void()> done)
+{
+    if (!idsValid(368, {!id.isNull()})) {
+        callBack(done);
+        return;
+    }
+    post([this, id, done = std::move(done)] {
+        Completion reply(done);
+        if (RessourceManager* ressources = ressourcesForTask(__LINE__))
+            ressources->unregisterAllClients(id);
+    }, false);
+    markModified();
+}
+
+void GLManager::unregisterClientFromAllRessources(RessourceClient* client)
+{
+    if (!ov_verify(client != nullptr, checkMessage(__LINE__, QStringLiteral("Null ressource client"))))
+        return;
+    post([this, client] {
+        if (RessourceManager* ressources = m_ressourceManager.get())
+            ressources->detachClientFromAll(client);
+        else
+            client->detachFromAll();
+    }, false);
+}
+
+RessourceID GLManager::sceneTextureRessource(SceneID scene)
+{
+    SceneManager* scenes = m_sceneManager.get();
+    if (!scenes)
+        return RessourceID();
+    ThreadAwareLocker guard = scenes->lock();
+    if (!scenes->hasScene(scene))
+        return RessourceID();
+    GLRenderTexture* texture = scenes->scene(scene)->mainRenderTexture();
+    return texture ? texture->id() : RessourceID();
+}
+
+void GLManager::registerClientForSceneTextureRessource(SceneID scene, RessourceClient* client,
+                                                       std::function<bool(LockPtrWrapper&)> lockCallback)
+{
+    if (scene.isNull()) {
+        qWarning().noquote() << "registerClientForSceneTextureRessource : sid is null !";
+        return;
+    }
+    if (!ov_verify(client != nullptr, checkMessage(__LINE__, QStringLiteral("Null ressource client"))))
+        return;
+    post([this, scene, client, lockCallback = std::move(lockCallback)] {
+        // Released when the task ends, whichever way the callback answers.
+        LockPtrWrapper wrapper;
+        if (lockCallback && !lockCallback(wrapper))
+            return;
+        const RessourceID id = sceneTextureRessource(scene);
+        if (id.isNull())
+            return;
+        if (RessourceManager* ressources = ressourcesForTask(__LINE__))
+            ressources->connect(id, client, true);
+    }, false);
+}
+
+void GLManager::unregisterClientForSceneTextureRessource(SceneID scene, RessourceClient* client,
+                                                         std::function<bool(LockPtrWrapper&)> lockCallback)
+{
+    if (!idsValid(356, {!scene.isNull()})
+        || !ov_verify(client != nullptr, checkMessage(__LINE__, QStringLiteral("Null ressource client"))))
+        return;
+    post([this, scene, client, lockCallback = std::move(lockCallback)] {
+        LockPtrWrapper wrapper;
+        if (lockCallback && !lockCallback(wrapper))
+            return;
+        const RessourceID id = sceneTextureRessource(scene);
+        if (id.isNull())
+            return;
+        if (RessourceManager* ressources = ressourcesForTask(__LINE__))
+            ressources->disconnect(id, client);
+    }, false);
+}
+
+void GLManager::registerRenderGroupClientForRessource(RessourceID ressource, SceneID scene, RenderGroupID group)
+{
+    if (!idsValid(1646, {!group.isNull(), !scene.isNull(), !ressource.isNull(), hasRessource(ressource)}))
+        return;
+    post([this, ressource, scene, group] {
+        ThreadAwareLocker guard(m_lock);
+        RessourceManager* ressources = ressourcesForTask(__LINE__);
+        if (!ressources)
+            return;
+        applyToPresent(m_sceneManager.get(), Target::Group, scene, group, {}, __LINE__, [&](Scene& s) {
+            if (RessourceClient* client = s.renderGroup(group)->ressourceClient())
+                ressources->connect(ressource, client, false);
+        });
+    }, false);
+    markModified();
+}
+
+void GLManager::unbindAppearanceParameterFromRessource(RessourceID ressource, SceneID scene, RenderGroupID group,
+                                                       SceneObjectID object, GLAppearanceID appearance,
+                                                       const std::string& name, std::function<void(bool)> callback)
+{
+    if (!idsValid(1214, {!ressource.isNull(), !scene.isNull(), !group.isNull(), !object.isNull(),
+                         !appearance.isNull()})) {
+        callBack(callback, false);
+        return;
+    }
+    post([this, ressource, scene, group, object, appearance, name, callback = std::move(callback)] {
+        Reply<bool> reply(callback);
+        GLAppearance* look = presentAppearance(m_sceneManager.get(), scene, group, object, appearance);
+        if (!ov_verify(look != nullptr, checkMessage(__LINE__, QStringLiteral("No appearance %1 in scene object %2")
+                                                                   .arg(appearance.value())
+                                                                   .arg(object.value()))))
+            return;
+        RessourceManager* ressources = ressourcesForTask(__LINE__);
+        RessourceClient* client = look->clients().clientByNameOrLabel(name);
+        if (!ressources || !client)
+            return;
+        const bool attached = ressources->hasClient(ressource, client);
+        reply.set(ressources->disconnect(ressource, client) && attached);
+    }, false);
+    markModified();
+}
+
+bool GLManager::isAppearanceParameterBoundToRessource(RessourceID ressource, SceneID scene, RenderGroupID group,
+                                                      SceneObjectID object, GLAppearanceID appearance,
+                                                      const std::string& name)
+{
+    if (!idsValid(592, {!scene.isNull(), !group.isNull(), !object.isNull(), !appearance.isNull()}))
+        return false;
+    SceneManager* scenes = m_sceneManager.get();
+    RessourceManager* ressources = m_ressourceManager.get();
+    if (!scenes || !ressources)
+        return false;
+    // Held while the look is read, so a render task cannot delete it
+    // meanwhile.
+    ThreadAwareLocker guard = scenes->lock();
+    GLAppearance* look = presentAppearance(scenes, scene, group, object, appearance);
+    if (!look)
+        return false;
+    RessourceClient* client = look->clients().client(name);
+    return client && ressources->hasClient(ressource, client);
+}
+
+// LFOs and envelopes: the ressource manager checks the ressource's kind.
+#define OV_RESSOURCE_SETTER(NAME)                                                                                     \
+    void GLManager::NAME(RessourceID id, float value)                                                                 \
+    {                                                                                                                 \
+        post([this, id, value] {                                                                                      \
+            if (RessourceManager* ressources = ressourcesForTask(__LINE__))                                           \
+                ressources->NAME(id, value);                                                                          \
+        }, false);                                                                                                    \
+        markModified();                                                                                               \
+    }
+OV_RESSOURCE_SETTER(setLFOFrequency)
+OV_RESSOURCE_SETTER(setLFOMin)
+OV_RESSOURCE_SETTER(setLFOMax)
+OV_RESSOURCE_SETTER(setLFOPhaseOffset)
+OV_RESSOURCE_SETTER(setLFOInterSetPhaseFactor)
+OV_RESSOURCE_SETTER(setCyclicEnveloppeAttack)
+OV_RESSOURCE_SETTER(setCyclicEnveloppeDecay)
+OV_RESSOURCE_SETTER(setCyclicEnveloppeSustain)
+OV_RESSOURCE_SETTER(setCyclicEnveloppeRelease)
+OV_RESSOURCE_SETTER(setCyclicEnveloppeSustainLevel)
+#undef OV_RESSOURCE_SETTER
+
+// ---------------------------------------------------------------------------
+// Controller inputs and protocol settings.
+
+void GLManager::withRessources(std::function<void(RessourceManager&)> op, bool modified)
+{
+    post([this, op = std::move(op)] {
+        if (RessourceManager* ressources = ressourcesForTask(__LINE__))
+            op(*ressources);
+    }, false);
+    if (modified)
+        markModified();
+}
+
+void GLManager::addKeyboardInputCallback(RessourceID id, std::function<void(const binding::Key&)> callback)
+{
+    if (!idsValid(1008, {!id.isNull()}))
+        return;
+    withRessources([id, callback = std::move(callback)](RessourceManager& r) { r.addKeyboardInputCallback(id, callback); },
+                   false);
+}
+
+void GLManager::addMidiInputCallback(RessourceID id, std::function<void(const binding::MIDI&)> callback)
+{
+    if (!idsValid(1000, {!id.isNull()}))
+        return;
+    withRessources([id, callback = std::move(callback)](RessourceManager& r) { r.addMidiInputCallback(id, callback); },
+                   false);
+}
+
+void GLManager::addOSCInputCallback(RessourceID id, std::function<void(const binding::OSC&)> callback)
+{
+    if (!idsValid(1091, {!id.isNull()}))
+        return;
+    withRessources([id, callback = std::move(callback)](RessourceManager& r) { r.addOSCInputCallback(id, callback); },
+                   false);
+}
+
+void GLManager::addArtnetInputCallback(RessourceID id, std::function<void(const binding::Artnet&)> callback)
+{
+    if (!idsValid(1153, {!id.isNull()}))
+        return;
+    withRessources(
+        [id, callback = std::move(callback)](RessourceManager& r) { r.addArtnetInputCallback(id, callback); }, false);
+}
+
+void GLManager::startKeyboardLearning(RessourceID id)
+{
+    if (!idsValid(968, {hasRessource(id)}))
+        return;
+    withRessources([id](RessourceManager& r) { r.startKeyboardLearning(id); }, false);
+}
+
+void GLManager::startMidiLearning(RessourceID id)
+{
+    if (!idsValid(952, {!id.isNull()}))
+        return;
+    withRessources([id](RessourceManager& r) { r.startMidiLearning(id); }, false);
+}
+
+void GLManager::startOSCLearning(RessourceID id)
+{
+    if (!idsValid(1016, {!id.isNull()}))
+        return;
+    withRessources([id](RessourceManager& r) { r.startOSCLearning(id); }, false);
+}
+
+void GLManager::startArtnetLearning(RessourceID id)
+{
+    if (!idsValid(1129, {!id.isNull()}))
+        return;
+    withRessources([id](RessourceManager& r) { r.startArtnetLearning(id); }, false);
+}
+
+namespace {
+bool knownRessource(bool known, int line)
+{
+    return ov_verify(known, checkMessage(line, QStringLiteral("Invalid Resource ID")));
+}
+} // namespace
+
+void GLManager::setKeyboardBinding(RessourceID id, const binding::Key& binding)
+{
+    if (!knownRessource(hasRessource(id), 983))
+        return;
+    withRessources([id, binding](RessourceManager& r) { r.setKeyboardBinding(id, binding); }, true);
+}
+
+void GLManager::setMidiBinding(RessourceID id, const binding::MIDI& binding)
+{
+    if (!knownRessource(hasRessource(id), 943))
+        return;
+    withRessources([id, binding](RessourceManager& r) { r.setMidiBinding(id, binding); }, true);
+}
+
+void GLManager::setOSCBinding(RessourceID id, const binding::OSC& binding)
+{
+    if (!idsValid(1082, {!id.isNull()}))
+        return;
+    withRessources([id, binding](RessourceManager& r) { r.setOSCBinding(id, binding); }, true);
+}
+
+void GLManager::setArtnetBinding(RessourceID id, const binding::Artnet& binding)
+{
+    if (!knownRessource(hasRessource(id), 1137))
+        return;
+    withRessources([id, binding](RessourceManager& r) { r.setArtnetBinding(id, binding); }, true);
+}
+
+void GLManager::resetKeyboardBinding(RessourceID id)
+{
+    if (!idsValid(992, {!id.isNull()}))
+        return;
+    withRessources([id](RessourceManager& r) { r.resetKeyboardBinding(id); }, false);
+}
+
+void GLManager::resetMidiBinding(RessourceID id)
+{
+    if (!idsValid(960, {!id.isNull()}))
+        return;
+    withRessources([id](RessourceManager& r) { r.resetMidiBinding(id); }, false);
+}
+
+void GLManager::resetOSCBinding(RessourceID id)
+{
+    if (!idsValid(1067, {!id.isNull()}))
+        return;
+    withRessources([id](RessourceManager& r) { r.resetOSCBinding(id); }, false);
+}
+
+void GLManager::resetArtnetBinding(RessourceID id)
+{
+    if (!idsValid(1161, {!id.isNull()}))
+        return;
+    withRessources([id](RessourceManager& r) { r.resetArtnetBinding(id); }, false);
+}
+
+void GLManager::stopKeyboardLearning()
+{
+    withRessources([](RessourceManager& r) { r.stopKeyboardLearning(); }, false);
+}
+
+void GLManager::stopMidiLearning()
+{
+    withRessources([](RessourceManager& r) { r.stopMidiLearning(); }, false);
+}
+
+void GLManager::stopOSCLearning()
+{
+    withRessources([](RessourceManager& r) { r.stopOSCLearning(); }, false);
+}
+
+void GLManager::stopArtnetLearning()
+{
+    withRessources([](RessourceManager& r) { r.stopArtnetLearning(); }, false);
+}
+
+void GLManager::setOSCEnabled(bool enabled)
+{
+    withRessources([enabled](RessourceManager& r) { r.setOSCEnabled(enabled); }, false);
+}
+
+void GLManager::setOSCInputPort(int port)
+{
+    withRessources([port](RessourceManager& r) { r.setOSCInputPort(port); }, false);
+}
+
+void GLManager::setOSCOutputPort(int port)
+{
+    withRessources([port](RessourceManager& r) { r.setOSCOutputPort(port); }, false);
+}
+
+void GLManager::setOSCOutputIp(const QString& address)
+{
+    withRessources([address](RessourceManager& r) { r.setOSCOutputIp(address); }, false);
+}
+
+void GLManager::closeMidiDevices()
+{
+    withRessources([](RessourceManager& r) { r.closeMidiDevices(); }, false);
+}
+
+void GLManager::switchToMidiDevice(const std::string& name, std::function<void(bool)> callback)
+{
+    post([this, name, callback = std::move(callback)] {
+        Reply<bool> reply(callback);
+        if (RessourceManager* ressources = ressourcesForTask(__LINE__))
+            reply.set(ressources->switchToMidiDevice(name));
+    }, false);
+}
+
+void GLManager::setMidiFeedbackEnabled(bool enabled)
+{
+    withRessources([enabled](RessourceManager& r) { r.setMidiFeedbackEnabled(enabled); }, false);
+}
+
+void GLManager::setMidiMessageCallback(std::function<void(unsigned int, unsigned int, unsigned int, int)> callback)
+{
+    withRessources([callback = std::move(callback)](RessourceManager& r) { r.setMidiMessageCallback(callback); },
+                   false);
+}
+
+void GLManager::resetArtnetNetwork()
+{
+    withRessources([](RessourceManager& r) { r.resetArtnetNetwork(); }, false);
+}
+
+void GLManager::setArtnetNetwork(const QString& address, std::function<void(const QString&)> onError)
+{
+    // The Art-Net manager binds on the chosen address only (every interface
+    // only when the user's setting asks for it).
+    withRessources([address, onError = std::move(onError)](RessourceManager& r) { r.setArtnetNetwork(address, onError); },
+                   false);
+}
+
+void GLManager::setArtnetSubnet(int subnet)
+{
+    withRessources([subnet](RessourceManager& r) { r.setArtnetSubnet(subnet); }, false);
+}
+
+void GLManager::setArtnetUniverse(int universe)
+{
+    withRessources([universe](RessourceManager& r) { r.setArtnetUniverse(universe); }, false);
+}
+
+// ---------------------------------------------------------------------------
+// Media creation and playlists.
+
+void GLManager::createMedia(MediaCallback callback, std::function<MediaID(MediaBin&, Ressource**)> create)
+{
+    post([this, callback = std::move(callback), create = std::move(create)] {
+        Reply<OpaqueMediaID> reply(callback);
+        Ressource* texture = nullptr;
+        const MediaID id = create(*m_mediaBin, &texture);
+        // The media stays the owner of its texture.
+        RessourceID textureId;
+        if (RessourceManager* ressources = ressourcesForTask(__LINE__); ressources && texture)
+            textureId = ressources->addRessource(texture, false);
+        reply.set(makeOpaqueMediaID(id, textureId));
+    }, false);
+    markModified();
+}
+
+void GLManager::addCameraMedia(MediaCallback callback, MediaID requested)
+{
+    createMedia(std::move(callback),
+                [=](MediaBin& bin, Ressource** texture) { return bin.addCameraMedia(texture, requested); });
+}
+
+void GLManager::addCameraMediaToPlaylist(MediaCallback callback, MediaID playlist, int index, MediaID requested)
+{
+    createMedia(std::move(callback), [=](MediaBin& bin, Ressource** texture) {
+        return bin.addCameraMediaToPlaylist(playlist, texture, index, requested);
+    });
+}
+
+void GLManager::addDeckLinkMedia(MediaCallback callback, MediaID requested)
+{
+    createMedia(std::move(callback),
+                [=](MediaBin& bin, Ressource** texture) { return bin.addDeckLinkMedia(texture, requested); });
+}
+
+void GLManager::addDeckLinkMediaToPlaylist(MediaCallback callback, MediaID playlist, int index, MediaID requested)
+{
+    createMedia(std::move(callback), [=](MediaBin& bin, Ressource** texture) {
+        return bin.addDeckLinkMediaToPlaylist(playlist, texture, index, requested);
+    });
+}
+
+void GLManager::addGifMedia(MediaCallback callback, const std::string& path, MediaID requested)
+{
+    createMedia(std::move(callback),
+                [=](MediaBin& bin, Ressource** texture) { return bin.addGifMedia(path, texture, requested); });
+}
+
+void GLManager::addGifMediaToPlaylist(MediaCallback callback, MediaID playlist, const std::string& path, int index,
+                                      MediaID requested)
+{
+    createMedia(std::move(callback), [=](MediaBin& bin, Ressource** texture) {
+        return bin.addGifMediaToPlaylist(playlist, path, texture, index, requested);
+    });
+}
+
+void GLManager::addImageMedia(MediaCallback callback, const std::string& path, MediaID requested)
+{
+    createMedia(std::move(callback),
+                [=](MediaBin& bin, Ressource** texture) { return bin.addImageMedia(path, texture, requested); });
+}
+
+void GLManager::addImageMediaToPlaylist(MediaCallback callback, MediaID playlist, const std::string& path, int index,
+                                        MediaID requested)
+{
+    createMedia(std::move(callback), [=](MediaBin& bin, Ressource** texture) {
+        return bin.addImageMediaToPlaylist(playlist, path, texture, index, requested);
+    });
+}
+
+void GLManager::addNDIMedia(MediaCallback callback, MediaID requested)
+{
+    createMedia(std::move(callback),
+                [=](MediaBin& bin, Ressource** texture) { return bin.addNDIMedia(texture, requested); });
+}
+
+void GLManager::addNDIMediaToPlaylist(MediaCallback callback, MediaID playlist, int index, MediaID requested)
+{
+    createMedia(std::move(callback), [=](MediaBin& bin, Ressource** texture) {
+        return bin.addNDIMediaToPlaylist(playlist, texture, index, requested);
+    });
+}
+
+void GLManager::addPlaylistMedia(MediaCallback callback, MediaID requested)
+{
+    createMedia(std::move(callback),
+                [=](MediaBin& bin, Ressource** texture) { return bin.addPlaylistMedia(texture, requested); });
+}
+
+void GLManager::addShaderMedia(MediaCallback callback, const std::string& path, MediaID requested,
+                               int requestedEffect)
+{
+    const GLShaderEffectId effect(static_cast<GLShaderEffectId::value_type>(requestedEffect));
+    createMedia(std::move(callback), [=](MediaBin& bin, Ressource** texture) {
+        return bin.addShaderMedia(path, texture, requested, effect);
+    });
+}
+
+void GLManager::addShaderMediaToPlaylist(MediaCallback callback, MediaID playlist, const std::string& path,
+                                         int index, MediaID requested, int requestedEffect)
+{
+    const GLShaderEffectId effect(static_cast<GLShaderEffectId::value_type>(requestedEffect));
+    createMedia(std::move(callback), [=](MediaBin& bin, Ressource** texture) {
+        return bin.addShaderMediaToPlaylist(playlist, path, texture, index, requested, effect);
+    });
+}
+
+void GLManager::addSpoutSyphonMedia(MediaCallback callback, MediaID requested)
+{
+    createMedia(std::move(callback),
+                [=](MediaBin& bin, Ressource** texture) { return bin.addSpoutSyphonMedia(texture, requested); });
+}
+
+void GLManager::addSpoutSyphonMediaToPlaylist(MediaCallback callback, MediaID playlist, int index,
+                                              MediaID requested)
+{
+    createMedia(std::move(callback), [=](MediaBin& bin, Ressource** texture) {
+        return bin.addSpoutSyphonMediaToPlaylist(playlist, texture, index, requested);
+    });
+}
+
+void GLManager::addTextMedia(MediaCallback callback, MediaID requested)
+{
+    createMedia(std::move(callback),
+                [=](MediaBin& bin, Ressource** texture) { return bin.addTextMedia(texture, requested); });
+}
+
+void GLManager::addTextMediaToPlaylist(MediaCallback callback, MediaID playlist, int index, MediaID requested)
+{
+    createMedia(std::move(callback), [=](MediaBin& bin, Ressource** texture) {
+        return bin.addTextMediaToPlaylist(playlist, texture, index, requested);
+    });
+}
+
+void GLManager::addVideoMedia(MediaCallback callback, const std::string& path, MediaID requested)
+{
+    createMedia(std::move(callback),
+                [=](MediaBin& bin, Ressource** texture) { return bin.addVideoMedia(path, texture, requested); });
+}
+
+void GLManager::addVideoMediaToPlaylist(MediaCallback callback, MediaID playlist, const std::string& path, int index,
+                                        MediaID requested)
+{
+    createMedia(std::move(callback), [=](MediaBin& bin, Ressource** texture) {
+        return bin.addVideoMediaToPlaylist(playlist, path, texture, index, requested);
+    });
+}
+
+void GLManager::removeMediaRessources(const std::vector<RessourceID>& textures)
+{
+    // The ressource manager reads a ressource when it forgets it: the
+    // textures leave it while their media still exist. Nothing removed
+    // hands the null identifier on, which the removal reports.
+    if (textures.empty()) {
+        removeRessource(RessourceID());
+        return;
+    }
+    for (RessourceID texture : textures)
+        if (!texture.isNull())
+            removeRessource(texture);
+}
+
+void GLManager::removeMedia(MediaID id)
+{
+    post([this, id] {
+        MediaBin& bin = *m_mediaBin;
+        removeMediaRessources(bin.hasMedia(id) ? bin.ressourcesOf(id) : std::vector<RessourceID>());
+        if (bin.hasMedia(id))
+            bin.removeMedia(id);
+    }, false);
+    markModified();
+}
+
+void GLManager::removeMediaFromPlaylist(MediaID member, MediaID playlist)
+{
+    post([this, member, playlist] {
+        MediaBin& bin = *m_mediaBin;
+        auto* list = bin.hasMedia(playlist) ? dynamic_cast<PlaylistMedia*>(bin.media(playlist)) : nullptr;
+        const bool held = list && list->hasMember(member);
+        removeMediaRessources(held ? bin.ressourcesOf(member) : std::vector<RessourceID>());
+        if (held)
+            bin.removeMediaFromPlaylist(member, playlist);
+    }, false);
+    markModified();
+}
+
+void GLManager::withMediaBin(std::function<void(MediaBin&)> op, bool modified)
+{
+    post([this, op = std::move(op)] { op(*m_mediaBin); }, false);
+    if (modified)
+        markModified();
+}
+
+void GLManager::addMediaToPlaylist(MediaID playlist, MediaID member, int index)
+{
+    withMediaBin([=](MediaBin& bin) { bin.addMediaToPlaylist(playlist, member, index); }, true);
+}
+
+void GLManager::movePlaylistMember(MediaID playlist, MediaID member, int index)
+{
+    withMediaBin([=](MediaBin& bin) { bin.movePlaylistMember(playlist, member, index); }, true);
+}
+
+void GLManager::playPlaylistMember(MediaID playlist, MediaID member)
+{
+    withMediaBin([=](MediaBin& bin) { bin.playPlaylistMember(playlist, member); }, false);
+}
+
+void GLManager::rewindPlaylist(MediaID playlist)
+{
+    withMediaBin([=](MediaBin& bin) { bin.rewindPlaylist(playlist); }, false);
+}
+
+void GLManager::playNextPlaylistMember(MediaID playlist)
+{
+    withMediaBin([=](MediaBin& bin) { bin.playNextPlaylistMember(playlist); }, false);
+}
+
+void GLManager::playPreviousPlaylistMember(MediaID playlist)
+{
+    withMediaBin([=](MediaBin& bin) { bin.playPreviousPlaylistMember(playlist); }, false);
+}
+
+void GLManager::reserveMediaId(MediaID id, std::function<void(bool)> callback)
+{
+    post([this, id, callback = std::move(callback)] {
+        Reply<bool> reply(callback);
+        reply.set(m_mediaBin->reserveMediaId(id));
+    }, false);
+}
+
+void GLManager::clearReservedMediaIds()
+{
+    withMediaBin([](MediaBin& bin) { bin.clearReservedMediaIds(); }, false);
+}
+
+Media* GLManager::media(MediaID id)
+{
+    return m_mediaBin->media(id);
+}
+
+bool GLManager::hasMedia(MediaID id)
+{
+    return m_mediaBin->hasMedia(id);
+}
+
+// ---------------------------------------------------------------------------
+// Media playback and settings. The media bin skips, with a message, an
+// identifier it does not hold; completions run in every case.
+
+void GLManager::withMedia(std::function<void(MediaBin&)> op, std::function<void()> done, bool modified)
+{
+    post([this, op = std::move(op), done = std::move(done)] {
+        Completion reply(done);
+        op(*m_mediaBin);
+    }, false);
+    if (modified)
+        markModified();
+}
+
+void GLManager::startMediaDisplay(MediaID id)
+{
+    withMediaBin([id](MediaBin& bin) { bin.startMediaDisplay(id); }, false);
+}
+
+void GLManager::endMediaDisplay(MediaID id)
+{
+    withMediaBin([id](MediaBin& bin) { bin.endMediaDisplay(id); }, false);
+}
+
+void GLManager::restartMedia(MediaID id, std::function<void()> done)
+{
+    withMedia([id](MediaBin& bin) { bin.restartMedia(id); }, std::move(done), false);
+}
+
+void GLManager::seekVideo(MediaID id, float position, std::function<void()> done)
+{
+    withMedia([id, position](MediaBin& bin) { bin.seekVideo(id, position); }, std::move(done), false);
+}
+
+void GLManager::setVideoPlaybackSpeed(MediaID id, float speed)
+{
+    withMediaBin([id, speed](MediaBin& bin) { bin.setVideoPlaybackSpeed(id, speed); }, true);
+}
+
+void GLManager::setVideoPlaybackDirection(MediaID id, VideoPlaybackDirection direction)
+{
+    const int value = static_cast<int>(direction);
+    withMediaBin([id, value](MediaBin& bin) { bin.setVideoPlaybackDirection(id, value); }, true);
+}
+
+void GLManager::setVideoVolume(MediaID id, float volume)
+{
+    withMediaBin([id, volume](MediaBin& bin) { bin.setVideoVolume(id, volume); }, true);
+}
+
+void GLManager::setVideoStartPosition(MediaID id, std::int64_t ms)
+{
+    withMediaBin([id, ms](MediaBin& bin) { bin.setVideoStartPosition(id, ms); }, true);
+}
+
+void GLManager::setVideoEndPosition(MediaID id, std::int64_t ms)
+{
+    withMediaBin([id, ms](MediaBin& bin) { bin.setVideoEndPosition(id, ms); }, true);
+}
+
+void GLManager::setVideoHardwareAcceleration(MediaID id, bool enabled, std::function<void()> done)
+{
+    withMedia([id, enabled](MediaBin& bin) { bin.setVideoHardwareAcceleration(id, enabled); }, std::move(done), false);
+}
+
+void GLManager::setMediaDuration(MediaID id, int ms)
+{
+    withMediaBin([id, ms](MediaBin& bin) { bin.setMediaDuration(id, ms); }, true);
+}
+
+void GLManager::setMediaBeatDuration(MediaID id, const Beats& beats)
+{
+    withMediaBin([id, beats](MediaBin& bin) { bin.setMediaBeatDuration(id, beats); }, true);
+}
+
+void GLManager::setMediaUsesBeatDuration(MediaID id, bool uses)
+{
+    withMediaBin([id, uses](MediaBin& bin) { bin.setMediaUsesBeatDuration(id, uses); }, true);
+}
+
+void GLManager::setMediaLoopMode(MediaID id, MediaLoopMode mode, std::function<void(bool, MediaLoopMode)> callback)
+{
+    post([this, id, mode, callback = std::move(callback)] {
+        Reply<bool, MediaLoopMode> reply(callback);
+        // An absent media keeps nothing: it answers no change with the mode
+        // that was asked for.
+        MediaLoopMode current = mode;
+        const bool changed = m_mediaBin->setMediaLoopMode(id, mode, &current);
+        reply.set(changed, current);
+    }, false);
+    markModified();
+}
+
+void GLManager::setMediaResolution(MediaID id, QSize size, std::function<void()> done)
+{
+    withMedia([id, size](MediaBin& bin) { bin.setMediaResolution(id, size); }, std::move(done), true);
+}
+
+void GLManager::requestMediaPreview(MediaID id, std::function<void(QPixmap&&)> callback)
+{
+    if (!callback)
+        return;
+    // Pixmaps belong to the GUI thread: the render side hands over an image
+    // and the conversion, like the callback, runs there.
+    auto deliver = [callback](QImage image) {
+        postToGui([callback, image = std::move(image)] {
+            QPixmap pixmap = QPixmap::fromImage(image);
+            callback(std::move(pixmap));
+        });
+    };
+    post([this, id, deliver] {
+        if (!m_mediaBin->hasMedia(id)) {
+            QImage empty(100, 100, QImage::Format_ARGB32_Premultiplied);
+            empty.fill(Qt::transparent);
+            deliver(std::move(empty));
+            return;
+        }
+        m_mediaBin->requestMediaPreview(id, deliver);
+    }, false);
+}
+
+void GLManager::setText(MediaID id, const QString& text)
+{
+    withMediaBin([id, text](MediaBin& bin) { bin.setText(id, text); }, true);
+}
+
+void GLManager::setTextFontFamily(MediaID id, const QString& family)
+{
+    withMediaBin([id, family](MediaBin& bin) { bin.setTextFontFamily(id, family); }, true);
+}
+
+void GLManager::setTextFontSize(MediaID id, int pointSize)
+{
+    withMediaBin([id, pointSize](MediaBin& bin) { bin.setTextFontSize(id, pointSize); }, true);
+}
+
+void GLManager::setTextHorizontalAlignment(MediaID id, Qt::AlignmentFlag alignment)
+{
+    const int flags = static_cast<int>(alignment);
+    withMediaBin([id, flags](MediaBin& bin) { bin.setTextHorizontalAlignment(id, flags); }, true);
+}
+
+void GLManager::setStreamDevice(MediaID id, const QString& device, std::function<void()> done)
+{
+    withMedia([id, device](MediaBin& bin) { bin.setStreamDevice(id, device); }, std::move(done), true);
+}
+
+void GLManager::reconnectStreamMedia(MediaID id, std::function<void()> done)
+{
+    withMedia([id](MediaBin& bin) { bin.reconnectStreamMedia(id); }, std::move(done), false);
+}
+
+void GLManager::setNDISender(MediaID id, const QString& sender, std::function<void()> done)
+{
+    withMedia([id, sender](MediaBin& bin) { bin.setNDISender(id, sender); }, std::move(done), true);
+}
+
+void GLManager::setSpoutSyphonSender(MediaID id, const QString& sender, std::function<void()> done)
+{
+    withMedia([id, sender](MediaBin& bin) { bin.setSpoutSyphonSender(id, sender); }, std::move(done), true);
+}
+
+void GLManager::setVideoExportMode(bool enabled)
+{
+    post([this, enabled] {
+        m_videoExportMode = enabled;
+        m_fixedStepMode = enabled;
+        if (m_worker)
+            m_worker->setFixedStep(enabled);
+        m_mediaBin->setExportMode(enabled);
+        // From this thread it runs at once.
+        resetRenderClock();
+    }, false);
 }
 
 } // namespace OV2

@@ -7,12 +7,18 @@
 // render side through post().
 
 #include "Quill/opaquelist.h"
+#include "src/core/anyvalue.h"
+#include "src/core/beats.h"
 #include "src/core/glshadereffectid.h"
 #include "src/core/ids.h"
 #include "src/core/taskqueue.h"
 #include "src/core/threadawarelocker.h"
 #include "src/core/threadawaremutex.h"
 #include "src/geometry/coordinates.h"
+#include "src/ressource/bindingartnet.h"
+#include "src/ressource/bindingkey.h"
+#include "src/ressource/bindingmidi.h"
+#include "src/ressource/bindingosc.h"
 
 #include <QMetaType>
 #include <QObject>
@@ -21,14 +27,18 @@
 #include <QString>
 
 #include <atomic>
+#include <cstdint>
 #include <functional>
+#include <list>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <vector>
 
 Q_DECLARE_METATYPE(std::function<void()>)
 
 class QOffscreenSurface;
+class QPixmap;
 class QOpenGLContext;
 class QOpenGLFunctions_3_3_Core;
 class QThread;
@@ -36,20 +46,30 @@ class QThread;
 namespace OV2 {
 
 class GeoObject;
+class GLAppearance;
 class GLRenderer;
 class GLShaderEffect;
 class GLShaderEffectManager;
 class GLWorker;
 class HandleView;
+class Media;
 class MediaBin;
 class RenderGroup;
 class Ressource;
 class RessourceClient;
+class TextureAppearance;
 class RessourceManager;
 class SampleClock;
 class Scene;
 class SceneGLObject;
 class SceneManager;
+
+enum class MediaLoopMode : std::int32_t;
+enum class VideoPlaybackDirection : std::int32_t;
+
+// What a scene-texture lock callback may move a lock into: it stays held
+// while the registration runs and is released when the task ends.
+using LockPtrWrapper = ThreadAwareLocker;
 
 // The identifiers a curve insertion gives its three new handles, in handle
 // order; only used when given is set (an undone deletion, a loaded project).
@@ -102,6 +122,10 @@ public:
     // A second call is ignored and its completion dropped. Returns false, with
     // a message in the log, when the context cannot be created.
     bool initializeGL(std::function<void()> completion);
+    // The same, with a completion that always runs once: true on the render
+    // thread once initialised; false at once on the calling thread when this
+    // call starts nothing (a second call, or no context could be created).
+    bool initializeGL(std::function<void(bool)> completion);
     bool isGLInitialized() const;
     // Tears the GL side down and ends the render thread; always safe to call.
     void stop();
@@ -303,6 +327,245 @@ public:
     GeoObjectID nextGeoObjectId();
     bool hasRessource(RessourceID id) const;
 
+    // ---- Appearances. setAppearanceParameter, bindAppearanceParameterToRessource
+    // and removeAppearance check the whole address (scene, group, object,
+    // appearance) under the manager's lock on the calling thread. Completions
+    // run on the render thread, or at once here when a check fails.
+
+    // The appearance moves to the render thread and belongs to the scene
+    // object once adopted; the callback gets its new identifier. On a failed
+    // check the callback gets 0 at once and the appearance stays the caller's.
+    void addAppearance(const std::function<void(GLAppearanceID)>& callback, SceneID scene, RenderGroupID group,
+                       SceneObjectID object, GLAppearance* appearance);
+    // done runs once: after the removal, or at once when a check fails.
+    void removeAppearance(std::function<void()>&& done, SceneID scene, RenderGroupID group, SceneObjectID object,
+                          GLAppearanceID appearance);
+    // The uniform client of that exact name takes the value (its type must be
+    // the uniform's); on screen the next frame.
+    void setAppearanceParameter(const SceneID& scene, const RenderGroupID& group, const SceneObjectID& object,
+                                const GLAppearanceID& appearance, const std::string& name, const AnyValue& value);
+    // The client found by name or label listens to the ressource (exclusive:
+    // it leaves its other ressources first). done runs exactly once: on the
+    // render thread once the task ran, or at once here when a check fails.
+    void bindAppearanceParameterToRessource(RessourceID ressource, SceneID scene, RenderGroupID group,
+                                            SceneObjectID object, GLAppearanceID appearance, const std::string& name,
+                                            const std::function<void()>& done, bool exclusive);
+    // Speed-driven uniforms restart their phase.
+    void resetAppearanceContinuity(SceneID scene, RenderGroupID group, const SceneObjectID& object,
+                                   GLAppearanceID appearance);
+
+    // ---- Shader-effect stacks (master, scene, render group, texture look).
+    // The add callbacks run on the render thread, with 0 at once when the
+    // check fails. Removing an effect from its stack deletes it.
+    void addSceneShaderEffect(SceneID scene, const QString& shaderPath, GLShaderEffectId requested,
+                              std::function<void(GLShaderEffectId)> callback);
+    void addMasterShaderEffect(const QString& shaderPath, GLShaderEffectId requested,
+                               std::function<void(GLShaderEffectId)> callback);
+    // Positions past the end mean the last one.
+    void moveSceneShaderEffect(SceneID scene, unsigned from, unsigned to);
+    void moveRenderGroupShaderEffect(SceneID scene, RenderGroupID group, unsigned from, unsigned to);
+    void moveMasterShaderEffect(unsigned from, unsigned to);
+    void moveAppearanceShaderEffect(SceneID scene, RenderGroupID group, SceneObjectID object,
+                                    GLAppearanceID appearance, unsigned from, unsigned to);
+    void removeSceneShaderEffect(SceneID scene, GLShaderEffectId effect);
+    void removeRenderGroupShaderEffect(SceneID scene, RenderGroupID group, GLShaderEffectId effect);
+    void removeMasterShaderEffect(GLShaderEffectId effect);
+    void removeAppearanceShaderEffect(SceneID scene, RenderGroupID group, SceneObjectID object,
+                                      GLAppearanceID appearance, GLShaderEffectId effect);
+    // Single effects; an identifier the manager does not hold is ignored.
+    void deleteShaderEffect(GLShaderEffectId effect);
+    // done runs with the effect manager's and this manager's locks held.
+    void reloadShaderEffect(GLShaderEffectId effect, const QString& fragmentPath, const QString& vertexPath,
+                            std::function<void()> done);
+    void setShaderEffectActivated(GLShaderEffectId effect, bool activated, std::function<void()> done);
+    void setShaderEffectSize(GLShaderEffectId effect, int width, int height);
+    void setShaderEffectsSize(const std::list<GLShaderEffectId>& effects, int width, int height);
+    void setShaderEffectParameter(GLShaderEffectId effect, const std::string& name, const AnyValue& value);
+    void bindShaderEffectParameterToRessource(GLShaderEffectId effect, const std::string& name,
+                                              RessourceID ressource);
+    // Synchronous. The index is the master stack's length when absent.
+    unsigned masterShaderEffectIndex(GLShaderEffectId effect);
+    // Every identifier must exist.
+    std::list<GLShaderEffect*> shaderEffects(const std::list<GLShaderEffectId>& effects);
+    // Identifiers that do not exist are skipped.
+    std::list<GLShaderEffect*> existingShaderEffects(const std::list<GLShaderEffectId>& effects);
+    bool hasShaderEffect(GLShaderEffectId effect);
+
+    // ---- Ressources and their clients. Callbacks run on the render thread,
+    // or at once here with the failure result when a check fails. The
+    // commands that wait (removeRessource, registerClientForRessource,
+    // unregisterClientForRessource) jump the queue of ordinary tasks: they
+    // run at the head of the render thread's next drain.
+
+    // The callback gets the new identifier (null at once for a null ressource).
+    void addRessource(std::function<void(RessourceID)> callback, Ressource* ressource, bool owned);
+    void addRessource(std::function<void(RessourceID)> callback, Ressource* ressource);
+    // Waits. Controller bindings of the ressource go first.
+    void removeRessource(RessourceID id);
+    void removeRessourceIfNoClient(RessourceID id);
+    // The callback's owner owns the ressource afterwards (null when unknown).
+    void takeRessource(RessourceID id, std::function<void(Ressource*)> callback);
+    // Synchronous; null for an unknown identifier.
+    Ressource* ressource(RessourceID id);
+    void setRessourceValue(RessourceID id, const AnyValue& value);
+    // Adds a scene (0: a new identifier) and registers its render texture as
+    // a ressource.
+    void addScene(std::function<void(SceneID)> callback, SceneID requested = SceneID());
+    // Both wait.
+    void registerClientForRessource(RessourceID id, RessourceClient* client);
+    void unregisterClientForRessource(RessourceID id, RessourceClient* client);
+    // done runs once, at once when the identifier is null.
+    void unregisterAllClientsOfRessource(RessourceID id, std::function<void()> done);
+    void unregisterClientFromAllRessources(RessourceClient* client);
+    // lockCallback runs first on the render thread; false cancels.
+    void registerClientForSceneTextureRessource(SceneID scene, RessourceClient* client,
+                                                std::function<bool(LockPtrWrapper&)> lockCallback);
+    void unregisterClientForSceneTextureRessource(SceneID scene, RessourceClient* client,
+                                                  std::function<bool(LockPtrWrapper&)> lockCallback);
+    void registerRenderGroupClientForRessource(RessourceID ressource, SceneID scene, RenderGroupID group);
+    // The callback gets whether the parameter was attached and is now detached.
+    void unbindAppearanceParameterFromRessource(RessourceID ressource, SceneID scene, RenderGroupID group,
+                                                SceneObjectID object, GLAppearanceID appearance,
+                                                const std::string& name, std::function<void(bool)> callback);
+    // Synchronous.
+    bool isAppearanceParameterBoundToRessource(RessourceID ressource, SceneID scene, RenderGroupID group,
+                                               SceneObjectID object, GLAppearanceID appearance,
+                                               const std::string& name);
+    void setLFOFrequency(RessourceID id, float hz);
+    void setLFOMin(RessourceID id, float value);
+    void setLFOMax(RessourceID id, float value);
+    void setLFOPhaseOffset(RessourceID id, float cycles);
+    void setLFOInterSetPhaseFactor(RessourceID id, float cycles);
+    void setCyclicEnveloppeAttack(RessourceID id, float ms);
+    void setCyclicEnveloppeDecay(RessourceID id, float ms);
+    void setCyclicEnveloppeSustain(RessourceID id, float ms);
+    void setCyclicEnveloppeRelease(RessourceID id, float ms);
+    void setCyclicEnveloppeSustainLevel(RessourceID id, float level);
+
+    // ---- Controller inputs and protocol settings. Binding, device and error
+    // callbacks run on the render thread.
+    void addKeyboardInputCallback(RessourceID id, std::function<void(const binding::Key&)> callback);
+    void addMidiInputCallback(RessourceID id, std::function<void(const binding::MIDI&)> callback);
+    void addOSCInputCallback(RessourceID id, std::function<void(const binding::OSC&)> callback);
+    void addArtnetInputCallback(RessourceID id, std::function<void(const binding::Artnet&)> callback);
+    void startKeyboardLearning(RessourceID id);
+    void startMidiLearning(RessourceID id);
+    void startOSCLearning(RessourceID id);
+    void startArtnetLearning(RessourceID id);
+    void setKeyboardBinding(RessourceID id, const binding::Key& binding);
+    void setMidiBinding(RessourceID id, const binding::MIDI& binding);
+    void setOSCBinding(RessourceID id, const binding::OSC& binding);
+    void setArtnetBinding(RessourceID id, const binding::Artnet& binding);
+    void resetKeyboardBinding(RessourceID id);
+    void resetMidiBinding(RessourceID id);
+    void resetOSCBinding(RessourceID id);
+    void resetArtnetBinding(RessourceID id);
+    void stopKeyboardLearning();
+    void stopMidiLearning();
+    void stopOSCLearning();
+    void stopArtnetLearning();
+    void setOSCEnabled(bool enabled);
+    void setOSCInputPort(int port);
+    void setOSCOutputPort(int port);
+    void setOSCOutputIp(const QString& address);
+    void closeMidiDevices();
+    void switchToMidiDevice(const std::string& name, std::function<void(bool)> callback);
+    void setMidiFeedbackEnabled(bool enabled);
+    void setMidiMessageCallback(std::function<void(unsigned int, unsigned int, unsigned int, int)> callback);
+    void resetArtnetNetwork();
+    // Binds on the address the user chose; onError gets the socket's error
+    // text when binding fails.
+    void setArtnetNetwork(const QString& address, std::function<void(const QString&)> onError);
+    void setArtnetSubnet(int subnet);
+    void setArtnetUniverse(int universe);
+
+    // ---- Media creation and playlists. Creation callbacks run on the
+    // render thread with the media's texture RessourceID (low half) and its
+    // MediaID (high half); a requested MediaID in use gives another one.
+    using MediaCallback = std::function<void(OpaqueMediaID)>;
+    void addCameraMedia(MediaCallback callback, MediaID requested = MediaID());
+    void addCameraMediaToPlaylist(MediaCallback callback, MediaID playlist, int index, MediaID requested = MediaID());
+    void addDeckLinkMedia(MediaCallback callback, MediaID requested = MediaID());
+    void addDeckLinkMediaToPlaylist(MediaCallback callback, MediaID playlist, int index,
+                                    MediaID requested = MediaID());
+    void addGifMedia(MediaCallback callback, const std::string& path, MediaID requested = MediaID());
+    void addGifMediaToPlaylist(MediaCallback callback, MediaID playlist, const std::string& path, int index,
+                               MediaID requested = MediaID());
+    void addImageMedia(MediaCallback callback, const std::string& path, MediaID requested = MediaID());
+    void addImageMediaToPlaylist(MediaCallback callback, MediaID playlist, const std::string& path, int index,
+                                 MediaID requested = MediaID());
+    void addNDIMedia(MediaCallback callback, MediaID requested = MediaID());
+    void addNDIMediaToPlaylist(MediaCallback callback, MediaID playlist, int index, MediaID requested = MediaID());
+    void addPlaylistMedia(MediaCallback callback, MediaID requested = MediaID());
+    // requestedEffect: the shader effect's identifier (0: any).
+    void addShaderMedia(MediaCallback callback, const std::string& path, MediaID requested = MediaID(),
+                        int requestedEffect = 0);
+    void addShaderMediaToPlaylist(MediaCallback callback, MediaID playlist, const std::string& path, int index,
+                                  MediaID requested = MediaID(), int requestedEffect = 0);
+    void addSpoutSyphonMedia(MediaCallback callback, MediaID requested = MediaID());
+    void addSpoutSyphonMediaToPlaylist(MediaCallback callback, MediaID playlist, int index,
+                                       MediaID requested = MediaID());
+    void addTextMedia(MediaCallback callback, MediaID requested = MediaID());
+    void addTextMediaToPlaylist(MediaCallback callback, MediaID playlist, int index, MediaID requested = MediaID());
+    void addVideoMedia(MediaCallback callback, const std::string& path, MediaID requested = MediaID());
+    void addVideoMediaToPlaylist(MediaCallback callback, MediaID playlist, const std::string& path, int index,
+                                 MediaID requested = MediaID());
+    // Removes the media (a playlist with its members) and their texture
+    // ressources.
+    void removeMedia(MediaID id);
+    void removeMediaFromPlaylist(MediaID member, MediaID playlist);
+    // index -1: after the last member.
+    void addMediaToPlaylist(MediaID playlist, MediaID member, int index);
+    void movePlaylistMember(MediaID playlist, MediaID member, int index);
+    void playPlaylistMember(MediaID playlist, MediaID member);
+    void rewindPlaylist(MediaID playlist);
+    void playNextPlaylistMember(MediaID playlist);
+    void playPreviousPlaylistMember(MediaID playlist);
+    // The callback gets whether the identifier is now reserved.
+    void reserveMediaId(MediaID id, std::function<void(bool)> callback);
+    void clearReservedMediaIds();
+    // Synchronous; null (reported) for an identifier not in use.
+    Media* media(MediaID id);
+    bool hasMedia(MediaID id);
+
+    // ---- Media playback and settings. Completions run on the render thread
+    // once the media has applied the change, also when the media is of
+    // another kind.
+    void startMediaDisplay(MediaID id);
+    void endMediaDisplay(MediaID id);
+    void restartMedia(MediaID id, std::function<void()> done = {});
+    // position: 0 start, 1 end.
+    void seekVideo(MediaID id, float position, std::function<void()> done = {});
+    void setVideoPlaybackSpeed(MediaID id, float speed);
+    void setVideoPlaybackDirection(MediaID id, VideoPlaybackDirection direction);
+    void setVideoVolume(MediaID id, float volume);
+    void setVideoStartPosition(MediaID id, std::int64_t ms);
+    void setVideoEndPosition(MediaID id, std::int64_t ms);
+    void setVideoHardwareAcceleration(MediaID id, bool enabled, std::function<void()> done = {});
+    void setMediaDuration(MediaID id, int ms);
+    void setMediaBeatDuration(MediaID id, const Beats& beats);
+    void setMediaUsesBeatDuration(MediaID id, bool uses);
+    // The callback gets whether the mode changed and the media's mode now.
+    void setMediaLoopMode(MediaID id, MediaLoopMode mode, std::function<void(bool, MediaLoopMode)> callback);
+    void setMediaResolution(MediaID id, QSize size, std::function<void()> done = {});
+    // The render thread makes the picture; the pixmap is made from it on the
+    // GUI thread, where the callback runs (through the installed GUI poster).
+    // For an identifier that names no media the callback gets an empty
+    // 100 x 100 pixmap, also on the GUI thread.
+    void requestMediaPreview(MediaID id, std::function<void(QPixmap&&)> callback);
+    void setText(MediaID id, const QString& text);
+    void setTextFontFamily(MediaID id, const QString& family);
+    void setTextFontSize(MediaID id, int pointSize);
+    void setTextHorizontalAlignment(MediaID id, Qt::AlignmentFlag alignment);
+    void setStreamDevice(MediaID id, const QString& device, std::function<void()> done = {});
+    void reconnectStreamMedia(MediaID id, std::function<void()> done = {});
+    void setNDISender(MediaID id, const QString& sender, std::function<void()> done = {});
+    void setSpoutSyphonSender(MediaID id, const QString& sender, std::function<void()> done = {});
+    // Every media restarts in (or leaves) export mode; frames advance by the
+    // fixed frame step; the render clock starts again from 0.
+    void setVideoExportMode(bool enabled);
+    bool videoExportMode() const { return m_videoExportMode.load(); }
+
 public slots:
     void onDisplayedSequenceChanged();
 
@@ -324,6 +587,24 @@ private:
     // after one ov_verify naming the missing identifier at line.
     GeoObject* findGeoObject(GeoObjectID id, int line);
     void enableOutputSender(int entry, bool enabled);
+    // Posts a task whose caller blocks, ahead of the queued ordinary tasks.
+    void postWaiting(std::function<void()> task);
+    // Render thread: the manager, or null after one ov_verify at line.
+    RessourceManager* ressourcesForTask(int line);
+    // Render thread: the controller bindings of the ressource go, then the
+    // ressource.
+    void dropRessource(RessourceID id);
+    // The identifier the scene's main render texture is registered under.
+    RessourceID sceneTextureRessource(SceneID scene);
+    // Render thread: the texture look at that address, or null after one
+    // ov_verify (gone, or not a texture look).
+    TextureAppearance* textureAppearance(SceneID scene, RenderGroupID group, SceneObjectID object,
+                                         GLAppearanceID appearance, int line);
+    void withRessources(std::function<void(RessourceManager&)> op, bool modified);
+    void createMedia(MediaCallback callback, std::function<MediaID(MediaBin&, Ressource**)> create);
+    void removeMediaRessources(const std::vector<RessourceID>& textures);
+    void withMediaBin(std::function<void(MediaBin&)> op, bool modified);
+    void withMedia(std::function<void(MediaBin&)> op, std::function<void()> done, bool modified);
 
     Quill::OpaqueList<GeoObjectID, GeoObject*> m_geoObjects;
     // Identifiers handed out for media; render thread only.
@@ -349,6 +630,7 @@ private:
     bool m_threadEnded = false;
     std::atomic<bool> m_renderThreadDone{false};
     std::atomic<bool> m_fixedStepMode{false};
+    std::atomic<bool> m_videoExportMode{false};
     double m_fixedFrameStep = 1000.0 / 60.0;
     QString m_device;
     std::atomic<int> m_maxTextureSize{0};

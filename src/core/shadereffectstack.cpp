@@ -24,6 +24,13 @@ GLShaderEffectManager* ShaderEffectStack::shaderEffectManager()
     return g_manager.load();
 }
 
+GLShaderEffectManager* ShaderEffectStack::effectManager() const
+{
+    // A stack made before the manager was installed (the scene manager's
+    // master stack is) uses the one installed since.
+    return m_manager ? m_manager : g_manager.load();
+}
+
 ShaderEffectStack::ShaderEffectStack() : m_manager(g_manager.load())
 {
     const QSize size = GLShaderEffectManager::multipassResolution();
@@ -60,32 +67,38 @@ void ShaderEffectStack::resize(int width, int height)
 {
     m_width = width;
     m_height = height;
-    if (m_manager && !m_ids.empty())
-        m_manager->setShaderEffectsSize(m_ids, width, height);
+    if (GLShaderEffectManager* manager = effectManager(); manager && !m_ids.empty())
+        manager->setShaderEffectsSize(m_ids, width, height);
 }
 
 void ShaderEffectStack::addShaderEffect(GLShaderEffectId id)
 {
-    ThreadAwareLocker guard(m_mutex);
-    m_ids.push_back(id);
-    if (m_initialized && m_manager)
-        m_manager->setShaderEffectSize(id, m_width, m_height);
-    ov_assert(!m_ids.empty(), OV_CHECK_MSG("src/core/shadereffectstack",
-                                           QStringLiteral("Shader effect stack is empty after new effect pushed ?")));
+    // The manager's lock comes before this one: its work is done outside.
+    {
+        ThreadAwareLocker guard(m_mutex);
+        m_ids.push_back(id);
+        ov_assert(!m_ids.empty(), OV_CHECK_MSG("src/core/shadereffectstack",
+                                               QStringLiteral("Shader effect stack is empty after new effect pushed ?")));
+    }
+    if (GLShaderEffectManager* manager = effectManager(); m_initialized && manager)
+        manager->setShaderEffectSize(id, m_width, m_height);
     emit shaderEffectsListChanged();
 }
 
 void ShaderEffectStack::removeShaderEffect(GLShaderEffectId id)
 {
-    ThreadAwareLocker guard(m_mutex);
-    const auto it = std::find(m_ids.begin(), m_ids.end(), id);
-    if (it == m_ids.end()) {
-        qWarning().noquote() << QStringLiteral("removeShaderEffect : impossible to find shader id %1").arg(id.value());
-        return;
+    {
+        ThreadAwareLocker guard(m_mutex);
+        const auto it = std::find(m_ids.begin(), m_ids.end(), id);
+        if (it == m_ids.end()) {
+            qWarning().noquote() << QStringLiteral("removeShaderEffect : impossible to find shader id %1").arg(id.value());
+            return;
+        }
+        m_ids.erase(it);
     }
-    if (m_manager)
-        m_manager->deleteShaderEffect(id);
-    m_ids.erase(it);
+    // The stack owns the effect's place in the chain: out of it, it goes.
+    if (GLShaderEffectManager* manager = effectManager())
+        manager->deleteShaderEffect(id);
     emit shaderEffectsListChanged();
 }
 
@@ -113,12 +126,12 @@ unsigned ShaderEffectStack::shaderEffectIndex(GLShaderEffectId id)
 
 std::vector<GLShaderEffect*> ShaderEffectStack::shaderEffects() const
 {
-    return m_manager ? m_manager->shaderEffects(m_ids) : std::vector<GLShaderEffect*>();
+    return effectManager() ? effectManager()->shaderEffects(m_ids) : std::vector<GLShaderEffect*>();
 }
 
 std::vector<GLShaderEffect*> ShaderEffectStack::existingShaderEffects() const
 {
-    return m_manager ? m_manager->existingShaderEffects(m_ids) : std::vector<GLShaderEffect*>();
+    return effectManager() ? effectManager()->existingShaderEffects(m_ids) : std::vector<GLShaderEffect*>();
 }
 
 std::vector<GLShaderEffectId> ShaderEffectStack::ids()
@@ -130,12 +143,13 @@ std::vector<GLShaderEffectId> ShaderEffectStack::ids()
 std::size_t ShaderEffectStack::collectExistingShaderEffects(std::vector<GLShaderEffect*>& out) const
 {
     out.clear();
-    if (!m_manager || m_ids.empty())
+    if (!effectManager() || m_ids.empty())
         return 0;
-    ThreadAwareLocker guard = m_manager->lock();
+    GLShaderEffectManager* manager = effectManager();
+    ThreadAwareLocker guard = manager->lock();
     for (GLShaderEffectId id : m_ids)
-        if (m_manager->hasShaderEffect(id))
-            out.push_back(m_manager->shaderEffectUnlocked(id));
+        if (manager->hasShaderEffect(id))
+            out.push_back(manager->shaderEffectUnlocked(id));
     return out.size();
 }
 

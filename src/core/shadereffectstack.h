@@ -65,6 +65,8 @@ signals:
     void shaderEffectsListChanged();
 
 private:
+    GLShaderEffectManager* effectManager() const;
+
     ThreadAwareMutex m_mutex;
     GLShaderEffectManager* m_manager = nullptr;
     bool m_initialized = false;

@@ -71,10 +71,12 @@ TaskQueue::TaskQueue(QThread* owner, std::function<void()> notify) : m_owner(own
 TaskQueue::~TaskQueue()
 {
     std::deque<std::function<void()>> dropped;
+    std::deque<std::function<void()>> droppedPriority;
     {
         std::lock_guard<std::mutex> guard(m_lock);
         m_notify = nullptr;
         dropped.swap(m_tasks);
+        droppedPriority.swap(m_priorityTasks);
     }
     // Destroyed outside the lock: a task's captures may post on destruction.
 }
@@ -84,29 +86,32 @@ bool TaskQueue::isOwnerThread() const
     return QThread::currentThread() == m_owner.load(std::memory_order_acquire);
 }
 
-void TaskQueue::enqueue(std::function<void()> task)
+void TaskQueue::enqueue(std::function<void()> task, Lane lane)
 {
     if (isOwnerThread()) {
         task();
         return;
     }
     std::lock_guard<std::mutex> guard(m_lock);
-    const bool wasEmpty = m_tasks.empty();
-    m_tasks.push_back(std::move(task));
+    // A priority task in a non-empty queue needs no wake-up either: an owner
+    // in the middle of a drain looks at the priority lane before each task,
+    // and one that stopped at the limit has asked for another turn.
+    const bool wasEmpty = m_tasks.empty() && m_priorityTasks.empty();
+    (lane == Lane::Priority ? m_priorityTasks : m_tasks).push_back(std::move(task));
     // One wake-up per empty-to-non-empty change: the owner's process() sees
     // every task queued until then. A queue without notify is polled.
     if (wasEmpty && m_notify)
         m_notify();
 }
 
-void TaskQueue::post(std::function<void()> task, bool wait)
+void TaskQueue::post(std::function<void()> task, bool wait, Lane lane)
 {
     if (!wait || isOwnerThread()) {
-        enqueue(std::move(task));
+        enqueue(std::move(task), lane);
         return;
     }
     WaitRecord record;
-    enqueue(std::function<void()>(WaitingTask(std::move(task), &record)));
+    enqueue(std::function<void()>(WaitingTask(std::move(task), &record)), lane);
     std::unique_lock<std::mutex> guard(record.mutex);
     record.done.wait(guard, [&record] { return record.finished; });
     if (!record.ran)
@@ -117,12 +122,18 @@ void TaskQueue::process(bool all)
 {
     std::unique_lock<std::mutex> guard(m_lock);
     int count = 0;
-    while (!m_tasks.empty()) {
-        if (!all && count >= MaxTasksPerProcess)
+    for (;;) {
+        std::function<void()> task;
+        if (!m_priorityTasks.empty()) {
+            task = std::move(m_priorityTasks.front());
+            m_priorityTasks.pop_front();
+        } else if (!m_tasks.empty() && (all || count < MaxTasksPerProcess)) {
+            ++count;
+            task = std::move(m_tasks.front());
+            m_tasks.pop_front();
+        } else {
             break;
-        ++count;
-        std::function<void()> task = std::move(m_tasks.front());
-        m_tasks.pop_front();
+        }
         guard.unlock();
         task();
         task = nullptr; // destroyed before relocking: its captures may post
@@ -149,7 +160,13 @@ void TaskQueue::setNotify(std::function<void()> notify)
 std::size_t TaskQueue::pendingCount() const
 {
     std::lock_guard<std::mutex> guard(m_lock);
-    return m_tasks.size();
+    return m_tasks.size() + m_priorityTasks.size();
+}
+
+std::size_t TaskQueue::pendingPriorityCount() const
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    return m_priorityTasks.size();
 }
 
 } // namespace OV2

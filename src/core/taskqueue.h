@@ -13,6 +13,14 @@
 // stops at the 500-task limit, the tasks left get no new notify: the owner
 // calls process again (the render worker does so every frame).
 // A queue without notify is simply polled by its owner.
+//
+// Tasks posted to the priority lane (the commands whose caller waits) run
+// before every ordinary task still queued: process() takes the oldest
+// priority task before each ordinary one, so a caller blocked on one never
+// waits behind a long batch of ordinary work. Priority tasks keep their own
+// order, do not count towards the per-call limit, and run ahead of ordinary
+// tasks queued before them: a waiting command must not rely on an earlier
+// non-waiting one having run.
 
 #include <QThread>
 
@@ -28,6 +36,8 @@ class TaskQueue
 public:
     static constexpr int MaxTasksPerProcess = 500;
 
+    enum class Lane { Normal, Priority };
+
     TaskQueue(QThread* owner, std::function<void()> notify);
     ~TaskQueue();
 
@@ -35,15 +45,18 @@ public:
     TaskQueue& operator=(const TaskQueue&) = delete;
 
     // On the owner thread: runs the task now. Otherwise queues it.
-    void enqueue(std::function<void()> task);
+    void enqueue(std::function<void()> task, Lane lane = Lane::Normal);
 
     // As enqueue; with wait, also blocks a caller on another thread until the
-    // task has run (returned or thrown), after every task queued before it.
-    void post(std::function<void()> task, bool wait);
+    // task has run (returned or thrown), after every task queued before it in
+    // its lane.
+    void post(std::function<void()> task, bool wait, Lane lane = Lane::Normal);
 
-    // Runs queued tasks on the owner thread, oldest first: at most 500 unless
-    // all is true. An exception from a task leaves here; the tasks behind it
-    // stay queued.
+    // Runs queued tasks on the owner thread: priority tasks first, then
+    // ordinary ones, oldest first, at most 500 ordinary ones unless all is
+    // true. A priority task queued meanwhile runs before the next ordinary
+    // one. An exception from a task leaves here; the tasks behind it stay
+    // queued.
     void process(bool all);
 
     QThread* owner() const;
@@ -52,11 +65,14 @@ public:
     void setNotify(std::function<void()> notify);
 
     bool isOwnerThread() const;
+    // Both lanes.
     std::size_t pendingCount() const;
+    std::size_t pendingPriorityCount() const;
 
 private:
     mutable std::mutex m_lock;
     std::deque<std::function<void()>> m_tasks;
+    std::deque<std::function<void()>> m_priorityTasks;
     std::atomic<QThread*> m_owner{nullptr};
     std::function<void()> m_notify;
 };

@@ -562,6 +562,12 @@ void Mapping::applyBlueprintProperties(MappingGeoObjectID id, const std::shared_
     };
     for (const auto& [tangent, mode] : modes) {
         tangent->setTangentSymmetryMode(mode);
+        // The curve gives the mode to the anchor and both its tangents.
+        if (MappingPoint* vertex = tangent->anchor()) {
+            vertex->setTangentSymmetryMode(mode);
+            for (MappingPoint* sibling : tangent->tangentsOfSameShape())
+                sibling->setTangentSymmetryMode(mode);
+        }
         if (tangent->handles().empty()) {
             pieceDone();
             continue;
@@ -770,16 +776,60 @@ void Mapping::createPlayerPoints(MappingGeoObjectID shapeId, const std::optional
 
 void Mapping::weldCoincidentPoints()
 {
+    // The nearest joinable point of each point, as closestMappingPoint finds
+    // it, but looked for only in the grid cells that can hold a point closer
+    // than the weld distance: a loaded show has tens of thousands of points.
+    std::vector<MappingPoint*> points;
+    points.reserve(m_mappingPoints.size());
+    for (MappingPoint* p : m_mappingPoints)
+        points.push_back(p);
+    const auto cellOf = [](Coordinates c, qint64& cx, qint64& cy) {
+        if (!std::isfinite(c.x) || !std::isfinite(c.y) || std::abs(c.x) > 1e9f || std::abs(c.y) > 1e9f)
+            return false;
+        // Cells twice the weld distance wide: rounding never hides a close pair.
+        cx = qint64(std::floor(c.x / (2.0f * weldDistance)));
+        cy = qint64(std::floor(c.y / (2.0f * weldDistance)));
+        return true;
+    };
+    const auto key = [](qint64 cx, qint64 cy) { return (quint64(cx) * 0x9E3779B97F4A7C15ull) ^ quint64(cy); };
+    std::unordered_map<quint64, std::vector<std::size_t>> grid;
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        MappingPoint* q = points[i];
+        qint64 cx = 0, cy = 0;
+        if (q->kind() == MappingPointKind::Tangent || isExcluded(*q, 0) || !cellOf(q->coordinates(), cx, cy))
+            continue;
+        grid[key(cx, cy)].push_back(i);
+    }
     std::vector<std::pair<HandleID, HandleID>> pairs;
-    for (MappingPoint* p : m_mappingPoints) {
+    for (MappingPoint* p : points) {
         if (p->kind() == MappingPointKind::Tangent)
             continue;
-        float d = 0.0f;
-        MappingPoint* nearest = closestMappingPoint(p->coordinates(), d, p, 0);
-        if (!nearest)
+        qint64 cx = 0, cy = 0;
+        if (!cellOf(p->coordinates(), cx, cy))
             continue;
-        ov_assert(nearest->kind() != MappingPointKind::Tangent, MAPPING_MSG("Should not be a tangent"));
-        if (d < weldDistance)
+        MappingPoint* nearest = nullptr;
+        std::size_t nearestIndex = 0;
+        float bestSquared = 0.0f;
+        for (qint64 dx = -1; dx <= 1; ++dx)
+            for (qint64 dy = -1; dy <= 1; ++dy) {
+                const auto cell = grid.find(key(cx + dx, cy + dy));
+                if (cell == grid.end())
+                    continue;
+                for (std::size_t i : cell->second) {
+                    MappingPoint* q = points[i];
+                    if (q == p || !q->canMergeWith(*p))
+                        continue;
+                    const Coordinates d = q->coordinates() - p->coordinates();
+                    const float sq = d.x * d.x + d.y * d.y;
+                    // Ties go to the earlier point of the list, as in a full search.
+                    if (!nearest || sq < bestSquared || (sq == bestSquared && i < nearestIndex)) {
+                        nearest = q;
+                        nearestIndex = i;
+                        bestSquared = sq;
+                    }
+                }
+            }
+        if (nearest && std::sqrt(bestSquared) < weldDistance)
             pairs.emplace_back(p->handleId, nearest->handleId);
     }
     for (const auto& pair : pairs) {
@@ -1215,6 +1265,8 @@ void Mapping::updateSelectionFrame()
 
 void Mapping::lockOrUnlockTangentsFromMappingPointSelectedState(MappingPoint* point)
 {
+    if (point->kind() == MappingPointKind::Tangent && point->selected)
+        unlockTangentIfShapeFree(point);
     for (const MappingGeoObjectID shapeId : point->mappingGeoObjectIDs()) {
         MappingGeoObject* shape = mappingGeoObject(shapeId);
         if (!ov_verify(shape != nullptr, OV_CHECK_MSG(MAPPING_UNIT, QStringLiteral("No such mapping geo object (id:")
@@ -1263,6 +1315,17 @@ void Mapping::lockOrUnlockTangentsFromMappingPointSelectedState(MappingPoint* po
     }
 }
 
+void Mapping::unlockTangentIfShapeFree(MappingPoint* tangent)
+{
+    if (!ov_verify(tangent->kind() == MappingPointKind::Tangent,
+                   MAPPING_MSG("This function is meant to be used with tangents only"))
+        || !ov_verify(tangent->handles().size() == 1, MAPPING_MSG("Tangents should be shared by one object and only")))
+        return;
+    const MappingGeoObject* shape = mappingGeoObject(tangent->handles().front().mappingGeoObjectId);
+    if (shape && !shape->locked() && !shape->selected())
+        tangent->locked = false;
+}
+
 void Mapping::updateCentreLock(MappingPoint* point)
 {
     if (point->kind() != MappingPointKind::Center)
@@ -1277,7 +1340,11 @@ void Mapping::updateCentreLock(MappingPoint* point)
 
 void Mapping::unlockShapeTangents(MappingGeoObjectID id)
 {
-    for (MappingPoint* p : m_mappingGeoObjects.at(id)->points())
+    const MappingGeoObject* shape = mappingGeoObject(id);
+    if (!ov_verify(shape != nullptr, OV_CHECK_MSG(MAPPING_UNIT, QStringLiteral("No such mapping geo object (id:")
+                                                                    + QString::number(id.value()))))
+        return;
+    for (MappingPoint* p : shape->points())
         if (p->kind() == MappingPointKind::Tangent)
             p->locked = false;
 }
@@ -1436,7 +1503,7 @@ bool Mapping::moveMappingPoint(MappingPoint* point, Coordinates position, bool f
     const std::weak_ptr<bool> alive = m_alive;
     const HandleID pointId = point->handleId;
     const quint64 generation = ++m_nextMoveGeneration;
-    m_moveGeneration[pointId] = generation;
+    point->moveGeneration = generation;
     auto pieceDone = [this, countdown, alive, pointId, generation, position] {
         if (auto a = alive.lock(); !a || !*a) {
             // The map is gone: the caller's chain still ends once.
@@ -1446,11 +1513,10 @@ bool Mapping::moveMappingPoint(MappingPoint* point, Coordinates position, bool f
         }
         if (--countdown->pending != 0)
             return;
-        const auto it = m_moveGeneration.find(pointId);
-        if (it != m_moveGeneration.end() && it->second == generation) {
-            m_moveGeneration.erase(it);
-            MappingPoint* p = mappingPoint(pointId);
-            if (p && p->coordinates() != position)
+        MappingPoint* p = mappingPoint(pointId);
+        if (p && p->moveGeneration == generation) {
+            p->moveGeneration = 0;
+            if (p->coordinates() != position)
                 p->pushCoordinatesToParameters(position);
         }
         updateSelectedPointsBox();
@@ -1507,8 +1573,8 @@ void Mapping::connectMappingPoints(HandleID survivorId, HandleID absorbedId)
     const Coordinates where = absorbed->coordinates();
     // A move of either point still under way no longer decides where the
     // survivor ends.
-    m_moveGeneration.erase(survivorId);
-    m_moveGeneration.erase(absorbedId);
+    survivor->moveGeneration = 0;
+    absorbed->moveGeneration = 0;
     survivor->pushCoordinatesToParameters(where);
     survivor->locked = absorbed->locked;
     // The survivor's own handles must follow it to the absorbed place.
@@ -1644,6 +1710,231 @@ void Mapping::setPositionAndFineMagnetListOfPointsIfNotLocked(
     emit mappingStateChanged();
     if (anyMagnet)
         emit selectionChanged();
+}
+
+// ---- tangents
+
+Mapping::TangentScope Mapping::tangentScope(HandleID id) const
+{
+    TangentScope scope;
+    MappingPoint* named = mappingPoint(id);
+    if (!ov_verify(named != nullptr, OV_CHECK_MSG(MAPPING_UNIT, QStringLiteral("No such mapping point (id:")
+                                                                    + QString::number(id.value()) + QLatin1Char(')'))))
+        return scope;
+    scope.named = named;
+    if (named->kind() != MappingPointKind::Tangent) {
+        scope.vertex = named;
+        return scope;
+    }
+    if (!ov_verify(named->anchor() != nullptr && !named->handles().empty(),
+                   OV_CHECK_MSG("src/geometry/mappingpoint", QStringLiteral("Should not be nullptr"))))
+        return scope;
+    scope.vertex = named->anchor();
+    scope.shape = named->handles().front().mappingGeoObjectId;
+    return scope;
+}
+
+bool Mapping::inScope(const TangentScope& scope, const MappingPoint& tangent)
+{
+    return !scope.shape || tangent.hasHandleForMappingGeoObject(*scope.shape);
+}
+
+void Mapping::makeDefaultTangents(HandleID id)
+{
+    const TangentScope scope = tangentScope(id);
+    if (!scope.vertex)
+        return;
+    if (GLManager* manager = glManager())
+        for (const MappingHandle& h : scope.vertex->handles()) {
+            const MappingGeoObject* shape = mappingGeoObject(h.mappingGeoObjectId);
+            if (!shape || !shape->isCurve() || (scope.shape && *scope.shape != h.mappingGeoObjectId))
+                continue;
+            manager->resetCurveTangents(shape->geoObjectId(), h.geoHandleId);
+        }
+    for (MappingPoint* t : scope.vertex->tangents())
+        if (inScope(scope, *t))
+            t->setActive(true);
+    if (scope.vertex->selected || scope.named->selected) {
+        updateSelectedPointsBox();
+        emit selectionChanged();
+    }
+}
+
+void Mapping::removeTangents(HandleID id, std::vector<RemovedTangentRecord>& records)
+{
+    records.clear();
+    const TangentScope scope = tangentScope(id);
+    if (!scope.vertex)
+        return;
+    MappingPoint* vertex = scope.vertex;
+    std::vector<MappingPoint*> tangents;
+    for (MappingPoint* t : vertex->tangents())
+        if (inScope(scope, *t))
+            tangents.push_back(t);
+    // Every record is written first: folding one tangent may drag its
+    // sibling along (mirrored tangents), which would spoil the sibling's.
+    for (MappingPoint* t : tangents)
+        records.push_back({t->handleId, t->tangentSymmetryMode(), t->coordinates()});
+    const auto accept = [](MappingPoint*, Coordinates, bool) { return true; };
+    const auto all = [](MappingPoint*) { return true; };
+    for (MappingPoint* t : tangents) {
+        moveMappingPoint(t, vertex->coordinates(), true, accept, [] {});
+        setMappingPointSelected(t, false, false, all);
+        t->setActive(false);
+    }
+    if (!vertex->selected)
+        setMappingPointSelected(vertex, true, false, all);
+    updateSelectedPointsBox();
+    emit selectionChanged();
+}
+
+void Mapping::setTangentPositions(const std::vector<RemovedTangentRecord>& records, std::function<void()> completion)
+{
+    if (records.empty()) {
+        if (completion)
+            completion();
+        return;
+    }
+    auto countdown = std::make_shared<int>(int(records.size()));
+    auto recordDone = [countdown, completion] {
+        if (--*countdown == 0 && completion)
+            completion();
+    };
+    const std::weak_ptr<bool> alive = m_alive;
+    const auto accept = [](MappingPoint*, Coordinates, bool) { return true; };
+    for (const RemovedTangentRecord& r : records) {
+        MappingPoint* tangent = mappingPoint(r.tangent);
+        if (!ov_verify(tangent != nullptr && tangent->kind() == MappingPointKind::Tangent,
+                       OV_CHECK_MSG(MAPPING_UNIT, QStringLiteral("No such tangent to put back (id:")
+                                                      + QString::number(r.tangent.value()) + QLatin1Char(')')))
+            || !ov_verify(tangent->anchor() != nullptr,
+                          OV_CHECK_MSG("src/geometry/mappingpoint", QStringLiteral("Should not be nullptr")))) {
+            recordDone();
+            continue;
+        }
+        tangent->setActive(distance(r.position, tangent->anchor()->coordinates()) > activeTangentDistance);
+        // Free tangents first, so that placing one does not drag its sibling;
+        // then the recorded symmetry.
+        const HandleID id = r.tangent;
+        const Coordinates position = r.position;
+        const int mode = r.tangentSymmetryMode;
+        auto restoreMode = [this, alive, id, mode, recordDone] {
+            if (auto a = alive.lock(); !a || !*a || !mappingPoint(id)) {
+                recordDone();
+                return;
+            }
+            setTangentsSymmetry(id, mode, false, false, recordDone);
+        };
+        auto place = [this, alive, id, position, accept, restoreMode] {
+            MappingPoint* t = nullptr;
+            if (auto a = alive.lock(); a && *a)
+                t = mappingPoint(id);
+            if (!t) {
+                restoreMode();
+                return;
+            }
+            moveMappingPoint(t, position, true, accept, restoreMode);
+        };
+        setTangentsSymmetry(id, NO_TANGENT, false, false, place);
+    }
+}
+
+bool Mapping::setTangentsSymmetry(HandleID id, int mode, bool activate, bool makeDefault,
+                                  std::function<void()> completion)
+{
+    const auto complete = [&completion] {
+        if (completion)
+            completion();
+    };
+    if (!ov_verify(mode >= NO_TANGENT && mode <= DECORRELATED,
+                   OV_CHECK_MSG(MAPPING_UNIT, QStringLiteral("Invalid tangent symmetry mode %1").arg(mode)))) {
+        complete();
+        return false;
+    }
+    const TangentScope scope = tangentScope(id);
+    if (!scope.vertex) {
+        complete();
+        return false;
+    }
+    // Free tangents are stored as 0 whatever the panel calls them.
+    const int stored = mode == DECORRELATED ? NO_TANGENT : mode;
+    MappingPoint* vertex = scope.vertex;
+    vertex->setTangentSymmetryMode(stored);
+    bool activated = false;
+    for (MappingPoint* t : vertex->tangents()) {
+        if (!inScope(scope, *t))
+            continue;
+        if (activate && !t->isActive()) {
+            t->setActive(true);
+            activated = true;
+        }
+        t->setTangentSymmetryMode(stored);
+    }
+    if (activated && makeDefault)
+        makeDefaultTangents(id);
+
+    struct Target
+    {
+        GeoObjectID geo;
+        HandleID handle;
+    };
+    std::vector<Target> targets;
+    for (const MappingHandle& h : vertex->handles()) {
+        const MappingGeoObject* shape = mappingGeoObject(h.mappingGeoObjectId);
+        if (!ov_verify(shape != nullptr, OV_CHECK_MSG(MAPPING_UNIT, QStringLiteral("No such mapping geo object (id:")
+                                                                        + QString::number(h.mappingGeoObjectId.value()))))
+            continue;
+        if (shape->isCurve() && (!scope.shape || *scope.shape == h.mappingGeoObjectId))
+            targets.push_back({shape->geoObjectId(), h.geoHandleId});
+    }
+    const HandleID vertexId = vertex->handleId;
+    const HandleID namedId = scope.named->handleId;
+    const std::weak_ptr<bool> alive = m_alive;
+    auto finish = [this, alive, vertexId, namedId, completion] {
+        if (auto a = alive.lock(); a && *a) {
+            const MappingPoint* v = mappingPoint(vertexId);
+            const MappingPoint* n = mappingPoint(namedId);
+            if ((v && v->selected) || (n && n->selected))
+                emit selectionChanged();
+            updateSelectedPointsBox();
+            emit mappingStateChanged();
+        }
+        if (completion)
+            completion();
+    };
+    GLManager* manager = glManager();
+    if (targets.empty() || !manager) {
+        qWarning() << "Tangent symmetry: no curve holds point" << id.value() << "- nothing to change";
+        finish();
+        return false;
+    }
+    // The count is complete before the first command is posted, and the lock
+    // is never held while posting: a report may come back inside the post
+    // (no render thread) on this very thread.
+    struct Countdown
+    {
+        std::mutex mutex;
+        int pending = 0;
+    };
+    auto countdown = std::make_shared<Countdown>();
+    countdown->pending = int(targets.size());
+    auto report = [countdown, finish] {
+        bool last = false;
+        {
+            std::lock_guard<std::mutex> lock(countdown->mutex);
+            last = --countdown->pending == 0;
+        }
+        if (last)
+            finish();
+    };
+    for (const Target& t : targets)
+        manager->setTangentMode(t.geo, t.handle, stored, [report] {
+            if (isOnGuiThread())
+                report();
+            else
+                postToGui(report);
+        });
+    return true;
 }
 
 // ---- insertion
@@ -1794,7 +2085,16 @@ constexpr int minimumCurveHandles = 10;
 
 void Mapping::collectPointsToDelete(std::vector<MappingHandle>& handles) const
 {
+    std::vector<RemovedTangentRecord> tangents;
+    collectPointsToDelete(handles, tangents);
+}
+
+void Mapping::collectPointsToDelete(std::vector<MappingHandle>& handles,
+                                    std::vector<RemovedTangentRecord>& tangents) const
+{
+    // Tables keyed by shape, in the order shapes are first met.
     std::vector<std::pair<MappingGeoObjectID, std::vector<MappingHandle>>> candidates;
+    std::vector<std::pair<MappingGeoObjectID, std::vector<HandleID>>> tangentCandidates;
     const auto candidatesOf = [&candidates](MappingGeoObjectID id) -> std::vector<MappingHandle>& {
         for (auto& entry : candidates)
             if (entry.first == id)
@@ -1802,7 +2102,23 @@ void Mapping::collectPointsToDelete(std::vector<MappingHandle>& handles) const
         candidates.emplace_back(id, std::vector<MappingHandle>());
         return candidates.back().second;
     };
+    const auto tangentCandidatesOf = [&tangentCandidates](MappingGeoObjectID id) -> std::vector<HandleID>& {
+        for (auto& entry : tangentCandidates)
+            if (entry.first == id)
+                return entry.second;
+        tangentCandidates.emplace_back(id, std::vector<HandleID>());
+        return tangentCandidates.back().second;
+    };
     for (MappingPoint* p : m_selectedMappingPoints) {
+        if (p->kind() == MappingPointKind::Tangent) {
+            for (const MappingHandle& h : p->handles()) {
+                std::vector<HandleID>& list = tangentCandidatesOf(h.mappingGeoObjectId);
+                const MappingGeoObject* s = mappingGeoObject(h.mappingGeoObjectId);
+                if (s && s->isCurve() && !s->locked())
+                    list.push_back(p->handleId);
+            }
+            continue;
+        }
         if (p->kind() != MappingPointKind::Vertex)
             continue;
         bool inSelectedShape = false;
@@ -1834,14 +2150,51 @@ void Mapping::collectPointsToDelete(std::vector<MappingHandle>& handles) const
         }
         if (count - int(list.size()) < minimumCurveHandles - 1)
             continue;
-        for (const MappingHandle& h : list)
-            if (ov_verify(!h.geoHandleId.isNull(), MAPPING_MSG("Null HID")))
-                handles.push_back(h);
+        std::vector<HandleID>& folded = tangentCandidatesOf(id);
+        for (const MappingHandle& h : list) {
+            if (!ov_verify(!h.geoHandleId.isNull(), MAPPING_MSG("Null HID")))
+                continue;
+            handles.push_back(h);
+            // A tangent that goes with its vertex is not folded back.
+            folded.erase(std::remove(folded.begin(), folded.end(), h.pointId), folded.end());
+        }
+    }
+    for (const auto& [id, list] : tangentCandidates) {
+        const MappingGeoObject* s = mappingGeoObject(id);
+        if (!s || s->selected())
+            continue;
+        for (HandleID tangentId : list) {
+            const MappingPoint* t = mappingPoint(tangentId);
+            if (!t || t->handles().empty())
+                continue;
+            const HandleID handle = t->handles().front().geoHandleId;
+            ThreadAwareLocker guard;
+            auto* curve = dynamic_cast<Curve*>(s->lockedGeoObject(guard));
+            if (!ov_verify(curve != nullptr && curve->hasHandle(handle), MAPPING_MSG("Did not found specified point")))
+                continue;
+            tangents.push_back({tangentId, curve->tangentsSymmetry(handle), curve->handleCoordinatesRef(handle)});
+        }
     }
 }
 
+void Mapping::linkDeletedPointRecords(std::vector<DeletedPointDesc>& records, HandleID vertex) const
+{
+    int latest = -1;
+    for (int i = int(records.size()) - 1; i >= 0; --i)
+        if (!records[std::size_t(i)].tangentRecord) {
+            latest = i;
+            break;
+        }
+    if (latest < 0)
+        return;
+    for (int i = 0; i < int(records.size()); ++i)
+        if (i != latest && records[std::size_t(i)].previousVertex == vertex)
+            records[std::size_t(i)].link = latest;
+}
+
 std::vector<MappingHandle> Mapping::deletePoints(const SharedDeletedPoints& records,
-                                                 const std::vector<MappingHandle>& handles)
+                                                 const std::vector<MappingHandle>& handles,
+                                                 const std::vector<RemovedTangentRecord>& tangents)
 {
     records->clear();
     std::vector<MappingHandle> removed;
@@ -1879,6 +2232,8 @@ std::vector<MappingHandle> Mapping::deletePoints(const SharedDeletedPoints& reco
         record.incomingTangentPosition = in->coordinates();
         record.outgoingTangentPosition = out->coordinates();
         record.previousVertex = shape->previousVertexId(point->handleId);
+        if (!records->empty())
+            linkDeletedPointRecords(*records, point->handleId);
         records->push_back(record);
         vertices.push_back({h, point, shape, in, out});
     }
@@ -1905,6 +2260,29 @@ std::vector<MappingHandle> Mapping::deletePoints(const SharedDeletedPoints& reco
         if (manager)
             manager->removeCurvePoint(shape->geoObjectId(), v.handle.geoHandleId);
     }
+    // Selected tangents of curves that keep their vertex fold back onto it.
+    const auto accept = [](MappingPoint*, Coordinates, bool) { return true; };
+    const auto all = [](MappingPoint*) { return true; };
+    for (const RemovedTangentRecord& r : tangents) {
+        MappingPoint* tangent = mappingPoint(r.tangent);
+        if (!ov_verify(tangent != nullptr && tangent->kind() == MappingPointKind::Tangent, MAPPING_MSG("Not a tangent"))
+            || !ov_verify(tangent->anchor() != nullptr && !tangent->handles().empty(),
+                          MAPPING_MSG("Tangent is not linked to its point")))
+            continue;
+        MappingPoint* vertex = tangent->anchor();
+        const GeoObjectID geo = tangent->handles().front().geoObjectId;
+        if (manager)
+            for (const MappingHandle& h : vertex->handles()) {
+                const MappingGeoObject* shape = mappingGeoObject(h.mappingGeoObjectId);
+                if (h.geoObjectId == geo && shape && shape->isCurve())
+                    manager->setTangentMode(geo, h.geoHandleId, NO_TANGENT, [] {});
+            }
+        moveMappingPoint(tangent, vertex->coordinates(), true, accept, [] {});
+        setMappingPointSelected(tangent, false, false, all);
+        setMappingPointSelected(vertex, true, false, all);
+        tangent->setActive(false);
+        setTangentsSymmetry(tangent->handleId, NO_TANGENT, false, false, [] {});
+    }
     updateSelectedPointsBox();
     emit selectionChanged();
     emit mappingStateChanged();
@@ -1926,15 +2304,18 @@ void Mapping::restoreDeletedPoints(const SharedDeletedPoints& records,
         }
     };
     auto pending = std::make_shared<Pending>();
-    pending->finish = [made, completion] {
+    const std::weak_ptr<bool> alive = m_alive;
+    pending->finish = [this, alive, made, completion] {
+        if (auto a = alive.lock(); a && *a) {
+            updateSelectedPointsBox();
+            emit mappingStateChanged();
+        }
         if (completion)
             completion(made);
     };
     for (DeletedPointDesc& r : *records)
         r.restored = false;
-    GLManager* manager = glManager();
     const auto accept = [](MappingPoint*, Coordinates, bool) { return true; };
-    const std::weak_ptr<bool> alive = m_alive;
     const auto restorable = [this](const DeletedPointDesc& r) {
         if (r.tangentRecord || r.restored || !r.pointIds)
             return false;
@@ -1955,50 +2336,41 @@ void Mapping::restoreDeletedPoints(const SharedDeletedPoints& records,
         for (int i = 0; i < 2; ++i)
             tangents[i]->setActive(distance(targets[i], r.position) > activeTangentDistance);
         made->insert(made->end(), {points.incomingTangent, points.vertex, points.outgoingTangent});
-        const MappingGeoObject* shape = m_mappingGeoObjects.at(r.shape);
-        const GeoObjectID geo = shape->geoObjectId();
-        const HandleID vertexHandle = (*r.geoHandles)[1];
-        const HandleID vertexId = points.vertex->handleId;
         const HandleID tangentIds[2] = {points.incomingTangent->handleId, points.outgoingTangent->handleId};
         const int mode = r.tangentSymmetryMode;
         ++pending->count;
+        // Named by its incoming tangent, the symmetry stays within the
+        // record's shape even when the vertex came back into a shared point.
         // Free tangents first, so that placing one does not drag the other;
         // then the recorded symmetry.
-        auto afterMoves = [this, alive, manager, geo, vertexHandle, vertexId, mode, pending] {
-            if (auto a = alive.lock(); a && *a) {
-                if (MappingPoint* v = mappingPoint(vertexId))
-                    v->setTangentSymmetryMode(mode);
-            }
-            if (manager)
-                manager->setTangentMode(geo, vertexHandle, mode, [pending] {
-                    postToGui([pending] { pending->done(); });
-                });
-            else
+        auto restoreMode = [this, alive, tangentIds, mode, pending] {
+            if (auto a = alive.lock(); !a || !*a || !mappingPoint(tangentIds[0])) {
                 pending->done();
-        };
-        auto moveTangents = [this, alive, tangentIds, targets0 = targets[0], targets1 = targets[1], accept,
-                             afterMoves] {
-            if (auto a = alive.lock(); !a || !*a) {
-                afterMoves();
                 return;
             }
-            auto second = [this, alive, tangentIds, targets1, accept, afterMoves] {
-                MappingPoint* t = (alive.lock() && *alive.lock()) ? mappingPoint(tangentIds[1]) : nullptr;
+            setTangentsSymmetry(tangentIds[0], mode, false, false, [pending] { pending->done(); });
+        };
+        auto moveTangents = [this, alive, tangentIds, targets0 = targets[0], targets1 = targets[1], accept,
+                             restoreMode] {
+            if (auto a = alive.lock(); !a || !*a) {
+                restoreMode();
+                return;
+            }
+            auto second = [this, alive, tangentIds, targets1, accept, restoreMode] {
+                MappingPoint* t = nullptr;
+                if (auto a = alive.lock(); a && *a)
+                    t = mappingPoint(tangentIds[1]);
                 if (t)
-                    moveMappingPoint(t, targets1, true, accept, afterMoves);
+                    moveMappingPoint(t, targets1, true, accept, restoreMode);
                 else
-                    afterMoves();
+                    restoreMode();
             };
             if (MappingPoint* t = mappingPoint(tangentIds[0]))
                 moveMappingPoint(t, targets0, true, accept, second);
             else
                 second();
         };
-        points.vertex->setTangentSymmetryMode(0);
-        if (manager)
-            manager->setTangentMode(geo, vertexHandle, 0, [moveTangents] { postToGui(moveTangents); });
-        else
-            moveTangents();
+        setTangentsSymmetry(tangentIds[0], NO_TANGENT, false, false, moveTangents);
     }
     int lost = 0;
     for (const DeletedPointDesc& r : *records)
@@ -2044,7 +2416,7 @@ std::shared_ptr<std::vector<Mapping::PlacedPoint>> Mapping::newPlacedPoints() co
 void Mapping::notePlaced(std::vector<PlacedPoint>& placed, MappingPoint* point, Coordinates to)
 {
     const quint64 generation = ++m_nextMoveGeneration;
-    m_moveGeneration[point->handleId] = generation;
+    point->moveGeneration = generation;
     placed.push_back({point->handleId, to, generation});
 }
 
@@ -2054,17 +2426,23 @@ std::function<void()> Mapping::restorePlacedPoints(std::shared_ptr<std::vector<P
     const std::weak_ptr<bool> alive = m_alive;
     return [this, alive, placed, completion] {
         if (auto a = alive.lock(); a && *a) {
+            bool moved = false;
+            const MappingPoint::PixelFrame frame = MappingPoint::PixelFrame::current();
             for (const PlacedPoint& p : *placed) {
-                const auto it = m_moveGeneration.find(p.id);
-                // A later move of the point decides where it ends.
-                if (it == m_moveGeneration.end() || it->second != p.generation)
-                    continue;
-                m_moveGeneration.erase(it);
                 MappingPoint* point = mappingPoint(p.id);
-                if (point && point->coordinates() != p.to)
-                    point->pushCoordinatesToParameters(p.to);
+                // A later move of the point decides where it ends.
+                if (!point || point->moveGeneration != p.generation)
+                    continue;
+                point->moveGeneration = 0;
+                if (point->coordinates() != p.to) {
+                    point->pushCoordinatesToParameters(p.to, frame);
+                    moved = true;
+                }
             }
-            updateSelectedPointsBox();
+            // The operation itself left the box right; only a point put
+            // back changes it.
+            if (moved)
+                updateSelectedPointsBox();
         }
         if (completion)
             completion();
@@ -2101,20 +2479,27 @@ void Mapping::transformMappingGeoObjects(const std::vector<MappingGeoObjectID>& 
     };
     std::vector<Target> targets;
     std::vector<MappingGeoObject*> shapes;
-    std::unordered_set<const MappingPoint*> handled;
-    std::unordered_set<quint64> transformed;
-    for (MappingGeoObjectID id : ids)
-        transformed.insert(quint64(id.value()));
+    // Marks instead of sets: a transform of a whole show visits every point.
+    const quint64 pass = ++m_visitPass;
+    shapes.reserve(ids.size());
     for (MappingGeoObjectID id : ids) {
         MappingGeoObject* shape = m_mappingGeoObjects.at(id);
+        shape->visitMark = pass;
         shapes.push_back(shape);
+    }
+    for (MappingGeoObject* shape : shapes) {
         for (MappingPoint* p : shape->points()) {
-            if (!handled.insert(p).second)
+            if (p->visitMark == pass)
                 continue;
+            p->visitMark = pass;
             bool onlyTransformed = true;
-            for (const MappingHandle& h : p->handles())
-                if (!transformed.count(quint64(h.mappingGeoObjectId.value())))
-                    onlyTransformed = false;
+            // A point of one shape is held by this one only.
+            if (p->handles().size() > 1)
+                for (const MappingHandle& h : p->handles()) {
+                    const MappingGeoObject* holder = mappingGeoObject(h.mappingGeoObjectId);
+                    if (!holder || holder->visitMark != pass)
+                        onlyTransformed = false;
+                }
             targets.push_back({p, pointTransform(p->coordinates()), !onlyTransformed});
         }
         for (MappingPoint* w : shape->warpHandles())
@@ -2124,12 +2509,14 @@ void Mapping::transformMappingGeoObjects(const std::vector<MappingGeoObjectID>& 
         ++countdown->pending;
         geometryTransform(*shape, piece);
     }
+    const MappingPoint::PixelFrame frame = MappingPoint::PixelFrame::current();
+    placed->reserve(targets.size());
     for (const Target& t : targets) {
         if (t.viaMove) {
             ++countdown->pending;
             moveMappingPoint(t.point, t.to, true, accept, [countdown] { countdown->done(); });
         } else {
-            t.point->pushCoordinatesToParameters(t.to);
+            t.point->pushCoordinatesToParameters(t.to, frame);
             notePlaced(*placed, t.point, t.to);
         }
     }
@@ -2225,12 +2612,14 @@ std::vector<std::pair<HandleID, HandleID>> Mapping::translateSelection(Coordinat
     const auto accept = [](MappingPoint*, Coordinates, bool) { return true; };
     GLManager* manager = glManager();
 
-    std::vector<MappingGeoObjectID> dragged;
-    std::unordered_set<quint64> draggedSet;
+    // Marks instead of sets: a drag of a whole show visits every point.
+    const quint64 pass = ++m_visitPass;
+    std::vector<MappingGeoObject*> dragged;
     for (MappingGeoObject* shape : m_selectedMappingGeoObjects)
-        if (!shape->locked() && (!shapeFilter || shapeFilter(*shape)) && draggedSet.insert(quint64(shape->id().value())).second)
-            dragged.push_back(shape->id());
-    const auto isDragged = [&draggedSet](MappingGeoObjectID id) { return draggedSet.count(quint64(id.value())) != 0; };
+        if (!shape->locked() && (!shapeFilter || shapeFilter(*shape)) && shape->visitMark != pass) {
+            shape->visitMark = pass;
+            dragged.push_back(shape);
+        }
 
     // Targets are taken before any geometry command: without a render
     // thread the geometry reports its new handle places at once.
@@ -2242,49 +2631,59 @@ std::vector<std::pair<HandleID, HandleID>> Mapping::translateSelection(Coordinat
         bool force;
     };
     std::vector<Target> targets;
-    std::unordered_set<const MappingPoint*> handled;
-    const auto isHandled = [&handled](MappingPoint* p) { return handled.count(p) != 0; };
-    std::unordered_set<const MappingPoint*> selected(m_selectedMappingPoints.begin(), m_selectedMappingPoints.end());
-    for (MappingGeoObjectID id : dragged) {
-        MappingGeoObject* shape = m_mappingGeoObjects.at(id);
-        std::vector<MappingPoint*> visit(shape->points());
-        for (MappingPoint* w : shape->warpHandles())
-            if (w->isActive())
-                visit.push_back(w);
-        if (shape->hasCustomCenter())
-            visit.push_back(shape->customCenter());
-        for (MappingPoint* p : visit) {
-            if (!handled.insert(p).second)
-                continue;
-            // A shape that stays must see its handle of the point move too.
-            bool sharedWithStill = false;
-            for (const MappingHandle& h : p->handles())
-                if (!isDragged(h.mappingGeoObjectId) && m_mappingGeoObjects.contains(h.mappingGeoObjectId))
+    std::size_t expected = m_selectedMappingPoints.size();
+    for (const MappingGeoObject* shape : dragged)
+        expected += shape->points().size() + shape->warpHandles().size() + 1;
+    targets.reserve(expected);
+    const auto visit = [&](MappingPoint* p) {
+        if (p->visitMark == pass)
+            return;
+        p->visitMark = pass;
+        // A shape that stays must see its handle of the point move too.
+        bool sharedWithStill = false;
+        if (p->handles().size() > 1)
+            for (const MappingHandle& h : p->handles()) {
+                const MappingGeoObject* holder = mappingGeoObject(h.mappingGeoObjectId);
+                if (holder && holder->visitMark != pass)
                     sharedWithStill = true;
-            targets.push_back({p, p->coordinates() + delta, sharedWithStill, true});
-        }
+            }
+        targets.push_back({p, p->coordinates() + delta, sharedWithStill, true});
+    };
+    for (MappingGeoObject* shape : dragged) {
+        for (MappingPoint* p : shape->points())
+            visit(p);
+        // Inactive warp points too: the geometry moves every handle of the
+        // grid, and a point left behind would be off once it shows again.
+        for (MappingPoint* w : shape->warpHandles())
+            visit(w);
+        if (shape->hasCustomCenter())
+            visit(shape->customCenter());
     }
     for (MappingPoint* p : m_selectedMappingPoints) {
-        if (isHandled(p))
+        if (p->visitMark == pass)
             continue;
-        if (p->kind() == MappingPointKind::Tangent && p->anchor() && selected.count(p->anchor()))
+        // The selected flag and the selection list go together.
+        if (p->kind() == MappingPointKind::Tangent && p->anchor() && p->anchor()->selected)
             continue;
         targets.push_back({p, p->coordinates() + delta, true, false});
     }
-    for (MappingGeoObjectID id : dragged) {
+    for (MappingGeoObject* shape : dragged) {
         ++countdown->pending;
         if (manager)
-            manager->translateGeoObject(m_mappingGeoObjects.at(id)->geoObjectId(), delta, piece);
+            manager->translateGeoObject(shape->geoObjectId(), delta, piece);
         else
             piece();
     }
+    // One read of the pixel space for the whole drag.
+    const MappingPoint::PixelFrame frame = MappingPoint::PixelFrame::current();
+    placed->reserve(targets.size());
     for (const Target& t : targets) {
-        t.point->translateAnimationRange(delta);
+        t.point->translateAnimationRange(delta, frame);
         if (t.viaMove) {
             ++countdown->pending;
             moveMappingPoint(t.point, t.to, t.force, t.force ? MoveFilter(accept) : pointValidator, pieceDone);
         } else {
-            t.point->pushCoordinatesToParameters(t.to);
+            t.point->pushCoordinatesToParameters(t.to, frame);
             notePlaced(*placed, t.point, t.to);
         }
     }

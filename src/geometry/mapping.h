@@ -71,6 +71,9 @@ struct DeletedPointDesc
     bool tangentRecord = false;
     // The vertex before this one in the shape; 0 in a tangent record.
     HandleID previousVertex;
+    // Index, in the same list, of the latest vertex record written before
+    // the vertex this one follows was itself recorded; -1 for none.
+    int link = -1;
     bool restored = false;
     Coordinates position{0.0f, 0.0f};
     int tangentSymmetryMode = 0;
@@ -78,6 +81,20 @@ struct DeletedPointDesc
     Coordinates outgoingTangentPosition{0.0f, 0.0f};
 };
 using SharedDeletedPoints = std::shared_ptr<std::vector<DeletedPointDesc>>;
+
+// A tangent taken off its curve by a deletion or a tangent removal, enough
+// to put it back where it was.
+struct RemovedTangentRecord
+{
+    HandleID tangent;
+    int tangentSymmetryMode = 0;
+    Coordinates position{0.0f, 0.0f};
+};
+using TangentPositionDesc = RemovedTangentRecord;
+
+// How the two tangents of a vertex follow each other. A vertex stores 0, 1
+// or 2; DECORRELATED is the panel's name for the free tangents of 0.
+enum TangentSymmetryMode : int { NO_TANGENT = 0, MIRRORED = 1, COLINEAR = 2, DECORRELATED = 3 };
 
 class Mapping : public QObject
 {
@@ -236,6 +253,9 @@ public:
 
     // Tangent locks follow the selection of the curves the point is on.
     void lockOrUnlockTangentsFromMappingPointSelectedState(MappingPoint* point);
+    // A selected tangent is unlocked unless its shape is locked or selected
+    // as a whole.
+    void unlockTangentIfShapeFree(MappingPoint* tangent);
     void updateCentreLock(MappingPoint* point);
     void unlockShapeTangents(MappingGeoObjectID id);
     void unlockTangentsOfMappingGeoObject(MappingGeoObjectID id) { unlockShapeTangents(id); }
@@ -284,6 +304,29 @@ public:
                                                          const std::optional<std::vector<MappingGeoObjectID>>& movedShapes,
                                                          std::function<void()> completion, const MoveFilter& filter = {});
 
+    // ---- tangents
+    //
+    // Named by a vertex, an operation covers all its tangents in every curve
+    // that holds it; named by a tangent, the tangent's vertex but only in the
+    // tangent's own curve.
+
+    // Puts the tangents at the vertex -/+ a quarter of the vector from the
+    // previous to the next vertex, and activates them.
+    void makeDefaultTangents(HandleID id);
+    // Folds the tangents onto their vertex (inactive, unselected), selects
+    // the vertex and writes one record per tangent (cleared first).
+    void removeTangents(HandleID id, std::vector<RemovedTangentRecord>& records);
+    // Puts each recorded tangent back with its symmetry mode; the completion
+    // runs once after the last one (at once without records; a record whose
+    // tangent is gone is logged and skipped).
+    void setTangentPositions(const std::vector<RemovedTangentRecord>& records, std::function<void()> completion);
+    // Sets the symmetry mode of the vertex and of its tangents in scope, on
+    // both sides. With activate, inactive tangents become active, and with
+    // makeDefault as well they get default positions. The completion runs
+    // once, on the GUI thread, after the last curve has reported; false (the
+    // completion called at once, logged) when no curve holds the point.
+    bool setTangentsSymmetry(HandleID id, int mode, bool activate, bool makeDefault, std::function<void()> completion);
+
     // ---- insertion
 
     // The three points a curve insertion made; all null when it failed.
@@ -307,14 +350,18 @@ public:
 
     // ---- deletion and restoration
 
-    // The handles a deletion of the selected vertices removes: each vertex
-    // with its two tangents, in curves that are not selected and keep at
-    // least three vertices. Selected tangents are not collected.
+    // What a deletion of the selection removes: each selected vertex with
+    // its two tangents, in curves that are not selected and keep at least
+    // three vertices; and, as records to fold back, the selected tangents of
+    // unlocked curves that are not selected, unless their vertex goes too.
+    void collectPointsToDelete(std::vector<MappingHandle>& handles, std::vector<RemovedTangentRecord>& tangents) const;
     void collectPointsToDelete(std::vector<MappingHandle>& handles) const;
     // Removes the handles (a vertex's with its tangents of that shape) from
     // their shapes and geometries and writes one record per input handle
-    // (cleared first); returns the handles taken out of the shapes.
-    std::vector<MappingHandle> deletePoints(const SharedDeletedPoints& records, const std::vector<MappingHandle>& handles);
+    // (cleared first); folds the given tangents back onto their vertices;
+    // returns the handles taken out of the shapes.
+    std::vector<MappingHandle> deletePoints(const SharedDeletedPoints& records, const std::vector<MappingHandle>& handles,
+                                            const std::vector<RemovedTangentRecord>& tangents = {});
     // Puts the recorded vertices back, each once its previous vertex exists,
     // with their tangents and symmetry. The completion gets the recreated
     // points once, on the GUI thread; a record whose previous vertex never
@@ -395,6 +442,19 @@ private:
     bool displayAllCenters() const;
     bool isExcluded(const MappingPoint& point, quint8 exclusion) const;
     void removeFromSelection(MappingPoint* point);
+    // Gives the records that follow the vertex about to be recorded a link
+    // to the latest vertex record.
+    void linkDeletedPointRecords(std::vector<DeletedPointDesc>& records, HandleID vertex) const;
+    // The vertex an operation named by id works on, and the shape it is
+    // limited to (null for all); null vertex when id names nothing usable.
+    struct TangentScope
+    {
+        MappingPoint* vertex = nullptr;
+        MappingPoint* named = nullptr;
+        std::optional<MappingGeoObjectID> shape;
+    };
+    TangentScope tangentScope(HandleID id) const;
+    static bool inScope(const TangentScope& scope, const MappingPoint& tangent);
     void deletePoint(MappingPoint* point);
     struct PlacedPoint;
     // Wraps completion so that it first puts back on their targets the points
@@ -419,11 +479,13 @@ private:
     // Shared with pending render-side callbacks: they skip their work once
     // the map is gone.
     std::shared_ptr<bool> m_alive;
-    // The latest move of each point: a finished move puts its point back on
-    // its target when a report of an earlier geometry change (a vertex
-    // dragging its tangents along) arrived after the point had moved on.
-    std::unordered_map<HandleID, quint64> m_moveGeneration;
+    // The latest move of each point (kept on the point): a finished move
+    // puts its point back on its target when a report of an earlier
+    // geometry change (a vertex dragging its tangents along) arrived after
+    // the point had moved on.
     quint64 m_nextMoveGeneration = 0;
+    // Stamp of the latest pass over points and shapes (see their marks).
+    quint64 m_visitPass = 0;
 };
 
 } // namespace OV2

@@ -72,6 +72,8 @@ public:
     MappingGeoObjectID id() const { return m_id; }
     // The map writes it right after inserting the shape into its list.
     void setId(MappingGeoObjectID id) { m_id = id; }
+    // The pass of the map's operation that last visited the shape.
+    quint64 visitMark = 0;
 
     // The geometry with its geometry lock moved into guard; read or edit it
     // while the guard lives.

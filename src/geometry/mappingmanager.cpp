@@ -750,15 +750,60 @@ void MappingManager::collectPointsToDelete(MappingID id, std::vector<MappingHand
         map->collectPointsToDelete(handles);
 }
 
+void MappingManager::collectPointsToDelete(MappingID id, std::vector<MappingHandle>& handles,
+                                           std::vector<RemovedTangentRecord>& tangents) const
+{
+    if (Mapping* map = mapping(id))
+        map->collectPointsToDelete(handles, tangents);
+}
+
 std::vector<MappingHandle> MappingManager::deletePoints(MappingID id, const SharedDeletedPoints& records,
-                                                        const std::vector<MappingHandle>& handles)
+                                                        const std::vector<MappingHandle>& handles,
+                                                        const std::vector<RemovedTangentRecord>& tangents)
 {
     Mapping* map = mapping(id);
     if (!map) {
         records->clear();
         return {};
     }
-    return map->deletePoints(records, handles);
+    return map->deletePoints(records, handles, tangents);
+}
+
+void MappingManager::makeDefaultTangents(MappingID id, HandleID point)
+{
+    if (Mapping* map = mapping(id))
+        map->makeDefaultTangents(point);
+}
+
+void MappingManager::removeTangents(MappingID id, HandleID point, std::vector<RemovedTangentRecord>& records)
+{
+    records.clear();
+    if (Mapping* map = mapping(id))
+        map->removeTangents(point, records);
+}
+
+void MappingManager::setTangentPositions(MappingID id, const std::vector<RemovedTangentRecord>& records,
+                                         std::function<void()> completion)
+{
+    Mapping* map = mapping(id);
+    if (!map) {
+        if (completion)
+            completion();
+        return;
+    }
+    map->setTangentPositions(records, std::move(completion));
+}
+
+bool MappingManager::setTangentsSymmetry(MappingID id, HandleID point, int mode, bool activate, bool makeDefault,
+                                         std::function<void()> completion)
+{
+    Mapping* map = mapping(id);
+    if (!map) {
+        if (completion)
+            completion();
+        return false;
+    }
+    return map->setTangentsSymmetry(point, mode, activate, makeDefault, std::move(completion));
 }
 
 void MappingManager::restoreDeletedPoints(MappingID id, const SharedDeletedPoints& records,

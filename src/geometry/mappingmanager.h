@@ -161,8 +161,11 @@ public:
                      Coordinates position, const std::optional<Mapping::HandleTriple>& requestedPointIds = std::nullopt,
                      const std::optional<Mapping::HandleTriple>& requestedGeoHandles = std::nullopt);
     void collectPointsToDelete(MappingID id, std::vector<MappingHandle>& handles) const;
+    void collectPointsToDelete(MappingID id, std::vector<MappingHandle>& handles,
+                               std::vector<RemovedTangentRecord>& tangents) const;
     std::vector<MappingHandle> deletePoints(MappingID id, const SharedDeletedPoints& records,
-                                            const std::vector<MappingHandle>& handles);
+                                            const std::vector<MappingHandle>& handles,
+                                            const std::vector<RemovedTangentRecord>& tangents = {});
     void restoreDeletedPoints(MappingID id, const SharedDeletedPoints& records,
                               std::function<void(std::shared_ptr<std::vector<MappingPoint*>>)> completion);
     void rotateMappingGeoObjects(MappingID id, const std::vector<MappingGeoObjectID>& shapes, Coordinates centre,
@@ -171,6 +174,16 @@ public:
                                 float sx, float sy, std::function<void()> completion);
     void scalePlayerToAspectRatio(MappingID id, MappingGeoObjectID shape, float ratio,
                                   std::function<void()> completion);
+
+    // ---- tangents (unknown map: nothing done, records emptied, the
+    // completion called at once)
+
+    void makeDefaultTangents(MappingID id, HandleID point);
+    void removeTangents(MappingID id, HandleID point, std::vector<RemovedTangentRecord>& records);
+    void setTangentPositions(MappingID id, const std::vector<RemovedTangentRecord>& records,
+                             std::function<void()> completion);
+    bool setTangentsSymmetry(MappingID id, HandleID point, int mode, bool activate, bool makeDefault,
+                             std::function<void()> completion);
 
     // ---- animation of a point (axis 0 X, 1 Y)
 

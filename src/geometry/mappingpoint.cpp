@@ -7,6 +7,7 @@
 #include "src/ressource/animableparameterclientwrapper.h"
 
 #include <algorithm>
+#include <atomic>
 
 namespace OV2 {
 
@@ -27,14 +28,16 @@ MappingPoint::RenderedSizeConnector& sizeConnector()
 // Centre points start with an animation range of this many pixels either side.
 constexpr float centerRangeHalfWidth = 100.0f;
 
+std::atomic<quint64> g_frameLookups{0};
+
 float axisToPixel(float value, int axis)
 {
-    return glToPixel(value, axis != 0);
+    return MappingPoint::PixelFrame::current().toPixel(value, axis);
 }
 
 float axisToGl(float value, int axis)
 {
-    return pixelToGl(value, axis != 0);
+    return MappingPoint::PixelFrame::current().toGl(value, axis);
 }
 
 float axisToPixel(float value, int axis, const QSize& size)
@@ -50,6 +53,45 @@ float axisToGl(float value, int axis, const QSize& size)
 }
 
 } // namespace
+
+MappingPoint::PixelFrame MappingPoint::PixelFrame::current()
+{
+    g_frameLookups.fetch_add(1, std::memory_order_relaxed);
+    const QSize size = renderingResolution();
+    return {size.width(), size.height()};
+}
+
+quint64 MappingPoint::PixelFrame::lookups()
+{
+    return g_frameLookups.load(std::memory_order_relaxed);
+}
+
+float MappingPoint::PixelFrame::toPixel(float value, int axis) const
+{
+    // A size that is not positive is reported by the shared conversion.
+    if (width <= 0 || height <= 0) {
+        const glm::vec2 p = glToPixel(glm::vec2(value, value), width, height);
+        return axis == 0 ? p.x : p.y;
+    }
+    const float fw = float(width), fh = float(height);
+    if (height < width) {
+        const float r = fw / fh;
+        return axis == 0 ? fw * (value + r) / (2.f * r) : fh * (0.5f - 0.5f * value);
+    }
+    const float r = fh / fw;
+    return axis == 0 ? fw * (value + 1.f) * 0.5f : fh * (r - value) / (2.f * r);
+}
+
+float MappingPoint::PixelFrame::toGl(float value, int axis) const
+{
+    if (width <= 0 || height <= 0) {
+        const glm::vec2 p = pixelToGl(glm::vec2(value, value), width, height);
+        return axis == 0 ? p.x : p.y;
+    }
+    const float fw = float(width), fh = float(height);
+    const float m = std::min(fw, fh);
+    return axis != 0 ? (value - fh / 2.f) * (-2.f / m) : (value - fw / 2.f) * 2.f / m;
+}
 
 void MappingPoint::setMapAccess(MapAccess a)
 {
@@ -84,9 +126,10 @@ MappingPoint::MappingPoint(Mapping* mapping, Coordinates coordinates, MappingPoi
     , m_coordinates(coordinates)
     , m_kind(kind)
 {
-    const QSize size = renderedTextureSize();
-    const float px = axisToPixel(coordinates.x, 0);
-    const float py = axisToPixel(coordinates.y, 1);
+    const PixelFrame frame = PixelFrame::current();
+    const QSize size(frame.width, frame.height);
+    const float px = frame.toPixel(coordinates.x, 0);
+    const float py = frame.toPixel(coordinates.y, 1);
     m_xParameter = std::make_unique<AnimableParameterClientWrapper>(
         "X", 0, [this](const AnyValue& v) { onParameterValue(0, v); },
         [this](RessourceID r) { bindRessourceToHandles(0, r); }, AnyValue(px), AnyValue(0.0f),
@@ -331,6 +374,11 @@ void MappingPoint::onParameterValue(int axis, const AnyValue& value)
 
 void MappingPoint::pushCoordinatesToParameters(Coordinates coordinates)
 {
+    pushCoordinatesToParameters(coordinates, PixelFrame::current());
+}
+
+void MappingPoint::pushCoordinatesToParameters(Coordinates coordinates, const PixelFrame& frame)
+{
     struct Pushing
     {
         MappingPoint* p;
@@ -338,8 +386,8 @@ void MappingPoint::pushCoordinatesToParameters(Coordinates coordinates)
     } pushing{this};
     m_pushing = true;
     m_pushTarget = coordinates;
-    m_xParameter->setValue(AnyValue(axisToPixel(coordinates.x, 0)));
-    m_yParameter->setValue(AnyValue(axisToPixel(coordinates.y, 1)));
+    m_xParameter->setValue(AnyValue(frame.toPixel(coordinates.x, 0)));
+    m_yParameter->setValue(AnyValue(frame.toPixel(coordinates.y, 1)));
 }
 
 void MappingPoint::translateParameters(Coordinates delta)
@@ -349,11 +397,16 @@ void MappingPoint::translateParameters(Coordinates delta)
 
 void MappingPoint::translateAnimationRange(Coordinates delta)
 {
+    translateAnimationRange(delta, PixelFrame::current());
+}
+
+void MappingPoint::translateAnimationRange(Coordinates delta, const PixelFrame& frame)
+{
     for (int axis = 0; axis < 2; ++axis) {
         AnimableParameterClientWrapper* p = parameter(axis);
         const float d = axis == 0 ? delta.x : delta.y;
-        const float left = axisToPixel(axisToGl(p->leftValue<float>(), axis) + d, axis);
-        const float right = axisToPixel(axisToGl(p->rightValue<float>(), axis) + d, axis);
+        const float left = frame.toPixel(frame.toGl(p->leftValue<float>(), axis) + d, axis);
+        const float right = frame.toPixel(frame.toGl(p->rightValue<float>(), axis) + d, axis);
         p->setMinValue(AnyValue(left));
         p->setMaxValue(AnyValue(right));
     }

@@ -60,6 +60,20 @@ public:
     // The rendered texture size the pixel values refer to.
     static QSize renderedTextureSize();
 
+    // The pixel space of the rendered output, read once for a batch of
+    // conversions (a drag of thousands of points reads it once, not per
+    // point); the arithmetic of the canvas coordinate space.
+    struct PixelFrame
+    {
+        int width = 1920;
+        int height = 1080;
+        // The current rendering resolution; every read is counted.
+        static PixelFrame current();
+        static quint64 lookups();
+        float toPixel(float value, int axis) const;
+        float toGl(float value, int axis) const;
+    };
+
     MappingPoint(Mapping* mapping, Coordinates coordinates, MappingPointKind kind);
     ~MappingPoint() override;
 
@@ -75,6 +89,10 @@ public:
     bool selected = false;
     // A locked point cannot be picked on the canvas nor merged.
     bool locked = false;
+    // Bookkeeping of the map's operations: the pass that last visited the
+    // point, and the latest move that placed it (0 for none pending).
+    quint64 visitMark = 0;
+    quint64 moveGeneration = 0;
 
     bool isActive() const { return m_active; }
     void setActive(bool active);
@@ -132,10 +150,12 @@ public:
     // Sets the X and Y values to the position in pixels; their value push
     // then moves the point. No geometry command.
     void pushCoordinatesToParameters(Coordinates coordinates);
+    void pushCoordinatesToParameters(Coordinates coordinates, const PixelFrame& frame);
     void setCoordinates(Coordinates coordinates) { pushCoordinatesToParameters(coordinates); }
     void translateParameters(Coordinates delta);
     void moveBy(Coordinates delta) { translateParameters(delta); }
     void translateAnimationRange(Coordinates delta);
+    void translateAnimationRange(Coordinates delta, const PixelFrame& frame);
     void shiftAnimationRange(Coordinates delta) { translateAnimationRange(delta); }
 
     MappingPointQmlBackend* qmlBackend() const { return m_qmlBackend.get(); }

@@ -3,6 +3,7 @@
 #include "src/ressource/artnetboolresource.h"
 #include "src/ressource/artnetfloatresource.h"
 #include "src/ressource/artnettoggleresource.h"
+#include "src/ressource/renderthreadfollower.h"
 
 #include <QDebug>
 #include <QNetworkDatagram>
@@ -66,7 +67,7 @@ ArtnetManager::ArtnetManager()
     });
     // The singleton outlives the render thread: its socket is closed on that
     // thread when it ends, not at program exit from another one.
-    connect(thread(), &QThread::finished, m_socket, &QAbstractSocket::abort, Qt::DirectConnection);
+    m_follower = std::make_unique<RenderThreadFollower>(this, [this] { m_socket->abort(); });
     g_instance = this;
 }
 
@@ -80,6 +81,7 @@ ArtnetManager::~ArtnetManager()
 void ArtnetManager::setNetwork(const QString& ip, const std::function<void(const QString&)>& onError)
 {
     m_networkIp = ip;
+    m_follower->follow();
     m_socket->abort();
     QHostAddress address;
     if (ip == QLatin1String("127.0.0.1")) {
@@ -102,6 +104,7 @@ void ArtnetManager::setNetwork(const QString& ip, const std::function<void(const
 
 void ArtnetManager::resetNetwork()
 {
+    m_follower->follow();
     m_socket->abort();
     m_networkIp.clear();
 }

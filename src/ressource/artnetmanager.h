@@ -26,6 +26,10 @@
 class QUdpSocket;
 
 namespace OV2 {
+class RenderThreadFollower;
+}
+
+namespace OV2 {
 
 class ArtnetManager : public QObject, public ProtocolManager<binding::Artnet>
 {
@@ -86,6 +90,7 @@ private:
     QUdpSocket* m_socket = nullptr; // child: follows the manager to its thread
     std::array<std::uint8_t, ChannelCount> m_lastValues{};
     bool m_learnMode = false;
+    std::unique_ptr<RenderThreadFollower> m_follower;
 };
 
 } // namespace OV2

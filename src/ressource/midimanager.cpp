@@ -5,6 +5,7 @@
 #include "src/ressource/midifloatressource.h"
 #include "src/ressource/midikind.h"
 #include "src/ressource/miditoggleressource.h"
+#include "src/ressource/renderthreadfollower.h"
 
 #include <QDebug>
 #include <QMetaObject>
@@ -59,6 +60,7 @@ MidiManager* MidiManager::existingInstance()
 MidiManager::MidiManager()
 {
     qRegisterMetaType<MidiMessageInfo>("OV2::MidiMessageInfo");
+    m_follower = std::make_unique<RenderThreadFollower>(this, std::function<void()>());
     m_buckets[std::string()];
     try {
         m_probeIn = std::make_unique<RtMidiIn>();
@@ -121,6 +123,7 @@ MidiManager::DeviceEntry* MidiManager::entry(const std::string& name) const
 
 bool MidiManager::switchToDevice(const std::string& name)
 {
+    m_follower->follow();
     const std::vector<std::string> devices = inputDevices();
     const bool found = std::find(devices.begin(), devices.end(), name) != devices.end();
     for (const auto& device : m_devices) {
@@ -335,6 +338,10 @@ bool MidiManager::sendFeedback(const MidiMessageInfo& info, std::uint8_t value)
     DeviceEntry* device = entry(info.device);
     if (!m_feedbackEnabled || !device || !device->output || !device->output->isPortOpen())
         return false;
+    // A channel read from a file may be anything: outside 1..16 it would
+    // turn the status byte into another message.
+    if (info.channel < 0 || info.channel > 16)
+        return false;
     const int ch = info.channel > 0 ? info.channel - 1 : 0;
     std::uint8_t status = 0;
     if (info.msgType == 0x80 || info.msgType == 0x90)
@@ -356,6 +363,8 @@ void MidiManager::onBindingRemoved(binding::MIDI binding)
     DeviceEntry* device = entry(binding.info.device);
     if (!m_feedbackEnabled || !device || !device->output || !device->output->isPortOpen())
         return;
+    if (binding.info.channel < 0 || binding.info.channel > 16)
+        return;
     const int ch = binding.info.channel > 0 ? binding.info.channel - 1 : 0;
     const bool note = binding.info.msgType == 0x80 || binding.info.msgType == 0x90;
     const std::vector<unsigned char> message{std::uint8_t((note ? 0x80 : 0xB0) | ch),
@@ -364,6 +373,15 @@ void MidiManager::onBindingRemoved(binding::MIDI binding)
         device->output->sendMessage(&message);
     } catch (const std::exception& e) {
         qWarning().noquote() << "Could not send MIDI feedback:" << e.what();
+    }
+}
+
+void MidiManager::onActionInputRemoved(InputType* input)
+{
+    auto* midi = static_cast<MidiInput*>(input);
+    for (auto& bucket : m_buckets) {
+        auto& list = bucket.second;
+        list.erase(std::remove(list.begin(), list.end(), midi), list.end());
     }
 }
 

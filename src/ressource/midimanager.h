@@ -25,6 +25,10 @@ class RtMidiIn;
 class RtMidiOut;
 
 namespace OV2 {
+class RenderThreadFollower;
+}
+
+namespace OV2 {
 
 class MidiManager : public QObject, public ProtocolManager<binding::MIDI>
 {
@@ -80,6 +84,8 @@ public:
 
     // The bound LED goes dark when its binding leaves.
     void onBindingRemoved(binding::MIDI binding) override;
+    // Its messages stop reaching it.
+    void onActionInputRemoved(InputType* input) override;
 
     // 0 bool, 1 toggle, 2 float; null for another type.
     MidiInput* createInput(int valueType);
@@ -107,6 +113,9 @@ private:
     bool m_feedbackEnabled = true;
     bool m_learnMode = false;
     MessageCallback m_messageCallback;
+    // Incoming messages are queued to the manager's thread: it must be a
+    // live render thread.
+    std::unique_ptr<RenderThreadFollower> m_follower;
 };
 
 } // namespace OV2

@@ -3,6 +3,7 @@
 #include "src/ressource/oscboolresource.h"
 #include "src/ressource/oscfloatresource.h"
 #include "src/ressource/osctoggleresource.h"
+#include "src/ressource/renderthreadfollower.h"
 
 #include <QDebug>
 #include <QNetworkDatagram>
@@ -43,8 +44,10 @@ OSCManager::OSCManager()
     connect(m_input, &QUdpSocket::readyRead, this, &OSCManager::onReadyToRead);
     // The singleton outlives the render thread: its sockets are closed on
     // that thread when it ends, not at program exit from another one.
-    connect(thread(), &QThread::finished, m_input, &QAbstractSocket::abort, Qt::DirectConnection);
-    connect(thread(), &QThread::finished, m_output, &QAbstractSocket::abort, Qt::DirectConnection);
+    m_follower = std::make_unique<RenderThreadFollower>(this, [this] {
+        m_input->abort();
+        m_output->abort();
+    });
     g_instance = this;
 }
 
@@ -64,6 +67,7 @@ bool OSCManager::bindInput()
 
 bool OSCManager::setEnabled(bool on)
 {
+    m_follower->follow();
     m_enabled = on;
     if (!on) {
         m_input->abort();
@@ -82,6 +86,7 @@ void OSCManager::setInputPort(int port)
         return;
     m_inputPort = port;
     if (m_enabled) {
+        m_follower->follow();
         m_input->abort();
         bindInput();
     }
@@ -149,6 +154,7 @@ bool OSCManager::sendFeedback(const QString& address, float value)
     const QByteArray packet = OSCPacket::feedbackBundle(address, value);
     if (packet.isEmpty())
         return false;
+    m_follower->follow();
     return m_output->writeDatagram(packet, destination, quint16(m_outputPort)) == packet.size();
 }
 

@@ -23,6 +23,10 @@
 class QUdpSocket;
 
 namespace OV2 {
+class RenderThreadFollower;
+}
+
+namespace OV2 {
 
 class OSCManager : public QObject, public ProtocolManager<binding::OSC>
 {
@@ -85,6 +89,7 @@ private:
     QUdpSocket* m_input = nullptr;
     QUdpSocket* m_output = nullptr;
     bool m_learnMode = false;
+    std::unique_ptr<RenderThreadFollower> m_follower;
 };
 
 } // namespace OV2

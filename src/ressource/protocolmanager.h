@@ -31,6 +31,9 @@ public:
 
     // Called after a binding left the action map, with a copy of it.
     virtual void onBindingRemoved(T /*binding*/) {}
+    // Called, under the lock, when the input of a binding leaves the action
+    // map: a protocol that files inputs elsewhere forgets it there too.
+    virtual void onActionInputRemoved(InputType* /*input*/) {}
 
     // Files an input under an action; refused (logged) when the action
     // already has one in this protocol.
@@ -68,7 +71,9 @@ public:
         for (auto it = m_actionInputs.begin(); it != m_actionInputs.end(); ++it) {
             if (it->second && it->second->ressourceId() == id) {
                 const T binding = it->second->binding();
+                InputType* input = it->second;
                 m_actionInputs.erase(it);
+                onActionInputRemoved(input);
                 onBindingRemoved(binding);
                 return true;
             }

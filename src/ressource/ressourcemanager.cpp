@@ -11,12 +11,14 @@
 #include "src/ressource/midimanager.h"
 #include "src/ressource/oscinput.h"
 #include "src/ressource/oscmanager.h"
+#include "src/ressource/renderthreadfollower.h"
 #include "src/ressource/ressource.h"
 #include "src/ressource/ressourceclient.h"
 #include "src/ressource/sampleclock.h"
 #include "src/ressource/sampledressource.h"
 
 #include <QDebug>
+#include <QThread>
 
 namespace OV2 {
 
@@ -44,6 +46,9 @@ bool typesMatch(const Ressource* ressource, int clientType)
 RessourceManager::RessourceManager(SampleClock* clock)
     : m_clock(clock)
 {
+    // Made where the render side runs: the protocol managers and their
+    // sockets belong to this thread.
+    RenderThreadFollower::setHomeThread(QThread::currentThread());
     if (!m_clock) {
         m_ownClock = std::make_unique<SampleClock>();
         m_clock = m_ownClock.get();
@@ -81,6 +86,11 @@ RessourceID RessourceManager::addRessource(Ressource* ressource, bool owned)
         if (!sampled->clock())
             m_clock->addSampledRessource(sampled);
     std::lock_guard<std::recursive_mutex> guard(m_indexMutex);
+    // Registered again (the scenes' shared render texture, once per scene):
+    // it moves to its new identifier, so no stale one keeps naming it.
+    const RessourceID previous = ressource->id();
+    if (!previous.isNull() && m_ressources.contains(previous) && m_ressources.at(previous).ressource == ressource)
+        owned = m_ressources.remove(previous).owned || owned;
     const RessourceID id = m_ressources.add(Entry{ressource, owned});
     ressource->setId(id);
     return id;

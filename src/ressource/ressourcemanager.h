@@ -50,7 +50,8 @@ public:
     RessourceManager& operator=(const RessourceManager&) = delete;
 
     // Stores the ressource under a new identifier (written into it); sampled
-    // ressources join the sample clock. Null gives the null identifier.
+    // ressources join the sample clock. Null gives the null identifier. A
+    // ressource added again leaves its previous identifier.
     RessourceID addRessource(Ressource* ressource, bool owned);
     // Deletes an owned ressource; an unknown identifier is logged.
     void removeRessource(RessourceID id);

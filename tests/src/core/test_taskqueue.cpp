@@ -31,17 +31,19 @@ struct ForeignOwner
 
 TEST(TaskQueue, OwnerThreadRunsTasksAtOnce)
 {
-    for (bool wait : {false, true}) {
-        std::atomic<int> notified{0};
-        TaskQueue queue(QThread::currentThread(), [&] { ++notified; });
-        int ran = 0;
-        queue.post([&] { ++ran; }, wait);
-        EXPECT_EQ(ran, 1) << "wait=" << wait;
-        // A task that posts runs its nested task inline too.
-        queue.post([&] { queue.post([&] { ran += 10; }, wait); }, false);
-        EXPECT_EQ(ran, 11);
-        EXPECT_EQ(queue.pendingCount(), 0u);
-        EXPECT_EQ(notified.load(), 0);
+    for (TaskQueue::Lane lane : {TaskQueue::Lane::Normal, TaskQueue::Lane::Priority}) {
+        for (bool wait : {false, true}) {
+            std::atomic<int> notified{0};
+            TaskQueue queue(QThread::currentThread(), [&] { ++notified; });
+            int ran = 0;
+            queue.post([&] { ++ran; }, wait, lane);
+            EXPECT_EQ(ran, 1) << "wait=" << wait << " priority=" << (lane == TaskQueue::Lane::Priority);
+            // A task that posts runs its nested task inline too.
+            queue.post([&] { queue.post([&] { ran += 10; }, wait, lane); }, false);
+            EXPECT_EQ(ran, 11);
+            EXPECT_EQ(queue.pendingCount(), 0u);
+            EXPECT_EQ(notified.load(), 0);
+        }
     }
 }
 
@@ -155,18 +157,100 @@ TEST(TaskQueue, DestructorDropsTasksWithoutRunningThem)
 
 TEST(TaskQueue, DestroyedQueueReleasesAWaitingPoster)
 {
-    auto owner = std::make_unique<ForeignOwner>();
+    for (TaskQueue::Lane lane : {TaskQueue::Lane::Normal, TaskQueue::Lane::Priority}) {
+        auto owner = std::make_unique<ForeignOwner>();
+        std::atomic<bool> returned{false};
+        bool ran = false;
+        std::thread poster([&] {
+            owner->queue.post([&] { ran = true; }, true, lane);
+            returned = true;
+        });
+        ASSERT_TRUE(waitFor([&] { return owner->queue.pendingCount() == 1; }));
+        owner.reset();
+        ASSERT_TRUE(waitFor([&] { return returned.load(); }));
+        poster.join();
+        EXPECT_FALSE(ran);
+    }
+}
+
+// ---- The priority lane: the tasks whose callers wait.
+
+TEST(TaskQueue, PriorityTasksRunFirstInTheirOwnOrderOutsideTheLimit)
+{
+    ForeignOwner owner;
+    std::vector<int> order;
+    for (int i = 0; i < 600; ++i)
+        owner.queue.post([&order, i] { order.push_back(i); }, false);
+    for (int i = 0; i < 3; ++i)
+        owner.queue.post([&order, i] { order.push_back(-1 - i); }, false, TaskQueue::Lane::Priority);
+    EXPECT_EQ(owner.queue.pendingCount(), 603u);
+    EXPECT_EQ(owner.queue.pendingPriorityCount(), 3u);
+
+    owner.queue.process(false);
+    // The three priority tasks first, in posting order, and still the full
+    // 500 ordinary ones: they do not count towards the limit.
+    ASSERT_EQ(order.size(), 503u);
+    EXPECT_EQ(order[0], -1);
+    EXPECT_EQ(order[1], -2);
+    EXPECT_EQ(order[2], -3);
+    for (int i = 0; i < 500; ++i) {
+        ASSERT_EQ(order[size_t(i) + 3], i);
+    }
+    EXPECT_EQ(owner.queue.pendingPriorityCount(), 0u);
+    EXPECT_EQ(owner.queue.pendingCount(), 100u);
+}
+
+TEST(TaskQueue, PriorityTaskQueuedDuringADrainRunsBeforeTheNextOrdinaryTask)
+{
+    ForeignOwner owner;
+    std::vector<int> order;
+    for (int i = 0; i < 5; ++i)
+        owner.queue.post([&, i] {
+            order.push_back(i);
+            // Still not the owner thread: queued, not run inline.
+            if (i == 1)
+                owner.queue.post([&order] { order.push_back(100); }, false, TaskQueue::Lane::Priority);
+        }, false);
+    owner.queue.process(false);
+    EXPECT_EQ(order, (std::vector<int>{0, 1, 100, 2, 3, 4}));
+}
+
+TEST(TaskQueue, WaitingPriorityPostDoesNotWaitForTheOrdinaryBacklog)
+{
+    ForeignOwner owner;
+    int ordinaryRan = 0;
+    for (int i = 0; i < 2000; ++i)
+        owner.queue.post([&ordinaryRan] { ++ordinaryRan; }, false);
+    std::atomic<int> seenByWaiter{-1};
     std::atomic<bool> returned{false};
-    bool ran = false;
     std::thread poster([&] {
-        owner->queue.post([&] { ran = true; }, true);
+        owner.queue.post([&] { seenByWaiter = ordinaryRan; }, true, TaskQueue::Lane::Priority);
         returned = true;
     });
-    ASSERT_TRUE(waitFor([&] { return owner->queue.pendingCount() == 1; }));
-    owner.reset();
+    ASSERT_TRUE(waitFor([&] { return owner.queue.pendingPriorityCount() == 1; }));
+    EXPECT_FALSE(returned.load());
+    owner.queue.process(false);
     ASSERT_TRUE(waitFor([&] { return returned.load(); }));
     poster.join();
-    EXPECT_FALSE(ran);
+    EXPECT_EQ(seenByWaiter.load(), 0);
+    EXPECT_EQ(ordinaryRan, 500);
+}
+
+TEST(TaskQueue, PriorityPostNotifiesOnlyAnEmptyQueue)
+{
+    const TaskQueue::Lane priority = TaskQueue::Lane::Priority;
+    ForeignOwner owner;
+    owner.queue.post([] {}, false, priority);
+    EXPECT_EQ(owner.notified.load(), 1);
+    // Non-empty (either lane): the owner sees it in its current or next drain.
+    owner.queue.post([] {}, false, priority);
+    owner.queue.post([] {}, false);
+    EXPECT_EQ(owner.notified.load(), 1);
+    owner.queue.process(true);
+    EXPECT_EQ(owner.queue.pendingCount(), 0u);
+    owner.queue.post([] {}, false);
+    owner.queue.post([] {}, false, priority);
+    EXPECT_EQ(owner.notified.load(), 2);
 }
 
 TEST(TaskQueue, ManyPostersKeepTheirOwnOrder)

@@ -492,6 +492,44 @@ TEST_P(MappingTest, JoinsMergeHandlesButNeverALockedPoint)
     expectPointsMatchHandles();
 }
 
+TEST_P(MappingTest, WeldingJoinsOnlyCloseUnlockedVerticesWhereverTheyLie)
+{
+    struct Case
+    {
+        Coordinates corner;
+        Coordinates offset;
+        bool lockSecond;
+        bool welded;
+    };
+    const Case cases[] = {
+        {{0.2f, 0.2f}, {0.0009f, 0.0f}, false, true},
+        {{0.2f, -0.2f}, {0.0011f, 0.0f}, false, false},
+        {{0.00399f, 0.6f}, {0.0002f, 0.0001f}, false, true},  // across a grid line
+        {{-0.4003f, -0.3001f}, {-0.0005f, 0.0005f}, false, true},
+        {{-0.6f, 0.5f}, {0.0003f, 0.0f}, true, false},        // a locked point is never merged
+    };
+    std::vector<std::unique_ptr<MappingGeoObjectBlueprint>> records;
+    std::vector<const MappingGeoObjectBlueprint*> list;
+    for (const Case& c : cases) {
+        const Coordinates q = c.corner + c.offset;
+        records.push_back(polygon(square(c.corner.x, c.corner.y, 0.05f)));
+        records.push_back(polygon(square(q.x - 0.05f, q.y, 0.05f)));
+        records.back()->locked = c.lockSecond;
+        list.push_back(records[records.size() - 2].get());
+        list.push_back(records.back().get());
+    }
+    const auto ids = create(list);
+    ASSERT_EQ(ids.size(), 2 * std::size(cases));
+    map->weldCoincidentPoints();
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(testing::Message() << "case " << i);
+        MappingPoint* corner = shape(ids[2 * i])->points()[0];
+        EXPECT_EQ(corner->handles().size(), cases[i].welded ? 2u : 1u);
+        EXPECT_EQ(shape(ids[2 * i + 1])->points()[3] == corner, cases[i].welded);
+    }
+    expectPointsMatchHandles();
+}
+
 TEST_P(MappingTest, SplitGivesTheUnselectedShapeItsOwnPoint)
 {
     auto a = polygon(square(0, 0, 0.3f));

@@ -397,6 +397,49 @@ TEST_P(MappingEditTest, RestoringRecordsThatCannotComeBackStillCompletes)
     EXPECT_EQ(shape(ids[0])->points().size(), 12u);
 }
 
+TEST_P(MappingEditTest, WholeSelectionDragsAndTransformsReadThePixelSpaceOncePerOperation)
+{
+    // Many shapes, hundreds of points: the per-point work of a drag step
+    // must not set up its pixel conversion again for every point.
+    std::vector<std::unique_ptr<MappingGeoObjectBlueprint>> records;
+    for (int i = 0; i < 30; ++i)
+        records.push_back(polygon(square(-1.0f + 0.06f * float(i), 0.5f, 0.05f)));
+    auto player = std::make_unique<MappingGeoObjectBlueprint>();
+    player->type = MappingGeoObjectBlueprint::PlayerFromCorners;
+    player->pointsCoordinates = {{-1, -0.2f}, {-0.5f, -0.2f}, {-0.5f, -0.7f}, {-1, -0.7f}};
+    records.push_back(std::move(player));
+    std::vector<const MappingGeoObjectBlueprint*> list;
+    for (const auto& r : records)
+        list.push_back(r.get());
+    const auto ids = create(list);
+    ASSERT_EQ(ids.size(), 31u);
+    map->setAllSelected(true, false);
+    ASSERT_GT(map->mappingPoints().size(), 400u);
+    MappingPoint* probe = shape(ids[3])->points()[6];
+    const Coordinates start = probe->coordinates();
+
+    struct Step
+    {
+        const char* name;
+        std::function<void(std::function<void()>)> op;
+    };
+    const Coordinates centre = map->selectionCentre();
+    const Step steps[] = {
+        {"translate", [&](auto done) { map->translateSelection({0.01f, -0.02f}, false, {}, {}, done); }},
+        {"rotate", [&](auto done) { map->rotateMappingGeoObjects(ids, centre, 0.1f, done); }},
+        {"scale", [&](auto done) { map->scaleMappingGeoObjects(ids, centre, 1.1f, 0.9f, done); }},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        const quint64 before = MappingPoint::PixelFrame::lookups();
+        runOnce(step.op);
+        // Once for the step, once for its completion.
+        EXPECT_LE(MappingPoint::PixelFrame::lookups() - before, 2u);
+        expectPointsMatchHandles();
+    }
+    EXPECT_NE(probe->coordinates(), start);
+}
+
 INSTANTIATE_TEST_SUITE_P(Modes, MappingEditTest, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& info) { return std::string(info.param ? "SingleThreaded" : "RenderThread"); });
 

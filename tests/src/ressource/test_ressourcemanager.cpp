@@ -84,6 +84,18 @@ TEST(RessourceManager, AddRemoveTakeAndOwnership)
     delete taken;
     EXPECT_EQ(deleted, 2);
     EXPECT_NE(d, c); // identifiers are not reused
+
+    // Added again (the render texture every scene shares): it moves to the
+    // new identifier and keeps being owned.
+    auto* shared = new Constant(&deleted);
+    const RessourceID e = manager.addRessource(shared, true);
+    const RessourceID f = manager.addRessource(shared, false);
+    EXPECT_NE(f, e);
+    EXPECT_FALSE(manager.contains(e));
+    EXPECT_EQ(manager.ressource(f), shared);
+    EXPECT_EQ(manager.size(), 1u);
+    manager.removeRessource(f);
+    EXPECT_EQ(deleted, 3);
 }
 
 TEST(RessourceManager, DestructorDeletesOwnedOnly)

@@ -1,0 +1,46 @@
+#include "app/sequences/sequencebackend.h"
+
+#include "src/core/ovcheck.h"
+
+namespace OV2 {
+
+SequenceBackend::SequenceBackend(SceneID id, QObject* parent) : QObject(parent), m_id(id) {}
+
+SequenceBackend::~SequenceBackend()
+{
+    m_initialized = false;
+}
+
+void SequenceBackend::setMappingId(MappingID id)
+{
+    if (id == m_mappingId)
+        return;
+    m_mappingId = id;
+    emit mappingIdChanged();
+}
+
+void SequenceBackend::setCurrentGroupContent(OV_GroupContent* group, RenderGroupID renderGroup)
+{
+    if (!ov_verify(group != nullptr,
+                   OV_CHECK_MSG("app/sequences/sequencebackend", "Tried to set nullptr as current group")))
+        return;
+    RenderGroupID before;
+    {
+        ThreadAwareLocker guard(m_mutex);
+        if (group == m_currentGroup && renderGroup == m_currentRenderGroup)
+            return;
+        before = m_currentRenderGroup;
+        m_currentGroup = group;
+        m_currentRenderGroup = renderGroup;
+    }
+    emit currentGroupChanged(before, renderGroup);
+}
+
+void SequenceBackend::clearCurrentGroup()
+{
+    ThreadAwareLocker guard(m_mutex);
+    m_currentGroup = nullptr;
+    m_currentRenderGroup = RenderGroupID();
+}
+
+} // namespace OV2

@@ -1,0 +1,66 @@
+#pragma once
+
+// One sequence: the render scene it owns (its identifier), the map whose
+// shapes its groups draw, and the group the operator edits in it. Created and
+// owned by the sequence manager; GUI thread, except that the manager runs
+// functions on it from other threads under its lock.
+
+#include "src/core/ids.h"
+#include "src/core/threadawarelocker.h"
+#include "src/core/threadawaremutex.h"
+
+#include <QObject>
+
+class OV_GroupContent;
+
+namespace OV2 {
+
+class SequenceBackend : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(OV2::SceneID id READ id CONSTANT)
+    Q_PROPERTY(OV2::MappingID mappingId READ mappingId NOTIFY mappingIdChanged)
+
+public:
+    explicit SequenceBackend(SceneID id, QObject* parent = nullptr);
+    ~SequenceBackend() override;
+
+    // The render scene of the same identifier belongs to this sequence.
+    SceneID id() const { return m_id; }
+    // 0 for none.
+    MappingID mappingId() const { return m_mappingId; }
+    // Stores the map and announces it when it changes.
+    void setMappingId(MappingID id);
+
+    // A sequence is offered to callers only once its set-up has finished.
+    bool isInitialized() const { return m_initialized; }
+    void setInitialized(bool initialized) { m_initialized = initialized; }
+
+    // The current group: its content and the render group that draws it;
+    // null and 0 when the sequence has none.
+    OV_GroupContent* currentGroupContent() const { return m_currentGroup; }
+    RenderGroupID currentGroupId() const { return m_currentRenderGroup; }
+    bool hasCurrentGroup() const { return m_currentGroup != nullptr; }
+    // A null group is reported and changes nothing; a change is announced
+    // with the render groups before and after.
+    void setCurrentGroupContent(OV_GroupContent* group, RenderGroupID renderGroup);
+    // Leaves the sequence without a current group (its groups were cleared).
+    void clearCurrentGroup();
+
+    // The sequence's lock: guards the current group.
+    ThreadAwareLocker lock() const { return ThreadAwareLocker(m_mutex); }
+
+signals:
+    void mappingIdChanged();
+    void currentGroupChanged(OV2::RenderGroupID before, OV2::RenderGroupID after);
+
+private:
+    SceneID m_id;
+    MappingID m_mappingId;
+    bool m_initialized = false;
+    OV_GroupContent* m_currentGroup = nullptr;
+    RenderGroupID m_currentRenderGroup;
+    mutable ThreadAwareMutex m_mutex;
+};
+
+} // namespace OV2

@@ -1,0 +1,54 @@
+#include "src/appearance/plaincolorappearance.h"
+
+#include "src/appearance/plaincolorappearancebackend.h"
+
+#include <mutex>
+
+// The looks' shaders and descriptors are compiled into the appearance
+// library; a reference here keeps their resource object in the link.
+extern int qInitResources_appearancelooks();
+
+namespace OV2 {
+
+void initAppearanceResources()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { qInitResources_appearancelooks(); });
+}
+
+PlainColorAppearance::PlainColorAppearance()
+{
+    initAppearanceResources();
+}
+
+int PlainColorAppearance::typeId() const
+{
+    return GLAppearanceBackend::PlainColor;
+}
+
+bool PlainColorAppearance::isCompatibleBackend(const GLAppearanceBackend* backend) const
+{
+    return dynamic_cast<const PlainColorAppearanceBackend*>(backend) && backend->geometry() == geometry();
+}
+
+std::string PlainColorAppearance::descriptorPath() const
+{
+    return ":/shaders/appearances/core/plaincolor.xml";
+}
+
+QString PlainColorAppearance::vertexShaderPath() const
+{
+    return QStringLiteral(":/shaders/appearances/core/plaincolor.vert");
+}
+
+QString PlainColorAppearance::fragmentShaderPath() const
+{
+    return QStringLiteral(":/shaders/appearances/core/plaincolor.frag");
+}
+
+std::unique_ptr<GLAppearanceBackend> PlainColorAppearance::createBackend()
+{
+    return std::make_unique<PlainColorAppearanceBackend>(geometry());
+}
+
+} // namespace OV2

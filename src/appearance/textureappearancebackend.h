@@ -1,0 +1,30 @@
+#pragma once
+
+// Vertex data of the texture look: per vertex of the warp grid's fill mesh,
+// its position and its texture coordinate (16 bytes: attribute 0 at offset
+// 0, attribute 1 at offset 8). Any change of the grid re-sends the whole
+// vertex list; the index data stays.
+
+#include "src/appearance/glappearancebackend.h"
+
+namespace OV2 {
+
+class TextureAppearanceBackend : public GLAppearanceBackend
+{
+    Q_OBJECT
+
+public:
+    explicit TextureAppearanceBackend(GeoObject* geometry) : GLAppearanceBackend(geometry, Texture) {}
+
+    void updateVertexRange(int first, int last) override;
+    VertexLayout vertexLayout() const override;
+
+protected:
+    void initializeBuffers(QOpenGLFunctions_3_3_Core* f) override;
+
+private:
+    // Rebuilds the CPU copy from the shape; the shape's lock is held.
+    void buildVertices();
+};
+
+} // namespace OV2

@@ -1,0 +1,49 @@
+#pragma once
+
+// Keeps a protocol manager, and the sockets it parents, on the render thread
+// where the GL manager's tasks reach it. The managers are process-wide, the
+// render thread is not: a manager made on another thread moves to the render
+// thread, and one left behind by an ended render thread (an earlier GL
+// manager) is taken over by the thread that uses it next. Without that, its
+// sockets would be driven from a thread that has no event loop any more and
+// would never deliver again.
+
+#include <QMetaObject>
+#include <QPointer>
+#include <QThread>
+
+#include <functional>
+
+namespace OV2 {
+
+class RenderThreadFollower
+{
+public:
+    // onThreadEnd runs on the owner's thread when that thread finishes (the
+    // manager aborts its sockets there, where they live).
+    RenderThreadFollower(QObject* owner, std::function<void()> onThreadEnd);
+    ~RenderThreadFollower();
+
+    RenderThreadFollower(const RenderThreadFollower&) = delete;
+    RenderThreadFollower& operator=(const RenderThreadFollower&) = delete;
+
+    // Call before touching the owner's sockets. Returns whether the owner now
+    // lives on the calling thread.
+    bool follow();
+
+    // The thread the owners should live on: the one last named here while it
+    // runs, else the calling one. The ressource manager names its own, the
+    // render thread, when the render side starts.
+    static void setHomeThread(QThread* thread);
+    static QThread* targetThread();
+
+private:
+    void hook();
+
+    QObject* m_owner = nullptr;
+    std::function<void()> m_onThreadEnd;
+    QMetaObject::Connection m_finished;
+    QPointer<QThread> m_hooked;
+};
+
+} // namespace OV2

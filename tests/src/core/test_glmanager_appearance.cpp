@@ -1,0 +1,521 @@
+// The GL manager's appearance and appearance-parameter commands on the
+// installed render pipeline with a real GL side, on the render thread and
+// single-threaded: the checks on the calling thread, what the tasks change
+// in the scene tree and on screen, and where completions run.
+
+#include "src/appearance/plaincolorappearance.h"
+#include "src/appearance/textureappearance.h"
+#include "src/core/glcontextguard.h"
+#include "src/core/glmanager.h"
+#include "src/core/glrenderer.h"
+#include "src/core/renderpipeline.h"
+#include "src/core/rendergroup.h"
+#include "src/core/scene.h"
+#include "src/core/sceneglobject.h"
+#include "src/core/scenemanager.h"
+#include "src/geometry/bilinearpatch.h"
+#include "src/geometry/geoobject.h"
+#include "src/ressource/ressource.h"
+#include "src/ressource/ressourcemanager.h"
+
+#include "support/testsupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QOffscreenSurface>
+#include <QOpenGLFunctions_3_3_Core>
+#include <QOpenGLShaderProgram>
+#include <QPointer>
+#include <QSettings>
+#include <QThread>
+
+#include <glm/vec4.hpp>
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+using namespace OV2;
+
+namespace {
+
+class FloatSource : public Ressource
+{
+public:
+    bool isType(int type) const override { return type == RessourceClient::Float; }
+    AnyValue value() const override { return AnyValue(0.5f); }
+};
+
+// A plain colour look that records its continuity resets.
+class CountingLook : public PlainColorAppearance
+{
+public:
+    void resetContinuityOffsets() override
+    {
+        thread = QThread::currentThread();
+        ++resets;
+    }
+    std::atomic<int> resets{0};
+    std::atomic<QThread*> thread{nullptr};
+};
+
+// Records the thread every message containing `text` was written on.
+class MessageThreads
+{
+public:
+    explicit MessageThreads(QString text)
+    {
+        s_text = std::move(text);
+        s_threads.clear();
+        m_previous = qInstallMessageHandler(&MessageThreads::handle);
+    }
+    ~MessageThreads() { qInstallMessageHandler(m_previous); }
+    static std::vector<QThread*> threads()
+    {
+        std::lock_guard<std::mutex> lock(s_mutex);
+        return s_threads;
+    }
+
+private:
+    static void handle(QtMsgType, const QMessageLogContext&, const QString& message)
+    {
+        std::lock_guard<std::mutex> lock(s_mutex);
+        if (message.contains(s_text))
+            s_threads.push_back(QThread::currentThread());
+    }
+    static inline std::mutex s_mutex;
+    static inline QString s_text;
+    static inline std::vector<QThread*> s_threads;
+    QtMessageHandler m_previous = nullptr;
+};
+
+std::atomic<int> g_modified{0};
+
+struct Address
+{
+    SceneID scene;
+    RenderGroupID group;
+    SceneObjectID object;
+    GLAppearanceID look;
+};
+
+class GLManagerAppearance : public ::testing::TestWithParam<bool>
+{
+protected:
+    void SetUp() override
+    {
+        QSettings().setValue(QStringLiteral("singleThreaded"), GetParam());
+        installRenderPipeline();
+        GLManager::setRenderingModeSource([] {
+            GLManager::RenderingMode mode;
+            mode.ready = true;
+            return mode;
+        });
+        manager = std::make_unique<GLManager>();
+        std::atomic<bool> ready{false};
+        ASSERT_TRUE(manager->initializeGL([&] { ready = true; }));
+        ASSERT_TRUE(test::spinUntil([&] { return ready.load(); }));
+        render = manager->renderThread();
+        g_modified = 0;
+        GLManager::setModifiedNotifier([] { ++g_modified; });
+    }
+    void TearDown() override
+    {
+        if (manager) {
+            manager->setRenderingEnabled(false);
+            manager->stop();
+        }
+        manager.reset();
+        GLManager::setModifiedNotifier({});
+        GLManager::setRenderingModeSource({});
+        QSettings().remove(QStringLiteral("singleThreaded"));
+    }
+
+    SceneID makeScene()
+    {
+        SceneID id;
+        manager->post([&] { id = manager->sceneManager()->addScene(SceneID()); }, true);
+        return id;
+    }
+    RenderGroupID addGroup(SceneID scene)
+    {
+        std::atomic<quint32> id{0};
+        manager->addRenderGroup([&](RenderGroupID given) { id = given.value(); }, scene);
+        EXPECT_TRUE(test::spinUntil([&] { return id.load() != 0; }));
+        return RenderGroupID(id.load());
+    }
+    // A shape over the whole rendering area unless one is given.
+    SceneObjectID addObject(SceneID scene, RenderGroupID group, GeoObject* shape = nullptr)
+    {
+        if (!shape) {
+            shape = new GeoObject();
+            shape->setTessellation({{-3, -3}, {3, -3}, {3, 3}, {-3, 3}}, {0, 1, 2, 0, 2, 3});
+        }
+        std::atomic<quint32> geometry{0};
+        manager->addGeoObject([&](GeoObjectID id) { geometry = id.value(); }, shape);
+        EXPECT_TRUE(test::spinUntil([&] { return geometry.load() != 0; }));
+        std::atomic<quint32> id{0};
+        manager->addSceneObject([&](SceneObjectID given) { id = given.value(); }, GeoObjectID(geometry.load()), scene,
+                                group, -1);
+        EXPECT_TRUE(test::spinUntil([&] { return id.load() != 0; }));
+        return SceneObjectID(id.load());
+    }
+    GLAppearanceID addLook(SceneID scene, RenderGroupID group, SceneObjectID object, GLAppearance* look)
+    {
+        std::atomic<int> calls{0};
+        std::atomic<quint32> id{0};
+        manager->addAppearance([&](GLAppearanceID given) { id = given.value(); ++calls; }, scene, group, object,
+                               look);
+        EXPECT_TRUE(test::spinUntil([&] { return calls.load() == 1; }));
+        manager->waitForPendingTasks();
+        EXPECT_EQ(calls.load(), 1);
+        return GLAppearanceID(id.load());
+    }
+    // A scene with one group, one object over the frame and a plain look.
+    Address plainLookScene(GLAppearance* look = nullptr)
+    {
+        Address a;
+        a.scene = makeScene();
+        a.group = addGroup(a.scene);
+        a.object = addObject(a.scene, a.group);
+        a.look = addLook(a.scene, a.group, a.object, look ? look : new PlainColorAppearance());
+        return a;
+    }
+    // Runs f on the render thread after every task posted so far.
+    template<class F>
+    void inspect(F f)
+    {
+        manager->post([&] {
+            ThreadAwareLocker guard = manager->sceneManager()->lock();
+            f(*manager->sceneManager());
+        }, true);
+    }
+    SceneGLObject* object(SceneManager& scenes, const Address& a)
+    {
+        return scenes.scene(a.scene)->renderGroup(a.group)->sceneObject(a.object);
+    }
+    GLAppearance* look(SceneManager& scenes, const Address& a)
+    {
+        return object(scenes, a)->appearances().at(a.look);
+    }
+    float uploadedFloat(GLAppearance* look, const char* name)
+    {
+        GLContextGuard guard(manager->context(), manager->surface());
+        QOpenGLFunctions_3_3_Core* f = guard.functions();
+        const GLuint program = look->program()->programId();
+        float value = -1.0f;
+        f->glGetUniformfv(program, f->glGetUniformLocation(program, name), &value);
+        return value;
+    }
+    QColor outputCentre()
+    {
+        QColor colour;
+        manager->post([&] {
+            GLContextGuard guard(manager->context(), manager->surface());
+            const QImage image = GLRenderer::textureToImage(manager->sceneManager()->outputTexture(), guard.functions());
+            colour = image.pixelColor(image.width() / 2, image.height() / 2);
+        }, true);
+        return colour;
+    }
+
+    std::unique_ptr<GLManager> manager;
+    QThread* render = nullptr;
+};
+
+} // namespace
+
+TEST_P(GLManagerAppearance, AFailedAddressCheckPostsNothingAndLeavesTheProjectUnmarked)
+{
+    const Address a = plainLookScene();
+    struct Case {
+        const char* name;
+        Address address;
+        QString message;
+    };
+    const Case cases[] = {
+        {"a zero identifier", {a.scene, a.group, SceneObjectID(), a.look}, QStringLiteral("Invalid ID")},
+        {"unknown scene", {SceneID(a.scene.value() + 50), a.group, a.object, a.look}, QStringLiteral("Invalid sceneID")},
+        {"unknown group", {a.scene, RenderGroupID(a.group.value() + 50), a.object, a.look},
+         QStringLiteral("Invalid renderGroupID")},
+        {"unknown object", {a.scene, a.group, SceneObjectID(a.object.value() + 50), a.look},
+         QStringLiteral("Invalid soid")},
+        {"unknown look", {a.scene, a.group, a.object, GLAppearanceID(a.look.value() + 50)},
+         QStringLiteral("Invalid aid")},
+    };
+    g_modified = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::MessageCapture capture;
+        manager->setAppearanceParameter(c.address.scene, c.address.group, c.address.object, c.address.look,
+                                        "mainOpacity", AnyValue(0.0f));
+        // A removal that is refused ends at once, here, and removes nothing.
+        std::atomic<int> done{0};
+        std::atomic<QThread*> doneOn{nullptr};
+        manager->removeAppearance([&] { doneOn = QThread::currentThread(); ++done; }, c.address.scene,
+                                  c.address.group, c.address.object, c.address.look);
+        EXPECT_EQ(done.load(), 1);
+        EXPECT_EQ(doneOn.load(), QThread::currentThread());
+        manager->waitForPendingTasks();
+        EXPECT_EQ(capture.count(c.message), 2);
+        EXPECT_EQ(capture.count(QStringLiteral("ov_verify failed : ")), 2) << "one line per refused command";
+        EXPECT_EQ(g_modified.load(), 0);
+    }
+    inspect([&](SceneManager& scenes) {
+        ASSERT_TRUE(object(scenes, a)->appearances().contains(a.look));
+        const RessourceClient* opacity = look(scenes, a)->clients().client("mainOpacity");
+        ASSERT_NE(opacity, nullptr);
+        EXPECT_FALSE(opacity->value().has_value()) << "no value reached the look";
+    });
+}
+
+TEST_P(GLManagerAppearance, ASetValueIsDirtyUntilTheNextFrameUploadsIt)
+{
+    const Address a = plainLookScene();
+    manager->setDisplayedScene(a.scene);
+    g_modified = 0;
+    manager->setAppearanceParameter(a.scene, a.group, a.object, a.look, "plainColor", AnyValue(glm::vec4(1, 0, 0, 1)));
+    manager->setAppearanceParameter(a.scene, a.group, a.object, a.look, "mainOpacity", AnyValue(0.75f));
+    EXPECT_EQ(g_modified.load(), 2);
+    inspect([&](SceneManager& scenes) {
+        GLAppearance* l = look(scenes, a);
+        EXPECT_TRUE(l->clients().client("mainOpacity")->isDirty());
+        EXPECT_NE(uploadedFloat(l, "mainOpacity"), 0.75f) << "nothing reaches GL before a frame draws it";
+    });
+
+    manager->setRenderingEnabled(true);
+    bool uploaded = false;
+    ASSERT_TRUE(test::spinUntil([&] {
+        inspect([&](SceneManager& scenes) { uploaded = !look(scenes, a)->clients().client("mainOpacity")->isDirty(); });
+        return uploaded;
+    }));
+    manager->setRenderingEnabled(false);
+    manager->waitForPendingTasks();
+    inspect([&](SceneManager& scenes) { EXPECT_FLOAT_EQ(uploadedFloat(look(scenes, a), "mainOpacity"), 0.75f); });
+    const QColor centre = outputCentre();
+    EXPECT_GT(centre.red(), 150);
+    EXPECT_LT(centre.green(), 30);
+    EXPECT_LT(centre.blue(), 30);
+}
+
+TEST_P(GLManagerAppearance, RefusedNamesAndValuesWarnOnTheRenderThreadAndChangeNothing)
+{
+    const Address a = plainLookScene();
+    manager->setAppearanceParameter(a.scene, a.group, a.object, a.look, "mainOpacity", AnyValue(0.5f));
+    manager->waitForPendingTasks();
+    struct Case {
+        const char* name;
+        std::string uniform;
+        AnyValue value;
+        QString message;
+    };
+    const Case cases[] = {
+        {"no such uniform", "noSuchUniform", AnyValue(1.0f),
+         QStringLiteral("No such ressource name (noSuchUniform) for wich to set a value !")},
+        {"a label is not a name here", "Opacity", AnyValue(1.0f),
+         QStringLiteral("No such ressource name (Opacity) for wich to set a value !")},
+        {"text for a float", "mainOpacity", AnyValue(std::string("full")),
+         QStringLiteral("Wrong value type for uniform mainOpacity")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MessageThreads threads(c.message);
+        manager->setAppearanceParameter(a.scene, a.group, a.object, a.look, c.uniform, c.value);
+        manager->waitForPendingTasks();
+        ASSERT_EQ(MessageThreads::threads().size(), 1u) << "warned once";
+        EXPECT_EQ(MessageThreads::threads().front(), render);
+        inspect([&](SceneManager& scenes) {
+            const RessourceClient* opacity = look(scenes, a)->clients().client("mainOpacity");
+            EXPECT_EQ(std::any_cast<float>(opacity->value()), 0.5f);
+        });
+    }
+}
+
+TEST_P(GLManagerAppearance, BindingIsExclusiveOnlyWhenAsked)
+{
+    const Address a = plainLookScene();
+    std::vector<RessourceID> sources;
+    for (int i = 0; i < 3; ++i) {
+        std::atomic<quint32> id{0};
+        manager->addRessource([&](RessourceID given) { id = given.value(); }, new FloatSource(), true);
+        ASSERT_TRUE(test::spinUntil([&] { return id.load() != 0; }));
+        sources.push_back(RessourceID(id.load()));
+    }
+    g_modified = 0;
+    auto bind = [&](RessourceID source, const std::string& name, bool exclusive) {
+        std::atomic<int> done{0};
+        std::atomic<QThread*> doneOn{nullptr};
+        manager->bindAppearanceParameterToRessource(source, a.scene, a.group, a.object, a.look, name,
+                                                    [&] { doneOn = QThread::currentThread(); ++done; }, exclusive);
+        EXPECT_TRUE(test::spinUntil([&] { return done.load() == 1; }));
+        manager->waitForPendingTasks();
+        EXPECT_EQ(done.load(), 1);
+        EXPECT_EQ(doneOn.load(), render);
+    };
+    auto listening = [&] {
+        std::vector<bool> on;
+        inspect([&](SceneManager& scenes) {
+            const RessourceClient* opacity = look(scenes, a)->clients().client("mainOpacity");
+            for (RessourceID id : sources)
+                on.push_back(manager->ressourceManager()->hasClient(id, opacity));
+        });
+        return on;
+    };
+    bind(sources[0], "mainOpacity", false);
+    bind(sources[1], "Opacity", false); // found by its label
+    EXPECT_EQ(listening(), (std::vector<bool>{true, true, false}));
+    bind(sources[2], "mainOpacity", true);
+    EXPECT_EQ(listening(), (std::vector<bool>{false, false, true}));
+    EXPECT_EQ(g_modified.load(), 3);
+    {
+        test::MessageCapture capture;
+        bind(sources[0], "noSuchUniform", true); // done still runs
+        EXPECT_EQ(capture.count(QStringLiteral("Collection does not contain client with such name or label: noSuchUniform")),
+                  1);
+    }
+    EXPECT_EQ(listening(), (std::vector<bool>{false, false, true}));
+}
+
+TEST_P(GLManagerAppearance, RefusedBindingsEndAtOnceOnTheCallingThread)
+{
+    const Address a = plainLookScene();
+    struct Case {
+        const char* name;
+        RessourceID source;
+        SceneID scene;
+        QString message;
+    };
+    const Case cases[] = {
+        {"unknown ressource", RessourceID(4242), a.scene, QStringLiteral("Invalid ID")},
+        {"scene 0", RessourceID(4242), SceneID(), QStringLiteral("Invalid ID")},
+    };
+    g_modified = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::MessageCapture capture;
+        std::atomic<int> done{0};
+        std::atomic<QThread*> doneOn{nullptr};
+        manager->bindAppearanceParameterToRessource(c.source, c.scene, a.group, a.object, a.look, "mainOpacity",
+                                                    [&] { doneOn = QThread::currentThread(); ++done; }, true);
+        EXPECT_EQ(done.load(), 1);
+        EXPECT_EQ(doneOn.load(), QThread::currentThread());
+        manager->waitForPendingTasks();
+        EXPECT_EQ(done.load(), 1) << "exactly once";
+        EXPECT_EQ(capture.count(c.message), 1);
+        EXPECT_EQ(g_modified.load(), 0);
+    }
+}
+
+TEST_P(GLManagerAppearance, AddedLooksTakeTheNextIdentifierAndAreDrawnByTypeHighestFirst)
+{
+    const SceneID scene = makeScene();
+    const RenderGroupID group = addGroup(scene);
+    const SceneObjectID grid = addObject(scene, group, new BilinearPatch({-1, 1}, {1, 1}, {-1, -1}, {1, -1}, 2, 2, 4));
+    struct Step {
+        GLAppearance* look;
+        GLAppearanceID expectedId;
+        std::vector<GLAppearanceID> expectedOrder;
+    };
+    const GLAppearanceID one(1), two(2), three(3);
+    g_modified = 0;
+    std::vector<Step> steps = {
+        {new TextureAppearance(), one, {one}},
+        {new PlainColorAppearance(), two, {two, one}},
+        {new TextureAppearance(), three, {two, one, three}},
+    };
+    for (const Step& s : steps) {
+        const QPointer<GLAppearance> watched(s.look);
+        EXPECT_EQ(addLook(scene, group, grid, s.look), s.expectedId);
+        ASSERT_FALSE(watched.isNull());
+        EXPECT_EQ(watched->thread(), render) << "adopted looks live on the render thread";
+        inspect([&](SceneManager& scenes) {
+            Scene* sc = scenes.scene(scene);
+            SceneGLObject* o = sc->renderGroup(group)->sceneObject(grid);
+            const auto& ids = o->appearances().ids();
+            EXPECT_EQ(std::vector<GLAppearanceID>(ids.begin(), ids.end()), s.expectedOrder);
+            GLAppearance* added = o->appearances().at(s.expectedId);
+            EXPECT_EQ(added->sceneObject(), o);
+            EXPECT_TRUE(added->isInitialized()) << "the object's GL side is set up, so is the look's";
+            EXPECT_EQ(added->projection(), sc->projection());
+            EXPECT_EQ(added->resolution(), QSize(sc->width(), sc->height()));
+        });
+    }
+    EXPECT_EQ(g_modified.load(), 3);
+}
+
+TEST_P(GLManagerAppearance, AFailedAddGivesZeroAndTheLookStaysWithTheCaller)
+{
+    const SceneID scene = makeScene();
+    const RenderGroupID group = addGroup(scene);
+    auto look = std::make_unique<PlainColorAppearance>();
+    g_modified = 0;
+    test::MessageCapture capture;
+    std::atomic<int> calls{0};
+    std::atomic<quint32> given{99};
+    std::atomic<QThread*> calledOn{nullptr};
+    manager->addAppearance([&](GLAppearanceID id) { given = id.value(); calledOn = QThread::currentThread(); ++calls; },
+                           scene, group, SceneObjectID(), look.get());
+    EXPECT_EQ(calls.load(), 1);
+    EXPECT_EQ(given.load(), 0u);
+    EXPECT_EQ(calledOn.load(), QThread::currentThread());
+    EXPECT_EQ(look->thread(), QThread::currentThread());
+    EXPECT_EQ(look->sceneObject(), nullptr);
+    manager->waitForPendingTasks();
+    EXPECT_EQ(capture.count(QStringLiteral("Invalid ID")), 1);
+    EXPECT_EQ(g_modified.load(), 0);
+}
+
+TEST_P(GLManagerAppearance, RemovalDeletesTheLookAndFreesItsClients)
+{
+    const Address a = plainLookScene();
+    std::atomic<quint32> source{0};
+    manager->addRessource([&](RessourceID given) { source = given.value(); }, new FloatSource(), true);
+    ASSERT_TRUE(test::spinUntil([&] { return source.load() != 0; }));
+    std::atomic<int> bound{0};
+    manager->bindAppearanceParameterToRessource(RessourceID(source.load()), a.scene, a.group, a.object, a.look,
+                                                "mainOpacity", [&] { ++bound; }, true);
+    ASSERT_TRUE(test::spinUntil([&] { return bound.load() == 1; }));
+    QPointer<GLAppearance> watched;
+    inspect([&](SceneManager& scenes) { watched = look(scenes, a); });
+
+    std::atomic<int> done{0};
+    std::atomic<QThread*> doneOn{nullptr};
+    g_modified = 0;
+    manager->removeAppearance([&] { doneOn = QThread::currentThread(); ++done; }, a.scene, a.group, a.object, a.look);
+    EXPECT_EQ(g_modified.load(), 1);
+    ASSERT_TRUE(test::spinUntil([&] { return done.load() == 1; }));
+    manager->waitForPendingTasks();
+    EXPECT_EQ(done.load(), 1);
+    EXPECT_EQ(doneOn.load(), render);
+    inspect([&](SceneManager& scenes) {
+        EXPECT_FALSE(object(scenes, a)->appearances().contains(a.look));
+        EXPECT_TRUE(watched.isNull()) << "the look is deleted, not only unlinked";
+        Ressource* r = manager->ressourceManager()->ressource(RessourceID(source.load()));
+        EXPECT_EQ(r->clientCount(), 0u) << "its client left the ressource as it went";
+    });
+}
+
+TEST_P(GLManagerAppearance, ContinuityResetReachesTheLookOnTheRenderThread)
+{
+    auto* counting = new CountingLook();
+    const Address a = plainLookScene(counting);
+    g_modified = 0;
+    {
+        test::MessageCapture capture;
+        manager->resetAppearanceContinuity(a.scene, a.group, a.object, GLAppearanceID());
+        manager->waitForPendingTasks();
+        EXPECT_EQ(capture.count(QStringLiteral("Invalid ID")), 1);
+    }
+    manager->resetAppearanceContinuity(a.scene, a.group, a.object, a.look);
+    manager->waitForPendingTasks();
+    EXPECT_EQ(counting->resets.load(), 1);
+    EXPECT_EQ(counting->thread.load(), render);
+    EXPECT_EQ(g_modified.load(), 0) << "a phase restart is not a project change";
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, GLManagerAppearance, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "SingleThreaded" : "GraphicsThread";
+                         });

@@ -1,0 +1,528 @@
+// The GL manager's media commands with a real render thread (and the same
+// tests single-threaded): creation under requested and reserved identifiers
+// with the texture registered as a ressource, playlists, removal of a
+// playlist with its members, durations, loop modes, text, previews made into
+// pixmaps on the GUI thread, deferred display, export mode, and commands for
+// media that are gone or of another kind.
+
+#include "src/core/beats.h"
+#include "src/core/glmanager.h"
+#include "src/core/glrenderer.h"
+#include "src/core/glworker.h"
+#include "src/core/scenemanager.h"
+#include "src/core/shadereffectstack.h"
+#include "src/media/media.h"
+#include "src/media/mediabin.h"
+#include "src/media/playlistmedia.h"
+#include "src/media/textmedia.h"
+#include "src/media/timedmedia.h"
+#include "src/media/videomedia.h"
+#include "src/ressource/ressourcemanager.h"
+
+#include "support/testsupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QPixmap>
+#include <QSettings>
+#include <QThread>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace OV2;
+
+namespace {
+
+template<class T>
+struct Reply
+{
+    std::atomic<int> calls{0};
+    std::atomic<QThread*> thread{nullptr};
+    T value{};
+    std::function<void(T)> fn()
+    {
+        return [this](T v) {
+            value = v;
+            thread = QThread::currentThread();
+            calls.fetch_add(1, std::memory_order_release);
+        };
+    }
+    bool wait() { return test::spinUntil([this] { return calls.load(std::memory_order_acquire) > 0; }); }
+};
+
+MediaID mediaOf(OpaqueMediaID opaque)
+{
+    return MediaID(quint32(opaque >> 32));
+}
+
+RessourceID textureOf(OpaqueMediaID opaque)
+{
+    return RessourceID(quint32(opaque & 0xffffffffu));
+}
+
+std::atomic<int> g_modified{0};
+
+class GLManagerMedia : public ::testing::TestWithParam<bool>
+{
+protected:
+    void SetUp() override
+    {
+        QSettings().setValue(QStringLiteral("singleThreaded"), GetParam());
+        // What the sequencer hands in; beat durations need a tempo.
+        Beats::setTempoProvider([] { return 120; });
+        GLWorker::RenderSteps steps;
+        steps.createManagers = [](GLManager& manager) {
+            manager.setRenderer(std::make_shared<GLRenderer>());
+            manager.setSceneManager(std::make_shared<SceneManager>());
+            manager.setRessourceManager(std::make_shared<RessourceManager>(manager.sampleClock()));
+            ShaderEffectStack::setShaderEffectManager(manager.shaderEffectManager());
+        };
+        steps.destroyManagers = [](GLManager& manager) {
+            ShaderEffectStack::setShaderEffectManager(nullptr);
+            manager.setRessourceManager(nullptr);
+            manager.setSceneManager(nullptr);
+            manager.setRenderer(nullptr);
+        };
+        GLWorker::setRenderSteps(steps);
+        g_modified = 0;
+        GLManager::setModifiedNotifier([] { ++g_modified; });
+        manager = std::make_unique<GLManager>();
+        render = manager->renderThread();
+        // The render side makes its managers when its thread starts.
+        manager->post([] {}, true);
+        ASSERT_NE(manager->ressourceManager(), nullptr);
+    }
+    void TearDown() override
+    {
+        manager.reset();
+        GLManager::setModifiedNotifier({});
+        GLWorker::setRenderSteps({});
+        Beats::setTempoProvider({});
+        QSettings().remove(QStringLiteral("singleThreaded"));
+    }
+
+    using Create = std::function<void(GLManager::MediaCallback)>;
+    OpaqueMediaID create(const Create& make)
+    {
+        Reply<OpaqueMediaID> reply;
+        make(reply.fn());
+        EXPECT_TRUE(reply.wait());
+        EXPECT_EQ(reply.thread.load(), render);
+        return reply.value;
+    }
+    OpaqueMediaID text(MediaID requested = MediaID())
+    {
+        return create([&](GLManager::MediaCallback cb) { manager->addTextMedia(std::move(cb), requested); });
+    }
+    OpaqueMediaID video(MediaID requested = MediaID())
+    {
+        return create(
+            [&](GLManager::MediaCallback cb) { manager->addVideoMedia(std::move(cb), "/no/such/clip.mp4", requested); });
+    }
+    // Runs f on the render thread after every task posted so far.
+    void onRender(const std::function<void()>& f) { manager->post(f, true); }
+    MediaBin& bin() { return *manager->mediaBin(); }
+    std::vector<MediaID> members(MediaID playlist)
+    {
+        std::vector<MediaID> ids;
+        onRender([&] { ids = static_cast<PlaylistMedia*>(bin().media(playlist))->memberIds(); });
+        return ids;
+    }
+    MediaID current(MediaID playlist)
+    {
+        MediaID id;
+        onRender([&] { id = static_cast<PlaylistMedia*>(bin().media(playlist))->currentMemberId(); });
+        return id;
+    }
+
+    std::unique_ptr<GLManager> manager;
+    QThread* render = nullptr;
+};
+
+} // namespace
+
+TEST_P(GLManagerMedia, EveryKindIsCreatedUnderAFreeRequestedIdWithItsTextureRegistered)
+{
+    struct Kind
+    {
+        const char* name;
+        std::function<void(GLManager&, GLManager::MediaCallback, MediaID)> add;
+    };
+    // Kinds this build cannot play are created all the same and answer.
+    const std::vector<Kind> kinds = {
+        {"camera", [](GLManager& m, GLManager::MediaCallback cb, MediaID id) { m.addCameraMedia(cb, id); }},
+        {"DeckLink", [](GLManager& m, GLManager::MediaCallback cb, MediaID id) { m.addDeckLinkMedia(cb, id); }},
+        {"GIF", [](GLManager& m, GLManager::MediaCallback cb, MediaID id) { m.addGifMedia(cb, "/no/a.gif", id); }},
+        {"image",
+         [](GLManager& m, GLManager::MediaCallback cb, MediaID id) { m.addImageMedia(cb, "/no/a.png", id); }},
+        {"NDI", [](GLManager& m, GLManager::MediaCallback cb, MediaID id) { m.addNDIMedia(cb, id); }},
+        {"playlist", [](GLManager& m, GLManager::MediaCallback cb, MediaID id) { m.addPlaylistMedia(cb, id); }},
+        {"Spout", [](GLManager& m, GLManager::MediaCallback cb, MediaID id) { m.addSpoutSyphonMedia(cb, id); }},
+        {"text", [](GLManager& m, GLManager::MediaCallback cb, MediaID id) { m.addTextMedia(cb, id); }},
+        {"video",
+         [](GLManager& m, GLManager::MediaCallback cb, MediaID id) { m.addVideoMedia(cb, "/no/a.mp4", id); }},
+    };
+    quint32 requested = 500;
+    for (const Kind& kind : kinds) {
+        SCOPED_TRACE(kind.name);
+        const int marks = g_modified.load();
+        const OpaqueMediaID made =
+            create([&](GLManager::MediaCallback cb) { kind.add(*manager, std::move(cb), MediaID(requested)); });
+        EXPECT_EQ(mediaOf(made), MediaID(requested));
+        EXPECT_EQ(g_modified.load(), marks + 1);
+        ASSERT_TRUE(manager->hasMedia(mediaOf(made)));
+        const RessourceID texture = textureOf(made);
+        ASSERT_FALSE(texture.isNull());
+        ASSERT_TRUE(manager->hasRessource(texture));
+        EXPECT_EQ(manager->ressource(texture), static_cast<Ressource*>(manager->media(mediaOf(made))));
+
+        // Taken: another identifier, and a debug line says so.
+        test::MessageCapture capture;
+        const OpaqueMediaID again =
+            create([&](GLManager::MediaCallback cb) { kind.add(*manager, std::move(cb), MediaID(requested)); });
+        EXPECT_NE(mediaOf(again), MediaID(requested));
+        EXPECT_FALSE(mediaOf(again).isNull());
+        EXPECT_NE(textureOf(again), texture);
+        EXPECT_EQ(capture.count(QStringLiteral("Could not emplace media with specified ID !")), 1);
+        ++requested;
+    }
+    EXPECT_FALSE(manager->hasMedia(MediaID(4000)));
+}
+
+TEST_P(GLManagerMedia, AReservedIdIsNeverHandedOutUntilTheReservationsAreCleared)
+{
+    const MediaID used = mediaOf(text());
+    MediaID next;
+    onRender([&] { next = bin().nextFreeMediaId(); });
+
+    struct Case
+    {
+        MediaID id;
+        bool reserved;
+    };
+    for (const Case& c : {Case{used, false}, Case{MediaID(), false}, Case{next, true}, Case{next, false}}) {
+        Reply<bool> reply;
+        reply.value = !c.reserved;
+        manager->reserveMediaId(c.id, reply.fn());
+        ASSERT_TRUE(reply.wait());
+        EXPECT_EQ(reply.value, c.reserved) << c.id.value();
+        EXPECT_EQ(reply.thread.load(), render);
+    }
+    for (int i = 0; i < 3; ++i)
+        EXPECT_NE(mediaOf(text()), next);
+
+    manager->clearReservedMediaIds();
+    Reply<bool> again;
+    manager->reserveMediaId(next, again.fn());
+    ASSERT_TRUE(again.wait());
+    EXPECT_TRUE(again.value) << "the cleared reservation can be made again";
+    manager->clearReservedMediaIds();
+    // Asked for by name, the identifier is free.
+    EXPECT_EQ(mediaOf(text(next)), next);
+}
+
+TEST_P(GLManagerMedia, PlaylistsInsertAppendAndStepAroundBothEnds)
+{
+    const MediaID list = mediaOf(create([&](GLManager::MediaCallback cb) { manager->addPlaylistMedia(cb); }));
+    const MediaID a =
+        mediaOf(create([&](GLManager::MediaCallback cb) { manager->addTextMediaToPlaylist(cb, list, -1); }));
+    const MediaID b =
+        mediaOf(create([&](GLManager::MediaCallback cb) { manager->addTextMediaToPlaylist(cb, list, -1); }));
+    const MediaID first =
+        mediaOf(create([&](GLManager::MediaCallback cb) { manager->addTextMediaToPlaylist(cb, list, 0); }));
+    EXPECT_EQ(members(list), (std::vector<MediaID>{first, a, b}));
+    const MediaID last = mediaOf(
+        create([&](GLManager::MediaCallback cb) { manager->addVideoMediaToPlaylist(cb, list, "/no/a.mp4", -1); }));
+    EXPECT_EQ(members(list), (std::vector<MediaID>{first, a, b, last}));
+
+    // A media made outside joins by command; -1 appends.
+    const MediaID outside = mediaOf(text());
+    const int marks = g_modified.load();
+    manager->addMediaToPlaylist(list, outside, -1);
+    EXPECT_EQ(members(list), (std::vector<MediaID>{first, a, b, last, outside}));
+    manager->movePlaylistMember(list, outside, 1);
+    EXPECT_EQ(members(list), (std::vector<MediaID>{first, outside, a, b, last}));
+    EXPECT_EQ(g_modified.load(), marks + 2);
+
+    // Stepping: the text members load at once; wait until the playlist has
+    // heard of it.
+    ASSERT_TRUE(test::spinUntil([&] { return !current(list).isNull(); }));
+    manager->playPlaylistMember(list, b);
+    EXPECT_EQ(current(list), b);
+    manager->playNextPlaylistMember(list);
+    manager->playNextPlaylistMember(list);
+    EXPECT_EQ(current(list), first) << "after the last member comes the first";
+    manager->playPreviousPlaylistMember(list);
+    EXPECT_EQ(current(list), last) << "before the first member comes the last";
+    manager->rewindPlaylist(list);
+    EXPECT_EQ(current(list), first);
+    EXPECT_EQ(g_modified.load(), marks + 2) << "stepping changes no saved state";
+
+    // Playlist commands on a media that is no playlist do nothing.
+    manager->playNextPlaylistMember(outside);
+    manager->addMediaToPlaylist(outside, a, 0);
+    EXPECT_EQ(members(list), (std::vector<MediaID>{first, outside, a, b, last}));
+}
+
+TEST_P(GLManagerMedia, RemovingAPlaylistRemovesItsMembersAndTheirTextures)
+{
+    const OpaqueMediaID list = create([&](GLManager::MediaCallback cb) { manager->addPlaylistMedia(cb); });
+    const MediaID listId = mediaOf(list);
+    const OpaqueMediaID one =
+        create([&](GLManager::MediaCallback cb) { manager->addTextMediaToPlaylist(cb, listId, -1); });
+    const OpaqueMediaID two = create(
+        [&](GLManager::MediaCallback cb) { manager->addImageMediaToPlaylist(cb, listId, "/no/a.png", -1); });
+    const OpaqueMediaID kept = text();
+    std::size_t before = 0;
+    onRender([&] { before = bin().mediaCount(); });
+
+    const int marks = g_modified.load();
+    manager->removeMedia(listId);
+    std::size_t after = 0;
+    onRender([&] { after = bin().mediaCount(); });
+    EXPECT_EQ(before - after, 3u);
+    EXPECT_EQ(g_modified.load(), marks + 1);
+    for (OpaqueMediaID gone : {list, one, two}) {
+        EXPECT_FALSE(manager->hasMedia(mediaOf(gone)));
+        EXPECT_FALSE(manager->hasRessource(textureOf(gone)));
+    }
+    EXPECT_TRUE(manager->hasMedia(mediaOf(kept)));
+    EXPECT_TRUE(manager->hasRessource(textureOf(kept)));
+
+    // One member at a time.
+    const MediaID second = mediaOf(create([&](GLManager::MediaCallback cb) { manager->addPlaylistMedia(cb); }));
+    const OpaqueMediaID member =
+        create([&](GLManager::MediaCallback cb) { manager->addTextMediaToPlaylist(cb, second, -1); });
+    manager->removeMediaFromPlaylist(mediaOf(member), second);
+    manager->waitForPendingTasks();
+    EXPECT_FALSE(manager->hasMedia(mediaOf(member)));
+    EXPECT_FALSE(manager->hasRessource(textureOf(member)));
+    EXPECT_TRUE(members(second).empty());
+
+    // Removing what is not there again harms nothing.
+    manager->removeMedia(listId);
+    manager->removeMediaFromPlaylist(mediaOf(kept), second);
+    manager->waitForPendingTasks();
+    EXPECT_TRUE(manager->hasMedia(mediaOf(kept)));
+}
+
+TEST_P(GLManagerMedia, DurationsLoopModesAndTextReachOnlyTheirKind)
+{
+    const MediaID shown = mediaOf(text());
+    const MediaID clip = mediaOf(video());
+    auto timed = [&](MediaID id) {
+        float ms = 0.0f;
+        onRender([&] { ms = static_cast<TimedMedia*>(bin().media(id))->storedDurationMs(); });
+        return ms;
+    };
+    int marks = g_modified.load();
+    manager->setMediaDuration(shown, 250);
+    EXPECT_FLOAT_EQ(timed(shown), 1000.0f);
+    manager->setMediaDuration(shown, 2500);
+    EXPECT_FLOAT_EQ(timed(shown), 2500.0f);
+    manager->setMediaDuration(clip, 2500); // no timed media: nothing
+    manager->setMediaUsesBeatDuration(shown, true);
+    manager->setMediaBeatDuration(shown, Beats{8, 1});
+    bool usesBeats = false;
+    onRender([&] { usesBeats = static_cast<TimedMedia*>(bin().media(shown))->usesBeats(); });
+    EXPECT_TRUE(usesBeats);
+    EXPECT_EQ(g_modified.load(), marks + 5);
+
+    struct LoopCase
+    {
+        MediaLoopMode asked;
+        bool changed;
+        MediaLoopMode now;
+    };
+    for (const LoopCase& c : {LoopCase{MediaLoopMode::StopAtEnd, true, MediaLoopMode::StopAtEnd},
+                              LoopCase{MediaLoopMode::StopAtEnd, false, MediaLoopMode::StopAtEnd},
+                              // Only playlist members can follow the next one.
+                              LoopCase{MediaLoopMode::FollowNext, false, MediaLoopMode::StopAtEnd},
+                              LoopCase{MediaLoopMode::Loop, true, MediaLoopMode::Loop}}) {
+        std::atomic<int> calls{0};
+        bool changed = !c.changed;
+        MediaLoopMode now = MediaLoopMode::PauseAtEnd;
+        manager->setMediaLoopMode(shown, c.asked, [&](bool ch, MediaLoopMode mode) {
+            changed = ch;
+            now = mode;
+            ++calls;
+        });
+        manager->waitForPendingTasks();
+        EXPECT_EQ(calls.load(), 1);
+        EXPECT_EQ(changed, c.changed) << int(c.asked);
+        EXPECT_EQ(now, c.now) << int(c.asked);
+    }
+
+    marks = g_modified.load();
+    manager->setText(clip, QStringLiteral("not for a video"));
+    manager->setText(shown, QStringLiteral("Line"));
+    manager->setTextFontFamily(shown, QStringLiteral("DejaVu Sans"));
+    manager->setTextFontSize(shown, 31);
+    manager->setTextHorizontalAlignment(shown, Qt::AlignLeft);
+    EXPECT_EQ(g_modified.load(), marks + 5) << "a refused change still marks the project";
+    QString shownText, family;
+    int size = 0, alignment = 0;
+    onRender([&] {
+        auto* t = static_cast<TextMedia*>(bin().media(shown));
+        shownText = t->text();
+        family = t->font().family();
+        size = t->font().pointSize();
+        alignment = t->alignment();
+    });
+    EXPECT_EQ(shownText, QStringLiteral("Line"));
+    EXPECT_EQ(family, QStringLiteral("DejaVu Sans"));
+    EXPECT_EQ(size, 31);
+    EXPECT_EQ(alignment & Qt::AlignHorizontal_Mask, int(Qt::AlignLeft));
+}
+
+TEST_P(GLManagerMedia, PreviewsBecomePixmapsOnTheGuiThread)
+{
+    QThread* gui = QCoreApplication::instance()->thread();
+    struct Seen
+    {
+        std::atomic<int> calls{0};
+        std::atomic<QThread*> thread{nullptr};
+        QSize size;
+    };
+    Seen absent, shown;
+    manager->requestMediaPreview(MediaID(3999), [&](QPixmap&& pixmap) {
+        absent.size = pixmap.size();
+        absent.thread = QThread::currentThread();
+        ++absent.calls;
+    });
+    const MediaID id = mediaOf(text());
+    manager->setMediaResolution(id, QSize(320, 200));
+    manager->requestMediaPreview(id, [&](QPixmap&& pixmap) {
+        shown.size = pixmap.size();
+        shown.thread = QThread::currentThread();
+        ++shown.calls;
+    });
+    ASSERT_TRUE(test::spinUntil([&] { return absent.calls.load() == 1 && shown.calls.load() == 1; }));
+    EXPECT_EQ(absent.size, QSize(100, 100));
+    EXPECT_EQ(absent.thread.load(), gui);
+    EXPECT_EQ(shown.size, QSize(320, 200));
+    EXPECT_EQ(shown.thread.load(), gui);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(absent.calls.load(), 1);
+    EXPECT_EQ(shown.calls.load(), 1);
+}
+
+TEST_P(GLManagerMedia, DisplayStartsOnceTheMediaHasLoaded)
+{
+    const MediaID clip = mediaOf(video());
+    const MediaID shown = mediaOf(text());
+    manager->startMediaDisplay(clip);
+    manager->startMediaDisplay(shown);
+    bool clipShown = true, textShown = false;
+    onRender([&] {
+        clipShown = bin().media(clip)->isDisplaying();
+        textShown = bin().media(shown)->isDisplaying();
+    });
+    EXPECT_FALSE(clipShown) << "a media still loading waits";
+    EXPECT_TRUE(textShown);
+    onRender([&] {
+        bin().media(clip)->setLoaded(clip);
+        clipShown = bin().media(clip)->isDisplaying();
+    });
+    EXPECT_TRUE(clipShown);
+    manager->endMediaDisplay(shown);
+    onRender([&] { textShown = bin().media(shown)->isDisplaying(); });
+    EXPECT_FALSE(textShown);
+    EXPECT_EQ(g_modified.load(), 2) << "only the two creations";
+}
+
+TEST_P(GLManagerMedia, ExportModeRestartsEveryMediaAndTheRenderClock)
+{
+    const MediaID shown = mediaOf(text());
+    const MediaID other = mediaOf(text());
+    manager->startMediaDisplay(shown);
+    manager->startMediaDisplay(other);
+    double before = 0.0;
+    onRender([&] {
+        GLRenderer* renderer = manager->renderer();
+        renderer->advanceClockFixedStep(500.0);
+        renderer->countFrame();
+        before = renderer->time();
+    });
+    ASSERT_GT(before, 0.0);
+
+    manager->setVideoExportMode(true);
+    manager->waitForPendingTasks();
+    EXPECT_TRUE(manager->videoExportMode());
+    EXPECT_TRUE(manager->fixedStepMode());
+    double time = -1.0;
+    int frame = -1;
+    bool exporting = false;
+    std::vector<bool> displaying, offline;
+    onRender([&] {
+        time = manager->renderer()->time();
+        frame = manager->renderer()->frameIndex();
+        exporting = bin().exportMode();
+        for (MediaID id : {shown, other}) {
+            displaying.push_back(bin().media(id)->isDisplaying());
+            offline.push_back(bin().media(id)->isOfflineMode());
+        }
+    });
+    EXPECT_DOUBLE_EQ(time, 0.0);
+    EXPECT_EQ(frame, 0);
+    EXPECT_TRUE(exporting);
+    EXPECT_EQ(displaying, (std::vector<bool>{false, false}));
+    EXPECT_EQ(offline, (std::vector<bool>{true, true}));
+
+    manager->setVideoExportMode(false);
+    manager->waitForPendingTasks();
+    EXPECT_FALSE(manager->videoExportMode());
+    bool stillOffline = true;
+    onRender([&] { stillOffline = bin().media(shown)->isOfflineMode(); });
+    EXPECT_FALSE(stillOffline);
+}
+
+TEST_P(GLManagerMedia, CommandsForMediaThatAreGoneOrOfAnotherKindStillComplete)
+{
+    const MediaID gone = mediaOf(text());
+    const MediaID shown = mediaOf(text());
+    manager->removeMedia(gone);
+    std::atomic<int> done{0};
+    std::atomic<int> onRenderThread{0};
+    auto count = [&] {
+        return [&] {
+            ++done;
+            if (QThread::currentThread() == render)
+                ++onRenderThread;
+        };
+    };
+    for (MediaID id : {gone, shown}) {
+        manager->startMediaDisplay(id);
+        manager->restartMedia(id, count());
+        manager->seekVideo(id, 0.5f, count());
+        manager->setVideoHardwareAcceleration(id, true, count());
+        manager->setMediaResolution(id, QSize(64, 64), count());
+        manager->setStreamDevice(id, QStringLiteral("cam"), count());
+        manager->reconnectStreamMedia(id, count());
+        manager->setNDISender(id, QStringLiteral("sender"), count());
+        manager->setSpoutSyphonSender(id, QStringLiteral("sender"), count());
+        manager->setVideoPlaybackSpeed(id, 2.0f);
+        manager->setVideoVolume(id, -1.0f);
+        manager->setVideoStartPosition(id, 100);
+        manager->setVideoEndPosition(id, 900);
+        manager->setMediaDuration(id, 3000);
+        manager->setText(id, QStringLiteral("x"));
+        manager->endMediaDisplay(id);
+        manager->playNextPlaylistMember(id);
+    }
+    manager->waitForPendingTasks();
+    EXPECT_EQ(done.load(), 16);
+    EXPECT_EQ(onRenderThread.load(), 16);
+    EXPECT_FALSE(manager->hasMedia(gone));
+    EXPECT_TRUE(manager->hasMedia(shown));
+}
+
+INSTANTIATE_TEST_SUITE_P(Threads, GLManagerMedia, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "SingleThreaded" : "RenderThread";
+                         });
