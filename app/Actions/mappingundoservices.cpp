@@ -2,8 +2,11 @@
 
 #include "app/Actions/addmapaction.h"
 #include "app/Actions/deletemapaction.h"
+#include "app/Actions/removetangentsaction.h"
+#include "app/Actions/settangentssymmetryaction.h"
 #include "app/Actions/undoredostack.h"
 #include "src/geometry/mappingmanager.h"
+#include "src/geometry/mappingpointqmlbackend.h"
 
 #include <memory>
 
@@ -44,6 +47,18 @@ void installMappingUndoServices()
         return true;
     };
     MappingManager::setServices(std::move(s));
+
+    // The properties panel's tangent modes.
+    MappingPointQmlBackend::Edits edits;
+    edits.removeTangents = [](MappingID map, HandleID point) {
+        if (UndoRedoStack::exists())
+            UndoRedoStack::instance()->pushAction(std::make_unique<RemoveTangentsAction>(map, point));
+    };
+    edits.setTangentsSymmetry = [](MappingID map, HandleID point, int symmetry) {
+        if (UndoRedoStack::exists())
+            UndoRedoStack::instance()->pushAction(std::make_unique<SetTangentsSymmetryAction>(map, point, symmetry));
+    };
+    MappingPointQmlBackend::setEdits(std::move(edits));
 }
 
 void removeMappingUndoServices()
@@ -54,6 +69,7 @@ void removeMappingUndoServices()
     s.pushDeleteMap = {};
     s.pushImportedMaps = {};
     MappingManager::setServices(std::move(s));
+    MappingPointQmlBackend::setEdits({});
 }
 
 } // namespace OV2

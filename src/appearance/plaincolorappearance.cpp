@@ -4,16 +4,16 @@
 
 #include <mutex>
 
-// The looks' shaders and descriptors are compiled into the appearance
-// library; a reference here keeps their resource object in the link.
-extern int qInitResources_appearancelooks();
+// The looks' shaders and descriptors live in the built-in shader resources;
+// a reference here keeps their resource object in the static link.
+extern int qInitResources_appearances();
 
 namespace OV2 {
 
 void initAppearanceResources()
 {
     static std::once_flag once;
-    std::call_once(once, [] { qInitResources_appearancelooks(); });
+    std::call_once(once, [] { qInitResources_appearances(); });
 }
 
 PlainColorAppearance::PlainColorAppearance()

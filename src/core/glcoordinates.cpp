@@ -24,6 +24,9 @@ void current(int& w, int& h)
 // geometry; such a conversion gives the origin instead.
 bool usable(int w, int h)
 {
+    // Hot path (every point of a drag): build the report only when it is due.
+    if (w > 0 && h > 0)
+        return true;
     return ov_verify(w > 0 && h > 0, OV_CHECK_MSG("src/core/glcoordinates", QStringLiteral("Invalid size %1 x %2")
                                                                                  .arg(w)
                                                                                  .arg(h)));

@@ -50,7 +50,7 @@ DumpLimiter& limiter()
 
 } // namespace
 
-bool ov_assert(bool condition, const QString& message)
+bool(ov_assert)(bool condition, const QString& message)
 {
     if (Q_LIKELY(condition))
         return true;
@@ -59,7 +59,7 @@ bool ov_assert(bool condition, const QString& message)
     OV2::crashdump::abortWithDump(line);
 }
 
-bool ov_verify(bool condition, const QString& message)
+bool(ov_verify)(bool condition, const QString& message)
 {
     if (Q_LIKELY(condition))
         return true;

@@ -11,12 +11,20 @@
 //   "ov_assert failed : <message>", writes a dump and ends the process.
 //
 // The message is "<unit path> <line> <text>"; OV_CHECK_MSG builds it.
-// Both may be called from any thread.
+// Both may be called from any thread; the message is evaluated only on
+// failure.
 
 #include <QString>
 
-bool ov_assert(bool condition, const QString& message);
-bool ov_verify(bool condition, const QString& message);
+bool(ov_assert)(bool condition, const QString& message);
+bool(ov_verify)(bool condition, const QString& message);
+
+// The message is built only when the condition fails: checks sit on hot
+// paths (every point of a drag, every controller message).
+#define ov_assert(condition, message) \
+    (Q_LIKELY(static_cast<bool>(condition)) ? true : (ov_assert)(false, (message)))
+#define ov_verify(condition, message) \
+    (Q_LIKELY(static_cast<bool>(condition)) ? true : (ov_verify)(false, (message)))
 
 #define OV_CHECK_MSG(unit, text) \
     (QStringLiteral(unit " ") + QString::number(__LINE__) + QLatin1Char(' ') + (text))

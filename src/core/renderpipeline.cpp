@@ -32,6 +32,9 @@ void installRenderPipeline()
     steps.createManagers = [](GLManager& manager) {
         manager.setRenderer(std::make_shared<GLRenderer>());
         manager.setSceneManager(std::make_shared<SceneManager>());
+        // The master post-shader list panels listen to the GL manager.
+        QObject::connect(manager.sceneManager(), &SceneManager::masterShaderEffectsListChanged, &manager,
+                         &GLManager::masterShaderEffectsListChanged);
         // The ressources sample on the manager's clock, which reads the
         // renderer's time at each tick: LFOs follow the render clock.
         manager.setRessourceManager(std::make_shared<RessourceManager>(manager.sampleClock()));

@@ -29,7 +29,8 @@ class ShaderEffectStack : public QObject
 
 public:
     // The manager every new stack works with (the GL manager's); may be null,
-    // then identifiers are only listed.
+    // then identifiers are only listed. A stack made while none was set
+    // works with the one set later.
     static void setShaderEffectManager(GLShaderEffectManager* manager);
     static GLShaderEffectManager* shaderEffectManager();
 

@@ -30,11 +30,6 @@ constexpr float centerRangeHalfWidth = 100.0f;
 
 std::atomic<quint64> g_frameLookups{0};
 
-float axisToPixel(float value, int axis)
-{
-    return MappingPoint::PixelFrame::current().toPixel(value, axis);
-}
-
 float axisToGl(float value, int axis)
 {
     return MappingPoint::PixelFrame::current().toGl(value, axis);
@@ -368,7 +363,8 @@ void MappingPoint::onParameterValue(int axis, const AnyValue& value)
         c.y = converted;
     if (c.x != m_coordinates.x || c.y != m_coordinates.y) {
         m_coordinates = c;
-        emit coordinatesChanged(m_coordinates);
+        if (!m_pushing)
+            emit coordinatesChanged(m_coordinates);
     }
 }
 
@@ -384,10 +380,15 @@ void MappingPoint::pushCoordinatesToParameters(Coordinates coordinates, const Pi
         MappingPoint* p;
         ~Pushing() { p->m_pushing = false; }
     } pushing{this};
+    const Coordinates before = m_coordinates;
     m_pushing = true;
     m_pushTarget = coordinates;
     m_xParameter->setValue(AnyValue(frame.toPixel(coordinates.x, 0)));
     m_yParameter->setValue(AnyValue(frame.toPixel(coordinates.y, 1)));
+    m_pushing = false;
+    // One announcement with both axes: never a place half-way there.
+    if (m_coordinates != before)
+        emit coordinatesChanged(m_coordinates);
 }
 
 void MappingPoint::translateParameters(Coordinates delta)

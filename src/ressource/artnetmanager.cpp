@@ -3,7 +3,6 @@
 #include "src/ressource/artnetboolresource.h"
 #include "src/ressource/artnetfloatresource.h"
 #include "src/ressource/artnettoggleresource.h"
-#include "src/ressource/renderthreadfollower.h"
 
 #include <QDebug>
 #include <QNetworkDatagram>
@@ -56,33 +55,29 @@ ArtnetManager* ArtnetManager::existingInstance()
 }
 
 ArtnetManager::ArtnetManager()
-    : m_socket(new QUdpSocket(this))
+    : m_socket([this](QUdpSocket* socket) {
+          QObject::connect(socket, &QUdpSocket::readyRead, socket, [this] { onReadyToRead(); });
+          QObject::connect(socket, &QAbstractSocket::stateChanged, socket, [](QAbstractSocket::SocketState state) {
+              qInfo().noquote() << "Artnet UDP socket state:" << stateName(int(state));
+          });
+          QObject::connect(socket, &QAbstractSocket::errorOccurred, socket, [](QAbstractSocket::SocketError error) {
+              qWarning().noquote() << "Artnet UDP socket error:" << errorName(int(error));
+          });
+      })
 {
-    connect(m_socket, &QUdpSocket::readyRead, this, &ArtnetManager::onReadyToRead);
-    connect(m_socket, &QAbstractSocket::stateChanged, this, [](QAbstractSocket::SocketState state) {
-        qInfo().noquote() << "Artnet UDP socket state:" << stateName(int(state));
-    });
-    connect(m_socket, &QAbstractSocket::errorOccurred, this, [](QAbstractSocket::SocketError error) {
-        qWarning().noquote() << "Artnet UDP socket error:" << errorName(int(error));
-    });
-    // The singleton outlives the render thread: its socket is closed on that
-    // thread when it ends, not at program exit from another one.
-    m_follower = std::make_unique<RenderThreadFollower>(this, [this] { m_socket->abort(); });
     g_instance = this;
 }
 
 ArtnetManager::~ArtnetManager()
 {
     g_instance = nullptr;
-    m_socket->disconnect(this);
-    m_socket->abort();
 }
 
 void ArtnetManager::setNetwork(const QString& ip, const std::function<void(const QString&)>& onError)
 {
     m_networkIp = ip;
-    m_follower->follow();
-    m_socket->abort();
+    QUdpSocket* socket = m_socket.here();
+    socket->abort();
     QHostAddress address;
     if (ip == QLatin1String("127.0.0.1")) {
         address = QHostAddress(QHostAddress::LocalHost);
@@ -96,38 +91,39 @@ void ArtnetManager::setNetwork(const QString& ip, const std::function<void(const
             return;
         }
     }
-    if (!m_socket->bind(address, Port, QAbstractSocket::ShareAddress | QAbstractSocket::ReuseAddressHint)) {
+    if (!socket->bind(address, Port, QAbstractSocket::ShareAddress | QAbstractSocket::ReuseAddressHint)) {
         if (onError)
-            onError(m_socket->errorString());
+            onError(socket->errorString());
     }
 }
 
 void ArtnetManager::resetNetwork()
 {
-    m_follower->follow();
-    m_socket->abort();
+    m_socket.here()->abort();
     m_networkIp.clear();
 }
 
 bool ArtnetManager::isListening() const
 {
-    return m_socket->state() == QAbstractSocket::BoundState;
+    const QUdpSocket* socket = m_socket.current();
+    return socket && socket->state() == QAbstractSocket::BoundState;
 }
 
 QHostAddress ArtnetManager::boundAddress() const
 {
-    return isListening() ? m_socket->localAddress() : QHostAddress();
+    return isListening() ? m_socket.current()->localAddress() : QHostAddress();
 }
 
 quint16 ArtnetManager::boundPort() const
 {
-    return isListening() ? m_socket->localPort() : 0;
+    return isListening() ? m_socket.current()->localPort() : 0;
 }
 
 void ArtnetManager::onReadyToRead()
 {
-    while (m_socket->hasPendingDatagrams()) {
-        const QNetworkDatagram datagram = m_socket->receiveDatagram();
+    QUdpSocket* socket = m_socket.current();
+    while (socket && socket->hasPendingDatagrams()) {
+        const QNetworkDatagram datagram = socket->receiveDatagram();
         if (!datagram.isValid())
             continue;
         handleDatagram(datagram.senderAddress(), datagram.data());

@@ -12,6 +12,7 @@
 #include "src/ressource/artnetinput.h"
 #include "src/ressource/bindingartnet.h"
 #include "src/ressource/protocolmanager.h"
+#include "src/ressource/threadboundsocket.h"
 
 #include <QByteArray>
 #include <QHostAddress>
@@ -24,10 +25,6 @@
 #include <memory>
 
 class QUdpSocket;
-
-namespace OV2 {
-class RenderThreadFollower;
-}
 
 namespace OV2 {
 
@@ -62,6 +59,9 @@ public:
     QHostAddress boundAddress() const;
     quint16 boundPort() const;
 
+    // The render side ends on this thread: its socket closes here.
+    void releaseSockets() { m_socket.releaseOnThisThread(); }
+
     // The learn-mode switch: while on, changed channels are announced.
     void setLearnMode(bool on) { m_learnMode = on; }
 
@@ -87,10 +87,9 @@ private:
     QString m_networkIp;
     int m_subnet = 0;
     int m_universe = 0;
-    QUdpSocket* m_socket = nullptr; // child: follows the manager to its thread
+    ThreadBoundSocket m_socket; // on the thread that uses it (the render thread)
     std::array<std::uint8_t, ChannelCount> m_lastValues{};
     bool m_learnMode = false;
-    std::unique_ptr<RenderThreadFollower> m_follower;
 };
 
 } // namespace OV2

@@ -3,7 +3,6 @@
 #include "src/ressource/oscboolresource.h"
 #include "src/ressource/oscfloatresource.h"
 #include "src/ressource/osctoggleresource.h"
-#include "src/ressource/renderthreadfollower.h"
 
 #include <QDebug>
 #include <QNetworkDatagram>
@@ -33,7 +32,10 @@ OSCManager* OSCManager::existingInstance()
 }
 
 OSCManager::OSCManager()
-    : m_input(new QUdpSocket(this)), m_output(new QUdpSocket(this))
+    : m_input([this](QUdpSocket* socket) {
+          QObject::connect(socket, &QUdpSocket::readyRead, socket, [this] { onReadyToRead(); });
+      }),
+      m_output(ThreadBoundSocket::Setup())
 {
     const QString listen = QSettings().value(QStringLiteral("osc/listenAddress"), QStringLiteral("127.0.0.1")).toString();
     m_listenAddress = QHostAddress(listen);
@@ -41,42 +43,36 @@ OSCManager::OSCManager()
         qWarning().noquote() << "OSC listen address" << listen << "is not an address; listening on loopback";
         m_listenAddress = QHostAddress(QHostAddress::LocalHost);
     }
-    connect(m_input, &QUdpSocket::readyRead, this, &OSCManager::onReadyToRead);
-    // The singleton outlives the render thread: its sockets are closed on
-    // that thread when it ends, not at program exit from another one.
-    m_follower = std::make_unique<RenderThreadFollower>(this, [this] {
-        m_input->abort();
-        m_output->abort();
-    });
     g_instance = this;
 }
 
 OSCManager::~OSCManager()
 {
     g_instance = nullptr;
-    m_input->disconnect(this);
-    m_input->abort();
-    m_output->abort();
+}
+
+void OSCManager::releaseSockets()
+{
+    m_input.releaseOnThisThread();
+    m_output.releaseOnThisThread();
 }
 
 bool OSCManager::bindInput()
 {
-    return m_input->bind(m_listenAddress, quint16(m_inputPort),
+    return m_input.here()->bind(m_listenAddress, quint16(m_inputPort),
                          QAbstractSocket::ShareAddress | QAbstractSocket::ReuseAddressHint);
 }
 
 bool OSCManager::setEnabled(bool on)
 {
-    m_follower->follow();
     m_enabled = on;
-    if (!on) {
-        m_input->abort();
+    QUdpSocket* input = m_input.here();
+    input->abort();
+    if (!on)
         return true;
-    }
-    m_input->abort();
     const bool ok = bindInput();
     if (!ok)
-        qWarning().noquote() << "OSC input could not listen on port" << m_inputPort << ":" << m_input->errorString();
+        qWarning().noquote() << "OSC input could not listen on port" << m_inputPort << ":" << input->errorString();
     return ok;
 }
 
@@ -86,8 +82,7 @@ void OSCManager::setInputPort(int port)
         return;
     m_inputPort = port;
     if (m_enabled) {
-        m_follower->follow();
-        m_input->abort();
+        m_input.here()->abort();
         bindInput();
     }
 }
@@ -101,18 +96,20 @@ void OSCManager::setOutputPort(int port)
 
 bool OSCManager::isListening() const
 {
-    return m_input->state() == QAbstractSocket::BoundState;
+    const QUdpSocket* input = m_input.current();
+    return input && input->state() == QAbstractSocket::BoundState;
 }
 
 quint16 OSCManager::boundPort() const
 {
-    return isListening() ? m_input->localPort() : 0;
+    return isListening() ? m_input.current()->localPort() : 0;
 }
 
 void OSCManager::onReadyToRead()
 {
-    while (m_input->hasPendingDatagrams()) {
-        const QNetworkDatagram datagram = m_input->receiveDatagram();
+    QUdpSocket* input = m_input.current();
+    while (input && input->hasPendingDatagrams()) {
+        const QNetworkDatagram datagram = input->receiveDatagram();
         if (datagram.isValid())
             handleDatagram(datagram.data());
     }
@@ -154,8 +151,7 @@ bool OSCManager::sendFeedback(const QString& address, float value)
     const QByteArray packet = OSCPacket::feedbackBundle(address, value);
     if (packet.isEmpty())
         return false;
-    m_follower->follow();
-    return m_output->writeDatagram(packet, destination, quint16(m_outputPort)) == packet.size();
+    return m_output.here()->writeDatagram(packet, destination, quint16(m_outputPort)) == packet.size();
 }
 
 OSCInput* OSCManager::createInput(int valueType)

@@ -12,6 +12,7 @@
 #include "src/ressource/oscinput.h"
 #include "src/ressource/oscpacket.h"
 #include "src/ressource/protocolmanager.h"
+#include "src/ressource/threadboundsocket.h"
 
 #include <QHostAddress>
 #include <QObject>
@@ -21,10 +22,6 @@
 #include <memory>
 
 class QUdpSocket;
-
-namespace OV2 {
-class RenderThreadFollower;
-}
 
 namespace OV2 {
 
@@ -57,6 +54,9 @@ public:
     bool isListening() const;
     quint16 boundPort() const;
 
+    // The render side ends on this thread: its sockets close here.
+    void releaseSockets();
+
     // The learn-mode switch: while on, received addresses are announced.
     void setLearnMode(bool on) { m_learnMode = on; }
 
@@ -85,11 +85,10 @@ private:
     int m_outputPort = 7001;
     QString m_outputIp;
     QHostAddress m_listenAddress;
-    // Children: they follow the manager to its thread.
-    QUdpSocket* m_input = nullptr;
-    QUdpSocket* m_output = nullptr;
+    // Each on the thread that uses it (the render thread).
+    ThreadBoundSocket m_input;
+    ThreadBoundSocket m_output;
     bool m_learnMode = false;
-    std::unique_ptr<RenderThreadFollower> m_follower;
 };
 
 } // namespace OV2

@@ -1,12 +1,12 @@
 #pragma once
 
-// Keeps a protocol manager, and the sockets it parents, on the render thread
-// where the GL manager's tasks reach it. The managers are process-wide, the
-// render thread is not: a manager made on another thread moves to the render
-// thread, and one left behind by an ended render thread (an earlier GL
-// manager) is taken over by the thread that uses it next. Without that, its
-// sockets would be driven from a thread that has no event loop any more and
-// would never deliver again.
+// Keeps a protocol manager on the render thread where the GL manager's tasks
+// reach it and where the messages queued to it are handled. The managers are
+// process-wide, the render thread is not: a manager made on another thread
+// moves to the render thread, and one left behind by an ended render thread
+// (an earlier GL manager) is taken over by the thread that uses it next.
+// Without that, what is queued to it would wait for a thread that has no
+// event loop any more.
 
 #include <QMetaObject>
 #include <QPointer>

@@ -1,9 +1,11 @@
 #include "src/ressource/ressource.h"
 
+#include "src/core/ovcheck.h"
 #include "src/core/threadawarelocker.h"
 #include "src/ressource/ressourceclient.h"
 
 #include <algorithm>
+#include <any>
 
 namespace OV2 {
 
@@ -20,7 +22,16 @@ void Ressource::pushValue(const AnyValue& value)
     {
         ThreadAwareLocker guard(m_mutex);
         for (RessourceClient* client : m_clients) {
-            client->setValue(current);
+            // A client of another value type (a binding restored from a
+            // damaged file) refuses the value; the others still get it.
+            try {
+                client->setValue(current);
+            } catch (const std::bad_any_cast&) {
+                ov_verify(false, OV_CHECK_MSG("src/ressource/ressource",
+                                              QStringLiteral("Wrong value type pushed to a client of ressource %1")
+                                                  .arg(m_id.value())));
+                continue;
+            }
             if (m_perClient)
                 m_perClient(current);
         }

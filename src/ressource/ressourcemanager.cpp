@@ -57,6 +57,12 @@ RessourceManager::RessourceManager(SampleClock* clock)
 
 RessourceManager::~RessourceManager()
 {
+    // The render side ends here: the protocol sockets it used close on this
+    // thread; the next render side makes its own.
+    if (OSCManager* osc = OSCManager::existingInstance())
+        osc->releaseSockets();
+    if (ArtnetManager* artnet = ArtnetManager::existingInstance())
+        artnet->releaseSockets();
     std::vector<Ressource*> owned;
     std::vector<SampledRessource*> sampled;
     {

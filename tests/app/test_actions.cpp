@@ -3,13 +3,17 @@
 // deleted comes back under the same identifier and name.
 #include "app/Actions/addmapaction.h"
 #include "app/Actions/deletemapaction.h"
+#include "app/Actions/mappingundoservices.h"
 #include "app/Actions/undoredostack.h"
 #include "src/core/glmanager.h"
 #include "src/core/glworker.h"
 #include "src/core/scenemanager.h"
 #include "src/geometry/mapping.h"
 #include "src/geometry/mappinghandle.h"
+#include "src/geometry/mappinggeoobject.h"
 #include "src/geometry/mappingmanager.h"
+#include "src/geometry/mappingpoint.h"
+#include "src/geometry/mappingpointqmlbackend.h"
 
 #include "support/maprenderside.h"
 #include "support/testsupport.h"
@@ -116,6 +120,57 @@ TEST_P(MapActions, CreatedAndDeletedMapsComeBackUnderTheirIdentifier)
     EXPECT_EQ(maps->mappingCount(), before + 1);
     stack->undo();
     EXPECT_EQ(maps->mappingCount(), before + 1);
+}
+
+TEST_P(MapActions, PanelTangentModesAreUndoneStepByStep)
+{
+    installMappingUndoServices();
+    MappingBlueprint record;
+    auto square = std::make_unique<MappingGeoObjectBlueprint>();
+    square->type = MappingGeoObjectBlueprint::CurveFromVertices;
+    square->pointsCoordinates = {{0, 0}, {0.4f, 0}, {0.4f, -0.4f}, {0, -0.4f}};
+    record.mappingGeoObjects.push_back(std::move(square));
+    MappingID id;
+    maps->addMappingFromBlueprint(record, [&](MappingID given) { id = given; });
+    ASSERT_TRUE(test::spinUntil([&] { return !id.isNull(); }));
+    Mapping* map = maps->mapping(id);
+    ASSERT_NE(map, nullptr);
+    ASSERT_EQ(map->mappingGeoObjects().size(), 1u);
+    MappingGeoObject* shape = *map->mappingGeoObjects().begin();
+    MappingPoint* v1 = shape->points()[3];
+    MappingPointQmlBackend* panel = v1->qmlBackend();
+    ASSERT_NE(panel, nullptr);
+    MappingPoint* out = v1->tangents().back();
+    const auto settled = [&](MappingPointQmlBackend::TangentMode mode) {
+        gl->waitForPendingTasks();
+        return test::spinUntil([&] { return panel->tangentMode() == mode; }) && test::spinUntil([] { return false; }, 30);
+    };
+    EXPECT_EQ(panel->tangentMode(), MappingPointQmlBackend::NO_TANGENT);
+
+    panel->setTangentMode(MappingPointQmlBackend::COLINEAR);
+    settled(MappingPointQmlBackend::COLINEAR);
+    EXPECT_EQ(panel->tangentMode(), MappingPointQmlBackend::COLINEAR);
+    // Default places: V1 + (V2 - V0) / 4.
+    EXPECT_NEAR(out->coordinates().x, 0.5f, 1e-5);
+    EXPECT_NEAR(out->coordinates().y, -0.1f, 1e-5);
+
+    panel->setTangentMode(MappingPointQmlBackend::NO_TANGENT);
+    settled(MappingPointQmlBackend::NO_TANGENT);
+    EXPECT_EQ(panel->tangentMode(), MappingPointQmlBackend::NO_TANGENT);
+    EXPECT_EQ(out->coordinates(), v1->coordinates());
+    EXPECT_EQ(stack->size(), 2u);
+
+    stack->undo();
+    settled(MappingPointQmlBackend::COLINEAR);
+    EXPECT_EQ(panel->tangentMode(), MappingPointQmlBackend::COLINEAR);
+    EXPECT_NEAR(out->coordinates().x, 0.5f, 1e-5);
+    EXPECT_NEAR(out->coordinates().y, -0.1f, 1e-5);
+
+    stack->undo();
+    settled(MappingPointQmlBackend::NO_TANGENT);
+    EXPECT_EQ(panel->tangentMode(), MappingPointQmlBackend::NO_TANGENT);
+    EXPECT_EQ(out->coordinates(), v1->coordinates());
+    removeMappingUndoServices();
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, MapActions, ::testing::Values(false, true),

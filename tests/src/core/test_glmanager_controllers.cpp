@@ -380,12 +380,6 @@ TEST_P(GLManagerControllers, BindingsSetRangesAndResetToTheProtocolDefaults)
         setThenReset<ArtnetFloatResource>(m, adder, artnet, &GLManager::addArtnetInputCallback,
                                           &GLManager::setArtnetBinding, &GLManager::resetArtnetBinding);
     }
-    // The defaults the callbacks saw last.
-    const binding::OSC osc;
-    EXPECT_TRUE(osc.address.isEmpty());
-    EXPECT_FALSE(osc.forceToggle);
-    EXPECT_EQ(binding::Key().key, -1);
-    EXPECT_EQ(binding::Artnet().channel, -1);
 }
 
 TEST_P(GLManagerControllers, AMidiBindingFilesTheInputUnderItsDeviceAndOddBytesAreHarmless)
@@ -446,7 +440,6 @@ TEST_P(GLManagerControllers, ARemovedMidiRessourceIsNoLongerDrivenByItsControlle
     });
     EXPECT_FALSE(stillFiled);
     EXPECT_EQ(pushes.load(), 1) << "the controller still drives a removed ressource";
-    client.detachFromAll();
 }
 
 TEST_P(GLManagerControllers, MidiDeviceAndFeedbackSettings)

@@ -5,7 +5,9 @@
 
 #include "src/appearance/plaincolorappearance.h"
 #include "src/appearance/textureappearance.h"
+#include "src/core/glcontextguard.h"
 #include "src/core/glmanager.h"
+#include "src/core/glrenderer.h"
 #include "src/core/glshadereffect.h"
 #include "src/core/glshadereffectmanager.h"
 #include "src/core/renderpipeline.h"
@@ -14,13 +16,19 @@
 #include "src/core/sceneglobject.h"
 #include "src/core/scenemanager.h"
 #include "src/core/shadereffectstack.h"
+#include "src/core/texturecreation.h"
 #include "src/geometry/bilinearpatch.h"
 
 #include "support/testsupport.h"
 
 #include <gtest/gtest.h>
 
+#include <QColor>
+#include <QImage>
+#include <QOffscreenSurface>
+#include <QOpenGLFunctions_3_3_Core>
 #include <QSettings>
+#include <QTemporaryDir>
 #include <QThread>
 
 #include <atomic>
@@ -415,6 +423,78 @@ TEST_P(GLManagerShaderEffects, TextureLooksKeepTheirOwnStack)
         EXPECT_EQ(TextureAppearance::postprocessFramebuffer(), 0u) << "the last look with effects frees the buffers";
     }, true);
     EXPECT_EQ(users, 0);
+}
+
+TEST_P(GLManagerShaderEffects, ATextureLooksEffectsRunBeforeItIsDrawn)
+{
+    GLManager::setRenderingModeSource([] {
+        GLManager::RenderingMode mode;
+        mode.ready = true;
+        return mode;
+    });
+    std::atomic<quint32> geometry{0}, object{0}, look{0}, effect{0};
+    manager->addGeoObject([&](GeoObjectID id) { geometry = id.value(); },
+                          new BilinearPatch({-3, 3}, {3, 3}, {-3, -3}, {3, -3}, 2, 2, 4));
+    ASSERT_TRUE(test::spinUntil([&] { return geometry.load() != 0; }));
+    manager->addSceneObject([&](SceneObjectID id) { object = id.value(); }, GeoObjectID(geometry.load()), scene, group,
+                            -1);
+    ASSERT_TRUE(test::spinUntil([&] { return object.load() != 0; }));
+    const SceneObjectID o(object.load());
+    manager->addAppearance([&](GLAppearanceID id) { look = id.value(); }, scene, group, o, new TextureAppearance());
+    ASSERT_TRUE(test::spinUntil([&] { return look.load() != 0; }));
+    const GLAppearanceID l(look.load());
+    // An effect that swaps red and green shows that the image went through it.
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString swap = folder.filePath(QStringLiteral("swap.frag"));
+    test::writeAll(swap, QByteArrayLiteral("#version 330 core\n"
+                                           "in vec2 texCoords;\n"
+                                           "out vec4 fragColor;\n"
+                                           "uniform sampler2D processedImage;\n"
+                                           "void main() { fragColor = texture(processedImage, texCoords).grba; }\n"));
+    test::writeAll(folder.filePath(QStringLiteral("swap.xml")),
+                   QByteArrayLiteral("<SHADER><UNIFORM name=\"processedImage\"><LABEL>Image</LABEL></UNIFORM></SHADER>"));
+    manager->addAppearanceShaderEffect(scene, group, o, l, swap, {}, [&](GLShaderEffectId id) { effect = id.value(); });
+    ASSERT_TRUE(test::spinUntil([&] { return effect.load() != 0; }));
+
+    // A green image, drawn through the effect and the shared buffers.
+    GLuint image = 0;
+    manager->post([&] {
+        GLContextGuard guard(manager->context(), manager->surface());
+        const std::vector<unsigned char> green = {0, 255, 0, 255, 0, 255, 0, 255, 0, 255, 0, 255, 0, 255, 0, 255};
+        TextureDescription description;
+        description.width = 2;
+        description.height = 2;
+        description.data = green.data();
+        createTexture(image, description, guard.functions());
+    }, true);
+    ASSERT_NE(image, 0u);
+    manager->setAppearanceParameter(scene, group, o, l, "processedImage", AnyValue(unsigned(image)));
+    manager->setDisplayedScene(scene);
+    manager->setRenderingEnabled(true);
+    QColor centre;
+    const bool drawn = test::spinUntil([&] {
+        manager->post([&] {
+            GLContextGuard guard(manager->context(), manager->surface());
+            const QImage out = GLRenderer::textureToImage(manager->sceneManager()->outputTexture(), guard.functions());
+            centre = out.pixelColor(out.width() / 2, out.height() / 2);
+        }, true);
+        return centre.red() > 200;
+    });
+    manager->setRenderingEnabled(false);
+    manager->waitForPendingTasks();
+    EXPECT_TRUE(drawn) << "centre " << centre.name().toStdString();
+    EXPECT_LT(centre.green(), 30);
+    manager->post([&] {
+        auto* texture = dynamic_cast<TextureAppearance*>(
+            manager->sceneManager()->scene(scene)->renderGroup(group)->sceneObject(o)->appearances().at(l));
+        ASSERT_NE(texture, nullptr);
+        EXPECT_EQ(texture->texture(), image) << "the image is given back after the effect pass";
+        EXPECT_NE(TextureAppearance::postprocessFramebuffer(), 0u);
+        GLContextGuard guard(manager->context(), manager->surface());
+        guard.functions()->glDeleteTextures(1, &image);
+    }, true);
+    GLManager::setRenderingModeSource({});
 }
 
 TEST_P(GLManagerShaderEffects, TheEffectManagersLockComesFirst)

@@ -3,6 +3,7 @@
 // the renderer's.
 #include "src/core/glmanager.h"
 #include "src/core/glrenderer.h"
+#include "src/core/glshadereffectid.h"
 #include "src/core/glworker.h"
 #include "src/core/renderpipeline.h"
 #include "src/ressource/ressourcemanager.h"
@@ -119,6 +120,23 @@ TEST_P(RenderPipeline, RessourcesSampleOnTheRenderersClock)
     manager.setRenderingEnabled(false);
     manager.stop();
     EXPECT_EQ(manager.ressourceManager(), nullptr) << "the ressources go with the render side";
+}
+
+TEST_P(RenderPipeline, MasterPostShaderListChangesReachTheGLManager)
+{
+    GLManager manager;
+    start(manager);
+    std::atomic<int> changes{0};
+    QObject::connect(&manager, &GLManager::masterShaderEffectsListChanged, [&changes] { ++changes; });
+    std::atomic<quint32> added{0};
+    manager.addMasterShaderEffect(QStringLiteral(":/shaders/postprocessing/core/passthrough.frag"), {},
+                                  [&added](OV2::GLShaderEffectId id) { added = id.value(); });
+    ASSERT_TRUE(OV2::test::spinUntil([&] { return added.load() != 0 && changes.load() > 0; }))
+        << "the master stack's change never reached the GL manager";
+    const int afterAdd = changes.load();
+    manager.removeMasterShaderEffect(OV2::GLShaderEffectId(added.load()));
+    EXPECT_TRUE(OV2::test::spinUntil([&] { return changes.load() > afterAdd; }));
+    manager.stop();
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, RenderPipeline, ::testing::Values(false, true),

@@ -166,8 +166,13 @@ TEST_P(MappingPointTest, ParameterValuesMoveThePointAndPushedCoordinatesComeBack
 
     // Pushed positions stay exact, so the point equals its handles afterwards.
     const Coordinates odd(-0.2345678f, 0.7654321f);
+    moved.clear();
     point.pushCoordinatesToParameters(odd);
     EXPECT_EQ(point.coordinates(), odd);
+    ASSERT_EQ(moved.count(), 1) << "both axes in one announcement";
+    EXPECT_EQ(moved.at(0).at(0).value<Coordinates>(), odd);
+    point.pushCoordinatesToParameters(odd);
+    EXPECT_EQ(moved.count(), 1) << "same place: no signal";
     point.pushCoordinatesToParameters(Coordinates(-0.25f, 0.75f));
     EXPECT_FLOAT_EQ(anyCast<float>(point.xParameter()->value()), glToPixel(-0.25f, false));
     EXPECT_FLOAT_EQ(anyCast<float>(point.yParameter()->value()), glToPixel(0.75f, true));

@@ -91,6 +91,15 @@ TEST(Ressource, PushesToClientsAndDetaches)
     ressource.pushValue(0.25f);
     EXPECT_EQ(received, (std::vector<float>{0.75f, 0.25f}));
     EXPECT_TRUE(ressource.hasClient(client.get()));
+    {
+        // A value of another type is refused with a report, never thrown
+        // through the pushing thread; the client keeps its last value.
+        OV2::test::MessageCapture capture;
+        EXPECT_NO_THROW(ressource.pushValue(QStringLiteral("not a float")));
+        EXPECT_TRUE(capture.contains(QStringLiteral("Wrong value type pushed to a client")));
+        EXPECT_FLOAT_EQ(OV2::anyCast<float>(client->value()), 0.25f);
+        EXPECT_EQ(received.size(), 2u);
+    }
     const RessourceClient* gone = client.get();
     client.reset(); // a destroyed client leaves its ressources
     EXPECT_FALSE(ressource.hasClient(gone));
