@@ -8,7 +8,6 @@
 #include "src/core/glcontextguard.h"
 #include "src/core/glmanager.h"
 #include "src/core/glrenderer.h"
-#include "src/core/renderpipeline.h"
 #include "src/core/rendergroup.h"
 #include "src/core/scene.h"
 #include "src/core/sceneglobject.h"
@@ -19,6 +18,7 @@
 #include "src/ressource/ressourcemanager.h"
 
 #include "support/testsupport.h"
+#include "support_glmanagerfixture.h"
 
 #include <gtest/gtest.h>
 
@@ -27,7 +27,6 @@
 #include <QOpenGLFunctions_3_3_Core>
 #include <QOpenGLShaderProgram>
 #include <QPointer>
-#include <QSettings>
 #include <QThread>
 
 #include <glm/vec4.hpp>
@@ -92,8 +91,6 @@ private:
     QtMessageHandler m_previous = nullptr;
 };
 
-std::atomic<int> g_modified{0};
-
 struct Address
 {
     SceneID scene;
@@ -102,51 +99,18 @@ struct Address
     GLAppearanceID look;
 };
 
-class GLManagerAppearance : public ::testing::TestWithParam<bool>
+class GLManagerAppearance : public test::GLManagerTest
 {
 protected:
-    void SetUp() override
-    {
-        QSettings().setValue(QStringLiteral("singleThreaded"), GetParam());
-        installRenderPipeline();
-        GLManager::setRenderingModeSource([] {
-            GLManager::RenderingMode mode;
-            mode.ready = true;
-            return mode;
-        });
-        manager = std::make_unique<GLManager>();
-        std::atomic<bool> ready{false};
-        ASSERT_TRUE(manager->initializeGL([&] { ready = true; }));
-        ASSERT_TRUE(test::spinUntil([&] { return ready.load(); }));
-        render = manager->renderThread();
-        g_modified = 0;
-        GLManager::setModifiedNotifier([] { ++g_modified; });
-    }
+    GLManagerAppearance() : GLManagerTest(Options::installedPipeline(true)) {}
+
     void TearDown() override
     {
-        if (manager) {
+        if (manager)
             manager->setRenderingEnabled(false);
-            manager->stop();
-        }
-        manager.reset();
-        GLManager::setModifiedNotifier({});
-        GLManager::setRenderingModeSource({});
-        QSettings().remove(QStringLiteral("singleThreaded"));
+        GLManagerTest::TearDown();
     }
 
-    SceneID makeScene()
-    {
-        SceneID id;
-        manager->post([&] { id = manager->sceneManager()->addScene(SceneID()); }, true);
-        return id;
-    }
-    RenderGroupID addGroup(SceneID scene)
-    {
-        std::atomic<quint32> id{0};
-        manager->addRenderGroup([&](RenderGroupID given) { id = given.value(); }, scene);
-        EXPECT_TRUE(test::spinUntil([&] { return id.load() != 0; }));
-        return RenderGroupID(id.load());
-    }
     // A shape over the whole rendering area unless one is given.
     SceneObjectID addObject(SceneID scene, RenderGroupID group, GeoObject* shape = nullptr)
     {
@@ -154,14 +118,7 @@ protected:
             shape = new GeoObject();
             shape->setTessellation({{-3, -3}, {3, -3}, {3, 3}, {-3, 3}}, {0, 1, 2, 0, 2, 3});
         }
-        std::atomic<quint32> geometry{0};
-        manager->addGeoObject([&](GeoObjectID id) { geometry = id.value(); }, shape);
-        EXPECT_TRUE(test::spinUntil([&] { return geometry.load() != 0; }));
-        std::atomic<quint32> id{0};
-        manager->addSceneObject([&](SceneObjectID given) { id = given.value(); }, GeoObjectID(geometry.load()), scene,
-                                group, -1);
-        EXPECT_TRUE(test::spinUntil([&] { return id.load() != 0; }));
-        return SceneObjectID(id.load());
+        return GLManagerTest::addObject(scene, group, shape);
     }
     GLAppearanceID addLook(SceneID scene, RenderGroupID group, SceneObjectID object, GLAppearance* look)
     {
@@ -183,15 +140,6 @@ protected:
         a.object = addObject(a.scene, a.group);
         a.look = addLook(a.scene, a.group, a.object, look ? look : new PlainColorAppearance());
         return a;
-    }
-    // Runs f on the render thread after every task posted so far.
-    template<class F>
-    void inspect(F f)
-    {
-        manager->post([&] {
-            ThreadAwareLocker guard = manager->sceneManager()->lock();
-            f(*manager->sceneManager());
-        }, true);
     }
     SceneGLObject* object(SceneManager& scenes, const Address& a)
     {
@@ -220,9 +168,6 @@ protected:
         }, true);
         return colour;
     }
-
-    std::unique_ptr<GLManager> manager;
-    QThread* render = nullptr;
 };
 
 } // namespace
@@ -245,7 +190,7 @@ TEST_P(GLManagerAppearance, AFailedAddressCheckPostsNothingAndLeavesTheProjectUn
         {"unknown look", {a.scene, a.group, a.object, GLAppearanceID(a.look.value() + 50)},
          QStringLiteral("Invalid aid")},
     };
-    g_modified = 0;
+    modified = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         test::MessageCapture capture;
@@ -261,7 +206,7 @@ TEST_P(GLManagerAppearance, AFailedAddressCheckPostsNothingAndLeavesTheProjectUn
         manager->waitForPendingTasks();
         EXPECT_EQ(capture.count(c.message), 2);
         EXPECT_EQ(capture.count(QStringLiteral("ov_verify failed : ")), 2) << "one line per refused command";
-        EXPECT_EQ(g_modified.load(), 0);
+        EXPECT_EQ(modified.load(), 0);
     }
     inspect([&](SceneManager& scenes) {
         ASSERT_TRUE(object(scenes, a)->appearances().contains(a.look));
@@ -275,10 +220,10 @@ TEST_P(GLManagerAppearance, ASetValueIsDirtyUntilTheNextFrameUploadsIt)
 {
     const Address a = plainLookScene();
     manager->setDisplayedScene(a.scene);
-    g_modified = 0;
+    modified = 0;
     manager->setAppearanceParameter(a.scene, a.group, a.object, a.look, "plainColor", AnyValue(glm::vec4(1, 0, 0, 1)));
     manager->setAppearanceParameter(a.scene, a.group, a.object, a.look, "mainOpacity", AnyValue(0.75f));
-    EXPECT_EQ(g_modified.load(), 2);
+    EXPECT_EQ(modified.load(), 2);
     inspect([&](SceneManager& scenes) {
         GLAppearance* l = look(scenes, a);
         EXPECT_TRUE(l->clients().client("mainOpacity")->isDirty());
@@ -343,7 +288,7 @@ TEST_P(GLManagerAppearance, BindingIsExclusiveOnlyWhenAsked)
         ASSERT_TRUE(test::spinUntil([&] { return id.load() != 0; }));
         sources.push_back(RessourceID(id.load()));
     }
-    g_modified = 0;
+    modified = 0;
     auto bind = [&](RessourceID source, const std::string& name, bool exclusive) {
         std::atomic<int> done{0};
         std::atomic<QThread*> doneOn{nullptr};
@@ -368,7 +313,7 @@ TEST_P(GLManagerAppearance, BindingIsExclusiveOnlyWhenAsked)
     EXPECT_EQ(listening(), (std::vector<bool>{true, true, false}));
     bind(sources[2], "mainOpacity", true);
     EXPECT_EQ(listening(), (std::vector<bool>{false, false, true}));
-    EXPECT_EQ(g_modified.load(), 3);
+    EXPECT_EQ(modified.load(), 3);
     {
         test::MessageCapture capture;
         bind(sources[0], "noSuchUniform", true); // done still runs
@@ -391,7 +336,7 @@ TEST_P(GLManagerAppearance, RefusedBindingsEndAtOnceOnTheCallingThread)
         {"unknown ressource", RessourceID(4242), a.scene, QStringLiteral("Invalid ID")},
         {"scene 0", RessourceID(4242), SceneID(), QStringLiteral("Invalid ID")},
     };
-    g_modified = 0;
+    modified = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         test::MessageCapture capture;
@@ -404,7 +349,7 @@ TEST_P(GLManagerAppearance, RefusedBindingsEndAtOnceOnTheCallingThread)
         manager->waitForPendingTasks();
         EXPECT_EQ(done.load(), 1) << "exactly once";
         EXPECT_EQ(capture.count(c.message), 1);
-        EXPECT_EQ(g_modified.load(), 0);
+        EXPECT_EQ(modified.load(), 0);
     }
 }
 
@@ -419,7 +364,7 @@ TEST_P(GLManagerAppearance, AddedLooksTakeTheNextIdentifierAndAreDrawnByTypeHigh
         std::vector<GLAppearanceID> expectedOrder;
     };
     const GLAppearanceID one(1), two(2), three(3);
-    g_modified = 0;
+    modified = 0;
     std::vector<Step> steps = {
         {new TextureAppearance(), one, {one}},
         {new PlainColorAppearance(), two, {two, one}},
@@ -442,7 +387,7 @@ TEST_P(GLManagerAppearance, AddedLooksTakeTheNextIdentifierAndAreDrawnByTypeHigh
             EXPECT_EQ(added->resolution(), QSize(sc->width(), sc->height()));
         });
     }
-    EXPECT_EQ(g_modified.load(), 3);
+    EXPECT_EQ(modified.load(), 3);
 }
 
 TEST_P(GLManagerAppearance, AFailedAddGivesZeroAndTheLookStaysWithTheCaller)
@@ -450,7 +395,7 @@ TEST_P(GLManagerAppearance, AFailedAddGivesZeroAndTheLookStaysWithTheCaller)
     const SceneID scene = makeScene();
     const RenderGroupID group = addGroup(scene);
     auto look = std::make_unique<PlainColorAppearance>();
-    g_modified = 0;
+    modified = 0;
     test::MessageCapture capture;
     std::atomic<int> calls{0};
     std::atomic<quint32> given{99};
@@ -464,7 +409,7 @@ TEST_P(GLManagerAppearance, AFailedAddGivesZeroAndTheLookStaysWithTheCaller)
     EXPECT_EQ(look->sceneObject(), nullptr);
     manager->waitForPendingTasks();
     EXPECT_EQ(capture.count(QStringLiteral("Invalid ID")), 1);
-    EXPECT_EQ(g_modified.load(), 0);
+    EXPECT_EQ(modified.load(), 0);
 }
 
 TEST_P(GLManagerAppearance, RemovalDeletesTheLookAndFreesItsClients)
@@ -482,9 +427,9 @@ TEST_P(GLManagerAppearance, RemovalDeletesTheLookAndFreesItsClients)
 
     std::atomic<int> done{0};
     std::atomic<QThread*> doneOn{nullptr};
-    g_modified = 0;
+    modified = 0;
     manager->removeAppearance([&] { doneOn = QThread::currentThread(); ++done; }, a.scene, a.group, a.object, a.look);
-    EXPECT_EQ(g_modified.load(), 1);
+    EXPECT_EQ(modified.load(), 1);
     ASSERT_TRUE(test::spinUntil([&] { return done.load() == 1; }));
     manager->waitForPendingTasks();
     EXPECT_EQ(done.load(), 1);
@@ -501,7 +446,7 @@ TEST_P(GLManagerAppearance, ContinuityResetReachesTheLookOnTheRenderThread)
 {
     auto* counting = new CountingLook();
     const Address a = plainLookScene(counting);
-    g_modified = 0;
+    modified = 0;
     {
         test::MessageCapture capture;
         manager->resetAppearanceContinuity(a.scene, a.group, a.object, GLAppearanceID());
@@ -512,7 +457,7 @@ TEST_P(GLManagerAppearance, ContinuityResetReachesTheLookOnTheRenderThread)
     manager->waitForPendingTasks();
     EXPECT_EQ(counting->resets.load(), 1);
     EXPECT_EQ(counting->thread.load(), render);
-    EXPECT_EQ(g_modified.load(), 0) << "a phase restart is not a project change";
+    EXPECT_EQ(modified.load(), 0) << "a phase restart is not a project change";
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, GLManagerAppearance, ::testing::Values(false, true),

@@ -5,7 +5,6 @@
 
 #include "src/core/glmanager.h"
 #include "src/core/gltransition.h"
-#include "src/core/glworker.h"
 #include "src/core/rendergroup.h"
 #include "src/core/scene.h"
 #include "src/core/sceneglobject.h"
@@ -15,10 +14,10 @@
 #include "src/geometry/geoobject.h"
 
 #include "support/testsupport.h"
+#include "support_glmanagerfixture.h"
 
 #include <gtest/gtest.h>
 
-#include <QSettings>
 #include <QThread>
 
 #include <atomic>
@@ -26,111 +25,24 @@
 #include <vector>
 
 using namespace OV2;
+using test::Calls;
 
 namespace {
 
-class Shape : public GeoObject
-{
-public:
-    Shape() : m_positions{Coordinates(0.0f, 0.0f), Coordinates(1.0f, 0.0f), Coordinates(0.0f, 1.0f)}
-    {
-        for (int i = 0; i < 3; ++i)
-            addHandle(HandleID(quint32(i + 1)), [this, i]() -> Coordinates& { return m_positions[size_t(i)]; });
-        recomputeBoundingBox();
-    }
-    const std::vector<Coordinates>& outline() const override { return m_positions; }
-
-private:
-    std::vector<Coordinates> m_positions;
-};
-
-// Counts a completion's calls; remembers its thread and whether the GL
-// manager's lock was held.
-struct Calls
-{
-    GLManager* manager = nullptr;
-    std::atomic<int> count{0};
-    std::atomic<QThread*> thread{nullptr};
-    std::atomic<bool> locked{false};
-    std::function<void()> fn()
-    {
-        return [this] {
-            thread = QThread::currentThread();
-            locked = manager->isLockedByCurrentThread();
-            ++count;
-        };
-    }
-};
-
-std::atomic<int> g_modified{0};
-
-class GLManagerCommands : public ::testing::TestWithParam<bool>
+class GLManagerCommands : public test::GLManagerTest
 {
 protected:
-    void SetUp() override
-    {
-        QSettings().setValue(QStringLiteral("singleThreaded"), GetParam());
-        GLWorker::RenderSteps steps;
-        steps.createManagers = [](GLManager& manager) {
-            manager.setSceneManager(std::make_shared<SceneManager>());
-            ShaderEffectStack::setShaderEffectManager(manager.shaderEffectManager());
-        };
-        steps.destroyManagers = [](GLManager& manager) {
-            ShaderEffectStack::setShaderEffectManager(nullptr);
-            manager.setSceneManager(nullptr);
-        };
-        GLWorker::setRenderSteps(steps);
-        g_modified = 0;
-        GLManager::setModifiedNotifier([] { ++g_modified; });
-        manager = std::make_unique<GLManager>();
-        render = manager->renderThread();
-    }
+    GLManagerCommands() : GLManagerTest(Options::withoutRessourceManager()) {}
     void TearDown() override
     {
-        manager.reset();
-        GLManager::setModifiedNotifier({});
+        GLManagerTest::TearDown();
         GLManager::setDisplayedSequenceSceneSource({});
         GLManager::setClosingCheck({});
-        GLWorker::setRenderSteps({});
-        QSettings().remove(QStringLiteral("singleThreaded"));
     }
 
-    SceneID makeScene()
-    {
-        SceneID id;
-        manager->post([&] { id = manager->sceneManager()->addScene(SceneID()); }, true);
-        return id;
-    }
-    RenderGroupID addGroup(SceneID scene, RenderGroupID requested = RenderGroupID())
-    {
-        std::atomic<int> calls{0};
-        std::atomic<quint32> id{0};
-        manager->addRenderGroup([&](RenderGroupID given) { id = given.value(); ++calls; }, scene, requested);
-        EXPECT_TRUE(test::spinUntil([&] { return calls.load() == 1; }));
-        manager->waitForPendingTasks();
-        EXPECT_EQ(calls.load(), 1);
-        return RenderGroupID(id.load());
-    }
     SceneObjectID addObject(SceneID scene, RenderGroupID group, GeoObject* shape = nullptr)
     {
-        std::atomic<quint32> geometry{0};
-        manager->addGeoObject([&](GeoObjectID id) { geometry = id.value(); }, shape ? shape : new Shape);
-        EXPECT_TRUE(test::spinUntil([&] { return geometry.load() != 0; }));
-        std::atomic<quint32> id{0};
-        manager->addSceneObject([&](SceneObjectID given) { id = given.value(); }, GeoObjectID(geometry.load()), scene,
-                                group, -1);
-        EXPECT_TRUE(test::spinUntil([&] { return id.load() != 0; }));
-        return SceneObjectID(id.load());
-    }
-    // Runs f on the render thread with the scene manager's lock, after
-    // every task posted so far.
-    template<class F>
-    void inspect(F f)
-    {
-        manager->post([&] {
-            ThreadAwareLocker guard = manager->sceneManager()->lock();
-            f(*manager->sceneManager());
-        }, true);
+        return GLManagerTest::addObject(scene, group, shape ? shape : new test::Triangle);
     }
     RenderGroup* group(SceneManager& scenes, SceneID scene, RenderGroupID id)
     {
@@ -145,9 +57,6 @@ protected:
         });
         return ids;
     }
-
-    std::unique_ptr<GLManager> manager;
-    QThread* render = nullptr;
 };
 
 } // namespace
@@ -178,7 +87,7 @@ TEST_P(GLManagerCommands, FailedChecksCompleteAtOnceAndPostNothing)
     manager->setAdditionalSceneRendered(SceneID(), true);
     manager->waitForPendingTasks();
     EXPECT_EQ(capture.count(QStringLiteral("Invalid ID")), 7);
-    EXPECT_EQ(g_modified.load(), 0);
+    EXPECT_EQ(modified.load(), 0);
     EXPECT_EQ(groupOrder(scene).size(), 0u);
 }
 
@@ -196,7 +105,7 @@ TEST_P(GLManagerCommands, RenderGroupSettingsReachTheGroupAndCompleteOnceOnTheRe
         EXPECT_NE(again, RenderGroupID(30));
         EXPECT_EQ(capture.count(QStringLiteral("Requested render group id already in use : 30")), 1);
     }
-    EXPECT_EQ(g_modified.load(), 3);
+    EXPECT_EQ(modified.load(), 3);
 
     Calls blend{manager.get()}, opacity{manager.get()}, msaa{manager.get()}, effects{manager.get()},
         shaders{manager.get()};
@@ -205,7 +114,7 @@ TEST_P(GLManagerCommands, RenderGroupSettingsReachTheGroupAndCompleteOnceOnTheRe
     manager->setRenderGroupMsaaCorrection(scene, first, true, msaa.fn());
     manager->setRenderGroupEffectsClipped(scene, first, true, effects.fn());
     manager->setRenderGroupShadersClipped(scene, first, true, shaders.fn());
-    EXPECT_EQ(g_modified.load(), 8);
+    EXPECT_EQ(modified.load(), 8);
     inspect([&](SceneManager& scenes) {
         RenderGroup* g = group(scenes, scene, first);
         EXPECT_EQ(g->blendMode(), 5);
@@ -368,9 +277,9 @@ TEST_P(GLManagerCommands, DisplayedSceneFollowsSetClearAndRemoval)
     std::vector<Scene*> extra;
     manager->post([&] { extra = manager->additionalScenes(); }, true);
     EXPECT_EQ(extra.size(), 2u);
-    const int marked = g_modified.load();
+    const int marked = modified.load();
     manager->removeScene(b);
-    EXPECT_EQ(g_modified.load(), marked + 1);
+    EXPECT_EQ(modified.load(), marked + 1);
     EXPECT_TRUE(displayed().isNull());
     manager->post([&] { extra = manager->additionalScenes(); }, true);
     ASSERT_EQ(extra.size(), 1u);
@@ -411,7 +320,7 @@ TEST_P(GLManagerCommands, DisplayedSequenceChangeFollowsTheSequenceUnlessExporti
     manager->waitForPendingTasks();
     manager->onDisplayedSequenceChanged();
     EXPECT_TRUE(displayed().isNull());
-    EXPECT_EQ(g_modified.load(), 0);
+    EXPECT_EQ(modified.load(), 0);
 }
 
 TEST_P(GLManagerCommands, TransitionsRestartOnlyWhenAnotherSceneWasShown)
@@ -443,7 +352,7 @@ TEST_P(GLManagerCommands, TransitionsRestartOnlyWhenAnotherSceneWasShown)
     EXPECT_EQ(duration.count.load(), 1);
     // The duration completes before its task lets the lock go.
     EXPECT_TRUE(duration.locked.load());
-    EXPECT_EQ(g_modified.load(), 3);
+    EXPECT_EQ(modified.load(), 3);
 }
 
 TEST_P(GLManagerCommands, WarpGridObjectsKeepTheirClipShapeAndStayHiddenWhileFolded)

@@ -7,7 +7,6 @@
 #include "src/core/glmanager.h"
 #include "src/core/glrenderer.h"
 #include "src/core/glworker.h"
-#include "src/core/renderpipeline.h"
 #include "src/core/scenemanager.h"
 #include "src/core/spoutsyphontexturesender.h"
 #include "src/geometry/geoobject.h"
@@ -16,6 +15,7 @@
 #include "src/ressource/ressourcemanager.h"
 
 #include "support/testsupport.h"
+#include "support_glmanagerfixture.h"
 
 #include <gtest/gtest.h>
 
@@ -23,7 +23,6 @@
 #include <QImage>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions_3_3_Core>
-#include <QSettings>
 
 #include <atomic>
 #include <memory>
@@ -73,38 +72,21 @@ public:
     AnyValue value() const override { return AnyValue(0.0f); }
 };
 
-std::atomic<int> g_modified{0};
-
-class GLManagerOutputCommands : public ::testing::TestWithParam<bool>
+class GLManagerOutputCommands : public test::GLManagerTest
 {
 protected:
+    GLManagerOutputCommands() : GLManagerTest(Options::installedPipeline(true)) {}
+
     void SetUp() override
     {
-        QSettings().setValue(QStringLiteral("singleThreaded"), GetParam());
         QCoreApplication::setApplicationName(QStringLiteral("Orvane"));
         SpoutSyphonTextureSender::setLibraryFactory([this] { return new FakeSharing(log); });
-        installRenderPipeline();
-        GLManager::setRenderingModeSource([] {
-            GLManager::RenderingMode mode;
-            mode.ready = true;
-            return mode;
-        });
-        g_modified = 0;
-        GLManager::setModifiedNotifier([] { ++g_modified; });
-        manager = std::make_unique<GLManager>();
-        std::atomic<bool> ready{false};
-        ASSERT_TRUE(manager->initializeGL([&] { ready = true; }));
-        ASSERT_TRUE(test::spinUntil([&] { return ready.load(); }));
+        GLManagerTest::SetUp();
     }
     void TearDown() override
     {
-        if (manager)
-            manager->stop();
-        manager.reset();
-        GLManager::setModifiedNotifier({});
-        GLManager::setRenderingModeSource({});
+        GLManagerTest::TearDown();
         SpoutSyphonTextureSender::setLibraryFactory({});
-        QSettings().remove(QStringLiteral("singleThreaded"));
     }
 
     template<class F>
@@ -120,7 +102,6 @@ protected:
     }
 
     SharingLog log;
-    std::unique_ptr<GLManager> manager;
 };
 
 } // namespace
@@ -154,7 +135,7 @@ TEST_P(GLManagerOutputCommands, SendersAreSetUpOnceAndRecomputeTheRenderingMode)
         EXPECT_FALSE(r.outputSender(GLRenderer::SpoutSenderEntry)->isInitialized());
     });
     EXPECT_EQ(log.creates.load(), 1);
-    EXPECT_EQ(g_modified.load(), 0);
+    EXPECT_EQ(modified.load(), 0);
 }
 
 TEST_P(GLManagerOutputCommands, RendererSettingsReachTheRenderer)
@@ -173,10 +154,10 @@ TEST_P(GLManagerOutputCommands, RendererSettingsReachTheRenderer)
         EXPECT_EQ(r.height(), 360);
     });
     // The first size is the window's, no edit; a change is one.
-    EXPECT_EQ(g_modified.load(), 0);
+    EXPECT_EQ(modified.load(), 0);
     manager->setRenderingResolution(1280, 720);
     manager->setRenderingResolution(1280, 720);
-    EXPECT_EQ(g_modified.load(), 1);
+    EXPECT_EQ(modified.load(), 1);
     onRender([&](GLRenderer& r) {
         EXPECT_EQ(r.width(), 1280);
         EXPECT_EQ(r.height(), 720);

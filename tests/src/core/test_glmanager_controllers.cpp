@@ -5,7 +5,6 @@
 // on loopback.
 
 #include "src/core/glmanager.h"
-#include "src/core/glworker.h"
 #include "src/core/scenemanager.h"
 #include "src/core/shadereffectstack.h"
 #include "src/ressource/artnetfloatresource.h"
@@ -21,6 +20,7 @@
 #include "src/ressource/ressourcemanager.h"
 
 #include "support/testsupport.h"
+#include "support_glmanagerfixture.h"
 
 #include <gtest/gtest.h>
 
@@ -36,25 +36,9 @@
 #include <vector>
 
 using namespace OV2;
+using test::Reply;
 
 namespace {
-
-template<class T>
-struct Reply
-{
-    std::atomic<int> calls{0};
-    std::atomic<QThread*> thread{nullptr};
-    T value{};
-    std::function<void(T)> fn()
-    {
-        return [this](T v) {
-            value = v;
-            thread = QThread::currentThread();
-            calls.fetch_add(1, std::memory_order_release);
-        };
-    }
-    bool wait() { return test::spinUntil([this] { return calls.load(std::memory_order_acquire) > 0; }); }
-};
 
 // Every binding a callback was given, in order.
 template<class Binding>
@@ -76,60 +60,21 @@ struct Seen
     }
 };
 
-std::atomic<int> g_modified{0};
-
-class GLManagerControllers : public ::testing::TestWithParam<bool>
+class GLManagerControllers : public test::GLManagerTest
 {
 protected:
-    void SetUp() override
-    {
-        QSettings().setValue(QStringLiteral("singleThreaded"), GetParam());
-        GLWorker::RenderSteps steps;
-        steps.createManagers = [](GLManager& manager) {
-            manager.setSceneManager(std::make_shared<SceneManager>());
-            manager.setRessourceManager(std::make_shared<RessourceManager>(manager.sampleClock()));
-            ShaderEffectStack::setShaderEffectManager(manager.shaderEffectManager());
-        };
-        steps.destroyManagers = [](GLManager& manager) {
-            ShaderEffectStack::setShaderEffectManager(nullptr);
-            manager.setRessourceManager(nullptr);
-            manager.setSceneManager(nullptr);
-        };
-        GLWorker::setRenderSteps(steps);
-        g_modified = 0;
-        GLManager::setModifiedNotifier([] { ++g_modified; });
-        manager = std::make_unique<GLManager>();
-        render = manager->renderThread();
-        // The render side makes its managers when its thread starts.
-        manager->post([] {}, true);
-        ASSERT_NE(manager->ressourceManager(), nullptr);
-    }
     void TearDown() override
     {
         // The protocol managers outlive the test; its inputs leave them when
         // the ressource manager deletes them.
-        manager->stopKeyboardLearning();
-        manager->stopMidiLearning();
-        manager->stopOSCLearning();
-        manager->stopArtnetLearning();
-        manager.reset();
-        GLManager::setModifiedNotifier({});
-        GLWorker::setRenderSteps({});
-        QSettings().remove(QStringLiteral("singleThreaded"));
+        if (manager) {
+            manager->stopKeyboardLearning();
+            manager->stopMidiLearning();
+            manager->stopOSCLearning();
+            manager->stopArtnetLearning();
+        }
+        GLManagerTest::TearDown();
     }
-
-    RessourceID add(Ressource* ressource)
-    {
-        Reply<RessourceID> reply;
-        manager->addRessource(reply.fn(), ressource, true);
-        EXPECT_TRUE(reply.wait());
-        return reply.value;
-    }
-    // Runs f on the render thread after every task posted so far.
-    void onRender(const std::function<void()>& f) { manager->post(f, true); }
-
-    std::unique_ptr<GLManager> manager;
-    QThread* render = nullptr;
 };
 
 // One protocol as the learning commands see it.
@@ -196,7 +141,7 @@ TEST_P(GLManagerControllers, LearningEndsTheOtherProtocolsItShouldAndNoMore)
     Ressource* m = midi.make();
     Ressource* o = osc.make();
     Ressource* a = artnet.make();
-    const RessourceID kId = add(k), mId = add(m), oId = add(o), aId = add(a);
+    const RessourceID kId = addRessource(k), mId = addRessource(m), oId = addRessource(o), aId = addRessource(a);
 
     struct Flags
     {
@@ -233,7 +178,7 @@ TEST_P(GLManagerControllers, LearningEndsTheOtherProtocolsItShouldAndNoMore)
     bool midiTargetGone = false;
     onRender([&] { midiTargetGone = MidiManager::instance().learningTarget() == nullptr; });
     EXPECT_TRUE(midiTargetGone);
-    EXPECT_EQ(g_modified.load(), 0);
+    EXPECT_EQ(modified.load(), 0);
 }
 
 TEST_P(GLManagerControllers, OfTwoStartsOnlyTheSecondInputLearnsUntilStopped)
@@ -242,7 +187,7 @@ TEST_P(GLManagerControllers, OfTwoStartsOnlyTheSecondInputLearnsUntilStopped)
         SCOPED_TRACE(p.name);
         Ressource* first = p.make();
         Ressource* second = p.make();
-        const RessourceID firstId = add(first), secondId = add(second);
+        const RessourceID firstId = addRessource(first), secondId = addRessource(second);
         p.start(*manager, firstId);
         p.start(*manager, secondId);
         bool firstLearns = true, secondLearns = false, secondIsTarget = false;
@@ -268,7 +213,7 @@ TEST_P(GLManagerControllers, OfTwoStartsOnlyTheSecondInputLearnsUntilStopped)
 
 TEST_P(GLManagerControllers, RefusedInputCommandsPostNothing)
 {
-    const RessourceID gone = add(new KeyboardFloatRessource());
+    const RessourceID gone = addRessource(new KeyboardFloatRessource());
     manager->removeRessource(gone);
     test::MessageCapture capture;
     auto never = [](const auto&) { ADD_FAILURE() << "a refused command's callback ran"; };
@@ -295,13 +240,13 @@ TEST_P(GLManagerControllers, RefusedInputCommandsPostNothing)
     m.waitForPendingTasks();
     EXPECT_EQ(capture.count(QStringLiteral("Invalid ID")), 13);
     EXPECT_EQ(capture.count(QStringLiteral("Invalid Resource ID")), 3);
-    EXPECT_EQ(g_modified.load(), 0);
+    EXPECT_EQ(modified.load(), 0);
 
     // The OSC setter checks only for null: posted, marked, and ignored on the
     // render side.
     m.setOSCBinding(gone, binding::OSC(QStringLiteral("/a")));
     m.waitForPendingTasks();
-    EXPECT_EQ(g_modified.load(), 1);
+    EXPECT_EQ(modified.load(), 1);
 }
 
 namespace {
@@ -309,7 +254,8 @@ namespace {
 // Sets a binding through the commands, then resets it: the callbacks see
 // both, in order; the value range follows the set but not the reset.
 template<class In, class Binding>
-void setThenReset(GLManager& m, const std::function<RessourceID(Ressource*)>& add, Binding bound,
+void setThenReset(GLManager& m, const std::function<RessourceID(Ressource*)>& add,
+                  const std::atomic<int>& modified, Binding bound,
                   void (GLManager::*addCallback)(RessourceID, std::function<void(const Binding&)>),
                   void (GLManager::*set)(RessourceID, const Binding&), void (GLManager::*reset)(RessourceID))
 {
@@ -318,11 +264,11 @@ void setThenReset(GLManager& m, const std::function<RessourceID(Ressource*)>& ad
     Seen<Binding> first, second;
     (m.*addCallback)(id, first.fn());
     (m.*addCallback)(id, second.fn());
-    const int marks = g_modified.load();
+    const int marks = modified.load();
     (m.*set)(id, bound);
-    EXPECT_EQ(g_modified.load(), marks + 1);
+    EXPECT_EQ(modified.load(), marks + 1);
     (m.*reset)(id);
-    EXPECT_EQ(g_modified.load(), marks + 1);
+    EXPECT_EQ(modified.load(), marks + 1);
     Binding stored;
     float low = -1.0f, high = -1.0f;
     m.post([&] {
@@ -346,13 +292,13 @@ void setThenReset(GLManager& m, const std::function<RessourceID(Ressource*)>& ad
 TEST_P(GLManagerControllers, BindingsSetRangesAndResetToTheProtocolDefaults)
 {
     GLManager& m = *manager;
-    const std::function<RessourceID(Ressource*)> adder = [this](Ressource* r) { return add(r); };
+    const std::function<RessourceID(Ressource*)> adder = [this](Ressource* r) { return addRessource(r); };
     {
         SCOPED_TRACE("keyboard");
         binding::Key key(int(Qt::Key_K));
         key.min = 0.25f;
         key.max = 0.75f;
-        setThenReset<KeyboardFloatRessource>(m, adder, key, &GLManager::addKeyboardInputCallback,
+        setThenReset<KeyboardFloatRessource>(m, adder, modified, key, &GLManager::addKeyboardInputCallback,
                                              &GLManager::setKeyboardBinding, &GLManager::resetKeyboardBinding);
     }
     {
@@ -361,7 +307,7 @@ TEST_P(GLManagerControllers, BindingsSetRangesAndResetToTheProtocolDefaults)
         midi.min = 0.1f;
         midi.max = 0.9f;
         midi.forceToggle = false;
-        setThenReset<MidiFloatRessource>(m, adder, midi, &GLManager::addMidiInputCallback,
+        setThenReset<MidiFloatRessource>(m, adder, modified, midi, &GLManager::addMidiInputCallback,
                                          &GLManager::setMidiBinding, &GLManager::resetMidiBinding);
     }
     {
@@ -370,14 +316,14 @@ TEST_P(GLManagerControllers, BindingsSetRangesAndResetToTheProtocolDefaults)
         osc.min = 0.2f;
         osc.max = 0.4f;
         osc.forceToggle = true;
-        setThenReset<OSCFloatResource>(m, adder, osc, &GLManager::addOSCInputCallback, &GLManager::setOSCBinding,
-                                       &GLManager::resetOSCBinding);
+        setThenReset<OSCFloatResource>(m, adder, modified, osc, &GLManager::addOSCInputCallback,
+                                       &GLManager::setOSCBinding, &GLManager::resetOSCBinding);
     }
     {
         SCOPED_TRACE("Art-Net");
         binding::Artnet artnet(12);
         artnet.min = 0.5f;
-        setThenReset<ArtnetFloatResource>(m, adder, artnet, &GLManager::addArtnetInputCallback,
+        setThenReset<ArtnetFloatResource>(m, adder, modified, artnet, &GLManager::addArtnetInputCallback,
                                           &GLManager::setArtnetBinding, &GLManager::resetArtnetBinding);
     }
 }
@@ -385,7 +331,7 @@ TEST_P(GLManagerControllers, BindingsSetRangesAndResetToTheProtocolDefaults)
 TEST_P(GLManagerControllers, AMidiBindingFilesTheInputUnderItsDeviceAndOddBytesAreHarmless)
 {
     auto* input = new MidiFloatRessource();
-    const RessourceID id = add(input);
+    const RessourceID id = addRessource(input);
     std::vector<float> values;
     RessourceClient client(RessourceClient::Float, [&](const AnyValue& v) { values.push_back(anyCast<float>(v)); });
     manager->registerClientForRessource(id, &client);
@@ -475,7 +421,7 @@ TEST_P(GLManagerControllers, MidiDeviceAndFeedbackSettings)
     EXPECT_EQ(changes.load(), 2);
     EXPECT_EQ(QSettings().value(QStringLiteral("midi/feedbackEnabled")).toBool(), initially);
     QObject::disconnect(connection);
-    EXPECT_EQ(g_modified.load(), 0);
+    EXPECT_EQ(modified.load(), 0);
 }
 
 TEST_P(GLManagerControllers, OscListensOnLoopbackOnTheInputPortAndDeliversOnTheRenderThread)
@@ -510,7 +456,7 @@ TEST_P(GLManagerControllers, OscListensOnLoopbackOnTheInputPortAndDeliversOnTheR
     EXPECT_TRUE(address.isLoopback()) << address.toString().toStdString();
 
     auto* input = new OSCFloatResource();
-    const RessourceID id = add(input);
+    const RessourceID id = addRessource(input);
     std::atomic<float> value{-1.0f};
     std::atomic<QThread*> deliveredOn{nullptr};
     RessourceClient client(RessourceClient::Float, [&](const AnyValue& v) {
@@ -598,7 +544,7 @@ TEST_P(GLManagerControllers, ArtnetBindsTheChosenAddressNeverEveryInterfaceUnles
 TEST_P(GLManagerControllers, AnInputOfAnotherProtocolIsLeftAlone)
 {
     auto* osc = new OSCFloatResource();
-    const RessourceID id = add(osc);
+    const RessourceID id = addRessource(osc);
     test::MessageCapture capture;
     manager->setKeyboardBinding(id, binding::Key(int(Qt::Key_Q)));
     manager->startArtnetLearning(id);

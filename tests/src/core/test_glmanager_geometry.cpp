@@ -6,7 +6,6 @@
 #include "src/core/glcoordinates.h"
 #include "src/core/glmanager.h"
 #include "src/core/glshadereffectmanager.h"
-#include "src/core/glworker.h"
 #include "src/core/rendergroup.h"
 #include "src/core/scene.h"
 #include "src/core/sceneglobject.h"
@@ -21,11 +20,11 @@
 #include "src/ressource/ressourcemanager.h"
 
 #include "support/testsupport.h"
+#include "support_glmanagerfixture.h"
 
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QSettings>
 #include <QThread>
 
 #include <atomic>
@@ -35,6 +34,7 @@
 #include <vector>
 
 using namespace OV2;
+using test::Calls;
 
 namespace {
 
@@ -136,20 +136,6 @@ private:
     }
 };
 
-// Counts the calls of a completion and remembers the threads they ran on.
-struct Calls
-{
-    std::atomic<int> count{0};
-    std::atomic<QThread*> thread{nullptr};
-    std::function<void()> fn()
-    {
-        return [this] {
-            thread = QThread::currentThread();
-            ++count;
-        };
-    }
-};
-
 class FloatSource : public Ressource
 {
 public:
@@ -184,51 +170,27 @@ struct Triple
     std::vector<quint32> values() const { return {ids[0], ids[1], ids[2]}; }
 };
 
-std::atomic<int> g_modified{0};
-std::atomic<int> g_modifiedElsewhere{0};
-
 QString missing(GeoObjectID id)
 {
     return QStringLiteral("No geoObject with given id : ") + QString::number(id.value());
 }
 
-class GLManagerGeometry : public ::testing::TestWithParam<bool>
+class GLManagerGeometry : public test::GLManagerTest
 {
 protected:
-    void SetUp() override
-    {
-        QSettings().setValue(QStringLiteral("singleThreaded"), GetParam());
-        GLWorker::RenderSteps steps;
-        steps.createManagers = [](GLManager& manager) {
-            manager.setSceneManager(std::make_shared<SceneManager>());
-            ShaderEffectStack::setShaderEffectManager(manager.shaderEffectManager());
-        };
-        steps.destroyManagers = [](GLManager& manager) {
-            ShaderEffectStack::setShaderEffectManager(nullptr);
-            manager.setSceneManager(nullptr);
-        };
-        GLWorker::setRenderSteps(steps);
-        g_modified = 0;
-        g_modifiedElsewhere = 0;
-        // Marked on the calling thread (the GUI thread here), never in a task.
-        QThread* gui = QThread::currentThread();
-        GLManager::setModifiedNotifier([gui] {
-            ++g_modified;
-            if (QThread::currentThread() != gui)
-                ++g_modifiedElsewhere;
-        });
-        manager = std::make_unique<GLManager>();
-        render = manager->renderThread();
-    }
+    GLManagerGeometry() : GLManagerTest(Options::withoutRessourceManager()) {}
     void TearDown() override
     {
-        EXPECT_EQ(g_modifiedElsewhere.load(), 0);
-        manager.reset();
-        GLManager::setModifiedNotifier({});
-        GLWorker::setRenderSteps({});
-        QSettings().remove(QStringLiteral("singleThreaded"));
+        EXPECT_EQ(modifiedElsewhere.load(), 0);
+        GLManagerTest::TearDown();
     }
-    bool singleThreaded() const { return GetParam(); }
+    // Marked on the calling thread (the GUI thread here), never in a task.
+    void noteModified() override
+    {
+        GLManagerTest::noteModified();
+        if (QThread::currentThread() != m_gui)
+            ++modifiedElsewhere;
+    }
 
     GeoObjectID add(GeoObject* object, GeoObjectID requested = GeoObjectID())
     {
@@ -271,8 +233,10 @@ protected:
         return SceneObjectID(id.load());
     }
 
-    std::unique_ptr<GLManager> manager;
-    QThread* render = nullptr;
+    std::atomic<int> modifiedElsewhere{0};
+
+private:
+    QThread* m_gui = QThread::currentThread();
 };
 
 } // namespace
@@ -304,7 +268,7 @@ TEST_P(GLManagerGeometry, AddedObjectsLiveOnTheRenderThreadUnderTheirIdentifiers
     ThreadAwareLocker guard;
     EXPECT_EQ(manager->geoObject(GeoObjectID(40), guard), c);
     EXPECT_EQ(manager->geoObject(dId, guard), d);
-    EXPECT_EQ(g_modified.load(), 0);
+    EXPECT_EQ(modified.load(), 0);
 }
 
 TEST_P(GLManagerGeometry, EditsRunOnTheRenderThreadUnderBothLocksAndCompleteOnce)
@@ -338,7 +302,7 @@ TEST_P(GLManagerGeometry, EditsRunOnTheRenderThreadUnderBothLocksAndCompleteOnce
         EXPECT_NEAR(shape->position(1).x, moved.x, 1e-5f);
         EXPECT_NEAR(shape->position(1).y, moved.y, 1e-5f);
     }, true);
-    EXPECT_EQ(g_modified.load(), 3);
+    EXPECT_EQ(modified.load(), 3);
 }
 
 TEST_P(GLManagerGeometry, HandleMoveCompletesOnTheGuiThreadAfterTheCallReturns)
@@ -364,7 +328,7 @@ TEST_P(GLManagerGeometry, HandleMoveCompletesOnTheGuiThreadAfterTheCallReturns)
     guard.release();
     test::spinUntil([] { return false; }, 30);
     EXPECT_EQ(moved.count.load(), 1);
-    EXPECT_EQ(g_modified.load(), 1);
+    EXPECT_EQ(modified.load(), 1);
 }
 
 // A geometry operation that throws still completes once, after the locks
@@ -420,7 +384,7 @@ TEST_P(GLManagerGeometry, ZeroIdentifiersCallBackAtOnceAndPostNothing)
     EXPECT_EQ(capture.count(QStringLiteral("Invalid ID")), 9);
     EXPECT_TRUE(capture.contains(QStringLiteral("src/core/glmanager 1523 Invalid ID")));
     EXPECT_TRUE(capture.contains(QStringLiteral("src/core/glmanager 1423 Invalid ID")));
-    EXPECT_EQ(g_modified.load(), 0);
+    EXPECT_EQ(modified.load(), 0);
     manager->waitForPendingTasks();
     EXPECT_FALSE(capture.contains(QStringLiteral("No geoObject")));
 }
@@ -495,7 +459,7 @@ TEST_P(GLManagerGeometry, SceneObjectsTakeTheirPlaceAndLeaveWithTheirGeometry)
     const SceneObjectID c = attach(id, scene, group, 1000);
     const SceneObjectID d = attach(id, scene2, group2, 0, SceneObjectID(31));
     EXPECT_EQ(d, SceneObjectID(31));
-    EXPECT_EQ(g_modified.load(), 4);
+    EXPECT_EQ(modified.load(), 4);
     // Index -1 goes first, an index past the end last.
     EXPECT_EQ(groupOrder(scene, group), (std::vector<SceneObjectID>{b, a, c}));
     manager->post([&] {
@@ -549,7 +513,7 @@ TEST_P(GLManagerGeometry, HandleViewsAreSyncedOnTheCallingThreadOnce)
     test::MessageCapture capture;
     manager->registerHandleView(GeoObjectID(999), HandleID(1), &view);
     EXPECT_TRUE(capture.contains(QStringLiteral("src/core/glmanager 1577 ") + missing(GeoObjectID(999))));
-    EXPECT_EQ(g_modified.load(), 1);
+    EXPECT_EQ(modified.load(), 1);
 }
 
 // A reader on the GUI thread holds the geometry lock: an edit posted
@@ -619,7 +583,7 @@ TEST_P(GLManagerGeometry, MediaIdentifiersAreFreshAndShaderEffectsJoinTheirGroup
         EXPECT_NE(manager->shaderEffect(GLShaderEffectId(12), guard), nullptr);
         EXPECT_TRUE(guard.holds());
     }
-    EXPECT_EQ(g_modified.load(), 2);
+    EXPECT_EQ(modified.load(), 2);
 
     // A stale group gets no effect made for it, and hears back 0.
     test::MessageCapture capture;
@@ -653,7 +617,7 @@ TEST_P(GLManagerGeometry, WarpGridCommandsChangeOnlyWarpGrids)
     ASSERT_TRUE(test::spinUntil([&] { return crop.count.load() == 1; }));
     EXPECT_EQ(resolution.count.load(), 1);
     EXPECT_EQ(resolution.thread.load(), render);
-    EXPECT_EQ(g_modified.load(), 2);
+    EXPECT_EQ(modified.load(), 2);
     {
         ThreadAwareLocker guard;
         ASSERT_EQ(manager->geoObject(patchId, guard), patch);
@@ -700,7 +664,7 @@ TEST_P(GLManagerGeometry, WarpGridCommandsChangeOnlyWarpGrids)
     manager->waitForPendingTasks();
     EXPECT_EQ(zero.count.load(), 1);
     EXPECT_TRUE(capture.contains(QStringLiteral("src/core/glmanager 1388 Invalid ID")));
-    EXPECT_EQ(g_modified.load(), 7);
+    EXPECT_EQ(modified.load(), 7);
 }
 
 // A curve of three anchors: handles 1 .. 9 in list order, anchors 1, 4, 7.
@@ -722,7 +686,7 @@ TEST_P(GLManagerGeometry, CurvePointsAreInsertedAsIncomingTangentPointOutgoingTa
     EXPECT_EQ(afterTangent.calls.load(), 1);
     const std::vector<quint32> f = fresh.values();
     EXPECT_TRUE(f[0] != 0 && f[1] != 0 && f[2] != 0);
-    EXPECT_EQ(g_modified.load(), 3);
+    EXPECT_EQ(modified.load(), 3);
     {
         ThreadAwareLocker guard;
         ASSERT_EQ(manager->geoObject(id, guard), curve);
@@ -740,7 +704,7 @@ TEST_P(GLManagerGeometry, CurvePointsAreInsertedAsIncomingTangentPointOutgoingTa
     EXPECT_EQ(zero.calls.load(), 1);
     EXPECT_EQ(zero.thread.load(), QThread::currentThread());
     EXPECT_EQ(zero.values(), (std::vector<quint32>{0, 0, 0}));
-    EXPECT_EQ(g_modified.load(), 3);
+    EXPECT_EQ(modified.load(), 3);
 
     // A curve removed before the insertion runs: zeros on the render thread.
     manager->removeGeoObject(id);
@@ -847,7 +811,7 @@ TEST_P(GLManagerGeometry, CurveCentreFollowsABoundRessourceUntilUnbound)
     manager->waitForPendingTasks();
     EXPECT_FALSE(source.hasClient(curve->centerXClient()));
     EXPECT_TRUE(source.hasClient(curve->centerYClient()));
-    EXPECT_EQ(g_modified.load(), 0);
+    EXPECT_EQ(modified.load(), 0);
     manager->unbindCurveCenterFromRessource(id, 1);
     manager->waitForPendingTasks();
     EXPECT_FALSE(source.hasClient(curve->centerYClient()));

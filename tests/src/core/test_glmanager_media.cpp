@@ -8,7 +8,6 @@
 #include "src/core/beats.h"
 #include "src/core/glmanager.h"
 #include "src/core/glrenderer.h"
-#include "src/core/glworker.h"
 #include "src/core/scenemanager.h"
 #include "src/core/shadereffectstack.h"
 #include "src/media/media.h"
@@ -20,12 +19,12 @@
 #include "src/ressource/ressourcemanager.h"
 
 #include "support/testsupport.h"
+#include "support_glmanagerfixture.h"
 
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
 #include <QPixmap>
-#include <QSettings>
 #include <QThread>
 
 #include <atomic>
@@ -35,25 +34,9 @@
 #include <vector>
 
 using namespace OV2;
+using test::Reply;
 
 namespace {
-
-template<class T>
-struct Reply
-{
-    std::atomic<int> calls{0};
-    std::atomic<QThread*> thread{nullptr};
-    T value{};
-    std::function<void(T)> fn()
-    {
-        return [this](T v) {
-            value = v;
-            thread = QThread::currentThread();
-            calls.fetch_add(1, std::memory_order_release);
-        };
-    }
-    bool wait() { return test::spinUntil([this] { return calls.load(std::memory_order_acquire) > 0; }); }
-};
 
 MediaID mediaOf(OpaqueMediaID opaque)
 {
@@ -65,45 +48,21 @@ RessourceID textureOf(OpaqueMediaID opaque)
     return RessourceID(quint32(opaque & 0xffffffffu));
 }
 
-std::atomic<int> g_modified{0};
-
-class GLManagerMedia : public ::testing::TestWithParam<bool>
+class GLManagerMedia : public test::GLManagerTest
 {
 protected:
+    GLManagerMedia() : GLManagerTest(Options::withRenderer()) {}
+
     void SetUp() override
     {
-        QSettings().setValue(QStringLiteral("singleThreaded"), GetParam());
         // What the sequencer hands in; beat durations need a tempo.
         Beats::setTempoProvider([] { return 120; });
-        GLWorker::RenderSteps steps;
-        steps.createManagers = [](GLManager& manager) {
-            manager.setRenderer(std::make_shared<GLRenderer>());
-            manager.setSceneManager(std::make_shared<SceneManager>());
-            manager.setRessourceManager(std::make_shared<RessourceManager>(manager.sampleClock()));
-            ShaderEffectStack::setShaderEffectManager(manager.shaderEffectManager());
-        };
-        steps.destroyManagers = [](GLManager& manager) {
-            ShaderEffectStack::setShaderEffectManager(nullptr);
-            manager.setRessourceManager(nullptr);
-            manager.setSceneManager(nullptr);
-            manager.setRenderer(nullptr);
-        };
-        GLWorker::setRenderSteps(steps);
-        g_modified = 0;
-        GLManager::setModifiedNotifier([] { ++g_modified; });
-        manager = std::make_unique<GLManager>();
-        render = manager->renderThread();
-        // The render side makes its managers when its thread starts.
-        manager->post([] {}, true);
-        ASSERT_NE(manager->ressourceManager(), nullptr);
+        GLManagerTest::SetUp();
     }
     void TearDown() override
     {
-        manager.reset();
-        GLManager::setModifiedNotifier({});
-        GLWorker::setRenderSteps({});
+        GLManagerTest::TearDown();
         Beats::setTempoProvider({});
-        QSettings().remove(QStringLiteral("singleThreaded"));
     }
 
     using Create = std::function<void(GLManager::MediaCallback)>;
@@ -124,8 +83,6 @@ protected:
         return create(
             [&](GLManager::MediaCallback cb) { manager->addVideoMedia(std::move(cb), "/no/such/clip.mp4", requested); });
     }
-    // Runs f on the render thread after every task posted so far.
-    void onRender(const std::function<void()>& f) { manager->post(f, true); }
     MediaBin& bin() { return *manager->mediaBin(); }
     std::vector<MediaID> members(MediaID playlist)
     {
@@ -139,9 +96,6 @@ protected:
         onRender([&] { id = static_cast<PlaylistMedia*>(bin().media(playlist))->currentMemberId(); });
         return id;
     }
-
-    std::unique_ptr<GLManager> manager;
-    QThread* render = nullptr;
 };
 
 } // namespace
@@ -170,11 +124,11 @@ TEST_P(GLManagerMedia, EveryKindIsCreatedUnderAFreeRequestedIdWithItsTextureRegi
     quint32 requested = 500;
     for (const Kind& kind : kinds) {
         SCOPED_TRACE(kind.name);
-        const int marks = g_modified.load();
+        const int marks = modified.load();
         const OpaqueMediaID made =
             create([&](GLManager::MediaCallback cb) { kind.add(*manager, std::move(cb), MediaID(requested)); });
         EXPECT_EQ(mediaOf(made), MediaID(requested));
-        EXPECT_EQ(g_modified.load(), marks + 1);
+        EXPECT_EQ(modified.load(), marks + 1);
         ASSERT_TRUE(manager->hasMedia(mediaOf(made)));
         const RessourceID texture = textureOf(made);
         ASSERT_FALSE(texture.isNull());
@@ -242,12 +196,12 @@ TEST_P(GLManagerMedia, PlaylistsInsertAppendAndStepAroundBothEnds)
 
     // A media made outside joins by command; -1 appends.
     const MediaID outside = mediaOf(text());
-    const int marks = g_modified.load();
+    const int marks = modified.load();
     manager->addMediaToPlaylist(list, outside, -1);
     EXPECT_EQ(members(list), (std::vector<MediaID>{first, a, b, last, outside}));
     manager->movePlaylistMember(list, outside, 1);
     EXPECT_EQ(members(list), (std::vector<MediaID>{first, outside, a, b, last}));
-    EXPECT_EQ(g_modified.load(), marks + 2);
+    EXPECT_EQ(modified.load(), marks + 2);
 
     // Stepping: the text members load at once; wait until the playlist has
     // heard of it.
@@ -261,7 +215,7 @@ TEST_P(GLManagerMedia, PlaylistsInsertAppendAndStepAroundBothEnds)
     EXPECT_EQ(current(list), last) << "before the first member comes the last";
     manager->rewindPlaylist(list);
     EXPECT_EQ(current(list), first);
-    EXPECT_EQ(g_modified.load(), marks + 2) << "stepping changes no saved state";
+    EXPECT_EQ(modified.load(), marks + 2) << "stepping changes no saved state";
 
     // Playlist commands on a media that is no playlist do nothing.
     manager->playNextPlaylistMember(outside);
@@ -281,12 +235,12 @@ TEST_P(GLManagerMedia, RemovingAPlaylistRemovesItsMembersAndTheirTextures)
     std::size_t before = 0;
     onRender([&] { before = bin().mediaCount(); });
 
-    const int marks = g_modified.load();
+    const int marks = modified.load();
     manager->removeMedia(listId);
     std::size_t after = 0;
     onRender([&] { after = bin().mediaCount(); });
     EXPECT_EQ(before - after, 3u);
-    EXPECT_EQ(g_modified.load(), marks + 1);
+    EXPECT_EQ(modified.load(), marks + 1);
     for (OpaqueMediaID gone : {list, one, two}) {
         EXPECT_FALSE(manager->hasMedia(mediaOf(gone)));
         EXPECT_FALSE(manager->hasRessource(textureOf(gone)));
@@ -320,7 +274,7 @@ TEST_P(GLManagerMedia, DurationsLoopModesAndTextReachOnlyTheirKind)
         onRender([&] { ms = static_cast<TimedMedia*>(bin().media(id))->storedDurationMs(); });
         return ms;
     };
-    int marks = g_modified.load();
+    int marks = modified.load();
     manager->setMediaDuration(shown, 250);
     EXPECT_FLOAT_EQ(timed(shown), 1000.0f);
     manager->setMediaDuration(shown, 2500);
@@ -331,7 +285,7 @@ TEST_P(GLManagerMedia, DurationsLoopModesAndTextReachOnlyTheirKind)
     bool usesBeats = false;
     onRender([&] { usesBeats = static_cast<TimedMedia*>(bin().media(shown))->usesBeats(); });
     EXPECT_TRUE(usesBeats);
-    EXPECT_EQ(g_modified.load(), marks + 5);
+    EXPECT_EQ(modified.load(), marks + 5);
 
     struct LoopCase
     {
@@ -358,13 +312,13 @@ TEST_P(GLManagerMedia, DurationsLoopModesAndTextReachOnlyTheirKind)
         EXPECT_EQ(now, c.now) << int(c.asked);
     }
 
-    marks = g_modified.load();
+    marks = modified.load();
     manager->setText(clip, QStringLiteral("not for a video"));
     manager->setText(shown, QStringLiteral("Line"));
     manager->setTextFontFamily(shown, QStringLiteral("DejaVu Sans"));
     manager->setTextFontSize(shown, 31);
     manager->setTextHorizontalAlignment(shown, Qt::AlignLeft);
-    EXPECT_EQ(g_modified.load(), marks + 5) << "a refused change still marks the project";
+    EXPECT_EQ(modified.load(), marks + 5) << "a refused change still marks the project";
     QString shownText, family;
     int size = 0, alignment = 0;
     onRender([&] {
@@ -433,7 +387,7 @@ TEST_P(GLManagerMedia, DisplayStartsOnceTheMediaHasLoaded)
     manager->endMediaDisplay(shown);
     onRender([&] { textShown = bin().media(shown)->isDisplaying(); });
     EXPECT_FALSE(textShown);
-    EXPECT_EQ(g_modified.load(), 2) << "only the two creations";
+    EXPECT_EQ(modified.load(), 2) << "only the two creations";
 }
 
 TEST_P(GLManagerMedia, ExportModeRestartsEveryMediaAndTheRenderClock)

@@ -6,7 +6,6 @@
 
 #include "src/core/glmanager.h"
 #include "src/core/glrendertexture.h"
-#include "src/core/glworker.h"
 #include "src/core/rendergroup.h"
 #include "src/core/scene.h"
 #include "src/core/scenemanager.h"
@@ -20,10 +19,10 @@
 #include "src/ressource/typedressource.h"
 
 #include "support/testsupport.h"
+#include "support_glmanagerfixture.h"
 
 #include <gtest/gtest.h>
 
-#include <QSettings>
 #include <QThread>
 
 #include <atomic>
@@ -35,27 +34,9 @@
 #include <vector>
 
 using namespace OV2;
+using test::Reply;
 
 namespace {
-
-// One callback's calls, its thread and its last value (written before the
-// count, read after it).
-template<class T>
-struct Reply
-{
-    std::atomic<int> calls{0};
-    std::atomic<QThread*> thread{nullptr};
-    T value{};
-    std::function<void(T)> fn()
-    {
-        return [this](T v) {
-            value = v;
-            thread = QThread::currentThread();
-            calls.fetch_add(1, std::memory_order_release);
-        };
-    }
-    bool wait() { return test::spinUntil([this] { return calls.load(std::memory_order_acquire) > 0; }); }
-};
 
 // A float source that says when it is deleted.
 class Probe : public TypedRessource<0>
@@ -80,63 +61,10 @@ public:
     AnyValue value() const override { return AnyValue(7u); }
 };
 
-std::atomic<int> g_modified{0};
-
-class GLManagerRessources : public ::testing::TestWithParam<bool>
+class GLManagerRessources : public test::GLManagerTest
 {
 protected:
-    void SetUp() override
-    {
-        QSettings().setValue(QStringLiteral("singleThreaded"), GetParam());
-        GLWorker::RenderSteps steps;
-        steps.createManagers = [](GLManager& manager) {
-            manager.setSceneManager(std::make_shared<SceneManager>());
-            manager.setRessourceManager(std::make_shared<RessourceManager>(manager.sampleClock()));
-            ShaderEffectStack::setShaderEffectManager(manager.shaderEffectManager());
-        };
-        steps.destroyManagers = [](GLManager& manager) {
-            ShaderEffectStack::setShaderEffectManager(nullptr);
-            manager.setRessourceManager(nullptr);
-            manager.setSceneManager(nullptr);
-        };
-        GLWorker::setRenderSteps(steps);
-        g_modified = 0;
-        GLManager::setModifiedNotifier([] { ++g_modified; });
-        manager = std::make_unique<GLManager>();
-        render = manager->renderThread();
-        // The render side makes its managers when its thread starts.
-        manager->post([] {}, true);
-        ASSERT_NE(manager->ressourceManager(), nullptr);
-    }
-    void TearDown() override
-    {
-        manager.reset();
-        GLManager::setModifiedNotifier({});
-        GLWorker::setRenderSteps({});
-        QSettings().remove(QStringLiteral("singleThreaded"));
-    }
-
     RessourceManager& ressources() { return *manager->ressourceManager(); }
-
-    RessourceID add(Ressource* ressource, bool owned = true)
-    {
-        Reply<RessourceID> reply;
-        manager->addRessource(reply.fn(), ressource, owned);
-        EXPECT_TRUE(reply.wait());
-        return reply.value;
-    }
-    SceneID addScene()
-    {
-        Reply<SceneID> reply;
-        manager->addScene(reply.fn());
-        EXPECT_TRUE(reply.wait());
-        return reply.value;
-    }
-    // Runs f on the render thread after every task posted so far.
-    void onRender(const std::function<void()>& f) { manager->post(f, true); }
-
-    std::unique_ptr<GLManager> manager;
-    QThread* render = nullptr;
 };
 
 } // namespace
@@ -191,7 +119,7 @@ TEST_P(GLManagerRessources, RefusedArgumentsAnswerAtOnceAndPostNothing)
     // takeRessource, unregisterAll, unbind, isBound, remove, removeIfNoClient,
     // register twice, unregister, scene texture, render group.
     EXPECT_EQ(capture.count(QStringLiteral("Invalid ID")), 11);
-    EXPECT_EQ(g_modified.load(), 0);
+    EXPECT_EQ(modified.load(), 0);
     EXPECT_EQ(ressources().size(), before);
     EXPECT_TRUE(client.ressources().empty());
 }
@@ -228,12 +156,12 @@ TEST_P(GLManagerRessources, AddedRessourcesLiveOnTheRenderSideUntilTakenOrRemove
 
     // An owned QObject ressource moves to the render thread.
     auto* input = new KeyboardFloatRessource();
-    const RessourceID inputId = add(input);
+    const RessourceID inputId = addRessource(input);
     EXPECT_EQ(input->thread(), render);
 
     // Not owned: taken with a report, and handed over all the same.
     Probe kept;
-    const RessourceID keptId = add(&kept, false);
+    const RessourceID keptId = addRessource(&kept, false);
     test::MessageCapture capture;
     Reply<Ressource*> taken;
     manager->takeRessource(keptId, taken.fn());
@@ -264,7 +192,7 @@ TEST_P(GLManagerRessources, AddedRessourcesLiveOnTheRenderSideUntilTakenOrRemove
 TEST_P(GLManagerRessources, RemovalFromInsideATaskIsDoneWhenTheCallReturns)
 {
     std::atomic<bool> deleted{false};
-    const RessourceID id = add(new Probe(&deleted));
+    const RessourceID id = addRessource(new Probe(&deleted));
     std::atomic<int> checked{0};
     std::atomic<bool> goneAtReturn{false};
     manager->post([&] {
@@ -286,8 +214,8 @@ TEST_P(GLManagerRessources, RemovalDropsTheControllerBindingUnlessAClientRemains
     auto secondInput = std::make_unique<KeyboardFloatRessource>();
     KeyboardFloatRessource* first = firstInput.get();
     KeyboardFloatRessource* second = secondInput.get();
-    const RessourceID firstId = add(first, false);
-    const RessourceID secondId = add(second, false);
+    const RessourceID firstId = addRessource(first, false);
+    const RessourceID secondId = addRessource(second, false);
     ASSERT_TRUE(keys.addActionInput(kept, first));
     ASSERT_TRUE(keys.addActionInput(dropped, second));
 
@@ -316,7 +244,7 @@ TEST_P(GLManagerRessources, RemovalDropsTheControllerBindingUnlessAClientRemains
 TEST_P(GLManagerRessources, ClientsRegisterReceiveAndLeave)
 {
     // Not an LFO: nothing samples it between the pushes of the test.
-    const RessourceID id = add(new Probe());
+    const RessourceID id = addRessource(new Probe());
     std::vector<float> received;
     RessourceClient client(RessourceClient::Float, [&](const AnyValue& v) { received.push_back(anyCast<float>(v)); });
     RessourceClient other(RessourceClient::Float, [](const AnyValue&) {});
@@ -325,7 +253,7 @@ TEST_P(GLManagerRessources, ClientsRegisterReceiveAndLeave)
     manager->registerClientForRessource(id, &client);
     manager->registerClientForRessource(id, &other);
     EXPECT_EQ(ressources().clientCount(id), 2u);
-    EXPECT_EQ(g_modified.load(), 3);
+    EXPECT_EQ(modified.load(), 3);
 
     manager->setRessourceValue(id, AnyValue(0.25f));
     manager->waitForPendingTasks();
@@ -343,10 +271,10 @@ TEST_P(GLManagerRessources, ClientsRegisterReceiveAndLeave)
     EXPECT_EQ(ressources().clientCount(id), 0u);
     EXPECT_TRUE(client.ressources().empty());
     EXPECT_TRUE(other.ressources().empty());
-    EXPECT_EQ(g_modified.load(), 4);
+    EXPECT_EQ(modified.load(), 4);
 
     auto* second = new Probe();
-    const RessourceID secondId = add(second);
+    const RessourceID secondId = addRessource(second);
     manager->registerClientForRessource(id, &client);
     manager->registerClientForRessource(secondId, &client);
     manager->unregisterClientFromAllRessources(&client);
@@ -362,10 +290,10 @@ TEST_P(GLManagerRessources, RenderGroupClientFollowsTheRessource)
     Reply<RenderGroupID> group;
     manager->addRenderGroup(group.fn(), scene);
     ASSERT_TRUE(group.wait());
-    const RessourceID id = add(new Probe());
-    const int marks = g_modified.load();
+    const RessourceID id = addRessource(new Probe());
+    const int marks = modified.load();
     manager->registerRenderGroupClientForRessource(id, scene, group.value);
-    EXPECT_EQ(g_modified.load(), marks + 1);
+    EXPECT_EQ(modified.load(), marks + 1);
     manager->setRessourceValue(id, AnyValue(42.0f));
     float opacity = 0.0f;
     onRender([&] {
@@ -388,7 +316,7 @@ TEST_P(GLManagerRessources, SceneTextureClientsFollowTheLastRegisteredTextureAnd
     EXPECT_NE(shared, firstTexture);
 
     TextureSource elsewhere;
-    const RessourceID elsewhereId = add(&elsewhere, false);
+    const RessourceID elsewhereId = addRessource(&elsewhere, false);
     RessourceClient client(RessourceClient::Sampler2D, [](const AnyValue&) {});
     manager->registerClientForRessource(elsewhereId, &client);
 
@@ -447,10 +375,10 @@ TEST_P(GLManagerRessources, LfoAndEnvelopeSettingsReachOnlyTheirKind)
 {
     auto* lfo = new SineLFO(1.0f, 0.0f, 1.0f);
     auto* envelope = new CyclicEnveloppe(1.0f, 0.0f, 1.0f);
-    const RessourceID lfoId = add(lfo);
-    const RessourceID envelopeId = add(envelope);
+    const RessourceID lfoId = addRessource(lfo);
+    const RessourceID envelopeId = addRessource(envelope);
     auto* input = new KeyboardFloatRessource();
-    const RessourceID inputId = add(input);
+    const RessourceID inputId = addRessource(input);
 
     struct Setting
     {
@@ -480,7 +408,7 @@ TEST_P(GLManagerRessources, LfoAndEnvelopeSettingsReachOnlyTheirKind)
     };
     for (const Setting& s : settings) {
         SCOPED_TRACE(s.name);
-        const int marks = g_modified.load();
+        const int marks = modified.load();
         test::MessageCapture capture;
         s.set(envelopeId, 0.375f);
         s.set(inputId, 0.5f);
@@ -491,7 +419,7 @@ TEST_P(GLManagerRessources, LfoAndEnvelopeSettingsReachOnlyTheirKind)
         onRender([&] { onEnvelope = s.get(*envelope); });
         EXPECT_FLOAT_EQ(onEnvelope, 0.375f);
         EXPECT_EQ(capture.count(QStringLiteral("Dynamic cast error")), s.envelopeOnly ? 2 : 1);
-        EXPECT_EQ(g_modified.load(), marks + (s.envelopeOnly ? 3 : 2));
+        EXPECT_EQ(modified.load(), marks + (s.envelopeOnly ? 3 : 2));
     }
 
     // The range never inverts: a lower end above the upper one gives an

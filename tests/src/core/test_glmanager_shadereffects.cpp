@@ -10,7 +10,6 @@
 #include "src/core/glrenderer.h"
 #include "src/core/glshadereffect.h"
 #include "src/core/glshadereffectmanager.h"
-#include "src/core/renderpipeline.h"
 #include "src/core/rendergroup.h"
 #include "src/core/scene.h"
 #include "src/core/sceneglobject.h"
@@ -20,6 +19,7 @@
 #include "src/geometry/bilinearpatch.h"
 
 #include "support/testsupport.h"
+#include "support_glmanagerfixture.h"
 
 #include <gtest/gtest.h>
 
@@ -27,7 +27,6 @@
 #include <QImage>
 #include <QOffscreenSurface>
 #include <QOpenGLFunctions_3_3_Core>
-#include <QSettings>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -44,35 +43,21 @@ namespace {
 const QString kEffect = QStringLiteral(":/shaders/postprocessing/core/passthrough.frag");
 using Ids = std::vector<GLShaderEffectId>;
 
-std::atomic<int> g_modified{0};
-
-class GLManagerShaderEffects : public ::testing::TestWithParam<bool>
+class GLManagerShaderEffects : public test::GLManagerTest
 {
 protected:
+    GLManagerShaderEffects() : GLManagerTest(Options::installedPipeline(false)) {}
+
     void SetUp() override
     {
-        QSettings().setValue(QStringLiteral("singleThreaded"), GetParam());
-        installRenderPipeline();
-        manager = std::make_unique<GLManager>();
-        std::atomic<bool> ready{false};
-        ASSERT_TRUE(manager->initializeGL([&] { ready = true; }));
-        ASSERT_TRUE(test::spinUntil([&] { return ready.load(); }));
-        render = manager->renderThread();
-        manager->post([&] { scene = manager->sceneManager()->addScene(SceneID()); }, true);
-        std::atomic<quint32> id{0};
-        manager->addRenderGroup([&](RenderGroupID given) { id = given.value(); }, scene);
-        ASSERT_TRUE(test::spinUntil([&] { return id.load() != 0; }));
-        group = RenderGroupID(id.load());
-        g_modified = 0;
-        GLManager::setModifiedNotifier([] { ++g_modified; });
-    }
-    void TearDown() override
-    {
-        if (manager)
-            manager->stop();
-        manager.reset();
-        GLManager::setModifiedNotifier({});
-        QSettings().remove(QStringLiteral("singleThreaded"));
+        GLManagerTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        scene = makeScene();
+        group = addGroup(scene);
+        ASSERT_NE(group.value(), 0u);
+        // Only what the tests themselves change counts.
+        modified = 0;
     }
 
     // One of the stacks the commands reach, with its add / move / remove.
@@ -150,8 +135,6 @@ protected:
         return out;
     }
 
-    std::unique_ptr<GLManager> manager;
-    QThread* render = nullptr;
     SceneID scene;
     RenderGroupID group;
 };
@@ -190,7 +173,7 @@ TEST_P(GLManagerShaderEffects, RefusedAddsAnswerZeroAtOnceAndMakeNothing)
     manager->waitForPendingTasks();
     EXPECT_EQ(capture.count(QStringLiteral("Invalid ID")), 3);
     EXPECT_EQ(manager->shaderEffectManager()->count(), before);
-    EXPECT_EQ(g_modified.load(), 0);
+    EXPECT_EQ(modified.load(), 0);
 }
 
 TEST_P(GLManagerShaderEffects, ARequestedIdentifierIsTakenOnlyWhenFree)
@@ -207,7 +190,7 @@ TEST_P(GLManagerShaderEffects, ARequestedIdentifierIsTakenOnlyWhenFree)
     EXPECT_TRUE(capture.messages().isEmpty()) << capture.messages().join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(manager->hasShaderEffect(GLShaderEffectId(7)));
     EXPECT_TRUE(manager->hasShaderEffect(GLShaderEffectId(second.load())));
-    EXPECT_EQ(g_modified.load(), 2);
+    EXPECT_EQ(modified.load(), 2);
     // The scene's effect got the scene's render size.
     manager->post([&] {
         ThreadAwareLocker guard;
@@ -229,11 +212,11 @@ TEST_P(GLManagerShaderEffects, StacksMoveClampedAndRemoveByDeleting)
         };
         const Move moves[] = {{5, 0, {c, a, b}}, {1, 1, {c, a, b}}, {0, 7, {a, b, c}}};
         for (const Move& m : moves) {
-            g_modified = 0;
+            modified = 0;
             kind.move(*this, m.from, m.to);
             manager->waitForPendingTasks();
             EXPECT_EQ(ids(kind), m.expected) << m.from << " -> " << m.to;
-            EXPECT_EQ(g_modified.load(), 1) << "posted and marked even when nothing moves";
+            EXPECT_EQ(modified.load(), 1) << "posted and marked even when nothing moves";
         }
         kind.remove(*this, b);
         manager->waitForPendingTasks();
@@ -340,13 +323,13 @@ TEST_P(GLManagerShaderEffects, SingleEffectSettings)
 TEST_P(GLManagerShaderEffects, BindingWithoutARessourceIsRefusedOnTheCallingThread)
 {
     const GLShaderEffectId id = added(stackKinds().front());
-    g_modified = 0;
+    modified = 0;
     test::MessageCapture capture;
     manager->bindShaderEffectParameterToRessource(id, "hFlip", RessourceID());
     EXPECT_EQ(capture.count(QStringLiteral("Resid shouldnt be null")), 1) << "refused before anything is posted";
     manager->waitForPendingTasks();
     EXPECT_EQ(capture.count(QStringLiteral("ov_verify failed : ")), 1);
-    EXPECT_EQ(g_modified.load(), 0);
+    EXPECT_EQ(modified.load(), 0);
     manager->post([&] {
         ThreadAwareLocker guard;
         RessourceClient* client = manager->shaderEffect(id, guard)->clients().client("hFlip");
@@ -357,14 +340,9 @@ TEST_P(GLManagerShaderEffects, BindingWithoutARessourceIsRefusedOnTheCallingThre
 
 TEST_P(GLManagerShaderEffects, TextureLooksKeepTheirOwnStack)
 {
-    std::atomic<quint32> geometry{0}, object{0}, look{0}, plain{0};
-    manager->addGeoObject([&](GeoObjectID id) { geometry = id.value(); },
-                          new BilinearPatch({-1, 1}, {1, 1}, {-1, -1}, {1, -1}, 2, 2, 4));
-    ASSERT_TRUE(test::spinUntil([&] { return geometry.load() != 0; }));
-    manager->addSceneObject([&](SceneObjectID id) { object = id.value(); }, GeoObjectID(geometry.load()), scene, group,
-                            -1);
-    ASSERT_TRUE(test::spinUntil([&] { return object.load() != 0; }));
-    const SceneObjectID o(object.load());
+    std::atomic<quint32> look{0}, plain{0};
+    const SceneObjectID o = addObject(scene, group, new BilinearPatch({-1, 1}, {1, 1}, {-1, -1}, {1, -1}, 2, 2, 4));
+    ASSERT_NE(o.value(), 0u);
     manager->addAppearance([&](GLAppearanceID id) { look = id.value(); }, scene, group, o, new TextureAppearance());
     manager->addAppearance([&](GLAppearanceID id) { plain = id.value(); }, scene, group, o, new PlainColorAppearance());
     ASSERT_TRUE(test::spinUntil([&] { return look.load() != 0 && plain.load() != 0; }));
@@ -394,7 +372,7 @@ TEST_P(GLManagerShaderEffects, TextureLooksKeepTheirOwnStack)
         manager->post([&] { out = texture->shaderEffectStack()->ids(); }, true);
         return out;
     };
-    g_modified = 0;
+    modified = 0;
     manager->moveAppearanceShaderEffect(scene, group, o, l, 5, 0);
     manager->waitForPendingTasks();
     EXPECT_EQ(stack(), (Ids{effects[2], effects[0], effects[1]}));
@@ -402,7 +380,7 @@ TEST_P(GLManagerShaderEffects, TextureLooksKeepTheirOwnStack)
     manager->waitForPendingTasks();
     EXPECT_EQ(stack(), (Ids{effects[2], effects[1]}));
     EXPECT_FALSE(manager->hasShaderEffect(effects[0]));
-    EXPECT_EQ(g_modified.load(), 2);
+    EXPECT_EQ(modified.load(), 2);
     EXPECT_TRUE(test::spinUntil([&] { return changes.load() == 5; })) << changes.load();
     int users = 0;
     manager->post([&] { users = TextureAppearance::postprocessUsers(); }, true);
@@ -432,14 +410,9 @@ TEST_P(GLManagerShaderEffects, ATextureLooksEffectsRunBeforeItIsDrawn)
         mode.ready = true;
         return mode;
     });
-    std::atomic<quint32> geometry{0}, object{0}, look{0}, effect{0};
-    manager->addGeoObject([&](GeoObjectID id) { geometry = id.value(); },
-                          new BilinearPatch({-3, 3}, {3, 3}, {-3, -3}, {3, -3}, 2, 2, 4));
-    ASSERT_TRUE(test::spinUntil([&] { return geometry.load() != 0; }));
-    manager->addSceneObject([&](SceneObjectID id) { object = id.value(); }, GeoObjectID(geometry.load()), scene, group,
-                            -1);
-    ASSERT_TRUE(test::spinUntil([&] { return object.load() != 0; }));
-    const SceneObjectID o(object.load());
+    std::atomic<quint32> look{0}, effect{0};
+    const SceneObjectID o = addObject(scene, group, new BilinearPatch({-3, 3}, {3, 3}, {-3, -3}, {3, -3}, 2, 2, 4));
+    ASSERT_NE(o.value(), 0u);
     manager->addAppearance([&](GLAppearanceID id) { look = id.value(); }, scene, group, o, new TextureAppearance());
     ASSERT_TRUE(test::spinUntil([&] { return look.load() != 0; }));
     const GLAppearanceID l(look.load());

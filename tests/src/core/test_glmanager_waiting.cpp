@@ -6,7 +6,6 @@
 // callback as pixmaps made on the GUI thread.
 
 #include "src/core/glmanager.h"
-#include "src/core/glworker.h"
 #include "src/core/scenemanager.h"
 #include "src/core/shadereffectstack.h"
 #include "src/geometry/geoobject.h"
@@ -16,12 +15,12 @@
 #include "src/ressource/typedressource.h"
 
 #include "support/testsupport.h"
+#include "support_glmanagerfixture.h"
 
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
 #include <QPixmap>
-#include <QSettings>
 #include <QThread>
 
 #include <atomic>
@@ -32,6 +31,7 @@
 #include <vector>
 
 using namespace OV2;
+using test::Calls;
 
 namespace {
 
@@ -41,101 +41,13 @@ public:
     AnyValue value() const override { return AnyValue(0.25f); }
 };
 
-class Triangle : public GeoObject
-{
-public:
-    Triangle() : m_positions{Coordinates(0.0f, 0.0f), Coordinates(1.0f, 0.0f), Coordinates(0.0f, 1.0f)}
-    {
-        for (int i = 0; i < 3; ++i)
-            addHandle(HandleID(quint32(i + 1)), [this, i]() -> Coordinates& { return m_positions[size_t(i)]; });
-        recomputeBoundingBox();
-    }
-    const std::vector<Coordinates>& outline() const override { return m_positions; }
-
-private:
-    std::vector<Coordinates> m_positions;
-};
-
-// One callback's calls and the thread of the last one.
-struct Calls
-{
-    std::atomic<int> count{0};
-    std::atomic<QThread*> thread{nullptr};
-    void hit()
-    {
-        thread = QThread::currentThread();
-        ++count;
-    }
-    std::function<void()> fn()
-    {
-        return [this] { hit(); };
-    }
-};
-
-std::atomic<int> g_modified{0};
-
-class GLManagerWaiting : public ::testing::TestWithParam<bool>
+class GLManagerWaiting : public test::GLManagerTest
 {
 protected:
-    void SetUp() override
-    {
-        QSettings().setValue(QStringLiteral("singleThreaded"), GetParam());
-        GLWorker::RenderSteps steps;
-        steps.createManagers = [](GLManager& manager) {
-            manager.setSceneManager(std::make_shared<SceneManager>());
-            manager.setRessourceManager(std::make_shared<RessourceManager>(manager.sampleClock()));
-            ShaderEffectStack::setShaderEffectManager(manager.shaderEffectManager());
-        };
-        steps.destroyManagers = [](GLManager& manager) {
-            ShaderEffectStack::setShaderEffectManager(nullptr);
-            manager.setRessourceManager(nullptr);
-            manager.setSceneManager(nullptr);
-        };
-        GLWorker::setRenderSteps(steps);
-        g_modified = 0;
-        GLManager::setModifiedNotifier([] { ++g_modified; });
-        manager = std::make_unique<GLManager>();
-        manager->waitForPendingTasks();
-    }
-    void TearDown() override
-    {
-        manager.reset();
-        GLManager::setModifiedNotifier({});
-        GLWorker::setRenderSteps({});
-        QSettings().remove(QStringLiteral("singleThreaded"));
-    }
-
-    RessourceID addSource()
-    {
-        std::atomic<quint32> id{0};
-        manager->addRessource([&](RessourceID given) { id = given.value(); }, new FloatSource, true);
-        EXPECT_TRUE(test::spinUntil([&] { return id.load() != 0; }));
-        return RessourceID(id.load());
-    }
-    SceneID addScene()
-    {
-        std::atomic<quint32> id{0};
-        manager->addScene([&](SceneID given) { id = given.value(); });
-        EXPECT_TRUE(test::spinUntil([&] { return id.load() != 0; }));
-        return SceneID(id.load());
-    }
-    RenderGroupID addGroup(SceneID scene)
-    {
-        std::atomic<quint32> id{0};
-        manager->addRenderGroup([&](RenderGroupID given) { id = given.value(); }, scene);
-        EXPECT_TRUE(test::spinUntil([&] { return id.load() != 0; }));
-        return RenderGroupID(id.load());
-    }
+    RessourceID addSource() { return addRessource(new FloatSource); }
     SceneObjectID addObject(SceneID scene, RenderGroupID group)
     {
-        std::atomic<quint32> geometry{0};
-        manager->addGeoObject([&](GeoObjectID id) { geometry = id.value(); }, new Triangle);
-        EXPECT_TRUE(test::spinUntil([&] { return geometry.load() != 0; }));
-        std::atomic<quint32> id{0};
-        manager->addSceneObject([&](SceneObjectID given) { id = given.value(); }, GeoObjectID(geometry.load()), scene,
-                                group, -1);
-        EXPECT_TRUE(test::spinUntil([&] { return id.load() != 0; }));
-        return SceneObjectID(id.load());
+        return GLManagerTest::addObject(scene, group, new test::Triangle);
     }
     bool connected(RessourceID id, const RessourceClient* client)
     {
@@ -143,8 +55,6 @@ protected:
         manager->post([&] { result = manager->ressourceManager()->hasClient(id, client); }, true);
         return result;
     }
-
-    std::unique_ptr<GLManager> manager;
 };
 
 // ---- Waiting commands never queue behind a full batch.
@@ -220,7 +130,7 @@ TEST_P(GLManagerWaiting, RefusedAppearanceCommandsStillCompleteOnceOnTheCaller)
     const RenderGroupID group = addGroup(scene);
     const SceneObjectID object = addObject(scene, group);
     const RessourceID source = addSource();
-    const int marksBefore = g_modified.load();
+    const int marksBefore = modified.load();
 
     struct Address
     {
@@ -257,7 +167,7 @@ TEST_P(GLManagerWaiting, RefusedAppearanceCommandsStillCompleteOnceOnTheCaller)
         EXPECT_EQ(removed.count.load(), 1);
         EXPECT_EQ(bound.count.load(), 1);
     }
-    EXPECT_EQ(g_modified.load(), marksBefore);
+    EXPECT_EQ(modified.load(), marksBefore);
 }
 
 TEST_P(GLManagerWaiting, SecondInitializationAnswersFalseAtOnce)
