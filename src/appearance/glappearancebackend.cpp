@@ -93,17 +93,8 @@ const std::vector<std::uint32_t>& GLAppearanceBackend::meshTriangles() const
     return m_geometry->triangles();
 }
 
-void GLAppearanceBackend::initializeBuffers(QOpenGLFunctions_3_3_Core* f)
+void GLAppearanceBackend::uploadBuffers(QOpenGLFunctions_3_3_Core* f, const std::vector<std::uint32_t>& triangles)
 {
-    auto lock = m_geometry->lock();
-    const std::vector<Coordinates>& vertices = meshVertices();
-    const GeoObject::Triangles& triangles = meshTriangles();
-    m_storedIndexCount = static_cast<int>(triangles.size());
-    m_vertexCount = static_cast<std::uint32_t>(vertices.size());
-    m_vertexData.resize(vertices.size() * sizeof(Coordinates));
-    if (!vertices.empty())
-        std::memcpy(m_vertexData.data(), vertices.data(), m_vertexData.size());
-
     if (m_vertexArrayName == 0)
         f->glGenVertexArrays(1, &m_vertexArrayName);
     if (m_vertexBufferName == 0)
@@ -116,6 +107,20 @@ void GLAppearanceBackend::initializeBuffers(QOpenGLFunctions_3_3_Core* f)
                     GL_DYNAMIC_DRAW);
     f->glBindBuffer(GL_ARRAY_BUFFER, m_vertexBufferName);
     f->glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(m_vertexData.size()), m_vertexData.data(), GL_DYNAMIC_DRAW);
+}
+
+void GLAppearanceBackend::initializeBuffers(QOpenGLFunctions_3_3_Core* f)
+{
+    auto lock = m_geometry->lock();
+    const std::vector<Coordinates>& vertices = meshVertices();
+    const GeoObject::Triangles& triangles = meshTriangles();
+    m_storedIndexCount = static_cast<int>(triangles.size());
+    m_vertexCount = static_cast<std::uint32_t>(vertices.size());
+    m_vertexData.resize(vertices.size() * sizeof(Coordinates));
+    if (!vertices.empty())
+        std::memcpy(m_vertexData.data(), vertices.data(), m_vertexData.size());
+
+    uploadBuffers(f, triangles);
     f->glEnableVertexAttribArray(0);
     f->glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(Coordinates), nullptr);
     f->glBindBuffer(GL_ARRAY_BUFFER, 0);

@@ -95,6 +95,10 @@ protected:
     // buffers (names generated when 0, reused otherwise). The context is
     // current and the shape's lock is held.
     virtual void initializeBuffers(QOpenGLFunctions_3_3_Core* f);
+    // Makes the vertex array and its two buffers when missing and fills them
+    // with the triangles and the vertex data; leaves the vertex array and the
+    // vertex buffer bound for the attribute layout.
+    void uploadBuffers(QOpenGLFunctions_3_3_Core* f, const std::vector<std::uint32_t>& triangles);
     virtual void onTranslated(const Coordinates&) {}
     virtual void onRotated(const Coordinates&, float) {}
     virtual void onScaled(const Coordinates&, float, float, float) {}

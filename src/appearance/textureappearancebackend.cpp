@@ -43,18 +43,7 @@ void TextureAppearanceBackend::initializeBuffers(QOpenGLFunctions_3_3_Core* f)
     const GeoObject::Triangles& triangles = m_geometry->triangles();
     m_storedIndexCount = static_cast<int>(triangles.size());
 
-    if (m_vertexArrayName == 0)
-        f->glGenVertexArrays(1, &m_vertexArrayName);
-    if (m_vertexBufferName == 0)
-        f->glGenBuffers(1, &m_vertexBufferName);
-    if (m_indexBufferName == 0)
-        f->glGenBuffers(1, &m_indexBufferName);
-    f->glBindVertexArray(m_vertexArrayName);
-    f->glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_indexBufferName);
-    f->glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(triangles.size() * sizeof(std::uint32_t)), triangles.data(),
-                    GL_DYNAMIC_DRAW);
-    f->glBindBuffer(GL_ARRAY_BUFFER, m_vertexBufferName);
-    f->glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(m_vertexData.size()), m_vertexData.data(), GL_DYNAMIC_DRAW);
+    uploadBuffers(f, triangles);
     f->glEnableVertexAttribArray(0);
     f->glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, GLsizei(stride), nullptr);
     f->glEnableVertexAttribArray(1);

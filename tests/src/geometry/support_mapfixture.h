@@ -18,6 +18,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QThread>
+
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -39,6 +42,22 @@ protected:
         map.reset();
         Mapping::setEditorAccess({});
         stopMapRenderSide(manager);
+    }
+
+    // Runs op with a completion and checks it runs once, on the GUI thread.
+    void runOnce(const std::function<void(std::function<void()>)>& op)
+    {
+        int calls = 0;
+        bool onGui = true;
+        op([&] {
+            ++calls;
+            onGui = onGui && QThread::currentThread() == QCoreApplication::instance()->thread();
+        });
+        EXPECT_TRUE(spinUntil([&] { return calls > 0; }));
+        manager->waitForPendingTasks();
+        spinUntil([] { return false; }, 30);
+        EXPECT_EQ(calls, 1) << "completion must run exactly once";
+        EXPECT_TRUE(onGui);
     }
 
     std::vector<MappingGeoObjectID> create(const std::vector<const MappingGeoObjectBlueprint*>& blueprints)

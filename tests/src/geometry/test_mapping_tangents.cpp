@@ -105,22 +105,6 @@ private:
 class MappingTangentTest : public test::MapFixture
 {
 protected:
-    // Runs op with a completion and checks it runs once, on the GUI thread.
-    void runOnce(const std::function<void(std::function<void()>)>& op)
-    {
-        int calls = 0;
-        bool onGui = true;
-        op([&] {
-            ++calls;
-            onGui = onGui && QThread::currentThread() == QCoreApplication::instance()->thread();
-        });
-        EXPECT_TRUE(test::spinUntil([&] { return calls > 0; }));
-        manager->waitForPendingTasks();
-        test::spinUntil([] { return false; }, 30);
-        EXPECT_EQ(calls, 1) << "completion must run exactly once";
-        EXPECT_TRUE(onGui);
-    }
-
     void settle()
     {
         manager->waitForPendingTasks();
