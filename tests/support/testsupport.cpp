@@ -123,3 +123,18 @@ int MessageCapture::count(const QString& text) const
 }
 
 } // namespace OV2::test
+
+// Qt and GLib are not built with ThreadSanitizer: their own synchronisation
+// (futex-based mutexes, atomic reference counts, the event loop's wake-up
+// descriptor) is invisible, so the memory and descriptor functions they call
+// would show races that are not there. Our code stays instrumented. Read only
+// by a sanitizer build; every test program carries it.
+extern "C" const char* __tsan_default_suppressions()
+{
+    // A functor handed over through Qt's event queue (a queued call) is
+    // synchronised by that queue: the delivery shows as a race otherwise.
+    return "called_from_lib:libQt5Core.so.5\n"
+           "called_from_lib:libQt5Gui.so.5\n"
+           "called_from_lib:libglib-2.0.so.0\n"
+           "race:QtPrivate::QFunctorSlotObject\n";
+}

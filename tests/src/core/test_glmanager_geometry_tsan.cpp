@@ -21,19 +21,6 @@
 
 using namespace OV2;
 
-// Qt is not built with ThreadSanitizer: its own synchronisation (futex-based
-// mutexes, atomic reference counts) is invisible, so the memory functions it
-// calls would show races that are not there. Our code stays instrumented.
-// Read only by a sanitizer build.
-extern "C" const char* __tsan_default_suppressions()
-{
-    // A functor handed over through Qt's event queue (a queued call) is
-    // synchronised by that queue: the delivery shows as a race otherwise.
-    return "called_from_lib:libQt5Core.so.5\n"
-           "called_from_lib:libQt5Gui.so.5\n"
-           "race:QtPrivate::QFunctorSlotObject\n";
-}
-
 namespace {
 
 class GLManagerGeometryRace : public ::testing::TestWithParam<bool>
