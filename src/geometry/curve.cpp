@@ -834,10 +834,12 @@ std::vector<Coordinates> Curve::extraBoundingPoints() const
         const Coordinates centre = m_customCenter;
         const auto range = [&centre](const AnimableParameterBase* parameter, bool isY) {
             const float own = isY ? centre.y : centre.x;
-            if (!parameter || !parameter->isAnimated())
+            float left = 0.0f;
+            float right = 0.0f;
+            // The GUI thread may be changing the range: read it as one copy.
+            if (!parameter || !parameter->animatedFloatRange(left, right))
                 return std::make_pair(own, own);
-            return std::make_pair(pixelToGl(parameter->leftValue<float>(), isY),
-                                  pixelToGl(parameter->rightValue<float>(), isY));
+            return std::make_pair(pixelToGl(left, isY), pixelToGl(right, isY));
         };
         const std::pair<float, float> x = range(point->xParameter(), false);
         const std::pair<float, float> y = range(point->yParameter(), true);

@@ -29,15 +29,35 @@ AnimableParameterBase::AnimableParameterBase(std::string name, int ressourceType
 
 AnimableParameterBase::~AnimableParameterBase() = default;
 
+bool AnimableParameterBase::animatedFloatRange(float& left, float& right) const
+{
+    std::lock_guard<std::mutex> guard(m_rangeMutex);
+    if (m_animationMode == 0)
+        return false;
+    const float* low = std::any_cast<float>(&m_minValue);
+    const float* high = std::any_cast<float>(&m_maxValue);
+    if (!low || !high)
+        return false;
+    left = *low;
+    right = *high;
+    return true;
+}
+
 void AnimableParameterBase::setMinValue(const AnyValue& value)
 {
-    m_minValue = value;
+    {
+        std::lock_guard<std::mutex> guard(m_rangeMutex);
+        m_minValue = value;
+    }
     emit minValueChanged();
 }
 
 void AnimableParameterBase::setMaxValue(const AnyValue& value)
 {
-    m_maxValue = value;
+    {
+        std::lock_guard<std::mutex> guard(m_rangeMutex);
+        m_maxValue = value;
+    }
     emit maxValueChanged();
 }
 
@@ -96,7 +116,10 @@ AnimableParameterBlueprint AnimableParameterBase::blueprint() const
 void AnimableParameterBase::applyAnimationMode(int mode)
 {
     const bool changed = mode != m_animationMode;
-    m_animationMode = mode;
+    {
+        std::lock_guard<std::mutex> guard(m_rangeMutex);
+        m_animationMode = mode;
+    }
     RessourceID ressource;
     if (mode != 0) {
         RessourceProvider provider;

@@ -12,6 +12,7 @@
 #include <QObject>
 
 #include <functional>
+#include <mutex>
 #include <string>
 
 namespace OV2 {
@@ -47,6 +48,11 @@ public:
     {
         return anyCast<T>(m_maxValue);
     }
+
+    // The swept range of an animated float parameter, read safely from
+    // another thread than the owner's (the render side bounds an animated
+    // curve centre with it); false when fixed or not a float.
+    bool animatedFloatRange(float& left, float& right) const;
 
     int animationMode() const { return m_animationMode; }
     bool isAnimated() const { return m_animationMode != 0; }
@@ -95,6 +101,9 @@ protected:
 private:
     std::string m_name;
     int m_ressourceType = 0;
+    // Guards the range and the mode against readers on other threads; the
+    // owner's thread reads them without it.
+    mutable std::mutex m_rangeMutex;
     AnyValue m_minValue;
     AnyValue m_maxValue;
     int m_animationMode = 0;
