@@ -10,7 +10,7 @@
 // the node instead of copying it). Not thread-safe: owners guard it.
 
 #include "Quill/id.h"
-#include "src/core/ovcheck.h"
+#include "src/core/base/ovcheck.h"
 
 #include <algorithm>
 #include <cstddef>

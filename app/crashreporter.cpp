@@ -3,8 +3,8 @@
 #include "app/Help/ov_helperfunction.h"
 #include "app/Help/ov_orvane.h"
 
-#include "src/core/crashdump.h"
-#include "src/core/processidentity.h"
+#include "src/core/base/crashdump.h"
+#include "src/core/base/processidentity.h"
 
 #include <QDir>
 #include <QSettings>

@@ -5,7 +5,7 @@
 #include "app/Help/ov_helperfunction.h"
 #include "app/Help/ov_orvane.h"
 #include "app/settings.h"
-#include "src/core/glutils.h"
+#include "src/core/base/glutils.h"
 
 #include <QDebug>
 #include <QOffscreenSurface>

@@ -16,8 +16,8 @@
 #include "app/settings.h"
 #include "app/startup.h"
 #include "app/tutorial/tutorialcontroller.h"
-#include "src/core/glutils.h"
-#include "src/core/processidentity.h"
+#include "src/core/base/glutils.h"
+#include "src/core/base/processidentity.h"
 
 #include <QCursor>
 #include <QDebug>

@@ -15,11 +15,11 @@
 #include "src/core/glmanager.h"
 #include "src/core/glshadereffect.h"
 #include "src/core/renderpipeline.h"
-#include "src/core/ovcheck.h"
-#include "src/geometry/mapping.h"
-#include "src/geometry/mappinggeoobjectqmlbackend.h"
-#include "src/geometry/mappinghandle.h"
-#include "src/geometry/mappingmanager.h"
+#include "src/core/base/ovcheck.h"
+#include "src/geometry/maps/mapping.h"
+#include "src/geometry/maps/mappinggeoobjectqmlbackend.h"
+#include "src/geometry/maps/mappinghandle.h"
+#include "src/geometry/maps/mappingmanager.h"
 
 #include <QApplication>
 #include <QCloseEvent>

@@ -2,9 +2,9 @@
 
 #include "app/sharedconstants.h"
 #include "app/textinputwitness.h"
-#include "src/geometry/mappinggeoobjectqmlbackend.h"
-#include "src/geometry/mappingmanager.h"
-#include "src/geometry/mappingpointqmlbackend.h"
+#include "src/geometry/maps/mappinggeoobjectqmlbackend.h"
+#include "src/geometry/maps/mappingmanager.h"
+#include "src/geometry/maps/mappingpointqmlbackend.h"
 #include "src/ressource/animableparameterbackend.h"
 
 #include <QQmlEngine>

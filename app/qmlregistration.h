@@ -4,9 +4,9 @@
 // the native classes known to QML under "com.norvik.orvane" 1.0. Both run
 // once, on the main thread, before the application object exists.
 
-#include "src/geometry/coordinates.h"
+#include "src/core/base/coordinates.h"
 #include "src/core/glmanager.h"
-#include "src/core/ids.h"
+#include "src/core/base/ids.h"
 
 #include <QMetaType>
 

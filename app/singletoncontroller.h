@@ -2,7 +2,7 @@
 
 // Base of every controller that exists once in the program.
 
-#include "src/core/ovcheck.h"
+#include "src/core/base/ovcheck.h"
 
 #include <QObject>
 

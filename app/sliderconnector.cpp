@@ -1,6 +1,6 @@
 #include "app/sliderconnector.h"
 
-#include "src/core/ovcheck.h"
+#include "src/core/base/ovcheck.h"
 
 #include <QEvent>
 

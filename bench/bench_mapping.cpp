@@ -5,11 +5,11 @@
 // costs the canvas), which must stay well under a frame.
 
 #include "src/core/glmanager.h"
-#include "src/geometry/mapping.h"
-#include "src/geometry/mappinggeoobject.h"
-#include "src/geometry/mappinghandle.h"
-#include "src/geometry/mappingmanager.h"
-#include "src/geometry/mappingpoint.h"
+#include "src/geometry/maps/mapping.h"
+#include "src/geometry/maps/mappinggeoobject.h"
+#include "src/geometry/maps/mappinghandle.h"
+#include "src/geometry/maps/mappingmanager.h"
+#include "src/geometry/maps/mappingpoint.h"
 
 #include <benchmark/benchmark.h>
 

@@ -7,7 +7,7 @@
 // owner once instead of once per task: no context switch per task. A waiting
 // post always costs a round trip to the owner thread.
 
-#include "src/core/taskqueue.h"
+#include "src/core/base/taskqueue.h"
 
 #include <benchmark/benchmark.h>
 

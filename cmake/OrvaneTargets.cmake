@@ -3,7 +3,7 @@
 # orvane_area_library(<target> <dir> [EXCLUDE <files>...] [PCH <headers>...])
 #   One static library per area: every .cpp/.h under <dir> (recursively) is
 #   part of it, so adding a file needs no CMake edit. The tree root is the
-#   include root, so units include each other as "src/core/taskqueue.h".
+#   include root, so units include each other as "src/core/base/taskqueue.h".
 function(orvane_area_library target dir)
     cmake_parse_arguments(ARG "" "" "EXCLUDE;PCH" ${ARGN})
     file(GLOB_RECURSE _srcs CONFIGURE_DEPENDS

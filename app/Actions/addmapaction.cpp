@@ -1,9 +1,9 @@
 #include "app/Actions/addmapaction.h"
 
-#include "src/geometry/mapping.h"
-#include "src/geometry/mappinggeoobject.h"
-#include "src/geometry/mappingmanager.h"
-#include "src/geometry/pointidtranslator.h"
+#include "src/geometry/maps/mapping.h"
+#include "src/geometry/maps/mappinggeoobject.h"
+#include "src/geometry/maps/mappingmanager.h"
+#include "src/geometry/maps/pointidtranslator.h"
 
 #include <unordered_map>
 

@@ -6,8 +6,8 @@
 // same map, shapes and points included.
 
 #include "app/Actions/undoredoaction.h"
-#include "src/core/ids.h"
-#include "src/geometry/mappingblueprint.h"
+#include "src/core/base/ids.h"
+#include "src/geometry/maps/mappingblueprint.h"
 
 #include <optional>
 

@@ -1,7 +1,7 @@
 #include "app/Actions/deletemapaction.h"
 
-#include "src/geometry/mapping.h"
-#include "src/geometry/mappingmanager.h"
+#include "src/geometry/maps/mapping.h"
+#include "src/geometry/maps/mappingmanager.h"
 
 namespace OV2 {
 

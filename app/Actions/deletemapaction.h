@@ -3,8 +3,8 @@
 // Undoable removal of a map; undo rebuilds it under the same identifiers.
 
 #include "app/Actions/undoredoaction.h"
-#include "src/core/ids.h"
-#include "src/geometry/mappingblueprint.h"
+#include "src/core/base/ids.h"
+#include "src/geometry/maps/mappingblueprint.h"
 
 #include <optional>
 

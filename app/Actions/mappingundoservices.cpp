@@ -5,8 +5,8 @@
 #include "app/Actions/removetangentsaction.h"
 #include "app/Actions/settangentssymmetryaction.h"
 #include "app/Actions/undoredostack.h"
-#include "src/geometry/mappingmanager.h"
-#include "src/geometry/mappingpointqmlbackend.h"
+#include "src/geometry/maps/mappingmanager.h"
+#include "src/geometry/maps/mappingpointqmlbackend.h"
 
 #include <memory>
 

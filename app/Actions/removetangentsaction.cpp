@@ -1,6 +1,6 @@
 #include "app/Actions/removetangentsaction.h"
 
-#include "src/geometry/mappingmanager.h"
+#include "src/geometry/maps/mappingmanager.h"
 
 namespace OV2 {
 

@@ -4,8 +4,8 @@
 // "no tangent"); undo puts every tangent back with its place and mode.
 
 #include "app/Actions/undoredoaction.h"
-#include "src/core/ids.h"
-#include "src/geometry/mapping.h"
+#include "src/core/base/ids.h"
+#include "src/geometry/maps/mapping.h"
 
 #include <vector>
 

@@ -1,7 +1,7 @@
 #include "app/Actions/settangentssymmetryaction.h"
 
-#include "src/geometry/mappingmanager.h"
-#include "src/geometry/mappingpoint.h"
+#include "src/geometry/maps/mappingmanager.h"
+#include "src/geometry/maps/mappingpoint.h"
 
 namespace OV2 {
 

@@ -6,8 +6,8 @@
 // with its former mode and active state.
 
 #include "app/Actions/undoredoaction.h"
-#include "src/core/ids.h"
-#include "src/geometry/mapping.h"
+#include "src/core/base/ids.h"
+#include "src/geometry/maps/mapping.h"
 
 #include <vector>
 

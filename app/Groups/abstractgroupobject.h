@@ -5,9 +5,9 @@
 // drawn (scene, render group, scene object), its group and place, and its
 // own record for copies and undo.
 
-#include "src/core/ids.h"
-#include "src/geometry/groupobjectblueprint.h"
-#include "src/geometry/mappinggeoobjectview.h"
+#include "src/core/base/ids.h"
+#include "src/geometry/maps/groupobjectblueprint.h"
+#include "src/geometry/maps/mappinggeoobjectview.h"
 
 #include <QtGlobal>
 

@@ -6,7 +6,7 @@
 #include "app/crashreporter.h"
 #include "app/logfile.h"
 #include "app/settings.h"
-#include "src/core/ovcheck.h"
+#include "src/core/base/ovcheck.h"
 
 #include "app/graphicscardregistry.h"
 #include "app/graphicscheck.h"

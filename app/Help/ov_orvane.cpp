@@ -3,7 +3,7 @@
 #include "app/SaveLoad/projectmanager.h"
 #include "app/globalaccessors.h"
 #include "app/settings.h"
-#include "src/core/ovcheck.h"
+#include "src/core/base/ovcheck.h"
 
 #include "app/mainwindow.h"
 #include "src/core/glmanager.h"

@@ -1,6 +1,6 @@
 #include "app/sequences/sequencebackend.h"
 
-#include "src/core/ovcheck.h"
+#include "src/core/base/ovcheck.h"
 
 namespace OV2 {
 

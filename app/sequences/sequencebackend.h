@@ -5,9 +5,9 @@
 // owned by the sequence manager; GUI thread, except that the manager runs
 // functions on it from other threads under its lock.
 
-#include "src/core/ids.h"
-#include "src/core/threadawarelocker.h"
-#include "src/core/threadawaremutex.h"
+#include "src/core/base/ids.h"
+#include "src/core/base/threadawarelocker.h"
+#include "src/core/base/threadawaremutex.h"
 
 #include <QObject>
 

@@ -2,10 +2,10 @@
 
 #include "app/Groups/abstractgroupobject.h"
 #include "app/mainwindow.h"
-#include "src/core/ovcheck.h"
-#include "src/geometry/mappinggeoobject.h"
-#include "src/geometry/mappinggeoobjectview.h"
-#include "src/geometry/mappingpoint.h"
+#include "src/core/base/ovcheck.h"
+#include "src/geometry/maps/mappinggeoobject.h"
+#include "src/geometry/maps/mappinggeoobjectview.h"
+#include "src/geometry/maps/mappingpoint.h"
 
 #include <QDebug>
 

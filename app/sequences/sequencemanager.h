@@ -12,11 +12,11 @@
 
 #include "app/sequences/sequencebackend.h"
 #include "app/singletoncontroller.h"
-#include "src/core/ids.h"
-#include "src/core/threadawarelocker.h"
-#include "src/core/threadawaremutex.h"
-#include "src/geometry/mapping.h"
-#include "src/geometry/mappingmanager.h"
+#include "src/core/base/ids.h"
+#include "src/core/base/threadawarelocker.h"
+#include "src/core/base/threadawaremutex.h"
+#include "src/geometry/maps/mapping.h"
+#include "src/geometry/maps/mappingmanager.h"
 
 #include <functional>
 #include <memory>

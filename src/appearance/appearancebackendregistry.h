@@ -9,8 +9,8 @@
 // Used on the thread of the shared context only (the "Graphics Thread", or
 // the GUI thread when single-threaded); it has no lock.
 
-#include "src/core/ids.h"
-#include "src/geometry/coordinates.h"
+#include "src/core/base/ids.h"
+#include "src/core/base/coordinates.h"
 
 #include <functional>
 #include <memory>

@@ -2,8 +2,8 @@
 
 #include "src/appearance/appearancebackendregistry.h"
 #include "src/appearance/glappearancebackend.h"
-#include "src/core/glutils.h"
-#include "src/core/ovcheck.h"
+#include "src/core/base/glutils.h"
+#include "src/core/base/ovcheck.h"
 #include "src/core/sceneglobject.h"
 #include "src/geometry/geoobject.h"
 

@@ -9,7 +9,7 @@
 // state exists are kept and uploaded at initialisation. Used on the thread
 // of the shared context only.
 
-#include "src/core/ids.h"
+#include "src/core/base/ids.h"
 #include "src/ressource/ressourceclientscollection.h"
 
 #include <QMatrix4x4>
@@ -131,7 +131,7 @@ private:
 
 } // namespace OV2
 
-#include "src/core/glcontextguard.h"
+#include "src/core/base/glcontextguard.h"
 
 #include <QOpenGLShaderProgram>
 

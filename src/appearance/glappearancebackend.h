@@ -11,8 +11,8 @@
 // attribute 0) that the plain looks use; other looks override the build
 // and the range update. Used on the thread of the shared context only.
 
-#include "src/core/ids.h"
-#include "src/geometry/coordinates.h"
+#include "src/core/base/ids.h"
+#include "src/core/base/coordinates.h"
 
 #include <QObject>
 #include <QPointer>

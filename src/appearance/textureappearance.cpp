@@ -2,10 +2,10 @@
 
 #include "src/appearance/plaincolorappearance.h"
 #include "src/appearance/textureappearancebackend.h"
-#include "src/core/glcontextguard.h"
+#include "src/core/base/glcontextguard.h"
 #include "src/core/glrenderer.h"
 #include "src/core/glshadereffect.h"
-#include "src/core/ovcheck.h"
+#include "src/core/base/ovcheck.h"
 #include "src/core/shadereffectstack.h"
 #include "src/core/texturecreation.h"
 

@@ -1,7 +1,7 @@
 #include "src/appearance/textureappearancebackend.h"
 
-#include "src/core/glcontextguard.h"
-#include "src/core/ovcheck.h"
+#include "src/core/base/glcontextguard.h"
+#include "src/core/base/ovcheck.h"
 #include "src/geometry/geoobject.h"
 
 #include <QOpenGLFunctions_3_3_Core>

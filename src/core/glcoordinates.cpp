@@ -1,6 +1,6 @@
 #include "src/core/glcoordinates.h"
 
-#include "src/core/ovcheck.h"
+#include "src/core/base/ovcheck.h"
 
 #include <algorithm>
 #include <atomic>

@@ -1,6 +1,6 @@
 #include "src/core/glmanager.h"
 
-#include "src/core/anyvalue.h"
+#include "src/core/base/anyvalue.h"
 #include "src/core/glcoordinates.h"
 #include "src/core/glrenderer.h"
 #include "src/core/glshadereffectmanager.h"
@@ -16,8 +16,8 @@
 #include "src/media/videomedia.h"
 #include "src/ressource/ressourceclientscollection.h"
 
-#include "src/core/glcontextguard.h"
-#include "src/core/glutils.h"
+#include "src/core/base/glcontextguard.h"
+#include "src/core/base/glutils.h"
 #include "src/core/glworker.h"
 #include "src/geometry/bilinearpatch.h"
 #include "src/geometry/curve.h"

@@ -1,7 +1,7 @@
 #include "src/core/glnonpersistentframebufferspool.h"
 
 #include "src/core/glrenderframebuffer.h"
-#include "src/core/ovcheck.h"
+#include "src/core/base/ovcheck.h"
 #include "src/core/texturecreation.h"
 
 #include <QOpenGLFunctions_3_3_Core>

@@ -1,8 +1,8 @@
 #include "src/core/glrenderframebuffer.h"
 
-#include "src/core/glcontextguard.h"
+#include "src/core/base/glcontextguard.h"
 #include "src/core/glrendertexture.h"
-#include "src/core/ovcheck.h"
+#include "src/core/base/ovcheck.h"
 #include "src/core/texturecreation.h"
 
 #include <QOpenGLFunctions_3_3_Core>

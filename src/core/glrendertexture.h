@@ -7,8 +7,8 @@
 // waits for every reader that read since its last frame.
 
 #include "src/core/texturecreation.h"
-#include "src/core/threadawarelocker.h"
-#include "src/core/threadawaremutex.h"
+#include "src/core/base/threadawarelocker.h"
+#include "src/core/base/threadawaremutex.h"
 #include "src/ressource/ressource.h"
 
 #include <glm/mat4x4.hpp>

@@ -1,10 +1,10 @@
 #include "src/core/glshadereffect.h"
 
-#include "src/core/ovcheck.h"
-#include "src/core/glcontextguard.h"
+#include "src/core/base/ovcheck.h"
+#include "src/core/base/glcontextguard.h"
 #include "src/core/glshadereffectmanager.h"
-#include "src/core/glutils.h"
-#include "src/core/threadawarelocker.h"
+#include "src/core/base/glutils.h"
+#include "src/core/base/threadawarelocker.h"
 
 #include <QCoreApplication>
 #include <QDebug>

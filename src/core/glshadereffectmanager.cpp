@@ -2,8 +2,8 @@
 
 #include "src/core/glshadereffect.h"
 #include "src/core/glnonpersistentframebufferspool.h"
-#include "src/core/ovcheck.h"
-#include "src/core/glcontextguard.h"
+#include "src/core/base/ovcheck.h"
+#include "src/core/base/glcontextguard.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

@@ -8,11 +8,11 @@
 // Lock order: this manager's lock is always taken before the GL manager's.
 
 #include "Quill/opaquelist.h"
-#include "src/core/anyvalue.h"
+#include "src/core/base/anyvalue.h"
 #include "src/core/glshadereffectid.h"
-#include "src/core/ids.h"
-#include "src/core/threadawarelocker.h"
-#include "src/core/threadawaremutex.h"
+#include "src/core/base/ids.h"
+#include "src/core/base/threadawarelocker.h"
+#include "src/core/base/threadawaremutex.h"
 
 #include <QSize>
 #include <QString>

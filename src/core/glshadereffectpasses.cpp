@@ -7,7 +7,7 @@
 #include "src/core/glrenderframebuffer.h"
 #include "src/core/glshadereffectmanager.h"
 #include "src/core/texturecreation.h"
-#include "src/core/ovcheck.h"
+#include "src/core/base/ovcheck.h"
 
 #include <QDebug>
 #include <QOpenGLFunctions_3_3_Core>

@@ -2,7 +2,7 @@
 
 #include "src/core/glshadereffect.h"
 #include "src/core/glshadereffectmanager.h"
-#include "src/core/ovcheck.h"
+#include "src/core/base/ovcheck.h"
 #include "src/core/scene.h"
 #include "src/core/shadereffectstack.h"
 #include "src/ressource/ressourceclient.h"

@@ -5,7 +5,7 @@
 // renderer advances it by the frame step; the end of a run is signalled.
 
 #include "src/core/glshadereffectid.h"
-#include "src/core/threadawarelocker.h"
+#include "src/core/base/threadawarelocker.h"
 
 #include <QObject>
 #include <QString>

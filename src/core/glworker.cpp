@@ -1,9 +1,9 @@
 #include "src/core/glworker.h"
 
-#include "src/core/glcontextguard.h"
+#include "src/core/base/glcontextguard.h"
 #include "src/core/glmanager.h"
-#include "src/core/glutils.h"
-#include "src/core/ovcheck.h"
+#include "src/core/base/glutils.h"
+#include "src/core/base/ovcheck.h"
 #include "src/media/mediabin.h"
 #include "src/ressource/sampleclock.h"
 

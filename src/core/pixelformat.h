@@ -4,7 +4,7 @@
 // records the texture transfer classes exchange. The numbering of
 // PixelFormat (see beats.h) is shared with the conversion shader.
 
-#include "src/core/beats.h"
+#include "src/core/base/beats.h"
 
 #include <cstdint>
 

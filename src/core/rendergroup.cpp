@@ -1,8 +1,8 @@
 #include "src/core/rendergroup.h"
 
 #include "src/appearance/glappearance.h"
-#include "src/core/anyvalue.h"
-#include "src/core/ovcheck.h"
+#include "src/core/base/anyvalue.h"
+#include "src/core/base/ovcheck.h"
 #include "src/core/sceneglobject.h"
 #include "src/core/shadereffectstack.h"
 #include "src/ressource/ressourceclient.h"

@@ -7,7 +7,7 @@
 
 #include "Quill/opaquelist.h"
 #include "src/core/glshadereffectid.h"
-#include "src/core/ids.h"
+#include "src/core/base/ids.h"
 
 #include <glm/mat4x4.hpp>
 #include <QObject>

@@ -8,7 +8,7 @@
 
 #include "Quill/opaquelist.h"
 #include "src/core/glshadereffectid.h"
-#include "src/core/ids.h"
+#include "src/core/base/ids.h"
 
 #include <QObject>
 #include <QString>

@@ -7,7 +7,7 @@
 // manager's lock, all calls come from the thread of the shared context.
 
 #include "Quill/opaquelist.h"
-#include "src/core/ids.h"
+#include "src/core/base/ids.h"
 
 #include <glm/mat4x4.hpp>
 #include <QObject>

@@ -8,9 +8,9 @@
 
 #include "Quill/opaquelist.h"
 #include "src/core/glshadereffectid.h"
-#include "src/core/ids.h"
-#include "src/core/threadawarelocker.h"
-#include "src/core/threadawaremutex.h"
+#include "src/core/base/ids.h"
+#include "src/core/base/threadawarelocker.h"
+#include "src/core/base/threadawaremutex.h"
 
 #include <QObject>
 

@@ -1,7 +1,7 @@
 #include "src/core/shadereffectstack.h"
 
 #include "src/core/glshadereffectmanager.h"
-#include "src/core/ovcheck.h"
+#include "src/core/base/ovcheck.h"
 
 #include <QDebug>
 

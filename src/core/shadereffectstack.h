@@ -8,8 +8,8 @@
 // hence the stack's own lock.
 
 #include "src/core/glshadereffectid.h"
-#include "src/core/threadawarelocker.h"
-#include "src/core/threadawaremutex.h"
+#include "src/core/base/threadawarelocker.h"
+#include "src/core/base/threadawaremutex.h"
 
 #include <QObject>
 

@@ -1,13 +1,13 @@
 #include "src/core/textureconverter.h"
 
-#include "src/core/glcontextguard.h"
+#include "src/core/base/glcontextguard.h"
 #include "src/core/glrenderframebuffer.h"
 #include "src/core/glrendertexture.h"
 #include "src/core/glshadereffect.h"
 #include "src/core/glshadereffectmanager.h"
-#include "src/core/anyvalue.h"
-#include "src/core/glutils.h"
-#include "src/core/ovcheck.h"
+#include "src/core/base/anyvalue.h"
+#include "src/core/base/glutils.h"
+#include "src/core/base/ovcheck.h"
 
 #include <QDebug>
 #include <QOpenGLContext>

@@ -1,6 +1,6 @@
 #include "src/core/texturecreation.h"
 
-#include "src/core/ovcheck.h"
+#include "src/core/base/ovcheck.h"
 
 #include <QOpenGLContext>
 #include <QOpenGLFunctions_3_3_Core>

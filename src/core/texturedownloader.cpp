@@ -1,6 +1,6 @@
 #include "src/core/texturedownloader.h"
 
-#include "src/core/glcontextguard.h"
+#include "src/core/base/glcontextguard.h"
 #include "src/core/textureconverter.h"
 
 #include <QOpenGLContext>

@@ -1,7 +1,7 @@
 #include "src/geometry/bilinearpatch.h"
 
 #include "src/core/glcoordinates.h"
-#include "src/core/ovcheck.h"
+#include "src/core/base/ovcheck.h"
 #include "src/core/sceneglobject.h"
 
 #include <boost/math/interpolators/catmull_rom.hpp>

@@ -1,7 +1,7 @@
 #include "src/geometry/boundingbox.h"
 
 #include "src/geometry/geomaths.h"
-#include "src/geometry/mappingpoint.h"
+#include "src/geometry/maps/mappingpoint.h"
 
 #include <glm/mat4x4.hpp>
 #include <glm/vec4.hpp>

@@ -4,7 +4,7 @@
 // non-finite extremes are replaced by (-1, -1) and (1, 1), so a box is always
 // usable. corners are derived from min and max (top is the larger y).
 
-#include "src/geometry/coordinates.h"
+#include "src/core/base/coordinates.h"
 #include "src/geometry/quad.h"
 #include "src/geometry/rotationeffectsettings.h"
 

@@ -4,7 +4,7 @@
 // anchor's incoming tangent, end anchor. Evaluation, derivative, nearest
 // point and control-hull tests for hit testing on the canvas.
 
-#include "src/geometry/coordinates.h"
+#include "src/core/base/coordinates.h"
 
 namespace OV2 {
 

@@ -4,7 +4,7 @@
 // real-root solvers for cubic and quartic polynomials behind the nearest
 // point search of Bezier segments.
 
-#include "src/geometry/coordinates.h"
+#include "src/core/base/coordinates.h"
 #include "src/geometry/rotationeffectsettings.h"
 
 #include <glm/mat4x4.hpp>

@@ -2,7 +2,7 @@
 
 #include "src/appearance/appearancebackendregistry.h"
 #include "src/appearance/glappearancebackend.h"
-#include "src/core/ovcheck.h"
+#include "src/core/base/ovcheck.h"
 #include "src/core/sceneglobject.h"
 #include "src/geometry/boundingbox.h"
 #include "src/geometry/handleview.h"

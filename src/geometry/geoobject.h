@@ -14,10 +14,10 @@
 // tables while handles or views are added, removed or shown. Lock order:
 // geometry lock before handle lock, never the reverse.
 
-#include "src/core/ids.h"
-#include "src/core/threadawarelocker.h"
-#include "src/core/threadawaremutex.h"
-#include "src/geometry/coordinates.h"
+#include "src/core/base/ids.h"
+#include "src/core/base/threadawarelocker.h"
+#include "src/core/base/threadawaremutex.h"
+#include "src/core/base/coordinates.h"
 
 #include <QObject>
 

@@ -6,7 +6,7 @@
 // made here delivers it on the view's own thread: at once when emitted
 // there, queued (with a copy of the position) from the "Graphics Thread".
 
-#include "src/geometry/coordinates.h"
+#include "src/core/base/coordinates.h"
 
 #include <QObject>
 

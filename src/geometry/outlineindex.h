@@ -14,7 +14,7 @@
 // Answers exactly like a full even-odd scan with edgeCrossesRay (every edge
 // that can cross a point's height sits in that point's band).
 
-#include "src/geometry/coordinates.h"
+#include "src/core/base/coordinates.h"
 
 #include <cstdint>
 #include <utility>

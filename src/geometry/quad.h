@@ -4,7 +4,7 @@
 // points make a quad: nothing requires it to be convex or non-degenerate.
 // Used for the corners of boxes, of players and of the map's selection.
 
-#include "src/geometry/coordinates.h"
+#include "src/core/base/coordinates.h"
 
 #include <array>
 #include <functional>

@@ -1,8 +1,8 @@
 #include "src/interface/mappingpath.h"
 
-#include "src/core/ovcheck.h"
-#include "src/geometry/mapping.h"
-#include "src/geometry/mappinggeoobjectview.h"
+#include "src/core/base/ovcheck.h"
+#include "src/geometry/maps/mapping.h"
+#include "src/geometry/maps/mappinggeoobjectview.h"
 
 #include <algorithm>
 

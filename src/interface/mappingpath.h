@@ -7,10 +7,10 @@
 // shape list while it paints, possibly from another thread, through the
 // path's lock.
 
-#include "src/core/ids.h"
-#include "src/core/threadawarelocker.h"
-#include "src/core/threadawaremutex.h"
-#include "src/geometry/coordinates.h"
+#include "src/core/base/ids.h"
+#include "src/core/base/threadawarelocker.h"
+#include "src/core/base/threadawaremutex.h"
+#include "src/core/base/coordinates.h"
 
 #include <QPointer>
 

@@ -1,9 +1,9 @@
 #include "src/media/media.h"
 
-#include "src/core/glcontextguard.h"
+#include "src/core/base/glcontextguard.h"
 #include "src/core/glrenderer.h"
 #include "src/core/glrenderframebuffer.h"
-#include "src/core/ovcheck.h"
+#include "src/core/base/ovcheck.h"
 #include "src/core/texturecreation.h"
 #include "src/media/playlistmedia.h"
 #include "src/media/videomedia.h"

@@ -9,9 +9,9 @@
 // signals are emitted; the media bin owns them. GUI code reads a media's
 // state only under lock().
 
-#include "src/core/ids.h"
-#include "src/core/threadawarelocker.h"
-#include "src/core/threadawaremutex.h"
+#include "src/core/base/ids.h"
+#include "src/core/base/threadawarelocker.h"
+#include "src/core/base/threadawaremutex.h"
 #include "src/ressource/typedressource.h"
 
 #include <QImage>

@@ -1,7 +1,7 @@
 #include "src/media/mediabin.h"
 
-#include "src/core/glcontextguard.h"
-#include "src/core/ovcheck.h"
+#include "src/core/base/glcontextguard.h"
+#include "src/core/base/ovcheck.h"
 #include "src/core/shadereffectstack.h"
 #include "src/media/cameramedia.h"
 #include "src/media/decklinkmedia.h"

@@ -12,9 +12,9 @@
 // not hold is reported (ov_verify) and the command skipped.
 
 #include "Quill/opaquelist.h"
-#include "src/core/beats.h"
+#include "src/core/base/beats.h"
 #include "src/core/glshadereffectid.h"
-#include "src/core/ids.h"
+#include "src/core/base/ids.h"
 #include "src/media/media.h"
 
 #include <QImage>

@@ -1,10 +1,10 @@
 #include "src/media/shadermedia.h"
 
-#include "src/core/glcontextguard.h"
+#include "src/core/base/glcontextguard.h"
 #include "src/core/glrenderer.h"
 #include "src/core/glshadereffect.h"
 #include "src/core/glshadereffectmanager.h"
-#include "src/core/ovcheck.h"
+#include "src/core/base/ovcheck.h"
 #include "src/media/playlistmedia.h"
 
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 #include "src/media/textmedia.h"
 
-#include "src/core/glcontextguard.h"
-#include "src/core/ovcheck.h"
+#include "src/core/base/glcontextguard.h"
+#include "src/core/base/ovcheck.h"
 #include "src/core/texturecreation.h"
 
 #include <QFontDatabase>

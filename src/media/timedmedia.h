@@ -6,7 +6,7 @@
 // the media clock measures the run; in offline mode (video export) the render
 // loop steps it through advanceTime.
 
-#include "src/core/beats.h"
+#include "src/core/base/beats.h"
 #include "src/media/media.h"
 #include "src/media/mediatimer.h"
 

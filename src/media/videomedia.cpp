@@ -1,6 +1,6 @@
 #include "src/media/videomedia.h"
 
-#include "src/core/ovcheck.h"
+#include "src/core/base/ovcheck.h"
 
 #include <algorithm>
 

@@ -5,8 +5,8 @@
 // animation sweeps (left = minimum, right = maximum), the animation mode and
 // the animation's timing settings.
 
-#include "src/core/anyvalue.h"
-#include "src/core/ids.h"
+#include "src/core/base/anyvalue.h"
+#include "src/core/base/ids.h"
 #include "src/ressource/animableparameterblueprint.h"
 
 #include <QObject>

@@ -4,7 +4,7 @@
 // a shape keeps of its centre point's X and Y so that the animation can be
 // rebuilt on a copy, an undo or a loaded project.
 
-#include "src/core/anyvalue.h"
+#include "src/core/base/anyvalue.h"
 
 namespace OV2 {
 

@@ -1,8 +1,8 @@
 #include "src/ressource/artnetmanager.h"
 
-#include "src/ressource/artnetboolresource.h"
-#include "src/ressource/artnetfloatresource.h"
-#include "src/ressource/artnettoggleresource.h"
+#include "src/ressource/artnetboolressource.h"
+#include "src/ressource/artnetfloatressource.h"
+#include "src/ressource/artnettoggleressource.h"
 
 #include <QDebug>
 #include <QNetworkDatagram>

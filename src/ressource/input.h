@@ -5,7 +5,7 @@
 // its protocol manager's learning target. Each protocol input is also a
 // ressource that pushes the controller's values to the bound clients.
 
-#include "src/core/ids.h"
+#include "src/core/base/ids.h"
 
 #include <QObject>
 #include <QVariant>

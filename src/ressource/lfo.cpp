@@ -1,6 +1,6 @@
 #include "src/ressource/lfo.h"
 
-#include "src/core/ovcheck.h"
+#include "src/core/base/ovcheck.h"
 #include "src/ressource/sampleclock.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "src/ressource/midimanager.h"
 
-#include "src/core/ovcheck.h"
+#include "src/core/base/ovcheck.h"
 #include "src/ressource/midiboolressource.h"
 #include "src/ressource/midifloatressource.h"
 #include "src/ressource/midikind.h"

@@ -1,8 +1,8 @@
 #include "src/ressource/oscmanager.h"
 
-#include "src/ressource/oscboolresource.h"
-#include "src/ressource/oscfloatresource.h"
-#include "src/ressource/osctoggleresource.h"
+#include "src/ressource/oscboolressource.h"
+#include "src/ressource/oscfloatressource.h"
+#include "src/ressource/osctoggleressource.h"
 
 #include <QDebug>
 #include <QNetworkDatagram>

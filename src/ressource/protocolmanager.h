@@ -5,10 +5,10 @@
 // one lock. Everything here runs on the render thread except the keyboard
 // manager's delivery, which is why the lock exists.
 
-#include "src/core/ids.h"
-#include "src/core/ovcheck.h"
-#include "src/core/threadawarelocker.h"
-#include "src/core/threadawaremutex.h"
+#include "src/core/base/ids.h"
+#include "src/core/base/ovcheck.h"
+#include "src/core/base/threadawarelocker.h"
+#include "src/core/base/threadawaremutex.h"
 #include "src/ressource/input.h"
 
 #include <algorithm>

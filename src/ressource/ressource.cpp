@@ -1,7 +1,7 @@
 #include "src/ressource/ressource.h"
 
-#include "src/core/ovcheck.h"
-#include "src/core/threadawarelocker.h"
+#include "src/core/base/ovcheck.h"
+#include "src/core/base/threadawarelocker.h"
 #include "src/ressource/ressourceclient.h"
 
 #include <algorithm>

@@ -5,9 +5,9 @@
 // their clients and clients never own their ressources: whichever side goes
 // first detaches the other.
 
-#include "src/core/anyvalue.h"
-#include "src/core/ids.h"
-#include "src/core/threadawaremutex.h"
+#include "src/core/base/anyvalue.h"
+#include "src/core/base/ids.h"
+#include "src/core/base/threadawaremutex.h"
 
 #include <functional>
 #include <vector>

@@ -1,6 +1,6 @@
 #include "src/ressource/ressourceclient.h"
 
-#include "src/core/threadawarelocker.h"
+#include "src/core/base/threadawarelocker.h"
 #include "src/ressource/ressource.h"
 
 #include <glm/glm.hpp>

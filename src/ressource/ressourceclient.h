@@ -4,7 +4,7 @@
 // group. Keeps the last value it was given and a dirty flag that the owner of
 // the client clears once the value has been used (uploaded).
 
-#include "src/core/anyvalue.h"
+#include "src/core/base/anyvalue.h"
 #include "src/ressource/ressourceclientdescriptor.h"
 
 #include <functional>

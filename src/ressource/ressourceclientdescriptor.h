@@ -3,7 +3,7 @@
 // What a ressource client stands for: a uniform's name and label, and its
 // default, minimum and maximum values (empty ones are filled from the type).
 
-#include "src/core/anyvalue.h"
+#include "src/core/base/anyvalue.h"
 
 #include <string>
 

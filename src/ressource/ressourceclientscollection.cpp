@@ -1,8 +1,8 @@
 #include "src/ressource/ressourceclientscollection.h"
 
-#include "src/core/ovcheck.h"
+#include "src/core/base/ovcheck.h"
 #include "src/tools/isfparser.h"
-#include "src/core/glcontextguard.h"
+#include "src/core/base/glcontextguard.h"
 
 #include <QDebug>
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "src/ressource/ressourcemanager.h"
 
-#include "src/core/ovcheck.h"
+#include "src/core/base/ovcheck.h"
 #include "src/ressource/artnetinput.h"
 #include "src/ressource/artnetmanager.h"
 #include "src/ressource/cyclicenveloppe.h"

@@ -10,8 +10,8 @@
 // Typed operations reached by identifier do nothing for an unknown one and
 // refuse a ressource of the wrong class with a logged "Dynamic cast error".
 
-#include "src/core/anyvalue.h"
-#include "src/core/ids.h"
+#include "src/core/base/anyvalue.h"
+#include "src/core/base/ids.h"
 #include "src/ressource/bindingartnet.h"
 #include "src/ressource/bindingkey.h"
 #include "src/ressource/bindingmidi.h"

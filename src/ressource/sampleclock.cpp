@@ -1,6 +1,6 @@
 #include "src/ressource/sampleclock.h"
 
-#include "src/core/ovcheck.h"
+#include "src/core/base/ovcheck.h"
 #include "src/ressource/sampledressource.h"
 
 #include <algorithm>

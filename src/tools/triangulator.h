@@ -6,7 +6,7 @@
 // without area gives no triangle. Self-intersecting rings still give a
 // triangle list, but it cannot match an area that does not exist.
 
-#include "src/geometry/coordinates.h"
+#include "src/core/base/coordinates.h"
 
 #include <cstdint>
 #include <vector>

@@ -4,8 +4,8 @@
 #include "app/Help/ov_helperfunction.h"
 #include "app/crashreporter.h"
 #include "app/settings.h"
-#include "src/core/crashdump.h"
-#include "src/core/processidentity.h"
+#include "src/core/base/crashdump.h"
+#include "src/core/base/processidentity.h"
 
 #include <gtest/gtest.h>
 

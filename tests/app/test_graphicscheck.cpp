@@ -5,7 +5,7 @@
 #include "app/Help/ov_dialogchoice.h"
 #include "app/Help/ov_helperfunction.h"
 #include "app/settings.h"
-#include "src/core/glutils.h"
+#include "src/core/base/glutils.h"
 #include "support/testsupport.h"
 
 #include <QApplication>

@@ -4,7 +4,7 @@
 #include "src/core/glmanager.h"
 #include "src/core/glworker.h"
 #include "src/core/scenemanager.h"
-#include "src/geometry/mappinghandle.h"
+#include "src/geometry/maps/mappinghandle.h"
 
 #include <QSettings>
 #include <QSize>

@@ -2,7 +2,7 @@
 // installed render pipeline with a real GL side (render thread and
 // single-threaded).
 
-#include "src/core/anyvalue.h"
+#include "src/core/base/anyvalue.h"
 #include "src/core/abstracttexturesender.h"
 #include "src/core/glmanager.h"
 #include "src/core/glrenderer.h"

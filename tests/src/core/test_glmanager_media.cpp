@@ -5,7 +5,7 @@
 // pixmaps on the GUI thread, deferred display, export mode, and commands for
 // media that are gone or of another kind.
 
-#include "src/core/beats.h"
+#include "src/core/base/beats.h"
 #include "src/core/glmanager.h"
 #include "src/core/glrenderer.h"
 #include "src/core/scenemanager.h"

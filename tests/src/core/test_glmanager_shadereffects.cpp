@@ -5,7 +5,7 @@
 
 #include "src/appearance/plaincolorappearance.h"
 #include "src/appearance/textureappearance.h"
-#include "src/core/glcontextguard.h"
+#include "src/core/base/glcontextguard.h"
 #include "src/core/glmanager.h"
 #include "src/core/glrenderer.h"
 #include "src/core/glshadereffect.h"

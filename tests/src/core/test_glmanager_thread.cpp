@@ -1,5 +1,5 @@
 #include "src/core/glmanager.h"
-#include "src/core/glutils.h"
+#include "src/core/base/glutils.h"
 #include "src/core/glworker.h"
 #include "src/media/mediabin.h"
 #include "src/ressource/sampleclock.h"

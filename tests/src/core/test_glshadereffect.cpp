@@ -1,7 +1,7 @@
 #include "src/core/glshadereffect.h"
 #include "src/core/glnonpersistentframebufferspool.h"
 #include "src/core/glshadereffectmanager.h"
-#include "src/core/threadawarelocker.h"
+#include "src/core/base/threadawarelocker.h"
 
 #include "support/testsupport.h"
 

@@ -5,7 +5,7 @@
 #include "src/core/glrenderer.h"
 #include "src/core/glrenderframebuffer.h"
 #include "src/core/glshadereffect.h"
-#include "src/core/processidentity.h"
+#include "src/core/base/processidentity.h"
 
 #include "support/testsupport.h"
 

@@ -4,7 +4,7 @@
 
 #include "src/appearance/blankappearance.h"
 #include "src/appearance/glappearancebackend.h"
-#include "src/core/anyvalue.h"
+#include "src/core/base/anyvalue.h"
 #include "src/core/gltransition.h"
 #include "src/core/rendergroup.h"
 #include "src/core/scene.h"

@@ -1,6 +1,6 @@
 #include "src/geometry/boundingbox.h"
 #include "src/geometry/geoobject.h"
-#include "src/geometry/mappingpoint.h"
+#include "src/geometry/maps/mappingpoint.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 
 #include "src/core/glcoordinates.h"
 #include "src/geometry/boundingbox.h"
-#include "src/geometry/mappingpoint.h"
+#include "src/geometry/maps/mappingpoint.h"
 #include "src/ressource/animableparameterclientwrapper.h"
 #include "src/ressource/ressource.h"
 #include "src/ressource/ressourceclient.h"

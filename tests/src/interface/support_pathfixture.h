@@ -4,9 +4,9 @@
 // corner of A, on a real render side; and a shape view as the painter meets
 // one.
 
-#include "src/geometry/mappinggeoobjectview.h"
-#include "src/geometry/support_blueprints.h"
-#include "src/geometry/support_mapfixture.h"
+#include "src/geometry/maps/mappinggeoobjectview.h"
+#include "src/geometry/maps/support_blueprints.h"
+#include "src/geometry/maps/support_mapfixture.h"
 
 #include <gtest/gtest.h>
 

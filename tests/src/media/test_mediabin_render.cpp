@@ -3,7 +3,7 @@
 // media draws through the renderer, and shutting the manager down with media
 // still in the bin (the shader-effect manager goes before the bin) ends
 // cleanly.
-#include "src/core/glcontextguard.h"
+#include "src/core/base/glcontextguard.h"
 #include "src/core/glmanager.h"
 #include "src/core/glrenderer.h"
 #include "src/core/glshadereffect.h"

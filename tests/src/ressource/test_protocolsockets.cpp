@@ -1,6 +1,6 @@
-#include "src/ressource/artnetfloatresource.h"
+#include "src/ressource/artnetfloatressource.h"
 #include "src/ressource/artnetmanager.h"
-#include "src/ressource/oscfloatresource.h"
+#include "src/ressource/oscfloatressource.h"
 #include "src/ressource/oscmanager.h"
 #include "src/ressource/oscpacket.h"
 #include "src/ressource/ressourceclient.h"

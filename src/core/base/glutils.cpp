@@ -1,0 +1,126 @@
+#include "src/core/base/glutils.h"
+
+#include "src/core/base/ovcheck.h"
+
+#include <QFile>
+#include <QOpenGLContext>
+#include <QOpenGLFunctions_3_3_Core>
+#include <QOpenGLShaderProgram>
+#include <QOpenGLVersionProfile>
+
+#include <atomic>
+
+namespace OV2 {
+
+namespace {
+// Only ever goes from false to true.
+std::atomic<bool> g_gl33Fallback{false};
+} // namespace
+
+QSurfaceFormat defaultSurfaceFormat()
+{
+    QSurfaceFormat format;
+    format.setDepthBufferSize(24);
+    format.setStencilBufferSize(8);
+    if (g_gl33Fallback.load())
+        format.setVersion(3, 3);
+    else
+        format.setVersion(4, 6);
+    format.setProfile(QSurfaceFormat::CoreProfile);
+    format.setSwapBehavior(QSurfaceFormat::SingleBuffer);
+    format.setSwapInterval(0);
+    return format;
+}
+
+void setDefaultSurfaceFormatGL33()
+{
+    g_gl33Fallback.store(true);
+    QSurfaceFormat::setDefaultFormat(defaultSurfaceFormat());
+}
+
+bool isGL33Fallback()
+{
+    return g_gl33Fallback.load();
+}
+
+QString glErrorName(unsigned code)
+{
+    switch (code) {
+    case 0x0000: return QStringLiteral("GL_NO_ERROR");
+    case 0x0500: return QStringLiteral("GL_INVALID_ENUM");
+    case 0x0501: return QStringLiteral("GL_INVALID_VALUE");
+    case 0x0502: return QStringLiteral("GL_INVALID_OPERATION");
+    case 0x0503: return QStringLiteral("GL_STACK_OVERFLOW");
+    case 0x0504: return QStringLiteral("GL_STACK_UNDERFLOW");
+    case 0x0505: return QStringLiteral("GL_OUT_OF_MEMORY");
+    case 0x0506: return QStringLiteral("GL_INVALID_FRAMEBUFFER_OPERATION");
+    default: return QStringLiteral("WRONG_GL_ENUM_CODE");
+    }
+}
+
+bool linkShaderProgram(QOpenGLShaderProgram* program, QOpenGLFunctions_3_3_Core* gl)
+{
+    if (!program || !gl)
+        return false;
+    // A bounded drain: a lost context can report errors forever.
+    for (int i = 0; i < 64 && gl->glGetError() != 0; ++i) {
+    }
+    const bool linked = program->link();
+    const unsigned error = gl->glGetError();
+    return linked && error == 0;
+}
+
+namespace {
+
+bool addStage(QOpenGLShaderProgram* program, QOpenGLShader::ShaderType type, ShaderInput input,
+              const QString& text, const char* unit)
+{
+    const QString where = input == ShaderInput::File ? text : QStringLiteral("<source>");
+    QByteArray code;
+    if (input == ShaderInput::File) {
+        QFile file(text);
+        if (!ov_verify(file.open(QIODevice::ReadOnly),
+                       QString::fromLatin1(unit) + QStringLiteral(" File cannot be read: ") + text))
+            return false;
+        code = file.readAll();
+    } else {
+        code = text.toUtf8();
+    }
+    const bool compiled = program->addShaderFromSourceCode(type, code);
+    return ov_verify(compiled, QString::fromLatin1(unit) + QStringLiteral(" Shader does not compile: ") + where
+                                   + QStringLiteral("\n") + program->log());
+}
+
+} // namespace
+
+bool buildShaderProgram(QOpenGLShaderProgram* program, ShaderInput input, const QString& vertex,
+                        const QString& fragment, QOpenGLFunctions_3_3_Core* gl, const char* unit)
+{
+    if (!ov_verify(program && gl, QString::fromLatin1(unit) + QStringLiteral(" No program or no GL functions")))
+        return false;
+    if (!addStage(program, QOpenGLShader::Vertex, input, vertex, unit)
+        || !addStage(program, QOpenGLShader::Fragment, input, fragment, unit))
+        return false;
+    const QString names = input == ShaderInput::File ? vertex + QStringLiteral(", ") + fragment
+                                                     : QStringLiteral("<source>");
+    return ov_verify(linkShaderProgram(program, gl), QString::fromLatin1(unit)
+                                                         + QStringLiteral(" Shader program does not link: ") + names
+                                                         + QStringLiteral("\n") + program->log());
+}
+
+QOpenGLFunctions_3_3_Core* gl33Functions(QOpenGLContext* context)
+{
+    if (!context)
+        return nullptr;
+    QOpenGLVersionProfile profile;
+    profile.setVersion(3, 3);
+    profile.setProfile(QSurfaceFormat::CoreProfile);
+    auto* functions = static_cast<QOpenGLFunctions_3_3_Core*>(context->versionFunctions(profile));
+    // Resolving the entry points needs the context current; a table resolved
+    // once stays valid for the context's life.
+    if (functions && QOpenGLContext::currentContext() == context)
+        functions->initializeOpenGLFunctions();
+    return functions;
+}
+
+} // namespace OV2

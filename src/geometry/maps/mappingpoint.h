@@ -1,0 +1,198 @@
+#pragma once
+
+// One editable point of a map: a curve vertex or warp-grid corner, a tangent
+// of a vertex, a shape's custom centre, or an inner warp-grid handle. Shapes
+// that meet share the point, which then holds one mapping handle per shape.
+// The point is the GUI-side view of those handles: the geometric objects on
+// the "Graphics Thread" tell it where it is. Its X and Y animable parameters
+// give its position in pixels of the rendered output; a centre's can be
+// animated, and the curves that use it then follow the animating ressource.
+// GUI thread only.
+
+#include "src/core/base/ids.h"
+#include "src/core/base/coordinates.h"
+#include "src/geometry/handleview.h"
+#include "src/geometry/maps/mappinghandle.h"
+#include "src/ressource/animableparameterblueprint.h"
+
+#include <QMetaObject>
+#include <QSize>
+#include <QString>
+#include <QtGlobal>
+
+#include <functional>
+#include <list>
+#include <memory>
+#include <vector>
+
+namespace OV2 {
+
+class AnimableParameterBase;
+class AnimableParameterClientWrapper;
+class Mapping;
+class MappingPointQmlBackend;
+
+class MappingPoint : public HandleView
+{
+    Q_OBJECT
+
+public:
+    // What a point asks of its map. The map installs these; without them a
+    // point has no map identifier (0), an empty name and announces nothing.
+    struct MapAccess
+    {
+        std::function<void(Mapping*)> emitMappingStateChanged;
+        std::function<MappingID(const Mapping*)> mappingId;
+        std::function<QString(const Mapping*)> mappingName;
+        std::function<QString(const Mapping*, MappingGeoObjectID)> shapeName;
+    };
+    static void setMapAccess(MapAccess access);
+    static const MapAccess& mapAccess();
+
+    // Connects a receiver to the changes of the rendered texture size (old
+    // size, new size). The projection side installs it; without one nothing
+    // is connected.
+    using RenderedSizeConnector =
+        std::function<QMetaObject::Connection(QObject* receiver, std::function<void(QSize, QSize)> slot)>;
+    static void setRenderedSizeConnector(RenderedSizeConnector connector);
+    static QMetaObject::Connection connectRenderedSizeChanges(QObject* receiver,
+                                                              std::function<void(QSize, QSize)> slot);
+    // The rendered texture size the pixel values refer to.
+    static QSize renderedTextureSize();
+
+    // The pixel space of the rendered output, read once for a batch of
+    // conversions (a drag of thousands of points reads it once, not per
+    // point); the arithmetic of the canvas coordinate space.
+    struct PixelFrame
+    {
+        int width = 1920;
+        int height = 1080;
+        // The current rendering resolution; every read is counted.
+        static PixelFrame current();
+        static quint64 lookups();
+        float toPixel(float value, int axis) const;
+        float toGl(float value, int axis) const;
+    };
+
+    MappingPoint(Mapping* mapping, Coordinates coordinates, MappingPointKind kind);
+    ~MappingPoint() override;
+
+    Mapping* mapping() const { return m_mapping; }
+    MappingID mappingId() const;
+    // The point's key in its map's point list; the map sets it right after insertion.
+    HandleID handleId;
+
+    const Coordinates& coordinates() const { return m_coordinates; }
+    MappingPointKind kind() const { return m_kind; }
+    bool isKind(MappingPointKind kind) const { return m_kind == kind; }
+
+    bool selected = false;
+    // A locked point cannot be picked on the canvas nor merged.
+    bool locked = false;
+    // Bookkeeping of the map's operations: the pass that last visited the
+    // point, and the latest move that placed it (0 for none pending).
+    quint64 visitMark = 0;
+    quint64 moveGeneration = 0;
+
+    bool isActive() const { return m_active; }
+    void setActive(bool active);
+    // 0 decorrelated, 1 mirrored, 2 colinear.
+    int tangentSymmetryMode() const { return m_tangentSymmetryMode; }
+    void setTangentSymmetryMode(int mode);
+
+    // Handles, one per shape.
+    const std::list<MappingHandle>& handles() const { return m_handles; }
+    void addHandle(const MappingHandle& handle);
+    bool removeHandle(const MappingHandle& handle);
+    bool hasHandleForMappingGeoObject(MappingGeoObjectID shape) const;
+    bool hasHandleInShape(MappingGeoObjectID shape) const { return hasHandleForMappingGeoObject(shape); }
+    MappingHandle& handleForMappingGeoObject(MappingGeoObjectID shape);
+    std::vector<MappingGeoObjectID> mappingGeoObjectIDs() const;
+    std::vector<GeoObjectID> geoObjectIDs() const;
+
+    // Tangents of a vertex; a tangent's anchor is its vertex.
+    const std::list<MappingPoint*>& tangents() const { return m_tangents; }
+    void addTangent(MappingPoint* tangent);
+    bool removeTangent(MappingPoint* tangent);
+    // Checked: only for a tangent that is attached to its vertex.
+    MappingPoint* anchorPoint() const;
+    // The vertex of a tangent, or null.
+    MappingPoint* anchor() const { return m_anchor; }
+    MappingPoint* parentPoint() const { return anchorPoint(); }
+    std::list<MappingPoint*> tangentsOfSameShape() const;
+    bool areAllTangentsActive() const;
+    bool isAnyTangentActive() const;
+
+    // Whether this point may be welded onto the other: two unlocked vertices,
+    // or two unlocked centres, that no shape holds both of.
+    bool canMergeWith(const MappingPoint& other) const;
+    bool isConnectibleTo(const MappingPoint& other) const { return canMergeWith(other); }
+
+    // Animation; axis 0 is X, 1 is Y.
+    AnimableParameterClientWrapper* xParameter() const { return m_xParameter.get(); }
+    AnimableParameterClientWrapper* yParameter() const { return m_yParameter.get(); }
+    AnimableParameterClientWrapper* parameter(int axis) const;
+    bool isAnimated() const;
+    void setAnimPhase(int axis, float phase);
+    void setAnimSpeed(int axis, float speed);
+    void setAnimTempoMultiplier(int axis, float multiplier);
+    void setAnimTimeMode(int axis, int mode);
+    void setAnimType(int axis, int type, std::function<void()> completion);
+    void setLeftAnimValue(int axis, float pixels);
+    void setRightAnimValue(int axis, float pixels);
+    void setAnimInvert(int axis, bool invert);
+    // Both axes, in pixels; the order of each axis's two updates keeps the
+    // minimum from passing the maximum on the way.
+    void setAnimationRange(Coordinates left, Coordinates right);
+    void applyAnimation(int axis, const AnimableParameterBlueprint& blueprint, std::function<void()> completion);
+    void copyAnimationFrom(const AnimableParameterBase& source, int axis, std::function<void()> completion);
+
+    // Sets the X and Y values to the position in pixels; their value push
+    // then moves the point. No geometry command.
+    void pushCoordinatesToParameters(Coordinates coordinates);
+    void pushCoordinatesToParameters(Coordinates coordinates, const PixelFrame& frame);
+    void setCoordinates(Coordinates coordinates) { pushCoordinatesToParameters(coordinates); }
+    void translateParameters(Coordinates delta);
+    void moveBy(Coordinates delta) { translateParameters(delta); }
+    void translateAnimationRange(Coordinates delta);
+    void translateAnimationRange(Coordinates delta, const PixelFrame& frame);
+    void shiftAnimationRange(Coordinates delta) { translateAnimationRange(delta); }
+
+    MappingPointQmlBackend* qmlBackend() const { return m_qmlBackend.get(); }
+
+public slots:
+    // Centre points: keeps the X and Y values and ranges on the same
+    // normalised place when the rendered size changes.
+    void onRenderedTextureSizeChanged(QSize oldSize, QSize newSize);
+
+signals:
+    void coordinatesChanged(OV2::Coordinates coords);
+    void tangentSymmetryModeChanged();
+    void activeChanged();
+    void tangentsActiveChanged();
+
+private slots:
+    void onSyncWithCoordinates(OV2::Coordinates coord) override;
+
+private:
+    void onParameterValue(int axis, const AnyValue& value);
+    void bindRessourceToHandles(int axis, RessourceID ressource);
+    void setAxisRange(AnimableParameterBase& parameter, float left, float right);
+
+    Mapping* m_mapping = nullptr;
+    std::list<MappingHandle> m_handles;
+    Coordinates m_coordinates;
+    MappingPointKind m_kind = MappingPointKind::Vertex;
+    bool m_active = true;
+    int m_tangentSymmetryMode = 1;
+    std::list<MappingPoint*> m_tangents;
+    MappingPoint* m_anchor = nullptr;
+    std::unique_ptr<AnimableParameterClientWrapper> m_xParameter;
+    std::unique_ptr<AnimableParameterClientWrapper> m_yParameter;
+    std::unique_ptr<MappingPointQmlBackend> m_qmlBackend;
+    // Set while pushCoordinatesToParameters runs.
+    bool m_pushing = false;
+    Coordinates m_pushTarget;
+};
+
+} // namespace OV2

@@ -1,0 +1,80 @@
+#pragma once
+
+// The QML face of one map point, shown by the properties panel: the handle
+// mode of a curve vertex (no tangent, mirrored, colinear, decorrelated) and,
+// for a shape's centre, its X and Y position as two animable parameter
+// editors and a position reset. Every change goes through the undo stack.
+
+#include "src/core/base/ids.h"
+#include "src/ressource/animableparameterbackend.h"
+
+#include <QObject>
+#include <QSize>
+
+#include <functional>
+
+namespace OV2 {
+
+class AnimableParameterClientWrapper;
+class MappingPoint;
+
+class MappingPointQmlBackend : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(OV2::AnimableParameterBackend* centerXPosParamBackend READ centerXPosParamBackend CONSTANT)
+    Q_PROPERTY(OV2::AnimableParameterBackend* centerYPosParamBackend READ centerYPosParamBackend CONSTANT)
+    Q_PROPERTY(OV2::MappingPointQmlBackend::TangentMode tangentMode READ tangentMode WRITE setTangentMode NOTIFY
+                   tangentModeChanged)
+
+public:
+    enum TangentMode {
+        NO_TANGENT = 0,
+        MIRRORED = 1,
+        COLINEAR = 2,
+        DECORRELATED = 3,
+    };
+    // Registered so that QML can compare the property with the names.
+    Q_ENUM(TangentMode)
+
+    // The centre settings an edit of the X or Y editors changes.
+    enum class CenterSetting { Phase, Speed, TempoMultiplier, TimeMode, AnimationType, LeftValue, RightValue, Invert };
+
+    // The undoable edits the backend starts; the undo side installs them
+    // (removal of tangents, tangent symmetry, centre reset, centre
+    // animation settings). An edit without an installed function is logged
+    // and dropped.
+    struct Edits
+    {
+        std::function<void(MappingID, HandleID)> removeTangents;
+        std::function<void(MappingID, HandleID, int symmetry)> setTangentsSymmetry;
+        std::function<void(MappingID, HandleID)> resetCustomCenter;
+        std::function<void(MappingID, HandleID, int axis, CenterSetting, double value)> setCenterAnimation;
+    };
+    static void setEdits(Edits edits);
+
+    MappingPointQmlBackend(MappingPoint* point, AnimableParameterClientWrapper* xParameter,
+                           AnimableParameterClientWrapper* yParameter);
+    ~MappingPointQmlBackend() override;
+
+    MappingPoint* mappingPoint() const { return m_mappingPoint; }
+    AnimableParameterBackend* centerXPosParamBackend() const { return m_centerXPosParamBackend; }
+    AnimableParameterBackend* centerYPosParamBackend() const { return m_centerYPosParamBackend; }
+
+    TangentMode tangentMode() const;
+    void setTangentMode(TangentMode mode);
+
+public slots:
+    void resetCenter();
+
+signals:
+    void tangentModeChanged();
+
+private:
+    AnimableParameterBackend* makeCenterBackend(int axis, AnimableParameterClientWrapper* parameter);
+
+    MappingPoint* m_mappingPoint = nullptr;
+    AnimableParameterBackend* m_centerXPosParamBackend = nullptr;
+    AnimableParameterBackend* m_centerYPosParamBackend = nullptr;
+};
+
+} // namespace OV2

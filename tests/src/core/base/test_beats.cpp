@@ -1,0 +1,199 @@
+#include "src/core/base/beats.h"
+
+#include "support/testsupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QXmlStreamReader>
+
+#include <memory>
+#include <vector>
+
+using OV2::Beats;
+
+TEST(Beats, TextBothWays)
+{
+    const struct { Beats b; const char* text; } cases[] = {
+        {{1, 1}, "1 beat"}, {{2, 1}, "2 beats"}, {{0, 1}, "0 beat"}, {{1, 4}, "1/4 beat"}, {{6, 8}, "6/8 beat"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.b.toString(), QLatin1String(c.text));
+        EXPECT_EQ(Beats::fromString(QLatin1String(c.text)), c.b) << c.text;
+    }
+}
+
+TEST(Beats, FromStringOddTexts)
+{
+    const struct { const char* text; Beats b; } cases[] = {
+        {"3 beats", {3, 1}}, {"no digits", {1, 1}}, {"3/4 beat", {3, 4}}, {"3/x beat", {1, 1}},
+        {" 3 beats", {1, 1}}, {"", {1, 1}}, {"x/4", {1, 1}}, {"12", {12, 1}},
+    };
+    for (const auto& c : cases) {
+        const Beats b = Beats::fromString(QLatin1String(c.text));
+        EXPECT_EQ(b.numerator, c.b.numerator) << c.text;
+        EXPECT_EQ(b.denominator, c.b.denominator) << c.text;
+    }
+}
+
+TEST(Beats, Durations)
+{
+    const struct { Beats b; int bpm; qint64 ms; } cases[] = {
+        {{1, 1}, 120, 500}, {{1, 4}, 120, 125}, {{3, 1}, 100, 1800}, {{1, 3}, 120, 166},
+        {{4, 1}, 60, 4000}, {{1, 0}, 120, 0}, {{1, 1}, 0, 0},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.b.durationMs(c.bpm), c.ms) << c.b.numerator << "/" << c.b.denominator << " at " << c.bpm;
+    }
+    EXPECT_FLOAT_EQ((Beats{3, 4}).toFloat(), 0.75f);
+    EXPECT_TRUE((Beats{1, 2}) != (Beats{1, 3}));
+    EXPECT_FALSE((Beats{1, 2}) != (Beats{1, 2}));
+
+    Beats::setTempoProvider([] { return 150; });
+    EXPECT_EQ((Beats{2, 1}).durationMs(), 800);
+    Beats::setTempoProvider({});
+}
+
+TEST(FrameByteSize, Formats)
+{
+    using OV2::PixelFormat;
+    EXPECT_EQ(OV2::frameByteSize(PixelFormat::BGRA, 1920, 1080), 1920u * 1080u * 4u);
+    EXPECT_EQ(OV2::frameByteSize(PixelFormat::RGBA, 3, 5), 60u);
+    EXPECT_EQ(OV2::frameByteSize(PixelFormat::ABGR, 2, 2), 16u);
+    EXPECT_EQ(OV2::frameByteSize(PixelFormat::UYVY, 1920, 1080), 1920u * 1080u * 2u);
+    EXPECT_EQ(OV2::frameByteSize(PixelFormat::YUYV, 4, 1), 8u);
+    OV2::test::MessageCapture capture;
+    EXPECT_EQ(OV2::frameByteSize(static_cast<PixelFormat>(6), 10, 10), 0u);
+    EXPECT_TRUE(capture.contains(QStringLiteral("Unhandled frame format")));
+}
+
+TEST(LocateShaderFile, SearchOrder)
+{
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    OV2::ShaderSearchRoots roots;
+    roots.installShaders = root.path() + QStringLiteral("/install/Shaders/");
+    roots.projectFolder = root.path() + QStringLiteral("/project");
+    roots.userLibrary = root.path() + QStringLiteral("/user/ShadersLibrary/");
+    const QString install = roots.installShaders;
+    OV2::test::writeAll(install + QStringLiteral("Transitions/wipe.fs"), "t");
+    OV2::test::writeAll(install + QStringLiteral("Generative/wipe.fs"), "g");
+    OV2::test::writeAll(roots.projectFolder + QStringLiteral("/MediaFiles/only.fs"), "m");
+    OV2::test::writeAll(roots.userLibrary + QStringLiteral("mine.fs"), "u");
+    OV2::test::writeAll(roots.projectFolder + QStringLiteral("/loose.fs"), "p");
+    const QString here = root.path() + QStringLiteral("/exists.fs");
+    OV2::test::writeAll(here, "e");
+
+    const struct { QString in; QString out; bool found; } cases[] = {
+        {QString(), QString(), false},
+        {here, here, true},
+        // The former folder's own shader folder comes before the generic ones.
+        {QStringLiteral("/gone/Transitions/wipe.fs"), install + QStringLiteral("Transitions/wipe.fs"), true},
+        {QStringLiteral("/gone/Other/wipe.fs"), install + QStringLiteral("Generative/wipe.fs"), true},
+        {QStringLiteral("/gone/x/only.fs"), roots.projectFolder + QStringLiteral("/MediaFiles/only.fs"), true},
+        {QStringLiteral("/gone/x/mine.fs"), roots.userLibrary + QStringLiteral("mine.fs"), true},
+        {QStringLiteral("/gone/x/loose.fs"), roots.projectFolder + QStringLiteral("/loose.fs"), true},
+        {QStringLiteral("/gone/x/missing.fs"), QStringLiteral("/gone/x/missing.fs"), false},
+    };
+    for (const auto& c : cases) {
+        QString path = c.in;
+        EXPECT_EQ(OV2::locateShaderFile(path, roots), c.found) << qPrintable(c.in);
+        EXPECT_EQ(QDir::cleanPath(path), QDir::cleanPath(c.out)) << qPrintable(c.in);
+    }
+}
+
+namespace {
+
+// The project reader's cursor, as Beats::fromXml uses it: an element tree
+// walked with findAndDescend, getInt and rise.
+class XmlCursor
+{
+public:
+    explicit XmlCursor(const QString& text)
+    {
+        QXmlStreamReader xml(text);
+        Node* at = &m_root;
+        while (!xml.atEnd()) {
+            xml.readNext();
+            if (xml.isStartElement()) {
+                at->children.push_back(std::make_unique<Node>());
+                Node* child = at->children.back().get();
+                child->tag = xml.name().toString();
+                child->parent = at;
+                at = child;
+            } else if (xml.isCharacters()) {
+                at->text += xml.text().toString();
+            } else if (xml.isEndElement()) {
+                at = at->parent;
+            }
+        }
+        EXPECT_FALSE(xml.hasError()) << qPrintable(xml.errorString());
+        m_at = &m_root;
+    }
+    bool findAndDescend(const QString& tag)
+    {
+        for (const auto& child : m_at->children)
+            if (child->tag == tag) {
+                m_at = child.get();
+                return true;
+            }
+        return false;
+    }
+    int getInt(int defaultValue) const
+    {
+        bool ok = false;
+        const int value = m_at->text.trimmed().toInt(&ok);
+        return ok ? value : defaultValue;
+    }
+    bool rise()
+    {
+        if (!m_at->parent)
+            return false;
+        m_at = m_at->parent;
+        return true;
+    }
+    QString currentTag() const { return m_at->tag; }
+
+private:
+    struct Node
+    {
+        QString tag;
+        QString text;
+        Node* parent = nullptr;
+        std::vector<std::unique_ptr<Node>> children;
+    };
+    Node m_root;
+    Node* m_at = nullptr;
+};
+
+} // namespace
+
+TEST(Beats, FromXmlKeepsDefaultsForWhatIsMissingOrMalformed)
+{
+    const Beats defaults{4, 1};
+    const struct { const char* xml; Beats expected; bool reported; } cases[] = {
+        {"<media><duration><beatsNominator>3</beatsNominator><beatsDenominator>4</beatsDenominator></duration></media>",
+         {3, 4}, false},
+        {"<media><duration><beatsNominator>2</beatsNominator></duration></media>", {2, 1}, false},
+        {"<media><duration><beatsDenominator>8</beatsDenominator></duration></media>", {4, 8}, false},
+        {"<media><duration><beatsNominator>two</beatsNominator><beatsDenominator/></duration></media>", {4, 1}, false},
+        {"<media><duration/></media>", {4, 1}, false},
+        {"<media><other><beatsNominator>9</beatsNominator></other></media>", {4, 1}, false},
+        // Values that cannot make a duration are reported and replaced.
+        {"<media><duration><beatsNominator>1</beatsNominator><beatsDenominator>0</beatsDenominator></duration></media>",
+         {1, 1}, true},
+        {"<media><duration><beatsNominator>-3</beatsNominator><beatsDenominator>2</beatsDenominator></duration></media>",
+         {4, 2}, true},
+    };
+    for (const auto& c : cases) {
+        OV2::test::MessageCapture capture;
+        XmlCursor xml(QString::fromLatin1(c.xml));
+        ASSERT_TRUE(xml.findAndDescend(QStringLiteral("media")));
+        const Beats read = Beats::fromXml(xml, QStringLiteral("duration"), defaults);
+        EXPECT_EQ(read, c.expected) << c.xml;
+        EXPECT_EQ(xml.currentTag(), QStringLiteral("media")) << "the reader is left where it was: " << c.xml;
+        EXPECT_EQ(capture.contains(QStringLiteral("<duration>")), c.reported) << c.xml;
+    }
+}

@@ -1,0 +1,171 @@
+#include "src/core/base/crashdump.h"
+
+#include "support/testsupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QSet>
+#include <QTemporaryDir>
+
+#include <csignal>
+#include <cstdlib>
+#include <thread>
+#include <vector>
+
+#include <unistd.h>
+
+namespace {
+
+QStringList files(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::Files, QDir::Name);
+}
+
+QString readAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+int framesIn(const QString& dump)
+{
+    const int at = dump.indexOf(QStringLiteral("backtrace:\n"));
+    if (at < 0)
+        return 0;
+    return dump.mid(at + 11).split(QLatin1Char('\n'), Qt::SkipEmptyParts).size();
+}
+
+volatile int* volatile g_null = nullptr;
+volatile int g_zero = 0;
+
+__attribute__((noinline)) int recurse(int depth)
+{
+    volatile char pad[512];
+    pad[0] = char(depth);
+    if (g_zero == 12345)
+        return 0;
+    return recurse(depth + 1) + pad[0];
+}
+
+class CrashDumpTest : public testing::Test
+{
+protected:
+    void TearDown() override
+    {
+        OV2::crashdump::uninstall();
+        OV2::crashdump::setAnnotation("build_kind", "");
+    }
+    QTemporaryDir dir;
+};
+
+} // namespace
+
+TEST_F(CrashDumpTest, FatalSignalsLeaveADumpAndKeepTheirExitStatus)
+{
+    struct Case
+    {
+        const char* name;
+        int signal;
+        void (*crash)();
+    };
+    const Case cases[] = {
+        {"SIGSEGV", SIGSEGV, [] { *g_null = 1; }},
+        {"SIGFPE", SIGFPE, [] { g_zero = 10 / g_zero; }},
+        {"SIGABRT", SIGABRT, [] { std::abort(); }},
+        {"SIGBUS", SIGBUS, [] { std::raise(SIGBUS); }},
+        {"SIGILL", SIGILL, [] { __builtin_trap(); }},
+        // Runs on the alternate signal stack.
+        {"SIGSEGV", SIGSEGV, [] { g_zero = recurse(0); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir folder;
+        const QString path = folder.path();
+        EXPECT_EXIT(
+            {
+                OV2::crashdump::install(path);
+                OV2::crashdump::setAnnotation("build_kind", "test run");
+                c.crash();
+            },
+            testing::KilledBySignal(c.signal), "");
+        const QStringList found = files(path);
+        ASSERT_EQ(found.size(), 1) << found.join(' ').toStdString();
+        EXPECT_TRUE(QRegularExpression(QStringLiteral("^orvane-crash-\\d{8}-\\d{6}-\\d+-1\\.dmp$"))
+                        .match(found.first())
+                        .hasMatch())
+            << found.first().toStdString();
+        const QString text = readAll(QDir(path).filePath(found.first()));
+        EXPECT_TRUE(text.contains(QStringLiteral("signal: %1 (%2)").arg(QLatin1String(c.name)).arg(c.signal)));
+        EXPECT_TRUE(text.contains(QStringLiteral("  build_kind: test run\n")));
+        EXPECT_GE(framesIn(text), 3) << text.toStdString();
+    }
+}
+
+TEST_F(CrashDumpTest, DumpWithoutCrashNeedsTheLayer)
+{
+    EXPECT_FALSE(OV2::crashdump::isInstalled());
+    EXPECT_TRUE(OV2::crashdump::writeDumpWithoutCrash(QStringLiteral("nothing")).isEmpty());
+    EXPECT_FALSE(OV2::crashdump::install(QStringLiteral("/proc/orvane-cannot-exist")));
+    EXPECT_FALSE(OV2::crashdump::isInstalled());
+}
+
+TEST_F(CrashDumpTest, DumpWithoutCrashWritesTheCallingThread)
+{
+    ASSERT_TRUE(OV2::crashdump::install(dir.path()));
+    OV2::crashdump::setAnnotation("build_kind", "line one\nline two");
+    const QString first = OV2::crashdump::writeDumpWithoutCrash(QStringLiteral("first\nsecond line"));
+    const QString second = OV2::crashdump::writeDumpWithoutCrash(QStringLiteral("again"));
+    ASSERT_FALSE(first.isEmpty());
+    ASSERT_FALSE(second.isEmpty());
+    const QRegularExpression name(QStringLiteral("/orvane-dump-\\d{8}-\\d{6}-%1-(\\d+)\\.dmp$").arg(::getpid()));
+    const auto m1 = name.match(first), m2 = name.match(second);
+    ASSERT_TRUE(m1.hasMatch()) << first.toStdString();
+    ASSERT_TRUE(m2.hasMatch()) << second.toStdString();
+    EXPECT_EQ(m2.captured(1).toInt(), m1.captured(1).toInt() + 1);
+
+    const QString text = readAll(first);
+    EXPECT_TRUE(text.contains(QStringLiteral("reason: first\n  second line\n")));
+    // An annotation stays on one line, so it cannot forge other entries.
+    EXPECT_TRUE(text.contains(QStringLiteral("  build_kind: line one line two\n")));
+    EXPECT_GE(framesIn(text), 2);
+}
+
+TEST_F(CrashDumpTest, CredentialsNeverReachADump)
+{
+    ASSERT_TRUE(OV2::crashdump::install(dir.path()));
+    OV2::test::MessageCapture capture;
+    OV2::crashdump::setAnnotation("user", "someone@example.com");
+    OV2::crashdump::setAnnotation("token", "0123456789abcdef");
+    const QString text = readAll(OV2::crashdump::writeDumpWithoutCrash(QStringLiteral("check")));
+    EXPECT_FALSE(text.contains(QStringLiteral("someone@example.com")));
+    EXPECT_FALSE(text.contains(QStringLiteral("0123456789abcdef")));
+    EXPECT_EQ(capture.count(QStringLiteral("Crash dump annotation refused")), 2);
+    for (const QString& m : capture.messages()) {
+        EXPECT_FALSE(m.contains(QStringLiteral("someone@example.com")) || m.contains(QStringLiteral("0123456789abcdef")));
+    }
+}
+
+TEST_F(CrashDumpTest, ConcurrentDumpsGetTheirOwnFiles)
+{
+    ASSERT_TRUE(OV2::crashdump::install(dir.path()));
+    std::vector<std::thread> threads;
+    std::vector<QString> paths(8);
+    for (int t = 0; t < 8; ++t)
+        threads.emplace_back([&paths, t] {
+            paths[size_t(t)] = OV2::crashdump::writeDumpWithoutCrash(QStringLiteral("thread %1").arg(t));
+        });
+    for (auto& t : threads)
+        t.join();
+    QSet<QString> unique;
+    for (int t = 0; t < 8; ++t) {
+        ASSERT_FALSE(paths[size_t(t)].isEmpty());
+        unique.insert(paths[size_t(t)]);
+        EXPECT_TRUE(readAll(paths[size_t(t)]).contains(QStringLiteral("reason: thread %1\n").arg(t)));
+    }
+    EXPECT_EQ(unique.size(), 8);
+    EXPECT_EQ(files(dir.path()).size(), 8); // no temporary files left behind
+}

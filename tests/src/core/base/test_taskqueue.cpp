@@ -1,0 +1,288 @@
+#include "src/core/base/taskqueue.h"
+#include "support/testsupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QThread>
+
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+using OV2::TaskQueue;
+
+using OV2::test::waitFor;
+
+namespace {
+
+// A thread object that never runs: a queue owned by it queues every post
+// made here, and the test drives process() itself.
+struct ForeignOwner
+{
+    QThread thread;
+    std::atomic<int> notified{0};
+    TaskQueue queue{&thread, [this] { ++notified; }};
+};
+
+} // namespace
+
+TEST(TaskQueue, OwnerThreadRunsTasksAtOnce)
+{
+    for (TaskQueue::Lane lane : {TaskQueue::Lane::Normal, TaskQueue::Lane::Priority}) {
+        for (bool wait : {false, true}) {
+            std::atomic<int> notified{0};
+            TaskQueue queue(QThread::currentThread(), [&] { ++notified; });
+            int ran = 0;
+            queue.post([&] { ++ran; }, wait, lane);
+            EXPECT_EQ(ran, 1) << "wait=" << wait << " priority=" << (lane == TaskQueue::Lane::Priority);
+            // A task that posts runs its nested task inline too.
+            queue.post([&] { queue.post([&] { ran += 10; }, wait, lane); }, false);
+            EXPECT_EQ(ran, 11);
+            EXPECT_EQ(queue.pendingCount(), 0u);
+            EXPECT_EQ(notified.load(), 0);
+        }
+    }
+}
+
+TEST(TaskQueue, ProcessRunsAtMost500InPostOrder)
+{
+    ForeignOwner owner;
+    std::vector<int> order;
+    for (int i = 0; i < 1200; ++i)
+        owner.queue.post([&order, i] { order.push_back(i); }, false);
+    ASSERT_EQ(owner.queue.pendingCount(), 1200u);
+
+    const size_t expected[] = {500, 1000, 1200, 1200};
+    for (size_t total : expected) {
+        owner.queue.process(false);
+        EXPECT_EQ(order.size(), total);
+    }
+    for (int i = 0; i < 1200; ++i) {
+        ASSERT_EQ(order[size_t(i)], i);
+    }
+
+    ForeignOwner all;
+    int ran = 0;
+    for (int i = 0; i < 1200; ++i)
+        all.queue.enqueue([&ran] { ++ran; });
+    all.queue.process(true);
+    EXPECT_EQ(ran, 1200);
+    EXPECT_EQ(all.queue.pendingCount(), 0u);
+}
+
+TEST(TaskQueue, NotifyOnlyWhenTheQueueFillsUp)
+{
+    ForeignOwner owner;
+    for (int i = 0; i < 3; ++i)
+        owner.queue.post([] {}, false);
+    EXPECT_EQ(owner.notified.load(), 1);
+    owner.queue.process(true);
+    owner.queue.post([] {}, false);
+    EXPECT_EQ(owner.notified.load(), 2);
+}
+
+TEST(TaskQueue, WaitingPostReturnsAfterEarlierTasksRan)
+{
+    TaskQueue queue(QThread::currentThread(), nullptr);
+    std::atomic<int> ran{0};
+    std::atomic<int> seenOnReturn{-1};
+    std::atomic<bool> queuedAll{false};
+    std::thread poster([&] {
+        for (int i = 0; i < 10; ++i)
+            queue.post([&] { ++ran; }, false);
+        queuedAll = true;
+        queue.post([&] { ++ran; }, true);
+        seenOnReturn = ran.load();
+    });
+    ASSERT_TRUE(waitFor([&] { return queue.pendingCount() == 11; }));
+    // Nobody processes yet: the poster must still be blocked.
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    EXPECT_EQ(seenOnReturn.load(), -1);
+
+    while (seenOnReturn.load() < 0)
+        queue.process(false);
+    poster.join();
+    EXPECT_EQ(seenOnReturn.load(), 11);
+}
+
+TEST(TaskQueue, ThrowingTaskReleasesItsWaiterAndKeepsTheRest)
+{
+    TaskQueue queue(QThread::currentThread(), nullptr);
+    std::atomic<bool> returned{false};
+    int after = 0;
+    std::thread poster([&] {
+        queue.post([] { throw std::runtime_error("task failed"); }, true);
+        returned = true;
+    });
+    ASSERT_TRUE(waitFor([&] { return queue.pendingCount() == 1; }));
+    // This is the owner thread: a task behind the failing one comes from a helper.
+    std::thread second([&] { queue.post([&] { ++after; }, false); });
+    second.join();
+
+    EXPECT_THROW(queue.process(false), std::runtime_error);
+    ASSERT_TRUE(waitFor([&] { return returned.load(); }));
+    poster.join();
+    EXPECT_EQ(after, 0);
+    EXPECT_EQ(queue.pendingCount(), 1u);
+    queue.process(false);
+    EXPECT_EQ(after, 1);
+}
+
+TEST(TaskQueue, EmptyTaskRaisesBadFunctionCall)
+{
+    TaskQueue here(QThread::currentThread(), nullptr);
+    EXPECT_THROW(here.enqueue(std::function<void()>()), std::bad_function_call);
+
+    ForeignOwner owner;
+    owner.queue.enqueue(std::function<void()>());
+    EXPECT_THROW(owner.queue.process(false), std::bad_function_call);
+}
+
+TEST(TaskQueue, DestructorDropsTasksWithoutRunningThem)
+{
+    int ran = 0;
+    auto token = std::make_shared<int>(0);
+    {
+        ForeignOwner owner;
+        for (int i = 0; i < 3; ++i)
+            owner.queue.post([&ran, token] { ++ran; }, false);
+        EXPECT_EQ(token.use_count(), 4);
+    }
+    EXPECT_EQ(ran, 0);
+    EXPECT_EQ(token.use_count(), 1); // the dropped tasks were destroyed
+}
+
+TEST(TaskQueue, DestroyedQueueReleasesAWaitingPoster)
+{
+    for (TaskQueue::Lane lane : {TaskQueue::Lane::Normal, TaskQueue::Lane::Priority}) {
+        auto owner = std::make_unique<ForeignOwner>();
+        std::atomic<bool> returned{false};
+        bool ran = false;
+        std::thread poster([&] {
+            owner->queue.post([&] { ran = true; }, true, lane);
+            returned = true;
+        });
+        ASSERT_TRUE(waitFor([&] { return owner->queue.pendingCount() == 1; }));
+        owner.reset();
+        ASSERT_TRUE(waitFor([&] { return returned.load(); }));
+        poster.join();
+        EXPECT_FALSE(ran);
+    }
+}
+
+// ---- The priority lane: the tasks whose callers wait.
+
+TEST(TaskQueue, PriorityTasksRunFirstInTheirOwnOrderOutsideTheLimit)
+{
+    ForeignOwner owner;
+    std::vector<int> order;
+    for (int i = 0; i < 600; ++i)
+        owner.queue.post([&order, i] { order.push_back(i); }, false);
+    for (int i = 0; i < 3; ++i)
+        owner.queue.post([&order, i] { order.push_back(-1 - i); }, false, TaskQueue::Lane::Priority);
+    EXPECT_EQ(owner.queue.pendingCount(), 603u);
+    EXPECT_EQ(owner.queue.pendingPriorityCount(), 3u);
+
+    owner.queue.process(false);
+    // The three priority tasks first, in posting order, and still the full
+    // 500 ordinary ones: they do not count towards the limit.
+    ASSERT_EQ(order.size(), 503u);
+    EXPECT_EQ(order[0], -1);
+    EXPECT_EQ(order[1], -2);
+    EXPECT_EQ(order[2], -3);
+    for (int i = 0; i < 500; ++i) {
+        ASSERT_EQ(order[size_t(i) + 3], i);
+    }
+    EXPECT_EQ(owner.queue.pendingPriorityCount(), 0u);
+    EXPECT_EQ(owner.queue.pendingCount(), 100u);
+}
+
+TEST(TaskQueue, PriorityTaskQueuedDuringADrainRunsBeforeTheNextOrdinaryTask)
+{
+    ForeignOwner owner;
+    std::vector<int> order;
+    for (int i = 0; i < 5; ++i)
+        owner.queue.post([&, i] {
+            order.push_back(i);
+            // Still not the owner thread: queued, not run inline.
+            if (i == 1)
+                owner.queue.post([&order] { order.push_back(100); }, false, TaskQueue::Lane::Priority);
+        }, false);
+    owner.queue.process(false);
+    EXPECT_EQ(order, (std::vector<int>{0, 1, 100, 2, 3, 4}));
+}
+
+TEST(TaskQueue, WaitingPriorityPostDoesNotWaitForTheOrdinaryBacklog)
+{
+    ForeignOwner owner;
+    int ordinaryRan = 0;
+    for (int i = 0; i < 2000; ++i)
+        owner.queue.post([&ordinaryRan] { ++ordinaryRan; }, false);
+    std::atomic<int> seenByWaiter{-1};
+    std::atomic<bool> returned{false};
+    std::thread poster([&] {
+        owner.queue.post([&] { seenByWaiter = ordinaryRan; }, true, TaskQueue::Lane::Priority);
+        returned = true;
+    });
+    ASSERT_TRUE(waitFor([&] { return owner.queue.pendingPriorityCount() == 1; }));
+    EXPECT_FALSE(returned.load());
+    owner.queue.process(false);
+    ASSERT_TRUE(waitFor([&] { return returned.load(); }));
+    poster.join();
+    EXPECT_EQ(seenByWaiter.load(), 0);
+    EXPECT_EQ(ordinaryRan, 500);
+}
+
+TEST(TaskQueue, PriorityPostNotifiesOnlyAnEmptyQueue)
+{
+    const TaskQueue::Lane priority = TaskQueue::Lane::Priority;
+    ForeignOwner owner;
+    owner.queue.post([] {}, false, priority);
+    EXPECT_EQ(owner.notified.load(), 1);
+    // Non-empty (either lane): the owner sees it in its current or next drain.
+    owner.queue.post([] {}, false, priority);
+    owner.queue.post([] {}, false);
+    EXPECT_EQ(owner.notified.load(), 1);
+    owner.queue.process(true);
+    EXPECT_EQ(owner.queue.pendingCount(), 0u);
+    owner.queue.post([] {}, false);
+    owner.queue.post([] {}, false, priority);
+    EXPECT_EQ(owner.notified.load(), 2);
+}
+
+TEST(TaskQueue, ManyPostersKeepTheirOwnOrder)
+{
+    TaskQueue queue(nullptr, nullptr);
+    constexpr int Threads = 4, PerThread = 2000;
+    std::vector<std::vector<int>> seen(Threads);
+    std::atomic<bool> ownerReady{false}, stop{false};
+    // The owner drains while the posters run; every 500th post waits for it.
+    std::thread owner([&] {
+        queue.setOwner(QThread::currentThread());
+        ownerReady = true;
+        while (!stop.load())
+            queue.process(false);
+        queue.process(true);
+    });
+    ASSERT_TRUE(waitFor([&] { return ownerReady.load(); }));
+
+    std::vector<std::thread> posters;
+    for (int t = 0; t < Threads; ++t)
+        posters.emplace_back([&, t] {
+            for (int i = 0; i < PerThread; ++i)
+                queue.post([&seen, t, i] { seen[size_t(t)].push_back(i); }, i % 500 == 499);
+        });
+    for (auto& p : posters)
+        p.join();
+    stop = true;
+    owner.join();
+    for (int t = 0; t < Threads; ++t) {
+        ASSERT_EQ(seen[size_t(t)].size(), size_t(PerThread));
+        for (int i = 0; i < PerThread; ++i) {
+            ASSERT_EQ(seen[size_t(t)][size_t(i)], i);
+        }
+    }
+}

@@ -1,0 +1,551 @@
+// Map points against a real GL manager (render thread, and again in
+// single-threaded mode): handles registered as views of real curve handles,
+// moves reported back, the X/Y parameters in pixels, centre animation bound
+// to the curves that use the point, tangents, locks and which points may be
+// welded.
+
+#include "src/core/glcoordinates.h"
+#include "src/core/glmanager.h"
+#include "src/core/glworker.h"
+#include "src/geometry/maps/centerpointanimationrange.h"
+#include "src/core/scenemanager.h"
+#include "src/core/shadereffectstack.h"
+#include "src/geometry/curve.h"
+#include "src/geometry/maps/mappinghandle.h"
+#include "src/geometry/maps/mappingpoint.h"
+#include "src/geometry/maps/mappingpointqmlbackend.h"
+#include "src/ressource/animableparameterclientwrapper.h"
+#include "src/ressource/ressource.h"
+
+#include "support/maprenderside.h"
+#include "support/testsupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QSettings>
+#include <QSignalSpy>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace OV2;
+
+namespace {
+
+class FloatSource : public Ressource
+{
+public:
+    bool isType(int type) const override { return type == 0; }
+    AnyValue value() const override { return AnyValue(0.0f); }
+};
+
+// Stands for the map's notifications and the projection side's size signal.
+struct Hooks
+{
+    int stateChanges = 0;
+    std::vector<std::function<void(QSize, QSize)>> sizeSlots;
+
+    void install()
+    {
+        MappingPoint::MapAccess access;
+        access.emitMappingStateChanged = [this](Mapping*) { ++stateChanges; };
+        MappingPoint::setMapAccess(access);
+        MappingPoint::setRenderedSizeConnector([this](QObject*, std::function<void(QSize, QSize)> slot) {
+            sizeSlots.push_back(std::move(slot));
+            return QMetaObject::Connection();
+        });
+    }
+    static void remove()
+    {
+        MappingPoint::setMapAccess({});
+        MappingPoint::setRenderedSizeConnector({});
+    }
+    void resize(QSize from, QSize to)
+    {
+        setRenderingResolution(to);
+        for (auto& slot : sizeSlots)
+            slot(from, to);
+    }
+};
+
+class MappingPointTest : public ::testing::TestWithParam<bool>
+{
+protected:
+    void SetUp() override
+    {
+        manager = test::startMapRenderSide(GetParam());
+        hooks.install();
+    }
+    void TearDown() override
+    {
+        AnimableParameterBase::setRessourceProvider({});
+        GLManager::setRessourceLookup({});
+        Hooks::remove();
+        setRenderingResolution(QSize(1920, 1080));
+        test::stopMapRenderSide(manager);
+    }
+
+    // A triangle curve: handles P0 1, T0+ 2, T1- 3, P1 4, ..., centre 10.
+    std::pair<GeoObjectID, Curve*> addCurve(std::vector<Coordinates> vertices)
+    {
+        auto* curve = new Curve(vertices);
+        std::atomic<quint32> id{0};
+        manager->addGeoObject([&](GeoObjectID given) { id = given.value(); }, curve);
+        EXPECT_TRUE(test::spinUntil([&] { return id.load() != 0; }));
+        return {GeoObjectID(id.load()), curve};
+    }
+    Coordinates handlePosition(GeoObjectID id, HandleID handle)
+    {
+        ThreadAwareLocker guard;
+        GeoObject* object = manager->geoObject(id, guard);
+        return object ? object->handleCoordinates(handle) : Coordinates(-999.0f, -999.0f);
+    }
+    static MappingHandle handle(GeoObjectID geo, quint32 geoHandle, quint32 shape, MappingPointKind kind,
+                                quint32 point)
+    {
+        MappingHandle h;
+        h.geoObjectId = geo;
+        h.geoHandleId = HandleID(geoHandle);
+        h.mappingGeoObjectId = MappingGeoObjectID(shape);
+        h.kind = kind;
+        h.pointId = HandleID(point);
+        return h;
+    }
+
+    std::unique_ptr<GLManager> manager;
+    Hooks hooks;
+};
+
+} // namespace
+
+TEST_P(MappingPointTest, ParametersHoldThePositionInPixelsAndCentresARangeAroundIt)
+{
+    MappingPoint centre(nullptr, Coordinates(0, 0), MappingPointKind::Center);
+    EXPECT_FLOAT_EQ(anyCast<float>(centre.xParameter()->value()), 960.0f);
+    EXPECT_FLOAT_EQ(centre.xParameter()->leftValue<float>(), 860.0f);
+    EXPECT_FLOAT_EQ(centre.xParameter()->rightValue<float>(), 1060.0f);
+    EXPECT_FLOAT_EQ(anyCast<float>(centre.yParameter()->value()), 540.0f);
+    EXPECT_FLOAT_EQ(centre.yParameter()->leftValue<float>(), 440.0f);
+    EXPECT_FLOAT_EQ(centre.yParameter()->rightValue<float>(), 640.0f);
+    EXPECT_FLOAT_EQ(centre.yParameter()->phase(), 0.25f);
+    EXPECT_FLOAT_EQ(centre.xParameter()->phase(), 0.0f);
+    EXPECT_EQ(centre.xParameter()->name(), "X");
+    EXPECT_EQ(centre.yParameter()->name(), "Y");
+
+    MappingPoint vertex(nullptr, Coordinates(0.5f, 0.5f), MappingPointKind::Vertex);
+    EXPECT_FLOAT_EQ(vertex.xParameter()->leftValue<float>(), 0.0f);
+    EXPECT_FLOAT_EQ(vertex.xParameter()->rightValue<float>(), 1920.0f);
+    EXPECT_FLOAT_EQ(vertex.yParameter()->leftValue<float>(), 0.0f);
+    EXPECT_FLOAT_EQ(vertex.yParameter()->rightValue<float>(), 1080.0f);
+    // y up in the canvas, down in pixels.
+    EXPECT_FLOAT_EQ(anyCast<float>(vertex.yParameter()->value()), 540.0f - 270.0f);
+    // Only centres follow the rendered size.
+    ASSERT_EQ(hooks.sizeSlots.size(), 1u);
+
+    hooks.resize(QSize(1920, 1080), QSize(1280, 720));
+    EXPECT_NEAR(centre.xParameter()->leftValue<float>(), 573.333f, 0.01f);
+    EXPECT_NEAR(centre.xParameter()->rightValue<float>(), 706.667f, 0.01f);
+    EXPECT_NEAR(centre.yParameter()->leftValue<float>(), 293.333f, 0.01f);
+    EXPECT_NEAR(anyCast<float>(centre.xParameter()->value()), 640.0f, 0.01f);
+    EXPECT_NEAR(centre.coordinates().x, 0.0f, 1e-5f);
+}
+
+TEST_P(MappingPointTest, ParameterValuesMoveThePointAndPushedCoordinatesComeBack)
+{
+    MappingPoint point(nullptr, Coordinates(0, 0), MappingPointKind::Vertex);
+    QSignalSpy moved(&point, &MappingPoint::coordinatesChanged);
+    point.xParameter()->setValue(AnyValue(960.0f + 270.0f));
+    ASSERT_EQ(moved.count(), 1);
+    EXPECT_FLOAT_EQ(point.coordinates().x, 0.5f);
+    EXPECT_FLOAT_EQ(point.coordinates().y, 0.0f);
+    point.xParameter()->setValue(AnyValue(960.0f + 270.0f));
+    EXPECT_EQ(moved.count(), 1); // same place: no signal
+    point.yParameter()->setValue(AnyValue(0.0f));
+    EXPECT_FLOAT_EQ(point.coordinates().y, 1.0f);
+
+    // Pushed positions stay exact, so the point equals its handles afterwards.
+    const Coordinates odd(-0.2345678f, 0.7654321f);
+    moved.clear();
+    point.pushCoordinatesToParameters(odd);
+    EXPECT_EQ(point.coordinates(), odd);
+    ASSERT_EQ(moved.count(), 1) << "both axes in one announcement";
+    EXPECT_EQ(moved.at(0).at(0).value<Coordinates>(), odd);
+    point.pushCoordinatesToParameters(odd);
+    EXPECT_EQ(moved.count(), 1) << "same place: no signal";
+    point.pushCoordinatesToParameters(Coordinates(-0.25f, 0.75f));
+    EXPECT_FLOAT_EQ(anyCast<float>(point.xParameter()->value()), glToPixel(-0.25f, false));
+    EXPECT_FLOAT_EQ(anyCast<float>(point.yParameter()->value()), glToPixel(0.75f, true));
+    point.translateParameters(Coordinates(0.25f, -0.75f));
+    EXPECT_EQ(point.coordinates(), Coordinates(0, 0));
+    point.moveBy(odd);
+    EXPECT_EQ(point.coordinates(), odd);
+
+    // A value of another type is refused loudly, not read as garbage.
+    EXPECT_THROW(point.xParameter()->setValue(AnyValue(3)), std::bad_any_cast);
+}
+
+TEST_P(MappingPointTest, HandlesMakeThePointTheViewOfEachShapesHandle)
+{
+    auto [a, curveA] = addCurve({{0, 0}, {1, 0}, {0, 1}});
+    auto [b, curveB] = addCurve({{0.5f, 0.5f}, {2, 0}, {2, 2}});
+    MappingPoint point(nullptr, Coordinates(9, 9), MappingPointKind::Vertex);
+    point.handleId = HandleID(3);
+    EXPECT_EQ(point.qmlBackend(), nullptr);
+
+    // Tangent handles: the geometry reports them when their anchor moves.
+    point.addHandle(handle(a, 3, 1, MappingPointKind::Vertex, 3));
+    // Registered from the GUI thread: the position arrives inside the call.
+    EXPECT_EQ(point.coordinates(), Coordinates(1, 0));
+    EXPECT_NE(point.qmlBackend(), nullptr);
+    point.addHandle(handle(b, 2, 2, MappingPointKind::Vertex, 3));
+    EXPECT_EQ(point.coordinates(), Coordinates(0.5f, 0.5f));
+    EXPECT_EQ(point.mappingGeoObjectIDs(), (std::vector<MappingGeoObjectID>{MappingGeoObjectID(1), MappingGeoObjectID(2)}));
+    EXPECT_EQ(point.geoObjectIDs(), (std::vector<GeoObjectID>{a, b}));
+    EXPECT_TRUE(point.hasHandleForMappingGeoObject(MappingGeoObjectID(2)));
+    EXPECT_FALSE(point.hasHandleInShape(MappingGeoObjectID(3)));
+    EXPECT_EQ(point.handleForMappingGeoObject(MappingGeoObjectID(2)).geoHandleId, HandleID(2));
+    for (const MappingHandle& h : point.handles()) {
+        EXPECT_TRUE(h.registered);
+    }
+
+    // Moving the anchor on the render side moves the tangent, and the
+    // tangent's position reaches the point on the GUI thread.
+    const int before = hooks.stateChanges;
+    manager->setHandleCoordinates(a, HandleID(4), Coordinates(0.25f, -0.5f), {});
+    ASSERT_TRUE(test::spinUntil([&] { return point.coordinates() == Coordinates(0.25f, -0.5f); }));
+    EXPECT_GT(hooks.stateChanges, before);
+
+    // Removing needs the same geometric handle and shape.
+    EXPECT_FALSE(point.removeHandle(handle(a, 3, 2, MappingPointKind::Vertex, 3)));
+    EXPECT_TRUE(point.removeHandle(handle(a, 3, 1, MappingPointKind::Vertex, 3)));
+    EXPECT_FALSE(point.removeHandle(handle(a, 3, 1, MappingPointKind::Vertex, 3)));
+    manager->setHandleCoordinates(a, HandleID(4), Coordinates(3, 3), {});
+    manager->setHandleCoordinates(b, HandleID(1), Coordinates(-1, -1), {});
+    ASSERT_TRUE(test::spinUntil([&] { return point.coordinates() == Coordinates(-1, -1); }));
+    manager->waitForPendingTasks();
+    test::spinUntil([] { return false; }, 30);
+    // The removed handle's move did not arrive.
+    EXPECT_EQ(point.coordinates(), Coordinates(-1, -1));
+    EXPECT_EQ(handlePosition(a, HandleID(3)), Coordinates(3, 3));
+}
+
+TEST_P(MappingPointTest, DestroyedPointStopsBeingAView)
+{
+    auto [a, curve] = addCurve({{0, 0}, {1, 0}, {0, 1}});
+    {
+        MappingPoint point(nullptr, Coordinates(), MappingPointKind::Vertex);
+        point.addHandle(handle(a, 1, 1, MappingPointKind::Vertex, 1));
+        ThreadAwareLocker guard;
+        GeoObject* object = manager->geoObject(a, guard);
+        ASSERT_NE(object, nullptr);
+        EXPECT_EQ(object->viewsMap().at(HandleID(1)).size(), 1u);
+    }
+    ThreadAwareLocker guard;
+    GeoObject* object = manager->geoObject(a, guard);
+    ASSERT_NE(object, nullptr);
+    EXPECT_TRUE(object->viewsMap().at(HandleID(1)).empty());
+}
+
+TEST_P(MappingPointTest, RegisteringAHandleTwiceIsReportedAndAddsNoSecondView)
+{
+    auto [a, curve] = addCurve({{0, 0}, {1, 0}, {0, 1}});
+    MappingPoint point(nullptr, Coordinates(), MappingPointKind::Vertex);
+    MappingHandle h = handle(a, 4, 1, MappingPointKind::Vertex, 1);
+    test::MessageCapture capture;
+    h.registerView(&point);
+    h.registerView(&point);
+    EXPECT_EQ(capture.count(QStringLiteral("Should not be registered")), 1);
+    {
+        ThreadAwareLocker guard;
+        EXPECT_EQ(manager->geoObject(a, guard)->viewsMap().at(HandleID(4)).size(), 1u);
+    }
+    h.unregisterView(&point);
+    h.unregisterView(&point);
+    EXPECT_EQ(capture.count(QStringLiteral("Should be registered")), 1);
+    EXPECT_FALSE(h.registered);
+    ThreadAwareLocker guard;
+    EXPECT_TRUE(manager->geoObject(a, guard)->viewsMap().at(HandleID(4)).empty());
+}
+
+TEST_P(MappingPointTest, PointsDestroyedWhileTheirHandlesMoveGetNoLateReports)
+{
+    auto [a, curve] = addCurve({{0, 0}, {1, 0}, {0, 1}});
+    // Anchor 4 moves on the render side; its tangents 3 and 5 report to their views.
+    for (int round = 0; round < 20; ++round) {
+        auto before = std::make_unique<MappingPoint>(nullptr, Coordinates(), MappingPointKind::Tangent);
+        auto after = std::make_unique<MappingPoint>(nullptr, Coordinates(), MappingPointKind::Tangent);
+        before->addHandle(handle(a, 3, 1, MappingPointKind::Tangent, 1));
+        after->addHandle(handle(a, 5, 1, MappingPointKind::Tangent, 2));
+        for (int i = 0; i < 50; ++i)
+            manager->setHandleCoordinates(a, HandleID(4), Coordinates(float(i) * 0.01f, float(round) * 0.01f), {});
+        // Gone while reports may still be queued for them.
+        before.reset();
+        test::spinUntil([] { return false; }, 1);
+        after.reset();
+    }
+    manager->waitForPendingTasks();
+    test::spinUntil([] { return false; }, 20);
+    ThreadAwareLocker guard;
+    GeoObject* object = manager->geoObject(a, guard);
+    ASSERT_NE(object, nullptr);
+    EXPECT_TRUE(object->viewsMap().at(HandleID(3)).empty());
+    EXPECT_TRUE(object->viewsMap().at(HandleID(5)).empty());
+}
+
+TEST_P(MappingPointTest, SyncAnnouncesTheMapStateOnlyForPointsThatShowIt)
+{
+    MappingPoint vertex(nullptr, Coordinates(1, 1), MappingPointKind::Vertex);
+    QSignalSpy moved(&vertex, &MappingPoint::coordinatesChanged);
+    emit vertex.syncWithCoordinates(Coordinates(1, 1));
+    EXPECT_EQ(moved.count(), 0);
+    EXPECT_EQ(hooks.stateChanges, 1); // unchanged, still announced
+    emit vertex.syncWithCoordinates(Coordinates(2, 1));
+    ASSERT_EQ(moved.count(), 1);
+    EXPECT_EQ(moved.at(0).at(0).value<Coordinates>(), Coordinates(2, 1));
+    EXPECT_EQ(hooks.stateChanges, 2);
+
+    MappingPoint centre(nullptr, Coordinates(), MappingPointKind::Center);
+    centre.locked = true;
+    MappingPoint tangent(nullptr, Coordinates(), MappingPointKind::Tangent);
+    tangent.setActive(false);
+    emit centre.syncWithCoordinates(Coordinates(0.5f, 0));
+    emit tangent.syncWithCoordinates(Coordinates(0.5f, 0));
+    EXPECT_EQ(hooks.stateChanges, 2);
+    EXPECT_EQ(centre.coordinates(), Coordinates(0.5f, 0)); // the position is still taken
+}
+
+TEST_P(MappingPointTest, OnlyUnlockedPointsOfTheSameKindAndNoCommonShapeMayBeWelded)
+{
+    struct P
+    {
+        MappingPointKind kind;
+        std::vector<quint32> shapes;
+        bool locked;
+    };
+    struct Case
+    {
+        const char* what;
+        P a;
+        P b;
+        bool expected;
+    };
+    using K = MappingPointKind;
+    const std::vector<Case> cases = {
+        {"vertices of different shapes", {K::Vertex, {1}, false}, {K::Vertex, {2, 3}, false}, true},
+        {"vertices sharing a shape", {K::Vertex, {1, 2}, false}, {K::Vertex, {2}, false}, false},
+        {"vertex without handles", {K::Vertex, {}, false}, {K::Vertex, {1}, false}, true},
+        {"locked vertex", {K::Vertex, {1}, true}, {K::Vertex, {2}, false}, false},
+        {"onto a locked vertex", {K::Vertex, {1}, false}, {K::Vertex, {2}, true}, false},
+        {"centres of different shapes", {K::Center, {1}, false}, {K::Center, {2}, false}, true},
+        {"locked centre", {K::Center, {1}, false}, {K::Center, {2}, true}, false},
+        {"vertex and centre", {K::Vertex, {1}, false}, {K::Center, {2}, false}, false},
+        {"two tangents", {K::Tangent, {1}, false}, {K::Tangent, {2}, false}, false},
+        {"two warp handles", {K::WarpHandle, {1}, false}, {K::WarpHandle, {2}, false}, false},
+    };
+    // No GL manager: the handles here name no geometry.
+    setMappingGLManager(nullptr);
+    for (const Case& c : cases) {
+        auto make = [](const P& p) {
+            auto point = std::make_unique<MappingPoint>(nullptr, Coordinates(), p.kind);
+            for (quint32 s : p.shapes)
+                point->addHandle(handle(GeoObjectID(s), 1, s, p.kind, 1));
+            point->locked = p.locked;
+            return point;
+        };
+        auto a = make(c.a);
+        auto b = make(c.b);
+        EXPECT_EQ(a->canMergeWith(*b), c.expected) << c.what;
+        EXPECT_EQ(a->isConnectibleTo(*b), c.expected) << c.what;
+    }
+}
+
+TEST_P(MappingPointTest, TangentsFollowTheirVertexAndLeaveItCleanly)
+{
+    auto vertex = std::make_unique<MappingPoint>(nullptr, Coordinates(), MappingPointKind::Vertex);
+    EXPECT_TRUE(vertex->areAllTangentsActive());
+    EXPECT_FALSE(vertex->isAnyTangentActive());
+
+    setMappingGLManager(nullptr);
+    auto t1 = std::make_unique<MappingPoint>(nullptr, Coordinates(), MappingPointKind::Tangent);
+    auto t2 = std::make_unique<MappingPoint>(nullptr, Coordinates(), MappingPointKind::Tangent);
+    auto t3 = std::make_unique<MappingPoint>(nullptr, Coordinates(), MappingPointKind::Tangent);
+    t1->addHandle(handle(GeoObjectID(1), 2, 1, MappingPointKind::Tangent, 2));
+    t2->addHandle(handle(GeoObjectID(1), 3, 1, MappingPointKind::Tangent, 3));
+    t3->addHandle(handle(GeoObjectID(2), 2, 2, MappingPointKind::Tangent, 4));
+    vertex->addTangent(t1.get());
+    vertex->addTangent(t2.get());
+    vertex->addTangent(t3.get());
+    EXPECT_EQ(t2->anchorPoint(), vertex.get());
+    EXPECT_EQ(t2->tangentsOfSameShape(), (std::list<MappingPoint*>{t1.get(), t2.get()}));
+    EXPECT_EQ(vertex->tangentsOfSameShape().size(), 3u);
+
+    QSignalSpy relayed(vertex.get(), &MappingPoint::tangentsActiveChanged);
+    t2->setActive(false);
+    t2->setActive(false); // no change, no signal
+    EXPECT_EQ(relayed.count(), 1);
+    EXPECT_FALSE(vertex->areAllTangentsActive());
+    EXPECT_TRUE(vertex->isAnyTangentActive());
+    EXPECT_EQ(t3->areAllTangentsActive(), vertex->areAllTangentsActive());
+    EXPECT_EQ(t3->isAnyTangentActive(), vertex->isAnyTangentActive());
+
+    EXPECT_TRUE(vertex->removeTangent(t3.get()));
+    EXPECT_FALSE(vertex->removeTangent(t3.get()));
+    EXPECT_EQ(t3->anchor(), nullptr);
+    t3->setActive(false);
+    EXPECT_EQ(relayed.count(), 1); // disconnected
+
+    t1.reset(); // a destroyed tangent leaves its vertex's list
+    EXPECT_EQ(vertex->tangents(), (std::list<MappingPoint*>{t2.get()}));
+    vertex.reset(); // a destroyed vertex leaves its tangents without anchor
+    EXPECT_EQ(t2->anchor(), nullptr);
+}
+
+TEST_P(MappingPointTest, RangeUpdatesKeepTheMinimumBelowTheMaximum)
+{
+    MappingPoint point(nullptr, Coordinates(), MappingPointKind::Vertex);
+    std::vector<std::string> order;
+    auto* x = point.xParameter();
+    QObject::connect(x, &AnimableParameterBase::minValueChanged,
+                     [&] { order.push_back("min " + std::to_string(int(x->leftValue<float>()))); });
+    QObject::connect(x, &AnimableParameterBase::maxValueChanged,
+                     [&] { order.push_back("max " + std::to_string(int(x->rightValue<float>()))); });
+    point.setAnimationRange(Coordinates(10, 0), Coordinates(40, 100));
+    EXPECT_EQ(order, (std::vector<std::string>{"min 10", "max 40"}));
+    order.clear();
+    point.setAnimationRange(Coordinates(50, 0), Coordinates(80, 100)); // 50 >= current right 40
+    EXPECT_EQ(order, (std::vector<std::string>{"max 80", "min 50"}));
+
+    // A normalised shift of the range: one unit is 540 pixels at 1920 x 1080.
+    point.translateAnimationRange(Coordinates(0.5f, 1.0f));
+    EXPECT_NEAR(x->leftValue<float>(), 50.0f + 270.0f, 1e-3f);
+    EXPECT_NEAR(x->rightValue<float>(), 80.0f + 270.0f, 1e-3f);
+    EXPECT_NEAR(point.yParameter()->leftValue<float>(), -540.0f, 1e-3f);
+    EXPECT_NEAR(point.yParameter()->rightValue<float>(), 100.0f - 540.0f, 1e-3f);
+}
+
+TEST_P(MappingPointTest, AnimatedCentreDrivesEveryCurveThatUsesIt)
+{
+    auto [a, curveA] = addCurve({{0, 0}, {1, 0}, {0, 1}});
+    auto [b, curveB] = addCurve({{0, 0}, {-1, 0}, {0, -1}});
+    FloatSource lfo;
+    lfo.setId(RessourceID(5));
+    GLManager::setRessourceLookup([&](RessourceID r) -> Ressource* { return r == RessourceID(5) ? &lfo : nullptr; });
+    AnimableParameterBase::setRessourceProvider([](AnimableParameterBase&, int) { return RessourceID(5); });
+
+    MappingPoint centre(nullptr, Coordinates(), MappingPointKind::Center);
+    centre.addHandle(handle(a, 10, 1, MappingPointKind::Center, 1));
+    int completions = 0;
+    centre.setAnimType(0, 2, [&] { ++completions; });
+    EXPECT_EQ(completions, 1);
+    EXPECT_TRUE(centre.isAnimated());
+    manager->waitForPendingTasks();
+    EXPECT_TRUE(lfo.hasClient(curveA->centerXClient()));
+    EXPECT_FALSE(lfo.hasClient(curveA->centerYClient()));
+
+    // A shape added later follows the running animation too.
+    centre.addHandle(handle(b, 10, 2, MappingPointKind::Center, 1));
+    centre.setAnimType(1, 1, {});
+    manager->waitForPendingTasks();
+    EXPECT_TRUE(lfo.hasClient(curveB->centerXClient()));
+    EXPECT_TRUE(lfo.hasClient(curveA->centerYClient()));
+    EXPECT_TRUE(lfo.hasClient(curveB->centerYClient()));
+
+    // Leaving one shape unbinds both axes there only.
+    EXPECT_TRUE(centre.removeHandle(handle(a, 10, 1, MappingPointKind::Center, 1)));
+    manager->waitForPendingTasks();
+    EXPECT_FALSE(lfo.hasClient(curveA->centerXClient()));
+    EXPECT_FALSE(lfo.hasClient(curveA->centerYClient()));
+    EXPECT_TRUE(lfo.hasClient(curveB->centerXClient()));
+    EXPECT_TRUE(lfo.hasClient(curveB->centerYClient()));
+    centre.removeHandle(handle(b, 10, 2, MappingPointKind::Center, 1));
+    manager->waitForPendingTasks();
+    EXPECT_FALSE(lfo.hasClient(curveB->centerXClient()));
+}
+
+TEST_P(MappingPointTest, AnimationFromARecordAppliesEverySettingThenTheType)
+{
+    MappingPoint centre(nullptr, Coordinates(), MappingPointKind::Center);
+    AnimableParameterBlueprint record;
+    record.minValue = 100.0f;
+    record.maxValue = 300.0f;
+    record.phase = 0.5f;
+    record.frequency = 4.0f;
+    record.tempoMultiplier = 2.0f;
+    record.timeMode = 1;
+    record.animationType = 3;
+    int typeAtCompletion = -1;
+    centre.applyAnimation(1, record, [&] { typeAtCompletion = centre.yParameter()->animationMode(); });
+    EXPECT_EQ(typeAtCompletion, 3);
+    auto* y = centre.yParameter();
+    EXPECT_FLOAT_EQ(y->leftValue<float>(), 100.0f);
+    EXPECT_FLOAT_EQ(y->rightValue<float>(), 300.0f);
+    EXPECT_FLOAT_EQ(y->phase(), 0.5f);
+    EXPECT_FLOAT_EQ(y->frequency(), 4.0f);
+    EXPECT_FLOAT_EQ(y->tempoMultiplier(), 2.0f);
+    EXPECT_EQ(y->timeMode(), 1);
+    EXPECT_FALSE(centre.xParameter()->isAnimated());
+
+    // Copying from another point's parameter takes the same settings.
+    MappingPoint other(nullptr, Coordinates(), MappingPointKind::Center);
+    other.copyAnimationFrom(*y, 0, {});
+    EXPECT_FLOAT_EQ(other.xParameter()->rightValue<float>(), 300.0f);
+    EXPECT_EQ(other.xParameter()->animationMode(), 3);
+
+    // A parameter that is not ready yet keeps its range and mode; the completion still runs.
+    MappingPoint early(nullptr, Coordinates(), MappingPointKind::Center);
+    early.xParameter()->setReady(false);
+    int earlyCalls = 0;
+    early.setLeftAnimValue(0, 5.0f);
+    early.setAnimType(0, 2, [&] { ++earlyCalls; });
+    EXPECT_EQ(earlyCalls, 1);
+    EXPECT_FLOAT_EQ(early.xParameter()->leftValue<float>(), 860.0f);
+    EXPECT_FALSE(early.isAnimated());
+
+    int calls = 0;
+    centre.applyAnimation(2, record, [&] { ++calls; }); // no such axis: completion only
+    EXPECT_EQ(calls, 1);
+    record.minValue = 1; // not a float
+    EXPECT_THROW(centre.applyAnimation(0, record, {}), std::bad_any_cast);
+}
+
+TEST(CenterPointAnimationRange, ReadsOnlyAnExistingCentresRange)
+{
+    setRenderingResolution(QSize(1920, 1080));
+    MappingPoint centre(nullptr, Coordinates(0, 0), MappingPointKind::Center);
+    centre.setAnimationRange(Coordinates(800, 400), Coordinates(1100, 700));
+    MappingPoint vertex(nullptr, Coordinates(0, 0), MappingPointKind::Vertex);
+    // Map 1 holds the centre as point 4 and the vertex as point 5.
+    setMappingPointLookup([&](MappingID m, HandleID p) -> MappingPoint* {
+        if (m != MappingID(1))
+            return nullptr;
+        return p == HandleID(4) ? &centre : p == HandleID(5) ? &vertex : nullptr;
+    });
+    struct Record
+    {
+        Coordinates leftValues{-1, -1};
+        Coordinates rightValues{-2, -2};
+    };
+    struct Case
+    {
+        quint32 map, point;
+        bool read;
+    };
+    for (const Case& c : {Case{1, 4, true}, Case{2, 4, false}, Case{1, 9, false}, Case{1, 5, false}}) {
+        Record r;
+        EXPECT_EQ(readCenterPointAnimationRange(r, MappingID(c.map), HandleID(c.point)), c.read);
+        if (c.read) {
+            EXPECT_EQ(r.leftValues, Coordinates(800, 400));
+            EXPECT_EQ(r.rightValues, Coordinates(1100, 700));
+        } else {
+            EXPECT_EQ(r.leftValues, Coordinates(-1, -1)) << c.map << "/" << c.point;
+            EXPECT_EQ(r.rightValues, Coordinates(-2, -2));
+        }
+    }
+    setMappingPointLookup({});
+    Record r;
+    EXPECT_FALSE(readCenterPointAnimationRange(r, MappingID(1), HandleID(4)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, MappingPointTest, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "SingleThreaded" : "RenderThread"; });

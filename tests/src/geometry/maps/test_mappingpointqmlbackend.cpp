@@ -1,0 +1,241 @@
+// The QML face of a map point: the handle mode read from the vertex's
+// tangents and symmetry, the undoable edits a write starts (and the writes
+// that start none), and a centre's X/Y editors with their ranges and names.
+
+#include "src/core/glcoordinates.h"
+#include "src/geometry/maps/mappinghandle.h"
+#include "src/geometry/maps/mappingpoint.h"
+#include "src/geometry/maps/mappingpointqmlbackend.h"
+#include "src/ressource/animableparameterclientwrapper.h"
+
+#include <gtest/gtest.h>
+
+#include <QSignalSpy>
+
+#include <string>
+#include <vector>
+
+using namespace OV2;
+
+namespace {
+
+using Backend = MappingPointQmlBackend;
+
+class MappingPointQmlBackendTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        setMappingGLManager(nullptr);
+        setRenderingResolution(QSize(1920, 1080));
+        Backend::Edits e;
+        e.removeTangents = [this](MappingID m, HandleID p) { log.push_back(describe("remove", m, p, -1)); };
+        e.setTangentsSymmetry = [this](MappingID m, HandleID p, int s) { log.push_back(describe("symmetry", m, p, s)); };
+        e.resetCustomCenter = [this](MappingID m, HandleID p) { log.push_back(describe("reset", m, p, -1)); };
+        e.setCenterAnimation = [this](MappingID m, HandleID p, int axis, Backend::CenterSetting s, double v) {
+            log.push_back(describe("centre", m, p, axis) + " setting " + std::to_string(int(s)) + " = "
+                          + std::to_string(v));
+        };
+        Backend::setEdits(e);
+        MappingPoint::MapAccess access;
+        access.mappingId = [](const Mapping*) { return MappingID(7); };
+        access.mappingName = [this](const Mapping*) { return mapName; };
+        access.shapeName = [this](const Mapping*, MappingGeoObjectID id) {
+            return id == MappingGeoObjectID(2) ? shapeName : QStringLiteral("?");
+        };
+        MappingPoint::setMapAccess(access);
+        MappingPoint::setRenderedSizeConnector([this](QObject*, std::function<void(QSize, QSize)> slot) {
+            sizeSlots.push_back(std::move(slot));
+            return QMetaObject::Connection();
+        });
+    }
+    void TearDown() override
+    {
+        Backend::setEdits({});
+        MappingPoint::setMapAccess({});
+        MappingPoint::setRenderedSizeConnector({});
+        setRenderingResolution(QSize(1920, 1080));
+    }
+    static std::string describe(const char* what, MappingID m, HandleID p, int extra)
+    {
+        return std::string(what) + " " + std::to_string(m.value()) + "/" + std::to_string(p.value())
+               + (extra >= 0 ? " " + std::to_string(extra) : "");
+    }
+    // A vertex of shape 2 with two tangents, handles in shape 2.
+    struct Vertex
+    {
+        std::unique_ptr<MappingPoint> vertex, before, after;
+    };
+    static Vertex vertex(bool tangentsOut, int symmetry)
+    {
+        Vertex v;
+        v.vertex = std::make_unique<MappingPoint>(nullptr, Coordinates(), MappingPointKind::Vertex);
+        v.vertex->handleId = HandleID(5);
+        v.vertex->setTangentSymmetryMode(symmetry);
+        v.before = std::make_unique<MappingPoint>(nullptr, Coordinates(), MappingPointKind::Tangent);
+        v.after = std::make_unique<MappingPoint>(nullptr, Coordinates(), MappingPointKind::Tangent);
+        for (MappingPoint* t : {v.before.get(), v.after.get()}) {
+            t->setActive(tangentsOut);
+            v.vertex->addTangent(t);
+        }
+        return v;
+    }
+    static MappingHandle handleIn(quint32 shape)
+    {
+        MappingHandle h;
+        h.geoObjectId = GeoObjectID(1);
+        h.geoHandleId = HandleID(10);
+        h.mappingGeoObjectId = MappingGeoObjectID(shape);
+        h.pointId = HandleID(9);
+        return h;
+    }
+
+    std::vector<std::string> log;
+    std::vector<std::function<void(QSize, QSize)>> sizeSlots;
+    QString mapName = QStringLiteral("Map 1");
+    QString shapeName = QStringLiteral("Face 2");
+};
+
+} // namespace
+
+TEST_F(MappingPointQmlBackendTest, HandleModeFollowsTheTangentsAndTheSymmetry)
+{
+    struct Case
+    {
+        bool out;
+        int symmetry;
+        Backend::TangentMode expected;
+    };
+    const std::vector<Case> cases = {
+        {false, 0, Backend::NO_TANGENT}, {false, 1, Backend::NO_TANGENT}, {false, 2, Backend::NO_TANGENT},
+        {true, 0, Backend::DECORRELATED}, {true, 1, Backend::MIRRORED},    {true, 2, Backend::COLINEAR},
+    };
+    for (const Case& c : cases) {
+        Vertex v = vertex(c.out, c.symmetry);
+        const Backend onVertex(v.vertex.get(), v.vertex->xParameter(), v.vertex->yParameter());
+        const Backend onTangent(v.after.get(), v.after->xParameter(), v.after->yParameter());
+        EXPECT_EQ(onVertex.tangentMode(), c.expected) << c.out << " " << c.symmetry;
+        // A tangent answers for its vertex.
+        EXPECT_EQ(onTangent.tangentMode(), c.expected) << c.out << " " << c.symmetry;
+        EXPECT_EQ(onVertex.property("tangentMode").toInt(), int(c.expected));
+    }
+}
+
+TEST_F(MappingPointQmlBackendTest, WritesStartAnUndoableEditOnlyWhenTheModeChanges)
+{
+    struct Case
+    {
+        const char* what;
+        bool out;
+        int symmetry;
+        Backend::TangentMode write;
+        std::vector<std::string> expected;
+    };
+    const std::vector<Case> cases = {
+        {"corner, no tangent", false, 2, Backend::NO_TANGENT, {}},
+        {"tangents out, removed", true, 1, Backend::NO_TANGENT, {"remove 7/5"}},
+        {"decorrelated again", true, 0, Backend::DECORRELATED, {}},
+        {"decorrelated to mirrored", true, 0, Backend::MIRRORED, {"symmetry 7/5 1"}},
+        {"mirrored to colinear", true, 1, Backend::COLINEAR, {"symmetry 7/5 2"}},
+        {"colinear to decorrelated", true, 2, Backend::DECORRELATED, {"symmetry 7/5 0"}},
+        // From a corner the stored mode already says mirrored; the tangents must still come out.
+        {"corner to mirrored", false, 1, Backend::MIRRORED, {"symmetry 7/5 1"}},
+        {"mode out of range", true, 1, Backend::TangentMode(9), {}},
+    };
+    for (const Case& c : cases) {
+        log.clear();
+        Vertex v = vertex(c.out, c.symmetry);
+        Backend backend(v.vertex.get(), v.vertex->xParameter(), v.vertex->yParameter());
+        backend.setTangentMode(c.write);
+        EXPECT_EQ(log, c.expected) << c.what;
+    }
+    // QML writes through the property.
+    log.clear();
+    Vertex v = vertex(true, 1);
+    Backend backend(v.vertex.get(), v.vertex->xParameter(), v.vertex->yParameter());
+    EXPECT_TRUE(backend.setProperty("tangentMode", int(Backend::COLINEAR)));
+    EXPECT_EQ(log, (std::vector<std::string>{"symmetry 7/5 2"}));
+}
+
+TEST_F(MappingPointQmlBackendTest, PointChangesAreAnnouncedAsModeChanges)
+{
+    Vertex v = vertex(true, 1);
+    Backend backend(v.vertex.get(), v.vertex->xParameter(), v.vertex->yParameter());
+    QSignalSpy changed(&backend, &Backend::tangentModeChanged);
+    v.vertex->setTangentSymmetryMode(2);
+    EXPECT_EQ(changed.count(), 1);
+    v.before->setActive(false);
+    EXPECT_EQ(changed.count(), 2);
+    v.vertex->setActive(false);
+    EXPECT_EQ(changed.count(), 3);
+    // The backend itself announces nothing on a write: the edit's effect does.
+    backend.setTangentMode(Backend::DECORRELATED);
+    EXPECT_EQ(changed.count(), 3);
+}
+
+TEST_F(MappingPointQmlBackendTest, OnlyCentresHavePositionEditorsWithRangesBeyondTheOutput)
+{
+    for (MappingPointKind kind : {MappingPointKind::Vertex, MappingPointKind::Tangent, MappingPointKind::WarpHandle}) {
+        MappingPoint p(nullptr, Coordinates(), kind);
+        const Backend backend(&p, p.xParameter(), p.yParameter());
+        EXPECT_EQ(backend.centerXPosParamBackend(), nullptr);
+        EXPECT_EQ(backend.centerYPosParamBackend(), nullptr);
+    }
+    MappingPoint centre(nullptr, Coordinates(), MappingPointKind::Center);
+    sizeSlots.clear(); // the point's own size slot is tested with the point
+    Backend backend(&centre, centre.xParameter(), centre.yParameter());
+    AnimableParameterBackend* x = backend.centerXPosParamBackend();
+    AnimableParameterBackend* y = backend.centerYPosParamBackend();
+    ASSERT_TRUE(x && y);
+    EXPECT_EQ(backend.property("centerXPosParamBackend").value<AnimableParameterBackend*>(), x);
+    EXPECT_EQ(x->parameter(), centre.xParameter());
+    EXPECT_EQ(x->parent(), &backend);
+    EXPECT_DOUBLE_EQ(x->minimum(), -960.0);
+    EXPECT_DOUBLE_EQ(x->maximum(), 2880.0);
+    EXPECT_DOUBLE_EQ(y->minimum(), -540.0);
+    EXPECT_DOUBLE_EQ(y->maximum(), 1620.0);
+    EXPECT_EQ(x->decimals(), 0);
+
+    QSignalSpy xChanged(x, &AnimableParameterBackend::rangedSettingsChanged);
+    QSignalSpy yChanged(y, &AnimableParameterBackend::rangedSettingsChanged);
+    setRenderingResolution(QSize(1280, 720));
+    ASSERT_EQ(sizeSlots.size(), 2u);
+    for (auto& slot : sizeSlots)
+        slot(QSize(1920, 1080), QSize(1280, 720));
+    EXPECT_EQ(xChanged.count(), 1);
+    EXPECT_EQ(yChanged.count(), 1);
+    EXPECT_DOUBLE_EQ(x->minimum(), -640.0);
+    EXPECT_DOUBLE_EQ(x->maximum(), 1920.0);
+    EXPECT_DOUBLE_EQ(y->minimum(), -360.0);
+    EXPECT_DOUBLE_EQ(y->maximum(), 1080.0);
+}
+
+TEST_F(MappingPointQmlBackendTest, CentreEditorsNameTheirShapeAndEditThroughTheUndoSide)
+{
+    MappingPoint centre(nullptr, Coordinates(), MappingPointKind::Center);
+    centre.handleId = HandleID(11);
+    centre.addHandle(handleIn(2)); // no GL manager: only the record is kept
+    Backend* backend = centre.qmlBackend();
+    ASSERT_NE(backend, nullptr);
+    AnimableParameterBackend* x = backend->centerXPosParamBackend();
+    AnimableParameterBackend* y = backend->centerYPosParamBackend();
+    ASSERT_TRUE(x && y);
+    EXPECT_EQ(x->name(), QStringLiteral("Map 1 / Face 2 / Center"));
+    mapName = QStringLiteral("Stage");
+    shapeName = QStringLiteral("Face 9");
+    EXPECT_EQ(y->property("name").toString(), QStringLiteral("Stage / Face 9 / Center"));
+
+    x->setPhase(0.5f);
+    y->setAnimationType(2);
+    y->setInvert(true);
+    backend->resetCenter();
+    EXPECT_EQ(log, (std::vector<std::string>{
+                       "centre 7/11 0 setting " + std::to_string(int(Backend::CenterSetting::Phase)) + " = 0.500000",
+                       "centre 7/11 1 setting " + std::to_string(int(Backend::CenterSetting::AnimationType))
+                           + " = 2.000000",
+                       "centre 7/11 1 setting " + std::to_string(int(Backend::CenterSetting::Invert)) + " = 1.000000",
+                       "reset 7/11",
+                   }));
+    // The editor's own edit changed nothing directly: the undo side does it.
+    EXPECT_FLOAT_EQ(centre.xParameter()->phase(), 0.0f);
+}
