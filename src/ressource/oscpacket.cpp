@@ -41,27 +41,37 @@ void appendBigEndian(QByteArray& out, quint32 v)
     out.append(b, 4);
 }
 
-bool decodeElement(const QByteArray& data, int depth, const std::function<void(const OSCPacket::Message&)>& onMessage,
-                   const std::function<void(const QString&)>& onError)
+// The elements of one datagram dropped as malformed: counted, so that a
+// bundle of thousands of broken elements is reported once.
+struct Dropped
 {
-    auto fail = [&](const QString& text) {
-        if (onError)
-            onError(text);
+    int count = 0;
+    QString first;
+
+    bool add(const QString& text)
+    {
+        if (count++ == 0)
+            first = text;
         return false;
-    };
+    }
+};
+
+bool decodeElement(const QByteArray& data, int depth, const std::function<void(const OSCPacket::Message&)>& onMessage,
+                   Dropped& dropped)
+{
     if (depth > MaxDepth)
-        return fail(QStringLiteral("Bundles nested too deeply"));
+        return dropped.add(QStringLiteral("Bundles nested too deeply"));
     if (data.size() >= 16 && std::memcmp(data.constData(), "#bundle\0", 8) == 0) {
         int pos = 16; // the time tag is read past: every message acts at once
         bool any = false;
         while (pos < data.size()) {
             if (pos + 4 > data.size())
-                return fail(QStringLiteral("Bundle element size runs past the end"));
+                return dropped.add(QStringLiteral("Bundle element size runs past the end"));
             const qint32 size = qFromBigEndian<qint32>(data.constData() + pos);
             pos += 4;
             if (size < 0 || size > data.size() - pos)
-                return fail(QStringLiteral("Bundle element runs past the end of its bundle"));
-            any |= decodeElement(data.mid(pos, size), depth + 1, onMessage, onError);
+                return dropped.add(QStringLiteral("Bundle element runs past the end of its bundle"));
+            any |= decodeElement(data.mid(pos, size), depth + 1, onMessage, dropped);
             pos += size;
         }
         return any;
@@ -70,13 +80,13 @@ bool decodeElement(const QByteArray& data, int depth, const std::function<void(c
     int pos = 0;
     QByteArray address;
     if (data.isEmpty() || data.at(0) != '/' || !readString(data, pos, address))
-        return fail(QStringLiteral("Malformed address"));
+        return dropped.add(QStringLiteral("Malformed address"));
     message.address = QString::fromUtf8(address);
     QByteArray tags;
     if (pos >= data.size() || !readString(data, pos, tags))
-        return fail(QStringLiteral("Missing type tag string"));
+        return dropped.add(QStringLiteral("Missing type tag string"));
     if (!tags.startsWith(','))
-        return fail(QStringLiteral("Tag string doesn't start with ','"));
+        return dropped.add(QStringLiteral("Tag string doesn't start with ','"));
     message.typeTags = tags.mid(1);
     message.arguments = data.mid(pos);
     onMessage(message);
@@ -108,7 +118,15 @@ bool OSCPacket::Message::firstFloat(float& out, QString& error) const
 bool OSCPacket::decode(const QByteArray& data, const std::function<void(const Message&)>& onMessage,
                        const std::function<void(const QString&)>& onError)
 {
-    return decodeElement(data, 0, onMessage, onError);
+    Dropped dropped;
+    const bool any = decodeElement(data, 0, onMessage, dropped);
+    if (dropped.count > 0 && onError) {
+        if (dropped.count == 1)
+            onError(dropped.first);
+        else
+            onError(QStringLiteral("%1 malformed elements, the first: %2").arg(dropped.count).arg(dropped.first));
+    }
+    return any;
 }
 
 QByteArray OSCPacket::floatMessage(const QString& address, float value)
