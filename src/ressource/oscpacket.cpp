@@ -41,6 +41,47 @@ void appendBigEndian(QByteArray& out, quint32 v)
     out.append(b, 4);
 }
 
+// Whether the argument bytes hold every argument the type tags announce.
+// Past a tag this reader does not know, the rest cannot be sized and is
+// taken as it is.
+bool argumentsFit(const QByteArray& tags, const QByteArray& arguments)
+{
+    int pos = 0;
+    const int size = arguments.size();
+    for (const char tag : tags) {
+        switch (tag) {
+        case 'i': case 'f': case 'c': case 'r': case 'm':
+            pos += 4;
+            break;
+        case 'h': case 't': case 'd':
+            pos += 8;
+            break;
+        case 'T': case 'F': case 'N': case 'I': case '[': case ']':
+            break;
+        case 's': case 'S': {
+            QByteArray text;
+            if (pos >= size || !readString(arguments, pos, text))
+                return false;
+            break;
+        }
+        case 'b': {
+            if (pos + 4 > size)
+                return false;
+            const qint32 length = qFromBigEndian<qint32>(arguments.constData() + pos);
+            if (length < 0 || length > size - pos - 4)
+                return false;
+            pos += 4 + ((length + 3) & ~3);
+            break;
+        }
+        default:
+            return true;
+        }
+        if (pos > size)
+            return false;
+    }
+    return true;
+}
+
 // The elements of one datagram dropped as malformed: counted, so that a
 // bundle of thousands of broken elements is reported once.
 struct Dropped
@@ -65,12 +106,13 @@ bool decodeElement(const QByteArray& data, int depth, const std::function<void(c
         int pos = 16; // the time tag is read past: every message acts at once
         bool any = false;
         while (pos < data.size()) {
+            // A broken element ends the bundle; what came before it stands.
             if (pos + 4 > data.size())
-                return dropped.add(QStringLiteral("Bundle element size runs past the end"));
+                return dropped.add(QStringLiteral("Bundle element size runs past the end")) || any;
             const qint32 size = qFromBigEndian<qint32>(data.constData() + pos);
             pos += 4;
             if (size < 0 || size > data.size() - pos)
-                return dropped.add(QStringLiteral("Bundle element runs past the end of its bundle"));
+                return dropped.add(QStringLiteral("Bundle element runs past the end of its bundle")) || any;
             any |= decodeElement(data.mid(pos, size), depth + 1, onMessage, dropped);
             pos += size;
         }
@@ -89,6 +131,8 @@ bool decodeElement(const QByteArray& data, int depth, const std::function<void(c
         return dropped.add(QStringLiteral("Tag string doesn't start with ','"));
     message.typeTags = tags.mid(1);
     message.arguments = data.mid(pos);
+    if (!argumentsFit(message.typeTags, message.arguments))
+        return dropped.add(QStringLiteral("Arguments run past the end of the message"));
     onMessage(message);
     return true;
 }

@@ -471,7 +471,7 @@ int ISFParser::evaluateSizeExpression(const std::string& expression, double widt
 {
     double result = 0.0;
     SizeExpression expr(expression, width, height);
-    if (!expr.evaluate(result)) {
+    if (!expr.evaluate(result) || !std::isfinite(result)) {
         qWarning().noquote() << "Expression compilation error" << QString::fromStdString(expression);
         return fallback;
     }
