@@ -33,6 +33,13 @@ Int clampedCast(double v)
     return static_cast<Int>(v);
 }
 
+// A double narrowed to float, clamped to the float range first.
+float clampedFloat(double v)
+{
+    constexpr double highest = std::numeric_limits<float>::max();
+    return static_cast<float>(std::isnan(v) ? v : std::clamp(v, -highest, highest));
+}
+
 // Small arithmetic evaluator for pass sizes: + - * / % ^, unary signs,
 // parentheses, numbers, the variables w and h, and the usual functions.
 class SizeExpression
@@ -442,7 +449,7 @@ ISFInputValue readKey(ISFInputType type, const QJsonValue& v, const std::string&
     case ISFInputType::FLOAT:
         if (v.isDouble()) {
             out.isSet = true;
-            out.floatValue = static_cast<float>(v.toDouble());
+            out.floatValue = clampedFloat(v.toDouble());
         }
         break;
     case ISFInputType::POINT2D:
@@ -456,7 +463,7 @@ ISFInputValue readKey(ISFInputType type, const QJsonValue& v, const std::string&
                              + " input needs an array of " + (n == 2 ? "two" : "four") + " values"};
         out.isSet = true;
         for (int i = 0; i < n; ++i)
-            (n == 2 ? out.pointValue : out.colorValue)[i] = static_cast<float>(a.at(i).toDouble(0.0));
+            (n == 2 ? out.pointValue : out.colorValue)[i] = clampedFloat(a.at(i).toDouble(0.0));
         break;
     }
     default:

@@ -6,6 +6,7 @@
 
 #include <QTemporaryDir>
 
+#include <cfloat>
 #include <climits>
 #include <memory>
 #include <string>
@@ -242,4 +243,19 @@ TEST_F(IsfFiles, ImageNameIsReplacedAsAWordNotAPattern)
         const std::string& fs = parser->fragmentSource();
         EXPECT_NE(fs.find("#line 1\n\n" + c.expected + "\n"), std::string::npos) << c.name;
     }
+}
+
+TEST_F(IsfFiles, NumbersPastTheirTypeAreClamped)
+{
+    const auto parser = parse(R"(/*{"INPUTS":[
+        {"NAME":"n","TYPE":"long","DEFAULT":1e300,"MIN":-1e300,"VALUES":[1],"LABELS":[1e300]},
+        {"NAME":"f","TYPE":"float","DEFAULT":-1e300,"MAX":1e300}]}*/ void main() {})");
+    ASSERT_TRUE(parser->isValid()) << parser->errorMessage();
+    const OV2::ISFInput& n = parser->inputs()[0];
+    EXPECT_EQ(n.defaultValue.longValue, INT_MAX);
+    EXPECT_EQ(n.min.longValue, INT_MIN);
+    EXPECT_EQ(n.values[0].first, std::to_string(LLONG_MAX));
+    const OV2::ISFInput& f = parser->inputs()[1];
+    EXPECT_EQ(f.defaultValue.floatValue, -FLT_MAX);
+    EXPECT_EQ(f.max.floatValue, FLT_MAX);
 }
