@@ -115,7 +115,8 @@ TEST(OSCPacket, DecodesMessagesAndBundlesDropsMalformedOnes)
     EXPECT_EQ(addresses, std::vector<QString>{"/a/b"});
     // A message cut at any length is refused and delivers nothing, and a
     // bundle cut inside its second element delivers the first alone.
-    const QByteArray tagged = message("/t", ",ifsb", be32(1) + be32(2) + QByteArray("abc\0", 4) + be32(3) + "xyz\0");
+    const QByteArray tagged =
+        message("/t", ",ifsb", be32(1) + be32(2) + QByteArray("abc\0", 4) + be32(3) + QByteArray("xyz\0", 4));
     ASSERT_TRUE(OSCPacket::decode(tagged, [](const OSCPacket::Message&) {}));
     for (const QByteArray& whole : {tagged, twoFloats, ints}) {
         for (int n = 0; n < whole.size(); ++n) {
