@@ -39,7 +39,7 @@ bool startCrashReporter()
         {"format", "minidump"},
         {"database", "Norvik"},
         {"product", productName().toStdString()},
-        {"version", "2.12.8"},
+        {"version", versionString().toStdString()},
         {"computer_name", std::string(computerNameCStr)},
         {"session_id", std::string(sessionIdCStr)},
     };

@@ -1108,7 +1108,7 @@ void Curve::rebuildTriangles(bool curveMode)
         m_fanVertexCount = target.empty() ? 0 : v;
     } else {
         target.clear();
-        const std::vector<std::uint16_t> indices = Triangulator::triangulate(m_polygonVertices);
+        const std::vector<std::uint32_t> indices = Triangulator::triangulate(m_polygonVertices);
         target.assign(indices.begin(), indices.end());
     }
     if (target.empty()) {

@@ -11,6 +11,7 @@
 #include <QUdpSocket>
 
 #include <atomic>
+#include <cstring>
 
 namespace OV2 {
 
@@ -145,6 +146,17 @@ void ArtnetManager::handleDatagram(const QHostAddress& sender, const QByteArray&
         return;
     }
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(data.constData());
+    // Only an ArtDmx packet carries channel values; any other datagram of
+    // the size (another protocol, another Art-Net packet) is no DMX.
+    if (std::memcmp(bytes, "Art-Net\0", 8) != 0) {
+        qDebug().noquote() << "Art-Net packet dropped: no Art-Net header";
+        return;
+    }
+    const int opcode = bytes[8] | (bytes[9] << 8);
+    if (opcode != ArtDmxOpcode) {
+        qDebug().noquote() << "Art-Net packet dropped: opcode" << Qt::hex << Qt::showbase << opcode << "is not ArtDmx";
+        return;
+    }
     const int subUni = bytes[14];
     ThreadAwareLocker guard(m_mutex);
     if ((subUni >> 4) != m_subnet || (subUni & 0x0f) != m_universe)

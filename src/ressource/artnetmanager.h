@@ -36,6 +36,8 @@ public:
     static constexpr quint16 Port = 6454;
     static constexpr int ChannelCount = 512;
     static constexpr int MinimumPacketSize = 530;
+    // Little-endian at offset 8, after "Art-Net" and a zero byte.
+    static constexpr int ArtDmxOpcode = 0x5000;
 
     static ArtnetManager& instance();
     // Null once the instance has been destroyed (or before it exists).

@@ -117,30 +117,40 @@ void OSCManager::onReadyToRead()
 
 void OSCManager::handleDatagram(const QByteArray& data)
 {
+    // Messages without a number are counted and reported once per datagram.
+    int refused = 0;
+    QString firstError;
     OSCPacket::decode(
-        data, [this](const OSCPacket::Message& message) { deliver(message); },
+        data,
+        [&](const OSCPacket::Message& message) {
+            QString error;
+            if (!deliver(message, error) && refused++ == 0)
+                firstError = error;
+        },
         [](const QString& error) { qDebug().noquote() << "OSC packet dropped:" << error; });
+    if (refused == 1)
+        qWarning().noquote() << "OSC Error:" << firstError;
+    else if (refused > 1)
+        qWarning().noquote() << "OSC Error:" << refused << "messages refused, the first:" << firstError;
 }
 
-void OSCManager::deliver(const OSCPacket::Message& message)
+bool OSCManager::deliver(const OSCPacket::Message& message, QString& error)
 {
     float value = 0.0f;
-    QString error;
-    if (!message.firstFloat(value, error)) {
-        qWarning().noquote() << "OSC Error:" << error;
-        return;
-    }
+    if (!message.firstFloat(value, error))
+        return false;
     ThreadAwareLocker guard(m_mutex);
     if (m_learnMode)
         emit addressReceived(message.address);
     if (m_learningInput) {
         m_learningInput->setBinding(binding::OSC(m_learningInput->binding(), message.address), [] {});
-        return;
+        return true;
     }
     forEachInput([&](InputType* input) {
         if (input->binding().address == message.address)
             static_cast<OSCInput*>(input)->onMessage(value);
     });
+    return true;
 }
 
 bool OSCManager::sendFeedback(const QString& address, float value)

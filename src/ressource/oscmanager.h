@@ -78,7 +78,8 @@ public slots:
 private:
     OSCManager();
     bool bindInput();
-    void deliver(const OSCPacket::Message& message);
+    // False with the reason when the message carries no number.
+    bool deliver(const OSCPacket::Message& message, QString& error);
 
     bool m_enabled = false;
     int m_inputPort = 7000;

@@ -27,8 +27,9 @@ public:
     };
 
     // Decodes one datagram; every message found (bundles in order, nested
-    // ones too) goes to `onMessage`, every element dropped as malformed to
-    // `onError`. Returns false when nothing could be read.
+    // ones too) goes to `onMessage`. Elements dropped as malformed are
+    // reported to `onError` once per datagram: the one text, or their count
+    // and the first text. Returns false when nothing could be read.
     static bool decode(const QByteArray& data, const std::function<void(const Message&)>& onMessage,
                        const std::function<void(const QString&)>& onError = {});
 

@@ -7,30 +7,82 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
-#include <regex>
+#include <limits>
 
 namespace OV2 {
 
 namespace {
+
+// Casts a double to an integer type, clamped to its range; NaN gives 0.
+template <typename Int>
+Int clampedCast(double v)
+{
+    constexpr Int lowest = std::numeric_limits<Int>::min();
+    constexpr Int highest = std::numeric_limits<Int>::max();
+    if (std::isnan(v))
+        return 0;
+    if (v <= double(lowest))
+        return lowest;
+    // -lowest is a power of two, exact in a double, one past the largest value.
+    if (v >= -double(lowest))
+        return highest;
+    return static_cast<Int>(v);
+}
+
+// A double narrowed to float, clamped to the float range first.
+float clampedFloat(double v)
+{
+    constexpr double highest = std::numeric_limits<float>::max();
+    return static_cast<float>(std::isnan(v) ? v : std::clamp(v, -highest, highest));
+}
 
 // Small arithmetic evaluator for pass sizes: + - * / % ^, unary signs,
 // parentheses, numbers, the variables w and h, and the usual functions.
 class SizeExpression
 {
 public:
+    enum class Error { None, Syntax, TooDeep, NotANumber };
+    // Deeper nesting than any size needs; the bound keeps the recursive
+    // descent well inside the stack of any thread.
+    static constexpr int MaxNesting = 64;
+
     SizeExpression(const std::string& text, double w, double h) : m_s(text), m_w(w), m_h(h) {}
 
     bool evaluate(double& result)
     {
         result = parseSum();
         skip();
-        return m_ok && m_pos == m_s.size();
+        if (m_error == Error::None && m_pos != m_s.size())
+            m_error = Error::Syntax;
+        if (m_error == Error::None && std::isnan(result))
+            m_error = Error::NotANumber;
+        return m_error == Error::None;
     }
+    Error error() const { return m_error; }
 
 private:
+    // Counts one level of recursion for as long as it lives.
+    class Nest
+    {
+    public:
+        explicit Nest(SizeExpression& e) : m_e(e)
+        {
+            if (++m_e.m_depth > MaxNesting)
+                m_e.fail(Error::TooDeep);
+        }
+        ~Nest() { --m_e.m_depth; }
+        Nest(const Nest&) = delete;
+        Nest& operator=(const Nest&) = delete;
+
+    private:
+        SizeExpression& m_e;
+    };
+
+    bool ok() const { return m_error == Error::None; }
     void skip()
     {
         while (m_pos < m_s.size() && std::isspace(static_cast<unsigned char>(m_s[m_pos])))
@@ -45,15 +97,19 @@ private:
         }
         return false;
     }
-    double fail()
+    double fail(Error e = Error::Syntax)
     {
-        m_ok = false;
+        if (m_error == Error::None)
+            m_error = e;
         return 0.0;
     }
     double parseSum()
     {
+        const Nest nest(*this);
+        if (!ok())
+            return 0.0;
         double v = parseProduct();
-        while (m_ok) {
+        while (ok()) {
             if (eat('+'))
                 v += parseProduct();
             else if (eat('-'))
@@ -66,7 +122,7 @@ private:
     double parseProduct()
     {
         double v = parsePower();
-        while (m_ok) {
+        while (ok()) {
             if (eat('*'))
                 v *= parsePower();
             else if (eat('/'))
@@ -81,17 +137,27 @@ private:
     double parsePower()
     {
         double v = parseUnary();
-        while (m_ok && eat('^'))
-            v = std::pow(v, parseUnary());
+        while (ok() && eat('^')) {
+            const double exponent = parseUnary();
+            // pow(NaN, 0) is 1: refuse the NaN before it disappears.
+            if (std::isnan(v) || std::isnan(exponent))
+                return fail(Error::NotANumber);
+            v = std::pow(v, exponent);
+        }
         return v;
     }
     double parseUnary()
     {
-        if (eat('-'))
-            return -parseUnary();
-        if (eat('+'))
-            return parseUnary();
-        return parsePrimary();
+        // A run of signs is read in a loop, not one call per sign.
+        bool negative = false;
+        while (ok()) {
+            if (eat('-'))
+                negative = !negative;
+            else if (!eat('+'))
+                break;
+        }
+        const double v = parsePrimary();
+        return negative ? -v : v;
     }
     double parsePrimary()
     {
@@ -132,10 +198,13 @@ private:
         if (!eat(')')) {
             do
                 args.push_back(parseSum());
-            while (m_ok && eat(','));
+            while (ok() && eat(','));
             if (!eat(')'))
                 return fail();
         }
+        for (double a : args)
+            if (std::isnan(a))
+                return fail(Error::NotANumber);
         return call(name, args);
     }
     bool peekParen()
@@ -145,10 +214,13 @@ private:
     }
     static double factorial(double n)
     {
-        if (n < 0)
+        if (std::isnan(n) || n < 0)
             return NAN;
+        // 171! is past the largest double: the loop never runs longer.
+        if (n > 170)
+            return INFINITY;
         double r = 1;
-        for (long i = 2; i <= static_cast<long>(n); ++i)
+        for (int i = 2; i <= static_cast<int>(n); ++i)
             r *= static_cast<double>(i);
         return r;
     }
@@ -188,7 +260,8 @@ private:
     const double m_w;
     const double m_h;
     size_t m_pos = 0;
-    bool m_ok = true;
+    int m_depth = 0;
+    Error m_error = Error::None;
 };
 
 void replaceAll(std::string& text, const std::string& from, const std::string& to)
@@ -199,24 +272,104 @@ void replaceAll(std::string& text, const std::string& from, const std::string& t
         text.replace(pos, from.size(), to);
 }
 
+bool isWordCharacter(char c)
+{
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
+}
+
+// Replaces every occurrence of word that no word character touches on
+// either side. A plain scan, linear in the text: the name comes from the
+// file and is no pattern.
+void replaceWholeWord(std::string& text, const std::string& word, const std::string& by)
+{
+    if (word.empty())
+        return;
+    const bool identifier = std::all_of(word.begin(), word.end(), isWordCharacter);
+    std::string out;
+    out.reserve(text.size());
+    size_t from = 0;
+    if (identifier) {
+        // Only a whole run of word characters can be the word.
+        size_t pos = 0;
+        while (pos < text.size()) {
+            if (!isWordCharacter(text[pos])) {
+                ++pos;
+                continue;
+            }
+            size_t end = pos;
+            while (end < text.size() && isWordCharacter(text[end]))
+                ++end;
+            if (end - pos == word.size() && text.compare(pos, word.size(), word) == 0) {
+                out.append(text, from, pos - from);
+                out.append(by);
+                from = end;
+            }
+            pos = end;
+        }
+    } else {
+        // A name no shader can declare; replaced where it stands alone all the same.
+        for (size_t pos = text.find(word, from); pos != std::string::npos; pos = text.find(word, pos + 1)) {
+            if (pos < from)
+                continue;
+            const size_t end = pos + word.size();
+            if ((pos > 0 && isWordCharacter(text[pos - 1]) && isWordCharacter(word.front()))
+                || (end < text.size() && isWordCharacter(text[end]) && isWordCharacter(word.back())))
+                continue;
+            out.append(text, from, pos - from);
+            out.append(by);
+            from = end;
+        }
+    }
+    out.append(text, from, std::string::npos);
+    text = std::move(out);
+}
+
 std::string toStd(const QString& s)
 {
     return s.toStdString();
 }
 
+std::string sizeExpressionText(const QJsonValue& value)
+{
+    std::string expr = toStd(value.toString());
+    replaceAll(expr, "$WIDTH", "w");
+    replaceAll(expr, "$HEIGHT", "h");
+    return expr;
+}
+
 ISFPass::SizeFunction sizeFunction(const QJsonValue& value, bool isWidth)
 {
     if (value.isString() && !value.toString().isEmpty()) {
-        std::string expr = toStd(value.toString());
-        replaceAll(expr, "$WIDTH", "w");
-        replaceAll(expr, "$HEIGHT", "h");
+        std::string expr = sizeExpressionText(value);
         return [expr, isWidth](double w, double h) {
-            return ISFParser::evaluateSizeExpression(expr, w, h, static_cast<int>(isWidth ? w : h));
+            return ISFParser::evaluateSizeExpression(expr, w, h, clampedCast<int>(isWidth ? w : h));
         };
     }
     if (isWidth)
-        return [](double w, double) { return static_cast<int>(w); };
-    return [](double, double h) { return static_cast<int>(h); };
+        return [](double w, double) { return clampedCast<int>(w); };
+    return [](double, double h) { return clampedCast<int>(h); };
+}
+
+// Why a pass size expression can never give a size, or an empty string. A
+// text that does not parse stays loadable (it falls back to the full size
+// when evaluated); one nested past the bound or giving no number does not.
+std::string sizeExpressionError(const QJsonValue& value)
+{
+    if (!value.isString() || value.toString().isEmpty())
+        return {};
+    // A common rendering size: what the expression gives for it is a number
+    // or it is for none.
+    SizeExpression expr(sizeExpressionText(value), 1920.0, 1080.0);
+    double result = 0.0;
+    expr.evaluate(result);
+    switch (expr.error()) {
+    case SizeExpression::Error::TooDeep:
+        return "is nested more than " + std::to_string(SizeExpression::MaxNesting) + " levels deep";
+    case SizeExpression::Error::NotANumber:
+        return "gives no number";
+    default:
+        return {};
+    }
 }
 
 // The names and helpers every generated stage sees; the renderer sets the
@@ -290,13 +443,13 @@ ISFInputValue readKey(ISFInputType type, const QJsonValue& v, const std::string&
     case ISFInputType::LONG:
         if (v.isDouble()) {
             out.isSet = true;
-            out.longValue = static_cast<int>(v.toDouble());
+            out.longValue = clampedCast<int>(v.toDouble());
         }
         break;
     case ISFInputType::FLOAT:
         if (v.isDouble()) {
             out.isSet = true;
-            out.floatValue = static_cast<float>(v.toDouble());
+            out.floatValue = clampedFloat(v.toDouble());
         }
         break;
     case ISFInputType::POINT2D:
@@ -310,7 +463,7 @@ ISFInputValue readKey(ISFInputType type, const QJsonValue& v, const std::string&
                              + " input needs an array of " + (n == 2 ? "two" : "four") + " values"};
         out.isSet = true;
         for (int i = 0; i < n; ++i)
-            (n == 2 ? out.pointValue : out.colorValue)[i] = static_cast<float>(a.at(i).toDouble(0.0));
+            (n == 2 ? out.pointValue : out.colorValue)[i] = clampedFloat(a.at(i).toDouble(0.0));
         break;
     }
     default:
@@ -329,7 +482,7 @@ int ISFParser::evaluateSizeExpression(const std::string& expression, double widt
         qWarning().noquote() << "Expression compilation error" << QString::fromStdString(expression);
         return fallback;
     }
-    return static_cast<int>(result);
+    return clampedCast<int>(result);
 }
 
 ISFParser::ISFParser(const QString& fragmentPath, const QString& vertexPath)
@@ -370,8 +523,6 @@ std::string ISFParser::load()
         buildSources();
     } catch (const ParseError& e) {
         return e.text;
-    } catch (const std::regex_error&) {
-        return "Invalid ISF format : image input name is not a valid pattern";
     }
     return {};
 }
@@ -389,7 +540,6 @@ std::string ISFParser::splitHeader(const std::string& text)
 
 std::string ISFParser::parseHeader()
 {
-    replaceAll(m_headerText, "persistent", "PERSISTENT");
     // Prose in the leading comment is no error: it is a header with nothing in it.
     const QJsonObject root = QJsonDocument::fromJson(QByteArray::fromStdString(m_headerText)).object();
 
@@ -436,7 +586,7 @@ std::string ISFParser::parseHeader()
         for (int k = 0; k < values.size(); ++k) {
             const QJsonValue l = labels.at(k);
             std::string label = l.isString() ? toStd(l.toString())
-                                : l.isDouble() ? std::to_string(static_cast<long long>(l.toDouble()))
+                                : l.isDouble() ? std::to_string(clampedCast<long long>(l.toDouble()))
                                                : std::string("default");
             const QJsonValue v = values.at(k);
             ISFInputValue value;
@@ -484,9 +634,16 @@ std::string ISFParser::parseHeader()
         const QJsonObject o = passes.at(i).toObject();
         ISFPass pass;
         pass.target = o.value("TARGET").isString() ? toStd(o.value("TARGET").toString()) : "";
+        for (const char* key : {"WIDTH", "HEIGHT"}) {
+            const std::string why = sizeExpressionError(o.value(QLatin1String(key)));
+            if (!why.empty())
+                return "Invalid ISF format : " + std::string(key) + " of pass " + std::to_string(i + 1) + " " + why;
+        }
         pass.width = sizeFunction(o.value("WIDTH"), true);
         pass.height = sizeFunction(o.value("HEIGHT"), false);
-        pass.persistent = o.value("PERSISTENT").toBool(false);
+        // The key is read in either case; nothing else in the header is touched.
+        const QJsonValue persistent = o.contains("PERSISTENT") ? o.value("PERSISTENT") : o.value("persistent");
+        pass.persistent = persistent.toBool(false);
         pass.floatPrecision = o.value("FLOAT").toBool(false);
         pass.isFinal = i == passes.size() - 1;
         if (!pass.target.empty()) {
@@ -517,7 +674,7 @@ void ISFParser::buildSources()
     replaceAll(body, "texture2DRect(", "texture(");
     replaceAll(body, "texture2D(", "texture(");
     if (!m_renamedImage.empty())
-        body = std::regex_replace(body, std::regex("\\b(" + m_renamedImage + ")\\b"), "processedImage");
+        replaceWholeWord(body, m_renamedImage, "processedImage");
     m_fragmentSource = std::string(Preamble) + FragmentHelpers + m_uniformDeclarations + "#line 1\n" + body;
 
     std::string vertexBody = m_vertexText;

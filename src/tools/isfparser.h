@@ -78,7 +78,9 @@ public:
 
     // Evaluates a pass size expression ("$WIDTH/2.0", "floor($HEIGHT*0.25)")
     // with the render size; an expression that does not compile is reported
-    // ("Expression compilation error") and gives the fallback size.
+    // ("Expression compilation error") and gives the fallback size, as does
+    // one nested too deeply or giving no finite number. A finite result past
+    // the int range is clamped to it.
     static int evaluateSizeExpression(const std::string& expression, double width, double height,
                                       int fallback);
 

@@ -1,5 +1,7 @@
 #include "src/tools/triangulator.h"
 
+#include <QDebug>
+
 #include <algorithm>
 #include <cmath>
 
@@ -57,9 +59,9 @@ public:
         m_hasArea = std::isfinite(area2) && std::fabs(area2) > m_areaTolerance * double(n);
     }
 
-    std::vector<std::uint16_t> run()
+    std::vector<std::uint32_t> run()
     {
-        std::vector<std::uint16_t> out;
+        std::vector<std::uint32_t> out;
         if (!m_hasArea)
             return out;
         out.reserve(std::size_t(std::max(0, m_count - 2)) * 3);
@@ -208,10 +210,14 @@ private:
 
     int cell(double value, double origin, double scale) const
     {
+        // An ear may reach far past the box of the reflex corners: clamp in
+        // double, before the cast, so any finite value gives a cell.
         const double t = (value - origin) * scale;
         if (!(t > 0.0))
             return 0;
-        return std::min(m_gridSize - 1, int(t));
+        if (t >= double(m_gridSize - 1))
+            return m_gridSize - 1;
+        return int(t);
     }
 
     bool isEar(int a, int b, int c) const
@@ -260,11 +266,11 @@ private:
         return best;
     }
 
-    void addTriangle(std::vector<std::uint16_t>& out, int a, int b, int c) const
+    void addTriangle(std::vector<std::uint32_t>& out, int a, int b, int c) const
     {
-        out.push_back(std::uint16_t(a));
-        out.push_back(std::uint16_t(b));
-        out.push_back(std::uint16_t(c));
+        out.push_back(std::uint32_t(a));
+        out.push_back(std::uint32_t(b));
+        out.push_back(std::uint32_t(c));
     }
 
     void remove(int v)
@@ -295,10 +301,14 @@ private:
 
 } // namespace
 
-std::vector<std::uint16_t> Triangulator::triangulate(const std::vector<Coordinates>& ring)
+std::vector<std::uint32_t> Triangulator::triangulate(const std::vector<Coordinates>& ring)
 {
-    if (ring.size() < 3 || ring.size() > maxPoints)
+    if (ring.size() < 3)
         return {};
+    if (ring.size() > maxRingPoints) {
+        qWarning().noquote() << "Triangulator: a ring of" << ring.size() << "points is past the limit of" << maxRingPoints;
+        return {};
+    }
     for (const Coordinates& p : ring) {
         if (!std::isfinite(p.x) || !std::isfinite(p.y))
             return {};

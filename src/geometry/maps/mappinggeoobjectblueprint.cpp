@@ -12,6 +12,15 @@ bool finite(const Coordinates& c)
     return std::isfinite(c.x) && std::isfinite(c.y);
 }
 
+// Canvas units are half the smaller rendering dimension: a position this far
+// out lies on no canvas, and the geometry need not hold past it.
+constexpr float farOutside = 1e4f;
+
+bool onSomeCanvas(const Coordinates& c)
+{
+    return std::fabs(c.x) <= farOutside && std::fabs(c.y) <= farOutside;
+}
+
 // An identifier list of one shape: none may be 0 and none may repeat (the
 // points of one shape are never welded together).
 QString identifiersError(const std::vector<HandleID>& ids, const char* what)
@@ -90,11 +99,16 @@ QString MappingGeoObjectBlueprint::loadingError() const
     default:
         return QStringLiteral("unknown shape type %1").arg(type);
     }
-    for (const Coordinates& c : pointsCoordinates)
+    for (const Coordinates& c : pointsCoordinates) {
         if (!finite(c))
             return QStringLiteral("a point position is not a number");
+        if (!onSomeCanvas(c))
+            return QStringLiteral("a point position is far outside any canvas");
+    }
     if (customCenter && !finite(*customCenter))
         return QStringLiteral("the centre position is not a number");
+    if (customCenter && !onSomeCanvas(*customCenter))
+        return QStringLiteral("the centre position is far outside any canvas");
 
     if (tangentSymmetries) {
         if (tangentSymmetries->size() != n)

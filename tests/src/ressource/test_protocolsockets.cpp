@@ -113,10 +113,35 @@ TEST(OSCPacket, DecodesMessagesAndBundlesDropsMalformedOnes)
     cut += be32(400) + ints;
     OSCPacket::decode(cut, onMessage, onError);
     EXPECT_EQ(addresses, std::vector<QString>{"/a/b"});
-    // Truncated data of every length is refused without reading past it.
-    const QByteArray whole = bundle({ints, twoFloats});
-    for (int n = 0; n < whole.size(); ++n)
-        OSCPacket::decode(whole.left(n), [](const OSCPacket::Message&) {}, {});
+    // A message cut at any length is refused and delivers nothing, and a
+    // bundle cut inside its second element delivers the first alone.
+    const QByteArray tagged =
+        message("/t", ",ifsb", be32(1) + be32(2) + QByteArray("abc\0", 4) + be32(3) + QByteArray("xyz\0", 4));
+    ASSERT_TRUE(OSCPacket::decode(tagged, [](const OSCPacket::Message&) {}));
+    for (const QByteArray& whole : {tagged, twoFloats, ints}) {
+        for (int n = 0; n < whole.size(); ++n) {
+            int delivered = 0;
+            int reported = 0;
+            EXPECT_FALSE(OSCPacket::decode(
+                whole.left(n), [&](const OSCPacket::Message&) { ++delivered; }, [&](const QString&) { ++reported; }))
+                << n;
+            EXPECT_EQ(delivered, 0) << n;
+            EXPECT_EQ(reported, 1) << n;
+        }
+    }
+    const QByteArray two = bundle({ints, twoFloats});
+    for (int n = 16 + 4 + int(ints.size()) + 1; n < two.size(); ++n) {
+        std::vector<QString> got;
+        EXPECT_TRUE(OSCPacket::decode(two.left(n), [&](const OSCPacket::Message& m) { got.push_back(m.address); }))
+            << n;
+        EXPECT_EQ(got, std::vector<QString>{"/a/b"}) << n;
+    }
+
+    // Thousands of empty elements in one bundle: one report for the datagram.
+    std::vector<QString> reports;
+    EXPECT_FALSE(OSCPacket::decode(bundle(std::vector<QByteArray>(16000)), onMessage,
+                                   [&](const QString& e) { reports.push_back(e); }));
+    EXPECT_EQ(reports, std::vector<QString>{"16000 malformed elements, the first: Malformed address"});
 
     const QByteArray feedback = OSCPacket::feedbackBundle("/fb", 1.5f);
     ASSERT_EQ(feedback.size(), 16 + 4 + 4 + 4 + 4);
@@ -230,6 +255,56 @@ TEST(ArtnetManager, ReceivesArtDmxOnLoopbackAndDropsForeignPackets)
     EXPECT_FALSE(artnet.isListening());
     EXPECT_TRUE(artnet.networkIp().isEmpty());
     manager.removeRessource(id);
+}
+
+TEST(OSCManager, ReportsABundleOfBrokenElementsOnce)
+{
+    std::vector<QByteArray> noNumbers(2000, message("/n", ",", QByteArray()));
+    struct Case
+    {
+        QByteArray datagram;
+        QString line;
+    };
+    const Case cases[] = {
+        {bundle(std::vector<QByteArray>(16000)), "OSC packet dropped:"},
+        {bundle(noNumbers), "OSC Error:"},
+    };
+    for (const Case& c : cases) {
+        test::MessageCapture log;
+        OSCManager::instance().handleDatagram(c.datagram);
+        EXPECT_EQ(log.count(c.line), 1) << c.line.toStdString();
+        EXPECT_LE(log.messages().size(), 1) << c.line.toStdString();
+    }
+}
+
+TEST(ArtnetManager, TakesOnlyArtDmxPackets)
+{
+    ArtnetManager& artnet = ArtnetManager::instance();
+    artnet.setNetwork(QStringLiteral("127.0.0.1"), [](const QString&) {}); // the port may be taken: the address counts
+    artnet.setSubnet(0);
+    artnet.setUniverse(0);
+    artnet.handleDatagram(QHostAddress::LocalHost, artDmx(0x00, 5, 0));
+    ASSERT_EQ(artnet.lastValues()[5], 0);
+
+    QByteArray plain(530, '\0'); // the size of a DMX packet, nothing else
+    plain[18 + 5] = char(11);
+    QByteArray poll = artDmx(0x00, 5, 22); // an Art-Net packet, but ArtPoll
+    poll[8] = char(0x00);
+    poll[9] = char(0x20);
+    QByteArray unterminated = artDmx(0x00, 5, 33);
+    unterminated[7] = 'X';
+    QByteArray bigEndian = artDmx(0x00, 5, 44); // the opcode's bytes the wrong way round
+    bigEndian[8] = char(0x50);
+    bigEndian[9] = char(0x00);
+    for (const QByteArray& foreign : {plain, poll, unterminated, bigEndian}) {
+        artnet.handleDatagram(QHostAddress::LocalHost, foreign);
+        EXPECT_EQ(artnet.lastValues()[5], 0) << int(quint8(foreign[18 + 5]));
+    }
+    artnet.handleDatagram(QHostAddress::LocalHost, artDmx(0x00, 5, 77));
+    EXPECT_EQ(artnet.lastValues()[5], 77);
+
+    artnet.handleDatagram(QHostAddress::LocalHost, artDmx(0x00, 5, 0));
+    artnet.resetNetwork();
 }
 
 TEST(ArtnetManager, BindsTheChosenInterfaceNotEveryOne)

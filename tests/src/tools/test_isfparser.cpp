@@ -6,7 +6,10 @@
 
 #include <QTemporaryDir>
 
+#include <cfloat>
+#include <climits>
 #include <memory>
+#include <string>
 
 using OV2::ISFParser;
 
@@ -74,7 +77,7 @@ TEST_F(IsfFiles, InputsAndTheirValues)
         ]}*/
         void main() { gl_FragColor = IMG_THIS_PIXEL(inputImage) * tint; })");
     ASSERT_TRUE(parser->isValid()) << parser->errorMessage();
-    EXPECT_EQ(parser->description(), "a PERSISTENT glow");
+    EXPECT_EQ(parser->description(), "a persistent glow");
     ASSERT_EQ(parser->inputs().size(), 4u);
     EXPECT_TRUE(parser->isPostProcessing());
     EXPECT_EQ(parser->inputs()[0].name, "processedImage");
@@ -111,6 +114,9 @@ TEST_F(IsfFiles, PassListsAlwaysEndWithOneFinalPass)
         {R"(/*{"PASSES":[{"TARGET":"a"},{"TARGET":"b","persistent":true}]}*/)",
          {{"a", false}, {"b", true}, {"", false}}},
         {R"(/*{"PASSES":[{"TARGET":"a","PERSISTENT":1}]}*/)", {{"a", false}}},
+        // Only the key is read in either case: names and prose keep theirs.
+        {R"(/*{"DESCRIPTION":"persistent","PASSES":[{"TARGET":"persistent"},{"TARGET":"b","PERSISTENT":true}]}*/)",
+         {{"persistent", false}, {"b", true}, {"", false}}},
     };
     for (const Case& c : cases) {
         const auto parser = parse(QByteArray(c.header) + "\nvoid main() { gl_FragColor = vec4(1.0); }\n");
@@ -157,4 +163,99 @@ TEST(IsfSizeExpression, Arithmetic)
     for (const Case& c : cases) {
         EXPECT_EQ(ISFParser::evaluateSizeExpression(c.text, 800, 600, -1), c.expected) << c.text;
     }
+}
+
+TEST(IsfSizeExpression, HostileTextEndsQuicklyInRange)
+{
+    struct Case
+    {
+        std::string text;
+        int expected; // -1: the fallback
+    };
+    const Case cases[] = {
+        {std::string(40000, '(') + "w" + std::string(40000, ')'), -1},
+        {std::string(300000, '-') + "w", 800}, // signs are read in a loop, not nested
+        {std::string(300001, '-') + "w", -800},
+        {"fac(1e9)", -1},
+        {"fac(1e18)", -1},
+        {"fac(1e300)", -1},
+        {"fac(0/0)", -1},
+        {"ncr(1e18,2)", -1},
+        {"npr(1e300,1e299)", -1},
+        {"pow(0/0,0)", -1},
+        {"(0/0)^0", -1},
+        {"fac(170)*0+1", 1},
+        {"fac(171)", -1},
+        {"ncr(10,3)", 120},
+        {"w*1e10", INT_MAX},
+        {"-w*1e10", INT_MIN},
+        {"--w", 800},
+        {std::string(40, '(') + "w" + std::string(40, ')'), 800},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ISFParser::evaluateSizeExpression(c.text, 800, 600, -1), c.expected) << c.text.substr(0, 40);
+    }
+}
+
+TEST_F(IsfFiles, PassSizesThatCanGiveNoSizeAreNotLoadable)
+{
+    struct Case
+    {
+        std::string size;
+        std::string error;
+    };
+    const Case cases[] = {
+        {"fac(0/0)", "Invalid ISF format : WIDTH of pass 1 gives no number"},
+        {std::string(40000, '(') + "1" + std::string(40000, ')'),
+         "Invalid ISF format : WIDTH of pass 1 is nested more than 64 levels deep"},
+        {std::string(300000, '-') + std::string(100, '(') + "1" + std::string(100, ')'),
+         "Invalid ISF format : WIDTH of pass 1 is nested more than 64 levels deep"},
+    };
+    for (const Case& c : cases) {
+        const auto parser = parse(QByteArray::fromStdString(R"(/*{"PASSES":[{"TARGET":"a","WIDTH":")" + c.size
+                                                            + R"("},{}]}*/ void main() {})"));
+        EXPECT_FALSE(parser->isValid());
+        EXPECT_EQ(parser->errorMessage(), c.error);
+    }
+}
+
+TEST_F(IsfFiles, ImageNameIsReplacedAsAWordNotAPattern)
+{
+    struct Case
+    {
+        std::string name;
+        std::string body;
+        std::string expected;
+    };
+    const std::string longLine(100000, 'x');
+    const Case cases[] = {
+        {"img", "img imgx ximg img_2 (img) img", "processedImage imgx ximg img_2 (processedImage) processedImage"},
+        // A pattern that backtracks exponentially, and one that recursed per
+        // character of a long line: both are plain text here.
+        {"(a+)+b", std::string(40, 'a') + "c", std::string(40, 'a') + "c"},
+        {".*", longLine, longLine},
+        {"a.b", "a.b xa.b", "processedImage xa.b"},
+    };
+    for (const Case& c : cases) {
+        const std::string header = R"(/*{"INPUTS":[{"NAME":")" + c.name + R"(","TYPE":"image"}]}*/)";
+        const auto parser = parse(QByteArray::fromStdString(header + "\n" + c.body + "\n"));
+        ASSERT_TRUE(parser->isValid()) << parser->errorMessage();
+        const std::string& fs = parser->fragmentSource();
+        EXPECT_NE(fs.find("#line 1\n\n" + c.expected + "\n"), std::string::npos) << c.name;
+    }
+}
+
+TEST_F(IsfFiles, NumbersPastTheirTypeAreClamped)
+{
+    const auto parser = parse(R"(/*{"INPUTS":[
+        {"NAME":"n","TYPE":"long","DEFAULT":1e300,"MIN":-1e300,"VALUES":[1],"LABELS":[1e300]},
+        {"NAME":"f","TYPE":"float","DEFAULT":-1e300,"MAX":1e300}]}*/ void main() {})");
+    ASSERT_TRUE(parser->isValid()) << parser->errorMessage();
+    const OV2::ISFInput& n = parser->inputs()[0];
+    EXPECT_EQ(n.defaultValue.longValue, INT_MAX);
+    EXPECT_EQ(n.min.longValue, INT_MIN);
+    EXPECT_EQ(n.values[0].first, std::to_string(LLONG_MAX));
+    const OV2::ISFInput& f = parser->inputs()[1];
+    EXPECT_EQ(f.defaultValue.floatValue, -FLT_MAX);
+    EXPECT_EQ(f.max.floatValue, FLT_MAX);
 }

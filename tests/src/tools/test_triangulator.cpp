@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <random>
 #include <string>
 #include <vector>
@@ -34,7 +35,7 @@ double ringArea2(const std::vector<Coordinates>& ring)
 // a test grid covered twice or (well inside the ring) not at all.
 void expectExactCover(const std::vector<Coordinates>& ring, const std::string& name)
 {
-    const std::vector<std::uint16_t> indices = Triangulator::triangulate(ring);
+    const std::vector<std::uint32_t> indices = Triangulator::triangulate(ring);
     ASSERT_FALSE(indices.empty()) << name;
     ASSERT_EQ(indices.size() % 3, 0u) << name;
     const double area2 = ringArea2(ring);
@@ -219,13 +220,53 @@ TEST(Triangulator, RingsWithoutAreaOrTooLargeGiveNothing)
     EXPECT_TRUE(Triangulator::triangulate({{1, 1}, {1, 1}, {1, 1}}).empty());
     EXPECT_TRUE(Triangulator::triangulate(std::vector<Coordinates>(70000, Coordinates(0, 0))).empty());
     const float nan = std::nanf("");
+    const float inf = std::numeric_limits<float>::infinity();
     EXPECT_TRUE(Triangulator::triangulate({{0, 0}, {1, 0}, {nan, 1}}).empty());
+    EXPECT_TRUE(Triangulator::triangulate({{0, 0}, {inf, 0}, {0, 1}}).empty());
+    EXPECT_TRUE(Triangulator::triangulate({{0, 0}, {1, 0}, {0, -inf}}).empty());
+}
+
+TEST(Triangulator, RingsPastSixteenBitIndices)
+{
+    // A star with reflex corners everywhere, more points than 16-bit indices reach.
+    std::mt19937 random(5);
+    std::uniform_real_distribution<float> radius(0.5f, 1.0f);
+    const int n = 70000;
+    std::vector<Coordinates> ring;
+    for (int i = 0; i < n; ++i) {
+        const float a = 6.2831853f * float(i) / float(n);
+        const float r = radius(random);
+        ring.emplace_back(r * std::cos(a), r * std::sin(a));
+    }
+    expectExactCover(ring, "70000-point star");
+}
+
+// Finite rings the fuzzer found: scales far apart, reaching far outside the
+// box of their reflex corners. Each must end with indices inside the ring.
+TEST(Triangulator, FiniteRingsOfAnyScale)
+{
+    const float fmax = std::numeric_limits<float>::max();
+    const std::vector<std::vector<Coordinates>> rings = {
+        {{0, 0.75f}, {0.75f, 1e-9f}, {0, 1e-20f}, {1e-9f, 0}, {0, 1e-9f}},
+        withMiddles({{7.39316224e+28f, 1.76504539e+28f}, {1.45050422e+19f, -5.9029581e+20f},
+                     {3.16693453e-43f, -5.90311714e+20f}}),
+        {{fmax, fmax}, {-fmax, fmax}, {0, 1e-30f}, {-fmax, -fmax}, {fmax, -fmax}, {1e-30f, 0}},
+        {{0, 0}, {1e30f, 1}, {1e-30f, 1e-30f}, {1, 1e30f}},
+    };
+    for (std::size_t r = 0; r < rings.size(); ++r) {
+        const std::vector<std::uint32_t> indices = Triangulator::triangulate(rings[r]);
+        EXPECT_EQ(indices.size() % 3, 0u) << r;
+        for (std::uint32_t i : indices)
+            EXPECT_LT(i, rings[r].size()) << r;
+    }
+    // The first is an ordinary ring at small scale: it is tiled exactly.
+    expectExactCover(rings[0], "tiny reflex corners");
 }
 
 TEST(Triangulator, SelfCrossingRingStillEnds)
 {
     // A bow tie: no area to match, but the triangulator must return.
-    const std::vector<std::uint16_t> indices = Triangulator::triangulate({{0, 0}, {1, 1}, {1, 0}, {0, 1}, {0.2f, 0.7f}});
+    const std::vector<std::uint32_t> indices = Triangulator::triangulate({{0, 0}, {1, 1}, {1, 0}, {0, 1}, {0.2f, 0.7f}});
     EXPECT_EQ(indices.size() % 3, 0u);
 }
 

@@ -1,0 +1,43 @@
+// Art-Net datagrams from the chosen network: only ArtDmx packets change the
+// channel values, and no datagram is read past its end.
+
+#include "src/ressource/artnetmanager.h"
+
+#include "tests/fuzz/fuzzsupport.h"
+
+#include <QCoreApplication>
+#include <QHostAddress>
+
+#include <array>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    OV2::fuzz::silenceLog();
+    static int argc = 1;
+    static char name[] = "fuzz_artnet";
+    static char* argv[] = {name, nullptr};
+    static QCoreApplication app(argc, argv);
+    OV2::ArtnetManager& artnet = OV2::ArtnetManager::instance();
+    static const bool listening = [&] {
+        // The port may be taken; the address is kept all the same.
+        artnet.setNetwork(QStringLiteral("127.0.0.1"), [](const QString&) {});
+        return true;
+    }();
+    (void)listening;
+
+    const QByteArray datagram(reinterpret_cast<const char*>(data), int(size));
+    // The packet's own universe, so that the channel loop runs.
+    if (size > 14) {
+        artnet.setSubnet(data[14] >> 4);
+        artnet.setUniverse(data[14] & 0x0f);
+    }
+    const std::array<std::uint8_t, OV2::ArtnetManager::ChannelCount> before = artnet.lastValues();
+    artnet.handleDatagram(QHostAddress(QHostAddress::LocalHost), datagram);
+    const bool artDmx = size >= size_t(OV2::ArtnetManager::MinimumPacketSize)
+                        && std::memcmp(data, "Art-Net\0", 8) == 0 && data[8] == 0x00 && data[9] == 0x50;
+    if (!artDmx)
+        OV_FUZZ_CHECK(artnet.lastValues() == before);
+    else
+        OV_FUZZ_CHECK(std::memcmp(artnet.lastValues().data(), data + 18, OV2::ArtnetManager::ChannelCount) == 0);
+    return 0;
+}
