@@ -11,6 +11,7 @@
 #include "src/geometry/maps/mappingpointmover.h"
 #include "src/geometry/maps/mappingselector.h"
 #include "src/geometry/maps/mappingshapeloader.h"
+#include "src/geometry/maps/mappingspatialquery.h"
 #include "src/geometry/maps/mappingtangenteditor.h"
 #include "src/geometry/maps/mappingtransformer.h"
 
@@ -27,8 +28,10 @@ namespace OV2 {
 namespace {
 
 #define MAPPING_UNIT "src/geometry/maps/mapping"
-// Names the function in the message.
-#define MAPPING_MSG(text) OV_CHECK_MSG(MAPPING_UNIT, QLatin1String(__func__) + QStringLiteral(": " text))
+// Checks name the function they guard.
+#define MAPPING_CHECK(text) \
+    OV_CHECK_MSG(MAPPING_UNIT, QStringLiteral("Mapping::") + QLatin1String(__func__) + QStringLiteral(": ") + (text))
+#define MAPPING_MSG(text) MAPPING_CHECK(QStringLiteral(text))
 
 Mapping::EditorAccess& editor()
 {
@@ -120,7 +123,7 @@ void Mapping::setName(const QString& name)
 
 void Mapping::setMappingID(MappingID id)
 {
-    ov_assert(m_mappingID.isNull(), OV_CHECK_MSG("src/geometry/maps/mapping.h", QStringLiteral("Should be set once and only")));
+    ov_assert(m_mappingID.isNull(), MAPPING_MSG("Should be set once and only"));
     m_mappingID = id;
 }
 
@@ -136,12 +139,14 @@ MappingPoint* Mapping::mappingPoint(HandleID id) const
     return point ? *point : nullptr;
 }
 
+// The caller's function, not this one, is the check's name.
 MappingGeoObject* Mapping::verifiedShape(MappingGeoObjectID id, const char* function) const
 {
     MappingGeoObject* shape = mappingGeoObject(id);
-    ov_verify(shape != nullptr, OV_CHECK_MSG(MAPPING_UNIT, QStringLiteral("Mapping::%1: No such mapping geo object (id: %2)")
-                                                               .arg(QLatin1String(function))
-                                                               .arg(id.value())));
+    ov_verify(shape != nullptr,
+              OV_CHECK_MSG(MAPPING_UNIT, QStringLiteral("Mapping::%1: No such mapping geo object (id: %2)")
+                                             .arg(QLatin1String(function))
+                                             .arg(id.value())));
     return shape;
 }
 
@@ -311,113 +316,30 @@ bool Mapping::isExcluded(const MappingPoint& p, quint8 exclusion) const
     return false;
 }
 
-MappingPoint* Mapping::closestMappingPoint(Coordinates position, float& dist, const MappingPoint* joinableWith,
+MappingPoint* Mapping::closestMappingPoint(Coordinates position, float& distance, const MappingPoint* joinableWith,
                                            quint8 exclusion) const
 {
-    if (m_mappingPoints.empty())
-        return nullptr;
-    if ((exclusion & ExcludeAnimated) && joinableWith && joinableWith->isAnimated())
-        return nullptr;
-    MappingPoint* best = nullptr;
-    float bestSquared = 0.0f;
-    for (MappingPoint* p : m_mappingPoints) {
-        if (p == joinableWith || isExcluded(*p, exclusion))
-            continue;
-        if (joinableWith && !p->canMergeWith(*joinableWith))
-            continue;
-        const Coordinates d = p->coordinates() - position;
-        const float sq = d.x * d.x + d.y * d.y;
-        if (!best || sq < bestSquared) {
-            best = p;
-            bestSquared = sq;
-        }
-    }
-    if (best)
-        dist = std::sqrt(bestSquared);
-    return best;
+    return MappingSpatialQuery(*this).closestMappingPoint(position, distance, joinableWith, exclusion);
 }
 
 bool Mapping::mappingGeoObjectContains(Coordinates position, MappingGeoObjectID id) const
 {
-    const MappingGeoObject* shape = mappingGeoObject(id);
-    if (!shape)
-        return false;
-    ThreadAwareLocker guard;
-    GeoObject* object = shape->lockedGeoObject(guard);
-    return object && object->contains(position);
+    return MappingSpatialQuery(*this).mappingGeoObjectContains(position, id);
 }
 
-Coordinates Mapping::closestOutlinePoint(Coordinates position, float& dist, const ShapeFilter& filter) const
+Coordinates Mapping::closestOutlinePoint(Coordinates position, float& distance, const ShapeFilter& filter) const
 {
-    float best = FLT_MAX;
-    Coordinates result(FLT_MAX, FLT_MAX);
-    for (const MappingGeoObject* shape : m_mappingGeoObjects) {
-        if (!shape->isCurve() || shape->locked())
-            continue;
-        const auto& pts = shape->points();
-        if (std::none_of(pts.begin(), pts.end(), [](const MappingPoint* p) { return p->selected; }))
-            continue;
-        if (filter && !filter(*shape))
-            continue;
-        ThreadAwareLocker guard;
-        const GeoObject* object = shape->lockedGeoObject(guard);
-        if (!object)
-            continue;
-        // A curve whose box is already farther than the best sample is skipped.
-        if (const BoundingBox* box = object->boundingBox()) {
-            const Coordinates nearest(std::clamp(position.x, box->min.x, box->max.x),
-                                      std::clamp(position.y, box->min.y, box->max.y));
-            const Coordinates d = nearest - position;
-            if (d.x * d.x + d.y * d.y >= best)
-                continue;
-        }
-        for (const Coordinates& c : object->outline()) {
-            if (!std::isfinite(c.x) || !std::isfinite(c.y))
-                continue;
-            const Coordinates d = c - position;
-            const float sq = d.x * d.x + d.y * d.y;
-            if (sq < best) {
-                best = sq;
-                result = c;
-            }
-        }
-    }
-    dist = std::sqrt(best);
-    return result;
+    return MappingSpatialQuery(*this).closestOutlinePoint(position, distance, filter);
 }
 
 float Mapping::smallestCurveSize() const
 {
-    float smallest = 1000000.0f;
-    for (const MappingGeoObject* shape : m_mappingGeoObjects) {
-        if (!shape->isCurve() || shape->mask())
-            continue;
-        ThreadAwareLocker guard;
-        const GeoObject* object = shape->lockedGeoObject(guard);
-        const BoundingBox* box = object ? object->boundingBox() : nullptr;
-        if (!box)
-            continue;
-        const Coordinates a = box->corners[1] - box->corners[0];
-        const Coordinates b = box->corners[3] - box->corners[0];
-        smallest = std::min(smallest, a.x * a.x + a.y * a.y + b.x * b.x + b.y * b.y);
-    }
-    return std::sqrt(smallest);
+    return MappingSpatialQuery(*this).smallestCurveSize();
 }
 
 std::vector<MappingGeoObjectID> Mapping::mappingGeoObjectsAt(Coordinates position, const ShapeFilter& filter) const
 {
-    std::vector<MappingGeoObjectID> ids;
-    for (const MappingGeoObject* shape : m_mappingGeoObjects) {
-        bool inside = false;
-        {
-            ThreadAwareLocker guard;
-            GeoObject* object = shape->lockedGeoObject(guard);
-            inside = object && object->contains(position);
-        }
-        if (inside && (!filter || filter(*shape)))
-            ids.push_back(shape->id());
-    }
-    return ids;
+    return MappingSpatialQuery(*this).mappingGeoObjectsAt(position, filter);
 }
 
 MappingGeoObject* Mapping::findMappingGeoObjectByName(const QString& name) const
@@ -681,11 +603,11 @@ void Mapping::setPlayerCropArea(MappingGeoObjectID id, const QRectF& area, std::
 
 // ---- point animation
 
-#define MAPPING_POINT_OR_RETURN(op, ...)                                                                  \
-    MappingPoint* p = mappingPoint(point);                                                                \
-    if (!ov_verify(p != nullptr, MAPPING_MSG("Mapping::" op ": No such mapping point"))) {                \
-        __VA_ARGS__;                                                                                      \
-        return;                                                                                           \
+#define MAPPING_POINT_OR_RETURN(op, ...)     \
+    MappingPoint* p = verifiedPoint(point, op); \
+    if (!p) {                                   \
+        __VA_ARGS__;                            \
+        return;                                 \
     }
 
 void Mapping::setMappingPointAnimType(HandleID point, int axis, int type, std::function<void()> completion)

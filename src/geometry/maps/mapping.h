@@ -436,6 +436,7 @@ private:
     friend class MappingPointInsertion;
     friend class MappingPointDeletion;
     friend class MappingTransformer;
+    friend class MappingSpatialQuery;
 
     void emitStateChangedFromPoint();
     bool isVisible(const MappingPoint& point) const;

@@ -2,29 +2,30 @@
 
 #include "src/core/base/ovcheck.h"
 #include "src/core/glmanager.h"
-#include "src/geometry/maps/guithreadposter.h"
+#include "src/geometry/curve.h"
+#include "src/geometry/geoobject.h"
 #include "src/geometry/maps/mappinggeoobject.h"
 #include "src/geometry/maps/mappinghandle.h"
 #include "src/geometry/maps/mappingmeasures.h"
 #include "src/geometry/maps/mappingpoint.h"
+#include "src/geometry/maps/piececountdown.h"
 
 #include <QDebug>
 
 #include <algorithm>
-#include <memory>
 #include <list>
+#include <memory>
 #include <vector>
-
-#include "src/geometry/curve.h"
-#include "src/geometry/geoobject.h"
 
 namespace OV2 {
 
 namespace {
 
 #define MAPPING_UNIT "src/geometry/maps/mappingpointdeletion"
-// Names the function in the message.
-#define MAPPING_MSG(text) OV_CHECK_MSG(MAPPING_UNIT, QLatin1String(__func__) + QStringLiteral(": " text))
+// Checks name the function they guard.
+#define MAPPING_CHECK(text) \
+    OV_CHECK_MSG(MAPPING_UNIT, QStringLiteral("MappingPointDeletion::") + QLatin1String(__func__) + QStringLiteral(": ") + (text))
+#define MAPPING_MSG(text) MAPPING_CHECK(QStringLiteral(text))
 
 } // namespace
 
@@ -52,7 +53,7 @@ constexpr int minimumCurveHandles = 10;
 } // namespace
 
 void MappingPointDeletion::collectPointsToDelete(std::vector<MappingHandle>& handles,
-                                    std::vector<RemovedTangentRecord>& tangents) const
+                                                 std::vector<RemovedTangentRecord>& tangents) const
 {
     // Tables keyed by shape, in the order shapes are first met.
     std::vector<std::pair<MappingGeoObjectID, std::vector<MappingHandle>>> candidates;
@@ -85,7 +86,8 @@ void MappingPointDeletion::collectPointsToDelete(std::vector<MappingHandle>& han
             continue;
         bool inSelectedShape = false;
         for (const MappingHandle& h : p->handles())
-            if (const MappingGeoObject* s = m_map.mappingGeoObject(h.mappingGeoObjectId); s && s->selected() && !s->locked())
+            if (const MappingGeoObject* s = m_map.mappingGeoObject(h.mappingGeoObjectId);
+                s && s->selected() && !s->locked())
                 inSelectedShape = true;
         for (const MappingHandle& h : p->handles()) {
             const MappingGeoObject* s = m_map.mappingGeoObject(h.mappingGeoObjectId);
@@ -155,8 +157,8 @@ void MappingPointDeletion::linkDeletedPointRecords(std::vector<DeletedPointDesc>
 }
 
 std::vector<MappingHandle> MappingPointDeletion::deletePoints(const SharedDeletedPoints& records,
-                                                 const std::vector<MappingHandle>& handles,
-                                                 const std::vector<RemovedTangentRecord>& tangents)
+                                                              const std::vector<MappingHandle>& handles,
+                                                              const std::vector<RemovedTangentRecord>& tangents)
 {
     records->clear();
     std::vector<MappingHandle> removed;
@@ -189,8 +191,8 @@ std::vector<MappingHandle> MappingPointDeletion::deletePoints(const SharedDelete
         if (!ov_verify(in && out, MAPPING_MSG("Could not find tangent")))
             continue;
         record.pointIds = std::array<HandleID, 3>{in->handleId, point->handleId, out->handleId};
-        record.geoHandles =
-            std::array<HandleID, 3>{in->handles().front().geoHandleId, h.geoHandleId, out->handles().front().geoHandleId};
+        record.geoHandles = std::array<HandleID, 3>{in->handles().front().geoHandleId, h.geoHandleId,
+                                                    out->handles().front().geoHandleId};
         record.incomingTangentPosition = in->coordinates();
         record.outgoingTangentPosition = out->coordinates();
         record.previousVertex = shape->previousVertexId(point->handleId);
@@ -251,30 +253,20 @@ std::vector<MappingHandle> MappingPointDeletion::deletePoints(const SharedDelete
     return removed;
 }
 
-void MappingPointDeletion::restoreDeletedPoints(const SharedDeletedPoints& records,
-                                   std::function<void(std::shared_ptr<std::vector<MappingPoint*>>)> completion)
+void MappingPointDeletion::restoreDeletedPoints(
+    const SharedDeletedPoints& records, std::function<void(std::shared_ptr<std::vector<MappingPoint*>>)> completion)
 {
     auto made = std::make_shared<std::vector<MappingPoint*>>();
-    struct Pending
-    {
-        int count = 1;
-        std::function<void()> finish;
-        void done()
-        {
-            if (--count == 0)
-                finish();
-        }
-    };
-    auto pending = std::make_shared<Pending>();
     const std::weak_ptr<bool> alive = m_map.m_alive;
-    pending->finish = [this, alive, made, completion] {
+    // The loop's own share is given back once every record has been tried.
+    const auto pending = PieceCountdown::create([this, alive, made, completion] {
         if (auto a = alive.lock(); a && *a) {
             m_map.updateSelectedPointsBox();
             emit m_map.mappingStateChanged();
         }
         if (completion)
             completion(made);
-    };
+    });
     for (DeletedPointDesc& r : *records)
         r.restored = false;
     const auto accept = [](MappingPoint*, Coordinates, bool) { return true; };
@@ -296,11 +288,12 @@ void MappingPointDeletion::restoreDeletedPoints(const SharedDeletedPoints& recor
         MappingPoint* tangents[2] = {points.incomingTangent, points.outgoingTangent};
         const Coordinates targets[2] = {r.incomingTangentPosition, r.outgoingTangentPosition};
         for (int i = 0; i < 2; ++i)
-            tangents[i]->setActive(mappingmeasures::distance(targets[i], r.position) > mappingmeasures::activeTangentDistance);
+            tangents[i]->setActive(mappingmeasures::distance(targets[i], r.position)
+                                   > mappingmeasures::activeTangentDistance);
         made->insert(made->end(), {points.incomingTangent, points.vertex, points.outgoingTangent});
         const HandleID tangentIds[2] = {points.incomingTangent->handleId, points.outgoingTangent->handleId};
         const int mode = r.tangentSymmetryMode;
-        ++pending->count;
+        pending->add();
         // Named by its incoming tangent, the symmetry stays within the
         // record's shape even when the vertex came back into a shared point.
         // Free tangents first, so that placing one does not drag the other;

@@ -18,7 +18,8 @@ public:
     explicit MappingPointDeletion(Mapping& map);
 
     void collectPointsToDelete(std::vector<MappingHandle>& handles, std::vector<RemovedTangentRecord>& tangents) const;
-    std::vector<MappingHandle> deletePoints(const SharedDeletedPoints& records, const std::vector<MappingHandle>& handles,
+    std::vector<MappingHandle> deletePoints(const SharedDeletedPoints& records,
+                                            const std::vector<MappingHandle>& handles,
                                             const std::vector<RemovedTangentRecord>& tangents);
     void restoreDeletedPoints(const SharedDeletedPoints& records,
                               std::function<void(std::shared_ptr<std::vector<MappingPoint*>>)> completion);

@@ -2,29 +2,28 @@
 
 #include "src/core/base/ovcheck.h"
 #include "src/core/glmanager.h"
+#include "src/geometry/curve.h"
 #include "src/geometry/maps/guithreadposter.h"
 #include "src/geometry/maps/mappinggeoobject.h"
-#include "src/geometry/maps/mappinghandle.h"
-#include "src/geometry/maps/mappingmeasures.h"
 #include "src/geometry/maps/mappingpoint.h"
 
 #include <QDebug>
 
 #include <algorithm>
-#include <memory>
 #include <atomic>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
-
-#include "src/geometry/curve.h"
 
 namespace OV2 {
 
 namespace {
 
 #define MAPPING_UNIT "src/geometry/maps/mappingpointinsertion"
-// Names the function in the message.
-#define MAPPING_MSG(text) OV_CHECK_MSG(MAPPING_UNIT, QLatin1String(__func__) + QStringLiteral(": " text))
+// Checks name the function they guard.
+#define MAPPING_CHECK(text) \
+    OV_CHECK_MSG(MAPPING_UNIT, QStringLiteral("MappingPointInsertion::") + QLatin1String(__func__) + QStringLiteral(": ") + (text))
+#define MAPPING_MSG(text) MAPPING_CHECK(QStringLiteral(text))
 
 } // namespace
 
@@ -58,9 +57,10 @@ void MappingPointInsertion::setWaitTimeout(std::chrono::milliseconds timeout)
     insertionTimeoutMs() = timeout.count();
 }
 
-bool MappingPointInsertion::insertPoint(Mapping::InsertedPoints& result, MappingGeoObjectID shapeId, HandleID previousVertex,
-                          Coordinates position, const std::optional<Mapping::HandleTriple>& requestedPointIds,
-                          const std::optional<Mapping::HandleTriple>& requestedGeoHandles)
+bool MappingPointInsertion::insertPoint(Mapping::InsertedPoints& result, MappingGeoObjectID shapeId,
+                                        HandleID previousVertex, Coordinates position,
+                                        const std::optional<Mapping::HandleTriple>& requestedPointIds,
+                                        const std::optional<Mapping::HandleTriple>& requestedGeoHandles)
 {
     result = Mapping::InsertedPoints();
     MappingGeoObject* shape = m_map.mappingGeoObject(shapeId);

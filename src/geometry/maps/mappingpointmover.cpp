@@ -5,8 +5,8 @@
 #include "src/geometry/maps/guithreadposter.h"
 #include "src/geometry/maps/mappinggeoobject.h"
 #include "src/geometry/maps/mappinghandle.h"
-#include "src/geometry/maps/mappingmeasures.h"
 #include "src/geometry/maps/mappingpoint.h"
+#include "src/geometry/maps/piececountdown.h"
 #include "src/ressource/animableparameterclientwrapper.h"
 
 #include <QDebug>
@@ -20,8 +20,10 @@ namespace OV2 {
 namespace {
 
 #define MAPPING_UNIT "src/geometry/maps/mappingpointmover"
-// Names the function in the message.
-#define MAPPING_MSG(text) OV_CHECK_MSG(MAPPING_UNIT, QLatin1String(__func__) + QStringLiteral(": " text))
+// Checks name the function they guard.
+#define MAPPING_CHECK(text) \
+    OV_CHECK_MSG(MAPPING_UNIT, QStringLiteral("MappingPointMover::") + QLatin1String(__func__) + QStringLiteral(": ") + (text))
+#define MAPPING_MSG(text) MAPPING_CHECK(QStringLiteral(text))
 
 } // namespace
 
@@ -30,8 +32,8 @@ MappingPointMover::MappingPointMover(Mapping& map)
 {
 }
 
-bool MappingPointMover::moveMappingPoint(MappingPoint* point, Coordinates position, bool force, const Mapping::MoveFilter& filter,
-                               std::function<void()> completion)
+bool MappingPointMover::moveMappingPoint(MappingPoint* point, Coordinates position, bool force,
+                                         const Mapping::MoveFilter& filter, std::function<void()> completion)
 {
     if (!force && (point->locked || (filter && !filter(point, position, force)))) {
         completion();
@@ -39,34 +41,22 @@ bool MappingPointMover::moveMappingPoint(MappingPoint* point, Coordinates positi
     }
     point->pushCoordinatesToParameters(position);
 
-    struct Countdown
-    {
-        int pending = 0;
-        std::function<void()> completion;
-    };
-    auto countdown = std::make_shared<Countdown>();
-    countdown->completion = std::move(completion);
     const std::weak_ptr<bool> alive = m_map.m_alive;
     const HandleID pointId = point->handleId;
     const quint64 generation = ++m_map.m_nextMoveGeneration;
     point->moveGeneration = generation;
-    auto pieceDone = [this, countdown, alive, pointId, generation, position] {
-        if (auto a = alive.lock(); !a || !*a) {
-            // The map is gone: the caller's chain still ends once.
-            if (--countdown->pending == 0)
-                countdown->completion();
-            return;
+    // Once the map is gone the caller's chain still ends, once.
+    auto finish = [this, alive, pointId, generation, position, completion = std::move(completion)] {
+        if (auto a = alive.lock(); a && *a) {
+            MappingPoint* p = m_map.mappingPoint(pointId);
+            if (p && p->moveGeneration == generation) {
+                p->moveGeneration = 0;
+                if (p->coordinates() != position)
+                    p->pushCoordinatesToParameters(position);
+            }
+            m_map.updateSelectedPointsBox();
         }
-        if (--countdown->pending != 0)
-            return;
-        MappingPoint* p = m_map.mappingPoint(pointId);
-        if (p && p->moveGeneration == generation) {
-            p->moveGeneration = 0;
-            if (p->coordinates() != position)
-                p->pushCoordinatesToParameters(position);
-        }
-        m_map.updateSelectedPointsBox();
-        countdown->completion();
+        completion();
     };
     GLManager* manager = Mapping::glManager();
     std::vector<MappingHandle> targets;
@@ -75,16 +65,13 @@ bool MappingPointMover::moveMappingPoint(MappingPoint* point, Coordinates positi
             if (m_map.m_mappingGeoObjects.contains(h.mappingGeoObjectId))
                 targets.push_back(h);
     // Counts only what is posted, so the completion always runs.
-    countdown->pending = int(targets.size()) + 1;
+    const auto countdown = PieceCountdown::create(std::move(finish), int(targets.size()) + 1);
+    const auto pieceDone = PieceCountdown::piece(countdown);
     for (const MappingHandle& h : targets)
-        manager->setHandleCoordinates(h.geoObjectId, h.geoHandleId, position, [pieceDone] {
-            if (GuiThreadPoster::onGuiThread())
-                pieceDone();
-            else
-                GuiThreadPoster::post(pieceDone);
-        });
+        manager->setHandleCoordinates(h.geoObjectId, h.geoHandleId, position,
+                                      [pieceDone] { GuiThreadPoster::deliver(pieceDone); });
     emit m_map.mappingStateChanged();
-    pieceDone();
+    countdown->done();
     return true;
 }
 
@@ -136,8 +123,8 @@ void MappingPointMover::connectMappingPoints(HandleID survivorId, HandleID absor
 }
 
 MappingPoint* MappingPointMover::splitMappingPoint(MappingPoint* point,
-                                         const std::optional<std::vector<MappingGeoObjectID>>& movedShapes,
-                                         HandleID newId)
+                                                   const std::optional<std::vector<MappingGeoObjectID>>& movedShapes,
+                                                   HandleID newId)
 {
     if (point->handles().size() < 2 || point->kind() == MappingPointKind::Tangent)
         return nullptr;
@@ -215,17 +202,17 @@ void MappingPointMover::setPositionAndFineMagnetListOfPointsIfNotLocked(
         completion();
         return;
     }
-    auto pending = std::make_shared<int>(int(moves.size()));
     const std::weak_ptr<bool> alive = m_map.m_alive;
-    auto done = [this, pending, completion, alive] {
-        if (--*pending != 0)
-            return;
-        if (auto a = alive.lock(); a && *a) {
-            m_map.updateSelectedPointsBox();
-            m_map.updateSelectionFrame();
-        }
-        completion();
-    };
+    const auto countdown = PieceCountdown::create(
+        [this, completion, alive] {
+            if (auto a = alive.lock(); a && *a) {
+                m_map.updateSelectedPointsBox();
+                m_map.updateSelectionFrame();
+            }
+            completion();
+        },
+        int(moves.size()));
+    const auto done = PieceCountdown::piece(countdown);
     bool anyMagnet = false;
     for (int pass = 0; pass < 2; ++pass) {
         for (const MovedPointDesc& m : moves) {
@@ -235,8 +222,7 @@ void MappingPointMover::setPositionAndFineMagnetListOfPointsIfNotLocked(
                 continue;
             if (!p) {
                 if (pass == 0) {
-                    ov_verify(false, MAPPING_MSG("Mapping::setPositionAndFineMagnetListOfPointsIfNotLocked : Mapping "
-                                                 "point does not exist !"));
+                    ov_verify(false, MAPPING_MSG("Mapping point does not exist !"));
                     done();
                 }
                 continue;

@@ -22,10 +22,9 @@ public:
     void connectMappingPoints(HandleID survivorId, HandleID absorbedId);
     MappingPoint* splitMappingPoint(MappingPoint* point,
                                     const std::optional<std::vector<MappingGeoObjectID>>& movedShapes, HandleID newId);
-    void setPositionAndFineMagnetListOfPointsIfNotLocked(const std::vector<MovedPointDesc>& moves,
-                                                         const std::optional<std::vector<MappingGeoObjectID>>& movedShapes,
-                                                         std::function<void()> completion,
-                                                         const Mapping::MoveFilter& filter);
+    void setPositionAndFineMagnetListOfPointsIfNotLocked(
+        const std::vector<MovedPointDesc>& moves, const std::optional<std::vector<MappingGeoObjectID>>& movedShapes,
+        std::function<void()> completion, const Mapping::MoveFilter& filter);
 
 private:
     Mapping& m_map;

@@ -1,18 +1,12 @@
 #include "src/geometry/maps/mappingselector.h"
 
 #include "src/core/base/ovcheck.h"
-#include "src/core/glmanager.h"
-#include "src/geometry/maps/guithreadposter.h"
 #include "src/geometry/maps/mappinggeoobject.h"
-#include "src/geometry/maps/mappinghandle.h"
-#include "src/geometry/maps/mappingmeasures.h"
 #include "src/geometry/maps/mappingpoint.h"
 
-#include <QDebug>
-
 #include <algorithm>
-#include <memory>
 #include <list>
+#include <memory>
 #include <vector>
 
 namespace OV2 {
@@ -20,8 +14,10 @@ namespace OV2 {
 namespace {
 
 #define MAPPING_UNIT "src/geometry/maps/mappingselector"
-// Names the function in the message.
-#define MAPPING_MSG(text) OV_CHECK_MSG(MAPPING_UNIT, QLatin1String(__func__) + QStringLiteral(": " text))
+// Checks name the function they guard.
+#define MAPPING_CHECK(text) \
+    OV_CHECK_MSG(MAPPING_UNIT, QStringLiteral("MappingSelector::") + QLatin1String(__func__) + QStringLiteral(": ") + (text))
+#define MAPPING_MSG(text) MAPPING_CHECK(QStringLiteral(text))
 
 } // namespace
 
@@ -30,7 +26,8 @@ MappingSelector::MappingSelector(Mapping& map)
 {
 }
 
-bool MappingSelector::setMappingPointSelected(MappingPoint* point, bool select, bool propagate, const Mapping::PointFilter& filter)
+bool MappingSelector::setMappingPointSelected(MappingPoint* point, bool select, bool propagate,
+                                              const Mapping::PointFilter& filter)
 {
     if (point->selected == select)
         return true;
@@ -98,7 +95,8 @@ void MappingSelector::setMappingGeoObjectSelected(MappingGeoObjectID id, bool se
         if (shape->isCurve() && shape->hasCustomCenter())
             setMappingPointSelected(shape->customCenter(), select, false, all);
     }
-    const auto it = std::find(m_map.m_selectedMappingGeoObjects.begin(), m_map.m_selectedMappingGeoObjects.end(), shape);
+    const auto it
+        = std::find(m_map.m_selectedMappingGeoObjects.begin(), m_map.m_selectedMappingGeoObjects.end(), shape);
     if (select && it == m_map.m_selectedMappingGeoObjects.end())
         m_map.m_selectedMappingGeoObjects.push_back(shape);
     else if (!select && it != m_map.m_selectedMappingGeoObjects.end())
@@ -143,7 +141,8 @@ bool MappingSelector::setAllSelected(bool select, bool skipWarpPoints)
     return true;
 }
 
-void MappingSelector::selectMappingPointsInRectangle(const BoundingBox& rectangle, const Mapping::PointFilter& filter, bool warpPoints)
+void MappingSelector::selectMappingPointsInRectangle(const BoundingBox& rectangle, const Mapping::PointFilter& filter,
+                                                     bool warpPoints)
 {
     const float x0 = std::min(rectangle.min.x, rectangle.max.x), x1 = std::max(rectangle.min.x, rectangle.max.x);
     const float y0 = std::min(rectangle.min.y, rectangle.max.y), y1 = std::max(rectangle.min.y, rectangle.max.y);
@@ -196,7 +195,7 @@ void MappingSelector::lockOrUnlockTangentsFromMappingPointSelectedState(MappingP
         unlockTangentIfShapeFree(point);
     for (const MappingGeoObjectID shapeId : point->mappingGeoObjectIDs()) {
         MappingGeoObject* shape = m_map.mappingGeoObject(shapeId);
-        if (!ov_verify(shape != nullptr, OV_CHECK_MSG(MAPPING_UNIT, QStringLiteral("No such mapping geo object (id:")
+        if (!ov_verify(shape != nullptr, MAPPING_CHECK(QStringLiteral("No such mapping geo object (id:")
                                                                 + QString::number(shapeId.value()))))
             continue;
         if (!shape->isCurve())
@@ -268,7 +267,7 @@ void MappingSelector::updateCentreLock(MappingPoint* point)
 void MappingSelector::unlockShapeTangents(MappingGeoObjectID id)
 {
     const MappingGeoObject* shape = m_map.mappingGeoObject(id);
-    if (!ov_verify(shape != nullptr, OV_CHECK_MSG(MAPPING_UNIT, QStringLiteral("No such mapping geo object (id:")
+    if (!ov_verify(shape != nullptr, MAPPING_CHECK(QStringLiteral("No such mapping geo object (id:")
                                                                     + QString::number(id.value()))))
         return;
     for (MappingPoint* p : shape->points())

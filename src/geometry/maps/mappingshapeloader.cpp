@@ -2,34 +2,32 @@
 
 #include "src/core/base/ovcheck.h"
 #include "src/core/glmanager.h"
+#include "src/geometry/bilinearpatch.h"
+#include "src/geometry/curve.h"
+#include "src/geometry/geoobject.h"
 #include "src/geometry/maps/guithreadposter.h"
 #include "src/geometry/maps/mappinggeoobject.h"
 #include "src/geometry/maps/mappinghandle.h"
 #include "src/geometry/maps/mappingmeasures.h"
 #include "src/geometry/maps/mappingpoint.h"
+#include "src/geometry/maps/piececountdown.h"
 
 #include <QDebug>
 
 #include <algorithm>
-#include <memory>
 #include <cmath>
+#include <memory>
 #include <unordered_map>
-
-#include "src/geometry/bilinearpatch.h"
-#include "src/geometry/curve.h"
-#include "src/geometry/geoobject.h"
 
 namespace OV2 {
 
 namespace {
 
 #define MAPPING_UNIT "src/geometry/maps/mappingshapeloader"
-// Names the function in the message.
-#define MAPPING_MSG(text) OV_CHECK_MSG(MAPPING_UNIT, QLatin1String(__func__) + QStringLiteral(": " text))
-
-} // namespace
-
-namespace {
+// Checks name the function they guard.
+#define MAPPING_CHECK(text) \
+    OV_CHECK_MSG(MAPPING_UNIT, QStringLiteral("MappingShapeLoader::") + QLatin1String(__func__) + QStringLiteral(": ") + (text))
+#define MAPPING_MSG(text) MAPPING_CHECK(QStringLiteral(text))
 
 // Bézier quarter-circle constant.
 constexpr float ellipseConstant = 0.5522848f;
@@ -57,7 +55,7 @@ struct MappingShapeLoader::BlueprintSettings
 };
 
 void MappingShapeLoader::addObjectsFromBlueprints(Mapping::BatchCallback callback,
-                                       const std::vector<const MappingGeoObjectBlueprint*>& blueprints)
+                                                  const std::vector<const MappingGeoObjectBlueprint*>& blueprints)
 {
     auto result = std::make_shared<std::vector<MappingGeoObjectID>>();
     if (blueprints.empty()) {
@@ -101,11 +99,11 @@ void MappingShapeLoader::addObjectsFromBlueprints(Mapping::BatchCallback callbac
 }
 
 void MappingShapeLoader::addObjectFromBlueprint(std::function<void(MappingGeoObjectID)> onCreated,
-                                     const MappingGeoObjectBlueprint& blueprint)
+                                                const MappingGeoObjectBlueprint& blueprint)
 {
     // A malformed record (from a file) builds nothing and still completes.
     const QString error = blueprint.loadingError();
-    if (!ov_verify(error.isEmpty(), OV_CHECK_MSG(MAPPING_UNIT, QStringLiteral("Cannot build shape: ") + error))) {
+    if (!ov_verify(error.isEmpty(), MAPPING_CHECK(QStringLiteral("Cannot build shape: ") + error))) {
         onCreated(MappingGeoObjectID());
         return;
     }
@@ -173,7 +171,7 @@ void MappingShapeLoader::addObjectFromBlueprint(std::function<void(MappingGeoObj
 }
 
 void MappingShapeLoader::registerGeoObject(GeoObject* geometry, Continuation continuation, GeoObjectID requested,
-                                std::function<void()> abandoned)
+                                           std::function<void()> abandoned)
 {
     GLManager* manager = Mapping::glManager();
     if (!ov_verify(manager != nullptr, MAPPING_MSG("No GL manager to register a geometry with"))) {
@@ -200,7 +198,7 @@ void MappingShapeLoader::registerGeoObject(GeoObject* geometry, Continuation con
 }
 
 MappingGeoObject* MappingShapeLoader::insertShape(GeoObjectID geo, MappingGeoObjectKind kind,
-                                       std::optional<MappingGeoObjectID> requested)
+                                                  std::optional<MappingGeoObjectID> requested)
 {
     GLManager* manager = Mapping::glManager();
     if (geo.isNull() || !manager)
@@ -229,8 +227,8 @@ MappingGeoObject* MappingShapeLoader::insertShape(GeoObjectID geo, MappingGeoObj
 }
 
 void MappingShapeLoader::addCurveGeoObject(std::function<void(MappingGeoObjectID)> onCreated, GeoObject* curve,
-                                std::optional<MappingGeoObjectID> requested,
-                                std::optional<std::vector<HandleID>> requestedMpids)
+                                           std::optional<MappingGeoObjectID> requested,
+                                           std::optional<std::vector<HandleID>> requestedMpids)
 {
     ov_assert(!requested || !requested->isNull(), MAPPING_MSG("Invalid requested mgoid"));
     GeoObjectID requestedGeo;
@@ -258,8 +256,9 @@ void MappingShapeLoader::addCurveGeoObject(std::function<void(MappingGeoObjectID
 }
 
 void MappingShapeLoader::addPlayer(std::function<void(MappingGeoObjectID)> onCreated, const std::vector<Coordinates>& c,
-                        std::optional<PlayerWarpBlueprint> warping, std::optional<MappingGeoObjectID> requested,
-                        std::optional<std::vector<HandleID>> requestedMpids)
+                                   std::optional<PlayerWarpBlueprint> warping,
+                                   std::optional<MappingGeoObjectID> requested,
+                                   std::optional<std::vector<HandleID>> requestedMpids)
 {
     const unsigned columns = warping ? warping->nbHandlesX : 5;
     const unsigned rows = warping ? warping->nbHandlesY : 5;
@@ -358,11 +357,8 @@ void MappingShapeLoader::applyBlueprintProperties(MappingGeoObjectID id, const s
     }
     // The counter holds every piece before the first is posted, so a piece
     // that completes at once cannot finish the chain early.
-    auto pending = std::make_shared<int>(int(modes.size()));
-    auto pieceDone = [pending, s, id] {
-        if (--*pending == 0)
-            s->onCreated(id);
-    };
+    const auto pieceDone =
+        PieceCountdown::piece(PieceCountdown::create([s, id] { s->onCreated(id); }, int(modes.size())));
     for (const auto& [tangent, mode] : modes) {
         tangent->setTangentSymmetryMode(mode);
         // The curve gives the mode to the anchor and both its tangents.
@@ -376,12 +372,8 @@ void MappingShapeLoader::applyBlueprintProperties(MappingGeoObjectID id, const s
             continue;
         }
         const MappingHandle& h = tangent->handles().front();
-        manager->setTangentMode(h.geoObjectId, h.geoHandleId, mode, [pieceDone] {
-            if (GuiThreadPoster::onGuiThread())
-                pieceDone();
-            else
-                GuiThreadPoster::post(pieceDone);
-        });
+        manager->setTangentMode(h.geoObjectId, h.geoHandleId, mode,
+                                [pieceDone] { GuiThreadPoster::deliver(pieceDone); });
     }
 }
 
@@ -410,7 +402,7 @@ void MappingShapeLoader::selectNewShapes(const std::vector<MappingGeoObjectID>& 
 // ---- points of new shapes
 
 MappingPoint* MappingShapeLoader::createMappingPoint(MappingGeoObject* shape, HandleID geoHandle, int position,
-                                          MappingPointKind kind, HandleID requested)
+                                                     MappingPointKind kind, HandleID requested)
 {
     Coordinates where(0.0f, 0.0f);
     {
@@ -469,7 +461,7 @@ struct RequestedIds
 } // namespace
 
 void MappingShapeLoader::createCurvePoints(MappingGeoObjectID shapeId,
-                                           const std::optional<std::vector<HandleID>>& requestedMpids)
+                                                      const std::optional<std::vector<HandleID>>& requestedMpids)
 {
     MappingGeoObject* shape = m_map.verifiedShape(shapeId, "createCurvePoints");
     if (!shape)
@@ -493,7 +485,8 @@ void MappingShapeLoader::createCurvePoints(MappingGeoObjectID shapeId,
     created.reserve(raw.size());
     for (std::size_t i = 0; i < raw.size(); ++i) {
         const bool vertex = i % 3 == 0;
-        ov_assert(raw[i].isTangent != vertex, vertex ? MAPPING_MSG("Should not be a tangent") : MAPPING_MSG("Should be a tangent"));
+        ov_assert(raw[i].isTangent != vertex,
+                  vertex ? MAPPING_MSG("Should not be a tangent") : MAPPING_MSG("Should be a tangent"));
         const HandleID requested = ids.next();
         MappingPoint* p = createMappingPoint(shape, raw[i].handleId, -1,
                                              vertex ? MappingPointKind::Vertex : MappingPointKind::Tangent, requested);
@@ -526,8 +519,9 @@ void MappingShapeLoader::createCurvePoints(MappingGeoObjectID shapeId,
         m_map.connectMappingPoints(j.first, j.second);
 }
 
-void MappingShapeLoader::createPlayerPoints(MappingGeoObjectID shapeId, const std::optional<PlayerWarpBlueprint>& warping,
-                                 const std::optional<std::vector<HandleID>>& requestedMpids)
+void MappingShapeLoader::createPlayerPoints(MappingGeoObjectID shapeId,
+                                            const std::optional<PlayerWarpBlueprint>& warping,
+                                            const std::optional<std::vector<HandleID>>& requestedMpids)
 {
     MappingGeoObject* shape = m_map.verifiedShape(shapeId, "createPlayerPoints");
     if (!shape)

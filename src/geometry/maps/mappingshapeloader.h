@@ -47,7 +47,8 @@ private:
     void addPlayer(std::function<void(MappingGeoObjectID)> onCreated, const std::vector<Coordinates>& corners,
                    std::optional<PlayerWarpBlueprint> warping, std::optional<MappingGeoObjectID> requested,
                    std::optional<std::vector<HandleID>> requestedMpids);
-    MappingGeoObject* insertShape(GeoObjectID geo, MappingGeoObjectKind kind, std::optional<MappingGeoObjectID> requested);
+    MappingGeoObject* insertShape(GeoObjectID geo, MappingGeoObjectKind kind,
+                                  std::optional<MappingGeoObjectID> requested);
     void applyBlueprintProperties(MappingGeoObjectID id, const std::shared_ptr<BlueprintSettings>& settings);
     void selectNewShapes(const std::vector<MappingGeoObjectID>& ids);
 

@@ -7,6 +7,7 @@
 #include "src/geometry/maps/mappinghandle.h"
 #include "src/geometry/maps/mappingmeasures.h"
 #include "src/geometry/maps/mappingpoint.h"
+#include "src/geometry/maps/piececountdown.h"
 
 #include <QDebug>
 
@@ -19,8 +20,10 @@ namespace OV2 {
 namespace {
 
 #define MAPPING_UNIT "src/geometry/maps/mappingtangenteditor"
-// Names the function in the message.
-#define MAPPING_MSG(text) OV_CHECK_MSG(MAPPING_UNIT, QLatin1String(__func__) + QStringLiteral(": " text))
+// Checks name the function they guard.
+#define MAPPING_CHECK(text) \
+    OV_CHECK_MSG(MAPPING_UNIT, QStringLiteral("MappingTangentEditor::") + QLatin1String(__func__) + QStringLiteral(": ") + (text))
+#define MAPPING_MSG(text) MAPPING_CHECK(QStringLiteral(text))
 
 } // namespace
 
@@ -33,7 +36,7 @@ MappingTangentEditor::TangentScope MappingTangentEditor::tangentScope(HandleID i
 {
     TangentScope scope;
     MappingPoint* named = m_map.mappingPoint(id);
-    if (!ov_verify(named != nullptr, OV_CHECK_MSG(MAPPING_UNIT, QStringLiteral("No such mapping point (id:")
+    if (!ov_verify(named != nullptr, MAPPING_CHECK(QStringLiteral("No such mapping point (id:")
                                                                     + QString::number(id.value()) + QLatin1Char(')'))))
         return scope;
     scope.named = named;
@@ -42,7 +45,7 @@ MappingTangentEditor::TangentScope MappingTangentEditor::tangentScope(HandleID i
         return scope;
     }
     if (!ov_verify(named->anchor() != nullptr && !named->handles().empty(),
-                   OV_CHECK_MSG("src/geometry/maps/mappingpoint", QStringLiteral("Should not be nullptr"))))
+                   MAPPING_MSG("Should not be nullptr")))
         return scope;
     scope.vertex = named->anchor();
     scope.shape = named->handles().front().mappingGeoObjectId;
@@ -103,31 +106,29 @@ void MappingTangentEditor::removeTangents(HandleID id, std::vector<RemovedTangen
     emit m_map.selectionChanged();
 }
 
-void MappingTangentEditor::setTangentPositions(const std::vector<RemovedTangentRecord>& records, std::function<void()> completion)
+void MappingTangentEditor::setTangentPositions(const std::vector<RemovedTangentRecord>& records,
+                                               std::function<void()> completion)
 {
     if (records.empty()) {
         if (completion)
             completion();
         return;
     }
-    auto countdown = std::make_shared<int>(int(records.size()));
-    auto recordDone = [countdown, completion] {
-        if (--*countdown == 0 && completion)
-            completion();
-    };
+    const auto recordDone = PieceCountdown::piece(PieceCountdown::create(completion, int(records.size())));
     const std::weak_ptr<bool> alive = m_map.m_alive;
     const auto accept = [](MappingPoint*, Coordinates, bool) { return true; };
     for (const RemovedTangentRecord& r : records) {
         MappingPoint* tangent = m_map.mappingPoint(r.tangent);
         if (!ov_verify(tangent != nullptr && tangent->kind() == MappingPointKind::Tangent,
-                       OV_CHECK_MSG(MAPPING_UNIT, QStringLiteral("No such tangent to put back (id:")
+                       MAPPING_CHECK(QStringLiteral("No such tangent to put back (id:")
                                                       + QString::number(r.tangent.value()) + QLatin1Char(')')))
             || !ov_verify(tangent->anchor() != nullptr,
-                          OV_CHECK_MSG("src/geometry/maps/mappingpoint", QStringLiteral("Should not be nullptr")))) {
+                          MAPPING_MSG("Should not be nullptr"))) {
             recordDone();
             continue;
         }
-        tangent->setActive(mappingmeasures::distance(r.position, tangent->anchor()->coordinates()) > mappingmeasures::activeTangentDistance);
+        tangent->setActive(mappingmeasures::distance(r.position, tangent->anchor()->coordinates())
+                           > mappingmeasures::activeTangentDistance);
         // Free tangents first, so that placing one does not drag its sibling;
         // then the recorded symmetry.
         const HandleID id = r.tangent;
@@ -155,14 +156,14 @@ void MappingTangentEditor::setTangentPositions(const std::vector<RemovedTangentR
 }
 
 bool MappingTangentEditor::setTangentsSymmetry(HandleID id, int mode, bool activate, bool makeDefault,
-                                  std::function<void()> completion)
+                                               std::function<void()> completion)
 {
     const auto complete = [&completion] {
         if (completion)
             completion();
     };
     if (!ov_verify(mode >= NO_TANGENT && mode <= DECORRELATED,
-                   OV_CHECK_MSG(MAPPING_UNIT, QStringLiteral("Invalid tangent symmetry mode %1").arg(mode)))) {
+                   MAPPING_CHECK(QStringLiteral("Invalid tangent symmetry mode %1").arg(mode)))) {
         complete();
         return false;
     }
@@ -196,8 +197,9 @@ bool MappingTangentEditor::setTangentsSymmetry(HandleID id, int mode, bool activ
     std::vector<Target> targets;
     for (const MappingHandle& h : vertex->handles()) {
         const MappingGeoObject* shape = m_map.mappingGeoObject(h.mappingGeoObjectId);
-        if (!ov_verify(shape != nullptr, OV_CHECK_MSG(MAPPING_UNIT, QStringLiteral("No such mapping geo object (id:")
-                                                                        + QString::number(h.mappingGeoObjectId.value()))))
+        if (!ov_verify(shape != nullptr,
+                       MAPPING_CHECK(QStringLiteral("No such mapping geo object (id:")
+                                                      + QString::number(h.mappingGeoObjectId.value()))))
             continue;
         if (shape->isCurve() && (!scope.shape || *scope.shape == h.mappingGeoObjectId))
             targets.push_back({shape->geoObjectId(), h.geoHandleId});
@@ -223,32 +225,11 @@ bool MappingTangentEditor::setTangentsSymmetry(HandleID id, int mode, bool activ
         finish();
         return false;
     }
-    // The count is complete before the first command is posted, and the lock
-    // is never held while posting: a report may come back inside the post
-    // (no render thread) on this very thread.
-    struct Countdown
-    {
-        std::mutex mutex;
-        int pending = 0;
-    };
-    auto countdown = std::make_shared<Countdown>();
-    countdown->pending = int(targets.size());
-    auto report = [countdown, finish] {
-        bool last = false;
-        {
-            std::lock_guard<std::mutex> lock(countdown->mutex);
-            last = --countdown->pending == 0;
-        }
-        if (last)
-            finish();
-    };
+    // The count is complete before the first command is posted: a report
+    // may come back inside the post (no render thread) on this very thread.
+    const auto report = PieceCountdown::piece(PieceCountdown::create(finish, int(targets.size())));
     for (const Target& t : targets)
-        manager->setTangentMode(t.geo, t.handle, stored, [report] {
-            if (GuiThreadPoster::onGuiThread())
-                report();
-            else
-                GuiThreadPoster::post(report);
-        });
+        manager->setTangentMode(t.geo, t.handle, stored, [report] { GuiThreadPoster::deliver(report); });
     return true;
 }
 

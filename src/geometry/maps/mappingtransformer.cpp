@@ -2,33 +2,24 @@
 
 #include "src/core/base/ovcheck.h"
 #include "src/core/glmanager.h"
+#include "src/geometry/boundingbox.h"
+#include "src/geometry/geoobject.h"
 #include "src/geometry/maps/guithreadposter.h"
 #include "src/geometry/maps/mappinggeoobject.h"
 #include "src/geometry/maps/mappinghandle.h"
 #include "src/geometry/maps/mappingmeasures.h"
 #include "src/geometry/maps/mappingpoint.h"
+#include "src/geometry/maps/piececountdown.h"
+#include "src/geometry/maps/placedpoints.h"
 
 #include <QDebug>
 
 #include <algorithm>
-#include <memory>
 #include <cmath>
+#include <memory>
 #include <vector>
 
-#include "src/geometry/boundingbox.h"
-#include "src/geometry/geoobject.h"
-#include "src/geometry/maps/piececountdown.h"
-#include "src/geometry/maps/placedpoints.h"
-
 namespace OV2 {
-
-namespace {
-
-#define MAPPING_UNIT "src/geometry/maps/mappingtransformer"
-// Names the function in the message.
-#define MAPPING_MSG(text) OV_CHECK_MSG(MAPPING_UNIT, QLatin1String(__func__) + QStringLiteral(": " text))
-
-} // namespace
 
 MappingTransformer::MappingTransformer(Mapping& map)
     : m_map(map)
@@ -36,7 +27,7 @@ MappingTransformer::MappingTransformer(Mapping& map)
 }
 
 std::shared_ptr<PieceCountdown> MappingTransformer::countdownFor(const std::shared_ptr<PlacedPoints>& placed,
-                                                                 std::function<void()> completion)
+                                                                            std::function<void()> completion)
 {
     const std::weak_ptr<bool> alive = m_map.m_alive;
     return PieceCountdown::create([this, alive, placed, completion] {
@@ -69,8 +60,9 @@ void MappingTransformer::notePlaced(PlacedPoints& placed, MappingPoint* point, C
 }
 
 void MappingTransformer::transformMappingGeoObjects(const std::vector<MappingGeoObjectID>& ids,
-                                         const Mapping::PointTransform& pointTransform,
-                                         const Mapping::GeometryTransform& geometryTransform, std::function<void()> completion)
+                                                    const Mapping::PointTransform& pointTransform,
+                                                    const Mapping::GeometryTransform& geometryTransform,
+                                                    std::function<void()> completion)
 {
     auto placed = std::make_shared<PlacedPoints>();
     const auto countdown = countdownFor(placed, std::move(completion));
@@ -135,8 +127,8 @@ void MappingTransformer::transformMappingGeoObjects(const std::vector<MappingGeo
     countdown->done();
 }
 
-void MappingTransformer::rotateMappingGeoObjects(const std::vector<MappingGeoObjectID>& ids, Coordinates centre, float angle,
-                                      std::function<void()> completion)
+void MappingTransformer::rotateMappingGeoObjects(const std::vector<MappingGeoObjectID>& ids, Coordinates centre,
+                                                 float angle, std::function<void()> completion)
 {
     GLManager* manager = Mapping::glManager();
     transformMappingGeoObjects(
@@ -150,8 +142,8 @@ void MappingTransformer::rotateMappingGeoObjects(const std::vector<MappingGeoObj
         std::move(completion));
 }
 
-void MappingTransformer::scaleMappingGeoObjects(const std::vector<MappingGeoObjectID>& ids, Coordinates centre, float sx,
-                                     float sy, std::function<void()> completion)
+void MappingTransformer::scaleMappingGeoObjects(const std::vector<MappingGeoObjectID>& ids, Coordinates centre,
+                                                float sx, float sy, std::function<void()> completion)
 {
     GLManager* manager = Mapping::glManager();
     transformMappingGeoObjects(
@@ -190,10 +182,9 @@ void MappingTransformer::scalePlayerToAspectRatio(MappingGeoObjectID id, float r
     scaleMappingGeoObjects({id}, c, h / m, m / h, std::move(completion));
 }
 
-std::vector<std::pair<HandleID, HandleID>> MappingTransformer::translateSelection(Coordinates delta, bool splitShared,
-                                                                       const Mapping::ShapeFilter& shapeFilter,
-                                                                       const Mapping::MoveFilter& pointValidator,
-                                                                       std::function<void()> completion)
+std::vector<std::pair<HandleID, HandleID>> MappingTransformer::translateSelection(
+    Coordinates delta, bool splitShared, const Mapping::ShapeFilter& shapeFilter,
+    const Mapping::MoveFilter& pointValidator, std::function<void()> completion)
 {
     std::vector<std::pair<HandleID, HandleID>> pairs;
     if (splitShared)
@@ -278,7 +269,8 @@ std::vector<std::pair<HandleID, HandleID>> MappingTransformer::translateSelectio
         t.point->translateAnimationRange(delta, frame);
         if (t.viaMove) {
             countdown->add();
-            m_map.moveMappingPoint(t.point, t.to, t.force, t.force ? Mapping::MoveFilter(accept) : pointValidator, pieceDone);
+            m_map.moveMappingPoint(t.point, t.to, t.force, t.force ? Mapping::MoveFilter(accept) : pointValidator,
+                                   pieceDone);
         } else {
             t.point->pushCoordinatesToParameters(t.to, frame);
             notePlaced(*placed, t.point, t.to);
