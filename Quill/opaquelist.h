@@ -131,6 +131,21 @@ public:
     bool contains(Id id) const { return m_index.find(id.value()) != m_index.end(); }
     bool isReserved(Id id) const { return isReserved(id.value()); }
 
+    // The element under the identifier, or null without one: for identifiers
+    // a file, an undo record or a caller hands in, which may name nothing.
+    T* find(Id id)
+    {
+        const auto it = m_index.find(id.value());
+        return it == m_index.end() ? nullptr : &*it->second;
+    }
+
+    const T* find(Id id) const
+    {
+        const auto it = m_index.find(id.value());
+        return it == m_index.end() ? nullptr : &*it->second;
+    }
+
+    // For an identifier that must be stored; an unknown one is a fault.
     T& at(Id id)
     {
         const auto it = m_index.find(id.value());

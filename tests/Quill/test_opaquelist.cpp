@@ -178,6 +178,27 @@ TEST(OpaqueList, RemoveKeepsTheOrderOfTheRest)
     EXPECT_EQ(list.indexOf(TestID(4)), 2u);
 }
 
+TEST(OpaqueList, FindGivesTheStoredElementOrNull)
+{
+    Strings list;
+    const TestID a = list.add("a");
+    const TestID b = list.add("b");
+    ASSERT_NE(list.find(b), nullptr);
+    EXPECT_EQ(*list.find(b), "b");
+    // Writable in place, and the same element at() reaches.
+    *list.find(a) = "A";
+    EXPECT_EQ(list.at(a), "A");
+    const Strings& view = list;
+    EXPECT_EQ(view.find(a), &view.at(a));
+    // Unknown, reserved, removed and null identifiers name nothing.
+    list.reserve(TestID(9));
+    list.remove(b);
+    for (TestID missing : {TestID(9), b, TestID(0), TestID(77)}) {
+        EXPECT_EQ(list.find(missing), nullptr) << missing.value();
+        EXPECT_EQ(view.find(missing), nullptr) << missing.value();
+    }
+}
+
 TEST(OpaqueList, CopyIsIndependent)
 {
     Strings list;

@@ -38,6 +38,13 @@ class GeoObject;
 class GLManager;
 class MappingBlueprint;
 class MappingGeoObject;
+class MappingPointDeletion;
+class MappingPointInsertion;
+class MappingPointMover;
+class MappingSelector;
+class MappingShapeLoader;
+class MappingTangentEditor;
+class MappingTransformer;
 
 // The identifiers of shapes a map created, in the order they were asked for.
 using SharedMGOIDVec = std::shared_ptr<std::vector<MappingGeoObjectID>>;
@@ -420,50 +427,28 @@ public slots:
     void onDisplayAllCentersChanged(bool display);
 
 private:
-    struct BlueprintSettings;
-    using Continuation = std::function<void(GeoObjectID)>;
+    // Each family of operations lives in its own helper, which works on the
+    // map's state; the helpers live as long as the map.
+    friend class MappingShapeLoader;
+    friend class MappingSelector;
+    friend class MappingPointMover;
+    friend class MappingTangentEditor;
+    friend class MappingPointInsertion;
+    friend class MappingPointDeletion;
+    friend class MappingTransformer;
+    friend class MappingSpatialQuery;
 
-    // abandoned runs instead of the continuation when the map is gone by the
-    // time the render side answers (the geometry is then removed again).
-    void registerGeoObject(GeoObject* geometry, Continuation continuation, GeoObjectID requested,
-                           std::function<void()> abandoned);
-    void addCurveGeoObject(std::function<void(MappingGeoObjectID)> onCreated, GeoObject* curve,
-                           std::optional<MappingGeoObjectID> requested,
-                           std::optional<std::vector<HandleID>> requestedMpids);
-    void addPlayer(std::function<void(MappingGeoObjectID)> onCreated, const std::vector<Coordinates>& corners,
-                   std::optional<PlayerWarpBlueprint> warping, std::optional<MappingGeoObjectID> requested,
-                   std::optional<std::vector<HandleID>> requestedMpids);
-    MappingGeoObject* insertShape(GeoObjectID geo, MappingGeoObjectKind kind, std::optional<MappingGeoObjectID> requested);
-    void applyBlueprintProperties(MappingGeoObjectID id, const std::shared_ptr<BlueprintSettings>& settings);
-    void selectNewShapes(const std::vector<MappingGeoObjectID>& ids);
     void emitStateChangedFromPoint();
     bool isVisible(const MappingPoint& point) const;
     bool isVisible(const MappingGeoObject& shape) const;
     bool displayAllCenters() const;
     bool isExcluded(const MappingPoint& point, quint8 exclusion) const;
     void removeFromSelection(MappingPoint* point);
-    // Gives the records that follow the vertex about to be recorded a link
-    // to the latest vertex record.
-    void linkDeletedPointRecords(std::vector<DeletedPointDesc>& records, HandleID vertex) const;
-    // The vertex an operation named by id works on, and the shape it is
-    // limited to (null for all); null vertex when id names nothing usable.
-    struct TangentScope
-    {
-        MappingPoint* vertex = nullptr;
-        MappingPoint* named = nullptr;
-        std::optional<MappingGeoObjectID> shape;
-    };
-    TangentScope tangentScope(HandleID id) const;
-    static bool inScope(const TangentScope& scope, const MappingPoint& tangent);
     void deletePoint(MappingPoint* point);
-    struct PlacedPoint;
-    // Wraps completion so that it first puts back on their targets the points
-    // a report of an earlier geometry change moved after they were placed.
-    std::function<void()> restorePlacedPoints(std::shared_ptr<std::vector<PlacedPoint>> placed,
-                                              std::function<void()> completion);
-    std::shared_ptr<std::vector<PlacedPoint>> newPlacedPoints() const;
-    void notePlaced(std::vector<PlacedPoint>& placed, MappingPoint* point, Coordinates to);
-    static void postToGui(std::function<void()> fun);
+    // The shape or point under a caller's identifier; null, and reported
+    // under the function's name, when it names nothing.
+    MappingGeoObject* verifiedShape(MappingGeoObjectID id, const char* function) const;
+    MappingPoint* verifiedPoint(HandleID id, const char* function) const;
 
     QString m_name;
     MappingID m_mappingID;
@@ -486,6 +471,14 @@ private:
     quint64 m_nextMoveGeneration = 0;
     // Stamp of the latest pass over points and shapes (see their marks).
     quint64 m_visitPass = 0;
+
+    std::unique_ptr<MappingShapeLoader> m_loader;
+    std::unique_ptr<MappingSelector> m_selector;
+    std::unique_ptr<MappingPointMover> m_mover;
+    std::unique_ptr<MappingTangentEditor> m_tangents;
+    std::unique_ptr<MappingPointInsertion> m_insertion;
+    std::unique_ptr<MappingPointDeletion> m_deletion;
+    std::unique_ptr<MappingTransformer> m_transformer;
 };
 
 } // namespace OV2

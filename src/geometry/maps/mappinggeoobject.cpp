@@ -1,6 +1,6 @@
 #include "src/geometry/maps/mappinggeoobject.h"
 
-#include "app/Groups/abstractgroupobject.h"
+#include "src/geometry/maps/abstractgroupobject.h"
 #include "src/core/glmanager.h"
 #include "src/core/base/ovcheck.h"
 #include "src/core/rendergroup.h"
@@ -279,12 +279,11 @@ void MappingGeoObject::setSelected(bool selected)
     emit selectedChanged(m_selected);
 }
 
-AbstractGroupObject* MappingGeoObject::groupObjectOf(MappingGeoObjectView* view, int line) const
+AbstractGroupObject* MappingGeoObject::groupObjectOf(MappingGeoObjectView* view, const char* function) const
 {
     auto* groupObject = dynamic_cast<AbstractGroupObject*>(view);
-    ov_verify(groupObject != nullptr, QStringLiteral("%1 %2 Not an AbstractGroupObject, change design ?")
-                                          .arg(QLatin1String(unit))
-                                          .arg(line));
+    ov_verify(groupObject != nullptr, QStringLiteral("%1 MappingGeoObject::%2: Not an AbstractGroupObject, change design ?")
+                                          .arg(QLatin1String(unit), QLatin1String(function)));
     return groupObject;
 }
 
@@ -297,7 +296,7 @@ void MappingGeoObject::setClipped(bool clipped)
         return;
     const SceneObjectCommands commands = sceneObjectCommands();
     for (MappingGeoObjectView* view : std::vector<MappingGeoObjectView*>(m_views)) {
-        if (AbstractGroupObject* groupObject = groupObjectOf(view, __LINE__)) {
+        if (AbstractGroupObject* groupObject = groupObjectOf(view, "setClipped")) {
             if (m_clipped)
                 commands.setSceneObjectClipped(groupObject->sceneID, groupObject->renderGroupID,
                                                groupObject->sceneObjectID, true, [] {});
@@ -349,7 +348,7 @@ void MappingGeoObject::setMask(bool mask, std::function<void()> completion)
         };
         std::function<void()> continuation = [tellView] { postToGui(tellView); };
 
-        AbstractGroupObject* groupObject = groupObjectOf(view, __LINE__);
+        AbstractGroupObject* groupObject = groupObjectOf(view, "setMask");
         if (!groupObject) {
             continuation();
             continue;

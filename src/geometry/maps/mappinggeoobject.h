@@ -165,7 +165,9 @@ signals:
     void soonDeleted();
 
 private:
-    AbstractGroupObject* groupObjectOf(MappingGeoObjectView* view, int line) const;
+    // The view as a group object; null (reported under the function's name)
+    // for a view that is not one.
+    AbstractGroupObject* groupObjectOf(MappingGeoObjectView* view, const char* function) const;
 
     MappingID m_mappingId;
     GeoObject* m_geoObject = nullptr;

@@ -1,6 +1,6 @@
 #include "src/geometry/maps/mappinggeoobjectview.h"
 
-#include "app/Groups/abstractgroupobject.h"
+#include "src/geometry/maps/abstractgroupobject.h"
 #include "src/core/base/ovcheck.h"
 #include "src/geometry/maps/mappinggeoobject.h"
 

@@ -123,7 +123,8 @@ void MappingManager::installHooks()
 
 Mapping* MappingManager::mapping(MappingID id) const
 {
-    return !id.isNull() && m_mappings.contains(id) ? m_mappings.at(id) : nullptr;
+    Mapping* const* map = m_mappings.find(id);
+    return map ? *map : nullptr;
 }
 
 Mapping* MappingManager::insertMapping(MappingID requested)

@@ -914,6 +914,21 @@ TEST_P(MappingGeoObjectTest, PointListEditsKeepTheCurveOrder)
     EXPECT_TRUE(b.shape->hasSelectedPoint());
 }
 
+TEST_P(MappingGeoObjectTest, AViewThatIsNoGroupObjectIsReportedUnderTheChangeThatMetIt)
+{
+    Built& face = triangle();
+    PlainView plain(face.shape.get());
+    test::MessageCapture capture;
+    face.shape->setClipped(true);
+    EXPECT_TRUE(capture.contains(QStringLiteral("MappingGeoObject::setClipped: Not an AbstractGroupObject")));
+    // The mask change still completes, once.
+    int completions = 0;
+    face.shape->setMask(true, [&] { ++completions; });
+    EXPECT_TRUE(test::spinUntil([&] { return completions > 0; }));
+    EXPECT_EQ(completions, 1);
+    EXPECT_TRUE(capture.contains(QStringLiteral("MappingGeoObject::setMask: Not an AbstractGroupObject")));
+}
+
 INSTANTIATE_TEST_SUITE_P(Modes, MappingGeoObjectTest, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& info) {
                              return info.param ? "SingleThreaded" : "GraphicsThread";

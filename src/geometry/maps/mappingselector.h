@@ -1,0 +1,34 @@
+#pragma once
+
+// What is selected in a map, and the locks that follow the selection: a
+// tangent can be dragged only while its vertex or itself is selected in a
+// shape that is free, a centre only while shown. Owned by its map; GUI
+// thread.
+
+#include "src/geometry/maps/mapping.h"
+
+namespace OV2 {
+
+class MappingSelector
+{
+public:
+    explicit MappingSelector(Mapping& map);
+
+    bool setMappingPointSelected(MappingPoint* point, bool select, bool propagate, const Mapping::PointFilter& filter);
+    void setMappingGeoObjectSelected(MappingGeoObjectID id, bool select, bool cascade, bool skipWarpPoints);
+    bool setAllSelected(bool select, bool skipWarpPoints);
+    void selectMappingPointsInRectangle(const BoundingBox& rectangle, const Mapping::PointFilter& filter,
+                                        bool warpPoints);
+    void updateSelectedPointsBox();
+    void updateSelectionFrame();
+
+    void lockOrUnlockTangentsFromMappingPointSelectedState(MappingPoint* point);
+    void unlockTangentIfShapeFree(MappingPoint* tangent);
+    void updateCentreLock(MappingPoint* point);
+    void unlockShapeTangents(MappingGeoObjectID id);
+
+private:
+    Mapping& m_map;
+};
+
+} // namespace OV2
