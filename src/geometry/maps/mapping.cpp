@@ -13,6 +13,7 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QMetaType>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QThread>
 
@@ -379,17 +380,20 @@ void Mapping::registerGeoObject(GeoObject* geometry, Continuation continuation, 
         return;
     }
     const std::weak_ptr<bool> alive = m_alive;
+    // The identifier is the giving manager's: a later manager hands out the
+    // same ones again.
+    const QPointer<GLManager> giver(manager);
     manager->addGeoObject(
-        [alive, continuation, abandoned](GeoObjectID id) {
-            postToGui([alive, continuation, abandoned, id] {
+        [alive, continuation, abandoned, giver](GeoObjectID id) {
+            postToGui([alive, continuation, abandoned, giver, id] {
                 if (auto a = alive.lock(); a && *a) {
                     continuation(id);
                     return;
                 }
                 // The map went away meanwhile: nothing holds the geometry,
                 // and the caller's chain still ends.
-                if (GLManager* m = mappingGLManager(); m && !id.isNull())
-                    m->removeGeoObject(id);
+                if (giver && !id.isNull())
+                    giver->removeGeoObject(id);
                 abandoned();
             });
         },
