@@ -22,6 +22,7 @@
 
 #include <QSettings>
 
+#include <cmath>
 #include <memory>
 #include <string>
 
@@ -79,6 +80,8 @@ protected:
     }
     void TearDown() override
     {
+        // A test that stopped early must not leave its undo services behind.
+        removeMappingUndoServices();
         stack.reset();
         maps.reset();
         test::stopMapRenderSide(gl);
@@ -141,36 +144,40 @@ TEST_P(MapActions, PanelTangentModesAreUndoneStepByStep)
     MappingPointQmlBackend* panel = v1->qmlBackend();
     ASSERT_NE(panel, nullptr);
     MappingPoint* out = v1->tangents().back();
-    const auto settled = [&](MappingPointQmlBackend::TangentMode mode) {
-        gl->waitForPendingTasks();
-        return test::spinUntil([&] { return panel->tangentMode() == mode; }) && test::spinUntil([] { return false; }, 30);
+    // Default places: V1 + (V2 - V0) / 4.
+    const Coordinates pulled(0.5f, -0.1f);
+    // The tangent moves on the render side and its new place comes back
+    // through queued reports: wait until the panel and the tangent show both.
+    const auto settle = [&](MappingPointQmlBackend::TangentMode mode, Coordinates at) {
+        test::spinUntil([&] {
+            const Coordinates c = out->coordinates();
+            return panel->tangentMode() == mode && std::abs(c.x - at.x) < 1e-5f && std::abs(c.y - at.y) < 1e-5f;
+        });
     };
     EXPECT_EQ(panel->tangentMode(), MappingPointQmlBackend::NO_TANGENT);
 
     panel->setTangentMode(MappingPointQmlBackend::COLINEAR);
-    settled(MappingPointQmlBackend::COLINEAR);
+    settle(MappingPointQmlBackend::COLINEAR, pulled);
     EXPECT_EQ(panel->tangentMode(), MappingPointQmlBackend::COLINEAR);
-    // Default places: V1 + (V2 - V0) / 4.
-    EXPECT_NEAR(out->coordinates().x, 0.5f, 1e-5);
-    EXPECT_NEAR(out->coordinates().y, -0.1f, 1e-5);
+    EXPECT_NEAR(out->coordinates().x, pulled.x, 1e-5);
+    EXPECT_NEAR(out->coordinates().y, pulled.y, 1e-5);
 
     panel->setTangentMode(MappingPointQmlBackend::NO_TANGENT);
-    settled(MappingPointQmlBackend::NO_TANGENT);
+    settle(MappingPointQmlBackend::NO_TANGENT, v1->coordinates());
     EXPECT_EQ(panel->tangentMode(), MappingPointQmlBackend::NO_TANGENT);
     EXPECT_EQ(out->coordinates(), v1->coordinates());
     EXPECT_EQ(stack->size(), 2u);
 
     stack->undo();
-    settled(MappingPointQmlBackend::COLINEAR);
+    settle(MappingPointQmlBackend::COLINEAR, pulled);
     EXPECT_EQ(panel->tangentMode(), MappingPointQmlBackend::COLINEAR);
-    EXPECT_NEAR(out->coordinates().x, 0.5f, 1e-5);
-    EXPECT_NEAR(out->coordinates().y, -0.1f, 1e-5);
+    EXPECT_NEAR(out->coordinates().x, pulled.x, 1e-5);
+    EXPECT_NEAR(out->coordinates().y, pulled.y, 1e-5);
 
     stack->undo();
-    settled(MappingPointQmlBackend::NO_TANGENT);
+    settle(MappingPointQmlBackend::NO_TANGENT, v1->coordinates());
     EXPECT_EQ(panel->tangentMode(), MappingPointQmlBackend::NO_TANGENT);
     EXPECT_EQ(out->coordinates(), v1->coordinates());
-    removeMappingUndoServices();
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, MapActions, ::testing::Values(false, true),

@@ -9,7 +9,6 @@
 #include <QThread>
 
 #include <atomic>
-#include <thread>
 #include <vector>
 
 using OV2::test::MessageCapture;
@@ -63,32 +62,6 @@ TEST(MetaCallback, CopiesShareOneCounter)
     EXPECT_EQ(runs, 1);
 }
 
-TEST(MetaCallback, ExactlyOnceUnderConcurrentCalls)
-{
-    constexpr int threads = 8;
-    constexpr int callsPerThread = 200;
-    constexpr int count = 1000; // below the 1600 calls made
-    for (int round = 0; round < 20; ++round) {
-        MessageCapture messages;
-        std::atomic<int> runs{0};
-        std::function<void()> counted = OV2::metaCallback(count, [&] { ++runs; });
-        std::atomic<bool> go{false};
-        std::vector<std::thread> workers;
-        for (int t = 0; t < threads; ++t)
-            workers.emplace_back([&] {
-                while (!go.load())
-                    std::this_thread::yield();
-                for (int i = 0; i < callsPerThread; ++i)
-                    counted();
-            });
-        go = true;
-        for (auto& worker : workers)
-            worker.join();
-        ASSERT_EQ(runs.load(), 1) << "round " << round;
-        ASSERT_EQ(messages.count(extraCallWarning), threads * callsPerThread - count);
-    }
-}
-
 TEST(MetaCallback, FunctionMayReleaseTheLastCopy)
 {
     int runs = 0;
@@ -130,21 +103,6 @@ TEST(GuardedCallback, RunsWhileTheContextLivesAndNeverAfter)
     EXPECT_EQ(nullRuns, 0);
 }
 
-TEST(GuardedCallback, CalledFromAnotherThreadRunsInTheContextsThread)
-{
-    Context context;
-    std::atomic<int> runs{0};
-    Qt::HANDLE ranOn = nullptr;
-    std::function<void()> guarded = OV2::makeGuardedCallback(&context, [&] {
-        ranOn = QThread::currentThreadId();
-        ++runs;
-    });
-    std::thread worker(guarded);
-    worker.join();
-    ASSERT_TRUE(spinUntil([&] { return runs.load() == 1; }));
-    EXPECT_EQ(ranOn, QThread::currentThreadId());
-}
-
 TEST(GuardedCallback, ContextDestroyedOnAnotherThreadStopsTheCallback)
 {
     QThread thread;
@@ -175,35 +133,6 @@ TEST(GuardedCallback, ContextDestroyedOnAnotherThreadStopsTheCallback)
                               Qt::BlockingQueuedConnection);
     thread.quit();
     thread.wait();
-}
-
-TEST(GuardedCallback, NeverRunsOnAContextThatIsBeingDestroyed)
-{
-    // A worker keeps calling while the GUI thread destroys the context; the
-    // function reads the context, so it must only ever see it whole.
-    for (int round = 0; round < 20; ++round) {
-        auto* context = new Context;
-        std::atomic<int> runs{0};
-        std::atomic<int> sawDeadContext{0};
-        std::function<void()> guarded = OV2::makeGuardedCallback(context, [&, context] {
-            if (!context->alive.load())
-                ++sawDeadContext;
-            ++runs;
-        });
-        std::atomic<bool> stop{false};
-        std::thread worker([&] {
-            while (!stop.load())
-                guarded();
-        });
-        spinUntil([&] { return runs.load() > 10; }, 2000);
-        delete context;
-        spinUntil([] { return false; }, 5);
-        stop = true;
-        worker.join();
-        spinUntil([] { return false; }, 5); // drain calls queued before the deletion
-        EXPECT_EQ(sawDeadContext.load(), 0) << "round " << round;
-        EXPECT_GT(runs.load(), 0);
-    }
 }
 
 TEST(GuardedCallback, OneConnectionPerCallbackNotPerCall)

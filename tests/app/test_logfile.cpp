@@ -1,5 +1,5 @@
 // The log file: banner and layout, session trimming, the size limit, level
-// names, standard-stream capture and whole lines under concurrent writers.
+// names and standard-stream capture.
 #include "app/Help/ov_helperfunction.h"
 #include "app/logfile.h"
 #include "app/settings.h"
@@ -13,7 +13,6 @@
 #include <QRegularExpression>
 
 #include <iostream>
-#include <thread>
 #include <vector>
 
 using OV2::test::readAll;
@@ -185,45 +184,6 @@ TEST_F(LogFileTest, UnopenableFileLeavesTheProgramRunningWithoutLog)
     qWarning("dropped");
     std::cout << "dropped too" << std::endl;
     EXPECT_EQ(readAll(QDir(OV2::documentsFolderPath()).filePath(QStringLiteral("Log"))), "not a folder");
-}
-
-TEST_F(LogFileTest, ConcurrentWritersNeverMixLines)
-{
-    OV2::installLogFile();
-    constexpr int threads = 8;
-    constexpr int perThread = 300;
-    const QByteArray payload(200, 'p');
-    std::vector<std::thread> workers;
-    for (int t = 0; t < threads; ++t) {
-        workers.emplace_back([t, &payload] {
-            for (int i = 0; i < perThread; ++i) {
-                if (t % 4 == 3) // some threads write through the standard stream
-                    std::cerr << (QByteArray("cerr-") + QByteArray::number(t) + "-" + QByteArray::number(i) + "-"
-                                  + payload + "\n").toStdString();
-                else
-                    qDebug().noquote() << QStringLiteral("t%1-%2-").arg(t).arg(i) + payload;
-            }
-        });
-    }
-    for (auto& w : workers)
-        w.join();
-
-    const QStringList lines = sessionLines(OV2::logFilePath());
-    ASSERT_EQ(lines.size(), threads * perThread);
-    const QRegularExpression handlerText(QStringLiteral("^t\\d+-\\d+-p{200}$"));
-    const QRegularExpression cerrText(QStringLiteral("^cerr-\\d+-\\d+-p{200}$"));
-    int fromCerr = 0;
-    for (const QString& line : lines) {
-        if (cerrText.match(line).hasMatch()) {
-            ++fromCerr;
-            continue;
-        }
-        const auto m = kLine.match(line);
-        ASSERT_TRUE(m.hasMatch()) << line.toStdString();
-        ASSERT_EQ(m.captured(1), "DEBUG");
-        ASSERT_TRUE(handlerText.match(m.captured(2)).hasMatch()) << line.toStdString();
-    }
-    EXPECT_EQ(fromCerr, 2 * perThread);
 }
 
 } // namespace

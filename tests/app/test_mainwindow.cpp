@@ -26,7 +26,6 @@
 #include <QTemporaryDir>
 
 #include <csignal>
-#include <thread>
 #include <memory>
 #include <vector>
 
@@ -408,24 +407,4 @@ TEST(Startup, QuitSignalsArriveOnTheGuiThread)
     EXPECT_EQ(spy.at(0).at(0).toInt(), SIGTERM);
     EXPECT_EQ(spy.at(1).at(0).toInt(), SIGINT);
     EXPECT_TRUE(OV2::QuitSignalHandler::quitRequested());
-}
-
-TEST_F(MainWindowTest, ModifiedMarkComesFromAnyThreadOnce)
-{
-    auto window = makeWindow();
-    OV2::ProjectManager* projects = window->projectManager();
-    QSignalSpy changed(projects, &OV2::ProjectManager::modifiedChanged);
-    EXPECT_FALSE(window->isWindowModified());
-
-    std::thread other([projects] {
-        projects->markModified();
-        projects->markModified();
-    });
-    other.join();
-    EXPECT_FALSE(projects->isModified()) << "the mark is set on the GUI thread";
-    ASSERT_TRUE(OV2::test::spinUntil([&] { return window->isWindowModified(); }));
-    EXPECT_TRUE(projects->isModified());
-    QCoreApplication::processEvents();
-    EXPECT_EQ(changed.count(), 1);
-    window->setForceClose(true);
 }

@@ -21,7 +21,6 @@
 #include <QSignalSpy>
 
 #include <memory>
-#include <thread>
 #include <vector>
 
 namespace OV2::test {
@@ -352,41 +351,6 @@ TEST_F(SequenceManagerTest, MapHooksAskTheEditedSequence)
     EXPECT_TRUE(access.isPointVisible(*onlyB)) << "no manager: all visible";
     EXPECT_FALSE(access.isInCurrentGroup(shape(A)));
     EXPECT_FALSE(services.editedSequence(sequenceId, mapping));
-}
-
-// On the GUI thread the apply operations take no lock; elsewhere they hold
-// the sequence's and its map's locks while the function runs, and nest.
-TEST_F(SequenceManagerTest, OffTheGuiThreadTheSequenceAndMapLocksAreHeld)
-{
-    SequenceBackend* s = addSequence(S1, mid);
-    sequences->setEditedSequence(S1);
-    auto heldDepths = [&](int& sequenceDepth, int& mapDepth) {
-        return sequences->applyOnEditedSequence([&](SequenceBackend& edited) {
-            const ThreadAwareLocker again = edited.lock();
-            sequenceDepth = again.mutex()->depth();
-            const ThreadAwareLocker mapAgain = map->lock();
-            mapDepth = mapAgain.mutex()->depth();
-        });
-    };
-
-    int guiSequence = 0, guiMap = 0;
-    ASSERT_TRUE(heldDepths(guiSequence, guiMap));
-    EXPECT_EQ(guiSequence, 1);
-    EXPECT_EQ(guiMap, 1);
-
-    int otherSequence = 0, otherMap = 0;
-    bool nested = false;
-    std::thread worker([&] {
-        heldDepths(otherSequence, otherMap);
-        sequences->applyOnEditedSequence([&](SequenceBackend&) {
-            nested = sequences->applyOnSequence(S1, [](SequenceBackend&) {});
-        });
-    });
-    worker.join();
-    EXPECT_EQ(otherSequence, 2);
-    EXPECT_EQ(otherMap, 2);
-    EXPECT_TRUE(nested);
-    EXPECT_EQ(s->lock().mutex()->depth(), 1) << "released after the call";
 }
 
 } // namespace

@@ -9,7 +9,6 @@
 #include <QSignalSpy>
 
 #include <string>
-#include <thread>
 #include <vector>
 
 using OV2::ControllersFabric;
@@ -166,30 +165,6 @@ TEST_F(FabricTest, CallWhenInitializedRunsExactlyOnceWhenTheControllerGetsThere)
     emit m_fabric->controllerInitialized(std::type_index(typeid(Other)));
     EXPECT_EQ(lazyCalls, 2);
     EXPECT_EQ(otherCalls, 1);
-}
-
-TEST_F(FabricTest, InitialisationReportedFromAnotherThreadArrivesOnTheFabricThread)
-{
-    m_fabric->create<Lazy>();
-    std::thread::id ranOn;
-    int calls = 0;
-    m_fabric->callWhenInitialized<Lazy>([&] {
-        ranOn = std::this_thread::get_id();
-        ++calls;
-    });
-    // Registered from a worker too: it still runs, on the fabric's thread.
-    std::thread([&] {
-        m_fabric->callWhenInitialized<Lazy>([&] {
-            EXPECT_EQ(std::this_thread::get_id(), ranOn);
-            ++calls;
-        });
-    }).join();
-    std::thread worker([] { Lazy::instance()->markAsInitialized(); });
-    worker.join();
-    ASSERT_TRUE(OV2::test::spinUntil([&] { return calls > 1; }));
-    OV2::test::spinUntil([] { return false; }, 20);
-    EXPECT_EQ(calls, 2);
-    EXPECT_EQ(ranOn, std::this_thread::get_id());
 }
 
 TEST_F(FabricTest, SecondMarkAsInitializedOnlyWarns)

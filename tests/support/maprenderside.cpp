@@ -6,6 +6,10 @@
 #include "src/core/scenemanager.h"
 #include "src/geometry/maps/mappinghandle.h"
 
+#include "support/testsupport.h"
+
+#include <QCoreApplication>
+
 #include <QSettings>
 #include <QSize>
 
@@ -30,6 +34,16 @@ void stopMapRenderSide(std::unique_ptr<GLManager>& manager)
     manager.reset();
     GLWorker::setRenderSteps({});
     QSettings().remove(QStringLiteral("singleThreaded"));
+}
+
+bool settleRenderSide(GLManager& manager)
+{
+    manager.waitForPendingTasks();
+    // Calls queued to one thread run in the order they were queued: once a
+    // marker queued now has run, so has everything the tasks above queued.
+    bool delivered = false;
+    QMetaObject::invokeMethod(QCoreApplication::instance(), [&delivered] { delivered = true; }, Qt::QueuedConnection);
+    return spinUntil([&delivered] { return delivered; });
 }
 
 } // namespace OV2::test

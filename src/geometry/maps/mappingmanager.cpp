@@ -9,6 +9,7 @@
 
 #include <QDebug>
 #include <QFileInfo>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QVariantMap>
 
@@ -177,9 +178,11 @@ void MappingManager::addMappingFromBlueprint(const MappingBlueprint& blueprint, 
     renameMapping(id, blueprint.name);
     const bool weld = !blueprint.mappingGeoObjects.empty() && !blueprint.mappingGeoObjects.front()->requestedMpids;
     Mapping* map = m_mappings.at(id);
+    // The answer may come after this manager is gone.
+    const QPointer<MappingManager> self(this);
     map->addObjectsFromBlueprints(
-        [this, id, weld, completion](SharedMGOIDVec, std::function<void()>) {
-            if (Mapping* m = mapping(id); m && weld)
+        [self, id, weld, completion](SharedMGOIDVec, std::function<void()>) {
+            if (Mapping* m = self ? self->mapping(id) : nullptr; m && weld)
                 m->weldCoincidentPoints();
             completion(id);
         },
@@ -499,9 +502,11 @@ void MappingManager::pasteBufferAt(int buffer, PasteCompletion completion, Mappi
         bp->id = MappingGeoObjectID();
     }
     m_pasteInProgress = true;
+    const QPointer<MappingManager> self(this);
     map->addObjectsFromBlueprints(
-        [this, completion](SharedMGOIDVec ids, std::function<void()> select) {
-            m_pasteInProgress = false;
+        [self, completion](SharedMGOIDVec ids, std::function<void()> select) {
+            if (self)
+                self->m_pasteInProgress = false;
             completion(std::move(ids), std::move(select));
         },
         copies);

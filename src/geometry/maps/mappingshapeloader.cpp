@@ -12,6 +12,7 @@
 #include "src/geometry/maps/mappingpoint.h"
 #include "src/geometry/maps/piececountdown.h"
 
+#include <QPointer>
 #include <QDebug>
 
 #include <algorithm>
@@ -180,17 +181,20 @@ void MappingShapeLoader::registerGeoObject(GeoObject* geometry, Continuation con
         return;
     }
     const std::weak_ptr<bool> alive = m_map.m_alive;
+    // The identifier is the giving manager's: a later manager hands out the
+    // same ones again.
+    const QPointer<GLManager> giver(manager);
     manager->addGeoObject(
-        [alive, continuation, abandoned](GeoObjectID id) {
-            GuiThreadPoster::post([alive, continuation, abandoned, id] {
+        [alive, continuation, abandoned, giver](GeoObjectID id) {
+            GuiThreadPoster::post([alive, continuation, abandoned, giver, id] {
                 if (auto a = alive.lock(); a && *a) {
                     continuation(id);
                     return;
                 }
                 // The map went away meanwhile: nothing holds the geometry,
                 // and the caller's chain still ends.
-                if (GLManager* m = mappingGLManager(); m && !id.isNull())
-                    m->removeGeoObject(id);
+                if (giver && !id.isNull())
+                    giver->removeGeoObject(id);
                 abandoned();
             });
         },

@@ -1,6 +1,5 @@
 // The scene tree without GL: ordering and moves in the opaque lists, the
-// mode flags, the effect stack, transitions, settings defaults, and the
-// scene manager's lock as seen from the GUI thread.
+// mode flags, the effect stack, transitions and settings defaults.
 
 #include "src/appearance/blankappearance.h"
 #include "src/appearance/glappearancebackend.h"
@@ -21,9 +20,6 @@
 #include <gtest/gtest.h>
 
 #include <any>
-#include <atomic>
-#include <future>
-#include <thread>
 
 using namespace OV2;
 
@@ -416,25 +412,4 @@ TEST(Scene, ObjectGetsTreeIdentifiersAndTransitionRelaysEnd)
     EXPECT_EQ(scene->transition()->beginSceneField(), nullptr);
     EXPECT_FALSE(manager.hasScene(other));
     manager.endSceneTextureRead(nullptr, other); // tolerated
-}
-
-TEST(SceneManager, GuiLookupsWaitForTheOwnersLock)
-{
-    SceneManager manager;
-    const SceneID sid = manager.addScene(SceneID());
-    std::atomic<bool> held{false};
-    std::atomic<bool> release{false};
-    std::thread renderSide([&] {
-        ThreadAwareLocker guard = manager.lock();
-        held = true;
-        while (!release)
-            std::this_thread::yield();
-    });
-    ASSERT_TRUE(test::spinUntil([&] { return held.load(); }));
-    auto lookup = std::async(std::launch::async, [&] { return manager.hasScene(sid); });
-    EXPECT_EQ(lookup.wait_for(std::chrono::milliseconds(50)), std::future_status::timeout)
-        << "the lookup must not read the list while the render side holds the lock";
-    release = true;
-    EXPECT_TRUE(lookup.get());
-    renderSide.join();
 }

@@ -10,9 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cmath>
-#include <thread>
 
 using namespace OV2;
 
@@ -344,23 +342,6 @@ TEST(BilinearPatchResolution, BendsSurviveAndRepeatedStepsResampleFromTheCache)
     // Nothing to do for the current count.
     p.setWarpingResolutionAlongAxis(1, 6);
     EXPECT_FALSE(p.hasCachedSplines(1));
-}
-
-TEST(BilinearPatchResolution, TheChangeHoldsTheGeometryLockAgainstReaders)
-{
-    BilinearPatch p(TL, TR, BL, BR, 5, 5, 64);
-    std::atomic<bool> done{false};
-    auto guard = p.lock();
-    std::thread render([&] {
-        p.setWarpingResolutionAlongAxis(0, 9);
-        done = true;
-    });
-    EXPECT_FALSE(test::waitFor([&] { return done.load(); }, 100));
-    EXPECT_EQ(p.columns(), 5u);
-    EXPECT_EQ(p.vertices().size(), 53u * 53u);
-    guard.release();
-    render.join();
-    EXPECT_EQ(p.columns(), 9u);
 }
 
 TEST(BilinearPatchReset, ResetRestoresGridBoxesAndCentroid)

@@ -1,6 +1,6 @@
 // The geometric object base: handle tables, moves through the hooks,
-// whole-shape transforms, boxes and centroid, scene objects, the geometry
-// lock seen from other threads, and the polygon helpers.
+// whole-shape transforms, boxes and centroid, scene objects and the polygon
+// helpers.
 
 #include "src/core/sceneglobject.h"
 #include "src/geometry/boundingbox.h"
@@ -9,9 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cmath>
-#include <thread>
 
 using namespace OV2;
 
@@ -237,36 +235,6 @@ TEST(GeoObjectSceneObjects, NotifiedOnMovesAndDetachedOneOccurrenceAtATime)
     test::MessageCapture capture;
     geo.detachSceneObject(reinterpret_cast<SceneGLObject*>(&geo));
     EXPECT_TRUE(capture.contains(QStringLiteral("Attached scobj not found")));
-}
-
-TEST(GeoObjectLocking, AnEditWaitsForAReaderOnAnotherThread)
-{
-    Quad4 geo(square());
-    std::atomic<bool> readerHolds{false};
-    std::atomic<bool> releaseReader{false};
-    std::atomic<bool> editDone{false};
-    Coordinates seenFirst, seenLast;
-
-    std::thread reader([&] {
-        auto guard = geo.lock();
-        seenFirst = geo.points()[2];
-        readerHolds = true;
-        test::waitFor([&] { return releaseReader.load(); });
-        seenLast = geo.points()[2];
-    });
-    ASSERT_TRUE(test::waitFor([&] { return readerHolds.load(); }));
-    std::thread editor([&] {
-        geo.setHandleCoordinates(HandleID(3), {4, 4});
-        editDone = true;
-    });
-    // The editor is parked on the geometry lock while the reader holds it.
-    EXPECT_FALSE(test::waitFor([&] { return editDone.load(); }, 100));
-    releaseReader = true;
-    reader.join();
-    editor.join();
-    EXPECT_EQ(seenFirst, seenLast);
-    EXPECT_TRUE(editDone);
-    expectNear(geo.points()[2], {4, 4});
 }
 
 TEST(PolygonHelpers, AreaCentroidContainmentAndConvexity)

@@ -15,8 +15,6 @@
 #include <QOpenGLFunctions_3_3_Core>
 #include <QSignalSpy>
 
-#include <atomic>
-#include <thread>
 #include <vector>
 
 using namespace OV2;
@@ -275,35 +273,6 @@ TEST(MediaBin, ExportModeRestartsEveryMediaOnFixedSteps)
     bin.setExportMode(false);
     EXPECT_FALSE(media->isOfflineMode());
     MediaTimer::setManualClock(false);
-}
-
-TEST(MediaBin, LookupsFromAnotherThreadSurviveCreationAndRemoval)
-{
-    MediaBin bin;
-    std::atomic<bool> done{false};
-    // The render side files and drops media while the GUI side asks.
-    std::thread render([&] {
-        std::vector<MediaID> ids;
-        for (int i = 0; i < 3000; ++i) {
-            ids.push_back(bin.addPlaylistMedia(nullptr));
-            if (ids.size() > 40) {
-                bin.removeMedia(ids.front());
-                ids.erase(ids.begin());
-            }
-        }
-        for (MediaID id : ids)
-            bin.removeMedia(id);
-        done = true;
-    });
-    std::size_t seen = 0;
-    while (!done) {
-        for (quint32 raw = 1; raw < 3000; raw += 97)
-            seen += bin.hasMedia(MediaID(raw)) ? 1 : 0;
-        seen += bin.mediaCount();
-    }
-    render.join();
-    EXPECT_EQ(bin.mediaCount(), 0u);
-    (void)seen; // the asking itself is the test: it must not crash
 }
 
 class MediaBinGL : public OV2::test::MediaGLTest

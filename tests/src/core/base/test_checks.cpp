@@ -10,7 +10,6 @@
 #include <QTemporaryDir>
 
 #include <csignal>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -78,19 +77,6 @@ TEST_F(ChecksTest, RepeatedVerifyFailuresDoNotFloodTheDumpFolder)
     // Every failure is logged; one dump per check message.
     EXPECT_EQ(capture.count(QStringLiteral("ov_verify failed : src/core/midi 7 Res is nullptr")), 5);
     EXPECT_EQ(dumps(dir.path(), QStringLiteral("dump")).size(), 2);
-}
-
-TEST_F(ChecksTest, VerifyFromManyThreads)
-{
-    ASSERT_TRUE(OV2::crashdump::install(dir.path()));
-    OV2::test::MessageCapture capture;
-    std::vector<std::thread> threads;
-    for (int t = 0; t < 4; ++t)
-        threads.emplace_back([t] { ov_verify(false, QStringLiteral("src/core/net %1 peer gone").arg(t)); });
-    for (auto& t : threads)
-        t.join();
-    EXPECT_EQ(capture.count(QStringLiteral("ov_verify failed : src/core/net ")), 4);
-    EXPECT_EQ(dumps(dir.path(), QStringLiteral("dump")).size(), 4);
 }
 
 TEST_F(ChecksTest, VerifyWithoutCrashReporterStillFails)

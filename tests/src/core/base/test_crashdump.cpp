@@ -8,12 +8,10 @@
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
-#include <QSet>
 #include <QTemporaryDir>
 
 #include <csignal>
 #include <cstdlib>
-#include <thread>
 #include <vector>
 
 #include <unistd.h>
@@ -147,25 +145,4 @@ TEST_F(CrashDumpTest, CredentialsNeverReachADump)
     for (const QString& m : capture.messages()) {
         EXPECT_FALSE(m.contains(QStringLiteral("someone@example.com")) || m.contains(QStringLiteral("0123456789abcdef")));
     }
-}
-
-TEST_F(CrashDumpTest, ConcurrentDumpsGetTheirOwnFiles)
-{
-    ASSERT_TRUE(OV2::crashdump::install(dir.path()));
-    std::vector<std::thread> threads;
-    std::vector<QString> paths(8);
-    for (int t = 0; t < 8; ++t)
-        threads.emplace_back([&paths, t] {
-            paths[size_t(t)] = OV2::crashdump::writeDumpWithoutCrash(QStringLiteral("thread %1").arg(t));
-        });
-    for (auto& t : threads)
-        t.join();
-    QSet<QString> unique;
-    for (int t = 0; t < 8; ++t) {
-        ASSERT_FALSE(paths[size_t(t)].isEmpty());
-        unique.insert(paths[size_t(t)]);
-        EXPECT_TRUE(readAll(paths[size_t(t)]).contains(QStringLiteral("reason: thread %1\n").arg(t)));
-    }
-    EXPECT_EQ(unique.size(), 8);
-    EXPECT_EQ(files(dir.path()).size(), 8); // no temporary files left behind
 }

@@ -261,13 +261,24 @@ protected:
         return object ? object->handleCoordinates(handle) : Coordinates();
     }
 
-    // Every point of the shape stands where its handle stands on the render side.
-    void expectPointsOnTheirHandles(const Built& b)
+    std::vector<MappingPoint*> pointsAndCentre(const Built& b)
     {
         std::vector<MappingPoint*> all = b.shape->points();
         if (b.shape->hasCustomCenter())
             all.push_back(b.shape->customCenter());
-        for (MappingPoint* p : all) {
+        return all;
+    }
+    bool pointsOnTheirHandles(const Built& b)
+    {
+        for (MappingPoint* p : pointsAndCentre(b))
+            if (p->coordinates() != renderSide(b.geo, p->handleForMappingGeoObject(b.shape->id()).geoHandleId))
+                return false;
+        return true;
+    }
+    // Every point of the shape stands where its handle stands on the render side.
+    void expectPointsOnTheirHandles(const Built& b)
+    {
+        for (MappingPoint* p : pointsAndCentre(b)) {
             const MappingHandle& h = p->handleForMappingGeoObject(b.shape->id());
             const Coordinates there = renderSide(b.geo, h.geoHandleId);
             EXPECT_EQ(p->coordinates(), there) << "point " << p->handleId.value();
@@ -283,8 +294,9 @@ protected:
         manager->setHandleCoordinates(b.geo, point->handleForMappingGeoObject(b.shape->id()).geoHandleId, to,
                                       [&] { ++done; });
         ASSERT_TRUE(test::spinUntil([&] { return done.load() == 1; }));
-        // Handle views are told through queued signals; let them arrive.
-        test::spinUntil([] { return false; }, 20);
+        // Handle views are told through queued signals: wait until every
+        // point has followed its handle.
+        ASSERT_TRUE(test::spinUntil([&] { return point->coordinates() == to && pointsOnTheirHandles(b); }));
     }
 
     std::pair<SceneID, RenderGroupID> makeGroup()

@@ -92,10 +92,21 @@ protected:
         GeoObject* object = gl->geoObject(id, guard);
         return object && object->hasHandle(handle) ? object->handleCoordinatesRef(handle) : Coordinates(-999, -999);
     }
+    bool pointsMatchHandles(Mapping* map)
+    {
+        for (MappingPoint* p : map->mappingPoints())
+            for (const MappingHandle& h : p->handles()) {
+                const Coordinates g = handlePosition(h.geoObjectId, h.geoHandleId);
+                if (std::abs(g.x - p->coordinates().x) > 1e-5f || std::abs(g.y - p->coordinates().y) > 1e-5f)
+                    return false;
+            }
+        return true;
+    }
     void expectPointsMatchHandles(Mapping* map)
     {
         gl->waitForPendingTasks();
-        test::spinUntil([] { return false; }, 30);
+        // Handles the render side moved itself reach the points through queued calls.
+        test::spinUntil([&] { return pointsMatchHandles(map); }, 2000);
         for (MappingPoint* p : map->mappingPoints())
             for (const MappingHandle& h : p->handles()) {
                 const Coordinates g = handlePosition(h.geoObjectId, h.geoHandleId);
@@ -355,8 +366,35 @@ TEST_P(MappingManagerTest, ImportTakesTheChosenMapsUnderNewIdentifiers)
     MappingManager::setServices(s);
     EXPECT_EQ(manager->importMaps(QStringLiteral("/nowhere/other.ov")), 2);
     EXPECT_EQ(offered, (QStringList{"One", "Here"}));
-    ASSERT_TRUE(test::spinUntil([&] { return manager->mappingCount() == 3; }));
+    ASSERT_TRUE(test::spinUntil([&] {
+        std::size_t shapes = 0;
+        for (MappingID id : manager->mappingIDs())
+            shapes += manager->mapping(id)->mappingGeoObjects().size();
+        return manager->mappingCount() == 3 && shapes == 3;
+    }));
     EXPECT_EQ(names(), (std::vector<QString>{"Here", "Here (1)", "One"}));
+}
+
+// The maps and their render side go away while a shape is being registered:
+// the late answer still ends the caller's chain, and it leaves alone the
+// next render side, which hands out the same geometry identifiers again.
+TEST_P(MappingManagerTest, AnAnswerThatOutlivesItsRenderSideLeavesTheNextOneAlone)
+{
+    bool answered = false;
+    manager->addMappingFromBlueprint(mapRecord(0, QStringLiteral("Gone"), 1), [&](MappingID) { answered = true; });
+    manager.reset();
+    test::stopMapRenderSide(gl);
+    gl = test::startMapRenderSide(GetParam());
+    manager = std::make_unique<MappingManager>();
+
+    const MappingID next = addFromRecord(mapRecord(0, QStringLiteral("Next"), 1));
+    ASSERT_TRUE(test::spinUntil([&] { return answered; }));
+    Mapping* map = manager->mapping(next);
+    ASSERT_NE(map, nullptr);
+    ASSERT_EQ(map->mappingGeoObjects().size(), 1u);
+    gl->waitForPendingTasks();
+    EXPECT_TRUE(gl->hasGeoObject((*map->mappingGeoObjects().begin())->geoObjectId()));
+    EXPECT_EQ(manager->mappingCount(), 1);
 }
 
 TEST_P(MappingManagerTest, UnknownMapsGetNeutralAnswers)

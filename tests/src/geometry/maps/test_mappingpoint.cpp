@@ -22,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QSettings>
 #include <QSignalSpy>
 
@@ -223,8 +224,7 @@ TEST_P(MappingPointTest, HandlesMakeThePointTheViewOfEachShapesHandle)
     manager->setHandleCoordinates(a, HandleID(4), Coordinates(3, 3), {});
     manager->setHandleCoordinates(b, HandleID(1), Coordinates(-1, -1), {});
     ASSERT_TRUE(test::spinUntil([&] { return point.coordinates() == Coordinates(-1, -1); }));
-    manager->waitForPendingTasks();
-    test::spinUntil([] { return false; }, 30);
+    ASSERT_TRUE(test::settleRenderSide(*manager));
     // The removed handle's move did not arrive.
     EXPECT_EQ(point.coordinates(), Coordinates(-1, -1));
     EXPECT_EQ(handlePosition(a, HandleID(3)), Coordinates(3, 3));
@@ -281,11 +281,10 @@ TEST_P(MappingPointTest, PointsDestroyedWhileTheirHandlesMoveGetNoLateReports)
             manager->setHandleCoordinates(a, HandleID(4), Coordinates(float(i) * 0.01f, float(round) * 0.01f), {});
         // Gone while reports may still be queued for them.
         before.reset();
-        test::spinUntil([] { return false; }, 1);
+        QCoreApplication::processEvents();
         after.reset();
     }
-    manager->waitForPendingTasks();
-    test::spinUntil([] { return false; }, 20);
+    ASSERT_TRUE(test::settleRenderSide(*manager));
     ThreadAwareLocker guard;
     GeoObject* object = manager->geoObject(a, guard);
     ASSERT_NE(object, nullptr);

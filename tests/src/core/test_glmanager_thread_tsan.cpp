@@ -325,9 +325,14 @@ TEST_P(GLManagerThread, DestroyingANeverInitialisedManagerEndsItsThread)
 
 TEST_P(GLManagerThread, ManyPostsFromAnotherThreadRunInOrderAndSurviveAThrow)
 {
+    // Filled on the render thread (or here when single-threaded), read here.
+    std::mutex orderLock;
     std::vector<int> order;
+    const auto ran = [&] {
+        std::lock_guard<std::mutex> guard(orderLock);
+        return order.size();
+    };
     std::atomic<int> offRenderThread{0};
-    std::atomic<bool> done{false};
     OV2::test::MessageCapture capture;
     auto manager = std::make_unique<GLManager>();
     QThread* render = manager->renderThread();
@@ -338,27 +343,30 @@ TEST_P(GLManagerThread, ManyPostsFromAnotherThreadRunInOrderAndSurviveAThrow)
             manager->post([&, i] {
                 if (QThread::currentThread() != render)
                     ++offRenderThread;
+                std::lock_guard<std::mutex> guard(orderLock);
                 order.push_back(i);
             }, false);
-        done = true;
     });
     poster.join();
-    ASSERT_TRUE(OV2::test::spinUntil([&] { return order.size() == 1200; }));
+    ASSERT_TRUE(OV2::test::spinUntil([&] { return ran() == 1200; }));
     EXPECT_EQ(offRenderThread.load(), 0);
-    for (int i = 0; i < 1200; ++i) {
-        ASSERT_EQ(order[size_t(i)], i);
+    {
+        std::lock_guard<std::mutex> guard(orderLock);
+        for (int i = 0; i < 1200; ++i) {
+            ASSERT_EQ(order[size_t(i)], i);
+        }
     }
     EXPECT_TRUE(capture.contains(QStringLiteral("broken task")));
 
     // Tasks still queued when the manager goes away run before it is gone.
-    std::atomic<int> ran{0};
+    std::atomic<int> lateRan{0};
     std::thread late([&] {
         for (int i = 0; i < 700; ++i)
-            manager->post([&] { ++ran; }, false);
+            manager->post([&] { ++lateRan; }, false);
     });
     late.join();
     manager.reset();
-    EXPECT_EQ(ran.load(), 700);
+    EXPECT_EQ(lateRan.load(), 700);
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, GLManagerThread, ::testing::Values(false, true),

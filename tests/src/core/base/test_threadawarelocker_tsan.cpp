@@ -48,6 +48,18 @@ private:
     std::thread m_thread;
 };
 
+// A thread whose Qt thread object carries the name: the kind follows the
+// name. Ended by a join, which a race detector sees (the end of a QThread
+// is announced through Qt's own synchronisation, which it does not).
+template<class Body>
+std::thread namedThread(const QString& name, Body body)
+{
+    return std::thread([name, body] {
+        QThread::currentThread()->setObjectName(name);
+        body();
+    });
+}
+
 void callee(ThreadAwareMutex& m, ThreadAwareLocker& holder)
 {
     ThreadAwareLocker mine(m);
@@ -76,7 +88,7 @@ TEST(ThreadAwareLocker, GuiWaitsWhileTheGraphicsThreadHolds)
 {
     ThreadAwareMutex m;
     std::atomic<bool> held{false}, letGo{false};
-    QThread* render = QThread::create([&] {
+    std::thread render = namedThread(QStringLiteral("Graphics Thread"), [&] {
         ThreadAwareLocker guard(m);
         {
             ThreadAwareLocker again(m); // the render thread re-enters its own hold
@@ -84,8 +96,6 @@ TEST(ThreadAwareLocker, GuiWaitsWhileTheGraphicsThreadHolds)
         held = true;
         waitFor([&] { return letGo.load(); });
     });
-    render->setObjectName(QStringLiteral("Graphics Thread"));
-    render->start();
     ASSERT_TRUE(waitFor([&] { return held.load(); }));
 
     std::atomic<bool> guiGotIt{false};
@@ -100,8 +110,7 @@ TEST(ThreadAwareLocker, GuiWaitsWhileTheGraphicsThreadHolds)
         EXPECT_TRUE(letGo.load());
     }
     releaser.join();
-    render->wait();
-    delete render;
+    render.join();
 }
 
 TEST(ThreadAwareLocker, MovedGuardKeepsTheLockForTheCaller)
@@ -178,11 +187,7 @@ TEST(ThreadAwareLocker, ThreadKinds)
     for (const Case& c : {Case{"Graphics Thread", ThreadAwareLocker::ThreadKind::Render},
                           Case{"Asio Thread", ThreadAwareLocker::ThreadKind::Other}}) {
         std::atomic<ThreadAwareLocker::ThreadKind> seen{ThreadAwareLocker::ThreadKind::Gui};
-        QThread* thread = QThread::create([&] { seen = ThreadAwareLocker::currentThreadKind(); });
-        thread->setObjectName(c.name);
-        thread->start();
-        thread->wait();
-        delete thread;
+        namedThread(c.name, [&] { seen = ThreadAwareLocker::currentThreadKind(); }).join();
         EXPECT_EQ(seen.load(), c.expected) << c.name.toStdString();
     }
     ThreadAwareLocker::ThreadKind fromStd = ThreadAwareLocker::ThreadKind::Gui;

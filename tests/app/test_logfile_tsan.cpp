@@ -1,0 +1,99 @@
+// The log file written from many threads at once.
+#include "app/Help/ov_helperfunction.h"
+#include "app/logfile.h"
+#include "app/settings.h"
+#include "support/testsupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+
+#include <iostream>
+#include <thread>
+#include <vector>
+
+using OV2::test::readAll;
+using OV2::test::writeAll;
+
+namespace {
+
+const QByteArray kBanner = "______________________________  NEW SESSION ______________________________";
+const QRegularExpression kLine(QStringLiteral(R"(^\d{4}-\d\d-\d\d::\d\d:\d\d:\d\d - ([A-Z]*): (.*)$)"));
+
+// The message lines written after the new session's banner.
+QStringList sessionLines(const QString& path)
+{
+    const QByteArray text = readAll(path);
+    const int at = text.lastIndexOf(kBanner);
+    if (at < 0)
+        return {};
+    return QString::fromUtf8(text.mid(at + kBanner.size())).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+class LogFileTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_cout = std::cout.rdbuf();
+        m_cerr = std::cerr.rdbuf();
+        QDir(OV2::logFolderPath()).removeRecursively();
+        QFile::remove(QDir(OV2::documentsFolderPath()).filePath(QStringLiteral("Log")));
+    }
+    void TearDown() override
+    {
+        OV2::closeLogFile();
+        qInstallMessageHandler(nullptr);
+        std::cout.rdbuf(m_cout);
+        std::cerr.rdbuf(m_cerr);
+        std::cout.clear();
+        std::cerr.clear();
+    }
+
+    std::streambuf* m_cout = nullptr;
+    std::streambuf* m_cerr = nullptr;
+};
+
+TEST_F(LogFileTest, ConcurrentWritersNeverMixLines)
+{
+    OV2::installLogFile();
+    constexpr int threads = 8;
+    constexpr int perThread = 300;
+    const QByteArray payload(200, 'p');
+    std::vector<std::thread> workers;
+    for (int t = 0; t < threads; ++t) {
+        workers.emplace_back([t, &payload] {
+            for (int i = 0; i < perThread; ++i) {
+                if (t % 4 == 3) // some threads write through the standard stream
+                    std::cerr << (QByteArray("cerr-") + QByteArray::number(t) + "-" + QByteArray::number(i) + "-"
+                                  + payload + "\n").toStdString();
+                else
+                    qDebug().noquote() << QStringLiteral("t%1-%2-").arg(t).arg(i) + payload;
+            }
+        });
+    }
+    for (auto& w : workers)
+        w.join();
+
+    const QStringList lines = sessionLines(OV2::logFilePath());
+    ASSERT_EQ(lines.size(), threads * perThread);
+    const QRegularExpression handlerText(QStringLiteral("^t\\d+-\\d+-p{200}$"));
+    const QRegularExpression cerrText(QStringLiteral("^cerr-\\d+-\\d+-p{200}$"));
+    int fromCerr = 0;
+    for (const QString& line : lines) {
+        if (cerrText.match(line).hasMatch()) {
+            ++fromCerr;
+            continue;
+        }
+        const auto m = kLine.match(line);
+        ASSERT_TRUE(m.hasMatch()) << line.toStdString();
+        ASSERT_EQ(m.captured(1), "DEBUG");
+        ASSERT_TRUE(handlerText.match(m.captured(2)).hasMatch()) << line.toStdString();
+    }
+    EXPECT_EQ(fromCerr, 2 * perThread);
+}
+
+} // namespace

@@ -1,0 +1,57 @@
+// Crash dumps written from many threads at once.
+#include "src/core/base/crashdump.h"
+
+#include "support/testsupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QSet>
+#include <QTemporaryDir>
+
+#include <thread>
+#include <vector>
+
+namespace {
+
+QStringList files(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::Files, QDir::Name);
+}
+
+QString readAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+class CrashDumpTest : public testing::Test
+{
+protected:
+    void TearDown() override { OV2::crashdump::uninstall(); }
+    QTemporaryDir dir;
+};
+
+} // namespace
+
+TEST_F(CrashDumpTest, ConcurrentDumpsGetTheirOwnFiles)
+{
+    ASSERT_TRUE(OV2::crashdump::install(dir.path()));
+    std::vector<std::thread> threads;
+    std::vector<QString> paths(8);
+    for (int t = 0; t < 8; ++t)
+        threads.emplace_back([&paths, t] {
+            paths[size_t(t)] = OV2::crashdump::writeDumpWithoutCrash(QStringLiteral("thread %1").arg(t));
+        });
+    for (auto& t : threads)
+        t.join();
+    QSet<QString> unique;
+    for (int t = 0; t < 8; ++t) {
+        ASSERT_FALSE(paths[size_t(t)].isEmpty());
+        unique.insert(paths[size_t(t)]);
+        EXPECT_TRUE(readAll(paths[size_t(t)]).contains(QStringLiteral("reason: thread %1\n").arg(t)));
+    }
+    EXPECT_EQ(unique.size(), 8);
+    EXPECT_EQ(files(dir.path()).size(), 8); // no temporary files left behind
+}

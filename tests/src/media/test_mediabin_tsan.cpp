@@ -1,0 +1,65 @@
+// The media bin asked from one thread while another files and drops media.
+#include "src/media/mediabin.h"
+#include "support/testsupport.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+using namespace OV2;
+
+namespace {
+
+TEST(MediaBin, LookupsFromAnotherThreadSurviveCreationAndRemoval)
+{
+    MediaBin bin;
+    std::atomic<bool> done{false}, sawMedia{false};
+    // The last identifier handed out once its round has ended; the bin then
+    // holds exactly the 40 identifiers up to it.
+    std::atomic<quint32> issued{0};
+    constexpr quint32 kept = 40;
+    // The render side files and drops media while the GUI side asks.
+    std::thread render([&] {
+        std::vector<MediaID> ids;
+        for (int i = 0; i < 3000; ++i) {
+            ids.push_back(bin.addPlaylistMedia(nullptr));
+            if (ids.size() > kept) {
+                bin.removeMedia(ids.front());
+                ids.erase(ids.begin());
+            }
+            issued = ids.back().value();
+            // Once, until the other side has seen media in the bin.
+            if (i == 100)
+                OV2::test::waitFor([&] { return sawMedia.load(); });
+        }
+        for (MediaID id : ids)
+            bin.removeMedia(id);
+        done = true;
+    });
+    std::size_t tooMany = 0, wrongAnswers = 0, found = 0;
+    while (!done) {
+        const std::size_t count = bin.mediaCount();
+        tooMany += count > kept + 1 ? 1 : 0;
+        if (count > 0)
+            sawMedia = true;
+        for (quint32 raw = 1; raw < 3000; raw += 97) {
+            const quint32 before = issued.load();
+            if (!bin.hasMedia(MediaID(raw)))
+                continue;
+            ++found;
+            // Found: handed out by now (the round under way adds one), and
+            // not dropped before the question.
+            if (raw > issued.load() + 1 || raw + kept <= before)
+                ++wrongAnswers;
+        }
+    }
+    render.join();
+    EXPECT_TRUE(sawMedia.load());
+    EXPECT_EQ(tooMany, 0u) << "the bin never holds more than the render side keeps";
+    EXPECT_EQ(wrongAnswers, 0u) << "of " << found << " media found";
+    EXPECT_EQ(bin.mediaCount(), 0u);
+}
+
+} // namespace
