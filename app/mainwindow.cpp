@@ -12,6 +12,7 @@
 #include "app/controllersfabric.h"
 #include "app/settings.h"
 #include "app/sharedconstants.h"
+#include "src/appearance/blankappearance.h"
 #include "src/core/glmanager.h"
 #include "src/core/glshadereffect.h"
 #include "src/core/renderpipeline.h"
@@ -78,6 +79,8 @@ MainWindow::MainWindow(QWidget* parent, int argc, char** argv) : QMainWindow(par
 
     m_projectManager = std::make_unique<OV2::ProjectManager>();
     OV2::installRenderPipeline();
+    // Every scene object draws its masks and clip shapes with the plain look.
+    OV2::installDefaultSceneLook();
     m_glManager = std::make_unique<OV2::GLManager>();
     OV2::setMappingGLManager(m_glManager.get());
     OV2::GLManager::setGuiThreadPoster([](std::function<void()> task) { OV2::postToGuiThread(std::move(task)); });

@@ -4,6 +4,7 @@
 // commands per second. The caller pays for the checks and the post; the
 // render side for the locks, the scene tree lookups and the uniform client.
 
+#include "src/appearance/blankappearance.h"
 #include "src/appearance/plaincolorappearance.h"
 #include "src/core/coreresources.h"
 #include "src/core/glmanager.h"
@@ -35,9 +36,12 @@ class Shape : public GeoObject
 public:
     Shape() : m_outline{Coordinates(0.0f, 0.0f), Coordinates(1.0f, 0.0f), Coordinates(0.0f, 1.0f)} {}
     const std::vector<Coordinates>& outline() const override { return m_outline; }
+    const std::vector<Coordinates>& outlineNormals() const override { return m_none; }
+    const std::vector<Coordinates>& textureCoordinates() const override { return m_none; }
 
 private:
     std::vector<Coordinates> m_outline;
+    std::vector<Coordinates> m_none;
 };
 
 struct Fixture
@@ -126,7 +130,8 @@ void BM_AppearanceParameterBurst(benchmark::State& state)
     f.manager->post([&] {
         ThreadAwareLocker guard = f.manager->sceneManager()->lock();
         SceneGLObject* object = f.manager->sceneManager()->scene(f.scene)->renderGroup(f.group)->sceneObject(f.object);
-        hasClient = object->appearances().contains(look) && object->appearances().at(look)->clients().hasClient(name);
+        hasClient = object->appearances().contains(look)
+                    && static_cast<GLAppearance*>(object->appearances().at(look))->clients().hasClient(name);
     }, true);
     if (!hasClient) {
         state.SkipWithError("the look has no uniform client to set");
@@ -150,6 +155,8 @@ int main(int argc, char** argv)
     // The offscreen surface, the render thread's timers and deferred
     // deletions need one.
     QGuiApplication app(argc, argv);
+    // Scene objects draw their masks with the plain look, as in the application.
+    OV2::installDefaultSceneLook();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

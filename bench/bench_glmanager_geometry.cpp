@@ -4,6 +4,7 @@
 // trip adds that work, which for a curve is the two segments around the
 // moved point and so must not grow with the number of points.
 
+#include "src/appearance/blankappearance.h"
 #include "src/core/glmanager.h"
 #include "src/geometry/curve.h"
 
@@ -97,6 +98,8 @@ int main(int argc, char** argv)
     // The offscreen surface, the render thread's timers and deferred
     // deletions need one.
     QGuiApplication app(argc, argv);
+    // Scene objects draw their masks with the plain look, as in the application.
+    OV2::installDefaultSceneLook();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

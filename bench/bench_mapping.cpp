@@ -4,6 +4,7 @@
 // that spent in the operation's own call on the GUI thread (what a drag step
 // costs the canvas), which must stay well under a frame.
 
+#include "src/appearance/blankappearance.h"
 #include "src/core/glmanager.h"
 #include "src/geometry/maps/mapping.h"
 #include "src/geometry/maps/mappinggeoobject.h"
@@ -231,6 +232,8 @@ BENCHMARK(BM_DeleteAndRestoreHundredPoints)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    // Scene objects draw their masks with the plain look, as in the application.
+    OV2::installDefaultSceneLook();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

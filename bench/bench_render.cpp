@@ -35,6 +35,18 @@ namespace {
 constexpr int W = 1920;
 constexpr int H = 1080;
 
+// A mesh given whole through setTessellation, with no outline.
+class FixedMesh : public OV2::GeoObject
+{
+public:
+    const std::vector<OV2::Coordinates>& outline() const override { return m_none; }
+    const std::vector<OV2::Coordinates>& outlineNormals() const override { return m_none; }
+    const std::vector<OV2::Coordinates>& textureCoordinates() const override { return m_none; }
+
+private:
+    std::vector<OV2::Coordinates> m_none;
+};
+
 struct Bench
 {
     QOffscreenSurface surface;
@@ -123,7 +135,7 @@ struct Bench
             const OV2::RenderGroupID group = scene->addRenderGroup(OV2::RenderGroupID());
             scene->setRenderGroupOrder(group, g);
             scene->setRenderGroupOpacity(group, opacity);
-            auto shape = std::make_unique<OV2::GeoObject>();
+            auto shape = std::make_unique<FixedMesh>();
             shape->setId(OV2::GeoObjectID(quint32(shapes.size() + 1)));
             const float x = -1.7f + 1.7f * cell * float(g % columns);
             const float y = -1.0f + cell * float(g / columns);
@@ -214,6 +226,8 @@ int main(int argc, char** argv)
 {
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
+    // Scene objects draw their masks with the plain look, as in the application.
+    OV2::installDefaultSceneLook();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -3,6 +3,7 @@
 #include "src/appearance/glappearance.h"
 #include "src/appearance/glappearancebackend.h"
 #include "src/geometry/curve.h"
+#include "src/geometry/meshlistener.h"
 
 #include <algorithm>
 #include <typeinfo>
@@ -21,10 +22,71 @@ Registry& appearanceBackendRegistry()
     return registry;
 }
 
+// An object the GL manager has not taken in yet has no identifier of its
+// own: its backends share the key 0 with those of other such objects, so
+// only the ones built on this object are told.
+void forShapeBackends(const GeoObject& shape, const std::function<void(GLAppearanceBackend*)>& action)
+{
+    if (!shape.id().isNull()) {
+        forEachAppearanceBackend(shape.id(), action);
+        return;
+    }
+    forEachAppearanceBackend(GeoObjectID(), [&](GLAppearanceBackend* backend) {
+        if (backend->geometry() == &shape)
+            action(backend);
+    });
+}
+
+// The meshes' edits reach the backends built on them through here.
+class BackendMeshListener : public MeshListener
+{
+public:
+    void verticesChanged(const GeoObject& shape, int first, int last) override
+    {
+        if (shape.id().isNull())
+            forShapeBackends(shape, [&](GLAppearanceBackend* backend) { backend->updateVertexRange(first, last); });
+        else
+            updateBackendsVertexRange(shape.id(), first, last);
+    }
+    void meshRebuilt(const GeoObject& shape) override
+    {
+        forShapeBackends(shape, [](GLAppearanceBackend* backend) { backend->reinitialize(); });
+    }
+    void polygonSamplesRebuilt(const GeoObject& shape) override
+    {
+        forShapeBackends(shape, [](GLAppearanceBackend* backend) {
+            if (backend->usesPolygonReduction())
+                backend->reinitialize();
+        });
+    }
+    void translated(const GeoObject& shape, const Coordinates& delta) override
+    {
+        forShapeBackends(shape, [&](GLAppearanceBackend* backend) { backend->translate(delta); });
+    }
+    void rotated(const GeoObject& shape, const Coordinates& centre, float angle) override
+    {
+        forShapeBackends(shape, [&](GLAppearanceBackend* backend) { backend->rotate(centre, angle); });
+    }
+    void scaled(const GeoObject& shape, const Coordinates& centre, float sx, float sy, float angle) override
+    {
+        forShapeBackends(shape, [&](GLAppearanceBackend* backend) { backend->scale(centre, sx, sy, angle); });
+    }
+};
+
 } // namespace
+
+void installBackendMeshListener()
+{
+    static BackendMeshListener listener;
+    setMeshListener(&listener);
+}
 
 GLAppearanceBackend* acquireAppearanceBackend(GLAppearance* appearance, QOpenGLContext* context, QSurface* surface)
 {
+    // Only a shape with a backend has anyone to tell about its edits: the
+    // first backend installs the listener.
+    if (!meshListener())
+        installBackendMeshListener();
     const GeoObjectID key = appearance->geoObjectID();
     std::vector<AppearanceBackendEntry>& list = appearanceBackendRegistry()[key];
     // Made first (cheap: no GL yet) so that sharing also requires the same

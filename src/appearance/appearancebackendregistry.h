@@ -38,6 +38,10 @@ GLAppearanceBackend* acquireAppearanceBackend(GLAppearance* appearance, QOpenGLC
 // context must be current or reachable).
 void releaseAppearanceBackend(GLAppearance* appearance);
 
+// Makes the meshes' edits reach the backends built on them. The first
+// backend made installs it; calling it again does no harm.
+void installBackendMeshListener();
+
 void reinitializeBackends(GeoObjectID id);
 // Only the backends that build from a polygon curve's reduced data.
 void reinitializePolygonReducedBackends(GeoObjectID id);

@@ -1,6 +1,7 @@
 #include "src/appearance/blankappearance.h"
 
 #include "src/appearance/blankappearancebackend.h"
+#include "src/core/scenelook.h"
 
 #include <QtGlobal>
 
@@ -55,6 +56,11 @@ void BlankAppearance::uploadUniforms()
     program()->setUniformValue("color", m_color);
     program()->setUniformValue("doRotation", m_doRotation);
     program()->setUniformValue("rotation", 0.0f);
+}
+
+void installDefaultSceneLook()
+{
+    setDefaultSceneLookFactory([] { return std::make_unique<BlankAppearance>(); });
 }
 
 } // namespace OV2

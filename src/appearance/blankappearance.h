@@ -22,8 +22,8 @@ public:
     void setColor(const QColor& color);
     QColor color() const { return m_color; }
     // Whether the shape turns about its centre (off while marking the stencil).
-    void setDoRotation(bool on);
-    bool doRotation() const { return m_doRotation; }
+    void setDoRotation(bool on) override;
+    bool doRotation() const override { return m_doRotation; }
 
 protected:
     QString vertexShaderPath() const override;
@@ -35,5 +35,9 @@ private:
     QColor m_color{Qt::white};
     bool m_doRotation = true;
 };
+
+// Installs the plain look as the default look of every scene object made
+// from now on; the composition root calls it before any scene is built.
+void installDefaultSceneLook();
 
 } // namespace OV2

@@ -52,7 +52,8 @@ void GLAppearance::releaseBackend()
 
 GeoObject* GLAppearance::geometry() const
 {
-    return m_sceneObject ? m_sceneObject->geometry() : nullptr;
+    // Every scene object of a look is built on one of the meshes.
+    return m_sceneObject ? dynamic_cast<GeoObject*>(m_sceneObject->geometry()) : nullptr;
 }
 
 void GLAppearance::initializeGL(QOpenGLContext* context, QSurface* surface)
@@ -173,6 +174,11 @@ unsigned GLAppearance::vertexArray() const
 int GLAppearance::indexCount() const
 {
     return m_backend ? m_backend->indexCount() : 0;
+}
+
+bool GLAppearance::usesStencilFill() const
+{
+    return m_backend && m_backend->usesStencilFill();
 }
 
 unsigned GLAppearance::primitiveType() const

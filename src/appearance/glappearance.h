@@ -10,6 +10,7 @@
 // of the shared context only.
 
 #include "src/core/base/ids.h"
+#include "src/core/scenelook.h"
 #include "src/ressource/ressourceclientscollection.h"
 
 #include <QMatrix4x4>
@@ -34,7 +35,7 @@ class GLAppearanceBackend;
 class GeoObject;
 class SceneGLObject;
 
-class GLAppearance : public QObject
+class GLAppearance : public QObject, public SceneLook
 {
     Q_OBJECT
 
@@ -43,9 +44,9 @@ public:
     ~GLAppearance() override;
 
     // Look type number of the backend class (1 Lines ... 21 Blank).
-    virtual int typeId() const = 0;
+    int typeId() const override = 0;
 
-    void setSceneObject(SceneGLObject* object) { m_sceneObject = object; }
+    void setSceneObject(SceneGLObject* object) override { m_sceneObject = object; }
     SceneGLObject* sceneObject() const { return m_sceneObject; }
     GeoObject* geometry() const;
     // The shape's identifier, the key of its backends in the registry.
@@ -54,9 +55,9 @@ public:
     // same look type.
     virtual bool isCompatibleBackend(const GLAppearanceBackend* backend) const;
 
-    void initializeGL(QOpenGLContext* context, QSurface* surface);
-    void freeGL();
-    bool isInitialized() const { return m_initialized; }
+    void initializeGL(QOpenGLContext* context, QSurface* surface) override;
+    void freeGL() override;
+    bool isInitialized() const override { return m_initialized; }
 
     // One client per uniform of the descriptor that the program declares;
     // empty until initialised and again after freeGL.
@@ -66,18 +67,16 @@ public:
     // without one.
     virtual std::string descriptorPath() const { return {}; }
 
-    void setCustomCenter(const QVector2D& center);
-    void setResolution(int width, int height);
-    void updateCentroid();
-    void updateCurveResolution();
-    void setProjection(const glm::mat4& projection);
-    // Looks with speed-driven uniforms restart their phase; others do nothing.
-    virtual void resetContinuityOffsets() {}
+    void setCustomCenter(const QVector2D& center) override;
+    void setResolution(int width, int height) override;
+    void updateCentroid() override;
+    void updateCurveResolution() override;
+    void setProjection(const glm::mat4& projection) override;
 
     const glm::mat4& projection() const { return m_projection; }
     QSize resolution() const { return m_resolution; }
     QVector2D customCenter() const { return m_customCenter; }
-    QOpenGLShaderProgram* program() const { return m_program.get(); }
+    QOpenGLShaderProgram* program() const override { return m_program.get(); }
     // The backend shared through the registry (not owned), null until
     // initialised.
     GLAppearanceBackend* backend() const { return m_backend; }
@@ -90,7 +89,9 @@ public:
     // Draws the backend's triangles with the look's program into whatever
     // frame buffer is bound (the context must be current). Dirty client
     // values are uploaded first and the sampler clients' textures bound.
-    void draw(QOpenGLFunctions_3_3_Core* f);
+    void draw(QOpenGLFunctions_3_3_Core* f) override;
+    // Whether the backend fills the shape through the stencil.
+    bool usesStencilFill() const override;
 
     static QMatrix4x4 toQMatrix(const glm::mat4& m);
 

@@ -51,14 +51,14 @@ TextureAppearance::~TextureAppearance()
 void TextureAppearance::installRendererTable()
 {
     GLRenderer::TextureLooks looks;
-    looks.isTexture = [](const GLAppearance* a) { return dynamic_cast<const TextureAppearance*>(a) != nullptr; };
-    looks.texture = [](const GLAppearance* a) {
+    looks.isTexture = [](const SceneLook* a) { return dynamic_cast<const TextureAppearance*>(a) != nullptr; };
+    looks.texture = [](const SceneLook* a) {
         return static_cast<GLRenderer::GLName>(static_cast<const TextureAppearance*>(a)->texture());
     };
-    looks.setTexture = [](GLAppearance* a, GLRenderer::GLName name) {
+    looks.setTexture = [](SceneLook* a, GLRenderer::GLName name) {
         static_cast<TextureAppearance*>(a)->setTexture(name);
     };
-    looks.effects = [](const GLAppearance* a) { return static_cast<const TextureAppearance*>(a)->shaderEffectStack(); };
+    looks.effects = [](const SceneLook* a) { return static_cast<const TextureAppearance*>(a)->shaderEffectStack(); };
     looks.processingTargets = [](GLRenderer::GLName& framebuffer, GLRenderer::GLName& first,
                                  GLRenderer::GLName& second) {
         framebuffer = s_postprocessFramebuffer;

@@ -1664,7 +1664,8 @@ GLAppearance* presentAppearance(SceneManager* scenes, SceneID scene, RenderGroup
     if (!g->hasSceneObject(object))
         return nullptr;
     const SceneGLObject::Appearances& looks = g->sceneObject(object)->appearances();
-    return looks.contains(appearance) ? looks.at(appearance) : nullptr;
+    // Every look reaches the scene tree through addAppearance, as a GLAppearance.
+    return looks.contains(appearance) ? static_cast<GLAppearance*>(looks.at(appearance)) : nullptr;
 }
 
 // The five address checks, in order, stopping at the first that fails; all

@@ -2,9 +2,8 @@
 
 #include "src/core/glshadereffect.h"
 #include "src/core/glshadereffectmanager.h"
-#include "src/appearance/blankappearance.h"
-#include "src/appearance/glappearance.h"
-#include "src/geometry/geoobject.h"
+#include "src/core/scenelook.h"
+#include "src/core/scenegeometry.h"
 #include "src/core/glrenderframebuffer.h"
 #include "src/core/glrendertexture.h"
 #include "src/core/rendergroup.h"
@@ -12,7 +11,6 @@
 #include "src/core/sceneglobject.h"
 #include "src/core/gltransition.h"
 #include "src/core/shadereffectstack.h"
-#include "src/appearance/glappearancebackend.h"
 #include "src/core/base/ovcheck.h"
 #include "src/core/base/processidentity.h"
 #include "src/core/base/glcontextguard.h"
@@ -671,6 +669,10 @@ namespace {
 
 GLRenderer::TextureLooks g_textureLooks;
 
+// Inside any clip shape of the scene (bit 3): where clipped scene, master
+// and transition effects draw.
+constexpr GLRenderer::StencilTest kMasterClip{8, 8};
+
 } // namespace
 
 void GLRenderer::setTextureLooks(const TextureLooks& looks)
@@ -678,17 +680,17 @@ void GLRenderer::setTextureLooks(const TextureLooks& looks)
     g_textureLooks = looks;
 }
 
-bool GLRenderer::isTextureLook(const GLAppearance* appearance)
+bool GLRenderer::isTextureLook(const SceneLook* appearance)
 {
     return appearance && g_textureLooks.isTexture && g_textureLooks.isTexture(appearance);
 }
 
-GLRenderer::GLName GLRenderer::textureOfLook(const GLAppearance* appearance)
+GLRenderer::GLName GLRenderer::textureOfLook(const SceneLook* appearance)
 {
     return isTextureLook(appearance) && g_textureLooks.texture ? g_textureLooks.texture(appearance) : 0u;
 }
 
-bool GLRenderer::hasTextureEffects(const GLAppearance* appearance)
+bool GLRenderer::hasTextureEffects(const SceneLook* appearance)
 {
     if (!isTextureLook(appearance) || !g_textureLooks.effects)
         return false;
@@ -696,9 +698,9 @@ bool GLRenderer::hasTextureEffects(const GLAppearance* appearance)
     return stack && !stack->isEmpty();
 }
 
-bool GLRenderer::needsEvenOddFill(const GLAppearance* appearance)
+bool GLRenderer::needsEvenOddFill(const SceneLook* appearance)
 {
-    return appearance && appearance->backend() && appearance->backend()->usesStencilFill();
+    return appearance && appearance->usesStencilFill();
 }
 
 bool GLRenderer::effectActive(const GLShaderEffect* effect)
@@ -755,6 +757,31 @@ void GLRenderer::keepImageOutsideStencil(Functions* f, GLName framebuffer, GLNam
     f->glStencilFunc(GL_EQUAL, reference, mask);
 }
 
+void GLRenderer::runEffectChain(Functions* f, const std::vector<GLShaderEffect*>& effects, GLName framebuffer,
+                                GLName& image, GLName& spare, int width, int height, const StencilTest* limit,
+                                bool keepOutside)
+{
+    std::size_t last = effects.size();
+    for (std::size_t k = 0; k < effects.size(); ++k)
+        if (effectActive(effects[k]))
+            last = k;
+    for (std::size_t k = 0; k < effects.size(); ++k) {
+        if (!effectActive(effects[k]))
+            continue;
+        if (k == last && limit) {
+            setStencilTest(f, true);
+            f->glStencilFunc(GL_EQUAL, limit->reference, limit->mask);
+            f->glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+            applyEffect(f, effects[k], framebuffer, image, spare, width, height);
+            if (keepOutside)
+                keepImageOutsideStencil(f, framebuffer, image, spare, width, height, limit->reference, limit->mask);
+        } else {
+            applyEffect(f, effects[k], framebuffer, image, spare, width, height);
+        }
+        std::swap(image, spare);
+    }
+}
+
 void GLRenderer::setMasterClipStencil(Functions* f, bool on)
 {
     setStencilTest(f, on);
@@ -777,7 +804,7 @@ void GLRenderer::objectScissor(const SceneGLObject* object, int rect[4]) const
 {
     // Bounds of the mesh in canvas units (half the smaller dimension), then
     // in pixels with a margin of 2 on each side.
-    const GeoObject* geometry = object ? object->geometry() : nullptr;
+    const SceneGeometry* geometry = object ? object->geometry() : nullptr;
     if (!geometry || geometry->vertices().empty()) {
         rect[0] = 0;
         rect[1] = 0;
@@ -802,7 +829,7 @@ void GLRenderer::objectScissor(const SceneGLObject* object, int rect[4]) const
     rect[3] = int(std::ceil((maxY - minY) * half + 4.f)) + 1;
 }
 
-bool GLRenderer::meshCoversFrame(const GeoObject* geometry, int width, int height)
+bool GLRenderer::meshCoversFrame(const SceneGeometry* geometry, int width, int height)
 {
     if (!geometry || width <= 0 || height <= 0)
         return false;
@@ -843,10 +870,10 @@ GLRenderer::GLName GLRenderer::directTexture(Scene* scene) const
     const SceneGLObject* object = *group->sceneObjects().begin();
     if (!object || object->hidden() || object->clipped() || object->appearances().size() == 0)
         return 0;
-    const GLAppearance* look = *object->appearances().begin();
+    const SceneLook* look = *object->appearances().begin();
     if (!isTextureLook(look) || hasTextureEffects(look))
         return 0;
-    const GeoObject* geometry = object->geometry();
+    const SceneGeometry* geometry = object->geometry();
     if (!geometry || !geometry->isWarpGrid() || !meshCoversFrame(geometry, m_width, m_height))
         return 0;
     return textureOfLook(look);
@@ -873,7 +900,7 @@ const GLRenderer::LookLocations& GLRenderer::lookLocations(QOpenGLShaderProgram*
     return it->second;
 }
 
-void GLRenderer::drawInstances(GLAppearance* appearance, int reference, int mask, Functions* f, bool evenOdd)
+void GLRenderer::drawInstances(SceneLook* appearance, int reference, int mask, Functions* f, bool evenOdd)
 {
     QOpenGLShaderProgram* program = appearance->program();
     const GLint instanceLocation = lookLocations(program).instance;
@@ -907,7 +934,7 @@ void GLRenderer::drawInstances(GLAppearance* appearance, int reference, int mask
 
 void GLRenderer::drawEvenOddShape(Functions* f, SceneGLObject* object)
 {
-    BlankAppearance* shape = object->defaultAppearance();
+    SceneLook* shape = object->defaultAppearance();
     if (!shape || !shape->isInitialized() || !shape->program())
         return;
     setColorWrites(f, false);
@@ -936,7 +963,7 @@ void GLRenderer::drawClipMasks(SceneGLObject* object, Functions* f)
         return;
     if (object->clipShape() && !object->mask() && object->hasOnlyUnprocessedTexture())
         return;
-    BlankAppearance* shape = object->defaultAppearance();
+    SceneLook* shape = object->defaultAppearance();
     if (!shape || !shape->isInitialized() || !shape->program())
         return;
     setStencilTest(f, true);
@@ -962,7 +989,7 @@ void GLRenderer::drawClipMasks(SceneGLObject* object, Functions* f)
         f->glStencilFunc(GL_EQUAL, c + 2, c);
         shape->draw(f);
     } else if (object->clipShape()) {
-        const GeoObject* geometry = object->geometry();
+        const SceneGeometry* geometry = object->geometry();
         const int bits = clipShapeBits(geometry && geometry->isWarpGrid());
         f->glStencilMask(bits);
         f->glStencilFunc(GL_EQUAL, c + bits, c);
@@ -971,7 +998,7 @@ void GLRenderer::drawClipMasks(SceneGLObject* object, Functions* f)
     f->glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
 }
 
-void GLRenderer::processTextureEffects(Functions* f, GLAppearance* appearance, GLName input, GLName framebuffer,
+void GLRenderer::processTextureEffects(Functions* f, SceneLook* appearance, GLName input, GLName framebuffer,
                                        int width, int height)
 {
     if (!g_textureLooks.effects || !g_textureLooks.processingTargets || !g_textureLooks.setTexture)
@@ -1012,7 +1039,7 @@ void GLRenderer::drawSceneObject(RenderGroup* group, SceneGLObject* object, Func
         return;
     setStencilTest(f, true);
     bool evenOddDrawn = false;
-    for (GLAppearance* a : object->appearances()) {
+    for (SceneLook* a : object->appearances()) {
         if (needsEvenOddFill(a)) {
             drawEvenOddShape(f, object);
             evenOddDrawn = true;
@@ -1023,7 +1050,7 @@ void GLRenderer::drawSceneObject(RenderGroup* group, SceneGLObject* object, Func
     objectScissor(object, rect);
     const bool effectsClipped = group && group->effectsClipped();
     setColorWrites(f, true);
-    for (GLAppearance* a : object->appearances()) {
+    for (SceneLook* a : object->appearances()) {
         if (!a || !a->isInitialized() || !a->program())
             continue;
         const bool texture = isTextureLook(a);
@@ -1174,27 +1201,11 @@ void GLRenderer::renderSceneGroups(Scene* scene, GLRenderFramebuffer* framebuffe
                     setStencilTest(f, false);
                     f->glDisable(GL_BLEND);
                     group->collectExistingShaderEffects(m_effectList);
-                    std::size_t last = m_effectList.size();
-                    for (std::size_t k = 0; k < m_effectList.size(); ++k)
-                        if (effectActive(m_effectList[k]))
-                            last = k;
-                    for (std::size_t k = 0; k < m_effectList.size(); ++k) {
-                        if (!effectActive(m_effectList[k]))
-                            continue;
-                        if (k == last) {
-                            const StencilTest t = groupEffectStencil(group->shadersClipped());
-                            setStencilTest(f, true);
-                            f->glStencilFunc(GL_EQUAL, t.reference, t.mask);
-                            f->glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
-                            applyEffect(f, m_effectList[k], fb, layer, spare, w, h);
-                            // Without clipping only masks keep the effect out.
-                            if (group->shadersClipped() || m_traits[std::size_t(step.group)].needsOwnLayer)
-                                keepImageOutsideStencil(f, fb, layer, spare, w, h, t.reference, t.mask);
-                        } else {
-                            applyEffect(f, m_effectList[k], fb, layer, spare, w, h);
-                        }
-                        std::swap(layer, spare);
-                    }
+                    // The last effect never draws inside a mask; without
+                    // clipping only masks keep it out.
+                    const StencilTest t = groupEffectStencil(group->shadersClipped());
+                    runEffectChain(f, m_effectList, fb, layer, spare, w, h, &t,
+                                   group->shadersClipped() || m_traits[std::size_t(step.group)].needsOwnLayer);
                     f->glEnable(GL_BLEND);
                 }
                 setStencilTest(f, false);
@@ -1219,25 +1230,11 @@ void GLRenderer::renderSceneGroups(Scene* scene, GLRenderFramebuffer* framebuffe
     // Scene effects, the last one limited to the scene's clip shapes when
     // the scene's shaders are clipped.
     scene->collectExistingShaderEffects(m_effectList);
-    std::size_t last = m_effectList.size();
-    for (std::size_t k = 0; k < m_effectList.size(); ++k)
-        if (effectActive(m_effectList[k]))
-            last = k;
-    if (last < m_effectList.size()) {
+    if (std::any_of(m_effectList.begin(), m_effectList.end(), effectActive)) {
         setStencilTest(f, false);
         f->glDisable(GL_BLEND);
-        for (std::size_t k = 0; k <= last; ++k) {
-            if (!effectActive(m_effectList[k]))
-                continue;
-            if (k == last && scene->shadersClipped()) {
-                setMasterClipStencil(f, true);
-                applyEffect(f, m_effectList[k], fb, accumulation, spare, w, h);
-                keepImageOutsideStencil(f, fb, accumulation, spare, w, h, 8, 8);
-            } else {
-                applyEffect(f, m_effectList[k], fb, accumulation, spare, w, h);
-            }
-            std::swap(accumulation, spare);
-        }
+        runEffectChain(f, m_effectList, fb, accumulation, spare, w, h,
+                       scene->shadersClipped() ? &kMasterClip : nullptr, true);
         setStencilTest(f, false);
         f->glEnable(GL_BLEND);
     }
@@ -1324,13 +1321,14 @@ void GLRenderer::renderScene(Scene* scene, const std::vector<GLShaderEffect*>& m
         Scene* end = transition->endSceneField();
         ThreadAwareLocker effectGuard;
         GLShaderEffect* effect = transition->effect(effectGuard);
-        if (end && end != begin && effect && effect->isSuccessfullyCompiled() && effect->program()) {
+        // A transition left leading into another scene (a loaded file, an
+        // edit during the show) is finished: this scene shows without it.
+        if (end && !ov_verify(end == scene, OV_CHECK_MSG("src/core/glrenderer", QStringLiteral(
+                                                                 "Scene should be equal to the transition end scene"))))
+            transition->finish();
+        else if (end && end != begin && effect && effect->isSuccessfullyCompiled() && effect->program()) {
             if (begin)
                 renderSceneGroups(begin, framebuffer, f, true);
-            // The message is only built when the check fails (per frame).
-            if (end != scene)
-                ov_assert(false, OV_CHECK_MSG("src/core/glrenderer",
-                                              QStringLiteral("Scene should be equal to the transition end scene")));
             renderSceneGroups(scene, framebuffer, f, false);
             const GLName output = framebuffer->textureA();
             f->glBindFramebuffer(GL_FRAMEBUFFER, fb);
@@ -1355,7 +1353,7 @@ void GLRenderer::renderScene(Scene* scene, const std::vector<GLShaderEffect*>& m
         renderSceneGroups(scene, framebuffer, f, false);
         // A transition whose shader cannot be drawn still runs its time, so
         // that its end is signalled and the show goes on.
-        if (transitionRunning)
+        if (transition && transition->isRunning())
             transition->advance(std::int64_t(m_timeDelta));
     }
 
@@ -1364,22 +1362,7 @@ void GLRenderer::renderScene(Scene* scene, const std::vector<GLShaderEffect*>& m
     GLName input = target->mainTexture();
     GLName spare = framebuffer->textureA() != input ? framebuffer->textureA() : framebuffer->textureB();
     f->glDisable(GL_BLEND);
-    std::size_t lastMaster = masterEffects.size();
-    for (std::size_t k = 0; k < masterEffects.size(); ++k)
-        if (effectActive(masterEffects[k]))
-            lastMaster = k;
-    for (std::size_t k = 0; k < masterEffects.size(); ++k) {
-        if (!effectActive(masterEffects[k]))
-            continue;
-        if (k == lastMaster && m_masterShadersClipped) {
-            setMasterClipStencil(f, true);
-            applyEffect(f, masterEffects[k], fb, input, spare, w, h);
-            keepImageOutsideStencil(f, fb, input, spare, w, h, 8, 8);
-        } else {
-            applyEffect(f, masterEffects[k], fb, input, spare, w, h);
-        }
-        std::swap(input, spare);
-    }
+    runEffectChain(f, masterEffects, fb, input, spare, w, h, m_masterShadersClipped ? &kMasterClip : nullptr, true);
     setStencilTest(f, false);
     applyFinalPass(f, fb, input, spare, w, h);
     f->glEnable(GL_BLEND);

@@ -30,8 +30,8 @@ namespace OV2 {
 
 class AbstractTextureSender;
 
-class GeoObject;
-class GLAppearance;
+class SceneGeometry;
+class SceneLook;
 class GLShaderEffect;
 class GLRenderFramebuffer;
 class ShaderEffectStack;
@@ -132,7 +132,7 @@ public:
     void drawEvenOddShape(Functions* f, SceneGLObject* object);
     // Draws every instance of the look under the stencil test (reference,
     // mask); an even-odd look limits only its first instance to the clip bit.
-    void drawInstances(GLAppearance* appearance, int reference, int mask, Functions* f, bool evenOdd);
+    void drawInstances(SceneLook* appearance, int reference, int mask, Functions* f, bool evenOdd);
     // The texture a scene can be shown by without drawing, or 0: one group,
     // no effects, one visible unclipped object whose first look is a texture
     // look without texture effects on a warp grid that maps the texture
@@ -144,36 +144,36 @@ public:
     void setMasterClipStencil(Functions* f, bool on);
     // Runs the texture effects of a texture look on its media texture at
     // 1024 x 1024 and points the look at the result.
-    void processTextureEffects(Functions* f, GLAppearance* appearance, GLName input, GLName framebuffer, int width,
+    void processTextureEffects(Functions* f, SceneLook* appearance, GLName input, GLName framebuffer, int width,
                                int height);
     // Whether the look fills its shape through the stencil (even-odd).
-    static bool needsEvenOddFill(const GLAppearance* appearance);
+    static bool needsEvenOddFill(const SceneLook* appearance);
     // Scissor rectangle of the object's shape at the rendering size (x, y,
     // width, height in pixels, bottom-left origin, 2 pixels of margin).
     void objectScissor(const SceneGLObject* object, int rect[4]) const;
     // Whether the mesh maps its texture space unchanged onto the whole frame
     // of width x height: each vertex sits, within 2 pixels, where its texture
     // coordinate falls on the frame, and the frame's corners are covered.
-    static bool meshCoversFrame(const GeoObject* geometry, int width, int height);
+    static bool meshCoversFrame(const SceneGeometry* geometry, int width, int height);
 
     // What the renderer needs of texture looks (media drawn on a shape). The
     // texture looks install it once; without it no look is a texture look.
     struct TextureLooks
     {
-        bool (*isTexture)(const GLAppearance*) = nullptr;
+        bool (*isTexture)(const SceneLook*) = nullptr;
         // The look's "processedImage" input; 0 while it has no media texture.
-        GLName (*texture)(const GLAppearance*) = nullptr;
-        void (*setTexture)(GLAppearance*, GLName) = nullptr;
+        GLName (*texture)(const SceneLook*) = nullptr;
+        void (*setTexture)(SceneLook*, GLName) = nullptr;
         // The look's own effect stack, null when it has none.
-        ShaderEffectStack* (*effects)(const GLAppearance*) = nullptr;
+        ShaderEffectStack* (*effects)(const SceneLook*) = nullptr;
         // The processing frame buffer and the two 1024 x 1024 textures the
         // texture looks share.
         void (*processingTargets)(GLName& framebuffer, GLName& first, GLName& second) = nullptr;
     };
     static void setTextureLooks(const TextureLooks& looks);
-    static bool isTextureLook(const GLAppearance* appearance);
-    static GLName textureOfLook(const GLAppearance* appearance);
-    static bool hasTextureEffects(const GLAppearance* appearance);
+    static bool isTextureLook(const SceneLook* appearance);
+    static GLName textureOfLook(const SceneLook* appearance);
+    static bool hasTextureEffects(const SceneLook* appearance);
     static bool effectActive(const GLShaderEffect* effect);
 
     // Makes the context current, clears `texture` to transparent black
@@ -284,6 +284,14 @@ private:
     void setColorWrites(Functions* f, bool on);
     void sendToOutputs(GLName texture);
     void runPass(Functions* f, Pass& pass, GLName framebuffer, GLName output, int width, int height);
+    // Runs the active effects of a chain, each from `image` into `spare`,
+    // swapping the two after each one, so that `image` ends with the result.
+    // With a limit, the last active effect draws only where the stencil
+    // test (reference, mask) passes; keepOutside shows the image it was
+    // given unchanged elsewhere.
+    void runEffectChain(Functions* f, const std::vector<GLShaderEffect*>& effects, GLName framebuffer,
+                        GLName& image, GLName& spare, int width, int height, const StencilTest* limit,
+                        bool keepOutside);
 
     bool m_clipBitDirty = true;
     unsigned m_clipBit = 128;

@@ -68,6 +68,12 @@ void GLTransition::advance(std::int64_t ms)
         end();
 }
 
+void GLTransition::finish()
+{
+    if (m_running)
+        end();
+}
+
 void GLTransition::setDuration(std::int64_t ms)
 {
     if (m_elapsed >= ms)

@@ -29,6 +29,8 @@ public:
 
     void start();
     void advance(std::int64_t ms);
+    // Ends a running run at once, signalled as any end; does nothing else.
+    void finish();
     void setDuration(std::int64_t ms);
     // elapsed / duration, in double precision.
     double progress() const;

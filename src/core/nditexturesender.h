@@ -8,7 +8,7 @@
 
 #include "src/core/abstracttexturesender.h"
 #include "src/core/texturedownloader.h"
-#include "src/media/ndilibraryguard.h"
+#include "src/core/ndilibraryguard.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,6 +1,6 @@
 #include "src/core/rendergroup.h"
 
-#include "src/appearance/glappearance.h"
+#include "src/core/scenelook.h"
 #include "src/core/base/anyvalue.h"
 #include "src/core/base/ovcheck.h"
 #include "src/core/sceneglobject.h"
@@ -118,7 +118,7 @@ const SceneGLObject* RenderGroup::sceneObject(SceneObjectID id) const
     return m_objects.at(id);
 }
 
-GLAppearanceID RenderGroup::addAppearance(SceneObjectID id, GLAppearance* appearance)
+GLAppearanceID RenderGroup::addAppearance(SceneObjectID id, SceneLook* appearance)
 {
     return m_objects.at(id)->addAppearance(appearance);
 }

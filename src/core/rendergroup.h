@@ -21,7 +21,7 @@ class QSurface;
 
 namespace OV2 {
 
-class GLAppearance;
+class SceneLook;
 class GLShaderEffect;
 class RessourceClient;
 class SceneGLObject;
@@ -57,7 +57,7 @@ public:
     bool hasSceneObject(SceneObjectID id) const { return m_objects.contains(id); }
     const SceneObjects& sceneObjects() const { return m_objects; }
 
-    GLAppearanceID addAppearance(SceneObjectID id, GLAppearance* appearance);
+    GLAppearanceID addAppearance(SceneObjectID id, SceneLook* appearance);
     void removeAppearance(SceneObjectID id, GLAppearanceID appearance);
     void setSceneObjectHidden(SceneObjectID id, bool hidden);
     void setSceneObjectClipShape(SceneObjectID id, bool on);

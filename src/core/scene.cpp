@@ -1,6 +1,6 @@
 #include "src/core/scene.h"
 
-#include "src/appearance/glappearance.h"
+#include "src/core/scenelook.h"
 #include "src/core/glrendertexture.h"
 #include "src/core/glshadereffectmanager.h"
 #include "src/core/gltransition.h"
@@ -224,7 +224,7 @@ void Scene::resetSceneObjectClipping(RenderGroupID group, SceneObjectID id)
     m_renderGroups.at(group)->resetSceneObjectClipping(id);
 }
 
-GLAppearanceID Scene::addAppearance(RenderGroupID group, SceneObjectID id, GLAppearance* appearance)
+GLAppearanceID Scene::addAppearance(RenderGroupID group, SceneObjectID id, SceneLook* appearance)
 {
     const GLAppearanceID result = m_renderGroups.at(group)->addAppearance(id, appearance);
     if (m_initialized) {

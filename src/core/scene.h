@@ -26,7 +26,7 @@ class QSurface;
 
 namespace OV2 {
 
-class GLAppearance;
+class SceneLook;
 class GLRenderTexture;
 class GLShaderEffect;
 class GLTransition;
@@ -72,7 +72,7 @@ public:
     void setSceneObjectClipped(RenderGroupID group, SceneObjectID id, bool on);
     void setSceneObjectMask(RenderGroupID group, SceneObjectID id, bool on);
     void resetSceneObjectClipping(RenderGroupID group, SceneObjectID id);
-    GLAppearanceID addAppearance(RenderGroupID group, SceneObjectID id, GLAppearance* appearance);
+    GLAppearanceID addAppearance(RenderGroupID group, SceneObjectID id, SceneLook* appearance);
     void removeAppearance(RenderGroupID group, SceneObjectID id, GLAppearanceID appearance);
 
     void addShaderEffect(GLShaderEffectId id);

@@ -1,19 +1,49 @@
 #include "src/core/sceneglobject.h"
 
 #include "src/core/glrenderer.h"
+#include "src/core/scenegeometry.h"
+#include "src/core/scenelook.h"
 
-#include "src/appearance/blankappearance.h"
-#include "src/geometry/geoobject.h"
+#include <QDebug>
 
 #include <algorithm>
+#include <mutex>
 #include <vector>
 
 namespace OV2 {
 
-SceneGLObject::SceneGLObject(GeoObject* geometry)
-    : m_geometry(geometry), m_defaultAppearance(std::make_unique<BlankAppearance>())
+namespace {
+
+// Installed once at start-up, read by every new scene object.
+std::mutex g_factoryMutex;
+DefaultSceneLookFactory g_defaultLookFactory;
+
+std::unique_ptr<SceneLook> makeDefaultLook()
 {
-    m_defaultAppearance->setSceneObject(this);
+    DefaultSceneLookFactory factory;
+    {
+        std::lock_guard<std::mutex> lock(g_factoryMutex);
+        factory = g_defaultLookFactory;
+    }
+    if (factory)
+        return factory();
+    qWarning() << "SceneGLObject: no default look installed, its masks and clip shapes are not drawn";
+    return nullptr;
+}
+
+} // namespace
+
+void setDefaultSceneLookFactory(DefaultSceneLookFactory factory)
+{
+    std::lock_guard<std::mutex> lock(g_factoryMutex);
+    g_defaultLookFactory = std::move(factory);
+}
+
+SceneGLObject::SceneGLObject(SceneGeometry* geometry)
+    : m_geometry(geometry), m_defaultAppearance(makeDefaultLook())
+{
+    if (m_defaultAppearance)
+        m_defaultAppearance->setSceneObject(this);
     m_clipShape = isWarpGrid();
     if (m_geometry)
         m_geometry->attachSceneObject(this);
@@ -22,7 +52,7 @@ SceneGLObject::SceneGLObject(GeoObject* geometry)
 SceneGLObject::~SceneGLObject()
 {
     freeGL();
-    for (GLAppearance* appearance : m_appearances)
+    for (SceneLook* appearance : m_appearances)
         delete appearance;
     if (m_geometry)
         m_geometry->detachSceneObject(this);
@@ -40,9 +70,10 @@ void SceneGLObject::initializeGL(QOpenGLContext* context, QSurface* surface)
         return;
     m_context = context;
     m_surface = surface;
-    for (GLAppearance* appearance : m_appearances)
+    for (SceneLook* appearance : m_appearances)
         appearance->initializeGL(context, surface);
-    m_defaultAppearance->initializeGL(context, surface);
+    if (m_defaultAppearance)
+        m_defaultAppearance->initializeGL(context, surface);
     m_initialized = true;
 }
 
@@ -50,13 +81,14 @@ void SceneGLObject::freeGL()
 {
     if (!m_initialized)
         return;
-    for (GLAppearance* appearance : m_appearances)
+    for (SceneLook* appearance : m_appearances)
         appearance->freeGL();
-    m_defaultAppearance->freeGL();
+    if (m_defaultAppearance)
+        m_defaultAppearance->freeGL();
     m_initialized = false;
 }
 
-GLAppearanceID SceneGLObject::addAppearance(GLAppearance* appearance)
+GLAppearanceID SceneGLObject::addAppearance(SceneLook* appearance)
 {
     appearance->setSceneObject(this);
     const GLAppearanceID id = m_appearances.add(appearance);
@@ -77,7 +109,7 @@ void SceneGLObject::sortAppearances()
     // identifier order stay together and equal types keep insertion order.
     std::vector<int> types;
     types.reserve(m_appearances.size());
-    for (GLAppearance* appearance : m_appearances)
+    for (SceneLook* appearance : m_appearances)
         types.push_back(appearance->typeId());
     for (unsigned i = 1; i < types.size(); ++i) {
         unsigned j = i;
@@ -94,48 +126,53 @@ void SceneGLObject::sortAppearances()
 
 void SceneGLObject::setCustomCenter(const QVector2D& center)
 {
-    for (GLAppearance* appearance : m_appearances)
+    for (SceneLook* appearance : m_appearances)
         appearance->setCustomCenter(center);
-    m_defaultAppearance->setCustomCenter(center);
+    if (m_defaultAppearance)
+        m_defaultAppearance->setCustomCenter(center);
 }
 
 void SceneGLObject::setResolution(int width, int height)
 {
-    for (GLAppearance* appearance : m_appearances)
+    for (SceneLook* appearance : m_appearances)
         appearance->setResolution(width, height);
-    m_defaultAppearance->setResolution(width, height);
+    if (m_defaultAppearance)
+        m_defaultAppearance->setResolution(width, height);
 }
 
 void SceneGLObject::updateCentroid()
 {
-    for (GLAppearance* appearance : m_appearances)
+    for (SceneLook* appearance : m_appearances)
         appearance->updateCentroid();
-    m_defaultAppearance->updateCentroid();
+    if (m_defaultAppearance)
+        m_defaultAppearance->updateCentroid();
 }
 
 void SceneGLObject::updateCurveResolution()
 {
-    for (GLAppearance* appearance : m_appearances)
+    for (SceneLook* appearance : m_appearances)
         appearance->updateCurveResolution();
-    m_defaultAppearance->updateCurveResolution();
+    if (m_defaultAppearance)
+        m_defaultAppearance->updateCurveResolution();
 }
 
 void SceneGLObject::setProjection(const glm::mat4& projection)
 {
-    for (GLAppearance* appearance : m_appearances)
+    for (SceneLook* appearance : m_appearances)
         appearance->setProjection(projection);
-    m_defaultAppearance->setProjection(projection);
+    if (m_defaultAppearance)
+        m_defaultAppearance->setProjection(projection);
 }
 
 void SceneGLObject::resetTime()
 {
-    for (GLAppearance* appearance : m_appearances)
+    for (SceneLook* appearance : m_appearances)
         appearance->resetContinuityOffsets();
 }
 
-GeoObject* SceneGLObject::setHidden(bool hidden)
+SceneGeometry* SceneGLObject::setHidden(bool hidden)
 {
-    GeoObject* grid = isWarpGrid() ? m_geometry : nullptr;
+    SceneGeometry* grid = isWarpGrid() ? m_geometry : nullptr;
     if (!hidden && grid && !grid->isDisplayable())
         return grid;
     m_hidden = hidden;
@@ -182,7 +219,7 @@ bool SceneGLObject::hasOnlyUnprocessedTexture() const
 {
     if (m_appearances.size() != 1)
         return false;
-    const GLAppearance* only = *m_appearances.begin();
+    const SceneLook* only = *m_appearances.begin();
     return GLRenderer::isTextureLook(only) && GLRenderer::textureOfLook(only) == 0;
 }
 

@@ -2,7 +2,7 @@
 
 // The renderable form of one geometry inside one render group of one scene:
 // its looks (kept ordered by look type, largest first), a default plain
-// look that is always there, and the flags that decide how it takes part in
+// look made by the installed factory, and the flags that decide how it takes part in
 // masking and clipping. No lock of its own: callers hold the scene
 // manager's lock, all calls come from the thread of the shared context.
 
@@ -21,28 +21,28 @@ class QSurface;
 
 namespace OV2 {
 
-class BlankAppearance;
-class GeoObject;
-class GLAppearance;
+class SceneGeometry;
+class SceneLook;
 
 class SceneGLObject : public QObject
 {
 public:
-    using Appearances = Quill::OpaqueList<GLAppearanceID, GLAppearance*>;
+    using Appearances = Quill::OpaqueList<GLAppearanceID, SceneLook*>;
 
-    explicit SceneGLObject(GeoObject* geometry);
+    explicit SceneGLObject(SceneGeometry* geometry);
     ~SceneGLObject() override;
 
     void initializeGL(QOpenGLContext* context, QSurface* surface);
     void freeGL();
     bool isInitialized() const { return m_initialized; }
 
-    GLAppearanceID addAppearance(GLAppearance* appearance);
+    GLAppearanceID addAppearance(SceneLook* appearance);
     void removeAppearance(GLAppearanceID id);
 
-    GeoObject* geometry() const { return m_geometry; }
+    SceneGeometry* geometry() const { return m_geometry; }
     const Appearances& appearances() const { return m_appearances; }
-    BlankAppearance* defaultAppearance() const { return m_defaultAppearance.get(); }
+    // Null when no factory was installed.
+    SceneLook* defaultAppearance() const { return m_defaultAppearance.get(); }
 
     void setCustomCenter(const QVector2D& center);
     void setResolution(int width, int height);
@@ -52,7 +52,7 @@ public:
     void resetTime();
 
     // Returns the geometry when it is a warp grid, else null.
-    GeoObject* setHidden(bool hidden);
+    SceneGeometry* setHidden(bool hidden);
     void setClipShape(bool on);
     void setClipped(bool on);
     void setMask(bool on);
@@ -81,9 +81,9 @@ private:
     bool m_initialized = false;
     QOpenGLContext* m_context = nullptr;
     QSurface* m_surface = nullptr;
-    GeoObject* m_geometry = nullptr;
+    SceneGeometry* m_geometry = nullptr;
     Appearances m_appearances;
-    std::unique_ptr<BlankAppearance> m_defaultAppearance;
+    std::unique_ptr<SceneLook> m_defaultAppearance;
     // The renderer reads the flags during a frame.
     std::atomic<bool> m_hidden{false};
     std::atomic<bool> m_clipShape{false};

@@ -361,6 +361,16 @@ void BilinearPatch::updateWarpedState()
 void BilinearPatch::refreshOutline()
 {
     m_outlinePoints = {m_corners[0], m_corners[1], m_corners[3], m_corners[2]};
+    // Outward is to the left of a clockwise edge (y up), to the right of a
+    // counter-clockwise one; a degenerate edge keeps the normal (1, 0).
+    const float side = polygonSignedArea(m_outlinePoints) < 0.0f ? 1.0f : -1.0f;
+    const std::size_t n = m_outlinePoints.size();
+    m_outlineNormals.resize(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        const Coordinates edge = m_outlinePoints[(i + 1) % n] - m_outlinePoints[i];
+        const float length = std::sqrt(edge.x * edge.x + edge.y * edge.y);
+        m_outlineNormals[i] = length > 1e-6f ? Coordinates(-edge.y, edge.x) * (side / length) : Coordinates(1.0f, 0.0f);
+    }
 }
 
 void BilinearPatch::updateFoldState()

@@ -58,6 +58,9 @@ public:
     ~BilinearPatch() override;
 
     const std::vector<Coordinates>& outline() const override { return m_outlinePoints; }
+    // At each corner of the outline, the outward unit normal of the edge that
+    // leaves it.
+    const std::vector<Coordinates>& outlineNormals() const override { return m_outlineNormals; }
     bool contains(const Coordinates& point) const override;
     const std::vector<Coordinates>& textureCoordinates() const override { return m_textureCoords; }
     bool isWarpGrid() const override { return true; }
@@ -141,6 +144,7 @@ private:
     std::vector<ControlPoint> m_controlPoints;
     bool m_warped = false;
     std::vector<Coordinates> m_outlinePoints;
+    std::vector<Coordinates> m_outlineNormals;
     std::unique_ptr<SplineList> m_rowSplines;
     std::unique_ptr<SplineList> m_columnSplines;
     std::mutex m_resolutionMutex;

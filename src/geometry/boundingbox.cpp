@@ -1,7 +1,6 @@
 #include "src/geometry/boundingbox.h"
 
 #include "src/geometry/geomaths.h"
-#include "src/geometry/maps/mappingpoint.h"
 
 #include <glm/mat4x4.hpp>
 #include <glm/vec4.hpp>
@@ -36,17 +35,6 @@ BoundingBox BoundingBox::fromCoordinates(const std::vector<Coordinates>& points)
         return BoundingBox();
     BoundingBox box = startBox();
     box.extend(points);
-    return box;
-}
-
-BoundingBox BoundingBox::fromMappingPoints(const std::vector<std::reference_wrapper<MappingPoint>>& points)
-{
-    if (points.empty())
-        return BoundingBox();
-    BoundingBox box = startBox();
-    for (const MappingPoint& point : points)
-        box.extend(point.coordinates());
-    box.updateCorners();
     return box;
 }
 

@@ -13,8 +13,6 @@
 
 namespace OV2 {
 
-class MappingPoint;
-
 struct BoundingBox
 {
     Quad corners{};          // top-left, top-right, bottom-right, bottom-left
@@ -35,8 +33,6 @@ struct BoundingBox
         return box;
     }
     static BoundingBox fromCoordinates(const std::vector<Coordinates>& points);
-    // Box of the points' canvas positions.
-    static BoundingBox fromMappingPoints(const std::vector<std::reference_wrapper<MappingPoint>>& points);
 
     void extend(const Coordinates& point);
     // Extends with every point, then updates the corners.

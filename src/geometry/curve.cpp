@@ -1,12 +1,12 @@
 #include "src/geometry/curve.h"
 
-#include "src/appearance/appearancebackendregistry.h"
 #include "src/core/base/anyvalue.h"
 #include "src/core/glcoordinates.h"
 #include "src/core/base/ovcheck.h"
 #include "src/core/sceneglobject.h"
 #include "src/geometry/cubicbeziersegment.h"
-#include "src/geometry/maps/mappingpoint.h"
+#include "src/geometry/handleview.h"
+#include "src/geometry/meshlistener.h"
 #include "src/ressource/animableparameterbase.h"
 #include "src/ressource/animableparameterclientwrapper.h"
 #include "src/ressource/ressourceclient.h"
@@ -67,12 +67,13 @@ Coordinates normalOf(const Coordinates& direction)
     return Coordinates(1.0f, 0.0f);
 }
 
-// The polygon-sample backends are re-initialised through the registry's
-// entry for backends that build from a polygon curve's reduced data.
-void reinitializeCurveSampleBackends(GeoObjectID id)
+// Only the buffers that build from a polygon curve's reduced samples; an
+// object the GL manager has not taken in has none of those yet.
+void reinitializeCurveSampleBackends(const GeoObject& curve)
 {
-    if (!id.isNull())
-        reinitializePolygonReducedBackends(id);
+    MeshListener* listener = meshListener();
+    if (listener && !curve.id().isNull())
+        listener->polygonSamplesRebuilt(curve);
 }
 
 } // namespace
@@ -789,14 +790,13 @@ void Curve::onHandleViewAdded(HandleID handle, HandleView* view)
 {
     if (handle != centerHandle())
         return;
-    auto* point = qobject_cast<MappingPoint*>(view);
-    if (!point)
+    if (!view)
         return;
     // The box covers the whole travel of an animated centre: follow the
     // animation settings of both axes. The box is rebuilt on the curve's
     // thread, under the geometry lock that the readers of the box take.
-    for (AnimableParameterBase* parameter : {static_cast<AnimableParameterBase*>(point->xParameter()),
-                                             static_cast<AnimableParameterBase*>(point->yParameter())}) {
+    for (AnimableParameterBase* parameter : {static_cast<AnimableParameterBase*>(view->xParameter()),
+                                             static_cast<AnimableParameterBase*>(view->yParameter())}) {
         if (!parameter)
             continue;
         const auto rebuild = [this]() {
@@ -824,8 +824,7 @@ std::vector<Coordinates> Curve::extraBoundingPoints() const
     if (views == viewsMap().end())
         return points;
     for (HandleView* view : views->second) {
-        auto* point = qobject_cast<MappingPoint*>(view);
-        if (!point)
+        if (!view || (!view->xParameter() && !view->yParameter()))
             continue;
         // Per axis the two ends of the centre's travel: the animation range
         // in pixels when animated, else the centre's own position twice. The
@@ -841,8 +840,8 @@ std::vector<Coordinates> Curve::extraBoundingPoints() const
                 return std::make_pair(own, own);
             return std::make_pair(pixelToGl(left, isY), pixelToGl(right, isY));
         };
-        const std::pair<float, float> x = range(point->xParameter(), false);
-        const std::pair<float, float> y = range(point->yParameter(), true);
+        const std::pair<float, float> x = range(view->xParameter(), false);
+        const std::pair<float, float> y = range(view->yParameter(), true);
         points.emplace_back(x.first, y.first);
         points.emplace_back(x.first, y.second);
         points.emplace_back(x.second, y.first);
@@ -861,8 +860,17 @@ void Curve::updateBackends(const HandleID& handle)
 {
     if (handle == centerHandle() || id().isNull())
         return;
+    MeshListener* listener = meshListener();
+    if (!listener)
+        return;
     const std::pair<std::int32_t, std::int32_t> range = vertexRange(handle);
-    updateBackendsVertexRange(id(), range.first, range.second);
+    listener->verticesChanged(*this, range.first, range.second);
+}
+
+const std::vector<Coordinates>& Curve::textureCoordinates() const
+{
+    static const std::vector<Coordinates> none;
+    return none;
 }
 
 std::pair<std::int32_t, std::int32_t> Curve::vertexRange(HandleID handle) const
@@ -1179,7 +1187,7 @@ void Curve::rebuildPolygonSet()
     m_polygonNormals.resize(n * polygonSamplesPerSegment);
     m_polygonVertices.resize(n * polygonSamplesPerSegment);
     tessellate(false);
-    reinitializeCurveSampleBackends(id());
+    reinitializeCurveSampleBackends(*this);
 }
 
 void Curve::retessellateAroundHandle(const HandleID& handle)

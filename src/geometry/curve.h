@@ -141,6 +141,8 @@ public:
     // --- overrides of the geometric object -------------------------------
     const std::vector<Coordinates>& outline() const override { return m_samples; }
     const std::vector<Coordinates>& outlineNormals() const override { return m_sampleNormals; }
+    // A curve maps no texture: none (texture looks go on warp grids).
+    const std::vector<Coordinates>& textureCoordinates() const override;
     bool contains(const Coordinates& point) const override;
     std::pair<std::int32_t, std::int32_t> vertexRange(HandleID handle) const override;
     void destroy() override;

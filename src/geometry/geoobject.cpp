@@ -1,11 +1,10 @@
 #include "src/geometry/geoobject.h"
 
-#include "src/appearance/appearancebackendregistry.h"
-#include "src/appearance/glappearancebackend.h"
 #include "src/core/base/ovcheck.h"
 #include "src/core/sceneglobject.h"
 #include "src/geometry/boundingbox.h"
 #include "src/geometry/handleview.h"
+#include "src/geometry/meshlistener.h"
 
 #include <QDebug>
 
@@ -20,27 +19,9 @@ namespace {
 // have started; on a busy machine gathering a team can take milliseconds.
 constexpr int parallelThreshold = 1 << 16;
 
-// An object the GL manager has not taken in yet has no identifier of its
-// own: its backends share the key 0 with those of other such objects, so
-// only the ones built on this object are told.
-void forOwnBackends(const GeoObject* self, const std::function<void(GLAppearanceBackend*)>& action)
-{
-    forEachAppearanceBackend(GeoObjectID(), [&](GLAppearanceBackend* backend) {
-        if (backend->geometry() == self)
-            action(backend);
-    });
-}
-
 bool isFinitePoint(const Coordinates& p)
 {
     return std::isfinite(p.x) && std::isfinite(p.y);
-}
-
-const std::vector<Coordinates>& notImplemented(int line)
-{
-    ov_assert(false, QStringLiteral("src/geometry/geoobject %1 Not implemented").arg(line));
-    static const std::vector<Coordinates> none;
-    return none;
 }
 
 } // namespace
@@ -75,24 +56,9 @@ void GeoObject::setTessellation(std::vector<Coordinates> vertices, Triangles tri
 
 // --- virtual interface ------------------------------------------------------
 
-const std::vector<Coordinates>& GeoObject::outline() const
-{
-    return notImplemented(__LINE__);
-}
-
-const std::vector<Coordinates>& GeoObject::outlineNormals() const
-{
-    return notImplemented(__LINE__);
-}
-
 bool GeoObject::contains(const Coordinates& point) const
 {
     return polygonContains(outline(), point);
-}
-
-const std::vector<Coordinates>& GeoObject::textureCoordinates() const
-{
-    return notImplemented(__LINE__);
 }
 
 std::pair<std::int32_t, std::int32_t> GeoObject::vertexRange(HandleID) const
@@ -107,10 +73,8 @@ void GeoObject::destroy()
 
 void GeoObject::updateBackends(const HandleID&)
 {
-    if (m_id.isNull())
-        forOwnBackends(this, [](GLAppearanceBackend* backend) { backend->updateVertexRange(0, 0); });
-    else
-        updateBackendsVertexRange(m_id, 0, 0);
+    if (MeshListener* listener = meshListener())
+        listener->verticesChanged(*this, 0, 0);
 }
 
 void GeoObject::translateShape(const Coordinates&) {}
@@ -250,17 +214,14 @@ void GeoObject::transformBackends(TransformKind kind, const Coordinates& a, floa
 {
     // A curve's backends move their own copies; other shapes re-upload.
     if (inherits("OV2::Curve")) {
-        const auto apply = [&](GLAppearanceBackend* backend) {
-            switch (kind) {
-            case TransformKind::Translate: backend->translate(a); break;
-            case TransformKind::Rotate: backend->rotate(a, angle); break;
-            case TransformKind::Scale: backend->scale(a, sx, sy, angle); break;
-            }
-        };
-        if (m_id.isNull())
-            forOwnBackends(this, apply);
-        else
-            forEachAppearanceBackend(m_id, apply);
+        MeshListener* listener = meshListener();
+        if (!listener)
+            return;
+        switch (kind) {
+        case TransformKind::Translate: listener->translated(*this, a); break;
+        case TransformKind::Rotate: listener->rotated(*this, a, angle); break;
+        case TransformKind::Scale: listener->scaled(*this, a, sx, sy, angle); break;
+        }
         return;
     }
     updateBackends(HandleID());
@@ -374,10 +335,8 @@ void GeoObject::recomputeBoundingBox()
 
 void GeoObject::reinitializeBackends()
 {
-    if (m_id.isNull())
-        forOwnBackends(this, [](GLAppearanceBackend* backend) { backend->reinitialize(); });
-    else
-        OV2::reinitializeBackends(m_id);
+    if (MeshListener* listener = meshListener())
+        listener->meshRebuilt(*this);
 }
 
 // --- views --------------------------------------------------------------------

@@ -18,6 +18,7 @@
 #include "src/core/base/threadawarelocker.h"
 #include "src/core/base/threadawaremutex.h"
 #include "src/core/base/coordinates.h"
+#include "src/core/scenegeometry.h"
 
 #include <QObject>
 
@@ -50,7 +51,7 @@ struct GeometryWork
     std::uint64_t samplesWritten = 0;       // outline samples recomputed
 };
 
-class GeoObject : public QObject
+class GeoObject : public QObject, public SceneGeometry
 {
     Q_OBJECT
 
@@ -73,7 +74,7 @@ public:
     ThreadAwareMutex& handleMutex() { return m_handleMutex; }
 
     // --- mesh -------------------------------------------------------------
-    const std::vector<Coordinates>& vertices() const { return m_vertices; }
+    const std::vector<Coordinates>& vertices() const override { return m_vertices; }
     const Triangles& triangles() const { return m_triangles; }
     Coordinates centroid() const { return m_centroid; }
     // Replaces the mesh of a plain object (no handles) and sets the centroid
@@ -81,13 +82,13 @@ public:
     void setTessellation(std::vector<Coordinates> vertices, Triangles triangles);
 
     // --- virtual interface ------------------------------------------------
-    // The closed outline (hit tests, centroid, fold test). The base has none.
-    virtual const std::vector<Coordinates>& outline() const;
-    virtual const std::vector<Coordinates>& outlineNormals() const;
+    // The closed outline (hit tests, centroid, fold test); every mesh has one.
+    virtual const std::vector<Coordinates>& outline() const = 0;
+    virtual const std::vector<Coordinates>& outlineNormals() const = 0;
     // Even-odd test against outline().
     virtual bool contains(const Coordinates& point) const;
     // One texture coordinate per vertex.
-    virtual const std::vector<Coordinates>& textureCoordinates() const;
+    const std::vector<Coordinates>& textureCoordinates() const override = 0;
     // The vertices {first, end} a move of that handle changes.
     virtual std::pair<std::int32_t, std::int32_t> vertexRange(HandleID handle) const;
     // Schedules the deletion on the object's own thread.
@@ -95,11 +96,6 @@ public:
     // Pushes changed vertices to the appearance backends (whole array here).
     virtual void updateBackends(const HandleID& handle);
 
-    // A warp grid answers true; the scene object then marks the group's clip
-    // region with it and follows its displayable state.
-    virtual bool isWarpGrid() const { return false; }
-    // A warp grid whose corners are crossed or folded is not displayable.
-    virtual bool isDisplayable() const { return true; }
 
     // --- handles ----------------------------------------------------------
     // Registers a handle (or replaces the accessor of a registered one; its
@@ -151,8 +147,8 @@ public:
     void syncAllHandleViews();
 
     // --- scene objects ----------------------------------------------------
-    void attachSceneObject(SceneGLObject* object);
-    void detachSceneObject(SceneGLObject* object);
+    void attachSceneObject(SceneGLObject* object) override;
+    void detachSceneObject(SceneGLObject* object) override;
     std::vector<SceneGLObject*> sceneObjects();
     void notifySceneObjects();
 

@@ -5,12 +5,16 @@
 // syncWithCoordinates with the handle's position; the automatic connection
 // made here delivers it on the view's own thread: at once when emitted
 // there, queued (with a copy of the position) from the "Graphics Thread".
+// A view may carry the parameters that animate its handle; a curve's box
+// follows the travel of an animated centre through them.
 
 #include "src/core/base/coordinates.h"
 
 #include <QObject>
 
 namespace OV2 {
+
+class AnimableParameterClientWrapper;
 
 class HandleView : public QObject
 {
@@ -19,6 +23,11 @@ class HandleView : public QObject
 public:
     HandleView();
     ~HandleView() override;
+
+    // The parameters that place the handle along x and y, null when the
+    // view has none (the view keeps ownership, GUI thread).
+    virtual AnimableParameterClientWrapper* xParameter() const { return nullptr; }
+    virtual AnimableParameterClientWrapper* yParameter() const { return nullptr; }
 
 signals:
     void syncWithCoordinates(OV2::Coordinates coord);

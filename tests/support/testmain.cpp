@@ -1,6 +1,8 @@
 // GoogleTest entry point shared by the test programs: one QApplication for
 // the whole run, so widgets, timers, queued connections and OpenGL contexts
 // work inside the tests.
+#include "src/appearance/blankappearance.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -12,6 +14,9 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
+    // Scenes built by the tests draw their masks with the plain look, as in
+    // the application.
+    OV2::installDefaultSceneLook();
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

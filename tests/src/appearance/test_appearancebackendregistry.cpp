@@ -10,6 +10,7 @@
 #include "src/geometry/curve.h"
 #include "src/geometry/geoobject.h"
 #include "support/testsupport.h"
+#include "support/testmesh.h"
 
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
@@ -110,7 +111,7 @@ void plainQuad(GeoObject& geo, quint32 id)
 
 TEST_F(Registry, OneBackendPerLookAndShapeCountedByUsers)
 {
-    GeoObject shape, other;
+    TestMesh shape, other;
     plainQuad(shape, 601);
     plainQuad(other, 602);
     SceneGLObject onShape(&shape), alsoOnShape(&shape), onOther(&other);

@@ -7,6 +7,7 @@
 #include "src/core/sceneglobject.h"
 #include "src/geometry/geoobject.h"
 #include "support/testsupport.h"
+#include "support/testmesh.h"
 
 #include <QColor>
 #include <QOffscreenSurface>
@@ -79,7 +80,7 @@ protected:
     QOpenGLContext context;
     QOpenGLFunctions_3_3_Core* f = nullptr;
     std::unique_ptr<QOpenGLFramebufferObject> fbo;
-    GeoObject geo;
+    TestMesh geo;
     std::unique_ptr<SceneGLObject> object;
     PlainColorAppearance* look = nullptr;
 };

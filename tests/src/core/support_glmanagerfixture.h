@@ -14,6 +14,7 @@
 #include "src/ressource/ressourcemanager.h"
 
 #include "support/testsupport.h"
+#include "support/testmesh.h"
 
 #include <gtest/gtest.h>
 
@@ -68,7 +69,7 @@ struct Calls
 };
 
 // A triangle with one handle on each corner.
-class Triangle : public GeoObject
+class Triangle : public TestMesh
 {
 public:
     Triangle() : m_positions{Coordinates(0.0f, 0.0f), Coordinates(1.0f, 0.0f), Coordinates(0.0f, 1.0f)}

@@ -19,6 +19,7 @@
 
 #include "support/testsupport.h"
 #include "support_glmanagerfixture.h"
+#include "support/testmesh.h"
 
 #include <gtest/gtest.h>
 
@@ -115,7 +116,7 @@ protected:
     SceneObjectID addObject(SceneID scene, RenderGroupID group, GeoObject* shape = nullptr)
     {
         if (!shape) {
-            shape = new GeoObject();
+            shape = new TestMesh();
             shape->setTessellation({{-3, -3}, {3, -3}, {3, 3}, {-3, 3}}, {0, 1, 2, 0, 2, 3});
         }
         return GLManagerTest::addObject(scene, group, shape);
@@ -147,7 +148,7 @@ protected:
     }
     GLAppearance* look(SceneManager& scenes, const Address& a)
     {
-        return object(scenes, a)->appearances().at(a.look);
+        return static_cast<GLAppearance*>(object(scenes, a)->appearances().at(a.look));
     }
     float uploadedFloat(GLAppearance* look, const char* name)
     {
@@ -380,7 +381,7 @@ TEST_P(GLManagerAppearance, AddedLooksTakeTheNextIdentifierAndAreDrawnByTypeHigh
             SceneGLObject* o = sc->renderGroup(group)->sceneObject(grid);
             const auto& ids = o->appearances().ids();
             EXPECT_EQ(std::vector<GLAppearanceID>(ids.begin(), ids.end()), s.expectedOrder);
-            GLAppearance* added = o->appearances().at(s.expectedId);
+            auto* added = static_cast<GLAppearance*>(o->appearances().at(s.expectedId));
             EXPECT_EQ(added->sceneObject(), o);
             EXPECT_TRUE(added->isInitialized()) << "the object's GL side is set up, so is the look's";
             EXPECT_EQ(added->projection(), sc->projection());

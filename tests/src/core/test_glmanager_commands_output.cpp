@@ -16,6 +16,7 @@
 
 #include "support/testsupport.h"
 #include "support_glmanagerfixture.h"
+#include "support/testmesh.h"
 
 #include <gtest/gtest.h>
 
@@ -55,7 +56,7 @@ private:
     SharingLog& m_log;
 };
 
-class Shape : public GeoObject
+class Shape : public TestMesh
 {
 public:
     Shape() : m_outline{Coordinates(0.0f, 0.0f), Coordinates(1.0f, 0.0f), Coordinates(0.0f, 1.0f)} {}

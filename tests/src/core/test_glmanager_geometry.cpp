@@ -21,6 +21,7 @@
 
 #include "support/testsupport.h"
 #include "support_glmanagerfixture.h"
+#include "support/testmesh.h"
 
 #include <gtest/gtest.h>
 
@@ -47,7 +48,7 @@ struct Visit
 };
 
 // A plain shape with n handles on a unit-spaced row; records every edit.
-class Shape : public GeoObject
+class Shape : public TestMesh
 {
 public:
     Shape(GLManager* manager, int n) : m_manager(manager), m_positions(size_t(n))

@@ -13,6 +13,7 @@
 #include "src/core/shadereffectstack.h"
 #include "src/geometry/geoobject.h"
 #include "support/testsupport.h"
+#include "support/testmesh.h"
 
 #include <gtest/gtest.h>
 
@@ -112,7 +113,7 @@ TEST(RenderAllocations, SteadyFramesAllocateNothing)
                     scene->addRenderGroupShaderEffect(group, effects->createShaderEffect(invert));
                 if (g == 3)
                     continue;
-                auto geo = std::make_unique<GeoObject>();
+                auto geo = std::make_unique<TestMesh>();
                 geo->setId(GeoObjectID(quint32(g + 1)));
                 const float x = -1.5f + 0.5f * float(g);
                 geo->setTessellation({{x, -0.5f}, {x + 0.8f, -0.5f}, {x + 0.8f, 0.5f}, {x, 0.5f}}, {0, 1, 2, 0, 2, 3});

@@ -19,6 +19,7 @@
 #include "src/core/shadereffectstack.h"
 #include "src/geometry/geoobject.h"
 #include "support/testsupport.h"
+#include "support/testmesh.h"
 
 #include <gtest/gtest.h>
 
@@ -143,8 +144,8 @@ protected:
     std::unique_ptr<GLShaderEffectManager> effects;
     GLShaderEffectId lastEffectId;
     GLRenderer renderer;
-    GeoObject left;
-    GeoObject full;
+    TestMesh left;
+    TestMesh full;
     std::unique_ptr<SceneManager> manager;
     Scene* scene = nullptr;
 };
@@ -308,13 +309,13 @@ QPoint pixel(float x, float y)
 TEST_F(RenderScene, EvenOddFillsOfConcaveAndSelfOverlappingOutlines)
 {
     // A U open at the top: the fan from its corner covers the notch twice.
-    GeoObject cup;
+    TestMesh cup;
     setFan(cup, {{-1, -0.8f}, {1, -0.8f}, {1, 0.8f}, {0.5f, 0.8f}, {0.5f, -0.3f}, {-0.5f, -0.3f}, {-0.5f, 0.8f},
                  {-1, 0.8f}},
            10);
     // A five-pointed star drawn as one crossing outline: its centre is
     // inside twice.
-    GeoObject star;
+    TestMesh star;
     std::vector<Coordinates> points;
     for (int k = 0; k < 5; ++k) {
         const double a = M_PI / 2 + (2 * k % 5) * 2 * M_PI / 5;
@@ -368,13 +369,13 @@ TEST_F(RenderScene, EvenOddMarksOfOneObjectDoNotLeakIntoTheNext)
     // Two even-odd objects in one group, the second over the first's
     // hole: the clip bit left by the first must not cut the second, and
     // none is left for the next frame (in the multisampled stencil either).
-    GeoObject ring;
+    TestMesh ring;
     ring.setId(GeoObjectID(12));
     // An outer square and an inner one as one fan pair: the inner is a hole.
     ring.setTessellation({{-1, -1}, {1, -1}, {1, 1}, {-1, 1}, {-0.5f, -0.5f}, {0.5f, -0.5f}, {0.5f, 0.5f},
                           {-0.5f, 0.5f}},
                          {0, 1, 2, 0, 2, 3, 4, 5, 6, 4, 6, 7});
-    GeoObject patch;
+    TestMesh patch;
     patch.setId(GeoObjectID(13));
     patch.setTessellation({{-0.25f, -0.25f}, {0.25f, -0.25f}, {0.25f, 0.25f}, {-0.25f, 0.25f}}, {0, 1, 2, 0, 2, 3});
     const RenderGroupID group = addGroup(0);
@@ -416,6 +417,21 @@ void main()
 const QByteArray kMixDescriptor = "<SHADER><UNIFORM name=\"transitionBeginImage\"><LABEL>Begin</LABEL></UNIFORM>"
                                   "<UNIFORM name=\"transitionEndImage\"><LABEL>End</LABEL></UNIFORM>"
                                   "<UNIFORM name=\"hasBeginTexture\"><LABEL>Has begin</LABEL></UNIFORM></SHADER>\n";
+
+// Without a default look a mask is not marked, and the scene still draws.
+TEST_F(RenderScene, ObjectsWithoutADefaultLookStillDraw)
+{
+    renderer.setMultisampling(false);
+    setDefaultSceneLookFactory({});
+    const RenderGroupID group = addGroup(0);
+    const SceneObjectID mask = addObject(group, &left, QColor(0, 0, 0));
+    addObject(group, &full, QColor(0, 255, 0));
+    installDefaultSceneLook();
+    scene->setSceneObjectMask(group, mask, true);
+    const QImage image = render();
+    expectNear(image.pixelColor(kLeft), QColor(0, 255, 0));
+    expectNear(image.pixelColor(kRight), QColor(0, 255, 0));
+}
 
 TEST_F(RenderScene, TransitionMixesTheTwoScenesAndEnds)
 {
@@ -481,6 +497,35 @@ TEST_F(RenderScene, TransitionMixesTheTwoScenesAndEnds)
     EXPECT_EQ(brokenEnded.count(), 1);
 }
 
+TEST_F(RenderScene, ATransitionLeadingIntoAnotherSceneIsFinishedAndTheSceneDrawn)
+{
+    renderer.setMultisampling(false);
+    Scene* from = scene;
+    addObject(addGroup(0), &full, QColor(255, 0, 0));
+    Scene* to = manager->scene(manager->addScene(SceneID()));
+    scene = to;
+    addObject(addGroup(0), &full, QColor(0, 0, 255));
+    const QString path = dir.filePath("mix.frag");
+    OV2::test::writeAll(path, kMixShader);
+    OV2::test::writeAll(GLShaderEffect::descriptorPathFor(path), kMixDescriptor);
+    to->setTransition(path, 1000, GLShaderEffectId());
+    to->setTransitionBeginScene(from);
+    to->startTransition();
+    ASSERT_TRUE(to->transition()->isRunning());
+    // The running transition is left leading into the other scene.
+    to->transition()->setEndScene(from);
+    QSignalSpy ended(to, &Scene::transitionEnded);
+    renderer.advanceClockFixedStep(250.0);
+
+    OV2::test::MessageCapture capture;
+    expectNear(render().pixelColor(kRight), QColor(0, 0, 255));
+    EXPECT_EQ(capture.count(QStringLiteral("Scene should be equal to the transition end scene")), 1);
+    EXPECT_FALSE(to->transition()->isRunning());
+    EXPECT_EQ(ended.count(), 1);
+    expectNear(render().pixelColor(kRight), QColor(0, 0, 255));
+    EXPECT_EQ(ended.count(), 1);
+}
+
 // Inverts the colour (one pass, GLSL with a descriptor).
 const QByteArray kInvert = "#version 330 core\nin vec2 texCoords;\nout vec4 fragColor;\n"
                            "uniform sampler2D processedImage;\n"
@@ -543,14 +588,14 @@ GLuint g_processing[3] = {0, 0, 0}; // frame buffer and two 1024 x 1024 textures
 GLRenderer::TextureLooks testTextureLooks()
 {
     GLRenderer::TextureLooks looks;
-    looks.isTexture = [](const GLAppearance* a) { return dynamic_cast<const TestTextureLook*>(a) != nullptr; };
-    looks.texture = [](const GLAppearance* a) { return static_cast<const TestTextureLook*>(a)->texture; };
-    looks.setTexture = [](GLAppearance* a, unsigned t) {
+    looks.isTexture = [](const SceneLook* a) { return dynamic_cast<const TestTextureLook*>(a) != nullptr; };
+    looks.texture = [](const SceneLook* a) { return static_cast<const TestTextureLook*>(a)->texture; };
+    looks.setTexture = [](SceneLook* a, unsigned t) {
         auto* look = static_cast<TestTextureLook*>(a);
         look->texture = t;
         look->texturesSeen.push_back(t);
     };
-    looks.effects = [](const GLAppearance* a) { return static_cast<const TestTextureLook*>(a)->effects; };
+    looks.effects = [](const SceneLook* a) { return static_cast<const TestTextureLook*>(a)->effects; };
     looks.processingTargets = [](GLuint& fb, GLuint& first, GLuint& second) {
         fb = g_processing[0];
         first = g_processing[1];
@@ -558,7 +603,7 @@ GLRenderer::TextureLooks testTextureLooks()
     };
     return looks;
 }
-class TestWarpGrid : public GeoObject
+class TestWarpGrid : public TestMesh
 {
 public:
     bool isWarpGrid() const override { return true; }
@@ -705,7 +750,7 @@ TEST_F(RenderScene, ClippedSceneEffectFollowsThisFramesClipShapesOnly)
 TEST_F(RenderScene, SharedLayerMatchesGroupsComposedOneByOne)
 {
     // Plain groups share one layer; at 99 % opacity each is composed alone.
-    GeoObject middle;
+    TestMesh middle;
     middle.setId(GeoObjectID(20));
     middle.setTessellation({{-1, -1}, {1, -1}, {1, 1}, {-1, 1}}, {0, 1, 2, 0, 2, 3});
     for (bool msaa : {false, true}) {

@@ -9,6 +9,7 @@
 #include "src/core/shadereffectstack.h"
 #include "src/geometry/geoobject.h"
 #include "support/testsupport.h"
+#include "support/testmesh.h"
 
 #include <QImage>
 #include <QOffscreenSurface>
@@ -49,7 +50,7 @@ protected:
         f->glViewport(0, 0, kSize, kSize);
         f->glClearColor(0, 0, 0, 0);
         f->glClear(GL_COLOR_BUFFER_BIT);
-        for (GLAppearance* a : object.appearances())
+        for (SceneLook* a : object.appearances())
             a->draw(f);
         f->glFinish();
         return fbo->toImage(false);
@@ -86,7 +87,7 @@ TEST_F(PlainDraw, ColourFillsOnlyTheShape)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        GeoObject geo;
+        TestMesh geo;
         leftHalf(geo);
         SceneGLObject object(&geo);
         auto* look = new BlankAppearance();
@@ -109,7 +110,7 @@ TEST_F(PlainDraw, ColourFillsOnlyTheShape)
 
 TEST_F(PlainDraw, ColourChangeAndFreeGL)
 {
-    GeoObject geo;
+    TestMesh geo;
     leftHalf(geo);
     SceneGLObject object(&geo);
     auto* look = new BlankAppearance();
@@ -129,7 +130,7 @@ TEST_F(PlainDraw, ColourChangeAndFreeGL)
 
 TEST_F(PlainDraw, ResolutionChangeReachesEveryLookOfEveryScene)
 {
-    GeoObject geo;
+    TestMesh geo;
     leftHalf(geo);
     SceneManager manager;
     manager.initializeGL(&context, &surface);
@@ -149,7 +150,7 @@ TEST_F(PlainDraw, ResolutionChangeReachesEveryLookOfEveryScene)
     EXPECT_FLOAT_EQ(look->projection()[0][0], 1.0f);
     EXPECT_FLOAT_EQ(look->projection()[1][1], 0.5625f);
     EXPECT_EQ(look->resolution(), QSize(1080, 1920));
-    EXPECT_EQ(object->defaultAppearance()->resolution(), QSize(1080, 1920));
+    EXPECT_EQ(static_cast<GLAppearance*>(object->defaultAppearance())->resolution(), QSize(1080, 1920));
     EXPECT_EQ(manager.masterEffects()->width(), 1080);
     EXPECT_EQ(scene->renderGroup(gid)->effects()->height(), 1920);
 }

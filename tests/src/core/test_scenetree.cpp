@@ -9,10 +9,12 @@
 #include "src/core/scene.h"
 #include "src/core/scenemanager.h"
 #include "src/core/sceneglobject.h"
+#include "src/core/scenelook.h"
 #include "src/core/shadereffectstack.h"
 #include "src/geometry/geoobject.h"
 #include "src/ressource/ressourceclient.h"
 #include "support/testsupport.h"
+#include "support/testmesh.h"
 
 #include <QSettings>
 #include <QSignalSpy>
@@ -40,7 +42,7 @@ private:
     int m_type;
 };
 
-class WarpGrid : public GeoObject
+class WarpGrid : public TestMesh
 {
 public:
     bool isWarpGrid() const override { return true; }
@@ -51,7 +53,7 @@ public:
 std::vector<int> typesOf(const SceneGLObject& object)
 {
     std::vector<int> types;
-    for (GLAppearance* a : object.appearances())
+    for (SceneLook* a : object.appearances())
         types.push_back(a->typeId());
     return types;
 }
@@ -83,7 +85,7 @@ protected:
 
 TEST(SceneGLObject, AppearancesSortedByTypeLargestFirstAndStable)
 {
-    GeoObject curve;
+    TestMesh curve;
     SceneGLObject object(&curve);
     auto* firstNine = new TypedAppearance(9);
     object.addAppearance(new TypedAppearance(1));
@@ -104,14 +106,39 @@ TEST(SceneGLObject, AppearancesSortedByTypeLargestFirstAndStable)
 
 TEST(SceneGLObject, AttachesToGeometryForItsLifetime)
 {
-    GeoObject curve;
+    TestMesh curve;
     {
         SceneGLObject a(&curve);
         SceneGLObject b(&curve);
         EXPECT_EQ(curve.sceneObjects(), (std::vector<SceneGLObject*>{&a, &b}));
-        EXPECT_EQ(a.defaultAppearance()->sceneObject(), &a);
+        EXPECT_EQ(static_cast<GLAppearance*>(a.defaultAppearance())->sceneObject(), &a);
     }
     EXPECT_TRUE(curve.sceneObjects().empty());
+}
+
+TEST(SceneGLObject, WithoutADefaultLookFactoryAnObjectWorksAndSaysSoOnce)
+{
+    TestMesh curve;
+    std::unique_ptr<SceneGLObject> bare;
+    {
+        test::MessageCapture capture;
+        setDefaultSceneLookFactory({});
+        bare = std::make_unique<SceneGLObject>(&curve);
+        installDefaultSceneLook();
+        EXPECT_EQ(capture.count(QStringLiteral("no default look installed")), 1);
+    }
+    EXPECT_EQ(bare->defaultAppearance(), nullptr);
+    bare->setResolution(64, 32);
+    bare->setProjection(glm::mat4(1.0f));
+    bare->setCustomCenter(QVector2D(0.5f, 0.5f));
+    bare->updateCentroid();
+    bare->setMask(true);
+    EXPECT_TRUE(bare->mask());
+    bare.reset();
+
+    SceneGLObject dressed(&curve);
+    ASSERT_NE(dressed.defaultAppearance(), nullptr);
+    EXPECT_EQ(dressed.defaultAppearance()->typeId(), int(GLAppearanceBackend::Blank));
 }
 
 TEST(SceneGLObject, ModeOperationsKeepFlagsExclusive)
@@ -138,7 +165,7 @@ TEST(SceneGLObject, ModeOperationsKeepFlagsExclusive)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         WarpGrid grid;
-        GeoObject curve;
+        TestMesh curve;
         SceneGLObject object(c.warp ? static_cast<GeoObject*>(&grid) : &curve);
         c.ops(object);
         EXPECT_TRUE(flagsOf(object) == c.expected);
@@ -158,7 +185,7 @@ TEST(SceneGLObject, HiddenFollowsWarpGridDisplayability)
     onGrid.setHidden(false);
     EXPECT_FALSE(onGrid.hidden());
 
-    GeoObject curve;
+    TestMesh curve;
     SceneGLObject onCurve(&curve);
     EXPECT_EQ(onCurve.setHidden(true), nullptr);
     EXPECT_TRUE(onCurve.hidden());
@@ -168,7 +195,7 @@ TEST(SceneGLObject, HiddenFollowsWarpGridDisplayability)
 
 TEST(SceneGLObject, DetachOfUnknownObjectIsReported)
 {
-    GeoObject curve;
+    TestMesh curve;
     test::MessageCapture capture;
     curve.detachSceneObject(reinterpret_cast<SceneGLObject*>(&curve));
     EXPECT_TRUE(capture.contains(QStringLiteral("Attached scobj not found")));
@@ -176,7 +203,7 @@ TEST(SceneGLObject, DetachOfUnknownObjectIsReported)
 
 TEST(GeoObject, CentroidIsMeanOfVertices)
 {
-    GeoObject geo;
+    TestMesh geo;
     geo.setTessellation({{0, 0}, {2, 0}, {2, 4}, {0, 4}}, {0, 1, 2, 0, 2, 3});
     EXPECT_FLOAT_EQ(geo.centroid().x, 1.0f);
     EXPECT_FLOAT_EQ(geo.centroid().y, 2.0f);
@@ -234,7 +261,7 @@ TEST(RenderGroup, OpacityClientTakesFloatsOnly)
 
 TEST(RenderGroup, ObjectPositionsClampAndNegativeMoveGoesLast)
 {
-    GeoObject geo;
+    TestMesh geo;
     RenderGroup group;
     std::vector<SceneGLObject*> objects;
     for (int i = 0; i < 3; ++i) {
@@ -381,7 +408,7 @@ TEST(Scene, ObjectGetsTreeIdentifiersAndTransitionRelaysEnd)
     Scene* scene = manager.scene(sid);
     EXPECT_EQ(scene->id(), sid);
 
-    GeoObject geo;
+    TestMesh geo;
     const RenderGroupID gid = scene->addRenderGroup(RenderGroupID());
     auto* object = new SceneGLObject(&geo);
     const SceneObjectID oid = scene->addSceneObject(gid, object, 0, SceneObjectID());

@@ -6,7 +6,7 @@
 #include "src/core/nditexturesender.h"
 #include "src/core/spoutsyphontexturesender.h"
 #include "src/core/texturecreation.h"
-#include "src/media/ndilibraryguard.h"
+#include "src/core/ndilibraryguard.h"
 
 #include "support/testsupport.h"
 

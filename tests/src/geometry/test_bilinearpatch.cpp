@@ -93,6 +93,23 @@ TEST(BilinearPatchLayout, CountsGridSizesTopologyAndTextureCoordinates)
     expectNear(quad.textureCoordinates()[3], {1, 0});
 }
 
+TEST(BilinearPatchLayout, OutlineNormalsPointOutwardAndFollowACornerDrag)
+{
+    BilinearPatch p(TL, TR, BL, BR, 2, 2, 1);
+    const std::vector<Coordinates> square{{0, 1}, {1, 0}, {0, -1}, {-1, 0}};
+    ASSERT_EQ(p.outlineNormals().size(), p.outline().size());
+    for (std::size_t i = 0; i < square.size(); ++i)
+        expectNear(p.outlineNormals()[i], square[i]);
+
+    // The top edge tilts with the top-right corner; its normal stays a unit
+    // vector pointing away from the inside.
+    p.setHandleCoordinates(HandleID(BilinearPatch::topRightHandle), Coordinates(1, 3));
+    const Coordinates top = p.outlineNormals()[0];
+    expectNear(top, glm::normalize(Coordinates(-2, 2)));
+    EXPECT_FALSE(p.contains(p.outline()[0] + 0.5f * (p.outline()[1] - p.outline()[0]) + 0.01f * top));
+    EXPECT_TRUE(p.contains(p.outline()[0] + 0.5f * (p.outline()[1] - p.outline()[0]) - 0.01f * top));
+}
+
 TEST(BilinearPatchLayout, RecordsHandlesAndPerspectivePlacement)
 {
     // A trapezoid: its perspective mapping is not affine.

@@ -1,6 +1,5 @@
 #include "src/geometry/boundingbox.h"
 #include "src/geometry/geoobject.h"
-#include "src/geometry/maps/mappingpoint.h"
 
 #include <gtest/gtest.h>
 
@@ -83,17 +82,6 @@ TEST(BoundingBox, FromHandlesReadsEveryAccessorAndRefusesAnEmptyOne)
     handles[OV2::HandleID(9)] = OV2::HandleAccessor();
     EXPECT_THROW(BoundingBox::fromHandles(handles), std::bad_function_call);
     EXPECT_EQ(BoundingBox::fromHandles(OV2::HandleCoordsMap()).max, Coordinates(0, 0));
-}
-
-TEST(BoundingBox, FromMappingPoints)
-{
-    OV2::MappingPoint a(nullptr, {0.5f, -0.25f}, OV2::MappingPointKind::Vertex);
-    OV2::MappingPoint b(nullptr, {-1.0f, 0.75f}, OV2::MappingPointKind::Vertex);
-    const BoundingBox box = BoundingBox::fromMappingPoints({std::ref(a), std::ref(b)});
-    EXPECT_EQ(box.min, Coordinates(-1.0f, -0.25f));
-    EXPECT_EQ(box.max, Coordinates(0.5f, 0.75f));
-    expectCorners(box, {-1.0f, 0.75f}, {0.5f, 0.75f}, {0.5f, -0.25f}, {-1.0f, -0.25f});
-    EXPECT_EQ(BoundingBox::fromMappingPoints({}).min, Coordinates(0, 0));
 }
 
 TEST(BoundingBox, RotatedBoxTurnsTheCornersAboutTheCentre)

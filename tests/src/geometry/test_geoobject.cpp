@@ -6,6 +6,7 @@
 #include "src/geometry/boundingbox.h"
 #include "src/geometry/geoobject.h"
 #include "support/testsupport.h"
+#include "support/testmesh.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +19,7 @@ namespace {
 constexpr float kPi = 3.14159265f;
 
 // A four-handle shape whose outline and mesh are its handle positions.
-class Quad4 : public GeoObject
+class Quad4 : public TestMesh
 {
 public:
     explicit Quad4(std::vector<Coordinates> points) : m_points(std::move(points))

@@ -7,6 +7,7 @@
 #include "src/geometry/boundingbox.h"
 #include "src/geometry/curve.h"
 #include "src/geometry/geoobject.h"
+#include "support/testmesh.h"
 
 #include <gtest/gtest.h>
 
@@ -22,7 +23,7 @@ namespace {
 // Handles at free positions; the hook moves the next handle along by the
 // same delta when asked (like a tangent following its anchor), and the
 // outline is the handle ring.
-class Ring : public GeoObject
+class Ring : public TestMesh
 {
 public:
     explicit Ring(std::vector<Coordinates> points) : m_points(std::move(points))

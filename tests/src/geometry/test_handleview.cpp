@@ -4,6 +4,7 @@
 #include "src/geometry/geoobject.h"
 #include "src/geometry/handleview.h"
 #include "support/testsupport.h"
+#include "support/testmesh.h"
 
 #include <QThread>
 
@@ -28,7 +29,7 @@ private:
     }
 };
 
-class TwoHandles : public GeoObject
+class TwoHandles : public TestMesh
 {
 public:
     TwoHandles() { registerHandles(); }

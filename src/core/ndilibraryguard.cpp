@@ -1,4 +1,4 @@
-#include "src/media/ndilibraryguard.h"
+#include "src/core/ndilibraryguard.h"
 
 #include <QDebug>
 
