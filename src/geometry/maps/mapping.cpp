@@ -573,7 +573,7 @@ void Mapping::applyBlueprintProperties(MappingGeoObjectID id, const std::shared_
             continue;
         }
         const MappingHandle& h = tangent->handles().front();
-        manager->setTangentMode(h.geoObjectId, h.geoHandleId, mode, [pieceDone] {
+        manager->setTangentMode(h.geoObjectId, h.geoHandleId, TangentSymmetryMode(mode), [pieceDone] {
             if (isOnGuiThread())
                 pieceDone();
             else
@@ -1928,7 +1928,7 @@ bool Mapping::setTangentsSymmetry(HandleID id, int mode, bool activate, bool mak
             finish();
     };
     for (const Target& t : targets)
-        manager->setTangentMode(t.geo, t.handle, stored, [report] {
+        manager->setTangentMode(t.geo, t.handle, TangentSymmetryMode(stored), [report] {
             if (isOnGuiThread())
                 report();
             else
