@@ -15,10 +15,6 @@
 #include "src/core/base/threadawarelocker.h"
 #include "src/core/base/threadawaremutex.h"
 #include "src/core/base/coordinates.h"
-#include "src/ressource/bindingartnet.h"
-#include "src/ressource/bindingkey.h"
-#include "src/ressource/bindingmidi.h"
-#include "src/ressource/bindingosc.h"
 
 #include <QMetaType>
 #include <QObject>
@@ -45,8 +41,16 @@ class QThread;
 
 namespace OV2 {
 
+namespace binding {
+struct Artnet;
+struct Key;
+struct MIDI;
+struct OSC;
+} // namespace binding
+
 class GeoObject;
 class GLAppearance;
+class GLManagerArea;
 class GLRenderer;
 class GLShaderEffect;
 class GLShaderEffectManager;
@@ -66,6 +70,7 @@ class SceneManager;
 
 enum class MediaLoopMode : std::int32_t;
 enum class VideoPlaybackDirection : std::int32_t;
+enum TangentSymmetryMode : int;
 
 // What a scene-texture lock callback may move a lock into: it stays held
 // while the registration runs and is released when the task ends.
@@ -158,8 +163,8 @@ public:
 
     void setFixedStepMode(bool on);
     bool fixedStepMode() const { return m_fixedStepMode.load(); }
-    void setFixedFrameStep(double ms) { m_fixedFrameStep = ms; }
-    double fixedFrameStep() const { return m_fixedFrameStep; }
+    void setFixedFrameStep(double ms) { m_fixedFrameStep.store(ms); }
+    double fixedFrameStep() const { return m_fixedFrameStep.load(); }
 
     void setRenderingResolution(QSize size);
     QSize renderingResolution() const;
@@ -170,11 +175,17 @@ public:
     SceneManager* sceneManager() const { return m_sceneManager.get(); }
     RessourceManager* ressourceManager() const { return m_ressourceManager.get(); }
     GLShaderEffectManager* shaderEffectManager() const { return m_shaderEffectManager.get(); }
-    MediaBin* mediaBin() const { return m_mediaBin.get(); }
+    // The media bin (the media commands' area, made on first use).
+    MediaBin* mediaBin() const;
     SampleClock* sampleClock() const { return m_sampleClock.get(); }
-    void setRenderer(std::shared_ptr<GLRenderer> renderer) { m_renderer = std::move(renderer); }
-    void setSceneManager(std::shared_ptr<SceneManager> manager) { m_sceneManager = std::move(manager); }
-    void setRessourceManager(std::shared_ptr<RessourceManager> manager) { m_ressourceManager = std::move(manager); }
+    // The render areas hear of the renderer as it comes and goes.
+    void setRenderer(std::shared_ptr<GLRenderer> renderer);
+    void setSceneManager(std::shared_ptr<SceneManager> manager);
+    void setRessourceManager(std::shared_ptr<RessourceManager> manager);
+
+    // The area stored under key, made by make when there is none yet; any
+    // thread. Use glManagerArea<Kind>() (glmanagerarea.h) rather than this.
+    GLManagerArea& area(const void* key, const std::function<std::unique_ptr<GLManagerArea>()>& make);
     void setShaderEffectManager(std::shared_ptr<GLShaderEffectManager> manager)
     {
         m_shaderEffectManager = std::move(manager);
@@ -215,8 +226,7 @@ public:
                           HandleID previousPoint, Coordinates position, RequestedPointIds requested = {});
     void removeCurvePoint(GeoObjectID id, HandleID point);
     void resetCurveTangents(GeoObjectID id, HandleID point);
-    // Modes: 0 no tangent, 1 mirrored, 2 colinear, 3 decorrelated.
-    void setTangentMode(GeoObjectID id, HandleID point, int mode, std::function<void()> callback);
+    void setTangentMode(GeoObjectID id, HandleID point, TangentSymmetryMode mode, std::function<void()> callback);
     void reinitializeCurveBackends(GeoObjectID id);
 
     // Any geometry. Angles in radians.
@@ -295,9 +305,10 @@ public:
     // Scenes rendered every frame after the displayed one.
     void setAdditionalSceneRendered(SceneID scene, bool rendered);
 
-    // Synchronous: the scene (null, with a message, when there is none).
-    // Reading through it is the caller's business.
-    Scene* scene(SceneID id);
+    // Synchronous: the scene, with the scene manager's lock moved into guard
+    // (read it while the guard lives: the render thread cannot remove it
+    // meanwhile); null, with a message and guard empty, when there is none.
+    Scene* scene(SceneID id, ThreadAwareLocker& guard);
 
     // Where onDisplayedSequenceChanged asks which scene the displayed
     // sequence has (0: none) and whether the main window is closing; the
@@ -385,10 +396,12 @@ public:
                                               RessourceID ressource);
     // Synchronous. The index is the master stack's length when absent.
     unsigned masterShaderEffectIndex(GLShaderEffectId effect);
-    // Every identifier must exist.
-    std::list<GLShaderEffect*> shaderEffects(const std::list<GLShaderEffectId>& effects);
+    // The effects, with the effect manager's lock moved into guard (read
+    // them while the guard lives). Every identifier must exist.
+    std::list<GLShaderEffect*> shaderEffects(const std::list<GLShaderEffectId>& effects, ThreadAwareLocker& guard);
     // Identifiers that do not exist are skipped.
-    std::list<GLShaderEffect*> existingShaderEffects(const std::list<GLShaderEffectId>& effects);
+    std::list<GLShaderEffect*> existingShaderEffects(const std::list<GLShaderEffectId>& effects,
+                                                     ThreadAwareLocker& guard);
     bool hasShaderEffect(GLShaderEffectId effect);
 
     // ---- Ressources and their clients. Callbacks run on the render thread,
@@ -405,8 +418,9 @@ public:
     void removeRessourceIfNoClient(RessourceID id);
     // The callback's owner owns the ressource afterwards (null when unknown).
     void takeRessource(RessourceID id, std::function<void(Ressource*)> callback);
-    // Synchronous; null for an unknown identifier.
-    Ressource* ressource(RessourceID id);
+    // Synchronous, with this manager's lock moved into guard (the render
+    // thread removes ressources under it); null for an unknown identifier.
+    Ressource* ressource(RessourceID id, ThreadAwareLocker& guard);
     void setRessourceValue(RessourceID id, const AnyValue& value);
     // Adds a scene (0: a new identifier) and registers its render texture as
     // a ressource.
@@ -524,8 +538,10 @@ public:
     // The callback gets whether the identifier is now reserved.
     void reserveMediaId(MediaID id, std::function<void(bool)> callback);
     void clearReservedMediaIds();
-    // Synchronous; null (reported) for an identifier not in use.
-    Media* media(MediaID id);
+    // Synchronous, with this manager's lock moved into guard (the render
+    // thread deletes media under it); null (reported), guard empty, for an
+    // identifier not in use.
+    Media* media(MediaID id, ThreadAwareLocker& guard);
     bool hasMedia(MediaID id);
 
     // ---- Media playback and settings. Completions run on the render thread
@@ -577,20 +593,25 @@ private:
     friend class GLWorker;
     void construct(bool singleThreaded);
     void endRenderThread();
-    void deleteGeoObjects();
+    // Render thread: an area made since the last call learns the renderer,
+    // the export mode and, when GL is up, gets its GL.
+    void prepareAreas();
+    // Render thread, for the worker's frame loop.
+    void updateAreas();
+    void advanceAreasFixedStep(double stepMs);
     static void markModified();
     static void postToGui(std::function<void()> fun);
     // The ressource of that identifier, from the ressource manager or the
     // installed lookup; null when neither knows it. Any thread.
     Ressource* findRessource(RessourceID id);
     // On the render thread with the manager's lock held: the object, or null
-    // after one ov_verify naming the missing identifier at line.
-    GeoObject* findGeoObject(GeoObjectID id, int line);
+    // after one ov_verify naming the missing identifier and the command.
+    GeoObject* findGeoObject(GeoObjectID id, const char* where);
     void enableOutputSender(int entry, bool enabled);
     // Posts a task whose caller blocks, ahead of the queued ordinary tasks.
     void postWaiting(std::function<void()> task);
     // Render thread: the manager, or null after one ov_verify at line.
-    RessourceManager* ressourcesForTask(int line);
+    RessourceManager* ressourcesForTask(const char* where);
     // Render thread: the controller bindings of the ressource go, then the
     // ressource.
     void dropRessource(RessourceID id);
@@ -599,20 +620,22 @@ private:
     // Render thread: the texture look at that address, or null after one
     // ov_verify (gone, or not a texture look).
     TextureAppearance* textureAppearance(SceneID scene, RenderGroupID group, SceneObjectID object,
-                                         GLAppearanceID appearance, int line);
+                                         GLAppearanceID appearance, const char* where);
     void withRessources(std::function<void(RessourceManager&)> op, bool modified);
     void createMedia(MediaCallback callback, std::function<MediaID(MediaBin&, Ressource**)> create);
     void removeMediaRessources(const std::vector<RessourceID>& textures);
     void withMediaBin(std::function<void(MediaBin&)> op, bool modified);
     void withMedia(std::function<void(MediaBin&)> op, std::function<void()> done, bool modified);
 
-    Quill::OpaqueList<GeoObjectID, GeoObject*> m_geoObjects;
-    // Identifiers handed out for media; render thread only.
-
     std::shared_ptr<GLRenderer> m_renderer;
     std::shared_ptr<SceneManager> m_sceneManager;
     std::shared_ptr<RessourceManager> m_ressourceManager;
-    std::unique_ptr<MediaBin> m_mediaBin;
+    // Copies of the managers' addresses for the readers on other threads;
+    // the render thread sets and resets them with the managers.
+    std::atomic<SceneManager*> m_sceneManagerAddress{nullptr};
+    std::atomic<RessourceManager*> m_ressourceManagerAddress{nullptr};
+    struct Areas;
+    std::unique_ptr<Areas> m_areas;
     std::unique_ptr<SampleClock> m_sampleClock;
     std::shared_ptr<GLShaderEffectManager> m_shaderEffectManager;
     std::vector<Scene*> m_additionalScenes;
@@ -631,7 +654,7 @@ private:
     std::atomic<bool> m_renderThreadDone{false};
     std::atomic<bool> m_fixedStepMode{false};
     std::atomic<bool> m_videoExportMode{false};
-    double m_fixedFrameStep = 1000.0 / 60.0;
+    std::atomic<double> m_fixedFrameStep{1000.0 / 60.0};
     QString m_device;
     std::atomic<int> m_maxTextureSize{0};
     QSize m_renderingResolution;

@@ -4,7 +4,6 @@
 #include "src/core/glmanager.h"
 #include "src/core/base/glutils.h"
 #include "src/core/base/ovcheck.h"
-#include "src/media/mediabin.h"
 #include "src/ressource/sampleclock.h"
 
 #include <QCoreApplication>
@@ -18,9 +17,12 @@
 
 namespace OV2 {
 
+std::atomic<int> videoPreviewsInProgress{0};
+
 namespace {
 constexpr unsigned GlTimestamp = 0x8E28;
 constexpr unsigned GlQueryResult = 0x8866;
+constexpr unsigned GlQueryResultAvailable = 0x8867;
 constexpr int IdleWindowMs = 50;
 constexpr int IdleWakeMs = 33;
 constexpr int AfterWindowMs = 16;
@@ -142,8 +144,8 @@ void GLWorker::setContext(QOpenGLContext* context, QSurface* surface)
                          "src/core/glworker", __LINE__);
     m_gl = guard.functions();
     if (auto* gl = m_gl) {
-        gl->glGenQueries(1, &m_startQuery);
-        gl->glGenQueries(1, &m_endQuery);
+        gl->glGenQueries(2, m_startQuery);
+        gl->glGenQueries(2, m_endQuery);
     }
 }
 
@@ -154,10 +156,14 @@ void GLWorker::releaseContext()
             GLContextGuard guard(m_context, m_surface, GLContextGuard::OnFailure::Fatal,
                                  "src/core/glworker", __LINE__);
             if (auto* gl = m_gl) {
-                gl->glDeleteQueries(1, &m_startQuery);
-                gl->glDeleteQueries(1, &m_endQuery);
+                gl->glDeleteQueries(2, m_startQuery);
+                gl->glDeleteQueries(2, m_endQuery);
             }
-            m_startQuery = m_endQuery = 0;
+            for (int i = 0; i < 2; ++i) {
+                m_startQuery[i] = m_endQuery[i] = 0;
+                m_queryPending[i] = false;
+            }
+            m_lastGpuMs = 0.0f;
         }
         // The context goes back to the GUI thread, which deletes it; it must
         // not stay current on this thread.
@@ -232,8 +238,8 @@ void GLWorker::work()
         if (!makeCurrentForFrame())
             return;
         gl = m_gl;
-        if (gl && m_startQuery) {
-            gl->glQueryCounter(m_startQuery, GlTimestamp);
+        if (gl && m_startQuery[m_queryTurn]) {
+            gl->glQueryCounter(m_startQuery[m_queryTurn], GlTimestamp);
             m_queryIssued = true;
         }
     }
@@ -270,7 +276,7 @@ void GLWorker::work()
     // here would only cut the frame pacing short.
     if (!rendering && videoPreviewsInProgress.load() > 0) {
         if (m_contextReady)
-            m_manager->mediaBin()->updateFrame();
+            m_manager->updateAreas();
         if (videoPreviewsInProgress.load() > 0) {
             const std::int64_t now = m_clock.now();
             if (!m_previewWaiting) {
@@ -302,7 +308,7 @@ void GLWorker::renderFrame()
 {
     GLManager& manager = *m_manager;
     const RenderSteps& s = renderSteps();
-    manager.mediaBin()->updateFrame();
+    manager.updateAreas();
     if (!m_fixedStep && s.tickClock)
         s.tickClock(manager);
     if (s.renderScenes)
@@ -311,7 +317,7 @@ void GLWorker::renderFrame()
     ++m_renderedFrames;
     if (m_fixedStep) {
         const double step = manager.fixedFrameStep();
-        manager.mediaBin()->advanceFixedStep(step);
+        manager.advanceAreasFixedStep(step);
         if (s.advanceClockFixedStep)
             s.advanceClockFixedStep(manager, step);
         m_fpsRunBroken = true;
@@ -324,13 +330,28 @@ void GLWorker::renderFrame()
     float gpuMs = 0.0f;
     QOpenGLFunctions_3_3_Core* gl = m_gl;
     if (m_queryIssued && gl) {
-        gl->glQueryCounter(m_endQuery, GlTimestamp);
-        GLuint64 start = 0, end = 0;
-        gl->glGetQueryObjectui64v(m_startQuery, GlQueryResult, &start);
-        gl->glGetQueryObjectui64v(m_endQuery, GlQueryResult, &end);
-        m_gpuStart = start;
-        m_gpuEnd = end;
-        gpuMs = float(double(std::uint64_t(m_gpuEnd - m_gpuStart)) * 0.000001);
+        const int turn = m_queryTurn;
+        gl->glQueryCounter(m_endQuery[turn], GlTimestamp);
+        m_queryPending[turn] = true;
+        m_queryIssued = false;
+        // The previous frame's pair, read only once its result is there: the
+        // smoothed GPU time lags one frame instead of stalling this one.
+        const int previous = 1 - turn;
+        if (m_queryPending[previous]) {
+            GLint available = 0;
+            gl->glGetQueryObjectiv(m_endQuery[previous], GlQueryResultAvailable, &available);
+            if (available) {
+                GLuint64 start = 0, end = 0;
+                gl->glGetQueryObjectui64v(m_startQuery[previous], GlQueryResult, &start);
+                gl->glGetQueryObjectui64v(m_endQuery[previous], GlQueryResult, &end);
+                m_gpuStart = start;
+                m_gpuEnd = end;
+                m_lastGpuMs = end > start ? float(double(end - start) * 0.000001) : 0.0f;
+                m_queryPending[previous] = false;
+            }
+        }
+        gpuMs = m_lastGpuMs;
+        m_queryTurn = previous;
     }
     const RenderClock::FrameTimes times = m_clock.endFrame(gpuMs);
     if (times.hadLastFrame && !m_fpsRunBroken) {

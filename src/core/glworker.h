@@ -21,6 +21,10 @@ class QOpenGLFunctions_3_3_Core;
 
 namespace OV2 {
 
+// Video previews being made right now; the render worker keeps working while
+// it is not zero. The media raise and lower it.
+extern std::atomic<int> videoPreviewsInProgress;
+
 class GLManager;
 
 class GLWorker : public QObject
@@ -117,11 +121,18 @@ private:
     QSurface* m_surface = nullptr;
     // Resolved once in setContext: looking it up allocates.
     QOpenGLFunctions_3_3_Core* m_gl = nullptr;
-    unsigned m_startQuery = 0;
-    unsigned m_endQuery = 0;
+    // Two pairs of timestamp queries, used by turns: a frame reads the pair
+    // the frame before issued, so the CPU never waits for the GPU to finish
+    // the frame it has just sent.
+    unsigned m_startQuery[2] = {0, 0};
+    unsigned m_endQuery[2] = {0, 0};
+    bool m_queryPending[2] = {false, false};
+    int m_queryTurn = 0;
     std::uint64_t m_gpuStart = 0;
     std::uint64_t m_gpuEnd = 0;
     bool m_queryIssued = false;
+    // The last GPU time read, kept while no newer result is available.
+    float m_lastGpuMs = 0.0f;
     bool m_fixedStep = false;
     RenderClock m_clock;
     std::int64_t m_lastRequest = 0;

@@ -8,7 +8,6 @@
 #include "src/core/glworker.h"
 #include "src/core/scenemanager.h"
 #include "src/core/shadereffectstack.h"
-#include "src/media/mediabin.h"
 #include "src/ressource/ressourcemanager.h"
 #include "src/ressource/sampleclock.h"
 
@@ -45,10 +44,9 @@ void installRenderPipeline()
                 return renderer ? renderer->time() : 0.0;
             });
         }
+        // The areas (shader media draw through the renderer) learn of it
+        // from setRenderer.
         ShaderEffectStack::setShaderEffectManager(manager.shaderEffectManager());
-        // Shader media draw their frames through the renderer.
-        if (MediaBin* bin = manager.mediaBin())
-            bin->setRenderer(manager.renderer());
     };
     steps.initializeGL = [](GLManager& manager) {
         const QSize size = renderingResolution();
@@ -101,8 +99,6 @@ void installRenderPipeline()
     };
     steps.destroyManagers = [](GLManager& manager) {
         ShaderEffectStack::setShaderEffectManager(nullptr);
-        if (MediaBin* bin = manager.mediaBin())
-            bin->setRenderer(nullptr);
         if (SampleClock* clock = manager.sampleClock())
             clock->setTimeSource({});
         manager.setRessourceManager(nullptr);

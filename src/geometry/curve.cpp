@@ -203,7 +203,7 @@ void Curve::buildFromRawBezierPoints(const std::vector<Coordinates>& raw, const 
         point.coordinates = isFinite(raw[i]) ? raw[i] : Coordinates(0.0f, 0.0f);
         point.handleId = nextIdentifier();
         point.isTangent = (i % 3) != 0;
-        point.tangentSymmetryMode = Mirrored;
+        point.tangentSymmetryMode = MIRRORED;
         m_points.push_back(point);
     }
     m_nextHandleId = nextIdentifier();
@@ -360,7 +360,7 @@ int Curve::tangentsSymmetry(HandleID handle) const
 {
     const Located found = locate(handle);
     if (!ov_verify(found.point != nullptr, message(__LINE__, QStringLiteral("Did not found specified point"))))
-        return Mirrored;
+        return MIRRORED;
     return found.point->tangentSymmetryMode;
 }
 
@@ -577,9 +577,9 @@ Curve::HandleTriple Curve::insertPoint(HandleID after, const Coordinates& positi
     // After the anchor's outgoing tangent, before the next incoming one.
     auto where = m_points.begin();
     std::advance(where, found.index + 2);
-    const CubicBezierPoint in{p, ids.tangentIn, true, Mirrored};
-    const CubicBezierPoint anchor{p, ids.point, false, Mirrored};
-    const CubicBezierPoint out{p, ids.tangentOut, true, Mirrored};
+    const CubicBezierPoint in{p, ids.tangentIn, true, MIRRORED};
+    const CubicBezierPoint anchor{p, ids.point, false, MIRRORED};
+    const CubicBezierPoint out{p, ids.tangentOut, true, MIRRORED};
     const auto inIt = m_points.insert(where, in);
     const auto anchorIt = m_points.insert(std::next(inIt), anchor);
     const auto outIt = m_points.insert(std::next(anchorIt), out);
@@ -671,7 +671,7 @@ void Curve::makeDefaultTangents(HandleID anchorHandle)
 void Curve::setTangentsSymmetry(HandleID handle, int mode)
 {
     ThreadAwareLocker geometry(geometryMutex());
-    if (!ov_verify(mode >= Decorrelated && mode <= Colinear,
+    if (!ov_verify(mode >= NO_TANGENT && mode <= COLINEAR,
                    message(__LINE__, QStringLiteral("Unknown tangent symmetry %1").arg(mode))))
         return;
     if (!ov_verify(locate(handle).point != nullptr,
@@ -689,8 +689,8 @@ void Curve::setTangentsSymmetry(HandleID handle, int mode)
     anchor.tangentSymmetryMode = mode;
     out.tangentSymmetryMode = mode;
 
-    if (mode != Decorrelated) {
-        if (mode == Colinear) {
+    if (mode != NO_TANGENT) {
+        if (mode == COLINEAR) {
             const Coordinates d = unitOrZero(anchor.coordinates - in.coordinates);
             const float l = glm::dot(out.coordinates - anchor.coordinates, d);
             moveControlPoint(out, anchor.coordinates + l * d);
@@ -746,11 +746,11 @@ void Curve::onHandleMoved(const HandleID& handle, const Coordinates& delta)
 
     const auto follow = [&](CubicBezierPoint& moved, CubicBezierPoint& opposite) {
         switch (moved.tangentSymmetryMode) {
-        case Mirrored:
+        case MIRRORED:
             moveControlPoint(opposite, opposite.coordinates - delta);
             syncHandleViews(opposite.handleId);
             break;
-        case Colinear: {
+        case COLINEAR: {
             const Coordinates u = unitOrZero(anchor.coordinates - moved.coordinates);
             moveControlPoint(opposite,
                              anchor.coordinates + u * glm::length(opposite.coordinates - anchor.coordinates));

@@ -14,6 +14,7 @@
 // Lives on the "Graphics Thread"; every edit takes the geometry lock (then
 // the handle lock where handles are added or removed).
 
+#include "src/geometry/tangentsymmetrymode.h"
 #include "src/geometry/geoobject.h"
 #include "src/geometry/outlineindex.h"
 
@@ -40,14 +41,13 @@ public:
     static constexpr int polygonSamplesPerSegment = 2;
 
     // How the two tangents of an anchor follow each other.
-    enum TangentSymmetry : std::int32_t { Decorrelated = 0, Mirrored = 1, Colinear = 2 };
 
     struct CubicBezierPoint
     {
         Coordinates coordinates{0.0f, 0.0f};
         HandleID handleId;
         bool isTangent = false;
-        std::int32_t tangentSymmetryMode = Mirrored;
+        std::int32_t tangentSymmetryMode = MIRRORED;
     };
 
     // The handles of one anchor, in outline order.

@@ -24,8 +24,6 @@
 
 namespace OV2 {
 
-std::atomic<int> videoPreviewsInProgress{0};
-
 namespace {
 const std::function<void()> noLoadStep = [] {};
 }

@@ -15,6 +15,7 @@
 #include "src/core/base/beats.h"
 #include "src/core/glshadereffectid.h"
 #include "src/core/base/ids.h"
+#include "src/core/glworker.h"
 #include "src/media/media.h"
 
 #include <QImage>
@@ -39,9 +40,6 @@ class PlaylistMedia;
 class Renderable;
 class Ressource;
 
-// Video previews being made right now; the render worker keeps working while
-// it is not zero.
-extern std::atomic<int> videoPreviewsInProgress;
 
 class MediaBin
 {

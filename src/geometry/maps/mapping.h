@@ -8,6 +8,7 @@
 // calls it exactly once, on the GUI thread, after the last posted piece is
 // done. GUI thread only, except where said.
 
+#include "src/geometry/tangentsymmetrymode.h"
 #include "Quill/opaquelist.h"
 #include "src/core/base/ids.h"
 #include "src/core/base/threadawarelocker.h"
@@ -99,9 +100,6 @@ struct RemovedTangentRecord
 };
 using TangentPositionDesc = RemovedTangentRecord;
 
-// How the two tangents of a vertex follow each other. A vertex stores 0, 1
-// or 2; DECORRELATED is the panel's name for the free tangents of 0.
-enum TangentSymmetryMode : int { NO_TANGENT = 0, MIRRORED = 1, COLINEAR = 2, DECORRELATED = 3 };
 
 class Mapping : public QObject
 {

@@ -376,7 +376,7 @@ void MappingShapeLoader::applyBlueprintProperties(MappingGeoObjectID id, const s
             continue;
         }
         const MappingHandle& h = tangent->handles().front();
-        manager->setTangentMode(h.geoObjectId, h.geoHandleId, mode,
+        manager->setTangentMode(h.geoObjectId, h.geoHandleId, TangentSymmetryMode(mode),
                                 [pieceDone] { GuiThreadPoster::deliver(pieceDone); });
     }
 }

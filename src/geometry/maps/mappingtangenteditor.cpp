@@ -229,7 +229,7 @@ bool MappingTangentEditor::setTangentsSymmetry(HandleID id, int mode, bool activ
     // may come back inside the post (no render thread) on this very thread.
     const auto report = PieceCountdown::piece(PieceCountdown::create(finish, int(targets.size())));
     for (const Target& t : targets)
-        manager->setTangentMode(t.geo, t.handle, stored, [report] { GuiThreadPoster::deliver(report); });
+        manager->setTangentMode(t.geo, t.handle, TangentSymmetryMode(stored), [report] { GuiThreadPoster::deliver(report); });
     return true;
 }
 

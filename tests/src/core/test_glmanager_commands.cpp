@@ -14,7 +14,7 @@
 #include "src/geometry/geoobject.h"
 
 #include "support/testsupport.h"
-#include "support_glmanagerfixture.h"
+#include "support/glmanagerfixture.h"
 
 #include <gtest/gtest.h>
 
@@ -283,13 +283,21 @@ TEST_P(GLManagerCommands, DisplayedSceneFollowsSetClearAndRemoval)
     EXPECT_TRUE(displayed().isNull());
     manager->post([&] { extra = manager->additionalScenes(); }, true);
     ASSERT_EQ(extra.size(), 1u);
-    EXPECT_EQ(manager->scene(a), extra[0]);
+    {
+        ThreadAwareLocker guard;
+        EXPECT_EQ(manager->scene(a, guard), extra[0]);
+        EXPECT_TRUE(guard.holds());
+    }
     manager->removeScene(a);
     manager->post([&] { extra = manager->additionalScenes(); }, true);
     EXPECT_TRUE(extra.empty());
     inspect([&](SceneManager& scenes) { EXPECT_TRUE(scenes.sceneIds().empty()); });
     test::MessageCapture capture;
-    EXPECT_EQ(manager->scene(a), nullptr);
+    {
+        ThreadAwareLocker guard;
+        EXPECT_EQ(manager->scene(a, guard), nullptr);
+        EXPECT_FALSE(guard.holds());
+    }
     EXPECT_EQ(capture.count(QStringLiteral("No scene with given id : ") + QString::number(a.value())), 1);
 }
 

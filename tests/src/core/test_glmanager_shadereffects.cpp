@@ -19,7 +19,7 @@
 #include "src/geometry/bilinearpatch.h"
 
 #include "support/testsupport.h"
-#include "support_glmanagerfixture.h"
+#include "support/glmanagerfixture.h"
 
 #include <gtest/gtest.h>
 
@@ -125,7 +125,8 @@ protected:
     Ids existing(const std::list<GLShaderEffectId>& wanted)
     {
         Ids out;
-        const std::list<GLShaderEffect*> found = manager->existingShaderEffects(wanted);
+        ThreadAwareLocker held;
+        const std::list<GLShaderEffect*> found = manager->existingShaderEffects(wanted, held);
         for (GLShaderEffectId id : wanted)
             for (GLShaderEffect* e : found) {
                 ThreadAwareLocker guard;
@@ -268,13 +269,17 @@ TEST_P(GLManagerShaderEffects, MasterIndexAndTheListLookups)
 
     EXPECT_EQ(manager->masterShaderEffectIndex(b), 1u);
     EXPECT_EQ(manager->masterShaderEffectIndex(c), 2u) << "not in the master stack: its length";
-    EXPECT_EQ(manager->shaderEffects({b, a, c}).size(), 3u);
+    {
+        ThreadAwareLocker guard;
+        EXPECT_EQ(manager->shaderEffects({b, a, c}, guard).size(), 3u);
+    }
 
     manager->deleteShaderEffect(b);
     manager->waitForPendingTasks();
     EXPECT_FALSE(manager->hasShaderEffect(b));
     EXPECT_EQ(existing({c, b, a}), (Ids{c, a})) << "the deleted one is skipped, the order kept";
-    EXPECT_EQ(manager->existingShaderEffects({b}).size(), 0u);
+    ThreadAwareLocker guard;
+    EXPECT_EQ(manager->existingShaderEffects({b}, guard).size(), 0u);
 }
 
 TEST_P(GLManagerShaderEffects, SingleEffectSettings)

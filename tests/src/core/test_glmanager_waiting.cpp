@@ -15,7 +15,7 @@
 #include "src/ressource/typedressource.h"
 
 #include "support/testsupport.h"
-#include "support_glmanagerfixture.h"
+#include "support/glmanagerfixture.h"
 
 #include <gtest/gtest.h>
 
@@ -265,7 +265,8 @@ TEST_P(GLManagerWaiting, NullAndUnknownArgumentsAreRefusedOrSkippedWithOneComple
     manager->moveSceneShaderEffect(SceneID(scene.value() + 9), 0, 1);
     manager->registerRenderGroupClientForRessource(unknown, scene, group);
     EXPECT_FALSE(manager->isAppearanceParameterBoundToRessource(unknown, scene, group, object, GLAppearanceID(3), "x"));
-    EXPECT_EQ(manager->ressource(unknown), nullptr);
+    ThreadAwareLocker guard;
+    EXPECT_EQ(manager->ressource(unknown, guard), nullptr);
     EXPECT_FALSE(manager->hasMedia(noMedia));
 
     manager->waitForPendingTasks();

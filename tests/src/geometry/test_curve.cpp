@@ -105,7 +105,7 @@ TEST(CurveConstruction, PlainPointsMakeAPolygonWithNumberedHandles)
     EXPECT_EQ(curve.handleOrder().back(), HandleID(13));
     EXPECT_EQ(curve.nextHandleId(), HandleID(14));
     for (const Curve::CubicBezierPoint& p : curve.cubicBezierPoints()) {
-        EXPECT_EQ(p.tangentSymmetryMode, Curve::Mirrored);
+        EXPECT_EQ(p.tangentSymmetryMode, OV2::MIRRORED);
     }
     // Every tangent on its anchor: P0, T0out, T1in, ...
     const std::vector<Coordinates> positions = listPositions(curve);
@@ -413,16 +413,16 @@ TEST(CurveDrag, TangentsFollowByTheirSymmetryMode)
     EXPECT_EQ(curve->handleCoordinates(out), o - d);
 
     // Decorrelated: nothing else moves.
-    curve->setTangentsSymmetry(out, Curve::Decorrelated);
-    EXPECT_EQ(curve->tangentsSymmetry(in), Curve::Decorrelated);
-    EXPECT_EQ(curve->tangentsSymmetry(anchor), Curve::Decorrelated);
+    curve->setTangentsSymmetry(out, OV2::NO_TANGENT);
+    EXPECT_EQ(curve->tangentsSymmetry(in), OV2::NO_TANGENT);
+    EXPECT_EQ(curve->tangentsSymmetry(anchor), OV2::NO_TANGENT);
     o = curve->handleCoordinates(out);
     curve->setHandleCoordinates(in, curve->handleCoordinates(in) + d);
     EXPECT_EQ(curve->handleCoordinates(out), o);
 
     // Colinear: on the ray from the moved tangent through the anchor, at the
     // opposite tangent's previous distance.
-    curve->setTangentsSymmetry(anchor, Curve::Colinear);
+    curve->setTangentsSymmetry(anchor, OV2::COLINEAR);
     const Coordinates a = curve->handleCoordinates(anchor);
     const float distance = glm::length(curve->handleCoordinates(out) - a);
     const Coordinates target = a + Coordinates(0.3f, 0.4f);
@@ -440,20 +440,20 @@ TEST(CurveDrag, SymmetryModeRealignsTheOutgoingTangent)
 {
     Curve curve({{0, 0}, {2, 0}, {1, 2}});
     const HandleID anchor = idAt(curve, 3), in = idAt(curve, 2), out = idAt(curve, 4);
-    curve.setTangentsSymmetry(anchor, Curve::Decorrelated);
+    curve.setTangentsSymmetry(anchor, OV2::NO_TANGENT);
     curve.setHandleCoordinates(in, Coordinates(3, 0));
     curve.setHandleCoordinates(out, Coordinates(2, 1));
-    curve.setTangentsSymmetry(out, Curve::Mirrored);
+    curve.setTangentsSymmetry(out, OV2::MIRRORED);
     EXPECT_EQ(curve.handleCoordinates(out), Coordinates(1, 0));
-    curve.setTangentsSymmetry(anchor, Curve::Decorrelated);
+    curve.setTangentsSymmetry(anchor, OV2::NO_TANGENT);
     curve.setHandleCoordinates(out, Coordinates(2, 1));
-    curve.setTangentsSymmetry(in, Curve::Colinear);
+    curve.setTangentsSymmetry(in, OV2::COLINEAR);
     // Projection on the line through the incoming tangent and the anchor.
     EXPECT_NEAR(curve.handleCoordinates(out).x, 2.0f, 1e-6f);
     EXPECT_NEAR(curve.handleCoordinates(out).y, 0.0f, 1e-6f);
     OV2::test::MessageCapture capture;
     curve.setTangentsSymmetry(anchor, 7);
-    EXPECT_EQ(curve.tangentsSymmetry(anchor), Curve::Colinear);
+    EXPECT_EQ(curve.tangentsSymmetry(anchor), OV2::COLINEAR);
     EXPECT_TRUE(capture.contains(QStringLiteral("ov_verify failed")));
 }
 
@@ -468,7 +468,7 @@ TEST(CurveDrag, PolygonStateChangesAreSignalledOnceEachWay)
     EXPECT_FALSE(spy.at(0).at(0).toBool());
     EXPECT_FALSE(curve.isPolygon());
     // The mirrored tangent went to the other side: put both back.
-    curve.setTangentsSymmetry(tangent, Curve::Decorrelated);
+    curve.setTangentsSymmetry(tangent, OV2::NO_TANGENT);
     curve.setHandleCoordinates(idAt(curve, 11), Coordinates(0, 0));
     curve.setHandleCoordinates(tangent, Coordinates(0, 0));
     ASSERT_EQ(spy.count(), 2);

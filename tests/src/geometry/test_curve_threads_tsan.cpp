@@ -46,7 +46,7 @@ TEST(CurveThreads, ReadersUnderTheGeometryLockSeeWholeDrags)
             const float wobble = 0.02f * float(step % 5 - 2);
             curve->setHandleCoordinates(anchorIds[k], anchors[k] * (1.0f + wobble));
             if (step % 50 == 0)
-                curve->setTangentsSymmetry(anchorIds[k], step % 100 == 0 ? Curve::Colinear : Curve::Mirrored);
+                curve->setTangentsSymmetry(anchorIds[k], step % 100 == 0 ? OV2::COLINEAR : OV2::MIRRORED);
         }
         curve->moveToThread(mainThread);
         done = true;

@@ -26,8 +26,11 @@ public:
     }
 
     const std::vector<Coordinates>& outline() const override { return m_points; }
+    const std::vector<Coordinates>& outlineNormals() const override { return m_none; }
+    const std::vector<Coordinates>& textureCoordinates() const override { return m_none; }
     const std::vector<Coordinates>& points() const { return m_points; }
 
+    std::vector<Coordinates> m_none;
     std::vector<std::pair<quint32, Coordinates>> moves;
     std::vector<quint32> retessellated;
     std::vector<Coordinates> extra;

@@ -34,7 +34,10 @@ class TwoHandles : public GeoObject
 public:
     TwoHandles() { registerHandles(); }
     const std::vector<Coordinates>& outline() const override { return points; }
+    const std::vector<Coordinates>& outlineNormals() const override { return none; }
+    const std::vector<Coordinates>& textureCoordinates() const override { return none; }
     std::vector<Coordinates> points{{0.5f, 0.25f}, {-1.0f, 2.0f}};
+    std::vector<Coordinates> none;
 
 protected:
     void registerHandles() override

@@ -20,7 +20,7 @@
 #include "src/ressource/ressourcemanager.h"
 
 #include "support/testsupport.h"
-#include "support_glmanagerfixture.h"
+#include "support/glmanagerfixture.h"
 
 #include <gtest/gtest.h>
 

@@ -19,7 +19,7 @@
 #include "src/ressource/typedressource.h"
 
 #include "support/testsupport.h"
-#include "support_glmanagerfixture.h"
+#include "support/glmanagerfixture.h"
 
 #include <gtest/gtest.h>
 
@@ -151,8 +151,12 @@ TEST_P(GLManagerRessources, AddedRessourcesLiveOnTheRenderSideUntilTakenOrRemove
     const RessourceID owned = added.value;
     ASSERT_FALSE(owned.isNull());
     EXPECT_TRUE(manager->hasRessource(owned));
-    ASSERT_NE(manager->ressource(owned), nullptr);
-    EXPECT_EQ(manager->ressource(owned)->id(), owned);
+    {
+        ThreadAwareLocker guard;
+        Ressource* found = manager->ressource(owned, guard);
+        ASSERT_NE(found, nullptr);
+        EXPECT_EQ(found->id(), owned);
+    }
 
     // An owned QObject ressource moves to the render thread.
     auto* input = new KeyboardFloatRessource();
@@ -175,7 +179,8 @@ TEST_P(GLManagerRessources, AddedRessourcesLiveOnTheRenderSideUntilTakenOrRemove
     // Waiting: done when the call returns.
     EXPECT_TRUE(deleted.load());
     EXPECT_FALSE(manager->hasRessource(owned));
-    EXPECT_EQ(manager->ressource(owned), nullptr);
+    ThreadAwareLocker guard;
+    EXPECT_EQ(manager->ressource(owned, guard), nullptr);
 
     // Tasks that arrive after their ressource was removed are harmless; the
     // callback still runs.

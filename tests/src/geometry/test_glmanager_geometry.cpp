@@ -20,7 +20,7 @@
 #include "src/ressource/ressourcemanager.h"
 
 #include "support/testsupport.h"
-#include "support_glmanagerfixture.h"
+#include "support/glmanagerfixture.h"
 #include "support/testmesh.h"
 
 #include <gtest/gtest.h>
@@ -383,8 +383,8 @@ TEST_P(GLManagerGeometry, ZeroIdentifiersCallBackAtOnceAndPostNothing)
     manager->removeGeoObject(none);
     manager->registerHandleView(none, HandleID(1), nullptr);
     EXPECT_EQ(capture.count(QStringLiteral("Invalid ID")), 9);
-    EXPECT_TRUE(capture.contains(QStringLiteral("src/core/glmanager 1523 Invalid ID")));
-    EXPECT_TRUE(capture.contains(QStringLiteral("src/core/glmanager 1423 Invalid ID")));
+    EXPECT_TRUE(capture.contains(QStringLiteral("GLManager::translateGeoObject Invalid ID")));
+    EXPECT_TRUE(capture.contains(QStringLiteral("GLManager::addSceneObject Invalid ID")));
     EXPECT_EQ(modified.load(), 0);
     manager->waitForPendingTasks();
     EXPECT_FALSE(capture.contains(QStringLiteral("No geoObject")));
@@ -425,8 +425,8 @@ TEST_P(GLManagerGeometry, CommandsForARemovedObjectAreSkippedAndStillComplete)
     }
     EXPECT_EQ(attachedId.load(), 0u);
     EXPECT_EQ(capture.count(missing(id)), 6);
-    EXPECT_TRUE(capture.contains(QStringLiteral("src/core/glmanager 1526 ") + missing(id)));
-    EXPECT_TRUE(capture.contains(QStringLiteral("src/core/glmanager 1454 ") + missing(id)));
+    EXPECT_TRUE(capture.contains(QStringLiteral("GLManager::translateGeoObject ") + missing(id)));
+    EXPECT_TRUE(capture.contains(QStringLiteral("GLManager::setHandleCoordinates ") + missing(id)));
     // The removed object was deleted by its thread's event loop, and the
     // view and reader calls for it are harmless.
     ASSERT_TRUE(test::spinUntil([&] {
@@ -442,7 +442,7 @@ TEST_P(GLManagerGeometry, CommandsForARemovedObjectAreSkippedAndStillComplete)
     EXPECT_FALSE(guard.holds());
     manager->removeGeoObject(id);
     manager->waitForPendingTasks();
-    EXPECT_TRUE(capture.contains(QStringLiteral("src/core/glmanager 1344 ") + missing(id)));
+    EXPECT_TRUE(capture.contains(QStringLiteral("GLManager::removeGeoObject ") + missing(id)));
     test::spinUntil([] { return false; }, 20);
     EXPECT_EQ(moved.count.load(), 1);
 }
@@ -513,7 +513,7 @@ TEST_P(GLManagerGeometry, HandleViewsAreSyncedOnTheCallingThreadOnce)
 
     test::MessageCapture capture;
     manager->registerHandleView(GeoObjectID(999), HandleID(1), &view);
-    EXPECT_TRUE(capture.contains(QStringLiteral("src/core/glmanager 1577 ") + missing(GeoObjectID(999))));
+    EXPECT_TRUE(capture.contains(QStringLiteral("GLManager::registerHandleView ") + missing(GeoObjectID(999))));
     EXPECT_EQ(modified.load(), 1);
 }
 
@@ -654,9 +654,9 @@ TEST_P(GLManagerGeometry, WarpGridCommandsChangeOnlyWarpGrids)
     manager->waitForPendingTasks();
     EXPECT_EQ(wrongResolution.count.load(), 1);
     EXPECT_EQ(wrongCrop.count.load(), 1);
-    EXPECT_TRUE(capture.contains(QStringLiteral("src/core/glmanager 1391 Not a bilinear patch")));
-    EXPECT_TRUE(capture.contains(QStringLiteral("src/core/glmanager 1406 Not a bilinear patch")));
-    EXPECT_TRUE(capture.contains(QStringLiteral("src/core/glmanager 1379 Not a bilinear patch")));
+    EXPECT_TRUE(capture.contains(QStringLiteral("GLManager::setWarpingResolution Not a bilinear patch")));
+    EXPECT_TRUE(capture.contains(QStringLiteral("GLManager::setPlayerCropArea Not a bilinear patch")));
+    EXPECT_TRUE(capture.contains(QStringLiteral("GLManager::resetWarping Not a bilinear patch")));
     EXPECT_TRUE(shape->visits().size() == 0);
 
     // A zero identifier is reported from the task and still completes.
@@ -664,7 +664,7 @@ TEST_P(GLManagerGeometry, WarpGridCommandsChangeOnlyWarpGrids)
     manager->setWarpingResolution(GeoObjectID(), 0, 4, zero.fn());
     manager->waitForPendingTasks();
     EXPECT_EQ(zero.count.load(), 1);
-    EXPECT_TRUE(capture.contains(QStringLiteral("src/core/glmanager 1388 Invalid ID")));
+    EXPECT_TRUE(capture.contains(QStringLiteral("GLManager::setWarpingResolution Invalid ID")));
     EXPECT_EQ(modified.load(), 7);
 }
 
@@ -715,7 +715,7 @@ TEST_P(GLManagerGeometry, CurvePointsAreInsertedAsIncomingTangentPointOutgoingTa
     EXPECT_EQ(gone.calls.load(), 1);
     EXPECT_EQ(gone.thread.load(), render);
     EXPECT_EQ(gone.values(), (std::vector<quint32>{0, 0, 0}));
-    EXPECT_TRUE(capture.contains(QStringLiteral("src/core/glmanager 1510 ") + missing(id)));
+    EXPECT_TRUE(capture.contains(QStringLiteral("GLManager::insertCurvePoint ") + missing(id)));
 }
 
 TEST_P(GLManagerGeometry, CurveEditsRefuseWhatTheCurveCannotDo)
@@ -752,24 +752,24 @@ TEST_P(GLManagerGeometry, CurveEditsRefuseWhatTheCurveCannotDo)
         EXPECT_EQ(curve->handleCoordinates(HandleID(5)), Coordinates(2.5f, 0.5f));
     }
 
-    // Tangent modes: 3 (decorrelated) is kept as the curve's free mode; an
+    // Tangent modes: decorrelated is kept as the curve's free mode; an
     // unknown mode changes nothing; the completion runs every time.
     Calls mirrored, decorrelated, unknown, notACurve;
-    manager->setTangentMode(id, HandleID(4), 1, mirrored.fn());
+    manager->setTangentMode(id, HandleID(4), MIRRORED, mirrored.fn());
     manager->waitForPendingTasks();
     int modeAfterMirror = -1;
     manager->post([&] { modeAfterMirror = curve->tangentsSymmetry(HandleID(4)); }, true);
-    EXPECT_EQ(modeAfterMirror, int(Curve::Mirrored));
-    manager->setTangentMode(id, HandleID(4), 3, decorrelated.fn());
-    manager->setTangentMode(id, HandleID(4), 9, unknown.fn());
-    manager->setTangentMode(shapeId, HandleID(1), 1, notACurve.fn());
+    EXPECT_EQ(modeAfterMirror, int(MIRRORED));
+    manager->setTangentMode(id, HandleID(4), DECORRELATED, decorrelated.fn());
+    manager->setTangentMode(id, HandleID(4), TangentSymmetryMode(9), unknown.fn());
+    manager->setTangentMode(shapeId, HandleID(1), MIRRORED, notACurve.fn());
     manager->waitForPendingTasks();
     for (Calls* c : {&mirrored, &decorrelated, &unknown, &notACurve}) {
         EXPECT_EQ(c->count.load(), 1);
     }
     int mode = -1;
     manager->post([&] { mode = curve->tangentsSymmetry(HandleID(4)); }, true);
-    EXPECT_EQ(mode, int(Curve::Decorrelated));
+    EXPECT_EQ(mode, int(NO_TANGENT));
     EXPECT_EQ(capture.count(QStringLiteral("Invalid tangent mode 9")), 1);
     EXPECT_TRUE(capture.contains(QStringLiteral("Not a curve")));
 
@@ -794,7 +794,7 @@ TEST_P(GLManagerGeometry, CurveCentreFollowsABoundRessourceUntilUnbound)
     }, true);
     test::MessageCapture capture;
     manager->bindCurveCenterToRessource(RessourceID(sourceId.value() + 1), id, 0);
-    EXPECT_TRUE(capture.contains(QStringLiteral("src/core/glmanager 308 Invalid ID")));
+    EXPECT_TRUE(capture.contains(QStringLiteral("GLManager::bindCurveCenterToRessource Invalid ID")));
     manager->bindCurveCenterToRessource(sourceId, id, 0);
     manager->bindCurveCenterToRessource(sourceId, id, 1);
     manager->waitForPendingTasks();

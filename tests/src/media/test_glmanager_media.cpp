@@ -19,7 +19,7 @@
 #include "src/ressource/ressourcemanager.h"
 
 #include "support/testsupport.h"
-#include "support_glmanagerfixture.h"
+#include "support/glmanagerfixture.h"
 
 #include <gtest/gtest.h>
 
@@ -133,7 +133,9 @@ TEST_P(GLManagerMedia, EveryKindIsCreatedUnderAFreeRequestedIdWithItsTextureRegi
         const RessourceID texture = textureOf(made);
         ASSERT_FALSE(texture.isNull());
         ASSERT_TRUE(manager->hasRessource(texture));
-        EXPECT_EQ(manager->ressource(texture), static_cast<Ressource*>(manager->media(mediaOf(made))));
+        ThreadAwareLocker ressourceGuard, mediaGuard;
+        Ressource* found = manager->ressource(texture, ressourceGuard);
+        EXPECT_EQ(found, static_cast<Ressource*>(manager->media(mediaOf(made), mediaGuard)));
 
         // Taken: another identifier, and a debug line says so.
         test::MessageCapture capture;

@@ -1,0 +1,377 @@
+#include "src/core/glmanager.h"
+
+#include "src/core/glmanagercommand.h"
+#include "src/core/glrenderer.h"
+#include "src/core/glrendertexture.h"
+#include "src/core/glshadereffectmanager.h"
+#include "src/ressource/ressourcemanager.h"
+
+// The scene commands: scenes, their render groups and scene objects, their
+// transitions, and which scenes are shown.
+
+namespace OV2 {
+
+using namespace glcommand;
+
+void GLManager::addRenderGroup(std::function<void(RenderGroupID)> callback, SceneID scene, RenderGroupID requested)
+{
+    if (!idsValid("GLManager::addRenderGroup", {!scene.isNull()})) {
+        callBack(callback, RenderGroupID());
+        return;
+    }
+    post([this, callback = std::move(callback), scene, requested] {
+        Reply<RenderGroupID> reply(callback);
+        ThreadAwareLocker effects = m_shaderEffectManager->lock();
+        ThreadAwareLocker guard(m_lock);
+        applyToPresent(m_sceneManager.get(), Target::Scene, scene, {}, {}, "GLManager::addRenderGroup", [&](Scene& s) {
+            // A requested identifier in use (a stale undo step, a damaged
+            // project) must not replace the group stored under it.
+            RenderGroupID wanted = requested;
+            if (!wanted.isNull()
+                && !ov_verify(!s.renderGroups().contains(wanted),
+                              checkMessage("GLManager::addRenderGroup", QStringLiteral("Requested render group id already in use : ")
+                                                         + QString::number(wanted.value()))))
+                wanted = RenderGroupID();
+            reply.set(s.addRenderGroup(wanted));
+        });
+    }, false);
+    markModified();
+}
+
+void GLManager::removeRenderGroup(SceneID scene, RenderGroupID group)
+{
+    if (!idsValid("GLManager::removeRenderGroup", {!scene.isNull(), !group.isNull()}))
+        return;
+    post([this, scene, group] {
+        ThreadAwareLocker effects = m_shaderEffectManager->lock();
+        ThreadAwareLocker guard(m_lock);
+        applyToPresent(m_sceneManager.get(), Target::Group, scene, group, {}, "GLManager::removeRenderGroup",
+                       [&](Scene& s) { s.removeRenderGroup(group); });
+    }, false);
+    markModified();
+}
+
+void GLManager::setRenderGroupOrder(SceneID scene, RenderGroupID group, int order)
+{
+    post([this, scene, group, order] {
+        ThreadAwareLocker guard(m_lock);
+        applyToPresent(m_sceneManager.get(), Target::Group, scene, group, {}, "GLManager::setRenderGroupOrder",
+                       [&](Scene& s) { s.setRenderGroupOrder(group, order); });
+    }, false);
+    markModified();
+}
+
+void GLManager::setRenderGroupBlendMode(SceneID scene, RenderGroupID group, int mode, std::function<void()>&& done)
+{
+    if (!idsValid("GLManager::setRenderGroupBlendMode", {!scene.isNull(), !group.isNull()})) {
+        callBack(done);
+        return;
+    }
+    post([this, scene, group, mode, done = std::move(done)] {
+        ThreadAwareLocker guard(m_lock);
+        // Declared after the lock: runs before it is released.
+        Completion reply(done);
+        applyToPresent(m_sceneManager.get(), Target::Group, scene, group, {}, "GLManager::setRenderGroupBlendMode",
+                       [&](Scene& s) { s.setRenderGroupBlendMode(group, mode); });
+    }, false);
+    markModified();
+}
+
+void GLManager::setRenderGroupOpacity(SceneID scene, RenderGroupID group, float percent, std::function<void()>&& done)
+{
+    if (!idsValid("GLManager::setRenderGroupOpacity", {!scene.isNull(), !group.isNull()})) {
+        callBack(done);
+        return;
+    }
+    post([this, scene, group, percent, done = std::move(done)] {
+        Completion reply(done);
+        ThreadAwareLocker guard(m_lock);
+        applyToPresent(m_sceneManager.get(), Target::Group, scene, group, {}, "GLManager::setRenderGroupOpacity",
+                       [&](Scene& s) { s.setRenderGroupOpacity(group, percent); });
+    }, false);
+    markModified();
+}
+
+void GLManager::setRenderGroupMsaaCorrection(SceneID scene, RenderGroupID group, bool on,
+                                             const std::function<void()>& done)
+{
+    post([this, scene, group, on, done] {
+        Completion reply(done);
+        ThreadAwareLocker guard(m_lock);
+        applyToPresent(m_sceneManager.get(), Target::Group, scene, group, {}, "GLManager::setRenderGroupMsaaCorrection",
+                       [&](Scene& s) { s.setRenderGroupMsaaCorrection(group, on); });
+    }, false);
+    markModified();
+}
+
+void GLManager::setRenderGroupEffectsClipped(SceneID scene, RenderGroupID group, bool on,
+                                             std::function<void()>&& done)
+{
+    post([this, scene, group, on, done = std::move(done)] {
+        Completion reply(done);
+        ThreadAwareLocker guard(m_lock);
+        applyToPresent(m_sceneManager.get(), Target::Group, scene, group, {}, "GLManager::setRenderGroupEffectsClipped",
+                       [&](Scene& s) { s.setRenderGroupEffectsClipped(group, on); });
+    }, false);
+    markModified();
+}
+
+void GLManager::setRenderGroupShadersClipped(SceneID scene, RenderGroupID group, bool on,
+                                             std::function<void()>&& done)
+{
+    post([this, scene, group, on, done = std::move(done)] {
+        Completion reply(done);
+        ThreadAwareLocker guard(m_lock);
+        applyToPresent(m_sceneManager.get(), Target::Group, scene, group, {}, "GLManager::setRenderGroupShadersClipped",
+                       [&](Scene& s) { s.setRenderGroupShadersClipped(group, on); });
+    }, false);
+    markModified();
+}
+
+void GLManager::removeSceneObject(SceneID scene, RenderGroupID group, SceneObjectID object)
+{
+    if (!idsValid("GLManager::removeSceneObject", {!scene.isNull(), !group.isNull()}))
+        return;
+    post([this, scene, group, object] {
+        ThreadAwareLocker effects = m_shaderEffectManager->lock();
+        ThreadAwareLocker guard(m_lock);
+        applyToPresent(m_sceneManager.get(), Target::Object, scene, group, object, "GLManager::removeSceneObject",
+                       [&](Scene& s) { s.removeSceneObject(group, object); });
+    }, false);
+    markModified();
+}
+
+void GLManager::moveSceneObject(SceneID scene, RenderGroupID group, SceneObjectID object, int position)
+{
+    post([this, scene, group, object, position] {
+        ThreadAwareLocker guard(m_lock);
+        applyToPresent(m_sceneManager.get(), Target::Object, scene, group, object, "GLManager::moveSceneObject",
+                       [&](Scene& s) { s.moveSceneObject(group, object, position); });
+    }, false);
+    markModified();
+}
+
+void GLManager::setSceneObjectHidden(SceneID scene, RenderGroupID group, SceneObjectID object, bool hidden)
+{
+    post([this, scene, group, object, hidden] {
+        ThreadAwareLocker guard(m_lock);
+        applyToPresent(m_sceneManager.get(), Target::Object, scene, group, object, "GLManager::setSceneObjectHidden",
+                       [&](Scene& s) { s.setSceneObjectHidden(group, object, hidden); });
+    }, false);
+    markModified();
+}
+
+void GLManager::setSceneObjectClipShape(SceneID scene, RenderGroupID group, SceneObjectID object, bool on,
+                                        const std::function<void()>& done)
+{
+    post([this, scene, group, object, on, done] {
+        Completion reply(done);
+        ThreadAwareLocker guard(m_lock);
+        applyToPresent(m_sceneManager.get(), Target::Object, scene, group, object, "GLManager::setSceneObjectClipShape",
+                       [&](Scene& s) { s.setSceneObjectClipShape(group, object, on); });
+    }, false);
+    markModified();
+}
+
+void GLManager::setSceneObjectMask(SceneID scene, RenderGroupID group, SceneObjectID object, bool on,
+                                   const std::function<void()>& done)
+{
+    post([this, scene, group, object, on, done] {
+        Completion reply(done);
+        ThreadAwareLocker guard(m_lock);
+        applyToPresent(m_sceneManager.get(), Target::Object, scene, group, object, "GLManager::setSceneObjectMask",
+                       [&](Scene& s) { s.setSceneObjectMask(group, object, on); });
+    }, false);
+    markModified();
+}
+
+void GLManager::setSceneObjectClipped(SceneID scene, RenderGroupID group, SceneObjectID object, bool on,
+                                      std::function<void()>&& done)
+{
+    post([this, scene, group, object, on, done = std::move(done)] {
+        ThreadAwareLocker guard(m_lock);
+        // Declared after the lock: runs before it is released.
+        Completion reply(done);
+        applyToPresent(m_sceneManager.get(), Target::Object, scene, group, object, "GLManager::setSceneObjectClipped",
+                       [&](Scene& s) { s.setSceneObjectClipped(group, object, on); });
+    }, false);
+    markModified();
+}
+
+void GLManager::resetSceneObjectClipping(SceneID scene, RenderGroupID group, SceneObjectID object,
+                                         const std::function<void()>& done)
+{
+    post([this, scene, group, object, done] {
+        Completion reply(done);
+        ThreadAwareLocker guard(m_lock);
+        applyToPresent(m_sceneManager.get(), Target::Object, scene, group, object, "GLManager::resetSceneObjectClipping",
+                       [&](Scene& s) { s.resetSceneObjectClipping(group, object); });
+    }, false);
+    markModified();
+}
+
+void GLManager::setSceneShadersClipped(SceneID scene, bool on, std::function<void()>&& done)
+{
+    post([this, scene, on, done = std::move(done)] {
+        Completion reply(done);
+        ThreadAwareLocker guard(m_lock);
+        applyToPresent(m_sceneManager.get(), Target::Scene, scene, {}, {}, "GLManager::setSceneShadersClipped",
+                       [&](Scene& s) { s.setShadersClipped(on); });
+    }, false);
+    markModified();
+}
+
+void GLManager::setSceneTransitionClipped(SceneID scene, bool on, std::function<void()>&& done)
+{
+    post([this, scene, on, done = std::move(done)] {
+        Completion reply(done);
+        ThreadAwareLocker guard(m_lock);
+        applyToPresent(m_sceneManager.get(), Target::Scene, scene, {}, {}, "GLManager::setSceneTransitionClipped",
+                       [&](Scene& s) { s.setTransitionClipped(on); });
+    }, false);
+    markModified();
+}
+
+void GLManager::setSceneTransition(SceneID scene, const QString& shaderPath, qint64 durationMs,
+                                   GLShaderEffectId requested, std::function<void()>&& done)
+{
+    post([this, scene, shaderPath, durationMs, requested, done = std::move(done)] {
+        Completion reply(done);
+        ThreadAwareLocker effects = m_shaderEffectManager->lock();
+        ThreadAwareLocker guard(m_lock);
+        applyToPresent(m_sceneManager.get(), Target::Scene, scene, {}, {}, "GLManager::setSceneTransition",
+                       [&](Scene& s) { s.setTransition(shaderPath, durationMs, requested); });
+    }, false);
+    markModified();
+}
+
+void GLManager::setSceneTransitionDuration(SceneID scene, qint64 durationMs, std::function<void()>&& done)
+{
+    post([this, scene, durationMs, done = std::move(done)] {
+        ThreadAwareLocker guard(m_lock);
+        // Declared after the lock: runs before it is released.
+        Completion reply(done);
+        applyToPresent(m_sceneManager.get(), Target::Scene, scene, {}, {}, "GLManager::setSceneTransitionDuration",
+                       [&](Scene& s) { s.setTransitionDuration(durationMs); });
+    }, false);
+    markModified();
+}
+
+void GLManager::clearSceneTransition(SceneID scene)
+{
+    post([this, scene] {
+        ThreadAwareLocker effects = m_shaderEffectManager->lock();
+        ThreadAwareLocker guard(m_lock);
+        applyToPresent(m_sceneManager.get(), Target::Scene, scene, {}, {}, "GLManager::clearSceneTransition",
+                       [&](Scene& s) { s.clearTransition(); });
+    }, false);
+    markModified();
+}
+
+void GLManager::removeScene(SceneID scene)
+{
+    if (!idsValid("GLManager::removeScene", {!scene.isNull()}))
+        return;
+    post([this, scene] {
+        ThreadAwareLocker effects = m_shaderEffectManager->lock();
+        ThreadAwareLocker guard(m_lock);
+        SceneManager* scenes = m_sceneManager.get();
+        if (!applyToPresent(scenes, Target::Scene, scene, {}, {}, "GLManager::removeScene", [](Scene&) {}))
+            return;
+        // On this thread both run at once, inside this task.
+        setAdditionalSceneRendered(scene, false);
+        if (m_displayedSceneId == scene)
+            clearDisplayedScene();
+        scenes->removeScene(scene);
+    }, false);
+    markModified();
+}
+
+void GLManager::setDisplayedScene(SceneID scene)
+{
+    post([this, scene] {
+        if (scene.isNull()) {
+            clearDisplayedScene();
+            return;
+        }
+        ThreadAwareLocker guard(m_lock);
+        SceneManager* scenes = m_sceneManager.get();
+        Scene* shown = nullptr;
+        if (!applyToPresent(scenes, Target::Scene, scene, {}, {}, "GLManager::setDisplayedScene", [&](Scene& s) { shown = &s; }))
+            return;
+        // The scene shown so far (when it still exists) is where the new
+        // one's transition starts from.
+        scenes->setTransitionBeginScene(scene, m_displayedSceneId);
+        scenes->startTransition(scene);
+        m_displayedSceneId = scene;
+        m_displayedScene = shown;
+    }, false);
+}
+
+void GLManager::clearDisplayedScene()
+{
+    post([this] {
+        GLRenderer* output = m_renderer.get();
+        SceneManager* scenes = m_sceneManager.get();
+        if (output && scenes && output->isInitialised() && scenes->isInitialized())
+            output->clearToTextureAndSend(scenes->outputFramebuffer(), scenes->outputTexture());
+        m_displayedSceneId = SceneID();
+        m_displayedScene = nullptr;
+    }, false);
+}
+
+void GLManager::setAdditionalSceneRendered(SceneID scene, bool rendered)
+{
+    if (!idsValid("GLManager::setAdditionalSceneRendered", {!scene.isNull()}))
+        return;
+    post([this, scene, rendered] {
+        Scene* target = nullptr;
+        if (!applyToPresent(m_sceneManager.get(), Target::Scene, scene, {}, {}, "GLManager::setAdditionalSceneRendered",
+                            [&](Scene& s) { target = &s; }))
+            return;
+        auto it = std::find(m_additionalScenes.begin(), m_additionalScenes.end(), target);
+        if (rendered && it == m_additionalScenes.end())
+            m_additionalScenes.push_back(target);
+        else if (!rendered && it != m_additionalScenes.end())
+            m_additionalScenes.erase(it);
+    }, false);
+}
+
+Scene* GLManager::scene(SceneID id, ThreadAwareLocker& guard)
+{
+    guard.release();
+    // The render thread removes scenes under this lock.
+    ThreadAwareLocker own(m_lock);
+    Scene* found = nullptr;
+    applyToPresent(m_sceneManagerAddress.load(std::memory_order_acquire), Target::Scene, id, {}, {},
+                   "GLManager::scene", [&](Scene& s) { found = &s; });
+    if (found)
+        guard = std::move(own);
+    return found;
+}
+
+void GLManager::addScene(std::function<void(SceneID)> callback, SceneID requested)
+{
+    post([this, callback = std::move(callback), requested] {
+        Reply<SceneID> reply(callback);
+        ThreadAwareLocker effects = m_shaderEffectManager->lock();
+        ThreadAwareLocker guard(m_lock);
+        SceneManager* scenes = m_sceneManager.get();
+        if (!ov_verify(scenes != nullptr, checkMessage("GLManager::addScene", QStringLiteral("No scene manager"))))
+            return;
+        const SceneID id = scenes->addScene(requested);
+        reply.set(id);
+        GLRenderTexture* texture = nullptr;
+        {
+            ThreadAwareLocker sceneGuard = scenes->lock();
+            if (scenes->hasScene(id))
+                texture = scenes->scene(id)->mainRenderTexture();
+        }
+        // The scene-texture commands read the identifier from the texture.
+        if (RessourceManager* ressources = ressourcesForTask("GLManager::addScene"); ressources && texture)
+            ressources->addRessource(texture, false);
+    }, false);
+    markModified();
+}
+
+} // namespace OV2

@@ -1,0 +1,489 @@
+#include "src/core/glmanager.h"
+
+#include "src/core/glmanagerarea.h"
+#include "src/core/glmanagercommand.h"
+#include "src/media/media.h"
+#include "src/media/mediabin.h"
+#include "src/media/playlistmedia.h"
+#include "src/media/videomedia.h"
+#include "src/ressource/ressource.h"
+#include "src/ressource/ressourcemanager.h"
+
+#include <QImage>
+#include <QOffscreenSurface>
+#include <QPixmap>
+
+#include <vector>
+
+// The media commands: creation, playlists, playback and settings of the
+// media the media bin holds on the render thread.
+
+namespace OV2 {
+
+using namespace glcommand;
+
+namespace {
+
+// The media bin, driven by the manager's frame loop on the render thread.
+struct MediaArea : GLManagerArea
+{
+    explicit MediaArea(GLManager&) {}
+    void initializeGL(QOpenGLContext* context, QOffscreenSurface* surface) override { bin.initGL(context, surface); }
+    void releaseGL() override { bin.releaseAllGL(); }
+    void setRenderer(GLRenderer* renderer) override { bin.setRenderer(renderer); }
+    void updateFrame() override { bin.updateFrame(); }
+    void advanceFixedStep(double stepMs) override { bin.advanceFixedStep(stepMs); }
+    void setExportMode(bool on) override { bin.setExportMode(on); }
+
+    MediaBin bin;
+};
+
+// Frames and fixed steps count from the manager's first frame.
+const GLManagerAreaAtStart<MediaArea> mediaAreaAtStart;
+
+MediaBin& mediaBinOf(GLManager& manager)
+{
+    return glManagerArea<MediaArea>(manager).bin;
+}
+
+} // namespace
+
+void GLManager::generateMediaID(std::function<void(MediaID)> callback)
+{
+    post([this, callback = std::move(callback)] {
+        Reply<MediaID> reply(callback);
+        // The bin hands out the identifiers, so a generated one never meets
+        // a media it holds.
+        reply.set(mediaBinOf(*this).takeNextMediaId());
+    }, false);
+}
+
+void GLManager::createMedia(MediaCallback callback, std::function<MediaID(MediaBin&, Ressource**)> create)
+{
+    post([this, callback = std::move(callback), create = std::move(create)] {
+        Reply<OpaqueMediaID> reply(callback);
+        Ressource* texture = nullptr;
+        const MediaID id = create(mediaBinOf(*this), &texture);
+        // The media stays the owner of its texture.
+        RessourceID textureId;
+        if (RessourceManager* ressources = ressourcesForTask("GLManager::createMedia"); ressources && texture)
+            textureId = ressources->addRessource(texture, false);
+        reply.set(makeOpaqueMediaID(id, textureId));
+    }, false);
+    markModified();
+}
+
+void GLManager::addCameraMedia(MediaCallback callback, MediaID requested)
+{
+    createMedia(std::move(callback),
+                [=](MediaBin& bin, Ressource** texture) { return bin.addCameraMedia(texture, requested); });
+}
+
+void GLManager::addCameraMediaToPlaylist(MediaCallback callback, MediaID playlist, int index, MediaID requested)
+{
+    createMedia(std::move(callback), [=](MediaBin& bin, Ressource** texture) {
+        return bin.addCameraMediaToPlaylist(playlist, texture, index, requested);
+    });
+}
+
+void GLManager::addDeckLinkMedia(MediaCallback callback, MediaID requested)
+{
+    createMedia(std::move(callback),
+                [=](MediaBin& bin, Ressource** texture) { return bin.addDeckLinkMedia(texture, requested); });
+}
+
+void GLManager::addDeckLinkMediaToPlaylist(MediaCallback callback, MediaID playlist, int index, MediaID requested)
+{
+    createMedia(std::move(callback), [=](MediaBin& bin, Ressource** texture) {
+        return bin.addDeckLinkMediaToPlaylist(playlist, texture, index, requested);
+    });
+}
+
+void GLManager::addGifMedia(MediaCallback callback, const std::string& path, MediaID requested)
+{
+    createMedia(std::move(callback),
+                [=](MediaBin& bin, Ressource** texture) { return bin.addGifMedia(path, texture, requested); });
+}
+
+void GLManager::addGifMediaToPlaylist(MediaCallback callback, MediaID playlist, const std::string& path, int index,
+                                      MediaID requested)
+{
+    createMedia(std::move(callback), [=](MediaBin& bin, Ressource** texture) {
+        return bin.addGifMediaToPlaylist(playlist, path, texture, index, requested);
+    });
+}
+
+void GLManager::addImageMedia(MediaCallback callback, const std::string& path, MediaID requested)
+{
+    createMedia(std::move(callback),
+                [=](MediaBin& bin, Ressource** texture) { return bin.addImageMedia(path, texture, requested); });
+}
+
+void GLManager::addImageMediaToPlaylist(MediaCallback callback, MediaID playlist, const std::string& path, int index,
+                                        MediaID requested)
+{
+    createMedia(std::move(callback), [=](MediaBin& bin, Ressource** texture) {
+        return bin.addImageMediaToPlaylist(playlist, path, texture, index, requested);
+    });
+}
+
+void GLManager::addNDIMedia(MediaCallback callback, MediaID requested)
+{
+    createMedia(std::move(callback),
+                [=](MediaBin& bin, Ressource** texture) { return bin.addNDIMedia(texture, requested); });
+}
+
+void GLManager::addNDIMediaToPlaylist(MediaCallback callback, MediaID playlist, int index, MediaID requested)
+{
+    createMedia(std::move(callback), [=](MediaBin& bin, Ressource** texture) {
+        return bin.addNDIMediaToPlaylist(playlist, texture, index, requested);
+    });
+}
+
+void GLManager::addPlaylistMedia(MediaCallback callback, MediaID requested)
+{
+    createMedia(std::move(callback),
+                [=](MediaBin& bin, Ressource** texture) { return bin.addPlaylistMedia(texture, requested); });
+}
+
+void GLManager::addShaderMedia(MediaCallback callback, const std::string& path, MediaID requested,
+                               int requestedEffect)
+{
+    const GLShaderEffectId effect(static_cast<GLShaderEffectId::value_type>(requestedEffect));
+    createMedia(std::move(callback), [=](MediaBin& bin, Ressource** texture) {
+        return bin.addShaderMedia(path, texture, requested, effect);
+    });
+}
+
+void GLManager::addShaderMediaToPlaylist(MediaCallback callback, MediaID playlist, const std::string& path,
+                                         int index, MediaID requested, int requestedEffect)
+{
+    const GLShaderEffectId effect(static_cast<GLShaderEffectId::value_type>(requestedEffect));
+    createMedia(std::move(callback), [=](MediaBin& bin, Ressource** texture) {
+        return bin.addShaderMediaToPlaylist(playlist, path, texture, index, requested, effect);
+    });
+}
+
+void GLManager::addSpoutSyphonMedia(MediaCallback callback, MediaID requested)
+{
+    createMedia(std::move(callback),
+                [=](MediaBin& bin, Ressource** texture) { return bin.addSpoutSyphonMedia(texture, requested); });
+}
+
+void GLManager::addSpoutSyphonMediaToPlaylist(MediaCallback callback, MediaID playlist, int index,
+                                              MediaID requested)
+{
+    createMedia(std::move(callback), [=](MediaBin& bin, Ressource** texture) {
+        return bin.addSpoutSyphonMediaToPlaylist(playlist, texture, index, requested);
+    });
+}
+
+void GLManager::addTextMedia(MediaCallback callback, MediaID requested)
+{
+    createMedia(std::move(callback),
+                [=](MediaBin& bin, Ressource** texture) { return bin.addTextMedia(texture, requested); });
+}
+
+void GLManager::addTextMediaToPlaylist(MediaCallback callback, MediaID playlist, int index, MediaID requested)
+{
+    createMedia(std::move(callback), [=](MediaBin& bin, Ressource** texture) {
+        return bin.addTextMediaToPlaylist(playlist, texture, index, requested);
+    });
+}
+
+void GLManager::addVideoMedia(MediaCallback callback, const std::string& path, MediaID requested)
+{
+    createMedia(std::move(callback),
+                [=](MediaBin& bin, Ressource** texture) { return bin.addVideoMedia(path, texture, requested); });
+}
+
+void GLManager::addVideoMediaToPlaylist(MediaCallback callback, MediaID playlist, const std::string& path, int index,
+                                        MediaID requested)
+{
+    createMedia(std::move(callback), [=](MediaBin& bin, Ressource** texture) {
+        return bin.addVideoMediaToPlaylist(playlist, path, texture, index, requested);
+    });
+}
+
+void GLManager::removeMediaRessources(const std::vector<RessourceID>& textures)
+{
+    // The ressource manager reads a ressource when it forgets it: the
+    // textures leave it while their media still exist. Nothing removed
+    // hands the null identifier on, which the removal reports.
+    // Called from render tasks: the ressources go at once.
+    if (!idsValid("GLManager::removeMediaRessources", {!textures.empty()}))
+        return;
+    for (RessourceID texture : textures)
+        if (!texture.isNull())
+            dropRessource(texture);
+}
+
+void GLManager::removeMedia(MediaID id)
+{
+    post([this, id] {
+        // A reader holding a media through media() finishes first.
+        ThreadAwareLocker guard(m_lock);
+        MediaBin& bin = mediaBinOf(*this);
+        removeMediaRessources(bin.hasMedia(id) ? bin.ressourcesOf(id) : std::vector<RessourceID>());
+        if (bin.hasMedia(id))
+            bin.removeMedia(id);
+    }, false);
+    markModified();
+}
+
+void GLManager::removeMediaFromPlaylist(MediaID member, MediaID playlist)
+{
+    post([this, member, playlist] {
+        ThreadAwareLocker guard(m_lock);
+        MediaBin& bin = mediaBinOf(*this);
+        auto* list = bin.hasMedia(playlist) ? dynamic_cast<PlaylistMedia*>(bin.media(playlist)) : nullptr;
+        const bool held = list && list->hasMember(member);
+        removeMediaRessources(held ? bin.ressourcesOf(member) : std::vector<RessourceID>());
+        if (held)
+            bin.removeMediaFromPlaylist(member, playlist);
+    }, false);
+    markModified();
+}
+
+void GLManager::withMediaBin(std::function<void(MediaBin&)> op, bool modified)
+{
+    post([this, op = std::move(op)] { op(mediaBinOf(*this)); }, false);
+    if (modified)
+        markModified();
+}
+
+void GLManager::addMediaToPlaylist(MediaID playlist, MediaID member, int index)
+{
+    withMediaBin([=](MediaBin& bin) { bin.addMediaToPlaylist(playlist, member, index); }, true);
+}
+
+void GLManager::movePlaylistMember(MediaID playlist, MediaID member, int index)
+{
+    withMediaBin([=](MediaBin& bin) { bin.movePlaylistMember(playlist, member, index); }, true);
+}
+
+void GLManager::playPlaylistMember(MediaID playlist, MediaID member)
+{
+    withMediaBin([=](MediaBin& bin) { bin.playPlaylistMember(playlist, member); }, false);
+}
+
+void GLManager::rewindPlaylist(MediaID playlist)
+{
+    withMediaBin([=](MediaBin& bin) { bin.rewindPlaylist(playlist); }, false);
+}
+
+void GLManager::playNextPlaylistMember(MediaID playlist)
+{
+    withMediaBin([=](MediaBin& bin) { bin.playNextPlaylistMember(playlist); }, false);
+}
+
+void GLManager::playPreviousPlaylistMember(MediaID playlist)
+{
+    withMediaBin([=](MediaBin& bin) { bin.playPreviousPlaylistMember(playlist); }, false);
+}
+
+void GLManager::reserveMediaId(MediaID id, std::function<void(bool)> callback)
+{
+    post([this, id, callback = std::move(callback)] {
+        Reply<bool> reply(callback);
+        reply.set(mediaBinOf(*this).reserveMediaId(id));
+    }, false);
+}
+
+void GLManager::clearReservedMediaIds()
+{
+    withMediaBin([](MediaBin& bin) { bin.clearReservedMediaIds(); }, false);
+}
+
+MediaBin* GLManager::mediaBin() const
+{
+    return &mediaBinOf(const_cast<GLManager&>(*this));
+}
+
+Media* GLManager::media(MediaID id, ThreadAwareLocker& guard)
+{
+    guard.release();
+    // The removals delete media under this lock.
+    ThreadAwareLocker own(m_lock);
+    Media* found = mediaBinOf(*this).media(id);
+    if (found)
+        guard = std::move(own);
+    return found;
+}
+
+bool GLManager::hasMedia(MediaID id)
+{
+    return mediaBinOf(*this).hasMedia(id);
+}
+
+void GLManager::withMedia(std::function<void(MediaBin&)> op, std::function<void()> done, bool modified)
+{
+    post([this, op = std::move(op), done = std::move(done)] {
+        Completion reply(done);
+        op(mediaBinOf(*this));
+    }, false);
+    if (modified)
+        markModified();
+}
+
+void GLManager::startMediaDisplay(MediaID id)
+{
+    withMediaBin([id](MediaBin& bin) { bin.startMediaDisplay(id); }, false);
+}
+
+void GLManager::endMediaDisplay(MediaID id)
+{
+    withMediaBin([id](MediaBin& bin) { bin.endMediaDisplay(id); }, false);
+}
+
+void GLManager::restartMedia(MediaID id, std::function<void()> done)
+{
+    withMedia([id](MediaBin& bin) { bin.restartMedia(id); }, std::move(done), false);
+}
+
+void GLManager::seekVideo(MediaID id, float position, std::function<void()> done)
+{
+    withMedia([id, position](MediaBin& bin) { bin.seekVideo(id, position); }, std::move(done), false);
+}
+
+void GLManager::setVideoPlaybackSpeed(MediaID id, float speed)
+{
+    withMediaBin([id, speed](MediaBin& bin) { bin.setVideoPlaybackSpeed(id, speed); }, true);
+}
+
+void GLManager::setVideoPlaybackDirection(MediaID id, VideoPlaybackDirection direction)
+{
+    const int value = static_cast<int>(direction);
+    withMediaBin([id, value](MediaBin& bin) { bin.setVideoPlaybackDirection(id, value); }, true);
+}
+
+void GLManager::setVideoVolume(MediaID id, float volume)
+{
+    withMediaBin([id, volume](MediaBin& bin) { bin.setVideoVolume(id, volume); }, true);
+}
+
+void GLManager::setVideoStartPosition(MediaID id, std::int64_t ms)
+{
+    withMediaBin([id, ms](MediaBin& bin) { bin.setVideoStartPosition(id, ms); }, true);
+}
+
+void GLManager::setVideoEndPosition(MediaID id, std::int64_t ms)
+{
+    withMediaBin([id, ms](MediaBin& bin) { bin.setVideoEndPosition(id, ms); }, true);
+}
+
+void GLManager::setVideoHardwareAcceleration(MediaID id, bool enabled, std::function<void()> done)
+{
+    withMedia([id, enabled](MediaBin& bin) { bin.setVideoHardwareAcceleration(id, enabled); }, std::move(done), false);
+}
+
+void GLManager::setMediaDuration(MediaID id, int ms)
+{
+    withMediaBin([id, ms](MediaBin& bin) { bin.setMediaDuration(id, ms); }, true);
+}
+
+void GLManager::setMediaBeatDuration(MediaID id, const Beats& beats)
+{
+    withMediaBin([id, beats](MediaBin& bin) { bin.setMediaBeatDuration(id, beats); }, true);
+}
+
+void GLManager::setMediaUsesBeatDuration(MediaID id, bool uses)
+{
+    withMediaBin([id, uses](MediaBin& bin) { bin.setMediaUsesBeatDuration(id, uses); }, true);
+}
+
+void GLManager::setMediaLoopMode(MediaID id, MediaLoopMode mode, std::function<void(bool, MediaLoopMode)> callback)
+{
+    post([this, id, mode, callback = std::move(callback)] {
+        Reply<bool, MediaLoopMode> reply(callback);
+        // An absent media keeps nothing: it answers no change with the mode
+        // that was asked for.
+        MediaLoopMode current = mode;
+        const bool changed = mediaBinOf(*this).setMediaLoopMode(id, mode, &current);
+        reply.set(changed, current);
+    }, false);
+    markModified();
+}
+
+void GLManager::setMediaResolution(MediaID id, QSize size, std::function<void()> done)
+{
+    withMedia([id, size](MediaBin& bin) { bin.setMediaResolution(id, size); }, std::move(done), true);
+}
+
+void GLManager::requestMediaPreview(MediaID id, std::function<void(QPixmap&&)> callback)
+{
+    if (!callback)
+        return;
+    // Pixmaps belong to the GUI thread: the render side hands over an image
+    // and the conversion, like the callback, runs there.
+    auto deliver = [callback](QImage image) {
+        postToGui([callback, image = std::move(image)] {
+            QPixmap pixmap = QPixmap::fromImage(image);
+            callback(std::move(pixmap));
+        });
+    };
+    post([this, id, deliver] {
+        if (!mediaBinOf(*this).hasMedia(id)) {
+            QImage empty(100, 100, QImage::Format_ARGB32_Premultiplied);
+            empty.fill(Qt::transparent);
+            deliver(std::move(empty));
+            return;
+        }
+        mediaBinOf(*this).requestMediaPreview(id, deliver);
+    }, false);
+}
+
+void GLManager::setText(MediaID id, const QString& text)
+{
+    withMediaBin([id, text](MediaBin& bin) { bin.setText(id, text); }, true);
+}
+
+void GLManager::setTextFontFamily(MediaID id, const QString& family)
+{
+    withMediaBin([id, family](MediaBin& bin) { bin.setTextFontFamily(id, family); }, true);
+}
+
+void GLManager::setTextFontSize(MediaID id, int pointSize)
+{
+    withMediaBin([id, pointSize](MediaBin& bin) { bin.setTextFontSize(id, pointSize); }, true);
+}
+
+void GLManager::setTextHorizontalAlignment(MediaID id, Qt::AlignmentFlag alignment)
+{
+    const int flags = static_cast<int>(alignment);
+    withMediaBin([id, flags](MediaBin& bin) { bin.setTextHorizontalAlignment(id, flags); }, true);
+}
+
+void GLManager::setStreamDevice(MediaID id, const QString& device, std::function<void()> done)
+{
+    withMedia([id, device](MediaBin& bin) { bin.setStreamDevice(id, device); }, std::move(done), true);
+}
+
+void GLManager::reconnectStreamMedia(MediaID id, std::function<void()> done)
+{
+    withMedia([id](MediaBin& bin) { bin.reconnectStreamMedia(id); }, std::move(done), false);
+}
+
+void GLManager::setNDISender(MediaID id, const QString& sender, std::function<void()> done)
+{
+    withMedia([id, sender](MediaBin& bin) { bin.setNDISender(id, sender); }, std::move(done), true);
+}
+
+void GLManager::setSpoutSyphonSender(MediaID id, const QString& sender, std::function<void()> done)
+{
+    withMedia([id, sender](MediaBin& bin) { bin.setSpoutSyphonSender(id, sender); }, std::move(done), true);
+}
+
+void GLManager::setVideoExportMode(bool enabled)
+{
+    post([this, enabled] {
+        m_videoExportMode = enabled;
+        mediaBinOf(*this);
+        // From this thread these run at once: the fixed steps, every area's
+        // export mode (the media restart), then the clock.
+        setFixedStepMode(enabled);
+        resetRenderClock();
+    }, false);
+}
+
+} // namespace OV2

@@ -1,0 +1,243 @@
+#include "src/core/glmanager.h"
+
+#include "src/core/glmanagercommand.h"
+#include "src/core/glrendertexture.h"
+#include "src/ressource/ressource.h"
+#include "src/ressource/ressourceclient.h"
+#include "src/ressource/ressourcemanager.h"
+
+#include <exception>
+
+// The ressource commands: ressources, their clients, the scene textures as
+// ressources, and the LFO and envelope settings.
+
+namespace OV2 {
+
+using namespace glcommand;
+
+void GLManager::addRessource(std::function<void(RessourceID)> callback, Ressource* ressource, bool owned)
+{
+    if (!ov_verify(ressource != nullptr, checkMessage("GLManager::addRessource", QStringLiteral("Res is nullptr")))) {
+        callBack(callback, RessourceID());
+        return;
+    }
+    if (owned)
+        if (auto* object = dynamic_cast<QObject*>(ressource))
+            moveToGraphicsThread(object);
+    post([this, callback = std::move(callback), ressource, owned] {
+        Reply<RessourceID> reply(callback);
+        RessourceManager* ressources = ressourcesForTask("GLManager::addRessource");
+        if (!ressources) {
+            // Handed over for good: without a manager nobody else frees it.
+            if (owned)
+                delete ressource;
+            return;
+        }
+        reply.set(ressources->addRessource(ressource, owned));
+    }, false);
+}
+
+void GLManager::addRessource(std::function<void(RessourceID)> callback, Ressource* ressource)
+{
+    addRessource(std::move(callback), ressource, false);
+}
+
+void GLManager::removeRessource(RessourceID id)
+{
+    if (!idsValid("GLManager::removeRessource", {!id.isNull()}))
+        return;
+    postWaiting([this, id] { dropRessource(id); });
+}
+
+void GLManager::removeRessourceIfNoClient(RessourceID id)
+{
+    if (!idsValid("GLManager::removeRessourceIfNoClient", {!id.isNull()}))
+        return;
+    post([this, id] {
+        RessourceManager* ressources = ressourcesForTask("GLManager::removeRessourceIfNoClient");
+        if (ressources && ressources->contains(id) && ressources->clientCount(id) == 0)
+            dropRessource(id);
+    }, false);
+}
+
+void GLManager::takeRessource(RessourceID id, std::function<void(Ressource*)> callback)
+{
+    if (!idsValid("GLManager::takeRessource", {!id.isNull()})) {
+        callBack<Ressource*>(callback, nullptr);
+        return;
+    }
+    post([this, id, callback = std::move(callback)] {
+        Reply<Ressource*> reply(callback);
+        if (RessourceManager* ressources = ressourcesForTask("GLManager::takeRessource"))
+            reply.set(ressources->takeRessource(id));
+    }, false);
+}
+
+Ressource* GLManager::ressource(RessourceID id, ThreadAwareLocker& guard)
+{
+    guard.release();
+    // The render thread removes ressources under this lock.
+    ThreadAwareLocker own(m_lock);
+    Ressource* found = findRessource(id);
+    if (found)
+        guard = std::move(own);
+    return found;
+}
+
+void GLManager::setRessourceValue(RessourceID id, const AnyValue& value)
+{
+    post([this, id, value] {
+        RessourceManager* ressources = ressourcesForTask("GLManager::setRessourceValue");
+        if (!ressources)
+            return;
+        // A client of another type refuses the value: reported, not fatal.
+        try {
+            ressources->setRessourceValue(id, value);
+        } catch (const std::exception& e) {
+            ov_verify(false, checkMessage("GLManager::setRessourceValue", QStringLiteral("Value refused: ") + QString::fromUtf8(e.what())));
+        }
+    }, false);
+}
+
+void GLManager::registerClientForRessource(RessourceID id, RessourceClient* client)
+{
+    if (!idsValid("GLManager::registerClientForRessource", {!id.isNull()}) || !idsValid("GLManager::registerClientForRessource", {hasRessource(id)})
+        || !ov_verify(client != nullptr, checkMessage("GLManager::registerClientForRessource", QStringLiteral("Null ressource client"))))
+        return;
+    postWaiting([this, id, client] {
+        if (RessourceManager* ressources = ressourcesForTask("GLManager::registerClientForRessource"))
+            ressources->connect(id, client, false);
+    });
+    markModified();
+}
+
+void GLManager::unregisterClientForRessource(RessourceID id, RessourceClient* client)
+{
+    if (!idsValid("GLManager::unregisterClientForRessource", {!id.isNull()})
+        || !ov_verify(client != nullptr, checkMessage("GLManager::unregisterClientForRessource", QStringLiteral("Null ressource client"))))
+        return;
+    postWaiting([this, id, client] {
+        if (RessourceManager* ressources = ressourcesForTask("GLManager::unregisterClientForRessource"))
+            ressources->disconnect(id, client);
+    });
+    markModified();
+}
+
+void GLManager::unregisterAllClientsOfRessource(RessourceID id, std::function<void()> done)
+{
+    if (!idsValid("GLManager::unregisterAllClientsOfRessource", {!id.isNull()})) {
+        callBack(done);
+        return;
+    }
+    post([this, id, done = std::move(done)] {
+        Completion reply(done);
+        if (RessourceManager* ressources = ressourcesForTask("GLManager::unregisterAllClientsOfRessource"))
+            ressources->unregisterAllClients(id);
+    }, false);
+    markModified();
+}
+
+void GLManager::unregisterClientFromAllRessources(RessourceClient* client)
+{
+    if (!ov_verify(client != nullptr, checkMessage("GLManager::unregisterClientFromAllRessources", QStringLiteral("Null ressource client"))))
+        return;
+    post([this, client] {
+        if (RessourceManager* ressources = m_ressourceManager.get())
+            ressources->detachClientFromAll(client);
+        else
+            client->detachFromAll();
+    }, false);
+}
+
+RessourceID GLManager::sceneTextureRessource(SceneID scene)
+{
+    SceneManager* scenes = m_sceneManager.get();
+    if (!scenes)
+        return RessourceID();
+    ThreadAwareLocker guard = scenes->lock();
+    if (!scenes->hasScene(scene))
+        return RessourceID();
+    GLRenderTexture* texture = scenes->scene(scene)->mainRenderTexture();
+    return texture ? texture->id() : RessourceID();
+}
+
+void GLManager::registerClientForSceneTextureRessource(SceneID scene, RessourceClient* client,
+                                                       std::function<bool(LockPtrWrapper&)> lockCallback)
+{
+    if (scene.isNull()) {
+        qWarning().noquote() << "registerClientForSceneTextureRessource : sid is null !";
+        return;
+    }
+    if (!ov_verify(client != nullptr, checkMessage("GLManager::registerClientForSceneTextureRessource", QStringLiteral("Null ressource client"))))
+        return;
+    post([this, scene, client, lockCallback = std::move(lockCallback)] {
+        // Released when the task ends, whichever way the callback answers.
+        LockPtrWrapper wrapper;
+        if (lockCallback && !lockCallback(wrapper))
+            return;
+        const RessourceID id = sceneTextureRessource(scene);
+        if (id.isNull())
+            return;
+        if (RessourceManager* ressources = ressourcesForTask("GLManager::registerClientForSceneTextureRessource"))
+            ressources->connect(id, client, true);
+    }, false);
+}
+
+void GLManager::unregisterClientForSceneTextureRessource(SceneID scene, RessourceClient* client,
+                                                         std::function<bool(LockPtrWrapper&)> lockCallback)
+{
+    if (!idsValid("GLManager::unregisterClientForSceneTextureRessource", {!scene.isNull()})
+        || !ov_verify(client != nullptr, checkMessage("GLManager::unregisterClientForSceneTextureRessource", QStringLiteral("Null ressource client"))))
+        return;
+    post([this, scene, client, lockCallback = std::move(lockCallback)] {
+        LockPtrWrapper wrapper;
+        if (lockCallback && !lockCallback(wrapper))
+            return;
+        const RessourceID id = sceneTextureRessource(scene);
+        if (id.isNull())
+            return;
+        if (RessourceManager* ressources = ressourcesForTask("GLManager::unregisterClientForSceneTextureRessource"))
+            ressources->disconnect(id, client);
+    }, false);
+}
+
+void GLManager::registerRenderGroupClientForRessource(RessourceID ressource, SceneID scene, RenderGroupID group)
+{
+    if (!idsValid("GLManager::registerRenderGroupClientForRessource", {!group.isNull(), !scene.isNull(), !ressource.isNull(), hasRessource(ressource)}))
+        return;
+    post([this, ressource, scene, group] {
+        ThreadAwareLocker guard(m_lock);
+        RessourceManager* ressources = ressourcesForTask("GLManager::registerRenderGroupClientForRessource");
+        if (!ressources)
+            return;
+        applyToPresent(m_sceneManager.get(), Target::Group, scene, group, {}, "GLManager::registerRenderGroupClientForRessource", [&](Scene& s) {
+            if (RessourceClient* client = s.renderGroup(group)->ressourceClient())
+                ressources->connect(ressource, client, false);
+        });
+    }, false);
+    markModified();
+}
+
+// LFOs and envelopes: the ressource manager checks the ressource's kind.
+#define OV_RESSOURCE_SETTER(NAME)                                                                                     \
+    void GLManager::NAME(RessourceID id, float value)                                                                 \
+    {                                                                                                                 \
+        post([this, id, value] {                                                                                      \
+            if (RessourceManager* ressources = ressourcesForTask("GLManager::isAppearanceParameterBoundToRessource"))                                           \
+                ressources->NAME(id, value);                                                                          \
+        }, false);                                                                                                    \
+        markModified();                                                                                               \
+    }
+OV_RESSOURCE_SETTER(setLFOFrequency)
+OV_RESSOURCE_SETTER(setLFOMin)
+OV_RESSOURCE_SETTER(setLFOMax)
+OV_RESSOURCE_SETTER(setLFOPhaseOffset)
+OV_RESSOURCE_SETTER(setLFOInterSetPhaseFactor)
+OV_RESSOURCE_SETTER(setCyclicEnveloppeAttack)
+OV_RESSOURCE_SETTER(setCyclicEnveloppeDecay)
+OV_RESSOURCE_SETTER(setCyclicEnveloppeSustain)
+OV_RESSOURCE_SETTER(setCyclicEnveloppeRelease)
+OV_RESSOURCE_SETTER(setCyclicEnveloppeSustainLevel)
+#undef OV_RESSOURCE_SETTER
+
+} // namespace OV2
