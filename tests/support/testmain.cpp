@@ -2,36 +2,17 @@
 // the whole run, so widgets, timers, queued connections and OpenGL contexts
 // work inside the tests.
 //
-// A program holds every test file of its folder. "--orvane_test_file=<name>"
-// narrows a listing (--gtest_list_tests) or a run without its own filter to
-// the tests defined in that file, so CTest can name each test by its file.
+// A program holds every test file of its folder. ORVANE_TEST_FILE=<name>
+// (set by run-isolated.sh --file) narrows a listing or a run without its own
+// filter to the tests defined in that file, so CTest names each test by file.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QtGlobal>
 
-#include <cstring>
 #include <string>
 
 namespace {
-
-const char fileFlag[] = "--orvane_test_file=";
-
-// Takes "--orvane_test_file=<name>" out of the arguments; empty when absent.
-std::string takeFileFlag(int& argc, char** argv)
-{
-    std::string file;
-    int out = 1;
-    for (int i = 1; i < argc; ++i) {
-        if (std::strncmp(argv[i], fileFlag, sizeof(fileFlag) - 1) == 0)
-            file = argv[i] + sizeof(fileFlag) - 1;
-        else
-            argv[out++] = argv[i];
-    }
-    argc = out;
-    argv[argc] = nullptr;
-    return file;
-}
 
 bool definedIn(const char* path, const std::string& file)
 {
@@ -65,8 +46,8 @@ std::string filterForFile(const std::string& file)
 
 int main(int argc, char** argv)
 {
-    const std::string file = takeFileFlag(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
+    const std::string file = qEnvironmentVariable("ORVANE_TEST_FILE").toStdString();
     if (!file.empty() && GTEST_FLAG_GET(filter) == "*")
         GTEST_FLAG_SET(filter, filterForFile(file));
     // Listing needs no application.
