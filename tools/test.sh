@@ -5,6 +5,9 @@ set -euo pipefail
 src=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${ORVANE_BUILD_DIR:-$src/build}
 "$src/tools/install-deps.sh"
+# Includes and links go down the layers; the known list holds what is still
+# moving (fails before the build is paid for).
+python3 "$src/tools/check-layers.py" --allow-known
 "$src/tools/build.sh"
 
 xvfb_pid=""
@@ -30,17 +33,17 @@ cd "$build"
 ctest --output-on-failure -j "${ORVANE_TEST_JOBS:-$(nproc)}" "$@"
 
 # The thread tests named test_*_tsan.cpp run once more under ThreadSanitizer,
-# in their own build (ORVANE_SKIP_TSAN=1 skips it).
+# in their own build: one t_<folder>_tsan program per test folder holding
+# them (ORVANE_SKIP_TSAN=1 skips it).
 if [ "${ORVANE_SKIP_TSAN:-0}" != 1 ]; then
     targets=""
-    while IFS= read -r file; do
-        rel=${file#"$src/tests/"}
-        dir=$(dirname "$rel")
-        targets="$targets t_${dir//\//_}_$(basename "$file" .cpp)"
-    done < <(find "$src/tests" -name 'test_*_tsan.cpp' | sort)
+    while IFS= read -r dir; do
+        rel=${dir#"$src/tests/"}
+        targets="$targets t_${rel//\//_}_tsan"
+    done < <(find "$src/tests" -name 'test_*_tsan.cpp' -printf '%h\n' | sort -u)
     if [ -n "$targets" ]; then
         ORVANE_BUILD_DIR="$build-tsan" ORVANE_BUILD_TARGETS="$targets" "$src/tools/build.sh" -DORVANE_TSAN=ON
         cd "$build-tsan"
-        ctest --output-on-failure -R '_tsan$' -j "${ORVANE_TEST_JOBS:-$(nproc)}"
+        ctest --output-on-failure -j "${ORVANE_TEST_JOBS:-$(nproc)}" "$@"
     fi
 fi

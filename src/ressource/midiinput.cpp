@@ -23,10 +23,9 @@ void MidiInput::startLearning()
 
 void MidiInput::setBinding(const binding::MIDI& record, std::function<void()>)
 {
-    Input<binding::MIDI>::setBinding(record, [this] {
-        if (MidiManager* manager = MidiManager::existingInstance())
-            manager->addInputToBucket(this);
-    });
+    // The manager may not exist yet (a project loads its bindings before any
+    // MIDI use): create it, or the input is never filed under its device.
+    Input<binding::MIDI>::setBinding(record, [this] { MidiManager::instance().addInputToBucket(this); });
 }
 
 } // namespace OV2

@@ -1,7 +1,14 @@
 #!/usr/bin/env bash
-# Runs one test program with its own HOME and XDG folders, so that no test
+# Runs one test process with its own HOME and XDG folders, so that no test
 # reads or writes a real user's settings, documents or log.
+#   run-isolated.sh [--file <test file>] <program> [arguments...]
+# --file narrows a program holding a whole test folder to the tests of that
+# file (ORVANE_TEST_FILE, read by the shared test main).
 set -u
+if [ "${1:-}" = "--file" ]; then
+    export ORVANE_TEST_FILE="$2"
+    shift 2
+fi
 root=$(mktemp -d "${TMPDIR:-/tmp}/orvane-test.XXXXXX")
 trap 'rm -rf "$root"' EXIT
 mkdir -p "$root/home/Documents" "$root/config" "$root/data" "$root/cache" "$root/runtime"

@@ -1,0 +1,94 @@
+#!/usr/bin/env python3
+"""The include checker on a tiny tree: an include down the layers passes, one
+up the layers is reported with its file, line and layers, a library linking
+upwards is reported, and --allow-known tolerates exactly what it lists."""
+
+import os
+import subprocess
+import sys
+import tempfile
+import unittest
+
+CHECKER = sys.argv.pop(1) if len(sys.argv) > 1 else os.path.join(
+    os.path.dirname(__file__), "..", "..", "tools", "check-layers.py")
+
+TABLE = """\
+# library orvane_low: low
+# library orvane_high: high
+low:   src/low          |
+high:  src/low/high src/high | low
+"""
+
+
+class CheckLayers(unittest.TestCase):
+    def setUp(self):
+        self.dir = tempfile.TemporaryDirectory()
+        self.root = self.dir.name
+        self.write("tools/layers.txt", TABLE)
+        self.write("src/low/low.h", "#pragma once\n")
+        # src/low/high is the higher layer: the longest folder decides.
+        self.write("src/low/high/high.h", '#pragma once\n#include "src/low/low.h"\n')
+        self.write("src/high/user.cpp", '#include "low.h"\n#include "src/low/high/high.h"\n#include <vector>\n')
+        self.write("src/CMakeLists.txt",
+                   "target_link_libraries(orvane_high PUBLIC orvane_low Qt5::Core)\n")
+
+    def tearDown(self):
+        self.dir.cleanup()
+
+    def write(self, rel, text):
+        path = os.path.join(self.root, rel)
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        with open(path, "w", encoding="utf-8") as f:
+            f.write(text)
+
+    def run_checker(self, *args):
+        return subprocess.run([sys.executable, CHECKER, "--root", self.root, *args],
+                              capture_output=True, text=True)
+
+    def test_includes_and_links_down_the_layers_pass(self):
+        result = self.run_checker()
+        self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+        self.assertEqual(result.stdout, "")
+
+    def test_include_and_link_up_the_layers_are_reported(self):
+        self.write("src/low/low.cpp", '#include "low.h"\n\n#include "src/low/high/high.h"\n')
+        self.write("src/CMakeLists.txt",
+                   "target_link_libraries(orvane_high PUBLIC orvane_low)\n"
+                   "# a comment\n"
+                   "target_link_libraries(orvane_low\n    PRIVATE orvane_high)\n")
+        result = self.run_checker()
+        self.assertEqual(result.returncode, 1)
+        self.assertEqual(result.stdout.splitlines(), [
+            "src/low/low.cpp:3: layer low includes layer high: src/low/high/high.h",
+            "src/CMakeLists.txt:3: layer low links layer high: orvane_low links orvane_high",
+        ])
+
+    def test_a_library_without_a_layer_is_reported(self):
+        self.write("src/CMakeLists.txt", "target_link_libraries(orvane_other PUBLIC orvane_low)\n")
+        result = self.run_checker()
+        self.assertEqual(result.returncode, 1)
+        self.assertIn("library orvane_other has no layer", result.stdout)
+
+    def test_allow_known_tolerates_only_what_it_lists(self):
+        self.write("src/low/low.cpp", '#include "src/low/high/high.h"\n#include "../high/user.cpp"\n')
+        self.write("known.txt", "# tolerated for now\nsrc/low/low.cpp:src/low/high/high.h\nsrc/gone.cpp:src/x.h\n")
+        known = os.path.join(self.root, "known.txt")
+        result = self.run_checker("--allow-known", known)
+        self.assertEqual(result.returncode, 1)
+        self.assertEqual(result.stdout.splitlines(), [
+            "src/low/low.cpp:2: layer low includes layer high: ../high/user.cpp"])
+        self.assertIn("no longer found, remove from the known list: src/gone.cpp:src/x.h", result.stderr)
+
+        self.write("known.txt", "src/low/low.cpp:src/low/high/high.h\nsrc/low/low.cpp:../high/user.cpp\n")
+        result = self.run_checker("--allow-known", known)
+        self.assertEqual(result.returncode, 0, result.stdout)
+
+    def test_a_broken_table_is_an_error_not_a_pass(self):
+        self.write("tools/layers.txt", "low src/low\n")
+        result = self.run_checker()
+        self.assertEqual(result.returncode, 2)
+        self.assertIn("expected '<layer>: <folders> | <layers>'", result.stderr)
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,217 @@
+#!/usr/bin/env python3
+"""Checks that includes and library links go one way, down the layers.
+
+Reads the table of tools/layers.txt, then
+  - scans every .h/.cpp under Quill, src, app, tests and bench for
+    `#include "..."` lines naming a file of the tree, and
+  - reads target_link_libraries() of the orvane_* libraries in
+    src/CMakeLists.txt, Quill/CMakeLists.txt and app/CMakeLists.txt,
+and prints each include or link that goes against the table. Exits 1 when
+there is any.
+
+  check-layers.py [--root DIR] [--allow-known [FILE]]
+
+--allow-known tolerates the violations listed in FILE (tools/layers-known.txt
+by default), one "<file>:<header>" or "<file>:<library> links <library>" a
+line, and names the entries that no longer occur so the list can shrink.
+"""
+
+import argparse
+import os
+import re
+import sys
+
+SCANNED = ("Quill", "src", "app", "tests", "bench")
+CMAKE_FILES = ("src/CMakeLists.txt", "Quill/CMakeLists.txt", "app/CMakeLists.txt")
+SOURCE_EXT = (".h", ".cpp")
+# Folders the build adds to the include path besides the tree root.
+EXTRA_INCLUDE_ROOTS = ("tests",)
+
+INCLUDE_RE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
+LIBRARY_RE = re.compile(r"^#\s*library\s+(\S+)\s*:\s*(\S+)\s*$")
+LINK_RE = re.compile(r"target_link_libraries\s*\(([^)]*)\)", re.S)
+LINK_KEYWORDS = {"PUBLIC", "PRIVATE", "INTERFACE"}
+
+
+class TableError(Exception):
+    pass
+
+
+def read_table(path):
+    """Returns (folders: [(folder, layer)], allowed: {layer: set}, libraries: {lib: layer})."""
+    folders, allowed, libraries = [], {}, {}
+    with open(path, encoding="utf-8") as f:
+        for number, raw in enumerate(f, 1):
+            line = raw.strip()
+            if not line:
+                continue
+            if line.startswith("#"):
+                m = LIBRARY_RE.match(line)
+                if m:
+                    libraries[m.group(1)] = m.group(2)
+                continue
+            m = re.match(r"^([\w.-]+)\s*:(.*)$", line)
+            if not m or "|" not in m.group(2):
+                raise TableError(f"{path}:{number}: expected '<layer>: <folders> | <layers>'")
+            layer = m.group(1)
+            where, below = m.group(2).split("|", 1)
+            if layer in allowed:
+                raise TableError(f"{path}:{number}: layer {layer} given twice")
+            allowed[layer] = set(below.split()) | {layer}
+            for folder in where.split():
+                folders.append((folder.strip("/"), layer))
+    for layer, below in allowed.items():
+        unknown = below - set(allowed)
+        if unknown:
+            raise TableError(f"{path}: layer {layer} may include unknown layers: {' '.join(sorted(unknown))}")
+    for lib, layer in libraries.items():
+        if layer not in allowed:
+            raise TableError(f"{path}: library {lib} sits in unknown layer {layer}")
+    # The longest folder decides.
+    folders.sort(key=lambda fl: len(fl[0]), reverse=True)
+    return folders, allowed, libraries
+
+
+def layer_of(rel, folders):
+    for folder, layer in folders:
+        if rel == folder or rel.startswith(folder + "/"):
+            return layer
+    return None
+
+
+def resolve(root, including_rel, header):
+    """The tree-relative path the include names, or None when it names no file of the tree."""
+    candidates = [os.path.join(os.path.dirname(including_rel), header), header]
+    candidates += [os.path.join(extra, header) for extra in EXTRA_INCLUDE_ROOTS]
+    for candidate in candidates:
+        rel = os.path.normpath(candidate)
+        if rel.startswith(".."):
+            continue
+        if os.path.isfile(os.path.join(root, rel)):
+            return rel.replace(os.sep, "/")
+    return None
+
+
+def source_files(root):
+    for top in SCANNED:
+        base = os.path.join(root, top)
+        for folder, dirs, files in os.walk(base):
+            dirs[:] = sorted(d for d in dirs if not d.startswith("."))
+            for name in sorted(files):
+                if name.endswith(SOURCE_EXT):
+                    yield os.path.relpath(os.path.join(folder, name), root).replace(os.sep, "/")
+
+
+def include_violations(root, folders, allowed):
+    """Yields (file, line, key, message) for each include against the table."""
+    for rel in source_files(root):
+        own = layer_of(rel, folders)
+        if own is None:
+            continue
+        with open(os.path.join(root, rel), encoding="utf-8", errors="replace") as f:
+            for number, line in enumerate(f, 1):
+                m = INCLUDE_RE.match(line)
+                if not m:
+                    continue
+                target = resolve(root, rel, m.group(1))
+                if target is None:
+                    continue
+                other = layer_of(target, folders)
+                if other is None or other in allowed[own]:
+                    continue
+                yield (rel, number, f"{rel}:{m.group(1)}",
+                       f"{rel}:{number}: layer {own} includes layer {other}: {m.group(1)}")
+
+
+def link_violations(root, allowed, libraries):
+    """Yields (file, line, key, message) for each library link against the table."""
+    for rel in CMAKE_FILES:
+        path = os.path.join(root, rel)
+        if not os.path.isfile(path):
+            continue
+        with open(path, encoding="utf-8") as f:
+            text = f.read()
+        # Comments out, keeping the line count.
+        text = re.sub(r"#[^\n]*", "", text)
+        for m in LINK_RE.finditer(text):
+            number = text.count("\n", 0, m.start()) + 1
+            words = m.group(1).split()
+            if not words or not words[0].startswith("orvane_"):
+                continue
+            target = words[0]
+            if target not in libraries:
+                yield (rel, number, f"{rel}:{target}",
+                       f"{rel}:{number}: library {target} has no layer: add '# library {target}: <layer>' to tools/layers.txt")
+                continue
+            own = libraries[target]
+            for lib in words[1:]:
+                if lib in LINK_KEYWORDS or not lib.startswith("orvane_"):
+                    continue
+                other = libraries.get(lib)
+                if other is None:
+                    yield (rel, number, f"{rel}:{lib}",
+                           f"{rel}:{number}: library {lib} has no layer: add '# library {lib}: <layer>' to tools/layers.txt")
+                elif other not in allowed[own]:
+                    yield (rel, number, f"{rel}:{target} links {lib}",
+                           f"{rel}:{number}: layer {own} links layer {other}: {target} links {lib}")
+
+
+def read_known(path):
+    known = set()
+    with open(path, encoding="utf-8") as f:
+        for raw in f:
+            line = raw.strip()
+            if line and not line.startswith("#"):
+                known.add(line)
+    return known
+
+
+def main(argv):
+    here = os.path.dirname(os.path.abspath(__file__))
+    parser = argparse.ArgumentParser(description="Checks that includes and links go down the layers.")
+    parser.add_argument("--root", default=os.path.dirname(here), help="the tree (default: this script's tree)")
+    parser.add_argument("--allow-known", nargs="?", const="", default=None, metavar="FILE",
+                        help="tolerate the violations listed in FILE (default tools/layers-known.txt)")
+    parser.add_argument("--list-known", action="store_true",
+                        help="print today's violations in the format of the known list, and exit 0")
+    args = parser.parse_args(argv)
+    root = os.path.abspath(args.root)
+
+    try:
+        folders, allowed, libraries = read_table(os.path.join(root, "tools", "layers.txt"))
+    except (OSError, TableError) as e:
+        print(f"check-layers: {e}", file=sys.stderr)
+        return 2
+
+    found = list(include_violations(root, folders, allowed))
+    found += list(link_violations(root, allowed, libraries))
+
+    if args.list_known:
+        for key in sorted({key for _, _, key, _ in found}):
+            print(key)
+        return 0
+
+    known = set()
+    if args.allow_known is not None:
+        known_path = args.allow_known or os.path.join(root, "tools", "layers-known.txt")
+        try:
+            known = read_known(known_path)
+        except OSError as e:
+            print(f"check-layers: {e}", file=sys.stderr)
+            return 2
+
+    bad = [message for _, _, key, message in found if key not in known]
+    for message in bad:
+        print(message)
+    seen = {key for _, _, key, _ in found}
+    stale = sorted(known - seen)
+    for key in stale:
+        print(f"check-layers: no longer found, remove from the known list: {key}", file=sys.stderr)
+    tolerated = len(found) - len(bad)
+    if tolerated:
+        print(f"check-layers: {tolerated} known violations tolerated", file=sys.stderr)
+    return 1 if bad else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))
