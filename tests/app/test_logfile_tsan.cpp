@@ -57,7 +57,11 @@ protected:
     std::streambuf* m_cerr = nullptr;
 };
 
-TEST_F(LogFileTest, ConcurrentWritersNeverMixLines)
+// The thread cases share their fixture with the other tests of the folder
+// but form a suite of their own.
+using LogFileTestThreads = LogFileTest;
+
+TEST_F(LogFileTestThreads, ConcurrentWritersNeverMixLines)
 {
     OV2::installLogFile();
     constexpr int threads = 8;

@@ -74,7 +74,11 @@ private:
 
 } // namespace
 
-TEST_F(MainWindowTest, ModifiedMarkComesFromAnyThreadOnce)
+// The thread cases share their fixture with the other tests of the folder
+// but form a suite of their own.
+using MainWindowTestThreads = MainWindowTest;
+
+TEST_F(MainWindowTestThreads, ModifiedMarkComesFromAnyThreadOnce)
 {
     auto window = makeWindow();
     OV2::ProjectManager* projects = window->projectManager();

@@ -126,9 +126,13 @@ protected:
     MappingGeoObjectID A, B, P;
 };
 
+// The thread cases share their fixture with the other tests of the folder
+// but form a suite of their own.
+using SequenceManagerTestThreads = SequenceManagerTest;
+
 // On the GUI thread the apply operations take no lock; elsewhere they hold
 // the sequence's and its map's locks while the function runs, and nest.
-TEST_F(SequenceManagerTest, OffTheGuiThreadTheSequenceAndMapLocksAreHeld)
+TEST_F(SequenceManagerTestThreads, OffTheGuiThreadTheSequenceAndMapLocksAreHeld)
 {
     SequenceBackend* s = addSequence(S1, mid);
     sequences->setEditedSequence(S1);

@@ -74,7 +74,11 @@ protected:
     std::unique_ptr<ControllersFabric> m_fabric;
 };
 
-TEST_F(FabricTest, InitialisationReportedFromAnotherThreadArrivesOnTheFabricThread)
+// The thread cases share their fixture with the other tests of the folder
+// but form a suite of their own.
+using FabricTestThreads = FabricTest;
+
+TEST_F(FabricTestThreads, InitialisationReportedFromAnotherThreadArrivesOnTheFabricThread)
 {
     m_fabric->create<Lazy>();
     std::thread::id ranOn;

@@ -19,4 +19,14 @@ export XDG_DATA_HOME="$root/data"
 export XDG_CACHE_HOME="$root/cache"
 export XDG_RUNTIME_DIR="$root/runtime"
 export ORVANE_TEST_ROOT="$root"
-"$@"
+# Under a full parallel run the X server now and then refuses a connection
+# before the program has done anything; such a start is tried once more.
+"$@" 2>"$root/stderr"
+rc=$?
+cat "$root/stderr" >&2
+if [ "$rc" -ne 0 ] && grep -q "could not connect to display" "$root/stderr"; then
+    echo "run-isolated.sh: the X server refused the connection; starting the test once more" >&2
+    "$@"
+    rc=$?
+fi
+exit "$rc"

@@ -28,7 +28,11 @@ protected:
 
 } // namespace
 
-TEST_F(ChecksTest, VerifyFromManyThreads)
+// The thread cases share their fixture with the other tests of the folder
+// but form a suite of their own.
+using ChecksTestThreads = ChecksTest;
+
+TEST_F(ChecksTestThreads, VerifyFromManyThreads)
 {
     ASSERT_TRUE(OV2::crashdump::install(dir.path()));
     OV2::test::MessageCapture capture;

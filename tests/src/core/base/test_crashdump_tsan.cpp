@@ -35,7 +35,11 @@ protected:
 
 } // namespace
 
-TEST_F(CrashDumpTest, ConcurrentDumpsGetTheirOwnFiles)
+// The thread cases share their fixture with the other tests of the folder
+// but form a suite of their own.
+using CrashDumpTestThreads = CrashDumpTest;
+
+TEST_F(CrashDumpTestThreads, ConcurrentDumpsGetTheirOwnFiles)
 {
     ASSERT_TRUE(OV2::crashdump::install(dir.path()));
     std::vector<std::thread> threads;
