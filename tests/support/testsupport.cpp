@@ -136,5 +136,13 @@ extern "C" const char* __tsan_default_suppressions()
     return "called_from_lib:libQt5Core.so.5\n"
            "called_from_lib:libQt5Gui.so.5\n"
            "called_from_lib:libglib-2.0.so.0\n"
-           "race:QtPrivate::QFunctorSlotObject\n";
+           "race:QtPrivate::QFunctorSlotObject\n"
+           // The same for Qt's connection list, freed under its own lock,
+           // and for the functor's own call frames.
+           "race:QObjectPrivate::ConnectionData::deleteOrphaned\n"
+           "race:qobjectdefs_impl.h\n"
+           // Mesa's software rasteriser and the C library's time-zone cache
+           // are not instrumented either: their own locks are invisible.
+           "race:swrast_dri.so\n"
+           "race:tzset_internal\n";
 }
