@@ -862,9 +862,9 @@ void MappingManager::scalePlayerToAspectRatio(MappingID id, MappingGeoObjectID s
 
 // ---- animation of a point
 
-#define MANAGER_ANIM(op, line, call, ...)                                                              \
+#define MANAGER_ANIM(op, call, ...)                                                                    \
     Mapping* map = mapping(id);                                                                        \
-    if (!ov_verify(map != nullptr, QStringLiteral(MANAGER_UNIT " " #line " MappingManager::" op       \
+    if (!ov_verify(map != nullptr, QStringLiteral(MANAGER_UNIT " MappingManager::" op       \
                                                   ": No such mapping"))) {                             \
         __VA_ARGS__;                                                                                   \
         return;                                                                                        \
@@ -874,42 +874,42 @@ void MappingManager::scalePlayerToAspectRatio(MappingID id, MappingGeoObjectID s
 void MappingManager::setMappingPointAnimType(MappingID id, HandleID point, int axis, int type,
                                              std::function<void()> completion)
 {
-    MANAGER_ANIM("setMappingPointAnimType", 153, setMappingPointAnimType(point, axis, type, completion), completion())
+    MANAGER_ANIM("setMappingPointAnimType", setMappingPointAnimType(point, axis, type, completion), completion())
 }
 
 void MappingManager::setMappingPointLeftAnimValue(MappingID id, HandleID point, int axis, float value)
 {
-    MANAGER_ANIM("setMappingPointLeftAnimValue", 165, setMappingPointLeftAnimValue(point, axis, value))
+    MANAGER_ANIM("setMappingPointLeftAnimValue", setMappingPointLeftAnimValue(point, axis, value))
 }
 
 void MappingManager::setMappingPointRightAnimValue(MappingID id, HandleID point, int axis, float value)
 {
-    MANAGER_ANIM("setMappingPointRightAnimValue", 173, setMappingPointRightAnimValue(point, axis, value))
+    MANAGER_ANIM("setMappingPointRightAnimValue", setMappingPointRightAnimValue(point, axis, value))
 }
 
 void MappingManager::setMappingPointAnimTimeMode(MappingID id, HandleID point, int axis, int mode)
 {
-    MANAGER_ANIM("setMappingPointAnimTimeMode", 181, setMappingPointAnimTimeMode(point, axis, mode))
+    MANAGER_ANIM("setMappingPointAnimTimeMode", setMappingPointAnimTimeMode(point, axis, mode))
 }
 
 void MappingManager::setMappingPointAnimTempoMultiplier(MappingID id, HandleID point, int axis, float value)
 {
-    MANAGER_ANIM("setMappingPointAnimTempoMultiplier", 189, setMappingPointAnimTempoMultiplier(point, axis, value))
+    MANAGER_ANIM("setMappingPointAnimTempoMultiplier", setMappingPointAnimTempoMultiplier(point, axis, value))
 }
 
 void MappingManager::setMappingPointAnimSpeed(MappingID id, HandleID point, int axis, float value)
 {
-    MANAGER_ANIM("setMappingPointAnimSpeed", 197, setMappingPointAnimSpeed(point, axis, value))
+    MANAGER_ANIM("setMappingPointAnimSpeed", setMappingPointAnimSpeed(point, axis, value))
 }
 
 void MappingManager::setMappingPointAnimPhase(MappingID id, HandleID point, int axis, float value)
 {
-    MANAGER_ANIM("setMappingPointAnimPhase", 205, setMappingPointAnimPhase(point, axis, value))
+    MANAGER_ANIM("setMappingPointAnimPhase", setMappingPointAnimPhase(point, axis, value))
 }
 
 void MappingManager::toggleMappingPointAnimInvert(MappingID id, HandleID point, int axis, bool invert)
 {
-    MANAGER_ANIM("toggleMappingPointAnimInvert", 213, toggleMappingPointAnimInvert(point, axis, invert))
+    MANAGER_ANIM("toggleMappingPointAnimInvert", toggleMappingPointAnimInvert(point, axis, invert))
 }
 
 } // namespace OV2
