@@ -144,5 +144,7 @@ extern "C" const char* __tsan_default_suppressions()
            // Mesa's software rasteriser and the C library's time-zone cache
            // are not instrumented either: their own locks are invisible.
            "race:swrast_dri.so\n"
-           "race:tzset_internal\n";
+           "race:tzset_internal\n"
+           // Qt destroys its wait conditions after a wake it does not show us.
+           "race:QWaitCondition::~QWaitCondition\n";
 }
