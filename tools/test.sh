@@ -29,8 +29,22 @@ export LIBGL_ALWAYS_SOFTWARE=1
 export GALLIUM_DRIVER=llvmpipe
 export QT_XCB_GL_INTEGRATION=xcb_glx
 
-cd "$build"
-ctest --output-on-failure -j "${ORVANE_TEST_JOBS:-$(nproc)}" "$@"
+# Runs ctest in the given build; on failure the digest of every failed test
+# closes the log, where a cut log still shows it.
+run_ctest() {
+    local failures
+    failures=$(mktemp -d)
+    local rc=0
+    (cd "$1" && ORVANE_FAILURE_DIR="$failures" ctest --output-on-failure -j "${ORVANE_TEST_JOBS:-$(nproc)}" "${@:2}") || rc=$?
+    if [ "$rc" -ne 0 ]; then
+        echo "==== Digest of the failed tests in $1"
+        "$src/tools/failure-digest.sh" "$failures"
+    fi
+    rm -rf "$failures"
+    return "$rc"
+}
+
+run_ctest "$build" "$@"
 
 # The thread tests named test_*_tsan.cpp run once more under ThreadSanitizer,
 # in their own build: one t_<folder>_tsan program per test folder holding
@@ -43,7 +57,6 @@ if [ "${ORVANE_SKIP_TSAN:-0}" != 1 ]; then
     done < <(find "$src/tests" -name 'test_*_tsan.cpp' -printf '%h\n' | sort -u)
     if [ -n "$targets" ]; then
         ORVANE_BUILD_DIR="$build-tsan" ORVANE_BUILD_TARGETS="$targets" "$src/tools/build.sh" -DORVANE_TSAN=ON
-        cd "$build-tsan"
-        ctest --output-on-failure -j "${ORVANE_TEST_JOBS:-$(nproc)}" "$@"
+        run_ctest "$build-tsan" "$@"
     fi
 fi

@@ -74,6 +74,10 @@ TEST(GuardedCallback, NeverRunsOnAContextThatIsBeingDestroyed)
 {
     // A worker keeps calling while the GUI thread destroys the context; the
     // function reads the context, so it must only ever see it whole.
+    // The worker keeps a bounded number of calls in flight, so that the GUI
+    // thread is never buried under a queue it cannot drain on a slow machine.
+    constexpr int inFlight = 64;
+    constexpr int callsAfterDeletion = 200;
     for (int round = 0; round < 20; ++round) {
         auto* context = new Context;
         std::atomic<int> runs{0};
@@ -83,19 +87,34 @@ TEST(GuardedCallback, NeverRunsOnAContextThatIsBeingDestroyed)
                 ++sawDeadContext;
             ++runs;
         });
-        std::atomic<bool> stop{false};
+        std::atomic<bool> deleted{false};
+        std::atomic<int> posted{0};
+        std::atomic<int> postedAfterDeletion{0};
         std::thread worker([&] {
-            while (!stop.load())
-                guarded();
+            while (postedAfterDeletion.load() < callsAfterDeletion) {
+                if (deleted.load()) {
+                    guarded();
+                    ++postedAfterDeletion;
+                } else if (posted.load() - runs.load() < inFlight) {
+                    guarded();
+                    ++posted;
+                } else {
+                    std::this_thread::yield();
+                }
+            }
         });
-        spinUntil([&] { return runs.load() > 10; }, 2000);
+        const bool started = spinUntil([&] { return runs.load() > 10; });
         delete context;
-        spinUntil([] { return false; }, 5);
-        stop = true;
+        // The function runs on this thread only, so this count is exact.
+        const int runsAtDeletion = runs.load();
+        deleted = true;
         worker.join();
-        spinUntil([] { return false; }, 5); // drain calls queued before the deletion
+        ASSERT_TRUE(started) << "round " << round;
+        // Whatever was queued before or after the deletion is delivered now:
+        // none of it may run.
+        QCoreApplication::sendPostedEvents();
         EXPECT_EQ(sawDeadContext.load(), 0) << "round " << round;
-        EXPECT_GT(runs.load(), 0);
+        EXPECT_EQ(runs.load(), runsAtDeletion) << "round " << round;
     }
 }
 

@@ -21,9 +21,16 @@ export XDG_RUNTIME_DIR="$root/runtime"
 export ORVANE_TEST_ROOT="$root"
 # Under a full parallel run the X server now and then refuses a connection
 # before the program has done anything; such a start is tried once more.
-"$@" 2>"$root/stderr"
+"$@" >"$root/stdout" 2>"$root/stderr"
 rc=$?
+cat "$root/stdout"
 cat "$root/stderr" >&2
+# A failing run leaves its output where the test command gathers a digest
+# of every failure at the end of the run.
+if [ "$rc" -ne 0 ] && [ -n "${ORVANE_FAILURE_DIR:-}" ]; then
+    mkdir -p "$ORVANE_FAILURE_DIR"
+    cat "$root/stdout" "$root/stderr" >"$(mktemp "$ORVANE_FAILURE_DIR/failed.XXXXXX")"
+fi
 if [ "$rc" -ne 0 ] && grep -q "could not connect to display" "$root/stderr"; then
     echo "run-isolated.sh: the X server refused the connection; starting the test once more" >&2
     "$@"

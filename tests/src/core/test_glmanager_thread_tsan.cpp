@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
+
 #include <QEventLoop>
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
@@ -140,6 +142,8 @@ TEST_P(GLManagerThread, InitializeOnceThenRenderFramesAndStop)
         samples[key].push_back(value);
     });
     GLManager::setRenderingModeSource([] { return GLManager::RenderingMode{false, true}; });
+    QElapsedTimer sinceEnabled;
+    sinceEnabled.start();
     manager.updateRenderingMode();
     manager.waitForPendingTasks();
     EXPECT_TRUE(manager.isRenderingEnabled());
@@ -163,10 +167,14 @@ TEST_P(GLManagerThread, InitializeOnceThenRenderFramesAndStop)
         for (float gpu : samples["gpu_time_msec"]) {
             EXPECT_GE(gpu, 0.0f);
         }
+        // Intervals are in milliseconds: together they never exceed the time
+        // rendering has been on, however slow this machine is.
+        double intervals = 0.0;
         for (float interval : samples["render_interval_msec"]) {
             EXPECT_GT(interval, 0.0f);
-            EXPECT_LT(interval, 1000.0f);
+            intervals += interval;
         }
+        EXPECT_LE(intervals, double(sinceEnabled.elapsed()) + 1.0);
     }
     GLWorker::setSampleSink({});
 
