@@ -182,6 +182,10 @@ MainWindow::~MainWindow()
         m_glManager->stop();
     OV2::GLShaderEffect::setShaderErrorPresenter({});
     m_glManager.reset();
+    // The posters went through this window's application call; whatever
+    // comes after the window takes the default queued road again.
+    OV2::GLManager::setGuiThreadPoster({});
+    OV2::GLShaderEffect::setGuiThreadPoster({});
     m_projectManager.reset();
     s_instance = nullptr;
 }

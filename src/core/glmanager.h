@@ -110,6 +110,8 @@ public:
     // (OV_Orvane's internal signal). Without one, a queued call on the
     // application object is used.
     static void setGuiThreadPoster(std::function<void(std::function<void()>)> poster);
+    // Runs fun on the GUI thread through the installed poster.
+    static void postToGui(std::function<void()> fun);
     // Finds a ressource for the curve-centre bindings while no ressource
     // manager is set (the manager, when there is one, is asked instead).
     static void setRessourceLookup(std::function<Ressource*(RessourceID)> lookup);
@@ -600,7 +602,6 @@ private:
     void updateAreas();
     void advanceAreasFixedStep(double stepMs);
     static void markModified();
-    static void postToGui(std::function<void()> fun);
     // The ressource of that identifier, from the ressource manager or the
     // installed lookup; null when neither knows it. Any thread.
     Ressource* findRessource(RessourceID id);

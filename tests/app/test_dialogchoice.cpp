@@ -161,7 +161,7 @@ TEST_F(DialogChoiceTest, ShowRunsTheClickedButtonsActionThenCloses)
         for (int i = 0; i < 4; ++i) {
             EXPECT_EQ(calls[i], i == b.index ? 1 : 0) << i;
         }
-        EXPECT_TRUE(OV2::test::spinUntil([] { return openDialogs().isEmpty(); }, 2000));
+        EXPECT_TRUE(OV2::test::spinUntil([] { return openDialogs().isEmpty(); }));
     }
 
     bool cancelled = false;
@@ -255,8 +255,8 @@ TEST_F(DialogChoiceTest, NonInteractiveModeNeverBlocks)
     OV2::showDialogChoice(p);
     EXPECT_FALSE(blocked);
     EXPECT_TRUE(capture.contains("Dialog skipped (non-interactive): Welcome"));
-    EXPECT_TRUE(OV2::test::spinUntil([&] { return accepted; }, 2000));
-    EXPECT_TRUE(OV2::test::spinUntil([] { return openDialogs().isEmpty(); }, 2000));
+    EXPECT_TRUE(OV2::test::spinUntil([&] { return accepted; }));
+    EXPECT_TRUE(OV2::test::spinUntil([] { return openDialogs().isEmpty(); }));
 
     // Without a default button the dialog is cancelled.
     OV2::DialogChoiceParameters q("Question", "text");
@@ -266,7 +266,7 @@ TEST_F(DialogChoiceTest, NonInteractiveModeNeverBlocks)
     q.leftAction = [&] { accepted = false; };
     q.cancelAction = [&] { cancelled = true; };
     OV2::showDialogChoice(q);
-    EXPECT_TRUE(OV2::test::spinUntil([&] { return cancelled; }, 2000));
+    EXPECT_TRUE(OV2::test::spinUntil([&] { return cancelled; }));
     EXPECT_TRUE(accepted);
 }
 

@@ -12,6 +12,8 @@
 #include "app/ov_splashscreen.h"
 #include "app/settings.h"
 #include "app/startup.h"
+#include "src/core/glmanager.h"
+#include "src/core/glshadereffect.h"
 
 #include "support/testsupport.h"
 #include "support_dialogs.h"
@@ -92,6 +94,13 @@ TEST_F(MainWindowTest, InstanceFollowsTheWindowsLife)
         EXPECT_FALSE(window->isInitialized());
     }
     EXPECT_EQ(MainWindow::existing(), nullptr);
+    // Nothing the window installed outlives it: render-side and shader
+    // reports still reach the GUI thread.
+    bool fromManager = false;
+    bool fromShaders = false;
+    OV2::GLManager::postToGui([&] { fromManager = true; });
+    OV2::GLShaderEffect::postToGuiThread([&] { fromShaders = true; });
+    EXPECT_TRUE(OV2::test::spinUntil([&] { return fromManager && fromShaders; }));
 }
 
 TEST_F(MainWindowTest, RunWhenInitializedDefersThenRunsAtOnce)

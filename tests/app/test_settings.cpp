@@ -21,11 +21,25 @@ namespace {
 class SettingsTest : public ::testing::Test
 {
 protected:
+    // A store of its own: the program-wide fallback store another test may
+    // have opened stays connected to the auto-reloader and would write into
+    // the same file.
     static void SetUpTestSuite()
     {
+        s_organization = QCoreApplication::organizationName();
+        s_application = QCoreApplication::applicationName();
         QCoreApplication::setOrganizationName(QStringLiteral("Norvik"));
-        QCoreApplication::setApplicationName(QStringLiteral("Orvane"));
+        QCoreApplication::setApplicationName(QStringLiteral("OrvaneSettingsTest"));
     }
+
+    static void TearDownTestSuite()
+    {
+        QCoreApplication::setOrganizationName(s_organization);
+        QCoreApplication::setApplicationName(s_application);
+    }
+
+    static inline QString s_organization;
+    static inline QString s_application;
 
     void SetUp() override
     {

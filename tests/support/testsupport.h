@@ -17,7 +17,9 @@ class QOpenGLFunctions_3_3_Core;
 namespace OV2::test {
 
 // Keeps the event loop running until cond() holds or the time runs out.
-bool spinUntil(const std::function<bool()>& cond, int timeoutMs = 5000);
+// The timeout only bounds a wait that failed: a loaded machine (a parallel
+// run beside a build) can take many seconds to bring up a GL context.
+bool spinUntil(const std::function<bool()>& cond, int timeoutMs = 30000);
 
 // Waits, without running the event loop, until pred() holds or the time runs out.
 template<class Pred>

@@ -110,7 +110,7 @@ TEST_P(GLManagerThread, TasksRunOnTheRenderThreadBeforeGLExists)
     if (singleThreaded()) {
         EXPECT_TRUE(ran.load());
     }
-    EXPECT_TRUE(OV2::test::spinUntil([&] { return ran.load(); }, 1000));
+    EXPECT_TRUE(OV2::test::spinUntil([&] { return ran.load(); }));
 }
 
 TEST_P(GLManagerThread, InitializeOnceThenRenderFramesAndStop)

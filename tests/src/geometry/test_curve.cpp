@@ -637,7 +637,7 @@ TEST(CurveCentre, UncustomisedCentreFollowsARotationAndACustomOneStays)
     EXPECT_NEAR(curve.handleCoordinates(idAt(curve, 6)).y, 0.0f, 1e-5f);
     EXPECT_NEAR(curve.centroid().x, 1.5f, 1e-4f);
     EXPECT_NEAR(curve.centroid().y, 0.5f, 1e-4f);
-    EXPECT_TRUE(OV2::test::spinUntil([&] { return glm::length(curve.customCenterRef() - curve.centroid()) < 1e-5f; }, 1000));
+    EXPECT_TRUE(OV2::test::spinUntil([&] { return glm::length(curve.customCenterRef() - curve.centroid()) < 1e-5f; }));
 
     curve.setCustomCenter({5, 5});
     curve.rotate({0, 0}, 0.3f);

@@ -92,7 +92,9 @@ TEST_F(CrashDumpTest, FatalSignalsLeaveADumpAndKeepTheirExitStatus)
             testing::KilledBySignal(c.signal), "");
         const QStringList found = files(path);
         ASSERT_EQ(found.size(), 1) << found.join(' ').toStdString();
-        EXPECT_TRUE(QRegularExpression(QStringLiteral("^orvane-crash-\\d{8}-\\d{6}-\\d+-1\\.dmp$"))
+        // The last number counts the dumps of the process: earlier tests in
+        // the same program may have written some.
+        EXPECT_TRUE(QRegularExpression(QStringLiteral("^orvane-crash-\\d{8}-\\d{6}-\\d+-\\d+\\.dmp$"))
                         .match(found.first())
                         .hasMatch())
             << found.first().toStdString();

@@ -174,7 +174,7 @@ TEST_P(MappingEditTest, DraggingLoosePointsSkipsTangentsOfSelectedVertices)
     runOnce([&](auto done) { map->translateSelection({0.0f, 0.1f}, false, {}, {}, done); });
     EXPECT_NEAR(vertex->coordinates().y, 0.1f, 1e-5);
     // The tangent follows its vertex on the render side, not by a second shift.
-    EXPECT_TRUE(test::spinUntil([&] { return pointsMatchHandles(); }, 2000));
+    EXPECT_TRUE(test::spinUntil([&] { return pointsMatchHandles(); }));
     EXPECT_NEAR(tangent->coordinates().y, tangentBefore.y + 0.1f, 1e-5);
     expectPointsMatchHandles();
 }

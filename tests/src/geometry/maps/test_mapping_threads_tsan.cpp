@@ -104,7 +104,7 @@ TEST(MappingThreads, DragsJoinsAndSplitsStayInStepWithTheRenderSide)
         return true;
     };
     gl->waitForPendingTasks();
-    EXPECT_TRUE(test::spinUntil(inStep, 5000));
+    EXPECT_TRUE(test::spinUntil(inStep));
     for (MappingPoint* q : map->mappingPoints())
         for (const MappingHandle& h : q->handles()) {
             ThreadAwareLocker guard;
