@@ -407,6 +407,7 @@ void GLRenderer::composeLayer(Functions* f, GLName framebuffer, GLName layer, GL
     f->glActiveTexture(GL_TEXTURE0);
     f->glBindTexture(GL_TEXTURE_2D, layer ? layer : g_shared.fallbackTexture);
     runPass(f, pass, framebuffer, output, width, height);
+    m_composedLayerPixels += std::uint64_t(width) * std::uint64_t(height);
     f->glEnable(GL_BLEND);
 }
 
@@ -449,6 +450,99 @@ void GLRenderer::resolveMultisample(Functions* f, GLName framebuffer, GLName tex
                          withStencil ? GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT : GL_COLOR_BUFFER_BIT, GL_NEAREST);
     f->glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
     f->glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+}
+
+void GLRenderer::PixelRect::unite(const PixelRect& o)
+{
+    if (o.empty())
+        return;
+    if (empty()) {
+        *this = o;
+        return;
+    }
+    x0 = std::min(x0, o.x0);
+    y0 = std::min(y0, o.y0);
+    x1 = std::max(x1, o.x1);
+    y1 = std::max(y1, o.y1);
+}
+
+GLRenderer::PixelRect GLRenderer::PixelRect::grownWithin(int margin, int width, int height) const
+{
+    if (empty())
+        return {};
+    PixelRect r{std::max(0, x0 - margin), std::max(0, y0 - margin), std::min(width, x1 + margin),
+                std::min(height, y1 + margin)};
+    return r.empty() ? PixelRect{} : r;
+}
+
+GLRenderer::PixelRect GLRenderer::groupBounds(const RenderGroup* group) const
+{
+    PixelRect bounds;
+    if (!group)
+        return bounds;
+    for (const SceneGLObject* o : group->sceneObjects()) {
+        // Masks only take colour away; hidden objects and objects without
+        // a look draw nothing.
+        if (!o || o->hidden() || o->mask() || o->appearances().size() == 0)
+            continue;
+        // Every colour draw of an object runs under this scissor.
+        int rect[4];
+        objectScissor(o, rect);
+        bounds.unite(PixelRect{rect[0], rect[1], rect[0] + rect[2], rect[1] + rect[3]}.grownWithin(0, m_width,
+                                                                                                      m_height));
+    }
+    return bounds;
+}
+
+void GLRenderer::composeLayerInRect(Functions* f, GLName framebuffer, GLName layer, GLName accumulation,
+                                    GLName spare, int width, int height, int blendMode, float opacity,
+                                    bool msaaCorrection, const PixelRect& rect)
+{
+    if (rect.empty() || !m_composePass->compiled)
+        return;
+    // The full-frame quad under a scissor samples the same texel centres as
+    // an unlimited pass.
+    f->glEnable(GL_SCISSOR_TEST);
+    f->glScissor(rect.x0, rect.y0, rect.width(), rect.height());
+    composeLayer(f, framebuffer, layer, accumulation, spare, width, height, blendMode, opacity, msaaCorrection);
+    m_composedLayerPixels -= std::uint64_t(width) * std::uint64_t(height);
+    m_composedLayerPixels += std::uint64_t(rect.width()) * std::uint64_t(rect.height());
+    f->glDisable(GL_SCISSOR_TEST);
+    // `spare` is the colour attachment of the bound frame buffer.
+    f->glActiveTexture(GL_TEXTURE0);
+    f->glBindTexture(GL_TEXTURE_2D, accumulation);
+    f->glCopyTexSubImage2D(GL_TEXTURE_2D, 0, rect.x0, rect.y0, rect.x0, rect.y0, rect.width(), rect.height());
+    f->glBindTexture(GL_TEXTURE_2D, 0);
+}
+
+void GLRenderer::planLayerRects(int width, int height)
+{
+    const PixelRect frame{0, 0, width, height};
+    m_runRects.assign(m_steps.size(), frame);
+    if (!m_layerBounds)
+        return;
+    std::size_t start = 0;
+    PixelRect run;
+    bool wholeFrame = false;
+    for (std::size_t k = 0; k < m_steps.size(); ++k) {
+        const GroupStep& step = m_steps[k];
+        if (step.draw && step.clearLayer) {
+            start = k;
+            run = {};
+            wholeFrame = false;
+        }
+        if (step.draw) {
+            if (m_traits[std::size_t(step.group)].activeEffect)
+                wholeFrame = true;
+            else
+                run.unite(groupBounds(m_groups[std::size_t(step.group)]));
+        }
+        if ((step.draw && step.compose) || step.flushOpenLayer) {
+            for (std::size_t j = start; j <= k; ++j)
+                m_runRects[j] = wholeFrame ? frame : run;
+            start = k + 1;
+        }
+    }
 }
 
 bool GLRenderer::finalPassNeeded() const
@@ -1118,16 +1212,21 @@ void GLRenderer::renderSceneGroups(Scene* scene, GLRenderFramebuffer* framebuffe
     };
     setColorWrites(f, true);
     setStencilTest(f, false);
+    f->glDisable(GL_SCISSOR_TEST);
     f->glViewport(0, 0, w, h);
     f->glStencilMask(0xFF);
     clearTexture(accumulation);
-    clearTexture(spare);
-    clearTexture(layer);
+    if (!m_layerBounds) {
+        clearTexture(spare);
+        clearTexture(layer);
+    }
+    // With bounded layers every layer clears what it uses before drawing,
+    // and the spare is only read where a pass has just written it.
     if (msaa) {
         // Bits 3 and 7 of the multisampled stencil live across groups; they
         // start clean every frame.
         f->glBindFramebuffer(GL_FRAMEBUFFER, drawFb);
-        f->glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+        f->glClear(m_layerBounds ? GL_STENCIL_BUFFER_BIT : GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     }
     m_clipBitDirty = false;
 
@@ -1155,6 +1254,8 @@ void GLRenderer::renderSceneGroups(Scene* scene, GLRenderFramebuffer* framebuffe
 
     if (anyDrawable) {
         planGroups(m_traits, m_steps);
+        planLayerRects(w, h);
+        const PixelRect frame{0, 0, w, h};
         const bool severalGroups = m_groups.size() > 1;
         for (std::size_t stepIndex = 0; stepIndex < m_steps.size(); ++stepIndex) {
             const GroupStep& step = m_steps[stepIndex];
@@ -1162,19 +1263,51 @@ void GLRenderer::renderSceneGroups(Scene* scene, GLRenderFramebuffer* framebuffe
             // The stencil is read after a resolve only by the group's own
             // effects and, after the last group, by the scene, transition
             // and master effects; resolving it costs as much as the colour.
-            const bool resolveStencil =
-                m_traits[std::size_t(step.group)].activeEffect || stepIndex + 1 == m_steps.size();
+            const bool lastStep = stepIndex + 1 == m_steps.size();
+            const bool resolveStencil = m_traits[std::size_t(step.group)].activeEffect || lastStep;
             const bool correction = msaa && group->msaaCorrection();
+            // A layer short of the whole frame: what lies outside its
+            // rectangle stays transparent, and composing transparent
+            // pixels leaves the accumulation as it is.
+            const PixelRect& rect = m_runRects[stepIndex];
+            const bool bounded = !(rect == frame);
+            // The edge correction of the compose reads one pixel around
+            // each pixel: that ring is cleared and resolved too.
+            const PixelRect ring = rect.grownWithin(1, w, h);
+            auto resolveBounded = [&] {
+                if (!msaa)
+                    return;
+                if (!ring.empty()) {
+                    f->glBindFramebuffer(GL_DRAW_FRAMEBUFFER, fb);
+                    f->glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, layer, 0);
+                    f->glBindFramebuffer(GL_READ_FRAMEBUFFER, drawFb);
+                    f->glBlitFramebuffer(ring.x0, ring.y0, ring.x1, ring.y1, ring.x0, ring.y0, ring.x1, ring.y1,
+                                         GL_COLOR_BUFFER_BIT, GL_NEAREST);
+                }
+                if (lastStep && m_stencilNeededAfterGroups) {
+                    // The scene's clip region spans every group.
+                    f->glBindFramebuffer(GL_DRAW_FRAMEBUFFER, fb);
+                    f->glBindFramebuffer(GL_READ_FRAMEBUFFER, drawFb);
+                    f->glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_STENCIL_BUFFER_BIT, GL_NEAREST);
+                }
+                f->glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+                f->glBindFramebuffer(GL_FRAMEBUFFER, fb);
+            };
             if (step.draw) {
                 f->glBindFramebuffer(GL_FRAMEBUFFER, drawFb);
                 if (!msaa)
                     f->glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, layer, 0);
                 f->glViewport(0, 0, w, h);
-                if (step.clearLayer) {
+                if (step.clearLayer && (!bounded || !ring.empty())) {
                     // Bits 3 and 7 survive from group to group.
                     setColorWrites(f, true);
                     f->glStencilMask(0x17);
+                    if (bounded) {
+                        f->glEnable(GL_SCISSOR_TEST);
+                        f->glScissor(ring.x0, ring.y0, ring.width(), ring.height());
+                    }
                     f->glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+                    f->glDisable(GL_SCISSOR_TEST);
                 }
                 bool visibleContent = false;
                 for (SceneGLObject* o : group->sceneObjects()) {
@@ -1195,6 +1328,13 @@ void GLRenderer::renderSceneGroups(Scene* scene, GLRenderFramebuffer* framebuffe
                 setColorWrites(f, true);
                 if (!step.compose)
                     continue;
+                if (bounded) {
+                    resolveBounded();
+                    setStencilTest(f, false);
+                    composeLayerInRect(f, fb, layer, accumulation, spare, w, h, group->blendMode(),
+                                       group->opacity() * 0.01f, correction, rect);
+                    continue;
+                }
                 if (msaa)
                     resolveMultisample(f, fb, layer, drawFb, w, h, resolveStencil);
                 if (m_traits[std::size_t(step.group)].activeEffect) {
@@ -1219,6 +1359,11 @@ void GLRenderer::renderSceneGroups(Scene* scene, GLRenderFramebuffer* framebuffe
             } else if (step.flushOpenLayer) {
                 setColorWrites(f, true);
                 setStencilTest(f, false);
+                if (bounded) {
+                    resolveBounded();
+                    composeLayerInRect(f, fb, layer, accumulation, spare, w, h, NORMAL, 1.f, correction, rect);
+                    continue;
+                }
                 if (msaa)
                     resolveMultisample(f, fb, layer, drawFb, w, h, resolveStencil);
                 composeLayer(f, fb, layer, accumulation, spare, w, h, NORMAL, 1.f, correction);
@@ -1253,6 +1398,7 @@ void GLRenderer::renderScene(Scene* scene, const std::vector<GLShaderEffect*>& m
     if (!f || !target || !target->framebuffer())
         return;
     GLRenderFramebuffer* framebuffer = target->framebuffer();
+    m_composedLayerPixels = 0;
     scene->lockRenderTexture(f, true);
     if (scene->renderGroupCount() == 0) {
         scene->unlockRenderTexture(f, false);
@@ -1267,6 +1413,10 @@ void GLRenderer::renderScene(Scene* scene, const std::vector<GLShaderEffect*>& m
         anyMaster = anyMaster || effectActive(e);
     GLTransition* transition = scene->transition();
     const bool transitionRunning = transition && transition->isRunning();
+    // Only clipped passes after the groups read the resolved stencil.
+    m_stencilNeededAfterGroups = (anyMaster && m_masterShadersClipped) || (transitionRunning && scene->transitionClipped())
+                                 || scene->shadersClipped() || (transitionRunning && transition->beginSceneField()
+                                                                && transition->beginSceneField()->shadersClipped());
 
     if (!anyMaster && !transitionRunning) {
         if (const GLName direct = directTexture(scene)) {
