@@ -466,6 +466,27 @@ void GLRenderer::PixelRect::unite(const PixelRect& o)
     y1 = std::max(y1, o.y1);
 }
 
+GLRenderer::PixelRect GLRenderer::PixelRect::intersected(const PixelRect& o) const
+{
+    const PixelRect r{std::max(x0, o.x0), std::max(y0, o.y0), std::min(x1, o.x1), std::min(y1, o.y1)};
+    return r.empty() ? PixelRect{} : r;
+}
+
+bool GLRenderer::drawsColour(const SceneGLObject* o)
+{
+    // Masks only take colour away; hidden objects and objects without a
+    // look draw nothing.
+    return o && !o->hidden() && !o->mask() && o->appearances().size() > 0;
+}
+
+GLRenderer::PixelRect GLRenderer::objectBounds(const SceneGLObject* object) const
+{
+    // Every colour draw of an object runs under this scissor.
+    int rect[4];
+    objectScissor(object, rect);
+    return PixelRect{rect[0], rect[1], rect[0] + rect[2], rect[1] + rect[3]}.grownWithin(0, m_width, m_height);
+}
+
 GLRenderer::PixelRect GLRenderer::PixelRect::grownWithin(int margin, int width, int height) const
 {
     if (empty())
@@ -481,15 +502,8 @@ GLRenderer::PixelRect GLRenderer::groupBounds(const RenderGroup* group) const
     if (!group)
         return bounds;
     for (const SceneGLObject* o : group->sceneObjects()) {
-        // Masks only take colour away; hidden objects and objects without
-        // a look draw nothing.
-        if (!o || o->hidden() || o->mask() || o->appearances().size() == 0)
-            continue;
-        // Every colour draw of an object runs under this scissor.
-        int rect[4];
-        objectScissor(o, rect);
-        bounds.unite(PixelRect{rect[0], rect[1], rect[0] + rect[2], rect[1] + rect[3]}.grownWithin(0, m_width,
-                                                                                                      m_height));
+        if (drawsColour(o))
+            bounds.unite(objectBounds(o));
     }
     return bounds;
 }
@@ -1142,9 +1156,40 @@ void GLRenderer::drawSceneObject(RenderGroup* group, SceneGLObject* object, Func
     }
     int rect[4];
     objectScissor(object, rect);
+    const PixelRect own{rect[0], rect[1], rect[0] + rect[2], rect[1] + rect[3]};
+    // Bit 0 can be set only where an earlier look of the layer drew, and is
+    // read only where a later one draws: the pass blending over earlier
+    // looks and the marking pass need no more than that.
+    PixelRect readArea = own;
+    PixelRect markArea = own;
+    if (m_layerPlanActive && m_layerObjectIndex < m_layerObjectRects.size()) {
+        const std::size_t k = m_layerObjectIndex++;
+        const PixelRect& mine = m_layerObjectRects[k];
+        readArea = {};
+        markArea = {};
+        for (std::size_t j = 0; j < m_layerObjectRects.size(); ++j) {
+            if (j != k)
+                (j < k ? readArea : markArea).unite(mine.intersected(m_layerObjectRects[j]));
+        }
+    }
+    auto drawn = [](const SceneLook* a) {
+        return a && a->isInitialized() && a->program() && (!isTextureLook(a) || textureOfLook(a) != 0);
+    };
+    int firstLook = -1;
+    int lastLook = -1;
+    int lookIndex = 0;
+    for (const SceneLook* a : object->appearances()) {
+        if (drawn(a)) {
+            firstLook = firstLook < 0 ? lookIndex : firstLook;
+            lastLook = lookIndex;
+        }
+        ++lookIndex;
+    }
+    lookIndex = -1;
     const bool effectsClipped = group && group->effectsClipped();
     setColorWrites(f, true);
     for (SceneLook* a : object->appearances()) {
+        ++lookIndex;
         if (!a || !a->isInitialized() || !a->program())
             continue;
         const bool texture = isTextureLook(a);
@@ -1175,16 +1220,24 @@ void GLRenderer::drawSceneObject(RenderGroup* group, SceneGLObject* object, Func
         f->glStencilFunc(GL_EQUAL, t.reference, t.mask);
         f->glBlendEquation(GL_MAX);
         drawInstances(a, t.reference, t.mask, f, evenOdd);
+        const PixelRect& read = lookIndex == firstLook ? readArea : own;
+        const PixelRect& mark = lookIndex == lastLook ? markArea : own;
         f->glStencilFunc(GL_EQUAL, t.reference + 1, t.mask);
         f->glBlendEquation(GL_FUNC_ADD);
-        drawInstances(a, t.reference + 1, t.mask, f, evenOdd);
+        if (!read.empty()) {
+            f->glScissor(read.x0, read.y0, read.width(), read.height());
+            drawInstances(a, t.reference + 1, t.mask, f, evenOdd);
+        }
         // Marks bit 0 wherever the look's triangles cover.
-        f->glStencilMask(1);
-        f->glStencilOp(GL_REPLACE, GL_KEEP, GL_KEEP);
-        setColorWrites(f, false);
-        drawInstances(a, t.reference + 1, t.mask, f, evenOdd);
-        setColorWrites(f, true);
-        f->glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+        if (!mark.empty()) {
+            f->glScissor(mark.x0, mark.y0, mark.width(), mark.height());
+            f->glStencilMask(1);
+            f->glStencilOp(GL_REPLACE, GL_KEEP, GL_KEEP);
+            setColorWrites(f, false);
+            drawInstances(a, t.reference + 1, t.mask, f, evenOdd);
+            setColorWrites(f, true);
+            f->glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+        }
         if (restore)
             g_textureLooks.setTexture(a, original);
     }
@@ -1255,6 +1308,7 @@ void GLRenderer::renderSceneGroups(Scene* scene, GLRenderFramebuffer* framebuffe
     if (anyDrawable) {
         planGroups(m_traits, m_steps);
         planLayerRects(w, h);
+        m_layerPlanActive = m_layerBounds;
         const PixelRect frame{0, 0, w, h};
         const bool severalGroups = m_groups.size() > 1;
         for (std::size_t stepIndex = 0; stepIndex < m_steps.size(); ++stepIndex) {
@@ -1298,6 +1352,21 @@ void GLRenderer::renderSceneGroups(Scene* scene, GLRenderFramebuffer* framebuffe
                 if (!msaa)
                     f->glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, layer, 0);
                 f->glViewport(0, 0, w, h);
+                if (step.clearLayer && m_layerPlanActive) {
+                    // The objects this layer will draw, in drawing order.
+                    m_layerObjectRects.clear();
+                    m_layerObjectIndex = 0;
+                    for (std::size_t k = stepIndex; k < m_steps.size(); ++k) {
+                        const GroupStep& s = m_steps[k];
+                        if (s.draw) {
+                            for (const SceneGLObject* o : m_groups[std::size_t(s.group)]->sceneObjects())
+                                if (drawsColour(o))
+                                    m_layerObjectRects.push_back(objectBounds(o));
+                        }
+                        if ((s.draw && s.compose) || s.flushOpenLayer)
+                            break;
+                    }
+                }
                 if (step.clearLayer && (!bounded || !ring.empty())) {
                     // Bits 3 and 7 survive from group to group.
                     setColorWrites(f, true);
@@ -1371,6 +1440,9 @@ void GLRenderer::renderSceneGroups(Scene* scene, GLRenderFramebuffer* framebuffe
             }
         }
     }
+
+    m_layerPlanActive = false;
+    m_layerObjectRects.clear();
 
     // Scene effects, the last one limited to the scene's clip shapes when
     // the scene's shaders are clipped.

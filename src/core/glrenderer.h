@@ -116,6 +116,7 @@ public:
         bool operator==(const PixelRect& o) const { return x0 == o.x0 && y0 == o.y0 && x1 == o.x1 && y1 == o.y1; }
         // The smallest rectangle holding both; an empty one adds nothing.
         void unite(const PixelRect& o);
+        PixelRect intersected(const PixelRect& o) const;
         // Grown by `margin` on every side, then cut to a width x height frame.
         PixelRect grownWithin(int margin, int width, int height) const;
     };
@@ -123,6 +124,10 @@ public:
     // size: the union of their scissor rectangles, cut to the frame (empty
     // when nothing visible lies on it).
     PixelRect groupBounds(const RenderGroup* group) const;
+    // An object's scissor cut to the frame.
+    PixelRect objectBounds(const SceneGLObject* object) const;
+    // Whether drawSceneObject puts colour down for the object.
+    static bool drawsColour(const SceneGLObject* object);
 
     // Whether the final pass changes the image at all (FXAA on or a master
     // opacity below 1).
@@ -369,6 +374,11 @@ private:
     std::vector<GroupTraits> m_traits;
     std::vector<GroupStep> m_steps;
     std::vector<PixelRect> m_runRects;
+    // The open layer's objects (bounds, drawing order) and the next one to
+    // draw, while renderSceneGroups draws with bounded layers.
+    std::vector<PixelRect> m_layerObjectRects;
+    std::size_t m_layerObjectIndex = 0;
+    bool m_layerPlanActive = false;
     std::vector<GLShaderEffect*> m_effectList;
     std::vector<GLShaderEffect*> m_textureEffectList;
 

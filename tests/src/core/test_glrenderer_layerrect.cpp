@@ -114,6 +114,12 @@ protected:
         scene->addAppearance(group, id, look);
         return id;
     }
+    void addLook(RenderGroupID group, SceneObjectID object, const QColor& colour)
+    {
+        auto* look = new BlankAppearance();
+        look->setColor(colour);
+        scene->addAppearance(group, object, look);
+    }
     GLShaderEffectId makeEffect(const char* name, const QByteArray& code, const QByteArray& descriptor)
     {
         const QString path = dir.filePath(QString::fromLatin1(name));
@@ -196,6 +202,19 @@ TEST_F(LayerBounds, BoundedLayersDrawTheSameFramesAsWholeFrameLayers)
              addObject(addGroup(NORMAL, 100.0f), quad(0.3f, -0.9f, 1.2f, 0.1f), QColor(0, 0, 255, 180));
              addObject(addGroup(SCREEN, 70.0f), quad(-1.4f, -0.4f, 0.1f, 0.9f), QColor(200, 100, 0));
              addObject(addGroup(DIFFERENCE, 50.0f), quad(-1.0f, -1.0f, 1.0f, 0.3f), QColor(60, 200, 255));
+         }},
+        {"overlapping objects and looks in one layer",
+         [this] {
+             // Looks over earlier looks of the layer blend; apart they do not.
+             const RenderGroupID many = addGroup(NORMAL, 80.0f);
+             const SceneObjectID first = addObject(many, quad(-1.2f, -0.5f, 0.0f, 0.5f), QColor(255, 0, 0, 150));
+             addLook(many, first, QColor(0, 0, 255, 120));
+             addObject(many, quad(-0.3f, -0.8f, 0.8f, 0.2f, 15.0f), QColor(0, 255, 0, 170));
+             addObject(many, quad(1.1f, 0.3f, 1.6f, 0.9f), QColor(255, 255, 0, 200));
+             const SceneObjectID last = addObject(many, quad(-0.6f, 0.1f, 0.3f, 0.9f), QColor(0, 255, 255, 140));
+             addLook(many, last, QColor(255, 0, 255, 90));
+             addObject(addGroup(NORMAL, 100.0f), quad(0.5f, -0.9f, 1.4f, 0.0f), QColor(255, 128, 0, 200));
+             addObject(addGroup(NORMAL, 100.0f), quad(0.9f, -0.6f, 1.7f, 0.5f), QColor(128, 0, 255, 160));
          }},
         {"turned shapes with edge correction",
          [this] {
