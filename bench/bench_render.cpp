@@ -1,20 +1,29 @@
 // Frame cost of scene rendering at 1920x1080: 64 and 256 render groups, each
 // one shape with a plain look, drawn 4x multisampled, then one master
-// post-shader and the final pass with FXAA; beside it a bare full-screen
-// pass on the same context (the fill-rate floor of the machine). Groups at
-// full opacity share one layer; at 90 % each is composed on its own. Each
-// frame ends with glFinish so the median is the GPU-side cost too; nothing
-// is read back.
+// post-shader and the final pass with FXAA; and 64 warp grids with a texture
+// look, single-sampled, the arrangement of a mapping show. Groups at full
+// opacity share one layer; at 90 % each is composed on its own. Beside each
+// scene runs its raw-GL baseline: the same triangles into the same kind of
+// target with the same resolves and full-screen passes (a compose per layer,
+// over the pixels the layer covers; the master post-shader; FXAA), by plain
+// GL calls with one program per kind of draw. The run ends with the ratio of
+// each scene to its baseline. A bare full-screen pass on the same context
+// gives the fill-rate floor. Each frame ends with glFinish so the median is
+// the GPU-side cost too; nothing is read back. Repetitions come from
+// --benchmark_repetitions; the ratios use the medians when there are some.
 #include "src/appearance/blankappearance.h"
+#include "src/appearance/textureappearance.h"
 #include "src/core/coreresources.h"
 #include "src/core/glrenderer.h"
 #include "src/core/glrenderframebuffer.h"
+#include "src/core/glrendertexture.h"
 #include "src/core/glshadereffect.h"
 #include "src/core/glshadereffectmanager.h"
 #include "src/core/scene.h"
 #include "src/core/sceneglobject.h"
 #include "src/core/scenemanager.h"
 #include "src/core/shadereffectstack.h"
+#include "src/geometry/bilinearpatch.h"
 #include "src/geometry/geoobject.h"
 
 #include <benchmark/benchmark.h>
@@ -26,14 +35,21 @@
 #include <QOpenGLFunctions_3_3_Core>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
 
 constexpr int W = 1920;
 constexpr int H = 1080;
+// Canvas units are half the frame height.
+constexpr float kHalf = 0.5f * float(H);
+constexpr float kAspect = float(W) / float(H);
 
 // A mesh given whole through setTessellation, with no outline.
 class FixedMesh : public OV2::GeoObject
@@ -47,6 +63,336 @@ private:
     std::vector<OV2::Coordinates> m_none;
 };
 
+QByteArray resource(const char* path)
+{
+    QFile file(QString::fromLatin1(path));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+const char* const kInvertSource =
+    "#version 330 core\nin vec2 texCoords;\nout vec4 fragColor;\nuniform sampler2D processedImage;\n"
+    "void main() { vec4 s = texture(processedImage, texCoords); fragColor = vec4(1.0 - s.rgb, s.a); }\n";
+
+// One group of a scene as the baseline draws it: a range of indices, a
+// colour, and the pixels it covers (the 2-pixel margin of the scene's
+// scissors; the ring is one pixel more, for the compose's edge correction).
+struct RawGroup
+{
+    GLsizei first = 0; // in indices
+    GLsizei count = 0;
+    float colour[4] = {1, 1, 1, 1};
+    int rect[4] = {0, 0, 0, 0}; // x0, y0, x1, y1
+    int ring[4] = {0, 0, 0, 0};
+};
+
+struct RawScene
+{
+    std::vector<float> vertices; // x, y in canvas units, u, v
+    std::vector<GLuint> indices;
+    std::vector<RawGroup> groups;
+
+    void add(const std::vector<OV2::Coordinates>& points, const std::vector<OV2::Coordinates>& uv,
+             const std::vector<std::uint32_t>& triangles, const QColor& colour)
+    {
+        RawGroup g;
+        g.first = GLsizei(indices.size());
+        g.count = GLsizei(triangles.size());
+        g.colour[0] = float(colour.redF());
+        g.colour[1] = float(colour.greenF());
+        g.colour[2] = float(colour.blueF());
+        g.colour[3] = float(colour.alphaF());
+        const GLuint base = GLuint(vertices.size() / 4);
+        float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
+        for (std::size_t k = 0; k < points.size(); ++k) {
+            vertices.insert(vertices.end(), {points[k].x, points[k].y, k < uv.size() ? uv[k].x : 0.f,
+                                             k < uv.size() ? uv[k].y : 0.f});
+            x0 = std::min(x0, points[k].x);
+            x1 = std::max(x1, points[k].x);
+            y0 = std::min(y0, points[k].y);
+            y1 = std::max(y1, points[k].y);
+        }
+        for (std::uint32_t t : triangles)
+            indices.push_back(base + t);
+        const int px0 = int(std::floor(0.5f * W + x0 * kHalf - 2.f));
+        const int py0 = int(std::floor(0.5f * H + y0 * kHalf - 2.f));
+        const int px1 = int(std::ceil(0.5f * W + x1 * kHalf + 3.f));
+        const int py1 = int(std::ceil(0.5f * H + y1 * kHalf + 3.f));
+        const int r[4] = {std::max(0, px0), std::max(0, py0), std::min(W, px1), std::min(H, py1)};
+        const int q[4] = {std::max(0, px0 - 1), std::max(0, py0 - 1), std::min(W, px1 + 1), std::min(H, py1 + 1)};
+        std::copy(r, r + 4, g.rect);
+        std::copy(q, q + 4, g.ring);
+        groups.push_back(g);
+    }
+};
+
+// The baseline: plain GL objects of its own, the same shader code for the
+// full-screen passes as the pipeline, one program per kind of scene draw.
+struct RawGL
+{
+    QOpenGLFunctions_3_3_Core* f = nullptr;
+    GLuint colourProgram = 0, textureProgram = 0, composeProgram = 0, invertProgram = 0, finalProgram = 0;
+    GLint colourUniform = -1, colourScale = -1, textureScale = -1;
+    GLuint quadVao = 0, quadVbo = 0, quadIbo = 0;
+    GLuint sceneVao = 0, sceneVbo = 0, sceneIbo = 0;
+    GLuint msFbo = 0, msColour = 0, msDepthStencil = 0;
+    GLuint fbo = 0, depthStencil = 0;
+    GLuint layer = 0, accumulation = 0, spare = 0;
+    bool ok = false;
+
+    GLuint compile(const QByteArray& vertex, const QByteArray& fragment)
+    {
+        auto stage = [&](GLenum type, const QByteArray& code) {
+            const GLuint s = f->glCreateShader(type);
+            const char* text = code.constData();
+            f->glShaderSource(s, 1, &text, nullptr);
+            f->glCompileShader(s);
+            GLint done = 0;
+            f->glGetShaderiv(s, GL_COMPILE_STATUS, &done);
+            if (!done) {
+                char log[2048] = {};
+                f->glGetShaderInfoLog(s, sizeof log, nullptr, log);
+                std::fprintf(stderr, "raw GL shader: %s\n", log);
+            }
+            return s;
+        };
+        const GLuint program = f->glCreateProgram();
+        const GLuint v = stage(GL_VERTEX_SHADER, vertex);
+        const GLuint g = stage(GL_FRAGMENT_SHADER, fragment);
+        f->glAttachShader(program, v);
+        f->glAttachShader(program, g);
+        f->glLinkProgram(program);
+        f->glDeleteShader(v);
+        f->glDeleteShader(g);
+        GLint linked = 0;
+        f->glGetProgramiv(program, GL_LINK_STATUS, &linked);
+        return linked ? program : 0;
+    }
+
+    void init(QOpenGLFunctions_3_3_Core* functions, int samples, GLuint (*makeTexture)(QOpenGLFunctions_3_3_Core*))
+    {
+        f = functions;
+        const QByteArray pass = resource(":/shaders/postprocessing/core/passthrough.vert");
+        const QByteArray sceneVertex = "#version 330 core\nlayout(location = 0) in vec2 position;\n"
+                                       "layout(location = 1) in vec2 uv;\nuniform vec2 scale;\nout vec2 texCoords;\n"
+                                       "void main() { texCoords = uv; gl_Position = vec4(position * scale, 0.0, 1.0); }\n";
+        colourProgram = compile(sceneVertex, "#version 330 core\nuniform vec4 colour;\nout vec4 fragColor;\n"
+                                             "void main() { fragColor = colour; }\n");
+        textureProgram = compile(sceneVertex, "#version 330 core\nin vec2 texCoords;\nuniform sampler2D image;\n"
+                                              "out vec4 fragColor;\n"
+                                              "void main() { fragColor = texture(image, texCoords); }\n");
+        composeProgram = compile(pass, resource(":/shaders/postprocessing/core/compose.frag"));
+        finalProgram = compile(pass, resource(":/shaders/postprocessing/core/finalpostprocessing.frag"));
+        invertProgram = compile(pass, kInvertSource);
+        if (!colourProgram || !textureProgram || !composeProgram || !finalProgram || !invertProgram)
+            return;
+        colourUniform = f->glGetUniformLocation(colourProgram, "colour");
+        colourScale = f->glGetUniformLocation(colourProgram, "scale");
+        textureScale = f->glGetUniformLocation(textureProgram, "scale");
+        f->glUseProgram(colourProgram);
+        f->glUniform2f(colourScale, kHalf / (0.5f * W), 1.f);
+        f->glUseProgram(textureProgram);
+        f->glUniform2f(textureScale, kHalf / (0.5f * W), 1.f);
+        f->glUniform1i(f->glGetUniformLocation(textureProgram, "image"), 0);
+        f->glUseProgram(composeProgram);
+        f->glUniform1i(f->glGetUniformLocation(composeProgram, "processedImage"), 0);
+        f->glUniform1i(f->glGetUniformLocation(composeProgram, "backdropTexture"), 1);
+        f->glUniform1i(f->glGetUniformLocation(composeProgram, "blendMode"), 0);
+        f->glUniform1i(f->glGetUniformLocation(composeProgram, "msaaCorrection"), 0);
+        f->glUniform2f(f->glGetUniformLocation(composeProgram, "resolution"), float(W), float(H));
+        f->glUseProgram(finalProgram);
+        f->glUniform1i(f->glGetUniformLocation(finalProgram, "processedImage"), 0);
+        f->glUniform1i(f->glGetUniformLocation(finalProgram, "fxaa"), 1);
+        f->glUniform1f(f->glGetUniformLocation(finalProgram, "masterOpacity"), 1.f);
+        f->glUniform2f(f->glGetUniformLocation(finalProgram, "resolution"), float(W), float(H));
+        f->glUseProgram(invertProgram);
+        f->glUniform1i(f->glGetUniformLocation(invertProgram, "processedImage"), 0);
+        f->glUseProgram(0);
+        OV2::createFullscreenQuad(f, quadVao, quadVbo, quadIbo);
+
+        layer = makeTexture(f);
+        accumulation = makeTexture(f);
+        spare = makeTexture(f);
+        f->glGenRenderbuffers(1, &depthStencil);
+        f->glBindRenderbuffer(GL_RENDERBUFFER, depthStencil);
+        f->glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, W, H);
+        f->glGenFramebuffers(1, &fbo);
+        f->glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+        f->glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, layer, 0);
+        f->glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depthStencil);
+        f->glGenRenderbuffers(1, &msColour);
+        f->glBindRenderbuffer(GL_RENDERBUFFER, msColour);
+        f->glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, W, H);
+        f->glGenRenderbuffers(1, &msDepthStencil);
+        f->glBindRenderbuffer(GL_RENDERBUFFER, msDepthStencil);
+        f->glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH24_STENCIL8, W, H);
+        f->glGenFramebuffers(1, &msFbo);
+        f->glBindFramebuffer(GL_FRAMEBUFFER, msFbo);
+        f->glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, msColour);
+        f->glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, msDepthStencil);
+        ok = f->glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+        f->glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        f->glBindRenderbuffer(GL_RENDERBUFFER, 0);
+    }
+
+    void upload(const RawScene& scene)
+    {
+        if (!sceneVao) {
+            f->glGenVertexArrays(1, &sceneVao);
+            f->glGenBuffers(1, &sceneVbo);
+            f->glGenBuffers(1, &sceneIbo);
+        }
+        f->glBindVertexArray(sceneVao);
+        f->glBindBuffer(GL_ARRAY_BUFFER, sceneVbo);
+        f->glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(scene.vertices.size() * sizeof(float)), scene.vertices.data(),
+                        GL_STATIC_DRAW);
+        f->glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, sceneIbo);
+        f->glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(scene.indices.size() * sizeof(GLuint)),
+                        scene.indices.data(), GL_STATIC_DRAW);
+        f->glEnableVertexAttribArray(0);
+        f->glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 4 * sizeof(float), nullptr);
+        f->glEnableVertexAttribArray(1);
+        f->glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, 4 * sizeof(float),
+                                 reinterpret_cast<const void*>(2 * sizeof(float)));
+        f->glBindVertexArray(0);
+    }
+
+    void attach(GLuint texture)
+    {
+        f->glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+        f->glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
+    }
+    void fullscreen(GLuint program, GLuint input, GLuint output)
+    {
+        attach(output);
+        f->glUseProgram(program);
+        f->glActiveTexture(GL_TEXTURE0);
+        f->glBindTexture(GL_TEXTURE_2D, input);
+        f->glBindVertexArray(quadVao);
+        f->glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_INT, nullptr);
+    }
+    void compose(float opacity)
+    {
+        f->glUseProgram(composeProgram);
+        f->glUniform1f(f->glGetUniformLocation(composeProgram, "opacity"), opacity);
+        f->glActiveTexture(GL_TEXTURE1);
+        f->glBindTexture(GL_TEXTURE_2D, accumulation);
+        fullscreen(composeProgram, layer, spare);
+    }
+    void drawGroup(const RawGroup& g)
+    {
+        f->glDrawElements(GL_TRIANGLES, g.count, GL_UNSIGNED_INT,
+                          reinterpret_cast<const void*>(std::size_t(g.first) * sizeof(GLuint)));
+    }
+
+    // One frame: the groups (each composed on its own, or all in one layer),
+    // the master post-shader and the final pass.
+    void frame(const RawScene& scene, bool msaa, bool eachComposed, GLuint media, float opacity)
+    {
+        f->glDisable(GL_SCISSOR_TEST);
+        f->glDisable(GL_STENCIL_TEST);
+        f->glDisable(GL_DEPTH_TEST);
+        f->glViewport(0, 0, W, H);
+        attach(accumulation);
+        f->glClear(GL_COLOR_BUFFER_BIT);
+        const GLuint drawFb = msaa ? msFbo : fbo;
+        const GLuint program = media ? textureProgram : colourProgram;
+        auto bindDraw = [&] {
+            if (!msaa)
+                attach(layer);
+            f->glBindFramebuffer(GL_FRAMEBUFFER, drawFb);
+            f->glUseProgram(program);
+            f->glBindVertexArray(sceneVao);
+            f->glActiveTexture(GL_TEXTURE0);
+            f->glBindTexture(GL_TEXTURE_2D, media);
+            f->glEnable(GL_BLEND);
+            f->glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        };
+        auto resolve = [&](const int* r) {
+            if (!msaa)
+                return;
+            f->glBindFramebuffer(GL_DRAW_FRAMEBUFFER, fbo);
+            f->glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, layer, 0);
+            f->glBindFramebuffer(GL_READ_FRAMEBUFFER, msFbo);
+            f->glBlitFramebuffer(r[0], r[1], r[2], r[3], r[0], r[1], r[2], r[3], GL_COLOR_BUFFER_BIT, GL_NEAREST);
+            f->glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+        };
+        if (!eachComposed) {
+            bindDraw();
+            f->glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+            for (auto g = scene.groups.rbegin(); g != scene.groups.rend(); ++g) {
+                if (!media)
+                    f->glUniform4fv(colourUniform, 1, g->colour);
+                drawGroup(*g);
+            }
+            f->glDisable(GL_BLEND);
+            const int whole[4] = {0, 0, W, H};
+            resolve(whole);
+            compose(1.f);
+            std::swap(accumulation, spare);
+        } else {
+            for (auto g = scene.groups.rbegin(); g != scene.groups.rend(); ++g) {
+                if (g->rect[2] <= g->rect[0] || g->rect[3] <= g->rect[1])
+                    continue;
+                bindDraw();
+                f->glEnable(GL_SCISSOR_TEST);
+                f->glScissor(g->ring[0], g->ring[1], g->ring[2] - g->ring[0], g->ring[3] - g->ring[1]);
+                f->glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+                f->glDisable(GL_SCISSOR_TEST);
+                if (!media)
+                    f->glUniform4fv(colourUniform, 1, g->colour);
+                drawGroup(*g);
+                f->glDisable(GL_BLEND);
+                resolve(g->ring);
+                f->glEnable(GL_SCISSOR_TEST);
+                f->glScissor(g->rect[0], g->rect[1], g->rect[2] - g->rect[0], g->rect[3] - g->rect[1]);
+                compose(opacity);
+                f->glDisable(GL_SCISSOR_TEST);
+                f->glActiveTexture(GL_TEXTURE0);
+                f->glBindTexture(GL_TEXTURE_2D, accumulation);
+                f->glCopyTexSubImage2D(GL_TEXTURE_2D, 0, g->rect[0], g->rect[1], g->rect[0], g->rect[1],
+                                       g->rect[2] - g->rect[0], g->rect[3] - g->rect[1]);
+            }
+        }
+        f->glDisable(GL_BLEND);
+        fullscreen(invertProgram, accumulation, spare);
+        fullscreen(finalProgram, spare, accumulation);
+        f->glBindVertexArray(0);
+        f->glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    }
+
+    void release()
+    {
+        if (!f)
+            return;
+        for (GLuint p : {colourProgram, textureProgram, composeProgram, invertProgram, finalProgram})
+            if (p)
+                f->glDeleteProgram(p);
+        const GLuint textures[3] = {layer, accumulation, spare};
+        f->glDeleteTextures(3, textures);
+        const GLuint buffers[4] = {quadVbo, quadIbo, sceneVbo, sceneIbo};
+        f->glDeleteBuffers(4, buffers);
+        const GLuint arrays[2] = {quadVao, sceneVao};
+        f->glDeleteVertexArrays(2, arrays);
+        const GLuint renderbuffers[3] = {msColour, msDepthStencil, depthStencil};
+        f->glDeleteRenderbuffers(3, renderbuffers);
+        const GLuint framebuffers[2] = {fbo, msFbo};
+        f->glDeleteFramebuffers(2, framebuffers);
+        f = nullptr;
+    }
+};
+
+GLuint makeFrameTexture(QOpenGLFunctions_3_3_Core* f)
+{
+    GLuint t = 0;
+    f->glGenTextures(1, &t);
+    f->glBindTexture(GL_TEXTURE_2D, t);
+    f->glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, W, H, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    f->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    f->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    f->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    return t;
+}
+
 struct Bench
 {
     QOffscreenSurface surface;
@@ -58,22 +404,12 @@ struct Bench
     std::unique_ptr<OV2::SceneManager> scenes;
     std::vector<std::unique_ptr<OV2::GeoObject>> shapes;
     std::vector<OV2::GLShaderEffect*> master;
+    RawGL raw;
     GLuint fbo = 0;
     GLuint source = 0;
     GLuint output = 0;
+    GLuint media = 0;
     bool ok = false;
-
-    GLuint makeTexture()
-    {
-        GLuint t = 0;
-        f->glGenTextures(1, &t);
-        f->glBindTexture(GL_TEXTURE_2D, t);
-        f->glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, W, H, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-        f->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        f->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        f->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
-        return t;
-    }
 
     Bench()
     {
@@ -110,8 +446,7 @@ struct Bench
         QFile xml(OV2::GLShaderEffect::descriptorPathFor(path));
         if (!frag.open(QIODevice::WriteOnly) || !xml.open(QIODevice::WriteOnly))
             return;
-        frag.write("#version 330 core\nin vec2 texCoords;\nout vec4 fragColor;\nuniform sampler2D processedImage;\n"
-                   "void main() { vec4 s = texture(processedImage, texCoords); fragColor = vec4(1.0 - s.rgb, s.a); }\n");
+        frag.write(kInvertSource);
         xml.write("<SHADER><UNIFORM name=\"processedImage\"><LABEL>Image</LABEL></UNIFORM></SHADER>\n");
         frag.close();
         xml.close();
@@ -119,14 +454,32 @@ struct Bench
         scenes->collectMasterShaderEffects(master);
 
         f->glGenFramebuffers(1, &fbo);
-        source = makeTexture();
-        output = makeTexture();
-        ok = renderer->isInitialised() && master.size() == 1;
+        source = makeFrameTexture(f);
+        output = makeFrameTexture(f);
+        // The players' media: a 1080p picture of bands.
+        std::vector<unsigned char> pixels(std::size_t(W) * H * 4);
+        for (std::size_t k = 0; k < pixels.size(); ++k)
+            pixels[k] = (unsigned char)((k * 7 / 4 + k / (W * 4) * 3) & 0xFF);
+        media = makeFrameTexture(f);
+        f->glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, W, H, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        f->glBindTexture(GL_TEXTURE_2D, 0);
+
+        OV2::Scene* probe = scenes->scene(scenes->addScene(OV2::SceneID()));
+        const int samples = probe && probe->mainRenderTexture() && probe->mainRenderTexture()->framebuffer()
+                                ? probe->mainRenderTexture()->framebuffer()->samples()
+                                : 0;
+        if (probe)
+            scenes->removeScene(probe->id());
+        raw.init(f, std::max(samples, 1), makeFrameTexture);
+        ok = renderer->isInitialised() && master.size() == 1 && raw.ok && samples > 0;
+        if (!ok)
+            std::fprintf(stderr, "set-up failed: renderer %d, master %zu, raw GL %d, samples %d\n",
+                         int(renderer->isInitialised()), master.size(), int(raw.ok), samples);
     }
 
     // A scene of `groups` render groups, each one small shape with a plain
-    // look, spread over the frame.
-    OV2::Scene* makeScene(int groups, float opacity)
+    // look, spread over the frame; `baseline` gets the same triangles.
+    OV2::Scene* makeScene(int groups, float opacity, RawScene& baseline)
     {
         OV2::Scene* scene = scenes->scene(scenes->addScene(OV2::SceneID()));
         const int columns = int(std::ceil(std::sqrt(double(groups))));
@@ -144,24 +497,61 @@ struct Bench
             const OV2::SceneObjectID id =
                 scene->addSceneObject(group, new OV2::SceneGLObject(shape.get()), -1, OV2::SceneObjectID());
             auto* look = new OV2::BlankAppearance();
-            look->setColor(QColor::fromHsv((g * 37) % 360, 200, 255, 220));
+            const QColor colour = QColor::fromHsv((g * 37) % 360, 200, 255, 220);
+            look->setColor(colour);
             scene->addAppearance(group, id, look);
+            baseline.add(shape->vertices(), {}, shape->triangles(), colour);
             shapes.push_back(std::move(shape));
+        }
+        return scene;
+    }
+
+    // `players` warp grids in columns of 8 over the frame, each a group of
+    // its own at full opacity with a texture look showing the media; the
+    // corners lean a little, as in a mapping show.
+    OV2::Scene* makePlayers(int players, RawScene& baseline, std::vector<OV2::TextureAppearance*>& looks)
+    {
+        OV2::Scene* scene = scenes->scene(scenes->addScene(OV2::SceneID()));
+        constexpr int columns = 8;
+        const int rows = (players + columns - 1) / columns;
+        const float cw = 2.f * kAspect / float(columns);
+        const float ch = 2.f / float(rows);
+        for (int p = 0; p < players; ++p) {
+            const float x = -kAspect + cw * float(p % columns);
+            const float y = -1.f + ch * float(p / columns);
+            const float lean = 0.08f * cw * float((p * 5) % 3 - 1);
+            auto grid = std::make_unique<OV2::BilinearPatch>(
+                OV2::Coordinates(x + lean, y + ch), OV2::Coordinates(x + cw + lean, y + ch), OV2::Coordinates(x, y),
+                OV2::Coordinates(x + cw, y), 4, 4, 8);
+            grid->setId(OV2::GeoObjectID(quint32(shapes.size() + 1)));
+            const OV2::RenderGroupID group = scene->addRenderGroup(OV2::RenderGroupID());
+            scene->setRenderGroupOrder(group, p);
+            const OV2::SceneObjectID id =
+                scene->addSceneObject(group, new OV2::SceneGLObject(grid.get()), -1, OV2::SceneObjectID());
+            auto* look = new OV2::TextureAppearance();
+            scene->addAppearance(group, id, look);
+            look->setTexture(media);
+            looks.push_back(look);
+            baseline.add(grid->vertices(), grid->textureCoordinates(), grid->triangles(), QColor(Qt::white));
+            shapes.push_back(std::move(grid));
         }
         return scene;
     }
 
     ~Bench()
     {
-        if (!ok)
+        if (!f)
             return;
         context.makeCurrent(&surface);
         scenes.reset();
         shapes.clear();
         OV2::ShaderEffectStack::setShaderEffectManager(nullptr);
-        effects->releaseGL();
+        if (effects)
+            effects->releaseGL();
+        raw.release();
         f->glDeleteTextures(1, &source);
         f->glDeleteTextures(1, &output);
+        f->glDeleteTextures(1, &media);
         f->glDeleteFramebuffers(1, &fbo);
         renderer.reset();
         context.doneCurrent();
@@ -170,40 +560,59 @@ struct Bench
 
 std::unique_ptr<Bench> g_bench;
 
-Bench& bench()
+Bench* bench(benchmark::State& state)
 {
     if (!g_bench)
         g_bench = std::make_unique<Bench>();
-    return *g_bench;
+    if (!g_bench->ok) {
+        state.SkipWithError("no OpenGL 3.3 context");
+        return nullptr;
+    }
+    return g_bench.get();
 }
 
 void BM_BareFullscreenPass(benchmark::State& state)
 {
-    Bench& b = bench();
-    if (!b.ok) {
-        state.SkipWithError("no OpenGL 3.3 context");
+    Bench* b = bench(state);
+    if (!b)
         return;
-    }
     for (auto _ : state) {
-        b.renderer->passThrough(b.f, b.fbo, b.source, b.output, W, H);
-        b.f->glFinish();
+        b->renderer->passThrough(b->f, b->fbo, b->source, b->output, W, H);
+        b->f->glFinish();
     }
 }
 
 void renderFrames(benchmark::State& state, float opacity)
 {
-    Bench& b = bench();
-    if (!b.ok) {
-        state.SkipWithError("no OpenGL 3.3 context");
+    Bench* b = bench(state);
+    if (!b)
         return;
-    }
-    OV2::Scene* scene = b.makeScene(int(state.range(0)), opacity);
+    RawScene unused;
+    b->renderer->setMultisampling(true);
+    OV2::Scene* scene = b->makeScene(int(state.range(0)), opacity, unused);
     for (auto _ : state) {
-        b.scenes->collectMasterShaderEffects(b.master);
-        b.renderer->renderScene(scene, b.master);
-        b.f->glFinish();
+        b->scenes->collectMasterShaderEffects(b->master);
+        b->renderer->renderScene(scene, b->master);
+        b->f->glFinish();
     }
-    b.scenes->removeScene(scene->id());
+    b->scenes->removeScene(scene->id());
+}
+
+void rawFrames(benchmark::State& state, float opacity)
+{
+    Bench* b = bench(state);
+    if (!b)
+        return;
+    RawScene baseline;
+    OV2::Scene* scene = b->makeScene(int(state.range(0)), opacity, baseline);
+    b->scenes->removeScene(scene->id());
+    b->context.makeCurrent(&b->surface);
+    b->raw.upload(baseline);
+    const bool eachComposed = opacity < 99.5f;
+    for (auto _ : state) {
+        b->raw.frame(baseline, true, eachComposed, 0, opacity * 0.01f);
+        b->f->glFinish();
+    }
 }
 
 void BM_SceneFrameSharedLayer(benchmark::State& state)
@@ -211,16 +620,146 @@ void BM_SceneFrameSharedLayer(benchmark::State& state)
     renderFrames(state, 100.0f);
 }
 
+void BM_RawSharedLayer(benchmark::State& state)
+{
+    rawFrames(state, 100.0f);
+}
+
 void BM_SceneFrameComposedGroups(benchmark::State& state)
 {
     renderFrames(state, 90.0f);
 }
 
+void BM_RawComposedGroups(benchmark::State& state)
+{
+    rawFrames(state, 90.0f);
+}
+
+void BM_SceneFrameTexturedPlayers(benchmark::State& state)
+{
+    Bench* b = bench(state);
+    if (!b)
+        return;
+    RawScene unused;
+    std::vector<OV2::TextureAppearance*> looks;
+    OV2::Scene* scene = b->makePlayers(int(state.range(0)), unused, looks);
+    b->renderer->setMultisampling(false);
+    b->scenes->collectMasterShaderEffects(b->master);
+    b->renderer->renderScene(scene, b->master);
+    for (OV2::TextureAppearance* look : looks) {
+        // Looks made before their GL state keep no texture: set it again.
+        if (look->texture() != b->media)
+            look->setTexture(b->media);
+        if (!OV2::GLRenderer::isTextureLook(look) || OV2::GLRenderer::textureOfLook(look) != b->media) {
+            state.SkipWithError("a texture look without its media");
+            b->scenes->removeScene(scene->id());
+            b->renderer->setMultisampling(true);
+            return;
+        }
+    }
+    for (auto _ : state) {
+        b->scenes->collectMasterShaderEffects(b->master);
+        b->renderer->renderScene(scene, b->master);
+        b->f->glFinish();
+    }
+    b->scenes->removeScene(scene->id());
+    b->renderer->setMultisampling(true);
+}
+
+void BM_RawTexturedPlayers(benchmark::State& state)
+{
+    Bench* b = bench(state);
+    if (!b)
+        return;
+    RawScene baseline;
+    std::vector<OV2::TextureAppearance*> looks;
+    OV2::Scene* scene = b->makePlayers(int(state.range(0)), baseline, looks);
+    b->scenes->removeScene(scene->id());
+    b->context.makeCurrent(&b->surface);
+    b->raw.upload(baseline);
+    for (auto _ : state) {
+        b->raw.frame(baseline, false, false, b->media, 1.f);
+        b->f->glFinish();
+    }
+}
+
+// The console output, and at the end each scene's median against its
+// baseline's.
+class RatioReporter : public benchmark::ConsoleReporter
+{
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& r : runs) {
+            if (r.error_occurred)
+                continue;
+            const std::string key = r.run_name.function_name + (r.run_name.args.empty() ? "" : "/" + r.run_name.args);
+            if (r.run_type == Run::RT_Aggregate) {
+                if (r.aggregate_name == "median")
+                    m_medians[key] = r.GetAdjustedRealTime();
+            } else {
+                m_times[key].push_back(r.GetAdjustedRealTime());
+            }
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+
+    double median(const std::string& key)
+    {
+        const auto m = m_medians.find(key);
+        if (m != m_medians.end())
+            return m->second;
+        auto t = m_times.find(key);
+        if (t == m_times.end() || t->second.empty())
+            return 0.0;
+        std::vector<double>& v = t->second;
+        std::sort(v.begin(), v.end());
+        return v.size() % 2 ? v[v.size() / 2] : 0.5 * (v[v.size() / 2 - 1] + v[v.size() / 2]);
+    }
+
+    void printRatios()
+    {
+        struct Pair
+        {
+            const char* what;
+            std::string pipeline;
+            std::string baseline;
+        };
+        const Pair pairs[] = {
+            {"shared layer, 64 groups, to raw GL", "BM_SceneFrameSharedLayer/64", "BM_RawSharedLayer/64"},
+            {"shared layer, 256 groups, to raw GL", "BM_SceneFrameSharedLayer/256", "BM_RawSharedLayer/256"},
+            {"composed groups, 64, to raw GL", "BM_SceneFrameComposedGroups/64", "BM_RawComposedGroups/64"},
+            {"composed groups, 256, to raw GL", "BM_SceneFrameComposedGroups/256", "BM_RawComposedGroups/256"},
+            {"64 textured players to raw GL", "BM_SceneFrameTexturedPlayers/64", "BM_RawTexturedPlayers/64"},
+            {"composed groups to shared layer, 64", "BM_SceneFrameComposedGroups/64", "BM_SceneFrameSharedLayer/64"},
+            {"composed groups to shared layer, 256", "BM_SceneFrameComposedGroups/256",
+             "BM_SceneFrameSharedLayer/256"},
+        };
+        std::printf("\nRatios of medians (real time):\n");
+        for (const Pair& p : pairs) {
+            const double a = median(p.pipeline);
+            const double b = median(p.baseline);
+            if (a <= 0.0 || b <= 0.0)
+                continue;
+            std::printf("  %-40s %9.2f ms / %9.2f ms = %6.2f\n", p.what, a, b, a / b);
+        }
+        std::fflush(stdout);
+    }
+
+private:
+    std::map<std::string, double> m_medians;
+    std::map<std::string, std::vector<double>> m_times;
+};
+
 } // namespace
 
-BENCHMARK(BM_BareFullscreenPass)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_SceneFrameSharedLayer)->Arg(64)->Arg(256)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_SceneFrameComposedGroups)->Arg(64)->Arg(256)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_BareFullscreenPass)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SceneFrameSharedLayer)->Arg(64)->Arg(256)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RawSharedLayer)->Arg(64)->Arg(256)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SceneFrameComposedGroups)->Arg(64)->Arg(256)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RawComposedGroups)->Arg(64)->Arg(256)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SceneFrameTexturedPlayers)->Arg(64)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RawTexturedPlayers)->Arg(64)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv)
 {
@@ -229,7 +768,9 @@ int main(int argc, char** argv)
     // Scene objects draw their masks with the plain look, as in the application.
     OV2::installDefaultSceneLook();
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.printRatios();
     benchmark::Shutdown();
     g_bench.reset(); // GL objects go while the application still exists
     return 0;

@@ -407,6 +407,7 @@ void GLRenderer::composeLayer(Functions* f, GLName framebuffer, GLName layer, GL
     f->glActiveTexture(GL_TEXTURE0);
     f->glBindTexture(GL_TEXTURE_2D, layer ? layer : g_shared.fallbackTexture);
     runPass(f, pass, framebuffer, output, width, height);
+    m_composedLayerPixels += std::uint64_t(width) * std::uint64_t(height);
     f->glEnable(GL_BLEND);
 }
 
@@ -449,6 +450,113 @@ void GLRenderer::resolveMultisample(Functions* f, GLName framebuffer, GLName tex
                          withStencil ? GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT : GL_COLOR_BUFFER_BIT, GL_NEAREST);
     f->glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
     f->glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+}
+
+void GLRenderer::PixelRect::unite(const PixelRect& o)
+{
+    if (o.empty())
+        return;
+    if (empty()) {
+        *this = o;
+        return;
+    }
+    x0 = std::min(x0, o.x0);
+    y0 = std::min(y0, o.y0);
+    x1 = std::max(x1, o.x1);
+    y1 = std::max(y1, o.y1);
+}
+
+GLRenderer::PixelRect GLRenderer::PixelRect::intersected(const PixelRect& o) const
+{
+    const PixelRect r{std::max(x0, o.x0), std::max(y0, o.y0), std::min(x1, o.x1), std::min(y1, o.y1)};
+    return r.empty() ? PixelRect{} : r;
+}
+
+bool GLRenderer::drawsColour(const SceneGLObject* o)
+{
+    // Masks only take colour away; hidden objects and objects without a
+    // look draw nothing.
+    return o && !o->hidden() && !o->mask() && o->appearances().size() > 0;
+}
+
+GLRenderer::PixelRect GLRenderer::objectBounds(const SceneGLObject* object) const
+{
+    // Every colour draw of an object runs under this scissor.
+    int rect[4];
+    objectScissor(object, rect);
+    return PixelRect{rect[0], rect[1], rect[0] + rect[2], rect[1] + rect[3]}.grownWithin(0, m_width, m_height);
+}
+
+GLRenderer::PixelRect GLRenderer::PixelRect::grownWithin(int margin, int width, int height) const
+{
+    if (empty())
+        return {};
+    PixelRect r{std::max(0, x0 - margin), std::max(0, y0 - margin), std::min(width, x1 + margin),
+                std::min(height, y1 + margin)};
+    return r.empty() ? PixelRect{} : r;
+}
+
+GLRenderer::PixelRect GLRenderer::groupBounds(const RenderGroup* group) const
+{
+    PixelRect bounds;
+    if (!group)
+        return bounds;
+    for (const SceneGLObject* o : group->sceneObjects()) {
+        if (drawsColour(o))
+            bounds.unite(objectBounds(o));
+    }
+    return bounds;
+}
+
+void GLRenderer::composeLayerInRect(Functions* f, GLName framebuffer, GLName layer, GLName accumulation,
+                                    GLName spare, int width, int height, int blendMode, float opacity,
+                                    bool msaaCorrection, const PixelRect& rect)
+{
+    if (rect.empty() || !m_composePass->compiled)
+        return;
+    // The full-frame quad under a scissor samples the same texel centres as
+    // an unlimited pass.
+    f->glEnable(GL_SCISSOR_TEST);
+    f->glScissor(rect.x0, rect.y0, rect.width(), rect.height());
+    composeLayer(f, framebuffer, layer, accumulation, spare, width, height, blendMode, opacity, msaaCorrection);
+    m_composedLayerPixels -= std::uint64_t(width) * std::uint64_t(height);
+    m_composedLayerPixels += std::uint64_t(rect.width()) * std::uint64_t(rect.height());
+    f->glDisable(GL_SCISSOR_TEST);
+    // `spare` is the colour attachment of the bound frame buffer.
+    f->glActiveTexture(GL_TEXTURE0);
+    f->glBindTexture(GL_TEXTURE_2D, accumulation);
+    f->glCopyTexSubImage2D(GL_TEXTURE_2D, 0, rect.x0, rect.y0, rect.x0, rect.y0, rect.width(), rect.height());
+    f->glBindTexture(GL_TEXTURE_2D, 0);
+}
+
+void GLRenderer::planLayerRects(int width, int height)
+{
+    const PixelRect frame{0, 0, width, height};
+    m_runRects.assign(m_steps.size(), frame);
+    if (!m_layerBounds)
+        return;
+    std::size_t start = 0;
+    PixelRect run;
+    bool wholeFrame = false;
+    for (std::size_t k = 0; k < m_steps.size(); ++k) {
+        const GroupStep& step = m_steps[k];
+        if (step.draw && step.clearLayer) {
+            start = k;
+            run = {};
+            wholeFrame = false;
+        }
+        if (step.draw) {
+            if (m_traits[std::size_t(step.group)].activeEffect)
+                wholeFrame = true;
+            else
+                run.unite(groupBounds(m_groups[std::size_t(step.group)]));
+        }
+        if ((step.draw && step.compose) || step.flushOpenLayer) {
+            for (std::size_t j = start; j <= k; ++j)
+                m_runRects[j] = wholeFrame ? frame : run;
+            start = k + 1;
+        }
+    }
 }
 
 bool GLRenderer::finalPassNeeded() const
@@ -1048,9 +1156,40 @@ void GLRenderer::drawSceneObject(RenderGroup* group, SceneGLObject* object, Func
     }
     int rect[4];
     objectScissor(object, rect);
+    const PixelRect own{rect[0], rect[1], rect[0] + rect[2], rect[1] + rect[3]};
+    // Bit 0 can be set only where an earlier look of the layer drew, and is
+    // read only where a later one draws: the pass blending over earlier
+    // looks and the marking pass need no more than that.
+    PixelRect readArea = own;
+    PixelRect markArea = own;
+    if (m_layerPlanActive && m_layerObjectIndex < m_layerObjectRects.size()) {
+        const std::size_t k = m_layerObjectIndex++;
+        const PixelRect& mine = m_layerObjectRects[k];
+        readArea = {};
+        markArea = {};
+        for (std::size_t j = 0; j < m_layerObjectRects.size(); ++j) {
+            if (j != k)
+                (j < k ? readArea : markArea).unite(mine.intersected(m_layerObjectRects[j]));
+        }
+    }
+    auto drawn = [](const SceneLook* a) {
+        return a && a->isInitialized() && a->program() && (!isTextureLook(a) || textureOfLook(a) != 0);
+    };
+    int firstLook = -1;
+    int lastLook = -1;
+    int lookIndex = 0;
+    for (const SceneLook* a : object->appearances()) {
+        if (drawn(a)) {
+            firstLook = firstLook < 0 ? lookIndex : firstLook;
+            lastLook = lookIndex;
+        }
+        ++lookIndex;
+    }
+    lookIndex = -1;
     const bool effectsClipped = group && group->effectsClipped();
     setColorWrites(f, true);
     for (SceneLook* a : object->appearances()) {
+        ++lookIndex;
         if (!a || !a->isInitialized() || !a->program())
             continue;
         const bool texture = isTextureLook(a);
@@ -1081,16 +1220,24 @@ void GLRenderer::drawSceneObject(RenderGroup* group, SceneGLObject* object, Func
         f->glStencilFunc(GL_EQUAL, t.reference, t.mask);
         f->glBlendEquation(GL_MAX);
         drawInstances(a, t.reference, t.mask, f, evenOdd);
+        const PixelRect& read = lookIndex == firstLook ? readArea : own;
+        const PixelRect& mark = lookIndex == lastLook ? markArea : own;
         f->glStencilFunc(GL_EQUAL, t.reference + 1, t.mask);
         f->glBlendEquation(GL_FUNC_ADD);
-        drawInstances(a, t.reference + 1, t.mask, f, evenOdd);
+        if (!read.empty()) {
+            f->glScissor(read.x0, read.y0, read.width(), read.height());
+            drawInstances(a, t.reference + 1, t.mask, f, evenOdd);
+        }
         // Marks bit 0 wherever the look's triangles cover.
-        f->glStencilMask(1);
-        f->glStencilOp(GL_REPLACE, GL_KEEP, GL_KEEP);
-        setColorWrites(f, false);
-        drawInstances(a, t.reference + 1, t.mask, f, evenOdd);
-        setColorWrites(f, true);
-        f->glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+        if (!mark.empty()) {
+            f->glScissor(mark.x0, mark.y0, mark.width(), mark.height());
+            f->glStencilMask(1);
+            f->glStencilOp(GL_REPLACE, GL_KEEP, GL_KEEP);
+            setColorWrites(f, false);
+            drawInstances(a, t.reference + 1, t.mask, f, evenOdd);
+            setColorWrites(f, true);
+            f->glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+        }
         if (restore)
             g_textureLooks.setTexture(a, original);
     }
@@ -1118,16 +1265,21 @@ void GLRenderer::renderSceneGroups(Scene* scene, GLRenderFramebuffer* framebuffe
     };
     setColorWrites(f, true);
     setStencilTest(f, false);
+    f->glDisable(GL_SCISSOR_TEST);
     f->glViewport(0, 0, w, h);
     f->glStencilMask(0xFF);
     clearTexture(accumulation);
-    clearTexture(spare);
-    clearTexture(layer);
+    if (!m_layerBounds) {
+        clearTexture(spare);
+        clearTexture(layer);
+    }
+    // With bounded layers every layer clears what it uses before drawing,
+    // and the spare is only read where a pass has just written it.
     if (msaa) {
         // Bits 3 and 7 of the multisampled stencil live across groups; they
         // start clean every frame.
         f->glBindFramebuffer(GL_FRAMEBUFFER, drawFb);
-        f->glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+        f->glClear(m_layerBounds ? GL_STENCIL_BUFFER_BIT : GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     }
     m_clipBitDirty = false;
 
@@ -1155,6 +1307,9 @@ void GLRenderer::renderSceneGroups(Scene* scene, GLRenderFramebuffer* framebuffe
 
     if (anyDrawable) {
         planGroups(m_traits, m_steps);
+        planLayerRects(w, h);
+        m_layerPlanActive = m_layerBounds;
+        const PixelRect frame{0, 0, w, h};
         const bool severalGroups = m_groups.size() > 1;
         for (std::size_t stepIndex = 0; stepIndex < m_steps.size(); ++stepIndex) {
             const GroupStep& step = m_steps[stepIndex];
@@ -1162,19 +1317,66 @@ void GLRenderer::renderSceneGroups(Scene* scene, GLRenderFramebuffer* framebuffe
             // The stencil is read after a resolve only by the group's own
             // effects and, after the last group, by the scene, transition
             // and master effects; resolving it costs as much as the colour.
-            const bool resolveStencil =
-                m_traits[std::size_t(step.group)].activeEffect || stepIndex + 1 == m_steps.size();
+            const bool lastStep = stepIndex + 1 == m_steps.size();
+            const bool resolveStencil = m_traits[std::size_t(step.group)].activeEffect || lastStep;
             const bool correction = msaa && group->msaaCorrection();
+            // A layer short of the whole frame: what lies outside its
+            // rectangle stays transparent, and composing transparent
+            // pixels leaves the accumulation as it is.
+            const PixelRect& rect = m_runRects[stepIndex];
+            const bool bounded = !(rect == frame);
+            // The edge correction of the compose reads one pixel around
+            // each pixel: that ring is cleared and resolved too.
+            const PixelRect ring = rect.grownWithin(1, w, h);
+            auto resolveBounded = [&] {
+                if (!msaa)
+                    return;
+                if (!ring.empty()) {
+                    f->glBindFramebuffer(GL_DRAW_FRAMEBUFFER, fb);
+                    f->glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, layer, 0);
+                    f->glBindFramebuffer(GL_READ_FRAMEBUFFER, drawFb);
+                    f->glBlitFramebuffer(ring.x0, ring.y0, ring.x1, ring.y1, ring.x0, ring.y0, ring.x1, ring.y1,
+                                         GL_COLOR_BUFFER_BIT, GL_NEAREST);
+                }
+                if (lastStep && m_stencilNeededAfterGroups) {
+                    // The scene's clip region spans every group.
+                    f->glBindFramebuffer(GL_DRAW_FRAMEBUFFER, fb);
+                    f->glBindFramebuffer(GL_READ_FRAMEBUFFER, drawFb);
+                    f->glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_STENCIL_BUFFER_BIT, GL_NEAREST);
+                }
+                f->glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+                f->glBindFramebuffer(GL_FRAMEBUFFER, fb);
+            };
             if (step.draw) {
                 f->glBindFramebuffer(GL_FRAMEBUFFER, drawFb);
                 if (!msaa)
                     f->glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, layer, 0);
                 f->glViewport(0, 0, w, h);
-                if (step.clearLayer) {
+                if (step.clearLayer && m_layerPlanActive) {
+                    // The objects this layer will draw, in drawing order.
+                    m_layerObjectRects.clear();
+                    m_layerObjectIndex = 0;
+                    for (std::size_t k = stepIndex; k < m_steps.size(); ++k) {
+                        const GroupStep& s = m_steps[k];
+                        if (s.draw) {
+                            for (const SceneGLObject* o : m_groups[std::size_t(s.group)]->sceneObjects())
+                                if (drawsColour(o))
+                                    m_layerObjectRects.push_back(objectBounds(o));
+                        }
+                        if ((s.draw && s.compose) || s.flushOpenLayer)
+                            break;
+                    }
+                }
+                if (step.clearLayer && (!bounded || !ring.empty())) {
                     // Bits 3 and 7 survive from group to group.
                     setColorWrites(f, true);
                     f->glStencilMask(0x17);
+                    if (bounded) {
+                        f->glEnable(GL_SCISSOR_TEST);
+                        f->glScissor(ring.x0, ring.y0, ring.width(), ring.height());
+                    }
                     f->glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+                    f->glDisable(GL_SCISSOR_TEST);
                 }
                 bool visibleContent = false;
                 for (SceneGLObject* o : group->sceneObjects()) {
@@ -1195,6 +1397,13 @@ void GLRenderer::renderSceneGroups(Scene* scene, GLRenderFramebuffer* framebuffe
                 setColorWrites(f, true);
                 if (!step.compose)
                     continue;
+                if (bounded) {
+                    resolveBounded();
+                    setStencilTest(f, false);
+                    composeLayerInRect(f, fb, layer, accumulation, spare, w, h, group->blendMode(),
+                                       group->opacity() * 0.01f, correction, rect);
+                    continue;
+                }
                 if (msaa)
                     resolveMultisample(f, fb, layer, drawFb, w, h, resolveStencil);
                 if (m_traits[std::size_t(step.group)].activeEffect) {
@@ -1219,6 +1428,11 @@ void GLRenderer::renderSceneGroups(Scene* scene, GLRenderFramebuffer* framebuffe
             } else if (step.flushOpenLayer) {
                 setColorWrites(f, true);
                 setStencilTest(f, false);
+                if (bounded) {
+                    resolveBounded();
+                    composeLayerInRect(f, fb, layer, accumulation, spare, w, h, NORMAL, 1.f, correction, rect);
+                    continue;
+                }
                 if (msaa)
                     resolveMultisample(f, fb, layer, drawFb, w, h, resolveStencil);
                 composeLayer(f, fb, layer, accumulation, spare, w, h, NORMAL, 1.f, correction);
@@ -1226,6 +1440,9 @@ void GLRenderer::renderSceneGroups(Scene* scene, GLRenderFramebuffer* framebuffe
             }
         }
     }
+
+    m_layerPlanActive = false;
+    m_layerObjectRects.clear();
 
     // Scene effects, the last one limited to the scene's clip shapes when
     // the scene's shaders are clipped.
@@ -1253,6 +1470,7 @@ void GLRenderer::renderScene(Scene* scene, const std::vector<GLShaderEffect*>& m
     if (!f || !target || !target->framebuffer())
         return;
     GLRenderFramebuffer* framebuffer = target->framebuffer();
+    m_composedLayerPixels = 0;
     scene->lockRenderTexture(f, true);
     if (scene->renderGroupCount() == 0) {
         scene->unlockRenderTexture(f, false);
@@ -1267,6 +1485,10 @@ void GLRenderer::renderScene(Scene* scene, const std::vector<GLShaderEffect*>& m
         anyMaster = anyMaster || effectActive(e);
     GLTransition* transition = scene->transition();
     const bool transitionRunning = transition && transition->isRunning();
+    // Only clipped passes after the groups read the resolved stencil.
+    m_stencilNeededAfterGroups = (anyMaster && m_masterShadersClipped) || (transitionRunning && scene->transitionClipped())
+                                 || scene->shadersClipped() || (transitionRunning && transition->beginSceneField()
+                                                                && transition->beginSceneField()->shadersClipped());
 
     if (!anyMaster && !transitionRunning) {
         if (const GLName direct = directTexture(scene)) {

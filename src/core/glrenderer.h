@@ -74,6 +74,11 @@ public:
     bool multisampling() const { return m_multisampling; }
     void setDirectTextureShortcut(bool enabled) { m_directTextureShortcut = enabled; }
     bool directTextureShortcut() const { return m_directTextureShortcut; }
+    // On (the default), a group layer is cleared, drawn, resolved and
+    // composed only over the pixels its objects can reach; off, every layer
+    // covers the whole frame. Both give the same image.
+    void setLayerBounds(bool enabled) { m_layerBounds = enabled; }
+    bool layerBounds() const { return m_layerBounds; }
 
     // Full-screen passes. Each one draws into `output`, attached as colour
     // attachment 0 of `framebuffer`, at width x height. The context must be
@@ -97,6 +102,32 @@ public:
     // colour and stencil, nearest filtering.
     static void resolveMultisample(Functions* f, GLName framebuffer, GLName texture, GLName multisampledFramebuffer,
                                    int width, int height, bool withStencil = true);
+
+    // A rectangle of whole pixels, bottom-left origin, ends excluded.
+    struct PixelRect
+    {
+        int x0 = 0;
+        int y0 = 0;
+        int x1 = 0;
+        int y1 = 0;
+        bool empty() const { return x1 <= x0 || y1 <= y0; }
+        int width() const { return x1 - x0; }
+        int height() const { return y1 - y0; }
+        bool operator==(const PixelRect& o) const { return x0 == o.x0 && y0 == o.y0 && x1 == o.x1 && y1 == o.y1; }
+        // The smallest rectangle holding both; an empty one adds nothing.
+        void unite(const PixelRect& o);
+        PixelRect intersected(const PixelRect& o) const;
+        // Grown by `margin` on every side, then cut to a width x height frame.
+        PixelRect grownWithin(int margin, int width, int height) const;
+    };
+    // The pixels the group's visible objects can colour at the rendering
+    // size: the union of their scissor rectangles, cut to the frame (empty
+    // when nothing visible lies on it).
+    PixelRect groupBounds(const RenderGroup* group) const;
+    // An object's scissor cut to the frame.
+    PixelRect objectBounds(const SceneGLObject* object) const;
+    // Whether drawSceneObject puts colour down for the object.
+    static bool drawsColour(const SceneGLObject* object);
 
     // Whether the final pass changes the image at all (FXAA on or a master
     // opacity below 1).
@@ -258,6 +289,9 @@ public:
     // frames were handed on since construction.
     GLName lastOutputTexture() const { return m_lastOutputTexture; }
     std::uint64_t outputFrames() const { return m_outputFrames; }
+    // Pixels the group layers of the last renderScene were composed over
+    // (a layer over the whole frame counts every pixel).
+    std::uint64_t composedLayerPixels() const { return m_composedLayerPixels; }
 
     // Shared by every full-screen pass (valid after initializeGL).
     static GLName fallbackTexture();
@@ -284,6 +318,16 @@ private:
     void setColorWrites(Functions* f, bool on);
     void sendToOutputs(GLName texture);
     void runPass(Functions* f, Pass& pass, GLName framebuffer, GLName output, int width, int height);
+    // Composes `layer` over `accumulation` inside `rect` only, through
+    // `spare`, and copies the rectangle back: outside it the accumulation
+    // keeps its pixels, which a transparent layer would leave unchanged.
+    void composeLayerInRect(Functions* f, GLName framebuffer, GLName layer, GLName accumulation, GLName spare,
+                            int width, int height, int blendMode, float opacity, bool msaaCorrection,
+                            const PixelRect& rect);
+    // Fills m_runRects: for each step, the rectangle its layer covers (the
+    // whole frame for a layer holding a group effect, whose reach the
+    // renderer cannot know).
+    void planLayerRects(int width, int height);
     // Runs the active effects of a chain, each from `image` into `spare`,
     // swapping the two after each one, so that `image` ends with the result.
     // With a limit, the last active effect draws only where the stencil
@@ -308,6 +352,10 @@ private:
     bool m_colorWritesOn = true;
     float m_masterOpacity = 1.0f;
     bool m_directTextureShortcut = true;
+    bool m_layerBounds = true;
+    // Whether a pass after the groups reads the resolved stencil (a clipped
+    // scene, master or transition effect); set by renderScene.
+    bool m_stencilNeededAfterGroups = true;
     std::unique_ptr<Pass> m_finalPass;
     std::unique_ptr<Pass> m_composePass;
     std::unique_ptr<Pass> m_passThroughPass;
@@ -319,11 +367,18 @@ private:
     std::array<OutputSenderSlot, OutputSenderCount> m_outputSenders;
     GLName m_lastOutputTexture = 0;
     std::uint64_t m_outputFrames = 0;
+    std::uint64_t m_composedLayerPixels = 0;
     std::unordered_map<const QOpenGLShaderProgram*, LookLocations> m_lookLocations;
     // Per-frame lists, kept so that a frame allocates nothing once grown.
     std::vector<RenderGroup*> m_groups;
     std::vector<GroupTraits> m_traits;
     std::vector<GroupStep> m_steps;
+    std::vector<PixelRect> m_runRects;
+    // The open layer's objects (bounds, drawing order) and the next one to
+    // draw, while renderSceneGroups draws with bounded layers.
+    std::vector<PixelRect> m_layerObjectRects;
+    std::size_t m_layerObjectIndex = 0;
+    bool m_layerPlanActive = false;
     std::vector<GLShaderEffect*> m_effectList;
     std::vector<GLShaderEffect*> m_textureEffectList;
 

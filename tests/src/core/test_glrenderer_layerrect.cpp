@@ -1,0 +1,344 @@
+// Group layers limited to the pixels their objects reach: whole frames drawn
+// with bounded layers against the same frames with every layer over the
+// whole frame, and the composed area that the bounds leave.
+#include "src/appearance/blankappearance.h"
+#include "src/core/coreresources.h"
+#include "src/core/glrenderer.h"
+#include "src/core/glrendertexture.h"
+#include "src/core/glshadereffect.h"
+#include "src/core/glshadereffectmanager.h"
+#include "src/core/rendergroup.h"
+#include "src/core/scene.h"
+#include "src/core/sceneglobject.h"
+#include "src/core/scenemanager.h"
+#include "src/core/shadereffectstack.h"
+#include "support/testmesh.h"
+#include "support/testsupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QOffscreenSurface>
+#include <QOpenGLContext>
+#include <QOpenGLFunctions_3_3_Core>
+#include <QTemporaryDir>
+
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace OV2;
+
+namespace {
+
+constexpr int kWidth = 160;
+constexpr int kHeight = 90;
+// Canvas units are half the frame height.
+constexpr float kUnit = 0.5f * float(kHeight);
+
+// Moves the image 12 pixels to the right: the group's colour spreads past
+// its shapes.
+const QByteArray kShift = "#version 330 core\nin vec2 texCoords;\nout vec4 fragColor;\n"
+                          "uniform sampler2D processedImage;\n"
+                          "void main() { fragColor = texture(processedImage, texCoords - vec2(12.0 / 160.0, 0.0)); }\n";
+const QByteArray kShiftDescriptor = "<SHADER><UNIFORM name=\"processedImage\"><LABEL>Image</LABEL></UNIFORM></SHADER>\n";
+
+class LayerBounds : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        initCoreResources();
+        f = test::makeOffscreenContext(context, surface, true);
+        ASSERT_NE(f, nullptr);
+        effects = std::make_unique<GLShaderEffectManager>();
+        effects->setRenderingResolution(kWidth, kHeight);
+        effects->initializeGL(&context, &surface);
+        ShaderEffectStack::setShaderEffectManager(effects.get());
+        renderer.initializeGL(&context, &surface);
+        renderer.setRenderingResolution(kWidth, kHeight);
+        renderer.setFxaaEnabled(false);
+        manager = std::make_unique<SceneManager>();
+        manager->initializeGL(&context, &surface);
+        manager->setRenderingResolution(kWidth, kHeight);
+        scene = manager->scene(manager->addScene(SceneID()));
+        ASSERT_NE(scene, nullptr);
+    }
+    void TearDown() override
+    {
+        context.makeCurrent(&surface);
+        manager.reset();
+        meshes.clear();
+        ShaderEffectStack::setShaderEffectManager(nullptr);
+        effects->releaseGL();
+        effects.reset();
+        renderer.releaseGL();
+        context.doneCurrent();
+    }
+
+    RenderGroupID addGroup(int blendMode = NORMAL, float opacity = 100.0f, bool correction = false)
+    {
+        const RenderGroupID id = scene->addRenderGroup(RenderGroupID());
+        scene->setRenderGroupOrder(id, nextOrder++);
+        scene->setRenderGroupBlendMode(id, blendMode);
+        scene->setRenderGroupOpacity(id, opacity);
+        scene->setRenderGroupMsaaCorrection(id, correction);
+        return id;
+    }
+    // A quad of canvas units, turned by `degrees` about its centre.
+    TestMesh* quad(float x0, float y0, float x1, float y1, float degrees = 0.0f)
+    {
+        auto mesh = std::make_unique<TestMesh>();
+        mesh->setId(GeoObjectID(quint32(meshes.size() + 1)));
+        const float cx = 0.5f * (x0 + x1);
+        const float cy = 0.5f * (y0 + y1);
+        const float c = std::cos(degrees * 3.14159265f / 180.0f);
+        const float s = std::sin(degrees * 3.14159265f / 180.0f);
+        std::vector<Coordinates> corners = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
+        for (Coordinates& p : corners) {
+            const float dx = p.x - cx;
+            const float dy = p.y - cy;
+            p = Coordinates(cx + c * dx - s * dy, cy + s * dx + c * dy);
+        }
+        mesh->setTessellation(corners, {0, 1, 2, 0, 2, 3});
+        meshes.push_back(std::move(mesh));
+        return meshes.back().get();
+    }
+    SceneObjectID addObject(RenderGroupID group, GeoObject* geo, const QColor& colour)
+    {
+        const SceneObjectID id = scene->addSceneObject(group, new SceneGLObject(geo), -1, SceneObjectID());
+        auto* look = new BlankAppearance();
+        look->setColor(colour);
+        scene->addAppearance(group, id, look);
+        return id;
+    }
+    void addLook(RenderGroupID group, SceneObjectID object, const QColor& colour)
+    {
+        auto* look = new BlankAppearance();
+        look->setColor(colour);
+        scene->addAppearance(group, object, look);
+    }
+    GLShaderEffectId makeEffect(const char* name, const QByteArray& code, const QByteArray& descriptor)
+    {
+        const QString path = dir.filePath(QString::fromLatin1(name));
+        test::writeAll(path, code);
+        test::writeAll(GLShaderEffect::descriptorPathFor(path), descriptor);
+        const GLShaderEffectId id = effects->createShaderEffect(path);
+        GLShaderEffect* effect = effects->shaderEffectUnlocked(id);
+        EXPECT_TRUE(effect && effect->isSuccessfullyCompiled()) << name;
+        return id;
+    }
+    QImage render(Scene* which, bool bounded)
+    {
+        renderer.setLayerBounds(bounded);
+        renderer.renderScene(which, {});
+        EXPECT_TRUE(context.makeCurrent(&surface));
+        f->glFinish();
+        return GLRenderer::textureToImage(which->mainRenderTexture()->mainTexture(), f);
+    }
+    // Fills the shared layer textures and multisampled target with colour:
+    // a bounded layer must not show any of it.
+    void dirtyTheTargets()
+    {
+        Scene* current = scene;
+        if (!dirty) {
+            dirty = manager->scene(manager->addScene(SceneID()));
+            scene = dirty;
+            addObject(addGroup(NORMAL, 60.0f), quad(-2, -1, 2, 1), QColor(255, 255, 0));
+            addObject(addGroup(SCREEN, 80.0f), quad(-2, -1, 2, 1), QColor(0, 0, 255, 200));
+            addObject(addGroup(NORMAL, 100.0f), quad(-2, -1, 2, 1), QColor(255, 0, 255));
+            scene = current;
+        }
+        render(dirty, true);
+    }
+    static std::string firstDifference(const QImage& a, const QImage& b)
+    {
+        if (a.size() != b.size())
+            return "the sizes differ";
+        for (int y = 0; y < a.height(); ++y)
+            for (int x = 0; x < a.width(); ++x)
+                if (a.pixel(x, y) != b.pixel(x, y))
+                    return "first at (" + std::to_string(x) + ", " + std::to_string(y) + "): "
+                           + a.pixelColor(x, y).name(QColor::HexArgb).toStdString() + " against "
+                           + b.pixelColor(x, y).name(QColor::HexArgb).toStdString();
+        return "none";
+    }
+
+    QTemporaryDir dir;
+    QOffscreenSurface surface;
+    QOpenGLContext context;
+    QOpenGLFunctions_3_3_Core* f = nullptr;
+    std::unique_ptr<GLShaderEffectManager> effects;
+    GLRenderer renderer;
+    std::vector<std::unique_ptr<TestMesh>> meshes;
+    std::unique_ptr<SceneManager> manager;
+    Scene* scene = nullptr;
+    Scene* dirty = nullptr;
+    int nextOrder = 0;
+};
+
+struct FrameCase
+{
+    const char* what;
+    std::function<void()> build;
+};
+
+TEST_F(LayerBounds, BoundedLayersDrawTheSameFramesAsWholeFrameLayers)
+{
+    const FrameCase cases[] = {
+        {"shapes over the frame's edges",
+         [this] {
+             addObject(addGroup(NORMAL, 90.0f, true), quad(-2.2f, -1.3f, -1.0f, 0.2f), QColor(255, 0, 0));
+             addObject(addGroup(MULTIPLY, 75.0f), quad(1.1f, 0.4f, 2.4f, 1.5f), QColor(0, 255, 128, 230));
+             addObject(addGroup(NORMAL, 100.0f), quad(-0.3f, -1.2f, 0.5f, 1.2f), QColor(20, 40, 250));
+             addObject(addGroup(NORMAL, 100.0f), quad(-2, -1, 2, 1), QColor(90, 90, 90));
+         }},
+        {"overlapping groups, shared and composed",
+         [this] {
+             addObject(addGroup(NORMAL, 90.0f, true), quad(-0.8f, -0.6f, 0.4f, 0.5f), QColor(255, 0, 0, 200));
+             addObject(addGroup(NORMAL, 100.0f), quad(-0.2f, -0.2f, 0.9f, 0.8f), QColor(0, 255, 0, 160));
+             addObject(addGroup(NORMAL, 100.0f), quad(0.3f, -0.9f, 1.2f, 0.1f), QColor(0, 0, 255, 180));
+             addObject(addGroup(SCREEN, 70.0f), quad(-1.4f, -0.4f, 0.1f, 0.9f), QColor(200, 100, 0));
+             addObject(addGroup(DIFFERENCE, 50.0f), quad(-1.0f, -1.0f, 1.0f, 0.3f), QColor(60, 200, 255));
+         }},
+        {"overlapping objects and looks in one layer",
+         [this] {
+             // Looks over earlier looks of the layer blend; apart they do not.
+             const RenderGroupID many = addGroup(NORMAL, 80.0f);
+             const SceneObjectID first = addObject(many, quad(-1.2f, -0.5f, 0.0f, 0.5f), QColor(255, 0, 0, 150));
+             addLook(many, first, QColor(0, 0, 255, 120));
+             addObject(many, quad(-0.3f, -0.8f, 0.8f, 0.2f, 15.0f), QColor(0, 255, 0, 170));
+             addObject(many, quad(1.1f, 0.3f, 1.6f, 0.9f), QColor(255, 255, 0, 200));
+             const SceneObjectID last = addObject(many, quad(-0.6f, 0.1f, 0.3f, 0.9f), QColor(0, 255, 255, 140));
+             addLook(many, last, QColor(255, 0, 255, 90));
+             addObject(addGroup(NORMAL, 100.0f), quad(0.5f, -0.9f, 1.4f, 0.0f), QColor(255, 128, 0, 200));
+             addObject(addGroup(NORMAL, 100.0f), quad(0.9f, -0.6f, 1.7f, 0.5f), QColor(128, 0, 255, 160));
+         }},
+        {"turned shapes with edge correction",
+         [this] {
+             addObject(addGroup(NORMAL, 80.0f, true), quad(-1.0f, -0.5f, 0.2f, 0.5f, 30.0f), QColor(255, 200, 0));
+             addObject(addGroup(OVERLAY, 85.0f, true), quad(0.0f, -0.7f, 1.0f, 0.6f, -65.0f),
+                         QColor(0, 120, 255, 220));
+             addObject(addGroup(NORMAL, 100.0f), quad(-1.5f, -0.9f, 1.5f, 0.9f, 10.0f), QColor(40, 160, 40));
+         }},
+        {"a group effect that spreads past its shape",
+         [this] {
+             const RenderGroupID shifted = addGroup(NORMAL, 90.0f);
+             addObject(shifted, quad(-0.5f, -0.3f, 0.0f, 0.3f), QColor(255, 0, 0));
+             scene->addRenderGroupShaderEffect(shifted, makeEffect("shift.frag", kShift, kShiftDescriptor));
+             addObject(addGroup(NORMAL, 90.0f), quad(0.6f, -0.3f, 1.0f, 0.3f), QColor(0, 0, 255));
+             addObject(addGroup(NORMAL, 100.0f), quad(-2, -1, 2, 1), QColor(30, 30, 30));
+         }},
+        {"groups off the frame, hidden or empty",
+         [this] {
+             addObject(addGroup(NORMAL, 90.0f), quad(2.5f, 0.0f, 3.0f, 0.5f), QColor(255, 0, 0));
+             const RenderGroupID hidden = addGroup(NORMAL, 90.0f);
+             scene->setSceneObjectHidden(hidden, addObject(hidden, quad(-2, -1, 2, 1), QColor(0, 255, 0)), true);
+             addGroup(NORMAL, 90.0f);
+             addObject(addGroup(NORMAL, 90.0f), quad(-0.4f, -0.4f, 0.4f, 0.4f), QColor(0, 0, 255));
+             addObject(addGroup(NORMAL, 90.0f), quad(-1.0f, -3.0f, 1.0f, -2.0f), QColor(255, 255, 255));
+         }},
+        {"masks and clip shapes",
+         [this] {
+             const RenderGroupID masked = addGroup(NORMAL, 90.0f);
+             scene->setSceneObjectMask(masked, addObject(masked, quad(-0.5f, -0.5f, 0.0f, 0.5f), QColor(255, 0, 255)),
+                                         true);
+             addObject(masked, quad(-1.0f, -0.8f, 0.6f, 0.8f), QColor(0, 255, 0));
+             const RenderGroupID clipping = addGroup(NORMAL, 85.0f);
+             const SceneObjectID shape = addObject(clipping, quad(0.2f, -0.6f, 1.2f, 0.6f, 20.0f), QColor(0, 0, 0, 0));
+             scene->setSceneObjectClipShape(clipping, shape, true);
+             const SceneObjectID inside = addObject(clipping, quad(-2, -1, 2, 1), QColor(255, 255, 0));
+             scene->setSceneObjectClipped(clipping, inside, true);
+             addObject(addGroup(NORMAL, 100.0f), quad(-2, -1, 2, 1), QColor(0, 0, 120));
+         }},
+    };
+    for (bool msaa : {false, true}) {
+        renderer.setMultisampling(msaa);
+        for (const FrameCase& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (msaa ? ", multisampled" : ", single-sampled"));
+            scene = manager->scene(manager->addScene(SceneID()));
+            c.build();
+            const QImage whole = render(scene, false);
+            ASSERT_FALSE(whole.isNull());
+            EXPECT_GT(whole.pixelColor(kWidth / 2, kHeight / 2).alpha() + whole.pixelColor(20, 45).alpha(), 0)
+                << "the case draws something";
+            dirtyTheTargets();
+            const QImage bounded = render(scene, true);
+            EXPECT_TRUE(bounded == whole) << "differences: " << firstDifference(bounded, whole);
+            // A second bounded frame starts from its own leftovers.
+            const QImage again = render(scene, true);
+            EXPECT_TRUE(again == whole) << "differences: " << firstDifference(again, whole);
+            manager->removeScene(scene->id());
+        }
+    }
+}
+
+TEST_F(LayerBounds, ComposedAreaFollowsTheShapes)
+{
+    renderer.setMultisampling(true);
+    // A quad of 0.4 x 0.4 canvas units (18 x 18 pixels) at 90 %.
+    const RenderGroupID small = addGroup(NORMAL, 90.0f);
+    addObject(small, quad(-0.2f, -0.2f, 0.2f, 0.2f), QColor(255, 0, 0));
+    render(scene, true);
+    const std::uint64_t shape = std::uint64_t(std::lround(0.4f * kUnit) * std::lround(0.4f * kUnit));
+    EXPECT_GE(renderer.composedLayerPixels(), shape);
+    EXPECT_LE(renderer.composedLayerPixels(), std::uint64_t((18 + 7) * (18 + 7))) << "the shape and its margin";
+    render(scene, false);
+    EXPECT_EQ(renderer.composedLayerPixels(), std::uint64_t(kWidth * kHeight));
+
+    struct Case
+    {
+        const char* what;
+        std::function<void(RenderGroupID)> change;
+        std::uint64_t expected;
+    };
+    const Case cases[] = {
+        {"moved off the frame", [this](RenderGroupID g) {
+             addObject(g, quad(2.0f, -0.2f, 2.4f, 0.2f), QColor(0, 255, 0));
+         }, 0},
+        {"hidden", [this](RenderGroupID g) {
+             scene->setSceneObjectHidden(g, addObject(g, quad(-1, -1, 1, 1), QColor(0, 255, 0)), true);
+         }, 0},
+        {"with an effect, whose reach is the whole frame", [this](RenderGroupID g) {
+             addObject(g, quad(2.0f, -0.2f, 2.4f, 0.2f), QColor(0, 255, 0));
+             scene->addRenderGroupShaderEffect(g, makeEffect("shift.frag", kShift, kShiftDescriptor));
+         }, std::uint64_t(kWidth * kHeight)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        scene = manager->scene(manager->addScene(SceneID()));
+        c.change(addGroup(NORMAL, 90.0f));
+        render(scene, true);
+        EXPECT_EQ(renderer.composedLayerPixels(), c.expected);
+    }
+}
+
+TEST_F(LayerBounds, GroupBoundsAreTheScissorsOfItsVisibleObjectsOnTheFrame)
+{
+    const RenderGroupID id = addGroup();
+    RenderGroup* group = scene->renderGroup(id);
+    ASSERT_NE(group, nullptr);
+    EXPECT_TRUE(renderer.groupBounds(group).empty()) << "no objects";
+    // 1 x 1 canvas units at the centre: pixels 57.5 .. 102.5 and 22.5 ..
+    // 67.5, 2 pixels of margin and one more for the rounding.
+    addObject(id, quad(-0.5f, -0.5f, 0.5f, 0.5f), QColor(255, 0, 0));
+    const GLRenderer::PixelRect centre = renderer.groupBounds(group);
+    EXPECT_EQ(centre.x0, 55);
+    EXPECT_EQ(centre.y0, 20);
+    EXPECT_EQ(centre.x1, 55 + 50);
+    EXPECT_EQ(centre.y1, 20 + 50);
+    // Over the bottom-left corner: cut to the frame.
+    addObject(id, quad(-3.0f, -3.0f, -1.5f, -0.5f), QColor(0, 255, 0));
+    const GLRenderer::PixelRect corner = renderer.groupBounds(group);
+    EXPECT_EQ(corner.x0, 0);
+    EXPECT_EQ(corner.y0, 0);
+    EXPECT_EQ(corner.x1, centre.x1);
+    EXPECT_EQ(corner.y1, centre.y1);
+    // A mask takes colour away and adds nothing.
+    scene->setSceneObjectMask(id, addObject(id, quad(-2, -1, 2, 1), QColor(0, 0, 255)), true);
+    EXPECT_TRUE(renderer.groupBounds(group) == corner);
+}
+
+} // namespace
