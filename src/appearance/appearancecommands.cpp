@@ -4,6 +4,9 @@
 #include "src/core/glshadereffectmanager.h"
 #include "src/core/sceneglobject.h"
 #include "src/appearance/glappearance.h"
+#include "src/appearance/lookclock.h"
+#include "src/core/glmanagerarea.h"
+#include "src/core/glrenderer.h"
 #include "src/appearance/textureappearance.h"
 #include "src/ressource/ressourceclient.h"
 #include "src/ressource/ressourceclientscollection.h"
@@ -17,6 +20,28 @@
 namespace OV2 {
 
 using namespace glcommand;
+
+namespace {
+
+// Keeps the looks' view of the render clock on the frame being drawn, so
+// that a speed set between two frames continues the phase the last frame
+// showed.
+struct LookClockArea : GLManagerArea
+{
+    explicit LookClockArea(GLManager&) {}
+    void setRenderer(GLRenderer* renderer) override { m_renderer = renderer; }
+    void updateFrame() override
+    {
+        if (m_renderer)
+            setRenderClockTime(m_renderer->time());
+    }
+    void advanceFixedStep(double) override { updateFrame(); }
+    GLRenderer* m_renderer = nullptr;
+};
+
+const GLManagerAreaAtStart<LookClockArea> lookClockAreaAtStart;
+
+} // namespace
 
 void GLManager::addAppearanceShaderEffect(SceneID scene, RenderGroupID group, SceneObjectID object,
                                           GLAppearanceID appearance, const QString& shaderPath,
