@@ -5,7 +5,6 @@
 #include "src/core/sceneglobject.h"
 #include "src/appearance/glappearance.h"
 #include "src/appearance/lookclock.h"
-#include "src/core/glmanagerarea.h"
 #include "src/core/glrenderer.h"
 #include "src/appearance/textureappearance.h"
 #include "src/ressource/ressourceclient.h"
@@ -21,27 +20,6 @@ namespace OV2 {
 
 using namespace glcommand;
 
-namespace {
-
-// Keeps the looks' view of the render clock on the frame being drawn, so
-// that a speed set between two frames continues the phase the last frame
-// showed.
-struct LookClockArea : GLManagerArea
-{
-    explicit LookClockArea(GLManager&) {}
-    void setRenderer(GLRenderer* renderer) override { m_renderer = renderer; }
-    void updateFrame() override
-    {
-        if (m_renderer)
-            setRenderClockTime(m_renderer->time());
-    }
-    void advanceFixedStep(double) override { updateFrame(); }
-    GLRenderer* m_renderer = nullptr;
-};
-
-const GLManagerAreaAtStart<LookClockArea> lookClockAreaAtStart;
-
-} // namespace
 
 void GLManager::addAppearanceShaderEffect(SceneID scene, RenderGroupID group, SceneObjectID object,
                                           GLAppearanceID appearance, const QString& shaderPath,
@@ -189,8 +167,13 @@ void GLManager::setAppearanceParameter(const SceneID& scene, const RenderGroupID
     if (!appearanceAddressValid(m_sceneManager.get(), scene, group, object, appearance, "GLManager::setAppearanceParameter"))
         return;
     post([this, scene, group, object, appearance, name, value] {
-        if (GLAppearance* look = presentAppearance(m_sceneManager.get(), scene, group, object, appearance))
+        if (GLAppearance* look = presentAppearance(m_sceneManager.get(), scene, group, object, appearance)) {
+            // A speed setter continues the phase from the clock of the
+            // frame last drawn.
+            if (GLRenderer* r = renderer())
+                setRenderClockTime(r->time());
             setClientValue(look->clients(), name, value, "GLManager::setAppearanceParameter");
+        }
     }, false);
     markModified();
 }

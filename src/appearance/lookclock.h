@@ -1,8 +1,8 @@
 #pragma once
 
 // The render clock as the looks' speed setters see it: the time in
-// milliseconds of the frame being drawn, kept by the appearance commands'
-// area once per frame. Graphics Thread only.
+// milliseconds of the frame last drawn, set by the appearance commands
+// before they hand a value to a look. Graphics Thread only.
 
 namespace OV2 {
 
