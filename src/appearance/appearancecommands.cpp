@@ -4,6 +4,8 @@
 #include "src/core/glshadereffectmanager.h"
 #include "src/core/sceneglobject.h"
 #include "src/appearance/glappearance.h"
+#include "src/appearance/lookclock.h"
+#include "src/core/glrenderer.h"
 #include "src/appearance/textureappearance.h"
 #include "src/ressource/ressourceclient.h"
 #include "src/ressource/ressourceclientscollection.h"
@@ -17,6 +19,7 @@
 namespace OV2 {
 
 using namespace glcommand;
+
 
 void GLManager::addAppearanceShaderEffect(SceneID scene, RenderGroupID group, SceneObjectID object,
                                           GLAppearanceID appearance, const QString& shaderPath,
@@ -164,8 +167,13 @@ void GLManager::setAppearanceParameter(const SceneID& scene, const RenderGroupID
     if (!appearanceAddressValid(m_sceneManager.get(), scene, group, object, appearance, "GLManager::setAppearanceParameter"))
         return;
     post([this, scene, group, object, appearance, name, value] {
-        if (GLAppearance* look = presentAppearance(m_sceneManager.get(), scene, group, object, appearance))
+        if (GLAppearance* look = presentAppearance(m_sceneManager.get(), scene, group, object, appearance)) {
+            // A speed setter continues the phase from the clock of the
+            // frame last drawn.
+            if (GLRenderer* r = renderer())
+                setRenderClockTime(r->time());
             setClientValue(look->clients(), name, value, "GLManager::setAppearanceParameter");
+        }
     }, false);
     markModified();
 }

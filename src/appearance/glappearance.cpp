@@ -12,7 +12,39 @@
 #include <glm/gtc/type_ptr.hpp>
 #include <glm/vec2.hpp>
 
+#include <algorithm>
+#include <any>
+#include <type_traits>
+
 namespace OV2 {
+
+namespace {
+
+// A client's current value as its typed form: the last value it was given,
+// or else the descriptor default the collection stored for upload.
+AnyValue clientValue(const RessourceClientsCollection& clients, const std::string& name)
+{
+    const RessourceClientsCollection::Entry* e = clients.entry(name);
+    if (!e)
+        return {};
+    if (e->client && e->client->value().has_value())
+        return e->client->value();
+    switch (e->type) {
+    case RessourceClient::Float:
+        return AnyValue(e->f[0]);
+    case RessourceClient::Vec2:
+        return AnyValue(glm::vec2(e->f[0], e->f[1]));
+    case RessourceClient::Int:
+        return AnyValue(e->i[0]);
+    case RessourceClient::Bool:
+    case RessourceClient::Event:
+        return AnyValue(e->i[0] != 0);
+    default:
+        return {};
+    }
+}
+
+} // namespace
 
 
 GLAppearance::GLAppearance() = default;
@@ -75,17 +107,45 @@ void GLAppearance::initializeGL(QOpenGLContext* context, QSurface* surface)
     m_backendKey = geoObjectID();
     m_backend = acquireAppearanceBackend(this, context, surface);
     // A rebuilt backend may have moved the shape: refresh what depends on it.
-    if (m_backend)
+    if (m_backend) {
         connect(m_backend, &GLAppearanceBackend::reinitialized, this, [this] {
             updateCentroid();
             updateCurveResolution();
+            if (m_program) {
+                GLContextGuard g(m_context, m_surface, GLContextGuard::OnFailure::Fatal, "src/appearance/glappearance", __LINE__);
+                m_program->bind();
+                updateGeometryUniforms();
+                m_program->release();
+            }
         });
+        emit backendInitialized();
+    }
     initializeGLResources(f);
     // The descriptor's defaults become the clients' first values, all dirty,
     // so the first draw uploads them.
     const std::string descriptor = descriptorPath();
     if (m_program && !descriptor.empty())
         m_clients.initFromXml(context, surface, m_program.get(), descriptor);
+    if (m_program) {
+        m_instanceIDLocation = m_program->uniformLocation("instanceID");
+        m_instancesNumberLocation = m_program->uniformLocation("instancesNumber");
+    }
+    // Each hook follows the client's own store, so the value is uploaded
+    // and the look's CPU state kept from the same value; the descriptor
+    // default reaches the hook once here.
+    for (ParameterSetter& hook : parameterSetters()) {
+        RessourceClient* client = m_clients.client(hook.first);
+        if (!client)
+            continue;
+        RessourceClient::Setter store = client->setter();
+        auto look = std::move(hook.second);
+        client->setSetter([store, look](const AnyValue& v) {
+            if (store)
+                store(v);
+            look(v);
+        });
+        look(clientValue(m_clients, hook.first));
+    }
     if (m_clients.hasClient("customCenter"))
         m_clients.setValue("customCenter", AnyValue(glm::vec2(m_customCenter.x(), m_customCenter.y())));
     m_initialized = true;
@@ -119,7 +179,9 @@ void GLAppearance::uploadStandardUniforms()
     }
     if (m_backend)
         m_program->setUniformValue("curveResolution", m_backend->curveResolution());
+    m_program->setUniformValue("instancesNumber", m_instancesNumber);
     uploadUniforms();
+    updateGeometryUniforms();
     m_program->release();
 }
 
@@ -160,6 +222,65 @@ void GLAppearance::setProjection(const glm::mat4& projection)
     setUniform("P", toQMatrix(projection));
 }
 
+void GLAppearance::setInstancesNumber(int count)
+{
+    m_instancesNumber = std::max(0, count);
+    if (m_initialized && m_program && m_instancesNumberLocation >= 0) {
+        GLContextGuard guard(m_context, m_surface, GLContextGuard::OnFailure::Fatal, "src/appearance/glappearance", __LINE__);
+        m_program->bind();
+        m_program->setUniformValue(m_instancesNumberLocation, m_instancesNumber);
+        m_program->release();
+    }
+}
+
+void GLAppearance::uploadFloat(const char* name, float value)
+{
+    if (!m_program)
+        return;
+    GLContextGuard guard(m_context, m_surface, GLContextGuard::OnFailure::Fatal, "src/appearance/glappearance", __LINE__);
+    m_program->bind();
+    m_program->setUniformValue(name, value);
+    m_program->release();
+}
+
+void GLAppearance::setUniformInt(const char* name, int value)
+{
+    if (!m_program)
+        return;
+    GLContextGuard guard(m_context, m_surface, GLContextGuard::OnFailure::Fatal, "src/appearance/glappearance", __LINE__);
+    m_program->bind();
+    m_program->setUniformValue(name, value);
+    m_program->release();
+}
+
+RotationSettings GLAppearance::rotationSettings() const
+{
+    RotationSettings r;
+    if (!m_clients.hasClient("usesCustomRotationCenter"))
+        return r;
+    auto read = [this](const char* name, auto& out) {
+        if (m_clients.hasClient(name))
+            out = std::any_cast<std::decay_t<decltype(out)>>(clientValue(m_clients, name));
+    };
+    read("usesCustomRotationCenter", r.usesCustomRotationCenter);
+    read("rotationFrequency", r.rotationFrequency);
+    read("rotationPhaseOffset", r.rotationPhaseOffset);
+    read("rotationXActive", r.rotationXActive);
+    read("rotationYActive", r.rotationYActive);
+    read("rotationZActive", r.rotationZActive);
+    return r;
+}
+
+void GLAppearance::applyRotationSettings(const RotationSettings& r)
+{
+    m_clients.setValue("usesCustomRotationCenter", AnyValue(r.usesCustomRotationCenter));
+    m_clients.setValue("rotationFrequency", AnyValue(r.rotationFrequency));
+    m_clients.setValue("rotationPhaseOffset", AnyValue(r.rotationPhaseOffset));
+    m_clients.setValue("rotationXActive", AnyValue(r.rotationXActive));
+    m_clients.setValue("rotationYActive", AnyValue(r.rotationYActive));
+    m_clients.setValue("rotationZActive", AnyValue(r.rotationZActive));
+}
+
 QMatrix4x4 GLAppearance::toQMatrix(const glm::mat4& m)
 {
     // glm stores columns, QMatrix4x4 takes rows.
@@ -194,7 +315,12 @@ void GLAppearance::draw(QOpenGLFunctions_3_3_Core* f)
     m_clients.uploadDirtyUniforms(f);
     m_clients.bindTextures(f);
     f->glBindVertexArray(m_backend->vertexArray());
-    f->glDrawElements(m_backend->primitiveType(), m_backend->indexCount(), GL_UNSIGNED_INT, nullptr);
+    // One draw per instance; the shader tells them apart by "instanceID".
+    for (int i = 0; i < m_instancesNumber; ++i) {
+        if (m_instanceIDLocation >= 0)
+            f->glUniform1i(m_instanceIDLocation, i);
+        f->glDrawElements(m_backend->primitiveType(), m_backend->indexCount(), GL_UNSIGNED_INT, nullptr);
+    }
     f->glBindVertexArray(0);
     m_program->release();
 }

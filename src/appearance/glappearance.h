@@ -21,8 +21,11 @@
 #include <QString>
 #include <QVector2D>
 
+#include <functional>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 class QOpenGLContext;
 class QOpenGLFunctions_3_3_Core;
@@ -34,6 +37,22 @@ namespace OV2 {
 class GLAppearanceBackend;
 class GeoObject;
 class SceneGLObject;
+
+// The common rotation of the looks, read from and applied to their clients;
+// the renderer copies the first look's settings onto the stencil's look.
+struct RotationSettings
+{
+    bool usesCustomRotationCenter = false;
+    float rotationFrequency = 0.0f;
+    float rotationPhaseOffset = 0.0f;
+    bool rotationXActive = false;
+    bool rotationYActive = false;
+    bool rotationZActive = false;
+};
+
+// One look parameter with CPU-side effects: the uniform it hooks and what
+// runs after each value the uniform's client receives.
+using ParameterSetter = std::pair<std::string, std::function<void(const AnyValue&)>>;
 
 class GLAppearance : public QObject, public SceneLook
 {
@@ -90,10 +109,24 @@ public:
     // frame buffer is bound (the context must be current). Dirty client
     // values are uploaded first and the sampler clients' textures bound.
     void draw(QOpenGLFunctions_3_3_Core* f) override;
+    // How many times draw repeats the geometry, each time with "instanceID"
+    // set to the repeat's index; also uploaded as "instancesNumber".
+    void setInstancesNumber(int count);
+    int instancesNumber() const { return m_instancesNumber; }
+
+    // Default record for a look without the rotation clients; a stored
+    // value of another type throws the any-cast exception.
+    RotationSettings rotationSettings() const;
+    void applyRotationSettings(const RotationSettings& settings);
     // Whether the backend fills the shape through the stencil.
     bool usesStencilFill() const override;
 
     static QMatrix4x4 toQMatrix(const glm::mat4& m);
+
+signals:
+    // Emitted once the backend is acquired during initialisation, before the
+    // program exists: looks that follow a backend value connect here.
+    void backendInitialized();
 
 protected:
     friend GLAppearanceBackend* acquireAppearanceBackend(GLAppearance*, QOpenGLContext*, QSurface*);
@@ -108,6 +141,16 @@ protected:
     // releaseGLResources calls freeGL from its own destructor.
     virtual void initializeGLResources(QOpenGLFunctions_3_3_Core*) {}
     virtual void releaseGLResources(QOpenGLFunctions_3_3_Core*) {}
+    // Uniforms that follow the backend's geometry; at the end of
+    // initialisation and after every backend rebuild (program bound).
+    virtual void updateGeometryUniforms() {}
+    // Hooks run after the client of the same name stored a value, also once
+    // with the descriptor default while the clients are built.
+    virtual std::vector<ParameterSetter> parameterSetters() { return {}; }
+    // Sets a float uniform now (program bound here), for the values only
+    // the look writes (continuity offsets, geometry measures).
+    void uploadFloat(const char* name, float value);
+    void setUniformInt(const char* name, int value);
     // Sets one uniform when the GL state exists (binds the program itself).
     template<class T>
     void setUniform(const char* name, const T& value);
@@ -125,6 +168,9 @@ private:
     GLAppearanceBackend* m_backend = nullptr;
     GeoObjectID m_backendKey;
     bool m_initialized = false;
+    int m_instancesNumber = 1;
+    int m_instanceIDLocation = -1;
+    int m_instancesNumberLocation = -1;
     glm::mat4 m_projection{1.0f};
     QSize m_resolution{1920, 1080};
     QVector2D m_customCenter{0.0f, 0.0f};

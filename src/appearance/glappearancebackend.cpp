@@ -74,6 +74,62 @@ bool GLAppearanceBackend::isPolygonCurve() const
     return curve && curve->isPolygon();
 }
 
+bool GLAppearanceBackend::fillLookUsesStencil() const
+{
+    return m_geometry && (m_geometry->accurateRendering() || !isPolygonCurve());
+}
+
+const std::vector<Coordinates>& GLAppearanceBackend::outlineVertices() const
+{
+    if (usesPolygonReduction() && isPolygonCurve())
+        return static_cast<const Curve*>(m_geometry)->polygonVertices();
+    // The outline alone: a curve's fill mesh ends with its centroid.
+    return m_geometry->outline();
+}
+
+const std::vector<Coordinates>& GLAppearanceBackend::outlineNormals() const
+{
+    if (usesPolygonReduction() && isPolygonCurve())
+        return static_cast<const Curve*>(m_geometry)->polygonNormals();
+    return m_geometry->outlineNormals();
+}
+
+void GLAppearanceBackend::rotateDirections(std::uint64_t offset, std::uint64_t stride, std::uint64_t count, float angle)
+{
+    rotateAttribute(offset, stride, count, Coordinates(0.0f, 0.0f), angle);
+}
+
+void GLAppearanceBackend::uploadRingSpan(QOpenGLFunctions_3_3_Core* f, std::uint32_t ringStart, int ringSize, int first,
+                                         int last)
+{
+    if (ringSize <= 0 || last <= first || m_vertexCount == 0)
+        return;
+    const std::size_t stride = m_vertexData.size() / m_vertexCount;
+    auto put = [&](int a, int b) {
+        const std::size_t offset = (std::size_t(ringStart) + std::size_t(a)) * stride;
+        const std::size_t size = std::size_t(b - a) * stride;
+        // Refused, never written past the buffer.
+        if (!ov_verify(offset < m_vertexData.size(), QStringLiteral("GLAppearanceBackend::uploadRingSpan Bad offset")))
+            return;
+        if (!ov_verify(offset + size <= m_vertexData.size(),
+                       QStringLiteral("GLAppearanceBackend::uploadRingSpan Bad size")))
+            return;
+        f->glBufferSubData(GL_ARRAY_BUFFER, GLintptr(offset), GLsizeiptr(size), m_vertexData.data() + offset);
+    };
+    if (last - first >= ringSize) {
+        put(0, ringSize);
+        return;
+    }
+    const int a = ((first % ringSize) + ringSize) % ringSize;
+    const int end = a + (last - first);
+    if (end <= ringSize) {
+        put(a, end);
+    } else {
+        put(a, ringSize);
+        put(0, end - ringSize);
+    }
+}
+
 int GLAppearanceBackend::curveResolution() const
 {
     return isPolygonCurve() && usesPolygonReduction() ? 2 : 32;
@@ -261,6 +317,23 @@ void GLAppearanceBackend::scaleAttribute(std::uint64_t offset, std::uint64_t str
         const float v = scaleY * (d.x * s + d.y * k);
         p = Coordinates(centre.x + u * k + v * s, centre.y - u * s + v * k);
     }
+}
+
+bool changedOutside(const std::vector<Coordinates>& before, const std::vector<Coordinates>& after, int first,
+                    int last)
+{
+    const int n = int(after.size());
+    if (int(before.size()) != n)
+        return true;
+    if (n == 0 || last - first >= n)
+        return false;
+    std::vector<bool> inside(std::size_t(n), false);
+    for (int i = first; i < last; ++i)
+        inside[std::size_t(((i % n) + n) % n)] = true;
+    for (int i = 0; i < n; ++i)
+        if (!inside[std::size_t(i)] && before[std::size_t(i)] != after[std::size_t(i)])
+            return true;
+    return false;
 }
 
 int wrapIndex(int i, int n)

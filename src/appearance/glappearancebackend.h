@@ -43,7 +43,10 @@ class GLAppearanceBackend : public QObject
 
 public:
     // Look type numbers; a scene object draws larger numbers first.
-    enum TypeId { Lines = 1, Texture = 19, PlainColor = 20, Blank = 21 };
+    enum TypeId {
+        Lines = 1, Border, RadialGlow, WireFrame, RoundTrip, Strokes, Origami, Elastic, Mosaic, Hypno,
+        Stripes, DoubleStripes, Corners, Stairs, Inside, Outside, Swipe, Gradient, Texture, PlainColor, Blank
+    };
 
     explicit GLAppearanceBackend(GeoObject* geometry = nullptr, int typeId = Blank);
     // Deletes the GL objects (with the stored context made current).
@@ -83,6 +86,13 @@ public:
     int curveResolution() const;
     // The shape is a curve made of straight segments only.
     bool isPolygonCurve() const;
+    // The rule of the looks that fill the shape's area: the stencil fill
+    // unless the shape is a polygon curve drawn without accurate rendering.
+    bool fillLookUsesStencil() const;
+    // The outline samples this backend builds from (reduced for a polygon
+    // curve when the look uses the reduction), and their normals.
+    const std::vector<Coordinates>& outlineVertices() const;
+    const std::vector<Coordinates>& outlineNormals() const;
 
     const std::vector<unsigned char>& vertexData() const { return m_vertexData; }
     std::uint32_t vertexCount() const { return m_vertexCount; }
@@ -107,6 +117,12 @@ protected:
     void translateAttribute(std::uint64_t offset, std::uint64_t stride, std::uint64_t count, const Coordinates& delta);
     void rotateAttribute(std::uint64_t offset, std::uint64_t stride, std::uint64_t count, const Coordinates& centre,
                          float angle);
+    void rotateDirections(std::uint64_t offset, std::uint64_t stride, std::uint64_t count, float angle);
+    // Uploads vertices [first, last) of a ring of ringSize vertices that
+    // starts at vertex ringStart, wrapping past its end (first may be
+    // negative, last beyond the ring); a span of a whole ring or more
+    // uploads the ring once. Never writes outside the ring.
+    void uploadRingSpan(QOpenGLFunctions_3_3_Core* f, std::uint32_t ringStart, int ringSize, int first, int last);
     void scaleAttribute(std::uint64_t offset, std::uint64_t stride, std::uint64_t count, const Coordinates& centre,
                         float scaleX, float scaleY, float angle);
 
@@ -130,8 +146,19 @@ private:
     int m_typeId = Blank;
 };
 
+// Vertex loops run in parallel from this many iterations on: the fork of a
+// thread team costs more than a handful of vertices, the few an edit
+// touches in particular.
+constexpr int kParallelFrom = 512;
+
 // Ring index helpers for ranges over closed outlines.
 int wrapIndex(int i, int n);
+// Whether two outline copies of one size differ at a sample outside
+// [first, last) (wrapping; first may be negative). The geometry reports the
+// samples a move changes, but a curve may also re-orient or re-smooth its
+// normals elsewhere: a range update widens to the whole outline then.
+bool changedOutside(const std::vector<Coordinates>& before, const std::vector<Coordinates>& after, int first,
+                    int last);
 int wrapIndexFrom(int i, int n, int low);
 
 } // namespace OV2

@@ -51,6 +51,7 @@ public:
     // refuses the value (wrong type) throws and leaves the client unchanged.
     void setValue(const AnyValue& value);
     void setSetter(Setter setter) { m_setter = std::move(setter); }
+    const Setter& setter() const { return m_setter; }
     void setChangeCallback(ChangeCallback callback) { m_changeCallback = std::move(callback); }
     void runChangeCallback();
 

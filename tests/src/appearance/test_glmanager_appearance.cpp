@@ -3,6 +3,13 @@
 // single-threaded: the checks on the calling thread, what the tasks change
 // in the scene tree and on screen, and where completions run.
 
+#include "src/appearance/borderappearance.h"
+#include "src/appearance/fillpatternappearances.h"
+#include "src/appearance/insideoutsideappearances.h"
+#include "src/appearance/mosaicappearance.h"
+#include "src/appearance/slidingbandappearances.h"
+#include "src/appearance/structureappearances.h"
+#include "src/geometry/curve.h"
 #include "src/appearance/plaincolorappearance.h"
 #include "src/appearance/textureappearance.h"
 #include "src/core/base/glcontextguard.h"
@@ -22,6 +29,8 @@
 #include "support/testmesh.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 #include <QImage>
 #include <QOffscreenSurface>
@@ -459,6 +468,52 @@ TEST_P(GLManagerAppearance, ContinuityResetReachesTheLookOnTheRenderThread)
     EXPECT_EQ(counting->resets.load(), 1);
     EXPECT_EQ(counting->thread.load(), render);
     EXPECT_EQ(modified.load(), 0) << "a phase restart is not a project change";
+}
+
+// Every look can be put on a shape through the manager and steered by
+// name: the value reaches the look's client on the render thread.
+TEST_P(GLManagerAppearance, EveryLookIsReachableThroughTheCommands)
+{
+    struct Case {
+        const char* name;
+        std::function<GLAppearance*()> make;
+        const char* parameter;
+        AnyValue value;
+    };
+    const Case cases[] = {
+        {"gradient", [] { return new GradientAppearance(); }, "gradientMode", AnyValue(4)},
+        {"stripes", [] { return new StripesAppearance(); }, "width", AnyValue(0.25f)},
+        {"double stripes", [] { return new DoubleStripesAppearance(); }, "speed2", AnyValue(1.5f)},
+        {"swipe", [] { return new SwipeAppearance(); }, "fillPercentage", AnyValue(0.75f)},
+        {"border", [] { return new BorderAppearance(); }, "borderThickness", AnyValue(0.05f)},
+        {"mosaic", [] { return new MosaicAppearance(); }, "mosaicSparkleFrequency", AnyValue(2.0f)},
+        {"inside", [] { return new InsideAppearance(); }, "insideSmooth", AnyValue(0.25f)},
+        {"outside", [] { return new OutsideAppearance(); }, "outsideSmooth", AnyValue(0.75f)},
+        {"radial glow", [] { return new RadialGlowAppearance(); }, "strokes", AnyValue(4)},
+        {"round trip", [] { return new RoundTripAppearance(); }, "depth", AnyValue(0.5f)},
+        {"wireframe", [] { return new WireFrameAppearance(); }, "path", AnyValue(1)},
+        {"strokes", [] { return new StrokesAppearance(); }, "thickness", AnyValue(0.2f)},
+    };
+    const SceneID scene = makeScene();
+    const RenderGroupID group = addGroup(scene);
+    const SceneObjectID shape =
+        addObject(scene, group, new Curve(std::vector<Coordinates>{{-0.5f, -0.5f}, {0.5f, -0.5f}, {0.5f, 0.5f}}));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Address a{scene, group, shape, addLook(scene, group, shape, c.make())};
+        ASSERT_FALSE(a.look.isNull());
+        manager->setAppearanceParameter(a.scene, a.group, a.object, a.look, c.parameter, c.value);
+        manager->waitForPendingTasks();
+        inspect([&](SceneManager& scenes) {
+            GLAppearance* l = look(scenes, a);
+            ASSERT_TRUE(l->isInitialized());
+            ASSERT_NE(l->program(), nullptr);
+            EXPECT_TRUE(l->program()->isLinked());
+            RessourceClient* client = l->clients().client(c.parameter);
+            ASSERT_NE(client, nullptr);
+            EXPECT_EQ(client->value().type(), c.value.type());
+        });
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, GLManagerAppearance, ::testing::Values(false, true),

@@ -1,0 +1,228 @@
+// Frame cost of the looks at 1920x1080: 64 curves with two looks each, per
+// family of looks, drawn through the looks (dirty uniforms, textures,
+// instances) and, in the same run, as a raw-GL baseline drawing the same
+// vertex arrays with the same linked programs and nothing else. Also the
+// radial glow at 50 strokes x 50 waves on one shape. Each frame ends with
+// glFinish so the median is the GPU-side cost too.
+#include "src/appearance/borderappearance.h"
+#include "src/appearance/fillpatternappearances.h"
+#include "src/appearance/insideoutsideappearances.h"
+#include "src/appearance/mosaicappearance.h"
+#include "src/appearance/slidingbandappearances.h"
+#include "src/appearance/structureappearances.h"
+#include "src/core/coreresources.h"
+#include "src/core/sceneglobject.h"
+#include "src/geometry/curve.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QOffscreenSurface>
+#include <QOpenGLContext>
+#include <QOpenGLFramebufferObject>
+#include <QOpenGLFunctions_3_3_Core>
+#include <QOpenGLShaderProgram>
+
+#include <glm/vec4.hpp>
+
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr int W = 1920;
+constexpr int H = 1080;
+
+using Make = std::function<OV2::GLAppearance*()>;
+
+const std::vector<std::pair<Make, Make>>& families()
+{
+    static const std::vector<std::pair<Make, Make>> list = {
+        {[] { return new OV2::GradientAppearance(); }, [] { return new OV2::StripesAppearance(); }},
+        {[] { return new OV2::SwipeAppearance(); }, [] { return new OV2::DoubleStripesAppearance(); }},
+        {[] { return new OV2::BorderAppearance(); }, [] { return new OV2::MosaicAppearance(); }},
+        {[] { return new OV2::InsideAppearance(); }, [] { return new OV2::OutsideAppearance(); }},
+        {[] { return new OV2::RadialGlowAppearance(); }, [] { return new OV2::RoundTripAppearance(); }},
+        {[] { return new OV2::WireFrameAppearance(); }, [] { return new OV2::StrokesAppearance(); }},
+    };
+    return list;
+}
+
+struct Bench
+{
+    QOffscreenSurface surface;
+    QOpenGLContext context;
+    QOpenGLFunctions_3_3_Core* f = nullptr;
+    std::unique_ptr<QOpenGLFramebufferObject> fbo;
+    std::vector<std::unique_ptr<OV2::Curve>> shapes;
+    std::vector<std::unique_ptr<OV2::SceneGLObject>> objects;
+    std::vector<OV2::GLAppearance*> looks;
+
+    Bench()
+    {
+        OV2::initCoreResources();
+        QSurfaceFormat format;
+        format.setVersion(3, 3);
+        format.setProfile(QSurfaceFormat::CoreProfile);
+        surface.setFormat(format);
+        surface.create();
+        context.setFormat(format);
+        if (!context.create() || !context.makeCurrent(&surface))
+            return;
+        f = context.versionFunctions<QOpenGLFunctions_3_3_Core>();
+        if (!f || !f->initializeOpenGLFunctions())
+            return;
+        fbo = std::make_unique<QOpenGLFramebufferObject>(W, H);
+    }
+
+    // 64 smooth curves in an 8 x 8 grid, each with the family's two looks.
+    void build(int family, int shapesCount)
+    {
+        objects.clear();
+        looks.clear();
+        shapes.clear();
+        const int side = int(std::ceil(std::sqrt(float(shapesCount))));
+        for (int i = 0; i < shapesCount; ++i) {
+            const float cx = -1.0f + (float(i % side) + 0.5f) * 2.0f / float(side);
+            const float cy = -1.0f + (float(i / side) + 0.5f) * 2.0f / float(side);
+            const float r = 0.8f / float(side);
+            std::vector<OV2::Coordinates> raw;
+            for (int k = 0; k < 4; ++k) {
+                const float a = 1.5707964f * float(k);
+                const OV2::Coordinates p(cx + r * std::cos(a), cy + r * std::sin(a));
+                const OV2::Coordinates t(-std::sin(a) * r * 0.55f, std::cos(a) * r * 0.55f);
+                raw.push_back(p);
+                raw.push_back(p + t);
+                const float b = a + 1.5707964f;
+                raw.push_back(OV2::Coordinates(cx + r * std::cos(b), cy + r * std::sin(b))
+                              - OV2::Coordinates(-std::sin(b) * r * 0.55f, std::cos(b) * r * 0.55f));
+            }
+            shapes.push_back(OV2::Curve::fromRawBezierPoints(raw));
+            shapes.back()->setId(OV2::GeoObjectID(quint32(100 + i)));
+            objects.push_back(std::make_unique<OV2::SceneGLObject>(shapes.back().get()));
+            for (const Make& make : {families()[family].first, families()[family].second}) {
+                OV2::GLAppearance* look = make();
+                objects.back()->addAppearance(look);
+                looks.push_back(look);
+            }
+            objects.back()->initializeGL(&context, &surface);
+        }
+        for (OV2::GLAppearance* look : looks) {
+            look->setResolution(W, H);
+            for (const char* colour : {"color", "plainColor", "inColor", "borderColor", "mosaicColor", "insideColor",
+                                       "outsideColor", "swipeColor", "gradientColor1", "gradientColor2"})
+                if (look->clients().hasClient(colour))
+                    look->clients().setValue(colour, OV2::AnyValue(glm::vec4(1, 0.5f, 0.25f, 1)));
+        }
+    }
+
+    void begin()
+    {
+        fbo->bind();
+        f->glViewport(0, 0, W, H);
+        f->glClearColor(0, 0, 0, 0);
+        f->glClear(GL_COLOR_BUFFER_BIT);
+        f->glEnable(GL_BLEND);
+        f->glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    }
+
+    void drawLooks(float time)
+    {
+        begin();
+        for (OV2::GLAppearance* look : looks) {
+            look->program()->bind();
+            look->program()->setUniformValue("time", time);
+            look->draw(f);
+        }
+        f->glFinish();
+    }
+
+    // The same programs and vertex arrays, the same per-instance draws, and
+    // nothing else: the floor the looks' own work is measured against.
+    void drawRaw(float time)
+    {
+        begin();
+        for (OV2::GLAppearance* look : looks) {
+            const GLuint program = look->program()->programId();
+            f->glUseProgram(program);
+            f->glUniform1f(f->glGetUniformLocation(program, "time"), time);
+            const GLint instance = f->glGetUniformLocation(program, "instanceID");
+            f->glBindVertexArray(look->vertexArray());
+            for (int i = 0; i < look->instancesNumber(); ++i) {
+                if (instance >= 0)
+                    f->glUniform1i(instance, i);
+                f->glDrawElements(GL_TRIANGLES, look->indexCount(), GL_UNSIGNED_INT, nullptr);
+            }
+        }
+        f->glBindVertexArray(0);
+        f->glUseProgram(0);
+        f->glFinish();
+    }
+};
+
+std::unique_ptr<Bench> g_bench;
+
+Bench& bench()
+{
+    if (!g_bench)
+        g_bench = std::make_unique<Bench>();
+    return *g_bench;
+}
+
+void BM_Looks(benchmark::State& state)
+{
+    Bench& b = bench();
+    b.build(int(state.range(0)), 64);
+    float time = 0.0f;
+    for (auto _ : state) {
+        b.drawLooks(time);
+        time += 16.0f;
+    }
+}
+
+void BM_RawBaseline(benchmark::State& state)
+{
+    Bench& b = bench();
+    b.build(int(state.range(0)), 64);
+    float time = 0.0f;
+    for (auto _ : state) {
+        b.drawRaw(time);
+        time += 16.0f;
+    }
+}
+
+// One shape, 2500 copies: one draw call per instance.
+void BM_RadialGlow50x50(benchmark::State& state)
+{
+    Bench& b = bench();
+    b.build(4, 1);
+    for (OV2::GLAppearance* look : b.looks)
+        if (look->typeId() == OV2::GLAppearanceBackend::RadialGlow) {
+            look->clients().setValue("strokes", OV2::AnyValue(50));
+            look->clients().setValue("waves", OV2::AnyValue(50));
+        }
+    float time = 0.0f;
+    for (auto _ : state) {
+        b.drawLooks(time);
+        time += 16.0f;
+    }
+}
+
+} // namespace
+
+BENCHMARK(BM_Looks)->DenseRange(0, 5)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(BM_RawBaseline)->DenseRange(0, 5)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(BM_RadialGlow50x50)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(3)->ReportAggregatesOnly(true);
+
+int main(int argc, char** argv)
+{
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    g_bench.reset();
+    return 0;
+}

@@ -1,0 +1,40 @@
+#version 330 core
+// A pattern seen through the shape: only the colour and the turn here.
+layout(location = 0) in vec2 vertexPosition;
+uniform mat4 P;
+uniform float time;
+uniform vec2 centroidPos;
+uniform float rotationFrequency;
+uniform float rotationPhaseOffset;
+uniform bool rotationXActive;
+uniform bool rotationYActive;
+uniform bool rotationZActive;
+uniform bool usesCustomRotationCenter;
+uniform vec2 customCenter;
+
+// The common turn of the looks: Z first, then Y, then X, about the custom
+// centre or the centroid.
+vec4 rotatedPosition(vec2 p)
+{
+    float theta = 6.28318530718 * fract(time * 0.001 * rotationFrequency + rotationPhaseOffset);
+    float c = cos(theta);
+    float s = sin(theta);
+    vec2 centre = usesCustomRotationCenter ? customCenter : centroidPos;
+    vec3 v = vec3(p - centre, 0.0);
+    if (rotationZActive)
+        v = vec3(v.x * c - v.y * s, v.x * s + v.y * c, 0.0);
+    if (rotationYActive)
+        v = vec3(v.x * c - v.z * s, v.y, v.x * s + v.z * c);
+    if (rotationXActive)
+        v = vec3(v.x, v.y * c + v.z * s, -v.y * s + v.z * c);
+    return P * vec4(centre + v.xy, 0.0, 1.0);
+}
+uniform vec4 inColor;
+uniform float mainOpacity;
+out vec4 colour;
+
+void main()
+{
+    colour = vec4(inColor.rgb, inColor.a * mainOpacity);
+    gl_Position = rotatedPosition(vertexPosition);
+}

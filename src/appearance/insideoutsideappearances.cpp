@@ -1,0 +1,191 @@
+#include "src/appearance/insideoutsideappearances.h"
+
+#include "src/core/base/glcontextguard.h"
+#include "src/geometry/geoobject.h"
+
+#include <QOpenGLFunctions_3_3_Core>
+
+namespace OV2 {
+
+namespace {
+
+struct EdgeVertex
+{
+    Coordinates position;
+    Coordinates smooth;
+};
+static_assert(sizeof(EdgeVertex) == EdgeListBackend::kStride, "edge-list vertex layout");
+
+int wrapped(int i, int n)
+{
+    return ((i % n) + n) % n;
+}
+
+} // namespace
+
+void EdgeListBackend::readEdgeList()
+{
+    const std::vector<Coordinates>& samples = outlineVertices();
+    m_samples = samples;
+    const int P = int(samples.size());
+    m_edgeCount = 2 * P;
+    m_edges.resize(std::size_t(m_edgeCount));
+    for (int k = 0; k < P; ++k) {
+        m_edges[2 * k] = samples[k];
+        m_edges[2 * k + 1] = (samples[k] + samples[(k + 1) % P]) * 0.5f;
+    }
+}
+
+void EdgeListBackend::initializeBuffers(QOpenGLFunctions_3_3_Core* f)
+{
+    auto lock = m_geometry->lock();
+    readEdgeList();
+    const int M = m_edgeCount;
+    m_vertexCount = std::uint32_t(rings() == 1 ? (M > 0 ? M + 1 : 0) : 2 * M);
+    m_vertexData.assign(std::size_t(m_vertexCount) * kStride, 0);
+    const std::vector<std::uint32_t> tris = M > 0 ? triangles(M) : std::vector<std::uint32_t>();
+    if (M > 0)
+        fillRange(0, M);
+    m_storedIndexCount = int(tris.size());
+    uploadBuffers(f, tris);
+    f->glEnableVertexAttribArray(0);
+    f->glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, kStride, reinterpret_cast<void*>(0));
+    f->glEnableVertexAttribArray(1);
+    f->glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, kStride, reinterpret_cast<void*>(8));
+    f->glBindBuffer(GL_ARRAY_BUFFER, 0);
+    f->glBindVertexArray(0);
+}
+
+void EdgeListBackend::updateVertexRange(int first, int last)
+{
+    if (!m_initialized || !m_geometry || !m_context)
+        return;
+    auto lock = m_geometry->lock();
+    if (int(outlineVertices().size()) * 2 != m_edgeCount) {
+        reinitialize();
+        return;
+    }
+    const std::vector<Coordinates> before = m_samples;
+    readEdgeList();
+    const int M = m_edgeCount;
+    if (M == 0)
+        return;
+    if (first == last || changedOutside(before, m_samples, first, last)) {
+        first = 0;
+        last = M / 2;
+    }
+    // The midpoint before the range moves with its first sample.
+    const int a = 2 * first - 1;
+    const int b = 2 * last;
+    fillRange(a, b);
+    GLContextGuard guard(m_context, m_surface, GLContextGuard::OnFailure::Fatal, "src/appearance/insideoutsideappearances",
+                         __LINE__);
+    QOpenGLFunctions_3_3_Core* f = guard.functions();
+    f->glBindVertexArray(m_vertexArrayName);
+    f->glBindBuffer(GL_ARRAY_BUFFER, m_vertexBufferName);
+    for (int r = 0; r < rings(); ++r)
+        uploadRingSpan(f, std::uint32_t(r * M), M, a, b);
+    uploadExtra(f);
+    f->glBindBuffer(GL_ARRAY_BUFFER, 0);
+    f->glBindVertexArray(0);
+}
+
+std::vector<std::uint32_t> InsideAppearanceBackend::triangles(int M) const
+{
+    std::vector<std::uint32_t> t;
+    t.reserve(std::size_t(3 * M));
+    for (int u = 0; u < M; ++u)
+        t.insert(t.end(), {std::uint32_t(u), std::uint32_t((u + 1) % M), std::uint32_t(M)});
+    return t;
+}
+
+void InsideAppearanceBackend::fillRange(int first, int last)
+{
+    const int M = m_edgeCount;
+    if (last - first > M) {
+        first = 0;
+        last = M;
+    }
+    auto* v = reinterpret_cast<EdgeVertex*>(m_vertexData.data());
+#pragma omp parallel for schedule(static) if (last - first > kParallelFrom)
+    for (int i = first; i < last; ++i) {
+        const int e = wrapped(i, M);
+        v[e].position = m_edges[e];
+        v[e].smooth = Coordinates(0.0f, float(e % 2));
+    }
+    // The centre follows the centroid on every fill.
+    v[M].position = m_geometry->centroid();
+    v[M].smooth = Coordinates(1.0f, 1.0f);
+}
+
+void InsideAppearanceBackend::uploadExtra(QOpenGLFunctions_3_3_Core* f)
+{
+    const std::size_t offset = std::size_t(m_edgeCount) * kStride;
+    f->glBufferSubData(GL_ARRAY_BUFFER, GLintptr(offset), GLsizeiptr(kStride), m_vertexData.data() + offset);
+}
+
+void InsideAppearanceBackend::initializeBuffers(QOpenGLFunctions_3_3_Core* f)
+{
+    EdgeListBackend::initializeBuffers(f);
+    emit verticesCountChanged();
+}
+
+std::vector<std::uint32_t> OutsideAppearanceBackend::triangles(int M) const
+{
+    std::vector<std::uint32_t> t;
+    t.reserve(std::size_t(6 * M));
+    for (int i = 0; i < M; ++i) {
+        const std::uint32_t a = std::uint32_t(i), b = std::uint32_t((i + 1) % M), m = std::uint32_t(M);
+        t.insert(t.end(), {a, b, m + a, m + a, b, m + b});
+    }
+    return t;
+}
+
+void OutsideAppearanceBackend::fillRange(int first, int last)
+{
+    const int M = m_edgeCount;
+    if (last - first > M) {
+        first = 0;
+        last = M;
+    }
+    auto* v = reinterpret_cast<EdgeVertex*>(m_vertexData.data());
+#pragma omp parallel for schedule(static) if (last - first > kParallelFrom)
+    for (int i = first; i < last; ++i) {
+        const int e = wrapped(i, M);
+        for (int r = 0; r < 2; ++r) {
+            v[r * M + e].position = m_edges[e];
+            v[r * M + e].smooth = Coordinates(float(r), float(e & 1));
+        }
+    }
+}
+
+InsideAppearance::InsideAppearance() : NamedLook("inside", GLAppearanceBackend::Inside)
+{
+    connect(this, &GLAppearance::backendInitialized, this, [this] {
+        if (auto* b = dynamic_cast<InsideAppearanceBackend*>(backend()))
+            connect(b, &InsideAppearanceBackend::verticesCountChanged, this, [this] {
+                if (GLAppearanceBackend* b = backend())
+                    setUniformInt("verticesNumber", int(b->vertexCount()));
+            });
+    });
+}
+
+std::unique_ptr<GLAppearanceBackend> InsideAppearance::createBackend()
+{
+    return std::make_unique<InsideAppearanceBackend>(geometry());
+}
+
+void InsideAppearance::updateGeometryUniforms()
+{
+    if (GLAppearanceBackend* b = backend())
+        program()->setUniformValue("verticesNumber", int(b->vertexCount()));
+}
+
+OutsideAppearance::OutsideAppearance() : NamedLook("outside", GLAppearanceBackend::Outside) {}
+
+std::unique_ptr<GLAppearanceBackend> OutsideAppearance::createBackend()
+{
+    return std::make_unique<OutsideAppearanceBackend>(geometry());
+}
+
+} // namespace OV2

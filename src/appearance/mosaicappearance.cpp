@@ -1,0 +1,153 @@
+#include "src/appearance/mosaicappearance.h"
+
+#include "src/appearance/lookclock.h"
+#include "src/core/base/glcontextguard.h"
+#include "src/core/base/ovcheck.h"
+#include "src/geometry/curve.h"
+
+#include <QOpenGLFunctions_3_3_Core>
+
+#include <cmath>
+
+namespace OV2 {
+
+namespace {
+
+struct MosaicVertex
+{
+    Coordinates position;
+    float tileID;
+    float isCenterPoint;
+};
+static_assert(sizeof(MosaicVertex) == MosaicAppearanceBackend::kStride, "mosaic vertex layout");
+
+} // namespace
+
+void MosaicAppearanceBackend::buildVertices(int first, int last, bool initialise)
+{
+    const std::vector<Coordinates>& samples = outlineVertices();
+    const int n = int(samples.size());
+    const int outline = 2 * n;
+    if (n == 0 || last <= first)
+        return;
+    auto* v = reinterpret_cast<MosaicVertex*>(m_vertexData.data());
+    if (initialise) {
+        const int S = curveResolution();
+#pragma omp parallel for schedule(static) if (outline > kParallelFrom)
+        for (int i = 0; i < outline; ++i) {
+            // Vertex 0 closes the last wedge: it carries the last tile.
+            v[i].tileID = float(i == 0 ? n / S - 1 : (i - 1) / (2 * S));
+            v[i].isCenterPoint = -1.0f;
+        }
+#pragma omp parallel for schedule(static) if (n > kParallelFrom)
+        for (int i = outline; i < 3 * n; ++i) {
+            v[i].position = Coordinates(0.0f, 0.0f);
+            v[i].tileID = float((i - outline) / S);
+            v[i].isCenterPoint = 1.0f;
+        }
+    }
+    if (last - first > outline) {
+        first = 0;
+        last = outline;
+    }
+#pragma omp parallel for schedule(static) if (last - first > kParallelFrom)
+    for (int i = first; i < last; ++i) {
+        const int h = ((i % outline) + outline) % outline;
+        v[h].position = samples[h / 2];
+    }
+}
+
+void MosaicAppearanceBackend::initializeBuffers(QOpenGLFunctions_3_3_Core* f)
+{
+    auto lock = m_geometry->lock();
+    std::vector<std::uint32_t> triangles;
+    const bool curve = qobject_cast<const Curve*>(m_geometry) != nullptr;
+    // Wedges run from a Bezier segment to the centre: another shape has
+    // none, so the look stays empty there.
+    if (!curve && !m_reportedNotACurve) {
+        m_reportedNotACurve = true;
+        ov_verify(false, QStringLiteral("MosaicAppearanceBackend::initializeBuffers Not a curve: the mosaic draws nothing"));
+    }
+    const int n = curve ? int(outlineVertices().size()) : 0;
+    m_vertexCount = std::uint32_t(3 * n);
+    m_vertexData.assign(std::size_t(m_vertexCount) * kStride, 0);
+    if (n > 0) {
+        triangles.reserve(std::size_t(6 * n));
+        for (int i = 0; i <= 2 * n - 2; ++i)
+            triangles.insert(triangles.end(),
+                             {std::uint32_t(i), std::uint32_t(i + 1), std::uint32_t(2 * n + i / 2)});
+        triangles.insert(triangles.end(), {std::uint32_t(2 * n - 1), 0u, std::uint32_t(3 * n - 1)});
+        buildVertices(0, 2 * n, true);
+    }
+    m_samples = curve ? outlineVertices() : std::vector<Coordinates>();
+    m_storedIndexCount = int(triangles.size());
+    uploadBuffers(f, triangles);
+    f->glEnableVertexAttribArray(0);
+    f->glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, kStride, reinterpret_cast<void*>(0));
+    f->glEnableVertexAttribArray(1);
+    f->glVertexAttribPointer(1, 1, GL_FLOAT, GL_FALSE, kStride, reinterpret_cast<void*>(8));
+    f->glEnableVertexAttribArray(2);
+    f->glVertexAttribPointer(2, 1, GL_FLOAT, GL_FALSE, kStride, reinterpret_cast<void*>(12));
+    f->glBindBuffer(GL_ARRAY_BUFFER, 0);
+    f->glBindVertexArray(0);
+}
+
+void MosaicAppearanceBackend::updateVertexRange(int first, int last)
+{
+    if (!m_initialized || !m_geometry || !m_context || m_vertexCount == 0)
+        return;
+    auto lock = m_geometry->lock();
+    const int n = int(outlineVertices().size());
+    if (3 * n != int(m_vertexCount)) {
+        reinitialize();
+        return;
+    }
+    if (first == last || changedOutside(m_samples, outlineVertices(), first, last)) {
+        first = 0;
+        last = n;
+    }
+    m_samples = outlineVertices();
+    buildVertices(2 * first, 2 * last, false);
+    GLContextGuard guard(m_context, m_surface, GLContextGuard::OnFailure::Fatal, "src/appearance/mosaicappearance",
+                         __LINE__);
+    QOpenGLFunctions_3_3_Core* f = guard.functions();
+    f->glBindVertexArray(m_vertexArrayName);
+    f->glBindBuffer(GL_ARRAY_BUFFER, m_vertexBufferName);
+    // The outline vertices form the ring at the buffer's start.
+    uploadRingSpan(f, 0, 2 * n, 2 * first, 2 * last);
+    f->glBindBuffer(GL_ARRAY_BUFFER, 0);
+    f->glBindVertexArray(0);
+}
+
+MosaicAppearance::MosaicAppearance() : NamedLook("mosaic", GLAppearanceBackend::Mosaic) {}
+
+std::unique_ptr<GLAppearanceBackend> MosaicAppearance::createBackend()
+{
+    return std::make_unique<MosaicAppearanceBackend>(geometry());
+}
+
+void MosaicAppearance::updateGeometryUniforms()
+{
+    const auto* curve = qobject_cast<const Curve*>(geometry());
+    program()->setUniformValue("tilesNumber", curve ? int(curve->cubicBezierPoints().size()) : 0);
+}
+
+std::vector<ParameterSetter> MosaicAppearance::parameterSetters()
+{
+    return {
+        {"phaseOffset", [this](const AnyValue& v) { m_phase = hookFloat(v); }},
+        {"mosaicSparkleFrequency",
+         [this](const AnyValue& v) {
+             const double k = double(hookFloat(v)) * 0.002;
+             // Not wrapped into [0, 1): the tile table is read at the whole
+             // part. Wrapped by the table's period of 8 instead, which
+             // leaves every level as it was and keeps the float small.
+             const double p = (double(m_lastFrequencyFactor) - k) * renderClockTime() + double(m_phase);
+             m_phase = float(std::fmod(p, 8.0));
+             m_lastFrequencyFactor = float(k);
+             clients().setValue("phaseOffset", AnyValue(m_phase));
+         }},
+    };
+}
+
+} // namespace OV2

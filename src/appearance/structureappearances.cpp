@@ -1,0 +1,201 @@
+#include "src/appearance/structureappearances.h"
+
+#include "src/appearance/borderappearance.h"
+#include "src/appearance/lookclock.h"
+#include "src/core/base/glcontextguard.h"
+#include "src/core/base/ovcheck.h"
+#include "src/geometry/curve.h"
+
+#include <QOpenGLFunctions_3_3_Core>
+
+#include <algorithm>
+#include <any>
+
+namespace OV2 {
+
+namespace {
+
+struct BandVertex
+{
+    Coordinates position;
+    float vid;
+    Coordinates normal;
+    float sinth;
+};
+static_assert(sizeof(BandVertex) == RingBandBackend::kStride, "ring band vertex layout");
+
+} // namespace
+
+int clampedCount(int count)
+{
+    return std::min(50, std::max(1, count));
+}
+
+void RingBandBackend::fillRange(int first, int last)
+{
+    const int N = int(m_points.size());
+    if (N == 0 || last <= first)
+        return;
+    if (last - first > N) {
+        first = 0;
+        last = N;
+    }
+    auto* v = reinterpret_cast<BandVertex*>(m_vertexData.data());
+    const int normals = int(m_normals.size());
+#pragma omp parallel for schedule(static) if (last - first > kParallelFrom)
+    for (int i = first; i < last; ++i) {
+        const int j = ((i % N) + N) % N;
+        const Coordinates n = normals ? m_normals[j % normals] : Coordinates(0.0f, 0.0f);
+        const float sinth = outlineSinTheta(m_points[j], m_points[(j + 1) % N], n);
+        for (int r = 0; r < 2; ++r) {
+            BandVertex& b = v[r * N + j];
+            b.position = m_points[j];
+            b.vid = float(r * N + j);
+            b.normal = n;
+            b.sinth = sinth;
+        }
+    }
+}
+
+void RingBandBackend::initializeBuffers(QOpenGLFunctions_3_3_Core* f)
+{
+    auto lock = m_geometry->lock();
+    // The band pushes along the outline normals, which only curves give.
+    const bool curve = qobject_cast<const Curve*>(m_geometry) != nullptr;
+    if (!curve && !m_reportedNoNormals) {
+        m_reportedNoNormals = true;
+        ov_verify(false, QStringLiteral("RingBandBackend::initializeBuffers Not a curve: the look draws nothing"));
+    }
+    m_points = curve ? outlineVertices() : std::vector<Coordinates>();
+    m_normals = curve ? outlineNormals() : std::vector<Coordinates>();
+    const int N = int(m_points.size());
+    m_vertexCount = std::uint32_t(2 * N);
+    m_vertexData.assign(std::size_t(m_vertexCount) * kStride, 0);
+    fillRange(0, N);
+    std::vector<std::uint32_t> triangles;
+    triangles.reserve(std::size_t(6 * N));
+    for (int j = 0; j < N; ++j) {
+        const std::uint32_t a = std::uint32_t(j), b = std::uint32_t((j + 1) % N), n = std::uint32_t(N);
+        triangles.insert(triangles.end(), {a, b, n + a, n + a, b, n + b});
+    }
+    m_storedIndexCount = int(triangles.size());
+    uploadBuffers(f, triangles);
+    f->glEnableVertexAttribArray(0);
+    f->glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, kStride, reinterpret_cast<void*>(0));
+    f->glEnableVertexAttribArray(1);
+    f->glVertexAttribPointer(1, 1, GL_FLOAT, GL_FALSE, kStride, reinterpret_cast<void*>(8));
+    f->glEnableVertexAttribArray(2);
+    f->glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, kStride, reinterpret_cast<void*>(12));
+    f->glEnableVertexAttribArray(3);
+    f->glVertexAttribPointer(3, 1, GL_FLOAT, GL_FALSE, kStride, reinterpret_cast<void*>(20));
+    f->glBindBuffer(GL_ARRAY_BUFFER, 0);
+    f->glBindVertexArray(0);
+    emit vertCountChanged();
+}
+
+void RingBandBackend::updateVertexRange(int first, int last)
+{
+    if (!m_initialized || !m_geometry || !m_context || m_vertexCount == 0)
+        return;
+    auto lock = m_geometry->lock();
+    const std::vector<Coordinates>& points = outlineVertices();
+    if (int(points.size()) * 2 != int(m_vertexCount)) {
+        reinitialize();
+        return;
+    }
+    const int N = int(points.size());
+    if (first == last || changedOutside(m_points, points, first - 1, last + 1)
+        || changedOutside(m_normals, outlineNormals(), first - 1, last + 1)) {
+        first = 0;
+        last = N;
+    }
+    m_points = points;
+    m_normals = outlineNormals();
+    // The point before the range reads the first moved point for its sinth.
+    const int a = first - 1;
+    const int b = last + 1;
+    fillRange(a, b);
+    GLContextGuard guard(m_context, m_surface, GLContextGuard::OnFailure::Fatal, "src/appearance/structureappearances",
+                         __LINE__);
+    QOpenGLFunctions_3_3_Core* f = guard.functions();
+    f->glBindVertexArray(m_vertexArrayName);
+    f->glBindBuffer(GL_ARRAY_BUFFER, m_vertexBufferName);
+    uploadRingSpan(f, 0, N, a, b);
+    uploadRingSpan(f, std::uint32_t(N), N, a, b);
+    f->glBindBuffer(GL_ARRAY_BUFFER, 0);
+    f->glBindVertexArray(0);
+    emit vertCountChanged();
+}
+
+void RingBandBackend::onRotated(const Coordinates&, float angle)
+{
+    rotateDirections(12, kStride, m_vertexCount, angle);
+    const float s = std::sin(angle), k = std::cos(angle);
+    for (Coordinates& n : m_normals)
+        n = Coordinates(n.x * k + n.y * s, -n.x * s + n.y * k);
+}
+
+WaveStrokeLook::WaveStrokeLook(const char* name, int typeId) : NamedLook(name, typeId)
+{
+    connect(this, &GLAppearance::backendInitialized, this, [this] {
+        if (auto* b = dynamic_cast<BandBackend*>(backend()))
+            connect(b, &BandBackend::vertCountChanged, this, [this] {
+                if (auto* band = dynamic_cast<BandBackend*>(backend()))
+                    setUniformInt("vertCount", band->vertCount());
+            });
+    });
+}
+
+void WaveStrokeLook::updateGeometryUniforms()
+{
+    if (auto* b = dynamic_cast<BandBackend*>(backend()))
+        program()->setUniformValue("vertCount", b->vertCount());
+}
+
+void WaveStrokeLook::resetContinuityOffsets()
+{
+    m_continuityOffset = 0.0f;
+    upload("continuityOffset", 0.0f);
+}
+
+std::vector<ParameterSetter> WaveStrokeLook::parameterSetters()
+{
+    return {
+        {"strokes",
+         [this](const AnyValue& v) {
+             m_strokes = clampedCount(std::any_cast<int>(v));
+             setInstancesNumber(m_strokes * m_waves);
+         }},
+        {"waves",
+         [this](const AnyValue& v) {
+             m_waves = clampedCount(std::any_cast<int>(v));
+             setInstancesNumber(m_strokes * m_waves);
+         }},
+        {"speed",
+         [this](const AnyValue& v) {
+             const float s = float(double(hookFloat(v)) * 0.001);
+             m_continuityOffset =
+                 continuedPhase(m_scaledSpeed, s, renderClockTime(), double(m_phaseOffset) + m_continuityOffset)
+                 - m_phaseOffset;
+             m_scaledSpeed = s;
+             upload("continuityOffset", m_continuityOffset);
+         }},
+        {"phaseOffset", [this](const AnyValue& v) { m_phaseOffset = hookFloat(v); }},
+    };
+}
+
+RadialGlowAppearance::RadialGlowAppearance() : WaveStrokeLook("radialGlow", GLAppearanceBackend::RadialGlow) {}
+
+std::unique_ptr<GLAppearanceBackend> RadialGlowAppearance::createBackend()
+{
+    return std::make_unique<RadialGlowAppearanceBackend>(geometry());
+}
+
+RoundTripAppearance::RoundTripAppearance() : WaveStrokeLook("roundTrip", GLAppearanceBackend::RoundTrip) {}
+
+std::unique_ptr<GLAppearanceBackend> RoundTripAppearance::createBackend()
+{
+    return std::make_unique<RoundTripAppearanceBackend>(geometry());
+}
+
+} // namespace OV2
