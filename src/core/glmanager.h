@@ -464,8 +464,9 @@ public:
     // The interpolator's input leaves every ressource, then listens to
     // `source` (none when null).
     void setInterpolatorSource(RessourceID interpolator, RessourceID source);
-    // From now on the animable parameters make their ressources here (every
-    // manager does so at its construction; the last one made wins).
+    // From now on the animable parameters make their ressources here, until
+    // this manager goes or another one is asked (the composition root asks
+    // once the manager exists).
     void useForAnimableParameters();
 
     // ---- Controller inputs and protocol settings. Binding, device and error

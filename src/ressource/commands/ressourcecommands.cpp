@@ -353,8 +353,8 @@ private:
     GLManager& m_manager;
 };
 
-// Installs the manager's host from its construction on, and takes it away
-// with the manager.
+// Installs the manager's host when asked, and takes it away with the
+// manager.
 class AnimationHostArea : public GLManagerArea
 {
 public:
@@ -368,8 +368,6 @@ public:
 private:
     std::shared_ptr<GLManagerAnimationHost> m_host;
 };
-
-const GLManagerAreaAtStart<AnimationHostArea> s_hostAtStart;
 
 } // namespace
 

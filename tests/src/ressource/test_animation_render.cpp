@@ -33,6 +33,13 @@ class AnimationRender : public test::GLManagerTest
 protected:
     AnimationRender() : GLManagerTest(Options::installedPipeline(true)) {}
 
+    void SetUp() override
+    {
+        GLManagerTest::SetUp();
+        if (manager)
+            manager->useForAnimableParameters();
+    }
+
     void TearDown() override
     {
         if (manager)
