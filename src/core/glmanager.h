@@ -457,6 +457,19 @@ public:
     void setCyclicEnveloppeSustain(RessourceID id, float ms);
     void setCyclicEnveloppeRelease(RessourceID id, float ms);
     void setCyclicEnveloppeSustainLevel(RessourceID id, float level);
+    // Posted, never waiting: safe from a destructor on the GUI thread.
+    void removeRessourceLater(RessourceID id);
+    // Both ends at once (the larger first when the range moves up).
+    void setLFORange(RessourceID id, float minimum, float maximum);
+    // An interpolator's ends (of its value type) and invert flag.
+    void setInterpolatorEnds(RessourceID id, const AnyValue& a, const AnyValue& b, bool inverted);
+    // The interpolator's input leaves every ressource, then listens to
+    // `source` (none when null).
+    void setInterpolatorSource(RessourceID interpolator, RessourceID source);
+    // From now on the animable parameters make their ressources here, until
+    // this manager goes or another one is asked (the composition root asks
+    // once the manager exists).
+    void useForAnimableParameters();
 
     // ---- Controller inputs and protocol settings. Binding, device and error
     // callbacks run on the render thread.

@@ -1,6 +1,51 @@
 #include "src/ressource/animableparameterbackend.h"
 
+#include "src/ressource/animableparameterbase.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QMetaObject>
+#include <QPointer>
+
+#include <cmath>
+
 namespace OV2 {
+
+namespace {
+
+// Ordered and unequal: NaN on either side changes nothing.
+bool differs(float a, float b)
+{
+    return a < b || a > b;
+}
+
+const float tempoMultipliers[AnimableParameterBackend::TempoMultiplierCount] = {
+    0.0f, 0.015625f, 0.03125f, 0.0625f, 0.125f, 0.25f, 0.5f, 1.0f, 2.0f, 4.0f};
+
+const char* actionPattern(int action)
+{
+    switch (action) {
+    case AnimableParameterBackend::SetAnimationMode: return "LFO Mode";
+    case AnimableParameterBackend::SetValue: return "Value";
+    case AnimableParameterBackend::SetLeftValue: return "LFO Min";
+    case AnimableParameterBackend::SetRightValue: return "LFO Max";
+    case AnimableParameterBackend::SetTempoMultiplier: return "LFO Tempo";
+    case AnimableParameterBackend::SetSpeed: return "LFO Speed";
+    default: return nullptr;
+    }
+}
+
+} // namespace
+
+float AnimableParameterBackend::tempoMultiplierAt(int index)
+{
+    return index >= 0 && index < TempoMultiplierCount ? tempoMultipliers[index] : std::nanf("");
+}
+
+void AnimableParameterBackend::Strategy::setValue(float)
+{
+    qWarning() << "AnimableParameterBackend::Strategy::setValue: this strategy takes no fixed value, edit dropped";
+}
 
 AnimableParameterBackend::AnimableParameterBackend(std::unique_ptr<Strategy> strategy,
                                                    AnimableParameterBase* parameter,
@@ -13,14 +58,60 @@ AnimableParameterBackend::AnimableParameterBackend(std::unique_ptr<Strategy> str
     , m_nameFunction(std::move(nameFunction))
     , m_actionHook(std::move(actionHook))
     , m_range(std::move(range))
+    , m_rawValues(true)
 {
+    connectParameter();
+}
+
+AnimableParameterBackend::AnimableParameterBackend(std::unique_ptr<Strategy> strategy,
+                                                   AnimableParameterBase* parameter,
+                                                   std::function<QString()> nameFunction, float minimum,
+                                                   float maximum, QObject* parent)
+    : QObject(parent)
+    , m_strategy(std::move(strategy))
+    , m_parameter(parameter)
+    , m_nameFunction(std::move(nameFunction))
+    , m_parameterMinimum([minimum] { return minimum; })
+    , m_parameterMaximum([maximum] { return maximum; })
+    , m_rawValues(false)
+{
+    m_range.decimals = 0;
+    m_range.minimum = [] { return 0.0; };
+    m_range.maximum = [] { return 100.0; };
+    connectParameter();
 }
 
 AnimableParameterBackend::~AnimableParameterBackend() = default;
 
+void AnimableParameterBackend::connectParameter()
+{
+    if (!m_parameter)
+        return;
+    AnimableParameterBase* p = m_parameter;
+    connect(p, &AnimableParameterBase::valueChanged, this, &AnimableParameterBackend::valueChanged);
+    connect(p, &AnimableParameterBase::minValueChanged, this, &AnimableParameterBackend::leftValueChanged);
+    connect(p, &AnimableParameterBase::maxValueChanged, this, &AnimableParameterBackend::rightValueChanged);
+    connect(p, &AnimableParameterBase::animationModeChanged, this, &AnimableParameterBackend::animationModeChanged);
+    connect(p, &AnimableParameterBase::timeModeChanged, this, &AnimableParameterBackend::timeModeChanged);
+    connect(p, &AnimableParameterBase::tempoMultiplierChanged, this,
+            &AnimableParameterBackend::tempoMultiplierChanged);
+    connect(p, &AnimableParameterBase::frequencyChanged, this, &AnimableParameterBackend::speedChanged);
+    connect(p, &AnimableParameterBase::phaseChanged, this, &AnimableParameterBackend::phaseChanged);
+    connect(p, &AnimableParameterBase::invertChanged, this, &AnimableParameterBackend::invertChanged);
+}
+
 QString AnimableParameterBackend::name() const
 {
     return m_nameFunction ? m_nameFunction() : QString();
+}
+
+QString AnimableParameterBackend::actionName(int action) const
+{
+    const char* pattern = actionPattern(action);
+    if (!pattern)
+        return QString();
+    const QString parameter = m_parameter ? QString::fromStdString(m_parameter->name()) : QString();
+    return name() + QStringLiteral(" / ") + parameter + QStringLiteral(" / ") + QLatin1String(pattern);
 }
 
 double AnimableParameterBackend::minimum() const
@@ -33,52 +124,251 @@ double AnimableParameterBackend::maximum() const
     return m_range.maximum ? m_range.maximum() : 0.0;
 }
 
-void AnimableParameterBackend::setPhase(float phase)
+float AnimableParameterBackend::parameterMinimum() const
 {
-    if (m_strategy)
-        m_strategy->setPhase(phase);
+    return m_parameterMinimum ? m_parameterMinimum() : float(minimum());
 }
 
-void AnimableParameterBackend::setSpeed(float speed)
+float AnimableParameterBackend::parameterMaximum() const
 {
-    if (m_strategy)
-        m_strategy->setSpeed(speed);
+    return m_parameterMaximum ? m_parameterMaximum() : float(maximum());
+}
+
+float AnimableParameterBackend::toRangedValue(float x) const
+{
+    if (m_rawValues)
+        return x;
+    const float low = parameterMinimum();
+    const float high = parameterMaximum();
+    const float t = high != low ? (x - low) / (high - low) : 0.0f;
+    const double shownLow = minimum();
+    const double shownHigh = maximum();
+    double v = shownLow + (shownHigh - shownLow) * double(t);
+    if (m_range.decimals > 0) {
+        const double scale = std::pow(10.0, m_range.decimals);
+        v = std::round(v * scale) / scale;
+    }
+    return float(v);
+}
+
+float AnimableParameterBackend::fromRangedValue(float x) const
+{
+    if (m_rawValues)
+        return x;
+    const double shownLow = minimum();
+    const double shownHigh = maximum();
+    const double t = shownHigh != shownLow ? (double(x) - shownLow) / (shownHigh - shownLow) : 0.0;
+    const float low = parameterMinimum();
+    const float high = parameterMaximum();
+    return float(double(low) + double(high - low) * t);
+}
+
+int AnimableParameterBackend::animationMode() const
+{
+    return m_parameter ? m_parameter->animationMode() : 0;
+}
+
+float AnimableParameterBackend::value() const
+{
+    return m_parameter ? toRangedValue(anyCast<float>(m_parameter->value())) : 0.0f;
+}
+
+float AnimableParameterBackend::leftValue() const
+{
+    return m_parameter ? toRangedValue(m_parameter->leftValue<float>()) : 0.0f;
+}
+
+float AnimableParameterBackend::rightValue() const
+{
+    return m_parameter ? toRangedValue(m_parameter->rightValue<float>()) : 0.0f;
+}
+
+bool AnimableParameterBackend::timeMode() const
+{
+    return m_parameter && m_parameter->timeMode() == 1;
+}
+
+float AnimableParameterBackend::tempoMultiplier() const
+{
+    return m_parameter ? m_parameter->tempoMultiplier() : 0.0f;
+}
+
+float AnimableParameterBackend::speed() const
+{
+    return m_parameter ? 10.0f * m_parameter->frequency() : 0.0f;
+}
+
+float AnimableParameterBackend::phase() const
+{
+    return m_parameter ? m_parameter->phase() : 0.0f;
+}
+
+bool AnimableParameterBackend::invert() const
+{
+    return m_parameter && m_parameter->invert();
+}
+
+void AnimableParameterBackend::setAnimationMode(int mode)
+{
+    if (m_strategy && m_parameter && mode != m_parameter->animationMode())
+        m_strategy->setAnimationType(mode);
+}
+
+void AnimableParameterBackend::setValue(float v)
+{
+    if (m_strategy && m_parameter && m_parameter->animationMode() == 0 && differs(v, value()))
+        m_strategy->setValue(fromRangedValue(v));
+}
+
+void AnimableParameterBackend::setLeftValue(float v)
+{
+    if (m_strategy && m_parameter && differs(v, leftValue()))
+        m_strategy->setLeftValue(fromRangedValue(v));
+}
+
+void AnimableParameterBackend::setRightValue(float v)
+{
+    if (m_strategy && m_parameter && differs(v, rightValue()))
+        m_strategy->setRightValue(fromRangedValue(v));
+}
+
+void AnimableParameterBackend::setTimeMode(bool speedMode)
+{
+    if (m_strategy && m_parameter && int(speedMode) != m_parameter->timeMode())
+        m_strategy->setTimeMode(speedMode ? 1 : 0);
 }
 
 void AnimableParameterBackend::setTempoMultiplier(float multiplier)
 {
-    if (m_strategy)
+    if (m_strategy && m_parameter && differs(multiplier, tempoMultiplier()))
         m_strategy->setTempoMultiplier(multiplier);
 }
 
-void AnimableParameterBackend::setTimeMode(int mode)
+void AnimableParameterBackend::setSpeed(float s)
 {
-    if (m_strategy)
-        m_strategy->setTimeMode(mode);
+    if (m_strategy && m_parameter && differs(s, speed()))
+        m_strategy->setSpeed(s * 0.1f);
 }
 
-void AnimableParameterBackend::setAnimationType(int type)
+void AnimableParameterBackend::setPhase(float p)
 {
-    if (m_strategy)
-        m_strategy->setAnimationType(type);
+    if (m_strategy && m_parameter && differs(p, phase()))
+        m_strategy->setPhase(p);
 }
 
-void AnimableParameterBackend::setLeftValue(float value)
+void AnimableParameterBackend::setInvert(bool on)
 {
-    if (m_strategy)
-        m_strategy->setLeftValue(value);
+    if (m_strategy && m_parameter && on != invert())
+        m_strategy->setInvert(on);
 }
 
-void AnimableParameterBackend::setRightValue(float value)
+AnimableParameterBlueprint AnimableParameterBackend::blueprint() const
 {
-    if (m_strategy)
-        m_strategy->setRightValue(value);
+    return m_parameter ? m_parameter->blueprint() : AnimableParameterBlueprint();
 }
 
-void AnimableParameterBackend::setInvert(bool invert)
+void AnimableParameterBackend::applyBlueprint(const AnimableParameterBlueprint& b)
 {
-    if (m_strategy)
-        m_strategy->setInvert(invert);
+    if (!m_parameter)
+        return;
+    // The type first: a fixed value is applied only while the type is 0, so
+    // after the old type it would be lost.
+    setAnimationMode(b.animationType);
+    if (b.value.has_value())
+        setValue(toRangedValue(anyCast<float>(b.value)));
+    if (b.minValue.has_value())
+        setLeftValue(toRangedValue(anyCast<float>(b.minValue)));
+    if (b.maxValue.has_value())
+        setRightValue(toRangedValue(anyCast<float>(b.maxValue)));
+    setTimeMode(b.timeMode == 1);
+    setTempoMultiplier(b.tempoMultiplier);
+    setSpeed(10.0f * b.frequency);
+    setPhase(b.phase);
+    setInvert(b.invert);
+}
+
+void AnimableParameterBackend::triggerAction(int action, float value)
+{
+    // Controllers deliver on their own threads; the parameter is the GUI
+    // thread's. A guarded pointer drops the call when the backend is gone.
+    QPointer<AnimableParameterBackend> self(this);
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [self, action, value] {
+            if (self)
+                self->runAction(action, value);
+        },
+        Qt::QueuedConnection);
+}
+
+void AnimableParameterBackend::runAction(int action, float v)
+{
+    switch (action) {
+    case SetAnimationMode: setAnimationMode(int(v)); break;
+    case SetValue: setValue(v); break;
+    case SetLeftValue: setLeftValue(v); break;
+    case SetRightValue: setRightValue(v); break;
+    case SetTempoMultiplier: {
+        const float m = tempoMultiplierAt(int(v));
+        if (!std::isnan(m))
+            setTempoMultiplier(m);
+        break;
+    }
+    case SetSpeed: setSpeed(v); break;
+    default: break;
+    }
+}
+
+DirectAnimableStrategy::DirectAnimableStrategy(AnimableParameterBase* parameter, std::function<void(float)> setValue)
+    : m_parameter(parameter)
+    , m_setValue(std::move(setValue))
+{
+}
+
+void DirectAnimableStrategy::setValue(float value)
+{
+    if (m_setValue)
+        m_setValue(value);
+}
+
+void DirectAnimableStrategy::setLeftValue(float value)
+{
+    m_parameter->setMinValue(AnyValue(value));
+}
+
+void DirectAnimableStrategy::setRightValue(float value)
+{
+    m_parameter->setMaxValue(AnyValue(value));
+}
+
+void DirectAnimableStrategy::setAnimationType(int type)
+{
+    m_parameter->setAnimationMode(type, {});
+}
+
+void DirectAnimableStrategy::setTimeMode(int mode)
+{
+    m_parameter->setTimeMode(mode);
+}
+
+void DirectAnimableStrategy::setTempoMultiplier(float multiplier)
+{
+    m_parameter->setTempoMultiplier(multiplier);
+}
+
+void DirectAnimableStrategy::setSpeed(float hz)
+{
+    m_parameter->setFrequency(hz);
+}
+
+void DirectAnimableStrategy::setPhase(float phase)
+{
+    m_parameter->setPhase(phase);
+}
+
+void DirectAnimableStrategy::setInvert(bool invert)
+{
+    m_parameter->setInvert(invert);
 }
 
 } // namespace OV2

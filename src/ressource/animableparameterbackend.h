@@ -1,8 +1,17 @@
 #pragma once
 
-// The QML face of one animable parameter: its name, its value range for the
-// editors and the edits QML makes, which a strategy turns into the owner's
-// own (undoable) operations.
+// The QML face of one animable parameter. Reads come straight from the
+// parameter; writes first decide whether anything changes (ordered and
+// unequal), convert from the range QML shows into the parameter's own units
+// and hand the edit to a strategy, which applies it at once (direct) or as
+// the owner's undoable edit. The parameter's change signals are forwarded, so
+// QML sees every change whichever path made it.
+//
+// Units: `speed` is ten times the frequency in hertz; `timeMode` is true in
+// speed mode; value, leftValue and rightValue are shown in the editors'
+// range unless the backend passes raw values.
+
+#include "src/ressource/animableparameterblueprint.h"
 
 #include <QObject>
 #include <QString>
@@ -22,20 +31,39 @@ class AnimableParameterBackend : public QObject
     Q_PROPERTY(double minimum READ minimum NOTIFY rangedSettingsChanged)
     Q_PROPERTY(double maximum READ maximum NOTIFY rangedSettingsChanged)
     Q_PROPERTY(int decimals READ decimals CONSTANT)
+    Q_PROPERTY(int animationMode READ animationMode WRITE setAnimationMode NOTIFY animationModeChanged)
+    Q_PROPERTY(float value READ value WRITE setValue NOTIFY valueChanged)
+    Q_PROPERTY(float leftValue READ leftValue WRITE setLeftValue NOTIFY leftValueChanged)
+    Q_PROPERTY(float rightValue READ rightValue WRITE setRightValue NOTIFY rightValueChanged)
+    Q_PROPERTY(bool timeMode READ timeMode WRITE setTimeMode NOTIFY timeModeChanged)
+    Q_PROPERTY(float tempoMultiplier READ tempoMultiplier WRITE setTempoMultiplier NOTIFY tempoMultiplierChanged)
+    Q_PROPERTY(float speed READ speed WRITE setSpeed NOTIFY speedChanged)
+    Q_PROPERTY(float phase READ phase WRITE setPhase NOTIFY phaseChanged)
+    Q_PROPERTY(bool invert READ invert WRITE setInvert NOTIFY invertChanged)
 
 public:
-    // What an edit from QML does; the owner of the parameter provides it.
+    // The bindable actions, by their local id.
+    enum Action { SetAnimationMode = 1, SetValue, SetLeftValue, SetRightValue, SetTempoMultiplier, SetSpeed };
+    static constexpr int TempoMultiplierCount = 10;
+    static float tempoMultiplierAt(int index);
+
+    // How an edit reaches the parameter; every argument is in parameter units.
     class Strategy
     {
     public:
         virtual ~Strategy() = default;
-        virtual void setPhase(float phase) = 0;
-        virtual void setSpeed(float speed) = 0;
-        virtual void setTempoMultiplier(float multiplier) = 0;
-        virtual void setTimeMode(int mode) = 0;
-        virtual void setAnimationType(int type) = 0;
+        // A strategy whose owner moves the fixed value otherwise (a centre
+        // point is dragged) logs the edit it drops.
+        virtual void setValue(float value);
         virtual void setLeftValue(float value) = 0;
         virtual void setRightValue(float value) = 0;
+        virtual void setAnimationType(int type) = 0;
+        // 1 speed, 0 tempo.
+        virtual void setTimeMode(int mode) = 0;
+        virtual void setTempoMultiplier(float multiplier) = 0;
+        // Hertz.
+        virtual void setSpeed(float hz) = 0;
+        virtual void setPhase(float phase) = 0;
         virtual void setInvert(bool invert) = 0;
     };
 
@@ -48,9 +76,16 @@ public:
         std::function<double()> maximum;
     };
 
+    // Raw values: the editors' range is the parameter's own (a centre in
+    // pixels).
     AnimableParameterBackend(std::unique_ptr<Strategy> strategy, AnimableParameterBase* parameter,
                              std::function<QString()> nameFunction,
                              std::function<void(AssignableAction*)> actionHook, ValueRange range,
+                             QObject* parent = nullptr);
+    // Shown from 0 to 100 (no rounding), the parameter running from
+    // `minimum` to `maximum` (a group's opacity: 0 and 100).
+    AnimableParameterBackend(std::unique_ptr<Strategy> strategy, AnimableParameterBase* parameter,
+                             std::function<QString()> nameFunction, float minimum, float maximum,
                              QObject* parent = nullptr);
     ~AnimableParameterBackend() override;
 
@@ -61,26 +96,96 @@ public:
     double minimum() const;
     double maximum() const;
     int decimals() const { return m_range.decimals; }
+    // "<prefix> / <parameter> / <action>" of one bindable action.
+    QString actionName(int action) const;
 
-    Q_INVOKABLE void setPhase(float phase);
-    Q_INVOKABLE void setSpeed(float speed);
-    Q_INVOKABLE void setTempoMultiplier(float multiplier);
-    Q_INVOKABLE void setTimeMode(int mode);
-    Q_INVOKABLE void setAnimationType(int type);
-    Q_INVOKABLE void setLeftValue(float value);
-    Q_INVOKABLE void setRightValue(float value);
-    Q_INVOKABLE void setInvert(bool invert);
+    int animationMode() const;
+    float value() const;
+    float leftValue() const;
+    float rightValue() const;
+    bool timeMode() const;
+    float tempoMultiplier() const;
+    float speed() const;
+    float phase() const;
+    bool invert() const;
+
+    // Compare first: an equal value, or a comparison with NaN, calls nothing.
+    void setAnimationMode(int mode);
+    // Only while the parameter shows its fixed value (type 0).
+    void setValue(float value);
+    void setLeftValue(float value);
+    void setRightValue(float value);
+    void setTimeMode(bool speedMode);
+    void setTempoMultiplier(float multiplier);
+    void setSpeed(float speed);
+    void setPhase(float phase);
+    void setInvert(bool invert);
+    // Kept for the QML that calls the old name.
+    Q_INVOKABLE void setAnimationType(int type) { setAnimationMode(type); }
+
+    // Parameter units to the editors' units and back.
+    float toRangedValue(float x) const;
+    float fromRangedValue(float x) const;
+
+    AnimableParameterBlueprint blueprint() const;
+    // Brings the parameter to the record through the strategy. The
+    // animation type goes first, so a record that holds a fixed type and a
+    // value switches to fixed and then takes its value.
+    void applyBlueprint(const AnimableParameterBlueprint& blueprint);
+
+    // A bound control's value, already in the action's range, from any
+    // thread: the handler runs later on the GUI thread, unless the backend
+    // is gone by then.
+    void triggerAction(int action, float value);
 
 signals:
     // The range bounds changed; editors read them again.
     void rangedSettingsChanged();
+    void animationModeChanged();
+    void valueChanged();
+    void leftValueChanged();
+    void rightValueChanged();
+    void timeModeChanged();
+    void tempoMultiplierChanged();
+    void speedChanged();
+    void phaseChanged();
+    void invertChanged();
 
 private:
+    void connectParameter();
+    void runAction(int action, float value);
+    float parameterMinimum() const;
+    float parameterMaximum() const;
+
     std::unique_ptr<Strategy> m_strategy;
     AnimableParameterBase* m_parameter = nullptr;
     std::function<QString()> m_nameFunction;
     std::function<void(AssignableAction*)> m_actionHook;
     ValueRange m_range;
+    std::function<float()> m_parameterMinimum;
+    std::function<float()> m_parameterMaximum;
+    bool m_rawValues = true;
+};
+
+// Applies every edit to the parameter at once (a group's opacity).
+class DirectAnimableStrategy : public AnimableParameterBackend::Strategy
+{
+public:
+    // The parameter outlives the strategy; fixed values go to `setValue`.
+    DirectAnimableStrategy(AnimableParameterBase* parameter, std::function<void(float)> setValue);
+    void setValue(float value) override;
+    void setLeftValue(float value) override;
+    void setRightValue(float value) override;
+    void setAnimationType(int type) override;
+    void setTimeMode(int mode) override;
+    void setTempoMultiplier(float multiplier) override;
+    void setSpeed(float hz) override;
+    void setPhase(float phase) override;
+    void setInvert(bool invert) override;
+
+private:
+    AnimableParameterBase* m_parameter;
+    std::function<void(float)> m_setValue;
 };
 
 } // namespace OV2

@@ -1,21 +1,49 @@
 #include "src/ressource/animableparameterbase.h"
 
-#include <mutex>
+#include "src/core/base/ovcheck.h"
+#include "src/ressource/animationhost.h"
+#include "src/ressource/interpolator.h"
+#include "src/ressource/noiselfo.h"
+#include "src/ressource/sawtoothlfo.h"
+#include "src/ressource/sinelfo.h"
+#include "src/ressource/squarelfo.h"
+#include "src/ressource/tempo.h"
+#include "src/ressource/trapezoidfixedlfo.h"
+#include "src/ressource/trianglelfo.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QMetaObject>
+
+#include <glm/vec4.hpp>
 
 namespace OV2 {
 
 namespace {
 
-std::mutex g_providerMutex;
-AnimableParameterBase::RessourceProvider g_provider;
+bool isLFOType(int mode)
+{
+    return mode >= 1 && mode <= 7;
+}
+
+bool isBandType(int mode)
+{
+    return mode >= 8 && mode <= 10;
+}
+
+// Later, on the GUI thread, also when called there: a continuation never
+// runs inside the call that handed the ressource over.
+void postToGuiThread(std::function<void()> fn)
+{
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app) {
+        fn();
+        return;
+    }
+    QMetaObject::invokeMethod(app, std::move(fn), Qt::QueuedConnection);
+}
 
 } // namespace
-
-void AnimableParameterBase::setRessourceProvider(RessourceProvider provider)
-{
-    std::lock_guard<std::mutex> guard(g_providerMutex);
-    g_provider = std::move(provider);
-}
 
 AnimableParameterBase::AnimableParameterBase(std::string name, int ressourceType, AnyValue value, AnyValue minValue,
                                              AnyValue maxValue)
@@ -25,9 +53,33 @@ AnimableParameterBase::AnimableParameterBase(std::string name, int ressourceType
     , m_minValue(std::move(minValue))
     , m_maxValue(std::move(maxValue))
 {
+    connect(&Tempo::instance(), &Tempo::bpmChanged, this, &AnimableParameterBase::onBPMChanged);
 }
 
-AnimableParameterBase::~AnimableParameterBase() = default;
+AnimableParameterBase::~AnimableParameterBase()
+{
+    m_alive->alive = false;
+    if (std::shared_ptr<AnimationHost> host = animationHost()) {
+        if (!m_lfo.isNull())
+            host->removeRessource(m_lfo);
+        if (!m_interpolator.isNull())
+            host->removeRessource(m_interpolator);
+    }
+}
+
+LFO* AnimableParameterBase::makeLFO(int animationType, float frequency, float a, float b)
+{
+    switch (animationType) {
+    case 1: return new SineLFO(frequency, a, b);
+    case 2: return new TriangleLFO(frequency, a, b);
+    case 3: return new TrapezoidFixedLFO(frequency, a, b);
+    case 4: return new SquareLFO(frequency, a, b);
+    case 5: return new SawtoothLFO(frequency, a, b, true);
+    case 6: return new SawtoothLFO(frequency, a, b, false);
+    case 7: return new NoiseLFO(frequency, a, b);
+    default: return nullptr;
+    }
+}
 
 bool AnimableParameterBase::animatedFloatRange(float& left, float& right) const
 {
@@ -43,12 +95,29 @@ bool AnimableParameterBase::animatedFloatRange(float& left, float& right) const
     return true;
 }
 
+bool AnimableParameterBase::floatRange(float& left, float& right) const
+{
+    const float* low = std::any_cast<float>(&m_minValue);
+    const float* high = std::any_cast<float>(&m_maxValue);
+    if (!low || !high)
+        return false;
+    left = *low;
+    right = *high;
+    return true;
+}
+
+float AnimableParameterBase::effectiveFrequency() const
+{
+    return m_timeMode == 1 ? m_frequency : Tempo::instance().secondsToBeats(m_tempoMultiplier);
+}
+
 void AnimableParameterBase::setMinValue(const AnyValue& value)
 {
     {
         std::lock_guard<std::mutex> guard(m_rangeMutex);
         m_minValue = value;
     }
+    retuneRange();
     emit minValueChanged();
 }
 
@@ -58,6 +127,7 @@ void AnimableParameterBase::setMaxValue(const AnyValue& value)
         std::lock_guard<std::mutex> guard(m_rangeMutex);
         m_maxValue = value;
     }
+    retuneRange();
     emit maxValueChanged();
 }
 
@@ -76,26 +146,76 @@ void AnimableParameterBase::setMaxValueIfReady(const AnyValue& value)
 void AnimableParameterBase::setPhase(float phase)
 {
     m_phase = phase;
+    if (!m_lfo.isNull())
+        if (std::shared_ptr<AnimationHost> host = animationHost())
+            host->setLFOPhaseOffset(m_lfo, phase);
+    emit phaseChanged();
 }
 
 void AnimableParameterBase::setFrequency(float frequency)
 {
     m_frequency = frequency;
+    retuneFrequency();
+    emit frequencyChanged();
 }
 
 void AnimableParameterBase::setTempoMultiplier(float multiplier)
 {
     m_tempoMultiplier = multiplier;
+    retuneFrequency();
+    emit tempoMultiplierChanged();
 }
 
 void AnimableParameterBase::setTimeMode(int mode)
 {
     m_timeMode = mode;
+    retuneFrequency();
+    emit timeModeChanged();
 }
 
 void AnimableParameterBase::setInvert(bool invert)
 {
     m_invert = invert;
+    retuneRange();
+    emit invertChanged();
+}
+
+void AnimableParameterBase::setInterSetPhaseStep(float cycles)
+{
+    m_interSetPhaseStep = cycles;
+    if (!m_lfo.isNull())
+        if (std::shared_ptr<AnimationHost> host = animationHost())
+            host->setLFOInterSetPhase(m_lfo, cycles);
+}
+
+void AnimableParameterBase::onBPMChanged(int)
+{
+    if (m_timeMode == 0)
+        retuneFrequency();
+}
+
+void AnimableParameterBase::retuneFrequency()
+{
+    if (m_lfo.isNull())
+        return;
+    if (std::shared_ptr<AnimationHost> host = animationHost())
+        host->setLFOFrequency(m_lfo, effectiveFrequency());
+}
+
+void AnimableParameterBase::retuneRange()
+{
+    std::shared_ptr<AnimationHost> host = animationHost();
+    if (!host)
+        return;
+    float left = 0.0f;
+    float right = 0.0f;
+    const bool isFloat = m_ressourceType == 0 && floatRange(left, right);
+    // A float animated by an LFO sweeps the LFO's own range; a colour's LFO
+    // always runs 0..1 and the interpolator carries the ends.
+    if (!m_lfo.isNull() && isFloat)
+        host->setLFORange(m_lfo, left, right);
+    if (!m_interpolator.isNull())
+        host->setInterpolator(m_interpolator, m_minValue, m_maxValue, m_invert);
 }
 
 AnimableParameterBlueprint AnimableParameterBase::blueprint() const
@@ -110,35 +230,201 @@ AnimableParameterBlueprint AnimableParameterBase::blueprint() const
     b.animationType = m_animationMode;
     b.timeMode = m_timeMode;
     b.invert = m_invert;
+    b.phaseFactorBetweenSets = m_interSetPhaseStep;
     return b;
 }
 
-void AnimableParameterBase::applyAnimationMode(int mode)
+void AnimableParameterBase::setAnimationMode(int mode, std::function<void()> done)
 {
+    m_deferred.push_back([this, mode, done = std::move(done)]() mutable { switchSource(mode, std::move(done)); });
+    flushDeferred();
+}
+
+void AnimableParameterBase::flushDeferred()
+{
+    while (!isChangingSource() && !m_deferred.empty()) {
+        Call call = std::move(m_deferred.front());
+        m_deferred.pop_front();
+        call();
+    }
+}
+
+std::function<void(RessourceID)> AnimableParameterBase::backOnGuiThread(std::function<void(RessourceID)> fn)
+{
+    std::shared_ptr<Alive> alive = m_alive;
+    return [alive, fn = std::move(fn)](RessourceID id) {
+        postToGuiThread([alive, fn, id] {
+            if (alive->alive) {
+                fn(id);
+                return;
+            }
+            // The parameter went while its ressource was on the way: nobody
+            // would ever remove it.
+            if (!id.isNull())
+                if (std::shared_ptr<AnimationHost> host = animationHost())
+                    host->removeRessource(id);
+        });
+    };
+}
+
+void AnimableParameterBase::releaseSource(AnimationHost& host, int nextMode)
+{
+    ov_assert(!isChangingSource(), QStringLiteral("AnimableParameterBase::releaseSource m_residBeingChanged"));
+    const bool keepLFO = isLFOType(nextMode) && nextMode == m_lfoShape && !m_lfo.isNull();
+    if (!m_lfo.isNull() && !keepLFO) {
+        // Its clients (the owner's outputs, the interpolator's input) are
+        // detached when it goes.
+        host.removeRessource(m_lfo);
+        m_lfo = RessourceID();
+        m_lfoShape = 0;
+    }
+    if (!m_band.isNull()) {
+        host.setInterpolatorSource(m_interpolator, RessourceID());
+        m_band = RessourceID();
+    }
+    // Outputs of a float that listened to the interpolator (a band) leave
+    // it before they are bound to the new source.
+    if (m_ressourceType == 0 && !m_interpolator.isNull() && m_ressource == m_interpolator)
+        host.detachClients(m_interpolator);
+    m_ressource = RessourceID();
+}
+
+void AnimableParameterBase::switchSource(int mode, std::function<void()> done)
+{
+    if (mode < 0 || mode >= AnimationTypeCount) {
+        ov_verify(false, QStringLiteral("AnimableParameterBase::setAnimationMode Anim type not handled yet: %1").arg(mode));
+        return;
+    }
+    std::shared_ptr<AnimationHost> host = animationHost();
+    if (host)
+        releaseSource(*host, mode);
     const bool changed = mode != m_animationMode;
     {
         std::lock_guard<std::mutex> guard(m_rangeMutex);
         m_animationMode = mode;
     }
-    RessourceID ressource;
-    if (mode != 0) {
-        RessourceProvider provider;
-        {
-            std::lock_guard<std::mutex> guard(g_providerMutex);
-            provider = g_provider;
-        }
-        if (provider)
-            ressource = provider(*this, mode);
-    }
-    m_ressource = ressource;
     if (changed)
         emit animationModeChanged();
-    if (mode != 0) {
-        if (ressource.value() != 0)
-            pushRessource(ressource);
-    } else {
+
+    if (mode == 0) {
+        m_ressource = RessourceID();
         pushValue(m_value);
+        if (done)
+            done();
+        return;
     }
+    if (!host || !isAnimatable()) {
+        if (done)
+            done();
+        return;
+    }
+    if (isBandType(mode)) {
+        const RessourceID band = audioBandRessource(mode - 8);
+        if (band.isNull()) {
+            qWarning().noquote() << "AnimableParameterBase::setAnimationMode No audio input: nothing is bound to"
+                                 << QString::fromStdString(m_name);
+            if (done)
+                done();
+            return;
+        }
+        m_band = band;
+        ensureInterpolator(*host, [this, done = std::move(done)]() mutable { finishAnimated(std::move(done)); });
+        return;
+    }
+    if (!m_lfo.isNull()) {
+        // The same shape again: nothing to make.
+        finishAnimated(std::move(done));
+        return;
+    }
+    float left = 0.0f;
+    float right = 1.0f;
+    if (m_ressourceType == 0 && !floatRange(left, right)) {
+        // A damaged record: the parameter stays unbound.
+        ov_verify(false, QStringLiteral("AnimableParameterBase::setAnimationMode Range of %1 is not a float")
+                             .arg(QString::fromStdString(m_name)));
+        if (done)
+            done();
+        return;
+    }
+    LFO* lfo = makeLFO(mode, effectiveFrequency(), left, right);
+    lfo->setInterSetPhaseStep(m_interSetPhaseStep);
+    m_lfoBeingAdded = true;
+    host->addRessource(lfo, backOnGuiThread([this, mode, done = std::move(done)](RessourceID id) mutable {
+        onLFOAdded(id, mode, std::move(done));
+    }));
+}
+
+void AnimableParameterBase::onLFOAdded(RessourceID id, int shape, std::function<void()> done)
+{
+    m_lfoBeingAdded = false;
+    m_lfo = id;
+    m_lfoShape = id.isNull() ? 0 : shape;
+    std::shared_ptr<AnimationHost> host = animationHost();
+    if (!id.isNull() && host) {
+        // Settings changed while the LFO was on its way reach it now.
+        host->setLFOPhaseOffset(id, m_phase);
+        host->setLFOFrequency(id, effectiveFrequency());
+        retuneRange();
+    }
+    if (id.isNull() || !host) {
+        if (done)
+            done();
+        flushDeferred();
+        return;
+    }
+    if (m_ressourceType == 1)
+        ensureInterpolator(*host, [this, done = std::move(done)]() mutable { finishAnimated(std::move(done)); });
+    else
+        finishAnimated(std::move(done));
+    flushDeferred();
+}
+
+void AnimableParameterBase::ensureInterpolator(AnimationHost& host, std::function<void()> then)
+{
+    if (!m_interpolator.isNull()) {
+        then();
+        return;
+    }
+    InterpolatorBase* interpolator = nullptr;
+    try {
+        if (m_ressourceType == 1)
+            interpolator = new ColorInterpolator(anyCast<glm::vec4>(m_minValue), anyCast<glm::vec4>(m_maxValue));
+        else
+            interpolator = new RangeFloatInterpolator(anyCast<float>(m_minValue), anyCast<float>(m_maxValue));
+    } catch (const std::bad_any_cast&) {
+        ov_verify(false, QStringLiteral("AnimableParameterBase::setAnimationMode Range of %1 does not match its type")
+                             .arg(QString::fromStdString(m_name)));
+        then();
+        return;
+    }
+    interpolator->setInverted(m_invert);
+    m_interpolatorBeingAdded = true;
+    host.addRessource(interpolator, backOnGuiThread([this, then = std::move(then)](RessourceID id) {
+        m_interpolatorBeingAdded = false;
+        m_interpolator = id;
+        if (!id.isNull())
+            retuneRange();
+        then();
+        flushDeferred();
+    }));
+}
+
+void AnimableParameterBase::finishAnimated(std::function<void()> done)
+{
+    std::shared_ptr<AnimationHost> host = animationHost();
+    const RessourceID source = !m_band.isNull() ? m_band : m_lfo;
+    const bool throughInterpolator = m_ressourceType == 1 || !m_band.isNull();
+    if (throughInterpolator) {
+        if (host && !m_interpolator.isNull())
+            host->setInterpolatorSource(m_interpolator, source);
+        m_ressource = m_interpolator;
+    } else {
+        m_ressource = m_lfo;
+    }
+    if (!m_ressource.isNull())
+        pushRessource(m_ressource);
+    if (done)
+        done();
 }
 
 } // namespace OV2

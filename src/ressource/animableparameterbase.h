@@ -1,9 +1,15 @@
 #pragma once
 
-// A parameter that holds a fixed value or is animated by a ressource (an
-// LFO, an audio band, a controller input). It keeps the value, the range the
-// animation sweeps (left = minimum, right = maximum), the animation mode and
-// the animation's timing settings.
+// A parameter that holds a fixed value or is animated: by an LFO of one of
+// seven shapes, or by an audio band. It keeps the value, the range the
+// animation sweeps (left = minimum, right = maximum), the animation type and
+// the timing settings. GUI thread: the ressources that animate it are made
+// here, handed to the render side through the animation host, and known
+// afterwards only by their identifiers, which come back to this thread.
+//
+// Animation types: 0 fixed value, 1 sine, 2 triangle, 3 trapezoid, 4 square,
+// 5 saw up, 6 saw down, 7 noise, 8 bass, 9 mid, 10 high. Time modes: 1 speed
+// (the frequency in hertz), 0 tempo (the tempo multiplier in beats).
 
 #include "src/core/base/anyvalue.h"
 #include "src/core/base/ids.h"
@@ -11,28 +17,35 @@
 
 #include <QObject>
 
+#include <atomic>
+#include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 
 namespace OV2 {
+
+class AnimationHost;
+class LFO;
 
 class AnimableParameterBase : public QObject
 {
     Q_OBJECT
 
 public:
-    // Gives the ressource that animates a parameter in a mode (not 0), or 0
-    // when none can be made; the ressource side installs it. Without one an
-    // animated parameter has no ressource.
-    using RessourceProvider = std::function<RessourceID(AnimableParameterBase& parameter, int mode)>;
-    static void setRessourceProvider(RessourceProvider provider);
+    static constexpr int AnimationTypeCount = 11;
 
+    // The value type: 0 float, 1 colour, 2 bool, 3 int, 4 unsigned, 5 point.
+    // Floats and colours can be animated; the others keep their fixed value.
     AnimableParameterBase(std::string name, int ressourceType, AnyValue value, AnyValue minValue, AnyValue maxValue);
+    // Removes the LFO and the interpolator it made, so none is left ticking.
     ~AnimableParameterBase() override;
 
     const std::string& name() const { return m_name; }
     int ressourceType() const { return m_ressourceType; }
+    int valueType() const { return m_ressourceType; }
+    bool isAnimatable() const { return m_ressourceType == 0 || m_ressourceType == 1; }
 
     const AnyValue& value() const { return m_value; }
     const AnyValue& minValue() const { return m_minValue; }
@@ -56,20 +69,34 @@ public:
 
     int animationMode() const { return m_animationMode; }
     bool isAnimated() const { return m_animationMode != 0; }
-    // The ressource that animates the parameter; 0 when fixed or without one.
+    // What the owner's outputs listen to: the LFO for a float animated by an
+    // LFO, the interpolator for a band or a colour; 0 when fixed or while
+    // the source is being made.
     RessourceID animatingRessource() const { return m_ressource; }
+    RessourceID outputRessourceId() const { return m_ressource; }
+    RessourceID lfoRessourceId() const { return m_lfo; }
+    RessourceID interpolatorRessourceId() const { return m_interpolator; }
+    // True while an LFO or interpolator is on its way to the render side;
+    // mode changes wait until it is back.
+    bool isChangingSource() const { return m_lfoBeingAdded || m_interpolatorBeingAdded; }
 
     float phase() const { return m_phase; }
     float frequency() const { return m_frequency; }
     float tempoMultiplier() const { return m_tempoMultiplier; }
     int timeMode() const { return m_timeMode; }
     bool invert() const { return m_invert; }
+    float interSetPhaseStep() const { return m_interSetPhaseStep; }
+    // The LFO's frequency in hertz: the frequency in speed mode, the tempo
+    // multiplier in beats at the current tempo otherwise.
+    float effectiveFrequency() const;
 
     // A parameter is ready once its owner has finished setting it up; the
     // "IfReady" setters and the animation mode act only then.
     bool isReady() const { return m_ready; }
     void setReady(bool ready) { m_ready = ready; }
 
+    // Each retunes the running LFO or interpolator (posted to the render
+    // thread) and emits its signal.
     void setMinValue(const AnyValue& value);
     void setMaxValue(const AnyValue& value);
     void setMinValueIfReady(const AnyValue& value);
@@ -79,26 +106,63 @@ public:
     void setTempoMultiplier(float multiplier);
     void setTimeMode(int mode);
     void setInvert(bool invert);
+    void setInterSetPhaseStep(float cycles);
+
+    // Makes, retunes or releases the animating ressource. Changes asked for
+    // while a ressource is on its way wait for it and run in order; `done`
+    // runs once the change is complete (not for a type outside 0..10, which
+    // is reported).
+    virtual void setAnimationMode(int mode, std::function<void()> done);
 
     // The current settings as a stored record.
     AnimableParameterBlueprint blueprint() const;
+
+    // A new LFO of that shape (1..7) between a and b; null for another type.
+    static LFO* makeLFO(int animationType, float frequency, float a, float b);
+
+public slots:
+    void onBPMChanged(int bpm);
 
 signals:
     void animationModeChanged();
     void minValueChanged();
     void maxValueChanged();
     void valueChanged();
+    void phaseChanged();
+    void frequencyChanged();
+    void tempoMultiplierChanged();
+    void timeModeChanged();
+    void invertChanged();
 
 protected:
-    // Sets the mode, asks the provider for a ressource when animated and
-    // tells the subclass through pushRessource or pushValue.
-    void applyAnimationMode(int mode);
+    // Kept for the owners that drove the old entry point: the same as
+    // setAnimationMode without a completion.
+    void applyAnimationMode(int mode) { setAnimationMode(mode, {}); }
     virtual void pushValue(const AnyValue& value) = 0;
     virtual void pushRessource(RessourceID ressource) = 0;
 
     AnyValue m_value;
 
 private:
+    using Call = std::function<void()>;
+    struct Alive
+    {
+        std::atomic<bool> alive{true};
+    };
+
+    void flushDeferred();
+    void switchSource(int mode, std::function<void()> done);
+    void releaseSource(AnimationHost& host, int nextMode);
+    void onLFOAdded(RessourceID id, int shape, std::function<void()> done);
+    void ensureInterpolator(AnimationHost& host, std::function<void()> then);
+    void finishAnimated(std::function<void()> done);
+    void retuneFrequency();
+    void retuneRange();
+    // Runs fn(id) later on the GUI thread, unless this parameter is gone by
+    // then, in which case the new ressource is removed again.
+    std::function<void(RessourceID)> backOnGuiThread(std::function<void(RessourceID)> fn);
+    bool floatRange(float& left, float& right) const;
+
     std::string m_name;
     int m_ressourceType = 0;
     // Guards the range and the mode against readers on other threads; the
@@ -108,11 +172,20 @@ private:
     AnyValue m_maxValue;
     int m_animationMode = 0;
     RessourceID m_ressource;
+    RessourceID m_lfo;
+    int m_lfoShape = 0;
+    RessourceID m_interpolator;
+    RessourceID m_band;
+    bool m_lfoBeingAdded = false;
+    bool m_interpolatorBeingAdded = false;
+    std::deque<Call> m_deferred;
+    std::shared_ptr<Alive> m_alive = std::make_shared<Alive>();
     float m_phase = 0.0f;
     float m_frequency = 1.0f;
     float m_tempoMultiplier = 1.0f;
     int m_timeMode = 0;
     bool m_invert = false;
+    float m_interSetPhaseStep = 0.0f;
     bool m_ready = true;
 };
 

@@ -23,8 +23,10 @@ void AnimableParameterClientWrapper::setValue(const AnyValue& value)
 
 void AnimableParameterClientWrapper::setAnimationMode(int mode, std::function<void()> completion)
 {
-    if (isReady())
-        applyAnimationMode(mode);
+    if (isReady() && isAnimatable()) {
+        AnimableParameterBase::setAnimationMode(mode, std::move(completion));
+        return;
+    }
     if (completion)
         completion();
 }

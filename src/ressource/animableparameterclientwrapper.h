@@ -25,9 +25,10 @@ public:
 
     // Stores the value, pushes it and emits valueChanged.
     void setValue(const AnyValue& value);
-    // When ready: sets the mode and pushes the animating ressource (animated)
-    // or the value (fixed). The completion runs in every case.
-    void setAnimationMode(int mode, std::function<void()> completion);
+    // When ready and animatable (float or colour): switches the source and
+    // pushes the animating ressource (animated) or the value (fixed) once it
+    // is known. Otherwise the mode stays. The completion runs in every case.
+    void setAnimationMode(int mode, std::function<void()> completion) override;
 
 protected:
     void pushValue(const AnyValue& value) override;

@@ -45,7 +45,11 @@ void LFO::advance()
     // In double precision: the clock counts milliseconds for hours, and a
     // float product would lose the phase's resolution long before that.
     const double t = clock() ? clock()->time() : 0.0;
-    setBasePhase(static_cast<float>(wrap(t * double(m_frequency) * 0.001)));
+    // The clock went back (a reset, an export starting): cycles restart.
+    if (t < m_lastTime)
+        m_continuity = 0.0;
+    m_lastTime = t;
+    setBasePhase(static_cast<float>(wrap(t * double(m_frequency) * 0.001 + m_continuity)));
 }
 
 void LFO::setBasePhase(float x)
@@ -87,7 +91,12 @@ void LFO::setMax(float x, bool push)
 
 void LFO::setFrequency(float hz)
 {
+    // The phase stays where it is at the change and runs on at the new
+    // rate: a speed or tempo change never makes the wave jump.
+    const double t = clock() ? clock()->time() : 0.0;
+    const double now = wrap(t * double(m_frequency) * 0.001 + m_continuity);
     m_frequency = hz;
+    m_continuity = wrap(now - t * double(hz) * 0.001);
     advance();
 }
 

@@ -77,6 +77,10 @@ private:
     float m_phase = 0.0f;
     std::vector<CycleCallback> m_cycleCallbacks;
     float m_basePhase = 0.0f;
+    // Added to the clock's phase so that frequency changes keep the phase
+    // continuous; cleared when the clock goes back.
+    double m_continuity = 0.0;
+    double m_lastTime = 0.0;
 };
 
 } // namespace OV2

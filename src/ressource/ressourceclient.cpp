@@ -107,6 +107,10 @@ void RessourceClient::forgetRessource(Ressource* ressource, bool silent)
 
 void RessourceClient::detachFromAll()
 {
+    // Lock order: one ressource lock at a time, in attachment order, never
+    // two held together. A push holds its ressource's lock and may take
+    // another's inside it (an LFO feeding an interpolator's input); holding
+    // several here could take those two in the opposite order and deadlock.
     // Each ressource is locked while this client leaves it, so a push from
     // another thread cannot reach a client that is going away.
     const std::vector<Ressource*> attached = std::move(m_ressources);

@@ -41,7 +41,8 @@ public:
     // std::invalid_argument for a type outside 0..12.
     RessourceClient(int type, RessourceClientDescriptor descriptor, Setter setter, ChangeCallback changeCallback,
                     bool skipInitialApply);
-    // Detaches from every ressource it listens to.
+    // Detaches from every ressource it listens to, taking their locks one at
+    // a time (see detachFromAll).
     ~RessourceClient();
 
     RessourceClient(const RessourceClient&) = delete;

@@ -224,6 +224,19 @@ bool RessourceClientsCollection::initFromXml(QOpenGLContext* context, QSurface* 
         qWarning().noquote() << "Could not open XML file : " + path;
         return false;
     }
+    const QByteArray document = file.readAll();
+    {
+        // A damaged descriptor is refused whole: half a set of defaults
+        // would look like a working look with wrong values.
+        QXmlStreamReader check(document);
+        while (!check.atEnd())
+            check.readNext();
+        if (check.hasError()) {
+            qWarning().noquote() << "RessourceClientsCollection::initFromXml Could not read XML file : " + path + " ("
+                                        + check.errorString() + ")";
+            return false;
+        }
+    }
     QOpenGLFunctions_3_3_Core* f = context->versionFunctions<QOpenGLFunctions_3_3_Core>();
     const GLuint id = program->programId();
 
@@ -242,7 +255,7 @@ bool RessourceClientsCollection::initFromXml(QOpenGLContext* context, QSurface* 
         active[n] = {type, f->glGetUniformLocation(id, name)};
     }
 
-    QXmlStreamReader xml(&file);
+    QXmlStreamReader xml(document);
     Entry* current = nullptr;
     while (!xml.atEnd()) {
         xml.readNext();
@@ -287,8 +300,6 @@ bool RessourceClientsCollection::initFromXml(QOpenGLContext* context, QSurface* 
                  && tag != QLatin1String("DESCRIPTION"))
             qWarning().noquote() << "Uniform field name not recognized : " + tag.toString() + " in file " + path;
     }
-    if (xml.hasError())
-        qWarning().noquote() << "Could not read XML file : " + path + " (" + xml.errorString() + ")";
     assignUnits(f, program, m_lists[RessourceClient::Sampler2D]);
     assignUnits(f, program, m_lists[RessourceClient::Sampler2DRect]);
     for (auto& e : m_entries)

@@ -49,8 +49,9 @@ public:
     RessourceClientsCollection& operator=(const RessourceClientsCollection&) = delete;
 
     // Fills the collection from an XML uniform descriptor, keeping the
-    // described uniforms that the program declares. Returns false (collection
-    // empty) when the file cannot be read.
+    // described uniforms that the program declares. Returns false, with a
+    // message and nothing added, when the file cannot be read or is not
+    // well-formed.
     bool initFromXml(QOpenGLContext* context, QSurface* surface, QOpenGLShaderProgram* program,
                      const std::string& descriptorPath);
     // Fills it from the parser's inputs and its pass targets (as samplers).

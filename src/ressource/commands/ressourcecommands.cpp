@@ -2,6 +2,10 @@
 
 #include "src/core/glmanagercommand.h"
 #include "src/core/glrendertexture.h"
+#include "src/core/glmanagerarea.h"
+#include "src/ressource/animationhost.h"
+#include "src/ressource/interpolator.h"
+#include "src/ressource/lfo.h"
 #include "src/ressource/ressource.h"
 #include "src/ressource/ressourceclient.h"
 #include "src/ressource/ressourcemanager.h"
@@ -223,7 +227,7 @@ void GLManager::registerRenderGroupClientForRessource(RessourceID ressource, Sce
     void GLManager::NAME(RessourceID id, float value)                                                                 \
     {                                                                                                                 \
         post([this, id, value] {                                                                                      \
-            if (RessourceManager* ressources = ressourcesForTask("GLManager::isAppearanceParameterBoundToRessource"))                                           \
+            if (RessourceManager* ressources = ressourcesForTask("GLManager::" #NAME))                                                     \
                 ressources->NAME(id, value);                                                                          \
         }, false);                                                                                                    \
         markModified();                                                                                               \
@@ -239,5 +243,137 @@ OV_RESSOURCE_SETTER(setCyclicEnveloppeSustain)
 OV_RESSOURCE_SETTER(setCyclicEnveloppeRelease)
 OV_RESSOURCE_SETTER(setCyclicEnveloppeSustainLevel)
 #undef OV_RESSOURCE_SETTER
+
+void GLManager::removeRessourceLater(RessourceID id)
+{
+    if (!idsValid("GLManager::removeRessourceLater", {!id.isNull()}))
+        return;
+    post([this, id] { dropRessource(id); }, false);
+}
+
+void GLManager::setLFORange(RessourceID id, float minimum, float maximum)
+{
+    post([this, id, minimum, maximum] {
+        RessourceManager* ressources = ressourcesForTask("GLManager::setLFORange");
+        if (!ressources || !ressources->contains(id))
+            return;
+        LFO* lfo = dynamic_cast<LFO*>(ressources->ressource(id));
+        if (!ov_verify(lfo != nullptr, checkMessage("GLManager::setLFORange", QStringLiteral("Dynamic cast error"))))
+            return;
+        const float low = std::min(minimum, maximum);
+        const float high = std::max(minimum, maximum);
+        // setMin clamps to the current maximum: move the end that makes room
+        // first.
+        if (low > lfo->maximum()) {
+            lfo->setMax(high, false);
+            lfo->setMin(low, false);
+        } else {
+            lfo->setMin(low, false);
+            lfo->setMax(high, false);
+        }
+    }, false);
+    markModified();
+}
+
+void GLManager::setInterpolatorEnds(RessourceID id, const AnyValue& a, const AnyValue& b, bool inverted)
+{
+    post([this, id, a, b, inverted] {
+        RessourceManager* ressources = ressourcesForTask("GLManager::setInterpolatorEnds");
+        if (!ressources || !ressources->contains(id))
+            return;
+        auto* interpolator = dynamic_cast<InterpolatorBase*>(ressources->ressource(id));
+        if (!ov_verify(interpolator != nullptr,
+                       checkMessage("GLManager::setInterpolatorEnds", QStringLiteral("Dynamic cast error"))))
+            return;
+        try {
+            interpolator->setA(a);
+            interpolator->setB(b);
+        } catch (const std::bad_any_cast&) {
+            ov_verify(false, checkMessage("GLManager::setInterpolatorEnds", QStringLiteral("Ends of another type")));
+        }
+        interpolator->setInverted(inverted);
+    }, false);
+    markModified();
+}
+
+void GLManager::setInterpolatorSource(RessourceID interpolator, RessourceID source)
+{
+    if (!idsValid("GLManager::setInterpolatorSource", {!interpolator.isNull()}))
+        return;
+    post([this, interpolator, source] {
+        RessourceManager* ressources = ressourcesForTask("GLManager::setInterpolatorSource");
+        if (!ressources || !ressources->contains(interpolator))
+            return;
+        auto* target = dynamic_cast<InterpolatorBase*>(ressources->ressource(interpolator));
+        if (!ov_verify(target != nullptr,
+                       checkMessage("GLManager::setInterpolatorSource", QStringLiteral("Dynamic cast error"))))
+            return;
+        ressources->connect(source, target->input(), true);
+        if (!source.isNull())
+            ov_verify(ressources->hasClient(source, target->input()),
+                      checkMessage("GLManager::setInterpolatorSource", QStringLiteral("Invalid ID")));
+    }, false);
+    markModified();
+}
+
+namespace {
+
+// The animable parameters' door to this manager: every call is posted.
+class GLManagerAnimationHost : public AnimationHost
+{
+public:
+    explicit GLManagerAnimationHost(GLManager& manager) : m_manager(manager) {}
+
+    void addRessource(Ressource* ressource, std::function<void(RessourceID)> onAdded) override
+    {
+        m_manager.addRessource(std::move(onAdded), ressource, true);
+    }
+    void removeRessource(RessourceID id) override { m_manager.removeRessourceLater(id); }
+    void detachClients(RessourceID id) override { m_manager.unregisterAllClientsOfRessource(id, {}); }
+    void setLFOFrequency(RessourceID id, float hz) override { m_manager.setLFOFrequency(id, hz); }
+    void setLFOPhaseOffset(RessourceID id, float cycles) override { m_manager.setLFOPhaseOffset(id, cycles); }
+    void setLFORange(RessourceID id, float minimum, float maximum) override
+    {
+        m_manager.setLFORange(id, minimum, maximum);
+    }
+    void setLFOInterSetPhase(RessourceID id, float cycles) override
+    {
+        m_manager.setLFOInterSetPhaseFactor(id, cycles);
+    }
+    void setInterpolator(RessourceID id, const AnyValue& a, const AnyValue& b, bool inverted) override
+    {
+        m_manager.setInterpolatorEnds(id, a, b, inverted);
+    }
+    void setInterpolatorSource(RessourceID interpolator, RessourceID source) override
+    {
+        m_manager.setInterpolatorSource(interpolator, source);
+    }
+
+private:
+    GLManager& m_manager;
+};
+
+// Installs the manager's host when asked, and takes it away with the
+// manager.
+class AnimationHostArea : public GLManagerArea
+{
+public:
+    explicit AnimationHostArea(GLManager& manager) : m_host(std::make_shared<GLManagerAnimationHost>(manager))
+    {
+        install();
+    }
+    ~AnimationHostArea() override { resetAnimationHost(m_host.get()); }
+    void install() { setAnimationHost(m_host); }
+
+private:
+    std::shared_ptr<GLManagerAnimationHost> m_host;
+};
+
+} // namespace
+
+void GLManager::useForAnimableParameters()
+{
+    glManagerArea<AnimationHostArea>(*this).install();
+}
 
 } // namespace OV2

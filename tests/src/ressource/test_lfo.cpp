@@ -118,12 +118,40 @@ TEST(LFO, PhaseOffsetWrapsAndRunsCycleCallbacks)
     lfo.setBasePhase(0.0f);
     EXPECT_EQ(cycles, 1);
 
-    // Frequency changes move the phase at once.
+}
+
+TEST(LFO, SpeedChangesKeepThePhaseContinuousAndAClockResetRestartsIt)
+{
+    struct Case
+    {
+        double at;        // ms, where the frequency changes from 1 Hz
+        float newHz;
+        double later;     // ms after the change
+        float phaseLater; // expected
+    };
+    const Case cases[] = {
+        {100.0, 2.5f, 0.0, 0.1f},
+        {100.0, 2.5f, 100.0, 0.35f},
+        {1e6 + 250.0, 2.0f, 0.0, 0.25f},
+        {1e6 + 250.0, 2.0f, 125.0, 0.5f},
+        {1e6 + 250.0, 0.0f, 400.0, 0.25f},
+    };
+    for (const Case& k : cases) {
+        Clocked c;
+        SineLFO lfo(1, 0, 1);
+        c.at(lfo, k.at);
+        lfo.setFrequency(k.newHz);
+        c.at(lfo, k.at + k.later);
+        EXPECT_NEAR(lfo.phase(), k.phaseLater, 1e-4f) << k.at << " " << k.newHz << " " << k.later;
+    }
+    // Back to the clock's origin: the cycle starts from the clock again.
     Clocked c;
-    c.at(lfo, 100);
-    lfo.setPhaseOffset(0);
-    lfo.setFrequency(2.5f);
+    SineLFO lfo(1, 0, 1);
+    c.at(lfo, 300);
+    lfo.setFrequency(2);
+    c.at(lfo, 125);
     EXPECT_NEAR(lfo.phase(), 0.25f, 1e-5f);
+    EXPECT_NEAR(valueOf(lfo), 1.0f, 1e-5f);
 }
 
 TEST(LFO, PerClientPhaseStepIsUndoneAfterThePush)

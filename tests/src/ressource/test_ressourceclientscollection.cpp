@@ -8,6 +8,12 @@
 
 #include <glm/glm.hpp>
 
+#include <QFile>
+#include <QOffscreenSurface>
+#include <QOpenGLContext>
+#include <QOpenGLShaderProgram>
+#include <QTemporaryDir>
+
 using OV2::AnyValue;
 using OV2::RessourceClient;
 using OV2::RessourceClientsCollection;
@@ -105,4 +111,70 @@ TEST(Ressource, PushesToClientsAndDetaches)
     EXPECT_FALSE(ressource.hasClient(gone));
     ressource.pushValue(0.5f);
     EXPECT_EQ(received.size(), 2u);
+}
+
+namespace {
+
+// A linked program with one float uniform "amount", in a context of its own.
+struct AmountProgram
+{
+    AmountProgram()
+    {
+        QSurfaceFormat format;
+        format.setVersion(3, 3);
+        format.setProfile(QSurfaceFormat::CoreProfile);
+        surface.setFormat(format);
+        surface.create();
+        context.setFormat(format);
+        ok = context.create() && context.makeCurrent(&surface);
+        ok = ok && program.addShaderFromSourceCode(QOpenGLShader::Vertex,
+                                                   "#version 330 core\nuniform float amount;\n"
+                                                   "void main() { gl_Position = vec4(amount); }\n");
+        ok = ok && program.addShaderFromSourceCode(QOpenGLShader::Fragment,
+                                                   "#version 330 core\nout vec4 c;\nvoid main() { c = vec4(1); }\n");
+        ok = ok && program.link();
+    }
+    ~AmountProgram() { context.doneCurrent(); }
+    QOffscreenSurface surface;
+    QOpenGLContext context;
+    QOpenGLShaderProgram program;
+    bool ok = false;
+};
+
+} // namespace
+
+TEST(RessourceClientsCollectionGL, ADescriptorThatIsNotWellFormedIsRefusedWhole)
+{
+    AmountProgram gl;
+    ASSERT_TRUE(gl.ok);
+    QTemporaryDir dir;
+    const QString wellFormed = QStringLiteral("<SHADER name=\"t\"><UNIFORM name=\"amount\"><LABEL>Amount</LABEL>"
+                                              "<DEFAULT_VAL>.25f</DEFAULT_VAL></UNIFORM></SHADER>");
+    struct Case
+    {
+        const char* what;
+        QString text;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"well-formed", wellFormed, true},
+        {"cut short after the uniform", wellFormed.left(wellFormed.indexOf(QStringLiteral("</SHADER>"))), false},
+        {"mismatched tags", QStringLiteral("<SHADER><UNIFORM name=\"amount\"><DEFAULT_VAL>.25f</LABEL></UNIFORM></SHADER>"),
+         false},
+    };
+    for (const Case& c : cases) {
+        const QString path = dir.filePath(QStringLiteral("d.xml"));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(c.text.toUtf8());
+        file.close();
+        RessourceClientsCollection clients;
+        OV2::test::MessageCapture capture;
+        EXPECT_EQ(clients.initFromXml(&gl.context, &gl.surface, &gl.program, path.toStdString()), c.accepted) << c.what;
+        EXPECT_EQ(clients.hasClient("amount"), c.accepted) << c.what;
+        EXPECT_EQ(capture.contains(QStringLiteral("Could not read XML file")), !c.accepted) << c.what;
+        if (c.accepted) {
+            EXPECT_FLOAT_EQ(clients.entry("amount")->f[0], 0.25f);
+        }
+    }
 }

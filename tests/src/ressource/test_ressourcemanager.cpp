@@ -204,7 +204,10 @@ TEST(RessourceManager, LfoSettingsAndTick)
     manager.setLFOMin(l, 0);
     manager.setLFOPhaseOffset(l, 0.25f); // 250 ms + a quarter: half a cycle
     EXPECT_NEAR(lfo->phase(), 0.5f, 1e-5f);
-    manager.setLFOFrequency(l, 2); // 500 ms of phase + 0.25
+    manager.setLFOFrequency(l, 2); // the phase stays, then runs at 2 Hz
+    EXPECT_NEAR(lfo->phase(), 0.5f, 1e-5f);
+    clock.setTime(375);
+    manager.tick();
     EXPECT_NEAR(lfo->phase(), 0.75f, 1e-5f);
     manager.setLFOInterSetPhaseFactor(l, 0.5f);
     EXPECT_FLOAT_EQ(lfo->interSetPhaseStep(), 0.5f);

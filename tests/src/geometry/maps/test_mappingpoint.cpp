@@ -15,6 +15,7 @@
 #include "src/geometry/maps/mappingpoint.h"
 #include "src/geometry/maps/mappingpointqmlbackend.h"
 #include "src/ressource/animableparameterclientwrapper.h"
+#include "src/ressource/animationhost.h"
 #include "src/ressource/ressource.h"
 
 #include "support/maprenderside.h"
@@ -70,6 +71,29 @@ struct Hooks
     }
 };
 
+// Takes every new ressource and answers with one identifier.
+class FixedIdHost : public AnimationHost
+{
+public:
+    explicit FixedIdHost(RessourceID id) : m_id(id) {}
+    void addRessource(Ressource* ressource, std::function<void(RessourceID)> onAdded) override
+    {
+        delete ressource;
+        onAdded(m_id);
+    }
+    void removeRessource(RessourceID) override {}
+    void detachClients(RessourceID) override {}
+    void setLFOFrequency(RessourceID, float) override {}
+    void setLFOPhaseOffset(RessourceID, float) override {}
+    void setLFORange(RessourceID, float, float) override {}
+    void setLFOInterSetPhase(RessourceID, float) override {}
+    void setInterpolator(RessourceID, const AnyValue&, const AnyValue&, bool) override {}
+    void setInterpolatorSource(RessourceID, RessourceID) override {}
+
+private:
+    RessourceID m_id;
+};
+
 class MappingPointTest : public ::testing::TestWithParam<bool>
 {
 protected:
@@ -80,7 +104,7 @@ protected:
     }
     void TearDown() override
     {
-        AnimableParameterBase::setRessourceProvider({});
+        setAnimationHost(nullptr);
         GLManager::setRessourceLookup({});
         Hooks::remove();
         setRenderingResolution(QSize(1920, 1080));
@@ -430,13 +454,13 @@ TEST_P(MappingPointTest, AnimatedCentreDrivesEveryCurveThatUsesIt)
     FloatSource lfo;
     lfo.setId(RessourceID(5));
     GLManager::setRessourceLookup([&](RessourceID r) -> Ressource* { return r == RessourceID(5) ? &lfo : nullptr; });
-    AnimableParameterBase::setRessourceProvider([](AnimableParameterBase&, int) { return RessourceID(5); });
+    setAnimationHost(std::make_shared<FixedIdHost>(RessourceID(5)));
 
     MappingPoint centre(nullptr, Coordinates(), MappingPointKind::Center);
     centre.addHandle(handle(a, 10, 1, MappingPointKind::Center, 1));
     int completions = 0;
     centre.setAnimType(0, 2, [&] { ++completions; });
-    EXPECT_EQ(completions, 1);
+    ASSERT_TRUE(test::spinUntil([&] { return completions == 1; }));
     EXPECT_TRUE(centre.isAnimated());
     manager->waitForPendingTasks();
     EXPECT_TRUE(lfo.hasClient(curveA->centerXClient()));
@@ -444,7 +468,9 @@ TEST_P(MappingPointTest, AnimatedCentreDrivesEveryCurveThatUsesIt)
 
     // A shape added later follows the running animation too.
     centre.addHandle(handle(b, 10, 2, MappingPointKind::Center, 1));
-    centre.setAnimType(1, 1, {});
+    bool yDone = false;
+    centre.setAnimType(1, 1, [&] { yDone = true; });
+    ASSERT_TRUE(test::spinUntil([&] { return yDone; }));
     manager->waitForPendingTasks();
     EXPECT_TRUE(lfo.hasClient(curveB->centerXClient()));
     EXPECT_TRUE(lfo.hasClient(curveA->centerYClient()));
@@ -475,6 +501,8 @@ TEST_P(MappingPointTest, AnimationFromARecordAppliesEverySettingThenTheType)
     record.animationType = 3;
     int typeAtCompletion = -1;
     centre.applyAnimation(1, record, [&] { typeAtCompletion = centre.yParameter()->animationMode(); });
+    // The completion comes once the LFO's identifier is back on this thread.
+    ASSERT_TRUE(test::spinUntil([&] { return typeAtCompletion != -1; }));
     EXPECT_EQ(typeAtCompletion, 3);
     auto* y = centre.yParameter();
     EXPECT_FLOAT_EQ(y->leftValue<float>(), 100.0f);

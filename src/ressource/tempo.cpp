@@ -1,0 +1,19 @@
+#include "src/ressource/tempo.h"
+
+namespace OV2 {
+
+Tempo& Tempo::instance()
+{
+    static Tempo tempo;
+    return tempo;
+}
+
+void Tempo::setBpm(int bpm)
+{
+    if (bpm == m_bpm)
+        return;
+    m_bpm = bpm;
+    emit bpmChanged(bpm);
+}
+
+} // namespace OV2

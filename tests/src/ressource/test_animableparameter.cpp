@@ -1,0 +1,321 @@
+// Switching an animable parameter's value source: which ressources it makes,
+// retunes and removes, when its completions run, and what it does without
+// audio input or with a damaged record. The render side is a ressource
+// manager behind a host whose answers come back later on this thread, as
+// the GL manager's do.
+
+#include "src/ressource/animableparameterclientwrapper.h"
+#include "src/ressource/animationhost.h"
+#include "src/ressource/interpolator.h"
+#include "src/ressource/lfo.h"
+#include "src/ressource/ressourceclient.h"
+#include "src/ressource/ressourcemanager.h"
+#include "src/ressource/sampleclock.h"
+#include "src/ressource/sinelfo.h"
+#include "src/ressource/squarelfo.h"
+#include "src/ressource/tempo.h"
+#include "src/ressource/typedressource.h"
+
+#include "support/testsupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QMetaObject>
+
+#include <glm/vec4.hpp>
+
+#include <functional>
+#include <memory>
+#include <typeinfo>
+#include <vector>
+
+using namespace OV2;
+
+namespace {
+
+class ManagerHost : public AnimationHost
+{
+public:
+    void addRessource(Ressource* ressource, std::function<void(RessourceID)> onAdded) override
+    {
+        ++added;
+        if (holdAnswers) {
+            held.push_back([this, ressource, onAdded] { onAdded(manager.addRessource(ressource, true)); });
+            return;
+        }
+        // Answers from a later turn of the event loop, as the render thread's.
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [this, ressource, onAdded] { onAdded(manager.addRessource(ressource, true)); },
+            Qt::QueuedConnection);
+    }
+    void removeRessource(RessourceID id) override { manager.removeRessource(id); }
+    void detachClients(RessourceID id) override { manager.unregisterAllClients(id); }
+    void setLFOFrequency(RessourceID id, float hz) override { manager.setLFOFrequency(id, hz); }
+    void setLFOPhaseOffset(RessourceID id, float cycles) override { manager.setLFOPhaseOffset(id, cycles); }
+    void setLFORange(RessourceID id, float minimum, float maximum) override
+    {
+        manager.setLFOMax(id, maximum);
+        manager.setLFOMin(id, minimum);
+        manager.setLFOMax(id, maximum);
+    }
+    void setLFOInterSetPhase(RessourceID id, float cycles) override { manager.setLFOInterSetPhaseFactor(id, cycles); }
+    void setInterpolator(RessourceID id, const AnyValue& a, const AnyValue& b, bool inverted) override
+    {
+        if (auto* i = dynamic_cast<InterpolatorBase*>(manager.ressource(id))) {
+            i->setA(a);
+            i->setB(b);
+            i->setInverted(inverted);
+        }
+    }
+    void setInterpolatorSource(RessourceID interpolator, RessourceID source) override
+    {
+        if (auto* i = dynamic_cast<InterpolatorBase*>(manager.ressource(interpolator)))
+            manager.connect(source, i->input(), true);
+    }
+    void releaseHeld()
+    {
+        auto calls = std::move(held);
+        held.clear();
+        for (auto& c : calls)
+            c();
+    }
+
+    RessourceManager manager;
+    int added = 0;
+    bool holdAnswers = false;
+    std::vector<std::function<void()>> held;
+};
+
+// A band of the audio analysis.
+class Band : public TypedRessource<0>
+{
+public:
+    AnyValue value() const override { return AnyValue(level); }
+    float level = 0.25f;
+};
+
+// A parameter whose outputs are recorded: the ressources it was bound to and
+// the fixed values pushed.
+struct Recorded : AnimableParameterClientWrapper
+{
+    Recorded(int type, AnyValue value, AnyValue min, AnyValue max)
+        : AnimableParameterClientWrapper(
+            "p", type, [this](const AnyValue& v) { values.push_back(v); },
+            [this](RessourceID r) { bound.push_back(r); }, std::move(value), std::move(min), std::move(max))
+    {
+    }
+    std::vector<AnyValue> values;
+    std::vector<RessourceID> bound;
+};
+
+class AnimableParameterSource : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        host = std::make_shared<ManagerHost>();
+        setAnimationHost(host);
+        Tempo::instance().setBpm(120);
+    }
+    void TearDown() override
+    {
+        setAnimationHost(nullptr);
+        for (int band = 0; band < 3; ++band)
+            setAudioBandRessource(band, RessourceID());
+        Tempo::instance().setBpm(120);
+    }
+    // Switches and waits for the completion.
+    static bool switchTo(AnimableParameterBase& p, int mode)
+    {
+        bool done = false;
+        p.setAnimationMode(mode, [&] { done = true; });
+        return test::spinUntil([&] { return done; });
+    }
+    template<class T>
+    T* ressource(RessourceID id)
+    {
+        return id.isNull() || !host->manager.contains(id) ? nullptr : dynamic_cast<T*>(host->manager.ressource(id));
+    }
+
+    std::shared_ptr<ManagerHost> host;
+};
+
+} // namespace
+
+TEST_F(AnimableParameterSource, EveryShapeMakesItsLFOOnTheParameterRangeAndBindsIt)
+{
+    for (int mode = 1; mode <= 7; ++mode) {
+        Recorded p(0, AnyValue(5.0f), AnyValue(2.0f), AnyValue(8.0f));
+        ASSERT_TRUE(switchTo(p, mode)) << mode;
+        LFO* lfo = ressource<LFO>(p.outputRessourceId());
+        ASSERT_NE(lfo, nullptr) << mode;
+        std::unique_ptr<LFO> expected(AnimableParameterBase::makeLFO(mode, 1.0f, 0.0f, 1.0f));
+        EXPECT_EQ(typeid(*lfo), typeid(*expected)) << mode;
+        EXPECT_FLOAT_EQ(lfo->minimum(), 2.0f) << mode;
+        EXPECT_FLOAT_EQ(lfo->maximum(), 8.0f) << mode;
+        EXPECT_EQ(p.bound, std::vector<RessourceID>{p.outputRessourceId()}) << mode;
+    }
+    EXPECT_EQ(host->manager.size(), 0u) << "every parameter removed its LFO";
+}
+
+TEST_F(AnimableParameterSource, TempoAndSpeedRetuneTheRunningLFOWithoutAnotherOne)
+{
+    Recorded p(0, AnyValue(0.0f), AnyValue(0.0f), AnyValue(1.0f));
+    p.setTempoMultiplier(2.0f);
+    ASSERT_TRUE(switchTo(p, 1));
+    LFO* lfo = ressource<LFO>(p.outputRessourceId());
+    ASSERT_NE(lfo, nullptr);
+    EXPECT_FLOAT_EQ(lfo->frequency(), 4.0f); // 120 bpm x 2 beats
+    Tempo::instance().setBpm(90);
+    EXPECT_FLOAT_EQ(lfo->frequency(), 3.0f);
+    p.setTimeMode(1);
+    p.setFrequency(0.5f);
+    EXPECT_FLOAT_EQ(lfo->frequency(), 0.5f);
+    Tempo::instance().setBpm(60);
+    EXPECT_FLOAT_EQ(lfo->frequency(), 0.5f) << "speed mode ignores the tempo";
+    p.setPhase(0.25f);
+    EXPECT_FLOAT_EQ(lfo->phaseOffset(), 0.25f);
+    // A range moved wholly above the old one does not collapse on the way.
+    p.setMinValue(AnyValue(5.0f));
+    p.setMaxValue(AnyValue(9.0f));
+    EXPECT_FLOAT_EQ(lfo->minimum(), 5.0f);
+    EXPECT_FLOAT_EQ(lfo->maximum(), 9.0f);
+    ASSERT_TRUE(switchTo(p, 1));
+    EXPECT_EQ(host->added, 1) << "the same shape again makes nothing";
+    EXPECT_EQ(ressource<LFO>(p.outputRessourceId()), lfo);
+}
+
+TEST_F(AnimableParameterSource, AChangeAskedWhileTheLFOIsOnItsWayWaitsForItThenReplacesIt)
+{
+    Recorded p(0, AnyValue(0.0f), AnyValue(0.0f), AnyValue(1.0f));
+    host->holdAnswers = true;
+    int sine = 0;
+    int square = 0;
+    p.setAnimationMode(1, [&] { ++sine; });
+    p.setAnimationMode(4, [&] { ++square; });
+    EXPECT_TRUE(p.isChangingSource());
+    EXPECT_EQ(host->added, 1) << "the square waits";
+    host->holdAnswers = false;
+    host->releaseHeld();
+    ASSERT_TRUE(test::spinUntil([&] { return square == 1; }));
+    EXPECT_EQ(sine, 1);
+    EXPECT_NE(ressource<SquareLFO>(p.outputRessourceId()), nullptr);
+    EXPECT_EQ(host->manager.size(), 1u) << "the sine went";
+}
+
+TEST_F(AnimableParameterSource, FixedValueRemovesTheLFOAndPushesTheValue)
+{
+    Recorded p(0, AnyValue(0.7f), AnyValue(0.0f), AnyValue(1.0f));
+    ASSERT_TRUE(switchTo(p, 2));
+    RessourceClient output(RessourceClient::Float, [](const AnyValue&) {}, false);
+    host->manager.connect(p.outputRessourceId(), &output, false);
+    ASSERT_EQ(output.ressources().size(), 1u);
+    ASSERT_TRUE(switchTo(p, 0));
+    EXPECT_EQ(host->manager.size(), 0u);
+    EXPECT_TRUE(output.ressources().empty()) << "no client is left bound to the removed LFO";
+    ASSERT_FALSE(p.values.empty());
+    EXPECT_FLOAT_EQ(anyCast<float>(p.values.back()), 0.7f);
+    EXPECT_TRUE(p.outputRessourceId().isNull());
+}
+
+TEST_F(AnimableParameterSource, DestroyedParametersLeaveNoRessourceTicking)
+{
+    // A preset applied over and over makes a new parameter each time.
+    for (int i = 0; i < 1000; ++i) {
+        Recorded p(0, AnyValue(0.0f), AnyValue(0.0f), AnyValue(1.0f));
+        ASSERT_TRUE(switchTo(p, 1 + i % 7));
+    }
+    EXPECT_EQ(host->manager.size(), 0u);
+    EXPECT_EQ(host->manager.sampleClock()->size(), 0u);
+
+    // Gone while its LFO was on its way: the LFO is removed once it lands.
+    host->holdAnswers = true;
+    {
+        Recorded p(0, AnyValue(0.0f), AnyValue(0.0f), AnyValue(1.0f));
+        p.setAnimationMode(1, {});
+    }
+    host->releaseHeld();
+    EXPECT_TRUE(test::spinUntil([&] { return host->manager.size() == 0; }));
+    // A colour also made an interpolator: both go.
+    host->holdAnswers = false;
+    {
+        Recorded c(1, AnyValue(glm::vec4(0)), AnyValue(glm::vec4(0)), AnyValue(glm::vec4(1)));
+        ASSERT_TRUE(switchTo(c, 1));
+        EXPECT_EQ(host->manager.size(), 2u);
+    }
+    EXPECT_EQ(host->manager.size(), 0u);
+}
+
+TEST_F(AnimableParameterSource, AColourListensThroughAnInterpolatorDrivenByAUnitLFO)
+{
+    Recorded c(1, AnyValue(glm::vec4(0)), AnyValue(glm::vec4(0, 0, 0, 1)), AnyValue(glm::vec4(1, 0.5f, 0, 1)));
+    c.setTimeMode(1);
+    c.setFrequency(1.0f);
+    ASSERT_TRUE(switchTo(c, 4));
+    auto* interpolator = ressource<ColorInterpolator>(c.outputRessourceId());
+    ASSERT_NE(interpolator, nullptr);
+    LFO* lfo = ressource<LFO>(c.lfoRessourceId());
+    ASSERT_NE(lfo, nullptr);
+    EXPECT_FLOAT_EQ(lfo->minimum(), 0.0f);
+    EXPECT_FLOAT_EQ(lfo->maximum(), 1.0f);
+    EXPECT_TRUE(lfo->hasClient(interpolator->input()));
+    RessourceClient output(RessourceClient::Vec4, [](const AnyValue&) {}, false);
+    host->manager.connect(c.outputRessourceId(), &output, false);
+    host->manager.sampleClock()->tickAt(0.0); // square at phase 0: the top
+    EXPECT_EQ(anyCast<glm::vec4>(output.lastValue()), glm::vec4(1, 0.5f, 0, 1));
+    host->manager.sampleClock()->tickAt(600.0);
+    EXPECT_EQ(anyCast<glm::vec4>(output.lastValue()), glm::vec4(0, 0, 0, 1));
+    // An edit of the ends reaches the interpolator.
+    c.setMaxValue(AnyValue(glm::vec4(0, 1, 0, 1)));
+    EXPECT_EQ(interpolator->b(), glm::vec4(0, 1, 0, 1));
+}
+
+TEST_F(AnimableParameterSource, AudioBandsWithoutAudioInputBindNothingAndWithItGoThroughTheInterpolator)
+{
+    Recorded p(0, AnyValue(0.0f), AnyValue(10.0f), AnyValue(20.0f));
+    test::MessageCapture capture;
+    ASSERT_TRUE(switchTo(p, 8));
+    EXPECT_TRUE(capture.contains(QStringLiteral("No audio input")));
+    EXPECT_TRUE(p.bound.empty());
+    EXPECT_EQ(host->manager.size(), 0u);
+
+    auto* band = new Band();
+    const RessourceID bandId = host->manager.addRessource(band, true);
+    setAudioBandRessource(1, bandId);
+    p.setInvert(true);
+    ASSERT_TRUE(switchTo(p, 9));
+    auto* interpolator = ressource<RangeFloatInterpolator>(p.outputRessourceId());
+    ASSERT_NE(interpolator, nullptr);
+    EXPECT_TRUE(band->hasClient(interpolator->input()));
+    band->pushValue(band->value());
+    EXPECT_FLOAT_EQ(anyCast<float>(interpolator->value()), 17.5f); // inverted: 10 + 10 x 0.75
+    // Back to an LFO: the band loses the input, the outputs leave the interpolator.
+    RessourceClient output(RessourceClient::Float, [](const AnyValue&) {}, false);
+    host->manager.connect(p.outputRessourceId(), &output, false);
+    ASSERT_TRUE(switchTo(p, 1));
+    EXPECT_FALSE(band->hasClient(interpolator->input()));
+    EXPECT_TRUE(output.ressources().empty());
+    EXPECT_NE(ressource<LFO>(p.outputRessourceId()), nullptr);
+}
+
+TEST_F(AnimableParameterSource, BadTypesAndDamagedRecordsAreReportedAndNeverBind)
+{
+    test::MessageCapture capture;
+    Recorded p(0, AnyValue(0.0f), AnyValue(0.0f), AnyValue(1.0f));
+    bool ran = false;
+    p.setAnimationMode(11, [&] { ran = true; });
+    EXPECT_TRUE(capture.contains(QStringLiteral("Anim type not handled yet")));
+    EXPECT_FALSE(ran);
+
+    Recorded damaged(0, AnyValue(0.0f), AnyValue(1), AnyValue(2));
+    ASSERT_TRUE(switchTo(damaged, 1));
+    EXPECT_TRUE(capture.contains(QStringLiteral("is not a float")));
+    EXPECT_TRUE(damaged.bound.empty());
+    EXPECT_EQ(host->added, 0);
+
+    // Neither float nor colour: the mode stays.
+    Recorded flag(2, AnyValue(true), AnyValue(false), AnyValue(true));
+    ASSERT_TRUE(switchTo(flag, 1));
+    EXPECT_EQ(flag.animationMode(), 0);
+}

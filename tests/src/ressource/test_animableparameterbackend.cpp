@@ -1,0 +1,185 @@
+// The QML backend of an animable parameter: compare-first writes, the unit
+// conversions, the order in which a stored record is applied, and bound
+// controller actions, which reach the parameter on the GUI thread only.
+
+#include "src/ressource/animableparameterbackend.h"
+#include "src/ressource/animableparameterclientwrapper.h"
+#include "src/ressource/animationhost.h"
+
+#include "support/testsupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QSignalSpy>
+#include <QThread>
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+using namespace OV2;
+
+namespace {
+
+struct Call
+{
+    std::string what;
+    float value;
+    QThread* thread;
+};
+
+// Records every edit, then applies it directly.
+class RecordingStrategy : public DirectAnimableStrategy
+{
+public:
+    RecordingStrategy(AnimableParameterClientWrapper* p, std::vector<Call>* calls)
+        : DirectAnimableStrategy(p, [p](float v) { p->setValue(AnyValue(v)); })
+        , m_calls(calls)
+    {
+    }
+    void setValue(float v) override { note("value", v), DirectAnimableStrategy::setValue(v); }
+    void setLeftValue(float v) override { note("left", v), DirectAnimableStrategy::setLeftValue(v); }
+    void setRightValue(float v) override { note("right", v), DirectAnimableStrategy::setRightValue(v); }
+    void setAnimationType(int t) override { note("type", float(t)), DirectAnimableStrategy::setAnimationType(t); }
+    void setTimeMode(int m) override { note("timeMode", float(m)), DirectAnimableStrategy::setTimeMode(m); }
+    void setTempoMultiplier(float v) override { note("tempo", v), DirectAnimableStrategy::setTempoMultiplier(v); }
+    void setSpeed(float v) override { note("speed", v), DirectAnimableStrategy::setSpeed(v); }
+    void setPhase(float v) override { note("phase", v), DirectAnimableStrategy::setPhase(v); }
+    void setInvert(bool v) override { note("invert", v ? 1.0f : 0.0f), DirectAnimableStrategy::setInvert(v); }
+
+private:
+    void note(const char* what, float v) { m_calls->push_back({what, v, QThread::currentThread()}); }
+    std::vector<Call>* m_calls;
+};
+
+// A group's opacity: 0 to 100 in QML and in the parameter unless told.
+struct Opacity
+{
+    explicit Opacity(float low = 0.0f, float high = 100.0f)
+        : parameter("Opacity", 0, [](const AnyValue&) {}, [](RessourceID) {}, AnyValue(100.0f), AnyValue(low),
+                    AnyValue(high))
+        , backend(std::make_unique<RecordingStrategy>(&parameter, &calls), &parameter,
+                  [] { return QStringLiteral("Seq / Group"); }, low, high)
+    {
+        setAnimationHost(nullptr);
+    }
+    std::vector<std::string> names() const
+    {
+        std::vector<std::string> n;
+        for (const Call& c : calls)
+            n.push_back(c.what);
+        return n;
+    }
+    std::vector<Call> calls;
+    AnimableParameterClientWrapper parameter;
+    AnimableParameterBackend backend;
+};
+
+} // namespace
+
+TEST(AnimableParameterBackend, WritesCompareFirstAndConvertTheirUnits)
+{
+    Opacity o;
+    o.backend.setSpeed(25.0f);
+    ASSERT_EQ(o.calls.size(), 1u);
+    EXPECT_FLOAT_EQ(o.calls.back().value, 2.5f) << "speed is ten times the frequency";
+    EXPECT_FLOAT_EQ(o.parameter.frequency(), 2.5f);
+    EXPECT_FLOAT_EQ(o.backend.speed(), 25.0f);
+    // Equal values and NaN call nothing.
+    o.backend.setSpeed(25.0f);
+    o.backend.setPhase(std::nanf(""));
+    o.backend.setValue(100.0f);
+    o.backend.setTimeMode(false);
+    o.backend.setAnimationMode(0);
+    EXPECT_EQ(o.calls.size(), 1u);
+    o.backend.setTimeMode(true);
+    o.backend.setTimeMode(true);
+    EXPECT_EQ(o.names(), (std::vector<std::string>{"speed", "timeMode"}));
+    EXPECT_TRUE(o.backend.timeMode());
+    // 0..100 both sides: unchanged.
+    o.backend.setValue(40.0f);
+    EXPECT_FLOAT_EQ(o.calls.back().value, 40.0f);
+    EXPECT_FLOAT_EQ(o.backend.value(), 40.0f);
+    // An animated parameter takes no fixed value; back to fixed, the old shows.
+    o.backend.setAnimationMode(1);
+    const std::size_t before = o.calls.size();
+    o.backend.setValue(10.0f);
+    EXPECT_EQ(o.calls.size(), before);
+    o.backend.setAnimationMode(0);
+    EXPECT_FLOAT_EQ(o.backend.value(), 40.0f);
+
+    // A parameter from 0 to 1 shown from 0 to 100.
+    Opacity unit(0.0f, 1.0f);
+    EXPECT_FLOAT_EQ(unit.backend.toRangedValue(0.25f), 25.0f);
+    EXPECT_FLOAT_EQ(unit.backend.fromRangedValue(75.0f), 0.75f);
+    unit.backend.setRightValue(50.0f);
+    EXPECT_FLOAT_EQ(unit.parameter.rightValue<float>(), 0.5f);
+}
+
+TEST(AnimableParameterBackend, TheParametersSignalsReachQML)
+{
+    Opacity o;
+    QSignalSpy speed(&o.backend, &AnimableParameterBackend::speedChanged);
+    QSignalSpy left(&o.backend, &AnimableParameterBackend::leftValueChanged);
+    QSignalSpy mode(&o.backend, &AnimableParameterBackend::animationModeChanged);
+    o.parameter.setFrequency(3.0f);
+    o.parameter.setMinValue(AnyValue(5.0f));
+    o.parameter.setAnimationMode(2, {});
+    EXPECT_EQ(speed.count(), 1);
+    EXPECT_EQ(left.count(), 1);
+    EXPECT_EQ(mode.count(), 1);
+}
+
+TEST(AnimableParameterBackend, ARecordSwitchesTheTypeBeforeItsFixedValue)
+{
+    Opacity o;
+    o.backend.setAnimationMode(3);
+    AnimableParameterBlueprint preset = o.backend.blueprint();
+    preset.animationType = 0;
+    preset.value = AnyValue(30.0f);
+    preset.frequency = 0.5f;
+    o.calls.clear();
+    o.backend.applyBlueprint(preset);
+    EXPECT_EQ(o.parameter.animationMode(), 0);
+    EXPECT_FLOAT_EQ(anyCast<float>(o.parameter.value()), 30.0f) << "the preset keeps its value";
+    EXPECT_FLOAT_EQ(o.parameter.frequency(), 0.5f);
+    ASSERT_GE(o.calls.size(), 2u);
+    EXPECT_EQ(o.calls[0].what, "type");
+    EXPECT_EQ(o.calls[1].what, "value");
+    // Applying the current state again changes nothing.
+    o.calls.clear();
+    o.backend.applyBlueprint(o.backend.blueprint());
+    EXPECT_TRUE(o.calls.empty());
+}
+
+TEST(AnimableParameterBackend, BoundActionsRunOnTheGuiThreadAndNameThemselves)
+{
+    auto o = std::make_unique<Opacity>();
+    EXPECT_EQ(o->backend.actionName(AnimableParameterBackend::SetSpeed),
+              QStringLiteral("Seq / Group / Opacity / LFO Speed"));
+    std::thread controller([&] {
+        o->backend.triggerAction(AnimableParameterBackend::SetTempoMultiplier, 7.9f); // index 7: x1
+        o->backend.triggerAction(AnimableParameterBackend::SetSpeed, 40.0f);
+        o->backend.triggerAction(AnimableParameterBackend::SetAnimationMode, 4.6f);
+    });
+    controller.join();
+    EXPECT_TRUE(o->calls.empty()) << "nothing runs on the controller's thread";
+    ASSERT_TRUE(test::spinUntil([&] { return o->calls.size() == 2; }));
+    // The multiplier already was 1: only speed and mode changed.
+    EXPECT_EQ(o->names(), (std::vector<std::string>{"speed", "type"}));
+    for (const Call& c : o->calls)
+        EXPECT_EQ(c.thread, QThread::currentThread()) << c.what;
+    EXPECT_EQ(o->parameter.animationMode(), 4);
+    o->backend.triggerAction(AnimableParameterBackend::SetTempoMultiplier, 9.0f);
+    ASSERT_TRUE(test::spinUntil([&] { return o->calls.size() == 3; }));
+    EXPECT_FLOAT_EQ(o->parameter.tempoMultiplier(), 4.0f);
+
+    // A backend gone before its action is delivered drops it.
+    o->backend.triggerAction(AnimableParameterBackend::SetSpeed, 70.0f);
+    o.reset();
+    bool marker = false;
+    QMetaObject::invokeMethod(QCoreApplication::instance(), [&] { marker = true; }, Qt::QueuedConnection);
+    EXPECT_TRUE(test::spinUntil([&] { return marker; }));
+}

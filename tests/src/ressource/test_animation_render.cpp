@@ -1,0 +1,123 @@
+// An animated parameter reaches the picture: a group's opacity driven by an
+// LFO that the parameter makes through the GL manager changes what the
+// renderer draws, and the parameter's ressources go with it.
+
+#include "src/appearance/plaincolorappearance.h"
+#include "src/core/base/glcontextguard.h"
+#include "src/core/glmanager.h"
+#include "src/core/glrenderer.h"
+#include "src/core/rendergroup.h"
+#include "src/core/scene.h"
+#include "src/core/scenemanager.h"
+#include "src/ressource/animableparameterclientwrapper.h"
+#include "src/ressource/ressourceclient.h"
+#include "src/ressource/ressourcemanager.h"
+
+#include "support/glmanagerfixture.h"
+#include "support/testmesh.h"
+#include "support/testsupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+
+#include <atomic>
+
+using namespace OV2;
+using test::Reply;
+
+namespace {
+
+class AnimationRender : public test::GLManagerTest
+{
+protected:
+    AnimationRender() : GLManagerTest(Options::installedPipeline(true)) {}
+
+    void SetUp() override
+    {
+        GLManagerTest::SetUp();
+        if (manager)
+            manager->useForAnimableParameters();
+    }
+
+    void TearDown() override
+    {
+        if (manager)
+            manager->setRenderingEnabled(false);
+        GLManagerTest::TearDown();
+    }
+
+    // The red of the output's centre pixel.
+    int centreRed()
+    {
+        int red = -1;
+        manager->post([&] {
+            GLContextGuard guard(manager->context(), manager->surface());
+            const QImage image = GLRenderer::textureToImage(manager->sceneManager()->outputTexture(), guard.functions());
+            red = image.pixelColor(image.width() / 2, image.height() / 2).red();
+        }, true);
+        return red;
+    }
+    std::size_t ressourceCount()
+    {
+        std::size_t n = 0;
+        onRender([&] { n = manager->ressourceManager()->size(); });
+        return n;
+    }
+};
+
+} // namespace
+
+TEST_P(AnimationRender, AnLFOOnAGroupOpacityChangesTheDrawnPictureAndLeavesWithTheParameter)
+{
+    const SceneID scene = makeScene();
+    const RenderGroupID group = addGroup(scene);
+    // A red look over the whole frame.
+    auto* shape = new TestMesh();
+    shape->setTessellation({{-3, -3}, {3, -3}, {3, 3}, {-3, 3}}, {0, 1, 2, 0, 2, 3});
+    const SceneObjectID object = addObject(scene, group, shape);
+    Reply<GLAppearanceID> look;
+    manager->addAppearance(look.fn(), scene, group, object, new PlainColorAppearance());
+    ASSERT_TRUE(look.wait());
+    manager->setAppearanceParameter(scene, group, object, look.value, "plainColor", AnyValue(glm::vec4(1, 0, 0, 1)));
+    manager->setDisplayedScene(scene);
+    const std::size_t before = ressourceCount();
+
+    {
+        // As a group's opacity does: the animating ressource drives the
+        // render group's opacity, in percent.
+        AnimableParameterClientWrapper opacity(
+            "Opacity", 0, [](const AnyValue&) {},
+            [&](RessourceID r) { manager->registerRenderGroupClientForRessource(r, scene, group); }, AnyValue(100.0f),
+            AnyValue(0.0f), AnyValue(100.0f));
+        opacity.setTimeMode(1);
+        opacity.setFrequency(1.0f);
+        bool done = false;
+        opacity.setAnimationMode(4, [&] { done = true; }); // square: 100 then 0
+        ASSERT_TRUE(test::spinUntil([&] { return done; }));
+        ASSERT_FALSE(opacity.outputRessourceId().isNull());
+        EXPECT_EQ(ressourceCount(), before + 1);
+
+        manager->setRenderingEnabled(true);
+        bool sawOpaque = false;
+        bool sawClear = false;
+        EXPECT_TRUE(test::spinUntil([&] {
+            const int red = centreRed();
+            sawOpaque = sawOpaque || red > 200;
+            sawClear = sawClear || (red >= 0 && red < 50);
+            return sawOpaque && sawClear;
+        }, 10000)) << "opaque " << sawOpaque << " clear " << sawClear;
+        manager->setRenderingEnabled(false);
+    }
+    // The parameter is gone: so is its LFO, and the group no longer listens.
+    manager->waitForPendingTasks();
+    EXPECT_EQ(ressourceCount(), before);
+    inspect([&](SceneManager& scenes) {
+        EXPECT_TRUE(scenes.scene(scene)->renderGroup(group)->ressourceClient()->ressources().empty());
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, AnimationRender, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? std::string("SingleThreaded") : std::string("RenderThread");
+                         });
