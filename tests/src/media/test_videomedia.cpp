@@ -7,11 +7,14 @@
 #include "src/core/glmanager.h"
 #include "src/core/glrenderer.h"
 #include "src/core/scenemanager.h"
+#include "src/core/scene.h"
+#include "src/core/rendergroup.h"
+#include "src/core/sceneglobject.h"
+#include "src/geometry/bilinearpatch.h"
 #include "src/media/gifmedia.h"
 #include "src/media/mediabin.h"
 #include "src/media/videomedia.h"
 #include "support/glmanagerfixture.h"
-#include "support/testmesh.h"
 #include "support/testsupport.h"
 #include "support_media.h"
 #include "support_video.h"
@@ -211,6 +214,18 @@ protected:
         }, true);
         return colour;
     }
+    std::function<unsigned()> lookTexture;
+    QString debugState(MediaID id)
+    {
+        QString out = QString::number(lookTexture ? lookTexture() : 99) + " ";
+        manager->post([&] {
+            auto* m = dynamic_cast<PlayerMedia*>(manager->mediaBin()->media(id));
+            out += QStringLiteral("loaded %1 displaying %2 uploads %3 texture %4 published %5 error %6")
+                      .arg(m->isLoaded()).arg(m->isDisplaying()).arg(m->uploadCount()).arg(m->textureId())
+                      .arg(m->publishedTexture()).arg(m->errorMessage());
+        }, true);
+        return out;
+    }
     QTemporaryDir dir;
 };
 
@@ -224,9 +239,8 @@ TEST_P(VideoInPipeline, APlayingVideoReachesTheOutput)
     const MediaID media = mediaIdOf(created.value);
     const SceneID scene = makeScene();
     const RenderGroupID group = addGroup(scene);
-    auto* shape = new TestMesh();
-    shape->setTessellation({{-3, -3}, {3, -3}, {3, 3}, {-3, 3}}, {0, 1, 2, 0, 2, 3});
-    const SceneObjectID object = addObject(scene, group, shape);
+    // A player's warp grid over the whole frame.
+    const SceneObjectID object = addObject(scene, group, new BilinearPatch({-1, 1}, {1, 1}, {-1, -1}, {1, -1}, 2, 2, 4));
     std::atomic<quint32> look{0};
     manager->addAppearance([&](GLAppearanceID id) { look = id.value(); }, scene, group, object,
                            new TextureAppearance());
@@ -236,18 +250,29 @@ TEST_P(VideoInPipeline, APlayingVideoReachesTheOutput)
                                                 GLAppearanceID(look.load()), "processedImage",
                                                 [&] { bound = true; }, false);
     ASSERT_TRUE(OV2::test::spinUntil([&] { return bound.load(); }));
+    lookTexture = [&] {
+        unsigned t = 0;
+        manager->post([&] {
+            auto* a = static_cast<TextureAppearance*>(manager->sceneManager()->scene(scene)->renderGroup(group)->sceneObject(object)->appearances().at(GLAppearanceID(look.load())));
+            t = a->texture();
+        }, true);
+        return t;
+    };
     manager->setMediaLoopMode(media, MediaLoopMode::Loop, [](bool, MediaLoopMode) {});
     manager->startMediaDisplay(media);
+    manager->setDisplayedScene(scene);
     manager->setRenderingEnabled(true);
     // Frame colours have green 128; red and blue count the frames.
     std::vector<int> seen;
+    QColor last;
     ASSERT_TRUE(OV2::test::spinUntil([&] {
         const QColor c = outputCentre();
         if (std::abs(c.green() - 128) <= 4
             && (seen.empty() || seen.back() != frameIndexOf(c)))
             seen.push_back(frameIndexOf(c));
+        last = c;
         return seen.size() >= 3;
-    }, 20000));
+    }, 20000)) << last.name().toStdString() << " " << debugState(media).toStdString();
     EXPECT_NE(seen.front(), seen.back());
 }
 
