@@ -15,6 +15,7 @@
 #include <QOpenGLFunctions_3_3_Core>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <ctime>
 #include <cstdio>
