@@ -3,7 +3,7 @@
 namespace OV2 {
 
 GifMedia::GifMedia()
-    : UnavailableMedia(QStringLiteral("GIF"))
+    : PlayerMedia(QStringLiteral("GIF"))
 {
 }
 
@@ -11,8 +11,7 @@ GifMedia::~GifMedia() = default;
 
 void GifMedia::load(const std::string& path)
 {
-    m_path = path;
-    report(QString::fromStdString(path));
+    open(path, false);
 }
 
 } // namespace OV2

@@ -1,14 +1,15 @@
 #pragma once
 
-// An animated GIF source; not playable in this build (see UnavailableMedia).
+// An animated GIF played through the player layer: each picture stays for
+// its own delay, and the animation loops unless told otherwise.
 
-#include "src/media/unavailablemedia.h"
+#include "src/media/playermedia.h"
 
 #include <string>
 
 namespace OV2 {
 
-class GifMedia : public UnavailableMedia
+class GifMedia : public PlayerMedia
 {
     Q_OBJECT
 
@@ -17,10 +18,6 @@ public:
     ~GifMedia() override;
 
     void load(const std::string& path);
-    const std::string& path() const { return m_path; }
-
-private:
-    std::string m_path;
 };
 
 } // namespace OV2

@@ -7,7 +7,7 @@
 namespace OV2 {
 
 VideoMedia::VideoMedia()
-    : UnavailableMedia(QStringLiteral("Video"))
+    : PlayerMedia(QStringLiteral("Video"))
 {
 }
 
@@ -15,19 +15,25 @@ VideoMedia::~VideoMedia() = default;
 
 void VideoMedia::load(const std::string& path)
 {
-    m_path = path;
-    report(QString::fromStdString(path));
+    open(path, m_hardware);
 }
 
 void VideoMedia::seekToRatio(float ratio)
 {
     m_seekRatio = std::clamp(ratio, 0.f, 1.f);
+    const double length = durationMs();
+    const double target = std::clamp(double(m_seekRatio) * length, 0.0, std::max(0.0, length - 500.0));
+    player().seek(rangeStartMs() + target);
 }
 
 void VideoMedia::setPlaybackSpeed(double speed)
 {
-    if (ov_verify(speed > 0.0, OV_CHECK_MSG("src/media/videomedia", QStringLiteral("Invalid playback speed %1").arg(speed))))
+    if (ov_verify(speed > 0.0, OV_CHECK_MSG("src/media/videomedia",
+                                            QStringLiteral("VideoMedia::setPlaybackSpeed invalid speed %1").arg(speed)))) {
         m_speed = speed;
+        player().setPlaybackRate(speed);
+        setOfflineSpeed(speed);
+    }
 }
 
 void VideoMedia::setPlaybackDirection(int direction)
@@ -36,7 +42,7 @@ void VideoMedia::setPlaybackDirection(int direction)
     // keeps the current direction.
     if (ov_verify(direction == int(VideoPlaybackDirection::Forward),
                   OV_CHECK_MSG("src/media/videomedia",
-                               QStringLiteral("Unsupported playback direction %1").arg(direction))))
+                               QStringLiteral("VideoMedia::setPlaybackDirection unsupported direction %1").arg(direction))))
         m_direction = VideoPlaybackDirection::Forward;
 }
 
@@ -48,12 +54,14 @@ void VideoMedia::setVolume(float volume)
 void VideoMedia::setStartPosition(std::int64_t ms)
 {
     m_start = std::max<std::int64_t>(0, ms);
+    setRangeMs(double(m_start), m_end > 0 ? double(m_end) : 0.0);
     emit durationChanged();
 }
 
 void VideoMedia::setEndPosition(std::int64_t ms)
 {
     m_end = std::max<std::int64_t>(500, ms);
+    setRangeMs(double(m_start), double(m_end));
     emit durationChanged();
 }
 

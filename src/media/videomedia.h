@@ -1,10 +1,9 @@
 #pragma once
 
-// A video file source. Decoding is not part of this build: the media keeps
-// its file and playback settings so that sources, projects and commands work
-// unchanged, reports itself unavailable and never loads.
+// A video file source played through the player layer: range, speed,
+// volume and hardware decoding, seeks by ratio of the range.
 
-#include "src/media/unavailablemedia.h"
+#include "src/media/playermedia.h"
 
 #include <string>
 
@@ -12,7 +11,7 @@ namespace OV2 {
 
 enum class VideoPlaybackDirection : std::int32_t { Backward = 0, Forward = 1 };
 
-class VideoMedia : public UnavailableMedia
+class VideoMedia : public PlayerMedia
 {
     Q_OBJECT
 
@@ -20,9 +19,11 @@ public:
     VideoMedia();
     ~VideoMedia() override;
 
-    // The load step: stores the path and reports that it cannot be played.
+    // The load step: the file opens on the player's worker; the media is
+    // loaded on a later frame.
     void load(const std::string& path);
 
+    // Clamped to half a second before the end.
     void seekToRatio(float ratio);
     void setPlaybackSpeed(double speed);
     // Backward playing is not supported: refused with a report.
@@ -30,10 +31,10 @@ public:
     // Negative volumes give 0.
     void setVolume(float volume);
     void setStartPosition(std::int64_t ms);
+    // At least 500 ms.
     void setEndPosition(std::int64_t ms);
     void setHardwareAcceleration(bool on);
 
-    const std::string& path() const { return m_path; }
     double playbackSpeed() const { return m_speed; }
     VideoPlaybackDirection playbackDirection() const { return m_direction; }
     float volume() const { return m_volume; }
@@ -43,7 +44,6 @@ public:
     float seekRatio() const { return m_seekRatio; }
 
 private:
-    std::string m_path;
     double m_speed = 1.0;
     VideoPlaybackDirection m_direction = VideoPlaybackDirection::Forward;
     float m_volume = 1.f;

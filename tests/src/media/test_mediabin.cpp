@@ -197,14 +197,11 @@ TEST(MediaBin, KindsThisBuildCannotPlayStayEmptyAndSaySo)
 {
     MessageCapture log;
     MediaBin bin;
-    const std::vector<MediaID> ids = {
-        bin.addVideoMedia("/videos/clip.mp4", nullptr), bin.addGifMedia("/anim.gif", nullptr),
-        bin.addCameraMedia(nullptr),                    bin.addDeckLinkMedia(nullptr),
-        bin.addNDIMedia(nullptr),                       bin.addSpoutSyphonMedia(nullptr)};
-    for (const char* kind : {"Video", "GIF", "Camera", "DeckLink", "NDI", "Spout"}) {
+    const std::vector<MediaID> ids = {bin.addCameraMedia(nullptr), bin.addDeckLinkMedia(nullptr),
+                                      bin.addNDIMedia(nullptr), bin.addSpoutSyphonMedia(nullptr)};
+    for (const char* kind : {"Camera", "DeckLink", "NDI", "Spout"}) {
         EXPECT_EQ(log.count(QString::fromLatin1(kind) + QStringLiteral(" sources are not available")), 1) << kind;
     }
-    EXPECT_TRUE(log.contains(QStringLiteral("/videos/clip.mp4")));
     for (MediaID id : ids) {
         bin.startMediaDisplay(id);
         Media* media = bin.media(id);
@@ -212,25 +209,27 @@ TEST(MediaBin, KindsThisBuildCannotPlayStayEmptyAndSaySo)
         EXPECT_FALSE(media->isDisplaying());
         EXPECT_EQ(media->textureId(), 0u);
     }
+
     // Video settings are kept; backward playing is refused, not fatal.
-    auto* video = dynamic_cast<VideoMedia*>(bin.media(ids[0]));
+    const MediaID clip = bin.addVideoMedia("/videos/clip.mp4", nullptr);
+    auto* video = dynamic_cast<VideoMedia*>(bin.media(clip));
     ASSERT_NE(video, nullptr);
-    bin.setVideoPlaybackDirection(ids[0], int(VideoPlaybackDirection::Backward));
+    bin.setVideoPlaybackDirection(clip, int(VideoPlaybackDirection::Backward));
     EXPECT_EQ(video->playbackDirection(), VideoPlaybackDirection::Forward);
-    EXPECT_TRUE(log.contains(QStringLiteral("Unsupported playback direction 0")));
-    bin.setVideoVolume(ids[0], -2.f);
+    EXPECT_TRUE(log.contains(QStringLiteral("VideoMedia::setPlaybackDirection unsupported direction 0")));
+    bin.setVideoVolume(clip, -2.f);
     EXPECT_EQ(video->volume(), 0.f);
     QSignalSpy duration(video, &Media::durationChanged);
-    bin.setVideoEndPosition(ids[0], 100);
+    bin.setVideoEndPosition(clip, 100);
     EXPECT_EQ(video->endPosition(), 500);
     EXPECT_EQ(duration.count(), 1);
 
     // Two sources of one device attach again together.
     const MediaID otherCamera = bin.addCameraMedia(nullptr);
-    bin.setStreamDevice(ids[2], QStringLiteral("cam0"));
+    bin.setStreamDevice(ids[0], QStringLiteral("cam0"));
     bin.setStreamDevice(otherCamera, QStringLiteral("cam0"));
-    bin.reconnectStreamMedia(ids[2]);
-    EXPECT_EQ(dynamic_cast<CameraMedia*>(bin.media(ids[2]))->restartCount(), 1);
+    bin.reconnectStreamMedia(ids[0]);
+    EXPECT_EQ(dynamic_cast<CameraMedia*>(bin.media(ids[0]))->restartCount(), 1);
     EXPECT_EQ(dynamic_cast<CameraMedia*>(bin.media(otherCamera))->restartCount(), 1);
 }
 

@@ -1,0 +1,178 @@
+// Video decoding into textures. A 1920x1080 H.264 clip (made with the ffmpeg
+// program) plays through the player layer as fast as it decodes, each new
+// frame uploaded through the texture uploader on this thread, beside
+// `ffmpeg -i clip -f null -` on the same file in the same run; then sixteen
+// 720p clips play at once in real time and each one's shown frame rate is
+// reported. Prints one line per measure.
+#include "src/core/coreresources.h"
+#include "src/core/textureuploader.h"
+#include "src/media/videoplayer.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QOffscreenSurface>
+#include <QOpenGLContext>
+#include <QOpenGLFunctions_3_3_Core>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <ctime>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+using namespace OV2;
+
+namespace {
+
+double threadCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec * 1000.0 + t.tv_nsec / 1e6;
+}
+
+QString makeClip(const QString& folder, const QString& name, const QString& size, int frames, int rate)
+{
+    const QString path = folder + QLatin1Char('/') + name;
+    QProcess p;
+    p.start(QStringLiteral("ffmpeg"),
+            {"-v", "error", "-y", "-f", "lavfi", "-i",
+             QStringLiteral("testsrc2=s=%1:r=%2").arg(size).arg(rate), "-frames:v", QString::number(frames), "-c:v",
+             "libx264", "-preset", "veryfast", "-pix_fmt", "yuv420p", path});
+    p.waitForFinished(600000);
+    return p.exitCode() == 0 ? path : QString();
+}
+
+struct Upload
+{
+    std::unique_ptr<TextureUploader> uploader;
+    int uploads = 0;
+    double cpuMs = 0.0;
+
+    void frame(const DecodedFrame& f, QOpenGLFunctions_3_3_Core* gl)
+    {
+        const double before = threadCpuMs();
+        FrameData d{f.width, f.height, PixelFormat::RGBA, f.pixels.data()};
+        if (uploads == 0) {
+            uploader->allocate(d, gl);
+        } else {
+            uploader->swapBuffers();
+            uploader->upload(d, gl);
+        }
+        gl->glFlush();
+        cpuMs += threadCpuMs() - before;
+        ++uploads;
+    }
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    initCoreResources();
+    QTemporaryDir dir;
+    const int frames = 240;
+    const QString clip = makeClip(dir.path(), QStringLiteral("hd.mp4"), QStringLiteral("1920x1080"), frames, 25);
+    if (clip.isEmpty()) {
+        std::fprintf(stderr, "ffmpeg could not make the clip\n");
+        return 1;
+    }
+    QSurfaceFormat format;
+    format.setVersion(3, 3);
+    format.setProfile(QSurfaceFormat::CoreProfile);
+    QOffscreenSurface surface;
+    surface.setFormat(format);
+    surface.create();
+    QOpenGLContext context;
+    context.setFormat(format);
+    if (!context.create() || !context.makeCurrent(&surface))
+        return 1;
+    auto* gl = context.versionFunctions<QOpenGLFunctions_3_3_Core>();
+    gl->initializeOpenGLFunctions();
+
+    // The reference: FFmpeg's own decoder with its default threads.
+    QElapsedTimer clock;
+    clock.start();
+    QProcess ffmpeg;
+    ffmpeg.start(QStringLiteral("ffmpeg"), {"-v", "error", "-i", clip, "-f", "null", "-"});
+    ffmpeg.waitForFinished(600000);
+    const double ffmpegFps = frames * 1000.0 / double(clock.elapsed());
+
+    // Ours: decoded on the player's worker, uploaded here; the clock runs
+    // far ahead so that decoding alone sets the pace.
+    double playerFps = 0.0;
+    Upload upload;
+    int shown = 0;
+    {
+        FFmpegPlayer player;
+        player.setMedia(clip, false);
+        while (!player.opened() && !player.failed())
+            QThread::msleep(1);
+        upload.uploader = std::make_unique<TextureUploader>(&context, &surface, false);
+        context.makeCurrent(&surface);
+        player.setPlaybackRate(1000.0);
+        // Wait for a first frame so that opening is not counted.
+        player.seek(0.0);
+        while (!player.update())
+            QThread::usleep(100);
+        clock.restart();
+        player.setState(PlayerState::Playing);
+        bool ended = false;
+        while (!ended) {
+            if (player.update()) {
+                ++shown;
+                upload.frame(player.frame(), gl);
+            }
+            ended = player.takeEnded();
+        }
+        playerFps = (frames - 1) * 1000.0 / double(clock.elapsed());
+        context.makeCurrent(&surface);
+        upload.uploader.reset();
+    }
+    std::printf("1080p H.264 decode into textures: %.1f fps (%d frames uploaded)\n", playerFps, shown);
+    std::printf("ffmpeg -i clip -f null -: %.1f fps\n", ffmpegFps);
+    std::printf("ratio: %.2f\n", playerFps / ffmpegFps);
+    std::printf("upload path CPU time: %.2f ms per frame\n", upload.uploads ? upload.cpuMs / upload.uploads : 0.0);
+
+    // Sixteen 720p clips at 30 fps in real time.
+    const QString small = makeClip(dir.path(), QStringLiteral("720.mp4"), QStringLiteral("1280x720"), 150, 30);
+    constexpr int Count = 16;
+    std::vector<std::unique_ptr<FFmpegPlayer>> players;
+    std::vector<Upload> uploads(Count);
+    context.makeCurrent(&surface);
+    for (int i = 0; i < Count; ++i) {
+        players.push_back(std::make_unique<FFmpegPlayer>());
+        players.back()->setMedia(small, false);
+        players.back()->setLoop(true);
+        uploads[i].uploader = std::make_unique<TextureUploader>(&context, &surface, false);
+    }
+    context.makeCurrent(&surface);
+    for (auto& p : players)
+        while (!p->opened() && !p->failed())
+            QThread::msleep(1);
+    for (auto& p : players)
+        p->setState(PlayerState::Playing);
+    std::vector<int> counts(Count, 0);
+    clock.restart();
+    while (clock.elapsed() < 4000) {
+        for (int i = 0; i < Count; ++i)
+            if (players[i]->update()) {
+                ++counts[i];
+                uploads[i].frame(players[i]->frame(), gl);
+            }
+        QThread::usleep(500);
+    }
+    const double seconds = clock.elapsed() / 1000.0;
+    double slowest = 1e9;
+    for (int c : counts)
+        slowest = std::min(slowest, c / seconds);
+    std::printf("16 x 720p30 playing at once: slowest %.1f fps\n", slowest);
+    context.makeCurrent(&surface);
+    for (auto& u : uploads)
+        u.uploader.reset();
+    players.clear();
+    return 0;
+}

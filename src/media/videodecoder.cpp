@@ -1,0 +1,362 @@
+#include "src/media/videodecoder.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/hwcontext.h>
+#include <libavutil/imgutils.h>
+#include <libavutil/opt.h>
+#include <libavutil/pixdesc.h>
+#include <libswscale/swscale.h>
+}
+
+#include <QtDebug>
+
+#include <algorithm>
+#include <deque>
+#include <thread>
+
+namespace OV2 {
+
+namespace {
+
+int interruptCallback(void* opaque)
+{
+    return static_cast<const std::atomic<bool>*>(opaque)->load() ? 1 : 0;
+}
+
+AVPixelFormat pickHardwareFormat(AVCodecContext* context, const AVPixelFormat* formats)
+{
+    for (const AVPixelFormat* p = formats; *p != AV_PIX_FMT_NONE; ++p)
+        if (*p == AV_PIX_FMT_VAAPI && context->hw_device_ctx)
+            return *p;
+    // No surface of the device offered for this stream: decode in software.
+    for (const AVPixelFormat* p = formats; *p != AV_PIX_FMT_NONE; ++p) {
+        const AVPixFmtDescriptor* desc = av_pix_fmt_desc_get(*p);
+        if (desc && !(desc->flags & AV_PIX_FMT_FLAG_HWACCEL))
+            return *p;
+    }
+    return formats[0];
+}
+
+QString errorText(int code)
+{
+    char text[AV_ERROR_MAX_STRING_SIZE] = {0};
+    av_strerror(code, text, sizeof(text));
+    return QString::fromUtf8(text);
+}
+
+void noFree(void*, std::uint8_t*) {}
+
+} // namespace
+
+struct VideoDecoder::Impl
+{
+    AVFormatContext* format = nullptr;
+    AVCodecContext* codec = nullptr;
+    AVBufferRef* hardwareDevice = nullptr;
+    SwsContext* scaler = nullptr;
+    int scalerWidth = 0, scalerHeight = 0, scalerFormat = -1;
+    int stream = -1;
+    AVRational timeBase{1, 1};
+    std::int64_t startTime = 0;
+    AVPacket* packet = nullptr;
+    AVFrame* frame = nullptr;
+    AVFrame* transfer = nullptr;
+    AVFrame* output = nullptr;
+    bool flushing = false;
+    bool ended = false;
+    // Frames decoded by a seek and not yet handed out, oldest first.
+    std::deque<AVFrame*> pending;
+    double frameMs = 40.0;
+
+    ~Impl()
+    {
+        for (AVFrame* f : pending)
+            av_frame_free(&f);
+        av_frame_free(&frame);
+        av_frame_free(&transfer);
+        av_frame_free(&output);
+        av_packet_free(&packet);
+        sws_freeContext(scaler);
+        avcodec_free_context(&codec);
+        avformat_close_input(&format);
+        av_buffer_unref(&hardwareDevice);
+    }
+
+    double msOf(const AVFrame* f) const
+    {
+        std::int64_t pts = f->best_effort_timestamp;
+        if (pts == AV_NOPTS_VALUE)
+            pts = f->pts;
+        if (pts == AV_NOPTS_VALUE)
+            return 0.0;
+        return double(pts - startTime) * av_q2d(timeBase) * 1000.0;
+    }
+    double durationOf(const AVFrame* f) const
+    {
+        const double ms = double(f->pkt_duration) * av_q2d(timeBase) * 1000.0;
+        return ms > 0.0 ? ms : frameMs;
+    }
+};
+
+VideoDecoder::VideoDecoder()
+    : d(std::make_unique<Impl>())
+{
+}
+
+VideoDecoder::~VideoDecoder() = default;
+
+int VideoDecoder::decodeThreads()
+{
+    return 0;
+}
+
+bool VideoDecoder::open(const QString& path, bool hardware, QString* error)
+{
+    auto fail = [&](const QString& text) {
+        if (error)
+            *error = text;
+        return false;
+    };
+    d->format = avformat_alloc_context();
+    d->format->interrupt_callback.callback = &interruptCallback;
+    d->format->interrupt_callback.opaque = &m_cancelled;
+    const QByteArray file = path.toUtf8();
+    int rc = avformat_open_input(&d->format, file.constData(), nullptr, nullptr);
+    if (rc < 0) {
+        d->format = nullptr; // freed by FFmpeg on failure
+        return fail(QStringLiteral("Could not open %1: %2").arg(path, errorText(rc)));
+    }
+    rc = avformat_find_stream_info(d->format, nullptr);
+    if (rc < 0)
+        return fail(QStringLiteral("Could not read %1: %2").arg(path, errorText(rc)));
+    m_info.streamCount = int(d->format->nb_streams);
+    m_info.container = QString::fromUtf8(d->format->iformat->name);
+    m_info.bitRate = d->format->bit_rate;
+    const AVCodec* codec = nullptr;
+    d->stream = av_find_best_stream(d->format, AVMEDIA_TYPE_VIDEO, -1, -1, &codec, 0);
+    if (d->stream < 0 || !codec)
+        return fail(QStringLiteral("No video stream in %1").arg(path));
+    AVStream* stream = d->format->streams[d->stream];
+    d->timeBase = stream->time_base;
+    d->startTime = stream->start_time == AV_NOPTS_VALUE ? 0 : stream->start_time;
+
+    d->codec = avcodec_alloc_context3(codec);
+    avcodec_parameters_to_context(d->codec, stream->codecpar);
+    d->codec->thread_count = decodeThreads();
+    d->codec->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
+    if (hardware) {
+        rc = av_hwdevice_ctx_create(&d->hardwareDevice, AV_HWDEVICE_TYPE_VAAPI, nullptr, nullptr, 0);
+        if (rc >= 0) {
+            d->codec->hw_device_ctx = av_buffer_ref(d->hardwareDevice);
+            d->codec->get_format = &pickHardwareFormat;
+            m_info.hardware = true;
+        } else {
+            qDebug().noquote() << "No hardware video decoder:" << errorText(rc) << "- decoding in software";
+        }
+    }
+    rc = avcodec_open2(d->codec, codec, nullptr);
+    if (rc < 0)
+        return fail(QStringLiteral("Could not decode %1 (%2): %3")
+                        .arg(path, QString::fromUtf8(codec->name), errorText(rc)));
+
+    m_info.hasVideo = true;
+    m_info.width = d->codec->width;
+    m_info.height = d->codec->height;
+    m_info.codec = QString::fromUtf8(codec->name);
+    const char* pixelName = av_get_pix_fmt_name(AVPixelFormat(stream->codecpar->format));
+    m_info.pixelFormat = pixelName ? QString::fromUtf8(pixelName) : QString();
+    AVRational rate = stream->avg_frame_rate.num > 0 ? stream->avg_frame_rate : stream->r_frame_rate;
+    m_info.frameRate = rate.num > 0 && rate.den > 0 ? av_q2d(rate) : 25.0;
+    d->frameMs = 1000.0 / m_info.frameRate;
+    if (stream->duration != AV_NOPTS_VALUE)
+        m_info.durationMs = double(stream->duration) * av_q2d(d->timeBase) * 1000.0;
+    else if (d->format->duration != AV_NOPTS_VALUE)
+        m_info.durationMs = double(d->format->duration) / 1000.0;
+    if (m_info.width <= 0 || m_info.height <= 0)
+        return fail(QStringLiteral("Invalid picture size in %1").arg(path));
+
+    d->packet = av_packet_alloc();
+    d->frame = av_frame_alloc();
+    d->transfer = av_frame_alloc();
+    d->output = av_frame_alloc();
+    return true;
+}
+
+QVariantMap VideoDecoder::infoMap() const
+{
+    QVariantMap video;
+    video.insert(QStringLiteral("codec"), m_info.codec);
+    video.insert(QStringLiteral("width"), m_info.width);
+    video.insert(QStringLiteral("height"), m_info.height);
+    video.insert(QStringLiteral("frameRate"), m_info.frameRate);
+    video.insert(QStringLiteral("pixelFormat"), m_info.pixelFormat);
+    QVariantMap map;
+    map.insert(QStringLiteral("duration"), qint64(m_info.durationMs));
+    map.insert(QStringLiteral("bitRate"), qint64(m_info.bitRate));
+    map.insert(QStringLiteral("format"), m_info.container);
+    map.insert(QStringLiteral("streams"), m_info.streamCount);
+    map.insert(QStringLiteral("video"), video);
+    return map;
+}
+
+VideoDecoder::Status VideoDecoder::receive(DecodedFrame& out)
+{
+    // Fills d->frame with the next picture; out only gets its time.
+    if (!d->codec || !d->packet)
+        return Status::Error;
+    for (;;) {
+        if (m_cancelled)
+            return Status::Error;
+        int rc = avcodec_receive_frame(d->codec, d->frame);
+        if (rc == 0) {
+            out.ptsMs = d->msOf(d->frame);
+            out.durationMs = d->durationOf(d->frame);
+            return Status::Frame;
+        }
+        if (rc == AVERROR_EOF) {
+            d->ended = true;
+            return Status::End;
+        }
+        if (rc != AVERROR(EAGAIN))
+            return Status::Error;
+        if (d->flushing)
+            return Status::End;
+        rc = av_read_frame(d->format, d->packet);
+        if (rc < 0) {
+            if (m_cancelled)
+                return Status::Error;
+            // End of file or a truncated one: drain what the decoder holds.
+            d->flushing = true;
+            avcodec_send_packet(d->codec, nullptr);
+            continue;
+        }
+        if (d->packet->stream_index == d->stream) {
+            rc = avcodec_send_packet(d->codec, d->packet);
+            // A damaged packet is skipped; the decoder resynchronises on the
+            // next key frame.
+            if (rc < 0 && rc != AVERROR(EAGAIN) && rc != AVERROR_INVALIDDATA)
+                qDebug().noquote() << "Video packet refused:" << errorText(rc);
+        }
+        av_packet_unref(d->packet);
+    }
+}
+
+bool VideoDecoder::convert(DecodedFrame& out)
+{
+    AVFrame* source = d->frame;
+    if (source->format == AV_PIX_FMT_VAAPI) {
+        av_frame_unref(d->transfer);
+        if (av_hwframe_transfer_data(d->transfer, source, 0) < 0)
+            return false;
+        source = d->transfer;
+    }
+    const int w = source->width, h = source->height;
+    if (w <= 0 || h <= 0)
+        return false;
+    if (!d->scaler || w != d->scalerWidth || h != d->scalerHeight || source->format != d->scalerFormat) {
+        sws_freeContext(d->scaler);
+        d->scaler = sws_alloc_context();
+        av_opt_set_int(d->scaler, "srcw", w, 0);
+        av_opt_set_int(d->scaler, "srch", h, 0);
+        av_opt_set_int(d->scaler, "src_format", source->format, 0);
+        av_opt_set_int(d->scaler, "dstw", w, 0);
+        av_opt_set_int(d->scaler, "dsth", h, 0);
+        av_opt_set_int(d->scaler, "dst_format", AV_PIX_FMT_RGBA, 0);
+        av_opt_set_int(d->scaler, "sws_flags", SWS_POINT, 0);
+        // Conversion runs beside the decoder's threads: a few slices keep a
+        // 1080p frame within the frame time.
+        av_opt_set_int(d->scaler, "threads", std::clamp(int(std::thread::hardware_concurrency()) / 2, 1, 8), 0);
+        if (sws_init_context(d->scaler, nullptr, nullptr) < 0) {
+            sws_freeContext(d->scaler);
+            d->scaler = nullptr;
+            return false;
+        }
+        d->scalerWidth = w;
+        d->scalerHeight = h;
+        d->scalerFormat = source->format;
+    }
+    out.width = w;
+    out.height = h;
+    out.pixels.resize(std::size_t(w) * std::size_t(h) * 4);
+    // The frame writes straight into out.pixels: a buffer reference that
+    // frees nothing keeps swscale from allocating its own.
+    AVFrame* dst = d->output;
+    av_frame_unref(dst);
+    dst->format = AV_PIX_FMT_RGBA;
+    dst->width = w;
+    dst->height = h;
+    dst->data[0] = out.pixels.data();
+    dst->linesize[0] = w * 4;
+    dst->buf[0] = av_buffer_create(out.pixels.data(), int(out.pixels.size()), &noFree, nullptr, 0);
+    const int rc = sws_scale_frame(d->scaler, dst, source);
+    av_frame_unref(dst);
+    return rc >= 0;
+}
+
+VideoDecoder::Status VideoDecoder::decodeNext(DecodedFrame& out)
+{
+    if (!d->pending.empty()) {
+        AVFrame* f = d->pending.front();
+        d->pending.pop_front();
+        av_frame_unref(d->frame);
+        av_frame_move_ref(d->frame, f);
+        av_frame_free(&f);
+        out.ptsMs = d->msOf(d->frame);
+        out.durationMs = d->durationOf(d->frame);
+        return convert(out) ? Status::Frame : Status::Error;
+    }
+    const Status s = receive(out);
+    if (s != Status::Frame)
+        return s;
+    return convert(out) ? Status::Frame : Status::Error;
+}
+
+bool VideoDecoder::seekExact(double ms)
+{
+    if (!d->codec)
+        return false;
+    for (AVFrame* f : d->pending)
+        av_frame_free(&f);
+    d->pending.clear();
+    const std::int64_t ts = d->startTime + std::int64_t(std::max(0.0, ms) / 1000.0 / av_q2d(d->timeBase));
+    if (av_seek_frame(d->format, d->stream, ts, AVSEEK_FLAG_BACKWARD) < 0)
+        av_seek_frame(d->format, d->stream, d->startTime, AVSEEK_FLAG_BACKWARD | AVSEEK_FLAG_ANY);
+    avcodec_flush_buffers(d->codec);
+    d->flushing = false;
+    d->ended = false;
+    // Half a millisecond of slack: times come from rounded time bases.
+    const double target = ms + 0.5;
+    AVFrame* candidate = nullptr;
+    DecodedFrame timing;
+    for (;;) {
+        const Status s = receive(timing);
+        if (s == Status::Error) {
+            av_frame_free(&candidate);
+            return false;
+        }
+        if (s == Status::End)
+            break;
+        if (timing.ptsMs <= target || !candidate) {
+            // Frames before the target are dropped, except the last of them.
+            av_frame_free(&candidate);
+            candidate = av_frame_clone(d->frame);
+            if (timing.ptsMs > target)
+                break;
+            continue;
+        }
+        d->pending.push_back(candidate);
+        candidate = av_frame_clone(d->frame);
+        break;
+    }
+    if (candidate) {
+        if (d->pending.empty())
+            d->pending.push_back(candidate);
+        else
+            d->pending.push_back(candidate);
+    }
+    return !d->pending.empty();
+}
+
+} // namespace OV2

@@ -1,0 +1,193 @@
+#pragma once
+
+// The player layer under the video and GIF media. A player opens one file,
+// decodes it on its own worker thread into a small bounded queue, and the
+// render thread takes the frame that is due on a monotonic clock at the set
+// rate. Offline (video export), the render thread asks for the frame shown
+// at a given time instead, and the worker decodes exactly that frame.
+//
+// Every call is cancellable and bounded: the worker blocks only inside
+// FFmpeg reads, which its interrupt callback ends, and it is always joined,
+// never terminated.
+
+#include "src/media/videodecoder.h"
+
+#include <QString>
+
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+namespace OV2 {
+
+enum class PlayerState { Stopped, Playing, Paused };
+
+// What one offline step brought.
+enum class StepResult { NewFrame, NoNewFrame, ReachedEnd, Failed };
+
+class VideoPlayer
+{
+public:
+    virtual ~VideoPlayer() = default;
+
+    // Opens the file on the worker; opened() or failed() tell when it is done.
+    virtual void setMedia(const QString& path, bool hardware) = 0;
+    virtual bool opened() const = 0;
+    virtual bool failed() const = 0;
+    virtual QString errorMessage() const = 0;
+    virtual VideoInfo info() const = 0;
+
+    virtual void setState(PlayerState state) = 0;
+    virtual PlayerState state() const = 0;
+    // Called on the thread that changes the state.
+    virtual void onStateChanged(std::function<void(PlayerState)> callback) = 0;
+    virtual bool waitFor(PlayerState state, int timeoutMs) = 0;
+
+    // Frame-exact: the next frame shown is the one at ms within the range.
+    virtual void seek(double ms) = 0;
+    virtual void setPlaybackRate(double rate) = 0;
+    virtual void setLoop(bool on) = 0;
+    virtual void onLoop(std::function<void()> callback) = 0;
+    // endMs <= 0: to the end of the file.
+    virtual void setRange(double startMs, double endMs) = 0;
+    // Hold the last frame at the end instead of stopping.
+    virtual void setContinueAtEnd(bool on) = 0;
+    // Offline: no decoding ahead; frames come only through step.
+    virtual void setOffline(bool on) = 0;
+
+    // Render thread. True when a new frame became due since the last call;
+    // frame() then holds it.
+    virtual bool update() = 0;
+    // Render thread: the frame shown at ms of the range's playing time
+    // (loops counted), waiting at most timeoutMs for the worker.
+    virtual StepResult step(double ms, int timeoutMs) = 0;
+    virtual const DecodedFrame& frame() const = 0;
+    virtual bool hasFrame() const = 0;
+    // True once after playback reached its end.
+    virtual bool takeEnded() = 0;
+    // Position of the shown frame in the file, ms; negative when none.
+    virtual double position() const = 0;
+};
+
+class FFmpegPlayer : public VideoPlayer
+{
+public:
+    // Decoded frames waiting for the render thread.
+    static constexpr std::size_t QueueCapacity = 4;
+
+    FFmpegPlayer();
+    ~FFmpegPlayer() override;
+
+    void setMedia(const QString& path, bool hardware) override;
+    bool opened() const override;
+    bool failed() const override;
+    QString errorMessage() const override;
+    VideoInfo info() const override;
+    void setState(PlayerState state) override;
+    PlayerState state() const override;
+    void onStateChanged(std::function<void(PlayerState)> callback) override;
+    bool waitFor(PlayerState state, int timeoutMs) override;
+    void seek(double ms) override;
+    void setPlaybackRate(double rate) override;
+    void setLoop(bool on) override;
+    void onLoop(std::function<void()> callback) override;
+    void setRange(double startMs, double endMs) override;
+    void setContinueAtEnd(bool on) override;
+    void setOffline(bool on) override;
+    bool update() override;
+    StepResult step(double ms, int timeoutMs) override;
+    const DecodedFrame& frame() const override { return m_current; }
+    bool hasFrame() const override { return m_hasCurrent; }
+    bool takeEnded() override;
+    double position() const override;
+
+    std::size_t queuedFrames() const;
+    int loopCount() const;
+
+private:
+    struct Queued
+    {
+        DecodedFrame frame;
+        double timelineMs = 0.0;
+        unsigned generation = 0;
+        bool end = false;
+        bool loopStart = false;
+    };
+
+    void run();
+    void decodeAhead(std::unique_lock<std::mutex>& lock);
+    void stepOffline(std::unique_lock<std::mutex>& lock);
+    void changeState(std::unique_lock<std::mutex>& lock, PlayerState state);
+    double rangeStart() const;
+    double rangeEnd() const;
+    DecodedFrame pooled();
+    void recycle(DecodedFrame&& frame);
+    void clearQueue();
+
+    VideoDecoder m_decoder;
+    std::thread m_worker;
+    mutable std::mutex m_mutex;
+    std::condition_variable m_wake;   // the worker waits here
+    std::condition_variable m_done;   // callers wait here
+    bool m_quit = false;
+
+    // Set up and opening.
+    QString m_path;
+    bool m_hardware = false;
+    bool m_openRequested = false;
+    bool m_opened = false;
+    bool m_failed = false;
+    QString m_error;
+    VideoInfo m_info;
+
+    // Playback settings.
+    PlayerState m_state = PlayerState::Stopped;
+    std::function<void(PlayerState)> m_stateCallback;
+    std::function<void()> m_loopCallback;
+    double m_rate = 1.0;
+    bool m_loop = false;
+    bool m_continueAtEnd = false;
+    bool m_offline = false;
+    double m_rangeStart = 0.0;
+    double m_rangeEnd = 0.0;
+
+    // Decoding ahead (worker).
+    std::deque<Queued> m_queue;
+    std::vector<DecodedFrame> m_pool;
+    unsigned m_generation = 1;
+    bool m_seekPending = true; // the first frames come from the range start
+    double m_seekMs = 0.0;
+    bool m_workerEnded = false;
+    double m_cycleOffset = 0.0;
+    double m_lastEnd = 0.0;
+    bool m_nextIsLoopStart = false;
+
+    // Offline requests (render thread asks, worker answers).
+    bool m_stepPending = false;
+    double m_stepMs = 0.0;
+    unsigned m_stepId = 0;
+    unsigned m_stepAnswered = 0;
+    StepResult m_stepResult = StepResult::Failed;
+    DecodedFrame m_stepFrame;       // the frame at the asked time (worker)
+    bool m_stepHasFrame = false;
+    DecodedFrame m_stepNext;        // the one after it, decoded ahead
+    bool m_stepHasNext = false;
+    bool m_stepEndOfFile = false;
+    bool m_stepFrameNew = false;
+
+    // Render thread.
+    DecodedFrame m_current;
+    bool m_hasCurrent = false;
+    double m_currentPts = -1.0;
+    double m_shownTimeline = 0.0;
+    double m_clockMs = 0.0;
+    unsigned m_clockGeneration = 0;
+    bool m_clockRunning = false;
+    std::chrono::steady_clock::time_point m_lastWall;
+    bool m_ended = false;
+    int m_loops = 0;
+};
+
+} // namespace OV2

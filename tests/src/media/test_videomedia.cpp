@@ -1,0 +1,281 @@
+// Video and GIF media in the media bin on a real GL context, and a video on
+// a look in the running render pipeline: loading on a later frame, the
+// uploaded frame colours while playing and on export steps (also in slow
+// motion), ends, previews and damaged files.
+#include "src/appearance/textureappearance.h"
+#include "src/core/base/glcontextguard.h"
+#include "src/core/glmanager.h"
+#include "src/core/glrenderer.h"
+#include "src/core/scenemanager.h"
+#include "src/core/scene.h"
+#include "src/core/rendergroup.h"
+#include "src/core/sceneglobject.h"
+#include "src/geometry/bilinearpatch.h"
+#include "src/media/gifmedia.h"
+#include "src/media/mediabin.h"
+#include "src/media/videomedia.h"
+#include "support/glmanagerfixture.h"
+#include "support/testsupport.h"
+#include "support_media.h"
+#include "support_video.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QSignalSpy>
+
+using namespace OV2;
+using OV2::test::frameIndexOf;
+
+namespace {
+
+class VideoMediaTest : public OV2::test::MediaGLTest
+{
+protected:
+    void SetUp() override
+    {
+        MediaGLTest::SetUp();
+        clip = OV2::test::colourClip(dir.path());
+        ASSERT_FALSE(clip.isEmpty());
+    }
+    PlayerMedia* load(MediaID id)
+    {
+        auto* media = dynamic_cast<PlayerMedia*>(bin->media(id));
+        EXPECT_NE(media, nullptr);
+        if (media) {
+            EXPECT_TRUE(OV2::test::spinUntil([&] {
+                bin->updateFrame();
+                return media->isLoaded();
+            }));
+        }
+        return media;
+    }
+    int shownIndex(Media* media) { return frameIndexOf(readTexture(media->textureId()).pixelColor(32, 24)); }
+
+    QString clip;
+};
+
+TEST_F(VideoMediaTest, LoadsOnALaterFrameAndShowsTheDueFrames)
+{
+    const MediaID id = bin->addVideoMedia(clip.toStdString(), nullptr);
+    OV2::test::TextureProbe probe;
+    bin->media(id)->addClient(&probe.client);
+    PlayerMedia* video = load(id);
+    ASSERT_NE(video, nullptr);
+    EXPECT_FALSE(video->hasError());
+    EXPECT_EQ(video->size(), QSize(64, 48));
+    EXPECT_NEAR(video->durationMs(), 2000, 41);
+    bin->startMediaDisplay(id);
+    std::vector<int> shown;
+    ASSERT_TRUE(OV2::test::spinUntil([&] {
+        const int uploads = video->uploadCount();
+        bin->updateFrame();
+        if (video->uploadCount() != uploads)
+            shown.push_back(shownIndex(video));
+        return shown.size() >= 8;
+    }));
+    // The texture follows the clip forwards (streamed uploads lag a frame
+    // or two behind the decoded one, never ahead).
+    EXPECT_TRUE(std::is_sorted(shown.begin(), shown.end()));
+    EXPECT_GT(shown.back(), shown.front());
+    EXPECT_LE(shown.back(), frameIndexOf(video->player().frame()));
+    EXPECT_EQ(probe.last(), static_cast<long long>(video->textureId()));
+}
+
+class ExportSpeeds : public VideoMediaTest, public ::testing::WithParamInterface<double>
+{
+};
+
+TEST_P(ExportSpeeds, EveryExportStepShowsTheFrameOfItsTimeAndTheEndComesLast)
+{
+    const double speed = GetParam();
+    const MediaID id = bin->addVideoMedia(clip.toStdString(), nullptr);
+    PlayerMedia* video = load(id);
+    ASSERT_NE(video, nullptr);
+    bin->setMediaLoopMode(id, MediaLoopMode::StopAtEnd);
+    bin->setVideoPlaybackSpeed(id, speed);
+    bin->setExportMode(true);
+    bin->startMediaDisplay(id);
+    QSignalSpy ends(video, &Media::mediaReachedEnd);
+    const double step = 1000.0 / 60.0;
+    double t = 0.0;
+    std::vector<int> distinct;
+    bin->updateFrame();
+    for (int i = 0; i < 100000 && ends.isEmpty(); ++i) {
+        const int index = shownIndex(video);
+        ASSERT_EQ(index, std::min(49, int(t * speed / 40.0 + 1e-6))) << "at " << t;
+        if (distinct.empty() || distinct.back() != index)
+            distinct.push_back(index);
+        bin->advanceFixedStep(step);
+        t += step;
+    }
+    ASSERT_EQ(ends.count(), 1);
+    EXPECT_NEAR(t * speed, 2000.0, step * speed + 1.0);
+    EXPECT_EQ(distinct.size(), 50u);
+    EXPECT_TRUE(video->isStoppedAtEnd());
+}
+
+INSTANTIATE_TEST_SUITE_P(Speeds, ExportSpeeds, ::testing::Values(1.0, 0.05));
+
+TEST_F(VideoMediaTest, AGifLoopsAndSeekRatiosStopShortOfTheEnd)
+{
+    const QString gif = OV2::test::delayedGif(dir.path());
+    ASSERT_FALSE(gif.isEmpty());
+    const MediaID id = bin->addGifMedia(gif.toStdString(), nullptr);
+    PlayerMedia* media = load(id);
+    ASSERT_NE(media, nullptr);
+    EXPECT_NEAR(media->durationMs(), 1100, 11);
+    bin->setExportMode(true);
+    bin->startMediaDisplay(id);
+    QSignalSpy ends(media, &Media::mediaReachedEnd);
+    std::vector<int> reds;
+    bin->updateFrame();
+    for (int i = 0; i < 25; ++i) {
+        const int red = readTexture(media->textureId()).pixelColor(16, 16).red();
+        if (reds.empty() || std::abs(reds.back() - red) > 6)
+            reds.push_back(red);
+        bin->advanceFixedStep(100.0);
+    }
+    // 2.5 s of a 1.1 s animation: round and round, never ended.
+    EXPECT_EQ(ends.count(), 0);
+    ASSERT_GE(reds.size(), 9u);
+    for (std::size_t i = 0; i < 9; ++i)
+        EXPECT_NEAR(reds[i], 73 * int(i % 4), 4) << i;
+
+    const MediaID vid = bin->addVideoMedia(clip.toStdString(), nullptr);
+    auto* video = dynamic_cast<VideoMedia*>(load(vid));
+    bin->startMediaDisplay(vid);
+    bin->seekVideo(vid, 1.f);
+    bin->updateFrame();
+    EXPECT_EQ(video->seekRatio(), 1.f);
+}
+
+TEST(PlayerMediaPreview, ThumbnailSizesFollowTheOrientation)
+{
+    struct Case
+    {
+        QSize picture, preview;
+    };
+    for (const Case& c : {Case{{1920, 1080}, {128, 72}}, Case{{1080, 1920}, {36, 64}}, Case{{64, 48}, {128, 96}},
+                          Case{{0, 0}, {}}, Case{{640, 0}, {}}})
+        EXPECT_EQ(PlayerMedia::previewSize(c.picture), c.preview) << c.picture.width() << "x" << c.picture.height();
+}
+
+TEST_F(VideoMediaTest, APreviewShowsTheCurrentFrameAndADamagedFileIsAnErrorState)
+{
+    const MediaID id = bin->addVideoMedia(clip.toStdString(), nullptr);
+    PlayerMedia* video = load(id);
+    ASSERT_NE(video, nullptr);
+    bin->setExportMode(true);
+    bin->startMediaDisplay(id);
+    bin->updateFrame();
+    for (int i = 0; i < 10; ++i)
+        bin->advanceFixedStep(40.0);
+    QImage preview;
+    bin->requestMediaPreview(id, [&](QImage image) { preview = std::move(image); });
+    ASSERT_EQ(preview.size(), QSize(128, 96));
+    EXPECT_EQ(frameIndexOf(preview.pixelColor(64, 48)), 10);
+
+    const QString noise = writeFile(QStringLiteral("noise.mp4"), QByteArray(4096, '\x5a'));
+    const MediaID bad = bin->addVideoMedia(noise.toStdString(), nullptr);
+    PlayerMedia* broken = load(bad);
+    ASSERT_NE(broken, nullptr);
+    EXPECT_TRUE(broken->hasError());
+    EXPECT_FALSE(broken->errorMessage().isEmpty());
+    bin->startMediaDisplay(bad);
+    bin->advanceFixedStep(40.0);
+    bin->updateFrame();
+    EXPECT_EQ(broken->textureId(), 0u);
+    QImage empty;
+    bin->requestMediaPreview(bad, [&](QImage image) { empty = std::move(image); });
+    ASSERT_FALSE(empty.isNull());
+    EXPECT_EQ(empty.pixelColor(0, 0).alpha(), 0);
+}
+
+// A video on a full-frame texture look of the running pipeline: the output
+// shows the clip's colours as it plays.
+class VideoInPipeline : public OV2::test::GLManagerTest
+{
+protected:
+    VideoInPipeline() : GLManagerTest(Options::installedPipeline(true)) {}
+    void TearDown() override
+    {
+        if (manager)
+            manager->setRenderingEnabled(false);
+        GLManagerTest::TearDown();
+    }
+    QColor outputCentre()
+    {
+        QColor colour;
+        manager->post([&] {
+            GLContextGuard guard(manager->context(), manager->surface());
+            const QImage image = GLRenderer::textureToImage(manager->sceneManager()->outputTexture(), guard.functions());
+            colour = image.pixelColor(image.width() / 2, image.height() / 2);
+        }, true);
+        return colour;
+    }
+    std::function<unsigned()> lookTexture;
+    QString debugState(MediaID id)
+    {
+        QString out = QString::number(lookTexture ? lookTexture() : 99) + " ";
+        manager->post([&] {
+            auto* m = dynamic_cast<PlayerMedia*>(manager->mediaBin()->media(id));
+            out += QStringLiteral("loaded %1 displaying %2 uploads %3 texture %4 published %5 error %6")
+                      .arg(m->isLoaded()).arg(m->isDisplaying()).arg(m->uploadCount()).arg(m->textureId())
+                      .arg(m->publishedTexture()).arg(m->errorMessage());
+        }, true);
+        return out;
+    }
+    QTemporaryDir dir;
+};
+
+TEST_P(VideoInPipeline, APlayingVideoReachesTheOutput)
+{
+    const QString clip = OV2::test::colourClip(dir.path(), 64, 48, 100);
+    ASSERT_FALSE(clip.isEmpty());
+    OV2::test::Reply<OpaqueMediaID> created;
+    manager->addVideoMedia(created.fn(), clip.toStdString());
+    ASSERT_TRUE(created.wait());
+    const MediaID media = mediaIdOf(created.value);
+    const SceneID scene = makeScene();
+    const RenderGroupID group = addGroup(scene);
+    // A player's warp grid over the whole frame.
+    const SceneObjectID object = addObject(scene, group, new BilinearPatch({-1, 1}, {1, 1}, {-1, -1}, {1, -1}, 2, 2, 4));
+    std::atomic<quint32> look{0};
+    manager->addAppearance([&](GLAppearanceID id) { look = id.value(); }, scene, group, object,
+                           new TextureAppearance());
+    ASSERT_TRUE(OV2::test::spinUntil([&] { return look.load() != 0; }));
+    std::atomic<bool> bound{false};
+    manager->bindAppearanceParameterToRessource(ressourceIdOf(created.value), scene, group, object,
+                                                GLAppearanceID(look.load()), "processedImage",
+                                                [&] { bound = true; }, false);
+    ASSERT_TRUE(OV2::test::spinUntil([&] { return bound.load(); }));
+    lookTexture = [&] {
+        unsigned t = 0;
+        manager->post([&] {
+            auto* a = static_cast<TextureAppearance*>(manager->sceneManager()->scene(scene)->renderGroup(group)->sceneObject(object)->appearances().at(GLAppearanceID(look.load())));
+            t = a->texture();
+        }, true);
+        return t;
+    };
+    manager->setMediaLoopMode(media, MediaLoopMode::Loop, [](bool, MediaLoopMode) {});
+    manager->startMediaDisplay(media);
+    manager->setDisplayedScene(scene);
+    manager->setRenderingEnabled(true);
+    // Frame colours have green 128; red and blue count the frames.
+    std::vector<int> seen;
+    QColor last;
+    ASSERT_TRUE(OV2::test::spinUntil([&] {
+        const QColor c = outputCentre();
+        if (std::abs(c.green() - 128) <= 4
+            && (seen.empty() || seen.back() != frameIndexOf(c)))
+            seen.push_back(frameIndexOf(c));
+        last = c;
+        return seen.size() >= 3;
+    }, 20000)) << last.name().toStdString() << " " << debugState(media).toStdString();
+    EXPECT_NE(seen.front(), seen.back());
+}
+
+INSTANTIATE_TEST_SUITE_P(Threads, VideoInPipeline, ::testing::Values(false, true));
+
+} // namespace

@@ -1,0 +1,292 @@
+// The player layer on clips made by ffmpeg: what opening reports, frame-exact
+// offline steps and seeks, real-time playing at a rate, loops, ranges, the
+// end, GIF delays, damaged files and a prompt stop.
+#include "src/media/videoplayer.h"
+#include "support/testsupport.h"
+#include "support_video.h"
+
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <memory>
+#include <random>
+#include <vector>
+
+using namespace OV2;
+using OV2::test::frameIndexOf;
+
+namespace {
+
+class VideoPlayerTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        s_dir = std::make_unique<QTemporaryDir>();
+        ASSERT_TRUE(s_dir->isValid());
+        s_clip = OV2::test::colourClip(s_dir->path());
+        ASSERT_FALSE(s_clip.isEmpty()) << "ffmpeg could not make the test clip";
+    }
+    static void TearDownTestSuite() { s_dir.reset(); }
+
+    std::unique_ptr<FFmpegPlayer> open(const QString& path, bool hardware = false)
+    {
+        auto player = std::make_unique<FFmpegPlayer>();
+        player->setMedia(path, hardware);
+        EXPECT_TRUE(OV2::test::spinUntil([&] { return player->opened() || player->failed(); }));
+        return player;
+    }
+    // Offline steps of stepMs until the end; the frame index of every new
+    // frame, in order.
+    static std::vector<int> stepThrough(FFmpegPlayer& player, double stepMs, int* steps = nullptr)
+    {
+        std::vector<int> shown;
+        double t = 0.0;
+        for (int i = 0; i < 100000; ++i, t += stepMs) {
+            const StepResult r = player.step(t, 5000);
+            EXPECT_NE(r, StepResult::Failed) << "at " << t;
+            if (r == StepResult::NewFrame)
+                shown.push_back(frameIndexOf(player.frame()));
+            if (r != StepResult::NewFrame && r != StepResult::NoNewFrame) {
+                if (steps)
+                    *steps = i;
+                break;
+            }
+        }
+        return shown;
+    }
+    static std::vector<int> allFrames(int from, int to)
+    {
+        std::vector<int> v;
+        for (int i = from; i <= to; ++i)
+            v.push_back(i);
+        return v;
+    }
+    // Plays until the end (or until done says so) and collects the shown
+    // frame indices.
+    static std::vector<int> playUntil(FFmpegPlayer& player, const std::function<bool()>& done)
+    {
+        std::vector<int> shown;
+        player.setState(PlayerState::Playing);
+        OV2::test::spinUntil([&] {
+            if (player.update())
+                shown.push_back(frameIndexOf(player.frame()));
+            return done();
+        }, 20000);
+        return shown;
+    }
+
+    static inline std::unique_ptr<QTemporaryDir> s_dir;
+    static inline QString s_clip;
+};
+
+TEST_F(VideoPlayerTest, OpeningReportsTheClipAndAHardwareRequestStillDecodes)
+{
+    for (bool hardware : {false, true}) {
+        auto player = open(s_clip, hardware);
+        ASSERT_TRUE(player->opened()) << player->errorMessage().toStdString();
+        const VideoInfo info = player->info();
+        EXPECT_EQ(info.width, 64);
+        EXPECT_EQ(info.height, 48);
+        EXPECT_EQ(info.codec, QStringLiteral("h264"));
+        EXPECT_NEAR(info.frameRate, 25.0, 0.01);
+        EXPECT_NEAR(info.durationMs, 2000.0, 41.0);
+        // Without a device the request falls back to software.
+        player->setOffline(true);
+        ASSERT_EQ(player->step(0.0, 5000), StepResult::NewFrame);
+        EXPECT_EQ(frameIndexOf(player->frame()), 0);
+        EXPECT_EQ(player->frame().pixels.size(), std::size_t(64 * 48 * 4));
+    }
+}
+
+TEST_F(VideoPlayerTest, OfflineTargetsShowExactlyTheFrameAtThatTimeForwardAndBack)
+{
+    auto player = open(s_clip);
+    player->setOffline(true);
+    // Across key frames (every 12 pictures), backwards and far forwards.
+    for (int index : {0, 7, 13, 49, 31, 5, 24, 25, 11}) {
+        ASSERT_EQ(player->step(index * 40.0 + 20.0, 5000), StepResult::NewFrame) << index;
+        EXPECT_EQ(frameIndexOf(player->frame()), index);
+        EXPECT_NEAR(player->position(), index * 40.0, 0.5);
+    }
+    // The same picture again is no new frame.
+    EXPECT_EQ(player->step(11 * 40.0 + 39.0, 5000), StepResult::NoNewFrame);
+}
+
+class OfflineSpeeds : public VideoPlayerTest, public ::testing::WithParamInterface<double>
+{
+};
+
+TEST_P(OfflineSpeeds, ExportStepsYieldEveryFrameOnceAndInOrderThenTheEnd)
+{
+    auto player = open(s_clip);
+    player->setOffline(true);
+    // One 60 Hz export frame at the playing speed; at 0.05 a step moves less
+    // than a millisecond and must not be taken for the end.
+    const double step = 1000.0 / 60.0 * GetParam();
+    int steps = 0;
+    EXPECT_EQ(stepThrough(*player, step, &steps), allFrames(0, 49));
+    EXPECT_NEAR(steps * step, 2000.0, step + 0.5);
+}
+
+INSTANTIATE_TEST_SUITE_P(Speeds, OfflineSpeeds, ::testing::Values(1.0, 0.5, 0.05));
+
+TEST_F(VideoPlayerTest, ARangeLimitsStepsAndALoopWrapsThem)
+{
+    auto player = open(s_clip);
+    player->setRange(400.0, 800.0);
+    player->setOffline(true);
+    EXPECT_EQ(stepThrough(*player, 40.0), allFrames(10, 19));
+
+    player->setLoop(true);
+    std::vector<int> shown;
+    for (double t = 0.0; t < 1200.0; t += 40.0) {
+        ASSERT_EQ(player->step(t, 5000), StepResult::NewFrame) << t;
+        shown.push_back(frameIndexOf(player->frame()));
+    }
+    std::vector<int> expected;
+    for (int round = 0; round < 3; ++round)
+        for (int i = 10; i <= 19; ++i)
+            expected.push_back(i);
+    EXPECT_EQ(shown, expected);
+}
+
+class PlayingRates : public VideoPlayerTest, public ::testing::WithParamInterface<double>
+{
+};
+
+TEST_P(PlayingRates, PlayingFollowsTheClockAtTheRateAndStopsAtTheEnd)
+{
+    auto player = open(s_clip);
+    player->setPlaybackRate(GetParam());
+    std::atomic<int> stops{0};
+    player->onStateChanged([&](PlayerState s) { stops += s == PlayerState::Stopped ? 1 : 0; });
+    QElapsedTimer clock;
+    clock.start();
+    bool ended = false;
+    const std::vector<int> shown = playUntil(*player, [&] { return ended = ended || player->takeEnded(); });
+    const double elapsed = double(clock.elapsed());
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(player->state(), PlayerState::Stopped);
+    EXPECT_EQ(stops.load(), 1);
+    // Frames come in order, the last one shown, none twice.
+    ASSERT_FALSE(shown.empty());
+    EXPECT_TRUE(std::is_sorted(shown.begin(), shown.end()));
+    EXPECT_EQ(std::adjacent_find(shown.begin(), shown.end()), shown.end());
+    EXPECT_EQ(shown.back(), 49);
+    // The clip lasts 2 s at rate 1: it cannot end before its time.
+    EXPECT_GE(elapsed, 2000.0 / GetParam() - 60.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rates, PlayingRates, ::testing::Values(1.0, 4.0));
+
+TEST_F(VideoPlayerTest, PlayingLoopsInsideTheRangeAndSeeksExactly)
+{
+    auto player = open(s_clip);
+    player->setRange(400.0, 800.0);
+    player->setLoop(true);
+    player->setPlaybackRate(4.0);
+    player->seek(400.0);
+    const std::vector<int> shown = playUntil(*player, [&] { return player->loopCount() >= 2; });
+    ASSERT_GE(player->loopCount(), 2);
+    for (int index : shown) {
+        EXPECT_GE(index, 10);
+        EXPECT_LE(index, 19);
+    }
+    EXPECT_NE(std::find(shown.begin(), shown.end(), 19), shown.end());
+    EXPECT_FALSE(player->takeEnded());
+
+    player->setState(PlayerState::Paused);
+    player->seek(620.0);
+    ASSERT_TRUE(OV2::test::spinUntil([&] { return player->update(); }));
+    EXPECT_EQ(frameIndexOf(player->frame()), 15);
+}
+
+TEST_F(VideoPlayerTest, GifPicturesKeepTheirOwnDelays)
+{
+    const QString gif = OV2::test::delayedGif(s_dir->path());
+    ASSERT_FALSE(gif.isEmpty());
+    auto player = open(gif);
+    ASSERT_TRUE(player->opened());
+    EXPECT_EQ(player->info().codec, QStringLiteral("gif"));
+    player->setOffline(true);
+    std::vector<double> starts;
+    std::vector<int> reds;
+    for (double t = 0.0; t < 1100.0; t += 10.0) {
+        const StepResult r = player->step(t, 5000);
+        if (r == StepResult::NewFrame) {
+            starts.push_back(t);
+            reds.push_back(player->frame().pixels[0]);
+        }
+        if (r == StepResult::ReachedEnd)
+            break;
+    }
+    EXPECT_EQ(starts, (std::vector<double>{0.0, 100.0, 300.0, 600.0}));
+    ASSERT_EQ(reds.size(), 4u);
+    for (std::size_t i = 0; i < reds.size(); ++i)
+        EXPECT_NEAR(reds[i], 73 * int(i), 4);
+}
+
+TEST_F(VideoPlayerTest, DamagedFilesFailOrEndAndNeverCrash)
+{
+    // Random bytes named like a clip.
+    const QString noise = s_dir->filePath(QStringLiteral("noise.mp4"));
+    {
+        QFile f(noise);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        std::mt19937 random(7);
+        QByteArray bytes(64 * 1024, '\0');
+        for (char& c : bytes)
+            c = char(random() & 0xff);
+        f.write(bytes);
+    }
+    auto bad = open(noise);
+    EXPECT_TRUE(bad->failed());
+    EXPECT_FALSE(bad->errorMessage().isEmpty());
+    EXPECT_EQ(bad->step(0.0, 1000), StepResult::Failed);
+
+    auto missing = open(s_dir->filePath(QStringLiteral("absent.mp4")));
+    EXPECT_TRUE(missing->failed());
+
+    // A clip cut in the middle (its index first) plays what is left, then
+    // ends.
+    const QString cut = s_dir->filePath(QStringLiteral("cut.mp4"));
+    {
+        const QString indexFirst = OV2::test::colourClip(s_dir->path(), 64, 48, 50, QStringLiteral("indexfirst.mp4"),
+                                                         {"-movflags", "+faststart"});
+        QFile whole(indexFirst);
+        ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
+        const QByteArray bytes = whole.readAll();
+        QFile f(cut);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes.left(bytes.size() / 2));
+    }
+    auto truncated = open(cut);
+    ASSERT_TRUE(truncated->opened());
+    truncated->setPlaybackRate(8.0);
+    bool ended = false;
+    const std::vector<int> shown = playUntil(*truncated, [&] { return ended = ended || truncated->takeEnded(); });
+    EXPECT_TRUE(ended);
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.front(), 0);
+    EXPECT_LT(shown.back(), 49);
+}
+
+TEST_F(VideoPlayerTest, DestroyingAPlayingPlayerReturnsPromptly)
+{
+    const QString big = OV2::test::colourClip(s_dir->path(), 320, 240, 100, QStringLiteral("big.mp4"));
+    ASSERT_FALSE(big.isEmpty());
+    auto player = open(big);
+    player->setState(PlayerState::Playing);
+    // The worker is decoding ahead or waiting on the full queue.
+    ASSERT_TRUE(OV2::test::spinUntil([&] { return player->queuedFrames() > 0; }));
+    QElapsedTimer clock;
+    clock.start();
+    player.reset();
+    EXPECT_LT(clock.elapsed(), 1000);
+}
+
+} // namespace
