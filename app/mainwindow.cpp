@@ -82,6 +82,9 @@ MainWindow::MainWindow(QWidget* parent, int argc, char** argv) : QMainWindow(par
     // Every scene object draws its masks and clip shapes with the plain look.
     OV2::installDefaultSceneLook();
     m_glManager = std::make_unique<OV2::GLManager>();
+    // Animated parameters (LFOs, interpolators) make their ressources on
+    // this window's render side.
+    m_glManager->useForAnimableParameters();
     OV2::setMappingGLManager(m_glManager.get());
     OV2::GLManager::setGuiThreadPoster([](std::function<void()> task) { OV2::postToGuiThread(std::move(task)); });
     OV2::ProjectManager* projects = m_projectManager.get();
