@@ -84,22 +84,11 @@ void BorderAppearanceBackend::initializeBuffers(QOpenGLFunctions_3_3_Core* f)
 
     std::vector<std::uint32_t> triangles;
     triangles.reserve(std::size_t(6 * S));
-    for (int i = 0; i < S; ++i) {
-        const std::uint32_t a = std::uint32_t(i), b = std::uint32_t((i + 1) % S);
-        triangles.insert(triangles.end(), {a, b, std::uint32_t(S) + a, std::uint32_t(S) + a, b, std::uint32_t(S) + b});
-    }
+    for (int i = 0; i < S; ++i)
+        appendRingBandQuad(triangles, S, i);
     m_storedIndexCount = int(triangles.size());
     uploadBuffers(f, triangles);
-    f->glEnableVertexAttribArray(0);
-    f->glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, kStride, reinterpret_cast<void*>(0));
-    f->glEnableVertexAttribArray(1);
-    f->glVertexAttribPointer(1, 1, GL_FLOAT, GL_FALSE, kStride, reinterpret_cast<void*>(8));
-    f->glEnableVertexAttribArray(2);
-    f->glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, kStride, reinterpret_cast<void*>(12));
-    f->glEnableVertexAttribArray(3);
-    f->glVertexAttribPointer(3, 1, GL_FLOAT, GL_FALSE, kStride, reinterpret_cast<void*>(20));
-    f->glBindBuffer(GL_ARRAY_BUFFER, 0);
-    f->glBindVertexArray(0);
+    setFloatAttributes(f, kStride, {2, 1, 2, 1});
 }
 
 void BorderAppearanceBackend::updateVertexRange(int first, int last)

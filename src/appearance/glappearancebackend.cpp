@@ -165,6 +165,26 @@ void GLAppearanceBackend::uploadBuffers(QOpenGLFunctions_3_3_Core* f, const std:
     f->glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(m_vertexData.size()), m_vertexData.data(), GL_DYNAMIC_DRAW);
 }
 
+void GLAppearanceBackend::setFloatAttributes(QOpenGLFunctions_3_3_Core* f, int stride, std::initializer_list<int> sizes)
+{
+    GLuint index = 0;
+    std::size_t offset = 0;
+    for (int size : sizes) {
+        f->glEnableVertexAttribArray(index);
+        f->glVertexAttribPointer(index, size, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offset));
+        offset += std::size_t(size) * sizeof(float);
+        ++index;
+    }
+    f->glBindBuffer(GL_ARRAY_BUFFER, 0);
+    f->glBindVertexArray(0);
+}
+
+void GLAppearanceBackend::appendRingBandQuad(std::vector<std::uint32_t>& triangles, int n, int j)
+{
+    const std::uint32_t a = std::uint32_t(j), b = std::uint32_t((j + 1) % n), outer = std::uint32_t(n);
+    triangles.insert(triangles.end(), {a, b, outer + a, outer + a, b, outer + b});
+}
+
 void GLAppearanceBackend::initializeBuffers(QOpenGLFunctions_3_3_Core* f)
 {
     auto lock = m_geometry->lock();

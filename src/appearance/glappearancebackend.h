@@ -18,6 +18,7 @@
 #include <QPointer>
 
 #include <cstdint>
+#include <initializer_list>
 #include <vector>
 
 class QOpenGLContext;
@@ -109,6 +110,13 @@ protected:
     // with the triangles and the vertex data; leaves the vertex array and the
     // vertex buffer bound for the attribute layout.
     void uploadBuffers(QOpenGLFunctions_3_3_Core* f, const std::vector<std::uint32_t>& triangles);
+    // The attribute layout of interleaved floats: attribute i has sizes[i]
+    // floats, packed one after the other in a vertex of stride bytes. Leaves
+    // nothing bound.
+    static void setFloatAttributes(QOpenGLFunctions_3_3_Core* f, int stride, std::initializer_list<int> sizes);
+    // The two triangles of band quad j of a ring of n vertices whose outer
+    // copy starts at vertex n.
+    static void appendRingBandQuad(std::vector<std::uint32_t>& triangles, int n, int j);
     virtual void onTranslated(const Coordinates&) {}
     virtual void onRotated(const Coordinates&, float) {}
     virtual void onScaled(const Coordinates&, float, float, float) {}

@@ -48,12 +48,7 @@ void EdgeListBackend::initializeBuffers(QOpenGLFunctions_3_3_Core* f)
         fillRange(0, M);
     m_storedIndexCount = int(tris.size());
     uploadBuffers(f, tris);
-    f->glEnableVertexAttribArray(0);
-    f->glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, kStride, reinterpret_cast<void*>(0));
-    f->glEnableVertexAttribArray(1);
-    f->glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, kStride, reinterpret_cast<void*>(8));
-    f->glBindBuffer(GL_ARRAY_BUFFER, 0);
-    f->glBindVertexArray(0);
+    setFloatAttributes(f, kStride, {2, 2});
 }
 
 void EdgeListBackend::updateVertexRange(int first, int last)

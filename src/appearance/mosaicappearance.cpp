@@ -82,14 +82,7 @@ void MosaicAppearanceBackend::initializeBuffers(QOpenGLFunctions_3_3_Core* f)
     m_samples = curve ? outlineVertices() : std::vector<Coordinates>();
     m_storedIndexCount = int(triangles.size());
     uploadBuffers(f, triangles);
-    f->glEnableVertexAttribArray(0);
-    f->glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, kStride, reinterpret_cast<void*>(0));
-    f->glEnableVertexAttribArray(1);
-    f->glVertexAttribPointer(1, 1, GL_FLOAT, GL_FALSE, kStride, reinterpret_cast<void*>(8));
-    f->glEnableVertexAttribArray(2);
-    f->glVertexAttribPointer(2, 1, GL_FLOAT, GL_FALSE, kStride, reinterpret_cast<void*>(12));
-    f->glBindBuffer(GL_ARRAY_BUFFER, 0);
-    f->glBindVertexArray(0);
+    setFloatAttributes(f, kStride, {2, 1, 1});
 }
 
 void MosaicAppearanceBackend::updateVertexRange(int first, int last)

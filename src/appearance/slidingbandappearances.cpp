@@ -94,19 +94,11 @@ void SlidingBandBackend::initializeBuffers(QOpenGLFunctions_3_3_Core* f)
     for (int j = 0; j < N; ++j) {
         if (!drawsQuad(j))
             continue;
-        const std::uint32_t a = std::uint32_t(j), b = std::uint32_t((j + 1) % N), n = std::uint32_t(N);
-        triangles.insert(triangles.end(), {a, b, n + a, n + a, b, n + b});
+        appendRingBandQuad(triangles, N, j);
     }
     m_storedIndexCount = int(triangles.size());
     uploadBuffers(f, triangles);
-    const std::size_t offsets[7] = {0, 8, 12, 20, 28, 36, 40};
-    const int sizes[7] = {2, 1, 2, 2, 2, 1, 1};
-    for (GLuint a = 0; a < 7; ++a) {
-        f->glEnableVertexAttribArray(a);
-        f->glVertexAttribPointer(a, sizes[a], GL_FLOAT, GL_FALSE, kStride, reinterpret_cast<void*>(offsets[a]));
-    }
-    f->glBindBuffer(GL_ARRAY_BUFFER, 0);
-    f->glBindVertexArray(0);
+    setFloatAttributes(f, kStride, {2, 1, 2, 2, 2, 1, 1});
     emit vertCountChanged();
 }
 

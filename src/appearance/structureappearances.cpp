@@ -74,22 +74,11 @@ void RingBandBackend::initializeBuffers(QOpenGLFunctions_3_3_Core* f)
     fillRange(0, N);
     std::vector<std::uint32_t> triangles;
     triangles.reserve(std::size_t(6 * N));
-    for (int j = 0; j < N; ++j) {
-        const std::uint32_t a = std::uint32_t(j), b = std::uint32_t((j + 1) % N), n = std::uint32_t(N);
-        triangles.insert(triangles.end(), {a, b, n + a, n + a, b, n + b});
-    }
+    for (int j = 0; j < N; ++j)
+        appendRingBandQuad(triangles, N, j);
     m_storedIndexCount = int(triangles.size());
     uploadBuffers(f, triangles);
-    f->glEnableVertexAttribArray(0);
-    f->glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, kStride, reinterpret_cast<void*>(0));
-    f->glEnableVertexAttribArray(1);
-    f->glVertexAttribPointer(1, 1, GL_FLOAT, GL_FALSE, kStride, reinterpret_cast<void*>(8));
-    f->glEnableVertexAttribArray(2);
-    f->glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, kStride, reinterpret_cast<void*>(12));
-    f->glEnableVertexAttribArray(3);
-    f->glVertexAttribPointer(3, 1, GL_FLOAT, GL_FALSE, kStride, reinterpret_cast<void*>(20));
-    f->glBindBuffer(GL_ARRAY_BUFFER, 0);
-    f->glBindVertexArray(0);
+    setFloatAttributes(f, kStride, {2, 1, 2, 1});
     emit vertCountChanged();
 }
 
