@@ -46,6 +46,32 @@ std::string filterForFile(const std::string& file)
 
 } // namespace
 
+// Qt and GLib are not built with ThreadSanitizer: their own synchronisation
+// (futex-based mutexes, atomic reference counts, the event loop's wake-up
+// descriptor) is invisible, so the memory and descriptor functions they call
+// would show races that are not there. Our code stays instrumented. Read only
+// by a sanitizer build. It lives beside main because a static
+// library's object is linked only when the program uses it, and main always is.
+extern "C" const char* __tsan_default_suppressions()
+{
+    // A functor handed over through Qt's event queue (a queued call) is
+    // synchronised by that queue: the delivery shows as a race otherwise.
+    return "called_from_lib:libQt5Core.so.5\n"
+           "called_from_lib:libQt5Gui.so.5\n"
+           "called_from_lib:libglib-2.0.so.0\n"
+           "race:QtPrivate::QFunctorSlotObject\n"
+           // The same for Qt's connection list, freed under its own lock,
+           // and for the functor's own call frames.
+           "race:QObjectPrivate::ConnectionData::deleteOrphaned\n"
+           "race:qobjectdefs_impl.h\n"
+           // Mesa's software rasteriser and the C library's time-zone cache
+           // are not instrumented either: their own locks are invisible.
+           "race:swrast_dri.so\n"
+           "race:tzset_internal\n"
+           // Qt destroys its wait conditions after a wake it does not show us.
+           "race:QWaitCondition::~QWaitCondition\n";
+}
+
 int main(int argc, char** argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
