@@ -233,24 +233,29 @@ void GLAppearance::setInstancesNumber(int count)
     }
 }
 
+namespace {
+// One uniform set by name on the look's own context, outside a draw.
+template <typename Value>
+void uploadByName(QOpenGLShaderProgram* program, QOpenGLContext* context, QSurface* surface, const char* name,
+                  Value value)
+{
+    if (!program)
+        return;
+    GLContextGuard guard(context, surface, GLContextGuard::OnFailure::Fatal, "src/appearance/glappearance", __LINE__);
+    program->bind();
+    program->setUniformValue(name, value);
+    program->release();
+}
+} // namespace
+
 void GLAppearance::uploadFloat(const char* name, float value)
 {
-    if (!m_program)
-        return;
-    GLContextGuard guard(m_context, m_surface, GLContextGuard::OnFailure::Fatal, "src/appearance/glappearance", __LINE__);
-    m_program->bind();
-    m_program->setUniformValue(name, value);
-    m_program->release();
+    uploadByName(m_program.get(), m_context, m_surface, name, value);
 }
 
 void GLAppearance::setUniformInt(const char* name, int value)
 {
-    if (!m_program)
-        return;
-    GLContextGuard guard(m_context, m_surface, GLContextGuard::OnFailure::Fatal, "src/appearance/glappearance", __LINE__);
-    m_program->bind();
-    m_program->setUniformValue(name, value);
-    m_program->release();
+    uploadByName(m_program.get(), m_context, m_surface, name, value);
 }
 
 RotationSettings GLAppearance::rotationSettings() const

@@ -129,10 +129,8 @@ std::vector<std::uint32_t> OutsideAppearanceBackend::triangles(int M) const
 {
     std::vector<std::uint32_t> t;
     t.reserve(std::size_t(6 * M));
-    for (int i = 0; i < M; ++i) {
-        const std::uint32_t a = std::uint32_t(i), b = std::uint32_t((i + 1) % M), m = std::uint32_t(M);
-        t.insert(t.end(), {a, b, m + a, m + a, b, m + b});
-    }
+    for (int i = 0; i < M; ++i)
+        appendRingBandQuad(t, M, i);
     return t;
 }
 
