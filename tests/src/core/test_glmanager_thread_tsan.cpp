@@ -59,16 +59,19 @@ protected:
         QSettings().setValue(QStringLiteral("singleThreaded"), GetParam());
         QSettings().sync();
         g_scenesRendered = 0;
+        // Put back afterwards whatever steps the program had installed.
+        m_previousSteps = GLWorker::renderSteps();
         GLWorker::RenderSteps steps;
         steps.renderScenes = [](GLManager&) { ++g_scenesRendered; };
         GLWorker::setRenderSteps(steps);
     }
     void TearDown() override
     {
-        GLWorker::setRenderSteps({});
+        GLWorker::setRenderSteps(m_previousSteps);
         GLManager::setRenderingModeSource({});
         QSettings().remove(QStringLiteral("singleThreaded"));
     }
+    GLWorker::RenderSteps m_previousSteps;
     bool singleThreaded() const { return GetParam(); }
 
     // Initialises and waits for the completion.

@@ -38,6 +38,8 @@ protected:
     {
         QSettings().setValue(QStringLiteral("singleThreaded"), GetParam());
         g_frames = 0;
+        // Put back afterwards whatever steps the program had installed.
+        m_previousSteps = GLWorker::renderSteps();
         GLWorker::RenderSteps steps;
         steps.renderScenes = [](GLManager&) { ++g_frames; };
         GLWorker::setRenderSteps(steps);
@@ -49,10 +51,11 @@ protected:
     void TearDown() override
     {
         manager.reset();
-        GLWorker::setRenderSteps({});
+        GLWorker::setRenderSteps(m_previousSteps);
         GLWorker::setSampleSink({});
         QSettings().remove(QStringLiteral("singleThreaded"));
     }
+    GLWorker::RenderSteps m_previousSteps;
     template <class T, class F>
     T onRenderThread(F read)
     {
