@@ -47,6 +47,11 @@ QByteArray NDITextureSender::connectionMetadata(const QString& productName)
     return text.arg(productName.toHtmlEscaped()).toUtf8();
 }
 
+bool NDITextureSender::unavailableNoticeGiven()
+{
+    return g_unavailableLogged.load();
+}
+
 void NDITextureSender::initGL()
 {
     if (!isAvailable()) {

@@ -40,6 +40,8 @@ public:
     const TextureDownloader& downloader() const { return m_downloader; }
     // The ndi_product element that tells receivers who sends.
     static QByteArray connectionMetadata(const QString& productName);
+    // The log says once per run that NDI is missing; true once it has.
+    static bool unavailableNoticeGiven();
 
 private:
     void releaseFrames();

@@ -14,19 +14,16 @@
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
 
-#include <atomic>
+#include <mutex>
 #include <memory>
 #include <vector>
 
 namespace OV2 {
 
-void installRenderPipeline()
-{
-    static std::atomic<bool> installed{false};
-    if (installed.exchange(true))
-        return;
-    initCoreResources();
+namespace {
 
+GLWorker::RenderSteps pipelineSteps()
+{
     GLWorker::RenderSteps steps;
     steps.createManagers = [](GLManager& manager) {
         manager.setRenderer(std::make_shared<GLRenderer>());
@@ -105,7 +102,19 @@ void installRenderPipeline()
         manager.setSceneManager(nullptr);
         manager.setRenderer(nullptr);
     };
-    GLWorker::setRenderSteps(std::move(steps));
+    return steps;
+}
+
+} // namespace
+
+void installRenderPipeline()
+{
+    static std::once_flag resources;
+    std::call_once(resources, [] { initCoreResources(); });
+    // Set each time: whoever installed other steps in between (a tool, a
+    // test) must not leave the next manager without a renderer.
+    static const GLWorker::RenderSteps steps = pipelineSteps();
+    GLWorker::setRenderSteps(steps);
 }
 
 } // namespace OV2

@@ -5,8 +5,9 @@
 
 namespace OV2 {
 
-// Installs the steps once per process; later calls do nothing. Call before
-// the first GL manager is made.
+// Makes the pipeline's steps the worker's steps (the shared resources are
+// set up on the first call). Call before a GL manager is made, never while
+// one runs.
 void installRenderPipeline();
 
 } // namespace OV2

@@ -4,6 +4,7 @@
 // callbacks, and a fixture that runs every test twice, on a real render
 // thread and single-threaded, with the render side the tests ask for.
 
+#include "src/core/glcoordinates.h"
 #include "src/core/glmanager.h"
 #include "src/core/glrenderer.h"
 #include "src/core/glworker.h"
@@ -19,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <QSettings>
+#include <QSize>
 #include <QThread>
 
 #include <atomic>
@@ -132,6 +134,9 @@ protected:
     void SetUp() override
     {
         QSettings().setValue(QStringLiteral("singleThreaded"), GetParam());
+        m_previousSteps = GLWorker::renderSteps();
+        // Resolution commands set the process-wide resolution.
+        m_previousResolution = renderingResolution();
         if (m_options.pipeline)
             installRenderPipeline();
         else
@@ -167,8 +172,9 @@ protected:
         GLManager::setModifiedNotifier({});
         // Also when a test installed its own.
         GLManager::setRenderingModeSource({});
-        if (!m_options.pipeline)
-            GLWorker::setRenderSteps({});
+        // The next test finds the steps the program had.
+        GLWorker::setRenderSteps(m_previousSteps);
+        setRenderingResolution(m_previousResolution);
         QSettings().remove(QStringLiteral("singleThreaded"));
     }
 
@@ -259,6 +265,8 @@ private:
     }
 
     Options m_options;
+    GLWorker::RenderSteps m_previousSteps;
+    QSize m_previousResolution;
 };
 
 } // namespace OV2::test

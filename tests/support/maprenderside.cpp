@@ -13,11 +13,23 @@
 #include <QSettings>
 #include <QSize>
 
+#include <utility>
+
 namespace OV2::test {
+
+namespace {
+// The steps the program had before a map render side was started.
+GLWorker::RenderSteps& stepsBefore()
+{
+    static GLWorker::RenderSteps steps;
+    return steps;
+}
+} // namespace
 
 std::unique_ptr<GLManager> startMapRenderSide(bool singleThreaded)
 {
     QSettings().setValue(QStringLiteral("singleThreaded"), singleThreaded);
+    stepsBefore() = GLWorker::renderSteps();
     GLWorker::RenderSteps steps;
     steps.createManagers = [](GLManager& m) { m.setSceneManager(std::make_shared<SceneManager>()); };
     steps.destroyManagers = [](GLManager& m) { m.setSceneManager(nullptr); };
@@ -32,7 +44,7 @@ void stopMapRenderSide(std::unique_ptr<GLManager>& manager)
 {
     setMappingGLManager(nullptr);
     manager.reset();
-    GLWorker::setRenderSteps({});
+    GLWorker::setRenderSteps(std::exchange(stepsBefore(), {}));
     QSettings().remove(QStringLiteral("singleThreaded"));
 }
 

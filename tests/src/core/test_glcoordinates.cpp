@@ -44,7 +44,6 @@ TEST(GlCoordinates, ExplicitSizeBothWays)
 TEST(GlCoordinates, CurrentResolutionIsReadAtEveryCall)
 {
     const QSize saved = OV2::renderingResolution();
-    EXPECT_EQ(saved, QSize(1920, 1080));
     for (const Case& c : kCases) {
         OV2::setRenderingResolution(QSize(c.w, c.h));
         EXPECT_NEAR(OV2::pixelToGl(c.pixel.x, false), c.gl.x, 1e-5f);
@@ -60,10 +59,11 @@ TEST(GlCoordinates, CurrentResolutionIsReadAtEveryCall)
 
 TEST(GlCoordinates, UnusableSizesGiveTheOriginAndKeepTheResolution)
 {
-    OV2::test::MessageCapture capture;
     const QSize saved = OV2::renderingResolution();
+    OV2::setRenderingResolution(QSize(1920, 1080));
+    OV2::test::MessageCapture capture;
     OV2::setRenderingResolution(QSize(0, 1080));
-    EXPECT_EQ(OV2::renderingResolution(), saved);
+    EXPECT_EQ(OV2::renderingResolution(), QSize(1920, 1080));
     const glm::vec2 g = OV2::pixelToGl(glm::vec2(10, 10), 0, 0);
     const glm::vec2 p = OV2::glToPixel(glm::vec2(0.5f, 0.5f), 1920, -1);
     EXPECT_EQ(g, glm::vec2(0, 0));
@@ -71,6 +71,7 @@ TEST(GlCoordinates, UnusableSizesGiveTheOriginAndKeepTheResolution)
     EXPECT_EQ(capture.count(QStringLiteral("Invalid")), 3);
     // The current resolution still converts as before.
     EXPECT_NEAR(OV2::glToPixel(glm::vec2(1, -1)).x, 1500.0f, 1e-3f);
+    OV2::setRenderingResolution(saved);
 }
 
 } // namespace

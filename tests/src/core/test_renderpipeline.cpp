@@ -139,6 +139,25 @@ TEST_P(RenderPipeline, MasterPostShaderListChangesReachTheGLManager)
     manager.stop();
 }
 
+// Installing again after other steps were set (a tool, an earlier test)
+// gives the next manager the renderer back instead of silently none.
+TEST_P(RenderPipeline, InstallingAgainAfterOtherStepsRestoresTheRenderer)
+{
+    const OV2::GLWorker::RenderSteps before = OV2::GLWorker::renderSteps();
+    OV2::GLWorker::setRenderSteps({});
+    OV2::installRenderPipeline();
+    {
+        GLManager manager;
+        start(manager);
+        bool hasRenderer = false;
+        manager.post([&] { hasRenderer = manager.renderer() && manager.renderer()->isInitialised(); }, true);
+        EXPECT_TRUE(hasRenderer);
+        EXPECT_NE(manager.sceneManager(), nullptr);
+        manager.stop();
+    }
+    OV2::GLWorker::setRenderSteps(before);
+}
+
 INSTANTIATE_TEST_SUITE_P(Modes, RenderPipeline, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& info) {
                              return info.param ? "SingleThreaded" : "GraphicsThread";

@@ -155,6 +155,8 @@ using SharedTextureSender = SenderFixture;
 TEST_F(NdiSender, WithoutARuntimeIsUnavailableAndSilent)
 {
     OV2::test::MessageCapture log;
+    // Once per run: an earlier sender in this process may have said it.
+    const bool saidBefore = OV2::NDITextureSender::unavailableNoticeGiven();
     const GLuint t = makeTexture(4, 2, rows(4, 2, 10));
     for (int round = 0; round < 2; ++round) {
         OV2::NDITextureSender sender(QStringLiteral("Orvane-output"));
@@ -173,7 +175,8 @@ TEST_F(NdiSender, WithoutARuntimeIsUnavailableAndSilent)
     int mentions = 0;
     for (const QString& m : log.messages())
         mentions += m.contains(QStringLiteral("NDI output is not available")) ? 1 : 0;
-    EXPECT_EQ(mentions, 1);
+    EXPECT_EQ(mentions, saidBefore ? 0 : 1);
+    EXPECT_TRUE(OV2::NDITextureSender::unavailableNoticeGiven());
     EXPECT_FALSE(NdiLibraryGuard::isAvailable());
 }
 

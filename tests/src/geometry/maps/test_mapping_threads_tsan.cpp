@@ -30,6 +30,7 @@ namespace {
 
 TEST(MappingThreads, DragsJoinsAndSplitsStayInStepWithTheRenderSide)
 {
+    const GLWorker::RenderSteps previousSteps = GLWorker::renderSteps();
     GLWorker::RenderSteps steps;
     steps.createManagers = [](GLManager& m) { m.setSceneManager(std::make_shared<SceneManager>()); };
     steps.destroyManagers = [](GLManager& m) { m.setSceneManager(nullptr); };
@@ -118,7 +119,7 @@ TEST(MappingThreads, DragsJoinsAndSplitsStayInStepWithTheRenderSide)
     map.reset();
     setMappingGLManager(nullptr);
     gl.reset();
-    GLWorker::setRenderSteps({});
+    GLWorker::setRenderSteps(previousSteps);
 }
 
 } // namespace
