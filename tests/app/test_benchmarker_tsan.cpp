@@ -2,6 +2,7 @@
 #include "app/benchmarker.h"
 
 #include "support/testsupport.h"
+#include "support_benchmarker.h"
 
 #include <gtest/gtest.h>
 
@@ -23,26 +24,8 @@ using OV2::Benchmarker;
 
 namespace {
 
-// Builds a benchmarker from a list of arguments, as main() hands argc/argv.
-std::unique_ptr<Benchmarker> makeBenchmarker(const QStringList& arguments)
-{
-    std::vector<QByteArray> storage;
-    for (const QString& a : arguments)
-        storage.push_back(a.toLocal8Bit());
-    std::vector<char*> argv;
-    for (QByteArray& a : storage)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    return std::make_unique<Benchmarker>(int(storage.size()), argv.data());
-}
-
-QJsonObject readJson(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QJsonObject();
-    return QJsonDocument::fromJson(file.readAll()).object();
-}
+using OV2::test::makeBenchmarker;
+using OV2::test::readJson;
 
 } // namespace
 

@@ -3,6 +3,7 @@
 #include "app/Help/ov_helperfunction.h"
 #include "app/logfile.h"
 #include "app/settings.h"
+#include "support/logfilefixture.h"
 #include "support/testsupport.h"
 
 #include <gtest/gtest.h>
@@ -20,42 +21,10 @@ using OV2::test::writeAll;
 
 namespace {
 
-const QByteArray kBanner = "______________________________  NEW SESSION ______________________________";
-const QRegularExpression kLine(QStringLiteral(R"(^\d{4}-\d\d-\d\d::\d\d:\d\d:\d\d - ([A-Z]*): (.*)$)"));
-
-// The message lines written after the new session's banner.
-QStringList sessionLines(const QString& path)
-{
-    const QByteArray text = readAll(path);
-    const int at = text.lastIndexOf(kBanner);
-    if (at < 0)
-        return {};
-    return QString::fromUtf8(text.mid(at + kBanner.size())).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-}
-
-class LogFileTest : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        m_cout = std::cout.rdbuf();
-        m_cerr = std::cerr.rdbuf();
-        QDir(OV2::logFolderPath()).removeRecursively();
-        QFile::remove(QDir(OV2::documentsFolderPath()).filePath(QStringLiteral("Log")));
-    }
-    void TearDown() override
-    {
-        OV2::closeLogFile();
-        qInstallMessageHandler(nullptr);
-        std::cout.rdbuf(m_cout);
-        std::cerr.rdbuf(m_cerr);
-        std::cout.clear();
-        std::cerr.clear();
-    }
-
-    std::streambuf* m_cout = nullptr;
-    std::streambuf* m_cerr = nullptr;
-};
+using OV2::test::kBanner;
+using OV2::test::kLine;
+using OV2::test::LogFileTest;
+using OV2::test::sessionLines;
 
 TEST_F(LogFileTest, FirstStartCreatesFolderWithBannerThenLines)
 {

@@ -17,6 +17,7 @@
 
 #include "support/testsupport.h"
 #include "support_dialogs.h"
+#include "support_mainwindowfixture.h"
 
 #include <gtest/gtest.h>
 
@@ -33,10 +34,7 @@
 
 namespace {
 
-QSettings& store()
-{
-    return OV2::currentSettings().store();
-}
+using OV2::test::store;
 
 int lastSessionInfo()
 {
@@ -46,39 +44,7 @@ int lastSessionInfo()
 // Catches every dialog request instead of showing it.
 using OV2::test::DialogRecorder;
 
-class MainWindowTest : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        store().remove("askConfirmationBeforeQuitting");
-        store().remove("openProjectAtStartup");
-        store().remove("startupProjectPath");
-        store().setValue("lastSessionInfo", 2);
-    }
-
-    std::unique_ptr<MainWindow> makeWindow(const QStringList& arguments = {"Orvane"})
-    {
-        m_arguments.clear();
-        for (const QString& a : arguments)
-            m_arguments.push_back(QFile::encodeName(a));
-        m_argv.clear();
-        for (QByteArray& a : m_arguments)
-            m_argv.push_back(a.data());
-        m_argv.push_back(nullptr);
-        return std::make_unique<MainWindow>(nullptr, int(m_arguments.size()), m_argv.data());
-    }
-
-    static bool showAndInitialize(MainWindow& window)
-    {
-        window.show();
-        return OV2::test::spinUntil([&] { return window.isInitialized(); });
-    }
-
-private:
-    std::vector<QByteArray> m_arguments;
-    std::vector<char*> m_argv;
-};
+using OV2::test::MainWindowTest;
 
 } // namespace
 

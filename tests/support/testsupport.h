@@ -13,6 +13,7 @@ class QOpenGLFunctions_3_3_Core;
 #include <chrono>
 #include <functional>
 #include <thread>
+#include <vector>
 
 namespace OV2::test {
 
@@ -58,6 +59,29 @@ public:
 private:
     struct State;
     State* m_previous = nullptr;
+};
+
+// An argc/argv pair as main() receives it, alive as long as this object.
+class CommandLine
+{
+public:
+    explicit CommandLine(const QStringList& arguments)
+    {
+        for (const QString& a : arguments)
+            m_storage.push_back(a.toLocal8Bit());
+        for (QByteArray& a : m_storage)
+            m_argv.push_back(a.data());
+        m_argv.push_back(nullptr);
+    }
+    CommandLine(const CommandLine&) = delete;
+    CommandLine& operator=(const CommandLine&) = delete;
+
+    int argc() const { return int(m_storage.size()); }
+    char** argv() { return m_argv.data(); }
+
+private:
+    std::vector<QByteArray> m_storage;
+    std::vector<char*> m_argv;
 };
 
 } // namespace OV2::test

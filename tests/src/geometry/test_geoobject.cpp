@@ -6,6 +6,7 @@
 #include "src/geometry/boundingbox.h"
 #include "src/geometry/geoobject.h"
 #include "support/testsupport.h"
+#include "support/quadmesh.h"
 #include "support/testmesh.h"
 
 #include <gtest/gtest.h>
@@ -17,60 +18,6 @@ using namespace OV2;
 namespace {
 
 constexpr float kPi = 3.14159265f;
-
-// A four-handle shape whose outline and mesh are its handle positions.
-class Quad4 : public TestMesh
-{
-public:
-    explicit Quad4(std::vector<Coordinates> points) : m_points(std::move(points))
-    {
-        registerHandles();
-        m_vertices = m_points;
-        m_triangles = {0, 1, 2, 0, 2, 3};
-        m_centroid = polygonCentroid(m_points);
-    }
-
-    const std::vector<Coordinates>& outline() const override { return m_points; }
-    const std::vector<Coordinates>& points() const { return m_points; }
-
-    std::vector<std::pair<quint32, Coordinates>> moves;
-    std::vector<quint32> retessellated;
-    std::vector<Coordinates> extra;
-
-    using GeoObject::addHandle;
-
-protected:
-    void translateShape(const Coordinates& d) override
-    {
-        for (Coordinates& p : m_points)
-            p += d;
-    }
-    void rotateShape(const Coordinates& c, float a) override
-    {
-        for (Coordinates& p : m_points)
-            p = rotatePoint(p, c, a);
-    }
-    void scaleShape(const Coordinates& c, float sx, float sy, float a) override
-    {
-        for (Coordinates& p : m_points)
-            p = scalePoint(p, c, sx, sy, a);
-    }
-    void onHandleMoved(const HandleID& h, const Coordinates& d) override { moves.emplace_back(h.value(), d); }
-    void retessellateAroundHandle(const HandleID& h) override
-    {
-        retessellated.push_back(h.value());
-        m_vertices[h.value() - 1] = m_points[h.value() - 1];
-    }
-    void registerHandles() override
-    {
-        for (std::size_t i = 0; i < m_points.size(); ++i)
-            addHandle(HandleID(quint32(i + 1)), [this, i]() -> Coordinates& { return m_points[i]; });
-    }
-    std::vector<Coordinates> extraBoundingPoints() const override { return extra; }
-
-private:
-    std::vector<Coordinates> m_points;
-};
 
 std::vector<Coordinates> square() { return {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}}; }
 

@@ -3,6 +3,7 @@
 
 #include "src/geometry/geoobject.h"
 #include "src/geometry/handleview.h"
+#include "support/handleviewfixture.h"
 #include "support/testsupport.h"
 #include "support/testmesh.h"
 
@@ -15,34 +16,8 @@ using namespace OV2;
 
 namespace {
 
-class RecordingView : public HandleView
-{
-public:
-    std::vector<Coordinates> received;
-    std::vector<QThread*> threads;
-
-private:
-    void onSyncWithCoordinates(OV2::Coordinates coord) override
-    {
-        received.push_back(coord);
-        threads.push_back(QThread::currentThread());
-    }
-};
-
-class TwoHandles : public TestMesh
-{
-public:
-    TwoHandles() { registerHandles(); }
-    const std::vector<Coordinates>& outline() const override { return points; }
-    std::vector<Coordinates> points{{0.5f, 0.25f}, {-1.0f, 2.0f}};
-
-protected:
-    void registerHandles() override
-    {
-        for (quint32 i = 0; i < 2; ++i)
-            addHandle(HandleID(i + 1), [this, i]() -> Coordinates& { return points[i]; });
-    }
-};
+using test::RecordingView;
+using test::TwoHandles;
 
 } // namespace
 
