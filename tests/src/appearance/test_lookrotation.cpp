@@ -212,7 +212,9 @@ TEST_F(AccurateFill, ConcaveShapeIsFilledExactlyAndTheStencilTurnsWithTheLook)
     // Turned by a quarter (counter-clockwise): (x, y) goes to (-y, x).
     const Case cases[] = {
         {"upright", 0.0f, {{-0.65f, 0.3f}, {0.0f, -0.6f}, {0.65f, 0.5f}}, {{0.0f, 0.3f}, {0.15f, 0.1f}}},
-        {"turned a quarter", 0.25f, {{-0.3f, -0.65f}, {0.6f, 0.0f}, {-0.5f, 0.65f}}, {{-0.3f, 0.0f}, {-0.1f, 0.15f}}},
+        // The first two lie in the notch of the unturned shape.
+        {"turned a quarter", 0.25f, {{0.35f, 0.5f}, {0.35f, -0.2f}, {0.6f, 0.0f}, {-0.5f, 0.65f}, {-0.5f, -0.65f}},
+         {{-0.3f, 0.0f}, {-0.1f, 0.15f}}},
     };
     quint32 id = 93000;
     for (const Case& c : cases) {
