@@ -434,3 +434,72 @@ TEST_F(LookRanges, BorderBandWhereTheFormulaPutsIt)
     }
     EXPECT_EQ(lit, 2) << "every second segment";
 }
+
+// The lines look leaves its stroke open at a sharp corner of a curve drawn
+// in curve mode: the seven quads touching the corner's first ring vertices
+// are skipped (their triangles left as zeros at the end, the count kept),
+// for the turn the corner test takes; a smooth or polygon shape skips none.
+TEST_F(LookRanges, LinesSkipTheQuadsOfSharpCurveCorners)
+{
+    // A teardrop: a corner on top, smooth tangents elsewhere.
+    const std::vector<Coordinates> anchors = {{0.0f, 0.8f}, {0.6f, -0.2f}, {0.0f, -0.7f}, {-0.6f, -0.2f}};
+    auto teardrop = [&](bool reversed, bool sharp) {
+        std::vector<Coordinates> points = anchors;
+        if (reversed)
+            std::reverse(points.begin() + 1, points.end());
+        const size_t n = points.size();
+        std::vector<Coordinates> tangentOut(n), tangentIn(n);
+        for (size_t k = 0; k < n; ++k) {
+            const Coordinates d = (points[(k + 1) % n] - points[(k + n - 1) % n]) * 0.25f;
+            const bool corner = sharp && k == 0;
+            tangentOut[k] = corner ? points[k] : points[k] + d;
+            tangentIn[k] = corner ? points[k] : points[k] - d;
+        }
+        std::vector<Coordinates> raw;
+        for (size_t k = 0; k < n; ++k) {
+            raw.push_back(points[k]);
+            raw.push_back(tangentOut[k]);
+            raw.push_back(tangentIn[(k + 1) % n]);
+        }
+        return addCurve(Curve::fromRawBezierPoints(raw));
+    };
+    struct Case {
+        const char* name;
+        std::function<Curve*()> make;
+        int skippedQuads;
+    };
+    const Case cases[] = {
+        {"sharp corner, one turn", [&] { return teardrop(false, true); }, -1},
+        {"sharp corner, the other turn", [&] { return teardrop(true, true); }, -1},
+        {"smooth everywhere", [&] { return teardrop(false, false); }, 0},
+        {"polygon", [&] { return addCurve(std::make_unique<Curve>(anchors)); }, 0},
+    };
+    int sharpTurns = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Curve* curve = c.make();
+        ASSERT_NE(curve, nullptr);
+        addLooks(curve, {new LinesAppearance()});
+        auto* look = static_cast<GLAppearance*>(*objects.back()->appearances().begin());
+        auto* backend = dynamic_cast<LinesAppearanceBackend*>(look->backend());
+        ASSERT_NE(backend, nullptr);
+        const int S = backend->outlineSize();
+        EXPECT_EQ(backend->indexCount(), 6 * S) << "the count stays whatever is skipped";
+        const std::vector<std::uint32_t>& indices = backend->indexCopy();
+        ASSERT_EQ(int(indices.size()), 6 * S);
+        int zeros = 0;
+        while (zeros < int(indices.size()) && indices[indices.size() - 1 - size_t(zeros)] == 0)
+            ++zeros;
+        const int skipped = zeros / 6;
+        if (c.skippedQuads >= 0) {
+            EXPECT_EQ(skipped, c.skippedQuads);
+        } else {
+            // One turn of the corner is taken: the quads of ring positions
+            // S - 1 and 0 to 5.
+            EXPECT_TRUE(skipped == 0 || skipped == 7) << skipped;
+            sharpTurns += skipped == 7 ? 1 : 0;
+        }
+        objects.clear();
+    }
+    EXPECT_EQ(sharpTurns, 1);
+}
