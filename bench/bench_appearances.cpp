@@ -5,9 +5,14 @@
 // radial glow at 50 strokes x 50 waves on one shape. Each frame ends with
 // glFinish so the median is the GPU-side cost too.
 #include "src/appearance/borderappearance.h"
+#include "src/appearance/cornersappearance.h"
+#include "src/appearance/elasticappearance.h"
 #include "src/appearance/fillpatternappearances.h"
 #include "src/appearance/insideoutsideappearances.h"
+#include "src/appearance/linesappearance.h"
 #include "src/appearance/mosaicappearance.h"
+#include "src/appearance/origamiappearance.h"
+#include "src/appearance/stairshypnoappearances.h"
 #include "src/appearance/slidingbandappearances.h"
 #include "src/appearance/structureappearances.h"
 #include "src/core/coreresources.h"
@@ -46,6 +51,9 @@ const std::vector<std::pair<Make, Make>>& families()
         {[] { return new OV2::InsideAppearance(); }, [] { return new OV2::OutsideAppearance(); }},
         {[] { return new OV2::RadialGlowAppearance(); }, [] { return new OV2::RoundTripAppearance(); }},
         {[] { return new OV2::WireFrameAppearance(); }, [] { return new OV2::StrokesAppearance(); }},
+        {[] { return new OV2::LinesAppearance(); }, [] { return new OV2::CornersAppearance(); }},
+        {[] { return new OV2::StairsAppearance(); }, [] { return new OV2::HypnoAppearance(); }},
+        {[] { return new OV2::OrigamiAppearance(); }, [] { return new OV2::ElasticAppearance(); }},
     };
     return list;
 }
@@ -112,7 +120,8 @@ struct Bench
         for (OV2::GLAppearance* look : looks) {
             look->setResolution(W, H);
             for (const char* colour : {"color", "plainColor", "inColor", "borderColor", "mosaicColor", "insideColor",
-                                       "outsideColor", "swipeColor", "gradientColor1", "gradientColor2"})
+                                       "outsideColor", "swipeColor", "gradientColor1", "gradientColor2", "linesColor",
+                                       "cornersColor", "stairsColor"})
                 if (look->clients().hasClient(colour))
                     look->clients().setValue(colour, OV2::AnyValue(glm::vec4(1, 0.5f, 0.25f, 1)));
         }
@@ -139,7 +148,8 @@ struct Bench
         f->glFinish();
     }
 
-    // The same programs and vertex arrays, the same per-instance draws, and
+    // The same programs and vertex arrays, the same per-instance draws (one
+    // instanced draw for a program without the instance uniform), and
     // nothing else: the floor the looks' own work is measured against.
     void drawRaw(float time)
     {
@@ -150,6 +160,11 @@ struct Bench
             f->glUniform1f(f->glGetUniformLocation(program, "time"), time);
             const GLint instance = f->glGetUniformLocation(program, "instanceID");
             f->glBindVertexArray(look->vertexArray());
+            if (instance < 0) {
+                f->glDrawElementsInstanced(GL_TRIANGLES, look->indexCount(), GL_UNSIGNED_INT, nullptr,
+                                           look->instancesNumber());
+                continue;
+            }
             for (int i = 0; i < look->instancesNumber(); ++i) {
                 if (instance >= 0)
                     f->glUniform1i(instance, i);
@@ -193,7 +208,7 @@ void BM_RawBaseline(benchmark::State& state)
     }
 }
 
-// One shape, 2500 copies: one draw call per instance.
+// One shape, 2500 copies, in one instanced draw.
 void BM_RadialGlow50x50(benchmark::State& state)
 {
     Bench& b = bench();
@@ -212,8 +227,8 @@ void BM_RadialGlow50x50(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_Looks)->DenseRange(0, 5)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(3)->ReportAggregatesOnly(true);
-BENCHMARK(BM_RawBaseline)->DenseRange(0, 5)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(BM_Looks)->DenseRange(0, 8)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(BM_RawBaseline)->DenseRange(0, 8)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(3)->ReportAggregatesOnly(true);
 BENCHMARK(BM_RadialGlow50x50)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(3)->ReportAggregatesOnly(true);
 
 int main(int argc, char** argv)

@@ -1,18 +1,38 @@
 #version 330 core
-// Shape vertices in canvas space, optionally turned about the rotation centre.
+// Shape vertices in canvas space; while it fills the stencil for the looks
+// the shape turns with their common rotation.
 layout(location = 0) in vec2 position;
 uniform mat4 P;
-uniform bool doRotation;
-uniform float rotation;
+uniform float time;
+uniform vec2 centroidPos;
+uniform float rotationFrequency;
+uniform float rotationPhaseOffset;
+uniform bool rotationXActive;
+uniform bool rotationYActive;
+uniform bool rotationZActive;
+uniform bool usesCustomRotationCenter;
 uniform vec2 customCenter;
+
+// The common turn of the looks: Z first, then Y, then X, about the custom
+// centre or the centroid.
+vec4 rotatedPosition(vec2 p)
+{
+    float theta = 6.28318530718 * fract(time * 0.001 * rotationFrequency + rotationPhaseOffset);
+    float c = cos(theta);
+    float s = sin(theta);
+    vec2 centre = usesCustomRotationCenter ? customCenter : centroidPos;
+    vec3 v = vec3(p - centre, 0.0);
+    if (rotationZActive)
+        v = vec3(v.x * c - v.y * s, v.x * s + v.y * c, 0.0);
+    if (rotationYActive)
+        v = vec3(v.x * c - v.z * s, v.y, v.x * s + v.z * c);
+    if (rotationXActive)
+        v = vec3(v.x, v.y * c + v.z * s, -v.y * s + v.z * c);
+    return P * vec4(centre + v.xy, 0.0, 1.0);
+}
+uniform bool doRotation;
+
 void main()
 {
-    vec2 p = position;
-    if (doRotation) {
-        float c = cos(rotation);
-        float s = sin(rotation);
-        vec2 d = p - customCenter;
-        p = customCenter + vec2(c * d.x - s * d.y, s * d.x + c * d.y);
-    }
-    gl_Position = P * vec4(p, 0.0, 1.0);
+    gl_Position = doRotation ? rotatedPosition(position) : P * vec4(position, 0.0, 1.0);
 }

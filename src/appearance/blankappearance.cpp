@@ -1,9 +1,12 @@
 #include "src/appearance/blankappearance.h"
 
 #include "src/appearance/blankappearancebackend.h"
+#include "src/core/sceneglobject.h"
 #include "src/core/scenelook.h"
 
 #include <QtGlobal>
+
+#include <glm/vec2.hpp>
 
 #include <mutex>
 
@@ -55,7 +58,38 @@ void BlankAppearance::uploadUniforms()
 {
     program()->setUniformValue("color", m_color);
     program()->setUniformValue("doRotation", m_doRotation);
-    program()->setUniformValue("rotation", 0.0f);
+}
+
+std::string BlankAppearance::descriptorPath() const
+{
+    return ":/shaders/appearances/blank.xml";
+}
+
+void BlankAppearance::draw(QOpenGLFunctions_3_3_Core* f)
+{
+    SceneGLObject* object = sceneObject();
+    if (m_doRotation && object && !object->appearances().empty()) {
+        // Every look a scene object holds is one of ours.
+        auto* first = static_cast<GLAppearance*>(*object->appearances().begin());
+        if (first != this && first->isInitialized()) {
+            const RotationSettings r = first->rotationSettings();
+            const bool same = r.usesCustomRotationCenter == m_rotation.usesCustomRotationCenter
+                              && r.rotationFrequency == m_rotation.rotationFrequency
+                              && r.rotationPhaseOffset == m_rotation.rotationPhaseOffset
+                              && r.rotationXActive == m_rotation.rotationXActive
+                              && r.rotationYActive == m_rotation.rotationYActive
+                              && r.rotationZActive == m_rotation.rotationZActive;
+            if (!same) {
+                applyRotationSettings(r);
+                m_rotation = r;
+            }
+            // The first look's centre, which its rotation may turn about.
+            const AnyValue centre = first->clientCurrentValue("customCenter");
+            if (centre.has_value() && centre.type() == typeid(glm::vec2) && clients().hasClient("customCenter"))
+                clients().setValue("customCenter", centre);
+        }
+    }
+    GLAppearance::draw(f);
 }
 
 void installDefaultSceneLook()

@@ -21,9 +21,14 @@ public:
 
     void setColor(const QColor& color);
     QColor color() const { return m_color; }
-    // Whether the shape turns about its centre (off while marking the stencil).
+    // Whether the shape turns with the common rotation (on while it fills
+    // the stencil for the looks, off for clipping and masks).
     void setDoRotation(bool on) override;
     bool doRotation() const override { return m_doRotation; }
+    std::string descriptorPath() const override;
+    // While turning, the stencil follows the rotation of its scene object's
+    // first look, so that the accurate fill turns with what it limits.
+    void draw(QOpenGLFunctions_3_3_Core* f) override;
 
 protected:
     QString vertexShaderPath() const override;
@@ -34,6 +39,8 @@ protected:
 private:
     QColor m_color{Qt::white};
     bool m_doRotation = true;
+    // The rotation last copied from the first look.
+    RotationSettings m_rotation;
 };
 
 // Installs the plain look as the default look of every scene object made

@@ -49,6 +49,11 @@ AnyValue clientValue(const RessourceClientsCollection& clients, const std::strin
 
 GLAppearance::GLAppearance() = default;
 
+AnyValue GLAppearance::clientCurrentValue(const std::string& name) const
+{
+    return clientValue(m_clients, name);
+}
+
 GLAppearance::~GLAppearance()
 {
     // Subclasses are gone by now, so freeGL cannot reach their overrides;
@@ -320,6 +325,14 @@ void GLAppearance::draw(QOpenGLFunctions_3_3_Core* f)
     m_clients.uploadDirtyUniforms(f);
     m_clients.bindTextures(f);
     f->glBindVertexArray(m_backend->vertexArray());
+    if (drawsInstanced()) {
+        if (m_instancesNumber > 0)
+            f->glDrawElementsInstanced(m_backend->primitiveType(), m_backend->indexCount(), GL_UNSIGNED_INT, nullptr,
+                                       m_instancesNumber);
+        f->glBindVertexArray(0);
+        m_program->release();
+        return;
+    }
     // One draw per instance; the shader tells them apart by "instanceID".
     for (int i = 0; i < m_instancesNumber; ++i) {
         if (m_instanceIDLocation >= 0)

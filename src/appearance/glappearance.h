@@ -82,6 +82,9 @@ public:
     // empty until initialised and again after freeGL.
     RessourceClientsCollection& clients() { return m_clients; }
     const RessourceClientsCollection& clients() const { return m_clients; }
+    // The value a client holds now: the last one it was given, else its
+    // descriptor default; empty for a name the look does not have.
+    AnyValue clientCurrentValue(const std::string& name) const;
     // Resource path of the look's uniform descriptor; empty for a look
     // without one.
     virtual std::string descriptorPath() const { return {}; }
@@ -110,7 +113,9 @@ public:
     // values are uploaded first and the sampler clients' textures bound.
     void draw(QOpenGLFunctions_3_3_Core* f) override;
     // How many times draw repeats the geometry, each time with "instanceID"
-    // set to the repeat's index; also uploaded as "instancesNumber".
+    // set to the repeat's index (or, for a look drawn instanced, in one draw
+    // whose copies the shader tells apart by gl_InstanceID); also uploaded
+    // as "instancesNumber".
     void setInstancesNumber(int count);
     int instancesNumber() const { return m_instancesNumber; }
 
@@ -131,6 +136,9 @@ signals:
 protected:
     friend GLAppearanceBackend* acquireAppearanceBackend(GLAppearance*, QOpenGLContext*, QSurface*);
 
+    // Whether draw hands all instances to one instanced draw call: for looks
+    // with up to thousands of copies, where a draw per copy costs frames.
+    virtual bool drawsInstanced() const { return false; }
     virtual QString vertexShaderPath() const = 0;
     virtual QString fragmentShaderPath() const = 0;
     virtual std::unique_ptr<GLAppearanceBackend> createBackend() = 0;

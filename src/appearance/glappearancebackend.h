@@ -145,11 +145,12 @@ protected:
     std::uint32_t m_vertexCount = 0;
     int m_storedIndexCount = 0;
 
-private:
     // The mesh this backend builds from: a polygon curve's reduced mesh
     // when the look uses it, else the shape's own.
     const std::vector<Coordinates>& meshVertices() const;
     const std::vector<std::uint32_t>& meshTriangles() const;
+
+private:
 
     int m_typeId = Blank;
 };

@@ -89,6 +89,7 @@ private:
     float m_scaledSpeed = 0.0f;
 };
 
+// Up to 50 x 50 copies: drawn in one instanced call.
 class RadialGlowAppearance : public WaveStrokeLook
 {
     Q_OBJECT
@@ -98,6 +99,7 @@ public:
 
 protected:
     std::unique_ptr<GLAppearanceBackend> createBackend() override;
+    bool drawsInstanced() const override { return true; }
 };
 
 class RoundTripAppearance : public WaveStrokeLook

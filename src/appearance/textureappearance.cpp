@@ -209,7 +209,7 @@ void TextureAppearance::moveShaderEffect(unsigned from, unsigned to)
     m_stack->moveShaderEffect(from, to);
 }
 
-unsigned TextureAppearance::shaderEffectIndex(GLShaderEffectId id)
+unsigned TextureAppearance::shaderEffectPosition(GLShaderEffectId id)
 {
     return m_stack->shaderEffectIndex(id);
 }

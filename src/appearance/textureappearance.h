@@ -37,7 +37,11 @@ public:
     // An identifier the stack does not hold is reported by the stack.
     void removeShaderEffect(GLShaderEffectId id);
     void moveShaderEffect(unsigned from, unsigned to);
-    unsigned shaderEffectIndex(GLShaderEffectId id);
+    // Place of the effect in the stack, counted from the front; the stack's
+    // length when it holds no effect of that identifier.
+    unsigned shaderEffectPosition(GLShaderEffectId id);
+    // The same, under the name the render core's stacks use.
+    unsigned shaderEffectIndex(GLShaderEffectId id) { return shaderEffectPosition(id); }
     bool hasShaderEffects() const;
     bool hasActiveShaderEffects() const;
     // The existing effects of the stack, in stack order.

@@ -34,7 +34,6 @@ vec4 rotatedPosition(vec2 p)
         v = vec3(v.x, v.y * c + v.z * s, -v.y * s + v.z * c);
     return P * vec4(centre + v.xy, 0.0, 1.0);
 }
-uniform int instanceID;
 uniform vec4 color;
 uniform float thickness;
 uniform float speed;
@@ -50,6 +49,8 @@ out vec4 colour;
 void main()
 {
     vec2 c = usesCustomCenter ? customCenter : centroidPos;
+    // Every copy comes from one instanced draw.
+    int instanceID = gl_InstanceID;
     int n = max(strokes, 1);
     int wave = instanceID / n;
     int stroke = instanceID % n;

@@ -3,23 +3,15 @@
 // on a curve and on a warp grid; speed changes keep the pattern in place,
 // also at a clock of a million milliseconds.
 
+#include "lookframe.h"
+
 #include "src/appearance/borderappearance.h"
+#include "src/appearance/cornersappearance.h"
 #include "src/appearance/fillpatternappearances.h"
 #include "src/appearance/flatfillbackend.h"
 #include "src/appearance/insideoutsideappearances.h"
-#include "src/appearance/lookclock.h"
 #include "src/appearance/mosaicappearance.h"
-#include "src/core/coreresources.h"
-#include "src/core/sceneglobject.h"
-#include "src/geometry/bilinearpatch.h"
-#include "src/geometry/curve.h"
-#include "support/testsupport.h"
-
-#include <QOffscreenSurface>
-#include <QOpenGLContext>
-#include <QOpenGLFramebufferObject>
-#include <QOpenGLFunctions_3_3_Core>
-#include <QOpenGLShaderProgram>
+#include "src/appearance/stairshypnoappearances.h"
 
 #include <glm/vec4.hpp>
 
@@ -33,14 +25,13 @@
 #include <vector>
 
 using namespace OV2;
+using OV2::test::Rgba;
 
 namespace {
 
 constexpr int kSize = 32;
 // The shape covers [-kHalf, kHalf] in both axes; pixels inside it are read.
 constexpr float kHalf = 0.8f;
-
-using Rgba = std::array<float, 4>;
 
 float clamp01(float x)
 {
@@ -62,6 +53,32 @@ float fract(float x)
 float ndc(int i)
 {
     return (2.0f * (float(i) + 0.5f)) / float(kSize) - 1.0f;
+}
+
+// Even-odd test of a point against a closed polygon.
+bool insidePolygon(const std::vector<Coordinates>& polygon, float x, float y)
+{
+    bool in = false;
+    for (std::size_t i = 0, j = polygon.size() - 1; i < polygon.size(); j = i++) {
+        const Coordinates& a = polygon[i];
+        const Coordinates& b = polygon[j];
+        if ((a.y > y) != (b.y > y) && x < (b.x - a.x) * (y - a.y) / (b.y - a.y) + a.x)
+            in = !in;
+    }
+    return in;
+}
+
+// Distance from a point to a closed polygon's edges.
+float polygonEdgeDistance(const std::vector<Coordinates>& polygon, float x, float y)
+{
+    float best = 1e9f;
+    for (std::size_t i = 0, j = polygon.size() - 1; i < polygon.size(); j = i++) {
+        const Coordinates a = polygon[j], b = polygon[i];
+        const float dx = b.x - a.x, dy = b.y - a.y;
+        const float t = clamp01(((x - a.x) * dx + (y - a.y) * dy) / (dx * dx + dy * dy));
+        best = std::min(best, std::hypot(x - (a.x + t * dx), y - (a.y + t * dy)));
+    }
+    return best;
 }
 
 struct Param
@@ -134,6 +151,62 @@ float tableLevel(float t)
     return levels[a % 8] + (levels[((a + 1) % 96) % 8] - levels[a % 8]) * x;
 }
 
+// The stairs' alpha at a point, from the look's formula (angle in radians,
+// n steps); -1 where a cell, row or front edge passes within reach of the
+// pixel, whose result rounding may tip either way.
+float stairsAlpha(float x, float y, float angle, float n, float fill, float smooth, float maxDist)
+{
+    const float c = std::cos(angle), s = std::sin(angle);
+    const float dx = x / maxDist, dy = y / maxDist;
+    const float sx = (c * dx + s * dy) * 0.5f + 0.5f;
+    const float sy = (-s * dx + c * dy) * 0.5f + 0.5f;
+    const float row = fract(sy * n);
+    if (row < 0.03f || row > 0.97f)
+        return -1.0f;
+    const float stair = sx * n + std::floor(sy * n) * n;
+    const float area = fill * n * n;
+    const float aa = 35.0f / float(kSize);
+    if (std::fabs(std::fabs(stair + n * 0.5f - area) - n * 0.5f) < 0.1f || std::fabs(stair - area) < aa + 0.1f)
+        return -1.0f;
+    const float upper = std::fabs(stair + n * 0.5f - area) < n * 0.5f ? 1.0f : 0.0f;
+    float a = smoothstep(-area - aa, -area + aa, -stair);
+    a *= 1.0f - 0.5f * (smooth + upper) * smoothstep(1.0f - aa, 1.0f, row);
+    a *= 1.0f + ((0.5f * row + 0.5f) - 1.0f) * smooth;
+    return a < 0.001f ? 0.0f : a;
+}
+
+// The hypno's coloured strips at a point of the square (time 0, curve 0):
+// band b lies at x_b of the way to the centre, the point at 1 - its ring
+// measure; the strip from band 2k to band 2k + 1 is coloured when k is odd.
+// -1 near a band.
+float hypnoAlpha(float x, float y, float bands, float phase)
+{
+    const float at = 1.0f - std::max(std::fabs(x), std::fabs(y)) / kHalf;
+    auto bandX = [&](int b) {
+        float v = float((b + 1) / 2 - 2) / bands;
+        if (b != 0)
+            v -= fract(phase) / (bands * 0.5f);
+        return std::min(1.0f, std::max(0.0f, v));
+    };
+    for (int b = 0; b < 87; ++b)
+        if (bandX(b) > 0.0f && bandX(b) < 1.0f && std::fabs(at - bandX(b)) < 0.06f)
+            return -1.0f;
+    for (int b = 0; b + 1 < 87; b += 2)
+        if (at >= bandX(b) && at <= bandX(b + 1))
+            return (b / 2) % 2 == 1 ? 1.0f : 0.0f;
+    return 0.0f;
+}
+
+// The square with its corners cut at fill percentage p: each corner moves
+// onto its cut, to p / 2 + 0.5 of its distance from the centre, between
+// the sides' middles.
+std::vector<Coordinates> cutSquare(float p)
+{
+    const float k = p >= 1.0f ? 1.0f : 0.5f + 0.5f * p;
+    const float h = kHalf;
+    return {{-h * k, -h * k}, {0, -h}, {h * k, -h * k}, {h, 0}, {h * k, h * k}, {0, h}, {-h * k, h * k}, {-h, 0}};
+}
+
 std::vector<LookCase> lookCases()
 {
     auto gradient = [] { return new GradientAppearance(); };
@@ -185,7 +258,58 @@ std::vector<LookCase> lookCases()
     };
     const glm::vec4 kCyan(0, 1, 1, 1);
 
+    auto stairs = [] { return new StairsAppearance(); };
+    auto stairsAt = [](float angle, float n, float fill, float smooth, float opacity) {
+        std::vector<Param> params{{"stairsColor", AnyValue(glm::vec4(1, 0, 1, 1))}, {"stairsAngle", AnyValue(angle)},
+                                  {"stairsStepsNumber", AnyValue(n)},             {"fillPercentage", AnyValue(fill)},
+                                  {"stairsSmooth", AnyValue(smooth)},             {"mainOpacity", AnyValue(opacity)}};
+        auto expected = [=](float x, float y, float, float, float m) {
+            const float a = stairsAlpha(x, y, angle, n, fill, smooth, m);
+            return a < 0.0f ? Rgba{0, 0, 0, -1} : Rgba{1, 0, 1, a * opacity};
+        };
+        return std::make_pair(params, expected);
+    };
+    const auto stairsHalf = stairsAt(0.0f, 4.0f, 0.5f, 0.0f, 1.0f);
+    const auto stairsFull = stairsAt(0.0f, 5.0f, 1.0f, 0.6f, 0.8f);
+    const auto stairsTurned = stairsAt(0.4f, 6.0f, 0.35f, 0.3f, 1.0f);
+    auto hypno = [] { return new HypnoAppearance(); };
+    auto hypnoAt = [](float bands, float phase) {
+        std::vector<Param> params{{"color", AnyValue(glm::vec4(1, 0.5f, 0, 1))}, {"bandsNb", AnyValue(bands)},
+                                  {"frequency", AnyValue(0.0f)},                {"phaseOffset", AnyValue(phase)},
+                                  {"curve", AnyValue(0.0f)}};
+        auto expected = [=](float x, float y, float, float, float) {
+            const float a = hypnoAlpha(x, y, bands, phase);
+            return a < 0.0f ? Rgba{0, 0, 0, -1} : Rgba{1, 0.5f, 0, a};
+        };
+        return std::make_pair(params, expected);
+    };
+    const auto hypnoRest = hypnoAt(3.0f, 0.0f);
+    const auto hypnoFlowed = hypnoAt(2.0f, 0.3f);
+    auto corners = [] { return new CornersAppearance(); };
+    auto cornersAt = [](float p, float opacity) {
+        std::vector<Param> params{{"cornersColor", AnyValue(glm::vec4(0, 1, 0, 1))}, {"fillPercentage", AnyValue(p)},
+                                  {"mainOpacity", AnyValue(opacity)}};
+        auto expected = [=](float x, float y, float, float, float) {
+            const std::vector<Coordinates> cut = cutSquare(p);
+            if (polygonEdgeDistance(cut, x, y) < 0.07f)
+                return Rgba{0, 0, 0, -1};
+            return insidePolygon(cut, x, y) ? Rgba{0, 1, 0, opacity} : Rgba{0, 1, 0, 0};
+        };
+        return std::make_pair(params, expected);
+    };
+    const auto cornersQuarter = cornersAt(0.25f, 1.0f);
+    const auto cornersNone = cornersAt(0.0f, 0.6f);
+    const auto cornersAll = cornersAt(1.0f, 1.0f);
+
     return {
+        {"stairs half laid", stairs, stairsHalf.first, 0.0f, stairsHalf.second, true},
+        {"stairs full and shaded", stairs, stairsFull.first, 0.0f, stairsFull.second, false},
+        {"stairs turned", stairs, stairsTurned.first, 0.0f, stairsTurned.second, false},
+        {"hypno at rest", hypno, hypnoRest.first, 0.0f, hypnoRest.second, true},
+        {"hypno flowed by its phase", hypno, hypnoFlowed.first, 0.0f, hypnoFlowed.second, false},
+        {"corners cut at a quarter", corners, cornersQuarter.first, 0.0f, cornersQuarter.second, false},
+        {"corners cut to the middles", corners, cornersNone.first, 0.0f, cornersNone.second, false},
+        {"corners kept whole", corners, cornersAll.first, 0.0f, cornersAll.second, false},
         {"inside full", inside,
          {{"insideColor", AnyValue(kCyan)}, {"fillPercentage", AnyValue(1.0f)}, {"insideSmooth", AnyValue(1.0f)}},
          0.0f, insideAt(1.0f, 1.0f), true},
@@ -340,77 +464,12 @@ std::vector<LookCase> lookCases()
     };
 }
 
-class FillLooks : public ::testing::TestWithParam<int>
+class FillLooks : public OV2::test::LookFrame, public ::testing::WithParamInterface<int>
 {
 protected:
-    void SetUp() override
-    {
-        initCoreResources();
-        f = test::makeOffscreenContext(context, surface);
-        ASSERT_NE(f, nullptr);
-        fbo = std::make_unique<QOpenGLFramebufferObject>(kSize, kSize);
-        setRenderClockTime(0.0);
-    }
-    void TearDown() override
-    {
-        objects.clear();
-        geos.clear();
-        fbo.reset();
-        context.doneCurrent();
-    }
+    FillLooks() : LookFrame(kSize) {}
 
-    // The square shape, kept by the fixture until its scene objects are gone.
-    GeoObject* square(bool warpGrid)
-    {
-        if (warpGrid)
-            geos.push_back(std::make_unique<BilinearPatch>(Coordinates(-kHalf, kHalf), Coordinates(kHalf, kHalf),
-                                                           Coordinates(-kHalf, -kHalf), Coordinates(kHalf, -kHalf), 3,
-                                                           3, 4));
-        else
-            geos.push_back(std::make_unique<Curve>(
-                std::vector<Coordinates>{{-kHalf, -kHalf}, {kHalf, -kHalf}, {kHalf, kHalf}, {-kHalf, kHalf}}));
-        // Backends are shared by shape identifier: one per shape.
-        static quint32 nextId = 7000;
-        geos.back()->setId(GeoObjectID(++nextId));
-        return geos.back().get();
-    }
-
-    GLAppearance* addLook(GeoObject* geo, GLAppearance* look)
-    {
-        objects.push_back(std::make_unique<SceneGLObject>(geo));
-        objects.back()->addAppearance(look);
-        objects.back()->initializeGL(&context, &surface);
-        look->setResolution(kSize, kSize);
-        return look;
-    }
-
-    // Draws the look alone at that clock and reads the frame back as floats.
-    std::vector<Rgba> draw(GLAppearance* look, float time)
-    {
-        context.makeCurrent(&surface);
-        fbo->bind();
-        f->glViewport(0, 0, kSize, kSize);
-        f->glClearColor(0, 0, 0, 0);
-        f->glClear(GL_COLOR_BUFFER_BIT);
-        f->glDisable(GL_BLEND);
-        look->program()->bind();
-        look->program()->setUniformValue("time", time);
-        look->draw(f);
-        std::vector<unsigned char> bytes(kSize * kSize * 4);
-        f->glReadPixels(0, 0, kSize, kSize, GL_RGBA, GL_UNSIGNED_BYTE, bytes.data());
-        std::vector<Rgba> out(kSize * kSize);
-        for (int i = 0; i < kSize * kSize; ++i)
-            for (int c = 0; c < 4; ++c)
-                out[i][c] = bytes[i * 4 + c] / 255.0f;
-        return out;
-    }
-
-    QOffscreenSurface surface;
-    QOpenGLContext context;
-    QOpenGLFunctions_3_3_Core* f = nullptr;
-    std::unique_ptr<QOpenGLFramebufferObject> fbo;
-    std::vector<std::unique_ptr<GeoObject>> geos;
-    std::vector<std::unique_ptr<SceneGLObject>> objects;
+    GeoObject* square(bool warpGrid) { return LookFrame::square(warpGrid, kHalf); }
 };
 
 // Pixels whose centre lies well inside the square, away from its edges.
@@ -504,6 +563,8 @@ TEST_F(FillLookContinuity, SpeedChangesKeepThePattern)
         {"border, quarter mode", [] { return new BorderAppearance(); },
          {{"borderColor", AnyValue(kGreen)}, {"borderThickness", AnyValue(0.15f)}, {"borderMode", AnyValue(3)}},
          "borderSwitchFrequency"},
+        {"hypno", [] { return new HypnoAppearance(); }, {{"color", AnyValue(kGreen)}, {"bandsNb", AnyValue(5.0f)}},
+         "frequency"},
         {"border, blinking", [] { return new BorderAppearance(); },
          {{"borderColor", AnyValue(kGreen)}, {"borderThickness", AnyValue(0.15f)}, {"borderMode", AnyValue(1)}},
          "borderSwitchFrequency"},
@@ -645,9 +706,7 @@ TEST_F(MosaicLook, ManyTilesReadTheTableWrapped)
     for (int side = 0; side < 4; ++side)
         for (int k = 0; k < 15; ++k)
             anchors.push_back(corners[side] + (corners[(side + 1) % 4] - corners[side]) * (float(k) / 15.0f));
-    geos.push_back(std::make_unique<Curve>(anchors));
-    geos.back()->setId(GeoObjectID(6001));
-    GeoObject* geo = geos.back().get();
+    GeoObject* geo = keep(std::make_unique<Curve>(anchors));
     GLAppearance* look = addLook(geo, new MosaicAppearance());
     look->clients().setValue("mosaicColor", AnyValue(glm::vec4(1, 1, 1, 1)));
     look->clients().setValue("mosaicSparkleFrequency", AnyValue(1.0f));
@@ -675,22 +734,36 @@ TEST_F(MosaicLook, ManyTilesReadTheTableWrapped)
     }
 }
 
-// A warp grid has no Bezier segments: the look draws nothing there, says so
-// once, and the program goes on.
-TEST_F(MosaicLook, OnAWarpGridDrawsNothingAndLogsOnce)
+// A warp grid has no Bezier segments: the looks built on them draw
+// nothing there, say so once, and the program goes on.
+TEST_F(MosaicLook, OnAWarpGridTheBezierLooksDrawNothingAndLogOnce)
 {
-    test::MessageCapture capture;
-    GeoObject* grid = square(true);
-    GLAppearance* look = addLook(grid, new MosaicAppearance());
-    ASSERT_TRUE(look->isInitialized());
-    EXPECT_EQ(look->indexCount(), 0);
-    look->clients().setValue("mosaicColor", AnyValue(glm::vec4(1, 1, 1, 1)));
-    const std::vector<Rgba> image = draw(look, 0.0f);
-    for (const Rgba& p : image)
-        ASSERT_EQ(p[3], 0.0f);
-    grid->translate({0.1f, 0.0f});
-    static_cast<BilinearPatch*>(grid)->setHandleCoordinates(grid->handleOrder().front(), {-0.9f, 0.9f});
-    const QString message = QStringLiteral("MosaicAppearanceBackend::initializeBuffers Not a curve: the mosaic draws nothing");
-    EXPECT_EQ(capture.count(message), 1);
+    struct Case {
+        const char* name;
+        std::function<GLAppearance*()> make;
+        const char* colour;
+        QString message;
+    };
+    const Case cases[] = {
+        {"mosaic", [] { return new MosaicAppearance(); }, "mosaicColor",
+         QStringLiteral("MosaicAppearanceBackend::initializeBuffers Not a curve: the mosaic draws nothing")},
+        {"corners", [] { return new CornersAppearance(); }, "cornersColor",
+         QStringLiteral("CornersAppearanceBackend::initializeBuffers Not a curve: the look draws nothing")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::MessageCapture capture;
+        GeoObject* grid = square(true);
+        GLAppearance* look = addLook(grid, c.make());
+        ASSERT_TRUE(look->isInitialized());
+        EXPECT_EQ(look->indexCount(), 0);
+        look->clients().setValue(c.colour, AnyValue(glm::vec4(1, 1, 1, 1)));
+        const std::vector<Rgba> image = draw(look, 0.0f);
+        for (const Rgba& p : image)
+            ASSERT_EQ(p[3], 0.0f);
+        grid->translate({0.1f, 0.0f});
+        static_cast<BilinearPatch*>(grid)->setHandleCoordinates(grid->handleOrder().front(), {-0.9f, 0.9f});
+        EXPECT_EQ(capture.count(c.message), 1);
+        objects.clear();
+    }
 }
-

@@ -4,14 +4,19 @@
 // in the scene tree and on screen, and where completions run.
 
 #include "src/appearance/borderappearance.h"
+#include "src/appearance/cornersappearance.h"
+#include "src/appearance/elasticappearance.h"
 #include "src/appearance/fillpatternappearances.h"
 #include "src/appearance/insideoutsideappearances.h"
+#include "src/appearance/linesappearance.h"
 #include "src/appearance/mosaicappearance.h"
-#include "src/appearance/slidingbandappearances.h"
-#include "src/appearance/structureappearances.h"
-#include "src/geometry/curve.h"
+#include "src/appearance/origamiappearance.h"
 #include "src/appearance/plaincolorappearance.h"
+#include "src/appearance/slidingbandappearances.h"
+#include "src/appearance/stairshypnoappearances.h"
+#include "src/appearance/structureappearances.h"
 #include "src/appearance/textureappearance.h"
+#include "src/geometry/curve.h"
 #include "src/core/base/glcontextguard.h"
 #include "src/core/glmanager.h"
 #include "src/core/glrenderer.h"
@@ -493,6 +498,12 @@ TEST_P(GLManagerAppearance, EveryLookIsReachableThroughTheCommands)
         {"round trip", [] { return new RoundTripAppearance(); }, "depth", AnyValue(0.5f)},
         {"wireframe", [] { return new WireFrameAppearance(); }, "path", AnyValue(1)},
         {"strokes", [] { return new StrokesAppearance(); }, "thickness", AnyValue(0.2f)},
+        {"lines", [] { return new LinesAppearance(); }, "linesMode", AnyValue(2)},
+        {"corners", [] { return new CornersAppearance(); }, "fillPercentage", AnyValue(0.5f)},
+        {"stairs", [] { return new StairsAppearance(); }, "stairsStepsNumber", AnyValue(4.0f)},
+        {"hypno", [] { return new HypnoAppearance(); }, "bandsNb", AnyValue(12.0f)},
+        {"origami", [] { return new OrigamiAppearance(); }, "instances", AnyValue(3)},
+        {"elastic", [] { return new ElasticAppearance(); }, "stringToggled", AnyValue(true)},
     };
     const SceneID scene = makeScene();
     const RenderGroupID group = addGroup(scene);

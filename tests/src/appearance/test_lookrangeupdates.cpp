@@ -5,6 +5,11 @@
 // where its formula puts it, and its loops' thread-count independence.
 
 #include "src/appearance/borderappearance.h"
+#include "src/appearance/cornersappearance.h"
+#include "src/appearance/elasticappearance.h"
+#include "src/appearance/linesappearance.h"
+#include "src/appearance/origamiappearance.h"
+#include "src/appearance/stairshypnoappearances.h"
 #include "src/appearance/fillpatternappearances.h"
 #include "src/appearance/flatfillbackend.h"
 #include "src/appearance/insideoutsideappearances.h"
@@ -138,6 +143,16 @@ std::unique_ptr<GLAppearanceBackend> freshBackendLike(const GLAppearanceBackend*
         return std::make_unique<OutsideAppearanceBackend>(geo);
     if (dynamic_cast<const MosaicAppearanceBackend*>(b))
         return std::make_unique<MosaicAppearanceBackend>(geo);
+    if (dynamic_cast<const HypnoAppearanceBackend*>(b))
+        return std::make_unique<HypnoAppearanceBackend>(geo);
+    if (dynamic_cast<const CornersAppearanceBackend*>(b))
+        return std::make_unique<CornersAppearanceBackend>(geo);
+    if (dynamic_cast<const LinesAppearanceBackend*>(b))
+        return std::make_unique<LinesAppearanceBackend>(geo);
+    if (dynamic_cast<const OrigamiAppearanceBackend*>(b))
+        return std::make_unique<OrigamiAppearanceBackend>(geo);
+    if (dynamic_cast<const ElasticAppearanceBackend*>(b))
+        return std::make_unique<ElasticAppearanceBackend>(geo);
     return std::make_unique<FlatFillBackend>(geo, b->typeId());
 }
 
@@ -167,7 +182,9 @@ TEST_F(LookRanges, RandomHandleMovesMatchAFullRebuild)
         addLooks(curve, {new BorderAppearance(), new GradientAppearance(), new StripesAppearance(),
                          new SwipeAppearance(), new MosaicAppearance(), new InsideAppearance(),
                          new OutsideAppearance(), new RadialGlowAppearance(), new RoundTripAppearance(),
-                         new WireFrameAppearance(), new StrokesAppearance()});
+                         new WireFrameAppearance(), new StrokesAppearance(), new StairsAppearance(),
+                         new HypnoAppearance(), new CornersAppearance(), new LinesAppearance(),
+                         new OrigamiAppearance(), new ElasticAppearance()});
         std::vector<HandleID> handles = curve->handleOrder();
         handles.erase(std::remove(handles.begin(), handles.end(), curve->centerHandle()), handles.end());
         ASSERT_FALSE(handles.empty());
@@ -195,57 +212,100 @@ TEST_F(LookRanges, RandomHandleMovesMatchAFullRebuild)
 
 // Ranges straight from the caller: negative starts, the end of the list,
 // and spans of the whole ring or more all refresh what they cover and
-// nothing outside the buffer.
-TEST_F(LookRanges, BorderRangesWrapRoundTheRing)
+// nothing outside the buffer. Each look names the vertices that carry a
+// sample: its copies in every ring, and the vertices every fill rewrites.
+TEST_F(LookRanges, RangesWrapRoundTheRings)
 {
-    std::mt19937 rng(7);
-    Curve* curve = randomCurve(rng, false);
-    ASSERT_NE(curve, nullptr);
-    addLooks(curve, {new BorderAppearance()});
-    auto* look = static_cast<GLAppearance*>(*objects.back()->appearances().begin());
-    auto* backend = dynamic_cast<BorderAppearanceBackend*>(look->backend());
-    ASSERT_NE(backend, nullptr);
-    const int P = backend->outlineSize() / 2;
-    EXPECT_EQ(int(backend->vertexCount()), 4 * P);
-    EXPECT_EQ(backend->indexCount(), 12 * P);
-
-    std::unique_ptr<GLAppearanceBackend> fresh = std::make_unique<BorderAppearanceBackend>(curve);
-    fresh->initialize(&context, &surface);
-    const int S = 2 * P;
-    const std::pair<int, int> ranges[] = {{-34, 34}, {P - 5, P}, {0, P}, {-P, P}, {-2 * P, 3}, {-1, 1}, {5, 6}};
-    for (const auto& r : ranges) {
-        SCOPED_TRACE(::testing::Message() << "range " << r.first << ", " << r.second);
-        // Zero the GPU copy, then refresh the range: every vertex of the
-        // samples it names must be back, and nothing written elsewhere.
-        context.makeCurrent(&surface);
-        f->glBindVertexArray(backend->vertexArray());
-        GLint buffer = 0;
-        f->glGetVertexAttribiv(0, GL_VERTEX_ATTRIB_ARRAY_BUFFER_BINDING, &buffer);
-        f->glBindVertexArray(0);
-        const std::vector<unsigned char> zeros(backend->vertexData().size(), 0);
-        f->glBindBuffer(GL_ARRAY_BUFFER, GLuint(buffer));
-        f->glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(zeros.size()), zeros.data());
-        f->glBindBuffer(GL_ARRAY_BUFFER, 0);
-        test::MessageCapture capture;
-        backend->updateVertexRange(r.first, r.second);
-        EXPECT_EQ(capture.count(QStringLiteral("GLAppearanceBackend::uploadRingSpan Bad offset")), 0);
-        EXPECT_EQ(capture.count(QStringLiteral("GLAppearanceBackend::uploadRingSpan Bad size")), 0);
-        EXPECT_EQ(f->glGetError(), GLenum(GL_NO_ERROR));
-        const std::vector<unsigned char> gpu = gpuBytes(backend);
-        const auto* want = reinterpret_cast<const float*>(fresh->vertexData().data());
-        const auto* got = reinterpret_cast<const float*>(gpu.data());
-        constexpr int floatsPerVertex = int(BorderAppearanceBackend::kStride / sizeof(float));
-        for (int sample = r.first; sample < r.second; ++sample) {
-            const int wrapped = ((sample % P) + P) % P;
-            for (int ring = 0; ring < 2; ++ring)
-                for (int copy = 0; copy < 2; ++copy) {
-                    const int v = ring * S + 2 * wrapped + copy;
-                    for (int k = 0; k < floatsPerVertex; ++k)
-                        ASSERT_EQ(got[v * floatsPerVertex + k], want[v * floatsPerVertex + k])
-                            << "sample " << sample << " vertex " << v;
-                }
+    struct Case {
+        const char* name;
+        std::function<GLAppearance*()> make;
+        // Vertices of outline sample s (of P), and those always refreshed.
+        std::function<std::vector<int>(int s, int P)> vertices;
+        std::function<std::vector<int>(int P)> always;
+        int verticesPerSample, extraVertices, indicesPerSample;
+    };
+    auto none = [](int) { return std::vector<int>(); };
+    const Case cases[] = {
+        {"border", [] { return new BorderAppearance(); },
+         [](int s, int P) { return std::vector<int>{2 * s, 2 * s + 1, 2 * P + 2 * s, 2 * P + 2 * s + 1}; }, none, 4, 0,
+         12},
+        {"inside", [] { return new InsideAppearance(); },
+         [](int s, int) { return std::vector<int>{2 * s, 2 * s + 1}; },
+         [](int P) { return std::vector<int>{2 * P}; }, 2, 1, 6},
+        {"outside", [] { return new OutsideAppearance(); },
+         [](int s, int P) { return std::vector<int>{2 * s, 2 * s + 1, 2 * P + 2 * s, 2 * P + 2 * s + 1}; }, none, 4, 0,
+         12},
+        {"hypno", [] { return new HypnoAppearance(); },
+         [](int s, int P) {
+             std::vector<int> v;
+             for (int b = 0; b < HypnoAppearanceBackend::kBands; ++b)
+                 v.push_back(b * P + s);
+             return v;
+         },
+         [](int P) { return std::vector<int>{HypnoAppearanceBackend::kBands * P}; }, HypnoAppearanceBackend::kBands, 1,
+         3 * 173},
+        {"corners", [] { return new CornersAppearance(); },
+         [](int s, int) { return std::vector<int>{s}; }, [](int P) { return std::vector<int>{P}; }, 1, 1, 3},
+        {"lines", [] { return new LinesAppearance(); },
+         [](int s, int P) {
+             std::vector<int> v;
+             for (int r = 0; r < 2; ++r)
+                 for (int j = 0; j < 5; ++j)
+                     v.push_back(r * 5 * P + 5 * s + j);
+             return v;
+         },
+         none, 10, 0, 30},
+        {"origami", [] { return new OrigamiAppearance(); },
+         [](int s, int) { return std::vector<int>{2 * s, 2 * s + 1}; }, none, 2, 0, 6},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::mt19937 rng(7);
+        Curve* curve = randomCurve(rng, false);
+        ASSERT_NE(curve, nullptr);
+        addLooks(curve, {c.make()});
+        auto* look = static_cast<GLAppearance*>(*objects.back()->appearances().begin());
+        GLAppearanceBackend* backend = look->backend();
+        ASSERT_NE(backend, nullptr);
+        const int P = int(curve->outline().size());
+        EXPECT_EQ(int(backend->vertexCount()), c.verticesPerSample * P + c.extraVertices);
+        EXPECT_EQ(backend->indexCount(), c.indicesPerSample * P);
+        std::unique_ptr<GLAppearanceBackend> fresh = freshBackendLike(backend, curve);
+        fresh->initialize(&context, &surface);
+        ASSERT_EQ(backend->vertexData().size(), fresh->vertexData().size());
+        const int floatsPerVertex = int(backend->vertexData().size() / backend->vertexCount() / sizeof(float));
+        const std::pair<int, int> ranges[] = {{-34, 34}, {P - 5, P}, {0, P}, {-P, P}, {-2 * P, 3}, {-1, 1}, {5, 6}};
+        for (const auto& r : ranges) {
+            SCOPED_TRACE(::testing::Message() << "range " << r.first << ", " << r.second);
+            // Zero the GPU copy, then refresh the range: every vertex of the
+            // samples it names must be back, and nothing written elsewhere.
+            context.makeCurrent(&surface);
+            f->glBindVertexArray(backend->vertexArray());
+            GLint buffer = 0;
+            f->glGetVertexAttribiv(0, GL_VERTEX_ATTRIB_ARRAY_BUFFER_BINDING, &buffer);
+            f->glBindVertexArray(0);
+            const std::vector<unsigned char> zeros(backend->vertexData().size(), 0);
+            f->glBindBuffer(GL_ARRAY_BUFFER, GLuint(buffer));
+            f->glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(zeros.size()), zeros.data());
+            f->glBindBuffer(GL_ARRAY_BUFFER, 0);
+            test::MessageCapture capture;
+            backend->updateVertexRange(r.first, r.second);
+            EXPECT_EQ(capture.count(QStringLiteral("GLAppearanceBackend::uploadRingSpan Bad offset")), 0);
+            EXPECT_EQ(capture.count(QStringLiteral("GLAppearanceBackend::uploadRingSpan Bad size")), 0);
+            EXPECT_EQ(f->glGetError(), GLenum(GL_NO_ERROR));
+            const std::vector<unsigned char> gpu = gpuBytes(backend);
+            const auto* want = reinterpret_cast<const float*>(fresh->vertexData().data());
+            const auto* got = reinterpret_cast<const float*>(gpu.data());
+            std::vector<int> refreshed = c.always(P);
+            for (int sample = r.first; sample < r.second; ++sample)
+                for (int v : c.vertices(((sample % P) + P) % P, P))
+                    refreshed.push_back(v);
+            for (int v : refreshed)
+                for (int k = 0; k < floatsPerVertex; ++k)
+                    ASSERT_EQ(got[v * floatsPerVertex + k], want[v * floatsPerVertex + k]) << "vertex " << v;
+            EXPECT_TRUE(sameBytes(backend->vertexData(), fresh->vertexData())) << "CPU copy";
         }
-        EXPECT_TRUE(sameBytes(backend->vertexData(), fresh->vertexData())) << "CPU copy";
+        objects.clear();
     }
 }
 
@@ -266,6 +326,11 @@ TEST_F(LookRanges, BuildsAreTheSameOnAnyThreadCount)
         [&] { return std::make_unique<RadialGlowAppearanceBackend>(curve); },
         [&] { return std::make_unique<WireFrameAppearanceBackend>(curve); },
         [&] { return std::make_unique<StrokesAppearanceBackend>(curve); },
+        [&] { return std::make_unique<HypnoAppearanceBackend>(curve); },
+        [&] { return std::make_unique<CornersAppearanceBackend>(curve); },
+        [&] { return std::make_unique<LinesAppearanceBackend>(curve); },
+        [&] { return std::make_unique<OrigamiAppearanceBackend>(curve); },
+        [&] { return std::make_unique<ElasticAppearanceBackend>(curve); },
     };
     for (size_t k = 0; k < kinds.size(); ++k) {
         SCOPED_TRACE(::testing::Message() << "backend " << k);
@@ -333,7 +398,7 @@ TEST_F(LookRanges, BorderBandWhereTheFormulaPutsIt)
         look->program()->bind();
         look->program()->setUniformValue("time", 0.0f);
         look->draw(f);
-        return fbo.toImage(false);
+        return fbo.toImage(true);
     };
     auto alphaAt = [&](const QImage& image, Coordinates p) {
         const int px = int((p.x + 1.0f) * 0.5f * kSize);
@@ -368,4 +433,73 @@ TEST_F(LookRanges, BorderBandWhereTheFormulaPutsIt)
             ++lit;
     }
     EXPECT_EQ(lit, 2) << "every second segment";
+}
+
+// The lines look leaves its stroke open at a sharp corner of a curve drawn
+// in curve mode: the seven quads touching the corner's first ring vertices
+// are skipped (their triangles left as zeros at the end, the count kept),
+// for the turn the corner test takes; a smooth or polygon shape skips none.
+TEST_F(LookRanges, LinesSkipTheQuadsOfSharpCurveCorners)
+{
+    // A teardrop: a corner on top, smooth tangents elsewhere.
+    const std::vector<Coordinates> anchors = {{0.0f, 0.8f}, {0.6f, -0.2f}, {0.0f, -0.7f}, {-0.6f, -0.2f}};
+    auto teardrop = [&](bool reversed, bool sharp) {
+        std::vector<Coordinates> points = anchors;
+        if (reversed)
+            std::reverse(points.begin() + 1, points.end());
+        const size_t n = points.size();
+        std::vector<Coordinates> tangentOut(n), tangentIn(n);
+        for (size_t k = 0; k < n; ++k) {
+            const Coordinates d = (points[(k + 1) % n] - points[(k + n - 1) % n]) * 0.25f;
+            const bool corner = sharp && k == 0;
+            tangentOut[k] = corner ? points[k] : points[k] + d;
+            tangentIn[k] = corner ? points[k] : points[k] - d;
+        }
+        std::vector<Coordinates> raw;
+        for (size_t k = 0; k < n; ++k) {
+            raw.push_back(points[k]);
+            raw.push_back(tangentOut[k]);
+            raw.push_back(tangentIn[(k + 1) % n]);
+        }
+        return addCurve(Curve::fromRawBezierPoints(raw));
+    };
+    struct Case {
+        const char* name;
+        std::function<Curve*()> make;
+        int skippedQuads;
+    };
+    const Case cases[] = {
+        {"sharp corner, one turn", [&] { return teardrop(false, true); }, -1},
+        {"sharp corner, the other turn", [&] { return teardrop(true, true); }, -1},
+        {"smooth everywhere", [&] { return teardrop(false, false); }, 0},
+        {"polygon", [&] { return addCurve(std::make_unique<Curve>(anchors)); }, 0},
+    };
+    int sharpTurns = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Curve* curve = c.make();
+        ASSERT_NE(curve, nullptr);
+        addLooks(curve, {new LinesAppearance()});
+        auto* look = static_cast<GLAppearance*>(*objects.back()->appearances().begin());
+        auto* backend = dynamic_cast<LinesAppearanceBackend*>(look->backend());
+        ASSERT_NE(backend, nullptr);
+        const int S = backend->outlineSize();
+        EXPECT_EQ(backend->indexCount(), 6 * S) << "the count stays whatever is skipped";
+        const std::vector<std::uint32_t>& indices = backend->indexCopy();
+        ASSERT_EQ(int(indices.size()), 6 * S);
+        int zeros = 0;
+        while (zeros < int(indices.size()) && indices[indices.size() - 1 - size_t(zeros)] == 0)
+            ++zeros;
+        const int skipped = zeros / 6;
+        if (c.skippedQuads >= 0) {
+            EXPECT_EQ(skipped, c.skippedQuads);
+        } else {
+            // One turn of the corner is taken: the quads of ring positions
+            // S - 1 and 0 to 5.
+            EXPECT_TRUE(skipped == 0 || skipped == 7) << skipped;
+            sharpTurns += skipped == 7 ? 1 : 0;
+        }
+        objects.clear();
+    }
+    EXPECT_EQ(sharpTurns, 1);
 }

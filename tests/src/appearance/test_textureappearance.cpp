@@ -145,8 +145,9 @@ TEST_F(TextureLook, StackMovesAndRemovesEntriesAndTellsListeners)
         look->moveShaderEffect(m.from, m.to);
         EXPECT_EQ(look->shaderEffectStack()->ids(), m.expected);
     }
-    EXPECT_EQ(look->shaderEffectIndex(b), 1u);
-    EXPECT_EQ(look->shaderEffectIndex(GLShaderEffectId(999)), 3u) << "absent: the length";
+    EXPECT_EQ(look->shaderEffectPosition(b), 1u);
+    EXPECT_EQ(look->shaderEffectPosition(GLShaderEffectId(999)), 3u) << "absent: the length";
+    EXPECT_EQ(look->shaderEffectIndex(c), look->shaderEffectPosition(c)) << "both names give one answer";
 
     changes = 0;
     look->removeShaderEffect(b);
