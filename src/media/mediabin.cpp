@@ -583,17 +583,9 @@ void MediaBin::setStreamDevice(MediaID id, const QString& device)
 
 void MediaBin::reconnectStreamMedia(MediaID id)
 {
-    auto* stream = findKind<StreamMedia>(id, __LINE__);
-    if (!stream || stream->deviceName().isEmpty())
-        return;
-    // Every source of that device shares its capture: all attach again.
-    const QString device = stream->deviceName();
-    std::vector<StreamMedia*> sharing;
-    for (Media* media : m_medias)
-        if (auto* other = dynamic_cast<StreamMedia*>(media); other && other->deviceName() == device)
-            sharing.push_back(other);
-    for (StreamMedia* other : sharing)
-        other->restartStream();
+    // The restart replaces the device's fetcher for every source using it.
+    if (auto* stream = findKind<StreamMedia>(id, __LINE__))
+        stream->restartStream();
 }
 
 void MediaBin::setNDISender(MediaID id, const QString& sender)

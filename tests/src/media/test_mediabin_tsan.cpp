@@ -1,4 +1,6 @@
-// The media bin asked from one thread while another files and drops media.
+// The media bin asked from one thread while another files and drops media;
+// a camera's resolution read while the render side changes it.
+#include "src/media/cameramedia.h"
 #include "src/media/mediabin.h"
 #include "support/testsupport.h"
 
@@ -60,6 +62,30 @@ TEST(MediaBin, LookupsFromAnotherThreadSurviveCreationAndRemoval)
     EXPECT_EQ(tooMany, 0u) << "the bin never holds more than the render side keeps";
     EXPECT_EQ(wrongAnswers, 0u) << "of " << found << " media found";
     EXPECT_EQ(bin.mediaCount(), 0u);
+}
+
+TEST(CameraMedia, ResolutionReadFromAnotherThreadIsAlwaysAWholeSize)
+{
+    CameraMedia camera;
+    camera.setSize(QSize(2, 1));
+    std::atomic<bool> done{false};
+    std::atomic<int> reads{0};
+    // Every size set is (w, w / 2): a torn read shows another ratio.
+    std::thread render([&] {
+        for (int w = 2; w < 4000 || reads.load() < 100; w += 2)
+            camera.setSize(QSize(w, w / 2));
+        done = true;
+    });
+    int torn = 0;
+    while (!done) {
+        const QSize s = camera.resolution();
+        torn += s.width() != 2 * s.height() ? 1 : 0;
+        camera.supportedResolutions();
+        ++reads;
+    }
+    render.join();
+    EXPECT_EQ(torn, 0);
+    EXPECT_GE(reads.load(), 100);
 }
 
 } // namespace
