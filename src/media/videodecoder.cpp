@@ -124,16 +124,35 @@ struct VideoDecoder::Impl
     }
 };
 
+namespace {
+// Decoders open at once in the process: they share the cores between them.
+std::atomic<int> g_openDecoders{0};
+} // namespace
+
 VideoDecoder::VideoDecoder()
     : d(std::make_unique<Impl>())
 {
 }
 
-VideoDecoder::~VideoDecoder() = default;
+VideoDecoder::~VideoDecoder()
+{
+    if (m_counted)
+        --g_openDecoders;
+}
+
+int VideoDecoder::openDecoders()
+{
+    return g_openDecoders.load();
+}
 
 int VideoDecoder::decodeThreads()
 {
-    return 0;
+    // One file alone takes every core (FFmpeg's own choice); many files at
+    // once split them, since each frame thread holds pictures in flight and
+    // sixteen decoders of nine threads each spend their time on each other.
+    const int cores = std::max(1, int(std::thread::hardware_concurrency()));
+    const int open = std::max(1, g_openDecoders.load());
+    return open <= 1 ? 0 : std::max(1, cores / open);
 }
 
 bool VideoDecoder::open(const QString& path, bool hardware, QString* error)
@@ -168,6 +187,10 @@ bool VideoDecoder::open(const QString& path, bool hardware, QString* error)
 
     d->codec = avcodec_alloc_context3(codec);
     avcodec_parameters_to_context(d->codec, stream->codecpar);
+    if (!m_counted) {
+        m_counted = true;
+        ++g_openDecoders;
+    }
     d->codec->thread_count = decodeThreads();
     d->codec->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
     if (hardware) {
@@ -386,8 +409,10 @@ bool VideoDecoder::convert(DecodedFrame& out)
         av_opt_set_int(d->scaler, "dst_format", AV_PIX_FMT_RGBA, 0);
         av_opt_set_int(d->scaler, "sws_flags", SWS_POINT, 0);
         // Conversion runs beside the decoder's threads: a few slices keep a
-        // 1080p frame within the frame time.
-        av_opt_set_int(d->scaler, "threads", std::clamp(int(std::thread::hardware_concurrency()) / 2, 1, 8), 0);
+        // 1080p frame within the frame time, when the cores are not shared
+        // out among many files already.
+        const int cores = std::max(1, int(std::thread::hardware_concurrency()));
+        av_opt_set_int(d->scaler, "threads", std::clamp(cores / 2 / std::max(1, openDecoders()), 1, 8), 0);
         if (sws_init_context(d->scaler, nullptr, nullptr) < 0) {
             sws_freeContext(d->scaler);
             d->scaler = nullptr;

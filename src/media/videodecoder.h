@@ -88,8 +88,10 @@ public:
     void cancel() { m_cancelled = true; }
     bool cancelled() const { return m_cancelled.load(); }
 
-    // How many libavcodec threads decode; 0 lets FFmpeg choose.
+    // How many libavcodec threads a decoder opened now gets; 0 lets FFmpeg
+    // choose (one file alone). Many open files share the cores.
     static int decodeThreads();
+    static int openDecoders();
 
 private:
     struct Impl;
@@ -102,6 +104,7 @@ private:
     std::unique_ptr<Impl> d;
     VideoInfo m_info;
     AudioOutput m_audioOutput;
+    bool m_counted = false;
     std::atomic<bool> m_cancelled{false};
 };
 

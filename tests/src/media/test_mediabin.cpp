@@ -185,6 +185,9 @@ TEST(MediaBin, CommandsForAbsentMediaOrAnotherKindDoNothing)
     bin.setMediaResolution(absent, QSize(10, 10));
     EXPECT_FALSE(bin.setMediaLoopMode(absent, MediaLoopMode::StopAtEnd));
     EXPECT_GE(log.count(QStringLiteral("No media with id 999")), 4);
+    // Each report names its command.
+    for (const char* command : {"MediaBin::startMediaDisplay", "MediaBin::setMediaResolution", "MediaBin::setMediaLoopMode"})
+        EXPECT_TRUE(log.contains(QLatin1String(command) + QStringLiteral(" No media with id 999"))) << command;
 
     // A preview of an absent media is a blank picture, at once.
     QImage preview;
