@@ -153,15 +153,33 @@ int main(int argc, char** argv)
     for (auto& p : players)
         while (!p->opened() && !p->failed())
             QThread::msleep(1);
+    // Each uploader's first frame builds its converter (a shader program per
+    // uploader, slow to compile on a software renderer): made before the
+    // clock starts, and timed on its own.
+    QElapsedTimer setup;
+    setup.start();
+    for (int i = 0; i < Count; ++i) {
+        players[i]->seek(0.0);
+        while (!players[i]->update())
+            QThread::usleep(100);
+        uploads[i].frame(players[i]->frame(), gl);
+    }
+    std::printf("16 x 720p first frames (converters built): %lld ms\n", setup.elapsed());
     for (auto& p : players)
         p->setState(PlayerState::Playing);
     std::vector<int> counts(Count, 0);
     clock.restart();
+    double uploadMs = 0.0;
+    int uploaded = 0;
     while (clock.elapsed() < 4000) {
         for (int i = 0; i < Count; ++i)
             if (players[i]->update()) {
                 ++counts[i];
+                QElapsedTimer t;
+                t.start();
                 uploads[i].frame(players[i]->frame(), gl);
+                uploadMs += t.nsecsElapsed() / 1e6;
+                ++uploaded;
             }
         QThread::usleep(500);
     }
@@ -170,6 +188,11 @@ int main(int argc, char** argv)
     for (int c : counts)
         slowest = std::min(slowest, c / seconds);
     std::printf("16 x 720p30 playing at once: slowest %.1f fps\n", slowest);
+    std::printf("16 x 720p upload wall time: %.2f ms per frame\n", uploaded ? uploadMs / uploaded : 0.0);
+    std::printf("each:");
+    for (int c : counts)
+        std::printf(" %.1f", c / seconds);
+    std::printf("\n");
     context.makeCurrent(&surface);
     for (auto& u : uploads)
         u.uploader.reset();

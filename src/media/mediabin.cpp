@@ -252,7 +252,7 @@ MediaID MediaBin::addVideoMediaToPlaylist(MediaID playlist, const std::string& p
 
 // ---- Registry.
 
-Media* MediaBin::find(MediaID id, int line) const
+Media* MediaBin::find(MediaID id, const char* where) const
 {
     Media* media = nullptr;
     {
@@ -260,27 +260,27 @@ Media* MediaBin::find(MediaID id, int line) const
         if (m_medias.contains(id))
             media = m_medias.at(id);
     }
-    ov_verify(media != nullptr, QStringLiteral("src/media/mediabin %1 No media with id %2").arg(line).arg(id.value()));
+    ov_verify(media != nullptr, QStringLiteral("%1 No media with id %2").arg(QLatin1String(where)).arg(id.value()));
     return media;
 }
 
-PlaylistMedia* MediaBin::findPlaylist(MediaID id, int line) const
+PlaylistMedia* MediaBin::findPlaylist(MediaID id, const char* where) const
 {
-    return findKind<PlaylistMedia>(id, line);
+    return findKind<PlaylistMedia>(id, where);
 }
 
 template<class Kind>
-Kind* MediaBin::findKind(MediaID id, int line) const
+Kind* MediaBin::findKind(MediaID id, const char* where) const
 {
     // A media of another kind ignores the command without a report.
-    Media* media = find(id, line);
+    Media* media = find(id, where);
     return media ? dynamic_cast<Kind*>(media) : nullptr;
 }
 
 void MediaBin::addMediaToPlaylist(MediaID playlist, MediaID member, int index)
 {
-    PlaylistMedia* list = findPlaylist(playlist, __LINE__);
-    Media* media = find(member, __LINE__);
+    PlaylistMedia* list = findPlaylist(playlist, "MediaBin::addMediaToPlaylist");
+    Media* media = find(member, "MediaBin::addMediaToPlaylist");
     if (!list || !media)
         return;
     // A playlist inside a playlist, or a media in two, would have two owners
@@ -301,7 +301,7 @@ std::vector<RessourceID> MediaBin::ressourcesOf(MediaID id) const
     std::vector<RessourceID> ids;
     if (!hasMedia(id))
         return ids;
-    const Media* media = find(id, __LINE__);
+    const Media* media = find(id, "MediaBin::ressourcesOf");
     ids.push_back(media->id());
     if (const auto* list = dynamic_cast<const PlaylistMedia*>(media))
         for (MediaID member : list->memberIds()) {
@@ -348,7 +348,7 @@ std::vector<RessourceID> MediaBin::removeMedia(MediaID id)
 
 std::vector<RessourceID> MediaBin::removeMediaFromPlaylist(MediaID member, MediaID playlist)
 {
-    PlaylistMedia* list = findPlaylist(playlist, __LINE__);
+    PlaylistMedia* list = findPlaylist(playlist, "MediaBin::removeMediaFromPlaylist");
     if (!list || !list->hasMember(member))
         return {};
     list->removeMember(member);
@@ -357,31 +357,31 @@ std::vector<RessourceID> MediaBin::removeMediaFromPlaylist(MediaID member, Media
 
 void MediaBin::movePlaylistMember(MediaID playlist, MediaID member, int index)
 {
-    if (PlaylistMedia* list = findPlaylist(playlist, __LINE__))
+    if (PlaylistMedia* list = findPlaylist(playlist, "MediaBin::movePlaylistMember"))
         list->moveMember(member, index);
 }
 
 void MediaBin::playPlaylistMember(MediaID playlist, MediaID member)
 {
-    if (PlaylistMedia* list = findPlaylist(playlist, __LINE__))
+    if (PlaylistMedia* list = findPlaylist(playlist, "MediaBin::playPlaylistMember"))
         list->selectMedia(member);
 }
 
 void MediaBin::rewindPlaylist(MediaID playlist)
 {
-    if (PlaylistMedia* list = findPlaylist(playlist, __LINE__))
+    if (PlaylistMedia* list = findPlaylist(playlist, "MediaBin::rewindPlaylist"))
         list->selectFirst();
 }
 
 void MediaBin::playNextPlaylistMember(MediaID playlist)
 {
-    if (PlaylistMedia* list = findPlaylist(playlist, __LINE__))
+    if (PlaylistMedia* list = findPlaylist(playlist, "MediaBin::playNextPlaylistMember"))
         list->selectNext();
 }
 
 void MediaBin::playPreviousPlaylistMember(MediaID playlist)
 {
-    if (PlaylistMedia* list = findPlaylist(playlist, __LINE__))
+    if (PlaylistMedia* list = findPlaylist(playlist, "MediaBin::playPreviousPlaylistMember"))
         list->selectPrevious();
 }
 
@@ -432,7 +432,7 @@ void MediaBin::clearReservedMediaIds()
 
 Media* MediaBin::media(MediaID id) const
 {
-    return find(id, __LINE__);
+    return find(id, "MediaBin::media");
 }
 
 bool MediaBin::hasMedia(MediaID id) const
@@ -445,25 +445,25 @@ bool MediaBin::hasMedia(MediaID id) const
 
 void MediaBin::startMediaDisplay(MediaID id)
 {
-    if (Media* m = find(id, __LINE__))
+    if (Media* m = find(id, "MediaBin::startMediaDisplay"))
         m->startDisplayWhenLoaded();
 }
 
 void MediaBin::endMediaDisplay(MediaID id)
 {
-    if (Media* m = find(id, __LINE__))
+    if (Media* m = find(id, "MediaBin::endMediaDisplay"))
         m->endDisplay();
 }
 
 void MediaBin::restartMedia(MediaID id)
 {
-    if (Media* m = find(id, __LINE__))
+    if (Media* m = find(id, "MediaBin::restartMedia"))
         m->resetPlayback();
 }
 
 bool MediaBin::setMediaLoopMode(MediaID id, MediaLoopMode mode, MediaLoopMode* current)
 {
-    Media* m = find(id, __LINE__);
+    Media* m = find(id, "MediaBin::setMediaLoopMode");
     if (!m)
         return false;
     const bool changed = m->setLoopMode(mode);
@@ -474,7 +474,7 @@ bool MediaBin::setMediaLoopMode(MediaID id, MediaLoopMode mode, MediaLoopMode* c
 
 void MediaBin::setMediaResolution(MediaID id, QSize size)
 {
-    if (Media* m = find(id, __LINE__))
+    if (Media* m = find(id, "MediaBin::setMediaResolution"))
         m->setSize(size);
 }
 
@@ -493,118 +493,110 @@ void MediaBin::requestMediaPreview(MediaID id, PreviewCallback callback)
 
 void MediaBin::setMediaDuration(MediaID id, int ms)
 {
-    if (auto* m = findKind<TimedMedia>(id, __LINE__))
+    if (auto* m = findKind<TimedMedia>(id, "MediaBin::setMediaDuration"))
         m->setDurationMs(ms);
 }
 
 void MediaBin::setMediaBeatDuration(MediaID id, Beats beats)
 {
-    if (auto* m = findKind<TimedMedia>(id, __LINE__))
+    if (auto* m = findKind<TimedMedia>(id, "MediaBin::setMediaBeatDuration"))
         m->setDurationBeats(beats);
 }
 
 void MediaBin::setMediaUsesBeatDuration(MediaID id, bool on)
 {
-    if (auto* m = findKind<TimedMedia>(id, __LINE__))
+    if (auto* m = findKind<TimedMedia>(id, "MediaBin::setMediaUsesBeatDuration"))
         m->setUsesBeats(on);
 }
 
 void MediaBin::setText(MediaID id, const QString& text)
 {
-    if (auto* m = findKind<TextMedia>(id, __LINE__))
+    if (auto* m = findKind<TextMedia>(id, "MediaBin::setText"))
         m->setText(text);
 }
 
 void MediaBin::setTextFontFamily(MediaID id, const QString& family)
 {
-    if (auto* m = findKind<TextMedia>(id, __LINE__))
+    if (auto* m = findKind<TextMedia>(id, "MediaBin::setTextFontFamily"))
         m->setFontFamily(family);
 }
 
 void MediaBin::setTextFontSize(MediaID id, int pointSize)
 {
-    if (auto* m = findKind<TextMedia>(id, __LINE__))
+    if (auto* m = findKind<TextMedia>(id, "MediaBin::setTextFontSize"))
         m->setFontSize(pointSize);
 }
 
 void MediaBin::setTextHorizontalAlignment(MediaID id, int flags)
 {
-    if (auto* m = findKind<TextMedia>(id, __LINE__))
+    if (auto* m = findKind<TextMedia>(id, "MediaBin::setTextHorizontalAlignment"))
         m->setAlignment(flags);
 }
 
 void MediaBin::seekVideo(MediaID id, float ratio)
 {
-    if (auto* m = findKind<VideoMedia>(id, __LINE__))
+    if (auto* m = findKind<VideoMedia>(id, "MediaBin::seekVideo"))
         m->seekToRatio(ratio);
 }
 
 void MediaBin::setVideoPlaybackSpeed(MediaID id, double speed)
 {
-    if (auto* m = findKind<VideoMedia>(id, __LINE__))
+    if (auto* m = findKind<VideoMedia>(id, "MediaBin::setVideoPlaybackSpeed"))
         m->setPlaybackSpeed(speed);
 }
 
 void MediaBin::setVideoPlaybackDirection(MediaID id, int direction)
 {
-    if (auto* m = findKind<VideoMedia>(id, __LINE__))
+    if (auto* m = findKind<VideoMedia>(id, "MediaBin::setVideoPlaybackDirection"))
         m->setPlaybackDirection(direction);
 }
 
 void MediaBin::setVideoVolume(MediaID id, float volume)
 {
-    if (auto* m = findKind<VideoMedia>(id, __LINE__))
+    if (auto* m = findKind<VideoMedia>(id, "MediaBin::setVideoVolume"))
         m->setVolume(volume);
 }
 
 void MediaBin::setVideoStartPosition(MediaID id, std::int64_t ms)
 {
-    if (auto* m = findKind<VideoMedia>(id, __LINE__))
+    if (auto* m = findKind<VideoMedia>(id, "MediaBin::setVideoStartPosition"))
         m->setStartPosition(ms);
 }
 
 void MediaBin::setVideoEndPosition(MediaID id, std::int64_t ms)
 {
-    if (auto* m = findKind<VideoMedia>(id, __LINE__))
+    if (auto* m = findKind<VideoMedia>(id, "MediaBin::setVideoEndPosition"))
         m->setEndPosition(ms);
 }
 
 void MediaBin::setVideoHardwareAcceleration(MediaID id, bool on)
 {
-    if (auto* m = findKind<VideoMedia>(id, __LINE__))
+    if (auto* m = findKind<VideoMedia>(id, "MediaBin::setVideoHardwareAcceleration"))
         m->setHardwareAcceleration(on);
 }
 
 void MediaBin::setStreamDevice(MediaID id, const QString& device)
 {
-    if (auto* m = findKind<StreamMedia>(id, __LINE__))
+    if (auto* m = findKind<StreamMedia>(id, "MediaBin::setStreamDevice"))
         m->setDeviceName(device);
 }
 
 void MediaBin::reconnectStreamMedia(MediaID id)
 {
-    auto* stream = findKind<StreamMedia>(id, __LINE__);
-    if (!stream || stream->deviceName().isEmpty())
-        return;
-    // Every source of that device shares its capture: all attach again.
-    const QString device = stream->deviceName();
-    std::vector<StreamMedia*> sharing;
-    for (Media* media : m_medias)
-        if (auto* other = dynamic_cast<StreamMedia*>(media); other && other->deviceName() == device)
-            sharing.push_back(other);
-    for (StreamMedia* other : sharing)
-        other->restartStream();
+    // The restart replaces the device's fetcher for every source using it.
+    if (auto* stream = findKind<StreamMedia>(id, "MediaBin::reconnectStreamMedia"))
+        stream->restartStream();
 }
 
 void MediaBin::setNDISender(MediaID id, const QString& sender)
 {
-    if (auto* m = findKind<NDIMedia>(id, __LINE__))
+    if (auto* m = findKind<NDIMedia>(id, "MediaBin::setNDISender"))
         m->setSenderName(sender);
 }
 
 void MediaBin::setSpoutSyphonSender(MediaID id, const QString& sender)
 {
-    if (auto* m = findKind<SpoutSyphonMedia>(id, __LINE__))
+    if (auto* m = findKind<SpoutSyphonMedia>(id, "MediaBin::setSpoutSyphonSender"))
         m->setSenderName(sender);
 }
 

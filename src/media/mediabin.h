@@ -186,10 +186,11 @@ public:
 private:
     MediaID addMedia(Media* media, MediaID requested, Ressource** texture, const std::function<void()>& load);
     MediaID joinPlaylist(MediaID playlist, MediaID created, int index);
-    Media* find(MediaID id, int line) const;
-    PlaylistMedia* findPlaylist(MediaID id, int line) const;
+    // where: the command, named in the report of an unknown identifier.
+    Media* find(MediaID id, const char* where) const;
+    PlaylistMedia* findPlaylist(MediaID id, const char* where) const;
     template<class Kind>
-    Kind* findKind(MediaID id, int line) const;
+    Kind* findKind(MediaID id, const char* where) const;
     GLShaderEffectManager* shaderEffects() const;
 
     // The identifier list, which can also forget its reservations.

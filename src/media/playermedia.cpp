@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace OV2 {
 
@@ -64,7 +65,7 @@ int PlayerMedia::durationMs() const
 int PlayerMedia::positionMs() const
 {
     if (isOfflineMode())
-        return int(std::lround(m_offlineMs));
+        return int(std::lround(m_player->backward() ? std::max(0.0, durationMs() - m_offlineMs) : m_offlineMs));
     const double p = m_player->position();
     return p < 0.0 ? 0 : std::max(0, int(std::lround(p - m_rangeStartMs)));
 }
@@ -106,7 +107,8 @@ void PlayerMedia::restart()
 {
     m_offlineMs = 0.0;
     m_offlineShown = false;
-    m_player->seek(m_rangeStartMs);
+    // Backward, the start is the range end (the player clamps it).
+    m_player->seek(m_player->backward() ? std::numeric_limits<double>::max() : m_rangeStartMs);
 }
 
 void PlayerMedia::initDisplay()

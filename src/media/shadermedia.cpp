@@ -28,6 +28,7 @@ ShaderMedia::ShaderMedia(const std::string& path, GLShaderEffectId requested, GL
         m_effectsAlive = m_effects->aliveToken();
         m_shaderEffectId = m_effects->createShaderEffect(m_path, requested);
     }
+    refreshInfo();
 }
 
 GLShaderEffectManager* ShaderMedia::effects() const
@@ -75,10 +76,29 @@ void ShaderMedia::setSize(QSize size)
     emit mediaSizeChanged(mediaId());
 }
 
-QString ShaderMedia::filePath() const
+void ShaderMedia::refreshInfo()
 {
     const GLShaderEffect* e = effect();
-    return e ? e->fragmentPath() : m_path;
+    const QString path = e ? e->fragmentPath() : m_path;
+    const bool valid = e && e->isSuccessfullyCompiled();
+    // Read without the lock: only this thread writes the copies.
+    if (path == m_info.path && valid == m_info.valid && !m_info.path.isNull())
+        return;
+    Info info;
+    info.path = path;
+    info.valid = valid;
+    if (e && e->isIsf() && e->isfParser()) {
+        info.credit = QString::fromStdString(e->isfParser()->credits());
+        info.description = QString::fromStdString(e->isfParser()->description());
+    }
+    std::lock_guard<std::mutex> guard(m_infoMutex);
+    m_info = std::move(info);
+}
+
+QString ShaderMedia::filePath() const
+{
+    std::lock_guard<std::mutex> guard(m_infoMutex);
+    return m_info.path;
 }
 
 QString ShaderMedia::displayName() const
@@ -93,20 +113,23 @@ QString ShaderMedia::fileBaseName() const
 
 QString ShaderMedia::isfCredit() const
 {
-    const GLShaderEffect* e = effect();
-    return e && e->isIsf() && e->isfParser() ? QString::fromStdString(e->isfParser()->credits()) : QString();
+    std::lock_guard<std::mutex> guard(m_infoMutex);
+    return m_info.credit;
 }
 
 QString ShaderMedia::isfDescription() const
 {
-    const GLShaderEffect* e = effect();
-    return e && e->isIsf() && e->isfParser() ? QString::fromStdString(e->isfParser()->description()) : QString();
+    std::lock_guard<std::mutex> guard(m_infoMutex);
+    return m_info.description;
 }
 
 bool ShaderMedia::isShaderValid() const
 {
-    const GLShaderEffect* e = effect();
-    return e && e->isSuccessfullyCompiled();
+    // The effects' owner may be gone before the next refresh.
+    if (m_effectsAlive.expired())
+        return false;
+    std::lock_guard<std::mutex> guard(m_infoMutex);
+    return m_info.valid;
 }
 
 RessourceClientsCollection* ShaderMedia::uniformClients() const
@@ -157,6 +180,7 @@ void ShaderMedia::onInitGL(QOpenGLFunctions_3_3_Core*)
     }
     if (!isInPlaylist())
         setEffectSize(width(), height());
+    refreshInfo();
     // Reported once here; the sources panel shows the compiler's message.
     ov_verify(isShaderValid(), OV_CHECK_MSG("src/media/shadermedia",
                                             QStringLiteral("Shader media could not build \"%1\"").arg(m_path)));
@@ -170,6 +194,7 @@ void ShaderMedia::updateSurfaceSize()
 
 void ShaderMedia::render()
 {
+    refreshInfo();
     if (!isDisplaying() || isStoppedAtEnd() || isPausedAtEnd())
         return;
     if (isInPlaylist() && !playlist()->isDisplaying())

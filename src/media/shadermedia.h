@@ -11,6 +11,7 @@
 #include "src/media/timedmedia.h"
 
 #include <memory>
+#include <mutex>
 #include <string>
 
 namespace OV2 {
@@ -46,12 +47,16 @@ public:
     void render() override;
 
     GLShaderEffectId shaderEffectId() const { return m_shaderEffectId; }
+    // Any thread: what the sources panel shows, copied under the media's own
+    // lock by the render thread whenever the effect changes (a reload, a
+    // new build), so the effect itself is never read from the GUI thread.
     QString filePath() const;
     QString fileBaseName() const;
     QString isfCredit() const;
     QString isfDescription() const;
     bool isShaderValid() const;
-    // The effect's uniforms (whether a name exists); null without an effect.
+    // Render thread: the effect's uniforms (whether a name exists); null
+    // without an effect.
     RessourceClientsCollection* uniformClients() const;
     // GUI thread: tells the user why the shader did not build.
     void showShaderError() const;
@@ -59,6 +64,15 @@ public:
     std::uint64_t renderCount() const { return m_renders; }
 
 private:
+    struct Info
+    {
+        QString path;
+        QString credit;
+        QString description;
+        bool valid = false;
+    };
+    // Render thread: the copies follow the effect.
+    void refreshInfo();
     GLShaderEffect* effect() const;
     GLShaderEffectManager* effects() const;
     void setEffectSize(int width, int height);
@@ -74,6 +88,8 @@ private:
     GLuint m_textureId = 0;
     std::uint64_t m_renders = 0;
     bool m_reportedNoRenderer = false;
+    mutable std::mutex m_infoMutex;
+    Info m_info;
 };
 
 } // namespace OV2

@@ -1,5 +1,7 @@
 #include "src/media/videodecoder.h"
 
+#include "src/media/audiosink.h"
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
@@ -7,6 +9,7 @@ extern "C" {
 #include <libavutil/imgutils.h>
 #include <libavutil/opt.h>
 #include <libavutil/pixdesc.h>
+#include <libswresample/swresample.h>
 #include <libswscale/swscale.h>
 }
 
@@ -69,9 +72,23 @@ struct VideoDecoder::Impl
     // Frames decoded by a seek and not yet handed out, oldest first.
     std::deque<AVFrame*> pending;
     double frameMs = 40.0;
+    // Sound.
+    int audioStream = -1;
+    AVCodecContext* audio = nullptr;
+    SwrContext* resampler = nullptr;
+    AVFrame* audioFrame = nullptr;
+    AVRational audioTimeBase{1, 1};
+    std::vector<float> samples;
+    bool seeking = false;
+    // Sound read while a seek decoded up to its target, heard afterwards.
+    std::deque<AVPacket*> heldAudio;
 
     ~Impl()
     {
+        dropHeldAudio();
+        av_frame_free(&audioFrame);
+        swr_free(&resampler);
+        avcodec_free_context(&audio);
         for (AVFrame* f : pending)
             av_frame_free(&f);
         av_frame_free(&frame);
@@ -82,6 +99,13 @@ struct VideoDecoder::Impl
         avcodec_free_context(&codec);
         avformat_close_input(&format);
         av_buffer_unref(&hardwareDevice);
+    }
+
+    void dropHeldAudio()
+    {
+        for (AVPacket* p : heldAudio)
+            av_packet_free(&p);
+        heldAudio.clear();
     }
 
     double msOf(const AVFrame* f) const
@@ -100,16 +124,35 @@ struct VideoDecoder::Impl
     }
 };
 
+namespace {
+// Decoders open at once in the process: they share the cores between them.
+std::atomic<int> g_openDecoders{0};
+} // namespace
+
 VideoDecoder::VideoDecoder()
     : d(std::make_unique<Impl>())
 {
 }
 
-VideoDecoder::~VideoDecoder() = default;
+VideoDecoder::~VideoDecoder()
+{
+    if (m_counted)
+        --g_openDecoders;
+}
+
+int VideoDecoder::openDecoders()
+{
+    return g_openDecoders.load();
+}
 
 int VideoDecoder::decodeThreads()
 {
-    return 0;
+    // One file alone takes every core (FFmpeg's own choice); many files at
+    // once split them, since each frame thread holds pictures in flight and
+    // sixteen decoders of nine threads each spend their time on each other.
+    const int cores = std::max(1, int(std::thread::hardware_concurrency()));
+    const int open = std::max(1, g_openDecoders.load());
+    return open <= 1 ? 0 : std::max(1, cores / open);
 }
 
 bool VideoDecoder::open(const QString& path, bool hardware, QString* error)
@@ -144,6 +187,10 @@ bool VideoDecoder::open(const QString& path, bool hardware, QString* error)
 
     d->codec = avcodec_alloc_context3(codec);
     avcodec_parameters_to_context(d->codec, stream->codecpar);
+    if (!m_counted) {
+        m_counted = true;
+        ++g_openDecoders;
+    }
     d->codec->thread_count = decodeThreads();
     d->codec->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
     if (hardware) {
@@ -177,11 +224,95 @@ bool VideoDecoder::open(const QString& path, bool hardware, QString* error)
     if (m_info.width <= 0 || m_info.height <= 0)
         return fail(QStringLiteral("Invalid picture size in %1").arg(path));
 
+    openAudio();
     d->packet = av_packet_alloc();
     d->frame = av_frame_alloc();
     d->transfer = av_frame_alloc();
     d->output = av_frame_alloc();
     return true;
+}
+
+void VideoDecoder::openAudio()
+{
+    // A file whose sound cannot be decoded still plays its picture.
+    const AVCodec* codec = nullptr;
+    const int index = av_find_best_stream(d->format, AVMEDIA_TYPE_AUDIO, -1, d->stream, &codec, 0);
+    if (index < 0 || !codec)
+        return;
+    AVStream* stream = d->format->streams[index];
+    AVCodecContext* audio = avcodec_alloc_context3(codec);
+    if (!audio || avcodec_parameters_to_context(audio, stream->codecpar) < 0 || avcodec_open2(audio, codec, nullptr) < 0) {
+        avcodec_free_context(&audio);
+        qDebug().noquote() << "Sound not decodable:" << QString::fromUtf8(codec->name);
+        return;
+    }
+    AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
+    SwrContext* resampler = nullptr;
+    // Mono goes to both sides at its own level, not 3 dB down.
+    static const double monoToStereo[2] = {1.0, 1.0};
+    if (swr_alloc_set_opts2(&resampler, &stereo, AV_SAMPLE_FMT_FLT, AudioSink::SampleRate, &audio->ch_layout,
+                            audio->sample_fmt, audio->sample_rate, 0, nullptr) < 0
+        || (audio->ch_layout.nb_channels == 1 && swr_set_matrix(resampler, monoToStereo, 1) < 0)
+        || swr_init(resampler) < 0) {
+        swr_free(&resampler);
+        avcodec_free_context(&audio);
+        return;
+    }
+    d->audioStream = index;
+    d->audio = audio;
+    d->resampler = resampler;
+    d->audioFrame = av_frame_alloc();
+    d->audioTimeBase = stream->time_base;
+    m_info.hasAudio = true;
+    m_info.audioCodec = QString::fromUtf8(codec->name);
+    m_info.audioChannels = audio->ch_layout.nb_channels;
+    m_info.audioSampleRate = audio->sample_rate;
+}
+
+void VideoDecoder::playHeldAudio(double fromMs)
+{
+    std::deque<AVPacket*> held;
+    held.swap(d->heldAudio);
+    AVPacket* current = d->packet;
+    for (AVPacket* p : held) {
+        const double start = p->pts == AV_NOPTS_VALUE
+                                 ? fromMs
+                                 : double(p->pts) * av_q2d(d->audioTimeBase) * 1000.0
+                                       - double(d->startTime) * av_q2d(d->timeBase) * 1000.0;
+        const double length = double(p->duration) * av_q2d(d->audioTimeBase) * 1000.0;
+        if (start + length > fromMs) {
+            d->packet = p;
+            decodeAudio();
+        }
+        av_packet_free(&p);
+    }
+    d->packet = current;
+}
+
+void VideoDecoder::decodeAudio()
+{
+    if (avcodec_send_packet(d->audio, d->packet) < 0)
+        return; // a damaged packet is a short silence
+    while (avcodec_receive_frame(d->audio, d->audioFrame) == 0) {
+        const AVFrame* in = d->audioFrame;
+        const int capacity = swr_get_out_samples(d->resampler, in->nb_samples);
+        if (capacity <= 0)
+            continue;
+        d->samples.resize(std::size_t(capacity) * AudioSink::Channels);
+        std::uint8_t* out[1] = {reinterpret_cast<std::uint8_t*>(d->samples.data())};
+        const int frames = swr_convert(d->resampler, out, capacity, const_cast<const std::uint8_t**>(in->extended_data),
+                                       in->nb_samples);
+        std::int64_t pts = in->best_effort_timestamp;
+        if (pts == AV_NOPTS_VALUE)
+            pts = in->pts;
+        const double ms = pts == AV_NOPTS_VALUE
+                              ? 0.0
+                              : double(pts) * av_q2d(d->audioTimeBase) * 1000.0
+                                    - double(d->startTime) * av_q2d(d->timeBase) * 1000.0;
+        if (frames > 0)
+            m_audioOutput(d->samples.data(), frames, ms);
+        av_frame_unref(d->audioFrame);
+    }
 }
 
 QVariantMap VideoDecoder::infoMap() const
@@ -198,6 +329,13 @@ QVariantMap VideoDecoder::infoMap() const
     map.insert(QStringLiteral("format"), m_info.container);
     map.insert(QStringLiteral("streams"), m_info.streamCount);
     map.insert(QStringLiteral("video"), video);
+    if (m_info.hasAudio) {
+        QVariantMap audio;
+        audio.insert(QStringLiteral("codec"), m_info.audioCodec);
+        audio.insert(QStringLiteral("channels"), m_info.audioChannels);
+        audio.insert(QStringLiteral("sampleRate"), m_info.audioSampleRate);
+        map.insert(QStringLiteral("audio"), audio);
+    }
     return map;
 }
 
@@ -232,7 +370,12 @@ VideoDecoder::Status VideoDecoder::receive(DecodedFrame& out)
             avcodec_send_packet(d->codec, nullptr);
             continue;
         }
-        if (d->packet->stream_index == d->stream) {
+        if (d->packet->stream_index == d->audioStream && m_audioOutput) {
+            if (d->seeking)
+                d->heldAudio.push_back(av_packet_clone(d->packet));
+            else
+                decodeAudio();
+        } else if (d->packet->stream_index == d->stream) {
             rc = avcodec_send_packet(d->codec, d->packet);
             // A damaged packet is skipped; the decoder resynchronises on the
             // next key frame.
@@ -266,8 +409,10 @@ bool VideoDecoder::convert(DecodedFrame& out)
         av_opt_set_int(d->scaler, "dst_format", AV_PIX_FMT_RGBA, 0);
         av_opt_set_int(d->scaler, "sws_flags", SWS_POINT, 0);
         // Conversion runs beside the decoder's threads: a few slices keep a
-        // 1080p frame within the frame time.
-        av_opt_set_int(d->scaler, "threads", std::clamp(int(std::thread::hardware_concurrency()) / 2, 1, 8), 0);
+        // 1080p frame within the frame time, when the cores are not shared
+        // out among many files already.
+        const int cores = std::max(1, int(std::thread::hardware_concurrency()));
+        av_opt_set_int(d->scaler, "threads", std::clamp(cores / 2 / std::max(1, openDecoders()), 1, 8), 0);
         if (sws_init_context(d->scaler, nullptr, nullptr) < 0) {
             sws_freeContext(d->scaler);
             d->scaler = nullptr;
@@ -324,8 +469,20 @@ bool VideoDecoder::seekExact(double ms)
     if (av_seek_frame(d->format, d->stream, ts, AVSEEK_FLAG_BACKWARD) < 0)
         av_seek_frame(d->format, d->stream, d->startTime, AVSEEK_FLAG_BACKWARD | AVSEEK_FLAG_ANY);
     avcodec_flush_buffers(d->codec);
+    d->dropHeldAudio();
+    if (d->audio) {
+        avcodec_flush_buffers(d->audio);
+        swr_init(d->resampler); // drops what it held for the old place
+    }
     d->flushing = false;
     d->ended = false;
+    // Sound before the target would be heard out of place.
+    d->seeking = true;
+    struct SeekEnd
+    {
+        bool& flag;
+        ~SeekEnd() { flag = false; }
+    } seekEnd{d->seeking};
     // Half a millisecond of slack: times come from rounded time bases.
     const double target = ms + 0.5;
     AVFrame* candidate = nullptr;
@@ -350,13 +507,64 @@ bool VideoDecoder::seekExact(double ms)
         candidate = av_frame_clone(d->frame);
         break;
     }
-    if (candidate) {
-        if (d->pending.empty())
-            d->pending.push_back(candidate);
-        else
-            d->pending.push_back(candidate);
-    }
+    if (candidate)
+        d->pending.push_back(candidate);
+    d->seeking = false;
+    if (m_audioOutput)
+        playHeldAudio(ms);
+    d->dropHeldAudio();
     return !d->pending.empty();
+}
+
+bool VideoDecoder::decodeBefore(double beforeMs, std::size_t maxFrames, std::vector<DecodedFrame>& out,
+                                std::vector<DecodedFrame>& spare)
+{
+    for (DecodedFrame& f : out)
+        spare.push_back(std::move(f));
+    out.clear();
+    if (!d->codec)
+        return false;
+    for (AVFrame* f : d->pending)
+        av_frame_free(&f);
+    d->pending.clear();
+    const double keyMs = std::max(0.0, beforeMs - 1.0);
+    const std::int64_t ts = d->startTime + std::int64_t(keyMs / 1000.0 / av_q2d(d->timeBase));
+    if (av_seek_frame(d->format, d->stream, ts, AVSEEK_FLAG_BACKWARD) < 0)
+        av_seek_frame(d->format, d->stream, d->startTime, AVSEEK_FLAG_BACKWARD | AVSEEK_FLAG_ANY);
+    avcodec_flush_buffers(d->codec);
+    d->flushing = false;
+    d->ended = false;
+    d->seeking = true;
+    struct SeekEnd
+    {
+        bool& flag;
+        ~SeekEnd() { flag = false; }
+    } seekEnd{d->seeking};
+    maxFrames = std::max<std::size_t>(1, maxFrames);
+    DecodedFrame timing;
+    for (;;) {
+        const Status s = receive(timing);
+        if (s == Status::Error)
+            return false;
+        if (s == Status::End || timing.ptsMs >= beforeMs - 0.01)
+            break;
+        DecodedFrame frame;
+        if (!spare.empty()) {
+            frame = std::move(spare.back());
+            spare.pop_back();
+        }
+        frame.ptsMs = timing.ptsMs;
+        frame.durationMs = timing.durationMs;
+        if (!convert(frame))
+            return false;
+        out.push_back(std::move(frame));
+        if (out.size() > maxFrames) {
+            spare.push_back(std::move(out.front()));
+            out.erase(out.begin());
+        }
+    }
+    d->dropHeldAudio();
+    return true;
 }
 
 } // namespace OV2

@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -37,6 +38,11 @@ struct VideoInfo
     QString codec;       // avcodec name: "h264", "gif", "av1"...
     QString pixelFormat; // "yuv420p"...
     bool hardware = false;
+    // The first audio stream, when there is one.
+    bool hasAudio = false;
+    QString audioCodec;
+    int audioChannels = 0;
+    int audioSampleRate = 0;
 };
 
 class VideoDecoder
@@ -63,21 +69,42 @@ public:
     // (the last one whose time is not after ms), decoding from the key
     // frame before it.
     bool seekExact(double ms);
+    // Backward playing: the frames whose time is before beforeMs, decoded
+    // from the key frame before it, oldest first; only the last maxFrames
+    // are kept (the call nearer the start decodes the rest again). Buffers
+    // come from spare and dropped ones go back there. After it, the next
+    // forward read needs a seek. False when reading failed.
+    bool decodeBefore(double beforeMs, std::size_t maxFrames, std::vector<DecodedFrame>& out,
+                      std::vector<DecodedFrame>& spare);
+
+    // Sound: while set, the audio stream's packets met by decodeNext are
+    // decoded and handed over as interleaved float stereo at 48 kHz with
+    // their time in ms of the file. Called on the decoding thread; seeks
+    // decode no sound. Set before open or between reads.
+    using AudioOutput = std::function<void(const float* samples, int frames, double ptsMs)>;
+    void setAudioOutput(AudioOutput output) { m_audioOutput = std::move(output); }
 
     // Any thread: pending and later reads fail until the decoder is closed.
     void cancel() { m_cancelled = true; }
     bool cancelled() const { return m_cancelled.load(); }
 
-    // How many libavcodec threads decode; 0 lets FFmpeg choose.
+    // How many libavcodec threads a decoder opened now gets; 0 lets FFmpeg
+    // choose (one file alone). Many open files share the cores.
     static int decodeThreads();
+    static int openDecoders();
 
 private:
     struct Impl;
     Status receive(DecodedFrame& frame);
     bool convert(DecodedFrame& frame);
+    void openAudio();
+    void decodeAudio();
+    void playHeldAudio(double fromMs);
 
     std::unique_ptr<Impl> d;
     VideoInfo m_info;
+    AudioOutput m_audioOutput;
+    bool m_counted = false;
     std::atomic<bool> m_cancelled{false};
 };
 

@@ -9,6 +9,7 @@ namespace OV2 {
 VideoMedia::VideoMedia()
     : PlayerMedia(QStringLiteral("Video"))
 {
+    player().setAudioSink(makeAudioSink());
 }
 
 VideoMedia::~VideoMedia() = default;
@@ -38,17 +39,30 @@ void VideoMedia::setPlaybackSpeed(double speed)
 
 void VideoMedia::setPlaybackDirection(int direction)
 {
-    // Only forward playing exists; a stored or received backward request
-    // keeps the current direction.
-    if (ov_verify(direction == int(VideoPlaybackDirection::Forward),
-                  OV_CHECK_MSG("src/media/videomedia",
-                               QStringLiteral("VideoMedia::setPlaybackDirection unsupported direction %1").arg(direction))))
-        m_direction = VideoPlaybackDirection::Forward;
+    // A stored or received value out of range keeps the current direction.
+    if (!ov_verify(direction >= int(VideoPlaybackDirection::Backward) && direction <= int(VideoPlaybackDirection::Forward),
+                   OV_CHECK_MSG("src/media/videomedia",
+                                QStringLiteral("VideoMedia::setPlaybackDirection unsupported direction %1").arg(direction))))
+        return;
+    m_direction = VideoPlaybackDirection(direction);
+    if (m_direction != VideoPlaybackDirection::Paused)
+        player().setBackward(m_direction == VideoPlaybackDirection::Backward);
+    if (isDisplaying() && !isStoppedAtEnd() && !isPausedAtEnd())
+        play();
+}
+
+void VideoMedia::play()
+{
+    if (m_direction == VideoPlaybackDirection::Paused)
+        PlayerMedia::pause();
+    else
+        PlayerMedia::play();
 }
 
 void VideoMedia::setVolume(float volume)
 {
     m_volume = std::max(0.f, volume);
+    player().setVolume(m_volume);
 }
 
 void VideoMedia::setStartPosition(std::int64_t ms)

@@ -1,7 +1,8 @@
 #pragma once
 
 // A video file source played through the player layer: range, speed,
-// volume and hardware decoding, seeks by ratio of the range.
+// direction, volume (its sound goes to the shared audio output) and hardware
+// decoding, seeks by ratio of the range.
 
 #include "src/media/playermedia.h"
 
@@ -9,7 +10,8 @@
 
 namespace OV2 {
 
-enum class VideoPlaybackDirection : std::int32_t { Backward = 0, Forward = 1 };
+// Paused: a play keeps the picture still.
+enum class VideoPlaybackDirection : std::int32_t { Backward = 0, Paused = 1, Forward = 2 };
 
 class VideoMedia : public PlayerMedia
 {
@@ -26,10 +28,11 @@ public:
     // Clamped to half a second before the end.
     void seekToRatio(float ratio);
     void setPlaybackSpeed(double speed);
-    // Backward playing is not supported: refused with a report.
+    // Any other value than the three directions is refused with a report.
     void setPlaybackDirection(int direction);
     // Negative volumes give 0.
     void setVolume(float volume);
+    void play() override;
     void setStartPosition(std::int64_t ms);
     // At least 500 ms.
     void setEndPosition(std::int64_t ms);

@@ -17,6 +17,8 @@ constexpr double kSeekInsteadMs = 3000.0;
 
 FFmpegPlayer::FFmpegPlayer()
 {
+    m_decoder.setAudioOutput(
+        [this](const float* samples, int frames, double ptsMs) { writeAudio(samples, frames, ptsMs); });
     m_worker = std::thread([this] { run(); });
 }
 
@@ -31,6 +33,59 @@ FFmpegPlayer::~FFmpegPlayer()
     m_wake.notify_all();
     m_done.notify_all();
     m_worker.join();
+}
+
+void FFmpegPlayer::setAudioSink(std::shared_ptr<AudioSink> sink)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    // The worker writes through a copy taken under the lock.
+    m_audioSink = std::move(sink);
+    updateAudio();
+    // Sound decoded ahead went nowhere: read again from the shown frame.
+    if (m_audioSink && m_opened && !m_offline) {
+        m_seekMs = m_hasCurrent ? m_currentPts : rangeStart();
+        m_seekPending = true;
+        ++m_generation;
+        clearQueue();
+        m_workerEnded = false;
+    }
+    m_wake.notify_all();
+}
+
+void FFmpegPlayer::setVolume(float volume)
+{
+    m_volume = std::isfinite(volume) ? std::max(0.f, volume) : 0.f;
+}
+
+void FFmpegPlayer::updateAudio()
+{
+    // Decoded ahead of the picture while paused too: the sound of the
+    // frames waiting in the queue comes with them.
+    const bool live = m_audioSink && !m_offline && !m_backward && m_rate == 1.0;
+    if (m_audioLive.exchange(live) && !live && m_audioSink)
+        m_audioSink->flush();
+}
+
+void FFmpegPlayer::writeAudio(const float* samples, int frames, double ptsMs)
+{
+    if (!m_audioLive.load())
+        return;
+    std::shared_ptr<AudioSink> sink;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        // Sound of a read that a seek has overtaken is not heard.
+        if (m_decodeGeneration != m_generation)
+            return;
+        sink = m_audioSink;
+    }
+    if (!sink)
+        return;
+    const float volume = m_volume.load();
+    const std::size_t count = std::size_t(frames) * AudioSink::Channels;
+    m_scaled.resize(count);
+    for (std::size_t i = 0; i < count; ++i)
+        m_scaled[i] = samples[i] * volume;
+    sink->write(m_scaled.data(), frames, ptsMs);
 }
 
 void FFmpegPlayer::setMedia(const QString& path, bool hardware)
@@ -111,6 +166,8 @@ void FFmpegPlayer::seek(double ms)
     std::lock_guard<std::mutex> lock(m_mutex);
     m_seekMs = ms;
     m_seekPending = true;
+    if (m_audioSink)
+        m_audioSink->flush();
     ++m_generation;
     clearQueue();
     m_workerEnded = false;
@@ -123,6 +180,7 @@ void FFmpegPlayer::setPlaybackRate(double rate)
     std::lock_guard<std::mutex> lock(m_mutex);
     if (rate > 0.0 && std::isfinite(rate))
         m_rate = rate;
+    updateAudio();
 }
 
 void FFmpegPlayer::setLoop(bool on)
@@ -163,6 +221,7 @@ void FFmpegPlayer::setOffline(bool on)
     if (m_offline == on)
         return;
     m_offline = on;
+    updateAudio();
     clearQueue();
     ++m_generation;
     m_workerEnded = false;
@@ -173,6 +232,38 @@ void FFmpegPlayer::setOffline(bool on)
         m_seekMs = m_rangeStart;
     }
     m_wake.notify_all();
+}
+
+void FFmpegPlayer::setBackward(bool on)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_backward == on)
+        return;
+    m_backward = on;
+    updateAudio();
+    // Playing turns round at the frame on show; before any, backward
+    // starts from the range end.
+    m_seekMs = m_hasCurrent ? m_currentPts : (on ? rangeEnd() : rangeStart());
+    m_seekPending = true;
+    ++m_generation;
+    clearQueue();
+    m_workerEnded = false;
+    m_ended = false;
+    m_stepHasFrame = m_stepHasNext = false;
+    m_wake.notify_all();
+}
+
+bool FFmpegPlayer::backward() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_backward;
+}
+
+std::size_t FFmpegPlayer::reverseCapacity() const
+{
+    // About 256 MB of pictures, between 2 and 96 of them.
+    const std::size_t bytes = std::size_t(std::max(1, m_info.width)) * std::size_t(std::max(1, m_info.height)) * 4;
+    return std::clamp<std::size_t>((std::size_t(256) << 20) / bytes, 2, 96);
 }
 
 double FFmpegPlayer::rangeStart() const
@@ -249,8 +340,97 @@ void FFmpegPlayer::run()
     }
 }
 
+void FFmpegPlayer::decodeBackward(std::unique_lock<std::mutex>& lock)
+{
+    const double start = rangeStart();
+    const double end = rangeEnd();
+    const unsigned generation = m_generation;
+    if (m_seekPending) {
+        m_seekPending = false;
+        const double target = std::clamp(m_seekMs, start, std::max(start, end - 0.01));
+        // The frame at the target comes first.
+        m_backCursor = target + kSlackMs;
+        for (DecodedFrame& f : m_reverse)
+            m_backSpare.push_back(std::move(f));
+        m_reverse.clear();
+        m_cycleOffset = 0.0;
+        m_lastEnd = 0.0;
+        m_backOriginSet = false;
+        m_workerEnded = false;
+        m_nextIsLoopStart = false;
+        return;
+    }
+    if (m_reverse.empty()) {
+        if (m_backCursor > start + kSlackMs) {
+            const double cursor = m_backCursor;
+            const std::size_t capacity = reverseCapacity();
+            while (!m_pool.empty() && m_backSpare.size() < capacity) {
+                m_backSpare.push_back(std::move(m_pool.back()));
+                m_pool.pop_back();
+            }
+            std::vector<DecodedFrame> span;
+            lock.unlock();
+            const bool ok = m_decoder.decodeBefore(cursor, capacity, span, m_backSpare);
+            lock.lock();
+            if (generation != m_generation || m_offline || !m_backward) {
+                for (DecodedFrame& f : span)
+                    m_backSpare.push_back(std::move(f));
+                return;
+            }
+            if (!ok && !m_decoder.cancelled())
+                qDebug().noquote() << "Video decoding failed in" << m_path << "- playing up to there";
+            // Frames of the span before the range start are not played.
+            for (DecodedFrame& f : span) {
+                if (f.ptsMs + f.durationMs > start + kSlackMs)
+                    m_reverse.push_back(std::move(f));
+                else
+                    m_backSpare.push_back(std::move(f));
+            }
+            m_backCursor = ok && !span.empty() ? span.front().ptsMs : start;
+            if (m_backSpare.size() > capacity)
+                m_backSpare.resize(capacity);
+            return;
+        }
+        if (m_loop && m_lastEnd > m_cycleOffset + kSlackMs) {
+            m_cycleOffset = m_lastEnd;
+            m_backOrigin = end;
+            m_backOriginSet = true;
+            m_backCursor = end;
+            m_nextIsLoopStart = true;
+            return;
+        }
+        Queued q;
+        q.end = true;
+        q.timelineMs = m_lastEnd;
+        q.generation = generation;
+        m_queue.push_back(std::move(q));
+        m_workerEnded = true;
+        return;
+    }
+    DecodedFrame frame = std::move(m_reverse.back());
+    m_reverse.pop_back();
+    if (!m_backOriginSet) {
+        m_backOrigin = frame.ptsMs + frame.durationMs;
+        m_backOriginSet = true;
+    }
+    Queued q;
+    // Playing time grows as the file time goes back.
+    q.timelineMs = m_cycleOffset + std::max(0.0, m_backOrigin - (frame.ptsMs + frame.durationMs));
+    q.generation = generation;
+    q.loopStart = m_nextIsLoopStart;
+    m_nextIsLoopStart = false;
+    m_lastEnd = q.timelineMs + frame.durationMs;
+    q.frame = std::move(frame);
+    m_queue.push_back(std::move(q));
+}
+
 void FFmpegPlayer::decodeAhead(std::unique_lock<std::mutex>& lock)
 {
+    m_decodeGeneration = m_generation;
+    if (m_backward) {
+        decodeBackward(lock);
+        return;
+    }
     const double start = rangeStart();
     const double end = rangeEnd();
     const unsigned generation = m_generation;
@@ -328,8 +508,18 @@ void FFmpegPlayer::stepOffline(std::unique_lock<std::mutex>& lock)
         else
             result = StepResult::ReachedEnd;
     }
-    const double target = start + std::max(0.0, t);
-    if (result != StepResult::ReachedEnd) {
+    const bool backward = m_backward;
+    const double target = backward ? std::max(start, end - std::max(0.0, t) - 0.01) : start + std::max(0.0, t);
+    if (result != StepResult::ReachedEnd && backward) {
+        const double shownPts = m_stepHasFrame ? m_stepFrame.ptsMs : -1.0;
+        lock.unlock();
+        const bool ok = stepBackward(target);
+        lock.lock();
+        if (!ok)
+            result = StepResult::Failed;
+        else if (m_stepFrame.ptsMs != shownPts)
+            result = StepResult::NewFrame;
+    } else if (result != StepResult::ReachedEnd) {
         lock.unlock();
         const double shownPts = m_stepHasFrame ? m_stepFrame.ptsMs : -1.0;
         bool ok = true;
@@ -360,6 +550,43 @@ void FFmpegPlayer::stepOffline(std::unique_lock<std::mutex>& lock)
     m_stepResult = result;
     m_stepAnswered = id;
     m_done.notify_all();
+}
+
+bool FFmpegPlayer::stepBackward(double target)
+{
+    // Worker, unlocked: the cache of decoded frames before the shown one
+    // answers most steps; a miss decodes the span ending at the target.
+    auto lookup = [&]() -> const DecodedFrame* {
+        if (m_stepCache.empty() || target + kSlackMs < m_stepCache.front().ptsMs)
+            return nullptr;
+        for (auto it = m_stepCache.rbegin(); it != m_stepCache.rend(); ++it)
+            if (it->ptsMs <= target + kSlackMs) {
+                if (it == m_stepCache.rbegin() && target >= it->ptsMs + it->durationMs + kSlackMs)
+                    return nullptr; // past the cached span: a later frame
+                return &*it;
+            }
+        return nullptr;
+    };
+    const DecodedFrame* found = lookup();
+    if (!found) {
+        m_stepHasNext = false;
+        if (!m_decoder.decodeBefore(target + kSlackMs + 0.01, reverseCapacity(), m_stepCache, m_backSpare))
+            return false;
+        found = lookup();
+        if (!found && !m_stepCache.empty())
+            found = &m_stepCache.front(); // before the first frame: the first
+    }
+    if (!found)
+        return false;
+    if (!m_stepHasFrame || m_stepFrame.ptsMs != found->ptsMs) {
+        m_stepFrame.width = found->width;
+        m_stepFrame.height = found->height;
+        m_stepFrame.ptsMs = found->ptsMs;
+        m_stepFrame.durationMs = found->durationMs;
+        m_stepFrame.pixels = found->pixels;
+    }
+    m_stepHasFrame = true;
+    return true;
 }
 
 StepResult FFmpegPlayer::step(double ms, int timeoutMs)

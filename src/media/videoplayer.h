@@ -10,13 +10,16 @@
 // FFmpeg reads, which its interrupt callback ends, and it is always joined,
 // never terminated.
 
+#include "src/media/audiosink.h"
 #include "src/media/videodecoder.h"
 
 #include <QString>
 
 #include <condition_variable>
+#include <atomic>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -56,6 +59,11 @@ public:
     virtual void setContinueAtEnd(bool on) = 0;
     // Offline: no decoding ahead; frames come only through step.
     virtual void setOffline(bool on) = 0;
+    // Backward playing: from the shown frame (the range end before any)
+    // towards the range start, where it ends or loops to the range end.
+    // Offline, step time t shows the frame at range end - t.
+    virtual void setBackward(bool on) = 0;
+    virtual bool backward() const = 0;
 
     // Render thread. True when a new frame became due since the last call;
     // frame() then holds it.
@@ -69,6 +77,11 @@ public:
     virtual bool takeEnded() = 0;
     // Position of the shown frame in the file, ms; negative when none.
     virtual double position() const = 0;
+
+    // Sound: where it goes (none: not decoded) and how loud, from 0.
+    virtual void setAudioSink(std::shared_ptr<AudioSink> sink) = 0;
+    virtual void setVolume(float volume) = 0;
+    virtual float volume() const = 0;
 };
 
 class FFmpegPlayer : public VideoPlayer
@@ -96,12 +109,17 @@ public:
     void setRange(double startMs, double endMs) override;
     void setContinueAtEnd(bool on) override;
     void setOffline(bool on) override;
+    void setBackward(bool on) override;
+    bool backward() const override;
     bool update() override;
     StepResult step(double ms, int timeoutMs) override;
     const DecodedFrame& frame() const override { return m_current; }
     bool hasFrame() const override { return m_hasCurrent; }
     bool takeEnded() override;
     double position() const override;
+    void setAudioSink(std::shared_ptr<AudioSink> sink) override;
+    void setVolume(float volume) override;
+    float volume() const override { return m_volume.load(); }
 
     std::size_t queuedFrames() const;
     int loopCount() const;
@@ -118,6 +136,11 @@ private:
 
     void run();
     void decodeAhead(std::unique_lock<std::mutex>& lock);
+    void decodeBackward(std::unique_lock<std::mutex>& lock);
+    // Offline backward: the frame shown at target into m_stepFrame.
+    bool stepBackward(double target);
+    // The most frames a backward span keeps: a bounded share of memory.
+    std::size_t reverseCapacity() const;
     void stepOffline(std::unique_lock<std::mutex>& lock);
     void changeState(std::unique_lock<std::mutex>& lock, PlayerState state);
     double rangeStart() const;
@@ -125,6 +148,9 @@ private:
     DecodedFrame pooled();
     void recycle(DecodedFrame&& frame);
     void clearQueue();
+    // Under the lock: whether sound goes out now, and the sink told when not.
+    void updateAudio();
+    void writeAudio(const float* samples, int frames, double ptsMs);
 
     VideoDecoder m_decoder;
     std::thread m_worker;
@@ -164,6 +190,16 @@ private:
     double m_lastEnd = 0.0;
     bool m_nextIsLoopStart = false;
 
+    // Backward playing (worker): frames before m_backCursor are still to
+    // come; m_reverse holds the decoded span nearest it, oldest first.
+    bool m_backward = false;
+    double m_backCursor = 0.0;
+    double m_backOrigin = 0.0;
+    bool m_backOriginSet = false;
+    std::vector<DecodedFrame> m_reverse;
+    std::vector<DecodedFrame> m_backSpare;
+    std::vector<DecodedFrame> m_stepCache; // offline, oldest first
+
     // Offline requests (render thread asks, worker answers).
     bool m_stepPending = false;
     double m_stepMs = 0.0;
@@ -188,6 +224,13 @@ private:
     std::chrono::steady_clock::time_point m_lastWall;
     bool m_ended = false;
     int m_loops = 0;
+
+    // Sound (written by the worker outside the lock).
+    std::shared_ptr<AudioSink> m_audioSink;
+    std::atomic<bool> m_audioLive{false};
+    unsigned m_decodeGeneration = 0; // of the worker's read under way
+    std::atomic<float> m_volume{1.f};
+    std::vector<float> m_scaled;
 };
 
 } // namespace OV2

@@ -1,6 +1,8 @@
 #include "support_media.h"
 
 #include "src/core/coreresources.h"
+#include "src/core/glworker.h"
+#include "src/core/renderpipeline.h"
 #include "src/core/shadereffectstack.h"
 #include "src/media/mediatimer.h"
 #include "support/testsupport.h"
@@ -44,6 +46,15 @@ void ProbeMedia::onIdAssigned()
 {
     if (m_loadsWhenFiled)
         setLoaded(mediaId());
+}
+
+void useRenderPipeline()
+{
+    static const GLWorker::RenderSteps steps = [] {
+        installRenderPipeline();
+        return GLWorker::renderSteps();
+    }();
+    GLWorker::setRenderSteps(steps);
 }
 
 void MediaGLTest::SetUp()

@@ -65,6 +65,11 @@ private:
     bool m_loadsWhenFiled = true;
 };
 
+// The installed render pipeline's steps, set again for this test: a test of
+// another fixture run before it in the same program may have cleared them,
+// and the pipeline installs itself only once per program.
+void useRenderPipeline();
+
 class MediaGLTest : public ::testing::Test
 {
 protected:

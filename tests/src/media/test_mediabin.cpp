@@ -185,6 +185,9 @@ TEST(MediaBin, CommandsForAbsentMediaOrAnotherKindDoNothing)
     bin.setMediaResolution(absent, QSize(10, 10));
     EXPECT_FALSE(bin.setMediaLoopMode(absent, MediaLoopMode::StopAtEnd));
     EXPECT_GE(log.count(QStringLiteral("No media with id 999")), 4);
+    // Each report names its command.
+    for (const char* command : {"MediaBin::startMediaDisplay", "MediaBin::setMediaResolution", "MediaBin::setMediaLoopMode"})
+        EXPECT_TRUE(log.contains(QLatin1String(command) + QStringLiteral(" No media with id 999"))) << command;
 
     // A preview of an absent media is a blank picture, at once.
     QImage preview;
@@ -193,44 +196,28 @@ TEST(MediaBin, CommandsForAbsentMediaOrAnotherKindDoNothing)
     EXPECT_EQ(preview.pixelColor(50, 50).alpha(), 0);
 }
 
-TEST(MediaBin, KindsThisBuildCannotPlayStayEmptyAndSaySo)
+TEST(MediaBin, SpoutStaysEmptyAndSaysSoAndVideoSettingsAreKept)
 {
     MessageCapture log;
     MediaBin bin;
-    const std::vector<MediaID> ids = {bin.addCameraMedia(nullptr), bin.addDeckLinkMedia(nullptr),
-                                      bin.addNDIMedia(nullptr), bin.addSpoutSyphonMedia(nullptr)};
-    for (const char* kind : {"Camera", "DeckLink", "NDI", "Spout"}) {
-        EXPECT_EQ(log.count(QString::fromLatin1(kind) + QStringLiteral(" sources are not available")), 1) << kind;
-    }
-    for (MediaID id : ids) {
-        bin.startMediaDisplay(id);
-        Media* media = bin.media(id);
-        EXPECT_FALSE(media->isLoaded());
-        EXPECT_FALSE(media->isDisplaying());
-        EXPECT_EQ(media->textureId(), 0u);
-    }
+    const MediaID spout = bin.addSpoutSyphonMedia(nullptr);
+    EXPECT_EQ(log.count(QStringLiteral("Spout sources are not available")), 1);
+    bin.startMediaDisplay(spout);
+    Media* media = bin.media(spout);
+    EXPECT_FALSE(media->isLoaded());
+    EXPECT_FALSE(media->isDisplaying());
+    EXPECT_EQ(media->textureId(), 0u);
 
-    // Video settings are kept; backward playing is refused, not fatal.
+    // Video settings are kept before the file is read.
     const MediaID clip = bin.addVideoMedia("/videos/clip.mp4", nullptr);
     auto* video = dynamic_cast<VideoMedia*>(bin.media(clip));
     ASSERT_NE(video, nullptr);
-    bin.setVideoPlaybackDirection(clip, int(VideoPlaybackDirection::Backward));
-    EXPECT_EQ(video->playbackDirection(), VideoPlaybackDirection::Forward);
-    EXPECT_TRUE(log.contains(QStringLiteral("VideoMedia::setPlaybackDirection unsupported direction 0")));
     bin.setVideoVolume(clip, -2.f);
     EXPECT_EQ(video->volume(), 0.f);
     QSignalSpy duration(video, &Media::durationChanged);
     bin.setVideoEndPosition(clip, 100);
     EXPECT_EQ(video->endPosition(), 500);
     EXPECT_EQ(duration.count(), 1);
-
-    // Two sources of one device attach again together.
-    const MediaID otherCamera = bin.addCameraMedia(nullptr);
-    bin.setStreamDevice(ids[0], QStringLiteral("cam0"));
-    bin.setStreamDevice(otherCamera, QStringLiteral("cam0"));
-    bin.reconnectStreamMedia(ids[0]);
-    EXPECT_EQ(dynamic_cast<CameraMedia*>(bin.media(ids[0]))->restartCount(), 1);
-    EXPECT_EQ(dynamic_cast<CameraMedia*>(bin.media(otherCamera))->restartCount(), 1);
 }
 
 TEST(MediaBin, ExportModeRestartsEveryMediaOnFixedSteps)

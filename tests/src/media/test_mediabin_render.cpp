@@ -11,6 +11,7 @@
 #include "src/media/mediabin.h"
 #include "src/media/shadermedia.h"
 #include "support/testsupport.h"
+#include "support_media.h"
 
 #include <gtest/gtest.h>
 
@@ -30,7 +31,7 @@ protected:
     void SetUp() override
     {
         QSettings().setValue(QStringLiteral("singleThreaded"), GetParam());
-        installRenderPipeline();
+        OV2::test::useRenderPipeline();
         ASSERT_TRUE(dir.isValid());
         shaderPath = dir.filePath(QStringLiteral("green.frag"));
         OV2::test::writeAll(shaderPath, "#version 330 core\nout vec4 fragColor;\n"

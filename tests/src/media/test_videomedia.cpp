@@ -11,6 +11,7 @@
 #include "src/core/rendergroup.h"
 #include "src/core/sceneglobject.h"
 #include "src/geometry/bilinearpatch.h"
+#include "src/media/audiosink.h"
 #include "src/media/gifmedia.h"
 #include "src/media/mediabin.h"
 #include "src/media/videomedia.h"
@@ -24,8 +25,11 @@
 #include <QFile>
 #include <QSignalSpy>
 
+#include <mutex>
+
 using namespace OV2;
 using OV2::test::frameIndexOf;
+using OV2::test::MessageCapture;
 
 namespace {
 
@@ -117,6 +121,89 @@ TEST_P(ExportSpeeds, EveryExportStepShowsTheFrameOfItsTimeAndTheEndComesLast)
 
 INSTANTIATE_TEST_SUITE_P(Speeds, ExportSpeeds, ::testing::Values(1.0, 0.05));
 
+TEST_F(VideoMediaTest, ASourcesSoundGoesToTheInstalledOutputAtItsVolume)
+{
+    const QString tone = OV2::test::makeClip(
+        dir.path(), QStringLiteral("tone.mkv"),
+        {"-f", "lavfi", "-i", "color=c=gray:s=32x32:r=25:d=0.6", "-f", "lavfi", "-i",
+         "sine=frequency=440:sample_rate=48000:duration=0.6", "-c:v", "libx264", "-c:a", "flac", "-shortest"});
+    ASSERT_FALSE(tone.isEmpty());
+    struct Recorder : AudioSink
+    {
+        void write(const float* samples, int frames, double) override
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            for (int i = 0; i < frames * Channels; ++i)
+                peak = std::max(peak, std::abs(samples[i]));
+            written += frames;
+        }
+        void flush() override {}
+        std::mutex mutex;
+        float peak = 0.f;
+        int written = 0;
+    };
+    std::vector<std::shared_ptr<Recorder>> made;
+    setAudioSinkFactory([&] {
+        made.push_back(std::make_shared<Recorder>());
+        return made.back();
+    });
+    const MediaID id = bin->addVideoMedia(tone.toStdString(), nullptr);
+    setAudioSinkFactory({});
+    ASSERT_EQ(made.size(), 1u);
+    PlayerMedia* video = load(id);
+    ASSERT_NE(video, nullptr);
+    bin->setVideoVolume(id, 0.5f);
+    bin->setMediaLoopMode(id, MediaLoopMode::StopAtEnd);
+    QSignalSpy ends(video, &Media::mediaReachedEnd);
+    bin->startMediaDisplay(id);
+    ASSERT_TRUE(OV2::test::spinUntil([&] {
+        bin->updateFrame();
+        return !ends.isEmpty();
+    }));
+    std::lock_guard<std::mutex> lock(made[0]->mutex);
+    EXPECT_GT(made[0]->written, 48000 / 2);
+    // The tone peaks at 1/8; half the volume, half of that.
+    EXPECT_NEAR(made[0]->peak, 0.0625f, 0.006f);
+}
+
+TEST_F(VideoMediaTest, DirectionsPlayBackwardHoldStillOrAreRefused)
+{
+    MessageCapture log;
+    const MediaID id = bin->addVideoMedia(clip.toStdString(), nullptr);
+    auto* video = dynamic_cast<VideoMedia*>(load(id));
+    ASSERT_NE(video, nullptr);
+    bin->setMediaLoopMode(id, MediaLoopMode::StopAtEnd);
+
+    bin->setVideoPlaybackDirection(id, 7);
+    EXPECT_EQ(video->playbackDirection(), VideoPlaybackDirection::Forward);
+    EXPECT_TRUE(log.contains(QStringLiteral("VideoMedia::setPlaybackDirection unsupported direction 7")));
+
+    // Paused: a displayed video keeps its picture still.
+    bin->setVideoPlaybackDirection(id, int(VideoPlaybackDirection::Paused));
+    bin->startMediaDisplay(id);
+    EXPECT_EQ(video->player().state(), PlayerState::Paused);
+
+    // Backward on export: the last frame first, every frame down to the first.
+    bin->setVideoPlaybackDirection(id, int(VideoPlaybackDirection::Backward));
+    EXPECT_EQ(video->player().state(), PlayerState::Playing);
+    bin->setExportMode(true);
+    bin->startMediaDisplay(id);
+    QSignalSpy ends(video, &Media::mediaReachedEnd);
+    std::vector<int> shown;
+    bin->updateFrame();
+    for (int i = 0; i < 1000 && ends.isEmpty(); ++i) {
+        const int index = shownIndex(video);
+        if (shown.empty() || shown.back() != index)
+            shown.push_back(index);
+        bin->advanceFixedStep(1000.0 / 60.0);
+    }
+    ASSERT_EQ(ends.count(), 1);
+    std::vector<int> expected;
+    for (int i = 49; i >= 0; --i)
+        expected.push_back(i);
+    EXPECT_EQ(shown, expected);
+}
+
 TEST_F(VideoMediaTest, AGifLoopsAndSeekRatiosStopShortOfTheEnd)
 {
     const QString gif = OV2::test::delayedGif(dir.path());
@@ -198,6 +285,11 @@ class VideoInPipeline : public OV2::test::GLManagerTest
 {
 protected:
     VideoInPipeline() : GLManagerTest(Options::installedPipeline(true)) {}
+    void SetUp() override
+    {
+        OV2::test::useRenderPipeline();
+        GLManagerTest::SetUp();
+    }
     void TearDown() override
     {
         if (manager)

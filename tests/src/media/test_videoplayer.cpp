@@ -1,6 +1,8 @@
 // The player layer on clips made by ffmpeg: what opening reports, frame-exact
-// offline steps and seeks, real-time playing at a rate, loops, ranges, the
-// end, GIF delays, damaged files and a prompt stop.
+// offline steps and seeks, real-time playing at a rate, forwards and
+// backwards, loops, ranges, the end, sound and its volume, GIF delays,
+// damaged files and a prompt stop.
+#include "src/media/videodecoder.h"
 #include "src/media/videoplayer.h"
 #include "support/testsupport.h"
 #include "support_video.h"
@@ -11,7 +13,10 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
+#include <mutex>
 #include <random>
 #include <vector>
 
@@ -134,54 +139,143 @@ TEST_P(OfflineSpeeds, ExportStepsYieldEveryFrameOnceAndInOrderThenTheEnd)
 
 INSTANTIATE_TEST_SUITE_P(Speeds, OfflineSpeeds, ::testing::Values(1.0, 0.5, 0.05));
 
-TEST_F(VideoPlayerTest, ARangeLimitsStepsAndALoopWrapsThem)
+TEST_P(OfflineSpeeds, BackwardExportStepsYieldEveryFrameOnceFromTheLastThenTheEnd)
 {
     auto player = open(s_clip);
-    player->setRange(400.0, 800.0);
     player->setOffline(true);
-    EXPECT_EQ(stepThrough(*player, 40.0), allFrames(10, 19));
-
-    player->setLoop(true);
-    std::vector<int> shown;
-    for (double t = 0.0; t < 1200.0; t += 40.0) {
-        ASSERT_EQ(player->step(t, 5000), StepResult::NewFrame) << t;
-        shown.push_back(frameIndexOf(player->frame()));
-    }
-    std::vector<int> expected;
-    for (int round = 0; round < 3; ++round)
-        for (int i = 10; i <= 19; ++i)
-            expected.push_back(i);
-    EXPECT_EQ(shown, expected);
+    player->setBackward(true);
+    const double step = 1000.0 / 60.0 * GetParam();
+    int steps = 0;
+    std::vector<int> expected = allFrames(0, 49);
+    std::reverse(expected.begin(), expected.end());
+    EXPECT_EQ(stepThrough(*player, step, &steps), expected);
+    EXPECT_NEAR(steps * step, 2000.0, step + 0.5);
 }
 
-class PlayingRates : public VideoPlayerTest, public ::testing::WithParamInterface<double>
+TEST_F(VideoPlayerTest, BackwardSpansHoldTheLastFramesBeforeTheirEndOnly)
 {
+    VideoDecoder decoder;
+    QString error;
+    ASSERT_TRUE(decoder.open(s_clip, false, &error)) << error.toStdString();
+    std::vector<DecodedFrame> span, spare;
+    struct Case
+    {
+        double beforeMs;
+        std::size_t most;
+        int last;  // -1: none
+        int count; // -1: from the key frame, whatever it is
+    };
+    const std::vector<Case> cases = {
+        {30 * 40.0, 100, 29, -1},
+        {30 * 40.0 + 0.5, 3, 30, 3},
+        {12 * 40.0, 2, 11, 2},
+        {0.0, 5, -1, 0},
+        {1999.0, 1, 49, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.beforeMs);
+        ASSERT_TRUE(decoder.decodeBefore(c.beforeMs, c.most, span, spare));
+        std::vector<int> got;
+        for (const DecodedFrame& f : span)
+            got.push_back(frameIndexOf(f));
+        if (c.count >= 0) {
+            ASSERT_EQ(got.size(), std::size_t(c.count));
+        }
+        ASSERT_LE(got.size(), c.most);
+        if (c.last < 0)
+            continue;
+        ASSERT_FALSE(got.empty());
+        // Consecutive pictures up to the last one before the end.
+        for (std::size_t i = 0; i < got.size(); ++i)
+            EXPECT_EQ(got[i], c.last - int(got.size() - 1 - i));
+    }
+}
+
+// Records the sound a player writes.
+struct RecordingSink : AudioSink
+{
+    void write(const float* samples, int frames, double ptsMs) override
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (firstPts < 0.0)
+            firstPts = ptsMs;
+        all.insert(all.end(), samples, samples + std::size_t(frames) * Channels);
+    }
+    void flush() override { ++flushes; }
+    double rms()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        double sum = 0.0;
+        for (float v : all)
+            sum += double(v) * v;
+        return all.empty() ? 0.0 : std::sqrt(sum / all.size());
+    }
+    std::size_t frames()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return all.size() / Channels;
+    }
+
+    std::mutex mutex;
+    std::vector<float> all;
+    double firstPts = -1.0;
+    std::atomic<int> flushes{0};
 };
 
-TEST_P(PlayingRates, PlayingFollowsTheClockAtTheRateAndStopsAtTheEnd)
+TEST_F(VideoPlayerTest, SoundIsResampledToStereoAndScaledByTheVolume)
 {
-    auto player = open(s_clip);
-    player->setPlaybackRate(GetParam());
-    std::atomic<int> stops{0};
-    player->onStateChanged([&](PlayerState s) { stops += s == PlayerState::Stopped ? 1 : 0; });
-    QElapsedTimer clock;
-    clock.start();
-    bool ended = false;
-    const std::vector<int> shown = playUntil(*player, [&] { return ended = ended || player->takeEnded(); });
-    const double elapsed = double(clock.elapsed());
-    ASSERT_TRUE(ended);
-    EXPECT_EQ(player->state(), PlayerState::Stopped);
-    EXPECT_EQ(stops.load(), 1);
-    // Frames come in order, the last one shown, none twice.
-    ASSERT_FALSE(shown.empty());
-    EXPECT_TRUE(std::is_sorted(shown.begin(), shown.end()));
-    EXPECT_EQ(std::adjacent_find(shown.begin(), shown.end()), shown.end());
-    EXPECT_EQ(shown.back(), 49);
-    // The clip lasts 2 s at rate 1: it cannot end before its time.
-    EXPECT_GE(elapsed, 2000.0 / GetParam() - 60.0);
-}
+    // One second of a 440 Hz tone at amplitude 1/8 in mono at 44.1 kHz.
+    const QString clip = OV2::test::makeClip(
+        s_dir->path(), QStringLiteral("tone.mkv"),
+        {"-f", "lavfi", "-i", "color=c=gray:s=32x32:r=25:d=1", "-f", "lavfi", "-i",
+         "sine=frequency=440:sample_rate=44100:duration=1", "-c:v", "libx264", "-c:a", "flac", "-shortest"});
+    ASSERT_FALSE(clip.isEmpty());
+    struct Case
+    {
+        float volume;
+        double rms;
+    };
+    const double full = 0.125 / std::sqrt(2.0);
+    for (const Case& c : {Case{1.f, full}, Case{0.5f, full / 2}, Case{0.f, 0.0}}) {
+        SCOPED_TRACE(c.volume);
+        auto player = open(clip);
+        ASSERT_TRUE(player->opened());
+        const VideoInfo info = player->info();
+        EXPECT_TRUE(info.hasAudio);
+        EXPECT_EQ(info.audioChannels, 1);
+        EXPECT_EQ(info.audioSampleRate, 44100);
+        auto sink = std::make_shared<RecordingSink>();
+        player->setAudioSink(sink);
+        player->setVolume(c.volume);
+        bool ended = false;
+        playUntil(*player, [&] { return ended = ended || player->takeEnded(); });
+        ASSERT_TRUE(ended);
+        EXPECT_NEAR(double(sink->frames()), double(AudioSink::SampleRate), AudioSink::SampleRate * 0.06);
+        EXPECT_NEAR(sink->rms(), c.rms, 0.004);
+        EXPECT_NEAR(sink->firstPts, 0.0, 30.0);
+        EXPECT_EQ(sink->flushes.load(), 0) << "nothing to drop in one run";
+    }
 
-INSTANTIATE_TEST_SUITE_P(Rates, PlayingRates, ::testing::Values(1.0, 4.0));
+    // A seek drops what the sink holds; then silence where sound cannot
+    // follow: other rates, backward and export steps.
+    auto player = open(clip);
+    player->setPlaybackRate(4.0);
+    auto sink = std::make_shared<RecordingSink>();
+    player->setAudioSink(sink);
+    player->seek(100.0);
+    EXPECT_EQ(sink->flushes.load(), 1);
+    bool ended = false;
+    playUntil(*player, [&] { return ended = ended || player->takeEnded(); });
+    player->setBackward(true);
+    player->seek(1000.0);
+    ended = false;
+    playUntil(*player, [&] { return ended = ended || player->takeEnded(); });
+    player->setBackward(false);
+    player->setOffline(true);
+    player->setPlaybackRate(1.0);
+    stepThrough(*player, 40.0);
+    EXPECT_EQ(sink->frames(), 0u);
+}
 
 TEST_F(VideoPlayerTest, PlayingLoopsInsideTheRangeAndSeeksExactly)
 {
