@@ -115,7 +115,9 @@ void PlayerMedia::initDisplay()
 {
     if (m_uploader || !isGLInitialized())
         return;
-    m_uploader = std::make_unique<TextureUploader>(glContext(), glSurface(), false);
+    // Decoded pictures come top row first; textures hold the bottom row
+    // first, as image and camera media store theirs.
+    m_uploader = std::make_unique<TextureUploader>(glContext(), glSurface(), true);
     m_uploads = 0;
     m_allocatedWidth = m_allocatedHeight = 0;
     m_offlineShown = false;

@@ -86,6 +86,33 @@ TEST_F(VideoMediaTest, LoadsOnALaterFrameAndShowsTheDueFrames)
     EXPECT_EQ(probe.last(), static_cast<long long>(video->textureId()));
 }
 
+// A picture whose top half is red and bottom half blue: the texture holds it
+// the way image media hold theirs, top row read back first.
+TEST_F(VideoMediaTest, FramesAreUploadedTheRightWayUpAsImagesAre)
+{
+    const QString halves = OV2::test::makeClip(
+        dir.path(), QStringLiteral("halves.mp4"),
+        {"-f", "lavfi", "-i", "color=c=red:s=64x24:r=25:d=0.4", "-f", "lavfi", "-i", "color=c=blue:s=64x24:r=25:d=0.4",
+         "-filter_complex", "[0][1]vstack", "-c:v", "libx264", "-qp", "0", "-pix_fmt", "yuv444p"});
+    ASSERT_FALSE(halves.isEmpty());
+    const MediaID id = bin->addVideoMedia(halves.toStdString(), nullptr);
+    PlayerMedia* video = load(id);
+    ASSERT_NE(video, nullptr);
+    bin->startMediaDisplay(id);
+    ASSERT_TRUE(OV2::test::spinUntil([&] {
+        bin->updateFrame();
+        return video->uploadCount() > 0 && video->textureId() != 0;
+    }));
+    const QImage shown = readTexture(video->textureId());
+    ASSERT_EQ(shown.size(), QSize(64, 48));
+    const QColor top = shown.pixelColor(32, 4);
+    const QColor bottom = shown.pixelColor(32, 44);
+    EXPECT_GT(top.red(), 200) << top.name().toStdString();
+    EXPECT_LT(top.blue(), 60) << top.name().toStdString();
+    EXPECT_GT(bottom.blue(), 200) << bottom.name().toStdString();
+    EXPECT_LT(bottom.red(), 60) << bottom.name().toStdString();
+}
+
 class ExportSpeeds : public VideoMediaTest, public ::testing::WithParamInterface<double>
 {
 };
