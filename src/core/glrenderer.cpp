@@ -1119,6 +1119,9 @@ void GLRenderer::processTextureEffects(Functions* f, SceneLook* appearance, GLNa
         return;
     const bool stencilWasOn = m_stencilTestOn;
     setStencilTest(f, false);
+    // An earlier look of the object leaves its scissor on, in output
+    // pixels: the effects must write the whole processing image.
+    f->glDisable(GL_SCISSOR_TEST);
     constexpr int size = 1024;
     f->glViewport(0, 0, size, size);
     f->glBindFramebuffer(GL_FRAMEBUFFER, processing);

@@ -174,7 +174,8 @@ public:
     // On: the stencil test passes only inside the scene's clip shapes (bit 3).
     void setMasterClipStencil(Functions* f, bool on);
     // Runs the texture effects of a texture look on its media texture at
-    // 1024 x 1024 and points the look at the result.
+    // 1024 x 1024 and points the look at the result; leaves the scissor test
+    // off.
     void processTextureEffects(Functions* f, SceneLook* appearance, GLName input, GLName framebuffer, int width,
                                int height);
     // Whether the look fills its shape through the stencil (even-odd).
