@@ -11,6 +11,7 @@
 // gives the fill-rate floor. Each frame ends with glFinish so the median is
 // the GPU-side cost too; nothing is read back. Repetitions come from
 // --benchmark_repetitions; the ratios use the medians when there are some.
+#include "bench/benchcontext.h"
 #include "src/appearance/blankappearance.h"
 #include "src/appearance/textureappearance.h"
 #include "src/core/coreresources.h"
@@ -28,7 +29,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
 #include <QFile>
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
@@ -395,8 +395,9 @@ GLuint makeFrameTexture(QOpenGLFunctions_3_3_Core* f)
 
 struct Bench
 {
-    QOffscreenSurface surface;
-    QOpenGLContext context;
+    OV2::bench::GLBenchContext gl;
+    QOffscreenSurface& surface = gl.surface;
+    QOpenGLContext& context = gl.context;
     QOpenGLFunctions_3_3_Core* f = nullptr;
     QTemporaryDir dir;
     std::unique_ptr<OV2::GLShaderEffectManager> effects;
@@ -414,19 +415,9 @@ struct Bench
     Bench()
     {
         OV2::initCoreResources();
-        QSurfaceFormat format;
-        format.setVersion(3, 3);
-        format.setProfile(QSurfaceFormat::CoreProfile);
-        format.setDepthBufferSize(24);
-        format.setStencilBufferSize(8);
-        surface.setFormat(format);
-        surface.create();
-        context.setFormat(format);
-        if (!context.create() || !context.makeCurrent(&surface))
+        if (!gl.create(true))
             return;
-        f = context.versionFunctions<QOpenGLFunctions_3_3_Core>();
-        if (!f || !f->initializeOpenGLFunctions())
-            return;
+        f = gl.f;
         effects = std::make_unique<OV2::GLShaderEffectManager>();
         effects->setRenderingResolution(W, H);
         effects->initializeGL(&context, &surface);
@@ -763,15 +754,10 @@ BENCHMARK(BM_RawTexturedPlayers)->Arg(64)->Unit(benchmark::kMillisecond)->UseRea
 
 int main(int argc, char** argv)
 {
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    QApplication app(argc, argv);
     // Scene objects draw their masks with the plain look, as in the application.
     OV2::installDefaultSceneLook();
-    benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.printRatios();
-    benchmark::Shutdown();
-    g_bench.reset(); // GL objects go while the application still exists
-    return 0;
+    // GL objects go while the application still exists.
+    return OV2::bench::runGLBenchmarks(argc, argv, [] { g_bench.reset(); }, &reporter,
+                                       [&reporter] { reporter.printRatios(); });
 }
