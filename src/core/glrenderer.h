@@ -79,6 +79,12 @@ public:
     // covers the whole frame. Both give the same image.
     void setLayerBounds(bool enabled) { m_layerBounds = enabled; }
     bool layerBounds() const { return m_layerBounds; }
+    // On (the default), a layer whose looks need no even-odd fill marks the
+    // pixels each look covered in the depth buffer while it draws them, so
+    // that no separate marking pass runs per look; off, every look marks
+    // stencil bit 0 in a pass of its own. Both give the same image.
+    void setDepthCoverage(bool enabled) { m_depthCoverage = enabled; }
+    bool depthCoverage() const { return m_depthCoverage; }
 
     // Full-screen passes. Each one draws into `output`, attached as colour
     // attachment 0 of `framebuffer`, at width x height. The context must be
@@ -354,6 +360,11 @@ private:
     float m_masterOpacity = 1.0f;
     bool m_directTextureShortcut = true;
     bool m_layerBounds = true;
+    bool m_depthCoverage = true;
+    // While the open layer marks coverage in depth: the number of looks it
+    // drew so far, each at a depth above the ones before.
+    bool m_depthMarks = false;
+    int m_layerLookCount = 0;
     // Whether a pass after the groups reads the resolved stencil (a clipped
     // scene, master or transition effect); set by renderScene.
     bool m_stencilNeededAfterGroups = true;
