@@ -8,9 +8,11 @@
 // over the pixels the layer covers; the master post-shader; FXAA), by plain
 // GL calls with one program per kind of draw. The run ends with the ratio of
 // each scene to its baseline. A bare full-screen pass on the same context
-// gives the fill-rate floor. Each frame ends with glFinish so the median is
-// the GPU-side cost too; nothing is read back. Repetitions come from
-// --benchmark_repetitions; the ratios use the medians when there are some.
+// gives the fill-rate floor. A few untimed frames come first, so that the
+// rasteriser's first-use shader compilation is not counted. Each frame ends
+// with glFinish so the median is the GPU-side cost too; nothing is read back.
+// Repetitions come from --benchmark_repetitions; the ratios use the medians
+// when there are some.
 #include "bench/benchcontext.h"
 #include "src/appearance/blankappearance.h"
 #include "src/appearance/textureappearance.h"
@@ -551,6 +553,11 @@ struct Bench
 
 std::unique_ptr<Bench> g_bench;
 
+// Frames drawn before the timed loop: the software rasteriser compiles each
+// program for each state it meets on first use, which is set-up, not frame
+// cost (a show meets it once).
+constexpr int kWarmUpFrames = 3;
+
 Bench* bench(benchmark::State& state)
 {
     if (!g_bench)
@@ -581,6 +588,11 @@ void renderFrames(benchmark::State& state, float opacity)
     RawScene unused;
     b->renderer->setMultisampling(true);
     OV2::Scene* scene = b->makeScene(int(state.range(0)), opacity, unused);
+    for (int k = 0; k < kWarmUpFrames; ++k) {
+        b->scenes->collectMasterShaderEffects(b->master);
+        b->renderer->renderScene(scene, b->master);
+    }
+    b->f->glFinish();
     for (auto _ : state) {
         b->scenes->collectMasterShaderEffects(b->master);
         b->renderer->renderScene(scene, b->master);
@@ -600,6 +612,9 @@ void rawFrames(benchmark::State& state, float opacity)
     b->context.makeCurrent(&b->surface);
     b->raw.upload(baseline);
     const bool eachComposed = opacity < 99.5f;
+    for (int k = 0; k < kWarmUpFrames; ++k)
+        b->raw.frame(baseline, true, eachComposed, 0, opacity * 0.01f);
+    b->f->glFinish();
     for (auto _ : state) {
         b->raw.frame(baseline, true, eachComposed, 0, opacity * 0.01f);
         b->f->glFinish();
@@ -648,6 +663,11 @@ void BM_SceneFrameTexturedPlayers(benchmark::State& state)
             return;
         }
     }
+    for (int k = 0; k < kWarmUpFrames; ++k) {
+        b->scenes->collectMasterShaderEffects(b->master);
+        b->renderer->renderScene(scene, b->master);
+    }
+    b->f->glFinish();
     for (auto _ : state) {
         b->scenes->collectMasterShaderEffects(b->master);
         b->renderer->renderScene(scene, b->master);
@@ -668,6 +688,9 @@ void BM_RawTexturedPlayers(benchmark::State& state)
     b->scenes->removeScene(scene->id());
     b->context.makeCurrent(&b->surface);
     b->raw.upload(baseline);
+    for (int k = 0; k < kWarmUpFrames; ++k)
+        b->raw.frame(baseline, false, false, b->media, 1.f);
+    b->f->glFinish();
     for (auto _ : state) {
         b->raw.frame(baseline, false, false, b->media, 1.f);
         b->f->glFinish();

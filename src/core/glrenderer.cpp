@@ -1373,10 +1373,15 @@ void GLRenderer::renderSceneGroups(Scene* scene, GLRenderFramebuffer* framebuffe
                 f->glBindFramebuffer(GL_FRAMEBUFFER, fb);
             };
             if (step.draw) {
-                f->glBindFramebuffer(GL_FRAMEBUFFER, drawFb);
-                if (!msaa)
-                    f->glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, layer, 0);
-                f->glViewport(0, 0, w, h);
+                // Within a layer nothing binds another target for drawing
+                // (texture effects bind this one back): only a new layer
+                // binds and attaches it.
+                if (step.clearLayer) {
+                    f->glBindFramebuffer(GL_FRAMEBUFFER, drawFb);
+                    if (!msaa)
+                        f->glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, layer, 0);
+                    f->glViewport(0, 0, w, h);
+                }
                 if (step.clearLayer) {
                     // The objects this layer will draw, in drawing order,
                     // and whether any of their looks fills even-odd (its
