@@ -15,15 +15,13 @@
 #include "src/appearance/stairshypnoappearances.h"
 #include "src/appearance/slidingbandappearances.h"
 #include "src/appearance/structureappearances.h"
+#include "bench/benchcontext.h"
 #include "src/core/coreresources.h"
 #include "src/core/sceneglobject.h"
 #include "src/geometry/curve.h"
 
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
-#include <QOffscreenSurface>
-#include <QOpenGLContext>
 #include <QOpenGLFramebufferObject>
 #include <QOpenGLFunctions_3_3_Core>
 #include <QOpenGLShaderProgram>
@@ -60,8 +58,7 @@ const std::vector<std::pair<Make, Make>>& families()
 
 struct Bench
 {
-    QOffscreenSurface surface;
-    QOpenGLContext context;
+    OV2::bench::GLBenchContext gl;
     QOpenGLFunctions_3_3_Core* f = nullptr;
     std::unique_ptr<QOpenGLFramebufferObject> fbo;
     std::vector<std::unique_ptr<OV2::Curve>> shapes;
@@ -71,17 +68,9 @@ struct Bench
     Bench()
     {
         OV2::initCoreResources();
-        QSurfaceFormat format;
-        format.setVersion(3, 3);
-        format.setProfile(QSurfaceFormat::CoreProfile);
-        surface.setFormat(format);
-        surface.create();
-        context.setFormat(format);
-        if (!context.create() || !context.makeCurrent(&surface))
+        if (!gl.create())
             return;
-        f = context.versionFunctions<QOpenGLFunctions_3_3_Core>();
-        if (!f || !f->initializeOpenGLFunctions())
-            return;
+        f = gl.f;
         fbo = std::make_unique<QOpenGLFramebufferObject>(W, H);
     }
 
@@ -115,7 +104,7 @@ struct Bench
                 objects.back()->addAppearance(look);
                 looks.push_back(look);
             }
-            objects.back()->initializeGL(&context, &surface);
+            objects.back()->initializeGL(&gl.context, &gl.surface);
         }
         for (OV2::GLAppearance* look : looks) {
             look->setResolution(W, H);
@@ -233,11 +222,6 @@ BENCHMARK(BM_RadialGlow50x50)->Unit(benchmark::kMillisecond)->UseRealTime()->Rep
 
 int main(int argc, char** argv)
 {
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    g_bench.reset();
-    return 0;
+    // GL objects go while the application still exists.
+    return OV2::bench::runGLBenchmarks(argc, argv, [] { g_bench.reset(); });
 }

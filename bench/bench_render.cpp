@@ -8,9 +8,12 @@
 // over the pixels the layer covers; the master post-shader; FXAA), by plain
 // GL calls with one program per kind of draw. The run ends with the ratio of
 // each scene to its baseline. A bare full-screen pass on the same context
-// gives the fill-rate floor. Each frame ends with glFinish so the median is
-// the GPU-side cost too; nothing is read back. Repetitions come from
-// --benchmark_repetitions; the ratios use the medians when there are some.
+// gives the fill-rate floor. A few untimed frames come first, so that the
+// rasteriser's first-use shader compilation is not counted. Each frame ends
+// with glFinish so the median is the GPU-side cost too; nothing is read back.
+// Repetitions come from --benchmark_repetitions; the ratios use the medians
+// when there are some.
+#include "bench/benchcontext.h"
 #include "src/appearance/blankappearance.h"
 #include "src/appearance/textureappearance.h"
 #include "src/core/coreresources.h"
@@ -28,7 +31,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
 #include <QFile>
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
@@ -395,8 +397,9 @@ GLuint makeFrameTexture(QOpenGLFunctions_3_3_Core* f)
 
 struct Bench
 {
-    QOffscreenSurface surface;
-    QOpenGLContext context;
+    OV2::bench::GLBenchContext gl;
+    QOffscreenSurface& surface = gl.surface;
+    QOpenGLContext& context = gl.context;
     QOpenGLFunctions_3_3_Core* f = nullptr;
     QTemporaryDir dir;
     std::unique_ptr<OV2::GLShaderEffectManager> effects;
@@ -414,19 +417,9 @@ struct Bench
     Bench()
     {
         OV2::initCoreResources();
-        QSurfaceFormat format;
-        format.setVersion(3, 3);
-        format.setProfile(QSurfaceFormat::CoreProfile);
-        format.setDepthBufferSize(24);
-        format.setStencilBufferSize(8);
-        surface.setFormat(format);
-        surface.create();
-        context.setFormat(format);
-        if (!context.create() || !context.makeCurrent(&surface))
+        if (!gl.create(true))
             return;
-        f = context.versionFunctions<QOpenGLFunctions_3_3_Core>();
-        if (!f || !f->initializeOpenGLFunctions())
-            return;
+        f = gl.f;
         effects = std::make_unique<OV2::GLShaderEffectManager>();
         effects->setRenderingResolution(W, H);
         effects->initializeGL(&context, &surface);
@@ -560,6 +553,11 @@ struct Bench
 
 std::unique_ptr<Bench> g_bench;
 
+// Frames drawn before the timed loop: the software rasteriser compiles each
+// program for each state it meets on first use, which is set-up, not frame
+// cost (a show meets it once).
+constexpr int kWarmUpFrames = 3;
+
 Bench* bench(benchmark::State& state)
 {
     if (!g_bench)
@@ -590,6 +588,11 @@ void renderFrames(benchmark::State& state, float opacity)
     RawScene unused;
     b->renderer->setMultisampling(true);
     OV2::Scene* scene = b->makeScene(int(state.range(0)), opacity, unused);
+    for (int k = 0; k < kWarmUpFrames; ++k) {
+        b->scenes->collectMasterShaderEffects(b->master);
+        b->renderer->renderScene(scene, b->master);
+    }
+    b->f->glFinish();
     for (auto _ : state) {
         b->scenes->collectMasterShaderEffects(b->master);
         b->renderer->renderScene(scene, b->master);
@@ -609,6 +612,9 @@ void rawFrames(benchmark::State& state, float opacity)
     b->context.makeCurrent(&b->surface);
     b->raw.upload(baseline);
     const bool eachComposed = opacity < 99.5f;
+    for (int k = 0; k < kWarmUpFrames; ++k)
+        b->raw.frame(baseline, true, eachComposed, 0, opacity * 0.01f);
+    b->f->glFinish();
     for (auto _ : state) {
         b->raw.frame(baseline, true, eachComposed, 0, opacity * 0.01f);
         b->f->glFinish();
@@ -657,6 +663,11 @@ void BM_SceneFrameTexturedPlayers(benchmark::State& state)
             return;
         }
     }
+    for (int k = 0; k < kWarmUpFrames; ++k) {
+        b->scenes->collectMasterShaderEffects(b->master);
+        b->renderer->renderScene(scene, b->master);
+    }
+    b->f->glFinish();
     for (auto _ : state) {
         b->scenes->collectMasterShaderEffects(b->master);
         b->renderer->renderScene(scene, b->master);
@@ -677,6 +688,9 @@ void BM_RawTexturedPlayers(benchmark::State& state)
     b->scenes->removeScene(scene->id());
     b->context.makeCurrent(&b->surface);
     b->raw.upload(baseline);
+    for (int k = 0; k < kWarmUpFrames; ++k)
+        b->raw.frame(baseline, false, false, b->media, 1.f);
+    b->f->glFinish();
     for (auto _ : state) {
         b->raw.frame(baseline, false, false, b->media, 1.f);
         b->f->glFinish();
@@ -763,15 +777,10 @@ BENCHMARK(BM_RawTexturedPlayers)->Arg(64)->Unit(benchmark::kMillisecond)->UseRea
 
 int main(int argc, char** argv)
 {
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    QApplication app(argc, argv);
     // Scene objects draw their masks with the plain look, as in the application.
     OV2::installDefaultSceneLook();
-    benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.printRatios();
-    benchmark::Shutdown();
-    g_bench.reset(); // GL objects go while the application still exists
-    return 0;
+    // GL objects go while the application still exists.
+    return OV2::bench::runGLBenchmarks(argc, argv, [] { g_bench.reset(); }, &reporter,
+                                       [&reporter] { reporter.printRatios(); });
 }

@@ -3,6 +3,7 @@
 // layout shader) beside a plain glTexSubImage2D from memory and a plain
 // glReadPixels into memory of the same size, on the same context. Each frame
 // ends with glFinish, so the rate includes the GPU side.
+#include "bench/benchcontext.h"
 #include "src/core/coreresources.h"
 #include "src/core/texturecreation.h"
 #include "src/core/texturedownloader.h"
@@ -10,9 +11,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
-#include <QOffscreenSurface>
-#include <QOpenGLContext>
 #include <QOpenGLFunctions_3_3_Core>
 
 #include <cstdint>
@@ -28,8 +26,7 @@ constexpr std::size_t Bytes = std::size_t(W) * H * 4;
 
 struct Bench
 {
-    QOffscreenSurface surface;
-    QOpenGLContext context;
+    OV2::bench::GLBenchContext gl;
     QOpenGLFunctions_3_3_Core* f = nullptr;
     std::vector<std::uint8_t> frameA, frameB, received;
     GLuint texture = 0;
@@ -40,17 +37,9 @@ struct Bench
         : frameA(Bytes), frameB(Bytes), received(Bytes)
     {
         OV2::initCoreResources();
-        QSurfaceFormat format;
-        format.setVersion(3, 3);
-        format.setProfile(QSurfaceFormat::CoreProfile);
-        surface.setFormat(format);
-        surface.create();
-        context.setFormat(format);
-        if (!context.create() || !context.makeCurrent(&surface))
+        if (!gl.create())
             return;
-        f = context.versionFunctions<QOpenGLFunctions_3_3_Core>();
-        if (!f || !f->initializeOpenGLFunctions())
-            return;
+        f = gl.f;
         for (std::size_t i = 0; i < Bytes; ++i) {
             frameA[i] = static_cast<std::uint8_t>(i * 7);
             frameB[i] = static_cast<std::uint8_t>(255 - i * 3);
@@ -71,10 +60,10 @@ struct Bench
     {
         if (!f)
             return;
-        context.makeCurrent(&surface);
+        gl.makeCurrent();
         f->glDeleteFramebuffers(1, &fbo);
         f->glDeleteTextures(1, &texture);
-        context.doneCurrent();
+        gl.doneCurrent();
     }
 };
 
@@ -100,7 +89,7 @@ void BM_UploadThroughPixelBuffers(benchmark::State& state)
         state.SkipWithError("no OpenGL 3.3 context");
         return;
     }
-    OV2::TextureUploader uploader(&b.context, &b.surface, false);
+    OV2::TextureUploader uploader(&b.gl.context, &b.gl.surface, false);
     uploader.swapBuffers();
     uploader.allocate({W, H, OV2::PixelFormat::RGBA, b.frameA.data()}, b.f);
     bool second = false;
@@ -140,7 +129,7 @@ void BM_DownloadThroughPixelBuffers(benchmark::State& state)
         return;
     }
     OV2::TextureDownloader downloader;
-    downloader.init(&b.context, &b.surface, W, H, false);
+    downloader.init(&b.gl.context, &b.gl.surface, W, H, false);
     std::uint8_t* out = b.received.data();
     const auto copy = [out](const void* pixels, int) { std::memcpy(out, pixels, Bytes); };
     for (auto _ : state) {
@@ -178,11 +167,6 @@ BENCHMARK(BM_DownloadPlainReadPixels)->Unit(benchmark::kMillisecond)->UseRealTim
 
 int main(int argc, char** argv)
 {
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    g_bench.reset(); // GL objects go while the application still exists
-    return 0;
+    // GL objects go while the application still exists.
+    return OV2::bench::runGLBenchmarks(argc, argv, [] { g_bench.reset(); });
 }

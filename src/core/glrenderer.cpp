@@ -1119,6 +1119,9 @@ void GLRenderer::processTextureEffects(Functions* f, SceneLook* appearance, GLNa
         return;
     const bool stencilWasOn = m_stencilTestOn;
     setStencilTest(f, false);
+    // An earlier look of the object leaves its scissor on, in output
+    // pixels: the effects must write the whole processing image.
+    f->glDisable(GL_SCISSOR_TEST);
     constexpr int size = 1024;
     f->glViewport(0, 0, size, size);
     f->glBindFramebuffer(GL_FRAMEBUFFER, processing);
@@ -1219,17 +1222,37 @@ void GLRenderer::drawSceneObject(RenderGroup* group, SceneGLObject* object, Func
         f->glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
         f->glStencilFunc(GL_EQUAL, t.reference, t.mask);
         f->glBlendEquation(GL_MAX);
+        // With depth marks each look lies at a depth of its own, above the
+        // earlier ones: the first pass draws where no earlier look is (its
+        // own triangles pass again) and leaves its depth as the mark.
+        const bool depthMarks = m_depthMarks && !evenOdd;
+        if (depthMarks) {
+            const double depth = double(++m_layerLookCount) / double(1 << 20);
+            f->glDepthRange(depth, depth);
+            f->glEnable(GL_DEPTH_TEST);
+            f->glDepthFunc(GL_LEQUAL);
+            f->glDepthMask(GL_TRUE);
+        }
         drawInstances(a, t.reference, t.mask, f, evenOdd);
         const PixelRect& read = lookIndex == firstLook ? readArea : own;
         const PixelRect& mark = lookIndex == lastLook ? markArea : own;
-        f->glStencilFunc(GL_EQUAL, t.reference + 1, t.mask);
+        const int overReference = depthMarks ? t.reference : t.reference + 1;
+        f->glStencilFunc(GL_EQUAL, overReference, t.mask);
         f->glBlendEquation(GL_FUNC_ADD);
+        if (depthMarks) {
+            f->glDepthFunc(GL_GREATER);
+            f->glDepthMask(GL_FALSE);
+        }
         if (!read.empty()) {
             f->glScissor(read.x0, read.y0, read.width(), read.height());
-            drawInstances(a, t.reference + 1, t.mask, f, evenOdd);
+            drawInstances(a, overReference, t.mask, f, evenOdd);
+        }
+        if (depthMarks) {
+            f->glDisable(GL_DEPTH_TEST);
+            f->glDepthRange(0.0, 1.0);
         }
         // Marks bit 0 wherever the look's triangles cover.
-        if (!mark.empty()) {
+        if (!mark.empty() && !depthMarks) {
             f->glScissor(mark.x0, mark.y0, mark.width(), mark.height());
             f->glStencilMask(1);
             f->glStencilOp(GL_REPLACE, GL_KEEP, GL_KEEP);
@@ -1315,10 +1338,12 @@ void GLRenderer::renderSceneGroups(Scene* scene, GLRenderFramebuffer* framebuffe
             const GroupStep& step = m_steps[stepIndex];
             RenderGroup* group = m_groups[std::size_t(step.group)];
             // The stencil is read after a resolve only by the group's own
-            // effects and, after the last group, by the scene, transition
-            // and master effects; resolving it costs as much as the colour.
+            // effects and, after the last group, by the clipped scene,
+            // transition and master effects; resolving it costs as much as
+            // the colour.
             const bool lastStep = stepIndex + 1 == m_steps.size();
-            const bool resolveStencil = m_traits[std::size_t(step.group)].activeEffect || lastStep;
+            const bool resolveStencil =
+                m_traits[std::size_t(step.group)].activeEffect || (lastStep && m_stencilNeededAfterGroups);
             const bool correction = msaa && group->msaaCorrection();
             // A layer short of the whole frame: what lies outside its
             // rectangle stays transparent, and composing transparent
@@ -1348,35 +1373,53 @@ void GLRenderer::renderSceneGroups(Scene* scene, GLRenderFramebuffer* framebuffe
                 f->glBindFramebuffer(GL_FRAMEBUFFER, fb);
             };
             if (step.draw) {
-                f->glBindFramebuffer(GL_FRAMEBUFFER, drawFb);
-                if (!msaa)
-                    f->glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, layer, 0);
-                f->glViewport(0, 0, w, h);
-                if (step.clearLayer && m_layerPlanActive) {
-                    // The objects this layer will draw, in drawing order.
+                // Within a layer nothing binds another target for drawing
+                // (texture effects bind this one back): only a new layer
+                // binds and attaches it.
+                if (step.clearLayer) {
+                    f->glBindFramebuffer(GL_FRAMEBUFFER, drawFb);
+                    if (!msaa)
+                        f->glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, layer, 0);
+                    f->glViewport(0, 0, w, h);
+                }
+                if (step.clearLayer) {
+                    // The objects this layer will draw, in drawing order,
+                    // and whether any of their looks fills even-odd (its
+                    // instances use the depth buffer of their own).
                     m_layerObjectRects.clear();
                     m_layerObjectIndex = 0;
+                    m_layerLookCount = 0;
+                    bool evenOddLooks = false;
                     for (std::size_t k = stepIndex; k < m_steps.size(); ++k) {
                         const GroupStep& s = m_steps[k];
                         if (s.draw) {
-                            for (const SceneGLObject* o : m_groups[std::size_t(s.group)]->sceneObjects())
-                                if (drawsColour(o))
+                            for (const SceneGLObject* o : m_groups[std::size_t(s.group)]->sceneObjects()) {
+                                if (!drawsColour(o))
+                                    continue;
+                                if (m_layerPlanActive)
                                     m_layerObjectRects.push_back(objectBounds(o));
+                                for (const SceneLook* a : o->appearances())
+                                    evenOddLooks = evenOddLooks || needsEvenOddFill(a);
+                            }
                         }
                         if ((s.draw && s.compose) || s.flushOpenLayer)
                             break;
                     }
+                    m_depthMarks = m_depthCoverage && !evenOddLooks;
                 }
                 if (step.clearLayer && (!bounded || !ring.empty())) {
                     // Bits 3 and 7 survive from group to group.
                     setColorWrites(f, true);
                     f->glStencilMask(0x17);
+                    f->glDepthMask(GL_TRUE);
                     if (bounded) {
                         f->glEnable(GL_SCISSOR_TEST);
                         f->glScissor(ring.x0, ring.y0, ring.width(), ring.height());
                     }
-                    f->glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+                    f->glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT
+                               | (m_depthMarks ? GL_DEPTH_BUFFER_BIT : 0));
                     f->glDisable(GL_SCISSOR_TEST);
+                    f->glDepthMask(GL_FALSE);
                 }
                 bool visibleContent = false;
                 for (SceneGLObject* o : group->sceneObjects()) {
@@ -1442,6 +1485,7 @@ void GLRenderer::renderSceneGroups(Scene* scene, GLRenderFramebuffer* framebuffe
     }
 
     m_layerPlanActive = false;
+    m_depthMarks = false;
     m_layerObjectRects.clear();
 
     // Scene effects, the last one limited to the scene's clip shapes when
@@ -1530,6 +1574,8 @@ void GLRenderer::renderScene(Scene* scene, const std::vector<GLShaderEffect*>& m
     f->glBlendEquation(GL_FUNC_ADD);
     f->glDisable(GL_DEPTH_TEST);
     f->glDepthMask(GL_FALSE);
+    f->glDepthRange(0.0, 1.0);
+    f->glClearDepth(1.0);
     if (m_multisampling)
         f->glEnable(GL_MULTISAMPLE);
     else

@@ -79,6 +79,12 @@ public:
     // covers the whole frame. Both give the same image.
     void setLayerBounds(bool enabled) { m_layerBounds = enabled; }
     bool layerBounds() const { return m_layerBounds; }
+    // On (the default), a layer whose looks need no even-odd fill marks the
+    // pixels each look covered in the depth buffer while it draws them, so
+    // that no separate marking pass runs per look; off, every look marks
+    // stencil bit 0 in a pass of its own. Both give the same image.
+    void setDepthCoverage(bool enabled) { m_depthCoverage = enabled; }
+    bool depthCoverage() const { return m_depthCoverage; }
 
     // Full-screen passes. Each one draws into `output`, attached as colour
     // attachment 0 of `framebuffer`, at width x height. The context must be
@@ -174,7 +180,8 @@ public:
     // On: the stencil test passes only inside the scene's clip shapes (bit 3).
     void setMasterClipStencil(Functions* f, bool on);
     // Runs the texture effects of a texture look on its media texture at
-    // 1024 x 1024 and points the look at the result.
+    // 1024 x 1024 and points the look at the result; leaves the scissor test
+    // off.
     void processTextureEffects(Functions* f, SceneLook* appearance, GLName input, GLName framebuffer, int width,
                                int height);
     // Whether the look fills its shape through the stencil (even-odd).
@@ -353,6 +360,11 @@ private:
     float m_masterOpacity = 1.0f;
     bool m_directTextureShortcut = true;
     bool m_layerBounds = true;
+    bool m_depthCoverage = true;
+    // While the open layer marks coverage in depth: the number of looks it
+    // drew so far, each at a depth above the ones before.
+    bool m_depthMarks = false;
+    int m_layerLookCount = 0;
     // Whether a pass after the groups reads the resolved stencil (a clipped
     // scene, master or transition effect); set by renderScene.
     bool m_stencilNeededAfterGroups = true;

@@ -130,9 +130,10 @@ protected:
         EXPECT_TRUE(effect && effect->isSuccessfullyCompiled()) << name;
         return id;
     }
-    QImage render(Scene* which, bool bounded)
+    QImage render(Scene* which, bool bounded, bool depthCoverage = true)
     {
         renderer.setLayerBounds(bounded);
+        renderer.setDepthCoverage(depthCoverage);
         renderer.renderScene(which, {});
         EXPECT_TRUE(context.makeCurrent(&surface));
         f->glFinish();
@@ -271,6 +272,68 @@ TEST_F(LayerBounds, BoundedLayersDrawTheSameFramesAsWholeFrameLayers)
             const QImage again = render(scene, true);
             EXPECT_TRUE(again == whole) << "differences: " << firstDifference(again, whole);
             manager->removeScene(scene->id());
+        }
+    }
+}
+
+TEST_F(LayerBounds, CoverageMarkedInDepthDrawsTheSameFramesAsStencilMarks)
+{
+    // A quad whose first triangle is given twice: overlapping triangles of
+    // one look combine by maximum, not by blending.
+    auto doubled = [this](float x0, float y0, float x1, float y1) {
+        TestMesh* mesh = quad(x0, y0, x1, y1);
+        const std::vector<Coordinates> corners = mesh->vertices();
+        mesh->setTessellation(corners, {0, 1, 2, 0, 2, 3, 0, 1, 2});
+        return mesh;
+    };
+    const FrameCase cases[] = {
+        {"translucent looks over earlier looks and objects of one layer",
+         [this] {
+             const RenderGroupID shared = addGroup(NORMAL, 100.0f);
+             const SceneObjectID first = addObject(shared, quad(-1.2f, -0.5f, 0.2f, 0.5f), QColor(255, 0, 0, 150));
+             addLook(shared, first, QColor(0, 0, 255, 120));
+             addLook(shared, first, QColor(0, 255, 0, 60));
+             addObject(shared, quad(-0.3f, -0.8f, 0.8f, 0.2f, 15.0f), QColor(0, 255, 0, 170));
+             addObject(addGroup(NORMAL, 100.0f), quad(-0.6f, -0.2f, 0.5f, 0.9f), QColor(255, 255, 0, 200));
+         }},
+        {"self-overlapping triangles under and over other looks",
+         [&] {
+             const RenderGroupID group = addGroup(NORMAL, 100.0f);
+             addObject(group, quad(-0.9f, -0.9f, 0.9f, 0.9f), QColor(0, 0, 255, 100));
+             const SceneObjectID twice = addObject(group, doubled(-0.5f, -0.5f, 1.2f, 0.6f), QColor(255, 0, 0, 120));
+             addLook(group, twice, QColor(0, 255, 0, 90));
+         }},
+        {"layers of their own, a mask and a clip shape",
+         [this] {
+             const RenderGroupID masked = addGroup(MULTIPLY, 80.0f);
+             scene->setSceneObjectMask(masked, addObject(masked, quad(-0.5f, -0.5f, 0.0f, 0.5f), QColor(255, 0, 255)),
+                                         true);
+             addObject(masked, quad(-1.0f, -0.8f, 0.6f, 0.8f), QColor(0, 255, 0, 180));
+             addObject(masked, quad(-0.2f, -0.4f, 1.0f, 0.4f), QColor(0, 0, 255, 140));
+             const RenderGroupID clipping = addGroup(NORMAL, 100.0f);
+             const SceneObjectID shape = addObject(clipping, quad(0.2f, -0.6f, 1.2f, 0.6f, 20.0f), QColor(0, 0, 0, 0));
+             scene->setSceneObjectClipShape(clipping, shape, true);
+             const SceneObjectID inside = addObject(clipping, quad(-2, -1, 2, 1), QColor(255, 255, 0, 200));
+             scene->setSceneObjectClipped(clipping, inside, true);
+             addObject(clipping, quad(-1.5f, -0.9f, 0.4f, 0.3f), QColor(0, 120, 255, 160));
+         }},
+    };
+    for (bool msaa : {false, true}) {
+        renderer.setMultisampling(msaa);
+        for (bool bounded : {false, true}) {
+            for (const FrameCase& c : cases) {
+                SCOPED_TRACE(std::string(c.what) + (msaa ? ", multisampled" : ", single-sampled")
+                             + (bounded ? ", bounded layers" : ", whole-frame layers"));
+                scene = manager->scene(manager->addScene(SceneID()));
+                c.build();
+                const QImage stencil = render(scene, bounded, false);
+                ASSERT_FALSE(stencil.isNull());
+                EXPECT_GT(stencil.pixelColor(kWidth / 2, kHeight / 2).alpha(), 0) << "the case draws something";
+                dirtyTheTargets();
+                const QImage depth = render(scene, bounded, true);
+                EXPECT_TRUE(depth == stencil) << "differences: " << firstDifference(depth, stencil);
+                manager->removeScene(scene->id());
+            }
         }
     }
 }

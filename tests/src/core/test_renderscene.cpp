@@ -5,6 +5,7 @@
 // texture.
 #include "src/appearance/blankappearance.h"
 #include "src/appearance/glappearancebackend.h"
+#include "src/appearance/textureappearance.h"
 #include "src/core/coreresources.h"
 #include "src/core/glrenderer.h"
 #include "src/core/glrenderframebuffer.h"
@@ -17,6 +18,7 @@
 #include "src/core/sceneglobject.h"
 #include "src/core/scenemanager.h"
 #include "src/core/shadereffectstack.h"
+#include "src/geometry/bilinearpatch.h"
 #include "src/geometry/geoobject.h"
 #include "support/testsupport.h"
 #include "support/testmesh.h"
@@ -811,4 +813,76 @@ TEST_F(RenderScene, OnlyTheDisplayedSceneReachesTheOutputs)
     f->glFinish();
     expectNear(GLRenderer::textureToImage(preview->mainRenderTexture()->mainTexture(), f).pixelColor(kRight),
                QColor(0, 0, 255));
+}
+
+// A texture look's effects run over the whole processing image, whatever
+// was drawn before them: here they swap the media's halves, so a look that
+// shows the media unchanged gives the wrong colour on each side.
+TEST_F(RenderScene, TextureEffectsCoverTheWholeImageAfterEarlierLooks)
+{
+    TextureAppearance::installRendererTable();
+    // Red on the left half of the media, blue on the right.
+    QImage bands(64, 64, QImage::Format_RGBA8888);
+    for (int y = 0; y < bands.height(); ++y)
+        for (int x = 0; x < bands.width(); ++x)
+            bands.setPixelColor(x, y, x < 32 ? QColor(255, 0, 0) : QColor(0, 0, 255));
+    GLuint media = 0;
+    f->glGenTextures(1, &media);
+    f->glBindTexture(GL_TEXTURE_2D, media);
+    f->glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 64, 64, 0, GL_RGBA, GL_UNSIGNED_BYTE, bands.constBits());
+    f->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    f->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    f->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    f->glBindTexture(GL_TEXTURE_2D, 0);
+    const QByteArray swapHalves = "#version 330 core\nin vec2 texCoords;\nout vec4 fragColor;\n"
+                                  "uniform sampler2D processedImage;\nvoid main() { fragColor = "
+                                  "texture(processedImage, vec2(fract(texCoords.x + 0.5), texCoords.y)); }\n";
+    // Both looks lie on the right half of the frame: pixels 160 .. 320.
+    const float r = float(kWidth) / float(kHeight);
+    BilinearPatch grid(Coordinates(0, 1), Coordinates(r, 1), Coordinates(0, -1), Coordinates(r, -1), 2, 2, 4);
+    grid.setId(GeoObjectID(30));
+
+    auto addTextureLook = [&](RenderGroupID group, SceneObjectID object, bool withEffect) {
+        auto* look = new TextureAppearance();
+        scene->addAppearance(group, object, look);
+        look->setTexture(media);
+        if (withEffect) {
+            makeEffect("swaphalves.frag", swapHalves, kInvertDescriptor);
+            look->addShaderEffect(lastEffectId);
+        }
+        EXPECT_EQ(GLRenderer::textureOfLook(look), media);
+    };
+    struct Case
+    {
+        const char* what;
+        bool sameShape; // the look with effects is the shape's second look, else a second group's
+    };
+    const Case cases[] = {
+        {"the second texture look of one shape", true},
+        {"the texture look of the group drawn second", false},
+    };
+    for (bool msaa : {false, true}) {
+        renderer.setMultisampling(msaa);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (msaa ? ", multisampled" : ", single-sampled"));
+            scene = manager->scene(manager->addScene(SceneID()));
+            // The group listed first is drawn last, on top.
+            const RenderGroupID top = addGroup(0);
+            const RenderGroupID below = c.sameShape ? top : addGroup(1);
+            const SceneObjectID first = scene->addSceneObject(below, new SceneGLObject(&grid), -1, SceneObjectID());
+            addTextureLook(below, first, false);
+            const SceneObjectID second =
+                c.sameShape ? first : scene->addSceneObject(top, new SceneGLObject(&grid), -1, SceneObjectID());
+            addTextureLook(top, second, true);
+            for (int frame = 0; frame < 2; ++frame) {
+                const QImage image = render();
+                expectNear(image.pixelColor(200, 90), QColor(0, 0, 255), 3);
+                expectNear(image.pixelColor(280, 90), QColor(255, 0, 0), 3);
+                EXPECT_EQ(image.pixelColor(kLeft).alpha(), 0) << "nothing on the left half";
+            }
+            manager->removeScene(scene->id());
+        }
+    }
+    dropScenes();
+    f->glDeleteTextures(1, &media);
 }

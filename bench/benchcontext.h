@@ -1,0 +1,42 @@
+#pragma once
+
+// What every GL benchmark program sets up the same way: an OpenGL 3.3 core
+// context on an offscreen surface, made current on the calling thread, and
+// a main function that runs the benchmarks inside a Qt application whose
+// contexts share their objects.
+
+#include <QOffscreenSurface>
+#include <QOpenGLContext>
+#include <QOpenGLFunctions_3_3_Core>
+
+#include <functional>
+
+namespace benchmark {
+class BenchmarkReporter;
+}
+
+namespace OV2::bench {
+
+struct GLBenchContext
+{
+    QOffscreenSurface surface;
+    QOpenGLContext context;
+    // Null until create() succeeded.
+    QOpenGLFunctions_3_3_Core* f = nullptr;
+
+    // Creates the surface and the context (with a 24-bit depth and 8-bit
+    // stencil buffer when asked), makes it current and resolves its
+    // functions; false when any step failed.
+    bool create(bool depthStencil = false);
+    bool makeCurrent() { return context.makeCurrent(&surface); }
+    void doneCurrent() { context.doneCurrent(); }
+};
+
+// The body of a benchmark program's main: the Qt application, the
+// benchmarks (through `reporter` when given), then `release`, which frees
+// the GL objects while the application still exists.
+int runGLBenchmarks(int argc, char** argv, const std::function<void()>& release,
+                    benchmark::BenchmarkReporter* reporter = nullptr,
+                    const std::function<void()>& afterRun = {});
+
+} // namespace OV2::bench
