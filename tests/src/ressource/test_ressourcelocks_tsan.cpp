@@ -24,6 +24,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <thread>
 
 using namespace OV2;
 
@@ -48,14 +49,18 @@ public:
             ++uniformValues;
         });
         manager.connect(interpolator, uniform.get(), false);
-        thread.reset(QThread::create([this] { run(); }));
-        thread->setObjectName(QStringLiteral("Graphics Thread"));
-        thread->start();
+        thread = std::thread([this] {
+            // The thread name tells the ressource locks whose hold it is.
+            QThread::currentThread()->setObjectName(QStringLiteral("Graphics Thread"));
+            run();
+        });
     }
     ~RenderSide()
     {
         stop = true;
-        thread->wait();
+        // A join, which the sanitizer sees: what the render thread did
+        // happens before the manager goes.
+        thread.join();
         manager.disconnectFromAll(uniform.get());
     }
     void post(std::function<void()> task)
@@ -99,7 +104,7 @@ private:
     std::atomic<bool> stop{false};
     std::mutex tasksMutex;
     std::deque<std::function<void()>> tasks;
-    std::unique_ptr<QThread> thread;
+    std::thread thread;
 };
 
 } // namespace
