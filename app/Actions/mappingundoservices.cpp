@@ -6,11 +6,81 @@
 #include "app/Actions/settangentssymmetryaction.h"
 #include "app/Actions/undoredostack.h"
 #include "src/geometry/maps/mappingmanager.h"
+#include "src/geometry/maps/mappingpoint.h"
 #include "src/geometry/maps/mappingpointqmlbackend.h"
+#include "src/ressource/animableparameterclientwrapper.h"
 
+#include <functional>
 #include <memory>
 
 namespace OV2 {
+
+namespace {
+
+// An undoable edit made of two functions that hold only identifiers and
+// values, never the editor that made them.
+class LambdaAction : public UndoRedoAction
+{
+public:
+    LambdaAction(std::function<void()> redo, std::function<void()> undo)
+        : m_redo(std::move(redo))
+        , m_undo(std::move(undo))
+    {
+    }
+    void redo() override { m_redo(); }
+    void undo() override { m_undo(); }
+
+private:
+    std::function<void()> m_redo;
+    std::function<void()> m_undo;
+};
+
+// The current setting of a centre's X or Y animation; false when the map
+// or the point is gone.
+bool readCenterSetting(MappingID map, HandleID point, int axis, MappingPointQmlBackend::CenterSetting setting,
+                       double& out)
+{
+    using S = MappingPointQmlBackend::CenterSetting;
+    if (!MappingManager::exists())
+        return false;
+    const Mapping* m = MappingManager::instance()->mapping(map);
+    const MappingPoint* p = m ? m->mappingPoint(point) : nullptr;
+    const AnimableParameterClientWrapper* a = p ? p->parameter(axis) : nullptr;
+    if (!a)
+        return false;
+    switch (setting) {
+    case S::Phase: out = a->phase(); break;
+    case S::Speed: out = a->frequency(); break;
+    case S::TempoMultiplier: out = a->tempoMultiplier(); break;
+    case S::TimeMode: out = a->timeMode(); break;
+    case S::AnimationType: out = a->animationMode(); break;
+    case S::LeftValue: out = a->leftValue<float>(); break;
+    case S::RightValue: out = a->rightValue<float>(); break;
+    case S::Invert: out = a->invert() ? 1.0 : 0.0; break;
+    }
+    return true;
+}
+
+void applyCenterSetting(MappingID map, HandleID point, int axis, MappingPointQmlBackend::CenterSetting setting,
+                        double v)
+{
+    using S = MappingPointQmlBackend::CenterSetting;
+    if (!MappingManager::exists())
+        return;
+    MappingManager* m = MappingManager::instance();
+    switch (setting) {
+    case S::Phase: m->setMappingPointAnimPhase(map, point, axis, float(v)); break;
+    case S::Speed: m->setMappingPointAnimSpeed(map, point, axis, float(v)); break;
+    case S::TempoMultiplier: m->setMappingPointAnimTempoMultiplier(map, point, axis, float(v)); break;
+    case S::TimeMode: m->setMappingPointAnimTimeMode(map, point, axis, int(v)); break;
+    case S::AnimationType: m->setMappingPointAnimType(map, point, axis, int(v), [] {}); break;
+    case S::LeftValue: m->setMappingPointLeftAnimValue(map, point, axis, float(v)); break;
+    case S::RightValue: m->setMappingPointRightAnimValue(map, point, axis, float(v)); break;
+    case S::Invert: m->toggleMappingPointAnimInvert(map, point, axis, v != 0.0); break;
+    }
+}
+
+} // namespace
 
 void installMappingUndoServices()
 {
@@ -57,6 +127,25 @@ void installMappingUndoServices()
     edits.setTangentsSymmetry = [](MappingID map, HandleID point, int symmetry) {
         if (UndoRedoStack::exists())
             UndoRedoStack::instance()->pushAction(std::make_unique<SetTangentsSymmetryAction>(map, point, symmetry));
+    };
+    edits.setCenterAnimation = [](MappingID map, HandleID point, int axis, MappingPointQmlBackend::CenterSetting s,
+                                  double value) {
+        double old = 0.0;
+        if (!UndoRedoStack::exists() || !readCenterSetting(map, point, axis, s, old))
+            return;
+        UndoRedoStack::instance()->pushAction(
+            std::make_unique<LambdaAction>([=] { applyCenterSetting(map, point, axis, s, value); },
+                                           [=] { applyCenterSetting(map, point, axis, s, old); }));
+    };
+    edits.moveCenter = [](MappingID map, const MovedPointDesc& before, const MovedPointDesc& after) {
+        if (!UndoRedoStack::exists() || !MappingManager::exists())
+            return;
+        auto move = [map](const MovedPointDesc& to) {
+            if (MappingManager::exists())
+                MappingManager::instance()->setPositionAndFineMagnetListOfPointsIfNotLocked(map, {to}, std::nullopt, [] {});
+        };
+        UndoRedoStack::instance()->pushAction(
+            std::make_unique<LambdaAction>([=] { move(after); }, [=] { move(before); }));
     };
     MappingPointQmlBackend::setEdits(std::move(edits));
 }

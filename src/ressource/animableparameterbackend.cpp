@@ -5,7 +5,6 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QMetaObject>
-#include <QPointer>
 
 #include <cmath>
 
@@ -61,16 +60,19 @@ AnimableParameterBackend::AnimableParameterBackend(std::unique_ptr<Strategy> str
     , m_rawValues(true)
 {
     connectParameter();
+    makeActions();
 }
 
 AnimableParameterBackend::AnimableParameterBackend(std::unique_ptr<Strategy> strategy,
                                                    AnimableParameterBase* parameter,
-                                                   std::function<QString()> nameFunction, float minimum,
+                                                   std::function<QString()> nameFunction,
+                                                   std::function<void(AssignableAction*)> actionHook, float minimum,
                                                    float maximum, QObject* parent)
     : QObject(parent)
     , m_strategy(std::move(strategy))
     , m_parameter(parameter)
     , m_nameFunction(std::move(nameFunction))
+    , m_actionHook(std::move(actionHook))
     , m_parameterMinimum([minimum] { return minimum; })
     , m_parameterMaximum([maximum] { return maximum; })
     , m_rawValues(false)
@@ -79,9 +81,54 @@ AnimableParameterBackend::AnimableParameterBackend(std::unique_ptr<Strategy> str
     m_range.minimum = [] { return 0.0; };
     m_range.maximum = [] { return 100.0; };
     connectParameter();
+    makeActions();
 }
 
-AnimableParameterBackend::~AnimableParameterBackend() = default;
+AnimableParameterBackend::~AnimableParameterBackend()
+{
+    m_alive->store(false);
+    // The bindings go before the parameter's editor does.
+    m_interface.reset();
+}
+
+void AnimableParameterBackend::makeActions()
+{
+    // Controllers deliver on their own threads; the parameter is the GUI
+    // thread's, so every handler moves there first.
+    std::shared_ptr<std::atomic<bool>> alive = m_alive;
+    auto handler = [this, alive](int action) {
+        return [this, alive, action](SceneID, int, float v) {
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(),
+                [this, alive, action, v] {
+                    if (alive->load())
+                        runAction(action, v);
+                },
+                Qt::QueuedConnection);
+        };
+    };
+    auto name = [this](int action) { return [this, action] { return actionName(action); }; };
+    auto shownRange = [this]() -> std::unique_ptr<RangedSettings> {
+        ValueRange r = m_range;
+        return std::make_unique<RangedSettings>(
+            [r] { return r.minimum ? float(r.minimum()) : 0.0f; },
+            [r] { return r.maximum ? float(r.maximum()) : 0.0f; }, r.decimals);
+    };
+    AssignableInterfaceBase::Actions actions;
+    auto add = [&](int id, std::unique_ptr<RangedSettings> range) {
+        actions[id] = std::make_unique<FloatAssignableAction>(handler(id), name(id), std::move(range), m_actionHook);
+    };
+    add(SetValue, shownRange());
+    add(SetAnimationMode, std::make_unique<CountedRangedSettings>(0, AnimableParameterBase::AnimationTypeCount - 1));
+    add(SetLeftValue, shownRange());
+    add(SetRightValue, shownRange());
+    add(SetTempoMultiplier, std::make_unique<CountedRangedSettings>(0, TempoMultiplierCount - 1));
+    add(SetSpeed, std::make_unique<RangedSettings>(0.0f, 100.0f, 0));
+    auto iface = std::make_unique<AssignableInterface<Action>>();
+    iface->setActions(std::move(actions));
+    m_interface = std::move(iface);
+    emit assignableInterfaceChanged();
+}
 
 void AnimableParameterBackend::connectParameter()
 {
@@ -289,16 +336,9 @@ void AnimableParameterBackend::applyBlueprint(const AnimableParameterBlueprint& 
 
 void AnimableParameterBackend::triggerAction(int action, float value)
 {
-    // Controllers deliver on their own threads; the parameter is the GUI
-    // thread's. A guarded pointer drops the call when the backend is gone.
-    QPointer<AnimableParameterBackend> self(this);
-    QMetaObject::invokeMethod(
-        QCoreApplication::instance(),
-        [self, action, value] {
-            if (self)
-                self->runAction(action, value);
-        },
-        Qt::QueuedConnection);
+    if (m_interface)
+        if (auto* a = static_cast<FloatAssignableAction*>(m_interface->action(action)))
+            a->triggerValue(value);
 }
 
 void AnimableParameterBackend::runAction(int action, float v)

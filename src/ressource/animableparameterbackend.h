@@ -12,9 +12,12 @@
 // range unless the backend passes raw values.
 
 #include "src/ressource/animableparameterblueprint.h"
+#include "src/ressource/assignableaction.h"
 
 #include <QObject>
 #include <QString>
+
+#include <atomic>
 
 #include <functional>
 #include <memory>
@@ -22,7 +25,6 @@
 namespace OV2 {
 
 class AnimableParameterBase;
-class AssignableAction;
 
 class AnimableParameterBackend : public QObject
 {
@@ -40,6 +42,8 @@ class AnimableParameterBackend : public QObject
     Q_PROPERTY(float speed READ speed WRITE setSpeed NOTIFY speedChanged)
     Q_PROPERTY(float phase READ phase WRITE setPhase NOTIFY phaseChanged)
     Q_PROPERTY(bool invert READ invert WRITE setInvert NOTIFY invertChanged)
+    Q_PROPERTY(OV2::AssignableInterfaceBase* assignableInterface READ assignableInterface NOTIFY
+                   assignableInterfaceChanged)
 
 public:
     // The bindable actions, by their local id.
@@ -85,11 +89,14 @@ public:
     // Shown from 0 to 100 (no rounding), the parameter running from
     // `minimum` to `maximum` (a group's opacity: 0 and 100).
     AnimableParameterBackend(std::unique_ptr<Strategy> strategy, AnimableParameterBase* parameter,
-                             std::function<QString()> nameFunction, float minimum, float maximum,
+                             std::function<QString()> nameFunction,
+                             std::function<void(AssignableAction*)> actionHook, float minimum, float maximum,
                              QObject* parent = nullptr);
     ~AnimableParameterBackend() override;
 
     AnimableParameterBase* parameter() const { return m_parameter; }
+    // The six bindable actions (SetAnimationMode .. SetSpeed), owned here.
+    AssignableInterfaceBase* assignableInterface() const { return m_interface.get(); }
     Strategy* strategy() const { return m_strategy.get(); }
     // Evaluated on every call.
     QString name() const;
@@ -134,8 +141,8 @@ public:
     void applyBlueprint(const AnimableParameterBlueprint& blueprint);
 
     // A bound control's value, already in the action's range, from any
-    // thread: the handler runs later on the GUI thread, unless the backend
-    // is gone by then.
+    // thread: the action's handler runs later on the GUI thread, unless the
+    // backend is gone by then.
     void triggerAction(int action, float value);
 
 signals:
@@ -150,9 +157,11 @@ signals:
     void speedChanged();
     void phaseChanged();
     void invertChanged();
+    void assignableInterfaceChanged();
 
 private:
     void connectParameter();
+    void makeActions();
     void runAction(int action, float value);
     float parameterMinimum() const;
     float parameterMaximum() const;
@@ -165,6 +174,10 @@ private:
     std::function<float()> m_parameterMinimum;
     std::function<float()> m_parameterMaximum;
     bool m_rawValues = true;
+    // Cleared on destruction; a handler posted from a controller's thread
+    // reads it on the GUI thread before it touches the backend.
+    std::shared_ptr<std::atomic<bool>> m_alive = std::make_shared<std::atomic<bool>>(true);
+    std::unique_ptr<AssignableInterface<Action>> m_interface;
 };
 
 // Applies every edit to the parameter at once (a group's opacity).

@@ -221,6 +221,7 @@ void AnimableParameterBase::retuneRange()
 AnimableParameterBlueprint AnimableParameterBase::blueprint() const
 {
     AnimableParameterBlueprint b;
+    b.valueType = m_ressourceType;
     b.value = m_value;
     b.minValue = m_minValue;
     b.maxValue = m_maxValue;

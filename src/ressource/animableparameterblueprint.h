@@ -1,15 +1,27 @@
 #pragma once
 
-// The stored animation settings of one animable parameter: what a record of
-// a shape keeps of its centre point's X and Y so that the animation can be
-// rebuilt on a copy, an undo or a loaded project.
+// The stored settings of one animable parameter: what a project, a preset or
+// a record of a shape keeps so that the animation can be rebuilt on a copy,
+// an undo or a loaded project. Its XML form is a run of ten child elements
+// inside an element the owner chooses; the owner knows the value type and
+// sets it before reading.
 
 #include "src/core/base/anyvalue.h"
 
+#include <QByteArray>
+#include <QString>
+
+class QXmlStreamWriter;
+
 namespace OV2 {
+
+class XmlCursor;
 
 struct AnimableParameterBlueprint
 {
+    // 0 float, 1 colour (glm::vec4), 2 bool, 3 int, 4 unsigned, 5 point
+    // (glm::vec2); not stored in the XML.
+    int valueType = 0;
     AnyValue value;
     AnyValue minValue;
     AnyValue maxValue;
@@ -18,10 +30,33 @@ struct AnimableParameterBlueprint
     float phase = 0.0f;
     // 0 = not animated.
     int animationType = 0;
-    // Speed (free running) or tempo (follows the beat).
+    // Speed (1, free running) or tempo (0, follows the beat).
     int timeMode = 0;
     bool invert = false;
     float phaseFactorBetweenSets = 0.0f;
+
+    // Appends "frequency", "tempoMultiplier", "phase", "animType",
+    // "speedOrTempo", "value", "min", "max", "interSetPhaseFactor" and
+    // "invertAudioInterpolator" to the writer's current element. Throws
+    // std::bad_any_cast when a value does not hold its type's value.
+    static void writeXml(const AnimableParameterBlueprint& blueprint, QXmlStreamWriter& writer);
+    // One element with the value's text by the value type; nothing for a
+    // type outside 0..5.
+    static void writeTypedValue(QXmlStreamWriter& writer, int valueType, const QString& key, const AnyValue& value);
+    // The cursor's parent is the enclosing element. The nine first elements
+    // must come in that order (others may stand between them); a missing
+    // one throws std::runtime_error("failed to find"). The flag is optional.
+    static void readXml(AnimableParameterBlueprint& blueprint, XmlCursor& reader);
+    // The cursor's current element read as a value of the type; an empty
+    // value for a type outside 0..5.
+    static AnyValue readTypedValue(const XmlCursor& reader, int valueType);
+
+    // One document whose root element holds the run.
+    static QByteArray toXml(const AnimableParameterBlueprint& blueprint, const QString& enclosingElement);
+    // Reads such a document into the blueprint (its value type set first).
+    // A document that is not well-formed or misses an element is reported
+    // and leaves the blueprint as it was.
+    static bool fromXml(const QByteArray& document, AnimableParameterBlueprint& blueprint);
 };
 
 } // namespace OV2

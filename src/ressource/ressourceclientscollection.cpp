@@ -196,6 +196,29 @@ void RessourceClientsCollection::store(Entry& e, const AnyValue& v)
 }
 
 RessourceClientsCollection::Entry* RessourceClientsCollection::addUniform(const std::string& name, int type,
+                                                                          int location,
+                                                                          RessourceClientDescriptor descriptor)
+{
+    if (type < 0 || type >= RessourceClient::TypeCount || hasClient(name))
+        return nullptr;
+    auto e = std::make_unique<Entry>();
+    Entry* raw = e.get();
+    raw->name = name;
+    raw->label = descriptor.label.empty() ? name : descriptor.label;
+    raw->type = type;
+    raw->location = location;
+    if (type == RessourceClient::Sampler2D || type == RessourceClient::Sampler2DRect)
+        raw->unit = m_nextUnit++;
+    // The client applies its default at once, so the entry starts with it.
+    raw->client = std::make_unique<RessourceClient>(
+        type, std::move(descriptor), [raw](const AnyValue& v) { store(*raw, v); }, RessourceClient::ChangeCallback(),
+        false);
+    m_lists[static_cast<size_t>(type)].push_back(raw);
+    m_entries.push_back(std::move(e));
+    return raw;
+}
+
+RessourceClientsCollection::Entry* RessourceClientsCollection::addUniform(const std::string& name, int type,
                                                                           int location, const std::string& label)
 {
     if (type < 0 || type >= RessourceClient::TypeCount || hasClient(name))
@@ -307,50 +330,124 @@ bool RessourceClientsCollection::initFromXml(QOpenGLContext* context, QSurface* 
     return true;
 }
 
+namespace {
+
+struct ActiveUniform
+{
+    std::string name;
+    unsigned type;
+    int location;
+};
+
+// The program's active uniforms in the order the program lists them.
+std::vector<ActiveUniform> activeUniforms(QOpenGLFunctions_3_3_Core* f, GLuint id)
+{
+    std::vector<ActiveUniform> out;
+    GLint count = 0;
+    f->glGetProgramiv(id, GL_ACTIVE_UNIFORMS, &count);
+    for (GLint k = 0; k < count; ++k) {
+        char name[256] = {};
+        GLint size = 0;
+        GLenum type = 0;
+        f->glGetActiveUniform(id, static_cast<GLuint>(k), sizeof(name), nullptr, &size, &type, name);
+        std::string n(name);
+        if (n.size() > 3 && n.compare(n.size() - 3, 3, "[0]") == 0)
+            n.resize(n.size() - 3);
+        out.push_back({n, type, f->glGetUniformLocation(id, name)});
+    }
+    return out;
+}
+
+// The header's value of an input, as the client type holds it; empty when
+// the header gives none or the type carries no value.
+AnyValue isfValue(const ISFInput& input, const ISFInputValue& v)
+{
+    if (!v.isSet)
+        return {};
+    switch (input.type) {
+    case ISFInputType::BOOL: return v.boolValue;
+    case ISFInputType::LONG: return v.longValue;
+    case ISFInputType::FLOAT: return v.floatValue;
+    case ISFInputType::POINT2D: return glm::vec2(v.pointValue[0], v.pointValue[1]);
+    case ISFInputType::COLOR: return glm::vec4(v.colorValue[0], v.colorValue[1], v.colorValue[2], v.colorValue[3]);
+    default: return {};
+    }
+}
+
+int clientTypeOfIsf(int isfType)
+{
+    switch (isfType) {
+    case int(ISFInputType::EVENT): return RessourceClient::Event;
+    case int(ISFInputType::BOOL): return RessourceClient::Bool;
+    case int(ISFInputType::LONG): return RessourceClient::Int;
+    case int(ISFInputType::FLOAT): return RessourceClient::Float;
+    case int(ISFInputType::POINT2D): return RessourceClient::Vec2;
+    case int(ISFInputType::COLOR): return RessourceClient::Vec4;
+    default: return -1;
+    }
+}
+
+} // namespace
+
+bool ressourceTypeMatchesIsf(int isfType, int ressourceType)
+{
+    switch (isfType) {
+    case int(ISFInputType::CUBE):
+    case int(ISFInputType::AUDIO):
+    case int(ISFInputType::AUDIOFFT): qWarning().noquote() << "Not supported yet"; return false;
+    case int(ISFInputType::IMAGE): return ressourceType == RessourceClient::Sampler2D;
+    default: break;
+    }
+    const int expected = clientTypeOfIsf(isfType);
+    if (expected < 0) {
+        qWarning().noquote() << "Non-handled value";
+        return false;
+    }
+    return ressourceType == expected;
+}
+
 bool RessourceClientsCollection::initFromIsf(QOpenGLContext* context, QSurface* surface,
                                              QOpenGLShaderProgram* program, const ISFParser& parser)
 {
     GLContextGuard scope(context, surface, GLContextGuard::OnFailure::Fatal, "src/ressource/ressourceclientscollection", __LINE__);
     QOpenGLFunctions_3_3_Core* f = context->versionFunctions<QOpenGLFunctions_3_3_Core>();
-    const GLuint id = program->programId();
-    auto location = [&](const std::string& name) { return f->glGetUniformLocation(id, name.c_str()); };
-
-    for (const ISFInput& input : parser.inputs()) {
-        int type = -1;
-        switch (input.type) {
-        case ISFInputType::EVENT: type = RessourceClient::Event; break;
-        case ISFInputType::BOOL: type = RessourceClient::Bool; break;
-        case ISFInputType::LONG: type = RessourceClient::Int; break;
-        case ISFInputType::FLOAT: type = RessourceClient::Float; break;
-        case ISFInputType::POINT2D: type = RessourceClient::Vec2; break;
-        case ISFInputType::COLOR: type = RessourceClient::Vec4; break;
-        case ISFInputType::IMAGE: type = RessourceClient::Sampler2D; break;
-        case ISFInputType::CUBE:
-        case ISFInputType::AUDIO:
-        case ISFInputType::AUDIOFFT:
-            qWarning().noquote() << "ISF type is not yet supported : " + QString::number(static_cast<int>(input.type));
-            continue;
-        default:
-            qWarning().noquote() << "Unsupported ISF input type : " + QString::number(static_cast<int>(input.type));
-            continue;
+    program->bind();
+    // Units go, from 0, to image inputs and pass targets together, in the
+    // order of the program's uniforms: the header's order does not count,
+    // and an input the compiler dropped gets no client.
+    for (const ActiveUniform& u : activeUniforms(f, program->programId())) {
+        const auto input = std::find_if(parser.inputs().begin(), parser.inputs().end(),
+                                        [&u](const ISFInput& i) { return i.name == u.name; });
+        if (input != parser.inputs().end()) {
+            const int isfType = static_cast<int>(input->type);
+            RessourceClientDescriptor d;
+            d.name = input->name;
+            d.label = input->label.empty() ? input->name : input->label;
+            d.description = input->description;
+            if (isfType > static_cast<int>(ISFInputType::IMAGE)) {
+                qWarning().noquote() << "ISF type is not yet supported : " + QString::number(isfType);
+            } else {
+                d.defaultValue = isfValue(*input, input->defaultValue);
+                d.minimum = isfValue(*input, input->min);
+                d.maximum = isfValue(*input, input->max);
+            }
+            if (u.type == GL_SAMPLER_2D) {
+                addUniform(u.name, RessourceClient::Sampler2D, u.location, std::move(d));
+            } else if (clientTypeOfIsf(isfType) >= 0) {
+                addUniform(u.name, clientTypeOfIsf(isfType), u.location, std::move(d));
+            } else {
+                qWarning().noquote() << "Unsupported ISF input type : " + QString::number(isfType);
+            }
         }
-        Entry* e = addUniform(input.name, type, location(input.name), input.label.empty() ? input.name : input.label);
-        if (!e)
-            continue;
-        const ISFInputValue& d = input.defaultValue;
-        switch (input.type) {
-        case ISFInputType::BOOL: e->i[0] = d.boolValue ? 1 : 0; break;
-        case ISFInputType::LONG: e->i[0] = d.longValue; break;
-        case ISFInputType::FLOAT: e->f[0] = d.floatValue; break;
-        case ISFInputType::POINT2D: std::copy(d.pointValue, d.pointValue + 2, e->f); break;
-        case ISFInputType::COLOR: std::copy(d.colorValue, d.colorValue + 4, e->f); break;
-        default: break;
+        const auto pass = std::find_if(parser.passes().begin(), parser.passes().end(),
+                                       [&u](const ISFPass& p) { return !p.target.empty() && p.target == u.name; });
+        if (pass != parser.passes().end() && !hasClient(u.name)) {
+            RessourceClientDescriptor d;
+            d.name = d.label = d.description = pass->target;
+            addUniform(u.name, RessourceClient::Sampler2D, u.location, std::move(d));
         }
     }
-    for (const ISFPass& pass : parser.passes()) {
-        if (!pass.target.empty() && !hasClient(pass.target))
-            addUniform(pass.target, RessourceClient::Sampler2D, location(pass.target));
-    }
+    program->release();
     assignUnits(f, program, m_lists[RessourceClient::Sampler2D]);
     for (auto& e : m_entries)
         e->client->setDirty(true);

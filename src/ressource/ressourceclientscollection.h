@@ -24,6 +24,10 @@ namespace OV2 {
 
 class ISFParser;
 
+// Whether a client of that ressource type serves an ISF input of that type
+// (EVENT 9, BOOL 8, LONG 7, FLOAT 0, POINT2D 1, COLOR 3, IMAGE 10).
+bool ressourceTypeMatchesIsf(int isfType, int ressourceType);
+
 class RessourceClientsCollection
 {
 public:
@@ -54,13 +58,19 @@ public:
     // well-formed.
     bool initFromXml(QOpenGLContext* context, QSurface* surface, QOpenGLShaderProgram* program,
                      const std::string& descriptorPath);
-    // Fills it from the parser's inputs and its pass targets (as samplers).
+    // Fills it from the ISF header the program was built from: each active
+    // uniform named by an input gets a client of the input's type with the
+    // header's label, default, minimum and maximum (a sampler2D uniform a
+    // texture unit); one named by a pass target a sampler client.
     bool initFromIsf(QOpenGLContext* context, QSurface* surface, QOpenGLShaderProgram* program,
                      const ISFParser& parser);
 
     // Adds one client for a uniform of the given type; location from the
     // program that is current. Returns the entry, or null for a name taken.
     Entry* addUniform(const std::string& name, int type, int location, const std::string& label = {});
+    // The same with a full descriptor: the client starts at its default and
+    // keeps its minimum and maximum (an empty label is the name).
+    Entry* addUniform(const std::string& name, int type, int location, RessourceClientDescriptor descriptor);
 
     void clear();
     bool hasClient(const std::string& name) const;

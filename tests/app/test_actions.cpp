@@ -14,6 +14,7 @@
 #include "src/geometry/maps/mappingmanager.h"
 #include "src/geometry/maps/mappingpoint.h"
 #include "src/geometry/maps/mappingpointqmlbackend.h"
+#include "src/ressource/animableparameterclientwrapper.h"
 
 #include "support/maprenderside.h"
 #include "support/testsupport.h"
@@ -178,6 +179,66 @@ TEST_P(MapActions, PanelTangentModesAreUndoneStepByStep)
     settle(MappingPointQmlBackend::NO_TANGENT, v1->coordinates());
     EXPECT_EQ(panel->tangentMode(), MappingPointQmlBackend::NO_TANGENT);
     EXPECT_EQ(out->coordinates(), v1->coordinates());
+}
+
+TEST_P(MapActions, CentreEditsAreUndoableAndItsRangeMovesInPixels)
+{
+    installMappingUndoServices();
+    MappingBlueprint record;
+    auto square = std::make_unique<MappingGeoObjectBlueprint>();
+    square->type = MappingGeoObjectBlueprint::CurveFromVertices;
+    square->pointsCoordinates = {{0, 0}, {0.4f, 0}, {0.4f, -0.4f}, {0, -0.4f}};
+    square->customCenter = Coordinates(0.2f, -0.2f);
+    record.mappingGeoObjects.push_back(std::move(square));
+    MappingID id;
+    maps->addMappingFromBlueprint(record, [&](MappingID given) { id = given; });
+    ASSERT_TRUE(test::spinUntil([&] { return !id.isNull(); }));
+    Mapping* map = maps->mapping(id);
+    ASSERT_NE(map, nullptr);
+    MappingGeoObject* shape = *map->mappingGeoObjects().begin();
+    MappingPoint* centre = shape->customCenter();
+    ASSERT_NE(centre, nullptr);
+    MappingPointQmlBackend* panel = centre->qmlBackend();
+    ASSERT_NE(panel, nullptr);
+    AnimableParameterBackend* x = panel->centerXPosParamBackend();
+    ASSERT_NE(x, nullptr);
+    // Another point selected: the move leaves the centre alone selected.
+    maps->setMappingPointSelected(id, shape->points()[0]->handleId, true, [](MappingPoint*) { return true; }, false);
+
+    const Coordinates start = centre->coordinates();
+    const float pixelX = x->value();
+    const float leftX = x->leftValue();
+    const float rightX = x->rightValue();
+    const float leftY = centre->yParameter()->leftValue<float>();
+    const float rightY = centre->yParameter()->rightValue<float>();
+    const auto settled = [&](float px) {
+        return test::spinUntil([&] { return std::abs(x->value() - px) < 0.01f; });
+    };
+    x->setValue(pixelX + 100.0f);
+    ASSERT_TRUE(settled(pixelX + 100.0f));
+    EXPECT_EQ(stack->size(), 1u);
+    EXPECT_NEAR(x->leftValue(), leftX + 100.0f, 0.01f) << "the range moves by the move in pixels";
+    EXPECT_NEAR(x->rightValue(), rightX + 100.0f, 0.01f);
+    EXPECT_NEAR(centre->yParameter()->leftValue<float>(), leftY, 0.01f);
+    EXPECT_NEAR(centre->coordinates().y, start.y, 1e-6f);
+    ASSERT_EQ(map->selectedMappingPoints().size(), 1u);
+    EXPECT_EQ(map->selectedMappingPoints().front(), centre);
+
+    stack->undo();
+    ASSERT_TRUE(settled(pixelX));
+    EXPECT_NEAR(centre->coordinates().x, start.x, 1e-5f);
+    EXPECT_NEAR(x->leftValue(), leftX, 0.01f);
+    EXPECT_NEAR(x->rightValue(), rightX, 0.01f);
+    EXPECT_NEAR(centre->yParameter()->rightValue<float>(), rightY, 0.01f);
+
+    // A speed of 25 is 2.5 Hz; undo brings the old frequency back.
+    const float hz = centre->xParameter()->frequency();
+    x->setSpeed(25.0f);
+    EXPECT_FLOAT_EQ(centre->xParameter()->frequency(), 2.5f);
+    stack->undo();
+    EXPECT_FLOAT_EQ(centre->xParameter()->frequency(), hz);
+    stack->redo();
+    EXPECT_FLOAT_EQ(centre->xParameter()->frequency(), 2.5f);
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, MapActions, ::testing::Values(false, true),

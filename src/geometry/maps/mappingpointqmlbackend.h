@@ -17,6 +17,7 @@ namespace OV2 {
 
 class AnimableParameterClientWrapper;
 class MappingPoint;
+struct MovedPointDesc;
 
 class MappingPointQmlBackend : public QObject
 {
@@ -49,6 +50,8 @@ public:
         std::function<void(MappingID, HandleID, int symmetry)> setTangentsSymmetry;
         std::function<void(MappingID, HandleID)> resetCustomCenter;
         std::function<void(MappingID, HandleID, int axis, CenterSetting, double value)> setCenterAnimation;
+        // Moves a centre from one record to another (undo: back).
+        std::function<void(MappingID, const MovedPointDesc& before, const MovedPointDesc& after)> moveCenter;
     };
     static void setEdits(Edits edits);
 

@@ -13,6 +13,7 @@
 #include <QSignalSpy>
 #include <QThread>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -61,7 +62,8 @@ struct Opacity
         : parameter("Opacity", 0, [](const AnyValue&) {}, [](RessourceID) {}, AnyValue(100.0f), AnyValue(low),
                     AnyValue(high))
         , backend(std::make_unique<RecordingStrategy>(&parameter, &calls), &parameter,
-                  [] { return QStringLiteral("Seq / Group"); }, low, high)
+                  [] { return QStringLiteral("Seq / Group"); }, [this](AssignableAction* a) { registered.push_back(a); },
+                  low, high)
     {
         setAnimationHost(nullptr);
     }
@@ -73,6 +75,7 @@ struct Opacity
         return n;
     }
     std::vector<Call> calls;
+    std::vector<AssignableAction*> registered;
     AnimableParameterClientWrapper parameter;
     AnimableParameterBackend backend;
 };
@@ -182,4 +185,128 @@ TEST(AnimableParameterBackend, BoundActionsRunOnTheGuiThreadAndNameThemselves)
     bool marker = false;
     QMetaObject::invokeMethod(QCoreApplication::instance(), [&] { marker = true; }, Qt::QueuedConnection);
     EXPECT_TRUE(test::spinUntil([&] { return marker; }));
+}
+
+TEST(RangedSettings, MapAControlsTravelIntoTheRange)
+{
+    struct Case
+    {
+        const char* what;
+        std::shared_ptr<RangedSettings> range;
+        float t;
+        float value;
+    };
+    const Case cases[] = {
+        {"plain, no rounding", std::make_shared<RangedSettings>(0.0f, 100.0f), 0.333f, 33.3f},
+        {"rounded to two decimals", std::make_shared<RangedSettings>(0.0f, 1.0f, 2), 0.12345f, 0.12f},
+        {"a reversed range", std::make_shared<RangedSettings>(10.0f, -10.0f), 0.25f, 5.0f},
+        {"list indices round to an entry", std::make_shared<CountedRangedSettings>(0, 9), 0.75f, 7.0f},
+        {"full travel picks the last entry", std::make_shared<CountedRangedSettings>(0, 10), 1.0f, 10.0f},
+        {"an offset list", std::make_shared<CountedRangedSettings>(2, 4), 0.2f, 2.0f},
+    };
+    for (const Case& c : cases)
+        EXPECT_NEAR(c.range->denormalize(c.t), c.value, 1e-5f) << c.what;
+
+    EXPECT_FLOAT_EQ(RangedSettings(0.0f, 100.0f).normalize(25.0f), 0.25f);
+    EXPECT_FLOAT_EQ(RangedSettings(3.0f, 3.0f).normalize(3.0f), 0.0f) << "an empty range";
+    EXPECT_FLOAT_EQ(CountedRangedSettings(0, 10).normalize(6.6f), 0.7f) << "an index rounds first";
+    EXPECT_FLOAT_EQ(CountedRangedSettings(5, 5).normalize(5.0f), 0.0f);
+    // A copy keeps its kind.
+    EXPECT_FLOAT_EQ(CountedRangedSettings(0, 9).clone()->denormalize(0.75f), 7.0f);
+    // Bounds read on every use follow a size that changes.
+    float high = 10.0f;
+    RangedSettings follows([] { return 0.0f; }, [&high] { return high; });
+    high = 20.0f;
+    EXPECT_FLOAT_EQ(follows.denormalize(0.5f), 10.0f);
+    EXPECT_EQ(follows.toVariantMap().value(QStringLiteral("max")).toDouble(), 20.0);
+}
+
+namespace {
+
+// The binding side: command ids handed out and the bindings dropped.
+struct Registry
+{
+    Registry()
+    {
+        BindingRegistry r;
+        r.registerAction = [this](AssignableAction* a) {
+            actions.push_back(a);
+            return 100 + int(actions.size());
+        };
+        r.removeInterfaceBindings = [this](const std::vector<int>& ids) { removed = ids; };
+        AssignableInterfaceBase::setBindingRegistry(std::move(r));
+    }
+    ~Registry() { AssignableInterfaceBase::setBindingRegistry({}); }
+    std::vector<AssignableAction*> actions;
+    std::vector<int> removed;
+};
+
+} // namespace
+
+TEST(AnimableParameterBackend, SixBindableActionsWithTheirRangesAndNames)
+{
+    Registry registry;
+    auto o = std::make_unique<Opacity>();
+    AssignableInterfaceBase* iface = o->backend.assignableInterface();
+    ASSERT_NE(iface, nullptr);
+    EXPECT_EQ(iface->actionCount(), 6u);
+    // Each action announced itself once it was made, the value first.
+    ASSERT_EQ(o->registered.size(), 6u);
+    const std::vector<int> made = {AnimableParameterBackend::SetValue,           AnimableParameterBackend::SetAnimationMode,
+                                   AnimableParameterBackend::SetLeftValue,       AnimableParameterBackend::SetRightValue,
+                                   AnimableParameterBackend::SetTempoMultiplier, AnimableParameterBackend::SetSpeed};
+    for (std::size_t k = 0; k < made.size(); ++k)
+        EXPECT_EQ(o->registered[k], iface->action(made[k])) << k;
+
+    struct Case
+    {
+        int id;
+        double min;
+        double max;
+        const char* name;
+    };
+    const Case cases[] = {
+        {AnimableParameterBackend::SetAnimationMode, 0, 10, "Seq / Group / Opacity / LFO Mode"},
+        {AnimableParameterBackend::SetValue, 0, 100, "Seq / Group / Opacity / Value"},
+        {AnimableParameterBackend::SetLeftValue, 0, 100, "Seq / Group / Opacity / LFO Min"},
+        {AnimableParameterBackend::SetRightValue, 0, 100, "Seq / Group / Opacity / LFO Max"},
+        {AnimableParameterBackend::SetTempoMultiplier, 0, 9, "Seq / Group / Opacity / LFO Tempo"},
+        {AnimableParameterBackend::SetSpeed, 0, 100, "Seq / Group / Opacity / LFO Speed"},
+    };
+    std::vector<int> commandIds;
+    for (const Case& c : cases) {
+        const QVariantMap range = iface->getRangedSettings(c.id);
+        EXPECT_EQ(range.value(QStringLiteral("min")).toDouble(), c.min) << c.name;
+        EXPECT_EQ(range.value(QStringLiteral("max")).toDouble(), c.max) << c.name;
+        ASSERT_NE(iface->action(c.id), nullptr) << c.name;
+        EXPECT_EQ(iface->action(c.id)->name(), QString::fromLatin1(c.name));
+        EXPECT_GT(iface->commandId(c.id), 100) << c.name;
+        commandIds.push_back(iface->commandId(c.id));
+    }
+    EXPECT_TRUE(iface->getRangedSettings(7).isEmpty());
+
+    // A control at three quarters of its travel picks "x1" on the tempo
+    // action; at full travel the mode action picks the last mode.
+    o->parameter.setTempoMultiplier(0.25f);
+    iface->action(AnimableParameterBackend::SetTempoMultiplier)->trigger(0.75f);
+    iface->action(AnimableParameterBackend::SetSpeed)->trigger(0.3f);
+    ASSERT_TRUE(test::spinUntil([&] { return o->calls.size() == 2; }));
+    EXPECT_EQ(o->names(), (std::vector<std::string>{"tempo", "speed"}));
+    EXPECT_FLOAT_EQ(o->parameter.tempoMultiplier(), 1.0f);
+    EXPECT_FLOAT_EQ(o->parameter.frequency(), 3.0f) << "speed 30 is 3 Hz";
+    o->calls.clear();
+    // Handlers only call the strategy for a real change: the same control
+    // position again changes nothing.
+    iface->action(AnimableParameterBackend::SetTempoMultiplier)->trigger(0.75f);
+    auto* mode = static_cast<FloatAssignableAction*>(iface->action(AnimableParameterBackend::SetAnimationMode));
+    mode->triggerValue(2.9f); // truncated: triangle
+    ASSERT_TRUE(test::spinUntil([&] { return o->calls.size() == 1; }));
+    EXPECT_EQ(o->calls[0].what, "type");
+    EXPECT_FLOAT_EQ(o->calls[0].value, 2.0f);
+
+    // Gone with the backend: every binding of its actions is dropped.
+    o.reset();
+    std::sort(commandIds.begin(), commandIds.end());
+    std::sort(registry.removed.begin(), registry.removed.end());
+    EXPECT_EQ(registry.removed, commandIds);
 }

@@ -3,6 +3,7 @@
 // that start none), and a centre's X/Y editors with their ranges and names.
 
 #include "src/core/glcoordinates.h"
+#include "src/geometry/maps/mapping.h"
 #include "src/geometry/maps/mappinghandle.h"
 #include "src/geometry/maps/mappingpoint.h"
 #include "src/geometry/maps/mappingpointqmlbackend.h"
@@ -12,6 +13,7 @@
 
 #include <QSignalSpy>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -35,6 +37,10 @@ protected:
         e.setCenterAnimation = [this](MappingID m, HandleID p, int axis, Backend::CenterSetting s, double v) {
             log.push_back(describe("centre", m, p, axis) + " setting " + std::to_string(int(s)) + " = "
                           + std::to_string(v));
+        };
+        e.moveCenter = [this](MappingID m, const MovedPointDesc& before, const MovedPointDesc& after) {
+            log.push_back(describe("move", m, before.point, -1));
+            moves.push_back({before, after});
         };
         Backend::setEdits(e);
         MappingPoint::MapAccess access;
@@ -91,6 +97,7 @@ protected:
     }
 
     std::vector<std::string> log;
+    std::vector<std::pair<MovedPointDesc, MovedPointDesc>> moves;
     std::vector<std::function<void(QSize, QSize)>> sizeSlots;
     QString mapName = QStringLiteral("Map 1");
     QString shapeName = QStringLiteral("Face 2");
@@ -238,4 +245,56 @@ TEST_F(MappingPointQmlBackendTest, CentreEditorsNameTheirShapeAndEditThroughTheU
                    }));
     // The editor's own edit changed nothing directly: the undo side does it.
     EXPECT_FLOAT_EQ(centre.xParameter()->phase(), 0.0f);
+}
+
+TEST_F(MappingPointQmlBackendTest, ACentreMoveShiftsItsRangeByTheMoveInPixels)
+{
+    struct Case
+    {
+        const char* what;
+        int axis;
+        float pixels; // the new coordinate; NAN: the current one
+        float gl;     // the new position on that axis, in canvas units
+    };
+    const Case cases[] = {
+        {"right on X", 0, 1200.0f, (1200.0f - 960.0f) * 2.0f / 1080.0f},
+        {"up on Y", 1, 100.0f, (100.0f - 540.0f) * -2.0f / 1080.0f},
+        {"to where it is", 0, std::nanf(""), 0.25f},
+    };
+    for (const Case& c : cases) {
+        MappingPoint centre(nullptr, Coordinates(0.25f, -0.5f), MappingPointKind::Center);
+        centre.handleId = HandleID(11);
+        Backend backend(&centre, centre.xParameter(), centre.yParameter());
+        AnimableParameterClientWrapper* p = c.axis == 0 ? centre.xParameter() : centre.yParameter();
+        const float now = anyCast<float>(p->value());
+        const float pixels = std::isnan(c.pixels) ? now : c.pixels;
+        const float left[2] = {centre.xParameter()->leftValue<float>(), centre.yParameter()->leftValue<float>()};
+        const float right[2] = {centre.xParameter()->rightValue<float>(), centre.yParameter()->rightValue<float>()};
+        moves.clear();
+        AnimableParameterBackend* editor = c.axis == 0 ? backend.centerXPosParamBackend() : backend.centerYPosParamBackend();
+        // Through the strategy: an equal value still moves (the editor
+        // itself compares first).
+        editor->strategy()->setValue(pixels);
+        ASSERT_EQ(moves.size(), 1u) << c.what;
+        const MovedPointDesc& before = moves[0].first;
+        const MovedPointDesc& after = moves[0].second;
+        EXPECT_EQ(before.point, HandleID(11));
+        EXPECT_EQ(after.point, HandleID(11));
+        EXPECT_EQ(before.position, Coordinates(0.25f, -0.5f)) << c.what;
+        const float shift = pixels - now;
+        for (int axis = 0; axis < 2; ++axis) {
+            const float moved = axis == c.axis ? shift : 0.0f;
+            const float beforeLeft = axis == 0 ? before.animationLeft.x : before.animationLeft.y;
+            const float afterLeft = axis == 0 ? after.animationLeft.x : after.animationLeft.y;
+            const float afterRight = axis == 0 ? after.animationRight.x : after.animationRight.y;
+            EXPECT_FLOAT_EQ(beforeLeft, left[axis]) << c.what << " axis " << axis;
+            EXPECT_NEAR(afterLeft, left[axis] + moved, 1e-3f) << c.what << " axis " << axis << ": moved in pixels";
+            EXPECT_NEAR(afterRight, right[axis] + moved, 1e-3f) << c.what << " axis " << axis;
+            const float position = axis == 0 ? after.position.x : after.position.y;
+            const float expected = axis == c.axis ? c.gl : (axis == 0 ? 0.25f : -0.5f);
+            EXPECT_NEAR(position, expected, 1e-5f) << c.what << " axis " << axis;
+        }
+        // Nothing moved yet: the undo side applies the record.
+        EXPECT_EQ(centre.coordinates(), Coordinates(0.25f, -0.5f)) << c.what;
+    }
 }

@@ -1,0 +1,181 @@
+#include "src/ressource/assignableaction.h"
+
+#include <atomic>
+#include <cmath>
+#include <mutex>
+
+namespace OV2 {
+
+namespace {
+
+std::mutex g_registryMutex;
+
+BindingRegistry& registry()
+{
+    static BindingRegistry r;
+    return r;
+}
+
+std::atomic<int> g_nextCommandId{1};
+
+} // namespace
+
+RangedSettings::RangedSettings(float minimum, float maximum, int decimals)
+    : m_minimum([minimum] { return minimum; })
+    , m_maximum([maximum] { return maximum; })
+    , m_decimals(decimals)
+{
+}
+
+RangedSettings::RangedSettings(std::function<float()> minimum, std::function<float()> maximum, int decimals)
+    : m_minimum(std::move(minimum))
+    , m_maximum(std::move(maximum))
+    , m_decimals(decimals)
+{
+}
+
+std::unique_ptr<RangedSettings> RangedSettings::clone() const
+{
+    return std::make_unique<RangedSettings>(*this);
+}
+
+float RangedSettings::denormalize(float t) const
+{
+    const float low = minimum();
+    const float high = maximum();
+    float v = low + (high - low) * t;
+    if (m_decimals != 0) {
+        const float scale = std::pow(10.0f, float(m_decimals));
+        v = std::round(v * scale) / scale;
+    }
+    return v;
+}
+
+float RangedSettings::normalize(float x) const
+{
+    const float low = minimum();
+    const float high = maximum();
+    return high != low ? (x - low) / (high - low) : 0.0f;
+}
+
+QVariantMap RangedSettings::toVariantMap() const
+{
+    return {{QStringLiteral("min"), double(minimum())},
+            {QStringLiteral("max"), double(maximum())},
+            {QStringLiteral("decimals"), m_decimals}};
+}
+
+CountedRangedSettings::CountedRangedSettings(int minimum, int maximum)
+    : RangedSettings(float(minimum), float(maximum), 0)
+{
+}
+
+std::unique_ptr<RangedSettings> CountedRangedSettings::clone() const
+{
+    return std::make_unique<CountedRangedSettings>(*this);
+}
+
+float CountedRangedSettings::denormalize(float t) const
+{
+    return std::round(maximum() * t + (1.0f - t) * minimum());
+}
+
+float CountedRangedSettings::normalize(float x) const
+{
+    const float low = minimum();
+    const float high = maximum();
+    return high != low ? (std::round(x) - low) / (high - low) : 0.0f;
+}
+
+AssignableAction::AssignableAction(NameFunction name, std::unique_ptr<RangedSettings> range)
+    : m_name(std::move(name))
+    , m_range(range ? std::move(range) : std::make_unique<RangedSettings>(0.0f, 1.0f))
+{
+}
+
+AssignableAction::~AssignableAction() = default;
+
+QString AssignableAction::name() const
+{
+    return m_name ? m_name() : QString();
+}
+
+FloatAssignableAction::FloatAssignableAction(Handler handler, NameFunction name,
+                                             std::unique_ptr<RangedSettings> range,
+                                             const Registration& registration)
+    : AssignableAction(std::move(name), std::move(range))
+    , m_handler(std::move(handler))
+{
+    if (registration)
+        registration(this);
+}
+
+void FloatAssignableAction::trigger(float normalized)
+{
+    triggerValue(rangedSettings().denormalize(normalized));
+}
+
+void FloatAssignableAction::triggerValue(float value)
+{
+    if (m_handler)
+        m_handler(SceneID(), 0, value);
+}
+
+AssignableInterfaceBase::AssignableInterfaceBase()
+    : QObject(nullptr)
+{
+}
+
+AssignableInterfaceBase::~AssignableInterfaceBase()
+{
+    m_beingDestroyed = true;
+    std::vector<int> ids;
+    for (const auto& entry : m_commandIds)
+        ids.push_back(entry.second);
+    std::function<void(const std::vector<int>&)> remove;
+    {
+        std::lock_guard<std::mutex> lock(g_registryMutex);
+        remove = registry().removeInterfaceBindings;
+    }
+    if (remove && !ids.empty())
+        remove(ids);
+}
+
+void AssignableInterfaceBase::setBindingRegistry(BindingRegistry r)
+{
+    std::lock_guard<std::mutex> lock(g_registryMutex);
+    registry() = std::move(r);
+}
+
+void AssignableInterfaceBase::setActions(Actions actions)
+{
+    m_actions = std::move(actions);
+    m_commandIds.clear();
+    std::function<int(AssignableAction*)> add;
+    {
+        std::lock_guard<std::mutex> lock(g_registryMutex);
+        add = registry().registerAction;
+    }
+    for (const auto& entry : m_actions)
+        m_commandIds[entry.first] = add ? add(entry.second.get()) : g_nextCommandId.fetch_add(1);
+}
+
+AssignableAction* AssignableInterfaceBase::action(int localId) const
+{
+    const auto it = m_actions.find(localId);
+    return it != m_actions.end() ? it->second.get() : nullptr;
+}
+
+int AssignableInterfaceBase::commandId(int localId) const
+{
+    const auto it = m_commandIds.find(localId);
+    return it != m_commandIds.end() ? it->second : -1;
+}
+
+QVariantMap AssignableInterfaceBase::getRangedSettings(int localId) const
+{
+    const AssignableAction* a = action(localId);
+    return a ? a->rangedSettings().toVariantMap() : QVariantMap();
+}
+
+} // namespace OV2

@@ -1,0 +1,156 @@
+#pragma once
+
+// Bindable actions: an edit a MIDI, OSC, Art-Net or keyboard control can be
+// bound to. A control sends a value between 0 and 1; the action maps it into
+// its own range and hands it to its handler. An interface groups the
+// actions of one edited object under local ids and gives each the global
+// command id the binding side knows it by.
+
+#include "src/core/base/ids.h"
+
+#include <QObject>
+#include <QString>
+#include <QVariantMap>
+
+#include <functional>
+#include <map>
+#include <memory>
+
+namespace OV2 {
+
+// A value range: the bounds are read on every use, so a range that follows
+// the rendering resolution stays current.
+class RangedSettings
+{
+public:
+    RangedSettings(float minimum, float maximum, int decimals = 0);
+    RangedSettings(std::function<float()> minimum, std::function<float()> maximum, int decimals = 0);
+    virtual ~RangedSettings() = default;
+
+    virtual std::unique_ptr<RangedSettings> clone() const;
+    // t in 0..1 to the range, rounded to the decimals when they are not 0.
+    virtual float denormalize(float t) const;
+    // A value of the range to 0..1; 0 for an empty range.
+    virtual float normalize(float x) const;
+
+    float minimum() const { return m_minimum ? m_minimum() : 0.0f; }
+    float maximum() const { return m_maximum ? m_maximum() : 0.0f; }
+    int decimals() const { return m_decimals; }
+    const std::function<float()>& minimumFunction() const { return m_minimum; }
+    const std::function<float()>& maximumFunction() const { return m_maximum; }
+    // "min", "max" and "decimals", as the editors read them.
+    QVariantMap toVariantMap() const;
+
+private:
+    std::function<float()> m_minimum;
+    std::function<float()> m_maximum;
+    int m_decimals = 0;
+};
+
+// A range of list indices: a control's travel picks whole entries.
+class CountedRangedSettings : public RangedSettings
+{
+public:
+    CountedRangedSettings(int minimum, int maximum);
+    std::unique_ptr<RangedSettings> clone() const override;
+    float denormalize(float t) const override;
+    float normalize(float x) const override;
+};
+
+class AssignableAction : public QObject
+{
+    Q_OBJECT
+
+public:
+    using NameFunction = std::function<QString()>;
+
+    AssignableAction(NameFunction name, std::unique_ptr<RangedSettings> range);
+    ~AssignableAction() override;
+
+    // Computed anew on every call.
+    QString name() const;
+    const RangedSettings& rangedSettings() const { return *m_range; }
+    // A bound control's value, 0 to 1.
+    virtual void trigger(float normalized) = 0;
+
+signals:
+    // Owners re-emit it when a part of the name changes.
+    void nameChanged(QString name);
+
+private:
+    NameFunction m_name;
+    std::unique_ptr<RangedSettings> m_range;
+};
+
+class FloatAssignableAction : public AssignableAction
+{
+    Q_OBJECT
+
+public:
+    // The scene and the integer are the binding side's; handlers of a
+    // parameter ignore them.
+    using Handler = std::function<void(SceneID, int, float)>;
+    using Registration = std::function<void(AssignableAction*)>;
+
+    // Calls `registration` with itself once constructed (when it is set).
+    FloatAssignableAction(Handler handler, NameFunction name, std::unique_ptr<RangedSettings> range,
+                          const Registration& registration);
+
+    // Maps the value into the range and calls the handler.
+    void trigger(float normalized) override;
+    // A value already in the action's range.
+    void triggerValue(float value);
+
+private:
+    Handler m_handler;
+};
+
+// What the binding side does with the actions of an interface: hand out a
+// global command id for each, and drop every binding of an interface that
+// goes away. Without one installed, ids are counted here and nothing is
+// bound.
+struct BindingRegistry
+{
+    std::function<int(AssignableAction*)> registerAction;
+    std::function<void(const std::vector<int>& commandIds)> removeInterfaceBindings;
+};
+
+class AssignableInterfaceBase : public QObject
+{
+    Q_OBJECT
+
+public:
+    using Actions = std::map<int, std::unique_ptr<AssignableAction>>;
+
+    AssignableInterfaceBase();
+    // Removes every binding of its actions, then its tables.
+    ~AssignableInterfaceBase() override;
+
+    static void setBindingRegistry(BindingRegistry registry);
+
+    // Takes the table, registers each action and keeps its command id.
+    void setActions(Actions actions);
+    AssignableAction* action(int localId) const;
+    // -1 for an id without action.
+    int commandId(int localId) const;
+    std::size_t actionCount() const { return m_actions.size(); }
+    bool isBeingDestroyed() const { return m_beingDestroyed; }
+    // The range of an action; an empty map for an id without action.
+    Q_INVOKABLE QVariantMap getRangedSettings(int localId) const;
+
+private:
+    Actions m_actions;
+    std::map<int, int> m_commandIds;
+    bool m_beingDestroyed = false;
+};
+
+// The interface of one kind of edited object, keyed by its action enum.
+template<class ActionEnum>
+class AssignableInterface : public AssignableInterfaceBase
+{
+public:
+    AssignableAction* action(ActionEnum id) const { return AssignableInterfaceBase::action(int(id)); }
+    using AssignableInterfaceBase::action;
+};
+
+} // namespace OV2

@@ -1,0 +1,198 @@
+#include "src/ressource/xmlcursor.h"
+
+#include <QXmlStreamReader>
+#include <QXmlStreamWriter>
+
+#include <stdexcept>
+
+namespace OV2 {
+
+XmlElement XmlElement::read(QXmlStreamReader& reader)
+{
+    XmlElement e;
+    e.name = reader.name().toString();
+    while (!reader.atEnd()) {
+        reader.readNext();
+        if (reader.isStartElement())
+            e.children.push_back(read(reader));
+        else if (reader.isCharacters() && !reader.isWhitespace())
+            e.text += reader.text();
+        else if (reader.isEndElement())
+            break;
+    }
+    return e;
+}
+
+bool XmlElement::parse(const QByteArray& document, XmlElement& root, QString* error)
+{
+    QXmlStreamReader reader(document);
+    while (!reader.atEnd() && !reader.isStartElement())
+        reader.readNext();
+    if (reader.isStartElement())
+        root = read(reader);
+    // Whatever follows the root must still be well-formed.
+    while (!reader.atEnd())
+        reader.readNext();
+    if (reader.hasError() || root.name.isEmpty()) {
+        if (error)
+            *error = reader.hasError() ? reader.errorString() : QStringLiteral("no element");
+        return false;
+    }
+    return true;
+}
+
+XmlCursor::XmlCursor(const XmlElement& root)
+{
+    m_levels.push_back({&root, -1});
+}
+
+bool XmlCursor::find(const QString& tag)
+{
+    Level& l = m_levels.back();
+    for (int k = 0; k < int(l.parent->children.size()); ++k) {
+        if (l.parent->children[std::size_t(k)].name == tag) {
+            l.current = k;
+            return true;
+        }
+    }
+    return false;
+}
+
+void XmlCursor::findOrThrow(const QString& tag)
+{
+    if (!find(tag))
+        throw std::runtime_error("failed to find");
+}
+
+bool XmlCursor::findNext(const QString& tag)
+{
+    Level& l = m_levels.back();
+    for (int k = l.current + 1; k < int(l.parent->children.size()); ++k) {
+        if (l.parent->children[std::size_t(k)].name == tag) {
+            l.current = k;
+            return true;
+        }
+    }
+    return false;
+}
+
+void XmlCursor::findNextOrThrow(const QString& tag)
+{
+    if (!findNext(tag))
+        throw std::runtime_error("failed to find");
+}
+
+bool XmlCursor::findAndDescend(const QString& tag)
+{
+    if (!find(tag))
+        return false;
+    m_levels.push_back({current(), -1});
+    return true;
+}
+
+void XmlCursor::rise()
+{
+    if (m_levels.size() > 1)
+        m_levels.pop_back();
+}
+
+const XmlElement* XmlCursor::current() const
+{
+    const Level& l = m_levels.back();
+    return l.current >= 0 ? &l.parent->children[std::size_t(l.current)] : nullptr;
+}
+
+QString XmlCursor::getString(const QString& fallback) const
+{
+    const XmlElement* e = current();
+    return e && !e->text.isEmpty() ? e->text : fallback;
+}
+
+double XmlCursor::getDouble(double fallback) const
+{
+    bool ok = false;
+    const double v = getString().trimmed().toDouble(&ok);
+    return ok ? v : fallback;
+}
+
+int XmlCursor::getInt(int fallback) const
+{
+    bool ok = false;
+    const int v = getString().trimmed().toInt(&ok, 10);
+    return ok ? v : fallback;
+}
+
+bool XmlCursor::getBool(bool fallback, int acceptedPairs) const
+{
+    const QString t = getString().trimmed().toLower();
+    struct Pair
+    {
+        int bit;
+        const char* yes;
+        const char* no;
+    };
+    for (const Pair& p : {Pair{1, "yes", "no"}, Pair{2, "true", "false"}, Pair{4, "1", "0"}}) {
+        if (!(acceptedPairs & p.bit))
+            continue;
+        if (t == QLatin1String(p.yes))
+            return true;
+        if (t == QLatin1String(p.no))
+            return false;
+    }
+    return fallback;
+}
+
+QVector<double> XmlCursor::getDoubleVector(const QVector<double>& fallback) const
+{
+    QVector<double> out;
+    const QString text = getString();
+    if (text.isEmpty())
+        return fallback;
+    for (const QString& item : text.split(QLatin1Char(';'))) {
+        bool ok = false;
+        const double v = item.trimmed().toDouble(&ok);
+        if (!ok)
+            return fallback;
+        out.push_back(v);
+    }
+    return out;
+}
+
+namespace XmlPut {
+
+QString numberText(double value)
+{
+    return QString::number(value, 'g', 15);
+}
+
+void putString(QXmlStreamWriter& writer, const QString& tag, const QString& text)
+{
+    writer.writeTextElement(tag, text);
+}
+
+void putDouble(QXmlStreamWriter& writer, const QString& tag, double value)
+{
+    writer.writeTextElement(tag, numberText(value));
+}
+
+void putDoubleVector(QXmlStreamWriter& writer, const QString& tag, const QVector<double>& values)
+{
+    QStringList parts;
+    for (double v : values)
+        parts << numberText(v);
+    writer.writeTextElement(tag, parts.join(QLatin1Char(';')));
+}
+
+void putInt(QXmlStreamWriter& writer, const QString& tag, int value)
+{
+    writer.writeTextElement(tag, QString::number(value));
+}
+
+void putBool(QXmlStreamWriter& writer, const QString& tag, bool value)
+{
+    writer.writeTextElement(tag, value ? QStringLiteral("yes") : QStringLiteral("no"));
+}
+
+} // namespace XmlPut
+
+} // namespace OV2

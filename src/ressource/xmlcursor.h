@@ -1,0 +1,84 @@
+#pragma once
+
+// Reading and writing the small XML records kept in project and preset
+// files. The reader loads one element with its children into memory and
+// walks it with a cursor: a current parent whose children are searched and
+// a current element among them. The "OrThrow" searches raise
+// std::runtime_error("failed to find"), which stops the loading of the whole
+// record; the owner's loader reports it.
+
+#include <QString>
+#include <QVector>
+
+#include <memory>
+#include <vector>
+
+class QXmlStreamReader;
+class QXmlStreamWriter;
+
+namespace OV2 {
+
+struct XmlElement
+{
+    QString name;
+    QString text;
+    std::vector<XmlElement> children;
+
+    // The element the reader stands on (its start), with everything inside.
+    // A reader error is left in the reader.
+    static XmlElement read(QXmlStreamReader& reader);
+    // Parses a whole document; false with a message when it is not
+    // well-formed.
+    static bool parse(const QByteArray& document, XmlElement& root, QString* error = nullptr);
+};
+
+class XmlCursor
+{
+public:
+    // The cursor starts on `root`, as parent, with no current child.
+    explicit XmlCursor(const XmlElement& root);
+
+    // The first child with the tag of the current parent.
+    bool find(const QString& tag);
+    void findOrThrow(const QString& tag);
+    // The next sibling with the tag after the current element (the first
+    // such child when there is no current element).
+    bool findNext(const QString& tag);
+    void findNextOrThrow(const QString& tag);
+    // find, then the found element becomes the parent.
+    bool findAndDescend(const QString& tag);
+    // Back to the parent's parent; the former parent is current again.
+    void rise();
+
+    const XmlElement* current() const;
+    QString getString(const QString& fallback = {}) const;
+    double getDouble(double fallback) const;
+    int getInt(int fallback) const;
+    // Accepted pairs: bit 1 yes/no, bit 2 true/false, bit 4 1/0, compared
+    // in lower case.
+    bool getBool(bool fallback, int acceptedPairs = 7) const;
+    // ";"-separated numbers; the fallback when an item is not a number.
+    QVector<double> getDoubleVector(const QVector<double>& fallback = {}) const;
+
+private:
+    struct Level
+    {
+        const XmlElement* parent;
+        int current;
+    };
+    std::vector<Level> m_levels;
+};
+
+// Writers of one child element with its text.
+namespace XmlPut {
+void putString(QXmlStreamWriter& writer, const QString& tag, const QString& text);
+void putDouble(QXmlStreamWriter& writer, const QString& tag, double value);
+void putDoubleVector(QXmlStreamWriter& writer, const QString& tag, const QVector<double>& values);
+void putInt(QXmlStreamWriter& writer, const QString& tag, int value);
+// "yes" or "no".
+void putBool(QXmlStreamWriter& writer, const QString& tag, bool value);
+// The number text the records use: 'g' format, 15 significant digits.
+QString numberText(double value);
+} // namespace XmlPut
+
+} // namespace OV2
