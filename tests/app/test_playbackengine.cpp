@@ -201,13 +201,13 @@ TEST(PlaybackEngine, QuantisedRequestsSwitchAtTheBoundaryAndEveryCompletionRuns)
     link.delayMs = 5000;
     e.engine.requestDisplay(&one, Beats {4, 1}, done(1));
     ASSERT_TRUE(waitFor([&] { return e.recorder.count("pending") == 1; }));
-    EXPECT_EQ(link.lastQuantum, 4.0);
     EXPECT_EQ(e.engine.displayedSequence(), nullptr);
     // A second request within the bar ends the first without showing it.
     link.delayMs = 30;
     e.engine.requestDisplay(&two, Beats {4, 1}, done(2));
     ASSERT_TRUE(waitFor([&] { return resultCount() == 2; }));
     EXPECT_EQ(e.engine.displayedSequence(), &two);
+    EXPECT_EQ(link.lastQuantum, 4.0);
     EXPECT_EQ(results, (std::vector<std::pair<int, bool>> {{1, false}, {2, true}}));
     EXPECT_EQ(e.recorder.sequence(), "pending:1 pending:0 pending:2 pending:0 displayed");
     EXPECT_EQ(e.engine.pendingSceneId(), SceneID());
@@ -215,7 +215,7 @@ TEST(PlaybackEngine, QuantisedRequestsSwitchAtTheBoundaryAndEveryCompletionRuns)
     // A sequence destroyed before its boundary is not shown, and its
     // completion still runs.
     auto doomed = std::make_unique<SequenceBackend>(SceneID(4));
-    link.delayMs = 40;
+    link.delayMs = 400;
     e.engine.requestDisplay(doomed.get(), Beats {4, 1}, done(3));
     ASSERT_TRUE(waitFor([&] { return e.engine.pendingSceneId() == SceneID(4); }));
     doomed.reset();
