@@ -1,4 +1,6 @@
 #include "app/mainwindow.h"
+#include "app/sequences/abletonlink.h"
+#include "app/sequences/playbackengine.h"
 #include "app/sequences/sequencemanager.h"
 
 #include "app/Help/ov_dialogchoice.h"
@@ -128,6 +130,7 @@ MainWindow::MainWindow(QWidget* parent, int argc, char** argv) : QMainWindow(par
     // The sequence manager comes after the map manager and the undo history.
     if (OV2::ControllersFabric::exists() && !OV2::SequenceManager::exists())
         OV2::ControllersFabric::instance()->create<OV2::SequenceManager>();
+    createPlaybackEngine();
     OV2::MappingGeoObjectQMLBackend::setForwarders(
         {[](OV2::MappingID map, OV2::MappingGeoObjectID shape, bool clipped) {
              OV2::MappingManager::instance()->setMappingGeoObjectClipped(map, shape, clipped);
@@ -170,6 +173,10 @@ MainWindow::~MainWindow()
     delete m_homePage.data();
     // The sequences hold the shapes' group objects: they go before the maps,
     // and the maps before the render side they talk to.
+    // The engine points at sequences: it stops before they go.
+    OV2::GLManager::setDisplayedSequenceSceneSource({});
+    m_playbackEngine.reset();
+    m_abletonLink.reset();
     if (OV2::ControllersFabric::exists())
         OV2::ControllersFabric::instance()->destroy<OV2::SequenceManager>();
     OV2::MappingGeoObjectQMLBackend::setForwarders({});
@@ -446,3 +453,25 @@ void openProjectWhenMainWindowReady(MainWindow* window, const QString& path)
 }
 
 } // namespace OV2
+
+void MainWindow::createPlaybackEngine()
+{
+    // The Link session stays off (no network traffic) until the operator
+    // enables it.
+    m_abletonLink = std::make_unique<OV2::AbletonLink>(120.0);
+    m_playbackEngine = std::make_unique<OV2::SequenceDisplayerPrivate>(m_abletonLink.get());
+    OV2::SequenceDisplayerPrivate* engine = m_playbackEngine.get();
+    OV2::GLManager* manager = m_glManager.get();
+    engine->setRenderClockReset([manager] { manager->resetRenderClock(); });
+    OV2::GLManager::setDisplayedSequenceSceneSource([engine] {
+        const OV2::SequenceBackend* seq = engine->displayedSequence();
+        return seq ? seq->id() : OV2::SceneID();
+    });
+    // The renderer switches on the thread that changed the sequence.
+    connect(engine, &OV2::SequenceDisplayerPrivate::displayedSequenceChanged, manager,
+            &OV2::GLManager::onDisplayedSequenceChanged, Qt::DirectConnection);
+    if (OV2::SequenceManager::exists())
+        connect(OV2::SequenceManager::instance(), &OV2::SequenceManager::sequenceAboutToBeDestroyed, engine,
+                [engine](const OV2::SequenceBackend* seq) { engine->onSequenceAboutToBeDestroyed(seq); },
+                Qt::DirectConnection);
+}

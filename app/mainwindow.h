@@ -21,6 +21,8 @@ namespace OV2 {
 class MappingManager;
 class UndoRedoStack;
 class GLManager;
+class AbletonLink;
+class SequenceDisplayerPrivate;
 class ProjectManager;
 
 // Qt post-routine: deletes the main window, then every controller of the
@@ -55,6 +57,9 @@ public:
     void runWhenInitialized(std::function<void()> fun);
 
     OV2::GLManager* glManager() const { return m_glManager.get(); }
+    // The playback engine: beat clock and displayed sequence.
+    OV2::SequenceDisplayerPrivate* playbackEngine() const { return m_playbackEngine.get(); }
+    OV2::AbletonLink* abletonLink() const { return m_abletonLink.get(); }
     OV2::ProjectManager* projectManager() const { return m_projectManager.get(); }
     OV2::MappingManager* mappingManager() const { return m_mappingManager.get(); }
     OV2::UndoRedoStack* undoRedoStack() const { return m_undoRedoStack.get(); }
@@ -93,6 +98,7 @@ private:
     void openStartupProject(int argc, char** argv);
     void showQuitConfirmation();
     void markInitialized();
+    void createPlaybackEngine();
     void emitAboutToBeDestroyedOnce();
     void logScreens() const;
 
@@ -100,6 +106,8 @@ private:
 
     std::unique_ptr<OV2::ProjectManager> m_projectManager;
     std::unique_ptr<OV2::GLManager> m_glManager;
+    std::unique_ptr<OV2::AbletonLink> m_abletonLink;
+    std::unique_ptr<OV2::SequenceDisplayerPrivate> m_playbackEngine;
     std::unique_ptr<OV2::UndoRedoStack> m_undoRedoStack;
     std::unique_ptr<OV2::MappingManager> m_mappingManager;
     QPointer<QWidget> m_homePage;

@@ -19,6 +19,12 @@ void SequenceBackend::setMappingId(MappingID id)
     emit mappingIdChanged();
 }
 
+void SequenceBackend::markAsDraft(bool draft)
+{
+    if (m_markedAsDraft.exchange(draft) != draft)
+        emit markedAsDraftChanged();
+}
+
 void SequenceBackend::setCurrentGroupContent(OV_GroupContent* group, RenderGroupID renderGroup)
 {
     if (!ov_verify(group != nullptr,

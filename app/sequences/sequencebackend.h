@@ -11,6 +11,8 @@
 
 #include <QObject>
 
+#include <atomic>
+
 class OV_GroupContent;
 
 namespace OV2 {
@@ -20,6 +22,7 @@ class SequenceBackend : public QObject
     Q_OBJECT
     Q_PROPERTY(OV2::SceneID id READ id CONSTANT)
     Q_PROPERTY(OV2::MappingID mappingId READ mappingId NOTIFY mappingIdChanged)
+    Q_PROPERTY(bool markedAsDraft READ isMarkedAsDraft NOTIFY markedAsDraftChanged)
 
 public:
     explicit SequenceBackend(SceneID id, QObject* parent = nullptr);
@@ -31,6 +34,10 @@ public:
     MappingID mappingId() const { return m_mappingId; }
     // Stores the map and announces it when it changes.
     void setMappingId(MappingID id);
+
+    // A draft is never displayed. Read from the playback thread too.
+    bool isMarkedAsDraft() const { return m_markedAsDraft; }
+    void markAsDraft(bool draft);
 
     // A sequence is offered to callers only once its set-up has finished.
     bool isInitialized() const { return m_initialized; }
@@ -52,12 +59,14 @@ public:
 
 signals:
     void mappingIdChanged();
+    void markedAsDraftChanged();
     void currentGroupChanged(OV2::RenderGroupID before, OV2::RenderGroupID after);
 
 private:
     SceneID m_id;
     MappingID m_mappingId;
     bool m_initialized = false;
+    std::atomic<bool> m_markedAsDraft {false};
     OV_GroupContent* m_currentGroup = nullptr;
     RenderGroupID m_currentRenderGroup;
     mutable ThreadAwareMutex m_mutex;

@@ -52,6 +52,8 @@ SequenceManager::SequenceManager()
 
 SequenceManager::~SequenceManager()
 {
+    for (const auto& seq : m_sequences)
+        emit sequenceAboutToBeDestroyed(seq.get());
     ThreadAwareLocker guard(m_mutex);
     m_editedSequence = nullptr;
     m_sequences.clear();
@@ -83,6 +85,7 @@ void SequenceManager::removeSequence(SceneID id)
         return;
     if (target == m_editedSequence)
         setEditedSequence(SceneID());
+    emit sequenceAboutToBeDestroyed(target);
     std::unique_ptr<SequenceBackend> removed;
     {
         ThreadAwareLocker guard(m_mutex);

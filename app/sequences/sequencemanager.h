@@ -102,6 +102,8 @@ signals:
     void sequenceUnedited(OV2::SceneID sceneID);
     void editedSequenceChanged();
     void currentGroupChanged();
+    // Before the sequence is deleted: the playback engine lets go of it.
+    void sequenceAboutToBeDestroyed(const OV2::SequenceBackend* seq);
 
 private:
     SequenceBackend* findSequence(SceneID id) const;

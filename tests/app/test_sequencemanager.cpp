@@ -4,6 +4,7 @@
 // its current group, alone and through the map side's hooks. Shapes live in
 // a real map on a real render side; their group objects are small views.
 #include "app/Groups/abstractgroupobject.h"
+#include "app/sequences/playbackengine.h"
 #include "app/sequences/sequencemanager.h"
 #include "src/core/glmanager.h"
 #include "src/geometry/maps/mapping.h"
@@ -250,6 +251,24 @@ TEST_F(SequenceManagerTest, MapHooksAskTheEditedSequence)
     EXPECT_TRUE(access.isPointVisible(*onlyB)) << "no manager: all visible";
     EXPECT_FALSE(access.isInCurrentGroup(shape(A)));
     EXPECT_FALSE(services.editedSequence(sequenceId, mapping));
+}
+
+// The manager announces a sequence before it deletes it, so the playback
+// engine never keeps a displayed sequence that is gone.
+TEST_F(SequenceManagerTest, RemovingTheDisplayedSequenceLeavesNothingDisplayed)
+{
+    SequenceDisplayerPrivate engine;
+    QObject::connect(sequences.get(), &SequenceManager::sequenceAboutToBeDestroyed, &engine,
+                     [&](const SequenceBackend* seq) { engine.onSequenceAboutToBeDestroyed(seq); },
+                     Qt::DirectConnection);
+    SequenceBackend* shown = addSequence(SceneID(91), mid);
+    addSequence(SceneID(92), mid);
+    engine.setDisplayedSequence(shown);
+    ASSERT_EQ(engine.displayedSequence(), shown);
+    sequences->removeSequence(SceneID(92));
+    EXPECT_EQ(engine.displayedSequence(), shown);
+    sequences->removeSequence(SceneID(91));
+    EXPECT_EQ(engine.displayedSequence(), nullptr);
 }
 
 } // namespace

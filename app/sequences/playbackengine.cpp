@@ -1,0 +1,351 @@
+#include "app/sequences/playbackengine.h"
+
+#include "app/sequences/beatclock.h"
+#include "app/sequences/sequencebackend.h"
+
+#include <QThread>
+
+#include <boost/asio/executor_work_guard.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/post.hpp>
+#include <boost/asio/steady_timer.hpp>
+
+#include <map>
+
+namespace OV2 {
+
+namespace asio = boost::asio;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+class AsioWorkerThread : public QThread
+{
+public:
+    explicit AsioWorkerThread(asio::io_context& io) : m_io(io) {}
+
+protected:
+    void run() override { m_io.run(); }
+
+private:
+    asio::io_context& m_io;
+};
+
+} // namespace
+
+struct SequenceDisplayerPrivate::Loop
+{
+    struct TimedCall
+    {
+        explicit TimedCall(asio::io_context& io) : timer(io) {}
+        asio::steady_timer timer;
+        std::function<void()> fn;
+        // A wait that expired before its cancel was handled still finds a
+        // newer generation and does nothing.
+        std::uint64_t generation = 0;
+    };
+
+    asio::io_context io;
+    asio::executor_work_guard<asio::io_context::executor_type> guard {asio::make_work_guard(io)};
+    asio::steady_timer beatTimer {io};
+    asio::steady_timer displayTimer {io};
+    std::map<int, std::unique_ptr<TimedCall>> timedCalls;
+    Clock::time_point barStart;
+    std::int64_t nextBeat = 1;
+    std::uint64_t beatGeneration = 0;
+    std::uint64_t displayGeneration = 0;
+    DisplayCompletion pendingCompletion;
+    std::shared_ptr<std::atomic<bool>> pendingGone;
+    AsioWorkerThread thread {io};
+    std::atomic<bool> running {true};
+};
+
+SequenceDisplayerPrivate::SequenceDisplayerPrivate(TempoSession* link, QObject* parent)
+    : QObject(parent), m_loop(std::make_unique<Loop>()), m_link(link)
+{
+    qRegisterMetaType<OV2::Beats>("OV2::Beats");
+    qRegisterMetaType<OV2::SceneID>("OV2::SceneID");
+    m_loop->thread.setObjectName(QStringLiteral("Asio Thread"));
+    m_loop->thread.start(QThread::HighestPriority);
+    runOnAsioThread([this] { applyBpm(BeatClock::defaultBpm); });
+}
+
+SequenceDisplayerPrivate::~SequenceDisplayerPrivate() { endAsioThread(); }
+
+bool SequenceDisplayerPrivate::isAsioThread() const
+{
+    return m_loop && QThread::currentThread() == &m_loop->thread;
+}
+
+void SequenceDisplayerPrivate::runOnAsioThread(std::function<void()> fn)
+{
+    if (!m_loop || !m_loop->running)
+        return;
+    if (isAsioThread())
+        fn();
+    else
+        asio::post(m_loop->io, std::move(fn));
+}
+
+void SequenceDisplayerPrivate::setRenderClockReset(std::function<void()> reset)
+{
+    runOnAsioThread([this, reset = std::move(reset)] { m_renderClockReset = reset; });
+}
+
+void SequenceDisplayerPrivate::setBpm(int bpm)
+{
+    runOnAsioThread([this, bpm] { applyBpm(bpm); });
+}
+
+void SequenceDisplayerPrivate::resetBar()
+{
+    runOnAsioThread([this] { applyBarReset(); });
+}
+
+void SequenceDisplayerPrivate::applyBpm(int bpm)
+{
+    const int stored = BeatClock::clampBpm(bpm);
+    m_bpm = stored;
+    applyBarReset();
+    emit bpmChanged(stored);
+}
+
+void SequenceDisplayerPrivate::applyBarReset()
+{
+    const int old = m_globalBeat.exchange(0);
+    if (m_renderClockReset)
+        m_renderClockReset();
+    m_loop->barStart = Clock::now();
+    m_loop->nextBeat = 1;
+    armBeat();
+    if (old != 0)
+        emit globalBeatChanged(m_globalBeat);
+    emit barReseted();
+}
+
+void SequenceDisplayerPrivate::armBeat()
+{
+    Loop& loop = *m_loop;
+    const std::uint64_t generation = ++loop.beatGeneration;
+    const int bpm = m_bpm;
+    loop.beatTimer.expires_at(loop.barStart + std::chrono::nanoseconds(BeatClock::beatOffsetNs(loop.nextBeat, bpm)));
+    loop.beatTimer.async_wait([this, generation, bpm](const boost::system::error_code& error) {
+        Loop& l = *m_loop;
+        if (error || generation != l.beatGeneration)
+            return;
+        const auto since = std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - l.barStart);
+        l.nextBeat = std::max(l.nextBeat + 1, BeatClock::nextBeatAfter(since.count(), bpm));
+        const int beat = ++m_globalBeat;
+        armBeat();
+        emit globalBeatChanged(beat);
+    });
+}
+
+SceneID SequenceDisplayerPrivate::pendingSceneId() const
+{
+    SequenceBackend* pending = m_pending;
+    return pending ? pending->id() : SceneID();
+}
+
+void SequenceDisplayerPrivate::clearPendingDisplay()
+{
+    if (m_pending.exchange(nullptr))
+        emit sceneAboutToBeDisplayedChanged(SceneID());
+    runOnAsioThread([this] {
+        ++m_loop->displayGeneration;
+        m_loop->displayTimer.cancel();
+        if (auto completion = std::move(m_loop->pendingCompletion)) {
+            m_loop->pendingCompletion = nullptr;
+            completion(false);
+        }
+    });
+}
+
+void SequenceDisplayerPrivate::setDisplayedSequence(SequenceBackend* seq)
+{
+    if (seq && seq->isMarkedAsDraft())
+        return;
+    clearPendingDisplay();
+    if (seq == m_displayed)
+        return;
+    SequenceBackend* previous = m_displayed.exchange(seq);
+    if (previous == seq)
+        return;
+    if (previous && previous->id() != SceneID())
+        emit sequenceUndisplayed(previous->id());
+    emit displayedSequenceChanged();
+}
+
+void SequenceDisplayerPrivate::requestDisplay(SequenceBackend* seq, Beats beats, DisplayCompletion completion)
+{
+    if (seq && seq->isMarkedAsDraft()) {
+        if (completion)
+            completion(false);
+        return;
+    }
+    if (seq && m_link && m_link->isEnabled()) {
+        // The sequence may go before the boundary: a flag set on its
+        // destruction tells the expiry to leave it alone.
+        auto gone = std::make_shared<std::atomic<bool>>(false);
+        connect(
+            seq, &QObject::destroyed, this,
+            [this, gone, seq] {
+                *gone = true;
+                // No pointer to it may outlive it, not even the pending mark.
+                SequenceBackend* expected = seq;
+                if (m_pending.compare_exchange_strong(expected, nullptr))
+                    emit sceneAboutToBeDisplayedChanged(SceneID());
+            },
+            Qt::DirectConnection);
+        runOnAsioThread([this, seq, beats, completion = std::move(completion), gone]() mutable {
+            m_loop->pendingGone = gone;
+            quantisedSwitch(seq, beats, std::move(completion));
+        });
+        return;
+    }
+    setDisplayedSequence(seq);
+    if (completion)
+        completion(seq == m_displayed);
+}
+
+void SequenceDisplayerPrivate::quantisedSwitch(SequenceBackend* seq, Beats beats, DisplayCompletion completion)
+{
+    Loop& loop = *m_loop;
+    clearPendingDisplay(); // runs the earlier request's completion, unshown
+    auto gone = loop.pendingGone;
+    if (gone && *gone) {
+        if (completion)
+            completion(false);
+        return;
+    }
+    const SceneID id = seq->id();
+    m_pending = seq;
+    // Destroyed between the test and the store: take the mark back.
+    SequenceBackend* expected = seq;
+    if (gone && *gone && m_pending.compare_exchange_strong(expected, nullptr)) {
+        if (completion)
+            completion(false);
+        return;
+    }
+    emit sceneAboutToBeDisplayedChanged(id);
+    loop.pendingCompletion = std::move(completion);
+    const std::uint64_t generation = ++loop.displayGeneration;
+    const double quantum = beats.denominator > 0 ? double(beats.toFloat()) : 4.0;
+    const std::int64_t delay = m_link ? m_link->timeToNextQuantum(quantum) : 0;
+    loop.displayTimer.expires_after(std::chrono::milliseconds(std::max<std::int64_t>(0, delay)));
+    loop.displayTimer.async_wait([this, generation, gone](const boost::system::error_code& error) {
+        Loop& l = *m_loop;
+        if (error || generation != l.displayGeneration)
+            return;
+        DisplayCompletion done = std::move(l.pendingCompletion);
+        l.pendingCompletion = nullptr;
+        bool shown = false;
+        if (!(gone && *gone)) {
+            if (SequenceBackend* pending = m_pending.exchange(nullptr)) {
+                emit sceneAboutToBeDisplayedChanged(SceneID());
+                setDisplayedSequence(pending);
+                shown = m_displayed == pending;
+            }
+        }
+        if (done)
+            done(shown);
+    });
+}
+
+void SequenceDisplayerPrivate::onSequenceAboutToBeDestroyed(const SequenceBackend* seq)
+{
+    if (seq && seq == m_displayed)
+        setDisplayedSequence(nullptr);
+}
+
+int SequenceDisplayerPrivate::startTimedCall(std::int64_t delayMs, std::function<void()> fn)
+{
+    int id;
+    {
+        std::lock_guard<std::mutex> lock(m_idMutex);
+        while (m_nextId == 0 || m_usedIds.count(m_nextId))
+            ++m_nextId;
+        id = m_nextId++;
+        m_usedIds.insert(id);
+    }
+    runOnAsioThread([this, id] { m_loop->timedCalls.emplace(id, std::make_unique<Loop::TimedCall>(m_loop->io)); });
+    restartTimedCall(id, delayMs, std::move(fn));
+    return id;
+}
+
+void SequenceDisplayerPrivate::restartTimedCall(int id, std::int64_t delayMs, std::function<void()> fn)
+{
+    runOnAsioThread([this, id, delayMs, fn = std::move(fn)]() mutable {
+        auto it = m_loop->timedCalls.find(id);
+        if (it == m_loop->timedCalls.end())
+            return;
+        Loop::TimedCall& call = *it->second;
+        const std::uint64_t generation = ++call.generation;
+        call.fn = std::move(fn);
+        call.timer.expires_after(std::chrono::milliseconds(std::max<std::int64_t>(0, delayMs)));
+        call.timer.async_wait([this, id, generation](const boost::system::error_code& error) {
+            auto found = m_loop->timedCalls.find(id);
+            if (error || found == m_loop->timedCalls.end() || found->second->generation != generation)
+                return;
+            std::function<void()> run = std::move(found->second->fn);
+            found->second->fn = nullptr;
+            if (run)
+                run();
+        });
+    });
+}
+
+void SequenceDisplayerPrivate::cancelTimedCall(int id)
+{
+    runOnAsioThread([this, id] {
+        auto it = m_loop->timedCalls.find(id);
+        if (it == m_loop->timedCalls.end())
+            return;
+        ++it->second->generation;
+        it->second->timer.cancel();
+        it->second->fn = nullptr;
+    });
+}
+
+void SequenceDisplayerPrivate::removeTimedCall(int id)
+{
+    cancelTimedCall(id);
+    runOnAsioThread([this, id] {
+        m_loop->timedCalls.erase(id);
+        std::lock_guard<std::mutex> lock(m_idMutex);
+        m_usedIds.erase(id);
+    });
+}
+
+void SequenceDisplayerPrivate::requestLinkStartStop(bool playing)
+{
+    if (m_link)
+        m_link->requestStartStop(playing);
+}
+
+void SequenceDisplayerPrivate::endAsioThread()
+{
+    if (!m_loop)
+        return;
+    // The loop's own thread drops the timers and their functions, so no
+    // expiry runs half-way through the teardown.
+    asio::post(m_loop->io, [this] {
+        Loop& l = *m_loop;
+        l.running = false;
+        ++l.beatGeneration;
+        ++l.displayGeneration;
+        l.beatTimer.cancel();
+        l.displayTimer.cancel();
+        for (auto& entry : l.timedCalls)
+            entry.second->timer.cancel();
+        l.timedCalls.clear();
+        if (auto completion = std::move(l.pendingCompletion))
+            completion(false);
+        l.guard.reset();
+        l.io.stop();
+    });
+    m_loop->thread.wait();
+    m_loop.reset();
+}
+
+} // namespace OV2

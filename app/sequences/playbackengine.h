@@ -1,0 +1,115 @@
+#pragma once
+
+// The engine behind the sequence displayer: a beat clock, the displayed
+// sequence and one-shot timed calls, all on the "Asio Thread", which runs a
+// Boost.Asio event loop at the highest priority.
+//
+// Tempo, beat and the displayed and pending sequences are atomics that any
+// thread reads without a lock. The timers and the timed-call table belong
+// to the Asio Thread alone: every operation on them is posted there. Timed
+// call identifiers are handed out at once under a small lock.
+
+#include "src/core/base/beats.h"
+#include "src/core/base/ids.h"
+
+#include <QObject>
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <set>
+
+namespace OV2 {
+
+class SequenceBackend;
+
+// What the engine asks of a shared tempo session (Ableton Link).
+class TempoSession
+{
+public:
+    virtual ~TempoSession() = default;
+    virtual bool isEnabled() const = 0;
+    // Milliseconds to the session's next multiple of quantum beats.
+    virtual std::int64_t timeToNextQuantum(double quantum) const = 0;
+    virtual void requestStartStop(bool playing) = 0;
+};
+
+class SequenceDisplayerPrivate : public QObject
+{
+    Q_OBJECT
+public:
+    // displayed is false when the request ended without showing its
+    // sequence (a draft, a destroyed sequence, a later request).
+    using DisplayCompletion = std::function<void(bool displayed)>;
+
+    // link may be null: switches then happen at once.
+    explicit SequenceDisplayerPrivate(TempoSession* link = nullptr, QObject* parent = nullptr);
+    ~SequenceDisplayerPrivate() override;
+
+    // Called on the Asio Thread at every bar reset; the main window hands in
+    // the renderer's clock reset.
+    void setRenderClockReset(std::function<void()> reset);
+
+    // At once when called on the Asio Thread, else posted; nothing after
+    // the thread ended.
+    void runOnAsioThread(std::function<void()> fn);
+    bool isAsioThread() const;
+
+    void setBpm(int bpm);
+    void resetBar();
+    int bpm() const { return m_bpm; }
+    int globalBeat() const { return m_globalBeat; }
+    float beatsPerSecond() const { return float(m_bpm) * 0.016666668f; }
+
+    SequenceBackend* displayedSequence() const { return m_displayed; }
+    SceneID pendingSceneId() const;
+    // Immediate switch on the calling thread; a draft is ignored.
+    void setDisplayedSequence(SequenceBackend* seq);
+    // At the next quantum of the Link session when Link is enabled, else at
+    // once. The completion runs exactly once.
+    void requestDisplay(SequenceBackend* seq, Beats beats, DisplayCompletion completion);
+    // The displayed sequence is about to go: nothing stays displayed.
+    void onSequenceAboutToBeDestroyed(const SequenceBackend* seq);
+
+    // One-shot calls run on the Asio Thread after delayMs. The id is never
+    // 0 and stays valid after firing, for a restart; unknown ids are ignored.
+    int startTimedCall(std::int64_t delayMs, std::function<void()> fn);
+    void restartTimedCall(int id, std::int64_t delayMs, std::function<void()> fn);
+    void cancelTimedCall(int id);
+    void removeTimedCall(int id);
+
+    void requestLinkStartStop(bool playing);
+
+signals:
+    void sequenceUndisplayed(OV2::SceneID id);
+    void displayedSequenceChanged();
+    void bpmChanged(int bpm);
+    void globalBeatChanged(int globalBeat);
+    void barReseted();
+    void sceneAboutToBeDisplayedChanged(OV2::SceneID sceneId);
+
+private:
+    struct Loop;
+    void applyBpm(int bpm);
+    void applyBarReset();
+    void armBeat();
+    void clearPendingDisplay();
+    void quantisedSwitch(SequenceBackend* seq, Beats beats, DisplayCompletion completion);
+    void endAsioThread();
+
+    std::atomic<int> m_bpm {120};
+    std::atomic<int> m_globalBeat {0};
+    std::atomic<SequenceBackend*> m_displayed {nullptr};
+    std::atomic<SequenceBackend*> m_pending {nullptr};
+    std::unique_ptr<Loop> m_loop;
+    TempoSession* m_link = nullptr;
+    std::function<void()> m_renderClockReset; // Asio Thread once started
+
+    std::mutex m_idMutex;
+    std::set<int> m_usedIds;
+    int m_nextId = 1;
+};
+
+} // namespace OV2

@@ -1,0 +1,118 @@
+#pragma once
+
+// Runs the same named function with the same arguments on every computer of
+// a session: a call is sent as one UDP datagram to each destination, and
+// every synchroniser that registered the name runs it when the datagram
+// arrives, the sender included (its own datagram comes back to it).
+//
+// By default the listening socket binds the loopback interface and sends to
+// it; a session across computers binds its network interface and sends to
+// the broadcast address. The signed form (the default) carries the sender's
+// identifier, so receivers run leader-only functions only when the leader
+// sent them; with a session key each datagram also carries an HMAC-SHA256
+// and receivers drop those that do not match.
+//
+// Registered functions run on the synchroniser's network thread.
+
+#include "netsync/datagram.h"
+
+#include <QHostAddress>
+#include <QList>
+#include <QObject>
+#include <QPair>
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+
+class QThread;
+
+namespace netsync {
+
+struct CallInfo
+{
+    QHostAddress from;
+    quint16 fromPort = 0;
+    // The sender's identifier; empty for the plain form.
+    QString sender;
+};
+
+using Function = std::function<void(const Args&, const CallInfo&)>;
+using Destination = QPair<QHostAddress, quint16>;
+
+struct Config
+{
+    QHostAddress bindAddress = QHostAddress(QHostAddress::LocalHost);
+    // 0 binds any free port (see boundPort).
+    quint16 port = 8012;
+    // Empty: the bind address (loopback when it is "any") at the port.
+    QList<Destination> destinations;
+    // False sends and reads the bare datagram, which names no sender: then
+    // leader-only functions never run from the network.
+    bool signedForm = true;
+    QByteArray sessionKey;
+    QString instanceId;
+    std::chrono::microseconds callDelay {1000};
+};
+
+class Synchronizer : public QObject
+{
+    Q_OBJECT
+public:
+    Synchronizer();
+    ~Synchronizer() override;
+
+    // Takes effect at the next enabling.
+    void setConfig(const Config& config);
+    Config config() const;
+    // Where calls go; may change while enabled.
+    void setDestinations(const QList<Destination>& destinations);
+
+    // Starts or stops the network thread and its sockets.
+    void setEnabled(bool on);
+    bool isEnabled() const { return m_enabled; }
+    // The port the listening socket holds; 0 while disabled or unbound.
+    quint16 boundPort() const { return m_boundPort; }
+
+    // A name registered again takes the new function.
+    void registerFunction(const FunctionKey& key, Function function, bool leaderOnly = false);
+    void unregisterFunction(const FunctionKey& key);
+    bool isRegistered(const FunctionKey& key) const;
+
+    // The identifier whose signed calls may run leader-only functions here.
+    void setLeader(const QString& instanceId);
+    QString leader() const;
+
+    // Sends the call. With wait, returns once the datagram has left (true)
+    // or after one second (false); without, returns whether it was queued.
+    // Disabled, the call goes nowhere.
+    bool distributeFunctionCall(const FunctionKey& key, const Args& args, bool wait);
+
+    // Datagrams received and refused (malformed, forged, unknown name,
+    // leader-only from another sender).
+    int droppedCount() const { return m_dropped; }
+
+signals:
+    void failedToBindToPort(int port);
+
+private:
+    class Engine;
+    struct Entry;
+    void receive(const QByteArray& datagram, const QHostAddress& from, quint16 port);
+
+    mutable std::mutex m_mutex; // registry, leader, config, destinations
+    std::unordered_map<std::string, std::shared_ptr<Entry>> m_registry;
+    QString m_leader;
+    Config m_config;
+    std::atomic<bool> m_enabled {false};
+    std::atomic<quint16> m_boundPort {0};
+    std::atomic<int> m_dropped {0};
+    std::unique_ptr<QThread> m_thread;
+    Engine* m_engine = nullptr; // lives on m_thread
+};
+
+} // namespace netsync
