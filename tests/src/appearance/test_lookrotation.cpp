@@ -14,6 +14,7 @@
 #include "src/core/scene.h"
 #include "src/core/scenemanager.h"
 #include "src/core/shadereffectstack.h"
+#include "support/scenerenderfixture.h"
 
 #include <glm/vec2.hpp>
 #include <glm/vec4.hpp>
@@ -127,55 +128,17 @@ QPoint pixel(Coordinates p)
     return QPoint(int(std::lround(160.f + p.x * 90.f)), int(std::lround(90.f - p.y * 90.f)));
 }
 
-class AccurateFill : public ::testing::Test
+class AccurateFill : public OV2::test::SceneRenderFixture
 {
 protected:
+    AccurateFill() : SceneRenderFixture(kWidth, kHeight) {}
     void SetUp() override
     {
-        initCoreResources();
         installDefaultSceneLook();
-        f = test::makeOffscreenContext(context, surface, true);
-        ASSERT_NE(f, nullptr);
-        effects = std::make_unique<GLShaderEffectManager>();
-        effects->setRenderingResolution(kWidth, kHeight);
-        effects->initializeGL(&context, &surface);
-        ShaderEffectStack::setShaderEffectManager(effects.get());
-        renderer.initializeGL(&context, &surface);
-        renderer.setRenderingResolution(kWidth, kHeight);
-        renderer.setFxaaEnabled(false);
-        manager = std::make_unique<SceneManager>();
-        manager->initializeGL(&context, &surface);
-        manager->setRenderingResolution(kWidth, kHeight);
-        scene = manager->scene(manager->addScene(SceneID()));
-        ASSERT_NE(scene, nullptr);
+        SceneRenderFixture::SetUp();
     }
-    void TearDown() override
-    {
-        context.makeCurrent(&surface);
-        manager.reset();
-        shapes.clear();
-        ShaderEffectStack::setShaderEffectManager(nullptr);
-        effects->releaseGL();
-        effects.reset();
-        renderer.releaseGL();
-        context.doneCurrent();
-    }
+    void releaseMeshes() override { shapes.clear(); }
 
-    QImage render()
-    {
-        renderer.renderScene(scene, {});
-        EXPECT_TRUE(context.makeCurrent(&surface));
-        f->glFinish();
-        return GLRenderer::textureToImage(scene->mainRenderTexture()->mainTexture(), f);
-    }
-
-    QOffscreenSurface surface;
-    QOpenGLContext context;
-    QOpenGLFunctions_3_3_Core* f = nullptr;
-    std::unique_ptr<GLShaderEffectManager> effects;
-    GLRenderer renderer;
-    std::unique_ptr<SceneManager> manager;
-    Scene* scene = nullptr;
     std::vector<std::unique_ptr<Curve>> shapes;
 };
 

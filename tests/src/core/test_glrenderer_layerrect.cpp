@@ -13,6 +13,7 @@
 #include "src/core/scenemanager.h"
 #include "src/core/shadereffectstack.h"
 #include "support/testmesh.h"
+#include "support/scenerenderfixture.h"
 #include "support/testsupport.h"
 
 #include <gtest/gtest.h>
@@ -45,38 +46,11 @@ const QByteArray kShift = "#version 330 core\nin vec2 texCoords;\nout vec4 fragC
                           "void main() { fragColor = texture(processedImage, texCoords - vec2(12.0 / 160.0, 0.0)); }\n";
 const QByteArray kShiftDescriptor = "<SHADER><UNIFORM name=\"processedImage\"><LABEL>Image</LABEL></UNIFORM></SHADER>\n";
 
-class LayerBounds : public ::testing::Test
+class LayerBounds : public OV2::test::SceneRenderFixture
 {
 protected:
-    void SetUp() override
-    {
-        initCoreResources();
-        f = test::makeOffscreenContext(context, surface, true);
-        ASSERT_NE(f, nullptr);
-        effects = std::make_unique<GLShaderEffectManager>();
-        effects->setRenderingResolution(kWidth, kHeight);
-        effects->initializeGL(&context, &surface);
-        ShaderEffectStack::setShaderEffectManager(effects.get());
-        renderer.initializeGL(&context, &surface);
-        renderer.setRenderingResolution(kWidth, kHeight);
-        renderer.setFxaaEnabled(false);
-        manager = std::make_unique<SceneManager>();
-        manager->initializeGL(&context, &surface);
-        manager->setRenderingResolution(kWidth, kHeight);
-        scene = manager->scene(manager->addScene(SceneID()));
-        ASSERT_NE(scene, nullptr);
-    }
-    void TearDown() override
-    {
-        context.makeCurrent(&surface);
-        manager.reset();
-        meshes.clear();
-        ShaderEffectStack::setShaderEffectManager(nullptr);
-        effects->releaseGL();
-        effects.reset();
-        renderer.releaseGL();
-        context.doneCurrent();
-    }
+    LayerBounds() : SceneRenderFixture(kWidth, kHeight) {}
+    void releaseMeshes() override { meshes.clear(); }
 
     RenderGroupID addGroup(int blendMode = NORMAL, float opacity = 100.0f, bool correction = false)
     {
@@ -168,14 +142,7 @@ protected:
     }
 
     QTemporaryDir dir;
-    QOffscreenSurface surface;
-    QOpenGLContext context;
-    QOpenGLFunctions_3_3_Core* f = nullptr;
-    std::unique_ptr<GLShaderEffectManager> effects;
-    GLRenderer renderer;
     std::vector<std::unique_ptr<TestMesh>> meshes;
-    std::unique_ptr<SceneManager> manager;
-    Scene* scene = nullptr;
     Scene* dirty = nullptr;
     int nextOrder = 0;
 };

@@ -20,6 +20,7 @@
 #include "src/core/shadereffectstack.h"
 #include "src/geometry/bilinearpatch.h"
 #include "src/geometry/geoobject.h"
+#include "support/scenerenderfixture.h"
 #include "support/testsupport.h"
 #include "support/testmesh.h"
 
@@ -44,27 +45,15 @@ namespace {
 constexpr int kWidth = 320;
 constexpr int kHeight = 180;
 
-class RenderScene : public ::testing::Test
+class RenderScene : public OV2::test::SceneRenderFixture
 {
 protected:
+    RenderScene() : SceneRenderFixture(kWidth, kHeight) {}
     void SetUp() override
     {
-        initCoreResources();
-        f = OV2::test::makeOffscreenContext(context, surface, true);
-        ASSERT_NE(f, nullptr);
-        // Stacks take the effect manager when they are made: it comes first.
-        effects = std::make_unique<GLShaderEffectManager>();
-        effects->setRenderingResolution(kWidth, kHeight);
-        effects->initializeGL(&context, &surface);
-        ShaderEffectStack::setShaderEffectManager(effects.get());
-        renderer.initializeGL(&context, &surface);
-        renderer.setRenderingResolution(kWidth, kHeight);
-        renderer.setFxaaEnabled(false);
-        manager = std::make_unique<SceneManager>();
-        manager->initializeGL(&context, &surface);
-        manager->setRenderingResolution(kWidth, kHeight);
-        scene = manager->scene(manager->addScene(SceneID()));
-        ASSERT_NE(scene, nullptr);
+        SceneRenderFixture::SetUp();
+        if (HasFatalFailure())
+            return;
         // The shared look backends are keyed by the geometry's identifier.
         left.setId(GeoObjectID(1));
         full.setId(GeoObjectID(2));
@@ -72,17 +61,7 @@ protected:
         left.setTessellation({{-2, -1}, {0, -1}, {0, 1}, {-2, 1}}, {0, 1, 2, 0, 2, 3});
         full.setTessellation({{-2, -1}, {2, -1}, {2, 1}, {-2, 1}}, {0, 1, 2, 0, 2, 3});
     }
-    void TearDown() override
-    {
-        context.makeCurrent(&surface);
-        manager.reset();
-        ShaderEffectStack::setShaderEffectManager(nullptr);
-        effects->releaseGL();
-        effects.reset();
-        GLRenderer::setTextureLooks({});
-        renderer.releaseGL();
-        context.doneCurrent();
-    }
+    void beforeRendererRelease() override { GLRenderer::setTextureLooks({}); }
 
     RenderGroupID addGroup(int order, int blendMode = NORMAL, float opacity = 100.0f)
     {
@@ -107,13 +86,6 @@ protected:
         context.makeCurrent(&surface);
         manager.reset();
         scene = nullptr;
-    }
-    QImage render(const std::vector<GLShaderEffect*>& master = {})
-    {
-        renderer.renderScene(scene, master);
-        EXPECT_TRUE(context.makeCurrent(&surface));
-        f->glFinish();
-        return GLRenderer::textureToImage(scene->mainRenderTexture()->mainTexture(), f);
     }
     static void expectNear(const QColor& actual, const QColor& expected, int tolerance = 2)
     {
@@ -140,16 +112,9 @@ protected:
     }
 
     QTemporaryDir dir;
-    QOffscreenSurface surface;
-    QOpenGLContext context;
-    QOpenGLFunctions_3_3_Core* f = nullptr;
-    std::unique_ptr<GLShaderEffectManager> effects;
     GLShaderEffectId lastEffectId;
-    GLRenderer renderer;
     TestMesh left;
     TestMesh full;
-    std::unique_ptr<SceneManager> manager;
-    Scene* scene = nullptr;
 };
 
 const QPoint kLeft(40, 90);

@@ -1,0 +1,90 @@
+#pragma once
+
+// A scene manager, renderer and effect manager on an offscreen GL context at
+// a small resolution, with one scene to draw into: the set-up of the pixel
+// tests that render whole scenes and read them back.
+
+#include "src/core/coreresources.h"
+#include "src/core/glrenderer.h"
+#include "src/core/glrendertexture.h"
+#include "src/core/glshadereffectmanager.h"
+#include "src/core/scene.h"
+#include "src/core/scenemanager.h"
+#include "src/core/shadereffectstack.h"
+#include "support/testsupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QOffscreenSurface>
+#include <QOpenGLContext>
+#include <QOpenGLFunctions_3_3_Core>
+
+#include <memory>
+#include <vector>
+
+namespace OV2::test {
+
+class SceneRenderFixture : public ::testing::Test
+{
+protected:
+    SceneRenderFixture(int width, int height) : m_width(width), m_height(height) {}
+
+    void SetUp() override
+    {
+        initCoreResources();
+        f = makeOffscreenContext(context, surface, true);
+        ASSERT_NE(f, nullptr);
+        // Stacks take the effect manager when they are made: it comes first.
+        effects = std::make_unique<GLShaderEffectManager>();
+        effects->setRenderingResolution(m_width, m_height);
+        effects->initializeGL(&context, &surface);
+        ShaderEffectStack::setShaderEffectManager(effects.get());
+        renderer.initializeGL(&context, &surface);
+        renderer.setRenderingResolution(m_width, m_height);
+        renderer.setFxaaEnabled(false);
+        manager = std::make_unique<SceneManager>();
+        manager->initializeGL(&context, &surface);
+        manager->setRenderingResolution(m_width, m_height);
+        scene = manager->scene(manager->addScene(SceneID()));
+        ASSERT_NE(scene, nullptr);
+    }
+    void TearDown() override
+    {
+        context.makeCurrent(&surface);
+        manager.reset();
+        // The meshes of the scene objects outlive them.
+        releaseMeshes();
+        ShaderEffectStack::setShaderEffectManager(nullptr);
+        effects->releaseGL();
+        effects.reset();
+        beforeRendererRelease();
+        renderer.releaseGL();
+        context.doneCurrent();
+    }
+    virtual void releaseMeshes() {}
+    virtual void beforeRendererRelease() {}
+
+    // Renders the scene and reads its render texture back, top row first.
+    QImage render(const std::vector<GLShaderEffect*>& master = {})
+    {
+        renderer.renderScene(scene, master);
+        EXPECT_TRUE(context.makeCurrent(&surface));
+        f->glFinish();
+        return GLRenderer::textureToImage(scene->mainRenderTexture()->mainTexture(), f);
+    }
+
+    QOffscreenSurface surface;
+    QOpenGLContext context;
+    QOpenGLFunctions_3_3_Core* f = nullptr;
+    std::unique_ptr<GLShaderEffectManager> effects;
+    GLRenderer renderer;
+    std::unique_ptr<SceneManager> manager;
+    Scene* scene = nullptr;
+
+private:
+    int m_width;
+    int m_height;
+};
+
+} // namespace OV2::test
