@@ -61,7 +61,9 @@ protected:
         left.setTessellation({{-2, -1}, {0, -1}, {0, 1}, {-2, 1}}, {0, 1, 2, 0, 2, 3});
         full.setTessellation({{-2, -1}, {2, -1}, {2, 1}, {-2, 1}}, {0, 1, 2, 0, 2, 3});
     }
-    void beforeRendererRelease() override { GLRenderer::setTextureLooks({}); }
+    // Tests install texture looks of their own. The program's table goes
+    // back: the texture looks install it only once per process.
+    void beforeRendererRelease() override { TextureAppearance::installRendererTable(); }
 
     RenderGroupID addGroup(int order, int blendMode = NORMAL, float opacity = 100.0f)
     {
