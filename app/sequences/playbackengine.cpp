@@ -11,6 +11,7 @@
 #include <boost/asio/steady_timer.hpp>
 
 #include <map>
+#include <mutex>
 
 namespace OV2 {
 
@@ -58,6 +59,10 @@ struct SequenceDisplayerPrivate::Loop
     std::shared_ptr<std::atomic<bool>> pendingGone;
     AsioWorkerThread thread {io};
     std::atomic<bool> running {true};
+    // Taken by the loop's last handler and then by the owner before it
+    // deletes the loop: a plain mutex hand-over the race detector sees
+    // (QThread::wait is not one it knows).
+    std::mutex finished;
 };
 
 SequenceDisplayerPrivate::SequenceDisplayerPrivate(TempoSession* link, QObject* parent)
@@ -329,8 +334,10 @@ void SequenceDisplayerPrivate::endAsioThread()
         return;
     // The loop's own thread drops the timers and their functions, so no
     // expiry runs half-way through the teardown.
-    asio::post(m_loop->io, [this] {
-        Loop& l = *m_loop;
+    Loop* loop = m_loop.get();
+    asio::post(loop->io, [loop] {
+        Loop& l = *loop;
+        std::lock_guard<std::mutex> handOver(l.finished);
         l.running = false;
         ++l.beatGeneration;
         ++l.displayGeneration;
@@ -344,7 +351,8 @@ void SequenceDisplayerPrivate::endAsioThread()
         l.guard.reset();
         l.io.stop();
     });
-    m_loop->thread.wait();
+    loop->thread.wait();
+    { std::lock_guard<std::mutex> handOver(loop->finished); }
     m_loop.reset();
 }
 
