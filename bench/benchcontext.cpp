@@ -1,5 +1,7 @@
 #include "bench/benchcontext.h"
 
+#include "src/core/base/glutils.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -9,23 +11,8 @@ namespace OV2::bench {
 
 bool GLBenchContext::create(bool depthStencil)
 {
-    QSurfaceFormat format;
-    format.setVersion(3, 3);
-    format.setProfile(QSurfaceFormat::CoreProfile);
-    if (depthStencil) {
-        format.setDepthBufferSize(24);
-        format.setStencilBufferSize(8);
-    }
-    surface.setFormat(format);
-    surface.create();
-    context.setFormat(format);
-    if (!context.create() || !context.makeCurrent(&surface))
-        return false;
-    auto* functions = context.versionFunctions<QOpenGLFunctions_3_3_Core>();
-    if (!functions || !functions->initializeOpenGLFunctions())
-        return false;
-    f = functions;
-    return true;
+    f = makeOffscreenContext(context, surface, depthStencil);
+    return f != nullptr;
 }
 
 int runGLBenchmarks(int argc, char** argv, const std::function<void()>& release,

@@ -10,7 +10,7 @@ for log in "$dir"/failed.*; do
     echo "==== $(grep -m1 -o 'Google Test filter = .*' "$log" | cut -d= -f2- || echo "${log##*/}")"
     awk '
         /ThreadSanitizer|AddressSanitizer|LeakSanitizer/ { frames = 6 }
-        /Failure$|Expected|actual|Which is|Value of|FAILED|terminate|Segmentation|Aborted|what\(\)|SUMMARY:|WARNING:|ERROR:/ { print; next }
+        /Randomizing tests|Failure$|Expected|actual|Which is|Value of|FAILED|terminate|Segmentation|Aborted|what\(\)|SUMMARY:|WARNING:|ERROR:/ { print; next }
         frames > 0 && /#[0-9]+ / { print; frames--; next }
         /^  (Write|Read|Previous|Mutex|Location|Thread)/ { print; frames = 4 }
     ' "$log" | head -60

@@ -8,7 +8,11 @@ build=${ORVANE_BUILD_DIR:-$src/build}
 # Includes and links go down the layers; the known list holds what is still
 # moving (fails before the build is paid for).
 python3 "$src/tools/check-layers.py" --allow-known
-"$src/tools/build.sh"
+# ORVANE_DEBUG_INFO (full, lines, none) and ORVANE_TEST_PER_FILE (ON: one
+# process per test file) choose how the tests are built and run; .ci/run sets
+# the quick forms.
+"$src/tools/build.sh" -DORVANE_DEBUG_INFO="${ORVANE_DEBUG_INFO:-full}" \
+    -DORVANE_TEST_PER_FILE="${ORVANE_TEST_PER_FILE:-ON}"
 
 xvfb_pid=""
 cleanup() { [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true; }
@@ -56,7 +60,10 @@ if [ "${ORVANE_SKIP_TSAN:-0}" != 1 ]; then
         targets="$targets t_${rel//\//_}_tsan"
     done < <(find "$src/tests" -name 'test_*_tsan.cpp' -printf '%h\n' | sort -u)
     if [ -n "$targets" ]; then
-        ORVANE_BUILD_DIR="$build-tsan" ORVANE_BUILD_TARGETS="$targets" "$src/tools/build.sh" -DORVANE_TSAN=ON
+        # Line tables are enough for the race reports.
+        ORVANE_BUILD_DIR="$build-tsan" ORVANE_BUILD_TARGETS="$targets" "$src/tools/build.sh" -DORVANE_TSAN=ON \
+            -DORVANE_DEBUG_INFO="${ORVANE_TSAN_DEBUG_INFO:-lines}" \
+            -DORVANE_TEST_PER_FILE="${ORVANE_TEST_PER_FILE:-ON}"
         run_ctest "$build-tsan" "$@"
     fi
 fi

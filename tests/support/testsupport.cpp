@@ -31,25 +31,6 @@ bool spinUntil(const std::function<bool()>& cond, int timeoutMs)
     return true;
 }
 
-QOpenGLFunctions_3_3_Core* makeOffscreenContext(QOpenGLContext& context, QOffscreenSurface& surface,
-                                                bool depthStencil)
-{
-    QSurfaceFormat format;
-    format.setVersion(3, 3);
-    format.setProfile(QSurfaceFormat::CoreProfile);
-    if (depthStencil) {
-        format.setDepthBufferSize(24);
-        format.setStencilBufferSize(8);
-    }
-    surface.setFormat(format);
-    surface.create();
-    context.setFormat(format);
-    if (!context.create() || !context.makeCurrent(&surface))
-        return nullptr;
-    auto* f = context.versionFunctions<QOpenGLFunctions_3_3_Core>();
-    return f && f->initializeOpenGLFunctions() ? f : nullptr;
-}
-
 QByteArray readAll(const QString& path)
 {
     QFile f(path);

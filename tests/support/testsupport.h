@@ -2,6 +2,8 @@
 
 // Small helpers for the tests.
 
+#include "src/core/base/glutils.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -35,11 +37,8 @@ bool waitFor(Pred pred, int ms = 5000)
     return true;
 }
 
-// Creates an OpenGL 3.3 core context on an offscreen surface (with a 24-bit
-// depth and 8-bit stencil buffer when asked), makes it current and resolves
-// its functions. Returns the functions, or null when any step failed.
-QOpenGLFunctions_3_3_Core* makeOffscreenContext(QOpenGLContext& context, QOffscreenSurface& surface,
-                                                bool depthStencil = false);
+// makeOffscreenContext comes with the GL helpers.
+using OV2::makeOffscreenContext;
 
 // Whole-file helpers; writeAll creates the folders on the way and records a
 // test failure when the file cannot be written.

@@ -3,6 +3,7 @@
 #include "src/core/base/ovcheck.h"
 
 #include <QFile>
+#include <QOffscreenSurface>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions_3_3_Core>
 #include <QOpenGLShaderProgram>
@@ -121,6 +122,25 @@ QOpenGLFunctions_3_3_Core* gl33Functions(QOpenGLContext* context)
     if (functions && QOpenGLContext::currentContext() == context)
         functions->initializeOpenGLFunctions();
     return functions;
+}
+
+QOpenGLFunctions_3_3_Core* makeOffscreenContext(QOpenGLContext& context, QOffscreenSurface& surface,
+                                                bool depthStencil)
+{
+    QSurfaceFormat format;
+    format.setVersion(3, 3);
+    format.setProfile(QSurfaceFormat::CoreProfile);
+    if (depthStencil) {
+        format.setDepthBufferSize(24);
+        format.setStencilBufferSize(8);
+    }
+    surface.setFormat(format);
+    surface.create();
+    context.setFormat(format);
+    if (!context.create() || !context.makeCurrent(&surface))
+        return nullptr;
+    auto* f = context.versionFunctions<QOpenGLFunctions_3_3_Core>();
+    return f && f->initializeOpenGLFunctions() ? f : nullptr;
 }
 
 } // namespace OV2

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QSurfaceFormat>
 
+class QOffscreenSurface;
 class QOpenGLContext;
 class QOpenGLShaderProgram;
 class QOpenGLFunctions_3_3_Core;
@@ -40,5 +41,12 @@ bool buildShaderProgram(QOpenGLShaderProgram* program, ShaderInput input, const 
 // The context's OpenGL 3.3 core function table (owned by the context), or null
 // without a context or when the context cannot provide it.
 QOpenGLFunctions_3_3_Core* gl33Functions(QOpenGLContext* context);
+
+// Creates an OpenGL 3.3 core context on an offscreen surface (with a 24-bit
+// depth and 8-bit stencil buffer when asked), makes it current and resolves
+// its functions: the context of a tool or a benchmark that renders alone.
+// Returns the functions, or null when any step failed.
+QOpenGLFunctions_3_3_Core* makeOffscreenContext(QOpenGLContext& context, QOffscreenSurface& surface,
+                                                bool depthStencil = false);
 
 } // namespace OV2
