@@ -64,8 +64,11 @@ void AudioBiquadFilter::process(const float* in, float* out, int count)
         z2 = m_b2 * x - m_a2 * y;
         out[i] = y;
     }
-    m_z1 = z1;
-    m_z2 = z2;
+    // A silent input leaves the state decaying through denormals, which are
+    // slow and keep a band from ever falling to exactly 0.
+    constexpr float tiny = 1e-20f;
+    m_z1 = std::fabs(z1) < tiny ? 0.0f : z1;
+    m_z2 = std::fabs(z2) < tiny ? 0.0f : z2;
 }
 
 } // namespace OV2

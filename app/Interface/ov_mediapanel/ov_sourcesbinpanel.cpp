@@ -128,11 +128,13 @@ void OV_SourcesBinPanel::addSourcePreview(OV_Source* source, OV2::MediaID playli
     OV2::SourcesBin& bin = page ? page->bin() : m_bin;
     auto* tile = new OV_SourcePreview(source, page ? static_cast<QWidget*>(page) : m_grid);
     OV2::SourcesBin* target = &bin;
-    connect(tile, &OV_SourcePreview::askSelectSource, this,
+    // The bin goes with its page: connections end with it.
+    QObject* context = page ? static_cast<QObject*>(page) : this;
+    connect(tile, &OV_SourcePreview::askSelectSource, context,
             [target](OV2::MediaID id, bool select, Qt::KeyboardModifier modifier) {
                 target->select(id, select, modifier);
             });
-    connect(source, &OV_Source::soonDeleted, this, [target](OV2::MediaID id) { target->removePreview(id); });
+    connect(source, &OV_Source::soonDeleted, context, [target](OV2::MediaID id) { target->removePreview(id); });
     bin.addPreview(tile);
 }
 

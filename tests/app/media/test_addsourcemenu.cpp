@@ -25,7 +25,7 @@ TEST(AddSourceMenu, OffersTheKindsInOrderAndThePlaylistOnlyWhenAsked)
                                "DeckLink Input", "Text"};
     EXPECT_EQ(texts(plain), kinds);
     AddSourceMenu full(nullptr, true);
-    EXPECT_EQ(texts(full), kinds + QStringList{"|", "Playlist"});
+    EXPECT_EQ(texts(full), kinds + QStringList({"|", "Playlist"}));
 }
 
 TEST(AddSourceMenu, EachEntryEmitsItsOwnSignal)

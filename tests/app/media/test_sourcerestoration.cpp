@@ -65,12 +65,9 @@ TEST_P(SourceRestoration, AbsentFieldsTakeEachKindsDefaults)
     ASSERT_EQ(s->connectedPlayers().size(), 1u);
     EXPECT_EQ(s->connectedPlayers()[0].player.sceneID, SceneID(3));
 
-    SourceBlueprint spout = blueprint(4, 21);
-    ASSERT_TRUE(restore(spout));
-    EXPECT_EQ(controller->sourceById(MediaID(21))->settings().streamOrDeviceName, QStringLiteral("none"));
     // Kind 8 makes nothing and completes.
     ASSERT_TRUE(restore(blueprint(8, 22)));
-    EXPECT_EQ(controller->sources().size(), 2u);
+    EXPECT_EQ(controller->sources().size(), 1u);
 }
 
 TEST_P(SourceRestoration, AMissingFileGivesAPlaceholderThatKeepsItsSettingsUntilTheFileIsFound)

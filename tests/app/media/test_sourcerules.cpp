@@ -138,10 +138,14 @@ TEST_P(SourceRules, SwitchingSynchronisationOnRestartsEverySourceLocally)
     EXPECT_EQ(controller->localRestartsUnderWay(), 0);
 }
 
-TEST_P(SourceRules, ANestedLocalRestartKeepsTheLocalThreadUntilTheLastOneEnds)
+// Only with a render thread: single-threaded, a restart completes inside
+// the call.
+class SourceRulesOnRenderThread : public SourceRules
 {
-    if (singleThreaded())
-        GTEST_SKIP() << "restarts complete inside the call without a render thread";
+};
+
+TEST_P(SourceRulesOnRenderThread, ANestedLocalRestartKeepsTheLocalThreadUntilTheLastOneEnds)
+{
     addText();
     addText();
     // Hold the render thread so that both restarts are under way together.
@@ -160,3 +164,4 @@ TEST_P(SourceRules, ANestedLocalRestartKeepsTheLocalThreadUntilTheLastOneEnds)
 }
 
 INSTANTIATE_TEST_SUITE_P(Threads, SourceRules, ::testing::Bool());
+INSTANTIATE_TEST_SUITE_P(RenderThread, SourceRulesOnRenderThread, ::testing::Values(false));

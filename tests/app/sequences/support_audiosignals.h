@@ -18,7 +18,7 @@ namespace OV2::test {
 
 inline std::vector<float> sine(double hz, int frames, float amplitude = 1.0f, int rate = 44100, long long offset = 0)
 {
-    std::vector<float> out(std::size_t(frames));
+    std::vector<float> out(static_cast<std::size_t>(frames));
     for (int i = 0; i < frames; ++i)
         out[std::size_t(i)] = amplitude * float(std::sin(2.0 * M_PI * hz * double(offset + i) / double(rate)));
     return out;
