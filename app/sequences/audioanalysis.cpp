@@ -263,9 +263,10 @@ AudioAnalysis::AudioAnalysis(GLManager* manager, AudioBackend* backend)
     // Animated parameters that follow a band find it here.
     for (int i = 0; i < 3; ++i)
         setAudioBandRessource(i, p->band(i)->ressourceId());
+    // Initialised before the engine's playback thread can see it.
+    markAsInitialized();
     if (AudioEngine::exists())
         AudioEngine::instance()->setAnalysis(this);
-    markAsInitialized();
 }
 
 AudioAnalysis::~AudioAnalysis()
