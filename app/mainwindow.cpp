@@ -1,5 +1,12 @@
 #include "app/mainwindow.h"
 #include "app/sequences/abletonlink.h"
+#include "app/sequences/audioanalysis.h"
+#include "app/sequences/audioengine.h"
+#include "app/sequences/sequencebackend.h"
+#include "app/media/decklinkmanager.h"
+#include "app/media/mediacontroller.h"
+#include "app/Interface/ov_mediapanel/ov_sourcesbinpanel.h"
+#include "app/Actions/deletesourcesaction.h"
 #include "app/sequences/playbackengine.h"
 #include "app/sequences/sequencemanager.h"
 
@@ -35,6 +42,7 @@
 #include <QMoveEvent>
 #include <QRegularExpression>
 #include <QResizeEvent>
+#include <QDockWidget>
 #include <QScreen>
 #include <QShowEvent>
 #include <QThread>
@@ -71,6 +79,7 @@ MainWindow::MainWindow(QWidget* parent, int argc, char** argv) : QMainWindow(par
 
     openStartupProject(argc, argv);
     OV2::AutoReloader::instance();
+    m_deckLinkManager = std::make_unique<OV2::DeckLinkManager>();
 
     // Controllers that the fabric owns and destroys after this window.
     if (OV2::ControllersFabric::exists()) {
@@ -120,6 +129,7 @@ MainWindow::MainWindow(QWidget* parent, int argc, char** argv) : QMainWindow(par
     OV2::SequenceManager::completeEditorAccess(editorAccess);
     OV2::Mapping::setEditorAccess(std::move(editorAccess));
     m_undoRedoStack = std::make_unique<OV2::UndoRedoStack>();
+    m_audioEngine = std::make_unique<OV2::AudioEngine>();
     m_mappingManager = std::make_unique<OV2::MappingManager>();
     OV2::installMappingUndoServices();
     {
@@ -131,6 +141,8 @@ MainWindow::MainWindow(QWidget* parent, int argc, char** argv) : QMainWindow(par
     if (OV2::ControllersFabric::exists() && !OV2::SequenceManager::exists())
         OV2::ControllersFabric::instance()->create<OV2::SequenceManager>();
     createPlaybackEngine();
+    // The bands of the analysis are ressources of this window's render side.
+    m_audioAnalysis = std::make_unique<OV2::AudioAnalysis>(m_glManager.get());
     OV2::MappingGeoObjectQMLBackend::setForwarders(
         {[](OV2::MappingID map, OV2::MappingGeoObjectID shape, bool clipped) {
              OV2::MappingManager::instance()->setMappingGeoObjectClipped(map, shape, clipped);
@@ -148,6 +160,7 @@ MainWindow::MainWindow(QWidget* parent, int argc, char** argv) : QMainWindow(par
                                .arg(OV2::productName().toHtmlEscaped(), OV2::versionString().toHtmlEscaped()));
     m_placeholder->setStyleSheet(QStringLiteral("background-color: #15191f;"));
     setCentralWidget(m_placeholder);
+    createSources();
     setWindowTitle(OV2::productName());
     setWindowModified(false);
 
@@ -163,6 +176,8 @@ MainWindow::MainWindow(QWidget* parent, int argc, char** argv) : QMainWindow(par
 MainWindow::~MainWindow()
 {
     m_closing = true;
+    if (m_audioEngine)
+        m_audioEngine->setClosing(true);
     if (OV2::Benchmarker* benchmarker = OV2::Benchmarker::active())
         benchmarker->writeResults();
     // Listeners such as the device watcher stop on this signal even when the
@@ -171,6 +186,10 @@ MainWindow::~MainWindow()
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 
     delete m_homePage.data();
+    // Sources, then the audio: both talk to the render side and the engine.
+    m_mediaController.reset();
+    m_audioAnalysis.reset();
+    m_audioEngine.reset();
     // The sequences hold the shapes' group objects: they go before the maps,
     // and the maps before the render side they talk to.
     // The engine points at sequences: it stops before they go.
@@ -220,6 +239,42 @@ void MainWindow::runWhenInitialized(std::function<void()> fun)
         return;
     }
     connect(this, &MainWindow::initialized, QThread::currentThread(), std::move(fun));
+}
+
+void MainWindow::createSources()
+{
+    auto* dock = new QDockWidget(QStringLiteral("Sources"), this);
+    dock->setObjectName(QStringLiteral("sourcesDock"));
+    m_sourcesPanel = new OV_SourcesBinPanel(dock);
+    dock->setWidget(m_sourcesPanel);
+    addDockWidget(Qt::RightDockWidgetArea, dock);
+
+    OV2::MediaController::Services services;
+    services.pushDeletion = [this](OV2::SceneID sequence, std::list<OV2::MediaID> ids) {
+        m_undoRedoStack->pushAction(
+            std::make_unique<OV2::DeleteSourcesAction>(m_mediaController.get(), sequence, std::move(ids)));
+    };
+    services.showMediaError = [](const QString& title, const QString& text) {
+        OV2::showDialogChoice(OV2::DialogChoiceParameters(title, text));
+    };
+    m_mediaController = std::make_unique<OV2::MediaController>(m_sourcesPanel, m_glManager.get(), std::move(services));
+    OV2::MediaController* controller = m_mediaController.get();
+    OV2::SequenceDisplayerPrivate* engine = m_playbackEngine.get();
+    runWhenInitialized([controller, engine] {
+        controller->activate();
+        if (!engine)
+            return;
+        // The engine switches on its own thread; the rules run here.
+        QObject::connect(engine, &OV2::SequenceDisplayerPrivate::displayedSequenceChanged, controller,
+                         [controller, engine] {
+                             const OV2::SequenceBackend* shown = engine->displayedSequence();
+                             controller->onDisplayedSequenceChanged(shown ? shown->id() : OV2::SceneID());
+                         },
+                         Qt::QueuedConnection);
+    });
+    if (OV2::SequenceManager::exists())
+        connect(OV2::SequenceManager::instance(), &OV2::SequenceManager::editedSequenceChanged, controller,
+                &OV2::MediaController::onEditedSequenceChanged);
 }
 
 void MainWindow::markInitialized()
@@ -391,6 +446,8 @@ void MainWindow::closeEvent(QCloseEvent* event)
 
     emitAboutToBeDestroyedOnce();
     m_closing = true;
+    if (m_audioEngine)
+        m_audioEngine->setClosing(true);
     OV2::setLastSessionEndedProperly();
     event->accept();
     closeHomePage();

@@ -15,6 +15,7 @@
 #include <vector>
 
 class MainWindow;
+class OV_SourcesBinPanel;
 class QLabel;
 
 namespace OV2 {
@@ -24,6 +25,10 @@ class GLManager;
 class AbletonLink;
 class SequenceDisplayerPrivate;
 class ProjectManager;
+class AudioAnalysis;
+class AudioEngine;
+class DeckLinkManager;
+class MediaController;
 
 // Qt post-routine: deletes the main window, then every controller of the
 // fabric, last created first.
@@ -63,6 +68,10 @@ public:
     OV2::ProjectManager* projectManager() const { return m_projectManager.get(); }
     OV2::MappingManager* mappingManager() const { return m_mappingManager.get(); }
     OV2::UndoRedoStack* undoRedoStack() const { return m_undoRedoStack.get(); }
+    OV2::MediaController* mediaController() const { return m_mediaController.get(); }
+    OV2::AudioEngine* audioEngine() const { return m_audioEngine.get(); }
+    OV2::AudioAnalysis* audioAnalysis() const { return m_audioAnalysis.get(); }
+    OV_SourcesBinPanel* sourcesPanel() const { return m_sourcesPanel; }
 
     bool isHomePageVisible() const;
     bool isQuitConfirmationShown() const { return m_quitConfirmationShown; }
@@ -101,6 +110,7 @@ private:
     void createPlaybackEngine();
     void emitAboutToBeDestroyedOnce();
     void logScreens() const;
+    void createSources();
 
     static MainWindow* s_instance;
 
@@ -110,6 +120,11 @@ private:
     std::unique_ptr<OV2::SequenceDisplayerPrivate> m_playbackEngine;
     std::unique_ptr<OV2::UndoRedoStack> m_undoRedoStack;
     std::unique_ptr<OV2::MappingManager> m_mappingManager;
+    std::unique_ptr<OV2::DeckLinkManager> m_deckLinkManager;
+    std::unique_ptr<OV2::AudioEngine> m_audioEngine;
+    std::unique_ptr<OV2::AudioAnalysis> m_audioAnalysis;
+    OV_SourcesBinPanel* m_sourcesPanel = nullptr;
+    std::unique_ptr<OV2::MediaController> m_mediaController;
     QPointer<QWidget> m_homePage;
     QLabel* m_placeholder = nullptr;
     std::function<void()> m_updaterShutdownCallback;

@@ -11,6 +11,8 @@ XmlElement XmlElement::read(QXmlStreamReader& reader)
 {
     XmlElement e;
     e.name = reader.name().toString();
+    for (const QXmlStreamAttribute& a : reader.attributes())
+        e.attributes.emplace_back(a.name().toString(), a.value().toString());
     while (!reader.atEnd()) {
         reader.readNext();
         if (reader.isStartElement())

@@ -11,6 +11,7 @@
 #include <QVector>
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 class QXmlStreamReader;
@@ -23,6 +24,16 @@ struct XmlElement
     QString name;
     QString text;
     std::vector<XmlElement> children;
+    // Name and value, in document order.
+    std::vector<std::pair<QString, QString>> attributes;
+
+    QString attribute(const QString& attributeName, const QString& fallback = {}) const
+    {
+        for (const auto& a : attributes)
+            if (a.first == attributeName)
+                return a.second;
+        return fallback;
+    }
 
     // The element the reader stands on (its start), with everything inside.
     // A reader error is left in the reader.

@@ -1,0 +1,518 @@
+#include "app/Interface/ov_mediapanel/ov_source.h"
+
+#include "app/media/mediacontroller.h"
+#include "src/core/glmanager.h"
+#include "src/media/media.h"
+#include "src/media/videomedia.h"
+
+#include <QSet>
+
+#include <algorithm>
+
+using namespace OV2;
+
+OV_Source::OV_Source(MediaController* controller, OpaqueMediaID id, SourceKind kind, const QString& path)
+    : m_controller(controller), m_opaqueId(id), m_mediaId(mediaIdOf(id)), m_kind(kind), m_path(path)
+{
+    GLManager* manager = glManager();
+    // Recorded once: a media that is not there now stays missing.
+    m_missing = !manager || !manager->hasMedia(m_mediaId);
+}
+
+OV_Source::~OV_Source() = default;
+
+GLManager* OV_Source::glManager() const
+{
+    return m_controller ? m_controller->glManager() : nullptr;
+}
+
+void OV_Source::announce(bool emitChange)
+{
+    if (emitChange)
+        emit settingsChanged();
+}
+
+void OV_Source::releaseMedia()
+{
+    if (m_released)
+        return;
+    m_released = true;
+    emit soonDeleted(m_mediaId);
+    GLManager* manager = glManager();
+    if (!manager || m_missing || m_kind == SourceKind::None)
+        return;
+    if (m_playlist)
+        manager->removeMediaFromPlaylist(m_mediaId, m_playlist->mediaId());
+    else
+        manager->removeMedia(m_mediaId);
+}
+
+void OV_Source::setName(const QString& name)
+{
+    if (name == m_name)
+        return;
+    m_name = name;
+    emit nameChanged();
+}
+
+QString OV_Source::uniqueName(const QString& name) const
+{
+    QSet<QString> taken;
+    if (m_controller)
+        for (const OV_Source* s : m_controller->sources())
+            if (s != this)
+                taken.insert(s->name());
+    if (!taken.contains(name))
+        return name;
+    for (int i = 1;; ++i) {
+        const QString candidate = name + QStringLiteral(" (%1)").arg(i);
+        if (!taken.contains(candidate))
+            return candidate;
+    }
+}
+
+// ---- Players
+
+void OV_Source::assignToPlayers(const std::vector<ConnectedPlayer>& players, std::function<void()> done)
+{
+    for (const ConnectedPlayer& p : players) {
+        const auto& exists = m_controller ? m_controller->services().playerExists : nullptr;
+        if (exists && exists(p))
+            assignToPlayer(p, {});
+    }
+    if (done)
+        done();
+}
+
+void OV_Source::assignToPlayer(const ConnectedPlayer& player, std::function<void()> done)
+{
+    if (!isConnectedTo(player)) {
+        m_players.push_back(PlayerEntry{player, true});
+        emit playersChanged();
+    }
+    if (done)
+        done();
+}
+
+void OV_Source::detachFromAllPlayers(std::function<void()> done)
+{
+    if (!m_players.empty()) {
+        m_players.clear();
+        emit playersChanged();
+    }
+    if (done)
+        done();
+}
+
+void OV_Source::setPlayerVisible(const ConnectedPlayer& player, bool visible)
+{
+    for (PlayerEntry& e : m_players)
+        if (e.player == player)
+            e.visible = visible;
+}
+
+bool OV_Source::isConnectedTo(const ConnectedPlayer& player) const
+{
+    return std::any_of(m_players.begin(), m_players.end(), [&](const PlayerEntry& e) { return e.player == player; });
+}
+
+bool OV_Source::isShownInSequence(SceneID scene) const
+{
+    return std::any_of(m_players.begin(), m_players.end(),
+                       [&](const PlayerEntry& e) { return e.visible && e.player.sceneID == scene; });
+}
+
+// ---- Rules
+
+bool OV_Source::setRestartMode(SourceRestartMode mode, bool emitChange)
+{
+    const bool skipAllowed = m_kind == SourceKind::Playlist || isInPlaylist();
+    if (mode == SourceRestartMode::Skip && !skipAllowed)
+        return false;
+    if (int(mode) < 0 || int(mode) > 2)
+        return false;
+    const bool changed = mode != m_restartMode;
+    m_restartMode = mode;
+    if (emitChange && changed)
+        emit restartModeChanged();
+    return true;
+}
+
+void OV_Source::setRestartWithSequence(bool on, bool emitChange)
+{
+    m_restartWithSequence = on;
+    if (emitChange)
+        emit restartWithSequenceChanged();
+}
+
+void OV_Source::setRestartedSequence(SceneID scene, bool emitChange)
+{
+    m_restartedSequence = scene;
+    if (emitChange)
+        emit restartedSequenceChanged();
+}
+
+void OV_Source::applyRestartMode(SceneID scene)
+{
+    GLManager* manager = glManager();
+    if (m_missing || !manager || !isShownInSequence(scene))
+        return;
+    const bool withSequence = m_restartWithSequence && m_restartedSequence == scene;
+    switch (m_restartMode) {
+    case SourceRestartMode::Normal:
+        if (withSequence)
+            manager->restartMedia(m_mediaId, {});
+        break;
+    case SourceRestartMode::Restart:
+        manager->restartMedia(m_mediaId, {});
+        break;
+    case SourceRestartMode::Skip:
+        if (withSequence)
+            manager->restartMedia(m_mediaId, {});
+        else
+            manager->playNextPlaylistMember(m_mediaId);
+        break;
+    }
+}
+
+void OV_Source::updateDisplayForSequence(SceneID scene)
+{
+    GLManager* manager = glManager();
+    if (m_missing || !manager)
+        return;
+    const MediaController::Services& s = m_controller->services();
+    const bool exists = s.sequenceExists && s.sequenceExists(scene);
+    if (!exists) {
+        manager->endMediaDisplay(m_mediaId);
+        return;
+    }
+    if (isShownInSequence(scene))
+        manager->startMediaDisplay(m_mediaId);
+    else if (!(s.transitionRunning && s.transitionRunning(scene)))
+        manager->endMediaDisplay(m_mediaId);
+}
+
+void OV_Source::stopUnlessShownIn(SceneID scene)
+{
+    GLManager* manager = glManager();
+    if (m_missing || !manager)
+        return;
+    if (!isShownInSequence(scene))
+        manager->endMediaDisplay(m_mediaId);
+}
+
+void OV_Source::restart(std::function<void()> done)
+{
+    GLManager* manager = glManager();
+    if (m_missing || !manager) {
+        if (done)
+            done();
+        return;
+    }
+    manager->restartMedia(m_mediaId, std::move(done));
+}
+
+bool OV_Source::isInPlaylist() const
+{
+    if (m_missing)
+        return m_missingBlueprint && m_missingBlueprint->playlistID && !m_missingBlueprint->playlistID->isNull();
+    return m_playlist != nullptr;
+}
+
+void OV_Source::setPlaylist(OV_SourcePlaylist* playlist)
+{
+    m_playlist = playlist;
+    emit isInPlaylistChanged();
+}
+
+// ---- Settings
+
+void OV_Source::setLoopMode(int mode, bool emitChange)
+{
+    m_settings.loopMode = mode;
+    if (GLManager* m = glManager(); m && !m_missing)
+        m->setMediaLoopMode(m_mediaId, MediaLoopMode(mode), [](bool, MediaLoopMode) {});
+    announce(emitChange);
+}
+
+void OV_Source::setPlaybackDirection(int direction, bool emitChange)
+{
+    m_settings.playbackDirection = direction;
+    if (GLManager* m = glManager(); m && !m_missing)
+        m->setVideoPlaybackDirection(m_mediaId, VideoPlaybackDirection(direction));
+    announce(emitChange);
+}
+
+void OV_Source::setStartPosition(int ms, bool emitChange)
+{
+    m_settings.startPosition = ms;
+    if (GLManager* m = glManager(); m && !m_missing)
+        m->setVideoStartPosition(m_mediaId, ms);
+    announce(emitChange);
+}
+
+void OV_Source::setEndPosition(int ms, bool emitChange)
+{
+    m_settings.endPosition = ms;
+    if (GLManager* m = glManager(); m && !m_missing)
+        m->setVideoEndPosition(m_mediaId, ms);
+    announce(emitChange);
+}
+
+void OV_Source::setPlaybackSpeed(double speed, bool emitChange)
+{
+    m_settings.playbackSpeed = speed;
+    if (GLManager* m = glManager(); m && !m_missing)
+        m->setVideoPlaybackSpeed(m_mediaId, float(speed));
+    announce(emitChange);
+}
+
+void OV_Source::setVolume(double volume, bool emitChange)
+{
+    m_settings.volume = volume;
+    if (GLManager* m = glManager(); m && !m_missing)
+        m->setVideoVolume(m_mediaId, float(volume));
+    announce(emitChange);
+}
+
+void OV_Source::setHardwareAcceleration(bool on, bool emitChange, std::function<void()> done)
+{
+    m_settings.hardwareAcceleration = on;
+    announce(emitChange);
+    if (GLManager* m = glManager(); m && !m_missing)
+        m->setVideoHardwareAcceleration(m_mediaId, on, std::move(done));
+    else if (done)
+        done();
+}
+
+void OV_Source::setDuration(int ms, bool emitChange)
+{
+    m_settings.duration = ms;
+    if (GLManager* m = glManager(); m && !m_missing)
+        m->setMediaDuration(m_mediaId, ms);
+    announce(emitChange);
+}
+
+void OV_Source::setBeatDuration(Beats beats, bool emitChange)
+{
+    m_settings.beatDuration = beats;
+    if (GLManager* m = glManager(); m && !m_missing)
+        m->setMediaBeatDuration(m_mediaId, beats);
+    announce(emitChange);
+}
+
+void OV_Source::setUsesBeatDuration(bool uses, bool emitChange)
+{
+    m_settings.usesBeatDuration = uses;
+    if (GLManager* m = glManager(); m && !m_missing)
+        m->setMediaUsesBeatDuration(m_mediaId, uses);
+    announce(emitChange);
+}
+
+void OV_Source::setText(const QString& text, bool emitChange)
+{
+    m_settings.text = text;
+    if (GLManager* m = glManager(); m && !m_missing)
+        m->setText(m_mediaId, text);
+    announce(emitChange);
+}
+
+void OV_Source::setTextFontFamily(const QString& family, bool emitChange)
+{
+    m_settings.fontFamily = family;
+    if (GLManager* m = glManager(); m && !m_missing)
+        m->setTextFontFamily(m_mediaId, family);
+    announce(emitChange);
+}
+
+void OV_Source::setTextFontSize(int size, bool emitChange)
+{
+    m_settings.fontSize = size;
+    if (GLManager* m = glManager(); m && !m_missing)
+        m->setTextFontSize(m_mediaId, size);
+    announce(emitChange);
+}
+
+void OV_Source::setTextHorizontalAlignment(int alignment, bool emitChange)
+{
+    m_settings.horizontalAlignment = alignment;
+    if (GLManager* m = glManager(); m && !m_missing)
+        m->setTextHorizontalAlignment(m_mediaId, Qt::AlignmentFlag(alignment));
+    announce(emitChange);
+}
+
+void OV_Source::setResolution(QSize size, bool emitChange)
+{
+    m_settings.resolution = size;
+    ++m_settings.resolutionSets;
+    if (GLManager* m = glManager(); m && !m_missing)
+        m->setMediaResolution(m_mediaId, size, {});
+    announce(emitChange);
+}
+
+void OV_Source::setNdiSender(const QString& sender, bool emitChange, std::function<void()> done)
+{
+    m_settings.streamOrDeviceName = sender;
+    announce(emitChange);
+    if (GLManager* m = glManager(); m && !m_missing)
+        m->setNDISender(m_mediaId, sender, std::move(done));
+    else if (done)
+        done();
+}
+
+void OV_Source::setSpoutSyphonSender(const QString& sender, bool emitChange, std::function<void()> done)
+{
+    m_settings.streamOrDeviceName = sender;
+    announce(emitChange);
+    if (GLManager* m = glManager(); m && !m_missing)
+        m->setSpoutSyphonSender(m_mediaId, sender, std::move(done));
+    else if (done)
+        done();
+}
+
+void OV_Source::setStreamConnectedDevice(const QString& device, bool emitChange, std::function<void()> done)
+{
+    m_settings.streamOrDeviceName = device;
+    announce(emitChange);
+    if (GLManager* m = glManager(); m && !m_missing)
+        m->setStreamDevice(m_mediaId, device, std::move(done));
+    else if (done)
+        done();
+}
+
+void OV_Source::setUniforms(const std::vector<UniformBlueprint>& uniforms, std::function<void()> done)
+{
+    m_settings.uniforms = uniforms;
+    emit settingsChanged();
+    if (done)
+        done();
+}
+
+SourceBlueprint OV_Source::blueprint() const
+{
+    if (m_missing && m_missingBlueprint)
+        return *m_missingBlueprint;
+    SourceBlueprint bp;
+    bp.mediaID = m_mediaId;
+    bp.type = int(m_kind);
+    for (const PlayerEntry& e : m_players)
+        bp.connectedPlayers.push_back(e.player);
+    if (m_playlist)
+        bp.playlistID = m_playlist->mediaId();
+    bp.restartMode = int(m_restartMode);
+    bp.restartWithSeqToggled = m_restartWithSequence;
+    bp.restartedSeqId = m_restartedSequence;
+    if (isFileSourceKind(m_kind))
+        bp.filePath = m_path;
+    const Settings& s = m_settings;
+    bp.loopMode = s.loopMode;
+    bp.duration = s.duration;
+    bp.beatDuration = s.beatDuration;
+    bp.usesBeatDuration = s.usesBeatDuration;
+    switch (m_kind) {
+    case SourceKind::Video:
+        bp.playbackDirection = s.playbackDirection;
+        bp.startPosition = s.startPosition;
+        bp.endPosition = s.endPosition;
+        bp.playbackSpeed = s.playbackSpeed;
+        bp.volume = s.volume;
+        bp.hardwareAcceleration = s.hardwareAcceleration;
+        break;
+    case SourceKind::Text:
+        bp.text = s.text;
+        bp.fontFamily = s.fontFamily;
+        bp.fontSize = s.fontSize;
+        bp.horizontalAlignment = s.horizontalAlignment;
+        break;
+    case SourceKind::Camera:
+    case SourceKind::DeckLink:
+    case SourceKind::NDI:
+    case SourceKind::SpoutSyphon:
+        bp.streamOrDeviceName = s.streamOrDeviceName;
+        break;
+    case SourceKind::Shader:
+        bp.uniforms = s.uniforms;
+        break;
+    default:
+        break;
+    }
+    if (s.resolution)
+        bp.resolution = *s.resolution;
+    if (!m_name.isEmpty())
+        bp.name = m_name;
+    return bp;
+}
+
+// ---- The two kinds
+
+OV_SourceMedia::OV_SourceMedia(MediaController* controller, OpaqueMediaID id, SourceKind kind, const QString& path,
+                               OV_SourcePlaylist* playlist)
+    : OV_Source(controller, id, kind, path)
+{
+    if (playlist)
+        setPlaylist(playlist);
+}
+
+OV_SourceMedia::~OV_SourceMedia()
+{
+    releaseMedia();
+}
+
+OV_SourcePlaylist::OV_SourcePlaylist(MediaController* controller, OpaqueMediaID id)
+    : OV_Source(controller, id, SourceKind::Playlist, QString())
+{
+    setName(QStringLiteral("Playlist"));
+}
+
+OV_SourcePlaylist::~OV_SourcePlaylist()
+{
+    releaseMedia();
+}
+
+void OV_SourcePlaylist::addMember(OV_Source* source)
+{
+    if (std::find(m_members.begin(), m_members.end(), source) == m_members.end()) {
+        m_members.push_back(source);
+        emit membersChanged();
+    }
+}
+
+void OV_SourcePlaylist::removeMember(OV_Source* source)
+{
+    m_members.erase(std::remove(m_members.begin(), m_members.end(), source), m_members.end());
+    emit membersChanged();
+}
+
+std::optional<int> OV_SourcePlaylist::indexOfMember(MediaID id) const
+{
+    for (std::size_t i = 0; i < m_members.size(); ++i)
+        if (m_members[i]->mediaId() == id)
+            return int(i);
+    return std::nullopt;
+}
+
+void OV_SourcePlaylist::moveMember(MediaID id, int index)
+{
+    const std::optional<int> from = indexOfMember(id);
+    if (!from)
+        return;
+    OV_Source* member = m_members[std::size_t(*from)];
+    m_members.erase(m_members.begin() + *from);
+    const int to = std::clamp(index, 0, int(m_members.size()));
+    m_members.insert(m_members.begin() + to, member);
+    if (GLManager* m = glManager())
+        m->movePlaylistMember(mediaId(), id, to);
+    emit mediaPositionChanged();
+    emit membersChanged();
+}
+
+SourceBlueprint OV_SourcePlaylist::blueprint() const
+{
+    SourceBlueprint bp = OV_Source::blueprint();
+    bp.playlistID.reset();
+    std::vector<SourceBlueprint> members;
+    for (const OV_Source* m : m_members)
+        members.push_back(m->blueprint());
+    bp.playlistSources = std::move(members);
+    return bp;
+}

@@ -1,0 +1,193 @@
+#pragma once
+
+// The GUI-side model of one source of the project: the media it stands for
+// (by its identifiers), its kind, its settings, the players that show it and
+// its restart rule. A source whose media did not exist when it was made is
+// missing: a placeholder that keeps its blueprint until its file is found.
+// GUI thread only; the media itself lives on the render thread.
+
+#include "app/Interface/ov_mediapanel/sourceblueprint.h"
+#include "app/media/sourcekind.h"
+#include "src/core/base/ids.h"
+
+#include <QObject>
+#include <QSize>
+#include <QString>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace OV2 {
+class GLManager;
+class MediaController;
+} // namespace OV2
+
+class OV_SourcePlaylist;
+
+class OV_Source : public QObject
+{
+    Q_OBJECT
+public:
+    // A player showing the source: where it is and whether it is visible.
+    struct PlayerEntry
+    {
+        OV2::ConnectedPlayer player;
+        bool visible = true;
+    };
+
+    OV_Source(OV2::MediaController* controller, OV2::OpaqueMediaID id, OV2::SourceKind kind, const QString& path);
+    ~OV_Source() override;
+
+    OV2::OpaqueMediaID opaqueMediaId() const { return m_opaqueId; }
+    OV2::MediaID mediaId() const { return m_mediaId; }
+    OV2::SourceKind kind() const { return m_kind; }
+    QString filePath() const { return m_path; }
+    bool isMissing() const { return m_missing; }
+    QString name() const { return m_name; }
+    void setName(const QString& name);
+    QString uniqueName(const QString& name) const;
+
+    // ---- Players.
+    const std::vector<PlayerEntry>& connectedPlayers() const { return m_players; }
+    void assignToPlayers(const std::vector<OV2::ConnectedPlayer>& players, std::function<void()> done);
+    void assignToPlayer(const OV2::ConnectedPlayer& player, std::function<void()> done);
+    void detachFromAllPlayers(std::function<void()> done);
+    void setPlayerVisible(const OV2::ConnectedPlayer& player, bool visible);
+    bool isConnectedTo(const OV2::ConnectedPlayer& player) const;
+    bool isShownInSequence(OV2::SceneID scene) const;
+
+    // ---- Display and restart rules.
+    OV2::SourceRestartMode restartMode() const { return m_restartMode; }
+    bool setRestartMode(OV2::SourceRestartMode mode, bool emitChange);
+    bool restartsWithSequence() const { return m_restartWithSequence; }
+    void setRestartWithSequence(bool on, bool emitChange);
+    OV2::SceneID restartedSequence() const { return m_restartedSequence; }
+    void setRestartedSequence(OV2::SceneID scene, bool emitChange);
+    void applyRestartMode(OV2::SceneID scene);
+    void updateDisplayForSequence(OV2::SceneID scene);
+    void stopUnlessShownIn(OV2::SceneID scene);
+    void restart(std::function<void()> done);
+
+    // ---- Playlists.
+    virtual bool isInPlaylist() const;
+    OV_SourcePlaylist* playlist() const { return m_playlist; }
+    void setPlaylist(OV_SourcePlaylist* playlist);
+
+    // ---- Settings, forwarded to the media.
+    void setLoopMode(int mode, bool emitChange);
+    void setPlaybackDirection(int direction, bool emitChange);
+    void setStartPosition(int ms, bool emitChange);
+    void setEndPosition(int ms, bool emitChange);
+    void setPlaybackSpeed(double speed, bool emitChange);
+    void setVolume(double volume, bool emitChange);
+    void setHardwareAcceleration(bool on, bool emitChange, std::function<void()> done);
+    void setDuration(int ms, bool emitChange);
+    void setBeatDuration(OV2::Beats beats, bool emitChange);
+    void setUsesBeatDuration(bool uses, bool emitChange);
+    void setText(const QString& text, bool emitChange);
+    void setTextFontFamily(const QString& family, bool emitChange);
+    void setTextFontSize(int size, bool emitChange);
+    void setTextHorizontalAlignment(int alignment, bool emitChange);
+    void setResolution(QSize size, bool emitChange);
+    void setNdiSender(const QString& sender, bool emitChange, std::function<void()> done);
+    void setSpoutSyphonSender(const QString& sender, bool emitChange, std::function<void()> done);
+    void setStreamConnectedDevice(const QString& device, bool emitChange, std::function<void()> done);
+    void setUniforms(const std::vector<OV2::UniformBlueprint>& uniforms, std::function<void()> done);
+
+    // The state to restore the source from (for a placeholder: its kept
+    // blueprint).
+    virtual OV2::SourceBlueprint blueprint() const;
+    void setMissingBlueprint(const OV2::SourceBlueprint& blueprint) { m_missingBlueprint = blueprint; }
+    const std::optional<OV2::SourceBlueprint>& missingBlueprint() const { return m_missingBlueprint; }
+
+    // The settings as set, for the blueprint and the panels.
+    struct Settings
+    {
+        int loopMode = 0;
+        int playbackDirection = 0;
+        int startPosition = 0;
+        int endPosition = 10000;
+        double playbackSpeed = 1.0;
+        double volume = 0.0;
+        bool hardwareAcceleration = false;
+        int duration = 1000;
+        OV2::Beats beatDuration{4, 1};
+        bool usesBeatDuration = false;
+        QString text;
+        QString fontFamily;
+        int fontSize = 0;
+        int horizontalAlignment = 1;
+        std::optional<QSize> resolution;
+        QString streamOrDeviceName;
+        std::vector<OV2::UniformBlueprint> uniforms;
+        int resolutionSets = 0;
+    };
+    const Settings& settings() const { return m_settings; }
+
+signals:
+    void soonDeleted(OV2::MediaID mediaId);
+    void nameChanged();
+    void restartModeChanged();
+    void restartWithSequenceChanged();
+    void restartedSequenceChanged();
+    void settingsChanged();
+    void playersChanged();
+    void isInPlaylistChanged();
+
+protected:
+    OV2::GLManager* glManager() const;
+    void announce(bool emitChange);
+    // The destructors of the two kinds: tell the panel, then drop the media.
+    void releaseMedia();
+
+    OV2::MediaController* m_controller = nullptr;
+
+private:
+    OV2::OpaqueMediaID m_opaqueId = 0;
+    OV2::MediaID m_mediaId;
+    OV2::SourceKind m_kind = OV2::SourceKind::None;
+    QString m_path;
+    QString m_name;
+    bool m_missing = false;
+    bool m_released = false;
+    std::vector<PlayerEntry> m_players;
+    OV2::SourceRestartMode m_restartMode = OV2::SourceRestartMode::Normal;
+    bool m_restartWithSequence = false;
+    OV2::SceneID m_restartedSequence;
+    OV_SourcePlaylist* m_playlist = nullptr;
+    Settings m_settings;
+    std::optional<OV2::SourceBlueprint> m_missingBlueprint;
+};
+
+class OV_SourceMedia : public OV_Source
+{
+    Q_OBJECT
+public:
+    OV_SourceMedia(OV2::MediaController* controller, OV2::OpaqueMediaID id, OV2::SourceKind kind, const QString& path,
+                   OV_SourcePlaylist* playlist);
+    ~OV_SourceMedia() override;
+};
+
+class OV_SourcePlaylist : public OV_Source
+{
+    Q_OBJECT
+public:
+    OV_SourcePlaylist(OV2::MediaController* controller, OV2::OpaqueMediaID id);
+    ~OV_SourcePlaylist() override;
+
+    bool isInPlaylist() const override { return false; }
+    const std::vector<OV_Source*>& members() const { return m_members; }
+    void addMember(OV_Source* source);
+    void removeMember(OV_Source* source);
+    std::optional<int> indexOfMember(OV2::MediaID id) const;
+    void moveMember(OV2::MediaID id, int index);
+    OV2::SourceBlueprint blueprint() const override;
+
+signals:
+    void mediaPositionChanged();
+    void membersChanged();
+
+private:
+    std::vector<OV_Source*> m_members;
+};

@@ -1,0 +1,1114 @@
+#include "app/media/mediacontroller.h"
+
+#include "app/Interface/ov_mediapanel/ov_source.h"
+#include "app/Interface/ov_mediapanel/ov_sourcesbinpanel.h"
+#include "app/sequences/sequencemanager.h"
+#include "src/core/base/ovcheck.h"
+#include "src/core/glmanager.h"
+#include "src/media/media.h"
+#include "src/media/playermedia.h"
+#include "src/media/shadermedia.h"
+#include "src/ressource/xmlcursor.h"
+
+#include <QApplication>
+#include <QDebug>
+#include <QRegularExpression>
+#include <QTimer>
+
+#include <algorithm>
+#include <deque>
+#include <mutex>
+
+namespace OV2 {
+
+namespace {
+MediaController* s_instance = nullptr;
+
+QString normalizedName(QString name)
+{
+    name = name.toLower();
+    name.remove(QRegularExpression(QStringLiteral("\\s")));
+    return name;
+}
+} // namespace
+
+// The local restarts under way, shared with their completions on the render
+// thread: the first sets the local thread, the last clears it, so a nested
+// restart keeps its media calls local.
+struct MediaController::LocalRestarts
+{
+    std::mutex mutex;
+    int count = 0;
+    std::function<void(QThread*)> setLocalThread;
+
+    void begin(QThread* thread)
+    {
+        std::lock_guard<std::mutex> guard(mutex);
+        if (count++ == 0 && setLocalThread)
+            setLocalThread(thread);
+    }
+    void end()
+    {
+        std::lock_guard<std::mutex> guard(mutex);
+        if (count > 0 && --count == 0 && setLocalThread)
+            setLocalThread(nullptr);
+    }
+};
+
+// The factory of one file-based source being restored: it makes the source
+// when the file is there, a placeholder when it is not, and the real source
+// again when the placeholder's file is found.
+class MediaAssetFactoryBase : public AssetFactory
+{
+public:
+    MediaAssetFactoryBase(int assetKind, MediaController* controller, SourceBlueprint bp)
+        : AssetFactory(assetKind), m_controller(controller), m_bp(std::move(bp))
+    {
+    }
+
+    void createAsset(const QString& path, std::function<void()> completion) override
+    {
+        if (m_placeholder) {
+            m_controller->deleteSources({m_placeholderId});
+            m_placeholder = false;
+        }
+        const SourceBlueprint bp = m_bp;
+        const std::optional<int> position = m_position;
+        MediaController* controller = m_controller;
+        m_controller->createFromFile(bp, path, [controller, bp, position, completion](MediaID made) {
+            // The new member goes where its placeholder was.
+            if (bp.playlistID && position)
+                controller->moveInPlaylist(*bp.playlistID, made, *position);
+            if (completion)
+                completion();
+        });
+    }
+
+    void createMissingAsset(const QString&, std::function<void()> completion) override
+    {
+        m_placeholder = true;
+        m_controller->createMissingSource(m_bp, [this, completion](OV_Source& placeholder) {
+            m_placeholderId = placeholder.mediaId();
+            if (m_bp.playlistID && m_controller->hasPlaylist(*m_bp.playlistID))
+                m_position = m_controller->playlist(*m_bp.playlistID)->indexOfMember(placeholder.mediaId());
+            if (completion)
+                completion();
+        });
+    }
+
+private:
+    MediaController* m_controller;
+    SourceBlueprint m_bp;
+    bool m_placeholder = false;
+    std::optional<int> m_position;
+    MediaID m_placeholderId;
+};
+
+namespace priv {
+template<int N>
+class MediaAssetFactory : public MediaAssetFactoryBase
+{
+public:
+    MediaAssetFactory(MediaController* controller, SourceBlueprint bp)
+        : MediaAssetFactoryBase(N, controller, std::move(bp))
+    {
+    }
+};
+} // namespace priv
+
+// ---- Construction
+
+MediaController::MediaController(OV_SourcesBinPanel* panel, GLManager* manager, Services services)
+    : m_panel(panel)
+    , m_manager(manager)
+    , m_services(std::move(services))
+    , m_localRestarts(std::make_shared<LocalRestarts>())
+    , m_alive(std::make_shared<bool>(true))
+{
+    s_instance = this;
+    m_playlists.max_load_factor(1.0f);
+    Services& s = m_services;
+    if (!s.sequenceExists)
+        s.sequenceExists = [](SceneID id) { return SequenceManager::exists() && SequenceManager::instance()->hasSequence(id); };
+    if (!s.playerExists)
+        s.playerExists = [seq = s.sequenceExists](const ConnectedPlayer& p) { return seq(p.sceneID); };
+    if (!s.transitionRunning)
+        s.transitionRunning = [](SceneID) { return false; };
+    if (!s.editedSequence)
+        s.editedSequence = [] {
+            SceneID id;
+            if (SequenceManager::exists())
+                SequenceManager::instance()->applyOnEditedSequence([&](SequenceBackend& seq) { id = seq.id(); });
+            return id;
+        };
+    m_localRestarts->setLocalThread = s.setLocalThread;
+
+    if (m_panel) {
+        connect(m_panel, &OV_SourcesBinPanel::addFileBasedSourcesRequested, this,
+                &MediaController::onAddFileBasedSourcesRequested);
+        connect(m_panel, &OV_SourcesBinPanel::addCameraRequested, this, &MediaController::onAddCameraRequested);
+        connect(m_panel, &OV_SourcesBinPanel::addDeckLinkRequested, this, &MediaController::onAddDeckLinkRequested);
+        connect(m_panel, &OV_SourcesBinPanel::addSpoutSyphonRequested, this,
+                &MediaController::onAddSpoutSyphonRequested);
+        connect(m_panel, &OV_SourcesBinPanel::addNDIRequested, this, &MediaController::onAddNDIRequested);
+        connect(m_panel, &OV_SourcesBinPanel::addTextRequested, this, &MediaController::onAddTextRequested);
+        connect(m_panel, &OV_SourcesBinPanel::addPlaylistRequested, this, &MediaController::onAddPlaylistRequested);
+        connect(m_panel, &OV_SourcesBinPanel::deleteSourcesRequested, this,
+                &MediaController::onDeleteSourcesRequested);
+        connect(m_panel, &OV_SourcesBinPanel::createPlaylistFromSelectionRequested, this,
+                &MediaController::onCreatePlaylistFromSelectionRequested);
+    }
+}
+
+MediaController::~MediaController()
+{
+    clear();
+    if (m_activated && m_services.unregisterRestartAll)
+        m_services.unregisterRestartAll();
+    m_restartAllCall = nullptr;
+    *m_alive = false;
+    if (s_instance == this)
+        s_instance = nullptr;
+}
+
+MediaController* MediaController::instance()
+{
+    return s_instance;
+}
+
+int MediaController::localRestartsUnderWay() const
+{
+    std::lock_guard<std::mutex> guard(m_localRestarts->mutex);
+    return m_localRestarts->count;
+}
+
+void MediaController::activate()
+{
+    if (m_activated)
+        return;
+    m_activated = true;
+    const SceneID edited = m_services.editedSequence();
+    if (!edited.isNull())
+        for (OV_Source* s : m_sources)
+            if (!s->isMissing() && !s->isInPlaylist())
+                s->updateDisplayForSequence(edited);
+    // The call may come on a network thread: it only posts.
+    std::weak_ptr<bool> alive = m_alive;
+    auto handler = [this, alive] {
+        QMetaObject::invokeMethod(qApp, [this, alive] {
+            if (alive.lock())
+                restartAllSourcesLocally();
+        }, Qt::QueuedConnection);
+    };
+    if (m_services.registerRestartAll)
+        m_restartAllCall = m_services.registerRestartAll(handler);
+    else
+        m_restartAllCall = handler;
+}
+
+// ---- The road of one new source
+
+void MediaController::addSource(SourceKind kind, const QString& path, SourceCallback callback, MediaID playlist,
+                                MediaRequest plain, MediaRequest toPlaylist)
+{
+    if (!m_manager)
+        return;
+    std::weak_ptr<bool> alive = m_alive;
+    auto reported = std::make_shared<std::atomic<bool>>(false);
+    MediaCallback completion = [this, alive, kind, path, callback, playlist, reported](OpaqueMediaID id) {
+        // A video may report more than once; only the first makes a source.
+        if (kind == SourceKind::Video && reported->exchange(true))
+            return;
+        QMetaObject::invokeMethod(qApp, [this, alive, id, kind, path, callback, playlist] {
+            if (alive.lock())
+                createSourceObject(id, kind, path, callback, playlist);
+        }, Qt::QueuedConnection);
+    };
+    if (playlist.isNull())
+        plain(std::move(completion));
+    else
+        toPlaylist(std::move(completion));
+}
+
+void MediaController::createSourceObject(OpaqueMediaID id, SourceKind kind, const QString& path,
+                                         SourceCallback callback, MediaID playlist)
+{
+    whenMediaLoaded(id, [this, id, kind, path, callback, playlist] {
+        makeSourceMedia(id, kind, path, callback, playlist);
+    });
+}
+
+void MediaController::whenMediaLoaded(OpaqueMediaID id, std::function<void()> next)
+{
+    const MediaID mediaId = mediaIdOf(id);
+    if (!m_manager || !m_manager->hasMedia(mediaId)) {
+        next();
+        return;
+    }
+    bool loaded = false;
+    {
+        ThreadAwareLocker guard;
+        Media* media = m_manager->media(mediaId, guard);
+        if (!media) {
+            guard.release();
+            next();
+            return;
+        }
+        ThreadAwareLocker mediaLock;
+        loaded = media->lock(mediaLock);
+        if (!loaded) {
+            // Connected before the media's lock goes, so a load that ends
+            // meanwhile is not missed.
+            auto once = std::make_shared<QMetaObject::Connection>();
+            *once = connect(media, &Media::mediaLoaded, this, [once, next](MediaID) {
+                QObject::disconnect(*once);
+                next();
+            }, Qt::QueuedConnection);
+        }
+    }
+    if (loaded)
+        next();
+}
+
+void MediaController::makeSourceMedia(OpaqueMediaID id, SourceKind kind, const QString& path, SourceCallback callback,
+                                      MediaID playlistId)
+{
+    OV_SourcePlaylist* playlist = nullptr;
+    if (!playlistId.isNull()) {
+        const auto it = m_playlists.find(playlistId);
+        if (it != m_playlists.end())
+            playlist = it->second;
+        else
+            playlistId = MediaID();
+    }
+    auto* source = new OV_SourceMedia(this, id, kind, path, playlist);
+    m_sources.push_back(source);
+    if (playlist) {
+        playlist->addMember(source);
+        source->setPlaylist(playlist);
+    }
+    if (m_panel)
+        m_panel->addSourcePreview(source, playlistId);
+    const MediaID mediaId = source->mediaId();
+    if (!source->isMissing() && m_manager) {
+        bool broken = false;
+        QString title;
+        QString text;
+        {
+            ThreadAwareLocker guard;
+            if (Media* media = m_manager->media(mediaId, guard)) {
+                connect(media, &Media::mediaReachedEnd, this, [this, mediaId] { emit mediaReachedEnd(mediaId); },
+                        Qt::DirectConnection);
+                if (auto* player = dynamic_cast<PlayerMedia*>(media); player && kind == SourceKind::Video
+                                                                      && player->hasError()) {
+                    broken = true;
+                    title = QStringLiteral("Unsupported media");
+                    text = QStringLiteral("This video codec is not supported\n") + media->displayName() + " ("
+                           + player->errorMessage() + ")";
+                } else if (auto* shader = dynamic_cast<ShaderMedia*>(media); shader && !shader->isShaderValid()) {
+                    broken = true;
+                    title = QStringLiteral("Shader error");
+                    text = QStringLiteral("There was an issue loading this shader :\n") + shader->fileBaseName();
+                }
+            }
+        }
+        if (broken)
+            QTimer::singleShot(0, this, [this, mediaId, title, text] {
+                if (m_services.showMediaError)
+                    m_services.showMediaError(title, text);
+                else
+                    qWarning().noquote() << title << ":" << text;
+                deleteSources({mediaId});
+            });
+    }
+    if (callback)
+        callback(*source);
+    emit mediaLoaded(mediaId);
+}
+
+void MediaController::makeSourcePlaylist(OpaqueMediaID id, std::function<void(OV_SourcePlaylist&)> callback)
+{
+    auto* playlist = new OV_SourcePlaylist(this, id);
+    m_sources.push_back(playlist);
+    const MediaID mediaId = playlist->mediaId();
+    OV_PlaylistBin* bin = m_panel ? m_panel->createPlaylistBin(playlist) : nullptr;
+    if (m_manager && !playlist->isMissing()) {
+        ThreadAwareLocker guard;
+        if (Media* media = m_manager->media(mediaId, guard))
+            connect(media, &Media::mediaReachedEnd, this, [this, mediaId] { emit mediaReachedEnd(mediaId); },
+                    Qt::AutoConnection);
+    }
+    if (m_panel)
+        m_panel->addSourcePreview(playlist, MediaID());
+    if (bin)
+        connectPlaylistBin(bin, mediaId);
+    if (m_panel)
+        m_panel->openPlaylist(mediaId);
+    m_playlists[mediaId] = playlist;
+    if (callback)
+        callback(*playlist);
+}
+
+void MediaController::connectPlaylistBin(OV_PlaylistBin* bin, MediaID)
+{
+    connect(bin, &OV_PlaylistBin::addFileBasedSourcesRequested, this,
+            [this](MediaID playlist, QStringList paths) { addFileSources(paths, playlist); });
+    connect(bin, &OV_PlaylistBin::addCameraRequested, this,
+            [this](MediaID playlist) { addCameraSource({}, MediaID(), playlist); });
+    connect(bin, &OV_PlaylistBin::addDeckLinkRequested, this,
+            [this](MediaID playlist) { addDeckLinkSource({}, MediaID(), playlist); });
+    connect(bin, &OV_PlaylistBin::addNDIRequested, this,
+            [this](MediaID playlist) { addNdiSource({}, MediaID(), playlist); });
+    connect(bin, &OV_PlaylistBin::addSpoutSyphonRequested, this,
+            [this](MediaID playlist) { addSpoutSyphonSource({}, MediaID(), playlist); });
+    connect(bin, &OV_PlaylistBin::addTextRequested, this,
+            [this](MediaID playlist) { addTextSource({}, MediaID(), playlist); });
+    connect(bin, &OV_PlaylistBin::deleteSourcesRequested, this, &MediaController::onDeleteSourcesRequested);
+}
+
+// ---- Add operations
+
+void MediaController::addVideoSource(const QString& path, SourceCallback callback, MediaID requested, MediaID playlist)
+{
+    const std::string p = path.toStdString();
+    addSource(SourceKind::Video, path, std::move(callback), playlist,
+              [=](MediaCallback c) { m_manager->addVideoMedia(std::move(c), p, requested); },
+              [=](MediaCallback c) { m_manager->addVideoMediaToPlaylist(std::move(c), playlist, p, -1, requested); });
+}
+
+void MediaController::addImageSource(const QString& path, SourceCallback callback, MediaID requested, MediaID playlist)
+{
+    const std::string p = path.toStdString();
+    addSource(SourceKind::Image, path, std::move(callback), playlist,
+              [=](MediaCallback c) { m_manager->addImageMedia(std::move(c), p, requested); },
+              [=](MediaCallback c) { m_manager->addImageMediaToPlaylist(std::move(c), playlist, p, -1, requested); });
+}
+
+void MediaController::addGifSource(const QString& path, SourceCallback callback, MediaID requested, MediaID playlist)
+{
+    const std::string p = path.toStdString();
+    addSource(SourceKind::Gif, path, std::move(callback), playlist,
+              [=](MediaCallback c) { m_manager->addGifMedia(std::move(c), p, requested); },
+              [=](MediaCallback c) { m_manager->addGifMediaToPlaylist(std::move(c), playlist, p, -1, requested); });
+}
+
+void MediaController::addShaderSource(const QString& path, SourceCallback callback, MediaID requested,
+                                      MediaID playlist, int shaderId)
+{
+    const std::string p = path.toStdString();
+    addSource(SourceKind::Shader, path, std::move(callback), playlist,
+              [=](MediaCallback c) { m_manager->addShaderMedia(std::move(c), p, requested, shaderId); },
+              [=](MediaCallback c) {
+                  m_manager->addShaderMediaToPlaylist(std::move(c), playlist, p, -1, requested, shaderId);
+              });
+}
+
+void MediaController::addCameraSource(SourceCallback callback, MediaID requested, MediaID playlist)
+{
+    addSource(SourceKind::Camera, QString(), std::move(callback), playlist,
+              [=](MediaCallback c) { m_manager->addCameraMedia(std::move(c), requested); },
+              [=](MediaCallback c) { m_manager->addCameraMediaToPlaylist(std::move(c), playlist, -1, requested); });
+}
+
+void MediaController::addDeckLinkSource(SourceCallback callback, MediaID requested, MediaID playlist)
+{
+    addSource(SourceKind::DeckLink, QString(), std::move(callback), playlist,
+              [=](MediaCallback c) { m_manager->addDeckLinkMedia(std::move(c), requested); },
+              [=](MediaCallback c) { m_manager->addDeckLinkMediaToPlaylist(std::move(c), playlist, -1, requested); });
+}
+
+void MediaController::addNdiSource(SourceCallback callback, MediaID requested, MediaID playlist)
+{
+    addSource(SourceKind::NDI, QString(), std::move(callback), playlist,
+              [=](MediaCallback c) { m_manager->addNDIMedia(std::move(c), requested); },
+              [=](MediaCallback c) { m_manager->addNDIMediaToPlaylist(std::move(c), playlist, -1, requested); });
+}
+
+void MediaController::addSpoutSyphonSource(SourceCallback callback, MediaID requested, MediaID playlist)
+{
+    addSource(SourceKind::SpoutSyphon, QString(), std::move(callback), playlist,
+              [=](MediaCallback c) { m_manager->addSpoutSyphonMedia(std::move(c), requested); },
+              [=](MediaCallback c) {
+                  m_manager->addSpoutSyphonMediaToPlaylist(std::move(c), playlist, -1, requested);
+              });
+}
+
+void MediaController::addTextSource(SourceCallback callback, MediaID requested, MediaID playlist)
+{
+    addSource(SourceKind::Text, QString(), std::move(callback), playlist,
+              [=](MediaCallback c) { m_manager->addTextMedia(std::move(c), requested); },
+              [=](MediaCallback c) { m_manager->addTextMediaToPlaylist(std::move(c), playlist, -1, requested); });
+}
+
+void MediaController::addPlaylistSource(std::function<void(OV_SourcePlaylist&)> callback, MediaID requested)
+{
+    if (!m_manager)
+        return;
+    std::weak_ptr<bool> alive = m_alive;
+    m_manager->addPlaylistMedia(
+        [this, alive, callback](OpaqueMediaID id) {
+            QMetaObject::invokeMethod(qApp, [this, alive, id, callback] {
+                if (alive.lock())
+                    makeSourcePlaylist(id, callback);
+            }, Qt::QueuedConnection);
+        },
+        requested);
+}
+
+void MediaController::addFileSource(const QString& path, MediaID playlist, SourceCallback callback, MediaID requested)
+{
+    switch (sourceKindOfFile(path)) {
+    case SourceKind::Video: addVideoSource(path, std::move(callback), requested, playlist); break;
+    case SourceKind::Image: addImageSource(path, std::move(callback), requested, playlist); break;
+    case SourceKind::Gif: addGifSource(path, std::move(callback), requested, playlist); break;
+    case SourceKind::Shader: addShaderSource(path, std::move(callback), requested, playlist, 0); break;
+    default:
+        qWarning().noquote() << "MediaController::addFileSource : unsupported file skipped :" << path;
+        break;
+    }
+}
+
+void MediaController::addFileSources(const QStringList& paths, MediaID playlist)
+{
+    // One after another, in order; a file of no known kind is skipped with
+    // a warning and the next ones are still added.
+    auto step = std::make_shared<std::function<void(int)>>();
+    std::weak_ptr<std::function<void(int)>> weakStep = step;
+    *step = [this, paths, playlist, step](int i) {
+        while (i < paths.size() && sourceKindOfFile(paths[i]) == SourceKind::None) {
+            qWarning().noquote() << "MediaController::addFileSources : unsupported file skipped :" << paths[i];
+            ++i;
+        }
+        if (i >= paths.size()) {
+            // The chain ends: let go of itself.
+            QTimer::singleShot(0, qApp, [step] { *step = nullptr; });
+            return;
+        }
+        addFileSource(paths[i], playlist, [step, i](OV_Source&) { (*step)(i + 1); }, MediaID());
+    };
+    (*step)(0);
+}
+
+void MediaController::attachDroppedSource(OV_Source& source, const ConnectedPlayer& player)
+{
+    source.assignToPlayer(player, [this] {
+        if (m_panel)
+            m_panel->refreshPreviews();
+    });
+}
+
+void MediaController::addFileSourceToPlayer(const QString& path, const ConnectedPlayer& player)
+{
+    addFileSource(path, MediaID(), [this, player](OV_Source& source) { attachDroppedSource(source, player); },
+                  MediaID());
+}
+
+void MediaController::fillPlaylistWithFiles(const QStringList& paths, OV_SourcePlaylist& playlist,
+                                            std::function<void(OV_SourcePlaylist&)> done)
+{
+    const MediaID id = playlist.mediaId();
+    auto step = std::make_shared<std::function<void(int)>>();
+    *step = [this, paths, id, done, step](int i) {
+        while (i < paths.size() && sourceKindOfFile(paths[i]) == SourceKind::None) {
+            qWarning().noquote() << "MediaController::addPlaylistOfFilesToPlayer : unsupported file skipped :"
+                                 << paths[i];
+            ++i;
+        }
+        if (i >= paths.size()) {
+            if (hasPlaylist(id) && done)
+                done(*this->playlist(id));
+            QTimer::singleShot(0, qApp, [step] { *step = nullptr; });
+            return;
+        }
+        addFileSource(paths[i], id, [step, i](OV_Source&) { (*step)(i + 1); }, MediaID());
+    };
+    (*step)(0);
+}
+
+void MediaController::addPlaylistOfFilesToPlayer(const QStringList& paths, const ConnectedPlayer& player)
+{
+    addPlaylistSource([this, paths, player](OV_SourcePlaylist& playlist) {
+        fillPlaylistWithFiles(paths, playlist, [this, player](OV_SourcePlaylist& p) { attachDroppedSource(p, player); });
+    }, MediaID());
+}
+
+// ---- Panel requests
+
+void MediaController::onAddFileBasedSourcesRequested(QStringList filePaths) { addFileSources(filePaths, MediaID()); }
+void MediaController::onAddSpoutSyphonRequested() { addSpoutSyphonSource({}, MediaID(), MediaID()); }
+void MediaController::onAddCameraRequested() { addCameraSource({}, MediaID(), MediaID()); }
+void MediaController::onAddDeckLinkRequested() { addDeckLinkSource({}, MediaID(), MediaID()); }
+void MediaController::onAddNDIRequested() { addNdiSource({}, MediaID(), MediaID()); }
+void MediaController::onAddTextRequested() { addTextSource({}, MediaID(), MediaID()); }
+void MediaController::onAddPlaylistRequested() { addPlaylistSource({}, MediaID()); }
+
+void MediaController::onDeleteSourcesRequested(std::list<MediaID> mediaIds)
+{
+    const SceneID edited = m_services.editedSequence();
+    if (m_services.pushDeletion) {
+        if (!edited.isNull())
+            m_services.pushDeletion(edited, mediaIds);
+        return;
+    }
+    deleteSources(mediaIds);
+}
+
+void MediaController::onCreatePlaylistFromSelectionRequested(std::list<MediaID> mediaIds)
+{
+    addPlaylistSource([this, mediaIds](OV_SourcePlaylist& playlist) {
+        if (!ov_verify(hasPlaylist(playlist.mediaId()),
+                       OV_CHECK_MSG("app/media/mediacontroller", "Playlist should be valid and at the end of the sources list")))
+            return;
+        for (MediaID id : mediaIds) {
+            auto it = std::find_if(m_sources.begin(), m_sources.end(), [id](OV_Source* s) {
+                return s->mediaId() == id && dynamic_cast<OV_SourceMedia*>(s);
+            });
+            if (it == m_sources.end())
+                continue;
+            OV_Source* source = *it;
+            if (source->playlist())
+                source->playlist()->removeMember(source);
+            playlist.addMember(source);
+            source->setPlaylist(&playlist);
+            source->detachFromAllPlayers({});
+            if (m_manager)
+                m_manager->addMediaToPlaylist(playlist.mediaId(), id, -1);
+            if (m_panel) {
+                m_panel->bin().removePreview(id);
+                m_panel->addSourcePreview(source, playlist.mediaId());
+            }
+        }
+    }, MediaID());
+}
+
+// ---- Removing
+
+void MediaController::deleteOne(MediaID id)
+{
+    m_playlists.erase(id);
+    auto it = std::find_if(m_sources.begin(), m_sources.end(), [id](OV_Source* s) { return s->mediaId() == id; });
+    if (it == m_sources.end())
+        return;
+    OV_Source* source = *it;
+    if (source->playlist() && dynamic_cast<OV_SourceMedia*>(source))
+        source->playlist()->removeMember(source);
+    if (auto* playlist = dynamic_cast<OV_SourcePlaylist*>(source)) {
+        std::list<MediaID> members;
+        for (OV_Source* m : playlist->members())
+            members.push_back(m->mediaId());
+        deleteSources(members);
+    }
+    it = std::find(m_sources.begin(), m_sources.end(), source);
+    if (it != m_sources.end())
+        m_sources.erase(it);
+    delete source;
+}
+
+void MediaController::deleteSources(const std::list<MediaID>& ids)
+{
+    for (MediaID id : ids)
+        deleteOne(id);
+}
+
+void MediaController::clear()
+{
+    if (m_panel)
+        m_panel->clear();
+    std::list<MediaID> ids;
+    for (OV_Source* s : m_sources)
+        ids.push_back(s->mediaId());
+    deleteSources(ids);
+    if (m_manager)
+        m_manager->clearReservedMediaIds();
+}
+
+// ---- Restoring
+
+void MediaController::applyRestartSettings(OV_Source& source, const SourceBlueprint& bp)
+{
+    if (bp.restartMode)
+        source.setRestartMode(SourceRestartMode(*bp.restartMode), true);
+    if (bp.restartWithSeqToggled)
+        source.setRestartWithSequence(*bp.restartWithSeqToggled, true);
+    if (bp.restartedSeqId)
+        source.setRestartedSequence(*bp.restartedSeqId, true);
+}
+
+void MediaController::applyDurationSettings(OV_Source& source, const SourceBlueprint& bp)
+{
+    source.setDuration(bp.duration.value_or(1000), true);
+    source.setBeatDuration(bp.beatDuration.value_or(Beats{4, 1}), true);
+    source.setUsesBeatDuration(bp.usesBeatDuration.value_or(false), true);
+}
+
+void MediaController::applyKindSettings(OV_Source& source, const SourceBlueprint& bp, std::function<void()> then)
+{
+    const SourceKind kind = SourceKind(bp.type);
+    bool validShader = true;
+    if (kind == SourceKind::Shader && m_manager) {
+        ThreadAwareLocker guard;
+        auto* shader = dynamic_cast<ShaderMedia*>(m_manager->media(source.mediaId(), guard));
+        validShader = shader && shader->isShaderValid();
+    }
+    if (validShader)
+        applyRestartSettings(source, bp);
+    const QString device = bp.streamOrDeviceName.value_or(QString());
+    const QString sender = bp.streamOrDeviceName.value_or(QStringLiteral("none"));
+    switch (kind) {
+    case SourceKind::Video:
+        source.setLoopMode(bp.loopMode.value_or(0), true);
+        source.setPlaybackDirection(bp.playbackDirection.value_or(0), true);
+        source.setStartPosition(bp.startPosition.value_or(0), true);
+        source.setEndPosition(bp.endPosition.value_or(10000), true);
+        source.setPlaybackSpeed(bp.playbackSpeed.value_or(1.0), true);
+        source.setVolume(bp.volume.value_or(0.0), true);
+        source.setHardwareAcceleration(bp.hardwareAcceleration.value_or(false), true, {});
+        break;
+    case SourceKind::Image:
+    case SourceKind::Gif:
+        source.setLoopMode(bp.loopMode.value_or(0), true);
+        applyDurationSettings(source, bp);
+        break;
+    case SourceKind::Camera:
+        if (bp.resolution)
+            source.setResolution(*bp.resolution, true);
+        source.setStreamConnectedDevice(device, true, {});
+        source.setLoopMode(bp.loopMode.value_or(0), true);
+        applyDurationSettings(source, bp);
+        if (bp.resolution)
+            source.setResolution(*bp.resolution, true);
+        break;
+    case SourceKind::DeckLink:
+        source.setStreamConnectedDevice(device, true, {});
+        source.setLoopMode(bp.loopMode.value_or(0), true);
+        applyDurationSettings(source, bp);
+        break;
+    case SourceKind::NDI:
+        source.setNdiSender(sender, true, {});
+        source.setLoopMode(bp.loopMode.value_or(0), true);
+        applyDurationSettings(source, bp);
+        break;
+    case SourceKind::SpoutSyphon:
+        source.setSpoutSyphonSender(sender, true, {});
+        source.setLoopMode(bp.loopMode.value_or(0), true);
+        applyDurationSettings(source, bp);
+        break;
+    case SourceKind::Text:
+        source.setText(bp.text.value_or(QStringLiteral("none")), true);
+        source.setLoopMode(bp.loopMode.value_or(0), true);
+        applyDurationSettings(source, bp);
+        source.setTextFontFamily(bp.fontFamily.value_or(QStringLiteral("none")), true);
+        source.setTextFontSize(bp.fontSize.value_or(0), true);
+        source.setTextHorizontalAlignment(bp.horizontalAlignment.value_or(int(Qt::AlignLeft)), true);
+        source.setResolution(bp.resolution.value_or(QSize(1024, 1024)), true);
+        break;
+    case SourceKind::Shader:
+        if (validShader) {
+            source.setLoopMode(bp.loopMode.value_or(0), true);
+            applyDurationSettings(source, bp);
+            if (bp.resolution)
+                source.setResolution(*bp.resolution, true);
+            source.setUniforms(bp.uniforms.value_or(std::vector<UniformBlueprint>()), std::move(then));
+            return;
+        }
+        break;
+    default:
+        break;
+    }
+    then();
+}
+
+void MediaController::createFromFile(const SourceBlueprint& bp, const QString& path,
+                                     std::function<void(MediaID)> done)
+{
+    const MediaID playlist = bp.playlistID.value_or(MediaID());
+    SourceCallback callback = [this, bp, done](OV_Source& source) {
+        const MediaID id = source.mediaId();
+        applyKindSettings(source, bp, [this, id, bp, done] {
+            auto finish = [id, done] {
+                if (done)
+                    done(id);
+            };
+            if (OV_Source* s = findSource(id))
+                s->assignToPlayers(bp.connectedPlayers, finish);
+            else
+                finish();
+        });
+    };
+    switch (SourceKind(bp.type)) {
+    case SourceKind::Video: addVideoSource(path, callback, bp.mediaID, playlist); break;
+    case SourceKind::Image: addImageSource(path, callback, bp.mediaID, playlist); break;
+    case SourceKind::Gif: addGifSource(path, callback, bp.mediaID, playlist); break;
+    case SourceKind::Shader: addShaderSource(path, callback, bp.mediaID, playlist, bp.shaderID.value_or(0)); break;
+    default:
+        if (done)
+            done(MediaID());
+        break;
+    }
+}
+
+void MediaController::createMissingSource(const SourceBlueprint& bp, std::function<void(OV_Source&)> callback)
+{
+    if (!m_manager)
+        return;
+    std::weak_ptr<bool> alive = m_alive;
+    auto go = [this, alive, bp, callback](MediaID id) {
+        QMetaObject::invokeMethod(qApp, [this, alive, bp, callback, id] {
+            if (!alive.lock())
+                return;
+            SourceBlueprint copy = bp;
+            copy.mediaID = id;
+            createSourceObject(makeOpaqueMediaID(id, RessourceID()), SourceKind(bp.type), bp.filePath.value_or(QString()),
+                               [copy, callback](OV_Source& source) {
+                                   source.setMissingBlueprint(copy);
+                                   if (callback)
+                                       callback(source);
+                               },
+                               bp.playlistID.value_or(MediaID()));
+        }, Qt::QueuedConnection);
+    };
+    GLManager* manager = m_manager;
+    m_manager->reserveMediaId(bp.mediaID, [manager, bp, go](bool reserved) {
+        if (reserved) {
+            go(bp.mediaID);
+            return;
+        }
+        manager->generateMediaID([bp, go](MediaID id) {
+            qWarning().noquote() << QStringLiteral("Missing media ID was replaced from %1 to %2")
+                                        .arg(bp.mediaID.value())
+                                        .arg(id.value());
+            go(id);
+        });
+    });
+}
+
+void MediaController::createPlaylistFromBlueprint(const SourceBlueprint& bp, std::function<void()> done)
+{
+    addPlaylistSource([this, bp, done](OV_SourcePlaylist& playlist) {
+        applyRestartSettings(playlist, bp);
+        if (bp.name) {
+            playlist.setName(playlist.uniqueName(*bp.name));
+        }
+        const MediaID id = playlist.mediaId();
+        if (!bp.playlistSources || bp.playlistSources->empty()) {
+            playlist.assignToPlayers(bp.connectedPlayers, done);
+            return;
+        }
+        // Members are made inside the playlist under the identifier it
+        // really got.
+        std::vector<SourceBlueprint> members = *bp.playlistSources;
+        for (SourceBlueprint& m : members)
+            m.playlistID = id;
+        createSources(members, [this, id, bp, done] {
+            if (OV_Source* p = hasPlaylist(id) ? this->playlist(id) : nullptr)
+                p->assignToPlayers(bp.connectedPlayers, done);
+            else if (done)
+                done();
+        });
+    }, bp.mediaID);
+}
+
+void MediaController::createSource(const SourceBlueprint& bp, std::function<void()> done)
+{
+    const SourceKind kind = SourceKind(bp.type);
+    const MediaID playlist = bp.playlistID.value_or(MediaID());
+    auto settings = [this, bp, done](OV_Source& source) {
+        const MediaID id = source.mediaId();
+        applyKindSettings(source, bp, [this, id, bp, done] {
+            if (OV_Source* s = findSource(id))
+                s->assignToPlayers(bp.connectedPlayers, done);
+            else if (done)
+                done();
+        });
+    };
+    switch (kind) {
+    case SourceKind::Video:
+    case SourceKind::Image:
+    case SourceKind::Gif:
+    case SourceKind::Shader: {
+        std::shared_ptr<AssetFactory> factory;
+        if (kind == SourceKind::Video)
+            factory = std::make_shared<priv::MediaAssetFactory<1>>(this, bp);
+        else if (kind == SourceKind::Image)
+            factory = std::make_shared<priv::MediaAssetFactory<3>>(this, bp);
+        else if (kind == SourceKind::Gif)
+            factory = std::make_shared<priv::MediaAssetFactory<2>>(this, bp);
+        else
+            factory = std::make_shared<priv::MediaAssetFactory<0>>(this, bp);
+        const QString path = bp.filePath.value_or(QStringLiteral("no blueprint.filePath"));
+        AssetManager::createAssetFromFile(*this, path, factory, [done](bool) {
+            if (done)
+                done();
+        });
+        break;
+    }
+    case SourceKind::Camera: addCameraSource(settings, bp.mediaID, playlist); break;
+    case SourceKind::SpoutSyphon: addSpoutSyphonSource(settings, bp.mediaID, playlist); break;
+    case SourceKind::Text: addTextSource(settings, bp.mediaID, playlist); break;
+    case SourceKind::NDI: addNdiSource(settings, bp.mediaID, playlist); break;
+    case SourceKind::DeckLink: addDeckLinkSource(settings, bp.mediaID, playlist); break;
+    case SourceKind::Playlist: createPlaylistFromBlueprint(bp, done); break;
+    default:
+        if (done)
+            done();
+        break;
+    }
+}
+
+void MediaController::createSources(const std::vector<SourceBlueprint>& bps, std::function<void()> done)
+{
+    auto queue = std::make_shared<std::deque<SourceBlueprint>>(bps.begin(), bps.end());
+    auto step = std::make_shared<std::function<void()>>();
+    *step = [this, queue, step, done] {
+        if (queue->empty()) {
+            QTimer::singleShot(0, qApp, [step] { *step = nullptr; });
+            if (done)
+                done();
+            return;
+        }
+        const SourceBlueprint bp = queue->front();
+        queue->pop_front();
+        createSource(bp, [step] { (*step)(); });
+    };
+    (*step)();
+}
+
+void MediaController::loadSources(XmlCursor& reader, std::function<void()> continuation)
+{
+    if (!reader.findNext(QStringLiteral("sources")) && !reader.find(QStringLiteral("sources")))
+        throw std::runtime_error("failed to find");
+    auto bps = std::make_shared<std::vector<SourceBlueprint>>();
+    {
+        XmlCursor sources(*reader.current());
+        while (sources.findNext(QStringLiteral("source"))) {
+            XmlCursor one(*sources.current());
+            bps->push_back(SourceBlueprint::readXml(one));
+        }
+    }
+    reserveSourceIds(bps, [this, bps, continuation] { createSources(*bps, continuation); });
+}
+
+void MediaController::reserveSourceIds(std::shared_ptr<std::vector<SourceBlueprint>> bps, std::function<void()> then)
+{
+    if (bps->empty() || !m_manager) {
+        then();
+        return;
+    }
+    std::weak_ptr<bool> alive = m_alive;
+    auto toGui = [alive, then] {
+        QMetaObject::invokeMethod(qApp, [alive, then] {
+            if (alive.lock())
+                then();
+        }, Qt::QueuedConnection);
+    };
+    // Touched only on the render thread, in the answers' order.
+    auto refused = std::make_shared<std::vector<SourceBlueprint*>>();
+    auto remaining = std::make_shared<std::atomic<int>>(int(bps->size()));
+    GLManager* manager = m_manager;
+    auto renumber = [manager, refused, toGui] {
+        if (refused->empty()) {
+            toGui();
+            return;
+        }
+        auto left = std::make_shared<std::atomic<int>>(int(refused->size()));
+        for (SourceBlueprint* bp : *refused)
+            manager->generateMediaID([bp, left, toGui](MediaID id) {
+                bp->mediaID = id;
+                if (bp->type == int(SourceKind::Playlist) && bp->playlistSources)
+                    for (SourceBlueprint& member : *bp->playlistSources)
+                        member.playlistID = id;
+                if (left->fetch_sub(1) == 1)
+                    toGui();
+            });
+    };
+    for (SourceBlueprint& bp : *bps) {
+        SourceBlueprint* p = &bp;
+        m_manager->reserveMediaId(bp.mediaID, [bps, p, refused, remaining, renumber](bool reserved) {
+            if (!reserved)
+                refused->push_back(p);
+            if (remaining->fetch_sub(1) == 1)
+                renumber();
+        });
+    }
+}
+
+bool MediaController::relinkMissingSource(const QString& missingPath, const QString& newPath,
+                                          std::function<void()> done)
+{
+    return AssetManager::locateMissingAsset(*this, missingPath, newPath, std::move(done));
+}
+
+// ---- Rules
+
+void MediaController::onDisplayedSequenceChanged(SceneID displayed)
+{
+    updateSourcesForSequence(displayed);
+}
+
+void MediaController::updateSourcesForSequence(SceneID scene)
+{
+    const std::list<OV_Source*> sources = m_sources;
+    for (OV_Source* s : sources) {
+        if (s->isMissing() || s->isInPlaylist())
+            continue;
+        s->updateDisplayForSequence(scene);
+        s->applyRestartMode(scene);
+    }
+}
+
+void MediaController::onTransitionEnded(SceneID sceneID)
+{
+    for (OV_Source* s : m_sources)
+        if (!s->isMissing() && !s->isInPlaylist())
+            s->stopUnlessShownIn(sceneID);
+}
+
+void MediaController::onEditedSequenceChanged()
+{
+    if (m_panel)
+        m_panel->refreshPreviews();
+}
+
+void MediaController::onNetSyncToggled(bool checked)
+{
+    if (checked && m_restartAllCall)
+        m_restartAllCall();
+}
+
+void MediaController::onSequencerStartedPlaying()
+{
+    if (m_services.synchronizationEnabled && m_services.synchronizationEnabled())
+        restartAllSourcesLocally();
+}
+
+void MediaController::restartAllSourcesLocally()
+{
+    std::shared_ptr<LocalRestarts> restarts = m_localRestarts;
+    restarts->begin(m_manager ? m_manager->renderThread() : nullptr);
+    const int count = int(m_sources.size());
+    if (count == 0) {
+        restarts->end();
+        return;
+    }
+    auto left = std::make_shared<std::atomic<int>>(count);
+    auto countdown = [restarts, left] {
+        if (left->fetch_sub(1) == 1)
+            restarts->end();
+    };
+    for (OV_Source* s : m_sources) {
+        if (s->isMissing())
+            countdown();
+        else
+            s->restart(countdown);
+    }
+}
+
+// ---- Lookups
+
+OV_Source* MediaController::findSource(MediaID id) const
+{
+    const auto it = std::find_if(m_sources.begin(), m_sources.end(), [id](OV_Source* s) { return s->mediaId() == id; });
+    return it == m_sources.end() ? nullptr : *it;
+}
+
+OV_Source* MediaController::sourceById(MediaID id) const
+{
+    const auto it = std::find_if(m_sources.begin(), m_sources.end(), [id](OV_Source* s) { return s->mediaId() == id; });
+    if (it != m_sources.end())
+        return *it;
+    ov_verify(false, OV_CHECK_MSG("app/media/mediacontroller", "Cannot getSource : not found"));
+    return nullptr;
+}
+
+bool MediaController::hasSource(MediaID id, const std::function<void(OV_Source&)>& f) const
+{
+    for (OV_Source* s : m_sources)
+        if (s->mediaId() == id) {
+            if (f)
+                f(*s);
+            return true;
+        }
+    return false;
+}
+
+MediaID MediaController::sourceByIndex(int n) const
+{
+    if (n < 0)
+        return MediaID();
+    int i = 0;
+    for (OV_Source* s : m_sources) {
+        if (s->isInPlaylist())
+            continue;
+        if (i++ == n)
+            return s->mediaId();
+    }
+    return MediaID();
+}
+
+int MediaController::sourceIndexById(MediaID id) const
+{
+    int i = 0;
+    for (OV_Source* s : m_sources) {
+        if (s->isInPlaylist()) {
+            if (s->mediaId() == id)
+                return -1;
+            continue;
+        }
+        if (s->mediaId() == id)
+            return i;
+        ++i;
+    }
+    return -1;
+}
+
+MediaID MediaController::playlistIdByName(const QString& name) const
+{
+    const QString wanted = normalizedName(name);
+    for (const auto& entry : m_playlists)
+        if (normalizedName(entry.second->name()) == wanted)
+            return entry.first;
+    return MediaID();
+}
+
+void MediaController::moveInPlaylist(MediaID playlistId, MediaID member, int index)
+{
+    if (hasPlaylist(playlistId))
+        playlist(playlistId)->moveMember(member, index);
+}
+
+OV_Source* MediaController::sourceOfPlayer(const ConnectedPlayer& player) const
+{
+    for (OV_Source* s : m_sources)
+        if (s->isConnectedTo(player))
+            return s;
+    return nullptr;
+}
+
+std::vector<OV_Source*> MediaController::sourcesOfSequence(SceneID scene) const
+{
+    std::vector<OV_Source*> out;
+    for (OV_Source* s : m_sources)
+        if (s->isShownInSequence(scene))
+            out.push_back(s);
+    return out;
+}
+
+bool MediaController::attachSourceToPlayer(MediaID id, const ConnectedPlayer& player, std::function<void()> done)
+{
+    bool matched = false;
+    for (OV_Source* s : m_sources)
+        if (s->mediaId() == id) {
+            matched = true;
+            s->assignToPlayer(player, [this, done] {
+                if (m_panel)
+                    m_panel->refreshPreviews();
+                if (done)
+                    done();
+            });
+        }
+    if (!matched && done)
+        done();
+    return matched;
+}
+
+} // namespace OV2

@@ -1,0 +1,191 @@
+#pragma once
+
+// The project's list of sources: every video, image, GIF, shader, camera,
+// stream, text and playlist that the sources bin shows and players display.
+// It asks the GL manager to create each media on the render thread, makes
+// the GUI-side source once the media has loaded, restores sources from
+// blueprints (a missing file gives a placeholder that keeps its settings
+// and can be relinked) and starts, stops and restarts sources as the
+// displayed sequence changes. GUI thread only.
+
+#include "app/Interface/ov_mediapanel/sourceblueprint.h"
+#include "app/SaveLoad/assetmanager.h"
+#include "app/media/sourcekind.h"
+#include "src/core/base/ids.h"
+
+#include <QObject>
+#include <QStringList>
+
+#include <atomic>
+#include <functional>
+#include <list>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+class OV_PlaylistBin;
+class OV_Source;
+class OV_SourcePlaylist;
+class OV_SourcesBinPanel;
+class QThread;
+
+namespace OV2 {
+
+class GLManager;
+class XmlCursor;
+
+class MediaController : public QObject, public AssetController
+{
+    Q_OBJECT
+public:
+    using SourceCallback = std::function<void(OV_Source&)>;
+
+    // What the controller needs of the sequencer and the network; the main
+    // window fills them, tests replace them.
+    struct Services
+    {
+        // Whether a player still exists (a source is attached only to those).
+        std::function<bool(const ConnectedPlayer&)> playerExists;
+        std::function<bool(SceneID)> sequenceExists;
+        // Whether the sequence's scene runs a transition its settings define.
+        std::function<bool(SceneID)> transitionRunning;
+        // The edited sequence (0 for none).
+        std::function<SceneID()> editedSequence;
+        // Registers "/restartAllSources" with the handler; gives the call
+        // that sends it. Empty: the call runs the handler here.
+        std::function<std::function<void()>(std::function<void()> handler)> registerRestartAll;
+        std::function<void()> unregisterRestartAll;
+        // While set, distributed calls made on that thread stay local.
+        std::function<void(QThread*)> setLocalThread;
+        std::function<bool()> synchronizationEnabled;
+        // Undoable deletion (the undo history); empty: deleted at once.
+        std::function<void(SceneID, std::list<MediaID>)> pushDeletion;
+        // A media's own error message (video codec, shader): shown once
+        // before the source is removed.
+        std::function<void(const QString& title, const QString& text)> showMediaError;
+    };
+
+    MediaController(OV_SourcesBinPanel* panel, GLManager* manager, Services services = Services());
+    ~MediaController() override;
+
+    static MediaController* instance();
+    GLManager* glManager() const { return m_manager; }
+    OV_SourcesBinPanel* sourcesBinPanel() const { return m_panel; }
+    const Services& services() const { return m_services; }
+    // Runs the rules once the main window is initialized (connections, the
+    // first display rule, "/restartAllSources").
+    void activate();
+
+    // ---- Adding.
+    void addFileSources(const QStringList& paths, MediaID playlist);
+    void addFileSource(const QString& path, MediaID playlist, SourceCallback callback, MediaID requested);
+    void addVideoSource(const QString& path, SourceCallback callback, MediaID requested, MediaID playlist);
+    void addImageSource(const QString& path, SourceCallback callback, MediaID requested, MediaID playlist);
+    void addGifSource(const QString& path, SourceCallback callback, MediaID requested, MediaID playlist);
+    void addShaderSource(const QString& path, SourceCallback callback, MediaID requested, MediaID playlist,
+                         int shaderId);
+    void addCameraSource(SourceCallback callback, MediaID requested, MediaID playlist);
+    void addDeckLinkSource(SourceCallback callback, MediaID requested, MediaID playlist);
+    void addNdiSource(SourceCallback callback, MediaID requested, MediaID playlist);
+    void addSpoutSyphonSource(SourceCallback callback, MediaID requested, MediaID playlist);
+    void addTextSource(SourceCallback callback, MediaID requested, MediaID playlist);
+    void addPlaylistSource(std::function<void(OV_SourcePlaylist&)> callback, MediaID requested);
+    void addFileSourceToPlayer(const QString& path, const ConnectedPlayer& player);
+    void addPlaylistOfFilesToPlayer(const QStringList& paths, const ConnectedPlayer& player);
+
+    // ---- Removing.
+    void deleteSources(const std::list<MediaID>& ids);
+    void clear();
+
+    // ---- Restoring.
+    void createSource(const SourceBlueprint& bp, std::function<void()> done);
+    void createSources(const std::vector<SourceBlueprint>& bps, std::function<void()> done);
+    // Reads the "sources" element after the reader's current element (it
+    // must be there), then restores them in order.
+    void loadSources(XmlCursor& reader, std::function<void()> continuation);
+    void reserveSourceIds(std::shared_ptr<std::vector<SourceBlueprint>> bps, std::function<void()> then);
+    // The placeholder whose file was found at newPath is replaced.
+    bool relinkMissingSource(const QString& missingPath, const QString& newPath, std::function<void()> done);
+    void applyDurationSettings(OV_Source& source, const SourceBlueprint& bp);
+
+    // ---- Rules.
+    void updateSourcesForSequence(SceneID scene);
+    void restartAllSourcesLocally();
+    // The number of local restarts under way (their media calls stay local).
+    int localRestartsUnderWay() const;
+
+    // ---- Lookups.
+    const std::list<OV_Source*>& sources() const { return m_sources; }
+    OV_Source* sourceById(MediaID id) const;
+    bool hasSource(MediaID id, const std::function<void(OV_Source&)>& f) const;
+    MediaID sourceByIndex(int n) const;
+    int sourceIndexById(MediaID id) const;
+    bool hasPlaylist(MediaID id) const { return m_playlists.count(id) != 0; }
+    OV_SourcePlaylist* playlist(MediaID id) const { return m_playlists.at(id); }
+    MediaID playlistIdByName(const QString& name) const;
+    void moveInPlaylist(MediaID playlist, MediaID member, int index);
+    OV_Source* sourceOfPlayer(const ConnectedPlayer& player) const;
+    std::vector<OV_Source*> sourcesOfSequence(SceneID scene) const;
+    bool attachSourceToPlayer(MediaID id, const ConnectedPlayer& player, std::function<void()> done);
+
+signals:
+    void mediaLoaded(OV2::MediaID medid);
+    void mediaReachedEnd(OV2::MediaID medid);
+
+public slots:
+    void onTransitionEnded(OV2::SceneID sceneID);
+    void onDisplayedSequenceChanged(OV2::SceneID displayed);
+    void onNetSyncToggled(bool checked);
+    void onSequencerStartedPlaying();
+    void onEditedSequenceChanged();
+
+private slots:
+    void onDeleteSourcesRequested(std::list<OV2::MediaID> mediaIds);
+    void onCreatePlaylistFromSelectionRequested(std::list<OV2::MediaID> mediaIds);
+    void onAddFileBasedSourcesRequested(QStringList filePaths);
+    void onAddSpoutSyphonRequested();
+    void onAddCameraRequested();
+    void onAddDeckLinkRequested();
+    void onAddNDIRequested();
+    void onAddTextRequested();
+    void onAddPlaylistRequested();
+
+private:
+    using MediaCallback = std::function<void(OpaqueMediaID)>;
+    using MediaRequest = std::function<void(MediaCallback)>;
+    void addSource(SourceKind kind, const QString& path, SourceCallback callback, MediaID playlist,
+                   MediaRequest plain, MediaRequest toPlaylist);
+    void createSourceObject(OpaqueMediaID id, SourceKind kind, const QString& path, SourceCallback callback,
+                            MediaID playlist);
+    void whenMediaLoaded(OpaqueMediaID id, std::function<void()> next);
+    void makeSourceMedia(OpaqueMediaID id, SourceKind kind, const QString& path, SourceCallback callback,
+                         MediaID playlist);
+    void makeSourcePlaylist(OpaqueMediaID id, std::function<void(OV_SourcePlaylist&)> callback);
+    void connectPlaylistBin(OV_PlaylistBin* bin, MediaID playlist);
+    void fillPlaylistWithFiles(const QStringList& paths, OV_SourcePlaylist& playlist,
+                               std::function<void(OV_SourcePlaylist&)> done);
+    void attachDroppedSource(OV_Source& source, const ConnectedPlayer& player);
+    void deleteOne(MediaID id);
+    void applyRestartSettings(OV_Source& source, const SourceBlueprint& bp);
+    void applyKindSettings(OV_Source& source, const SourceBlueprint& bp, std::function<void()> then);
+    void createPlaylistFromBlueprint(const SourceBlueprint& bp, std::function<void()> done);
+    // The first source with that MediaID, or null, without a report.
+    OV_Source* findSource(MediaID id) const;
+
+    friend class MediaAssetFactoryBase;
+    void createMissingSource(const SourceBlueprint& bp, std::function<void(OV_Source&)> callback);
+    void createFromFile(const SourceBlueprint& bp, const QString& path, std::function<void(MediaID)> done);
+
+    std::list<OV_Source*> m_sources;
+    std::unordered_map<MediaID, OV_SourcePlaylist*> m_playlists;
+    std::function<void()> m_restartAllCall;
+    OV_SourcesBinPanel* m_panel = nullptr;
+    GLManager* m_manager = nullptr;
+    Services m_services;
+    struct LocalRestarts;
+    std::shared_ptr<LocalRestarts> m_localRestarts;
+    std::shared_ptr<bool> m_alive;
+    bool m_activated = false;
+};
+
+} // namespace OV2

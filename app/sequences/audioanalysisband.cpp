@@ -1,0 +1,246 @@
+#include "app/sequences/audioanalysisband.h"
+
+#include "src/core/glmanager.h"
+#include "src/ressource/xmlcursor.h"
+
+#include <QDebug>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <condition_variable>
+
+namespace OV2 {
+
+// The registration answers on the render thread, possibly after the
+// constructor stopped waiting: the waiting state, which keeps the
+// identifier, outlives both.
+struct AudioAnalysisBand::Registration
+{
+    std::mutex mutex;
+    std::condition_variable done;
+    bool arrived = false;
+    std::atomic<RessourceID> id{RessourceID()};
+};
+
+AudioAnalysisBand::AudioAnalysisBand(float lowHz, float highHz, float* scratch, const std::atomic<float>* globalGain,
+                                     GLManager* manager, QObject* parent)
+    : QObject(parent)
+    , m_lowFrequency(lowHz)
+    , m_highFrequency(highHz)
+    , m_registration(std::make_shared<Registration>())
+    , m_scratch(scratch)
+    , m_globalGain(globalGain)
+    , m_manager(manager)
+{
+    if (!m_manager)
+        return;
+    auto registration = m_registration;
+    m_manager->addRessource(
+        [registration](RessourceID id) {
+            std::lock_guard<std::mutex> guard(registration->mutex);
+            registration->id.store(id);
+            registration->arrived = true;
+            registration->done.notify_all();
+        },
+        this, false);
+    std::unique_lock<std::mutex> lock(registration->mutex);
+    registration->done.wait_for(lock, std::chrono::seconds(10), [&] { return registration->arrived; });
+    if (!registration->arrived)
+        qWarning().noquote() << "AudioAnalysisBand : the ressource registration did not answer within 10 s";
+}
+
+RessourceID AudioAnalysisBand::ressourceId() const
+{
+    return m_registration->id.load();
+}
+
+AudioAnalysisBand::~AudioAnalysisBand()
+{
+    if (m_manager && !ressourceId().isNull())
+        m_manager->removeRessource(ressourceId());
+    bool released = false;
+    {
+        std::lock_guard<std::mutex> guard(m_mutex);
+        if (m_lowPass && m_highPass) {
+            m_lowPass.reset();
+            m_highPass.reset();
+            m_ring.reset();
+            m_enveloppe = 0.0f;
+            m_published.store(0.0f);
+            released = true;
+        }
+    }
+    if (released)
+        emit enveloppeChanged(0.0f);
+}
+
+float AudioAnalysisBand::clampCutoff(float hz)
+{
+    if (std::isnan(hz))
+        return MinCutoff;
+    return std::clamp(hz, MinCutoff, MaxCutoff);
+}
+
+float AudioAnalysisBand::lowFrequency() const
+{
+    std::lock_guard<std::mutex> guard(m_mutex);
+    return m_lowFrequency;
+}
+
+float AudioAnalysisBand::highFrequency() const
+{
+    std::lock_guard<std::mutex> guard(m_mutex);
+    return m_highFrequency;
+}
+
+float AudioAnalysisBand::gain() const
+{
+    std::lock_guard<std::mutex> guard(m_mutex);
+    return m_gain;
+}
+
+bool AudioAnalysisBand::isRunning() const
+{
+    std::lock_guard<std::mutex> guard(m_mutex);
+    return m_lowPass && m_highPass && m_ring;
+}
+
+void AudioAnalysisBand::setGain(float gain)
+{
+    {
+        std::lock_guard<std::mutex> guard(m_mutex);
+        if (std::isnan(gain) || gain == m_gain)
+            return;
+        m_gain = gain;
+    }
+    emit gainChanged(gain);
+}
+
+void AudioAnalysisBand::setLowFrequency(float lowFreq_hz)
+{
+    float stored = 0.0f;
+    {
+        std::lock_guard<std::mutex> guard(m_mutex);
+        if (std::isnan(lowFreq_hz) || lowFreq_hz == m_lowFrequency)
+            return;
+        m_lowFrequency = lowFreq_hz;
+        stored = m_lowFrequency;
+        if (m_highPass && !m_highPass->reinit(clampCutoff(lowFreq_hz)))
+            qWarning().noquote() << "AudioAnalysis : Failed to reinitialize highpass filter.";
+    }
+    emit lowFrequencyChanged(stored);
+}
+
+void AudioAnalysisBand::setHighFrequency(float highFreq_hz)
+{
+    float stored = 0.0f;
+    {
+        std::lock_guard<std::mutex> guard(m_mutex);
+        if (std::isnan(highFreq_hz) || highFreq_hz == m_highFrequency)
+            return;
+        m_highFrequency = highFreq_hz;
+        stored = m_highFrequency;
+        if (m_lowPass && !m_lowPass->reinit(clampCutoff(highFreq_hz)))
+            qWarning().noquote() << "AudioAnalysis : Failed to reinitialize lowpass filter.";
+    }
+    emit highFrequencyChanged(stored);
+}
+
+void AudioAnalysisBand::initFilters()
+{
+    // Made outside the lock, swapped in under it: process() never waits for
+    // an allocation.
+    auto lowPass = std::make_unique<AudioBiquadFilter>();
+    auto highPass = std::make_unique<AudioBiquadFilter>();
+    auto ring = std::make_unique<std::array<float, RingSize>>();
+    ring->fill(0.0f);
+    std::lock_guard<std::mutex> guard(m_mutex);
+    if (!lowPass->init(AudioBiquadFilter::Type::LowPass, clampCutoff(m_highFrequency)))
+        qWarning().noquote() << "AudioAnalysis : Failed to initialize lowpass filter.";
+    if (!highPass->init(AudioBiquadFilter::Type::HighPass, clampCutoff(m_lowFrequency)))
+        qWarning().noquote() << "AudioAnalysis : Failed to initialize highpass filter.";
+    m_lowPass.swap(lowPass);
+    m_highPass.swap(highPass);
+    m_ring.swap(ring);
+    m_writeIndex = 0;
+}
+
+void AudioAnalysisBand::releaseFilters()
+{
+    std::unique_ptr<AudioBiquadFilter> lowPass;
+    std::unique_ptr<AudioBiquadFilter> highPass;
+    std::unique_ptr<std::array<float, RingSize>> ring;
+    {
+        std::lock_guard<std::mutex> guard(m_mutex);
+        if (!m_lowPass || !m_highPass)
+            return;
+        lowPass.swap(m_lowPass);
+        highPass.swap(m_highPass);
+        ring.swap(m_ring);
+        m_enveloppe = 0.0f;
+        publish(0.0f);
+    }
+    emit enveloppeChanged(0.0f);
+}
+
+void AudioAnalysisBand::publish(float value)
+{
+    m_published.store(value, std::memory_order_relaxed);
+    const RessourceID id = ressourceId();
+    if (m_manager && !id.isNull())
+        m_manager->setRessourceValue(id, AnyValue(value));
+}
+
+void AudioAnalysisBand::process(const float* samples, int count, bool update)
+{
+    float envelope = 0.0f;
+    {
+        std::lock_guard<std::mutex> guard(m_mutex);
+        if (!m_lowPass || !m_highPass || !m_ring || !m_scratch)
+            return;
+        const int n = std::clamp(count, 0, RingSize);
+        m_lowPass->process(samples, m_scratch, n);
+        m_highPass->process(m_scratch, m_scratch, n);
+        float* ring = m_ring->data();
+        const int first = std::min(n, RingSize - m_writeIndex);
+        std::copy(m_scratch, m_scratch + first, ring + m_writeIndex);
+        std::copy(m_scratch + first, m_scratch + n, ring);
+        m_writeIndex = (m_writeIndex + n) % RingSize;
+        if (!update)
+            return;
+        float peak = 0.0f;
+        for (int i = 0; i < RingSize; ++i)
+            peak = std::max(peak, std::fabs(ring[i]));
+        const float global = m_globalGain ? m_globalGain->load(std::memory_order_relaxed) : 1.0f;
+        const float level = std::min(peak * global * m_gain, 1.0f);
+        if (level > m_enveloppe)
+            m_enveloppe = level;
+        else
+            m_enveloppe = std::max(level, std::max(m_enveloppe - DecayPerUpdate, 0.0f));
+        envelope = m_enveloppe;
+        publish(envelope);
+    }
+    emit enveloppeChanged(envelope);
+}
+
+void AudioAnalysisBand::readXml(XmlCursor& reader, const QString& name)
+{
+    if (!reader.findAndDescend(name))
+        throw std::runtime_error("failed to find");
+    if (reader.find(QStringLiteral("gain_f")))
+        setGain(float(reader.getDouble(0.0)));
+    else if (reader.find(QStringLiteral("gain")))
+        setGain(float(reader.getInt(0)) * 0.02f);
+    if (reader.find(QStringLiteral("lower_f")))
+        setLowFrequency(float(reader.getDouble(0.0)));
+    else if (reader.find(QStringLiteral("lower")))
+        setLowFrequency(float(reader.getInt(0)));
+    if (reader.find(QStringLiteral("upper_f")))
+        setHighFrequency(float(reader.getDouble(0.0)));
+    else if (reader.find(QStringLiteral("upper")))
+        setHighFrequency(float(reader.getInt(0)));
+    reader.rise();
+}
+
+} // namespace OV2

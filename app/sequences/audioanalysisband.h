@@ -1,0 +1,98 @@
+#pragma once
+
+// One frequency band of the analysed audio: a Butterworth high-pass at the
+// lower edge and low-pass at the upper edge, a peak envelope over the last
+// 2048 filtered samples, published as a float ressource that animable
+// parameters follow. process() runs on the audio thread, allocates nothing
+// and takes only the band's own mutex, which the other callers hold briefly.
+
+#include "app/sequences/audiobiquadfilter.h"
+#include "src/core/base/ids.h"
+#include "src/ressource/typedressource.h"
+
+#include <QObject>
+
+#include <array>
+#include <atomic>
+#include <memory>
+#include <mutex>
+
+namespace OV2 {
+
+class GLManager;
+class XmlCursor;
+
+class AudioAnalysisBand : public QObject, public TypedRessource<0>
+{
+    Q_OBJECT
+    Q_PROPERTY(float lowFrequency READ lowFrequency WRITE setLowFrequency NOTIFY lowFrequencyChanged)
+    Q_PROPERTY(float highFrequency READ highFrequency WRITE setHighFrequency NOTIFY highFrequencyChanged)
+    Q_PROPERTY(float gain READ gain WRITE setGain NOTIFY gainChanged)
+    Q_PROPERTY(float enveloppe READ enveloppe NOTIFY enveloppeChanged)
+
+public:
+    static constexpr int RingSize = 2048;
+    static constexpr float MinCutoff = 20.0f;
+    static constexpr float MaxCutoff = 21850.0f;
+    static constexpr float DecayPerUpdate = 0.05555555f; // 1/18
+
+    // scratch: 2048 floats owned by the analysis, shared by its bands.
+    // globalGain: the analysis's gain, read at every update. manager: where
+    // the band registers its ressource (null: the band is not published).
+    AudioAnalysisBand(float lowHz, float highHz, float* scratch, const std::atomic<float>* globalGain,
+                      GLManager* manager, QObject* parent = nullptr);
+    ~AudioAnalysisBand() override;
+
+    float lowFrequency() const;
+    float highFrequency() const;
+    float gain() const;
+    float enveloppe() const { return m_published.load(std::memory_order_relaxed); }
+    RessourceID ressourceId() const;
+    bool isRunning() const;
+
+    AnyValue value() const override { return AnyValue(enveloppe()); }
+
+    void initFilters();
+    void releaseFilters();
+    // count is at most 2048; the envelope is recomputed when update is set.
+    void process(const float* samples, int count, bool update);
+    // Reads the element named `name` below the cursor's parent (it must be
+    // there) and rises back.
+    void readXml(XmlCursor& reader, const QString& name);
+
+    static float clampCutoff(float hz);
+
+public slots:
+    void setGain(float gain);
+    void setLowFrequency(float lowFreq_hz);
+    void setHighFrequency(float highFreq_hz);
+
+signals:
+    void lowFrequencyChanged(float);
+    void highFrequencyChanged(float);
+    void gainChanged(float);
+    void enveloppeChanged(float);
+
+private:
+    void publish(float value);
+
+    float m_gain = 1.0f;
+    float m_lowFrequency = 20.0f;
+    float m_highFrequency = 300.0f;
+    float m_enveloppe = 0.0f;
+    std::atomic<float> m_published{0.0f};
+    struct Registration;
+    std::shared_ptr<Registration> m_registration;
+    std::unique_ptr<AudioBiquadFilter> m_lowPass;
+    std::unique_ptr<AudioBiquadFilter> m_highPass;
+    std::unique_ptr<std::array<float, RingSize>> m_ring;
+    int m_writeIndex = 0;
+    float* m_scratch = nullptr;
+    const std::atomic<float>* m_globalGain = nullptr;
+    GLManager* m_manager = nullptr;
+    mutable std::mutex m_mutex;
+};
+
+} // namespace OV2
+
+Q_DECLARE_METATYPE(OV2::AudioAnalysisBand*)

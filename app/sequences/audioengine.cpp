@@ -1,0 +1,206 @@
+#include "app/sequences/audioengine.h"
+
+#include "app/Help/ov_dialogchoice.h"
+#include "app/Help/ov_helperfunction.h"
+#include "app/Help/ov_orvane.h"
+#include "app/sequences/audioanalysis.h"
+#include "app/sequences/audiofiledecoder.h"
+
+#include <QDebug>
+
+#include <algorithm>
+#include <cstring>
+
+namespace OV2 {
+
+// ---- AudioSound
+
+AudioSound::~AudioSound()
+{
+    m_abort.store(true);
+    if (m_decoder.joinable())
+        m_decoder.join();
+}
+
+long long AudioSound::lengthFrames() const
+{
+    return m_length.load(std::memory_order_acquire);
+}
+
+bool AudioSound::load(const QString& path, bool streamed, QString* error)
+{
+    auto decoder = std::make_unique<AudioFileDecoder>();
+    if (!decoder->open(path, error))
+        return false;
+    m_streamed = streamed;
+    if (!streamed) {
+        std::vector<float> samples;
+        if (decoder->estimatedFrames() > 0)
+            samples.reserve(std::size_t(decoder->estimatedFrames() + AudioEngine::SampleRate) * 2);
+        const bool ok = decoder->decode(
+            [&samples](const float* data, int frames) {
+                samples.insert(samples.end(), data, data + std::size_t(frames) * 2);
+                return true;
+            },
+            error);
+        if (!ok)
+            return false;
+        m_samples.swap(samples);
+        const long long frames = (long long)(m_samples.size() / 2);
+        m_length.store(frames, std::memory_order_release);
+        m_available.store(frames, std::memory_order_release);
+        m_done.store(true, std::memory_order_release);
+        return true;
+    }
+    // Decoded on a thread of its own into storage made once: the mixer reads
+    // the frames below `available` while the rest arrives.
+    const long long estimate = std::max(0LL, decoder->estimatedFrames()) + AudioEngine::SampleRate;
+    m_samples.assign(std::size_t(estimate) * 2, 0.0f);
+    m_length.store(std::max(0LL, decoder->estimatedFrames()), std::memory_order_release);
+    m_decoder = std::thread([this, decoder = std::move(decoder), estimate]() {
+        long long written = 0;
+        decoder->decode(
+            [&](const float* data, int frames) {
+                if (m_abort.load())
+                    return false;
+                const long long room = estimate - written;
+                const long long take = std::min<long long>(frames, room);
+                if (take > 0) {
+                    std::memcpy(m_samples.data() + written * 2, data, sizeof(float) * std::size_t(take) * 2);
+                    written += take;
+                    m_available.store(written, std::memory_order_release);
+                }
+                return take == frames;
+            },
+            nullptr);
+        m_length.store(written, std::memory_order_release);
+        m_done.store(true, std::memory_order_release);
+    });
+    return true;
+}
+
+void AudioSound::mixInto(float* out, int frames)
+{
+    if (!m_playing.load())
+        return;
+    long long cursor = m_cursor.load();
+    const long long available = m_available.load(std::memory_order_acquire);
+    const long long take = std::clamp<long long>(available - cursor, 0, frames);
+    const float* in = m_samples.data() + cursor * 2;
+    for (long long i = 0; i < take * 2; ++i)
+        out[i] += in[i];
+    // A seek made meanwhile wins over the advance.
+    m_cursor.compare_exchange_strong(cursor, cursor + take);
+    if (isDecodingDone() && cursor + take >= lengthFrames())
+        m_playing.store(false);
+}
+
+// ---- AudioEngine
+
+AudioEngine::AudioEngine() : AudioEngine(AudioBackend::createDefault()) {}
+
+AudioEngine::AudioEngine(std::unique_ptr<AudioBackend> backend) : m_backend(std::move(backend))
+{
+    m_sounds.reserve(256);
+    start();
+    markAsInitialized();
+}
+
+void AudioEngine::start()
+{
+    if (!m_backend) {
+        qWarning().noquote() << "Failed to init audio context";
+        showInitFailure();
+    }
+    auto callback = [this](float* out, const float*, int frames) { onPlaybackFrames(out, frames); };
+    QString error;
+    if (m_backend)
+        m_device = m_backend->openPlayback(Channels, SampleRate, Period, callback, &error);
+    if (!m_device) {
+        // No sound card: the null device keeps the sounds at real speed.
+        qWarning().noquote() << "Failed to init engine audio device" << error;
+        m_device = AudioBackend::createNullPlayback(Channels, SampleRate, Period, callback);
+    }
+    m_nullDevice = m_device->isNullDevice();
+    if (!m_device->start()) {
+        qWarning().noquote() << "Failed to init audio engine";
+        showInitFailure();
+        m_device = AudioBackend::createNullPlayback(Channels, SampleRate, Period, callback);
+        m_nullDevice = true;
+        m_device->start();
+    }
+    m_mixerReady = true;
+}
+
+AudioEngine::~AudioEngine()
+{
+    if (m_device)
+        m_device->stop();
+    m_device.reset();
+    m_backend.reset();
+}
+
+void AudioEngine::showInitFailure()
+{
+    DialogChoiceParameters parameters(QStringLiteral("Audio engine failed to initialize"),
+                                      QStringLiteral("The audio engine failed to initialize, audio features will "
+                                                     "not work.<br />")
+                                          + supportRequestText(),
+                                      true);
+    showDialogChoice(parameters);
+}
+
+void AudioEngine::setAnalysis(AudioAnalysis* analysis)
+{
+    std::lock_guard<std::mutex> guard(m_analysisMutex);
+    m_analysis = analysis;
+}
+
+void AudioEngine::attach(AudioSound* sound)
+{
+    std::lock_guard<std::mutex> guard(m_soundsMutex);
+    if (std::find(m_sounds.begin(), m_sounds.end(), sound) == m_sounds.end())
+        m_sounds.push_back(sound);
+}
+
+void AudioEngine::detach(AudioSound* sound)
+{
+    std::lock_guard<std::mutex> guard(m_soundsMutex);
+    m_sounds.erase(std::remove(m_sounds.begin(), m_sounds.end(), sound), m_sounds.end());
+}
+
+void AudioEngine::onPlaybackFrames(float* out, int frames)
+{
+    if (!out || frames <= 0)
+        return;
+    std::fill(out, out + std::size_t(frames) * Channels, 0.0f);
+    {
+        std::lock_guard<std::mutex> guard(m_soundsMutex);
+        for (AudioSound* sound : m_sounds)
+            sound->mixInto(out, frames);
+    }
+    m_rendered.fetch_add(frames);
+    if (m_closing.load())
+        return;
+    feedAnalysis(out, frames);
+}
+
+void AudioEngine::feedAnalysis(const float* stereo, int frames)
+{
+    if (!analysisFeedEnabled.load())
+        return;
+    std::lock_guard<std::mutex> guard(m_analysisMutex);
+    if (!m_analysis || !m_analysis->isInitialized() || !m_analysis->isEngineOutputInput())
+        return;
+    // The mono buffer holds 2048 frames: longer device periods go in slices.
+    while (frames > 0) {
+        const int n = std::min(frames, AnalysisBufferSize);
+        for (int i = 0; i < n; ++i)
+            m_mono[std::size_t(i)] = (stereo[2 * i] + stereo[2 * i + 1]) * 0.5f;
+        m_analysis->feedAudio(m_mono.data(), n);
+        stereo += std::size_t(n) * 2;
+        frames -= n;
+    }
+}
+
+} // namespace OV2

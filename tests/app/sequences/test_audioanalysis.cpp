@@ -1,0 +1,175 @@
+// The audio analysis without a sound card: its device list, activation,
+// the 2048-frame update cadence through feedAudio, its project element and
+// the spectrum's availability.
+
+#include "app/sequences/audioanalysis.h"
+#include "app/sequences/audioanalysisband.h"
+#include "app/sequences/audiobackend.h"
+#include "src/ressource/assignableaction.h"
+#include "src/ressource/xmlcursor.h"
+
+#include "support_audiosignals.h"
+
+#include <gtest/gtest.h>
+
+#include <QSignalSpy>
+
+#include <memory>
+
+using namespace OV2;
+
+namespace {
+class AudioAnalysisTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        backend = AudioBackend::createNull();
+        analysis = std::make_unique<AudioAnalysis>(nullptr, backend.get());
+    }
+    void TearDown() override
+    {
+        analysis.reset();
+        backend.reset();
+    }
+    AudioAnalysisBand* low() const { return analysis->privateObject()->low(); }
+    void feed(double hz, int frames)
+    {
+        const auto s = test::sine(hz, frames, 1.0f, 44100, offset);
+        offset += frames;
+        analysis->feedAudio(s.data(), frames);
+    }
+    bool readXml(const char* xml)
+    {
+        XmlElement root;
+        if (!XmlElement::parse(QByteArray(xml), root))
+            return false;
+        XmlCursor reader(root);
+        analysis->readXml(reader);
+        return true;
+    }
+
+    std::unique_ptr<AudioBackend> backend;
+    std::unique_ptr<AudioAnalysis> analysis;
+    long long offset = 0;
+};
+} // namespace
+
+TEST_F(AudioAnalysisTest, WithoutCaptureDevicesOnlyTheEngineOutputIsListed)
+{
+    const QVariantList devices = analysis->availableInputDevices();
+    ASSERT_EQ(devices.size(), 1);
+    const QVariantMap entry = devices[0].toMap();
+    EXPECT_EQ(entry.value(QStringLiteral("text")).toString(), QStringLiteral("Orvane Timeline & Sequences Audio"));
+    EXPECT_TRUE(analysis->isEngineOutputInput());
+    QSignalSpy listed(analysis.get(), &AudioAnalysis::availableInputDevicesChanged);
+    analysis->updateAvailableInputDevicesList();
+    analysis->updateAvailableInputDevicesList();
+    EXPECT_EQ(listed.count(), 0);
+    // A descriptor that is not listed leaves the current one.
+    QSignalSpy current(analysis.get(), &AudioAnalysis::currentInputDeviceChanged);
+    analysis->setCurrentInputDevice(AudioInputDevice{QStringLiteral("nowhere"), 1}.toVariant());
+    EXPECT_EQ(current.count(), 1);
+    EXPECT_TRUE(analysis->isEngineOutputInput());
+    EXPECT_EQ(AudioInputDevice::fromVariant(QVariantMap()).type, 0);
+}
+
+TEST_F(AudioAnalysisTest, ActivationIsAnnouncedOnceAndOpensNoDeviceForTheEngineOutput)
+{
+    QSignalSpy activated(analysis.get(), &AudioAnalysis::activatedChanged);
+    analysis->setActivated(true);
+    analysis->setActivated(true);
+    EXPECT_EQ(activated.count(), 1);
+    EXPECT_FALSE(analysis->privateObject()->isCapturing());
+    feed(100.0, 2048);
+    EXPECT_GT(low()->enveloppe(), 0.5f);
+    analysis->setActivated(false);
+    EXPECT_EQ(low()->enveloppe(), 0.0f);
+    // Not activated: fed frames change nothing.
+    feed(100.0, 4096);
+    EXPECT_EQ(low()->enveloppe(), 0.0f);
+}
+
+TEST_F(AudioAnalysisTest, EnvelopesAreRecomputedOncePer2048FramesWhateverTheBlockSize)
+{
+    analysis->setActivated(true);
+    QSignalSpy updates(low(), &AudioAnalysisBand::enveloppeChanged);
+    feed(100.0, 1024);
+    EXPECT_EQ(updates.count(), 0);
+    feed(100.0, 1024);
+    EXPECT_EQ(updates.count(), 1);
+    feed(100.0, 1024);
+    feed(100.0, 1024);
+    EXPECT_EQ(updates.count(), 2);
+    // A long block: its first 2048 frames, and an update at once.
+    feed(100.0, 4096);
+    EXPECT_EQ(updates.count(), 3);
+}
+
+TEST_F(AudioAnalysisTest, TheProjectElementAppliesActivationGainsBandsAndDevice)
+{
+    struct Row
+    {
+        const char* xml;
+        bool activated;
+        float gain;
+    };
+    const std::vector<Row> rows = {
+        {"<s><audioAnalysis><enabled>yes</enabled><gain_f>2.5</gain_f><lows/><mids/><highs/></audioAnalysis></s>",
+         true, 2.5f},
+        {"<s><audioAnalysis><enabled>0</enabled><gain>50</gain><lows/><mids/><highs/></audioAnalysis></s>", false,
+         1.0f},
+        {"<s><audioAnalysis><enabled>TRUE</enabled><gain_f>bad</gain_f><lows/><mids/><highs/></audioAnalysis></s>",
+         true, 0.0f},
+    };
+    for (const Row& row : rows) {
+        analysis->setGlobalGain(0.5f);
+        ASSERT_TRUE(readXml(row.xml));
+        EXPECT_EQ(analysis->isActivated(), row.activated) << row.xml;
+        EXPECT_FLOAT_EQ(analysis->globalGain(), row.gain) << row.xml;
+        analysis->reset();
+        EXPECT_FALSE(analysis->isActivated());
+    }
+    EXPECT_THROW(readXml("<s><audioAnalysis><lows/><mids/><highs/></audioAnalysis></s>"), std::runtime_error);
+    EXPECT_THROW(readXml("<s><audioAnalysis><enabled>no</enabled><lows/></audioAnalysis></s>"), std::runtime_error);
+    // The band limits come back on reset, the gains stay.
+    low()->setLowFrequency(50.0f);
+    low()->setGain(3.0f);
+    analysis->setGlobalGain(2.0f);
+    analysis->reset();
+    EXPECT_EQ(low()->lowFrequency(), 20.0f);
+    EXPECT_EQ(low()->gain(), 3.0f);
+    EXPECT_EQ(analysis->globalGain(), 2.0f);
+}
+
+TEST_F(AudioAnalysisTest, TheSpectrumAnswersOnlyWhileEnabledAndWithinItsBins)
+{
+    analysis->setActivated(true);
+    feed(1000.0, 4096);
+    EXPECT_EQ(analysis->getSpectrumPowerForBin(23), 0.0f);
+    analysis->openAudioAnalysisSettingsDialog(QPoint());
+    EXPECT_TRUE(analysis->isSpectrumAnalysisEnabled());
+    for (int i = 0; i < 4; ++i)
+        feed(1000.0, 1024);
+    EXPECT_GT(analysis->getSpectrumPowerForBin(23), 0.0f);
+    EXPECT_EQ(analysis->getSpectrumPowerForBin(513), 0.0f);
+    analysis->setActivated(false);
+    EXPECT_FALSE(analysis->privateObject()->hasSpectrumAnalyser());
+    EXPECT_EQ(analysis->getSpectrumPowerForBin(23), 0.0f);
+}
+
+TEST_F(AudioAnalysisTest, BoundActionsReachTheGainsAndToggle)
+{
+    AssignableInterfaceBase* actions = analysis->assignableInterface();
+    ASSERT_NE(actions, nullptr);
+    EXPECT_EQ(actions->action(1)->name(), QStringLiteral("Audio Analysis / Toggle"));
+    EXPECT_EQ(actions->action(3)->name(), QStringLiteral("Audio Analysis / Lows Gain"));
+    actions->action(2)->trigger(0.5f);
+    EXPECT_FLOAT_EQ(analysis->globalGain(), 2.0f);
+    actions->action(3)->trigger(0.25f);
+    EXPECT_FLOAT_EQ(low()->gain(), 1.0f);
+    actions->action(1)->trigger(0.0f);
+    EXPECT_TRUE(analysis->isActivated());
+    actions->action(1)->trigger(1.0f);
+    EXPECT_FALSE(analysis->isActivated());
+}

@@ -1,0 +1,225 @@
+// The audio engine on the null device: sound files of each format play at
+// real speed, the player's position rules, the analysis feed in slices and
+// the large-file switch to decoding while playing.
+
+#include "app/sequences/audioanalysis.h"
+#include "app/sequences/audioanalysisband.h"
+#include "app/sequences/audioengine.h"
+#include "app/sequences/audiohelper.h"
+
+#include "support/testsupport.h"
+#include "support_audiosignals.h"
+
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+using namespace OV2;
+using AudioHelper::AudioPlayer;
+
+namespace {
+class AudioEngineTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        engine = std::make_unique<AudioEngine>(AudioBackend::createNull());
+        ASSERT_TRUE(engine->hasMixer());
+        ASSERT_TRUE(engine->usesNullDevice());
+    }
+    void TearDown() override { engine.reset(); }
+    QString path(const QString& name) const { return dir.filePath(name); }
+
+    QTemporaryDir dir;
+    std::unique_ptr<AudioEngine> engine;
+};
+} // namespace
+
+TEST_F(AudioEngineTest, TheNullDeviceConsumesSamplesAtRealSpeed)
+{
+    const long long start = engine->renderedFrames();
+    QElapsedTimer clock;
+    clock.start();
+    QTest::qWait(400);
+    const double seconds = double(clock.elapsed()) / 1000.0;
+    const double frames = double(engine->renderedFrames() - start);
+    EXPECT_NEAR(frames / seconds, 44100.0, 44100.0 * 0.15);
+}
+
+TEST_F(AudioEngineTest, WavFlacAndMp3PlayToTheirEndInRealTime)
+{
+    ASSERT_TRUE(test::writeWav(path("tone.wav"), 44100)); // one second
+    QStringList files = {path("tone.wav")};
+    for (const char* ext : {"flac", "mp3"}) {
+        const QString target = path(QStringLiteral("tone.%1").arg(QLatin1String(ext)));
+        if (test::convertWith(path("tone.wav"), target))
+            files << target;
+        else
+            std::cout << "[ SKIPPED  ] no ffmpeg program: " << ext << " not tested" << std::endl;
+    }
+    for (const QString& file : files) {
+        AudioPlayer player;
+        player.setFilePath(file);
+        ASSERT_TRUE(player.hasSound()) << file.toStdString();
+        EXPECT_NEAR(double(player.durationMs()), 1000.0, 60.0) << file.toStdString();
+        EXPECT_FALSE(player.isPlaying()); // a loaded sound waits
+        QElapsedTimer clock;
+        clock.start();
+        player.playFrom(0);
+        EXPECT_TRUE(player.isPlaying());
+        QTest::qWait(300);
+        EXPECT_NEAR(double(player.positionMs()), double(clock.elapsed()), 150.0) << file.toStdString();
+        EXPECT_TRUE(test::spinUntil([&] { return !player.isPlaying(); }, 5000));
+        EXPECT_NEAR(double(clock.elapsed()), double(player.durationMs()), 250.0) << file.toStdString();
+    }
+}
+
+TEST_F(AudioEngineTest, PositionsOutsideTheSoundStopItAndRestartJumpsBack)
+{
+    ASSERT_TRUE(test::writeWav(path("long.wav"), 44100 * 5));
+    AudioPlayer player;
+    player.setFilePath(path("long.wav"));
+    ASSERT_EQ(player.durationMs(), 5000);
+    EXPECT_TRUE(player.coversPosition(0));
+    EXPECT_FALSE(player.coversPosition(-1));
+    EXPECT_FALSE(player.coversPosition(5000));
+    for (long long outside : {-10LL, 5000LL, 9000LL}) {
+        player.playFrom(1000);
+        ASSERT_TRUE(player.isPlaying());
+        player.playFrom(outside);
+        EXPECT_FALSE(player.isPlaying()) << outside;
+    }
+    player.playFrom(3000);
+    EXPECT_GE(player.positionMs(), 3000);
+    player.restart();
+    EXPECT_TRUE(player.isPlaying());
+    EXPECT_LT(player.positionMs(), 500);
+    player.pauseAt(2000);
+    EXPECT_FALSE(player.isPlaying());
+    EXPECT_EQ(player.positionMs(), 2000);
+    player.stop();
+    EXPECT_EQ(player.positionMs(), 0);
+    player.removeFile();
+    EXPECT_FALSE(player.hasSound());
+    EXPECT_EQ(player.durationMs(), 0);
+    EXPECT_TRUE(player.filePath().isEmpty());
+}
+
+TEST_F(AudioEngineTest, DurationIsRoundedUpToTheNextMillisecond)
+{
+    ASSERT_TRUE(test::writeWav(path("short.wav"), 44118)); // 1.0004 s
+    AudioPlayer player;
+    player.setFilePath(path("short.wav"));
+    EXPECT_EQ(player.durationMs(), 1001);
+}
+
+TEST_F(AudioEngineTest, AFileThatIsNoSoundIsReportedAndKeepsItsPath)
+{
+    QFile bad(path("bad.wav"));
+    ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+    bad.write("not a sound file at all");
+    bad.close();
+    test::MessageCapture capture;
+    AudioPlayer player;
+    player.setFilePath(path("bad.wav"));
+    EXPECT_FALSE(player.hasSound());
+    EXPECT_EQ(player.filePath(), path("bad.wav"));
+    EXPECT_TRUE(capture.contains(QStringLiteral("Failed to init sound from file: ")));
+    player.playFrom(0);
+    EXPECT_FALSE(player.isPlaying());
+}
+
+TEST_F(AudioEngineTest, FilesAboveFiftyMebibytesAreDecodedWhilePlaying)
+{
+    // 44-byte header + data + padding = an exact file size.
+    const long long threshold = AudioPlayer::StreamingThreshold;
+    const long long frames = (threshold - 44) / 4;
+    const int pad = int(threshold - 44 - frames * 4);
+    ASSERT_TRUE(test::writeWav(path("at.wav"), frames, 440.0, pad));
+    ASSERT_TRUE(test::writeWav(path("above.wav"), frames, 440.0, pad + 1));
+    ASSERT_EQ(QFileInfo(path("at.wav")).size(), threshold);
+    AudioPlayer at;
+    at.setFilePath(path("at.wav"));
+    EXPECT_TRUE(at.hasSound());
+    EXPECT_FALSE(at.isStreamed());
+    AudioPlayer above;
+    above.setFilePath(path("above.wav"));
+    ASSERT_TRUE(above.hasSound());
+    EXPECT_TRUE(above.isStreamed());
+    above.playFrom(0);
+    EXPECT_TRUE(test::spinUntil([&] { return above.positionMs() > 100; }, 5000));
+}
+
+namespace {
+// A playback device that never calls back: the test drives the callback.
+struct ManualBackend : AudioBackend
+{
+    struct Idle : AudioStream
+    {
+        bool start() override { return true; }
+        void stop() override {}
+    };
+    QStringList captureDeviceNames() override { return {}; }
+    std::unique_ptr<AudioStream> openCapture(const QString&, int, int, int, Callback, QString*) override
+    {
+        return nullptr;
+    }
+    std::unique_ptr<AudioStream> openPlayback(int, int, int, Callback, QString*) override
+    {
+        return std::make_unique<Idle>();
+    }
+};
+} // namespace
+
+TEST(AudioEngineFeed, TheOutputFeedsTheAnalysisInSlicesUnlessAnExportRuns)
+{
+    AudioEngine engine(std::make_unique<ManualBackend>());
+    AudioAnalysis analysis(nullptr, engine.backend());
+    engine.setAnalysis(&analysis);
+    ASSERT_TRUE(analysis.isEngineOutputInput());
+    analysis.setActivated(true);
+    AudioAnalysisBand* low = analysis.privateObject()->low();
+    QSignalSpy updates(low, &AudioAnalysisBand::enveloppeChanged);
+    std::vector<float> stereo(5000 * 2);
+    const auto tone = test::sine(100.0, 5000);
+    for (int i = 0; i < 5000; ++i)
+        stereo[std::size_t(i) * 2] = stereo[std::size_t(i) * 2 + 1] = tone[std::size_t(i)];
+    engine.analysisFeedEnabled = false;
+    engine.feedAnalysis(stereo.data(), 5000);
+    EXPECT_EQ(updates.count(), 0);
+    engine.analysisFeedEnabled = true;
+    // 5000 frames: slices of 2048, 2048 and 904, two of them updates.
+    engine.feedAnalysis(stereo.data(), 5000);
+    EXPECT_EQ(updates.count(), 2);
+    EXPECT_GT(low->enveloppe(), 0.9f);
+    // The mixer's callback of a long period goes the same way.
+    std::vector<float> out(6144 * 2);
+    engine.onPlaybackFrames(out.data(), 6144);
+    EXPECT_EQ(updates.count(), 5);
+    // While closing, nothing reaches the analysis.
+    engine.setClosing(true);
+    engine.onPlaybackFrames(out.data(), 2048);
+    EXPECT_EQ(updates.count(), 5);
+    engine.setAnalysis(nullptr);
+}
+
+TEST_F(AudioEngineTest, AToneThroughTheEngineLightsTheBassBand)
+{
+    ASSERT_TRUE(test::writeWav(path("bass.wav"), 44100 * 3, 100.0));
+    AudioAnalysis analysis(nullptr, engine->backend());
+    engine->setAnalysis(&analysis);
+    analysis.setActivated(true);
+    AudioPlayer player;
+    player.setFilePath(path("bass.wav"));
+    player.playFrom(0);
+    // 16000 / 32768 of full scale.
+    EXPECT_TRUE(test::spinUntil([&] { return analysis.privateObject()->low()->enveloppe() > 0.4f; }, 5000));
+    engine->setAnalysis(nullptr);
+}
