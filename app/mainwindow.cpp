@@ -1,4 +1,6 @@
 #include "app/mainwindow.h"
+#include "app/Canevas/backgroundcontroller.h"
+#include "app/Canevas/ov_canvasdrawwidget.h"
 #include "app/sequences/abletonlink.h"
 #include "app/sequences/playbackengine.h"
 #include "app/sequences/sequencemanager.h"
@@ -139,15 +141,12 @@ MainWindow::MainWindow(QWidget* parent, int argc, char** argv) : QMainWindow(par
              OV2::MappingManager::instance()->setAccurateRendering(map, shape, accurate);
          }});
 
-    // The panels come later; until then the window shows who it is.
-    m_placeholder = new QLabel(this);
-    m_placeholder->setObjectName(QStringLiteral("mainWindowPlaceholder"));
-    m_placeholder->setAlignment(Qt::AlignCenter);
-    m_placeholder->setText(QStringLiteral("<span style=\"font-size:28px; color:#ffffff;\">%1</span><br>"
-                                          "<span style=\"font-size:14px; color:#ffb11b;\">version %2</span>")
-                               .arg(OV2::productName().toHtmlEscaped(), OV2::versionString().toHtmlEscaped()));
-    m_placeholder->setStyleSheet(QStringLiteral("background-color: #15191f;"));
-    setCentralWidget(m_placeholder);
+    // The canvas is the window's working surface; the panels come around it.
+    m_canvas = new OV_CanvasDrawWidget(this);
+    m_backgroundController = std::make_unique<OV2::BackgroundController>(m_canvas);
+    connect(m_backgroundController.get(), &OV2::BackgroundController::settingsChanged, m_canvas,
+            &OV_CanvasDrawWidget::setBackgroundParameters);
+    setCentralWidget(m_canvas);
     setWindowTitle(OV2::productName());
     setWindowModified(false);
 
@@ -171,6 +170,10 @@ MainWindow::~MainWindow()
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 
     delete m_homePage.data();
+    // The canvas reads the maps and the render side: it goes first.
+    m_backgroundController.reset();
+    delete m_canvas;
+    m_canvas = nullptr;
     // The sequences hold the shapes' group objects: they go before the maps,
     // and the maps before the render side they talk to.
     // The engine points at sequences: it stops before they go.

@@ -15,6 +15,7 @@
 #include <vector>
 
 class MainWindow;
+class OV_CanvasDrawWidget;
 class QLabel;
 
 namespace OV2 {
@@ -24,6 +25,7 @@ class GLManager;
 class AbletonLink;
 class SequenceDisplayerPrivate;
 class ProjectManager;
+class BackgroundController;
 
 // Qt post-routine: deletes the main window, then every controller of the
 // fabric, last created first.
@@ -63,6 +65,8 @@ public:
     OV2::ProjectManager* projectManager() const { return m_projectManager.get(); }
     OV2::MappingManager* mappingManager() const { return m_mappingManager.get(); }
     OV2::UndoRedoStack* undoRedoStack() const { return m_undoRedoStack.get(); }
+    OV_CanvasDrawWidget* canvas() const { return m_canvas; }
+    OV2::BackgroundController* backgroundController() const { return m_backgroundController.get(); }
 
     bool isHomePageVisible() const;
     bool isQuitConfirmationShown() const { return m_quitConfirmationShown; }
@@ -111,7 +115,8 @@ private:
     std::unique_ptr<OV2::UndoRedoStack> m_undoRedoStack;
     std::unique_ptr<OV2::MappingManager> m_mappingManager;
     QPointer<QWidget> m_homePage;
-    QLabel* m_placeholder = nullptr;
+    OV_CanvasDrawWidget* m_canvas = nullptr;
+    std::unique_ptr<OV2::BackgroundController> m_backgroundController;
     std::function<void()> m_updaterShutdownCallback;
     std::vector<std::function<void()>> m_deferredTasks;
     bool m_isInitialized = false;
