@@ -308,6 +308,8 @@ void CanvasPainter::paintFaces(QOpenGLFunctions_3_3_Core* f, unsigned target)
     f->glEnable(GL_BLEND);
     m_program->bind();
     m_program->setUniformValue("processedImage", 0);
+    // Two sampler kinds may not share a unit, even an unused one.
+    m_program->setUniformValue("processedImageRect", 1);
     m_program->setUniformValue("rectangle", false);
     m_program->setUniformValue("hFlip", false);
     // The image's first row is the top of the frame.

@@ -1040,6 +1040,7 @@ void OV_CanvasDrawWidget::drawPreview(QOpenGLFunctions_3_3_Core* f)
     }
     m_previewProgramObject->bind();
     m_previewProgramObject->setUniformValue("processedImage", 0);
+    m_previewProgramObject->setUniformValue("processedImageRect", 1);
     m_previewProgramObject->setUniformValue("rectangle", false);
     m_previewProgramObject->setUniformValue("hFlip", false);
     m_previewProgramObject->setUniformValue("vFlip", false);
