@@ -1,6 +1,8 @@
 #include "app/mainwindow.h"
 #include "app/Canevas/backgroundcontroller.h"
+#include "app/Canevas/ov_backgroundsettings.h"
 #include "app/Canevas/ov_canvasdrawwidget.h"
+#include "app/Canevas/ov_drawbackgroundwidget.h"
 #include "app/sequences/abletonlink.h"
 #include "app/sequences/playbackengine.h"
 #include "app/sequences/sequencemanager.h"
@@ -34,6 +36,8 @@
 #include <QFrame>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMoveEvent>
 #include <QRegularExpression>
 #include <QResizeEvent>
@@ -147,6 +151,12 @@ MainWindow::MainWindow(QWidget* parent, int argc, char** argv) : QMainWindow(par
     connect(m_backgroundController.get(), &OV2::BackgroundController::settingsChanged, m_canvas,
             &OV_CanvasDrawWidget::setBackgroundParameters);
     setCentralWidget(m_canvas);
+    {
+        QMenu* canvasMenu = menuBar()->addMenu(QStringLiteral("Canvas"));
+        QAction* background = canvasMenu->addAction(QStringLiteral("Background Image Settings..."));
+        background->setObjectName(QStringLiteral("actionBackgroundSettings"));
+        connect(background, &QAction::triggered, this, &MainWindow::openBackgroundSettings);
+    }
     setWindowTitle(OV2::productName());
     setWindowModified(false);
 
@@ -171,6 +181,8 @@ MainWindow::~MainWindow()
 
     delete m_homePage.data();
     // The canvas reads the maps and the render side: it goes first.
+    delete m_backgroundSettings;
+    m_backgroundSettings = nullptr;
     m_backgroundController.reset();
     delete m_canvas;
     m_canvas = nullptr;
@@ -212,6 +224,25 @@ MainWindow* MainWindow::instance()
 MainWindow* MainWindow::existing()
 {
     return s_instance;
+}
+
+OV_BackgroundSettings* MainWindow::backgroundSettingsDialog()
+{
+    if (!m_backgroundSettings && m_backgroundController)
+        m_backgroundSettings = new OV_BackgroundSettings(m_backgroundController.get(), this);
+    return m_backgroundSettings;
+}
+
+void MainWindow::openBackgroundSettings()
+{
+    OV_BackgroundSettings* dialog = backgroundSettingsDialog();
+    if (!dialog || !m_canvas)
+        return;
+    dialog->preview()->updateFromCanvas(*m_canvas);
+    m_backgroundController->takeBackup();
+    dialog->onSettingsChanged(m_backgroundController->settings());
+    dialog->setModal(true);
+    dialog->show();
 }
 
 void MainWindow::runWhenInitialized(std::function<void()> fun)

@@ -16,6 +16,7 @@
 
 class MainWindow;
 class OV_CanvasDrawWidget;
+class OV_BackgroundSettings;
 class QLabel;
 
 namespace OV2 {
@@ -67,6 +68,8 @@ public:
     OV2::UndoRedoStack* undoRedoStack() const { return m_undoRedoStack.get(); }
     OV_CanvasDrawWidget* canvas() const { return m_canvas; }
     OV2::BackgroundController* backgroundController() const { return m_backgroundController.get(); }
+    // Made on first use, then reused.
+    OV_BackgroundSettings* backgroundSettingsDialog();
 
     bool isHomePageVisible() const;
     bool isQuitConfirmationShown() const { return m_quitConfirmationShown; }
@@ -83,6 +86,8 @@ public slots:
     void initSparkle();
     // Closes without the exit confirmation.
     void forceOrvaneClosing();
+    // The background picture's dialog, modal, on the current settings.
+    void openBackgroundSettings();
 
 signals:
     void initialized();
@@ -117,6 +122,7 @@ private:
     QPointer<QWidget> m_homePage;
     OV_CanvasDrawWidget* m_canvas = nullptr;
     std::unique_ptr<OV2::BackgroundController> m_backgroundController;
+    OV_BackgroundSettings* m_backgroundSettings = nullptr;
     std::function<void()> m_updaterShutdownCallback;
     std::vector<std::function<void()>> m_deferredTasks;
     bool m_isInitialized = false;

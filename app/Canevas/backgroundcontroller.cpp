@@ -6,6 +6,7 @@
 #include <QDomDocument>
 #include <QDomElement>
 #include <QFileInfo>
+#include <QPainter>
 #include <QStringList>
 
 #include <cmath>
@@ -51,6 +52,27 @@ bool readPair(const QDomElement& parent, const QString& name, Coordinates& out)
 }
 
 } // namespace
+
+QImage defaultBackgroundImage()
+{
+    QImage image(QStringLiteral(":/icones/misc/texture3_Orvane_1920x1080.jpg"));
+    if (!image.isNull())
+        return image;
+    image = QImage(1920, 1080, QImage::Format_RGB32);
+    image.fill(QColor(52, 52, 52));
+    QPainter painter(&image);
+    painter.setPen(QColor(80, 80, 80));
+    for (int x = 0; x <= 1920; x += 120)
+        painter.drawLine(x, 0, x, 1080);
+    for (int y = 0; y <= 1080; y += 120)
+        painter.drawLine(0, y, 1920, y);
+    return image;
+}
+
+bool isDefaultBackgroundPath(const QString& path)
+{
+    return path == QLatin1String(":/icones/misc/texture3_Orvane_1920x1080.jpg");
+}
 
 BackgroundController::BackgroundController(OV_CanvasDrawWidget* canvas, QObject* parent)
     : QObject(parent), m_canvas(canvas)

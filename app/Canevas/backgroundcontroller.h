@@ -9,6 +9,7 @@
 
 #include "src/core/base/coordinates.h"
 
+#include <QImage>
 #include <QMetaType>
 #include <QObject>
 #include <QString>
@@ -36,6 +37,12 @@ struct BackgroundSettingsAsset : BackgroundSettings
     virtual ~BackgroundSettingsAsset() = default;
     virtual QString assetFilePath() const { return backgroundPath; }
 };
+
+// The picture shown before the operator chose one: the program's own when
+// it ships one (":/icones/misc/texture3_Orvane_1920x1080.jpg"), else a plain
+// grid of the rendering size, so that it is never an error.
+QImage defaultBackgroundImage();
+bool isDefaultBackgroundPath(const QString& path);
 
 class BackgroundController : public QObject
 {

@@ -69,24 +69,6 @@ bool headless()
 
 const char* kDefaultBackground = ":/icones/misc/texture3_Orvane_1920x1080.jpg";
 
-// The default picture: the program's own when it ships one, else a plain
-// grid of the rendering size, so that the background is never an error
-// before the operator picked a file.
-QImage defaultBackground()
-{
-    QImage image(QString::fromLatin1(kDefaultBackground));
-    if (!image.isNull())
-        return image;
-    image = QImage(1920, 1080, QImage::Format_RGB32);
-    image.fill(QColor(52, 52, 52));
-    QPainter painter(&image);
-    painter.setPen(QColor(80, 80, 80));
-    for (int x = 0; x <= 1920; x += 120)
-        painter.drawLine(x, 0, x, 1080);
-    for (int y = 0; y <= 1080; y += 120)
-        painter.drawLine(0, y, 1920, y);
-    return image;
-}
 } // namespace
 
 void OV_CanvasDrawWidget::setFacesProvider(OV2::CanvasFacesProvider provider)
@@ -899,7 +881,7 @@ void OV_CanvasDrawWidget::loadBackgroundImage(const QString& requested)
     // No picture chosen: the default one.
     const QString path = requested.isEmpty() ? QString::fromLatin1(kDefaultBackground) : requested;
     m_backgroundLoadFailed = false;
-    QImage image = path == QLatin1String(kDefaultBackground) ? defaultBackground() : QImage(path);
+    QImage image = path == QLatin1String(kDefaultBackground) ? OV2::defaultBackgroundImage() : QImage(path);
     auto fail = [&](const QString& message) {
         qWarning().noquote() << message;
         m_backgroundLoaded = false;
