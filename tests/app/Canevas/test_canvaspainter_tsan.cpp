@@ -37,6 +37,7 @@ TEST(CanvasPainterThreads, StoreAndPainterListAcrossThreads)
         auto faces = std::make_shared<CanvasFacesData>();
         CanvasGroupData group;
         CanvasShapeData shape;
+        shape.kind = 3;
         for (int k = 0; k < 3; ++k) {
             CanvasPointData p;
             p.position = Coordinates(float(k), float(i % 3));
