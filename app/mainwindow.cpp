@@ -1,4 +1,8 @@
 #include "app/mainwindow.h"
+#include "app/Canevas/backgroundcontroller.h"
+#include "app/Canevas/ov_backgroundsettings.h"
+#include "app/Canevas/ov_canvasdrawwidget.h"
+#include "app/Canevas/ov_drawbackgroundwidget.h"
 #include "app/sequences/abletonlink.h"
 #include "app/sequences/audioanalysis.h"
 #include "app/sequences/audioengine.h"
@@ -39,6 +43,8 @@
 #include <QFrame>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMoveEvent>
 #include <QRegularExpression>
 #include <QResizeEvent>
@@ -151,15 +157,18 @@ MainWindow::MainWindow(QWidget* parent, int argc, char** argv) : QMainWindow(par
              OV2::MappingManager::instance()->setAccurateRendering(map, shape, accurate);
          }});
 
-    // The panels come later; until then the window shows who it is.
-    m_placeholder = new QLabel(this);
-    m_placeholder->setObjectName(QStringLiteral("mainWindowPlaceholder"));
-    m_placeholder->setAlignment(Qt::AlignCenter);
-    m_placeholder->setText(QStringLiteral("<span style=\"font-size:28px; color:#ffffff;\">%1</span><br>"
-                                          "<span style=\"font-size:14px; color:#ffb11b;\">version %2</span>")
-                               .arg(OV2::productName().toHtmlEscaped(), OV2::versionString().toHtmlEscaped()));
-    m_placeholder->setStyleSheet(QStringLiteral("background-color: #15191f;"));
-    setCentralWidget(m_placeholder);
+    // The canvas is the window's working surface; the panels come around it.
+    m_canvas = new OV_CanvasDrawWidget(this);
+    m_backgroundController = std::make_unique<OV2::BackgroundController>(m_canvas);
+    connect(m_backgroundController.get(), &OV2::BackgroundController::settingsChanged, m_canvas,
+            &OV_CanvasDrawWidget::setBackgroundParameters);
+    setCentralWidget(m_canvas);
+    {
+        QMenu* canvasMenu = menuBar()->addMenu(QStringLiteral("Canvas"));
+        QAction* background = canvasMenu->addAction(QStringLiteral("Background Image Settings..."));
+        background->setObjectName(QStringLiteral("actionBackgroundSettings"));
+        connect(background, &QAction::triggered, this, &MainWindow::openBackgroundSettings);
+    }
     createSources();
     setWindowTitle(OV2::productName());
     setWindowModified(false);
@@ -186,6 +195,12 @@ MainWindow::~MainWindow()
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 
     delete m_homePage.data();
+    // The canvas reads the maps and the render side: it goes first.
+    delete m_backgroundSettings;
+    m_backgroundSettings = nullptr;
+    m_backgroundController.reset();
+    delete m_canvas;
+    m_canvas = nullptr;
     // Sources, then the audio: both talk to the render side and the engine.
     m_mediaController.reset();
     m_audioAnalysis.reset();
@@ -228,6 +243,25 @@ MainWindow* MainWindow::instance()
 MainWindow* MainWindow::existing()
 {
     return s_instance;
+}
+
+OV_BackgroundSettings* MainWindow::backgroundSettingsDialog()
+{
+    if (!m_backgroundSettings && m_backgroundController)
+        m_backgroundSettings = new OV_BackgroundSettings(m_backgroundController.get(), this);
+    return m_backgroundSettings;
+}
+
+void MainWindow::openBackgroundSettings()
+{
+    OV_BackgroundSettings* dialog = backgroundSettingsDialog();
+    if (!dialog || !m_canvas)
+        return;
+    dialog->preview()->updateFromCanvas(*m_canvas);
+    m_backgroundController->takeBackup();
+    dialog->onSettingsChanged(m_backgroundController->settings());
+    dialog->setModal(true);
+    dialog->show();
 }
 
 void MainWindow::runWhenInitialized(std::function<void()> fun)

@@ -16,6 +16,8 @@
 
 class MainWindow;
 class OV_SourcesBinPanel;
+class OV_CanvasDrawWidget;
+class OV_BackgroundSettings;
 class QLabel;
 
 namespace OV2 {
@@ -29,6 +31,7 @@ class AudioAnalysis;
 class AudioEngine;
 class DeckLinkManager;
 class MediaController;
+class BackgroundController;
 
 // Qt post-routine: deletes the main window, then every controller of the
 // fabric, last created first.
@@ -72,6 +75,10 @@ public:
     OV2::AudioEngine* audioEngine() const { return m_audioEngine.get(); }
     OV2::AudioAnalysis* audioAnalysis() const { return m_audioAnalysis.get(); }
     OV_SourcesBinPanel* sourcesPanel() const { return m_sourcesPanel; }
+    OV_CanvasDrawWidget* canvas() const { return m_canvas; }
+    OV2::BackgroundController* backgroundController() const { return m_backgroundController.get(); }
+    // Made on first use, then reused.
+    OV_BackgroundSettings* backgroundSettingsDialog();
 
     bool isHomePageVisible() const;
     bool isQuitConfirmationShown() const { return m_quitConfirmationShown; }
@@ -88,6 +95,8 @@ public slots:
     void initSparkle();
     // Closes without the exit confirmation.
     void forceOrvaneClosing();
+    // The background picture's dialog, modal, on the current settings.
+    void openBackgroundSettings();
 
 signals:
     void initialized();
@@ -126,7 +135,9 @@ private:
     OV_SourcesBinPanel* m_sourcesPanel = nullptr;
     std::unique_ptr<OV2::MediaController> m_mediaController;
     QPointer<QWidget> m_homePage;
-    QLabel* m_placeholder = nullptr;
+    OV_CanvasDrawWidget* m_canvas = nullptr;
+    std::unique_ptr<OV2::BackgroundController> m_backgroundController;
+    OV_BackgroundSettings* m_backgroundSettings = nullptr;
     std::function<void()> m_updaterShutdownCallback;
     std::vector<std::function<void()>> m_deferredTasks;
     bool m_isInitialized = false;

@@ -1,0 +1,303 @@
+#include "app/Canevas/backgroundcontroller.h"
+
+#include "app/Canevas/ov_canvasdrawwidget.h"
+
+#include <QDebug>
+#include <QDomDocument>
+#include <QDomElement>
+#include <QFileInfo>
+#include <QPainter>
+#include <QStringList>
+
+#include <cmath>
+
+namespace OV2 {
+
+namespace {
+
+bool readBool(const QDomElement& parent, const QString& name, bool fallback)
+{
+    const QDomElement e = parent.firstChildElement(name);
+    if (e.isNull())
+        return fallback;
+    const QString t = e.text().trimmed().toLower();
+    if (t == QLatin1String("yes") || t == QLatin1String("true") || t == QLatin1String("1"))
+        return true;
+    if (t == QLatin1String("no") || t == QLatin1String("false") || t == QLatin1String("0"))
+        return false;
+    qWarning().noquote() << QStringLiteral("backgroundSettings: \"%1\" is not a boolean (%2); kept %3")
+                                .arg(name, e.text(), fallback ? QStringLiteral("true") : QStringLiteral("false"));
+    return fallback;
+}
+
+// The first two integers of "x;y", or nothing (with a warning) when the
+// element is missing, malformed or holds fewer than two.
+bool readPair(const QDomElement& parent, const QString& name, Coordinates& out)
+{
+    const QDomElement e = parent.firstChildElement(name);
+    if (e.isNull())
+        return false;
+    const QStringList parts = e.text().split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    bool okX = false;
+    bool okY = false;
+    const int x = parts.size() >= 2 ? parts[0].trimmed().toInt(&okX) : 0;
+    const int y = parts.size() >= 2 ? parts[1].trimmed().toInt(&okY) : 0;
+    if (!okX || !okY) {
+        qWarning().noquote() << QStringLiteral("backgroundSettings: \"%1\" needs two numbers (\"%2\"); defaults kept")
+                                    .arg(name, e.text());
+        return false;
+    }
+    out = Coordinates(float(x), float(y));
+    return true;
+}
+
+} // namespace
+
+QImage defaultBackgroundImage()
+{
+    QImage image(QStringLiteral(":/icones/misc/texture3_Orvane_1920x1080.jpg"));
+    if (!image.isNull())
+        return image;
+    image = QImage(1920, 1080, QImage::Format_RGB32);
+    image.fill(QColor(52, 52, 52));
+    QPainter painter(&image);
+    painter.setPen(QColor(80, 80, 80));
+    for (int x = 0; x <= 1920; x += 120)
+        painter.drawLine(x, 0, x, 1080);
+    for (int y = 0; y <= 1080; y += 120)
+        painter.drawLine(0, y, 1920, y);
+    return image;
+}
+
+bool isDefaultBackgroundPath(const QString& path)
+{
+    return path == QLatin1String(":/icones/misc/texture3_Orvane_1920x1080.jpg");
+}
+
+BackgroundController::BackgroundController(OV_CanvasDrawWidget* canvas, QObject* parent)
+    : QObject(parent), m_canvas(canvas)
+{
+    qRegisterMetaType<OV2::BackgroundSettings>("OV2::BackgroundSettings");
+    qRegisterMetaType<OV2::BackgroundSettings>("BackgroundSettings");
+}
+
+float BackgroundController::renderingWidth() const { return m_canvas ? float(m_canvas->renderingWidth()) : 1920.0f; }
+float BackgroundController::renderingHeight() const
+{
+    return m_canvas ? float(m_canvas->renderingHeight()) : 1080.0f;
+}
+
+void BackgroundController::announce() { emit settingsChanged(m_settings); }
+
+void BackgroundController::onFitWidthRequested(Coordinates image)
+{
+    if (m_settings.backgroundFitMode == 1)
+        return;
+    if (!(image.x > 0.0f) || !(image.y > 0.0f)) {
+        qWarning() << "BackgroundController: no picture size to fit the width with";
+        return;
+    }
+    const float W = renderingWidth();
+    const float H = renderingHeight();
+    m_settings.backgroundFitMode = 1;
+    m_settings.dimensions = Coordinates(W, W * image.y / image.x);
+    m_settings.position = Coordinates(0.0f, (H - W * image.y / image.x) * 0.5f);
+    announce();
+}
+
+void BackgroundController::onFitHeightRequested(Coordinates image)
+{
+    if (m_settings.backgroundFitMode == 0)
+        return;
+    if (!(image.x > 0.0f) || !(image.y > 0.0f)) {
+        qWarning() << "BackgroundController: no picture size to fit the height with";
+        return;
+    }
+    const float W = renderingWidth();
+    const float H = renderingHeight();
+    m_settings.backgroundFitMode = 0;
+    m_settings.dimensions = Coordinates(H * image.x / image.y, H);
+    m_settings.position = Coordinates((W - H * image.x / image.y) * 0.5f, 0.0f);
+    announce();
+}
+
+void BackgroundController::onExpandRequested()
+{
+    if (m_settings.backgroundFitMode == 2)
+        return;
+    m_settings.backgroundFitMode = 2;
+    m_settings.dimensions = Coordinates(renderingWidth(), renderingHeight());
+    m_settings.position = Coordinates(0.0f, 0.0f);
+    announce();
+}
+
+void BackgroundController::onCustomRequested()
+{
+    if (m_settings.backgroundFitMode == 3)
+        return;
+    m_settings.backgroundFitMode = 3;
+    announce();
+}
+
+void BackgroundController::onSetXRequested(int x)
+{
+    if (float(x) == m_settings.position.x)
+        return;
+    m_settings.position.x = float(x);
+    announce();
+}
+
+void BackgroundController::onSetYRequested(int y)
+{
+    if (float(y) == m_settings.position.y)
+        return;
+    m_settings.position.y = float(y);
+    announce();
+}
+
+void BackgroundController::onSetWidthRequested(int width)
+{
+    if (m_settings.backgroundFitMode != 3 || width == int(m_settings.dimensions.x))
+        return;
+    const bool keep = m_settings.keepAspectRatio && m_settings.aspectRatio > 0.0f;
+    m_settings.dimensions = Coordinates(float(width), keep ? float(width) / m_settings.aspectRatio : m_settings.dimensions.y);
+    announce();
+}
+
+void BackgroundController::onSetHeightRequested(int height)
+{
+    if (m_settings.backgroundFitMode != 3 || height == int(m_settings.dimensions.y))
+        return;
+    const bool keep = m_settings.keepAspectRatio && m_settings.aspectRatio > 0.0f;
+    m_settings.dimensions = Coordinates(keep ? float(height) * m_settings.aspectRatio : m_settings.dimensions.x, float(height));
+    announce();
+}
+
+void BackgroundController::onSetPositionRequested(Coordinates position)
+{
+    if (position.x == m_settings.position.x && position.y == m_settings.position.y)
+        return;
+    m_settings.position = position;
+    announce();
+}
+
+void BackgroundController::onSetDimensionsRequested(Coordinates dimensions)
+{
+    m_settings.dimensions = dimensions;
+    announce();
+}
+
+void BackgroundController::onsetKeepAspectRatioRequested(bool keepAspectRatio)
+{
+    m_settings.keepAspectRatio = keepAspectRatio;
+    // A flat picture has no ratio to keep: the last good one stays.
+    if (m_settings.dimensions.y != 0.0f && std::isfinite(m_settings.dimensions.x / m_settings.dimensions.y))
+        m_settings.aspectRatio = m_settings.dimensions.x / m_settings.dimensions.y;
+    else
+        qWarning() << "BackgroundController: a height of 0 has no aspect ratio; kept" << m_settings.aspectRatio;
+    announce();
+}
+
+void BackgroundController::onShowImageRequested(DisplayMode displayMode)
+{
+    m_settings.displayBackground = displayMode != Hidden;
+    announce();
+}
+
+void BackgroundController::onShowPreviewRequested(DisplayMode displayMode)
+{
+    if (m_canvas)
+        m_canvas->setPreview(displayMode != Hidden);
+}
+
+void BackgroundController::onSetBackgroundImagePathRequested(QString path)
+{
+    if (path.isEmpty() || path == m_settings.backgroundPath)
+        return;
+    m_settings.backgroundPath = path;
+    announce();
+}
+
+void BackgroundController::onRemoveBackgroundImageRequested()
+{
+    if (m_settings.backgroundPath.isEmpty() && !m_settings.displayBackground)
+        return;
+    m_settings.backgroundPath.clear();
+    m_settings.displayBackground = false;
+    announce();
+}
+
+void BackgroundController::onApplyParametersRequested()
+{
+    m_settings.displayBackground = true;
+    announce();
+}
+
+void BackgroundController::onCancelParametersRequested()
+{
+    static_cast<BackgroundSettings&>(m_settings) = m_backup;
+    announce();
+}
+
+void BackgroundController::reset()
+{
+    static_cast<BackgroundSettings&>(m_settings) = BackgroundSettings();
+    announce();
+}
+
+void BackgroundController::loadFromXml(const QDomElement& parent)
+{
+    BackgroundSettings read;
+    const QDomElement e = parent.firstChildElement(QStringLiteral("backgroundSettings"));
+    if (!e.isNull()) {
+        read.displayBackground = readBool(e, QStringLiteral("displayBackground"), false);
+        read.backgroundPath = e.firstChildElement(QStringLiteral("backgroundPath")).text();
+        readPair(e, QStringLiteral("position"), read.position);
+        readPair(e, QStringLiteral("dimensions"), read.dimensions);
+        const QDomElement mode = e.firstChildElement(QStringLiteral("backgroundFitMode"));
+        bool ok = true;
+        const int fit = mode.isNull() ? 0 : mode.text().trimmed().toInt(&ok);
+        if (!ok || fit < 0 || fit > 3)
+            qWarning().noquote() << QStringLiteral("backgroundSettings: fit mode \"%1\" unknown; fit height used")
+                                        .arg(mode.text());
+        read.backgroundFitMode = ok && fit >= 0 && fit <= 3 ? fit : 0;
+        read.keepAspectRatio = readBool(e, QStringLiteral("keepAspectRatio"), false);
+        if (read.dimensions.y != 0.0f)
+            read.aspectRatio = read.dimensions.x / read.dimensions.y;
+        else
+            qWarning() << "backgroundSettings: a height of 0 has no aspect ratio; default kept";
+        if (!read.backgroundPath.isEmpty() && !read.backgroundPath.startsWith(QLatin1String(":/"))
+            && !QFileInfo::exists(read.backgroundPath)) {
+            // The project keeps naming the file (it can be found again), but
+            // nothing is shown for it.
+            qWarning().noquote() << QStringLiteral("backgroundSettings: the picture \"%1\" is missing; not shown")
+                                        .arg(read.backgroundPath);
+            read.displayBackground = false;
+        }
+    }
+    static_cast<BackgroundSettings&>(m_settings) = read;
+    announce();
+}
+
+void BackgroundController::saveToXml(QDomElement& parent) const
+{
+    QDomDocument doc = parent.ownerDocument();
+    QDomElement e = doc.createElement(QStringLiteral("backgroundSettings"));
+    auto add = [&](const QString& name, const QString& text) {
+        QDomElement child = doc.createElement(name);
+        child.appendChild(doc.createTextNode(text));
+        e.appendChild(child);
+    };
+    auto pair = [](const Coordinates& c) {
+        return QString::number(int(c.x)) + QLatin1Char(';') + QString::number(int(c.y));
+    };
+    add(QStringLiteral("displayBackground"), m_settings.displayBackground ? QStringLiteral("true") : QStringLiteral("false"));
+    add(QStringLiteral("backgroundPath"), m_settings.backgroundPath);
+    add(QStringLiteral("position"), pair(m_settings.position));
+    add(QStringLiteral("dimensions"), pair(m_settings.dimensions));
+    add(QStringLiteral("backgroundFitMode"), QString::number(m_settings.backgroundFitMode));
+    add(QStringLiteral("keepAspectRatio"), m_settings.keepAspectRatio ? QStringLiteral("true") : QStringLiteral("false"));
+    parent.appendChild(e);
+}
+
+} // namespace OV2

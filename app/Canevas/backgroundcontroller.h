@@ -1,0 +1,106 @@
+#pragma once
+
+// The canvas background of the project: whether a picture is shown behind
+// the canvas, its file, how it is fitted into the rendering area and, for the
+// custom fit, its position and size in rendering pixels. Created once by the
+// main window with the canvas; it keeps and computes the settings and
+// announces every change with settingsChanged, which the canvas and the
+// settings dialog follow. GUI thread.
+
+#include "src/core/base/coordinates.h"
+
+#include <QImage>
+#include <QMetaType>
+#include <QObject>
+#include <QString>
+
+class OV_CanvasDrawWidget;
+class QDomElement;
+
+namespace OV2 {
+
+struct BackgroundSettings
+{
+    bool displayBackground = false;
+    QString backgroundPath;
+    Coordinates position {0.0f, 0.0f};
+    Coordinates dimensions {1920.0f, 1080.0f};
+    // 0 fit height, 1 fit width, 2 expand, 3 custom.
+    int backgroundFitMode = 2;
+    bool keepAspectRatio = true;
+    float aspectRatio = 1920.0f / 1080.0f;
+};
+
+// The background picture as an asset of the project: its file is the path.
+struct BackgroundSettingsAsset : BackgroundSettings
+{
+    virtual ~BackgroundSettingsAsset() = default;
+    virtual QString assetFilePath() const { return backgroundPath; }
+};
+
+// The picture shown before the operator chose one: the program's own when
+// it ships one (":/icones/misc/texture3_Orvane_1920x1080.jpg"), else a plain
+// grid of the rendering size, so that it is never an error.
+QImage defaultBackgroundImage();
+bool isDefaultBackgroundPath(const QString& path);
+
+class BackgroundController : public QObject
+{
+    Q_OBJECT
+public:
+    enum DisplayMode { Hidden = 0, Shown = 1 };
+    Q_ENUM(DisplayMode)
+
+    explicit BackgroundController(OV_CanvasDrawWidget* canvas, QObject* parent = nullptr);
+
+    const BackgroundSettings& settings() const { return m_settings; }
+    const BackgroundSettings& backup() const { return m_backup; }
+    // Taken when the dialog opens; Cancel goes back to it.
+    void takeBackup() { m_backup = m_settings; }
+
+    // Reads "backgroundSettings" under the parent element. Malformed values
+    // keep the defaults, each with a warning; a missing file keeps the
+    // settings and is reported.
+    void loadFromXml(const QDomElement& parent);
+    // The project writer's counterpart: the same element, the same shape.
+    void saveToXml(QDomElement& parent) const;
+    // Back to the defaults (new or loaded project); emits.
+    void reset();
+
+signals:
+    void settingsChanged(OV2::BackgroundSettings settings);
+
+public slots:
+    void onFitWidthRequested(OV2::Coordinates imageDimensions);
+    void onFitHeightRequested(OV2::Coordinates imageDimensions);
+    void onExpandRequested();
+    void onCustomRequested();
+    void onSetXRequested(int x);
+    void onSetYRequested(int y);
+    void onSetWidthRequested(int width);
+    void onSetHeightRequested(int height);
+    void onShowImageRequested(OV2::BackgroundController::DisplayMode displayMode);
+    void onShowPreviewRequested(OV2::BackgroundController::DisplayMode displayMode);
+    // An empty path (a cancelled file dialog) changes nothing.
+    void onSetBackgroundImagePathRequested(QString path);
+    // The dialog's remove button: no picture, and none shown.
+    void onRemoveBackgroundImageRequested();
+    void onSetPositionRequested(OV2::Coordinates position);
+    void onSetDimensionsRequested(OV2::Coordinates dimensions);
+    void onsetKeepAspectRatioRequested(bool keepAspectRatio);
+    void onApplyParametersRequested();
+    void onCancelParametersRequested();
+
+private:
+    float renderingWidth() const;
+    float renderingHeight() const;
+    void announce();
+
+    BackgroundSettingsAsset m_settings;
+    BackgroundSettings m_backup;
+    OV_CanvasDrawWidget* m_canvas = nullptr;
+};
+
+} // namespace OV2
+
+Q_DECLARE_METATYPE(OV2::BackgroundSettings)

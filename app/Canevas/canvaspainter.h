@@ -1,0 +1,135 @@
+#pragma once
+
+// Draws the edited map over a rendered image: every shape outlined and
+// filled in its group's colour with its points, tangents, centre and warp
+// grid, then the editing overlays. The shapes are drawn once into the faces
+// texture, redrawn only after a change marked it dirty, and every frame
+// composites that texture with a pass-through program before drawing the
+// cheap overlays. The canvas widget owns one painter (GUI thread); each
+// output window may own one, painted on its own render thread. A painter
+// reads what it draws from its scene store (copies taken under a lock), never
+// from the canvas widget.
+
+#include "app/Canevas/canvasdrawdata.h"
+#include "app/Canevas/canvasscenestore.h"
+#include "app/Canevas/shapedrawing.h"
+#include "app/Canevas/vgdrawing.h"
+
+#include <QColor>
+#include <QImage>
+#include <QObject>
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+class QOpenGLContext;
+class QOpenGLFunctions_3_3_Core;
+class QOpenGLShaderProgram;
+class QPainter;
+class QSurface;
+
+namespace OV2 {
+
+class CanvasPainter : public QObject
+{
+    Q_OBJECT
+
+public:
+    using Conversion = std::function<Coordinates(const Coordinates&)>;
+
+    // width and height in logical pixels; toWidget and toCanvas convert
+    // between canvas coordinates and the owner's logical pixels.
+    CanvasPainter(float devicePixelRatio, int width, int height, std::function<int()> handleSize, Conversion toWidget,
+                  Conversion toCanvas, QObject* parent = nullptr);
+    ~CanvasPainter() override;
+
+    void setSceneStore(std::shared_ptr<CanvasSceneStore> store);
+    const std::shared_ptr<CanvasSceneStore>& sceneStore() const { return m_store; }
+
+    // Options, written by the owner; after changing one it marks the faces
+    // texture dirty.
+    float facesOpacity = 1.0f;
+    QColor colour = Qt::white;
+    int lineWidth = 1;
+    int magnetSize = 1;
+    QColor highlightColour = Qt::white;
+    bool highlightSelection = false;
+    float fillAlpha = 0.1f;
+    float highlightFillAlpha = 0.1f;
+    bool fillUnselectedFaces = false;
+    bool hideEditingAids = false;
+    bool hideGeometry = false;
+    bool drawCursor = false;
+
+    // On the thread of the owner's context.
+    void initGL(QOpenGLContext* context, QSurface* surface);
+    void resize(int width, int height, float devicePixelRatio);
+    void releaseGL();
+    bool isGLInitialised() const { return m_glInitialised; }
+
+    // One frame into the target framebuffer: the faces, then the overlays
+    // drawn with a painter of its own on that framebuffer (output windows).
+    void paint(QOpenGLFunctions_3_3_Core* f, unsigned target);
+    // The two halves, for an owner that already paints with a QPainter (the
+    // canvas widget): the faces composited with GL (blending as the caller
+    // set it), then the overlays on the caller's painter, in device pixels.
+    void paintFaces(QOpenGLFunctions_3_3_Core* f, unsigned target);
+    void paintOverlays(QPainter& painter);
+
+    // Draws the shapes in device pixels on the painter, as the faces pass
+    // does into its image.
+    void drawFaces(QPainter& painter, const CanvasFacesData& faces);
+
+    bool isFacesDirty() const;
+    // How many times the faces were drawn (the faces texture re-rendered).
+    std::uint64_t facesRenderCount() const { return m_facesRenders.load(); }
+    // The last faces image uploaded to the texture.
+    QImage lastFacesImage() const { return m_facesImage; }
+    int widthPx() const { return m_widthPx; }
+    int heightPx() const { return m_heightPx; }
+    float devicePixelRatio() const { return m_ratio; }
+
+    // Every existing painter, in creation order.
+    static void markAllAsDirty();
+    static int painterCount();
+
+public slots:
+    void markFacesTextureAsDirty();
+
+signals:
+    void markedAsDirty();
+
+private:
+    ShapeDrawContext shapeContext(VgContext& vg) const;
+    QPointF toDevice(const Coordinates& c) const;
+    void createFacesTexture();
+    void deleteFacesTexture();
+    bool makeCurrent(QOpenGLContext*& previous, QSurface*& previousSurface);
+    void restoreCurrent(QOpenGLContext* previous, QSurface* previousSurface);
+
+    bool m_glInitialised = false;
+    Conversion m_toWidget;
+    Conversion m_toCanvas;
+    std::function<int()> m_handleSize;
+    float m_ratio = 1.0f;
+    QOpenGLContext* m_context = nullptr;
+    QSurface* m_surface = nullptr;
+    unsigned m_facesTexture = 0;
+    int m_textureWidth = 0;
+    int m_textureHeight = 0;
+    int m_widthPx = 0;
+    int m_heightPx = 0;
+    std::atomic<bool> m_facesDirty {true};
+    std::uint64_t m_drawnGeneration = ~std::uint64_t(0);
+    std::atomic<std::uint64_t> m_facesRenders {0};
+    unsigned m_quadVao = 0;
+    unsigned m_quadVbo = 0;
+    unsigned m_quadEbo = 0;
+    std::unique_ptr<QOpenGLShaderProgram> m_program;
+    std::shared_ptr<CanvasSceneStore> m_store;
+    QImage m_facesImage;
+};
+
+} // namespace OV2

@@ -1,0 +1,116 @@
+#include "app/Canevas/canvassnapshot.h"
+
+#include "src/geometry/bilinearpatch.h"
+#include "src/geometry/curve.h"
+#include "src/geometry/geoobject.h"
+#include "src/geometry/maps/mapping.h"
+#include "src/geometry/maps/mappinggeoobject.h"
+#include "src/geometry/maps/mappingpoint.h"
+
+namespace OV2 {
+
+namespace {
+CanvasPointData pointData(const MappingPoint& p)
+{
+    CanvasPointData d;
+    d.position = p.coordinates();
+    d.kind = int(p.kind());
+    d.selected = p.selected;
+    d.locked = p.locked;
+    d.active = p.isActive();
+    if (p.kind() == MappingPointKind::Tangent) {
+        if (const MappingPoint* owner = p.anchor()) {
+            if (owner->selected)
+                d.attachedSelected = true;
+            for (const MappingPoint* t : owner->tangents())
+                if (t && t->selected)
+                    d.attachedSelected = true;
+        }
+    }
+    return d;
+}
+} // namespace
+
+CanvasShapeData takeShapeData(const MappingGeoObject& shape, const Mapping& map, bool warped)
+{
+    CanvasShapeData d;
+    d.id = shape.id();
+    d.kind = shape.isPlayer() ? 3 : 2;
+    d.ellipse = shape.kind() == MappingGeoObjectKind::Ellipsis;
+    d.selected = shape.selected();
+    d.locked = shape.locked();
+    d.mask = shape.mask();
+    d.gridFlag = shape.isWarpingShown();
+    d.warped = warped;
+    d.points.reserve(shape.points().size());
+    bool anySelected = false;
+    for (const MappingPoint* p : shape.points())
+        if (p) {
+            d.points.push_back(pointData(*p));
+            anySelected = anySelected || p->selected;
+        }
+    if (shape.hasCustomCenter()) {
+        d.centre = pointData(*shape.customCenter());
+        anySelected = anySelected || shape.customCenter()->selected;
+    }
+    d.anyPointSelected = anySelected;
+    if (anySelected) {
+        bool only = true;
+        for (const MappingPoint* p : shape.points()) {
+            if (!p || !p->selected)
+                continue;
+            for (MappingGeoObjectID other : p->mappingGeoObjectIDs()) {
+                const MappingGeoObject* o = map.mappingGeoObject(other);
+                if (!o || o->selected())
+                    only = false;
+            }
+        }
+        d.pointsOnly = only;
+    }
+    ThreadAwareLocker guard;
+    if (GeoObject* geometry = shape.lockedGeoObject(guard)) {
+        d.vertices = geometry->outline();
+        d.centrePosition = geometry->centroid();
+        if (auto* curve = dynamic_cast<Curve*>(geometry)) {
+            d.insertions.reserve(curve->segmentMiddles().size());
+            for (const Coordinates* m : curve->segmentMiddles())
+                if (m)
+                    d.insertions.push_back(*m);
+        } else if (auto* patch = dynamic_cast<BilinearPatch*>(geometry)) {
+            d.gridColumns = int(patch->columns());
+            d.gridRows = int(patch->rows());
+            const auto& handles = shape.warpHandles();
+            if (int(handles.size()) == d.gridColumns * d.gridRows) {
+                for (const MappingPoint* h : handles)
+                    d.grid.push_back(h ? pointData(*h) : CanvasPointData());
+            } else if (int(patch->controlPoints().size()) == d.gridColumns * d.gridRows) {
+                for (const BilinearPatch::ControlPoint& c : patch->controlPoints()) {
+                    CanvasPointData g;
+                    g.position = c.position;
+                    g.kind = 8;
+                    g.active = patch->isControlPointActive(c.id);
+                    d.grid.push_back(g);
+                }
+            }
+        }
+    }
+    return d;
+}
+
+CanvasGroupData takeMapAsGroup(const Mapping& map, const QColor& colour, MappingGeoObjectID warped)
+{
+    CanvasGroupData group;
+    group.colour = colour;
+    const auto& shapes = map.mappingGeoObjects();
+    for (MappingGeoObjectID id : shapes.ids()) {
+        const MappingGeoObject* const* shape = shapes.find(id);
+        if (!shape || !*shape)
+            continue;
+        CanvasShapeData data = takeShapeData(**shape, map, warped != MappingGeoObjectID() && warped == id);
+        data.current = true;
+        (data.mask ? group.masks : group.others).push_back(std::move(data));
+    }
+    return group;
+}
+
+} // namespace OV2

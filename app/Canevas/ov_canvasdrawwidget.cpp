@@ -1,0 +1,1354 @@
+#include "app/Canevas/ov_canvasdrawwidget.h"
+
+#include "app/Canevas/canvaspainter.h"
+#include "app/Canevas/canvassnapshot.h"
+#include "app/Canevas/ov_canvassizewidget.h"
+#include "app/Canevas/ov_displayinfomode.h"
+#include "app/Canevas/ov_shapeszoomwidget.h"
+#include "app/Help/ov_helperfunction.h"
+#include "app/mainwindow.h"
+#include "app/sequences/playbackengine.h"
+#include "app/sequences/sequencemanager.h"
+#include "app/settings.h"
+#include "src/core/glcoordinates.h"
+#include "src/core/glmanager.h"
+#include "src/core/glrenderer.h"
+#include "src/geometry/maps/mapping.h"
+#include "src/geometry/maps/mappinggeoobject.h"
+#include "src/geometry/maps/mappingmanager.h"
+#include "src/ressource/ressourceclient.h"
+#include "src/ressource/ressourceclientdescriptor.h"
+
+#include <QApplication>
+#include <QDebug>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLinearGradient>
+#include <QMouseEvent>
+#include <QOpenGLContext>
+#include <QOpenGLFunctions_3_3_Core>
+#include <QOpenGLShaderProgram>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPixmap>
+#include <QTimer>
+#include <QWheelEvent>
+
+#include <algorithm>
+#include <cmath>
+
+const QString OV_CanvasDrawWidget::pointToPointHelpText =
+    QStringLiteral("Click for simple point, click & drag for curve, press Enter to close face.");
+const QString OV_CanvasDrawWidget::editHelpText =
+    QStringLiteral("Select a face and click on the middle of a path to insert a new point.");
+const QString OV_CanvasDrawWidget::warpingHelpText =
+    QStringLiteral("Click on \"Exit mode\" or press Esc to exit warping mode.");
+const QString OV_CanvasDrawWidget::snakeHelpText =
+    QStringLiteral("Click on \"Validate path\" to apply and exit snake mode.");
+const QString OV_CanvasDrawWidget::constraintHelpText = QStringLiteral("Constraint is ON. Release shift to exit.");
+
+namespace {
+OV2::CanvasFacesProvider& facesProvider()
+{
+    static OV2::CanvasFacesProvider provider;
+    return provider;
+}
+
+QCursor modeCursor(const QString& path, int hotX, int hotY, Qt::CursorShape fallback)
+{
+    QPixmap pixmap(path);
+    if (pixmap.isNull())
+        return QCursor(fallback);
+    return QCursor(pixmap, hotX, hotY);
+}
+
+bool headless()
+{
+    return OV2::currentSettings().headless();
+}
+
+const char* kDefaultBackground = ":/icones/misc/texture3_Orvane_1920x1080.jpg";
+
+} // namespace
+
+void OV_CanvasDrawWidget::setFacesProvider(OV2::CanvasFacesProvider provider)
+{
+    facesProvider() = std::move(provider);
+}
+
+OV_CanvasDrawWidget::OV_CanvasDrawWidget(QWidget* parent)
+    : QOpenGLWidget(parent), m_store(std::make_shared<OV2::CanvasSceneStore>())
+{
+    setObjectName(QStringLiteral("OV_CanvasDrawWidget"));
+    // The output texture arrives from the render thread: only the name is
+    // stored there, the repaint is queued to this thread.
+    OV2::RessourceClientDescriptor descriptor;
+    descriptor.name = "OV_CanvasDrawWidget";
+    descriptor.label = "OV_CanvasDrawWidget";
+    m_outputClient = std::make_unique<OV2::RessourceClient>(
+        int(OV2::RessourceClient::Sampler2D), descriptor,
+        [this](const OV2::AnyValue& value) { m_outputTextureId = OV2::anyCast<std::uint32_t>(value); },
+        [this] {
+            if (m_preview)
+                emit updateRequested();
+        },
+        true);
+
+    m_logicalWidth = std::max(1, width());
+    m_logicalHeight = std::max(1, height());
+    m_magnetEdges.emplace("canvas", 0);
+    m_canvasSizeLabel = new OV_CanvasSizeWidget(this);
+
+    qApp->installEventFilter(this);
+    QSurfaceFormat format = QSurfaceFormat::defaultFormat();
+    format.setSamples(4);
+    setFormat(format);
+    setAcceptDrops(true);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    setMouseTracking(true);
+    setFocusPolicy(Qt::StrongFocus);
+
+    m_painter = std::make_unique<OV2::CanvasPainter>(
+        float(devicePixelRatioF()), m_logicalWidth, m_logicalHeight, [this] { return m_handleSize; },
+        [this](const OV2::Coordinates& c) { return canvasToWidget(c); },
+        [this](const OV2::Coordinates& c) { return widgetToCanvas(c); });
+    m_painter->setSceneStore(m_store);
+    connect(m_painter.get(), &OV2::CanvasPainter::markedAsDirty, this, [this] {
+        if (m_contentShown)
+            update();
+    });
+    setRenderingResolution(1920, 1080);
+    m_backgroundDimensions = QSize(1920, 1080);
+
+    m_shapesZoomBar = new OV_ShapesZoomWidget(this);
+    m_shapesZoomBar->setMoveModeHandler([this](bool on) { setMoveMode(on, false); });
+    connect(this, &OV_CanvasDrawWidget::moveModeToggled, m_shapesZoomBar, &OV_ShapesZoomWidget::onMoveModeToggledOutside);
+    connect(m_shapesZoomBar, &OV_ShapesZoomWidget::requestIncreaseZoom, this, [this] { setZoom(m_zoom * 1.1); });
+    connect(m_shapesZoomBar, &OV_ShapesZoomWidget::requestDecreaseZoom, this, [this] { setZoom(m_zoom * 0.9); });
+    connect(m_shapesZoomBar, &OV_ShapesZoomWidget::requestSetZoom, this, [this](float z) { setZoom(double(z)); });
+    connect(m_shapesZoomBar, &OV_ShapesZoomWidget::resetView, this, &OV_CanvasDrawWidget::resetView);
+    m_shapesZoomBar->setZoomPercent(int(std::lround(m_zoom * 100.0)));
+
+    m_infoBanner = new OV_DisplayInfoMode(this);
+    m_infoBanner->hide();
+    loadBackgroundImage(QString::fromLatin1(kDefaultBackground));
+
+    setStyleSheet(QStringLiteral("background-color : #282828;"));
+    connect(this, &OV_CanvasDrawWidget::updateRequested, this, QOverload<>::of(&QWidget::update));
+
+    if (OV2::SequenceManager::exists()) {
+        OV2::SequenceManager* sequences = OV2::SequenceManager::instance();
+        connect(sequences, &OV2::SequenceManager::editedSequenceAboutToChange, this, [this] {
+            removeHelpText(warpingHelpText);
+            m_warpedShapeId = OV2::MappingGeoObjectID();
+            emit hideButtonTop(false);
+            if (m_editMode) {
+                m_editMode = false;
+                removeHelpText(editHelpText);
+                emit editModeStateChanged(false);
+            }
+            setModePointToPoint(false);
+            markPaintersDirty();
+        });
+        connect(sequences, &OV2::SequenceManager::editedSequenceChanged, this, [this] {
+            onMappingSelectionOrStateChanged();
+            refreshCounters();
+        });
+    }
+    if (OV2::MappingManager::exists()) {
+        OV2::MappingManager* maps = OV2::MappingManager::instance();
+        connect(maps, &OV2::MappingManager::selectionChanged, this, &OV_CanvasDrawWidget::onMappingSelectionOrStateChanged);
+        connect(maps, &OV2::MappingManager::mappingStateChanged, this,
+                &OV_CanvasDrawWidget::onMappingSelectionOrStateChanged);
+    }
+    updateHandleSize();
+
+    if (MainWindow* window = MainWindow::existing()) {
+        window->runWhenInitialized([this] {
+            MainWindow* w = MainWindow::existing();
+            if (!w)
+                return;
+            if (OV2::SequenceDisplayerPrivate* engine = w->playbackEngine()) {
+                connect(engine, &OV2::SequenceDisplayerPrivate::displayedSequenceChanged, this,
+                        &OV_CanvasDrawWidget::onDisplayedSequenceChanged);
+                if (engine->displayedSequence())
+                    onDisplayedSequenceChanged();
+            }
+            if (!m_preview) {
+                m_preview = !headless();
+                updateCanvasPainterOptions();
+            }
+            onMappingSelectionOrStateChanged();
+            refreshCounters();
+        });
+    }
+    refreshFaces();
+    publishOverlay();
+}
+
+OV_CanvasDrawWidget::~OV_CanvasDrawWidget()
+{
+    qApp->removeEventFilter(this);
+    while (m_cursorDepth > 0)
+        popCursor();
+    if (context()) {
+        makeCurrent();
+        m_painter->releaseGL();
+        if (auto* f = context()->versionFunctions<QOpenGLFunctions_3_3_Core>()) {
+            if (m_previewEbo)
+                f->glDeleteBuffers(1, &m_previewEbo);
+            if (m_previewVbo)
+                f->glDeleteBuffers(1, &m_previewVbo);
+            if (m_previewVao)
+                f->glDeleteVertexArrays(1, &m_previewVao);
+        }
+        m_previewProgramObject.reset();
+        doneCurrent();
+    }
+    if (MainWindow* window = MainWindow::existing())
+        if (OV2::GLManager* gl = window->glManager())
+            gl->unregisterClientFromAllRessources(m_outputClient.get());
+    m_outputClient.reset();
+    m_painter.reset();
+}
+
+bool OV_CanvasDrawWidget::mainWindowInitialised() const
+{
+    const MainWindow* window = MainWindow::existing();
+    return window && window->isInitialized();
+}
+
+// ---- geometry -------------------------------------------------------------
+
+OV2::Coordinates OV_CanvasDrawWidget::canvasToWidget(const OV2::Coordinates& p) const
+{
+    const float m = float(std::min(m_canvasWidth, m_canvasHeight));
+    const double w = m_logicalWidth;
+    const double h = m_logicalHeight;
+    const float innerX = (p.x * m + float(m_canvasWidth)) * 0.5f;
+    const float innerY = float(m_canvasHeight) * 0.5f - p.y * m * 0.5f;
+    const double x = (double(innerX) + m_panX - w / 2.0) * m_zoom + w / 2.0 + m_offsetX;
+    const double y = (double(innerY) + m_topMargin + m_panY - h / 2.0) * m_zoom + h / 2.0;
+    return OV2::Coordinates(float(x), float(y));
+}
+
+QPointF OV_CanvasDrawWidget::canvasToWidget(const QPointF& p) const
+{
+    const OV2::Coordinates c = canvasToWidget(OV2::Coordinates(float(p.x()), float(p.y())));
+    return QPointF(c.x, c.y);
+}
+
+OV2::Coordinates OV_CanvasDrawWidget::widgetToCanvas(const OV2::Coordinates& p) const
+{
+    const double m = std::max(1, std::min(m_canvasWidth, m_canvasHeight));
+    const double w = m_logicalWidth;
+    const double h = m_logicalHeight;
+    const double x = (((double(p.x) - m_offsetX - w / 2.0) / m_zoom + w / 2.0 - m_panX) * 2.0 - m_canvasWidth) / m;
+    const double y = -((((double(p.y) - h / 2.0) / m_zoom + h / 2.0 - m_panY - m_topMargin) * 2.0 - m_canvasHeight) / m);
+    return OV2::Coordinates(float(x), float(y));
+}
+
+QPointF OV_CanvasDrawWidget::widgetToCanvas(const QPointF& p) const
+{
+    const OV2::Coordinates c = widgetToCanvas(OV2::Coordinates(float(p.x()), float(p.y())));
+    return QPointF(c.x, c.y);
+}
+
+QPointF OV_CanvasDrawWidget::pixelToWidget(const QPointF& pixel) const
+{
+    const glm::vec2 canvas =
+        OV2::pixelToGl(glm::vec2(float(pixel.x()), float(pixel.y())), m_renderingWidth, m_renderingHeight);
+    const OV2::Coordinates w = canvasToWidget(OV2::Coordinates(canvas.x, canvas.y));
+    return QPointF(w.x, w.y);
+}
+
+float OV_CanvasDrawWidget::pixelLengthToWidget(float length) const
+{
+    const QPointF a = pixelToWidget(QPointF(0, 0));
+    const QPointF b = pixelToWidget(QPointF(1, 0));
+    return std::fabs(length) * float(std::hypot(b.x() - a.x(), b.y() - a.y()));
+}
+
+QRectF OV_CanvasDrawWidget::pixelRectToWidget(const QRectF& rect) const
+{
+    const QPointF topLeft = pixelToWidget(rect.topLeft());
+    return QRectF(topLeft.x(), topLeft.y(), pixelLengthToWidget(float(rect.width())),
+                  pixelLengthToWidget(float(rect.height())));
+}
+
+float OV_CanvasDrawWidget::transformedLength(const std::function<OV2::Coordinates(const OV2::Coordinates&)>& conversion,
+                                             float length)
+{
+    const OV2::Coordinates a = conversion(OV2::Coordinates(0.0f, 0.0f));
+    const OV2::Coordinates b = conversion(OV2::Coordinates(1.0f, 0.0f));
+    return std::fabs(length) * std::hypot(b.x - a.x, b.y - a.y);
+}
+
+QRectF OV_CanvasDrawWidget::canvasRect() const
+{
+    const double W = m_renderingWidth;
+    const double H = m_renderingHeight;
+    if (W > H)
+        return QRectF(-W / H, 1.0, 2.0 * W / H, -2.0);
+    return QRectF(-1.0, H / W, 2.0, -2.0 * H / W);
+}
+
+bool OV_CanvasDrawWidget::isNearCursor(const OV2::Coordinates& canvas) const
+{
+    const OV2::Coordinates p = canvasToWidget(canvas);
+    return std::hypot(p.x - m_mousePosition.x, p.y - m_mousePosition.y) < 10.0f;
+}
+
+void OV_CanvasDrawWidget::setRenderingResolution(int width, int height)
+{
+    if (width <= 0 || height <= 0) {
+        qWarning() << "OV_CanvasDrawWidget: a rendering resolution of" << width << "x" << height << "is refused";
+        return;
+    }
+    m_renderingWidth = width;
+    m_renderingHeight = height;
+    if (m_canvasSizeLabel)
+        m_canvasSizeLabel->setResolution(width, height);
+    updateCanvasRect();
+    emit projectionSizeChanged(OV2::Coordinates(float(width), float(height)));
+}
+
+void OV_CanvasDrawWidget::updateCanvasRect()
+{
+    const double W = m_renderingWidth;
+    const double H = m_renderingHeight;
+    const double x = double(m_logicalWidth) * H / W;
+    m_topMargin = std::round((double(m_logicalHeight) - x) * 0.5);
+    m_canvasHeight = int(std::lround(x));
+    m_canvasWidth = int(std::lround(double(m_canvasHeight) * W / H));
+    updateViewport();
+    updateHandleSize();
+}
+
+void OV_CanvasDrawWidget::updateViewport()
+{
+    m_canvasRects.clear();
+    m_canvasRects.append(pixelRectToWidget(QRectF(0, 0, m_renderingWidth, m_renderingHeight)).toRect());
+    if (m_painter)
+        m_painter->markFacesTextureAsDirty();
+}
+
+void OV_CanvasDrawWidget::updateHandleSize()
+{
+    const float s = float(m_logicalWidth) / 1125.0f;
+    const float f = s > 1.0f ? 1.0f : s / 0.7f;
+    const float size = m_handleSizeBase * float(m_zoom) * f;
+    m_handleSize = int(2.0f * std::round(std::min(size, 10.0f) * 0.5f));
+    if (m_painter)
+        m_painter->markFacesTextureAsDirty();
+}
+
+void OV_CanvasDrawWidget::setZoom(double zoom)
+{
+    double z = zoom;
+    if (z > 10.0)
+        z = 10.0;
+    if (!(z >= 0.2))
+        z = 0.2;
+    m_zoom = z;
+    if (m_shapesZoomBar)
+        m_shapesZoomBar->setZoomPercent(int(std::lround(m_zoom * 100.0)));
+    updateViewport();
+    updateHandleSize();
+}
+
+void OV_CanvasDrawWidget::stepZoom(double delta) { setZoom((delta + 1.0) * m_zoom); }
+void OV_CanvasDrawWidget::increaseZoom() { stepZoom(0.1); }
+void OV_CanvasDrawWidget::decreaseZoom() { stepZoom(-0.1); }
+
+void OV_CanvasDrawWidget::resetView()
+{
+    m_previousMousePosition = OV2::Coordinates(0.0f, 0.0f);
+    m_panX = 0.0;
+    m_panY = 0.0;
+    setZoom(0.6);
+}
+
+void OV_CanvasDrawWidget::onResizedImpl(int width, int height)
+{
+    int ancestorX = 0;
+    int panelWidth = 0;
+    QWidget* ancestor = parentWidget() && parentWidget()->parentWidget()
+        ? parentWidget()->parentWidget()->parentWidget()
+        : nullptr;
+    if (ancestor) {
+        ancestorX = ancestor->x();
+        if (auto* panel = ancestor->findChild<QWidget*>(QStringLiteral("widget_effectsPanel")))
+            panelWidth = panel->width();
+    }
+    m_offsetX += double(m_lastAncestorX - ancestorX);
+    m_lastAncestorX = ancestorX;
+    m_logicalWidth = std::max(1, ancestorX + panelWidth + width);
+    m_logicalHeight = height == 0 ? 1 : height;
+    updateCanvasRect();
+    const double centre = m_logicalWidth * 0.5 + m_offsetX;
+    if (m_shapesZoomBar) {
+        m_shapesZoomBar->move(int(std::lround(centre - 100.0)), 0);
+        m_shapesZoomBar->resize(250, 25);
+    }
+    if (m_infoBanner)
+        m_infoBanner->move(int(std::lround(centre - m_infoBanner->width() * 0.5)), 40);
+    if (m_canvasSizeLabel) {
+        m_canvasSizeLabel->move(int(std::lround(centre - 250.0)), 0);
+        m_canvasSizeLabel->resize(250, 25);
+    }
+    if (m_painter)
+        m_painter->resize(m_logicalWidth, m_logicalHeight, float(devicePixelRatioF()));
+}
+
+// ---- modes ----------------------------------------------------------------
+
+void OV_CanvasDrawWidget::pushCursor(const QCursor& cursor)
+{
+    QGuiApplication::setOverrideCursor(cursor);
+    ++m_cursorDepth;
+}
+
+void OV_CanvasDrawWidget::popCursor()
+{
+    // Only the overrides this canvas pushed are taken back.
+    if (m_cursorDepth <= 0)
+        return;
+    QGuiApplication::restoreOverrideCursor();
+    --m_cursorDepth;
+}
+
+void OV_CanvasDrawWidget::markPaintersDirty() { OV2::CanvasPainter::markAllAsDirty(); }
+
+void OV_CanvasDrawWidget::addHelpText(const QString& text)
+{
+    m_infoBanner->setText(text);
+    m_helpTexts.removeAll(text);
+    m_helpTexts.append(text);
+    m_infoBanner->show();
+}
+
+void OV_CanvasDrawWidget::removeHelpText(const QString& text)
+{
+    m_helpTexts.removeAll(text);
+    if (!m_helpTexts.isEmpty()) {
+        m_infoBanner->setText(m_helpTexts.last());
+        m_infoBanner->show();
+    } else {
+        m_infoBanner->hide();
+    }
+}
+
+void OV_CanvasDrawWidget::setModePointToPoint(bool on)
+{
+    if (on && !m_pointToPoint) {
+        m_pointToPoint = true;
+        if (m_editMode) {
+            m_editMode = false;
+            removeHelpText(editHelpText);
+            emit editModeStateChanged(false);
+            markPaintersDirty();
+        }
+        if (m_rotationMode) {
+            m_rotationMode = false;
+            popCursor();
+            emit rotationStateChanged(false);
+        }
+        pushCursor(modeCursor(QStringLiteral(":/icones/cursors/draw_cursor_32x32_v3.png"), 0, 0, Qt::CrossCursor));
+        addHelpText(pointToPointHelpText);
+        emit pointToPointStateChanged(true);
+    } else if (!on && m_pointToPoint) {
+        m_pointToPoint = false;
+        popCursor();
+        removeHelpText(pointToPointHelpText);
+        emit pointToPointStateChanged(false);
+    }
+    publishOverlay();
+}
+
+void OV_CanvasDrawWidget::desactivateModePtoP() { setModePointToPoint(false); }
+
+void OV_CanvasDrawWidget::setModeEdit(bool on)
+{
+    if (on && !m_editMode) {
+        m_editMode = true;
+        setModePointToPoint(false);
+        if (m_rotationMode) {
+            m_rotationMode = false;
+            popCursor();
+            emit rotationStateChanged(false);
+        }
+        addHelpText(editHelpText);
+        emit editModeStateChanged(true);
+    } else if (!on && m_editMode) {
+        m_editMode = false;
+        removeHelpText(editHelpText);
+        emit editModeStateChanged(false);
+    }
+    markPaintersDirty();
+}
+
+void OV_CanvasDrawWidget::setModeWarping(OV2::MappingGeoObjectID shapeId, bool on)
+{
+    if (on) {
+        if (m_snakeMode)
+            setModeSnake(false);
+        if (m_pointToPoint)
+            setModePointToPoint(false);
+        if (m_rotationMode)
+            setModeRotation(false);
+        addHelpText(warpingHelpText);
+        m_warpedShapeId = shapeId;
+    } else {
+        removeHelpText(warpingHelpText);
+        m_warpedShapeId = OV2::MappingGeoObjectID();
+    }
+    emit warpingModeChanged();
+    markPaintersDirty();
+    emit hideButtonTop(on);
+}
+
+void OV_CanvasDrawWidget::exitWarpingMode()
+{
+    removeHelpText(warpingHelpText);
+    m_warpedShapeId = OV2::MappingGeoObjectID();
+    emit warpingModeChanged();
+    markPaintersDirty();
+    emit hideButtonTop(false);
+}
+
+void OV_CanvasDrawWidget::setModeRotation(bool on)
+{
+    if (on == m_rotationMode)
+        return;
+    if (on) {
+        if (isWarpingMode())
+            exitWarpingMode();
+        if (m_snakeMode) {
+            removeHelpText(snakeHelpText);
+            m_snakeMode = false;
+            popCursor();
+            markPaintersDirty();
+        }
+        if (m_pointToPoint)
+            setModePointToPoint(false);
+        if (m_scaleMode) {
+            m_scaleMode = false;
+            popCursor();
+        }
+        pushCursor(modeCursor(QStringLiteral(":/icones/cursors/rotate_cursor_32x32.png"), -1, -1, Qt::SizeAllCursor));
+    } else {
+        popCursor();
+    }
+    m_rotationMode = on;
+    emit rotationStateChanged(on);
+}
+
+void OV_CanvasDrawWidget::setModeScale(bool on)
+{
+    if (on == m_scaleMode)
+        return;
+    if (on) {
+        if (isWarpingMode())
+            exitWarpingMode();
+        if (m_snakeMode) {
+            removeHelpText(snakeHelpText);
+            m_snakeMode = false;
+            popCursor();
+            markPaintersDirty();
+        }
+        if (m_pointToPoint)
+            setModePointToPoint(false);
+        setModeRotation(false);
+        pushCursor(modeCursor(QStringLiteral(":/icones/cursors/scale_cursor_32x32.png"), -1, -1, Qt::SizeFDiagCursor));
+    } else {
+        popCursor();
+    }
+    m_scaleMode = on;
+}
+
+void OV_CanvasDrawWidget::setModeSnake(bool on)
+{
+    if (on == m_snakeMode)
+        return;
+    if (on) {
+        if (isWarpingMode())
+            exitWarpingMode();
+        if (m_rotationMode)
+            setModeRotation(false);
+        m_snakeMode = true;
+        addHelpText(snakeHelpText);
+        pushCursor(QCursor(Qt::CrossCursor));
+    } else {
+        removeHelpText(snakeHelpText);
+        m_snakeMode = false;
+        popCursor();
+    }
+    publishOverlay();
+    markPaintersDirty();
+}
+
+void OV_CanvasDrawWidget::finishSnakeMode()
+{
+    if (!m_snakeMode)
+        return;
+    removeHelpText(snakeHelpText);
+    m_snakeMode = false;
+    popCursor();
+    publishOverlay();
+    markPaintersDirty();
+}
+
+void OV_CanvasDrawWidget::setModeMagnetic(bool state)
+{
+    m_magnetic = state;
+    emit magneticStateChanged(state);
+    publishOverlay();
+    update();
+}
+
+void OV_CanvasDrawWidget::setModeAim(bool state)
+{
+    m_aimMode = state;
+    emit aimStateChanged(state);
+}
+
+void OV_CanvasDrawWidget::setDisplayAllCenters(bool on)
+{
+    m_displayAllCenters = on;
+    emit displayAllCentersChanged(on);
+    markPaintersDirty();
+}
+
+void OV_CanvasDrawWidget::setShowOutputs(bool on)
+{
+    m_showOutputs = on;
+    update();
+}
+
+void OV_CanvasDrawWidget::setShowGeometry(bool on)
+{
+    m_showGeometry = on;
+    updateCanvasPainterOptions();
+}
+
+void OV_CanvasDrawWidget::setMoveMode(bool on, bool emitSignal)
+{
+    if (on == m_moveMode)
+        return;
+    m_moveMode = on;
+    if (on)
+        pushCursor(QCursor(Qt::OpenHandCursor));
+    else
+        popCursor();
+    if (emitSignal)
+        emit moveModeToggled(on);
+}
+
+OV2::Coordinates OV_CanvasDrawWidget::constrainPosition(const OV2::Coordinates& position, const OV2::Coordinates& origin)
+{
+    m_constrainedPosition = position;
+    auto apply = [&](bool hasSelectedPoint, bool hasSelectedShape) {
+        if (!hasSelectedPoint && !m_pointToPoint)
+            return;
+        const float scale = float(std::min(m_canvasWidth, m_canvasHeight)) * 0.5f * float(m_zoom);
+        const float du = std::fabs(position.x - origin.x) * scale;
+        const float dv = std::fabs(position.y - origin.y) * scale;
+        if (std::max(du, dv) > 5.0f) {
+            OV2::Coordinates d = position - origin;
+            const float len = std::hypot(d.x, d.y);
+            d /= len;
+            const std::vector<float> all {0.0f, 0.7853982f, 1.5707964f, 2.3561945f};
+            const std::vector<float> straight {0.0f, 1.5707964f};
+            const std::vector<float>& angles = hasSelectedShape ? straight : all;
+            float best = angles.front();
+            float bestScore = -1.0f;
+            for (float a : angles) {
+                const float score = std::fabs(std::cos(a) * d.x + std::sin(a) * d.y);
+                if (score > bestScore) {
+                    bestScore = score;
+                    best = a;
+                }
+            }
+            if (!m_constraintActive)
+                addHelpText(constraintHelpText);
+            m_constraintAngle = best;
+            m_constraintActive = true;
+        }
+        if (m_constraintActive) {
+            const OV2::Coordinates dir(std::cos(m_constraintAngle), std::sin(m_constraintAngle));
+            const OV2::Coordinates diff = position - origin;
+            const float t = diff.x * dir.x + diff.y * dir.y;
+            m_constrainedPosition = origin + t * dir;
+        }
+    };
+    bool ran = false;
+    if (OV2::MappingManager::exists())
+        ran = OV2::MappingManager::instance()->applyToCurrentMapping([&](OV2::Mapping& map) {
+            apply(!map.selectedMappingPoints().empty(), !map.selectedMappingGeoObjects().empty());
+        });
+    if (!ran)
+        apply(false, false);
+    return m_constrainedPosition;
+}
+
+void OV_CanvasDrawWidget::releaseConstraint()
+{
+    if (!m_constraintActive)
+        return;
+    removeHelpText(constraintHelpText);
+    m_constraintActive = false;
+}
+
+void OV_CanvasDrawWidget::setMagnetEdges(const std::string& name, quint16 flags)
+{
+    m_magnetEdges[name] = flags;
+    update();
+}
+
+void OV_CanvasDrawWidget::clearMagnetEdges()
+{
+    for (auto& entry : m_magnetEdges)
+        entry.second = 0;
+}
+
+void OV_CanvasDrawWidget::setOutputRegions(std::vector<std::pair<std::string, QRectF>> regions)
+{
+    m_outputRegions = std::move(regions);
+    update();
+}
+
+// ---- interaction hooks ----------------------------------------------------
+
+void OV_CanvasDrawWidget::setHoveredPoint(std::optional<OV2::CanvasHoveredPoint> hovered)
+{
+    m_overlay.hoveredPoint = hovered;
+    publishOverlay();
+    update();
+}
+
+void OV_CanvasDrawWidget::setHighlightedShape(std::optional<OV2::CanvasShapeData> shape)
+{
+    m_overlay.highlighted = std::move(shape);
+    publishOverlay();
+    update();
+}
+
+void OV_CanvasDrawWidget::setMagnetPairs(std::vector<std::pair<OV2::Coordinates, OV2::Coordinates>> pairs, bool pending)
+{
+    m_overlay.magnetPairs = std::move(pairs);
+    m_overlay.magnetPending = pending;
+    publishOverlay();
+    emit magnetListChanged();
+    update();
+}
+
+void OV_CanvasDrawWidget::setSnakePathPositions(std::vector<OV2::Coordinates> positions)
+{
+    m_overlay.snakePath = std::move(positions);
+    publishOverlay();
+    markPaintersDirty();
+}
+
+void OV_CanvasDrawWidget::setSelectionRectangle(std::optional<QRectF> rectangle)
+{
+    m_selectionRectangle = rectangle;
+    update();
+}
+
+std::optional<std::array<OV2::Coordinates, 4>> OV_CanvasDrawWidget::computeTransformBox() const
+{
+    std::optional<std::array<OV2::Coordinates, 4>> box;
+    if (!OV2::MappingManager::exists())
+        return box;
+    OV2::MappingManager::instance()->applyToCurrentMapping([&](OV2::Mapping& map) {
+        const auto& points = map.selectedMappingPoints();
+        const auto& shapes = map.selectedMappingGeoObjects();
+        if (points.empty() || shapes.empty())
+            return;
+        if (shapes.size() == 1) {
+            bool shared = true;
+            std::vector<OV2::MappingGeoObjectID> first;
+            for (const OV2::MappingPoint* p : points) {
+                const auto ids = p->mappingGeoObjectIDs();
+                if (first.empty())
+                    first = ids;
+                else if (std::none_of(ids.begin(), ids.end(), [&](OV2::MappingGeoObjectID id) {
+                             return std::find(first.begin(), first.end(), id) != first.end();
+                         }))
+                    shared = false;
+            }
+            if (shared)
+                return;
+        }
+        const OV2::BoundingBox& b = map.selectedPointsBox();
+        box = std::array<OV2::Coordinates, 4> {b.corners[0], b.corners[1], b.corners[2], b.corners[3]};
+    });
+    return box;
+}
+
+void OV_CanvasDrawWidget::onMappingSelectionOrStateChanged()
+{
+    m_overlay.transformBox = computeTransformBox();
+    publishOverlay();
+    if (m_painter)
+        m_painter->markFacesTextureAsDirty();
+    refreshCounters();
+}
+
+void OV_CanvasDrawWidget::publishOverlay()
+{
+    m_overlay.initialised = true;
+    m_overlay.magnetic = m_magnetic;
+    m_overlay.snakeMode = m_snakeMode;
+    m_overlay.mouseCanvas = widgetToCanvas(m_mousePosition);
+    m_store->publishOverlay(m_overlay);
+}
+
+void OV_CanvasDrawWidget::refreshFaces()
+{
+    auto faces = std::make_shared<OV2::CanvasFacesData>();
+    if (facesProvider()) {
+        *faces = facesProvider()(m_snakeMode, m_editMode);
+    } else if (OV2::MappingManager::exists()) {
+        OV2::MappingManager::instance()->applyToCurrentMapping([&](OV2::Mapping& map) {
+            faces->groups.push_back(OV2::takeMapAsGroup(map, Qt::white, m_warpedShapeId));
+        });
+    }
+    faces->snakeMode = m_snakeMode;
+    faces->editMode = m_editMode;
+    m_store->publishFaces(std::move(faces));
+}
+
+void OV_CanvasDrawWidget::refreshCounters()
+{
+    if (!m_shapesZoomBar)
+        return;
+    unsigned shapes = 0;
+    unsigned selected = 0;
+    if (OV2::MappingManager::exists())
+        OV2::MappingManager::instance()->applyToCurrentMapping([&](OV2::Mapping& map) {
+            shapes = unsigned(map.mappingGeoObjects().size());
+            selected = unsigned(map.selectedMappingGeoObjects().size());
+        });
+    m_shapesZoomBar->setShapeCount(shapes);
+    m_shapesZoomBar->setSelectedCount(selected);
+}
+
+void OV_CanvasDrawWidget::setContentShown(bool shown)
+{
+    m_contentShown = shown;
+    update();
+}
+
+void OV_CanvasDrawWidget::updateCanvasPainterOptions()
+{
+    if (!m_painter)
+        return;
+    const bool hl = false; // the projection side's highlight flag, once it exists
+    const bool faded = m_backgroundDisplayed && m_backgroundLoaded;
+    m_painter->facesOpacity = faded ? 0.7f : 1.0f;
+    m_painter->hideGeometry = !hl && !m_showGeometry;
+    m_painter->fillUnselectedFaces = !(m_preview || hl);
+    m_painter->hideEditingAids = (m_preview || hl) && hl && !m_showGeometry;
+    m_painter->highlightSelection = hl;
+    m_painter->fillAlpha = hl ? 1.0f : 0.1f;
+    m_painter->highlightFillAlpha = hl ? 0.5f : 0.1f;
+    m_painter->markFacesTextureAsDirty();
+}
+
+// ---- background -----------------------------------------------------------
+
+void OV_CanvasDrawWidget::setBackgroundParameters(OV2::BackgroundSettings settings)
+{
+    if (settings.backgroundPath != m_backgroundPath || !m_backgroundPathSet) {
+        m_backgroundLoaded = false;
+        m_backgroundLoadFailed = false;
+    }
+    m_backgroundPathSet = true;
+    m_backgroundPath = settings.backgroundPath;
+    m_backgroundDisplayed = settings.displayBackground;
+    m_backgroundPosition = QPoint(int(settings.position.x), int(settings.position.y));
+    m_backgroundDimensions = QSize(int(settings.dimensions.x), int(settings.dimensions.y));
+    m_backgroundFitMode = settings.backgroundFitMode;
+    emit updateMenuBackground(settings.displayBackground);
+    updateCanvasPainterOptions();
+    update();
+}
+
+void OV_CanvasDrawWidget::loadBackgroundImage(const QString& requested)
+{
+    // No picture chosen: the default one.
+    const QString path = requested.isEmpty() ? QString::fromLatin1(kDefaultBackground) : requested;
+    m_backgroundLoadFailed = false;
+    QImage image = path == QLatin1String(kDefaultBackground) ? OV2::defaultBackgroundImage() : QImage(path);
+    auto fail = [&](const QString& message) {
+        qWarning().noquote() << message;
+        m_backgroundLoaded = false;
+        m_backgroundDisplayed = false;
+        m_backgroundLoadFailed = true;
+        m_backgroundImage = QImage();
+    };
+    if (image.isNull()) {
+        fail(QStringLiteral("Error loading image ") + path);
+    } else {
+        if (image.width() > 2000 || image.height() > 2000)
+            image = image.scaled(2000, 2000, Qt::KeepAspectRatio, Qt::FastTransformation);
+        if (image.isNull()) {
+            fail(QStringLiteral("Image loading error"));
+        } else {
+            m_backgroundImage = image;
+            m_backgroundLoaded = true;
+        }
+    }
+    updateCanvasPainterOptions();
+}
+
+QRect OV_CanvasDrawWidget::backgroundTargetRect() const
+{
+    const double c = m_canvasWidth;
+    const double b = m_canvasHeight;
+    const double iw = m_backgroundImage.width();
+    const double ih = m_backgroundImage.height();
+    double l = 0, t = 0, r = 0, bo = 0;
+    switch (m_backgroundFitMode) {
+    case 0: {
+        const double wp = iw * b / ih;
+        l = (c - wp) / 2.0;
+        r = (c + wp) / 2.0;
+        bo = b;
+        break;
+    }
+    case 1: {
+        const double hp = c * ih / iw;
+        t = (b - hp) / 2.0;
+        r = c;
+        bo = (b + hp) / 2.0;
+        break;
+    }
+    case 2:
+        r = c;
+        bo = b;
+        break;
+    case 3: {
+        const double s = c / m_renderingWidth;
+        l = m_backgroundPosition.x() * s;
+        t = m_backgroundPosition.y() * s;
+        r = l + m_backgroundDimensions.width() * s;
+        bo = t + m_backgroundDimensions.height() * s;
+        break;
+    }
+    default:
+        return QRect();
+    }
+    const double w = m_logicalWidth;
+    const double h = m_logicalHeight;
+    auto X = [&](double x) { return int((x + m_panX - w / 2.0) * m_zoom + w / 2.0 + m_offsetX); };
+    auto Y = [&](double y) { return int((y + m_topMargin + m_panY - h / 2.0) * m_zoom + h / 2.0); };
+    return QRect(QPoint(X(l), Y(t)), QPoint(X(r), Y(bo)));
+}
+
+void OV_CanvasDrawWidget::drawBackgroundImage(QPainter& painter)
+{
+    if (m_backgroundImage.width() == 0 || m_backgroundImage.height() == 0) {
+        qWarning() << "Null texture width";
+        return;
+    }
+    const QRect target = backgroundTargetRect();
+    if (target.isNull())
+        return;
+    painter.save();
+    painter.setOpacity(0.5);
+    painter.drawImage(target, m_backgroundImage);
+    painter.restore();
+}
+
+// ---- preview --------------------------------------------------------------
+
+void OV_CanvasDrawWidget::setPreview(bool on)
+{
+    if (on == m_preview)
+        return;
+    m_preview = on && !headless();
+    updateCanvasPainterOptions();
+    update();
+}
+
+void OV_CanvasDrawWidget::onDisplayedSequenceChanged()
+{
+    MainWindow* window = MainWindow::existing();
+    if (!window || !window->glManager())
+        return;
+    OV2::GLManager* gl = window->glManager();
+    OV2::SequenceBackend* displayed = window->playbackEngine() ? window->playbackEngine()->displayedSequence() : nullptr;
+    // The client follows one scene: it leaves the previous one first.
+    gl->unregisterClientFromAllRessources(m_outputClient.get());
+    m_outputTextureId = 0;
+    m_previewScene = OV2::SceneID();
+    if (!displayed) {
+        update();
+        return;
+    }
+    const OV2::SceneID scene = displayed->id();
+    QTimer::singleShot(0, this, [this, scene] {
+        MainWindow* w = MainWindow::existing();
+        if (!w || !w->glManager())
+            return;
+        m_previewScene = scene;
+        w->glManager()->registerClientForSceneTextureRessource(scene, m_outputClient.get(), [](OV2::LockPtrWrapper&) {
+            const MainWindow* mw = MainWindow::existing();
+            return mw && !mw->isClosing();
+        });
+        if (m_contentShown)
+            update();
+    });
+}
+
+void OV_CanvasDrawWidget::drawPreview(QOpenGLFunctions_3_3_Core* f)
+{
+    const unsigned texture = m_outputTextureId.load();
+    if (!texture || m_canvasRects.isEmpty() || !m_previewProgramObject)
+        return;
+    const qreal ratio = devicePixelRatioF();
+    const QRect r = m_canvasRects.front();
+    const int x = int(r.left() * ratio);
+    const int y = int((height() - r.bottom() - 1) * ratio);
+    f->glViewport(x, y, int(r.width() * ratio), int(r.height() * ratio));
+    if (m_backgroundDisplayed && m_backgroundLoaded) {
+        f->glEnable(GL_BLEND);
+        f->glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    } else {
+        f->glDisable(GL_BLEND);
+    }
+    m_previewProgramObject->bind();
+    m_previewProgramObject->setUniformValue("processedImage", 0);
+    m_previewProgramObject->setUniformValue("processedImageRect", 1);
+    m_previewProgramObject->setUniformValue("rectangle", false);
+    m_previewProgramObject->setUniformValue("hFlip", false);
+    m_previewProgramObject->setUniformValue("vFlip", false);
+    f->glActiveTexture(GL_TEXTURE0);
+    f->glBindTexture(GL_TEXTURE_2D, texture);
+    f->glBindVertexArray(m_previewVao);
+    f->glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_INT, nullptr);
+    f->glBindVertexArray(0);
+    f->glBindTexture(GL_TEXTURE_2D, 0);
+    m_previewProgramObject->release();
+}
+
+// ---- GL -------------------------------------------------------------------
+
+void OV_CanvasDrawWidget::initializeGL()
+{
+    m_painter->initGL(context(), context()->surface());
+    if (auto* f = context()->versionFunctions<QOpenGLFunctions_3_3_Core>()) {
+        f->initializeOpenGLFunctions();
+        OV2::createFullscreenQuad(f, m_previewVao, m_previewVbo, m_previewEbo);
+        m_previewProgramObject = std::make_unique<QOpenGLShaderProgram>();
+        m_previewProgramObject->addShaderFromSourceFile(QOpenGLShader::Vertex,
+                                                        QStringLiteral(":/shaders/postprocessing/core/passthrough.vert"));
+        m_previewProgramObject->addShaderFromSourceFile(QOpenGLShader::Fragment,
+                                                        QStringLiteral(":/shaders/postprocessing/core/passthrough.frag"));
+        m_previewProgramObject->bindAttributeLocation("vertexPosition", 0);
+        m_previewProgramObject->bindAttributeLocation("textureCoordinates", 1);
+        if (!m_previewProgramObject->link()) {
+            qWarning() << "OV_CanvasDrawWidget: preview program:" << m_previewProgramObject->log();
+            m_previewProgramObject.reset();
+        }
+    }
+    QOpenGLWidget::initializeGL();
+}
+
+void OV_CanvasDrawWidget::resizeGL(int w, int h)
+{
+    onResizedImpl(w, h);
+    QOpenGLWidget::resizeGL(w, h);
+}
+
+void OV_CanvasDrawWidget::paintGL()
+{
+    if (headless())
+        return;
+    auto* f = context()->versionFunctions<QOpenGLFunctions_3_3_Core>();
+    if (!f)
+        return;
+    OV2::SequenceBackend* edited = OV2::SequenceManager::exists() ? OV2::SequenceManager::instance()->editedSequence() : nullptr;
+    MainWindow* window = MainWindow::existing();
+    OV2::SequenceBackend* displayed =
+        window && window->playbackEngine() ? window->playbackEngine()->displayedSequence() : nullptr;
+    const bool previewShown = m_preview && edited && displayed == edited && m_outputTextureId.load() != 0;
+    // The scene texture is read only between these two: the GPU waits for
+    // the render thread's fence, and the render thread for ours.
+    const OV2::SceneID readScene = previewShown && window->glManager() ? edited->id() : OV2::SceneID();
+    if (readScene != OV2::SceneID()) {
+        window->glManager()->beginSceneTextureRead(f, readScene);
+        ++m_sceneReadsBegun;
+    }
+
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.fillRect(rect(), QColor(QStringLiteral("#1e1e1e")));
+    for (const QRect& r : m_canvasRects) {
+        painter.fillRect(r, Qt::black);
+        painter.setPen(QColor(120, 120, 120));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(r.adjusted(-1, -1, 1, 1));
+    }
+    if (m_contentShown) {
+        if (!m_backgroundLoadFailed && m_backgroundDisplayed) {
+            if (m_backgroundLoaded)
+                drawBackgroundImage(painter);
+            else {
+                loadBackgroundImage(m_backgroundPath);
+                update();
+            }
+        }
+        if (previewShown) {
+            painter.beginNativePainting();
+            drawPreview(f);
+            painter.endNativePainting();
+        }
+        drawConstraintLine(painter);
+        if (m_selectionRectangle) {
+            const QRectF& s = *m_selectionRectangle;
+            QPainterPath path;
+            path.moveTo(canvasToWidget(s.topLeft()));
+            path.lineTo(canvasToWidget(s.topRight()));
+            path.lineTo(canvasToWidget(s.bottomRight()));
+            path.lineTo(canvasToWidget(s.bottomLeft()));
+            path.closeSubpath();
+            painter.setPen(QColor(178, 178, 178, 255));
+            painter.setBrush(Qt::NoBrush);
+            painter.drawPath(path);
+        }
+        if (m_painter->isFacesDirty())
+            refreshFaces();
+        painter.beginNativePainting();
+        f->glEnable(GL_BLEND);
+        f->glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        m_painter->paintFaces(f, defaultFramebufferObject());
+        painter.endNativePainting();
+        painter.save();
+        const qreal ratio = devicePixelRatioF();
+        painter.scale(1.0 / ratio, 1.0 / ratio);
+        m_painter->paintOverlays(painter);
+        painter.restore();
+        drawEdgeShadows(painter);
+        if (m_showOutputs)
+            drawOutputRegions(painter);
+        if (m_magnetic)
+            drawMagnetEdges(painter);
+    }
+    painter.end();
+    if (readScene != OV2::SceneID()) {
+        window->glManager()->endSceneTextureRead(f, readScene);
+        ++m_sceneReadsEnded;
+    }
+}
+
+void OV_CanvasDrawWidget::drawConstraintLine(QPainter& painter)
+{
+    if (!m_constraintActive)
+        return;
+    const OV2::Coordinates p = canvasToWidget(m_constrainedPosition);
+    const float a = m_constraintAngle;
+    painter.save();
+    painter.setPen(QPen(QColor(114, 114, 114, 255), 1));
+    if (std::fabs(std::cos(a)) > 0.01f) {
+        const double k = -std::sin(a) / std::cos(a);
+        const double y0 = p.y - k * p.x;
+        painter.drawLine(QPointF(0, y0), QPointF(width(), width() * k + y0));
+    } else {
+        painter.drawLine(QPointF(p.x, 0), QPointF(p.x, height()));
+    }
+    painter.restore();
+}
+
+namespace {
+void drawEdgeLines(QPainter& painter, double left, double top, double right, double bottom, quint16 flags)
+{
+    if (flags & OV2::EdgeTop)
+        painter.drawLine(QPointF(left - 1, top - 1), QPointF(right + 1, top - 1));
+    if (flags & OV2::EdgeRight)
+        painter.drawLine(QPointF(right + 1, top - 1), QPointF(right + 1, bottom + 1));
+    if (flags & OV2::EdgeBottom)
+        painter.drawLine(QPointF(right + 1, bottom + 1), QPointF(left - 1, bottom + 1));
+    if (flags & OV2::EdgeLeft)
+        painter.drawLine(QPointF(left - 1, bottom + 1), QPointF(left - 1, top - 1));
+}
+} // namespace
+
+void OV_CanvasDrawWidget::drawMagnetEdges(QPainter& painter)
+{
+    painter.save();
+    painter.setPen(QPen(QColor(QStringLiteral("#0099ff")), 2));
+    std::vector<std::string> unknown;
+    for (const auto& entry : m_magnetEdges) {
+        if (entry.first == "canvas") {
+            if (!m_canvasRects.isEmpty()) {
+                const QRect R = m_canvasRects.front();
+                drawEdgeLines(painter, R.left(), R.top(), R.right(), R.bottom(), entry.second);
+            }
+            continue;
+        }
+        auto found = std::find_if(m_outputRegions.begin(), m_outputRegions.end(),
+                                  [&](const auto& region) { return region.first == entry.first; });
+        if (found == m_outputRegions.end()) {
+            unknown.push_back(entry.first);
+            continue;
+        }
+        const QRectF r = pixelRectToWidget(found->second);
+        drawEdgeLines(painter, r.left(), r.top(), r.right(), r.bottom(), entry.second);
+    }
+    for (const std::string& name : unknown)
+        m_magnetEdges.erase(name);
+    painter.restore();
+}
+
+void OV_CanvasDrawWidget::drawOutputRegions(QPainter& painter)
+{
+    painter.save();
+    for (const auto& region : m_outputRegions) {
+        const QRect R = pixelRectToWidget(region.second).toRect();
+        painter.setPen(QColor(255, 255, 255, 153));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(R);
+        QFont font(QStringLiteral("Roboto"));
+        font.setBold(true);
+        font.setPointSizeF(std::max(1.0, m_zoom * 48.0));
+        painter.setFont(font);
+        const QString name = QString::fromStdString(region.first);
+        const int flags = 0x1084;
+        QRect box = painter.boundingRect(R, flags, name);
+        box.setWidth(int(std::max(box.width() * 1.05, m_zoom * 50.0)));
+        box.moveCenter(R.center());
+        painter.fillRect(box, QColor(63, 63, 63, 153));
+        painter.setPen(QColor(255, 255, 255, 206));
+        painter.drawText(box, flags, name);
+    }
+    painter.restore();
+}
+
+void OV_CanvasDrawWidget::drawEdgeShadows(QPainter& painter)
+{
+    QLinearGradient top(0, 0, 0, 12);
+    top.setColorAt(0, QColor(0, 0, 0, 76));
+    top.setColorAt(1, QColor(0, 0, 0, 0));
+    painter.fillRect(QRectF(0, 0, m_logicalWidth, 12), top);
+    QLinearGradient right(m_logicalWidth - 5, 0, m_logicalWidth, 0);
+    right.setColorAt(0, QColor(0, 0, 0, 0));
+    right.setColorAt(1, QColor(0, 0, 0, 76));
+    painter.fillRect(QRectF(QPointF(m_logicalWidth - 5, 0), QPointF(m_logicalWidth, m_logicalHeight)), right);
+}
+
+// ---- input ----------------------------------------------------------------
+
+bool OV_CanvasDrawWidget::eventFilter(QObject* watched, QEvent* event)
+{
+    const QEvent::Type type = event->type();
+    if (!hasFocus() || (type != QEvent::KeyPress && type != QEvent::KeyRelease && type != QEvent::ShortcutOverride))
+        return QOpenGLWidget::eventFilter(watched, event);
+    if (watched == this)
+        return false;
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (key->key() == Qt::Key_Delete)
+        return false;
+    if (type == QEvent::KeyPress)
+        keyPressEvent(key);
+    else if (type == QEvent::KeyRelease)
+        keyReleaseEvent(key);
+    switch (key->key()) {
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void OV_CanvasDrawWidget::catchKeyEvent(QKeyEvent* event)
+{
+    if (event->type() == QEvent::KeyRelease)
+        keyReleaseEvent(event);
+    else
+        keyPressEvent(event);
+}
+
+void OV_CanvasDrawWidget::mousePressEvent(QMouseEvent* event)
+{
+    m_mousePosition = OV2::Coordinates(float(event->localPos().x()), float(event->localPos().y()));
+    if (event->button() == Qt::MiddleButton && !m_moveMode)
+        setMoveMode(true, true);
+    publishOverlay();
+    QOpenGLWidget::mousePressEvent(event);
+}
+
+void OV_CanvasDrawWidget::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::MiddleButton && m_moveMode)
+        setMoveMode(false, true);
+    QOpenGLWidget::mouseReleaseEvent(event);
+}
+
+void OV_CanvasDrawWidget::mouseDoubleClickEvent(QMouseEvent* event) { QOpenGLWidget::mouseDoubleClickEvent(event); }
+
+void OV_CanvasDrawWidget::mouseMoveEvent(QMouseEvent* event)
+{
+    m_mousePosition = OV2::Coordinates(float(event->localPos().x()), float(event->localPos().y()));
+    if (m_moveMode && (event->buttons() & (Qt::LeftButton | Qt::MiddleButton))) {
+        m_panX += (m_mousePosition.x - m_previousMousePosition.x) / m_zoom;
+        m_panY += (m_mousePosition.y - m_previousMousePosition.y) / m_zoom;
+        updateViewport();
+        update();
+    }
+    m_previousMousePosition = m_mousePosition;
+    publishOverlay();
+    QOpenGLWidget::mouseMoveEvent(event);
+}
+
+void OV_CanvasDrawWidget::wheelEvent(QWheelEvent* event)
+{
+    const int dy = event->angleDelta().y();
+    if (dy != 0) {
+        const double z0 = m_zoom;
+        setZoom(z0 + (std::abs(dy) * 0.0008333334) * (dy > 0 ? z0 : -z0));
+        const double z1 = m_zoom;
+        if (z1 != z0) {
+            const double px = event->position().x();
+            const double py = event->position().y();
+            const double w = m_logicalWidth;
+            const double h = m_logicalHeight;
+            m_panX += (w / 2.0 + m_offsetX - px) / z0 + (px - w / 2.0 - m_offsetX) / z1;
+            m_panY += (h / 2.0 - py) / z0 + (py - h / 2.0) / z1;
+            updateViewport();
+        }
+        update();
+    }
+    m_painter->markFacesTextureAsDirty();
+    QOpenGLWidget::wheelEvent(event);
+}
+
+void OV_CanvasDrawWidget::keyPressEvent(QKeyEvent* event)
+{
+    if (!hasFocus())
+        return;
+    if (event->key() == Qt::Key_Space && !event->isAutoRepeat() && mainWindowInitialised())
+        setMoveMode(true, true);
+    if (!(event->modifiers() & Qt::ControlModifier))
+        emit emitKeyEvent(event);
+    QOpenGLWidget::keyPressEvent(event);
+}
+
+void OV_CanvasDrawWidget::keyReleaseEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Space && !event->isAutoRepeat() && mainWindowInitialised())
+        setMoveMode(false, true);
+    QOpenGLWidget::keyReleaseEvent(event);
+}
+
+void OV_CanvasDrawWidget::enterEvent(QEvent* event) { QOpenGLWidget::enterEvent(event); }
+
+void OV_CanvasDrawWidget::leaveEvent(QEvent* event) { QOpenGLWidget::leaveEvent(event); }

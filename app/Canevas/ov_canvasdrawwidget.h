@@ -1,0 +1,360 @@
+#pragma once
+
+// The editing canvas of the main window: an OpenGL widget that shows the
+// rendering area (the output image of the edited sequence) fitted into the
+// widget, lets the operator zoom and pan it, and draws the edited map over it
+// with its canvas painter. It owns every conversion between its three
+// spaces: widget pixels (top left, y down), rendering pixels (the W x H
+// output image, top left, y down) and canvas coordinates (the system's
+// normalised space: centre of the rendering area, y up, one unit = half the
+// smaller rendering dimension). It also holds the tool modes with their
+// cursors and help texts, the guides (magnet edges, the Shift constraint),
+// the background picture and the output preview. GUI thread.
+//
+// The mouse, key and drop handlers do the view's own part (wheel zoom, pan)
+// and then hand the event to the interaction hooks, where the editing
+// gestures plug in.
+
+#include "app/Canevas/backgroundcontroller.h"
+#include "app/Canevas/canvasdrawdata.h"
+#include "app/Canevas/canvasscenestore.h"
+#include "src/core/base/coordinates.h"
+#include "src/core/base/ids.h"
+
+#include <QImage>
+#include <QOpenGLWidget>
+#include <QPointF>
+#include <QRect>
+#include <QRectF>
+#include <QStringList>
+#include <QVector2D>
+
+#include <array>
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+class OV_CanvasSizeWidget;
+class OV_DisplayInfoMode;
+class OV_ShapesZoomWidget;
+class QPainter;
+class QOpenGLFunctions_3_3_Core;
+class QOpenGLShaderProgram;
+class QTimer;
+
+namespace OV2 {
+class CanvasPainter;
+class RessourceClient;
+class Mapping;
+
+// Edge flags of the rectangle snapping (also what the magnet edges store).
+enum MagnetEdge : quint16 {
+    EdgeTop = 0x02,
+    EdgeRight = 0x04,
+    EdgeBottom = 0x08,
+    EdgeLeft = 0x10,
+    EdgeHorizontalCentre = 0x20,
+    EdgeVerticalCentre = 0x40,
+    EdgeCorner = 0x80,
+    EdgeCentrePoint = 0x100,
+    EdgeMidpoint = 0x200,
+};
+
+// Moves the snap vector s so that p + s lands on the farthest feature of the
+// rectangle within reach (corners, centre, edge midpoints within 1.5 t^2,
+// edges and centre lines within t^2, each kind only when the mask holds its
+// flags); returns the flags of the feature. With previous flags f0 that
+// still hold and a snap vector already pointing the same way, f0 is kept and
+// s unchanged.
+quint16 snapToRectangle(const Coordinates& p, const QRectF& r, QVector2D& s, float threshold, quint16 mask,
+                        quint16 previousFlags);
+// The integer variant used by the output set-up (QRect edges as Qt defines
+// them; no previous flags).
+quint16 snapToRectangle(const QPoint& p, const QRect& r, QVector2D& s, int threshold, quint16 mask);
+
+// Where the canvas's shapes come from: the groups of the edited sequence
+// (colour, masks, others). The groups code installs its own; without one, the
+// edited sequence's map is drawn as one white group.
+using CanvasFacesProvider = std::function<CanvasFacesData(bool snakeMode, bool editMode)>;
+} // namespace OV2
+
+class OV_CanvasDrawWidget : public QOpenGLWidget
+{
+    Q_OBJECT
+
+public:
+    static const QString pointToPointHelpText;
+    static const QString editHelpText;
+    static const QString warpingHelpText;
+    static const QString snakeHelpText;
+    static const QString constraintHelpText;
+
+    explicit OV_CanvasDrawWidget(QWidget* parent = nullptr);
+    ~OV_CanvasDrawWidget() override;
+
+    static void setFacesProvider(OV2::CanvasFacesProvider provider);
+
+    // ---- geometry
+    OV2::Coordinates canvasToWidget(const OV2::Coordinates& canvas) const;
+    QPointF canvasToWidget(const QPointF& canvas) const;
+    OV2::Coordinates widgetToCanvas(const OV2::Coordinates& widget) const;
+    QPointF widgetToCanvas(const QPointF& widget) const;
+    QPointF pixelToWidget(const QPointF& pixel) const;
+    float pixelLengthToWidget(float length) const;
+    QRectF pixelRectToWidget(const QRectF& rect) const;
+    static float transformedLength(const std::function<OV2::Coordinates(const OV2::Coordinates&)>& conversion,
+                                   float length);
+    QRectF canvasRect() const;
+    QList<QRect> canvasRects() const { return m_canvasRects; }
+    int renderingWidth() const { return m_renderingWidth; }
+    int renderingHeight() const { return m_renderingHeight; }
+    void setRenderingResolution(int width, int height);
+    OV2::Coordinates mousePosition() const { return m_mousePosition; }
+    bool isNearCursor(const OV2::Coordinates& canvas) const;
+
+    double zoom() const { return m_zoom; }
+    double panX() const { return m_panX; }
+    double panY() const { return m_panY; }
+    double offsetX() const { return m_offsetX; }
+    void setOffsetX(double offset) { m_offsetX = offset; updateViewport(); }
+    int logicalWidth() const { return m_logicalWidth; }
+    int logicalHeight() const { return m_logicalHeight; }
+    int canvasWidth() const { return m_canvasWidth; }
+    int canvasHeight() const { return m_canvasHeight; }
+    double topMargin() const { return m_topMargin; }
+    int handleSize() const { return m_handleSize; }
+    bool isMoveMode() const { return m_moveMode; }
+
+    // ---- modes
+    bool isMagnetic() const { return m_magnetic; }
+    bool isRotationMode() const { return m_rotationMode; }
+    bool isScaleMode() const { return m_scaleMode; }
+    bool isAimMode() const { return m_aimMode; }
+    bool isBackgroundDisplayed() const { return m_backgroundDisplayed; }
+    bool isSnakeMode() const { return m_snakeMode; }
+    bool isEditMode() const { return m_editMode; }
+    bool isPointToPointMode() const { return m_pointToPoint; }
+    bool isWarpingMode() const { return m_warpedShapeId != OV2::MappingGeoObjectID(); }
+    OV2::MappingGeoObjectID warpedShapeId() const { return m_warpedShapeId; }
+    bool isWarpedShape(OV2::MappingGeoObjectID id) const { return isWarpingMode() && id == m_warpedShapeId; }
+    bool isDisplayAllCenters() const { return m_displayAllCenters; }
+    bool isShowOutputs() const { return m_showOutputs; }
+    bool isShowGeometry() const { return m_showGeometry; }
+    bool isPreview() const { return m_preview; }
+    bool isConstraintActive() const { return m_constraintActive; }
+    float constraintAngle() const { return m_constraintAngle; }
+
+    void setModePointToPoint(bool on);
+    void setModeEdit(bool on);
+    void setModeWarping(OV2::MappingGeoObjectID shapeId, bool on);
+    void exitWarpingMode();
+    void setModeRotation(bool on);
+    void setModeScale(bool on);
+    void setModeSnake(bool on);
+    void finishSnakeMode();
+    void setModeAim(bool state);
+    void setDisplayAllCenters(bool on);
+    void setShowOutputs(bool on);
+    void setShowGeometry(bool on);
+    void setMoveMode(bool on, bool emitSignal);
+    void setPreview(bool on);
+
+    OV2::Coordinates constrainPosition(const OV2::Coordinates& position, const OV2::Coordinates& origin);
+    void releaseConstraint();
+    void setMagnetEdges(const std::string& name, quint16 flags);
+    void clearMagnetEdges();
+    const std::unordered_map<std::string, quint16>& magnetEdges() const { return m_magnetEdges; }
+    // The output regions (name, rectangle in rendering pixels) outlined when
+    // outputs are shown; the projection side fills it.
+    void setOutputRegions(std::vector<std::pair<std::string, QRectF>> regions);
+
+    void addHelpText(const QString& text);
+    void removeHelpText(const QString& text);
+    const QStringList& helpTexts() const { return m_helpTexts; }
+    OV_DisplayInfoMode* infoBanner() const { return m_infoBanner; }
+    OV_ShapesZoomWidget* shapesZoomBar() const { return m_shapesZoomBar; }
+    OV_CanvasSizeWidget* canvasSizeLabel() const { return m_canvasSizeLabel; }
+
+    // ---- interaction hooks: what the editing gestures publish for the
+    // painters.
+    void setHoveredPoint(std::optional<OV2::CanvasHoveredPoint> hovered);
+    bool hasHoveredPoint() const { return m_overlay.hoveredPoint.has_value(); }
+    void setHighlightedShape(std::optional<OV2::CanvasShapeData> shape);
+    bool hasHighlightedItem() const { return m_overlay.highlighted.has_value(); }
+    void setMagnetPairs(std::vector<std::pair<OV2::Coordinates, OV2::Coordinates>> pairs, bool pending);
+    bool isMagnetPending() const { return m_overlay.magnetPending; }
+    void setSnakePathPositions(std::vector<OV2::Coordinates> positions);
+    // Selection rectangle in canvas coordinates, or none.
+    void setSelectionRectangle(std::optional<QRectF> rectangle);
+
+    // ---- painting
+    OV2::CanvasPainter* canvasPainter() const { return m_painter.get(); }
+    // Shared with the output windows' painters.
+    std::shared_ptr<OV2::CanvasSceneStore> sceneStore() const { return m_store; }
+    // Takes the shapes and overlay copies again (GUI thread).
+    void refreshFaces();
+    void publishOverlay();
+    bool isContentShown() const { return m_contentShown; }
+    void setContentShown(bool shown);
+
+    // ---- background
+    void loadBackgroundImage(const QString& path);
+    void drawBackgroundImage(QPainter& painter);
+    bool isBackgroundLoaded() const { return m_backgroundLoaded; }
+    bool hasBackgroundLoadFailed() const { return m_backgroundLoadFailed; }
+    QSize backgroundImageSize() const { return m_backgroundImage.size(); }
+    // The image rectangle in widget pixels for the current fit.
+    QRect backgroundTargetRect() const;
+    QString backgroundPath() const { return m_backgroundPath; }
+
+    // ---- preview
+    unsigned outputTextureId() const { return m_outputTextureId; }
+    OV2::RessourceClient* outputClient() const { return m_outputClient.get(); }
+    // Scene reads of the last frames: begin/end pairs, for the preview's
+    // fence discipline.
+    int sceneReadsBegun() const { return m_sceneReadsBegun; }
+    int sceneReadsEnded() const { return m_sceneReadsEnded; }
+
+    // The counters of the zoom bar, from the current map.
+    void refreshCounters();
+
+public slots:
+    void updateCanvasPainterOptions();
+    void onDisplayedSequenceChanged();
+    void onResizedImpl(int width, int height);
+    void setBackgroundParameters(OV2::BackgroundSettings settings);
+    void setModeMagnetic(bool state);
+    void desactivateModePtoP();
+    void resetView();
+    void increaseZoom();
+    void decreaseZoom();
+    void stepZoom(double delta);
+    void setZoom(double zoom);
+    void catchKeyEvent(QKeyEvent* event);
+    void onMappingSelectionOrStateChanged();
+
+signals:
+    void finishedTransformActionFromMouse();
+    void magnetListChanged();
+    void displayAllCentersChanged(bool);
+    void moveModeToggled(bool toggled);
+    void updateMenuBackground(bool shouldDisplay);
+    void magneticStateChanged(bool state);
+    void pointToPointStateChanged(bool state);
+    void editModeStateChanged(bool state);
+    void aimStateChanged(bool state);
+    void rotationStateChanged(bool state);
+    void hideButtonTop(bool state);
+    void openFileRequest(QString file);
+    void emitKeyEvent(QKeyEvent* event);
+    void updateRequested();
+    void warpingModeChanged();
+    void projectionSizeChanged(OV2::Coordinates windowDimensions);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void enterEvent(QEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void initializeGL() override;
+    void resizeGL(int w, int h) override;
+    void paintGL() override;
+
+private:
+    void updateCanvasRect();
+    void updateViewport();
+    void updateHandleSize();
+    bool mainWindowInitialised() const;
+    void pushCursor(const QCursor& cursor);
+    void popCursor();
+    void drawConstraintLine(QPainter& painter);
+    void drawMagnetEdges(QPainter& painter);
+    void drawOutputRegions(QPainter& painter);
+    void drawEdgeShadows(QPainter& painter);
+    void drawPreview(QOpenGLFunctions_3_3_Core* f);
+    void markPaintersDirty();
+    std::optional<std::array<OV2::Coordinates, 4>> computeTransformBox() const;
+
+    // View.
+    bool m_contentShown = true;
+    int m_logicalWidth = 1;
+    int m_logicalHeight = 1;
+    int m_lastAncestorX = 0;
+    int m_renderingWidth = 1920;
+    int m_renderingHeight = 1080;
+    int m_canvasWidth = 0;
+    int m_canvasHeight = 0;
+    double m_topMargin = 0.0;
+    double m_zoom = 0.6;
+    double m_panX = 0.0;
+    double m_panY = 0.0;
+    double m_offsetX = 0.0;
+    bool m_moveMode = false;
+    OV2::Coordinates m_mousePosition {0.0f, 0.0f};
+    OV2::Coordinates m_previousMousePosition {0.0f, 0.0f};
+    OV2::Coordinates m_constrainedPosition {0.0f, 0.0f};
+    QList<QRect> m_canvasRects;
+    float m_handleSizeBase = 10.0f;
+    int m_handleSize = 10;
+    int m_cursorDepth = 0;
+
+    // Modes.
+    bool m_magnetic = false;
+    bool m_rotationMode = false;
+    bool m_scaleMode = false;
+    bool m_aimMode = false;
+    bool m_pointToPoint = false;
+    bool m_editMode = false;
+    bool m_snakeMode = false;
+    OV2::MappingGeoObjectID m_warpedShapeId;
+    bool m_displayAllCenters = false;
+    bool m_showOutputs = false;
+    bool m_showGeometry = true;
+    bool m_preview = false;
+    float m_constraintAngle = 0.0f;
+    bool m_constraintActive = false;
+    std::unordered_map<std::string, quint16> m_magnetEdges;
+    std::vector<std::pair<std::string, QRectF>> m_outputRegions;
+    QStringList m_helpTexts;
+    std::optional<QRectF> m_selectionRectangle;
+
+    // Background.
+    bool m_backgroundDisplayed = false;
+    QString m_backgroundPath;
+    bool m_backgroundPathSet = false;
+    QImage m_backgroundImage;
+    bool m_backgroundLoaded = false;
+    bool m_backgroundLoadFailed = false;
+    QPoint m_backgroundPosition {0, 0};
+    QSize m_backgroundDimensions {1920, 1080};
+    int m_backgroundFitMode = 0;
+
+    // Children.
+    OV_ShapesZoomWidget* m_shapesZoomBar = nullptr;
+    OV_CanvasSizeWidget* m_canvasSizeLabel = nullptr;
+    OV_DisplayInfoMode* m_infoBanner = nullptr;
+
+    // Painting.
+    std::shared_ptr<OV2::CanvasSceneStore> m_store;
+    std::unique_ptr<OV2::CanvasPainter> m_painter;
+    OV2::CanvasOverlayData m_overlay;
+    std::unique_ptr<OV2::RessourceClient> m_outputClient;
+    std::atomic<unsigned> m_outputTextureId {0};
+    OV2::SceneID m_previewScene;
+    std::unique_ptr<QOpenGLShaderProgram> m_previewProgramObject;
+    unsigned m_previewVao = 0;
+    unsigned m_previewVbo = 0;
+    unsigned m_previewEbo = 0;
+    int m_sceneReadsBegun = 0;
+    int m_sceneReadsEnded = 0;
+};

@@ -1,0 +1,234 @@
+// The canvas painter at 1920 x 1080 with 500 shapes and their handles: a
+// full repaint (the shapes drawn again into the faces texture, composited,
+// overlays on top) and a hover change (only the overlays change), each beside
+// the same drawing done by plain QPainter calls into an image uploaded the
+// same way, measured in the same run. A hover must cost well under a frame.
+
+#include "app/Canevas/canvaspainter.h"
+#include "bench/benchcontext.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QOpenGLFramebufferObject>
+#include <QPainter>
+
+#include <chrono>
+#include <memory>
+
+using namespace OV2;
+
+namespace {
+
+constexpr int kWidth = 1920;
+constexpr int kHeight = 1080;
+constexpr int kShapes = 500;
+constexpr int kHandle = 8;
+
+struct Scene
+{
+    bench::GLBenchContext gl;
+    std::unique_ptr<QOpenGLFramebufferObject> fbo;
+    std::unique_ptr<CanvasPainter> painter;
+    std::shared_ptr<CanvasFacesData> faces;
+    unsigned rawTexture = 0;
+    bool ready = false;
+};
+
+Scene& scene()
+{
+    static Scene s;
+    return s;
+}
+
+Coordinates toFrame(const Coordinates& c) { return Coordinates((c.x + 1.0f) * kWidth * 0.5f, (1.0f - c.y) * kHeight * 0.5f); }
+
+CanvasShapeData quad(float cx, float cy, float r)
+{
+    CanvasShapeData s;
+    s.kind = 2;
+    const Coordinates corners[] = {{cx - r, cy + r}, {cx + r, cy + r}, {cx + r, cy - r}, {cx - r, cy - r}};
+    for (const Coordinates& c : corners) {
+        CanvasPointData p;
+        p.position = c;
+        s.points.push_back(p);
+        CanvasPointData t = p;
+        t.kind = 2;
+        t.active = false;
+        s.points.push_back(t);
+        s.points.push_back(t);
+        s.vertices.push_back(c);
+    }
+    s.centre = CanvasPointData {Coordinates(cx, cy), 4};
+    s.centrePosition = Coordinates(cx, cy);
+    return s;
+}
+
+bool setUp()
+{
+    Scene& s = scene();
+    if (s.ready)
+        return true;
+    if (!s.gl.create(true))
+        return false;
+    QOpenGLFramebufferObjectFormat format;
+    format.setAttachment(QOpenGLFramebufferObject::CombinedDepthStencil);
+    s.fbo = std::make_unique<QOpenGLFramebufferObject>(kWidth, kHeight, format);
+    s.painter = std::make_unique<CanvasPainter>(1.0f, kWidth, kHeight, [] { return kHandle; }, toFrame,
+                                                [](const Coordinates& c) { return c; });
+    s.painter->initGL(&s.gl.context, &s.gl.surface);
+    s.painter->fillUnselectedFaces = true;
+    s.faces = std::make_shared<CanvasFacesData>();
+    CanvasGroupData group;
+    group.colour = QColor(90, 160, 230);
+    for (int i = 0; i < kShapes; ++i) {
+        const float x = -0.95f + 1.9f * float(i % 25) / 25.0f;
+        const float y = -0.9f + 1.8f * float(i / 25) / 20.0f;
+        group.others.push_back(quad(x, y, 0.03f));
+    }
+    s.faces->groups.push_back(group);
+    s.painter->sceneStore()->publishFaces(s.faces);
+    s.gl.f->glGenTextures(1, &s.rawTexture);
+    s.gl.f->glBindTexture(GL_TEXTURE_2D, s.rawTexture);
+    s.gl.f->glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kWidth, kHeight, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    s.ready = true;
+    return true;
+}
+
+void frame(Scene& s)
+{
+    s.fbo->bind();
+    s.gl.f->glClearColor(0, 0, 0, 1);
+    s.gl.f->glClear(GL_COLOR_BUFFER_BIT);
+    s.gl.f->glEnable(GL_BLEND);
+    s.gl.f->glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    s.painter->paint(s.gl.f, s.fbo->handle());
+    s.gl.f->glFinish();
+}
+
+// The same shapes drawn by plain QPainter calls and uploaded the same way.
+double rawRepaintSeconds(Scene& s)
+{
+    const auto start = std::chrono::steady_clock::now();
+    QImage image(kWidth, kHeight, QImage::Format_RGBA8888_Premultiplied);
+    image.fill(Qt::transparent);
+    {
+        QPainter p(&image);
+        p.setRenderHint(QPainter::Antialiasing);
+        QColor fill(90, 160, 230);
+        fill.setAlphaF(0.1);
+        for (const CanvasShapeData& shape : s.faces->groups[0].others) {
+            QPainterPath path;
+            const Coordinates first = toFrame(shape.vertices[0]);
+            path.moveTo(first.x, first.y);
+            for (const Coordinates& v : shape.vertices) {
+                const Coordinates w = toFrame(v);
+                path.lineTo(w.x, w.y);
+            }
+            path.closeSubpath();
+            p.fillPath(path, fill);
+            p.strokePath(path, QPen(QColor(90, 160, 230), 1, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+            for (size_t i = 0; i < shape.points.size(); i += 3) {
+                const Coordinates w = toFrame(shape.points[i].position);
+                QPainterPath dot;
+                dot.addEllipse(QPointF(w.x, w.y), kHandle * 0.5, kHandle * 0.5);
+                p.fillPath(dot, QColor(90, 160, 230));
+            }
+            const Coordinates c = toFrame(*shape.centrePosition);
+            p.setPen(QPen(QColor(90, 160, 230), 2));
+            p.drawLine(QPointF(c.x - 4, c.y), QPointF(c.x + 4, c.y));
+            p.drawLine(QPointF(c.x, c.y - 4), QPointF(c.x, c.y + 4));
+        }
+    }
+    s.gl.f->glBindTexture(GL_TEXTURE_2D, s.rawTexture);
+    s.gl.f->glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, image.constBits());
+    s.gl.f->glFinish();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+void BM_CanvasFullRepaint(benchmark::State& state)
+{
+    if (!setUp()) {
+        state.SkipWithError("no OpenGL 3.3 context");
+        return;
+    }
+    Scene& s = scene();
+    frame(s);
+    double total = 0.0;
+    double raw = 0.0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        s.painter->markFacesTextureAsDirty();
+        frame(s);
+        total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        state.PauseTiming();
+        raw += rawRepaintSeconds(s);
+        state.ResumeTiming();
+    }
+    const double n = double(state.iterations());
+    state.counters["frame_ms"] = total / n * 1e3;
+    state.counters["raw_qpainter_ms"] = raw / n * 1e3;
+    state.counters["ratio_to_raw"] = total / raw;
+}
+
+void BM_CanvasHoverChange(benchmark::State& state)
+{
+    if (!setUp()) {
+        state.SkipWithError("no OpenGL 3.3 context");
+        return;
+    }
+    Scene& s = scene();
+    frame(s);
+    const auto rendersBefore = s.painter->facesRenderCount();
+    double total = 0.0;
+    double raw = 0.0;
+    int k = 0;
+    for (auto _ : state) {
+        CanvasOverlayData overlay;
+        CanvasHoveredPoint hovered;
+        hovered.position = s.faces->groups[0].others[size_t(k++ % kShapes)].points[0].position;
+        overlay.hoveredPoint = hovered;
+        const auto start = std::chrono::steady_clock::now();
+        s.painter->sceneStore()->publishOverlay(overlay);
+        frame(s);
+        total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        state.PauseTiming();
+        raw += rawRepaintSeconds(s);
+        state.ResumeTiming();
+    }
+    const double n = double(state.iterations());
+    state.counters["frame_ms"] = total / n * 1e3;
+    state.counters["raw_qpainter_repaint_ms"] = raw / n * 1e3;
+    state.counters["ratio_to_raw"] = total / raw;
+    // Of a 60 fps frame.
+    state.counters["share_of_frame"] = (total / n) / (1.0 / 60.0);
+    state.counters["faces_redrawn"] = double(s.painter->facesRenderCount() - rendersBefore);
+    // The floor of any frame here: clearing the 1920 x 1080 target.
+    double clear = 0.0;
+    for (int i = 0; i < 20; ++i) {
+        const auto start = std::chrono::steady_clock::now();
+        s.fbo->bind();
+        s.gl.f->glClear(GL_COLOR_BUFFER_BIT);
+        s.gl.f->glFinish();
+        clear += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+    state.counters["clear_only_ms"] = clear / 20.0 * 1e3;
+    state.counters["ratio_to_clear"] = (total / n) / (clear / 20.0);
+}
+
+BENCHMARK(BM_CanvasFullRepaint)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_CanvasHoverChange)->Unit(benchmark::kMillisecond)->Iterations(40);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    return bench::runGLBenchmarks(argc, argv, [] {
+        Scene& s = scene();
+        if (!s.ready)
+            return;
+        s.gl.makeCurrent();
+        s.gl.f->glDeleteTextures(1, &s.rawTexture);
+        s.painter.reset();
+        s.fbo.reset();
+    });
+}

@@ -1,0 +1,188 @@
+#include "app/Canevas/backgroundcontroller.h"
+#include "app/Canevas/ov_canvasdrawwidget.h"
+
+#include "support/testsupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QDomDocument>
+#include <QImage>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+using OV2::BackgroundController;
+using OV2::BackgroundSettings;
+using OV2::Coordinates;
+
+namespace {
+struct BackgroundFixture : ::testing::Test
+{
+    OV_CanvasDrawWidget canvas;
+    BackgroundController controller {&canvas};
+    QSignalSpy changed {&controller, &BackgroundController::settingsChanged};
+
+    QDomElement parse(const QString& xml)
+    {
+        document.setContent(QStringLiteral("<project>") + xml + QStringLiteral("</project>"));
+        return document.documentElement();
+    }
+    QDomDocument document;
+};
+} // namespace
+
+TEST_F(BackgroundFixture, FitArithmeticAndRepeatedRequests)
+{
+    controller.onFitWidthRequested(Coordinates(1000, 500));
+    EXPECT_EQ(controller.settings().backgroundFitMode, 1);
+    EXPECT_EQ(controller.settings().dimensions, Coordinates(1920, 960));
+    EXPECT_EQ(controller.settings().position, Coordinates(0, 60));
+    controller.onFitHeightRequested(Coordinates(1000, 500));
+    EXPECT_EQ(controller.settings().dimensions, Coordinates(2160, 1080));
+    EXPECT_EQ(controller.settings().position, Coordinates(-120, 0));
+    ASSERT_EQ(changed.count(), 2);
+    // The mode already set does nothing, even after a new resolution.
+    canvas.setRenderingResolution(1280, 720);
+    controller.onFitHeightRequested(Coordinates(1000, 500));
+    EXPECT_EQ(changed.count(), 2);
+    controller.onExpandRequested();
+    EXPECT_EQ(controller.settings().dimensions, Coordinates(1280, 720));
+    // A picture without a size cannot be fitted (no division by zero).
+    controller.onFitWidthRequested(Coordinates(0, 0));
+    EXPECT_EQ(controller.settings().backgroundFitMode, 2);
+    canvas.setRenderingResolution(1920, 1080);
+}
+
+TEST_F(BackgroundFixture, CustomSizeKeepsTheAspectRatio)
+{
+    // Outside the custom mode width and height are ignored, positions not.
+    controller.onSetWidthRequested(800);
+    EXPECT_EQ(controller.settings().dimensions, Coordinates(1920, 1080));
+    controller.onSetXRequested(12);
+    EXPECT_EQ(controller.settings().position.x, 12.0f);
+    controller.onCustomRequested();
+    controller.onSetDimensionsRequested(Coordinates(1000, 500));
+    controller.onsetKeepAspectRatioRequested(true);
+    EXPECT_FLOAT_EQ(controller.settings().aspectRatio, 2.0f);
+    controller.onSetWidthRequested(800);
+    EXPECT_EQ(controller.settings().dimensions, Coordinates(800, 400));
+    controller.onSetHeightRequested(300);
+    EXPECT_EQ(controller.settings().dimensions, Coordinates(600, 300));
+    controller.onSetDimensionsRequested(Coordinates(1000, 250));
+    controller.onsetKeepAspectRatioRequested(true);
+    EXPECT_FLOAT_EQ(controller.settings().aspectRatio, 4.0f);
+    // A flat picture keeps the last good ratio instead of dividing by 0.
+    controller.onSetDimensionsRequested(Coordinates(1000, 0));
+    controller.onsetKeepAspectRatioRequested(true);
+    EXPECT_FLOAT_EQ(controller.settings().aspectRatio, 4.0f);
+}
+
+TEST_F(BackgroundFixture, ApplyCancelAndRemove)
+{
+    controller.takeBackup();
+    controller.onCustomRequested();
+    controller.onSetBackgroundImagePathRequested(QStringLiteral("/pictures/wall.png"));
+    controller.onCancelParametersRequested();
+    EXPECT_EQ(controller.settings().backgroundFitMode, 2);
+    EXPECT_TRUE(controller.settings().backgroundPath.isEmpty());
+    // Ok shows the picture even when it was hidden.
+    controller.onApplyParametersRequested();
+    EXPECT_TRUE(controller.settings().displayBackground);
+    // An empty path (a cancelled file dialog) changes nothing; remove clears.
+    controller.onSetBackgroundImagePathRequested(QStringLiteral("/pictures/wall.png"));
+    const int before = changed.count();
+    controller.onSetBackgroundImagePathRequested(QString());
+    EXPECT_EQ(changed.count(), before);
+    controller.onRemoveBackgroundImageRequested();
+    EXPECT_TRUE(controller.settings().backgroundPath.isEmpty());
+    EXPECT_FALSE(controller.settings().displayBackground);
+    // The canvas follows the settings.
+    EXPECT_FALSE(canvas.isBackgroundDisplayed());
+}
+
+TEST_F(BackgroundFixture, ReadsTheProjectElement)
+{
+    controller.loadFromXml(parse(QStringLiteral(
+        "<backgroundSettings><displayBackground>yes</displayBackground><backgroundPath>:/none.png</backgroundPath>"
+        "<position>10;-20</position><dimensions>800;400</dimensions><keepAspectRatio>1</keepAspectRatio>"
+        "</backgroundSettings>")));
+    const BackgroundSettings& s = controller.settings();
+    EXPECT_TRUE(s.displayBackground);
+    EXPECT_EQ(s.backgroundPath, QStringLiteral(":/none.png"));
+    EXPECT_EQ(s.position, Coordinates(10, -20));
+    EXPECT_EQ(s.dimensions, Coordinates(800, 400));
+    // No fit mode element: fit height.
+    EXPECT_EQ(s.backgroundFitMode, 0);
+    EXPECT_TRUE(s.keepAspectRatio);
+    EXPECT_FLOAT_EQ(s.aspectRatio, 2.0f);
+    // Without the element, the defaults.
+    controller.loadFromXml(parse(QString()));
+    EXPECT_EQ(controller.settings().backgroundFitMode, 2);
+    EXPECT_EQ(controller.settings().dimensions, Coordinates(1920, 1080));
+}
+
+TEST_F(BackgroundFixture, MalformedValuesKeepTheDefaultsWithAMessage)
+{
+    OV2::test::MessageCapture messages;
+    controller.loadFromXml(parse(QStringLiteral(
+        "<backgroundSettings><position>15</position><dimensions>640;0</dimensions>"
+        "<backgroundPath>/no/such/picture.png</backgroundPath><displayBackground>true</displayBackground>"
+        "<backgroundFitMode>9</backgroundFitMode></backgroundSettings>")));
+    const BackgroundSettings& s = controller.settings();
+    EXPECT_EQ(s.position, Coordinates(0, 0));
+    EXPECT_FLOAT_EQ(s.aspectRatio, 1920.0f / 1080.0f);
+    EXPECT_EQ(s.backgroundFitMode, 0);
+    // A missing picture is kept by name but not shown.
+    EXPECT_EQ(s.backgroundPath, QStringLiteral("/no/such/picture.png"));
+    EXPECT_FALSE(s.displayBackground);
+    EXPECT_TRUE(messages.contains(QStringLiteral("needs two numbers")));
+    EXPECT_TRUE(messages.contains(QStringLiteral("height of 0")));
+    EXPECT_TRUE(messages.contains(QStringLiteral("is missing")));
+}
+
+TEST_F(BackgroundFixture, WrittenElementReadsBack)
+{
+    controller.onCustomRequested();
+    controller.onSetPositionRequested(Coordinates(-30, 45));
+    controller.onSetDimensionsRequested(Coordinates(1280, 640));
+    QDomDocument doc;
+    QDomElement root = doc.createElement(QStringLiteral("project"));
+    doc.appendChild(root);
+    controller.saveToXml(root);
+    BackgroundController other(&canvas);
+    other.loadFromXml(root);
+    EXPECT_EQ(other.settings().backgroundFitMode, 3);
+    EXPECT_EQ(other.settings().position, Coordinates(-30, 45));
+    EXPECT_EQ(other.settings().dimensions, Coordinates(1280, 640));
+    EXPECT_EQ(other.settings().keepAspectRatio, true);
+}
+
+TEST_F(BackgroundFixture, CanvasLoadsScalesAndPlacesThePicture)
+{
+    QTemporaryDir dir;
+    const QString wide = dir.filePath(QStringLiteral("wide.png"));
+    QImage(4000, 1000, QImage::Format_RGB32).save(wide);
+    BackgroundSettings settings;
+    settings.backgroundPath = wide;
+    settings.displayBackground = true;
+    settings.backgroundFitMode = 0;
+    canvas.setBackgroundParameters(settings);
+    canvas.loadBackgroundImage(wide);
+    EXPECT_TRUE(canvas.isBackgroundLoaded());
+    EXPECT_EQ(canvas.backgroundImageSize(), QSize(2000, 500));
+
+    const QString square = dir.filePath(QStringLiteral("square.png"));
+    QImage(1000, 1000, QImage::Format_RGB32).save(square);
+    canvas.loadBackgroundImage(square);
+    canvas.onResizedImpl(1600, 900);
+    canvas.setZoom(1.0);
+    EXPECT_EQ(canvas.backgroundTargetRect(), QRect(QPoint(350, 0), QPoint(1250, 900)));
+
+    // A file that cannot be read switches the picture off until another path.
+    OV2::test::MessageCapture messages;
+    settings.backgroundPath = dir.filePath(QStringLiteral("missing.png"));
+    canvas.setBackgroundParameters(settings);
+    canvas.loadBackgroundImage(settings.backgroundPath);
+    EXPECT_TRUE(canvas.hasBackgroundLoadFailed());
+    EXPECT_FALSE(canvas.isBackgroundDisplayed());
+    EXPECT_TRUE(messages.contains(QStringLiteral("Error loading image")));
+}

@@ -1,0 +1,298 @@
+#include "app/Canevas/canvaspainter.h"
+#include "app/Canevas/shapedrawing.h"
+
+#include "support/testsupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QOffscreenSurface>
+#include <QOpenGLContext>
+#include <QOpenGLFramebufferObject>
+#include <QOpenGLFunctions_3_3_Core>
+#include <QPainter>
+#include <QSignalSpy>
+
+using namespace OV2;
+
+namespace {
+
+CanvasPointData point(float x, float y, int kind = 1, bool selected = false)
+{
+    CanvasPointData p;
+    p.position = Coordinates(x, y);
+    p.kind = kind;
+    p.selected = selected;
+    p.active = false;
+    return p;
+}
+
+// A face through the corners, three entries a corner.
+CanvasShapeData face(const std::vector<Coordinates>& corners, const std::vector<bool>& selected = {})
+{
+    CanvasShapeData shape;
+    shape.kind = 2;
+    for (size_t i = 0; i < corners.size(); ++i) {
+        shape.points.push_back(point(corners[i].x, corners[i].y, 1, i < selected.size() && selected[i]));
+        shape.points.push_back(point(corners[i].x, corners[i].y, 2));
+        shape.points.push_back(point(corners[i].x, corners[i].y, 2));
+    }
+    shape.vertices = corners;
+    return shape;
+}
+
+// Canvas coordinates in [-1, 1] x [-1, 1] cover a 200 x 100 frame.
+Coordinates toFrame(const Coordinates& c) { return Coordinates((c.x + 1.0f) * 100.0f, (1.0f - c.y) * 50.0f); }
+Coordinates fromFrame(const Coordinates& w) { return Coordinates(w.x / 100.0f - 1.0f, 1.0f - w.y / 50.0f); }
+
+bool near(const QColor& a, const QColor& b, int tolerance = 3)
+{
+    return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance
+        && std::abs(a.blue() - b.blue()) <= tolerance;
+}
+
+struct GLPainterFixture : ::testing::Test
+{
+    QOpenGLContext context;
+    QOffscreenSurface surface;
+    QOpenGLFunctions_3_3_Core* f = nullptr;
+    std::unique_ptr<QOpenGLFramebufferObject> fbo;
+    std::unique_ptr<CanvasPainter> painter;
+
+    void SetUp() override
+    {
+        f = OV2::test::makeOffscreenContext(context, surface, true);
+        ASSERT_NE(f, nullptr);
+        QOpenGLFramebufferObjectFormat format;
+        format.setAttachment(QOpenGLFramebufferObject::CombinedDepthStencil);
+        fbo = std::make_unique<QOpenGLFramebufferObject>(200, 100, format);
+        painter = std::make_unique<CanvasPainter>(1.0f, 200, 100, [] { return 10; }, toFrame, fromFrame);
+        painter->initGL(&context, &surface);
+        ASSERT_TRUE(painter->isGLInitialised());
+    }
+    void TearDown() override
+    {
+        context.makeCurrent(&surface);
+        painter.reset();
+        fbo.reset();
+    }
+    QImage frame()
+    {
+        fbo->bind();
+        f->glViewport(0, 0, 200, 100);
+        f->glClearColor(0.0f, 0.0f, 1.0f, 1.0f);
+        f->glClear(GL_COLOR_BUFFER_BIT);
+        f->glEnable(GL_BLEND);
+        f->glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        painter->paint(f, fbo->handle());
+        context.makeCurrent(&surface);
+        return fbo->toImage();
+    }
+};
+
+} // namespace
+
+TEST_F(GLPainterFixture, FacesHandlesAndOverlaysLandWhereTheyBelong)
+{
+    auto faces = std::make_shared<CanvasFacesData>();
+    CanvasGroupData group;
+    group.colour = QColor(220, 0, 0);
+    group.others.push_back(face({{-0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, -0.5f}, {-0.5f, -0.5f}}, {true}));
+    faces->groups.push_back(group);
+    painter->sceneStore()->publishFaces(faces);
+    painter->fillUnselectedFaces = true;
+    painter->fillAlpha = 1.0f;
+    CanvasOverlayData overlay;
+    CanvasHoveredPoint hovered;
+    hovered.position = Coordinates(0.3f, -0.2f);
+    overlay.hoveredPoint = hovered;
+    painter->sceneStore()->publishOverlay(overlay);
+
+    const QImage image = frame();
+    // Inside the face: its group colour (fully filled here).
+    EXPECT_TRUE(near(image.pixelColor(80, 40), QColor(220, 0, 0))) << image.pixelColor(80, 40).name().toStdString();
+    // The selected first point: an orange handle at (50, 25).
+    EXPECT_TRUE(near(image.pixelColor(50, 25), CanvasColours::orange())) << image.pixelColor(50, 25).name().toStdString();
+    // An unselected point's handle is in the face's colour.
+    EXPECT_TRUE(near(image.pixelColor(150, 75), QColor(220, 0, 0)));
+    // The hovered point is drawn over the faces.
+    EXPECT_TRUE(near(image.pixelColor(130, 60), CanvasColours::orange())) << image.pixelColor(130, 60).name().toStdString();
+    // Outside: the target as it was.
+    EXPECT_TRUE(near(image.pixelColor(10, 90), QColor(0, 0, 255)));
+}
+
+TEST_F(GLPainterFixture, FacesAreRedrawnOnlyWhenDirty)
+{
+    auto faces = std::make_shared<CanvasFacesData>();
+    painter->sceneStore()->publishFaces(faces);
+    frame();
+    const auto first = painter->facesRenderCount();
+    frame();
+    frame();
+    EXPECT_EQ(painter->facesRenderCount(), first);
+    painter->markFacesTextureAsDirty();
+    frame();
+    EXPECT_EQ(painter->facesRenderCount(), first + 1);
+    // New shapes in the store count as a change too.
+    painter->sceneStore()->publishFaces(std::make_shared<CanvasFacesData>());
+    frame();
+    EXPECT_EQ(painter->facesRenderCount(), first + 2);
+    // Without any group the texture is left cleared.
+    EXPECT_EQ(painter->lastFacesImage().pixelColor(100, 50).alpha(), 0);
+    // Every painter is reached by a mark of all.
+    QSignalSpy marked(painter.get(), &CanvasPainter::markedAsDirty);
+    CanvasPainter::markAllAsDirty();
+    EXPECT_EQ(marked.count(), 1);
+    EXPECT_TRUE(painter->isFacesDirty());
+}
+
+TEST_F(GLPainterFixture, HiddenGeometryDrawsOnlyTheCursor)
+{
+    auto faces = std::make_shared<CanvasFacesData>();
+    CanvasGroupData group;
+    group.others.push_back(face({{-0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, -0.5f}, {-0.5f, -0.5f}}));
+    faces->groups.push_back(group);
+    painter->sceneStore()->publishFaces(faces);
+    painter->fillUnselectedFaces = true;
+    painter->fillAlpha = 1.0f;
+    painter->hideGeometry = true;
+    painter->drawCursor = true;
+    CanvasOverlayData overlay;
+    overlay.mouseCanvas = Coordinates(-0.8f, 0.8f); // frame (20, 10)
+    painter->sceneStore()->publishOverlay(overlay);
+    const QImage image = frame();
+    EXPECT_TRUE(near(image.pixelColor(100, 50), QColor(0, 0, 255)));
+    // A one-pixel white line through the cursor, each way (antialiased over
+    // two pixels).
+    EXPECT_GT(std::max(image.pixelColor(19, 70).red(), image.pixelColor(20, 70).red()), 100);
+    EXPECT_GT(std::max(image.pixelColor(150, 9).red(), image.pixelColor(150, 10).red()), 100);
+    EXPECT_LT(image.pixelColor(60, 70).red(), 10);
+}
+
+TEST_F(GLPainterFixture, ResizeMakesANewTextureAndRedraws)
+{
+    frame();
+    const auto before = painter->facesRenderCount();
+    painter->resize(100, 50, 2.0f);
+    EXPECT_EQ(painter->widthPx(), 200);
+    EXPECT_EQ(painter->heightPx(), 100);
+    frame();
+    EXPECT_EQ(painter->facesRenderCount(), before + 1);
+    EXPECT_EQ(painter->lastFacesImage().size(), QSize(200, 100));
+}
+
+namespace {
+// Draws the faces without GL into an image of the painter's device size.
+QImage drawn(CanvasPainter& painter, const CanvasFacesData& faces)
+{
+    QImage image(painter.widthPx(), painter.heightPx(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::black);
+    QPainter p(&image);
+    painter.drawFaces(p, faces);
+    p.end();
+    return image;
+}
+} // namespace
+
+TEST(ShapeDrawing, PointsOutsideTheDeviceFrameAreSkippedOnHiDpi)
+{
+    // Ratio 2: a 100 x 50 logical frame is 200 x 100 device pixels; the
+    // culling bounds are those device pixels, not scaled a second time.
+    CanvasPainter painter(2.0f, 100, 50, [] { return 10; },
+                          [](const Coordinates& c) { return Coordinates(c.x, c.y); },
+                          [](const Coordinates& c) { return c; });
+    CanvasShapeData shape = face({{10, 10}, {101.5f, 25}, {20, 40}});
+    shape.vertices = {{10, 10}, {20, 10}, {20, 40}};
+    CanvasFacesData faces;
+    CanvasGroupData group;
+    group.colour = Qt::green;
+    group.others.push_back(shape);
+    faces.groups.push_back(group);
+    // The second point lies at device x 203, outside the frame: no handle
+    // reaches back into it.
+    QImage image = drawn(painter, faces);
+    EXPECT_TRUE(near(image.pixelColor(197, 50), Qt::black)) << image.pixelColor(197, 50).name().toStdString();
+    // Exactly on the edge it is drawn.
+    faces.groups[0].others[0].points[3].position = Coordinates(100.0f, 25.0f);
+    image = drawn(painter, faces);
+    EXPECT_TRUE(near(image.pixelColor(196, 50), Qt::green, 60)) << image.pixelColor(196, 50).name().toStdString();
+}
+
+TEST(ShapeDrawing, StrokeAndFillRules)
+{
+    ShapeDrawContext c;
+    CanvasShapeData shape;
+    const QColor group(200, 100, 50);
+    EXPECT_EQ(shapeStrokeColour(c, shape, group), group);
+    shape.locked = true;
+    EXPECT_EQ(shapeStrokeColour(c, shape, group), QColor(100, 50, 25));
+    shape.locked = false;
+    shape.mask = true;
+    EXPECT_EQ(shapeStrokeColour(c, shape, group), QColor(QStringLiteral("#404040")));
+    shape.selected = true;
+    EXPECT_EQ(shapeStrokeColour(c, shape, group), CanvasColours::orange());
+    // Being warped, a selected shape is not orange.
+    shape.warped = true;
+    EXPECT_EQ(shapeStrokeColour(c, shape, group), QColor(QStringLiteral("#404040")));
+
+    // An unselected mask is filled at half its colour while aids show, not
+    // at all when hidden.
+    CanvasShapeData mask;
+    mask.mask = true;
+    EXPECT_TRUE(shapeIsFilled(c, mask));
+    EXPECT_NEAR(shapeFillColour(c, mask, group).alphaF(), 0.5, 1e-3);
+    c.hideEditingAids = true;
+    EXPECT_FALSE(shapeIsFilled(c, mask));
+    c.hideEditingAids = false;
+
+    // Highlight selection with fill alpha 1: a selected face is opaque white,
+    // an unselected one without selected points is not filled.
+    c.highlightSelection = true;
+    c.fillAlpha = 1.0f;
+    CanvasShapeData selected;
+    selected.selected = true;
+    EXPECT_TRUE(shapeIsFilled(c, selected));
+    EXPECT_EQ(shapeFillColour(c, selected, group), QColor(Qt::white));
+    CanvasShapeData plain;
+    EXPECT_FALSE(shapeIsFilled(c, plain));
+}
+
+TEST(ShapeDrawing, LockedFaceShowsOutlineButNoHandles)
+{
+    CanvasPainter painter(1.0f, 100, 100, [] { return 10; }, [](const Coordinates& c) { return c; },
+                          [](const Coordinates& c) { return c; });
+    CanvasShapeData shape = face({{20, 20}, {80, 20}, {80, 80}, {20, 80}}, {true});
+    shape.locked = true;
+    CanvasFacesData faces;
+    CanvasGroupData group;
+    group.colour = Qt::green;
+    group.others.push_back(shape);
+    faces.groups.push_back(group);
+    const QImage image = drawn(painter, faces);
+    // No orange handle at the selected point; the outline is there, halved.
+    EXPECT_FALSE(near(image.pixelColor(17, 17), CanvasColours::orange(), 40));
+    EXPECT_GT(image.pixelColor(50, 20).green(), 40);
+    // Fewer than three entries: nothing at all.
+    faces.groups[0].others[0].points.resize(2);
+    const QImage none = drawn(painter, faces);
+    EXPECT_EQ(none.pixelColor(50, 20), QColor(Qt::black));
+}
+
+TEST(ShapeDrawing, CentreDashesAreClippedToTheFrame)
+{
+    QPointF a, b;
+    ASSERT_TRUE(clipSegmentToFrame(QPointF(50, 50), QPointF(150, 50), 100, 100, a, b));
+    EXPECT_EQ(a, QPointF(50, 50));
+    EXPECT_EQ(b, QPointF(100, 50));
+    ASSERT_TRUE(clipSegmentToFrame(QPointF(-50, 50), QPointF(150, 50), 100, 100, a, b));
+    EXPECT_EQ(a, QPointF(0, 50));
+    EXPECT_EQ(b, QPointF(100, 50));
+    EXPECT_FALSE(clipSegmentToFrame(QPointF(-50, -50), QPointF(-10, -80), 100, 100, a, b));
+}
+
+TEST(ShapeDrawing, LargeHandleSizeIsEven)
+{
+    EXPECT_EQ(largeHandleSize(8), 12);
+    EXPECT_EQ(largeHandleSize(6), 10);
+    EXPECT_EQ(largeHandleSize(2), 4);
+    EXPECT_EQ(largeHandleSize(10), 16);
+}

@@ -1,0 +1,107 @@
+#include "app/Canevas/canvaspainter.h"
+#include "app/Canevas/ov_canvasdrawwidget.h"
+#include "app/Canevas/shapedrawing.h"
+
+#include <gtest/gtest.h>
+
+#include <QScreen>
+#include <QTest>
+#include <QWindow>
+
+using namespace OV2;
+
+namespace {
+CanvasShapeData square(float cx, float cy, float r, bool firstSelected)
+{
+    CanvasShapeData s;
+    s.kind = 2;
+    const Coordinates corners[] = {{cx - r, cy + r}, {cx + r, cy + r}, {cx + r, cy - r}, {cx - r, cy - r}};
+    bool first = true;
+    for (const Coordinates& c : corners) {
+        CanvasPointData p;
+        p.position = c;
+        p.selected = first && firstSelected;
+        first = false;
+        s.points.push_back(p);
+        CanvasPointData t = p;
+        t.kind = 2;
+        t.selected = false;
+        t.active = false;
+        s.points.push_back(t);
+        s.points.push_back(t);
+        s.vertices.push_back(c);
+    }
+    return s;
+}
+
+struct ProviderGuard
+{
+    ~ProviderGuard() { OV_CanvasDrawWidget::setFacesProvider({}); }
+};
+} // namespace
+
+// The canvas on screen with a few shapes, read back at points.
+TEST(CanvasScreenshot, FacesHandlesAndBackdropAtTheirPlaces)
+{
+    ProviderGuard guard;
+    OV_CanvasDrawWidget::setFacesProvider([](bool, bool) {
+        CanvasFacesData faces;
+        CanvasGroupData group;
+        group.colour = QColor(230, 40, 40);
+        group.others.push_back(square(-0.8f, 0.3f, 0.25f, true));
+        group.others.push_back(square(0.6f, -0.2f, 0.3f, false));
+        CanvasShapeData player = square(0.0f, 0.6f, 0.15f, false);
+        player.kind = 3;
+        player.points = {player.points[0], player.points[3], player.points[6], player.points[9]};
+        group.others.push_back(player);
+        faces.groups.push_back(group);
+        return faces;
+    });
+    // Inside a window, as the main window holds it.
+    QWidget window;
+    window.resize(960, 600);
+    auto* canvasWidget = new OV_CanvasDrawWidget(&window);
+    OV_CanvasDrawWidget& canvas = *canvasWidget;
+    canvas.setGeometry(0, 0, 960, 600);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    canvas.resetView();
+    canvas.setZoom(1.0);
+    // What the display shows: the window's pixels once a frame with the
+    // map has been swapped.
+    QImage shot;
+    const bool shown = QTest::qWaitFor(
+        [&] {
+            if (canvas.canvasPainter()->facesRenderCount() == 0)
+                return false;
+            shot = window.screen()->grabWindow(window.winId()).toImage();
+            if (shot.isNull())
+                return false;
+            const Coordinates h = canvas.canvasToWidget(Coordinates(-1.05f, 0.55f));
+            return shot.pixelColor(int(h.x), int(h.y)).red() > 200;
+        },
+        10000);
+    ASSERT_TRUE(shown);
+    const qreal ratio = shot.width() / double(canvas.width());
+    auto at = [&](float x, float y) {
+        const Coordinates w = canvas.canvasToWidget(Coordinates(x, y));
+        return shot.pixelColor(int(w.x * ratio), int(w.y * ratio));
+    };
+    // Inside a face: its colour, faintly filled over the black area.
+    const QColor inside = at(0.6f, -0.2f);
+    EXPECT_GT(inside.red(), inside.green() + 10) << inside.name().toStdString();
+    // The selected corner's handle is orange.
+    const QColor handle = at(-1.05f, 0.55f);
+    EXPECT_GT(handle.red(), 200) << handle.name().toStdString();
+    EXPECT_GT(handle.green(), 120);
+    EXPECT_LT(handle.blue(), 80);
+    // A player corner carries a square handle in the group colour.
+    const QColor corner = at(-0.15f, 0.75f);
+    EXPECT_GT(corner.red(), 150) << corner.name().toStdString();
+    // The rendering area outside the shapes is black.
+    EXPECT_EQ(at(0.0f, -0.8f), QColor(Qt::black));
+    // The map was drawn once; the next frame only composites it.
+    const auto renders = canvas.canvasPainter()->facesRenderCount();
+    canvas.repaint();
+    EXPECT_EQ(canvas.canvasPainter()->facesRenderCount(), renders);
+}
