@@ -32,6 +32,7 @@
 #include <QFrame>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QShortcut>
 #include <QMoveEvent>
 #include <QRegularExpression>
 #include <QResizeEvent>
@@ -120,6 +121,20 @@ MainWindow::MainWindow(QWidget* parent, int argc, char** argv) : QMainWindow(par
     OV2::SequenceManager::completeEditorAccess(editorAccess);
     OV2::Mapping::setEditorAccess(std::move(editorAccess));
     m_undoRedoStack = std::make_unique<OV2::UndoRedoStack>();
+    // After an undo or redo nothing stays selected on the edited map.
+    OV2::UndoRedoStack::setDeselectAfterReplay([] {
+        if (!OV2::MappingManager::exists())
+            return;
+        OV2::MappingManager* maps = OV2::MappingManager::instance();
+        maps->applyToCurrentMapping([maps](OV2::Mapping& map) { maps->setAllSelected(map.mappingID(), false, true); });
+    });
+    // Ctrl+Z undoes, Ctrl+Y and Ctrl+Shift+Z redo, wherever the focus is.
+    for (const QKeySequence& keys : {QKeySequence(Qt::CTRL + Qt::Key_Z)})
+        connect(new QShortcut(keys, this), &QShortcut::activated, m_undoRedoStack.get(),
+                &OV2::UndoRedoStack::undoLastDoneAction);
+    for (const QKeySequence& keys : {QKeySequence(Qt::CTRL + Qt::Key_Y), QKeySequence(Qt::CTRL + Qt::SHIFT + Qt::Key_Z)})
+        connect(new QShortcut(keys, this), &QShortcut::activated, m_undoRedoStack.get(),
+                &OV2::UndoRedoStack::redoLastUndoneAction);
     m_mappingManager = std::make_unique<OV2::MappingManager>();
     OV2::installMappingUndoServices();
     {
@@ -183,6 +198,7 @@ MainWindow::~MainWindow()
     OV2::removeMappingUndoServices();
     m_mappingManager.reset();
     m_undoRedoStack.reset();
+    OV2::UndoRedoStack::setDeselectAfterReplay({});
     OV2::Mapping::setEditorAccess({});
     OV2::setMappingGLManager(nullptr);
     OV2::GLManager::setRenderingModeSource({});
