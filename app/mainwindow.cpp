@@ -34,6 +34,7 @@
 #include <QLabel>
 #include <QShortcut>
 #include <QMoveEvent>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QResizeEvent>
 #include <QScreen>
@@ -92,6 +93,7 @@ MainWindow::MainWindow(QWidget* parent, int argc, char** argv) : QMainWindow(par
     OV2::GLManager::setGuiThreadPoster([](std::function<void()> task) { OV2::postToGuiThread(std::move(task)); });
     OV2::ProjectManager* projects = m_projectManager.get();
     OV2::GLManager::setModifiedNotifier([projects] { projects->markModified(); });
+    OV2::SequenceManager::setModifiedNotifier([projects] { projects->markModified(); });
     // Projection windows and the canvas preview add their part when they
     // exist; until then only an output sender asks for frames.
     OV2::GLManager::setClosingCheck([] {
@@ -146,6 +148,7 @@ MainWindow::MainWindow(QWidget* parent, int argc, char** argv) : QMainWindow(par
     if (OV2::ControllersFabric::exists() && !OV2::SequenceManager::exists())
         OV2::ControllersFabric::instance()->create<OV2::SequenceManager>();
     createPlaybackEngine();
+    createFirstSequence();
     OV2::MappingGeoObjectQMLBackend::setForwarders(
         {[](OV2::MappingID map, OV2::MappingGeoObjectID shape, bool clipped) {
              OV2::MappingManager::instance()->setMappingGeoObjectClipped(map, shape, clipped);
@@ -190,6 +193,7 @@ MainWindow::~MainWindow()
     // and the maps before the render side they talk to.
     // The engine points at sequences: it stops before they go.
     OV2::GLManager::setDisplayedSequenceSceneSource({});
+    OV2::SequenceManager::setSceneService({});
     m_playbackEngine.reset();
     m_abletonLink.reset();
     if (OV2::ControllersFabric::exists())
@@ -204,6 +208,7 @@ MainWindow::~MainWindow()
     OV2::GLManager::setRenderingModeSource({});
     OV2::GLManager::setClosingCheck({});
     OV2::GLManager::setModifiedNotifier({});
+    OV2::SequenceManager::setModifiedNotifier({});
     if (m_glManager)
         m_glManager->stop();
     OV2::GLShaderEffect::setShaderErrorPresenter({});
@@ -469,6 +474,36 @@ void openProjectWhenMainWindowReady(MainWindow* window, const QString& path)
 }
 
 } // namespace OV2
+
+void MainWindow::createFirstSequence()
+{
+    if (!OV2::SequenceManager::exists())
+        return;
+    OV2::SequenceManager* sequences = OV2::SequenceManager::instance();
+    // Sequences get their scenes from the render side.
+    OV2::GLManager* manager = m_glManager.get();
+    OV2::SequenceManager::SceneService scenes;
+    scenes.addScene = [manager](OV2::SceneID requested, std::function<void(OV2::SceneID)> created) {
+        manager->addScene(std::move(created), requested);
+    };
+    scenes.removeScene = [manager](OV2::SceneID id) { manager->removeScene(id); };
+    OV2::SequenceManager::setSceneService(std::move(scenes));
+    OV2::SequenceDisplayerPrivate* engine = m_playbackEngine.get();
+    connect(sequences, &OV2::SequenceManager::displayRequested, engine,
+            [engine](OV2::SequenceBackend* seq) { engine->setDisplayedSequence(seq); });
+    connect(sequences, &OV2::SequenceManager::draftAboutToBeMarked, engine,
+            [engine](OV2::SequenceBackend* seq) {
+                if (engine->displayedSequence() == seq)
+                    engine->setDisplayedSequence(nullptr);
+            },
+            Qt::DirectConnection);
+    // The first sequence is edited and displayed.
+    QPointer<OV2::SequenceDisplayerPrivate> shown(engine);
+    sequences->createFirstSequence([shown](OV2::SequenceBackend* seq) {
+        if (shown && seq)
+            shown->setDisplayedSequence(seq);
+    });
+}
 
 void MainWindow::createPlaybackEngine()
 {

@@ -99,6 +99,7 @@ private:
     void showQuitConfirmation();
     void markInitialized();
     void createPlaybackEngine();
+    void createFirstSequence();
     void emitAboutToBeDestroyedOnce();
     void logScreens() const;
 

@@ -1,5 +1,6 @@
 #include "app/sequences/sequencebackend.h"
 
+#include "app/sequences/sequenceblueprint.h"
 #include "src/core/base/ovcheck.h"
 
 namespace OV2 {
@@ -9,6 +10,34 @@ SequenceBackend::SequenceBackend(SceneID id, QObject* parent) : QObject(parent),
 SequenceBackend::~SequenceBackend()
 {
     m_initialized = false;
+}
+
+void SequenceBackend::initNew(MappingID mapping, const std::function<void()>& completion)
+{
+    setMappingId(mapping);
+    if (m_name.isEmpty())
+        setName(QStringLiteral("Sequence %1").arg(m_id.value()));
+    m_initialized = true;
+    emit initialized();
+    if (completion)
+        completion();
+}
+
+void SequenceBackend::initFromBlueprint(const SequenceBlueprint& blueprint, const std::function<void()>& completion)
+{
+    setName(blueprint.name.isEmpty() ? QStringLiteral("Sequence %1").arg(m_id.value()) : blueprint.name);
+    markAsDraft(blueprint.draft);
+    initNew(blueprint.mappingId, completion);
+}
+
+std::shared_ptr<SequenceBlueprint> SequenceBackend::blueprint() const
+{
+    auto b = std::make_shared<SequenceBlueprint>();
+    b->sceneId = m_id;
+    b->name = m_name;
+    b->mappingId = m_mappingId;
+    b->draft = m_markedAsDraft;
+    return b;
 }
 
 void SequenceBackend::setMappingId(MappingID id)

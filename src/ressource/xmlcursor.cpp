@@ -7,10 +7,20 @@
 
 namespace OV2 {
 
+QString XmlElement::attribute(const QString& attributeName) const
+{
+    for (const auto& a : attributes)
+        if (a.first == attributeName)
+            return a.second;
+    return QString();
+}
+
 XmlElement XmlElement::read(QXmlStreamReader& reader)
 {
     XmlElement e;
     e.name = reader.name().toString();
+    for (const QXmlStreamAttribute& a : reader.attributes())
+        e.attributes.emplace_back(a.name().toString(), a.value().toString());
     while (!reader.atEnd()) {
         reader.readNext();
         if (reader.isStartElement())

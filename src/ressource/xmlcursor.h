@@ -11,6 +11,7 @@
 #include <QVector>
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 class QXmlStreamReader;
@@ -23,6 +24,11 @@ struct XmlElement
     QString name;
     QString text;
     std::vector<XmlElement> children;
+    // Attribute names and values, in document order.
+    std::vector<std::pair<QString, QString>> attributes;
+
+    // The attribute's value; null when absent.
+    QString attribute(const QString& attributeName) const;
 
     // The element the reader stands on (its start), with everything inside.
     // A reader error is left in the reader.
