@@ -194,6 +194,7 @@ MainWindow::~MainWindow()
     // The engine points at sequences: it stops before they go.
     OV2::GLManager::setDisplayedSequenceSceneSource({});
     OV2::SequenceManager::setSceneService({});
+    OV2::SequenceSettings::setSceneCommands({});
     m_playbackEngine.reset();
     m_abletonLink.reset();
     if (OV2::ControllersFabric::exists())
@@ -488,6 +489,17 @@ void MainWindow::createFirstSequence()
     };
     scenes.removeScene = [manager](OV2::SceneID id) { manager->removeScene(id); };
     OV2::SequenceManager::setSceneService(std::move(scenes));
+    OV2::SequenceSettings::SceneCommands commands;
+    commands.setTransitionDuration = [manager](OV2::SceneID id, qint64 ms, std::function<void()> done) {
+        manager->setSceneTransitionDuration(id, ms, std::move(done));
+    };
+    commands.setTransitionClipped = [manager](OV2::SceneID id, bool on, std::function<void()> done) {
+        manager->setSceneTransitionClipped(id, on, std::move(done));
+    };
+    commands.setShadersClipped = [manager](OV2::SceneID id, bool on, std::function<void()> done) {
+        manager->setSceneShadersClipped(id, on, std::move(done));
+    };
+    OV2::SequenceSettings::setSceneCommands(std::move(commands));
     OV2::SequenceDisplayerPrivate* engine = m_playbackEngine.get();
     connect(sequences, &OV2::SequenceManager::displayRequested, engine,
             [engine](OV2::SequenceBackend* seq) { engine->setDisplayedSequence(seq); });

@@ -1,11 +1,17 @@
 #include "app/sequences/sequencebackend.h"
 
 #include "app/sequences/sequenceblueprint.h"
+#include "app/sequences/sequencesettings.h"
 #include "src/core/base/ovcheck.h"
 
 namespace OV2 {
 
-SequenceBackend::SequenceBackend(SceneID id, QObject* parent) : QObject(parent), m_id(id) {}
+SequenceBackend::SequenceBackend(SceneID id, QObject* parent)
+    : QObject(parent)
+    , m_id(id)
+    , m_settings(std::make_unique<SequenceSettings>(id))
+{
+}
 
 SequenceBackend::~SequenceBackend()
 {
@@ -27,7 +33,12 @@ void SequenceBackend::initFromBlueprint(const SequenceBlueprint& blueprint, cons
 {
     setName(blueprint.name.isEmpty() ? QStringLiteral("Sequence %1").arg(m_id.value()) : blueprint.name);
     markAsDraft(blueprint.draft);
-    initNew(blueprint.mappingId, completion);
+    const MappingID map = blueprint.mappingId;
+    if (!blueprint.settings) {
+        initNew(map, completion);
+        return;
+    }
+    m_settings->loadBlueprint(*blueprint.settings, [this, map, completion] { initNew(map, completion); });
 }
 
 std::shared_ptr<SequenceBlueprint> SequenceBackend::blueprint() const
@@ -37,6 +48,7 @@ std::shared_ptr<SequenceBlueprint> SequenceBackend::blueprint() const
     b->name = m_name;
     b->mappingId = m_mappingId;
     b->draft = m_markedAsDraft;
+    b->settings = m_settings->blueprint();
     return b;
 }
 

@@ -5,6 +5,7 @@
 // owned by the sequence manager; GUI thread, except that the manager runs
 // functions on it from other threads under its lock.
 
+#include "app/sequences/sequencesettings.h"
 #include "src/core/base/ids.h"
 #include "src/core/base/threadawarelocker.h"
 #include "src/core/base/threadawaremutex.h"
@@ -22,6 +23,7 @@ namespace OV2 {
 
 struct SequenceBlueprint;
 
+
 class SequenceBackend : public QObject
 {
     Q_OBJECT
@@ -29,6 +31,7 @@ class SequenceBackend : public QObject
     Q_PROPERTY(OV2::MappingID mappingId READ mappingId NOTIFY mappingIdChanged)
     Q_PROPERTY(bool markedAsDraft READ isMarkedAsDraft NOTIFY markedAsDraftChanged)
     Q_PROPERTY(QString name READ name WRITE setName NOTIFY nameChanged)
+    Q_PROPERTY(OV2::SequenceSettings* settings READ settings CONSTANT)
 
 public:
     explicit SequenceBackend(SceneID id, QObject* parent = nullptr);
@@ -40,6 +43,8 @@ public:
     MappingID mappingId() const { return m_mappingId; }
     // Stores the map and announces it when it changes.
     void setMappingId(MappingID id);
+
+    SequenceSettings* settings() const { return m_settings.get(); }
 
     // The operator's name for the sequence.
     QString name() const { return m_name; }
@@ -93,6 +98,7 @@ private:
     SceneID m_id;
     MappingID m_mappingId;
     QString m_name;
+    std::unique_ptr<SequenceSettings> m_settings;
     bool m_initialized = false;
     std::atomic<bool> m_markedAsDraft {false};
     OV_GroupContent* m_currentGroup = nullptr;
