@@ -2,6 +2,7 @@
 #include "app/sequences/abletonlink.h"
 #include "app/sequences/playbackengine.h"
 #include "app/sequences/sequencemanager.h"
+#include "app/sequences/timelinebackend.h"
 
 #include "app/Help/ov_dialogchoice.h"
 #include "app/Help/ov_helperfunction.h"
@@ -195,6 +196,7 @@ MainWindow::~MainWindow()
     OV2::GLManager::setDisplayedSequenceSceneSource({});
     OV2::SequenceManager::setSceneService({});
     OV2::SequenceSettings::setSceneCommands({});
+    m_timeline.reset();
     m_playbackEngine.reset();
     m_abletonLink.reset();
     if (OV2::ControllersFabric::exists())
@@ -509,6 +511,41 @@ void MainWindow::createFirstSequence()
                     engine->setDisplayedSequence(nullptr);
             },
             Qt::DirectConnection);
+    // The timeline plays the sequences on the engine's thread.
+    m_timeline = std::make_unique<OV2::TimelineBackend>(engine);
+    OV2::TimelineBackend::Services timeline;
+    timeline.displaySequence = [engine](OV2::SceneID id) {
+        if (id.isNull() || !OV2::SequenceManager::exists()
+            || !OV2::SequenceManager::instance()->applyOnSequence(
+                id, [engine](OV2::SequenceBackend& seq) { engine->setDisplayedSequence(&seq); }))
+            engine->setDisplayedSequence(nullptr);
+    };
+    timeline.editSequence = [](OV2::SceneID id) {
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [id] {
+            if (OV2::SequenceManager::exists())
+                OV2::SequenceManager::instance()->setEditedSequence(id);
+        });
+    };
+    timeline.hasSequence = [](OV2::SceneID id) {
+        return OV2::SequenceManager::exists()
+            && OV2::SequenceManager::instance()->applyOnSequence(id, [](OV2::SequenceBackend&) {});
+    };
+    timeline.isSequenceDraft = [](OV2::SceneID id) {
+        bool draft = false;
+        if (OV2::SequenceManager::exists())
+            OV2::SequenceManager::instance()->applyOnSequence(
+                id, [&draft](OV2::SequenceBackend& seq) { draft = seq.isMarkedAsDraft(); });
+        return draft;
+    };
+    timeline.sequenceName = [](OV2::SceneID id) {
+        QString name;
+        if (OV2::SequenceManager::exists())
+            OV2::SequenceManager::instance()->applyOnSequence(id, [&name](OV2::SequenceBackend& seq) { name = seq.name(); });
+        return name;
+    };
+    timeline.setMasterOpacity = [manager](float opacity) { manager->setMasterOpacity(opacity); };
+    m_timeline->setServices(std::move(timeline));
+
     // The first sequence is edited and displayed.
     QPointer<OV2::SequenceDisplayerPrivate> shown(engine);
     sequences->createFirstSequence([shown](OV2::SequenceBackend* seq) {
