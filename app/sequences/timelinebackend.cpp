@@ -736,10 +736,23 @@ void TimelineBackend::scheduleNextCue()
     if (m_playheadRunning)
         setPlayheadValue(clockMs());
     const qint64 head = m_playhead;
-    const TimelineCue* fired = m_nextCue;
-    const qint64 firedAt = fired ? fired->timestamp() : -1;
-    const auto skipFired = [head, firedAt](const TimelineCue* c) { return c->timestamp() == head && firedAt == head; };
-    TimelineCue* c = findCueAtOrAfter(head, skipFired);
+    const qint64 catchUpFrom = m_catchUpFrom;
+    m_catchUpFrom = -1;
+    TimelineCue* c = nullptr;
+    if (catchUpFrom >= 0 && catchUpFrom <= head) {
+        // After a cue fired: the ones after it come next, also those whose
+        // moment a late timer let pass (they fire at once, in order).
+        c = findCueAtOrAfter(catchUpFrom, [catchUpFrom](const TimelineCue* o) { return o->timestamp() == catchUpFrom; });
+        if (c && c->timestamp() <= head) {
+            m_nextCue = c;
+            armCueTimer(0);
+            return;
+        }
+    } else {
+        const TimelineCue* fired = m_nextCue;
+        const qint64 firedAt = fired ? fired->timestamp() : -1;
+        c = findCueAtOrAfter(head, [head, firedAt](const TimelineCue* o) { return o->timestamp() == head && firedAt == head; });
+    }
     if (c && c->timestamp() <= head) {
         TimelineCue* atHead = c;
         const bool isJump = atHead->actionType() == TimelineCue::JumpToCue;
@@ -753,13 +766,17 @@ void TimelineBackend::scheduleNextCue()
         c = findCueAtOrAfter(m_playhead, [atHead](const TimelineCue* o) { return o == atHead; });
     }
     m_nextCue = c;
-    const qint64 delay = std::max<qint64>(0, (c ? c->timestamp() : qint64(m_duration)) - m_playhead);
+    armCueTimer(std::max<qint64>(0, (c ? c->timestamp() : qint64(m_duration)) - m_playhead));
+}
+
+void TimelineBackend::armCueTimer(qint64 delayMs)
+{
     if (!m_owner)
         return;
     if (m_cueTimerId == 0)
-        m_cueTimerId = m_owner->startTimedCall(delay, [this] { onCueTimer(); });
+        m_cueTimerId = m_owner->startTimedCall(delayMs, [this] { onCueTimer(); });
     else
-        m_owner->restartTimedCall(m_cueTimerId, delay, [this] { onCueTimer(); });
+        m_owner->restartTimedCall(m_cueTimerId, delayMs, [this] { onCueTimer(); });
 }
 
 void TimelineBackend::onCueTimer()
@@ -772,14 +789,14 @@ void TimelineBackend::onCueTimer()
         doSetPlayhead(0, true);
         return;
     }
-    // The playhead is the cue's moment, not the timer's slightly later one.
+    // The cue acts at its own moment; the anchor stays, so a late timer
+    // never shifts the cues after it.
     m_playheadRunning = false;
     setPlayheadValue(c->timestamp());
-    m_playheadAnchor = c->timestamp();
-    m_clockAnchor = steadyNs();
     executeCue(c);
     if (m_playState == Playing && m_nextCue == c) {
         m_playheadRunning = true;
+        m_catchUpFrom = c->timestamp();
         scheduleNextCue();
     }
 }

@@ -224,6 +224,7 @@ private:
     void doSetPlayhead(qint64 requested, bool impact);
     void doSetDuration(qint64 duration);
     void scheduleNextCue();
+    void armCueTimer(qint64 delayMs);
     void onCueTimer();
     void executeCue(TimelineCue* cue);
     void scheduleAudioStart();
@@ -243,6 +244,9 @@ private:
     std::atomic<qint64> m_playhead {0};
     std::atomic<PlayState> m_playState {Stopped};
     TimelineCue* m_nextCue = nullptr;
+    // The moment of the cue that has just fired: the next one is looked for
+    // from there, so a late timer skips no cue. -1 otherwise.
+    qint64 m_catchUpFrom = -1;
     // A jump is being made: a jump cue reached by it does not fire again.
     bool m_jumping = false;
     std::atomic<bool> m_playheadRunning {false};
