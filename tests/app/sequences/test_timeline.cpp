@@ -319,3 +319,26 @@ TEST_F(Timeline, AudioStartsAtPlayheadMinusItsStartAndLengthensTheTimeLine)
     sync();
     EXPECT_FALSE(audio->isPlaying()) << "an empty path clears the player";
 }
+
+TEST_F(Timeline, CuesCloserThanTheTimersLatenessAllFireInOrder)
+{
+    TimelineBlueprint project;
+    project.duration = 60000;
+    constexpr int count = 60;
+    for (int i = 0; i < count; ++i) {
+        TimelineCueBlueprint cue;
+        cue.timestamp = 1 + i; // one millisecond apart
+        cue.name = QStringLiteral("C%1").arg(i);
+        project.cues.push_back(cue);
+    }
+    timeline->applyBlueprint(project);
+    sync();
+    timeline->play();
+    ASSERT_TRUE(test::spinUntil([&] {
+        std::lock_guard<std::mutex> g(mutex);
+        return fired.size() >= std::size_t(count);
+    }, 10000));
+    std::lock_guard<std::mutex> g(mutex);
+    for (int k = 0; k < count; ++k)
+        EXPECT_EQ(fired[std::size_t(k)].at, k + 1) << "no cue is skipped when a timer comes late";
+}
