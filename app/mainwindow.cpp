@@ -13,6 +13,7 @@
 #include "app/Actions/deletesourcesaction.h"
 #include "app/sequences/playbackengine.h"
 #include "app/sequences/sequencemanager.h"
+#include "app/sequences/timelinebackend.h"
 
 #include "app/Help/ov_dialogchoice.h"
 #include "app/Help/ov_helperfunction.h"
@@ -45,7 +46,9 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QShortcut>
 #include <QMoveEvent>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QResizeEvent>
 #include <QDockWidget>
@@ -106,6 +109,7 @@ MainWindow::MainWindow(QWidget* parent, int argc, char** argv) : QMainWindow(par
     OV2::GLManager::setGuiThreadPoster([](std::function<void()> task) { OV2::postToGuiThread(std::move(task)); });
     OV2::ProjectManager* projects = m_projectManager.get();
     OV2::GLManager::setModifiedNotifier([projects] { projects->markModified(); });
+    OV2::SequenceManager::setModifiedNotifier([projects] { projects->markModified(); });
     // Projection windows and the canvas preview add their part when they
     // exist; until then only an output sender asks for frames.
     OV2::GLManager::setClosingCheck([] {
@@ -136,6 +140,20 @@ MainWindow::MainWindow(QWidget* parent, int argc, char** argv) : QMainWindow(par
     OV2::Mapping::setEditorAccess(std::move(editorAccess));
     m_undoRedoStack = std::make_unique<OV2::UndoRedoStack>();
     m_audioEngine = std::make_unique<OV2::AudioEngine>();
+    // After an undo or redo nothing stays selected on the edited map.
+    OV2::UndoRedoStack::setDeselectAfterReplay([] {
+        if (!OV2::MappingManager::exists())
+            return;
+        OV2::MappingManager* maps = OV2::MappingManager::instance();
+        maps->applyToCurrentMapping([maps](OV2::Mapping& map) { maps->setAllSelected(map.mappingID(), false, true); });
+    });
+    // Ctrl+Z undoes, Ctrl+Y and Ctrl+Shift+Z redo, wherever the focus is.
+    for (const QKeySequence& keys : {QKeySequence(Qt::CTRL + Qt::Key_Z)})
+        connect(new QShortcut(keys, this), &QShortcut::activated, m_undoRedoStack.get(),
+                &OV2::UndoRedoStack::undoLastDoneAction);
+    for (const QKeySequence& keys : {QKeySequence(Qt::CTRL + Qt::Key_Y), QKeySequence(Qt::CTRL + Qt::SHIFT + Qt::Key_Z)})
+        connect(new QShortcut(keys, this), &QShortcut::activated, m_undoRedoStack.get(),
+                &OV2::UndoRedoStack::redoLastUndoneAction);
     m_mappingManager = std::make_unique<OV2::MappingManager>();
     OV2::installMappingUndoServices();
     {
@@ -149,6 +167,7 @@ MainWindow::MainWindow(QWidget* parent, int argc, char** argv) : QMainWindow(par
     createPlaybackEngine();
     // The bands of the analysis are ressources of this window's render side.
     m_audioAnalysis = std::make_unique<OV2::AudioAnalysis>(m_glManager.get());
+    createFirstSequence();
     OV2::MappingGeoObjectQMLBackend::setForwarders(
         {[](OV2::MappingID map, OV2::MappingGeoObjectID shape, bool clipped) {
              OV2::MappingManager::instance()->setMappingGeoObjectClipped(map, shape, clipped);
@@ -209,6 +228,9 @@ MainWindow::~MainWindow()
     // and the maps before the render side they talk to.
     // The engine points at sequences: it stops before they go.
     OV2::GLManager::setDisplayedSequenceSceneSource({});
+    OV2::SequenceManager::setSceneService({});
+    OV2::SequenceSettings::setSceneCommands({});
+    m_timeline.reset();
     m_playbackEngine.reset();
     m_abletonLink.reset();
     if (OV2::ControllersFabric::exists())
@@ -217,11 +239,13 @@ MainWindow::~MainWindow()
     OV2::removeMappingUndoServices();
     m_mappingManager.reset();
     m_undoRedoStack.reset();
+    OV2::UndoRedoStack::setDeselectAfterReplay({});
     OV2::Mapping::setEditorAccess({});
     OV2::setMappingGLManager(nullptr);
     OV2::GLManager::setRenderingModeSource({});
     OV2::GLManager::setClosingCheck({});
     OV2::GLManager::setModifiedNotifier({});
+    OV2::SequenceManager::setModifiedNotifier({});
     if (m_glManager)
         m_glManager->stop();
     OV2::GLShaderEffect::setShaderErrorPresenter({});
@@ -544,6 +568,82 @@ void openProjectWhenMainWindowReady(MainWindow* window, const QString& path)
 }
 
 } // namespace OV2
+
+void MainWindow::createFirstSequence()
+{
+    if (!OV2::SequenceManager::exists())
+        return;
+    OV2::SequenceManager* sequences = OV2::SequenceManager::instance();
+    // Sequences get their scenes from the render side.
+    OV2::GLManager* manager = m_glManager.get();
+    OV2::SequenceManager::SceneService scenes;
+    scenes.addScene = [manager](OV2::SceneID requested, std::function<void(OV2::SceneID)> created) {
+        manager->addScene(std::move(created), requested);
+    };
+    scenes.removeScene = [manager](OV2::SceneID id) { manager->removeScene(id); };
+    OV2::SequenceManager::setSceneService(std::move(scenes));
+    OV2::SequenceSettings::SceneCommands commands;
+    commands.setTransitionDuration = [manager](OV2::SceneID id, qint64 ms, std::function<void()> done) {
+        manager->setSceneTransitionDuration(id, ms, std::move(done));
+    };
+    commands.setTransitionClipped = [manager](OV2::SceneID id, bool on, std::function<void()> done) {
+        manager->setSceneTransitionClipped(id, on, std::move(done));
+    };
+    commands.setShadersClipped = [manager](OV2::SceneID id, bool on, std::function<void()> done) {
+        manager->setSceneShadersClipped(id, on, std::move(done));
+    };
+    OV2::SequenceSettings::setSceneCommands(std::move(commands));
+    OV2::SequenceDisplayerPrivate* engine = m_playbackEngine.get();
+    connect(sequences, &OV2::SequenceManager::displayRequested, engine,
+            [engine](OV2::SequenceBackend* seq) { engine->setDisplayedSequence(seq); });
+    connect(sequences, &OV2::SequenceManager::draftAboutToBeMarked, engine,
+            [engine](OV2::SequenceBackend* seq) {
+                if (engine->displayedSequence() == seq)
+                    engine->setDisplayedSequence(nullptr);
+            },
+            Qt::DirectConnection);
+    // The timeline plays the sequences on the engine's thread.
+    m_timeline = std::make_unique<OV2::TimelineBackend>(engine);
+    OV2::TimelineBackend::Services timeline;
+    timeline.displaySequence = [engine](OV2::SceneID id) {
+        if (id.isNull() || !OV2::SequenceManager::exists()
+            || !OV2::SequenceManager::instance()->applyOnSequence(
+                id, [engine](OV2::SequenceBackend& seq) { engine->setDisplayedSequence(&seq); }))
+            engine->setDisplayedSequence(nullptr);
+    };
+    timeline.editSequence = [](OV2::SceneID id) {
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [id] {
+            if (OV2::SequenceManager::exists())
+                OV2::SequenceManager::instance()->setEditedSequence(id);
+        });
+    };
+    timeline.hasSequence = [](OV2::SceneID id) {
+        return OV2::SequenceManager::exists()
+            && OV2::SequenceManager::instance()->applyOnSequence(id, [](OV2::SequenceBackend&) {});
+    };
+    timeline.isSequenceDraft = [](OV2::SceneID id) {
+        bool draft = false;
+        if (OV2::SequenceManager::exists())
+            OV2::SequenceManager::instance()->applyOnSequence(
+                id, [&draft](OV2::SequenceBackend& seq) { draft = seq.isMarkedAsDraft(); });
+        return draft;
+    };
+    timeline.sequenceName = [](OV2::SceneID id) {
+        QString name;
+        if (OV2::SequenceManager::exists())
+            OV2::SequenceManager::instance()->applyOnSequence(id, [&name](OV2::SequenceBackend& seq) { name = seq.name(); });
+        return name;
+    };
+    timeline.setMasterOpacity = [manager](float opacity) { manager->setMasterOpacity(opacity); };
+    m_timeline->setServices(std::move(timeline));
+
+    // The first sequence is edited and displayed.
+    QPointer<OV2::SequenceDisplayerPrivate> shown(engine);
+    sequences->createFirstSequence([shown](OV2::SequenceBackend* seq) {
+        if (shown && seq)
+            shown->setDisplayedSequence(seq);
+    });
+}
 
 void MainWindow::createPlaybackEngine()
 {

@@ -23,6 +23,7 @@ class QLabel;
 namespace OV2 {
 class MappingManager;
 class UndoRedoStack;
+class TimelineBackend;
 class GLManager;
 class AbletonLink;
 class SequenceDisplayerPrivate;
@@ -68,6 +69,7 @@ public:
     // The playback engine: beat clock and displayed sequence.
     OV2::SequenceDisplayerPrivate* playbackEngine() const { return m_playbackEngine.get(); }
     OV2::AbletonLink* abletonLink() const { return m_abletonLink.get(); }
+    OV2::TimelineBackend* timeline() const { return m_timeline.get(); }
     OV2::ProjectManager* projectManager() const { return m_projectManager.get(); }
     OV2::MappingManager* mappingManager() const { return m_mappingManager.get(); }
     OV2::UndoRedoStack* undoRedoStack() const { return m_undoRedoStack.get(); }
@@ -117,6 +119,7 @@ private:
     void showQuitConfirmation();
     void markInitialized();
     void createPlaybackEngine();
+    void createFirstSequence();
     void emitAboutToBeDestroyedOnce();
     void logScreens() const;
     void createSources();
@@ -127,6 +130,7 @@ private:
     std::unique_ptr<OV2::GLManager> m_glManager;
     std::unique_ptr<OV2::AbletonLink> m_abletonLink;
     std::unique_ptr<OV2::SequenceDisplayerPrivate> m_playbackEngine;
+    std::unique_ptr<OV2::TimelineBackend> m_timeline;
     std::unique_ptr<OV2::UndoRedoStack> m_undoRedoStack;
     std::unique_ptr<OV2::MappingManager> m_mappingManager;
     std::unique_ptr<OV2::DeckLinkManager> m_deckLinkManager;

@@ -39,25 +39,27 @@ AddMapAction::AddMapAction(MappingID source)
     m_blueprint = std::move(copy);
 }
 
-void AddMapAction::redo()
+void AddMapAction::redo(const Completion& done)
 {
     MappingManager* manager = MappingManager::instance();
     if (!m_blueprint) {
         m_id = manager->addNewMapping();
+        done();
         return;
     }
-    manager->addMappingFromBlueprint(*m_blueprint, [](MappingID) {});
+    manager->addMappingFromBlueprint(*m_blueprint, [done](MappingID) { done(); });
 }
 
-void AddMapAction::undo()
+void AddMapAction::undo(const Completion& done)
 {
     MappingManager* manager = MappingManager::instance();
     Mapping* map = manager->mapping(m_id);
-    if (!map)
-        return;
-    // The next redo rebuilds the map as it is now, under the same identifiers.
-    m_blueprint = map->createBlueprint(true);
-    manager->removeMapping(m_id);
+    if (map) {
+        // The next redo rebuilds the map as it is now, under the same identifiers.
+        m_blueprint = map->createBlueprint(true);
+        manager->removeMapping(m_id);
+    }
+    done();
 }
 
 } // namespace OV2

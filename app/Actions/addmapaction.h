@@ -23,8 +23,8 @@ public:
     // Redo builds a copy of that map (its name made unique).
     explicit AddMapAction(MappingID source);
 
-    void redo() override;
-    void undo() override;
+    void redo(const Completion& done) override;
+    void undo(const Completion& done) override;
 
     MappingID mappingId() const { return m_id; }
 

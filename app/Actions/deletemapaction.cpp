@@ -11,21 +11,23 @@ DeleteMapAction::DeleteMapAction(MappingID id, bool standsAlone)
     setStandsAlone(standsAlone);
 }
 
-void DeleteMapAction::redo()
+void DeleteMapAction::redo(const Completion& done)
 {
     MappingManager* manager = MappingManager::instance();
-    Mapping* map = manager->mapping(m_id);
-    if (!map)
-        return;
-    m_blueprint = map->createBlueprint(true);
-    manager->removeMapping(m_id);
+    if (Mapping* map = manager->mapping(m_id)) {
+        m_blueprint = map->createBlueprint(true);
+        manager->removeMapping(m_id);
+    }
+    done();
 }
 
-void DeleteMapAction::undo()
+void DeleteMapAction::undo(const Completion& done)
 {
-    if (!m_blueprint)
+    if (!m_blueprint) {
+        done();
         return;
-    MappingManager::instance()->addMappingFromBlueprint(*m_blueprint, [](MappingID) {});
+    }
+    MappingManager::instance()->addMappingFromBlueprint(*m_blueprint, [done](MappingID) { done(); });
 }
 
 } // namespace OV2

@@ -15,8 +15,8 @@ class DeleteMapAction : public UndoRedoAction
 public:
     explicit DeleteMapAction(MappingID id, bool standsAlone = true);
 
-    void redo() override;
-    void undo() override;
+    void redo(const Completion& done) override;
+    void undo(const Completion& done) override;
 
 private:
     MappingID m_id;

@@ -17,24 +17,6 @@ namespace OV2 {
 
 namespace {
 
-// An undoable edit made of two functions that hold only identifiers and
-// values, never the editor that made them.
-class LambdaAction : public UndoRedoAction
-{
-public:
-    LambdaAction(std::function<void()> redo, std::function<void()> undo)
-        : m_redo(std::move(redo))
-        , m_undo(std::move(undo))
-    {
-    }
-    void redo() override { m_redo(); }
-    void undo() override { m_undo(); }
-
-private:
-    std::function<void()> m_redo;
-    std::function<void()> m_undo;
-};
-
 // The current setting of a centre's X or Y animation; false when the map
 // or the point is gone.
 bool readCenterSetting(MappingID map, HandleID point, int axis, MappingPointQmlBackend::CenterSetting setting,
@@ -134,7 +116,7 @@ void installMappingUndoServices()
         if (!UndoRedoStack::exists() || !readCenterSetting(map, point, axis, s, old))
             return;
         UndoRedoStack::instance()->pushAction(
-            std::make_unique<LambdaAction>([=] { applyCenterSetting(map, point, axis, s, value); },
+            UndoRedoLambdaAction::immediate([=] { applyCenterSetting(map, point, axis, s, value); },
                                            [=] { applyCenterSetting(map, point, axis, s, old); }));
     };
     edits.moveCenter = [](MappingID map, const MovedPointDesc& before, const MovedPointDesc& after) {
@@ -145,7 +127,7 @@ void installMappingUndoServices()
                 MappingManager::instance()->setPositionAndFineMagnetListOfPointsIfNotLocked(map, {to}, std::nullopt, [] {});
         };
         UndoRedoStack::instance()->pushAction(
-            std::make_unique<LambdaAction>([=] { move(after); }, [=] { move(before); }));
+            UndoRedoLambdaAction::immediate([=] { move(after); }, [=] { move(before); }));
     };
     MappingPointQmlBackend::setEdits(std::move(edits));
 }

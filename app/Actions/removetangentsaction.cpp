@@ -10,14 +10,16 @@ RemoveTangentsAction::RemoveTangentsAction(MappingID map, HandleID point)
 {
 }
 
-void RemoveTangentsAction::redo()
+void RemoveTangentsAction::redo(const Completion& done)
 {
     MappingManager::instance()->removeTangents(m_map, m_point, m_records);
+    done();
 }
 
-void RemoveTangentsAction::undo()
+void RemoveTangentsAction::undo(const Completion& done)
 {
     MappingManager::instance()->setTangentPositions(m_map, m_records, {});
+    done();
 }
 
 } // namespace OV2

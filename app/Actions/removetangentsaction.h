@@ -18,8 +18,8 @@ public:
     // in that tangent's curve).
     RemoveTangentsAction(MappingID map, HandleID point);
 
-    void redo() override;
-    void undo() override;
+    void redo(const Completion& done) override;
+    void undo(const Completion& done) override;
 
 private:
     MappingID m_map;

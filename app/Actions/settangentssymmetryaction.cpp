@@ -25,15 +25,17 @@ SetTangentsSymmetryAction::SetTangentsSymmetryAction(MappingID map, HandleID poi
 {
 }
 
-void SetTangentsSymmetryAction::redo()
+void SetTangentsSymmetryAction::redo(const Completion& done)
 {
     m_before = recordTangents(m_map, m_point);
     MappingManager::instance()->setTangentsSymmetry(m_map, m_point, m_mode, true, true, {});
+    done();
 }
 
-void SetTangentsSymmetryAction::undo()
+void SetTangentsSymmetryAction::undo(const Completion& done)
 {
     MappingManager::instance()->setTangentPositions(m_map, m_before, {});
+    done();
 }
 
 MakeDefaultTangentsAction::MakeDefaultTangentsAction(MappingID map, HandleID point)
@@ -42,15 +44,17 @@ MakeDefaultTangentsAction::MakeDefaultTangentsAction(MappingID map, HandleID poi
 {
 }
 
-void MakeDefaultTangentsAction::redo()
+void MakeDefaultTangentsAction::redo(const Completion& done)
 {
     m_before = recordTangents(m_map, m_point);
     MappingManager::instance()->makeDefaultTangents(m_map, m_point);
+    done();
 }
 
-void MakeDefaultTangentsAction::undo()
+void MakeDefaultTangentsAction::undo(const Completion& done)
 {
     MappingManager::instance()->setTangentPositions(m_map, m_before, {});
+    done();
 }
 
 } // namespace OV2

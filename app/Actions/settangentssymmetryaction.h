@@ -20,8 +20,8 @@ public:
     // in that tangent's curve).
     SetTangentsSymmetryAction(MappingID map, HandleID point, int mode);
 
-    void redo() override;
-    void undo() override;
+    void redo(const Completion& done) override;
+    void undo(const Completion& done) override;
 
 private:
     MappingID m_map;
@@ -36,8 +36,8 @@ class MakeDefaultTangentsAction : public UndoRedoAction
 public:
     MakeDefaultTangentsAction(MappingID map, HandleID point);
 
-    void redo() override;
-    void undo() override;
+    void redo(const Completion& done) override;
+    void undo(const Completion& done) override;
 
 private:
     MappingID m_map;

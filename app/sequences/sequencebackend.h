@@ -5,17 +5,24 @@
 // owned by the sequence manager; GUI thread, except that the manager runs
 // functions on it from other threads under its lock.
 
+#include "app/sequences/sequencesettings.h"
 #include "src/core/base/ids.h"
 #include "src/core/base/threadawarelocker.h"
 #include "src/core/base/threadawaremutex.h"
 
 #include <QObject>
+#include <QString>
 
 #include <atomic>
+#include <functional>
+#include <memory>
 
 class OV_GroupContent;
 
 namespace OV2 {
+
+struct SequenceBlueprint;
+
 
 class SequenceBackend : public QObject
 {
@@ -23,6 +30,8 @@ class SequenceBackend : public QObject
     Q_PROPERTY(OV2::SceneID id READ id CONSTANT)
     Q_PROPERTY(OV2::MappingID mappingId READ mappingId NOTIFY mappingIdChanged)
     Q_PROPERTY(bool markedAsDraft READ isMarkedAsDraft NOTIFY markedAsDraftChanged)
+    Q_PROPERTY(QString name READ name WRITE setName NOTIFY nameChanged)
+    Q_PROPERTY(OV2::SequenceSettings* settings READ settings CONSTANT)
 
 public:
     explicit SequenceBackend(SceneID id, QObject* parent = nullptr);
@@ -34,6 +43,18 @@ public:
     MappingID mappingId() const { return m_mappingId; }
     // Stores the map and announces it when it changes.
     void setMappingId(MappingID id);
+
+    SequenceSettings* settings() const { return m_settings.get(); }
+
+    // The operator's name for the sequence.
+    QString name() const { return m_name; }
+    void setName(const QString& name)
+    {
+        if (name == m_name)
+            return;
+        m_name = name;
+        emit nameChanged();
+    }
 
     // A draft is never displayed. Read from the playback thread too.
     bool isMarkedAsDraft() const { return m_markedAsDraft; }
@@ -54,17 +75,30 @@ public:
     // Leaves the sequence without a current group (its groups were cleared).
     void clearCurrentGroup();
 
+    // Set-up as a new, empty sequence drawing the map's shapes; the
+    // completion runs once, on this thread, when it is available.
+    void initNew(MappingID mapping, const std::function<void()>& completion);
+    // Set-up from a record (its scene identifier is this sequence's).
+    void initFromBlueprint(const SequenceBlueprint& blueprint, const std::function<void()>& completion);
+    // The record of the sequence as it is now.
+    std::shared_ptr<SequenceBlueprint> blueprint() const;
+
     // The sequence's lock: guards the current group.
     ThreadAwareLocker lock() const { return ThreadAwareLocker(m_mutex); }
 
 signals:
     void mappingIdChanged();
     void markedAsDraftChanged();
+    void nameChanged();
+    // Its set-up has finished.
+    void initialized();
     void currentGroupChanged(OV2::RenderGroupID before, OV2::RenderGroupID after);
 
 private:
     SceneID m_id;
     MappingID m_mappingId;
+    QString m_name;
+    std::unique_ptr<SequenceSettings> m_settings;
     bool m_initialized = false;
     std::atomic<bool> m_markedAsDraft {false};
     OV_GroupContent* m_currentGroup = nullptr;

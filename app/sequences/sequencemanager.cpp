@@ -1,5 +1,7 @@
 #include "app/sequences/sequencemanager.h"
 
+#include "app/Actions/undoredoaction.h"
+#include "app/Actions/undoredostack.h"
 #include "app/Groups/abstractgroupobject.h"
 #include "app/mainwindow.h"
 #include "src/core/base/ovcheck.h"
@@ -7,7 +9,10 @@
 #include "src/geometry/maps/mappinggeoobjectview.h"
 #include "src/geometry/maps/mappingpoint.h"
 
+#include <QCoreApplication>
 #include <QDebug>
+#include <QPointer>
+#include <QThread>
 
 #include <algorithm>
 #include <atomic>
@@ -45,18 +50,75 @@ bool hasEditedSequence()
 
 } // namespace
 
+namespace {
+
+SequenceManager::SceneService g_scenes;
+std::function<void()> g_modified;
+std::atomic<quint32> g_nextLocalScene {1};
+
+void addSceneFor(SceneID requested, std::function<void(SceneID)> created)
+{
+    if (g_scenes.addScene) {
+        g_scenes.addScene(requested, std::move(created));
+        return;
+    }
+    // No render side: identifiers are counted here.
+    if (!requested.isNull()) {
+        created(requested);
+        return;
+    }
+    created(SceneID(g_nextLocalScene.fetch_add(1)));
+}
+
+// Back on the GUI thread, with the application's call when the program runs.
+void onGuiThread(std::function<void()> fun)
+{
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app)
+        return;
+    if (QThread::currentThread() == app->thread()) {
+        fun();
+        return;
+    }
+    QMetaObject::invokeMethod(app, std::move(fun), Qt::QueuedConnection);
+}
+
+UndoRedoStack* undoStack()
+{
+    return UndoRedoStack::exists() ? UndoRedoStack::instance() : nullptr;
+}
+
+} // namespace
+
+void SequenceManager::setSceneService(SceneService service)
+{
+    g_scenes = std::move(service);
+}
+
+void SequenceManager::setModifiedNotifier(std::function<void()> notifier)
+{
+    g_modified = std::move(notifier);
+}
+
 SequenceManager::SequenceManager()
 {
+    addDefaultSequencesGrid();
     markAsInitialized();
 }
 
 SequenceManager::~SequenceManager()
 {
+    m_grids.clear();
+    m_editedGrid = nullptr;
     for (const auto& seq : m_sequences)
         emit sequenceAboutToBeDestroyed(seq.get());
-    ThreadAwareLocker guard(m_mutex);
-    m_editedSequence = nullptr;
-    m_sequences.clear();
+    std::vector<std::unique_ptr<SequenceBackend>> gone;
+    {
+        ThreadAwareLocker guard(m_mutex);
+        m_editedSequence = nullptr;
+        gone.swap(m_sequences);
+    }
+    gone.clear();
 }
 
 // ---- sequences
@@ -70,6 +132,10 @@ SequenceBackend* SequenceManager::addSequence(SceneID id)
     auto created = std::make_unique<SequenceBackend>(id);
     SequenceBackend* sequence = created.get();
     connect(sequence, &SequenceBackend::currentGroupChanged, this, &SequenceManager::currentGroupChanged);
+    connect(sequence, &SequenceBackend::initialized, this, [this, sequence] {
+        if (sequence == m_editedSequence)
+            emit editedSequenceInitialized();
+    });
     {
         ThreadAwareLocker guard(m_mutex);
         m_sequences.push_back(std::move(created));
@@ -78,13 +144,27 @@ SequenceBackend* SequenceManager::addSequence(SceneID id)
     return sequence;
 }
 
-void SequenceManager::removeSequence(SceneID id)
+void SequenceManager::eraseSequence(SceneID id, const std::function<void()>& completion)
 {
     SequenceBackend* target = findSequence(id);
-    if (!target)
+    if (!target) {
+        if (completion)
+            completion();
         return;
-    if (target == m_editedSequence)
-        setEditedSequence(SceneID());
+    }
+    if (target == m_editedSequence) {
+        SceneID other;
+        if (!m_clearing)
+            for (const auto& s : m_sequences)
+                if (s.get() != target) {
+                    other = s->id();
+                    break;
+                }
+        setEditedSequence(other);
+    }
+    if (const std::optional<Cell> cell = cellOfSequence(id))
+        if (SequencesGrid* g = grid(cell->grid))
+            g->takeSequenceAt(cell->coordinates);
     emit sequenceAboutToBeDestroyed(target);
     std::unique_ptr<SequenceBackend> removed;
     {
@@ -96,7 +176,453 @@ void SequenceManager::removeSequence(SceneID id)
     }
     // Deleted outside the lock: its own handlers may ask the manager.
     removed.reset();
+    if (g_scenes.removeScene)
+        g_scenes.removeScene(id);
     emit sequencesListChanged();
+    if (completion)
+        completion();
+}
+
+void SequenceManager::createSequence(SequenceCallback callback, Cell cell, bool doNotEdit,
+                                     std::shared_ptr<const SequenceBlueprint> blueprint)
+{
+    const SceneID requested = blueprint ? blueprint->sceneId : SceneID();
+    QPointer<SequenceManager> self(this);
+    addSceneFor(requested, [self, callback, cell, doNotEdit, blueprint](SceneID id) {
+        onGuiThread([self, callback, cell, doNotEdit, blueprint, id] {
+            SequenceBackend* created = nullptr;
+            if (self && !id.isNull() && !self->findSequence(id))
+                created = self->addSequence(id);
+            if (!created) {
+                qWarning() << "SequenceManager::createSequence no sequence for the scene" << id.value();
+                if (callback)
+                    callback(nullptr);
+                return;
+            }
+            MappingID map;
+            if (!blueprint) {
+                if (self->m_editedSequence)
+                    map = self->m_editedSequence->mappingId();
+                else if (MappingManager::exists())
+                    map = MappingManager::instance()->addNewMapping();
+            }
+            // Placement: the cell's grid, else the first free cell of the
+            // first grid (made when there is none).
+            SequencesGrid* target = self->grid(cell.grid);
+            if (!target || !target->placeSequence(cell.coordinates, created)) {
+                if (self->m_grids.empty())
+                    self->addDefaultSequencesGrid();
+                self->m_grids.front()->placeSequenceInFirstFreeCell(created);
+            }
+            SequenceManager* manager = self;
+            const SceneID sid = id;
+            auto ready = [self, callback, doNotEdit, sid] {
+                SequenceBackend* seq = self ? self->findSequence(sid) : nullptr;
+                if (!seq) {
+                    if (callback)
+                        callback(nullptr);
+                    return;
+                }
+                if (!doNotEdit)
+                    self->setEditedSequence(sid);
+                emit self->sequenceAdded(seq);
+                emit self->sequencesListChanged();
+                if (callback)
+                    callback(seq);
+            };
+            if (blueprint) {
+                SequenceBlueprint own = *blueprint;
+                own.sceneId = id;
+                created->initFromBlueprint(own, ready);
+            } else {
+                created->initNew(map, ready);
+            }
+            Q_UNUSED(manager);
+        });
+    });
+}
+
+void SequenceManager::createSequenceAt(SequenceCallback callback, Cell cell,
+                                       std::shared_ptr<const SequenceBlueprint> blueprint, bool pushUndo)
+{
+    bool hasMap = false;
+    if (MappingManager::exists()) {
+        MappingManager* maps = MappingManager::instance();
+        hasMap = maps->applyToCurrentMapping([maps](Mapping& map) { maps->setAllSelected(map.mappingID(), false, true); });
+    }
+    if (!hasMap) {
+        if (callback)
+            callback(nullptr);
+        return;
+    }
+    emit editedSequenceAboutToChange();
+    // The creation's own record: empty until the first creation, then the
+    // sequence as it was when last removed, under the same identifier.
+    auto remembered = std::make_shared<std::shared_ptr<const SequenceBlueprint>>();
+    QPointer<SequenceManager> self(this);
+    auto create = [self, callback, cell, blueprint, remembered](const UndoRedoAction::Completion& done) {
+        if (!self) {
+            done();
+            return;
+        }
+        emit self->editedSequenceAboutToChange();
+        self->createSequence(
+            [callback, remembered, done](SequenceBackend* seq) {
+                if (seq && !*remembered)
+                    *remembered = seq->blueprint();
+                if (callback)
+                    callback(seq);
+                done();
+            },
+            cell, false, *remembered ? *remembered : blueprint);
+    };
+    auto remove = [self, remembered](const UndoRedoAction::Completion& done) {
+        if (!self || !*remembered) {
+            done();
+            return;
+        }
+        const SceneID id = (*remembered)->sceneId;
+        if (SequenceBackend* seq = self->findSequence(id)) {
+            *remembered = seq->blueprint();
+            self->eraseSequence(id, done);
+            return;
+        }
+        done();
+    };
+    if (pushUndo && undoStack()) {
+        undoStack()->pushAction(std::make_unique<UndoRedoLambdaAction>(create, remove));
+        return;
+    }
+    create([] {});
+}
+
+void SequenceManager::createFirstSequence(SequenceCallback callback)
+{
+    createSequence(callback, Cell {}, false, nullptr);
+}
+
+void SequenceManager::addSequenceAt(SequencesGridID sgid, QPoint coord, bool displayAfterCreation)
+{
+    QPointer<SequenceManager> self(this);
+    createSequenceAt(
+        [self, displayAfterCreation](SequenceBackend* seq) {
+            if (self && seq && displayAfterCreation)
+                emit self->displayRequested(seq);
+        },
+        Cell {sgid, coord}, nullptr, true);
+}
+
+void SequenceManager::removeSequence(SceneID sceneID, bool addActionUndo)
+{
+    if (!m_clearing && m_sequences.size() < 2)
+        return;
+    SequenceBackend* target = findSequence(sceneID);
+    if (!target || !target->isInitialized())
+        return;
+    if (!addActionUndo || !undoStack()) {
+        eraseSequence(sceneID);
+        return;
+    }
+    // What the undo needs, taken now: no lock is held across the push.
+    const std::optional<Cell> cell = cellOfSequence(sceneID);
+    const std::shared_ptr<const SequenceBlueprint> copy = target->blueprint();
+    QPointer<SequenceManager> self(this);
+    undoStack()->pushAction(std::make_unique<UndoRedoLambdaAction>(
+        [self, sceneID](const UndoRedoAction::Completion& done) {
+            if (!self) {
+                done();
+                return;
+            }
+            self->eraseSequence(sceneID, done);
+        },
+        [self, cell, copy](const UndoRedoAction::Completion& done) {
+            if (!self) {
+                done();
+                return;
+            }
+            self->createSequence([done](SequenceBackend*) { done(); }, cell.value_or(Cell {}), false, copy);
+        }));
+}
+
+std::optional<SequenceManager::Cell> SequenceManager::cellOfSequence(SceneID id) const
+{
+    for (const auto& g : m_grids)
+        if (const std::optional<QPoint> p = g->coordinatesOf(id))
+            return Cell {g->id(), *p};
+    return std::nullopt;
+}
+
+void SequenceManager::setClipboard(std::shared_ptr<SequenceBlueprint> blueprint)
+{
+    const bool wasFilled = bool(m_clipboard);
+    if (blueprint)
+        blueprint->sceneId = SceneID();
+    m_clipboard = std::move(blueprint);
+    if (wasFilled != bool(m_clipboard))
+        emit hasSequenceInClipboardChanged();
+}
+
+void SequenceManager::copySequence(SceneID sceneID)
+{
+    SequenceBackend* seq = findSequence(sceneID);
+    if (!ov_verify(seq != nullptr, OV_CHECK_MSG(UNIT, QStringLiteral("copySequence: no sequence %1").arg(sceneID.value()))))
+        return;
+    setClipboard(seq->blueprint());
+}
+
+void SequenceManager::cutSequence(SceneID sceneID)
+{
+    if (!ov_verify(findSequence(sceneID) != nullptr,
+                   OV_CHECK_MSG(UNIT, QStringLiteral("cutSequence: no sequence %1").arg(sceneID.value()))))
+        return;
+    copySequence(sceneID);
+    removeSequence(sceneID, true);
+}
+
+void SequenceManager::pasteSequenceAt(SequencesGridID sgid, QPoint coord)
+{
+    if (!m_clipboard)
+        return;
+    createSequenceAt({}, Cell {sgid, coord}, m_clipboard, true);
+}
+
+void SequenceManager::duplicateSequence(SceneID sceneID)
+{
+    SequenceBackend* seq = findSequence(sceneID);
+    if (!ov_verify(seq != nullptr,
+                   OV_CHECK_MSG(UNIT, QStringLiteral("duplicateSequence: no sequence %1").arg(sceneID.value()))))
+        return;
+    setClipboard(seq->blueprint());
+    Cell cell = cellOfSequence(sceneID).value_or(Cell {});
+    cell.coordinates.rx() += 1;
+    const std::shared_ptr<const SequenceBlueprint> copy = m_clipboard;
+    createSequenceAt({}, cell, copy, true);
+    setClipboard(nullptr);
+}
+
+void SequenceManager::markSequenceAsDraft(SceneID sceneID, bool draft, bool pushAsUndoRedoAction)
+{
+    if (!findSequence(sceneID))
+        return;
+    QPointer<SequenceManager> self(this);
+    auto mark = [self, sceneID](bool value) {
+        if (!self)
+            return;
+        self->applyOnSequence(sceneID, [self, value](SequenceBackend& seq) {
+            // A draft is never displayed: the display stops first.
+            if (value)
+                emit self->draftAboutToBeMarked(&seq);
+            seq.markAsDraft(value);
+        });
+    };
+    if (pushAsUndoRedoAction && undoStack()) {
+        undoStack()->pushAction(UndoRedoLambdaAction::immediate([mark, draft] { mark(draft); },
+                                                                [mark, draft] { mark(!draft); }));
+        return;
+    }
+    mark(draft);
+}
+
+// ---- grids
+
+SequencesGrid* SequenceManager::insertGrid(SequencesGridID id, QSize size, const QString& name)
+{
+    auto created = std::make_unique<SequencesGrid>(id, size);
+    SequencesGrid* g = created.get();
+    wireGrid(*g);
+    m_grids.push_back(std::move(created));
+    m_nextGridId = std::max(m_nextGridId, id.value() + 1);
+    g->setName(name);
+    emit sequencesGridsChanged();
+    return g;
+}
+
+void SequenceManager::wireGrid(SequencesGrid& g)
+{
+    SequencesGrid::Owner owner;
+    QPointer<SequenceManager> self(this);
+    owner.allSequences = [self] { return self ? self->sequenceIds() : std::vector<SceneID>(); };
+    owner.removeSequenceWithUndo = [self](SceneID id) {
+        if (self)
+            self->removeSequence(id, true);
+    };
+    owner.isNameTaken = [self](const SequencesGrid* asking, const QString& name) {
+        if (!self)
+            return false;
+        for (const auto& other : self->m_grids)
+            if (other.get() != asking && other->name() == name)
+                return true;
+        return false;
+    };
+    owner.select = [self](SequencesGridID id) {
+        if (self)
+            QMetaObject::invokeMethod(self, [self, id] {
+                if (self)
+                    self->setEditedSequencesGrid(id);
+            });
+    };
+    owner.markModified = [] {
+        if (g_modified)
+            g_modified();
+    };
+    g.setOwner(std::move(owner));
+}
+
+std::vector<SequencesGrid*> SequenceManager::grids() const
+{
+    std::vector<SequencesGrid*> out;
+    for (const auto& g : m_grids)
+        out.push_back(g.get());
+    return out;
+}
+
+SequencesGrid* SequenceManager::grid(SequencesGridID id) const
+{
+    if (id.isNull())
+        return nullptr;
+    for (const auto& g : m_grids)
+        if (g->id() == id)
+            return g.get();
+    return nullptr;
+}
+
+SequencesGridID SequenceManager::addDefaultSequencesGrid()
+{
+    SequencesGrid* g = insertGrid(SequencesGridID(m_nextGridId), QSize(10, 10), QString::fromLatin1(defaultGridName));
+    setEditedSequencesGrid(g->id());
+    return g->id();
+}
+
+SequencesGridID SequenceManager::addNewSequencesGrid()
+{
+    SequencesGrid* g = insertGrid(SequencesGridID(m_nextGridId), QSize(10, 10),
+                                  QStringLiteral("Tab %1").arg(m_grids.size() + 1));
+    setEditedSequencesGrid(g->id());
+    return g->id();
+}
+
+SequencesGrid* SequenceManager::addSequencesGrid(const SequencesGridBlueprint& blueprint)
+{
+    const QString error = blueprint.loadingError();
+    if (!ov_verify(error.isEmpty(), OV_CHECK_MSG(UNIT, QStringLiteral("Project loading error: ") + error)))
+        return nullptr;
+    if (!ov_verify(!grid(blueprint.id), OV_CHECK_MSG(UNIT, QStringLiteral("Project loading error: the grid id %1 is used twice")
+                                                            .arg(blueprint.id.value()))))
+        return nullptr;
+    return insertGrid(blueprint.id, blueprint.size, blueprint.name);
+}
+
+void SequenceManager::setEditedSequencesGrid(SequencesGridID sgid)
+{
+    SequencesGrid* g = grid(sgid);
+    if (!g) {
+        qWarning().noquote() << QStringLiteral("Try to set current edited sequence grid with ID %1 but no grid exists with this ID.")
+                                    .arg(sgid.value());
+        return;
+    }
+    if (g == m_editedGrid)
+        return;
+    m_editedGrid = g;
+    emit editedSequencesGridChanged();
+}
+
+void SequenceManager::nextSequencesGrid()
+{
+    if (m_grids.empty())
+        return;
+    const auto it = std::find_if(m_grids.begin(), m_grids.end(), [this](const auto& g) { return g.get() == m_editedGrid; });
+    const std::size_t next = it == m_grids.end() ? 0 : (std::size_t(it - m_grids.begin()) + 1) % m_grids.size();
+    setEditedSequencesGrid(m_grids[next]->id());
+}
+
+void SequenceManager::previousSequencesGrid()
+{
+    if (m_grids.empty())
+        return;
+    const auto it = std::find_if(m_grids.begin(), m_grids.end(), [this](const auto& g) { return g.get() == m_editedGrid; });
+    const std::size_t n = m_grids.size();
+    const std::size_t prev = it == m_grids.end() ? n - 1 : (std::size_t(it - m_grids.begin()) + n - 1) % n;
+    setEditedSequencesGrid(m_grids[prev]->id());
+}
+
+void SequenceManager::removeSequencesGrid(SequencesGridID sgid)
+{
+    SequencesGrid* g = grid(sgid);
+    if (!g)
+        return;
+    if (!m_clearing && g->areAllSequencesInGrid())
+        return;
+    // The identifiers are collected first; each removal pushes an undo
+    // action and waits for it, so no lock is held meanwhile.
+    std::vector<SceneID> ids;
+    for (const SequenceBackend* s : g->sequences())
+        ids.push_back(s->id());
+    for (SceneID id : ids)
+        removeSequence(id, true);
+    g = grid(sgid);
+    if (!g)
+        return;
+    if (g == m_editedGrid) {
+        if (!m_clearing && m_grids.size() > 1)
+            nextSequencesGrid();
+        if (m_editedGrid == g)
+            m_editedGrid = nullptr;
+    }
+    std::unique_ptr<SequencesGrid> gone;
+    const auto it = std::find_if(m_grids.begin(), m_grids.end(), [g](const auto& o) { return o.get() == g; });
+    gone = std::move(*it);
+    m_grids.erase(it);
+    emit sequencesGridsChanged();
+    // Views may still hold it until they refresh.
+    gone.release()->deleteLater();
+}
+
+void SequenceManager::clear(bool withDefault, const std::function<void()>& completion)
+{
+    m_clearing = true;
+    m_editedGrid = nullptr;
+    setEditedSequence(SceneID());
+    setClipboard(nullptr);
+    std::vector<SequencesGridID> ids;
+    for (const auto& g : m_grids)
+        ids.push_back(g->id());
+    for (SequencesGridID id : ids)
+        removeSequencesGrid(id);
+    // Sequences in no grid go too.
+    for (SceneID id : sequenceIds())
+        eraseSequence(id);
+    if (!withDefault) {
+        m_clearing = false;
+        if (completion)
+            completion();
+        return;
+    }
+    addDefaultSequencesGrid();
+    QPointer<SequenceManager> self(this);
+    createSequence(
+        [self, completion](SequenceBackend*) {
+            if (self)
+                self->m_clearing = false;
+            if (completion)
+                completion();
+        },
+        Cell {}, false, nullptr);
+}
+
+QList<QObject*> SequenceManager::gridsForQml() const
+{
+    QList<QObject*> out;
+    for (const auto& g : m_grids)
+        out.append(g.get());
+    return out;
+}
+
+QList<QObject*> SequenceManager::sequencesForQml() const
+{
+    QList<QObject*> out;
+    for (const auto& s : m_sequences)
+        out.append(s.get());
+    return out;
 }
 
 bool SequenceManager::hasSequence(SceneID id) const

@@ -11,6 +11,8 @@
 // completeMappingServices hand those answers to the map side.
 
 #include "app/sequences/sequencebackend.h"
+#include "app/sequences/sequenceblueprint.h"
+#include "app/sequences/sequencesgrid.h"
 #include "app/singletoncontroller.h"
 #include "src/core/base/ids.h"
 #include "src/core/base/threadawarelocker.h"
@@ -19,6 +21,7 @@
 #include "src/geometry/maps/mappingmanager.h"
 
 #include <functional>
+#include <optional>
 #include <memory>
 #include <vector>
 
@@ -33,10 +36,39 @@ class SequenceManager : public SingletonController<SequenceManager>
 {
     Q_OBJECT
     Q_PROPERTY(OV2::SequenceBackend* editedSequence READ editedSequence NOTIFY editedSequenceChanged)
+    Q_PROPERTY(QList<QObject*> grids READ gridsForQml NOTIFY sequencesGridsChanged)
+    Q_PROPERTY(OV2::SequencesGrid* editedSequencesGrid READ editedSequencesGrid NOTIFY editedSequencesGridChanged)
+    Q_PROPERTY(QList<QObject*> sequencesList READ sequencesForQml NOTIFY sequencesListChanged)
+    Q_PROPERTY(bool hasSequenceInClipboard READ hasSequenceInClipboard NOTIFY hasSequenceInClipboardChanged)
 
 public:
     using SequenceFunction = std::function<void(SequenceBackend&)>;
     using GroupFunction = std::function<void(OV_GroupContent&)>;
+    using SequenceCallback = std::function<void(SequenceBackend*)>;
+
+    // A cell: a grid (0 or an unknown one: the first free cell of the first
+    // grid) and a point in it.
+    struct Cell
+    {
+        SequencesGridID grid;
+        QPoint coordinates;
+    };
+
+    // How sequences get their render scenes: addScene reports the scene's
+    // identifier (the requested one when free; 0 on failure) on any thread.
+    // Installed by the main window on its GL manager; without one,
+    // identifiers are counted here and reported at once.
+    struct SceneService
+    {
+        std::function<void(SceneID requested, std::function<void(SceneID)> created)> addScene;
+        std::function<void(SceneID)> removeScene;
+    };
+    static void setSceneService(SceneService service);
+    // Marks the project modified (grid renames); installed by the main
+    // window with the project manager's.
+    static void setModifiedNotifier(std::function<void()> notifier);
+
+    static constexpr const char* defaultGridName = "Sequences";
 
     SequenceManager();
     ~SequenceManager() override;
@@ -44,10 +76,48 @@ public:
     // ---- sequences
 
     // A new sequence under the scene identifier, not initialised yet; null
-    // (reported) for identifier 0 or one already in use.
+    // (reported) for identifier 0 or one already in use. It sits in no cell.
     SequenceBackend* addSequence(SceneID id);
-    // Deletes the sequence; when it was the edited one nothing is edited.
-    void removeSequence(SceneID id);
+    // The removal itself, without undo: the sequence leaves its cell and is
+    // deleted; when it was the edited one, the first other sequence is
+    // edited. The completion runs once, also for an unknown identifier.
+    void eraseSequence(SceneID id, const std::function<void()>& completion = {});
+
+    // Two-phase creation: the render scene first (the blueprint's
+    // identifier, or a new one), then the sequence on the GUI thread, placed
+    // at the cell and set up. Unless doNotEdit it becomes the edited one.
+    void createSequence(SequenceCallback callback, Cell cell, bool doNotEdit,
+                        std::shared_ptr<const SequenceBlueprint> blueprint);
+    // Creation in the context of the edited sequence's map, undoable with
+    // pushUndo (undo removes it, redo brings it back under the same scene
+    // identifier and content). Without a current map the callback gets null.
+    void createSequenceAt(SequenceCallback callback, Cell cell, std::shared_ptr<const SequenceBlueprint> blueprint,
+                          bool pushUndo);
+    // The first sequence of a new project, edited; the callback gets it.
+    void createFirstSequence(SequenceCallback callback = {});
+
+    // The cell holding the sequence; nullopt when no grid holds it.
+    std::optional<Cell> cellOfSequence(SceneID id) const;
+
+    // ---- grids
+
+    std::vector<SequencesGrid*> grids() const;
+    SequencesGrid* grid(SequencesGridID id) const;
+    SequencesGrid* editedSequencesGrid() const { return m_editedGrid; }
+    SequencesGridID addDefaultSequencesGrid();
+    // A grid from a project file; null (warned) for a damaged record or an
+    // identifier in use.
+    SequencesGrid* addSequencesGrid(const SequencesGridBlueprint& blueprint);
+
+    // ---- clipboard
+
+    bool hasSequenceInClipboard() const { return bool(m_clipboard); }
+    std::shared_ptr<const SequenceBlueprint> clipboard() const { return m_clipboard; }
+
+    bool isClearing() const { return m_clearing; }
+    // Resets everything (project closed or a new one); withDefault adds the
+    // default grid and a first sequence. The completion runs once.
+    void clear(bool withDefault, const std::function<void()>& completion);
     bool hasSequence(SceneID id) const;
     // It exists and has finished its set-up, and the main window is not
     // closing: the apply operations refuse any other.
@@ -56,6 +126,24 @@ public:
     SequenceBackend* sequence(SceneID id) const;
     std::vector<SceneID> sequenceIds() const;
 
+    Q_INVOKABLE bool hasOnlyOneSequence() const { return m_sequences.size() == 1; }
+    Q_INVOKABLE OV2::SequencesGridID addNewSequencesGrid();
+
+public slots:
+    void removeSequencesGrid(OV2::SequencesGridID sgid);
+    void setEditedSequencesGrid(OV2::SequencesGridID sgid);
+    void nextSequencesGrid();
+    void previousSequencesGrid();
+    void addSequenceAt(OV2::SequencesGridID sgid, QPoint coord, bool displayAfterCreation);
+    // Refused while fewer than two sequences remain (unless clearing).
+    void removeSequence(OV2::SceneID sceneID, bool addActionUndo = true);
+    void copySequence(OV2::SceneID sceneID);
+    void cutSequence(OV2::SceneID sceneID);
+    void pasteSequenceAt(OV2::SequencesGridID sgid, QPoint coord);
+    void duplicateSequence(OV2::SceneID sceneID);
+    void markSequenceAsDraft(OV2::SceneID sceneID, bool draft, bool pushAsUndoRedoAction);
+
+public:
     // ---- the edited sequence
 
     SequenceBackend* editedSequence() const { return m_editedSequence; }
@@ -104,10 +192,30 @@ signals:
     void currentGroupChanged();
     // Before the sequence is deleted: the playback engine lets go of it.
     void sequenceAboutToBeDestroyed(const OV2::SequenceBackend* seq);
+    void sequencesGridsChanged();
+    void editedSequencesGridChanged();
+    void hasSequenceInClipboardChanged();
+    void editedSequenceInitialized();
+    void sequenceAdded(const OV2::SequenceBackend* sequence);
+    // Asks the displayer to show the sequence (null: nothing).
+    void displayRequested(OV2::SequenceBackend* sequence);
+    // A sequence is about to be marked as a draft: a displayer showing it
+    // stops (directly connected, before the mark).
+    void draftAboutToBeMarked(OV2::SequenceBackend* sequence);
 
 private:
     SequenceBackend* findSequence(SceneID id) const;
+    SequencesGrid* insertGrid(SequencesGridID id, QSize size, const QString& name);
+    void wireGrid(SequencesGrid& grid);
+    void setClipboard(std::shared_ptr<SequenceBlueprint> blueprint);
+    QList<QObject*> gridsForQml() const;
+    QList<QObject*> sequencesForQml() const;
 
+    std::vector<std::unique_ptr<SequencesGrid>> m_grids;
+    quint32 m_nextGridId = 1;
+    SequencesGrid* m_editedGrid = nullptr;
+    std::shared_ptr<SequenceBlueprint> m_clipboard;
+    bool m_clearing = false;
     std::vector<std::unique_ptr<SequenceBackend>> m_sequences;
     SequenceBackend* m_editedSequence = nullptr;
     mutable ThreadAwareMutex m_mutex;

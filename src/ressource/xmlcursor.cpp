@@ -7,6 +7,14 @@
 
 namespace OV2 {
 
+QString XmlElement::attribute(const QString& attributeName, const QString& fallback) const
+{
+    for (const auto& a : attributes)
+        if (a.first == attributeName)
+            return a.second;
+    return fallback;
+}
+
 XmlElement XmlElement::read(QXmlStreamReader& reader)
 {
     XmlElement e;

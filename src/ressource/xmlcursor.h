@@ -24,16 +24,11 @@ struct XmlElement
     QString name;
     QString text;
     std::vector<XmlElement> children;
-    // Name and value, in document order.
+    // Attribute names and values, in document order.
     std::vector<std::pair<QString, QString>> attributes;
 
-    QString attribute(const QString& attributeName, const QString& fallback = {}) const
-    {
-        for (const auto& a : attributes)
-            if (a.first == attributeName)
-                return a.second;
-        return fallback;
-    }
+    // The attribute's value; `fallback` (null by default) when absent.
+    QString attribute(const QString& attributeName, const QString& fallback = {}) const;
 
     // The element the reader stands on (its start), with everything inside.
     // A reader error is left in the reader.

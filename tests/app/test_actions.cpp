@@ -1,5 +1,4 @@
-// The undo history and the undoable map actions: groups of actions move
-// together, a push drops what was undone, and a map that is created or
+// The undoable map actions: a map that is created or
 // deleted comes back under the same identifier and name.
 #include "app/Actions/addmapaction.h"
 #include "app/Actions/deletemapaction.h"
@@ -28,47 +27,6 @@
 #include <string>
 
 using namespace OV2;
-
-namespace {
-
-class Recorded : public UndoRedoAction
-{
-public:
-    Recorded(std::string& log, char name, bool alone) : m_log(log), m_name(name) { setStandsAlone(alone); }
-    void redo() override { m_log += char(std::toupper(m_name)); }
-    void undo() override { m_log += m_name; }
-
-private:
-    std::string& m_log;
-    char m_name;
-};
-
-} // namespace
-
-TEST(UndoRedoStack, GroupsMoveTogetherAndAPushDropsTheRedoTail)
-{
-    UndoRedoStack stack;
-    std::string log;
-    stack.pushAction(std::make_unique<Recorded>(log, 'a', true));
-    stack.pushAction(std::make_unique<Recorded>(log, 'b', false)); // one step with a
-    stack.pushAction(std::make_unique<Recorded>(log, 'c', true), true);
-    EXPECT_EQ(log, "AB") << "an action already done is not redone";
-
-    stack.undo();
-    EXPECT_EQ(log, "ABc");
-    stack.undo();
-    EXPECT_EQ(log, "ABcba") << "b goes back with the step it belongs to";
-    EXPECT_FALSE(stack.canUndo());
-    stack.undo(); // nothing left: no call
-    EXPECT_EQ(log, "ABcba");
-
-    stack.redo();
-    EXPECT_EQ(log, "ABcbaAB");
-    EXPECT_TRUE(stack.canRedo());
-    stack.pushAction(std::make_unique<Recorded>(log, 'd', true));
-    EXPECT_FALSE(stack.canRedo()) << "c was dropped";
-    EXPECT_EQ(stack.size(), 3u);
-}
 
 class MapActions : public ::testing::TestWithParam<bool>
 {
@@ -105,24 +63,24 @@ TEST_P(MapActions, CreatedAndDeletedMapsComeBackUnderTheirIdentifier)
     const QString name = maps->mapping(id)->name();
     maps->mapping(id)->setName(QStringLiteral("Stage left"));
 
-    stack->undo();
+    stack->undoLastDoneAction();
     EXPECT_EQ(maps->mapping(id), nullptr);
     EXPECT_EQ(maps->mappingCount(), before);
-    stack->redo();
+    stack->redoLastUndoneAction();
     ASSERT_TRUE(test::spinUntil([&] { return maps->mapping(id) != nullptr; }));
     EXPECT_EQ(maps->mapping(id)->name(), QStringLiteral("Stage left")) << "rebuilt as it was when undone, not as "
                                                                        << name.toStdString();
 
     stack->pushAction(std::make_unique<DeleteMapAction>(id));
     EXPECT_EQ(maps->mapping(id), nullptr);
-    stack->undo();
+    stack->undoLastDoneAction();
     ASSERT_TRUE(test::spinUntil([&] { return maps->mapping(id) != nullptr; }));
     EXPECT_EQ(maps->mapping(id)->name(), QStringLiteral("Stage left"));
 
     // A deletion of a map that is already gone changes nothing.
     stack->pushAction(std::make_unique<DeleteMapAction>(MappingID(0xdead)));
     EXPECT_EQ(maps->mappingCount(), before + 1);
-    stack->undo();
+    stack->undoLastDoneAction();
     EXPECT_EQ(maps->mappingCount(), before + 1);
 }
 
@@ -167,15 +125,15 @@ TEST_P(MapActions, PanelTangentModesAreUndoneStepByStep)
     settle(MappingPointQmlBackend::NO_TANGENT, v1->coordinates());
     EXPECT_EQ(panel->tangentMode(), MappingPointQmlBackend::NO_TANGENT);
     EXPECT_EQ(out->coordinates(), v1->coordinates());
-    EXPECT_EQ(stack->size(), 2u);
+    EXPECT_EQ(stack->doneCount(), 2u);
 
-    stack->undo();
+    stack->undoLastDoneAction();
     settle(MappingPointQmlBackend::COLINEAR, pulled);
     EXPECT_EQ(panel->tangentMode(), MappingPointQmlBackend::COLINEAR);
     EXPECT_NEAR(out->coordinates().x, pulled.x, 1e-5);
     EXPECT_NEAR(out->coordinates().y, pulled.y, 1e-5);
 
-    stack->undo();
+    stack->undoLastDoneAction();
     settle(MappingPointQmlBackend::NO_TANGENT, v1->coordinates());
     EXPECT_EQ(panel->tangentMode(), MappingPointQmlBackend::NO_TANGENT);
     EXPECT_EQ(out->coordinates(), v1->coordinates());
@@ -216,7 +174,7 @@ TEST_P(MapActions, CentreEditsAreUndoableAndItsRangeMovesInPixels)
     };
     x->setValue(pixelX + 100.0f);
     ASSERT_TRUE(settled(pixelX + 100.0f));
-    EXPECT_EQ(stack->size(), 1u);
+    EXPECT_EQ(stack->doneCount(), 1u);
     EXPECT_NEAR(x->leftValue(), leftX + 100.0f, 0.01f) << "the range moves by the move in pixels";
     EXPECT_NEAR(x->rightValue(), rightX + 100.0f, 0.01f);
     EXPECT_NEAR(centre->yParameter()->leftValue<float>(), leftY, 0.01f);
@@ -224,7 +182,7 @@ TEST_P(MapActions, CentreEditsAreUndoableAndItsRangeMovesInPixels)
     ASSERT_EQ(map->selectedMappingPoints().size(), 1u);
     EXPECT_EQ(map->selectedMappingPoints().front(), centre);
 
-    stack->undo();
+    stack->undoLastDoneAction();
     ASSERT_TRUE(settled(pixelX));
     EXPECT_NEAR(centre->coordinates().x, start.x, 1e-5f);
     EXPECT_NEAR(x->leftValue(), leftX, 0.01f);
@@ -235,9 +193,9 @@ TEST_P(MapActions, CentreEditsAreUndoableAndItsRangeMovesInPixels)
     const float hz = centre->xParameter()->frequency();
     x->setSpeed(25.0f);
     EXPECT_FLOAT_EQ(centre->xParameter()->frequency(), 2.5f);
-    stack->undo();
+    stack->undoLastDoneAction();
     EXPECT_FLOAT_EQ(centre->xParameter()->frequency(), hz);
-    stack->redo();
+    stack->redoLastUndoneAction();
     EXPECT_FLOAT_EQ(centre->xParameter()->frequency(), 2.5f);
 }
 

@@ -66,9 +66,10 @@ TEST_F(SequenceManagerTest, ApplyReachesOnlyAnAvailableEditedSequence)
     settingUp->setInitialized(true);
     EXPECT_TRUE(sequences->applyOnSequence(S2, [](SequenceBackend&) {}));
     sequences->setEditedSequence(S2);
-    sequences->removeSequence(S2);
-    EXPECT_EQ(sequences->editedSequence(), nullptr);
-    EXPECT_FALSE(sequences->applyOnEditedSequence([](SequenceBackend&) { ADD_FAILURE() << "removed sequence"; }));
+    sequences->eraseSequence(S2);
+    ASSERT_NE(sequences->editedSequence(), nullptr) << "the first other sequence is edited";
+    EXPECT_EQ(sequences->editedSequence()->id(), S1);
+    EXPECT_FALSE(sequences->applyOnSequence(S2, [](SequenceBackend&) { ADD_FAILURE() << "removed sequence"; }));
     EXPECT_FALSE(sequences->hasSequence(S2));
 }
 
@@ -265,9 +266,9 @@ TEST_F(SequenceManagerTest, RemovingTheDisplayedSequenceLeavesNothingDisplayed)
     addSequence(SceneID(92), mid);
     engine.setDisplayedSequence(shown);
     ASSERT_EQ(engine.displayedSequence(), shown);
-    sequences->removeSequence(SceneID(92));
+    sequences->eraseSequence(SceneID(92));
     EXPECT_EQ(engine.displayedSequence(), shown);
-    sequences->removeSequence(SceneID(91));
+    sequences->eraseSequence(SceneID(91));
     EXPECT_EQ(engine.displayedSequence(), nullptr);
 }
 

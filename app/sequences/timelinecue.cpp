@@ -1,0 +1,129 @@
+#include "app/sequences/timelinecue.h"
+
+namespace OV2 {
+
+TimelineCue::TimelineCue(const QString& name)
+{
+    if (!name.isEmpty())
+        setName(name);
+}
+
+void TimelineCue::setTimestamp(qint64 ms)
+{
+    if (m_timestamp.exchange(ms) != ms)
+        emit timestampChanged(int(ms));
+}
+
+void TimelineCue::setName(const QString& name)
+{
+    if (name == m_name)
+        return;
+    m_name = name;
+    emit nameChanged(name);
+}
+
+void TimelineCue::setColor(const QColor& color)
+{
+    if (color == m_color)
+        return;
+    m_color = color;
+    emit colorChanged(color);
+}
+
+void TimelineCue::setSelected(bool selected)
+{
+    if (selected == m_selected)
+        return;
+    m_selected = selected;
+    emit selectedChanged(selected);
+}
+
+void TimelineCue::setActionType(ActionType type)
+{
+    if (type == m_actionType)
+        return;
+    m_actionType = type;
+    if (type != PlaySequence) {
+        if (!m_playedSequenceId.isNull()) {
+            m_playedSequenceId = SceneID();
+            emit playedSequenceIdChanged();
+        }
+        if (!m_deletedPlayedSequenceId.isNull()) {
+            m_deletedPlayedSequenceId = SceneID();
+            emit isPlayedSequenceDeletedChanged();
+        }
+    }
+    emit actionTypeChanged();
+}
+
+void TimelineCue::setTriggerType(TriggerType type)
+{
+    if (type == m_triggerType)
+        return;
+    m_triggerType = type;
+    emit triggerTypeChanged();
+}
+
+void TimelineCue::setPlayedSequenceId(SceneID id)
+{
+    if (id == m_playedSequenceId)
+        return;
+    m_playedSequenceId = id;
+    if (!m_deletedPlayedSequenceId.isNull()) {
+        m_deletedPlayedSequenceId = SceneID();
+        emit isPlayedSequenceDeletedChanged();
+    }
+    emit playedSequenceIdChanged();
+}
+
+void TimelineCue::setJumpedCueId(TimelineCueID id)
+{
+    if (id == m_jumpedCueId)
+        return;
+    m_jumpedCueId = id;
+    emit jumpedCueIdChanged();
+}
+
+TimelineCueBlueprint TimelineCue::toBlueprint() const
+{
+    TimelineCueBlueprint b;
+    b.id = m_id;
+    b.timestamp = m_timestamp;
+    b.name = m_name;
+    b.color = m_color;
+    b.actionType = m_actionType;
+    b.triggerType = m_triggerType;
+    b.playedSequenceId = m_playedSequenceId;
+    b.jumpedCueId = m_jumpedCueId;
+    return b;
+}
+
+void TimelineCue::onSequenceAboutToBeDestroyed(SceneID id)
+{
+    if (id.isNull() || id != m_playedSequenceId)
+        return;
+    m_playedSequenceId = SceneID();
+    m_deletedPlayedSequenceId = id;
+    emit playedSequenceIdChanged();
+    emit isPlayedSequenceDeletedChanged();
+}
+
+void TimelineCue::onSequenceAdded(SceneID id)
+{
+    if (id.isNull() || id != m_deletedPlayedSequenceId || id == m_playedSequenceId)
+        return;
+    m_playedSequenceId = id;
+    m_deletedPlayedSequenceId = SceneID();
+    emit isPlayedSequenceDeletedChanged();
+    emit playedSequenceIdChanged();
+}
+
+void TimelineCue::onSequenceMarkedAsDraft(SceneID id, bool draft)
+{
+    if (id != m_playedSequenceId || draft == m_playedSequenceDraft)
+        return;
+    m_playedSequenceDraft = draft;
+    emit isPlayedSequenceMarkedAsDraftChanged();
+}
+
+} // namespace OV2

@@ -1,0 +1,117 @@
+#pragma once
+
+// One cue of the timeline: a named, coloured mark at a millisecond
+// timestamp with an action (play a sequence or black out, pause, stop, jump
+// to another cue, nothing). The timeline backend is the only writer of its
+// fields; each setter announces a change. A cue follows the sequence it
+// plays: it notices when that sequence goes, comes back, or is marked as a
+// draft.
+
+#include "app/sequences/sequencerids.h"
+#include "src/core/base/ids.h"
+
+#include <QColor>
+#include <QObject>
+#include <QString>
+
+#include <atomic>
+
+namespace OV2 {
+
+class SequenceBackend;
+struct TimelineCueBlueprint;
+
+class TimelineCue : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(int timestamp READ timestampInt NOTIFY timestampChanged)
+    Q_PROPERTY(OV2::TimelineCueID id READ id CONSTANT)
+    Q_PROPERTY(QString name READ name NOTIFY nameChanged)
+    Q_PROPERTY(QColor color READ color NOTIFY colorChanged)
+    Q_PROPERTY(bool selected READ isSelected NOTIFY selectedChanged)
+    Q_PROPERTY(OV2::TimelineCue::ActionType actionType READ actionType NOTIFY actionTypeChanged)
+    Q_PROPERTY(OV2::TimelineCue::TriggerType triggerType READ triggerType NOTIFY triggerTypeChanged)
+    Q_PROPERTY(OV2::SceneID playedSequenceId READ playedSequenceId NOTIFY playedSequenceIdChanged)
+    Q_PROPERTY(OV2::TimelineCueID jumpedCueId READ jumpedCueId NOTIFY jumpedCueIdChanged)
+    Q_PROPERTY(bool isPlayedSequenceDeleted READ isPlayedSequenceDeleted NOTIFY isPlayedSequenceDeletedChanged)
+    Q_PROPERTY(bool isPlayedSequenceMarkedAsDraft READ isPlayedSequenceMarkedAsDraft
+                   NOTIFY isPlayedSequenceMarkedAsDraftChanged)
+
+public:
+    enum ActionType { PlaySequence = 0, Pause = 1, Stop = 2, JumpToCue = 3, None = 4 };
+    Q_ENUM(ActionType)
+    enum TriggerType { Instant = 0, Manual = 1 };
+    Q_ENUM(TriggerType)
+
+    explicit TimelineCue(const QString& name);
+
+    TimelineCueID id() const { return m_id; }
+    void setId(TimelineCueID id) { m_id = id; }
+    qint64 timestamp() const { return m_timestamp; }
+    int timestampInt() const { return int(m_timestamp); }
+    void setTimestamp(qint64 ms);
+    QString name() const { return m_name; }
+    void setName(const QString& name);
+    QColor color() const { return m_color; }
+    void setColor(const QColor& color);
+    bool isSelected() const { return m_selected; }
+    void setSelected(bool selected);
+    ActionType actionType() const { return m_actionType; }
+    // Anything but PlaySequence forgets the played sequence.
+    void setActionType(ActionType type);
+    TriggerType triggerType() const { return m_triggerType; }
+    void setTriggerType(TriggerType type);
+    SceneID playedSequenceId() const { return m_playedSequenceId; }
+    void setPlayedSequenceId(SceneID id);
+    TimelineCueID jumpedCueId() const { return m_jumpedCueId; }
+    void setJumpedCueId(TimelineCueID id);
+    bool isPlayedSequenceDeleted() const { return !m_deletedPlayedSequenceId.isNull(); }
+    bool isPlayedSequenceMarkedAsDraft() const { return m_playedSequenceDraft; }
+
+    TimelineCueBlueprint toBlueprint() const;
+
+    // The sequence manager's announcements (connected by the backend).
+    void onSequenceAboutToBeDestroyed(SceneID id);
+    void onSequenceAdded(SceneID id);
+    void onSequenceMarkedAsDraft(SceneID id, bool draft);
+
+signals:
+    void timestampChanged(int timestamp);
+    void nameChanged(QString name);
+    void colorChanged(QColor color);
+    void selectedChanged(bool selected);
+    void actionTypeChanged();
+    void triggerTypeChanged();
+    void playedSequenceIdChanged();
+    void jumpedCueIdChanged();
+    void isPlayedSequenceDeletedChanged();
+    void isPlayedSequenceMarkedAsDraftChanged();
+
+private:
+    TimelineCueID m_id;
+    std::atomic<qint64> m_timestamp {0};
+    QString m_name;
+    QColor m_color;
+    bool m_selected = false;
+    ActionType m_actionType = None;
+    TriggerType m_triggerType = Instant;
+    SceneID m_playedSequenceId;
+    SceneID m_deletedPlayedSequenceId;
+    bool m_playedSequenceDraft = false;
+    TimelineCueID m_jumpedCueId;
+};
+
+// One cue as the clipboard and the project file carry it.
+struct TimelineCueBlueprint
+{
+    TimelineCueID id;
+    qint64 timestamp = 0;
+    QString name;
+    QColor color;
+    TimelineCue::ActionType actionType = TimelineCue::None;
+    TimelineCue::TriggerType triggerType = TimelineCue::Instant;
+    SceneID playedSequenceId;
+    TimelineCueID jumpedCueId;
+};
+
+} // namespace OV2

@@ -1,0 +1,213 @@
+// The sequence manager and the timeline on a project of 100 sequences in a
+// 10x10 grid: switching the edited sequence, duplicating a sequence, and
+// firing 1,000 cues. Each prints its ratio to a plain baseline measured in
+// the same run.
+
+#include "app/sequences/playbackengine.h"
+#include "app/sequences/sequencemanager.h"
+#include "app/sequences/timelinebackend.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+using namespace OV2;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+// 100 sequences, one per cell of the default 10x10 grid.
+std::unique_ptr<SequenceManager> makeProject()
+{
+    auto manager = std::make_unique<SequenceManager>();
+    const SequencesGridID grid = manager->grids().front()->id();
+    int ready = 0;
+    for (int i = 0; i < 100; ++i)
+        manager->createSequence([&ready](SequenceBackend*) { ++ready; },
+                                SequenceManager::Cell {grid, QPoint(i % 10, i / 10)}, true, nullptr);
+    while (ready < 100)
+        QCoreApplication::processEvents();
+    return manager;
+}
+
+double nsPerItem(Clock::duration d, std::size_t items)
+{
+    return double(std::chrono::duration_cast<std::chrono::nanoseconds>(d).count()) / double(items);
+}
+
+} // namespace
+
+static void BM_SwitchEditedSequence(benchmark::State& state)
+{
+    auto manager = makeProject();
+    const std::vector<SceneID> ids = manager->sequenceIds();
+    std::size_t k = 0;
+    for (auto _ : state)
+        manager->setEditedSequence(ids[k++ % ids.size()]);
+    // Baseline: the lookup and the pointer change alone.
+    std::vector<SequenceBackend*> all;
+    for (SceneID id : ids)
+        all.push_back(manager->sequence(id));
+    SequenceBackend* edited = nullptr;
+    const std::size_t n = 200000;
+    const auto t0 = Clock::now();
+    for (std::size_t i = 0; i < n; ++i) {
+        const SceneID want = ids[i % ids.size()];
+        for (SequenceBackend* s : all)
+            if (s->id() == want) {
+                edited = s;
+                break;
+            }
+        benchmark::DoNotOptimize(edited);
+    }
+    const double baseline = nsPerItem(Clock::now() - t0, n);
+    const auto t1 = Clock::now();
+    for (std::size_t i = 0; i < n; ++i)
+        manager->setEditedSequence(ids[i % ids.size()]);
+    const double measured = nsPerItem(Clock::now() - t1, n);
+    state.counters["ratio_to_lookup"] = measured / baseline;
+    std::printf("switch edited sequence: %.0f ns, %.1fx a plain lookup and assignment\n", measured, measured / baseline);
+}
+BENCHMARK(BM_SwitchEditedSequence)->Iterations(10000);
+
+static void BM_DuplicateSequence(benchmark::State& state)
+{
+    auto manager = makeProject();
+    const SceneID source = manager->sequenceIds()[42];
+    const auto cell = *manager->cellOfSequence(source);
+    const std::size_t n = 200;
+    Clock::duration spent {};
+    Clock::duration baselineSpent {};
+    for (auto _ : state) {
+        for (std::size_t i = 0; i < n; ++i) {
+            const auto t0 = Clock::now();
+            // What a duplicate does: capture, create beside it, set up.
+            std::shared_ptr<SequenceBlueprint> copy = manager->sequence(source)->blueprint();
+            copy->sceneId = SceneID(); // a copy gets a scene of its own
+            SceneID made;
+            bool answered = false;
+            manager->createSequence(
+                [&](SequenceBackend* s) {
+                    made = s ? s->id() : SceneID();
+                    answered = true;
+                },
+                SequenceManager::Cell {cell.grid, cell.coordinates + QPoint(1, 0)}, true, copy);
+            while (!answered)
+                QCoreApplication::processEvents();
+            spent += Clock::now() - t0;
+            manager->eraseSequence(made);
+            // Baseline: the record alone, copied.
+            const auto t1 = Clock::now();
+            auto plain = std::make_shared<SequenceBlueprint>(*copy);
+            benchmark::DoNotOptimize(plain);
+            baselineSpent += Clock::now() - t1;
+        }
+    }
+    const double measured = nsPerItem(spent, n * state.iterations());
+    const double baseline = nsPerItem(baselineSpent, n * state.iterations());
+    state.counters["ratio_to_record_copy"] = measured / baseline;
+    std::printf("duplicate a sequence: %.0f ns, %.1fx copying its record\n", measured, measured / baseline);
+}
+BENCHMARK(BM_DuplicateSequence)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+static void BM_Fire1000Cues(benchmark::State& state)
+{
+    constexpr int cues = 1000;
+    constexpr int spacingMs = 3;
+    for (auto _ : state) {
+        SequenceDisplayerPrivate engine;
+        double timelineLate = 0;
+        {
+            TimelineBackend timeline(&engine);
+            TimelineBlueprint project;
+            project.duration = cues * spacingMs + 1000;
+            for (int i = 0; i < cues; ++i) {
+                TimelineCueBlueprint cue;
+                cue.timestamp = (i + 1) * spacingMs; // a cue at 0 would be passed over by play
+                cue.name = QStringLiteral("Cue %1").arg(i);
+                project.cues.push_back(cue);
+            }
+            timeline.applyBlueprint(project);
+            std::mutex m;
+            std::condition_variable cv;
+            std::vector<Clock::time_point> when(cues);
+            std::vector<qint64> at(cues);
+            std::atomic<int> count {0};
+            Clock::time_point start;
+            QObject::connect(&timeline, &TimelineBackend::cueFired, &timeline,
+                             [&](TimelineCueID, qint64 playhead) {
+                                 const int k = count.fetch_add(1);
+                                 if (k >= cues)
+                                     return;
+                                 when[k] = Clock::now();
+                                 at[k] = playhead;
+                                 if (k + 1 == cues) {
+                                     std::lock_guard<std::mutex> g(m);
+                                     cv.notify_all();
+                                 }
+                             },
+                             Qt::DirectConnection);
+            std::atomic<bool> queued {false};
+            timeline.whenIdle([&] {
+                start = Clock::now();
+                queued = true;
+            });
+            while (!queued)
+                std::this_thread::yield();
+            timeline.play();
+            std::unique_lock<std::mutex> lock(m);
+            cv.wait_for(lock, std::chrono::seconds(60), [&] { return count >= cues; });
+            double sum = 0;
+            for (int k = 0; k < cues; ++k)
+                sum += std::chrono::duration<double, std::milli>(when[k] - (start + std::chrono::milliseconds(at[k]))).count();
+            timelineLate = sum / cues;
+            int repeated = 0;
+            for (int k = 1; k < cues; ++k)
+                if (at[k] <= at[k - 1])
+                    ++repeated;
+            if (repeated)
+                std::printf("  %d cues fired out of order or twice\n", repeated);
+            timeline.stop();
+        }
+        // Baseline: raw timed calls of the same engine at the same moments.
+        std::mutex m;
+        std::condition_variable cv;
+        std::atomic<int> fired {0};
+        double rawSum = 0;
+        const Clock::time_point rawStart = Clock::now();
+        for (int i = 0; i < cues; ++i)
+            engine.startTimedCall(i * spacingMs, [&, i] {
+                rawSum += std::chrono::duration<double, std::milli>(Clock::now() - (rawStart + std::chrono::milliseconds(i * spacingMs))).count();
+                if (++fired == cues) {
+                    std::lock_guard<std::mutex> g(m);
+                    cv.notify_all();
+                }
+            });
+        std::unique_lock<std::mutex> lock(m);
+        cv.wait_for(lock, std::chrono::seconds(60), [&] { return fired >= cues; });
+        const double rawLate = rawSum / cues;
+        state.counters["mean_lateness_ms"] = timelineLate;
+        state.counters["raw_timer_lateness_ms"] = rawLate;
+        std::printf("1,000 cues: mean lateness %.3f ms against their timestamps; raw timed calls %.3f ms (ratio %.2f)\n",
+                    timelineLate, rawLate, rawLate > 0 ? timelineLate / rawLate : 0.0);
+    }
+}
+BENCHMARK(BM_Fire1000Cues)->Iterations(1)->Unit(benchmark::kSecond);
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,250 @@
+// The sequence manager's operations on a render side: two-phase creation at
+// a cell, removal, copy, paste, duplicate, drafts and grids, each undoable
+// where the operator can undo it, and each completing once.
+#include "app/Actions/undoredostack.h"
+#include "app/sequences/sequencemanager.h"
+#include "src/core/glmanager.h"
+#include "src/core/scenemanager.h"
+#include "src/geometry/maps/mappingmanager.h"
+
+#include "support/maprenderside.h"
+#include "support/testsupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QSignalSpy>
+
+#include <map>
+#include <memory>
+#include <tuple>
+
+using namespace OV2;
+
+namespace {
+
+// What an undo must give back: every sequence with its cell, name and mark,
+// and the grids.
+struct State
+{
+    std::map<quint32, std::tuple<quint32, int, int, QString, bool>> sequences;
+    std::vector<QString> grids;
+    bool operator==(const State& o) const { return sequences == o.sequences && grids == o.grids; }
+};
+
+class SequenceOperations : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        qRegisterMetaType<SceneID>();
+        gl = test::startMapRenderSide(false);
+        stack = std::make_unique<UndoRedoStack>();
+        maps = std::make_unique<MappingManager>();
+        MappingManager::Services services = MappingManager::services();
+        SequenceManager::completeMappingServices(services);
+        MappingManager::setServices(std::move(services));
+        GLManager* manager = gl.get();
+        SequenceManager::SceneService scenes;
+        scenes.addScene = [manager](SceneID requested, std::function<void(SceneID)> created) {
+            manager->addScene(std::move(created), requested);
+        };
+        scenes.removeScene = [manager](SceneID id) { manager->removeScene(id); };
+        SequenceManager::setSceneService(std::move(scenes));
+        sequences = std::make_unique<SequenceManager>();
+        bool ready = false;
+        sequences->createFirstSequence([&](SequenceBackend* s) { ready = s != nullptr; });
+        ASSERT_TRUE(test::spinUntil([&] { return ready; }));
+        first = sequences->editedSequence()->id();
+    }
+    void TearDown() override
+    {
+        stack.reset();
+        sequences.reset();
+        SequenceManager::setSceneService({});
+        MappingManager::setServices({});
+        maps.reset();
+        test::stopMapRenderSide(gl);
+    }
+
+    State state() const
+    {
+        State st;
+        for (SceneID id : sequences->sequenceIds()) {
+            const SequenceBackend* s = sequences->sequence(id);
+            const auto cell = sequences->cellOfSequence(id);
+            st.sequences[id.value()] = {cell ? cell->grid.value() : 0u, cell ? cell->coordinates.x() : -1,
+                                        cell ? cell->coordinates.y() : -1, s->name(), s->isMarkedAsDraft()};
+        }
+        for (const SequencesGrid* g : sequences->grids())
+            st.grids.push_back(g->name());
+        return st;
+    }
+    SequencesGridID firstGrid() const { return sequences->grids().front()->id(); }
+    SceneID at(int x, int y) const
+    {
+        const SequenceBackend* s = sequences->grids().front()->cellAt(unsigned(y), unsigned(x))->sequence();
+        return s ? s->id() : SceneID();
+    }
+
+    std::unique_ptr<GLManager> gl;
+    std::unique_ptr<UndoRedoStack> stack;
+    std::unique_ptr<MappingManager> maps;
+    std::unique_ptr<SequenceManager> sequences;
+    SceneID first;
+};
+
+} // namespace
+
+TEST_F(SequenceOperations, AFreshManagerHasTheDefaultGridAndAnEditedFirstSequence)
+{
+    ASSERT_EQ(sequences->grids().size(), 1u);
+    const SequencesGrid* grid = sequences->grids().front();
+    EXPECT_EQ(grid->id(), SequencesGridID(1));
+    EXPECT_EQ(grid->name(), QStringLiteral("Sequences"));
+    EXPECT_EQ(grid->size(), QSize(10, 10));
+    EXPECT_EQ(sequences->editedSequencesGrid(), grid);
+    EXPECT_EQ(at(0, 0), first);
+    EXPECT_TRUE(sequences->hasOnlyOneSequence());
+    EXPECT_FALSE(sequences->editedSequence()->mappingId().isNull()) << "a first sequence gets a new map";
+    EXPECT_TRUE(gl->sceneManager()->hasScene(first)) << "its scene was made on the render side";
+}
+
+TEST_F(SequenceOperations, AddingAtATakenCellShiftsItAndUndoRedoKeepTheIdentifier)
+{
+    sequences->addSequenceAt(firstGrid(), QPoint(0, 0), false);
+    ASSERT_EQ(sequences->sequenceIds().size(), 2u);
+    const SceneID added = at(0, 0);
+    EXPECT_NE(added, first);
+    EXPECT_EQ(at(1, 0), first) << "the occupant moved one column right";
+    EXPECT_EQ(sequences->editedSequence()->id(), added);
+    EXPECT_EQ(sequences->sequence(added)->mappingId(), sequences->sequence(first)->mappingId())
+        << "a new sequence shows the edited sequence's map";
+    sequences->sequence(added)->setName(QStringLiteral("Chorus"));
+
+    stack->undoLastDoneAction();
+    EXPECT_FALSE(sequences->hasSequence(added));
+    EXPECT_EQ(sequences->editedSequence()->id(), first);
+    stack->redoLastUndoneAction();
+    ASSERT_TRUE(sequences->hasSequence(added)) << "the same scene identifier comes back";
+    EXPECT_EQ(sequences->sequence(added)->name(), QStringLiteral("Chorus"));
+}
+
+TEST_F(SequenceOperations, RemovalKeepsTheLastSequenceAndItsUndoRestoresTheCell)
+{
+    sequences->removeSequence(first, true);
+    EXPECT_TRUE(sequences->hasSequence(first)) << "the only sequence stays";
+    EXPECT_FALSE(stack->canUndo());
+
+    sequences->addSequenceAt(firstGrid(), QPoint(3, 2), false);
+    const SceneID second = sequences->editedSequence()->id();
+    const State before = state();
+    sequences->removeSequence(second, true);
+    EXPECT_FALSE(sequences->hasSequence(second));
+    EXPECT_EQ(sequences->editedSequence()->id(), first) << "the other sequence is edited";
+    stack->undoLastDoneAction();
+    EXPECT_EQ(state(), before);
+
+    // Stale identifiers from the interface are refused.
+    sequences->removeSequence(SceneID(4242), true);
+    sequences->copySequence(SceneID(4242));
+    sequences->duplicateSequence(SceneID(4242));
+    sequences->markSequenceAsDraft(SceneID(4242), true, true);
+    EXPECT_EQ(state(), before);
+    EXPECT_FALSE(sequences->hasSequenceInClipboard());
+}
+
+TEST_F(SequenceOperations, CopyPasteAndDuplicate)
+{
+    QSignalSpy clip(sequences.get(), &SequenceManager::hasSequenceInClipboardChanged);
+    sequences->sequence(first)->setName(QStringLiteral("Verse"));
+    sequences->copySequence(first);
+    EXPECT_TRUE(sequences->hasSequenceInClipboard());
+    EXPECT_TRUE(sequences->clipboard()->sceneId.isNull());
+    sequences->pasteSequenceAt(firstGrid(), QPoint(0, 1));
+    sequences->pasteSequenceAt(firstGrid(), QPoint(1, 1));
+    const SceneID p1 = at(0, 1);
+    const SceneID p2 = at(1, 1);
+    EXPECT_FALSE(p1.isNull());
+    EXPECT_FALSE(p2.isNull());
+    EXPECT_NE(p1, p2);
+    EXPECT_EQ(sequences->sequence(p2)->name(), QStringLiteral("Verse"));
+    EXPECT_TRUE(sequences->hasSequenceInClipboard()) << "the clipboard keeps its copy";
+    EXPECT_EQ(clip.count(), 1);
+
+    sequences->duplicateSequence(p1);
+    EXPECT_FALSE(at(1, 1).isNull());
+    EXPECT_NE(at(1, 1), p2) << "the copy went to x + 1 and shifted the occupant";
+    EXPECT_EQ(at(2, 1), p2);
+    EXPECT_FALSE(sequences->hasSequenceInClipboard());
+    EXPECT_EQ(clip.count(), 2) << "filled to empty once";
+}
+
+TEST_F(SequenceOperations, GridsAreAddedNavigatedAndKeptWhileTheyHoldEverySequence)
+{
+    const SequencesGridID tab = sequences->addNewSequencesGrid();
+    EXPECT_EQ(sequences->grid(tab)->name(), QStringLiteral("Tab 2"));
+    EXPECT_EQ(sequences->editedSequencesGrid()->id(), tab);
+    sequences->nextSequencesGrid();
+    EXPECT_EQ(sequences->editedSequencesGrid()->id(), firstGrid()) << "after the last comes the first";
+    sequences->previousSequencesGrid();
+    EXPECT_EQ(sequences->editedSequencesGrid()->id(), tab);
+
+    test::MessageCapture messages;
+    sequences->setEditedSequencesGrid(SequencesGridID(77));
+    EXPECT_TRUE(messages.contains(QStringLiteral("no grid exists with this ID")));
+    EXPECT_EQ(sequences->editedSequencesGrid()->id(), tab);
+
+    sequences->removeSequencesGrid(firstGrid());
+    EXPECT_EQ(sequences->grids().size(), 2u) << "it holds every sequence";
+
+    sequences->addSequenceAt(tab, QPoint(0, 0), false);
+    const SceneID inTab = sequences->editedSequence()->id();
+    sequences->removeSequencesGrid(tab);
+    EXPECT_EQ(sequences->grids().size(), 1u);
+    EXPECT_FALSE(sequences->hasSequence(inTab));
+    stack->undoLastDoneAction();
+    ASSERT_TRUE(sequences->hasSequence(inTab));
+    EXPECT_EQ(sequences->cellOfSequence(inTab)->grid, firstGrid()) << "its grid is gone: the first free cell";
+}
+
+TEST_F(SequenceOperations, DraftMarksAreUndoable)
+{
+    sequences->markSequenceAsDraft(first, true, true);
+    EXPECT_TRUE(sequences->sequence(first)->isMarkedAsDraft());
+    stack->undoLastDoneAction();
+    EXPECT_FALSE(sequences->sequence(first)->isMarkedAsDraft());
+    stack->redoLastUndoneAction();
+    EXPECT_TRUE(sequences->sequence(first)->isMarkedAsDraft());
+}
+
+// Every undoable operation: undo gives back the state before it, redo the
+// state after it.
+TEST_F(SequenceOperations, UndoThenRedoOfEveryOperationGivesBackTheSameState)
+{
+    sequences->addSequenceAt(firstGrid(), QPoint(2, 0), false);
+    const SceneID second = sequences->editedSequence()->id();
+    sequences->copySequence(second);
+    const std::vector<std::pair<const char*, std::function<void()>>> operations = {
+        {"add", [&] { sequences->addSequenceAt(firstGrid(), QPoint(1, 1), false); }},
+        {"remove", [&] { sequences->removeSequence(second, true); }},
+        {"cut", [&] { sequences->cutSequence(first); }},
+        {"paste", [&] { sequences->pasteSequenceAt(firstGrid(), QPoint(4, 4)); }},
+        {"duplicate", [&] { sequences->duplicateSequence(first); }},
+        {"draft", [&] { sequences->markSequenceAsDraft(second, true, true); }},
+    };
+    for (const auto& [name, run] : operations) {
+        SCOPED_TRACE(name);
+        const State before = state();
+        const std::size_t done = stack->doneCount();
+        run();
+        ASSERT_EQ(stack->doneCount(), done + 1) << "one undoable step";
+        const State after = state();
+        EXPECT_FALSE(after == before);
+        stack->undoLastDoneAction();
+        EXPECT_TRUE(state() == before);
+        stack->redoLastUndoneAction();
+        EXPECT_TRUE(state() == after);
+        stack->undoLastDoneAction();
+        ASSERT_TRUE(state() == before);
+    }
+}

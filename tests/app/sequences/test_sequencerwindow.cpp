@@ -1,0 +1,58 @@
+// The sequencer in the running window: the main window owns the sequence
+// manager with a first sequence, edited and displayed; a sequence created in
+// a cell and played by a timeline cue becomes the displayed one.
+#include "app/Actions/undoredostack.h"
+#include "app/Help/ov_helperfunction.h"
+#include "app/settings.h"
+#include "app/controllersfabric.h"
+#include "app/mainwindow.h"
+#include "app/sequences/playbackengine.h"
+#include "app/sequences/sequencemanager.h"
+#include "app/sequences/timelinebackend.h"
+#include "app/startup.h"
+#include "src/core/glmanager.h"
+#include "src/core/scenemanager.h"
+
+#include "app/support_mainwindowfixture.h"
+#include "support/testsupport.h"
+
+#include <gtest/gtest.h>
+
+using namespace OV2;
+using namespace OV2::test;
+
+TEST_F(MainWindowTest, ASequenceCreatedInACellAndPlayedIsDisplayed)
+{
+    OV2::installControllersFabric();
+    OV2::installMainWindow(makeWindow().release());
+    MainWindow* window = OV2::installedMainWindow();
+    ASSERT_TRUE(showAndInitialize(*window));
+    ASSERT_TRUE(SequenceManager::exists());
+    SequenceManager* sequences = SequenceManager::instance();
+    ASSERT_TRUE(spinUntil([&] { return sequences->sequenceIds().size() == 1 && sequences->editedSequence(); }));
+    const SceneID first = sequences->editedSequence()->id();
+    ASSERT_TRUE(spinUntil([&] { return window->playbackEngine()->displayedSequence() != nullptr; }));
+    EXPECT_EQ(window->playbackEngine()->displayedSequence()->id(), first) << "the first sequence is displayed";
+
+    sequences->addSequenceAt(sequences->editedSequencesGrid()->id(), QPoint(1, 0), false);
+    ASSERT_EQ(sequences->sequenceIds().size(), 2u);
+    const SceneID added = sequences->editedSequence()->id();
+    EXPECT_NE(added, first);
+    EXPECT_TRUE(window->undoRedoStack()->canUndo());
+
+    TimelineBackend* timeline = window->timeline();
+    ASSERT_NE(timeline, nullptr);
+    timeline->addPlaySequenceCueAtTimestamp(0, added);
+    timeline->play();
+    ASSERT_TRUE(spinUntil([&] {
+        const SequenceBackend* shown = window->playbackEngine()->displayedSequence();
+        return shown && shown->id() == added;
+    }));
+    timeline->stop();
+    ASSERT_TRUE(spinUntil([&] { return timeline->isStopped(); }));
+
+    OV2::applicationPostRoutine();
+    EXPECT_EQ(OV2::installedMainWindow(), nullptr);
+    EXPECT_FALSE(SequenceManager::exists());
+    controllersFabricInstance.reset();
+}

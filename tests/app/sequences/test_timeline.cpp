@@ -1,0 +1,344 @@
+// The timeline: the cue list (order, unique names, clipboard, removal), the
+// "timelineSettings" record, and the transport on the engine's Asio Thread:
+// cues fired by one armed timer, the loop at the end, pause and stop cues,
+// jumps that never loop within one step, the audio start and the
+// master-opacity override.
+#include "app/sequences/playbackengine.h"
+#include "app/sequences/timelinebackend.h"
+#include "src/ressource/xmlcursor.h"
+
+#include "support/testsupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QXmlStreamWriter>
+
+#include <atomic>
+#include <chrono>
+#include <mutex>
+
+using namespace OV2;
+
+namespace {
+
+class Timeline : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        qRegisterMetaType<TimelineCueID>();
+        qRegisterMetaType<SceneID>();
+        engine = std::make_unique<SequenceDisplayerPrivate>();
+        auto player = std::make_unique<NullTimelineAudioPlayer>(5000);
+        audio = player.get();
+        timeline = std::make_unique<TimelineBackend>(engine.get(), std::move(player));
+        TimelineBackend::Services services;
+        services.hasSequence = [](SceneID id) { return id.value() == 7 || id.value() == 8; };
+        services.sequenceName = [](SceneID id) { return QStringLiteral("Seq%1").arg(id.value()); };
+        services.isSequenceDraft = [](SceneID id) { return id.value() == 8; };
+        services.displaySequence = [this](SceneID id) {
+            std::lock_guard<std::mutex> g(mutex);
+            displayed.push_back(id.value());
+        };
+        services.setMasterOpacity = [this](float v) { opacity = v; };
+        services.operatorMasterOpacity = [] { return 0.9f; };
+        timeline->setServices(services);
+        connect();
+    }
+    void TearDown() override
+    {
+        timeline->stop();
+        sync();
+        timeline.reset();
+        engine.reset();
+    }
+    void connect()
+    {
+        QObject::connect(timeline.get(), &TimelineBackend::cueFired, timeline.get(),
+                         [this](TimelineCueID id, qint64 at) {
+                             std::lock_guard<std::mutex> g(mutex);
+                             fired.push_back({id.value(), at, std::chrono::steady_clock::now()});
+                         },
+                         Qt::DirectConnection);
+    }
+    // Everything queued on the Asio Thread so far has run.
+    void sync()
+    {
+        std::atomic<bool> done {false};
+        timeline->whenIdle([&] { done = true; });
+        ASSERT_TRUE(test::spinUntil([&] { return done.load(); }, 10000));
+    }
+    TimelineCue* at(std::size_t i) const { return timeline->cuesInOrder().at(i); }
+    std::size_t firedCount(quint32 id)
+    {
+        std::lock_guard<std::mutex> g(mutex);
+        return std::size_t(std::count_if(fired.begin(), fired.end(), [id](const Fired& f) { return f.id == id; }));
+    }
+    std::vector<quint32> displayedCopy()
+    {
+        std::lock_guard<std::mutex> g(mutex);
+        return displayed;
+    }
+
+    struct Fired
+    {
+        quint32 id;
+        qint64 at;
+        std::chrono::steady_clock::time_point when;
+    };
+    std::unique_ptr<SequenceDisplayerPrivate> engine;
+    std::unique_ptr<TimelineBackend> timeline;
+    NullTimelineAudioPlayer* audio = nullptr;
+    std::mutex mutex;
+    std::vector<Fired> fired;
+    std::vector<quint32> displayed;
+    std::atomic<float> opacity {-1.0f};
+};
+
+} // namespace
+
+TEST_F(Timeline, CuesAreSortedNamedUniquelyAndTheNewestIsTheOnlySelected)
+{
+    timeline->addEmptyCueAtTimestamp(500);
+    timeline->addEmptyCueAtTimestamp(100);
+    timeline->addEmptyCueAtTimestamp(500);
+    timeline->addEmptyCueAtTimestamp(-40);
+    timeline->addEmptyCueAtTimestamp(700000);
+    sync();
+    const auto cues = timeline->cuesInOrder();
+    ASSERT_EQ(cues.size(), 5u);
+    EXPECT_EQ(cues[0]->timestamp(), 0) << "a negative time sits at 0";
+    EXPECT_EQ(cues[1]->timestamp(), 100);
+    EXPECT_EQ(cues[2]->name(), QStringLiteral("Marker")) << "equal times keep the order they were added in";
+    EXPECT_EQ(cues[3]->name(), QStringLiteral("Marker (2)"));
+    EXPECT_EQ(cues[1]->name(), QStringLiteral("Marker (1)"));
+    EXPECT_EQ(cues[4]->timestamp(), TimelineBackend::defaultDurationMs);
+    EXPECT_EQ(timeline->selectedCue(), cues[4]);
+    EXPECT_EQ(std::count_if(cues.begin(), cues.end(), [](const TimelineCue* c) { return c->isSelected(); }), 1);
+
+    timeline->addPlaySequenceCueAtTimestamp(10, SceneID(99));
+    timeline->addPlaySequenceCueAtTimestamp(20, SceneID(7));
+    timeline->addJumpToStartCueAtTimestamp(30);
+    sync();
+    EXPECT_EQ(timeline->findCueAtOrAfter(10)->name(), QStringLiteral("Play Blackout"));
+    EXPECT_EQ(timeline->findCueAtOrAfter(10)->color(), QColor(QStringLiteral("#111111")));
+    EXPECT_EQ(timeline->findCueAtOrAfter(20)->name(), QStringLiteral("Play Seq7"));
+    EXPECT_EQ(timeline->findCueAtOrAfter(30)->name(), QStringLiteral("Jump to Start"));
+    EXPECT_EQ(timeline->getCueName(TimelineCueID()), QStringLiteral("Start"));
+    EXPECT_EQ(timeline->getCueName(TimelineCueID(999)), QStringLiteral("Unknown"));
+    EXPECT_EQ(timeline->getSequenceName(SceneID()), QStringLiteral("Blackout"));
+    EXPECT_EQ(timeline->getSequenceName(SceneID(55)), QStringLiteral("(deleted)"));
+
+    timeline->setCueTimestamp(QStringLiteral("play seq 7"), 40);
+    timeline->setCueTimestamp(99, 1);
+    sync();
+    EXPECT_EQ(timeline->findCueByName(QStringLiteral("Play Seq7"))->timestamp(), 40);
+}
+
+TEST_F(Timeline, ClipboardAndRemovalKeepIdentifiersAndJumpTargetsSound)
+{
+    timeline->copySelectedCueToClipboard();
+    EXPECT_FALSE(timeline->hasCueClipboard());
+    timeline->addEmptyCueAtTimestamp(100);
+    sync();
+    const TimelineCueID target = at(0)->id();
+    timeline->addJumpToCueCueAtTimestamp(300, target);
+    sync();
+    TimelineCue* jump = timeline->findCueAtOrAfter(300);
+    EXPECT_EQ(jump->name(), QStringLiteral("Jump to Marker"));
+
+    timeline->setCueSelected(target, true);
+    sync(); // the copy step reads the selection on this thread
+    timeline->cutSelectedCueToClipboard();
+    sync();
+    EXPECT_TRUE(timeline->hasCueClipboard());
+    EXPECT_EQ(timeline->cuesInOrder().size(), 1u);
+    EXPECT_EQ(jump->actionType(), TimelineCue::None) << "a jump to a removed cue becomes nothing";
+    EXPECT_TRUE(jump->jumpedCueId().isNull());
+
+    timeline->pasteCueClipboardAtTimestamp(200);
+    sync();
+    EXPECT_EQ(timeline->findCueAtOrAfter(150)->id(), target) << "the cut cue's identifier is free again";
+    timeline->pasteCueClipboardAtTimestamp(250);
+    sync();
+    EXPECT_NE(timeline->findCueAtOrAfter(240)->id(), target);
+    EXPECT_EQ(timeline->cuesInOrder().size(), 3u);
+}
+
+TEST_F(Timeline, TheRecordRoundTripsAndABrokenDurationNeverClampsTheCues)
+{
+    timeline->setTimelineDuration(20000);
+    timeline->addPauseCueAtTimestamp(5000);
+    timeline->addJumpToCueCueAtTimestamp(9000, TimelineCueID(1));
+    timeline->toggleOverrideMasterOpacityWhenPaused(true);
+    timeline->setOverriddenMasterOpacityWhenPaused(0.25f);
+    sync();
+    QByteArray xml;
+    {
+        QXmlStreamWriter w(&xml);
+        w.writeStartElement(QStringLiteral("settings"));
+        TimelineBackend::writeBlueprint(w, timeline->blueprint());
+        w.writeEndElement();
+    }
+    XmlElement root;
+    ASSERT_TRUE(XmlElement::parse(xml, root));
+    XmlCursor cursor(root);
+    const TimelineBlueprint read = TimelineBackend::readBlueprint(cursor);
+    EXPECT_EQ(read.duration, 20000);
+    ASSERT_EQ(read.cues.size(), 2u);
+    EXPECT_EQ(read.cues[1].actionType, TimelineCue::JumpToCue);
+    EXPECT_EQ(read.cues[1].jumpedCueId, read.cues[0].id);
+    EXPECT_TRUE(read.overrideMasterOpacityWhenPaused);
+    EXPECT_FLOAT_EQ(read.overriddenMasterOpacityWhenPaused, 0.25f);
+
+    // A block without its duration: the cues keep their times.
+    XmlElement noDuration;
+    ASSERT_TRUE(XmlElement::parse("<s><timelineSettings><cue><id>4</id><timestamp>700000</timestamp>"
+                                  "<name>Late</name><actionType>1</actionType></cue></timelineSettings></s>",
+                                  noDuration));
+    XmlCursor c2(noDuration);
+    timeline->applyBlueprint(TimelineBackend::readBlueprint(c2));
+    sync();
+    ASSERT_EQ(timeline->cuesInOrder().size(), 1u);
+    EXPECT_EQ(at(0)->timestamp(), 700000);
+    EXPECT_EQ(at(0)->id(), TimelineCueID(4));
+    EXPECT_EQ(timeline->timelineDuration(), 700000);
+
+    XmlElement none;
+    ASSERT_TRUE(XmlElement::parse("<s/>", none));
+    XmlCursor c3(none);
+    timeline->applyBlueprint(TimelineBackend::readBlueprint(c3));
+    sync();
+    EXPECT_TRUE(timeline->cuesInOrder().empty());
+    EXPECT_EQ(timeline->timelineDuration(), TimelineBackend::defaultDurationMs);
+
+    timeline->setTimelineDuration(0);
+    sync();
+    EXPECT_EQ(timeline->timelineDuration(), TimelineBackend::defaultDurationMs) << "a zero duration is refused";
+    EXPECT_EQ(timeline->normalizedPosition(300000), 0.5f);
+}
+
+TEST_F(Timeline, PlayFiresCuesOnTimeAndLoopsAtTheEnd)
+{
+    timeline->setTimelineDuration(400);
+    timeline->addPlaySequenceCueAtTimestamp(0, SceneID(7));
+    timeline->addPlaySequenceCueAtTimestamp(150, SceneID(7));
+    timeline->addPlaySequenceCueAtTimestamp(150, SceneID()); // same time: never fires
+    sync();
+    const quint32 first = at(0)->id().value();
+    const quint32 second = at(1)->id().value();
+    const quint32 twin = at(2)->id().value();
+    const auto start = std::chrono::steady_clock::now();
+    timeline->play();
+    ASSERT_TRUE(test::spinUntil([&] { return firedCount(first) >= 2; }, 10000)) << "the time line loops";
+    EXPECT_TRUE(timeline->isPlaying());
+    EXPECT_GE(firedCount(second), 1u);
+    EXPECT_EQ(firedCount(twin), 0u) << "only the first of two cues at one time fires";
+    {
+        std::lock_guard<std::mutex> g(mutex);
+        const auto secondFire = std::find_if(fired.begin(), fired.end(), [&](const Fired& f) { return f.id == second; });
+        ASSERT_NE(secondFire, fired.end());
+        EXPECT_EQ(secondFire->at, 150) << "the playhead is the cue's time";
+        const auto lateMs = std::chrono::duration_cast<std::chrono::milliseconds>(secondFire->when - start).count() - 150;
+        EXPECT_GE(lateMs, -5);
+        EXPECT_LT(lateMs, 250) << "fired by its own timer, not by a coarse poll";
+    }
+    const auto shown = displayedCopy();
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.front(), 7u) << "a play cue at 0 shows its sequence at once";
+}
+
+TEST_F(Timeline, PauseAndStopCuesAndTheOpacityOverride)
+{
+    timeline->setTimelineDuration(5000);
+    timeline->addPauseCueAtTimestamp(120);
+    timeline->addStopCueAtTimestamp(260);
+    timeline->toggleOverrideMasterOpacityWhenPaused(true);
+    timeline->setOverriddenMasterOpacityWhenPaused(0.2f);
+    sync();
+    timeline->play();
+    ASSERT_TRUE(test::spinUntil([&] { return timeline->isPaused(); }, 10000));
+    EXPECT_EQ(timeline->playheadTimestamp(), 120) << "paused exactly at the cue";
+    ASSERT_TRUE(test::spinUntil([&] { return opacity.load() == 0.2f; }, 5000));
+
+    timeline->play(); // resumes past the pause cue, up to the stop cue
+    ASSERT_TRUE(test::spinUntil([&] { return timeline->isStopped(); }, 10000));
+    EXPECT_EQ(timeline->playheadTimestamp(), 0);
+    ASSERT_TRUE(test::spinUntil([&] { return opacity.load() == 0.9f; }, 5000)) << "the operator's opacity comes back";
+    const auto shown = displayedCopy();
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.back(), 0u) << "a stop cue blacks the output out";
+}
+
+TEST_F(Timeline, JumpCuesThatPointAtEachOtherDoNotLoopWithinOneStep)
+{
+    timeline->setTimelineDuration(300);
+    timeline->addEmptyCueAtTimestamp(0);   // id 1, becomes a jump to 2
+    timeline->addEmptyCueAtTimestamp(100); // id 2, a jump to 1
+    sync();
+    const TimelineCueID a = at(0)->id();
+    const TimelineCueID b = at(1)->id();
+    timeline->setCueActionType(a, TimelineCue::JumpToCue);
+    timeline->setCueJumpedCueId(a, b);
+    timeline->setCueActionType(b, TimelineCue::JumpToCue);
+    timeline->setCueJumpedCueId(b, a);
+    sync();
+    timeline->play();
+    sync();
+    EXPECT_EQ(firedCount(a.value()), 1u);
+    EXPECT_EQ(firedCount(b.value()), 0u) << "reached by a jump: not fired again";
+    EXPECT_EQ(timeline->playheadTimestamp(), 100);
+    ASSERT_TRUE(test::spinUntil([&] { return firedCount(a.value()) >= 2; }, 10000)) << "the loop at the end still runs";
+    EXPECT_TRUE(timeline->isPlaying());
+}
+
+TEST_F(Timeline, AudioStartsAtPlayheadMinusItsStartAndLengthensTheTimeLine)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("track.wav"));
+    test::writeAll(file, QByteArray("RIFF"));
+    timeline->setTimelineDuration(1000);
+    timeline->setAudioFilePath(QUrl::fromLocalFile(file));
+    sync();
+    EXPECT_EQ(timeline->timelineDuration(), 5000) << "the duration grows to hold the audio";
+    timeline->setAudioStartTimestamp(200);
+    sync();
+    timeline->play();
+    sync();
+    EXPECT_FALSE(audio->isPlaying()) << "before its start";
+    ASSERT_TRUE(test::spinUntil([&] { return audio->isPlaying(); }, 10000));
+    EXPECT_LT(audio->positionMs(), 150);
+
+    timeline->setPlayheadTimestamp(1200, true);
+    sync();
+    EXPECT_TRUE(audio->isPlaying());
+    EXPECT_GE(audio->positionMs(), 1000) << "1000 ms into the file";
+    timeline->setAudioFilePath(QUrl());
+    sync();
+    EXPECT_FALSE(audio->isPlaying()) << "an empty path clears the player";
+}
+
+TEST_F(Timeline, CuesCloserThanTheTimersLatenessAllFireInOrder)
+{
+    TimelineBlueprint project;
+    project.duration = 60000;
+    constexpr int count = 60;
+    for (int i = 0; i < count; ++i) {
+        TimelineCueBlueprint cue;
+        cue.timestamp = 1 + i; // one millisecond apart
+        cue.name = QStringLiteral("C%1").arg(i);
+        project.cues.push_back(cue);
+    }
+    timeline->applyBlueprint(project);
+    sync();
+    timeline->play();
+    ASSERT_TRUE(test::spinUntil([&] {
+        std::lock_guard<std::mutex> g(mutex);
+        return fired.size() >= std::size_t(count);
+    }, 10000));
+    std::lock_guard<std::mutex> g(mutex);
+    for (int k = 0; k < count; ++k)
+        EXPECT_EQ(fired[std::size_t(k)].at, k + 1) << "no cue is skipped when a timer comes late";
+}
