@@ -24,6 +24,7 @@ class GLManager;
 class AbletonLink;
 class SequenceDisplayerPrivate;
 class ProjectManager;
+class ProjectionManager;
 
 // Qt post-routine: deletes the main window, then every controller of the
 // fabric, last created first.
@@ -57,6 +58,8 @@ public:
     void runWhenInitialized(std::function<void()> fun);
 
     OV2::GLManager* glManager() const { return m_glManager.get(); }
+    // Every output of the show: projection windows and video cards.
+    OV2::ProjectionManager* projectionManager() const { return m_projectionManager.get(); }
     // The playback engine: beat clock and displayed sequence.
     OV2::SequenceDisplayerPrivate* playbackEngine() const { return m_playbackEngine.get(); }
     OV2::AbletonLink* abletonLink() const { return m_abletonLink.get(); }
@@ -99,6 +102,7 @@ private:
     void showQuitConfirmation();
     void markInitialized();
     void createPlaybackEngine();
+    void createProjectionManager();
     void emitAboutToBeDestroyedOnce();
     void logScreens() const;
 
@@ -106,6 +110,7 @@ private:
 
     std::unique_ptr<OV2::ProjectManager> m_projectManager;
     std::unique_ptr<OV2::GLManager> m_glManager;
+    std::unique_ptr<OV2::ProjectionManager> m_projectionManager;
     std::unique_ptr<OV2::AbletonLink> m_abletonLink;
     std::unique_ptr<OV2::SequenceDisplayerPrivate> m_playbackEngine;
     std::unique_ptr<OV2::UndoRedoStack> m_undoRedoStack;
