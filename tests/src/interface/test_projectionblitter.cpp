@@ -206,15 +206,15 @@ TEST_F(ProjectionBlitterTest, MovingTheCentreControlPointWarpsTheImage)
     // 5 x 5 control points, row by row from the top: the centre is record
     // 12, handle 13.
     const HandleID centre(13);
-    blitter->moveHandle(centre, glm::vec2(0.5f, 0.0f));
+    // Half a cell (cells are 0.5 wide) to the right.
+    blitter->moveHandle(centre, glm::vec2(0.25f, 0.0f));
     const Pixels p = drawn(image);
-    // The middle of the image (red 128) now lies at x = 0.5 in device
-    // coordinates, three quarters across; the edges stay where they were.
-    const QColor atWarp = p.at(int(0.75 * W), H / 2);
-    EXPECT_NEAR(atWarp.red(), 128, 6);
-    // Half-way between the unmoved point at -0.5 (a quarter of the image)
-    // and the moved one: three eighths of the image.
-    EXPECT_NEAR(p.at(int(0.5 * W), H / 2).red(), 96, 6);
+    // The middle of the image (red 128) now lies at x = 0.25 in device
+    // coordinates; the edges stay where they were.
+    EXPECT_NEAR(p.at(int(0.625 * W), H / 2).red(), 128, 6);
+    // Between the unmoved point at -0.5 (a quarter of the image) and the
+    // moved one, x = 0 shows 0.25 + 0.25 * (0.5 / 0.75) of the image.
+    EXPECT_NEAR(p.at(W / 2, H / 2).red(), 106, 6);
     EXPECT_LT(p.at(1, H / 2).red(), 8);
     EXPECT_GT(p.at(W - 2, H / 2).red(), 247);
     // The top row is not moved.
