@@ -412,7 +412,8 @@ void ProjectionBase<Backend>::recomputeWarping(Completion completion)
 template<class Backend>
 void ProjectionBase<Backend>::render()
 {
-    if (!m_backend || m_destroyed->load())
+    // The flag first: a projection being torn down is not touched further.
+    if (m_destroyed->load() || !m_backend)
         return;
     ThreadAwareLocker backendLock = m_backend->lock();
     QOpenGLContext* context = nullptr;
@@ -647,13 +648,20 @@ void ProjectionBase<Backend>::destroyProjection()
             m_taskQueue->process(true);
             releaseGL();
         };
-        if (context && m_glManager && context->thread() == m_glManager->renderThread()
-            && QThread::currentThread() != m_glManager->renderThread())
+        const bool renderThreadApart = m_glManager && QThread::currentThread() != m_glManager->renderThread();
+        if (context && renderThreadApart && context->thread() == m_glManager->renderThread()) {
             m_glManager->post(release, true);
-        else if (context && surface)
-            release();
-        else
-            m_taskQueue->process(true);
+        } else {
+            if (context && surface)
+                release();
+            else
+                m_taskQueue->process(true);
+            // A frame the render thread started before the flag was set
+            // (an idle-timer frame) ends before anything goes; later ones
+            // see the flag.
+            if (renderThreadApart)
+                m_glManager->post([] {}, true);
+        }
         m_backend->prepareDestruction();
         m_backend->destroyWindow();
     }

@@ -118,7 +118,12 @@ vec3 testCard(vec2 tc)
 
 void main()
 {
-    vec4 texel = testCardEnabled ? vec4(testCard(texCoords), 1.0) : texture(processedImage, texCoords);
+    // A branch, not a select: the card's arithmetic is paid only when shown.
+    vec4 texel;
+    if (testCardEnabled)
+        texel = vec4(testCard(texCoords), 1.0);
+    else
+        texel = texture(processedImage, texCoords);
     if (edgeBlendingEnabled) {
         vec4 r = overlappingRatio;
         bvec4 d = edgeBlendingDirectionEnabled;
