@@ -35,8 +35,10 @@
 #include "src/geometry/maps/mappinggeoobjectqmlbackend.h"
 #include "src/geometry/maps/mappinghandle.h"
 #include "src/geometry/maps/mappingmanager.h"
+#include "src/interface/projectionmanager.h"
 
 #include <QApplication>
+#include <QWindow>
 #include <QCloseEvent>
 #include <QDebug>
 #include <QFile>
@@ -57,6 +59,9 @@
 #include <QThread>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <atomic>
+#include <memory>
 
 MainWindow* MainWindow::s_instance = nullptr;
 
@@ -120,6 +125,11 @@ MainWindow::MainWindow(QWidget* parent, int argc, char** argv) : QMainWindow(par
         OV2::GLManager::RenderingMode mode;
         const MainWindow* window = MainWindow::existing();
         mode.ready = window && !window->m_constructing && !window->m_closing;
+        // A shown output keeps the full frame rate.
+        if (mode.ready && window->m_projectionManager && window->m_projectionManager->hasVisibleProjectionCached()) {
+            mode.slow = false;
+            mode.rendering = true;
+        }
         return mode;
     });
     // Shader files that fail on the render thread reach the operator as a
@@ -168,6 +178,7 @@ MainWindow::MainWindow(QWidget* parent, int argc, char** argv) : QMainWindow(par
     // The bands of the analysis are ressources of this window's render side.
     m_audioAnalysis = std::make_unique<OV2::AudioAnalysis>(m_glManager.get());
     createFirstSequence();
+    createProjectionManager();
     OV2::MappingGeoObjectQMLBackend::setForwarders(
         {[](OV2::MappingID map, OV2::MappingGeoObjectID shape, bool clipped) {
              OV2::MappingManager::instance()->setMappingGeoObjectClipped(map, shape, clipped);
@@ -228,6 +239,9 @@ MainWindow::~MainWindow()
     // and the maps before the render side they talk to.
     // The engine points at sequences: it stops before they go.
     OV2::GLManager::setDisplayedSequenceSceneSource({});
+    // The outputs go while the render thread still runs their teardown.
+    if (m_projectionManager)
+        m_projectionManager->clearAllProjections();
     OV2::SequenceManager::setSceneService({});
     OV2::SequenceSettings::setSceneCommands({});
     m_timeline.reset();
@@ -249,6 +263,7 @@ MainWindow::~MainWindow()
     if (m_glManager)
         m_glManager->stop();
     OV2::GLShaderEffect::setShaderErrorPresenter({});
+    m_projectionManager.reset();
     m_glManager.reset();
     // The posters went through this window's application call; whatever
     // comes after the window takes the default queued road again.
@@ -509,6 +524,8 @@ void MainWindow::closeEvent(QCloseEvent* event)
     OV2::setLastSessionEndedProperly();
     event->accept();
     closeHomePage();
+    if (m_projectionManager)
+        m_projectionManager->closeAllProjectionWindows();
     QApplication::closeAllWindows();
 }
 
@@ -665,4 +682,38 @@ void MainWindow::createPlaybackEngine()
         connect(OV2::SequenceManager::instance(), &OV2::SequenceManager::sequenceAboutToBeDestroyed, engine,
                 [engine](const OV2::SequenceBackend* seq) { engine->onSequenceAboutToBeDestroyed(seq); },
                 Qt::DirectConnection);
+}
+
+void MainWindow::createProjectionManager()
+{
+    m_projectionManager = std::make_unique<OV2::ProjectionManager>(m_glManager.get());
+    OV2::SequenceDisplayerPrivate* engine = m_playbackEngine.get();
+    // Whether the displayed sequence is the edited one, kept on the GUI
+    // thread for the outputs' overlay, which reads it while drawing.
+    auto editedDisplayed = std::make_shared<std::atomic<bool>>(false);
+    auto refresh = [engine, editedDisplayed] {
+        const OV2::SequenceBackend* edited =
+            OV2::SequenceManager::exists() ? OV2::SequenceManager::instance()->editedSequence() : nullptr;
+        editedDisplayed->store(edited && edited == engine->displayedSequence());
+    };
+    OV2::ProjectionManager::Hooks hooks;
+    hooks.displayedScene = [engine] {
+        const OV2::SequenceBackend* seq = engine->displayedSequence();
+        return seq ? seq->id() : OV2::SceneID();
+    };
+    hooks.editedSequenceDisplayed = [editedDisplayed] { return editedDisplayed->load(); };
+    hooks.fullscreenOutputShown = [](QScreen* screen) {
+        MainWindow* window = MainWindow::existing();
+        if (window && screen && window->screen() == screen)
+            window->setWindowState(Qt::WindowMinimized);
+    };
+    m_projectionManager->setHooks(std::move(hooks));
+    OV2::ProjectionManager* projections = m_projectionManager.get();
+    connect(engine, &OV2::SequenceDisplayerPrivate::displayedSequenceChanged, projections,
+            &OV2::ProjectionManager::onDisplayedSequenceChanged, Qt::QueuedConnection);
+    connect(engine, &OV2::SequenceDisplayerPrivate::displayedSequenceChanged, projections, refresh,
+            Qt::QueuedConnection);
+    if (OV2::SequenceManager::exists())
+        connect(OV2::SequenceManager::instance(), &OV2::SequenceManager::editedSequenceChanged, projections, refresh);
+    runWhenInitialized([projections] { projections->onDisplayedSequenceChanged(); });
 }

@@ -33,6 +33,7 @@ class AudioEngine;
 class DeckLinkManager;
 class MediaController;
 class BackgroundController;
+class ProjectionManager;
 
 // Qt post-routine: deletes the main window, then every controller of the
 // fabric, last created first.
@@ -66,6 +67,8 @@ public:
     void runWhenInitialized(std::function<void()> fun);
 
     OV2::GLManager* glManager() const { return m_glManager.get(); }
+    // Every output of the show: projection windows and video cards.
+    OV2::ProjectionManager* projectionManager() const { return m_projectionManager.get(); }
     // The playback engine: beat clock and displayed sequence.
     OV2::SequenceDisplayerPrivate* playbackEngine() const { return m_playbackEngine.get(); }
     OV2::AbletonLink* abletonLink() const { return m_abletonLink.get(); }
@@ -120,6 +123,7 @@ private:
     void markInitialized();
     void createPlaybackEngine();
     void createFirstSequence();
+    void createProjectionManager();
     void emitAboutToBeDestroyedOnce();
     void logScreens() const;
     void createSources();
@@ -128,6 +132,7 @@ private:
 
     std::unique_ptr<OV2::ProjectManager> m_projectManager;
     std::unique_ptr<OV2::GLManager> m_glManager;
+    std::unique_ptr<OV2::ProjectionManager> m_projectionManager;
     std::unique_ptr<OV2::AbletonLink> m_abletonLink;
     std::unique_ptr<OV2::SequenceDisplayerPrivate> m_playbackEngine;
     std::unique_ptr<OV2::TimelineBackend> m_timeline;

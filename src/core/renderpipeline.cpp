@@ -1,5 +1,8 @@
 #include "src/core/renderpipeline.h"
 
+#include "src/core/glrendertexture.h"
+#include "src/core/scene.h"
+
 #include "src/core/coreresources.h"
 #include "src/core/glcoordinates.h"
 #include "src/core/glmanager.h"
@@ -79,6 +82,11 @@ GLWorker::RenderSteps pipelineSteps()
             if (other != displayed)
                 renderer->renderScene(other, masterEffects, false);
         }
+        // The displayed scene's new image reaches its listeners (the
+        // outputs draw their frame now), outside the scene tree's lock.
+        guard.release();
+        if (GLRenderTexture* texture = displayed->mainRenderTexture())
+            texture->notifyClients();
     };
     steps.advanceClockFixedStep = [](GLManager& manager, double stepMs) {
         if (GLRenderer* renderer = manager.renderer())

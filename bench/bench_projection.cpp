@@ -1,0 +1,268 @@
+// Frame cost of four outputs at 1920 x 1080, each drawing the rendered
+// image through its warp grid (5 x 5 control points, the centre one moved,
+// 64 subdivisions per cell) with soft edges on two sides, into its own
+// 1920 x 1080 target (what a window's framebuffer is to the output). Beside
+// it, in the same run: the floor, one plain full-screen textured pass per
+// output by raw GL (a two-triangle quad, a pass-through shader), which is
+// what each output should cost at most; and the warp grid's own draw with
+// the plain texture shader, the canvas's cost for the same mesh. The run
+// ends with the ratios. Each frame ends with glFinish; nothing is read back.
+#include "bench/benchcontext.h"
+#include "src/appearance/blankappearance.h"
+#include "src/geometry/bilinearpatch.h"
+#include "src/interface/glblitter.h"
+#include "src/interface/projectionblitter.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QOpenGLShaderProgram>
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int W = 1920;
+constexpr int H = 1080;
+constexpr int Outputs = 4;
+
+struct Bench
+{
+    OV2::bench::GLBenchContext gl;
+    GLuint image = 0;
+    std::vector<GLuint> targets;
+    std::vector<GLuint> framebuffers;
+    std::vector<std::unique_ptr<OV2::ProjectionBlitter>> outputs;
+    std::unique_ptr<OV2::GLBlitter> plain;
+    QOpenGLShaderProgram pass;
+    GLuint quad = 0;
+    GLuint quadBuffer = 0;
+    bool ok = false;
+
+    Bench()
+    {
+        if (!gl.create())
+            return;
+        QOpenGLFunctions_3_3_Core* f = gl.f;
+        std::vector<unsigned char> pixels(std::size_t(W) * H * 4);
+        for (std::size_t i = 0; i < pixels.size(); ++i)
+            pixels[i] = static_cast<unsigned char>((i * 37) & 0xff);
+        f->glGenTextures(1, &image);
+        f->glBindTexture(GL_TEXTURE_2D, image);
+        f->glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, W, H, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        f->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        f->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        targets.resize(Outputs);
+        framebuffers.resize(Outputs);
+        for (int k = 0; k < Outputs; ++k) {
+            f->glGenTextures(1, &targets[k]);
+            f->glBindTexture(GL_TEXTURE_2D, targets[k]);
+            f->glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, W, H, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+            f->glGenFramebuffers(1, &framebuffers[k]);
+            f->glBindFramebuffer(GL_FRAMEBUFFER, framebuffers[k]);
+            f->glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, targets[k], 0);
+            auto blitter = std::make_unique<OV2::ProjectionBlitter>();
+            blitter->initializeGL(&gl.context, &gl.surface);
+            blitter->setGeometry(0.0f, 0.0f, 1.0f, 1.0f, W, H);
+            blitter->setTextureSize(W, H);
+            blitter->moveHandle(OV2::HandleID(13), glm::vec2(0.1f, 0.05f));
+            blitter->setOverlappingRatio(OV2::EdgeSide::Left, 0.1f);
+            blitter->setOverlappingRatio(OV2::EdgeSide::Right, 0.1f);
+            blitter->setEdgeBlendingCurve(OV2::EdgeSide::Left, 0.5f);
+            blitter->setGammaCorrection(1.0f);
+            blitter->setEdgeBlendingEnabled(true);
+            outputs.push_back(std::move(blitter));
+        }
+        plain = std::make_unique<OV2::GLBlitter>();
+        plain->initializeGL(&gl.context, &gl.surface);
+        plain->setGeometry(0.0f, 0.0f, 1.0f, 1.0f, W, H);
+        plain->setTextureSize(W, H);
+        pass.addShaderFromSourceCode(QOpenGLShader::Vertex,
+                                     "#version 330 core\nlayout(location = 0) in vec2 p;\nout vec2 uv;\n"
+                                     "void main() { uv = p * 0.5 + 0.5; gl_Position = vec4(p, 0.0, 1.0); }\n");
+        pass.addShaderFromSourceCode(QOpenGLShader::Fragment,
+                                     "#version 330 core\nin vec2 uv;\nuniform sampler2D image;\nout vec4 c;\n"
+                                     "void main() { c = texture(image, uv); }\n");
+        if (!pass.link())
+            return;
+        const float corners[] = {-1, -1, 1, -1, -1, 1, 1, 1};
+        f->glGenVertexArrays(1, &quad);
+        f->glBindVertexArray(quad);
+        f->glGenBuffers(1, &quadBuffer);
+        f->glBindBuffer(GL_ARRAY_BUFFER, quadBuffer);
+        f->glBufferData(GL_ARRAY_BUFFER, sizeof(corners), corners, GL_STATIC_DRAW);
+        f->glEnableVertexAttribArray(0);
+        f->glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
+        f->glBindVertexArray(0);
+        ok = outputs.back()->isGLInitialized() && plain->isGLInitialized();
+    }
+
+    ~Bench()
+    {
+        if (!gl.f || !gl.makeCurrent())
+            return;
+        for (auto& o : outputs)
+            o->freeGL();
+        if (plain)
+            plain->freeGL();
+        QOpenGLFunctions_3_3_Core* f = gl.f;
+        f->glDeleteVertexArrays(1, &quad);
+        f->glDeleteBuffers(1, &quadBuffer);
+        f->glDeleteFramebuffers(GLsizei(framebuffers.size()), framebuffers.data());
+        f->glDeleteTextures(GLsizei(targets.size()), targets.data());
+        f->glDeleteTextures(1, &image);
+    }
+
+    void outputsFrame()
+    {
+        for (int k = 0; k < Outputs; ++k) {
+            gl.f->glBindFramebuffer(GL_FRAMEBUFFER, framebuffers[k]);
+            outputs[k]->draw(image, true, false);
+        }
+        gl.f->glFinish();
+    }
+
+    void plainGridFrame()
+    {
+        for (int k = 0; k < Outputs; ++k) {
+            gl.f->glBindFramebuffer(GL_FRAMEBUFFER, framebuffers[k]);
+            plain->draw(image, true, false);
+        }
+        gl.f->glFinish();
+    }
+
+    void rawFrame()
+    {
+        QOpenGLFunctions_3_3_Core* f = gl.f;
+        pass.bind();
+        f->glActiveTexture(GL_TEXTURE0);
+        f->glBindTexture(GL_TEXTURE_2D, image);
+        pass.setUniformValue("image", 0);
+        f->glBindVertexArray(quad);
+        for (int k = 0; k < Outputs; ++k) {
+            f->glBindFramebuffer(GL_FRAMEBUFFER, framebuffers[k]);
+            f->glViewport(0, 0, W, H);
+            f->glClearColor(0, 0, 0, 1);
+            f->glClear(GL_COLOR_BUFFER_BIT);
+            f->glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+        }
+        f->glBindVertexArray(0);
+        pass.release();
+        f->glFinish();
+    }
+};
+
+std::unique_ptr<Bench> g_bench;
+
+Bench* bench(benchmark::State& state)
+{
+    if (!g_bench)
+        g_bench = std::make_unique<Bench>();
+    if (!g_bench->ok) {
+        state.SkipWithError("no GL context");
+        return nullptr;
+    }
+    g_bench->gl.makeCurrent();
+    return g_bench.get();
+}
+
+void BM_FourOutputsWarpedSoftEdges(benchmark::State& state)
+{
+    Bench* b = bench(state);
+    if (!b)
+        return;
+    for (int i = 0; i < 3; ++i)
+        b->outputsFrame();
+    for (auto _ : state)
+        b->outputsFrame();
+}
+BENCHMARK(BM_FourOutputsWarpedSoftEdges)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_FourPlainWarpGrids(benchmark::State& state)
+{
+    Bench* b = bench(state);
+    if (!b)
+        return;
+    for (int i = 0; i < 3; ++i)
+        b->plainGridFrame();
+    for (auto _ : state)
+        b->plainGridFrame();
+}
+BENCHMARK(BM_FourPlainWarpGrids)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_RawFourFullScreenPasses(benchmark::State& state)
+{
+    Bench* b = bench(state);
+    if (!b)
+        return;
+    for (int i = 0; i < 3; ++i)
+        b->rawFrame();
+    for (auto _ : state)
+        b->rawFrame();
+}
+BENCHMARK(BM_RawFourFullScreenPasses)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+class RatioReporter : public benchmark::ConsoleReporter
+{
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& r : runs) {
+            if (r.error_occurred)
+                continue;
+            const std::string key = r.run_name.function_name;
+            if (r.run_type == Run::RT_Aggregate) {
+                if (r.aggregate_name == "median")
+                    m_medians[key] = r.GetAdjustedRealTime();
+            } else {
+                m_times[key].push_back(r.GetAdjustedRealTime());
+            }
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+
+    double median(const std::string& key)
+    {
+        const auto m = m_medians.find(key);
+        if (m != m_medians.end())
+            return m->second;
+        auto t = m_times.find(key);
+        if (t == m_times.end() || t->second.empty())
+            return 0.0;
+        std::vector<double>& v = t->second;
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    }
+
+    void printRatios()
+    {
+        const double outputs = median("BM_FourOutputsWarpedSoftEdges");
+        const double plain = median("BM_FourPlainWarpGrids");
+        const double raw = median("BM_RawFourFullScreenPasses");
+        if (raw <= 0.0)
+            return;
+        std::printf("four outputs (warp grid + soft edges) to four raw full-screen passes: %.2f\n", outputs / raw);
+        std::printf("four plain warp-grid draws to four raw full-screen passes: %.2f\n", plain / raw);
+        if (plain > 0.0)
+            std::printf("four outputs to four plain warp-grid draws: %.2f\n", outputs / plain);
+    }
+
+private:
+    std::map<std::string, double> m_medians;
+    std::map<std::string, std::vector<double>> m_times;
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    // Scene objects draw their masks with the plain look, as in the application.
+    OV2::installDefaultSceneLook();
+    RatioReporter reporter;
+    return OV2::bench::runGLBenchmarks(argc, argv, [] { g_bench.reset(); }, &reporter,
+                                       [&reporter] { reporter.printRatios(); });
+}
