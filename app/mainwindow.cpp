@@ -13,6 +13,9 @@
 #include "app/benchmarker.h"
 #include "app/controllersfabric.h"
 #include "app/settings.h"
+#include "app/outputs/outputprojections.h"
+#include "app/outputs/outputsetupbackend.h"
+#include "app/outputs/outputsmenu.h"
 #include "app/sharedconstants.h"
 #include "src/appearance/blankappearance.h"
 #include "src/core/glmanager.h"
@@ -175,6 +178,11 @@ MainWindow::~MainWindow()
     // and the maps before the render side they talk to.
     // The engine points at sequences: it stops before they go.
     OV2::GLManager::setDisplayedSequenceSceneSource({});
+    delete m_outputsMenu;
+    m_outputsMenu = nullptr;
+    if (OV2::ControllersFabric::exists())
+        OV2::ControllersFabric::instance()->destroy<OV2::OutputSetupBackend>();
+    m_outputProjections.reset();
     m_playbackEngine.reset();
     m_abletonLink.reset();
     if (OV2::ControllersFabric::exists())
@@ -220,6 +228,16 @@ void MainWindow::runWhenInitialized(std::function<void()> fun)
         return;
     }
     connect(this, &MainWindow::initialized, QThread::currentThread(), std::move(fun));
+}
+
+void MainWindow::setRenderingResolution(int width, int height)
+{
+    if (!ov_verify(width > 0 && height > 0, OV_CHECK_MSG("app/mainwindow", "Invalid resolution")))
+        return;
+    if (m_glManager && m_glManager->isGLInitialized() && OV2::OutputSetupBackend::exists())
+        OV2::OutputSetupBackend::instance()->clampRenderingResolution(width, height);
+    if (m_glManager)
+        m_glManager->setRenderingResolution(QSize(width, height));
 }
 
 void MainWindow::markInitialized()
@@ -350,8 +368,10 @@ void MainWindow::startRendering()
     OV2::GLManager* manager = m_glManager.get();
     const bool started = manager->initializeGL([manager] {
         OV2::postToGuiThread([manager] {
-            if (MainWindow* window = MainWindow::existing(); window && window->glManager() == manager)
+            if (MainWindow* window = MainWindow::existing(); window && window->glManager() == manager) {
                 manager->setRenderingEnabled(true);
+                window->createOutputSetup();
+            }
         });
     });
     if (!started) {
@@ -363,6 +383,16 @@ void MainWindow::startRendering()
                 + OV2::supportRequestText());
         OV2::showDialogChoice(parameters);
     }
+}
+
+void MainWindow::createOutputSetup()
+{
+    if (m_closing || !OV2::ControllersFabric::exists() || OV2::OutputSetupBackend::exists())
+        return;
+    OV2::OutputSetupBackend* setup = OV2::ControllersFabric::instance()->create<OV2::OutputSetupBackend>(
+        m_outputProjections.get(), m_glManager->maxTextureSize());
+    setRenderingResolution(1920, 1080);
+    m_outputsMenu = new OV2::OutputsMenu(this, setup);
 }
 
 void MainWindow::showEvent(QShowEvent* event)

@@ -24,6 +24,8 @@ class GLManager;
 class AbletonLink;
 class SequenceDisplayerPrivate;
 class ProjectManager;
+class OutputProjections;
+class OutputsMenu;
 
 // Qt post-routine: deletes the main window, then every controller of the
 // fabric, last created first.
@@ -56,6 +58,10 @@ public:
     // Runs fun at once when initialised, else once when initialized() comes.
     void runWhenInitialized(std::function<void()> fun);
 
+    // The canvas size: limited by the output set-up once GL runs, then
+    // handed to the render side. A size of 0 or less is refused.
+    void setRenderingResolution(int width, int height);
+
     OV2::GLManager* glManager() const { return m_glManager.get(); }
     // The playback engine: beat clock and displayed sequence.
     OV2::SequenceDisplayerPrivate* playbackEngine() const { return m_playbackEngine.get(); }
@@ -63,6 +69,9 @@ public:
     OV2::ProjectManager* projectManager() const { return m_projectManager.get(); }
     OV2::MappingManager* mappingManager() const { return m_mappingManager.get(); }
     OV2::UndoRedoStack* undoRedoStack() const { return m_undoRedoStack.get(); }
+    // The projections the output set-up opens; null until they exist.
+    OV2::OutputProjections* outputProjections() const { return m_outputProjections.get(); }
+    OV2::OutputsMenu* outputsMenu() const { return m_outputsMenu; }
 
     bool isHomePageVisible() const;
     bool isQuitConfirmationShown() const { return m_quitConfirmationShown; }
@@ -101,6 +110,8 @@ private:
     void createPlaybackEngine();
     void emitAboutToBeDestroyedOnce();
     void logScreens() const;
+    // The output set-up, once the GL context runs.
+    void createOutputSetup();
 
     static MainWindow* s_instance;
 
@@ -110,6 +121,8 @@ private:
     std::unique_ptr<OV2::SequenceDisplayerPrivate> m_playbackEngine;
     std::unique_ptr<OV2::UndoRedoStack> m_undoRedoStack;
     std::unique_ptr<OV2::MappingManager> m_mappingManager;
+    std::unique_ptr<OV2::OutputProjections> m_outputProjections;
+    OV2::OutputsMenu* m_outputsMenu = nullptr;
     QPointer<QWidget> m_homePage;
     QLabel* m_placeholder = nullptr;
     std::function<void()> m_updaterShutdownCallback;
