@@ -80,9 +80,17 @@ void OutputSetupBackend::repositionIdentificators()
 
 void OutputSetupBackend::onScreenAdded(QScreen* screen)
 {
-    const QString key = screenInstanceId(screen);
+    QString key = screenInstanceId(screen);
     if (key.isEmpty())
         return;
+    // Two live screens that tell no monitor apart (no EDID, the same
+    // connector name, as X screens of one server) still get one entry each.
+    if (const ScreenEntry* taken = entryFor(key); taken && taken->screen && taken->screen != screen) {
+        QStringList keys;
+        for (const ScreenEntry& entry : m_screens)
+            keys << entry.key;
+        key = makeUniqueName(key, keys);
+    }
     QStringList labels;
     for (const ScreenEntry& entry : m_screens)
         labels << entry.label;
@@ -194,9 +202,8 @@ bool OutputSetupBackend::updateDestinationAvailability(Destination& destination)
             destination.active = false;
             break;
         }
-        const QString key = screenInstanceId(it->screen);
-        if (!key.isEmpty())
-            destination.id = key;
+        if (!it->key.isEmpty())
+            destination.id = it->key;
         destination.active = true;
         break;
     }

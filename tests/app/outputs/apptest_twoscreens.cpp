@@ -103,6 +103,7 @@ TEST_F(TwoScreensTest, DisplaysOpenFullScreenOnTheirScreens)
     ASSERT_EQ(displays.size(), 2);
 
     const auto entries = setup->screenEntries();
+    ASSERT_EQ(entries.size(), 2);
     for (int k = 0; k < 2; ++k) {
         bool set = false;
         displays[k]->setDestination(Destination(Destination::normalType, entries[k].first, true), [&] { set = true; });
