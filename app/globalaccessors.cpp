@@ -14,4 +14,9 @@ ProjectManager* projectManager()
     return MainWindow::instance()->projectManager();
 }
 
+ProjectionManager* projectionManager()
+{
+    return MainWindow::instance()->projectionManager();
+}
+
 } // namespace OV2

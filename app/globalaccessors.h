@@ -7,7 +7,10 @@
 namespace OV2 {
 class GLManager;
 class ProjectManager;
+class ProjectionManager;
 
 GLManager* glManager();
 ProjectManager* projectManager();
+// The main window's projection manager.
+ProjectionManager* projectionManager();
 } // namespace OV2

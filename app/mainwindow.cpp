@@ -13,6 +13,7 @@
 #include "app/benchmarker.h"
 #include "app/controllersfabric.h"
 #include "app/settings.h"
+#include "app/outputs/managedoutputprojections.h"
 #include "app/outputs/outputprojections.h"
 #include "app/outputs/outputsetupbackend.h"
 #include "app/outputs/outputsmenu.h"
@@ -26,8 +27,10 @@
 #include "src/geometry/maps/mappinggeoobjectqmlbackend.h"
 #include "src/geometry/maps/mappinghandle.h"
 #include "src/geometry/maps/mappingmanager.h"
+#include "src/interface/projectionmanager.h"
 
 #include <QApplication>
+#include <QWindow>
 #include <QCloseEvent>
 #include <QDebug>
 #include <QFile>
@@ -43,6 +46,9 @@
 #include <QThread>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <atomic>
+#include <memory>
 
 MainWindow* MainWindow::s_instance = nullptr;
 
@@ -104,6 +110,11 @@ MainWindow::MainWindow(QWidget* parent, int argc, char** argv) : QMainWindow(par
         OV2::GLManager::RenderingMode mode;
         const MainWindow* window = MainWindow::existing();
         mode.ready = window && !window->m_constructing && !window->m_closing;
+        // A shown output keeps the full frame rate.
+        if (mode.ready && window->m_projectionManager && window->m_projectionManager->hasVisibleProjectionCached()) {
+            mode.slow = false;
+            mode.rendering = true;
+        }
         return mode;
     });
     // Shader files that fail on the render thread reach the operator as a
@@ -134,6 +145,7 @@ MainWindow::MainWindow(QWidget* parent, int argc, char** argv) : QMainWindow(par
     if (OV2::ControllersFabric::exists() && !OV2::SequenceManager::exists())
         OV2::ControllersFabric::instance()->create<OV2::SequenceManager>();
     createPlaybackEngine();
+    createProjectionManager();
     OV2::MappingGeoObjectQMLBackend::setForwarders(
         {[](OV2::MappingID map, OV2::MappingGeoObjectID shape, bool clipped) {
              OV2::MappingManager::instance()->setMappingGeoObjectClipped(map, shape, clipped);
@@ -182,7 +194,15 @@ MainWindow::~MainWindow()
     m_outputsMenu = nullptr;
     if (OV2::ControllersFabric::exists())
         OV2::ControllersFabric::instance()->destroy<OV2::OutputSetupBackend>();
+    if (m_projectionManager) {
+        OV2::ProjectionManager::Hooks hooks = m_projectionManager->hooks();
+        hooks.projectionRecreated = {};
+        m_projectionManager->setHooks(std::move(hooks));
+    }
     m_outputProjections.reset();
+    // The outputs go while the render thread still runs their teardown.
+    if (m_projectionManager)
+        m_projectionManager->clearAllProjections();
     m_playbackEngine.reset();
     m_abletonLink.reset();
     if (OV2::ControllersFabric::exists())
@@ -199,6 +219,7 @@ MainWindow::~MainWindow()
     if (m_glManager)
         m_glManager->stop();
     OV2::GLShaderEffect::setShaderErrorPresenter({});
+    m_projectionManager.reset();
     m_glManager.reset();
     // The posters went through this window's application call; whatever
     // comes after the window takes the default queued road again.
@@ -236,6 +257,8 @@ void MainWindow::setRenderingResolution(int width, int height)
         return;
     if (m_glManager && m_glManager->isGLInitialized() && OV2::OutputSetupBackend::exists())
         OV2::OutputSetupBackend::instance()->clampRenderingResolution(width, height);
+    if (m_projectionManager)
+        m_projectionManager->setRenderedTextureSize(width, height);
     if (m_glManager)
         m_glManager->setRenderingResolution(QSize(width, height));
 }
@@ -389,6 +412,20 @@ void MainWindow::createOutputSetup()
 {
     if (m_closing || !OV2::ControllersFabric::exists() || OV2::OutputSetupBackend::exists())
         return;
+    auto projections = std::make_unique<OV2::ManagedOutputProjections>(m_projectionManager.get());
+    if (m_projectionManager) {
+        // The set-up puts a display's settings back when its closed window
+        // comes back, and lets its displays go with all projections.
+        OV2::ProjectionManager::Hooks hooks = m_projectionManager->hooks();
+        OV2::ManagedOutputProjections* door = projections.get();
+        hooks.projectionRecreated = [door](OV2::ProjectionID id) { door->announceRecreated(id.value()); };
+        hooks.clearDisplays = [] {
+            if (OV2::OutputSetupBackend::exists())
+                OV2::OutputSetupBackend::instance()->clearDisplays();
+        };
+        m_projectionManager->setHooks(std::move(hooks));
+    }
+    m_outputProjections = std::move(projections);
     OV2::OutputSetupBackend* setup = OV2::ControllersFabric::instance()->create<OV2::OutputSetupBackend>(
         m_outputProjections.get(), m_glManager->maxTextureSize());
     setRenderingResolution(1920, 1080);
@@ -424,6 +461,8 @@ void MainWindow::closeEvent(QCloseEvent* event)
     OV2::setLastSessionEndedProperly();
     event->accept();
     closeHomePage();
+    if (m_projectionManager)
+        m_projectionManager->closeAllProjectionWindows();
     QApplication::closeAllWindows();
 }
 
@@ -504,4 +543,38 @@ void MainWindow::createPlaybackEngine()
         connect(OV2::SequenceManager::instance(), &OV2::SequenceManager::sequenceAboutToBeDestroyed, engine,
                 [engine](const OV2::SequenceBackend* seq) { engine->onSequenceAboutToBeDestroyed(seq); },
                 Qt::DirectConnection);
+}
+
+void MainWindow::createProjectionManager()
+{
+    m_projectionManager = std::make_unique<OV2::ProjectionManager>(m_glManager.get());
+    OV2::SequenceDisplayerPrivate* engine = m_playbackEngine.get();
+    // Whether the displayed sequence is the edited one, kept on the GUI
+    // thread for the outputs' overlay, which reads it while drawing.
+    auto editedDisplayed = std::make_shared<std::atomic<bool>>(false);
+    auto refresh = [engine, editedDisplayed] {
+        const OV2::SequenceBackend* edited =
+            OV2::SequenceManager::exists() ? OV2::SequenceManager::instance()->editedSequence() : nullptr;
+        editedDisplayed->store(edited && edited == engine->displayedSequence());
+    };
+    OV2::ProjectionManager::Hooks hooks;
+    hooks.displayedScene = [engine] {
+        const OV2::SequenceBackend* seq = engine->displayedSequence();
+        return seq ? seq->id() : OV2::SceneID();
+    };
+    hooks.editedSequenceDisplayed = [editedDisplayed] { return editedDisplayed->load(); };
+    hooks.fullscreenOutputShown = [](QScreen* screen) {
+        MainWindow* window = MainWindow::existing();
+        if (window && screen && window->screen() == screen)
+            window->setWindowState(Qt::WindowMinimized);
+    };
+    m_projectionManager->setHooks(std::move(hooks));
+    OV2::ProjectionManager* projections = m_projectionManager.get();
+    connect(engine, &OV2::SequenceDisplayerPrivate::displayedSequenceChanged, projections,
+            &OV2::ProjectionManager::onDisplayedSequenceChanged, Qt::QueuedConnection);
+    connect(engine, &OV2::SequenceDisplayerPrivate::displayedSequenceChanged, projections, refresh,
+            Qt::QueuedConnection);
+    if (OV2::SequenceManager::exists())
+        connect(OV2::SequenceManager::instance(), &OV2::SequenceManager::editedSequenceChanged, projections, refresh);
+    runWhenInitialized([projections] { projections->onDisplayedSequenceChanged(); });
 }

@@ -26,6 +26,7 @@ class SequenceDisplayerPrivate;
 class ProjectManager;
 class OutputProjections;
 class OutputsMenu;
+class ProjectionManager;
 
 // Qt post-routine: deletes the main window, then every controller of the
 // fabric, last created first.
@@ -63,6 +64,8 @@ public:
     void setRenderingResolution(int width, int height);
 
     OV2::GLManager* glManager() const { return m_glManager.get(); }
+    // Every output of the show: projection windows and video cards.
+    OV2::ProjectionManager* projectionManager() const { return m_projectionManager.get(); }
     // The playback engine: beat clock and displayed sequence.
     OV2::SequenceDisplayerPrivate* playbackEngine() const { return m_playbackEngine.get(); }
     OV2::AbletonLink* abletonLink() const { return m_abletonLink.get(); }
@@ -108,6 +111,7 @@ private:
     void showQuitConfirmation();
     void markInitialized();
     void createPlaybackEngine();
+    void createProjectionManager();
     void emitAboutToBeDestroyedOnce();
     void logScreens() const;
     // The output set-up, once the GL context runs.
@@ -117,6 +121,7 @@ private:
 
     std::unique_ptr<OV2::ProjectManager> m_projectManager;
     std::unique_ptr<OV2::GLManager> m_glManager;
+    std::unique_ptr<OV2::ProjectionManager> m_projectionManager;
     std::unique_ptr<OV2::AbletonLink> m_abletonLink;
     std::unique_ptr<OV2::SequenceDisplayerPrivate> m_playbackEngine;
     std::unique_ptr<OV2::UndoRedoStack> m_undoRedoStack;

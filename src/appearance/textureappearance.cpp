@@ -27,7 +27,7 @@ int s_postprocessUsers = 0;
 
 } // namespace
 
-TextureAppearance::TextureAppearance()
+TextureAppearance::TextureAppearance(bool projection) : m_projection(projection)
 {
     initAppearanceResources();
     static std::once_flag once;
@@ -80,17 +80,19 @@ bool TextureAppearance::isCompatibleBackend(const GLAppearanceBackend* backend) 
 
 std::string TextureAppearance::descriptorPath() const
 {
-    return ":/shaders/appearances/core/texture.xml";
+    return m_projection ? ":/shaders/appearances/core/projection.xml" : ":/shaders/appearances/core/texture.xml";
 }
 
 QString TextureAppearance::vertexShaderPath() const
 {
-    return QStringLiteral(":/shaders/appearances/core/texture.vert");
+    return m_projection ? QStringLiteral(":/shaders/appearances/core/projection.vert")
+                        : QStringLiteral(":/shaders/appearances/core/texture.vert");
 }
 
 QString TextureAppearance::fragmentShaderPath() const
 {
-    return QStringLiteral(":/shaders/appearances/core/texture.frag");
+    return m_projection ? QStringLiteral(":/shaders/appearances/core/projection.frag")
+                        : QStringLiteral(":/shaders/appearances/core/texture.frag");
 }
 
 std::unique_ptr<GLAppearanceBackend> TextureAppearance::createBackend()

@@ -26,7 +26,9 @@ public:
     // Size of the shared processing textures and of the effects' render size.
     static constexpr int ProcessingSize = 1024;
 
-    TextureAppearance();
+    // With projection, the output shaders (soft edges, gamma, rotation,
+    // crop, test card) in place of the plain image ones.
+    explicit TextureAppearance(bool projection = false);
     ~TextureAppearance() override;
 
     int typeId() const override;
@@ -78,6 +80,7 @@ private:
 
     // A child of the look, so it follows the look to the render thread.
     ShaderEffectStack* m_stack = nullptr;
+    bool m_projection = false;
 };
 
 } // namespace OV2

@@ -1,0 +1,173 @@
+#include "src/interface/glprojectionwindowbackend.h"
+
+#include "src/core/base/glutils.h"
+#include "src/core/glmanager.h"
+#include "src/interface/projectionwindowbase.h"
+
+#include <QKeyEvent>
+#include <QOpenGLContext>
+#include <QThread>
+
+namespace OV2 {
+
+GLProjectionWindowBackend::GLProjectionWindowBackend(ProjectionWindowBase* owner, GLManager* glManager)
+    : QOpenGLWindow(QOpenGLWindow::NoPartialUpdate, nullptr), ProjectionWindowBackend(owner), m_glManager(glManager)
+{
+    QSurfaceFormat format = defaultSurfaceFormat();
+    format.setSamples(1);
+    format.setSwapBehavior(QSurfaceFormat::DoubleBuffer);
+    format.setSwapInterval(1);
+    setFormat(format);
+    setCursor(Qt::BlankCursor);
+    m_surface = this;
+}
+
+GLProjectionWindowBackend::~GLProjectionWindowBackend()
+{
+    // The context must be on this thread before the window destroys it.
+    handContextToGuiThread();
+    if (!m_windowDestroyed) {
+        m_windowDestroyed = true;
+        QWindow::destroy();
+    }
+}
+
+void GLProjectionWindowBackend::initializeGL()
+{
+    ThreadAwareLocker guard = lock();
+    m_context = QOpenGLContext::currentContext();
+    m_surface = this;
+    initializeOpenGLFunctions();
+    moveContextToGraphicsThread();
+}
+
+void GLProjectionWindowBackend::moveContextToGraphicsThread()
+{
+    // Only from the thread the context lives on (this one): Qt refuses a
+    // move started elsewhere, and a context already there stays.
+    if (!m_context || !m_glManager || m_context->thread() != QThread::currentThread())
+        return;
+    if (QOpenGLContext::currentContext() == m_context)
+        QOpenGLWindow::doneCurrent();
+    m_glManager->moveToGraphicsThread(m_context);
+}
+
+void GLProjectionWindowBackend::handContextToGuiThread()
+{
+    if (!m_context || !m_glManager)
+        return;
+    QThread* here = thread();
+    if (m_context->thread() == here)
+        return;
+    QOpenGLContext* context = m_context;
+    m_glManager->post([context, here] {
+        if (QOpenGLContext::currentContext() == context)
+            context->doneCurrent();
+        if (context->thread() == QThread::currentThread())
+            context->moveToThread(here);
+    }, true);
+}
+
+void GLProjectionWindowBackend::resizeGL(int, int)
+{
+    emit resized();
+}
+
+void GLProjectionWindowBackend::exposeEvent(QExposeEvent* event)
+{
+    {
+        ThreadAwareLocker guard = lock();
+        if (m_context)
+            moveContextToGraphicsThread();
+        else
+            QPaintDeviceWindow::exposeEvent(event);
+    }
+    emit exposed();
+}
+
+void GLProjectionWindowBackend::hideEvent(QHideEvent* event)
+{
+    if (m_context) {
+        handContextToGuiThread();
+        event->accept();
+    } else {
+        QWindow::hideEvent(event);
+    }
+    emit hidden();
+}
+
+void GLProjectionWindowBackend::showEvent(QShowEvent* event)
+{
+    if (m_owner)
+        m_owner->onWindowShown(QOpenGLWindow::screen());
+    QWindow::showEvent(event);
+}
+
+void GLProjectionWindowBackend::keyReleaseEvent(QKeyEvent* event)
+{
+    emit keyReleased(event->key());
+}
+
+bool GLProjectionWindowBackend::event(QEvent* event)
+{
+    return runEventHook(event);
+}
+
+void GLProjectionWindowBackend::prepareDestruction()
+{
+    handContextToGuiThread();
+    if (m_context) {
+        emit m_context->aboutToBeDestroyed();
+        // Lets the driver finish with the window's buffers before it goes.
+        QThread::msleep(200);
+    }
+}
+
+void GLProjectionWindowBackend::destroyWindow()
+{
+    if (m_windowDestroyed)
+        return;
+    m_windowDestroyed = true;
+    QWindow::destroy();
+}
+
+void GLProjectionWindowBackend::contextAndSurface(QOpenGLContext*& context, QSurface*& surface)
+{
+    if (!m_context || !m_surface)
+        return;
+    QThread* owner = m_context->thread();
+    // Usable where its frames run, or by the thread that holds it now.
+    if ((m_glManager && owner == m_glManager->renderThread()) || owner == QThread::currentThread()) {
+        context = m_context;
+        surface = m_surface;
+    }
+}
+
+bool GLProjectionWindowBackend::beginFrame()
+{
+    if (!m_context || (m_glManager && m_context->thread() != m_glManager->renderThread()))
+        return false;
+    m_previousContext = nullptr;
+    m_previousSurface = nullptr;
+    if (QOpenGLContext* current = QOpenGLContext::currentContext()) {
+        if (current == m_context)
+            return true;
+        m_previousContext = current;
+        m_previousSurface = current->surface();
+    }
+    return m_context->makeCurrent(m_surface);
+}
+
+void GLProjectionWindowBackend::endFrame()
+{
+    m_context->swapBuffers(m_surface);
+    if (m_previousContext && m_previousContext != m_context && m_previousSurface) {
+        m_previousContext->makeCurrent(m_previousSurface);
+        m_previousContext = nullptr;
+        m_previousSurface = nullptr;
+    } else {
+        m_context->doneCurrent();
+    }
+}
+
+} // namespace OV2

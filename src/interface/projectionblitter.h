@@ -1,0 +1,79 @@
+#pragma once
+
+// The blitter of every output: a 5 x 5 warp grid with 64 subdivisions per
+// cell and the projection shaders, which add soft edges, gamma, rotation,
+// a vertical flip, a crop of the drawn area and a generated test card.
+// Setters store the value and, once the GL objects exist, push it to the
+// shader; initialisation pushes them all.
+
+#include "src/interface/edgeside.h"
+#include "src/interface/glblitter.h"
+
+#include <QColor>
+#include <QRectF>
+
+namespace OV2 {
+
+class ProjectionBlitter : public GLBlitter
+{
+    Q_OBJECT
+
+public:
+    explicit ProjectionBlitter(GLManager* manager = nullptr);
+    ~ProjectionBlitter() override;
+
+    // Each throws std::out_of_range for a side outside the four.
+    void setOverlappingRatio(EdgeSide side, float ratio);
+    void setEdgeBlendingDirectionEnabled(EdgeSide side, bool enabled);
+    void setEdgeBlendingCurve(EdgeSide side, float curve);
+    void setEdgeBlendingEnabled(bool enabled);
+    void setTestCardEnabled(bool enabled);
+    void setRotationRad(float radians);
+    void setTestGridColor(QColor color);
+    // 0 leaves the ramp as it is; larger values lift it (exponent 1 + 2g/3).
+    void setGammaCorrection(float gamma);
+    // In texture fractions, origin at the top left.
+    void setDrawnArea(QRectF area);
+    void setFlipY(bool flip);
+
+    bool isEdgeBlendingEnabled() const { return m_edgeBlendingEnabled; }
+    bool isTestCardEnabled() const { return m_testCardEnabled; }
+    const EdgeSideMap<float>& overlappingRatios() const { return m_overlappingRatios; }
+    const EdgeSideMap<bool>& edgeBlendingDirections() const { return m_edgeBlendingDirections; }
+    const EdgeSideMap<float>& edgeBlendingCurves() const { return m_edgeBlendingCurves; }
+    const QColor& testGridColor() const { return m_testGridColor; }
+    float gammaCorrection() const { return m_gamma; }
+    float rotationRad() const { return m_rotationRad; }
+    const QRectF& drawnArea() const { return m_drawnArea; }
+    bool flipY() const { return m_flipY; }
+
+    // The values as the shader receives them.
+    static glm::vec4 packed(const EdgeSideMap<float>& values);
+    static glm::bvec4 packed(const EdgeSideMap<bool>& values);
+    static float gammaUniform(float gamma);
+    static float curveExponent(float curve);
+    static glm::vec4 drawnAreaUniform(const QRectF& area);
+
+protected:
+    void applyUniforms() override;
+    TextureAppearance* createAppearance() override;
+    std::unique_ptr<BilinearPatch> createWarpPatch() override;
+
+private:
+    void pushOverlappingRatios();
+    void pushDirections();
+    void pushCurves();
+
+    QRectF m_drawnArea{0.0, 0.0, 1.0, 1.0};
+    EdgeSideMap<float> m_overlappingRatios = makeEdgeSideMap(0.0f);
+    EdgeSideMap<bool> m_edgeBlendingDirections = makeEdgeSideMap(true);
+    EdgeSideMap<float> m_edgeBlendingCurves = makeEdgeSideMap(0.0f);
+    bool m_edgeBlendingEnabled = false;
+    bool m_testCardEnabled = false;
+    float m_rotationRad = 0.0f;
+    QColor m_testGridColor{0, 0, 0};
+    float m_gamma = 0.0f;
+    bool m_flipY = false;
+};
+
+} // namespace OV2

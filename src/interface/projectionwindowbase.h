@@ -1,0 +1,89 @@
+#pragma once
+
+// The QObject half of every projection shown in a window: it reacts to the
+// window's keys (Escape closes every output, F11 switches between
+// fullscreen and windowed), size and visibility, and switches the
+// presentation. A window never leaves fullscreen in place: the manager
+// replaces it by a new window. GUI thread.
+
+#include "src/interface/projectionid.h"
+
+#include <QObject>
+#include <QRect>
+#include <Qt>
+
+#include <functional>
+#include <optional>
+
+class QEvent;
+class QScreen;
+
+namespace OV2 {
+
+class GLManager;
+class ProjectionManager;
+class ProjectionWindowBackend;
+
+class ProjectionWindowBase : public QObject
+{
+    Q_OBJECT
+
+public:
+    ProjectionWindowBase(ProjectionManager* manager, GLManager* glManager);
+    ~ProjectionWindowBase() override;
+
+    bool isFullscreen() const { return m_isFullscreen; }
+
+    virtual std::function<bool(QEvent*)> createEventHandler(ProjectionWindowBackend* backend) = 0;
+    virtual std::optional<QRect> windowedGeometry() const = 0;
+    virtual void setWindowedGeometry(std::optional<QRect> geometry) = 0;
+    virtual void prepareFullscreen() = 0;
+
+    void enterFullscreen();
+    // Fullscreen as the window system put it, without showing again.
+    void markFullscreen();
+    // Without a geometry: a centred window of half its screen.
+    void showWindowed(std::optional<QRect> geometry = std::nullopt);
+    // Deferred requests to the manager (they re-create the window).
+    void requestFullscreenToggle();
+    void requestWindowed();
+
+    void setWindowScreen(QScreen* screen);
+    void setWindowGeometry(QRect geometry);
+    void setWindowFlag(Qt::WindowType flag, bool on);
+    void hideWindow();
+    QScreen* windowScreen() const;
+    void raiseWindow();
+
+    // The backend's window was shown (GUI thread): a fullscreen output on
+    // the main window's screen has the main window minimised.
+    void onWindowShown(QScreen* screen);
+
+    // The half-screen rectangle a window without a geometry takes.
+    static QRect centredHalfOf(const QRect& screenGeometry);
+
+signals:
+    void exposed();
+    void fullscreenToggled();
+
+protected:
+    // The projection half, implemented by the concrete window.
+    virtual ProjectionWindowBackend* windowBackend() const = 0;
+    virtual ProjectionID windowProjectionId() const = 0;
+    virtual void setPresentationStretched(bool stretched) = 0;
+    virtual void markWindowGeometryDirty() = 0;
+    // Connects the backend's signals to the slots below.
+    void attachBackendSignals(QObject* backend);
+
+    ProjectionManager* m_manager = nullptr;
+    GLManager* m_glManager = nullptr;
+    bool m_isFullscreen = false;
+
+private slots:
+    void onKeyReleased(int key);
+    void onResized();
+    void onBackendExposed();
+    void onHidden();
+};
+
+} // namespace OV2

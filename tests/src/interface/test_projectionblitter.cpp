@@ -1,0 +1,326 @@
+// The output blitter, drawn into an offscreen target: soft edges and gamma
+// by their formulas, rotation, flip, crop, placement, a known warp, the test
+// card, and what the shader receives.
+#include "src/interface/projectionblitter.h"
+
+#include "src/geometry/bilinearpatch.h"
+#include "support_glframe.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+namespace OV2::test {
+namespace {
+
+// The soft-edge ramp as the output should draw it.
+double reference(double x, double ratio, double curve, double gamma)
+{
+    const double k = curve * 6.0 + 1.0;
+    double s;
+    if (x <= 0.0)
+        s = 0.0;
+    else if (x >= ratio)
+        s = 1.0;
+    else {
+        const double t = x / ratio;
+        const double a = 0.5 * std::pow(2.0 * (t < 0.5 ? t : 1.0 - t), k);
+        s = t < 0.5 ? a : 1.0 - a;
+    }
+    return std::pow(s, 1.0 / (gamma * 2.0 / 3.0 + 1.0));
+}
+
+class ProjectionBlitterTest : public ::testing::Test
+{
+protected:
+    static constexpr int W = 205;
+    static constexpr int H = 101;
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(frame.make(W, H));
+        blitter = std::make_unique<ProjectionBlitter>();
+    }
+    void TearDown() override
+    {
+        if (blitter) {
+            frame.context().makeCurrent(&frame.surface());
+            blitter->freeGL();
+            blitter.reset();
+        }
+    }
+    void init()
+    {
+        blitter->initializeGL(&frame.context(), &frame.surface());
+        ASSERT_TRUE(blitter->isGLInitialized());
+        blitter->setGeometry(0.0f, 0.0f, 1.0f, 1.0f, W, H);
+        blitter->setTextureSize(64, 64);
+    }
+    Pixels drawn(GLuint texture)
+    {
+        frame.bind();
+        blitter->draw(texture, true, false);
+        return frame.read();
+    }
+
+    GLFrame frame;
+    std::unique_ptr<ProjectionBlitter> blitter;
+};
+
+TEST_F(ProjectionBlitterTest, SoftEdgesFollowTheirRampCurveAndGamma)
+{
+    init();
+    const GLuint white = frame.white(16, 16);
+    struct Case
+    {
+        const char* name;
+        EdgeSide side;
+        float ratio;
+        float curve;
+        float gamma;
+    };
+    const Case cases[] = {
+        {"left, linear", EdgeSide::Left, 0.2f, 0.0f, 0.0f},
+        {"left, curve 0.5 is exponent 4", EdgeSide::Left, 0.2f, 0.5f, 0.0f},
+        {"left, gamma 1.5 is the square root", EdgeSide::Left, 0.2f, 0.0f, 1.5f},
+        {"right, curve 0.25", EdgeSide::Right, 0.3f, 0.25f, 0.0f},
+        {"bottom", EdgeSide::Bottom, 0.25f, 0.0f, 3.0f},
+        {"top", EdgeSide::Top, 0.4f, 1.0f, 0.5f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (EdgeSide side : allEdgeSides)
+            blitter->setOverlappingRatio(side, side == c.side ? c.ratio : 0.0f);
+        blitter->setEdgeBlendingCurve(c.side, c.curve);
+        blitter->setGammaCorrection(c.gamma);
+        blitter->setEdgeBlendingEnabled(true);
+        const Pixels p = drawn(white);
+        const bool horizontal = c.side == EdgeSide::Left || c.side == EdgeSide::Right;
+        const int extent = horizontal ? W : H;
+        for (int i = 0; i < extent; i += 3) {
+            const double centre = (i + 0.5) / extent;
+            const bool fromStart = c.side == EdgeSide::Left || c.side == EdgeSide::Bottom;
+            const double alpha = reference(fromStart ? centre : 1.0 - centre, c.ratio, c.curve, c.gamma);
+            const QColor got = horizontal ? p.at(i, H / 2) : p.at(W / 2, i);
+            const int v = int(std::lround(alpha * 255.0));
+            ASSERT_TRUE(near(got, QColor(v, v, v, 255), 3)) << "at " << i;
+        }
+        blitter->setEdgeBlendingCurve(c.side, 0.0f);
+    }
+}
+
+TEST_F(ProjectionBlitterTest, HalfWayThroughALinearRampIsHalfBright)
+{
+    init();
+    blitter->setOverlappingRatio(EdgeSide::Left, 0.2f);
+    blitter->setEdgeBlendingEnabled(true);
+    // Pixel 20 of 205 has its centre at u = 0.1.
+    const Pixels p = drawn(frame.white(16, 16));
+    EXPECT_TRUE(near(p.at(20, H / 2), QColor(128, 128, 128), 2));
+    // Past the ramp, and on the other edges (ratio 0), the image is untouched.
+    EXPECT_TRUE(near(p.at(60, H / 2), QColor(255, 255, 255)));
+    EXPECT_TRUE(near(p.at(W - 1, H - 1), QColor(255, 255, 255)));
+}
+
+TEST_F(ProjectionBlitterTest, SoftEdgesOffOrDirectionDisabledLeaveTheImage)
+{
+    init();
+    const GLuint white = frame.white(16, 16);
+    blitter->setOverlappingRatio(EdgeSide::Left, 0.5f);
+    // Blending off: the ratio does nothing.
+    Pixels p = drawn(white);
+    EXPECT_TRUE(near(p.at(5, H / 2), QColor(255, 255, 255)));
+    // On, but that edge's direction off.
+    blitter->setEdgeBlendingEnabled(true);
+    blitter->setEdgeBlendingDirectionEnabled(EdgeSide::Left, false);
+    p = drawn(white);
+    EXPECT_TRUE(near(p.at(5, H / 2), QColor(255, 255, 255)));
+    blitter->setEdgeBlendingDirectionEnabled(EdgeSide::Left, true);
+    p = drawn(white);
+    EXPECT_LT(p.at(5, H / 2).red(), 40);
+}
+
+TEST_F(ProjectionBlitterTest, RotationFlipAndCropMoveTheImage)
+{
+    init();
+    const GLuint image = frame.quadrants(64, 64);
+    const QColor red(255, 0, 0), green(0, 255, 0), blue(0, 0, 255), white(255, 255, 255);
+    struct Case
+    {
+        const char* name;
+        float rotation;
+        bool flip;
+        QRectF area;
+        // Output corners: top-left, top-right, bottom-left, bottom-right.
+        QColor tl, tr, bl, br;
+    };
+    const Case cases[] = {
+        {"as is", 0.0f, false, QRectF(0, 0, 1, 1), blue, white, red, green},
+        // A positive angle turns clockwise: the top-left corner goes right.
+        {"quarter turn", float(M_PI / 2), false, QRectF(0, 0, 1, 1), red, blue, green, white},
+        {"half turn", float(M_PI), false, QRectF(0, 0, 1, 1), green, red, white, blue},
+        {"flipped", 0.0f, true, QRectF(0, 0, 1, 1), red, green, blue, white},
+        // Drawn area in fractions from the top left: the right half only.
+        {"right half", 0.0f, false, QRectF(0.5, 0, 0.5, 1), white, white, green, green},
+        {"bottom half", 0.0f, false, QRectF(0, 0.5, 1, 0.5), red, green, red, green},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        blitter->setRotationRad(c.rotation);
+        blitter->setFlipY(c.flip);
+        blitter->setDrawnArea(c.area);
+        const Pixels p = drawn(image);
+        EXPECT_TRUE(near(p.atFraction(0.1, 0.9), c.tl));
+        EXPECT_TRUE(near(p.atFraction(0.9, 0.9), c.tr));
+        EXPECT_TRUE(near(p.atFraction(0.1, 0.1), c.bl));
+        EXPECT_TRUE(near(p.atFraction(0.9, 0.1), c.br));
+    }
+}
+
+TEST_F(ProjectionBlitterTest, PlacementKeepsTheGridInsideItsRectangle)
+{
+    init();
+    const GLuint image = frame.quadrants(64, 64);
+    // The middle half of the width, the whole height.
+    blitter->setGeometry(0.25f, 0.0f, 0.5f, 1.0f, W, H);
+    Pixels p = drawn(image);
+    EXPECT_TRUE(near(p.atFraction(0.1, 0.5), QColor(0, 0, 0, 255)));
+    EXPECT_TRUE(near(p.atFraction(0.9, 0.5), QColor(0, 0, 0, 255)));
+    EXPECT_TRUE(near(p.atFraction(0.3, 0.9), QColor(0, 0, 255)));
+    EXPECT_TRUE(near(p.atFraction(0.7, 0.1), QColor(0, 255, 0)));
+    // Local coordinates run -1..1 across the rectangle.
+    EXPECT_NEAR(blitter->toLocalCoordinates(glm::vec2(-0.5f, 0.0f)).x, -1.0f, 1e-6f);
+    EXPECT_NEAR(blitter->toLocalCoordinates(glm::vec2(0.5f, 1.0f)).x, 1.0f, 1e-6f);
+    EXPECT_NEAR(blitter->toLocalCoordinates(glm::vec2(0.5f, 1.0f)).y, 1.0f, 1e-6f);
+    // Back to the whole viewport: the grid follows.
+    blitter->setGeometry(0.0f, 0.0f, 1.0f, 1.0f, W, H);
+    p = drawn(image);
+    EXPECT_TRUE(near(p.atFraction(0.05, 0.95), QColor(0, 0, 255)));
+}
+
+TEST_F(ProjectionBlitterTest, MovingTheCentreControlPointWarpsTheImage)
+{
+    init();
+    const GLuint image = frame.gradient(256, 256);
+    // 5 x 5 control points, row by row from the top: the centre is record
+    // 12, handle 13.
+    const HandleID centre(13);
+    blitter->moveHandle(centre, glm::vec2(0.5f, 0.0f));
+    const Pixels p = drawn(image);
+    // The middle of the image (red 128) now lies at x = 0.5 in device
+    // coordinates, three quarters across; the edges stay where they were.
+    const QColor atWarp = p.at(int(0.75 * W), H / 2);
+    EXPECT_NEAR(atWarp.red(), 128, 6);
+    // Half-way between the unmoved point at -0.5 (a quarter of the image)
+    // and the moved one: three eighths of the image.
+    EXPECT_NEAR(p.at(int(0.5 * W), H / 2).red(), 96, 6);
+    EXPECT_LT(p.at(1, H / 2).red(), 8);
+    EXPECT_GT(p.at(W - 2, H / 2).red(), 247);
+    // The top row is not moved.
+    EXPECT_NEAR(p.at(int(0.75 * W), H - 1).red(), 191, 6);
+}
+
+TEST_F(ProjectionBlitterTest, AFoldedGridShowsOnlyTheClearedColour)
+{
+    init();
+    BilinearPatch* patch = blitter->warpGeometry();
+    // Swap the two top corners: the outline crosses itself.
+    blitter->moveHandle(patch->cornerHandles()[0], glm::vec2(1.0f, 1.0f));
+    blitter->moveHandle(patch->cornerHandles()[1], glm::vec2(-1.0f, 1.0f));
+    ASSERT_FALSE(patch->isDisplayable());
+    const Pixels p = drawn(frame.white(8, 8));
+    for (double fx : {0.1, 0.5, 0.9})
+        EXPECT_TRUE(near(p.atFraction(fx, 0.5), QColor(0, 0, 0, 255)));
+}
+
+TEST(ProjectionBlitterTestCard, PrintsItsSizeOverABackgroundWithTheGridColour)
+{
+    constexpr int w = 1920, h = 1080;
+    GLFrame frame;
+    ASSERT_TRUE(frame.make(w, h));
+    ProjectionBlitter card;
+    card.initializeGL(&frame.context(), &frame.surface());
+    ASSERT_TRUE(card.isGLInitialized());
+    card.setGeometry(0.0f, 0.0f, 1.0f, 1.0f, w, h);
+    card.setTextureSize(w, h);
+    card.setTestGridColor(QColor(255, 0, 0));
+    card.setTestCardEnabled(true);
+    frame.bind();
+    card.draw(0, true, false);
+    const Pixels p = frame.read();
+    card.freeGL();
+    const double aspect = double(w) / h;
+    // uv: -1..1 vertically, aspect-corrected horizontally, y up.
+    auto at = [&](double ux, double uy) {
+        const double tx = (ux / aspect + 1.0) / 2.0;
+        const double ty = (uy + 1.0) / 2.0;
+        return p.at(int(tx * w), int(ty * h));
+    };
+    // The bottom and top edges are thick grid lines.
+    EXPECT_TRUE(near(p.at(w / 4, 0), QColor(255, 0, 0), 8));
+    EXPECT_TRUE(near(p.at(w / 4, h - 1), QColor(255, 0, 0), 8));
+    // Light grey background in an empty spot.
+    const QColor background = at(-0.6, 0.3);
+    EXPECT_GT(background.red(), 190);
+    EXPECT_NEAR(background.red(), background.blue(), 2);
+    // "1920" left of the centre line, a quarter of the height up: the
+    // thousands digit's bar is dark, the space beside it light.
+    EXPECT_LT(at(-0.28, 0.525).red(), 40);
+    EXPECT_GT(at(-0.262, 0.525).red(), 150);
+    // "1080" right of it: its thousands digit at 0.1..0.15, then a zero
+    // whose ring is dark and whose hole is light.
+    EXPECT_LT(at(0.12, 0.525).red(), 40);
+    EXPECT_LT(at(0.1525, 0.525).red(), 40);
+    EXPECT_GT(at(0.171, 0.525).red(), 150);
+}
+
+TEST_F(ProjectionBlitterTest, UniformValuesAreAsTheShaderExpects)
+{
+    EdgeSideMap<float> ratios = makeEdgeSideMap(0.0f);
+    ratios[EdgeSide::Bottom] = 1.0f;
+    ratios[EdgeSide::Left] = 2.0f;
+    ratios[EdgeSide::Top] = 3.0f;
+    ratios[EdgeSide::Right] = 4.0f;
+    EXPECT_EQ(ProjectionBlitter::packed(ratios), glm::vec4(1, 2, 3, 4));
+    EXPECT_FLOAT_EQ(ProjectionBlitter::curveExponent(0.5f), 4.0f);
+    EXPECT_FLOAT_EQ(ProjectionBlitter::curveExponent(0.0f), 1.0f);
+    EXPECT_FLOAT_EQ(ProjectionBlitter::gammaUniform(0.0f), 1.0f);
+    EXPECT_FLOAT_EQ(ProjectionBlitter::gammaUniform(1.5f), 2.0f);
+    EXPECT_FLOAT_EQ(ProjectionBlitter::gammaUniform(3.0f), 3.0f);
+    EXPECT_EQ(ProjectionBlitter::drawnAreaUniform(QRectF(0.25, 0, 0.5, 1)), glm::vec4(0.25f, 0.0f, 0.75f, 1.0f));
+    // An edge outside the four is refused.
+    EXPECT_THROW(blitter->setOverlappingRatio(EdgeSide(7), 0.1f), std::out_of_range);
+    EXPECT_THROW(blitter->setEdgeBlendingCurve(EdgeSide(-1), 0.1f), std::out_of_range);
+}
+
+TEST_F(ProjectionBlitterTest, DrawBeforeInitialisationDoesNothing)
+{
+    frame.bind();
+    frame.f()->glClearColor(0.0f, 1.0f, 0.0f, 1.0f);
+    frame.f()->glClear(GL_COLOR_BUFFER_BIT);
+    blitter->draw(frame.white(4, 4), true, false);
+    EXPECT_TRUE(near(frame.read().at(W / 2, H / 2), QColor(0, 255, 0)));
+}
+
+TEST_F(ProjectionBlitterTest, AContextThatCannotBeMadeCurrentLeavesItUninitialisedUntilOneCan)
+{
+    // Never created: it cannot be made current.
+    QOpenGLContext broken;
+    MessageCapture capture;
+    blitter->initializeGL(&broken, &frame.surface());
+    EXPECT_FALSE(blitter->isGLInitialized());
+    EXPECT_TRUE(capture.contains(QStringLiteral("Could not make OpenGL context current")));
+    // Nothing is drawn with objects that do not exist...
+    frame.bind();
+    frame.f()->glClearColor(0.0f, 0.0f, 1.0f, 1.0f);
+    frame.f()->glClear(GL_COLOR_BUFFER_BIT);
+    blitter->draw(frame.white(4, 4), true, false);
+    EXPECT_TRUE(near(frame.read().at(W / 2, H / 2), QColor(0, 0, 255)));
+    // ...and the next try with a usable context builds them.
+    init();
+    EXPECT_TRUE(near(drawn(frame.white(4, 4)).at(W / 2, H / 2), QColor(255, 255, 255)));
+}
+
+} // namespace
+} // namespace OV2::test
