@@ -390,11 +390,17 @@ void MainWindow::startRendering()
     m_glManager->setRenderingResolution(QSize(1920, 1080));
     OV2::GLManager* manager = m_glManager.get();
     const bool started = manager->initializeGL([manager] {
+        // The output set-up reads the limits of the running context.
+        QMetaObject::invokeMethod(
+            qApp,
+            [manager] {
+                if (MainWindow* window = MainWindow::existing(); window && window->glManager() == manager)
+                    window->createOutputSetup();
+            },
+            Qt::QueuedConnection);
         OV2::postToGuiThread([manager] {
-            if (MainWindow* window = MainWindow::existing(); window && window->glManager() == manager) {
+            if (MainWindow* window = MainWindow::existing(); window && window->glManager() == manager)
                 manager->setRenderingEnabled(true);
-                window->createOutputSetup();
-            }
         });
     });
     if (!started) {

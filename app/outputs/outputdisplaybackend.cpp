@@ -92,6 +92,8 @@ std::optional<ProjectionState> OutputDisplayBackend::projectionState() const
 
 void OutputDisplayBackend::setProjectionId(OutputProjectionID id)
 {
+    if (id != m_projectionID)
+        m_handlesAttached = false;
     m_projectionID = id;
     QObject::disconnect(m_soonDeletedConnection);
     if (m_projections)
@@ -775,6 +777,7 @@ void OutputDisplayBackend::rebuildHandles(Continuation done)
         m_projections->attachWarpHandleView(m_projectionID, id, handle);
     }
 
+    m_handlesAttached = true;
     auto all = metaCallback(int(state->handleIds.size()) + 4, [done] { finish(done); });
     auto place = [this, &state, &all](OutputDisplayHandleBackend* handle) {
         const glm::vec2 local = state->toLocalCoordinates(m_projections->warpHandlePosition(m_projectionID, handle->hid()));
@@ -897,10 +900,11 @@ void OutputDisplayBackend::initializeFromBlueprint(const OutputDisplayBlueprint&
     runSequentially(std::move(steps), [self, done] {
         if (!self)
             return;
-        if (self->m_projections) {
+        if (self->m_projections && !self->m_handlesAttached) {
             self->forEachHandle([&self](OutputDisplayHandleBackend* handle) {
                 self->m_projections->attachWarpHandleView(self->m_projectionID, handle->hid(), handle);
             });
+            self->m_handlesAttached = true;
         }
         self->setHandlesSynchronised(true);
         self->m_applyingBlueprint = false;
@@ -941,6 +945,7 @@ void OutputDisplayBackend::onProjectionSoonDeleted(OutputProjectionID id)
 {
     if (id != m_projectionID)
         return;
+    m_handlesAttached = false;
     m_storedBlueprint = std::make_unique<OutputDisplayBlueprint>(toBlueprint());
 }
 

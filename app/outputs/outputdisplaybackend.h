@@ -234,6 +234,9 @@ private:
     bool m_recordsUndo = true;
     OutputProjections* m_projections = nullptr;
     QMetaObject::Connection m_soonDeletedConnection;
+    // Whether the handles are the views of the current projection's grid
+    // (a re-created projection has a grid of its own).
+    bool m_handlesAttached = false;
 };
 
 } // namespace OV2

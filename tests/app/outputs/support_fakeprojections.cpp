@@ -257,6 +257,11 @@ void FakeProjections::attachWarpHandleView(OutputProjectionID id, HandleID handl
     if (warnUnknown(id, "attachWarpHandleView"))
         return;
     ++attachCount;
+    std::vector<QObject*>& views = m_projections[id].views[handle.value()];
+    if (std::find(views.begin(), views.end(), view) != views.end())
+        ++doubleAttachCount;
+    else
+        views.push_back(view);
     if (auto* v = qobject_cast<HandleView*>(view))
         emit v->syncWithCoordinates(m_projections[id].positions.at(handle.value()));
 }

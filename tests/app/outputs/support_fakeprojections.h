@@ -29,6 +29,7 @@ public:
         int type = 3;
         QPointer<QScreen> fullscreenOn;
         QString deckLinkDevice;
+        std::map<quint32, std::vector<QObject*>> views;
     };
 
     FakeProjections();
@@ -73,6 +74,9 @@ public:
     QSize renderSize{1920, 1080};
     QHash<QString, QSize> deckLinkCards;
     int attachCount = 0;
+    // Views attached again to a handle that already had them (the grid
+    // reports these as errors).
+    int doubleAttachCount = 0;
 
 private:
     void later(Completion done);

@@ -208,6 +208,9 @@ TEST_F(OutputSetupTest, ClosedWindowGetsItsSettingsBack)
     ASSERT_TRUE(waitUntil([&] { return !d->applyingBlueprint() && fake.pending() == 0; }));
     EXPECT_FLOAT_EQ(d->gammaCorrection(), 2.0f);
     EXPECT_TRUE(d->isSoftEdgeToggled());
+    // The new projection's grid has the handles as its views, once.
+    EXPECT_EQ(fake.doubleAttachCount, 0);
+    EXPECT_EQ(fake.projection(d->projectionID())->views.size(), std::size_t(4 + d->warpingHandleList().size()));
 }
 
 TEST_F(OutputSetupTest, HandleWriteOfTheSameCoordinatesDoesNothing)

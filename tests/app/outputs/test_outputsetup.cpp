@@ -151,6 +151,7 @@ TEST_F(OutputSetupTest, OneMousePressRecordsOneUndoStep)
     ASSERT_TRUE(waitUntil([&] { return !setup->isApplyingBlueprint(); }));
     settle();
     EXPECT_EQ(display(0)->geometry(), QRect(0, 0, 1920, 1080));
+    EXPECT_EQ(fake.doubleAttachCount, 0);
 
     // A new press is a new step.
     press(&target, QEvent::MouseButtonPress);
@@ -316,6 +317,7 @@ TEST_F(OutputSetupTest, CancelRestoresTheBackupAndOkSeesTheChange)
     // The restored display has its projection again.
     EXPECT_TRUE(fake.state(display(0)->projectionID()).has_value());
     EXPECT_EQ(display(0)->geometry(), QRect(0, 0, 1920, 1080));
+    EXPECT_EQ(fake.doubleAttachCount, 0);
 }
 
 TEST_F(OutputSetupTest, RestoringTheBackupClearsAModifiedMarkItDidNotHave)
