@@ -25,6 +25,10 @@
 #include "app/benchmarker.h"
 #include "app/controllersfabric.h"
 #include "app/settings.h"
+#include "app/outputs/managedoutputprojections.h"
+#include "app/outputs/outputprojections.h"
+#include "app/outputs/outputsetupbackend.h"
+#include "app/outputs/outputsmenu.h"
 #include "app/sharedconstants.h"
 #include "src/appearance/blankappearance.h"
 #include "src/core/glmanager.h"
@@ -239,6 +243,16 @@ MainWindow::~MainWindow()
     // and the maps before the render side they talk to.
     // The engine points at sequences: it stops before they go.
     OV2::GLManager::setDisplayedSequenceSceneSource({});
+    delete m_outputsMenu;
+    m_outputsMenu = nullptr;
+    if (OV2::ControllersFabric::exists())
+        OV2::ControllersFabric::instance()->destroy<OV2::OutputSetupBackend>();
+    if (m_projectionManager) {
+        OV2::ProjectionManager::Hooks hooks = m_projectionManager->hooks();
+        hooks.projectionRecreated = {};
+        m_projectionManager->setHooks(std::move(hooks));
+    }
+    m_outputProjections.reset();
     // The outputs go while the render thread still runs their teardown.
     if (m_projectionManager)
         m_projectionManager->clearAllProjections();
@@ -348,6 +362,18 @@ void MainWindow::createSources()
     if (OV2::SequenceManager::exists())
         connect(OV2::SequenceManager::instance(), &OV2::SequenceManager::editedSequenceChanged, controller,
                 &OV2::MediaController::onEditedSequenceChanged);
+}
+
+void MainWindow::setRenderingResolution(int width, int height)
+{
+    if (!ov_verify(width > 0 && height > 0, OV_CHECK_MSG("app/mainwindow", "Invalid resolution")))
+        return;
+    if (m_glManager && m_glManager->isGLInitialized() && OV2::OutputSetupBackend::exists())
+        OV2::OutputSetupBackend::instance()->clampRenderingResolution(width, height);
+    if (m_projectionManager)
+        m_projectionManager->setRenderedTextureSize(width, height);
+    if (m_glManager)
+        m_glManager->setRenderingResolution(QSize(width, height));
 }
 
 void MainWindow::markInitialized()
@@ -477,6 +503,14 @@ void MainWindow::startRendering()
     m_glManager->setRenderingResolution(QSize(1920, 1080));
     OV2::GLManager* manager = m_glManager.get();
     const bool started = manager->initializeGL([manager] {
+        // The output set-up reads the limits of the running context.
+        QMetaObject::invokeMethod(
+            qApp,
+            [manager] {
+                if (MainWindow* window = MainWindow::existing(); window && window->glManager() == manager)
+                    window->createOutputSetup();
+            },
+            Qt::QueuedConnection);
         OV2::postToGuiThread([manager] {
             if (MainWindow* window = MainWindow::existing(); window && window->glManager() == manager)
                 manager->setRenderingEnabled(true);
@@ -491,6 +525,30 @@ void MainWindow::startRendering()
                 + OV2::supportRequestText());
         OV2::showDialogChoice(parameters);
     }
+}
+
+void MainWindow::createOutputSetup()
+{
+    if (m_closing || !OV2::ControllersFabric::exists() || OV2::OutputSetupBackend::exists())
+        return;
+    auto projections = std::make_unique<OV2::ManagedOutputProjections>(m_projectionManager.get());
+    if (m_projectionManager) {
+        // The set-up puts a display's settings back when its closed window
+        // comes back, and lets its displays go with all projections.
+        OV2::ProjectionManager::Hooks hooks = m_projectionManager->hooks();
+        OV2::ManagedOutputProjections* door = projections.get();
+        hooks.projectionRecreated = [door](OV2::ProjectionID id) { door->announceRecreated(id.value()); };
+        hooks.clearDisplays = [] {
+            if (OV2::OutputSetupBackend::exists())
+                OV2::OutputSetupBackend::instance()->clearDisplays();
+        };
+        m_projectionManager->setHooks(std::move(hooks));
+    }
+    m_outputProjections = std::move(projections);
+    OV2::OutputSetupBackend* setup = OV2::ControllersFabric::instance()->create<OV2::OutputSetupBackend>(
+        m_outputProjections.get(), m_glManager->maxTextureSize());
+    setRenderingResolution(1920, 1080);
+    m_outputsMenu = new OV2::OutputsMenu(this, setup);
 }
 
 void MainWindow::showEvent(QShowEvent* event)

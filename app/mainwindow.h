@@ -33,6 +33,8 @@ class AudioEngine;
 class DeckLinkManager;
 class MediaController;
 class BackgroundController;
+class OutputProjections;
+class OutputsMenu;
 class ProjectionManager;
 
 // Qt post-routine: deletes the main window, then every controller of the
@@ -66,6 +68,10 @@ public:
     // Runs fun at once when initialised, else once when initialized() comes.
     void runWhenInitialized(std::function<void()> fun);
 
+    // The canvas size: limited by the output set-up once GL runs, then
+    // handed to the render side. A size of 0 or less is refused.
+    void setRenderingResolution(int width, int height);
+
     OV2::GLManager* glManager() const { return m_glManager.get(); }
     // Every output of the show: projection windows and video cards.
     OV2::ProjectionManager* projectionManager() const { return m_projectionManager.get(); }
@@ -84,6 +90,9 @@ public:
     OV2::BackgroundController* backgroundController() const { return m_backgroundController.get(); }
     // Made on first use, then reused.
     OV_BackgroundSettings* backgroundSettingsDialog();
+    // The projections the output set-up opens; null until they exist.
+    OV2::OutputProjections* outputProjections() const { return m_outputProjections.get(); }
+    OV2::OutputsMenu* outputsMenu() const { return m_outputsMenu; }
 
     bool isHomePageVisible() const;
     bool isQuitConfirmationShown() const { return m_quitConfirmationShown; }
@@ -127,6 +136,8 @@ private:
     void emitAboutToBeDestroyedOnce();
     void logScreens() const;
     void createSources();
+    // The output set-up, once the GL context runs.
+    void createOutputSetup();
 
     static MainWindow* s_instance;
 
@@ -143,6 +154,8 @@ private:
     std::unique_ptr<OV2::AudioAnalysis> m_audioAnalysis;
     OV_SourcesBinPanel* m_sourcesPanel = nullptr;
     std::unique_ptr<OV2::MediaController> m_mediaController;
+    std::unique_ptr<OV2::OutputProjections> m_outputProjections;
+    OV2::OutputsMenu* m_outputsMenu = nullptr;
     QPointer<QWidget> m_homePage;
     OV_CanvasDrawWidget* m_canvas = nullptr;
     std::unique_ptr<OV2::BackgroundController> m_backgroundController;

@@ -1,5 +1,10 @@
 #include "app/qmlregistration.h"
 
+#include "app/outputs/outputdisplaybackend.h"
+#include "app/outputs/outputdisplayhandlebackend.h"
+#include "app/outputs/outputsetupbackend.h"
+#include "app/outputs/outputsharedconstants.h"
+#include "app/outputs/screenresolution.h"
 #include "app/sharedconstants.h"
 #include "app/textinputwitness.h"
 #include "src/geometry/maps/mappinggeoobjectqmlbackend.h"
@@ -79,6 +84,18 @@ void registerQmlTypes()
     registerUncreatable<AnimableParameterBackend>("AnimableParameterBackend");
     registerUncreatable<MappingGeoObjectQMLBackend>("MappingGeoObjectQMLBackend");
     registerUncreatable<MappingPointQmlBackend>("MappingPointQmlBackend");
+
+    // The output set-up: its displays, their handles and presets are made by
+    // the set-up; each view gets its own constants object.
+    registerUncreatable<OutputSetupBackend>("OutputSetupBackend");
+    registerUncreatable<ScreenResolution>("ScreenResolution");
+    registerUncreatable<OutputDisplayBackend>("OutputDisplayBackend");
+    registerUncreatable<OutputDisplayHandleBackend>("OutputDisplayHandleBackend");
+    qmlRegisterSingletonType<OutputSharedConstants>(qmlModuleUri, qmlModuleMajorVersion, qmlModuleMinorVersion,
+                                                    "OutputSharedConstants",
+                                                    [](QQmlEngine*, QJSEngine*) -> QObject* {
+                                                        return new OutputSharedConstants();
+                                                    });
 }
 
 } // namespace OV2

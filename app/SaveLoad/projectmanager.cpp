@@ -36,6 +36,19 @@ void ProjectManager::markModified()
         Qt::QueuedConnection);
 }
 
+void ProjectManager::setModified(bool modified)
+{
+    if (modified) {
+        markModified();
+        return;
+    }
+    const bool changed = m_modified.exchange(false);
+    if (MainWindow* target = MainWindow::existing())
+        target->setWindowModified(false);
+    if (changed)
+        emit modifiedChanged(false);
+}
+
 bool ProjectManager::openProject(const QString& path, std::function<void()> completion)
 {
     // Whatever happens below, the caller hears back exactly once.

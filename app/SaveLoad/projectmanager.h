@@ -31,6 +31,8 @@ public:
     // window's mark are set on the GUI thread.
     void markModified();
     bool isModified() const { return m_modified.load(); }
+    // Sets or clears the modified mark at once (GUI thread).
+    void setModified(bool modified);
     QString currentProjectPath() const { return m_currentProjectPath; }
 
 signals:

@@ -1,0 +1,245 @@
+#pragma once
+
+// The controller behind the "Output Setup" dialog. It owns the output
+// displays laid out as a grid of screen rows x columns, the canvas size with
+// its ratio lock and limits, and the test-card switch; it keeps an undo
+// history of whole set-up states (ten at most, one per mouse press) and a
+// main backup that Cancel returns to, applies stored set-ups and opens every
+// display on its destination. It also knows the connected screens, their
+// identification windows, the destinations and the resolution presets.
+// Everything runs on the GUI thread.
+
+#include "app/outputs/destination.h"
+#include "app/outputs/outputprojections.h"
+#include "app/outputs/outputsetupblueprint.h"
+#include "app/singletoncontroller.h"
+
+#include <QList>
+#include <QPointer>
+#include <QRect>
+#include <QString>
+#include <QVariant>
+#include <QVariantList>
+#include <QVariantMap>
+#include <QVector2D>
+
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <vector>
+
+class QScreen;
+
+namespace OV2 {
+
+class OutputDisplayBackend;
+class ScreenResolution;
+class DisplayIdentificatorDialog;
+
+struct DisplayOutline
+{
+    QString label;
+    QRect rect;
+};
+
+class OutputSetupBackend : public SingletonController<OutputSetupBackend>
+{
+    Q_OBJECT
+    Q_PROPERTY(QVariantList displays READ displays CONSTANT)
+    Q_PROPERTY(int maxResolution READ maxResolution WRITE setMaxResolution NOTIFY maxResolutionChanged)
+    Q_PROPERTY(int maxTextureSize READ maxTextureSize WRITE setMaxTextureSize NOTIFY maxTextureSizeChanged)
+    Q_PROPERTY(int maxScreens READ maxScreens NOTIFY maxScreensChanged)
+    Q_PROPERTY(int maxWidth READ maxWidth NOTIFY maxWidthChanged)
+    Q_PROPERTY(int maxHeight READ maxHeight NOTIFY maxHeightChanged)
+    Q_PROPERTY(int canvasWidth READ canvasWidth NOTIFY canvasWidthChanged)
+    Q_PROPERTY(int canvasHeight READ canvasHeight NOTIFY canvasHeightChanged)
+    Q_PROPERTY(bool canvasKeepRatio READ canvasKeepRatio WRITE setCanvasKeepRatio NOTIFY canvasKeepRatioChanged)
+    Q_PROPERTY(int screenRows READ screenRows WRITE setScreenRows NOTIFY screenRowsChanged)
+    Q_PROPERTY(int screenColumns READ screenColumns WRITE setScreenColumns NOTIFY screenColumnsChanged)
+    Q_PROPERTY(bool showTestCard READ showTestCard WRITE toggleShowTestCard NOTIFY showTestCardChanged)
+    Q_PROPERTY(QList<QVariantMap> destinations READ destinations NOTIFY destinationsChanged)
+    Q_PROPERTY(QVariantList resolutions READ resolutions NOTIFY resolutionsChanged)
+    Q_PROPERTY(bool screensIdentificatorShowed READ screensIdentificatorShowed WRITE setScreensIdentificatorShowed
+                   NOTIFY screensIdentificatorShowedChanged)
+
+public:
+    using Completion = std::function<void()>;
+
+    // What the set-up reaches outside itself; the defaults go to the main
+    // window and its project manager.
+    struct Hooks
+    {
+        std::function<void(int, int)> setRenderingResolution;
+        std::function<bool()> isGLInitialized;
+        std::function<bool()> isProjectModified;
+        std::function<void(bool)> setProjectModified;
+    };
+
+    // maxTextureSize: GL_MAX_TEXTURE_SIZE as the GL manager read it.
+    OutputSetupBackend(OutputProjections* projections, int maxTextureSize, Hooks hooks = {});
+    ~OutputSetupBackend() override;
+
+    OutputProjections* projections() const { return m_projections; }
+
+    QVariantList displays() const { return m_displays; }
+    QList<OutputDisplayBackend*> displayList() const;
+    int maxResolution() const { return m_maxResolution; }
+    int maxTextureSize() const { return m_maxTextureSize; }
+    int maxScreens() const { return 100000; }
+    int maxWidth() const { return m_textureLimit; }
+    int maxHeight() const { return m_textureLimit; }
+    int canvasWidth() const { return m_canvasWidth; }
+    int canvasHeight() const { return m_canvasHeight; }
+    bool canvasKeepRatio() const { return m_canvasKeepRatio; }
+    int screenRows() const { return m_screenRows; }
+    int screenColumns() const { return m_screenColumns; }
+    bool showTestCard() const;
+    bool screensIdentificatorShowed() const { return m_screensIdentificatorShowed; }
+    bool isApplyingBlueprint() const { return m_applyingBlueprint; }
+    std::size_t undoStateCount() const { return m_undoStates.size(); }
+    bool hasMainBackup() const { return m_mainBackup != nullptr; }
+
+    // Applies a whole set-up; done runs once, when every display has it.
+    void initializeFromBlueprint(const OutputSetupBlueprint& blueprint, Completion done);
+    OutputSetupBlueprint toBlueprint() const;
+    // Records the current state before a change (see the .cpp for grouping).
+    void pushUndoState();
+    // Makes sure a grid exists, opens the displays; done runs at once.
+    void openOutputs(Completion done);
+    // Limits a requested rendering size to what the canvas may be.
+    void clampRenderingResolution(int& width, int& height) const;
+    void clearDisplays();
+    void onProjectionRecreated(OutputProjectionID id);
+    QVector2D computeMagnetTranslation(OutputDisplayBackend* display, QVector2D offset, int threshold) const;
+    static QVector2D pixelToNormalizedPoint(QVector2D point, QRect rect);
+    static QVector2D normalizedToPixelPoint(QVector2D point, QRect rect);
+    const std::vector<DisplayOutline>& displayOutlines() const { return m_displayOutlines; }
+
+    // Screens and destinations.
+    QList<QVariantMap> destinations() const;
+    QVariantList resolutions() const { return m_resolutions; }
+    std::map<int, QList<Destination>> availableDestinationsByType() const;
+    void forEachAvailableDestination(const std::function<void(const Destination&)>& f) const;
+    bool updateDestinationAvailability(Destination& destination) const;
+    void releaseDestination(const Destination& destination);
+    QString destinationLabel(const Destination& destination) const;
+    QString destinationLabelWithoutResolution(const Destination& destination) const;
+    QScreen* screenForUniqueName(const QString& uniqueName) const;
+    void updateResolutions();
+    void clearResolutions();
+    // The screen table in its order: unique name and label.
+    QList<QPair<QString, QString>> screenEntries() const;
+    void onScreenGeometryChanged(const QString& uniqueName);
+
+    // "%1 (%2)" of the model name and the size text; see screenResolutionText.
+    static QString screenLabel(QScreen* screen);
+    // "%1x%2" of the size times the device pixel ratio, 'g' with 6 digits.
+    static QString screenResolutionText(QScreen* screen);
+    static QString screenResolutionText(double width, double height);
+    // candidate when free, else with " (%1)" filled with 1, 2, ... in place
+    // of a trailing " (n)".
+    static QString makeUniqueName(const QString& candidate, const QStringList& taken);
+    // Within every limit; a request past one shrinks, never grows an axis.
+    static void clampSize(int& width, int& height, int maxWidth, int maxHeight, qint64 maxPixels, bool keepRatio);
+
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+public slots:
+    void setMaxResolution(int max);
+    void setMaxTextureSize(int max);
+    void setCanvasKeepRatio(bool keepRatio);
+    void setCanvasResolution(int width, int height);
+    void setScreenRows(int rows, std::function<void()> callback);
+    void setScreenRows(int rows) { setScreenRows(rows, {}); }
+    void setScreenColumns(int columns, std::function<void()> callback);
+    void setScreenColumns(int columns) { setScreenColumns(columns, {}); }
+    void toggleShowTestCard(bool show);
+    void openAllAssignedDisplays();
+    void saveCurrentStateAsMainBackup();
+    void restoreFromMainBackupState();
+    void restoreLastUndoableState();
+    bool isDestinationUsedByADisplay(QVariant destination) const;
+    bool isDirty() const;
+    void setScreensIdentificatorShowed(bool show);
+
+signals:
+    void maxResolutionChanged(int max);
+    void maxTextureSizeChanged(int max);
+    void maxScreensChanged();
+    void maxWidthChanged();
+    void maxHeightChanged();
+    void canvasWidthChanged(int width);
+    void canvasHeightChanged(int height);
+    void canvasKeepRatioChanged(bool keepRatio);
+    void canvasResolutionChanged();
+    void destinationsChanged();
+    void screenRowsChanged();
+    void screenColumnsChanged();
+    void displaysSoonRemoved();
+    void initializedFromBlueprint();
+    void showTestCardChanged();
+    void resolutionsChanged();
+    void displayBackendAdded(uint projectionID);
+    void displayBackendRemoved(uint projectionID);
+    void tooManyScreensReached();
+    void canvasResolutionOverflown();
+    void rejectDialog();
+    void acceptDialog();
+    void rejectOrPromptUserIfDirty();
+    void screensIdentificatorShowedChanged(bool showed);
+
+private slots:
+    void onPrimaryScreenChanged(QScreen* screen);
+    void onScreenAdded(QScreen* screen);
+    void onScreenRemoved(QScreen* screen);
+    void updateQScreenMap();
+    void onDisplayListGeometryChanged();
+
+private:
+    struct ScreenEntry
+    {
+        QString key;
+        QString label;
+        QPointer<QScreen> screen;
+    };
+
+    void setScreenCount(int axis, int value, Completion callback);
+    void setScreenGrid(int rows, int columns, Completion done);
+    void removeExcessDisplays(Completion next);
+    void fillScreenGrid(bool rowsGrew, bool columnsGrew, Completion next);
+    void addDisplay(const QRect& rect, Completion done);
+    void removeDisplay(OutputProjectionID id, Completion done);
+    void applyDisplayBlueprints(const std::vector<OutputDisplayBlueprint>& blueprints, Completion next);
+    void applyCanvasSize(int width, int height, bool always);
+    OutputDisplayBackend* displayFor(OutputProjectionID id) const;
+    void repositionIdentificators();
+    const ScreenEntry* entryFor(const QString& key) const;
+    void setRenderingResolution(int width, int height);
+
+    QVariantList m_displays;
+    int m_maxResolution = 2073600;
+    int m_maxTextureSize = 16384;
+    int m_canvasWidth = 1920;
+    int m_canvasHeight = 1080;
+    bool m_canvasKeepRatio = false;
+    int m_screenRows = 0;
+    int m_screenColumns = 0;
+    QVariantList m_resolutions;
+    std::vector<ScreenEntry> m_screens;
+    std::map<QString, std::unique_ptr<DisplayIdentificatorDialog>> m_identificators;
+    std::unique_ptr<OutputSetupBlueprint> m_mainBackup;
+    bool m_projectModifiedAtBackup = false;
+    bool m_mouseButtonHeld = false;
+    bool m_undoRecordedDuringPress = false;
+    std::deque<OutputSetupBlueprint> m_undoStates;
+    bool m_applyingBlueprint = false;
+    bool m_screensIdentificatorShowed = false;
+    std::vector<DisplayOutline> m_displayOutlines;
+
+    OutputProjections* m_projections = nullptr;
+    int m_textureLimit = 16384;
+    Hooks m_hooks;
+};
+
+} // namespace OV2

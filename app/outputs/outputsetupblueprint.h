@@ -1,0 +1,44 @@
+#pragma once
+
+// The saved state of the whole output set-up: what the project file stores
+// (element "outputSetupBackend" inside "settings"), what the undo history and
+// the main backup hold.
+
+#include "app/outputs/outputdisplayblueprint.h"
+
+#include <vector>
+
+class QXmlStreamWriter;
+
+namespace OV2 {
+
+class XmlCursor;
+
+struct OutputSetupBlueprint
+{
+    bool showTestCard = false;
+    int canvasWidth = 1920;
+    int canvasHeight = 1080;
+    bool canvasKeepRatio = false;
+    int screenRows = 0;
+    int screenColumns = 0;
+    std::vector<OutputDisplayBlueprint> displays;
+
+    // Reads "outputSetupBackend" among the children of the cursor's current
+    // parent ("settings"); the defaults when there is none. A missing child
+    // throws "failed to find"; a canvas size that is not a positive number is
+    // refused with a warning and reads as 1920 x 1080.
+    static OutputSetupBlueprint readXml(XmlCursor& reader);
+    void writeXml(QXmlStreamWriter& writer) const;
+};
+
+// Field by field, displays in order (the round trip of a file).
+bool operator==(const OutputSetupBlueprint& a, const OutputSetupBlueprint& b);
+inline bool operator!=(const OutputSetupBlueprint& a, const OutputSetupBlueprint& b) { return !(a == b); }
+
+// Whether current differs from backup as the dialog's OK and Cancel see it:
+// the settings and grid, and every display of the backup matched by an equal
+// display of current, in any order.
+bool outputSetupDiffers(const OutputSetupBlueprint& backup, const OutputSetupBlueprint& current);
+
+} // namespace OV2

@@ -1,0 +1,343 @@
+// The output set-up: canvas size and limits, screen grid, undo (ten steps,
+// one per mouse press), the main backup, overlaps, outlines and magnets.
+
+#include "support_outputsetupfixture.h"
+
+#include <QMouseEvent>
+#include <QSignalSpy>
+#include <QTest>
+#include <QWidget>
+
+using namespace OV2;
+using namespace OV2::test;
+
+namespace {
+
+void press(QObject* target, QEvent::Type type)
+{
+    QMouseEvent event(type, QPointF(5, 5), Qt::LeftButton, type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                      Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &event);
+}
+
+} // namespace
+
+TEST_F(OutputSetupTest, FreshSetUpHasNoGrid)
+{
+    EXPECT_EQ(setup->screenRows(), 0);
+    EXPECT_EQ(setup->screenColumns(), 0);
+    EXPECT_TRUE(setup->displays().isEmpty());
+    EXPECT_EQ(setup->maxWidth(), 16384);
+    EXPECT_EQ(setup->maxResolution(), 16384 * 16384);
+    EXPECT_FALSE(setup->isDirty());
+}
+
+TEST_F(OutputSetupTest, OpenOutputsMakesOneDisplayAndTakesTheBackupLater)
+{
+    int calls = 0;
+    ASSERT_TRUE(run([&](std::function<void()> done) { setup->openOutputs(done); }, &calls));
+    EXPECT_EQ(calls, 1);
+    ASSERT_EQ(setup->displays().size(), 1);
+    EXPECT_EQ(display(0)->geometry(), QRect(0, 0, 1920, 1080));
+    EXPECT_EQ(display(0)->name(), "(no display)");
+    EXPECT_EQ(setup->undoStateCount(), 0u);
+    EXPECT_FALSE(setup->hasMainBackup());
+    EXPECT_TRUE(spinUntil([&] { return setup->hasMainBackup(); }, 5000));
+    EXPECT_FALSE(setup->isDirty());
+    EXPECT_TRUE(fake.calls.contains("closeSingleOutputProjection"));
+    EXPECT_TRUE(fake.calls.contains(QString("close %1").arg(display(0)->projectionID())));
+}
+
+TEST_F(OutputSetupTest, ScreenRowsBelowOneGiveOneAndTheSameCountOnlyCallsBack)
+{
+    ASSERT_TRUE(grid(1, 1));
+    QSignalSpy rows(setup.get(), &OutputSetupBackend::screenRowsChanged);
+    const std::size_t undo = setup->undoStateCount();
+    int calls = 0;
+    ASSERT_TRUE(run([&](std::function<void()> done) { setup->setScreenRows(1, done); }, &calls));
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(rows.count(), 0);
+    EXPECT_EQ(setup->undoStateCount(), undo);
+    ASSERT_TRUE(run([&](std::function<void()> done) { setup->setScreenRows(0, done); }));
+    EXPECT_EQ(setup->screenRows(), 1);
+}
+
+TEST_F(OutputSetupTest, CanvasClampKeepsEachAxisWithinBounds)
+{
+    QSignalSpy overflown(setup.get(), &OutputSetupBackend::canvasResolutionOverflown);
+    setup->setCanvasKeepRatio(true);
+    setup->setCanvasResolution(20000, 10000);
+    EXPECT_EQ(setup->canvasWidth(), 16384);
+    EXPECT_EQ(setup->canvasHeight(), 8192);
+    setup->setCanvasKeepRatio(false);
+    setup->setCanvasResolution(20000, 10000);
+    // Never the maximum square: the height asked stays.
+    EXPECT_EQ(setup->canvasWidth(), 16384);
+    EXPECT_EQ(setup->canvasHeight(), 10000);
+    EXPECT_EQ(overflown.count(), 2);
+    ASSERT_FALSE(renderSizes.empty());
+    EXPECT_EQ(renderSizes.back(), QSize(16384, 10000));
+}
+
+TEST_F(OutputSetupTest, CanvasPixelLimitShrinksBothAxes)
+{
+    setup->setMaxResolution(1920 * 1080);
+    setup->setCanvasResolution(3840, 2160);
+    EXPECT_LE(qint64(setup->canvasWidth()) * setup->canvasHeight(), 1920 * 1080);
+    EXPECT_EQ(setup->canvasWidth(), 1920);
+    EXPECT_EQ(setup->canvasHeight(), 1080);
+}
+
+TEST_F(OutputSetupTest, NonPositiveCanvasSizeIsRefused)
+{
+    renderSizes.clear();
+    setup->setCanvasResolution(0, 1080);
+    setup->setCanvasResolution(1280, -1);
+    EXPECT_EQ(setup->canvasWidth(), 1920);
+    EXPECT_EQ(setup->canvasHeight(), 1080);
+    EXPECT_TRUE(renderSizes.empty());
+}
+
+TEST_F(OutputSetupTest, ClampRenderingResolutionNeverGrowsAnAxis)
+{
+    int w = 3840, h = 600;
+    setup->clampRenderingResolution(w, h);
+    EXPECT_EQ(w, 3840);
+    EXPECT_EQ(h, 600);
+    w = 40000, h = 600;
+    setup->clampRenderingResolution(w, h);
+    EXPECT_EQ(w, 16384);
+    EXPECT_EQ(h, 600);
+}
+
+TEST_F(OutputSetupTest, CanvasChangeUndoes)
+{
+    setup->setCanvasResolution(1280, 720);
+    ASSERT_EQ(setup->undoStateCount(), 1u);
+    setup->restoreLastUndoableState();
+    settle();
+    EXPECT_EQ(setup->canvasWidth(), 1920);
+    EXPECT_EQ(setup->canvasHeight(), 1080);
+    EXPECT_EQ(setup->undoStateCount(), 0u);
+}
+
+TEST_F(OutputSetupTest, UndoKeepsTenStates)
+{
+    for (int k = 1; k <= 11; ++k)
+        setup->setCanvasResolution(1000 + k, 500);
+    EXPECT_EQ(setup->undoStateCount(), 10u);
+    for (int k = 0; k < 10; ++k) {
+        setup->restoreLastUndoableState();
+        settle();
+    }
+    EXPECT_EQ(setup->undoStateCount(), 0u);
+    // The oldest state kept is the one after the first change.
+    EXPECT_EQ(setup->canvasWidth(), 1001);
+    setup->restoreLastUndoableState();
+    EXPECT_EQ(setup->canvasWidth(), 1001);
+}
+
+TEST_F(OutputSetupTest, OneMousePressRecordsOneUndoStep)
+{
+    ASSERT_TRUE(grid(1, 1));
+    const std::size_t before = setup->undoStateCount();
+    QWidget target;
+    press(&target, QEvent::MouseButtonPress);
+    for (int x = 10; x <= 200; x += 10)
+        ASSERT_TRUE(run([&](std::function<void()> done) { display(0)->setGeometry(QRect(x, 0, 1920, 1080), done); }));
+    press(&target, QEvent::MouseButtonRelease);
+    EXPECT_EQ(setup->undoStateCount(), before + 1);
+    setup->restoreLastUndoableState();
+    ASSERT_TRUE(waitUntil([&] { return !setup->isApplyingBlueprint(); }));
+    settle();
+    EXPECT_EQ(display(0)->geometry(), QRect(0, 0, 1920, 1080));
+    EXPECT_EQ(fake.doubleAttachCount, 0);
+
+    // A new press is a new step.
+    press(&target, QEvent::MouseButtonPress);
+    ASSERT_TRUE(run([&](std::function<void()> done) { display(0)->setGeometry(QRect(5, 5, 1920, 1080), done); }));
+    press(&target, QEvent::MouseButtonRelease);
+    EXPECT_EQ(setup->undoStateCount(), before + 1);
+}
+
+TEST_F(OutputSetupTest, GrowingRowsAndColumnsPlacesTheNewDisplays)
+{
+    ASSERT_TRUE(grid(1, 3));
+    EXPECT_EQ(geometries(), (std::vector<QRect>{{0, 0, 1920, 1080}, {1920, 0, 1920, 1080}, {3840, 0, 1920, 1080}}));
+    ASSERT_TRUE(run([&](std::function<void()> done) { setup->setScreenRows(2, done); }));
+    const std::vector<QRect> rows = geometries();
+    ASSERT_EQ(rows.size(), 6u);
+    EXPECT_EQ(rows[3], QRect(0, 1080, 1920, 1080));
+    EXPECT_EQ(rows[4], QRect(1920, 1080, 1920, 1080));
+    EXPECT_EQ(rows[5], QRect(3840, 1080, 1920, 1080));
+}
+
+TEST_F(OutputSetupTest, GrowingColumnsStacksRightOfTheRightmost)
+{
+    ASSERT_TRUE(grid(2, 1));
+    EXPECT_EQ(geometries(), (std::vector<QRect>{{0, 0, 1920, 1080}, {0, 1080, 1920, 1080}}));
+    ASSERT_TRUE(run([&](std::function<void()> done) { setup->setScreenColumns(2, done); }));
+    const std::vector<QRect> g = geometries();
+    ASSERT_EQ(g.size(), 4u);
+    EXPECT_EQ(g[2], QRect(1920, 0, 1920, 1080));
+    EXPECT_EQ(g[3], QRect(1920, 1080, 1920, 1080));
+}
+
+TEST_F(OutputSetupTest, ATurnedLastDisplaySizesTheNewOnes)
+{
+    ASSERT_TRUE(grid(1, 1));
+    ASSERT_TRUE(run([&](std::function<void()> done) { display(0)->setOrientationAngle(90, done); }));
+    EXPECT_EQ(display(0)->geometry().size(), QSize(1080, 1920));
+    ASSERT_TRUE(run([&](std::function<void()> done) { setup->setScreenColumns(2, done); }));
+    ASSERT_EQ(setup->displays().size(), 2);
+    EXPECT_EQ(display(1)->geometry().size(), QSize(1920, 1080));
+}
+
+TEST_F(OutputSetupTest, ShrinkingRemovesTheLastDisplaysBeforeAnnouncing)
+{
+    ASSERT_TRUE(grid(2, 2));
+    const uint third = display(2)->projectionID(), fourth = display(3)->projectionID();
+    std::vector<QString> order;
+    QObject::connect(setup.get(), &OutputSetupBackend::displayBackendRemoved, [&](uint id) { order.push_back(QString::number(id)); });
+    QObject::connect(setup.get(), &OutputSetupBackend::screenRowsChanged, [&] { order.push_back("rows"); });
+    ASSERT_TRUE(run([&](std::function<void()> done) { setup->setScreenRows(1, done); }));
+    EXPECT_EQ(order, (std::vector<QString>{QString::number(fourth), QString::number(third), "rows"}));
+    EXPECT_EQ(setup->displays().size(), 2);
+    EXPECT_FALSE(fake.state(third).has_value());
+    EXPECT_FALSE(fake.state(fourth).has_value());
+}
+
+TEST_F(OutputSetupTest, OverlapsOfNeighbours)
+{
+    ASSERT_TRUE(grid(1, 2));
+    ASSERT_TRUE(run([&](std::function<void()> done) { display(1)->setGeometry(QRect(1820, 0, 1920, 1080), done); }));
+    const QVariantMap first = display(0)->overlapPixelMap();
+    const QVariantMap second = display(1)->overlapPixelMap();
+    EXPECT_EQ(first.value("right").toInt(), 100);
+    EXPECT_EQ(first.value("left").toInt(), 0);
+    EXPECT_EQ(first.value("top").toInt(), 0);
+    EXPECT_EQ(second.value("left").toInt(), 100);
+    EXPECT_EQ(second.value("right").toInt(), 0);
+    EXPECT_EQ(second.value("bottom").toInt(), 0);
+    EXPECT_TRUE(display(0)->isOverlappedRight());
+    EXPECT_TRUE(display(1)->gammaCorrectionEnabled());
+}
+
+TEST_F(OutputSetupTest, OutlinesShareTheirArea)
+{
+    ASSERT_TRUE(grid(1, 3));
+    ASSERT_TRUE(run([&](std::function<void()> done) { display(2)->setGeometry(display(0)->geometry(), done); }));
+    const std::vector<DisplayOutline>& outlines = setup->displayOutlines();
+    ASSERT_EQ(outlines.size(), 2u);
+    EXPECT_EQ(outlines[0].label, "1 + 3");
+    EXPECT_EQ(outlines[0].rect, QRect(0, 0, 1920, 1080));
+    EXPECT_EQ(outlines[1].label, "2");
+}
+
+TEST_F(OutputSetupTest, MagnetSnapsToTheCanvasAndToOtherDisplays)
+{
+    ASSERT_TRUE(grid(1, 2));
+    // 12 px right of the canvas's left edge: pulled back.
+    EXPECT_EQ(display(0)->computeMagnetTranslationVector(QVector2D(12, 0), 50), QVector2D(-12, 0));
+    // The second display dragged 30 px into the first one snaps to its edge.
+    EXPECT_EQ(display(1)->computeMagnetTranslationVector(QVector2D(-30, 7), 50), QVector2D(30, -7));
+    // Far from every edge and centre line: no correction.
+    EXPECT_EQ(display(1)->computeMagnetTranslationVector(QVector2D(-400, 300), 50), QVector2D(0, 0));
+}
+
+TEST_F(OutputSetupTest, BlueprintWithoutGridGivesOneCell)
+{
+    OutputSetupBlueprint b;
+    int calls = 0;
+    ASSERT_TRUE(run([&](std::function<void()> done) { setup->initializeFromBlueprint(b, done); }, &calls));
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(setup->screenRows(), 1);
+    EXPECT_EQ(setup->screenColumns(), 1);
+    EXPECT_EQ(setup->displays().size(), 1);
+    EXPECT_EQ(setup->undoStateCount(), 0u);
+}
+
+TEST_F(OutputSetupTest, BlueprintWithABadCanvasUsesFullHd)
+{
+    OutputSetupBlueprint b;
+    b.canvasWidth = 0;
+    b.canvasHeight = 0;
+    ASSERT_TRUE(run([&](std::function<void()> done) { setup->initializeFromBlueprint(b, done); }));
+    EXPECT_EQ(setup->canvasWidth(), 1920);
+    EXPECT_EQ(setup->canvasHeight(), 1080);
+    ASSERT_FALSE(renderSizes.empty());
+    EXPECT_EQ(renderSizes.back(), QSize(1920, 1080));
+}
+
+TEST_F(OutputSetupTest, RoundTripThroughTheSetUpComparesEqual)
+{
+    ASSERT_TRUE(grid(1, 2));
+    ASSERT_TRUE(run([&](std::function<void()> done) { display(1)->setGeometry(QRect(1800, 40, 1280, 720), done); }));
+    display(0)->setIsSoftEdgeToggled(true);
+    display(0)->setBlendingCurve(EdgeSide::Right, 0.25f);
+    display(0)->setGammaCorrection(1.75f);
+    display(1)->setTestGridColor(QColor("#00af52"));
+    ASSERT_TRUE(run([&](std::function<void()> done) { display(1)->setWarpingColumnsNumber(3, done); }));
+    ASSERT_TRUE(run([&](std::function<void()> done) {
+        display(0)->warpingHandleList().at(3)->setCoordinates(QVector2D(400, 300), false, done);
+    }));
+    const OutputSetupBlueprint saved = setup->toBlueprint();
+
+    // Another set-up, applied from the saved state, gives the same state.
+    setup.reset();
+    settle();
+    FakeProjections other;
+    OutputSetupBackend::Hooks hooks;
+    hooks.setRenderingResolution = [](int, int) {};
+    auto again = std::make_unique<OutputSetupBackend>(&other, 16384, hooks);
+    Completions done;
+    again->initializeFromBlueprint(saved, done.next());
+    ASSERT_TRUE(waitUntil([&] { return done.count() == 1 && other.pending() == 0; }));
+    EXPECT_EQ(again->toBlueprint(), saved);
+    EXPECT_FALSE(outputSetupDiffers(saved, again->toBlueprint()));
+    again.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+TEST_F(OutputSetupTest, CancelRestoresTheBackupAndOkSeesTheChange)
+{
+    ASSERT_TRUE(run([&](std::function<void()> done) { setup->openOutputs(done); }));
+    ASSERT_TRUE(spinUntil([&] { return setup->hasMainBackup(); }, 5000));
+    ASSERT_FALSE(setup->isDirty());
+
+    ASSERT_TRUE(run([&](std::function<void()> done) { setup->setScreenRows(2, done); }));
+    EXPECT_TRUE(setup->isDirty());
+    setup->restoreFromMainBackupState();
+    ASSERT_TRUE(waitUntil([&] { return !setup->isApplyingBlueprint() && fake.pending() == 0; }));
+    settle();
+    EXPECT_EQ(setup->screenRows(), 1);
+    EXPECT_EQ(setup->displays().size(), 1);
+    EXPECT_EQ(setup->undoStateCount(), 0u);
+    EXPECT_FALSE(setup->isDirty());
+    // The restored display has its projection again.
+    EXPECT_TRUE(fake.state(display(0)->projectionID()).has_value());
+    EXPECT_EQ(display(0)->geometry(), QRect(0, 0, 1920, 1080));
+    EXPECT_EQ(fake.doubleAttachCount, 0);
+}
+
+TEST_F(OutputSetupTest, RestoringTheBackupClearsAModifiedMarkItDidNotHave)
+{
+    ASSERT_TRUE(run([&](std::function<void()> done) { setup->openOutputs(done); }));
+    ASSERT_TRUE(spinUntil([&] { return setup->hasMainBackup(); }, 5000));
+    setup->setCanvasResolution(1280, 720);
+    projectModified = true;
+    setup->restoreFromMainBackupState();
+    EXPECT_TRUE(waitUntil([&] { return !projectModified; }, 5000));
+    EXPECT_EQ(setup->canvasWidth(), 1920);
+}
+
+TEST_F(OutputSetupTest, TestCardIsUndoable)
+{
+    QSignalSpy changed(setup.get(), &OutputSetupBackend::showTestCardChanged);
+    setup->toggleShowTestCard(true);
+    EXPECT_TRUE(setup->showTestCard());
+    EXPECT_EQ(changed.count(), 1);
+    setup->restoreLastUndoableState();
+    settle();
+    EXPECT_FALSE(setup->showTestCard());
+}

@@ -1,0 +1,185 @@
+import QtQuick 2.15
+import QtQuick.Controls 2.15
+import QtQuick.Layouts 1.15
+import com.norvik.orvane 1.0
+
+// The output set-up: canvas size, screen grid, test card, screen
+// identification and, per display, its destination and geometry.
+Rectangle {
+    id: root
+    objectName: "outputSetupRoot"
+    width: 760
+    height: 520
+    color: "#15191f"
+
+    property var setup: setupBackendInstance
+    property var displayList: setup ? setup.displays : []
+
+    function refreshDisplays() { displayList = setup.displays }
+
+    Connections {
+        target: setup
+        function onDisplayBackendAdded() { refreshDisplays() }
+        function onDisplayBackendRemoved() { refreshDisplays() }
+        function onDisplaysSoonRemoved() { displayList = [] }
+        function onInitializedFromBlueprint() { refreshDisplays() }
+        function onRejectOrPromptUserIfDirty() {
+            if (setup.isDirty())
+                quitQuestion.open()
+            else
+                setup.rejectDialog()
+        }
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        anchors.margins: 16
+        spacing: 10
+
+        Label { text: "Output Setup"; color: "#ffffff"; font.pixelSize: 18 }
+
+        RowLayout {
+            spacing: 8
+            Label { text: "Canvas"; color: "#ffffff" }
+            SpinBox {
+                id: canvasWidth
+                objectName: "canvasWidth"
+                editable: true
+                from: 1; to: setup.maxWidth
+                value: setup.canvasWidth
+            }
+            Label { text: "x"; color: "#ffffff" }
+            SpinBox {
+                id: canvasHeight
+                objectName: "canvasHeight"
+                editable: true
+                from: 1; to: setup.maxHeight
+                value: setup.canvasHeight
+            }
+            Button {
+                text: "Apply"
+                onClicked: setup.setCanvasResolution(canvasWidth.value, canvasHeight.value)
+            }
+            CheckBox {
+                text: "Keep ratio"
+                checked: setup.canvasKeepRatio
+                onToggled: setup.canvasKeepRatio = checked
+            }
+            ComboBox {
+                id: presets
+                Layout.fillWidth: true
+                model: setup.resolutions
+                displayText: "Presets"
+                delegate: ItemDelegate {
+                    width: presets.width
+                    text: modelData.width + " x " + modelData.height + " " + modelData.description
+                }
+                onActivated: setup.setCanvasResolution(model[index].width, model[index].height)
+            }
+        }
+
+        RowLayout {
+            spacing: 8
+            Label { text: "Rows"; color: "#ffffff" }
+            SpinBox {
+                objectName: "screenRows"
+                from: 1; to: 16
+                value: Math.max(1, setup.screenRows)
+                onValueModified: setup.screenRows = value
+            }
+            Label { text: "Columns"; color: "#ffffff" }
+            SpinBox {
+                objectName: "screenColumns"
+                from: 1; to: 16
+                value: Math.max(1, setup.screenColumns)
+                onValueModified: setup.screenColumns = value
+            }
+            CheckBox {
+                text: "Test card"
+                checked: setup.showTestCard
+                onToggled: setup.showTestCard = checked
+            }
+            Button {
+                text: "Identify"
+                checkable: true
+                checked: setup.screensIdentificatorShowed
+                onToggled: setup.screensIdentificatorShowed = checked
+            }
+        }
+
+        ListView {
+            id: displays
+            objectName: "displays"
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            clip: true
+            spacing: 6
+            model: root.displayList
+            delegate: Rectangle {
+                width: displays.width
+                height: 48
+                color: "#1c2129"
+                property var display: modelData
+                RowLayout {
+                    anchors.fill: parent
+                    anchors.margins: 8
+                    spacing: 8
+                    Label { text: (index + 1) + "  " + display.name; color: "#ffb11b"; Layout.preferredWidth: 220; elide: Text.ElideRight }
+                    Label {
+                        color: "#ffffff"
+                        text: display.geometry.x + ", " + display.geometry.y + "  " + display.geometry.width + " x " + display.geometry.height
+                        Layout.preferredWidth: 180
+                    }
+                    ComboBox {
+                        id: destination
+                        Layout.fillWidth: true
+                        textRole: "text"
+                        model: setup.destinations.concat([{ "text": OutputSharedConstants.noDisplayId,
+                                                             "value": OutputSharedConstants.noDisplayDestination }])
+                        displayText: display.name
+                        onActivated: {
+                            var value = model[index].value
+                            if (setup.isDestinationUsedByADisplay(value)) {
+                                reassign.display = display
+                                reassign.value = value
+                                reassign.open()
+                            } else {
+                                display.destination = value
+                            }
+                        }
+                    }
+                }
+            }
+        }
+
+        RowLayout {
+            Layout.alignment: Qt.AlignRight
+            Button { text: "Cancel"; onClicked: setup.rejectOrPromptUserIfDirty() }
+            Button { text: "OK"; highlighted: true; onClicked: setup.acceptDialog() }
+        }
+    }
+
+    Dialog {
+        id: reassign
+        property var display: null
+        property var value: null
+        anchors.centerIn: parent
+        modal: true
+        title: "Destination"
+        standardButtons: Dialog.Yes | Dialog.No
+        Label { text: "This Destination is already assigned to another Screen.\nWould you like to reassign it to this Screen?" }
+        onAccepted: if (display) display.destination = value
+    }
+
+    Dialog {
+        id: quitQuestion
+        anchors.centerIn: parent
+        modal: true
+        title: "Output Setup"
+        Label { text: "The output setup has changes." }
+        footer: DialogButtonBox {
+            Button { text: "Save & Quit"; onClicked: { quitQuestion.close(); setup.acceptDialog() } }
+            Button { text: "Quit without saving"; onClicked: { quitQuestion.close(); setup.restoreFromMainBackupState(); setup.rejectDialog() } }
+        }
+    }
+}
