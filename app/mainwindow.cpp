@@ -2,6 +2,8 @@
 #include "app/sequences/abletonlink.h"
 #include "app/sequences/playbackengine.h"
 #include "app/sequences/sequencemanager.h"
+#include "app/Groups/playerbackend.h"
+#include "app/layers/sceneviewcontroller.h"
 
 #include "app/Help/ov_dialogchoice.h"
 #include "app/Help/ov_helperfunction.h"
@@ -130,6 +132,15 @@ MainWindow::MainWindow(QWidget* parent, int argc, char** argv) : QMainWindow(par
     // The sequence manager comes after the map manager and the undo history.
     if (OV2::ControllersFabric::exists() && !OV2::SequenceManager::exists())
         OV2::ControllersFabric::instance()->create<OV2::SequenceManager>();
+    // The layers panel's controller mirrors the groups of the sequences.
+    if (OV2::ControllersFabric::exists() && !OV2::SceneViewController::exists())
+        OV2::ControllersFabric::instance()->create<OV2::SceneViewController>();
+    {
+        // Players open their help window over this one.
+        OV2::PlayerBackend::Canvas canvas;
+        canvas.helpParent = [] { return static_cast<QWidget*>(MainWindow::existing()); };
+        OV2::PlayerBackend::setCanvas(std::move(canvas));
+    }
     createPlaybackEngine();
     OV2::MappingGeoObjectQMLBackend::setForwarders(
         {[](OV2::MappingID map, OV2::MappingGeoObjectID shape, bool clipped) {
@@ -177,8 +188,11 @@ MainWindow::~MainWindow()
     OV2::GLManager::setDisplayedSequenceSceneSource({});
     m_playbackEngine.reset();
     m_abletonLink.reset();
+    OV2::PlayerBackend::setCanvas({});
     if (OV2::ControllersFabric::exists())
         OV2::ControllersFabric::instance()->destroy<OV2::SequenceManager>();
+    if (OV2::ControllersFabric::exists())
+        OV2::ControllersFabric::instance()->destroy<OV2::SceneViewController>();
     OV2::MappingGeoObjectQMLBackend::setForwarders({});
     OV2::removeMappingUndoServices();
     m_mappingManager.reset();

@@ -12,6 +12,8 @@
 #include <QObject>
 
 #include <atomic>
+#include <memory>
+#include <vector>
 
 class OV_GroupContent;
 
@@ -54,6 +56,20 @@ public:
     // Leaves the sequence without a current group (its groups were cleared).
     void clearCurrentGroup();
 
+    // ---- groups: the sequence owns them, found by their group id.
+
+    // Takes the group; a null group or an id already in use is reported and
+    // the group dropped (null result).
+    OV_GroupContent* addGroupContent(std::unique_ptr<OV_GroupContent> group);
+    // Deletes the group (nothing for an unknown id); the current group is
+    // cleared first when it is that one.
+    void removeGroupContent(quint32 groupId);
+    bool hasGroupContent(quint32 groupId) const;
+    // Null, reported, for an unknown id.
+    OV_GroupContent* getGroupContent(quint32 groupId) const;
+    // In the order they were added.
+    std::vector<OV_GroupContent*> groupContents() const;
+
     // The sequence's lock: guards the current group.
     ThreadAwareLocker lock() const { return ThreadAwareLocker(m_mutex); }
 
@@ -70,6 +86,7 @@ private:
     OV_GroupContent* m_currentGroup = nullptr;
     RenderGroupID m_currentRenderGroup;
     mutable ThreadAwareMutex m_mutex;
+    std::vector<std::unique_ptr<OV_GroupContent>> m_groups;
 };
 
 } // namespace OV2
