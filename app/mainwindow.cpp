@@ -1,4 +1,6 @@
 #include "app/mainwindow.h"
+
+#include "app/Effects/effectsrenderside.h"
 #include "app/sequences/abletonlink.h"
 #include "app/sequences/playbackengine.h"
 #include "app/sequences/sequencemanager.h"
@@ -89,6 +91,9 @@ MainWindow::MainWindow(QWidget* parent, int argc, char** argv) : QMainWindow(par
     // Animated parameters (LFOs, interpolators) make their ressources on
     // this window's render side.
     m_glManager->useForAnimableParameters();
+    // The groups' effects send their values and make their looks here.
+    m_effectsRenderSide = std::make_shared<OV2::GLManagerEffectsRenderSide>(m_glManager.get());
+    OV2::setEffectsRenderSide(m_effectsRenderSide);
     OV2::setMappingGLManager(m_glManager.get());
     OV2::GLManager::setGuiThreadPoster([](std::function<void()> task) { OV2::postToGuiThread(std::move(task)); });
     OV2::ProjectManager* projects = m_projectManager.get();
@@ -199,6 +204,8 @@ MainWindow::~MainWindow()
     m_undoRedoStack.reset();
     OV2::Mapping::setEditorAccess({});
     OV2::setMappingGLManager(nullptr);
+    OV2::resetEffectsRenderSide(m_effectsRenderSide.get());
+    m_effectsRenderSide.reset();
     OV2::GLManager::setRenderingModeSource({});
     OV2::GLManager::setClosingCheck({});
     OV2::GLManager::setModifiedNotifier({});

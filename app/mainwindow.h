@@ -18,6 +18,7 @@ class MainWindow;
 class QLabel;
 
 namespace OV2 {
+class EffectsRenderSide;
 class MappingManager;
 class UndoRedoStack;
 class GLManager;
@@ -106,6 +107,7 @@ private:
 
     std::unique_ptr<OV2::ProjectManager> m_projectManager;
     std::unique_ptr<OV2::GLManager> m_glManager;
+    std::shared_ptr<OV2::EffectsRenderSide> m_effectsRenderSide;
     std::unique_ptr<OV2::AbletonLink> m_abletonLink;
     std::unique_ptr<OV2::SequenceDisplayerPrivate> m_playbackEngine;
     std::unique_ptr<OV2::UndoRedoStack> m_undoRedoStack;

@@ -1,5 +1,7 @@
 #include "app/qmlregistration.h"
 
+#include "app/Effects/effect.h"
+
 #include "app/sharedconstants.h"
 #include "app/textinputwitness.h"
 #include "src/geometry/maps/mappinggeoobjectqmlbackend.h"
@@ -56,6 +58,7 @@ void registerMetaTypes()
 {
     // The identifiers the callables below take.
     GLManager::registerMetaTypes();
+    registerEffectMetaTypes();
 
     qRegisterMetaType<Coordinates>("OV2::Coordinates");
     qRegisterMetaType<MappingID>("OV2::MappingID");
