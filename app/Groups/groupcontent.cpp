@@ -68,7 +68,7 @@ GroupObject* asGroupObject(AbstractGroupObject* object)
 
 MappingGeoObjectID idOf(const AbstractGroupObject* object)
 {
-    return object ? object->mappingGeoObjectID() : MappingGeoObjectID();
+    return object ? object->shapeID() : MappingGeoObjectID();
 }
 
 // Finds the group again when an undo step runs; null when it is gone.
@@ -378,6 +378,11 @@ void OV_GroupContent::finishAdding(MappingGeoObjectID mgoid, SceneObjectID soid,
         emit c->groupObjectAdded(m_scene.value(), groupId, mgoid.value(), SceneViewController::objectTypeName(*object),
                                  soid.value(), object->order, object->name(), object->isClipped(), object->visible,
                                  object->isLocked(), object->isSelected());
+    // An ordinary shape marks the group's shape region, which clipped
+    // effects and post shaders are drawn inside; masks and players do not.
+    if (!object->isMask() && object->kind() != 3 && soid.value() != 0)
+        if (GLManager* manager = mappingGLManager())
+            manager->setSceneObjectClipShape(m_scene, m_renderGroup, soid, true, [] {});
     const QPointer<GroupObject> added(object);
     auto then = [added, blueprint, done](bool) {
         if (blueprint && added)

@@ -36,6 +36,8 @@ GroupObject::GroupObject(OV_GroupContent* groupContent, Locator locator, const M
     , m_locator(std::move(locator))
     , m_shapeId(mappingGeoObjectID)
 {
+    if (m_groupContent)
+        m_groupDestroyed = m_groupContent->guard().destroyed;
     applyShapeState();
     // The scene object takes the object's place in the render group.
     setOrder(order, false, true);
@@ -193,7 +195,8 @@ void GroupObject::onSoonDeleted()
 
 void GroupObject::onMaskChanged(std::function<void()> completion)
 {
-    if (!m_groupContent) {
+    const bool groupGone = !m_groupContent || (m_groupDestroyed && *m_groupDestroyed);
+    if (groupGone || m_aboutToBeDeletedSent) {
         if (completion)
             completion();
         return;

@@ -51,7 +51,9 @@ public:
     bool isClipped() const override;
     const QString& name() const;
     int kind() const override;
-    MappingGeoObjectID mappingGeoObjectID() const override { return m_shapeId; }
+    // The shape's identifier, also once the shape is gone.
+    MappingGeoObjectID mappingGeoObjectID() const { return m_shapeId; }
+    MappingGeoObjectID shapeID() const override { return m_shapeId; }
 
     // Stores the flag, hides or shows the scene object and tells of it;
     // nothing when equal.
@@ -107,6 +109,9 @@ signals:
 
 private:
     OV_GroupContent* m_groupContent = nullptr;
+    // True once the group content is destroyed: a removed object waits for
+    // its deletion and may outlive its group.
+    std::shared_ptr<bool> m_groupDestroyed;
     Locator m_locator;
     // Kept: the shape's identifier still answers once the shape is gone.
     MappingGeoObjectID m_shapeId;

@@ -27,7 +27,7 @@ void setLocked(OV_GroupContent& group, const std::list<AbstractGroupObject*>& li
     if (!map)
         return;
     for (AbstractGroupObject* o : std::list<AbstractGroupObject*>(list))
-        if (MappingGeoObject* shape = map->mappingGeoObject(o->mappingGeoObjectID()))
+        if (MappingGeoObject* shape = map->mappingGeoObject(o->shapeID()))
             shape->setLocked(locked);
 }
 

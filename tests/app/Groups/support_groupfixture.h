@@ -5,6 +5,7 @@
 // render groups, the sequence manager and the undo history.
 
 #include "app/Actions/undoredostack.h"
+#include "app/Effects/effectsrenderside.h"
 #include "app/Groups/groupcontent.h"
 #include "app/Groups/groupobject.h"
 #include "app/sequences/sequencebackend.h"
@@ -39,6 +40,8 @@ protected:
         qRegisterMetaType<SceneID>();
         qRegisterMetaType<RenderGroupID>();
         gl = startMapRenderSide(false);
+        effectsSide = std::make_shared<GLManagerEffectsRenderSide>(gl.get());
+        setEffectsRenderSide(effectsSide);
         maps = std::make_unique<MappingManager>();
         mid = maps->addNewMapping();
         map = maps->mapping(mid);
@@ -74,6 +77,7 @@ protected:
         sequences.reset();
         undo.reset();
         settle();
+        resetEffectsRenderSide(effectsSide.get());
         Mapping::setEditorAccess({});
         MappingManager::setServices({});
         maps.reset();
@@ -111,7 +115,7 @@ protected:
     {
         std::vector<MappingGeoObjectID> out;
         for (AbstractGroupObject* o : list)
-            out.push_back(o->mappingGeoObjectID());
+            out.push_back(o->shapeID());
         return out;
     }
     static std::vector<quint32> ordersOf(const std::list<AbstractGroupObject*>& list)
@@ -145,6 +149,7 @@ protected:
     }
 
     std::unique_ptr<GLManager> gl;
+    std::shared_ptr<GLManagerEffectsRenderSide> effectsSide;
     std::unique_ptr<MappingManager> maps;
     std::unique_ptr<UndoRedoStack> undo;
     std::unique_ptr<SequenceManager> sequences;

@@ -193,6 +193,8 @@ TEST_F(GroupContent, SequenceGroupsAreFoundByIdAndRemovedWithTheirObjects)
     EXPECT_FALSE(sequences->applyOnGroupOfSequence(sceneId, 9, [](OV_GroupContent&) {}));
     sequence->removeGroupContent(3);
     settle();
+    // Removed objects are deleted on the next turn of the event loop.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     const std::vector<SceneObjectID> drawn = drawingOrder(renderGroup);
     EXPECT_EQ(std::count(drawn.begin(), drawn.end(), soid), 0);
     EXPECT_TRUE(map->mappingGeoObject(A)->views().empty());

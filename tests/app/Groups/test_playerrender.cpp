@@ -3,8 +3,11 @@
 // showing it when its grid gets more subdivisions.
 
 #include "app/Actions/undoredostack.h"
+#include "app/Effects/effectsrenderside.h"
 #include "app/Effects/effect.h"
 #include "app/Groups/groupcontent.h"
+#include "app/Groups/groupeffectsblueprint.h"
+#include "app/Groups/groupobject.h"
 #include "app/Groups/playerbackend.h"
 #include "app/Groups/playergroupobject.h"
 #include "app/sequences/sequencebackend.h"
@@ -58,6 +61,8 @@ protected:
         ASSERT_TRUE(spinUntil([&] { return ready.load(); }));
         gl->setRenderingResolution(kWidth, kHeight);
         setMappingGLManager(gl.get());
+        effectsSide = std::make_shared<GLManagerEffectsRenderSide>(gl.get());
+        setEffectsRenderSide(effectsSide);
 
         maps = std::make_unique<MappingManager>();
         mid = maps->addNewMapping();
@@ -66,13 +71,18 @@ protected:
         MappingGeoObjectBlueprint player;
         player.type = MappingGeoObjectBlueprint::PlayerFromCorners;
         player.pointsCoordinates = {{-1.7f, 0.95f}, {-0.1f, 0.95f}, {-0.1f, -0.95f}, {-1.7f, -0.95f}};
+        // A face in the upper right, in no group at first.
+        MappingGeoObjectBlueprint face;
+        face.type = MappingGeoObjectBlueprint::CurveFromVertices;
+        face.pointsCoordinates = {{0.3f, 0.9f}, {1.5f, 0.9f}, {1.5f, 0.4f}, {0.3f, 0.4f}};
         bool added = false;
         maps->mapping(mid)->addObjectsFromBlueprints(
             [&](SharedMGOIDVec ids, std::function<void()>) {
                 P = ids->at(0);
+                F = ids->at(1);
                 added = true;
             },
-            {&player});
+            std::vector<const MappingGeoObjectBlueprint*>{&player, &face});
         ASSERT_TRUE(spinUntil([&] { return added; }));
 
         undo = std::make_unique<UndoRedoStack>();
@@ -142,6 +152,7 @@ protected:
         Mapping::setEditorAccess({});
         MappingManager::setServices({});
         maps.reset();
+        resetEffectsRenderSide(effectsSide.get());
         setMappingGLManager(nullptr);
         if (gl)
             gl->stop();
@@ -161,15 +172,16 @@ protected:
         }, true);
         return image;
     }
-    // Waits until the output shows the colour inside the player (a quarter
-    // in from its left edge) and nothing right of it.
+    // Waits until the output shows the colour inside the player and
+    // nothing right of it.
     bool showsInPlayer(const QColor& expected, QString& seen)
     {
         return spinUntil([&] {
             const QImage image = output();
             if (image.isNull())
                 return false;
-            const QColor inside = image.pixelColor(kWidth / 4, kHeight / 2);
+            // A quarter of the player's width in from its left edge.
+            const QColor inside = image.pixelColor(kWidth / 2 - int(1.3f * kHeight / 2), kHeight / 2);
             const QColor outside = image.pixelColor(kWidth * 7 / 8, kHeight / 2);
             seen = inside.name(QColor::HexArgb) + QStringLiteral(" / ") + outside.name(QColor::HexArgb);
             auto near = [](const QColor& a, const QColor& b) {
@@ -183,12 +195,14 @@ protected:
     GLWorker::RenderSteps previousSteps;
     QSize previousResolution;
     std::unique_ptr<GLManager> gl;
+    std::shared_ptr<GLManagerEffectsRenderSide> effectsSide;
     std::unique_ptr<MappingManager> maps;
     std::unique_ptr<UndoRedoStack> undo;
     std::unique_ptr<SequenceManager> sequences;
     QTemporaryDir dir;
     MappingID mid;
     MappingGeoObjectID P;
+    MappingGeoObjectID F;
     SceneID sceneId;
     SequenceBackend* sequence = nullptr;
     OV_GroupContent* group = nullptr;
@@ -199,6 +213,7 @@ protected:
 TEST_F(PlayerRender, ThePlayerShowsItsSourceCroppedAndWarped)
 {
     QString seen;
+
     // Uncropped, the player's left quarter shows the image's left half.
     ASSERT_TRUE(showsInPlayer(QColor(255, 0, 0), seen)) << seen.toStdString();
     // Cropped to the image's right half, the whole player is blue.
@@ -209,6 +224,51 @@ TEST_F(PlayerRender, ThePlayerShowsItsSourceCroppedAndWarped)
     playerObject->backend()->setWarpingColumnSubDiv(columns + 3);
     EXPECT_EQ(playerObject->backend()->warpingColumnSubDiv(), columns + 3);
     EXPECT_TRUE(showsInPlayer(QColor(0, 0, 255), seen)) << seen.toStdString();
+}
+
+TEST_F(PlayerRender, AGroupBuiltFromARecordRendersWithItsEffects)
+{
+    // The face's centre, in output pixels (y down).
+    const int x = kWidth / 2 + int(0.9f * kHeight / 2);
+    const int y = kHeight / 2 - int(0.65f * kHeight / 2);
+    auto faceColour = [&] { return output().pixelColor(x, y); };
+    ASSERT_TRUE(spinUntil([&] { return !output().isNull(); }));
+    EXPECT_EQ(faceColour().alpha() == 0 || (faceColour().red() < 16 && faceColour().blue() < 16), true)
+        << "not drawn before it is in a group";
+
+    auto record = std::make_shared<GroupContentBlueprint>();
+    record->name = QStringLiteral("Built");
+    record->properties = std::make_shared<GroupPropertiesBlueprint>();
+    record->groupEffects = GroupEffectsBlueprint::makeDefault({Effect::PlainColorNormal});
+    auto object = std::make_shared<GroupObjectBlueprint>();
+    object->mappingGeoObjectID = F;
+    object->visible = true;
+    record->groupObjects.push_back(object);
+
+    OV_GroupContent* built = nullptr;
+    bool made = false;
+    OV_GroupContent::createInSequence(*sequence, 2, QColor(Qt::white), [&](OV_GroupContent* g) {
+        built = g;
+        made = true;
+    });
+    ASSERT_TRUE(spinUntil([&] { return made; }));
+    ASSERT_NE(built, nullptr);
+    int calls = 0;
+    built->restoreFromBlueprint(record, [&] { ++calls; });
+    ASSERT_TRUE(spinUntil([&] { return calls > 0; }));
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(built->name, QStringLiteral("Built"));
+    GroupObject* face = built->findGroupObject(F);
+    ASSERT_NE(face, nullptr);
+    EXPECT_TRUE(face->hasEffect(Effect::PlainColorNormal));
+    EXPECT_FALSE(face->hasEffect(Effect::Border)) << "the record's effects replace the new group's border";
+    // The plain colour fills the face with its default sky blue.
+    QColor seen;
+
+    EXPECT_TRUE(spinUntil([&] {
+        seen = faceColour();
+        return seen.blue() > 200 && seen.red() < 40 && std::abs(seen.green() - 153) < 25;
+    }, 20000)) << seen.name(QColor::HexArgb).toStdString();
 }
 
 } // namespace
