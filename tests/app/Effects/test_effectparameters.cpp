@@ -22,6 +22,7 @@
 #include <QXmlStreamWriter>
 
 #include <cmath>
+#include <set>
 
 namespace OV2::test {
 namespace {
@@ -79,7 +80,8 @@ TEST(EffectSpread, SpreadsAFixedValueOverTheShapesByPhase)
         {0.0f, 0.25f, {0.75f, 0.5f, 0.25f, 0.0f}},
         {0.5f, 0.25f, {0.2499881f, 1.0f, 0.75f, 0.5f}},
         {0.0f, 1.25f, {0.75f, 0.5f, 0.25f, 0.0f}},
-        {0.0f, -0.25f, {0.25f, 0.5f, 0.75f, 0.0f}},
+        // The widened wrap range: each wrap falls short by 1.19e-5.
+        {0.0f, -0.25f, {0.2499762f, 0.4999881f, 0.75f, 0.0f}},
         {0.3f, 0.0f, {0.3f, 0.3f, 0.3f, 0.3f}},
         // Above the absolute maximum: sent as the maximum.
         {7.0f, 0.0f, {1.0f, 1.0f, 1.0f, 1.0f}},
@@ -487,7 +489,13 @@ TEST(EffectSets, SnakeRunsOneEnvelopeAlongItsPath)
         ASSERT_FALSE(snake.envelope().isNull());
         ASSERT_FALSE(side->phaseFactors.empty());
         EXPECT_FLOAT_EQ(side->phaseFactors.back().second, 0.25f);
-        EXPECT_EQ(side->bound.size(), 4u);
+        std::set<quint32> boundLooks;
+        for (const BoundParameter& b : side->bound) {
+            EXPECT_EQ(b.name, "mainOpacity");
+            EXPECT_EQ(b.ressource, snake.envelope());
+            boundLooks.insert(b.appearance.value());
+        }
+        EXPECT_EQ(boundLooks, (std::set<quint32>{101, 102, 103, 104}));
         snake.setDirection(RIGHT);
         EXPECT_FLOAT_EQ(side->phaseFactors.back().second, -0.25f);
         snake.setApplyOnColor(false);

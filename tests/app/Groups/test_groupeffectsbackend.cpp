@@ -287,6 +287,8 @@ TEST(GroupEffectsBackend, RenderGroupPropertiesCompareBeforeTheyChange)
 
 TEST(GroupEffectsBackend, TheFirstGroupFixesTheDefaultSnapshot)
 {
+    // Process-wide: put back whatever an earlier test left.
+    const std::shared_ptr<GroupEffectsBlueprint> saved = defaultGroupEffectsBlueprint();
     defaultGroupEffectsBlueprint().reset();
     EffectsGroupFixture first(1);
     first.backend->border().setThickness(0.2f, {}, 0);
@@ -298,7 +300,7 @@ TEST(GroupEffectsBackend, TheFirstGroupFixesTheDefaultSnapshot)
     auto copy = makeDefaultGroupEffectsBlueprint();
     EXPECT_NE(copy.get(), defaultGroupEffectsBlueprint().get());
     EXPECT_FLOAT_EQ(copy->parametersAs<BorderEffectParameters>(Effect::Border)->thickness.floatValue(), 0.2f);
-    defaultGroupEffectsBlueprint().reset();
+    defaultGroupEffectsBlueprint() = saved;
 }
 
 TEST(GroupEffectsBackend, CreateEffectAppearanceMakesTheLookOfEachEffect)

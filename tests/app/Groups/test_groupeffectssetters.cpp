@@ -38,6 +38,8 @@ bool sameValue(const AnyValue& a, const AnyValue& b)
     return false;
 }
 
+// The rows run in order on one group: a row sees the values the rows
+// before it stored (a phase factor spreads the percentage set just before).
 std::vector<SetterRow> setterTable()
 {
     return {
@@ -50,7 +52,10 @@ std::vector<SetterRow> setterTable()
         {"setBorderPhaseOffset", [](GroupEffectsBackend& b) { b.setBorderPhaseOffset(0.3f); }, 0, "phaseOffset", AnyValue(0.0f)},
         {"setBorderScaleMode", [](GroupEffectsBackend& b) { b.setBorderScaleMode(false); }, 0, "repeatScaleFactor", AnyValue(0.5f)},
         {"setBorderSpeedOrTempo", [](GroupEffectsBackend& b) { b.setBorderSpeedOrTempo(1); }, 0, "borderSwitchFrequency", AnyValue(0.5f)},
-        {"setBorderTempoMultiplier", [](GroupEffectsBackend& b) { b.setBorderTempoMultiplier(2.0f); }, 0, "borderSwitchFrequency", AnyValue(4.0f)},
+        {"setBorderTempoMultiplier", [](GroupEffectsBackend& b) {
+             b.setBorderSpeedOrTempo(0);
+             b.setBorderTempoMultiplier(2.0f);
+         }, 0, "borderSwitchFrequency", AnyValue(4.0f)},
         {"setBorderUsesCustomCenter", [](GroupEffectsBackend& b) { b.setBorderUsesCustomCenter(false); }, 0, "usesCustomCenter", AnyValue(false)},
         {"setLineColor", [](GroupEffectsBackend& b) { b.setLineColor(glm::vec4(0.1f, 0.2f, 0.3f, 0.4f)); }, 1, "linesColor", AnyValue(glm::vec4(0.1f, 0.2f, 0.3f, 0.4f))},
         {"setLineThickness", [](GroupEffectsBackend& b) { b.setLineThickness(0.3f); }, 1, "linesThickness", AnyValue(0.3f)},
@@ -73,25 +78,25 @@ std::vector<SetterRow> setterTable()
         {"setGradientBlendMode", [](GroupEffectsBackend& b) { b.setGradientBlendMode(2); }, 4, "blendMode", AnyValue(2)},
         {"setGradientMode", [](GroupEffectsBackend& b) { b.setGradientMode(2); }, 4, "gradientMode", AnyValue(2)},
         {"setGradientAngle", [](GroupEffectsBackend& b) { b.setGradientAngle(0.3f); }, 4, "gradientAngle", AnyValue(0.3f)},
-        {"setGradientMotionMode", [](GroupEffectsBackend& b) { b.setGradientMotionMode(0); }, 4, "gradientAngle", AnyValue(0.0f)},
+        {"setGradientMotionMode", [](GroupEffectsBackend& b) { b.setGradientMotionMode(0); }, 4, "gradientAngle", AnyValue(0.3f)},
         {"setFillInsideColor", [](GroupEffectsBackend& b) { b.setFillInsideColor(glm::vec4(0.1f, 0.2f, 0.3f, 0.4f)); }, 6, "insideColor", AnyValue(glm::vec4(0.1f, 0.2f, 0.3f, 0.4f))},
         {"setFillInsidePercentage", [](GroupEffectsBackend& b) { b.setFillInsidePercentage(0.3f); }, 6, "fillPercentage", AnyValue(0.3f)},
         {"setFillInsideFade", [](GroupEffectsBackend& b) { b.setFillInsideFade(0.3f); }, 6, "insideSmooth", AnyValue(0.3f)},
-        {"setFillInsidePhaseFactor", [](GroupEffectsBackend& b) { b.setFillInsidePhaseFactor(0.3f); }, 6, "fillPercentage", AnyValue(0.5f)},
+        {"setFillInsidePhaseFactor", [](GroupEffectsBackend& b) { b.setFillInsidePhaseFactor(0.3f); }, 6, "fillPercentage", AnyValue(0.3f)},
         {"setFillInsideUsesCustomCenter", [](GroupEffectsBackend& b) { b.setFillInsideUsesCustomCenter(false); }, 6, "usesCustomCenter", AnyValue(false)},
         {"setFillOutsideColor", [](GroupEffectsBackend& b) { b.setFillOutsideColor(glm::vec4(0.1f, 0.2f, 0.3f, 0.4f)); }, 7, "outsideColor", AnyValue(glm::vec4(0.1f, 0.2f, 0.3f, 0.4f))},
         {"setFillOutsidePercentage", [](GroupEffectsBackend& b) { b.setFillOutsidePercentage(0.3f); }, 7, "fillPercentage", AnyValue(0.3f)},
         {"setFillOutsideFade", [](GroupEffectsBackend& b) { b.setFillOutsideFade(0.3f); }, 7, "outsideSmooth", AnyValue(0.3f)},
-        {"setFillOutsidePhaseFactor", [](GroupEffectsBackend& b) { b.setFillOutsidePhaseFactor(0.3f); }, 7, "fillPercentage", AnyValue(0.5f)},
+        {"setFillOutsidePhaseFactor", [](GroupEffectsBackend& b) { b.setFillOutsidePhaseFactor(0.3f); }, 7, "fillPercentage", AnyValue(0.3f)},
         {"setFillOutsideUsesCustomCenter", [](GroupEffectsBackend& b) { b.setFillOutsideUsesCustomCenter(false); }, 7, "usesCustomCenter", AnyValue(false)},
         {"setFillCornerColor", [](GroupEffectsBackend& b) { b.setFillCornerColor(glm::vec4(0.1f, 0.2f, 0.3f, 0.4f)); }, 8, "cornersColor", AnyValue(glm::vec4(0.1f, 0.2f, 0.3f, 0.4f))},
         {"setFillCornerPercentage", [](GroupEffectsBackend& b) { b.setFillCornerPercentage(0.3f); }, 8, "fillPercentage", AnyValue(0.3f)},
-        {"setFillCornerPhaseFactor", [](GroupEffectsBackend& b) { b.setFillCornerPhaseFactor(0.3f); }, 8, "fillPercentage", AnyValue(0.5f)},
+        {"setFillCornerPhaseFactor", [](GroupEffectsBackend& b) { b.setFillCornerPhaseFactor(0.3f); }, 8, "fillPercentage", AnyValue(0.3f)},
         {"setFillSwipeSoloColor", [](GroupEffectsBackend& b) { b.setFillSwipeSoloColor(glm::vec4(0.1f, 0.2f, 0.3f, 0.4f)); }, 9, "swipeColor", AnyValue(glm::vec4(0.1f, 0.2f, 0.3f, 0.4f))},
         {"setFillSwipeSoloAngle", [](GroupEffectsBackend& b) { b.setFillSwipeSoloAngle(0.3f); }, 9, "swipeAngle", AnyValue(0.3f)},
         {"setFillSwipeSoloFade", [](GroupEffectsBackend& b) { b.setFillSwipeSoloFade(0.3f); }, 9, "swipeSmooth", AnyValue(0.3f)},
         {"setFillSwipeSoloPercentage", [](GroupEffectsBackend& b) { b.setFillSwipeSoloPercentage(0.3f); }, 9, "fillPercentage", AnyValue(0.3f)},
-        {"setFillSwipeSoloPhaseFactor", [](GroupEffectsBackend& b) { b.setFillSwipeSoloPhaseFactor(0.3f); }, 9, "fillPercentage", AnyValue(0.5f)},
+        {"setFillSwipeSoloPhaseFactor", [](GroupEffectsBackend& b) { b.setFillSwipeSoloPhaseFactor(0.3f); }, 9, "fillPercentage", AnyValue(0.3f)},
         {"setFillSwipeGlobalColor", [](GroupEffectsBackend& b) { b.setFillSwipeGlobalColor(glm::vec4(0.1f, 0.2f, 0.3f, 0.4f)); }, 10, "swipeColor", AnyValue(glm::vec4(0.1f, 0.2f, 0.3f, 0.4f))},
         {"setFillSwipeGlobalAngle", [](GroupEffectsBackend& b) { b.setFillSwipeGlobalAngle(0.3f); }, 10, "swipeAngle", AnyValue(0.3f)},
         {"setFillSwipeGlobalFade", [](GroupEffectsBackend& b) { b.setFillSwipeGlobalFade(0.3f); }, 10, "swipeSmooth", AnyValue(0.3f)},
@@ -100,7 +105,7 @@ std::vector<SetterRow> setterTable()
         {"setFillStairsAngle", [](GroupEffectsBackend& b) { b.setFillStairsAngle(0.3f); }, 11, "stairsAngle", AnyValue(0.3f)},
         {"setFillStairsFade", [](GroupEffectsBackend& b) { b.setFillStairsFade(0.3f); }, 11, "stairsSmooth", AnyValue(0.3f)},
         {"setFillStairsPercentage", [](GroupEffectsBackend& b) { b.setFillStairsPercentage(0.3f); }, 11, "fillPercentage", AnyValue(0.3f)},
-        {"setFillStairsPhaseFactor", [](GroupEffectsBackend& b) { b.setFillStairsPhaseFactor(0.3f); }, 11, "fillPercentage", AnyValue(0.5f)},
+        {"setFillStairsPhaseFactor", [](GroupEffectsBackend& b) { b.setFillStairsPhaseFactor(0.3f); }, 11, "fillPercentage", AnyValue(0.3f)},
         {"setFillHypnoColor", [](GroupEffectsBackend& b) { b.setFillHypnoColor(glm::vec4(0.1f, 0.2f, 0.3f, 0.4f)); }, 12, "color", AnyValue(glm::vec4(0.1f, 0.2f, 0.3f, 0.4f))},
         {"setFillHypnoFrequency", [](GroupEffectsBackend& b) { b.setFillHypnoFrequency(0.3f); }, 12, "frequency", AnyValue(0.3f)},
         {"setFillHypnoPhaseOffset", [](GroupEffectsBackend& b) { b.setFillHypnoPhaseOffset(0.3f); }, 12, "phaseOffset", AnyValue(0.0f)},
@@ -177,7 +182,7 @@ std::vector<SetterRow> setterTable()
         {"setRotationYActive", [](GroupEffectsBackend& b) { b.setRotationYActive(true); }, 23, "rotationYActive", AnyValue(true)},
         {"setRotationZActive", [](GroupEffectsBackend& b) { b.setRotationZActive(true); }, 23, "rotationZActive", AnyValue(true)},
         {"setRotationDirection", [](GroupEffectsBackend& b) { b.setRotationDirection(1); }, 23, "rotationFrequency", AnyValue(-0.5f)},
-        {"setRotationFrequency", [](GroupEffectsBackend& b) { b.setRotationFrequency(0.3f); }, 23, "rotationFrequency", AnyValue(0.3f)},
+        {"setRotationFrequency", [](GroupEffectsBackend& b) { b.setRotationFrequency(0.3f); }, 23, "rotationFrequency", AnyValue(-0.3f)},
         {"setRotationPhaseOffset", [](GroupEffectsBackend& b) { b.setRotationPhaseOffset(0.3f); }, 23, "rotationPhaseOffset", AnyValue(0.0f)},
         {"setRotationUsesCustomCenter", [](GroupEffectsBackend& b) { b.setRotationUsesCustomCenter(false); }, 23, "usesCustomRotationCenter", AnyValue(false)},    };
 }
@@ -204,9 +209,10 @@ TEST(GroupEffectsSetters, EverySetterReachesItsUniformOnItsEffectsLook)
         ASSERT_NE(sent, nullptr);
         EXPECT_EQ(sent->object, shape.sceneObjectID);
         EXPECT_TRUE(sameValue(sent->value, row.expected));
-        if (row.effect != int(Effect::Rotation))
+        if (row.effect != int(Effect::Rotation)) {
             for (const SentParameter& p : f.side->sent)
                 EXPECT_EQ(p.appearance, look) << p.name;
+        }
     }
 }
 
