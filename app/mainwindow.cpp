@@ -3,6 +3,8 @@
 #include "app/Canevas/ov_backgroundsettings.h"
 #include "app/Canevas/ov_canvasdrawwidget.h"
 #include "app/Canevas/ov_drawbackgroundwidget.h"
+
+#include "app/Effects/effectsrenderside.h"
 #include "app/sequences/abletonlink.h"
 #include "app/sequences/audioanalysis.h"
 #include "app/sequences/audioengine.h"
@@ -14,6 +16,8 @@
 #include "app/sequences/playbackengine.h"
 #include "app/sequences/sequencemanager.h"
 #include "app/sequences/timelinebackend.h"
+#include "app/Groups/playerbackend.h"
+#include "app/layers/sceneviewcontroller.h"
 
 #include "app/Help/ov_dialogchoice.h"
 #include "app/Help/ov_helperfunction.h"
@@ -114,6 +118,9 @@ MainWindow::MainWindow(QWidget* parent, int argc, char** argv) : QMainWindow(par
     // Animated parameters (LFOs, interpolators) make their ressources on
     // this window's render side.
     m_glManager->useForAnimableParameters();
+    // The groups' effects send their values and make their looks here.
+    m_effectsRenderSide = std::make_shared<OV2::GLManagerEffectsRenderSide>(m_glManager.get());
+    OV2::setEffectsRenderSide(m_effectsRenderSide);
     OV2::setMappingGLManager(m_glManager.get());
     OV2::GLManager::setGuiThreadPoster([](std::function<void()> task) { OV2::postToGuiThread(std::move(task)); });
     OV2::ProjectManager* projects = m_projectManager.get();
@@ -178,6 +185,15 @@ MainWindow::MainWindow(QWidget* parent, int argc, char** argv) : QMainWindow(par
     // The sequence manager comes after the map manager and the undo history.
     if (OV2::ControllersFabric::exists() && !OV2::SequenceManager::exists())
         OV2::ControllersFabric::instance()->create<OV2::SequenceManager>();
+    // The layers panel's controller mirrors the groups of the sequences.
+    if (OV2::ControllersFabric::exists() && !OV2::SceneViewController::exists())
+        OV2::ControllersFabric::instance()->create<OV2::SceneViewController>();
+    {
+        // Players open their help window over this one.
+        OV2::PlayerBackend::Canvas canvas;
+        canvas.helpParent = [] { return static_cast<QWidget*>(MainWindow::existing()); };
+        OV2::PlayerBackend::setCanvas(std::move(canvas));
+    }
     createPlaybackEngine();
     // The bands of the analysis are ressources of this window's render side.
     m_audioAnalysis = std::make_unique<OV2::AudioAnalysis>(m_glManager.get());
@@ -261,8 +277,11 @@ MainWindow::~MainWindow()
     m_timeline.reset();
     m_playbackEngine.reset();
     m_abletonLink.reset();
+    OV2::PlayerBackend::setCanvas({});
     if (OV2::ControllersFabric::exists())
         OV2::ControllersFabric::instance()->destroy<OV2::SequenceManager>();
+    if (OV2::ControllersFabric::exists())
+        OV2::ControllersFabric::instance()->destroy<OV2::SceneViewController>();
     OV2::MappingGeoObjectQMLBackend::setForwarders({});
     OV2::removeMappingUndoServices();
     m_mappingManager.reset();
@@ -270,6 +289,8 @@ MainWindow::~MainWindow()
     OV2::UndoRedoStack::setDeselectAfterReplay({});
     OV2::Mapping::setEditorAccess({});
     OV2::setMappingGLManager(nullptr);
+    OV2::resetEffectsRenderSide(m_effectsRenderSide.get());
+    m_effectsRenderSide.reset();
     OV2::GLManager::setRenderingModeSource({});
     OV2::GLManager::setClosingCheck({});
     OV2::GLManager::setModifiedNotifier({});

@@ -21,6 +21,7 @@ class OV_BackgroundSettings;
 class QLabel;
 
 namespace OV2 {
+class EffectsRenderSide;
 class MappingManager;
 class UndoRedoStack;
 class TimelineBackend;
@@ -144,6 +145,7 @@ private:
     std::unique_ptr<OV2::ProjectManager> m_projectManager;
     std::unique_ptr<OV2::GLManager> m_glManager;
     std::unique_ptr<OV2::ProjectionManager> m_projectionManager;
+    std::shared_ptr<OV2::EffectsRenderSide> m_effectsRenderSide;
     std::unique_ptr<OV2::AbletonLink> m_abletonLink;
     std::unique_ptr<OV2::SequenceDisplayerPrivate> m_playbackEngine;
     std::unique_ptr<OV2::TimelineBackend> m_timeline;

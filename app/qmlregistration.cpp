@@ -5,6 +5,8 @@
 #include "app/outputs/outputsetupbackend.h"
 #include "app/outputs/outputsharedconstants.h"
 #include "app/outputs/screenresolution.h"
+#include "app/Effects/effect.h"
+
 #include "app/sharedconstants.h"
 #include "app/textinputwitness.h"
 #include "src/geometry/maps/mappinggeoobjectqmlbackend.h"
@@ -61,6 +63,7 @@ void registerMetaTypes()
 {
     // The identifiers the callables below take.
     GLManager::registerMetaTypes();
+    registerEffectMetaTypes();
 
     qRegisterMetaType<Coordinates>("OV2::Coordinates");
     qRegisterMetaType<MappingID>("OV2::MappingID");

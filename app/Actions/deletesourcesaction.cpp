@@ -12,10 +12,13 @@ DeleteSourcesAction::DeleteSourcesAction(MediaController* controller, SceneID se
 {
 }
 
-void DeleteSourcesAction::redo()
+void DeleteSourcesAction::redo(const Completion& done)
 {
-    if (!m_controller)
+    if (!m_controller) {
+        if (done)
+            done();
         return;
+    }
     m_blueprints.clear();
     for (MediaID id : m_ids)
         m_controller->hasSource(id, [this](OV_Source& source) {
@@ -25,12 +28,16 @@ void DeleteSourcesAction::redo()
                 m_blueprints.push_back(source.blueprint());
         });
     m_controller->deleteSources(m_ids);
+    if (done)
+        done();
 }
 
-void DeleteSourcesAction::undo()
+void DeleteSourcesAction::undo(const Completion& done)
 {
     if (m_controller)
-        m_controller->createSources(m_blueprints, {});
+        m_controller->createSources(m_blueprints, done);
+    else if (done)
+        done();
 }
 
 } // namespace OV2

@@ -19,8 +19,8 @@ class DeleteSourcesAction : public UndoRedoAction
 public:
     DeleteSourcesAction(MediaController* controller, SceneID sequence, std::list<MediaID> ids);
 
-    void redo() override;
-    void undo() override;
+    void redo(const Completion& done) override;
+    void undo(const Completion& done) override;
     const std::vector<SourceBlueprint>& blueprints() const { return m_blueprints; }
 
 private:

@@ -7,6 +7,7 @@
 #include "src/core/base/ids.h"
 
 #include <functional>
+#include <memory>
 
 namespace OV2 {
 
@@ -24,24 +25,28 @@ protected:
 };
 
 // A sequence action made of two functions, each receiving the completion.
+// It holds no group: the functions find their group again by identifier
+// when they run. A step that calls its completion more than once counts
+// once; an empty step is reported and completes.
 class SequenceLambdaAction : public SequenceAction
 {
 public:
     using Step = std::function<void(const Completion&)>;
-    SequenceLambdaAction(SceneID sceneId, Step redoFunction, Step undoFunction)
-        : SequenceAction(sceneId)
-        , m_redoFunction(std::move(redoFunction))
-        , m_undoFunction(std::move(undoFunction))
-    {
-    }
+    SequenceLambdaAction(SceneID sceneId, Step redoFunction, Step undoFunction);
+
+    // Whether the last step has completed.
+    bool isIdle() const { return !*m_running; }
 
 protected:
-    void doRedo(const Completion& done) override { m_redoFunction(done); }
-    void doUndo(const Completion& done) override { m_undoFunction(done); }
+    void doRedo(const Completion& done) override { run(m_redoFunction, done); }
+    void doUndo(const Completion& done) override { run(m_undoFunction, done); }
 
 private:
+    void run(const Step& step, const Completion& done);
+
     Step m_redoFunction;
     Step m_undoFunction;
+    std::shared_ptr<bool> m_running = std::make_shared<bool>(false);
 };
 
 } // namespace OV2

@@ -1,19 +1,6 @@
 #pragma once
 
-// The stored state of one post shader of a player's group object. Records of
-// group objects share these through std::shared_ptr: copying a group-object
-// record never copies its post shaders.
+// The post-shader record belongs to the maps model, whose group-object
+// records hold it; the group code keeps its usual include.
 
-#include <QString>
-
-namespace OV2 {
-
-struct PostShaderBlueprint
-{
-    virtual ~PostShaderBlueprint() = default;
-
-    // The shader file the post shader runs.
-    QString shaderPath;
-};
-
-} // namespace OV2
+#include "src/geometry/maps/postshaderblueprint.h"

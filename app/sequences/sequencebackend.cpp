@@ -2,7 +2,10 @@
 
 #include "app/sequences/sequenceblueprint.h"
 #include "app/sequences/sequencesettings.h"
+#include "app/Groups/groupcontent.h"
 #include "src/core/base/ovcheck.h"
+
+#include <algorithm>
 
 namespace OV2 {
 
@@ -16,6 +19,56 @@ SequenceBackend::SequenceBackend(SceneID id, QObject* parent)
 SequenceBackend::~SequenceBackend()
 {
     m_initialized = false;
+    clearCurrentGroup();
+    // Newest first, so that the first group goes last.
+    while (!m_groups.empty())
+        m_groups.pop_back();
+}
+
+OV_GroupContent* SequenceBackend::addGroupContent(std::unique_ptr<OV_GroupContent> group)
+{
+    if (!ov_verify(group != nullptr, OV_CHECK_MSG("app/sequences/sequencebackend", "Tried to add a null group")))
+        return nullptr;
+    if (!ov_verify(!hasGroupContent(group->groupId),
+                   OV_CHECK_MSG("app/sequences/sequencebackend", "A group with this id is already in the sequence")))
+        return nullptr;
+    m_groups.push_back(std::move(group));
+    return m_groups.back().get();
+}
+
+void SequenceBackend::removeGroupContent(quint32 groupId)
+{
+    const auto it = std::find_if(m_groups.begin(), m_groups.end(),
+                                 [groupId](const std::unique_ptr<OV_GroupContent>& g) { return g->groupId == groupId; });
+    if (it == m_groups.end())
+        return;
+    if (m_currentGroup == it->get())
+        clearCurrentGroup();
+    std::unique_ptr<OV_GroupContent> removed = std::move(*it);
+    m_groups.erase(it);
+}
+
+bool SequenceBackend::hasGroupContent(quint32 groupId) const
+{
+    return std::any_of(m_groups.begin(), m_groups.end(),
+                       [groupId](const std::unique_ptr<OV_GroupContent>& g) { return g->groupId == groupId; });
+}
+
+OV_GroupContent* SequenceBackend::getGroupContent(quint32 groupId) const
+{
+    for (const std::unique_ptr<OV_GroupContent>& g : m_groups)
+        if (g->groupId == groupId)
+            return g.get();
+    ov_verify(false, OV_CHECK_MSG("app/sequences/sequencebackend", "Could not find such groupContent"));
+    return nullptr;
+}
+
+std::vector<OV_GroupContent*> SequenceBackend::groupContents() const
+{
+    std::vector<OV_GroupContent*> out;
+    for (const std::unique_ptr<OV_GroupContent>& g : m_groups)
+        out.push_back(g.get());
+    return out;
 }
 
 void SequenceBackend::initNew(MappingID mapping, const std::function<void()>& completion)

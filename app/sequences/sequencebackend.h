@@ -16,6 +16,8 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <memory>
+#include <vector>
 
 class OV_GroupContent;
 
@@ -82,6 +84,19 @@ public:
     void initFromBlueprint(const SequenceBlueprint& blueprint, const std::function<void()>& completion);
     // The record of the sequence as it is now.
     std::shared_ptr<SequenceBlueprint> blueprint() const;
+    // ---- groups: the sequence owns them, found by their group id.
+
+    // Takes the group; a null group or an id already in use is reported and
+    // the group dropped (null result).
+    OV_GroupContent* addGroupContent(std::unique_ptr<OV_GroupContent> group);
+    // Deletes the group (nothing for an unknown id); the current group is
+    // cleared first when it is that one.
+    void removeGroupContent(quint32 groupId);
+    bool hasGroupContent(quint32 groupId) const;
+    // Null, reported, for an unknown id.
+    OV_GroupContent* getGroupContent(quint32 groupId) const;
+    // In the order they were added.
+    std::vector<OV_GroupContent*> groupContents() const;
 
     // The sequence's lock: guards the current group.
     ThreadAwareLocker lock() const { return ThreadAwareLocker(m_mutex); }
@@ -104,6 +119,7 @@ private:
     OV_GroupContent* m_currentGroup = nullptr;
     RenderGroupID m_currentRenderGroup;
     mutable ThreadAwareMutex m_mutex;
+    std::vector<std::unique_ptr<OV_GroupContent>> m_groups;
 };
 
 } // namespace OV2

@@ -3,6 +3,7 @@
 #include "app/Actions/undoredoaction.h"
 #include "app/Actions/undoredostack.h"
 #include "app/Groups/abstractgroupobject.h"
+#include "app/Groups/groupcontent.h"
 #include "app/mainwindow.h"
 #include "src/core/base/ovcheck.h"
 #include "src/geometry/maps/mappinggeoobject.h"
@@ -740,6 +741,30 @@ bool SequenceManager::applyOnCurrentGroupOfEditedSequence(const GroupFunction& f
     const ThreadAwareLocker mapLock = lockIfNotGuiThread([edited] { return lockMapping(edited->mappingId()); });
     function(*group);
     return true;
+}
+
+bool SequenceManager::applyOnGroupOfSequence(SceneID id, quint32 groupId, const GroupFunction& function) const
+{
+    if (!ov_verify(bool(function), OV_CHECK_MSG(UNIT, "Empty function given to applyOnGroupOfSequence")))
+        return false;
+    bool ran = false;
+    applyOnSequence(id, [&](SequenceBackend& sequence) {
+        if (!sequence.hasGroupContent(groupId))
+            return;
+        OV_GroupContent* group = sequence.getGroupContent(groupId);
+        const ThreadAwareLocker groupLock = lockIfNotGuiThread([group] { return group->lock(); });
+        function(*group);
+        ran = true;
+    });
+    return ran;
+}
+
+bool SequenceManager::applyOnGroupOfEditedSequence(quint32 groupId, const GroupFunction& function) const
+{
+    const ThreadAwareLocker managerLock = lock();
+    if (!m_editedSequence)
+        return false;
+    return applyOnGroupOfSequence(m_editedSequence->id(), groupId, function);
 }
 
 // ---- what the maps ask

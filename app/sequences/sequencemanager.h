@@ -162,6 +162,10 @@ public:
     bool applyOnSequence(SceneID id, const SequenceFunction& function) const;
     bool applyOnEditedSequence(const SequenceFunction& function) const;
     bool applyOnCurrentGroupOfEditedSequence(const GroupFunction& function) const;
+    // The group of that id in the sequence (or the edited one); false when
+    // the sequence or the group is missing.
+    bool applyOnGroupOfSequence(SceneID id, quint32 groupId, const GroupFunction& function) const;
+    bool applyOnGroupOfEditedSequence(quint32 groupId, const GroupFunction& function) const;
 
     // ---- what the maps ask
 

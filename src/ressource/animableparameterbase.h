@@ -138,6 +138,12 @@ protected:
     // Kept for the owners that drove the old entry point: the same as
     // setAnimationMode without a completion.
     void applyAnimationMode(int mode) { setAnimationMode(mode, {}); }
+    // Only the stored type, no source made: for detached copies.
+    void storeAnimationType(int mode)
+    {
+        std::lock_guard<std::mutex> guard(m_rangeMutex);
+        m_animationMode = mode;
+    }
     virtual void pushValue(const AnyValue& value) = 0;
     virtual void pushRessource(RessourceID ressource) = 0;
 

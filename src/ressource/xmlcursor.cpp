@@ -100,6 +100,20 @@ bool XmlCursor::findAndDescend(const QString& tag)
     return true;
 }
 
+void XmlCursor::findNextAndDescendOrThrow(const QString& tag)
+{
+    findNextOrThrow(tag);
+    m_levels.push_back({current(), -1});
+}
+
+bool XmlCursor::descend()
+{
+    if (!current())
+        return false;
+    m_levels.push_back({current(), -1});
+    return true;
+}
+
 void XmlCursor::rise()
 {
     if (m_levels.size() > 1)

@@ -53,6 +53,11 @@ public:
     void findNextOrThrow(const QString& tag);
     // find, then the found element becomes the parent.
     bool findAndDescend(const QString& tag);
+    // findNext, then the found element becomes the parent; throws like
+    // findNextOrThrow.
+    void findNextAndDescendOrThrow(const QString& tag);
+    // The current element becomes the parent; false when there is none.
+    bool descend();
     // Back to the parent's parent; the former parent is current again.
     void rise();
 

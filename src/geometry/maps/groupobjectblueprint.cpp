@@ -10,3 +10,78 @@ std::unique_ptr<GroupObjectBlueprint> GroupObjectBlueprint::clone() const
 }
 
 } // namespace OV2
+
+#include "src/geometry/maps/postshaderblueprint.h"
+#include "src/ressource/xmlcursor.h"
+
+#include <QXmlStreamWriter>
+
+namespace OV2 {
+
+namespace {
+// Identifiers are unsigned; text that is not a number, or a negative one,
+// reads as 0.
+quint32 readId(XmlCursor& xml)
+{
+    const int value = xml.getInt(0);
+    return value > 0 ? quint32(value) : 0u;
+}
+} // namespace
+
+std::unique_ptr<GroupObjectBlueprint> GroupObjectBlueprint::readXml(XmlCursor& xml)
+{
+    auto record = std::make_unique<GroupObjectBlueprint>();
+    if (xml.find(QStringLiteral("type")))
+        record->type = xml.getInt(0);
+    xml.findOrThrow(QStringLiteral("visible"));
+    record->visible = xml.getBool(false);
+    xml.findOrThrow(QStringLiteral("sceneObjectID"));
+    record->sceneObjectID = SceneObjectID(readId(xml));
+    xml.findOrThrow(QStringLiteral("mappingGeoObjectID"));
+    record->mappingGeoObjectID = MappingGeoObjectID(readId(xml));
+    record->sceneID = SceneID(xml.find(QStringLiteral("sceneID")) ? readId(xml) : 0u);
+    record->renderGroupID = RenderGroupID(xml.find(QStringLiteral("renderGroupID")) ? readId(xml) : 0u);
+    record->groupID = xml.find(QStringLiteral("groupID")) ? readId(xml) : 0u;
+    if (xml.findAndDescend(QStringLiteral("postshaders"))) {
+        record->type = 1;
+        std::vector<std::shared_ptr<PostShaderBlueprint>> shaders;
+        while (xml.findNext(QStringLiteral("postshader"))) {
+            auto shader = std::make_shared<PostShaderBlueprint>();
+            // The element's children are read from a cursor of its own, so
+            // the walk over the list stays where it is.
+            XmlCursor inside(*xml.current());
+            PostShaderBlueprint::readXml(inside, *shader);
+            shaders.push_back(std::move(shader));
+        }
+        xml.rise();
+        record->postShaders = std::move(shaders);
+        record->mediaID = MediaID(xml.find(QStringLiteral("mediaID")) ? readId(xml) : 0u);
+    } else if (record->type != 0 && record->type != 1) {
+        // A kind this version does not know is shown as a shape.
+        record->type = 0;
+    }
+    return record;
+}
+
+void GroupObjectBlueprint::writeXml(QXmlStreamWriter& writer) const
+{
+    writer.writeStartElement(QStringLiteral("groupObject"));
+    XmlPut::putInt(writer, QStringLiteral("type"), type);
+    XmlPut::putBool(writer, QStringLiteral("visible"), visible);
+    XmlPut::putInt(writer, QStringLiteral("sceneObjectID"), int(sceneObjectID.value()));
+    XmlPut::putInt(writer, QStringLiteral("mappingGeoObjectID"), int(mappingGeoObjectID.value()));
+    XmlPut::putInt(writer, QStringLiteral("sceneID"), int(sceneID.value()));
+    XmlPut::putInt(writer, QStringLiteral("renderGroupID"), int(renderGroupID.value()));
+    XmlPut::putInt(writer, QStringLiteral("groupID"), int(groupID));
+    if (postShaders) {
+        writer.writeStartElement(QStringLiteral("postshaders"));
+        for (const std::shared_ptr<PostShaderBlueprint>& shader : *postShaders)
+            if (shader)
+                shader->writeXml(writer);
+        writer.writeEndElement();
+        XmlPut::putInt(writer, QStringLiteral("mediaID"), int(mediaID ? mediaID->value() : 0u));
+    }
+    writer.writeEndElement();
+}
+
+} // namespace OV2

@@ -7,6 +7,8 @@
 
 #include <QtGlobal>
 
+class QXmlStreamWriter;
+
 #include <memory>
 #include <optional>
 #include <vector>
@@ -14,6 +16,7 @@
 namespace OV2 {
 
 struct PostShaderBlueprint;
+class XmlCursor;
 
 class GroupObjectBlueprint
 {
@@ -38,6 +41,13 @@ public:
 
     // Group objects of other kinds override this to copy their own fields.
     virtual std::unique_ptr<GroupObjectBlueprint> clone() const;
+
+    // With the cursor inside a "groupObject" element. A missing "visible",
+    // "sceneObjectID" or "mappingGeoObjectID" raises the reader's "failed to
+    // find"; numbers that do not parse give 0. An element with "postshaders"
+    // is a player's, whatever its "type".
+    static std::unique_ptr<GroupObjectBlueprint> readXml(XmlCursor& xml);
+    void writeXml(QXmlStreamWriter& writer) const;
 };
 
 } // namespace OV2

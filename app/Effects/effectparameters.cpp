@@ -1,0 +1,246 @@
+#include "app/Effects/effectparameters.h"
+
+#include "app/Effects/bordereffectparameters.h"
+#include "app/Effects/effectsrenderside.h"
+#include "app/Effects/filleffectparameters.h"
+#include "app/Effects/lineeffectparameters.h"
+#include "app/Effects/patternfilleffectparameters.h"
+#include "app/Effects/plaincoloreffectparameters.h"
+#include "app/Effects/rotationeffectparameters.h"
+#include "app/Effects/snakeeffectparameters.h"
+#include "app/Effects/structureeffectparameters.h"
+#include "src/core/base/ovcheck.h"
+#include "src/geometry/maps/abstractgroupobject.h"
+#include "src/ressource/animableparameterblueprint.h"
+#include "src/ressource/xmlcursor.h"
+
+#include <QXmlStreamWriter>
+
+#include <cmath>
+
+namespace OV2 {
+
+namespace {
+
+// The wrap range is widened by this much so that the maximum itself is
+// reached before the value wraps.
+constexpr double WrapWidening = 1.1920928955078125e-5;
+constexpr float StepEpsilon = 1.1920929e-5f;
+
+void sendTo(EffectsRenderSide& side, AbstractGroupObject& object, const AnyValue& value, const std::string& uniform,
+            Effect effect)
+{
+    const GLAppearanceID appearance = object.getAppearanceID(toInt(effect));
+    if (appearance.isNull())
+        return;
+    side.setAppearanceParameter(object.sceneID, object.renderGroupID, object.sceneObjectID, appearance, uniform,
+                                value);
+}
+
+} // namespace
+
+void sendParameterToGroupObjects(const GroupObjectList& objects, const AnyValue& value, const std::string& uniform,
+                                 Effect effect)
+{
+    EffectsRenderSide* side = effectsRenderSide();
+    if (!side)
+        return;
+    for (AbstractGroupObject* object : objects)
+        if (object->hasEffect(toInt(effect)))
+            sendTo(*side, *object, value, uniform, effect);
+}
+
+void spreadParameterToGroupObjects(const GroupObjectList& objects, const AnyValue& value, const AnyValue& minimum,
+                                   const AnyValue& maximum, quint32 phaseIndex, float phaseFraction,
+                                   const std::string& uniform, Effect effect)
+{
+    const float* fixed = std::any_cast<float>(&value);
+    if (!fixed) {
+        sendParameterToGroupObjects(objects, value, uniform, effect);
+        return;
+    }
+    const float* low = std::any_cast<float>(&minimum);
+    const float* high = std::any_cast<float>(&maximum);
+    const QString name = QString::fromStdString(uniform);
+    if (!ov_verify(low && high, QStringLiteral("spreadParameterToGroupObjects Range of %1 is not a float").arg(name)))
+        return;
+    const float min = *low;
+    const float max = *high;
+    if (!ov_verify(min < max, QStringLiteral("spreadParameterToGroupObjects min >= max for %1").arg(name)))
+        return;
+    if (!ov_verify(std::isfinite(phaseFraction),
+                   QStringLiteral("spreadParameterToGroupObjects Phase fraction is not a number for %1").arg(name)))
+        phaseFraction = 0.0f;
+
+    float v = std::min(std::max(*fixed, min), max);
+    float step = phaseFraction - std::trunc(phaseFraction);
+    if (step < 0.0f)
+        step += 1.0f;
+    // -tiny + 1 rounds to 1 in single precision: the same as no step.
+    if (step >= 1.0f)
+        step = 0.0f;
+
+    const float span = max - min;
+    for (quint32 i = 0; i < phaseIndex; ++i) {
+        const float shifted = v - min + step;
+        v = float(double(min) + std::fmod(double(shifted), double(span) + WrapWidening));
+    }
+    EffectsRenderSide* side = effectsRenderSide();
+    const float widened = span + float(WrapWidening);
+    for (auto it = objects.rbegin(); it != objects.rend(); ++it) {
+        AbstractGroupObject* object = *it;
+        if (!object->hasEffect(toInt(effect)))
+            continue;
+        if (side)
+            sendTo(*side, *object, AnyValue(v), uniform, effect);
+        if (std::fabs(step) > StepEpsilon) {
+            const float shifted = v - min + step;
+            v = float(double(min) + std::fmod(double(shifted), double(widened)));
+        }
+    }
+}
+
+void EffectParameters::send(const GroupObjectList& objects, const std::string& uniform, const AnyValue& value) const
+{
+    sendParameterToGroupObjects(objects, value, uniform, effect);
+}
+
+void EffectParameters::spreadPhaseOffset(float offset, const GroupObjectList& objects, quint32 phaseIndex,
+                                         std::initializer_list<AnimableEffectParameter*> speeds) const
+{
+    for (AnimableEffectParameter* speed : speeds)
+        speed->setInterSetPhaseFactor(offset, objects, phaseIndex);
+    spreadParameterToGroupObjects(objects, AnyValue(0.0f), AnyValue(-0.5f), AnyValue(0.5f), phaseIndex, offset,
+                                  "phaseOffset", effect);
+}
+
+std::unique_ptr<EffectParameters> EffectParameters::create(int id)
+{
+    switch (id) {
+    case 0: return std::make_unique<BorderEffectParameters>();
+    case 1: return std::make_unique<LineEffectParameters>();
+    case 3: return std::make_unique<PlainColorNormalEffectParameters>();
+    case 4: return std::make_unique<PlainColorGradientEffectParameters>();
+    case 5: return std::make_unique<PlainColorRandomEffectParameters>();
+    case 6: return std::make_unique<FillInsideEffectParameters>();
+    case 7: return std::make_unique<FillOutsideEffectParameters>();
+    case 8: return std::make_unique<FillCornerEffectParameters>();
+    case 9: return std::make_unique<FillSwipeSoloEffectParameters>();
+    case 10: return std::make_unique<FillSwipeGlobalEffectParameters>();
+    case 11: return std::make_unique<FillStairsEffectParameters>();
+    case 12: return std::make_unique<FillHypnoEffectParameters>();
+    case 13: return std::make_unique<FillStripesEffectParameters>();
+    case 14: return std::make_unique<FillDoubleStripesEffectParameters>();
+    case 15: return std::make_unique<FillMosaicEffectParameters>();
+    case 16: return std::make_unique<StructRadialGlowEffectParameters>();
+    case 17: return std::make_unique<StructWireFrameEffectParameters>();
+    case 18: return std::make_unique<StructRoundTripEffectParameters>();
+    case 19: return std::make_unique<StructStrokesEffectParameters>();
+    case 20: return std::make_unique<StructOrigamiEffectParameters>();
+    case 21: return std::make_unique<StructElasticEffectParameters>();
+    case 22: return std::make_unique<SnakeEffectParameters>();
+    case 23: return std::make_unique<RotationEffectParameters>();
+    default: return nullptr;
+    }
+}
+
+std::unique_ptr<EffectParameters> EffectParameters::fromXml(int id, XmlCursor& xml)
+{
+    switch (id) {
+    case 0: return BorderEffectParameters::fromXml(xml);
+    case 1: return LineEffectParameters::fromXml(xml);
+    case 3: return PlainColorNormalEffectParameters::fromXml(xml);
+    case 4: return PlainColorGradientEffectParameters::fromXml(xml);
+    case 5: return PlainColorRandomEffectParameters::fromXml(xml);
+    case 6: return FillInsideEffectParameters::fromXml(xml);
+    case 7: return FillOutsideEffectParameters::fromXml(xml);
+    case 8: return FillCornerEffectParameters::fromXml(xml);
+    case 9: return FillSwipeSoloEffectParameters::fromXml(xml);
+    case 10: return FillSwipeGlobalEffectParameters::fromXml(xml);
+    case 11: return FillStairsEffectParameters::fromXml(xml);
+    case 12: return FillHypnoEffectParameters::fromXml(xml);
+    case 13: return FillStripesEffectParameters::fromXml(xml);
+    case 14: return FillDoubleStripesEffectParameters::fromXml(xml);
+    case 15: return FillMosaicEffectParameters::fromXml(xml);
+    case 16: return StructRadialGlowEffectParameters::fromXml(xml);
+    case 17: return StructWireFrameEffectParameters::fromXml(xml);
+    case 18: return StructRoundTripEffectParameters::fromXml(xml);
+    case 19: return StructStrokesEffectParameters::fromXml(xml);
+    case 20: return StructOrigamiEffectParameters::fromXml(xml);
+    case 21: return StructElasticEffectParameters::fromXml(xml);
+    case 22: return SnakeEffectParameters::fromXml(xml);
+    case 23: return RotationEffectParameters::fromXml(xml);
+    default: return nullptr;
+    }
+}
+
+namespace effectxml {
+
+void putFloat(QXmlStreamWriter& xml, const char* tag, float value)
+{
+    XmlPut::putDouble(xml, QString::fromLatin1(tag), double(value));
+}
+
+void putInt(QXmlStreamWriter& xml, const char* tag, int value)
+{
+    XmlPut::putInt(xml, QString::fromLatin1(tag), value);
+}
+
+void putBool(QXmlStreamWriter& xml, const char* tag, bool value)
+{
+    XmlPut::putBool(xml, QString::fromLatin1(tag), value);
+}
+
+void putColor(QXmlStreamWriter& xml, const char* tag, const glm::vec4& c)
+{
+    XmlPut::putDoubleVector(xml, QString::fromLatin1(tag), {double(c.r), double(c.g), double(c.b), double(c.a)});
+}
+
+void putParameter(QXmlStreamWriter& xml, const char* tag, const AnimableEffectParameter& parameter)
+{
+    xml.writeStartElement(QString::fromLatin1(tag));
+    parameter.writeXml(xml);
+    xml.writeEndElement();
+}
+
+float getFloat(XmlCursor& xml, const char* tag)
+{
+    xml.findNextOrThrow(QString::fromLatin1(tag));
+    return float(xml.getDouble(0.0));
+}
+
+int getInt(XmlCursor& xml, const char* tag)
+{
+    xml.findNextOrThrow(QString::fromLatin1(tag));
+    return xml.getInt(0);
+}
+
+bool getBool(XmlCursor& xml, const char* tag)
+{
+    xml.findNextOrThrow(QString::fromLatin1(tag));
+    return xml.getBool(false, 7);
+}
+
+glm::vec4 getColor(XmlCursor& xml, const char* tag)
+{
+    xml.findNextOrThrow(QString::fromLatin1(tag));
+    return anyCast<glm::vec4>(AnimableParameterBlueprint::readTypedValue(xml, 1));
+}
+
+void getParameter(XmlCursor& xml, const char* tag, AnimableEffectParameter& parameter)
+{
+    xml.findNextAndDescendOrThrow(QString::fromLatin1(tag));
+    parameter.readXml(xml);
+    xml.rise();
+}
+
+bool getOptionalBool(XmlCursor& xml, const char* tag, bool fallback)
+{
+    if (!xml.findNext(QString::fromLatin1(tag)))
+        return fallback;
+    return xml.getBool(false, 7);
+}
+
+} // namespace effectxml
+
+} // namespace OV2

@@ -1,0 +1,52 @@
+#pragma once
+
+// The line: dashes running along each shape's outline in a direction.
+
+#include "app/Effects/effectparameters.h"
+
+namespace OV2 {
+
+class LineEffectParameters : public EffectParameters
+{
+public:
+    LineEffectParameters();
+    LineEffectParameters(const LineEffectParameters& other);
+
+    QXmlStreamWriter& writeXml(QXmlStreamWriter& xml) const override;
+    void apply(const GroupObjectList& objects, quint32 phaseIndex) override;
+    std::unique_ptr<EffectParameters> clone() const override;
+    static std::unique_ptr<LineEffectParameters> fromXml(XmlCursor& xml);
+
+    void setColor(const glm::vec4& color, const GroupObjectList& objects, quint32 phaseIndex);
+    void setThickness(float thickness, const GroupObjectList& objects, quint32 phaseIndex);
+    void setFade(float fade, const GroupObjectList& objects, quint32 phaseIndex);
+    void setSpeed(float speed, const GroupObjectList& objects, quint32 phaseIndex);
+    void setLength(float length, const GroupObjectList& objects, quint32 phaseIndex);
+    void setDepth(float depth, const GroupObjectList& objects, quint32 phaseIndex);
+    // A direction other than LEFT or RIGHT is refused (logged).
+    void setDirection(int direction, const GroupObjectList& objects);
+    void setLinesNumber(int number, const GroupObjectList& objects);
+    void setMode(int mode, const GroupObjectList& objects);
+    void setInnerOffset(float offset, const GroupObjectList& objects);
+    void setScaleMode(bool on, const GroupObjectList& objects);
+    void setRepeatsNumber(int repeats, const GroupObjectList& objects);
+    void setUsesCustomCenter(bool on, const GroupObjectList& objects);
+    void setPhaseOffset(float offset, const GroupObjectList& objects, quint32 phaseIndex);
+
+    AnimableEffectParameter color;
+    AnimableEffectParameter thickness;
+    AnimableEffectParameter fade;
+    AnimableEffectParameter speed;
+    AnimableEffectParameter length;
+    AnimableEffectParameter depth;
+    int direction = RIGHT;
+    int linesNumber = 1;
+    float phaseOffset = 0.0f;
+    int mode = 0;
+    float innerOffset = 0.5f;
+    bool scaleMode = false;
+    int nbRepeats = 1;
+    bool usesCustomCenter = true;
+};
+
+} // namespace OV2

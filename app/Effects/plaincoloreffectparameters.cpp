@@ -1,0 +1,539 @@
+#include "app/Effects/plaincoloreffectparameters.h"
+
+#include "app/Effects/effectsrenderside.h"
+#include "src/core/base/ovcheck.h"
+#include "src/geometry/maps/abstractgroupobject.h"
+#include "src/ressource/randomcolorressource.h"
+#include "src/ressource/tempo.h"
+#include "src/ressource/xmlcursor.h"
+
+#include <QXmlStreamWriter>
+
+#include <algorithm>
+
+namespace OV2 {
+
+namespace {
+const glm::vec4 Blue(0.0f, 0.6f, 1.0f, 1.0f);
+const glm::vec4 BlueTransparent(0.0f, 0.6f, 1.0f, 0.0f);
+} // namespace
+
+// ---- Plain colour
+
+PlainColorNormalEffectParameters::PlainColorNormalEffectParameters()
+    : EffectParameters(Effect::PlainColorNormal)
+    , color("plainColor", Effect::PlainColorNormal, Blue, BlueTransparent, Blue, glm::vec4(0.0f), glm::vec4(1.0f),
+            true)
+{
+}
+
+PlainColorNormalEffectParameters::PlainColorNormalEffectParameters(const PlainColorNormalEffectParameters& o)
+    : EffectParameters(o), color(o.color)
+{
+}
+
+std::unique_ptr<EffectParameters> PlainColorNormalEffectParameters::clone() const
+{
+    return std::make_unique<PlainColorNormalEffectParameters>(*this);
+}
+
+void PlainColorNormalEffectParameters::setColor(const glm::vec4& c, const GroupObjectList& objects,
+                                                quint32 phaseIndex)
+{
+    color.applyValue(c, objects, phaseIndex);
+}
+
+void PlainColorNormalEffectParameters::apply(const GroupObjectList& objects, quint32 phaseIndex)
+{
+    color.applyValue(color.value(), objects, phaseIndex);
+    color.reapplyAnimation(objects, phaseIndex);
+}
+
+QXmlStreamWriter& PlainColorNormalEffectParameters::writeXml(QXmlStreamWriter& xml) const
+{
+    effectxml::putParameter(xml, "color", color);
+    return xml;
+}
+
+std::unique_ptr<PlainColorNormalEffectParameters> PlainColorNormalEffectParameters::fromXml(XmlCursor& xml)
+{
+    auto set = std::make_unique<PlainColorNormalEffectParameters>();
+    effectxml::getParameter(xml, "color", set->color);
+    return set;
+}
+
+// ---- Gradient
+
+PlainColorGradientEffectParameters::PlainColorGradientEffectParameters()
+    : EffectParameters(Effect::PlainColorGradient)
+    , angle("gradientAngle", Effect::PlainColorGradient, 0.0f, 0.0f, 0.25f, 0.0f, 1.0f, true)
+{
+    angle.setTimeMode(SpeedMode);
+}
+
+PlainColorGradientEffectParameters::PlainColorGradientEffectParameters(const PlainColorGradientEffectParameters& o)
+    : EffectParameters(o)
+    , color1(o.color1)
+    , color2(o.color2)
+    , angle(o.angle)
+    , minAngle(o.minAngle)
+    , maxAngle(o.maxAngle)
+    , motionMode(o.motionMode)
+    , rotateDirection(o.rotateDirection)
+    , gradientMode(o.gradientMode)
+    , colorsProportion(o.colorsProportion)
+    , blendMode(o.blendMode)
+{
+}
+
+std::unique_ptr<EffectParameters> PlainColorGradientEffectParameters::clone() const
+{
+    return std::make_unique<PlainColorGradientEffectParameters>(*this);
+}
+
+void PlainColorGradientEffectParameters::setColor1(const glm::vec4& c, const GroupObjectList& objects)
+{
+    color1 = c;
+    send(objects, "gradientColor1", c);
+}
+
+void PlainColorGradientEffectParameters::setColor2(const glm::vec4& c, const GroupObjectList& objects)
+{
+    color2 = c;
+    send(objects, "gradientColor2", c);
+}
+
+void PlainColorGradientEffectParameters::setAngle(float a, const GroupObjectList& objects, quint32 phaseIndex)
+{
+    angle.applyValue(a, objects, phaseIndex);
+}
+
+void PlainColorGradientEffectParameters::setAngleRange(float a, float b)
+{
+    minAngle = std::min(a, b);
+    maxAngle = std::max(a, b);
+    angle.setMinValue(minAngle);
+    angle.setMaxValue(maxAngle);
+}
+
+void PlainColorGradientEffectParameters::setMotionMode(int mode, const GroupObjectList& objects, quint32 phaseIndex)
+{
+    motionMode = mode;
+    switch (mode) {
+    case 0:
+        angle.setAnimationMode(0, objects, phaseIndex);
+        angle.applyValue(angle.value(), objects, 0);
+        break;
+    case 1:
+        angle.setAnimationMode(rotateDirection == LEFT ? 5 : 6, objects, phaseIndex);
+        angle.setMinValue(0.0f);
+        angle.setMaxValue(1.0f);
+        break;
+    case 2:
+        angle.setAnimationMode(1, objects, phaseIndex);
+        angle.setMinValue(minAngle);
+        angle.setMaxValue(maxAngle);
+        break;
+    case 3:
+        angle.setAnimationMode(4, objects, phaseIndex);
+        angle.setMinValue(minAngle);
+        angle.setMaxValue(maxAngle);
+        break;
+    default: break;
+    }
+}
+
+void PlainColorGradientEffectParameters::setRotateDirection(int d, const GroupObjectList& objects, quint32 phaseIndex)
+{
+    rotateDirection = d;
+    if (motionMode == 1)
+        angle.setAnimationMode(d == LEFT ? 5 : 6, objects, phaseIndex);
+}
+
+void PlainColorGradientEffectParameters::setGradientMode(int mode, const GroupObjectList& objects, quint32 phaseIndex)
+{
+    gradientMode = mode;
+    send(objects, "gradientMode", mode);
+    if (mode == 1)
+        angle.setAnimationMode(0, objects, phaseIndex);
+    else
+        setMotionMode(motionMode, objects, phaseIndex);
+}
+
+void PlainColorGradientEffectParameters::setColorsProportion(float p, const GroupObjectList& objects)
+{
+    colorsProportion = p;
+    send(objects, "colorsProportion", p);
+}
+
+void PlainColorGradientEffectParameters::setBlendMode(int mode, const GroupObjectList& objects)
+{
+    blendMode = mode;
+    send(objects, "blendMode", mode);
+}
+
+void PlainColorGradientEffectParameters::apply(const GroupObjectList& objects, quint32 phaseIndex)
+{
+    send(objects, "gradientColor1", color1);
+    send(objects, "gradientColor2", color2);
+    send(objects, "blendMode", blendMode);
+    setMotionMode(motionMode, objects, phaseIndex);
+    send(objects, "gradientMode", gradientMode);
+    if (gradientMode == 1)
+        angle.setAnimationMode(0, objects, phaseIndex);
+    else
+        setMotionMode(motionMode, objects, phaseIndex);
+    send(objects, "colorsProportion", colorsProportion);
+    angle.applyValue(angle.value(), objects, phaseIndex);
+    angle.reapplyAnimation(objects, phaseIndex);
+}
+
+QXmlStreamWriter& PlainColorGradientEffectParameters::writeXml(QXmlStreamWriter& xml) const
+{
+    using namespace effectxml;
+    putInt(xml, "gradientMode", gradientMode);
+    putInt(xml, "motionMode", motionMode);
+    putColor(xml, "color1", color1);
+    putColor(xml, "color2", color2);
+    putFloat(xml, "colorsProportion", colorsProportion);
+    putInt(xml, "blendMode", blendMode);
+    putFloat(xml, "gradientAnimationMinAngle", minAngle);
+    putFloat(xml, "gradientAnimationMaxAngle", maxAngle);
+    putParameter(xml, "animableAngle", angle);
+    putInt(xml, "rotateDirection", rotateDirection);
+    return xml;
+}
+
+std::unique_ptr<PlainColorGradientEffectParameters> PlainColorGradientEffectParameters::fromXml(XmlCursor& xml)
+{
+    using namespace effectxml;
+    auto set = std::make_unique<PlainColorGradientEffectParameters>();
+    if (xml.findNext(QStringLiteral("gradientMode")))
+        set->gradientMode = xml.getInt(0);
+    if (xml.findNext(QStringLiteral("motionMode")))
+        set->motionMode = xml.getInt(0);
+    set->color1 = getColor(xml, "color1");
+    set->color2 = getColor(xml, "color2");
+    if (xml.findNext(QStringLiteral("colorsProportion")))
+        set->colorsProportion = float(xml.getDouble(0.0));
+    if (xml.findNext(QStringLiteral("blendMode")))
+        set->blendMode = xml.getInt(0);
+    if (xml.findNext(QStringLiteral("gradientAnimationMinAngle")))
+        set->minAngle = float(xml.getDouble(0.0));
+    if (xml.findNext(QStringLiteral("gradientAnimationMaxAngle")))
+        set->maxAngle = float(xml.getDouble(0.0));
+    // Searched among all children; older files hold a plain "angle".
+    if (xml.find(QStringLiteral("animableAngle"))) {
+        xml.findAndDescend(QStringLiteral("animableAngle"));
+        set->angle.readXml(xml);
+        xml.rise();
+    } else {
+        xml.findOrThrow(QStringLiteral("angle"));
+        set->angle.applyValue(float(xml.getDouble(0.0)), {}, 0);
+    }
+    if (xml.findNext(QStringLiteral("rotateDirection")))
+        set->rotateDirection = xml.getInt(LEFT);
+    return set;
+}
+
+// ---- Random colour
+
+PlainColorRandomEffectParameters::PlainColorRandomEffectParameters() : EffectParameters(Effect::PlainColorRandom)
+{
+    m_pool = {{glm::vec4(1.0f), 5}, {glm::vec4(0.0f, 0.6f, 1.0f, 1.0f), 5}, {glm::vec4(1.0f, 0.0f, 0.6f, 1.0f), 5}};
+    connectTempo();
+}
+
+PlainColorRandomEffectParameters::PlainColorRandomEffectParameters(const PlainColorRandomEffectParameters& o)
+    : EffectParameters(o)
+    , frequency(o.frequency)
+    , tempoMultiplier(o.tempoMultiplier)
+    , tempoMode(o.tempoMode)
+    , fade(o.fade)
+    , m_pool(o.m_pool)
+{
+    connectTempo();
+}
+
+PlainColorRandomEffectParameters::~PlainColorRandomEffectParameters()
+{
+    *m_alive = false;
+    removeSources();
+}
+
+void PlainColorRandomEffectParameters::removeSources()
+{
+    if (EffectsRenderSide* side = effectsRenderSide())
+        for (const Source& s : m_sources) {
+            if (s.lfo.isNull()) {
+                m_doomed->push_back(s.id);
+                continue;
+            }
+            side->removeRessource(s.lfo);
+            side->removeRessource(s.id);
+        }
+    m_sources.clear();
+}
+
+void PlainColorRandomEffectParameters::connectTempo()
+{
+    QObject::connect(&Tempo::instance(), &Tempo::bpmChanged, this, [this](int) { setTempoMode(tempoMode); });
+}
+
+std::unique_ptr<EffectParameters> PlainColorRandomEffectParameters::clone() const
+{
+    return std::make_unique<PlainColorRandomEffectParameters>(*this);
+}
+
+float PlainColorRandomEffectParameters::effectiveFrequency() const
+{
+    return tempoMode ? Tempo::instance().secondsToBeats(tempoMultiplier) : frequency;
+}
+
+void PlainColorRandomEffectParameters::post(std::function<void()> call)
+{
+    if (m_ready) {
+        call();
+        return;
+    }
+    m_deferred.push_back(std::move(call));
+}
+
+void PlainColorRandomEffectParameters::runDeferred()
+{
+    while (!m_deferred.empty()) {
+        auto call = std::move(m_deferred.front());
+        m_deferred.pop_front();
+        call();
+    }
+}
+
+namespace {
+template<class Fn>
+void editEach(const std::vector<RessourceID>& ids, Fn fn)
+{
+    EffectsRenderSide* side = effectsRenderSide();
+    if (!side)
+        return;
+    for (RessourceID id : ids)
+        side->editRessource(id, [fn](Ressource& r) {
+            if (auto* colour = dynamic_cast<RandomColorRessource*>(&r))
+                fn(*colour);
+        });
+}
+} // namespace
+
+void PlainColorRandomEffectParameters::tuneSource(RessourceID id) const
+{
+    const std::vector<WeightedColor> pool = m_pool;
+    const float smoothness = fade;
+    const float hz = effectiveFrequency();
+    editEach({id}, [pool, smoothness, hz](RandomColorRessource& r) {
+        for (const WeightedColor& c : pool)
+            r.addColor(c.color, c.weight);
+        r.setSmoothness(smoothness);
+        r.setFrequency(hz);
+    });
+}
+
+void PlainColorRandomEffectParameters::addColor(const glm::vec4& c, int weight)
+{
+    m_pool.push_back({c, weight});
+    post([this, c, weight] {
+        std::vector<RessourceID> ids;
+        for (const Source& s : m_sources)
+            ids.push_back(s.id);
+        editEach(ids, [c, weight](RandomColorRessource& r) { r.addColor(c, weight); });
+    });
+}
+
+void PlainColorRandomEffectParameters::removeColor(int index)
+{
+    if (m_pool.empty())
+        return;
+    index = std::max(0, std::min(index, int(m_pool.size()) - 1));
+    m_pool.erase(m_pool.begin() + index);
+    post([this, index] {
+        std::vector<RessourceID> ids;
+        for (const Source& s : m_sources)
+            ids.push_back(s.id);
+        editEach(ids, [index](RandomColorRessource& r) { r.removeColor(index); });
+    });
+}
+
+void PlainColorRandomEffectParameters::setPoolColor(int index, const glm::vec4& c)
+{
+    if (index < 0 || index >= int(m_pool.size()))
+        return;
+    m_pool[std::size_t(index)].color = c;
+    post([this, index, c] {
+        std::vector<RessourceID> ids;
+        for (const Source& s : m_sources)
+            ids.push_back(s.id);
+        editEach(ids, [index, c](RandomColorRessource& r) { r.setColor(index, c); });
+    });
+}
+
+void PlainColorRandomEffectParameters::setWeight(int index, int weight)
+{
+    if (index < 0 || index >= int(m_pool.size()))
+        return;
+    m_pool[std::size_t(index)].weight = weight;
+    post([this, index, weight] {
+        std::vector<RessourceID> ids;
+        for (const Source& s : m_sources)
+            ids.push_back(s.id);
+        editEach(ids, [index, weight](RandomColorRessource& r) { r.setWeight(index, weight); });
+    });
+}
+
+void PlainColorRandomEffectParameters::setColorsPool(const std::vector<WeightedColor>& pool)
+{
+    while (!m_pool.empty())
+        removeColor(int(m_pool.size()) - 1);
+    for (const WeightedColor& c : pool)
+        addColor(c.color, c.weight);
+}
+
+void PlainColorRandomEffectParameters::setFade(float f)
+{
+    fade = f;
+    post([this, f] {
+        std::vector<RessourceID> ids;
+        for (const Source& s : m_sources)
+            ids.push_back(s.id);
+        editEach(ids, [f](RandomColorRessource& r) { r.setSmoothness(f); });
+    });
+}
+
+void PlainColorRandomEffectParameters::setFrequency(float f)
+{
+    frequency = f;
+    setTempoMode(tempoMode);
+}
+
+void PlainColorRandomEffectParameters::setTempoMultiplier(float m)
+{
+    tempoMultiplier = m;
+    setTempoMode(tempoMode);
+}
+
+void PlainColorRandomEffectParameters::setTempoMode(bool tempo)
+{
+    tempoMode = tempo;
+    post([this] {
+        const float hz = effectiveFrequency();
+        std::vector<RessourceID> ids;
+        for (const Source& s : m_sources)
+            ids.push_back(s.id);
+        editEach(ids, [hz](RandomColorRessource& r) { r.setFrequency(hz); });
+    });
+}
+
+void PlainColorRandomEffectParameters::apply(const GroupObjectList& objects, quint32 phaseIndex)
+{
+    Q_UNUSED(phaseIndex)
+    EffectsRenderSide* side = effectsRenderSide();
+    if (!side || objects.empty())
+        return;
+    const quint64 generation = m_generation;
+    auto remaining = std::make_shared<int>(int(objects.size()));
+    for (AbstractGroupObject* object : objects) {
+        auto* source = new RandomColorRessource();
+        SquareOrSmoothstepLFO* lfo = source->lfo();
+        std::weak_ptr<void> objectLife = object->lifeToken();
+        std::shared_ptr<bool> alive = m_alive;
+        side->addRessource(source, [this, alive, generation, object, objectLife, lfo, remaining](RessourceID id) {
+            EffectsRenderSide* side = effectsRenderSide();
+            if (!*alive || generation != m_generation) {
+                // Released, or the set went, meanwhile: nobody would remove it.
+                if (side && !id.isNull())
+                    side->removeRessource(id);
+                return;
+            }
+            if (!id.isNull()) {
+                m_sources.push_back({object, id, RessourceID()});
+                // The sample clock drives the source through its own LFO.
+                if (side)
+                    side->addUnownedRessource(lfo, [this, alive, doomed = m_doomed, id](RessourceID lfoId) {
+                        const auto gone = std::find(doomed->begin(), doomed->end(), id);
+                        if (gone == doomed->end() && *alive) {
+                            for (Source& s : m_sources)
+                                if (s.id == id)
+                                    s.lfo = lfoId;
+                            return;
+                        }
+                        if (gone != doomed->end())
+                            doomed->erase(gone);
+                        if (EffectsRenderSide* side = effectsRenderSide()) {
+                            if (!lfoId.isNull())
+                                side->removeRessource(lfoId);
+                            side->removeRessource(id);
+                        }
+                    });
+                tuneSource(id);
+                if (side && !objectLife.expired() && object->hasEffect(toInt(Effect::PlainColorRandom))) {
+                    const GLAppearanceID appearance = object->getAppearanceID(toInt(Effect::PlainColorRandom));
+                    if (!appearance.isNull())
+                        side->bindAppearanceParameterToRessource(id, object->sceneID, object->renderGroupID,
+                                                                 object->sceneObjectID, appearance, "plainColor");
+                }
+            }
+            if (--*remaining == 0) {
+                m_ready = true;
+                runDeferred();
+            }
+        });
+    }
+}
+
+void PlainColorRandomEffectParameters::release(const GroupObjectList& objects)
+{
+    Q_UNUSED(objects)
+    // Sources still on their way belong to the old apply: dropped on arrival.
+    ++m_generation;
+    post([this] { removeSources(); });
+}
+
+QXmlStreamWriter& PlainColorRandomEffectParameters::writeXml(QXmlStreamWriter& xml) const
+{
+    using namespace effectxml;
+    xml.writeStartElement(QStringLiteral("colorsPool"));
+    for (const WeightedColor& c : m_pool) {
+        xml.writeStartElement(QStringLiteral("weightedColor"));
+        putColor(xml, "color", c.color);
+        putInt(xml, "weight", c.weight);
+        xml.writeEndElement();
+    }
+    xml.writeEndElement();
+    putFloat(xml, "frequency", frequency);
+    putFloat(xml, "tempoMultiplier", tempoMultiplier);
+    putBool(xml, "tempoMode", tempoMode);
+    putFloat(xml, "fade", fade);
+    return xml;
+}
+
+std::unique_ptr<PlainColorRandomEffectParameters> PlainColorRandomEffectParameters::fromXml(XmlCursor& xml)
+{
+    using namespace effectxml;
+    auto set = std::make_unique<PlainColorRandomEffectParameters>();
+    set->m_pool.clear();
+    set->m_deferred.clear();
+    xml.findNextAndDescendOrThrow(QStringLiteral("colorsPool"));
+    while (xml.findNext(QStringLiteral("weightedColor"))) {
+        xml.descend();
+        const glm::vec4 colour = getColor(xml, "color");
+        xml.findNextOrThrow(QStringLiteral("weight"));
+        const int weight = int(std::max(0.0, std::min(10.0, double(int(xml.getDouble(0.0))))));
+        xml.rise();
+        set->m_pool.push_back({colour, weight});
+    }
+    xml.rise();
+    set->frequency = getFloat(xml, "frequency");
+    set->tempoMultiplier = getFloat(xml, "tempoMultiplier");
+    set->tempoMode = getBool(xml, "tempoMode");
+    set->fade = getFloat(xml, "fade");
+    return set;
+}
+
+} // namespace OV2

@@ -1,0 +1,138 @@
+#pragma once
+
+// The three colour effects: one animable colour, a two-colour gradient
+// whose angle stands, turns, swings or jumps, and a random colour drawn per
+// shape from a weighted pool.
+
+#include "app/Effects/effectparameters.h"
+
+#include <deque>
+#include <functional>
+#include <vector>
+
+namespace OV2 {
+
+class PlainColorNormalEffectParameters : public EffectParameters
+{
+public:
+    PlainColorNormalEffectParameters();
+    PlainColorNormalEffectParameters(const PlainColorNormalEffectParameters& other);
+
+    QXmlStreamWriter& writeXml(QXmlStreamWriter& xml) const override;
+    void apply(const GroupObjectList& objects, quint32 phaseIndex) override;
+    std::unique_ptr<EffectParameters> clone() const override;
+    static std::unique_ptr<PlainColorNormalEffectParameters> fromXml(XmlCursor& xml);
+
+    void setColor(const glm::vec4& color, const GroupObjectList& objects, quint32 phaseIndex);
+
+    AnimableEffectParameter color;
+};
+
+class PlainColorGradientEffectParameters : public EffectParameters
+{
+public:
+    PlainColorGradientEffectParameters();
+    PlainColorGradientEffectParameters(const PlainColorGradientEffectParameters& other);
+
+    QXmlStreamWriter& writeXml(QXmlStreamWriter& xml) const override;
+    void apply(const GroupObjectList& objects, quint32 phaseIndex) override;
+    std::unique_ptr<EffectParameters> clone() const override;
+    static std::unique_ptr<PlainColorGradientEffectParameters> fromXml(XmlCursor& xml);
+
+    void setColor1(const glm::vec4& color, const GroupObjectList& objects);
+    void setColor2(const glm::vec4& color, const GroupObjectList& objects);
+    void setAngle(float angle, const GroupObjectList& objects, quint32 phaseIndex);
+    void setAngleRange(float a, float b);
+    // 0 still, 1 turning, 2 swinging, 3 jumping.
+    void setMotionMode(int mode, const GroupObjectList& objects, quint32 phaseIndex);
+    void setRotateDirection(int direction, const GroupObjectList& objects, quint32 phaseIndex);
+    void setGradientMode(int mode, const GroupObjectList& objects, quint32 phaseIndex);
+    void setColorsProportion(float proportion, const GroupObjectList& objects);
+    void setBlendMode(int mode, const GroupObjectList& objects);
+
+    glm::vec4 color1{0.0f, 0.6f, 1.0f, 1.0f};
+    glm::vec4 color2{1.0f, 0.0f, 0.6f, 1.0f};
+    AnimableEffectParameter angle;
+    float minAngle = 0.0f;
+    float maxAngle = 0.25f;
+    int motionMode = 0;
+    int rotateDirection = LEFT;
+    int gradientMode = 0;
+    float colorsProportion = 0.5f;
+    int blendMode = 0;
+};
+
+struct WeightedColor
+{
+    glm::vec4 color{1.0f};
+    int weight = 5;
+    bool operator==(const WeightedColor& o) const { return color == o.color && weight == o.weight; }
+};
+
+class PlainColorRandomEffectParameters : public EffectParameters
+{
+public:
+    PlainColorRandomEffectParameters();
+    PlainColorRandomEffectParameters(const PlainColorRandomEffectParameters& other);
+    // Removes the sources it made, so none is left drawing colours.
+    ~PlainColorRandomEffectParameters() override;
+
+    QXmlStreamWriter& writeXml(QXmlStreamWriter& xml) const override;
+    // One random colour source per object, bound to its "plainColor".
+    void apply(const GroupObjectList& objects, quint32 phaseIndex) override;
+    void release(const GroupObjectList& objects) override;
+    std::unique_ptr<EffectParameters> clone() const override;
+    int ownedSourceCount() const override { return int(m_sources.size()); }
+    static std::unique_ptr<PlainColorRandomEffectParameters> fromXml(XmlCursor& xml);
+
+    void addColor(const glm::vec4& color, int weight);
+    // The index is clamped into the pool; nothing on an empty pool.
+    void removeColor(int index);
+    void setPoolColor(int index, const glm::vec4& color);
+    void setWeight(int index, int weight);
+    void setColorsPool(const std::vector<WeightedColor>& pool);
+    void setFade(float fade);
+    void setFrequency(float frequency);
+    void setTempoMultiplier(float multiplier);
+    void setTempoMode(bool tempo);
+
+    const std::vector<WeightedColor>& pool() const { return m_pool; }
+    bool isReady() const { return m_ready; }
+    // The frequency the sources run at now.
+    float effectiveFrequency() const;
+
+    float frequency = 2.0f;
+    float tempoMultiplier = 1.0f;
+    bool tempoMode = true;
+    float fade = 0.0f;
+
+private:
+    struct Source
+    {
+        AbstractGroupObject* object = nullptr;
+        RessourceID id;
+        // The source's own oscillator, driven by the sample clock; it goes
+        // before the source that owns it.
+        RessourceID lfo;
+    };
+    void post(std::function<void()> call);
+    void runDeferred();
+    // Rebuilds a source's pool, fade and frequency from this set.
+    void tuneSource(RessourceID id) const;
+    void connectTempo();
+    void removeSources();
+
+    std::vector<WeightedColor> m_pool;
+    std::vector<Source> m_sources;
+    // Sources removed while their oscillator was on its way: they go once
+    // it is back, after it.
+    std::shared_ptr<std::vector<RessourceID>> m_doomed = std::make_shared<std::vector<RessourceID>>();
+    std::deque<std::function<void()>> m_deferred;
+    bool m_ready = false;
+    // Sources made by an apply that was released before they came back are
+    // removed on arrival.
+    quint64 m_generation = 0;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+};
+
+} // namespace OV2

@@ -1,0 +1,43 @@
+#pragma once
+
+// The rotation: turns the drawings of a group's shapes around their centres
+// by writing the rotation uniforms of every other look of each shape.
+
+#include "app/Effects/effectparameters.h"
+
+namespace OV2 {
+
+class RotationEffectParameters : public EffectParameters
+{
+public:
+    RotationEffectParameters();
+    RotationEffectParameters(const RotationEffectParameters& other);
+
+    QXmlStreamWriter& writeXml(QXmlStreamWriter& xml) const override;
+    void apply(const GroupObjectList& objects, quint32 phaseIndex) override;
+    void release(const GroupObjectList& objects) override;
+    std::unique_ptr<EffectParameters> clone() const override;
+    static std::unique_ptr<RotationEffectParameters> fromXml(XmlCursor& xml);
+
+    void setApplyOnX(bool on, const GroupObjectList& objects);
+    void setApplyOnY(bool on, const GroupObjectList& objects);
+    void setApplyOnZ(bool on, const GroupObjectList& objects);
+    void setDirection(int direction, const GroupObjectList& objects);
+    void setFrequency(float frequency, const GroupObjectList& objects);
+    void setPhaseOffset(float offset, const GroupObjectList& objects, quint32 phaseIndex);
+    void setUsesCustomCenter(bool on, const GroupObjectList& objects);
+
+    bool applyOnX = true;
+    bool applyOnY = false;
+    bool applyOnZ = false;
+    int direction = LEFT;
+    float frequency = 0.5f;
+    float phaseOffset = 0.0f;
+    bool usesCustomCenter = true;
+
+private:
+    // To every rotatable look each object carries.
+    void sendToLooks(const GroupObjectList& objects, const std::string& uniform, const AnyValue& value) const;
+};
+
+} // namespace OV2

@@ -1,0 +1,369 @@
+#include "app/Effects/snakeeffectparameters.h"
+
+#include "app/Effects/effectsrenderside.h"
+#include "src/geometry/maps/abstractgroupobject.h"
+#include "src/ressource/cyclicenveloppe.h"
+#include "src/ressource/tempo.h"
+#include "src/ressource/xmlcursor.h"
+
+#include <QXmlStreamWriter>
+
+#include <algorithm>
+
+namespace OV2 {
+
+namespace {
+const int ColorEffects[] = {3, 4, 5};
+const int SpecialEffects[] = {12, 8, 6, 15, 11, 7, 13, 9, 10, 14};
+
+template<std::size_t N>
+int firstOf(const AbstractGroupObject& object, const int (&effects)[N])
+{
+    for (int e : effects)
+        if (object.hasEffect(e))
+            return e;
+    return -1;
+}
+} // namespace
+
+int colorEffectOf(const AbstractGroupObject& object)
+{
+    return firstOf(object, ColorEffects);
+}
+
+int specialEffectOf(const AbstractGroupObject& object)
+{
+    return firstOf(object, SpecialEffects);
+}
+
+GLAppearanceID colorAppearanceOf(const AbstractGroupObject& object)
+{
+    const int e = colorEffectOf(object);
+    return e < 0 ? GLAppearanceID() : object.getAppearanceID(e);
+}
+
+GLAppearanceID specialAppearanceOf(const AbstractGroupObject& object)
+{
+    const int e = specialEffectOf(object);
+    return e < 0 ? GLAppearanceID() : object.getAppearanceID(e);
+}
+
+SnakeEffectParameters::SnakeEffectParameters() : EffectParameters(Effect::Snake)
+{
+    connectTempo();
+}
+
+SnakeEffectParameters::SnakeEffectParameters(const SnakeEffectParameters& o)
+    : EffectParameters(o)
+    , sustain(o.sustain)
+    , releaseMs(o.releaseMs)
+    , tempoMode(o.tempoMode)
+    , frequency(o.frequency)
+    , tempoMultiplier(o.tempoMultiplier)
+    , pathPoints(o.pathPoints)
+    , snakeObjects(o.snakeObjects)
+    , applyOnColor(o.applyOnColor)
+    , applyOnSpecial(o.applyOnSpecial)
+    , direction(o.direction)
+{
+    connectTempo();
+}
+
+SnakeEffectParameters::~SnakeEffectParameters()
+{
+    *m_alive = false;
+    if (!m_envelope.isNull())
+        if (EffectsRenderSide* side = effectsRenderSide())
+            side->removeRessource(m_envelope);
+}
+
+void SnakeEffectParameters::connectTempo()
+{
+    QObject::connect(&Tempo::instance(), &Tempo::bpmChanged, this, [this](int) {
+        if (!tempoMode)
+            return;
+        post([this] {
+            if (EffectsRenderSide* side = effectsRenderSide())
+                side->setLFOFrequency(m_envelope, effectiveFrequency());
+        });
+    });
+}
+
+std::unique_ptr<EffectParameters> SnakeEffectParameters::clone() const
+{
+    return std::make_unique<SnakeEffectParameters>(*this);
+}
+
+float SnakeEffectParameters::effectiveFrequency() const
+{
+    return tempoMode ? Tempo::instance().secondsToBeats(tempoMultiplier) : frequency;
+}
+
+void SnakeEffectParameters::post(std::function<void()> call)
+{
+    if (ready()) {
+        call();
+        return;
+    }
+    m_deferred.push_back(std::move(call));
+}
+
+void SnakeEffectParameters::runDeferred()
+{
+    while (ready() && !m_deferred.empty()) {
+        auto call = std::move(m_deferred.front());
+        m_deferred.pop_front();
+        call();
+    }
+}
+
+bool SnakeEffectParameters::appliesTo(int e) const
+{
+    if (e >= 3 && e <= 5)
+        return applyOnColor;
+    if ((e >= 6 && e <= 9) || (e >= 11 && e <= 15))
+        return applyOnSpecial;
+    return false;
+}
+
+void SnakeEffectParameters::bindLooks(bool colour)
+{
+    EffectsRenderSide* side = effectsRenderSide();
+    if (!side)
+        return;
+    const bool on = colour ? applyOnColor : applyOnSpecial;
+    for (AbstractGroupObject* object : m_pathObjects) {
+        const GLAppearanceID id = colour ? colorAppearanceOf(*object) : specialAppearanceOf(*object);
+        if (id.isNull())
+            continue;
+        if (on) {
+            side->bindAppearanceParameterToRessource(m_envelope, object->sceneID, object->renderGroupID,
+                                                     object->sceneObjectID, id, "mainOpacity");
+        } else {
+            side->unbindAppearanceParameterFromRessource(m_envelope, object->sceneID, object->renderGroupID,
+                                                         object->sceneObjectID, id, "mainOpacity");
+            side->setAppearanceParameter(object->sceneID, object->renderGroupID, object->sceneObjectID, id,
+                                         "mainOpacity", AnyValue(1.0f));
+        }
+    }
+}
+
+void SnakeEffectParameters::bindColor()
+{
+    bindLooks(true);
+}
+
+void SnakeEffectParameters::bindSpecial()
+{
+    bindLooks(false);
+}
+
+void SnakeEffectParameters::unbindAll()
+{
+    EffectsRenderSide* side = effectsRenderSide();
+    if (!side)
+        return;
+    side->unregisterAllClientsOfRessource(m_envelope);
+    for (AbstractGroupObject* object : m_pathObjects)
+        for (GLAppearanceID id : {colorAppearanceOf(*object), specialAppearanceOf(*object)})
+            if (!id.isNull())
+                side->setAppearanceParameter(object->sceneID, object->renderGroupID, object->sceneObjectID, id,
+                                             "mainOpacity", AnyValue(1.0f));
+}
+
+void SnakeEffectParameters::phaseStep()
+{
+    if (m_pathObjects.empty())
+        return;
+    const float s = direction == LEFT ? 1.0f : -1.0f;
+    if (EffectsRenderSide* side = effectsRenderSide())
+        side->setRessourceInterSetPhaseFactor(m_envelope, s / float(m_pathObjects.size()));
+}
+
+void SnakeEffectParameters::apply(const GroupObjectList& objects, quint32 phaseIndex)
+{
+    Q_UNUSED(objects)
+    Q_UNUSED(phaseIndex)
+    m_applied = true;
+    if (!m_envelope.isNull() || m_creating) {
+        post([this] { bindColor(); });
+        post([this] { bindSpecial(); });
+        return;
+    }
+    EffectsRenderSide* side = effectsRenderSide();
+    if (!side)
+        return;
+    m_creating = true;
+    auto* envelope = new CyclicEnveloppe(effectiveFrequency(), 0.0f, 1.0f);
+    std::shared_ptr<bool> alive = m_alive;
+    side->addRessource(envelope, [this, alive](RessourceID id) {
+        if (!*alive) {
+            if (EffectsRenderSide* side = effectsRenderSide(); side && !id.isNull())
+                side->removeRessource(id);
+            return;
+        }
+        m_creating = false;
+        m_envelope = id;
+        if (id.isNull()) {
+            // Refused: the waiting edits would never run.
+            m_deferred.clear();
+            return;
+        }
+        if (EffectsRenderSide* side = effectsRenderSide()) {
+            side->setEnveloppe(id, 0.0f, 0.0f, float(sustain), float(releaseMs), 1.0f);
+            side->setLFOFrequency(id, effectiveFrequency());
+        }
+        if (m_applied) {
+            bindColor();
+            bindSpecial();
+        }
+        phaseStep();
+        runDeferred();
+    });
+}
+
+void SnakeEffectParameters::release(const GroupObjectList& objects)
+{
+    Q_UNUSED(objects)
+    m_applied = false;
+    post([this] { unbindAll(); });
+}
+
+void SnakeEffectParameters::setSustain(int ms)
+{
+    sustain = ms;
+    post([this, ms] {
+        if (EffectsRenderSide* side = effectsRenderSide())
+            side->setEnveloppe(m_envelope, -1.0f, -1.0f, float(ms), -1.0f, -1.0f);
+    });
+}
+
+void SnakeEffectParameters::setRelease(int ms)
+{
+    releaseMs = ms;
+    post([this, ms] {
+        if (EffectsRenderSide* side = effectsRenderSide())
+            side->setEnveloppe(m_envelope, -1.0f, -1.0f, -1.0f, float(ms), -1.0f);
+    });
+}
+
+void SnakeEffectParameters::setFrequency(float f)
+{
+    frequency = f;
+    if (!tempoMode)
+        post([this, f] {
+            if (EffectsRenderSide* side = effectsRenderSide())
+                side->setLFOFrequency(m_envelope, f);
+        });
+}
+
+void SnakeEffectParameters::setTempoMultiplier(float m)
+{
+    tempoMultiplier = m;
+    if (tempoMode)
+        post([this] {
+            if (EffectsRenderSide* side = effectsRenderSide())
+                side->setLFOFrequency(m_envelope, effectiveFrequency());
+        });
+}
+
+void SnakeEffectParameters::setTempoMode(bool tempo)
+{
+    tempoMode = tempo;
+    post([this] {
+        if (EffectsRenderSide* side = effectsRenderSide())
+            side->setLFOFrequency(m_envelope, effectiveFrequency());
+    });
+}
+
+void SnakeEffectParameters::setApplyOnColor(bool on)
+{
+    applyOnColor = on;
+    if (m_applied)
+        post([this] { bindColor(); });
+}
+
+void SnakeEffectParameters::setApplyOnSpecial(bool on)
+{
+    applyOnSpecial = on;
+    if (m_applied)
+        post([this] { bindSpecial(); });
+}
+
+void SnakeEffectParameters::setDirection(int d)
+{
+    direction = d;
+    post([this] { phaseStep(); });
+}
+
+void SnakeEffectParameters::forgetObject(const AbstractGroupObject* object)
+{
+    m_pathObjects.remove(const_cast<AbstractGroupObject*>(object));
+}
+
+void SnakeEffectParameters::setPathObjects(const GroupObjectList& objects)
+{
+    post([this] { unbindAll(); });
+    m_pathObjects = objects;
+    snakeObjects.clear();
+    for (AbstractGroupObject* object : objects)
+        snakeObjects.push_back(object->shapeID().value());
+    pathPoints.clear();
+    post([this] {
+        if (m_applied) {
+            bindColor();
+            bindSpecial();
+        }
+        phaseStep();
+    });
+}
+
+QXmlStreamWriter& SnakeEffectParameters::writeXml(QXmlStreamWriter& xml) const
+{
+    using namespace effectxml;
+    putFloat(xml, "sustain", float(sustain));
+    putFloat(xml, "release", float(releaseMs));
+    putBool(xml, "tempoMode", tempoMode);
+    putFloat(xml, "frequency", frequency);
+    putFloat(xml, "tempoMultiplier", tempoMultiplier);
+    QStringList ids;
+    for (quint32 id : snakeObjects)
+        ids << QString::number(id);
+    XmlPut::putString(xml, QStringLiteral("snakeObjects"), ids.join(QLatin1Char(';')));
+    putBool(xml, "applyOnColor", applyOnColor);
+    putBool(xml, "applyOnSpecial", applyOnSpecial);
+    putInt(xml, "direction", direction);
+    return xml;
+}
+
+std::unique_ptr<SnakeEffectParameters> SnakeEffectParameters::fromXml(XmlCursor& xml)
+{
+    using namespace effectxml;
+    auto set = std::make_unique<SnakeEffectParameters>();
+    set->sustain = int(getFloat(xml, "sustain"));
+    set->releaseMs = int(getFloat(xml, "release"));
+    // Older files have none: tempo then.
+    if (xml.findNext(QStringLiteral("tempoMode")))
+        set->tempoMode = xml.getBool(false, 7);
+    set->frequency = getFloat(xml, "frequency");
+    set->tempoMultiplier = getFloat(xml, "tempoMultiplier");
+    if (xml.findNext(QStringLiteral("snakeObjects"))) {
+        for (const QString& part : xml.getString().split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+            bool ok = false;
+            const uint id = part.toUInt(&ok);
+            if (ok)
+                set->snakeObjects.push_back(id);
+        }
+    } else {
+        xml.findNextOrThrow(QStringLiteral("pathPoints"));
+        const QVector<double> numbers = xml.getDoubleVector();
+        for (int i = 0; i + 1 < numbers.size(); i += 2)
+            set->pathPoints.emplace_back(numbers[i], numbers[i + 1]);
+    }
+    set->applyOnColor = getBool(xml, "applyOnColor");
+    set->applyOnSpecial = getBool(xml, "applyOnSpecial");
+    set->direction = getInt(xml, "direction");
+    return set;
+}
+
+} // namespace OV2

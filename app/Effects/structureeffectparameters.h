@@ -1,0 +1,140 @@
+#pragma once
+
+// The structure effects: radial glow, wire frame, round trip, strokes,
+// origami and elastic. All share an animable colour, thickness and speed,
+// an inner phase, a per-shape phase offset and the custom-centre flag;
+// the counts, path direction and elastic settings belong to some of them.
+
+#include "app/Effects/effectparameters.h"
+
+namespace OV2 {
+
+class StructEffectParameters : public EffectParameters
+{
+public:
+    // Counts from a panel or a controller are kept in 1..50: more would
+    // cost a draw per unit and shape every frame.
+    static constexpr quint32 MinCount = 1;
+    static constexpr quint32 MaxCount = 50;
+    static quint32 clampCount(float count);
+
+    void setInnerPhase(float phase, const GroupObjectList& objects);
+    void setPhaseOffset(float offset, const GroupObjectList& objects, quint32 phaseIndex);
+    void setUsesCustomCenter(bool on, const GroupObjectList& objects);
+
+    AnimableEffectParameter color;
+    AnimableEffectParameter thickness;
+    // Sent as "frequency" by the origami set.
+    AnimableEffectParameter speed;
+    quint32 strokes = 1;
+    quint32 waves = 1;
+    quint32 instances = 1;
+    float innerPhase = 0.5f;
+    float phaseOffset = 0.0f;
+    qint32 direction = 0;
+    qint32 type = 0;
+    bool usesCustomCenter = true;
+    bool stringToggled = false;
+
+protected:
+    StructEffectParameters(Effect effect, const char* speedUniform);
+    StructEffectParameters(const StructEffectParameters& other);
+
+    void setStrokesCount(float count, const GroupObjectList& objects);
+    void setWavesCount(float count, const GroupObjectList& objects);
+    void setInstancesCount(float count, const GroupObjectList& objects);
+    void setPathDirection(int direction, const GroupObjectList& objects);
+    // The phase-offset steps of apply: factor to the speed, spread uniform.
+    void phaseOffsetSteps(const GroupObjectList& objects, quint32 phaseIndex);
+    void pushCommon(const GroupObjectList& objects, quint32 phaseIndex);
+    void reapplyCommon(const GroupObjectList& objects, quint32 phaseIndex);
+    // The stored inner phase under the set's uniform.
+    virtual const char* innerPhaseUniform() const { return "innerPhase"; }
+};
+
+class StructRadialGlowEffectParameters : public StructEffectParameters
+{
+public:
+    StructRadialGlowEffectParameters();
+    StructRadialGlowEffectParameters(const StructRadialGlowEffectParameters& other) = default;
+    QXmlStreamWriter& writeXml(QXmlStreamWriter& xml) const override;
+    void apply(const GroupObjectList& objects, quint32 phaseIndex) override;
+    std::unique_ptr<EffectParameters> clone() const override;
+    static std::unique_ptr<StructRadialGlowEffectParameters> fromXml(XmlCursor& xml);
+    void setStrokes(float count, const GroupObjectList& objects) { setStrokesCount(count, objects); }
+    void setWaves(float count, const GroupObjectList& objects) { setWavesCount(count, objects); }
+};
+
+class StructWireFrameEffectParameters : public StructEffectParameters
+{
+public:
+    StructWireFrameEffectParameters();
+    StructWireFrameEffectParameters(const StructWireFrameEffectParameters& other) = default;
+    QXmlStreamWriter& writeXml(QXmlStreamWriter& xml) const override;
+    void apply(const GroupObjectList& objects, quint32 phaseIndex) override;
+    std::unique_ptr<EffectParameters> clone() const override;
+    static std::unique_ptr<StructWireFrameEffectParameters> fromXml(XmlCursor& xml);
+    void setStrokes(float count, const GroupObjectList& objects) { setStrokesCount(count, objects); }
+    void setWaves(float count, const GroupObjectList& objects) { setWavesCount(count, objects); }
+    void setDirection(int direction, const GroupObjectList& objects) { setPathDirection(direction, objects); }
+};
+
+class StructRoundTripEffectParameters : public StructEffectParameters
+{
+public:
+    StructRoundTripEffectParameters();
+    StructRoundTripEffectParameters(const StructRoundTripEffectParameters& other);
+    QXmlStreamWriter& writeXml(QXmlStreamWriter& xml) const override;
+    void apply(const GroupObjectList& objects, quint32 phaseIndex) override;
+    std::unique_ptr<EffectParameters> clone() const override;
+    static std::unique_ptr<StructRoundTripEffectParameters> fromXml(XmlCursor& xml);
+    void setStrokes(float count, const GroupObjectList& objects) { setStrokesCount(count, objects); }
+    void setWaves(float count, const GroupObjectList& objects) { setWavesCount(count, objects); }
+    void setDirection(int direction, const GroupObjectList& objects) { setPathDirection(direction, objects); }
+
+    AnimableEffectParameter depth;
+};
+
+class StructStrokesEffectParameters : public StructEffectParameters
+{
+public:
+    StructStrokesEffectParameters();
+    StructStrokesEffectParameters(const StructStrokesEffectParameters& other) = default;
+    QXmlStreamWriter& writeXml(QXmlStreamWriter& xml) const override;
+    void apply(const GroupObjectList& objects, quint32 phaseIndex) override;
+    std::unique_ptr<EffectParameters> clone() const override;
+    static std::unique_ptr<StructStrokesEffectParameters> fromXml(XmlCursor& xml);
+    void setStrokes(float count, const GroupObjectList& objects) { setStrokesCount(count, objects); }
+    void setDirection(int direction, const GroupObjectList& objects) { setPathDirection(direction, objects); }
+};
+
+class StructOrigamiEffectParameters : public StructEffectParameters
+{
+public:
+    StructOrigamiEffectParameters();
+    StructOrigamiEffectParameters(const StructOrigamiEffectParameters& other) = default;
+    QXmlStreamWriter& writeXml(QXmlStreamWriter& xml) const override;
+    void apply(const GroupObjectList& objects, quint32 phaseIndex) override;
+    std::unique_ptr<EffectParameters> clone() const override;
+    static std::unique_ptr<StructOrigamiEffectParameters> fromXml(XmlCursor& xml);
+    void setInstances(float count, const GroupObjectList& objects) { setInstancesCount(count, objects); }
+
+protected:
+    const char* innerPhaseUniform() const override { return "innerOffset"; }
+};
+
+class StructElasticEffectParameters : public StructEffectParameters
+{
+public:
+    StructElasticEffectParameters();
+    StructElasticEffectParameters(const StructElasticEffectParameters& other) = default;
+    QXmlStreamWriter& writeXml(QXmlStreamWriter& xml) const override;
+    void apply(const GroupObjectList& objects, quint32 phaseIndex) override;
+    std::unique_ptr<EffectParameters> clone() const override;
+    static std::unique_ptr<StructElasticEffectParameters> fromXml(XmlCursor& xml);
+    void setInstances(float count, const GroupObjectList& objects) { setInstancesCount(count, objects); }
+    void setType(int type, const GroupObjectList& objects);
+    void setStringToggled(bool on, const GroupObjectList& objects);
+};
+
+} // namespace OV2

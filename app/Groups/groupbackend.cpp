@@ -1,0 +1,335 @@
+#include "app/Groups/groupbackend.h"
+
+#include "app/Groups/groupcontent.h"
+#include "app/Groups/groupeffectsbackend.h"
+#include "app/Groups/groupobject.h"
+#include "app/Sources/ov_shaderISF/postshaderlistbackend.h"
+#include "app/layers/sceneviewcontroller.h"
+#include "app/sequences/sequencemanager.h"
+#include "src/core/glmanager.h"
+#include "src/core/rendergroup.h"
+#include "src/geometry/maps/guithreadposter.h"
+#include "src/geometry/maps/mappinghandle.h"
+#include "src/ressource/animableparameterbackend.h"
+#include "src/ressource/animableparameterclientwrapper.h"
+#include "src/ressource/assignableaction.h"
+
+#include <algorithm>
+
+namespace OV2 {
+
+namespace {
+
+SceneViewController* layersController()
+{
+    return SceneViewController::exists() ? SceneViewController::instance() : nullptr;
+}
+
+QString sequenceNameOf(SceneID scene)
+{
+    if (!SequenceManager::exists())
+        return QString();
+    SequenceBackend* sequence = SequenceManager::instance()->sequence(scene);
+    if (!sequence)
+        return QString();
+    const QVariant name = sequence->property("name");
+    return name.isValid() ? name.toString() : sequence->objectName();
+}
+
+bool isLockedObject(AbstractGroupObject* o)
+{
+    auto* g = dynamic_cast<GroupObject*>(o);
+    return g && g->isLocked();
+}
+
+template<class P>
+bool allOf(const std::list<AbstractGroupObject*>& list, P p)
+{
+    return std::all_of(list.begin(), list.end(), p);
+}
+
+} // namespace
+
+GroupBackend::GroupBackend(OV_GroupContent* group, std::list<AbstractGroupObject*>* shapes)
+    : QObject(nullptr)
+    , m_group(group)
+{
+    m_effects = new GroupEffectsBackend(group, *shapes);
+
+    const SceneID scene = group->sceneID();
+    const RenderGroupID renderGroup = group->renderGroupID();
+    auto pushOpacity = [this, scene, renderGroup](const AnyValue& value) {
+        const float opacity = anyCast<float>(value);
+        if (opacity == currentOpacity())
+            return;
+        if (GLManager* manager = mappingGLManager())
+            manager->setRenderGroupOpacity(scene, renderGroup, opacity, [] {});
+    };
+    auto bindOpacity = [scene, renderGroup](RessourceID ressource) {
+        if (GLManager* manager = mappingGLManager())
+            manager->registerRenderGroupClientForRessource(ressource, scene, renderGroup);
+    };
+    m_opacityWrapper = new AnimableParameterClientWrapper("Opacity", 0, pushOpacity, bindOpacity,
+                                                          AnyValue(currentOpacity()), AnyValue(0.0f), AnyValue(100.0f));
+    const std::shared_ptr<bool> alive = m_alive;
+    auto prefix = [this, alive]() { return *alive ? learnablePrefix() : QString(); };
+    auto renameOnChanges = [this](AssignableAction* action) {
+        if (!action)
+            return;
+        connect(this, &GroupBackend::nameChanged, action, [action] { emit action->nameChanged(action->name()); });
+    };
+    m_opacity = new AnimableParameterBackend(
+        std::make_unique<DirectAnimableStrategy>(m_opacityWrapper,
+                                                 [wrapper = m_opacityWrapper](float v) { wrapper->setValue(AnyValue(v)); }),
+        m_opacityWrapper, prefix, renameOnChanges, 0.0f, 100.0f, this);
+
+    if (SceneViewController* c = layersController())
+        connect(c, &SceneViewController::showSubListsChanged, this, &GroupBackend::showSublistsChanged);
+
+    const SceneID sceneId = scene;
+    const GroupID groupId = group->groupId;
+    auto finder = [sceneId, groupId]() -> PostshaderListBackend* {
+        PostshaderListBackend* list = nullptr;
+        if (SequenceManager::exists())
+            SequenceManager::instance()->applyOnGroupOfSequence(sceneId, groupId, [&](OV_GroupContent& g) {
+                list = g.groupBackend() ? g.groupBackend()->postshadersListBackend() : nullptr;
+            });
+        return list;
+    };
+    auto add = [scene, renderGroup](const QString& path, GLShaderEffectId requested,
+                                    std::function<void(GLShaderEffectId)> completion) {
+        GLManager* manager = mappingGLManager();
+        if (!manager) {
+            completion(GLShaderEffectId());
+            return;
+        }
+        manager->addRenderGroupShaderEffect(scene, renderGroup, path, requested, std::move(completion));
+    };
+    auto remove = [scene, renderGroup](GLShaderEffectId effect) {
+        if (GLManager* manager = mappingGLManager())
+            manager->removeRenderGroupShaderEffect(scene, renderGroup, effect);
+    };
+    const ObjectGuard<OV_GroupContent> guarded = group->guard();
+    auto position = [guarded](GLShaderEffectId effect) -> unsigned {
+        OV_GroupContent* g = guarded.get();
+        if (!g)
+            return 0;
+        ThreadAwareLocker lock;
+        RenderGroup* rg = g->renderGroup(lock);
+        return rg ? rg->shaderEffectIndex(effect) : 0;
+    };
+    auto move = [scene, renderGroup](unsigned from, unsigned to) {
+        if (GLManager* manager = mappingGLManager())
+            manager->moveRenderGroupShaderEffect(scene, renderGroup, from, to);
+    };
+    auto shaderPrefix = [prefix]() { return QStringLiteral("%0 / Effect ").arg(prefix()); };
+    m_postshaders = new PostshaderListBackend(finder, add, remove, position, move, shaderPrefix, renameOnChanges, true,
+                                              {}, nullptr);
+
+    m_interface = new AssignableInterface<SharedConstants::GroupAction>();
+    AssignableInterfaceBase::Actions actions;
+    actions[int(SharedConstants::GroupAction::Select)] = std::make_unique<FloatAssignableAction>(
+        [this, alive](SceneID, int, float) {
+            if (*alive)
+                triggerSelect();
+        },
+        [prefix]() { return QStringLiteral("%0 / Select").arg(prefix()); },
+        std::make_unique<RangedSettings>(0.0f, 1.0f), renameOnChanges);
+    m_interface->setActions(std::move(actions));
+}
+
+GroupBackend::~GroupBackend()
+{
+    *m_alive = false;
+    delete m_interface;
+    m_interface = nullptr;
+    delete m_opacity;
+    m_opacity = nullptr;
+    delete m_opacityWrapper;
+    m_opacityWrapper = nullptr;
+    delete m_postshaders;
+    m_postshaders = nullptr;
+    delete m_effects;
+    m_effects = nullptr;
+}
+
+QString GroupBackend::learnablePrefix() const
+{
+    return QStringLiteral("%0 / %1").arg(sequenceNameOf(m_group->sceneID()), m_group->name);
+}
+
+AssignableInterfaceBase* GroupBackend::assignableInterface() const
+{
+    return m_interface;
+}
+
+int GroupBackend::order() const { return m_group->order; }
+void GroupBackend::setOrder(int order)
+{
+    if (order != m_group->order)
+        m_group->setOrder(order, true);
+}
+int GroupBackend::id() const { return int(m_group->groupId); }
+QString GroupBackend::name() const { return m_group->name; }
+void GroupBackend::setName(const QString& name) { m_group->setName(name); }
+QColor GroupBackend::color() const { return m_group->color; }
+void GroupBackend::setColor(const QColor& color) { m_group->setColor(color); }
+bool GroupBackend::folded() const { return m_group->folded; }
+void GroupBackend::setFolded(bool folded) { m_group->setFolded(folded); }
+bool GroupBackend::masksFolded() const { return m_group->masksFolded; }
+void GroupBackend::setMasksFolded(bool folded) { m_group->setMasksFolded(folded); }
+bool GroupBackend::shapesFolded() const { return m_group->shapesFolded; }
+void GroupBackend::setShapesFolded(bool folded) { m_group->setShapesFolded(folded); }
+
+bool GroupBackend::shapesLocked() const
+{
+    return !m_group->shapes.empty() && allOf(m_group->shapes, isLockedObject);
+}
+
+bool GroupBackend::masksLocked() const
+{
+    return !m_group->masks.empty() && allOf(m_group->masks, isLockedObject);
+}
+
+bool GroupBackend::locked() const
+{
+    return !m_group->objects.empty() && allOf(m_group->shapes, isLockedObject)
+           && allOf(m_group->masks, isLockedObject);
+}
+
+bool GroupBackend::shapesVisible() const
+{
+    return allOf(m_group->shapes, [](AbstractGroupObject* o) { return o->visible; });
+}
+
+bool GroupBackend::masksVisible() const
+{
+    return allOf(m_group->masks, [](AbstractGroupObject* o) { return o->visible; });
+}
+
+bool GroupBackend::visible() const
+{
+    return shapesVisible() && masksVisible();
+}
+
+void GroupBackend::setLocked(bool locked)
+{
+    setMasksLocked(locked);
+    setShapesLocked(locked);
+}
+
+void GroupBackend::setMasksLocked(bool locked)
+{
+    if (SceneViewController* c = layersController())
+        c->setMasksLocked(m_group->groupId, locked);
+}
+
+void GroupBackend::setShapesLocked(bool locked)
+{
+    if (SceneViewController* c = layersController())
+        c->setShapesLocked(m_group->groupId, locked);
+}
+
+void GroupBackend::setVisible(bool visible)
+{
+    setMasksVisible(visible);
+    setShapesVisible(visible);
+}
+
+void GroupBackend::setMasksVisible(bool visible)
+{
+    if (SceneViewController* c = layersController())
+        c->setMasksVisible(m_group->groupId, visible);
+}
+
+void GroupBackend::setShapesVisible(bool visible)
+{
+    if (SceneViewController* c = layersController())
+        c->setShapesVisible(m_group->groupId, visible);
+}
+
+bool GroupBackend::showSublists() const
+{
+    SceneViewController* c = layersController();
+    return c && c->showSubLists();
+}
+
+int GroupBackend::blendMode() const { return m_effects->blendMode(); }
+void GroupBackend::setBlendMode(int mode) { m_effects->setBlendMode(mode); }
+bool GroupBackend::msaaCorrection() const { return m_effects->msaaCorrection(); }
+void GroupBackend::setMsaaCorrection(bool on) { m_effects->setMsaaCorrection(on); }
+bool GroupBackend::shadersClipped() const { return m_effects->shadersClipped(); }
+void GroupBackend::setShadersClipped(bool on) { m_effects->setShadersClipped(on); }
+bool GroupBackend::effectsClipped() const { return m_effects->effectsClipped(); }
+void GroupBackend::setEffectsClipped(bool on) { m_effects->setEffectsClipped(on); }
+
+float GroupBackend::currentOpacity() const
+{
+    if (m_group->sceneID().value() == 0 || m_group->renderGroupID().value() == 0)
+        return 100.0f;
+    ThreadAwareLocker guard;
+    RenderGroup* group = m_group->renderGroup(guard);
+    return group ? group->opacity() : 100.0f;
+}
+
+void GroupBackend::onRenderGroupPropertyChanged(int property, int value)
+{
+    switch (property) {
+    case 0:
+        emit blendModeChanged(value);
+        break;
+    case 1:
+        emit msaaCorrectionChanged(value != 0);
+        break;
+    case 2:
+        emit effectsClippedChanged(value != 0);
+        break;
+    case 3:
+        emit shadersClippedChanged(value != 0);
+        break;
+    default:
+        break;
+    }
+}
+
+void GroupBackend::triggerSelect()
+{
+    // Controller input arrives off the GUI thread: the selection is made there.
+    const ObjectGuard<OV_GroupContent> guarded = m_group->guard();
+    GuiThreadPoster::deliver([guarded] {
+        OV_GroupContent* group = guarded.get();
+        if (!group || !SequenceManager::exists())
+            return;
+        SequenceManager::instance()->applyOnEditedSequence([group](SequenceBackend& edited) {
+            if (edited.id() != group->sceneID())
+                return;
+            if (SceneViewController* c = layersController())
+                c->selectGroup(group->groupBackend());
+            else
+                edited.setCurrentGroupContent(group, group->renderGroupID());
+        });
+    });
+}
+
+void GroupBackend::previewBlendMode(int mode)
+{
+    if (!SequenceManager::exists())
+        return;
+    SequenceManager::instance()->applyOnGroupOfEditedSequence(m_group->groupId, [mode](OV_GroupContent& g) {
+        if (GLManager* manager = mappingGLManager())
+            manager->setRenderGroupBlendMode(g.sceneID(), g.renderGroupID(), mode, [] {});
+    });
+}
+
+void GroupBackend::openPropertiesPresetsMenuAt(QPoint)
+{
+    // The presets menu belongs to the presets code, not built yet.
+    qInfo("GroupBackend::openPropertiesPresetsMenuAt: no presets menu");
+}
+
+void GroupBackend::openGlobalPresetsMenuAt(QPoint)
+{
+    qInfo("GroupBackend::openGlobalPresetsMenuAt: no presets menu");
+}
+
+} // namespace OV2

@@ -1,0 +1,205 @@
+#pragma once
+
+// One group of a sequence: its ordered objects (one per map shape it shows,
+// split into the shapes and the masks sublists, each numbered front to
+// back), its name, colour, order and fold states, and its identifiers in the
+// render scene. It owns its QML backend (which owns the effects backend),
+// creates and removes its objects with their scene objects, captures itself
+// as a record and rebuilds itself from one. GUI thread, except that the
+// sequence manager hands it to other threads under its lock.
+
+#include "app/Groups/abstractgroup.h"
+#include "app/Groups/groupeffectsbackend.h"
+#include "src/core/base/ids.h"
+#include "src/core/base/threadawarelocker.h"
+#include "src/core/base/threadawaremutex.h"
+#include "src/ressource/animableparameterblueprint.h"
+
+#include <QColor>
+#include <QObject>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace OV2 {
+class GroupBackend;
+class GroupEffectsBlueprint;
+class GroupObject;
+class GroupObjectBlueprint;
+class PostShaderBlueprint;
+class RenderGroup;
+class SequenceBackend;
+
+// The render-group settings of a group, as presets and files keep them.
+struct GroupPropertiesBlueprint
+{
+    GroupPropertiesBlueprint();
+    int blendMode = 0;
+    std::optional<AnimableParameterBlueprint> opacityAnimableParameters;
+    bool msaaCorrection = false;
+    bool effectsClipping = true;
+    bool shadersClipping = true;
+    std::vector<std::shared_ptr<PostShaderBlueprint>> postshaders;
+};
+
+// The record of a whole group.
+struct GroupContentBlueprint
+{
+    int groupId = -1;
+    RenderGroupID renderGroupID;
+    QString name;
+    QColor color;
+    bool folded = false;
+    bool masksFolded = false;
+    bool shapesFolded = false;
+    std::shared_ptr<GroupPropertiesBlueprint> properties;
+    std::shared_ptr<GroupEffectsBlueprint> groupEffects;
+    // The shapes sublist in order, then the masks sublist.
+    std::vector<std::shared_ptr<GroupObjectBlueprint>> groupObjects;
+};
+
+// A pointer that knows when its object was destroyed.
+template<class T>
+struct ObjectGuard
+{
+    T* object = nullptr;
+    std::shared_ptr<bool> destroyed;
+    T* get() const { return destroyed && !*destroyed ? object : nullptr; }
+};
+
+} // namespace OV2
+
+class OV_GroupContent : public QObject, public OV2::AbstractGroup, public OV2::EffectsGroup
+{
+    Q_OBJECT
+
+public:
+    struct OrderedMgoid
+    {
+        OV2::MappingGeoObjectID mgoid;
+        int order = 0;
+    };
+
+    OV_GroupContent(OV2::GroupID id, const QColor& color, OV2::SceneID scene, OV2::RenderGroupID renderGroup,
+                    OV2::MappingID mapping);
+    ~OV_GroupContent() override;
+
+    // Makes the render group of a new group in the sequence's scene, then the
+    // group, which the sequence takes; done gets it (null when the render
+    // side refused). GUI thread.
+    static void createInSequence(OV2::SequenceBackend& sequence, OV2::GroupID id, const QColor& color,
+                                 std::function<void(OV_GroupContent*)> done);
+
+    OV2::GroupBackend* groupBackend() const { return m_backend; }
+    OV2::GroupEffectsBackend* groupEffectsBackend() const;
+    OV2::SceneID sceneID() const { return m_scene; }
+    OV2::RenderGroupID renderGroupID() const { return m_renderGroup; }
+    OV2::MappingID mappingID() const { return m_mapping; }
+    // The sequence rewrites it when it changes its map.
+    void setMappingID(OV2::MappingID mapping) { m_mapping = mapping; }
+    bool isSelectedInEditedSequence() const;
+    OV2::ThreadAwareLocker lock() const { return OV2::ThreadAwareLocker(m_mutex); }
+    // A guard of this group for callbacks that may outlive it.
+    OV2::ObjectGuard<OV_GroupContent> guard() { return {this, m_destroyed}; }
+
+    // AbstractGroup.
+    void setOrder(int order, bool notify) override;
+    void setName(const QString& name) override;
+    void setColor(const QColor& color) override;
+    void setFolded(bool folded) override;
+    void setMasksFolded(bool folded) override;
+    void setShapesFolded(bool folded) override;
+
+    // EffectsGroup.
+    OV2::SceneID effectsSceneID() const override { return m_scene; }
+    OV2::RenderGroupID effectsRenderGroupID() const override { return m_renderGroup; }
+    OV2::MappingID effectsMappingID() const override { return m_mapping; }
+    bool containsGroupObject(const OV2::AbstractGroupObject* object) const override;
+    std::list<OV2::AbstractGroupObject*> allGroupObjects() const override { return objects; }
+    void renderGroupPropertyChanged(int property, int value) override;
+
+    // Lookups (no lock).
+    OV2::GroupObject* findGroupObject(OV2::MappingGeoObjectID mgoid) const;
+    OV2::GroupObject* getGroupObject(OV2::MappingGeoObjectID mgoid) const;
+    bool containsMappingGeoObject(OV2::MappingGeoObjectID mgoid) const;
+    OV2::GroupObject* groupObject(OV2::SceneObjectID soid) const;
+    bool hasGroupObject(OV2::SceneObjectID soid) const;
+    bool containsGroupObject(const OV2::GroupObject* object) const;
+    // The index of the object in its sublist; -1 when absent.
+    int sublistIndexOf(OV2::MappingGeoObjectID mgoid) const;
+
+    // Objects. done runs exactly once, also when nothing was added.
+    void addGroupObject(OV2::MappingGeoObjectID mgoid, std::function<void()> done,
+                        OV2::SceneObjectID requested = OV2::SceneObjectID(),
+                        std::shared_ptr<const OV2::GroupObjectBlueprint> blueprint = {});
+    void removeGroupObject(OV2::MappingGeoObjectID mgoid, bool removeFromScene, bool maskStateChanged);
+    void removeAllGroupObjects(bool removeFromScene);
+    void deleteShapesFromMap();
+    void rebuildGroupObjectLater(OV2::MappingGeoObjectID mgoid, std::function<void()> done);
+    void setGroupObjectVisible(OV2::GroupObject* object, bool visible);
+    void setObjectsVisible(const std::vector<OV2::MappingGeoObjectID>& mgoids, bool visible);
+    void emitLockStates(bool masksLocked, bool shapesLocked);
+    void emitVisibilityStates(bool masksVisible, bool shapesVisible);
+    void renumberSublists();
+
+    // Records. done runs exactly once.
+    std::shared_ptr<OV2::GroupContentBlueprint> blueprint() const;
+    void restoreFromBlueprint(const std::shared_ptr<OV2::GroupContentBlueprint>& blueprint, std::function<void()> done);
+    // Applies only the record's render-group properties.
+    void applyBlueprint(const std::shared_ptr<OV2::GroupContentBlueprint>& blueprint, std::function<void()> done);
+
+    // Order inside a sublist (index 0 is the front).
+    int moveObject(OV2::MappingGeoObjectID mgoid, int index);
+    int moveObjectInSublist(OV2::MappingGeoObjectID mgoid, int index);
+    void moveObjectAfter(OV2::MappingGeoObjectID mgoid, OV2::MappingGeoObjectID target);
+    // Undoable.
+    void changeObjectOrder(OV2::MappingGeoObjectID mgoid, int index);
+    void selectedObjectOrders(std::vector<OrderedMgoid>& out) const;
+    void reorderSelection(std::function<int(int)> indexOf, bool doReversed, bool invertForUndo);
+    void moveSelectionForward();
+    void moveSelectionBackward();
+    void moveSelectionToFront();
+    void moveSelectionToBack();
+    void moveSelectionAfter(OV2::MappingGeoObjectID target);
+    // An undoable effects edit: each function gets the group and the
+    // completion it must call. alreadyDone: the caller made the change.
+    using GroupEdit = std::function<void(OV_GroupContent&, std::function<void()>)>;
+    void pushEffectsUndoAction(GroupEdit redo, GroupEdit undo, bool alreadyDone);
+
+    // What the group needs of the editor's widgets: the effects panel's
+    // category, read and set around an undoable effects edit, and the
+    // canvas repaint. The main window installs it; each may be empty.
+    struct EffectsPanelAccess
+    {
+        std::function<int()> shownCategory;
+        std::function<bool()> isVisible;
+        std::function<void(int)> showEffectCategory;
+        std::function<void()> repaintCanvas;
+    };
+    static void setEffectsPanelAccess(EffectsPanelAccess access);
+
+    // The render group, with the scene manager's lock moved into guard.
+    OV2::RenderGroup* renderGroup(OV2::ThreadAwareLocker& guard) const;
+
+private slots:
+    void onGroupObjectAboutToBeDeleted(const OV2::GroupObject& object);
+
+private:
+    std::list<OV2::AbstractGroupObject*>& sublistOf(bool mask) { return mask ? masks : shapes; }
+    void renumber(std::list<OV2::AbstractGroupObject*>& list);
+    void finishAdding(OV2::MappingGeoObjectID mgoid, OV2::SceneObjectID soid,
+                      std::shared_ptr<const OV2::GroupObjectBlueprint> blueprint, std::function<void()> done);
+    void repaintCanvas();
+    // Puts each recorded object back at its recorded index: the recorded
+    // objects leave their sublists first, then return in ascending order.
+    void restoreOrders(const std::vector<OrderedMgoid>& recorded);
+
+    OV2::RenderGroupID m_renderGroup;
+    OV2::SceneID m_scene;
+    OV2::MappingID m_mapping;
+    mutable OV2::ThreadAwareMutex m_mutex;
+    OV2::GroupBackend* m_backend = nullptr;
+    std::shared_ptr<bool> m_destroyed = std::make_shared<bool>(false);
+};

@@ -1,0 +1,528 @@
+#include "app/Groups/groupeffectsbackend.h"
+
+#include "app/Effects/bordereffectparameters.h"
+#include "app/Effects/effectsrenderside.h"
+#include "app/Effects/filleffectparameters.h"
+#include "app/Effects/lineeffectparameters.h"
+#include "app/Effects/patternfilleffectparameters.h"
+#include "app/Effects/plaincoloreffectparameters.h"
+#include "app/Effects/rotationeffectparameters.h"
+#include "app/Effects/snakeeffectparameters.h"
+#include "app/Effects/structureeffectparameters.h"
+#include "app/Groups/groupeffectsblueprint.h"
+#include "src/appearance/effectappearance.h"
+#include "src/appearance/glappearance.h"
+#include "src/core/base/ovcheck.h"
+#include "src/geometry/maps/abstractgroupobject.h"
+#include "src/ressource/tempo.h"
+
+#include <QDebug>
+
+#include <algorithm>
+
+namespace OV2 {
+
+namespace {
+
+// Joins count completions on the GUI thread; done gets whether all of them
+// succeeded, once, on the last.
+EffectsDone joinCompletions(int count, EffectsDone done)
+{
+    struct State
+    {
+        int remaining;
+        bool ok = true;
+        EffectsDone done;
+    };
+    auto state = std::make_shared<State>(State{count, true, std::move(done)});
+    return [state](bool ok) {
+        state->ok = state->ok && ok;
+        if (--state->remaining == 0 && state->done) {
+            EffectsDone d = std::move(state->done);
+            d(state->ok);
+        }
+    };
+}
+
+void finish(const EffectsDone& done, bool ok)
+{
+    if (done)
+        done(ok);
+}
+
+// The creation order of the sets; they go in the reverse order.
+const int CreationOrder[] = {1, 0, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 23, 22};
+// Switching off when a snapshot is applied.
+const int SwitchOffOrder[] = {0, 1, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 23, 22};
+
+} // namespace
+
+GLAppearance* createEffectAppearance(Effect effect)
+{
+    const int id = toInt(effect);
+    if (id < 0 || id > 21)
+        return nullptr;
+    return OV2::createEffectAppearance(id);
+}
+
+std::shared_ptr<GroupEffectsBlueprint>& defaultGroupEffectsBlueprint()
+{
+    static std::shared_ptr<GroupEffectsBlueprint> blueprint;
+    return blueprint;
+}
+
+std::shared_ptr<GroupEffectsBlueprint> makeDefaultGroupEffectsBlueprint()
+{
+    const std::shared_ptr<GroupEffectsBlueprint>& fixed = defaultGroupEffectsBlueprint();
+    if (!fixed)
+        return GroupEffectsBlueprint::makeDefault({Effect::Border});
+    return std::make_shared<GroupEffectsBlueprint>(*fixed);
+}
+
+GroupEffectsBackend::GroupEffectsBackend(EffectsGroup* group, std::list<AbstractGroupObject*>& groupObjects)
+    : m_group(group), m_groupObjects(groupObjects)
+{
+    for (int id : CreationOrder)
+        m_sets[std::size_t(id)] = EffectParameters::create(id);
+    connect(&Tempo::instance(), &Tempo::bpmChanged, this,
+            [this](int) { border().setTempoMultiplier(border().tempoMultiplier, m_groupObjects, 0); });
+}
+
+GroupEffectsBackend::~GroupEffectsBackend()
+{
+    *m_alive = false;
+    for (auto it = std::rbegin(CreationOrder); it != std::rend(CreationOrder); ++it)
+        m_sets[std::size_t(*it)].reset();
+    m_activeEffectSet.clear();
+}
+
+EffectParameters* GroupEffectsBackend::effectParameters(int effect) const
+{
+    if (!hasParameterSet(effect))
+        return nullptr;
+    return m_sets[std::size_t(effect)].get();
+}
+
+EffectParameters* GroupEffectsBackend::effectParameters(Effect effect) const
+{
+    return effectParameters(toInt(effect));
+}
+
+bool GroupEffectsBackend::hasEffect(Effect effect) const
+{
+    return m_activeEffectSet.count(effect) != 0;
+}
+
+bool GroupEffectsBackend::isCategoryActive(EffectType category) const
+{
+    static const std::vector<int> tests[7] = {
+        {0}, {1}, {4, 3, 5}, {8, 12, 6, 7, 11, 15, 9, 10, 13, 14}, {22}, {23}, {21, 20, 16, 18, 17, 19},
+    };
+    const int c = static_cast<int>(category);
+    if (c < 0 || c > 6)
+        return false;
+    for (int e : tests[c])
+        if (hasEffect(toEffect(e)))
+            return true;
+    return false;
+}
+
+std::vector<Effect> GroupEffectsBackend::activeEffects() const
+{
+    return std::vector<Effect>(m_activeEffectSet.begin(), m_activeEffectSet.end());
+}
+
+PresetTarget* GroupEffectsBackend::presetTarget(int presetType) const
+{
+    qWarning().noquote() << QStringLiteral("GroupEffectsBackend::presetTarget: no preset target for type %1")
+                                .arg(presetType);
+    return nullptr;
+}
+
+quint32 GroupEffectsBackend::phaseIndexOf(const AbstractGroupObject& object) const
+{
+    quint32 index = 0;
+    for (AbstractGroupObject* o : m_groupObjects) {
+        if (o == &object)
+            return quint32(m_groupObjects.size()) - 1 - index;
+        ++index;
+    }
+    return 0;
+}
+
+int GroupEffectsBackend::ownedSourceCount() const
+{
+    int n = 0;
+    for (const auto& set : m_sets)
+        if (set)
+            n += set->ownedSourceCount();
+    return n;
+}
+
+#define OV_SET_ACCESSOR(Name, Class, Id)                                                                               \
+    Class& GroupEffectsBackend::Name() const { return static_cast<Class&>(*m_sets[Id]); }
+OV_SET_ACCESSOR(border, BorderEffectParameters, 0)
+OV_SET_ACCESSOR(line, LineEffectParameters, 1)
+OV_SET_ACCESSOR(plainColorNormal, PlainColorNormalEffectParameters, 3)
+OV_SET_ACCESSOR(plainColorGradient, PlainColorGradientEffectParameters, 4)
+OV_SET_ACCESSOR(plainColorRandom, PlainColorRandomEffectParameters, 5)
+OV_SET_ACCESSOR(fillInside, FillInsideEffectParameters, 6)
+OV_SET_ACCESSOR(fillOutside, FillOutsideEffectParameters, 7)
+OV_SET_ACCESSOR(fillCorner, FillCornerEffectParameters, 8)
+OV_SET_ACCESSOR(fillSwipeSolo, FillSwipeSoloEffectParameters, 9)
+OV_SET_ACCESSOR(fillSwipeGlobal, FillSwipeGlobalEffectParameters, 10)
+OV_SET_ACCESSOR(fillStairs, FillStairsEffectParameters, 11)
+OV_SET_ACCESSOR(fillHypno, FillHypnoEffectParameters, 12)
+OV_SET_ACCESSOR(fillStripes, FillStripesEffectParameters, 13)
+OV_SET_ACCESSOR(fillDoubleStripes, FillDoubleStripesEffectParameters, 14)
+OV_SET_ACCESSOR(fillMosaic, FillMosaicEffectParameters, 15)
+OV_SET_ACCESSOR(structRadialGlow, StructRadialGlowEffectParameters, 16)
+OV_SET_ACCESSOR(structWireFrame, StructWireFrameEffectParameters, 17)
+OV_SET_ACCESSOR(structRoundTrip, StructRoundTripEffectParameters, 18)
+OV_SET_ACCESSOR(structStrokes, StructStrokesEffectParameters, 19)
+OV_SET_ACCESSOR(structOrigami, StructOrigamiEffectParameters, 20)
+OV_SET_ACCESSOR(structElastic, StructElasticEffectParameters, 21)
+OV_SET_ACCESSOR(rotation, RotationEffectParameters, 23)
+OV_SET_ACCESSOR(snake, SnakeEffectParameters, 22)
+#undef OV_SET_ACCESSOR
+
+void GroupEffectsBackend::toggleEffect(Effect effect, bool on, const EffectsDone& done)
+{
+    if (hasEffect(effect) == on) {
+        finish(done, true);
+        return;
+    }
+    if (on)
+        m_activeEffectSet.insert(effect);
+    else
+        m_activeEffectSet.erase(effect);
+
+    if (effect == Effect::Snake) {
+        if (on)
+            snake().apply({}, 0);
+        else
+            snake().release({});
+        finish(done, true);
+        return;
+    }
+
+    EffectsDone last = done;
+    if (on && hasEffect(Effect::Snake) && snake().appliesTo(toInt(effect))) {
+        // The snake restarts and takes the new looks into its cycle.
+        std::shared_ptr<bool> alive = m_alive;
+        last = [this, alive, done](bool ok) {
+            if (*alive) {
+                snake().release({});
+                snake().apply({}, 0);
+            }
+            finish(done, ok);
+        };
+    }
+    if (m_groupObjects.empty()) {
+        finish(last, true);
+        return;
+    }
+    EffectsDone step = joinCompletions(int(m_groupObjects.size()), last);
+    const std::list<AbstractGroupObject*> objects = m_groupObjects;
+    for (AbstractGroupObject* object : objects) {
+        if (object->kind() == 3) {
+            // Players carry their texture look and nothing else.
+            step(true);
+            continue;
+        }
+        if (on)
+            switchEffectOnObject(*object, effect, step);
+        else
+            switchEffectOffObject(*object, effect, step);
+    }
+}
+
+void GroupEffectsBackend::switchOnDefaultEffects(const EffectsDone& done)
+{
+    std::shared_ptr<bool> alive = m_alive;
+    toggleEffect(Effect::Border, true, [this, alive, done](bool ok) {
+        if (*alive && !defaultGroupEffectsBlueprint())
+            defaultGroupEffectsBlueprint() = std::make_shared<GroupEffectsBlueprint>(*this);
+        finish(done, ok);
+    });
+}
+
+void GroupEffectsBackend::bindAppearance(AbstractGroupObject& object, Effect effect, GLAppearanceID identifier)
+{
+    object.setAppearanceID(toInt(effect), identifier);
+    if (EffectParameters* set = effectParameters(effect))
+        set->apply({&object}, phaseIndexOf(object));
+}
+
+void GroupEffectsBackend::switchEffectOnObject(AbstractGroupObject& object, Effect effect, const EffectsDone& done)
+{
+    if (object.hasEffect(toInt(effect))) {
+        if (EffectParameters* set = effectParameters(effect))
+            set->apply({&object}, phaseIndexOf(object));
+        finish(done, true);
+        return;
+    }
+    GLAppearance* appearance = createEffectAppearance(effect);
+    if (!appearance) {
+        bindAppearance(object, effect, GLAppearanceID());
+        finish(done, true);
+        return;
+    }
+    EffectsRenderSide* side = effectsRenderSide();
+    if (!side) {
+        delete appearance;
+        object.setAppearanceID(toInt(effect), GLAppearanceID());
+        qWarning().noquote() << "GroupEffectsBackend::switchEffectOnObject No render side: no look for effect"
+                             << toInt(effect);
+        finish(done, false);
+        return;
+    }
+    std::shared_ptr<bool> alive = m_alive;
+    std::weak_ptr<void> life = object.lifeToken();
+    AbstractGroupObject* target = &object;
+    side->addAppearance(m_group->effectsSceneID(), m_group->effectsRenderGroupID(), object.sceneObjectID, appearance,
+                        [this, alive, life, target, effect, done](GLAppearanceID id) {
+                            if (*alive && !life.expired() && m_group->containsGroupObject(target)) {
+                                bindAppearance(*target, effect, id);
+                                if (hasEffect(Effect::Rotation))
+                                    rotation().apply({target}, phaseIndexOf(*target));
+                            }
+                            finish(done, !id.isNull());
+                        });
+}
+
+void GroupEffectsBackend::switchEffectOffObject(AbstractGroupObject& object, Effect effect, const EffectsDone& done)
+{
+    if (!object.hasEffect(toInt(effect))) {
+        finish(done, true);
+        return;
+    }
+    const GLAppearanceID id = object.getAppearanceID(toInt(effect));
+    object.removeAppearanceID(toInt(effect));
+    EffectsRenderSide* side = effectsRenderSide();
+    if (id.isNull() || !side) {
+        if (EffectParameters* set = effectParameters(effect))
+            set->release({&object});
+        finish(done, id.isNull());
+        return;
+    }
+    std::shared_ptr<bool> alive = m_alive;
+    std::weak_ptr<void> life = object.lifeToken();
+    AbstractGroupObject* target = &object;
+    side->removeAppearance(m_group->effectsSceneID(), m_group->effectsRenderGroupID(), object.sceneObjectID, id,
+                           [this, alive, life, target, effect, done](bool removed) {
+                               if (*alive && !life.expired() && m_group->containsGroupObject(target))
+                                   if (EffectParameters* set = effectParameters(effect))
+                                       set->release({target});
+                               finish(done, removed);
+                           });
+}
+
+void GroupEffectsBackend::attachGroupObject(AbstractGroupObject& object, const EffectsDone& done)
+{
+    if (object.isMask()) {
+        finish(done, true);
+        return;
+    }
+    EffectsRenderSide* side = effectsRenderSide();
+    if (object.kind() == 3) {
+        switchEffectOnObject(object, Effect::PlayerTexture, done);
+        if (object.isClipped() && side)
+            side->setSceneObjectClipped(m_group->effectsSceneID(), m_group->effectsRenderGroupID(),
+                                        object.sceneObjectID, true);
+        return;
+    }
+    if (side)
+        side->setSceneObjectMask(m_group->effectsSceneID(), m_group->effectsRenderGroupID(), object.sceneObjectID,
+                                 false);
+    const std::vector<Effect> effects = activeEffects();
+    if (effects.empty()) {
+        finish(done, true);
+        return;
+    }
+    EffectsDone joined = joinCompletions(int(effects.size()), done);
+    std::shared_ptr<bool> alive = m_alive;
+    for (Effect e : effects) {
+        switchEffectOnObject(object, e, [this, alive, e, joined](bool ok) {
+            // The looks of e on every object restart their phases together.
+            EffectsRenderSide* side = effectsRenderSide();
+            if (*alive && side)
+                for (AbstractGroupObject* r : m_group->allGroupObjects()) {
+                    if (!r->hasEffect(toInt(e)))
+                        continue;
+                    const GLAppearanceID id = r->getAppearanceID(toInt(e));
+                    if (!id.isNull())
+                        side->resetAppearanceContinuity(m_group->effectsSceneID(), m_group->effectsRenderGroupID(),
+                                                        r->sceneObjectID, id);
+                }
+            joined(ok);
+        });
+    }
+}
+
+void GroupEffectsBackend::replaceSet(Effect effect, std::unique_ptr<EffectParameters> set)
+{
+    if (!hasParameterSet(toInt(effect)) || !set)
+        return;
+    m_sets[std::size_t(toInt(effect))] = std::move(set);
+}
+
+void GroupEffectsBackend::restoreSnakeOrder()
+{
+    std::vector<MappingGeoObjectID> ids;
+    for (quint32 id : snake().snakeObjects)
+        ids.emplace_back(id);
+    snake().setPathObjects(orderedGroupObjects(ids));
+}
+
+void GroupEffectsBackend::applyBlueprint(const std::shared_ptr<GroupEffectsBlueprint>& blueprint,
+                                         const EffectsDone& done)
+{
+    if (!blueprint) {
+        qWarning().noquote() << "GroupEffectsBackend::applyBlueprint No blueprint";
+        finish(done, false);
+        return;
+    }
+    std::shared_ptr<bool> alive = m_alive;
+    std::vector<Effect> activated;
+    for (Effect e : blueprint->activatedEffects) {
+        // Stored as read: a number that names no effect is left out.
+        if (hasParameterSet(toInt(e)))
+            activated.push_back(e);
+        else
+            qWarning().noquote() << "GroupEffectsBackend::applyBlueprint Unknown effect" << toInt(e);
+    }
+    auto state = std::make_shared<bool>(true);
+    auto last = [this, alive, done, state](bool ok) {
+        if (*alive) {
+            restoreSnakeOrder();
+            emit GroupEffectsNotifier::instance().groupEffectsApplied(m_group->effectsSceneID(),
+                                                                      m_group->effectsRenderGroupID());
+        }
+        finish(done, *state && ok);
+    };
+    auto switchOn = [this, alive, activated, last, state](bool ok) {
+        *state = *state && ok;
+        if (!*alive || activated.empty()) {
+            last(true);
+            return;
+        }
+        EffectsDone joined = joinCompletions(int(activated.size()), last);
+        for (Effect e : activated)
+            toggleEffect(e, true, joined);
+    };
+    EffectsDone replaced = joinCompletions(int(std::size(SwitchOffOrder)), switchOn);
+    for (int id : SwitchOffOrder) {
+        const Effect e = toEffect(id);
+        toggleEffect(e, false, [this, alive, blueprint, e, replaced](bool ok) {
+            if (*alive)
+                if (EffectParameters* set = blueprint->parameters(e))
+                    replaceSet(e, set->clone());
+            replaced(ok);
+        });
+    }
+}
+
+void GroupEffectsBackend::setSnakePath(const std::vector<MappingGeoObjectID>& orderedShapes)
+{
+    snake().setPathObjects(orderedGroupObjects(orderedShapes));
+}
+
+std::list<AbstractGroupObject*> GroupEffectsBackend::orderedGroupObjects(
+    const std::vector<MappingGeoObjectID>& shapes) const
+{
+    std::list<AbstractGroupObject*> out;
+    for (MappingGeoObjectID id : shapes) {
+        const auto it = std::find_if(m_groupObjects.begin(), m_groupObjects.end(),
+                                     [id](AbstractGroupObject* o) { return o->shapeID() == id; });
+        if (it != m_groupObjects.end())
+            out.push_back(*it);
+    }
+    return out;
+}
+
+int GroupEffectsBackend::renderGroupProperty(int property, int fallback) const
+{
+    const SceneID scene = m_group->effectsSceneID();
+    const RenderGroupID group = m_group->effectsRenderGroupID();
+    if (scene.isNull() || group.isNull()) {
+        qWarning().noquote() << "getRenderGroupProperty: invalid IDs";
+        return fallback;
+    }
+    EffectsRenderSide* side = effectsRenderSide();
+    return side ? side->renderGroupProperty(scene, group, property, fallback) : fallback;
+}
+
+int GroupEffectsBackend::blendMode() const
+{
+    return renderGroupProperty(0, 0);
+}
+
+bool GroupEffectsBackend::msaaCorrection() const
+{
+    return renderGroupProperty(1, 0) != 0;
+}
+
+bool GroupEffectsBackend::effectsClipped() const
+{
+    return renderGroupProperty(2, 0) != 0;
+}
+
+bool GroupEffectsBackend::shadersClipped() const
+{
+    return renderGroupProperty(3, 0) != 0;
+}
+
+void GroupEffectsBackend::setBlendMode(int mode)
+{
+    EffectsRenderSide* side = effectsRenderSide();
+    if (!side)
+        return;
+    std::shared_ptr<bool> alive = m_alive;
+    side->setRenderGroupBlendMode(m_group->effectsSceneID(), m_group->effectsRenderGroupID(), mode,
+                                  [this, alive, mode] {
+                                      if (*alive)
+                                          m_group->renderGroupPropertyChanged(0, mode);
+                                  });
+}
+
+void GroupEffectsBackend::setMsaaCorrection(bool on)
+{
+    EffectsRenderSide* side = effectsRenderSide();
+    if (!side || msaaCorrection() == on)
+        return;
+    std::shared_ptr<bool> alive = m_alive;
+    side->setRenderGroupMsaaCorrection(m_group->effectsSceneID(), m_group->effectsRenderGroupID(), on,
+                                       [this, alive, on] {
+                                           if (*alive)
+                                               m_group->renderGroupPropertyChanged(1, on);
+                                       });
+}
+
+void GroupEffectsBackend::setEffectsClipped(bool on)
+{
+    EffectsRenderSide* side = effectsRenderSide();
+    if (!side || effectsClipped() == on)
+        return;
+    std::shared_ptr<bool> alive = m_alive;
+    side->setRenderGroupEffectsClipped(m_group->effectsSceneID(), m_group->effectsRenderGroupID(), on,
+                                       [this, alive, on] {
+                                           if (*alive)
+                                               m_group->renderGroupPropertyChanged(2, on);
+                                       });
+}
+
+void GroupEffectsBackend::setShadersClipped(bool on)
+{
+    EffectsRenderSide* side = effectsRenderSide();
+    if (!side || shadersClipped() == on)
+        return;
+    std::shared_ptr<bool> alive = m_alive;
+    side->setRenderGroupShadersClipped(m_group->effectsSceneID(), m_group->effectsRenderGroupID(), on,
+                                       [this, alive, on] {
+                                           if (*alive)
+                                               m_group->renderGroupPropertyChanged(3, on);
+                                       });
+}
+
+} // namespace OV2

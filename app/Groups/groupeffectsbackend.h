@@ -1,0 +1,333 @@
+#pragma once
+
+// Everything a group knows about its generative effects: one parameter set
+// per effect, the effects switched on, and the switching itself (the looks
+// made for and removed from the group's shapes, snapshots applied). Its
+// per-key setters are the last step of every effect edit before the values
+// go to the render side. GUI thread.
+
+#include "app/Effects/effect.h"
+#include "app/Effects/effectparameters.h"
+#include "src/core/base/ids.h"
+
+#include <QObject>
+
+#include <glm/vec4.hpp>
+
+#include <array>
+#include <functional>
+#include <list>
+#include <memory>
+#include <set>
+#include <vector>
+
+namespace OV2 {
+
+class AbstractGroupObject;
+class BorderEffectParameters;
+class FillCornerEffectParameters;
+class FillDoubleStripesEffectParameters;
+class FillHypnoEffectParameters;
+class FillInsideEffectParameters;
+class FillMosaicEffectParameters;
+class FillOutsideEffectParameters;
+class FillStairsEffectParameters;
+class FillStripesEffectParameters;
+class FillSwipeGlobalEffectParameters;
+class FillSwipeSoloEffectParameters;
+class GLAppearance;
+class GroupEffectsBlueprint;
+class LineEffectParameters;
+class PlainColorGradientEffectParameters;
+class PlainColorNormalEffectParameters;
+class PlainColorRandomEffectParameters;
+class PresetTarget;
+class RotationEffectParameters;
+class SnakeEffectParameters;
+class StructElasticEffectParameters;
+class StructOrigamiEffectParameters;
+class StructRadialGlowEffectParameters;
+class StructRoundTripEffectParameters;
+class StructStrokesEffectParameters;
+class StructWireFrameEffectParameters;
+
+// Runs exactly once; ok is false when a step was refused on the way (the
+// operation still finished every other step).
+using EffectsDone = std::function<void(bool ok)>;
+
+// What the effects backend needs of its group; the group content
+// implements it, and a test or a tool can use a StandaloneEffectsGroup.
+class EffectsGroup
+{
+public:
+    virtual ~EffectsGroup() = default;
+    virtual SceneID effectsSceneID() const = 0;
+    virtual RenderGroupID effectsRenderGroupID() const = 0;
+    virtual MappingID effectsMappingID() const { return MappingID(); }
+    // Whether the object still belongs to the group (checked after each
+    // trip to the render side).
+    virtual bool containsGroupObject(const AbstractGroupObject* object) const = 0;
+    // Every object of the group: shapes, masks and players.
+    virtual std::list<AbstractGroupObject*> allGroupObjects() const = 0;
+    // A render-group property changed on the render side (any thread):
+    // 0 blend mode, 1 MSAA correction, 2 effects clipped, 3 shaders clipped.
+    virtual void renderGroupPropertyChanged(int property, int value) { Q_UNUSED(property) Q_UNUSED(value) }
+};
+
+// The look an effect puts on each shape, new and owned by the caller; null
+// for the snake, the rotation and numbers outside 0..23.
+GLAppearance* createEffectAppearance(Effect effect);
+
+class GroupEffectsBackend : public QObject
+{
+public:
+    GroupEffectsBackend(EffectsGroup* group, std::list<AbstractGroupObject*>& groupObjects);
+    ~GroupEffectsBackend() override;
+
+    // Null for 2 and any number outside 0..23.
+    EffectParameters* effectParameters(Effect effect) const;
+    EffectParameters* effectParameters(int effect) const;
+    bool hasEffect(Effect effect) const;
+    bool isCategoryActive(EffectType category) const;
+    // Ascending identifiers, so files and attach order never depend on the
+    // build.
+    std::vector<Effect> activeEffects() const;
+    // The preset targets belong to the presets code; none is installed yet
+    // (null, logged).
+    PresetTarget* presetTarget(int presetType) const;
+
+    void toggleEffect(Effect effect, bool on, const EffectsDone& done);
+    // What a new group does once: the border on, and the first group's
+    // effects kept as the default snapshot.
+    void switchOnDefaultEffects(const EffectsDone& done);
+    void switchEffectOnObject(AbstractGroupObject& object, Effect effect, const EffectsDone& done);
+    void switchEffectOffObject(AbstractGroupObject& object, Effect effect, const EffectsDone& done);
+    void bindAppearance(AbstractGroupObject& object, Effect effect, GLAppearanceID identifier);
+    void attachGroupObject(AbstractGroupObject& object, const EffectsDone& done);
+    void applyBlueprint(const std::shared_ptr<GroupEffectsBlueprint>& blueprint, const EffectsDone& done);
+    // The group objects of the path's shapes, in path order, go to the snake.
+    void setSnakePath(const std::vector<MappingGeoObjectID>& orderedShapes);
+    std::list<AbstractGroupObject*> orderedGroupObjects(const std::vector<MappingGeoObjectID>& shapes) const;
+    // Number of objects after this one in the shapes list (0 when absent).
+    quint32 phaseIndexOf(const AbstractGroupObject& object) const;
+
+    int blendMode() const;
+    bool msaaCorrection() const;
+    bool effectsClipped() const;
+    bool shadersClipped() const;
+    void setBlendMode(int mode);
+    void setMsaaCorrection(bool on);
+    void setEffectsClipped(bool on);
+    void setShadersClipped(bool on);
+
+    EffectsGroup* group() const { return m_group; }
+    const std::list<AbstractGroupObject*>& groupObjects() const { return m_groupObjects; }
+    // Sources the sets made themselves (random colours, the snake
+    // envelope), for the checks that applying leaves none behind.
+    int ownedSourceCount() const;
+
+    BorderEffectParameters& border() const;
+    LineEffectParameters& line() const;
+    PlainColorNormalEffectParameters& plainColorNormal() const;
+    PlainColorGradientEffectParameters& plainColorGradient() const;
+    PlainColorRandomEffectParameters& plainColorRandom() const;
+    FillInsideEffectParameters& fillInside() const;
+    FillOutsideEffectParameters& fillOutside() const;
+    FillCornerEffectParameters& fillCorner() const;
+    FillSwipeSoloEffectParameters& fillSwipeSolo() const;
+    FillSwipeGlobalEffectParameters& fillSwipeGlobal() const;
+    FillStairsEffectParameters& fillStairs() const;
+    FillHypnoEffectParameters& fillHypno() const;
+    FillStripesEffectParameters& fillStripes() const;
+    FillDoubleStripesEffectParameters& fillDoubleStripes() const;
+    FillMosaicEffectParameters& fillMosaic() const;
+    StructRadialGlowEffectParameters& structRadialGlow() const;
+    StructWireFrameEffectParameters& structWireFrame() const;
+    StructRoundTripEffectParameters& structRoundTrip() const;
+    StructStrokesEffectParameters& structStrokes() const;
+    StructOrigamiEffectParameters& structOrigami() const;
+    StructElasticEffectParameters& structElastic() const;
+    RotationEffectParameters& rotation() const;
+    SnakeEffectParameters& snake() const;
+
+    // The per-key setters: one per editable value of every effect. Each
+    // forwards to its set with the shapes list and phase index 0; the set
+    // stores the value and sends it to the objects carrying the effect.
+    void setBorderColor(const glm::vec4& value);
+    void setBorderThickness(float value);
+    void setBorderDepth(float value);
+    void setBorderRepeatsNumber(int value);
+    void setBorderInnerOffset(float value);
+    void setBorderMode(const int& value);
+    void setBorderPhaseOffset(float value);
+    void setBorderScaleMode(bool value);
+    void setBorderSpeed(float value);
+    void setBorderSpeedOrTempo(const int& value);
+    void setBorderTempoMultiplier(float value);
+    void setBorderUsesCustomCenter(bool value);
+    void setLineColor(const glm::vec4& value);
+    void setLineThickness(float value);
+    void setLineFade(float value);
+    void setLineSpeed(float value);
+    void setLineLength(float value);
+    void setLineDepth(float value);
+    void setLineRepeatsNumber(int value);
+    void setLineInnerOffset(float value);
+    void setLineMode(const int& value);
+    void setLineDashesNumber(int value);
+    void setLinePhaseOffset(float value);
+    void setLineDirection(const int& value);
+    void setLineScaleMode(bool value);
+    void setLineUsesCustomCenter(bool value);
+    void setPlainColor(const glm::vec4& value);
+    void setGradientColor1(const glm::vec4& value);
+    void setGradientColor2(const glm::vec4& value);
+    void setGradientColorsProportion(float value);
+    void setGradientBlendMode(int value);
+    void setGradientMode(int value);
+    void setGradientAngle(float value);
+    void setGradientAngleRange(float a, float b);
+    void setGradientMotionMode(int value);
+    void setGradientRotateDirection(int value);
+    void addRandomPoolColor(const glm::vec4& value);
+    void removeRandomPoolColor(int index);
+    void setRandomPoolColor(int index, const glm::vec4& value);
+    void setRandomPoolWeight(int index, int weight);
+    void setRandomFrequency(float value);
+    void setRandomTempoMultiplier(float value);
+    void setRandomTempoMode(bool value);
+    void setRandomFade(float value);
+    void setFillInsideColor(const glm::vec4& value);
+    void setFillInsidePercentage(float value);
+    void setFillInsideFade(float value);
+    void setFillInsidePhaseFactor(float value);
+    void setFillInsideUsesCustomCenter(bool value);
+    void setFillOutsideColor(const glm::vec4& value);
+    void setFillOutsidePercentage(float value);
+    void setFillOutsideFade(float value);
+    void setFillOutsidePhaseFactor(float value);
+    void setFillOutsideUsesCustomCenter(bool value);
+    void setFillCornerColor(const glm::vec4& value);
+    void setFillCornerPercentage(float value);
+    void setFillCornerPhaseFactor(float value);
+    void setFillSwipeSoloColor(const glm::vec4& value);
+    void setFillSwipeSoloAngle(float value);
+    void setFillSwipeSoloFade(float value);
+    void setFillSwipeSoloPercentage(float value);
+    void setFillSwipeSoloPhaseFactor(float value);
+    void setFillSwipeGlobalColor(const glm::vec4& value);
+    void setFillSwipeGlobalAngle(float value);
+    void setFillSwipeGlobalFade(float value);
+    void setFillSwipeGlobalPercentage(float value);
+    void setFillStairsColor(const glm::vec4& value);
+    void setFillStairsAngle(float value);
+    void setFillStairsFade(float value);
+    void setFillStairsPercentage(float value);
+    void setFillStairsPhaseFactor(float value);
+    void setFillHypnoColor(const glm::vec4& value);
+    void setFillHypnoFrequency(float value);
+    void setFillHypnoPhaseOffset(float value);
+    void setFillHypnoUsesCustomCenter(bool value);
+    void setFillStripesColor(const glm::vec4& value);
+    void setFillStripesWidth(float value);
+    void setFillStripesSpacing(float value);
+    void setFillStripesAngle(float value);
+    void setFillStripesSpeed(float value);
+    void setFillStripesPhaseOffset(float value);
+    void setFillDoubleStripesColor(const glm::vec4& value);
+    void setFillDoubleStripesWidth1(float value);
+    void setFillDoubleStripesWidth2(float value);
+    void setFillDoubleStripesSpacing1(float value);
+    void setFillDoubleStripesSpacing2(float value);
+    void setFillDoubleStripesSpeed1(float value);
+    void setFillDoubleStripesSpeed2(float value);
+    void setFillDoubleStripesAngle1(float value);
+    void setFillDoubleStripesAngle2(float value);
+    void setFillDoubleStripesPhaseOffset(float value);
+    void setFillMosaicColor(const glm::vec4& value);
+    void setFillMosaicFrequency(float value);
+    void setFillMosaicPhaseOffset(float value);
+    void setFillMosaicUsesCustomCenter(bool value);
+    void setRadialGlowColor(const glm::vec4& value);
+    void setRadialGlowThickness(float value);
+    void setRadialGlowSpeed(float value);
+    void setRadialGlowInnerPhase(float value);
+    void setRadialGlowPhaseOffset(float value);
+    void setRadialGlowStrokes(unsigned value);
+    void setRadialGlowWaves(unsigned value);
+    void setRadialGlowUsesCustomCenter(bool value);
+    void setWireFrameColor(const glm::vec4& value);
+    void setWireFrameThickness(float value);
+    void setWireFrameSpeed(float value);
+    void setWireFrameInnerPhase(float value);
+    void setWireFramePhaseOffset(float value);
+    void setWireFrameStrokes(unsigned value);
+    void setWireFrameWaves(unsigned value);
+    void setWireFrameDirection(int value);
+    void setRoundTripColor(const glm::vec4& value);
+    void setRoundTripThickness(float value);
+    void setRoundTripSpeed(float value);
+    void setRoundTripInnerPhase(float value);
+    void setRoundTripPhaseOffset(float value);
+    void setRoundTripStrokes(unsigned value);
+    void setRoundTripWaves(unsigned value);
+    void setRoundTripDirection(int value);
+    void setRoundTripUsesCustomCenter(bool value);
+    void setRoundTripDepth(float value);
+    void setStrokesColor(const glm::vec4& value);
+    void setStrokesThickness(float value);
+    void setStrokesSpeed(float value);
+    void setStrokesInnerPhase(float value);
+    void setStrokesPhaseOffset(float value);
+    void setStrokesStrokes(unsigned value);
+    void setStrokesDirection(int value);
+    void setOrigamiColor(const glm::vec4& value);
+    void setOrigamiThickness(float value);
+    void setOrigamiSpeed(float value);
+    void setOrigamiInnerPhase(float value);
+    void setOrigamiPhaseOffset(float value);
+    void setOrigamiInstances(unsigned value);
+    void setElasticColor(const glm::vec4& value);
+    void setElasticThickness(float value);
+    void setElasticSpeed(float value);
+    void setElasticInnerPhase(float value);
+    void setElasticPhaseOffset(float value);
+    void setElasticInstances(unsigned value);
+    void setElasticUsesCustomCenter(bool value);
+    void setElasticType(int value);
+    void setElasticStringToggled(bool value);
+    void setRotationXActive(bool value);
+    void setRotationYActive(bool value);
+    void setRotationZActive(bool value);
+    void setRotationDirection(const int& value);
+    void setRotationFrequency(float value);
+    void setRotationPhaseOffset(float value);
+    void setRotationUsesCustomCenter(bool value);
+    void setSnakeApplyOnColor(bool value);
+    void setSnakeApplyOnSpecial(bool value);
+    void setSnakeDirection(const int& value);
+    void setSnakeFrequency(float value);
+    void setSnakeTempoMultiplier(float value);
+    void setSnakeTempoMode(bool value);
+    void setSnakeSustain(int value);
+    void setSnakeRelease(int value);
+private:
+    void replaceSet(Effect effect, std::unique_ptr<EffectParameters> set);
+    void restoreSnakeOrder();
+    int renderGroupProperty(int property, int fallback) const;
+
+    EffectsGroup* m_group;
+    std::list<AbstractGroupObject*>& m_groupObjects;
+    std::set<Effect> m_activeEffectSet;
+    std::array<std::unique_ptr<EffectParameters>, EffectCount> m_sets;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+};
+
+// The effects of the first group built since start (default sets, border
+// on); empty until then.
+std::shared_ptr<GroupEffectsBlueprint>& defaultGroupEffectsBlueprint();
+// A copy of it the caller may change (a blueprint of default sets when no
+// group was built yet).
+std::shared_ptr<GroupEffectsBlueprint> makeDefaultGroupEffectsBlueprint();
+
+} // namespace OV2

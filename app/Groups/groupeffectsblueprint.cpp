@@ -1,0 +1,199 @@
+#include "app/Groups/groupeffectsblueprint.h"
+
+#include "app/Effects/effectparameters.h"
+#include "app/Groups/groupeffectsbackend.h"
+#include "src/ressource/randomvalues.h"
+#include "src/ressource/xmlcursor.h"
+
+#include <QDebug>
+#include <QStringList>
+#include <QXmlStreamWriter>
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace OV2 {
+
+namespace {
+// The order of the sets in the XML form.
+const int XmlOrder[] = {0, 1, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 23, 22};
+} // namespace
+
+GroupEffectsBlueprint::GroupEffectsBlueprint() = default;
+
+GroupEffectsBlueprint::GroupEffectsBlueprint(const GroupEffectsBackend& backend)
+{
+    for (Effect e : parameterEffects)
+        if (EffectParameters* set = backend.effectParameters(e))
+            m_sets[std::size_t(toInt(e))] = set->clone();
+    activatedEffects = backend.activeEffects();
+}
+
+GroupEffectsBlueprint::GroupEffectsBlueprint(const GroupEffectsBlueprint& other)
+    : activatedEffects(other.activatedEffects)
+{
+    for (std::size_t i = 0; i < m_sets.size(); ++i)
+        if (other.m_sets[i])
+            m_sets[i] = other.m_sets[i]->clone();
+}
+
+GroupEffectsBlueprint& GroupEffectsBlueprint::operator=(const GroupEffectsBlueprint& other)
+{
+    if (this == &other)
+        return *this;
+    activatedEffects = other.activatedEffects;
+    for (std::size_t i = 0; i < m_sets.size(); ++i)
+        m_sets[i] = other.m_sets[i] ? other.m_sets[i]->clone() : nullptr;
+    return *this;
+}
+
+GroupEffectsBlueprint::~GroupEffectsBlueprint()
+{
+    activatedEffects.clear();
+    for (auto it = std::rbegin(XmlOrder); it != std::rend(XmlOrder); ++it)
+        m_sets[std::size_t(*it)].reset();
+}
+
+std::shared_ptr<GroupEffectsBlueprint> GroupEffectsBlueprint::makeDefault(const std::vector<Effect>& activated)
+{
+    auto blueprint = std::make_shared<GroupEffectsBlueprint>();
+    for (Effect e : parameterEffects)
+        blueprint->m_sets[std::size_t(toInt(e))] = EffectParameters::create(toInt(e));
+    blueprint->activatedEffects = activated;
+    return blueprint;
+}
+
+EffectParameters* GroupEffectsBlueprint::parameters(Effect effect) const
+{
+    const int id = toInt(effect);
+    if (!hasParameterSet(id))
+        return nullptr;
+    return m_sets[std::size_t(id)].get();
+}
+
+void GroupEffectsBlueprint::setParameters(Effect effect, std::unique_ptr<EffectParameters> set)
+{
+    const int id = toInt(effect);
+    if (!hasParameterSet(id) || (set && set->effect != effect))
+        return;
+    m_sets[std::size_t(id)] = std::move(set);
+}
+
+bool GroupEffectsBlueprint::isComplete() const
+{
+    for (Effect e : parameterEffects)
+        if (!m_sets[std::size_t(toInt(e))])
+            return false;
+    return true;
+}
+
+bool GroupEffectsBlueprint::hasEffect(Effect effect) const
+{
+    return std::find(activatedEffects.begin(), activatedEffects.end(), effect) != activatedEffects.end();
+}
+
+void GroupEffectsBlueprint::removeEffect(Effect effect)
+{
+    const auto it = std::find(activatedEffects.begin(), activatedEffects.end(), effect);
+    if (it != activatedEffects.end())
+        activatedEffects.erase(it);
+}
+
+bool GroupEffectsBlueprint::maybeActivate(Effect effect)
+{
+    if (randomUnitFloat() <= 0.5f)
+        return false;
+    activatedEffects.push_back(effect);
+    return true;
+}
+
+bool GroupEffectsBlueprint::maybeActivateOneOf(const std::vector<Effect>& effects)
+{
+    if (effects.empty() || randomUnitFloat() <= 0.5f)
+        return false;
+    activatedEffects.push_back(effects[std::size_t(randomInt(0, int(effects.size()) - 1))]);
+    return true;
+}
+
+void GroupEffectsBlueprint::writeXml(QXmlStreamWriter& xml) const
+{
+    for (int id : XmlOrder) {
+        xml.writeStartElement(effectElementName(id));
+        // A blueprint being filled may lack a set: its defaults stand in.
+        if (const EffectParameters* set = m_sets[std::size_t(id)].get())
+            set->writeXml(xml);
+        else
+            EffectParameters::create(id)->writeXml(xml);
+        xml.writeEndElement();
+    }
+    QStringList ids;
+    for (Effect e : activatedEffects)
+        ids << QString::number(toInt(e));
+    XmlPut::putString(xml, QStringLiteral("activatedEffects"), ids.join(QLatin1Char(';')));
+}
+
+std::unique_ptr<GroupEffectsBlueprint> GroupEffectsBlueprint::readXml(XmlCursor& xml)
+{
+    auto blueprint = std::make_unique<GroupEffectsBlueprint>();
+    for (int id : XmlOrder) {
+        xml.findNextAndDescendOrThrow(effectElementName(id));
+        blueprint->m_sets[std::size_t(id)] = EffectParameters::fromXml(id, xml);
+        xml.rise();
+    }
+    xml.findOrThrow(QStringLiteral("activatedEffects"));
+    const QString text = xml.getString();
+    if (!text.isEmpty()) {
+        std::vector<Effect> read;
+        bool all = true;
+        for (const QString& part : text.split(QLatin1Char(';'))) {
+            bool ok = false;
+            const int id = part.trimmed().toInt(&ok);
+            if (!ok) {
+                all = false;
+                break;
+            }
+            read.push_back(toEffect(id));
+        }
+        if (all)
+            blueprint->activatedEffects = std::move(read);
+    }
+    return blueprint;
+}
+
+QByteArray GroupEffectsBlueprint::toXml(const QString& rootElement) const
+{
+    QByteArray out;
+    QXmlStreamWriter writer(&out);
+    writer.writeStartDocument();
+    writer.writeStartElement(rootElement);
+    writeXml(writer);
+    writer.writeEndElement();
+    writer.writeEndDocument();
+    return out;
+}
+
+std::unique_ptr<GroupEffectsBlueprint> GroupEffectsBlueprint::fromXml(const QByteArray& document)
+{
+    XmlElement root;
+    QString error;
+    if (!XmlElement::parse(document, root, &error)) {
+        qWarning().noquote() << "GroupEffectsBlueprint::fromXml Could not read the effects: " + error;
+        return nullptr;
+    }
+    try {
+        XmlCursor cursor(root);
+        return readXml(cursor);
+    } catch (const std::exception& e) {
+        qWarning().noquote() << "GroupEffectsBlueprint::fromXml Could not read the effects: "
+                                    + QString::fromLatin1(e.what());
+        return nullptr;
+    }
+}
+
+GroupEffectsNotifier& GroupEffectsNotifier::instance()
+{
+    static GroupEffectsNotifier notifier;
+    return notifier;
+}
+
+} // namespace OV2

@@ -1,0 +1,88 @@
+#pragma once
+
+// The ordered list of post-processing shaders of one render group or one
+// player. The owner hands it the operations that reach its own stack on the
+// render side (add, remove, position, move); the list keeps the shaders'
+// records in order and rebuilds itself from records. GUI thread; the add
+// completion may arrive on any thread.
+
+#include "app/Groups/postshaderblueprint.h"
+#include "src/core/glshadereffectid.h"
+
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace OV2 {
+
+class AssignableAction;
+
+class PostshaderListBackend : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(int count READ count NOTIFY listChanged)
+
+public:
+    using Finder = std::function<PostshaderListBackend*()>;
+    using Add = std::function<void(const QString& path, GLShaderEffectId requested,
+                                   std::function<void(GLShaderEffectId)> completion)>;
+    using Remove = std::function<void(GLShaderEffectId)>;
+    using Position = std::function<unsigned(GLShaderEffectId)>;
+    using Move = std::function<void(unsigned from, unsigned to)>;
+    using LearnableName = std::function<QString()>;
+    using Connect = std::function<void(AssignableAction*)>;
+
+    PostshaderListBackend(Finder finder, Add add, Remove remove, Position position, Move move,
+                          LearnableName learnableName, Connect connect, bool forRenderGroups,
+                          std::vector<std::string> initial, QObject* parent);
+    ~PostshaderListBackend() override;
+
+    using Records = std::vector<std::shared_ptr<PostShaderBlueprint>>;
+
+    int count() const { return int(m_entries.size()); }
+    // The shaders' records, in list order.
+    Records blueprints() const;
+    GLShaderEffectId effectAt(int index) const;
+    // Where the render side draws the effect.
+    unsigned position(GLShaderEffectId effect) const;
+    QString learnablePrefix() const { return m_learnableName ? m_learnableName() : QString(); }
+    bool forRenderGroups() const { return m_forRenderGroups; }
+
+    // Appends a shader; done(success) runs once on the GUI thread.
+    void addShader(const QString& path, std::function<void(bool)> done);
+    void removeShader(int index);
+    void moveShader(int from, int to);
+    // Replaces the list by the records, in order; done runs once on the GUI
+    // thread when every shader was asked for (a shader that failed to load
+    // is left out and logged).
+    void loadFromBlueprints(const Records& records, std::function<void()> done);
+
+signals:
+    void listChanged();
+
+private:
+    struct Entry
+    {
+        GLShaderEffectId effect;
+        std::shared_ptr<PostShaderBlueprint> record;
+    };
+    void addRecord(std::shared_ptr<PostShaderBlueprint> record, std::function<void(bool)> done);
+
+    Finder m_finder;
+    Add m_add;
+    Remove m_remove;
+    Position m_position;
+    Move m_move;
+    LearnableName m_learnableName;
+    Connect m_connect;
+    bool m_forRenderGroups = false;
+    std::vector<Entry> m_entries;
+    // Bumped by every replacement: late additions of an older one are dropped.
+    quint64 m_generation = 0;
+};
+
+} // namespace OV2

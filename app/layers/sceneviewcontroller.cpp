@@ -1,0 +1,126 @@
+#include "app/layers/sceneviewcontroller.h"
+
+#include "app/Groups/groupbackend.h"
+#include "app/Groups/groupcontent.h"
+#include "app/Groups/groupobject.h"
+#include "app/sequences/sequencemanager.h"
+#include "src/geometry/maps/mapping.h"
+#include "src/geometry/maps/mappinggeoobject.h"
+#include "src/geometry/maps/mappingmanager.h"
+
+namespace OV2 {
+
+namespace {
+
+// Runs f on the group of that id in the edited sequence.
+void onEditedGroup(uint groupId, const std::function<void(OV_GroupContent&)>& f)
+{
+    if (SequenceManager::exists())
+        SequenceManager::instance()->applyOnGroupOfEditedSequence(groupId, f);
+}
+
+void setLocked(OV_GroupContent& group, const std::list<AbstractGroupObject*>& list, bool locked)
+{
+    if (!MappingManager::exists())
+        return;
+    Mapping* map = MappingManager::instance()->mapping(group.mappingID());
+    if (!map)
+        return;
+    for (AbstractGroupObject* o : std::list<AbstractGroupObject*>(list))
+        if (MappingGeoObject* shape = map->mappingGeoObject(o->shapeID()))
+            shape->setLocked(locked);
+}
+
+void emitStates(OV_GroupContent& group)
+{
+    GroupBackend* b = group.groupBackend();
+    group.emitLockStates(b->masksLocked(), b->shapesLocked());
+    group.emitVisibilityStates(b->masksVisible(), b->shapesVisible());
+}
+
+void setVisible(OV_GroupContent& group, const std::list<AbstractGroupObject*>& list, bool visible)
+{
+    for (AbstractGroupObject* o : std::list<AbstractGroupObject*>(list))
+        group.setGroupObjectVisible(dynamic_cast<GroupObject*>(o), visible);
+}
+
+} // namespace
+
+SceneViewController::SceneViewController() = default;
+SceneViewController::~SceneViewController() = default;
+
+QString SceneViewController::objectTypeName(const AbstractGroupObject& object)
+{
+    if (object.isMask())
+        return QStringLiteral("mask");
+    if (object.kind() == 3)
+        return QStringLiteral("player");
+    return QStringLiteral("face");
+}
+
+void SceneViewController::setShowSubLists(bool show)
+{
+    if (show == m_showSubLists)
+        return;
+    m_showSubLists = show;
+    emit showSubListsChanged(show);
+}
+
+void SceneViewController::setMasksLocked(uint groupId, bool locked)
+{
+    onEditedGroup(groupId, [locked](OV_GroupContent& g) {
+        setLocked(g, g.masks, locked);
+        emitStates(g);
+    });
+}
+
+void SceneViewController::setShapesLocked(uint groupId, bool locked)
+{
+    onEditedGroup(groupId, [locked](OV_GroupContent& g) {
+        setLocked(g, g.shapes, locked);
+        emitStates(g);
+    });
+}
+
+void SceneViewController::setMasksVisible(uint groupId, bool visible)
+{
+    onEditedGroup(groupId, [visible](OV_GroupContent& g) {
+        setVisible(g, g.masks, visible);
+        emitStates(g);
+    });
+}
+
+void SceneViewController::setShapesVisible(uint groupId, bool visible)
+{
+    onEditedGroup(groupId, [visible](OV_GroupContent& g) {
+        setVisible(g, g.shapes, visible);
+        emitStates(g);
+    });
+}
+
+void SceneViewController::selectGroup(GroupBackend* backend)
+{
+    if (!backend || !SequenceManager::exists())
+        return;
+    OV_GroupContent* group = backend->group();
+    SequenceManager::instance()->applyOnSequence(group->sceneID(), [group](SequenceBackend& sequence) {
+        sequence.setCurrentGroupContent(group, group->renderGroupID());
+    });
+}
+
+void SceneViewController::changeGroupObjectOrder(uint groupId, uint mgoid, uint order)
+{
+    onEditedGroup(groupId, [mgoid, order](OV_GroupContent& g) { g.changeObjectOrder(MappingGeoObjectID(mgoid), int(order)); });
+}
+
+void SceneViewController::moveSelectionToGroupBelow(uint dstGroupId, int groupObjectId)
+{
+    onEditedGroup(dstGroupId, [groupObjectId](OV_GroupContent& g) {
+        if (groupObjectId == -1)
+            g.moveSelectionToFront();
+        else
+            g.moveSelectionAfter(MappingGeoObjectID(quint32(groupObjectId)));
+    });
+}
+
+} // namespace OV2

@@ -1,0 +1,54 @@
+#pragma once
+
+// The layers panel's controller: it mirrors the groups of the edited
+// sequence and their objects (told by the groups through its signals), and
+// applies the panel's lock, visibility, selection and order edits to them.
+// Exists once; GUI thread.
+
+#include "app/singletoncontroller.h"
+
+#include <QString>
+
+namespace OV2 {
+
+class AbstractGroupObject;
+class GroupBackend;
+
+class SceneViewController : public SingletonController<SceneViewController>
+{
+    Q_OBJECT
+    Q_PROPERTY(bool showSubLists READ showSubLists WRITE setShowSubLists NOTIFY showSubListsChanged)
+
+public:
+    SceneViewController();
+    ~SceneViewController() override;
+
+    // "mask" for a mask, else "player" for a player's shape, else "face".
+    static QString objectTypeName(const AbstractGroupObject& object);
+
+    bool showSubLists() const { return m_showSubLists; }
+    void setShowSubLists(bool show);
+
+signals:
+    void groupObjectAdded(uint sceneId, uint groupId, uint mgoid, QString type, uint soid, uint order, QString name,
+                          bool isClipped, bool isVisible, bool isLocked, bool isSelected);
+    void groupObjectSoonRemoved(uint sceneId, uint groupId, QString type, uint soid, bool changedMaskState);
+    void groupOrderChanged(uint sceneId, uint groupId, uint order);
+    void showSubListsChanged(bool show);
+
+public slots:
+    // Each applies to the group of that id in the edited sequence.
+    void setMasksLocked(uint groupId, bool locked);
+    void setShapesLocked(uint groupId, bool locked);
+    void setMasksVisible(uint groupId, bool visible);
+    void setShapesVisible(uint groupId, bool visible);
+    void selectGroup(OV2::GroupBackend* group);
+    void changeGroupObjectOrder(uint groupId, uint mgoid, uint order);
+    // groupObjectId -1: to the front of the group.
+    void moveSelectionToGroupBelow(uint dstGroupId, int groupObjectId);
+
+private:
+    bool m_showSubLists = false;
+};
+
+} // namespace OV2

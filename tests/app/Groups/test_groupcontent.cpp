@@ -1,0 +1,203 @@
+// Group content: objects at the front of their sublist and renumbered,
+// removals, a shape turned into a mask, records, and the group's own setters.
+
+#include "support_groupfixture.h"
+
+#include "app/Effects/effect.h"
+#include "app/Groups/groupbackend.h"
+#include "app/Groups/groupeffectsbackend.h"
+#include "app/Groups/playergroupobject.h"
+
+using namespace OV2;
+using namespace OV2::test;
+
+namespace {
+
+class GroupContent : public GroupFixture
+{
+protected:
+    void SetUp() override
+    {
+        GroupFixture::SetUp();
+        group = makeGroup(3);
+        ASSERT_NE(group, nullptr);
+    }
+    OV_GroupContent* group = nullptr;
+};
+
+TEST_F(GroupContent, ANewGroupIsNamedAfterItsIdWithItsBorderOn)
+{
+    EXPECT_EQ(group->name, QStringLiteral("Group 3"));
+    EXPECT_EQ(group->order, 0);
+    EXPECT_FALSE(group->folded || group->masksFolded || group->shapesFolded);
+    EXPECT_TRUE(group->groupEffectsBackend()->hasEffect(Effect::Border));
+    EXPECT_EQ(sequence->getGroupContent(3), group);
+}
+
+TEST_F(GroupContent, ObjectsEnterAtTheFrontAndEveryOrderIsItsIndex)
+{
+    for (MappingGeoObjectID s : {A, B, C})
+        ASSERT_NE(add(*group, s), nullptr);
+    EXPECT_EQ(idsOf(group->shapes), (std::vector<MappingGeoObjectID>{C, B, A}));
+    EXPECT_EQ(idsOf(group->objects), (std::vector<MappingGeoObjectID>{C, B, A}));
+    EXPECT_EQ(ordersOf(group->shapes), (std::vector<quint32>{0, 1, 2}));
+    EXPECT_TRUE(group->masks.empty());
+    // The render group draws them front first as well.
+    std::vector<SceneObjectID> expected;
+    for (AbstractGroupObject* o : group->shapes)
+        expected.push_back(o->sceneObjectID);
+    EXPECT_EQ(drawingOrder(group->renderGroupID()), expected);
+    // The player is an object of its own kind, with its texture look.
+    GroupObject* player = add(*group, P);
+    ASSERT_NE(player, nullptr);
+    EXPECT_EQ(player->type(), 1);
+    EXPECT_NE(qobject_cast<PlayerGroupObject*>(player), nullptr);
+    EXPECT_TRUE(player->hasEffect(Effect::PlayerTexture));
+    EXPECT_FALSE(player->hasEffect(Effect::Border)) << "players carry no generative look";
+}
+
+TEST_F(GroupContent, AddingAShapeTwiceOrOneOfNoMapCompletesWithoutAnObject)
+{
+    ASSERT_NE(add(*group, A), nullptr);
+    EXPECT_EQ(add(*group, A), group->findGroupObject(A));
+    EXPECT_EQ(group->objects.size(), 1u);
+    int calls = 0;
+    group->addGroupObject(MappingGeoObjectID(999), [&] { ++calls; });
+    EXPECT_EQ(calls, 1) << "at once";
+    EXPECT_EQ(group->objects.size(), 1u);
+}
+
+TEST_F(GroupContent, RemovingAnObjectLowersTheOrdersBehindIt)
+{
+    for (MappingGeoObjectID s : {A, B, C, P})
+        ASSERT_NE(add(*group, s), nullptr);
+    ASSERT_EQ(idsOf(group->shapes), (std::vector<MappingGeoObjectID>{P, C, B, A}));
+    AbstractGroupObject* removed = group->findGroupObject(C);
+    const SceneObjectID soid = removed->sceneObjectID;
+    int announced = 0;
+    QObject::connect(group->findGroupObject(C), &GroupObject::aboutToBeDeleted, [&](const GroupObject&) { ++announced; });
+    group->removeGroupObject(C, true, false);
+    EXPECT_EQ(announced, 1);
+    EXPECT_EQ(idsOf(group->shapes), (std::vector<MappingGeoObjectID>{P, B, A}));
+    EXPECT_EQ(ordersOf(group->shapes), (std::vector<quint32>{0, 1, 2}));
+    settle();
+    const std::vector<SceneObjectID> drawn = drawingOrder(group->renderGroupID());
+    EXPECT_EQ(std::count(drawn.begin(), drawn.end(), soid), 0) << "its scene object is gone";
+    group->removeGroupObject(C, true, false);
+    EXPECT_EQ(group->objects.size(), 3u);
+}
+
+TEST_F(GroupContent, AShapeTurnedIntoAMaskIsRebuiltAtTheFrontOfTheMasks)
+{
+    for (MappingGeoObjectID s : {A, B, C})
+        ASSERT_NE(add(*group, s), nullptr);
+    const SceneObjectID before = group->findGroupObject(B)->sceneObjectID;
+    bool done = false;
+    map->mappingGeoObject(B)->setMask(true, [&] { done = true; });
+    ASSERT_TRUE(spinUntil([&] { return done; }));
+    settle();
+    EXPECT_EQ(idsOf(group->shapes), (std::vector<MappingGeoObjectID>{C, A}));
+    EXPECT_EQ(ordersOf(group->shapes), (std::vector<quint32>{0, 1}));
+    ASSERT_EQ(idsOf(group->masks), (std::vector<MappingGeoObjectID>{B}));
+    EXPECT_NE(group->findGroupObject(B)->sceneObjectID, before) << "a new scene object";
+    EXPECT_FALSE(group->findGroupObject(B)->hasEffect(Effect::Border)) << "masks carry no look";
+}
+
+TEST_F(GroupContent, ARecordRestoresOrderVisibilityAndNamesAndCompletesOnce)
+{
+    for (MappingGeoObjectID s : {A, B, C})
+        ASSERT_NE(add(*group, s), nullptr);
+    group->findGroupObject(B)->setVisible(false);
+    group->setName(QStringLiteral("Main"));
+    group->setFolded(true);
+    const std::shared_ptr<GroupContentBlueprint> record = group->blueprint();
+    ASSERT_EQ(record->groupObjects.size(), 3u);
+    EXPECT_EQ(record->groupObjects[0]->mappingGeoObjectID, C);
+    EXPECT_EQ(record->groupEffects != nullptr, true);
+
+    OV_GroupContent* other = makeGroup(4);
+    ASSERT_NE(other, nullptr);
+    int calls = 0;
+    other->restoreFromBlueprint(record, [&] { ++calls; });
+    ASSERT_TRUE(spinUntil([&] { return calls > 0; }));
+    settle();
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(other->name, QStringLiteral("Main"));
+    EXPECT_TRUE(other->folded);
+    EXPECT_EQ(idsOf(other->shapes), (std::vector<MappingGeoObjectID>{C, B, A}));
+    EXPECT_FALSE(other->findGroupObject(B)->visible);
+    EXPECT_TRUE(other->findGroupObject(A)->visible);
+}
+
+TEST_F(GroupContent, RestoringAnEmptyRecordAppliesEffectsThenPropertiesThenCompletes)
+{
+    auto record = std::make_shared<GroupContentBlueprint>();
+    record->name = QStringLiteral("Empty");
+    record->properties = std::make_shared<GroupPropertiesBlueprint>();
+    int calls = 0;
+    group->restoreFromBlueprint(record, [&] { ++calls; });
+    ASSERT_TRUE(spinUntil([&] { return calls > 0; }));
+    settle();
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(group->name, QStringLiteral("Empty"));
+}
+
+TEST_F(GroupContent, TheGroupSettersNotifyOnlyChanges)
+{
+    GroupBackend* backend = group->groupBackend();
+    QSignalSpy names(backend, &GroupBackend::nameChanged);
+    QSignalSpy colours(backend, &GroupBackend::colorChanged);
+    QSignalSpy orders(backend, &GroupBackend::orderChanged);
+    group->setName(group->name);
+    group->setColor(group->color);
+    group->setOrder(0, true);
+    EXPECT_EQ(names.count() + colours.count() + orders.count(), 0);
+    backend->setName(QStringLiteral("Front"));
+    backend->setColor(QColor(Qt::blue));
+    backend->setOrder(2);
+    EXPECT_EQ(names.count(), 1);
+    EXPECT_EQ(colours.count(), 1);
+    ASSERT_EQ(orders.count(), 1);
+    EXPECT_EQ(group->order, 2);
+}
+
+TEST_F(GroupContent, LockAndVisibilityStatesAreComputedFromTheObjects)
+{
+    GroupBackend* backend = group->groupBackend();
+    EXPECT_FALSE(backend->locked());
+    EXPECT_FALSE(backend->masksLocked());
+    EXPECT_FALSE(backend->shapesLocked());
+    EXPECT_TRUE(backend->visible());
+    EXPECT_TRUE(backend->masksVisible());
+    EXPECT_TRUE(backend->shapesVisible());
+    for (MappingGeoObjectID s : {A, B}) {
+        ASSERT_NE(add(*group, s), nullptr);
+        map->mappingGeoObject(s)->setLocked(true);
+    }
+    EXPECT_TRUE(backend->locked());
+    EXPECT_TRUE(backend->shapesLocked());
+    EXPECT_FALSE(backend->masksLocked()) << "no masks";
+    group->findGroupObject(A)->setVisible(false);
+    EXPECT_FALSE(backend->shapesVisible());
+    EXPECT_FALSE(backend->visible());
+}
+
+TEST_F(GroupContent, SequenceGroupsAreFoundByIdAndRemovedWithTheirObjects)
+{
+    ASSERT_NE(add(*group, A), nullptr);
+    const SceneObjectID soid = group->findGroupObject(A)->sceneObjectID;
+    const RenderGroupID renderGroup = group->renderGroupID();
+    bool ran = false;
+    EXPECT_TRUE(sequences->applyOnGroupOfSequence(sceneId, 3, [&](OV_GroupContent& g) { ran = &g == group; }));
+    EXPECT_TRUE(ran);
+    EXPECT_FALSE(sequences->applyOnGroupOfSequence(sceneId, 9, [](OV_GroupContent&) {}));
+    sequence->removeGroupContent(3);
+    settle();
+    // Removed objects are deleted on the next turn of the event loop.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    const std::vector<SceneObjectID> drawn = drawingOrder(renderGroup);
+    EXPECT_EQ(std::count(drawn.begin(), drawn.end(), soid), 0);
+    EXPECT_TRUE(map->mappingGeoObject(A)->views().empty());
+}
+
+} // namespace
