@@ -132,7 +132,7 @@ void SnakeEffectParameters::bindLooks(bool colour)
     if (!side)
         return;
     const bool on = colour ? applyOnColor : applyOnSpecial;
-    for (AbstractGroupObject* object : m_pathObjects) {
+    for (AbstractGroupObject* object : m_pathObjects.alive()) {
         const GLAppearanceID id = colour ? colorAppearanceOf(*object) : specialAppearanceOf(*object);
         if (id.isNull())
             continue;
@@ -164,7 +164,7 @@ void SnakeEffectParameters::unbindAll()
     if (!side)
         return;
     side->unregisterAllClientsOfRessource(m_envelope);
-    for (AbstractGroupObject* object : m_pathObjects)
+    for (AbstractGroupObject* object : m_pathObjects.alive())
         for (GLAppearanceID id : {colorAppearanceOf(*object), specialAppearanceOf(*object)})
             if (!id.isNull())
                 side->setAppearanceParameter(object->sceneID, object->renderGroupID, object->sceneObjectID, id,
@@ -173,11 +173,12 @@ void SnakeEffectParameters::unbindAll()
 
 void SnakeEffectParameters::phaseStep()
 {
-    if (m_pathObjects.empty())
+    const GroupObjectList path = m_pathObjects.alive();
+    if (path.empty())
         return;
     const float s = direction == LEFT ? 1.0f : -1.0f;
     if (EffectsRenderSide* side = effectsRenderSide())
-        side->setRessourceInterSetPhaseFactor(m_envelope, s / float(m_pathObjects.size()));
+        side->setRessourceInterSetPhaseFactor(m_envelope, s / float(path.size()));
 }
 
 void SnakeEffectParameters::apply(const GroupObjectList& objects, quint32 phaseIndex)
@@ -298,13 +299,15 @@ void SnakeEffectParameters::setDirection(int d)
 
 void SnakeEffectParameters::forgetObject(const AbstractGroupObject* object)
 {
-    m_pathObjects.remove(const_cast<AbstractGroupObject*>(object));
+    GroupObjectList path = m_pathObjects.alive();
+    path.remove(const_cast<AbstractGroupObject*>(object));
+    m_pathObjects = GuardedObjectList(path);
 }
 
 void SnakeEffectParameters::setPathObjects(const GroupObjectList& objects)
 {
     post([this] { unbindAll(); });
-    m_pathObjects = objects;
+    m_pathObjects = GuardedObjectList(objects);
     snakeObjects.clear();
     for (AbstractGroupObject* object : objects)
         snakeObjects.push_back(object->shapeID().value());

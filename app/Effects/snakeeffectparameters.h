@@ -45,7 +45,8 @@ public:
     // The object leaves the path (it is being deleted).
     void forgetObject(const AbstractGroupObject* object);
 
-    const GroupObjectList& pathObjects() const { return m_pathObjects; }
+    // The path's objects that still exist.
+    GroupObjectList pathObjects() const { return m_pathObjects.alive(); }
     RessourceID envelope() const { return m_envelope; }
     bool isApplied() const { return m_applied; }
     float effectiveFrequency() const;
@@ -72,7 +73,8 @@ private:
     void phaseStep();
     void connectTempo();
 
-    GroupObjectList m_pathObjects;
+    // Objects may go without telling: every use skips the ones gone.
+    GuardedObjectList m_pathObjects{GroupObjectList()};
     RessourceID m_envelope;
     bool m_creating = false;
     bool m_applied = false;

@@ -503,6 +503,12 @@ TEST(EffectSets, SnakeRunsOneEnvelopeAlongItsPath)
         EXPECT_FLOAT_EQ(side->lastSent("mainOpacity")->asFloat(), 1.0f);
         EXPECT_FALSE(snake.appliesTo(10));
         EXPECT_EQ(side->ressourceCount(), 1);
+        // A path object deleted without notice leaves the path.
+        shapes.list.pop_back();
+        shapes.owned.pop_back();
+        EXPECT_EQ(snake.pathObjects().size(), 3u);
+        snake.setDirection(LEFT);
+        EXPECT_FLOAT_EQ(side->phaseFactors.back().second, 1.0f / 3.0f);
     }
     // The envelope goes with its set.
     EXPECT_EQ(side->ressourceCount(), 0);
