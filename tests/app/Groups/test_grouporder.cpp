@@ -128,18 +128,18 @@ TEST_F(GroupOrder, MovingTheFrontObjectForwardOrTheLastBackwardKeepsItThere)
 TEST_F(GroupOrder, MovingTheSelectionAfterATarget)
 {
     select({P});
-    const std::size_t actions = undo->size();
+    const std::size_t actions = undo->doneCount();
     group->moveSelectionAfter(B);
     EXPECT_EQ(shapes(), (std::vector<MappingGeoObjectID>{C, B, P, A}));
-    EXPECT_EQ(undo->size(), actions + 1);
+    EXPECT_EQ(undo->doneCount(), actions + 1);
     undo->undoLastDoneAction();
     EXPECT_EQ(shapes(), (std::vector<MappingGeoObjectID>{P, C, B, A}));
     // Only the target selected: nothing to move, nothing pushed.
     map->mappingGeoObject(P)->setSelected(false);
     select({B});
-    const std::size_t pushed = undo->size();
+    const std::size_t pushed = undo->doneCount();
     group->moveSelectionAfter(B);
-    EXPECT_EQ(undo->size(), pushed);
+    EXPECT_EQ(undo->doneCount(), pushed);
     MessageCapture capture;
     group->moveSelectionAfter(MappingGeoObjectID(999));
     EXPECT_TRUE(capture.contains(QStringLiteral("Could not find group object with mgoid 999 !")));

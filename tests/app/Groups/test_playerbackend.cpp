@@ -124,14 +124,14 @@ TEST_F(Players, SubdivisionChangesAreUndoableAndAnEqualOnePushesNothing)
 {
     const int columns = backend->warpingColumnSubDiv();
     ASSERT_GT(columns, 0);
-    const std::size_t actions = undo->size();
+    const std::size_t actions = undo->doneCount();
     QSignalSpy changed(backend, &PlayerBackend::warpingColumnSubDivChanged);
     backend->setWarpingColumnSubDiv(columns);
-    EXPECT_EQ(undo->size(), actions);
+    EXPECT_EQ(undo->doneCount(), actions);
     EXPECT_EQ(changed.count(), 0);
     backend->setWarpingColumnSubDiv(5);
     settle();
-    EXPECT_EQ(undo->size(), actions + 1);
+    EXPECT_EQ(undo->doneCount(), actions + 1);
     EXPECT_EQ(changed.count(), 1);
     EXPECT_EQ(backend->warpingColumnSubDiv(), 5);
     undo->undoLastDoneAction();
