@@ -206,38 +206,9 @@ void BM_RawFourFullScreenPasses(benchmark::State& state)
 }
 BENCHMARK(BM_RawFourFullScreenPasses)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-class RatioReporter : public benchmark::ConsoleReporter
+class RatioReporter : public OV2::bench::MedianReporter
 {
 public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& r : runs) {
-            if (r.error_occurred)
-                continue;
-            const std::string key = r.run_name.function_name;
-            if (r.run_type == Run::RT_Aggregate) {
-                if (r.aggregate_name == "median")
-                    m_medians[key] = r.GetAdjustedRealTime();
-            } else {
-                m_times[key].push_back(r.GetAdjustedRealTime());
-            }
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-
-    double median(const std::string& key)
-    {
-        const auto m = m_medians.find(key);
-        if (m != m_medians.end())
-            return m->second;
-        auto t = m_times.find(key);
-        if (t == m_times.end() || t->second.empty())
-            return 0.0;
-        std::vector<double>& v = t->second;
-        std::sort(v.begin(), v.end());
-        return v[v.size() / 2];
-    }
-
     void printRatios()
     {
         const double outputs = median("BM_FourOutputsWarpedSoftEdges");
@@ -250,10 +221,6 @@ public:
         if (plain > 0.0)
             std::printf("four outputs to four plain warp-grid draws: %.2f\n", outputs / plain);
     }
-
-private:
-    std::map<std::string, double> m_medians;
-    std::map<std::string, std::vector<double>> m_times;
 };
 
 } // namespace

@@ -699,38 +699,9 @@ void BM_RawTexturedPlayers(benchmark::State& state)
 
 // The console output, and at the end each scene's median against its
 // baseline's.
-class RatioReporter : public benchmark::ConsoleReporter
+class RatioReporter : public OV2::bench::MedianReporter
 {
 public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& r : runs) {
-            if (r.error_occurred)
-                continue;
-            const std::string key = r.run_name.function_name + (r.run_name.args.empty() ? "" : "/" + r.run_name.args);
-            if (r.run_type == Run::RT_Aggregate) {
-                if (r.aggregate_name == "median")
-                    m_medians[key] = r.GetAdjustedRealTime();
-            } else {
-                m_times[key].push_back(r.GetAdjustedRealTime());
-            }
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-
-    double median(const std::string& key)
-    {
-        const auto m = m_medians.find(key);
-        if (m != m_medians.end())
-            return m->second;
-        auto t = m_times.find(key);
-        if (t == m_times.end() || t->second.empty())
-            return 0.0;
-        std::vector<double>& v = t->second;
-        std::sort(v.begin(), v.end());
-        return v.size() % 2 ? v[v.size() / 2] : 0.5 * (v[v.size() / 2 - 1] + v[v.size() / 2]);
-    }
-
     void printRatios()
     {
         struct Pair
@@ -760,9 +731,6 @@ public:
         std::fflush(stdout);
     }
 
-private:
-    std::map<std::string, double> m_medians;
-    std::map<std::string, std::vector<double>> m_times;
 };
 
 } // namespace

@@ -7,6 +7,8 @@
 #include <QApplication>
 #include <QSurfaceFormat>
 
+#include <algorithm>
+
 namespace OV2::bench {
 
 bool GLBenchContext::create(bool depthStencil)
@@ -31,6 +33,35 @@ int runGLBenchmarks(int argc, char** argv, const std::function<void()>& release,
     if (release)
         release();
     return 0;
+}
+
+void MedianReporter::ReportRuns(const std::vector<Run>& runs)
+{
+    for (const Run& r : runs) {
+        if (r.error_occurred)
+            continue;
+        const std::string key = r.run_name.function_name + (r.run_name.args.empty() ? "" : "/" + r.run_name.args);
+        if (r.run_type == Run::RT_Aggregate) {
+            if (r.aggregate_name == "median")
+                m_medians[key] = r.GetAdjustedRealTime();
+        } else {
+            m_times[key].push_back(r.GetAdjustedRealTime());
+        }
+    }
+    ConsoleReporter::ReportRuns(runs);
+}
+
+double MedianReporter::median(const std::string& key)
+{
+    const auto m = m_medians.find(key);
+    if (m != m_medians.end())
+        return m->second;
+    auto t = m_times.find(key);
+    if (t == m_times.end() || t->second.empty())
+        return 0.0;
+    std::vector<double>& v = t->second;
+    std::sort(v.begin(), v.end());
+    return v.size() % 2 ? v[v.size() / 2] : 0.5 * (v[v.size() / 2 - 1] + v[v.size() / 2]);
 }
 
 } // namespace OV2::bench

@@ -9,11 +9,12 @@
 #include <QOpenGLContext>
 #include <QOpenGLFunctions_3_3_Core>
 
-#include <functional>
+#include <benchmark/benchmark.h>
 
-namespace benchmark {
-class BenchmarkReporter;
-}
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
 
 namespace OV2::bench {
 
@@ -38,5 +39,20 @@ struct GLBenchContext
 int runGLBenchmarks(int argc, char** argv, const std::function<void()>& release,
                     benchmark::BenchmarkReporter* reporter = nullptr,
                     const std::function<void()>& afterRun = {});
+
+// The console output, keeping each benchmark's median real time (the
+// aggregate when repetitions ran, else the median of its runs), keyed by
+// "name" or "name/args", so a program can print its ratios at the end.
+class MedianReporter : public benchmark::ConsoleReporter
+{
+public:
+    void ReportRuns(const std::vector<Run>& runs) override;
+    // 0 when the benchmark did not run.
+    double median(const std::string& key);
+
+private:
+    std::map<std::string, double> m_medians;
+    std::map<std::string, std::vector<double>> m_times;
+};
 
 } // namespace OV2::bench
