@@ -59,6 +59,9 @@ extern "C" const char* __tsan_default_suppressions()
     return "called_from_lib:libQt5Core.so.5\n"
            "called_from_lib:libQt5Gui.so.5\n"
            "called_from_lib:libglib-2.0.so.0\n"
+           // The X connection's reader thread hands events over under xcb's
+           // own lock, which is not instrumented either.
+           "race:QXcbConnection::processXcbEvents\n"
            "race:QtPrivate::QFunctorSlotObject\n"
            // The same for Qt's connection list, freed under its own lock,
            // and for the functor's own call frames.
