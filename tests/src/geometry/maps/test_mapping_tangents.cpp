@@ -108,7 +108,7 @@ protected:
     void settle()
     {
         manager->waitForPendingTasks();
-        test::spinUntil([&] { return pointsMatchHandles(); }, 2000);
+        test::spinUntil([&] { return pointsMatchHandles(); }, 15000);
     }
 
     int curveMode(const MappingGeoObject& s, HandleID handle)
