@@ -77,8 +77,13 @@ TEST(CanvasScreenshot, FacesHandlesAndBackdropAtTheirPlaces)
             shot = window.screen()->grabWindow(window.winId()).toImage();
             if (shot.isNull())
                 return false;
+            // The faces texture may reach the screen a frame after the
+            // handles: wait for both.
+            const qreal r = shot.width() / double(canvas.width());
             const Coordinates h = canvas.canvasToWidget(Coordinates(-1.05f, 0.55f));
-            return shot.pixelColor(int(h.x), int(h.y)).red() > 200;
+            const Coordinates f = canvas.canvasToWidget(Coordinates(0.6f, -0.2f));
+            const QColor face = shot.pixelColor(int(f.x * r), int(f.y * r));
+            return shot.pixelColor(int(h.x * r), int(h.y * r)).red() > 200 && face.red() > face.green() + 10;
         },
         10000);
     ASSERT_TRUE(shown);
