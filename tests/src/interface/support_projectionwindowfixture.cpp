@@ -132,4 +132,23 @@ Pixels ProjectionWindowFixture::drawAndRead(ProjectionWindow* w)
     return p;
 }
 
+Pixels ProjectionWindowFixture::drawAndReadUntil(ProjectionWindow* w, const std::function<bool(const Pixels&)>& shown)
+{
+    Pixels p;
+    spinUntil(
+        [&] {
+            p = drawAndRead(w);
+            return shown(p);
+        },
+        15000);
+    return p;
+}
+
+Pixels ProjectionWindowFixture::drawAndReadUntil(ProjectionWindow* w, int x, int y, const QColor& colour, int tolerance)
+{
+    return drawAndReadUntil(w, [&](const Pixels& p) {
+        return x < p.width && y < p.height && near(p.at(x, y), colour, tolerance);
+    });
+}
+
 } // namespace OV2::test

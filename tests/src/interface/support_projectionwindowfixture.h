@@ -10,6 +10,7 @@
 #include "support/glmanagerfixture.h"
 #include "support_glframe.h"
 
+#include <functional>
 #include <memory>
 
 namespace OV2::test {
@@ -36,6 +37,11 @@ protected:
     void feed(ProjectionWindow* w, GLuint texture);
     // One frame on the render thread, then what the window shows.
     Pixels drawAndRead(ProjectionWindow* w);
+    // Frames until the X server shows what `shown` looks for (a window just
+    // mapped may drop its first frames), or 15 s; the last picture read.
+    Pixels drawAndReadUntil(ProjectionWindow* w, const std::function<bool(const Pixels&)>& shown);
+    // The same, waiting for one pixel's colour.
+    Pixels drawAndReadUntil(ProjectionWindow* w, int x, int y, const QColor& colour, int tolerance = 3);
 
     std::unique_ptr<ProjectionManager> projections;
     SceneID scene;

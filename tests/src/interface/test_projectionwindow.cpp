@@ -3,6 +3,8 @@
 // teardown that leaves no GL object behind.
 #include "support_projectionwindowfixture.h"
 
+#include <cstdlib>
+
 #include "src/appearance/textureappearance.h"
 #include "src/interface/glprojectionwindowbackend.h"
 #include "src/interface/projectionblitter.h"
@@ -36,7 +38,9 @@ TEST_P(ProjectionWindows, AWindowShowsItsSceneLetterboxedAndWarped)
     ASSERT_TRUE(w);
     const GLuint image = makeTexture(256, 144, [](int x, int y) { return gradientColour(x, y, 256, 144); });
     feed(w, image);
-    Pixels p = drawAndRead(w);
+    Pixels p = drawAndReadUntil(w, [](const Pixels& shown) {
+        return shown.width == 400 && shown.height == 300 && near(shown.at(200, 40), gradientColour(128, 1, 256, 144), 6);
+    });
     ASSERT_EQ(p.width, 400);
     ASSERT_EQ(p.height, 300);
     // Bars above and below, black (the clear colour), the image between.
@@ -52,8 +56,10 @@ TEST_P(ProjectionWindows, AWindowShowsItsSceneLetterboxedAndWarped)
     // of the image (red 128) is shown at x = 0.25, the edges stay.
     std::atomic<int> done{0};
     projections->moveWarpHandle(id, HandleID(13), glm::vec2(0.25f, 0.0f), [&] { ++done; });
-    p = drawAndRead(w);
+    // The move is applied with the next frame drawn.
+    drawAndRead(w);
     ASSERT_TRUE(spinUntil([&] { return done.load() == 1; }));
+    p = drawAndReadUntil(w, [](const Pixels& shown) { return std::abs(shown.at(250, 150).red() - 128) <= 6; });
     EXPECT_NEAR(p.at(250, 150).red(), 128, 6);
     // Left of it, between the unmoved point at -0.5 and the moved one.
     EXPECT_NEAR(p.at(200, 150).red(), 106, 6);
@@ -85,8 +91,10 @@ TEST_P(ProjectionWindows, FullscreenFillsTheScreenAndSoftEdgesFollowTheOverlap)
     // 192 of 1920 pixels shared on the left: a ramp over a tenth of the width.
     projections->setOverlap(id, EdgeSide::Left, 192);
     projections->setEdgeBlendingEnabled(id, true);
-    drawAndRead(w);
-    const Pixels p = drawAndRead(w);
+    const Pixels p = drawAndReadUntil(w, [](const Pixels& shown) {
+        return near(shown.at(shown.width / 2, shown.height / 2), QColor(255, 255, 255))
+               && std::abs(shown.at(int(0.05 * shown.width), shown.height / 2).red() - 128) <= 6;
+    });
     const int W = p.width;
     EXPECT_TRUE(near(p.at(W / 2, p.height / 2), QColor(255, 255, 255)));
     // Stretched: no bars, and half way through the ramp half bright.
@@ -104,8 +112,7 @@ TEST_P(ProjectionWindows, TheTestCardReplacesTheImage)
     feed(w, makeTexture(8, 8, [](int, int) { return QColor(0, 0, 255); }));
     projections->setShowTestCard(true);
     projections->setTestGridColor(w->projectionId(), QColor(0, 255, 0));
-    drawAndRead(w);
-    const Pixels p = drawAndRead(w);
+    const Pixels p = drawAndReadUntil(w, 120, 0, QColor(0, 255, 0), 10);
     // A grid line (green) along the bottom edge, light grey background
     // elsewhere: no blue of the image left.
     EXPECT_TRUE(near(p.at(120, 0), QColor(0, 255, 0), 10));
@@ -174,7 +181,7 @@ TEST_P(ProjectionWindows, HidingAndShowingKeepsTheContextAndDrawsAgain)
 {
     ProjectionWindow* w = showWindow(QRect(0, 0, 320, 200));
     feed(w, makeTexture(8, 8, [](int, int) { return QColor(255, 0, 0); }));
-    EXPECT_TRUE(near(drawAndRead(w).at(160, 100), QColor(255, 0, 0)));
+    EXPECT_TRUE(near(drawAndReadUntil(w, 160, 100, QColor(255, 0, 0)).at(160, 100), QColor(255, 0, 0)));
     QOpenGLContext* context = w->glBackend()->windowContext();
     ASSERT_TRUE(context);
 
@@ -189,7 +196,7 @@ TEST_P(ProjectionWindows, HidingAndShowingKeepsTheContextAndDrawsAgain)
     EXPECT_EQ(w->glBackend()->windowContext(), context);
     EXPECT_EQ(context->thread(), manager->renderThread());
     feed(w, makeTexture(8, 8, [](int, int) { return QColor(0, 255, 0); }));
-    EXPECT_TRUE(near(drawAndRead(w).at(160, 100), QColor(0, 255, 0)));
+    EXPECT_TRUE(near(drawAndReadUntil(w, 160, 100, QColor(0, 255, 0)).at(160, 100), QColor(0, 255, 0)));
 }
 
 // Paints a flat colour over the output: stands for the canvas overlay.
@@ -242,13 +249,13 @@ TEST_P(ProjectionWindows, TheOverlayIsDrawnOnlyWhenAskedAndLeavesNoGLObjectBehin
     // Highlight on but the displayed sequence is not the edited one, aim
     // off, nothing asked by the canvas: no overlay target is made.
     projections->setHighlightSelection(true);
-    EXPECT_TRUE(near(drawAndRead(w).at(160, 90), QColor(255, 0, 0)));
+    EXPECT_TRUE(near(drawAndReadUntil(w, 160, 90, QColor(255, 0, 0)).at(160, 90), QColor(255, 0, 0)));
     EXPECT_FALSE(w->hasOverlayTarget());
     EXPECT_EQ(overlay->painters, 0);
 
     // The aim cursor asks for it: half-transparent blue over the image.
     projections->setAimEnabled(true);
-    const QColor mixed = drawAndRead(w).at(160, 90);
+    const QColor mixed = drawAndReadUntil(w, 160, 90, QColor(128, 0, 128), 6).at(160, 90);
     EXPECT_TRUE(w->hasOverlayTarget());
     EXPECT_EQ(overlay->painters, 1);
     EXPECT_EQ(overlay->size, QSize(1920, 1080));
@@ -300,7 +307,7 @@ TEST_P(ProjectionWindows, SceneRegistrationFollowsSetScene)
     // Registered once, although asked twice.
     EXPECT_EQ(clients(), std::vector<RessourceClient*>{w->sceneTextureClient()});
     feed(w, makeTexture(8, 8, [](int, int) { return QColor(255, 255, 0); }));
-    EXPECT_TRUE(near(drawAndRead(w).at(80, 45), QColor(255, 255, 0)));
+    EXPECT_TRUE(near(drawAndReadUntil(w, 80, 45, QColor(255, 255, 0)).at(80, 45), QColor(255, 255, 0)));
     w->setScene(SceneID());
     manager->waitForPendingTasks();
     EXPECT_TRUE(clients().empty());
@@ -308,7 +315,7 @@ TEST_P(ProjectionWindows, SceneRegistrationFollowsSetScene)
     EXPECT_TRUE(w->hasIdleTimer());
     // Detached: the output is cleared to (transparent) black; the window
     // has no alpha channel to show the transparency.
-    const Pixels p = drawAndRead(w);
+    const Pixels p = drawAndReadUntil(w, 80, 45, QColor(0, 0, 0), 0);
     EXPECT_EQ(p.at(80, 45).rgb(), QColor(0, 0, 0).rgb());
 }
 
