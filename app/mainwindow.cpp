@@ -580,6 +580,7 @@ void MainWindow::createOutputSetup()
         m_outputProjections.get(), m_glManager->maxTextureSize());
     setRenderingResolution(1920, 1080);
     m_outputsMenu = new OV2::OutputsMenu(this, setup);
+    m_outputsMenu->setProjectionManager(m_projectionManager.get());
 }
 
 void MainWindow::showEvent(QShowEvent* event)
