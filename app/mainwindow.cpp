@@ -197,6 +197,7 @@ MainWindow::MainWindow(QWidget* parent, int argc, char** argv) : QMainWindow(par
     createPlaybackEngine();
     // The bands of the analysis are ressources of this window's render side.
     m_audioAnalysis = std::make_unique<OV2::AudioAnalysis>(m_glManager.get());
+    m_audioAnalysis->setDialogParent(this);
     createFirstSequence();
     createProjectionManager();
     OV2::MappingGeoObjectQMLBackend::setForwarders(
@@ -218,6 +219,15 @@ MainWindow::MainWindow(QWidget* parent, int argc, char** argv) : QMainWindow(par
         QAction* background = canvasMenu->addAction(QStringLiteral("Background Image Settings..."));
         background->setObjectName(QStringLiteral("actionBackgroundSettings"));
         connect(background, &QAction::triggered, this, &MainWindow::openBackgroundSettings);
+    }
+    {
+        QMenu* audioMenu = menuBar()->addMenu(QStringLiteral("Audio"));
+        QAction* analysis = audioMenu->addAction(QStringLiteral("Audio Analysis Settings..."));
+        analysis->setObjectName(QStringLiteral("actionAudioAnalysisSettings"));
+        connect(analysis, &QAction::triggered, this, [this] {
+            if (m_audioAnalysis)
+                m_audioAnalysis->openAudioAnalysisSettingsDialog(mapToGlobal(rect().center()) - QPoint(342, 115));
+        });
     }
     createSources();
     setWindowTitle(OV2::productName());
@@ -570,6 +580,7 @@ void MainWindow::createOutputSetup()
         m_outputProjections.get(), m_glManager->maxTextureSize());
     setRenderingResolution(1920, 1080);
     m_outputsMenu = new OV2::OutputsMenu(this, setup);
+    m_outputsMenu->setProjectionManager(m_projectionManager.get());
 }
 
 void MainWindow::showEvent(QShowEvent* event)

@@ -1,12 +1,14 @@
 // Frame cost of four outputs at 1920 x 1080, each drawing the rendered
 // image through its warp grid (5 x 5 control points, the centre one moved,
-// 64 subdivisions per cell) with soft edges on two sides, into its own
+// the outputs' subdivisions per cell) with soft edges on two sides, into its own
 // 1920 x 1080 target (what a window's framebuffer is to the output). Beside
 // it, in the same run: the floor, one plain full-screen textured pass per
 // output by raw GL (a two-triangle quad, a pass-through shader), which is
 // what each output should cost at most; and the warp grid's own draw with
-// the plain texture shader, the canvas's cost for the same mesh. The run
-// ends with the ratios. Each frame ends with glFinish; nothing is read back.
+// the plain texture shader, the canvas's cost for the same mesh. The same
+// outputs with 64 subdivisions and with 1 (two triangles a cell) split the
+// cost between the mesh and the pixels. The run ends with the ratios. Each
+// frame ends with glFinish; nothing is read back.
 #include "bench/benchcontext.h"
 #include "src/appearance/blankappearance.h"
 #include "src/geometry/bilinearpatch.h"
@@ -36,7 +38,8 @@ struct Bench
     GLuint image = 0;
     std::vector<GLuint> targets;
     std::vector<GLuint> framebuffers;
-    std::vector<std::unique_ptr<OV2::ProjectionBlitter>> outputs;
+    // By subdivisions per cell; the outputs' own count first.
+    std::map<unsigned, std::vector<std::unique_ptr<OV2::ProjectionBlitter>>> outputs;
     std::unique_ptr<OV2::GLBlitter> plain;
     QOpenGLShaderProgram pass;
     GLuint quad = 0;
@@ -65,17 +68,19 @@ struct Bench
             f->glGenFramebuffers(1, &framebuffers[k]);
             f->glBindFramebuffer(GL_FRAMEBUFFER, framebuffers[k]);
             f->glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, targets[k], 0);
-            auto blitter = std::make_unique<OV2::ProjectionBlitter>();
-            blitter->initializeGL(&gl.context, &gl.surface);
-            blitter->setGeometry(0.0f, 0.0f, 1.0f, 1.0f, W, H);
-            blitter->setTextureSize(W, H);
-            blitter->moveHandle(OV2::HandleID(13), glm::vec2(0.1f, 0.05f));
-            blitter->setOverlappingRatio(OV2::EdgeSide::Left, 0.1f);
-            blitter->setOverlappingRatio(OV2::EdgeSide::Right, 0.1f);
-            blitter->setEdgeBlendingCurve(OV2::EdgeSide::Left, 0.5f);
-            blitter->setGammaCorrection(1.0f);
-            blitter->setEdgeBlendingEnabled(true);
-            outputs.push_back(std::move(blitter));
+            for (unsigned subdivisions : {OV2::ProjectionBlitter::CellSubdivisions, 64u, 1u}) {
+                auto blitter = std::make_unique<OV2::ProjectionBlitter>(nullptr, subdivisions);
+                blitter->initializeGL(&gl.context, &gl.surface);
+                blitter->setGeometry(0.0f, 0.0f, 1.0f, 1.0f, W, H);
+                blitter->setTextureSize(W, H);
+                blitter->moveHandle(OV2::HandleID(13), glm::vec2(0.1f, 0.05f));
+                blitter->setOverlappingRatio(OV2::EdgeSide::Left, 0.1f);
+                blitter->setOverlappingRatio(OV2::EdgeSide::Right, 0.1f);
+                blitter->setEdgeBlendingCurve(OV2::EdgeSide::Left, 0.5f);
+                blitter->setGammaCorrection(1.0f);
+                blitter->setEdgeBlendingEnabled(true);
+                outputs[subdivisions].push_back(std::move(blitter));
+            }
         }
         plain = std::make_unique<OV2::GLBlitter>();
         plain->initializeGL(&gl.context, &gl.surface);
@@ -98,15 +103,16 @@ struct Bench
         f->glEnableVertexAttribArray(0);
         f->glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
         f->glBindVertexArray(0);
-        ok = outputs.back()->isGLInitialized() && plain->isGLInitialized();
+        ok = outputs.at(1).back()->isGLInitialized() && plain->isGLInitialized();
     }
 
     ~Bench()
     {
         if (!gl.f || !gl.makeCurrent())
             return;
-        for (auto& o : outputs)
-            o->freeGL();
+        for (auto& [n, set] : outputs)
+            for (auto& o : set)
+                o->freeGL();
         if (plain)
             plain->freeGL();
         QOpenGLFunctions_3_3_Core* f = gl.f;
@@ -117,11 +123,12 @@ struct Bench
         f->glDeleteTextures(1, &image);
     }
 
-    void outputsFrame()
+    void outputsFrame(unsigned subdivisions = OV2::ProjectionBlitter::CellSubdivisions)
     {
+        auto& set = outputs.at(subdivisions);
         for (int k = 0; k < Outputs; ++k) {
             gl.f->glBindFramebuffer(GL_FRAMEBUFFER, framebuffers[k]);
-            outputs[k]->draw(image, true, false);
+            set[std::size_t(k)]->draw(image, true, false);
         }
         gl.f->glFinish();
     }
@@ -182,6 +189,19 @@ void BM_FourOutputsWarpedSoftEdges(benchmark::State& state)
 }
 BENCHMARK(BM_FourOutputsWarpedSoftEdges)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+void BM_FourOutputsBySubdivisions(benchmark::State& state)
+{
+    Bench* b = bench(state);
+    if (!b)
+        return;
+    const auto n = unsigned(state.range(0));
+    for (int i = 0; i < 3; ++i)
+        b->outputsFrame(n);
+    for (auto _ : state)
+        b->outputsFrame(n);
+}
+BENCHMARK(BM_FourOutputsBySubdivisions)->Arg(64)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 void BM_FourPlainWarpGrids(benchmark::State& state)
 {
     Bench* b = bench(state);
@@ -220,6 +240,12 @@ public:
         std::printf("four plain warp-grid draws to four raw full-screen passes: %.2f\n", plain / raw);
         if (plain > 0.0)
             std::printf("four outputs to four plain warp-grid draws: %.2f\n", outputs / plain);
+        for (int n : {64, 1}) {
+            const double by = median("BM_FourOutputsBySubdivisions/" + std::to_string(n));
+            if (by > 0.0)
+                std::printf("four outputs at %d subdivision(s) per cell to four raw full-screen passes: %.2f\n", n,
+                            by / raw);
+        }
     }
 };
 

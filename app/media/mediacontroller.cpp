@@ -1,7 +1,12 @@
 #include "app/media/mediacontroller.h"
 
 #include "app/Interface/ov_mediapanel/ov_source.h"
+#include "app/Actions/scaleplayertoaspectratioaction.h"
+#include "app/Actions/undoredostack.h"
+#include "app/Groups/groupcontent.h"
+#include "app/Groups/playergroupobject.h"
 #include "app/Interface/ov_mediapanel/ov_sourcesbinpanel.h"
+#include "app/sequences/sequencebackend.h"
 #include "app/sequences/sequencemanager.h"
 #include "src/core/base/ovcheck.h"
 #include "src/core/glmanager.h"
@@ -130,8 +135,20 @@ MediaController::MediaController(OV_SourcesBinPanel* panel, GLManager* manager, 
     Services& s = m_services;
     if (!s.sequenceExists)
         s.sequenceExists = [](SceneID id) { return SequenceManager::exists() && SequenceManager::instance()->hasSequence(id); };
+    if (!s.findPlayer)
+        s.findPlayer = [](const ConnectedPlayer& p) -> GroupObject* {
+            if (!SequenceManager::exists())
+                return nullptr;
+            SequenceBackend* sequence = SequenceManager::instance()->sequence(p.sceneID);
+            if (!sequence)
+                return nullptr;
+            for (OV_GroupContent* group : sequence->groupContents())
+                if (group && group->renderGroupID() == p.renderGroupID)
+                    return group->groupObject(p.sceneObjectID);
+            return nullptr;
+        };
     if (!s.playerExists)
-        s.playerExists = [seq = s.sequenceExists](const ConnectedPlayer& p) { return seq(p.sceneID); };
+        s.playerExists = [find = s.findPlayer](const ConnectedPlayer& p) { return find(p) != nullptr; };
     if (!s.transitionRunning)
         s.transitionRunning = [](SceneID) { return false; };
     if (!s.editedSequence)
@@ -158,6 +175,29 @@ MediaController::MediaController(OV_SourcesBinPanel* panel, GLManager* manager, 
         connect(m_panel, &OV_SourcesBinPanel::createPlaylistFromSelectionRequested, this,
                 &MediaController::onCreatePlaylistFromSelectionRequested);
     }
+
+    // The players of the groups find their sources here.
+    PlayerGroupObject::Sources players;
+    players.sourceMediaOf = [](const PlayerGroupObject* player) {
+        MediaController* self = instance();
+        const OV_Source* source = self && player ? self->sourceOfPlayer(playerOf(*player)) : nullptr;
+        return source ? source->mediaId() : MediaID();
+    };
+    players.displayName = [](MediaID id) {
+        MediaController* self = instance();
+        const OV_Source* source = self ? self->findSource(id) : nullptr;
+        return source ? source->name() : QString();
+    };
+    players.attachPlayerToSource = [](MediaID id, PlayerGroupObject* player, std::function<void()> done) {
+        MediaController* self = instance();
+        if (!self || !player) {
+            if (done)
+                done();
+            return false;
+        }
+        return self->attachSourceToPlayer(id, playerOf(*player), std::move(done));
+    };
+    PlayerGroupObject::setSources(std::move(players));
 }
 
 MediaController::~MediaController()
@@ -167,8 +207,10 @@ MediaController::~MediaController()
         m_services.unregisterRestartAll();
     m_restartAllCall = nullptr;
     *m_alive = false;
-    if (s_instance == this)
+    if (s_instance == this) {
         s_instance = nullptr;
+        PlayerGroupObject::setSources({});
+    }
 }
 
 MediaController* MediaController::instance()
@@ -489,8 +531,31 @@ void MediaController::addFileSources(const QStringList& paths, MediaID playlist)
     (*step)(0);
 }
 
+float MediaController::aspectRatioOf(MediaID id) const
+{
+    // The media's size, 1280 x 720 until it reports its own.
+    int width = 1280;
+    int height = 720;
+    if (m_manager) {
+        ThreadAwareLocker guard;
+        if (Media* media = m_manager->media(id, guard)) {
+            width = media->width();
+            height = media->height();
+        }
+    }
+    return width > 0 && height > 0 ? float(width) / float(height) : 1280.0f / 720.0f;
+}
+
 void MediaController::attachDroppedSource(OV_Source& source, const ConnectedPlayer& player)
 {
+    // The player takes the media's shape (undoable); being attached is not
+    // part of that step.
+    if (GroupObject* object = findPlayer(player))
+        if (object->kind() == 3 && UndoRedoStack::exists())
+            UndoRedoStack::instance()->pushAction(std::make_unique<ScalePlayerToAspectRatioAction>(
+                                                      object->mappingID(), object->mappingGeoObjectID(),
+                                                      aspectRatioOf(source.mediaId())),
+                                                  false);
     source.assignToPlayer(player, [this] {
         if (m_panel)
             m_panel->refreshPreviews();
@@ -942,6 +1007,7 @@ bool MediaController::relinkMissingSource(const QString& missingPath, const QStr
 
 void MediaController::onDisplayedSequenceChanged(SceneID displayed)
 {
+    m_displayed = displayed;
     updateSourcesForSequence(displayed);
 }
 
@@ -1093,11 +1159,21 @@ std::vector<OV_Source*> MediaController::sourcesOfSequence(SceneID scene) const
     return out;
 }
 
+GroupObject* MediaController::findPlayer(const ConnectedPlayer& player) const
+{
+    return m_services.findPlayer ? m_services.findPlayer(player) : nullptr;
+}
+
+ConnectedPlayer MediaController::playerOf(const AbstractGroupObject& object)
+{
+    return ConnectedPlayer{object.sceneID, object.renderGroupID, object.sceneObjectID};
+}
+
 bool MediaController::attachSourceToPlayer(MediaID id, const ConnectedPlayer& player, std::function<void()> done)
 {
     bool matched = false;
     for (OV_Source* s : m_sources)
-        if (s->mediaId() == id) {
+        if (s->mediaId() == id && !matched) {
             matched = true;
             s->assignToPlayer(player, [this, done] {
                 if (m_panel)

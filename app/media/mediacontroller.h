@@ -31,7 +31,9 @@ class QThread;
 
 namespace OV2 {
 
+class AbstractGroupObject;
 class GLManager;
+class GroupObject;
 class XmlCursor;
 
 class MediaController : public QObject, public AssetController
@@ -44,7 +46,11 @@ public:
     // window fills them, tests replace them.
     struct Services
     {
-        // Whether a player still exists (a source is attached only to those).
+        // The group object of a player, null when there is none; empty: the
+        // groups of the sequence manager's sequences are searched.
+        std::function<GroupObject*(const ConnectedPlayer&)> findPlayer;
+        // Whether a player still exists (a source is attached only to
+        // those); empty: findPlayer finds it.
         std::function<bool(const ConnectedPlayer&)> playerExists;
         std::function<bool(SceneID)> sequenceExists;
         // Whether the sequence's scene runs a transition its settings define.
@@ -127,6 +133,10 @@ public:
     OV_Source* sourceOfPlayer(const ConnectedPlayer& player) const;
     std::vector<OV_Source*> sourcesOfSequence(SceneID scene) const;
     bool attachSourceToPlayer(MediaID id, const ConnectedPlayer& player, std::function<void()> done);
+    GroupObject* findPlayer(const ConnectedPlayer& player) const;
+    static ConnectedPlayer playerOf(const AbstractGroupObject& object);
+    // The sequence shown on the outputs, as last reported.
+    SceneID displayedSequence() const { return m_displayed; }
 
 signals:
     void mediaLoaded(OV2::MediaID medid);
@@ -165,6 +175,7 @@ private:
     void fillPlaylistWithFiles(const QStringList& paths, OV_SourcePlaylist& playlist,
                                std::function<void(OV_SourcePlaylist&)> done);
     void attachDroppedSource(OV_Source& source, const ConnectedPlayer& player);
+    float aspectRatioOf(MediaID id) const;
     void deleteOne(MediaID id);
     void applyRestartSettings(OV_Source& source, const SourceBlueprint& bp);
     void applyKindSettings(OV_Source& source, const SourceBlueprint& bp, std::function<void()> then);
@@ -186,6 +197,7 @@ private:
     std::shared_ptr<LocalRestarts> m_localRestarts;
     std::shared_ptr<bool> m_alive;
     bool m_activated = false;
+    SceneID m_displayed;
 };
 
 } // namespace OV2

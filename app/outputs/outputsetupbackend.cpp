@@ -463,6 +463,14 @@ void OutputSetupBackend::fillScreenGrid(bool rowsGrew, bool columnsGrew, Complet
 
 // ----- Displays -----
 
+QColor OutputSetupBackend::defaultTestGridColor(int number)
+{
+    // Opaque black stands for the default colour (drawn as the first entry).
+    static const char* const colours[] = {"#787878", "#7030A2", "#0170C1", "#00AF52", "#FF6600", "#FE0002"};
+    const int index = ((number - 1) % 6 + 6) % 6;
+    return index == 0 ? QColor(0, 0, 0, 255) : QColor(QLatin1String(colours[index]));
+}
+
 void OutputSetupBackend::addDisplay(const QRect& rect, Completion done)
 {
     auto* display = new OutputDisplayBackend(m_projections);
@@ -488,6 +496,9 @@ void OutputSetupBackend::addDisplay(const QRect& rect, Completion done)
     runSequentially(std::move(steps), [self, guard, id, done] {
         if (!self || !guard)
             return;
+        // Each new display gets the next colour of the set, so neighbours
+        // tell apart on the test card.
+        guard->setTestGridColor(defaultTestGridColor(self->m_displays.size() + 1));
         self->m_displays.push_back(QVariant::fromValue(guard.data()));
         self->onDisplayListGeometryChanged();
         guard->setRecordsUndo(true);

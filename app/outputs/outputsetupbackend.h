@@ -14,6 +14,7 @@
 #include "app/outputs/outputsetupblueprint.h"
 #include "app/singletoncontroller.h"
 
+#include <QColor>
 #include <QList>
 #include <QPointer>
 #include <QRect>
@@ -209,6 +210,9 @@ private:
     void removeExcessDisplays(Completion next);
     void fillScreenGrid(bool rowsGrew, bool columnsGrew, Completion next);
     void addDisplay(const QRect& rect, Completion done);
+    // The test-grid colour of display number n (from 1) when it is made:
+    // the default colour (opaque black), then five colours, in turn.
+    static QColor defaultTestGridColor(int number);
     void removeDisplay(OutputProjectionID id, Completion done);
     void applyDisplayBlueprints(const std::vector<OutputDisplayBlueprint>& blueprints, Completion next);
     void applyCanvasSize(int width, int height, bool always);

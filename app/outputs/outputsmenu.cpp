@@ -2,11 +2,13 @@
 
 #include "app/outputs/outputsetupbackend.h"
 #include "app/outputs/outputsetupdialog.h"
+#include "src/interface/projectionmanager.h"
 
 #include <QAction>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScreen>
 
 namespace OV2 {
 
@@ -27,8 +29,10 @@ OutputsMenu::OutputsMenu(QMainWindow* window, OutputSetupBackend* setup)
     connect(setup, &OutputSetupBackend::screensIdentificatorShowedChanged, m_identifyAction, &QAction::setChecked);
 
     m_menu->addSeparator();
-    m_destinations = m_menu->addMenu(QStringLiteral("Destinations"));
+    m_destinations = m_menu->addMenu(QStringLiteral("Fullscreen"));
+    m_destinations->setObjectName(QStringLiteral("fullscreenMenu"));
     connect(setup, &OutputSetupBackend::destinationsChanged, this, &OutputsMenu::refreshDestinations);
+    connect(m_destinations, &QMenu::aboutToShow, this, &OutputsMenu::refreshDestinations);
     refreshDestinations();
 }
 
@@ -52,16 +56,55 @@ void OutputsMenu::openOutputSetup()
     });
 }
 
+void OutputsMenu::setProjectionManager(ProjectionManager* manager)
+{
+    m_projections = manager;
+    refreshDestinations();
+}
+
 void OutputsMenu::refreshDestinations()
 {
     if (!m_setup || !m_destinations)
         return;
     m_destinations->clear();
+    const QPointer<ProjectionManager> projections = m_projections;
     for (const auto& [type, list] : m_setup->availableDestinationsByType()) {
-        Q_UNUSED(type)
+        if (type != Destination::normalType && type != Destination::deckLinkType)
+            continue;
         for (const Destination& destination : list) {
             QAction* action = m_destinations->addAction(m_setup->destinationLabel(destination));
-            action->setEnabled(false);
+            action->setCheckable(true);
+            action->setEnabled(projections != nullptr);
+            if (!projections)
+                continue;
+            if (type == Destination::normalType) {
+                QScreen* screen = m_setup->screenForUniqueName(destination.id);
+                action->setChecked(screen && projections->isSingleOutputFullscreenOnScreen(screen));
+                const QString name = destination.id;
+                const QPointer<OutputSetupBackend> setup = m_setup;
+                connect(action, &QAction::triggered, this, [projections, setup, name](bool checked) {
+                    if (!projections || !setup)
+                        return;
+                    if (!checked) {
+                        projections->closeSingleOutputProjection();
+                        return;
+                    }
+                    // Resolved now: the screen may have gone since the menu opened.
+                    if (QScreen* target = setup->screenForUniqueName(name))
+                        projections->toggleWindowProjectionFullscreen(target);
+                });
+            } else {
+                action->setChecked(projections->isSingleOutputDeckLinkOn(destination.id));
+                const QString device = destination.id;
+                connect(action, &QAction::triggered, this, [projections, device](bool checked) {
+                    if (!projections)
+                        return;
+                    if (checked)
+                        projections->toggleDeckLinkProjection(device);
+                    else
+                        projections->closeSingleOutputProjection();
+                });
+            }
         }
     }
     m_destinations->setEnabled(!m_destinations->isEmpty());

@@ -1,5 +1,7 @@
 #include "app/sequences/audioanalysis.h"
 
+#include "app/sequences/audioanalysissettingsdialog.h"
+
 #include "app/sequences/audioanalysisband.h"
 #include "app/sequences/audioanalysispowerspectrum.h"
 #include "app/sequences/audiobackend.h"
@@ -271,6 +273,8 @@ AudioAnalysis::AudioAnalysis(GLManager* manager, AudioBackend* backend)
 
 AudioAnalysis::~AudioAnalysis()
 {
+    // The dialog shows this analysis: it goes first.
+    delete m_dialog.data();
     // The engine's feed returns before the analysis goes.
     if (AudioEngine::exists())
         AudioEngine::instance()->setAnalysis(nullptr);
@@ -381,10 +385,23 @@ void AudioAnalysis::updateAvailableInputDevicesList()
     onOwnerThread([this] { m_private->updateInputDevices(); });
 }
 
-void AudioAnalysis::openAudioAnalysisSettingsDialog(QPoint)
+void AudioAnalysis::setDialogParent(QWidget* parent)
+{
+    m_dialogParent = parent;
+}
+
+void AudioAnalysis::openAudioAnalysisSettingsDialog(QPoint globalPos)
 {
     // The spectrum runs while the settings are shown.
     onOwnerThread([this] { m_private->setSpectrumAnalysisEnabled(true); });
+    if (!m_dialog) {
+        m_dialog = new AudioAnalysisSettingsDialog(this, m_dialogParent);
+        connect(m_dialog, &AudioAnalysisSettingsDialog::closed, this,
+                [this] { onOwnerThread([this] { m_private->setSpectrumAnalysisEnabled(false); }); });
+    }
+    m_dialog->move(globalPos);
+    m_dialog->show();
+    m_dialog->raise();
 }
 
 void AudioAnalysis::reset()

@@ -10,6 +10,7 @@
 // only once no feed can reach it.
 
 #include "app/singletoncontroller.h"
+#include "app/sequences/audioanalysissettingsdialog.h"
 #include "app/sharedconstants.h"
 #include "src/core/base/ids.h"
 
@@ -19,6 +20,7 @@
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
+#include <QWidget>
 
 #include <array>
 #include <atomic>
@@ -30,6 +32,7 @@ namespace OV2 {
 
 class AssignableInterfaceBase;
 class AudioAnalysisBand;
+class AudioAnalysisSettingsDialog;
 class AudioAnalysisPowerSpectrum;
 class AudioBackend;
 class AudioStream;
@@ -160,6 +163,10 @@ public:
     void feedAudio(const float* frames, int count);
     void reset();
     void readXml(XmlCursor& reader);
+    // The window the settings dialog belongs to (the main window).
+    void setDialogParent(QWidget* parent);
+    // Null until it was first opened.
+    AudioAnalysisSettingsDialog* settingsDialog() const { return m_dialog; }
 
 public slots:
     void setGlobalGain(float gain);
@@ -185,6 +192,8 @@ private:
     std::unique_ptr<AudioAnalysisPrivate> m_private;
     std::unique_ptr<AssignableInterfaceBase> m_interface;
     std::atomic<int> m_inputType{0};
+    QPointer<QWidget> m_dialogParent;
+    QPointer<AudioAnalysisSettingsDialog> m_dialog;
 };
 
 } // namespace OV2

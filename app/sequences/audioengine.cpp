@@ -17,7 +17,11 @@ namespace OV2 {
 
 AudioSound::~AudioSound()
 {
-    m_abort.store(true);
+    {
+        std::lock_guard<std::mutex> guard(m_ringMutex);
+        m_abort.store(true);
+    }
+    m_ringChanged.notify_all();
     if (m_decoder.joinable())
         m_decoder.join();
 }
@@ -25,6 +29,38 @@ AudioSound::~AudioSound()
 long long AudioSound::lengthFrames() const
 {
     return m_length.load(std::memory_order_acquire);
+}
+
+long long AudioSound::framesAhead() const
+{
+    if (!m_streamed)
+        return std::max(0LL, m_available.load() - m_cursor.load());
+    std::lock_guard<std::mutex> guard(m_ringMutex);
+    const long long cursor = m_cursor.load();
+    return cursor >= m_front && cursor <= m_back ? m_back - cursor : 0;
+}
+
+void AudioSound::seekToFrame(long long frame)
+{
+    frame = std::max(0LL, frame);
+    if (!m_streamed) {
+        m_cursor.store(frame);
+        return;
+    }
+    {
+        std::lock_guard<std::mutex> guard(m_ringMutex);
+        m_cursor.store(frame);
+        if (frame < m_front || frame > m_back) {
+            // Not in the ring: the decoding thread goes there now, so the
+            // sound is ready when it plays.
+            m_seekTo = frame;
+            m_front = m_back = frame;
+            m_atEnd = false;
+        } else {
+            m_front = frame;
+        }
+    }
+    m_ringChanged.notify_all();
 }
 
 bool AudioSound::load(const QString& path, bool streamed, QString* error)
@@ -52,37 +88,107 @@ bool AudioSound::load(const QString& path, bool streamed, QString* error)
         m_done.store(true, std::memory_order_release);
         return true;
     }
-    // Decoded on a thread of its own into storage made once: the mixer reads
-    // the frames below `available` while the rest arrives.
-    const long long estimate = std::max(0LL, decoder->estimatedFrames()) + AudioEngine::SampleRate;
-    m_samples.assign(std::size_t(estimate) * 2, 0.0f);
+    // The ring is made once; the mixer never allocates.
+    m_samples.assign(std::size_t(StreamFrames) * 2, 0.0f);
     m_length.store(std::max(0LL, decoder->estimatedFrames()), std::memory_order_release);
-    m_decoder = std::thread([this, decoder = std::move(decoder), estimate]() {
-        long long written = 0;
+    m_decoder = std::thread([this, d = std::move(decoder)]() mutable { runStreamDecoder(std::move(d)); });
+    return true;
+}
+
+void AudioSound::runStreamDecoder(std::unique_ptr<AudioFileDecoder> decoder)
+{
+    const long long capacity = StreamFrames;
+    long long passStart = 0;
+    for (;;) {
+        // One pass: from m_back (where the last seek put it) to the end.
         decoder->decode(
             [&](const float* data, int frames) {
-                if (m_abort.load())
-                    return false;
-                const long long room = estimate - written;
-                const long long take = std::min<long long>(frames, room);
-                if (take > 0) {
-                    std::memcpy(m_samples.data() + written * 2, data, sizeof(float) * std::size_t(take) * 2);
-                    written += take;
-                    m_available.store(written, std::memory_order_release);
+                while (frames > 0) {
+                    std::unique_lock<std::mutex> lock(m_ringMutex);
+                    m_ringChanged.wait(lock, [&] {
+                        return m_abort.load() || m_seekTo >= 0 || m_back - m_front < capacity;
+                    });
+                    if (m_abort.load() || m_seekTo >= 0)
+                        return false;
+                    const long long room = capacity - (m_back - m_front);
+                    long long take = std::min<long long>(frames, room);
+                    // Up to the ring's end, then the rest on the next turn.
+                    const long long at = m_back % capacity;
+                    take = std::min(take, capacity - at);
+                    std::memcpy(m_samples.data() + at * 2, data, sizeof(float) * std::size_t(take) * 2);
+                    m_back += take;
+                    data += take * 2;
+                    frames -= int(take);
                 }
-                return take == frames;
+                return true;
             },
             nullptr);
-        m_length.store(written, std::memory_order_release);
-        m_done.store(true, std::memory_order_release);
-    });
-    return true;
+        std::unique_lock<std::mutex> lock(m_ringMutex);
+        if (m_abort.load())
+            return;
+        if (m_seekTo < 0) {
+            // The end of the file: now its true length is known.
+            m_atEnd = true;
+            // A pass that began past the end tells nothing of the length.
+            if (!m_done.load() && (passStart == 0 || m_back > passStart)) {
+                m_length.store(m_back, std::memory_order_release);
+                m_done.store(true, std::memory_order_release);
+            }
+            m_ringChanged.wait(lock, [&] { return m_abort.load() || m_seekTo >= 0; });
+            if (m_abort.load())
+                return;
+        }
+        const long long target = m_seekTo;
+        m_seekTo = -1;
+        m_front = m_back = target;
+        m_atEnd = false;
+        passStart = target;
+        lock.unlock();
+        decoder->seek(target);
+    }
+}
+
+void AudioSound::mixStreamed(float* out, int frames)
+{
+    long long take = 0;
+    bool ended = false;
+    {
+        std::lock_guard<std::mutex> guard(m_ringMutex);
+        const long long cursor = m_cursor.load();
+        if (cursor < m_front || cursor > m_back) {
+            // Outside the ring: the decoding thread seeks; silence meanwhile.
+            if (m_seekTo != cursor) {
+                m_seekTo = cursor;
+                m_front = m_back = cursor;
+                m_atEnd = false;
+            }
+        } else {
+            take = std::min<long long>(m_back - cursor, frames);
+            const long long capacity = StreamFrames;
+            for (long long i = 0; i < take; ++i) {
+                const float* in = m_samples.data() + ((cursor + i) % capacity) * 2;
+                out[i * 2] += in[0];
+                out[i * 2 + 1] += in[1];
+            }
+            // Played frames make room.
+            m_front = cursor + take;
+            m_cursor.store(cursor + take);
+            ended = m_atEnd && cursor + take >= m_back;
+        }
+    }
+    m_ringChanged.notify_all();
+    if (ended)
+        m_playing.store(false);
 }
 
 void AudioSound::mixInto(float* out, int frames)
 {
     if (!m_playing.load())
         return;
+    if (m_streamed) {
+        mixStreamed(out, frames);
+        return;
+    }
     long long cursor = m_cursor.load();
     const long long available = m_available.load(std::memory_order_acquire);
     const long long take = std::clamp<long long>(available - cursor, 0, frames);

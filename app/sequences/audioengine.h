@@ -12,6 +12,7 @@
 
 #include <array>
 #include <atomic>
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -20,36 +21,52 @@
 namespace OV2 {
 
 class AudioAnalysis;
+class AudioFileDecoder;
 
-// One sound of the mixer: interleaved stereo frames at 44100 Hz. The
-// frames below `available` are final; the mixer plays from `cursor`.
+// One sound of the mixer: interleaved stereo frames at 44100 Hz. Either the
+// whole file decoded in memory, or (streamed) a ring of StreamFrames frames
+// that a decoding thread of its own keeps filled ahead of the cursor, so a
+// file of any length plays in bounded memory; a seek outside the ring makes
+// that thread seek the file.
 class AudioSound
 {
 public:
+    // About three seconds ahead.
+    static constexpr long long StreamFrames = 1 << 17;
+
     AudioSound() = default;
     ~AudioSound();
     AudioSound(const AudioSound&) = delete;
     AudioSound& operator=(const AudioSound&) = delete;
 
-    // The whole file, decoded now (streamed false), or decoded on a thread
-    // of its own while it may already play (streamed true). False with a
-    // message when the file has no decodable sound.
+    // The whole file, decoded now (streamed false), or streamed from disk
+    // while it plays (streamed true). False with a message when the file
+    // has no decodable sound.
     bool load(const QString& path, bool streamed, QString* error);
 
+    // The file's length: as the file announces it until a streamed sound
+    // has reached its end once.
     long long lengthFrames() const;
     bool isDecodingDone() const { return m_done.load(std::memory_order_acquire); }
     bool isStreamed() const { return m_streamed; }
+    // Frames of sound held in memory.
+    long long heldFrames() const { return (long long)(m_samples.size() / 2); }
+    // Streamed: frames decoded ahead of the cursor, ready to play.
+    long long framesAhead() const;
 
     void start() { m_playing.store(true); }
     void stop() { m_playing.store(false); }
     bool isPlaying() const { return m_playing.load(); }
-    void seekToFrame(long long frame) { m_cursor.store(frame < 0 ? 0 : frame); }
+    void seekToFrame(long long frame);
     long long cursorFrame() const { return m_cursor.load(); }
 
     // Mixer thread: adds up to frames frames at the cursor to out.
     void mixInto(float* out, int frames);
 
 private:
+    void mixStreamed(float* out, int frames);
+    void runStreamDecoder(std::unique_ptr<class AudioFileDecoder> decoder);
+
     std::vector<float> m_samples;
     std::atomic<long long> m_available{0};
     std::atomic<long long> m_length{0};
@@ -59,6 +76,18 @@ private:
     std::atomic<bool> m_abort{false};
     bool m_streamed = false;
     std::thread m_decoder;
+
+    // Streamed: the ring holds the file's frames [m_front, m_back), frame f
+    // at f % StreamFrames. The mixer and the decoding thread hold the mutex
+    // only to copy frames and move the bounds.
+    mutable std::mutex m_ringMutex;
+    std::condition_variable m_ringChanged;
+    long long m_front = 0;
+    long long m_back = 0;
+    // The frame the decoding thread must seek to (-1: none).
+    long long m_seekTo = -1;
+    // The current pass of the decoder reached the file's end at m_back.
+    bool m_atEnd = false;
 };
 
 class AudioEngine : public SingletonController<AudioEngine>

@@ -7,6 +7,7 @@ extern "C" {
 #include <libswresample/swresample.h>
 }
 
+#include <algorithm>
 #include <vector>
 
 namespace OV2 {
@@ -20,6 +21,10 @@ struct AudioFileDecoder::Private
     AVFrame* frame = nullptr;
     int stream = -1;
     std::vector<float> samples;
+    // After a seek: the frame asked for, until the first decoded frame
+    // tells how many frames to drop before it.
+    long long seekTarget = -1;
+    long long dropFrames = 0;
 
     ~Private()
     {
@@ -88,6 +93,17 @@ bool AudioFileDecoder::decode(const Sink& sink, QString* error)
     bool stopped = false;
     auto drain = [&]() {
         while (!stopped && avcodec_receive_frame(d->codec, d->frame) == 0) {
+            if (d->seekTarget >= 0) {
+                // The first frame after a seek: where it starts in the file.
+                const std::int64_t pts = d->frame->best_effort_timestamp;
+                const AVRational base = d->format->streams[d->stream]->time_base;
+                const AVStream* st = d->format->streams[d->stream];
+                const std::int64_t origin = st->start_time != AV_NOPTS_VALUE ? st->start_time : 0;
+                if (pts != AV_NOPTS_VALUE)
+                    d->dropFrames = std::max<long long>(
+                        0, d->seekTarget - av_rescale_q(pts - origin, base, AVRational{1, SampleRate}));
+                d->seekTarget = -1;
+            }
             const int capacity = swr_get_out_samples(d->resampler, d->frame->nb_samples);
             if (capacity > 0) {
                 d->samples.resize(std::size_t(capacity) * Channels);
@@ -95,9 +111,11 @@ bool AudioFileDecoder::decode(const Sink& sink, QString* error)
                 const int frames = swr_convert(d->resampler, out, capacity,
                                                const_cast<const std::uint8_t**>(d->frame->extended_data),
                                                d->frame->nb_samples);
-                if (frames > 0) {
+                const int dropped = int(std::min<long long>(d->dropFrames, std::max(frames, 0)));
+                d->dropFrames -= dropped;
+                if (frames - dropped > 0) {
                     produced = true;
-                    stopped = !sink(d->samples.data(), frames);
+                    stopped = !sink(d->samples.data() + std::size_t(dropped) * Channels, frames - dropped);
                 }
             }
             av_frame_unref(d->frame);
@@ -126,6 +144,26 @@ bool AudioFileDecoder::decode(const Sink& sink, QString* error)
     if (!produced && error)
         *error = QStringLiteral("no sound could be decoded");
     return produced;
+}
+
+bool AudioFileDecoder::seek(long long frame)
+{
+    if (!d)
+        return false;
+    frame = std::max(0LL, frame);
+    AVStream* stream = d->format->streams[d->stream];
+    const std::int64_t ts = av_rescale_q(frame, AVRational{1, SampleRate}, stream->time_base);
+    const std::int64_t start = stream->start_time != AV_NOPTS_VALUE ? stream->start_time : 0;
+    if (av_seek_frame(d->format, d->stream, start + ts, AVSEEK_FLAG_BACKWARD) < 0)
+        return false;
+    avcodec_flush_buffers(d->codec);
+    // The resampler's delay belongs to the old place.
+    swr_close(d->resampler);
+    if (swr_init(d->resampler) < 0)
+        return false;
+    d->seekTarget = frame;
+    d->dropFrames = 0;
+    return true;
 }
 
 } // namespace OV2

@@ -24,9 +24,12 @@ public:
     // The expected length in frames at 44100 Hz (0 when the file does not
     // say).
     long long estimatedFrames() const { return m_estimatedFrames; }
-    // Decodes the whole file into sink; false when decoding failed before
-    // any sound came out.
+    // Decodes from the current place to the end of the file (or until the
+    // sink says stop) into sink; false when no sound came out.
     bool decode(const Sink& sink, QString* error);
+    // Moves the decoding to the frame (at 44100 Hz): the next decode's
+    // first frame is that one, as near as the file's timestamps allow.
+    bool seek(long long frame);
 
     AudioFileDecoder() = default;
     ~AudioFileDecoder();

@@ -5,9 +5,12 @@
 
 #include <glm/vec3.hpp>
 
+#include <algorithm>
+
 namespace OV2 {
 
-ProjectionBlitter::ProjectionBlitter(GLManager* manager) : GLBlitter(manager)
+ProjectionBlitter::ProjectionBlitter(GLManager* manager, unsigned subdivisions)
+    : GLBlitter(manager), m_subdivisions(std::max(1u, subdivisions))
 {
     // The base made its plain 2 x 2 grid; outputs warp on a finer one.
     replaceWarpPatch();
@@ -18,7 +21,7 @@ ProjectionBlitter::~ProjectionBlitter() = default;
 std::unique_ptr<BilinearPatch> ProjectionBlitter::createWarpPatch()
 {
     return std::make_unique<BilinearPatch>(Coordinates(-1.0f, 1.0f), Coordinates(1.0f, 1.0f), Coordinates(-1.0f, -1.0f),
-                                           Coordinates(1.0f, -1.0f), 5, 5, 64);
+                                           Coordinates(1.0f, -1.0f), 5, 5, m_subdivisions);
 }
 
 TextureAppearance* ProjectionBlitter::createAppearance()

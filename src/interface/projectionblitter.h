@@ -1,7 +1,7 @@
 #pragma once
 
-// The blitter of every output: a 5 x 5 warp grid with 64 subdivisions per
-// cell and the projection shaders, which add soft edges, gamma, rotation,
+// The blitter of every output: a 5 x 5 warp grid, each cell subdivided,
+// and the projection shaders, which add soft edges, gamma, rotation,
 // a vertical flip, a crop of the drawn area and a generated test card.
 // Setters store the value and, once the GL objects exist, push it to the
 // shader; initialisation pushes them all.
@@ -19,7 +19,16 @@ class ProjectionBlitter : public GLBlitter
     Q_OBJECT
 
 public:
-    explicit ProjectionBlitter(GLManager* manager = nullptr);
+    // Within a cell the warp is bilinear; drawn as n x n pairs of triangles
+    // it strays from the true surface by at most |twist| / (4 n^2), the
+    // twist being how far the cell's fourth corner lies from the
+    // parallelogram of the other three. At 16 that is under a tenth of a
+    // pixel for a corner pulled 100 pixels, and a 1920 x 1080 output keeps
+    // triangles of about 30 pixels: the GPU's cost stays that of the pixels.
+    static constexpr unsigned CellSubdivisions = 16;
+
+    // Subdivisions of each warp-grid cell (see the constant).
+    explicit ProjectionBlitter(GLManager* manager = nullptr, unsigned subdivisions = CellSubdivisions);
     ~ProjectionBlitter() override;
 
     // Each throws std::out_of_range for a side outside the four.
@@ -63,6 +72,8 @@ private:
     void pushOverlappingRatios();
     void pushDirections();
     void pushCurves();
+
+    unsigned m_subdivisions = CellSubdivisions;
 
     QRectF m_drawnArea{0.0, 0.0, 1.0, 1.0};
     EdgeSideMap<float> m_overlappingRatios = makeEdgeSideMap(0.0f);

@@ -1,15 +1,25 @@
 #include "app/Interface/ov_mediapanel/ov_source.h"
 
+#include "app/Groups/groupobject.h"
+#include "app/Groups/playergroupobject.h"
 #include "app/media/mediacontroller.h"
+#include "src/core/base/anyvalue.h"
 #include "src/core/glmanager.h"
 #include "src/media/media.h"
 #include "src/media/videomedia.h"
 
+#include <QApplication>
+#include <QDebug>
 #include <QSet>
 
 #include <algorithm>
 
 using namespace OV2;
+
+namespace {
+// The texture look's input that a player's source feeds.
+constexpr const char* pictureClient = "processedImage";
+} // namespace
 
 OV_Source::OV_Source(MediaController* controller, OpaqueMediaID id, SourceKind kind, const QString& path)
     : m_controller(controller), m_opaqueId(id), m_mediaId(mediaIdOf(id)), m_kind(kind), m_path(path)
@@ -37,6 +47,11 @@ void OV_Source::releaseMedia()
     if (m_released)
         return;
     m_released = true;
+    for (const PlayerEntry& e : m_players) {
+        if (e.object)
+            disconnect(e.object, nullptr, this, nullptr);
+        unbindPicture(e);
+    }
     emit soonDeleted(m_mediaId);
     GLManager* manager = glManager();
     if (!manager || m_missing || m_kind == SourceKind::None)
@@ -75,31 +90,137 @@ QString OV_Source::uniqueName(const QString& name) const
 
 void OV_Source::assignToPlayers(const std::vector<ConnectedPlayer>& players, std::function<void()> done)
 {
+    auto finish = std::make_shared<std::function<void()>>(std::move(done));
+    auto left = std::make_shared<int>(int(players.size()) + 1);
+    auto countdown = [finish, left] {
+        if (--*left == 0 && *finish)
+            (*finish)();
+    };
     for (const ConnectedPlayer& p : players) {
         const auto& exists = m_controller ? m_controller->services().playerExists : nullptr;
         if (exists && exists(p))
-            assignToPlayer(p, {});
+            assignToPlayer(p, countdown);
+        else
+            countdown();
     }
-    if (done)
-        done();
+    countdown();
 }
 
 void OV_Source::assignToPlayer(const ConnectedPlayer& player, std::function<void()> done)
 {
+    GroupObject* object = m_controller ? m_controller->findPlayer(player) : nullptr;
+    if (object && object->kind() != 3) {
+        qDebug().noquote() << "Could not connect to player :" << object->name() << "is not a player !";
+        if (done)
+            done();
+        return;
+    }
+    if (object && m_controller) {
+        // A player shows one source: the one it showed lets it go.
+        for (OV_Source* other : m_controller->sources())
+            if (other != this)
+                other->forgetPlayer(player);
+    }
     if (!isConnectedTo(player)) {
-        m_players.push_back(PlayerEntry{player, true});
+        PlayerEntry entry{player, object ? object->visible : true, object};
+        m_players.push_back(entry);
+        if (object) {
+            connect(object, &GroupObject::aboutToBeDeleted, this, [this, player] { forgetPlayer(player); });
+            connect(object, &QObject::destroyed, this, [this, player] { forgetPlayer(player); });
+            connect(object, &GroupObject::visibleChanged, this, [this, player](bool visible) {
+                setPlayerVisible(player, visible);
+                onPlayerVisibleChanged();
+            });
+        }
         emit playersChanged();
     }
-    if (done)
-        done();
+    auto* shown = qobject_cast<PlayerGroupObject*>(object);
+    GLManager* manager = glManager();
+    if (!shown || !manager || m_missing) {
+        if (done)
+            done();
+        return;
+    }
+    if (m_controller && m_controller->displayedSequence() == player.sceneID)
+        manager->startMediaDisplay(m_mediaId);
+    // The binding completes on the render thread; done runs back here.
+    const QPointer<OV_Source> self(this);
+    auto back = [self, done] {
+        QMetaObject::invokeMethod(qApp, [self, done] {
+            if (self && done)
+                done();
+        }, Qt::QueuedConnection);
+    };
+    manager->bindAppearanceParameterToRessource(ressourceIdOf(m_opaqueId), player.sceneID, player.renderGroupID,
+                                                player.sceneObjectID, shown->textureAppearanceID(), pictureClient,
+                                                back, true);
+}
+
+void OV_Source::unbindPicture(const PlayerEntry& entry)
+{
+    auto* shown = qobject_cast<PlayerGroupObject*>(entry.object.data());
+    GLManager* manager = glManager();
+    if (!shown || !manager || m_missing)
+        return;
+    const ConnectedPlayer p = entry.player;
+    const GLAppearanceID look = shown->textureAppearanceID();
+    if (look.isNull())
+        return;
+    // The texture goes away with the source: the player must not keep its
+    // name, or it would draw whatever texture takes the name next.
+    manager->unbindAppearanceParameterFromRessource(
+        ressourceIdOf(m_opaqueId), p.sceneID, p.renderGroupID, p.sceneObjectID, look, pictureClient,
+        [manager, p, look](bool unbound) {
+            if (unbound)
+                manager->setAppearanceParameter(p.sceneID, p.renderGroupID, p.sceneObjectID, look, pictureClient,
+                                                AnyValue(0u));
+        });
+}
+
+void OV_Source::disconnectFromPlayer(const ConnectedPlayer& player)
+{
+    auto it = std::find_if(m_players.begin(), m_players.end(), [&](const PlayerEntry& e) { return e.player == player; });
+    if (it == m_players.end())
+        return;
+    const PlayerEntry entry = *it;
+    if (entry.object)
+        disconnect(entry.object, nullptr, this, nullptr);
+    m_players.erase(it);
+    emit playersChanged();
+    unbindPicture(entry);
+    onPlayerVisibleChanged();
+}
+
+void OV_Source::forgetPlayer(const ConnectedPlayer& player)
+{
+    auto it = std::find_if(m_players.begin(), m_players.end(), [&](const PlayerEntry& e) { return e.player == player; });
+    if (it == m_players.end())
+        return;
+    if (it->object)
+        disconnect(it->object, nullptr, this, nullptr);
+    m_players.erase(it);
+    emit playersChanged();
+}
+
+void OV_Source::onPlayerVisibleChanged()
+{
+    if (m_missing || !m_controller)
+        return;
+    const SceneID shown = m_controller->displayedSequence();
+    GLManager* manager = glManager();
+    if (shown.isNull() || !manager)
+        return;
+    if (isShownInSequence(shown))
+        manager->startMediaDisplay(m_mediaId);
+    else
+        manager->endMediaDisplay(m_mediaId);
 }
 
 void OV_Source::detachFromAllPlayers(std::function<void()> done)
 {
-    if (!m_players.empty()) {
-        m_players.clear();
-        emit playersChanged();
-    }
+    const std::vector<PlayerEntry> entries = m_players;
+    for (const PlayerEntry& e : entries)
+        disconnectFromPlayer(e.player);
     if (done)
         done();
 }

@@ -11,6 +11,7 @@
 #include "src/core/base/ids.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QSize>
 #include <QString>
 
@@ -20,6 +21,7 @@
 
 namespace OV2 {
 class GLManager;
+class GroupObject;
 class MediaController;
 } // namespace OV2
 
@@ -34,6 +36,9 @@ public:
     {
         OV2::ConnectedPlayer player;
         bool visible = true;
+        // The player's group object while the source's picture is bound to
+        // it (null for a placeholder, or where there are no group objects).
+        QPointer<OV2::GroupObject> object;
     };
 
     OV_Source(OV2::MediaController* controller, OV2::OpaqueMediaID id, OV2::SourceKind kind, const QString& path);
@@ -51,8 +56,15 @@ public:
     // ---- Players.
     const std::vector<PlayerEntry>& connectedPlayers() const { return m_players; }
     void assignToPlayers(const std::vector<OV2::ConnectedPlayer>& players, std::function<void()> done);
+    // Binds the source's picture to the player, which then shows it; a
+    // player shows one source, so its earlier source lets it go.
     void assignToPlayer(const OV2::ConnectedPlayer& player, std::function<void()> done);
+    // The player shows no picture afterwards.
+    void disconnectFromPlayer(const OV2::ConnectedPlayer& player);
     void detachFromAllPlayers(std::function<void()> done);
+    // Forgets the player without touching its picture (another source took
+    // it).
+    void forgetPlayer(const OV2::ConnectedPlayer& player);
     void setPlayerVisible(const OV2::ConnectedPlayer& player, bool visible);
     bool isConnectedTo(const OV2::ConnectedPlayer& player) const;
     bool isShownInSequence(OV2::SceneID scene) const;
@@ -144,6 +156,9 @@ protected:
     OV2::MediaController* m_controller = nullptr;
 
 private:
+    void unbindPicture(const PlayerEntry& entry);
+    void onPlayerVisibleChanged();
+
     OV2::OpaqueMediaID m_opaqueId = 0;
     OV2::MediaID m_mediaId;
     OV2::SourceKind m_kind = OV2::SourceKind::None;

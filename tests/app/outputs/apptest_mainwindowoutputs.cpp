@@ -16,6 +16,7 @@
 #include "src/interface/projectionwindowbase.h"
 
 #include <QAction>
+#include <QMenu>
 #include <QGuiApplication>
 #include <QQuickItem>
 #include <QQuickWidget>
@@ -90,6 +91,36 @@ TEST_F(OutputsInMainWindow, SetUpOpensItsDisplayOnTheScreen)
     EXPECT_EQ(display->destination(), Destination::noDisplay());
     EXPECT_TRUE(manager->hasProjection(ProjectionID(display->projectionID())));
     EXPECT_FALSE(manager->hasFullscreenProjectionOnScreen(setup->screenForUniqueName(key)));
+    window->close();
+    window.reset();
+}
+
+TEST_F(OutputsInMainWindow, AScreenOfTheFullscreenMenuShowsTheSingleOutputThereAndAgainClosesIt)
+{
+    std::unique_ptr<MainWindow> window = makeWindow();
+    ASSERT_TRUE(showAndInitialize(*window));
+    ASSERT_TRUE(spinUntil([] { return OutputSetupBackend::exists(); }));
+    OutputSetupBackend* setup = OutputSetupBackend::instance();
+    ProjectionManager* manager = window->projectionManager();
+    QMenu* fullscreen = window->outputsMenu()->fullscreenMenu();
+    ASSERT_NE(fullscreen, nullptr);
+    emit fullscreen->aboutToShow();
+    ASSERT_EQ(fullscreen->actions().size(), QGuiApplication::screens().size()) << "one entry per screen";
+    QAction* entry = fullscreen->actions().first();
+    ASSERT_TRUE(entry->isEnabled());
+    EXPECT_FALSE(entry->isChecked());
+    QScreen* screen = setup->screenForUniqueName(setup->screenEntries().first().first);
+    ASSERT_NE(screen, nullptr);
+
+    entry->trigger();
+    ASSERT_TRUE(spinUntil([&] { return manager->isSingleOutputFullscreenOnScreen(screen); }));
+    emit fullscreen->aboutToShow();
+    entry = fullscreen->actions().first();
+    EXPECT_TRUE(entry->isChecked()) << "the menu shows where the output is";
+
+    entry->trigger();
+    EXPECT_TRUE(spinUntil([&] { return !manager->isSingleOutputFullscreenOnScreen(screen); }));
+    EXPECT_FALSE(manager->hasFullscreenProjectionOnScreen(screen));
     window->close();
     window.reset();
 }

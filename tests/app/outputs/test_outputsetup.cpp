@@ -172,6 +172,25 @@ TEST_F(OutputSetupTest, GrowingRowsAndColumnsPlacesTheNewDisplays)
     EXPECT_EQ(rows[5], QRect(3840, 1080, 1920, 1080));
 }
 
+TEST_F(OutputSetupTest, NewDisplaysTakeTheColoursInTurnAndARecordKeepsItsOwn)
+{
+    ASSERT_TRUE(grid(2, 4));
+    const QColor black(0, 0, 0, 255);
+    const std::vector<QColor> expected = {black, QColor("#7030A2"), QColor("#0170C1"), QColor("#00AF52"),
+                                          QColor("#FF6600"), QColor("#FE0002"), black, QColor("#7030A2")};
+    ASSERT_EQ(setup->displayList().size(), 8);
+    for (int i = 0; i < 8; ++i) {
+        EXPECT_EQ(display(i)->testGridColor(), expected[std::size_t(i)]) << "display " << i + 1;
+        EXPECT_EQ(display(i)->isDefaultTestGridColor(), i % 6 == 0) << "display " << i + 1;
+    }
+
+    // A saved state brings its own colours back.
+    display(1)->setTestGridColor(QColor("#123456"));
+    const OutputSetupBlueprint saved = setup->toBlueprint();
+    ASSERT_TRUE(run([&](std::function<void()> done) { setup->initializeFromBlueprint(saved, done); }));
+    EXPECT_EQ(display(1)->testGridColor(), QColor("#123456"));
+}
+
 TEST_F(OutputSetupTest, GrowingColumnsStacksRightOfTheRightmost)
 {
     ASSERT_TRUE(grid(2, 1));

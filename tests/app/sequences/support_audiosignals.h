@@ -63,6 +63,49 @@ inline bool writeWav(const QString& path, long long frames, double hz = 440.0, i
     return true;
 }
 
+// The left sample of frame f in rampWav: never 0, and unique over 20000
+// frames, so a test can tell which frame it hears and silence apart.
+inline std::int16_t rampSample(long long frame)
+{
+    return std::int16_t(1000 + frame % 20000);
+}
+
+// A 16-bit stereo PCM WAV whose left channel is rampSample(f) and right
+// channel its negation.
+inline bool writeRampWav(const QString& path, long long frames, int rate = 44100)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    const std::uint32_t dataBytes = std::uint32_t(frames * 4);
+    auto u32 = [&](std::uint32_t v) { file.write(reinterpret_cast<const char*>(&v), 4); };
+    auto u16 = [&](std::uint16_t v) { file.write(reinterpret_cast<const char*>(&v), 2); };
+    file.write("RIFF", 4);
+    u32(36 + dataBytes);
+    file.write("WAVEfmt ", 8);
+    u32(16);
+    u16(1);
+    u16(2);
+    u32(std::uint32_t(rate));
+    u32(std::uint32_t(rate * 4));
+    u16(4);
+    u16(16);
+    file.write("data", 4);
+    u32(dataBytes);
+    std::vector<std::int16_t> chunk;
+    const long long step = 65536;
+    for (long long start = 0; start < frames; start += step) {
+        const long long n = std::min(step, frames - start);
+        chunk.resize(std::size_t(n) * 2);
+        for (long long i = 0; i < n; ++i) {
+            chunk[std::size_t(i) * 2] = rampSample(start + i);
+            chunk[std::size_t(i) * 2 + 1] = std::int16_t(-rampSample(start + i));
+        }
+        file.write(reinterpret_cast<const char*>(chunk.data()), qint64(chunk.size() * 2));
+    }
+    return true;
+}
+
 inline bool hasFfmpeg()
 {
     return !QStandardPaths::findExecutable(QStringLiteral("ffmpeg")).isEmpty();

@@ -19,6 +19,8 @@
 #include <QTest>
 
 #include <memory>
+#include <string>
+#include <thread>
 
 using namespace OV2;
 using AudioHelper::AudioPlayer;
@@ -155,6 +157,80 @@ TEST_F(AudioEngineTest, FilesAboveFiftyMebibytesAreDecodedWhilePlaying)
     EXPECT_TRUE(above.isStreamed());
     above.playFrom(0);
     EXPECT_TRUE(test::spinUntil([&] { return above.positionMs() > 100; }, 5000));
+}
+
+namespace {
+// Plays a streamed sound by hand, as the mixer does, and checks that every
+// frame heard is the file's frame at that place.
+struct StreamListener
+{
+    AudioSound& sound;
+    long long heard = 0;
+    std::string fault;
+
+    // Mixes until the cursor reaches `until` (or the sound stops); false on
+    // a wrong frame or when the decoder never catches up.
+    bool listenUntil(long long until)
+    {
+        std::vector<float> out(512 * 2);
+        QElapsedTimer clock;
+        clock.start();
+        while (sound.isPlaying() && sound.cursorFrame() < until) {
+            if (clock.elapsed() > 20000) {
+                fault = "the decoder did not keep up at frame " + std::to_string(sound.cursorFrame());
+                return false;
+            }
+            const long long at = sound.cursorFrame();
+            const int want = int(std::min<long long>(512, until - at));
+            std::fill(out.begin(), out.end(), 0.0f);
+            sound.mixInto(out.data(), want);
+            const long long got = sound.cursorFrame() - at;
+            if (got == 0)
+                std::this_thread::yield();
+            for (long long i = 0; i < got; ++i) {
+                const float left = float(test::rampSample(at + i)) / 32768.0f;
+                if (out[std::size_t(i) * 2] != left || out[std::size_t(i) * 2 + 1] != -left) {
+                    fault = "frame " + std::to_string(at + i) + " sounds " + std::to_string(out[std::size_t(i) * 2])
+                            + " instead of " + std::to_string(left);
+                    return false;
+                }
+            }
+            heard += got;
+        }
+        return true;
+    }
+};
+} // namespace
+
+TEST_F(AudioEngineTest, AStreamedSoundPlaysEveryFrameInBoundedMemoryAndSeeks)
+{
+    // Four times the ring: it cannot be held whole.
+    const long long frames = AudioSound::StreamFrames * 4 + 777;
+    ASSERT_TRUE(test::writeRampWav(path("ramp.wav"), frames));
+    AudioSound sound;
+    QString error;
+    ASSERT_TRUE(sound.load(path("ramp.wav"), true, &error)) << error.toStdString();
+    EXPECT_TRUE(sound.isStreamed());
+    EXPECT_EQ(sound.heldFrames(), AudioSound::StreamFrames) << "the file is held whole";
+    EXPECT_EQ(sound.lengthFrames(), frames) << "announced by the file";
+
+    StreamListener listener{sound};
+    sound.start();
+    ASSERT_TRUE(listener.listenUntil(frames)) << listener.fault;
+    EXPECT_EQ(listener.heard, frames);
+    EXPECT_FALSE(sound.isPlaying()) << "the end stops it";
+    EXPECT_TRUE(sound.isDecodingDone());
+    EXPECT_EQ(sound.lengthFrames(), frames);
+
+    // Back to the start after the end, into the middle, and back again:
+    // each place sounds its own frames.
+    for (long long place : {0LL, frames / 2 + 3, 1000LL, frames - 100}) {
+        sound.seekToFrame(place);
+        sound.start();
+        EXPECT_TRUE(test::spinUntil([&] { return sound.framesAhead() > 0; }, 10000)) << place;
+        ASSERT_TRUE(listener.listenUntil(std::min(frames, place + AudioSound::StreamFrames + 5000))) << listener.fault;
+        EXPECT_EQ(sound.heldFrames(), AudioSound::StreamFrames);
+    }
 }
 
 namespace {

@@ -1,0 +1,333 @@
+// Sources on the players of a running render pipeline: a source attached to
+// a player shows on it, a deleted source leaves the player blank, a restored
+// source shows on its players again, a player shows one source at a time,
+// and a file dropped on a player takes the media's shape in one undo step.
+
+#include "app/Actions/undoredostack.h"
+#include "app/Effects/effectsrenderside.h"
+#include "app/Groups/groupcontent.h"
+#include "app/Groups/playergroupobject.h"
+#include "app/Interface/ov_mediapanel/ov_source.h"
+#include "app/Interface/ov_mediapanel/ov_sourcesbinpanel.h"
+#include "app/media/mediacontroller.h"
+#include "app/sequences/sequencebackend.h"
+#include "app/sequences/sequencemanager.h"
+#include "src/core/base/glcontextguard.h"
+#include "src/core/glcoordinates.h"
+#include "src/core/glmanager.h"
+#include "src/core/glrenderer.h"
+#include "src/core/glworker.h"
+#include "src/core/renderpipeline.h"
+#include "src/core/scenemanager.h"
+#include "src/geometry/maps/mapping.h"
+#include "src/geometry/maps/mappinggeoobject.h"
+#include "src/geometry/maps/mappingmanager.h"
+#include "src/geometry/maps/mappingpoint.h"
+#include "support/testsupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QSettings>
+#include <QTemporaryDir>
+
+#include <cmath>
+
+using namespace OV2;
+using namespace OV2::test;
+
+namespace {
+
+constexpr int kWidth = 320;
+constexpr int kHeight = 180;
+
+class SourcePlayers : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        qRegisterMetaType<SceneID>();
+        qRegisterMetaType<RenderGroupID>();
+        QSettings().setValue(QStringLiteral("singleThreaded"), false);
+        previousSteps = GLWorker::renderSteps();
+        previousResolution = renderingResolution();
+        installRenderPipeline();
+        GLManager::setRenderingModeSource([] {
+            GLManager::RenderingMode mode;
+            mode.ready = true;
+            return mode;
+        });
+        gl = std::make_unique<GLManager>();
+        std::atomic<bool> ready{false};
+        ASSERT_TRUE(gl->initializeGL([&] { ready = true; }));
+        ASSERT_TRUE(spinUntil([&] { return ready.load(); }));
+        gl->setRenderingResolution(kWidth, kHeight);
+        setMappingGLManager(gl.get());
+        effectsSide = std::make_shared<GLManagerEffectsRenderSide>(gl.get());
+        setEffectsRenderSide(effectsSide);
+
+        maps = std::make_unique<MappingManager>();
+        mid = maps->addNewMapping();
+        // The player covers the left half of the output (y up, one unit is
+        // half the output's height).
+        MappingGeoObjectBlueprint player;
+        player.type = MappingGeoObjectBlueprint::PlayerFromCorners;
+        player.pointsCoordinates = {{-1.7f, 0.95f}, {-0.1f, 0.95f}, {-0.1f, -0.95f}, {-1.7f, -0.95f}};
+        bool added = false;
+        maps->mapping(mid)->addObjectsFromBlueprints(
+            [&](SharedMGOIDVec ids, std::function<void()>) {
+                P = ids->at(0);
+                added = true;
+            },
+            std::vector<const MappingGeoObjectBlueprint*>{&player});
+        ASSERT_TRUE(spinUntil([&] { return added; }));
+
+        undo = std::make_unique<UndoRedoStack>();
+        sequences = std::make_unique<SequenceManager>();
+        std::atomic<quint32> scene{0};
+        gl->addScene([&](SceneID id) { scene = id.value(); });
+        ASSERT_TRUE(spinUntil([&] { return scene.load() != 0; }));
+        sceneId = SceneID(scene.load());
+        sequence = sequences->addSequence(sceneId);
+        sequence->setMappingId(mid);
+        sequence->setInitialized(true);
+        bool made = false;
+        OV_GroupContent::createInSequence(*sequence, 1, QColor(Qt::white), [&](OV_GroupContent* g) {
+            group = g;
+            made = true;
+        });
+        ASSERT_TRUE(spinUntil([&] { return made; }));
+        ASSERT_NE(group, nullptr);
+        int calls = 0;
+        group->addGroupObject(P, [&] { ++calls; });
+        ASSERT_TRUE(spinUntil([&] { return calls == 1; }));
+        playerObject = qobject_cast<PlayerGroupObject*>(group->findGroupObject(P));
+        ASSERT_NE(playerObject, nullptr);
+        ASSERT_TRUE(spinUntil([&] { return playerObject->textureAppearanceID().value() != 0; }));
+        player_ = MediaController::playerOf(*playerObject);
+
+        ASSERT_TRUE(dir.isValid());
+        panel = std::make_unique<OV_SourcesBinPanel>();
+        // The sequencer and the groups are the real ones: the controller
+        // finds the players through the sequence manager.
+        MediaController::Services s;
+        s.editedSequence = [this] { return sceneId; };
+        controller = std::make_unique<MediaController>(panel.get(), gl.get(), s);
+        controller->onDisplayedSequenceChanged(sceneId);
+
+        gl->setDisplayedScene(sceneId);
+        gl->setRenderingEnabled(true);
+    }
+    void TearDown() override
+    {
+        if (gl)
+            gl->setRenderingEnabled(false);
+        controller.reset();
+        if (gl)
+            gl->waitForPendingTasks();
+        panel.reset();
+        sequences.reset();
+        undo.reset();
+        Mapping::setEditorAccess({});
+        MappingManager::setServices({});
+        maps.reset();
+        resetEffectsRenderSide(effectsSide.get());
+        setMappingGLManager(nullptr);
+        if (gl)
+            gl->stop();
+        gl.reset();
+        GLManager::setRenderingModeSource({});
+        GLWorker::setRenderSteps(previousSteps);
+        setRenderingResolution(previousResolution);
+        QSettings().remove(QStringLiteral("singleThreaded"));
+    }
+
+    QString image(const QString& name, const QColor& colour, int w = 8, int h = 4)
+    {
+        QImage picture(w, h, QImage::Format_ARGB32);
+        picture.fill(colour);
+        const QString path = dir.filePath(name);
+        EXPECT_TRUE(picture.save(path));
+        return path;
+    }
+    OV_Source* addImage(const QString& path)
+    {
+        OV_Source* made = nullptr;
+        controller->addImageSource(path, [&](OV_Source& s) { made = &s; }, MediaID(), MediaID());
+        EXPECT_TRUE(spinUntil([&] { return made != nullptr; }));
+        return made;
+    }
+    bool attach(OV_Source& source)
+    {
+        int done = 0;
+        source.assignToPlayer(player_, [&] { ++done; });
+        const bool ok = spinUntil([&] { return done > 0; });
+        EXPECT_EQ(done, 1);
+        return ok;
+    }
+    QImage output()
+    {
+        QImage picture;
+        gl->post([&] {
+            GLContextGuard guard(gl->context(), gl->surface());
+            picture = GLRenderer::textureToImage(gl->sceneManager()->outputTexture(), guard.functions());
+        }, true);
+        return picture;
+    }
+    // The colour a quarter of the player's width in from its left edge.
+    QColor inPlayer()
+    {
+        const QImage picture = output();
+        return picture.isNull() ? QColor() : picture.pixelColor(kWidth / 2 - int(1.3f * kHeight / 2), kHeight / 2);
+    }
+    static bool near(const QColor& a, const QColor& b)
+    {
+        return std::abs(a.red() - b.red()) <= 8 && std::abs(a.green() - b.green()) <= 8
+               && std::abs(a.blue() - b.blue()) <= 8;
+    }
+    bool shows(const QColor& expected, QString& seen)
+    {
+        return spinUntil([&] {
+            const QColor c = inPlayer();
+            seen = c.name(QColor::HexArgb);
+            return c.isValid() && near(c, expected);
+        }, 20000);
+    }
+    // Blank: nothing of any source's colour, only the background.
+    bool blank(QString& seen)
+    {
+        return spinUntil([&] {
+            const QColor c = inPlayer();
+            seen = c.name(QColor::HexArgb);
+            return c.isValid() && c.red() < 16 && c.green() < 16 && c.blue() < 16;
+        }, 20000);
+    }
+    std::vector<Coordinates> corners()
+    {
+        std::vector<Coordinates> out;
+        MappingGeoObject* shape = maps->mapping(mid)->mappingGeoObject(P);
+        if (shape)
+            for (size_t i = 0; i < 4 && i < shape->points().size(); ++i)
+                out.push_back(shape->points()[i]->coordinates());
+        return out;
+    }
+
+    GLWorker::RenderSteps previousSteps;
+    QSize previousResolution;
+    std::unique_ptr<GLManager> gl;
+    std::shared_ptr<GLManagerEffectsRenderSide> effectsSide;
+    std::unique_ptr<MappingManager> maps;
+    std::unique_ptr<UndoRedoStack> undo;
+    std::unique_ptr<SequenceManager> sequences;
+    std::unique_ptr<OV_SourcesBinPanel> panel;
+    std::unique_ptr<MediaController> controller;
+    QTemporaryDir dir;
+    MappingID mid;
+    MappingGeoObjectID P;
+    SceneID sceneId;
+    SequenceBackend* sequence = nullptr;
+    OV_GroupContent* group = nullptr;
+    PlayerGroupObject* playerObject = nullptr;
+    ConnectedPlayer player_;
+};
+
+TEST_F(SourcePlayers, AnAttachedSourceShowsAndADeletedOneLeavesThePlayerBlank)
+{
+    OV_Source* red = addImage(image(QStringLiteral("red.png"), QColor(255, 0, 0)));
+    ASSERT_NE(red, nullptr);
+    QString seen;
+    ASSERT_TRUE(blank(seen)) << "no source yet: " << seen.toStdString();
+
+    ASSERT_TRUE(attach(*red));
+    EXPECT_TRUE(red->isConnectedTo(player_));
+    EXPECT_EQ(playerObject->sourceMediaID(), red->mediaId()) << "the player finds its source";
+    ASSERT_TRUE(shows(QColor(255, 0, 0), seen)) << seen.toStdString();
+
+    const MediaID id = red->mediaId();
+    controller->deleteSources({id});
+    EXPECT_EQ(playerObject->sourceMediaID(), MediaID());
+    EXPECT_TRUE(blank(seen)) << "the deleted texture is still drawn: " << seen.toStdString();
+}
+
+TEST_F(SourcePlayers, APlayerShowsOneSourceAndARestoredSourceShowsOnItsPlayersAgain)
+{
+    OV_Source* red = addImage(image(QStringLiteral("red.png"), QColor(255, 0, 0)));
+    OV_Source* green = addImage(image(QStringLiteral("green.png"), QColor(0, 255, 0)));
+    ASSERT_TRUE(red && green);
+    ASSERT_TRUE(attach(*red));
+    ASSERT_TRUE(attach(*green));
+    EXPECT_FALSE(red->isConnectedTo(player_)) << "the earlier source lets the player go";
+    EXPECT_TRUE(green->isConnectedTo(player_));
+    QString seen;
+    ASSERT_TRUE(shows(QColor(0, 255, 0), seen)) << seen.toStdString();
+
+    // Deleting the source that no longer shows leaves the player alone.
+    controller->deleteSources({red->mediaId()});
+    gl->waitForPendingTasks();
+    EXPECT_TRUE(shows(QColor(0, 255, 0), seen)) << seen.toStdString();
+
+    // The green source's record brings it back on the same player.
+    const SourceBlueprint record = green->blueprint();
+    ASSERT_EQ(record.connectedPlayers.size(), 1u);
+    controller->deleteSources({green->mediaId()});
+    ASSERT_TRUE(blank(seen)) << seen.toStdString();
+    int done = 0;
+    controller->createSource(record, [&] { ++done; });
+    ASSERT_TRUE(spinUntil([&] { return done > 0; }));
+    EXPECT_EQ(done, 1);
+    ASSERT_TRUE(spinUntil([&] { return controller->sourceOfPlayer(player_) != nullptr; }));
+    OV_Source* back = controller->sourceOfPlayer(player_);
+    EXPECT_EQ(playerObject->sourceMediaID(), back->mediaId());
+    EXPECT_TRUE(shows(QColor(0, 255, 0), seen)) << seen.toStdString();
+}
+
+TEST_F(SourcePlayers, APlayerRecordRelinksItsSource)
+{
+    OV_Source* red = addImage(image(QStringLiteral("red.png"), QColor(255, 0, 0)));
+    ASSERT_NE(red, nullptr);
+    // A group object rebuilt from its record (a project or an undo) asks for
+    // its source by media.
+    std::shared_ptr<GroupObjectBlueprint> record(playerObject->blueprint());
+    record->mediaID = red->mediaId();
+    int done = 0;
+    playerObject->initFromBlueprint(record, [&] { ++done; });
+    ASSERT_TRUE(spinUntil([&] { return done > 0; }));
+    EXPECT_EQ(done, 1);
+    EXPECT_TRUE(red->isConnectedTo(player_));
+    QString seen;
+    EXPECT_TRUE(shows(QColor(255, 0, 0), seen)) << seen.toStdString();
+}
+
+TEST_F(SourcePlayers, AFileDroppedOnAPlayerTakesTheMediaShapeInOneUndoStep)
+{
+    const std::vector<Coordinates> before = corners();
+    ASSERT_EQ(before.size(), 4u);
+    const auto width = [](const std::vector<Coordinates>& c) { return std::hypot(c[1].x - c[0].x, c[1].y - c[0].y); };
+    const auto height = [](const std::vector<Coordinates>& c) { return std::hypot(c[3].x - c[0].x, c[3].y - c[0].y); };
+    const float area = width(before) * height(before);
+
+    // 16 x 4: a ratio of 4.
+    controller->addFileSourceToPlayer(image(QStringLiteral("wide.png"), QColor(0, 0, 255), 16, 4), player_);
+    ASSERT_TRUE(spinUntil([&] { return controller->sourceOfPlayer(player_) != nullptr; }));
+    ASSERT_EQ(undo->doneCount(), 1u);
+    std::vector<Coordinates> after;
+    ASSERT_TRUE(spinUntil([&] {
+        after = corners();
+        return after.size() == 4 && std::abs(width(after) / height(after) - 4.0f) < 1e-3f;
+    })) << "ratio " << width(after) / height(after);
+    EXPECT_NEAR(width(after) * height(after), area, 1e-3f) << "the area stays";
+    EXPECT_NEAR((after[0].x + after[2].x) / 2, (before[0].x + before[2].x) / 2, 1e-4f) << "the centre stays";
+    EXPECT_NEAR((after[0].y + after[2].y) / 2, (before[0].y + before[2].y) / 2, 1e-4f);
+
+    undo->undoLastDoneAction();
+    ASSERT_TRUE(spinUntil([&] {
+        after = corners();
+        for (size_t i = 0; i < 4; ++i)
+            if (std::abs(after[i].x - before[i].x) > 1e-5f || std::abs(after[i].y - before[i].y) > 1e-5f)
+                return false;
+        return true;
+    })) << "the corners come back";
+    EXPECT_NE(controller->sourceOfPlayer(player_), nullptr) << "the attachment is not part of the step";
+}
+
+} // namespace
