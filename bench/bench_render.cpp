@@ -12,7 +12,9 @@
 // rasteriser's first-use shader compilation is not counted. Each frame ends
 // with glFinish so the median is the GPU-side cost too; nothing is read back.
 // Repetitions come from --benchmark_repetitions; the ratios use the medians
-// when there are some.
+// when there are some. Two more runs of the pipeline's own scenes show what
+// the look batch and the gathered layers save: the players with each look
+// drawn alone, the composed groups one layer at a time.
 #include "bench/benchcontext.h"
 #include "src/appearance/blankappearance.h"
 #include "src/appearance/textureappearance.h"
@@ -641,7 +643,31 @@ void BM_RawComposedGroups(benchmark::State& state)
     rawFrames(state, 90.0f);
 }
 
+void texturedPlayerFrames(benchmark::State& state, bool batching);
+
 void BM_SceneFrameTexturedPlayers(benchmark::State& state)
+{
+    texturedPlayerFrames(state, true);
+}
+
+// The same frames with each look drawn on its own.
+void BM_SceneFrameTexturedPlayersLooksAlone(benchmark::State& state)
+{
+    texturedPlayerFrames(state, false);
+}
+
+// The composed groups with their layers drawn one after the other.
+void BM_SceneFrameComposedGroupsOneAtATime(benchmark::State& state)
+{
+    Bench* b = bench(state);
+    if (!b)
+        return;
+    b->renderer->setLayerGathering(false);
+    renderFrames(state, 90.0f);
+    b->renderer->setLayerGathering(true);
+}
+
+void texturedPlayerFrames(benchmark::State& state, bool batching)
 {
     Bench* b = bench(state);
     if (!b)
@@ -650,6 +676,7 @@ void BM_SceneFrameTexturedPlayers(benchmark::State& state)
     std::vector<OV2::TextureAppearance*> looks;
     OV2::Scene* scene = b->makePlayers(int(state.range(0)), unused, looks);
     b->renderer->setMultisampling(false);
+    b->renderer->setLookBatching(batching);
     b->scenes->collectMasterShaderEffects(b->master);
     b->renderer->renderScene(scene, b->master);
     for (OV2::TextureAppearance* look : looks) {
@@ -660,6 +687,7 @@ void BM_SceneFrameTexturedPlayers(benchmark::State& state)
             state.SkipWithError("a texture look without its media");
             b->scenes->removeScene(scene->id());
             b->renderer->setMultisampling(true);
+            b->renderer->setLookBatching(true);
             return;
         }
     }
@@ -675,6 +703,7 @@ void BM_SceneFrameTexturedPlayers(benchmark::State& state)
     }
     b->scenes->removeScene(scene->id());
     b->renderer->setMultisampling(true);
+    b->renderer->setLookBatching(true);
 }
 
 void BM_RawTexturedPlayers(benchmark::State& state)
@@ -716,6 +745,10 @@ public:
             {"composed groups, 64, to raw GL", "BM_SceneFrameComposedGroups/64", "BM_RawComposedGroups/64"},
             {"composed groups, 256, to raw GL", "BM_SceneFrameComposedGroups/256", "BM_RawComposedGroups/256"},
             {"64 textured players to raw GL", "BM_SceneFrameTexturedPlayers/64", "BM_RawTexturedPlayers/64"},
+            {"64 players batched to looks alone", "BM_SceneFrameTexturedPlayers/64",
+             "BM_SceneFrameTexturedPlayersLooksAlone/64"},
+            {"composed 64, gathered to one at a time", "BM_SceneFrameComposedGroups/64",
+             "BM_SceneFrameComposedGroupsOneAtATime/64"},
             {"composed groups to shared layer, 64", "BM_SceneFrameComposedGroups/64", "BM_SceneFrameSharedLayer/64"},
             {"composed groups to shared layer, 256", "BM_SceneFrameComposedGroups/256",
              "BM_SceneFrameSharedLayer/256"},
@@ -742,6 +775,8 @@ BENCHMARK(BM_SceneFrameComposedGroups)->Arg(64)->Arg(256)->Unit(benchmark::kMill
 BENCHMARK(BM_RawComposedGroups)->Arg(64)->Arg(256)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SceneFrameTexturedPlayers)->Arg(64)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_RawTexturedPlayers)->Arg(64)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SceneFrameTexturedPlayersLooksAlone)->Arg(64)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SceneFrameComposedGroupsOneAtATime)->Arg(64)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv)
 {

@@ -203,7 +203,7 @@ void StructWireFrameEffectParameters::apply(const GroupObjectList& objects, quin
     send(objects, "innerPhase", innerPhase);
     setDirection(direction, objects);
     phaseOffsetSteps(objects, phaseIndex);
-    setUsesCustomCenter(usesCustomCenter, objects);
+    // Its look has no centre of its own: the flag is kept and saved, not sent.
     reapplyCommon(objects, phaseIndex);
 }
 
@@ -323,7 +323,7 @@ void StructStrokesEffectParameters::apply(const GroupObjectList& objects, quint3
     send(objects, "innerPhase", innerPhase);
     setDirection(direction, objects);
     phaseOffsetSteps(objects, phaseIndex);
-    setUsesCustomCenter(usesCustomCenter, objects);
+    // Its look has no centre of its own: the flag is kept and saved, not sent.
     reapplyCommon(objects, phaseIndex);
 }
 
@@ -374,7 +374,7 @@ void StructOrigamiEffectParameters::apply(const GroupObjectList& objects, quint3
     setInstances(float(instances), objects);
     send(objects, "innerOffset", innerPhase);
     phaseOffsetSteps(objects, phaseIndex);
-    setUsesCustomCenter(usesCustomCenter, objects);
+    // Its look has no centre of its own: the flag is kept and saved, not sent.
     reapplyCommon(objects, phaseIndex);
 }
 

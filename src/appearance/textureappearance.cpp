@@ -2,6 +2,7 @@
 
 #include "src/appearance/plaincolorappearance.h"
 #include "src/appearance/textureappearancebackend.h"
+#include "src/appearance/texturelookbatch.h"
 #include "src/core/base/glcontextguard.h"
 #include "src/core/glrenderer.h"
 #include "src/core/glshadereffect.h"
@@ -66,6 +67,7 @@ void TextureAppearance::installRendererTable()
         second = s_postprocessTextures[1];
     };
     GLRenderer::setTextureLooks(looks);
+    TextureLookBatch::install();
 }
 
 int TextureAppearance::typeId() const

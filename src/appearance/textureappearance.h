@@ -55,6 +55,8 @@ public:
     unsigned texture() const;
     void setTexture(unsigned texture);
     bool hasNoImage() const { return texture() == 0; }
+    // Whether the look draws with the output shaders.
+    bool isProjection() const { return m_projection; }
 
     static unsigned postprocessFramebuffer();
     static unsigned postprocessTexture(int index);

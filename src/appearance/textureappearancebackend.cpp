@@ -42,6 +42,7 @@ void TextureAppearanceBackend::initializeBuffers(QOpenGLFunctions_3_3_Core* f)
     buildVertices();
     const GeoObject::Triangles& triangles = m_geometry->triangles();
     m_storedIndexCount = static_cast<int>(triangles.size());
+    m_triangles = triangles;
 
     uploadBuffers(f, triangles);
     f->glEnableVertexAttribArray(0);

@@ -18,6 +18,8 @@ public:
 
     void updateVertexRange(int first, int last) override;
     VertexLayout vertexLayout() const override;
+    // The index data last uploaded.
+    const std::vector<std::uint32_t>& triangles() const { return m_triangles; }
 
 protected:
     void initializeBuffers(QOpenGLFunctions_3_3_Core* f) override;
@@ -25,6 +27,8 @@ protected:
 private:
     // Rebuilds the CPU copy from the shape; the shape's lock is held.
     void buildVertices();
+
+    std::vector<std::uint32_t> m_triangles;
 };
 
 } // namespace OV2

@@ -269,6 +269,10 @@ void GLRenderer::releaseGL()
     f->glDeleteBuffers(1, &g_shared.vertexBuffer);
     f->glDeleteVertexArrays(1, &g_shared.vertexArray);
     g_shared = SharedObjects{};
+    if (m_lookBatch)
+        m_lookBatch->releaseGL(f);
+    m_lookBatch.reset();
+    m_lookBatchMade = false;
     m_passThroughPass->releaseGL();
     m_finalPass->releaseGL();
     m_composePass->releaseGL();
@@ -1143,6 +1147,186 @@ void GLRenderer::processTextureEffects(Functions* f, SceneLook* appearance, GLNa
     setStencilTest(f, stencilWasOn);
 }
 
+bool GLRenderer::planGathering(int width, int height)
+{
+    m_runs.clear();
+    m_runOrder.clear();
+    m_runRings.clear();
+    // The stencil read after the groups would show the order the layers
+    // were drawn in.
+    if (!m_layerBounds || !m_layerGathering || m_stencilNeededAfterGroups)
+        return false;
+    const PixelRect frame{0, 0, width, height};
+    LayerRun run;
+    auto gatherable = [&](const LayerRun& r) {
+        if (m_runRects[r.last] == frame)
+            return false;
+        for (std::size_t k = r.first; k <= r.last; ++k) {
+            const GroupStep& step = m_steps[k];
+            if (!step.draw)
+                continue;
+            if (m_traits[std::size_t(step.group)].activeEffect)
+                return false;
+            // Stencil marks reach past the layer's rectangle.
+            for (const SceneGLObject* o : m_groups[std::size_t(step.group)]->sceneObjects())
+                if (o && !o->hidden() && (o->mask() || o->clipShape() || o->clipped()))
+                    return false;
+        }
+        return true;
+    };
+    for (std::size_t k = 0; k < m_steps.size(); ++k) {
+        const GroupStep& step = m_steps[k];
+        if (!((step.draw && step.compose) || step.flushOpenLayer) && k + 1 < m_steps.size())
+            continue;
+        run.last = k;
+        run.gatherable = gatherable(run);
+        m_runs.push_back(run);
+        m_runRings.push_back(m_runRects[k].grownWithin(1, width, height));
+        run.first = k + 1;
+    }
+    bool shared = false;
+    int top = -1;
+    for (std::size_t r = 0; r < m_runs.size(); ++r) {
+        int level = 0;
+        if (!m_runs[r].gatherable) {
+            level = top + 1;
+        } else {
+            for (std::size_t q = 0; q < r; ++q) {
+                if (!m_runs[q].gatherable || !m_runRings[q].intersected(m_runRings[r]).empty())
+                    level = std::max(level, m_runs[q].level + 1);
+            }
+        }
+        m_runs[r].level = level;
+        top = std::max(top, level);
+    }
+    // Level by level, drawing order within a level (no sorting buffer: a
+    // frame allocates nothing once grown).
+    for (int level = 0; level <= top; ++level) {
+        const std::size_t begin = m_runOrder.size();
+        for (std::size_t r = 0; r < m_runs.size(); ++r)
+            if (m_runs[r].level == level)
+                m_runOrder.push_back(r);
+        shared = shared || m_runOrder.size() - begin > 1;
+    }
+    return shared;
+}
+
+void GLRenderer::nextLayerAreas(const PixelRect& own, PixelRect& read, PixelRect& mark)
+{
+    // Bit 0 (or a depth mark) can be set only where an earlier look of the
+    // layer drew, and is read only where a later one draws: the pass
+    // blending over earlier looks and the marking pass need no more.
+    read = own;
+    mark = own;
+    if (!m_layerPlanActive || m_layerObjectIndex >= m_layerObjectRects.size())
+        return;
+    const std::size_t k = m_layerObjectIndex++;
+    const PixelRect& mine = m_layerObjectRects[k];
+    read = {};
+    mark = {};
+    for (std::size_t j = 0; j < m_layerObjectRects.size(); ++j) {
+        if (j != k)
+            (j < k ? read : mark).unite(mine.intersected(m_layerObjectRects[j]));
+    }
+}
+
+bool GLRenderer::batchSceneObject(RenderGroup* group, SceneGLObject* object, Functions* f)
+{
+    // Only a look that would draw in two passes with a depth mark of its
+    // own, and nothing else between them, can join: one look, no even-odd
+    // fill, no texture effects, not a mask.
+    if (!m_lookBatching || !m_depthMarks || !object || object->hidden() || object->mask()
+        || object->appearances().size() != 1)
+        return false;
+    SceneLook* look = *object->appearances().begin();
+    if (!look || !look->isInitialized() || !look->program() || needsEvenOddFill(look) || hasTextureEffects(look))
+        return false;
+    if (!m_lookBatchMade) {
+        m_lookBatch = makeSceneLookBatch();
+        m_lookBatchMade = true;
+    }
+    if (!m_lookBatch)
+        return false;
+    const bool texture = isTextureLook(look);
+    if (texture && textureOfLook(look) == 0)
+        return false;
+    const StencilTest t = appearanceStencil(false, texture, group && group->effectsClipped(), object->clipped(),
+                                            object->clipShape(), m_clipBit);
+    if (!m_lookBatch->empty() && !(t == m_batchStencil))
+        flushLookBatch(f);
+
+    int rect[4];
+    objectScissor(object, rect);
+    const PixelRect own{rect[0], rect[1], rect[0] + rect[2], rect[1] + rect[3]};
+    // The read area in canvas units, a pixel wider: the batch keeps for
+    // the second pass the triangles that reach it.
+    const std::size_t layerIndex = m_layerObjectIndex;
+    PixelRect read;
+    PixelRect mark;
+    nextLayerAreas(own, read, mark);
+    float over[4] = {0.f, 0.f, 0.f, 0.f};
+    if (!read.empty()) {
+        const float half = 0.5f * float(std::min(m_width, m_height));
+        over[0] = (float(read.x0 - 1) - 0.5f * float(m_width)) / half;
+        over[1] = (float(read.y0 - 1) - 0.5f * float(m_height)) / half;
+        over[2] = (float(read.x1 + 1) - 0.5f * float(m_width)) / half;
+        over[3] = (float(read.y1 + 1) - 0.5f * float(m_height)) / half;
+    }
+    const float depth = float(double(m_layerLookCount + 1) / double(1 << 20));
+    bool taken = m_lookBatch->add(look, depth, over);
+    if (!taken && !m_lookBatch->empty()) {
+        // Another image or other values: it starts the next batch.
+        flushLookBatch(f);
+        taken = m_lookBatch->add(look, depth, over);
+    }
+    if (!taken) {
+        // drawSceneObject takes the object's areas itself.
+        m_layerObjectIndex = layerIndex;
+        return false;
+    }
+    ++m_layerLookCount;
+    m_batchStencil = t;
+    m_batchOwn.unite(own);
+    m_batchRead.unite(read);
+    ++m_batchedLooks;
+    return true;
+}
+
+void GLRenderer::flushLookBatch(Functions* f)
+{
+    if (!m_lookBatch || m_lookBatch->empty())
+        return;
+    setStencilTest(f, true);
+    setColorWrites(f, true);
+    const StencilTest& t = m_batchStencil;
+    f->glEnable(GL_SCISSOR_TEST);
+    f->glScissor(m_batchOwn.x0, m_batchOwn.y0, m_batchOwn.width(), m_batchOwn.height());
+    // The two passes of drawSceneObject with depth marks, each for every
+    // look at once: where no earlier look is, by maximum, leaving the mark;
+    // over earlier looks, blended.
+    f->glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+    f->glStencilFunc(GL_EQUAL, t.reference, t.mask);
+    f->glBlendEquation(GL_MAX);
+    f->glDepthRange(0.0, 1.0);
+    f->glEnable(GL_DEPTH_TEST);
+    f->glDepthFunc(GL_LEQUAL);
+    f->glDepthMask(GL_TRUE);
+    m_lookBatch->draw(f, false);
+    f->glBlendEquation(GL_FUNC_ADD);
+    f->glDepthFunc(GL_GREATER);
+    f->glDepthMask(GL_FALSE);
+    if (!m_batchRead.empty()) {
+        f->glScissor(m_batchRead.x0, m_batchRead.y0, m_batchRead.width(), m_batchRead.height());
+        m_lookBatch->draw(f, true);
+    }
+    f->glDisable(GL_DEPTH_TEST);
+    f->glDisable(GL_SCISSOR_TEST);
+    m_lookBatch->clear();
+    m_batchOwn = {};
+    m_batchRead = {};
+    ++m_lookBatches;
+}
+
 void GLRenderer::drawSceneObject(RenderGroup* group, SceneGLObject* object, Functions* f, GLName framebuffer,
                                  int width, int height)
 {
@@ -1160,21 +1344,9 @@ void GLRenderer::drawSceneObject(RenderGroup* group, SceneGLObject* object, Func
     int rect[4];
     objectScissor(object, rect);
     const PixelRect own{rect[0], rect[1], rect[0] + rect[2], rect[1] + rect[3]};
-    // Bit 0 can be set only where an earlier look of the layer drew, and is
-    // read only where a later one draws: the pass blending over earlier
-    // looks and the marking pass need no more than that.
-    PixelRect readArea = own;
-    PixelRect markArea = own;
-    if (m_layerPlanActive && m_layerObjectIndex < m_layerObjectRects.size()) {
-        const std::size_t k = m_layerObjectIndex++;
-        const PixelRect& mine = m_layerObjectRects[k];
-        readArea = {};
-        markArea = {};
-        for (std::size_t j = 0; j < m_layerObjectRects.size(); ++j) {
-            if (j != k)
-                (j < k ? readArea : markArea).unite(mine.intersected(m_layerObjectRects[j]));
-        }
-    }
+    PixelRect readArea;
+    PixelRect markArea;
+    nextLayerAreas(own, readArea, markArea);
     auto drawn = [](const SceneLook* a) {
         return a && a->isInitialized() && a->program() && (!isTextureLook(a) || textureOfLook(a) != 0);
     };
@@ -1334,7 +1506,7 @@ void GLRenderer::renderSceneGroups(Scene* scene, GLRenderFramebuffer* framebuffe
         m_layerPlanActive = m_layerBounds;
         const PixelRect frame{0, 0, w, h};
         const bool severalGroups = m_groups.size() > 1;
-        for (std::size_t stepIndex = 0; stepIndex < m_steps.size(); ++stepIndex) {
+        auto runStep = [&](std::size_t stepIndex) {
             const GroupStep& step = m_steps[stepIndex];
             RenderGroup* group = m_groups[std::size_t(step.group)];
             // The stencil is read after a resolve only by the group's own
@@ -1377,6 +1549,7 @@ void GLRenderer::renderSceneGroups(Scene* scene, GLRenderFramebuffer* framebuffe
                 // (texture effects bind this one back): only a new layer
                 // binds and attaches it.
                 if (step.clearLayer) {
+                    flushLookBatch(f);
                     f->glBindFramebuffer(GL_FRAMEBUFFER, drawFb);
                     if (!msaa)
                         f->glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, layer, 0);
@@ -1424,6 +1597,13 @@ void GLRenderer::renderSceneGroups(Scene* scene, GLRenderFramebuffer* framebuffe
                 bool visibleContent = false;
                 for (SceneGLObject* o : group->sceneObjects()) {
                     if (o && (o->mask() || o->clipShape())) {
+                        // Looks waiting in the batch whose test reads the
+                        // bits these marks write are drawn first.
+                        const SceneGeometry* shape = o->geometry();
+                        const int written = int(m_clipBit)
+                                            | (o->mask() ? 2 : clipShapeBits(shape && shape->isWarpGrid()));
+                        if (m_batchStencil.mask & written)
+                            flushLookBatch(f);
                         setStencilTest(f, true);
                         setColorWrites(f, false);
                         drawClipMasks(o, f);
@@ -1432,20 +1612,24 @@ void GLRenderer::renderSceneGroups(Scene* scene, GLRenderFramebuffer* framebuffe
                 setColorWrites(f, true);
                 for (SceneGLObject* o : group->sceneObjects()) {
                     if (o && !o->mask()) {
+                        visibleContent = visibleContent || (!o->hidden() && o->appearances().size() > 0);
+                        if (batchSceneObject(group, o, f))
+                            continue;
+                        flushLookBatch(f);
                         setStencilTest(f, true);
                         drawSceneObject(group, o, f, drawFb, w, h);
-                        visibleContent = visibleContent || (!o->hidden() && o->appearances().size() > 0);
                     }
                 }
                 setColorWrites(f, true);
                 if (!step.compose)
-                    continue;
+                    return;
+                flushLookBatch(f);
                 if (bounded) {
                     resolveBounded();
                     setStencilTest(f, false);
                     composeLayerInRect(f, fb, layer, accumulation, spare, w, h, group->blendMode(),
                                        group->opacity() * 0.01f, correction, rect);
-                    continue;
+                    return;
                 }
                 if (msaa)
                     resolveMultisample(f, fb, layer, drawFb, w, h, resolveStencil);
@@ -1469,21 +1653,150 @@ void GLRenderer::renderSceneGroups(Scene* scene, GLRenderFramebuffer* framebuffe
                     std::swap(layer, accumulation);
                 }
             } else if (step.flushOpenLayer) {
+                flushLookBatch(f);
                 setColorWrites(f, true);
                 setStencilTest(f, false);
                 if (bounded) {
                     resolveBounded();
                     composeLayerInRect(f, fb, layer, accumulation, spare, w, h, NORMAL, 1.f, correction, rect);
-                    continue;
+                    return;
                 }
                 if (msaa)
                     resolveMultisample(f, fb, layer, drawFb, w, h, resolveStencil);
                 composeLayer(f, fb, layer, accumulation, spare, w, h, NORMAL, 1.f, correction);
                 std::swap(accumulation, spare);
             }
+        };
+        // Layers that can be gathered go together, level after level; the
+        // others, and every layer without gathering, one at a time in
+        // drawing order.
+        auto runGathered = [&](std::size_t from, std::size_t to) {
+            f->glBindFramebuffer(GL_FRAMEBUFFER, drawFb);
+            if (!msaa)
+                f->glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, layer, 0);
+            f->glViewport(0, 0, w, h);
+            m_layerObjectRects.clear();
+            m_layerObjectIndex = 0;
+            m_layerLookCount = 0;
+            bool evenOddLooks = false;
+            for (std::size_t i = from; i < to; ++i) {
+                const LayerRun& run = m_runs[m_runOrder[i]];
+                for (std::size_t k = run.first; k <= run.last; ++k) {
+                    if (!m_steps[k].draw)
+                        continue;
+                    for (const SceneGLObject* o : m_groups[std::size_t(m_steps[k].group)]->sceneObjects()) {
+                        if (!drawsColour(o))
+                            continue;
+                        m_layerObjectRects.push_back(objectBounds(o));
+                        for (const SceneLook* a : o->appearances())
+                            evenOddLooks = evenOddLooks || needsEvenOddFill(a);
+                    }
+                }
+            }
+            m_depthMarks = m_depthCoverage && !evenOddLooks;
+            setColorWrites(f, true);
+            f->glStencilMask(0x17);
+            f->glDepthMask(GL_TRUE);
+            f->glEnable(GL_SCISSOR_TEST);
+            for (std::size_t i = from; i < to; ++i) {
+                const PixelRect& ring = m_runRings[m_runOrder[i]];
+                if (ring.empty())
+                    continue;
+                f->glScissor(ring.x0, ring.y0, ring.width(), ring.height());
+                f->glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT | (m_depthMarks ? GL_DEPTH_BUFFER_BIT : 0));
+            }
+            f->glDisable(GL_SCISSOR_TEST);
+            f->glDepthMask(GL_FALSE);
+            for (std::size_t i = from; i < to; ++i) {
+                const LayerRun& run = m_runs[m_runOrder[i]];
+                for (std::size_t k = run.first; k <= run.last; ++k) {
+                    if (!m_steps[k].draw)
+                        continue;
+                    RenderGroup* group = m_groups[std::size_t(m_steps[k].group)];
+                    for (SceneGLObject* o : group->sceneObjects()) {
+                        if (!o || o->mask() || batchSceneObject(group, o, f))
+                            continue;
+                        flushLookBatch(f);
+                        setStencilTest(f, true);
+                        drawSceneObject(group, o, f, drawFb, w, h);
+                    }
+                }
+            }
+            flushLookBatch(f);
+            setColorWrites(f, true);
+            if (msaa) {
+                f->glBindFramebuffer(GL_DRAW_FRAMEBUFFER, fb);
+                f->glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, layer, 0);
+                f->glBindFramebuffer(GL_READ_FRAMEBUFFER, drawFb);
+                for (std::size_t i = from; i < to; ++i) {
+                    const PixelRect& ring = m_runRings[m_runOrder[i]];
+                    if (!ring.empty())
+                        f->glBlitFramebuffer(ring.x0, ring.y0, ring.x1, ring.y1, ring.x0, ring.y0, ring.x1, ring.y1,
+                                             GL_COLOR_BUFFER_BIT, GL_NEAREST);
+                }
+                f->glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+                f->glBindFramebuffer(GL_FRAMEBUFFER, fb);
+            }
+            setStencilTest(f, false);
+            // Every rectangle is composed into the spare, then copied back:
+            // the rectangles share no pixel.
+            bool composed = false;
+            for (std::size_t i = from; i < to; ++i) {
+                const LayerRun& run = m_runs[m_runOrder[i]];
+                const GroupStep& last = m_steps[run.last];
+                const PixelRect& rect = m_runRects[run.last];
+                if (rect.empty() || !m_composePass->compiled || !(last.compose || last.flushOpenLayer))
+                    continue;
+                const RenderGroup* group = m_groups[std::size_t(last.group)];
+                const bool correction = msaa && group->msaaCorrection();
+                const bool flush = !last.draw;
+                f->glEnable(GL_SCISSOR_TEST);
+                f->glScissor(rect.x0, rect.y0, rect.width(), rect.height());
+                composeLayer(f, fb, layer, accumulation, spare, w, h, flush ? NORMAL : group->blendMode(),
+                             flush ? 1.f : group->opacity() * 0.01f, correction);
+                m_composedLayerPixels -= std::uint64_t(w) * std::uint64_t(h);
+                m_composedLayerPixels += std::uint64_t(rect.width()) * std::uint64_t(rect.height());
+                composed = true;
+                ++m_gatheredLayers;
+            }
+            f->glDisable(GL_SCISSOR_TEST);
+            if (!composed)
+                return;
+            f->glActiveTexture(GL_TEXTURE0);
+            f->glBindTexture(GL_TEXTURE_2D, accumulation);
+            for (std::size_t i = from; i < to; ++i) {
+                const LayerRun& run = m_runs[m_runOrder[i]];
+                const PixelRect& rect = m_runRects[run.last];
+                const GroupStep& last = m_steps[run.last];
+                if (!rect.empty() && (last.compose || last.flushOpenLayer))
+                    f->glCopyTexSubImage2D(GL_TEXTURE_2D, 0, rect.x0, rect.y0, rect.x0, rect.y0, rect.width(),
+                                           rect.height());
+            }
+            f->glBindTexture(GL_TEXTURE_2D, 0);
+        };
+        if (!planGathering(w, h)) {
+            for (std::size_t stepIndex = 0; stepIndex < m_steps.size(); ++stepIndex)
+                runStep(stepIndex);
+        } else {
+            std::size_t i = 0;
+            while (i < m_runOrder.size()) {
+                std::size_t j = i + 1;
+                const int level = m_runs[m_runOrder[i]].level;
+                while (j < m_runOrder.size() && m_runs[m_runOrder[j]].level == level)
+                    ++j;
+                if (j - i > 1) {
+                    runGathered(i, j);
+                } else {
+                    const LayerRun& run = m_runs[m_runOrder[i]];
+                    for (std::size_t k = run.first; k <= run.last; ++k)
+                        runStep(k);
+                }
+                i = j;
+            }
         }
     }
 
+    flushLookBatch(f);
     m_layerPlanActive = false;
     m_depthMarks = false;
     m_layerObjectRects.clear();
@@ -1515,6 +1828,9 @@ void GLRenderer::renderScene(Scene* scene, const std::vector<GLShaderEffect*>& m
         return;
     GLRenderFramebuffer* framebuffer = target->framebuffer();
     m_composedLayerPixels = 0;
+    m_batchedLooks = 0;
+    m_lookBatches = 0;
+    m_gatheredLayers = 0;
     scene->lockRenderTexture(f, true);
     if (scene->renderGroupCount() == 0) {
         scene->unlockRenderTexture(f, false);

@@ -32,6 +32,7 @@ class AbstractTextureSender;
 
 class SceneGeometry;
 class SceneLook;
+class SceneLookBatch;
 class GLShaderEffect;
 class GLRenderFramebuffer;
 class ShaderEffectStack;
@@ -85,6 +86,25 @@ public:
     // stencil bit 0 in a pass of its own. Both give the same image.
     void setDepthCoverage(bool enabled) { m_depthCoverage = enabled; }
     bool depthCoverage() const { return m_depthCoverage; }
+    // On (the default), consecutive objects of a layer whose one look can
+    // join the installed look batch (texture looks of one image, with
+    // coverage marked in depth) are drawn together, one draw per pass for
+    // the lot; off, each look draws on its own. Both give the same image.
+    void setLookBatching(bool enabled) { m_lookBatching = enabled; }
+    bool lookBatching() const { return m_lookBatching; }
+    // On (the default, with bounded layers), the layers of groups that share
+    // no pixel with one another, nor with a layer drawn between them, are
+    // cleared, drawn, resolved and composed together, as one target; off,
+    // one layer after the other. Both give the same image. Layers holding a
+    // mask, a clip shape, a clipped object or a group effect, and frames
+    // whose stencil is read after the groups, go one at a time.
+    void setLayerGathering(bool enabled) { m_layerGathering = enabled; }
+    bool layerGathering() const { return m_layerGathering; }
+    // Layers the last renderScene composed in a gathering of several.
+    std::uint64_t gatheredLayers() const { return m_gatheredLayers; }
+    // Looks the last renderScene drew through a batch, and the batches.
+    std::uint64_t batchedLooks() const { return m_batchedLooks; }
+    std::uint64_t lookBatches() const { return m_lookBatches; }
 
     // Full-screen passes. Each one draws into `output`, attached as colour
     // attachment 0 of `framebuffer`, at width x height. The context must be
@@ -323,6 +343,22 @@ private:
     void keepImageOutsideStencil(Functions* f, GLName framebuffer, GLName input, GLName output, int width, int height,
                                  int reference, int mask);
     void setColorWrites(Functions* f, bool on);
+    // The pixels where the next object of the open layer reads earlier
+    // looks (read) and where its looks' marks are read later (mark); the
+    // object's own rectangle when the layer is not planned.
+    void nextLayerAreas(const PixelRect& own, PixelRect& read, PixelRect& mark);
+    // Hands the object to the look batch when it can join it (drawing what
+    // the batch held when it cannot join but could start a new one);
+    // false when the object must be drawn on its own.
+    bool batchSceneObject(RenderGroup* group, SceneGLObject* object, Functions* f);
+    // Draws what the batch holds, as drawSceneObject draws each look.
+    void flushLookBatch(Functions* f);
+    // Splits m_steps into layer runs and gives each the level it can be
+    // drawn at: one above every earlier run whose ring of pixels it meets
+    // (a run that cannot be gathered meets every run). Fills m_runOrder
+    // with the runs by level, drawing order within a level. False when
+    // nothing can be gathered.
+    bool planGathering(int width, int height);
     void sendToOutputs(GLName texture);
     void runPass(Functions* f, Pass& pass, GLName framebuffer, GLName output, int width, int height);
     // Composes `layer` over `accumulation` inside `rect` only, through
@@ -361,6 +397,26 @@ private:
     bool m_directTextureShortcut = true;
     bool m_layerBounds = true;
     bool m_depthCoverage = true;
+    bool m_lookBatching = true;
+    bool m_layerGathering = true;
+    std::uint64_t m_gatheredLayers = 0;
+    struct LayerRun
+    {
+        std::size_t first = 0; // steps first .. last
+        std::size_t last = 0;
+        int level = 0;
+        bool gatherable = false;
+    };
+    std::vector<LayerRun> m_runs;
+    std::vector<std::size_t> m_runOrder;
+    std::vector<PixelRect> m_runRings;
+    std::unique_ptr<SceneLookBatch> m_lookBatch;
+    bool m_lookBatchMade = false;
+    StencilTest m_batchStencil;
+    PixelRect m_batchOwn;
+    PixelRect m_batchRead;
+    std::uint64_t m_batchedLooks = 0;
+    std::uint64_t m_lookBatches = 0;
     // While the open layer marks coverage in depth: the number of looks it
     // drew so far, each at a depth above the ones before.
     bool m_depthMarks = false;

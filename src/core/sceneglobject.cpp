@@ -18,6 +18,8 @@ namespace {
 std::mutex g_factoryMutex;
 DefaultSceneLookFactory g_defaultLookFactory;
 
+SceneLookBatchFactory g_batchFactory;
+
 std::unique_ptr<SceneLook> makeDefaultLook()
 {
     DefaultSceneLookFactory factory;
@@ -37,6 +39,22 @@ void setDefaultSceneLookFactory(DefaultSceneLookFactory factory)
 {
     std::lock_guard<std::mutex> lock(g_factoryMutex);
     g_defaultLookFactory = std::move(factory);
+}
+
+void setSceneLookBatchFactory(SceneLookBatchFactory factory)
+{
+    std::lock_guard<std::mutex> lock(g_factoryMutex);
+    g_batchFactory = std::move(factory);
+}
+
+std::unique_ptr<SceneLookBatch> makeSceneLookBatch()
+{
+    SceneLookBatchFactory factory;
+    {
+        std::lock_guard<std::mutex> lock(g_factoryMutex);
+        factory = g_batchFactory;
+    }
+    return factory ? factory() : nullptr;
 }
 
 SceneGLObject::SceneGLObject(SceneGeometry* geometry)

@@ -62,4 +62,37 @@ public:
 using DefaultSceneLookFactory = std::function<std::unique_ptr<SceneLook>()>;
 void setDefaultSceneLookFactory(DefaultSceneLookFactory factory);
 
+// Draws several looks of one kind as one: their triangles gathered in one
+// buffer, each look at a depth of its own, with one program and one draw
+// call per pass. A look joins only when it would draw exactly what it draws
+// alone, apart from its triangles (same kind, same values, same images).
+// Made by the looks' area, owned and driven by the renderer on the thread
+// of its context.
+class SceneLookBatch
+{
+public:
+    virtual ~SceneLookBatch() = default;
+
+    // Forgets the looks taken (keeps the storage).
+    virtual void clear() = 0;
+    virtual bool empty() const = 0;
+    // Takes the look's triangles at window depth `depth`; the ones that
+    // reach `over` (canvas units: x0, y0, x1, y1; empty when x1 <= x0) are
+    // drawn again by the second pass. False, with the batch unchanged, when
+    // the look cannot join the looks already taken.
+    virtual bool add(const SceneLook* look, float depth, const float over[4]) = 0;
+    // Draws the triangles of every look taken (second: only the ones marked
+    // for the second pass) into the bound frame buffer, under the state the
+    // caller set (context current). The first call of a batch uploads.
+    virtual void draw(QOpenGLFunctions_3_3_Core* f, bool second) = 0;
+    // Gives back the GL objects (context current).
+    virtual void releaseGL(QOpenGLFunctions_3_3_Core* f) = 0;
+};
+
+// Makes the renderer's batch; the looks' area installs it. Without one every
+// look draws on its own.
+using SceneLookBatchFactory = std::function<std::unique_ptr<SceneLookBatch>()>;
+void setSceneLookBatchFactory(SceneLookBatchFactory factory);
+std::unique_ptr<SceneLookBatch> makeSceneLookBatch();
+
 } // namespace OV2

@@ -3,6 +3,7 @@
 // its looks, per-key setters change the picture, a snapshot replaces it,
 // and the render side keeps no source behind.
 
+#include "app/Effects/effect.h"
 #include "app/Effects/effectsrenderside.h"
 #include "app/Effects/filleffectparameters.h"
 #include "app/Effects/plaincoloreffectparameters.h"
@@ -141,6 +142,28 @@ TEST_P(GroupEffectsRender, SettersAndSnapshotsChangeThePicture)
     spinUntil([] { return false; }, 50);
     manager->waitForPendingTasks();
     EXPECT_EQ(ressourceCount(), before);
+}
+
+TEST_P(GroupEffectsRender, ASnapshotOfEveryEffectSendsOnlyUniformsItsLooksHave)
+{
+    buildGroup();
+    // Every set but the snake's (a look of its own kind) and the random
+    // colours' (a pool, not uniforms) on one shape: each value the sets
+    // send must meet a uniform of its look.
+    std::vector<Effect> all;
+    for (Effect e : parameterEffects)
+        if (e != Effect::Snake && e != Effect::PlainColorRandom)
+            all.push_back(e);
+    auto blueprint = GroupEffectsBlueprint::makeDefault(all);
+    MessageCapture log;
+    ASSERT_TRUE(waitDone([&](EffectsDone d) { backend->applyBlueprint(blueprint, d); }));
+    manager->waitForPendingTasks();
+    ASSERT_FALSE(shape->getAppearanceID(int(Effect::StructOrigami)).isNull()) << "the looks were made";
+    QStringList refused;
+    for (const QString& line : log.messages())
+        if (line.contains(QStringLiteral("No such ressource name")))
+            refused << line;
+    EXPECT_TRUE(refused.isEmpty()) << refused.size() << " refused, first: " << refused.value(0).toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, GroupEffectsRender, ::testing::Values(false, true),

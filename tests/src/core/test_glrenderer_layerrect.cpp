@@ -305,6 +305,70 @@ TEST_F(LayerBounds, CoverageMarkedInDepthDrawsTheSameFramesAsStencilMarks)
     }
 }
 
+TEST_F(LayerBounds, GatheredLayersDrawTheSameFramesAsLayersOneAtATime)
+{
+    struct GatherCase
+    {
+        const char* what;
+        std::function<void()> build;
+        // Layers composed in gatherings of several.
+        std::uint64_t gathered;
+    };
+    const GatherCase cases[] = {
+        {"a grid of composed groups overlapping their neighbours",
+         [this] {
+             const int modes[] = {NORMAL, MULTIPLY, SCREEN, OVERLAY, DIFFERENCE, NORMAL};
+             for (int k = 0; k < 12; ++k) {
+                 const float x = -1.7f + 0.55f * float(k % 6);
+                 const float y = -0.9f + 0.6f * float(k / 6);
+                 addObject(addGroup(modes[k % 6], 60.0f + 3.0f * float(k), k % 2 == 0),
+                           quad(x, y, x + 0.75f, y + 0.8f, 7.0f * float(k)),
+                           QColor::fromHsv((k * 47) % 360, 220, 255, 160 + 7 * k));
+             }
+         },
+         2},
+        {"shared and composed layers, an effect and a mask between them",
+         [this] {
+             addObject(addGroup(NORMAL, 80.0f), quad(-1.6f, -0.8f, -0.9f, 0.0f), QColor(255, 0, 0, 200));
+             addObject(addGroup(NORMAL, 80.0f), quad(-0.7f, -0.8f, 0.0f, 0.0f), QColor(0, 255, 0, 200));
+             addObject(addGroup(NORMAL, 100.0f), quad(-1.0f, -0.3f, 0.4f, 0.5f), QColor(0, 0, 255, 150));
+             addObject(addGroup(NORMAL, 100.0f), quad(0.2f, -0.2f, 0.9f, 0.7f), QColor(255, 255, 0, 150));
+             const RenderGroupID shifted = addGroup(NORMAL, 90.0f);
+             addObject(shifted, quad(0.6f, -0.9f, 1.1f, -0.4f), QColor(255, 0, 255));
+             scene->addRenderGroupShaderEffect(shifted, makeEffect("shift.frag", kShift, kShiftDescriptor));
+             addObject(addGroup(SCREEN, 70.0f), quad(1.2f, 0.3f, 1.7f, 0.9f), QColor(0, 200, 200));
+             addObject(addGroup(SCREEN, 70.0f), quad(-1.7f, 0.4f, -1.1f, 0.9f), QColor(200, 100, 0));
+             const RenderGroupID masked = addGroup(NORMAL, 90.0f);
+             scene->setSceneObjectMask(masked, addObject(masked, quad(-0.2f, 0.1f, 0.2f, 0.5f), QColor(9, 9, 9)), true);
+             addObject(masked, quad(-0.5f, 0.0f, 0.5f, 0.9f), QColor(120, 255, 120));
+             addObject(addGroup(DIFFERENCE, 85.0f), quad(1.0f, -0.6f, 1.6f, 0.1f), QColor(90, 90, 250));
+             addObject(addGroup(NORMAL, 85.0f), quad(2.5f, 0.0f, 3.0f, 0.5f), QColor(255, 255, 255));
+         },
+         4},
+    };
+    for (bool msaa : {false, true}) {
+        renderer.setMultisampling(msaa);
+        for (const GatherCase& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (msaa ? ", multisampled" : ", single-sampled"));
+            scene = manager->scene(manager->addScene(SceneID()));
+            nextOrder = 0;
+            c.build();
+            renderer.setLayerGathering(false);
+            const QImage alone = render(scene, true);
+            ASSERT_FALSE(alone.isNull());
+            EXPECT_EQ(renderer.gatheredLayers(), 0u);
+            EXPECT_GT(alone.pixelColor(kWidth / 2, kHeight / 2).alpha() + alone.pixelColor(20, 45).alpha(), 0)
+                << "the case draws something";
+            dirtyTheTargets();
+            renderer.setLayerGathering(true);
+            const QImage gathered = render(scene, true);
+            EXPECT_GE(renderer.gatheredLayers(), c.gathered);
+            EXPECT_TRUE(gathered == alone) << "differences: " << firstDifference(gathered, alone);
+            manager->removeScene(scene->id());
+        }
+    }
+}
+
 TEST_F(LayerBounds, ComposedAreaFollowsTheShapes)
 {
     renderer.setMultisampling(true);

@@ -1,0 +1,204 @@
+#include "src/appearance/texturelookbatch.h"
+
+#include "src/appearance/textureappearance.h"
+#include "src/appearance/textureappearancebackend.h"
+#include "src/core/base/coordinates.h"
+#include "src/core/base/glutils.h"
+
+#include <QOpenGLFunctions_3_3_Core>
+#include <QOpenGLShaderProgram>
+
+#include <algorithm>
+#include <any>
+#include <cstring>
+
+namespace OV2 {
+
+namespace {
+
+constexpr const char* unit = "src/appearance/texturelookbatch";
+constexpr int kFloatsPerVertex = 5;
+
+} // namespace
+
+TextureLookBatch::TextureLookBatch() = default;
+
+// The GL objects go through releaseGL, with the renderer's context current.
+TextureLookBatch::~TextureLookBatch() = default;
+
+void TextureLookBatch::install()
+{
+    setSceneLookBatchFactory([] { return std::make_unique<TextureLookBatch>(); });
+}
+
+void TextureLookBatch::clear()
+{
+    m_looks = 0;
+    m_vertices.clear();
+    m_first.clear();
+    m_second.clear();
+    m_uploaded = false;
+}
+
+bool TextureLookBatch::add(const SceneLook* look, float depth, const float over[4])
+{
+    const auto* texture = dynamic_cast<const TextureAppearance*>(look);
+    if (!texture || texture->isProjection() || !texture->isInitialized() || !texture->program()
+        || texture->instancesNumber() != 1 || texture->texture() == 0 || texture->hasActiveShaderEffects())
+        return false;
+    const auto* backend = dynamic_cast<const TextureAppearanceBackend*>(texture->backend());
+    if (!backend || backend->indexCount() == 0)
+        return false;
+    const AnyValue discardValue = texture->clientCurrentValue("allowedToDiscardIfTransparent");
+    const bool* discard = std::any_cast<bool>(&discardValue);
+    if (!discard)
+        return false;
+    if (m_looks > 0
+        && (texture->texture() != m_texture || *discard != m_discard || texture->projection() != m_projection))
+        return false;
+    const std::vector<unsigned char>& data = backend->vertexData();
+    const std::vector<std::uint32_t>& triangles = backend->triangles();
+    const std::size_t count = backend->vertexCount();
+    constexpr std::size_t stride = 2 * sizeof(Coordinates);
+    if (data.size() < count * stride || triangles.size() % 3 != 0)
+        return false;
+    for (std::uint32_t index : triangles)
+        if (index >= count)
+            return false;
+
+    if (m_looks == 0) {
+        m_texture = texture->texture();
+        m_discard = *discard;
+        m_projection = texture->projection();
+    }
+    const std::uint32_t base = std::uint32_t(m_vertices.size() / kFloatsPerVertex);
+    const std::size_t start = m_vertices.size();
+    m_vertices.resize(start + count * kFloatsPerVertex);
+    float* out = m_vertices.data() + start;
+    for (std::size_t k = 0; k < count; ++k, out += kFloatsPerVertex) {
+        std::memcpy(out, data.data() + k * stride, 4 * sizeof(float));
+        out[4] = depth;
+    }
+    for (std::uint32_t index : triangles)
+        m_first.push_back(base + index);
+    const bool second = over && over[2] > over[0] && over[3] > over[1];
+    if (second) {
+        // A triangle outside the area cannot draw in the second pass:
+        // there it finds no earlier look under it.
+        const float* v = m_vertices.data() + start;
+        for (std::size_t t = 0; t < triangles.size(); t += 3) {
+            float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+            for (std::size_t c = 0; c < 3; ++c) {
+                const float* p = v + std::size_t(triangles[t + c]) * kFloatsPerVertex;
+                x0 = std::min(x0, p[0]);
+                x1 = std::max(x1, p[0]);
+                y0 = std::min(y0, p[1]);
+                y1 = std::max(y1, p[1]);
+            }
+            if (x1 >= over[0] && x0 <= over[2] && y1 >= over[1] && y0 <= over[3])
+                for (std::size_t c = 0; c < 3; ++c)
+                    m_second.push_back(base + triangles[t + c]);
+        }
+    }
+    ++m_looks;
+    m_uploaded = false;
+    return true;
+}
+
+bool TextureLookBatch::createGL(QOpenGLFunctions_3_3_Core* f)
+{
+    if (m_program)
+        return true;
+    if (m_glFailed)
+        return false;
+    auto program = std::make_unique<QOpenGLShaderProgram>();
+    if (!buildShaderProgram(program.get(), ShaderInput::File, QStringLiteral(":/shaders/appearances/core/texturebatch.vert"),
+                            QStringLiteral(":/shaders/appearances/core/texture.frag"), f, unit)) {
+        m_glFailed = true;
+        return false;
+    }
+    m_program = std::move(program);
+    m_projectionLocation = m_program->uniformLocation("P");
+    m_discardLocation = m_program->uniformLocation("allowedToDiscardIfTransparent");
+    m_program->bind();
+    m_program->setUniformValue("processedImage", 0);
+    m_program->release();
+    f->glGenVertexArrays(1, &m_vertexArray);
+    f->glGenBuffers(1, &m_vertexBuffer);
+    f->glGenBuffers(1, &m_indexBuffer);
+    f->glBindVertexArray(m_vertexArray);
+    f->glBindBuffer(GL_ARRAY_BUFFER, m_vertexBuffer);
+    f->glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_indexBuffer);
+    const GLsizei stride = GLsizei(kFloatsPerVertex * sizeof(float));
+    f->glEnableVertexAttribArray(0);
+    f->glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride, nullptr);
+    f->glEnableVertexAttribArray(1);
+    f->glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(2 * sizeof(float)));
+    f->glEnableVertexAttribArray(2);
+    f->glVertexAttribPointer(2, 1, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(4 * sizeof(float)));
+    f->glBindVertexArray(0);
+    f->glBindBuffer(GL_ARRAY_BUFFER, 0);
+    return true;
+}
+
+void TextureLookBatch::draw(QOpenGLFunctions_3_3_Core* f, bool second)
+{
+    if (m_looks == 0 || !createGL(f))
+        return;
+    f->glBindVertexArray(m_vertexArray);
+    if (!m_uploaded) {
+        // Storage grows to the largest batch and is then only rewritten.
+        const std::size_t vertexBytes = m_vertices.size() * sizeof(float);
+        const std::size_t indexBytes = (m_first.size() + m_second.size()) * sizeof(std::uint32_t);
+        f->glBindBuffer(GL_ARRAY_BUFFER, m_vertexBuffer);
+        if (vertexBytes > m_vertexCapacity) {
+            m_vertexCapacity = vertexBytes;
+            f->glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertexBytes), m_vertices.data(), GL_STREAM_DRAW);
+        } else {
+            f->glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(vertexBytes), m_vertices.data());
+        }
+        f->glBindBuffer(GL_ARRAY_BUFFER, 0);
+        if (indexBytes > m_indexCapacity) {
+            m_indexCapacity = indexBytes;
+            f->glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indexBytes), nullptr, GL_STREAM_DRAW);
+        }
+        f->glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, GLsizeiptr(m_first.size() * sizeof(std::uint32_t)),
+                           m_first.data());
+        if (!m_second.empty())
+            f->glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, GLintptr(m_first.size() * sizeof(std::uint32_t)),
+                               GLsizeiptr(m_second.size() * sizeof(std::uint32_t)), m_second.data());
+        m_uploaded = true;
+    }
+    const std::vector<std::uint32_t>& indices = second ? m_second : m_first;
+    if (!indices.empty()) {
+        m_program->bind();
+        if (m_projectionLocation >= 0)
+            f->glUniformMatrix4fv(m_projectionLocation, 1, GL_FALSE, &m_projection[0][0]);
+        if (m_discardLocation >= 0)
+            f->glUniform1i(m_discardLocation, m_discard ? 1 : 0);
+        f->glActiveTexture(GL_TEXTURE0);
+        f->glBindTexture(GL_TEXTURE_2D, m_texture);
+        const std::size_t offset = second ? m_first.size() * sizeof(std::uint32_t) : 0;
+        f->glDrawElements(GL_TRIANGLES, GLsizei(indices.size()), GL_UNSIGNED_INT,
+                          reinterpret_cast<const void*>(offset));
+        m_program->release();
+    }
+    f->glBindVertexArray(0);
+}
+
+void TextureLookBatch::releaseGL(QOpenGLFunctions_3_3_Core* f)
+{
+    if (m_vertexArray)
+        f->glDeleteVertexArrays(1, &m_vertexArray);
+    if (m_vertexBuffer)
+        f->glDeleteBuffers(1, &m_vertexBuffer);
+    if (m_indexBuffer)
+        f->glDeleteBuffers(1, &m_indexBuffer);
+    m_vertexArray = m_vertexBuffer = m_indexBuffer = 0;
+    m_vertexCapacity = m_indexCapacity = 0;
+    m_program.reset();
+    m_glFailed = false;
+    clear();
+}
+
+} // namespace OV2

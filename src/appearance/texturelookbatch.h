@@ -1,0 +1,65 @@
+#pragma once
+
+// The renderer's batch of texture looks: plain texture looks (not the
+// projection ones) that show the same image with the same settings and the
+// same projection are drawn together, their warp grids in one vertex
+// buffer with each look's depth as a vertex attribute, by one program made
+// of the texture look's own fragment shader. Drawing the batch gives the
+// pixels each look gives alone. Owned by the renderer, on its thread.
+
+#include "src/core/scenelook.h"
+
+#include <glm/mat4x4.hpp>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class QOpenGLShaderProgram;
+
+namespace OV2 {
+
+class TextureLookBatch : public SceneLookBatch
+{
+public:
+    TextureLookBatch();
+    ~TextureLookBatch() override;
+
+    void clear() override;
+    bool empty() const override { return m_looks == 0; }
+    bool add(const SceneLook* look, float depth, const float over[4]) override;
+    void draw(QOpenGLFunctions_3_3_Core* f, bool second) override;
+    void releaseGL(QOpenGLFunctions_3_3_Core* f) override;
+
+    int looks() const { return m_looks; }
+
+    // Installs the factory that gives the renderer this batch.
+    static void install();
+
+private:
+    bool createGL(QOpenGLFunctions_3_3_Core* f);
+
+    // What every look of the batch shares.
+    unsigned m_texture = 0;
+    bool m_discard = true;
+    glm::mat4 m_projection{1.0f};
+    int m_looks = 0;
+    // Position, texture coordinate, depth.
+    std::vector<float> m_vertices;
+    // The first pass's indices, then the second pass's.
+    std::vector<std::uint32_t> m_first;
+    std::vector<std::uint32_t> m_second;
+    bool m_uploaded = false;
+
+    std::unique_ptr<QOpenGLShaderProgram> m_program;
+    bool m_glFailed = false;
+    int m_projectionLocation = -1;
+    int m_discardLocation = -1;
+    unsigned m_vertexArray = 0;
+    unsigned m_vertexBuffer = 0;
+    unsigned m_indexBuffer = 0;
+    std::size_t m_vertexCapacity = 0;
+    std::size_t m_indexCapacity = 0;
+};
+
+} // namespace OV2

@@ -1,0 +1,241 @@
+// Texture looks drawn together in one batch: whole frames drawn with the
+// batch against the same frames with every look drawn on its own, for
+// players that overlap at their edges, several images, other looks in
+// between, layers of their own, masks and clipping.
+#include "src/appearance/blankappearance.h"
+#include "src/appearance/textureappearance.h"
+#include "src/core/glrenderer.h"
+#include "src/core/glrendertexture.h"
+#include "src/core/rendergroup.h"
+#include "src/core/scene.h"
+#include "src/core/sceneglobject.h"
+#include "src/core/scenemanager.h"
+#include "src/geometry/bilinearpatch.h"
+#include "support/scenerenderfixture.h"
+#include "support/testmesh.h"
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace OV2;
+
+namespace {
+
+constexpr int kWidth = 160;
+constexpr int kHeight = 90;
+
+class LookBatch : public OV2::test::SceneRenderFixture
+{
+protected:
+    LookBatch() : SceneRenderFixture(kWidth, kHeight) {}
+
+    void SetUp() override
+    {
+        SceneRenderFixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        TextureAppearance::installRendererTable();
+        // Two images of translucent bands, with fully transparent texels
+        // that the look discards.
+        for (int k = 0; k < 2; ++k) {
+            std::vector<unsigned char> pixels(32 * 32 * 4);
+            for (int i = 0; i < 32 * 32; ++i) {
+                const int x = i % 32, y = i / 32;
+                pixels[i * 4 + 0] = (unsigned char)(k ? 40 + 6 * y : 8 * x);
+                pixels[i * 4 + 1] = (unsigned char)(k ? 200 : 255 - 7 * y);
+                pixels[i * 4 + 2] = (unsigned char)(k ? 7 * x : 90);
+                pixels[i * 4 + 3] = (unsigned char)((x + y) % 9 == 0 ? 0 : 120 + 4 * ((x * 3 + y) % 32));
+            }
+            f->glGenTextures(1, &images[k]);
+            f->glBindTexture(GL_TEXTURE_2D, images[k]);
+            f->glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 32, 32, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+            f->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+            f->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+            f->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+        }
+        f->glBindTexture(GL_TEXTURE_2D, 0);
+    }
+    void releaseMeshes() override
+    {
+        grids.clear();
+        meshes.clear();
+    }
+    void beforeRendererRelease() override
+    {
+        f->glDeleteTextures(2, images);
+        renderer.setLookBatching(true);
+    }
+
+    RenderGroupID addGroup(float opacity = 100.0f, int blendMode = NORMAL)
+    {
+        const RenderGroupID id = scene->addRenderGroup(RenderGroupID());
+        scene->setRenderGroupOrder(id, nextOrder++);
+        scene->setRenderGroupOpacity(id, opacity);
+        scene->setRenderGroupBlendMode(id, blendMode);
+        return id;
+    }
+    // A warp grid of 3 x 3 cells over x0..x1, y0..y1 (canvas units), its
+    // top edge leaning by `lean`, showing image `image`.
+    SceneObjectID addPlayer(RenderGroupID group, float x0, float y0, float x1, float y1, int image,
+                            float lean = 0.0f)
+    {
+        auto grid = std::make_unique<BilinearPatch>(Coordinates(x0 + lean, y1), Coordinates(x1 + lean, y1),
+                                                    Coordinates(x0, y0), Coordinates(x1, y0), 3, 3, 4);
+        grid->setId(GeoObjectID(quint32(grids.size() + meshes.size() + 1)));
+        const SceneObjectID id = scene->addSceneObject(group, new SceneGLObject(grid.get()), -1, SceneObjectID());
+        auto* look = new TextureAppearance();
+        scene->addAppearance(group, id, look);
+        looks.push_back({look, image});
+        grids.push_back(std::move(grid));
+        return id;
+    }
+    SceneObjectID addShape(RenderGroupID group, float x0, float y0, float x1, float y1, const QColor& colour)
+    {
+        auto mesh = std::make_unique<TestMesh>();
+        mesh->setId(GeoObjectID(quint32(grids.size() + meshes.size() + 1)));
+        mesh->setTessellation({{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}}, {0, 1, 2, 0, 2, 3});
+        const SceneObjectID id = scene->addSceneObject(group, new SceneGLObject(mesh.get()), -1, SceneObjectID());
+        auto* look = new BlankAppearance();
+        look->setColor(colour);
+        scene->addAppearance(group, id, look);
+        meshes.push_back(std::move(mesh));
+        return id;
+    }
+    QImage frame(bool batching)
+    {
+        renderer.setLookBatching(batching);
+        // Looks made before their GL state keep no image: it is given now.
+        for (const auto& [look, image] : looks)
+            if (look->texture() != images[image])
+                look->setTexture(images[image]);
+        return render();
+    }
+    static std::string firstDifference(const QImage& a, const QImage& b)
+    {
+        if (a.size() != b.size())
+            return "the sizes differ";
+        for (int y = 0; y < a.height(); ++y)
+            for (int x = 0; x < a.width(); ++x)
+                if (a.pixel(x, y) != b.pixel(x, y))
+                    return "first at (" + std::to_string(x) + ", " + std::to_string(y) + "): "
+                           + a.pixelColor(x, y).name(QColor::HexArgb).toStdString() + " against "
+                           + b.pixelColor(x, y).name(QColor::HexArgb).toStdString();
+        return "none";
+    }
+
+    GLuint images[2] = {0, 0};
+    std::vector<std::unique_ptr<BilinearPatch>> grids;
+    std::vector<std::unique_ptr<TestMesh>> meshes;
+    std::vector<std::pair<TextureAppearance*, int>> looks;
+    int nextOrder = 0;
+};
+
+struct BatchCase
+{
+    const char* what;
+    std::function<void()> build;
+    // Looks the frame draws through a batch, and in how many batches.
+    std::uint64_t batched;
+    std::uint64_t batches;
+};
+
+TEST_F(LookBatch, BatchedLooksDrawTheSameFramesAsLooksDrawnAlone)
+{
+    const BatchCase cases[] = {
+        {"players in rows, overlapping their neighbours",
+         [this] {
+             for (int k = 0; k < 8; ++k) {
+                 const float x = -1.7f + 0.8f * float(k % 4);
+                 const float y = -1.0f + 1.0f * float(k / 4);
+                 addPlayer(addGroup(), x, y, x + 0.9f, y + 1.1f, 0, 0.08f * float(k % 3 - 1));
+             }
+         },
+         8, 1},
+        {"two images and a plain shape between players",
+         [this] {
+             addPlayer(addGroup(), -1.6f, -0.9f, -0.2f, 0.6f, 0);
+             addPlayer(addGroup(), -0.5f, -0.6f, 0.7f, 0.9f, 0);
+             addPlayer(addGroup(), 0.3f, -0.9f, 1.5f, 0.3f, 1);
+             addShape(addGroup(), -0.3f, -0.3f, 0.9f, 0.5f, QColor(255, 0, 0, 140));
+             addPlayer(addGroup(), 0.0f, 0.0f, 1.7f, 1.0f, 1);
+             addPlayer(addGroup(), -1.0f, 0.1f, 0.2f, 1.0f, 1);
+         },
+         5, 3},
+        {"one group of overlapping players",
+         [this] {
+             const RenderGroupID group = addGroup();
+             addPlayer(group, -1.2f, -0.8f, 0.4f, 0.6f, 0, 0.2f);
+             addPlayer(group, -0.4f, -0.4f, 1.0f, 0.9f, 0, -0.1f);
+             addPlayer(group, 0.2f, -0.9f, 1.6f, 0.2f, 0);
+         },
+         3, 1},
+        {"players in layers of their own, over a mask and a clip shape",
+         [this] {
+             addPlayer(addGroup(90.0f), -1.5f, -0.8f, 0.0f, 0.6f, 0);
+             addPlayer(addGroup(75.0f, SCREEN), -0.6f, -0.5f, 0.8f, 0.9f, 1);
+             const RenderGroupID masked = addGroup(80.0f);
+             scene->setSceneObjectMask(masked, addShape(masked, -0.2f, -0.4f, 0.3f, 0.4f, QColor(0, 0, 255)), true);
+             addPlayer(masked, -0.8f, -0.9f, 0.9f, 0.7f, 0);
+             addPlayer(masked, 0.1f, -0.2f, 1.4f, 1.0f, 1);
+             const RenderGroupID clipping = addGroup();
+             const SceneObjectID shape = addShape(clipping, 0.5f, -0.8f, 1.6f, 0.4f, QColor(0, 0, 0, 0));
+             scene->setSceneObjectClipShape(clipping, shape, true);
+             const SceneObjectID inside = addPlayer(clipping, 0.2f, -1.0f, 1.8f, 0.9f, 0);
+             scene->setSceneObjectClipped(clipping, inside, true);
+             addPlayer(clipping, -1.8f, 0.2f, -0.6f, 1.0f, 0);
+         },
+         // The masked group's two players show two images; the clipped
+         // one and its unclipped neighbour differ in their stencil test.
+         6, 6},
+    };
+    for (bool msaa : {false, true}) {
+        renderer.setMultisampling(msaa);
+        for (const BatchCase& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (msaa ? ", multisampled" : ", single-sampled"));
+            scene = manager->scene(manager->addScene(SceneID()));
+            looks.clear();
+            nextOrder = 0;
+            c.build();
+            // The first frame makes the looks' GL state.
+            frame(false);
+            const QImage alone = frame(false);
+            ASSERT_FALSE(alone.isNull());
+            EXPECT_EQ(renderer.batchedLooks(), 0u);
+            const QImage batched = frame(true);
+            EXPECT_EQ(renderer.batchedLooks(), c.batched);
+            EXPECT_EQ(renderer.lookBatches(), c.batches);
+            EXPECT_TRUE(batched == alone) << "differences: " << firstDifference(batched, alone);
+            int drawn = 0;
+            for (int y = 0; y < alone.height(); y += 5)
+                for (int x = 0; x < alone.width(); x += 5)
+                    drawn += alone.pixelColor(x, y).alpha() > 0 ? 1 : 0;
+            EXPECT_GT(drawn, 20) << "the case draws something";
+            manager->removeScene(scene->id());
+        }
+    }
+}
+
+TEST_F(LookBatch, LooksWithoutADepthMarkOrWithEffectsDrawAlone)
+{
+    addPlayer(addGroup(), -1.2f, -0.8f, 0.4f, 0.6f, 0);
+    addPlayer(addGroup(), -0.4f, -0.4f, 1.0f, 0.9f, 0);
+    frame(true);
+    frame(true);
+    ASSERT_EQ(renderer.batchedLooks(), 2u);
+    // Stencil marks in place of depth marks: each look draws on its own.
+    renderer.setDepthCoverage(false);
+    const QImage stencil = frame(true);
+    EXPECT_EQ(renderer.batchedLooks(), 0u);
+    renderer.setDepthCoverage(true);
+    const QImage depth = frame(true);
+    EXPECT_EQ(renderer.batchedLooks(), 2u);
+    EXPECT_TRUE(stencil == depth) << "differences: " << firstDifference(stencil, depth);
+}
+
+} // namespace
