@@ -567,11 +567,11 @@ void GroupEffectsBackend::reapplyKeptEffect(Effect effect)
         const GLAppearanceID id = o->getAppearanceID(toInt(effect));
         if (id.isNull())
             continue;
+        // The rotation stays on the kept look: a kept rotation is let go and
+        // taken again at its own turn in the list, over every look.
         if (side)
             side->resetAppearanceContinuity(m_group->effectsSceneID(), m_group->effectsRenderGroupID(),
                                             o->sceneObjectID, id);
-        if (hasEffect(Effect::Rotation))
-            rotation().apply({o}, phase);
     }
 }
 
