@@ -34,6 +34,7 @@
 #include "app/outputs/outputsetupbackend.h"
 #include "app/outputs/outputsmenu.h"
 #include "app/sharedconstants.h"
+#include "app/Effects/grouppresetactions.h"
 #include "src/appearance/blankappearance.h"
 #include "src/core/glmanager.h"
 #include "src/core/glshadereffect.h"
@@ -229,6 +230,7 @@ MainWindow::MainWindow(QWidget* parent, int argc, char** argv) : QMainWindow(par
                 m_audioAnalysis->openAudioAnalysisSettingsDialog(mapToGlobal(rect().center()) - QPoint(342, 115));
         });
     }
+    OV2::addGroupEffectsPresetActions(menuBar()->addMenu(QStringLiteral("Presets")), this);
     createSources();
     setWindowTitle(OV2::productName());
     setWindowModified(false);

@@ -1,8 +1,10 @@
 // What applying a full effects snapshot (every effect on) costs a group of
-// 50 shapes through the GL manager and its render thread: every look of the
-// group removed and made again, every value of every set sent, until the
-// completion runs. The baseline, in the same run, posts as many raw
-// setAppearanceParameter commands as the application sent. The ressource
+// 50 shapes through the GL manager and its render thread, until the
+// completion runs. Re-applied over the same effects, the looks stay and
+// every value of every set is sent again; the baseline, in the same run,
+// posts as many raw setAppearanceParameter commands as the application
+// sent. Applied over a group that shows the border only, every other look is
+// made (each builds its shader program on the render thread). The ressource
 // count of the render side is the same before and after.
 
 #include "app/Effects/effectsrenderside.h"
@@ -195,6 +197,34 @@ void BM_ApplyFullBlueprintTo50Shapes(benchmark::State& state)
     g_sends = sends;
 }
 BENCHMARK(BM_ApplyFullBlueprintTo50Shapes)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+
+void BM_ApplyFullBlueprintOverBorderOnly(benchmark::State& state)
+{
+    initCoreResources();
+    initAppearanceResources();
+    Fixture f;
+    if (!f.glReady) {
+        state.SkipWithError("no OpenGL context");
+        return;
+    }
+    auto full = GroupEffectsBlueprint::makeDefault(everyEffect());
+    auto border = GroupEffectsBlueprint::makeDefault({Effect::Border});
+    f.apply(border);
+    f.settle();
+    const std::size_t before = f.ressourceCount();
+    for (auto _ : state) {
+        state.PauseTiming();
+        f.apply(border);
+        f.settle();
+        state.ResumeTiming();
+        f.apply(full);
+    }
+    f.apply(border);
+    f.settle();
+    state.counters["ressourcesBefore"] = double(before);
+    state.counters["ressourcesAfter"] = double(f.ressourceCount());
+}
+BENCHMARK(BM_ApplyFullBlueprintOverBorderOnly)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 
 void BM_BaselineRawParameterPosts(benchmark::State& state)
 {

@@ -116,6 +116,12 @@ void GLManagerEffectsRenderSide::setSceneObjectMask(SceneID scene, RenderGroupID
     m_manager->setSceneObjectMask(scene, group, object, on, [] {});
 }
 
+void GLManagerEffectsRenderSide::setSceneObjectClipShape(SceneID scene, RenderGroupID group, SceneObjectID object,
+                                                         bool on)
+{
+    m_manager->setSceneObjectClipShape(scene, group, object, on, [] {});
+}
+
 void GLManagerEffectsRenderSide::setSceneObjectClipped(SceneID scene, RenderGroupID group, SceneObjectID object,
                                                        bool on)
 {

@@ -45,6 +45,9 @@ public:
     virtual void resetAppearanceContinuity(SceneID scene, RenderGroupID group, SceneObjectID object,
                                            GLAppearanceID appearance) = 0;
     virtual void setSceneObjectMask(SceneID scene, RenderGroupID group, SceneObjectID object, bool on) = 0;
+    // On: the object marks the group's shape region (clipped effects and
+    // post shaders draw inside it) and is no mask.
+    virtual void setSceneObjectClipShape(SceneID scene, RenderGroupID group, SceneObjectID object, bool on) = 0;
     virtual void setSceneObjectClipped(SceneID scene, RenderGroupID group, SceneObjectID object, bool on) = 0;
 
     // Takes the ressource; added gets its identifier (null when refused).
@@ -101,6 +104,7 @@ public:
     void resetAppearanceContinuity(SceneID scene, RenderGroupID group, SceneObjectID object,
                                    GLAppearanceID appearance) override;
     void setSceneObjectMask(SceneID scene, RenderGroupID group, SceneObjectID object, bool on) override;
+    void setSceneObjectClipShape(SceneID scene, RenderGroupID group, SceneObjectID object, bool on) override;
     void setSceneObjectClipped(SceneID scene, RenderGroupID group, SceneObjectID object, bool on) override;
     void addRessource(Ressource* ressource, std::function<void(RessourceID)> added) override;
     void addUnownedRessource(Ressource* ressource, std::function<void(RessourceID)> added) override;

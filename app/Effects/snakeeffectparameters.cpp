@@ -1,5 +1,6 @@
 #include "app/Effects/snakeeffectparameters.h"
 
+#include "src/core/base/ovcheck.h"
 #include "app/Effects/effectsrenderside.h"
 #include "src/geometry/maps/abstractgroupobject.h"
 #include "src/ressource/cyclicenveloppe.h"
@@ -360,6 +361,10 @@ std::unique_ptr<SnakeEffectParameters> SnakeEffectParameters::fromXml(XmlCursor&
     } else {
         xml.findNextOrThrow(QStringLiteral("pathPoints"));
         const QVector<double> numbers = xml.getDoubleVector();
+        // Points come in pairs; a lone last number is dropped.
+        ov_verify(numbers.size() % 2 == 0,
+                  OV_CHECK_MSG("app/Effects/snakeeffectparameters",
+                               QStringLiteral("Snake pathPoints hold an odd count of numbers")));
         for (int i = 0; i + 1 < numbers.size(); i += 2)
             set->pathPoints.emplace_back(numbers[i], numbers[i + 1]);
     }

@@ -5,6 +5,7 @@
 #include "app/Groups/groupobject.h"
 #include "app/Sources/ov_shaderISF/postshaderlistbackend.h"
 #include "app/layers/sceneviewcontroller.h"
+#include "app/sequences/sequencebackend.h"
 #include "app/sequences/sequencemanager.h"
 #include "src/core/glmanager.h"
 #include "src/core/rendergroup.h"
@@ -136,6 +137,41 @@ GroupBackend::GroupBackend(OV_GroupContent* group, std::list<AbstractGroupObject
         [prefix]() { return QStringLiteral("%0 / Select").arg(prefix()); },
         std::make_unique<RangedSettings>(0.0f, 1.0f), renameOnChanges);
     m_interface->setActions(std::move(actions));
+    connectSequence();
+}
+
+void GroupBackend::connectSequence()
+{
+    // Controls bound to Select light up while the group is the current one
+    // of its sequence: 1 when it becomes current, 0 when it stops being so.
+    if (!SequenceManager::exists())
+        return;
+    SequenceManager* manager = SequenceManager::instance();
+    const SceneID scene = m_group->sceneID();
+    auto connectTo = [this](const SequenceBackend& sequence) {
+        const RenderGroupID mine = m_group->renderGroupID();
+        connect(&sequence, &SequenceBackend::currentGroupChanged, this,
+                [this, mine](RenderGroupID before, RenderGroupID after) {
+                    if (!m_interface)
+                        return;
+                    const int select = int(SharedConstants::GroupAction::Select);
+                    if (before == mine)
+                        m_interface->feedback(select, QVariant(0));
+                    else if (after == mine)
+                        m_interface->feedback(select, QVariant(1));
+                });
+    };
+    const bool found = manager->applyOnSequence(scene, [&connectTo](SequenceBackend& sequence) { connectTo(sequence); });
+    if (found)
+        return;
+    auto pending = std::make_shared<QMetaObject::Connection>();
+    *pending = connect(manager, &SequenceManager::sequenceAdded, this,
+                       [pending, scene, connectTo](const SequenceBackend* sequence) {
+                           if (!sequence || sequence->id() != scene)
+                               return;
+                           QObject::disconnect(*pending);
+                           connectTo(*sequence);
+                       });
 }
 
 GroupBackend::~GroupBackend()

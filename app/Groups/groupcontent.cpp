@@ -90,13 +90,6 @@ void pushAction(std::unique_ptr<UndoRedoAction> action, bool alreadyDone)
 
 } // namespace
 
-GroupPropertiesBlueprint::GroupPropertiesBlueprint()
-{
-    const QSettings settings;
-    effectsClipping = settings.value(QStringLiteral("defaultGroupEffectsClippping"), true).toBool();
-    shadersClipping = settings.value(QStringLiteral("defaultGroupShadersClippping"), true).toBool();
-}
-
 // ---- construction
 
 OV_GroupContent::OV_GroupContent(GroupID id, const QColor& color, SceneID scene, RenderGroupID renderGroup,
@@ -378,11 +371,6 @@ void OV_GroupContent::finishAdding(MappingGeoObjectID mgoid, SceneObjectID soid,
         emit c->groupObjectAdded(m_scene.value(), groupId, mgoid.value(), SceneViewController::objectTypeName(*object),
                                  soid.value(), object->order, object->name(), object->isClipped(), object->visible,
                                  object->isLocked(), object->isSelected());
-    // An ordinary shape marks the group's shape region, which clipped
-    // effects and post shaders are drawn inside; masks and players do not.
-    if (!object->isMask() && object->kind() != 3 && soid.value() != 0)
-        if (GLManager* manager = mappingGLManager())
-            manager->setSceneObjectClipShape(m_scene, m_renderGroup, soid, true, [] {});
     const QPointer<GroupObject> added(object);
     auto then = [added, blueprint, done](bool) {
         if (blueprint && added)

@@ -9,6 +9,7 @@
 // sequence manager hands it to other threads under its lock.
 
 #include "app/Groups/abstractgroup.h"
+#include "app/Groups/groupcontentblueprint.h"
 #include "app/Groups/groupeffectsbackend.h"
 #include "src/core/base/ids.h"
 #include "src/core/base/threadawarelocker.h"
@@ -31,34 +32,6 @@ class GroupObjectBlueprint;
 class PostShaderBlueprint;
 class RenderGroup;
 class SequenceBackend;
-
-// The render-group settings of a group, as presets and files keep them.
-struct GroupPropertiesBlueprint
-{
-    GroupPropertiesBlueprint();
-    int blendMode = 0;
-    std::optional<AnimableParameterBlueprint> opacityAnimableParameters;
-    bool msaaCorrection = false;
-    bool effectsClipping = true;
-    bool shadersClipping = true;
-    std::vector<std::shared_ptr<PostShaderBlueprint>> postshaders;
-};
-
-// The record of a whole group.
-struct GroupContentBlueprint
-{
-    int groupId = -1;
-    RenderGroupID renderGroupID;
-    QString name;
-    QColor color;
-    bool folded = false;
-    bool masksFolded = false;
-    bool shapesFolded = false;
-    std::shared_ptr<GroupPropertiesBlueprint> properties;
-    std::shared_ptr<GroupEffectsBlueprint> groupEffects;
-    // The shapes sublist in order, then the masks sublist.
-    std::vector<std::shared_ptr<GroupObjectBlueprint>> groupObjects;
-};
 
 // A pointer that knows when its object was destroyed.
 template<class T>

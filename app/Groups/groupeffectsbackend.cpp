@@ -9,11 +9,17 @@
 #include "app/Effects/rotationeffectparameters.h"
 #include "app/Effects/snakeeffectparameters.h"
 #include "app/Effects/structureeffectparameters.h"
+#include "app/Effects/presettarget.h"
+#include "app/Groups/groupcontent.h"
 #include "app/Groups/groupeffectsblueprint.h"
 #include "src/appearance/effectappearance.h"
 #include "src/appearance/glappearance.h"
 #include "src/core/base/ovcheck.h"
 #include "src/geometry/maps/abstractgroupobject.h"
+#include "src/geometry/maps/mapping.h"
+#include "src/geometry/maps/mappinggeoobject.h"
+#include "src/geometry/maps/mappingmanager.h"
+#include "src/interface/mappingpath.h"
 #include "src/ressource/tempo.h"
 
 #include <QDebug>
@@ -91,6 +97,7 @@ GroupEffectsBackend::GroupEffectsBackend(EffectsGroup* group, std::list<Abstract
 GroupEffectsBackend::~GroupEffectsBackend()
 {
     *m_alive = false;
+    m_presetTargets.clear();
     for (auto it = std::rbegin(CreationOrder); it != std::rend(CreationOrder); ++it)
         m_sets[std::size_t(*it)].reset();
     m_activeEffectSet.clear();
@@ -134,9 +141,17 @@ std::vector<Effect> GroupEffectsBackend::activeEffects() const
 
 PresetTarget* GroupEffectsBackend::presetTarget(int presetType) const
 {
-    qWarning().noquote() << QStringLiteral("GroupEffectsBackend::presetTarget: no preset target for type %1")
-                                .arg(presetType);
-    return nullptr;
+    // Made on first use: the group content is still being built while its
+    // backends are.
+    if (m_presetTargets.empty())
+        if (auto* group = dynamic_cast<OV_GroupContent*>(m_group))
+            m_presetTargets = makeEffectPresetTargets(group);
+    if (presetType < 0 || presetType >= int(m_presetTargets.size())) {
+        qWarning().noquote() << QStringLiteral("GroupEffectsBackend::presetTarget: no preset target for type %1")
+                                    .arg(presetType);
+        return nullptr;
+    }
+    return m_presetTargets[std::size_t(presetType)].get();
 }
 
 quint32 GroupEffectsBackend::phaseIndexOf(const AbstractGroupObject& object) const
@@ -332,9 +347,11 @@ void GroupEffectsBackend::attachGroupObject(AbstractGroupObject& object, const E
                                         object.sceneObjectID, true);
         return;
     }
-    if (side)
-        side->setSceneObjectMask(m_group->effectsSceneID(), m_group->effectsRenderGroupID(), object.sceneObjectID,
-                                 false);
+    // An ordinary shape marks the group's shape region, which clipped
+    // effects and post shaders are drawn inside (and is no mask).
+    if (side && object.sceneObjectID.value() != 0)
+        side->setSceneObjectClipShape(m_group->effectsSceneID(), m_group->effectsRenderGroupID(),
+                                      object.sceneObjectID, true);
     const std::vector<Effect> effects = activeEffects();
     if (effects.empty()) {
         finish(done, true);
@@ -372,7 +389,33 @@ void GroupEffectsBackend::restoreSnakeOrder()
     std::vector<MappingGeoObjectID> ids;
     for (quint32 id : snake().snakeObjects)
         ids.emplace_back(id);
+    if (ids.empty() && !snake().pathPoints.empty())
+        ids = shapesAlongPathPoints();
     snake().setPathObjects(orderedGroupObjects(ids));
+}
+
+std::vector<MappingGeoObjectID> GroupEffectsBackend::shapesAlongPathPoints() const
+{
+    // Older files keep the snake as the stroke drawn over the map: replay it
+    // over the group's visible shapes (players excluded).
+    Mapping* map = MappingManager::exists() ? MappingManager::instance()->mapping(m_group->effectsMappingID())
+                                            : nullptr;
+    if (!map)
+        return {};
+    const std::list<AbstractGroupObject*> objects = m_group->allGroupObjects();
+    auto accepts = [&objects](const MappingGeoObject& shape) {
+        if (shape.isPlayer())
+            return false;
+        return std::any_of(objects.begin(), objects.end(), [&shape](const AbstractGroupObject* o) {
+            return o->shapeID() == shape.id() && o->visible;
+        });
+    };
+    std::vector<Coordinates> positions;
+    positions.reserve(snake().pathPoints.size());
+    for (const QPointF& p : snake().pathPoints)
+        positions.emplace_back(float(p.x()), float(p.y()));
+    const MappingPath path(map, positions, accepts);
+    return path.mappingGeoObjectIDsSnapshot();
 }
 
 void GroupEffectsBackend::applyBlueprint(const std::shared_ptr<GroupEffectsBlueprint>& blueprint,
@@ -401,25 +444,134 @@ void GroupEffectsBackend::applyBlueprint(const std::shared_ptr<GroupEffectsBluep
         }
         finish(done, *state && ok);
     };
-    auto switchOn = [this, alive, activated, last, state](bool ok) {
+    // Looks of effects that stay on are kept when that draws the same as
+    // making them again: their sets are swapped in place and their phases
+    // restart. Making a look builds its shader program, by far the largest
+    // cost of a snapshot.
+    const std::set<Effect> kept = keptEffects(activated);
+    auto switchOn = [this, alive, activated, kept, last, state](bool ok) {
         *state = *state && ok;
         if (!*alive || activated.empty()) {
             last(true);
             return;
         }
         EffectsDone joined = joinCompletions(int(activated.size()), last);
-        for (Effect e : activated)
-            toggleEffect(e, true, joined);
+        std::set<Effect> reapplied;
+        for (Effect e : activated) {
+            if (kept.count(e) == 0)
+                toggleEffect(e, true, joined);
+            else {
+                if (reapplied.insert(e).second)
+                    reapplyKeptEffect(e);
+                joined(true);
+            }
+        }
     };
     EffectsDone replaced = joinCompletions(int(std::size(SwitchOffOrder)), switchOn);
     for (int id : SwitchOffOrder) {
         const Effect e = toEffect(id);
-        toggleEffect(e, false, [this, alive, blueprint, e, replaced](bool ok) {
+        auto replace = [this, alive, blueprint, e, replaced](bool ok) {
             if (*alive)
                 if (EffectParameters* set = blueprint->parameters(e))
                     replaceSet(e, set->clone());
             replaced(ok);
-        });
+        };
+        if (kept.count(e) == 0) {
+            toggleEffect(e, false, replace);
+        } else {
+            releaseKeptEffect(e);
+            replace(true);
+        }
+    }
+}
+
+std::set<Effect> GroupEffectsBackend::keptEffects(const std::vector<Effect>& activated) const
+{
+    std::set<Effect> kept;
+    for (Effect e : activated)
+        if (hasEffect(e))
+            kept.insert(e);
+    auto hasLook = [](Effect e) { return toInt(e) <= 21; };
+    // Every shape must carry a live look of every kept effect; a look the
+    // render side refused is made again.
+    for (const AbstractGroupObject* o : m_groupObjects) {
+        if (o->kind() == 3)
+            continue;
+        for (Effect e : kept)
+            if (hasLook(e) && (!o->hasEffect(toInt(e)) || o->getAppearanceID(toInt(e)).isNull()))
+                return {};
+    }
+    // A scene object draws its looks by type, and looks of one type in the
+    // order they were made. These effects share a look type: a kept look
+    // stays before a new one, so the result must match the list's order.
+    const std::pair<Effect, Effect> sharingType[] = {{Effect::PlainColorNormal, Effect::PlainColorRandom},
+                                                     {Effect::FillSwipeSolo, Effect::FillSwipeGlobal}};
+    for (const auto& [a, b] : sharingType) {
+        const auto ia = std::find(activated.begin(), activated.end(), a);
+        const auto ib = std::find(activated.begin(), activated.end(), b);
+        if (ia == activated.end() || ib == activated.end())
+            continue;
+        const bool aFirst = ia < ib;
+        const bool keptA = kept.count(a) != 0;
+        const bool keptB = kept.count(b) != 0;
+        if (keptA && keptB) {
+            for (const AbstractGroupObject* o : m_groupObjects)
+                if (o->kind() != 3
+                    && (o->getAppearanceID(toInt(a)).value() < o->getAppearanceID(toInt(b)).value()) != aFirst)
+                    return {};
+        } else if (keptA != keptB && keptA != aFirst) {
+            return {};
+        }
+    }
+    return kept;
+}
+
+void GroupEffectsBackend::releaseKeptEffect(Effect effect)
+{
+    if (effect == Effect::Snake) {
+        snake().release({});
+        return;
+    }
+    EffectParameters* set = effectParameters(effect);
+    if (!set)
+        return;
+    const std::list<AbstractGroupObject*> objects = m_groupObjects;
+    for (AbstractGroupObject* o : objects)
+        if (o->kind() != 3 && o->hasEffect(toInt(effect)))
+            set->release({o});
+}
+
+void GroupEffectsBackend::reapplyKeptEffect(Effect effect)
+{
+    if (effect == Effect::Snake) {
+        snake().apply({}, 0);
+        return;
+    }
+    EffectParameters* set = effectParameters(effect);
+    if (!set)
+        return;
+    EffectsRenderSide* side = effectsRenderSide();
+    const std::list<AbstractGroupObject*> objects = m_groupObjects;
+    for (AbstractGroupObject* o : objects) {
+        if (o->kind() == 3)
+            continue;
+        if (!o->hasEffect(toInt(effect))) {
+            // Rotation has no look of its own: a shape without its entry
+            // gets one, as switching it on would give.
+            if (toInt(effect) > 21)
+                bindAppearance(*o, effect, GLAppearanceID());
+            continue;
+        }
+        const quint32 phase = phaseIndexOf(*o);
+        set->apply({o}, phase);
+        const GLAppearanceID id = o->getAppearanceID(toInt(effect));
+        if (id.isNull())
+            continue;
+        // The rotation stays on the kept look: a kept rotation is let go and
+        // taken again at its own turn in the list, over every look.
+        if (side)
+            side->resetAppearanceContinuity(m_group->effectsSceneID(), m_group->effectsRenderGroupID(),
+                                            o->sceneObjectID, id);
     }
 }
 

@@ -42,6 +42,7 @@ class PlainColorGradientEffectParameters;
 class PlainColorNormalEffectParameters;
 class PlainColorRandomEffectParameters;
 class PresetTarget;
+class EffectPresetTarget;
 class RotationEffectParameters;
 class SnakeEffectParameters;
 class StructElasticEffectParameters;
@@ -92,8 +93,9 @@ public:
     // Ascending identifiers, so files and attach order never depend on the
     // build.
     std::vector<Effect> activeEffects() const;
-    // The preset targets belong to the presets code; none is installed yet
-    // (null, logged).
+    // The group's effect preset targets by preset type 0 to 7 (the whole
+    // set, then one per family); null, logged, for another type or a group
+    // that is no group content.
     PresetTarget* presetTarget(int presetType) const;
 
     void toggleEffect(Effect effect, bool on, const EffectsDone& done);
@@ -314,9 +316,18 @@ public:
 private:
     void replaceSet(Effect effect, std::unique_ptr<EffectParameters> set);
     void restoreSnakeOrder();
+    // The effects of the list that are on now and whose looks can stay
+    // through a snapshot; empty when every look must be made again.
+    std::set<Effect> keptEffects(const std::vector<Effect>& activated) const;
+    // The old set lets go of the kept looks, the new one takes them.
+    void releaseKeptEffect(Effect effect);
+    void reapplyKeptEffect(Effect effect);
+    // The shapes the older stored stroke (the snake's pathPoints) crosses.
+    std::vector<MappingGeoObjectID> shapesAlongPathPoints() const;
     int renderGroupProperty(int property, int fallback) const;
 
     EffectsGroup* m_group;
+    mutable std::vector<std::unique_ptr<EffectPresetTarget>> m_presetTargets;
     std::list<AbstractGroupObject*>& m_groupObjects;
     std::set<Effect> m_activeEffectSet;
     std::array<std::unique_ptr<EffectParameters>, EffectCount> m_sets;

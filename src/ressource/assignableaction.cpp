@@ -1,5 +1,6 @@
 #include "src/ressource/assignableaction.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <mutex>
@@ -145,6 +146,23 @@ void AssignableInterfaceBase::setBindingRegistry(BindingRegistry r)
 {
     std::lock_guard<std::mutex> lock(g_registryMutex);
     registry() = std::move(r);
+}
+
+BindingRegistry AssignableInterfaceBase::bindingRegistry()
+{
+    std::lock_guard<std::mutex> lock(g_registryMutex);
+    return registry();
+}
+
+void AssignableInterfaceBase::feedback(int localId, const QVariant& value) const
+{
+    std::function<void(int, const QVariant&)> send;
+    {
+        std::lock_guard<std::mutex> lock(g_registryMutex);
+        send = registry().feedback;
+    }
+    if (send)
+        send(std::max(0, commandId(localId)), value);
 }
 
 void AssignableInterfaceBase::setActions(Actions actions)

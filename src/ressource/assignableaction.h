@@ -113,6 +113,9 @@ struct BindingRegistry
 {
     std::function<int(AssignableAction*)> registerAction;
     std::function<void(const std::vector<int>& commandIds)> removeInterfaceBindings;
+    // Sends a value back to the controls bound to the command (MIDI LEDs,
+    // OSC output); 0 is a command without binding.
+    std::function<void(int commandId, const QVariant& value)> feedback;
 };
 
 class AssignableInterfaceBase : public QObject
@@ -127,6 +130,11 @@ public:
     ~AssignableInterfaceBase() override;
 
     static void setBindingRegistry(BindingRegistry registry);
+    static BindingRegistry bindingRegistry();
+
+    // The value goes back to the controls bound to the action (nothing when
+    // no binding side is installed).
+    Q_INVOKABLE void feedback(int localId, const QVariant& value) const;
 
     // Takes the table, registers each action and keeps its command id.
     void setActions(Actions actions);

@@ -59,6 +59,8 @@ public:
     std::vector<std::pair<RessourceID, float>> phaseFactors;
     std::vector<GLAppearanceID> removedLooks;
     std::vector<GLAppearanceID> resetLooks;
+    // Scene objects switched into or out of the shape region, in order.
+    std::vector<std::pair<SceneObjectID, bool>> clipShapes;
     std::vector<std::pair<RessourceID, float>> frequencies;
     std::map<int, int> renderGroup;
     int lookCount = 0;
@@ -112,6 +114,7 @@ public:
         phaseFactors.clear();
         removedLooks.clear();
         resetLooks.clear();
+        clipShapes.clear();
         frequencies.clear();
     }
 
@@ -161,6 +164,10 @@ public:
         resetLooks.push_back(appearance);
     }
     void setSceneObjectMask(SceneID, RenderGroupID, SceneObjectID, bool) override {}
+    void setSceneObjectClipShape(SceneID, RenderGroupID, SceneObjectID object, bool on) override
+    {
+        clipShapes.emplace_back(object, on);
+    }
     void setSceneObjectClipped(SceneID, RenderGroupID, SceneObjectID, bool) override {}
     void addRessource(Ressource* ressource, std::function<void(RessourceID)> added) override
     {

@@ -4,9 +4,13 @@
 #include "support_groupfixture.h"
 
 #include "app/Effects/effect.h"
+#include "app/Effects/snakeeffectparameters.h"
+#include "app/Groups/groupeffectsblueprint.h"
 #include "app/Groups/groupbackend.h"
 #include "app/Groups/groupeffectsbackend.h"
 #include "app/Groups/playergroupobject.h"
+#include "app/sharedconstants.h"
+#include "src/ressource/assignableaction.h"
 
 using namespace OV2;
 using namespace OV2::test;
@@ -127,6 +131,88 @@ TEST_F(GroupContent, ARecordRestoresOrderVisibilityAndNamesAndCompletesOnce)
     EXPECT_EQ(idsOf(other->shapes), (std::vector<MappingGeoObjectID>{C, B, A}));
     EXPECT_FALSE(other->findGroupObject(B)->visible);
     EXPECT_TRUE(other->findGroupObject(A)->visible);
+}
+
+TEST_F(GroupContent, ShapesJoiningAGroupThatHasAClipShapeAllMarkItsRegion)
+{
+    GroupObject* first = add(*group, A);
+    ASSERT_NE(first, nullptr);
+    onSceneObject(group->renderGroupID(), first->sceneObjectID,
+                  [](RenderGroup&, SceneGLObject& o) { EXPECT_TRUE(o.clipShape()); });
+    // A player's warp grid marks it by itself.
+    for (MappingGeoObjectID shape : {B, P, C}) {
+        GroupObject* object = add(*group, shape);
+        ASSERT_NE(object, nullptr);
+        onSceneObject(group->renderGroupID(), object->sceneObjectID, [&](RenderGroup&, SceneGLObject& o) {
+            EXPECT_TRUE(o.clipShape()) << object->name().toStdString();
+            EXPECT_FALSE(o.mask());
+        });
+    }
+    // The earlier clip shape keeps its part of the region.
+    onSceneObject(group->renderGroupID(), first->sceneObjectID,
+                  [](RenderGroup&, SceneGLObject& o) { EXPECT_TRUE(o.clipShape()); });
+}
+
+TEST_F(GroupContent, ControlsBoundToSelectShowWhichGroupIsCurrent)
+{
+    struct Sent
+    {
+        int command;
+        int value;
+        bool operator==(const Sent& o) const { return command == o.command && value == o.value; }
+    };
+    std::vector<Sent> sent;
+    struct Installed
+    {
+        BindingRegistry former = AssignableInterfaceBase::bindingRegistry();
+        ~Installed() { AssignableInterfaceBase::setBindingRegistry(former); }
+    } installed;
+    BindingRegistry recording = installed.former;
+    recording.feedback = [&sent](int command, const QVariant& value) { sent.push_back({command, value.toInt()}); };
+    AssignableInterfaceBase::setBindingRegistry(recording);
+
+    OV_GroupContent* other = makeGroup(4);
+    ASSERT_NE(other, nullptr);
+    const int select = int(SharedConstants::GroupAction::Select);
+    const int mine = group->groupBackend()->assignableInterface()->commandId(select);
+    const int theirs = other->groupBackend()->assignableInterface()->commandId(select);
+    ASSERT_NE(mine, theirs);
+    sequence->setCurrentGroupContent(other, other->renderGroupID());
+    sent.clear();
+    sequence->setCurrentGroupContent(group, group->renderGroupID());
+    sequence->setCurrentGroupContent(other, other->renderGroupID());
+    EXPECT_EQ(sent, (std::vector<Sent>{{mine, 1}, {theirs, 0}, {mine, 0}, {theirs, 1}}));
+}
+
+TEST_F(GroupContent, AnOlderSnakeStoredAsAStrokeFollowsTheVisibleShapesItCrosses)
+{
+    for (MappingGeoObjectID s : {A, B, C})
+        ASSERT_NE(add(*group, s), nullptr);
+    group->findGroupObject(B)->setVisible(false);
+    std::shared_ptr<GroupContentBlueprint> record = group->blueprint();
+    record->groupEffects->activatedEffects.push_back(Effect::Snake);
+    // Older files keep the stroke drawn over the map in place of the shapes:
+    // from C, over the hidden B, to A.
+    QByteArray text = record->toXml();
+    const QByteArray stroke = "<pathPoints>0.1;0.35;-0.35;0.35;-0.75;0.35</pathPoints>";
+    ASSERT_TRUE(text.contains("<snakeObjects></snakeObjects>") || text.contains("<snakeObjects/>"));
+    text.replace("<snakeObjects></snakeObjects>", stroke).replace("<snakeObjects/>", stroke);
+    const std::shared_ptr<GroupContentBlueprint> older = GroupContentBlueprint::fromXml(text);
+    ASSERT_TRUE(older);
+
+    OV_GroupContent* other = makeGroup(4);
+    ASSERT_NE(other, nullptr);
+    int calls = 0;
+    other->restoreFromBlueprint(older, [&] { ++calls; });
+    ASSERT_TRUE(spinUntil([&] { return calls > 0; }));
+    settle();
+    EXPECT_EQ(calls, 1);
+    const SnakeEffectParameters& snake = other->groupEffectsBackend()->snake();
+    std::vector<MappingGeoObjectID> path;
+    for (AbstractGroupObject* o : snake.pathObjects())
+        path.push_back(o->shapeID());
+    EXPECT_EQ(path, (std::vector<MappingGeoObjectID>{C, A}));
+    EXPECT_EQ(snake.snakeObjects, (std::vector<quint32>{C.value(), A.value()})) << "stored as shapes from now on";
 }
 
 TEST_F(GroupContent, RestoringAnEmptyRecordAppliesEffectsThenPropertiesThenCompletes)

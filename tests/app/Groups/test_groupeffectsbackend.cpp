@@ -16,6 +16,9 @@
 
 #include <QSignalSpy>
 
+#include <algorithm>
+#include <map>
+
 namespace OV2::test {
 namespace {
 
@@ -123,13 +126,21 @@ TEST(GroupEffectsBackend, AttachingAShapeGivesItTheActiveEffectsInIdentifierOrde
     EXPECT_TRUE(added.hasEffect(23));
     // The border looks of every shape restart together.
     EXPECT_EQ(f.side->resetLooks.size(), 3u);
+    // The new shape joins the group's shape region; the others stay in it.
+    using Switch = std::pair<SceneObjectID, bool>;
+    EXPECT_EQ(f.side->clipShapes, (std::vector<Switch>{{added.sceneObjectID, true}}));
 
     FakeGroupObject& mask = f.addShape();
     mask.mask = true;
+    FakeGroupObject& player = f.addShape();
+    player.shapeKind = 3;
+    f.side->clearRecords();
     calls = 0;
     f.backend->attachGroupObject(mask, [&](bool) { ++calls; });
-    EXPECT_EQ(calls, 1);
+    f.backend->attachGroupObject(player, [&](bool) { ++calls; });
+    EXPECT_EQ(calls, 2);
     EXPECT_FALSE(mask.hasEffect(0));
+    EXPECT_TRUE(f.side->clipShapes.empty()) << "masks and players mark no region";
 }
 
 TEST(GroupEffectsBackend, CategoriesAndPhaseIndices)
@@ -195,6 +206,74 @@ TEST(GroupEffectsBackend, ASnapshotReplacesTheSetsAndSwitchesItsEffectsOnOnce)
     EXPECT_EQ(calls, 1);
     EXPECT_TRUE(f.backend->activeEffects().empty());
     EXPECT_EQ(f.side->lookCount, 0);
+}
+
+TEST(GroupEffectsBackend, ASnapshotKeepsTheLooksOfEffectsThatStayOnWhenTheyDrawTheSame)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<Effect> before;
+        std::vector<Effect> snapshot;
+        bool looksKept;
+    };
+    const Case cases[] = {
+        {"same effects", {Effect::Border, Effect::FillInside}, {Effect::Border, Effect::FillInside}, true},
+        {"one more, one less", {Effect::Border, Effect::FillInside}, {Effect::FillInside, Effect::Line}, true},
+        // Plain and random colour share a look type: looks of one type draw
+        // in the order they were made.
+        {"a new look before a kept one of its type", {Effect::PlainColorRandom},
+         {Effect::PlainColorNormal, Effect::PlainColorRandom}, false},
+        {"a new look after a kept one of its type", {Effect::PlainColorRandom},
+         {Effect::PlainColorRandom, Effect::PlainColorNormal}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EffectsGroupFixture f(3);
+        for (Effect e : c.before)
+            f.toggle(e, true);
+        std::map<int, GLAppearanceID> looksBefore;
+        for (Effect e : c.before)
+            looksBefore[toInt(e)] = f.owned[0]->getAppearanceID(toInt(e));
+        auto blueprint = GroupEffectsBlueprint::makeDefault(c.snapshot);
+        const glm::vec4 red(1.0f, 0.0f, 0.0f, 1.0f);
+        blueprint->parametersAs<BorderEffectParameters>(Effect::Border)->setColor(red, {}, 0);
+        f.side->clearRecords();
+        f.side->deferred = true;
+        int calls = 0;
+        f.backend->applyBlueprint(blueprint, [&](bool ok) {
+            ++calls;
+            EXPECT_TRUE(ok);
+        });
+        f.side->flush(true);
+        EXPECT_EQ(calls, 1);
+        std::vector<Effect> expected = c.snapshot;
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(f.backend->activeEffects(), expected);
+        EXPECT_EQ(f.side->lookCount, int(3 * c.snapshot.size()));
+        for (Effect e : c.snapshot) {
+            const bool wasOn = looksBefore.count(toInt(e)) != 0;
+            EXPECT_EQ(wasOn && c.looksKept, f.owned[0]->getAppearanceID(toInt(e)) == looksBefore[toInt(e)]) << toInt(e);
+        }
+        if (c.looksKept) {
+            // Only the looks of effects switched off went away.
+            std::size_t off = 0;
+            for (Effect e : c.before)
+                off += std::count(c.snapshot.begin(), c.snapshot.end(), e) == 0 ? 3 : 0;
+            EXPECT_EQ(f.side->removedLooks.size(), off);
+        } else {
+            EXPECT_EQ(f.side->removedLooks.size(), 3 * c.before.size());
+        }
+        // The kept border took the snapshot's values and restarted.
+        if (f.backend->hasEffect(Effect::Border)) {
+            const SentParameter* colour = f.side->lastSent("borderColor", f.owned[1]->getAppearanceID(0));
+            ASSERT_NE(colour, nullptr);
+            EXPECT_EQ(colour->asColor(), red);
+            EXPECT_NE(std::find(f.side->resetLooks.begin(), f.side->resetLooks.end(),
+                                f.owned[1]->getAppearanceID(0)),
+                      f.side->resetLooks.end());
+        }
+    }
 }
 
 TEST(GroupEffectsBackend, ARefusedRemovalInsideASnapshotStillEndsIt)

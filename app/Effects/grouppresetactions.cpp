@@ -1,0 +1,73 @@
+#include "app/Effects/grouppresetactions.h"
+
+#include "app/Effects/preset.h"
+#include "app/Effects/presetsfolders.h"
+#include "app/Effects/presettarget.h"
+#include "app/Groups/groupcontent.h"
+#include "app/Groups/groupeffectsbackend.h"
+#include "app/sequences/sequencemanager.h"
+
+#include <QAction>
+#include <QDebug>
+#include <QDir>
+#include <QFileDialog>
+#include <QMenu>
+#include <QPointer>
+
+namespace OV2 {
+
+namespace {
+
+EffectPresetTarget* currentGroupTarget()
+{
+    EffectPresetTarget* target = nullptr;
+    if (SequenceManager::exists())
+        SequenceManager::instance()->applyOnCurrentGroupOfEditedSequence([&target](OV_GroupContent& group) {
+            if (GroupEffectsBackend* effects = group.groupEffectsBackend())
+                target = dynamic_cast<EffectPresetTarget*>(effects->presetTarget(int(PresetType::GroupEffectsPreset)));
+        });
+    if (!target)
+        qInfo("Group effects preset: no current group in the edited sequence");
+    return target;
+}
+
+} // namespace
+
+void addGroupEffectsPresetActions(QMenu* menu, QWidget* dialogParent)
+{
+    const QPointer<QWidget> parent(dialogParent);
+    QAction* save = menu->addAction(QStringLiteral("Save Group Effects Preset..."));
+    save->setObjectName(QStringLiteral("actionSaveGroupEffectsPreset"));
+    QObject::connect(save, &QAction::triggered, menu, [parent] {
+        EffectPresetTarget* target = currentGroupTarget();
+        if (!target)
+            return;
+        const QString folder = userPresetKindFolderPath(int(PresetType::GroupEffectsPreset));
+        QDir().mkpath(folder);
+        const QString path = QFileDialog::getSaveFileName(parent, QStringLiteral("Save Group Effects Preset"), folder);
+        if (path.isEmpty())
+            return;
+        std::unique_ptr<EffectPreset> preset = target->createPresetFrom();
+        if (preset && !preset->saveToFile(path))
+            qWarning().noquote() << "Group effects preset not saved: " + path;
+    });
+    QAction* apply = menu->addAction(QStringLiteral("Apply Group Effects Preset..."));
+    apply->setObjectName(QStringLiteral("actionApplyGroupEffectsPreset"));
+    QObject::connect(apply, &QAction::triggered, menu, [parent] {
+        EffectPresetTarget* target = currentGroupTarget();
+        if (!target)
+            return;
+        const QString path = QFileDialog::getOpenFileName(
+            parent, QStringLiteral("Apply Group Effects Preset"),
+            userPresetKindFolderPath(int(PresetType::GroupEffectsPreset)));
+        if (path.isEmpty())
+            return;
+        auto preset = std::make_shared<EffectPreset>(PresetType::GroupEffectsPreset);
+        if (!preset->initFromFile(path))
+            return;
+        target->saveCurrentState();
+        target->applyPreset(preset.get(), true, [preset] {});
+    });
+}
+
+} // namespace OV2
