@@ -16,6 +16,8 @@
 #include "app/sequences/playbackengine.h"
 #include "app/sequences/sequencemanager.h"
 #include "app/sequences/timelinebackend.h"
+#include "app/sequences/timelineshadereffect.h"
+#include "app/Groups/groupcontent.h"
 #include "app/Groups/playerbackend.h"
 #include "app/layers/sceneviewcontroller.h"
 
@@ -92,6 +94,10 @@ QString shortenedProjectPath(QString path)
         start = it.next().capturedStart();
     return QStringLiteral("...") + (start >= 0 ? path.mid(start) : path);
 }
+
+// Adds the Groups menu to the window.
+void createGroupsMenu(QMainWindow& window);
+
 } // namespace
 
 MainWindow::MainWindow(QWidget* parent, int argc, char** argv) : QMainWindow(parent)
@@ -231,6 +237,7 @@ MainWindow::MainWindow(QWidget* parent, int argc, char** argv) : QMainWindow(par
         });
     }
     OV2::addGroupEffectsPresetActions(menuBar()->addMenu(QStringLiteral("Presets")), this);
+    createGroupsMenu(*this);
     createSources();
     setWindowTitle(OV2::productName());
     setWindowModified(false);
@@ -243,6 +250,45 @@ MainWindow::MainWindow(QWidget* parent, int argc, char** argv) : QMainWindow(par
     for (auto& task : tasks)
         task();
 }
+
+namespace {
+
+// The edited sequence's groups: add, delete the current one, select the
+// neighbours and reorder the selected shapes inside the current group.
+void createGroupsMenu(QMainWindow& window)
+{
+    QMenu* groups = window.menuBar()->addMenu(QStringLiteral("Groups"));
+    auto add = [&window, groups](const QString& text, const char* name, auto run) {
+        QAction* action = groups->addAction(text);
+        action->setObjectName(QString::fromLatin1(name));
+        QObject::connect(action, &QAction::triggered, &window, [run] {
+            if (OV2::SequenceManager::exists())
+                run(*OV2::SequenceManager::instance());
+        });
+    };
+    using Manager = OV2::SequenceManager;
+    add(QStringLiteral("Add Group"), "actionAddGroup", [](Manager& m) { m.addGroupInCurrentSeq(); });
+    add(QStringLiteral("Delete Group"), "actionDeleteGroup", [](Manager& m) {
+        if (OV2::SequenceBackend* seq = m.editedSequence())
+            if (OV_GroupContent* current = seq->currentGroupContent())
+                m.deleteGroupInCurrentSeq(current->groupId);
+    });
+    add(QStringLiteral("Select Group Above"), "actionSelectGroupAbove",
+        [](Manager& m) { m.selectGroupAboveCurrentActive(); });
+    add(QStringLiteral("Select Group Below"), "actionSelectGroupBelow",
+        [](Manager& m) { m.selectGroupBelowCurrentActive(); });
+    groups->addSeparator();
+    add(QStringLiteral("Bring Forward"), "actionMoveSelectionForward",
+        [](Manager& m) { m.moveSelectedFaceForward(); });
+    add(QStringLiteral("Send Backward"), "actionMoveSelectionBackward",
+        [](Manager& m) { m.moveSelectedFaceBackward(); });
+    add(QStringLiteral("Bring to Front"), "actionMoveSelectionToFront",
+        [](Manager& m) { m.moveSelectedFaceToFront(); });
+    add(QStringLiteral("Send to Back"), "actionMoveSelectionToBack",
+        [](Manager& m) { m.moveSelectedFaceToBack(); });
+}
+
+} // namespace
 
 MainWindow::~MainWindow()
 {
@@ -713,6 +759,7 @@ void MainWindow::createFirstSequence()
             Qt::DirectConnection);
     // The timeline plays the sequences on the engine's thread.
     m_timeline = std::make_unique<OV2::TimelineBackend>(engine);
+    OV2::TimelineShaderEffect::setTimeline(m_timeline.get());
     OV2::TimelineBackend::Services timeline;
     timeline.displaySequence = [engine](OV2::SceneID id) {
         if (id.isNull() || !OV2::SequenceManager::exists()

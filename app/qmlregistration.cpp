@@ -9,6 +9,7 @@
 
 #include "app/sharedconstants.h"
 #include "app/textinputwitness.h"
+#include "app/sequences/timelineshadereffect.h"
 #include "src/geometry/maps/mappinggeoobjectqmlbackend.h"
 #include "src/geometry/maps/mappingmanager.h"
 #include "src/geometry/maps/mappingpointqmlbackend.h"
@@ -94,6 +95,8 @@ void registerQmlTypes()
     registerUncreatable<ScreenResolution>("ScreenResolution");
     registerUncreatable<OutputDisplayBackend>("OutputDisplayBackend");
     registerUncreatable<OutputDisplayHandleBackend>("OutputDisplayHandleBackend");
+    // The timeline's waveform strip.
+    registerCreatable<TimelineShaderEffect>("TimelineShaderEffect");
     qmlRegisterSingletonType<OutputSharedConstants>(qmlModuleUri, qmlModuleMajorVersion, qmlModuleMinorVersion,
                                                     "OutputSharedConstants",
                                                     [](QQmlEngine*, QJSEngine*) -> QObject* {

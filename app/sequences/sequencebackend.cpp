@@ -3,7 +3,18 @@
 #include "app/sequences/sequenceblueprint.h"
 #include "app/sequences/sequencesettings.h"
 #include "app/Groups/groupcontent.h"
+#include "app/sharedconstants.h"
 #include "src/core/base/ovcheck.h"
+#include "src/core/glmanager.h"
+#include "src/geometry/maps/guithreadposter.h"
+#include "src/geometry/maps/mapping.h"
+#include "src/geometry/maps/mappinghandle.h"
+#include "src/geometry/maps/mappingmanager.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+#include <QSet>
+#include <QtDebug>
 
 #include <algorithm>
 
@@ -14,6 +25,7 @@ SequenceBackend::SequenceBackend(SceneID id, QObject* parent)
     , m_id(id)
     , m_settings(std::make_unique<SequenceSettings>(id))
 {
+    resetColourPool();
 }
 
 SequenceBackend::~SequenceBackend()
@@ -73,25 +85,94 @@ std::vector<OV_GroupContent*> SequenceBackend::groupContents() const
 
 void SequenceBackend::initNew(MappingID mapping, const std::function<void()>& completion)
 {
+    m_initialized = false;
     setMappingId(mapping);
     if (m_name.isEmpty())
         setName(QStringLiteral("Sequence %1").arg(m_id.value()));
-    m_initialized = true;
-    emit initialized();
-    if (completion)
-        completion();
+    const QPointer<SequenceBackend> self(this);
+    auto finish = [self, completion] {
+        if (self) {
+            self->m_initialized = true;
+            emit self->initialized();
+        }
+        if (completion)
+            completion();
+    };
+    if (!m_groups.empty()) {
+        finish();
+        return;
+    }
+    // One group, current, showing every shape of the map in the map's order.
+    addGroup(
+        [self, mapping, finish](OV_GroupContent* group) {
+            std::vector<MappingGeoObjectID> shapes;
+            if (self && group && MappingManager::exists())
+                if (const Mapping* map = MappingManager::instance()->mapping(mapping))
+                    shapes = map->mappingGeoObjects().ids();
+            if (shapes.empty()) {
+                finish();
+                return;
+            }
+            auto left = std::make_shared<std::size_t>(shapes.size());
+            for (MappingGeoObjectID shape : shapes)
+                group->addGroupObject(shape, [left, finish] {
+                    if (--*left == 0)
+                        finish();
+                });
+        },
+        -1, RenderGroupID());
 }
 
 void SequenceBackend::initFromBlueprint(const SequenceBlueprint& blueprint, const std::function<void()>& completion)
 {
+    m_initialized = false;
     setName(blueprint.name.isEmpty() ? QStringLiteral("Sequence %1").arg(m_id.value()) : blueprint.name);
     markAsDraft(blueprint.draft);
+    setMappingId(blueprint.mappingId);
+    // A damaged record (too many groups, an identifier twice) is reported;
+    // the groups that fit are rebuilt, the first of each identifier kept.
+    std::vector<std::shared_ptr<GroupContentBlueprint>> groups;
+    const QString error = blueprint.loadingError();
+    if (!error.isEmpty())
+        qWarning().noquote() << "Loading error:" << error;
+    QSet<int> seen;
+    for (const std::shared_ptr<GroupContentBlueprint>& g : blueprint.groups) {
+        if (!g || g->groupId < 1 || seen.contains(g->groupId) || int(groups.size()) >= SequenceBlueprint::maxGroups)
+            continue;
+        seen.insert(g->groupId);
+        groups.push_back(g);
+    }
+    const QPointer<SequenceBackend> self(this);
     const MappingID map = blueprint.mappingId;
-    if (!blueprint.settings) {
-        initNew(map, completion);
+    std::shared_ptr<SequenceSettingsBlueprint> settings = blueprint.settings;
+    auto finish = [self, map, settings, completion] {
+        if (!self) {
+            if (completion)
+                completion();
+            return;
+        }
+        if (!settings) {
+            self->initNew(map, completion);
+            return;
+        }
+        self->m_settings->loadBlueprint(*settings, [self, map, completion] {
+            if (self)
+                self->initNew(map, completion);
+            else if (completion)
+                completion();
+        });
+    };
+    if (groups.empty() || !m_groups.empty()) {
+        finish();
         return;
     }
-    m_settings->loadBlueprint(*blueprint.settings, [this, map, completion] { initNew(map, completion); });
+    // Each new group goes in front: the last record first.
+    auto left = std::make_shared<std::size_t>(groups.size());
+    for (auto it = groups.rbegin(); it != groups.rend(); ++it)
+        addGroupFromBlueprint(*it, [left, finish](OV_GroupContent*) {
+            if (--*left == 0)
+                finish();
+        });
 }
 
 std::shared_ptr<SequenceBlueprint> SequenceBackend::blueprint() const
@@ -102,6 +183,8 @@ std::shared_ptr<SequenceBlueprint> SequenceBackend::blueprint() const
     b->mappingId = m_mappingId;
     b->draft = m_markedAsDraft;
     b->settings = m_settings->blueprint();
+    for (const std::unique_ptr<OV_GroupContent>& g : m_groups)
+        b->groups.push_back(g->blueprint());
     return b;
 }
 
@@ -141,6 +224,245 @@ void SequenceBackend::clearCurrentGroup()
     ThreadAwareLocker guard(m_mutex);
     m_currentGroup = nullptr;
     m_currentRenderGroup = RenderGroupID();
+}
+
+// ---- the group list
+
+namespace {
+
+// The render side answers on its thread: the rest runs on the GUI thread,
+// queued on the application object (it never drops a call).
+void backOnGuiThread(std::function<void()> fun)
+{
+    if (GuiThreadPoster::onGuiThread()) {
+        fun();
+        return;
+    }
+    if (QCoreApplication* app = QCoreApplication::instance())
+        QMetaObject::invokeMethod(app, std::move(fun), Qt::QueuedConnection);
+}
+
+} // namespace
+
+void SequenceBackend::resetColourPool()
+{
+    m_colourPool.clear();
+    for (int i = SequenceBlueprint::maxGroups - 1; i >= 0; --i)
+        m_colourPool.push_back(i);
+}
+
+int SequenceBackend::groupCount() const
+{
+    return int(m_groups.size());
+}
+
+int SequenceBackend::groupPosition(GroupID id) const
+{
+    for (std::size_t i = 0; i < m_groups.size(); ++i)
+        if (m_groups[i]->groupId == id)
+            return int(i);
+    return -1;
+}
+
+int SequenceBackend::groupIdOf(RenderGroupID renderGroup) const
+{
+    for (const std::unique_ptr<OV_GroupContent>& g : m_groups)
+        if (g->renderGroupID() == renderGroup)
+            return int(g->groupId);
+    return -1;
+}
+
+void SequenceBackend::addGroup(GroupCallback completion, int requestedGroupId, RenderGroupID renderGroup)
+{
+    auto done = [completion](OV_GroupContent* g) {
+        if (completion)
+            completion(g);
+    };
+    GLManager* manager = mappingGLManager();
+    if (int(m_groups.size()) + m_pendingGroupAdds >= SequenceBlueprint::maxGroups || !manager) {
+        done(nullptr);
+        return;
+    }
+    if (requestedGroupId != -1
+        && !ov_verify(requestedGroupId > 0 && !hasGroupContent(GroupID(requestedGroupId)),
+                      OV_CHECK_MSG("app/sequences/sequencebackend",
+                                   QStringLiteral("Trying to add a group with already-existing groupID %1")
+                                       .arg(requestedGroupId)))) {
+        done(nullptr);
+        return;
+    }
+    ++m_pendingGroupAdds;
+    const QPointer<SequenceBackend> self(this);
+    manager->addRenderGroup(
+        [self, done, requestedGroupId](RenderGroupID created) {
+            backOnGuiThread([self, done, requestedGroupId, created] {
+                if (!self) {
+                    done(nullptr);
+                    return;
+                }
+                --self->m_pendingGroupAdds;
+                if (created.value() == 0) {
+                    done(nullptr);
+                    return;
+                }
+                // The id may have been taken while the render group was made.
+                if (requestedGroupId != -1 && self->hasGroupContent(GroupID(requestedGroupId))) {
+                    ov_verify(false, OV_CHECK_MSG("app/sequences/sequencebackend",
+                                                  QStringLiteral("Trying to add a group with already-existing groupID %1")
+                                                      .arg(requestedGroupId)));
+                    if (GLManager* m = mappingGLManager())
+                        m->removeRenderGroup(self->m_id, created);
+                    done(nullptr);
+                    return;
+                }
+                OV_GroupContent* group = nullptr;
+                {
+                    const ThreadAwareLocker guard(self->m_mutex);
+                    GroupID id = 1;
+                    while (self->hasGroupContent(id))
+                        ++id;
+                    if (requestedGroupId != -1)
+                        id = GroupID(requestedGroupId);
+                    const QStringList& palette = SharedConstants::groupColorList;
+                    int colour = 0;
+                    if (!self->m_colourPool.empty()) {
+                        colour = self->m_colourPool.back() % int(palette.size());
+                        self->m_colourPool.pop_back();
+                    }
+                    auto made = std::make_unique<OV_GroupContent>(id, QColor(palette.at(colour)), self->m_id, created,
+                                                                  self->m_mappingId);
+                    group = made.get();
+                    self->m_groups.insert(self->m_groups.begin(), std::move(made));
+                    self->renumberGroups(false);
+                }
+                self->setCurrentGroupContent(group, group->renderGroupID());
+                done(group);
+            });
+        },
+        m_id, renderGroup);
+}
+
+void SequenceBackend::addGroupFromBlueprint(std::shared_ptr<GroupContentBlueprint> blueprint, GroupCallback completion)
+{
+    if (!blueprint) {
+        if (completion)
+            completion(nullptr);
+        return;
+    }
+    addGroup(
+        [blueprint, completion](OV_GroupContent* group) {
+            if (!group) {
+                if (completion)
+                    completion(nullptr);
+                return;
+            }
+            const ObjectGuard<OV_GroupContent> guard = group->guard();
+            group->restoreFromBlueprint(blueprint, [guard, completion] {
+                if (completion)
+                    completion(guard.get());
+            });
+        },
+        blueprint->groupId, blueprint->renderGroupID);
+}
+
+void SequenceBackend::deleteGroup(GroupID id, bool removeShapes)
+{
+    const int position = groupPosition(id);
+    if (position < 0)
+        return;
+    std::unique_ptr<OV_GroupContent> removed;
+    {
+        const ThreadAwareLocker guard(m_mutex);
+        OV_GroupContent* group = m_groups[std::size_t(position)].get();
+        const int colour = SharedConstants::groupColorList.indexOf(group->color.name(QColor::HexRgb).toUpper());
+        m_colourPool.push_back(colour < 0 ? 0 : colour);
+        if (m_currentGroup == group) {
+            OV_GroupContent* next = nullptr;
+            if (m_groups.size() > 1)
+                next = position == 0 ? m_groups[1].get() : m_groups[0].get();
+            if (next)
+                setCurrentGroupContent(next, next->renderGroupID());
+            else
+                clearCurrentGroup();
+        }
+        removed = std::move(m_groups[std::size_t(position)]);
+        m_groups.erase(m_groups.begin() + position);
+    }
+    if (removeShapes)
+        removed->deleteShapesFromMap();
+    const RenderGroupID renderGroup = removed->renderGroupID();
+    removed.reset();
+    if (GLManager* manager = mappingGLManager())
+        manager->removeRenderGroup(m_id, renderGroup);
+    renumberGroups(true);
+}
+
+void SequenceBackend::moveGroup(GroupID id, int position)
+{
+    {
+        const ThreadAwareLocker guard(m_mutex);
+        const int from = groupPosition(id);
+        if (from < 0 || m_groups.empty())
+            return;
+        const int to = std::clamp(position, 0, int(m_groups.size()) - 1);
+        if (from == to)
+            return;
+        std::unique_ptr<OV_GroupContent> moved = std::move(m_groups[std::size_t(from)]);
+        m_groups.erase(m_groups.begin() + from);
+        m_groups.insert(m_groups.begin() + to, std::move(moved));
+    }
+    renumberGroups(true);
+}
+
+void SequenceBackend::renumberGroups(bool notify)
+{
+    for (std::size_t i = 0; i < m_groups.size(); ++i)
+        m_groups[i]->setOrder(int(i), notify);
+}
+
+void SequenceBackend::setCurrentGroup(GroupID id)
+{
+    const int position = groupPosition(id);
+    if (position < 0)
+        return;
+    OV_GroupContent* group = m_groups[std::size_t(position)].get();
+    setCurrentGroupContent(group, group->renderGroupID());
+}
+
+void SequenceBackend::applyGroupBlueprint(GroupID id, std::shared_ptr<GroupContentBlueprint> blueprint,
+                                          std::function<void()> completion)
+{
+    const int position = groupPosition(id);
+    if (position < 0 || !blueprint) {
+        if (completion)
+            completion();
+        return;
+    }
+    m_groups[std::size_t(position)]->applyBlueprint(blueprint, completion ? std::move(completion) : [] {});
+}
+
+void SequenceBackend::moveSelectedFaceForward()
+{
+    if (m_currentGroup)
+        m_currentGroup->moveSelectionForward();
+}
+
+void SequenceBackend::moveSelectedFaceBackward()
+{
+    if (m_currentGroup)
+        m_currentGroup->moveSelectionBackward();
+}
+
+void SequenceBackend::moveSelectedFaceToFront()
+{
+    if (m_currentGroup)
+        m_currentGroup->moveSelectionToFront();
+}
+
+void SequenceBackend::moveSelectedFaceToBack()
+{
+    if (m_currentGroup)
+        m_currentGroup->moveSelectionToBack();
 }
 
 } // namespace OV2

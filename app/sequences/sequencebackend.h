@@ -14,8 +14,8 @@
 #include <QString>
 
 #include <atomic>
+#include <deque>
 #include <functional>
-#include <memory>
 #include <memory>
 #include <vector>
 
@@ -23,7 +23,9 @@ class OV_GroupContent;
 
 namespace OV2 {
 
+struct GroupContentBlueprint;
 struct SequenceBlueprint;
+using GroupID = quint32;
 
 
 class SequenceBackend : public QObject
@@ -84,7 +86,41 @@ public:
     void initFromBlueprint(const SequenceBlueprint& blueprint, const std::function<void()>& completion);
     // The record of the sequence as it is now.
     std::shared_ptr<SequenceBlueprint> blueprint() const;
-    // ---- groups: the sequence owns them, found by their group id.
+    // ---- groups: the sequence owns them, found by their group id. The list
+    // runs front to back: a group's order is its place in it (0 in front).
+
+    using GroupCallback = std::function<void(OV_GroupContent*)>;
+    // A new group in front, made current, under its own render group (the
+    // requested one, or a new one for 0) and the requested group id (-1:
+    // the smallest one free). The completion gets null, and nothing is
+    // added, for a full sequence (additions still in flight count), an id
+    // in use or a refused render group.
+    void addGroup(GroupCallback completion, int requestedGroupId = -1, RenderGroupID renderGroup = {});
+    // addGroup under the record's identifiers, then the record applied.
+    void addGroupFromBlueprint(std::shared_ptr<GroupContentBlueprint> blueprint, GroupCallback completion);
+    // Removes the group with its render group, the map's shapes it shows
+    // with removeShapes; its colour is the next one handed out. The front
+    // group (the second when the front one goes) takes over as current.
+    void deleteGroup(GroupID id, bool removeShapes = true);
+    // Moves the group to the place (clamped to the list) and renumbers.
+    void moveGroup(GroupID id, int position);
+    int groupCount() const;
+    // The place of the group in the list; -1 when absent.
+    int groupPosition(GroupID id) const;
+    // The group id of the render group; -1 when absent.
+    int groupIdOf(RenderGroupID renderGroup) const;
+    // Makes the group current; nothing for an unknown id.
+    void setCurrentGroup(GroupID id);
+    // Applies the record's render-group settings to the group; the
+    // completion runs once, also for an unknown id.
+    void applyGroupBlueprint(GroupID id, std::shared_ptr<GroupContentBlueprint> blueprint,
+                             std::function<void()> completion);
+    // Reorder the selected shapes of the current group (one undo step).
+    void moveSelectedFaceForward();
+    void moveSelectedFaceBackward();
+    void moveSelectedFaceToFront();
+    void moveSelectedFaceToBack();
+
 
     // Takes the group; a null group or an id already in use is reported and
     // the group dropped (null result).
@@ -95,7 +131,7 @@ public:
     bool hasGroupContent(quint32 groupId) const;
     // Null, reported, for an unknown id.
     OV_GroupContent* getGroupContent(quint32 groupId) const;
-    // In the order they were added.
+    // Front to back.
     std::vector<OV_GroupContent*> groupContents() const;
 
     // The sequence's lock: guards the current group.
@@ -119,7 +155,13 @@ private:
     OV_GroupContent* m_currentGroup = nullptr;
     RenderGroupID m_currentRenderGroup;
     mutable ThreadAwareMutex m_mutex;
+    void renumberGroups(bool notify);
+    void resetColourPool();
+
     std::vector<std::unique_ptr<OV_GroupContent>> m_groups;
+    // Palette indices free for new groups; the back is handed out next.
+    std::deque<int> m_colourPool;
+    int m_pendingGroupAdds = 0;
 };
 
 } // namespace OV2

@@ -5,6 +5,8 @@
 #include "app/Groups/abstractgroupobject.h"
 #include "app/Groups/groupcontent.h"
 #include "app/mainwindow.h"
+#include "app/sharedconstants.h"
+#include "src/ressource/assignableaction.h"
 #include "src/core/base/ovcheck.h"
 #include "src/geometry/maps/mappinggeoobject.h"
 #include "src/geometry/maps/mappinggeoobjectview.h"
@@ -101,14 +103,68 @@ void SequenceManager::setModifiedNotifier(std::function<void()> notifier)
     g_modified = std::move(notifier);
 }
 
+namespace {
+
+// A bound trigger of the sequencer: any value runs it.
+std::unique_ptr<AssignableAction> triggerAction(const QString& name, std::function<void()> run)
+{
+    return std::make_unique<FloatAssignableAction>([run](SceneID, int, float) { run(); }, [name] { return name; },
+                                                   std::make_unique<RangedSettings>(0.0f, 1.0f),
+                                                   FloatAssignableAction::Registration());
+}
+
+} // namespace
+
 SequenceManager::SequenceManager()
 {
     addDefaultSequencesGrid();
+    createAssignableInterface();
     markAsInitialized();
+}
+
+void SequenceManager::createAssignableInterface()
+{
+    using Action = SharedConstants::SequenceManagerAction;
+    QPointer<SequenceManager> self(this);
+    // Bindings may trigger from their own threads: the work runs here.
+    auto onGui = [self](void (SequenceManager::*member)()) {
+        return [self, member] {
+            onGuiThread([self, member] {
+                if (self)
+                    (self.data()->*member)();
+            });
+        };
+    };
+    auto blackout = [self] {
+        onGuiThread([self] {
+            if (self)
+                emit self->displayRequested(nullptr);
+        });
+    };
+    AssignableInterfaceBase::Actions actions;
+    actions[int(Action::Blackout)] = triggerAction(QStringLiteral("Sequencer / Blackout"), blackout);
+    actions[int(Action::PreviousTab)] = triggerAction(
+        QStringLiteral("Sequencer / Tabs / Select Previous"), onGui(&SequenceManager::previousSequencesGrid));
+    actions[int(Action::NextTab)] = triggerAction(QStringLiteral("Sequencer / Tabs / Select Next"),
+                                                                      onGui(&SequenceManager::nextSequencesGrid));
+    actions[int(Action::SelectGroupAbove)] = triggerAction(
+        QStringLiteral("SelectedSeq / Groups / Select Above"), onGui(&SequenceManager::selectGroupAboveCurrentActive));
+    actions[int(Action::SelectGroupBelow)] = triggerAction(
+        QStringLiteral("SelectedSeq / Groups / Select Below"), onGui(&SequenceManager::selectGroupBelowCurrentActive));
+    auto interface = std::make_unique<AssignableInterface<SharedConstants::SequenceManagerAction>>();
+    interface->setActions(std::move(actions));
+    m_assignableInterface = std::move(interface);
+}
+
+AssignableInterfaceBase* SequenceManager::assignableInterface() const
+{
+    return m_assignableInterface.get();
 }
 
 SequenceManager::~SequenceManager()
 {
+    m_distributeEdited = nullptr;
+    m_assignableInterface.reset();
     m_grids.clear();
     m_editedGrid = nullptr;
     for (const auto& seq : m_sequences)
@@ -161,7 +217,7 @@ void SequenceManager::eraseSequence(SceneID id, const std::function<void()>& com
                     other = s->id();
                     break;
                 }
-        setEditedSequence(other);
+        changeEditedSequence(findSequence(other));
     }
     if (const std::optional<Cell> cell = cellOfSequence(id))
         if (SequencesGrid* g = grid(cell->grid))
@@ -225,7 +281,7 @@ void SequenceManager::createSequence(SequenceCallback callback, Cell cell, bool 
                     return;
                 }
                 if (!doNotEdit)
-                    self->setEditedSequence(sid);
+                    self->changeEditedSequence(seq);
                 emit self->sequenceAdded(seq);
                 emit self->sequencesListChanged();
                 if (callback)
@@ -513,6 +569,46 @@ SequencesGrid* SequenceManager::addSequencesGrid(const SequencesGridBlueprint& b
     return insertGrid(blueprint.id, blueprint.size, blueprint.name);
 }
 
+void SequenceManager::loadFromBlueprint(const SequencerBlueprint& blueprint, std::function<void()> completion)
+{
+    auto finish = std::make_shared<std::function<void()>>(completion ? std::move(completion) : [] {});
+    for (const SequencesGridBlueprint& g : blueprint.grids)
+        if (addSequencesGrid(g))
+            emit sequencesGridsChanged();
+    if (m_grids.empty())
+        addDefaultSequencesGrid();
+    emit sequencesGridsChanged();
+    setEditedSequencesGrid(m_grids.front()->id());
+    std::vector<std::shared_ptr<SequenceBlueprint>> records;
+    for (const std::shared_ptr<SequenceBlueprint>& s : blueprint.sequences)
+        if (s)
+            records.push_back(s);
+    if (records.empty()) {
+        (*finish)();
+        return;
+    }
+    QPointer<SequenceManager> self(this);
+    auto left = std::make_shared<std::size_t>(records.size());
+    auto created = [self, left, finish](SequenceBackend*) {
+        if (--*left != 0)
+            return;
+        if (self)
+            for (const auto& g : self->m_grids)
+                if (SequenceBackend* first = g->findFirstSequence([](const SequenceBackend*) { return true; }, false)) {
+                    self->setEditedSequencesGrid(g->id());
+                    self->setEditedSequence(first->id());
+                    break;
+                }
+        (*finish)();
+    };
+    for (const std::shared_ptr<SequenceBlueprint>& record : records) {
+        Cell cell {SequencesGridID(), QPoint()};
+        if (record->position)
+            cell = Cell {record->position->gridId, record->position->coordinates};
+        createSequence(created, cell, true, record);
+    }
+}
+
 void SequenceManager::setEditedSequencesGrid(SequencesGridID sgid)
 {
     SequencesGrid* g = grid(sgid);
@@ -582,7 +678,7 @@ void SequenceManager::clear(bool withDefault, const std::function<void()>& compl
 {
     m_clearing = true;
     m_editedGrid = nullptr;
-    setEditedSequence(SceneID());
+    changeEditedSequence(nullptr);
     setClipboard(nullptr);
     std::vector<SequencesGridID> ids;
     for (const auto& g : m_grids)
@@ -674,7 +770,61 @@ bool SequenceManager::isEditedSequence(SceneID id) const
 
 void SequenceManager::setEditedSequence(SceneID id)
 {
+    if (id.isNull()) {
+        changeEditedSequence(nullptr);
+        return;
+    }
+    if (m_distributeEdited) {
+        m_distributeEdited(netsync::Args {netsync::Value(std::uint32_t(id.value()))});
+        return;
+    }
+    setEditedSequenceLocally(id);
+}
+
+void SequenceManager::setEditedSequenceLocally(SceneID id)
+{
+    if (const MainWindow* window = MainWindow::existing())
+        if (window->isClosing())
+            return;
     SequenceBackend* target = findSequence(id);
+    if (!ov_verify(target != nullptr, OV_CHECK_MSG(UNIT, "Trying to set current sequence from invalid SceneID !")))
+        return;
+    changeEditedSequence(target);
+}
+
+void SequenceManager::reeditSequence(SceneID id)
+{
+    if (m_editedSequence && m_editedSequence->id() == id) {
+        ThreadAwareLocker guard(m_mutex);
+        m_editedSequence = nullptr;
+    }
+    setEditedSequence(id);
+}
+
+void SequenceManager::setEditedSequenceDistributor(std::function<void(const netsync::Args&)> distribute)
+{
+    m_distributeEdited = std::move(distribute);
+}
+
+std::function<void(const netsync::Args&)> SequenceManager::editedSequenceReceiver()
+{
+    QPointer<SequenceManager> self(this);
+    return [self](const netsync::Args& args) {
+        const std::uint32_t* id = args.empty() ? nullptr : std::get_if<std::uint32_t>(&args.front());
+        if (!id) {
+            qWarning("SequenceManager: \"/setEditedSequence\" needs a 32-bit unsigned scene identifier");
+            return;
+        }
+        const SceneID scene(*id);
+        onGuiThread([self, scene] {
+            if (self)
+                self->setEditedSequenceLocally(scene);
+        });
+    };
+}
+
+void SequenceManager::changeEditedSequence(SequenceBackend* target)
+{
     if (target == m_editedSequence)
         return;
     emit editedSequenceAboutToChange();

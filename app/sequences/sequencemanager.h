@@ -19,18 +19,35 @@
 #include "src/core/base/threadawaremutex.h"
 #include "src/geometry/maps/mapping.h"
 #include "src/geometry/maps/mappingmanager.h"
+#include "netsync/datagram.h"
 
 #include <functional>
+#include <mutex>
+#include <unordered_map>
 #include <optional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 class OV_GroupContent;
 
 namespace OV2 {
 
+class AssignableInterfaceBase;
+
+class GroupObject;
+class GroupObjectBlueprint;
 class MappingGeoObject;
 class MappingPoint;
+struct MappingGeoObjectBlueprint;
+
+// One shape's object to carry from the group that holds it to another.
+struct TransferedObject
+{
+    quint32 group;
+    MappingGeoObjectID shape;
+    bool operator==(const TransferedObject& o) const { return group == o.group && shape == o.shape; }
+};
 
 class SequenceManager : public SingletonController<SequenceManager>
 {
@@ -40,6 +57,7 @@ class SequenceManager : public SingletonController<SequenceManager>
     Q_PROPERTY(OV2::SequencesGrid* editedSequencesGrid READ editedSequencesGrid NOTIFY editedSequencesGridChanged)
     Q_PROPERTY(QList<QObject*> sequencesList READ sequencesForQml NOTIFY sequencesListChanged)
     Q_PROPERTY(bool hasSequenceInClipboard READ hasSequenceInClipboard NOTIFY hasSequenceInClipboardChanged)
+    Q_PROPERTY(OV2::AssignableInterfaceBase* assignableInterface READ assignableInterface CONSTANT)
 
 public:
     using SequenceFunction = std::function<void(SequenceBackend&)>;
@@ -109,6 +127,13 @@ public:
     // identifier in use.
     SequencesGrid* addSequencesGrid(const SequencesGridBlueprint& blueprint);
 
+    // A project's grids and sequences, after clear(false): damaged grids
+    // are left out (reported); each sequence goes to its recorded cell (the
+    // first free one when that is not free) and sets itself up; then the
+    // first grid holding a sequence is edited with its first sequence. The
+    // completion runs once, when every sequence has finished.
+    void loadFromBlueprint(const SequencerBlueprint& blueprint, std::function<void()> completion);
+
     // ---- clipboard
 
     bool hasSequenceInClipboard() const { return bool(m_clipboard); }
@@ -144,12 +169,94 @@ public slots:
     void markSequenceAsDraft(OV2::SceneID sceneID, bool draft, bool pushAsUndoRedoAction);
 
 public:
+    // ---- groups in sequences. Each completion and callback runs once; an
+    // undoable edit keeps the identifiers it made, so that its redo brings
+    // back the same group and render group.
+
+    using GroupCallback = std::function<void(OV_GroupContent*)>;
+    // A group in front of the sequence's others (the sequence's limit
+    // holds: a full sequence only runs the callback, with null). With
+    // transferSelectedObjects the selected shapes' objects move into it.
+    // A sequence that is gone is reported and only runs the callback.
+    void addGroupInSeq(SceneID sceneID, bool addActionUndo = true, bool transferSelectedObjects = true,
+                       int forceId = -1, RenderGroupID requestedRid = RenderGroupID(), GroupCallback callback = {});
+    // The last group of a sequence stays; an unknown group is warned about.
+    // The undoable form keeps the map's shapes, so that its undo gives the
+    // group back whole under its former identifiers.
+    void deleteGroupInSeq(SceneID sceneID, quint32 groupId, bool addActionUndo = true);
+    // To a place in the group list (0 in front).
+    void moveGroupInSequence(SceneID sceneID, quint32 groupId, int newIndex, std::function<void()> completion,
+                             bool pushUndo);
+    void moveGroupInEditedSequence(quint32 groupId, int newIndex, std::function<void()> completion, bool pushUndo);
+    // The selected shapes of the sequence's map with the group that holds
+    // each, back groups first and back objects first within a group;
+    // shapes whose transfer is under way are left out.
+    void collectSelectedObjects(SceneID sceneID, std::vector<TransferedObject>& out) const;
+    void moveObjectsToGroup(SceneID sceneID, quint32 targetGroup, std::vector<TransferedObject> transfers,
+                            std::function<void()> completion);
+    // Shapes whose objects are between two groups.
+    std::vector<MappingGeoObjectID> objectsInTransit() const { return m_transfered; }
+
+    // ---- shapes in sequences
+
+    // Per sequence, the group that receives a new object (else the current).
+    using GroupChoice = std::unordered_map<SceneID, quint32>;
+    using GroupObjectBlueprints = std::shared_ptr<const std::vector<std::shared_ptr<GroupObjectBlueprint>>>;
+    // The group objects of an existing shape, one in every sequence of the
+    // map; while they are made, (map, shape) is a pending creation.
+    void addMappingGeoObjectToSequences(MappingID map, MappingGeoObjectID shape, const GroupChoice& groups,
+                                        std::function<void()> completion, GroupObjectBlueprints blueprints = {});
+    void addMappingGeoObjectsToSequences(MappingID map, const std::vector<MappingGeoObjectID>& shapes,
+                                         std::function<void()> completion);
+    // Nothing (and no completion) when the group is gone.
+    void restoreGroupObject(MappingGeoObjectID shape, SceneID sceneID, quint32 groupId,
+                            std::shared_ptr<GroupObjectBlueprint> blueprint, std::function<void()> completion);
+    void setGroupObjectsVisible(SceneID sceneID, quint32 groupId, const std::vector<MappingGeoObjectID>& shapes,
+                                bool visible);
+    // The player objects of the edited sequence whose shapes are selected.
+    std::vector<GroupObject*> selectedPlayersOfEditedSequence() const;
+    using PendingShapeCreations = std::vector<std::pair<MappingID, MappingGeoObjectID>>;
+    // The painter reads the pending creations under this lock.
+    std::unique_lock<std::mutex> lockPendingShapeCreations() const { return std::unique_lock<std::mutex>(m_pendingMutex); }
+    const PendingShapeCreations& pendingShapeCreations() const { return m_pendingShapes; }
+
+public slots:
+    void addGroupInCurrentSeq(bool addActionUndo = true, int forceId = -1);
+    void deleteGroupInCurrentSeq(quint32 groupId, bool addActionUndo = true);
+    void selectGroupAboveCurrentActive();
+    void selectGroupBelowCurrentActive();
+    void moveSelectedFaceForward();
+    void moveSelectedFaceBackward();
+    void moveSelectedFaceToFront();
+    void moveSelectedFaceToBack();
+
+public:
     // ---- the edited sequence
 
     SequenceBackend* editedSequence() const { return m_editedSequence; }
     bool isEditedSequence(SceneID id) const;
-    // 0, or an identifier of no sequence, leaves nothing edited.
+    // The operator's choice, made on every computer of a synchronised
+    // session (this one included, once the call comes back); at once here
+    // while the choice is not distributed. 0 leaves nothing edited, here
+    // only.
     void setEditedSequence(SceneID id);
+    // A choice that arrived: an identifier of no sequence is reported and
+    // changes nothing.
+    void setEditedSequenceLocally(SceneID id);
+    // The change signals run again for the edited sequence.
+    void reeditSequence(SceneID id);
+    // How the choice reaches the session: the network side installs the
+    // call of its "/setEditedSequence" handle (empty: not distributed) and
+    // hands what it receives to editedSequenceReceiver.
+    void setEditedSequenceDistributor(std::function<void(const netsync::Args&)> distribute);
+    // Runs on any thread; reads the first argument as a 32-bit unsigned
+    // scene identifier (anything else is refused with a warning) and
+    // applies it on the GUI thread unless the manager is gone by then.
+    std::function<void(const netsync::Args&)> editedSequenceReceiver();
+
+    // ---- bindable actions: blackout, previous and next tab, group above
+    // and below in the edited sequence.
+    AssignableInterfaceBase* assignableInterface() const;
 
     // ---- access
 
@@ -208,6 +315,9 @@ signals:
     void draftAboutToBeMarked(OV2::SequenceBackend* sequence);
 
 private:
+    // The swap and its signals; null leaves nothing edited.
+    void changeEditedSequence(SequenceBackend* target);
+    void createAssignableInterface();
     SequenceBackend* findSequence(SceneID id) const;
     SequencesGrid* insertGrid(SequencesGridID id, QSize size, const QString& name);
     void wireGrid(SequencesGrid& grid);
@@ -223,6 +333,11 @@ private:
     std::vector<std::unique_ptr<SequenceBackend>> m_sequences;
     SequenceBackend* m_editedSequence = nullptr;
     mutable ThreadAwareMutex m_mutex;
+    std::vector<MappingGeoObjectID> m_transfered;
+    std::function<void(const netsync::Args&)> m_distributeEdited;
+    std::unique_ptr<AssignableInterfaceBase> m_assignableInterface;
+    mutable std::mutex m_pendingMutex;
+    PendingShapeCreations m_pendingShapes;
 };
 
 } // namespace OV2

@@ -2,9 +2,11 @@
 
 #include "app/sequences/playbackengine.h"
 #include "app/sequences/uniquename.h"
+#include "app/sharedconstants.h"
 #include "src/ressource/xmlcursor.h"
 
 #include <QDebug>
+#include <QPointer>
 #include <QSettings>
 #include <QXmlStreamWriter>
 
@@ -45,6 +47,82 @@ TimelineBackend::TimelineBackend(SequenceDisplayerPrivate* owner, std::unique_pt
     connect(&m_playheadUpdateTimer, &QTimer::timeout, this, &TimelineBackend::onPlayheadUpdateTimerTimeout);
     // Queued: the state changes on the Asio Thread, the timer lives here.
     connect(this, &TimelineBackend::playStateChanged, this, &TimelineBackend::onPlayStateChanged, Qt::QueuedConnection);
+    createAssignableInterface();
+}
+
+namespace {
+
+std::unique_ptr<AssignableAction> timelineAction(AssignableAction::NameFunction name,
+                                                 std::function<void(float)> handler)
+{
+    return std::make_unique<FloatAssignableAction>([handler](SceneID, int, float v) { handler(v); }, std::move(name),
+                                                   std::make_unique<RangedSettings>(0.0f, 1.0f, 2),
+                                                   FloatAssignableAction::Registration());
+}
+
+// A fraction of the duration, in whole milliseconds.
+int fractionOf(qint64 duration, float v)
+{
+    return int(float(duration) * v);
+}
+
+} // namespace
+
+void TimelineBackend::createAssignableInterface()
+{
+    using Action = SharedConstants::TimelineAction;
+    auto fixed = [](const char* name) { return [text = QString::fromLatin1(name)] { return text; }; };
+    AssignableInterfaceBase::Actions actions;
+    actions[int(Action::NextCue)] = timelineAction(fixed("Sequencer / Timeline / Next Cue"), [this](float) { next(); });
+    actions[int(Action::PreviousCue)] =
+        timelineAction(fixed("Sequencer / Timeline / Previous Cue"), [this](float) { previous(); });
+    actions[int(Action::PlayPauseTimeline)] = timelineAction(fixed("Sequencer / Timeline / Play"), [this](float) {
+        onAsio([this] {
+            if (m_playState == Playing)
+                doPause();
+            else
+                doPlay();
+        });
+    });
+    actions[int(Action::StopTimeline)] = timelineAction(fixed("Sequencer / Timeline / Stop"), [this](float) { stop(); });
+    actions[int(Action::SetPlayheadPos)] =
+        timelineAction(fixed("Sequencer / Timeline / Playhead Position"),
+                       [this](float v) { onAsio([this, v] { doSetPlayhead(fractionOf(m_duration, v), true); }); });
+    auto interface = std::make_unique<AssignableInterface<SharedConstants::TimelineAction>>();
+    interface->setActions(std::move(actions));
+    m_assignableInterface = std::move(interface);
+}
+
+void TimelineBackend::createCueAssignableInterface(TimelineCue& c)
+{
+    using Action = SharedConstants::TimelineCueAction;
+    const TimelineCueID id = c.id();
+    const QPointer<TimelineCue> cueGuard(&c);
+    auto named = [cueGuard](const char* pattern) {
+        return [cueGuard, text = QString::fromLatin1(pattern)] {
+            return text.arg(cueGuard ? cueGuard->name() : QString());
+        };
+    };
+    AssignableInterfaceBase::Actions actions;
+    actions[int(Action::PlayCue)] = timelineAction(named("Sequencer / Timeline / %1 / Play"), [this, id](float) {
+        onAsio([this, id] {
+            if (TimelineCue* target = cue(id))
+                doSetPlayhead(target->timestamp(), true);
+        });
+    });
+    actions[int(Action::SetCueTimestamp)] =
+        timelineAction(named("Sequencer / Timeline / %1 / Timestamp"), [this, id](float v) {
+            onAsio([this, id, v] { applyCueTimestamp(id, fractionOf(m_duration, v)); });
+        });
+    std::vector<AssignableAction*> renamed;
+    for (const auto& entry : actions)
+        renamed.push_back(entry.second.get());
+    auto interface = std::make_unique<AssignableInterface<SharedConstants::TimelineCueAction>>();
+    interface->setActions(std::move(actions));
+    for (AssignableAction* action : renamed)
+        connect(&c, &TimelineCue::nameChanged, action, [action] { emit action->nameChanged(action->name()); },
+                Qt::DirectConnection);
+    c.setAssignableInterface(std::move(interface));
 }
 
 TimelineBackend::~TimelineBackend()
@@ -70,6 +148,7 @@ TimelineBackend::~TimelineBackend()
     for (TimelineCue* c : m_cues)
         delete c;
     m_cues.clear();
+    m_assignableInterface.reset();
 }
 
 void TimelineBackend::setServices(Services services)
@@ -250,6 +329,7 @@ void TimelineBackend::insertCue(TimelineCue* c, TimelineCueID wanted)
     m_nextCueId = std::max(m_nextCueId, id.value() + 1);
     c->setId(id);
     m_cues.push_back(c);
+    createCueAssignableInterface(*c);
 }
 
 void TimelineBackend::applyCueTimestamp(TimelineCueID id, qint64 timestamp)

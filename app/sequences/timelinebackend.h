@@ -63,6 +63,7 @@ class TimelineBackend : public QObject
                    WRITE setOverriddenMasterOpacityWhenPaused NOTIFY overriddenMasterOpacityWhenPausedChanged)
     Q_PROPERTY(bool scrollFollowsPlayhead READ scrollFollowsPlayhead WRITE toggleScrollFollowsPlayhead
                    NOTIFY scrollFollowsPlayheadChanged)
+    Q_PROPERTY(OV2::AssignableInterfaceBase* assignableInterface READ assignableInterface CONSTANT)
 
 public:
     enum PlayState { Stopped = 0, Paused = 1, Playing = 2 };
@@ -119,6 +120,12 @@ public:
     TimelineCue* findCueByName(const QString& name) const;
     void goToCue(const QString& name);
     void goToCue(int position);
+
+    // The transport's bindable actions: play or pause, stop, the playhead
+    // as a fraction of the duration, next and previous cue. Each cue has
+    // its own two (go to it, set its timestamp as a fraction), named after
+    // it. Every handler queues its work like the slots do.
+    AssignableInterfaceBase* assignableInterface() const { return m_assignableInterface.get(); }
 
     // ---- the project file
     // Reads "timelineSettings" when the cursor's parent holds it; defaults
@@ -207,6 +214,8 @@ private:
     void addCue(const QString& wantedName, int timestamp, std::function<void(TimelineCueID)> setUp);
     void addCueFromBlueprint(const TimelineCueBlueprint& blueprint, bool select);
     void insertCue(TimelineCue* cue, TimelineCueID wanted);
+    void createAssignableInterface();
+    void createCueAssignableInterface(TimelineCue& cue);
     void sortCues();
     void applyCueTimestamp(TimelineCueID id, qint64 timestamp);
     void applyCueName(TimelineCueID id, const QString& name);
@@ -236,6 +245,7 @@ private:
     mutable std::recursive_mutex m_cuesMutex;
     std::vector<TimelineCue*> m_cues; // owned, sorted by timestamp (stable)
     quint32 m_nextCueId = 1;
+    std::unique_ptr<AssignableInterfaceBase> m_assignableInterface;
     std::atomic<bool> m_overrideOpacity {false};
     std::atomic<float> m_overriddenOpacity {1.0f};
     QString m_audioFilePath;

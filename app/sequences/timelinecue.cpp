@@ -8,6 +8,11 @@ TimelineCue::TimelineCue(const QString& name)
         setName(name);
 }
 
+void TimelineCue::setAssignableInterface(std::unique_ptr<AssignableInterfaceBase> interface)
+{
+    m_assignableInterface = std::move(interface);
+}
+
 void TimelineCue::setTimestamp(qint64 ms)
 {
     if (m_timestamp.exchange(ms) != ms)

@@ -9,12 +9,14 @@
 
 #include "app/sequences/sequencerids.h"
 #include "src/core/base/ids.h"
+#include "src/ressource/assignableaction.h"
 
 #include <QColor>
 #include <QObject>
 #include <QString>
 
 #include <atomic>
+#include <memory>
 
 namespace OV2 {
 
@@ -36,6 +38,7 @@ class TimelineCue : public QObject
     Q_PROPERTY(bool isPlayedSequenceDeleted READ isPlayedSequenceDeleted NOTIFY isPlayedSequenceDeletedChanged)
     Q_PROPERTY(bool isPlayedSequenceMarkedAsDraft READ isPlayedSequenceMarkedAsDraft
                    NOTIFY isPlayedSequenceMarkedAsDraftChanged)
+    Q_PROPERTY(OV2::AssignableInterfaceBase* assignableInterface READ assignableInterface CONSTANT)
 
 public:
     enum ActionType { PlaySequence = 0, Pause = 1, Stop = 2, JumpToCue = 3, None = 4 };
@@ -70,6 +73,11 @@ public:
 
     TimelineCueBlueprint toBlueprint() const;
 
+    // Its bindable actions (go to the cue, set its timestamp); made by the
+    // timeline that holds it, which they drive. Null until then.
+    AssignableInterfaceBase* assignableInterface() const { return m_assignableInterface.get(); }
+    void setAssignableInterface(std::unique_ptr<AssignableInterfaceBase> interface);
+
     // The sequence manager's announcements (connected by the backend).
     void onSequenceAboutToBeDestroyed(SceneID id);
     void onSequenceAdded(SceneID id);
@@ -99,6 +107,7 @@ private:
     SceneID m_deletedPlayedSequenceId;
     bool m_playedSequenceDraft = false;
     TimelineCueID m_jumpedCueId;
+    std::unique_ptr<AssignableInterfaceBase> m_assignableInterface;
 };
 
 // One cue as the clipboard and the project file carry it.

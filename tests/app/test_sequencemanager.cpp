@@ -48,7 +48,8 @@ TEST_F(SequenceManagerTest, ApplyReachesOnlyAnAvailableEditedSequence)
         {"nothing edited", SceneID(), nullptr},
         {"edited and initialised", S1, ready},
         {"edited, still setting up", S2, nullptr},
-        {"unknown identifier edits nothing", SceneID(99), nullptr},
+        // Reported; S2, still setting up, stays the edited one.
+        {"an unknown identifier changes nothing", SceneID(99), nullptr},
     };
     for (const Case& c : cases) {
         sequences->setEditedSequence(c.edited);
@@ -57,11 +58,11 @@ TEST_F(SequenceManagerTest, ApplyReachesOnlyAnAvailableEditedSequence)
         EXPECT_EQ(ran, c.reached != nullptr) << c.name;
         EXPECT_EQ(reached, c.reached) << c.name;
     }
-    // S1 then S2 were edited and left.
-    ASSERT_EQ(unedited.count(), 2);
+    // S1 was edited and left for S2, which the unknown identifier kept.
+    ASSERT_EQ(unedited.count(), 1);
     EXPECT_EQ(unedited.at(0).at(0).value<SceneID>(), S1);
-    EXPECT_EQ(unedited.at(1).at(0).value<SceneID>(), S2);
-    EXPECT_EQ(changed.count(), 3);
+    EXPECT_EQ(changed.count(), 2);
+    EXPECT_TRUE(sequences->isEditedSequence(S2));
 
     settingUp->setInitialized(true);
     EXPECT_TRUE(sequences->applyOnSequence(S2, [](SequenceBackend&) {}));

@@ -2,6 +2,7 @@
 // a cell, removal, copy, paste, duplicate, drafts and grids, each undoable
 // where the operator can undo it, and each completing once.
 #include "app/Actions/undoredostack.h"
+#include "app/Groups/groupcontent.h"
 #include "app/sequences/sequencemanager.h"
 #include "src/core/glmanager.h"
 #include "src/core/scenemanager.h"
@@ -28,7 +29,12 @@ struct State
 {
     std::map<quint32, std::tuple<quint32, int, int, QString, bool>> sequences;
     std::vector<QString> grids;
-    bool operator==(const State& o) const { return sequences == o.sequences && grids == o.grids; }
+    // Each sequence's groups front to back: group and render group ids.
+    std::map<quint32, std::vector<std::pair<quint32, quint32>>> groups;
+    bool operator==(const State& o) const
+    {
+        return sequences == o.sequences && grids == o.grids && groups == o.groups;
+    }
 };
 
 class SequenceOperations : public ::testing::Test
@@ -74,6 +80,8 @@ protected:
             const auto cell = sequences->cellOfSequence(id);
             st.sequences[id.value()] = {cell ? cell->grid.value() : 0u, cell ? cell->coordinates.x() : -1,
                                         cell ? cell->coordinates.y() : -1, s->name(), s->isMarkedAsDraft()};
+            for (const OV_GroupContent* g : s->groupContents())
+                st.groups[id.value()].push_back({g->groupId, g->renderGroupID().value()});
         }
         for (const SequencesGrid* g : sequences->grids())
             st.grids.push_back(g->name());
@@ -224,7 +232,16 @@ TEST_F(SequenceOperations, UndoThenRedoOfEveryOperationGivesBackTheSameState)
     sequences->addSequenceAt(firstGrid(), QPoint(2, 0), false);
     const SceneID second = sequences->editedSequence()->id();
     sequences->copySequence(second);
+    // A new sequence starts with one group; the first gets a second one.
+    ASSERT_EQ(sequences->sequence(first)->groupCount(), 1);
+    bool grouped = false;
+    sequences->addGroupInSeq(first, false, false, -1, RenderGroupID(), [&](OV_GroupContent* g) { grouped = g; });
+    ASSERT_TRUE(test::spinUntil([&] { return grouped; }));
+    const quint32 back = sequences->sequence(first)->groupContents().back()->groupId;
     const std::vector<std::pair<const char*, std::function<void()>>> operations = {
+        {"add group", [&] { sequences->addGroupInSeq(first, true, false); }},
+        {"delete group", [&] { sequences->deleteGroupInSeq(first, back, true); }},
+        {"move group", [&] { sequences->moveGroupInSequence(first, back, 0, {}, true); }},
         {"add", [&] { sequences->addSequenceAt(firstGrid(), QPoint(1, 1), false); }},
         {"remove", [&] { sequences->removeSequence(second, true); }},
         {"cut", [&] { sequences->cutSequence(first); }},
@@ -247,4 +264,45 @@ TEST_F(SequenceOperations, UndoThenRedoOfEveryOperationGivesBackTheSameState)
         stack->undoLastDoneAction();
         ASSERT_TRUE(state() == before);
     }
+}
+
+TEST_F(SequenceOperations, AProjectsGridsAndSequencesAreLoadedAndTheFirstIsEdited)
+{
+    auto record = [](quint32 grid, QPoint at, const QString& name) {
+        auto b = std::make_shared<SequenceBlueprint>();
+        b->name = name;
+        b->position = SequencePosition {SequencesGridID(grid), at};
+        return b;
+    };
+    SequencerBlueprint project;
+    project.grids = {{SequencesGridID(5), QStringLiteral("Intro"), QSize(4, 3)},
+                     {SequencesGridID(6), QStringLiteral("Broken"), QSize(0, 3)},
+                     {SequencesGridID(7), QStringLiteral("Show"), QSize(4, 3)}};
+    // A negative cell and the grid left out both send their sequence to the
+    // first free cell of the first grid, which is then edited.
+    project.sequences = {record(7, QPoint(2, 1), QStringLiteral("B")), record(7, QPoint(-1, 0), QStringLiteral("A")),
+                         record(6, QPoint(0, 0), QStringLiteral("C"))};
+    bool cleared = false;
+    sequences->clear(false, [&] { cleared = true; });
+    ASSERT_TRUE(test::spinUntil([&] { return cleared; }));
+    int completions = 0;
+    test::MessageCapture capture;
+    sequences->loadFromBlueprint(project, [&] { ++completions; });
+    ASSERT_TRUE(test::spinUntil([&] { return completions > 0; }));
+    EXPECT_EQ(completions, 1);
+    EXPECT_TRUE(capture.contains(QStringLiteral("invalid \"size\"")));
+    ASSERT_EQ(sequences->grids().size(), 2u);
+    EXPECT_EQ(sequences->grids()[0]->name(), QStringLiteral("Intro"));
+    ASSERT_EQ(sequences->sequenceIds().size(), 3u);
+    SequencesGrid* show = sequences->grid(SequencesGridID(7));
+    ASSERT_NE(show, nullptr);
+    ASSERT_NE(show->cellAt(1, 2)->sequence(), nullptr);
+    EXPECT_EQ(show->cellAt(1, 2)->sequence()->name(), QStringLiteral("B"));
+    const auto any = [](const SequenceBackend*) { return true; };
+    EXPECT_EQ(show->countSequences(any), 1u);
+    SequencesGrid* intro = sequences->grids()[0];
+    EXPECT_EQ(intro->countSequences(any), 2u);
+    EXPECT_EQ(sequences->editedSequencesGrid(), intro);
+    ASSERT_NE(sequences->editedSequence(), nullptr);
+    EXPECT_EQ(sequences->editedSequence(), intro->findFirstSequence(any, false));
 }

@@ -5,6 +5,7 @@
 // master-opacity override.
 #include "app/sequences/playbackengine.h"
 #include "app/sequences/timelinebackend.h"
+#include "app/sharedconstants.h"
 #include "src/ressource/xmlcursor.h"
 
 #include "support/testsupport.h"
@@ -341,4 +342,88 @@ TEST_F(Timeline, CuesCloserThanTheTimersLatenessAllFireInOrder)
     std::lock_guard<std::mutex> g(mutex);
     for (int k = 0; k < count; ++k)
         EXPECT_EQ(fired[std::size_t(k)].at, k + 1) << "no cue is skipped when a timer comes late";
+}
+
+TEST_F(Timeline, BoundActionsDriveTheTransport)
+{
+    using Action = SharedConstants::TimelineAction;
+    AssignableInterfaceBase* actions = timeline->assignableInterface();
+    ASSERT_NE(actions, nullptr);
+    const std::vector<std::pair<Action, QString>> names = {
+        {Action::PlayPauseTimeline, QStringLiteral("Sequencer / Timeline / Play")},
+        {Action::StopTimeline, QStringLiteral("Sequencer / Timeline / Stop")},
+        {Action::SetPlayheadPos, QStringLiteral("Sequencer / Timeline / Playhead Position")},
+        {Action::NextCue, QStringLiteral("Sequencer / Timeline / Next Cue")},
+        {Action::PreviousCue, QStringLiteral("Sequencer / Timeline / Previous Cue")},
+    };
+    for (const auto& [id, name] : names) {
+        ASSERT_NE(actions->action(int(id)), nullptr);
+        EXPECT_EQ(actions->action(int(id))->name(), name);
+    }
+    auto trigger = [&](Action id, float v) {
+        actions->action(int(id))->trigger(v);
+        sync();
+    };
+    // Play while stopped, pause while playing, play while paused.
+    const std::vector<TimelineBackend::PlayState> states = {TimelineBackend::Playing, TimelineBackend::Paused,
+                                                            TimelineBackend::Playing};
+    for (TimelineBackend::PlayState expected : states) {
+        trigger(Action::PlayPauseTimeline, 1.0f);
+        EXPECT_EQ(timeline->playState(), expected);
+    }
+    trigger(Action::StopTimeline, 1.0f);
+    EXPECT_EQ(timeline->playState(), TimelineBackend::Stopped);
+
+    // Stopped, the playhead goes to the fraction of the 600000 ms and the
+    // cues there wait; next and previous walk the cues.
+    timeline->addEmptyCueAtTimestamp(300000);
+    timeline->addEmptyCueAtTimestamp(450000);
+    sync();
+    const quint32 half = at(0)->id().value();
+    trigger(Action::SetPlayheadPos, 0.5f);
+    EXPECT_EQ(timeline->playheadTimestamp(), 300000);
+    EXPECT_EQ(firedCount(half), 0u);
+    trigger(Action::NextCue, 1.0f);
+    EXPECT_EQ(timeline->playheadTimestamp(), 450000);
+    trigger(Action::PreviousCue, 1.0f);
+    EXPECT_EQ(timeline->playheadTimestamp(), 300000);
+    // Paused, reaching a cue resumes the playback.
+    trigger(Action::PlayPauseTimeline, 1.0f);
+    trigger(Action::PlayPauseTimeline, 1.0f);
+    ASSERT_EQ(timeline->playState(), TimelineBackend::Paused);
+    trigger(Action::SetPlayheadPos, 0.75f);
+    EXPECT_EQ(timeline->playState(), TimelineBackend::Playing);
+}
+
+TEST_F(Timeline, EachCueIsBoundUnderItsNameAndMovesAsAFraction)
+{
+    using Action = SharedConstants::TimelineCueAction;
+    timeline->addEmptyCueAtTimestamp(1000);
+    timeline->addEmptyCueAtTimestamp(2000);
+    sync();
+    TimelineCue* first = at(0);
+    ASSERT_NE(first->assignableInterface(), nullptr);
+    AssignableAction* play = first->assignableInterface()->action(int(Action::PlayCue));
+    AssignableAction* move = first->assignableInterface()->action(int(Action::SetCueTimestamp));
+    ASSERT_TRUE(play && move);
+    const QString name = first->name();
+    EXPECT_EQ(play->name(), QStringLiteral("Sequencer / Timeline / %1 / Play").arg(name));
+    EXPECT_EQ(move->name(), QStringLiteral("Sequencer / Timeline / %1 / Timestamp").arg(name));
+
+    QSignalSpy renamed(move, &AssignableAction::nameChanged);
+    timeline->setCueName(first->id(), QStringLiteral("Drop"));
+    sync();
+    ASSERT_TRUE(renamed.count() > 0 || renamed.wait(5000));
+    EXPECT_EQ(renamed.last().at(0).toString(), QStringLiteral("Sequencer / Timeline / Drop / Timestamp"));
+    EXPECT_EQ(play->name(), QStringLiteral("Sequencer / Timeline / Drop / Play"));
+
+    play->trigger(1.0f);
+    sync();
+    EXPECT_EQ(timeline->playheadTimestamp(), 1000);
+    // All the way: the end of the time line, after the other cue.
+    const TimelineCueID id = first->id();
+    move->trigger(1.0f);
+    sync();
+    EXPECT_EQ(timeline->cue(id)->timestamp(), timeline->timelineDuration());
+    EXPECT_EQ(timeline->cuesInOrder().back()->id(), id);
 }

@@ -1,0 +1,500 @@
+// The sequence manager's work on the groups of its sequences and on the
+// group objects that show the map's shapes in them.
+
+#include "app/sequences/sequencemanager.h"
+
+#include "app/Actions/sequenceaction.h"
+#include "app/Actions/undoredoaction.h"
+#include "app/Actions/undoredostack.h"
+#include "app/Canevas/canvaspainter.h"
+#include "app/Groups/groupbackend.h"
+#include "app/Groups/groupcontent.h"
+#include "app/Groups/groupobject.h"
+#include "app/layers/sceneviewcontroller.h"
+#include "src/core/base/ovcheck.h"
+#include "src/geometry/maps/groupobjectblueprint.h"
+#include "src/geometry/maps/mappinggeoobject.h"
+
+#include <QDebug>
+#include <QPointer>
+
+#include <algorithm>
+
+#define UNIT "app/sequences/sequencemanager"
+
+namespace OV2 {
+
+namespace {
+
+UndoRedoStack* history()
+{
+    return UndoRedoStack::exists() ? UndoRedoStack::instance() : nullptr;
+}
+
+// Pushed on the history, which runs it; without one it runs at once.
+void push(std::unique_ptr<UndoRedoAction> action, bool standsAlone = true)
+{
+    action->setStandsAlone(standsAlone);
+    if (UndoRedoStack* stack = history()) {
+        stack->pushAction(std::move(action));
+        return;
+    }
+    std::shared_ptr<UndoRedoAction> kept(std::move(action));
+    kept->redo([kept] {});
+}
+
+// Runs the function the first time it is called only.
+std::function<void()> once(std::function<void()> f)
+{
+    auto left = std::make_shared<std::function<void()>>(std::move(f));
+    return [left] {
+        if (!*left)
+            return;
+        std::function<void()> run = std::move(*left);
+        *left = nullptr;
+        run();
+    };
+}
+
+} // namespace
+
+// ---- groups
+
+void SequenceManager::addGroupInSeq(SceneID sceneID, bool addActionUndo, bool transferSelectedObjects, int forceId,
+                                    RenderGroupID requestedRid, GroupCallback callback)
+{
+    SequenceBackend* seq = findSequence(sceneID);
+    if (!ov_verify(seq != nullptr, OV_CHECK_MSG(UNIT, QStringLiteral("No sequence with the SceneID %1").arg(sceneID.value())))
+        || seq->groupCount() >= SequenceBlueprint::maxGroups) {
+        if (callback)
+            callback(nullptr);
+        return;
+    }
+    struct Shared
+    {
+        int forcedId;
+        RenderGroupID renderGroup;
+        std::vector<TransferedObject> transfers;
+        GroupCallback callback;
+    };
+    auto state = std::make_shared<Shared>(Shared {forceId, requestedRid, {}, std::move(callback)});
+    if (transferSelectedObjects)
+        collectSelectedObjects(sceneID, state->transfers);
+    QPointer<SequenceManager> self(this);
+
+    auto add = [self, sceneID, state](const UndoRedoAction::Completion& done) {
+        SequenceBackend* target = self ? self->findSequence(sceneID) : nullptr;
+        auto finish = [state, done](OV_GroupContent* group) {
+            if (state->callback) {
+                GroupCallback first = std::move(state->callback);
+                state->callback = nullptr;
+                first(group);
+            }
+            done();
+        };
+        if (!target) {
+            finish(nullptr);
+            return;
+        }
+        target->addGroup(
+            [self, sceneID, state, finish](OV_GroupContent* group) {
+                if (!group || !self) {
+                    finish(group);
+                    return;
+                }
+                // A redo makes the same group again.
+                state->forcedId = int(group->groupId);
+                state->renderGroup = group->renderGroupID();
+                const ObjectGuard<OV_GroupContent> guard = group->guard();
+                self->moveObjectsToGroup(sceneID, group->groupId, state->transfers,
+                                         [guard, finish] { finish(guard.get()); });
+            },
+            state->forcedId, state->renderGroup);
+    };
+    if (!addActionUndo) {
+        add([] {});
+        return;
+    }
+    auto remove = [self, sceneID, state](const UndoRedoAction::Completion& done) {
+        if (!self || state->forcedId < 1) {
+            done();
+            return;
+        }
+        const quint32 added = quint32(state->forcedId);
+        auto dropGroup = [self, sceneID, added, done] {
+            if (self)
+                self->deleteGroupInSeq(sceneID, added, false);
+            done();
+        };
+        if (state->transfers.empty()) {
+            dropGroup();
+            return;
+        }
+        // Every object goes back to the group it came from, then the group goes.
+        auto left = std::make_shared<std::size_t>(state->transfers.size());
+        for (const TransferedObject& t : state->transfers)
+            self->moveObjectsToGroup(sceneID, t.group, {TransferedObject {added, t.shape}}, [left, dropGroup] {
+                if (--*left == 0)
+                    dropGroup();
+            });
+    };
+    push(std::make_unique<SequenceLambdaAction>(sceneID, add, remove));
+}
+
+void SequenceManager::addGroupInCurrentSeq(bool addActionUndo, int forceId)
+{
+    if (m_editedSequence)
+        addGroupInSeq(m_editedSequence->id(), addActionUndo, true, forceId, RenderGroupID(), {});
+}
+
+void SequenceManager::deleteGroupInSeq(SceneID sceneID, quint32 groupId, bool addActionUndo)
+{
+    SequenceBackend* seq = findSequence(sceneID);
+    if (!ov_verify(seq != nullptr, OV_CHECK_MSG(UNIT, QStringLiteral("No sequence with the SceneID %1").arg(sceneID.value()))))
+        return;
+    if (!seq->hasGroupContent(groupId)) {
+        qWarning().noquote() << "Trying to delete a non-existent group. GroupID:" << groupId;
+        return;
+    }
+    if (seq->groupCount() <= 1)
+        return;
+    if (!addActionUndo) {
+        seq->deleteGroup(groupId, true);
+        return;
+    }
+    OV_GroupContent* group = seq->getGroupContent(groupId);
+    const std::shared_ptr<GroupContentBlueprint> record = group->blueprint();
+    const int position = seq->groupPosition(groupId);
+    QPointer<SequenceManager> self(this);
+    auto drop = [self, sceneID, groupId](const UndoRedoAction::Completion& done) {
+        SequenceBackend* target = self ? self->findSequence(sceneID) : nullptr;
+        if (target && target->groupCount() > 1)
+            target->deleteGroup(groupId, false);
+        done();
+    };
+    // The group comes back whole, objects and effects included, at its place.
+    auto restore = [self, sceneID, groupId, record, position](const UndoRedoAction::Completion& done) {
+        SequenceBackend* target = self ? self->findSequence(sceneID) : nullptr;
+        if (!target || target->hasGroupContent(groupId)) {
+            done();
+            return;
+        }
+        const QPointer<SequenceBackend> back(target);
+        target->addGroupFromBlueprint(record, [back, groupId, position, done](OV_GroupContent* g) {
+            if (back && g)
+                back->moveGroup(groupId, position);
+            done();
+        });
+    };
+    push(std::make_unique<SequenceLambdaAction>(sceneID, drop, restore));
+}
+
+void SequenceManager::deleteGroupInCurrentSeq(quint32 groupId, bool addActionUndo)
+{
+    if (m_editedSequence)
+        deleteGroupInSeq(m_editedSequence->id(), groupId, addActionUndo);
+}
+
+void SequenceManager::moveGroupInSequence(SceneID sceneID, quint32 groupId, int newIndex,
+                                          std::function<void()> completion, bool pushUndo)
+{
+    auto oldIndex = std::make_shared<int>(0);
+    auto first = std::make_shared<std::function<void()>>(once(completion ? std::move(completion) : [] {}));
+    QPointer<SequenceManager> self(this);
+    auto move = [self, sceneID, groupId, newIndex, oldIndex, first](const UndoRedoAction::Completion& done) {
+        if (SequenceBackend* seq = self ? self->findSequence(sceneID) : nullptr) {
+            const int at = seq->groupPosition(groupId);
+            if (at >= 0) {
+                *oldIndex = at;
+                seq->moveGroup(groupId, newIndex);
+            }
+        }
+        (*first)();
+        done();
+    };
+    if (!pushUndo) {
+        move([] {});
+        return;
+    }
+    auto back = [self, sceneID, groupId, oldIndex](const UndoRedoAction::Completion& done) {
+        if (self)
+            self->moveGroupInSequence(sceneID, groupId, *oldIndex, {}, false);
+        done();
+    };
+    push(std::make_unique<SequenceLambdaAction>(sceneID, move, back));
+}
+
+void SequenceManager::moveGroupInEditedSequence(quint32 groupId, int newIndex, std::function<void()> completion,
+                                                bool pushUndo)
+{
+    if (m_editedSequence)
+        moveGroupInSequence(m_editedSequence->id(), groupId, newIndex, std::move(completion), pushUndo);
+}
+
+void SequenceManager::collectSelectedObjects(SceneID sceneID, std::vector<TransferedObject>& out) const
+{
+    out.clear();
+    const SequenceBackend* seq = findSequence(sceneID);
+    if (!seq || !MappingManager::exists())
+        return;
+    const Mapping* map = MappingManager::instance()->mapping(seq->mappingId());
+    if (!map)
+        return;
+    struct Entry
+    {
+        int groupPosition;
+        qint64 key;
+        TransferedObject object;
+    };
+    std::vector<Entry> entries;
+    const std::vector<OV_GroupContent*> groups = seq->groupContents();
+    for (MappingGeoObjectID shape : map->selectedMappingGeoObjectIDs()) {
+        if (std::find(m_transfered.begin(), m_transfered.end(), shape) != m_transfered.end())
+            continue;
+        bool found = false;
+        for (std::size_t i = 0; i < groups.size() && !found; ++i) {
+            if (!groups[i]->containsMappingGeoObject(shape))
+                continue;
+            const MappingGeoObject* geo = map->mappingGeoObject(shape);
+            const qint64 factor = geo && geo->mask() ? 1 : 1000000;
+            entries.push_back({int(i), qint64(groups[i]->sublistIndexOf(shape)) * factor, {groups[i]->groupId, shape}});
+            found = true;
+        }
+        ov_verify(found, OV_CHECK_MSG(UNIT, "Found no group containing given mgoid"));
+    }
+    // Back groups first; within a group, the back objects first (masks
+    // after the shapes), so that adding them in turn to a new group's front
+    // keeps their drawing order.
+    std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+        if (a.groupPosition != b.groupPosition)
+            return a.groupPosition > b.groupPosition;
+        return a.key > b.key;
+    });
+    for (const Entry& e : entries)
+        out.push_back(e.object);
+}
+
+void SequenceManager::moveObjectsToGroup(SceneID sceneID, quint32 targetGroup, std::vector<TransferedObject> transfers,
+                                         std::function<void()> completion)
+{
+    auto finish = once(completion ? std::move(completion) : [] {});
+    SequenceBackend* seq = findSequence(sceneID);
+    if (transfers.empty() || !seq || !seq->hasGroupContent(targetGroup)) {
+        finish();
+        return;
+    }
+    OV_GroupContent* target = seq->getGroupContent(targetGroup);
+    auto left = std::make_shared<std::size_t>(transfers.size());
+    auto countDown = [left, finish] {
+        if (--*left != 0)
+            return;
+        CanvasPainter::markAllAsDirty();
+        finish();
+    };
+    QPointer<SequenceManager> self(this);
+    for (const TransferedObject& t : transfers) {
+        OV_GroupContent* source = seq->hasGroupContent(t.group) ? seq->getGroupContent(t.group) : nullptr;
+        GroupObject* object = source ? source->findGroupObject(t.shape) : nullptr;
+        if (source == target || !object) {
+            ov_verify(source != nullptr, OV_CHECK_MSG(UNIT, "Could not find such group"));
+            countDown();
+            continue;
+        }
+        m_transfered.push_back(t.shape);
+        std::shared_ptr<const GroupObjectBlueprint> record(object->groupObjectBlueprint());
+        source->removeGroupObject(t.shape, true, false);
+        const ObjectGuard<OV_GroupContent> guard = target->guard();
+        const MappingGeoObjectID shape = t.shape;
+        target->addGroupObject(
+            shape,
+            [self, guard, shape, countDown] {
+                OV_GroupContent* g = guard.get();
+                if (self && g && g->containsMappingGeoObject(shape)) {
+                    auto it = std::find(self->m_transfered.begin(), self->m_transfered.end(), shape);
+                    if (ov_verify(it != self->m_transfered.end(), OV_CHECK_MSG(UNIT, "Did not find transfered in list")))
+                        self->m_transfered.erase(it);
+                }
+                countDown();
+            },
+            SceneObjectID(), record);
+    }
+}
+
+void SequenceManager::selectGroupAboveCurrentActive()
+{
+    applyOnEditedSequence([](SequenceBackend& seq) {
+        const std::vector<OV_GroupContent*> groups = seq.groupContents();
+        OV_GroupContent* current = seq.currentGroupContent();
+        const auto it = std::find(groups.begin(), groups.end(), current);
+        if (!current || it == groups.end() || it == groups.begin() || !SceneViewController::exists())
+            return;
+        SceneViewController::instance()->selectGroup((*(it - 1))->groupBackend());
+    });
+}
+
+void SequenceManager::selectGroupBelowCurrentActive()
+{
+    applyOnEditedSequence([](SequenceBackend& seq) {
+        const std::vector<OV_GroupContent*> groups = seq.groupContents();
+        OV_GroupContent* current = seq.currentGroupContent();
+        const auto it = std::find(groups.begin(), groups.end(), current);
+        if (!current || it == groups.end() || it + 1 == groups.end() || !SceneViewController::exists())
+            return;
+        SceneViewController::instance()->selectGroup((*(it + 1))->groupBackend());
+    });
+}
+
+void SequenceManager::moveSelectedFaceForward()
+{
+    if (m_editedSequence)
+        m_editedSequence->moveSelectedFaceForward();
+}
+
+void SequenceManager::moveSelectedFaceBackward()
+{
+    if (m_editedSequence)
+        m_editedSequence->moveSelectedFaceBackward();
+}
+
+void SequenceManager::moveSelectedFaceToFront()
+{
+    if (m_editedSequence)
+        m_editedSequence->moveSelectedFaceToFront();
+}
+
+void SequenceManager::moveSelectedFaceToBack()
+{
+    if (m_editedSequence)
+        m_editedSequence->moveSelectedFaceToBack();
+}
+
+// ---- shapes in sequences
+
+void SequenceManager::addMappingGeoObjectToSequences(MappingID map, MappingGeoObjectID shape, const GroupChoice& groups,
+                                                     std::function<void()> completion, GroupObjectBlueprints blueprints)
+{
+    const std::pair<MappingID, MappingGeoObjectID> pending(map, shape);
+    {
+        const std::lock_guard<std::mutex> guard(m_pendingMutex);
+        if (std::find(m_pendingShapes.begin(), m_pendingShapes.end(), pending) == m_pendingShapes.end())
+            m_pendingShapes.push_back(pending);
+    }
+    QPointer<SequenceManager> self(this);
+    auto finish = once([self, pending, completion] {
+        if (self) {
+            const std::lock_guard<std::mutex> guard(self->m_pendingMutex);
+            auto& list = self->m_pendingShapes;
+            list.erase(std::remove(list.begin(), list.end(), pending), list.end());
+        }
+        if (completion)
+            completion();
+    });
+    std::vector<SequenceBackend*> targets;
+    for (const auto& seq : m_sequences)
+        if (seq->mappingId() == map)
+            targets.push_back(seq.get());
+    if (targets.empty()) {
+        finish();
+        return;
+    }
+    auto left = std::make_shared<std::size_t>(targets.size());
+    for (std::size_t i = 0; i < targets.size(); ++i) {
+        SequenceBackend* seq = targets[i];
+        OV_GroupContent* group = nullptr;
+        const auto chosen = groups.find(seq->id());
+        if (chosen != groups.end() && seq->hasGroupContent(chosen->second))
+            group = seq->getGroupContent(chosen->second);
+        if (!group)
+            group = seq->currentGroupContent();
+        auto countDown = [left, finish] {
+            if (--*left == 0)
+                finish();
+        };
+        if (!ov_verify(group != nullptr, OV_CHECK_MSG(UNIT, "Group is nullptr, meaning that no current group is set"))) {
+            countDown();
+            continue;
+        }
+        std::shared_ptr<const GroupObjectBlueprint> record;
+        SceneObjectID requested;
+        if (blueprints && !blueprints->empty()) {
+            std::shared_ptr<GroupObjectBlueprint> match;
+            for (const auto& b : *blueprints)
+                if (b && b->sceneID == seq->id()) {
+                    match = b;
+                    break;
+                }
+            if (!match)
+                match = (*blueprints)[std::min(i, blueprints->size() - 1)];
+            if (match) {
+                record = std::shared_ptr<const GroupObjectBlueprint>(match->clone());
+                requested = match->sceneObjectID;
+            }
+        }
+        group->addGroupObject(shape, countDown, requested, record);
+    }
+}
+
+void SequenceManager::addMappingGeoObjectsToSequences(MappingID map, const std::vector<MappingGeoObjectID>& shapes,
+                                                      std::function<void()> completion)
+{
+    auto finish = once(completion ? std::move(completion) : [] {});
+    if (shapes.empty()) {
+        finish();
+        return;
+    }
+    auto left = std::make_shared<std::size_t>(shapes.size());
+    for (MappingGeoObjectID shape : shapes)
+        addMappingGeoObjectToSequences(map, shape, {}, [left, finish] {
+            if (--*left == 0)
+                finish();
+        });
+}
+
+void SequenceManager::restoreGroupObject(MappingGeoObjectID shape, SceneID sceneID, quint32 groupId,
+                                         std::shared_ptr<GroupObjectBlueprint> blueprint, std::function<void()> completion)
+{
+    SequenceBackend* seq = findSequence(sceneID);
+    if (!ov_verify(seq != nullptr, OV_CHECK_MSG(UNIT, QStringLiteral("No sequence with the SceneID %1").arg(sceneID.value())))
+        || !seq->hasGroupContent(groupId))
+        return;
+    std::shared_ptr<const GroupObjectBlueprint> record;
+    if (blueprint)
+        record = std::shared_ptr<const GroupObjectBlueprint>(blueprint->clone());
+    seq->getGroupContent(groupId)->addGroupObject(shape, completion ? std::move(completion) : [] {}, SceneObjectID(),
+                                                  record);
+}
+
+void SequenceManager::setGroupObjectsVisible(SceneID sceneID, quint32 groupId,
+                                             const std::vector<MappingGeoObjectID>& shapes, bool visible)
+{
+    SequenceBackend* seq = findSequence(sceneID);
+    if (!ov_verify(seq != nullptr, OV_CHECK_MSG(UNIT, QStringLiteral("No sequence with the SceneID %1").arg(sceneID.value())))
+        || !seq->hasGroupContent(groupId))
+        return;
+    seq->getGroupContent(groupId)->setObjectsVisible(shapes, visible);
+}
+
+std::vector<GroupObject*> SequenceManager::selectedPlayersOfEditedSequence() const
+{
+    std::vector<GroupObject*> out;
+    const SequenceBackend* seq = m_editedSequence;
+    if (!seq || !MappingManager::exists())
+        return out;
+    const Mapping* map = MappingManager::instance()->mapping(seq->mappingId());
+    if (!map)
+        return out;
+    const std::vector<OV_GroupContent*> groups = seq->groupContents();
+    for (MappingGeoObjectID shape : map->selectedMappingGeoObjectIDs()) {
+        const MappingGeoObject* geo = map->mappingGeoObject(shape);
+        if (!geo || !geo->isPlayer())
+            continue;
+        for (OV_GroupContent* g : groups)
+            if (GroupObject* object = g->findGroupObject(shape)) {
+                out.push_back(object);
+                break;
+            }
+    }
+    return out;
+}
+
+} // namespace OV2

@@ -1,0 +1,171 @@
+#include "app/sequences/timelineshadereffect.h"
+
+#include "app/sequences/timelinebackend.h"
+#include "app/sequences/timelineshadereffectrenderer.h"
+
+#include <QQuickWindow>
+#include <QRunnable>
+
+#include <cmath>
+
+namespace OV2 {
+
+namespace {
+
+QPointer<TimelineBackend>& installedTimeline()
+{
+    static QPointer<TimelineBackend> timeline;
+    return timeline;
+}
+
+// Deletes a renderer on the render thread, its context current.
+class CleanupJob : public QRunnable
+{
+public:
+    explicit CleanupJob(std::unique_ptr<TimelineShaderEffectRenderer> renderer)
+        : m_renderer(std::move(renderer))
+    {
+    }
+    void run() override { m_renderer.reset(); }
+
+private:
+    std::unique_ptr<TimelineShaderEffectRenderer> m_renderer;
+};
+
+// A NaN never counts as a change.
+bool differs(float a, float b)
+{
+    return !std::isnan(b) && a != b;
+}
+
+} // namespace
+
+TimelineShaderEffect::TimelineShaderEffect(QQuickItem* parent)
+    : QQuickItem(parent)
+{
+    connect(this, &QQuickItem::windowChanged, this, &TimelineShaderEffect::onWindowChanged);
+    // Made inside a window already: no change to hear of.
+    if (window())
+        onWindowChanged(window());
+}
+
+TimelineShaderEffect::~TimelineShaderEffect()
+{
+    if (m_renderer && window())
+        window()->scheduleRenderJob(new CleanupJob(std::move(m_renderer)), QQuickWindow::BeforeSynchronizingStage);
+    // Without a window its context is gone: only the memory is freed.
+    m_renderer.reset();
+}
+
+void TimelineShaderEffect::setTimeline(TimelineBackend* timeline)
+{
+    installedTimeline() = timeline;
+}
+
+void TimelineShaderEffect::setZoom(float v)
+{
+    if (!differs(m_zoom, v))
+        return;
+    m_zoom = v;
+    emit zoomChanged(v);
+    if (window())
+        window()->update();
+}
+
+void TimelineShaderEffect::setStartTimestamp(float v)
+{
+    if (!differs(m_startTimestamp, v))
+        return;
+    m_startTimestamp = v;
+    emit startTimestampChanged(v);
+    if (window())
+        window()->update();
+}
+
+void TimelineShaderEffect::setEndTimestamp(float v)
+{
+    if (!differs(m_endTimestamp, v))
+        return;
+    m_endTimestamp = v;
+    emit endTimestampChanged(v);
+    if (window())
+        window()->update();
+}
+
+void TimelineShaderEffect::setTimelineDuration(float v)
+{
+    if (!differs(m_timelineDuration, v))
+        return;
+    m_timelineDuration = v;
+    emit timelineDurationChanged(v);
+    if (window())
+        window()->update();
+}
+
+void TimelineShaderEffect::onWindowChanged(QQuickWindow* win)
+{
+    if (!win)
+        return;
+    connect(win, &QQuickWindow::beforeSynchronizing, this, &TimelineShaderEffect::beforeSynchronizing,
+            Qt::DirectConnection);
+    connect(win, &QQuickWindow::sceneGraphInvalidated, this, &TimelineShaderEffect::onSceneGraphInvalidated,
+            Qt::DirectConnection);
+    win->setColor(QColor(clearColor));
+}
+
+void TimelineShaderEffect::beforeSynchronizing()
+{
+    QQuickWindow* win = window();
+    if (!win)
+        return;
+    if (!m_renderer) {
+        m_renderer = std::make_unique<TimelineShaderEffectRenderer>(win);
+        connect(win, &QQuickWindow::beforeRendering, m_renderer.get(), &TimelineShaderEffectRenderer::init,
+                Qt::DirectConnection);
+        connect(win, &QQuickWindow::beforeRenderPassRecording, m_renderer.get(),
+                &TimelineShaderEffectRenderer::paint, Qt::DirectConnection);
+    }
+    // The GUI thread waits meanwhile: the copies are consistent.
+    TimelineShaderEffectRenderer::State s;
+    s.visible = isVisible() && opacity() > 0;
+    s.rect = mapRectToScene(QRectF(0, 0, width(), height())).toAlignedRect();
+    s.devicePixelRatio = win->effectiveDevicePixelRatio();
+    s.windowSize = win->size();
+    s.zoom = m_zoom;
+    s.startTimestamp = m_startTimestamp;
+    s.endTimestamp = m_endTimestamp;
+    s.timelineDuration = m_timelineDuration;
+    if (TimelineBackend* timeline = installedTimeline().data()) {
+        s.audioStart = float(timeline->audioStartTimestamp());
+        s.audioFilePath = timeline->audioFilePath();
+    }
+    m_renderer->synchronize(s);
+}
+
+void TimelineShaderEffect::onSceneGraphInvalidated()
+{
+    // The context is current: the next synchronisation makes a new one.
+    m_renderer.reset();
+}
+
+void TimelineShaderEffect::itemChange(ItemChange change, const ItemChangeData& value)
+{
+    QQuickItem::itemChange(change, value);
+    if ((change == ItemVisibleHasChanged || change == ItemOpacityHasChanged) && window())
+        window()->update();
+}
+
+void TimelineShaderEffect::geometryChanged(const QRectF& newGeometry, const QRectF& oldGeometry)
+{
+    QQuickItem::geometryChanged(newGeometry, oldGeometry);
+    if (window())
+        window()->update();
+}
+
+void TimelineShaderEffect::releaseResources()
+{
+    if (m_renderer && window())
+        window()->scheduleRenderJob(new CleanupJob(std::move(m_renderer)), QQuickWindow::BeforeSynchronizingStage);
+}
+
+} // namespace OV2

@@ -1,0 +1,75 @@
+#pragma once
+
+// The QML item of the timeline's waveform strip ("TimelineShaderEffect").
+// The panel binds its four properties to the visible time range, the zoom
+// and the timeline's duration. It draws nothing through the scene graph:
+// its renderer draws with OpenGL on the render thread before the items.
+
+#include <QPointer>
+#include <QQuickItem>
+
+#include <memory>
+
+namespace OV2 {
+
+class TimelineBackend;
+class TimelineShaderEffectRenderer;
+
+class TimelineShaderEffect : public QQuickItem
+{
+    Q_OBJECT
+    Q_PROPERTY(float zoom READ zoom WRITE setZoom NOTIFY zoomChanged)
+    Q_PROPERTY(float startTimestamp READ startTimestamp WRITE setStartTimestamp NOTIFY startTimestampChanged)
+    Q_PROPERTY(float endTimestamp READ endTimestamp WRITE setEndTimestamp NOTIFY endTimestampChanged)
+    Q_PROPERTY(float timelineDuration READ timelineDuration WRITE setTimelineDuration NOTIFY timelineDurationChanged)
+
+public:
+    static constexpr const char* clearColor = "#232323";
+
+    explicit TimelineShaderEffect(QQuickItem* parent = nullptr);
+    ~TimelineShaderEffect() override;
+
+    // The timeline whose audio file the strip shows; installed by the main
+    // window (none: no sound).
+    static void setTimeline(TimelineBackend* timeline);
+
+    float zoom() const { return m_zoom; }
+    float startTimestamp() const { return m_startTimestamp; }
+    float endTimestamp() const { return m_endTimestamp; }
+    float timelineDuration() const { return m_timelineDuration; }
+    // Null until the first synchronisation with a window; render thread.
+    TimelineShaderEffectRenderer* renderer() const { return m_renderer.get(); }
+
+public slots:
+    void setZoom(float zoom);
+    void setStartTimestamp(float startTimestamp);
+    void setEndTimestamp(float endTimestamp);
+    void setTimelineDuration(float timelineDuration);
+
+signals:
+    void zoomChanged(float zoom);
+    void startTimestampChanged(float startTimestamp);
+    void endTimestampChanged(float endTimestamp);
+    void timelineDurationChanged(float timelineDurationTimestamp);
+
+protected:
+    void releaseResources() override;
+    // Showing, hiding or moving the strip needs a new frame: the renderer
+    // draws under the items, outside the scene graph.
+    void itemChange(ItemChange change, const ItemChangeData& value) override;
+    void geometryChanged(const QRectF& newGeometry, const QRectF& oldGeometry) override;
+
+private slots:
+    void beforeSynchronizing();
+    void onWindowChanged(QQuickWindow* win);
+    void onSceneGraphInvalidated();
+
+private:
+    std::unique_ptr<TimelineShaderEffectRenderer> m_renderer;
+    float m_zoom = 0;
+    float m_startTimestamp = 0;
+    float m_endTimestamp = 0;
+    float m_timelineDuration = 0;
+};
+
+} // namespace OV2

@@ -1,0 +1,284 @@
+#include "app/sequences/timelineshadereffectrenderer.h"
+
+#include "src/core/glrenderer.h"
+
+#include <QDebug>
+#include <QOpenGLContext>
+#include <QOpenGLFunctions_3_3_Core>
+#include <QOpenGLShaderProgram>
+#include <QQuickWindow>
+
+#include <algorithm>
+#include <cmath>
+
+namespace OV2 {
+
+namespace {
+
+const char* const vertexShader = R"(#version 330 core
+layout(location = 0) in vec2 vertexPosition;
+layout(location = 1) in vec2 textureCoordinates;
+out vec2 texCoords;
+void main()
+{
+    texCoords = textureCoordinates;
+    gl_Position = vec4(vertexPosition, 1.0, 1.0);
+}
+)";
+
+const char* const copyShader = R"(#version 330 core
+in vec2 texCoords;
+out vec4 fragColor;
+uniform sampler2D imageTexture;
+void main()
+{
+    fragColor = texture(imageTexture, texCoords);
+}
+)";
+
+// The time scale (big divisions 2 pixels wide, five little ones 1 pixel
+// wide each, the line under the top 23 pixels) and the waveform below it:
+// bars every fourth column, a soft glow between them. The audio texture
+// spans twice the item's width; textureOffset shifts it.
+const char* const waveformShader = R"(#version 330 core
+in vec2 texCoords;
+out vec4 fragColor;
+uniform float width;
+uniform float height;
+uniform sampler1D absAudioTexture;
+uniform float zoom;
+uniform float startTimestamp;
+uniform float endTimestamp;
+uniform float timelineDuration;
+uniform float textureOffset;
+
+float divisionFor(float ideal)
+{
+    float candidates[9] = float[9](250.0, 1000.0, 5000.0, 10000.0, 60000.0, 300000.0, 600000.0, 1800000.0, 3600000.0);
+    for (int i = 0; i < 9; ++i)
+        if (candidates[i] > ideal)
+            return candidates[i];
+    return 4.0 * 3600000.0;
+}
+
+void main()
+{
+    vec2 uv = texCoords;
+    float viewed = max(endTimestamp - startTimestamp, 0.001);
+    float division = divisionFor(viewed / max(1.0, floor(width / 125.0) * 2.0));
+    float bigCount = viewed / division;
+    float littleCount = bigCount * 5.0;
+    float phase = fract(startTimestamp * bigCount / viewed);
+    float line = 0.0;
+    if (fract(uv.x * bigCount + phase - 0.00001) * width / bigCount < 2.01)
+        line = 1.0;
+    if (fract(uv.x * littleCount + 5.0 * phase - 0.00001) * width / littleCount < 1.01)
+        line = 1.0;
+    if (abs(uv.y * height - (height - 23.0)) < 1.01)
+        line = 1.0;
+
+    float wy = uv.y * height / (height - 23.0 - 2.0);
+    float span = floor(2.0 * width + 0.5);
+    float offset = floor(textureOffset * 2.0 * width + 0.5);
+    float column = floor(uv.x * width + offset);
+    float s = texture(absAudioTexture, column / span).r;
+    float y = abs(2.0 * wy - 1.0);
+    float strength = 0.0;
+    if (s > 0.0) {
+        float soft = 1.0 - smoothstep(s / 4.0, s, y);
+        if (mod(column, 4.0) < 1.0)
+            strength = y < s ? 1.0 - 0.7 * soft : 0.0;
+        else
+            strength = 0.9 * soft;
+    }
+    float background = mix(0.2, 0.17, line);
+    fragColor = vec4(vec3(mix(background, 0.85, strength)), 1.0);
+}
+)";
+
+std::unique_ptr<QOpenGLShaderProgram> makeProgram(const char* fragment, const char* sampler)
+{
+    auto program = std::make_unique<QOpenGLShaderProgram>();
+    program->addShaderFromSourceCode(QOpenGLShader::Vertex, vertexShader);
+    program->addShaderFromSourceCode(QOpenGLShader::Fragment, fragment);
+    program->bindAttributeLocation("vertexPosition", 0);
+    program->bindAttributeLocation("textureCoordinates", 1);
+    program->link();
+    program->bind();
+    program->setUniformValue(sampler, 0);
+    program->release();
+    return program;
+}
+
+} // namespace
+
+float TimelineShaderEffectRenderer::divisionDuration(float viewedMs, float widthPixels)
+{
+    const float ideal = viewedMs / std::max(1.0f, std::floor(widthPixels / 125.0f) * 2.0f);
+    for (float candidate : {250.0f, 1000.0f, 5000.0f, 10000.0f, 60000.0f, 300000.0f, 600000.0f, 1800000.0f, 3600000.0f})
+        if (candidate > ideal)
+            return candidate;
+    return 4.0f * 3600000.0f;
+}
+
+TimelineShaderEffectRenderer::TimelineShaderEffectRenderer(QQuickWindow* window)
+    : m_window(window)
+{
+    // New texels need a frame; workers ask the window for one.
+    QPointer<QQuickWindow> target(window);
+    m_data.setTexelsChanged([target] {
+        if (target)
+            QMetaObject::invokeMethod(target.data(), "update", Qt::QueuedConnection);
+    });
+}
+
+TimelineShaderEffectRenderer::~TimelineShaderEffectRenderer()
+{
+    m_data.setTexelsChanged({});
+    if (!m_gl || !QOpenGLContext::currentContext())
+        return;
+    m_gl->glDeleteTextures(1, &m_audioTexture);
+    m_gl->glDeleteTextures(1, &m_image);
+    m_gl->glDeleteBuffers(1, &m_vertexBuffer);
+    m_gl->glDeleteBuffers(1, &m_indexBuffer);
+    m_gl->glDeleteVertexArrays(1, &m_vertexArray);
+    m_gl->glDeleteFramebuffers(1, &m_framebuffer);
+}
+
+void TimelineShaderEffectRenderer::synchronize(const State& s)
+{
+    const State before = m_state;
+    m_state = s;
+    if (s.rect != before.rect || s.devicePixelRatio != before.devicePixelRatio || s.zoom != before.zoom
+        || s.startTimestamp != before.startTimestamp || s.endTimestamp != before.endTimestamp
+        || s.timelineDuration != before.timelineDuration || s.windowSize != before.windowSize)
+        m_imageDirty = true;
+    // The workers get copies, never the item.
+    m_data.setTimelineDuration(s.timelineDuration);
+    m_data.setAudioStart(s.audioStart);
+    if (s.audioFilePath != before.audioFilePath || !m_dataStarted) {
+        m_dataStarted = true;
+        m_data.setAudioFile(s.audioFilePath);
+    }
+    if (s.zoom != before.zoom)
+        m_data.forceTextureUpdate();
+    m_data.setView(s.startTimestamp, s.endTimestamp);
+}
+
+void TimelineShaderEffectRenderer::init()
+{
+    if (m_waveform)
+        return;
+    QOpenGLContext* context = QOpenGLContext::currentContext();
+    m_gl = context ? context->versionFunctions<QOpenGLFunctions_3_3_Core>() : nullptr;
+    if (!m_gl || !m_gl->initializeOpenGLFunctions()) {
+        qWarning("Timeline waveform: no OpenGL 3.3 context, the waveform is not drawn");
+        m_gl = nullptr;
+        return;
+    }
+    createFullscreenQuad(m_gl, m_vertexArray, m_vertexBuffer, m_indexBuffer);
+    m_waveform = makeProgram(waveformShader, "absAudioTexture");
+    m_copy = makeProgram(copyShader, "imageTexture");
+
+    m_gl->glGenTextures(1, &m_audioTexture);
+    m_gl->glBindTexture(GL_TEXTURE_1D, m_audioTexture);
+    m_gl->glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    m_gl->glTexImage1D(GL_TEXTURE_1D, 0, GL_R8, TimelineWaveformData::texelCount, 0, GL_RED, GL_UNSIGNED_BYTE,
+                       m_texels.data());
+    m_gl->glGenerateMipmap(GL_TEXTURE_1D);
+    m_gl->glTexParameteri(GL_TEXTURE_1D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_BORDER);
+    m_gl->glTexParameteri(GL_TEXTURE_1D, GL_TEXTURE_MIN_FILTER, GL_NEAREST_MIPMAP_NEAREST);
+    m_gl->glTexParameteri(GL_TEXTURE_1D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    m_gl->glBindTexture(GL_TEXTURE_1D, 0);
+    m_gl->glGenFramebuffers(1, &m_framebuffer);
+}
+
+void TimelineShaderEffectRenderer::createImage(QSize size)
+{
+    if (m_image)
+        m_gl->glDeleteTextures(1, &m_image);
+    m_gl->glGenTextures(1, &m_image);
+    m_gl->glBindTexture(GL_TEXTURE_2D, m_image);
+    m_gl->glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, size.width(), size.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    m_gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    m_gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    m_gl->glBindTexture(GL_TEXTURE_2D, 0);
+    GLint previous = 0;
+    m_gl->glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &previous);
+    m_gl->glBindFramebuffer(GL_DRAW_FRAMEBUFFER, m_framebuffer);
+    m_gl->glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, m_image, 0);
+    m_gl->glBindFramebuffer(GL_DRAW_FRAMEBUFFER, GLuint(previous));
+    m_imageSize = size;
+    m_imageDirty = true;
+}
+
+void TimelineShaderEffectRenderer::redrawImage()
+{
+    GLint previous = 0;
+    m_gl->glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &previous);
+    m_gl->glBindFramebuffer(GL_DRAW_FRAMEBUFFER, m_framebuffer);
+    m_gl->glViewport(0, 0, m_imageSize.width(), m_imageSize.height());
+    const float grey = 35.0f / 255.0f;
+    m_gl->glClearColor(grey, grey, grey, grey);
+    m_gl->glClear(GL_COLOR_BUFFER_BIT);
+    m_gl->glClearColor(0, 0, 0, 0);
+    m_waveform->bind();
+    m_waveform->setUniformValue("width", float(m_state.rect.width()));
+    m_waveform->setUniformValue("height", float(m_state.rect.height()));
+    m_waveform->setUniformValue("zoom", m_state.zoom);
+    m_waveform->setUniformValue("startTimestamp", m_state.startTimestamp);
+    m_waveform->setUniformValue("endTimestamp", m_state.endTimestamp);
+    m_waveform->setUniformValue("timelineDuration", m_state.timelineDuration);
+    m_waveform->setUniformValue("textureOffset", m_data.textureOffset());
+    m_gl->glActiveTexture(GL_TEXTURE0);
+    m_gl->glBindTexture(GL_TEXTURE_1D, m_audioTexture);
+    m_gl->glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_INT, nullptr);
+    m_gl->glBindTexture(GL_TEXTURE_1D, 0);
+    m_waveform->release();
+    m_gl->glBindFramebuffer(GL_DRAW_FRAMEBUFFER, GLuint(previous));
+    m_imageDirty = false;
+    ++m_imageRedraws;
+}
+
+void TimelineShaderEffectRenderer::paint()
+{
+    if (!m_gl || !m_waveform || !m_state.visible || m_state.rect.isEmpty() || !m_window)
+        return;
+    const qreal dpr = m_state.devicePixelRatio;
+    const QSize size(int(m_state.rect.width() * dpr), int(m_state.rect.height() * dpr));
+    if (size != m_imageSize)
+        createImage(size);
+    if (m_data.takeTexels(m_texels)) {
+        m_gl->glBindTexture(GL_TEXTURE_1D, m_audioTexture);
+        m_gl->glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        m_gl->glTexSubImage1D(GL_TEXTURE_1D, 0, 0, TimelineWaveformData::texelCount, GL_RED, GL_UNSIGNED_BYTE,
+                              m_texels.data());
+        m_gl->glGenerateMipmap(GL_TEXTURE_1D);
+        m_gl->glBindTexture(GL_TEXTURE_1D, 0);
+        m_imageDirty = true;
+    }
+    m_gl->glDisable(GL_DEPTH_TEST);
+    GLint vertexArray = 0;
+    m_gl->glGetIntegerv(GL_VERTEX_ARRAY_BINDING, &vertexArray);
+    GLint viewport[4] = {0, 0, 0, 0};
+    m_gl->glGetIntegerv(GL_VIEWPORT, viewport);
+    m_gl->glBindVertexArray(m_vertexArray);
+    if (m_imageDirty)
+        redrawImage();
+    // Into the item's rectangle of the window (y upwards).
+    const int x = int(m_state.rect.x() * dpr);
+    const int y = int((m_state.windowSize.height() - m_state.rect.y() - m_state.rect.height()) * dpr);
+    m_gl->glViewport(x, y, size.width(), size.height());
+    m_copy->bind();
+    m_gl->glActiveTexture(GL_TEXTURE0);
+    m_gl->glBindTexture(GL_TEXTURE_2D, m_image);
+    m_gl->glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_INT, nullptr);
+    m_gl->glBindTexture(GL_TEXTURE_2D, 0);
+    m_copy->release();
+    m_gl->glBindVertexArray(GLuint(vertexArray));
+    m_gl->glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
+    m_gl->glEnable(GL_DEPTH_TEST);
+    m_window->resetOpenGLState();
+}
+
+} // namespace OV2

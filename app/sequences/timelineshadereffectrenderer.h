@@ -1,0 +1,88 @@
+#pragma once
+
+// Draws the timeline's waveform strip with OpenGL on the Qt Quick render
+// thread, before the scene graph draws the QML items (the cues and the
+// playhead lie on top). The waveform and the time scale are drawn by a
+// shader into a cached image only when something changed; the image is
+// copied into the item's rectangle at every frame. The amplitudes come from
+// TimelineWaveformData, whose workers read only the copies this renderer
+// hands them.
+
+#include "app/sequences/timelinewaveformdata.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QRect>
+#include <QString>
+
+#include <memory>
+
+class QOpenGLFunctions_3_3_Core;
+class QOpenGLShaderProgram;
+class QQuickWindow;
+
+namespace OV2 {
+
+class TimelineShaderEffectRenderer : public QObject
+{
+    Q_OBJECT
+
+public:
+    // What the item and the timeline show, copied while the GUI thread is
+    // blocked (synchronisation).
+    struct State
+    {
+        bool visible = false;
+        QRect rect;        // in the window, device-independent pixels
+        qreal devicePixelRatio = 1;
+        QSize windowSize;  // device-independent pixels
+        float zoom = 0;
+        float startTimestamp = 0;
+        float endTimestamp = 0;
+        float timelineDuration = 0;
+        float audioStart = 0;
+        QString audioFilePath;
+    };
+
+    explicit TimelineShaderEffectRenderer(QQuickWindow* window);
+    // Needs the context of the scene graph current (render thread).
+    ~TimelineShaderEffectRenderer() override;
+
+    // Render thread, the GUI thread blocked.
+    void synchronize(const State& state);
+    const State& state() const { return m_state; }
+    TimelineWaveformData& data() { return m_data; }
+    // How many times the cached image was drawn.
+    int imageRedraws() const { return m_imageRedraws; }
+
+    // The division of the time scale for a viewed duration on a width.
+    static float divisionDuration(float viewedMs, float widthPixels);
+
+public slots:
+    void init();
+    void paint();
+
+private:
+    void createImage(QSize size);
+    void redrawImage();
+
+    QPointer<QQuickWindow> m_window;
+    State m_state;
+    TimelineWaveformData m_data;
+    QOpenGLFunctions_3_3_Core* m_gl = nullptr;
+    std::unique_ptr<QOpenGLShaderProgram> m_waveform;
+    std::unique_ptr<QOpenGLShaderProgram> m_copy;
+    unsigned m_vertexArray = 0;
+    unsigned m_vertexBuffer = 0;
+    unsigned m_indexBuffer = 0;
+    unsigned m_framebuffer = 0;
+    unsigned m_image = 0;
+    QSize m_imageSize;
+    unsigned m_audioTexture = 0;
+    TimelineWaveformData::Texels m_texels {};
+    bool m_imageDirty = true;
+    bool m_dataStarted = false;
+    int m_imageRedraws = 0;
+};
+
+} // namespace OV2

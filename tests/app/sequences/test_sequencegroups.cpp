@@ -1,0 +1,366 @@
+// The groups of a sequence and the manager's edits on them: identifiers,
+// colours and order of new groups, the group limit, the hand-over of the
+// current group, damaged records, and the undo and redo of additions (with
+// the selected shapes carried along), deletions and moves.
+
+#include "app/Groups/support_groupfixture.h"
+
+#include "app/sequences/sequenceblueprint.h"
+#include "app/sharedconstants.h"
+
+using namespace OV2;
+using namespace OV2::test;
+
+namespace {
+
+class SequenceGroups : public GroupFixture
+{
+protected:
+    OV_GroupContent* addGroup(int requested = -1, RenderGroupID rid = RenderGroupID())
+    {
+        OV_GroupContent* made = nullptr;
+        int calls = 0;
+        sequence->addGroup(
+            [&](OV_GroupContent* g) {
+                made = g;
+                ++calls;
+            },
+            requested, rid);
+        EXPECT_TRUE(spinUntil([&] { return calls > 0; }));
+        settle();
+        EXPECT_EQ(calls, 1);
+        return made;
+    }
+    std::vector<GroupID> ids() const
+    {
+        std::vector<GroupID> out;
+        for (OV_GroupContent* g : sequence->groupContents())
+            out.push_back(g->groupId);
+        return out;
+    }
+    std::vector<int> orders() const
+    {
+        std::vector<int> out;
+        for (OV_GroupContent* g : sequence->groupContents())
+            out.push_back(g->order);
+        return out;
+    }
+    std::vector<MappingGeoObjectID> shapesOf(GroupID id) const
+    {
+        return idsOf(sequence->getGroupContent(id)->shapes);
+    }
+    bool renderGroupExists(RenderGroupID rid)
+    {
+        bool exists = false;
+        gl->post([&] {
+            Scene* scene = gl->sceneManager()->scene(sceneId);
+            exists = scene && scene->renderGroups().contains(rid);
+        }, true);
+        return exists;
+    }
+};
+
+TEST_F(SequenceGroups, NewGroupsTakeTheSmallestFreeIdAndTheNextColourAndGoInFront)
+{
+    OV_GroupContent* g1 = addGroup();
+    OV_GroupContent* g2 = addGroup();
+    OV_GroupContent* g3 = addGroup();
+    ASSERT_TRUE(g1 && g2 && g3);
+    EXPECT_EQ(ids(), (std::vector<GroupID> {3, 2, 1}));
+    EXPECT_EQ(orders(), (std::vector<int> {0, 1, 2}));
+    EXPECT_EQ(sequence->currentGroupContent(), g3);
+    const QStringList& palette = SharedConstants::groupColorList;
+    EXPECT_EQ(g1->color, QColor(palette.at(0)));
+    EXPECT_EQ(g2->color, QColor(palette.at(1)));
+    EXPECT_EQ(g3->color, QColor(palette.at(2)));
+    EXPECT_NE(g1->renderGroupID(), g2->renderGroupID());
+
+    // A removed group's id and colour are the next ones handed out.
+    const RenderGroupID removedRid = g2->renderGroupID();
+    sequence->deleteGroup(2);
+    settle();
+    EXPECT_FALSE(renderGroupExists(removedRid));
+    EXPECT_EQ(orders(), (std::vector<int> {0, 1}));
+    OV_GroupContent* again = addGroup();
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->groupId, 2u);
+    EXPECT_EQ(again->color, QColor(palette.at(1)));
+    EXPECT_EQ(ids(), (std::vector<GroupID> {2, 3, 1}));
+}
+
+TEST_F(SequenceGroups, AdditionsInFlightCountTowardsTheLimit)
+{
+    int made = 0;
+    int refused = 0;
+    for (int i = 0; i < SequenceBlueprint::maxGroups + 1; ++i)
+        sequence->addGroup([&](OV_GroupContent* g) { ++(g ? made : refused); });
+    // The one over the limit is refused before any render group exists.
+    EXPECT_EQ(refused, 1);
+    ASSERT_TRUE(spinUntil([&] { return made + refused == SequenceBlueprint::maxGroups + 1; }));
+    settle();
+    EXPECT_EQ(made, SequenceBlueprint::maxGroups);
+    EXPECT_EQ(sequence->groupCount(), SequenceBlueprint::maxGroups);
+    EXPECT_EQ(addGroup(), nullptr);
+}
+
+TEST_F(SequenceGroups, ARequestedIdInUseIsRefusedNotFatal)
+{
+    ASSERT_NE(addGroup(), nullptr);
+    MessageCapture capture;
+    EXPECT_EQ(addGroup(1), nullptr);
+    EXPECT_TRUE(capture.contains(QStringLiteral("Trying to add a group with already-existing groupID 1")));
+    EXPECT_EQ(sequence->groupCount(), 1);
+    // A free requested id and render group are honoured.
+    OV_GroupContent* forced = addGroup(7, RenderGroupID(77));
+    ASSERT_NE(forced, nullptr);
+    EXPECT_EQ(forced->groupId, 7u);
+    EXPECT_EQ(forced->renderGroupID(), RenderGroupID(77));
+}
+
+TEST_F(SequenceGroups, RemovingTheCurrentGroupHandsOverToTheFrontOrTheSecond)
+{
+    struct Case
+    {
+        GroupID current;
+        GroupID expected;
+    };
+    // Groups 3, 2, 1 front to back.
+    for (const Case c : {Case {3, 2}, Case {1, 3}, Case {2, 3}}) {
+        SCOPED_TRACE(c.current);
+        for (GroupID id : ids())
+            sequence->deleteGroup(id);
+        settle();
+        addGroup();
+        addGroup();
+        addGroup();
+        sequence->setCurrentGroup(c.current);
+        const RenderGroupID before = sequence->currentGroupId();
+        QSignalSpy changed(sequence, &SequenceBackend::currentGroupChanged);
+        sequence->deleteGroup(c.current);
+        ASSERT_EQ(changed.count(), 1);
+        EXPECT_EQ(changed.at(0).at(0).value<RenderGroupID>(), before);
+        EXPECT_EQ(sequence->currentGroupContent()->groupId, c.expected);
+        EXPECT_EQ(changed.at(0).at(1).value<RenderGroupID>(), sequence->currentGroupId());
+    }
+}
+
+TEST_F(SequenceGroups, DamagedRecordsAreLoadingErrors)
+{
+    auto group = [](int id) {
+        auto g = std::make_shared<GroupContentBlueprint>();
+        g->groupId = id;
+        return g;
+    };
+    struct Case
+    {
+        std::vector<int> ids;
+        QString error;
+    };
+    std::vector<int> tooMany;
+    for (int i = 1; i <= SequenceBlueprint::maxGroups + 1; ++i)
+        tooMany.push_back(i);
+    const std::vector<Case> cases = {
+        {{1, 2, 3}, QString()},
+        {{}, QString()},
+        {{1, 2, 1}, QStringLiteral("two groups with the identifier 1")},
+        {{0}, QStringLiteral("invalid identifier 0")},
+        {tooMany, QStringLiteral("more than 30")},
+    };
+    for (const Case& c : cases) {
+        SequenceBlueprint record;
+        record.name = QStringLiteral("S");
+        for (int id : c.ids)
+            record.groups.push_back(group(id));
+        const QString error = record.loadingError();
+        SCOPED_TRACE(error.toStdString());
+        if (c.error.isEmpty())
+            EXPECT_TRUE(error.isEmpty());
+        else
+            EXPECT_TRUE(error.contains(c.error));
+    }
+}
+
+TEST_F(SequenceGroups, ARecordWithARepeatedIdRebuildsEachIdOnce)
+{
+    OV_GroupContent* g = addGroup();
+    ASSERT_NE(g, nullptr);
+    add(*g, A);
+    std::shared_ptr<SequenceBlueprint> record = sequence->blueprint();
+    ASSERT_EQ(record->groups.size(), 1u);
+    // The same group twice, the second under another render group.
+    auto copy = std::make_shared<GroupContentBlueprint>(*record->groups.front());
+    copy->renderGroupID = RenderGroupID(99);
+    record->groups.push_back(copy);
+    EXPECT_FALSE(record->loadingError().isEmpty());
+
+    SceneID other;
+    gl->post([&] { other = gl->sceneManager()->addScene(SceneID()); }, true);
+    SequenceBackend* rebuilt = sequences->addSequence(other);
+    ASSERT_NE(rebuilt, nullptr);
+    record->sceneId = other;
+    MessageCapture capture;
+    bool ready = false;
+    rebuilt->initFromBlueprint(*record, [&] { ready = true; });
+    ASSERT_TRUE(spinUntil([&] { return ready; }));
+    settle();
+    EXPECT_TRUE(capture.contains(QStringLiteral("Loading error:")));
+    ASSERT_EQ(rebuilt->groupCount(), 1);
+    OV_GroupContent* back = rebuilt->groupContents().front();
+    EXPECT_EQ(back->groupId, g->groupId);
+    EXPECT_EQ(back->renderGroupID(), g->renderGroupID());
+    EXPECT_EQ(idsOf(back->shapes), std::vector<MappingGeoObjectID> {A});
+}
+
+TEST_F(SequenceGroups, AddingWithTheSelectionCarriesItAndUndoCarriesItBack)
+{
+    OV_GroupContent* g1 = addGroup();
+    add(*g1, A);
+    OV_GroupContent* g2 = addGroup();
+    add(*g2, B);
+    add(*g2, C);
+    map->setMappingGeoObjectSelected(A, true, true, true);
+    map->setMappingGeoObjectSelected(B, true, true, true);
+
+    int callbacks = 0;
+    OV_GroupContent* added = nullptr;
+    sequences->addGroupInSeq(sceneId, true, true, -1, RenderGroupID(), [&](OV_GroupContent* g) {
+        added = g;
+        ++callbacks;
+    });
+    ASSERT_TRUE(spinUntil([&] { return callbacks > 0; }));
+    settle();
+    ASSERT_NE(added, nullptr);
+    const GroupID newId = added->groupId;
+    const RenderGroupID newRid = added->renderGroupID();
+    EXPECT_EQ(newId, 3u);
+    EXPECT_EQ(ids(), (std::vector<GroupID> {3, 2, 1}));
+    EXPECT_EQ(shapesOf(3).size(), 2u);
+    EXPECT_TRUE(shapesOf(1).empty());
+    EXPECT_EQ(shapesOf(2), std::vector<MappingGeoObjectID> {C});
+    EXPECT_TRUE(sequences->objectsInTransit().empty());
+
+    undo->undoLastDoneAction();
+    ASSERT_TRUE(spinUntil([&] { return sequence->groupCount() == 2; }));
+    settle();
+    EXPECT_EQ(ids(), (std::vector<GroupID> {2, 1}));
+    EXPECT_EQ(shapesOf(1), std::vector<MappingGeoObjectID> {A});
+    EXPECT_EQ(shapesOf(2).size(), 2u);
+    EXPECT_FALSE(renderGroupExists(newRid));
+
+    undo->redoLastUndoneAction();
+    ASSERT_TRUE(spinUntil([&] { return sequence->groupCount() == 3; }));
+    settle();
+    OV_GroupContent* redone = sequence->getGroupContent(newId);
+    ASSERT_NE(redone, nullptr);
+    EXPECT_EQ(redone->renderGroupID(), newRid);
+    EXPECT_EQ(shapesOf(newId).size(), 2u);
+    // The caller heard of the first addition only.
+    EXPECT_EQ(callbacks, 1);
+}
+
+TEST_F(SequenceGroups, AFullSequenceStillRunsTheCallback)
+{
+    for (int i = 0; i < SequenceBlueprint::maxGroups; ++i)
+        sequence->addGroup({});
+    ASSERT_TRUE(spinUntil([&] { return sequence->groupCount() == SequenceBlueprint::maxGroups; }));
+    settle();
+    int calls = 0;
+    OV_GroupContent* got = reinterpret_cast<OV_GroupContent*>(1);
+    sequences->addGroupInSeq(sceneId, true, false, -1, RenderGroupID(), [&](OV_GroupContent* g) {
+        got = g;
+        ++calls;
+    });
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(got, nullptr);
+    EXPECT_EQ(sequence->groupCount(), SequenceBlueprint::maxGroups);
+    EXPECT_FALSE(undo->canUndo());
+}
+
+TEST_F(SequenceGroups, DeletingKeepsTheLastGroupAndUndoRestoresTheGroupWhole)
+{
+    OV_GroupContent* g1 = addGroup();
+    add(*g1, A);
+    sequences->deleteGroupInSeq(sceneId, 1, true);
+    EXPECT_EQ(sequence->groupCount(), 1);
+    EXPECT_FALSE(undo->canUndo());
+    {
+        MessageCapture capture;
+        sequences->deleteGroupInSeq(sceneId, 9, true);
+        EXPECT_TRUE(capture.contains(QStringLiteral("Trying to delete a non-existent group. GroupID: 9")));
+    }
+
+    OV_GroupContent* g2 = addGroup();
+    add(*g2, B);
+    add(*g2, C);
+    g2->setName(QStringLiteral("Faces"));
+    addGroup();
+    const RenderGroupID rid = g2->renderGroupID();
+    const std::vector<MappingGeoObjectID> shapesBefore = shapesOf(2);
+    ASSERT_EQ(ids(), (std::vector<GroupID> {3, 2, 1}));
+    sequences->deleteGroupInSeq(sceneId, 2, true);
+    settle();
+    EXPECT_EQ(ids(), (std::vector<GroupID> {3, 1}));
+
+    undo->undoLastDoneAction();
+    ASSERT_TRUE(spinUntil([&] { return sequence->groupCount() == 3; }));
+    settle();
+    EXPECT_EQ(ids(), (std::vector<GroupID> {3, 2, 1}));
+    OV_GroupContent* back = sequence->getGroupContent(2);
+    EXPECT_EQ(back->renderGroupID(), rid);
+    EXPECT_EQ(back->name, QStringLiteral("Faces"));
+    EXPECT_EQ(shapesOf(2), shapesBefore);
+
+    undo->redoLastUndoneAction();
+    settle();
+    EXPECT_EQ(ids(), (std::vector<GroupID> {3, 1}));
+}
+
+TEST_F(SequenceGroups, MovingAGroupAndUndoingPutsItBack)
+{
+    addGroup();
+    addGroup();
+    addGroup();
+    ASSERT_EQ(ids(), (std::vector<GroupID> {3, 2, 1}));
+    int completions = 0;
+    sequences->moveGroupInSequence(sceneId, 3, 2, [&] { ++completions; }, true);
+    EXPECT_EQ(ids(), (std::vector<GroupID> {2, 1, 3}));
+    EXPECT_EQ(orders(), (std::vector<int> {0, 1, 2}));
+    undo->undoLastDoneAction();
+    EXPECT_EQ(ids(), (std::vector<GroupID> {3, 2, 1}));
+    undo->redoLastUndoneAction();
+    EXPECT_EQ(ids(), (std::vector<GroupID> {2, 1, 3}));
+    EXPECT_EQ(completions, 1);
+}
+
+TEST_F(SequenceGroups, AShapeInTransitIsNotCollectedAgain)
+{
+    OV_GroupContent* g1 = addGroup();
+    add(*g1, A);
+    add(*g1, B);
+    map->setMappingGeoObjectSelected(A, true, true, true);
+    map->setMappingGeoObjectSelected(B, true, true, true);
+    OV_GroupContent* g2 = addGroup();
+    std::vector<TransferedObject> collected;
+    sequences->collectSelectedObjects(sceneId, collected);
+    ASSERT_EQ(collected.size(), 2u);
+    // B is in front of A in group 1: A (the back one) is carried first.
+    EXPECT_EQ(collected[0], (TransferedObject {1, A}));
+    EXPECT_EQ(collected[1], (TransferedObject {1, B}));
+
+    bool moved = false;
+    sequences->moveObjectsToGroup(sceneId, g2->groupId, {collected[0]}, [&] { moved = true; });
+    // Until the new group has the object (its scene object is made on the
+    // render side), the shape is between groups.
+    ASSERT_FALSE(moved);
+    EXPECT_EQ(sequences->objectsInTransit(), std::vector<MappingGeoObjectID> {A});
+    sequences->collectSelectedObjects(sceneId, collected);
+    EXPECT_EQ(collected, (std::vector<TransferedObject> {{1, B}}));
+    ASSERT_TRUE(spinUntil([&] { return moved; }));
+    settle();
+    EXPECT_TRUE(sequences->objectsInTransit().empty());
+    sequences->collectSelectedObjects(sceneId, collected);
+    // The back group's shapes come first.
+    EXPECT_EQ(collected, (std::vector<TransferedObject> {{1, B}, {2, A}}));
+}
+
+} // namespace

@@ -1,0 +1,142 @@
+// The timeline's waveform strip in a Qt Quick window: the window's clear
+// colour, the time scale's division lines, the decoded waveform drawn under
+// the items, and nothing drawn by a hidden strip.
+
+#include "app/sequences/playbackengine.h"
+#include "app/sequences/timelinebackend.h"
+#include "app/sequences/timelineshadereffect.h"
+#include "app/sequences/timelineshadereffectrenderer.h"
+
+#include "support_audiosignals.h"
+#include "support/testsupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QQuickWindow>
+#include <QScreen>
+#include <QTest>
+#include <QSurfaceFormat>
+#include <QTemporaryDir>
+#include <QUrl>
+
+using namespace OV2;
+
+namespace {
+
+TEST(TimelineWaveformScale, DivisionsFollowTheViewedDurationAndTheWidth)
+{
+    struct Case
+    {
+        float viewed, width, division;
+    };
+    const std::vector<Case> cases = {
+        {10000, 1000, 1000},          // 16 ideal divisions of 625 ms
+        {10000, 100, 60000},          // below 125 pixels: one ideal division
+        {1000, 1000, 250},
+        {72000000, 1000, 4 * 3600000}, // beyond the table: four hours
+    };
+    for (const Case& c : cases)
+        EXPECT_FLOAT_EQ(TimelineShaderEffectRenderer::divisionDuration(c.viewed, c.width), c.division)
+            << c.viewed << " " << c.width;
+}
+
+class WaveformView : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        wav = dir.filePath(QStringLiteral("sine.wav"));
+        ASSERT_TRUE(test::writeWav(wav, 441000, 50.0));
+        engine = std::make_unique<SequenceDisplayerPrivate>();
+        timeline = std::make_unique<TimelineBackend>(engine.get());
+        TimelineShaderEffect::setTimeline(timeline.get());
+    }
+    void TearDown() override
+    {
+        window.reset();
+        TimelineShaderEffect::setTimeline(nullptr);
+        timeline.reset();
+        engine.reset();
+    }
+    void open(float width)
+    {
+        window = std::make_unique<QQuickWindow>();
+        QSurfaceFormat format;
+        format.setVersion(3, 3);
+        format.setProfile(QSurfaceFormat::CoreProfile);
+        window->setFormat(format);
+        window->resize(int(width), 200);
+        strip = new TimelineShaderEffect(window->contentItem());
+        strip->setY(50);
+        strip->setSize(QSizeF(width, 150));
+        strip->setStartTimestamp(0);
+        strip->setEndTimestamp(10000);
+        strip->setTimelineDuration(600000);
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    }
+    // What the X server shows of the window.
+    QImage shot() const { return window->screen()->grabWindow(window->winId()).toImage(); }
+    static int grey(const QImage& image, int x, int y) { return qRed(image.pixel(x, y)); }
+    // Pixels of one row brighter than the background.
+    static int bright(const QImage& image, int y)
+    {
+        int n = 0;
+        for (int x = 0; x < image.width(); ++x)
+            n += grey(image, x, y) > 150;
+        return n;
+    }
+
+    QTemporaryDir dir;
+    QString wav;
+    std::unique_ptr<SequenceDisplayerPrivate> engine;
+    std::unique_ptr<TimelineBackend> timeline;
+    std::unique_ptr<QQuickWindow> window;
+    TimelineShaderEffect* strip = nullptr;
+};
+
+TEST_F(WaveformView, TheScaleAndTheWaveformAreDrawnUnderTheItems)
+{
+    timeline->setAudioFilePath(QUrl::fromLocalFile(wav));
+    ASSERT_TRUE(test::spinUntil([&] { return !timeline->audioFilePath().isEmpty(); }));
+    open(1000);
+    EXPECT_EQ(window->color(), QColor(TimelineShaderEffect::clearColor));
+    // The centre of the waveform section: 125 pixels above the bottom.
+    const int centre = 200 - 125 / 2;
+    QImage image;
+    ASSERT_TRUE(test::spinUntil([&] {
+        image = shot();
+        return image.width() == 1000 && bright(image, centre) > 200;
+    }));
+    // Above the strip: the window's clear colour.
+    EXPECT_NEAR(grey(image, 10, 10), 0x23, 2);
+    // The top band of the strip: a big division at each second (every 100
+    // pixels), the background between.
+    EXPECT_NEAR(grey(image, 100, 60), 43, 3);
+    EXPECT_NEAR(grey(image, 110, 60), 51, 3);
+    // The second half of the strip views 5..10 s of a ten-second sound: it
+    // is drawn too, and nothing bright lies above the waveform section.
+    EXPECT_GT(bright(image, centre), 200);
+    EXPECT_EQ(bright(image, 60), 0);
+}
+
+TEST_F(WaveformView, AHiddenStripDrawsNothing)
+{
+    open(400);
+    QImage image;
+    // Shown, the strip's background covers the window's clear colour.
+    ASSERT_TRUE(test::spinUntil([&] {
+        image = shot();
+        return image.width() == 400 && std::abs(grey(image, 100, 120) - 51) <= 3;
+    }));
+    strip->setVisible(false);
+    ASSERT_TRUE(test::spinUntil([&] {
+        image = shot();
+        return std::abs(grey(image, 100, 120) - 0x23) <= 2;
+    }));
+    for (int x : {10, 300})
+        EXPECT_NEAR(grey(image, x, 120), 0x23, 2) << x;
+}
+
+} // namespace
