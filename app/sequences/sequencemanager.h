@@ -167,6 +167,17 @@ public:
     bool applyOnGroupOfSequence(SceneID id, quint32 groupId, const GroupFunction& function) const;
     bool applyOnGroupOfEditedSequence(quint32 groupId, const GroupFunction& function) const;
 
+    // ---- shapes whose group objects are being created
+
+    using PendingShapeCreation = std::pair<MappingID, MappingGeoObjectID>;
+    // From the start of a shape's group-object creation until the last
+    // sequence has it; each pair at most once.
+    void addPendingShapeCreation(MappingID map, MappingGeoObjectID shape);
+    void removePendingShapeCreation(MappingID map, MappingGeoObjectID shape);
+    // Takes the pending lock into wrapper (held while it lives) and returns
+    // the pairs. Copy them and release the wrapper before working on them.
+    const std::vector<PendingShapeCreation>& lockPendingShapeCreations(ThreadAwareLocker& wrapper) const;
+
     // ---- what the maps ask
 
     // A shape that holds the point, in the edited sequence's map, is visible
@@ -223,6 +234,8 @@ private:
     std::vector<std::unique_ptr<SequenceBackend>> m_sequences;
     SequenceBackend* m_editedSequence = nullptr;
     mutable ThreadAwareMutex m_mutex;
+    mutable ThreadAwareMutex m_pendingMutex;
+    std::vector<PendingShapeCreation> m_pendingShapeCreations;
 };
 
 } // namespace OV2
