@@ -1,5 +1,6 @@
 #include "app/mainwindow.h"
 #include "app/Canevas/backgroundcontroller.h"
+#include "app/Canevas/canvasprojectionoverlay.h"
 #include "app/Canevas/ov_backgroundsettings.h"
 #include "app/Canevas/ov_canvasdrawwidget.h"
 #include "app/Canevas/ov_drawbackgroundwidget.h"
@@ -221,6 +222,8 @@ MainWindow::MainWindow(QWidget* parent, int argc, char** argv) : QMainWindow(par
     connect(m_backgroundController.get(), &OV2::BackgroundController::settingsChanged, m_canvas,
             &OV_CanvasDrawWidget::setBackgroundParameters);
     setCentralWidget(m_canvas);
+    // Outputs made from now on draw the canvas's overlay.
+    OV2::ProjectionOverlay::install(m_canvas->projectionOverlay());
     {
         QMenu* canvasMenu = menuBar()->addMenu(QStringLiteral("Canvas"));
         QAction* background = canvasMenu->addAction(QStringLiteral("Background Image Settings..."));
@@ -307,6 +310,7 @@ MainWindow::~MainWindow()
     delete m_backgroundSettings;
     m_backgroundSettings = nullptr;
     m_backgroundController.reset();
+    OV2::ProjectionOverlay::install(nullptr);
     delete m_canvas;
     m_canvas = nullptr;
     // Sources, then the audio: both talk to the render side and the engine.

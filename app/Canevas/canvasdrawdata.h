@@ -94,6 +94,25 @@ struct CanvasHoveredPoint
     int shapeKind = 2;
 };
 
+// The point-to-point drawing tool while it is active: its path as a flat
+// list of cubic control positions (three entries a point: P0, T0out, then
+// for each further point Tin, P, Tout, and last T0in, the closing
+// in-tangent), in canvas coordinates.
+struct CanvasPointToPointData
+{
+    std::vector<Coordinates> path;
+    // 0 idle, 1 the first point's tangents follow the drag, other values a
+    // grabbed entry being moved.
+    int state = 0;
+    // A click now closes the path (the cursor is on its first point).
+    bool willClose = false;
+    // Where the next point would go.
+    Coordinates cursor{0.0f, 0.0f};
+    // Two positions are near when they are closer than this on screen
+    // (widget pixels).
+    float grabDistance = 10.0f;
+};
+
 // The overlay state of the canvas at one moment.
 struct CanvasOverlayData
 {
@@ -111,6 +130,8 @@ struct CanvasOverlayData
     std::optional<Coordinates> mouseCanvas;
     // The selection box corners in canvas coordinates.
     std::optional<std::array<Coordinates, 4>> transformBox;
+    // The point-to-point tool, while it is active.
+    std::optional<CanvasPointToPointData> pointToPoint;
 };
 
 } // namespace OV2

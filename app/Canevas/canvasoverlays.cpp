@@ -149,6 +149,134 @@ void drawSnakePath(const OverlayDrawContext& c, const std::vector<Coordinates>& 
     vg.restore();
 }
 
+namespace {
+
+void tangentRing(VgContext& vg, const QPointF& at, int size, int lineWidth, const QColor& colour)
+{
+    vg.beginPath();
+    vg.strokeWidth(float(lineWidth));
+    vg.strokeColor(colour);
+    vg.circle(float(at.x()), float(at.y()), float(size) * 0.5f);
+    vg.stroke();
+}
+
+} // namespace
+
+void drawPointToPointPreview(const OverlayDrawContext& c, const CanvasPointToPointData& tool, const Coordinates& mouse)
+{
+    const std::vector<Coordinates>& path = tool.path;
+    const size_t n = path.size();
+    if (n < 3)
+        return;
+    VgContext& vg = *c.shapes.vg;
+    const int s = c.shapes.handlePx;
+    const int L = largeHandleSize(s);
+    const float ratio = c.shapes.ratio > 0.0f ? c.shapes.ratio : 1.0f;
+    auto at = [&](const Coordinates& p) { return c.shapes.toDevice(p); };
+    const QPointF mouseAt = at(mouse);
+    auto near = [&](const Coordinates& p) {
+        const QPointF d = at(p) - mouseAt;
+        return std::hypot(d.x(), d.y()) / double(ratio) < double(tool.grabDistance);
+    };
+    const QPointF P0 = at(path[0]);
+    const QPointF Pl = at(path[n - 3]);
+    const QPointF Tout = at(path[n - 2]);
+    const QPointF Tin = at(n > 3 ? path[n - 4] : path[n - 1]);
+    const QPointF T0in = at(path[n - 1]);
+    const QPointF K = at(tool.cursor);
+    const QColor full = c.colour;
+    const QColor half(full.red() / 2, full.green() / 2, full.blue() / 2);
+    QColor tint = full;
+    tint.setAlphaF(0.1);
+    const QColor shade(0, 0, 0, int(std::lround(0.7 * 255.0)));
+    const QColor green(0, 200, 50);
+    const int lineWidth = c.shapes.lineWidth;
+
+    vg.save();
+    const int firstSize = tool.willClose || near(path[0]) ? L : s;
+    if (n <= 3 && tool.state == 1) {
+        // The first point, its tangents following the drag.
+        vg.strokeWidth(float(lineWidth));
+        vg.strokeColor(half);
+        vgLine(vg, Tin, Tout);
+        tangentRing(vg, Tin, s, lineWidth, full);
+        tangentRing(vg, Tout, s, lineWidth, full);
+        vgHandle(vg, float(P0.x()), float(P0.y()), s, green, HandleShape::Circle);
+        vg.restore();
+        return;
+    }
+
+    enum class Kind { Preview, Closed, Outline };
+    auto build = [&](Kind kind) {
+        vg.beginPath();
+        vg.moveTo(float(P0.x()), float(P0.y()));
+        const size_t points = n / 3;
+        for (size_t i = 0; i + 1 < points; ++i)
+            vgCubicTo(vg, at(path[3 * i]), at(path[3 * i + 1]), at(path[3 * i + 2]), at(path[3 * i + 3]));
+        auto closing = [&] { vgCubicTo(vg, Pl, Tout, T0in, P0); };
+        if (tool.state == 0 && !tool.willClose) {
+            if (kind == Kind::Preview) {
+                vgCubicTo(vg, Pl, Tout, K, K);
+                vgCubicTo(vg, K, K, T0in, P0);
+                vg.lineTo(float(P0.x()), float(P0.y()));
+            } else if (kind == Kind::Closed) {
+                closing();
+            }
+        } else if (tool.state == 0) {
+            if (kind != Kind::Preview)
+                closing();
+            if (kind == Kind::Outline)
+                vg.lineTo(float(P0.x()), float(P0.y()));
+        } else {
+            closing();
+            if (kind == Kind::Outline)
+                vg.lineTo(float(P0.x()), float(P0.y()));
+        }
+    };
+    if (n >= 6) {
+        build(Kind::Preview);
+        vg.fillColor(shade);
+        vg.fill();
+        build(Kind::Closed);
+        vg.fillColor(tint);
+        vg.fill();
+    } else {
+        build(Kind::Preview);
+        vg.fillColor(tint);
+        vg.fill();
+    }
+    vg.strokeWidth(float(lineWidth));
+    build(Kind::Preview);
+    vg.strokeColor(half);
+    vg.stroke();
+    build(Kind::Outline);
+    vg.strokeColor(full);
+    vg.stroke();
+
+    // Tangent bars of the last point and of the closing segment.
+    vgLine(vg, Tin, Tout);
+    vgLine(vg, P0, T0in);
+    if (n > 6) {
+        const QPointF before = at(path[n - 6]);
+        const QPointF beforeOut = at(path[n - 5]);
+        vgLine(vg, before, beforeOut);
+        tangentRing(vg, beforeOut, near(path[n - 5]) ? L : s, lineWidth, full);
+    }
+    for (size_t i = 0; i + 1 < n / 3; ++i) {
+        const QPointF p = at(path[3 * i]);
+        vgHandle(vg, float(p.x()), float(p.y()), near(path[3 * i]) ? L : s, full, HandleShape::Circle);
+    }
+    vgHandle(vg, float(K.x()), float(K.y()), s, full, HandleShape::Circle);
+    vgHandle(vg, float(P0.x()), float(P0.y()), firstSize, tool.willClose ? CanvasColours::orange() : green,
+             HandleShape::Circle);
+    vgHandle(vg, float(Pl.x()), float(Pl.y()), near(path[n - 3]) ? L : s, CanvasColours::orange(),
+             HandleShape::Circle);
+    tangentRing(vg, T0in, s, lineWidth, full);
+    tangentRing(vg, Tout, s, lineWidth, full);
+    tangentRing(vg, Tin, s, lineWidth, full);
+    vg.restore();
+}
+
 void drawTransformBox(const OverlayDrawContext& c, const std::array<Coordinates, 4>& box)
 {
     VgContext& vg = *c.shapes.vg;

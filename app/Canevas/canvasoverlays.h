@@ -35,6 +35,11 @@ void drawMagnetMark(VgContext& vg, const QPointF& a, const QPointF& b, float siz
 void drawHoveredPoint(const OverlayDrawContext& c, const CanvasHoveredPoint& hovered);
 void drawHighlightedItem(const OverlayDrawContext& c, const CanvasShapeData& shape);
 void drawSnakePath(const OverlayDrawContext& c, const std::vector<Coordinates>& path);
+// The path being drawn with the point-to-point tool: its committed
+// segments, the segment that would follow the cursor or close the path, the
+// tangent bars and the handles. mouse is the canvas's last mouse position
+// in canvas coordinates; nothing is drawn for an empty path.
+void drawPointToPointPreview(const OverlayDrawContext& c, const CanvasPointToPointData& tool, const Coordinates& mouse);
 void drawTransformBox(const OverlayDrawContext& c, const std::array<Coordinates, 4>& box);
 // The cursor settings: "cursorThickness", "cursorColor", "cursorOpacity".
 void drawCursorCross(const OverlayDrawContext& c, const QPointF& position);

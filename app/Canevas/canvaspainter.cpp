@@ -374,6 +374,8 @@ void CanvasPainter::paintOverlays(QPainter& painter)
     }
     if (!hideEditingAids && overlay.snakeMode)
         drawSnakePath(c, overlay.snakePath);
+    if (overlay.pointToPoint)
+        drawPointToPointPreview(c, *overlay.pointToPoint, overlay.mouseCanvas.value_or(Coordinates(0.0f, 0.0f)));
     if (!hideEditingAids && !hideGeometry && overlay.transformBox)
         drawTransformBox(c, *overlay.transformBox);
     if (drawCursor && overlay.mouseCanvas) {

@@ -7,6 +7,8 @@
 #include "src/geometry/maps/mappinggeoobject.h"
 #include "src/geometry/maps/mappingpoint.h"
 
+#include <QPolygonF>
+
 namespace OV2 {
 
 namespace {
@@ -111,6 +113,21 @@ CanvasGroupData takeMapAsGroup(const Mapping& map, const QColor& colour, Mapping
         (data.mask ? group.masks : group.others).push_back(std::move(data));
     }
     return group;
+}
+
+bool shapeEncloses(const CanvasShapeData& shape, const Coordinates& position)
+{
+    if (!shape.visible)
+        return false;
+    QPolygonF outline;
+    if (shape.kind == 3) {
+        for (const CanvasPointData& point : shape.points)
+            outline << QPointF(double(point.position.x), double(point.position.y));
+    } else {
+        for (const Coordinates& v : shape.vertices)
+            outline << QPointF(double(v.x), double(v.y));
+    }
+    return outline.size() >= 3 && outline.containsPoint(QPointF(double(position.x), double(position.y)), Qt::OddEvenFill);
 }
 
 } // namespace OV2

@@ -1,11 +1,15 @@
 #include "app/Canevas/ov_canvasdrawwidget.h"
 
 #include "app/Canevas/canvaspainter.h"
+#include "app/Canevas/canvasprojectionoverlay.h"
 #include "app/Canevas/canvassnapshot.h"
 #include "app/Canevas/ov_canvassizewidget.h"
 #include "app/Canevas/ov_displayinfomode.h"
 #include "app/Canevas/ov_shapeszoomwidget.h"
+#include "app/Canevas/scenetextureread.h"
+#include "app/Canevas/selectionmenu.h"
 #include "app/Help/ov_helperfunction.h"
+#include "app/layers/editedsequencesticker.h"
 #include "app/mainwindow.h"
 #include "app/sequences/playbackengine.h"
 #include "app/sequences/sequencemanager.h"
@@ -21,6 +25,9 @@
 
 #include <QApplication>
 #include <QDebug>
+#include <QBoxLayout>
+#include <QRegion>
+#include <QSpacerItem>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLinearGradient>
@@ -69,7 +76,106 @@ bool headless()
 
 const char* kDefaultBackground = ":/icones/misc/texture3_Orvane_1920x1080.jpg";
 
+std::function<bool()>& editedShownCheck()
+{
+    static std::function<bool()> check;
+    return check;
+}
+
 } // namespace
+
+void OV_CanvasDrawWidget::setEditedSequenceShownCheck(std::function<bool()> check)
+{
+    editedShownCheck() = std::move(check);
+}
+
+bool OV_CanvasDrawWidget::isEditedSequenceDisplayed() const
+{
+    if (editedShownCheck())
+        return editedShownCheck()();
+    OV2::SequenceBackend* edited = OV2::SequenceManager::exists() ? OV2::SequenceManager::instance()->editedSequence() : nullptr;
+    MainWindow* window = MainWindow::existing();
+    OV2::SequenceBackend* displayed =
+        window && window->playbackEngine() ? window->playbackEngine()->displayedSequence() : nullptr;
+    // No sequence on either side counts as the same.
+    return edited == displayed;
+}
+
+void OV_CanvasDrawWidget::buildSticker()
+{
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addItem(new QSpacerItem(500, 500, QSizePolicy::Expanding, QSizePolicy::Expanding));
+    m_stickerBar = new QWidget(this);
+    m_stickerBar->setObjectName(QStringLiteral("stickerBar"));
+    m_stickerBar->setStyleSheet(QStringLiteral("QWidget{ color:transparent; }"));
+    m_stickerBar->setAttribute(Qt::WA_TranslucentBackground);
+    m_stickerBar->setFixedHeight(28);
+    m_stickerBar->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    auto* row = new QHBoxLayout(m_stickerBar);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    row->addItem(new QSpacerItem(500, 500, QSizePolicy::Expanding, QSizePolicy::Expanding));
+    m_sticker = new OV2::EditedSequenceSticker(m_stickerBar);
+    row->addWidget(m_sticker);
+    row->addItem(new QSpacerItem(500, 500, QSizePolicy::Expanding, QSizePolicy::Expanding));
+    column->addWidget(m_stickerBar);
+    column->addItem(new QSpacerItem(500, 30, QSizePolicy::Expanding, QSizePolicy::Fixed));
+    m_stickerBar->hide();
+    if (m_infoBanner)
+        m_sticker->resize(m_infoBanner->size());
+    m_stickerTimer = new QTimer(this);
+    m_stickerTimer->setSingleShot(true);
+    m_stickerTimer->setInterval(200);
+    connect(m_stickerTimer, &QTimer::timeout, this, &OV_CanvasDrawWidget::updateEditedSequencesStickerVisibility);
+    connect(m_sticker, &OV2::EditedSequenceSticker::closeRequested, this,
+            &OV_CanvasDrawWidget::hideEditedSequenceStickerWidget);
+}
+
+void OV_CanvasDrawWidget::refreshStickerMask()
+{
+    if (!m_stickerBar)
+        return;
+    // Only the sticker itself shows and takes clicks.
+    QRegion mask = QRegion(m_stickerBar->frameGeometry()).subtracted(QRegion(m_stickerBar->geometry()));
+    mask = mask.translated(-m_stickerBar->pos()) + m_stickerBar->childrenRegion();
+    m_stickerBar->setMask(mask);
+}
+
+void OV_CanvasDrawWidget::showStickerBar()
+{
+    if (OV2::SequenceManager::exists())
+        if (OV2::SequenceBackend* edited = OV2::SequenceManager::instance()->editedSequence())
+            m_sticker->setSequenceName(edited->name());
+    m_stickerBar->show();
+    QTimer::singleShot(300, m_stickerBar, [this] { refreshStickerMask(); });
+}
+
+void OV_CanvasDrawWidget::updateEditedSequencesStickerVisibility()
+{
+    if (!isVisible() || isEditedSequenceDisplayed())
+        m_stickerBar->hide();
+    else
+        showStickerBar();
+}
+
+void OV_CanvasDrawWidget::showEditedSequenceStickerWidget() { showStickerBar(); }
+
+void OV_CanvasDrawWidget::hideEditedSequenceStickerWidget() { m_stickerBar->hide(); }
+
+void OV_CanvasDrawWidget::showEvent(QShowEvent* event)
+{
+    QOpenGLWidget::showEvent(event);
+    updateEditedSequencesStickerVisibility();
+}
+
+void OV_CanvasDrawWidget::hideEvent(QHideEvent* event)
+{
+    QOpenGLWidget::hideEvent(event);
+    if (m_stickerBar)
+        m_stickerBar->hide();
+}
 
 void OV_CanvasDrawWidget::setFacesProvider(OV2::CanvasFacesProvider provider)
 {
@@ -77,7 +183,9 @@ void OV_CanvasDrawWidget::setFacesProvider(OV2::CanvasFacesProvider provider)
 }
 
 OV_CanvasDrawWidget::OV_CanvasDrawWidget(QWidget* parent)
-    : QOpenGLWidget(parent), m_store(std::make_shared<OV2::CanvasSceneStore>())
+    : QOpenGLWidget(parent),
+      m_store(std::make_shared<OV2::CanvasSceneStore>()),
+      m_projectionOverlay(std::make_shared<OV2::CanvasProjectionOverlay>(m_store))
 {
     setObjectName(QStringLiteral("OV_CanvasDrawWidget"));
     // The output texture arrives from the render thread: only the name is
@@ -131,6 +239,8 @@ OV_CanvasDrawWidget::OV_CanvasDrawWidget(QWidget* parent)
 
     m_infoBanner = new OV_DisplayInfoMode(this);
     m_infoBanner->hide();
+    buildSticker();
+    m_selectionMenu = new OV2::SelectionMenu(this, this);
     loadBackgroundImage(QString::fromLatin1(kDefaultBackground));
 
     setStyleSheet(QStringLiteral("background-color : #282828;"));
@@ -154,10 +264,15 @@ OV_CanvasDrawWidget::OV_CanvasDrawWidget(QWidget* parent)
             onMappingSelectionOrStateChanged();
             refreshCounters();
         });
+        connect(sequences, &OV2::SequenceManager::editedSequenceChanged, m_stickerTimer, QOverload<>::of(&QTimer::start));
     }
     if (OV2::MappingManager::exists()) {
         OV2::MappingManager* maps = OV2::MappingManager::instance();
         connect(maps, &OV2::MappingManager::selectionChanged, this, &OV_CanvasDrawWidget::onMappingSelectionOrStateChanged);
+        connect(maps, &OV2::MappingManager::selectionChanged, m_selectionMenu, [this] {
+            if (m_selectionMenu->isVisible())
+                m_selectionMenu->refresh();
+        });
         connect(maps, &OV2::MappingManager::mappingStateChanged, this,
                 &OV_CanvasDrawWidget::onMappingSelectionOrStateChanged);
     }
@@ -171,6 +286,8 @@ OV_CanvasDrawWidget::OV_CanvasDrawWidget(QWidget* parent)
             if (OV2::SequenceDisplayerPrivate* engine = w->playbackEngine()) {
                 connect(engine, &OV2::SequenceDisplayerPrivate::displayedSequenceChanged, this,
                         &OV_CanvasDrawWidget::onDisplayedSequenceChanged);
+                connect(engine, &OV2::SequenceDisplayerPrivate::displayedSequenceChanged, m_stickerTimer,
+                        QOverload<>::of(&QTimer::start));
                 if (engine->displayedSequence())
                     onDisplayedSequenceChanged();
             }
@@ -456,14 +573,25 @@ void OV_CanvasDrawWidget::setModePointToPoint(bool on)
         }
         pushCursor(modeCursor(QStringLiteral(":/icones/cursors/draw_cursor_32x32_v3.png"), 0, 0, Qt::CrossCursor));
         addHelpText(pointToPointHelpText);
+        m_overlay.pointToPoint = OV2::CanvasPointToPointData();
         emit pointToPointStateChanged(true);
     } else if (!on && m_pointToPoint) {
         m_pointToPoint = false;
+        m_overlay.pointToPoint.reset();
         popCursor();
         removeHelpText(pointToPointHelpText);
         emit pointToPointStateChanged(false);
     }
     publishOverlay();
+}
+
+void OV_CanvasDrawWidget::setPointToPointPath(OV2::CanvasPointToPointData tool)
+{
+    if (!m_pointToPoint)
+        return;
+    m_overlay.pointToPoint = std::move(tool);
+    publishOverlay();
+    update();
 }
 
 void OV_CanvasDrawWidget::desactivateModePtoP() { setModePointToPoint(false); }
@@ -517,25 +645,33 @@ void OV_CanvasDrawWidget::exitWarpingMode()
     emit hideButtonTop(false);
 }
 
+void OV_CanvasDrawWidget::leaveModesForTransform(TransformMode entering)
+{
+    if (isWarpingMode())
+        exitWarpingMode();
+    if (m_snakeMode) {
+        removeHelpText(snakeHelpText);
+        m_snakeMode = false;
+        popCursor();
+        publishOverlay();
+        markPaintersDirty();
+    }
+    if (m_pointToPoint)
+        setModePointToPoint(false);
+    if (entering != TransformMode::Scale && m_scaleMode) {
+        m_scaleMode = false;
+        popCursor();
+    }
+    if (entering != TransformMode::Rotation)
+        setModeRotation(false);
+}
+
 void OV_CanvasDrawWidget::setModeRotation(bool on)
 {
     if (on == m_rotationMode)
         return;
     if (on) {
-        if (isWarpingMode())
-            exitWarpingMode();
-        if (m_snakeMode) {
-            removeHelpText(snakeHelpText);
-            m_snakeMode = false;
-            popCursor();
-            markPaintersDirty();
-        }
-        if (m_pointToPoint)
-            setModePointToPoint(false);
-        if (m_scaleMode) {
-            m_scaleMode = false;
-            popCursor();
-        }
+        leaveModesForTransform(TransformMode::Rotation);
         pushCursor(modeCursor(QStringLiteral(":/icones/cursors/rotate_cursor_32x32.png"), -1, -1, Qt::SizeAllCursor));
     } else {
         popCursor();
@@ -549,17 +685,7 @@ void OV_CanvasDrawWidget::setModeScale(bool on)
     if (on == m_scaleMode)
         return;
     if (on) {
-        if (isWarpingMode())
-            exitWarpingMode();
-        if (m_snakeMode) {
-            removeHelpText(snakeHelpText);
-            m_snakeMode = false;
-            popCursor();
-            markPaintersDirty();
-        }
-        if (m_pointToPoint)
-            setModePointToPoint(false);
-        setModeRotation(false);
+        leaveModesForTransform(TransformMode::Scale);
         pushCursor(modeCursor(QStringLiteral(":/icones/cursors/scale_cursor_32x32.png"), -1, -1, Qt::SizeFDiagCursor));
     } else {
         popCursor();
@@ -610,6 +736,8 @@ void OV_CanvasDrawWidget::setModeMagnetic(bool state)
 void OV_CanvasDrawWidget::setModeAim(bool state)
 {
     m_aimMode = state;
+    // The outputs draw the canvas cursor while aiming.
+    m_projectionOverlay->setOverlayRequested(state);
     emit aimStateChanged(state);
 }
 
@@ -805,6 +933,36 @@ void OV_CanvasDrawWidget::publishOverlay()
     m_store->publishOverlay(m_overlay);
 }
 
+std::vector<OV2::CanvasShapeData> OV_CanvasDrawWidget::takePendingShapes() const
+{
+    std::vector<OV2::CanvasShapeData> shapes;
+    if (!OV2::SequenceManager::exists() || !OV2::MappingManager::exists())
+        return shapes;
+    OV2::SequenceManager* sequences = OV2::SequenceManager::instance();
+    // A copy, the pending lock released before any map or sequence is
+    // reached: the sequences take their own locks, then the pending one.
+    std::vector<OV2::SequenceManager::PendingShapeCreation> pending;
+    {
+        OV2::ThreadAwareLocker wrapper;
+        pending = sequences->lockPendingShapeCreations(wrapper);
+    }
+    if (pending.empty())
+        return shapes;
+    OV2::MappingID edited;
+    sequences->applyOnEditedSequence([&](OV2::SequenceBackend& sequence) { edited = sequence.mappingId(); });
+    if (edited == OV2::MappingID())
+        return shapes;
+    OV2::MappingManager::instance()->applyToMapping(edited, [&](OV2::Mapping& map) {
+        for (const auto& [mapId, shapeId] : pending) {
+            if (mapId != edited)
+                continue;
+            if (const OV2::MappingGeoObject* shape = map.mappingGeoObject(shapeId))
+                shapes.push_back(OV2::takeShapeData(*shape, map, false));
+        }
+    });
+    return shapes;
+}
+
 void OV_CanvasDrawWidget::refreshFaces()
 {
     auto faces = std::make_shared<OV2::CanvasFacesData>();
@@ -817,6 +975,7 @@ void OV_CanvasDrawWidget::refreshFaces()
     }
     faces->snakeMode = m_snakeMode;
     faces->editMode = m_editMode;
+    faces->pending = takePendingShapes();
     m_store->publishFaces(std::move(faces));
 }
 
@@ -1079,10 +1238,9 @@ void OV_CanvasDrawWidget::paintGL()
     // The scene texture is read only between these two: the GPU waits for
     // the render thread's fence, and the render thread for ours.
     const OV2::SceneID readScene = previewShown && window->glManager() ? edited->id() : OV2::SceneID();
-    if (readScene != OV2::SceneID()) {
-        window->glManager()->beginSceneTextureRead(f, readScene);
+    OV2::SceneTextureRead read(readScene.isNull() ? nullptr : window->glManager(), f, readScene);
+    if (read.isActive())
         ++m_sceneReadsBegun;
-    }
 
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing, true);
@@ -1139,8 +1297,8 @@ void OV_CanvasDrawWidget::paintGL()
             drawMagnetEdges(painter);
     }
     painter.end();
-    if (readScene != OV2::SceneID()) {
-        window->glManager()->endSceneTextureRead(f, readScene);
+    if (read.isActive()) {
+        read.end();
         ++m_sceneReadsEnded;
     }
 }
@@ -1283,6 +1441,12 @@ void OV_CanvasDrawWidget::mousePressEvent(QMouseEvent* event)
     if (event->button() == Qt::MiddleButton && !m_moveMode)
         setMoveMode(true, true);
     publishOverlay();
+    // Ctrl with the right button: the objects under the cursor, to pick one.
+    if (event->button() == Qt::RightButton && (event->modifiers() & Qt::ControlModifier)) {
+        m_selectionMenu->popup(event->globalPos());
+        event->accept();
+        return;
+    }
     QOpenGLWidget::mousePressEvent(event);
 }
 

@@ -48,6 +48,9 @@ class QTimer;
 
 namespace OV2 {
 class CanvasPainter;
+class EditedSequenceSticker;
+class SelectionMenu;
+class CanvasProjectionOverlay;
 class RessourceClient;
 class Mapping;
 
@@ -97,6 +100,10 @@ public:
     ~OV_CanvasDrawWidget() override;
 
     static void setFacesProvider(OV2::CanvasFacesProvider provider);
+    // Where the canvas learns whether the edited sequence is the displayed
+    // one; without a check it asks the main window's playback engine.
+    static void setEditedSequenceShownCheck(std::function<bool()> check);
+    bool isEditedSequenceDisplayed() const;
 
     // ---- geometry
     OV2::Coordinates canvasToWidget(const OV2::Coordinates& canvas) const;
@@ -188,6 +195,9 @@ public:
     void setMagnetPairs(std::vector<std::pair<OV2::Coordinates, OV2::Coordinates>> pairs, bool pending);
     bool isMagnetPending() const { return m_overlay.magnetPending; }
     void setSnakePathPositions(std::vector<OV2::Coordinates> positions);
+    // The point-to-point tool's path and state while its mode is on (kept
+    // only then; leaving the mode clears it).
+    void setPointToPointPath(OV2::CanvasPointToPointData tool);
     // Selection rectangle in canvas coordinates, or none.
     void setSelectionRectangle(std::optional<QRectF> rectangle);
 
@@ -195,6 +205,9 @@ public:
     OV2::CanvasPainter* canvasPainter() const { return m_painter.get(); }
     // Shared with the output windows' painters.
     std::shared_ptr<OV2::CanvasSceneStore> sceneStore() const { return m_store; }
+    // What the output windows draw over the show (the main window installs
+    // it); it reads the same store.
+    std::shared_ptr<OV2::CanvasProjectionOverlay> projectionOverlay() const { return m_projectionOverlay; }
     // Takes the shapes and overlay copies again (GUI thread).
     void refreshFaces();
     void publishOverlay();
@@ -222,6 +235,14 @@ public:
     // The counters of the zoom bar, from the current map.
     void refreshCounters();
 
+    // The "Select" menu of the objects under the cursor (Ctrl + right click).
+    OV2::SelectionMenu* selectionMenu() const { return m_selectionMenu; }
+
+    // ---- edited-sequence sticker
+    OV2::EditedSequenceSticker* sticker() const { return m_sticker; }
+    QWidget* stickerBar() const { return m_stickerBar; }
+    QTimer* stickerTimer() const { return m_stickerTimer; }
+
 public slots:
     void updateCanvasPainterOptions();
     void onDisplayedSequenceChanged();
@@ -236,6 +257,9 @@ public slots:
     void setZoom(double zoom);
     void catchKeyEvent(QKeyEvent* event);
     void onMappingSelectionOrStateChanged();
+    void updateEditedSequencesStickerVisibility();
+    void showEditedSequenceStickerWidget();
+    void hideEditedSequenceStickerWidget();
 
 signals:
     void finishedTransformActionFromMouse();
@@ -269,8 +293,19 @@ protected:
     void initializeGL() override;
     void resizeGL(int w, int h) override;
     void paintGL() override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
+    void buildSticker();
+    // The edited map's shapes whose group objects are still being made.
+    std::vector<OV2::CanvasShapeData> takePendingShapes() const;
+    void showStickerBar();
+    void refreshStickerMask();
+    enum class TransformMode { Rotation, Scale };
+    // Leaves every mode that entering the transform mode ends (warping,
+    // snake, point-to-point and the other transform mode).
+    void leaveModesForTransform(TransformMode entering);
     void updateCanvasRect();
     void updateViewport();
     void updateHandleSize();
@@ -343,9 +378,14 @@ private:
     OV_ShapesZoomWidget* m_shapesZoomBar = nullptr;
     OV_CanvasSizeWidget* m_canvasSizeLabel = nullptr;
     OV_DisplayInfoMode* m_infoBanner = nullptr;
+    QWidget* m_stickerBar = nullptr;
+    OV2::EditedSequenceSticker* m_sticker = nullptr;
+    QTimer* m_stickerTimer = nullptr;
+    OV2::SelectionMenu* m_selectionMenu = nullptr;
 
     // Painting.
     std::shared_ptr<OV2::CanvasSceneStore> m_store;
+    std::shared_ptr<OV2::CanvasProjectionOverlay> m_projectionOverlay;
     std::unique_ptr<OV2::CanvasPainter> m_painter;
     OV2::CanvasOverlayData m_overlay;
     std::unique_ptr<OV2::RessourceClient> m_outputClient;

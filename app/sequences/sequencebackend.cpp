@@ -1,5 +1,13 @@
 #include "app/sequences/sequencebackend.h"
 
+#include "app/Canevas/canvassnapshot.h"
+#include "app/Groups/abstractgroupobject.h"
+#include "app/Groups/groupcontent.h"
+#include "src/geometry/maps/mapping.h"
+#include "src/geometry/maps/mappinggeoobject.h"
+#include "src/geometry/maps/mappinggeoobjectview.h"
+#include "src/geometry/maps/mappingmanager.h"
+
 #include "app/sequences/sequenceblueprint.h"
 #include "app/sequences/sequencesettings.h"
 #include "app/Groups/groupcontent.h"
@@ -463,6 +471,31 @@ void SequenceBackend::moveSelectedFaceToBack()
 {
     if (m_currentGroup)
         m_currentGroup->moveSelectionToBack();
+}
+
+std::vector<AbstractGroupObject*> SequenceBackend::groupObjectsAt(const glm::vec2& canvasPosition) const
+{
+    std::vector<AbstractGroupObject*> found;
+    if (!MappingManager::exists())
+        return found;
+    const Mapping* map = MappingManager::instance()->mapping(m_mappingId);
+    if (!map)
+        return found;
+    for (const OV_GroupContent* group : groupContents()) {
+        for (AbstractGroupObject* object : group->allGroupObjects()) {
+            const auto* view = dynamic_cast<const MappingGeoObjectView*>(object);
+            const MappingGeoObject* shape =
+                view && view->mappingGeoObject() ? view->mappingGeoObject() : map->mappingGeoObject(object->shapeID());
+            if (!shape || shape->mappingId() != m_mappingId)
+                continue;
+            CanvasShapeData data = takeShapeData(*shape, *map, false);
+            // The object's own visibility is the menu's business.
+            data.visible = true;
+            if (shapeEncloses(data, canvasPosition))
+                found.push_back(object);
+        }
+    }
+    return found;
 }
 
 } // namespace OV2

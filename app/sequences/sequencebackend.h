@@ -7,6 +7,7 @@
 
 #include "app/sequences/sequencesettings.h"
 #include "src/core/base/ids.h"
+#include "src/core/base/coordinates.h"
 #include "src/core/base/threadawarelocker.h"
 #include "src/core/base/threadawaremutex.h"
 
@@ -23,6 +24,7 @@ class OV_GroupContent;
 
 namespace OV2 {
 
+class AbstractGroupObject;
 struct GroupContentBlueprint;
 struct SequenceBlueprint;
 using GroupID = quint32;
@@ -133,6 +135,9 @@ public:
     OV_GroupContent* getGroupContent(quint32 groupId) const;
     // Front to back.
     std::vector<OV_GroupContent*> groupContents() const;
+    // The group objects of every group whose shape encloses the canvas
+    // position, in group order and object order (hidden objects included).
+    std::vector<AbstractGroupObject*> groupObjectsAt(const glm::vec2& canvasPosition) const;
 
     // The sequence's lock: guards the current group.
     ThreadAwareLocker lock() const { return ThreadAwareLocker(m_mutex); }

@@ -1,5 +1,7 @@
 #include "app/sequences/sequencemanager.h"
 
+#include "app/Canevas/canvaspainter.h"
+
 #include "app/Actions/undoredoaction.h"
 #include "app/Actions/undoredostack.h"
 #include "app/Groups/abstractgroupobject.h"
@@ -918,6 +920,40 @@ bool SequenceManager::applyOnGroupOfEditedSequence(quint32 groupId, const GroupF
 }
 
 // ---- what the maps ask
+
+void SequenceManager::addPendingShapeCreation(MappingID map, MappingGeoObjectID shape)
+{
+    {
+        ThreadAwareLocker guard(m_pendingMutex);
+        const PendingShapeCreation pair(map, shape);
+        if (std::find(m_pendingShapeCreations.begin(), m_pendingShapeCreations.end(), pair)
+            != m_pendingShapeCreations.end())
+            return;
+        m_pendingShapeCreations.push_back(pair);
+    }
+    // The canvas shows the shape as pending until its group objects exist.
+    CanvasPainter::markAllAsDirty();
+}
+
+void SequenceManager::removePendingShapeCreation(MappingID map, MappingGeoObjectID shape)
+{
+    {
+        ThreadAwareLocker guard(m_pendingMutex);
+        const PendingShapeCreation pair(map, shape);
+        const auto it = std::find(m_pendingShapeCreations.begin(), m_pendingShapeCreations.end(), pair);
+        if (it == m_pendingShapeCreations.end())
+            return;
+        m_pendingShapeCreations.erase(it);
+    }
+    CanvasPainter::markAllAsDirty();
+}
+
+const std::vector<SequenceManager::PendingShapeCreation>&
+SequenceManager::lockPendingShapeCreations(ThreadAwareLocker& wrapper) const
+{
+    wrapper = ThreadAwareLocker(m_pendingMutex);
+    return m_pendingShapeCreations;
+}
 
 bool SequenceManager::isVisibleInEditedSequence(const MappingPoint& point) const
 {

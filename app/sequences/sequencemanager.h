@@ -215,10 +215,6 @@ public:
                                 bool visible);
     // The player objects of the edited sequence whose shapes are selected.
     std::vector<GroupObject*> selectedPlayersOfEditedSequence() const;
-    using PendingShapeCreations = std::vector<std::pair<MappingID, MappingGeoObjectID>>;
-    // The painter reads the pending creations under this lock.
-    std::unique_lock<std::mutex> lockPendingShapeCreations() const { return std::unique_lock<std::mutex>(m_pendingMutex); }
-    const PendingShapeCreations& pendingShapeCreations() const { return m_pendingShapes; }
 
 public slots:
     void addGroupInCurrentSeq(bool addActionUndo = true, int forceId = -1);
@@ -273,6 +269,17 @@ public:
     // the sequence or the group is missing.
     bool applyOnGroupOfSequence(SceneID id, quint32 groupId, const GroupFunction& function) const;
     bool applyOnGroupOfEditedSequence(quint32 groupId, const GroupFunction& function) const;
+
+    // ---- shapes whose group objects are being created
+
+    using PendingShapeCreation = std::pair<MappingID, MappingGeoObjectID>;
+    // From the start of a shape's group-object creation until the last
+    // sequence has it; each pair at most once.
+    void addPendingShapeCreation(MappingID map, MappingGeoObjectID shape);
+    void removePendingShapeCreation(MappingID map, MappingGeoObjectID shape);
+    // Takes the pending lock into wrapper (held while it lives) and returns
+    // the pairs. Copy them and release the wrapper before working on them.
+    const std::vector<PendingShapeCreation>& lockPendingShapeCreations(ThreadAwareLocker& wrapper) const;
 
     // ---- what the maps ask
 
@@ -336,8 +343,8 @@ private:
     std::vector<MappingGeoObjectID> m_transfered;
     std::function<void(const netsync::Args&)> m_distributeEdited;
     std::unique_ptr<AssignableInterfaceBase> m_assignableInterface;
-    mutable std::mutex m_pendingMutex;
-    PendingShapeCreations m_pendingShapes;
+    mutable ThreadAwareMutex m_pendingMutex;
+    std::vector<PendingShapeCreation> m_pendingShapeCreations;
 };
 
 } // namespace OV2

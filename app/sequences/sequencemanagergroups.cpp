@@ -373,19 +373,11 @@ void SequenceManager::moveSelectedFaceToBack()
 void SequenceManager::addMappingGeoObjectToSequences(MappingID map, MappingGeoObjectID shape, const GroupChoice& groups,
                                                      std::function<void()> completion, GroupObjectBlueprints blueprints)
 {
-    const std::pair<MappingID, MappingGeoObjectID> pending(map, shape);
-    {
-        const std::lock_guard<std::mutex> guard(m_pendingMutex);
-        if (std::find(m_pendingShapes.begin(), m_pendingShapes.end(), pending) == m_pendingShapes.end())
-            m_pendingShapes.push_back(pending);
-    }
+    addPendingShapeCreation(map, shape);
     QPointer<SequenceManager> self(this);
-    auto finish = once([self, pending, completion] {
-        if (self) {
-            const std::lock_guard<std::mutex> guard(self->m_pendingMutex);
-            auto& list = self->m_pendingShapes;
-            list.erase(std::remove(list.begin(), list.end(), pending), list.end());
-        }
+    auto finish = once([self, map, shape, completion] {
+        if (self)
+            self->removePendingShapeCreation(map, shape);
         if (completion)
             completion();
     });

@@ -180,3 +180,41 @@ TEST(RectangleSnapping, IntegerVariantUsesQtEdges)
     EXPECT_EQ(OV2::snapToRectangle(QPoint(103, 52), r, s, 10, 158), 0x8C);
     EXPECT_EQ(s, QVector2D(-3, -2));
 }
+
+// Entering rotation or scale leaves warping, snake, point-to-point and the
+// other transform mode alike: each one's text and cursor go, and the
+// painters' copy no longer shows the snake path.
+TEST_F(ModesFixture, TransformModesLeaveEveryOtherMode)
+{
+    enum Entered { Rotation, Scale };
+    enum Left { Warping, Snake, PointToPoint, OtherTransform };
+    const struct
+    {
+        Entered entered;
+        Left left;
+    } cases[] = {{Rotation, Warping}, {Rotation, Snake}, {Rotation, PointToPoint}, {Rotation, OtherTransform},
+                 {Scale, Warping},    {Scale, Snake},    {Scale, PointToPoint},    {Scale, OtherTransform}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "entered " << c.entered << ", left " << c.left);
+        switch (c.left) {
+        case Warping: canvas.setModeWarping(OV2::MappingGeoObjectID(3), true); break;
+        case Snake: canvas.setModeSnake(true); break;
+        case PointToPoint: canvas.setModePointToPoint(true); break;
+        case OtherTransform: c.entered == Rotation ? canvas.setModeScale(true) : canvas.setModeRotation(true); break;
+        }
+        ASSERT_TRUE(canvas.isWarpingMode() || canvas.isSnakeMode() || canvas.isPointToPointMode()
+                    || canvas.isRotationMode() || canvas.isScaleMode());
+        c.entered == Rotation ? canvas.setModeRotation(true) : canvas.setModeScale(true);
+        EXPECT_FALSE(canvas.isWarpingMode());
+        EXPECT_FALSE(canvas.isSnakeMode());
+        EXPECT_FALSE(canvas.sceneStore()->overlay().snakeMode);
+        EXPECT_FALSE(canvas.isPointToPointMode());
+        EXPECT_EQ(canvas.isRotationMode(), c.entered == Rotation);
+        EXPECT_EQ(canvas.isScaleMode(), c.entered == Scale);
+        // Only the entered mode's cursor is left, and no help text.
+        EXPECT_EQ(cursorDepth(), 1);
+        EXPECT_TRUE(canvas.helpTexts().isEmpty()) << canvas.helpTexts().join('|').toStdString();
+        c.entered == Rotation ? canvas.setModeRotation(false) : canvas.setModeScale(false);
+        EXPECT_EQ(cursorDepth(), 0);
+    }
+}

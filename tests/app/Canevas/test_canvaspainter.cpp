@@ -296,3 +296,127 @@ TEST(ShapeDrawing, LargeHandleSizeIsEven)
     EXPECT_EQ(largeHandleSize(2), 4);
     EXPECT_EQ(largeHandleSize(10), 16);
 }
+
+namespace {
+// The overlays of a painter without GL, on a black 200 x 100 image.
+QImage overlaysOf(const CanvasOverlayData& overlay, int lineWidth)
+{
+    CanvasPainter painter(1.0f, 200, 100, [] { return 10; }, toFrame, fromFrame);
+    painter.lineWidth = lineWidth;
+    painter.sceneStore()->publishOverlay(overlay);
+    QImage image(200, 100, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::black);
+    QPainter p(&image);
+    painter.paintOverlays(p);
+    p.end();
+    return image;
+}
+
+// Three entries a point: the point, its out-tangent, the next in-tangent.
+CanvasPointToPointData cornersPath(const std::vector<Coordinates>& points)
+{
+    CanvasPointToPointData tool;
+    for (size_t i = 0; i < points.size(); ++i) {
+        if (i > 0)
+            tool.path.push_back(points[i]);
+        tool.path.push_back(points[i]);
+        tool.path.push_back(points[i]);
+    }
+    tool.path.push_back(points.front());
+    return tool;
+}
+} // namespace
+
+TEST(PointToPointPreview, FirstPointThenOpenAndClosingPaths)
+{
+    const QColor green(0, 200, 50);
+    // One point whose tangents follow the drag: the tangent bar (half the
+    // painter's white), its rings and the green point, nothing at the cursor.
+    {
+        CanvasOverlayData overlay;
+        CanvasPointToPointData tool;
+        tool.path = {{-0.5f, 0.0f}, {-0.3f, 0.0f}, {-0.7f, 0.0f}};
+        tool.state = 1;
+        tool.cursor = Coordinates(0.5f, 0.0f);
+        overlay.pointToPoint = tool;
+        overlay.mouseCanvas = Coordinates(0.5f, 0.0f);
+        const QImage image = overlaysOf(overlay, 3);
+        EXPECT_TRUE(near(image.pixelColor(50, 50), green)) << image.pixelColor(50, 50).name().toStdString();
+        EXPECT_TRUE(near(image.pixelColor(59, 50), QColor(127, 127, 127), 4)) << image.pixelColor(59, 50).name().toStdString();
+        EXPECT_EQ(image.pixelColor(150, 50), QColor(Qt::black));
+    }
+    // Three corners (50, 25), (150, 25), (100, 75).
+    const std::vector<Coordinates> corners = {{-0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, -0.5f}};
+    // The cursor on the first point: it will close, the first point is
+    // large and orange and the closing segment is outlined in full.
+    {
+        CanvasOverlayData overlay;
+        CanvasPointToPointData tool = cornersPath(corners);
+        tool.willClose = true;
+        tool.cursor = corners[0];
+        overlay.pointToPoint = tool;
+        overlay.mouseCanvas = corners[0];
+        const QImage image = overlaysOf(overlay, 3);
+        // Large handle (16 pixels) beyond the normal one's radius of 5 and
+        // past the white tangent ring on it: orange.
+        const QColor large = image.pixelColor(56, 27);
+        EXPECT_GT(large.red(), 200) << large.name().toStdString();
+        EXPECT_GT(large.green(), 140) << large.name().toStdString();
+        EXPECT_LT(large.green(), 195) << large.name().toStdString();
+        EXPECT_LT(large.blue(), 60) << large.name().toStdString();
+        EXPECT_GT(image.pixelColor(75, 50).red(), 230) << image.pixelColor(75, 50).name().toStdString();
+    }
+    // The cursor elsewhere: the segment to it is drawn in half, the
+    // closing segment is not outlined and the first point is green.
+    {
+        CanvasOverlayData overlay;
+        CanvasPointToPointData tool = cornersPath(corners);
+        tool.cursor = Coordinates(0.5f, -0.5f);
+        overlay.pointToPoint = tool;
+        overlay.mouseCanvas = Coordinates(0.5f, -0.5f);
+        const QImage image = overlaysOf(overlay, 3);
+        EXPECT_TRUE(near(image.pixelColor(125, 75), QColor(127, 127, 127), 4)) << image.pixelColor(125, 75).name().toStdString();
+        EXPECT_LT(image.pixelColor(75, 50).red(), 100) << image.pixelColor(75, 50).name().toStdString();
+        EXPECT_TRUE(near(image.pixelColor(50, 25), green)) << image.pixelColor(50, 25).name().toStdString();
+        // The last point's handle is orange.
+        EXPECT_TRUE(near(image.pixelColor(100, 75), CanvasColours::orange()));
+    }
+    // No tool, or an empty path: nothing.
+    EXPECT_EQ(overlaysOf(CanvasOverlayData(), 3).pixelColor(50, 25), QColor(Qt::black));
+}
+
+// A shape whose group objects are still being made: filled in orange at the
+// fill alpha, outlined in orange, with a cross at its centre, under the
+// other overlays; nothing when the geometry is hidden.
+TEST(PendingShapes, OrangeWithACentreCross)
+{
+    auto faces = std::make_shared<CanvasFacesData>();
+    CanvasShapeData shape = face({{-0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, -0.5f}, {-0.5f, -0.5f}});
+    shape.centrePosition = Coordinates(0.0f, 0.0f);
+    faces->pending.push_back(shape);
+    for (const bool hidden : {false, true}) {
+        SCOPED_TRACE(hidden ? "geometry hidden" : "geometry shown");
+        CanvasPainter painter(1.0f, 200, 100, [] { return 10; }, toFrame, fromFrame);
+        painter.fillAlpha = 1.0f;
+        painter.lineWidth = 3;
+        painter.hideGeometry = hidden;
+        painter.sceneStore()->publishFaces(faces);
+        QImage image(200, 100, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::black);
+        QPainter p(&image);
+        painter.paintOverlays(p);
+        p.end();
+        const QColor fill = image.pixelColor(70, 40);
+        const QColor edge = image.pixelColor(50, 40);
+        if (hidden) {
+            EXPECT_EQ(fill, QColor(Qt::black));
+            EXPECT_EQ(edge, QColor(Qt::black));
+            continue;
+        }
+        EXPECT_TRUE(near(fill, CanvasColours::orange())) << fill.name().toStdString();
+        EXPECT_TRUE(near(edge, CanvasColours::orange())) << edge.name().toStdString();
+        // The cross (stroke width 2, half-length 5) is orange too, over the
+        // orange fill: look beside the shape for its absence instead.
+        EXPECT_EQ(image.pixelColor(20, 50), QColor(Qt::black));
+    }
+}

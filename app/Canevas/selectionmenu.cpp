@@ -1,0 +1,87 @@
+#include "app/Canevas/selectionmenu.h"
+
+#include "app/Canevas/ov_canvasdrawwidget.h"
+#include "app/Groups/abstractgroupobject.h"
+#include "app/Interface/ov_widgets/selectfaceqwidgetaction.h"
+#include "app/sequences/sequencebackend.h"
+#include "app/sequences/sequencemanager.h"
+
+#include <QApplication>
+#include <QResizeEvent>
+
+#include <algorithm>
+
+namespace OV2 {
+
+const QString SelectionMenu::styleSheetText = QStringLiteral(
+    "QMenu {background-color: #434343; opacity:0.8; color: #eeeeee; border-radius: 0; }\n"
+    "QMenu::item { padding-right: 20px; padding-left: 26px; }\n"
+    "QMenu::icon { border: none; top: 1px; right: 20px; bottom: 1px; left: 6px; }\n"
+    "QMenu::item:selected { background-color: #ffb11b; color: #4a4a4a;}\n"
+    "QMenu::item:disabled { color: grey; }\n"
+    "QMenu::item:disabled:selected { background-color: lightgray; }\n");
+
+SelectionMenu::SelectionMenu(OV_CanvasDrawWidget* canvas, QWidget* parent) : QMenu(parent), m_canvas(canvas)
+{
+    setTitle(QStringLiteral("Select"));
+    setStyleSheet(styleSheetText);
+}
+
+void SelectionMenu::refresh()
+{
+    if (!SequenceManager::exists() || !m_canvas)
+        return;
+    const Coordinates at = m_canvas->widgetToCanvas(m_canvas->mousePosition());
+    SequenceManager::instance()->applyOnEditedSequence(
+        [&](SequenceBackend& sequence) { refreshWith(sequence.groupObjectsAt(at)); });
+}
+
+void SelectionMenu::refreshWith(const std::vector<AbstractGroupObject*>& objects)
+{
+    menuAction()->setVisible(!objects.empty());
+    if (objects.empty()) {
+        clear();
+        return;
+    }
+    auto listed = [&](const AbstractGroupObject* object) {
+        return std::find(objects.begin(), objects.end(), object) != objects.end();
+    };
+    auto entryOf = [&](const AbstractGroupObject* object) -> SelectFaceQWidgetAction* {
+        for (QAction* action : actions())
+            if (auto* entry = qobject_cast<SelectFaceQWidgetAction*>(action); entry && entry->object() == object)
+                return entry;
+        return nullptr;
+    };
+    for (QAction* action : actions()) {
+        auto* entry = qobject_cast<SelectFaceQWidgetAction*>(action);
+        if (!entry || !listed(entry->object())) {
+            removeAction(action);
+            if (action->parent() == this)
+                delete action;
+        }
+    }
+    for (AbstractGroupObject* object : objects) {
+        SelectFaceQWidgetAction* entry = entryOf(object);
+        if (object->visible) {
+            if (entry)
+                entry->refresh();
+            else
+                addAction(new SelectFaceQWidgetAction(object, this));
+        } else if (entry) {
+            removeAction(entry);
+            delete entry;
+        }
+    }
+    // Lay the entries out again.
+    QResizeEvent resize(QSize(1, 1), size());
+    QApplication::sendEvent(this, &resize);
+    adjustSize();
+}
+
+void SelectionMenu::showEvent(QShowEvent* event)
+{
+    refresh();
+    QMenu::showEvent(event);
+}
+
+} // namespace OV2
