@@ -2,7 +2,10 @@
 
 #include "app/Actions/addmapaction.h"
 #include "app/Actions/deletemapaction.h"
+#include "app/Actions/mappinglambdaaction.h"
+#include "app/Actions/movepointsaction.h"
 #include "app/Actions/removetangentsaction.h"
+#include "app/Actions/setmappingpointanimationmodeaction.h"
 #include "app/Actions/settangentssymmetryaction.h"
 #include "app/Actions/undoredostack.h"
 #include "src/geometry/maps/mappingmanager.h"
@@ -115,19 +118,30 @@ void installMappingUndoServices()
         double old = 0.0;
         if (!UndoRedoStack::exists() || !readCenterSetting(map, point, axis, s, old))
             return;
-        UndoRedoStack::instance()->pushAction(
-            UndoRedoLambdaAction::immediate([=] { applyCenterSetting(map, point, axis, s, value); },
-                                           [=] { applyCenterSetting(map, point, axis, s, old); }));
+        if (s == MappingPointQmlBackend::CenterSetting::AnimationType) {
+            UndoRedoStack::instance()->pushAction(
+                std::make_unique<SetMappingPointAnimationModeAction>(map, point, axis, int(value)));
+            return;
+        }
+        // The old value is read now; redo and undo go through the map
+        // manager, which reports a map or point that has gone since.
+        UndoRedoStack::instance()->pushAction(std::make_unique<MappingLambdaAction>(
+            map,
+            [=](const UndoRedoAction::Completion& done) {
+                applyCenterSetting(map, point, axis, s, value);
+                done();
+            },
+            [=](const UndoRedoAction::Completion& done) {
+                applyCenterSetting(map, point, axis, s, old);
+                done();
+            }));
     };
     edits.moveCenter = [](MappingID map, const MovedPointDesc& before, const MovedPointDesc& after) {
         if (!UndoRedoStack::exists() || !MappingManager::exists())
             return;
-        auto move = [map](const MovedPointDesc& to) {
-            if (MappingManager::exists())
-                MappingManager::instance()->setPositionAndFineMagnetListOfPointsIfNotLocked(map, {to}, std::nullopt, [] {});
-        };
-        UndoRedoStack::instance()->pushAction(
-            UndoRedoLambdaAction::immediate([=] { move(after); }, [=] { move(before); }));
+        UndoRedoStack::instance()->pushAction(std::make_unique<MovePointsAction>(
+            map, std::vector<MovedPointDesc>{before}, std::vector<MappingGeoObjectID>{},
+            std::vector<MovedPointDesc>{after}, std::vector<MappingGeoObjectID>{}));
     };
     MappingPointQmlBackend::setEdits(std::move(edits));
 }

@@ -211,26 +211,26 @@ void AnimableEffectParameter::readXml(XmlCursor& xml)
         m_absoluteMin = absoluteMin;
         m_absoluteMax = absoluteMax;
     }
-    if (!ov_verify(std::isfinite(b.phaseFactorBetweenSets),
+    if (!ov_verify(std::isfinite(b.interSetPhaseFactor),
                    QStringLiteral("AnimableEffectParameter::readXml Phase fraction is not a number for %1").arg(name)))
-        b.phaseFactorBetweenSets = 0.0f;
-    if (!ov_verify(b.animationType >= 0 && b.animationType < AnimationTypeCount,
+        b.interSetPhaseFactor = 0.0f;
+    if (!ov_verify(b.animType >= 0 && b.animType < AnimationTypeCount,
                    QStringLiteral("AnimableEffectParameter::readXml Unknown animation type %1 for %2")
-                       .arg(b.animationType)
+                       .arg(b.animType)
                        .arg(name)))
-        b.animationType = 0;
+        b.animType = 0;
 
     m_value = b.value;
-    setMinValue(b.minValue);
-    setMaxValue(b.maxValue);
+    setMinValue(b.min);
+    setMaxValue(b.max);
     setFrequency(b.frequency);
     setTempoMultiplier(b.tempoMultiplier);
     setPhase(b.phase);
-    setTimeMode(b.timeMode);
-    setInvert(b.invert);
-    setInterSetPhaseStep(b.phaseFactorBetweenSets);
+    setTimeMode(b.speedOrTempo);
+    setInvert(b.invertAudioInterpolator);
+    setInterSetPhaseStep(b.interSetPhaseFactor);
     // Read sets are detached: their sources are made when they are applied.
-    storeAnimationType(b.animationType);
+    storeAnimationType(b.animType);
 }
 
 } // namespace OV2

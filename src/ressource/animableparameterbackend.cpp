@@ -41,12 +41,7 @@ float AnimableParameterBackend::tempoMultiplierAt(int index)
     return index >= 0 && index < TempoMultiplierCount ? tempoMultipliers[index] : std::nanf("");
 }
 
-void AnimableParameterBackend::Strategy::setValue(float)
-{
-    qWarning() << "AnimableParameterBackend::Strategy::setValue: this strategy takes no fixed value, edit dropped";
-}
-
-AnimableParameterBackend::AnimableParameterBackend(std::unique_ptr<Strategy> strategy,
+AnimableParameterBackend::AnimableParameterBackend(std::unique_ptr<AnimableParameterBackendImpl> strategy,
                                                    AnimableParameterBase* parameter,
                                                    std::function<QString()> nameFunction,
                                                    std::function<void(AssignableAction*)> actionHook,
@@ -63,7 +58,7 @@ AnimableParameterBackend::AnimableParameterBackend(std::unique_ptr<Strategy> str
     makeActions();
 }
 
-AnimableParameterBackend::AnimableParameterBackend(std::unique_ptr<Strategy> strategy,
+AnimableParameterBackend::AnimableParameterBackend(std::unique_ptr<AnimableParameterBackendImpl> strategy,
                                                    AnimableParameterBase* parameter,
                                                    std::function<QString()> nameFunction,
                                                    std::function<void(AssignableAction*)> actionHook, float minimum,
@@ -258,7 +253,7 @@ bool AnimableParameterBackend::invert() const
 void AnimableParameterBackend::setAnimationMode(int mode)
 {
     if (m_strategy && m_parameter && mode != m_parameter->animationMode())
-        m_strategy->setAnimationType(mode);
+        m_strategy->setAnimationMode(mode);
 }
 
 void AnimableParameterBackend::setValue(float v)
@@ -282,7 +277,7 @@ void AnimableParameterBackend::setRightValue(float v)
 void AnimableParameterBackend::setTimeMode(bool speedMode)
 {
     if (m_strategy && m_parameter && int(speedMode) != m_parameter->timeMode())
-        m_strategy->setTimeMode(speedMode ? 1 : 0);
+        m_strategy->setTimeMode(speedMode);
 }
 
 void AnimableParameterBackend::setTempoMultiplier(float multiplier)
@@ -320,18 +315,18 @@ void AnimableParameterBackend::applyBlueprint(const AnimableParameterBlueprint& 
         return;
     // The type first: a fixed value is applied only while the type is 0, so
     // after the old type it would be lost.
-    setAnimationMode(b.animationType);
+    setAnimationMode(b.animType);
     if (b.value.has_value())
         setValue(toRangedValue(anyCast<float>(b.value)));
-    if (b.minValue.has_value())
-        setLeftValue(toRangedValue(anyCast<float>(b.minValue)));
-    if (b.maxValue.has_value())
-        setRightValue(toRangedValue(anyCast<float>(b.maxValue)));
-    setTimeMode(b.timeMode == 1);
+    if (b.min.has_value())
+        setLeftValue(toRangedValue(anyCast<float>(b.min)));
+    if (b.max.has_value())
+        setRightValue(toRangedValue(anyCast<float>(b.max)));
+    setTimeMode(b.speedOrTempo == 1);
     setTempoMultiplier(b.tempoMultiplier);
     setSpeed(10.0f * b.frequency);
     setPhase(b.phase);
-    setInvert(b.invert);
+    setInvert(b.invertAudioInterpolator);
 }
 
 void AnimableParameterBackend::triggerAction(int action, float value)
@@ -357,58 +352,6 @@ void AnimableParameterBackend::runAction(int action, float v)
     case SetSpeed: setSpeed(v); break;
     default: break;
     }
-}
-
-DirectAnimableStrategy::DirectAnimableStrategy(AnimableParameterBase* parameter, std::function<void(float)> setValue)
-    : m_parameter(parameter)
-    , m_setValue(std::move(setValue))
-{
-}
-
-void DirectAnimableStrategy::setValue(float value)
-{
-    if (m_setValue)
-        m_setValue(value);
-}
-
-void DirectAnimableStrategy::setLeftValue(float value)
-{
-    m_parameter->setMinValue(AnyValue(value));
-}
-
-void DirectAnimableStrategy::setRightValue(float value)
-{
-    m_parameter->setMaxValue(AnyValue(value));
-}
-
-void DirectAnimableStrategy::setAnimationType(int type)
-{
-    m_parameter->setAnimationMode(type, {});
-}
-
-void DirectAnimableStrategy::setTimeMode(int mode)
-{
-    m_parameter->setTimeMode(mode);
-}
-
-void DirectAnimableStrategy::setTempoMultiplier(float multiplier)
-{
-    m_parameter->setTempoMultiplier(multiplier);
-}
-
-void DirectAnimableStrategy::setSpeed(float hz)
-{
-    m_parameter->setFrequency(hz);
-}
-
-void DirectAnimableStrategy::setPhase(float phase)
-{
-    m_parameter->setPhase(phase);
-}
-
-void DirectAnimableStrategy::setInvert(bool invert)
-{
-    m_parameter->setInvert(invert);
 }
 
 } // namespace OV2

@@ -11,8 +11,11 @@
 // speed mode; value, leftValue and rightValue are shown in the editors'
 // range unless the backend passes raw values.
 
+#include "src/ressource/animableparameterbackendimpl.h"
 #include "src/ressource/animableparameterblueprint.h"
 #include "src/ressource/assignableaction.h"
+// Most owners pick the direct strategy; its former name lives there too.
+#include "src/ressource/legacyanimableparameterbackendimpl.h"
 
 #include <QObject>
 #include <QString>
@@ -51,26 +54,6 @@ public:
     static constexpr int TempoMultiplierCount = 10;
     static float tempoMultiplierAt(int index);
 
-    // How an edit reaches the parameter; every argument is in parameter units.
-    class Strategy
-    {
-    public:
-        virtual ~Strategy() = default;
-        // A strategy whose owner moves the fixed value otherwise (a centre
-        // point is dragged) logs the edit it drops.
-        virtual void setValue(float value);
-        virtual void setLeftValue(float value) = 0;
-        virtual void setRightValue(float value) = 0;
-        virtual void setAnimationType(int type) = 0;
-        // 1 speed, 0 tempo.
-        virtual void setTimeMode(int mode) = 0;
-        virtual void setTempoMultiplier(float multiplier) = 0;
-        // Hertz.
-        virtual void setSpeed(float hz) = 0;
-        virtual void setPhase(float phase) = 0;
-        virtual void setInvert(bool invert) = 0;
-    };
-
     // The range the editors offer; the bounds are read on every use so they
     // can follow a size that changes.
     struct ValueRange
@@ -82,13 +65,13 @@ public:
 
     // Raw values: the editors' range is the parameter's own (a centre in
     // pixels).
-    AnimableParameterBackend(std::unique_ptr<Strategy> strategy, AnimableParameterBase* parameter,
+    AnimableParameterBackend(std::unique_ptr<AnimableParameterBackendImpl> strategy, AnimableParameterBase* parameter,
                              std::function<QString()> nameFunction,
                              std::function<void(AssignableAction*)> actionHook, ValueRange range,
                              QObject* parent = nullptr);
     // Shown from 0 to 100 (no rounding), the parameter running from
     // `minimum` to `maximum` (a group's opacity: 0 and 100).
-    AnimableParameterBackend(std::unique_ptr<Strategy> strategy, AnimableParameterBase* parameter,
+    AnimableParameterBackend(std::unique_ptr<AnimableParameterBackendImpl> strategy, AnimableParameterBase* parameter,
                              std::function<QString()> nameFunction,
                              std::function<void(AssignableAction*)> actionHook, float minimum, float maximum,
                              QObject* parent = nullptr);
@@ -97,7 +80,7 @@ public:
     AnimableParameterBase* parameter() const { return m_parameter; }
     // The six bindable actions (SetAnimationMode .. SetSpeed), owned here.
     AssignableInterfaceBase* assignableInterface() const { return m_interface.get(); }
-    Strategy* strategy() const { return m_strategy.get(); }
+    AnimableParameterBackendImpl* strategy() const { return m_strategy.get(); }
     // Evaluated on every call.
     QString name() const;
     double minimum() const;
@@ -127,8 +110,6 @@ public:
     void setSpeed(float speed);
     void setPhase(float phase);
     void setInvert(bool invert);
-    // Kept for the QML that calls the old name.
-    Q_INVOKABLE void setAnimationType(int type) { setAnimationMode(type); }
 
     // Parameter units to the editors' units and back.
     float toRangedValue(float x) const;
@@ -166,7 +147,7 @@ private:
     float parameterMinimum() const;
     float parameterMaximum() const;
 
-    std::unique_ptr<Strategy> m_strategy;
+    std::unique_ptr<AnimableParameterBackendImpl> m_strategy;
     AnimableParameterBase* m_parameter = nullptr;
     std::function<QString()> m_nameFunction;
     std::function<void(AssignableAction*)> m_actionHook;
@@ -178,27 +159,6 @@ private:
     // reads it on the GUI thread before it touches the backend.
     std::shared_ptr<std::atomic<bool>> m_alive = std::make_shared<std::atomic<bool>>(true);
     std::unique_ptr<AssignableInterface<Action>> m_interface;
-};
-
-// Applies every edit to the parameter at once (a group's opacity).
-class DirectAnimableStrategy : public AnimableParameterBackend::Strategy
-{
-public:
-    // The parameter outlives the strategy; fixed values go to `setValue`.
-    DirectAnimableStrategy(AnimableParameterBase* parameter, std::function<void(float)> setValue);
-    void setValue(float value) override;
-    void setLeftValue(float value) override;
-    void setRightValue(float value) override;
-    void setAnimationType(int type) override;
-    void setTimeMode(int mode) override;
-    void setTempoMultiplier(float multiplier) override;
-    void setSpeed(float hz) override;
-    void setPhase(float phase) override;
-    void setInvert(bool invert) override;
-
-private:
-    AnimableParameterBase* m_parameter;
-    std::function<void(float)> m_setValue;
 };
 
 } // namespace OV2

@@ -223,15 +223,15 @@ AnimableParameterBlueprint AnimableParameterBase::blueprint() const
     AnimableParameterBlueprint b;
     b.valueType = m_ressourceType;
     b.value = m_value;
-    b.minValue = m_minValue;
-    b.maxValue = m_maxValue;
+    b.min = m_minValue;
+    b.max = m_maxValue;
     b.frequency = m_frequency;
     b.tempoMultiplier = m_tempoMultiplier;
     b.phase = m_phase;
-    b.animationType = m_animationMode;
-    b.timeMode = m_timeMode;
-    b.invert = m_invert;
-    b.phaseFactorBetweenSets = m_interSetPhaseStep;
+    b.animType = m_animationMode;
+    b.speedOrTempo = m_timeMode;
+    b.invertAudioInterpolator = m_invert;
+    b.interSetPhaseFactor = m_interSetPhaseStep;
     return b;
 }
 

@@ -99,6 +99,17 @@ public:
     // thread) and emits its signal.
     void setMinValue(const AnyValue& value);
     void setMaxValue(const AnyValue& value);
+    // Only for a value type that can be animated (float, colour).
+    void setMinValueIfAnimatable(const AnyValue& value)
+    {
+        if (isAnimatable())
+            setMinValue(value);
+    }
+    void setMaxValueIfAnimatable(const AnyValue& value)
+    {
+        if (isAnimatable())
+            setMaxValue(value);
+    }
     void setMinValueIfReady(const AnyValue& value);
     void setMaxValueIfReady(const AnyValue& value);
     void setPhase(float phase);

@@ -39,13 +39,13 @@ void AnimableParameterBlueprint::writeXml(const AnimableParameterBlueprint& b, Q
     XmlPut::putDouble(writer, QStringLiteral("frequency"), double(b.frequency));
     XmlPut::putDouble(writer, QStringLiteral("tempoMultiplier"), double(b.tempoMultiplier));
     XmlPut::putDouble(writer, QStringLiteral("phase"), double(b.phase));
-    XmlPut::putInt(writer, QStringLiteral("animType"), b.animationType);
-    XmlPut::putInt(writer, QStringLiteral("speedOrTempo"), b.timeMode);
+    XmlPut::putInt(writer, QStringLiteral("animType"), b.animType);
+    XmlPut::putInt(writer, QStringLiteral("speedOrTempo"), b.speedOrTempo);
     writeTypedValue(writer, b.valueType, QStringLiteral("value"), b.value);
-    writeTypedValue(writer, b.valueType, QStringLiteral("min"), b.minValue);
-    writeTypedValue(writer, b.valueType, QStringLiteral("max"), b.maxValue);
-    XmlPut::putDouble(writer, QStringLiteral("interSetPhaseFactor"), double(b.phaseFactorBetweenSets));
-    XmlPut::putBool(writer, QStringLiteral("invertAudioInterpolator"), b.invert);
+    writeTypedValue(writer, b.valueType, QStringLiteral("min"), b.min);
+    writeTypedValue(writer, b.valueType, QStringLiteral("max"), b.max);
+    XmlPut::putDouble(writer, QStringLiteral("interSetPhaseFactor"), double(b.interSetPhaseFactor));
+    XmlPut::putBool(writer, QStringLiteral("invertAudioInterpolator"), b.invertAudioInterpolator);
 }
 
 AnyValue AnimableParameterBlueprint::readTypedValue(const XmlCursor& reader, int valueType)
@@ -84,19 +84,19 @@ void AnimableParameterBlueprint::readXml(AnimableParameterBlueprint& b, XmlCurso
     reader.findNextOrThrow(QStringLiteral("phase"));
     b.phase = float(reader.getDouble(0.0));
     reader.findNextOrThrow(QStringLiteral("animType"));
-    b.animationType = reader.getInt(0);
+    b.animType = reader.getInt(0);
     reader.findNextOrThrow(QStringLiteral("speedOrTempo"));
-    b.timeMode = reader.getInt(0);
+    b.speedOrTempo = reader.getInt(0);
     reader.findNextOrThrow(QStringLiteral("value"));
     b.value = readTypedValue(reader, b.valueType);
     reader.findNextOrThrow(QStringLiteral("min"));
-    b.minValue = readTypedValue(reader, b.valueType);
+    b.min = readTypedValue(reader, b.valueType);
     reader.findNextOrThrow(QStringLiteral("max"));
-    b.maxValue = readTypedValue(reader, b.valueType);
+    b.max = readTypedValue(reader, b.valueType);
     reader.findNextOrThrow(QStringLiteral("interSetPhaseFactor"));
-    b.phaseFactorBetweenSets = float(reader.getDouble(0.0));
+    b.interSetPhaseFactor = float(reader.getDouble(0.0));
     if (reader.findNext(QStringLiteral("invertAudioInterpolator")))
-        b.invert = reader.getBool(false);
+        b.invertAudioInterpolator = reader.getBool(false);
 }
 
 QByteArray AnimableParameterBlueprint::toXml(const AnimableParameterBlueprint& blueprint,

@@ -22,18 +22,26 @@ struct AnimableParameterBlueprint
     // 0 float, 1 colour (glm::vec4), 2 bool, 3 int, 4 unsigned, 5 point
     // (glm::vec2); not stored in the XML.
     int valueType = 0;
+    // The fixed value, and the two ends of the animated range: the LFO's
+    // minimum and maximum, or the interpolator's values at inputs 0 and 1.
     AnyValue value;
-    AnyValue minValue;
-    AnyValue maxValue;
+    AnyValue min;
+    AnyValue max;
+    // Phase step, in cycles, between successive clients of the LFO.
+    float interSetPhaseFactor = 0.0f;
+    // Hertz, used in speed mode.
     float frequency = 1.0f;
+    // Beats-per-second factor, used in tempo mode.
     float tempoMultiplier = 1.0f;
+    // Cycles.
     float phase = 0.0f;
-    // 0 = not animated.
-    int animationType = 0;
-    // Speed (1, free running) or tempo (0, follows the beat).
-    int timeMode = 0;
-    bool invert = false;
-    float phaseFactorBetweenSets = 0.0f;
+    // While an audio band drives the parameter, the interpolator runs
+    // inverted.
+    bool invertAudioInterpolator = false;
+    // 0 fixed value, 1..7 the LFO shapes, 8..10 the audio bands.
+    int animType = 0;
+    // 1 speed (free running), 0 tempo (follows the beat).
+    int speedOrTempo = 0;
 
     // Appends "frequency", "tempoMultiplier", "phase", "animType",
     // "speedOrTempo", "value", "min", "max", "interSetPhaseFactor" and

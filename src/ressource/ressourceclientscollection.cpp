@@ -197,7 +197,8 @@ void RessourceClientsCollection::store(Entry& e, const AnyValue& v)
 
 RessourceClientsCollection::Entry* RessourceClientsCollection::addUniform(const std::string& name, int type,
                                                                           int location,
-                                                                          RessourceClientDescriptor descriptor)
+                                                                          RessourceClientDescriptor descriptor,
+                                                                          UniformHook hook)
 {
     if (type < 0 || type >= RessourceClient::TypeCount || hasClient(name))
         return nullptr;
@@ -210,9 +211,16 @@ RessourceClientsCollection::Entry* RessourceClientsCollection::addUniform(const 
     if (type == RessourceClient::Sampler2D || type == RessourceClient::Sampler2DRect)
         raw->unit = m_nextUnit++;
     // The client applies its default at once, so the entry starts with it.
-    raw->client = std::make_unique<RessourceClient>(
-        type, std::move(descriptor), [raw](const AnyValue& v) { store(*raw, v); }, RessourceClient::ChangeCallback(),
-        false);
+    RessourceClient::Setter setter;
+    if (hook)
+        setter = [raw, hook = std::move(hook)](const AnyValue& v) {
+            store(*raw, v);
+            hook(v);
+        };
+    else
+        setter = [raw](const AnyValue& v) { store(*raw, v); };
+    raw->client = std::make_unique<RessourceClient>(type, std::move(descriptor), std::move(setter),
+                                                    RessourceClient::ChangeCallback(), false);
     m_lists[static_cast<size_t>(type)].push_back(raw);
     m_entries.push_back(std::move(e));
     return raw;
@@ -407,8 +415,15 @@ bool ressourceTypeMatchesIsf(int isfType, int ressourceType)
 }
 
 bool RessourceClientsCollection::initFromIsf(QOpenGLContext* context, QSurface* surface,
-                                             QOpenGLShaderProgram* program, const ISFParser& parser)
+                                             QOpenGLShaderProgram* program, const ISFParser& parser,
+                                             const UniformParameterSetters& parameterSetters)
 {
+    auto hookOf = [&parameterSetters](const std::string& name) -> UniformHook {
+        for (const UniformParameterSetter& s : parameterSetters)
+            if (s.first == name)
+                return s.second;
+        return {};
+    };
     GLContextGuard scope(context, surface, GLContextGuard::OnFailure::Fatal, "src/ressource/ressourceclientscollection", __LINE__);
     QOpenGLFunctions_3_3_Core* f = context->versionFunctions<QOpenGLFunctions_3_3_Core>();
     program->bind();
@@ -434,7 +449,7 @@ bool RessourceClientsCollection::initFromIsf(QOpenGLContext* context, QSurface* 
             if (u.type == GL_SAMPLER_2D) {
                 addUniform(u.name, RessourceClient::Sampler2D, u.location, std::move(d));
             } else if (clientTypeOfIsf(isfType) >= 0) {
-                addUniform(u.name, clientTypeOfIsf(isfType), u.location, std::move(d));
+                addUniform(u.name, clientTypeOfIsf(isfType), u.location, std::move(d), hookOf(u.name));
             } else {
                 qWarning().noquote() << "Unsupported ISF input type : " + QString::number(isfType);
             }

@@ -11,8 +11,10 @@
 #include <QString>
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 class QOpenGLContext;
@@ -27,6 +29,12 @@ class ISFParser;
 // Whether a client of that ressource type serves an ISF input of that type
 // (EVENT 9, BOOL 8, LONG 7, FLOAT 0, POINT2D 1, COLOR 3, IMAGE 10).
 bool ressourceTypeMatchesIsf(int isfType, int ressourceType);
+
+// A hook of the program's owner on one uniform: it runs with every value
+// stored in that uniform's entry, the initial one included.
+using UniformHook = std::function<void(const AnyValue&)>;
+using UniformParameterSetter = std::pair<std::string, UniformHook>;
+using UniformParameterSetters = std::vector<UniformParameterSetter>;
 
 class RessourceClientsCollection
 {
@@ -61,16 +69,20 @@ public:
     // Fills it from the ISF header the program was built from: each active
     // uniform named by an input gets a client of the input's type with the
     // header's label, default, minimum and maximum (a sampler2D uniform a
-    // texture unit); one named by a pass target a sampler client.
+    // texture unit); one named by a pass target a sampler client. The first
+    // parameter setter named like a value uniform becomes its hook (samplers
+    // take none); a uniform without one gets none.
     bool initFromIsf(QOpenGLContext* context, QSurface* surface, QOpenGLShaderProgram* program,
-                     const ISFParser& parser);
+                     const ISFParser& parser, const UniformParameterSetters& parameterSetters = {});
 
     // Adds one client for a uniform of the given type; location from the
     // program that is current. Returns the entry, or null for a name taken.
     Entry* addUniform(const std::string& name, int type, int location, const std::string& label = {});
     // The same with a full descriptor: the client starts at its default and
     // keeps its minimum and maximum (an empty label is the name).
-    Entry* addUniform(const std::string& name, int type, int location, RessourceClientDescriptor descriptor);
+    // A hook runs after each store, from the initial default on.
+    Entry* addUniform(const std::string& name, int type, int location, RessourceClientDescriptor descriptor,
+                      UniformHook hook = {});
 
     void clear();
     bool hasClient(const std::string& name) const;

@@ -122,15 +122,15 @@ void ShaderUniformClientWrapper::applyBlueprints(const std::vector<SharedShaderU
     const AnimableParameterBlueprint& b = found->animableParameters;
     setUniformValue(b.value);
     if (isAnimatable()) {
-        setMinValue(b.minValue);
-        setMaxValue(b.maxValue);
+        setMinValue(b.min);
+        setMaxValue(b.max);
     }
-    setTimeMode(b.timeMode);
+    setTimeMode(b.speedOrTempo);
     setTempoMultiplier(b.tempoMultiplier);
     setFrequency(b.frequency);
     setPhase(b.phase);
-    setInvert(b.invert);
-    setAnimationModeAndBind(b.animationType, std::move(done));
+    setInvert(b.invertAudioInterpolator);
+    setAnimationModeAndBind(b.animType, std::move(done));
 }
 
 SharedShaderUniformBlueprint ShaderUniformClientWrapper::makeBlueprint() const
@@ -153,15 +153,15 @@ SharedShaderUniformBlueprint ShaderUniformClientWrapper::randomBlueprint() const
     AnimableParameterBlueprint p;
     p.valueType = valueType();
     p.value = randomValue();
-    p.minValue = randomValue();
-    p.maxValue = randomValue();
+    p.min = randomValue();
+    p.max = randomValue();
     p.frequency = randomUnitFloat() * 2.5f;
     static const float multipliers[] = {0.125f, 0.25f, 0.5f, 1.0f};
     p.tempoMultiplier = multipliers[randomInt(0, 3)];
     if (valueType() == 0) {
-        p.animationType = randomAnimationType(false);
-        if (anyCast<float>(p.minValue) > anyCast<float>(p.maxValue))
-            std::swap(p.minValue, p.maxValue);
+        p.animType = randomAnimationType(false);
+        if (anyCast<float>(p.min) > anyCast<float>(p.max))
+            std::swap(p.min, p.max);
     }
     auto b = std::make_shared<ShaderUniformBlueprint>();
     b->name = QString::fromStdString(name());
@@ -211,20 +211,20 @@ void ShaderUniformClientWrapper::readLegacyBlueprint(XmlCursor& reader, ShaderUn
     reader.findOrThrow(QStringLiteral("value"));
     p.value = AnimableParameterBlueprint::readTypedValue(reader, p.valueType);
     reader.findOrThrow(QStringLiteral("min"));
-    p.minValue = AnimableParameterBlueprint::readTypedValue(reader, p.valueType);
+    p.min = AnimableParameterBlueprint::readTypedValue(reader, p.valueType);
     reader.findOrThrow(QStringLiteral("max"));
-    p.maxValue = AnimableParameterBlueprint::readTypedValue(reader, p.valueType);
+    p.max = AnimableParameterBlueprint::readTypedValue(reader, p.valueType);
     p.tempoMultiplier = reader.find(QStringLiteral("tempoMultiplier")) ? float(reader.getDouble(0.0)) : 1.0f;
     reader.findOrThrow(QStringLiteral("frequency"));
     p.frequency = float(reader.getDouble(0.0));
     reader.findOrThrow(QStringLiteral("phase"));
     p.phase = float(reader.getDouble(0.0));
     reader.findOrThrow(QStringLiteral("animType"));
-    p.animationType = reader.getInt(0);
+    p.animType = reader.getInt(0);
     reader.findOrThrow(QStringLiteral("speedOrTempo"));
-    p.timeMode = reader.getInt(0);
-    p.phaseFactorBetweenSets = 0.0f;
-    p.invert = false;
+    p.speedOrTempo = reader.getInt(0);
+    p.interSetPhaseFactor = 0.0f;
+    p.invertAudioInterpolator = false;
 }
 
 } // namespace OV2

@@ -531,14 +531,14 @@ void MappingPoint::applyAnimation(int axis, const AnimableParameterBlueprint& bl
             completion();
         return;
     }
-    const float left = anyCast<float>(blueprint.minValue);
-    const float right = anyCast<float>(blueprint.maxValue);
+    const float left = anyCast<float>(blueprint.min);
+    const float right = anyCast<float>(blueprint.max);
     setAxisRange(*p, left, right);
     p->setPhase(blueprint.phase);
     p->setFrequency(blueprint.frequency);
     p->setTempoMultiplier(blueprint.tempoMultiplier);
-    p->setTimeMode(blueprint.timeMode);
-    p->setAnimationMode(blueprint.animationType, std::move(completion));
+    p->setTimeMode(blueprint.speedOrTempo);
+    p->setAnimationMode(blueprint.animType, std::move(completion));
 }
 
 void MappingPoint::copyAnimationFrom(const AnimableParameterBase& source, int axis, std::function<void()> completion)

@@ -1,5 +1,6 @@
 #include "src/geometry/maps/mappingpointqmlbackend.h"
 
+#include "src/geometry/maps/centeranimableparameterbackendimpl.h"
 #include "src/geometry/maps/mapping.h"
 #include "src/geometry/maps/mappingmanager.h"
 #include "src/geometry/maps/mappingpoint.h"
@@ -31,90 +32,16 @@ const MappingPoint* vertexOf(const MappingPoint* point)
     return p;
 }
 
-// Each edit of a centre's X or Y editor becomes one undoable edit of that
-// point's animation on its axis.
-class CenterStrategy : public AnimableParameterBackend::Strategy
-{
-public:
-    CenterStrategy(MappingPoint* point, int axis) : m_point(point), m_axis(axis) {}
-
-    void setPhase(float v) override { send(MappingPointQmlBackend::CenterSetting::Phase, v); }
-    void setSpeed(float v) override { send(MappingPointQmlBackend::CenterSetting::Speed, v); }
-    void setTempoMultiplier(float v) override { send(MappingPointQmlBackend::CenterSetting::TempoMultiplier, v); }
-    void setTimeMode(int v) override { send(MappingPointQmlBackend::CenterSetting::TimeMode, v); }
-    void setAnimationType(int v) override { send(MappingPointQmlBackend::CenterSetting::AnimationType, v); }
-    void setLeftValue(float v) override { send(MappingPointQmlBackend::CenterSetting::LeftValue, v); }
-    void setRightValue(float v) override { send(MappingPointQmlBackend::CenterSetting::RightValue, v); }
-    void setInvert(bool v) override { send(MappingPointQmlBackend::CenterSetting::Invert, v ? 1.0 : 0.0); }
-    // The fixed value moves the centre itself, its animation range with it.
-    void setValue(float pixels) override
-    {
-        if (!edits().moveCenter) {
-            warnMissing("centre move");
-            return;
-        }
-        const MappingPoint::PixelFrame frame = MappingPoint::PixelFrame::current();
-        MovedPointDesc before;
-        before.point = m_point->handleId;
-        before.position = m_point->coordinates();
-        before.animationLeft = Coordinates(m_point->xParameter()->leftValue<float>(),
-                                           m_point->yParameter()->leftValue<float>());
-        before.animationRight = Coordinates(m_point->xParameter()->rightValue<float>(),
-                                            m_point->yParameter()->rightValue<float>());
-        MovedPointDesc after = before;
-        // The range is in pixels, the position in canvas units: the range
-        // follows by the move in pixels.
-        float shift = 0.0f;
-        if (m_axis == 0) {
-            after.position.x = frame.toGl(pixels, 0);
-            shift = pixels - frame.toPixel(before.position.x, 0);
-            after.animationLeft.x += shift;
-            after.animationRight.x += shift;
-        } else {
-            after.position.y = frame.toGl(pixels, 1);
-            shift = pixels - frame.toPixel(before.position.y, 1);
-            after.animationLeft.y += shift;
-            after.animationRight.y += shift;
-        }
-        selectAlone();
-        edits().moveCenter(m_point->mappingId(), before, after);
-    }
-
-private:
-    void send(MappingPointQmlBackend::CenterSetting setting, double value)
-    {
-        if (!edits().setCenterAnimation) {
-            warnMissing("centre animation");
-            return;
-        }
-        edits().setCenterAnimation(m_point->mappingId(), m_point->handleId, m_axis, setting, value);
-    }
-
-    // The moved centre becomes the map's only selected point, so that the
-    // canvas shows what moves.
-    void selectAlone()
-    {
-        Mapping* map = m_point->mapping();
-        if (!map || !MappingManager::exists())
-            return;
-        const std::list<MappingPoint*>& selected = map->selectedMappingPoints();
-        if (selected.size() == 1 && selected.front() == m_point)
-            return;
-        MappingManager* manager = MappingManager::instance();
-        manager->setAllSelected(m_point->mappingId(), false, false);
-        manager->setMappingPointSelected(m_point->mappingId(), m_point->handleId, true,
-                                         [](MappingPoint*) { return true; }, true);
-    }
-
-    MappingPoint* m_point;
-    int m_axis;
-};
-
 } // namespace
 
 void MappingPointQmlBackend::setEdits(Edits e)
 {
     edits() = std::move(e);
+}
+
+const MappingPointQmlBackend::Edits& MappingPointQmlBackend::installedEdits()
+{
+    return edits();
 }
 
 MappingPointQmlBackend::MappingPointQmlBackend(MappingPoint* point, AnimableParameterClientWrapper* xParameter,
@@ -165,7 +92,7 @@ AnimableParameterBackend* MappingPointQmlBackend::makeCenterBackend(int axis, An
         const QSize s = MappingPoint::renderedTextureSize();
         return 1.5 * (axis == 0 ? s.width() : s.height());
     };
-    return new AnimableParameterBackend(std::make_unique<CenterStrategy>(point, axis), parameter, name, nullptr,
+    return new AnimableParameterBackend(std::make_unique<CenterAnimableParameterBackendImpl>(point, axis), parameter, name, nullptr,
                                         std::move(range), this);
 }
 

@@ -54,6 +54,7 @@ public:
         std::function<void(MappingID, const MovedPointDesc& before, const MovedPointDesc& after)> moveCenter;
     };
     static void setEdits(Edits edits);
+    static const Edits& installedEdits();
 
     MappingPointQmlBackend(MappingPoint* point, AnimableParameterClientWrapper* xParameter,
                            AnimableParameterClientWrapper* yParameter);

@@ -23,6 +23,7 @@
 
 #include <QCoreApplication>
 #include <QMetaObject>
+#include <QSignalSpy>
 
 #include <glm/vec4.hpp>
 
@@ -266,4 +267,45 @@ TEST_F(AnimableParameterSource, BadTypesAndDamagedRecordsAreReportedAndNeverBind
     Recorded flag(2, AnyValue(true), AnyValue(false), AnyValue(true));
     ASSERT_TRUE(switchTo(flag, 1));
     EXPECT_EQ(flag.animationMode(), 0);
+}
+
+static bool sameValue(const AnyValue& a, const AnyValue& b)
+{
+    if (a.type() != b.type())
+        return false;
+    if (a.type() == typeid(float))
+        return anyCast<float>(a) == anyCast<float>(b);
+    if (a.type() == typeid(glm::vec4))
+        return anyCast<glm::vec4>(a) == anyCast<glm::vec4>(b);
+    if (a.type() == typeid(bool))
+        return anyCast<bool>(a) == anyCast<bool>(b);
+    return anyCast<int>(a) == anyCast<int>(b);
+}
+
+TEST(AnimableParameterRange, OnlyAnimatableTypesTakeAnAnimatedRange)
+{
+    struct Case
+    {
+        int valueType;
+        AnyValue low;
+        AnyValue high;
+        AnyValue newLow;
+        bool takes;
+    };
+    const Case cases[] = {
+        {0, AnyValue(0.0f), AnyValue(1.0f), AnyValue(-3.0f), true},
+        {1, AnyValue(glm::vec4(0.0f)), AnyValue(glm::vec4(1.0f)), AnyValue(glm::vec4(0.5f)), true},
+        {2, AnyValue(false), AnyValue(false), AnyValue(true), false},
+        {3, AnyValue(0), AnyValue(5), AnyValue(2), false},
+    };
+    for (const Case& c : cases) {
+        AnimableParameterClientWrapper p("p", c.valueType, [](const AnyValue&) {}, [](RessourceID) {}, c.low, c.low,
+                                         c.high);
+        QSignalSpy spy(&p, &AnimableParameterBase::minValueChanged);
+        p.setMinValueIfAnimatable(c.newLow);
+        p.setMaxValueIfAnimatable(c.newLow);
+        EXPECT_EQ(spy.count(), c.takes ? 1 : 0) << c.valueType;
+        EXPECT_EQ(sameValue(p.minValue(), c.newLow), c.takes) << c.valueType;
+        EXPECT_EQ(sameValue(p.maxValue(), c.newLow), c.takes) << c.valueType;
+    }
 }

@@ -32,23 +32,23 @@ struct Call
 };
 
 // Records every edit, then applies it directly.
-class RecordingStrategy : public DirectAnimableStrategy
+class RecordingStrategy : public LegacyAnimableParameterBackendImpl
 {
 public:
     RecordingStrategy(AnimableParameterClientWrapper* p, std::vector<Call>* calls)
-        : DirectAnimableStrategy(p, [p](float v) { p->setValue(AnyValue(v)); })
+        : LegacyAnimableParameterBackendImpl(p)
         , m_calls(calls)
     {
     }
-    void setValue(float v) override { note("value", v), DirectAnimableStrategy::setValue(v); }
-    void setLeftValue(float v) override { note("left", v), DirectAnimableStrategy::setLeftValue(v); }
-    void setRightValue(float v) override { note("right", v), DirectAnimableStrategy::setRightValue(v); }
-    void setAnimationType(int t) override { note("type", float(t)), DirectAnimableStrategy::setAnimationType(t); }
-    void setTimeMode(int m) override { note("timeMode", float(m)), DirectAnimableStrategy::setTimeMode(m); }
-    void setTempoMultiplier(float v) override { note("tempo", v), DirectAnimableStrategy::setTempoMultiplier(v); }
-    void setSpeed(float v) override { note("speed", v), DirectAnimableStrategy::setSpeed(v); }
-    void setPhase(float v) override { note("phase", v), DirectAnimableStrategy::setPhase(v); }
-    void setInvert(bool v) override { note("invert", v ? 1.0f : 0.0f), DirectAnimableStrategy::setInvert(v); }
+    void setValue(float v) override { note("value", v), LegacyAnimableParameterBackendImpl::setValue(v); }
+    void setLeftValue(float v) override { note("left", v), LegacyAnimableParameterBackendImpl::setLeftValue(v); }
+    void setRightValue(float v) override { note("right", v), LegacyAnimableParameterBackendImpl::setRightValue(v); }
+    void setAnimationMode(int t) override { note("type", float(t)), LegacyAnimableParameterBackendImpl::setAnimationMode(t); }
+    void setTimeMode(bool m) override { note("timeMode", m ? 1.0f : 0.0f), LegacyAnimableParameterBackendImpl::setTimeMode(m); }
+    void setTempoMultiplier(float v) override { note("tempo", v), LegacyAnimableParameterBackendImpl::setTempoMultiplier(v); }
+    void setSpeed(float v) override { note("speed", v), LegacyAnimableParameterBackendImpl::setSpeed(v); }
+    void setPhase(float v) override { note("phase", v), LegacyAnimableParameterBackendImpl::setPhase(v); }
+    void setInvert(bool v) override { note("invert", v ? 1.0f : 0.0f), LegacyAnimableParameterBackendImpl::setInvert(v); }
 
 private:
     void note(const char* what, float v) { m_calls->push_back({what, v, QThread::currentThread()}); }
@@ -140,7 +140,7 @@ TEST(AnimableParameterBackend, ARecordSwitchesTheTypeBeforeItsFixedValue)
     Opacity o;
     o.backend.setAnimationMode(3);
     AnimableParameterBlueprint preset = o.backend.blueprint();
-    preset.animationType = 0;
+    preset.animType = 0;
     preset.value = AnyValue(30.0f);
     preset.frequency = 0.5f;
     o.calls.clear();

@@ -25,15 +25,15 @@ AnimableParameterBlueprint sample(int valueType, AnyValue value, AnyValue low, A
     AnimableParameterBlueprint b;
     b.valueType = valueType;
     b.value = std::move(value);
-    b.minValue = std::move(low);
-    b.maxValue = std::move(high);
+    b.min = std::move(low);
+    b.max = std::move(high);
     b.frequency = 0.1f;
     b.tempoMultiplier = 2.0f;
     b.phase = 0.3f;
-    b.animationType = 4;
-    b.timeMode = 1;
-    b.invert = true;
-    b.phaseFactorBetweenSets = 0.125f;
+    b.animType = 4;
+    b.speedOrTempo = 1;
+    b.invertAudioInterpolator = true;
+    b.interSetPhaseFactor = 0.125f;
     return b;
 }
 
@@ -77,15 +77,15 @@ TEST(AnimableParameterXml, EveryFieldOfEveryValueTypeComesBack)
         back.valueType = c.blueprint.valueType;
         ASSERT_TRUE(AnimableParameterBlueprint::fromXml(xml, back)) << c.what << "\n" << xml.constData();
         c.same(back.value, c.blueprint.value, c.what);
-        c.same(back.minValue, c.blueprint.minValue, c.what);
-        c.same(back.maxValue, c.blueprint.maxValue, c.what);
+        c.same(back.min, c.blueprint.min, c.what);
+        c.same(back.max, c.blueprint.max, c.what);
         EXPECT_EQ(back.frequency, c.blueprint.frequency) << c.what;
         EXPECT_EQ(back.tempoMultiplier, c.blueprint.tempoMultiplier) << c.what;
         EXPECT_EQ(back.phase, c.blueprint.phase) << c.what;
-        EXPECT_EQ(back.animationType, c.blueprint.animationType) << c.what;
-        EXPECT_EQ(back.timeMode, c.blueprint.timeMode) << c.what;
-        EXPECT_EQ(back.invert, c.blueprint.invert) << c.what;
-        EXPECT_EQ(back.phaseFactorBetweenSets, c.blueprint.phaseFactorBetweenSets) << c.what;
+        EXPECT_EQ(back.animType, c.blueprint.animType) << c.what;
+        EXPECT_EQ(back.speedOrTempo, c.blueprint.speedOrTempo) << c.what;
+        EXPECT_EQ(back.invertAudioInterpolator, c.blueprint.invertAudioInterpolator) << c.what;
+        EXPECT_EQ(back.interSetPhaseFactor, c.blueprint.interSetPhaseFactor) << c.what;
     }
 }
 
@@ -192,13 +192,13 @@ TEST(AnimableParameterXml, DamagedRecordsAreReportedAndLeaveTheSettings)
         AnimableParameterBlueprint b;
         b.valueType = 0;
         b.frequency = 7.0f;
-        b.invert = true;
+        b.invertAudioInterpolator = true;
         test::MessageCapture capture;
         EXPECT_EQ(AnimableParameterBlueprint::fromXml(c.document.toUtf8(), b), c.read) << c.what;
         if (c.read) {
             EXPECT_EQ(b.frequency, 2.0f) << c.what;
-            EXPECT_EQ(b.animationType, 1) << c.what;
-            EXPECT_TRUE(b.invert) << c.what << ": an absent flag keeps its value";
+            EXPECT_EQ(b.animType, 1) << c.what;
+            EXPECT_TRUE(b.invertAudioInterpolator) << c.what << ": an absent flag keeps its value";
         } else {
             EXPECT_EQ(b.frequency, 7.0f) << c.what << ": nothing half-read";
             EXPECT_TRUE(capture.contains(QString::fromLatin1(c.message))) << c.what;

@@ -45,7 +45,7 @@ protected:
     void TearDown() override { context.doneCurrent(); }
 
     // Parses the fragment, links its program and fills the collection.
-    void build(const QByteArray& fragment)
+    void build(const QByteArray& fragment, const UniformParameterSetters& setters = {})
     {
         const QString fs = dir.filePath("shader.fs");
         const QString vs = dir.filePath("shader.vs");
@@ -59,7 +59,7 @@ protected:
         ASSERT_TRUE(program->addShaderFromSourceCode(QOpenGLShader::Fragment, parser->fragmentSource().c_str()))
             << program->log().toStdString();
         ASSERT_TRUE(program->link()) << program->log().toStdString();
-        ASSERT_TRUE(clients.initFromIsf(&context, &surface, program.get(), *parser));
+        ASSERT_TRUE(clients.initFromIsf(&context, &surface, program.get(), *parser, setters));
     }
 
     // The program's active samplers, in the order it lists them.
@@ -194,6 +194,32 @@ TEST_F(IsfImport, AnEventIsTrueForExactlyOneDraw)
     }
     program->release();
     EXPECT_EQ(seen, (std::vector<GLint>{1, 0, 0}));
+}
+
+TEST_F(IsfImport, TheFirstSetterOfAValueUniformIsItsHook)
+{
+    std::vector<std::string> seen;
+    auto note = [&seen](const char* who) {
+        return [&seen, who](const AnyValue& v) {
+            seen.push_back(std::string(who) + "=" + std::to_string(anyCast<float>(v)));
+        };
+    };
+    const UniformParameterSetters setters = {
+        {"amount", note("first")},
+        {"amount", note("second")},
+        {"processedImage", [&seen](const AnyValue&) { seen.push_back("sampler"); }},
+        {"dropped", note("dropped")},
+    };
+    build(threeSamplers, setters);
+    // The initial value reaches the hook while the collection is built.
+    EXPECT_EQ(seen, (std::vector<std::string>{"first=1.000000"}));
+    seen.clear();
+    clients.setValue("amount", AnyValue(2.5f));
+    EXPECT_EQ(seen, (std::vector<std::string>{"first=2.500000"}));
+    EXPECT_EQ(clients.entry("amount")->f[0], 2.5f) << "the hook follows the store";
+    clients.setValue("processedImage", AnyValue(7u));
+    clients.setValue("tint", AnyValue(glm::vec4(1.0f)));
+    EXPECT_EQ(seen.size(), 1u) << "samplers and uniforms without a setter take no hook";
 }
 
 TEST(IsfImportTypes, ARessourceTypeMatchesTheInputsType)

@@ -143,12 +143,12 @@ TEST_F(ShaderUniformWrapper, SavedInputsAreAppliedByNameAndType)
     saved->type = int(ISFInputType::FLOAT);
     saved->animableParameters = f.wrapper->blueprint();
     saved->animableParameters.value = 0.6f;
-    saved->animableParameters.minValue = 0.1f;
-    saved->animableParameters.maxValue = 0.4f;
+    saved->animableParameters.min = 0.1f;
+    saved->animableParameters.max = 0.4f;
     saved->animableParameters.frequency = 2.0f;
-    saved->animableParameters.timeMode = 1;
+    saved->animableParameters.speedOrTempo = 1;
     saved->animableParameters.phase = 0.25f;
-    saved->animableParameters.animationType = 1;
+    saved->animableParameters.animType = 1;
     auto other = std::make_shared<ShaderUniformBlueprint>(*saved);
     other->name = QStringLiteral("other");
 
@@ -225,7 +225,7 @@ TEST_F(ShaderUniformWrapper, TheSavedElementInBothForms)
     EXPECT_EQ(back->animableParameters.valueType, 0);
     EXPECT_EQ(back->animableParameters.frequency, 0.1f);
     EXPECT_EQ(back->animableParameters.tempoMultiplier, 0.5f);
-    EXPECT_FLOAT_EQ(anyCast<float>(back->animableParameters.maxValue), 0.8f);
+    EXPECT_FLOAT_EQ(anyCast<float>(back->animableParameters.max), 0.8f);
 
     // The flat form of older files: order free, multiplier optional.
     const QByteArray flat = "<uniforms><uniform><type>5</type><name>tint</name><speedOrTempo>1</speedOrTempo>"
@@ -236,10 +236,10 @@ TEST_F(ShaderUniformWrapper, TheSavedElementInBothForms)
     EXPECT_EQ(legacy->name, QStringLiteral("tint"));
     EXPECT_EQ(anyCast<glm::vec4>(legacy->animableParameters.value), glm::vec4(1, 0.5f, 0, 1));
     EXPECT_EQ(legacy->animableParameters.tempoMultiplier, 1.0f);
-    EXPECT_EQ(legacy->animableParameters.phaseFactorBetweenSets, 0.0f);
-    EXPECT_FALSE(legacy->animableParameters.invert);
-    EXPECT_EQ(legacy->animableParameters.animationType, 2);
-    EXPECT_EQ(legacy->animableParameters.timeMode, 1);
+    EXPECT_EQ(legacy->animableParameters.interSetPhaseFactor, 0.0f);
+    EXPECT_FALSE(legacy->animableParameters.invertAudioInterpolator);
+    EXPECT_EQ(legacy->animableParameters.animType, 2);
+    EXPECT_EQ(legacy->animableParameters.speedOrTempo, 1);
 
     struct Bad
     {
@@ -277,15 +277,15 @@ TEST_F(ShaderUniformWrapper, RandomSettingsStayInRangeAndLeaveImagesAlone)
     for (int k = 0; k < 200; ++k) {
         const SharedShaderUniformBlueprint fb = f.wrapper->randomBlueprint();
         const AnimableParameterBlueprint& p = fb->animableParameters;
-        EXPECT_LE(anyCast<float>(p.minValue), anyCast<float>(p.maxValue));
+        EXPECT_LE(anyCast<float>(p.min), anyCast<float>(p.max));
         EXPECT_GE(anyCast<float>(p.value), 0.0f);
         EXPECT_LE(anyCast<float>(p.value), 1.0f);
         EXPECT_GE(p.frequency, 0.0f);
         EXPECT_LT(p.frequency, 2.5f);
         EXPECT_NE(std::find(std::begin(multipliers), std::end(multipliers), p.tempoMultiplier), std::end(multipliers));
-        EXPECT_LE(p.animationType, 7) << "no audio band";
-        EXPECT_EQ(p.timeMode, 0);
-        EXPECT_EQ(c.wrapper->randomBlueprint()->animableParameters.animationType, 0);
+        EXPECT_LE(p.animType, 7) << "no audio band";
+        EXPECT_EQ(p.speedOrTempo, 0);
+        EXPECT_EQ(c.wrapper->randomBlueprint()->animableParameters.animType, 0);
         const int i = anyCast<int>(n.wrapper->randomValue());
         EXPECT_GE(i, 2);
         EXPECT_LE(i, 4);

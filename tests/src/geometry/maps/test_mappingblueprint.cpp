@@ -60,11 +60,11 @@ MappingGeoObjectBlueprint filledCurve()
     b.customCenter = Coordinates(0.25f, -0.5f);
     AnimableParameterBlueprint x;
     x.value = 960.0f;
-    x.minValue = 860.0f;
-    x.maxValue = 1060.0f;
+    x.min = 860.0f;
+    x.max = 1060.0f;
     x.frequency = 2.0f;
     x.phase = 0.25f;
-    x.animationType = 3;
+    x.animType = 3;
     b.customCenterXAnimableParameter = x;
     b.customCenterYAnimableParameter = AnimableParameterBlueprint();
     b.requestedMpids = ids({4, 5, 6, 7, 8, 9, 10, 11, 12, 13});
@@ -87,9 +87,9 @@ void expectSameFields(const MappingGeoObjectBlueprint& a, const MappingGeoObject
     EXPECT_EQ(a.customCenter, b.customCenter);
     ASSERT_EQ(a.customCenterXAnimableParameter.has_value(), b.customCenterXAnimableParameter.has_value());
     if (a.customCenterXAnimableParameter) {
-        EXPECT_EQ(anyCast<float>(a.customCenterXAnimableParameter->minValue),
-                  anyCast<float>(b.customCenterXAnimableParameter->minValue));
-        EXPECT_EQ(a.customCenterXAnimableParameter->animationType, b.customCenterXAnimableParameter->animationType);
+        EXPECT_EQ(anyCast<float>(a.customCenterXAnimableParameter->min),
+                  anyCast<float>(b.customCenterXAnimableParameter->min));
+        EXPECT_EQ(a.customCenterXAnimableParameter->animType, b.customCenterXAnimableParameter->animType);
         EXPECT_EQ(a.customCenterXAnimableParameter->phase, b.customCenterXAnimableParameter->phase);
     }
     EXPECT_EQ(a.customCenterYAnimableParameter.has_value(), b.customCenterYAnimableParameter.has_value());

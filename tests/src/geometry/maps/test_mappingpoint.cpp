@@ -492,13 +492,13 @@ TEST_P(MappingPointTest, AnimationFromARecordAppliesEverySettingThenTheType)
 {
     MappingPoint centre(nullptr, Coordinates(), MappingPointKind::Center);
     AnimableParameterBlueprint record;
-    record.minValue = 100.0f;
-    record.maxValue = 300.0f;
+    record.min = 100.0f;
+    record.max = 300.0f;
     record.phase = 0.5f;
     record.frequency = 4.0f;
     record.tempoMultiplier = 2.0f;
-    record.timeMode = 1;
-    record.animationType = 3;
+    record.speedOrTempo = 1;
+    record.animType = 3;
     int typeAtCompletion = -1;
     centre.applyAnimation(1, record, [&] { typeAtCompletion = centre.yParameter()->animationMode(); });
     // The completion comes once the LFO's identifier is back on this thread.
@@ -532,7 +532,7 @@ TEST_P(MappingPointTest, AnimationFromARecordAppliesEverySettingThenTheType)
     int calls = 0;
     centre.applyAnimation(2, record, [&] { ++calls; }); // no such axis: completion only
     EXPECT_EQ(calls, 1);
-    record.minValue = 1; // not a float
+    record.min = 1; // not a float
     EXPECT_THROW(centre.applyAnimation(0, record, {}), std::bad_any_cast);
 }
 

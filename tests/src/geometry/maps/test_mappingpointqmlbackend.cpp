@@ -3,18 +3,26 @@
 // that start none), and a centre's X/Y editors with their ranges and names.
 
 #include "src/core/glcoordinates.h"
+#include "src/geometry/maps/centeranimableparameterbackendimpl.h"
 #include "src/geometry/maps/mapping.h"
 #include "src/geometry/maps/mappinghandle.h"
 #include "src/geometry/maps/mappingpoint.h"
 #include "src/geometry/maps/mappingpointqmlbackend.h"
 #include "src/ressource/animableparameterclientwrapper.h"
 
+#include "support/testsupport.h"
+
 #include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QThread>
 
 #include <QSignalSpy>
 
 #include <cmath>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace OV2;
@@ -233,7 +241,7 @@ TEST_F(MappingPointQmlBackendTest, CentreEditorsNameTheirShapeAndEditThroughTheU
     EXPECT_EQ(y->property("name").toString(), QStringLiteral("Stage / Face 9 / Center"));
 
     x->setPhase(0.5f);
-    y->setAnimationType(2);
+    y->setAnimationMode(2);
     y->setInvert(true);
     backend->resetCenter();
     EXPECT_EQ(log, (std::vector<std::string>{
@@ -245,6 +253,35 @@ TEST_F(MappingPointQmlBackendTest, CentreEditorsNameTheirShapeAndEditThroughTheU
                    }));
     // The editor's own edit changed nothing directly: the undo side does it.
     EXPECT_FLOAT_EQ(centre.xParameter()->phase(), 0.0f);
+}
+
+TEST_F(MappingPointQmlBackendTest, ACentreEditFromAnotherThreadRunsOnTheGuiThreadUnlessItsStrategyIsGone)
+{
+    MappingPoint centre(nullptr, Coordinates(), MappingPointKind::Center);
+    centre.handleId = HandleID(11);
+    centre.addHandle(handleIn(2));
+    QThread* gui = QThread::currentThread();
+    std::vector<QThread*> threads;
+    Backend::Edits e = Backend::installedEdits();
+    e.setCenterAnimation = [&](MappingID, HandleID, int axis, Backend::CenterSetting, double v) {
+        threads.push_back(QThread::currentThread());
+        log.push_back(std::to_string(axis) + " " + std::to_string(int(v * 10)));
+    };
+    Backend::setEdits(e);
+    auto kept = std::make_unique<CenterAnimableParameterBackendImpl>(&centre, 0);
+    auto dropped = std::make_unique<CenterAnimableParameterBackendImpl>(&centre, 1);
+    std::thread controller([&] {
+        kept->setSpeed(2.5f);
+        dropped->setSpeed(4.0f);
+    });
+    controller.join();
+    EXPECT_TRUE(log.empty()) << "nothing runs on the controller's thread";
+    dropped.reset();
+    QCoreApplication::sendPostedEvents();
+    ASSERT_TRUE(test::spinUntil([&] { return !log.empty(); }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(log, (std::vector<std::string>{"0 25"}));
+    EXPECT_EQ(threads, (std::vector<QThread*>{gui}));
 }
 
 TEST_F(MappingPointQmlBackendTest, ACentreMoveShiftsItsRangeByTheMoveInPixels)
