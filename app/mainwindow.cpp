@@ -852,7 +852,10 @@ void MainWindow::createSequenceDisplayer()
     if (OV2::SequenceManager::exists())
         connect(OV2::SequenceManager::instance(), &OV2::SequenceManager::sequencesGridsChanged, playlist,
                 &OV2::AutoPilotSequencePlaylist::onSequencesGridsChanged);
-    connect(projects, &OV2::ProjectManager::projectOpened, displayer, &OV2::SequenceDisplayer::onProjectLoaded);
+    // Queued: the manager reports the opening while it still counts as
+    // loading, when every distributed call would stay local.
+    connect(projects, &OV2::ProjectManager::projectOpened, displayer, &OV2::SequenceDisplayer::onProjectLoaded,
+            Qt::QueuedConnection);
     runWhenInitialized([this, sync, playlist] {
         if (m_mediaController)
             connect(m_mediaController.get(), &OV2::MediaController::mediaReachedEnd, playlist,

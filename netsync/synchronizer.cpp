@@ -206,9 +206,11 @@ bool Synchronizer::distributeFunctionCall(const FunctionKey& key, const Args& ar
     Engine* engine = m_engine;
     if (!engine)
         return false;
+    // The bytes move to the network thread: no copy stays here whose
+    // reference count would be shared across the threads.
     const bool queued = QMetaObject::invokeMethod(
         engine,
-        [engine, datagram, to, sent] {
+        [engine, datagram = std::move(datagram), to = std::move(to), sent] {
             engine->send(datagram, to);
             std::lock_guard<std::mutex> lock(sent->mutex);
             sent->done = true;
