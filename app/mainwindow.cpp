@@ -12,9 +12,16 @@
 #include "app/sequences/sequencebackend.h"
 #include "app/media/decklinkmanager.h"
 #include "app/media/mediacontroller.h"
+#include "app/Interface/ov_mediapanel/ov_source.h"
 #include "app/Interface/ov_mediapanel/ov_sourcesbinpanel.h"
 #include "app/Actions/deletesourcesaction.h"
 #include "app/sequences/playbackengine.h"
+#include "app/sequences/sequencedisplayer.h"
+#include "app/sequences/autopilotbackend.h"
+#include "app/sequences/autopilotsequenceplaylist.h"
+#include "app/sequences/netsynchronizer.h"
+#include "app/sequences/mastershaderslist.h"
+#include "app/settings.h"
 #include "app/sequences/sequencemanager.h"
 #include "app/sequences/timelinebackend.h"
 #include "app/sequences/timelineshadereffect.h"
@@ -207,6 +214,7 @@ MainWindow::MainWindow(QWidget* parent, int argc, char** argv) : QMainWindow(par
     m_audioAnalysis = std::make_unique<OV2::AudioAnalysis>(m_glManager.get());
     m_audioAnalysis->setDialogParent(this);
     createFirstSequence();
+    createSequenceDisplayer();
     createProjectionManager();
     OV2::MappingGeoObjectQMLBackend::setForwarders(
         {[](OV2::MappingID map, OV2::MappingGeoObjectID shape, bool clipped) {
@@ -336,6 +344,9 @@ MainWindow::~MainWindow()
         m_projectionManager->clearAllProjections();
     OV2::SequenceManager::setSceneService({});
     OV2::SequenceSettings::setSceneCommands({});
+    // The displayer's auto-pilot and timed calls go before the engine.
+    m_sequenceDisplayer.reset();
+    m_masterShaders.reset();
     m_timeline.reset();
     m_playbackEngine.reset();
     m_abletonLink.reset();
@@ -753,8 +764,13 @@ void MainWindow::createFirstSequence()
     };
     OV2::SequenceSettings::setSceneCommands(std::move(commands));
     OV2::SequenceDisplayerPrivate* engine = m_playbackEngine.get();
-    connect(sequences, &OV2::SequenceManager::displayRequested, engine,
-            [engine](OV2::SequenceBackend* seq) { engine->setDisplayedSequence(seq); });
+    connect(sequences, &OV2::SequenceManager::displayRequested, engine, [engine](OV2::SequenceBackend* seq) {
+        // Through the auto-pilot while it is on.
+        if (OV2::SequenceDisplayer::exists())
+            OV2::SequenceDisplayer::instance()->displaySequence(seq);
+        else
+            engine->setDisplayedSequence(seq);
+    });
     connect(sequences, &OV2::SequenceManager::draftAboutToBeMarked, engine,
             [engine](OV2::SequenceBackend* seq) {
                 if (engine->displayedSequence() == seq)
@@ -825,6 +841,123 @@ void MainWindow::createPlaybackEngine()
         connect(OV2::SequenceManager::instance(), &OV2::SequenceManager::sequenceAboutToBeDestroyed, engine,
                 [engine](const OV2::SequenceBackend* seq) { engine->onSequenceAboutToBeDestroyed(seq); },
                 Qt::DirectConnection);
+}
+
+void MainWindow::createSequenceDisplayer()
+{
+    m_sequenceDisplayer =
+        std::make_unique<OV2::SequenceDisplayer>(m_playbackEngine.get(), m_abletonLink.get(), m_timeline.get());
+    OV2::SequenceDisplayer* displayer = m_sequenceDisplayer.get();
+    m_masterShaders = OV2::MasterShadersList::create([]() -> OV2::PostshaderListBackend* {
+        const MainWindow* window = MainWindow::existing();
+        return window ? window->masterShadersListBackend() : nullptr;
+    });
+    // The auto-pilot walks the manager's grids; off the GUI thread it takes
+    // the manager's lock.
+    using GridOrder = OV2::AutoPilotBackend::GridOrder;
+    auto orderOf = [](const OV2::SequencesGrid* grid) -> std::optional<GridOrder> {
+        if (!grid)
+            return std::nullopt;
+        return GridOrder {grid->id(), grid->sequences()};
+    };
+    OV2::AutoPilotBackend::Services pilot;
+    pilot.grid = [orderOf](OV2::SequencesGridID id) -> std::optional<GridOrder> {
+        if (id.isNull() || !OV2::SequenceManager::exists())
+            return std::nullopt;
+        OV2::SequenceManager* manager = OV2::SequenceManager::instance();
+        OV2::ThreadAwareLocker lock = manager->lock();
+        return orderOf(manager->grid(id));
+    };
+    pilot.editedGrid = [orderOf]() -> std::optional<GridOrder> {
+        if (!OV2::SequenceManager::exists())
+            return std::nullopt;
+        OV2::SequenceManager* manager = OV2::SequenceManager::instance();
+        OV2::ThreadAwareLocker lock = manager->lock();
+        return orderOf(manager->editedSequencesGrid());
+    };
+    pilot.gridOfSequence = [](OV2::SceneID id) {
+        if (!OV2::SequenceManager::exists())
+            return OV2::SequencesGridID();
+        OV2::SequenceManager* manager = OV2::SequenceManager::instance();
+        OV2::ThreadAwareLocker lock = manager->lock();
+        const auto cell = manager->cellOfSequence(id);
+        return cell ? cell->grid : OV2::SequencesGridID();
+    };
+    pilot.sequence = [](OV2::SceneID id) -> OV2::SequenceBackend* {
+        if (!OV2::SequenceManager::exists())
+            return nullptr;
+        OV2::SequenceManager* manager = OV2::SequenceManager::instance();
+        OV2::ThreadAwareLocker lock = manager->lock();
+        return manager->sequence(id);
+    };
+    pilot.setEditedSequence = [](OV2::SceneID id) {
+        OV2::postToGuiThread([id] {
+            if (OV2::SequenceManager::exists())
+                OV2::SequenceManager::instance()->setEditedSequence(id);
+        });
+    };
+    pilot.sourcesOfSequence = [](OV2::SceneID id) {
+        std::vector<OV2::MediaID> ids;
+        MainWindow* window = MainWindow::existing();
+        if (window && window->m_mediaController)
+            for (const OV_Source* source : window->m_mediaController->sourcesOfSequence(id))
+                if (source)
+                    ids.push_back(source->mediaId());
+        return ids;
+    };
+    OV2::AbletonLink* link = m_abletonLink.get();
+    pilot.isLinkEnabled = [link] { return link->isEnabled(); };
+    displayer->autoPilotBackend()->setServices(std::move(pilot));
+
+    OV2::NetSynchronizer* sync = OV2::NetSynchronizer::instance();
+    OV2::ProjectManager* projects = m_projectManager.get();
+    sync->session().setServices({[projects] { return projects->isLoading(); }});
+    OV2::AutoPilotSequencePlaylist* playlist = displayer->autoPilotBackend()->playlist();
+    if (OV2::SequenceManager::exists())
+        connect(OV2::SequenceManager::instance(), &OV2::SequenceManager::sequencesGridsChanged, playlist,
+                &OV2::AutoPilotSequencePlaylist::onSequencesGridsChanged);
+    // Queued: the manager reports the opening while it still counts as
+    // loading, when every distributed call would stay local.
+    connect(projects, &OV2::ProjectManager::projectOpened, displayer, &OV2::SequenceDisplayer::onProjectLoaded,
+            Qt::QueuedConnection);
+    runWhenInitialized([this, sync, playlist] {
+        if (m_mediaController)
+            connect(m_mediaController.get(), &OV2::MediaController::mediaReachedEnd, playlist,
+                    &OV2::AutoPilotSequencePlaylist::onMediaReachedEnd);
+        // Off until the operator (or the start-up choice) switches it on.
+        sync->setSynchronizationEnabled(false);
+        if (OV2::currentSettings().store().value(QLatin1String(OV2::NetSynchronizer::syncAtStartupKey), false).toBool())
+            sync->setSynchronizationEnabled(true);
+    });
+
+    QMenu* menu = menuBar()->addMenu(QStringLiteral("Playback"));
+    QAction* tap = menu->addAction(QStringLiteral("Tap Tempo"));
+    tap->setObjectName(QStringLiteral("actionTapTempo"));
+    connect(tap, &QAction::triggered, displayer, &OV2::SequenceDisplayer::tapTempo);
+    QAction* resync = menu->addAction(QStringLiteral("Tempo / Resync"));
+    resync->setObjectName(QStringLiteral("actionResyncTempo"));
+    connect(resync, &QAction::triggered, displayer, &OV2::SequenceDisplayer::resetBar);
+    QAction* autoPilot = menu->addAction(QStringLiteral("Autopilot"));
+    autoPilot->setObjectName(QStringLiteral("actionAutoPilot"));
+    autoPilot->setCheckable(true);
+    OV2::AutoPilotBackend* backend = displayer->autoPilotBackend();
+    connect(autoPilot, &QAction::toggled, backend, &OV2::AutoPilotBackend::toggleIsActive);
+    connect(backend, &OV2::AutoPilotBackend::isActiveChanged, autoPilot,
+            [autoPilot, backend] { autoPilot->setChecked(backend->isActive()); });
+    QAction* next = menu->addAction(QStringLiteral("Play Next Sequence"));
+    next->setObjectName(QStringLiteral("actionPlayNextSequence"));
+    connect(next, &QAction::triggered, backend, &OV2::AutoPilotBackend::seekNext);
+    QAction* previous = menu->addAction(QStringLiteral("Play Previous Sequence"));
+    previous->setObjectName(QStringLiteral("actionPlayPreviousSequence"));
+    connect(previous, &QAction::triggered, backend, &OV2::AutoPilotBackend::seekPrevious);
+    QAction* network = menu->addAction(QStringLiteral("Fendral Sync"));
+    network->setObjectName(QStringLiteral("actionNetworkSync"));
+    network->setCheckable(true);
+    connect(network, &QAction::toggled, sync, [sync](bool on) {
+        if (on != sync->isEnabled())
+            sync->setSynchronizationEnabled(on);
+    });
+    connect(sync, &OV2::NetSynchronizer::synchronizationToggled, network, &QAction::setChecked);
 }
 
 void MainWindow::createProjectionManager()

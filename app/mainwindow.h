@@ -27,6 +27,8 @@ class UndoRedoStack;
 class TimelineBackend;
 class GLManager;
 class AbletonLink;
+class SequenceDisplayer;
+class PostshaderListBackend;
 class SequenceDisplayerPrivate;
 class ProjectManager;
 class AudioAnalysis;
@@ -80,6 +82,10 @@ public:
     OV2::SequenceDisplayerPrivate* playbackEngine() const { return m_playbackEngine.get(); }
     OV2::AbletonLink* abletonLink() const { return m_abletonLink.get(); }
     OV2::TimelineBackend* timeline() const { return m_timeline.get(); }
+    // Playback for QML and the menus: tempo, auto-pilot, network session.
+    OV2::SequenceDisplayer* sequenceDisplayer() const { return m_sequenceDisplayer.get(); }
+    // The post-shaders over every displayed sequence.
+    OV2::PostshaderListBackend* masterShadersListBackend() const { return m_masterShaders.get(); }
     OV2::ProjectManager* projectManager() const { return m_projectManager.get(); }
     OV2::MappingManager* mappingManager() const { return m_mappingManager.get(); }
     OV2::UndoRedoStack* undoRedoStack() const { return m_undoRedoStack.get(); }
@@ -134,6 +140,7 @@ private:
     void createPlaybackEngine();
     void createFirstSequence();
     void createProjectionManager();
+    void createSequenceDisplayer();
     void emitAboutToBeDestroyedOnce();
     void logScreens() const;
     void createSources();
@@ -149,6 +156,8 @@ private:
     std::unique_ptr<OV2::AbletonLink> m_abletonLink;
     std::unique_ptr<OV2::SequenceDisplayerPrivate> m_playbackEngine;
     std::unique_ptr<OV2::TimelineBackend> m_timeline;
+    std::unique_ptr<OV2::SequenceDisplayer> m_sequenceDisplayer;
+    std::unique_ptr<OV2::PostshaderListBackend> m_masterShaders;
     std::unique_ptr<OV2::UndoRedoStack> m_undoRedoStack;
     std::unique_ptr<OV2::MappingManager> m_mappingManager;
     std::unique_ptr<OV2::DeckLinkManager> m_deckLinkManager;

@@ -25,7 +25,7 @@ public:
     explicit Engine(Synchronizer& owner) : m_owner(owner) {}
 
     // Returns the bound port, 0 when a bind failed.
-    quint16 open(const QHostAddress& address, quint16 port)
+    quint16 open(const QHostAddress& address, const QHostAddress& sendAddress, quint16 port)
     {
         m_input = new QUdpSocket(this);
         m_output = new QUdpSocket(this);
@@ -34,7 +34,7 @@ public:
             return 0;
         // The sending socket binds the same interface, so nothing leaves
         // through another one.
-        if (!m_output->bind(address, 0, mode))
+        if (!m_output->bind(sendAddress.isNull() ? address : sendAddress, 0, mode))
             return 0;
         connect(m_input, &QUdpSocket::readyRead, this, [this] { read(); });
         return m_input->localPort();
@@ -103,27 +103,37 @@ void Synchronizer::setEnabled(bool on)
         const Config config = this->config();
         m_thread = std::make_unique<QThread>();
         m_thread->setObjectName(QStringLiteral("Network Sync Thread"));
-        m_engine = new Engine(*this);
+        {
+            std::lock_guard<std::mutex> lock(m_engineMutex);
+            m_engine = new Engine(*this);
+        }
         m_engine->moveToThread(m_thread.get());
         QObject::connect(m_thread.get(), &QThread::finished, m_engine, &QObject::deleteLater);
         m_thread->start(QThread::HighestPriority);
         quint16 bound = 0;
         Engine* engine = m_engine;
         QMetaObject::invokeMethod(
-            m_engine, [&] { bound = engine->open(config.bindAddress, config.port); },
+            m_engine, [&] { bound = engine->open(config.bindAddress, config.sendBindAddress, config.port); },
             Qt::BlockingQueuedConnection);
         m_boundPort = bound;
-        m_enabled = true;
+        {
+            std::lock_guard<std::mutex> lock(m_engineMutex);
+            m_enabled = true;
+        }
         if (bound == 0)
             emit failedToBindToPort(config.port);
     } else {
-        m_enabled = false;
-        Engine* engine = m_engine;
-        QMetaObject::invokeMethod(m_engine, [engine] { engine->close(); }, Qt::BlockingQueuedConnection);
+        Engine* engine;
+        {
+            std::lock_guard<std::mutex> lock(m_engineMutex);
+            m_enabled = false;
+            engine = m_engine;
+            m_engine = nullptr;
+        }
+        QMetaObject::invokeMethod(engine, [engine] { engine->close(); }, Qt::BlockingQueuedConnection);
         m_thread->quit();
         m_thread->wait();
         m_thread.reset();
-        m_engine = nullptr;
         m_boundPort = 0;
     }
 }
@@ -163,7 +173,7 @@ QString Synchronizer::leader() const
 
 bool Synchronizer::distributeFunctionCall(const FunctionKey& key, const Args& args, bool wait)
 {
-    if (!m_enabled || !m_engine)
+    if (!m_enabled)
         return false;
     QByteArray datagram;
     QList<Destination> to;
@@ -192,16 +202,22 @@ bool Synchronizer::distributeFunctionCall(const FunctionKey& key, const Args& ar
         bool done = false;
     };
     auto sent = std::make_shared<Sent>();
+    std::unique_lock<std::mutex> engineLock(m_engineMutex);
     Engine* engine = m_engine;
+    if (!engine)
+        return false;
+    // The bytes move to the network thread: no copy stays here whose
+    // reference count would be shared across the threads.
     const bool queued = QMetaObject::invokeMethod(
-        m_engine,
-        [engine, datagram, to, sent] {
+        engine,
+        [engine, datagram = std::move(datagram), to = std::move(to), sent] {
             engine->send(datagram, to);
             std::lock_guard<std::mutex> lock(sent->mutex);
             sent->done = true;
             sent->condition.notify_all();
         },
         Qt::QueuedConnection);
+    engineLock.unlock();
     if (!wait || !queued)
         return queued;
     std::unique_lock<std::mutex> lock(sent->mutex);
@@ -241,6 +257,7 @@ void Synchronizer::receive(const QByteArray& datagram, const QHostAddress& from,
         ++m_dropped;
         return;
     }
+    info.targetMicros = call->targetMicros;
     entry->function(call->args, info);
 }
 

@@ -39,6 +39,8 @@ struct CallInfo
     quint16 fromPort = 0;
     // The sender's identifier; empty for the plain form.
     QString sender;
+    // When the sender meant the call to run, in microseconds since 1970.
+    std::int64_t targetMicros = 0;
 };
 
 using Function = std::function<void(const Args&, const CallInfo&)>;
@@ -47,6 +49,11 @@ using Destination = QPair<QHostAddress, quint16>;
 struct Config
 {
     QHostAddress bindAddress = QHostAddress(QHostAddress::LocalHost);
+    // The address the sending socket binds; null: bindAddress. A socket
+    // bound to one interface's address hears no broadcast, so a session on
+    // a network listens on the subnet's broadcast address and sends from
+    // the interface's own.
+    QHostAddress sendBindAddress;
     // 0 binds any free port (see boundPort).
     quint16 port = 8012;
     // Empty: the bind address (loopback when it is "any") at the port.
@@ -112,6 +119,9 @@ private:
     std::atomic<quint16> m_boundPort {0};
     std::atomic<int> m_dropped {0};
     std::unique_ptr<QThread> m_thread;
+    // Callers on any thread post to the engine while setEnabled may take
+    // it away: they read it under this lock.
+    mutable std::mutex m_engineMutex;
     Engine* m_engine = nullptr; // lives on m_thread
 };
 

@@ -10,6 +10,7 @@
 #include <boost/asio/post.hpp>
 #include <boost/asio/steady_timer.hpp>
 
+#include <condition_variable>
 #include <map>
 #include <mutex>
 
@@ -90,6 +91,37 @@ void SequenceDisplayerPrivate::runOnAsioThread(std::function<void()> fn)
         fn();
     else
         asio::post(m_loop->io, std::move(fn));
+}
+
+bool SequenceDisplayerPrivate::runOnAsioThreadAndWait(std::function<void()> fn)
+{
+    if (!m_loop || !m_loop->running)
+        return false;
+    if (isAsioThread()) {
+        fn();
+        return true;
+    }
+    struct Done
+    {
+        std::mutex mutex;
+        std::condition_variable condition;
+        bool done = false;
+    };
+    auto done = std::make_shared<Done>();
+    asio::post(m_loop->io, [fn = std::move(fn), done] {
+        fn();
+        std::lock_guard<std::mutex> lock(done->mutex);
+        done->done = true;
+        done->condition.notify_all();
+    });
+    std::unique_lock<std::mutex> lock(done->mutex);
+    // A loop that stops meanwhile drops the work: stop waiting then.
+    while (!done->done) {
+        if (!m_loop->running)
+            return false;
+        done->condition.wait_for(lock, std::chrono::milliseconds(20));
+    }
+    return true;
 }
 
 void SequenceDisplayerPrivate::setRenderClockReset(std::function<void()> reset)

@@ -55,6 +55,9 @@ public:
     // At once when called on the Asio Thread, else posted; nothing after
     // the thread ended.
     void runOnAsioThread(std::function<void()> fn);
+    // Runs fn there and waits for it; false (fn never runs) once the
+    // thread has ended.
+    bool runOnAsioThreadAndWait(std::function<void()> fn);
     bool isAsioThread() const;
 
     void setBpm(int bpm);

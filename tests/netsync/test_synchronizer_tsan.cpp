@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <thread>
+#include <vector>
 
 using namespace netsync;
 
@@ -37,4 +38,35 @@ TEST_F(LoopbackPair, ConcurrentCallsAndRegistrationsAreSafe)
     registrar.join();
     EXPECT_TRUE(waitFor([&] { return onA == threads * perThread && onB == threads * perThread; }))
         << onA << " " << onB;
+}
+
+// Calls from other threads while the synchroniser is switched off and on:
+// the engine they post to may go at any moment.
+TEST_F(LoopbackPair, CallsWhileSwitchingOffAndOnAreSafe)
+{
+    start();
+    const netsync::FunctionKey key = netsync::makeFunctionKey(QStringLiteral("/restartAllSources"));
+    std::atomic<int> runs {0};
+    a->registerFunction(key, [&](const netsync::Args&, const netsync::CallInfo&) { ++runs; });
+    std::atomic<bool> stop {false};
+    std::vector<std::thread> callers;
+    for (int t = 0; t < 2; ++t)
+        callers.emplace_back([&, t] {
+            while (!stop) {
+                a->distributeFunctionCall(key, {}, t == 0);
+                std::this_thread::yield();
+            }
+        });
+    const quint16 port = a->boundPort();
+    for (int i = 0; i < 20; ++i) {
+        a->setEnabled(false);
+        netsync::Config c = a->config();
+        c.port = port; // back on the same port, where b sends
+        a->setConfig(c);
+        a->setEnabled(true);
+    }
+    EXPECT_TRUE(waitFor([&] { return runs.load() > 0; }, 20000));
+    stop = true;
+    for (std::thread& t : callers)
+        t.join();
 }

@@ -6,7 +6,10 @@
 #include "app/settings.h"
 #include "app/controllersfabric.h"
 #include "app/mainwindow.h"
+#include "app/sequences/autopilotbackend.h"
+#include "app/sequences/netsynchronizer.h"
 #include "app/sequences/playbackengine.h"
+#include "app/sequences/sequencedisplayer.h"
 #include "app/sequences/sequencemanager.h"
 #include "app/sequences/timelinebackend.h"
 #include "app/startup.h"
@@ -17,6 +20,9 @@
 #include "support/testsupport.h"
 
 #include <gtest/gtest.h>
+
+#include <QAction>
+#include <QSignalSpy>
 
 using namespace OV2;
 using namespace OV2::test;
@@ -54,5 +60,56 @@ TEST_F(MainWindowTest, ASequenceCreatedInACellAndPlayedIsDisplayed)
     OV2::applicationPostRoutine();
     EXPECT_EQ(OV2::installedMainWindow(), nullptr);
     EXPECT_FALSE(SequenceManager::exists());
+    controllersFabricInstance.reset();
+}
+
+// The Playback menu of the window: the auto-pilot walks the manager's grid
+// over the window's engine, and Resync resets the bar through the network
+// session (off: on this computer alone, at once).
+TEST_F(MainWindowTest, ThePlaybackMenuDrivesTheAutoPilotAndTheBar)
+{
+    OV2::installControllersFabric();
+    OV2::installMainWindow(makeWindow().release());
+    MainWindow* window = OV2::installedMainWindow();
+    ASSERT_TRUE(showAndInitialize(*window));
+    SequenceManager* sequences = SequenceManager::instance();
+    ASSERT_TRUE(spinUntil([&] { return window->playbackEngine()->displayedSequence() != nullptr; }));
+    const SceneID first = window->playbackEngine()->displayedSequence()->id();
+    sequences->addSequenceAt(sequences->editedSequencesGrid()->id(), QPoint(1, 0), false);
+    ASSERT_EQ(sequences->sequenceIds().size(), 2u);
+
+    SequenceDisplayer* displayer = window->sequenceDisplayer();
+    ASSERT_NE(displayer, nullptr);
+    EXPECT_EQ(displayer->engine(), window->playbackEngine());
+    ASSERT_TRUE(NetSynchronizer::exists());
+    EXPECT_FALSE(NetSynchronizer::instance()->isEnabled());
+
+    QAction* resync = window->findChild<QAction*>(QStringLiteral("actionResyncTempo"));
+    ASSERT_NE(resync, nullptr);
+    QSignalSpy resets(displayer, &SequenceDisplayer::barReseted);
+    resync->trigger();
+    ASSERT_TRUE(spinUntil([&] { return resets.count() >= 1; }));
+
+    AutoPilotBackend* pilot = displayer->autoPilotBackend();
+    pilot->setUsesTimeDuration(true);
+    pilot->setTimeDuration(150);
+    QAction* autoPilot = window->findChild<QAction*>(QStringLiteral("actionAutoPilot"));
+    ASSERT_NE(autoPilot, nullptr);
+    autoPilot->trigger();
+    EXPECT_TRUE(pilot->isActive());
+    ASSERT_TRUE(spinUntil([&] {
+        const SequenceBackend* shown = window->playbackEngine()->displayedSequence();
+        return shown && shown->id() != first;
+    }));
+    // Each step makes the shown sequence the edited one.
+    ASSERT_TRUE(spinUntil([&] {
+        const SequenceBackend* shown = window->playbackEngine()->displayedSequence();
+        return shown && sequences->editedSequence() == shown;
+    }));
+    autoPilot->trigger();
+    EXPECT_FALSE(pilot->isActive());
+
+    OV2::applicationPostRoutine();
+    EXPECT_EQ(OV2::installedMainWindow(), nullptr);
     controllersFabricInstance.reset();
 }

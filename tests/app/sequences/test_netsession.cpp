@@ -1,0 +1,239 @@
+// The network session: who takes part, who leads, and where a distributed
+// function runs, with several computers on the loopback interface.
+#include "app/sequences/netsession.h"
+
+#include "support_netsessions.h"
+
+#include <gtest/gtest.h>
+
+#include <QSignalSpy>
+#include <QThread>
+#include <QUdpSocket>
+
+#include <atomic>
+#include <limits>
+
+using namespace OV2;
+using OV2::test::NetSessions;
+using OV2::test::spinUntil;
+
+namespace {
+
+// Switches the sessions on one after the other, each once the previous
+// one's arrival has been seen everywhere.
+void joinInOrder(NetSessions& net)
+{
+    for (std::size_t i = 0; i < net.sessions.size(); ++i) {
+        net[i].setSynchronizationEnabled(true);
+        ASSERT_TRUE(spinUntil([&] {
+            for (std::size_t k = 0; k <= i; ++k)
+                if (net[k].numberOfComputersInSession() != int(i + 1) || net[k].leaderId() != net[i].instanceId())
+                    return false;
+            return true;
+        }));
+    }
+}
+
+} // namespace
+
+TEST(NetSession, OffRunsOnceOnTheCallingThreadAndSendsNothing)
+{
+    NetSessions net({QStringLiteral("A"), QStringLiteral("B")});
+    net[1].setSynchronizationEnabled(true);
+    std::atomic<int> onA {0}, onB {0};
+    QThread* ranOn = nullptr;
+    auto a = net[0].registerDistributedFunction(QStringLiteral("/resetBar"), false, [&](const NetSession::Args&) {
+        ++onA;
+        ranOn = QThread::currentThread();
+    });
+    auto b = net[1].registerDistributedFunction(QStringLiteral("/resetBar"), false,
+                                                [&](const NetSession::Args&) { ++onB; });
+    (*a)();
+    EXPECT_EQ(onA, 1);
+    EXPECT_EQ(ranOn, QThread::currentThread());
+    // B is on and would run a datagram that reached it; its own call
+    // comes after A's, so once it is seen nothing of A's is in flight.
+    (*b)();
+    ASSERT_TRUE(spinUntil([&] { return onB.load() == 1; }));
+    EXPECT_EQ(onA, 1);
+    EXPECT_EQ(onB, 1);
+}
+
+TEST(NetSession, TheLastToJoinLeadsAndLeaderOnlyCallsComeFromIt)
+{
+    NetSessions net({QStringLiteral("A"), QStringLiteral("B")});
+    joinInOrder(net);
+    EXPECT_FALSE(net[0].isLeader());
+    EXPECT_TRUE(net[1].isLeader());
+    // In order of arrival, which differs between computers.
+    for (std::size_t i = 0; i < 2; ++i) {
+        QStringList listed = net[i].computersInSession();
+        listed.sort();
+        EXPECT_EQ(listed, (QStringList {"A", "B"}));
+    }
+
+    std::atomic<int> onA {0}, onB {0};
+    auto a = net[0].registerDistributedFunction(QStringLiteral("step"), true, [&](const NetSession::Args&) { ++onA; });
+    auto b = net[1].registerDistributedFunction(QStringLiteral("step"), true, [&](const NetSession::Args&) { ++onB; });
+    (*a)(); // dropped: A does not lead
+    (*b)(); // runs everywhere, B included
+    ASSERT_TRUE(spinUntil([&] { return onA.load() == 1 && onB.load() == 1; }));
+    // A second leader call is the marker that nothing else is on its way.
+    (*b)();
+    ASSERT_TRUE(spinUntil([&] { return onA.load() == 2 && onB.load() == 2; }));
+}
+
+TEST(NetSession, ALeaderThatLeavesHandsOverToTheFirstOtherComputer)
+{
+    NetSessions net({QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")});
+    joinInOrder(net);
+    ASSERT_TRUE(net[2].isLeader());
+    QString heir;
+    for (const QString& id : net[2].computersInSession())
+        if (heir.isEmpty() && id != "C")
+            heir = id;
+    const std::size_t heirIndex = heir == "A" ? 0 : 1;
+    QSignalSpy removed(&net[0], &NetSession::computerRemovedFromSession);
+    net[2].setSynchronizationEnabled(false);
+    EXPECT_EQ(net[2].numberOfComputersInSession(), 0);
+    EXPECT_FALSE(net[2].isLeader());
+    ASSERT_TRUE(spinUntil([&] {
+        return net[heirIndex].isLeader() && net[0].numberOfComputersInSession() == 2
+            && net[1].numberOfComputersInSession() == 2 && net[0].leaderId() == heir && net[1].leaderId() == heir;
+    }));
+    EXPECT_FALSE(net[1 - heirIndex].isLeader());
+    EXPECT_FALSE(net[0].computersInSession().contains("C"));
+    EXPECT_FALSE(net[1].computersInSession().contains("C"));
+    ASSERT_EQ(removed.count(), 1);
+    EXPECT_EQ(removed.at(0).at(0).toString(), "C");
+}
+
+TEST(NetSession, CallsStayLocalWhileAProjectLoadsOrOnTheLocalThread)
+{
+    NetSessions net({QStringLiteral("A"), QStringLiteral("B")});
+    joinInOrder(net);
+    bool loading = true;
+    net[1].setServices({[&] { return loading; }});
+    std::atomic<int> onA {0}, onB {0};
+    auto a = net[0].registerDistributedFunction(QStringLiteral("/restartAllSources"), false,
+                                                [&](const NetSession::Args&) { ++onA; });
+    auto b = net[1].registerDistributedFunction(QStringLiteral("/restartAllSources"), false,
+                                                [&](const NetSession::Args&) { ++onB; });
+    (*b)();
+    EXPECT_EQ(onB, 1); // at once, on this thread
+    net[1].setLocalThread(QThread::currentThread());
+    loading = false;
+    (*b)();
+    EXPECT_EQ(onB, 2);
+    net[1].setLocalThread(nullptr);
+    (*b)(); // now broadcast
+    ASSERT_TRUE(spinUntil([&] { return onA.load() == 1 && onB.load() == 3; }));
+}
+
+TEST(NetSession, AnUnregisteredOrReplacedNameRunsNothingOld)
+{
+    NetSessions net({QStringLiteral("A")});
+    net[0].setSynchronizationEnabled(true);
+    std::atomic<int> first {0}, second {0};
+    auto old = net[0].registerDistributedFunction(QStringLiteral("/setEditedSequence"), false,
+                                                  [&](const NetSession::Args&) { ++first; });
+    auto fresh = net[0].registerDistributedFunction(QStringLiteral("/setEditedSequence"), false,
+                                                    [&](const NetSession::Args&) { ++second; });
+    (*old)(); // inert: its name now belongs to the new function
+    old.reset(); // leaves the new registration alone
+    (*fresh)();
+    ASSERT_TRUE(spinUntil([&] { return second.load() == 1; }));
+    EXPECT_EQ(first, 0);
+    const netsync::FunctionKey key = fresh->key();
+    fresh.reset();
+    EXPECT_FALSE(net[0].synchronizer().isRegistered(key));
+    const int dropped = net[0].synchronizer().droppedCount();
+    net[0].synchronizer().distributeFunctionCall(key, {}, true);
+    ASSERT_TRUE(spinUntil([&] { return net[0].synchronizer().droppedCount() == dropped + 1; }));
+    EXPECT_EQ(second, 1);
+}
+
+// Leader calls sent by hand, in different orders to different computers:
+// all end with the same leader.
+TEST(NetSession, EveryComputerChoosesTheSameLeaderWhateverTheOrder)
+{
+    struct Mark
+    {
+        const char* id;
+        std::int64_t micros;
+    };
+    struct Case
+    {
+        Mark first, second;
+        const char* leader;
+    };
+    const Case cases[] = {
+        {{"X", 1000}, {"Y", 2000}, "Y"}, // the later call wins
+        {{"Y", 3000}, {"X", 3000}, "Y"}, // a tie goes to the greater identifier
+        {{"X", 5000}, {"A", 4000}, "X"}, // an earlier one that arrives late loses
+    };
+    for (const Case& c : cases) {
+        NetSessions net({QStringLiteral("A"), QStringLiteral("B")});
+        auto send = [&](std::size_t to, const Mark& m) {
+            netsync::Call call;
+            call.key = netsync::makeFunctionKey(QStringLiteral("/markComputerAsLeader"));
+            call.targetMicros = m.micros;
+            call.args = {netsync::makeIdentifier(QLatin1String(m.id))};
+            const QByteArray datagram =
+                netsync::encodeSigned(call, netsync::makeIdentifier(QLatin1String(m.id)), {});
+            QUdpSocket socket;
+            socket.writeDatagram(datagram, QHostAddress(QHostAddress::LocalHost),
+                                 net[to].synchronizer().boundPort());
+        };
+        send(0, c.first);
+        send(0, c.second);
+        send(1, c.second);
+        send(1, c.first);
+        const QString leader = QLatin1String(c.leader);
+        EXPECT_TRUE(spinUntil([&] { return net[0].leaderId() == leader && net[1].leaderId() == leader; }, 5000))
+            << c.first.id << " then " << c.second.id << ": A has " << net[0].leaderId().toStdString() << ", B has "
+            << net[1].leaderId().toStdString();
+    }
+}
+
+// A computer may name only itself, unless it leads and hands over; and it
+// registers only itself.
+TEST(NetSession, ForgedSessionMessagesAreRefused)
+{
+    NetSessions net({QStringLiteral("A"), QStringLiteral("B")});
+    joinInOrder(net);
+    ASSERT_EQ(net[0].leaderId(), "B");
+    auto forge = [&](const char* name, netsync::Args args) {
+        netsync::Call call;
+        call.key = netsync::makeFunctionKey(QLatin1String(name));
+        call.targetMicros = std::numeric_limits<std::int64_t>::max();
+        call.args = std::move(args);
+        const QByteArray datagram = netsync::encodeSigned(call, netsync::makeIdentifier("M"), {});
+        QUdpSocket socket;
+        socket.writeDatagram(datagram, QHostAddress(QHostAddress::LocalHost), net[0].synchronizer().boundPort());
+    };
+    forge("/markComputerAsLeader", {netsync::makeIdentifier("A")});
+    forge("/registerComputerInSession", {netsync::makeIdentifier("B"), false});
+    forge("/registerComputerInSession", {netsync::makeIdentifier("M"), std::uint32_t(1)}); // wrong type
+    // M speaking for itself is heard: once it is listed, the forged
+    // messages before it have been handled.
+    forge("/registerComputerInSession", {netsync::makeIdentifier("M"), true});
+    ASSERT_TRUE(spinUntil([&] { return net[0].numberOfComputersInSession() == 3; }));
+    EXPECT_EQ(net[0].computersInSession(), (QStringList {"A", "B", "M"}));
+    EXPECT_EQ(net[0].leaderId(), "B");
+    EXPECT_FALSE(net[0].isLeader());
+}
+
+TEST(NetSession, APortInUseIsReported)
+{
+    QUdpSocket blocker;
+    ASSERT_TRUE(blocker.bind(QHostAddress(QHostAddress::LocalHost), 0, QAbstractSocket::DontShareAddress));
+    netsync::Config c;
+    c.port = blocker.localPort();
+    NetSession session(c);
+    QSignalSpy failed(&session, &NetSession::failedToBindToPort);
+    session.setSynchronizationEnabled(true);
+    ASSERT_TRUE(failed.wait(5000) || failed.count() == 1);
+    EXPECT_EQ(failed.at(0).at(0).toInt(), int(blocker.localPort()));
+    EXPECT_TRUE(session.isEnabled()); // stays on, as the operator chose
+}

@@ -1,0 +1,183 @@
+// The sequence displayer: tempo from every source, bar resets through the
+// network session, display requests and the "tempoSettings" element.
+#include "app/sequences/abletonlink.h"
+#include "app/sequences/autopilotbackend.h"
+#include "app/sequences/netsynchronizer.h"
+#include "app/sequences/playbackengine.h"
+#include "app/sequences/sequencebackend.h"
+#include "app/sequences/sequencedisplayer.h"
+#include "app/sequences/taptempo.h"
+#include "app/sequences/timelinebackend.h"
+#include "app/settings.h"
+#include "app/Help/ov_helperfunction.h"
+#include "app/sharedconstants.h"
+#include "src/ressource/assignableaction.h"
+#include "src/ressource/xmlcursor.h"
+
+#include "support/testsupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QSignalSpy>
+#include <QXmlStreamWriter>
+
+#include <stdexcept>
+
+using namespace OV2;
+using OV2::test::spinUntil;
+
+namespace {
+
+class Displayer : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        netsync::Config c;
+        c.port = 0;
+        sync = std::make_unique<NetSynchronizer>(c);
+        engine = std::make_unique<SequenceDisplayerPrivate>(&link);
+        timeline = std::make_unique<TimelineBackend>(engine.get());
+        displayer = std::make_unique<SequenceDisplayer>(engine.get(), &link, timeline.get());
+    }
+    void TearDown() override
+    {
+        displayer.reset();
+        timeline.reset();
+        engine.reset();
+        sync.reset();
+    }
+
+    // Waits until the engine's tempo and the relayed signal agree on bpm.
+    bool tempoIs(int bpm)
+    {
+        return spinUntil([&] { return displayer->bpm() == bpm; }, 5000);
+    }
+
+    AbletonLink link {120.0};
+    std::unique_ptr<NetSynchronizer> sync;
+    std::unique_ptr<SequenceDisplayerPrivate> engine;
+    std::unique_ptr<TimelineBackend> timeline;
+    std::unique_ptr<SequenceDisplayer> displayer;
+};
+
+} // namespace
+
+TEST_F(Displayer, EveryTempoSourceIsClampedAndRelayed)
+{
+    struct Case
+    {
+        int asked;
+        int stored;
+    };
+    for (const Case& c : {Case {0, 20}, Case {5000, 999}, Case {133, 133}}) {
+        QSignalSpy relayed(displayer.get(), &SequenceDisplayer::bpmChanged);
+        displayer->setBPM(c.asked);
+        EXPECT_TRUE(spinUntil([&] { return !relayed.isEmpty() && relayed.last().at(0).toInt() == c.stored; }, 5000))
+            << c.asked;
+        EXPECT_EQ(displayer->bpm(), c.stored);
+    }
+    // A tap estimate beyond the range sets the maximum and shows it on the
+    // bound controllers.
+    QSignalSpy feedback(displayer.get(), &SequenceDisplayer::tempoActionFeedback);
+    emit displayer->tapTempoEstimator()->tempoEstimationChanged(1500);
+    ASSERT_EQ(feedback.count(), 1);
+    EXPECT_EQ(feedback.at(0).at(0).toInt(), int(SharedConstants::TempoAction::SetBPM));
+    EXPECT_EQ(feedback.at(0).at(1).toFloat(), 999.0f);
+    displayer->setBPM(100);
+    ASSERT_TRUE(tempoIs(100));
+    emit displayer->tapTempoEstimator()->tempoEstimationChanged(1500);
+    EXPECT_TRUE(tempoIs(999));
+    // A Link peer's tempo is rounded, halves away from zero.
+    ASSERT_TRUE(QMetaObject::invokeMethod(displayer.get(), "onTempoChangedAbletonLink", Q_ARG(double, 127.5)));
+    EXPECT_TRUE(tempoIs(128));
+    // The bound action takes the range 20..999 and truncates.
+    AssignableAction* action = displayer->tempoAssignableInterface()->action(int(SharedConstants::TempoAction::SetBPM));
+    ASSERT_NE(action, nullptr);
+    EXPECT_EQ(action->name(), "Tempo / BPM");
+    action->trigger(1.0f);
+    EXPECT_TRUE(tempoIs(999));
+}
+
+TEST_F(Displayer, ResyncResetsTheBarAtOnceWhenAloneAndWhenSynchronisationStarts)
+{
+    // The engine's first reset (at its start) is relayed before counting.
+    engine->runOnAsioThreadAndWait([] {});
+    QCoreApplication::processEvents();
+    QSignalSpy resets(displayer.get(), &SequenceDisplayer::barReseted);
+    displayer->resetBar();
+    ASSERT_TRUE(resets.wait(5000) || resets.count() > 0);
+    EXPECT_EQ(resets.count(), 1);
+    // Switching the session on resets every computer's bar, this one's
+    // through its own datagram.
+    sync->setSynchronizationEnabled(true);
+    ASSERT_TRUE(spinUntil([&] { return resets.count() >= 2; }, 10000));
+    sync->setSynchronizationEnabled(false);
+}
+
+TEST_F(Displayer, DraftsAreNeverDisplayedAndTheTimelineStopsTheAutoPilot)
+{
+    SequenceBackend shown(SceneID(1)), draft(SceneID(2));
+    draft.markAsDraft(true);
+    displayer->displaySequence(&shown);
+    EXPECT_EQ(displayer->displayedSequence(), &shown);
+    displayer->displaySequence(&draft);
+    EXPECT_EQ(displayer->displayedSequence(), &shown);
+    AutoPilotBackend* pilot = displayer->autoPilotBackend();
+    pilot->toggleIsActive(true);
+    displayer->displaySequence(&draft);
+    displayer->displaySequenceQuantized(&draft, Beats {4, 1});
+    engine->runOnAsioThreadAndWait([] {});
+    EXPECT_EQ(displayer->displayedSequence(), &shown);
+
+    QSignalSpy active(pilot, &AutoPilotBackend::isActiveChanged);
+    timeline->play();
+    ASSERT_TRUE(active.wait(5000) || active.count() > 0);
+    EXPECT_FALSE(pilot->isActive());
+    timeline->stop();
+    engine->setDisplayedSequence(nullptr);
+}
+
+TEST_F(Displayer, TempoSettingsElement)
+{
+    struct Case
+    {
+        const char* xml;
+        int bpm; // -1: the reading fails
+    };
+    const Case cases[] = {
+        {"<settings><tempoSettings><tempo>140</tempo><abletonLink>no</abletonLink></tempoSettings></settings>", 140},
+        {"<settings><tempoSettings><tempo></tempo><abletonLink>FALSE</abletonLink></tempoSettings></settings>", 20},
+        {"<settings><tempoSettings><tempo>77</tempo></tempoSettings></settings>", -1},
+        {"<settings></settings>", -1},
+    };
+    for (const Case& c : cases) {
+        displayer->setBPM(90);
+        ASSERT_TRUE(tempoIs(90));
+        XmlElement root;
+        ASSERT_TRUE(XmlElement::parse(c.xml, root));
+        XmlCursor cursor(root);
+        if (c.bpm < 0) {
+            EXPECT_THROW(displayer->readTempoSettings(cursor), std::runtime_error) << c.xml;
+            EXPECT_EQ(displayer->bpm(), 90);
+            continue;
+        }
+        displayer->readTempoSettings(cursor);
+        EXPECT_TRUE(tempoIs(c.bpm)) << c.xml;
+        EXPECT_FALSE(displayer->isAbletonLinkEnabled());
+    }
+    QByteArray written;
+    {
+        QXmlStreamWriter writer(&written);
+        displayer->writeTempoSettings(writer);
+    }
+    EXPECT_EQ(written, "<tempoSettings><tempo>90</tempo><abletonLink>no</abletonLink></tempoSettings>");
+}
+
+TEST_F(Displayer, SecondsToBeatsFollowsTheTempo)
+{
+    displayer->setBPM(150);
+    ASSERT_TRUE(tempoIs(150));
+    EXPECT_FLOAT_EQ(displayer->secondsToBeats(2.0f), 5.0f);
+}
