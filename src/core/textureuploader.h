@@ -2,9 +2,16 @@
 
 // Streams frames from memory into a texture through two pixel-unpack
 // buffers and converts them to RGBA. The frame source calls swapBuffers
-// before each allocate or upload: the frame given to upload reaches the
-// source texture at the next call and the converted output at the call after
-// that, so the copy to the GPU never stalls the caller.
+// before each allocate or upload: the frame given to allocate shows at once,
+// a frame given to upload shows at the next call, so the copy into the
+// buffer and the transfer to the GPU overlap instead of stalling the caller.
+//
+// The buffers keep their storage from frame to frame (they are made again
+// only for a new frame size), and a buffer is written only once the
+// transfer that read it last has finished. RGBA frames need no conversion:
+// their rows go straight into the texture that is drawn (reversed in the
+// copy when flipped), with no shader pass. Other layouts go through the
+// converter, whose program all uploaders of a context share.
 //
 // allocate and upload expect the caller to have made the context current;
 // construction and destruction make it current themselves.
@@ -13,6 +20,7 @@
 
 #include <qopengl.h>
 
+#include <cstdint>
 #include <memory>
 
 class QOpenGLContext;
@@ -26,6 +34,9 @@ class TextureConverter;
 class TextureUploader
 {
 public:
+    // The longest a buffer write waits for the transfer that read it.
+    static constexpr std::uint64_t TransferWaitNs = 1000000000ull;
+
     TextureUploader(QOpenGLContext* context, QSurface* surface, bool verticalFlip);
     ~TextureUploader();
 
@@ -39,8 +50,11 @@ public:
     // For every other frame.
     void upload(const FrameData& frame, QOpenGLFunctions_3_3_Core* f);
 
-    // The converted RGBA texture the source draws, and its framebuffer.
+    // The RGBA texture the source draws (the converter's output, or the
+    // source texture itself when the frames need no conversion), and the
+    // converter's framebuffer.
     GLuint texture() const;
+    // An output set from outside always receives a converter pass.
     void setTexture(GLuint texture);
     GLuint framebuffer() const;
     void setFramebuffer(GLuint framebuffer);
@@ -50,13 +64,25 @@ public:
     int fillIndex() const { return m_fillIndex; }
     GLuint buffer(int index) const { return m_buffers[index & 1]; }
     const TextureConverter* converter() const { return m_converter.get(); }
+    // Whether the frames skip the converter pass.
+    bool passesThrough() const { return m_passThrough; }
+    // How often the buffers' storage was made (once per frame size).
+    int bufferAllocations() const { return m_bufferAllocations; }
 
 private:
-    std::uint32_t byteSize() const;
+    // Copies the frame into buffer index, once its last transfer is done.
+    void fill(int index, const FrameData& frame, QOpenGLFunctions_3_3_Core* f);
+    // Buffer index into the source texture.
+    void transfer(int index, QOpenGLFunctions_3_3_Core* f);
+    void deleteFences(QOpenGLFunctions_3_3_Core* f);
 
     QOpenGLContext* m_context = nullptr;
     QSurface* m_surface = nullptr;
+    bool m_verticalFlip = false;
     GLuint m_buffers[2] = {0, 0};
+    GLsync m_fences[2] = {nullptr, nullptr};
+    std::size_t m_bufferBytes = 0;
+    int m_bufferAllocations = 0;
     int m_transferIndex = 0;
     int m_fillIndex = 1;
     GLuint m_sourceTexture = 0;
@@ -65,6 +91,8 @@ private:
     int m_sourceWidth = 0;
     int m_sourceHeight = 0;
     FrameData m_allocated;
+    bool m_passThrough = false;
+    bool m_externalOutput = false;
     std::unique_ptr<TextureConverter> m_converter;
 };
 
