@@ -10,6 +10,8 @@ VideoMedia::VideoMedia()
     : PlayerMedia(QStringLiteral("Video"))
 {
     player().setAudioSink(makeAudioSink());
+    // The GPU turns the frames into RGBA: the worker only repacks them.
+    player().setPreferPackedYuv(true);
 }
 
 VideoMedia::~VideoMedia() = default;
