@@ -199,6 +199,10 @@ int main(int argc, char** argv)
     std::printf("16 x 720p30 playing at once: slowest %.1f fps\n", slowest);
     std::printf("16 x 720p upload wall time: %.2f ms per frame\n", uploaded ? uploadMs / uploaded : 0.0);
     std::printf("16 x 720p upload CPU time: %.2f ms per frame\n", uploaded ? uploadCpuMs / uploaded : 0.0);
+    int busy = 0;
+    for (const Upload& u : uploads)
+        busy += u.uploader->busyBuffers();
+    std::printf("16 x 720p buffers still being read at the next frame: %d of %d\n", busy, uploaded);
     double load[3] = {0, 0, 0};
     if (getloadavg(load, 3) == 3)
         std::printf("machine load average: %.1f (%d cores)\n", load[0], QThread::idealThreadCount());

@@ -57,9 +57,11 @@ TextureUploader::~TextureUploader()
             deleteFences(f);
             if (m_sourceTexture != 0)
                 f->glDeleteTextures(1, &m_sourceTexture);
+            if (m_spareTexture != 0)
+                f->glDeleteTextures(1, &m_spareTexture);
             f->glDeleteBuffers(2, m_buffers);
         }
-        m_sourceTexture = 0;
+        m_sourceTexture = m_spareTexture = 0;
         m_buffers[0] = m_buffers[1] = 0;
         m_converter->free();
     }
@@ -83,9 +85,15 @@ void TextureUploader::deleteFences(QOpenGLFunctions_3_3_Core* f)
 void TextureUploader::fill(int index, const FrameData& frame, QOpenGLFunctions_3_3_Core* f)
 {
     GLsync& fence = m_fences[index];
+    // Written in place once the transfer that read it is done; while it is
+    // still under way the driver hands out fresh storage instead, so the
+    // render thread never waits for the GPU here.
+    GLbitfield access = GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_RANGE_BIT | GL_MAP_UNSYNCHRONIZED_BIT;
     if (fence) {
-        // Issued a frame ago: this normally returns at once.
-        f->glClientWaitSync(fence, GL_SYNC_FLUSH_COMMANDS_BIT, TransferWaitNs);
+        if (f->glClientWaitSync(fence, 0, 0) == GL_TIMEOUT_EXPIRED) {
+            access = GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_BUFFER_BIT;
+            ++m_busyBuffers;
+        }
         f->glDeleteSync(fence);
         fence = nullptr;
     }
@@ -93,11 +101,8 @@ void TextureUploader::fill(int index, const FrameData& frame, QOpenGLFunctions_3
     const int stride = frame.stride > 0 ? frame.stride : frameRowBytes(frame);
     const bool flip = m_passThrough && m_verticalFlip;
     f->glBindBuffer(GL_PIXEL_UNPACK_BUFFER, m_buffers[index]);
-    // The transfer that read the buffer is done: no need for the driver to
-    // keep the old contents or to hand out new storage.
-    auto* out = static_cast<std::uint8_t*>(f->glMapBufferRange(
-        GL_PIXEL_UNPACK_BUFFER, 0, static_cast<GLsizeiptr>(m_bufferBytes),
-        GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_RANGE_BIT | GL_MAP_UNSYNCHRONIZED_BIT));
+    auto* out = static_cast<std::uint8_t*>(
+        f->glMapBufferRange(GL_PIXEL_UNPACK_BUFFER, 0, static_cast<GLsizeiptr>(m_bufferBytes), access));
     const auto* in = static_cast<const std::uint8_t*>(frame.pixels);
     if (out) {
         if (!flip && stride == rowBytes) {
@@ -143,6 +148,10 @@ void TextureUploader::allocate(const FrameData& frame, QOpenGLFunctions_3_3_Core
     // frame at once (export) would otherwise publish a new one each time.
     const bool keep = usable && m_sourceTexture != 0 && m_sourceWidth == textureWidthFor(frame.format, frame.width)
                       && m_sourceHeight == frame.height;
+    if (m_spareTexture != 0 && !keep) {
+        f->glDeleteTextures(1, &m_spareTexture);
+        m_spareTexture = 0;
+    }
     if (m_sourceTexture != 0 && !keep) {
         f->glDeleteTextures(1, &m_sourceTexture);
         m_sourceTexture = 0;
@@ -204,6 +213,25 @@ void TextureUploader::upload(const FrameData& frame, QOpenGLFunctions_3_3_Core* 
         || frame.format != m_allocated.format || !frame.pixels || !frameUsable(frame)) {
         ov_verify(false, OV_CHECK_MSG("src/core/textureuploader", QStringLiteral("Frame does not match the allocated texture")));
         return;
+    }
+    if (!m_passThrough) {
+        // The conversion drawn last reads the source texture: writing the
+        // other one lets the transfer go ahead without waiting for that draw.
+        if (m_spareTexture == 0) {
+            TextureDescription d;
+            d.width = m_sourceWidth;
+            d.height = m_sourceHeight;
+            d.internalFormat = GL_RGBA8;
+            d.format = GL_RGBA;
+            d.type = GL_UNSIGNED_BYTE;
+            d.data = nullptr;
+            d.mipmaps = false;
+            d.multisample = false;
+            d.linear = true;
+            GLRenderTexture::createTexture(m_spareTexture, d, f);
+        }
+        if (m_spareTexture != 0)
+            std::swap(m_sourceTexture, m_spareTexture);
     }
     transfer(m_transferIndex, f);
     if (!m_passThrough)

@@ -7,8 +7,9 @@
 // buffer and the transfer to the GPU overlap instead of stalling the caller.
 //
 // The buffers keep their storage from frame to frame (they are made again
-// only for a new frame size), and a buffer is written only once the
-// transfer that read it last has finished. RGBA frames need no conversion:
+// only for a new frame size) and are written in place once the transfer that
+// read them last has finished; one still being read gets fresh storage from
+// the driver rather than a wait. RGBA frames need no conversion:
 // their rows go straight into the texture that is drawn (reversed in the
 // copy when flipped), with no shader pass. Other layouts go through the
 // converter, whose program all uploaders of a context share.
@@ -34,9 +35,6 @@ class TextureConverter;
 class TextureUploader
 {
 public:
-    // The longest a buffer write waits for the transfer that read it.
-    static constexpr std::uint64_t TransferWaitNs = 1000000000ull;
-
     TextureUploader(QOpenGLContext* context, QSurface* surface, bool verticalFlip);
     ~TextureUploader();
 
@@ -68,6 +66,8 @@ public:
     bool passesThrough() const { return m_passThrough; }
     // How often the buffers' storage was made (once per frame size).
     int bufferAllocations() const { return m_bufferAllocations; }
+    // How often a buffer was still being read when the next frame came.
+    int busyBuffers() const { return m_busyBuffers; }
 
 private:
     // Copies the frame into buffer index, once its last transfer is done.
@@ -83,9 +83,12 @@ private:
     GLsync m_fences[2] = {nullptr, nullptr};
     std::size_t m_bufferBytes = 0;
     int m_bufferAllocations = 0;
+    int m_busyBuffers = 0;
     int m_transferIndex = 0;
     int m_fillIndex = 1;
     GLuint m_sourceTexture = 0;
+    // Converted frames alternate between two source textures.
+    GLuint m_spareTexture = 0;
     // Size of the source texture in texels and the frame it was made for;
     // upload refuses a frame that does not fit it.
     int m_sourceWidth = 0;
