@@ -111,8 +111,9 @@ int main(int argc, char** argv)
     int shown = 0;
     {
         FFmpegPlayer player;
-        // As the video media plays it: YUV frames repacked, converted on the GPU.
-        player.setPreferPackedYuv(true);
+        // As the video media plays it (BENCH_MEDIA_UYVY: repacked to UYVY and
+        // converted on the GPU).
+        player.setPreferPackedYuv(std::getenv("BENCH_MEDIA_UYVY") != nullptr);
         player.setMedia(clip, false);
         while (!player.opened() && !player.failed())
             QThread::msleep(1);
@@ -150,7 +151,7 @@ int main(int argc, char** argv)
     context.makeCurrent(&surface);
     for (int i = 0; i < Count; ++i) {
         players.push_back(std::make_unique<FFmpegPlayer>());
-        players.back()->setPreferPackedYuv(true);
+        players.back()->setPreferPackedYuv(std::getenv("BENCH_MEDIA_UYVY") != nullptr);
         players.back()->setMedia(small, false);
         players.back()->setLoop(true);
         uploads[i].uploader = std::make_unique<TextureUploader>(&context, &surface, false);
