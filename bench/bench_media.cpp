@@ -17,6 +17,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <cstdlib>
 #include <ctime>
 #include <cstdio>
 #include <memory>
@@ -50,12 +51,14 @@ struct Upload
     std::unique_ptr<TextureUploader> uploader;
     int uploads = 0;
     double cpuMs = 0.0;
+    PixelFormat format = PixelFormat::RGBA;
 
     void frame(const DecodedFrame& f, QOpenGLFunctions_3_3_Core* gl)
     {
         const double before = threadCpuMs();
-        FrameData d{f.width, f.height, PixelFormat::RGBA, f.pixels.data()};
-        if (uploads == 0) {
+        FrameData d{f.width, f.height, f.format, f.pixels.data()};
+        if (uploads == 0 || f.format != format) {
+            format = f.format;
             uploader->allocate(d, gl);
         } else {
             uploader->swapBuffers();
@@ -108,6 +111,9 @@ int main(int argc, char** argv)
     int shown = 0;
     {
         FFmpegPlayer player;
+        // As the video media plays it (BENCH_MEDIA_UYVY: repacked to UYVY and
+        // converted on the GPU).
+        player.setPreferPackedYuv(std::getenv("BENCH_MEDIA_UYVY") != nullptr);
         player.setMedia(clip, false);
         while (!player.opened() && !player.failed())
             QThread::msleep(1);
@@ -145,6 +151,7 @@ int main(int argc, char** argv)
     context.makeCurrent(&surface);
     for (int i = 0; i < Count; ++i) {
         players.push_back(std::make_unique<FFmpegPlayer>());
+        players.back()->setPreferPackedYuv(std::getenv("BENCH_MEDIA_UYVY") != nullptr);
         players.back()->setMedia(small, false);
         players.back()->setLoop(true);
         uploads[i].uploader = std::make_unique<TextureUploader>(&context, &surface, false);
@@ -153,9 +160,9 @@ int main(int argc, char** argv)
     for (auto& p : players)
         while (!p->opened() && !p->failed())
             QThread::msleep(1);
-    // Each uploader's first frame builds its converter (a shader program per
-    // uploader, slow to compile on a software renderer): made before the
-    // clock starts, and timed on its own.
+    // The first frames make the textures and buffers, and the first of them
+    // compiles the converter that all uploaders share: done before the clock
+    // starts, and timed on its own.
     QElapsedTimer setup;
     setup.start();
     for (int i = 0; i < Count; ++i) {
@@ -164,12 +171,13 @@ int main(int argc, char** argv)
             QThread::usleep(100);
         uploads[i].frame(players[i]->frame(), gl);
     }
-    std::printf("16 x 720p first frames (converters built): %lld ms\n", setup.elapsed());
+    std::printf("16 x 720p first frames (textures made, one converter compiled): %lld ms\n", setup.elapsed());
     for (auto& p : players)
         p->setState(PlayerState::Playing);
     std::vector<int> counts(Count, 0);
     clock.restart();
     double uploadMs = 0.0;
+    double uploadCpuMs = 0.0;
     int uploaded = 0;
     while (clock.elapsed() < 4000) {
         for (int i = 0; i < Count; ++i)
@@ -177,8 +185,10 @@ int main(int argc, char** argv)
                 ++counts[i];
                 QElapsedTimer t;
                 t.start();
+                const double cpuBefore = uploads[i].cpuMs;
                 uploads[i].frame(players[i]->frame(), gl);
                 uploadMs += t.nsecsElapsed() / 1e6;
+                uploadCpuMs += uploads[i].cpuMs - cpuBefore;
                 ++uploaded;
             }
         QThread::usleep(500);
@@ -189,6 +199,14 @@ int main(int argc, char** argv)
         slowest = std::min(slowest, c / seconds);
     std::printf("16 x 720p30 playing at once: slowest %.1f fps\n", slowest);
     std::printf("16 x 720p upload wall time: %.2f ms per frame\n", uploaded ? uploadMs / uploaded : 0.0);
+    std::printf("16 x 720p upload CPU time: %.2f ms per frame\n", uploaded ? uploadCpuMs / uploaded : 0.0);
+    int busy = 0;
+    for (const Upload& u : uploads)
+        busy += u.uploader->busyBuffers();
+    std::printf("16 x 720p buffers still being read at the next frame: %d of %d\n", busy, uploaded);
+    double load[3] = {0, 0, 0};
+    if (getloadavg(load, 3) == 3)
+        std::printf("machine load average: %.1f (%d cores)\n", load[0], QThread::idealThreadCount());
     std::printf("each:");
     for (int c : counts)
         std::printf(" %.1f", c / seconds);

@@ -1,5 +1,6 @@
 // Frames per second of 1920x1080 RGBA transfers: upload and download through
-// the double-buffered pixel-buffer path (one frame late, converted by the
+// the double-buffered pixel-buffer path (one frame late; RGBA straight, or
+// turned over in the copy when flipped; UYVY and BGRA converted by the
 // layout shader) beside a plain glTexSubImage2D from memory and a plain
 // glReadPixels into memory of the same size, on the same context. Each frame
 // ends with glFinish, so the rate includes the GPU side.
@@ -82,6 +83,7 @@ void setRate(benchmark::State& state)
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(Bytes));
 }
 
+// range(0): 0 RGBA, 1 RGBA flipped, 2 UYVY flipped (as videos come), 3 BGRA.
 void BM_UploadThroughPixelBuffers(benchmark::State& state)
 {
     Bench& b = bench();
@@ -89,13 +91,18 @@ void BM_UploadThroughPixelBuffers(benchmark::State& state)
         state.SkipWithError("no OpenGL 3.3 context");
         return;
     }
-    OV2::TextureUploader uploader(&b.gl.context, &b.gl.surface, false);
+    const int kind = static_cast<int>(state.range(0));
+    const OV2::PixelFormat format = kind == 2 ? OV2::PixelFormat::UYVY
+                                    : kind == 3 ? OV2::PixelFormat::BGRA
+                                                : OV2::PixelFormat::RGBA;
+    state.SetLabel(kind == 0 ? "RGBA" : kind == 1 ? "RGBA flipped" : kind == 2 ? "UYVY flipped" : "BGRA");
+    OV2::TextureUploader uploader(&b.gl.context, &b.gl.surface, kind == 1 || kind == 2);
     uploader.swapBuffers();
-    uploader.allocate({W, H, OV2::PixelFormat::RGBA, b.frameA.data()}, b.f);
+    uploader.allocate({W, H, format, b.frameA.data()}, b.f);
     bool second = false;
     for (auto _ : state) {
         uploader.swapBuffers();
-        uploader.upload({W, H, OV2::PixelFormat::RGBA, second ? b.frameB.data() : b.frameA.data()}, b.f);
+        uploader.upload({W, H, format, second ? b.frameB.data() : b.frameA.data()}, b.f);
         second = !second;
         b.f->glFinish();
     }
@@ -160,7 +167,7 @@ void BM_DownloadPlainReadPixels(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_UploadThroughPixelBuffers)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(BM_UploadThroughPixelBuffers)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(3)->ReportAggregatesOnly(true);
 BENCHMARK(BM_UploadPlainTexSubImage)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(3)->ReportAggregatesOnly(true);
 BENCHMARK(BM_DownloadThroughPixelBuffers)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(3)->ReportAggregatesOnly(true);
 BENCHMARK(BM_DownloadPlainReadPixels)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(3)->ReportAggregatesOnly(true);

@@ -48,13 +48,16 @@ struct ConversionFormat
     bool operator!=(const ConversionFormat& o) const { return !(*this == o); }
 };
 
-// One frame in memory, rows tightly packed.
+// One frame in memory, top row first unless the uploader was told to flip.
 struct FrameData
 {
     int width = 0;
     int height = 0;
     PixelFormat format = PixelFormat::RGBA;
     const void* pixels = nullptr;
+    // Bytes from the start of one row to the next; 0 when rows are tightly
+    // packed.
+    int stride = 0;
 };
 
 } // namespace OV2

@@ -14,12 +14,64 @@
 #include <QOpenGLFunctions_3_3_Core>
 #include <QOpenGLShaderProgram>
 
+#include <map>
+#include <mutex>
+#include <set>
+#include <tuple>
+
 namespace OV2 {
 
 namespace {
 // Crash reports for a failed switch of context are filed under this tag.
 const char* const kUnit = "src/core/textureconverter";
 constexpr int kGuardLine = 33;
+
+// The compiled conversion effects, one per context, surface and flip. The
+// converters own them; this table only finds a live one again.
+struct EffectKey
+{
+    QOpenGLContext* context;
+    QSurface* surface;
+    bool flip;
+    bool operator<(const EffectKey& o) const
+    {
+        return std::tie(context, surface, flip) < std::tie(o.context, o.surface, o.flip);
+    }
+};
+
+std::mutex g_effectsMutex;
+std::map<EffectKey, std::weak_ptr<GLShaderEffect>> g_effects;
+std::set<QOpenGLContext*> g_watchedContexts;
+
+// A context that goes takes its effects with it: a new context made at the
+// same address must compile its own.
+void forgetContext(QOpenGLContext* context)
+{
+    std::lock_guard<std::mutex> lock(g_effectsMutex);
+    for (auto it = g_effects.begin(); it != g_effects.end();)
+        it = it->first.context == context ? g_effects.erase(it) : std::next(it);
+    g_watchedContexts.erase(context);
+}
+
+std::shared_ptr<GLShaderEffect> sharedEffect(QOpenGLContext* context, QSurface* surface, bool flip)
+{
+    const QString path = QString::fromLatin1(TextureConverter::ShaderPath);
+    if (!context || !surface)
+        return std::shared_ptr<GLShaderEffect>(GLShaderEffectManager::makeShaderEffect(path));
+    std::lock_guard<std::mutex> lock(g_effectsMutex);
+    for (auto it = g_effects.begin(); it != g_effects.end();)
+        it = it->second.expired() ? g_effects.erase(it) : std::next(it);
+    std::weak_ptr<GLShaderEffect>& slot = g_effects[{context, surface, flip}];
+    if (std::shared_ptr<GLShaderEffect> effect = slot.lock())
+        return effect;
+    std::shared_ptr<GLShaderEffect> effect(GLShaderEffectManager::makeShaderEffect(path));
+    effect->initializeGL(context, surface);
+    effect->setVerticalFlip(flip);
+    slot = effect;
+    if (g_watchedContexts.insert(context).second)
+        QObject::connect(context, &QOpenGLContext::aboutToBeDestroyed, [context] { forgetContext(context); });
+    return effect;
+}
 } // namespace
 
 const char* const TextureConverter::ShaderPath = ":/shaders/postprocessing/core/textureformatconvertion.frag";
@@ -27,8 +79,7 @@ const char* const TextureConverter::ShaderPath = ":/shaders/postprocessing/core/
 TextureConverter::TextureConverter(QOpenGLContext* context, QSurface* surface, bool verticalFlip)
     : m_context(context),
       m_surface(surface),
-      m_verticalFlip(verticalFlip),
-      m_effect(GLShaderEffectManager::makeShaderEffect(QString::fromLatin1(ShaderPath)))
+      m_verticalFlip(verticalFlip)
 {
     m_description.internalFormat = GL_RGBA8;
     m_description.format = GL_RGBA;
@@ -37,7 +88,7 @@ TextureConverter::TextureConverter(QOpenGLContext* context, QSurface* surface, b
     m_description.mipmaps = false;
     m_description.multisample = false;
     m_description.linear = true;
-    setUpEffect();
+    acquireEffect();
 }
 
 TextureConverter::~TextureConverter()
@@ -45,19 +96,17 @@ TextureConverter::~TextureConverter()
     free();
 }
 
-void TextureConverter::setUpEffect()
+void TextureConverter::acquireEffect()
 {
-    if (!m_context || !m_surface || m_effect->isGLInitialised())
+    if (m_effect && (m_effect->isGLInitialised() || !m_context || !m_surface))
         return;
-    m_effect->initializeGL(m_context, m_surface);
-    m_effect->setVerticalFlip(m_verticalFlip);
-    // A fresh effect starts from its defaults: the next convert sets the input.
+    m_effect = sharedEffect(m_context, m_surface, m_verticalFlip);
     m_lastInput = 0;
 }
 
 bool TextureConverter::isReady() const
 {
-    return m_effect->isGLInitialised() && m_effect->isSuccessfullyCompiled() && m_effect->passesCreated();
+    return m_effect && m_effect->isGLInitialised() && m_effect->isSuccessfullyCompiled() && m_effect->passesCreated();
 }
 
 void TextureConverter::setFormat(const ConversionFormat& format, QOpenGLFunctions_3_3_Core* f)
@@ -79,9 +128,7 @@ void TextureConverter::setFormat(const ConversionFormat& format, QOpenGLFunction
     }
     GLRenderTexture::createTexture(m_texture, m_description, f);
 
-    setUpEffect();
-    m_effect->clients().setValue("srcFormat", AnyValue(static_cast<int>(format.source)));
-    m_effect->clients().setValue("dstFormat", AnyValue(static_cast<int>(m_effectiveDestination)));
+    acquireEffect();
 
     if (m_framebuffer == 0) {
         GLRenderFramebuffer::createFramebuffer(f, m_framebuffer, m_texture, 0, false);
@@ -96,13 +143,15 @@ void TextureConverter::setFormat(const ConversionFormat& format, QOpenGLFunction
 
 void TextureConverter::convert(GLuint inputTexture, QOpenGLFunctions_3_3_Core* f)
 {
-    if (inputTexture != m_lastInput) {
-        m_lastInput = inputTexture;
-        if (isReady())
-            m_effect->clients().setValue("processedImage", AnyValue(static_cast<unsigned>(inputTexture)));
-    }
+    m_lastInput = inputTexture;
     if (!isReady() || m_texture == 0 || m_framebuffer == 0)
         return;
+    // The effect is shared: this converter's input and layouts are set for
+    // each draw.
+    auto& clients = m_effect->clients();
+    clients.setValue("processedImage", AnyValue(static_cast<unsigned>(inputTexture)));
+    clients.setValue("srcFormat", AnyValue(static_cast<int>(m_format.source)));
+    clients.setValue("dstFormat", AnyValue(static_cast<int>(m_effectiveDestination)));
 
     const int width = m_description.width;
     const int height = m_description.height;
@@ -139,13 +188,14 @@ void TextureConverter::free()
     if (!m_context || !m_surface)
         return;
     // Nothing held: no need for the context (which may be gone by now).
-    if (m_texture == 0 && m_framebuffer == 0 && !m_effect->isGLInitialised())
+    if (m_texture == 0 && m_framebuffer == 0 && !m_effect)
         return;
     {
         GLContextGuard guard(m_context, m_surface, GLContextGuard::OnFailure::Fatal, kUnit, kGuardLine);
         if (QOpenGLFunctions_3_3_Core* f = guard.functions())
             releaseObjects(f);
-        m_effect->releaseGL();
+        // The last converter of the effect releases its GL.
+        m_effect.reset();
     }
     m_lastInput = 0;
     m_format = ConversionFormat();

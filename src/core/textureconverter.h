@@ -7,6 +7,10 @@
 //
 // Runs on the thread that owns the context. setFormat and convert expect the
 // caller to have made the context current; free makes it current itself.
+//
+// The shader program is compiled once per context, surface and flip: every
+// converter on them draws with the same effect, each into its own output, so
+// sixteen sources cost one compile, not sixteen.
 
 #include "src/core/pixelformat.h"
 #include "src/core/texturecreation.h"
@@ -60,9 +64,11 @@ public:
     void setFramebuffer(GLuint framebuffer) { m_framebuffer = framebuffer; }
     GLuint lastInputTexture() const { return m_lastInput; }
     GLShaderEffect* effect() const { return m_effect.get(); }
+    // Converters drawing with the same compiled effect as this one.
+    long effectUsers() const { return m_effect.use_count(); }
 
 private:
-    void setUpEffect();
+    void acquireEffect();
     void releaseObjects(QOpenGLFunctions_3_3_Core* f);
 
     QOpenGLContext* m_context = nullptr;
@@ -70,7 +76,7 @@ private:
     bool m_verticalFlip = false;
     GLuint m_texture = 0;
     GLuint m_framebuffer = 0;
-    std::unique_ptr<GLShaderEffect> m_effect;
+    std::shared_ptr<GLShaderEffect> m_effect;
     GLuint m_lastInput = 0;
     ConversionFormat m_format;
     PixelFormat m_effectiveDestination = PixelFormat::RGBA;

@@ -2,9 +2,17 @@
 
 // Streams frames from memory into a texture through two pixel-unpack
 // buffers and converts them to RGBA. The frame source calls swapBuffers
-// before each allocate or upload: the frame given to upload reaches the
-// source texture at the next call and the converted output at the call after
-// that, so the copy to the GPU never stalls the caller.
+// before each allocate or upload: the frame given to allocate shows at once,
+// a frame given to upload shows at the next call, so the copy into the
+// buffer and the transfer to the GPU overlap instead of stalling the caller.
+//
+// The buffers keep their storage from frame to frame (they are made again
+// only for a new frame size) and are written in place once the transfer that
+// read them last has finished; one still being read gets fresh storage from
+// the driver rather than a wait. RGBA frames need no conversion:
+// their rows go straight into the texture that is drawn (reversed in the
+// copy when flipped), with no shader pass. Other layouts go through the
+// converter, whose program all uploaders of a context share.
 //
 // allocate and upload expect the caller to have made the context current;
 // construction and destruction make it current themselves.
@@ -13,6 +21,7 @@
 
 #include <qopengl.h>
 
+#include <cstdint>
 #include <memory>
 
 class QOpenGLContext;
@@ -39,8 +48,11 @@ public:
     // For every other frame.
     void upload(const FrameData& frame, QOpenGLFunctions_3_3_Core* f);
 
-    // The converted RGBA texture the source draws, and its framebuffer.
+    // The RGBA texture the source draws (the converter's output, or the
+    // source texture itself when the frames need no conversion), and the
+    // converter's framebuffer.
     GLuint texture() const;
+    // An output set from outside always receives a converter pass.
     void setTexture(GLuint texture);
     GLuint framebuffer() const;
     void setFramebuffer(GLuint framebuffer);
@@ -50,21 +62,40 @@ public:
     int fillIndex() const { return m_fillIndex; }
     GLuint buffer(int index) const { return m_buffers[index & 1]; }
     const TextureConverter* converter() const { return m_converter.get(); }
+    // Whether the frames skip the converter pass.
+    bool passesThrough() const { return m_passThrough; }
+    // How often the buffers' storage was made (once per frame size).
+    int bufferAllocations() const { return m_bufferAllocations; }
+    // How often a buffer was still being read when the next frame came.
+    int busyBuffers() const { return m_busyBuffers; }
 
 private:
-    std::uint32_t byteSize() const;
+    // Copies the frame into buffer index, once its last transfer is done.
+    void fill(int index, const FrameData& frame, QOpenGLFunctions_3_3_Core* f);
+    // Buffer index into the source texture.
+    void transfer(int index, QOpenGLFunctions_3_3_Core* f);
+    void deleteFences(QOpenGLFunctions_3_3_Core* f);
 
     QOpenGLContext* m_context = nullptr;
     QSurface* m_surface = nullptr;
+    bool m_verticalFlip = false;
     GLuint m_buffers[2] = {0, 0};
+    GLsync m_fences[2] = {nullptr, nullptr};
+    std::size_t m_bufferBytes = 0;
+    int m_bufferAllocations = 0;
+    int m_busyBuffers = 0;
     int m_transferIndex = 0;
     int m_fillIndex = 1;
     GLuint m_sourceTexture = 0;
+    // Converted frames alternate between two source textures.
+    GLuint m_spareTexture = 0;
     // Size of the source texture in texels and the frame it was made for;
     // upload refuses a frame that does not fit it.
     int m_sourceWidth = 0;
     int m_sourceHeight = 0;
     FrameData m_allocated;
+    bool m_passThrough = false;
+    bool m_externalOutput = false;
     std::unique_ptr<TextureConverter> m_converter;
 };
 

@@ -6,6 +6,12 @@
 // most the player's queue; the sink plays it (or records it, in the tests).
 // Sound follows normal-speed forward playing only: other speeds, backward
 // playing and export steps are silent.
+//
+// While sound plays, the sink's own clock leads: a sink that can tell which
+// sample is being heard (heardMs) sets the pace of the picture, so a device
+// whose clock drifts from the system's, or that starts late, keeps lips and
+// beats in place. A sink that cannot tell leaves the picture on the
+// system's clock, with the sound written by its time stamps.
 
 #include <cstdint>
 #include <functional>
@@ -26,6 +32,11 @@ public:
     // Worker or render thread: a seek, a pause or the end; what is queued
     // and not yet heard is dropped.
     virtual void flush() = 0;
+    // Render thread (under the player's lock: it must not call the player):
+    // the time in ms of the file of the sound being heard now; negative
+    // while the sink cannot tell (nothing heard since the last flush, or no
+    // device clock).
+    virtual double heardMs() const { return -1.0; }
 };
 
 // The program has no sound output of its own: whoever owns one installs a

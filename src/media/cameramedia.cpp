@@ -319,16 +319,8 @@ void CameraFrameFetcher::uploadThroughConverter(const QVideoFrame& frame)
     const int stride = frame.bytesPerLine();
     if (rowBytes <= 0 || stride < rowBytes || std::int64_t(stride) * frame.height() > frame.mappedBytes())
         return; // a frame shorter than its own layout says is not read past
-    const std::uint8_t* pixels = frame.bits();
-    if (stride != rowBytes) {
-        // The converter reads packed rows: drop each row's padding.
-        m_packed.resize(std::size_t(rowBytes) * frame.height());
-        for (int y = 0; y < frame.height(); ++y)
-            std::memcpy(m_packed.data() + std::size_t(y) * rowBytes, pixels + std::size_t(y) * stride,
-                        std::size_t(rowBytes));
-        pixels = m_packed.data();
-    }
-    const FrameData data{frame.width(), frame.height(), uploaderFormat(frame.pixelFormat()), pixels};
+    // The uploader reads each row at the frame's stride, padding or not.
+    const FrameData data{frame.width(), frame.height(), uploaderFormat(frame.pixelFormat()), frame.bits(), stride};
     m_uploader->swapBuffers();
     if (!m_allocated || m_lastFormat != surfaceFormat()) {
         m_lastFormat = surfaceFormat();

@@ -95,8 +95,6 @@ private:
     QString m_description;
     QVideoSurfaceFormat m_lastFormat;
     bool m_allocated = false;
-    // Rows of a frame whose stride is wider than its pixels, packed.
-    std::vector<std::uint8_t> m_packed;
     int m_uploads = 0;
 };
 

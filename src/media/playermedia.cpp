@@ -185,18 +185,20 @@ void PlayerMedia::upload(bool exact)
     FrameData data;
     data.width = frame.width;
     data.height = frame.height;
-    data.format = PixelFormat::RGBA;
+    data.format = frame.format;
     data.pixels = frame.pixels.data();
     GLContextGuard guard(glContext(), glSurface(), GLContextGuard::OnFailure::Fatal, "src/media/playermedia", __LINE__);
     QOpenGLFunctions_3_3_Core* f = guard.functions();
     if (!f)
         return;
-    // A new size, the first frame and every exact (offline) frame go
-    // straight to the output; other frames stream through the buffers.
-    if (exact || m_uploads == 0 || frame.width != m_allocatedWidth || frame.height != m_allocatedHeight) {
+    // A new size or layout, the first frame and every exact (offline) frame
+    // go straight to the output; other frames stream through the buffers.
+    if (exact || m_uploads == 0 || frame.width != m_allocatedWidth || frame.height != m_allocatedHeight
+        || frame.format != m_allocatedFormat) {
         m_uploader->allocate(data, f);
         m_allocatedWidth = frame.width;
         m_allocatedHeight = frame.height;
+        m_allocatedFormat = frame.format;
     } else {
         m_uploader->swapBuffers();
         m_uploader->upload(data, f);
@@ -257,10 +259,9 @@ void PlayerMedia::requestPreview(PreviewCallback callback)
     const QSize size = previewSize(this->size());
     QImage image;
     if (m_player->hasFrame() && !size.isEmpty()) {
-        const DecodedFrame& frame = m_player->frame();
-        const QImage picture(frame.pixels.data(), frame.width, frame.height, frame.width * 4,
-                             QImage::Format_RGBA8888);
-        image = picture.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        const QImage picture = m_player->frame().toImage();
+        if (!picture.isNull())
+            image = picture.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     }
     if (image.isNull()) {
         // Nothing decoded yet, or no picture at all: transparent, never

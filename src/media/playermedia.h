@@ -89,6 +89,7 @@ private:
     int m_uploads = 0;
     int m_allocatedWidth = 0;
     int m_allocatedHeight = 0;
+    PixelFormat m_allocatedFormat = PixelFormat::RGBA;
     bool m_playerOffline = false;
     bool m_offlineShown = false;
     double m_offlineMs = 0.0;

@@ -51,7 +51,57 @@ QString errorText(int code)
 
 void noFree(void*, std::uint8_t*) {}
 
+// Whether a picture of this layout loses nothing worth keeping in 8-bit
+// 4:2:2: YUV, no alpha, no palette.
+bool packsToUyvy(int format, int width)
+{
+    const AVPixFmtDescriptor* desc = av_pix_fmt_desc_get(AVPixelFormat(format));
+    if (!desc || width % 2 != 0 || desc->nb_components < 3)
+        return false;
+    return !(desc->flags & (AV_PIX_FMT_FLAG_RGB | AV_PIX_FMT_FLAG_ALPHA | AV_PIX_FMT_FLAG_PAL | AV_PIX_FMT_FLAG_HWACCEL
+                            | AV_PIX_FMT_FLAG_BITSTREAM));
+}
+
+std::uint8_t clampByte(float v)
+{
+    return static_cast<std::uint8_t>(std::clamp(v, 0.f, 255.f) + 0.5f);
+}
+
 } // namespace
+
+std::array<std::uint8_t, 4> DecodedFrame::rgbaAt(int x, int y) const
+{
+    if (x < 0 || y < 0 || x >= width || y >= height
+        || pixels.size() < std::size_t(rowBytes()) * std::size_t(height))
+        return {0, 0, 0, 0};
+    if (format != PixelFormat::UYVY) {
+        const std::uint8_t* p = pixels.data() + std::size_t(y) * std::size_t(rowBytes()) + std::size_t(x) * 4;
+        return {p[0], p[1], p[2], p[3]};
+    }
+    const std::uint8_t* p = pixels.data() + std::size_t(y) * std::size_t(rowBytes()) + std::size_t(x / 2) * 4;
+    // The converter's shader on 0..255 values.
+    const float yy = 1.1643f * (float(x % 2 == 0 ? p[1] : p[3]) - 15.9375f);
+    const float u = float(p[0]) - 127.5f;
+    const float v = float(p[2]) - 127.5f;
+    return {clampByte(yy + 1.5958f * v), clampByte(yy - 0.39173f * u - 0.81290f * v), clampByte(yy + 2.017f * u), 255};
+}
+
+QImage DecodedFrame::toImage() const
+{
+    if (width <= 0 || height <= 0 || pixels.size() < std::size_t(rowBytes()) * std::size_t(height))
+        return QImage();
+    if (format != PixelFormat::UYVY)
+        return QImage(pixels.data(), width, height, rowBytes(), QImage::Format_RGBA8888).copy();
+    QImage image(width, height, QImage::Format_RGBA8888);
+    for (int y = 0; y < height; ++y) {
+        std::uint8_t* line = image.scanLine(y);
+        for (int x = 0; x < width; ++x) {
+            const std::array<std::uint8_t, 4> c = rgbaAt(x, y);
+            std::copy(c.begin(), c.end(), line + std::size_t(x) * 4);
+        }
+    }
+    return image;
+}
 
 struct VideoDecoder::Impl
 {
@@ -59,7 +109,7 @@ struct VideoDecoder::Impl
     AVCodecContext* codec = nullptr;
     AVBufferRef* hardwareDevice = nullptr;
     SwsContext* scaler = nullptr;
-    int scalerWidth = 0, scalerHeight = 0, scalerFormat = -1;
+    int scalerWidth = 0, scalerHeight = 0, scalerFormat = -1, scalerOutput = -1;
     int stream = -1;
     AVRational timeBase{1, 1};
     std::int64_t startTime = 0;
@@ -398,7 +448,9 @@ bool VideoDecoder::convert(DecodedFrame& out)
     const int w = source->width, h = source->height;
     if (w <= 0 || h <= 0)
         return false;
-    if (!d->scaler || w != d->scalerWidth || h != d->scalerHeight || source->format != d->scalerFormat) {
+    const AVPixelFormat output = m_preferPackedYuv && packsToUyvy(source->format, w) ? AV_PIX_FMT_UYVY422 : AV_PIX_FMT_RGBA;
+    if (!d->scaler || w != d->scalerWidth || h != d->scalerHeight || source->format != d->scalerFormat
+        || output != d->scalerOutput) {
         sws_freeContext(d->scaler);
         d->scaler = sws_alloc_context();
         av_opt_set_int(d->scaler, "srcw", w, 0);
@@ -406,7 +458,7 @@ bool VideoDecoder::convert(DecodedFrame& out)
         av_opt_set_int(d->scaler, "src_format", source->format, 0);
         av_opt_set_int(d->scaler, "dstw", w, 0);
         av_opt_set_int(d->scaler, "dsth", h, 0);
-        av_opt_set_int(d->scaler, "dst_format", AV_PIX_FMT_RGBA, 0);
+        av_opt_set_int(d->scaler, "dst_format", output, 0);
         av_opt_set_int(d->scaler, "sws_flags", SWS_POINT, 0);
         // Conversion runs beside the decoder's threads: a few slices keep a
         // 1080p frame within the frame time, when the cores are not shared
@@ -421,19 +473,21 @@ bool VideoDecoder::convert(DecodedFrame& out)
         d->scalerWidth = w;
         d->scalerHeight = h;
         d->scalerFormat = source->format;
+        d->scalerOutput = output;
     }
     out.width = w;
     out.height = h;
-    out.pixels.resize(std::size_t(w) * std::size_t(h) * 4);
+    out.format = output == AV_PIX_FMT_UYVY422 ? PixelFormat::UYVY : PixelFormat::RGBA;
+    out.pixels.resize(std::size_t(out.rowBytes()) * std::size_t(h));
     // The frame writes straight into out.pixels: a buffer reference that
     // frees nothing keeps swscale from allocating its own.
     AVFrame* dst = d->output;
     av_frame_unref(dst);
-    dst->format = AV_PIX_FMT_RGBA;
+    dst->format = output;
     dst->width = w;
     dst->height = h;
     dst->data[0] = out.pixels.data();
-    dst->linesize[0] = w * 4;
+    dst->linesize[0] = out.rowBytes();
     dst->buf[0] = av_buffer_create(out.pixels.data(), int(out.pixels.size()), &noFree, nullptr, 0);
     const int rc = sws_scale_frame(d->scaler, dst, source);
     av_frame_unref(dst);

@@ -1,11 +1,19 @@
 #pragma once
 
-// One media file opened with FFmpeg, decoded frame by frame into packed RGBA.
+// One media file opened with FFmpeg, decoded frame by frame into packed RGBA,
+// or into packed 4:2:2 YUV (UYVY) when asked and the picture is YUV without
+// alpha: half the bytes to convert, copy and upload, and the colour
+// conversion left to the GPU.
 // Used from one thread at a time (the player's worker); only cancel() may be
 // called from elsewhere, and it makes every blocking read return at once.
 
+#include "src/core/base/beats.h"
+
+#include <QImage>
 #include <QString>
 #include <QVariantMap>
+
+#include <array>
 
 #include <atomic>
 #include <cstdint>
@@ -15,14 +23,23 @@
 
 namespace OV2 {
 
-// A decoded picture: rows packed (stride == width * 4), top row first.
+// A decoded picture: rows packed (width * 4 bytes for RGBA, width * 2 for
+// UYVY), top row first.
 struct DecodedFrame
 {
     int width = 0;
     int height = 0;
+    PixelFormat format = PixelFormat::RGBA;
     double ptsMs = 0.0;
     double durationMs = 0.0;
     std::vector<std::uint8_t> pixels;
+
+    int rowBytes() const { return format == PixelFormat::UYVY ? width * 2 : width * 4; }
+    // The colour of one pixel as RGBA (UYVY read as BT.601 video range, as
+    // the GPU converter reads it); transparent outside the picture.
+    std::array<std::uint8_t, 4> rgbaAt(int x, int y) const;
+    // The picture as an RGBA image of its own size (a deep copy).
+    QImage toImage() const;
 };
 
 struct VideoInfo
@@ -84,6 +101,10 @@ public:
     using AudioOutput = std::function<void(const float* samples, int frames, double ptsMs)>;
     void setAudioOutput(AudioOutput output) { m_audioOutput = std::move(output); }
 
+    // UYVY output for YUV pictures of an even width without alpha; RGBA for
+    // the rest. Set before open.
+    void setPreferPackedYuv(bool on) { m_preferPackedYuv = on; }
+
     // Any thread: pending and later reads fail until the decoder is closed.
     void cancel() { m_cancelled = true; }
     bool cancelled() const { return m_cancelled.load(); }
@@ -104,6 +125,7 @@ private:
     std::unique_ptr<Impl> d;
     VideoInfo m_info;
     AudioOutput m_audioOutput;
+    bool m_preferPackedYuv = false;
     bool m_counted = false;
     std::atomic<bool> m_cancelled{false};
 };

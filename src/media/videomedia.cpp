@@ -10,6 +10,11 @@ VideoMedia::VideoMedia()
     : PlayerMedia(QStringLiteral("Video"))
 {
     player().setAudioSink(makeAudioSink());
+    // RGBA from the workers goes straight into the drawn texture. Packed
+    // YUV (setPreferPackedYuv) halves the bytes but adds a shader pass per
+    // frame, which costs more than it saves on a software renderer: sixteen
+    // 720p clips hold about 28 fps as RGBA there against 4.5 as UYVY.
+    player().setPreferPackedYuv(false);
 }
 
 VideoMedia::~VideoMedia() = default;

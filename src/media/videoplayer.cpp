@@ -13,6 +13,11 @@ constexpr double kSlackMs = 0.5;
 // Offline, a target this far past the shown frame is reached by seeking
 // rather than by decoding every frame in between.
 constexpr double kSeekInsteadMs = 3000.0;
+// Following the sound: a drift past this is taken at once; a smaller one is
+// closed a part at each frame, so the device's coarse position steps do not
+// shake the picture.
+constexpr double kSoundJumpMs = 120.0;
+constexpr double kSoundPull = 0.25;
 } // namespace
 
 FFmpegPlayer::FFmpegPlayer()
@@ -97,6 +102,12 @@ void FFmpegPlayer::setMedia(const QString& path, bool hardware)
     m_hardware = hardware;
     m_openRequested = true;
     m_wake.notify_all();
+}
+
+void FFmpegPlayer::setPreferPackedYuv(bool on)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_preferPackedYuv = on;
 }
 
 bool FFmpegPlayer::opened() const
@@ -310,6 +321,7 @@ void FFmpegPlayer::run()
             m_openRequested = false;
             const QString path = m_path;
             const bool hardware = m_hardware;
+            m_decoder.setPreferPackedYuv(m_preferPackedYuv);
             lock.unlock();
             QString error;
             const bool ok = m_decoder.open(path, hardware, &error);
@@ -580,6 +592,7 @@ bool FFmpegPlayer::stepBackward(double target)
         return false;
     if (!m_stepHasFrame || m_stepFrame.ptsMs != found->ptsMs) {
         m_stepFrame.width = found->width;
+        m_stepFrame.format = found->format;
         m_stepFrame.height = found->height;
         m_stepFrame.ptsMs = found->ptsMs;
         m_stepFrame.durationMs = found->durationMs;
@@ -606,6 +619,7 @@ StepResult FFmpegPlayer::step(double ms, int timeoutMs)
     }
     if (m_stepResult == StepResult::NewFrame) {
         m_current.width = m_stepFrame.width;
+        m_current.format = m_stepFrame.format;
         m_current.height = m_stepFrame.height;
         m_current.ptsMs = m_stepFrame.ptsMs;
         m_current.durationMs = m_stepFrame.durationMs;
@@ -640,6 +654,7 @@ bool FFmpegPlayer::update()
         m_clockMs = m_queue.front().timelineMs;
         m_clockGeneration = m_generation;
     }
+    followSound();
     bool fresh = false;
     while (!m_queue.empty() && m_queue.front().timelineMs <= m_clockMs + kSlackMs) {
         Queued q = std::move(m_queue.front());
@@ -669,6 +684,32 @@ bool FFmpegPlayer::update()
     if (fresh)
         m_wake.notify_all();
     return fresh;
+}
+
+void FFmpegPlayer::followSound()
+{
+    if (!m_audioLive.load() || !m_audioSink || m_state != PlayerState::Playing)
+        return;
+    const double heard = m_audioSink->heardMs();
+    if (!(heard >= 0.0) || !std::isfinite(heard))
+        return;
+    // The sound carries file times; the clock runs on the timeline, which
+    // adds the loops played: the shown frame or the next one gives the
+    // offset between the two.
+    double offset = 0.0;
+    if (m_hasCurrent)
+        offset = m_shownTimeline - m_currentPts;
+    else if (!m_queue.empty())
+        offset = m_queue.front().timelineMs - m_queue.front().frame.ptsMs;
+    const double drift = heard + offset - m_clockMs;
+    m_clockMs += std::abs(drift) > kSoundJumpMs ? drift : drift * kSoundPull;
+    ++m_soundCorrections;
+}
+
+int FFmpegPlayer::soundCorrections() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_soundCorrections;
 }
 
 bool FFmpegPlayer::takeEnded()

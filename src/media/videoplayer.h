@@ -121,8 +121,14 @@ public:
     void setVolume(float volume) override;
     float volume() const override { return m_volume.load(); }
 
+    // Frames of YUV files come as UYVY (see VideoDecoder); set before
+    // setMedia.
+    void setPreferPackedYuv(bool on);
+
     std::size_t queuedFrames() const;
     int loopCount() const;
+    // How often the clock was set by the sound being heard.
+    int soundCorrections() const;
 
 private:
     struct Queued
@@ -150,6 +156,8 @@ private:
     void clearQueue();
     // Under the lock: whether sound goes out now, and the sink told when not.
     void updateAudio();
+    // Under the lock, render thread: the clock follows the sink's clock.
+    void followSound();
     void writeAudio(const float* samples, int frames, double ptsMs);
 
     VideoDecoder m_decoder;
@@ -162,6 +170,7 @@ private:
     // Set up and opening.
     QString m_path;
     bool m_hardware = false;
+    bool m_preferPackedYuv = false;
     bool m_openRequested = false;
     bool m_opened = false;
     bool m_failed = false;
@@ -230,6 +239,7 @@ private:
     std::atomic<bool> m_audioLive{false};
     unsigned m_decodeGeneration = 0; // of the worker's read under way
     std::atomic<float> m_volume{1.f};
+    int m_soundCorrections = 0;
     std::vector<float> m_scaled;
 };
 

@@ -21,7 +21,9 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace {
@@ -461,40 +463,147 @@ TEST_F(TextureTransfer, PackedFrameTravelsAtHalfWidth)
 }
 
 // The frame given to allocate shows at once; a frame given to upload shows
-// two calls later, the buffers alternating.
-TEST_F(TextureTransfer, UploadShowsEachFrameTwoCallsLate)
+// at the next call, the buffers alternating, whether the frame passes
+// straight through (RGBA) or through the converter (BGRA).
+TEST_F(TextureTransfer, UploadShowsEachFrameOneCallLate)
 {
     const int w = 4, h = 2;
     const Rgba a{200, 10, 10, 255}, b{10, 200, 10, 255}, c{10, 10, 200, 255}, d{90, 90, 90, 255};
-    const Bytes fa = solid(w, h, a), fb = solid(w, h, b), fc = solid(w, h, c), fd = solid(w, h, d);
+    for (PixelFormat format : {PixelFormat::RGBA, PixelFormat::BGRA}) {
+        SCOPED_TRACE(formatName(format));
+        auto frame = [&](const Rgba& colour) { return inLayout(solid(w, h, colour), format); };
+        const Bytes fa = frame(a), fb = frame(b), fc = frame(c), fd = frame(d);
+        OV2::TextureUploader up(&context, &surface, false);
+        EXPECT_EQ(up.texture(), 0u);
+        up.swapBuffers();
+        up.allocate({w, h, format, fa.data()}, f);
+        EXPECT_EQ(up.passesThrough(), format == PixelFormat::RGBA);
+        EXPECT_EQ(readTexture(up.texture()), solid(w, h, a));
+        const int firstFill = up.fillIndex();
+
+        up.swapBuffers();
+        up.upload({w, h, format, fb.data()}, f);
+        EXPECT_EQ(readTexture(up.texture()), solid(w, h, a));
+        EXPECT_NE(up.fillIndex(), firstFill);
+        up.swapBuffers();
+        up.upload({w, h, format, fc.data()}, f);
+        EXPECT_EQ(readTexture(up.texture()), solid(w, h, b));
+        up.swapBuffers();
+        up.upload({w, h, format, fd.data()}, f);
+        EXPECT_EQ(readTexture(up.texture()), solid(w, h, c));
+
+        // A frame of another size is refused until allocated again.
+        const Bytes big = inLayout(solid(8, 2, a), format);
+        up.swapBuffers();
+        up.upload({8, 2, format, big.data()}, f);
+        EXPECT_EQ(textureSize(up.texture()), QSize(w, h));
+        up.swapBuffers();
+        up.allocate({8, 2, format, big.data()}, f);
+        EXPECT_EQ(readTexture(up.texture()), solid(8, 2, a));
+    }
+}
+
+// The staging buffers keep their storage from frame to frame and are made
+// again only for a new frame size; a new allocate of the same size keeps the
+// texture that is drawn.
+TEST_F(TextureTransfer, UploadKeepsItsBuffersAndTexture)
+{
+    const int w = 16, h = 8;
+    const Bytes frame = rgbaPattern(w, h);
     OV2::TextureUploader up(&context, &surface, false);
     up.swapBuffers();
-    up.allocate({w, h, PixelFormat::RGBA, fa.data()}, f);
-    EXPECT_EQ(readTexture(up.texture()), fa);
-    const int firstFill = up.fillIndex();
+    up.allocate({w, h, PixelFormat::RGBA, frame.data()}, f);
+    const GLuint shown = up.texture();
+    const GLuint buffers[2] = {up.buffer(0), up.buffer(1)};
+    for (int i = 0; i < 5; ++i) {
+        up.swapBuffers();
+        up.upload({w, h, PixelFormat::RGBA, frame.data()}, f);
+    }
+    up.swapBuffers();
+    up.allocate({w, h, PixelFormat::RGBA, frame.data()}, f);
+    EXPECT_EQ(up.bufferAllocations(), 1);
+    EXPECT_EQ(up.texture(), shown);
+    EXPECT_EQ(up.buffer(0), buffers[0]);
+    EXPECT_EQ(up.buffer(1), buffers[1]);
+    EXPECT_EQ(readTexture(up.texture()), frame);
 
+    const Bytes other = rgbaPattern(w, h + 1);
     up.swapBuffers();
-    up.upload({w, h, PixelFormat::RGBA, fb.data()}, f);
-    EXPECT_EQ(readTexture(up.texture()), fa);
-    EXPECT_NE(up.fillIndex(), firstFill);
-    up.swapBuffers();
-    up.upload({w, h, PixelFormat::RGBA, fc.data()}, f);
-    EXPECT_EQ(readTexture(up.texture()), fa);
-    up.swapBuffers();
-    up.upload({w, h, PixelFormat::RGBA, fd.data()}, f);
-    EXPECT_EQ(readTexture(up.texture()), fb);
-    up.swapBuffers();
-    up.upload({w, h, PixelFormat::RGBA, fd.data()}, f);
-    EXPECT_EQ(readTexture(up.texture()), fc);
+    up.allocate({w, h + 1, PixelFormat::RGBA, other.data()}, f);
+    EXPECT_EQ(up.bufferAllocations(), 2);
+    EXPECT_EQ(readTexture(up.texture()), other);
+}
 
-    // A frame of another size is refused until allocated again.
-    const Bytes big = solid(8, 2, a);
+// Rows that carry padding are read at their stride, and a flipped uploader
+// turns the picture over the same way whether the frame is converted or
+// passes straight through.
+TEST_F(TextureTransfer, StridesAndFlipInEveryPath)
+{
+    const int w = 5, h = 3, pad = 12;
+    const Bytes rgba = rgbaPattern(w, h);
+    Bytes flipped;
+    for (int y = h - 1; y >= 0; --y)
+        flipped.insert(flipped.end(), rgba.begin() + y * w * 4, rgba.begin() + (y + 1) * w * 4);
+    const struct { PixelFormat format; bool flip; int stride; } cases[] = {
+        {PixelFormat::RGBA, false, 0},           {PixelFormat::RGBA, true, 0},
+        {PixelFormat::RGBA, false, w * 4 + pad}, {PixelFormat::RGBA, true, w * 4 + pad},
+        {PixelFormat::BGRA, true, 0},            {PixelFormat::BGRA, false, w * 4 + pad},
+        {PixelFormat::ABGR, true, w * 4 + pad},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(formatName(c.format)) + (c.flip ? " flipped" : "") + " stride "
+                     + std::to_string(c.stride));
+        const Bytes packed = inLayout(rgba, c.format);
+        const int stride = c.stride > 0 ? c.stride : w * 4;
+        Bytes padded(std::size_t(stride) * h, 0xEE);
+        for (int y = 0; y < h; ++y)
+            std::memcpy(&padded[std::size_t(y) * stride], &packed[std::size_t(y) * w * 4], std::size_t(w) * 4);
+        OV2::TextureUploader up(&context, &surface, c.flip);
+        up.swapBuffers();
+        up.allocate({w, h, c.format, padded.data(), c.stride}, f);
+        EXPECT_EQ(readTexture(up.texture()), c.flip ? flipped : rgba);
+        // A streamed frame of the same layout shows the same.
+        up.swapBuffers();
+        up.upload({w, h, c.format, padded.data(), c.stride}, f);
+        up.swapBuffers();
+        up.upload({w, h, c.format, padded.data(), c.stride}, f);
+        EXPECT_EQ(readTexture(up.texture()), c.flip ? flipped : rgba);
+    }
+    // A stride shorter than a row would read past the frame: refused.
+    OV2::test::MessageCapture log;
+    OV2::TextureUploader up(&context, &surface, false);
     up.swapBuffers();
-    up.upload({8, 2, PixelFormat::RGBA, big.data()}, f);
-    EXPECT_EQ(textureSize(up.texture()), QSize(w, h));
-    up.swapBuffers();
-    up.allocate({8, 2, PixelFormat::RGBA, big.data()}, f);
-    EXPECT_EQ(readTexture(up.texture()), big);
+    up.allocate({w, h, PixelFormat::RGBA, rgba.data(), w * 4 - 1}, f);
+    EXPECT_EQ(up.texture(), 0u);
+    EXPECT_TRUE(log.contains(QStringLiteral("Unusable frame format")));
+}
+
+// Uploaders on one context draw with one compiled converter; the one left
+// after another goes on converting.
+TEST_F(TextureTransfer, UploadersShareOneConverterProgram)
+{
+    const int w = 4, h = 2;
+    const Bytes bgra = inLayout(rgbaPattern(w, h), PixelFormat::BGRA);
+    auto first = std::make_unique<OV2::TextureUploader>(&context, &surface, false);
+    OV2::TextureUploader second(&context, &surface, false);
+    OV2::TextureUploader flipped(&context, &surface, true);
+    ASSERT_NE(first->converter()->effect(), nullptr);
+    EXPECT_EQ(first->converter()->effect(), second.converter()->effect());
+    EXPECT_NE(first->converter()->effect(), flipped.converter()->effect());
+    EXPECT_EQ(second.converter()->effectUsers(), 2);
+
+    first->swapBuffers();
+    first->allocate({w, h, PixelFormat::BGRA, bgra.data()}, f);
+    second.swapBuffers();
+    second.allocate({w, h, PixelFormat::BGRA, bgra.data()}, f);
+    EXPECT_NE(first->texture(), second.texture());
+    first.reset();
+    context.makeCurrent(&surface);
+    EXPECT_EQ(second.converter()->effectUsers(), 1);
+    ASSERT_TRUE(second.converter()->isReady());
+    second.swapBuffers();
+    second.upload({w, h, PixelFormat::BGRA, bgra.data()}, f);
+    EXPECT_EQ(readTexture(second.texture()), rgbaPattern(w, h));
 }
 
 } // namespace

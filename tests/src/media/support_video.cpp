@@ -51,8 +51,8 @@ int frameIndexOf(const DecodedFrame& frame)
 {
     if (frame.width <= 0 || frame.height <= 0)
         return -1;
-    const std::size_t centre = (std::size_t(frame.height / 2) * frame.width + frame.width / 2) * 4;
-    return frameIndexOf(frame.pixels[centre], frame.pixels[centre + 2]);
+    const auto c = frame.rgbaAt(frame.width / 2, frame.height / 2);
+    return frameIndexOf(c[0], c[2]);
 }
 
 } // namespace OV2::test

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
+#include <QColor>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -152,6 +153,56 @@ TEST_P(OfflineSpeeds, BackwardExportStepsYieldEveryFrameOnceFromTheLastThenTheEn
     EXPECT_NEAR(steps * step, 2000.0, step + 0.5);
 }
 
+// YUV pictures of an even width come repacked as UYVY when asked, with the
+// colours the RGBA decoding gives; pictures that would lose by it (odd
+// width, palette) stay RGBA.
+TEST_F(VideoPlayerTest, PackedYuvOutputKeepsTheColoursOfRgbaOutput)
+{
+    const QString odd = OV2::test::makeClip(
+        s_dir->path(), QStringLiteral("odd.mkv"),
+        {"-f", "lavfi", "-i", "color=c=orange:s=64x22:r=25:d=0.2", "-vf", "scale=63:21", "-c:v", "ffv1", "-pix_fmt",
+         "yuv444p"});
+    const QString gif = OV2::test::delayedGif(s_dir->path());
+    ASSERT_FALSE(odd.isEmpty());
+    ASSERT_FALSE(gif.isEmpty());
+    const struct { QString path; PixelFormat packed; } cases[] = {
+        {s_clip, PixelFormat::UYVY}, {odd, PixelFormat::RGBA}, {gif, PixelFormat::RGBA}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        VideoDecoder rgba, yuv;
+        yuv.setPreferPackedYuv(true);
+        QString error;
+        ASSERT_TRUE(rgba.open(c.path, false, &error)) << error.toStdString();
+        ASSERT_TRUE(yuv.open(c.path, false, &error)) << error.toStdString();
+        DecodedFrame a, b;
+        int frames = 0, worst = 0;
+        while (rgba.decodeNext(a) == VideoDecoder::Status::Frame) {
+            ASSERT_EQ(yuv.decodeNext(b), VideoDecoder::Status::Frame) << frames;
+            ASSERT_EQ(a.format, PixelFormat::RGBA);
+            ASSERT_EQ(b.format, c.packed);
+            ASSERT_EQ(b.pixels.size(), std::size_t(b.rowBytes()) * std::size_t(b.height));
+            EXPECT_EQ(b.rowBytes(), c.packed == PixelFormat::UYVY ? b.width * 2 : b.width * 4);
+            EXPECT_DOUBLE_EQ(a.ptsMs, b.ptsMs);
+            if (c.packed == PixelFormat::UYVY) {
+                // Flat colours: only the conversion's rounding differs.
+                for (auto [x, y] : {std::pair{0, 0}, {a.width / 2, a.height / 2}, {a.width - 1, a.height - 1}})
+                    for (int k = 0; k < 3; ++k)
+                        worst = std::max(worst, std::abs(int(a.rgbaAt(x, y)[k]) - int(b.rgbaAt(x, y)[k])));
+                EXPECT_EQ(frameIndexOf(b), frameIndexOf(a));
+                // The preview image reads the same colours.
+                const auto mid = b.rgbaAt(b.width / 2, b.height / 2);
+                EXPECT_EQ(b.toImage().pixelColor(b.width / 2, b.height / 2), QColor(mid[0], mid[1], mid[2], mid[3]));
+            } else {
+                EXPECT_EQ(a.pixels, b.pixels);
+            }
+            ++frames;
+        }
+        EXPECT_GT(frames, 0);
+        EXPECT_LE(worst, 3);
+        EXPECT_EQ(a.rgbaAt(-1, 0), (std::array<std::uint8_t, 4>{0, 0, 0, 0}));
+    }
+}
+
 TEST_F(VideoPlayerTest, BackwardSpansHoldTheLastFramesBeforeTheirEndOnly)
 {
     VideoDecoder decoder;
@@ -275,6 +326,55 @@ TEST_F(VideoPlayerTest, SoundIsResampledToStereoAndScaledByTheVolume)
     player->setPlaybackRate(1.0);
     stepThrough(*player, 40.0);
     EXPECT_EQ(sink->frames(), 0u);
+}
+
+// A sink whose device plays at a quarter of the system's pace: the picture
+// keeps to the sound it hears, not to the system's clock.
+struct SlowDeviceSink : AudioSink
+{
+    void write(const float*, int, double ptsMs) override
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (firstPts < 0.0) {
+            firstPts = ptsMs;
+            started.start();
+        }
+    }
+    void flush() override
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        firstPts = -1.0;
+    }
+    double heardMs() const override
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return firstPts < 0.0 ? -1.0 : firstPts + started.elapsed() / 4.0;
+    }
+
+    mutable std::mutex mutex;
+    double firstPts = -1.0;
+    QElapsedTimer started;
+};
+
+TEST_F(VideoPlayerTest, PictureFollowsTheClockOfTheSoundHeard)
+{
+    const QString clip = OV2::test::makeClip(
+        s_dir->path(), QStringLiteral("paced.mkv"),
+        {"-f", "lavfi", "-i", "color=c=gray:s=32x32:r=25:d=1", "-f", "lavfi", "-i",
+         "sine=frequency=440:sample_rate=48000:duration=1", "-c:v", "libx264", "-c:a", "flac", "-shortest"});
+    ASSERT_FALSE(clip.isEmpty());
+    auto player = open(clip);
+    ASSERT_TRUE(player->opened());
+    auto sink = std::make_shared<SlowDeviceSink>();
+    player->setAudioSink(sink);
+    QElapsedTimer wall;
+    wall.start();
+    playUntil(*player, [&] { return player->position() >= 400.0; });
+    ASSERT_GE(player->position(), 400.0);
+    // 400 ms of the file at a quarter of the pace take 1.6 s; on the system's
+    // clock they would take 0.4 s.
+    EXPECT_GE(wall.elapsed(), 1200);
+    EXPECT_GT(player->soundCorrections(), 0);
 }
 
 TEST_F(VideoPlayerTest, PlayingLoopsInsideTheRangeAndSeeksExactly)
