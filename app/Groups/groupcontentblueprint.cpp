@@ -83,8 +83,8 @@ AnimableParameterBlueprint GroupPropertiesBlueprint::opacityFromValue(float valu
     AnimableParameterBlueprint opacity;
     opacity.valueType = 0;
     opacity.value = value;
-    opacity.minValue = 0.0f;
-    opacity.maxValue = 1.0f;
+    opacity.min = 0.0f;
+    opacity.max = 1.0f;
     return opacity;
 }
 

@@ -74,7 +74,7 @@ std::shared_ptr<GroupContentBlueprint> sampleRecord()
     properties->effectsClipping = false;
     properties->shadersClipping = true;
     properties->opacityAnimableParameters = GroupPropertiesBlueprint::opacityFromValue(0.75f);
-    properties->opacityAnimableParameters->animationType = 2;
+    properties->opacityAnimableParameters->animType = 2;
     auto shader = std::make_shared<PostShaderBlueprint>();
     shader->shaderPath = QStringLiteral("/nowhere/Blur.fs");
     shader->enabled = false;
@@ -141,7 +141,7 @@ TEST(GroupContentBlueprintXml, WrittenRecordReadsBackEqual)
     EXPECT_TRUE(p.shadersClipping);
     ASSERT_TRUE(p.opacityAnimableParameters);
     EXPECT_FLOAT_EQ(anyCast<float>(p.opacityAnimableParameters->value), 0.75f);
-    EXPECT_EQ(p.opacityAnimableParameters->animationType, 2);
+    EXPECT_EQ(p.opacityAnimableParameters->animType, 2);
     ASSERT_EQ(p.postshaders.size(), 1u);
     EXPECT_EQ(p.postshaders[0]->shaderPath, QStringLiteral("/nowhere/Blur.fs"));
     EXPECT_FALSE(p.postshaders[0]->enabled);
@@ -259,8 +259,8 @@ TEST(GroupContentBlueprintXml, PropertiesDefaultsAndTheSingleNumberOpacity)
     ASSERT_TRUE(p->opacityAnimableParameters);
     EXPECT_EQ(p->opacityAnimableParameters->valueType, 0);
     EXPECT_FLOAT_EQ(anyCast<float>(p->opacityAnimableParameters->value), 0.5f);
-    EXPECT_FLOAT_EQ(anyCast<float>(p->opacityAnimableParameters->minValue), 0.0f);
-    EXPECT_FLOAT_EQ(anyCast<float>(p->opacityAnimableParameters->maxValue), 1.0f);
+    EXPECT_FLOAT_EQ(anyCast<float>(p->opacityAnimableParameters->min), 0.0f);
+    EXPECT_FLOAT_EQ(anyCast<float>(p->opacityAnimableParameters->max), 1.0f);
     EXPECT_FLOAT_EQ(p->opacityAnimableParameters->frequency, 1.0f);
     EXPECT_TRUE(p->postshaders.empty());
 
