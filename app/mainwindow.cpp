@@ -912,6 +912,25 @@ void MainWindow::createSequenceDisplayer()
     OV2::NetSynchronizer* sync = OV2::NetSynchronizer::instance();
     OV2::ProjectManager* projects = m_projectManager.get();
     sync->session().setServices({[projects] { return projects->isLoading(); }});
+    if (OV2::SequenceManager::exists()) {
+        // The edited sequence is chosen on every computer of a session: the
+        // choice goes out as "/setEditedSequence" while synchronisation is
+        // on, and is made here at once while it is off.
+        OV2::SequenceManager* sequences = OV2::SequenceManager::instance();
+        std::shared_ptr<OV2::NetSynchronizer::DistributedFunction> edited(sync->registerDistributedFunction(
+            QStringLiteral("/setEditedSequence"), false, sequences->editedSequenceReceiver()));
+        QPointer<OV2::NetSynchronizer> session(sync);
+        QPointer<OV2::SequenceManager> manager(sequences);
+        sequences->setEditedSequenceDistributor([session, manager, edited](const netsync::Args& args) {
+            if (session && session->isEnabled()) {
+                edited->call(args);
+                return;
+            }
+            const std::uint32_t* id = args.empty() ? nullptr : std::get_if<std::uint32_t>(&args.front());
+            if (manager && id)
+                manager->setEditedSequenceLocally(OV2::SceneID(*id));
+        });
+    }
     OV2::AutoPilotSequencePlaylist* playlist = displayer->autoPilotBackend()->playlist();
     if (OV2::SequenceManager::exists())
         connect(OV2::SequenceManager::instance(), &OV2::SequenceManager::sequencesGridsChanged, playlist,
