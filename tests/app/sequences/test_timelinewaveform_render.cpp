@@ -76,8 +76,9 @@ protected:
         window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
     }
-    // What the X server shows of the window.
-    QImage shot() const { return window->screen()->grabWindow(window->winId()).toImage(); }
+    // The window's own frame, read back from its scene: another test's window
+    // on the same display may cover it on the screen.
+    QImage shot() const { return window->grabWindow(); }
     static int grey(const QImage& image, int x, int y) { return qRed(image.pixel(x, y)); }
     // Pixels of one row brighter than the background.
     static int bright(const QImage& image, int y)
