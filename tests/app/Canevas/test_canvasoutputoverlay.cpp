@@ -16,7 +16,7 @@ namespace {
 using CanvasOutputOverlay = ProjectionWindowFixture;
 
 // A face through the four corners of the square of centre (cx, cy).
-CanvasShapeData square(float cx, float cy, float r, bool selected)
+CanvasShapeData overlaySquare(float cx, float cy, float r, bool selected)
 {
     CanvasShapeData shape;
     shape.kind = 2;
@@ -94,7 +94,7 @@ TEST_P(CanvasOutputOverlay, SelectionAndCursorFollowTheCanvasCopies)
     projections->setRenderedTextureSize(kW, kH);
 
     // A selected square around (-1, 0): pixels x 25..115, y 45..135.
-    store->publishFaces(facesWith(square(-1.0f, 0.0f, 0.5f, true)));
+    store->publishFaces(facesWith(overlaySquare(-1.0f, 0.0f, 0.5f, true)));
     store->publishOverlay(cursorAt(Coordinates(1.0f, 0.5f)));
     ProjectionWindow* w = showWindow(QRect(0, 0, kW, kH));
     ASSERT_TRUE(w);
@@ -125,7 +125,7 @@ TEST_P(CanvasOutputOverlay, SelectionAndCursorFollowTheCanvasCopies)
 
     // The shape's new copy is unselected: no highlight left on the output
     // (its faces are drawn again from the newer copy without a mark).
-    store->publishFaces(facesWith(square(-1.0f, 0.0f, 0.5f, false)));
+    store->publishFaces(facesWith(overlaySquare(-1.0f, 0.0f, 0.5f, false)));
     p = drawAndReadUntil(w, 70, kH - 1 - 90, QColor(255, 0, 0));
     EXPECT_TRUE(near(shownAt(p, 70, 90), QColor(255, 0, 0)));
 }
@@ -140,7 +140,7 @@ TEST_P(CanvasOutputOverlay, CursorOnlyWhenTheMapIsNotShown)
     hooks.editedSequenceDisplayed = [] { return false; };
     projections->setHooks(hooks);
     projections->setRenderedTextureSize(kW, kH);
-    store->publishFaces(facesWith(square(-1.0f, 0.0f, 0.5f, true)));
+    store->publishFaces(facesWith(overlaySquare(-1.0f, 0.0f, 0.5f, true)));
     store->publishOverlay(cursorAt(Coordinates(1.0f, 0.5f)));
     ProjectionWindow* w = showWindow(QRect(0, 0, kW, kH));
     ASSERT_TRUE(w);

@@ -11,7 +11,7 @@
 using namespace OV2;
 
 namespace {
-CanvasShapeData square(float cx, float cy, float r, bool firstSelected)
+CanvasShapeData shotSquare(float cx, float cy, float r, bool firstSelected)
 {
     CanvasShapeData s;
     s.kind = 2;
@@ -48,9 +48,9 @@ TEST(CanvasScreenshot, FacesHandlesAndBackdropAtTheirPlaces)
         CanvasFacesData faces;
         CanvasGroupData group;
         group.colour = QColor(230, 40, 40);
-        group.others.push_back(square(-0.8f, 0.3f, 0.25f, true));
-        group.others.push_back(square(0.6f, -0.2f, 0.3f, false));
-        CanvasShapeData player = square(0.0f, 0.6f, 0.15f, false);
+        group.others.push_back(shotSquare(-0.8f, 0.3f, 0.25f, true));
+        group.others.push_back(shotSquare(0.6f, -0.2f, 0.3f, false));
+        CanvasShapeData player = shotSquare(0.0f, 0.6f, 0.15f, false);
         player.kind = 3;
         player.points = {player.points[0], player.points[3], player.points[6], player.points[9]};
         group.others.push_back(player);

@@ -29,7 +29,7 @@ using OV2::test::Rgba;
 
 namespace {
 
-constexpr int kSize = 32;
+constexpr int kFillSize = 32;
 // The shape covers [-kHalf, kHalf] in both axes; pixels inside it are read.
 constexpr float kHalf = 0.8f;
 
@@ -52,7 +52,7 @@ float fract(float x)
 // Centre of a pixel in the frame's [-1, 1] coordinates (identity projection).
 float ndc(int i)
 {
-    return (2.0f * (float(i) + 0.5f)) / float(kSize) - 1.0f;
+    return (2.0f * (float(i) + 0.5f)) / float(kFillSize) - 1.0f;
 }
 
 // Even-odd test of a point against a closed polygon.
@@ -115,8 +115,8 @@ Rgba mixRgba(const glm::vec4& a, const glm::vec4& b, float t)
 // The stripes' coverage at window y for one set, from the look's formula.
 float stripeCoverage(float py, float width, float spacing, float speed, float time, float offset)
 {
-    const float uvY = (2.0f * py - kSize) / kSize;
-    const float aa = 6.0f / kSize;
+    const float uvY = (2.0f * py - kFillSize) / kFillSize;
+    const float aa = 6.0f / kFillSize;
     const float period = width + spacing;
     float r = uvY + time * speed * 0.001f * period;
     r = period * fract(r / period + offset) - width;
@@ -165,7 +165,7 @@ float stairsAlpha(float x, float y, float angle, float n, float fill, float smoo
         return -1.0f;
     const float stair = sx * n + std::floor(sy * n) * n;
     const float area = fill * n * n;
-    const float aa = 35.0f / float(kSize);
+    const float aa = 35.0f / float(kFillSize);
     if (std::fabs(std::fabs(stair + n * 0.5f - area) - n * 0.5f) < 0.1f || std::fabs(stair - area) < aa + 0.1f)
         return -1.0f;
     const float upper = std::fabs(stair + n * 0.5f - area) < n * 0.5f ? 1.0f : 0.0f;
@@ -433,7 +433,7 @@ std::vector<LookCase> lookCases()
          [](float, float, float px, float py, float) {
              const float c1 = stripeCoverage(py, 0.3f, 0.7f, 0.0f, 0.0f, 0.0f);
              // A quarter turn: y' = -uv.x, the same as a set along -x.
-             const float c2 = stripeCoverage(float(kSize) - px, 0.5f, 0.5f, 0.0f, 0.0f, 0.0f);
+             const float c2 = stripeCoverage(float(kFillSize) - px, 0.5f, 0.5f, 0.0f, 0.0f, 0.0f);
              return Rgba{0, 0, 1, 1.0f - std::min(c1, c2)};
          },
          true},
@@ -467,7 +467,7 @@ std::vector<LookCase> lookCases()
 class FillLooks : public OV2::test::LookFrame, public ::testing::WithParamInterface<int>
 {
 protected:
-    FillLooks() : LookFrame(kSize) {}
+    FillLooks() : LookFrame(kFillSize) {}
 
     GeoObject* square(bool warpGrid) { return LookFrame::square(warpGrid, kHalf); }
 };
@@ -476,8 +476,8 @@ protected:
 template<class Check>
 void forInsidePixels(Check check)
 {
-    for (int py = 0; py < kSize; ++py)
-        for (int px = 0; px < kSize; ++px)
+    for (int py = 0; py < kFillSize; ++py)
+        for (int px = 0; px < kFillSize; ++px)
             if (std::fabs(ndc(px)) < kHalf - 0.05f && std::fabs(ndc(py)) < kHalf - 0.05f)
                 check(px, py);
 }
@@ -503,7 +503,7 @@ TEST_P(FillLooks, ColoursFollowTheLookFormula)
         int checked = 0;
         forInsidePixels([&](int px, int py) {
             const Rgba want = c.expected(ndc(px), ndc(py), float(px) + 0.5f, float(py) + 0.5f, maxDist);
-            const Rgba& got = image[py * kSize + px];
+            const Rgba& got = image[py * kFillSize + px];
             if (want[3] < 0.0f)
                 return; // a point the formula leaves open
             // A pixel that shows nothing may be discarded: compare alpha only.

@@ -28,7 +28,7 @@ using namespace OV2;
 
 namespace {
 
-constexpr int kSize = 16;
+constexpr int kClientsSize = 16;
 
 class LookClients : public ::testing::Test
 {
@@ -38,7 +38,7 @@ protected:
         initCoreResources();
         f = test::makeOffscreenContext(context, surface);
         ASSERT_NE(f, nullptr);
-        fbo = std::make_unique<QOpenGLFramebufferObject>(kSize, kSize);
+        fbo = std::make_unique<QOpenGLFramebufferObject>(kClientsSize, kClientsSize);
         // The whole frame: the identity projection maps [-1, 1] to it.
         geo.setTessellation({{-1, -1}, {1, -1}, {1, 1}, {-1, 1}}, {0, 1, 2, 0, 2, 3});
         object = std::make_unique<SceneGLObject>(&geo);
@@ -56,14 +56,14 @@ protected:
     {
         context.makeCurrent(&surface);
         fbo->bind();
-        f->glViewport(0, 0, kSize, kSize);
+        f->glViewport(0, 0, kClientsSize, kClientsSize);
         f->glClearColor(0, 0, 0, 0);
         f->glClear(GL_COLOR_BUFFER_BIT);
         f->glDisable(GL_BLEND);
         look->draw(f);
         // Raw bytes: an image would take them as premultiplied.
         unsigned char rgba[4] = {0, 0, 0, 0};
-        f->glReadPixels(kSize / 2, kSize / 2, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+        f->glReadPixels(kClientsSize / 2, kClientsSize / 2, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
         return QColor(rgba[0], rgba[1], rgba[2], rgba[3]);
     }
     // The value the program holds now, read back from GL.

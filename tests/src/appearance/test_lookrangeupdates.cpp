@@ -372,7 +372,7 @@ TEST(BorderGeometry, SinThetaStaysFinite)
 
 namespace {
 
-constexpr int kSize = 64;
+constexpr int kRangeSize = 64;
 
 } // namespace
 
@@ -380,7 +380,7 @@ constexpr int kSize = 64;
 // normals by the thickness; half mode lights every second segment.
 TEST_F(LookRanges, BorderBandWhereTheFormulaPutsIt)
 {
-    QOpenGLFramebufferObject fbo(kSize, kSize);
+    QOpenGLFramebufferObject fbo(kRangeSize, kRangeSize);
     Curve* curve = addCurve(std::make_unique<Curve>(
         std::vector<Coordinates>{{-0.6f, -0.6f}, {0.6f, -0.6f}, {0.6f, 0.6f}, {-0.6f, 0.6f}}));
     addLooks(curve, {new BorderAppearance()});
@@ -392,7 +392,7 @@ TEST_F(LookRanges, BorderBandWhereTheFormulaPutsIt)
     auto draw = [&] {
         context.makeCurrent(&surface);
         fbo.bind();
-        f->glViewport(0, 0, kSize, kSize);
+        f->glViewport(0, 0, kRangeSize, kRangeSize);
         f->glClearColor(0, 0, 0, 0);
         f->glClear(GL_COLOR_BUFFER_BIT);
         look->program()->bind();
@@ -401,8 +401,8 @@ TEST_F(LookRanges, BorderBandWhereTheFormulaPutsIt)
         return fbo.toImage(true);
     };
     auto alphaAt = [&](const QImage& image, Coordinates p) {
-        const int px = int((p.x + 1.0f) * 0.5f * kSize);
-        const int py = int((1.0f - (p.y + 1.0f) * 0.5f) * kSize);
+        const int px = int((p.x + 1.0f) * 0.5f * kRangeSize);
+        const int py = int((1.0f - (p.y + 1.0f) * 0.5f) * kRangeSize);
         return qAlpha(image.pixel(px, py));
     };
     // Segment middles and their normals from the shape itself.

@@ -28,7 +28,7 @@ using namespace OV2;
 
 namespace {
 
-constexpr int kSize = 96;
+constexpr int kRotationSize = 96;
 
 using Vec3 = std::array<float, 3>;
 
@@ -57,7 +57,7 @@ Coordinates turned(const std::string& order, Coordinates p, float theta)
 class LookRotation : public test::LookFrame
 {
 protected:
-    LookRotation() : LookFrame(kSize) {}
+    LookRotation() : LookFrame(kRotationSize) {}
 };
 
 } // namespace

@@ -23,13 +23,13 @@ using namespace OV2;
 
 namespace {
 
-constexpr int kSize = 64;
+constexpr int kStructureSize = 64;
 constexpr float kPi = 3.14159265f;
 
 class StructureLooks : public test::LookFrame
 {
 protected:
-    StructureLooks() : LookFrame(kSize) {}
+    StructureLooks() : LookFrame(kStructureSize) {}
 
     void SetUp() override
     {
@@ -219,8 +219,8 @@ TEST_F(StructureLooks, AWarpGridDrawsNothingAndIsReportedOnce)
         EXPECT_EQ(look->indexCount(), 0);
         look->clients().setValue("color", AnyValue(glm::vec4(1, 1, 1, 1)));
         const QImage image = draw(look, 0.0f);
-        for (int y = 0; y < kSize; ++y)
-            for (int x = 0; x < kSize; ++x)
+        for (int y = 0; y < kStructureSize; ++y)
+            for (int x = 0; x < kStructureSize; ++x)
                 ASSERT_EQ(qAlpha(image.pixel(x, y)), 0);
         grid->translate({0.05f, 0.0f});
     }
@@ -230,8 +230,8 @@ TEST_F(StructureLooks, AWarpGridDrawsNothingAndIsReportedOnce)
     EXPECT_EQ(elastic->indexCount(), 0);
     elastic->clients().setValue("color", AnyValue(glm::vec4(1, 1, 1, 1)));
     const QImage image = draw(elastic, 0.0f);
-    for (int y = 0; y < kSize; ++y)
-        for (int x = 0; x < kSize; ++x)
+    for (int y = 0; y < kStructureSize; ++y)
+        for (int x = 0; x < kStructureSize; ++x)
             ASSERT_EQ(qAlpha(image.pixel(x, y)), 0);
     grid->translate({0.05f, 0.0f});
     EXPECT_EQ(

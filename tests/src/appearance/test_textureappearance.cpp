@@ -28,7 +28,7 @@ using namespace OV2;
 
 namespace {
 
-constexpr int kSize = 16;
+constexpr int kTextureSize = 16;
 const QString kEffect = QStringLiteral(":/shaders/postprocessing/core/passthrough.frag");
 
 class TextureLook : public ::testing::Test
@@ -102,14 +102,14 @@ TEST_F(TextureLook, DrawsTheImageOfItsImageClient)
     EXPECT_FALSE(look->hasNoImage());
     EXPECT_EQ(GLRenderer::textureOfLook(look), image);
 
-    QOpenGLFramebufferObject fbo(kSize, kSize);
+    QOpenGLFramebufferObject fbo(kTextureSize, kTextureSize);
     fbo.bind();
-    f->glViewport(0, 0, kSize, kSize);
+    f->glViewport(0, 0, kTextureSize, kTextureSize);
     f->glClearColor(1, 0, 0, 1);
     f->glClear(GL_COLOR_BUFFER_BIT);
     look->draw(f);
     unsigned char rgba[4] = {0, 0, 0, 0};
-    f->glReadPixels(kSize / 2, kSize / 2, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    f->glReadPixels(kTextureSize / 2, kTextureSize / 2, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
     EXPECT_EQ(rgba[0], 0);
     EXPECT_EQ(rgba[1], 255);
     fbo.release();
