@@ -2,6 +2,7 @@
 // an image source through its texture look, cropped as asked, and keeps
 // showing it when its grid gets more subdivisions.
 
+#include "app/support_playerscene.h"
 #include "app/Actions/undoredostack.h"
 #include "app/Effects/effectsrenderside.h"
 #include "app/Effects/effect.h"
@@ -36,36 +37,14 @@ using namespace OV2::test;
 
 namespace {
 
-constexpr int kWidth = 320;
-constexpr int kHeight = 180;
-
-class PlayerRender : public ::testing::Test
+class PlayerRender : public PlayerScene
 {
 protected:
     void SetUp() override
     {
-        qRegisterMetaType<SceneID>();
-        qRegisterMetaType<RenderGroupID>();
-        QSettings().setValue(QStringLiteral("singleThreaded"), false);
-        previousSteps = GLWorker::renderSteps();
-        previousResolution = renderingResolution();
-        installRenderPipeline();
-        GLManager::setRenderingModeSource([] {
-            GLManager::RenderingMode mode;
-            mode.ready = true;
-            return mode;
-        });
-        gl = std::make_unique<GLManager>();
-        std::atomic<bool> ready{false};
-        ASSERT_TRUE(gl->initializeGL([&] { ready = true; }));
-        ASSERT_TRUE(spinUntil([&] { return ready.load(); }));
-        gl->setRenderingResolution(kWidth, kHeight);
-        setMappingGLManager(gl.get());
-        effectsSide = std::make_shared<GLManagerEffectsRenderSide>(gl.get());
-        setEffectsRenderSide(effectsSide);
-
-        maps = std::make_unique<MappingManager>();
-        mid = maps->addNewMapping();
+        startRendering();
+        if (HasFatalFailure())
+            return;
         // The player covers the left half of the output (y up, one unit is
         // half the output's height).
         MappingGeoObjectBlueprint player;
@@ -75,38 +54,13 @@ protected:
         MappingGeoObjectBlueprint face;
         face.type = MappingGeoObjectBlueprint::CurveFromVertices;
         face.pointsCoordinates = {{0.3f, 0.9f}, {1.5f, 0.9f}, {1.5f, 0.4f}, {0.3f, 0.4f}};
-        bool added = false;
-        maps->mapping(mid)->addObjectsFromBlueprints(
-            [&](SharedMGOIDVec ids, std::function<void()>) {
-                P = ids->at(0);
-                F = ids->at(1);
-                added = true;
-            },
-            std::vector<const MappingGeoObjectBlueprint*>{&player, &face});
-        ASSERT_TRUE(spinUntil([&] { return added; }));
-
-        undo = std::make_unique<UndoRedoStack>();
-        sequences = std::make_unique<SequenceManager>();
-        std::atomic<quint32> scene{0};
-        gl->addScene([&](SceneID id) { scene = id.value(); });
-        ASSERT_TRUE(spinUntil([&] { return scene.load() != 0; }));
-        sceneId = SceneID(scene.load());
-        sequence = sequences->addSequence(sceneId);
-        sequence->setMappingId(mid);
-        sequence->setInitialized(true);
-        bool made = false;
-        OV_GroupContent::createInSequence(*sequence, 1, QColor(Qt::white), [&](OV_GroupContent* g) {
-            group = g;
-            made = true;
-        });
-        ASSERT_TRUE(spinUntil([&] { return made; }));
-        ASSERT_NE(group, nullptr);
-        int calls = 0;
-        group->addGroupObject(P, [&] { ++calls; });
-        ASSERT_TRUE(spinUntil([&] { return calls == 1; }));
-        playerObject = qobject_cast<PlayerGroupObject*>(group->findGroupObject(P));
-        ASSERT_NE(playerObject, nullptr);
-        ASSERT_TRUE(spinUntil([&] { return playerObject->textureAppearanceID().value() != 0; }));
+        const SharedMGOIDVec ids = addShapes({&player, &face});
+        ASSERT_TRUE(ids && ids->size() == 2);
+        P = ids->at(0);
+        F = ids->at(1);
+        makeSequenceWithPlayer(P);
+        if (HasFatalFailure())
+            return;
 
         // The image's left half is red, its right half blue.
         ASSERT_TRUE(dir.isValid());
@@ -139,38 +93,12 @@ protected:
         playerObject->initFromBlueprint(record, [&] { ++attached; });
         ASSERT_TRUE(spinUntil([&] { return attached == 1; }));
 
-        gl->setDisplayedScene(sceneId);
-        gl->setRenderingEnabled(true);
+        showSequence();
     }
     void TearDown() override
     {
         PlayerGroupObject::setSources({});
-        if (gl)
-            gl->setRenderingEnabled(false);
-        sequences.reset();
-        undo.reset();
-        Mapping::setEditorAccess({});
-        MappingManager::setServices({});
-        maps.reset();
-        resetEffectsRenderSide(effectsSide.get());
-        setMappingGLManager(nullptr);
-        if (gl)
-            gl->stop();
-        gl.reset();
-        GLManager::setRenderingModeSource({});
-        GLWorker::setRenderSteps(previousSteps);
-        setRenderingResolution(previousResolution);
-        QSettings().remove(QStringLiteral("singleThreaded"));
-    }
-
-    QImage output()
-    {
-        QImage image;
-        gl->post([&] {
-            GLContextGuard guard(gl->context(), gl->surface());
-            image = GLRenderer::textureToImage(gl->sceneManager()->outputTexture(), guard.functions());
-        }, true);
-        return image;
+        stopRendering();
     }
     // Waits until the output shows the colour inside the player and
     // nothing right of it.
@@ -192,21 +120,9 @@ protected:
         }, 20000);
     }
 
-    GLWorker::RenderSteps previousSteps;
-    QSize previousResolution;
-    std::unique_ptr<GLManager> gl;
-    std::shared_ptr<GLManagerEffectsRenderSide> effectsSide;
-    std::unique_ptr<MappingManager> maps;
-    std::unique_ptr<UndoRedoStack> undo;
-    std::unique_ptr<SequenceManager> sequences;
     QTemporaryDir dir;
-    MappingID mid;
     MappingGeoObjectID P;
     MappingGeoObjectID F;
-    SceneID sceneId;
-    SequenceBackend* sequence = nullptr;
-    OV_GroupContent* group = nullptr;
-    PlayerGroupObject* playerObject = nullptr;
     OpaqueMediaID media = 0;
 };
 

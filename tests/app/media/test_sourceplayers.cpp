@@ -3,6 +3,7 @@
 // source shows on its players again, a player shows one source at a time,
 // and a file dropped on a player takes the media's shape in one undo step.
 
+#include "app/support_playerscene.h"
 #include "app/Actions/undoredostack.h"
 #include "app/Effects/effectsrenderside.h"
 #include "app/Groups/groupcontent.h"
@@ -38,72 +39,25 @@ using namespace OV2::test;
 
 namespace {
 
-constexpr int kWidth = 320;
-constexpr int kHeight = 180;
-
-class SourcePlayers : public ::testing::Test
+class SourcePlayers : public PlayerScene
 {
 protected:
     void SetUp() override
     {
-        qRegisterMetaType<SceneID>();
-        qRegisterMetaType<RenderGroupID>();
-        QSettings().setValue(QStringLiteral("singleThreaded"), false);
-        previousSteps = GLWorker::renderSteps();
-        previousResolution = renderingResolution();
-        installRenderPipeline();
-        GLManager::setRenderingModeSource([] {
-            GLManager::RenderingMode mode;
-            mode.ready = true;
-            return mode;
-        });
-        gl = std::make_unique<GLManager>();
-        std::atomic<bool> ready{false};
-        ASSERT_TRUE(gl->initializeGL([&] { ready = true; }));
-        ASSERT_TRUE(spinUntil([&] { return ready.load(); }));
-        gl->setRenderingResolution(kWidth, kHeight);
-        setMappingGLManager(gl.get());
-        effectsSide = std::make_shared<GLManagerEffectsRenderSide>(gl.get());
-        setEffectsRenderSide(effectsSide);
-
-        maps = std::make_unique<MappingManager>();
-        mid = maps->addNewMapping();
+        startRendering();
+        if (HasFatalFailure())
+            return;
         // The player covers the left half of the output (y up, one unit is
         // half the output's height).
         MappingGeoObjectBlueprint player;
         player.type = MappingGeoObjectBlueprint::PlayerFromCorners;
         player.pointsCoordinates = {{-1.7f, 0.95f}, {-0.1f, 0.95f}, {-0.1f, -0.95f}, {-1.7f, -0.95f}};
-        bool added = false;
-        maps->mapping(mid)->addObjectsFromBlueprints(
-            [&](SharedMGOIDVec ids, std::function<void()>) {
-                P = ids->at(0);
-                added = true;
-            },
-            std::vector<const MappingGeoObjectBlueprint*>{&player});
-        ASSERT_TRUE(spinUntil([&] { return added; }));
-
-        undo = std::make_unique<UndoRedoStack>();
-        sequences = std::make_unique<SequenceManager>();
-        std::atomic<quint32> scene{0};
-        gl->addScene([&](SceneID id) { scene = id.value(); });
-        ASSERT_TRUE(spinUntil([&] { return scene.load() != 0; }));
-        sceneId = SceneID(scene.load());
-        sequence = sequences->addSequence(sceneId);
-        sequence->setMappingId(mid);
-        sequence->setInitialized(true);
-        bool made = false;
-        OV_GroupContent::createInSequence(*sequence, 1, QColor(Qt::white), [&](OV_GroupContent* g) {
-            group = g;
-            made = true;
-        });
-        ASSERT_TRUE(spinUntil([&] { return made; }));
-        ASSERT_NE(group, nullptr);
-        int calls = 0;
-        group->addGroupObject(P, [&] { ++calls; });
-        ASSERT_TRUE(spinUntil([&] { return calls == 1; }));
-        playerObject = qobject_cast<PlayerGroupObject*>(group->findGroupObject(P));
-        ASSERT_NE(playerObject, nullptr);
-        ASSERT_TRUE(spinUntil([&] { return playerObject->textureAppearanceID().value() != 0; }));
+        const SharedMGOIDVec ids = addShapes({&player});
+        ASSERT_TRUE(ids && !ids->empty());
+        P = ids->at(0);
+        makeSequenceWithPlayer(P);
+        if (HasFatalFailure())
+            return;
         player_ = MediaController::playerOf(*playerObject);
 
         ASSERT_TRUE(dir.isValid());
@@ -114,9 +68,7 @@ protected:
         s.editedSequence = [this] { return sceneId; };
         controller = std::make_unique<MediaController>(panel.get(), gl.get(), s);
         controller->onDisplayedSequenceChanged(sceneId);
-
-        gl->setDisplayedScene(sceneId);
-        gl->setRenderingEnabled(true);
+        showSequence();
     }
     void TearDown() override
     {
@@ -126,20 +78,7 @@ protected:
         if (gl)
             gl->waitForPendingTasks();
         panel.reset();
-        sequences.reset();
-        undo.reset();
-        Mapping::setEditorAccess({});
-        MappingManager::setServices({});
-        maps.reset();
-        resetEffectsRenderSide(effectsSide.get());
-        setMappingGLManager(nullptr);
-        if (gl)
-            gl->stop();
-        gl.reset();
-        GLManager::setRenderingModeSource({});
-        GLWorker::setRenderSteps(previousSteps);
-        setRenderingResolution(previousResolution);
-        QSettings().remove(QStringLiteral("singleThreaded"));
+        stopRendering();
     }
 
     QString image(const QString& name, const QColor& colour, int w = 8, int h = 4)
@@ -164,15 +103,6 @@ protected:
         const bool ok = spinUntil([&] { return done > 0; });
         EXPECT_EQ(done, 1);
         return ok;
-    }
-    QImage output()
-    {
-        QImage picture;
-        gl->post([&] {
-            GLContextGuard guard(gl->context(), gl->surface());
-            picture = GLRenderer::textureToImage(gl->sceneManager()->outputTexture(), guard.functions());
-        }, true);
-        return picture;
     }
     // The colour a quarter of the player's width in from its left edge.
     QColor inPlayer()
@@ -212,22 +142,10 @@ protected:
         return out;
     }
 
-    GLWorker::RenderSteps previousSteps;
-    QSize previousResolution;
-    std::unique_ptr<GLManager> gl;
-    std::shared_ptr<GLManagerEffectsRenderSide> effectsSide;
-    std::unique_ptr<MappingManager> maps;
-    std::unique_ptr<UndoRedoStack> undo;
-    std::unique_ptr<SequenceManager> sequences;
     std::unique_ptr<OV_SourcesBinPanel> panel;
     std::unique_ptr<MediaController> controller;
     QTemporaryDir dir;
-    MappingID mid;
     MappingGeoObjectID P;
-    SceneID sceneId;
-    SequenceBackend* sequence = nullptr;
-    OV_GroupContent* group = nullptr;
-    PlayerGroupObject* playerObject = nullptr;
     ConnectedPlayer player_;
 };
 
