@@ -1,5 +1,7 @@
 #include "app/SaveLoad/projectmanager.h"
 
+#include "app/SaveLoad/projectloadingregistry.h"
+
 #include "app/mainwindow.h"
 
 #include <QDebug>
@@ -68,6 +70,8 @@ bool ProjectManager::openProject(const QString& path, std::function<void()> comp
     }
 
     m_loading = true;
+    // What an earlier project waited for does not carry over.
+    projectLoadingRegistry().clear();
     QString reason;
     const QFileInfo file(path);
     if (path.isEmpty())

@@ -1,5 +1,7 @@
 #include "app/media/mediacontroller.h"
 
+#include "app/SaveLoad/projectloadingregistry.h"
+
 #include "app/Interface/ov_mediapanel/ov_source.h"
 #include "app/Actions/scaleplayertoaspectratioaction.h"
 #include "app/Actions/undoredostack.h"
@@ -901,7 +903,15 @@ void MediaController::createSource(const SourceBlueprint& bp, std::function<void
         else
             factory = std::make_shared<priv::MediaAssetFactory<0>>(this, bp);
         const QString path = bp.filePath.value_or(QStringLiteral("no blueprint.filePath"));
-        AssetManager::createAssetFromFile(*this, path, factory, [done](bool) {
+        const QString kindName = kind == SourceKind::Video  ? QStringLiteral("Video")
+                                 : kind == SourceKind::Image ? QStringLiteral("Image")
+                                 : kind == SourceKind::Gif   ? QStringLiteral("Gif")
+                                                             : QStringLiteral("Shader");
+        const MediaID requested = bp.mediaID;
+        AssetManager::createAssetFromFile(*this, path, factory, [done, kindName, requested](bool exists) {
+            // The project's bindings for a missing file's source wait for it.
+            if (!exists)
+                projectLoadingRegistry().addSourceName(requested, kindName);
             if (done)
                 done();
         });

@@ -2,6 +2,7 @@
 // file's placeholder that keeps its settings and is replaced once the file
 // is found, and the "sources" element with its renumbering.
 
+#include "app/SaveLoad/projectloadingregistry.h"
 #include "src/ressource/xmlcursor.h"
 
 #include "support_mediacontrollerfixture.h"
@@ -82,7 +83,12 @@ TEST_P(SourceRestoration, AMissingFileGivesAPlaceholderThatKeepsItsSettingsUntil
     bp.filePath = dir.filePath("later.png");
     bp.duration = 3000;
     bp.loopMode = 1;
+    projectLoadingRegistry().clear();
     ASSERT_TRUE(restore(bp));
+    // The project's bindings for the stored source wait for it by kind and
+    // stored identifier.
+    EXPECT_EQ(projectLoadingRegistry().sourceNames(), QStringList{QStringLiteral("Image 40")});
+    projectLoadingRegistry().clear();
     OV_Source* placeholder = only();
     ASSERT_NE(placeholder, nullptr);
     EXPECT_TRUE(placeholder->isMissing());
