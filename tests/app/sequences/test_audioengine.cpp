@@ -218,7 +218,14 @@ TEST_F(AudioEngineTest, AStreamedSoundPlaysEveryFrameInBoundedMemoryAndSeeks)
     sound.start();
     ASSERT_TRUE(listener.listenUntil(frames)) << listener.fault;
     EXPECT_EQ(listener.heard, frames);
-    EXPECT_FALSE(sound.isPlaying()) << "the end stops it";
+    // The device keeps calling back: a callback at the end, once the decoder
+    // has read the whole file, stops the sound.
+    std::vector<float> after(512 * 2);
+    EXPECT_TRUE(test::spinUntil([&] {
+        sound.mixInto(after.data(), 512);
+        return !sound.isPlaying();
+    }, 10000)) << "the end stops it";
+    EXPECT_EQ(sound.cursorFrame(), frames);
     EXPECT_TRUE(sound.isDecodingDone());
     EXPECT_EQ(sound.lengthFrames(), frames);
 
