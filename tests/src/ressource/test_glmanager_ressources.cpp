@@ -374,6 +374,9 @@ TEST_P(GLManagerRessources, SceneTextureClientsFollowTheLastRegisteredTextureAnd
     EXPECT_TRUE(ressources().hasClient(shared, &client));
     manager->unregisterClientFromAllRessources(&client);
     manager->removeRessource(elsewhereId);
+    // Both are posted: the client and the source live on this stack, so the
+    // render thread must be done with them before they go.
+    manager->waitForPendingTasks();
 }
 
 TEST_P(GLManagerRessources, LfoAndEnvelopeSettingsReachOnlyTheirKind)
