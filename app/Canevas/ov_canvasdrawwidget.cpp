@@ -322,9 +322,8 @@ OV_CanvasDrawWidget::~OV_CanvasDrawWidget()
         m_previewProgramObject.reset();
         doneCurrent();
     }
-    if (MainWindow* window = MainWindow::existing())
-        if (OV2::GLManager* gl = window->glManager())
-            gl->unregisterClientFromAllRessources(m_outputClient.get());
+    // The client leaves its ressources itself, under their locks, as it is
+    // destroyed; a posted detach would reach it after it is freed.
     m_outputClient.reset();
     m_painter.reset();
 }

@@ -67,14 +67,14 @@ TEST(CanvasScreenshot, FacesHandlesAndBackdropAtTheirPlaces)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     canvas.resetView();
     canvas.setZoom(1.0);
-    // What the display shows: the window's pixels once a frame with the
-    // map has been swapped.
+    // The canvas's own frame once it holds the map (read from the widget,
+    // not the screen, where another test's window may cover it).
     QImage shot;
     const bool shown = QTest::qWaitFor(
         [&] {
             if (canvas.canvasPainter()->facesRenderCount() == 0)
                 return false;
-            shot = window.screen()->grabWindow(window.winId()).toImage();
+            shot = canvas.grabFramebuffer();
             if (shot.isNull())
                 return false;
             // The faces texture may reach the screen a frame after the
