@@ -11,7 +11,9 @@
 #include <QString>
 
 #include <cmath>
+#include <algorithm>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace OV2::test {
@@ -24,9 +26,12 @@ inline std::vector<float> sine(double hz, int frames, float amplitude = 1.0f, in
     return out;
 }
 
-// A 16-bit stereo PCM WAV of `frames` frames of a sine at `hz`; `extra`
-// bytes of padding after the data make a file of an exact size.
-inline bool writeWav(const QString& path, long long frames, double hz = 440.0, int extra = 0, int rate = 44100)
+// A 16-bit stereo PCM WAV of `frames` frames, frame f holding
+// frameSamples(f) = (left, right); `extra` bytes of padding after the data
+// make a file of an exact size. Written in slices, so a long file never sits
+// whole in memory.
+template <class FrameSamples>
+bool writeStereoWav(const QString& path, long long frames, int rate, int extra, FrameSamples frameSamples)
 {
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly))
@@ -52,15 +57,24 @@ inline bool writeWav(const QString& path, long long frames, double hz = 440.0, i
         const long long n = std::min(step, frames - start);
         chunk.resize(std::size_t(n) * 2);
         for (long long i = 0; i < n; ++i) {
-            const auto s = std::int16_t(std::lround(16000.0 * std::sin(2.0 * M_PI * hz * double(start + i) / rate)));
-            chunk[std::size_t(i) * 2] = s;
-            chunk[std::size_t(i) * 2 + 1] = s;
+            const std::pair<std::int16_t, std::int16_t> lr = frameSamples(start + i);
+            chunk[std::size_t(i) * 2] = lr.first;
+            chunk[std::size_t(i) * 2 + 1] = lr.second;
         }
         file.write(reinterpret_cast<const char*>(chunk.data()), qint64(chunk.size() * 2));
     }
     if (extra > 0)
         file.write(QByteArray(extra, '\0'));
     return true;
+}
+
+// A sine at `hz` on both channels.
+inline bool writeWav(const QString& path, long long frames, double hz = 440.0, int extra = 0, int rate = 44100)
+{
+    return writeStereoWav(path, frames, rate, extra, [&](long long f) {
+        const auto s = std::int16_t(std::lround(16000.0 * std::sin(2.0 * M_PI * hz * double(f) / rate)));
+        return std::make_pair(s, s);
+    });
 }
 
 // The left sample of frame f in rampWav: never 0, and unique over 20000
@@ -70,40 +84,12 @@ inline std::int16_t rampSample(long long frame)
     return std::int16_t(1000 + frame % 20000);
 }
 
-// A 16-bit stereo PCM WAV whose left channel is rampSample(f) and right
-// channel its negation.
+// Left channel rampSample(f), right channel its negation.
 inline bool writeRampWav(const QString& path, long long frames, int rate = 44100)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    const std::uint32_t dataBytes = std::uint32_t(frames * 4);
-    auto u32 = [&](std::uint32_t v) { file.write(reinterpret_cast<const char*>(&v), 4); };
-    auto u16 = [&](std::uint16_t v) { file.write(reinterpret_cast<const char*>(&v), 2); };
-    file.write("RIFF", 4);
-    u32(36 + dataBytes);
-    file.write("WAVEfmt ", 8);
-    u32(16);
-    u16(1);
-    u16(2);
-    u32(std::uint32_t(rate));
-    u32(std::uint32_t(rate * 4));
-    u16(4);
-    u16(16);
-    file.write("data", 4);
-    u32(dataBytes);
-    std::vector<std::int16_t> chunk;
-    const long long step = 65536;
-    for (long long start = 0; start < frames; start += step) {
-        const long long n = std::min(step, frames - start);
-        chunk.resize(std::size_t(n) * 2);
-        for (long long i = 0; i < n; ++i) {
-            chunk[std::size_t(i) * 2] = rampSample(start + i);
-            chunk[std::size_t(i) * 2 + 1] = std::int16_t(-rampSample(start + i));
-        }
-        file.write(reinterpret_cast<const char*>(chunk.data()), qint64(chunk.size() * 2));
-    }
-    return true;
+    return writeStereoWav(path, frames, rate, 0, [](long long f) {
+        return std::make_pair(rampSample(f), std::int16_t(-rampSample(f)));
+    });
 }
 
 inline bool hasFfmpeg()
