@@ -1,5 +1,61 @@
 # Helpers shared by every area of the tree.
 #
+# The units of a library compile in batches, one compiler run per batch of
+# units of the same folder: the area's headers are parsed once per batch.
+# tools/unity-batches.py makes the batches at configure time and keeps apart
+# two units that define the same file-local name.
+option(ORVANE_LIB_UNITY "Compile the units of a library in batches" ON)
+set(ORVANE_LIB_UNITY_BATCH 8 CACHE STRING "Library units per compiled batch")
+find_package(Python3 COMPONENTS Interpreter)
+
+# orvane_unity_batches(<target> <prefix> <units>...)
+#   Batches the given units of <target> (group names start with <prefix>).
+function(orvane_unity_batches target prefix)
+    if(NOT Python3_Interpreter_FOUND)
+        return()
+    endif()
+    set(_units "")
+    foreach(_src IN LISTS ARGN)
+        string(FIND "${_src}" "${PROJECT_SOURCE_DIR}/" _at)
+        if(_src MATCHES "\\.cpp$" AND _at EQUAL 0)
+            list(APPEND _units "${_src}")
+        endif()
+    endforeach()
+    if(NOT _units)
+        return()
+    endif()
+    execute_process(
+        COMMAND "${Python3_EXECUTABLE}" "${PROJECT_SOURCE_DIR}/tools/unity-batches.py"
+                "${PROJECT_SOURCE_DIR}" "${ORVANE_LIB_UNITY_BATCH}" --prefix "${prefix}" ${_units}
+        OUTPUT_VARIABLE _lines RESULT_VARIABLE _rc)
+    if(NOT _rc EQUAL 0)
+        message(WARNING "${target}: no batches (tools/unity-batches.py failed)")
+        return()
+    endif()
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
+    # An unnamed namespace of a unit is no longer the main file's in a batch.
+    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+    string(REPLACE "\n" ";" _lines "${_lines}")
+    get_target_property(_after ${target} UNITY_BUILD_CODE_AFTER_INCLUDE)
+    if(NOT _after)
+        set(_after "")
+    endif()
+    foreach(_line IN LISTS _lines)
+        if(_line MATCHES "^#undef\t(.+)$")
+            string(FIND "${_after}" "#undef ${CMAKE_MATCH_1}\n" _known)
+            if(_known EQUAL -1)
+                string(APPEND _after "#undef ${CMAKE_MATCH_1}\n")
+            endif()
+        elseif(_line MATCHES "^([^\t]+)\t(.+)$")
+            set_source_files_properties("${CMAKE_MATCH_2}" TARGET_DIRECTORY ${target}
+                PROPERTIES UNITY_GROUP "${CMAKE_MATCH_1}")
+        endif()
+    endforeach()
+    if(_after)
+        set_target_properties(${target} PROPERTIES UNITY_BUILD_CODE_AFTER_INCLUDE "${_after}")
+    endif()
+endfunction()
+
 # orvane_area_library(<target> <dir> [EXCLUDE <files>...] [PCH <headers>...])
 #   One static library per area: every .cpp/.h under <dir> (recursively) is
 #   part of it, so adding a file needs no CMake edit. The tree root is the
@@ -27,6 +83,9 @@ function(orvane_area_library target dir)
     add_library(${target} STATIC ${_srcs})
     target_include_directories(${target} PUBLIC "${PROJECT_SOURCE_DIR}")
     set_target_properties(${target} PROPERTIES LINKER_LANGUAGE CXX)
+    if(ORVANE_LIB_UNITY)
+        orvane_unity_batches(${target} "" ${_srcs})
+    endif()
     if(ARG_PCH)
         target_precompile_headers(${target} PRIVATE ${ARG_PCH})
     endif()

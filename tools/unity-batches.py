@@ -1,0 +1,169 @@
+#!/usr/bin/env python3
+"""Groups the units of a library into batches for one compiler run each.
+
+Usage: unity-batches.py <source root> <batch size> [--prefix P] <unit.cpp>...
+
+Prints one line per unit, "<group>\t<path>", for CMake's UNITY_GROUP, and one
+line "#undef\t<name>" per macro a unit defines, which the batch undefines
+after each unit so that the next one starts without it. Units of
+one folder are batched together, in the order given. A unit whose file-local
+names (anything in an unnamed namespace or declared static at namespace
+scope, and the classes a unit defines) would clash with a unit already in a
+batch goes to the next batch where it fits, so no batch holds two definitions
+of one name. The reading of the sources is a light one: comments, strings and
+preprocessor lines are dropped, braces are matched, and the name declared by
+each statement is the identifier before its first "(", "=", "[" or "{".
+"""
+
+import os
+import re
+import sys
+
+KEYWORDS = {
+    "static_assert", "void", "return", "if", "for", "while", "switch", "sizeof",
+    "alignof", "decltype", "operator", "const", "constexpr", "inline", "static",
+    "noexcept", "Q_DECLARE_METATYPE", "Q_LOGGING_CATEGORY", "Q_DECLARE_LOGGING_CATEGORY",
+}
+IDENT = re.compile(r"[A-Za-z_]\w*$")
+MACRO = re.compile(r"[A-Z][A-Z0-9_]*$")
+
+
+def strip(text):
+    text = re.sub(r"//[^\n]*", "", text)
+    text = re.sub(r"/\*.*?\*/", "", text, flags=re.S)
+    text = re.sub(r'R"(\w*)\((.*?)\)\1"', '""', text, flags=re.S)
+    text = re.sub(r'"(\\.|[^"\\\n])*"', '""', text)
+    text = re.sub(r"'(\\.|[^'\\\n])*'", "''", text)
+    text = re.sub(r"^\s*#[^\n]*(\\\n[^\n]*)*", "", text, flags=re.M)
+    return text
+
+
+def declared_name(tokens):
+    if tokens[:1] == ["template"]:
+        depth = 0
+        for i, tok in enumerate(tokens):
+            if tok == "<":
+                depth += 1
+            elif tok == ">":
+                depth -= 1
+                if depth == 0:
+                    tokens = tokens[i + 1:]
+                    break
+    if not tokens:
+        return None
+    if tokens[0] in ("struct", "class", "enum", "union"):
+        k = 1
+        if k < len(tokens) and tokens[k] in ("class", "struct"):
+            k += 1
+        if k < len(tokens) and IDENT.match(tokens[k]):
+            return tokens[k]
+        return None
+    if tokens[0] == "using":
+        return tokens[1] if len(tokens) > 2 and tokens[2] == "=" else None
+    if tokens[0] == "typedef":
+        return tokens[-1] if IDENT.match(tokens[-1]) else None
+    for i, tok in enumerate(tokens):
+        if tok in ("(", "=", "[", "{"):
+            if tok == "(" and i > 0 and MACRO.match(tokens[i - 1]):
+                return None  # a macro's invocation, such as a test's
+            if i > 0 and IDENT.match(tokens[i - 1]) and tokens[i - 1] not in KEYWORDS:
+                if i >= 2 and tokens[i - 2] == "::":
+                    return None  # a member defined out of its class
+                return tokens[i - 1]
+            return None
+    return tokens[-1] if IDENT.match(tokens[-1]) and tokens[-1] not in KEYWORDS else None
+
+
+def read(path):
+    try:
+        with open(path, encoding="utf-8", errors="replace") as f:
+            return f.read()
+    except OSError:
+        return ""
+
+
+def defined_macros(path):
+    return set(re.findall(r"^\s*#\s*define\s+([A-Za-z_]\w*)", read(path), flags=re.M))
+
+
+def local_names(path):
+    text = strip(read(path))
+    tokens = re.findall(r"[A-Za-z_]\w*|::|\S", text)
+    names = set()
+    stack = []  # "anon", "ns" or "block"
+    current = []
+
+    def scope():
+        for kind in reversed(stack):
+            if kind != "ns":
+                return kind
+        return "file"
+
+    def record(stmt, opens_body):
+        where = scope()
+        if where == "block" or not stmt:
+            return
+        local = where == "anon" or "static" in stmt[:3]
+        defines_type = opens_body and stmt[0] in ("struct", "class", "enum", "union")
+        if local or defines_type:
+            name = declared_name(stmt)
+            if name:
+                names.add(name)
+
+    for tok in tokens:
+        if tok == "{":
+            if current[-1:] == ["namespace"] or current[-2:-1] == ["inline"] and current[-1:] == ["namespace"]:
+                stack.append("anon")
+            elif "namespace" in current and all(IDENT.match(t) or t == "::" for t in current):
+                stack.append("ns")
+            else:
+                record(current, True)
+                stack.append("block")
+            current = []
+        elif tok == "}":
+            if stack:
+                stack.pop()
+            current = []
+        elif tok == ";":
+            record(current, False)
+            current = []
+        else:
+            current.append(tok)
+    return names
+
+
+def main():
+    root = sys.argv[1]
+    size = max(1, int(sys.argv[2]))
+    args = sys.argv[3:]
+    prefix = ""
+    if args[:1] == ["--prefix"]:
+        prefix, args = args[1], args[2:]
+    units = [u for u in args if u.endswith(".cpp")]
+    macros = set()
+    for unit in units:
+        macros |= defined_macros(unit)
+    for name in sorted(macros):
+        print(f"#undef\t{name}")
+    by_folder = {}
+    for unit in units:
+        by_folder.setdefault(os.path.dirname(unit), []).append(unit)
+    for folder, files in by_folder.items():
+        key = prefix + re.sub(r"\W", "_", os.path.relpath(folder, root))
+        batches = []  # (names, files)
+        for unit in files:
+            names = local_names(unit)
+            for batch in batches:
+                if len(batch[1]) < size and not (batch[0] & names):
+                    batch[0].update(names)
+                    batch[1].append(unit)
+                    break
+            else:
+                batches.append((set(names), [unit]))
+        for index, (_, members) in enumerate(batches):
+            for unit in members:
+                print(f"{key}_{index}\t{unit}")
+
+
+if __name__ == "__main__":
+    main()
