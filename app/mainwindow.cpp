@@ -28,6 +28,7 @@
 #include "app/Groups/groupcontent.h"
 #include "app/Groups/playerbackend.h"
 #include "app/layers/sceneviewcontroller.h"
+#include "app/layers/sliceselector.h"
 
 #include "app/Help/ov_dialogchoice.h"
 #include "app/Help/ov_helperfunction.h"
@@ -203,12 +204,6 @@ MainWindow::MainWindow(QWidget* parent, int argc, char** argv) : QMainWindow(par
     // The layers panel's controller mirrors the groups of the sequences.
     if (OV2::ControllersFabric::exists() && !OV2::SceneViewController::exists())
         OV2::ControllersFabric::instance()->create<OV2::SceneViewController>();
-    {
-        // Players open their help window over this one.
-        OV2::PlayerBackend::Canvas canvas;
-        canvas.helpParent = [] { return static_cast<QWidget*>(MainWindow::existing()); };
-        OV2::PlayerBackend::setCanvas(std::move(canvas));
-    }
     createPlaybackEngine();
     // The bands of the analysis are ressources of this window's render side.
     m_audioAnalysis = std::make_unique<OV2::AudioAnalysis>(m_glManager.get());
@@ -230,6 +225,41 @@ MainWindow::MainWindow(QWidget* parent, int argc, char** argv) : QMainWindow(par
     connect(m_backgroundController.get(), &OV2::BackgroundController::settingsChanged, m_canvas,
             &OV_CanvasDrawWidget::setBackgroundParameters);
     setCentralWidget(m_canvas);
+    {
+        // Players warp on this canvas, open their help window over this one
+        // and edit their crop in the slice selector.
+        const QPointer<OV_CanvasDrawWidget> canvasWidget(m_canvas);
+        const QPointer<OV2::SliceSelector> slices(new OV2::SliceSelector(this));
+        OV2::PlayerBackend::Canvas canvas;
+        canvas.warpedShape = [canvasWidget] {
+            return canvasWidget ? canvasWidget->warpedShapeId() : OV2::MappingGeoObjectID();
+        };
+        canvas.enterWarpingMode = [canvasWidget](OV2::MappingGeoObjectID shape) {
+            if (canvasWidget)
+                canvasWidget->setModeWarping(shape, true);
+        };
+        canvas.exitWarpingMode = [canvasWidget] {
+            if (canvasWidget)
+                canvasWidget->exitWarpingMode();
+        };
+        canvas.helpParent = [] { return static_cast<QWidget*>(MainWindow::existing()); };
+        canvas.openSliceSelector = [slices](OV2::PlayerBackend* player) {
+            if (!slices)
+                return;
+            slices->setAssociatedPlayer(player);
+            slices->open();
+        };
+        OV2::PlayerBackend::setCanvas(std::move(canvas));
+        connect(m_canvas, &OV_CanvasDrawWidget::warpingModeChanged, this,
+                [] { OV2::PlayerBackend::notifyWarpingModeChanged(); });
+        // Group edits repaint the canvas.
+        OV_GroupContent::EffectsPanelAccess panel;
+        panel.repaintCanvas = [canvasWidget] {
+            if (canvasWidget)
+                canvasWidget->update();
+        };
+        OV_GroupContent::setEffectsPanelAccess(std::move(panel));
+    }
     // Outputs made from now on draw the canvas's overlay.
     OV2::ProjectionOverlay::install(m_canvas->projectionOverlay());
     {
@@ -351,6 +381,7 @@ MainWindow::~MainWindow()
     m_playbackEngine.reset();
     m_abletonLink.reset();
     OV2::PlayerBackend::setCanvas({});
+    OV_GroupContent::setEffectsPanelAccess({});
     if (OV2::ControllersFabric::exists())
         OV2::ControllersFabric::instance()->destroy<OV2::SequenceManager>();
     if (OV2::ControllersFabric::exists())

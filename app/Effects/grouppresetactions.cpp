@@ -3,11 +3,13 @@
 #include "app/Effects/preset.h"
 #include "app/Effects/presetsfolders.h"
 #include "app/Effects/presettarget.h"
+#include "app/Groups/groupbackend.h"
 #include "app/Groups/groupcontent.h"
 #include "app/Groups/groupeffectsbackend.h"
 #include "app/sequences/sequencemanager.h"
 
 #include <QAction>
+#include <QCursor>
 #include <QDebug>
 #include <QDir>
 #include <QFileDialog>
@@ -68,6 +70,25 @@ void addGroupEffectsPresetActions(QMenu* menu, QWidget* dialogParent)
         target->saveCurrentState();
         target->applyPreset(preset.get(), true, [preset] {});
     });
+    // The group's own presets menus, as its preset buttons open them.
+    const std::pair<const char*, void (GroupBackend::*)(QPoint)> groupMenus[] = {
+        {"Group Presets...", &GroupBackend::openGlobalPresetsMenuAt},
+        {"Group Properties Presets...", &GroupBackend::openPropertiesPresetsMenuAt},
+    };
+    for (const auto& [text, open] : groupMenus) {
+        QAction* action = menu->addAction(QString::fromLatin1(text));
+        QObject::connect(action, &QAction::triggered, menu, [open = open] {
+            bool found = false;
+            if (SequenceManager::exists())
+                SequenceManager::instance()->applyOnCurrentGroupOfEditedSequence([&found, open](OV_GroupContent& group) {
+                    found = true;
+                    if (GroupBackend* backend = group.groupBackend())
+                        (backend->*open)(QCursor::pos());
+                });
+            if (!found)
+                qInfo("Group presets: no current group in the edited sequence");
+        });
+    }
 }
 
 } // namespace OV2

@@ -1,5 +1,8 @@
 #include "app/Groups/groupbackend.h"
 
+#include "app/Effects/presetsmenu.h"
+#include "app/Effects/presettargetgroup.h"
+
 #include "app/Groups/groupcontent.h"
 #include "app/Groups/groupeffectsbackend.h"
 #include "app/Groups/groupobject.h"
@@ -357,15 +360,28 @@ void GroupBackend::previewBlendMode(int mode)
     });
 }
 
-void GroupBackend::openPropertiesPresetsMenuAt(QPoint)
+std::vector<BindingDescription> GroupBackend::bindingDescriptions() const
 {
-    // The presets menu belongs to the presets code, not built yet.
-    qInfo("GroupBackend::openPropertiesPresetsMenuAt: no presets menu");
+    // The post-shader list gives its shaders no bindable actions yet, so its
+    // part of the list is empty.
+    std::vector<BindingDescription> out;
+    if (m_opacity && m_opacity->assignableInterface())
+        for (BindingDescription& d : m_opacity->assignableInterface()->bindingDescriptions())
+            out.push_back(std::move(d));
+    if (m_interface)
+        for (BindingDescription& d : m_interface->bindingDescriptions())
+            out.push_back(std::move(d));
+    return out;
 }
 
-void GroupBackend::openGlobalPresetsMenuAt(QPoint)
+void GroupBackend::openPropertiesPresetsMenuAt(QPoint coords)
 {
-    qInfo("GroupBackend::openGlobalPresetsMenuAt: no presets menu");
+    PresetsMenu::open(coords, PresetType::GroupPropertiesPreset, m_group->propertiesPresetTarget());
+}
+
+void GroupBackend::openGlobalPresetsMenuAt(QPoint coords)
+{
+    PresetsMenu::open(coords, PresetType::GroupPreset, m_group->groupPresetTarget());
 }
 
 } // namespace OV2

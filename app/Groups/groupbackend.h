@@ -15,6 +15,7 @@
 
 #include <list>
 #include <memory>
+#include <vector>
 
 class OV_GroupContent;
 
@@ -24,6 +25,7 @@ class AbstractGroupObject;
 class AnimableParameterBackend;
 class AnimableParameterClientWrapper;
 class AssignableInterfaceBase;
+struct BindingDescription;
 template<class ActionEnum>
 class AssignableInterface;
 class GroupEffectsBackend;
@@ -108,6 +110,9 @@ public:
     float currentOpacity() const;
     PostshaderListBackend* postshadersListBackend() const { return m_postshaders; }
     AssignableInterfaceBase* assignableInterface() const;
+    // The group's bindable actions: the post-shaders', the opacity's, then
+    // the Select action.
+    std::vector<BindingDescription> bindingDescriptions() const;
 
     // The effects backend tells of render-group properties the render side
     // applied: 0 blend mode, 1 MSAA correction, 2 effects clipped, 3 shaders

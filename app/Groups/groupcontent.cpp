@@ -1,6 +1,7 @@
 #include "app/Groups/groupcontent.h"
 
 #include "app/Actions/undoredostack.h"
+#include "app/Effects/presettargetgroup.h"
 #include "app/Groups/groupbackend.h"
 #include "app/Groups/groupeffectsblueprint.h"
 #include "app/Groups/groupobject.h"
@@ -101,6 +102,8 @@ OV_GroupContent::OV_GroupContent(GroupID id, const QColor& color, SceneID scene,
     , m_mapping(mapping)
 {
     m_backend = new GroupBackend(this, &shapes);
+    m_propertiesPresetTarget = new GroupPropertiesPresetTarget(this);
+    m_groupPresetTarget = new GroupPresetTarget(this);
     // A new group shows its shapes' outlines.
     m_backend->groupEffectsBackend()->toggleEffect(Effect::Border, true, [](bool) {});
     name = QStringLiteral("Group ") + QString::number(id);
@@ -113,6 +116,10 @@ OV_GroupContent::~OV_GroupContent()
         removeAllGroupObjects(true);
     }
     *m_destroyed = true;
+    delete m_groupPresetTarget;
+    m_groupPresetTarget = nullptr;
+    delete m_propertiesPresetTarget;
+    m_propertiesPresetTarget = nullptr;
     delete m_backend;
     m_backend = nullptr;
 }

@@ -190,6 +190,14 @@ int AssignableInterfaceBase::commandId(int localId) const
     return it != m_commandIds.end() ? it->second : -1;
 }
 
+std::vector<BindingDescription> AssignableInterfaceBase::bindingDescriptions() const
+{
+    std::vector<BindingDescription> out;
+    for (const auto& entry : m_actions)
+        out.push_back({commandId(entry.first), entry.first, entry.second ? entry.second->name() : QString()});
+    return out;
+}
+
 QVariantMap AssignableInterfaceBase::getRangedSettings(int localId) const
 {
     const AssignableAction* a = action(localId);

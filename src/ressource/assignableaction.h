@@ -15,6 +15,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <vector>
 
 namespace OV2 {
 
@@ -118,6 +119,15 @@ struct BindingRegistry
     std::function<void(int commandId, const QVariant& value)> feedback;
 };
 
+// One bindable action as the binding side knows it: its command id, the
+// interface's local id and the action's current name.
+struct BindingDescription
+{
+    int commandId = -1;
+    int localId = 0;
+    QString name;
+};
+
 class AssignableInterfaceBase : public QObject
 {
     Q_OBJECT
@@ -142,6 +152,8 @@ public:
     // -1 for an id without action.
     int commandId(int localId) const;
     std::size_t actionCount() const { return m_actions.size(); }
+    // One record per action, in ascending local ids.
+    std::vector<BindingDescription> bindingDescriptions() const;
     bool isBeingDestroyed() const { return m_beingDestroyed; }
     // The range of an action; an empty map for an id without action.
     Q_INVOKABLE QVariantMap getRangedSettings(int localId) const;

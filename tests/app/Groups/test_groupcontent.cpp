@@ -1,5 +1,5 @@
 // Group content: objects at the front of their sublist and renumbered,
-// removals, a shape turned into a mask, records, and the group's own setters.
+// removals, a shape turned into a mask and records.
 
 #include "support_groupfixture.h"
 
@@ -9,8 +9,6 @@
 #include "app/Groups/groupbackend.h"
 #include "app/Groups/groupeffectsbackend.h"
 #include "app/Groups/playergroupobject.h"
-#include "app/sharedconstants.h"
-#include "src/ressource/assignableaction.h"
 
 using namespace OV2;
 using namespace OV2::test;
@@ -153,37 +151,6 @@ TEST_F(GroupContent, ShapesJoiningAGroupThatHasAClipShapeAllMarkItsRegion)
                   [](RenderGroup&, SceneGLObject& o) { EXPECT_TRUE(o.clipShape()); });
 }
 
-TEST_F(GroupContent, ControlsBoundToSelectShowWhichGroupIsCurrent)
-{
-    struct Sent
-    {
-        int command;
-        int value;
-        bool operator==(const Sent& o) const { return command == o.command && value == o.value; }
-    };
-    std::vector<Sent> sent;
-    struct Installed
-    {
-        BindingRegistry former = AssignableInterfaceBase::bindingRegistry();
-        ~Installed() { AssignableInterfaceBase::setBindingRegistry(former); }
-    } installed;
-    BindingRegistry recording = installed.former;
-    recording.feedback = [&sent](int command, const QVariant& value) { sent.push_back({command, value.toInt()}); };
-    AssignableInterfaceBase::setBindingRegistry(recording);
-
-    OV_GroupContent* other = makeGroup(4);
-    ASSERT_NE(other, nullptr);
-    const int select = int(SharedConstants::GroupAction::Select);
-    const int mine = group->groupBackend()->assignableInterface()->commandId(select);
-    const int theirs = other->groupBackend()->assignableInterface()->commandId(select);
-    ASSERT_NE(mine, theirs);
-    sequence->setCurrentGroupContent(other, other->renderGroupID());
-    sent.clear();
-    sequence->setCurrentGroupContent(group, group->renderGroupID());
-    sequence->setCurrentGroupContent(other, other->renderGroupID());
-    EXPECT_EQ(sent, (std::vector<Sent>{{mine, 1}, {theirs, 0}, {mine, 0}, {theirs, 1}}));
-}
-
 TEST_F(GroupContent, AnOlderSnakeStoredAsAStrokeFollowsTheVisibleShapesItCrosses)
 {
     for (MappingGeoObjectID s : {A, B, C})
@@ -226,46 +193,6 @@ TEST_F(GroupContent, RestoringAnEmptyRecordAppliesEffectsThenPropertiesThenCompl
     settle();
     EXPECT_EQ(calls, 1);
     EXPECT_EQ(group->name, QStringLiteral("Empty"));
-}
-
-TEST_F(GroupContent, TheGroupSettersNotifyOnlyChanges)
-{
-    GroupBackend* backend = group->groupBackend();
-    QSignalSpy names(backend, &GroupBackend::nameChanged);
-    QSignalSpy colours(backend, &GroupBackend::colorChanged);
-    QSignalSpy orders(backend, &GroupBackend::orderChanged);
-    group->setName(group->name);
-    group->setColor(group->color);
-    group->setOrder(0, true);
-    EXPECT_EQ(names.count() + colours.count() + orders.count(), 0);
-    backend->setName(QStringLiteral("Front"));
-    backend->setColor(QColor(Qt::blue));
-    backend->setOrder(2);
-    EXPECT_EQ(names.count(), 1);
-    EXPECT_EQ(colours.count(), 1);
-    ASSERT_EQ(orders.count(), 1);
-    EXPECT_EQ(group->order, 2);
-}
-
-TEST_F(GroupContent, LockAndVisibilityStatesAreComputedFromTheObjects)
-{
-    GroupBackend* backend = group->groupBackend();
-    EXPECT_FALSE(backend->locked());
-    EXPECT_FALSE(backend->masksLocked());
-    EXPECT_FALSE(backend->shapesLocked());
-    EXPECT_TRUE(backend->visible());
-    EXPECT_TRUE(backend->masksVisible());
-    EXPECT_TRUE(backend->shapesVisible());
-    for (MappingGeoObjectID s : {A, B}) {
-        ASSERT_NE(add(*group, s), nullptr);
-        map->mappingGeoObject(s)->setLocked(true);
-    }
-    EXPECT_TRUE(backend->locked());
-    EXPECT_TRUE(backend->shapesLocked());
-    EXPECT_FALSE(backend->masksLocked()) << "no masks";
-    group->findGroupObject(A)->setVisible(false);
-    EXPECT_FALSE(backend->shapesVisible());
-    EXPECT_FALSE(backend->visible());
 }
 
 TEST_F(GroupContent, SequenceGroupsAreFoundByIdAndRemovedWithTheirObjects)

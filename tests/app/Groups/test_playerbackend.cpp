@@ -1,6 +1,6 @@
 // Players: the crop with its locked ratio and its bounds, the warp grid's
 // subdivisions (undoable), the grid display, the source shown without one,
-// and the player's record.
+// the player's record, the canvas's warping hooks and the slice selector.
 
 #include "support_groupfixture.h"
 
@@ -8,6 +8,7 @@
 #include "app/Groups/playerbackend.h"
 #include "app/Groups/playergroupobject.h"
 #include "app/Sources/ov_shaderISF/postshaderlistbackend.h"
+#include "app/layers/sliceselector.h"
 
 using namespace OV2;
 using namespace OV2::test;
@@ -220,6 +221,87 @@ TEST_F(Players, ShaderOperationsOfAGonePlayerDoNothing)
     ASSERT_TRUE(spinUntil([&] { return answered; }));
     EXPECT_FALSE(added);
     EXPECT_EQ(orphan.postshaderListBackend()->learnablePrefix(), QString());
+}
+
+TEST_F(Players, WarpingGoesThroughTheCanvasAndItsChangesAreForwarded)
+{
+    MappingGeoObjectID warped;
+    std::vector<PlayerBackend*> opened;
+    PlayerBackend::Canvas canvas;
+    canvas.warpedShape = [&warped] { return warped; };
+    canvas.enterWarpingMode = [&warped](MappingGeoObjectID shape) {
+        warped = shape;
+        PlayerBackend::notifyWarpingModeChanged();
+    };
+    canvas.exitWarpingMode = [&warped] {
+        warped = MappingGeoObjectID();
+        PlayerBackend::notifyWarpingModeChanged();
+    };
+    canvas.openSliceSelector = [&opened](PlayerBackend* p) { opened.push_back(p); };
+    PlayerBackend::setCanvas(canvas);
+    struct Restore
+    {
+        ~Restore() { PlayerBackend::setCanvas({}); }
+    } restore;
+
+    QSignalSpy mode(backend, &PlayerBackend::warpingModeChanged);
+    EXPECT_FALSE(backend->isBeingWarped());
+    backend->setIsBeingWarped(true);
+    EXPECT_EQ(warped, P);
+    EXPECT_TRUE(backend->isBeingWarped());
+    backend->setIsBeingWarped(false);
+    EXPECT_FALSE(backend->isBeingWarped());
+    EXPECT_EQ(mode.count(), 2);
+    // Another shape warped is not this player.
+    warped = A;
+    EXPECT_FALSE(backend->isBeingWarped());
+
+    backend->openSliceSelector();
+    EXPECT_EQ(opened, std::vector<PlayerBackend*>{backend});
+
+    // Without a canvas nothing is warped and nothing opens.
+    PlayerBackend::setCanvas({});
+    backend->setIsBeingWarped(true);
+    EXPECT_FALSE(backend->isBeingWarped());
+    backend->openSliceSelector();
+    EXPECT_EQ(opened.size(), 1u);
+}
+
+TEST_F(Players, TheSliceSelectorEditsTheCropOfItsPlayerUntilItGoes)
+{
+    place(QRectF(0.1, 0.2, 0.3, 0.4));
+    SliceSelector selector;
+    QSignalSpy changed(&selector, &SliceSelector::associatedPlayerChanged);
+    selector.setAssociatedPlayer(backend);
+    EXPECT_EQ(changed.count(), 1);
+    expectRect(selector.shownCropArea(), QRectF(0.1, 0.2, 0.3, 0.4), "shown on association");
+
+    struct Case
+    {
+        QRectF edit;
+        QRectF expected;
+    };
+    const Case cases[] = {
+        {QRectF(0.0, 0.0, 0.5, 0.5), QRectF(0.0, 0.0, 0.5, 0.5)},
+        // Past the media's edge: held inside it.
+        {QRectF(0.8, -0.2, 0.5, 0.5), QRectF(0.8, 0.0, 0.2, 0.5)},
+    };
+    for (const Case& c : cases) {
+        selector.editCropArea(c.edit);
+        expectRect(backend->cropArea(), c.expected, "written");
+        expectRect(selector.shownCropArea(), c.expected, "shown");
+    }
+
+    // The player's removal leaves the selector without a player.
+    group->removeGroupObject(P, true, false);
+    player = nullptr;
+    backend = nullptr;
+    ASSERT_TRUE(spinUntil([&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return selector.associatedPlayer() == nullptr;
+    }));
+    selector.editCropArea(QRectF(0.1, 0.1, 0.1, 0.1));
+    EXPECT_EQ(changed.count(), 2);
 }
 
 } // namespace
