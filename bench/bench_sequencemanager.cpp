@@ -101,6 +101,10 @@ std::unique_ptr<SequenceManager> makeProject(RenderSide& side)
     while (answered < expected)
         QCoreApplication::processEvents();
     side.settle();
+    int groups = 0;
+    for (SceneID id : manager->sequenceIds())
+        groups += manager->sequence(id)->groupCount();
+    std::printf("project: %zu sequences, %d groups\n", manager->sequenceIds().size(), groups);
     return manager;
 }
 
