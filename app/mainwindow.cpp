@@ -142,6 +142,15 @@ MainWindow::MainWindow(QWidget* parent, int argc, char** argv) : QMainWindow(par
     OV2::ProjectManager* projects = m_projectManager.get();
     OV2::GLManager::setModifiedNotifier([projects] { projects->markModified(); });
     OV2::SequenceManager::setModifiedNotifier([projects] { projects->markModified(); });
+    // A new player shape waits for a source: the sources panel comes forward.
+    OV2::SequenceManager::setPlayerShapeNotifier([] {
+        MainWindow* window = MainWindow::existing();
+        QWidget* panel = window && window->sourcesPanel() ? window->sourcesPanel()->parentWidget() : nullptr;
+        if (panel) {
+            panel->show();
+            panel->raise();
+        }
+    });
     // Projection windows and the canvas preview add their part when they
     // exist; until then only an output sender asks for frames.
     OV2::GLManager::setClosingCheck([] {
@@ -399,6 +408,7 @@ MainWindow::~MainWindow()
     OV2::GLManager::setClosingCheck({});
     OV2::GLManager::setModifiedNotifier({});
     OV2::SequenceManager::setModifiedNotifier({});
+    OV2::SequenceManager::setPlayerShapeNotifier({});
     if (m_glManager)
         m_glManager->stop();
     OV2::GLShaderEffect::setShaderErrorPresenter({});
@@ -879,6 +889,8 @@ void MainWindow::createSequenceDisplayer()
     m_sequenceDisplayer =
         std::make_unique<OV2::SequenceDisplayer>(m_playbackEngine.get(), m_abletonLink.get(), m_timeline.get());
     OV2::SequenceDisplayer* displayer = m_sequenceDisplayer.get();
+    if (OV2::SequenceManager::exists())
+        OV2::SequenceManager::instance()->followDisplayer(displayer);
     m_masterShaders = OV2::MasterShadersList::create([]() -> OV2::PostshaderListBackend* {
         const MainWindow* window = MainWindow::existing();
         return window ? window->masterShadersListBackend() : nullptr;

@@ -1,15 +1,23 @@
 // The sequence manager and the timeline on a project of 100 sequences in a
-// 10x10 grid: switching the edited sequence, duplicating a sequence, and
+// 10x10 grid, 30 groups each on a render side: switching the edited sequence, duplicating a sequence, and
 // firing 1,000 cues. Each prints its ratio to a plain baseline measured in
 // the same run.
 
+#include "app/Effects/effectsrenderside.h"
+#include "app/Groups/groupcontent.h"
 #include "app/sequences/playbackengine.h"
 #include "app/sequences/sequencemanager.h"
 #include "app/sequences/timelinebackend.h"
+#include "src/appearance/blankappearance.h"
+#include "src/core/glmanager.h"
+#include "src/core/renderpipeline.h"
+#include "src/geometry/maps/mappinghandle.h"
+#include "src/geometry/maps/mappingmanager.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 
 #include <atomic>
 #include <chrono>
@@ -25,17 +33,78 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-// 100 sequences, one per cell of the default 10x10 grid.
-std::unique_ptr<SequenceManager> makeProject()
+constexpr int groupsPerSequence = 30;
+
+// The render side a project's sequences and groups live on: scenes and
+// render groups are made by its render thread, as in the application.
+struct RenderSide
+{
+    RenderSide() : gl((installRenderPipeline(), std::make_unique<GLManager>(false)))
+    {
+        std::atomic<bool> ready {false};
+        if (gl->initializeGL([&ready] { ready = true; }))
+            while (!ready.load())
+                QCoreApplication::processEvents();
+        effects = std::make_shared<GLManagerEffectsRenderSide>(gl.get());
+        setEffectsRenderSide(effects);
+        setMappingGLManager(gl.get());
+        maps = std::make_unique<MappingManager>();
+        GLManager* manager = gl.get();
+        SequenceManager::SceneService scenes;
+        scenes.addScene = [manager](SceneID requested, std::function<void(SceneID)> created) {
+            manager->addScene(std::move(created), requested);
+        };
+        scenes.removeScene = [manager](SceneID id) { manager->removeScene(id); };
+        SequenceManager::setSceneService(std::move(scenes));
+    }
+    ~RenderSide()
+    {
+        SequenceManager::setSceneService({});
+        maps.reset();
+        setMappingGLManager(nullptr);
+        resetEffectsRenderSide(effects.get());
+        gl->stop();
+    }
+    // Until every answer of the render thread came back here.
+    void settle()
+    {
+        for (int i = 0; i < 3; ++i) {
+            gl->waitForPendingTasks();
+            QCoreApplication::processEvents();
+        }
+    }
+
+    std::unique_ptr<GLManager> gl;
+    std::shared_ptr<GLManagerEffectsRenderSide> effects;
+    std::unique_ptr<MappingManager> maps;
+};
+
+// 100 sequences, one per cell of the default 10x10 grid, each with 30
+// groups on the render side.
+std::unique_ptr<SequenceManager> makeProject(RenderSide& side)
 {
     auto manager = std::make_unique<SequenceManager>();
     const SequencesGridID grid = manager->grids().front()->id();
-    int ready = 0;
+    std::vector<SequenceBackend*> made;
     for (int i = 0; i < 100; ++i)
-        manager->createSequence([&ready](SequenceBackend*) { ++ready; },
+        manager->createSequence([&made](SequenceBackend* s) { made.push_back(s); },
                                 SequenceManager::Cell {grid, QPoint(i % 10, i / 10)}, true, nullptr);
-    while (ready < 100)
+    while (made.size() < 100)
         QCoreApplication::processEvents();
+    int answered = 0;
+    int expected = 0;
+    for (SequenceBackend* s : made)
+        for (int g = s ? s->groupCount() : groupsPerSequence; g < groupsPerSequence; ++g) {
+            ++expected;
+            s->addGroup([&answered](OV_GroupContent*) { ++answered; });
+        }
+    while (answered < expected)
+        QCoreApplication::processEvents();
+    side.settle();
+    int groups = 0;
+    for (SceneID id : manager->sequenceIds())
+        groups += manager->sequence(id)->groupCount();
+    std::printf("project: %zu sequences, %d groups\n", manager->sequenceIds().size(), groups);
     return manager;
 }
 
@@ -48,7 +117,8 @@ double nsPerItem(Clock::duration d, std::size_t items)
 
 static void BM_SwitchEditedSequence(benchmark::State& state)
 {
-    auto manager = makeProject();
+    RenderSide side;
+    auto manager = makeProject(side);
     const std::vector<SceneID> ids = manager->sequenceIds();
     std::size_t k = 0;
     for (auto _ : state)
@@ -81,7 +151,8 @@ BENCHMARK(BM_SwitchEditedSequence)->Iterations(10000);
 
 static void BM_DuplicateSequence(benchmark::State& state)
 {
-    auto manager = makeProject();
+    RenderSide side;
+    auto manager = makeProject(side);
     const SceneID source = manager->sequenceIds()[42];
     const auto cell = *manager->cellOfSequence(source);
     const std::size_t n = 200;
@@ -101,8 +172,10 @@ static void BM_DuplicateSequence(benchmark::State& state)
                     answered = true;
                 },
                 SequenceManager::Cell {cell.grid, cell.coordinates + QPoint(1, 0)}, true, copy);
+            // Set up means its 30 groups are on the render side too.
             while (!answered)
                 QCoreApplication::processEvents();
+            side.gl->waitForPendingTasks();
             spent += Clock::now() - t0;
             manager->eraseSequence(made);
             // Baseline: the record alone, copied.
@@ -205,7 +278,8 @@ BENCHMARK(BM_Fire1000Cues)->Iterations(1)->Unit(benchmark::kSecond);
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
+    QGuiApplication app(argc, argv);
+    installDefaultSceneLook();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -332,15 +332,7 @@ void AutoPilotBackend::readAutoPilot(XmlCursor& reader)
     reader.findOrThrow(QStringLiteral("timeDuration"));
     const int readTime = reader.getInt(0);
     // Optional, as are its two children; each missing part keeps 4 and 1.
-    Beats beats {4, 1};
-    if (reader.findAndDescend(QStringLiteral("beatDuration"))) {
-        if (reader.find(QStringLiteral("beatsNominator")))
-            beats.numerator = reader.getInt(beats.numerator);
-        if (reader.find(QStringLiteral("beatsDenominator")))
-            beats.denominator = reader.getInt(beats.denominator);
-        reader.rise();
-    }
-    duration.beatDuration = Beats::checkedFromXml(beats, Beats {4, 1}, QStringLiteral("beatDuration"));
+    duration.beatDuration = Beats::fromXml(reader, QStringLiteral("beatDuration"), Beats {4, 1});
     reader.rise();
     reader.findOrThrow(QStringLiteral("isLoopActivated"));
     const bool loop = reader.getBool(false);

@@ -33,8 +33,11 @@ std::unique_ptr<PostshaderListBackend> MasterShadersList::create(PostshaderListB
     auto prefix = [] { return namePrefix; };
     auto refresh = [](AssignableAction* action) { refreshNameOnChanges(action); };
     // The file chosen is used as chosen: no " - groups" variant.
-    return std::make_unique<PostshaderListBackend>(std::move(finder), add, remove, position, move, prefix, refresh,
-                                                   false, std::vector<std::string>(), nullptr);
+    auto list = std::make_unique<PostshaderListBackend>(std::move(finder), add, remove, position, move, prefix,
+                                                        refresh, false, std::vector<std::string>(), nullptr);
+    // The master list is the one with the switch for all its shaders.
+    list->createAssignableInterface();
+    return list;
 }
 
 QString MasterShadersList::shaderName(unsigned position) { return namePrefix + QString::number(position + 1); }

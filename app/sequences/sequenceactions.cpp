@@ -49,8 +49,14 @@ SequenceActions::Services SequenceActions::defaultServices()
         if (SequenceDisplayer::exists())
             SequenceDisplayer::instance()->displaySequenceQuantized(seq, beats);
     };
-    // Feedback goes through the render thread's queue, without waiting.
+    // Feedback goes through the render thread's queue, without waiting,
+    // once the binding side has installed its senders.
     s.sendLed = [](int command, int value) {
+        {
+            std::lock_guard<std::mutex> lock(feedbackMutex);
+            if (!ledSender)
+                return;
+        }
         postToGraphicsThread([command, value] {
             std::lock_guard<std::mutex> lock(feedbackMutex);
             if (ledSender)
@@ -58,6 +64,11 @@ SequenceActions::Services SequenceActions::defaultServices()
         });
     };
     s.sendOsc = [](int command, const QString& name, float value) {
+        {
+            std::lock_guard<std::mutex> lock(feedbackMutex);
+            if (!oscSender)
+                return;
+        }
         postToGraphicsThread([command, name, value] {
             std::lock_guard<std::mutex> lock(feedbackMutex);
             if (oscSender)

@@ -9,6 +9,8 @@
 #include "src/geometry/maps/mappingmanager.h"
 
 #include "app/sequences/sequenceblueprint.h"
+#include "app/sequences/sequencedisplayer.h"
+#include "app/sequences/sequencemanager.h"
 #include "app/sequences/sequencesettings.h"
 #include "app/Groups/groupcontent.h"
 #include "app/sharedconstants.h"
@@ -21,6 +23,7 @@
 
 #include <QCoreApplication>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QSet>
 #include <QtDebug>
 
@@ -31,9 +34,173 @@ namespace OV2 {
 SequenceBackend::SequenceBackend(SceneID id, QObject* parent)
     : QObject(parent)
     , m_id(id)
+    , m_color(SharedConstants::sequenceColorList.last())
+    , m_actionServices(SequenceActions::defaultServices())
     , m_settings(std::make_unique<SequenceSettings>(id))
 {
     resetColourPool();
+    // The displayed and edited states are the displayer's and the
+    // manager's; the sequence mirrors their changes.
+    if (SequenceManager::exists()) {
+        SequenceManager* manager = SequenceManager::instance();
+        connect(manager, &SequenceManager::editedSequenceChanged, this, &SequenceBackend::onEditedSequenceChanged);
+        connect(manager, &SequenceManager::sequenceUnedited, this, &SequenceBackend::onSequenceUnedited);
+    }
+    if (SequenceDisplayer::exists())
+        followDisplayer(SequenceDisplayer::instance());
+}
+
+void SequenceBackend::followDisplayer(SequenceDisplayer* displayer)
+{
+    if (!displayer)
+        return;
+    connect(displayer, &SequenceDisplayer::displayedSequenceChanged, this, &SequenceBackend::onDisplayedSequenceChanged,
+            Qt::UniqueConnection);
+    connect(displayer, &SequenceDisplayer::sequenceUndisplayed, this, &SequenceBackend::onSequenceUndisplayed,
+            Qt::UniqueConnection);
+}
+
+void SequenceBackend::markModified() const
+{
+    // The set-up of a new or loaded sequence is no edit of the project.
+    if (m_initialized)
+        SequenceManager::markProjectModified();
+}
+
+QString SequenceBackend::uniqueName(const QString& requested, const QStringList& taken)
+{
+    if (!taken.contains(requested))
+        return requested;
+    // A trailing " (n)" of the request is not part of its base.
+    static const QRegularExpression suffix(QStringLiteral(" \\(\\d+\\)$"));
+    QString base = requested;
+    base.remove(suffix);
+    QString candidate = base;
+    int i = 0;
+    while (taken.contains(candidate))
+        candidate = base + QStringLiteral(" (%1)").arg(++i);
+    return candidate;
+}
+
+void SequenceBackend::setName(const QString& requested)
+{
+    QStringList taken;
+    if (SequenceManager::exists()) {
+        const SequenceManager* manager = SequenceManager::instance();
+        for (SceneID id : manager->sequenceIds())
+            if (id != m_id)
+                if (const SequenceBackend* other = manager->sequence(id))
+                    taken << other->name();
+    }
+    const QString name = uniqueName(requested, taken);
+    if (name == m_name)
+        return;
+    m_name = name;
+    emit nameChanged();
+    markModified();
+}
+
+void SequenceBackend::setComment(const QString& comment)
+{
+    if (comment == m_comment)
+        return;
+    m_comment = comment;
+    emit commentChanged();
+    markModified();
+}
+
+void SequenceBackend::setColor(const QColor& color)
+{
+    if (!color.isValid() || color == m_color)
+        return;
+    m_color = color;
+    emit colorChanged();
+    updateFeedback();
+    markModified();
+}
+
+bool SequenceBackend::isDisplayed() const
+{
+    return SequenceDisplayer::exists() && SequenceDisplayer::instance()->displayedSequence() == this;
+}
+
+bool SequenceBackend::isEdited() const
+{
+    return SequenceManager::exists() && SequenceManager::instance()->editedSequence() == this;
+}
+
+void SequenceBackend::createAssignableInterface(SequencesGridID grid)
+{
+    SequencesGrid* holder = SequenceManager::exists() ? SequenceManager::instance()->grid(grid) : nullptr;
+    // The old interface drops its bindings as it goes.
+    m_assignableInterface = SequenceActions::createInterface(this, holder, m_actionServices);
+    emit assignableInterfaceChanged();
+}
+
+void SequenceBackend::updateFeedback() const
+{
+    if (m_assignableInterface)
+        SequenceActions::updateFeedback(*m_assignableInterface, isDisplayed(), isEdited(), m_color, m_actionServices);
+}
+
+void SequenceBackend::sendActionFeedback(SharedConstants::SequenceAction action, float value) const
+{
+    if (m_assignableInterface)
+        SequenceActions::sendActionFeedback(*m_assignableInterface, action, value, m_actionServices);
+}
+
+void SequenceBackend::setAsDisplayed()
+{
+    if (m_actionServices.displayQuantized)
+        m_actionServices.displayQuantized(this, Beats {4, 1});
+}
+
+void SequenceBackend::setAsEdited()
+{
+    if (m_actionServices.setEditedSequence)
+        m_actionServices.setEditedSequence(m_id);
+}
+
+void SequenceBackend::setAsEditedAndDisplayed()
+{
+    setAsEdited();
+    setAsDisplayed();
+}
+
+void SequenceBackend::onDisplayedSequenceChanged()
+{
+    if (isDisplayed()) {
+        emit displayedChanged();
+        sendActionFeedback(SharedConstants::SequenceAction::Play, 1.0f);
+    }
+    updateFeedback();
+}
+
+void SequenceBackend::onSequenceUndisplayed(SceneID id)
+{
+    if (id == m_id) {
+        emit displayedChanged();
+        sendActionFeedback(SharedConstants::SequenceAction::Play, 0.0f);
+    }
+    updateFeedback();
+}
+
+void SequenceBackend::onEditedSequenceChanged()
+{
+    if (isEdited()) {
+        emit editedChanged();
+        sendActionFeedback(SharedConstants::SequenceAction::Edit, 1.0f);
+    }
+    updateFeedback();
+}
+
+void SequenceBackend::onSequenceUnedited(SceneID id)
+{
+    if (id == m_id) {
+        emit editedChanged();
+        sendActionFeedback(SharedConstants::SequenceAction::Edit, 0.0f);
+    }
+    updateFeedback();
 }
 
 SequenceBackend::~SequenceBackend()
@@ -95,8 +262,15 @@ void SequenceBackend::initNew(MappingID mapping, const std::function<void()>& co
 {
     m_initialized = false;
     setMappingId(mapping);
-    if (m_name.isEmpty())
-        setName(QStringLiteral("Sequence %1").arg(m_id.value()));
+    // "Seq n", n its place in the manager's list from 1.
+    if (m_name.isEmpty()) {
+        int place = 0;
+        if (SequenceManager::exists()) {
+            const std::vector<SceneID> ids = SequenceManager::instance()->sequenceIds();
+            place = int(std::find(ids.begin(), ids.end(), m_id) - ids.begin());
+        }
+        setName(QStringLiteral("Seq %1").arg(place + 1));
+    }
     const QPointer<SequenceBackend> self(this);
     auto finish = [self, completion] {
         if (self) {
@@ -134,8 +308,12 @@ void SequenceBackend::initNew(MappingID mapping, const std::function<void()>& co
 void SequenceBackend::initFromBlueprint(const SequenceBlueprint& blueprint, const std::function<void()>& completion)
 {
     m_initialized = false;
-    setName(blueprint.name.isEmpty() ? QStringLiteral("Sequence %1").arg(m_id.value()) : blueprint.name);
+    if (!blueprint.name.isEmpty())
+        setName(blueprint.name);
     markAsDraft(blueprint.draft);
+    setComment(blueprint.comment);
+    if (blueprint.color.isValid())
+        setColor(blueprint.color);
     setMappingId(blueprint.mappingId);
     // A damaged record (too many groups, an identifier twice) is reported;
     // the groups that fit are rebuilt, the first of each identifier kept.
@@ -190,6 +368,8 @@ std::shared_ptr<SequenceBlueprint> SequenceBackend::blueprint() const
     b->name = m_name;
     b->mappingId = m_mappingId;
     b->draft = m_markedAsDraft;
+    b->comment = m_comment;
+    b->color = m_color;
     b->settings = m_settings->blueprint();
     for (const std::unique_ptr<OV_GroupContent>& g : m_groups)
         b->groups.push_back(g->blueprint());

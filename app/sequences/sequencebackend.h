@@ -5,14 +5,18 @@
 // owned by the sequence manager; GUI thread, except that the manager runs
 // functions on it from other threads under its lock.
 
+#include "app/sequences/sequenceactions.h"
+#include "app/sequences/sequencerids.h"
 #include "app/sequences/sequencesettings.h"
 #include "src/core/base/ids.h"
 #include "src/core/base/coordinates.h"
 #include "src/core/base/threadawarelocker.h"
 #include "src/core/base/threadawaremutex.h"
 
+#include <QColor>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <atomic>
 #include <deque>
@@ -25,6 +29,7 @@ class OV_GroupContent;
 namespace OV2 {
 
 class AbstractGroupObject;
+class SequenceDisplayer;
 struct GroupContentBlueprint;
 struct SequenceBlueprint;
 using GroupID = quint32;
@@ -38,6 +43,12 @@ class SequenceBackend : public QObject
     Q_PROPERTY(bool markedAsDraft READ isMarkedAsDraft NOTIFY markedAsDraftChanged)
     Q_PROPERTY(QString name READ name WRITE setName NOTIFY nameChanged)
     Q_PROPERTY(OV2::SequenceSettings* settings READ settings CONSTANT)
+    Q_PROPERTY(QString comment READ comment WRITE setComment NOTIFY commentChanged)
+    Q_PROPERTY(QColor color READ color WRITE setColor NOTIFY colorChanged)
+    Q_PROPERTY(bool displayed READ isDisplayed NOTIFY displayedChanged)
+    Q_PROPERTY(bool edited READ isEdited NOTIFY editedChanged)
+    Q_PROPERTY(OV2::AssignableInterfaceBase* assignableInterface READ assignableInterface NOTIFY
+                   assignableInterfaceChanged)
 
 public:
     explicit SequenceBackend(SceneID id, QObject* parent = nullptr);
@@ -54,13 +65,42 @@ public:
 
     // The operator's name for the sequence.
     QString name() const { return m_name; }
-    void setName(const QString& name)
-    {
-        if (name == m_name)
-            return;
-        m_name = name;
-        emit nameChanged();
-    }
+    // Unique among the manager's other sequences (see uniqueName); a change
+    // is announced and marks the project modified.
+    void setName(const QString& name);
+    // The requested name when no taken name equals it (case-sensitive);
+    // otherwise its base (without a trailing " (n)") followed by " (i)",
+    // i = 1, 2, ... the first that is free.
+    static QString uniqueName(const QString& requested, const QStringList& taken);
+
+    QString comment() const { return m_comment; }
+    // A different value is stored, announced and marks the project modified.
+    void setComment(const QString& comment);
+    // "#707070" (the last sequence colour) until set. A change also updates
+    // the controllers' LEDs.
+    QColor color() const { return m_color; }
+    void setColor(const QColor& color);
+
+    // Mirrors of the displayer's and the manager's choices (false while
+    // they do not exist).
+    bool isDisplayed() const;
+    bool isEdited() const;
+    // Mirrors the displayer's changes (once however often called); a
+    // sequence made while a displayer exists follows it from the start.
+    void followDisplayer(SequenceDisplayer* displayer);
+
+    // ---- bindable actions: Play (edited and displayed) and Edit (edited),
+    // named after the grid given here and the sequence. Replaces (and drops
+    // the bindings of) the previous interface.
+    void createAssignableInterface(SequencesGridID grid);
+    AssignableInterfaceBase* assignableInterface() const { return m_assignableInterface.get(); }
+    // What the actions and the feedback reach; the defaults go through the
+    // manager, the displayer and the render thread's queue.
+    void setActionServices(SequenceActions::Services services) { m_actionServices = std::move(services); }
+    // LED values of both actions, from the displayed, edited and colour state.
+    void updateFeedback() const;
+    // The OSC value of one action.
+    void sendActionFeedback(SharedConstants::SequenceAction action, float value) const;
 
     // A draft is never displayed. Read from the playback thread too.
     bool isMarkedAsDraft() const { return m_markedAsDraft; }
@@ -142,7 +182,18 @@ public:
     // The sequence's lock: guards the current group.
     ThreadAwareLocker lock() const { return ThreadAwareLocker(m_mutex); }
 
+public slots:
+    // Displayed at the next bar (4 beats); drafts are ignored by the displayer.
+    void setAsDisplayed();
+    void setAsEdited();
+    void setAsEditedAndDisplayed();
+
 signals:
+    void commentChanged();
+    void colorChanged();
+    void displayedChanged();
+    void editedChanged();
+    void assignableInterfaceChanged();
     void mappingIdChanged();
     void markedAsDraftChanged();
     void nameChanged();
@@ -150,8 +201,18 @@ signals:
     void initialized();
     void currentGroupChanged(OV2::RenderGroupID before, OV2::RenderGroupID after);
 
+private slots:
+    void onDisplayedSequenceChanged();
+    void onSequenceUndisplayed(OV2::SceneID id);
+    void onEditedSequenceChanged();
+    void onSequenceUnedited(OV2::SceneID id);
+
 private:
     SceneID m_id;
+    QString m_comment;
+    QColor m_color;
+    SequenceActions::Services m_actionServices;
+    std::unique_ptr<SequenceActions::Interface> m_assignableInterface;
     MappingID m_mappingId;
     QString m_name;
     std::unique_ptr<SequenceSettings> m_settings;
@@ -160,6 +221,7 @@ private:
     OV_GroupContent* m_currentGroup = nullptr;
     RenderGroupID m_currentRenderGroup;
     mutable ThreadAwareMutex m_mutex;
+    void markModified() const;
     void renumberGroups(bool notify);
     void resetColourPool();
 

@@ -7,6 +7,7 @@
 #include "app/sequences/sequencesgrid.h"
 #include "src/core/base/ids.h"
 
+#include <QColor>
 #include <QString>
 
 #include <QSet>
@@ -24,6 +25,9 @@ struct SequenceBlueprint
 {
     SceneID sceneId;
     QString name;
+    QString comment;
+    // Invalid: the sequence keeps its default colour.
+    QColor color;
     MappingID mappingId;
     bool draft = false;
     // Where a project file placed it; none: the loader lays it out.

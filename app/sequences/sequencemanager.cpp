@@ -1,5 +1,7 @@
 #include "app/sequences/sequencemanager.h"
 
+#include "app/sequences/sequencedisplayer.h"
+
 #include "app/Canevas/canvaspainter.h"
 
 #include "app/Actions/undoredoaction.h"
@@ -105,6 +107,12 @@ void SequenceManager::setModifiedNotifier(std::function<void()> notifier)
     g_modified = std::move(notifier);
 }
 
+void SequenceManager::markProjectModified()
+{
+    if (g_modified)
+        g_modified();
+}
+
 namespace {
 
 // A bound trigger of the sequencer: any value runs it.
@@ -156,6 +164,28 @@ void SequenceManager::createAssignableInterface()
     auto interface = std::make_unique<AssignableInterface<SharedConstants::SequenceManagerAction>>();
     interface->setActions(std::move(actions));
     m_assignableInterface = std::move(interface);
+}
+
+void SequenceManager::followDisplayer(SequenceDisplayer* displayer)
+{
+    if (!displayer)
+        return;
+    // Sequences made before the displayer mirror it from now on.
+    for (const auto& seq : m_sequences)
+        seq->followDisplayer(displayer);
+    const QPointer<SequenceDisplayer> guarded(displayer);
+    connect(displayer, &SequenceDisplayer::displayedSequenceChanged, this, [this, guarded] {
+        if (guarded)
+            sendBlackoutFeedback(guarded->displayedSceneId());
+    });
+    sendBlackoutFeedback(displayer->displayedSceneId());
+}
+
+void SequenceManager::sendBlackoutFeedback(SceneID displayed) const
+{
+    if (m_assignableInterface)
+        m_assignableInterface->feedback(int(SharedConstants::SequenceManagerAction::Blackout),
+                                        QVariant(displayed.isNull() ? 1.0f : 0.0f));
 }
 
 AssignableInterfaceBase* SequenceManager::assignableInterface() const
@@ -273,6 +303,9 @@ void SequenceManager::createSequence(SequenceCallback callback, Cell cell, bool 
                     self->addDefaultSequencesGrid();
                 self->m_grids.front()->placeSequenceInFirstFreeCell(created);
             }
+            // Its Play and Edit actions, named after the grid that holds it.
+            const std::optional<Cell> placed = self->cellOfSequence(id);
+            created->createAssignableInterface(placed ? placed->grid : SequencesGridID());
             SequenceManager* manager = self;
             const SceneID sid = id;
             auto ready = [self, callback, doNotEdit, sid] {

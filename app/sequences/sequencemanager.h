@@ -34,6 +34,8 @@ class OV_GroupContent;
 namespace OV2 {
 
 class AssignableInterfaceBase;
+class SequenceDisplayer;
+class UndoRedoAction;
 
 class GroupObject;
 class GroupObjectBlueprint;
@@ -85,6 +87,8 @@ public:
     // Marks the project modified (grid renames); installed by the main
     // window with the project manager's.
     static void setModifiedNotifier(std::function<void()> notifier);
+    // Through the notifier installed above (nothing without one).
+    static void markProjectModified();
 
     static constexpr const char* defaultGridName = "Sequences";
 
@@ -183,6 +187,9 @@ public:
     // The last group of a sequence stays; an unknown group is warned about.
     // The undoable form keeps the map's shapes, so that its undo gives the
     // group back whole under its former identifiers.
+    // With addActionUndo the group's shapes leave the map too, in the same
+    // undo step; undo brings the shapes back with their objects in every
+    // sequence, the group's own included.
     void deleteGroupInSeq(SceneID sceneID, quint32 groupId, bool addActionUndo = true);
     // To a place in the group list (0 in front).
     void moveGroupInSequence(SceneID sceneID, quint32 groupId, int newIndex, std::function<void()> completion,
@@ -208,6 +215,18 @@ public:
                                         std::function<void()> completion, GroupObjectBlueprints blueprints = {});
     void addMappingGeoObjectsToSequences(MappingID map, const std::vector<MappingGeoObjectID>& shapes,
                                          std::function<void()> completion);
+    // A new shape of the map from its record (under the record's identifier
+    // when it is not 0), with its objects in every sequence of the map; the
+    // map's selection is cleared first and the new shape selected last. The
+    // completion runs once, on this thread, with the shape (0 when the map
+    // could not make it, and then nothing else is done). No undo step.
+    void addMappingGeoObjectFromBlueprint(MappingID map, const MappingGeoObjectBlueprint& blueprint,
+                                          const GroupChoice& groups,
+                                          std::function<void(MappingGeoObjectID)> completion,
+                                          GroupObjectBlueprints blueprints = {});
+    // Runs when a player shape is made that way (the main window shows its
+    // sources panel).
+    static void setPlayerShapeNotifier(std::function<void()> notifier);
     // Nothing (and no completion) when the group is gone.
     void restoreGroupObject(MappingGeoObjectID shape, SceneID sceneID, quint32 groupId,
                             std::shared_ptr<GroupObjectBlueprint> blueprint, std::function<void()> completion);
@@ -253,6 +272,10 @@ public:
     // ---- bindable actions: blackout, previous and next tab, group above
     // and below in the edited sequence.
     AssignableInterfaceBase* assignableInterface() const;
+    // The Blackout action's feedback follows what the displayer shows: 1
+    // while nothing is displayed, 0 otherwise.
+    void followDisplayer(SequenceDisplayer* displayer);
+    void sendBlackoutFeedback(SceneID displayed) const;
 
     // ---- access
 
@@ -272,6 +295,10 @@ public:
 
     // ---- shapes whose group objects are being created
 
+    // The undoable removal of shapes from their map, with their objects in
+    // every sequence; undo rebuilds both under their former identifiers.
+    std::unique_ptr<UndoRedoAction> makeShapesDeletion(MappingID map, SceneID sceneID,
+                                                       std::vector<MappingGeoObjectID> shapes);
     using PendingShapeCreation = std::pair<MappingID, MappingGeoObjectID>;
     // From the start of a shape's group-object creation until the last
     // sequence has it; each pair at most once.

@@ -7,6 +7,7 @@
 #include "app/Actions/undoredoaction.h"
 #include "app/Actions/undoredostack.h"
 #include "app/Canevas/canvaspainter.h"
+#include "app/Groups/abstractgroupobject.h"
 #include "app/Groups/groupbackend.h"
 #include "app/Groups/groupcontent.h"
 #include "app/Groups/groupobject.h"
@@ -14,6 +15,8 @@
 #include "src/core/base/ovcheck.h"
 #include "src/geometry/maps/groupobjectblueprint.h"
 #include "src/geometry/maps/mappinggeoobject.h"
+#include "src/geometry/maps/mappinggeoobjectblueprint.h"
+#include "src/geometry/maps/guithreadposter.h"
 
 #include <QDebug>
 #include <QPointer>
@@ -56,7 +59,56 @@ std::function<void()> once(std::function<void()> f)
     };
 }
 
+std::function<void()> g_playerShapeNotifier;
+
 } // namespace
+
+void SequenceManager::setPlayerShapeNotifier(std::function<void()> notifier)
+{
+    g_playerShapeNotifier = std::move(notifier);
+}
+
+void SequenceManager::addMappingGeoObjectFromBlueprint(MappingID map, const MappingGeoObjectBlueprint& blueprint,
+                                                       const GroupChoice& groups,
+                                                       std::function<void(MappingGeoObjectID)> completion,
+                                                       GroupObjectBlueprints blueprints)
+{
+    auto report = [completion](MappingGeoObjectID shape) {
+        if (completion)
+            completion(shape);
+    };
+    if (!MappingManager::exists()) {
+        report(MappingGeoObjectID());
+        return;
+    }
+    MappingManager* maps = MappingManager::instance();
+    maps->setAllSelected(map, false, false);
+    if (blueprint.isPlayer() && g_playerShapeNotifier)
+        g_playerShapeNotifier();
+    const QPointer<SequenceManager> self(this);
+    maps->addObjectFromBlueprint(
+        [self, map, groups, report, blueprints](MappingGeoObjectID shape) {
+            // The map may answer from another thread.
+            GuiThreadPoster::deliver([self, map, groups, report, blueprints, shape] {
+                if (!self || shape.value() == 0) {
+                    if (shape.value() == 0)
+                        qWarning() << "SequenceManager::addMappingGeoObjectFromBlueprint the map" << map.value()
+                                   << "made no shape";
+                    report(MappingGeoObjectID());
+                    return;
+                }
+                self->addMappingGeoObjectToSequences(
+                    map, shape, groups,
+                    [map, shape, report] {
+                        if (MappingManager::exists())
+                            MappingManager::instance()->setMappingGeoObjectSelected(map, shape, true);
+                        report(shape);
+                    },
+                    blueprints);
+            });
+        },
+        map, blueprint);
+}
 
 // ---- groups
 
@@ -163,9 +215,19 @@ void SequenceManager::deleteGroupInSeq(SceneID sceneID, quint32 groupId, bool ad
         return;
     }
     OV_GroupContent* group = seq->getGroupContent(groupId);
-    const std::shared_ptr<GroupContentBlueprint> record = group->blueprint();
-    const int position = seq->groupPosition(groupId);
     QPointer<SequenceManager> self(this);
+    // The group's shapes leave the map first, in the same undo step; their
+    // undo comes after the group's and puts their objects back in it.
+    std::vector<MappingGeoObjectID> shapes;
+    for (const AbstractGroupObject* object : group->objects)
+        if (object->shapeID().value() != 0)
+            shapes.push_back(object->shapeID());
+    if (!shapes.empty())
+        push(makeShapesDeletion(seq->mappingId(), sceneID, shapes));
+    // Its objects come back with their shapes.
+    const std::shared_ptr<GroupContentBlueprint> record = group->blueprint();
+    record->groupObjects.clear();
+    const int position = seq->groupPosition(groupId);
     auto drop = [self, sceneID, groupId](const UndoRedoAction::Completion& done) {
         SequenceBackend* target = self ? self->findSequence(sceneID) : nullptr;
         if (target && target->groupCount() > 1)
@@ -186,7 +248,71 @@ void SequenceManager::deleteGroupInSeq(SceneID sceneID, quint32 groupId, bool ad
             done();
         });
     };
-    push(std::make_unique<SequenceLambdaAction>(sceneID, drop, restore));
+    push(std::make_unique<SequenceLambdaAction>(sceneID, drop, restore), shapes.empty());
+}
+
+std::unique_ptr<UndoRedoAction> SequenceManager::makeShapesDeletion(MappingID map, SceneID sceneID,
+                                                                    std::vector<MappingGeoObjectID> shapes)
+{
+    using Records = std::vector<std::unique_ptr<MappingGeoObjectBlueprint>>;
+    // Retaken at every redo: an undo rebuilds the latest state.
+    auto records = std::make_shared<Records>();
+    auto remove = [map, shapes, records](const UndoRedoAction::Completion& done) {
+        records->clear();
+        MappingManager* maps = MappingManager::exists() ? MappingManager::instance() : nullptr;
+        Mapping* target = maps ? maps->mapping(map) : nullptr;
+        for (MappingGeoObjectID shape : shapes) {
+            const MappingGeoObject* object = target ? target->mappingGeoObject(shape) : nullptr;
+            if (!object)
+                continue;
+            records->push_back(object->createBlueprint(true));
+            maps->removeMappingGeoObject(map, shape);
+        }
+        done();
+    };
+    const QPointer<SequenceManager> self(this);
+    auto restore = [self, map, records](const UndoRedoAction::Completion& done) {
+        Mapping* target = MappingManager::exists() ? MappingManager::instance()->mapping(map) : nullptr;
+        if (!target || records->empty()) {
+            done();
+            return;
+        }
+        // The shapes under their former identifiers, then each one's objects
+        // in the groups that held them, in every sequence.
+        target->addObjectsFromBlueprints(
+            [self, records, done](SharedMGOIDVec, std::function<void()>) {
+                GuiThreadPoster::deliver([self, records, done] {
+                    std::size_t objects = 0;
+                    for (const auto& r : *records)
+                        objects += r->groupObjects.size();
+                    if (!self || objects == 0) {
+                        done();
+                        return;
+                    }
+                    auto left = std::make_shared<std::size_t>(objects);
+                    auto countDown = [left, done] {
+                        if (--*left == 0)
+                            done();
+                    };
+                    // The records run front to back; a new object goes in
+                    // front: the back one first keeps the order.
+                    for (auto it = records->rbegin(); it != records->rend(); ++it) {
+                        const auto& r = *it;
+                        for (const std::unique_ptr<GroupObjectBlueprint>& g : r->groupObjects) {
+                            SequenceBackend* seq = g ? self->findSequence(g->sceneID) : nullptr;
+                            if (!seq || !seq->hasGroupContent(g->groupID)) {
+                                countDown();
+                                continue;
+                            }
+                            self->restoreGroupObject(r->id, g->sceneID, g->groupID,
+                                                     std::shared_ptr<GroupObjectBlueprint>(g->clone()), countDown);
+                        }
+                    }
+                });
+            },
+            *records);
+    };
+    return std::make_unique<SequenceLambdaAction>(sceneID, remove, restore);
 }
 
 void SequenceManager::deleteGroupInCurrentSeq(quint32 groupId, bool addActionUndo)

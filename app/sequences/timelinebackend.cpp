@@ -122,6 +122,16 @@ void TimelineBackend::createCueAssignableInterface(TimelineCue& c)
     for (AssignableAction* action : renamed)
         connect(&c, &TimelineCue::nameChanged, action, [action] { emit action->nameChanged(action->name()); },
                 Qt::DirectConnection);
+    // A new timestamp goes back to the controls bound to SetCueTimestamp as
+    // its place on the timeline, 0 to 1.
+    connect(&c, &TimelineCue::timestampChanged, &c,
+            [this, cueGuard](int timestamp) {
+                if (cueGuard && cueGuard->assignableInterface())
+                    cueGuard->assignableInterface()->feedback(
+                        int(Action::SetCueTimestamp),
+                        QVariant(TimelineCue::timestampFeedback(timestamp, m_duration)));
+            },
+            Qt::DirectConnection);
     c.setAssignableInterface(std::move(interface));
 }
 

@@ -19,6 +19,13 @@ void TimelineCue::setTimestamp(qint64 ms)
         emit timestampChanged(int(ms));
 }
 
+float TimelineCue::timestampFeedback(qint64 timestamp, qint64 duration)
+{
+    if (duration <= 0)
+        return 0.0f;
+    return float(double(timestamp) / double(duration));
+}
+
 void TimelineCue::setName(const QString& name)
 {
     if (name == m_name)

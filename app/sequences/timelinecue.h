@@ -73,6 +73,10 @@ public:
 
     TimelineCueBlueprint toBlueprint() const;
 
+    // The feedback value of a timestamp: its fraction of the timeline's
+    // duration; 0 for a duration of 0 or less.
+    static float timestampFeedback(qint64 timestamp, qint64 duration);
+
     // Its bindable actions (go to the cue, set its timestamp); made by the
     // timeline that holds it, which they drive. Null until then.
     AssignableInterfaceBase* assignableInterface() const { return m_assignableInterface.get(); }

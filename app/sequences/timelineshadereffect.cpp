@@ -139,7 +139,7 @@ void TimelineShaderEffect::beforeSynchronizing()
         s.audioStart = float(timeline->audioStartTimestamp());
         s.audioFilePath = timeline->audioFilePath();
     }
-    m_renderer->synchronize(s);
+    m_renderer->synchronize(std::move(s));
 }
 
 void TimelineShaderEffect::onSceneGraphInvalidated()

@@ -145,24 +145,27 @@ TimelineShaderEffectRenderer::~TimelineShaderEffectRenderer()
     m_gl->glDeleteFramebuffers(1, &m_framebuffer);
 }
 
-void TimelineShaderEffectRenderer::synchronize(const State& s)
+void TimelineShaderEffectRenderer::synchronize(State s)
 {
-    const State before = m_state;
-    m_state = s;
+    const State& before = m_state;
     if (s.rect != before.rect || s.devicePixelRatio != before.devicePixelRatio || s.zoom != before.zoom
         || s.startTimestamp != before.startTimestamp || s.endTimestamp != before.endTimestamp
         || s.timelineDuration != before.timelineDuration || s.windowSize != before.windowSize)
         m_imageDirty = true;
-    // The workers get copies, never the item.
-    m_data.setTimelineDuration(s.timelineDuration);
-    m_data.setAudioStart(s.audioStart);
-    if (s.audioFilePath != before.audioFilePath || !m_dataStarted) {
+    const bool newFile = s.audioFilePath != before.audioFilePath || !m_dataStarted;
+    const bool newZoom = s.zoom != before.zoom;
+    // The values become the renderer's own; the workers get copies of them,
+    // never the item.
+    m_state = std::move(s);
+    m_data.setTimelineDuration(m_state.timelineDuration);
+    m_data.setAudioStart(m_state.audioStart);
+    if (newFile) {
         m_dataStarted = true;
-        m_data.setAudioFile(s.audioFilePath);
+        m_data.setAudioFile(m_state.audioFilePath);
     }
-    if (s.zoom != before.zoom)
+    if (newZoom)
         m_data.forceTextureUpdate();
-    m_data.setView(s.startTimestamp, s.endTimestamp);
+    m_data.setView(m_state.startTimestamp, m_state.endTimestamp);
 }
 
 void TimelineShaderEffectRenderer::init()

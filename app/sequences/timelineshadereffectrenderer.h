@@ -48,8 +48,8 @@ public:
     // Needs the context of the scene graph current (render thread).
     ~TimelineShaderEffectRenderer() override;
 
-    // Render thread, the GUI thread blocked.
-    void synchronize(const State& state);
+    // Render thread, the GUI thread blocked: the values are moved in.
+    void synchronize(State state);
     const State& state() const { return m_state; }
     TimelineWaveformData& data() { return m_data; }
     // How many times the cached image was drawn.

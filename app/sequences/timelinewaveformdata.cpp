@@ -6,6 +6,8 @@
 #include <QDebug>
 #include <QFileInfo>
 
+#include <thread>
+
 #include <algorithm>
 #include <cmath>
 
@@ -240,6 +242,15 @@ void TimelineWaveformData::decode(const QString& path, const std::function<bool(
         qDebug().noquote() << "Audio decoding failed" << error;
 }
 
+int TimelineWaveformData::texelThreads(std::int64_t samples, int texels)
+{
+    // Below this many samples a thread costs more than it saves.
+    constexpr std::int64_t samplesPerThread = 1 << 18;
+    const int hardware = int(std::max(1u, std::thread::hardware_concurrency()));
+    const std::int64_t bySamples = samples / samplesPerThread;
+    return int(std::clamp<std::int64_t>(bySamples, 1, std::min(std::min(hardware, 8), std::max(1, texels))));
+}
+
 bool TimelineWaveformData::updateTexture()
 {
     std::unique_lock<std::mutex> guard(m_windowMutex);
@@ -284,14 +295,39 @@ void TimelineWaveformData::updateTexels(std::int64_t p0, int first, int last)
         last = std::min(last, int(std::min(limit, float(texelCount - 1))));
         const std::int64_t size = std::int64_t(m_amplitudes.size());
         const std::int64_t base = p0 - offset;
-        for (int t = first; t <= last; ++t) {
-            const int k = t - first;
-            const std::int64_t from = std::int64_t(std::floor(float(k) * w)) + base;
-            const std::int64_t to = std::max<std::int64_t>(1, std::int64_t(std::floor(float(k + 1) * w))) + base;
-            std::uint8_t peak = 0;
-            for (std::int64_t i = std::max<std::int64_t>(0, from); i < std::min(to, size); ++i)
-                peak = std::max(peak, m_amplitudes[std::size_t(i)]);
-            m_texels[std::size_t(t)] = peak;
+        const std::uint8_t* amplitudes = m_amplitudes.data();
+        std::uint8_t* texels = m_texels.data();
+        // Texels first..last each take the peak of their own span: the range
+        // is cut into contiguous parts, one per thread, each writing only its
+        // own texels. The amplitudes stay under the data lock until all end.
+        auto peaks = [=](int from, int to) {
+            for (int t = from; t <= to; ++t) {
+                const int k = t - first;
+                const std::int64_t begin = std::int64_t(std::floor(float(k) * w)) + base;
+                const std::int64_t end = std::max<std::int64_t>(1, std::int64_t(std::floor(float(k + 1) * w))) + base;
+                std::uint8_t peak = 0;
+                for (std::int64_t i = std::max<std::int64_t>(0, begin); i < std::min(end, size); ++i)
+                    peak = std::max(peak, amplitudes[std::size_t(i)]);
+                texels[std::size_t(t)] = peak;
+            }
+        };
+        const int count = last - first + 1;
+        const int parts = count > 0 ? texelThreads(std::int64_t(double(count) * double(w)), count) : 1;
+        if (parts <= 1) {
+            peaks(first, last);
+        } else {
+            std::vector<std::thread> helpers;
+            helpers.reserve(std::size_t(parts - 1));
+            const int per = (count + parts - 1) / parts;
+            for (int part = 1; part < parts; ++part) {
+                const int from = first + part * per;
+                const int to = std::min(last, from + per - 1);
+                if (from <= to)
+                    helpers.emplace_back(peaks, from, to);
+            }
+            peaks(first, std::min(last, first + per - 1));
+            for (std::thread& helper : helpers)
+                helper.join();
         }
         m_texelsDirty = true;
     }

@@ -93,8 +93,12 @@ public:
     // Computes the window for the current view unless the view is inside
     // it; false when nothing was computed.
     bool updateTexture();
-    // Texels first..last from timeline sample position p0.
+    // Texels first..last from timeline sample position p0, split across
+    // threads when the span is long.
     void updateTexels(std::int64_t p0, int first, int last);
+    // How many threads share the texels of a span of samples (at least 1,
+    // at most one per texel and per core, 8 at most).
+    static int texelThreads(std::int64_t samples, int texels);
 
 private:
     void startTextureWorker();

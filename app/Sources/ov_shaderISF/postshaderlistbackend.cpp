@@ -1,6 +1,9 @@
 #include "app/Sources/ov_shaderISF/postshaderlistbackend.h"
 
 #include "app/Help/ov_orvane.h"
+#include "app/sequences/callbackassignableaction.h"
+#include "src/core/glmanager.h"
+#include "src/geometry/maps/mappinghandle.h"
 #include "src/geometry/maps/guithreadposter.h"
 
 #include <QDebug>
@@ -23,10 +26,122 @@ PostshaderListBackend::PostshaderListBackend(Finder finder, Add add, Remove remo
     , m_learnableName(std::move(learnableName))
     , m_connect(std::move(connect))
     , m_forRenderGroups(forRenderGroups)
+    , m_activate([](GLShaderEffectId effect, bool activated, std::function<void()> done) {
+        if (GLManager* manager = mappingGLManager())
+            manager->setShaderEffectActivated(effect, activated, std::move(done));
+    })
 {
 }
 
 PostshaderListBackend::~PostshaderListBackend() = default;
+
+int PostshaderListBackend::indexOf(GLShaderEffectId effect) const
+{
+    for (std::size_t i = 0; i < m_entries.size(); ++i)
+        if (m_entries[i].effect == effect)
+            return int(i);
+    return -1;
+}
+
+bool PostshaderListBackend::isShaderActivated(int index) const
+{
+    if (index < 0 || index >= int(m_entries.size()))
+        return false;
+    return m_entries[std::size_t(index)].record->enabled;
+}
+
+void PostshaderListBackend::setShaderActivated(int index, bool activated)
+{
+    if (index < 0 || index >= int(m_entries.size()))
+        return;
+    Entry& entry = m_entries[std::size_t(index)];
+    if (entry.record->enabled == activated)
+        return;
+    entry.record->enabled = activated;
+    if (!m_activate)
+        return;
+    const QPointer<PostshaderListBackend> self(this);
+    const GLShaderEffectId effect = entry.effect;
+    m_activate(effect, activated, [self, effect, activated] {
+        GuiThreadPoster::deliver([self, effect, activated] {
+            if (self)
+                emit self->shaderActivatedChanged(effect, activated);
+        });
+    });
+}
+
+bool PostshaderListBackend::hasOneShaderActivated() const
+{
+    return std::any_of(m_entries.begin(), m_entries.end(), [](const Entry& e) { return e.record->enabled; });
+}
+
+void PostshaderListBackend::activateAllShaders(bool activate)
+{
+    for (int i = 0; i < int(m_entries.size()); ++i)
+        setShaderActivated(i, activate);
+}
+
+QString PostshaderListBackend::shaderName(int index) const
+{
+    if (index < 0 || index >= int(m_entries.size()))
+        return QString();
+    return learnablePrefix() + QString::number(position(m_entries[std::size_t(index)].effect) + 1);
+}
+
+PostshaderListBackend::ShaderInterface* PostshaderListBackend::shaderAssignableInterface(int index) const
+{
+    if (index < 0 || index >= int(m_entries.size()))
+        return nullptr;
+    return m_entries[std::size_t(index)].interface.get();
+}
+
+std::unique_ptr<PostshaderListBackend::ShaderInterface> PostshaderListBackend::makeShaderInterface(GLShaderEffectId effect)
+{
+    const QPointer<PostshaderListBackend> self(this);
+    // Both look the shader up by its effect: its place in the list changes.
+    auto name = [self, effect] {
+        const int index = self ? self->indexOf(effect) : -1;
+        return index < 0 ? QString() : self->shaderName(index) + QStringLiteral(" / Toggle");
+    };
+    auto toggle = [self, effect](float) {
+        const int index = self ? self->indexOf(effect) : -1;
+        if (index >= 0)
+            self->setShaderActivated(index, !self->isShaderActivated(index));
+    };
+    AssignableInterfaceBase::Actions actions;
+    actions[int(SharedConstants::PostShaderAction::Activate)] = std::make_unique<CallbackAssignableAction>(name, toggle);
+    AssignableAction* action = actions.begin()->second.get();
+    auto interface = std::make_unique<ShaderInterface>();
+    interface->setActions(std::move(actions));
+    if (m_connect)
+        m_connect(action);
+    return interface;
+}
+
+void PostshaderListBackend::createAssignableInterface()
+{
+    const QPointer<PostshaderListBackend> self(this);
+    auto name = [self] {
+        QString prefix = self ? self->learnablePrefix() : QString();
+        prefix.replace(QStringLiteral("Shader"), QStringLiteral("AllShaders"), Qt::CaseSensitive);
+        return prefix + QStringLiteral("/ Toggle");
+    };
+    auto toggleAll = [self](float) {
+        if (self)
+            self->activateAllShaders(!self->hasOneShaderActivated());
+    };
+    AssignableInterfaceBase::Actions actions;
+    actions[int(SharedConstants::PostShaderListAction::ActivateAll)] =
+        std::make_unique<CallbackAssignableAction>(name, toggleAll);
+    AssignableAction* action = actions.begin()->second.get();
+    auto interface = std::make_unique<ListInterface>();
+    interface->setActions(std::move(actions));
+    if (m_connect)
+        m_connect(action);
+    // The old interface drops its bindings as it goes.
+    m_interface = std::move(interface);
+    emit assignableInterfaceChanged();
+}
 
 PostshaderListBackend::Records PostshaderListBackend::blueprints() const
 {
@@ -64,7 +179,10 @@ void PostshaderListBackend::addRecord(std::shared_ptr<PostShaderBlueprint> recor
         GuiThreadPoster::deliver([self, generation, record, finish, id] {
             bool added = false;
             if (self && self->m_generation == generation && id.value() != 0) {
-                self->m_entries.push_back({id, record});
+                self->m_entries.push_back({id, record, self->makeShaderInterface(id)});
+                // A shader stored as switched off is switched off there too.
+                if (!record->enabled && self->m_activate)
+                    self->m_activate(id, false, [] {});
                 emit self->listChanged();
                 added = true;
             } else if (id.value() == 0) {
@@ -105,9 +223,9 @@ void PostshaderListBackend::moveShader(int from, int to)
         return;
     const unsigned renderFrom = position(m_entries[std::size_t(from)].effect);
     const unsigned renderTo = position(m_entries[std::size_t(to)].effect);
-    Entry moving = m_entries[std::size_t(from)];
+    Entry moving = std::move(m_entries[std::size_t(from)]);
     m_entries.erase(m_entries.begin() + from);
-    m_entries.insert(m_entries.begin() + to, moving);
+    m_entries.insert(m_entries.begin() + to, std::move(moving));
     if (m_move)
         m_move(renderFrom, renderTo);
     emit listChanged();

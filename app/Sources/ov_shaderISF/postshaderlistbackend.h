@@ -7,6 +7,8 @@
 // completion may arrive on any thread.
 
 #include "app/Groups/postshaderblueprint.h"
+#include "app/sharedconstants.h"
+#include "src/ressource/assignableaction.h"
 #include "src/core/glshadereffectid.h"
 
 #include <QObject>
@@ -25,6 +27,8 @@ class PostshaderListBackend : public QObject
 {
     Q_OBJECT
     Q_PROPERTY(int count READ count NOTIFY listChanged)
+    Q_PROPERTY(OV2::AssignableInterfaceBase* assignableInterface READ assignableInterface NOTIFY
+                   assignableInterfaceChanged)
 
 public:
     using Finder = std::function<PostshaderListBackend*()>;
@@ -35,6 +39,10 @@ public:
     using Move = std::function<void(unsigned from, unsigned to)>;
     using LearnableName = std::function<QString()>;
     using Connect = std::function<void(AssignableAction*)>;
+    // Switches an effect on the render side; done runs there once it is set.
+    using Activate = std::function<void(GLShaderEffectId, bool activated, std::function<void()> done)>;
+    using ShaderInterface = AssignableInterface<SharedConstants::PostShaderAction>;
+    using ListInterface = AssignableInterface<SharedConstants::PostShaderListAction>;
 
     PostshaderListBackend(Finder finder, Add add, Remove remove, Position position, Move move,
                           LearnableName learnableName, Connect connect, bool forRenderGroups,
@@ -61,15 +69,42 @@ public:
     // is left out and logged).
     void loadFromBlueprints(const Records& records, std::function<void()> done);
 
+    // ---- switching. A shader's state is its record's "enabled" flag; the
+    // render side follows it. Switching is not undoable.
+    bool isShaderActivated(int index) const;
+    void setShaderActivated(int index, bool activated);
+    Q_INVOKABLE bool hasOneShaderActivated() const;
+    // By default the map side's GL manager switches the effects.
+    void setActivator(Activate activate) { m_activate = std::move(activate); }
+
+    // ---- bindable actions. Each shader has its toggle, "<name> / Toggle"
+    // with <name> the prefix and its place on the render side from 1. The
+    // list's switch for all (ActivateAll) exists only once asked for: the
+    // prefix with every "Shader" made "AllShaders", then "/ Toggle". It
+    // switches every shader off when one is on, else every one on.
+    QString shaderName(int index) const;
+    ShaderInterface* shaderAssignableInterface(int index) const;
+    void createAssignableInterface();
+    AssignableInterfaceBase* assignableInterface() const { return m_interface.get(); }
+
+public slots:
+    void activateAllShaders(bool activate);
+
 signals:
     void listChanged();
+    void assignableInterfaceChanged();
+    // The render side has taken the shader's new state.
+    void shaderActivatedChanged(OV2::GLShaderEffectId effect, bool activated);
 
 private:
     struct Entry
     {
         GLShaderEffectId effect;
         std::shared_ptr<PostShaderBlueprint> record;
+        std::unique_ptr<ShaderInterface> interface;
     };
+    int indexOf(GLShaderEffectId effect) const;
+    std::unique_ptr<ShaderInterface> makeShaderInterface(GLShaderEffectId effect);
     void addRecord(std::shared_ptr<PostShaderBlueprint> record, std::function<void(bool)> done);
 
     Finder m_finder;
@@ -79,6 +114,8 @@ private:
     Move m_move;
     LearnableName m_learnableName;
     Connect m_connect;
+    Activate m_activate;
+    std::unique_ptr<ListInterface> m_interface;
     bool m_forRenderGroups = false;
     std::vector<Entry> m_entries;
     // Bumped by every replacement: late additions of an older one are dropped.

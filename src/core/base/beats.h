@@ -36,26 +36,24 @@ struct Beats
     static Beats fromString(const QString& text);
 
     // Reads <tag><beatsNominator>n</beatsNominator><beatsDenominator>d</beatsDenominator></tag>
-    // under the reader's current element ("Nominator" is the stored spelling).
-    // The reader is the project reader (findAndDescend, getInt, rise); it is
-    // left where it was. A missing element or a text that is not a number
-    // keeps that field's default; a value that cannot be a duration (a
-    // denominator below 1, a negative numerator) is reported and the default
-    // is kept. Never fatal.
+    // among the children of the reader's current parent ("Nominator" is the
+    // stored spelling). The reader is the project's XmlCursor (findAndDescend,
+    // find, getInt, rise): <tag> becomes the parent, each number is found as
+    // its child and read there, and the reader rises back to the parent it
+    // had. A missing element or a text that is not a number keeps that
+    // field's default; a value that cannot be a duration (a denominator below
+    // 1, a negative numerator) is reported and the default is kept. Never
+    // fatal.
     template <class XmlReader>
     static Beats fromXml(XmlReader& xml, const QString& tag, Beats defaults)
     {
         if (!xml.findAndDescend(tag))
             return defaults;
         Beats read = defaults;
-        if (xml.findAndDescend(QStringLiteral("beatsNominator"))) {
+        if (xml.find(QStringLiteral("beatsNominator")))
             read.numerator = xml.getInt(defaults.numerator);
-            xml.rise();
-        }
-        if (xml.findAndDescend(QStringLiteral("beatsDenominator"))) {
+        if (xml.find(QStringLiteral("beatsDenominator")))
             read.denominator = xml.getInt(defaults.denominator);
-            xml.rise();
-        }
         xml.rise();
         return checkedFromXml(read, defaults, tag);
     }

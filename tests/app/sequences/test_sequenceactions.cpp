@@ -1,13 +1,22 @@
 // A sequence's Play and Edit actions: their names, what they do and the
 // feedback they send to controllers.
+#include "app/sequences/abletonlink.h"
+#include "app/sequences/playbackengine.h"
 #include "app/sequences/sequenceactions.h"
 #include "app/sequences/sequencebackend.h"
+#include "app/sequences/sequencedisplayer.h"
+#include "app/sequences/sequencemanager.h"
 #include "app/sequences/sequencesgrid.h"
+#include "support/testsupport.h"
+#include "support_feedback.h"
 
 #include <gtest/gtest.h>
 
 #include <QSignalSpy>
 
+#include <QCoreApplication>
+
+#include <map>
 #include <vector>
 
 using namespace OV2;
@@ -103,4 +112,130 @@ TEST(SequenceActions, LedFeedbackByStateAndColour)
     ASSERT_EQ(r.osc.size(), 1u);
     EXPECT_EQ(r.osc[0].first, "Sequencer / G / S / Edit");
     EXPECT_EQ(r.osc[0].second, 1.0f);
+}
+
+namespace {
+
+// A sequence owned by the manager, shown by the displayer, its feedback
+// recorded; its actions reach the real manager and displayer.
+class SequenceFeedback : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        qRegisterMetaType<SceneID>();
+        manager = std::make_unique<SequenceManager>();
+        engine = std::make_unique<SequenceDisplayerPrivate>(&link);
+        displayer = std::make_unique<SequenceDisplayer>(engine.get(), &link);
+        for (SceneID id : {SceneID(31), SceneID(32)}) {
+            SequenceBackend* seq = manager->addSequence(id);
+            ASSERT_NE(seq, nullptr);
+            seq->setName(QStringLiteral("S%1").arg(id.value()));
+            SequenceActions::Services s = SequenceActions::defaultServices();
+            s.gridName = [](SceneID) { return QStringLiteral("G"); };
+            s.sendLed = [this, seq](int, int value) { leds[seq].push_back(value); };
+            s.sendOsc = [this](int, const QString& name, float value) { osc.push_back({name, value}); };
+            seq->setActionServices(s);
+            seq->createAssignableInterface(SequencesGridID());
+        }
+        a = manager->sequence(SceneID(31));
+        b = manager->sequence(SceneID(32));
+    }
+    void TearDown() override
+    {
+        engine->setDisplayedSequence(nullptr);
+        displayer.reset();
+        engine.reset();
+        manager.reset();
+    }
+    std::vector<int> lastLeds(SequenceBackend* seq)
+    {
+        const std::vector<int>& all = leds[seq];
+        return all.size() < 2 ? all : std::vector<int>(all.end() - 2, all.end());
+    }
+
+    AbletonLink link {120.0};
+    std::unique_ptr<SequenceManager> manager;
+    std::unique_ptr<SequenceDisplayerPrivate> engine;
+    std::unique_ptr<SequenceDisplayer> displayer;
+    SequenceBackend* a = nullptr;
+    SequenceBackend* b = nullptr;
+    std::map<SequenceBackend*, std::vector<int>> leds;
+    std::vector<std::pair<QString, float>> osc;
+};
+
+} // namespace
+
+TEST_F(SequenceFeedback, DisplayedAndEditedChangesReachTheLedsAndOsc)
+{
+    QSignalSpy edited(a, &SequenceBackend::editedChanged);
+    QSignalSpy displayed(a, &SequenceBackend::displayedChanged);
+    manager->setEditedSequence(a->id());
+    EXPECT_TRUE(a->isEdited());
+    EXPECT_EQ(edited.count(), 1);
+    EXPECT_EQ(lastLeds(a), (std::vector<int> {127, 127}));
+    EXPECT_EQ(lastLeds(b), (std::vector<int> {2, 1})) << "every sequence refreshes its LEDs";
+
+    engine->setDisplayedSequence(a);
+    EXPECT_TRUE(a->isDisplayed());
+    EXPECT_EQ(displayed.count(), 1);
+    EXPECT_EQ(lastLeds(a), (std::vector<int> {96, 96}));
+
+    osc.clear();
+    manager->setEditedSequence(b->id());
+    EXPECT_EQ(edited.count(), 2);
+    EXPECT_EQ(lastLeds(a), (std::vector<int> {109, 1}));
+    EXPECT_EQ(lastLeds(b), (std::vector<int> {127, 127}));
+    EXPECT_EQ(osc, (std::vector<std::pair<QString, float>> {{"Sequencer / G / S31 / Edit", 0.0f},
+                                                            {"Sequencer / G / S32 / Edit", 1.0f}}));
+
+    osc.clear();
+    a->setColor(QColor("#FF6600"));
+    EXPECT_EQ(lastLeds(a), (std::vector<int> {109, 1})) << "a colour change refreshes, displayed wins";
+    engine->setDisplayedSequence(nullptr);
+    EXPECT_EQ(displayed.count(), 2);
+    EXPECT_FALSE(a->isDisplayed());
+    EXPECT_EQ(lastLeds(a), (std::vector<int> {60, 1}));
+    EXPECT_EQ(osc, (std::vector<std::pair<QString, float>> {{"Sequencer / G / S31 / Play", 0.0f}}));
+}
+
+TEST_F(SequenceFeedback, PlayActionEditsAndDisplaysADraftIsOnlyEdited)
+{
+    auto* interface = static_cast<SequenceActions::Interface*>(b->assignableInterface());
+    ASSERT_NE(interface, nullptr);
+    interface->action(Action::Play)->trigger(1.0f);
+    EXPECT_EQ(manager->editedSequence(), b);
+    EXPECT_TRUE(test::spinUntil([&] { return displayer->displayedSequence() == b; }, 5000));
+
+    a->markAsDraft(true);
+    a->setAsEditedAndDisplayed();
+    EXPECT_EQ(manager->editedSequence(), a);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(displayer->displayedSequence(), b) << "the displayer ignores drafts";
+
+    // A new interface replaces the old one and is announced.
+    QSignalSpy replaced(a, &SequenceBackend::assignableInterfaceChanged);
+    a->createAssignableInterface(SequencesGridID());
+    EXPECT_EQ(replaced.count(), 1);
+    EXPECT_EQ(static_cast<SequenceActions::Interface*>(a->assignableInterface())->action(Action::Edit)->name(),
+              "Sequencer / G / S31 / Edit");
+}
+
+TEST_F(SequenceFeedback, BlackoutFeedbackIsOneWhileNothingIsDisplayed)
+{
+    using ManagerAction = SharedConstants::SequenceManagerAction;
+    test::FeedbackRecorder recorder;
+    const int command = manager->assignableInterface()->commandId(int(ManagerAction::Blackout));
+    ASSERT_GE(command, 0);
+    manager->followDisplayer(displayer.get());
+    engine->setDisplayedSequence(a);
+    engine->setDisplayedSequence(nullptr);
+    EXPECT_TRUE(test::spinUntil([&] { return recorder.valuesFor(command).size() >= 3; }, 5000));
+    EXPECT_EQ(recorder.valuesFor(command), (std::vector<float> {1.0f, 0.0f, 1.0f}));
+
+    // Any value of the action asks for nothing to be displayed.
+    QSignalSpy requested(manager.get(), &SequenceManager::displayRequested);
+    manager->assignableInterface()->action(int(ManagerAction::Blackout))->trigger(0.0f);
+    ASSERT_TRUE(requested.count() == 1 || requested.wait(5000));
+    EXPECT_EQ(requested.at(0).at(0).value<SequenceBackend*>(), nullptr);
 }

@@ -300,19 +300,29 @@ TEST_F(SequenceGroups, DeletingKeepsTheLastGroupAndUndoRestoresTheGroupWhole)
     sequences->deleteGroupInSeq(sceneId, 2, true);
     settle();
     EXPECT_EQ(ids(), (std::vector<GroupID> {3, 1}));
+    // The group's shapes left the map with it; the others stayed.
+    EXPECT_EQ(map->mappingGeoObject(B), nullptr);
+    EXPECT_EQ(map->mappingGeoObject(C), nullptr);
+    EXPECT_NE(map->mappingGeoObject(A), nullptr);
 
+    // One step undoes both: the shapes are back under their identifiers,
+    // their objects in the group, in their order.
     undo->undoLastDoneAction();
-    ASSERT_TRUE(spinUntil([&] { return sequence->groupCount() == 3; }));
+    ASSERT_TRUE(spinUntil([&] { return sequence->groupCount() == 3 && shapesOf(2).size() == 2; }));
     settle();
     EXPECT_EQ(ids(), (std::vector<GroupID> {3, 2, 1}));
     OV_GroupContent* back = sequence->getGroupContent(2);
     EXPECT_EQ(back->renderGroupID(), rid);
     EXPECT_EQ(back->name, QStringLiteral("Faces"));
+    EXPECT_NE(map->mappingGeoObject(B), nullptr);
+    EXPECT_NE(map->mappingGeoObject(C), nullptr);
     EXPECT_EQ(shapesOf(2), shapesBefore);
+    EXPECT_FALSE(undo->canUndo()) << "the shapes and the group were one step";
 
     undo->redoLastUndoneAction();
     settle();
     EXPECT_EQ(ids(), (std::vector<GroupID> {3, 1}));
+    EXPECT_EQ(map->mappingGeoObject(B), nullptr);
 }
 
 TEST_F(SequenceGroups, MovingAGroupAndUndoingPutsItBack)
@@ -361,6 +371,62 @@ TEST_F(SequenceGroups, AShapeInTransitIsNotCollectedAgain)
     sequences->collectSelectedObjects(sceneId, collected);
     // The back group's shapes come first.
     EXPECT_EQ(collected, (std::vector<TransferedObject> {{1, B}, {2, A}}));
+}
+
+TEST_F(SequenceGroups, AShapeMadeFromARecordJoinsTheSequencesOfItsMap)
+{
+    OV_GroupContent* g1 = addGroup();
+    OV_GroupContent* g2 = addGroup();
+    ASSERT_NE(g1, nullptr);
+    ASSERT_NE(g2, nullptr);
+    int notified = 0;
+    SequenceManager::setPlayerShapeNotifier([&] { ++notified; });
+    struct Restore
+    {
+        ~Restore() { SequenceManager::setPlayerShapeNotifier({}); }
+    } restore;
+
+    struct Case
+    {
+        const char* what;
+        bool player;
+        bool knownMap;
+        bool chooseFirstGroup;
+    };
+    for (const Case& c : {Case {"a face in the current group", false, true, false},
+                          Case {"a player in the chosen group", true, true, true},
+                          Case {"a map that does not exist", false, false, false}}) {
+        SCOPED_TRACE(c.what);
+        map->setMappingGeoObjectSelected(A, true, true, true);
+        std::unique_ptr<MappingGeoObjectBlueprint> record = polygon(square(0.2f, -0.5f, 0.2f));
+        if (c.player)
+            record->type = MappingGeoObjectBlueprint::PlayerFromCorners;
+        SequenceManager::GroupChoice choice;
+        if (c.chooseFirstGroup)
+            choice[sceneId] = g1->groupId;
+        const int notifiedBefore = notified;
+        std::vector<MappingGeoObjectID> reported;
+        sequences->addMappingGeoObjectFromBlueprint(c.knownMap ? mid : MappingID(999), *record, choice,
+                                                    [&](MappingGeoObjectID shape) { reported.push_back(shape); });
+        ASSERT_TRUE(spinUntil([&] { return !reported.empty(); }));
+        settle();
+        ASSERT_EQ(reported.size(), 1u);
+        EXPECT_EQ(notified - notifiedBefore, c.player && c.knownMap ? 1 : 0);
+        if (!c.knownMap) {
+            EXPECT_EQ(reported[0].value(), 0u);
+            continue;
+        }
+        const MappingGeoObjectID made = reported[0];
+        ASSERT_NE(map->mappingGeoObject(made), nullptr);
+        OV_GroupContent* target = c.chooseFirstGroup ? g1 : g2;
+        OV_GroupContent* other = c.chooseFirstGroup ? g2 : g1;
+        EXPECT_NE(target->findGroupObject(made), nullptr);
+        EXPECT_EQ(other->findGroupObject(made), nullptr);
+        EXPECT_TRUE(map->mappingGeoObject(made)->selected());
+        EXPECT_FALSE(map->mappingGeoObject(A)->selected()) << "the selection was cleared first";
+        ThreadAwareLocker pending;
+        EXPECT_TRUE(sequences->lockPendingShapeCreations(pending).empty());
+    }
 }
 
 } // namespace

@@ -175,7 +175,9 @@ TEST_F(SequenceOperations, CopyPasteAndDuplicate)
     EXPECT_FALSE(p1.isNull());
     EXPECT_FALSE(p2.isNull());
     EXPECT_NE(p1, p2);
-    EXPECT_EQ(sequences->sequence(p2)->name(), QStringLiteral("Verse"));
+    // Names stay unique: each paste takes the next free suffix.
+    EXPECT_EQ(sequences->sequence(p1)->name(), QStringLiteral("Verse (1)"));
+    EXPECT_EQ(sequences->sequence(p2)->name(), QStringLiteral("Verse (2)"));
     EXPECT_TRUE(sequences->hasSequenceInClipboard()) << "the clipboard keeps its copy";
     EXPECT_EQ(clip.count(), 1);
 
@@ -185,6 +187,42 @@ TEST_F(SequenceOperations, CopyPasteAndDuplicate)
     EXPECT_EQ(at(2, 1), p2);
     EXPECT_FALSE(sequences->hasSequenceInClipboard());
     EXPECT_EQ(clip.count(), 2) << "filled to empty once";
+}
+
+TEST(SequenceNames, AClashTakesTheFirstFreeSuffixOfTheBase)
+{
+    const struct
+    {
+        const char* requested;
+        QStringList taken;
+        const char* result;
+    } cases[] = {
+        {"Seq 1", {"Seq 2"}, "Seq 1"},
+        {"Seq 1", {"Seq 1"}, "Seq 1 (1)"},
+        {"Seq 1", {"Seq 1", "Seq 1 (1)"}, "Seq 1 (2)"},
+        {"Seq 1 (4)", {"Seq 1 (4)"}, "Seq 1"},
+        {"Seq 1 (4)", {"Seq 1 (4)", "Seq 1"}, "Seq 1 (1)"},
+        {"seq 1", {"Seq 1"}, "seq 1"},
+        {"Intro (x)", {"Intro (x)"}, "Intro (x) (1)"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(SequenceBackend::uniqueName(QLatin1String(c.requested), c.taken), QLatin1String(c.result))
+            << c.requested;
+}
+
+TEST_F(SequenceOperations, NewSequencesAreNamedAfterTheirPlaceAndRenamesStayUnique)
+{
+    EXPECT_EQ(sequences->sequence(first)->name(), QStringLiteral("Seq 1"));
+    sequences->addSequenceAt(firstGrid(), QPoint(3, 0), false);
+    const SceneID second = at(3, 0);
+    ASSERT_FALSE(second.isNull());
+    EXPECT_EQ(sequences->sequence(second)->name(), QStringLiteral("Seq 2"));
+    QSignalSpy renamed(sequences->sequence(second), &SequenceBackend::nameChanged);
+    sequences->sequence(second)->setName(QStringLiteral("Seq 1"));
+    EXPECT_EQ(sequences->sequence(second)->name(), QStringLiteral("Seq 1 (1)"));
+    EXPECT_EQ(renamed.count(), 1);
+    sequences->sequence(second)->setName(QStringLiteral("Seq 1"));
+    EXPECT_EQ(renamed.count(), 1) << "the same unique name again changes nothing";
 }
 
 TEST_F(SequenceOperations, GridsAreAddedNavigatedAndKeptWhileTheyHoldEverySequence)

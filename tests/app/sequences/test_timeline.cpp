@@ -9,6 +9,7 @@
 #include "src/ressource/xmlcursor.h"
 
 #include "support/testsupport.h"
+#include "support_feedback.h"
 
 #include <gtest/gtest.h>
 
@@ -426,4 +427,33 @@ TEST_F(Timeline, EachCueIsBoundUnderItsNameAndMovesAsAFraction)
     sync();
     EXPECT_EQ(timeline->cue(id)->timestamp(), timeline->timelineDuration());
     EXPECT_EQ(timeline->cuesInOrder().back()->id(), id);
+}
+
+TEST_F(Timeline, ACueSendsItsPlaceOnTheTimelineAsItsTimestampFeedback)
+{
+    using Action = SharedConstants::TimelineCueAction;
+    test::FeedbackRecorder recorder;
+    timeline->addEmptyCueAtTimestamp(1000);
+    sync();
+    TimelineCue* cue = at(0);
+    ASSERT_NE(cue->assignableInterface(), nullptr);
+    const int command = cue->assignableInterface()->commandId(int(Action::SetCueTimestamp));
+    const qint64 duration = timeline->timelineDuration();
+    timeline->setCueTimestamp(cue->id(), int(duration / 4));
+    sync();
+    ASSERT_TRUE(test::spinUntil([&] { return !recorder.valuesFor(command).empty(); }, 5000));
+    EXPECT_FLOAT_EQ(recorder.valuesFor(command).back(), 0.25f);
+}
+
+TEST(TimelineCueFeedback, AFractionOfTheDurationAndZeroWithoutOne)
+{
+    const struct
+    {
+        qint64 timestamp;
+        qint64 duration;
+        float value;
+    } cases[] = {{0, 600000, 0.0f}, {300000, 600000, 0.5f}, {600000, 600000, 1.0f}, {5, 0, 0.0f}, {5, -10, 0.0f}};
+    for (const auto& c : cases)
+        EXPECT_FLOAT_EQ(TimelineCue::timestampFeedback(c.timestamp, c.duration), c.value)
+            << c.timestamp << " / " << c.duration;
 }

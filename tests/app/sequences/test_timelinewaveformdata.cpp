@@ -84,10 +84,37 @@ TEST_F(WaveformData, TenSecondsDecodeTo32768AmplitudesASecondAndTexelsHoldTheirS
     data.updateTexels(0, 0, Data::texelCount - 1);
     const Data::Texels t = data.texels();
     // 160 samples a texel; the second half of the window is after the audio.
-    for (int i : {0, 1, 1000, 2047})
-        EXPECT_EQ(t[std::size_t(i)], peak(a, std::int64_t(i) * 160, std::int64_t(i + 1) * 160)) << i;
+    // The span is long enough to be shared by threads: every texel is checked,
+    // those at the parts' borders included.
+    ASSERT_GT(Data::texelThreads(655360, Data::texelCount), 1);
+    for (int i = 0; i < Data::texelCount; ++i)
+        ASSERT_EQ(t[std::size_t(i)], peak(a, std::int64_t(i) * 160, std::int64_t(i + 1) * 160)) << i;
     for (int i : {2049, 3000, 4095})
         EXPECT_EQ(t[std::size_t(i)], 0) << i;
+    // A part of the texels only: the others keep their values.
+    data.updateTexels(160 * 100, 100, 1100);
+    const Data::Texels part = data.texels();
+    EXPECT_EQ(part, t);
+}
+
+TEST(WaveformThreads, ShortSpansStayOnOneThreadLongOnesShareButNeverPastTheTexels)
+{
+    const std::int64_t perThread = std::int64_t(1) << 18;
+    const struct
+    {
+        std::int64_t samples;
+        int texels;
+        int atMost;
+        int atLeast;
+    } cases[] = {
+        {0, 4096, 1, 1}, {perThread - 1, 4096, 1, 1}, {100 * perThread, 4096, 8, 1}, {100 * perThread, 3, 3, 1},
+        {100 * perThread, 1, 1, 1},
+    };
+    for (const auto& c : cases) {
+        const int n = Data::texelThreads(c.samples, c.texels);
+        EXPECT_LE(n, c.atMost) << c.samples << " " << c.texels;
+        EXPECT_GE(n, c.atLeast) << c.samples << " " << c.texels;
+    }
 }
 
 TEST_F(WaveformData, TheAudioStartShiftsTheWaveformRight)

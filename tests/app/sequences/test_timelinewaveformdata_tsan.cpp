@@ -29,7 +29,9 @@ TEST(TimelineWaveformThreads, ScrollingAndNewFilesWhileTheWorkersRun)
         for (int i = 0; i < 20; ++i) {
             if (i % 7 == 0)
                 data.setAudioFile(wav);
-            data.setView(float(i * 300), float(i * 300 + 1000));
+            // Every fifth view is wide: its texels are shared by threads.
+            const float span = i % 5 == 0 ? 20000.0f : 1000.0f;
+            data.setView(float(i * 300), float(i * 300) + span);
             data.takeTexels(texels);
             EXPECT_GE(data.textureOffset(), 0.0f);
             QCoreApplication::processEvents();

@@ -1,4 +1,5 @@
 #include "src/core/base/beats.h"
+#include "src/ressource/xmlcursor.h"
 
 #include "support/testsupport.h"
 
@@ -7,10 +8,6 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-#include <QXmlStreamReader>
-
-#include <memory>
-#include <vector>
 
 using OV2::Beats;
 
@@ -104,71 +101,6 @@ TEST(LocateShaderFile, SearchOrder)
     }
 }
 
-namespace {
-
-// The project reader's cursor, as Beats::fromXml uses it: an element tree
-// walked with findAndDescend, getInt and rise.
-class XmlCursor
-{
-public:
-    explicit XmlCursor(const QString& text)
-    {
-        QXmlStreamReader xml(text);
-        Node* at = &m_root;
-        while (!xml.atEnd()) {
-            xml.readNext();
-            if (xml.isStartElement()) {
-                at->children.push_back(std::make_unique<Node>());
-                Node* child = at->children.back().get();
-                child->tag = xml.name().toString();
-                child->parent = at;
-                at = child;
-            } else if (xml.isCharacters()) {
-                at->text += xml.text().toString();
-            } else if (xml.isEndElement()) {
-                at = at->parent;
-            }
-        }
-        EXPECT_FALSE(xml.hasError()) << qPrintable(xml.errorString());
-        m_at = &m_root;
-    }
-    bool findAndDescend(const QString& tag)
-    {
-        for (const auto& child : m_at->children)
-            if (child->tag == tag) {
-                m_at = child.get();
-                return true;
-            }
-        return false;
-    }
-    int getInt(int defaultValue) const
-    {
-        bool ok = false;
-        const int value = m_at->text.trimmed().toInt(&ok);
-        return ok ? value : defaultValue;
-    }
-    bool rise()
-    {
-        if (!m_at->parent)
-            return false;
-        m_at = m_at->parent;
-        return true;
-    }
-    QString currentTag() const { return m_at->tag; }
-
-private:
-    struct Node
-    {
-        QString tag;
-        QString text;
-        Node* parent = nullptr;
-        std::vector<std::unique_ptr<Node>> children;
-    };
-    Node m_root;
-    Node* m_at = nullptr;
-};
-
-} // namespace
 
 TEST(Beats, FromXmlKeepsDefaultsForWhatIsMissingOrMalformed)
 {
@@ -189,11 +121,34 @@ TEST(Beats, FromXmlKeepsDefaultsForWhatIsMissingOrMalformed)
     };
     for (const auto& c : cases) {
         OV2::test::MessageCapture capture;
-        XmlCursor xml(QString::fromLatin1(c.xml));
-        ASSERT_TRUE(xml.findAndDescend(QStringLiteral("media")));
+        // A sibling after the duration shows the reader is back on <media>.
+        const QByteArray doc = QByteArray(c.xml).replace("</media>", "<after>7</after></media>");
+        OV2::XmlElement root;
+        QString error;
+        ASSERT_TRUE(OV2::XmlElement::parse(doc, root, &error)) << qPrintable(error);
+        ASSERT_EQ(root.name, QStringLiteral("media"));
+        OV2::XmlCursor xml(root);
         const Beats read = Beats::fromXml(xml, QStringLiteral("duration"), defaults);
         EXPECT_EQ(read, c.expected) << c.xml;
-        EXPECT_EQ(xml.currentTag(), QStringLiteral("media")) << "the reader is left where it was: " << c.xml;
+        ASSERT_TRUE(xml.find(QStringLiteral("after"))) << "the reader is left on its parent: " << c.xml;
+        EXPECT_EQ(xml.getInt(0), 7) << c.xml;
         EXPECT_EQ(capture.contains(QStringLiteral("<duration>")), c.reported) << c.xml;
     }
+}
+
+TEST(Beats, FromXmlReadsANestedDurationAndLeavesTheReaderForTheNextRead)
+{
+    OV2::XmlElement root;
+    ASSERT_TRUE(OV2::XmlElement::parse("<source><outer><beatDuration><beatsNominator>6</beatsNominator>"
+                                       "<beatsDenominator>8</beatsDenominator></beatDuration>"
+                                       "<loop>yes</loop></outer></source>",
+                                       root));
+    OV2::XmlCursor xml(root);
+    ASSERT_TRUE(xml.findAndDescend(QStringLiteral("outer")));
+    EXPECT_EQ(Beats::fromXml(xml, QStringLiteral("beatDuration"), Beats{4, 1}), (Beats{6, 8}));
+    ASSERT_TRUE(xml.find(QStringLiteral("loop")));
+    EXPECT_TRUE(xml.getBool(false));
+    xml.rise();
+    EXPECT_EQ(Beats::fromXml(xml, QStringLiteral("beatDuration"), Beats{4, 1}), (Beats{4, 1}))
+        << "no <beatDuration> directly under <source>";
 }
