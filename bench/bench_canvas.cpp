@@ -44,7 +44,7 @@ constexpr int kHeight = 1080;
 constexpr int kShapes = 500;
 constexpr int kHandle = 8;
 
-struct Scene
+struct PainterScene
 {
     bench::GLBenchContext gl;
     std::unique_ptr<QOpenGLFramebufferObject> fbo;
@@ -54,9 +54,9 @@ struct Scene
     bool ready = false;
 };
 
-Scene& scene()
+PainterScene& scene()
 {
-    static Scene s;
+    static PainterScene s;
     return s;
 }
 
@@ -85,7 +85,7 @@ CanvasShapeData quad(float cx, float cy, float r)
 
 bool setUp()
 {
-    Scene& s = scene();
+    PainterScene& s = scene();
     if (s.ready)
         return true;
     if (!s.gl.create(true))
@@ -114,7 +114,7 @@ bool setUp()
     return true;
 }
 
-void frame(Scene& s)
+void frame(PainterScene& s)
 {
     s.fbo->bind();
     s.gl.f->glClearColor(0, 0, 0, 1);
@@ -126,7 +126,7 @@ void frame(Scene& s)
 }
 
 // The same shapes drawn by plain QPainter calls and uploaded the same way.
-double rawRepaintSeconds(Scene& s)
+double rawRepaintSeconds(PainterScene& s)
 {
     const auto start = std::chrono::steady_clock::now();
     QImage image(kWidth, kHeight, QImage::Format_RGBA8888_Premultiplied);
@@ -171,7 +171,7 @@ void BM_CanvasFullRepaint(benchmark::State& state)
         state.SkipWithError("no OpenGL 3.3 context");
         return;
     }
-    Scene& s = scene();
+    PainterScene& s = scene();
     frame(s);
     double total = 0.0;
     double raw = 0.0;
@@ -196,7 +196,7 @@ void BM_CanvasHoverChange(benchmark::State& state)
         state.SkipWithError("no OpenGL 3.3 context");
         return;
     }
-    Scene& s = scene();
+    PainterScene& s = scene();
     frame(s);
     const auto rendersBefore = s.painter->facesRenderCount();
     double total = 0.0;
@@ -413,7 +413,7 @@ int main(int argc, char** argv)
         e.maps.reset();
         setMappingGLManager(nullptr);
         e.gl.reset();
-        Scene& s = scene();
+        PainterScene& s = scene();
         if (!s.ready)
             return;
         s.gl.makeCurrent();

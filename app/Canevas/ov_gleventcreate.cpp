@@ -185,6 +185,10 @@ void OV_GLEvent::dragEnterEvent(QDragEnterEvent* event)
             for (const ShapeName& name : shapeNames) {
                 if (text != QLatin1String(name.text))
                     continue;
+                // The shape is made at once and recorded when the drag
+                // ends: without the record no shape is made.
+                if (missingAction("shape creation", bool(CanvasEditActions::installed().createFace)))
+                    break;
                 m_shapeDragIn = true;
                 const Coordinates origin = m_pressPos;
                 createShapeAt(name.kind, origin, name.count, [this, origin](MappingGeoObjectID id) {
