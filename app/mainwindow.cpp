@@ -3,6 +3,7 @@
 #include "app/Canevas/canvasprojectionoverlay.h"
 #include "app/Canevas/ov_backgroundsettings.h"
 #include "app/Canevas/ov_canvasdrawwidget.h"
+#include "app/Canevas/ov_glevent.h"
 #include "app/Canevas/ov_drawbackgroundwidget.h"
 
 #include "app/Effects/effectsrenderside.h"
@@ -319,6 +320,7 @@ MainWindow::~MainWindow()
     m_backgroundSettings = nullptr;
     m_backgroundController.reset();
     OV2::ProjectionOverlay::install(nullptr);
+    OV_GLEvent::setMediaAssigner({});
     delete m_canvas;
     m_canvas = nullptr;
     // Sources, then the audio: both talk to the render side and the engine.
@@ -440,6 +442,15 @@ void MainWindow::createSources()
     };
     m_mediaController = std::make_unique<OV2::MediaController>(m_sourcesPanel, m_glManager.get(), std::move(services));
     OV2::MediaController* controller = m_mediaController.get();
+    // Media dropped on the canvas goes to the player under the mouse.
+    OV_GLEvent::setMediaAssigner([controller](const QStringList& files, OV2::SceneID scene, OV2::RenderGroupID group,
+                                              OV2::SceneObjectID object) {
+        const OV2::ConnectedPlayer player{scene, group, object};
+        if (files.size() == 1)
+            controller->addFileSourceToPlayer(files.front(), player);
+        else
+            controller->addPlaylistOfFilesToPlayer(files, player);
+    });
     OV2::SequenceDisplayerPrivate* engine = m_playbackEngine.get();
     runWhenInitialized([controller, engine] {
         controller->activate();

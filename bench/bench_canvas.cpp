@@ -11,13 +11,17 @@
 // that moves the same points' positions in the same run.
 
 #include "app/Actions/undoredostack.h"
+#include "app/Effects/effectsrenderside.h"
+#include "app/Groups/groupcontent.h"
 #include "app/Canevas/canvaspainter.h"
 #include "app/Canevas/ov_canvasdrawwidget.h"
 #include "app/Canevas/ov_glevent.h"
 #include "app/sequences/sequencebackend.h"
 #include "app/sequences/sequencemanager.h"
 #include "bench/benchcontext.h"
+#include "src/core/glcoordinates.h"
 #include "src/core/glmanager.h"
+#include "src/core/glworker.h"
 #include "src/core/scenemanager.h"
 #include "src/geometry/maps/mappinghandle.h"
 #include "src/geometry/maps/mappingmanager.h"
@@ -240,6 +244,7 @@ void BM_CanvasHoverChange(benchmark::State& state)
 struct Editing
 {
     std::unique_ptr<GLManager> gl;
+    std::shared_ptr<GLManagerEffectsRenderSide> effects;
     std::unique_ptr<MappingManager> maps;
     std::unique_ptr<UndoRedoStack> undo;
     std::unique_ptr<SequenceManager> sequences;
@@ -272,8 +277,16 @@ bool setUpEditing()
     Editing& e = editing();
     if (e.ready)
         return true;
-    e.gl = std::make_unique<GLManager>(false);
+    // A render thread that keeps scenes but draws nothing.
+    GLWorker::RenderSteps steps;
+    steps.createManagers = [](GLManager& m) { m.setSceneManager(std::make_shared<SceneManager>()); };
+    steps.destroyManagers = [](GLManager& m) { m.setSceneManager(nullptr); };
+    GLWorker::setRenderSteps(steps);
+    setRenderingResolution(QSize(1920, 1080));
+    e.gl = std::make_unique<GLManager>();
     setMappingGLManager(e.gl.get());
+    e.effects = std::make_shared<GLManagerEffectsRenderSide>(e.gl.get());
+    setEffectsRenderSide(e.effects);
     e.maps = std::make_unique<MappingManager>();
     e.undo = std::make_unique<UndoRedoStack>();
     e.sequences = std::make_unique<SequenceManager>();
@@ -303,6 +316,17 @@ bool setUpEditing()
     sequence->setMappingId(e.mid);
     sequence->setInitialized(true);
     e.sequences->setEditedSequence(scene);
+    // Every shape drawn in one group of the edited sequence.
+    OV_GroupContent* group = nullptr;
+    OV_GroupContent::createInSequence(*sequence, 1, QColor(Qt::red), [&](OV_GroupContent* g) { group = g; });
+    if (!spinUntil([&] { return group != nullptr; }))
+        return false;
+    sequence->setCurrentGroup(group->groupId);
+    int added = 0;
+    for (const MappingGeoObjectID id : e.map->mappingGeoObjects().ids())
+        group->addGroupObject(id, [&] { ++added; });
+    if (!spinUntil([&] { return added == kShapes; }))
+        return false;
     e.canvas = std::make_unique<OV_CanvasDrawWidget>();
     e.canvas->resize(1920, 1080);
     e.canvas->onResizedImpl(1920, 1080);
@@ -411,6 +435,8 @@ int main(int argc, char** argv)
         e.sequences.reset();
         e.undo.reset();
         e.maps.reset();
+        if (e.effects)
+            resetEffectsRenderSide(e.effects.get());
         setMappingGLManager(nullptr);
         e.gl.reset();
         PainterScene& s = scene();

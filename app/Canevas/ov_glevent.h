@@ -131,10 +131,10 @@ public:
     void finishShapeDragIn();
     void assignDroppedMedia(OV2::MappingGeoObjectID shape);
     // Where dropped files go: the application installs the media side's
-    // call (files, sequence, group, shape); empty: a drop on a player is
-    // logged and changes nothing.
+    // call (files, and the player's sequence, render group and scene
+    // object); empty: a drop on a player is logged and changes nothing.
     using MediaAssigner = std::function<void(const QStringList&, OV2::SceneID, OV2::RenderGroupID,
-                                             OV2::MappingGeoObjectID)>;
+                                             OV2::SceneObjectID)>;
     static void setMediaAssigner(MediaAssigner assigner);
 
     // ---- editing commands (the context menu and the shortcuts)

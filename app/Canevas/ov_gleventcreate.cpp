@@ -7,6 +7,7 @@
 #include "app/Actions/undoredostack.h"
 #include "app/Canevas/ov_canvasdrawwidget.h"
 #include "app/Groups/groupcontent.h"
+#include "app/Groups/groupobject.h"
 #include "app/sequences/sequencebackend.h"
 #include "app/sequences/sequencemanager.h"
 #include "src/geometry/maps/mappinggeoobject.h"
@@ -278,13 +279,14 @@ void OV_GLEvent::assignDroppedMedia(MappingGeoObjectID shape)
     if (SequenceManager::exists())
         SequenceManager::instance()->applyOnEditedSequence([&](SequenceBackend& sequence) {
             OV_GroupContent* group = sequence.currentGroupContent();
-            if (!group || !group->findGroupObject(shape)) {
+            const GroupObject* object = group ? group->findGroupObject(shape) : nullptr;
+            if (!object) {
                 qWarning().noquote() << QStringLiteral("Could not find group object with mgoid %1 in current group !")
                                             .arg(shape.value());
                 return;
             }
             if (mediaAssigner())
-                mediaAssigner()(m_droppedFiles, sequence.id(), group->renderGroupID(), shape);
+                mediaAssigner()(m_droppedFiles, sequence.id(), group->renderGroupID(), object->sceneObjectID);
             else
                 qWarning().noquote() << "OV_GLEvent: dropped media cannot be given to a player here";
         });

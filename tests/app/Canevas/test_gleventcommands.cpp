@@ -103,6 +103,10 @@ TEST_F(GLEventCommands, AltDragLeavesTheShapeAndMovesACopyThatOneUndoRemoves)
     // The copy is pasted once the drag has begun; its catch-up waits for the
     // next move.
     ASSERT_TRUE(QTest::qWaitFor([&] { return ev->pendingCallCount() > 0; }, 10000));
+    // The record that took the shape back is freed with the completion of its
+    // undo, not later on a timer.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(ev->liveDuplicationRecords(), 0);
     for (int i = 3; i <= 16; ++i)
         moveTo(from + QPointF(5.0 * i, 0), Qt::AltModifier);
     release(from + QPointF(80, 0), Qt::AltModifier);
@@ -176,16 +180,18 @@ TEST_F(GLEventCommands, DroppedMediaGoesToThePlayerUnderTheMouse)
     struct Given
     {
         QStringList files;
-        MappingGeoObjectID shape;
+        SceneObjectID object;
     };
     std::vector<Given> given;
-    OV_GLEvent::setMediaAssigner([&](const QStringList& files, SceneID, RenderGroupID, MappingGeoObjectID shape) {
-        given.push_back({files, shape});
+    OV_GLEvent::setMediaAssigner([&](const QStringList& files, SceneID scene, RenderGroupID rg, SceneObjectID object) {
+        EXPECT_EQ(scene, sceneId);
+        EXPECT_EQ(rg, group->renderGroupID());
+        given.push_back({files, object});
     });
     std::unique_ptr<QMimeData> one(mimeWith({QUrl::fromLocalFile("/media/clip.MP4")}));
     dropAt(one.get(), pixel({0.6f, 0.3f}));
     ASSERT_EQ(given.size(), 1u);
-    EXPECT_EQ(given[0].shape, P);
+    EXPECT_EQ(given[0].object, group->findGroupObject(P)->sceneObjectID);
     EXPECT_EQ(given[0].files, QStringList{"/media/clip.MP4"});
     std::unique_ptr<QMimeData> several(
         mimeWith({QUrl::fromLocalFile("/media/a.png"), QUrl::fromLocalFile("/media/b.jpg")}));

@@ -159,5 +159,29 @@ TEST_F(GLEventSelection, HoverMarksTheNearestUnlockedPointAndHighlightsTheShapeO
     EXPECT_FALSE(ev->highlightedItem().has_value());
 }
 
+TEST_F(GLEventSelection, DoubleClicksMakeTangentsEnterEditModeAndLeaveIt)
+{
+    auto doubleClick = [&](QPointF at) {
+        mouse(QEvent::MouseButtonDblClick, at, Qt::LeftButton, Qt::LeftButton);
+        release(at);
+    };
+    // On a corner without curves: default tangents, undone in one step.
+    MappingPoint* corner = vertexAt(A, {-0.9f, 0.5f});
+    ASSERT_FALSE(corner->isAnyTangentActive());
+    doubleClick(pixel({-0.9f, 0.5f}) + QPointF(-3, -3));
+    EXPECT_TRUE(corner->areAllTangentsActive());
+    undo->undoLastDoneAction();
+    settle();
+    EXPECT_FALSE(corner->isAnyTangentActive());
+    // On a face: selected alone, edit mode; anywhere in edit mode: out.
+    doubleClick(pixel({-0.3f, 0.42f}));
+    EXPECT_EQ(map->selectedMappingGeoObjectIDs(), std::vector<MappingGeoObjectID>{B});
+    EXPECT_TRUE(canvas->isEditMode());
+    EXPECT_TRUE(ev->isEditMode());
+    doubleClick(pixel({-1.2f, -0.6f}));
+    EXPECT_FALSE(canvas->isEditMode());
+    EXPECT_FALSE(ev->isEditMode());
+}
+
 } // namespace
 } // namespace OV2::test
