@@ -226,7 +226,24 @@ void OV_GLEvent::mouseReleaseEvent(QMouseEvent* event)
     const Coordinates pixel = pixelOf(event);
     const Qt::MouseButton button = event->button();
     const QPoint global = event->globalPos();
-    withSequence([&](SequenceBackend&) { handleRelease(button, pixel, global); });
+    if (withSequence([&](SequenceBackend&) { handleRelease(button, pixel, global); }))
+        return;
+    // The edited sequence went away during the gesture: the buttons are
+    // still released, so that the next press is taken, and nothing is
+    // recorded.
+    if (button == Qt::LeftButton)
+        m_leftDown = false;
+    else if (button == Qt::RightButton)
+        m_rightDown = false;
+    else if (button == Qt::MiddleButton)
+        m_middleDown = false;
+    m_rubberBandActive = false;
+    m_widget->setSelectionRectangle(std::nullopt);
+    m_movingPoints.clear();
+    m_selectionDragged = false;
+    m_duplicatedDuringDrag = false;
+    m_magnetPending = false;
+    m_magnetPairs.clear();
 }
 
 void OV_GLEvent::handleRelease(Qt::MouseButton button, const Coordinates& pixel, const QPoint& globalPos)

@@ -42,9 +42,17 @@ protected:
         canvas->resize(1200, 800);
         canvas->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(canvas.get()));
-        canvas->activateWindow();
+        // Without a window manager the window is made active here, so that
+        // the canvas holds the keyboard focus.
+        QApplication::setActiveWindow(canvas.get());
         canvas->setFocus();
-        ASSERT_TRUE(QTest::qWaitFor([this] { return canvas->hasFocus(); }));
+        ASSERT_TRUE(QTest::qWaitFor([this] {
+            if (!canvas->hasFocus()) {
+                QApplication::setActiveWindow(canvas.get());
+                canvas->setFocus();
+            }
+            return canvas->hasFocus();
+        }));
         canvas->onResizedImpl(1200, 800);
         ev = canvas->glEvent();
         ASSERT_NE(ev, nullptr);

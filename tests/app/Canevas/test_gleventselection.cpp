@@ -183,5 +183,21 @@ TEST_F(GLEventSelection, DoubleClicksMakeTangentsEnterEditModeAndLeaveIt)
     EXPECT_FALSE(ev->isEditMode());
 }
 
+TEST_F(GLEventSelection, AGestureCutShortByTheEditedSequenceGoingAwayLeavesTheCanvasResponsive)
+{
+    selectOnly(A);
+    const QPointF from = pixel({-0.8f, 0.42f});
+    press(from);
+    moveTo(from + QPointF(20, 0));
+    sequences->setEditedSequence(SceneID());
+    const std::size_t done = undo->doneCount();
+    release(from + QPointF(40, 0));
+    EXPECT_EQ(undo->doneCount(), done) << "nothing recorded without a map";
+    sequences->setEditedSequence(sceneId);
+    // The next press is taken: a click on B selects it.
+    click(pixel({-0.3f, 0.42f}));
+    EXPECT_EQ(map->selectedMappingGeoObjectIDs(), std::vector<MappingGeoObjectID>{B});
+}
+
 } // namespace
 } // namespace OV2::test
