@@ -208,7 +208,7 @@ public:
                                         std::function<void()> completion, GroupObjectBlueprints blueprints = {});
     void addMappingGeoObjectsToSequences(MappingID map, const std::vector<MappingGeoObjectID>& shapes,
                                          std::function<void()> completion);
-    // Nothing (and no completion) when the group is gone.
+    // Nothing but the completion when the sequence or the group is gone.
     void restoreGroupObject(MappingGeoObjectID shape, SceneID sceneID, quint32 groupId,
                             std::shared_ptr<GroupObjectBlueprint> blueprint, std::function<void()> completion);
     void setGroupObjectsVisible(SceneID sceneID, quint32 groupId, const std::vector<MappingGeoObjectID>& shapes,
