@@ -3,6 +3,14 @@
 #include "app/Canevas/canvasprojectionoverlay.h"
 #include "app/Canevas/ov_backgroundsettings.h"
 #include "app/Canevas/ov_canvasdrawwidget.h"
+#include "app/Canevas/ov_glevent.h"
+#include "app/Actions/addpointaction.h"
+#include "app/Actions/createfaceaction.h"
+#include "app/Actions/deleteaction.h"
+#include "app/Actions/hideshowaction.h"
+#include "app/Actions/lockunlockaction.h"
+#include "app/Actions/objecttodelete.h"
+#include "app/Actions/pasteaction.h"
 #include "app/Canevas/ov_drawbackgroundwidget.h"
 
 #include "app/Effects/effectsrenderside.h"
@@ -358,6 +366,8 @@ MainWindow::~MainWindow()
     m_backgroundSettings = nullptr;
     m_backgroundController.reset();
     OV2::ProjectionOverlay::install(nullptr);
+    OV_GLEvent::setMediaAssigner({});
+    OV2::CanvasEditActions::install({});
     delete m_canvas;
     m_canvas = nullptr;
     // Sources, then the audio: both talk to the render side and the engine.
@@ -481,6 +491,53 @@ void MainWindow::createSources()
     };
     m_mediaController = std::make_unique<OV2::MediaController>(m_sourcesPanel, m_glManager.get(), std::move(services));
     OV2::MediaController* controller = m_mediaController.get();
+    // The undoable edits the canvas records.
+    {
+        OV2::CanvasEditActions edits;
+        edits.createFace = [](OV2::MappingID map, quint8 kind, std::vector<OV2::Coordinates> points,
+                              OV2::ShapeGroupMap groups, OV2::MappingGeoObjectID existing,
+                              std::function<void(OV2::MappingGeoObjectID)> onCreated, std::function<void()> onRemoved) {
+            return std::make_unique<OV2::CreateFaceAction>(map, qint32(kind), std::move(points), std::move(groups),
+                                                           existing, std::move(onCreated), std::move(onRemoved));
+        };
+        edits.paste = [](int buffer, OV2::MappingID map,
+                         std::optional<OV2::Coordinates> at) -> std::unique_ptr<OV2::UndoRedoAction> {
+            if (at)
+                return std::make_unique<OV2::PasteAction>(buffer, map, *at);
+            return std::make_unique<OV2::PasteAction>(buffer, map);
+        };
+        edits.deleteObjects = [](OV2::MappingID map, std::vector<OV2::MappingGeoObjectID> shapes,
+                                 std::vector<OV2::MappingHandle> points, std::vector<OV2::RemovedTangentRecord> tangents) {
+            OV2::DeleteAction::Records records;
+            for (OV2::MappingGeoObjectID id : shapes)
+                records.push_back(std::make_unique<OV2::ObjectToDelete>(map, id));
+            return std::make_unique<OV2::DeleteAction>(map, std::move(records), std::move(points), std::move(tangents));
+        };
+        edits.hideShow = [](OV2::MappingID map, OV2::SceneID scene, bool visible,
+                            std::vector<OV2::MappingGeoObjectID> shapes) {
+            return std::make_unique<OV2::HideShowAction>(
+                map, scene, visible, std::list<OV2::MappingGeoObjectID>(shapes.begin(), shapes.end()));
+        };
+        edits.lockUnlock = [](OV2::MappingID map, bool locked, std::vector<OV2::MappingGeoObjectID> shapes) {
+            return std::make_unique<OV2::LockUnlockAction>(
+                map, locked, std::list<OV2::MappingGeoObjectID>(shapes.begin(), shapes.end()));
+        };
+        edits.symmetry = [](OV2::MappingID map, int direction) {
+            return std::make_unique<OV2::SymmetryAction>(map, unsigned(direction));
+        };
+        edits.addPoint = [](OV2::MappingID map, OV2::MappingGeoObjectID shape, OV2::HandleID previous,
+                            OV2::Coordinates at) { return std::make_unique<OV2::AddPointAction>(map, shape, previous, at); };
+        OV2::CanvasEditActions::install(std::move(edits));
+    }
+    // Media dropped on the canvas goes to the player under the mouse.
+    OV_GLEvent::setMediaAssigner([controller](const QStringList& files, OV2::SceneID scene, OV2::RenderGroupID group,
+                                              OV2::SceneObjectID object) {
+        const OV2::ConnectedPlayer player{scene, group, object};
+        if (files.size() == 1)
+            controller->addFileSourceToPlayer(files.front(), player);
+        else
+            controller->addPlaylistOfFilesToPlayer(files, player);
+    });
     OV2::SequenceDisplayerPrivate* engine = m_playbackEngine.get();
     runWhenInitialized([controller, engine] {
         controller->activate();

@@ -3,9 +3,33 @@
 // overlays on top) and a hover change (only the overlays change), each beside
 // the same drawing done by plain QPainter calls into an image uploaded the
 // same way, measured in the same run. A hover must cost well under a frame.
+//
+// The interaction on the same number of shapes, on a real render thread: a
+// rubber-band selection over 500 shapes and a drag of the whole selection,
+// each mouse move timed on the GUI thread (goal: under 4 ms, a quarter of a
+// frame) and until the render thread has applied it, beside a plain loop
+// that moves the same points' positions in the same run.
 
+#include "app/Actions/undoredostack.h"
+#include "app/Effects/effectsrenderside.h"
+#include "app/Groups/groupcontent.h"
 #include "app/Canevas/canvaspainter.h"
+#include "app/Canevas/ov_canvasdrawwidget.h"
+#include "app/Canevas/ov_glevent.h"
+#include "app/sequences/sequencebackend.h"
+#include "app/sequences/sequencemanager.h"
 #include "bench/benchcontext.h"
+#include "src/core/glcoordinates.h"
+#include "src/core/glmanager.h"
+#include "src/core/glworker.h"
+#include "src/core/scenemanager.h"
+#include "src/geometry/maps/mappinghandle.h"
+#include "src/geometry/maps/mappingmanager.h"
+#include "src/geometry/maps/mappingpoint.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QMouseEvent>
 
 #include <benchmark/benchmark.h>
 
@@ -24,7 +48,7 @@ constexpr int kHeight = 1080;
 constexpr int kShapes = 500;
 constexpr int kHandle = 8;
 
-struct Scene
+struct PainterScene
 {
     bench::GLBenchContext gl;
     std::unique_ptr<QOpenGLFramebufferObject> fbo;
@@ -34,9 +58,9 @@ struct Scene
     bool ready = false;
 };
 
-Scene& scene()
+PainterScene& scene()
 {
-    static Scene s;
+    static PainterScene s;
     return s;
 }
 
@@ -65,7 +89,7 @@ CanvasShapeData quad(float cx, float cy, float r)
 
 bool setUp()
 {
-    Scene& s = scene();
+    PainterScene& s = scene();
     if (s.ready)
         return true;
     if (!s.gl.create(true))
@@ -94,7 +118,7 @@ bool setUp()
     return true;
 }
 
-void frame(Scene& s)
+void frame(PainterScene& s)
 {
     s.fbo->bind();
     s.gl.f->glClearColor(0, 0, 0, 1);
@@ -106,7 +130,7 @@ void frame(Scene& s)
 }
 
 // The same shapes drawn by plain QPainter calls and uploaded the same way.
-double rawRepaintSeconds(Scene& s)
+double rawRepaintSeconds(PainterScene& s)
 {
     const auto start = std::chrono::steady_clock::now();
     QImage image(kWidth, kHeight, QImage::Format_RGBA8888_Premultiplied);
@@ -151,7 +175,7 @@ void BM_CanvasFullRepaint(benchmark::State& state)
         state.SkipWithError("no OpenGL 3.3 context");
         return;
     }
-    Scene& s = scene();
+    PainterScene& s = scene();
     frame(s);
     double total = 0.0;
     double raw = 0.0;
@@ -176,7 +200,7 @@ void BM_CanvasHoverChange(benchmark::State& state)
         state.SkipWithError("no OpenGL 3.3 context");
         return;
     }
-    Scene& s = scene();
+    PainterScene& s = scene();
     frame(s);
     const auto rendersBefore = s.painter->facesRenderCount();
     double total = 0.0;
@@ -215,15 +239,207 @@ void BM_CanvasHoverChange(benchmark::State& state)
     state.counters["ratio_to_clear"] = (total / n) / (clear / 20.0);
 }
 
+// ---- interaction
+
+struct Editing
+{
+    std::unique_ptr<GLManager> gl;
+    std::shared_ptr<GLManagerEffectsRenderSide> effects;
+    std::unique_ptr<MappingManager> maps;
+    std::unique_ptr<UndoRedoStack> undo;
+    std::unique_ptr<SequenceManager> sequences;
+    std::unique_ptr<OV_CanvasDrawWidget> canvas;
+    MappingID mid;
+    Mapping* map = nullptr;
+    bool ready = false;
+};
+
+Editing& editing()
+{
+    static Editing e;
+    return e;
+}
+
+bool spinUntil(const std::function<bool()>& done, int timeoutMs = 60000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > timeoutMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return true;
+}
+
+bool setUpEditing()
+{
+    Editing& e = editing();
+    if (e.ready)
+        return true;
+    // A render thread that keeps scenes but draws nothing.
+    GLWorker::RenderSteps steps;
+    steps.createManagers = [](GLManager& m) { m.setSceneManager(std::make_shared<SceneManager>()); };
+    steps.destroyManagers = [](GLManager& m) { m.setSceneManager(nullptr); };
+    GLWorker::setRenderSteps(steps);
+    setRenderingResolution(QSize(1920, 1080));
+    e.gl = std::make_unique<GLManager>();
+    setMappingGLManager(e.gl.get());
+    e.effects = std::make_shared<GLManagerEffectsRenderSide>(e.gl.get());
+    setEffectsRenderSide(e.effects);
+    e.maps = std::make_unique<MappingManager>();
+    e.undo = std::make_unique<UndoRedoStack>();
+    e.sequences = std::make_unique<SequenceManager>();
+    MappingManager::Services services = MappingManager::services();
+    SequenceManager::completeMappingServices(services);
+    MappingManager::setServices(std::move(services));
+    MappingBlueprint record;
+    for (int i = 0; i < kShapes; ++i) {
+        auto b = std::make_unique<MappingGeoObjectBlueprint>();
+        b->type = MappingGeoObjectBlueprint::CurveFromVertices;
+        const float x = -1.5f + 3.0f * float(i % 25) / 25.0f;
+        const float y = -0.9f + 1.8f * float(i / 25) / 20.0f;
+        b->pointsCoordinates = {{x, y + 0.03f}, {x + 0.06f, y + 0.03f}, {x + 0.06f, y - 0.03f}, {x, y - 0.03f}};
+        record.mappingGeoObjects.push_back(std::move(b));
+    }
+    bool done = false;
+    e.maps->addMappingFromBlueprint(record, [&](MappingID id) {
+        e.mid = id;
+        done = true;
+    });
+    if (!spinUntil([&] { return done; }) || e.mid.isNull())
+        return false;
+    e.map = e.maps->mapping(e.mid);
+    SceneID scene;
+    e.gl->post([&] { scene = e.gl->sceneManager()->addScene(SceneID()); }, true);
+    SequenceBackend* sequence = e.sequences->addSequence(scene);
+    sequence->setMappingId(e.mid);
+    sequence->setInitialized(true);
+    e.sequences->setEditedSequence(scene);
+    // Every shape drawn in one group of the edited sequence.
+    OV_GroupContent* group = nullptr;
+    OV_GroupContent::createInSequence(*sequence, 1, QColor(Qt::red), [&](OV_GroupContent* g) { group = g; });
+    if (!spinUntil([&] { return group != nullptr; }))
+        return false;
+    sequence->setCurrentGroup(group->groupId);
+    int added = 0;
+    for (const MappingGeoObjectID id : e.map->mappingGeoObjects().ids())
+        group->addGroupObject(id, [&] { ++added; });
+    if (!spinUntil([&] { return added == kShapes; }))
+        return false;
+    e.canvas = std::make_unique<OV_CanvasDrawWidget>();
+    e.canvas->resize(1920, 1080);
+    e.canvas->onResizedImpl(1920, 1080);
+    e.ready = true;
+    return true;
+}
+
+void sendMouse(OV_CanvasDrawWidget& canvas, QEvent::Type type, QPointF at, Qt::MouseButton button,
+               Qt::MouseButtons buttons)
+{
+    QMouseEvent event(type, at, canvas.mapToGlobal(at.toPoint()), button, buttons, Qt::NoModifier);
+    QApplication::sendEvent(&canvas, &event);
+}
+
+QPointF widgetPixel(OV_CanvasDrawWidget& canvas, Coordinates c)
+{
+    const Coordinates p = canvas.canvasToWidget(c);
+    return QPointF(p.x, p.y);
+}
+
+// Until every render task posted so far has run.
+double renderAppliedSeconds(GLManager& gl, const QElapsedTimer& since)
+{
+    gl.post([] {}, true);
+    return double(since.nsecsElapsed()) * 1e-9;
+}
+
+// The plain baseline: the same points' positions moved in a flat array.
+double plainMoveSeconds(std::vector<Coordinates>& positions, Coordinates delta)
+{
+    QElapsedTimer timer;
+    timer.start();
+    for (Coordinates& p : positions)
+        p += delta;
+    benchmark::DoNotOptimize(positions.data());
+    return double(timer.nsecsElapsed()) * 1e-9;
+}
+
+void BM_CanvasRubberBandAndDragOfTheSelection(benchmark::State& state)
+{
+    if (!setUpEditing()) {
+        state.SkipWithError("no map");
+        return;
+    }
+    Editing& e = editing();
+    OV_CanvasDrawWidget& canvas = *e.canvas;
+    std::vector<Coordinates> plain;
+    for (const MappingPoint* p : e.map->mappingPoints())
+        plain.push_back(p->coordinates());
+    double bandGui = 0.0, dragGui = 0.0, dragApplied = 0.0, baseline = 0.0;
+    int bandMoves = 0, dragMoves = 0;
+    for (auto _ : state) {
+        e.maps->setAllSelected(e.mid, false, false);
+        // Rubber band over every shape, in 10 moves.
+        const QPointF from = widgetPixel(canvas, {-1.7f, 0.99f});
+        const QPointF to = widgetPixel(canvas, {1.7f, -0.99f});
+        sendMouse(canvas, QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+        for (int i = 1; i <= 10; ++i) {
+            QElapsedTimer gui;
+            gui.start();
+            sendMouse(canvas, QEvent::MouseMove, from + (to - from) * (i / 10.0), Qt::NoButton, Qt::LeftButton);
+            bandGui += double(gui.nsecsElapsed()) * 1e-9;
+            ++bandMoves;
+        }
+        sendMouse(canvas, QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+        if (e.map->selectedMappingPoints().empty()) {
+            state.SkipWithError("the rubber band selected nothing");
+            return;
+        }
+        // Drag of the whole selection from inside its frame, 20 moves of 3 px.
+        const QPointF grab = widgetPixel(canvas, e.map->selectionCentre());
+        sendMouse(canvas, QEvent::MouseButtonPress, grab, Qt::LeftButton, Qt::LeftButton);
+        for (int i = 1; i <= 20; ++i) {
+            QElapsedTimer gui;
+            gui.start();
+            sendMouse(canvas, QEvent::MouseMove, grab + QPointF(3.0 * i, 0.0), Qt::NoButton, Qt::LeftButton);
+            dragGui += double(gui.nsecsElapsed()) * 1e-9;
+            dragApplied += renderAppliedSeconds(*e.gl, gui);
+            baseline += plainMoveSeconds(plain, {0.003f, 0.0f});
+            ++dragMoves;
+        }
+        sendMouse(canvas, QEvent::MouseButtonRelease, grab + QPointF(60.0, 0.0), Qt::LeftButton, Qt::NoButton);
+        e.undo->undoLastDoneAction();
+        spinUntil([&] { return !e.undo->isWaiting(); });
+    }
+    state.counters["band_move_gui_ms"] = bandGui / bandMoves * 1e3;
+    state.counters["drag_move_gui_ms"] = dragGui / dragMoves * 1e3;
+    state.counters["drag_move_applied_ms"] = dragApplied / dragMoves * 1e3;
+    state.counters["plain_move_ms"] = baseline / dragMoves * 1e3;
+    state.counters["drag_ratio_to_plain"] = dragGui / baseline;
+    // Of the 4 ms goal.
+    state.counters["drag_share_of_goal"] = (dragGui / dragMoves) / 0.004;
+}
+
 BENCHMARK(BM_CanvasFullRepaint)->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_CanvasHoverChange)->Unit(benchmark::kMillisecond)->Iterations(40);
+BENCHMARK(BM_CanvasRubberBandAndDragOfTheSelection)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace
 
 int main(int argc, char** argv)
 {
     return bench::runGLBenchmarks(argc, argv, [] {
-        Scene& s = scene();
+        Editing& e = editing();
+        e.canvas.reset();
+        e.sequences.reset();
+        e.undo.reset();
+        e.maps.reset();
+        if (e.effects)
+            resetEffectsRenderSide(e.effects.get());
+        setMappingGLManager(nullptr);
+        e.gl.reset();
+        PainterScene& s = scene();
         if (!s.ready)
             return;
         s.gl.makeCurrent();

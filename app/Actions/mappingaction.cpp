@@ -1,29 +1,25 @@
 #include "app/Actions/mappingaction.h"
 
 #include "app/sequences/sequencemanager.h"
-#include "src/geometry/maps/mapping.h"
-#include "src/geometry/maps/mappingmanager.h"
 
 namespace OV2 {
 
 void MappingAction::switchToTarget()
 {
-    if (!MappingManager::exists() || !SequenceManager::exists())
-        return;
-    MappingID shown;
-    if (!MappingManager::instance()->applyToCurrentMapping([&](Mapping& map) { shown = map.mappingID(); }))
-        return;
-    if (shown.isNull() || shown == m_mappingId)
+    if (!SequenceManager::exists() || m_mappingId.isNull())
         return;
     SequenceManager* manager = SequenceManager::instance();
+    MappingID shown;
+    manager->applyOnEditedSequence([&](SequenceBackend& seq) { shown = seq.mappingId(); });
+    if (shown == m_mappingId)
+        return;
     for (SceneID id : manager->sequenceIds()) {
         const SequenceBackend* seq = manager->sequence(id);
         if (seq && seq->mappingId() == m_mappingId) {
-            manager->setEditedSequence(id);
+            editSequence(id);
             break;
         }
     }
-    settleAfterSwitch();
 }
 
 } // namespace OV2

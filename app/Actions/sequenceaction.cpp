@@ -15,8 +15,7 @@ void SequenceAction::switchToTarget()
         return;
     if (edited == m_sceneId)
         return;
-    manager->setEditedSequence(m_sceneId);
-    settleAfterSwitch();
+    editSequence(m_sceneId);
 }
 
 SequenceLambdaAction::SequenceLambdaAction(SceneID sceneId, Step redoFunction, Step undoFunction)

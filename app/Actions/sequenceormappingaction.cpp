@@ -1,8 +1,7 @@
 #include "app/Actions/sequenceormappingaction.h"
 
-#include "app/Help/ov_helperfunction.h"
+#include "app/sequences/sequencemanager.h"
 
-#include <atomic>
 #include <memory>
 
 namespace OV2 {
@@ -10,7 +9,6 @@ namespace OV2 {
 namespace {
 
 std::function<void()> g_repaint;
-std::atomic<int> g_settleMs {SequenceOrMappingAction::defaultSwitchSettleMs};
 
 } // namespace
 
@@ -19,21 +17,16 @@ void SequenceOrMappingAction::setRepaintAllCanvases(std::function<void()> repain
     g_repaint = std::move(repaint);
 }
 
-void SequenceOrMappingAction::setSwitchSettleMs(int ms)
+void SequenceOrMappingAction::editSequence(SceneID id)
 {
-    g_settleMs = ms;
-}
-
-int SequenceOrMappingAction::switchSettleMs()
-{
-    return g_settleMs;
-}
-
-void SequenceOrMappingAction::settleAfterSwitch()
-{
-    const int ms = g_settleMs;
-    if (ms > 0)
-        waitProcessingEvents(ms);
+    if (!SequenceManager::exists() || id.isNull())
+        return;
+    SequenceManager* manager = SequenceManager::instance();
+    if (manager->isEditedSequence(id))
+        return;
+    manager->setEditedSequence(id);
+    if (!manager->isEditedSequence(id))
+        manager->setEditedSequenceLocally(id);
 }
 
 UndoRedoAction::Completion SequenceOrMappingAction::wrap(const Completion& done) const

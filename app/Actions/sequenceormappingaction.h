@@ -5,6 +5,7 @@
 // it completes every canvas is repainted.
 
 #include "app/Actions/undoredoaction.h"
+#include "src/core/base/ids.h"
 
 #include <functional>
 
@@ -22,19 +23,16 @@ public:
     // Marks every canvas for repaint; installed by whoever owns the canvases
     // (empty: nothing to repaint). Called on the thread that completed.
     static void setRepaintAllCanvases(std::function<void()> repaint);
-    // How long the editor settles after its edited sequence was switched;
-    // process-wide, for the tests.
-    static void setSwitchSettleMs(int ms);
-    static int switchSettleMs();
-    static constexpr int defaultSwitchSettleMs = 250;
 
 protected:
     virtual void doRedo(const Completion& done) = 0;
     virtual void doUndo(const Completion& done) = 0;
     virtual void switchToTarget() = 0;
 
-    // Lets the editor catch up after a switch: non-input events only.
-    static void settleAfterSwitch();
+    // Makes the sequence the edited one here and now: the choice still goes
+    // to the other computers of a session, but the action does not wait for
+    // the broadcast to come back before it runs.
+    static void editSequence(SceneID id);
 
 private:
     Completion wrap(const Completion& done) const;

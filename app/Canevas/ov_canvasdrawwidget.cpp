@@ -4,6 +4,8 @@
 #include "app/Canevas/canvasprojectionoverlay.h"
 #include "app/Canevas/canvassnapshot.h"
 #include "app/Canevas/ov_canvassizewidget.h"
+#include "app/Canevas/ov_clicmenu.h"
+#include "app/Canevas/ov_glevent.h"
 #include "app/Canevas/ov_displayinfomode.h"
 #include "app/Canevas/ov_shapeszoomwidget.h"
 #include "app/Canevas/scenetextureread.h"
@@ -31,6 +33,7 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLinearGradient>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions_3_3_Core>
@@ -241,6 +244,12 @@ OV_CanvasDrawWidget::OV_CanvasDrawWidget(QWidget* parent)
     m_infoBanner->hide();
     buildSticker();
     m_selectionMenu = new OV2::SelectionMenu(this, this);
+    m_glEvent = std::make_unique<OV_GLEvent>(this);
+    m_contextMenu = new OV_ClicMenu(this, m_glEvent.get());
+    connect(m_glEvent.get(), &OV_GLEvent::finishedTransformActionFromMouse, this,
+            &OV_CanvasDrawWidget::finishedTransformActionFromMouse);
+    connect(m_glEvent.get(), &OV_GLEvent::magnetListChanged, this, &OV_CanvasDrawWidget::magnetListChanged);
+    connect(m_glEvent.get(), &OV_GLEvent::warpingModeChanged, this, &OV_CanvasDrawWidget::warpingModeChanged);
     loadBackgroundImage(QString::fromLatin1(kDefaultBackground));
 
     setStyleSheet(QStringLiteral("background-color : #282828;"));
@@ -306,6 +315,7 @@ OV_CanvasDrawWidget::OV_CanvasDrawWidget(QWidget* parent)
 OV_CanvasDrawWidget::~OV_CanvasDrawWidget()
 {
     qApp->removeEventFilter(this);
+    m_glEvent.reset();
     while (m_cursorDepth > 0)
         popCursor();
     if (context()) {
@@ -612,6 +622,7 @@ void OV_CanvasDrawWidget::setModeEdit(bool on)
         removeHelpText(editHelpText);
         emit editModeStateChanged(false);
     }
+    m_glEvent->setEditMode(m_editMode, true);
     markPaintersDirty();
 }
 
@@ -626,11 +637,13 @@ void OV_CanvasDrawWidget::setModeWarping(OV2::MappingGeoObjectID shapeId, bool o
             setModeRotation(false);
         addHelpText(warpingHelpText);
         m_warpedShapeId = shapeId;
+        // The interaction locks the other shapes and announces the change.
+        m_glEvent->enterWarpingMode(shapeId);
     } else {
         removeHelpText(warpingHelpText);
         m_warpedShapeId = OV2::MappingGeoObjectID();
+        m_glEvent->exitWarpingMode();
     }
-    emit warpingModeChanged();
     markPaintersDirty();
     emit hideButtonTop(on);
 }
@@ -639,7 +652,7 @@ void OV_CanvasDrawWidget::exitWarpingMode()
 {
     removeHelpText(warpingHelpText);
     m_warpedShapeId = OV2::MappingGeoObjectID();
-    emit warpingModeChanged();
+    m_glEvent->exitWarpingMode();
     markPaintersDirty();
     emit hideButtonTop(false);
 }
@@ -1404,9 +1417,18 @@ bool OV_CanvasDrawWidget::eventFilter(QObject* watched, QEvent* event)
     const QEvent::Type type = event->type();
     if (!hasFocus() || (type != QEvent::KeyPress && type != QEvent::KeyRelease && type != QEvent::ShortcutOverride))
         return QOpenGLWidget::eventFilter(watched, event);
+    auto* key = static_cast<QKeyEvent*>(event);
+    // Tab steps through the points here rather than moving the focus away.
+    if (watched == this && (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab)
+        && type != QEvent::ShortcutOverride) {
+        if (type == QEvent::KeyPress)
+            keyPressEvent(key);
+        else
+            keyReleaseEvent(key);
+        return true;
+    }
     if (watched == this)
         return false;
-    auto* key = static_cast<QKeyEvent*>(event);
     if (key->key() == Qt::Key_Delete)
         return false;
     if (type == QEvent::KeyPress)
@@ -1446,6 +1468,7 @@ void OV_CanvasDrawWidget::mousePressEvent(QMouseEvent* event)
         event->accept();
         return;
     }
+    m_glEvent->mousePressEvent(event);
     QOpenGLWidget::mousePressEvent(event);
 }
 
@@ -1453,10 +1476,15 @@ void OV_CanvasDrawWidget::mouseReleaseEvent(QMouseEvent* event)
 {
     if (event->button() == Qt::MiddleButton && m_moveMode)
         setMoveMode(false, true);
+    m_glEvent->mouseReleaseEvent(event);
     QOpenGLWidget::mouseReleaseEvent(event);
 }
 
-void OV_CanvasDrawWidget::mouseDoubleClickEvent(QMouseEvent* event) { QOpenGLWidget::mouseDoubleClickEvent(event); }
+void OV_CanvasDrawWidget::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    m_glEvent->mouseDoubleClickEvent(event);
+    QOpenGLWidget::mouseDoubleClickEvent(event);
+}
 
 void OV_CanvasDrawWidget::mouseMoveEvent(QMouseEvent* event)
 {
@@ -1468,6 +1496,7 @@ void OV_CanvasDrawWidget::mouseMoveEvent(QMouseEvent* event)
         update();
     }
     m_previousMousePosition = m_mousePosition;
+    m_glEvent->mouseMoveEvent(event);
     publishOverlay();
     QOpenGLWidget::mouseMoveEvent(event);
 }
@@ -1502,6 +1531,7 @@ void OV_CanvasDrawWidget::keyPressEvent(QKeyEvent* event)
         setMoveMode(true, true);
     if (!(event->modifiers() & Qt::ControlModifier))
         emit emitKeyEvent(event);
+    m_glEvent->keyPressEvent(event);
     QOpenGLWidget::keyPressEvent(event);
 }
 
@@ -1509,9 +1539,34 @@ void OV_CanvasDrawWidget::keyReleaseEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_Space && !event->isAutoRepeat() && mainWindowInitialised())
         setMoveMode(false, true);
+    m_glEvent->keyReleaseEvent(event);
     QOpenGLWidget::keyReleaseEvent(event);
 }
 
-void OV_CanvasDrawWidget::enterEvent(QEvent* event) { QOpenGLWidget::enterEvent(event); }
+void OV_CanvasDrawWidget::enterEvent(QEvent* event)
+{
+    m_glEvent->enterEvent();
+    QOpenGLWidget::enterEvent(event);
+}
 
-void OV_CanvasDrawWidget::leaveEvent(QEvent* event) { QOpenGLWidget::leaveEvent(event); }
+void OV_CanvasDrawWidget::leaveEvent(QEvent* event)
+{
+    m_glEvent->leaveEvent();
+    QOpenGLWidget::leaveEvent(event);
+}
+
+void OV_CanvasDrawWidget::dragEnterEvent(QDragEnterEvent* event) { m_glEvent->dragEnterEvent(event); }
+
+void OV_CanvasDrawWidget::dragMoveEvent(QDragMoveEvent* event) { m_glEvent->dragMoveEvent(event); }
+
+void OV_CanvasDrawWidget::dragLeaveEvent(QDragLeaveEvent* event) { m_glEvent->dragLeaveEvent(event); }
+
+void OV_CanvasDrawWidget::dropEvent(QDropEvent* event) { m_glEvent->dropEvent(event); }
+
+void OV_CanvasDrawWidget::openContextMenu(const QPoint& position, const QPoint& globalPosition)
+{
+    const int menuWidth = m_contextMenu->sizeHint().width();
+    const int x = std::min(position.x(), width() - menuWidth);
+    const QPoint shifted(globalPosition.x() - (position.x() - x), globalPosition.y());
+    m_contextMenu->openAt(shifted, widgetToCanvas(OV2::Coordinates(float(position.x()), float(position.y()))));
+}

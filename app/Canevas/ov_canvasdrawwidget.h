@@ -39,6 +39,8 @@
 #include <vector>
 
 class OV_CanvasSizeWidget;
+class OV_ClicMenu;
+class OV_GLEvent;
 class OV_DisplayInfoMode;
 class OV_ShapesZoomWidget;
 class QPainter;
@@ -238,6 +240,13 @@ public:
     // The "Select" menu of the objects under the cursor (Ctrl + right click).
     OV2::SelectionMenu* selectionMenu() const { return m_selectionMenu; }
 
+    // ---- interaction: every mouse, key and drop event goes on to it.
+    OV_GLEvent* glEvent() const { return m_glEvent.get(); }
+    OV_ClicMenu* contextMenu() const { return m_contextMenu; }
+    // Opens the right-click menu for a release at the widget position, moved
+    // left so that it fits inside the canvas.
+    void openContextMenu(const QPoint& position, const QPoint& globalPosition);
+
     // ---- edited-sequence sticker
     OV2::EditedSequenceSticker* sticker() const { return m_sticker; }
     QWidget* stickerBar() const { return m_stickerBar; }
@@ -290,6 +299,10 @@ protected:
     void keyReleaseEvent(QKeyEvent* event) override;
     void enterEvent(QEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
     void initializeGL() override;
     void resizeGL(int w, int h) override;
     void paintGL() override;
@@ -382,6 +395,8 @@ private:
     OV2::EditedSequenceSticker* m_sticker = nullptr;
     QTimer* m_stickerTimer = nullptr;
     OV2::SelectionMenu* m_selectionMenu = nullptr;
+    std::unique_ptr<OV_GLEvent> m_glEvent;
+    OV_ClicMenu* m_contextMenu = nullptr;
 
     // Painting.
     std::shared_ptr<OV2::CanvasSceneStore> m_store;

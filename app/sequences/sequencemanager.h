@@ -227,7 +227,7 @@ public:
     // Runs when a player shape is made that way (the main window shows its
     // sources panel).
     static void setPlayerShapeNotifier(std::function<void()> notifier);
-    // Nothing (and no completion) when the group is gone.
+    // Nothing but the completion when the sequence or the group is gone.
     void restoreGroupObject(MappingGeoObjectID shape, SceneID sceneID, quint32 groupId,
                             std::shared_ptr<GroupObjectBlueprint> blueprint, std::function<void()> completion);
     void setGroupObjectsVisible(SceneID sceneID, quint32 groupId, const std::vector<MappingGeoObjectID>& shapes,

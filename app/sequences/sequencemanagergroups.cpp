@@ -573,8 +573,13 @@ void SequenceManager::restoreGroupObject(MappingGeoObjectID shape, SceneID scene
 {
     SequenceBackend* seq = findSequence(sceneID);
     if (!ov_verify(seq != nullptr, OV_CHECK_MSG(UNIT, QStringLiteral("No sequence with the SceneID %1").arg(sceneID.value())))
-        || !seq->hasGroupContent(groupId))
+        || !seq->hasGroupContent(groupId)) {
+        // The caller's chain still ends: an undo must not wait for a group
+        // that is gone.
+        if (completion)
+            completion();
         return;
+    }
     std::shared_ptr<const GroupObjectBlueprint> record;
     if (blueprint)
         record = std::shared_ptr<const GroupObjectBlueprint>(blueprint->clone());

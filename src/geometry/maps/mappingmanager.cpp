@@ -23,6 +23,15 @@ namespace OV2 {
 
 namespace {
 
+// A service called for a map that is gone still answers its caller (an
+// undo step waits for it); the line says which edit found nothing to do.
+void reportUnknownMap(const char* function, MappingID id)
+{
+    qWarning().noquote() << QStringLiteral("MappingManager::%1: no map with the id %2, nothing done")
+                                .arg(QLatin1String(function))
+                                .arg(id.value());
+}
+
 MappingManager* g_instance = nullptr;
 
 MappingManager::Services& servicesStore()
@@ -560,6 +569,7 @@ void MappingManager::addObjectFromBlueprint(std::function<void(MappingGeoObjectI
 {
     Mapping* map = mapping(id);
     if (!map) {
+        reportUnknownMap("addObjectFromBlueprint", id);
         completion(MappingGeoObjectID());
         return;
     }
@@ -571,6 +581,7 @@ void MappingManager::addObjectsFromBlueprints(PasteCompletion completion, Mappin
 {
     Mapping* map = mapping(id);
     if (!map) {
+        reportUnknownMap("addObjectsFromBlueprints", id);
         completion(std::make_shared<std::vector<MappingGeoObjectID>>(), [] {});
         return;
     }
@@ -625,6 +636,7 @@ void MappingManager::setPlayerCropArea(MappingID id, MappingGeoObjectID shape, c
 {
     Mapping* map = mapping(id);
     if (!map) {
+        reportUnknownMap("setPlayerCropArea", id);
         completion();
         return;
     }
@@ -653,6 +665,8 @@ bool MappingManager::setAllSelected(MappingID id, bool select, bool skipWarpPoin
 #define MANAGER_SHAPE_OR_RETURN(...)                          \
     Mapping* map = mapping(id);                               \
     if (!map || !map->mappingGeoObject(shape)) {              \
+        if (!map)                                             \
+            reportUnknownMap(__func__, id);                   \
         __VA_ARGS__;                                          \
         return;                                               \
     }
@@ -712,7 +726,10 @@ bool MappingManager::setMappingPointCoordinates(MappingID id, HandleID point, Co
     Mapping* map = mapping(id);
     MappingPoint* p = map ? map->mappingPoint(point) : nullptr;
     if (!p) {
-        completion();
+        if (!map)
+            reportUnknownMap("setMappingPointCoordinates", id);
+        if (completion)
+            completion();
         return false;
     }
     return map->moveMappingPoint(p, position, false, filter, std::move(completion));
@@ -732,6 +749,7 @@ void MappingManager::setPositionAndFineMagnetListOfPointsIfNotLocked(
 {
     Mapping* map = mapping(id);
     if (!map) {
+        reportUnknownMap("setPositionAndFineMagnetListOfPointsIfNotLocked", id);
         completion();
         return;
     }
@@ -793,6 +811,7 @@ void MappingManager::setTangentPositions(MappingID id, const std::vector<Removed
 {
     Mapping* map = mapping(id);
     if (!map) {
+        reportUnknownMap("setTangentPositions", id);
         if (completion)
             completion();
         return;
@@ -805,6 +824,7 @@ bool MappingManager::setTangentsSymmetry(MappingID id, HandleID point, int mode,
 {
     Mapping* map = mapping(id);
     if (!map) {
+        reportUnknownMap("setTangentsSymmetry", id);
         if (completion)
             completion();
         return false;
@@ -817,6 +837,7 @@ void MappingManager::restoreDeletedPoints(MappingID id, const SharedDeletedPoint
 {
     Mapping* map = mapping(id);
     if (!map) {
+        reportUnknownMap("restoreDeletedPoints", id);
         if (completion)
             completion(std::make_shared<std::vector<MappingPoint*>>());
         return;
@@ -829,6 +850,7 @@ void MappingManager::rotateMappingGeoObjects(MappingID id, const std::vector<Map
 {
     Mapping* map = mapping(id);
     if (!map) {
+        reportUnknownMap("rotateMappingGeoObjects", id);
         if (completion)
             completion();
         return;
@@ -841,6 +863,7 @@ void MappingManager::scaleMappingGeoObjects(MappingID id, const std::vector<Mapp
 {
     Mapping* map = mapping(id);
     if (!map) {
+        reportUnknownMap("scaleMappingGeoObjects", id);
         if (completion)
             completion();
         return;
@@ -853,6 +876,7 @@ void MappingManager::scalePlayerToAspectRatio(MappingID id, MappingGeoObjectID s
 {
     Mapping* map = mapping(id);
     if (!map) {
+        reportUnknownMap("scalePlayerToAspectRatio", id);
         if (completion)
             completion();
         return;

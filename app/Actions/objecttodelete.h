@@ -1,0 +1,70 @@
+#pragma once
+
+// The record of one shape that an action removes from its map and later
+// rebuilds: the shape's full state (its identifier, points and group
+// objects, each with its sequence and group) and, per sequence, the group
+// that held it. removeObject refreshes the record from the shape as it is
+// then, so a rebuild always gives back the most recent state.
+
+#include "src/core/base/ids.h"
+#include "src/geometry/maps/mappinggeoobjectblueprint.h"
+
+#include <QtGlobal>
+
+#include <memory>
+#include <unordered_map>
+
+namespace OV2 {
+
+class ObjectToDelete
+{
+public:
+    using GroupOfSequence = std::unordered_map<SceneID, quint32>;
+
+    // Takes the record of the shape; a map or shape that does not exist is
+    // reported and leaves the record empty (isValid false).
+    ObjectToDelete(MappingID mappingId, MappingGeoObjectID shape);
+    ObjectToDelete(const ObjectToDelete&) = delete;
+    ObjectToDelete& operator=(const ObjectToDelete&) = delete;
+
+    // Refreshes the record and removes the shape. A shape that is gone by
+    // then is reported and the record is kept as it was; returns whether a
+    // shape was removed.
+    bool removeObject(MappingID mappingId);
+
+    bool isValid() const { return m_blueprint != nullptr; }
+    MappingID mappingId() const { return m_mappingId; }
+    MappingGeoObjectID shapeId() const { return m_blueprint ? m_blueprint->id : MappingGeoObjectID(); }
+    // The shape was rebuilt under a new identifier: the next removal takes
+    // that one.
+    void setShapeId(MappingGeoObjectID id);
+    const MappingGeoObjectBlueprint* blueprint() const { return m_blueprint.get(); }
+    const GroupOfSequence& groupOfSequence() const { return m_groupOfSequence; }
+
+private:
+    // Reads the shape's current state and memberships; false when it is gone.
+    bool refresh(MappingID mappingId);
+
+    MappingID m_mappingId;
+    std::unique_ptr<MappingGeoObjectBlueprint> m_blueprint;
+    GroupOfSequence m_groupOfSequence;
+};
+
+} // namespace OV2
+
+#include <functional>
+#include <vector>
+
+namespace OV2 {
+
+// Rebuilds the recorded shapes in their map, in record order, under their
+// recorded identifiers where those are free, then puts each back into the
+// groups its record lists. onRestored runs for each record with the
+// identifier its shape got (0 when it could not be rebuilt), once its group
+// objects are back; completion runs once, after the last record. Records
+// that are empty count as done at once.
+void rebuildObjects(MappingID mappingId, const std::vector<ObjectToDelete*>& records,
+                    std::function<void(MappingGeoObjectID, ObjectToDelete*)> onRestored,
+                    std::function<void()> completion);
+
+} // namespace OV2

@@ -1,0 +1,244 @@
+// Duplication by Alt-drag, drops and the editing keys of the canvas, checked
+// in the map. The paste that the Alt-drag records is a small paste action of
+// this test (the map manager's paste, undone by removing what it made), so
+// that the canvas's side of the gesture is what is tested.
+#include "test_gleventfixture.h"
+
+#include "app/Actions/undoredoaction.h"
+#include "app/sequences/sequencemanager.h"
+#include "src/geometry/maps/mappinggeoobject.h"
+
+#include <QMimeData>
+#include <QSignalSpy>
+#include <QUrl>
+
+namespace OV2::test {
+namespace {
+
+class PasteForTest : public UndoRedoAction
+{
+public:
+    PasteForTest(int buffer, MappingID map, std::optional<Coordinates> at) : m_buffer(buffer), m_map(map), m_at(at) {}
+    void redo(const Completion& done) override
+    {
+        MappingManager* maps = MappingManager::instance();
+        auto finished = [this, done](SharedMGOIDVec ids, std::function<void()> release) {
+            m_made = ids ? *ids : std::vector<MappingGeoObjectID>{};
+            MappingManager::instance()->setAllSelected(m_map, false, false);
+            for (MappingGeoObjectID id : m_made)
+                MappingManager::instance()->setMappingGeoObjectSelected(m_map, id, true);
+            if (release)
+                release();
+            // Drawn in the current groups, as a paste of the application is.
+            SequenceManager::instance()->addMappingGeoObjectsToSequences(m_map, m_made, done);
+        };
+        if (m_at)
+            maps->pasteBufferAt(m_buffer, finished, m_map, *m_at);
+        else
+            maps->pasteBuffer(m_buffer, finished, m_map);
+    }
+    void undo(const Completion& done) override
+    {
+        for (MappingGeoObjectID id : m_made)
+            MappingManager::instance()->removeMappingGeoObject(m_map, id);
+        done();
+    }
+
+private:
+    int m_buffer;
+    MappingID m_map;
+    std::optional<Coordinates> m_at;
+    std::vector<MappingGeoObjectID> m_made;
+};
+
+class GLEventCommands : public GLEventFixture
+{
+protected:
+    void TearDown() override
+    {
+        CanvasEditActions::install({});
+        OV_GLEvent::setMediaAssigner({});
+        GLEventFixture::TearDown();
+    }
+    void installPaste()
+    {
+        CanvasEditActions actions;
+        actions.paste = [](int buffer, MappingID map, std::optional<Coordinates> at) {
+            return std::make_unique<PasteForTest>(buffer, map, at);
+        };
+        CanvasEditActions::install(std::move(actions));
+    }
+    QMimeData* mimeWith(const QList<QUrl>& urls, const QString& text = {})
+    {
+        auto* mime = new QMimeData;
+        if (!urls.isEmpty())
+            mime->setUrls(urls);
+        if (!text.isNull())
+            mime->setText(text);
+        return mime;
+    }
+    // Enters, moves over and drops at the position; the mime data is owned
+    // by the caller.
+    void dropAt(QMimeData* mime, QPointF at)
+    {
+        QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, mime, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(canvas.get(), &enter);
+        QDragMoveEvent over(at.toPoint(), Qt::CopyAction, mime, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(canvas.get(), &over);
+        QDropEvent drop(at, Qt::CopyAction, mime, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(canvas.get(), &drop);
+        settle();
+    }
+};
+
+TEST_F(GLEventCommands, AltDragLeavesTheShapeAndMovesACopyThatOneUndoRemoves)
+{
+    installPaste();
+    selectOnly(A);
+    const std::vector<Coordinates> before = verticesOf(A);
+    const QPointF from = pixel({-0.8f, 0.42f});
+    press(from, Qt::AltModifier);
+    moveTo(from + QPointF(5, 0), Qt::AltModifier);
+    moveTo(from + QPointF(10, 0), Qt::AltModifier);
+    // The copy is pasted once the drag has begun; its catch-up waits for the
+    // next move.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ev->pendingCallCount() > 0; }, 10000));
+    // The record that took the shape back is freed with the completion of its
+    // undo, not later on a timer.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(ev->liveDuplicationRecords(), 0);
+    for (int i = 3; i <= 16; ++i)
+        moveTo(from + QPointF(5.0 * i, 0), Qt::AltModifier);
+    release(from + QPointF(80, 0), Qt::AltModifier);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ev->liveDuplicationRecords() == 0; }, 10000));
+
+    ASSERT_EQ(map->mappingGeoObjects().size(), 5u);
+    EXPECT_EQ(verticesOf(A), before) << "the dragged shape stays where the drag began";
+    const MappingGeoObjectID copy = map->mappingGeoObjects().ids().back();
+    ASSERT_NE(copy, A);
+    // The copy is centred under the cursor and keeps the shape's form.
+    const Coordinates cursor = canvasAt(from + QPointF(80, 0));
+    const std::vector<Coordinates> copied = verticesOf(copy);
+    ASSERT_EQ(copied.size(), before.size());
+    BoundingBox box = BoundingBox::startBox();
+    box.extend(copied);
+    EXPECT_NEAR((box.min.x + box.max.x) / 2, cursor.x, 2.0f / pixelsPerUnit());
+    EXPECT_NEAR((box.min.y + box.max.y) / 2, cursor.y, 2.0f / pixelsPerUnit());
+    for (size_t i = 1; i < copied.size(); ++i) {
+        EXPECT_NEAR(copied[i].x - copied[0].x, before[i].x - before[0].x, 1e-5f) << i;
+        EXPECT_NEAR(copied[i].y - copied[0].y, before[i].y - before[0].y, 1e-5f) << i;
+    }
+    undo->undoLastDoneAction();
+    settle();
+    EXPECT_EQ(map->mappingGeoObjects().size(), 4u);
+    EXPECT_EQ(verticesOf(A), before);
+}
+
+TEST_F(GLEventCommands, AnEditWithoutItsActionChangesNothing)
+{
+    selectOnly(A);
+    MessageCapture log;
+    ev->deleteSelection();
+    ev->lockSelection();
+    ev->hideSelection();
+    EXPECT_TRUE(log.contains(QStringLiteral("the deletion edit is not available")));
+    EXPECT_TRUE(log.contains(QStringLiteral("the lock edit is not available")));
+    EXPECT_EQ(map->mappingGeoObjects().size(), 4u);
+    EXPECT_FALSE(map->mappingGeoObject(A)->locked());
+    EXPECT_EQ(undo->doneCount(), 0u);
+}
+
+TEST_F(GLEventCommands, CopyKeysFillTheFirstBufferWithTheSelection)
+{
+    selectOnly(B);
+    QTest::keyClick(canvas.get(), Qt::Key_C, Qt::ControlModifier);
+    ASSERT_EQ(maps->copyBuffer(0).blueprints.size(), 1u);
+    EXPECT_EQ(maps->copyBuffer(0).blueprints.front()->pointsCoordinates.front(), Coordinates(-0.5f, 0.5f));
+}
+
+TEST_F(GLEventCommands, PasteKeysPasteTheBufferAtThePointer)
+{
+    installPaste();
+    selectOnly(B);
+    ev->copySelection(0);
+    moveTo(pixel({0.5f, -0.5f}), Qt::NoModifier, Qt::NoButton);
+    QTest::keyClick(canvas.get(), Qt::Key_V, Qt::ControlModifier);
+    settle();
+    ASSERT_EQ(map->mappingGeoObjects().size(), 5u);
+    const MappingGeoObjectID copy = map->mappingGeoObjects().ids().back();
+    BoundingBox box = BoundingBox::startBox();
+    box.extend(verticesOf(copy));
+    EXPECT_NEAR((box.min.x + box.max.x) / 2, 0.5f, 1e-3f);
+    EXPECT_NEAR((box.min.y + box.max.y) / 2, -0.5f, 1e-3f);
+    undo->undoLastDoneAction();
+    settle();
+    EXPECT_EQ(map->mappingGeoObjects().size(), 4u);
+}
+
+TEST_F(GLEventCommands, DroppedMediaGoesToThePlayerUnderTheMouse)
+{
+    struct Given
+    {
+        QStringList files;
+        SceneObjectID object;
+    };
+    std::vector<Given> given;
+    OV_GLEvent::setMediaAssigner([&](const QStringList& files, SceneID scene, RenderGroupID rg, SceneObjectID object) {
+        EXPECT_EQ(scene, sceneId);
+        EXPECT_EQ(rg, group->renderGroupID());
+        given.push_back({files, object});
+    });
+    std::unique_ptr<QMimeData> one(mimeWith({QUrl::fromLocalFile("/media/clip.MP4")}));
+    dropAt(one.get(), pixel({0.6f, 0.3f}));
+    ASSERT_EQ(given.size(), 1u);
+    EXPECT_EQ(given[0].object, group->findGroupObject(P)->sceneObjectID);
+    EXPECT_EQ(given[0].files, QStringList{"/media/clip.MP4"});
+    std::unique_ptr<QMimeData> several(
+        mimeWith({QUrl::fromLocalFile("/media/a.png"), QUrl::fromLocalFile("/media/b.jpg")}));
+    dropAt(several.get(), pixel({0.5f, 0.4f}));
+    ASSERT_EQ(given.size(), 2u);
+    EXPECT_EQ(given[1].files, (QStringList{"/media/a.png", "/media/b.jpg"}));
+    EXPECT_EQ(map->mappingGeoObjects().size(), 4u);
+}
+
+TEST_F(GLEventCommands, AProjectFileDropAsksTheApplicationAndAnUnknownNameCreatesNothing)
+{
+    QSignalSpy open(canvas.get(), &OV_CanvasDrawWidget::openFileRequest);
+    std::unique_ptr<QMimeData> project(mimeWith({QUrl::fromLocalFile("/shows/night.ov")}));
+    dropAt(project.get(), pixel({0.0f, -0.5f}));
+    ASSERT_EQ(open.count(), 1);
+    EXPECT_EQ(open.at(0).at(0).toString(), QStringLiteral("/shows/night.ov"));
+    std::unique_ptr<QMimeData> circle(mimeWith({}, QStringLiteral("circle")));
+    dropAt(circle.get(), pixel({0.0f, -0.5f}));
+    EXPECT_EQ(map->mappingGeoObjects().size(), 4u);
+    EXPECT_EQ(undo->doneCount(), 0u);
+}
+
+TEST_F(GLEventCommands, ShapesForEachKindAndCount)
+{
+    const Coordinates at(0.1f, -0.2f);
+    struct Case
+    {
+        quint8 kind;
+        int count;
+        size_t points;
+    };
+    for (const Case c : {Case{0, 3, 3}, Case{0, 4, 4}, Case{0, 7, 7}, Case{0, 10, 10}, Case{0, 11, 0}, Case{0, 2, 0},
+                         Case{1, 4, 4}, Case{3, 4, 4}, Case{5, 4, 0}}) {
+        const auto points = OV_GLEvent::shapePoints(c.kind, at, c.count, 16.0f / 9.0f);
+        ASSERT_EQ(points.size(), c.points) << int(c.kind) << " " << c.count;
+        for (const Coordinates& p : points) {
+            const float r = std::hypot(p.x - at.x, p.y - at.y);
+            if (c.kind == 3)
+                EXPECT_NEAR(std::fabs(p.y - at.y), 0.33f, 1e-6f);
+            else if (c.kind == 0 && c.count >= 5)
+                EXPECT_NEAR(r, 0.15f, 1e-6f);
+        }
+    }
+    // A player is 16:9, half-height 0.33.
+    const auto player = OV_GLEvent::shapePoints(3, at, 4, 16.0f / 9.0f);
+    EXPECT_NEAR(player[1].x - player[0].x, 0.66f * 16.0f / 9.0f, 1e-5f);
+}
+
+} // namespace
+} // namespace OV2::test

@@ -1,0 +1,223 @@
+// Drags and transforms on the canvas, driven by mouse and key events on the
+// widget and checked in the map: a point dragged onto another joins it, a
+// shape dragged near the canvas edge lands on it, rotation with Shift keeps
+// to 15 degree steps, scale follows the distance to the centre, a player's
+// grid is warped, arrows nudge; each gesture is one undo step.
+#include "test_gleventfixture.h"
+
+#include "src/geometry/maps/mappinggeoobject.h"
+
+namespace OV2::test {
+namespace {
+
+using GLEventDrag = GLEventFixture;
+
+void expectNear(Coordinates a, Coordinates b, float tolerance, const char* what)
+{
+    EXPECT_NEAR(a.x, b.x, tolerance) << what;
+    EXPECT_NEAR(a.y, b.y, tolerance) << what;
+}
+
+TEST_F(GLEventDrag, APointDraggedNearAnotherLandsOnItAndOneUndoPutsItBack)
+{
+    canvas->setModeMagnetic(true);
+    const Coordinates start(-0.5f, 0.5f);
+    const Coordinates target(-0.6f, 0.5f);
+    const HandleID moved = vertexAt(B, start)->handleId;
+    const std::size_t before = undo->doneCount();
+    // Picked 6 px off, dropped 7 px short of A's corner.
+    drag(pixel(start) + QPointF(4, -4), pixel(target) + QPointF(5, 5));
+    settle();
+    bool landed = false;
+    for (const Coordinates& c : verticesOf(B))
+        landed = landed || (std::fabs(c.x - target.x) < 1e-6f && std::fabs(c.y - target.y) < 1e-6f);
+    EXPECT_TRUE(landed);
+    EXPECT_GT(undo->doneCount(), before);
+
+    undo->undoLastDoneAction();
+    settle();
+    ASSERT_NE(map->mappingPoint(moved), nullptr);
+    expectNear(map->mappingPoint(moved)->coordinates(), start, 1e-6f, "undone");
+    ASSERT_NE(vertexAt(A, target), nullptr) << "A's corner stays";
+}
+
+TEST_F(GLEventDrag, WithoutMagnetsADraggedPointFollowsTheMouse)
+{
+    const Coordinates start(-0.5f, 0.5f);
+    const HandleID moved = vertexAt(B, start)->handleId;
+    const QPointF to = pixel({-0.6f, 0.5f}) + QPointF(5, 5);
+    drag(pixel(start) + QPointF(4, -4), to);
+    expectNear(map->mappingPoint(moved)->coordinates(), canvasAt(to), 1e-4f, "under the cursor");
+}
+
+TEST_F(GLEventDrag, AShapeDraggedNearTheCanvasEdgeLandsOnIt)
+{
+    canvas->setModeMagnetic(true);
+    selectOnly(A);
+    const float edge = -1920.0f / 1080.0f;
+    // Its left side 5 px short of the edge.
+    const float shift = edge - (-0.9f) + 5.0f / pixelsPerUnit();
+    const QPointF from = pixel({-0.8f, 0.42f});
+    const QPointF to = pixel({-0.8f + shift, 0.42f});
+    press(from);
+    for (int i = 1; i <= 40; ++i)
+        moveTo(from + (to - from) * (i / 40.0));
+    settle();
+    EXPECT_EQ(canvas->magnetEdges().at("canvas") & EdgeLeft, EdgeLeft);
+    release(to);
+    // The left side on the edge, the right one the side's length away.
+    for (const Coordinates& c : verticesOf(A))
+        EXPECT_NEAR(c.x < edge + 0.15f ? c.x : c.x - 0.3f, edge, 1e-5f);
+    EXPECT_EQ(canvas->magnetEdges().at("canvas"), 0) << "cleared by the release";
+    undo->undoLastDoneAction();
+    settle();
+    EXPECT_NE(vertexAt(A, {-0.9f, 0.5f}), nullptr);
+}
+
+TEST_F(GLEventDrag, RotationWithShiftKeepsToFifteenDegreeSteps)
+{
+    selectOnly(A);
+    const Coordinates centre = map->selectionCentre();
+    const Coordinates corner(-0.9f, 0.5f);
+    const Coordinates handle = corner + glm::normalize(corner - centre) * (14.0f / pixelsPerUnit());
+    moveTo(pixel(handle), Qt::NoModifier, Qt::NoButton);
+    ASSERT_TRUE(canvas->isRotationMode());
+    auto turned = [&](Coordinates p, float degrees) {
+        const float a = degrees * float(M_PI) / 180.0f;
+        const Coordinates d = p - centre;
+        return centre + Coordinates(d.x * std::cos(a) - d.y * std::sin(a), d.x * std::sin(a) + d.y * std::cos(a));
+    };
+    const HandleID id = vertexAt(A, corner)->handleId;
+    press(pixel(handle));
+    EXPECT_TRUE(ev->isRotating());
+    for (float degrees = 2.0f; degrees <= 30.0f; degrees += 2.0f)
+        moveTo(pixel(turned(handle, degrees)), Qt::ShiftModifier);
+    settle();
+    expectNear(map->mappingPoint(id)->coordinates(), turned(corner, 30.0f), 1e-4f, "30 degrees");
+    // 37 degrees is too far from a step: the shape stays.
+    moveTo(pixel(turned(handle, 37.0f)), Qt::ShiftModifier);
+    settle();
+    expectNear(map->mappingPoint(id)->coordinates(), turned(corner, 30.0f), 1e-4f, "still 30 degrees");
+    release(pixel(turned(handle, 37.0f)), Qt::ShiftModifier);
+    undo->undoLastDoneAction();
+    settle();
+    expectNear(map->mappingPoint(id)->coordinates(), corner, 1e-5f, "undone");
+}
+
+TEST_F(GLEventDrag, ScaleFollowsTheDistanceToTheCentreAndNeverReachesZero)
+{
+    selectOnly(A);
+    const Coordinates centre = map->selectionCentre();
+    const Coordinates side = Coordinates(-0.9f, 0.35f) + Coordinates(-8.0f / pixelsPerUnit(), 0.0f);
+    moveTo(pixel(side), Qt::NoModifier, Qt::NoButton);
+    ASSERT_TRUE(canvas->isScaleMode());
+    ASSERT_FALSE(canvas->isRotationMode());
+    QSignalSpy finished(canvas.get(), &OV_CanvasDrawWidget::finishedTransformActionFromMouse);
+    const HandleID id = vertexAt(A, {-0.9f, 0.5f})->handleId;
+    press(pixel(side));
+    const Coordinates twice = centre + (side - centre) * 2.0f;
+    for (int i = 1; i <= 10; ++i)
+        moveTo(pixel(side + (twice - side) * (i / 10.0f)));
+    settle();
+    expectNear(map->mappingPoint(id)->coordinates(), centre + (Coordinates(-0.9f, 0.5f) - centre) * 2.0f, 2e-3f,
+               "twice as large");
+    // Through the centre: tiny, never flat.
+    moveTo(pixel(centre));
+    settle();
+    const Coordinates tiny = map->mappingPoint(id)->coordinates();
+    EXPECT_GT(std::fabs(tiny.x - centre.x) + std::fabs(tiny.y - centre.y), 0.0f);
+    EXPECT_LT(std::fabs(tiny.x - centre.x), 1e-3f);
+    release(pixel(centre));
+    EXPECT_EQ(finished.count(), 1);
+    undo->undoLastDoneAction();
+    settle();
+    expectNear(map->mappingPoint(id)->coordinates(), {-0.9f, 0.5f}, 1e-4f, "undone");
+}
+
+TEST_F(GLEventDrag, ADoubleClickedPlayerIsWarpedByItsGridPoints)
+{
+    QSignalSpy warping(canvas.get(), &OV_CanvasDrawWidget::warpingModeChanged);
+    const QPointF inside = pixel({0.6f, 0.3f});
+    mouse(QEvent::MouseButtonDblClick, inside, Qt::LeftButton, Qt::LeftButton);
+    release(inside);
+    ASSERT_TRUE(ev->isWarpingMode());
+    EXPECT_TRUE(canvas->isWarpingMode());
+    EXPECT_EQ(warping.count(), 1);
+    EXPECT_TRUE(map->mappingGeoObject(A)->locked());
+    MappingGeoObject& player = *map->mappingGeoObject(P);
+    ASSERT_FALSE(player.warpHandles().empty());
+    const auto active = std::find_if(player.warpHandles().begin(), player.warpHandles().end(),
+                                     [](const MappingPoint* p) { return p->isActive(); });
+    ASSERT_NE(active, player.warpHandles().end());
+    MappingPoint* grid = *active;
+    const Coordinates start = grid->coordinates();
+    const HandleID id = grid->handleId;
+    const QPointF to = pixel(start) + QPointF(30, 20);
+    drag(pixel(start), to);
+    EXPECT_EQ(selectedPoints(), std::vector<HandleID>{id});
+    expectNear(map->mappingPoint(id)->coordinates(), canvasAt(to), 1e-4f, "warped");
+    undo->undoLastDoneAction();
+    settle();
+    expectNear(map->mappingPoint(id)->coordinates(), start, 1e-5f, "undone");
+    key(Qt::Key_Escape);
+    EXPECT_FALSE(ev->isWarpingMode());
+    EXPECT_FALSE(map->mappingGeoObject(A)->locked());
+}
+
+TEST_F(GLEventDrag, LeavingWarpingKeepsTheLocksSetBefore)
+{
+    maps->setMappingGeoObjectLocked(mid, B, true, false);
+    canvas->setModeWarping(P, true);
+    ASSERT_TRUE(ev->isWarpingMode());
+    canvas->exitWarpingMode();
+    EXPECT_TRUE(map->mappingGeoObject(B)->locked());
+    EXPECT_FALSE(map->mappingGeoObject(A)->locked());
+}
+
+struct NudgeCase
+{
+    Qt::KeyboardModifiers modifiers;
+    int repeats;
+    float pixels;
+};
+
+TEST_F(GLEventDrag, ArrowsNudgeBySteppedPixelsAndCommitOnceOnTheLastRelease)
+{
+    const float unit = 2.0f / 1080.0f;
+    for (const NudgeCase c : {NudgeCase{Qt::NoModifier, 0, 1.0f}, NudgeCase{Qt::NoModifier, 3, 4.0f},
+                              NudgeCase{Qt::NoModifier, 12, 1.0f + 10.0f + 1.1f + 1.2f},
+                              NudgeCase{Qt::ShiftModifier, 0, 10.0f}}) {
+        selectOnly(A);
+        const std::size_t before = undo->doneCount();
+        key(Qt::Key_Right, c.modifiers, false, true);
+        for (int i = 0; i < c.repeats; ++i)
+            key(Qt::Key_Right, c.modifiers, true, true);
+        EXPECT_TRUE(ev->isKeyboardNudging());
+        // Mouse gestures wait for the arrows.
+        click(pixel({-1.2f, -0.6f}));
+        EXPECT_EQ(map->selectedMappingGeoObjectIDs(), std::vector<MappingGeoObjectID>{A});
+        QKeyEvent up(QEvent::KeyRelease, Qt::Key_Right, c.modifiers);
+        QApplication::sendEvent(canvas.get(), &up);
+        settle();
+        EXPECT_FALSE(ev->isKeyboardNudging());
+        EXPECT_EQ(undo->doneCount(), before + 1) << c.repeats;
+        const MappingPoint* corner = map->mappingGeoObject(A)->points().front();
+        EXPECT_NEAR(corner->coordinates().x, -0.9f + c.pixels * unit, 1e-5f) << c.repeats;
+        undo->undoLastDoneAction();
+        settle();
+        EXPECT_NEAR(corner->coordinates().x, -0.9f, 1e-6f) << c.repeats;
+    }
+}
+
+TEST_F(GLEventDrag, CtrlUpReordersTheSelectedFaceWithoutMovingIt)
+{
+    selectOnly(A);
+    const auto order = idsOf(group->shapes);
+    key(Qt::Key_Up, Qt::ControlModifier);
+    EXPECT_FALSE(ev->isKeyboardNudging());
+    EXPECT_NE(idsOf(group->shapes), order);
+    EXPECT_NE(vertexAt(A, {-0.9f, 0.5f}), nullptr);
+}
+
+} // namespace
+} // namespace OV2::test
