@@ -7,6 +7,7 @@
 // own delays.
 
 #include "src/media/videodecoder.h"
+#include "support/testsupport.h"
 
 #include <QColor>
 #include <QString>
@@ -14,9 +15,6 @@
 
 namespace OV2::test {
 
-// Runs ffmpeg with the arguments and answers the output path (empty when
-// ffmpeg failed).
-QString makeClip(const QString& folder, const QString& name, const QStringList& arguments);
 // frames pictures at 25 per second, lossless H.264 with B-frames and a key
 // frame every 12 pictures, so seeks must decode from an earlier key frame.
 QString colourClip(const QString& folder, int width = 64, int height = 48, int frames = 50,
