@@ -9,7 +9,6 @@
 #include <QElapsedTimer>
 #include <QMutex>
 #include <QOffscreenSurface>
-#include <QProcess>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions_3_3_Core>
 #include <QSurfaceFormat>
@@ -102,18 +101,6 @@ int MessageCapture::count(const QString& text) const
         if (m.contains(text))
             ++n;
     return n;
-}
-
-QString makeClip(const QString& folder, const QString& name, const QStringList& arguments)
-{
-    const QString path = QDir(folder).filePath(name);
-    QProcess ffmpeg;
-    QStringList all = {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y")};
-    all << arguments << path;
-    ffmpeg.start(QStringLiteral("ffmpeg"), all);
-    if (!ffmpeg.waitForFinished(60000) || ffmpeg.exitStatus() != QProcess::NormalExit || ffmpeg.exitCode() != 0)
-        return QString();
-    return path;
 }
 
 } // namespace OV2::test

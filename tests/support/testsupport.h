@@ -83,8 +83,4 @@ private:
     std::vector<char*> m_argv;
 };
 
-// Runs the ffmpeg program with the arguments, the output path last, and
-// answers that path (empty when ffmpeg failed).
-QString makeClip(const QString& folder, const QString& name, const QStringList& arguments);
-
 } // namespace OV2::test

@@ -26,6 +26,7 @@
 #include "src/geometry/maps/mappinggeoobject.h"
 #include "src/geometry/maps/mappingmanager.h"
 #include "src/geometry/maps/mappingpoint.h"
+#include "src/media/support_video.h"
 #include "support/testsupport.h"
 
 #include <gtest/gtest.h>

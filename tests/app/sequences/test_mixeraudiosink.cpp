@@ -7,6 +7,7 @@
 #include "app/sequences/videosoundoutput.h"
 #include "src/media/videoplayer.h"
 
+#include "src/media/support_video.h"
 #include "support/testsupport.h"
 
 #include <gtest/gtest.h>
