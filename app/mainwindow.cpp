@@ -17,6 +17,7 @@
 #include "app/sequences/abletonlink.h"
 #include "app/sequences/audioanalysis.h"
 #include "app/sequences/audioengine.h"
+#include "app/sequences/videosoundoutput.h"
 #include "app/sequences/sequencebackend.h"
 #include "app/media/decklinkmanager.h"
 #include "app/media/mediacontroller.h"
@@ -194,6 +195,8 @@ MainWindow::MainWindow(QWidget* parent, int argc, char** argv) : QMainWindow(par
     OV2::Mapping::setEditorAccess(std::move(editorAccess));
     m_undoRedoStack = std::make_unique<OV2::UndoRedoStack>();
     m_audioEngine = std::make_unique<OV2::AudioEngine>();
+    // Videos play their sound through the engine's mixer.
+    m_videoSound = std::make_unique<OV2::VideoSoundOutput>(m_audioEngine.get());
     // After an undo or redo nothing stays selected on the edited map.
     OV2::UndoRedoStack::setDeselectAfterReplay([] {
         if (!OV2::MappingManager::exists())
@@ -373,6 +376,7 @@ MainWindow::~MainWindow()
     // Sources, then the audio: both talk to the render side and the engine.
     m_mediaController.reset();
     m_audioAnalysis.reset();
+    m_videoSound.reset();
     m_audioEngine.reset();
     // The sequences hold the shapes' group objects: they go before the maps,
     // and the maps before the render side they talk to.
@@ -486,9 +490,7 @@ void MainWindow::createSources()
         m_undoRedoStack->pushAction(
             std::make_unique<OV2::DeleteSourcesAction>(m_mediaController.get(), sequence, std::move(ids)));
     };
-    services.showMediaError = [](const QString& title, const QString& text) {
-        OV2::showDialogChoice(OV2::DialogChoiceParameters(title, text));
-    };
+    services.showMediaError = &OV2::MediaController::showMediaErrorDialog;
     m_mediaController = std::make_unique<OV2::MediaController>(m_sourcesPanel, m_glManager.get(), std::move(services));
     OV2::MediaController* controller = m_mediaController.get();
     // The undoable edits the canvas records.

@@ -33,6 +33,7 @@ class SequenceDisplayerPrivate;
 class ProjectManager;
 class AudioAnalysis;
 class AudioEngine;
+class VideoSoundOutput;
 class DeckLinkManager;
 class MediaController;
 class BackgroundController;
@@ -162,6 +163,7 @@ private:
     std::unique_ptr<OV2::MappingManager> m_mappingManager;
     std::unique_ptr<OV2::DeckLinkManager> m_deckLinkManager;
     std::unique_ptr<OV2::AudioEngine> m_audioEngine;
+    std::unique_ptr<OV2::VideoSoundOutput> m_videoSound;
     std::unique_ptr<OV2::AudioAnalysis> m_audioAnalysis;
     OV_SourcesBinPanel* m_sourcesPanel = nullptr;
     std::unique_ptr<OV2::MediaController> m_mediaController;

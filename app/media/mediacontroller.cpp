@@ -7,6 +7,8 @@
 #include "app/Actions/undoredostack.h"
 #include "app/Groups/groupcontent.h"
 #include "app/Groups/playergroupobject.h"
+#include "app/Help/ov_dialogchoice.h"
+#include "app/Help/ov_helperfunction.h"
 #include "app/Interface/ov_mediapanel/ov_sourcesbinpanel.h"
 #include "app/sequences/sequencebackend.h"
 #include "app/sequences/sequencemanager.h"
@@ -15,6 +17,7 @@
 #include "src/media/media.h"
 #include "src/media/playermedia.h"
 #include "src/media/shadermedia.h"
+#include "src/media/videomedia.h"
 #include "src/ressource/xmlcursor.h"
 
 #include <QApplication>
@@ -314,6 +317,11 @@ void MediaController::whenMediaLoaded(OpaqueMediaID id, std::function<void()> ne
         next();
 }
 
+void MediaController::showMediaErrorDialog(const QString& title, const QString& text)
+{
+    showDialogChoice(DialogChoiceParameters(title, text));
+}
+
 void MediaController::makeSourceMedia(OpaqueMediaID id, SourceKind kind, const QString& path, SourceCallback callback,
                                       MediaID playlistId)
 {
@@ -343,7 +351,14 @@ void MediaController::makeSourceMedia(OpaqueMediaID id, SourceKind kind, const Q
             if (Media* media = m_manager->media(mediaId, guard)) {
                 connect(media, &Media::mediaReachedEnd, this, [this, mediaId] { emit mediaReachedEnd(mediaId); },
                         Qt::DirectConnection);
-                if (auto* player = dynamic_cast<PlayerMedia*>(media); player && kind == SourceKind::Video
+                if (auto* video = dynamic_cast<VideoMedia*>(media); video && !video->codecsSupported()) {
+                    // Refused codec: the message names it, the source goes.
+                    broken = true;
+                    video->showUnsupportedCodecDialog([&](const QString& t, const QString& x) {
+                        title = t;
+                        text = x;
+                    });
+                } else if (auto* player = dynamic_cast<PlayerMedia*>(media); player && kind == SourceKind::Video
                                                                       && player->hasError()) {
                     broken = true;
                     title = QStringLiteral("Unsupported media");

@@ -75,6 +75,8 @@ public:
     ~MediaController() override;
 
     static MediaController* instance();
+    // The program's message dialog for a media error: not modal, one "Ok".
+    static void showMediaErrorDialog(const QString& title, const QString& text);
     GLManager* glManager() const { return m_manager; }
     OV_SourcesBinPanel* sourcesBinPanel() const { return m_panel; }
     const Services& services() const { return m_services; }

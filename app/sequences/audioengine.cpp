@@ -208,6 +208,7 @@ AudioEngine::AudioEngine() : AudioEngine(AudioBackend::createDefault()) {}
 AudioEngine::AudioEngine(std::unique_ptr<AudioBackend> backend) : m_backend(std::move(backend))
 {
     m_sounds.reserve(256);
+    m_inputs.reserve(64);
     start();
     markAsInitialized();
 }
@@ -275,6 +276,19 @@ void AudioEngine::detach(AudioSound* sound)
     m_sounds.erase(std::remove(m_sounds.begin(), m_sounds.end(), sound), m_sounds.end());
 }
 
+void AudioEngine::attachInput(AudioMixerInput* input)
+{
+    std::lock_guard<std::mutex> guard(m_soundsMutex);
+    if (std::find(m_inputs.begin(), m_inputs.end(), input) == m_inputs.end())
+        m_inputs.push_back(input);
+}
+
+void AudioEngine::detachInput(AudioMixerInput* input)
+{
+    std::lock_guard<std::mutex> guard(m_soundsMutex);
+    m_inputs.erase(std::remove(m_inputs.begin(), m_inputs.end(), input), m_inputs.end());
+}
+
 void AudioEngine::onPlaybackFrames(float* out, int frames)
 {
     if (!out || frames <= 0)
@@ -284,6 +298,8 @@ void AudioEngine::onPlaybackFrames(float* out, int frames)
         std::lock_guard<std::mutex> guard(m_soundsMutex);
         for (AudioSound* sound : m_sounds)
             sound->mixInto(out, frames);
+        for (AudioMixerInput* input : m_inputs)
+            input->mixInto(out, frames);
     }
     m_rendered.fetch_add(frames);
     if (m_closing.load())

@@ -90,6 +90,17 @@ private:
     bool m_atEnd = false;
 };
 
+// Sound that another part of the program feeds while it plays (a video's
+// sound): the mixer adds it after its own sounds, on the playback thread.
+class AudioMixerInput
+{
+public:
+    virtual ~AudioMixerInput() = default;
+    // Playback thread: adds up to frames stereo frames to out; allocates
+    // nothing.
+    virtual void mixInto(float* out, int frames) = 0;
+};
+
 class AudioEngine : public SingletonController<AudioEngine>
 {
     Q_OBJECT
@@ -124,6 +135,10 @@ public:
     // detach returns once the callback no longer uses the sound).
     void attach(AudioSound* sound);
     void detach(AudioSound* sound);
+    // The same for fed inputs: the detach returns once the callback no
+    // longer uses the input.
+    void attachInput(AudioMixerInput* input);
+    void detachInput(AudioMixerInput* input);
 
     // Playback thread: mixes frames into out (interleaved stereo).
     void onPlaybackFrames(float* out, int frames);
@@ -143,6 +158,7 @@ private:
     std::atomic<bool> m_closing{false};
     std::mutex m_soundsMutex;
     std::vector<AudioSound*> m_sounds;
+    std::vector<AudioMixerInput*> m_inputs;
     std::mutex m_analysisMutex;
     AudioAnalysis* m_analysis = nullptr;
     std::atomic<long long> m_rendered{0};

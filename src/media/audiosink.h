@@ -37,6 +37,10 @@ public:
     // while the sink cannot tell (nothing heard since the last flush, or no
     // device clock).
     virtual double heardMs() const { return -1.0; }
+    // Render or GUI thread (under the player's lock): the picture stopped or
+    // started; a sink with a device holds what it has while paused, so the
+    // sound of the shown frame comes back with the picture.
+    virtual void setPaused(bool paused) { (void)paused; }
 };
 
 // The program has no sound output of its own: whoever owns one installs a

@@ -3,6 +3,7 @@
 #include "src/core/base/glcontextguard.h"
 #include "src/core/base/ovcheck.h"
 #include "src/core/textureuploader.h"
+#include "src/media/guardedplayercall.h"
 
 #include <QtDebug>
 
@@ -23,6 +24,10 @@ PlayerMedia::~PlayerMedia()
     // The uploader's GL goes with freeGL; one left here has no context.
     if (m_uploader && !glContext())
         m_uploader.release(); // NOLINT: its GL died with the context
+    // The player's worker may be inside a read that takes its time to give
+    // up: its deletion does not hold the render thread past a second.
+    FFmpegPlayer* player = m_player.release();
+    runGuardedPlayerCall([player] { delete player; }, false, 0, 2000);
 }
 
 void PlayerMedia::open(const std::string& path, bool hardware)

@@ -90,6 +90,7 @@ void ShaderMedia::refreshInfo()
     if (e && e->isIsf() && e->isfParser()) {
         info.credit = QString::fromStdString(e->isfParser()->credits());
         info.description = QString::fromStdString(e->isfParser()->description());
+        info.inputs = e->isfParser()->inputs();
     }
     std::lock_guard<std::mutex> guard(m_infoMutex);
     m_info = std::move(info);
@@ -121,6 +122,12 @@ QString ShaderMedia::isfDescription() const
 {
     std::lock_guard<std::mutex> guard(m_infoMutex);
     return m_info.description;
+}
+
+std::vector<ISFInput> ShaderMedia::isfInputs() const
+{
+    std::lock_guard<std::mutex> guard(m_infoMutex);
+    return m_info.inputs;
 }
 
 bool ShaderMedia::isShaderValid() const

@@ -9,10 +9,12 @@
 #include "src/core/glshadereffectid.h"
 #include "src/media/renderable.h"
 #include "src/media/timedmedia.h"
+#include "src/tools/isfparser.h"
 
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 namespace OV2 {
 
@@ -54,6 +56,8 @@ public:
     QString fileBaseName() const;
     QString isfCredit() const;
     QString isfDescription() const;
+    // The inputs the ISF header declares, in its order; none for plain GLSL.
+    std::vector<ISFInput> isfInputs() const;
     bool isShaderValid() const;
     // Render thread: the effect's uniforms (whether a name exists); null
     // without an effect.
@@ -69,6 +73,7 @@ private:
         QString path;
         QString credit;
         QString description;
+        std::vector<ISFInput> inputs;
         bool valid = false;
     };
     // Render thread: the copies follow the effect.

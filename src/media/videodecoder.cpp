@@ -1,6 +1,7 @@
 #include "src/media/videodecoder.h"
 
 #include "src/media/audiosink.h"
+#include "src/media/mediainformation.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -227,8 +228,34 @@ bool VideoDecoder::open(const QString& path, bool hardware, QString* error)
     m_info.streamCount = int(d->format->nb_streams);
     m_info.container = QString::fromUtf8(d->format->iformat->name);
     m_info.bitRate = d->format->bit_rate;
+    m_info.mediaInformation = mediaInfoToVariantMap(d->format);
     const AVCodec* codec = nullptr;
     d->stream = av_find_best_stream(d->format, AVMEDIA_TYPE_VIDEO, -1, -1, &codec, 0);
+    if (d->stream >= 0) {
+        // A codec the video media refuse is reported, not decoded.
+        AVStream* stream = d->format->streams[d->stream];
+        m_info.codecParameters = videoStreamToVariantMap(stream).value(QStringLiteral("codec_params")).toMap();
+        const QString codecName = m_info.codecParameters.value(QStringLiteral("codec")).toString();
+        if (!isVideoCodecSupported(codecName)) {
+            m_info.hasVideo = true;
+            m_info.codecsSupported = false;
+            m_info.codec = codecName;
+            m_info.width = stream->codecpar->width;
+            m_info.height = stream->codecpar->height;
+            if (d->format->duration != AV_NOPTS_VALUE)
+                m_info.durationMs = double(d->format->duration) / 1000.0;
+            return true;
+        }
+    }
+    if (d->stream == AVERROR_STREAM_NOT_FOUND) {
+        // Sound only, or a picture-less container: refused like a codec.
+        m_info.codecsSupported = false;
+        m_info.codec = QStringLiteral("mediaInfoError");
+        m_info.codecParameters.insert(QStringLiteral("codec"), m_info.codec);
+        if (d->format->duration != AV_NOPTS_VALUE)
+            m_info.durationMs = double(d->format->duration) / 1000.0;
+        return true;
+    }
     if (d->stream < 0 || !codec)
         return fail(QStringLiteral("No video stream in %1").arg(path));
     AVStream* stream = d->format->streams[d->stream];
@@ -363,30 +390,6 @@ void VideoDecoder::decodeAudio()
             m_audioOutput(d->samples.data(), frames, ms);
         av_frame_unref(d->audioFrame);
     }
-}
-
-QVariantMap VideoDecoder::infoMap() const
-{
-    QVariantMap video;
-    video.insert(QStringLiteral("codec"), m_info.codec);
-    video.insert(QStringLiteral("width"), m_info.width);
-    video.insert(QStringLiteral("height"), m_info.height);
-    video.insert(QStringLiteral("frameRate"), m_info.frameRate);
-    video.insert(QStringLiteral("pixelFormat"), m_info.pixelFormat);
-    QVariantMap map;
-    map.insert(QStringLiteral("duration"), qint64(m_info.durationMs));
-    map.insert(QStringLiteral("bitRate"), qint64(m_info.bitRate));
-    map.insert(QStringLiteral("format"), m_info.container);
-    map.insert(QStringLiteral("streams"), m_info.streamCount);
-    map.insert(QStringLiteral("video"), video);
-    if (m_info.hasAudio) {
-        QVariantMap audio;
-        audio.insert(QStringLiteral("codec"), m_info.audioCodec);
-        audio.insert(QStringLiteral("channels"), m_info.audioChannels);
-        audio.insert(QStringLiteral("sampleRate"), m_info.audioSampleRate);
-        map.insert(QStringLiteral("audio"), audio);
-    }
-    return map;
 }
 
 VideoDecoder::Status VideoDecoder::receive(DecodedFrame& out)

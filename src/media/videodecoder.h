@@ -60,6 +60,13 @@ struct VideoInfo
     QString audioCodec;
     int audioChannels = 0;
     int audioSampleRate = 0;
+    // The file as FFmpeg describes it (see mediainformation.h), and the
+    // video stream's codec parameters.
+    QVariantMap mediaInformation;
+    QVariantMap codecParameters;
+    // False for a video codec the video media refuse: the file opens, its
+    // pictures are not decoded.
+    bool codecsSupported = true;
 };
 
 class VideoDecoder
@@ -78,7 +85,6 @@ public:
     // back to software when none is offered.
     bool open(const QString& path, bool hardware, QString* error);
     const VideoInfo& info() const { return m_info; }
-    QVariantMap infoMap() const;
 
     // The next frame in decoding order of presentation.
     Status decodeNext(DecodedFrame& frame);

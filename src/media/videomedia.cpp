@@ -2,6 +2,8 @@
 
 #include "src/core/base/ovcheck.h"
 
+#include <QDebug>
+
 #include <algorithm>
 
 namespace OV2 {
@@ -18,6 +20,21 @@ VideoMedia::VideoMedia()
 }
 
 VideoMedia::~VideoMedia() = default;
+
+QString VideoMedia::unsupportedCodecText() const
+{
+    return QStringLiteral("This video codec is not supported\n") + displayName() + QStringLiteral(" (")
+           + codecParameters().value(QStringLiteral("codec")).toString() + QStringLiteral(")");
+}
+
+void VideoMedia::showUnsupportedCodecDialog(const MessagePresenter& show) const
+{
+    const QString text = unsupportedCodecText();
+    if (show)
+        show(QStringLiteral("Unsupported media"), text);
+    else
+        qWarning().noquote() << "Unsupported media:" << text;
+}
 
 void VideoMedia::load(const std::string& path)
 {

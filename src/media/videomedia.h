@@ -6,6 +6,9 @@
 
 #include "src/media/playermedia.h"
 
+#include <QVariantMap>
+
+#include <functional>
 #include <string>
 
 namespace OV2 {
@@ -45,6 +48,19 @@ public:
     std::int64_t endPosition() const { return m_end; }
     bool hardwareAcceleration() const { return m_hardware; }
     float seekRatio() const { return m_seekRatio; }
+
+    // Any thread. False once the file opened with a video codec we refuse
+    // (see mediainformation.h); true before.
+    bool codecsSupported() const { return info().codecsSupported; }
+    // The video stream's codec parameters (the media information dialog
+    // shows them); empty before the file opened.
+    QVariantMap codecParameters() const { return info().codecParameters; }
+    QVariantMap mediaInformation() const { return info().mediaInformation; }
+    // The message for a refused codec, and showing it through show (the
+    // program's message dialog: title, text).
+    QString unsupportedCodecText() const;
+    using MessagePresenter = std::function<void(const QString& title, const QString& text)>;
+    void showUnsupportedCodecDialog(const MessagePresenter& show) const;
 
 private:
     double m_speed = 1.0;

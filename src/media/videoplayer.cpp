@@ -45,6 +45,8 @@ void FFmpegPlayer::setAudioSink(std::shared_ptr<AudioSink> sink)
     std::lock_guard<std::mutex> lock(m_mutex);
     // The worker writes through a copy taken under the lock.
     m_audioSink = std::move(sink);
+    if (m_audioSink)
+        m_audioSink->setPaused(m_state != PlayerState::Playing);
     updateAudio();
     // Sound decoded ahead went nowhere: read again from the shown frame.
     if (m_audioSink && m_opened && !m_offline) {
@@ -141,6 +143,8 @@ void FFmpegPlayer::changeState(std::unique_lock<std::mutex>&, PlayerState state)
     m_state = state;
     // The clock restarts from the next update, so a pause is not played over.
     m_clockRunning = false;
+    if (m_audioSink)
+        m_audioSink->setPaused(state != PlayerState::Playing);
     m_done.notify_all();
     if (m_stateCallback)
         m_stateCallback(state);
@@ -336,7 +340,7 @@ void FFmpegPlayer::run()
             m_done.notify_all();
             continue;
         }
-        if (!m_opened) {
+        if (!m_opened || !m_info.codecsSupported) {
             m_wake.wait(lock);
             continue;
         }
@@ -605,7 +609,7 @@ bool FFmpegPlayer::stepBackward(double target)
 StepResult FFmpegPlayer::step(double ms, int timeoutMs)
 {
     std::unique_lock<std::mutex> lock(m_mutex);
-    if (!m_opened)
+    if (!m_opened || !m_info.codecsSupported)
         return StepResult::Failed;
     m_stepMs = ms;
     m_stepPending = true;

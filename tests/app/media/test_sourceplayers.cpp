@@ -8,6 +8,8 @@
 #include "app/Effects/effectsrenderside.h"
 #include "app/Groups/groupcontent.h"
 #include "app/Groups/playergroupobject.h"
+#include "app/Help/ov_dialogchoice.h"
+#include "app/Help/ov_helperfunction.h"
 #include "app/Interface/ov_mediapanel/ov_source.h"
 #include "app/Interface/ov_mediapanel/ov_sourcesbinpanel.h"
 #include "app/media/mediacontroller.h"
@@ -24,11 +26,16 @@
 #include "src/geometry/maps/mappinggeoobject.h"
 #include "src/geometry/maps/mappingmanager.h"
 #include "src/geometry/maps/mappingpoint.h"
+#include "src/media/support_video.h"
 #include "support/testsupport.h"
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QImage>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
 #include <QSettings>
 #include <QTemporaryDir>
 
@@ -88,6 +95,13 @@ protected:
         const QString path = dir.filePath(name);
         EXPECT_TRUE(picture.save(path));
         return path;
+    }
+    OV_Source* addVideo(const QString& path)
+    {
+        OV_Source* made = nullptr;
+        controller->addVideoSource(path, [&](OV_Source& s) { made = &s; }, MediaID(), MediaID());
+        EXPECT_TRUE(spinUntil([&] { return made != nullptr; }));
+        return made;
     }
     OV_Source* addImage(const QString& path)
     {
@@ -246,6 +260,76 @@ TEST_F(SourcePlayers, AFileDroppedOnAPlayerTakesTheMediaShapeInOneUndoStep)
         return true;
     })) << "the corners come back";
     EXPECT_NE(controller->sourceOfPlayer(player_), nullptr) << "the attachment is not part of the step";
+}
+
+TEST_F(SourcePlayers, APlayingVideoShowsItsPictureOnThePlayer)
+{
+    const QString clip = test::makeClip(dir.path(), QStringLiteral("teal.mp4"),
+                                        {"-f", "lavfi", "-i", "color=c=0x10A0B0:s=64x48:r=25:d=2", "-c:v", "libx264",
+                                         "-qp", "0", "-pix_fmt", "yuv444p"});
+    ASSERT_FALSE(clip.isEmpty()) << "ffmpeg could not make the clip";
+    OV_Source* video = addVideo(clip);
+    ASSERT_NE(video, nullptr);
+    QString seen;
+    ASSERT_TRUE(blank(seen)) << seen.toStdString();
+    ASSERT_TRUE(attach(*video));
+    EXPECT_TRUE(spinUntil([&] {
+        const QColor c = inPlayer();
+        seen = c.name(QColor::HexArgb);
+        return c.isValid() && std::abs(c.red() - 0x10) <= 12 && std::abs(c.green() - 0xA0) <= 12
+               && std::abs(c.blue() - 0xB0) <= 12;
+    }, 20000)) << seen.toStdString();
+}
+
+TEST_F(SourcePlayers, ARefusedVideoCodecIsNamedInTheDialogAndItsSourceGoes)
+{
+    const QString refused = test::makeClip(dir.path(), QStringLiteral("stage.mpg"),
+                                           {"-f", "lavfi", "-i", "testsrc2=s=64x48:r=25:d=0.4", "-c:v", "mpeg2video"});
+    ASSERT_FALSE(refused.isEmpty());
+    // The program's own dialog, raised for real and closed by its "Ok".
+    controller.reset();
+    MediaController::Services s;
+    s.editedSequence = [this] { return sceneId; };
+    s.showMediaError = &MediaController::showMediaErrorDialog;
+    controller = std::make_unique<MediaController>(panel.get(), gl.get(), s);
+    std::vector<DialogChoiceParameters> asked;
+    setDialogChoiceInterceptor([&](const DialogChoiceParameters& p) {
+        asked.push_back(p);
+        return true;
+    });
+    auto openDialogs = [] {
+        QList<OV_DialogChoice*> found;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* d = qobject_cast<OV_DialogChoice*>(w); d && d->isVisible())
+                found << d;
+        return found;
+    };
+
+    OV_Source* source = addVideo(refused);
+    ASSERT_NE(source, nullptr);
+    const MediaID id = source->mediaId();
+    const bool raised = spinUntil([&] { return !openDialogs().isEmpty(); });
+    setDialogChoiceInterceptor({});
+    ASSERT_TRUE(raised);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].title, QStringLiteral("Unsupported media"));
+    EXPECT_EQ(asked[0].text, QStringLiteral("This video codec is not supported\nstage.mpg (mpeg2video)"));
+    EXPECT_EQ(asked[0].middleButtonText, QStringLiteral("Ok"));
+    EXPECT_TRUE(asked[0].leftButtonText.isEmpty() && asked[0].rightButtonText.isEmpty());
+    EXPECT_EQ(asked[0].width, 322);
+    EXPECT_FALSE(asked[0].modal);
+    EXPECT_FALSE(asked[0].showDontShowAgain);
+
+    QPointer<OV_DialogChoice> dialog = openDialogs().first();
+    EXPECT_TRUE(dialog->messageLabel()->text().contains(QStringLiteral("mpeg2video")));
+    dialog->middleButtonWidget()->click();
+    EXPECT_TRUE(spinUntil([&] { return dialog.isNull() || !dialog->isVisible(); }));
+    EXPECT_TRUE(spinUntil([&] {
+        for (const OV_Source* s : controller->sources())
+            if (s->mediaId() == id)
+                return false;
+        return true;
+    })) << "the refused source is removed";
 }
 
 } // namespace

@@ -7,18 +7,6 @@
 
 namespace OV2::test {
 
-QString makeClip(const QString& folder, const QString& name, const QStringList& arguments)
-{
-    const QString path = QDir(folder).filePath(name);
-    QProcess ffmpeg;
-    QStringList all = {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y")};
-    all << arguments << path;
-    ffmpeg.start(QStringLiteral("ffmpeg"), all);
-    if (!ffmpeg.waitForFinished(60000) || ffmpeg.exitStatus() != QProcess::NormalExit || ffmpeg.exitCode() != 0)
-        return QString();
-    return path;
-}
-
 QString colourClip(const QString& folder, int width, int height, int frames, const QString& name,
                    const QStringList& extra)
 {

@@ -9,14 +9,27 @@
 #include "src/media/videodecoder.h"
 
 #include <QColor>
+#include <QDir>
+#include <QProcess>
 #include <QString>
 #include <QStringList>
 
 namespace OV2::test {
 
 // Runs ffmpeg with the arguments and answers the output path (empty when
-// ffmpeg failed).
-QString makeClip(const QString& folder, const QString& name, const QStringList& arguments);
+// ffmpeg failed). Inline, so that test programs of other folders that make
+// clips share it.
+inline QString makeClip(const QString& folder, const QString& name, const QStringList& arguments)
+{
+    const QString path = QDir(folder).filePath(name);
+    QProcess ffmpeg;
+    QStringList all = {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y")};
+    all << arguments << path;
+    ffmpeg.start(QStringLiteral("ffmpeg"), all);
+    if (!ffmpeg.waitForFinished(60000) || ffmpeg.exitStatus() != QProcess::NormalExit || ffmpeg.exitCode() != 0)
+        return QString();
+    return path;
+}
 // frames pictures at 25 per second, lossless H.264 with B-frames and a key
 // frame every 12 pictures, so seeks must decode from an earlier key frame.
 QString colourClip(const QString& folder, int width = 64, int height = 48, int frames = 50,

@@ -13,6 +13,7 @@
 #include <QSignalSpy>
 
 #include <cstdlib>
+#include <thread>
 
 using namespace OV2;
 using OV2::test::MessageCapture;
@@ -174,3 +175,46 @@ TEST_F(ShaderMediaTest, AMediaOutlivingTheEffectsNoLongerReachesThem)
 }
 
 } // namespace
+
+TEST_F(ShaderMediaTest, TheIsfHeaderIsReadableFromAnyThread)
+{
+    const std::string isf = writeShader(QStringLiteral("gen.fs"), R"(/*{"CREDIT":"by the lighting desk",
+        "DESCRIPTION":"a level and a tint",
+        "INPUTS":[{"NAME":"level","TYPE":"float","DEFAULT":0.25,"MIN":0.0,"MAX":2.0},
+                  {"NAME":"tint","TYPE":"color","DEFAULT":[1.0,0.5,0.0,1.0]},
+                  {"NAME":"flash","TYPE":"event"}]}*/
+        void main() { gl_FragColor = vec4(level * tint.rgb, 1.0); })");
+    writeFile(QStringLiteral("gen.vs"), "// plain pass-through\n");
+    const MediaID isfId = bin->addShaderMedia(isf, nullptr);
+    const MediaID glslId = bin->addShaderMedia(writeShader(QStringLiteral("blue.frag"), kBlue), nullptr);
+    auto* shader = dynamic_cast<ShaderMedia*>(bin->media(isfId));
+    auto* plain = dynamic_cast<ShaderMedia*>(bin->media(glslId));
+    ASSERT_NE(shader, nullptr);
+    ASSERT_NE(plain, nullptr);
+    ASSERT_TRUE(shader->isShaderValid());
+
+    // The sources panel reads them on the GUI thread while the render
+    // thread draws.
+    std::vector<ISFInput> inputs;
+    QString credit;
+    std::thread reader([&] {
+        inputs = shader->isfInputs();
+        credit = shader->isfCredit();
+    });
+    bin->startMediaDisplay(isfId);
+    bin->updateFrame();
+    reader.join();
+
+    EXPECT_EQ(credit, QStringLiteral("by the lighting desk"));
+    EXPECT_EQ(shader->isfDescription(), QStringLiteral("a level and a tint"));
+    ASSERT_EQ(inputs.size(), 3u);
+    EXPECT_EQ(inputs[0].name, "level");
+    EXPECT_EQ(inputs[0].type, ISFInputType::FLOAT);
+    EXPECT_FLOAT_EQ(inputs[0].defaultValue.floatValue, 0.25f);
+    EXPECT_FLOAT_EQ(inputs[0].max.floatValue, 2.0f);
+    EXPECT_EQ(inputs[1].name, "tint");
+    EXPECT_EQ(inputs[1].type, ISFInputType::COLOR);
+    EXPECT_FLOAT_EQ(inputs[1].defaultValue.colorValue[1], 0.5f);
+    EXPECT_EQ(inputs[2].type, ISFInputType::EVENT);
+    EXPECT_TRUE(plain->isfInputs().empty()) << "plain GLSL declares no inputs";
+}
