@@ -1201,6 +1201,7 @@ void OV_CanvasDrawWidget::initializeGL()
     if (auto* f = context()->versionFunctions<QOpenGLFunctions_3_3_Core>()) {
         f->initializeOpenGLFunctions();
         OV2::createFullscreenQuad(f, m_previewVao, m_previewVbo, m_previewEbo);
+        f->glBindBuffer(GL_ARRAY_BUFFER, 0);
         m_previewProgramObject = std::make_unique<QOpenGLShaderProgram>();
         m_previewProgramObject->addShaderFromSourceFile(QOpenGLShader::Vertex,
                                                         QStringLiteral(":/shaders/postprocessing/core/passthrough.vert"));
@@ -1242,6 +1243,14 @@ void OV_CanvasDrawWidget::paintGL()
         ++m_sceneReadsBegun;
 
     QPainter painter(this);
+    // The painter may feed its vertices from client memory, and it keeps the
+    // attribute pointers of its last frame: with a buffer of ours still bound
+    // they read that buffer instead and draw nothing until the next native
+    // block. Unbind it, and let the painter set its pointers again.
+    painter.beginNativePainting();
+    f->glBindVertexArray(0);
+    f->glBindBuffer(GL_ARRAY_BUFFER, 0);
+    painter.endNativePainting();
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.fillRect(rect(), QColor(QStringLiteral("#1e1e1e")));
     for (const QRect& r : m_canvasRects) {

@@ -105,6 +105,17 @@ TEST(CanvasScreenshot, FacesHandlesAndBackdropAtTheirPlaces)
     EXPECT_GT(corner.red(), 150) << corner.name().toStdString();
     // The rendering area outside the shapes is black.
     EXPECT_EQ(at(0.0f, -0.8f), QColor(Qt::black));
+    // Around it the backdrop, and the grey outline at its edge: both are
+    // drawn before the shapes are composited and must survive it.
+    ASSERT_FALSE(canvas.canvasRects().isEmpty());
+    const QRect area = canvas.canvasRects().front();
+    ASSERT_GE(area.top(), 4);
+    auto pixel = [&](int x, int y) { return shot.pixelColor(int(x * ratio), int(y * ratio)); };
+    const QColor backdrop = pixel(area.center().x(), area.top() / 2);
+    EXPECT_EQ(backdrop.name().toStdString(), "#1e1e1e");
+    const QColor outline = pixel(area.center().x(), area.top() - 1);
+    EXPECT_GT(outline.red(), 0x1e + 20) << outline.name().toStdString();
+    EXPECT_NEAR(outline.red(), outline.blue(), 2) << outline.name().toStdString();
     // The map was drawn once; the next frame only composites it.
     const auto renders = canvas.canvasPainter()->facesRenderCount();
     canvas.repaint();
