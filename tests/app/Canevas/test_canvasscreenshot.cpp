@@ -1,10 +1,12 @@
 #include "app/Canevas/canvaspainter.h"
 #include "app/Canevas/ov_canvasdrawwidget.h"
 #include "app/Canevas/shapedrawing.h"
+#include "src/core/base/glutils.h"
 
 #include <gtest/gtest.h>
 
 #include <QScreen>
+#include <QSurfaceFormat>
 #include <QTest>
 #include <QWindow>
 
@@ -52,6 +54,15 @@ CanvasFacesData shotFaces(bool, bool)
 struct ProviderGuard
 {
     ~ProviderGuard() { OV_CanvasDrawWidget::setFacesProvider({}); }
+};
+
+// The canvas in the context the application asks for (a core profile);
+// the process's default is restored afterwards.
+struct AppFormatGuard
+{
+    AppFormatGuard() { QSurfaceFormat::setDefaultFormat(defaultSurfaceFormat()); }
+    ~AppFormatGuard() { QSurfaceFormat::setDefaultFormat(previous); }
+    QSurfaceFormat previous = QSurfaceFormat::defaultFormat();
 };
 } // namespace
 
@@ -131,6 +142,7 @@ TEST(CanvasScreenshot, FacesHandlesAndBackdropAtTheirPlaces)
 TEST(CanvasScreenshot, HoverRepaintsTheOldAndTheNewPlace)
 {
     ProviderGuard guard;
+    AppFormatGuard format;
     OV_CanvasDrawWidget::setFacesProvider(shotFaces);
     QWidget window;
     window.resize(960, 600);
