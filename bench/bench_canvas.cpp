@@ -1,6 +1,7 @@
 // The canvas painter at 1920 x 1080 with 500 shapes and their handles: a
 // full repaint (the shapes drawn again into the faces texture, composited,
-// overlays on top) and a hover change (only the overlays change), each beside
+// overlays on top) and a hover change (only the area around the old and the
+// new mark repainted, as the canvas does; a full repaint beside it), each beside
 // the same drawing done by plain QPainter calls into an image uploaded the
 // same way, measured in the same run. A hover must cost well under a frame.
 //
@@ -37,6 +38,7 @@
 #include <QPainter>
 
 #include <chrono>
+#include <optional>
 #include <memory>
 
 using namespace OV2;
@@ -206,6 +208,10 @@ void BM_CanvasHoverChange(benchmark::State& state)
     double total = 0.0;
     double raw = 0.0;
     int k = 0;
+    // As the canvas repaints a hover: only around the old and the new mark,
+    // the target keeping the rest of its last frame.
+    std::optional<CanvasHoveredPoint> previous;
+    double full = 0.0;
     for (auto _ : state) {
         CanvasOverlayData overlay;
         CanvasHoveredPoint hovered;
@@ -213,14 +219,33 @@ void BM_CanvasHoverChange(benchmark::State& state)
         overlay.hoveredPoint = hovered;
         const auto start = std::chrono::steady_clock::now();
         s.painter->sceneStore()->publishOverlay(overlay);
-        frame(s);
+        QRect area = s.painter->hoveredPointBounds(hovered);
+        if (previous)
+            area |= s.painter->hoveredPointBounds(*previous);
+        previous = hovered;
+        s.fbo->bind();
+        s.gl.f->glEnable(GL_SCISSOR_TEST);
+        s.gl.f->glScissor(area.x(), kHeight - area.y() - area.height(), area.width(), area.height());
+        s.gl.f->glClearColor(0, 0, 0, 1);
+        s.gl.f->glClear(GL_COLOR_BUFFER_BIT);
+        s.gl.f->glDisable(GL_SCISSOR_TEST);
+        s.gl.f->glEnable(GL_BLEND);
+        s.gl.f->glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        s.painter->paint(s.gl.f, s.fbo->handle(), area);
+        s.gl.f->glFinish();
         total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         state.PauseTiming();
         raw += rawRepaintSeconds(s);
+        // The same hover through a full repaint, for comparison.
+        const auto fullStart = std::chrono::steady_clock::now();
+        frame(s);
+        full += std::chrono::duration<double>(std::chrono::steady_clock::now() - fullStart).count();
         state.ResumeTiming();
     }
     const double n = double(state.iterations());
     state.counters["frame_ms"] = total / n * 1e3;
+    state.counters["full_repaint_hover_ms"] = full / n * 1e3;
+    state.counters["ratio_to_full_repaint"] = total / full;
     state.counters["raw_qpainter_repaint_ms"] = raw / n * 1e3;
     state.counters["ratio_to_raw"] = total / raw;
     // Of a 60 fps frame.

@@ -142,6 +142,9 @@ void CanvasPainter::initGL(QOpenGLContext* context, QSurface* surface)
         return;
     }
     createFullscreenQuad(f, m_quadVao, m_quadVbo, m_quadEbo);
+    // The quad's buffer stays with its vertex array: a QPainter on this
+    // context must not find it bound.
+    f->glBindBuffer(GL_ARRAY_BUFFER, 0);
     m_program = std::make_unique<QOpenGLShaderProgram>();
     m_program->addShaderFromSourceFile(QOpenGLShader::Vertex, QStringLiteral(":/shaders/postprocessing/core/passthrough.vert"));
     m_program->addShaderFromSourceFile(QOpenGLShader::Fragment,
@@ -269,7 +272,7 @@ void CanvasPainter::drawFaces(QPainter& painter, const CanvasFacesData& faces)
     vg.endFrame();
 }
 
-void CanvasPainter::paintFaces(QOpenGLFunctions_3_3_Core* f, unsigned target)
+void CanvasPainter::paintFaces(QOpenGLFunctions_3_3_Core* f, unsigned target, const QRect& area)
 {
     if (!m_glInitialised || hideGeometry || !f)
         return;
@@ -303,7 +306,13 @@ void CanvasPainter::paintFaces(QOpenGLFunctions_3_3_Core* f, unsigned target)
     f->glBindFramebuffer(GL_FRAMEBUFFER, target);
     f->glViewport(0, 0, m_widthPx, m_heightPx);
     f->glDisable(GL_DEPTH_TEST);
-    f->glDisable(GL_SCISSOR_TEST);
+    if (area.isValid()) {
+        // GL's rows count from the bottom.
+        f->glEnable(GL_SCISSOR_TEST);
+        f->glScissor(area.x(), m_heightPx - area.y() - area.height(), area.width(), area.height());
+    } else {
+        f->glDisable(GL_SCISSOR_TEST);
+    }
     f->glDisable(GL_STENCIL_TEST);
     f->glEnable(GL_BLEND);
     m_program->bind();
@@ -321,6 +330,19 @@ void CanvasPainter::paintFaces(QOpenGLFunctions_3_3_Core* f, unsigned target)
     f->glBindVertexArray(0);
     f->glBindTexture(GL_TEXTURE_2D, 0);
     m_program->release();
+    if (area.isValid())
+        f->glDisable(GL_SCISSOR_TEST);
+}
+
+QRect CanvasPainter::hoveredPointBounds(const CanvasHoveredPoint& hovered) const
+{
+    const QPointF p = toDevice(hovered.position);
+    if (!std::isfinite(p.x()) || !std::isfinite(p.y()))
+        return QRect();
+    const int handle = int(std::lround(float(m_handleSize ? m_handleSize() : 10) * m_ratio));
+    const int half = largeHandleSize(handle) + lineWidth * 2 + 3;
+    const QPoint c(int(std::floor(p.x())), int(std::floor(p.y())));
+    return QRect(c - QPoint(half, half), c + QPoint(half, half));
 }
 
 void CanvasPainter::paintOverlays(QPainter& painter)
@@ -387,12 +409,28 @@ void CanvasPainter::paintOverlays(QPainter& painter)
 
 void CanvasPainter::paint(QOpenGLFunctions_3_3_Core* f, unsigned target)
 {
+    paint(f, target, QRect());
+}
+
+void CanvasPainter::paint(QOpenGLFunctions_3_3_Core* f, unsigned target, const QRect& area)
+{
     if (!m_glInitialised || !f)
         return;
-    paintFaces(f, target);
+    const QRect clip = area.isValid() ? area.intersected(QRect(0, 0, m_widthPx, m_heightPx)) : QRect();
+    if (area.isValid() && clip.isEmpty())
+        return;
+    paintFaces(f, target, clip);
     f->glBindFramebuffer(GL_FRAMEBUFFER, target);
     QOpenGLPaintDevice device(QSize(m_widthPx, m_heightPx));
     QPainter painter(&device);
+    if (clip.isValid())
+        painter.setClipRect(clip);
+    // The render pass before us leaves its buffers bound: the painter's
+    // client-side vertices must not be read from one of them.
+    painter.beginNativePainting();
+    f->glBindVertexArray(0);
+    f->glBindBuffer(GL_ARRAY_BUFFER, 0);
+    painter.endNativePainting();
     paintOverlays(painter);
     painter.end();
 }

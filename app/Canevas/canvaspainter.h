@@ -18,6 +18,7 @@
 #include <QColor>
 #include <QImage>
 #include <QObject>
+#include <QRect>
 
 #include <atomic>
 #include <cstdint>
@@ -72,10 +73,17 @@ public:
     // One frame into the target framebuffer: the faces, then the overlays
     // drawn with a painter of its own on that framebuffer (output windows).
     void paint(QOpenGLFunctions_3_3_Core* f, unsigned target);
+    // The same, limited to `area` (device pixels, top left origin) of a
+    // target that kept its last frame and whose caller has just redrawn what
+    // lies under that area: what a hover change repaints.
+    void paint(QOpenGLFunctions_3_3_Core* f, unsigned target, const QRect& area);
+    // Device pixels a hovered-point mark can cover, with a margin for its
+    // stroke and antialiasing.
+    QRect hoveredPointBounds(const CanvasHoveredPoint& hovered) const;
     // The two halves, for an owner that already paints with a QPainter (the
     // canvas widget): the faces composited with GL (blending as the caller
     // set it), then the overlays on the caller's painter, in device pixels.
-    void paintFaces(QOpenGLFunctions_3_3_Core* f, unsigned target);
+    void paintFaces(QOpenGLFunctions_3_3_Core* f, unsigned target, const QRect& area = QRect());
     void paintOverlays(QPainter& painter);
 
     // Draws the shapes in device pixels on the painter, as the faces pass

@@ -214,6 +214,8 @@ OV_CanvasDrawWidget::OV_CanvasDrawWidget(QWidget* parent)
     QSurfaceFormat format = QSurfaceFormat::defaultFormat();
     format.setSamples(4);
     setFormat(format);
+    // Kept between paints: a hover change repaints a small area only.
+    setUpdateBehavior(QOpenGLWidget::PartialUpdate);
     setAcceptDrops(true);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     setMouseTracking(true);
@@ -253,7 +255,7 @@ OV_CanvasDrawWidget::OV_CanvasDrawWidget(QWidget* parent)
     loadBackgroundImage(QString::fromLatin1(kDefaultBackground));
 
     setStyleSheet(QStringLiteral("background-color : #282828;"));
-    connect(this, &OV_CanvasDrawWidget::updateRequested, this, QOverload<>::of(&QWidget::update));
+    connect(this, &OV_CanvasDrawWidget::updateRequested, this, [this] { update(); });
 
     if (OV2::SequenceManager::exists()) {
         OV2::SequenceManager* sequences = OV2::SequenceManager::instance();
@@ -862,9 +864,20 @@ void OV_CanvasDrawWidget::setOutputRegions(std::vector<std::pair<std::string, QR
 
 void OV_CanvasDrawWidget::setHoveredPoint(std::optional<OV2::CanvasHoveredPoint> hovered)
 {
+    // Only the old and the new mark's places change on screen.
+    for (const auto& point : {m_overlay.hoveredPoint, hovered}) {
+        if (point && m_painter)
+            m_hoverDamage |= m_painter->hoveredPointBounds(*point);
+    }
     m_overlay.hoveredPoint = hovered;
     publishOverlay();
-    update();
+    QOpenGLWidget::update();
+}
+
+void OV_CanvasDrawWidget::update()
+{
+    m_fullRepaint = true;
+    QOpenGLWidget::update();
 }
 
 void OV_CanvasDrawWidget::setHighlightedShape(std::optional<OV2::CanvasShapeData> shape)
@@ -1214,6 +1227,7 @@ void OV_CanvasDrawWidget::initializeGL()
     if (auto* f = context()->versionFunctions<QOpenGLFunctions_3_3_Core>()) {
         f->initializeOpenGLFunctions();
         OV2::createFullscreenQuad(f, m_previewVao, m_previewVbo, m_previewEbo);
+        f->glBindBuffer(GL_ARRAY_BUFFER, 0);
         m_previewProgramObject = std::make_unique<QOpenGLShaderProgram>();
         m_previewProgramObject->addShaderFromSourceFile(QOpenGLShader::Vertex,
                                                         QStringLiteral(":/shaders/postprocessing/core/passthrough.vert"));
@@ -1231,6 +1245,7 @@ void OV_CanvasDrawWidget::initializeGL()
 
 void OV_CanvasDrawWidget::resizeGL(int w, int h)
 {
+    m_fullRepaint = true;
     onResizedImpl(w, h);
     QOpenGLWidget::resizeGL(w, h);
 }
@@ -1254,7 +1269,29 @@ void OV_CanvasDrawWidget::paintGL()
     if (read.isActive())
         ++m_sceneReadsBegun;
 
+    // The frame is kept between paints, so a hover change redraws only its
+    // area, every layer under it included. Anything else, the preview (which
+    // changes everywhere) or a first frame repaints it all.
+    const qreal dpr = devicePixelRatioF();
+    const QRect widgetPx(0, 0, int(width() * dpr), int(height() * dpr));
+    QRect area;
+    if (!m_fullRepaint && !previewShown && m_hoverDamage.isValid() && !m_painter->isFacesDirty())
+        area = m_hoverDamage.intersected(widgetPx);
+    const bool partial = area.isValid();
+    m_fullRepaint = false;
+    m_hoverDamage = QRect();
+
     QPainter painter(this);
+    // The painter may feed its vertices from client memory, and it keeps the
+    // attribute pointers of its last frame: with a buffer of ours still bound
+    // they read that buffer instead and draw nothing until the next native
+    // block. Unbind it, and let the painter set its pointers again.
+    painter.beginNativePainting();
+    f->glBindVertexArray(0);
+    f->glBindBuffer(GL_ARRAY_BUFFER, 0);
+    painter.endNativePainting();
+    if (partial)
+        painter.setClipRect(QRectF(area.x() / dpr, area.y() / dpr, area.width() / dpr, area.height() / dpr));
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.fillRect(rect(), QColor(QStringLiteral("#1e1e1e")));
     for (const QRect& r : m_canvasRects) {
@@ -1295,7 +1332,7 @@ void OV_CanvasDrawWidget::paintGL()
         painter.beginNativePainting();
         f->glEnable(GL_BLEND);
         f->glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-        m_painter->paintFaces(f, defaultFramebufferObject());
+        m_painter->paintFaces(f, defaultFramebufferObject(), area);
         painter.endNativePainting();
         painter.save();
         const qreal ratio = devicePixelRatioF();

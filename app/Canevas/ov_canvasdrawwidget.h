@@ -101,6 +101,11 @@ public:
     explicit OV_CanvasDrawWidget(QWidget* parent = nullptr);
     ~OV_CanvasDrawWidget() override;
 
+    // Every repaint the canvas asks for itself is a full one; a hover change
+    // repaints only around the old and the new mark.
+    using QOpenGLWidget::update;
+    void update();
+
     static void setFacesProvider(OV2::CanvasFacesProvider provider);
     // Where the canvas learns whether the edited sequence is the displayed
     // one; without a check it asks the main window's playback engine.
@@ -332,6 +337,11 @@ private:
     void drawPreview(QOpenGLFunctions_3_3_Core* f);
     void markPaintersDirty();
     std::optional<std::array<OV2::Coordinates, 4>> computeTransformBox() const;
+
+    // Painting: a full frame unless only the hover changed since the last
+    // one (then the device-pixel area around both marks).
+    bool m_fullRepaint = true;
+    QRect m_hoverDamage;
 
     // View.
     bool m_contentShown = true;

@@ -49,6 +49,9 @@ protected:
         std::cerr.rdbuf(m_cerr);
         std::cout.clear();
         std::cerr.clear();
+        // A test may leave a plain file where the log folder goes: the
+        // tests after it (crash reports, the main window) need the folder.
+        QFile::remove(QDir(OV2::documentsFolderPath()).filePath(QStringLiteral("Log")));
     }
 
     std::streambuf* m_cout = nullptr;

@@ -1,10 +1,12 @@
 #include "app/Canevas/canvaspainter.h"
 #include "app/Canevas/ov_canvasdrawwidget.h"
 #include "app/Canevas/shapedrawing.h"
+#include "src/core/base/glutils.h"
 
 #include <gtest/gtest.h>
 
 #include <QScreen>
+#include <QSurfaceFormat>
 #include <QTest>
 #include <QWindow>
 
@@ -34,9 +36,33 @@ CanvasShapeData shotSquare(float cx, float cy, float r, bool firstSelected)
     return s;
 }
 
+CanvasFacesData shotFaces(bool, bool)
+{
+    CanvasFacesData faces;
+    CanvasGroupData group;
+    group.colour = QColor(230, 40, 40);
+    group.others.push_back(shotSquare(-0.8f, 0.3f, 0.25f, true));
+    group.others.push_back(shotSquare(0.6f, -0.2f, 0.3f, false));
+    CanvasShapeData player = shotSquare(0.0f, 0.6f, 0.15f, false);
+    player.kind = 3;
+    player.points = {player.points[0], player.points[3], player.points[6], player.points[9]};
+    group.others.push_back(player);
+    faces.groups.push_back(group);
+    return faces;
+}
+
 struct ProviderGuard
 {
     ~ProviderGuard() { OV_CanvasDrawWidget::setFacesProvider({}); }
+};
+
+// The canvas in the context the application asks for (a core profile);
+// the process's default is restored afterwards.
+struct AppFormatGuard
+{
+    AppFormatGuard() { QSurfaceFormat::setDefaultFormat(defaultSurfaceFormat()); }
+    ~AppFormatGuard() { QSurfaceFormat::setDefaultFormat(previous); }
+    QSurfaceFormat previous = QSurfaceFormat::defaultFormat();
 };
 } // namespace
 
@@ -44,19 +70,7 @@ struct ProviderGuard
 TEST(CanvasScreenshot, FacesHandlesAndBackdropAtTheirPlaces)
 {
     ProviderGuard guard;
-    OV_CanvasDrawWidget::setFacesProvider([](bool, bool) {
-        CanvasFacesData faces;
-        CanvasGroupData group;
-        group.colour = QColor(230, 40, 40);
-        group.others.push_back(shotSquare(-0.8f, 0.3f, 0.25f, true));
-        group.others.push_back(shotSquare(0.6f, -0.2f, 0.3f, false));
-        CanvasShapeData player = shotSquare(0.0f, 0.6f, 0.15f, false);
-        player.kind = 3;
-        player.points = {player.points[0], player.points[3], player.points[6], player.points[9]};
-        group.others.push_back(player);
-        faces.groups.push_back(group);
-        return faces;
-    });
+    OV_CanvasDrawWidget::setFacesProvider(shotFaces);
     // Inside a window, as the main window holds it.
     QWidget window;
     window.resize(960, 600);
@@ -105,8 +119,78 @@ TEST(CanvasScreenshot, FacesHandlesAndBackdropAtTheirPlaces)
     EXPECT_GT(corner.red(), 150) << corner.name().toStdString();
     // The rendering area outside the shapes is black.
     EXPECT_EQ(at(0.0f, -0.8f), QColor(Qt::black));
+    // Around it the backdrop, and the grey outline at its edge: both are
+    // drawn before the shapes are composited and must survive it.
+    ASSERT_FALSE(canvas.canvasRects().isEmpty());
+    const QRect area = canvas.canvasRects().front();
+    ASSERT_GE(area.top(), 4);
+    auto pixel = [&](int x, int y) { return shot.pixelColor(int(x * ratio), int(y * ratio)); };
+    const QColor backdrop = pixel(area.center().x(), area.top() / 2);
+    EXPECT_EQ(backdrop.name().toStdString(), "#1e1e1e");
+    const QColor outline = pixel(area.center().x(), area.top() - 1);
+    EXPECT_GT(outline.red(), 0x1e + 20) << outline.name().toStdString();
+    EXPECT_NEAR(outline.red(), outline.blue(), 2) << outline.name().toStdString();
     // The map was drawn once; the next frame only composites it.
     const auto renders = canvas.canvasPainter()->facesRenderCount();
     canvas.repaint();
+    EXPECT_EQ(canvas.canvasPainter()->facesRenderCount(), renders);
+}
+
+// A hover change repaints only around the old and the new mark: the new one
+// shows, the old place is drawn again as it was, the map is not redrawn and
+// the rest of the frame is kept.
+TEST(CanvasScreenshot, HoverRepaintsTheOldAndTheNewPlace)
+{
+    ProviderGuard guard;
+    AppFormatGuard format;
+    OV_CanvasDrawWidget::setFacesProvider(shotFaces);
+    QWidget window;
+    window.resize(960, 600);
+    auto* canvasWidget = new OV_CanvasDrawWidget(&window);
+    OV_CanvasDrawWidget& canvas = *canvasWidget;
+    canvas.setGeometry(0, 0, 960, 600);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    canvas.resetView();
+    canvas.setZoom(1.0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return canvas.canvasPainter()->facesRenderCount() > 0; }, 10000));
+    QImage shot = canvas.grabFramebuffer();
+    const qreal ratio = shot.width() / double(canvas.width());
+    auto at = [&](const QImage& image, float x, float y) {
+        const Coordinates w = canvas.canvasToWidget(Coordinates(x, y));
+        return image.pixelColor(int(w.x * ratio), int(w.y * ratio));
+    };
+    auto isOrange = [](const QColor& c) { return c.red() > 200 && c.green() > 120 && c.blue() < 80; };
+    auto isGroupRed = [](const QColor& c) { return c.red() > 150 && c.green() < 90; };
+    // Two unselected corners of the same square, each with its red handle.
+    const Coordinates first(0.3f, 0.1f);
+    const Coordinates second(0.9f, 0.1f);
+    ASSERT_TRUE(isGroupRed(at(shot, first.x, first.y))) << at(shot, first.x, first.y).name().toStdString();
+    const auto renders = canvas.canvasPainter()->facesRenderCount();
+
+    CanvasHoveredPoint hovered;
+    hovered.position = first;
+    canvas.setHoveredPoint(hovered);
+    shot = canvas.grabFramebuffer();
+    EXPECT_TRUE(isOrange(at(shot, first.x, first.y))) << at(shot, first.x, first.y).name().toStdString();
+    EXPECT_TRUE(isGroupRed(at(shot, second.x, second.y))) << at(shot, second.x, second.y).name().toStdString();
+
+    hovered.position = second;
+    canvas.setHoveredPoint(hovered);
+    shot = canvas.grabFramebuffer();
+    EXPECT_TRUE(isOrange(at(shot, second.x, second.y))) << at(shot, second.x, second.y).name().toStdString();
+    EXPECT_TRUE(isGroupRed(at(shot, first.x, first.y))) << at(shot, first.x, first.y).name().toStdString();
+    // Away from both marks the frame is what it was: the face, the black
+    // area, the backdrop.
+    const QColor inside = at(shot, 0.6f, -0.2f);
+    EXPECT_GT(inside.red(), inside.green() + 10) << inside.name().toStdString();
+    EXPECT_EQ(at(shot, 0.0f, -0.8f), QColor(Qt::black));
+    const QRect area = canvas.canvasRects().front();
+    EXPECT_EQ(shot.pixelColor(int(area.center().x() * ratio), int(area.top() / 2 * ratio)).name().toStdString(),
+              "#1e1e1e");
+
+    canvas.setHoveredPoint(std::nullopt);
+    shot = canvas.grabFramebuffer();
+    EXPECT_TRUE(isGroupRed(at(shot, second.x, second.y))) << at(shot, second.x, second.y).name().toStdString();
     EXPECT_EQ(canvas.canvasPainter()->facesRenderCount(), renders);
 }
