@@ -507,8 +507,6 @@ public:
     void setArtnetNetwork(const QString& address, std::function<void(const QString&)> onError);
     void setArtnetSubnet(int subnet);
     void setArtnetUniverse(int universe);
-    void setArtnetSubUni(int subUni);
-    void setArtnetNet(int net);
 
     // ---- Media creation and playlists. Creation callbacks run on the
     // render thread with the media's texture RessourceID (low half) and its

@@ -236,14 +236,4 @@ void GLManager::setArtnetUniverse(int universe)
     withRessources([universe](RessourceManager& r) { r.setArtnetUniverse(universe); }, false);
 }
 
-void GLManager::setArtnetSubUni(int subUni)
-{
-    withRessources([subUni](RessourceManager& r) { r.setArtnetSubUni(subUni); }, false);
-}
-
-void GLManager::setArtnetNet(int net)
-{
-    withRessources([net](RessourceManager& r) { r.setArtnetNet(net); }, false);
-}
-
 } // namespace OV2
