@@ -177,7 +177,11 @@ void AnimableParameterBase::setTempoMultiplier(float multiplier)
 void AnimableParameterBase::setTimeMode(int mode)
 {
     m_timeMode = mode;
-    m_deferredCalls.post([this] { retuneFrequency(); });
+    // The stored value of the new mode reaches the LFO, with its signal.
+    if (mode == 1)
+        setFrequency(m_frequency);
+    else
+        setTempoMultiplier(m_tempoMultiplier);
     emit timeModeChanged();
 }
 

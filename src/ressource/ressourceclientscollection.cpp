@@ -122,6 +122,16 @@ std::vector<bool> parseBoolList(const QString& text)
     return out;
 }
 
+AnyValue parseUniformValue(unsigned glType, const QString& text)
+{
+    const int type = RessourceClientsCollection::clientTypeOfGLType(glType);
+    if (type < 0) {
+        qWarning().noquote() << "Unsupported uniform type : " + QString::number(glType);
+        return {};
+    }
+    return RessourceClientsCollection::parseUniformValue(type, text);
+}
+
 RessourceClientsCollection::~RessourceClientsCollection()
 {
     clear();

@@ -36,6 +36,11 @@ std::vector<float> parseFloatList(const QString& text);
 // holding neither word gives an empty list.
 std::vector<bool> parseBoolList(const QString& text);
 
+// A descriptor's value text read by the GL type of its uniform (GL_FLOAT,
+// GL_FLOAT_VEC4, GL_BOOL_VEC4, GL_SAMPLER_2D, ...); an empty value, with a
+// warning, for a type the collections do not serve.
+AnyValue parseUniformValue(unsigned glType, const QString& text);
+
 // Whether a client of that ressource type serves an ISF input of that type
 // (EVENT 9, BOOL 8, LONG 7, FLOAT 0, POINT2D 1, COLOR 3, IMAGE 10).
 bool ressourceTypeMatchesIsf(int isfType, int ressourceType);

@@ -397,3 +397,26 @@ TEST(DeferredCallQueue, RunsAtOnceWhenReadyParksOtherwiseAndFlushesInOrder)
     }
     EXPECT_EQ(ran.size(), 5u) << "destruction drops parked calls";
 }
+
+TEST_F(AnimableParameterSource, ATimeModeChangeAppliesTheStoredValueOfTheNewMode)
+{
+    Recorded p(0, AnyValue(0.0f), AnyValue(0.0f), AnyValue(1.0f));
+    ASSERT_TRUE(switchTo(p, 1));
+    LFO* lfo = ressource<LFO>(p.outputRessourceId());
+    ASSERT_NE(lfo, nullptr);
+    std::vector<std::string> signalsSeen;
+    QObject::connect(&p, &AnimableParameterBase::frequencyChanged, [&] { signalsSeen.push_back("frequency"); });
+    QObject::connect(&p, &AnimableParameterBase::tempoMultiplierChanged, [&] { signalsSeen.push_back("tempo"); });
+    QObject::connect(&p, &AnimableParameterBase::timeModeChanged, [&] { signalsSeen.push_back("timeMode"); });
+
+    p.setFrequency(5.0f); // tempo mode: stored, the LFO keeps the tempo
+    EXPECT_FLOAT_EQ(lfo->frequency(), 2.0f);
+    p.setTimeMode(1);
+    EXPECT_FLOAT_EQ(lfo->frequency(), 5.0f);
+    p.setTempoMultiplier(3.0f); // speed mode: stored only
+    EXPECT_FLOAT_EQ(lfo->frequency(), 5.0f);
+    p.setTimeMode(0);
+    EXPECT_FLOAT_EQ(lfo->frequency(), 6.0f); // 120 bpm x 3 beats
+    EXPECT_EQ(signalsSeen, (std::vector<std::string>{"frequency", "frequency", "timeMode", "tempo", "tempo",
+                                                     "timeMode"}));
+}

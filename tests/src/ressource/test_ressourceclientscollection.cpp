@@ -109,6 +109,16 @@ TEST(RessourceClientsCollection, BooleanAndNumberListTexts)
     for (const FloatCase& c : floats)
         EXPECT_EQ(OV2::parseFloatList(QString::fromUtf8(c.text)), c.numbers) << c.text;
 
+    // By GL type: the type picks the reading; another type gives nothing.
+    EXPECT_EQ(OV2::anyCast<glm::vec3>(OV2::parseUniformValue(0x8B51 /* GL_FLOAT_VEC3 */, "{1.f, 2.f}")),
+              glm::vec3(1, 2, 0));
+    EXPECT_EQ(OV2::anyCast<unsigned>(OV2::parseUniformValue(0x8B5E /* GL_SAMPLER_2D */, "7")), 7u);
+    {
+        OV2::test::MessageCapture unsupported;
+        EXPECT_FALSE(OV2::parseUniformValue(0x8B53 /* GL_INT_VEC2 */, "{1, 2}").has_value());
+        EXPECT_TRUE(unsupported.contains("Unsupported uniform type : 35667"));
+    }
+
     // A boolean vector given as numbers falls back to false, with a message.
     OV2::test::MessageCapture capture;
     EXPECT_EQ(OV2::anyCast<glm::bvec4>(RessourceClientsCollection::parseUniformValue(RessourceClient::BVec4, "1, 1")),
