@@ -41,18 +41,29 @@ float AnimableParameterBackend::tempoMultiplierAt(int index)
     return index >= 0 && index < TempoMultiplierCount ? tempoMultipliers[index] : std::nanf("");
 }
 
+const RangedSettings& AnimableParameterBackend::percentRange()
+{
+    static const RangedSettings range(0.0f, 100.0f, 0);
+    return range;
+}
+
 AnimableParameterBackend::AnimableParameterBackend(std::unique_ptr<AnimableParameterBackendImpl> strategy,
                                                    AnimableParameterBase* parameter,
                                                    std::function<QString()> nameFunction,
                                                    std::function<void(AssignableAction*)> actionHook,
-                                                   ValueRange range, QObject* parent)
+                                                   const RangedSettings& rangedSettings,
+                                                   std::function<float()> minimumFunction,
+                                                   std::function<float()> maximumFunction, bool rawValues,
+                                                   QObject* parent)
     : QObject(parent)
     , m_strategy(std::move(strategy))
     , m_parameter(parameter)
     , m_nameFunction(std::move(nameFunction))
     , m_actionHook(std::move(actionHook))
-    , m_range(std::move(range))
-    , m_rawValues(true)
+    , m_rangedSettings(rangedSettings.clone())
+    , m_parameterMinimum(std::move(minimumFunction))
+    , m_parameterMaximum(std::move(maximumFunction))
+    , m_rawValues(rawValues)
 {
     connectParameter();
     makeActions();
@@ -61,22 +72,25 @@ AnimableParameterBackend::AnimableParameterBackend(std::unique_ptr<AnimableParam
 AnimableParameterBackend::AnimableParameterBackend(std::unique_ptr<AnimableParameterBackendImpl> strategy,
                                                    AnimableParameterBase* parameter,
                                                    std::function<QString()> nameFunction,
+                                                   std::function<void(AssignableAction*)> actionHook,
+                                                   const RangedSettings* rangedSettings, QObject* parent)
+    : AnimableParameterBackend(std::move(strategy), parameter, std::move(nameFunction), std::move(actionHook),
+                               rangedSettings ? *rangedSettings : percentRange(),
+                               rangedSettings ? rangedSettings->minimumFunction() : std::function<float()>(),
+                               rangedSettings ? rangedSettings->maximumFunction() : std::function<float()>(), true,
+                               parent)
+{
+}
+
+AnimableParameterBackend::AnimableParameterBackend(std::unique_ptr<AnimableParameterBackendImpl> strategy,
+                                                   AnimableParameterBase* parameter,
+                                                   std::function<QString()> nameFunction,
                                                    std::function<void(AssignableAction*)> actionHook, float minimum,
                                                    float maximum, QObject* parent)
-    : QObject(parent)
-    , m_strategy(std::move(strategy))
-    , m_parameter(parameter)
-    , m_nameFunction(std::move(nameFunction))
-    , m_actionHook(std::move(actionHook))
-    , m_parameterMinimum([minimum] { return minimum; })
-    , m_parameterMaximum([maximum] { return maximum; })
-    , m_rawValues(false)
+    : AnimableParameterBackend(std::move(strategy), parameter, std::move(nameFunction), std::move(actionHook),
+                               percentRange(), [minimum] { return minimum; }, [maximum] { return maximum; }, false,
+                               parent)
 {
-    m_range.decimals = 0;
-    m_range.minimum = [] { return 0.0; };
-    m_range.maximum = [] { return 100.0; };
-    connectParameter();
-    makeActions();
 }
 
 AnimableParameterBackend::~AnimableParameterBackend()
@@ -103,12 +117,7 @@ void AnimableParameterBackend::makeActions()
         };
     };
     auto name = [this](int action) { return [this, action] { return actionName(action); }; };
-    auto shownRange = [this]() -> std::unique_ptr<RangedSettings> {
-        ValueRange r = m_range;
-        return std::make_unique<RangedSettings>(
-            [r] { return r.minimum ? float(r.minimum()) : 0.0f; },
-            [r] { return r.maximum ? float(r.maximum()) : 0.0f; }, r.decimals);
-    };
+    auto shownRange = [this]() -> std::unique_ptr<RangedSettings> { return m_rangedSettings->clone(); };
     AssignableInterfaceBase::Actions actions;
     auto add = [&](int id, std::unique_ptr<RangedSettings> range) {
         actions[id] = std::make_unique<FloatAssignableAction>(handler(id), name(id), std::move(range), m_actionHook);
@@ -158,12 +167,12 @@ QString AnimableParameterBackend::actionName(int action) const
 
 double AnimableParameterBackend::minimum() const
 {
-    return m_range.minimum ? m_range.minimum() : 0.0;
+    return m_rangedSettings->minimum();
 }
 
 double AnimableParameterBackend::maximum() const
 {
-    return m_range.maximum ? m_range.maximum() : 0.0;
+    return m_rangedSettings->maximum();
 }
 
 float AnimableParameterBackend::parameterMinimum() const
@@ -186,8 +195,8 @@ float AnimableParameterBackend::toRangedValue(float x) const
     const double shownLow = minimum();
     const double shownHigh = maximum();
     double v = shownLow + (shownHigh - shownLow) * double(t);
-    if (m_range.decimals > 0) {
-        const double scale = std::pow(10.0, m_range.decimals);
+    if (m_rangedSettings->decimals() > 0) {
+        const double scale = std::pow(10.0, m_rangedSettings->decimals());
         v = std::round(v * scale) / scale;
     }
     return float(v);

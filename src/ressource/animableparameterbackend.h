@@ -54,20 +54,21 @@ public:
     static constexpr int TempoMultiplierCount = 10;
     static float tempoMultiplierAt(int index);
 
-    // The range the editors offer; the bounds are read on every use so they
-    // can follow a size that changes.
-    struct ValueRange
-    {
-        int decimals = 0;
-        std::function<double()> minimum;
-        std::function<double()> maximum;
-    };
-
-    // Raw values: the editors' range is the parameter's own (a centre in
-    // pixels).
+    // Values are shown in `rangedSettings` (a copy is kept; its bounds are
+    // read on every use, so they can follow a size that changes) while the
+    // parameter runs from `minimumFunction` to `maximumFunction`; with
+    // `rawValues` they pass unconverted. The settings are also the range of
+    // the value, left and right bindable actions.
     AnimableParameterBackend(std::unique_ptr<AnimableParameterBackendImpl> strategy, AnimableParameterBase* parameter,
                              std::function<QString()> nameFunction,
-                             std::function<void(AssignableAction*)> actionHook, ValueRange range,
+                             std::function<void(AssignableAction*)> actionHook, const RangedSettings& rangedSettings,
+                             std::function<float()> minimumFunction, std::function<float()> maximumFunction,
+                             bool rawValues, QObject* parent = nullptr);
+    // Raw values: the editors' range is the parameter's own (a centre in
+    // pixels), given by these settings.
+    AnimableParameterBackend(std::unique_ptr<AnimableParameterBackendImpl> strategy, AnimableParameterBase* parameter,
+                             std::function<QString()> nameFunction,
+                             std::function<void(AssignableAction*)> actionHook, const RangedSettings* rangedSettings,
                              QObject* parent = nullptr);
     // Shown from 0 to 100 (no rounding), the parameter running from
     // `minimum` to `maximum` (a group's opacity: 0 and 100).
@@ -75,6 +76,9 @@ public:
                              std::function<QString()> nameFunction,
                              std::function<void(AssignableAction*)> actionHook, float minimum, float maximum,
                              QObject* parent = nullptr);
+    // The range from 0 to 100 without rounding that constant bounds are
+    // shown in, one for the program.
+    static const RangedSettings& percentRange();
     ~AnimableParameterBackend() override;
 
     AnimableParameterBase* parameter() const { return m_parameter; }
@@ -85,7 +89,9 @@ public:
     QString name() const;
     double minimum() const;
     double maximum() const;
-    int decimals() const { return m_range.decimals; }
+    int decimals() const { return m_rangedSettings->decimals(); }
+    const RangedSettings& rangedSettings() const { return *m_rangedSettings; }
+    bool rawValues() const { return m_rawValues; }
     // "<prefix> / <parameter> / <action>" of one bindable action.
     QString actionName(int action) const;
 
@@ -151,7 +157,7 @@ private:
     AnimableParameterBase* m_parameter = nullptr;
     std::function<QString()> m_nameFunction;
     std::function<void(AssignableAction*)> m_actionHook;
-    ValueRange m_range;
+    std::unique_ptr<RangedSettings> m_rangedSettings;
     std::function<float()> m_parameterMinimum;
     std::function<float()> m_parameterMaximum;
     bool m_rawValues = true;

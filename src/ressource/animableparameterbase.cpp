@@ -117,7 +117,10 @@ void AnimableParameterBase::setMinValue(const AnyValue& value)
         std::lock_guard<std::mutex> guard(m_rangeMutex);
         m_minValue = value;
     }
-    retuneRange();
+    if (m_ressourceType == 0)
+        m_deferredCalls.post([this] { retuneRange(); });
+    else
+        retuneInterpolator();
     emit minValueChanged();
 }
 
@@ -127,7 +130,10 @@ void AnimableParameterBase::setMaxValue(const AnyValue& value)
         std::lock_guard<std::mutex> guard(m_rangeMutex);
         m_maxValue = value;
     }
-    retuneRange();
+    if (m_ressourceType == 0)
+        m_deferredCalls.post([this] { retuneRange(); });
+    else
+        retuneInterpolator();
     emit maxValueChanged();
 }
 
@@ -146,52 +152,60 @@ void AnimableParameterBase::setMaxValueIfReady(const AnyValue& value)
 void AnimableParameterBase::setPhase(float phase)
 {
     m_phase = phase;
-    if (!m_lfo.isNull())
-        if (std::shared_ptr<AnimationHost> host = animationHost())
-            host->setLFOPhaseOffset(m_lfo, phase);
+    m_deferredCalls.post([this, phase] {
+        if (!m_lfo.isNull())
+            if (std::shared_ptr<AnimationHost> host = animationHost())
+                host->setLFOPhaseOffset(m_lfo, phase);
+    });
     emit phaseChanged();
 }
 
 void AnimableParameterBase::setFrequency(float frequency)
 {
     m_frequency = frequency;
-    retuneFrequency();
+    m_deferredCalls.post([this] { retuneFrequency(); });
     emit frequencyChanged();
 }
 
 void AnimableParameterBase::setTempoMultiplier(float multiplier)
 {
     m_tempoMultiplier = multiplier;
-    retuneFrequency();
+    m_deferredCalls.post([this] { retuneFrequency(); });
     emit tempoMultiplierChanged();
 }
 
 void AnimableParameterBase::setTimeMode(int mode)
 {
     m_timeMode = mode;
-    retuneFrequency();
+    // The stored value of the new mode reaches the LFO, with its signal.
+    if (mode == 1)
+        setFrequency(m_frequency);
+    else
+        setTempoMultiplier(m_tempoMultiplier);
     emit timeModeChanged();
 }
 
 void AnimableParameterBase::setInvert(bool invert)
 {
     m_invert = invert;
-    retuneRange();
+    m_interpolatorCalls.post([this] { retuneInterpolator(); });
     emit invertChanged();
 }
 
 void AnimableParameterBase::setInterSetPhaseStep(float cycles)
 {
     m_interSetPhaseStep = cycles;
-    if (!m_lfo.isNull())
-        if (std::shared_ptr<AnimationHost> host = animationHost())
-            host->setLFOInterSetPhase(m_lfo, cycles);
+    m_deferredCalls.post([this, cycles] {
+        if (!m_lfo.isNull())
+            if (std::shared_ptr<AnimationHost> host = animationHost())
+                host->setLFOInterSetPhase(m_lfo, cycles);
+    });
 }
 
 void AnimableParameterBase::onBPMChanged(int)
 {
     if (m_timeMode == 0)
-        retuneFrequency();
+        m_deferredCalls.post([this] { retuneFrequency(); });
 }
 
 void AnimableParameterBase::retuneFrequency()
@@ -214,7 +228,14 @@ void AnimableParameterBase::retuneRange()
     // always runs 0..1 and the interpolator carries the ends.
     if (!m_lfo.isNull() && isFloat)
         host->setLFORange(m_lfo, left, right);
-    if (!m_interpolator.isNull())
+    retuneInterpolator();
+}
+
+void AnimableParameterBase::retuneInterpolator()
+{
+    if (m_interpolator.isNull())
+        return;
+    if (std::shared_ptr<AnimationHost> host = animationHost())
         host->setInterpolator(m_interpolator, m_minValue, m_maxValue, m_invert);
 }
 
@@ -237,17 +258,9 @@ AnimableParameterBlueprint AnimableParameterBase::blueprint() const
 
 void AnimableParameterBase::setAnimationMode(int mode, std::function<void()> done)
 {
-    m_deferred.push_back([this, mode, done = std::move(done)]() mutable { switchSource(mode, std::move(done)); });
-    flushDeferred();
-}
-
-void AnimableParameterBase::flushDeferred()
-{
-    while (!isChangingSource() && !m_deferred.empty()) {
-        Call call = std::move(m_deferred.front());
-        m_deferred.pop_front();
-        call();
-    }
+    // A copyable call: the queue holds std::function.
+    auto shared = std::make_shared<std::function<void()>>(std::move(done));
+    m_deferredCalls.post([this, mode, shared] { switchSource(mode, std::move(*shared)); });
 }
 
 std::function<void(RessourceID)> AnimableParameterBase::backOnGuiThread(std::function<void(RessourceID)> fn)
@@ -370,14 +383,14 @@ void AnimableParameterBase::onLFOAdded(RessourceID id, int shape, std::function<
     if (id.isNull() || !host) {
         if (done)
             done();
-        flushDeferred();
+        m_deferredCalls.flush();
         return;
     }
     if (m_ressourceType == 1)
         ensureInterpolator(*host, [this, done = std::move(done)]() mutable { finishAnimated(std::move(done)); });
     else
         finishAnimated(std::move(done));
-    flushDeferred();
+    m_deferredCalls.flush();
 }
 
 void AnimableParameterBase::ensureInterpolator(AnimationHost& host, std::function<void()> then)
@@ -406,7 +419,8 @@ void AnimableParameterBase::ensureInterpolator(AnimationHost& host, std::functio
         if (!id.isNull())
             retuneRange();
         then();
-        flushDeferred();
+        m_interpolatorCalls.flush();
+        m_deferredCalls.flush();
     }));
 }
 

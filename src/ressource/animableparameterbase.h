@@ -14,6 +14,7 @@
 #include "src/core/base/anyvalue.h"
 #include "src/core/base/ids.h"
 #include "src/ressource/animableparameterblueprint.h"
+#include "src/ressource/deferredcallqueue.h"
 
 #include <QObject>
 
@@ -79,6 +80,9 @@ public:
     // True while an LFO or interpolator is on its way to the render side;
     // mode changes wait until it is back.
     bool isChangingSource() const { return m_lfoBeingAdded || m_interpolatorBeingAdded; }
+    // Calls parked until the value source, or the interpolator, is back.
+    size_t pendingSourceCalls() const { return m_deferredCalls.pending(); }
+    size_t pendingInterpolatorCalls() const { return m_interpolatorCalls.pending(); }
 
     float phase() const { return m_phase; }
     float frequency() const { return m_frequency; }
@@ -167,7 +171,8 @@ private:
         std::atomic<bool> alive{true};
     };
 
-    void flushDeferred();
+    // The ends and invert flag of an existing interpolator, as stored.
+    void retuneInterpolator();
     void switchSource(int mode, std::function<void()> done);
     void releaseSource(AnimationHost& host, int nextMode);
     void onLFOAdded(RessourceID id, int shape, std::function<void()> done);
@@ -195,7 +200,10 @@ private:
     RessourceID m_band;
     bool m_lfoBeingAdded = false;
     bool m_interpolatorBeingAdded = false;
-    std::deque<Call> m_deferred;
+    // Work on the value source waits while an LFO or the interpolator is on
+    // its way; work on the interpolator alone waits only for the latter.
+    DeferredCallQueue m_deferredCalls{[this] { return !m_lfoBeingAdded && !m_interpolatorBeingAdded; }};
+    DeferredCallQueue m_interpolatorCalls{[this] { return !m_interpolatorBeingAdded; }};
     std::shared_ptr<Alive> m_alive = std::make_shared<Alive>();
     float m_phase = 0.0f;
     float m_frequency = 1.0f;

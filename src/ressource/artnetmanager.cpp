@@ -158,8 +158,9 @@ void ArtnetManager::handleDatagram(const QHostAddress& sender, const QByteArray&
         return;
     }
     const int subUni = bytes[14];
+    const int net = bytes[15] & 0x7f;
     ThreadAwareLocker guard(m_mutex);
-    if ((subUni >> 4) != m_subnet || (subUni & 0x0f) != m_universe)
+    if (net != m_net || (subUni >> 4) != m_subnet || (subUni & 0x0f) != m_universe)
         return;
     for (int c = 0; c < ChannelCount; ++c) {
         const std::uint8_t v = bytes[18 + c];

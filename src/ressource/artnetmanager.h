@@ -1,8 +1,8 @@
 #pragma once
 
 // Receives DMX values over Art-Net (UDP port 6454): accepts ArtDmx packets
-// from the /24 network of the chosen interface for the configured subnet and
-// universe, and hands every changed channel to the inputs bound to it. Lives
+// from the /24 network of the chosen interface for the configured Net,
+// subnet and universe, and hands every changed channel to the inputs bound to it. Lives
 // on the render thread, where its socket delivers.
 //
 // The socket is bound to the chosen interface address, never to every
@@ -53,8 +53,19 @@ public:
     void close() { resetNetwork(); }
     void setSubnet(int subnet) { m_subnet = subnet; }
     void setUniverse(int universe) { m_universe = universe; }
+    // The SubUni byte of an ArtDmx packet: subnet in the high four bits,
+    // universe in the low four.
+    void setSubUni(int subUni)
+    {
+        m_subnet = (subUni >> 4) & 0x0f;
+        m_universe = subUni & 0x0f;
+    }
+    // The Net byte (seven bits): with the SubUni byte it names one of the
+    // 32768 port addresses; a packet for another Net is not ours.
+    void setNet(int net) { m_net = net & 0x7f; }
     int subnet() const { return m_subnet; }
     int universe() const { return m_universe; }
+    int net() const { return m_net; }
     QString networkIp() const { return m_networkIp; }
     bool isListening() const;
     // The address the socket is bound to (null when unbound).
@@ -89,6 +100,7 @@ private:
     QString m_networkIp;
     int m_subnet = 0;
     int m_universe = 0;
+    int m_net = 0;
     ThreadBoundSocket m_socket; // on the thread that uses it (the render thread)
     std::array<std::uint8_t, ChannelCount> m_lastValues{};
     bool m_learnMode = false;

@@ -3,9 +3,11 @@
 #include "src/core/base/ovcheck.h"
 #include "src/tools/isfparser.h"
 #include "src/core/base/glcontextguard.h"
+#include "src/ressource/emptytexture.h"
 
 #include <QDebug>
 #include <QFile>
+#include <QLocale>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions_3_3_Core>
 #include <QOpenGLShaderProgram>
@@ -49,18 +51,19 @@ void copyFloats(const AnyValue& v, float* out)
     std::memcpy(out, glm::value_ptr(value), sizeof(T));
 }
 
-std::vector<float> numbersOf(const QString& text)
+// The leading number of a piece, as the C library reads it: blanks, an
+// optional sign, digits with an optional point, an optional exponent. Read
+// in the C locale whatever the user's one is; no number reads 0.
+float leadingFloat(const QString& piece)
 {
-    std::vector<float> out;
-    QString t = text;
-    t.remove(QLatin1Char('{')).remove(QLatin1Char('}'));
-    for (QString part : t.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
-        part = part.trimmed();
-        if (part.endsWith(QLatin1Char('f')) || part.endsWith(QLatin1Char('F')))
-            part.chop(1);
-        out.push_back(part.toFloat());
-    }
-    return out;
+    static const QRegularExpression number(QStringLiteral("^\\s*[+-]?(?:\\d+\\.?\\d*|\\.\\d+)(?:[eE][+-]?\\d+)?"));
+    const QRegularExpressionMatch m = number.match(piece);
+    if (!m.hasMatch())
+        return 0.0f;
+    QString text = m.captured(0).trimmed();
+    bool ok = false;
+    const float value = QLocale::c().toFloat(text, &ok);
+    return ok ? value : 0.0f;
 }
 
 // Bool text: anything but "0" and "false" reads as true (the empty text too).
@@ -94,6 +97,41 @@ void assignUnits(QOpenGLFunctions_3_3_Core* f, QOpenGLShaderProgram* program,
 
 } // namespace
 
+std::vector<float> parseFloatList(const QString& text)
+{
+    std::vector<float> out;
+    static const QRegularExpression separators(QStringLiteral("[{, ]"));
+    for (const QString& piece : text.split(separators, Qt::SkipEmptyParts))
+        out.push_back(leadingFloat(piece));
+    return out;
+}
+
+std::vector<bool> parseBoolList(const QString& text)
+{
+    std::vector<bool> out;
+    int from = 0;
+    for (;;) {
+        const int t = text.indexOf(QLatin1String("true"), from);
+        const int f = text.indexOf(QLatin1String("false"), from);
+        if (t < 0 && f < 0)
+            break;
+        const bool isTrue = f < 0 || (t >= 0 && t < f);
+        out.push_back(isTrue);
+        from = (isTrue ? t : f) + 1;
+    }
+    return out;
+}
+
+AnyValue parseUniformValue(unsigned glType, const QString& text)
+{
+    const int type = RessourceClientsCollection::clientTypeOfGLType(glType);
+    if (type < 0) {
+        qWarning().noquote() << "Unsupported uniform type : " + QString::number(glType);
+        return {};
+    }
+    return RessourceClientsCollection::parseUniformValue(type, text);
+}
+
 RessourceClientsCollection::~RessourceClientsCollection()
 {
     clear();
@@ -120,7 +158,7 @@ int RessourceClientsCollection::clientTypeOfGLType(unsigned glType)
 
 AnyValue RessourceClientsCollection::parseUniformValue(int type, const QString& text)
 {
-    const std::vector<float> n = numbersOf(text);
+    const std::vector<float> n = parseFloatList(text);
     auto at = [&n](size_t k, float fallback) { return k < n.size() ? n[k] : fallback; };
     switch (type) {
     case RessourceClient::Float: return at(0, 1.f);
@@ -144,11 +182,13 @@ AnyValue RessourceClientsCollection::parseUniformValue(int type, const QString& 
         return m;
     }
     case RessourceClient::BVec4: {
-        QString t = text;
-        const QStringList parts = t.remove(QLatin1Char('{')).remove(QLatin1Char('}')).split(QLatin1Char(','));
+        const std::vector<bool> words = parseBoolList(text);
+        if (words.empty() && !text.trimmed().isEmpty())
+            qWarning().noquote() << "Boolean vector value holds neither true nor false, all components are false: "
+                                        + text;
         glm::bvec4 b(false);
-        for (int k = 0; k < 4 && k < parts.size(); ++k)
-            b[k] = parts[k].trimmed() == QLatin1String("true");
+        for (size_t k = 0; k < 4 && k < words.size(); ++k)
+            b[int(k)] = words[k];
         return b;
     }
     case RessourceClient::Sampler2D:
@@ -243,6 +283,51 @@ RessourceClientsCollection::Entry* RessourceClientsCollection::addUniform(const 
     m_lists[static_cast<size_t>(type)].push_back(raw);
     m_entries.push_back(std::move(e));
     return raw;
+}
+
+#define OV_VALUE_MAKER(maker, clientType)                                                                       \
+    RessourceClientsCollection::Entry* RessourceClientsCollection::maker(int location, RessourceClientDescriptor d,   \
+                                                                         UniformHook hook)                          \
+    {                                                                                                              \
+        const std::string name = d.name;                                                                           \
+        return addUniform(name, clientType, location, std::move(d), std::move(hook));                              \
+    }
+
+OV_VALUE_MAKER(addFloatClient, RessourceClient::Float)
+OV_VALUE_MAKER(addVec2Client, RessourceClient::Vec2)
+OV_VALUE_MAKER(addVec3Client, RessourceClient::Vec3)
+OV_VALUE_MAKER(addVec4Client, RessourceClient::Vec4)
+OV_VALUE_MAKER(addMat2Client, RessourceClient::Mat2)
+OV_VALUE_MAKER(addMat3Client, RessourceClient::Mat3)
+OV_VALUE_MAKER(addMat4Client, RessourceClient::Mat4)
+OV_VALUE_MAKER(addIntClient, RessourceClient::Int)
+OV_VALUE_MAKER(addBoolClient, RessourceClient::Bool)
+OV_VALUE_MAKER(addEventClient, RessourceClient::Event)
+OV_VALUE_MAKER(addBVec4Client, RessourceClient::BVec4)
+
+#undef OV_VALUE_MAKER
+
+RessourceClientsCollection::Entry* RessourceClientsCollection::addSampler2DClient(int unit, RessourceClientDescriptor d)
+{
+    const std::string name = d.name;
+    Entry* e = addUniform(name, RessourceClient::Sampler2D, -1, std::move(d));
+    if (e) {
+        e->unit = unit;
+        m_nextUnit = std::max(m_nextUnit, unit + 1);
+    }
+    return e;
+}
+
+RessourceClientsCollection::Entry* RessourceClientsCollection::addSampler2DRectClient(int unit,
+                                                                                      RessourceClientDescriptor d)
+{
+    const std::string name = d.name;
+    Entry* e = addUniform(name, RessourceClient::Sampler2DRect, -1, std::move(d));
+    if (e) {
+        e->unit = unit;
+        m_nextUnit = std::max(m_nextUnit, unit + 1);
+    }
+    return e;
 }
 
 bool RessourceClientsCollection::initFromXml(QOpenGLContext* context, QSurface* surface,
@@ -485,6 +570,16 @@ const RessourceClientsCollection::Entry* RessourceClientsCollection::entry(const
     return nullptr;
 }
 
+const RessourceClientsCollection::Entry* RessourceClientsCollection::samplerEntry(const std::string& name) const
+{
+    for (const Entry* e : m_lists[RessourceClient::Sampler2D])
+        if (e->name == name)
+            return e;
+    ov_verify(false, OV_CHECK_MSG("src/ressource/ressourceclientscollection",
+                                  QStringLiteral("Did not find seeked client: ") + QString::fromStdString(name)));
+    return nullptr;
+}
+
 bool RessourceClientsCollection::hasClient(const std::string& name) const
 {
     return entry(name) != nullptr;
@@ -556,6 +651,8 @@ void RessourceClientsCollection::uploadDirtyUniforms(QOpenGLFunctions_3_3_Core* 
 
 void RessourceClientsCollection::bindTextures(QOpenGLFunctions_3_3_Core* f, unsigned fallbackTexture) const
 {
+    if (!fallbackTexture && !m_lists[RessourceClient::Sampler2D].empty())
+        fallbackTexture = EmptyTexture::name(f);
     for (const Entry* e : m_lists[RessourceClient::Sampler2D]) {
         if (e->unit < 0)
             continue;

@@ -26,6 +26,21 @@ namespace OV2 {
 
 class ISFParser;
 
+// The numbers of a descriptor's vector or matrix text ("{1.f, 0.5f, 2}"):
+// the text is cut at every "{", "," and blank, and each piece read by its
+// leading number (so "f" suffixes and a closing "}" are ignored; a piece
+// without a number reads 0).
+std::vector<float> parseFloatList(const QString& text);
+// The words "true" and "false" of a boolean vector text, wherever they
+// stand, in order of appearance ("{true, false}" gives true, false). Text
+// holding neither word gives an empty list.
+std::vector<bool> parseBoolList(const QString& text);
+
+// A descriptor's value text read by the GL type of its uniform (GL_FLOAT,
+// GL_FLOAT_VEC4, GL_BOOL_VEC4, GL_SAMPLER_2D, ...); an empty value, with a
+// warning, for a type the collections do not serve.
+AnyValue parseUniformValue(unsigned glType, const QString& text);
+
 // Whether a client of that ressource type serves an ISF input of that type
 // (EVENT 9, BOOL 8, LONG 7, FLOAT 0, POINT2D 1, COLOR 3, IMAGE 10).
 bool ressourceTypeMatchesIsf(int isfType, int ressourceType);
@@ -84,20 +99,44 @@ public:
     Entry* addUniform(const std::string& name, int type, int location, RessourceClientDescriptor descriptor,
                       UniformHook hook = {});
 
+    // One maker per uniform type, each over addUniform with the descriptor's
+    // name: the client starts at the descriptor's default (the type's when
+    // it has none) and the hook sees every stored value from that one on.
+    Entry* addFloatClient(int location, RessourceClientDescriptor d, UniformHook hook = {});
+    Entry* addVec2Client(int location, RessourceClientDescriptor d, UniformHook hook = {});
+    Entry* addVec3Client(int location, RessourceClientDescriptor d, UniformHook hook = {});
+    Entry* addVec4Client(int location, RessourceClientDescriptor d, UniformHook hook = {});
+    Entry* addMat2Client(int location, RessourceClientDescriptor d, UniformHook hook = {});
+    Entry* addMat3Client(int location, RessourceClientDescriptor d, UniformHook hook = {});
+    Entry* addMat4Client(int location, RessourceClientDescriptor d, UniformHook hook = {});
+    Entry* addIntClient(int location, RessourceClientDescriptor d, UniformHook hook = {});
+    Entry* addBoolClient(int location, RessourceClientDescriptor d, UniformHook hook = {});
+    Entry* addEventClient(int location, RessourceClientDescriptor d, UniformHook hook = {});
+    Entry* addBVec4Client(int location, RessourceClientDescriptor d, UniformHook hook = {});
+    // Samplers take the texture unit they were given in the program (the
+    // caller has set it); the descriptor's default is the first texture.
+    Entry* addSampler2DClient(int unit, RessourceClientDescriptor d);
+    Entry* addSampler2DRectClient(int unit, RessourceClientDescriptor d);
+
     void clear();
     bool hasClient(const std::string& name) const;
     RessourceClient* client(const std::string& name) const;
     RessourceClient* clientByNameOrLabel(const std::string& name) const;
     const Entry* entry(const std::string& name) const;
+    // The 2D sampler entry of that name (its unit, its texture, 0 when none
+    // is set); null, with a report, when the program has no such sampler.
+    const Entry* samplerEntry(const std::string& name) const;
     void setValue(const std::string& name, const AnyValue& value);
 
     // With the program current: sends every dirty value whose location is
     // valid, then clears its flag. An event that was sent as true becomes
     // false again (and dirty, so false goes out next time).
     void uploadDirtyUniforms(QOpenGLFunctions_3_3_Core* f);
-    // Binds every sampler's texture to its unit (the fallback when it has
-    // none): 2D samplers as GL_TEXTURE_2D, rectangle samplers as
-    // GL_TEXTURE_RECTANGLE.
+    // Binds every sampler's texture to its unit: 2D samplers as
+    // GL_TEXTURE_2D, the fallback when they have none (the empty texture
+    // when no fallback is given), so an unset sampler never reads what the
+    // unit held before; rectangle samplers as GL_TEXTURE_RECTANGLE, only
+    // when they have a texture.
     void bindTextures(QOpenGLFunctions_3_3_Core* f, unsigned fallbackTexture = 0) const;
 
     const std::vector<Entry*>& list(int type) const { return m_lists[static_cast<size_t>(type)]; }
@@ -116,5 +155,11 @@ private:
     std::array<std::vector<Entry*>, RessourceClient::TypeCount> m_lists;
     int m_nextUnit = 0;
 };
+
+// Before a draw that samples textures, with the program bound.
+inline void bindProgramTextures(QOpenGLFunctions_3_3_Core* f, const RessourceClientsCollection& collection)
+{
+    collection.bindTextures(f);
+}
 
 } // namespace OV2

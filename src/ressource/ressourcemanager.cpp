@@ -468,4 +468,14 @@ void RessourceManager::setArtnetUniverse(int universe)
     ArtnetManager::instance().setUniverse(universe);
 }
 
+void RessourceManager::setArtnetSubUni(int subUni)
+{
+    ArtnetManager::instance().setSubUni(subUni);
+}
+
+void RessourceManager::setArtnetNet(int net)
+{
+    ArtnetManager::instance().setNet(net);
+}
+
 } // namespace OV2

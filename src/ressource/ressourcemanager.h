@@ -135,6 +135,8 @@ public:
     void setArtnetNetwork(const QString& address, const std::function<void(const QString&)>& onError);
     void setArtnetSubnet(int subnet);
     void setArtnetUniverse(int universe);
+    void setArtnetSubUni(int subUni);
+    void setArtnetNet(int net);
 
     // The same operations under their other names.
     void pushValue(RessourceID id, const AnyValue& value) { setRessourceValue(id, value); }

@@ -26,10 +26,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     (void)listening;
 
     const QByteArray datagram(reinterpret_cast<const char*>(data), int(size));
-    // The packet's own universe, so that the channel loop runs.
-    if (size > 14) {
-        artnet.setSubnet(data[14] >> 4);
-        artnet.setUniverse(data[14] & 0x0f);
+    // The packet's own Net and universe, so that the channel loop runs.
+    if (size > 15) {
+        artnet.setSubUni(data[14]);
+        artnet.setNet(data[15]);
     }
     const std::array<std::uint8_t, OV2::ArtnetManager::ChannelCount> before = artnet.lastValues();
     artnet.handleDatagram(QHostAddress(QHostAddress::LocalHost), datagram);

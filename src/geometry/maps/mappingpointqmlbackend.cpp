@@ -82,18 +82,17 @@ AnimableParameterBackend* MappingPointQmlBackend::makeCenterBackend(int axis, An
         return map + QStringLiteral(" / ") + shape + QStringLiteral(" / Center");
     };
     // Half an output beyond each edge.
-    AnimableParameterBackend::ValueRange range;
-    range.decimals = 0;
-    range.minimum = [axis]() {
-        const QSize s = MappingPoint::renderedTextureSize();
-        return -0.5 * (axis == 0 ? s.width() : s.height());
-    };
-    range.maximum = [axis]() {
-        const QSize s = MappingPoint::renderedTextureSize();
-        return 1.5 * (axis == 0 ? s.width() : s.height());
-    };
+    const RangedSettings range(
+        [axis]() {
+            const QSize s = MappingPoint::renderedTextureSize();
+            return float(-0.5 * (axis == 0 ? s.width() : s.height()));
+        },
+        [axis]() {
+            const QSize s = MappingPoint::renderedTextureSize();
+            return float(1.5 * (axis == 0 ? s.width() : s.height()));
+        });
     return new AnimableParameterBackend(std::make_unique<CenterAnimableParameterBackendImpl>(point, axis), parameter, name, nullptr,
-                                        std::move(range), this);
+                                        &range, this);
 }
 
 MappingPointQmlBackend::TangentMode MappingPointQmlBackend::tangentMode() const

@@ -6,6 +6,7 @@
 
 #include "src/ressource/animableparameterclientwrapper.h"
 #include "src/ressource/animationhost.h"
+#include "src/ressource/deferredcallqueue.h"
 #include "src/ressource/interpolator.h"
 #include "src/ressource/lfo.h"
 #include "src/ressource/ressourceclient.h"
@@ -308,4 +309,114 @@ TEST(AnimableParameterRange, OnlyAnimatableTypesTakeAnAnimatedRange)
         EXPECT_EQ(sameValue(p.minValue(), c.newLow), c.takes) << c.valueType;
         EXPECT_EQ(sameValue(p.maxValue(), c.newLow), c.takes) << c.valueType;
     }
+}
+
+TEST_F(AnimableParameterSource, InterpolatorCallsDoNotWaitForAnLFOOnItsWay)
+{
+    Recorded c(1, AnyValue(glm::vec4(0)), AnyValue(glm::vec4(0, 0, 0, 1)), AnyValue(glm::vec4(1, 1, 1, 1)));
+    ASSERT_TRUE(switchTo(c, 1));
+    auto* interpolator = ressource<ColorInterpolator>(c.interpolatorRessourceId());
+    ASSERT_NE(interpolator, nullptr);
+    ASSERT_FALSE(interpolator->inverted());
+
+    // A new shape: its LFO is on its way and source work waits for it.
+    host->holdAnswers = true;
+    int square = 0;
+    c.setAnimationMode(4, [&] { ++square; });
+    ASSERT_TRUE(c.isChangingSource());
+    c.setPhase(0.25f);
+    EXPECT_EQ(c.pendingSourceCalls(), 1u);
+    // The interpolator is there: its edit is not held back by the LFO.
+    c.setInvert(true);
+    EXPECT_EQ(c.pendingInterpolatorCalls(), 0u);
+    EXPECT_TRUE(interpolator->inverted());
+
+    host->holdAnswers = false;
+    host->releaseHeld();
+    ASSERT_TRUE(test::spinUntil([&] { return square == 1; }));
+    EXPECT_EQ(c.pendingSourceCalls(), 0u);
+    LFO* lfo = ressource<SquareLFO>(c.lfoRessourceId());
+    ASSERT_NE(lfo, nullptr);
+    EXPECT_FLOAT_EQ(lfo->phaseOffset(), 0.25f); // the parked phase reached the new LFO
+    EXPECT_TRUE(interpolator->inverted());
+}
+
+TEST_F(AnimableParameterSource, CallsParkedWhileTheInterpolatorIsOnItsWayRunInOrderOnceItIsBack)
+{
+    Recorded c(1, AnyValue(glm::vec4(0)), AnyValue(glm::vec4(0)), AnyValue(glm::vec4(1)));
+    host->holdAnswers = true;
+    bool done = false;
+    c.setAnimationMode(2, [&] { done = true; });
+    host->releaseHeld(); // the LFO is back, the interpolator now on its way
+    ASSERT_TRUE(test::spinUntil([&] { return host->held.size() == 1; }));
+    ASSERT_TRUE(c.isChangingSource());
+    c.setInvert(true);
+    c.setInvert(false);
+    c.setInvert(true);
+    c.setFrequency(3.0f);
+    EXPECT_EQ(c.pendingInterpolatorCalls(), 3u);
+    EXPECT_EQ(c.pendingSourceCalls(), 1u);
+    host->holdAnswers = false;
+    host->releaseHeld();
+    ASSERT_TRUE(test::spinUntil([&] { return done; }));
+    EXPECT_EQ(c.pendingInterpolatorCalls(), 0u);
+    EXPECT_EQ(c.pendingSourceCalls(), 0u);
+    auto* interpolator = ressource<ColorInterpolator>(c.interpolatorRessourceId());
+    ASSERT_NE(interpolator, nullptr);
+    EXPECT_TRUE(interpolator->inverted()); // the last of the three
+}
+
+TEST(DeferredCallQueue, RunsAtOnceWhenReadyParksOtherwiseAndFlushesInOrder)
+{
+    bool ready = false;
+    std::vector<int> ran;
+    {
+        DeferredCallQueue queue([&] { return ready; });
+        queue.post([&] { ran.push_back(1); });
+        queue.post([&] {
+            ran.push_back(2);
+            ready = false; // a call may close the queue again
+        });
+        queue.post([&] { ran.push_back(3); });
+        EXPECT_TRUE(ran.empty());
+        EXPECT_EQ(queue.pending(), 3u);
+        queue.flush();
+        EXPECT_TRUE(ran.empty()) << "not ready: nothing runs";
+        ready = true;
+        queue.flush();
+        EXPECT_EQ(ran, (std::vector<int>{1, 2}));
+        EXPECT_EQ(queue.pending(), 1u);
+        ready = true;
+        // A call posted by a running call runs at once when the queue is ready.
+        queue.post([&] { queue.post([&] { ran.push_back(5); }); ran.push_back(4); });
+        EXPECT_EQ(ran, (std::vector<int>{1, 2, 5, 4}));
+        queue.flush();
+        EXPECT_EQ(ran, (std::vector<int>{1, 2, 5, 4, 3}));
+        ready = false;
+        queue.post([&] { ran.push_back(6); });
+    }
+    EXPECT_EQ(ran.size(), 5u) << "destruction drops parked calls";
+}
+
+TEST_F(AnimableParameterSource, ATimeModeChangeAppliesTheStoredValueOfTheNewMode)
+{
+    Recorded p(0, AnyValue(0.0f), AnyValue(0.0f), AnyValue(1.0f));
+    ASSERT_TRUE(switchTo(p, 1));
+    LFO* lfo = ressource<LFO>(p.outputRessourceId());
+    ASSERT_NE(lfo, nullptr);
+    std::vector<std::string> signalsSeen;
+    QObject::connect(&p, &AnimableParameterBase::frequencyChanged, [&] { signalsSeen.push_back("frequency"); });
+    QObject::connect(&p, &AnimableParameterBase::tempoMultiplierChanged, [&] { signalsSeen.push_back("tempo"); });
+    QObject::connect(&p, &AnimableParameterBase::timeModeChanged, [&] { signalsSeen.push_back("timeMode"); });
+
+    p.setFrequency(5.0f); // tempo mode: stored, the LFO keeps the tempo
+    EXPECT_FLOAT_EQ(lfo->frequency(), 2.0f);
+    p.setTimeMode(1);
+    EXPECT_FLOAT_EQ(lfo->frequency(), 5.0f);
+    p.setTempoMultiplier(3.0f); // speed mode: stored only
+    EXPECT_FLOAT_EQ(lfo->frequency(), 5.0f);
+    p.setTimeMode(0);
+    EXPECT_FLOAT_EQ(lfo->frequency(), 6.0f); // 120 bpm x 3 beats
+    EXPECT_EQ(signalsSeen, (std::vector<std::string>{"frequency", "frequency", "timeMode", "tempo", "tempo",
+                                                     "timeMode"}));
 }

@@ -310,3 +310,49 @@ TEST(AnimableParameterBackend, SixBindableActionsWithTheirRangesAndNames)
     std::sort(registry.removed.begin(), registry.removed.end());
     EXPECT_EQ(registry.removed, commandIds);
 }
+
+TEST(AnimableParameterBackend, ThreeConstructorFormsOverRangedSettings)
+{
+    AnimableParameterClientWrapper parameter("X", 0, [](const AnyValue&) {}, [](RessourceID) {}, AnyValue(0.5f),
+                                             AnyValue(0.0f), AnyValue(1.0f));
+    setAnimationHost(nullptr);
+    std::vector<Call> calls;
+    auto strategy = [&] { return std::make_unique<RecordingStrategy>(&parameter, &calls); };
+    auto prefix = [] { return QStringLiteral("Map"); };
+    float width = 800.0f;
+
+    // From a settings object: raw values, the settings' own bounds, which
+    // follow a size that changes, also in the bindable actions.
+    const RangedSettings pixels([&width] { return -0.5f * width; }, [&width] { return 1.5f * width; });
+    AnimableParameterBackend centre(strategy(), &parameter, prefix, nullptr, &pixels);
+    EXPECT_TRUE(centre.rawValues());
+    EXPECT_FLOAT_EQ(centre.toRangedValue(0.25f), 0.25f);
+    EXPECT_DOUBLE_EQ(centre.maximum(), 1200.0);
+    width = 400.0f;
+    EXPECT_DOUBLE_EQ(centre.minimum(), -200.0);
+    auto* setValue = centre.assignableInterface()->action(AnimableParameterBackend::SetValue);
+    ASSERT_NE(setValue, nullptr);
+    EXPECT_FLOAT_EQ(setValue->rangedSettings().maximum(), 600.0f);
+
+    // Constant bounds: shown 0..100 without rounding, the parameter 0..1.
+    AnimableParameterBackend constant(strategy(), &parameter, prefix, nullptr, 0.0f, 1.0f);
+    EXPECT_FALSE(constant.rawValues());
+    EXPECT_EQ(&AnimableParameterBackend::percentRange(), &AnimableParameterBackend::percentRange());
+    EXPECT_DOUBLE_EQ(constant.minimum(), 0.0);
+    EXPECT_DOUBLE_EQ(constant.maximum(), 100.0);
+    EXPECT_FLOAT_EQ(constant.toRangedValue(0.123f), 12.3f);
+    EXPECT_FLOAT_EQ(constant.fromRangedValue(12.3f), 0.123f);
+
+    // The main form: any shown range, rounding and parameter range.
+    const RangedSettings tenths(0.0f, 10.0f, 1);
+    AnimableParameterBackend main(strategy(), &parameter, prefix, nullptr, tenths, [] { return -1.0f; },
+                                  [] { return 1.0f; }, false);
+    EXPECT_FLOAT_EQ(main.toRangedValue(0.0f), 5.0f);
+    EXPECT_FLOAT_EQ(main.toRangedValue(0.123f), 5.6f); // 5.615 shown to one decimal
+    EXPECT_FLOAT_EQ(main.fromRangedValue(7.5f), 0.5f);
+    calls.clear();
+    main.setLeftValue(2.5f);
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_FLOAT_EQ(calls.back().value, -0.5f);
+    EXPECT_EQ(main.decimals(), 1);
+}

@@ -36,12 +36,13 @@ quint16 freePort()
     return probe.localPort();
 }
 
-QByteArray artDmx(int subUni, int channel, quint8 value, int size = 530)
+QByteArray artDmx(int subUni, int channel, quint8 value, int size = 530, int net = 0)
 {
     QByteArray p(size, '\0');
     std::memcpy(p.data(), "Art-Net\0", 8);
     p[9] = char(0x50);
     p[14] = char(subUni);
+    p[15] = char(net);
     if (18 + channel < size)
         p[18 + channel] = char(value);
     return p;
@@ -304,6 +305,68 @@ TEST(ArtnetManager, TakesOnlyArtDmxPackets)
     EXPECT_EQ(artnet.lastValues()[5], 77);
 
     artnet.handleDatagram(QHostAddress::LocalHost, artDmx(0x00, 5, 0));
+    artnet.resetNetwork();
+}
+
+TEST(ArtnetManager, TakesOnlyPacketsOfItsNetSubnetAndUniverse)
+{
+    ArtnetManager& artnet = ArtnetManager::instance();
+    RessourceManager manager;
+    artnet.setNetwork(QStringLiteral("127.0.0.1"), [](const QString&) {}); // the port may be taken: the address counts
+    struct Case
+    {
+        int net; // listened to
+        int subUni;
+        int packetNet;
+        int packetSubUni;
+        bool taken;
+    };
+    const Case cases[] = {
+        {0, 0x00, 0, 0x00, true},
+        {0, 0x00, 1, 0x00, false},     // another Net, same sub-net and universe
+        {3, 0x12, 3, 0x12, true},
+        {3, 0x12, 2, 0x12, false},
+        {3, 0x12, 3, 0x13, false},     // another universe
+        {3, 0x12, 3, 0x02, false},     // another sub-net
+        {0x7f, 0xff, 0x7f, 0xff, true}, // the highest port address
+        {5, 0x00, 0x85, 0x00, true},   // the Net is seven bits: the top bit is not part of it
+    };
+    for (const Case& c : cases) {
+        manager.setArtnetNet(c.net);
+        manager.setArtnetSubUni(c.subUni);
+        artnet.handleDatagram(QHostAddress::LocalHost, artDmx(c.subUni, 7, 0, 530, c.net)); // channel 7 at 0
+        const quint8 before = artnet.lastValues()[7];
+        artnet.handleDatagram(QHostAddress::LocalHost, artDmx(c.packetSubUni, 7, 99, 530, c.packetNet));
+        EXPECT_EQ(artnet.lastValues()[7], c.taken ? 99 : before)
+            << "Net " << c.net << " SubUni " << c.subUni << ", packet " << c.packetNet << "/" << c.packetSubUni;
+        artnet.handleDatagram(QHostAddress::LocalHost, artDmx(c.subUni, 7, 0, 530, c.net));
+    }
+    EXPECT_EQ(artnet.net(), 5);
+    EXPECT_EQ(artnet.subnet(), 0);
+    EXPECT_EQ(artnet.universe(), 0);
+    manager.setArtnetSubUni(0x4b);
+    EXPECT_EQ(artnet.subnet(), 4);
+    EXPECT_EQ(artnet.universe(), 11);
+
+    // A bound input sees only its own Net's values.
+    auto* input = new ArtnetFloatResource();
+    const RessourceID id = manager.addRessource(input, true);
+    manager.setArtnetBinding(id, binding::Artnet(3));
+    ASSERT_TRUE(artnet.addActionInput(10, input));
+    Floats got;
+    manager.connect(id, &got.client, false);
+    got.values.clear();
+    manager.setArtnetNet(2);
+    manager.setArtnetSubUni(0x00);
+    artnet.handleDatagram(QHostAddress::LocalHost, artDmx(0x00, 3, 255, 530, 1));
+    EXPECT_TRUE(got.values.empty());
+    artnet.handleDatagram(QHostAddress::LocalHost, artDmx(0x00, 3, 255, 530, 2));
+    EXPECT_EQ(got.values, std::vector<float>{1.0f});
+    artnet.handleDatagram(QHostAddress::LocalHost, artDmx(0x00, 3, 0, 530, 2));
+
+    manager.removeRessource(id);
+    manager.setArtnetNet(0);
+    manager.setArtnetSubUni(0);
     artnet.resetNetwork();
 }
 

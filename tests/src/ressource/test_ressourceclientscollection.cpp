@@ -11,8 +11,14 @@
 #include <QFile>
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
+#include <QOpenGLFramebufferObject>
+#include <QOpenGLFunctions_3_3_Core>
 #include <QOpenGLShaderProgram>
 #include <QTemporaryDir>
+
+#include <array>
+#include <memory>
+#include <vector>
 
 using OV2::AnyValue;
 using OV2::RessourceClient;
@@ -55,6 +61,72 @@ TEST(RessourceClientsCollection, DescriptorValueTexts)
         EXPECT_EQ(OV2::anyCast<bool>(RessourceClientsCollection::parseUniformValue(C::Bool, c.text)), c.value) << c.text;
     }
     EXPECT_THROW(OV2::anyCast<float>(AnyValue(1)), std::bad_any_cast);
+}
+
+TEST(RessourceClientsCollection, BooleanAndNumberListTexts)
+{
+    struct BoolCase
+    {
+        const char* text;
+        std::vector<bool> words;
+    };
+    const BoolCase bools[] = {
+        {"{true, false, true, true}", {true, false, true, true}},
+        {"{false,true}", {false, true}},           // no blank needed
+        {"true false  false", {true, false, false}}, // blanks alone separate
+        {"{truefalse}", {true, false}},             // words run together
+        {"{ true,\tfalse\n}", {true, false}},       // tabs and line breaks
+        {"{true, false, true, true, false}", {true, false, true, true, false}},
+        // Bad input: no word, other words, capitals, numbers.
+        {"", {}},
+        {"{}", {}},
+        {"1, 0, 1, 0", {}},
+        {"{TRUE, False}", {}},
+        {"{yes, no}", {}},
+        {"{tru, fals}", {}},
+        {"{untrue, falsely}", {true, false}}, // the words count wherever they stand
+    };
+    for (const BoolCase& c : bools)
+        EXPECT_EQ(OV2::parseBoolList(QString::fromUtf8(c.text)), c.words) << c.text;
+
+    struct FloatCase
+    {
+        const char* text;
+        std::vector<float> numbers;
+    };
+    const FloatCase floats[] = {
+        {"{1.f, 0.5f, -2, 3e2}", {1.f, 0.5f, -2.f, 300.f}},
+        {"{.5f,1.}", {0.5f, 1.f}},
+        {"1 2  3", {1.f, 2.f, 3.f}},
+        {"{1.0}", {1.f}},
+        // Bad input: pieces without a number read 0, a tab does not separate.
+        {"{x, 2}", {0.f, 2.f}},
+        {"1\t2", {1.f}},
+        {"}", {0.f}},
+        {"", {}},
+        {" , ,", {}},
+    };
+    for (const FloatCase& c : floats)
+        EXPECT_EQ(OV2::parseFloatList(QString::fromUtf8(c.text)), c.numbers) << c.text;
+
+    // By GL type: the type picks the reading; another type gives nothing.
+    EXPECT_EQ(OV2::anyCast<glm::vec3>(OV2::parseUniformValue(0x8B51 /* GL_FLOAT_VEC3 */, "{1.f, 2.f}")),
+              glm::vec3(1, 2, 0));
+    EXPECT_EQ(OV2::anyCast<unsigned>(OV2::parseUniformValue(0x8B5E /* GL_SAMPLER_2D */, "7")), 7u);
+    {
+        OV2::test::MessageCapture unsupported;
+        EXPECT_FALSE(OV2::parseUniformValue(0x8B53 /* GL_INT_VEC2 */, "{1, 2}").has_value());
+        EXPECT_TRUE(unsupported.contains("Unsupported uniform type : 35667"));
+    }
+
+    // A boolean vector given as numbers falls back to false, with a message.
+    OV2::test::MessageCapture capture;
+    EXPECT_EQ(OV2::anyCast<glm::bvec4>(RessourceClientsCollection::parseUniformValue(RessourceClient::BVec4, "1, 1")),
+              glm::bvec4(false));
+    EXPECT_TRUE(capture.contains("Boolean vector value holds neither true nor false"));
+    EXPECT_EQ(OV2::anyCast<glm::bvec4>(
+                  RessourceClientsCollection::parseUniformValue(RessourceClient::BVec4, "{false, true, true}")),
+              glm::bvec4(false, true, true, false));
 }
 
 TEST(RessourceClientsCollection, LookupAndDirtyFlags)
@@ -177,4 +249,186 @@ TEST(RessourceClientsCollectionGL, ADescriptorThatIsNotWellFormedIsRefusedWhole)
             EXPECT_FLOAT_EQ(clients.entry("amount")->f[0], 0.25f);
         }
     }
+}
+
+namespace {
+
+// A program that paints its whole target with the texel of "image" at the
+// centre, and a 4 x 4 target to paint.
+struct SamplerProgram
+{
+    SamplerProgram()
+    {
+        QSurfaceFormat format;
+        format.setVersion(3, 3);
+        format.setProfile(QSurfaceFormat::CoreProfile);
+        surface.setFormat(format);
+        surface.create();
+        context.setFormat(format);
+        ok = context.create() && context.makeCurrent(&surface);
+        if (!ok)
+            return;
+        f = context.versionFunctions<QOpenGLFunctions_3_3_Core>();
+        ok = f && f->initializeOpenGLFunctions();
+        ok = ok && program.addShaderFromSourceCode(
+                       QOpenGLShader::Vertex, "#version 330 core\n"
+                                              "void main() { vec2 p = vec2((gl_VertexID & 1) * 4 - 1, "
+                                              "(gl_VertexID >> 1) * 4 - 1); gl_Position = vec4(p, 0, 1); }\n");
+        ok = ok && program.addShaderFromSourceCode(QOpenGLShader::Fragment,
+                                                   "#version 330 core\nuniform sampler2D image;\nout vec4 c;\n"
+                                                   "void main() { c = texture(image, vec2(0.5)); }\n");
+        ok = ok && program.link();
+        target = std::make_unique<QOpenGLFramebufferObject>(4, 4);
+        ok = ok && target->isValid();
+        f->glGenVertexArrays(1, &vao);
+    }
+    ~SamplerProgram()
+    {
+        if (f) {
+            f->glDeleteVertexArrays(1, &vao);
+            f->glDeleteTextures(1, &red);
+        }
+        target.reset();
+        context.doneCurrent();
+    }
+    // A 1 x 1 opaque red texture, the kind a unit holds from an earlier draw.
+    unsigned redTexture()
+    {
+        const unsigned char texel[4] = {255, 0, 0, 255};
+        f->glGenTextures(1, &red);
+        f->glBindTexture(GL_TEXTURE_2D, red);
+        f->glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, texel);
+        f->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        f->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        return red;
+    }
+    // Draws with the collection's textures and returns the painted colour.
+    std::array<unsigned char, 4> draw(const RessourceClientsCollection& clients)
+    {
+        target->bind();
+        f->glViewport(0, 0, 4, 4);
+        f->glClearColor(0.2f, 0.4f, 0.6f, 0.8f);
+        f->glClear(GL_COLOR_BUFFER_BIT);
+        program.bind();
+        OV2::bindProgramTextures(f, clients);
+        f->glBindVertexArray(vao);
+        f->glDrawArrays(GL_TRIANGLES, 0, 3);
+        f->glBindVertexArray(0);
+        program.release();
+        std::array<unsigned char, 4> pixel{};
+        f->glReadPixels(1, 1, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel.data());
+        target->release();
+        return pixel;
+    }
+    QOffscreenSurface surface;
+    QOpenGLContext context;
+    QOpenGLFunctions_3_3_Core* f = nullptr;
+    QOpenGLShaderProgram program;
+    std::unique_ptr<QOpenGLFramebufferObject> target;
+    unsigned vao = 0;
+    unsigned red = 0;
+    bool ok = false;
+};
+
+} // namespace
+
+TEST(RessourceClientsCollectionGL, AnUnsetSamplerReadsTheEmptyTextureNotWhatItsUnitHeld)
+{
+    SamplerProgram gl;
+    ASSERT_TRUE(gl.ok);
+    const int location = gl.program.uniformLocation("image");
+    ASSERT_GE(location, 0);
+    gl.program.bind();
+    gl.program.setUniformValue(location, 2);
+    gl.program.release();
+
+    RessourceClientsCollection clients;
+    OV2::RessourceClientDescriptor d;
+    d.name = "image";
+    ASSERT_NE(clients.addSampler2DClient(2, d), nullptr);
+    const RessourceClientsCollection::Entry* image = clients.samplerEntry("image");
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->unit, 2);
+    EXPECT_EQ(image->texture, 0u);
+
+    // Unit 2 holds a red texture from earlier work: the unset sampler must
+    // not show it, nor the opaque black of an unbound unit.
+    const unsigned red = gl.redTexture();
+    gl.f->glActiveTexture(GL_TEXTURE2);
+    gl.f->glBindTexture(GL_TEXTURE_2D, red);
+    gl.f->glActiveTexture(GL_TEXTURE0);
+    EXPECT_EQ(gl.draw(clients), (std::array<unsigned char, 4>{0, 0, 0, 0}));
+    // Once set, the sampler reads its own texture; unset again, the empty one.
+    clients.setValue("image", red);
+    EXPECT_EQ(gl.draw(clients), (std::array<unsigned char, 4>{255, 0, 0, 255}));
+    clients.setValue("image", 0u);
+    EXPECT_EQ(gl.draw(clients), (std::array<unsigned char, 4>{0, 0, 0, 0}));
+    EXPECT_EQ(gl.f->glGetError(), GLenum(GL_NO_ERROR));
+
+    // A name without a 2D sampler is reported, never a crash.
+    OV2::test::MessageCapture capture;
+    EXPECT_EQ(clients.samplerEntry("other"), nullptr);
+    EXPECT_TRUE(capture.contains(QStringLiteral("Did not find seeked client")));
+}
+
+TEST(RessourceClientsCollection, TypedMakersFillTheirOwnTables)
+{
+    using C = RessourceClient;
+    RessourceClientsCollection clients;
+    using Maker = RessourceClientsCollection::Entry* (RessourceClientsCollection::*)(int, OV2::RessourceClientDescriptor,
+                                                                                     OV2::UniformHook);
+    struct Case
+    {
+        const char* name;
+        Maker maker;
+        int type;
+        AnyValue value;
+    };
+    const Case cases[] = {
+        {"f", &RessourceClientsCollection::addFloatClient, C::Float, 0.5f},
+        {"v2", &RessourceClientsCollection::addVec2Client, C::Vec2, glm::vec2(1, 2)},
+        {"v3", &RessourceClientsCollection::addVec3Client, C::Vec3, glm::vec3(1, 2, 3)},
+        {"v4", &RessourceClientsCollection::addVec4Client, C::Vec4, glm::vec4(1, 2, 3, 4)},
+        {"m2", &RessourceClientsCollection::addMat2Client, C::Mat2, glm::mat2(2.f)},
+        {"m3", &RessourceClientsCollection::addMat3Client, C::Mat3, glm::mat3(3.f)},
+        {"m4", &RessourceClientsCollection::addMat4Client, C::Mat4, glm::mat4(4.f)},
+        {"i", &RessourceClientsCollection::addIntClient, C::Int, 7},
+        {"b", &RessourceClientsCollection::addBoolClient, C::Bool, false},
+        {"e", &RessourceClientsCollection::addEventClient, C::Event, true},
+        {"bv4", &RessourceClientsCollection::addBVec4Client, C::BVec4, glm::bvec4(true, false, true, false)},
+    };
+    int location = 0;
+    for (const Case& c : cases) {
+        OV2::RessourceClientDescriptor d;
+        d.name = c.name;
+        d.defaultValue = c.value;
+        std::vector<AnyValue> hooked;
+        RessourceClientsCollection::Entry* e =
+            (clients.*c.maker)(location, d, [&hooked](const AnyValue& v) { hooked.push_back(v); });
+        ASSERT_NE(e, nullptr) << c.name;
+        EXPECT_EQ(e->type, c.type) << c.name;
+        EXPECT_EQ(e->location, location) << c.name;
+        ASSERT_EQ(clients.list(c.type).size(), 1u) << c.name;
+        EXPECT_EQ(clients.list(c.type).front(), e) << c.name;
+        EXPECT_EQ(clients.client(c.name)->type(), c.type) << c.name;
+        EXPECT_EQ(hooked.size(), 1u) << c.name; // the default, during the build
+        EXPECT_TRUE(clients.client(c.name)->isDirty()) << c.name;
+        // A second maker call under the same name adds nothing.
+        EXPECT_EQ((clients.*c.maker)(location + 100, d, {}), nullptr) << c.name;
+        ++location;
+    }
+    EXPECT_FLOAT_EQ(clients.entry("f")->f[0], 0.5f);
+    EXPECT_EQ(clients.entry("i")->i[0], 7);
+    EXPECT_FLOAT_EQ(clients.entry("m3")->f[4], 3.f);
+    EXPECT_EQ(clients.entry("bv4")->i[2], 1);
+
+    OV2::RessourceClientDescriptor image;
+    image.name = "image";
+    OV2::RessourceClientDescriptor rect;
+    rect.name = "rect";
+    EXPECT_EQ(clients.addSampler2DClient(3, image)->unit, 3);
+    EXPECT_EQ(clients.addSampler2DRectClient(5, rect)->unit, 5);
+    EXPECT_EQ(clients.list(C::Sampler2D).size(), 1u);
+    EXPECT_EQ(clients.list(C::Sampler2DRect).size(), 1u);
+    EXPECT_EQ(clients.size(), 13u);
 }
