@@ -701,6 +701,10 @@ void texturedPlayerFrames(benchmark::State& state, bool batching)
         b->renderer->renderScene(scene, b->master);
         b->f->glFinish();
     }
+    // What the last frame drew: stencil marks, look batches, gathered layers.
+    state.counters["marks"] = double(b->renderer->stencilMarks());
+    state.counters["batches"] = double(b->renderer->lookBatches());
+    state.counters["gathered"] = double(b->renderer->gatheredLayers());
     b->scenes->removeScene(scene->id());
     b->renderer->setMultisampling(true);
     b->renderer->setLookBatching(true);

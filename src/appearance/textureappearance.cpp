@@ -28,7 +28,12 @@ int s_postprocessUsers = 0;
 
 } // namespace
 
-TextureAppearance::TextureAppearance(bool projection) : m_projection(projection)
+TextureAppearance::TextureAppearance(bool projection)
+    : TextureAppearance(projection ? Shading::Projection : Shading::Image)
+{
+}
+
+TextureAppearance::TextureAppearance(Shading shading) : m_shading(shading)
 {
     initAppearanceResources();
     static std::once_flag once;
@@ -82,19 +87,23 @@ bool TextureAppearance::isCompatibleBackend(const GLAppearanceBackend* backend) 
 
 std::string TextureAppearance::descriptorPath() const
 {
-    return m_projection ? ":/shaders/appearances/core/projection.xml" : ":/shaders/appearances/core/texture.xml";
+    return isProjection() ? ":/shaders/appearances/core/projection.xml" : ":/shaders/appearances/core/texture.xml";
 }
 
 QString TextureAppearance::vertexShaderPath() const
 {
-    return m_projection ? QStringLiteral(":/shaders/appearances/core/projection.vert")
-                        : QStringLiteral(":/shaders/appearances/core/texture.vert");
+    return isProjection() ? QStringLiteral(":/shaders/appearances/core/projection.vert")
+                          : QStringLiteral(":/shaders/appearances/core/texture.vert");
 }
 
 QString TextureAppearance::fragmentShaderPath() const
 {
-    return m_projection ? QStringLiteral(":/shaders/appearances/core/projection.frag")
-                        : QStringLiteral(":/shaders/appearances/core/texture.frag");
+    switch (m_shading) {
+    case Shading::Projection: return QStringLiteral(":/shaders/appearances/core/projection.frag");
+    case Shading::TestCard: return QStringLiteral(":/shaders/appearances/core/testcard.frag");
+    case Shading::Image: break;
+    }
+    return QStringLiteral(":/shaders/appearances/core/texture.frag");
 }
 
 std::unique_ptr<GLAppearanceBackend> TextureAppearance::createBackend()

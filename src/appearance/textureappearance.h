@@ -26,9 +26,15 @@ public:
     // Size of the shared processing textures and of the effects' render size.
     static constexpr int ProcessingSize = 1024;
 
-    // With projection, the output shaders (soft edges, gamma, rotation,
-    // crop, test card) in place of the plain image ones.
+    // The shaders a look draws with: the image; an output's image (soft
+    // edges, gamma, rotation, crop); or an output's generated test card,
+    // a program of its own so that an output showing its image never pays
+    // for the card.
+    enum class Shading { Image, Projection, TestCard };
+
+    // With projection, the output's image shaders in place of the plain ones.
     explicit TextureAppearance(bool projection = false);
+    explicit TextureAppearance(Shading shading);
     ~TextureAppearance() override;
 
     int typeId() const override;
@@ -56,7 +62,8 @@ public:
     void setTexture(unsigned texture);
     bool hasNoImage() const { return texture() == 0; }
     // Whether the look draws with the output shaders.
-    bool isProjection() const { return m_projection; }
+    bool isProjection() const { return m_shading != Shading::Image; }
+    Shading shading() const { return m_shading; }
 
     static unsigned postprocessFramebuffer();
     static unsigned postprocessTexture(int index);
@@ -82,7 +89,7 @@ private:
 
     // A child of the look, so it follows the look to the render thread.
     ShaderEffectStack* m_stack = nullptr;
-    bool m_projection = false;
+    Shading m_shading = Shading::Image;
 };
 
 } // namespace OV2

@@ -1069,6 +1069,12 @@ void GLRenderer::drawEvenOddShape(Functions* f, SceneGLObject* object)
     f->glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
 }
 
+bool GLRenderer::clipMarkRead(const SceneGLObject* object) const
+{
+    const SceneGeometry* geometry = object->geometry();
+    return (clipShapeBits(geometry && geometry->isWarpGrid()) & m_clipBitsRead) != 0;
+}
+
 void GLRenderer::drawClipMasks(SceneGLObject* object, Functions* f)
 {
     if (!object || object->hidden() || (!object->mask() && !object->clipShape()))
@@ -1096,6 +1102,7 @@ void GLRenderer::drawClipMasks(SceneGLObject* object, Functions* f)
         m_clipBitDirty = true;
     }
     f->glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
+    ++m_stencilMarks;
     if (object->mask()) {
         f->glStencilMask(2);
         f->glStencilFunc(GL_EQUAL, c + 2, c);
@@ -1169,7 +1176,7 @@ bool GLRenderer::planGathering(int width, int height)
                 return false;
             // Stencil marks reach past the layer's rectangle.
             for (const SceneGLObject* o : m_groups[std::size_t(step.group)]->sceneObjects())
-                if (o && !o->hidden() && (o->mask() || o->clipShape() || o->clipped()))
+                if (o && !o->hidden() && (o->mask() || (o->clipShape() && clipMarkRead(o)) || o->clipped()))
                     return false;
         }
         return true;
@@ -1499,6 +1506,23 @@ void GLRenderer::renderSceneGroups(Scene* scene, GLRenderFramebuffer* framebuffe
         anyDrawable = anyDrawable || traits.drawable;
         m_traits.push_back(traits);
     }
+    // The clip-shape bits this frame reads: bit 2 clipped objects and the
+    // looks of groups whose effects are clipped, bit 4 the clipped effects
+    // of a group, bit 3 clipped passes after the groups. Layers shared by
+    // several groups share their stencil, so the whole frame is asked.
+    m_clipBitsRead = m_stencilNeededAfterGroups ? 8 : 0;
+    for (std::size_t i = 0; i < m_groups.size(); ++i) {
+        const RenderGroup* g = m_groups[i];
+        if (!m_traits[i].drawable && !m_traits[i].activeEffect)
+            continue;
+        if (g->effectsClipped())
+            m_clipBitsRead |= 4;
+        if (m_traits[i].activeEffect && g->shadersClipped())
+            m_clipBitsRead |= 16;
+        for (const SceneGLObject* o : g->sceneObjects())
+            if (o && !o->hidden() && o->clipped())
+                m_clipBitsRead |= 4;
+    }
 
     if (anyDrawable) {
         planGroups(m_traits, m_steps);
@@ -1596,7 +1620,7 @@ void GLRenderer::renderSceneGroups(Scene* scene, GLRenderFramebuffer* framebuffe
                 }
                 bool visibleContent = false;
                 for (SceneGLObject* o : group->sceneObjects()) {
-                    if (o && (o->mask() || o->clipShape())) {
+                    if (o && (o->mask() || (o->clipShape() && clipMarkRead(o)))) {
                         // Looks waiting in the batch whose test reads the
                         // bits these marks write are drawn first.
                         const SceneGeometry* shape = o->geometry();
@@ -1831,6 +1855,7 @@ void GLRenderer::renderScene(Scene* scene, const std::vector<GLShaderEffect*>& m
     m_batchedLooks = 0;
     m_lookBatches = 0;
     m_gatheredLayers = 0;
+    m_stencilMarks = 0;
     scene->lockRenderTexture(f, true);
     if (scene->renderGroupCount() == 0) {
         scene->unlockRenderTexture(f, false);

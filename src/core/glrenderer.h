@@ -105,6 +105,13 @@ public:
     // Looks the last renderScene drew through a batch, and the batches.
     std::uint64_t batchedLooks() const { return m_batchedLooks; }
     std::uint64_t lookBatches() const { return m_lookBatches; }
+    // Mask and clip-shape marks the last renderScene drew into the stencil.
+    // A clip shape's mark is drawn only when something in the frame reads
+    // one of the bits it writes (a clipped object, a group whose effects or
+    // shaders are clipped, a clipped pass after the groups): warp grids are
+    // clip shapes by default, and a show of plain players would pay a mark
+    // each.
+    std::uint64_t stencilMarks() const { return m_stencilMarks; }
 
     // Full-screen passes. Each one draws into `output`, attached as colour
     // attachment 0 of `framebuffer`, at width x height. The context must be
@@ -185,6 +192,8 @@ public:
     // Marks a mask (bit 1) or clip shape (bits 2/3/4) of the object in the
     // stencil with its default appearance; colour writes must be off.
     void drawClipMasks(SceneGLObject* object, Functions* f);
+    // Whether the frame being drawn reads a bit the clip shape's mark writes.
+    bool clipMarkRead(const SceneGLObject* object) const;
     // Marks the even-odd inside of the object's shape in the clip bit.
     void drawEvenOddShape(Functions* f, SceneGLObject* object);
     // Draws every instance of the look under the stencil test (reference,
@@ -417,6 +426,10 @@ private:
     PixelRect m_batchRead;
     std::uint64_t m_batchedLooks = 0;
     std::uint64_t m_lookBatches = 0;
+    std::uint64_t m_stencilMarks = 0;
+    // The clip-shape stencil bits the frame being drawn reads; set by each
+    // group loop before it draws.
+    int m_clipBitsRead = 0xFF;
     // While the open layer marks coverage in depth: the number of looks it
     // drew so far, each at a depth above the ones before.
     bool m_depthMarks = false;

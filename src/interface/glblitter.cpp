@@ -43,6 +43,7 @@ GLBlitter::~GLBlitter()
     // The look belongs to the scene object.
     m_sceneObject.reset();
     m_appearance = nullptr;
+    m_looks.clear();
     m_warpPatch.reset();
 }
 
@@ -82,31 +83,35 @@ void GLBlitter::initializeGL(QOpenGLContext* context, QSurface* surface)
         m_sceneObject = std::make_unique<SceneGLObject>(m_warpPatch.get());
         m_appearance = createAppearance();
         m_appearanceId = m_sceneObject->addAppearance(m_appearance);
+        m_looks = {m_appearance};
+        for (TextureAppearance* look : createAlternativeAppearances()) {
+            m_sceneObject->addAppearance(look);
+            m_looks.push_back(look);
+        }
     }
     m_sceneObject->initializeGL(context, surface);
     m_sceneObject->setProjection(glm::mat4(1.0f));
-    if (m_appearance->clients().hasClient("allowedToDiscardIfTransparent"))
-        m_appearance->clients().setValue("allowedToDiscardIfTransparent", AnyValue(false));
     onGLInitialized();
     m_glInitialized = true;
+    setUniform("allowedToDiscardIfTransparent", AnyValue(false));
     applyUniforms();
-    if (m_appearance->clients().hasClient("viewportResolution"))
-        m_appearance->clients().setValue("viewportResolution",
-                                         AnyValue(glm::vec2(float(m_viewportSize.x), float(m_viewportSize.y))));
+    setUniform("viewportResolution", AnyValue(glm::vec2(float(m_viewportSize.x), float(m_viewportSize.y))));
 }
 
 void GLBlitter::setUniform(const char* name, const AnyValue& value)
 {
-    if (!m_glInitialized || !m_appearance)
+    if (!m_glInitialized)
         return;
-    if (m_appearance->clients().hasClient(name))
-        m_appearance->clients().setValue(name, value);
+    for (TextureAppearance* look : m_looks)
+        if (look->clients().hasClient(name))
+            look->clients().setValue(name, value);
 }
 
 void GLBlitter::applyUniforms()
 {
-    if (m_glInitialized && m_appearance)
-        m_appearance->setResolution(m_textureSize.x, m_textureSize.y);
+    if (m_glInitialized)
+        for (TextureAppearance* look : m_looks)
+            look->setResolution(m_textureSize.x, m_textureSize.y);
 }
 
 void GLBlitter::draw(GLuint texture, bool clear, bool blend)
@@ -132,9 +137,11 @@ void GLBlitter::draw(GLuint texture, bool clear, bool blend)
         valid = m_warpPatch->isDisplayable();
     }
     // A folded grid shows only the cleared colour.
-    if (m_sceneObject && m_appearance && valid) {
-        m_appearance->setTexture(texture);
-        m_appearance->draw(f);
+    TextureAppearance* look = drawnAppearance();
+    if (m_sceneObject && look && valid) {
+        prepareDraw(f);
+        look->setTexture(texture);
+        look->draw(f);
     }
     f->glUseProgram(0);
     f->glFlush();
@@ -150,8 +157,11 @@ void GLBlitter::freeGL()
         GLContextGuard guard(m_context, m_surface, GLContextGuard::OnFailure::Report, unit, __LINE__);
         if (!guard.ok())
             qWarning().noquote() << "GLBlitter::freeGL : Could not make OpenGL context current, its objects are left";
-        else if (m_sceneObject)
-            m_sceneObject->freeGL();
+        else {
+            releaseOwnGL(guard.functions());
+            if (m_sceneObject)
+                m_sceneObject->freeGL();
+        }
     }
     m_context = nullptr;
     m_surface = nullptr;
@@ -182,8 +192,9 @@ void GLBlitter::setGeometry(float x, float y, float w, float h, int viewportWidt
 void GLBlitter::setTextureSize(int width, int height)
 {
     m_textureSize = glm::ivec2(width, height);
-    if (m_glInitialized && m_appearance)
-        m_appearance->setResolution(width, height);
+    if (m_glInitialized)
+        for (TextureAppearance* look : m_looks)
+            look->setResolution(width, height);
 }
 
 glm::vec2 GLBlitter::toLocalCoordinates(glm::vec2 ndc) const

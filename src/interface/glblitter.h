@@ -20,8 +20,10 @@
 #include <QtGui/qopengl.h>
 
 #include <memory>
+#include <vector>
 
 class QOpenGLContext;
+class QOpenGLFunctions_3_3_Core;
 class QSurface;
 
 namespace OV2 {
@@ -86,8 +88,18 @@ protected:
     // values, then calls this.
     virtual void applyUniforms();
     virtual TextureAppearance* createAppearance();
+    // Looks drawn in place of the first one on the same grid (each with a
+    // program of its own), made with it; every uniform goes to all of them.
+    virtual std::vector<TextureAppearance*> createAlternativeAppearances() { return {}; }
+    // The look the next draw uses (the first one unless a form says otherwise).
+    virtual TextureAppearance* drawnAppearance() const { return m_appearance; }
     virtual std::unique_ptr<BilinearPatch> createWarpPatch();
     virtual void onGLInitialized() {}
+    // Just before a draw, context current: GL objects of a form's own that
+    // follow its settings are brought up to date here.
+    virtual void prepareDraw(QOpenGLFunctions_3_3_Core*) {}
+    // Context current, before the looks' objects go.
+    virtual void releaseOwnGL(QOpenGLFunctions_3_3_Core*) {}
     // Replaces the patch (the projection form, in its constructor).
     void replaceWarpPatch();
     // Sets a uniform of the look when its program uses it (GL initialised).
@@ -103,6 +115,8 @@ protected:
     std::unique_ptr<BilinearPatch> m_warpPatch;
     std::unique_ptr<SceneGLObject> m_sceneObject;
     TextureAppearance* m_appearance = nullptr;
+    // m_appearance first, then the alternatives.
+    std::vector<TextureAppearance*> m_looks;
     GLAppearanceID m_appearanceId;
     QMetaObject::Connection m_contextConnection;
 };

@@ -5,6 +5,15 @@
 // a vertical flip, a crop of the drawn area and a generated test card.
 // Setters store the value and, once the GL objects exist, push it to the
 // shader; initialisation pushes them all.
+//
+// The test card is a program of its own, drawn only while the card shows.
+// The soft edges are two lookup textures of one row, a texel per output
+// pixel: F across the width (left and right edges), G across the height
+// (bottom and top), each with the gamma applied, and the fade of a pixel is
+// min(F(u), G(v)). That is the fade of the four ramps' minimum raised to
+// the gamma's power, exactly, since raising to a positive power keeps the
+// order; the ramps are computed once per change of the blend settings or
+// of the output's size instead of five powers per pixel.
 
 #include "src/interface/edgeside.h"
 #include "src/interface/glblitter.h"
@@ -56,22 +65,50 @@ public:
     const QRectF& drawnArea() const { return m_drawnArea; }
     bool flipY() const { return m_flipY; }
 
-    // The values as the shader receives them.
+    // The values as the soft-edge formula takes them (sides packed bottom,
+    // left, top, right).
     static glm::vec4 packed(const EdgeSideMap<float>& values);
     static glm::bvec4 packed(const EdgeSideMap<bool>& values);
     static float gammaUniform(float gamma);
     static float curveExponent(float curve);
     static glm::vec4 drawnAreaUniform(const QRectF& area);
+    // The fade at x (0..1) across one axis: the ramp up from the start edge
+    // and down to the end edge (each when its direction is on), the smaller
+    // of the two, raised to 1 / gammaUniform(gamma). Ratio and curve are
+    // the settings' values.
+    struct AxisEdges
+    {
+        float startRatio = 0.0f;
+        float endRatio = 0.0f;
+        bool startOn = true;
+        bool endOn = true;
+        float startCurve = 0.0f;
+        float endCurve = 0.0f;
+    };
+    static float edgeFade(float x, const AxisEdges& edges, float gamma);
+    // Axis 0 across the width (left, right), 1 across the height (bottom, top).
+    AxisEdges axisEdges(int axis) const;
+
+    // The lookup texture of an axis (0 before the first draw with soft
+    // edges), its texel count, and how many times the lookups were computed.
+    GLuint edgeRampTexture(int axis) const { return m_rampTextures[axis == 0 ? 0 : 1]; }
+    int edgeRampTexels(int axis) const { return m_rampTexels[axis == 0 ? 0 : 1]; }
+    int edgeRampBuilds() const { return m_rampBuilds; }
 
 protected:
     void applyUniforms() override;
     TextureAppearance* createAppearance() override;
+    std::vector<TextureAppearance*> createAlternativeAppearances() override;
+    TextureAppearance* drawnAppearance() const override;
     std::unique_ptr<BilinearPatch> createWarpPatch() override;
+    void onGLInitialized() override;
+    void prepareDraw(QOpenGLFunctions_3_3_Core* f) override;
+    void releaseOwnGL(QOpenGLFunctions_3_3_Core* f) override;
 
 private:
-    void pushOverlappingRatios();
-    void pushDirections();
-    void pushCurves();
+    // Texels the lookup of an axis needs: the output's pixels along the
+    // direction that axis runs on screen.
+    int wantedRampTexels(int axis) const;
 
     unsigned m_subdivisions = CellSubdivisions;
 
@@ -85,6 +122,13 @@ private:
     QColor m_testGridColor{0, 0, 0};
     float m_gamma = 0.0f;
     bool m_flipY = false;
+
+    TextureAppearance* m_testCard = nullptr;
+    GLuint m_rampTextures[2] = {0, 0};
+    int m_rampTexels[2] = {0, 0};
+    bool m_rampsDirty = true;
+    int m_rampBuilds = 0;
+    std::vector<float> m_rampValues;
 };
 
 } // namespace OV2

@@ -238,4 +238,97 @@ TEST_F(LookBatch, LooksWithoutADepthMarkOrWithEffectsDrawAlone)
     EXPECT_TRUE(stencil == depth) << "differences: " << firstDifference(stencil, depth);
 }
 
+// Warp grids are clip shapes from the start: a show of plain players must
+// not pay a stencil mark per player, and a frame that reads the marks must
+// still get every one of them.
+TEST_F(LookBatch, ClipMarksAreDrawnOnlyWhenTheFrameReadsTheirBits)
+{
+    struct Case
+    {
+        const char* what;
+        // Adds the reader, if any; returns the clip-shape marks expected.
+        std::function<std::uint64_t()> reader;
+    };
+    constexpr int players = 6;
+    const Case cases[] = {
+        {"players alone", [] { return std::uint64_t(0); }},
+        {"a clipped object under a curve clip shape (a bit grids do not write)",
+         [this] {
+             const RenderGroupID group = addGroup();
+             scene->setSceneObjectClipShape(group, addShape(group, -1.9f, -1.0f, -1.5f, 1.0f, QColor(0, 0, 0, 0)), true);
+             scene->setSceneObjectClipped(group, addPlayer(group, -1.9f, -1.0f, -1.2f, 1.0f, 1), true);
+             return std::uint64_t(1);
+         }},
+        {"a group's looks clipped to its curves, a bit grids do not write",
+         [this] {
+             scene->setRenderGroupEffectsClipped(scene->renderGroups().ids().front(), true);
+             return std::uint64_t(0);
+         }},
+        {"the scene's effects clipped",
+         [this] {
+             scene->setShadersClipped(true);
+             return std::uint64_t(players);
+         }},
+    };
+    for (bool msaa : {false, true}) {
+        renderer.setMultisampling(msaa);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (msaa ? ", multisampled" : ", single-sampled"));
+            scene = manager->scene(manager->addScene(SceneID()));
+            looks.clear();
+            nextOrder = 0;
+            for (int k = 0; k < players; ++k) {
+                const float x = -1.4f + 0.5f * float(k % 3);
+                const float y = -0.9f + 0.9f * float(k / 3);
+                addPlayer(addGroup(90.0f), x, y, x + 0.6f, y + 0.8f, k % 2);
+            }
+            const std::uint64_t expected = c.reader();
+            frame(true);
+            const QImage image = frame(true);
+            EXPECT_EQ(renderer.stencilMarks(), expected);
+            // The players cover about a third of the frame either way.
+            int drawn = 0;
+            for (int y = 0; y < image.height(); y += 3)
+                for (int x = 0; x < image.width(); x += 3)
+                    drawn += image.pixelColor(x, y).alpha() > 0 ? 1 : 0;
+            EXPECT_GT(drawn, (kWidth / 3) * (kHeight / 3) / 5);
+            manager->removeScene(scene->id());
+            scene = nullptr;
+        }
+    }
+}
+
+TEST_F(LookBatch, AClippedPlayerStillClipsWhenOtherMarksAreSkipped)
+{
+    // Plain players around, whose marks nobody reads; a player clipped by
+    // a curve over the left third of its own area.
+    for (int k = 0; k < 4; ++k)
+        addPlayer(addGroup(), 0.2f + 0.35f * float(k), -0.9f, 0.5f + 0.35f * float(k), 0.9f, 0);
+    const RenderGroupID group = addGroup();
+    const SceneObjectID shape = addShape(group, -1.6f, -0.8f, -1.0f, 0.8f, QColor(0, 0, 0, 0));
+    scene->setSceneObjectClipShape(group, shape, true);
+    scene->setSceneObjectClipped(group, addPlayer(group, -1.6f, -0.8f, 0.0f, 0.8f, 1), true);
+    for (bool msaa : {false, true}) {
+        SCOPED_TRACE(msaa ? "multisampled" : "single-sampled");
+        renderer.setMultisampling(msaa);
+        frame(true);
+        const QImage image = frame(true);
+        EXPECT_EQ(renderer.stencilMarks(), 1u) << "only the curve's mark is read";
+        // Canvas x -1.3 (inside the clip) and -0.5 (outside), at mid height;
+        // the canvas spans -16/9..16/9 across the frame.
+        const auto column = [](float x) { return int((x / (16.0f / 9.0f) + 1.0f) * 0.5f * kWidth); };
+        int inside = 0;
+        int outside = 0;
+        int plain = 0;
+        for (int y = kHeight / 2 - 5; y <= kHeight / 2 + 5; ++y) {
+            inside += image.pixelColor(column(-1.3f), y).alpha() > 0 ? 1 : 0;
+            outside += image.pixelColor(column(-0.5f), y).alpha() > 0 ? 1 : 0;
+            plain += image.pixelColor(column(0.35f), y).alpha() > 0 ? 1 : 0;
+        }
+        EXPECT_GT(inside, 5) << "the clipped player shows inside its clip shape";
+        EXPECT_EQ(outside, 0) << "and nowhere outside it";
+        EXPECT_GT(plain, 5) << "the plain players still draw";
+    }
+}
+
 } // namespace

@@ -3,13 +3,17 @@
 // card, and what the shader receives.
 #include "src/interface/projectionblitter.h"
 
+#include "src/appearance/textureappearance.h"
 #include "src/geometry/bilinearpatch.h"
 #include "support_glframe.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <memory>
+#include <utility>
 
 namespace OV2::test {
 namespace {
@@ -108,6 +112,152 @@ TEST_F(ProjectionBlitterTest, SoftEdgesFollowTheirRampCurveAndGamma)
         }
         blitter->setEdgeBlendingCurve(c.side, 0.0f);
     }
+}
+
+// The fade of the lookups beside the soft-edge formula evaluated at each
+// pixel: the smallest of the four ramps, raised to the gamma's power.
+TEST_F(ProjectionBlitterTest, LookupFadeMatchesTheDirectFormulaWithinOneStep)
+{
+    init();
+    const GLuint white = frame.white(16, 16);
+    struct Edge
+    {
+        float ratio;
+        float curve;
+        bool on;
+    };
+    struct Case
+    {
+        const char* name;
+        Edge bottom, left, top, right;
+        float gamma;
+        float rotation;
+        // Destination x and width as fractions of the viewport.
+        float x0, w;
+    };
+    const Case cases[] = {
+        {"four edges, mixed curves, gamma", {0.25f, 1.0f, true}, {0.2f, 0.5f, true}, {0.15f, 0.25f, true},
+         {0.3f, 0.0f, true}, 1.5f, 0.0f, 0.0f, 1.0f},
+        {"left and right ramps overlapping", {0.0f, 0.0f, true}, {0.7f, 0.3f, true}, {0.0f, 0.0f, true},
+         {0.6f, 0.3f, true}, 0.0f, 0.0f, 0.0f, 1.0f},
+        {"steepest curve, strongest gamma, two directions off", {0.3f, 0.0f, true}, {0.1f, 1.0f, true},
+         {0.3f, 0.6f, false}, {0.1f, 0.0f, false}, 3.0f, 0.0f, 0.0f, 1.0f},
+        {"quarter turn: the width runs up the screen", {0.2f, 0.0f, true}, {0.3f, 0.5f, true}, {0.0f, 0.0f, true},
+         {0.1f, 1.0f, true}, 1.0f, float(M_PI / 2), 0.0f, 1.0f},
+        {"placed over the middle of the viewport", {0.1f, 0.2f, true}, {0.25f, 0.0f, true}, {0.1f, 0.0f, true},
+         {0.25f, 0.5f, true}, 0.5f, 0.0f, 0.2f, 0.6f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::pair<EdgeSide, Edge> edges[] = {
+            {EdgeSide::Bottom, c.bottom}, {EdgeSide::Left, c.left}, {EdgeSide::Top, c.top}, {EdgeSide::Right, c.right}};
+        for (const auto& [side, e] : edges) {
+            blitter->setOverlappingRatio(side, e.ratio);
+            blitter->setEdgeBlendingCurve(side, e.curve);
+            blitter->setEdgeBlendingDirectionEnabled(side, e.on);
+        }
+        blitter->setGammaCorrection(c.gamma);
+        blitter->setRotationRad(c.rotation);
+        blitter->setGeometry(c.x0, 0.0f, c.w, 1.0f, W, H);
+        blitter->setEdgeBlendingEnabled(true);
+        const Pixels p = drawn(white);
+        const double cs = std::cos(double(c.rotation)), sn = std::sin(double(c.rotation));
+        int checked = 0;
+        for (int j = 0; j < H; ++j) {
+            for (int i = 0; i < W; ++i) {
+                // The pixel centre in the destination's -1..1, turned back.
+                const double qx = ((i + 0.5) / W - c.x0) / c.w * 2.0 - 1.0;
+                const double qy = (j + 0.5) / H * 2.0 - 1.0;
+                const double u = (cs * qx - sn * qy + 1.0) / 2.0;
+                const double v = (sn * qx + cs * qy + 1.0) / 2.0;
+                if (qx <= -1.0 || qx >= 1.0)
+                    continue;
+                const auto fade = [&](const Edge& e, double x) {
+                    return e.on ? reference(x, e.ratio, e.curve, c.gamma) : 1.0;
+                };
+                const double alpha = std::min(std::min(fade(c.left, u), fade(c.right, 1.0 - u)),
+                                              std::min(fade(c.bottom, v), fade(c.top, 1.0 - v)));
+                const int expected = int(std::lround(alpha * 255.0));
+                const QColor got = p.at(i, j);
+                const int diff = std::max({std::abs(got.red() - expected), std::abs(got.green() - expected),
+                                           std::abs(got.blue() - expected)});
+                ASSERT_LE(diff, 1) << "at (" << i << ", " << j << "): " << got.red() << " against " << expected;
+                ++checked;
+            }
+        }
+        EXPECT_GT(checked, W * H / 2);
+    }
+}
+
+TEST_F(ProjectionBlitterTest, LookupsAreRebuiltOnlyWhenTheBlendSettingsOrTheSizeChange)
+{
+    init();
+    const GLuint white = frame.white(4, 4);
+    blitter->setOverlappingRatio(EdgeSide::Left, 0.2f);
+    drawn(white);
+    EXPECT_EQ(blitter->edgeRampBuilds(), 0) << "soft edges off: no lookup is made";
+    EXPECT_EQ(blitter->edgeRampTexture(0), 0u);
+    blitter->setEdgeBlendingEnabled(true);
+    drawn(white);
+    ASSERT_EQ(blitter->edgeRampBuilds(), 2);
+    EXPECT_EQ(blitter->edgeRampTexels(0), W);
+    EXPECT_EQ(blitter->edgeRampTexels(1), H);
+    // Frames and settings given their own value again change nothing.
+    drawn(white);
+    blitter->setOverlappingRatio(EdgeSide::Left, 0.2f);
+    blitter->setRotationRad(0.0f);
+    drawn(white);
+    EXPECT_EQ(blitter->edgeRampBuilds(), 2);
+    struct Change
+    {
+        const char* what;
+        std::function<void()> apply;
+    };
+    const Change changes[] = {
+        {"ratio", [&] { blitter->setOverlappingRatio(EdgeSide::Top, 0.1f); }},
+        {"curve", [&] { blitter->setEdgeBlendingCurve(EdgeSide::Left, 0.5f); }},
+        {"direction", [&] { blitter->setEdgeBlendingDirectionEnabled(EdgeSide::Right, false); }},
+        {"gamma", [&] { blitter->setGammaCorrection(1.0f); }},
+    };
+    int builds = 2;
+    for (const Change& c : changes) {
+        SCOPED_TRACE(c.what);
+        c.apply();
+        drawn(white);
+        builds += 2;
+        EXPECT_EQ(blitter->edgeRampBuilds(), builds);
+    }
+    // Half the width: only the lookup across it follows.
+    blitter->setGeometry(0.0f, 0.0f, 0.5f, 1.0f, W, H);
+    drawn(white);
+    EXPECT_EQ(blitter->edgeRampBuilds(), builds + 1);
+    EXPECT_EQ(blitter->edgeRampTexels(0), (W + 1) / 2);
+    // Released with the rest of the blitter's objects.
+    const GLuint names[2] = {blitter->edgeRampTexture(0), blitter->edgeRampTexture(1)};
+    ASSERT_TRUE(frame.context().makeCurrent(&frame.surface()));
+    blitter->freeGL();
+    ASSERT_TRUE(frame.context().makeCurrent(&frame.surface()));
+    for (GLuint name : names)
+        EXPECT_FALSE(frame.f()->glIsTexture(name));
+    EXPECT_EQ(blitter->edgeRampTexture(0), 0u);
+}
+
+TEST_F(ProjectionBlitterTest, TheTestCardIsAProgramOfItsOwnChosenWhileItShows)
+{
+    init();
+    const GLuint white = frame.white(4, 4);
+    // The image's program knows nothing of the card.
+    EXPECT_FALSE(blitter->appearance()->clients().hasClient("testGridColor"));
+    blitter->setTestGridColor(QColor(255, 0, 0));
+    blitter->setTestCardEnabled(true);
+    EXPECT_TRUE(near(drawn(white).at(W / 4, 0), QColor(255, 0, 0), 8)) << "the card's bottom grid line";
+    blitter->setTestCardEnabled(false);
+    EXPECT_TRUE(near(drawn(white).at(W / 4, 0), QColor(255, 255, 255)));
+    // Soft edges fade the card too.
+    blitter->setOverlappingRatio(EdgeSide::Bottom, 0.5f);
+    blitter->setEdgeBlendingEnabled(true);
+    blitter->setTestCardEnabled(true);
+    EXPECT_LT(drawn(white).at(W / 4, 0).red(), 40);
 }
 
 TEST_F(ProjectionBlitterTest, HalfWayThroughALinearRampIsHalfBright)
