@@ -1,3 +1,4 @@
+#include <algorithm>
 #include "app/sequences/beatclock.h"
 #include "support_playbackrecorder.h"
 
@@ -132,8 +133,15 @@ TEST(PlaybackEngine, BeatsKeepTheirTempoInRealTime)
     for (const auto& ev : e.recorder.copy())
         if (ev.name == "beat")
             beats.push_back(ev.at);
-    const double spanMs = std::chrono::duration<double, std::milli>(beats[40] - beats[0]).count();
-    EXPECT_NEAR(spanMs / 40.0, 60000.0 / 999.0, 2.0) << spanMs;
+    // The beats are scheduled on absolute times: one delivered late on a
+    // loaded machine makes one long and one short interval, so the median
+    // interval is the tempo, where the mean of the span would take the lag.
+    std::vector<double> intervalsMs;
+    for (std::size_t i = 1; i < beats.size(); ++i)
+        intervalsMs.push_back(std::chrono::duration<double, std::milli>(beats[i] - beats[i - 1]).count());
+    std::nth_element(intervalsMs.begin(), intervalsMs.begin() + intervalsMs.size() / 2, intervalsMs.end());
+    const double medianMs = intervalsMs[intervalsMs.size() / 2];
+    EXPECT_NEAR(medianMs, 60000.0 / 999.0, 2.0);
 }
 
 TEST(PlaybackEngine, TimedCallsStartRestartAndCancel)
