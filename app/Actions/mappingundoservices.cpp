@@ -5,6 +5,7 @@
 #include "app/Actions/mappinglambdaaction.h"
 #include "app/Actions/movepointsaction.h"
 #include "app/Actions/removetangentsaction.h"
+#include "app/Actions/resetcenteraction.h"
 #include "app/Actions/setmappingpointanimationmodeaction.h"
 #include "app/Actions/settangentssymmetryaction.h"
 #include "app/Actions/undoredostack.h"
@@ -143,6 +144,9 @@ void installMappingUndoServices()
             map, std::vector<MovedPointDesc>{before}, std::vector<MappingGeoObjectID>{},
             std::vector<MovedPointDesc>{after}, std::vector<MappingGeoObjectID>{}));
     };
+    // The point panel's reset of a centre: one undo step; a centre shared
+    // with other faces is refused with a log line.
+    edits.resetCustomCenter = [](MappingID map, HandleID point) { resetCustomCenter(map, point, true); };
     MappingPointQmlBackend::setEdits(std::move(edits));
 }
 
