@@ -62,7 +62,14 @@ def declared_name(tokens):
         return tokens[1] if len(tokens) > 2 and tokens[2] == "=" else None
     if tokens[0] == "typedef":
         return tokens[-1] if IDENT.match(tokens[-1]) else None
+    angle = 0  # inside a template's argument list, as in std::function<void()>
     for i, tok in enumerate(tokens):
+        if tok == "<":
+            angle += 1
+        elif tok == ">" and angle:
+            angle -= 1
+        if angle:
+            continue
         if tok in ("(", "=", "[", "{"):
             if tok == "(" and i > 0 and MACRO.match(tokens[i - 1]):
                 return None  # a macro's invocation, such as a test's
