@@ -42,6 +42,7 @@
 #include <memory>
 
 using namespace OV2;
+using OV2::bench::spinUntil;
 
 namespace {
 
@@ -283,18 +284,6 @@ Editing& editing()
 {
     static Editing e;
     return e;
-}
-
-bool spinUntil(const std::function<bool()>& done, int timeoutMs = 60000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
 }
 
 bool setUpEditing()

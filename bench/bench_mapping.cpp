@@ -4,6 +4,7 @@
 // that spent in the operation's own call on the GUI thread (what a drag step
 // costs the canvas), which must stay well under a frame.
 
+#include "bench/benchcontext.h"
 #include "src/appearance/blankappearance.h"
 #include "src/core/glmanager.h"
 #include "src/geometry/maps/mapping.h"
@@ -24,18 +25,6 @@
 namespace {
 
 using namespace OV2;
-
-bool spin(const std::function<bool()>& done, int timeoutMs = 60000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
-}
 
 std::unique_ptr<MappingGeoObjectBlueprint> octagon(float cx, float cy, float r)
 {
@@ -71,7 +60,7 @@ struct Fixture
             id = given;
             done = true;
         });
-        spin([&] { return done; });
+        bench::spinUntil([&] { return done; });
         map = manager->mapping(id);
     }
     ~Fixture()
@@ -129,7 +118,7 @@ void BM_MoveHundredPoints(benchmark::State& state)
         gui.start();
         f.map->setPositionAndFineMagnetListOfPointsIfNotLocked(moves, std::nullopt, [&] { done = true; });
         guiSeconds += double(gui.nsecsElapsed()) * 1e-9;
-        spin([&] { return done; });
+        bench::spinUntil([&] { return done; });
         sign = -sign;
     }
     state.counters["gui_ms"] =
@@ -165,7 +154,7 @@ void timeTransform(benchmark::State& state, Op op)
         gui.start();
         op(f, ids, sign, [&] { done = true; });
         guiSeconds += double(gui.nsecsElapsed()) * 1e-9;
-        spin([&] { return done; });
+        bench::spinUntil([&] { return done; });
         sign = -sign;
     }
     f.map->setAllSelected(false, true);
@@ -220,7 +209,7 @@ void BM_DeleteAndRestoreHundredPoints(benchmark::State& state)
         deleteSeconds += double(timer.nsecsElapsed()) * 1e-9;
         bool done = false;
         f.map->restoreDeletedPoints(records, [&](std::shared_ptr<std::vector<MappingPoint*>>) { done = true; });
-        spin([&] { return done; });
+        bench::spinUntil([&] { return done; });
     }
     f.map->setAllSelected(false, true);
     state.counters["delete_ms"] = benchmark::Counter(deleteSeconds * 1000.0 / double(state.iterations()));

@@ -55,4 +55,7 @@ private:
     std::map<std::string, std::vector<double>> m_times;
 };
 
+// Runs the event loop until `done` holds; false after `timeoutMs`.
+bool spinUntil(const std::function<bool()>& done, int timeoutMs = 60000);
+
 } // namespace OV2::bench

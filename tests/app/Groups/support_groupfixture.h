@@ -160,4 +160,17 @@ protected:
     MappingGeoObjectID A, B, C, P;
 };
 
+// The fixture with one group, of id 3, made before each test.
+class OneGroupFixture : public GroupFixture
+{
+protected:
+    void SetUp() override
+    {
+        GroupFixture::SetUp();
+        group = makeGroup(3);
+        ASSERT_NE(group, nullptr);
+    }
+    OV_GroupContent* group = nullptr;
+};
+
 } // namespace OV2::test

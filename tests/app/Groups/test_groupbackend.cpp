@@ -17,17 +17,7 @@ using namespace OV2::test;
 
 namespace {
 
-class GroupBackendTest : public GroupFixture
-{
-protected:
-    void SetUp() override
-    {
-        GroupFixture::SetUp();
-        group = makeGroup(3);
-        ASSERT_NE(group, nullptr);
-    }
-    OV_GroupContent* group = nullptr;
-};
+using GroupBackendTest = OneGroupFixture;
 
 TEST_F(GroupBackendTest, ControlsBoundToSelectShowWhichGroupIsCurrent)
 {

@@ -15,17 +15,7 @@ using namespace OV2::test;
 
 namespace {
 
-class GroupContent : public GroupFixture
-{
-protected:
-    void SetUp() override
-    {
-        GroupFixture::SetUp();
-        group = makeGroup(3);
-        ASSERT_NE(group, nullptr);
-    }
-    OV_GroupContent* group = nullptr;
-};
+using GroupContent = OneGroupFixture;
 
 TEST_F(GroupContent, ANewGroupIsNamedAfterItsIdWithItsBorderOn)
 {

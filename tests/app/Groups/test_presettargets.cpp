@@ -22,14 +22,14 @@ using namespace OV2::test;
 
 namespace {
 
-class PresetTargets : public GroupFixture
+class PresetTargets : public OneGroupFixture
 {
 protected:
     void SetUp() override
     {
-        GroupFixture::SetUp();
-        group = makeGroup(3);
-        ASSERT_NE(group, nullptr);
+        OneGroupFixture::SetUp();
+        if (HasFatalFailure())
+            return;
         for (MappingGeoObjectID s : {A, B})
             ASSERT_NE(add(*group, s), nullptr);
     }
@@ -60,7 +60,6 @@ protected:
     {
         return EffectPreset(type, GroupEffectsBlueprint::makeDefault(std::move(on)));
     }
-    OV_GroupContent* group = nullptr;
 };
 
 TEST_F(PresetTargets, AFamilyPresetChangesOnlyItsFamily)
