@@ -154,7 +154,9 @@ protected:
         if (m_options.pipeline) {
             std::atomic<bool> ready{false};
             ASSERT_TRUE(manager->initializeGL([&] { ready = true; }));
-            ASSERT_TRUE(spinUntil([&] { return ready.load(); }));
+            // Compiling the built-in programs under the thread sanitizer on a
+            // loaded machine can take longer than the usual wait.
+            ASSERT_TRUE(spinUntil([&] { return ready.load(); }, 120000));
         } else {
             // The render side makes its managers when its thread starts.
             manager->post([] {}, true);
