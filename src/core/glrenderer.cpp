@@ -1852,6 +1852,11 @@ void GLRenderer::renderScene(Scene* scene, const std::vector<GLShaderEffect*>& m
         return;
     GLRenderFramebuffer* framebuffer = target->framebuffer();
     m_composedLayerPixels = 0;
+    // The looks' area installs the batch when its first look is made, which
+    // can come after the first frames: while there is none, each frame asks
+    // again.
+    if (!m_lookBatch)
+        m_lookBatchMade = false;
     m_batchedLooks = 0;
     m_lookBatches = 0;
     m_gatheredLayers = 0;

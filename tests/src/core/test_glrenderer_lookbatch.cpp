@@ -9,6 +9,7 @@
 #include "src/core/rendergroup.h"
 #include "src/core/scene.h"
 #include "src/core/sceneglobject.h"
+#include "src/core/scenelook.h"
 #include "src/core/scenemanager.h"
 #include "src/geometry/bilinearpatch.h"
 #include "support/scenerenderfixture.h"
@@ -218,6 +219,39 @@ TEST_F(LookBatch, BatchedLooksDrawTheSameFramesAsLooksDrawnAlone)
             EXPECT_GT(drawn, 20) << "the case draws something";
             manager->removeScene(scene->id());
         }
+    }
+}
+
+// The looks' area installs the batch when the first texture look is made,
+// as the application does when its first player is added: frames drawn
+// before that, with plain looks only, must not leave the renderer without
+// a batch for the rest of the session.
+TEST_F(LookBatch, PlayersAddedAfterTheFirstFramesAreBatched)
+{
+    struct RestoreLooks
+    {
+        ~RestoreLooks() { TextureAppearance::installRendererTable(); }
+    } restore;
+    setSceneLookBatchFactory(nullptr);
+    addShape(addGroup(), -1.7f, -1.0f, -1.2f, 1.0f, QColor(0, 200, 0, 180));
+    for (bool msaa : {false, true}) {
+        renderer.setMultisampling(msaa);
+        frame(true);
+    }
+    ASSERT_EQ(renderer.batchedLooks(), 0u);
+    TextureAppearance::installRendererTable();
+    for (int k = 0; k < 4; ++k)
+        addPlayer(addGroup(), -1.0f + 0.6f * float(k), -0.8f, -0.3f + 0.6f * float(k), 0.8f, 0,
+                  0.08f * float(k % 3 - 1));
+    for (bool msaa : {false, true}) {
+        SCOPED_TRACE(msaa ? "multisampled" : "single-sampled");
+        renderer.setMultisampling(msaa);
+        frame(false);
+        const QImage alone = frame(false);
+        const QImage batched = frame(true);
+        EXPECT_EQ(renderer.batchedLooks(), 4u);
+        EXPECT_EQ(renderer.lookBatches(), 1u);
+        EXPECT_TRUE(batched == alone) << "differences: " << firstDifference(batched, alone);
     }
 }
 
