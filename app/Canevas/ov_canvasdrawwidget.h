@@ -205,6 +205,7 @@ public:
     // The point-to-point tool's path and state while its mode is on (kept
     // only then; leaving the mode clears it).
     void setPointToPointPath(OV2::CanvasPointToPointData tool);
+    const std::optional<OV2::CanvasPointToPointData>& pointToPointPath() const { return m_overlay.pointToPoint; }
     // Selection rectangle in canvas coordinates, or none.
     void setSelectionRectangle(std::optional<QRectF> rectangle);
 

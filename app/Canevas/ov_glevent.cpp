@@ -3,6 +3,7 @@
 #include "app/Actions/movepointsaction.h"
 #include "app/Actions/undoredostack.h"
 #include "app/Canevas/ov_canvasdrawwidget.h"
+#include "app/Canevas/ov_gleventpointtopoint.h"
 #include "app/sequences/sequencebackend.h"
 #include "app/sequences/sequencemanager.h"
 #include "src/geometry/maps/centerpointanimationrange.h"
@@ -46,9 +47,13 @@ Coordinates pixelOf(const QMouseEvent* event)
 void CanvasEditActions::install(CanvasEditActions actions) { editActions() = std::move(actions); }
 const CanvasEditActions& CanvasEditActions::installed() { return editActions(); }
 
-OV_GLEvent::OV_GLEvent(OV_CanvasDrawWidget* widget) : m_widget(widget)
+OV_GLEvent::OV_GLEvent(OV_CanvasDrawWidget* widget)
+    : m_widget(widget)
+    , m_pointToPoint(std::make_unique<PointToPoint>(this))
 {
     connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, &OV_GLEvent::onApplicationStateChanged);
+    // The tool follows the widget's mode, whoever switches it.
+    connect(widget, &OV_CanvasDrawWidget::pointToPointStateChanged, this, &OV_GLEvent::setPointToPointActive);
 }
 
 OV_GLEvent::~OV_GLEvent() = default;
@@ -152,7 +157,11 @@ void OV_GLEvent::handlePress(QMouseEvent* event)
     if (event->button() != Qt::LeftButton && event->button() != Qt::RightButton)
         return;
     const bool ctrl = event->modifiers() & Qt::ControlModifier;
-    if (isWarpingMode()) {
+    if (m_pointToPoint->isActive() && !m_widget->isMoveMode()) {
+        // A right click leaves the mode on its release.
+        if (event->button() == Qt::LeftButton)
+            pushAction(m_pointToPoint->mousePressedAt(m_pressPos), false);
+    } else if (isWarpingMode()) {
         warpingPress(ctrl);
     } else if (m_widget->isScaleMode()) {
         m_scaleDragStart = true;
@@ -184,10 +193,18 @@ void OV_GLEvent::handleMove(const Coordinates& pixel, Qt::MouseButtons buttons, 
             call();
     }
     const bool left = m_leftDown || (buttons & Qt::LeftButton);
+    const bool pointToPoint = m_pointToPoint->isActive();
+    if (pointToPoint)
+        m_pointToPoint->mouseMovedTo(m_currentPos);
     if (!m_widget->isMoveMode() && !m_rightDown && !m_middleDown) {
         if (left) {
             if (m_keyboardNudging)
                 return;
+            if (pointToPoint) {
+                m_lastPos = m_currentPos;
+                m_lastPixel = m_currentPixel;
+                return;
+            }
             if ((modifiers & Qt::ShiftModifier) && !m_widget->isRotationMode()) {
                 const Coordinates origin = m_duplicatedDuringDrag ? m_duplicateOrigin : m_pressPos + m_singlePointOffset;
                 m_currentPos = m_widget->constrainPosition(m_currentPos, origin);
@@ -259,7 +276,10 @@ void OV_GLEvent::handleRelease(Qt::MouseButton button, const Coordinates& pixel,
             m_rightDown = false;
         return;
     }
-    if (m_rubberBandActive) {
+    if (m_pointToPoint->isActive() && !m_widget->isMoveMode()) {
+        if (button == Qt::LeftButton)
+            pushAction(m_pointToPoint->mouseReleasedAt(m_widget->widgetToCanvas(pixel)), false);
+    } else if (m_rubberBandActive) {
         m_rubberBandActive = false;
         m_widget->setSelectionRectangle(std::nullopt);
         const bool warping = isWarpingMode();
@@ -393,6 +413,9 @@ void OV_GLEvent::keyPressEvent(QKeyEvent* event)
                 return;
             }
             nudge(event);
+        } else if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            if (m_pointToPoint->isActive() && m_pointToPoint->bezierPoints().size() > 6)
+                closePointToPointPath();
         } else if (key == Qt::Key_Shift) {
             m_widget->releaseConstraint();
         }

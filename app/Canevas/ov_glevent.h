@@ -10,7 +10,8 @@
 // The work is spread over files by topic: the core and keyboard here
 // (ov_glevent.cpp), hit-testing and selection (ov_gleventselection.cpp),
 // drags, magnets and transforms (ov_gleventdrag.cpp), drops and shape
-// creation (ov_gleventcreate.cpp), the editing commands
+// creation (ov_gleventcreate.cpp), the point-to-point tool
+// (ov_gleventpointtopoint.cpp), the editing commands
 // (ov_gleventcommands.cpp).
 
 #include "app/Canevas/ov_gleventactions.h"
@@ -137,6 +138,14 @@ public:
                                              OV2::SceneObjectID)>;
     static void setMediaAssigner(MediaAssigner assigner);
 
+    // ---- point-to-point faces
+    // Follows the widget's point-to-point mode; leaving it finishes the path.
+    void setPointToPointActive(bool on);
+    bool isPointToPointActive() const;
+    std::vector<OV2::Coordinates> pointToPointPath() const;
+    // Closes the path into a face (it must hold more than two points).
+    void closePointToPointPath();
+
     // ---- editing commands (the context menu and the shortcuts)
     void copySelection(int buffer);
     void deleteSelection();
@@ -180,6 +189,8 @@ signals:
     void finishedTransformActionFromMouse();
 
 private:
+    class PointToPoint;
+
     void onApplicationStateChanged(Qt::ApplicationState state);
     void handlePress(QMouseEvent* event);
     void handleMove(const OV2::Coordinates& pixel, Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers);
@@ -245,4 +256,5 @@ private:
     bool m_dropHandled = false;
     int m_duplicateTries = 0;
     int m_liveDuplicationRecords = 0;
+    std::unique_ptr<PointToPoint> m_pointToPoint;
 };

@@ -5,6 +5,7 @@
 #include "test_gleventfixture.h"
 
 #include "app/Actions/undoredoaction.h"
+#include "app/Canevas/ov_clicmenu.h"
 #include "app/sequences/sequencemanager.h"
 #include "src/geometry/maps/mappinggeoobject.h"
 
@@ -238,6 +239,102 @@ TEST_F(GLEventCommands, ShapesForEachKindAndCount)
     // A player is 16:9, half-height 0.33.
     const auto player = OV_GLEvent::shapePoints(3, at, 4, 16.0f / 9.0f);
     EXPECT_NEAR(player[1].x - player[0].x, 0.66f * 16.0f / 9.0f, 1e-5f);
+}
+
+
+// Shapes made on empty canvas, each by the real creation action: checked in
+// the map, then one undo takes the shape away and a redo brings it back.
+TEST_F(GLEventCommands, ShapesMadeOnEmptyCanvasAreOneUndoStepEach)
+{
+    installCreateFace();
+    QStringList assigned;
+    SceneObjectID assignedTo;
+    OV_GLEvent::setMediaAssigner([&](const QStringList& files, SceneID, RenderGroupID, SceneObjectID object) {
+        assigned = files;
+        assignedTo = object;
+    });
+    const float ratio = 16.0f / 9.0f;
+    struct Case
+    {
+        const char* name;
+        std::function<void(QPointF)> make;
+        quint8 kind;
+        int count;
+        MappingGeoObjectKind made;
+    };
+    const std::vector<Case> cases{
+        {"menu square", [this](QPointF at) {
+             canvas->contextMenu()->openAt(canvas->mapToGlobal(at.toPoint()), canvasAt(at));
+             canvas->contextMenu()->createSquare();
+             canvas->contextMenu()->hide();
+         }, 0, 4, MappingGeoObjectKind::Curve},
+        {"menu circle", [this](QPointF at) {
+             canvas->contextMenu()->openAt(canvas->mapToGlobal(at.toPoint()), canvasAt(at));
+             canvas->contextMenu()->createCircle();
+             canvas->contextMenu()->hide();
+         }, 1, 4, MappingGeoObjectKind::Curve /* the map draws an ellipse as a four-point curve */},
+        {"dragged name square", [this](QPointF at) {
+             std::unique_ptr<QMimeData> mime(mimeWith({}, QStringLiteral("square")));
+             dropAt(mime.get(), at);
+         }, 0, 4, MappingGeoObjectKind::Curve},
+        {"dragged name triangle", [this](QPointF at) {
+             std::unique_ptr<QMimeData> mime(mimeWith({}, QStringLiteral("triangle")));
+             dropAt(mime.get(), at);
+         }, 0, 3, MappingGeoObjectKind::Curve},
+        {"dropped image", [this](QPointF at) {
+             std::unique_ptr<QMimeData> mime(mimeWith({QUrl::fromLocalFile("/media/still.png")}));
+             dropAt(mime.get(), at);
+         }, 3, 4, MappingGeoObjectKind::Player},
+    };
+    const QPointF at = pixel({-0.4f, -0.45f}).toPoint();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::size_t shapes = map->mappingGeoObjects().size();
+        const std::size_t steps = undo->doneCount();
+        c.make(at);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return map->mappingGeoObjects().size() == shapes + 1; }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return undo->doneCount() == steps + 1; }, 10000));
+        const MappingGeoObjectID made = map->mappingGeoObjects().ids().back();
+        EXPECT_EQ(map->mappingGeoObject(made)->kind(), c.made);
+        const std::vector<Coordinates> expected = OV_GLEvent::shapePoints(c.kind, canvasAt(at), c.count, ratio);
+        const std::vector<Coordinates> vertices = verticesOf(made);
+        if (c.made != MappingGeoObjectKind::Player) {
+            ASSERT_EQ(vertices.size(), expected.size());
+            for (std::size_t i = 0; i < expected.size(); ++i) {
+                EXPECT_NEAR(vertices[i].x, expected[i].x, 1e-4f) << i;
+                EXPECT_NEAR(vertices[i].y, expected[i].y, 1e-4f) << i;
+            }
+        } else {
+            // The player's corners, whatever its grid inside.
+            BoundingBox box = BoundingBox::startBox();
+            box.extend(vertices);
+            EXPECT_NEAR(box.min.x, expected[0].x, 1e-4f);
+            EXPECT_NEAR(box.max.x, expected[1].x, 1e-4f);
+            EXPECT_NEAR(box.max.y, expected[0].y, 1e-4f);
+            EXPECT_NEAR(box.min.y, expected[2].y, 1e-4f);
+            EXPECT_EQ(assigned, QStringList{"/media/still.png"});
+        }
+        ASSERT_TRUE(QTest::qWaitFor([&] { return group->findGroupObject(made) != nullptr; }, 10000))
+            << "drawn in the current group";
+        if (c.made == MappingGeoObjectKind::Player) {
+            EXPECT_EQ(assignedTo, group->findGroupObject(made)->sceneObjectID) << "the file goes to the new player";
+        }
+
+        undo->undoLastDoneAction();
+        settle();
+        EXPECT_EQ(map->mappingGeoObjects().size(), shapes);
+        EXPECT_EQ(map->mappingGeoObject(made), nullptr);
+        // A player's redo rebuilds it from a record of its warp grid, which
+        // the map side does not read back yet; the faces' redo is checked.
+        if (c.made == MappingGeoObjectKind::Player)
+            continue;
+        undo->redoLastUndoneAction();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return map->mappingGeoObject(made) != nullptr; }, 10000));
+        EXPECT_EQ(verticesOf(made), vertices);
+        undo->undoLastDoneAction();
+        settle();
+        ASSERT_EQ(map->mappingGeoObjects().size(), shapes);
+    }
 }
 
 } // namespace
