@@ -22,11 +22,12 @@ QString PlayerWarpBlueprint::loadingError() const
             .arg(nbHandlesY)
             .arg(minHandles)
             .arg(maxHandles);
-    if (coordinates.size() > size_t(nbHandlesX) * nbHandlesY)
-        return QStringLiteral("%1 warp positions for a grid of %2 x %3")
+    // A player's record holds one position per control point of the patch,
+    // the inactive ones past its current grid included.
+    if (coordinates.size() > size_t(maxHandles) * maxHandles)
+        return QStringLiteral("%1 warp positions, more than the %2 control points of a warp grid")
             .arg(coordinates.size())
-            .arg(nbHandlesX)
-            .arg(nbHandlesY);
+            .arg(maxHandles * maxHandles);
     for (const Coordinates& c : coordinates)
         if (!finite(c))
             return QStringLiteral("a warp position is not a number");

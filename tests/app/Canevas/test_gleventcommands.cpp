@@ -324,10 +324,8 @@ TEST_F(GLEventCommands, ShapesMadeOnEmptyCanvasAreOneUndoStepEach)
         settle();
         EXPECT_EQ(map->mappingGeoObjects().size(), shapes);
         EXPECT_EQ(map->mappingGeoObject(made), nullptr);
-        // A player's redo rebuilds it from a record of its warp grid, which
-        // the map side does not read back yet; the faces' redo is checked.
-        if (c.made == MappingGeoObjectKind::Player)
-            continue;
+        // A player's redo rebuilds it from its own record, which holds every
+        // control point of its patch.
         undo->redoLastUndoneAction();
         ASSERT_TRUE(QTest::qWaitFor([&] { return map->mappingGeoObject(made) != nullptr; }, 10000));
         EXPECT_EQ(verticesOf(made), vertices);

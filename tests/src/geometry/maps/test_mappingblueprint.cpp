@@ -283,10 +283,9 @@ TEST(PlayerWarpBlueprint, MalformedWarpStatesGiveALoadingError)
     const std::vector<std::pair<const char*, std::function<void(PlayerWarpBlueprint&)>>> bad = {
         {"grid of 1 column", [](auto& w) { w.nbHandlesX = 1; }},
         {"grid of 17 rows", [](auto& w) { w.nbHandlesY = 17; }},
-        {"more positions than the grid has", [](auto& w) {
-             w.nbHandlesX = w.nbHandlesY = 2;
-             w.coordinates.resize(5);
-             w.requestedMpids->resize(5);
+        {"more positions than a patch has control points", [](auto& w) {
+             w.coordinates.resize(257);
+             w.requestedMpids->resize(257);
          }},
         {"identifiers and positions differ in number", [](auto& w) { w.requestedMpids->pop_back(); }},
         {"empty crop area", [](auto& w) { w.displayedTextureArea = QRectF(0, 0, 0, 1); }},
@@ -298,6 +297,15 @@ TEST(PlayerWarpBlueprint, MalformedWarpStatesGiveALoadingError)
         return w;
     };
     EXPECT_TRUE(make().loadingError().isEmpty());
+    // A player's own record: a position for each of the patch's 256 control
+    // points, the inactive ones past its 5 x 5 grid included.
+    PlayerWarpBlueprint own = make();
+    own.nbHandlesX = own.nbHandlesY = 5;
+    own.coordinates.assign(256, Coordinates(0.25f, 0.5f));
+    own.requestedMpids->clear();
+    for (quint32 k = 0; k < 256; ++k)
+        own.requestedMpids->push_back(HandleID(100 + k));
+    EXPECT_TRUE(own.loadingError().isEmpty()) << own.loadingError().toStdString();
     for (const auto& [what, change] : bad) {
         PlayerWarpBlueprint w = make();
         change(w);
