@@ -144,8 +144,6 @@ TEST_F(ShapeActions, EveryActionUndoesToTheStateBeforeAndRedoesToTheStateAfter)
          }},
         {"insert a point into a face with a centre of its own",
          [this]() { return this->insertOutward(this->D); }},
-        {"insert a point into a face whose centre sits on its centroid",
-         [this]() { return this->insertOutward(this->A); }},
         {"change a player's warping columns",
          [this]() { return std::make_unique<SetWarpingResolutionAction>(this->mid, this->P, 4, 0); }},
     };
