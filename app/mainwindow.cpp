@@ -24,6 +24,7 @@
 #include "app/Interface/ov_mediapanel/ov_source.h"
 #include "app/Interface/ov_mediapanel/ov_sourcesbinpanel.h"
 #include "app/Actions/deletesourcesaction.h"
+#include "app/Actions/editmenuactions.h"
 #include "app/sequences/playbackengine.h"
 #include "app/sequences/sequencedisplayer.h"
 #include "app/sequences/autopilotbackend.h"
@@ -297,6 +298,8 @@ MainWindow::MainWindow(QWidget* parent, int argc, char** argv) : QMainWindow(par
                 m_audioAnalysis->openAudioAnalysisSettingsDialog(mapToGlobal(rect().center()) - QPoint(342, 115));
         });
     }
+    // Edits of the selected shapes, each one undoable step.
+    OV2::addShapeEditActions(menuBar()->addMenu(QStringLiteral("Edit")), this);
     OV2::addGroupEffectsPresetActions(menuBar()->addMenu(QStringLiteral("Presets")), this);
     createGroupsMenu(*this);
     createSources();
@@ -347,6 +350,8 @@ void createGroupsMenu(QMainWindow& window)
         [](Manager& m) { m.moveSelectedFaceToFront(); });
     add(QStringLiteral("Send to Back"), "actionMoveSelectionToBack",
         [](Manager& m) { m.moveSelectedFaceToBack(); });
+    groups->addSeparator();
+    OV2::addGroupEffectsResetAction(groups, &window);
 }
 
 } // namespace

@@ -42,12 +42,14 @@ bool ObjectToDelete::refresh(MappingID mappingId)
     if (!ov_verify(geo != nullptr, OV_CHECK_MSG(OBJECTTODELETE_UNIT, QStringLiteral("ID does not exist in map"))))
         return false;
     m_groupOfSequence.clear();
+    m_indexOfSequence.clear();
     for (MappingGeoObjectView* view : geo->views()) {
         const auto* object = dynamic_cast<const AbstractGroupObject*>(view);
         if (!ov_verify(object != nullptr,
                        OV_CHECK_MSG(OBJECTTODELETE_UNIT, QStringLiteral("Dynamic cast failed, view is not a GroupObject"))))
             continue;
         m_groupOfSequence.emplace(object->sceneID, object->groupID);
+        m_indexOfSequence.emplace(object->sceneID, int(object->order));
     }
     m_blueprint = geo->createBlueprint(true);
     return true;
@@ -64,11 +66,33 @@ bool ObjectToDelete::removeObject(MappingID mappingId)
 
 } // namespace OV2
 
+#include "app/Groups/groupcontent.h"
 #include "app/sequences/sequencemanager.h"
 
+#include <algorithm>
+#include <limits>
 #include <memory>
 
 namespace OV2 {
+
+namespace {
+
+std::vector<GroupPlace> placesOf(const std::vector<ObjectToDelete*>& records, const std::vector<MappingGeoObjectID>& ids)
+{
+    std::vector<GroupPlace> places;
+    for (std::size_t i = 0; i < records.size() && i < ids.size(); ++i) {
+        if (ids[i].isNull())
+            continue;
+        const ObjectToDelete* r = records[i];
+        for (const auto& [scene, group] : r->groupOfSequence()) {
+            const auto index = r->indexOfSequence().find(scene);
+            if (index != r->indexOfSequence().end())
+                places.push_back({scene, group, ids[i], index->second});
+        }
+    }
+    return places;
+}
+} // namespace
 
 void rebuildObjects(MappingID mappingId, const std::vector<ObjectToDelete*>& records,
                     std::function<void(MappingGeoObjectID, ObjectToDelete*)> onRestored,
@@ -95,9 +119,13 @@ void rebuildObjects(MappingID mappingId, const std::vector<ObjectToDelete*>& rec
                       OV_CHECK_MSG(OBJECTTODELETE_UNIT, QStringLiteral("Should have as much mgoids created as objects deleted when "
                                                         "action was undone")));
             auto left = std::make_shared<std::size_t>(valid.size());
-            auto countDown = [left, finish, select] {
+            auto madeIds = std::make_shared<std::vector<MappingGeoObjectID>>();
+            for (std::size_t i = 0; i < valid.size(); ++i)
+                madeIds->push_back(i < made ? ids->at(i) : MappingGeoObjectID());
+            auto countDown = [left, finish, select, valid, madeIds] {
                 if (--*left != 0)
                     return;
+                restoreGroupPlaces(placesOf(valid, *madeIds));
                 if (select)
                     select();
                 if (*finish)
@@ -129,6 +157,38 @@ void rebuildObjects(MappingID mappingId, const std::vector<ObjectToDelete*>& rec
             }
         },
         mappingId, blueprints);
+}
+
+std::vector<GroupPlace> groupPlacesOf(MappingID mappingId, const std::vector<MappingGeoObjectID>& shapes)
+{
+    std::vector<GroupPlace> places;
+    for (MappingGeoObjectID shape : shapes)
+        if (const MappingGeoObject* geo = findShape(mappingId, shape))
+            for (MappingGeoObjectView* view : geo->views())
+                if (const auto* object = dynamic_cast<const AbstractGroupObject*>(view))
+                    places.push_back({object->sceneID, object->groupID, shape, int(object->order)});
+    // Taken all at once: the back one first leaves the places in front of
+    // it as they were.
+    std::stable_sort(places.begin(), places.end(),
+                     [](const GroupPlace& a, const GroupPlace& b) { return a.index > b.index; });
+    return places;
+}
+
+// Each shape is sent to the back of its sublist first, then, last taken
+// first, to its place: each place is then put back into the sublist as it
+// was when the place was taken, so every shape lands where it was.
+void restoreGroupPlaces(std::vector<GroupPlace> places)
+{
+    if (!SequenceManager::exists())
+        return;
+    SequenceManager* sequences = SequenceManager::instance();
+    for (const GroupPlace& p : places)
+        sequences->applyOnGroupOfSequence(p.scene, p.group, [&p](OV_GroupContent& g) {
+            g.changeObjectOrder(p.shape, std::numeric_limits<int>::max(), false);
+        });
+    for (auto p = places.rbegin(); p != places.rend(); ++p)
+        sequences->applyOnGroupOfSequence(p->scene, p->group,
+                                          [&p](OV_GroupContent& g) { g.changeObjectOrder(p->shape, p->index, false); });
 }
 
 } // namespace OV2

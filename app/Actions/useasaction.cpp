@@ -1,5 +1,7 @@
 #include "app/Actions/useasaction.h"
 
+#include "app/Actions/objecttodelete.h"
+
 #include "src/geometry/maps/mapping.h"
 #include "src/geometry/maps/mappinggeoobject.h"
 #include "src/geometry/maps/mappingmanager.h"
@@ -37,12 +39,19 @@ void UseAsAction::setMask(bool mask, const Completion& done) const
 
 void UseAsAction::doRedo(const Completion& done)
 {
+    // A shape changing kind changes sublist: its undo puts it back where
+    // it was in the sublist it leaves now.
+    m_places = groupPlacesOf(m_mappingId, m_shapes);
     setMask(!m_asShape, done);
 }
 
 void UseAsAction::doUndo(const Completion& done)
 {
-    setMask(m_asShape, done);
+    auto places = std::make_shared<std::vector<GroupPlace>>(m_places);
+    setMask(m_asShape, [places, done] {
+        restoreGroupPlaces(*places);
+        done();
+    });
 }
 
 } // namespace OV2

@@ -5,6 +5,7 @@
 // is built; the same ones switch on every redo and undo.
 
 #include "app/Actions/mappingaction.h"
+#include "app/Actions/objecttodelete.h"
 
 #include <vector>
 
@@ -28,6 +29,8 @@ private:
 
     bool m_asShape;
     std::vector<MappingGeoObjectID> m_shapes;
+    // The shapes' places in their groups before the last redo.
+    std::vector<GroupPlace> m_places;
 };
 
 } // namespace OV2

@@ -705,8 +705,15 @@ void OV_GroupContent::moveObjectAfter(MappingGeoObjectID mgoid, MappingGeoObject
     renumber(list);
 }
 
-void OV_GroupContent::changeObjectOrder(MappingGeoObjectID mgoid, int index)
+void OV_GroupContent::changeObjectOrder(MappingGeoObjectID mgoid, int index, bool undoable)
 {
+    if (!undoable) {
+        if (findGroupObject(mgoid)) {
+            moveObject(mgoid, index);
+            renumberSublists();
+        }
+        return;
+    }
     // Found again by identifier each time: the group may be gone by then.
     const SceneID scene = m_scene;
     const GroupID id = groupId;

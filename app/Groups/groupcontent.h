@@ -132,8 +132,9 @@ public:
     int moveObject(OV2::MappingGeoObjectID mgoid, int index);
     int moveObjectInSublist(OV2::MappingGeoObjectID mgoid, int index);
     void moveObjectAfter(OV2::MappingGeoObjectID mgoid, OV2::MappingGeoObjectID target);
-    // Undoable.
-    void changeObjectOrder(OV2::MappingGeoObjectID mgoid, int index);
+    // Undoable, unless undoable is false: then the move is applied at once
+    // and nothing is pushed (an action rebuilding its own state uses that).
+    void changeObjectOrder(OV2::MappingGeoObjectID mgoid, int index, bool undoable = true);
     void selectedObjectOrders(std::vector<OrderedMgoid>& out) const;
     void reorderSelection(std::function<int(int)> indexOf, bool doReversed, bool invertForUndo);
     void moveSelectionForward();

@@ -6,7 +6,7 @@
 // first with groups 1 (A, B) and 2 (C, P), the second with group 1 (A, C).
 // snapshot() writes down what an action may change and its undo must give
 // back: every shape with its identifiers, flags, points, tangents and group
-// objects, and every group of every sequence with its objects.
+// objects, and every group of every sequence with its objects in order.
 
 #include "app/Groups/support_groupfixture.h"
 
@@ -110,17 +110,13 @@ protected:
         for (SceneID id : sequences->sequenceIds()) {
             const SequenceBackend* seq = sequences->sequence(id);
             out << "sequence " << id.value() << " map " << seq->mappingId().value() << "\n";
-            // Membership and flags; the drawing order inside a group is not
-            // compared here.
+            // Membership, flags and the drawing order of each sublist, front
+            // first, with the number each object holds.
             for (const OV_GroupContent* g : seq->groupContents()) {
                 out << "  group " << g->groupId << ":";
                 for (const auto* list : {&g->shapes, &g->masks}) {
-                    std::vector<std::string> members;
                     for (const AbstractGroupObject* o : *list)
-                        members.push_back(std::to_string(o->shapeID().value()) + (o->visible ? "" : "h"));
-                    std::sort(members.begin(), members.end());
-                    for (const std::string& m : members)
-                        out << " " << m;
+                        out << " " << o->shapeID().value() << (o->visible ? "" : "h") << "#" << o->order;
                     out << " |";
                 }
                 out << "\n";

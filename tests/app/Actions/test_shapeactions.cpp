@@ -6,6 +6,7 @@
 
 #include "app/Actions/support_actionsfixture.h"
 
+#include "app/Actions/addpointaction.h"
 #include "app/Actions/createfaceaction.h"
 #include "app/Actions/deleteaction.h"
 #include "app/Actions/hideshowaction.h"
@@ -29,6 +30,26 @@ namespace {
 
 class ShapeActions : public ActionsFixture
 {
+protected:
+    // A point after the shape's first vertex, outside the edge to the next
+    // one, so that the outline (and its centroid) change.
+    std::unique_ptr<UndoRedoAction> insertOutward(MappingGeoObjectID id)
+    {
+        std::vector<const MappingPoint*> vertices;
+        Coordinates sum(0.0f, 0.0f);
+        for (const MappingPoint* p : shape(id).points())
+            if (p->kind() == MappingPointKind::Vertex) {
+                vertices.push_back(p);
+                sum += p->coordinates();
+            }
+        EXPECT_GE(vertices.size(), 3u);
+        if (vertices.size() < 3)
+            return nullptr;
+        const Coordinates middle = 0.5f * (vertices[0]->coordinates() + vertices[1]->coordinates());
+        const Coordinates centroid = sum / float(vertices.size());
+        const Coordinates at = middle + 0.5f * (middle - centroid);
+        return std::make_unique<AddPointAction>(mid, id, vertices[0]->handleId, at);
+    }
 };
 
 struct UndoCase
@@ -121,6 +142,8 @@ TEST_F(ShapeActions, EveryActionUndoesToTheStateBeforeAndRedoesToTheStateAfter)
              this->select({this->A, this->C});
              return std::make_unique<UseAsAction>(this->mid, false);
          }},
+        {"insert a point into a face with a centre of its own",
+         [this]() { return this->insertOutward(this->D); }},
         {"change a player's warping columns",
          [this]() { return std::make_unique<SetWarpingResolutionAction>(this->mid, this->P, 4, 0); }},
     };
@@ -207,6 +230,37 @@ TEST_F(ShapeActions, DeletedShapesComeBackWithTheirIdsAndGroupsInOneCompletion)
     bool undone = false;
     empty.undo([&] { undone = true; });
     EXPECT_TRUE(undone);
+}
+
+TEST_F(ShapeActions, DeletedShapesGoBackToTheirPlacesInTheirGroupsOrder)
+{
+    // Group 1 front to back: D, B, A. Deleting the front and the back shapes
+    // and undoing must give that order back, not the rebuilt ones in front.
+    add(*g1, D);
+    ASSERT_EQ(idsOf(g1->shapes), (std::vector<MappingGeoObjectID> {D, B, A}));
+    struct Case
+    {
+        const char* name;
+        std::vector<MappingGeoObjectID> deleted;
+    };
+    const std::vector<Case> cases = {
+        {"the front and the back", {D, A}},
+        {"the back and the front", {A, D}},
+        {"the middle", {B}},
+        {"all of them", {B, A, D}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string before = snapshot();
+        DeleteAction::Records records;
+        for (MappingGeoObjectID id : c.deleted)
+            records.push_back(std::make_unique<ObjectToDelete>(mid, id));
+        push(std::make_unique<DeleteAction>(mid, std::move(records)));
+        undoOnce();
+        EXPECT_EQ(idsOf(g1->shapes), (std::vector<MappingGeoObjectID> {D, B, A}));
+        EXPECT_EQ(snapshot(), before);
+        undo->clear();
+    }
 }
 
 TEST_F(ShapeActions, APasteAtAPositionPutsTheCentroidThereAndLeavesTheBufferAsItWas)

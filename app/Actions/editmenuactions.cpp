@@ -1,0 +1,117 @@
+#include "app/Actions/editmenuactions.h"
+
+#include "app/Actions/applygroupeffectsaction.h"
+#include "app/Actions/pasteaction.h"
+#include "app/Actions/rotateaction.h"
+#include "app/Actions/undoredostack.h"
+#include "app/Actions/useasaction.h"
+#include "app/Groups/groupcontent.h"
+#include "app/sequences/sequencebackend.h"
+#include "app/sequences/sequencemanager.h"
+#include "src/geometry/boundingbox.h"
+#include "src/geometry/maps/mapping.h"
+#include "src/geometry/maps/mappinggeoobject.h"
+#include "src/geometry/maps/mappingmanager.h"
+
+#include <QAction>
+#include <QMenu>
+
+#include <functional>
+#include <list>
+#include <memory>
+#include <vector>
+
+namespace OV2 {
+
+namespace {
+
+// The map of the edited sequence, or nothing.
+Mapping* editedMap()
+{
+    if (!SequenceManager::exists() || !MappingManager::exists())
+        return nullptr;
+    const SequenceBackend* sequence = SequenceManager::instance()->editedSequence();
+    return sequence ? MappingManager::instance()->mapping(sequence->mappingId()) : nullptr;
+}
+
+void push(std::unique_ptr<UndoRedoAction> action)
+{
+    if (UndoRedoStack::exists())
+        UndoRedoStack::instance()->pushAction(std::move(action));
+}
+
+void addEntry(QMenu* menu, QObject* context, const QString& text, const char* name, std::function<void()> run)
+{
+    QAction* action = menu->addAction(text);
+    action->setObjectName(QString::fromLatin1(name));
+    QObject::connect(action, &QAction::triggered, context, [run] { run(); });
+}
+
+void mirror(unsigned direction)
+{
+    if (Mapping* map = editedMap(); map && !map->selectedMappingGeoObjectIDs().empty())
+        push(std::make_unique<SymmetryAction>(map->mappingID(), direction));
+}
+
+// A quarter turn of the selected shapes around the centre of their box.
+void rotate(float angle)
+{
+    Mapping* map = editedMap();
+    if (!map)
+        return;
+    std::list<MappingGeoObjectID> shapes;
+    BoundingBox box = BoundingBox::startBox();
+    for (MappingGeoObjectID id : map->selectedMappingGeoObjectIDs())
+        if (const MappingGeoObject* shape = map->mappingGeoObject(id); shape && !shape->locked()) {
+            shapes.push_back(id);
+            const BoundingBox b = shape->handleBox();
+            box.extend(b.min);
+            box.extend(b.max);
+        }
+    if (shapes.empty())
+        return;
+    const Coordinates centre((box.min.x + box.max.x) * 0.5f, (box.min.y + box.max.y) * 0.5f);
+    pushRotateAction(map->mappingID(), std::move(shapes), centre, angle);
+}
+
+void useAs(bool asShape)
+{
+    Mapping* map = editedMap();
+    if (!map)
+        return;
+    auto action = std::make_unique<UseAsAction>(map->mappingID(), asShape);
+    if (!action->shapes().empty())
+        push(std::move(action));
+}
+
+} // namespace
+
+void addShapeEditActions(QMenu* menu, QObject* context)
+{
+    constexpr float quarter = 1.57079632679f;
+    addEntry(menu, context, QStringLiteral("Mirror Up"), "actionMirrorUp", [] { mirror(0); });
+    addEntry(menu, context, QStringLiteral("Mirror Right"), "actionMirrorRight", [] { mirror(1); });
+    addEntry(menu, context, QStringLiteral("Mirror Down"), "actionMirrorDown", [] { mirror(2); });
+    addEntry(menu, context, QStringLiteral("Mirror Left"), "actionMirrorLeft", [] { mirror(3); });
+    menu->addSeparator();
+    addEntry(menu, context, QStringLiteral("Rotate 90° Clockwise"), "actionRotateClockwise", [] { rotate(quarter); });
+    addEntry(menu, context, QStringLiteral("Rotate 90° Counterclockwise"), "actionRotateCounterclockwise",
+             [] { rotate(-quarter); });
+    menu->addSeparator();
+    addEntry(menu, context, QStringLiteral("Use as Mask"), "actionUseAsMask", [] { useAs(false); });
+    addEntry(menu, context, QStringLiteral("Use as Shape"), "actionUseAsShape", [] { useAs(true); });
+}
+
+void addGroupEffectsResetAction(QMenu* menu, QObject* context)
+{
+    addEntry(menu, context, QStringLiteral("Reset Group Effects"), "actionResetGroupEffects", [] {
+        if (!SequenceManager::exists())
+            return;
+        const SequenceBackend* sequence = SequenceManager::instance()->editedSequence();
+        const OV_GroupContent* group = sequence ? sequence->currentGroupContent() : nullptr;
+        if (group)
+            pushGroupEffectsAction(std::make_unique<ResetGroupEffectsAction>(sequence->id(), group->groupId));
+    });
+}
+
+} // namespace OV2
