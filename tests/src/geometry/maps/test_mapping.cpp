@@ -366,6 +366,7 @@ TEST_P(MappingTest, RectangleSelectionAndListMoveLeaveTheBoxOfTheWholeResult)
         const char* name;
         BoundingBox rectangle;
         Coordinates boxMin, boxMax, centre;
+        float selectedMaxX; // before the move
     };
     const auto rect = [](Coordinates a, Coordinates b) {
         BoundingBox r;
@@ -374,8 +375,8 @@ TEST_P(MappingTest, RectangleSelectionAndListMoveLeaveTheBoxOfTheWholeResult)
         return r;
     };
     const Case cases[] = {
-        {"both squares", rect({-0.1f, -0.3f}, {0.8f, 0.1f}), {0.1f, -0.2f}, {0.7f, 0.0f}, {0.4f, -0.1f}},
-        {"first square", rect({-0.1f, -0.3f}, {0.3f, 0.1f}), {0.1f, -0.2f}, {0.3f, 0.0f}, {0.2f, -0.1f}},
+        {"both squares", rect({-0.1f, -0.3f}, {0.8f, 0.1f}), {0.1f, -0.2f}, {0.7f, 0.0f}, {0.4f, -0.1f}, 0.7f},
+        {"first square", rect({-0.1f, -0.3f}, {0.3f, 0.1f}), {0.1f, -0.2f}, {0.3f, 0.0f}, {0.2f, -0.1f}, 0.2f},
     };
     auto a = polygon(square(0, 0, 0.2f));
     auto b = polygon(square(0.5f, 0, 0.2f));
@@ -386,6 +387,9 @@ TEST_P(MappingTest, RectangleSelectionAndListMoveLeaveTheBoxOfTheWholeResult)
         map->setAllSelected(false, false);
         map->selectMappingPointsInRectangle(c.rectangle, {}, false);
         ASSERT_FALSE(map->selectedMappingGeoObjects().empty());
+        EXPECT_NEAR(map->selectedPointsBox().min.x, 0.0f, 1e-5f);
+        EXPECT_NEAR(map->selectedPointsBox().max.x, c.selectedMaxX, 1e-5f);
+        EXPECT_NEAR(map->selectionCentre().x, c.selectedMaxX * 0.5f, 1e-5f);
         // The first square goes 0.1 right in one list of moves.
         std::vector<MovedPointDesc> moves;
         for (MappingPoint* p : shape(ids[0])->points()) {
