@@ -35,6 +35,13 @@ MappingPointMover::MappingPointMover(Mapping& map)
 bool MappingPointMover::moveMappingPoint(MappingPoint* point, Coordinates position, bool force,
                                          const Mapping::MoveFilter& filter, std::function<void()> completion)
 {
+    return movePoint(point, position, force, filter, std::move(completion), true);
+}
+
+bool MappingPointMover::movePoint(MappingPoint* point, Coordinates position, bool force,
+                                  const Mapping::MoveFilter& filter, std::function<void()> completion,
+                                  bool refreshOnEach)
+{
     if (!force && (point->locked || (filter && !filter(point, position, force)))) {
         completion();
         return false;
@@ -46,7 +53,7 @@ bool MappingPointMover::moveMappingPoint(MappingPoint* point, Coordinates positi
     const quint64 generation = ++m_map.m_nextMoveGeneration;
     point->moveGeneration = generation;
     // Once the map is gone the caller's chain still ends, once.
-    auto finish = [this, alive, pointId, generation, position, completion = std::move(completion)] {
+    auto finish = [this, alive, pointId, generation, position, refreshOnEach, completion = std::move(completion)] {
         if (auto a = alive.lock(); a && *a) {
             MappingPoint* p = m_map.mappingPoint(pointId);
             if (p && p->moveGeneration == generation) {
@@ -54,7 +61,8 @@ bool MappingPointMover::moveMappingPoint(MappingPoint* point, Coordinates positi
                 if (p->coordinates() != position)
                     p->pushCoordinatesToParameters(position);
             }
-            m_map.updateSelectedPointsBox();
+            if (refreshOnEach)
+                m_map.updateSelectedPointsBox();
         }
         completion();
     };
@@ -70,7 +78,8 @@ bool MappingPointMover::moveMappingPoint(MappingPoint* point, Coordinates positi
     for (const MappingHandle& h : targets)
         manager->setHandleCoordinates(h.geoObjectId, h.geoHandleId, position,
                                       [pieceDone] { GuiThreadPoster::deliver(pieceDone); });
-    emit m_map.mappingStateChanged();
+    if (refreshOnEach)
+        emit m_map.mappingStateChanged();
     countdown->done();
     return true;
 }
@@ -228,7 +237,7 @@ void MappingPointMover::setPositionAndFineMagnetListOfPointsIfNotLocked(
                 continue;
             }
             p->setAnimationRange(m.animationLeft, m.animationRight);
-            moveMappingPoint(p, m.position, true, filter, done);
+            movePoint(p, m.position, true, filter, done, false);
             if (!m.magnetTarget.isNull()) {
                 anyMagnet = true;
                 connectMappingPoints(m.point, m.magnetTarget);

@@ -27,6 +27,11 @@ public:
         std::function<void()> completion, const Mapping::MoveFilter& filter);
 
 private:
+    // A move inside a list of moves leaves the box and the change signal to
+    // the list, which refreshes them once for all its points.
+    bool movePoint(MappingPoint* point, Coordinates position, bool force, const Mapping::MoveFilter& filter,
+                   std::function<void()> completion, bool refreshOnEach);
+
     Mapping& m_map;
 };
 

@@ -26,6 +26,27 @@ MappingSelector::MappingSelector(Mapping& map)
 {
 }
 
+MappingSelector::DeferredRefresh::DeferredRefresh(MappingSelector& selector)
+    : m_selector(selector)
+{
+    ++m_selector.m_deferDepth;
+}
+
+MappingSelector::DeferredRefresh::~DeferredRefresh()
+{
+    if (--m_selector.m_deferDepth > 0)
+        return;
+    // The order of the immediate calls: the box, then the frame.
+    if (m_selector.m_boxDue) {
+        m_selector.m_boxDue = false;
+        m_selector.computeSelectedPointsBox();
+    }
+    if (m_selector.m_frameDue) {
+        m_selector.m_frameDue = false;
+        m_selector.computeSelectionFrame();
+    }
+}
+
 bool MappingSelector::setMappingPointSelected(MappingPoint* point, bool select, bool propagate,
                                               const Mapping::PointFilter& filter)
 {
@@ -157,16 +178,38 @@ void MappingSelector::selectMappingPointsInRectangle(const BoundingBox& rectangl
         const bool accepted = !filter || filter(p);
         return accepted && p->kind() != MappingPointKind::Tangent && !p->locked;
     };
-    for (MappingPoint* p : inside)
-        setMappingPointSelected(p, true, true, combined);
+    {
+        const DeferredRefresh once(*this);
+        for (MappingPoint* p : inside)
+            setMappingPointSelected(p, true, true, combined);
+        if (!inside.empty())
+            updateSelectedPointsBox();
+    }
     if (!inside.empty()) {
-        updateSelectedPointsBox();
         emit m_map.mappingStateChanged();
         emit m_map.selectionChanged();
     }
 }
 
 void MappingSelector::updateSelectedPointsBox()
+{
+    if (m_deferDepth > 0) {
+        m_boxDue = true;
+        return;
+    }
+    computeSelectedPointsBox();
+}
+
+void MappingSelector::updateSelectionFrame()
+{
+    if (m_deferDepth > 0) {
+        m_frameDue = true;
+        return;
+    }
+    computeSelectionFrame();
+}
+
+void MappingSelector::computeSelectedPointsBox()
 {
     std::vector<Coordinates> range;
     for (const MappingPoint* p : m_map.m_selectedMappingPoints)
@@ -177,7 +220,7 @@ void MappingSelector::updateSelectedPointsBox()
     emit m_map.mappingStateChanged();
 }
 
-void MappingSelector::updateSelectionFrame()
+void MappingSelector::computeSelectionFrame()
 {
     std::vector<Coordinates> range;
     m_map.appendSelectedShapesVertices(range);

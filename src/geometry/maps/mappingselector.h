@@ -28,7 +28,27 @@ public:
     void unlockShapeTangents(MappingGeoObjectID id);
 
 private:
+    // While a selection of many points is under way, the box and the frame
+    // are worked out once, when it ends, and not after every point.
+    class DeferredRefresh
+    {
+    public:
+        explicit DeferredRefresh(MappingSelector& selector);
+        ~DeferredRefresh();
+        DeferredRefresh(const DeferredRefresh&) = delete;
+        DeferredRefresh& operator=(const DeferredRefresh&) = delete;
+
+    private:
+        MappingSelector& m_selector;
+    };
+
+    void computeSelectedPointsBox();
+    void computeSelectionFrame();
+
     Mapping& m_map;
+    int m_deferDepth = 0;
+    bool m_boxDue = false;
+    bool m_frameDue = false;
 };
 
 } // namespace OV2

@@ -357,6 +357,69 @@ TEST_P(MappingTest, RectangleSelectionIsStrictAndSeparatesWarpPoints)
     EXPECT_EQ(map->selectedMappingPoints().size(), 1u);
 }
 
+// The box and the frame are worked out once a rectangle selection or a list
+// of moves ends: they must still be those of the whole result.
+TEST_P(MappingTest, RectangleSelectionAndListMoveLeaveTheBoxOfTheWholeResult)
+{
+    struct Case
+    {
+        const char* name;
+        BoundingBox rectangle;
+        Coordinates boxMin, boxMax, centre;
+        float selectedMaxX; // before the move
+    };
+    const auto rect = [](Coordinates a, Coordinates b) {
+        BoundingBox r;
+        r.min = a;
+        r.max = b;
+        return r;
+    };
+    const Case cases[] = {
+        {"both squares", rect({-0.1f, -0.3f}, {0.8f, 0.1f}), {0.1f, -0.2f}, {0.7f, 0.0f}, {0.4f, -0.1f}, 0.7f},
+        {"first square", rect({-0.1f, -0.3f}, {0.3f, 0.1f}), {0.1f, -0.2f}, {0.3f, 0.0f}, {0.2f, -0.1f}, 0.2f},
+    };
+    auto a = polygon(square(0, 0, 0.2f));
+    auto b = polygon(square(0.5f, 0, 0.2f));
+    const auto ids = create({a.get(), b.get()});
+    ASSERT_EQ(ids.size(), 2u);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        map->setAllSelected(false, false);
+        map->selectMappingPointsInRectangle(c.rectangle, {}, false);
+        ASSERT_FALSE(map->selectedMappingGeoObjects().empty());
+        EXPECT_NEAR(map->selectedPointsBox().min.x, 0.0f, 1e-5f);
+        EXPECT_NEAR(map->selectedPointsBox().max.x, c.selectedMaxX, 1e-5f);
+        EXPECT_NEAR(map->selectionCentre().x, c.selectedMaxX * 0.5f, 1e-5f);
+        // The first square goes 0.1 right in one list of moves.
+        std::vector<MovedPointDesc> moves;
+        for (MappingPoint* p : shape(ids[0])->points()) {
+            if (p->kind() != MappingPointKind::Vertex)
+                continue;
+            MovedPointDesc m;
+            m.point = p->handleId;
+            m.position = p->coordinates() + Coordinates(0.1f, 0.0f);
+            m.animationLeft = Coordinates(0, 0);
+            m.animationRight = Coordinates(1920, 1080);
+            moves.push_back(m);
+        }
+        int calls = 0;
+        map->setPositionAndFineMagnetListOfPointsIfNotLocked(moves, std::nullopt, [&] { ++calls; });
+        ASSERT_TRUE(test::spinUntil([&] { return calls > 0; }));
+        EXPECT_NEAR(map->selectedPointsBox().min.x, c.boxMin.x, 1e-5f);
+        EXPECT_NEAR(map->selectedPointsBox().min.y, c.boxMin.y, 1e-5f);
+        EXPECT_NEAR(map->selectedPointsBox().max.x, c.boxMax.x, 1e-5f);
+        EXPECT_NEAR(map->selectedPointsBox().max.y, c.boxMax.y, 1e-5f);
+        EXPECT_NEAR(map->selectionCentre().x, c.centre.x, 1e-5f);
+        EXPECT_NEAR(map->selectionCentre().y, c.centre.y, 1e-5f);
+        // And back, for the next case.
+        for (MovedPointDesc& m : moves)
+            m.position = m.position - Coordinates(0.1f, 0.0f);
+        calls = 0;
+        map->setPositionAndFineMagnetListOfPointsIfNotLocked(moves, std::nullopt, [&] { ++calls; });
+        ASSERT_TRUE(test::spinUntil([&] { return calls > 0; }));
+    }
+}
+
 TEST_P(MappingTest, ClosestPointHonoursExclusionsAndKeepsTheEarlierOfEquals)
 {
     auto a = polygon(square(0, 0, 0.2f));
