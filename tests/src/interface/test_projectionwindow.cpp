@@ -2,6 +2,7 @@
 // letterboxed, full screen), the keys, closing, hiding and showing, and a
 // teardown that leaves no GL object behind.
 #include "support_projectionwindowfixture.h"
+#include "support/testsupport.h"
 
 #include <cstdlib>
 
@@ -197,6 +198,17 @@ TEST_P(ProjectionWindows, HidingAndShowingKeepsTheContextAndDrawsAgain)
     EXPECT_EQ(context->thread(), manager->renderThread());
     feed(w, makeTexture(8, 8, [](int, int) { return QColor(0, 255, 0); }));
     EXPECT_TRUE(near(drawAndReadUntil(w, 160, 100, QColor(0, 255, 0)).at(160, 100), QColor(0, 255, 0)));
+}
+
+// Without Direct3D presentation a new window says why, and presents
+// through OpenGL.
+TEST_P(ProjectionWindows, ANewWindowPresentsThroughOpenGLAndSaysWhy)
+{
+    MessageCapture log;
+    ProjectionWindow* w = showWindow(QRect(0, 0, 160, 100));
+    ASSERT_TRUE(w->glBackend());
+    EXPECT_TRUE(log.contains(QStringLiteral("Direct3D 11 projection is not available on this system")))
+        << log.messages().join(QLatin1Char('\n')).toStdString();
 }
 
 // A frame leaves the render side's contexts as it found them: the window's
