@@ -142,9 +142,6 @@ void CanvasPainter::initGL(QOpenGLContext* context, QSurface* surface)
         return;
     }
     createFullscreenQuad(f, m_quadVao, m_quadVbo, m_quadEbo);
-    // The quad's buffer stays with its vertex array: a QPainter on this
-    // context must not find it bound.
-    f->glBindBuffer(GL_ARRAY_BUFFER, 0);
     m_program = std::make_unique<QOpenGLShaderProgram>();
     m_program->addShaderFromSourceFile(QOpenGLShader::Vertex, QStringLiteral(":/shaders/postprocessing/core/passthrough.vert"));
     m_program->addShaderFromSourceFile(QOpenGLShader::Fragment,
@@ -425,12 +422,6 @@ void CanvasPainter::paint(QOpenGLFunctions_3_3_Core* f, unsigned target, const Q
     QPainter painter(&device);
     if (clip.isValid())
         painter.setClipRect(clip);
-    // The render pass before us leaves its buffers bound: the painter's
-    // client-side vertices must not be read from one of them.
-    painter.beginNativePainting();
-    f->glBindVertexArray(0);
-    f->glBindBuffer(GL_ARRAY_BUFFER, 0);
-    painter.endNativePainting();
     paintOverlays(painter);
     painter.end();
 }

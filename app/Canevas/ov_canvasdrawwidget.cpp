@@ -1227,7 +1227,6 @@ void OV_CanvasDrawWidget::initializeGL()
     if (auto* f = context()->versionFunctions<QOpenGLFunctions_3_3_Core>()) {
         f->initializeOpenGLFunctions();
         OV2::createFullscreenQuad(f, m_previewVao, m_previewVbo, m_previewEbo);
-        f->glBindBuffer(GL_ARRAY_BUFFER, 0);
         m_previewProgramObject = std::make_unique<QOpenGLShaderProgram>();
         m_previewProgramObject->addShaderFromSourceFile(QOpenGLShader::Vertex,
                                                         QStringLiteral(":/shaders/postprocessing/core/passthrough.vert"));
@@ -1282,14 +1281,6 @@ void OV_CanvasDrawWidget::paintGL()
     m_hoverDamage = QRect();
 
     QPainter painter(this);
-    // The painter may feed its vertices from client memory, and it keeps the
-    // attribute pointers of its last frame: with a buffer of ours still bound
-    // they read that buffer instead and draw nothing until the next native
-    // block. Unbind it, and let the painter set its pointers again.
-    painter.beginNativePainting();
-    f->glBindVertexArray(0);
-    f->glBindBuffer(GL_ARRAY_BUFFER, 0);
-    painter.endNativePainting();
     if (partial)
         painter.setClipRect(QRectF(area.x() / dpr, area.y() / dpr, area.width() / dpr, area.height() / dpr));
     painter.setRenderHint(QPainter::Antialiasing, true);

@@ -76,6 +76,9 @@ void createFullscreenQuad(GLRenderer::Functions* f, unsigned int& vertexArray, u
     f->glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, 4 * sizeof(float),
                              reinterpret_cast<const void*>(2 * sizeof(float)));
     f->glBindVertexArray(0);
+    // The array buffer binding is the context's, not the vertex array's: left
+    // bound, a QPainter later on this context would read its vertices from it.
+    f->glBindBuffer(GL_ARRAY_BUFFER, 0);
 }
 
 // One full-screen pass: its program and a small cache of its scalar uniforms,

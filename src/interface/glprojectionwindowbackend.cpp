@@ -149,18 +149,26 @@ bool GLProjectionWindowBackend::beginFrame()
         return false;
     m_previousContext = nullptr;
     m_previousSurface = nullptr;
+    m_madeCurrent = false;
     if (QOpenGLContext* current = QOpenGLContext::currentContext()) {
+        // The caller made it current and puts its own context back after
+        // the frame: releasing it here would cost every output one more
+        // context switch a frame.
         if (current == m_context)
             return true;
         m_previousContext = current;
         m_previousSurface = current->surface();
     }
-    return m_context->makeCurrent(m_surface);
+    m_madeCurrent = m_context->makeCurrent(m_surface);
+    return m_madeCurrent;
 }
 
 void GLProjectionWindowBackend::endFrame()
 {
     m_context->swapBuffers(m_surface);
+    if (!m_madeCurrent)
+        return;
+    m_madeCurrent = false;
     if (m_previousContext && m_previousContext != m_context && m_previousSurface) {
         m_previousContext->makeCurrent(m_previousSurface);
         m_previousContext = nullptr;

@@ -82,6 +82,9 @@ private:
     bool m_windowDestroyed = false;
     QOpenGLContext* m_previousContext = nullptr;
     QSurface* m_previousSurface = nullptr;
+    // Whether beginFrame switched to this context: only then does endFrame
+    // switch away from it.
+    bool m_madeCurrent = false;
 };
 
 } // namespace OV2

@@ -1,5 +1,6 @@
 #include "src/interface/projectionwindow.h"
 
+#include "src/interface/d3d11projectionwindowbackend.h"
 #include "src/interface/glprojectionwindowbackend.h"
 #include "src/interface/projectionmanager.h"
 
@@ -14,6 +15,10 @@ namespace OV2 {
 ProjectionWindow::ProjectionWindow(ProjectionManager* manager, const ProjectionSetup& setup)
     : ProjectionWindowBase(manager, setup.glManager), ProjectionBase<ProjectionWindowBackend>(setup)
 {
+    // Direct3D presentation would be chosen here where it exists; this
+    // system presents every window through OpenGL, and says so.
+    if (!D3D11ProjectionSupport::isAvailable())
+        qInfo().noquote() << D3D11ProjectionSupport::unavailableReason();
     auto backend = std::make_unique<GLProjectionWindowBackend>(this, setup.glManager);
     attachBackendSignals(backend.get());
     backend->setEventHook(createEventHandler(backend.get()));

@@ -308,6 +308,33 @@ TEST_F(RenderPasses, PassThroughFlipsAndReadBackIsTopRowFirst)
     }
 }
 
+// The quad's set-up keeps its buffers in its vertex array and leaves the
+// context's bindings free for whoever draws next (a QPainter reads its
+// vertices through the bound array buffer).
+TEST_F(RenderPasses, FullscreenQuadSetUpLeavesNothingBound)
+{
+    GLuint vao = 0, vbo = 0, ebo = 0;
+    OV2::createFullscreenQuad(s_f, vao, vbo, ebo);
+    GLint arrayBuffer = -1, vertexArray = -1;
+    s_f->glGetIntegerv(GL_ARRAY_BUFFER_BINDING, &arrayBuffer);
+    s_f->glGetIntegerv(GL_VERTEX_ARRAY_BINDING, &vertexArray);
+    EXPECT_EQ(arrayBuffer, 0);
+    EXPECT_EQ(vertexArray, 0);
+    // Its own vertex array still holds both buffers and draws the quad.
+    s_f->glBindVertexArray(vao);
+    GLint elements = 0, attribute0 = 0, attribute1 = 0;
+    s_f->glGetIntegerv(GL_ELEMENT_ARRAY_BUFFER_BINDING, &elements);
+    s_f->glGetVertexAttribiv(0, GL_VERTEX_ATTRIB_ARRAY_BUFFER_BINDING, &attribute0);
+    s_f->glGetVertexAttribiv(1, GL_VERTEX_ATTRIB_ARRAY_BUFFER_BINDING, &attribute1);
+    s_f->glBindVertexArray(0);
+    EXPECT_EQ(GLuint(elements), ebo);
+    EXPECT_EQ(GLuint(attribute0), vbo);
+    EXPECT_EQ(GLuint(attribute1), vbo);
+    s_f->glDeleteVertexArrays(1, &vao);
+    s_f->glDeleteBuffers(1, &vbo);
+    s_f->glDeleteBuffers(1, &ebo);
+}
+
 TEST_F(RenderPasses, ClearToTextureClearsThenCallsBack)
 {
     const GLuint t = texture(filled(4, 4, rgba(1, 1, 1, 1)));

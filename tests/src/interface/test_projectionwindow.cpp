@@ -2,6 +2,7 @@
 // letterboxed, full screen), the keys, closing, hiding and showing, and a
 // teardown that leaves no GL object behind.
 #include "support_projectionwindowfixture.h"
+#include "support/testsupport.h"
 
 #include <cstdlib>
 
@@ -197,6 +198,59 @@ TEST_P(ProjectionWindows, HidingAndShowingKeepsTheContextAndDrawsAgain)
     EXPECT_EQ(context->thread(), manager->renderThread());
     feed(w, makeTexture(8, 8, [](int, int) { return QColor(0, 255, 0); }));
     EXPECT_TRUE(near(drawAndReadUntil(w, 160, 100, QColor(0, 255, 0)).at(160, 100), QColor(0, 255, 0)));
+}
+
+// Without Direct3D presentation a new window says why, and presents
+// through OpenGL.
+TEST_P(ProjectionWindows, ANewWindowPresentsThroughOpenGLAndSaysWhy)
+{
+    MessageCapture log;
+    ProjectionWindow* w = showWindow(QRect(0, 0, 160, 100));
+    ASSERT_TRUE(w->glBackend());
+    EXPECT_TRUE(log.contains(QStringLiteral("Direct3D 11 projection is not available on this system")))
+        << log.messages().join(QLatin1Char('\n')).toStdString();
+}
+
+// A frame leaves the render side's contexts as it found them: the window's
+// own context, made current by the caller, stays current after the swap (no
+// extra release and re-bind per output and frame); another context current
+// before the frame is current again after it.
+TEST_P(ProjectionWindows, AFrameLeavesTheCurrentContextAsItFoundIt)
+{
+    ProjectionWindow* w = showWindow(QRect(0, 0, 160, 100));
+    ASSERT_TRUE(waitReady(w));
+    GLProjectionWindowBackend* backend = w->glBackend();
+    QOpenGLContext* windowContext = backend->windowContext();
+    ASSERT_TRUE(windowContext);
+    QOpenGLContext* afterOwn = nullptr;
+    QOpenGLContext* otherBefore = nullptr;
+    QOpenGLContext* afterOther = nullptr;
+    bool began = false;
+    onRender([&] {
+        QOpenGLContext* previous = QOpenGLContext::currentContext();
+        QSurface* previousSurface = previous ? previous->surface() : nullptr;
+        if (!windowContext->makeCurrent(backend))
+            return;
+        began = backend->beginFrame();
+        if (began)
+            backend->endFrame();
+        afterOwn = QOpenGLContext::currentContext();
+        if (previous && previousSurface) {
+            previous->makeCurrent(previousSurface);
+            otherBefore = QOpenGLContext::currentContext();
+            if (backend->beginFrame())
+                backend->endFrame();
+            afterOther = QOpenGLContext::currentContext();
+        } else if (QOpenGLContext* current = QOpenGLContext::currentContext()) {
+            current->doneCurrent();
+        }
+    });
+    ASSERT_TRUE(began);
+    EXPECT_EQ(afterOwn, windowContext);
+    if (otherBefore) {
+        EXPECT_NE(otherBefore, windowContext);
+        EXPECT_EQ(afterOther, otherBefore);
+    }
 }
 
 // Paints a flat colour over the output: stands for the canvas overlay.
