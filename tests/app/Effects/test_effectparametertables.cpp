@@ -1,9 +1,10 @@
 // One table over the 23 effect parameter sets: each set's stored defaults
 // and ranges as its XML shows them, a round trip of every field changed,
 // and the spread of each animable value and of the phase offset over a
-// group's shapes.
+// group's shapes (for the random colours and the snake: their sources).
 
 #include "app/Effects/effectparameters.h"
+#include "app/Effects/snakeeffectparameters.h"
 #include "app/support_effectsrenderside.h"
 #include "src/ressource/tempo.h"
 #include "src/ressource/xmlcursor.h"
@@ -521,8 +522,38 @@ void expectSpreadBy(const std::array<float, 4>& v, float first, float step, floa
 TEST_P(EffectSetTable, ValuesSpreadOverTheShapesByPhase)
 {
     const SetTable& t = table();
-    if (t.animables.empty() && !t.phaseUniform)
-        GTEST_SKIP() << "the set spreads through sources of its own, tested with the set";
+    if (t.effect == Effect::PlainColorRandom) {
+        // Each shape draws its colours from a source of its own.
+        InstalledRecorder side;
+        FourShapes shapes(t.effect);
+        std::unique_ptr<EffectParameters> set = EffectParameters::create(toInt(t.effect));
+        set->apply(shapes.list, 0);
+        std::set<quint32> sources;
+        std::set<quint32> looks;
+        for (const BoundParameter& b : side->bound) {
+            EXPECT_EQ(b.name, "plainColor");
+            sources.insert(b.ressource.value());
+            looks.insert(b.appearance.value());
+        }
+        EXPECT_EQ(sources.size(), 4u);
+        EXPECT_EQ(looks, (std::set<quint32>{101, 102, 103, 104}));
+        set->release(shapes.list);
+        EXPECT_EQ(side->ressourceCount(), 0);
+        return;
+    }
+    if (t.effect == Effect::Snake) {
+        // One envelope runs along the path, a quarter of a cycle a shape,
+        // backwards for the default direction.
+        InstalledRecorder side;
+        FourShapes shapes(Effect::PlainColorNormal);
+        std::unique_ptr<EffectParameters> set = EffectParameters::create(toInt(t.effect));
+        static_cast<SnakeEffectParameters&>(*set).setPathObjects(shapes.list);
+        set->apply({}, 0);
+        ASSERT_FALSE(side->phaseFactors.empty());
+        EXPECT_FLOAT_EQ(side->phaseFactors.back().second, -0.25f);
+        EXPECT_EQ(side->phaseFactors.back().first, static_cast<SnakeEffectParameters&>(*set).envelope());
+        return;
+    }
     const XmlElement defaults = treeOf(writeSet(*EffectParameters::create(toInt(t.effect))));
     for (const Animable& a : t.animables) {
         SCOPED_TRACE(a.element);
