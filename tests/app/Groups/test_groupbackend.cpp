@@ -175,7 +175,7 @@ TEST_F(GroupBackendTest, TheGroupColourEntryColoursTheCurrentGroupWithThePickedS
     ASSERT_NE(choice, nullptr);
 
     // Without a current group the pop-up stays closed.
-    sequence->setCurrentGroupContent(nullptr, RenderGroupID());
+    ASSERT_EQ(sequence->currentGroupContent(), nullptr);
     action->trigger();
     EXPECT_FALSE(choice->isVisible());
 
