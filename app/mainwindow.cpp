@@ -36,6 +36,7 @@
 #include "app/sequences/timelinebackend.h"
 #include "app/sequences/timelineshadereffect.h"
 #include "app/Groups/groupcontent.h"
+#include "app/Groups/ov_groupcolorchoice.h"
 #include "app/Groups/playerbackend.h"
 #include "app/layers/sceneviewcontroller.h"
 #include "app/layers/sliceselector.h"
@@ -352,6 +353,7 @@ void createGroupsMenu(QMainWindow& window)
         [](Manager& m) { m.moveSelectedFaceToBack(); });
     groups->addSeparator();
     OV2::addGroupEffectsResetAction(groups, &window);
+    OV2::addGroupColourAction(groups, &window);
 }
 
 } // namespace

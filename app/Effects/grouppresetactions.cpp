@@ -2,6 +2,7 @@
 
 #include "app/Effects/preset.h"
 #include "app/Effects/presetsfolders.h"
+#include "app/Effects/presetsmenu.h"
 #include "app/Effects/presettarget.h"
 #include "app/Groups/groupbackend.h"
 #include "app/Groups/groupcontent.h"
@@ -89,6 +90,14 @@ void addGroupEffectsPresetActions(QMenu* menu, QWidget* dialogParent)
                 qInfo("Group presets: no current group in the edited sequence");
         });
     }
+    // The menu of the whole effects set: its presets, the defaults and
+    // random effects for the current group.
+    QAction* effects = menu->addAction(QStringLiteral("Group Effects Presets..."));
+    effects->setObjectName(QStringLiteral("actionGroupEffectsPresetsMenu"));
+    QObject::connect(effects, &QAction::triggered, menu, [] {
+        if (EffectPresetTarget* target = currentGroupTarget())
+            PresetsMenu::open(QCursor::pos(), PresetType::GroupEffectsPreset, target);
+    });
 }
 
 } // namespace OV2

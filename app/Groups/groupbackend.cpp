@@ -362,9 +362,18 @@ void GroupBackend::previewBlendMode(int mode)
 
 std::vector<BindingDescription> GroupBackend::bindingDescriptions() const
 {
-    // The post-shader list gives its shaders no bindable actions yet, so its
-    // part of the list is empty.
+    // The post-shaders' toggles first, in list order, then the list's own
+    // switch for all when it has one.
     std::vector<BindingDescription> out;
+    if (m_postshaders) {
+        for (int i = 0; i < m_postshaders->count(); ++i)
+            if (const auto* shader = m_postshaders->shaderAssignableInterface(i))
+                for (BindingDescription& d : shader->bindingDescriptions())
+                    out.push_back(std::move(d));
+        if (const AssignableInterfaceBase* list = m_postshaders->assignableInterface())
+            for (BindingDescription& d : list->bindingDescriptions())
+                out.push_back(std::move(d));
+    }
     if (m_opacity && m_opacity->assignableInterface())
         for (BindingDescription& d : m_opacity->assignableInterface()->bindingDescriptions())
             out.push_back(std::move(d));

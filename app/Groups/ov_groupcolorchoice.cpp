@@ -1,6 +1,14 @@
 #include "app/Groups/ov_groupcolorchoice.h"
 
+#include "app/Groups/groupbackend.h"
+#include "app/Groups/groupcontent.h"
+#include "app/sequences/sequencebackend.h"
+#include "app/sequences/sequencemanager.h"
 #include "app/sharedconstants.h"
+
+#include <QAction>
+#include <QCursor>
+#include <QMenu>
 
 #include <QFrame>
 #include <QGridLayout>
@@ -78,3 +86,37 @@ void OV_GroupColorChoice::selectColor(int idColor)
     emit sendColor(colorAt(idColor));
     close();
 }
+
+namespace OV2 {
+namespace {
+OV_GroupContent* currentGroup()
+{
+    if (!SequenceManager::exists())
+        return nullptr;
+    SequenceBackend* sequence = SequenceManager::instance()->editedSequence();
+    return sequence ? sequence->currentGroupContent() : nullptr;
+}
+} // namespace
+
+void addGroupColourAction(QMenu* menu, QWidget* window)
+{
+    auto* choice = new OV_GroupColorChoice(window);
+    choice->setObjectName(QStringLiteral("groupColourChoice"));
+    QAction* action = menu->addAction(QStringLiteral("Group Colour..."));
+    action->setObjectName(QStringLiteral("actionGroupColor"));
+    QObject::connect(action, &QAction::triggered, choice, [choice] {
+        if (!currentGroup())
+            return;
+        choice->move(QCursor::pos());
+        choice->show();
+    });
+    // The group is looked up again when the colour comes: the user may
+    // have changed the current group meanwhile, or deleted it.
+    QObject::connect(choice, &OV_GroupColorChoice::sendColor, choice, [](const QColor& colour) {
+        if (OV_GroupContent* group = currentGroup())
+            if (GroupBackend* backend = group->groupBackend())
+                backend->setColor(colour);
+    });
+}
+
+} // namespace OV2

@@ -36,3 +36,14 @@ public slots:
 private:
     QMap<int, QIcon> m_icons;
 };
+
+class QMenu;
+
+namespace OV2 {
+
+// The menu entry "Group Colour...": opens the palette pop-up under the
+// cursor; the colour picked becomes the colour of the current group of the
+// edited sequence. The pop-up is a child of the window.
+void addGroupColourAction(QMenu* menu, QWidget* window);
+
+} // namespace OV2

@@ -11,6 +11,7 @@
 
 #include <glm/vec4.hpp>
 
+#include <array>
 #include <deque>
 #include <functional>
 #include <map>
@@ -62,6 +63,9 @@ public:
     // Scene objects switched into or out of the shape region, in order.
     std::vector<std::pair<SceneObjectID, bool>> clipShapes;
     std::vector<std::pair<RessourceID, float>> frequencies;
+    // Envelope settings: attack, decay, sustain, release (ms) and sustain
+    // level; -1 leaves a setting as it is.
+    std::vector<std::pair<RessourceID, std::array<float, 5>>> envelopes;
     std::map<int, int> renderGroup;
     int lookCount = 0;
     int propertyCalls = 0;
@@ -116,6 +120,7 @@ public:
         resetLooks.clear();
         clipShapes.clear();
         frequencies.clear();
+        envelopes.clear();
     }
 
     void setAppearanceParameter(SceneID scene, RenderGroupID group, SceneObjectID object, GLAppearanceID appearance,
@@ -193,7 +198,11 @@ public:
     }
     void unregisterAllClientsOfRessource(RessourceID) override {}
     void setLFOFrequency(RessourceID id, float hz) override { frequencies.emplace_back(id, hz); }
-    void setEnveloppe(RessourceID, float, float, float, float, float) override {}
+    void setEnveloppe(RessourceID id, float attack, float decay, float sustain, float release,
+                      float sustainLevel) override
+    {
+        envelopes.push_back({id, {attack, decay, sustain, release, sustainLevel}});
+    }
     void setRenderGroupBlendMode(SceneID, RenderGroupID, int mode, std::function<void()> changed) override
     {
         ++propertyCalls;

@@ -8,9 +8,13 @@
 #include "app/Effects/presetsmenu.h"
 #include "app/Groups/groupbackend.h"
 #include "app/Groups/groupeffectsbackend.h"
+#include "app/Groups/ov_groupcolorchoice.h"
+#include "app/Sources/ov_shaderISF/postshaderlistbackend.h"
 #include "app/sharedconstants.h"
 #include "src/ressource/animableparameterbackend.h"
 #include "src/ressource/assignableaction.h"
+
+#include <QMenu>
 
 using namespace OV2;
 using namespace OV2::test;
@@ -121,6 +125,68 @@ TEST_F(GroupBackendTest, BindableActionsAreDescribedInOrderAndFollowTheNames)
     ASSERT_EQ(renamed.count(), 1);
     EXPECT_EQ(renamed.at(0).at(0).toString(), QStringLiteral("Intro / Front / Select"));
     EXPECT_EQ(backend->bindingDescriptions().back().name, QStringLiteral("Intro / Front / Select"));
+}
+
+TEST_F(GroupBackendTest, EachPostShadersToggleIsAmongTheGroupsBindingsUntilItGoes)
+{
+    GroupBackend* backend = group->groupBackend();
+    PostshaderListBackend* list = backend->postshadersListBackend();
+    ASSERT_NE(list, nullptr);
+    const std::size_t before = backend->bindingDescriptions().size();
+    for (int i = 0; i < 2; ++i) {
+        bool answered = false;
+        bool added = false;
+        list->addShader(QStringLiteral(":/shaders/postprocessing/core/passthrough.frag"), [&](bool ok) {
+            answered = true;
+            added = ok;
+        });
+        ASSERT_TRUE(spinUntil([&] { return answered; }));
+        ASSERT_TRUE(added);
+    }
+    const std::vector<BindingDescription> described = backend->bindingDescriptions();
+    ASSERT_EQ(described.size(), before + 2);
+    // The shaders' toggles come first, in list order; the Select action
+    // stays last.
+    for (int i = 0; i < 2; ++i) {
+        const std::vector<BindingDescription> toggle = list->shaderAssignableInterface(i)->bindingDescriptions();
+        ASSERT_EQ(toggle.size(), 1u);
+        EXPECT_EQ(described[std::size_t(i)].commandId, toggle[0].commandId);
+        EXPECT_EQ(described[std::size_t(i)].name, toggle[0].name);
+        EXPECT_TRUE(described[std::size_t(i)].name.startsWith(list->learnablePrefix()));
+        EXPECT_TRUE(described[std::size_t(i)].name.endsWith(QStringLiteral("/ Toggle")));
+    }
+    EXPECT_NE(described[0].commandId, described[1].commandId);
+    EXPECT_EQ(described.back().localId, int(SharedConstants::GroupAction::Select));
+
+    list->removeShader(0);
+    const std::vector<BindingDescription> after = backend->bindingDescriptions();
+    ASSERT_EQ(after.size(), before + 1);
+    EXPECT_EQ(after[0].commandId, described[1].commandId);
+}
+
+TEST_F(GroupBackendTest, TheGroupColourEntryColoursTheCurrentGroupWithThePickedSwatch)
+{
+    QWidget window;
+    QMenu menu;
+    addGroupColourAction(&menu, &window);
+    QAction* action = menu.findChild<QAction*>(QStringLiteral("actionGroupColor"));
+    ASSERT_NE(action, nullptr);
+    auto* choice = window.findChild<OV_GroupColorChoice*>(QStringLiteral("groupColourChoice"));
+    ASSERT_NE(choice, nullptr);
+
+    // Without a current group the pop-up stays closed.
+    ASSERT_EQ(sequence->currentGroupContent(), nullptr);
+    action->trigger();
+    EXPECT_FALSE(choice->isVisible());
+
+    sequence->setCurrentGroupContent(group, group->renderGroupID());
+    QSignalSpy coloured(group->groupBackend(), &GroupBackend::colorChanged);
+    action->trigger();
+    EXPECT_TRUE(choice->isVisible());
+    choice->selectColor(11);
+    EXPECT_FALSE(choice->isVisible());
+    ASSERT_TRUE(spinUntil([&] { return coloured.count() == 1; }));
+    EXPECT_EQ(group->groupBackend()->color(), QColor("#0000FF"));
 }
 
 TEST_F(GroupBackendTest, ThePreviewedBlendModeReachesTheRenderGroupWithoutASignal)

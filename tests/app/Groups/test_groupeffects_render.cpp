@@ -58,6 +58,8 @@ protected:
         group = std::make_unique<StandaloneEffectsGroup>(scene, addGroup(scene));
         auto* mesh = new TestMesh();
         mesh->setTessellation({{-3, -3}, {3, -3}, {3, 3}, {-3, 3}}, {0, 1, 2, 0, 2, 3});
+        // The fills grow from the outline.
+        mesh->testOutline = {Coordinates(-3, -3), Coordinates(3, -3), Coordinates(3, 3), Coordinates(-3, 3)};
         const SceneObjectID object = addObject(scene, group->effectsRenderGroupID(), mesh);
         shape = std::make_unique<FakeGroupObject>(object.value(), scene, group->effectsRenderGroupID());
         group->objects.push_back(shape.get());
@@ -142,6 +144,41 @@ TEST_P(GroupEffectsRender, SettersAndSnapshotsChangeThePicture)
     spinUntil([] { return false; }, 50);
     manager->waitForPendingTasks();
     EXPECT_EQ(ressourceCount(), before);
+}
+
+TEST_P(GroupEffectsRender, FillSettersLayTheirColourOverThePlainOne)
+{
+    buildGroup();
+    backend->setPlainColor(glm::vec4(1.0f, 0.0f, 0.0f, 1.0f));
+    backend->setFillInsideUsesCustomCenter(false);
+    backend->setFillInsideColor(glm::vec4(0.0f, 1.0f, 0.0f, 1.0f));
+    backend->setFillInsidePercentage(1.0f);
+    ASSERT_TRUE(waitDone([&](EffectsDone d) { backend->toggleEffect(Effect::PlainColorNormal, true, d); }));
+    ASSERT_TRUE(waitDone([&](EffectsDone d) { backend->toggleEffect(Effect::FillInside, true, d); }));
+    QColor c = centre();
+    EXPECT_LT(c.red(), 50);
+    EXPECT_GT(c.green(), 200);
+
+    // An empty fill shows the plain colour again.
+    backend->setFillInsidePercentage(0.0f);
+    manager->waitForPendingTasks();
+    c = centre();
+    EXPECT_GT(c.red(), 200);
+    EXPECT_LT(c.green(), 50);
+
+    backend->setFillInsidePercentage(1.0f);
+    backend->setFillInsideColor(glm::vec4(0.0f, 0.0f, 1.0f, 1.0f));
+    manager->waitForPendingTasks();
+    c = centre();
+    EXPECT_LT(c.red(), 50);
+    EXPECT_GT(c.blue(), 200);
+
+    // A transparent fill lets the plain colour through.
+    backend->setFillInsideColor(glm::vec4(0.0f, 1.0f, 0.0f, 0.0f));
+    manager->waitForPendingTasks();
+    c = centre();
+    EXPECT_GT(c.red(), 200);
+    EXPECT_LT(c.green(), 50);
 }
 
 TEST_P(GroupEffectsRender, ASnapshotOfEveryEffectSendsOnlyUniformsItsLooksHave)

@@ -7,6 +7,7 @@
 #include "app/Effects/plaincoloreffectparameters.h"
 #include "app/Effects/snakeeffectparameters.h"
 #include "app/Groups/support_groupeffects.h"
+#include "src/ressource/randomcolorressource.h"
 #include "src/ressource/tempo.h"
 
 #include <gtest/gtest.h>
@@ -303,6 +304,97 @@ TEST(GroupEffectsSetters, SnakeSettersReachItsEnvelopeOnceItExists)
     EXPECT_EQ(snake.releaseMs, 200);
     EXPECT_FALSE(snake.appliesTo(3));
     EXPECT_FALSE(snake.appliesTo(6));
+}
+
+// The random colours' and the snake's setters send no uniform: they reach
+// the sources those sets made, each source of the group.
+TEST(GroupEffectsSetters, RandomColourAndSnakeSettersReachTheirSources)
+{
+    Tempo::instance().setBpm(120);
+    EffectsGroupFixture f(2);
+    f.toggle(Effect::PlainColorRandom, true);
+    std::vector<RandomColorRessource*> sources;
+    for (const BoundParameter& b : f.side->bound)
+        if (b.name == "plainColor")
+            sources.push_back(dynamic_cast<RandomColorRessource*>(f.side->ressource(b.ressource)));
+    ASSERT_EQ(sources.size(), 2u);
+    for (RandomColorRessource* r : sources) {
+        ASSERT_NE(r, nullptr);
+        EXPECT_EQ(r->totalWeight(), 15);
+    }
+    f.backend->setRandomPoolWeight(0, 9);
+    f.backend->addRandomPoolColor(glm::vec4(0.5f));
+    f.backend->setRandomPoolColor(3, glm::vec4(0.25f));
+    for (RandomColorRessource* r : sources) {
+        EXPECT_EQ(r->totalWeight(), 24);
+        r->pickNextColor(23);
+        EXPECT_EQ(r->currentColor(), glm::vec4(0.25f));
+    }
+    f.backend->removeRandomPoolColor(0);
+    for (RandomColorRessource* r : sources)
+        EXPECT_EQ(r->totalWeight(), 15);
+
+    f.backend->setRandomTempoMultiplier(2.0f);
+    for (RandomColorRessource* r : sources)
+        EXPECT_FLOAT_EQ(r->lfo()->frequency(), 4.0f);
+    f.backend->setRandomTempoMode(false);
+    for (RandomColorRessource* r : sources)
+        EXPECT_FLOAT_EQ(r->lfo()->frequency(), 2.0f);
+    f.backend->setRandomFrequency(3.0f);
+    for (RandomColorRessource* r : sources)
+        EXPECT_FLOAT_EQ(r->lfo()->frequency(), 3.0f);
+    for (RandomColorRessource* r : sources)
+        EXPECT_FALSE(r->lfo()->smooth());
+    f.backend->setRandomFade(0.7f);
+    for (RandomColorRessource* r : sources)
+        EXPECT_TRUE(r->lfo()->smooth());
+
+    // The snake over both shapes, driving a colour and a special effect.
+    f.toggle(Effect::PlainColorNormal, true);
+    f.toggle(Effect::FillInside, true);
+    f.backend->setSnakePath({MappingGeoObjectID(1), MappingGeoObjectID(2)});
+    f.toggle(Effect::Snake, true);
+    const RessourceID envelope = f.backend->snake().envelope();
+    ASSERT_FALSE(envelope.isNull());
+    f.side->clearRecords();
+    f.backend->setSnakeSustain(100);
+    ASSERT_FALSE(f.side->envelopes.empty());
+    EXPECT_EQ(f.side->envelopes.back().first, envelope);
+    EXPECT_FLOAT_EQ(f.side->envelopes.back().second[2], 100.0f);
+    EXPECT_FLOAT_EQ(f.side->envelopes.back().second[3], -1.0f);
+    f.backend->setSnakeRelease(200);
+    EXPECT_FLOAT_EQ(f.side->envelopes.back().second[3], 200.0f);
+    EXPECT_FLOAT_EQ(f.side->envelopes.back().second[2], -1.0f);
+
+    f.backend->setSnakeTempoMultiplier(2.0f);
+    ASSERT_FALSE(f.side->frequencies.empty());
+    EXPECT_EQ(f.side->frequencies.back().first, envelope);
+    EXPECT_FLOAT_EQ(f.side->frequencies.back().second, 4.0f);
+    f.backend->setSnakeTempoMode(false);
+    EXPECT_FLOAT_EQ(f.side->frequencies.back().second, 1.0f);
+    f.backend->setSnakeFrequency(3.0f);
+    EXPECT_FLOAT_EQ(f.side->frequencies.back().second, 3.0f);
+
+    f.backend->setSnakeDirection(LEFT);
+    ASSERT_FALSE(f.side->phaseFactors.empty());
+    EXPECT_EQ(f.side->phaseFactors.back().first, envelope);
+    EXPECT_FLOAT_EQ(f.side->phaseFactors.back().second, 0.5f);
+    f.backend->setSnakeDirection(RIGHT);
+    EXPECT_FLOAT_EQ(f.side->phaseFactors.back().second, -0.5f);
+
+    const GLAppearanceID plain = f.owned[0]->getAppearanceID(toInt(Effect::PlainColorNormal));
+    const GLAppearanceID fill = f.owned[0]->getAppearanceID(toInt(Effect::FillInside));
+    auto unboundFrom = [&](GLAppearanceID look) {
+        for (const BoundParameter& b : f.side->unbound)
+            if (b.appearance == look && b.ressource == envelope && b.name == "mainOpacity")
+                return true;
+        return false;
+    };
+    f.backend->setSnakeApplyOnColor(false);
+    EXPECT_TRUE(unboundFrom(plain));
+    EXPECT_FALSE(unboundFrom(fill));
+    f.backend->setSnakeApplyOnSpecial(false);
+    EXPECT_TRUE(unboundFrom(fill));
 }
 
 } // namespace

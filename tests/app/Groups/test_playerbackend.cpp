@@ -204,6 +204,47 @@ TEST_F(Players, TheRecordCarriesTheSourceAndTheShaders)
     EXPECT_TRUE(capture.contains(QStringLiteral("Blueprint should have player fields")));
 }
 
+TEST_F(Players, PostShadersStackOnThePlayersTextureLookInListOrder)
+{
+    PostshaderListBackend* list = backend->postshaderListBackend();
+    ASSERT_NE(list, nullptr);
+    ASSERT_NE(player->textureAppearanceID().value(), 0u);
+    for (int i = 0; i < 2; ++i) {
+        bool answered = false;
+        bool added = false;
+        list->addShader(QStringLiteral(":/shaders/postprocessing/core/passthrough.frag"), [&](bool ok) {
+            answered = true;
+            added = ok;
+        });
+        ASSERT_TRUE(spinUntil([&] { return answered; }));
+        ASSERT_TRUE(added);
+        settle();
+    }
+    ASSERT_EQ(list->count(), 2);
+    const GLShaderEffectId first = list->effectAt(0);
+    const GLShaderEffectId second = list->effectAt(1);
+    ASSERT_NE(first, second);
+    // The positions are read from the texture look's own list.
+    EXPECT_EQ(list->position(first), 0u);
+    EXPECT_EQ(list->position(second), 1u);
+
+    list->moveShader(1, 0);
+    settle();
+    EXPECT_EQ(list->effectAt(0), second);
+    EXPECT_EQ(list->position(second), 0u);
+    EXPECT_EQ(list->position(first), 1u);
+
+    list->removeShader(0);
+    settle();
+    ASSERT_EQ(list->count(), 1);
+    EXPECT_EQ(list->position(first), 0u);
+    // The player's record carries the shader left.
+    std::shared_ptr<GroupObjectBlueprint> record(player->blueprint());
+    ASSERT_TRUE(record);
+    ASSERT_TRUE(record->postShaders.has_value());
+    EXPECT_EQ(record->postShaders->size(), 1u);
+}
+
 TEST_F(Players, ShaderOperationsOfAGonePlayerDoNothing)
 {
     PostshaderListBackend* list = backend->postshaderListBackend();

@@ -5,10 +5,16 @@
 #include "support_groupfixture.h"
 
 #include "app/Effects/grouppreset.h"
+#include "app/Effects/grouppresetactions.h"
 #include "app/Effects/presetsmenu.h"
 #include "app/Effects/presettargetgroup.h"
 #include "app/Groups/groupcontentblueprint.h"
+#include "app/Groups/groupeffectsblueprint.h"
 #include "app/Groups/groupeffectsbackend.h"
+
+#include <QMenu>
+#include <QPointer>
+#include <QSignalSpy>
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -131,6 +137,36 @@ TEST_F(PresetsMenuTest, OnlyTargetsThatRandomizeOfferIt)
     EXPECT_FALSE(effectMenu.presetAction(QStringLiteral("Seven"))->isEnabled());
     std::unique_ptr<PresetsMenu> menu = propertiesMenu();
     EXPECT_FALSE(menu->actions().contains(menu->randomizeAction()));
+}
+
+TEST_F(PresetsMenuTest, TheMainMenusEffectsEntryOffersRandomEffectsForTheCurrentGroup)
+{
+    QMenu menu;
+    addGroupEffectsPresetActions(&menu, nullptr);
+    QAction* open = menu.findChild<QAction*>(QStringLiteral("actionGroupEffectsPresetsMenu"));
+    ASSERT_NE(open, nullptr);
+
+    // No current group yet: no menu.
+    ASSERT_EQ(sequence->currentGroupContent(), nullptr);
+    PresetsMenu* before = PresetsMenu::current();
+    MessageCapture log;
+    open->trigger();
+    EXPECT_EQ(PresetsMenu::current(), before);
+    EXPECT_TRUE(log.contains(QStringLiteral("no current group")));
+
+    sequence->setCurrentGroupContent(group, group->renderGroupID());
+    open->trigger();
+    QPointer<PresetsMenu> shown = PresetsMenu::current();
+    ASSERT_FALSE(shown.isNull());
+    ASSERT_NE(shown, before);
+    ASSERT_TRUE(shown->actions().contains(shown->randomizeAction()));
+    QSignalSpy applied(&GroupEffectsNotifier::instance(), &GroupEffectsNotifier::groupEffectsApplied);
+    shown->randomizeAction()->trigger();
+    ASSERT_TRUE(spinUntil([&] { return applied.count() > 0; }));
+    settle();
+    EXPECT_EQ(applied.count(), 1);
+    EXPECT_EQ(applied.at(0).at(1).value<RenderGroupID>(), group->renderGroupID());
+    delete shown.data();
 }
 
 } // namespace
