@@ -21,6 +21,7 @@
 #include "app/sequences/sequencebackend.h"
 #include "app/media/decklinkmanager.h"
 #include "app/media/mediacontroller.h"
+#include "app/media/sessionmediasync.h"
 #include "app/Interface/ov_mediapanel/ov_source.h"
 #include "app/Interface/ov_mediapanel/ov_sourcesbinpanel.h"
 #include "app/Actions/deletesourcesaction.h"
@@ -369,6 +370,8 @@ MainWindow::~MainWindow()
     // window goes without a close.
     emitAboutToBeDestroyedOnce();
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    // Media made from now on keep to this computer.
+    OV2::MediaSync::install(nullptr);
 
     delete m_homePage.data();
     // The canvas reads the maps and the render side: it goes first.
@@ -1021,6 +1024,8 @@ void MainWindow::createSequenceDisplayer()
     OV2::NetSynchronizer* sync = OV2::NetSynchronizer::instance();
     OV2::ProjectManager* projects = m_projectManager.get();
     sync->session().setServices({[projects] { return projects->isLoading(); }});
+    // Videos, timed media and playlists keep in step through the session.
+    OV2::MediaSync::install(std::make_shared<OV2::SessionMediaSync>(&sync->session()));
     if (OV2::SequenceManager::exists()) {
         // The edited sequence is chosen on every computer of a session: the
         // choice goes out as "/setEditedSequence" while synchronisation is

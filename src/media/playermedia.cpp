@@ -268,13 +268,18 @@ void PlayerMedia::requestPreview(PreviewCallback callback)
         if (!picture.isNull())
             image = picture.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     }
-    if (image.isNull()) {
-        // Nothing decoded yet, or no picture at all: transparent, never
-        // uninitialised memory.
-        image = QImage(size.isEmpty() ? QSize(100, 100) : size, QImage::Format_RGBA8888);
-        image.fill(Qt::transparent);
-    }
+    if (image.isNull())
+        image = previewPlaceholder(size);
     callback(std::move(image));
+}
+
+QImage PlayerMedia::previewPlaceholder(QSize size) const
+{
+    // Nothing decoded yet, or no picture at all: transparent, never
+    // uninitialised memory.
+    QImage image(size.isEmpty() ? QSize(100, 100) : size, QImage::Format_RGBA8888);
+    image.fill(Qt::transparent);
+    return image;
 }
 
 } // namespace OV2

@@ -62,11 +62,14 @@ public:
     const QString& errorMessage() const { return m_errorMessage; }
     VideoInfo info() const { return m_player->info(); }
     FFmpegPlayer& player() { return *m_player; }
+    const FFmpegPlayer& player() const { return *m_player; }
     int uploadCount() const { return m_uploads; }
     // Playing time inside the range, offline, in ms of the file.
     double offlineTimeMs() const { return m_offlineMs; }
 
 protected:
+    // The preview while no frame was decoded (or none can be): transparent.
+    virtual QImage previewPlaceholder(QSize size) const;
     void open(const std::string& path, bool hardware);
     // The playing speed applied to offline steps.
     void setOfflineSpeed(double speed) { m_offlineSpeed = speed; }

@@ -4,6 +4,7 @@
 #include "src/core/base/ovcheck.h"
 
 #include <QOpenGLFunctions_3_3_Core>
+#include <QThread>
 
 #include <algorithm>
 
@@ -13,6 +14,7 @@ PlaylistMedia::PlaylistMedia() = default;
 
 PlaylistMedia::~PlaylistMedia()
 {
+    m_selectFunction.reset();
     disconnect(this, nullptr, nullptr, nullptr);
     freeGL();
     // The media bin takes members out first; one left here would keep
@@ -113,6 +115,10 @@ void PlaylistMedia::releaseDisplay()
 
 void PlaylistMedia::onIdAssigned()
 {
+    auto previous = std::move(m_selectFunction);
+    m_selectFunction = MediaSync::registerFunction(
+        QStringLiteral("/selectDisplayedMediaInPlaylist%1").arg(mediaId().value()),
+        [this](const MediaSync::Args& args) { applySelection(args); });
     // Loaded as soon as it is filed.
     setLoaded(mediaId());
 }
@@ -120,7 +126,7 @@ void PlaylistMedia::onIdAssigned()
 void PlaylistMedia::restart()
 {
     if (!m_members.empty())
-        selectMedia(m_members.ids().front());
+        runSelection(m_members.ids().front());
 }
 
 void PlaylistMedia::addMember(Media* member)
@@ -163,7 +169,8 @@ void PlaylistMedia::removeMember(MediaID id)
         } else {
             const std::vector<MediaID>& ids = m_members.ids();
             const std::size_t at = m_members.indexOf(id);
-            selectMedia(at + 1 < ids.size() ? ids[at + 1] : ids.front());
+            // Taken out here and on every computer alike: no call.
+            runSelection(at + 1 < ids.size() ? ids[at + 1] : ids.front());
         }
     }
     m_members.remove(id);
@@ -182,19 +189,24 @@ void PlaylistMedia::moveMember(MediaID id, int newIndex)
 
 void PlaylistMedia::selectMedia(MediaID id)
 {
-    // Synchronised computers would receive the same call; here it runs at
-    // once on the render thread.
-    runSelection(id);
+    // In a network session every computer makes the same choice; alone (or
+    // with no session) the call comes straight back here.
+    if (m_selectFunction)
+        m_selectFunction->call({std::uint32_t(id.value())});
+    else
+        runSelection(id);
 }
 
-void PlaylistMedia::applySelection(const std::vector<AnyValue>& arguments)
+void PlaylistMedia::applySelection(const MediaSync::Args& arguments)
 {
-    if (arguments.empty())
-        return;
-    const unsigned* id = std::any_cast<unsigned>(&arguments.front());
+    const std::uint32_t* id = netsync::argumentAs<std::uint32_t>(arguments, 0);
     if (!id)
         return;
-    runSelection(MediaID(*id));
+    const MediaID member(*id);
+    if (QThread::currentThread() == thread())
+        runSelection(member);
+    else
+        QMetaObject::invokeMethod(this, [this, member] { runSelection(member); }, Qt::QueuedConnection);
 }
 
 void PlaylistMedia::selectFirst()
@@ -256,7 +268,7 @@ void PlaylistMedia::onMemberLoaded(MediaID id)
         updateSizeFromMembers();
     // The first member to finish loading is shown first.
     if (m_currentMemberId.isNull())
-        selectMedia(id);
+        runSelection(id);
     setLoaded(mediaId());
 }
 

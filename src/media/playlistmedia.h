@@ -8,6 +8,7 @@
 
 #include "Quill/opaquelist.h"
 #include "src/media/media.h"
+#include "src/media/mediasync.h"
 
 namespace OV2 {
 
@@ -49,9 +50,11 @@ public:
     std::int64_t currentMemberRemainingMs() const;
     void onMemberTextureChanged(GLuint texture);
 
-    // The selection as a synchronised peer sends it: the first value must be
-    // an unsigned int naming a member, anything else is ignored.
-    void applySelection(const std::vector<AnyValue>& arguments);
+    // The selection as a synchronised computer sends it: the first value
+    // must be an unsigned int naming a member, anything else is ignored.
+    // From another thread it is posted to the playlist's.
+    void applySelection(const MediaSync::Args& arguments);
+    bool hasSelectionFunction() const { return bool(m_selectFunction); }
 
     MediaID currentMemberId() const { return m_currentMemberId; }
     std::vector<MediaID> memberIds() const { return m_members.ids(); }
@@ -80,6 +83,9 @@ private:
     GLuint m_fboId = 0;
     GLuint m_ownTexture = 0;
     QString m_sourceName;
+    // "/selectDisplayedMediaInPlaylist<id>": the selections made here go to
+    // every computer of a network session.
+    std::unique_ptr<MediaSync::Function> m_selectFunction;
 };
 
 } // namespace OV2

@@ -12,7 +12,18 @@ TimedMedia::TimedMedia()
     connect(&m_progressTimer, &MediaTimer::timeout, this, &TimedMedia::onProgressTimeout);
 }
 
-TimedMedia::~TimedMedia() = default;
+TimedMedia::~TimedMedia()
+{
+    m_nextStartFunction.reset();
+}
+
+void TimedMedia::onIdAssigned()
+{
+    auto previous = std::move(m_nextStartFunction);
+    m_nextStartFunction = MediaSync::registerFunction(
+        QStringLiteral("setNextStartDurationForTimedMedia%1").arg(mediaId().value()),
+        [this](const MediaSync::Args& args) { applyNextStart(args); });
+}
 
 float TimedMedia::currentDurationMs() const
 {
@@ -118,9 +129,9 @@ void TimedMedia::setUsesBeats(bool on)
         m_durationTimer.start(durationMs());
 }
 
-void TimedMedia::setNextStartMsFromPeer(const AnyValue& value)
+void TimedMedia::applyNextStart(const MediaSync::Args& args)
 {
-    if (const float* ms = std::any_cast<float>(&value))
+    if (const float* ms = netsync::argumentAs<float>(args, 0))
         m_nextStartMs.store(*ms);
 }
 

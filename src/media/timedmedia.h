@@ -8,6 +8,7 @@
 
 #include "src/core/base/beats.h"
 #include "src/media/media.h"
+#include "src/media/mediasync.h"
 #include "src/media/mediatimer.h"
 
 #include <atomic>
@@ -29,6 +30,9 @@ public:
     void play() override;
     void pause() override;
     void restart() override;
+    // Registers "setNextStartDurationForTimedMedia<id>" with the installed
+    // network session: a synchronised computer sends the next run's length.
+    void onIdAssigned() override;
 
     // At least 1000 ms; emits durationChanged when the value changes.
     void setDurationMs(int ms);
@@ -42,9 +46,10 @@ public:
     Beats beatsDuration() const { return m_beatsDuration; }
     bool usesBeats() const { return m_usesBeats; }
     float nextStartMs() const { return m_nextStartMs.load(); }
-    // What a synchronised peer sends for the next run's length; anything but
-    // a float is ignored.
-    void setNextStartMsFromPeer(const AnyValue& value);
+    // What a synchronised computer sends for the next run's length: the
+    // first value must be a float, anything else is ignored. Any thread.
+    void applyNextStart(const MediaSync::Args& args);
+    bool hasNextStartFunction() const { return bool(m_nextStartFunction); }
     double elapsedMs() const { return m_elapsedMs; }
     const MediaTimer& durationTimer() const { return m_durationTimer; }
 
@@ -59,6 +64,8 @@ private:
     std::atomic<float> m_nextStartMs{5000.f};
     double m_elapsedMs = 0.0;
     MediaTimer m_progressTimer;
+    // Destroyed first: no call reaches a media being destroyed.
+    std::unique_ptr<MediaSync::Function> m_nextStartFunction;
 };
 
 } // namespace OV2

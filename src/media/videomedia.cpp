@@ -5,8 +5,31 @@
 #include <QDebug>
 
 #include <algorithm>
+#include <cmath>
+
+// Resources of a static library are kept only when something names them.
+static void initMediaResources()
+{
+    Q_INIT_RESOURCE(media);
+}
 
 namespace OV2 {
+
+const char* const VideoMedia::greyThumbnailPath = ":/icones/media/media_grey_128x128.png";
+
+QImage VideoMedia::greyThumbnail()
+{
+    static const QImage icon = [] {
+        initMediaResources();
+        QImage image(QString::fromLatin1(greyThumbnailPath));
+        if (!ov_verify(!image.isNull(), OV_CHECK_MSG("src/media/videomedia", QStringLiteral("The grey media icon is missing")))) {
+            image = QImage(128, 128, QImage::Format_RGBA8888);
+            image.fill(QColor(128, 128, 128));
+        }
+        return image.convertToFormat(QImage::Format_RGBA8888);
+    }();
+    return icon;
+}
 
 VideoMedia::VideoMedia()
     : PlayerMedia(QStringLiteral("Video"))
@@ -19,7 +42,96 @@ VideoMedia::VideoMedia()
     player().setPreferPackedYuv(false);
 }
 
-VideoMedia::~VideoMedia() = default;
+VideoMedia::~VideoMedia()
+{
+    // No received position reaches a media being destroyed.
+    m_startPositionFunction.reset();
+}
+
+void VideoMedia::onIdAssigned()
+{
+    auto previous = std::move(m_startPositionFunction);
+    m_startPositionFunction = MediaSync::registerFunction(
+        QStringLiteral("setNextStartPositionForVideo%1").arg(mediaId().value()),
+        [this](const MediaSync::Args& args) { applyStartPosition(args); });
+}
+
+void VideoMedia::applyStartPosition(const MediaSync::Args& args)
+{
+    if (const std::int64_t* ms = netsync::argumentAs<std::int64_t>(args, 0))
+        m_pendingStartMs.store(std::max<std::int64_t>(0, *ms));
+}
+
+int VideoMedia::fileDurationMs() const
+{
+    return int(std::lround(info().durationMs));
+}
+
+float VideoMedia::positionRatio() const
+{
+    const double length = info().durationMs;
+    const double at = player().position();
+    if (length <= 0.0 || at < 0.0)
+        return 0.f;
+    return float(std::clamp(at / length, 0.0, 1.0));
+}
+
+QImage VideoMedia::preview() const
+{
+    std::lock_guard<std::mutex> lock(m_thumbnailMutex);
+    return m_hasThumbnail ? m_thumbnail : greyThumbnail();
+}
+
+QImage VideoMedia::previewPlaceholder(QSize) const
+{
+    return greyThumbnail();
+}
+
+void VideoMedia::takeThumbnail()
+{
+    if (m_hasThumbnail || !player().hasFrame())
+        return;
+    const QSize size = previewSize(this->size());
+    const QImage picture = player().frame().toImage();
+    if (size.isEmpty() || picture.isNull())
+        return;
+    QImage thumbnail = picture.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    std::lock_guard<std::mutex> lock(m_thumbnailMutex);
+    m_thumbnail = std::move(thumbnail);
+    m_hasThumbnail = true;
+}
+
+void VideoMedia::render()
+{
+    PlayerMedia::render();
+    takeThumbnail();
+}
+
+void VideoMedia::advanceTime(double ms)
+{
+    PlayerMedia::advanceTime(ms);
+    takeThumbnail();
+}
+
+void VideoMedia::pause()
+{
+    PlayerMedia::pause();
+    if (!m_startPositionFunction)
+        return;
+    // The shown frame's time, inside the played range.
+    const double shown = player().position();
+    const double start = rangeStartMs();
+    double at = shown < 0.0 ? start : shown;
+    if (m_end > 0)
+        at = std::min(at, double(m_end));
+    m_startPositionFunction->call({std::int64_t(std::llround(std::max(at, start)))});
+}
+
+void VideoMedia::restart()
+{
+    m_pendingStartMs.store(-1);
+    PlayerMedia::restart();
+}
 
 QString VideoMedia::unsupportedCodecText() const
 {
@@ -43,9 +155,9 @@ void VideoMedia::load(const std::string& path)
 
 void VideoMedia::seekToRatio(float ratio)
 {
-    m_seekRatio = std::clamp(ratio, 0.f, 1.f);
+    const float clamped = std::clamp(ratio, 0.f, 1.f);
     const double length = durationMs();
-    const double target = std::clamp(double(m_seekRatio) * length, 0.0, std::max(0.0, length - 500.0));
+    const double target = std::clamp(double(clamped) * length, 0.0, std::max(0.0, length - 500.0));
     player().seek(rangeStartMs() + target);
 }
 
@@ -75,6 +187,17 @@ void VideoMedia::setPlaybackDirection(int direction)
 
 void VideoMedia::play()
 {
+    // A position received while paused is where this run resumes; the one
+    // this computer sent itself is where it already is.
+    const std::int64_t resume = m_pendingStartMs.exchange(-1);
+    if (resume >= 0) {
+        double at = std::max(double(resume), rangeStartMs());
+        if (m_end > 0)
+            at = std::min(at, double(m_end));
+        const double shown = player().position();
+        if (shown < 0.0 || std::abs(shown - at) >= 1.0)
+            player().seek(at);
+    }
     if (m_direction == VideoPlaybackDirection::Paused)
         PlayerMedia::pause();
     else

@@ -4,11 +4,14 @@
 // direction, volume (its sound goes to the shared audio output) and hardware
 // decoding, seeks by ratio of the range.
 
+#include "src/media/mediasync.h"
 #include "src/media/playermedia.h"
 
 #include <QVariantMap>
 
+#include <atomic>
 #include <functional>
+#include <mutex>
 #include <string>
 
 namespace OV2 {
@@ -36,18 +39,45 @@ public:
     // Negative volumes give 0.
     void setVolume(float volume);
     void play() override;
+    // Sends the shown position to the other computers of a network session
+    // (see onIdAssigned).
+    void pause() override;
+    void restart() override;
+    void render() override;
+    void advanceTime(double ms) override;
+    // Registers "setNextStartPositionForVideo<id>": a position (ms of the
+    // file) received through it is where the next play resumes.
+    void onIdAssigned() override;
+    // The first value must be a 64-bit integer, anything else is ignored.
+    // Any thread.
+    void applyStartPosition(const MediaSync::Args& args);
+    bool hasStartPositionFunction() const { return bool(m_startPositionFunction); }
+    // Where the next play resumes, ms of the file; negative: where it was.
+    std::int64_t pendingStartPositionMs() const { return m_pendingStartMs.load(); }
     void setStartPosition(std::int64_t ms);
     // At least 500 ms.
     void setEndPosition(std::int64_t ms);
     void setHardwareAcceleration(bool on);
 
+    // Any thread: single values written on the render thread.
     double playbackSpeed() const { return m_speed; }
     VideoPlaybackDirection playbackDirection() const { return m_direction; }
     float volume() const { return m_volume; }
-    std::int64_t startPosition() const { return m_start; }
-    std::int64_t endPosition() const { return m_end; }
+    // The played range, ms of the file; an end of 0 is the file's end.
+    std::int64_t startPositionMs() const { return m_start; }
+    std::int64_t endPositionMs() const { return m_end; }
+    // 0 before the file opened.
+    int fileDurationMs() const;
+    // The shown frame's time over the file's duration; 0 before any.
+    float positionRatio() const;
     bool hardwareAcceleration() const { return m_hardware; }
-    float seekRatio() const { return m_seekRatio; }
+    QString filePath() const { return QString::fromStdString(path()); }
+    // The thumbnail: the first frame shown, at previewSize. Until there is
+    // one, and for a file that cannot be played or whose codec is refused,
+    // the grey media icon (greyThumbnail).
+    QImage preview() const;
+    static const char* const greyThumbnailPath; // ":/icones/media/media_grey_128x128.png"
+    static QImage greyThumbnail();
 
     // Any thread. False once the file opened with a video codec we refuse
     // (see mediainformation.h); true before.
@@ -62,14 +92,23 @@ public:
     using MessagePresenter = std::function<void(const QString& title, const QString& text)>;
     void showUnsupportedCodecDialog(const MessagePresenter& show) const;
 
+protected:
+    QImage previewPlaceholder(QSize size) const override;
+
 private:
+    void takeThumbnail();
+
     double m_speed = 1.0;
     VideoPlaybackDirection m_direction = VideoPlaybackDirection::Forward;
     float m_volume = 1.f;
     std::int64_t m_start = 0;
     std::int64_t m_end = 0;
     bool m_hardware = false;
-    float m_seekRatio = 0.f;
+    std::atomic<std::int64_t> m_pendingStartMs{-1};
+    mutable std::mutex m_thumbnailMutex;
+    QImage m_thumbnail;
+    bool m_hasThumbnail = false;
+    std::unique_ptr<MediaSync::Function> m_startPositionFunction;
 };
 
 } // namespace OV2

@@ -5,6 +5,14 @@
 #include <algorithm>
 #include <cmath>
 
+#ifdef __linux__
+#include <cerrno>
+#include <pthread.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#endif
+
 namespace OV2 {
 
 namespace {
@@ -317,8 +325,31 @@ void FFmpegPlayer::clearQueue()
     m_queue.clear();
 }
 
+namespace {
+
+// Decoding is throughput work with frames queued ahead; the render thread,
+// which shows every media and the whole scene, must not wait behind it when
+// every core is busy (sixteen files decoding at once). The decoder's own
+// threads, started from this one, take the same priority.
+void yieldToTheRenderThread()
+{
+#ifdef __linux__
+    // Named so that it can be told apart in a profile or a thread list.
+    pthread_setname_np(pthread_self(), "ovdecode");
+    constexpr int Lower = 5;
+    const auto self = static_cast<id_t>(syscall(SYS_gettid));
+    errno = 0;
+    const int current = getpriority(PRIO_PROCESS, self);
+    if (errno == 0)
+        setpriority(PRIO_PROCESS, self, std::min(19, current + Lower));
+#endif
+}
+
+} // namespace
+
 void FFmpegPlayer::run()
 {
+    yieldToTheRenderThread();
     std::unique_lock<std::mutex> lock(m_mutex);
     while (!m_quit) {
         if (m_openRequested) {

@@ -31,6 +31,15 @@ OV_Source::OV_Source(MediaController* controller, OpaqueMediaID id, SourceKind k
 
 OV_Source::~OV_Source() = default;
 
+bool OV_Source::requestPreview(std::function<void(QPixmap)> done) const
+{
+    GLManager* manager = glManager();
+    if (!manager || !done || m_missing || m_mediaId.isNull())
+        return false;
+    manager->requestMediaPreview(m_mediaId, [done](QPixmap&& pixmap) { done(std::move(pixmap)); });
+    return true;
+}
+
 GLManager* OV_Source::glManager() const
 {
     return m_controller ? m_controller->glManager() : nullptr;

@@ -12,6 +12,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QPixmap>
 #include <QSize>
 #include <QString>
 
@@ -49,6 +50,9 @@ public:
     OV2::SourceKind kind() const { return m_kind; }
     QString filePath() const { return m_path; }
     bool isMissing() const { return m_missing; }
+    // The media's picture, handed to done on the GUI thread; false (and done
+    // never called) when there is no media to ask.
+    bool requestPreview(std::function<void(QPixmap)> done) const;
     QString name() const { return m_name; }
     void setName(const QString& name);
     QString uniqueName(const QString& name) const;

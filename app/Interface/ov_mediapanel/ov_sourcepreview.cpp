@@ -1,10 +1,12 @@
 #include "app/Interface/ov_mediapanel/ov_sourcepreview.h"
 
 #include "app/Interface/ov_mediapanel/ov_source.h"
+#include "src/media/videomedia.h"
 
 #include <QFileInfo>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QStyle>
 #include <QVBoxLayout>
 
@@ -17,6 +19,11 @@ OV_SourcePreview::OV_SourcePreview(OV_Source* source, QWidget* parent) : QFrame(
                                  "#sourcePreview[selected=\"true\"] { border: 2px solid #ffb11b; }"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
+    layout->setSpacing(2);
+    m_picture = new QLabel(this);
+    m_picture->setAlignment(Qt::AlignCenter);
+    m_picture->setFixedSize(62, 36);
+    layout->addWidget(m_picture);
     m_label = new QLabel(this);
     m_label->setWordWrap(true);
     m_label->setAlignment(Qt::AlignCenter);
@@ -34,6 +41,24 @@ void OV_SourcePreview::refresh()
     if (m_source->isMissing())
         text = QStringLiteral("Missing media\n") + text;
     m_label->setText(text);
+    if (m_source->isMissing()) {
+        showPicture(QPixmap());
+        return;
+    }
+    if (m_pixmap.isNull())
+        showPicture(QPixmap::fromImage(OV2::VideoMedia::greyThumbnail()));
+    QPointer<OV_SourcePreview> tile(this);
+    m_source->requestPreview([tile](QPixmap pixmap) {
+        if (tile && !pixmap.isNull())
+            tile->showPicture(pixmap);
+    });
+}
+
+void OV_SourcePreview::showPicture(const QPixmap& pixmap)
+{
+    m_pixmap = pixmap;
+    m_picture->setPixmap(pixmap.isNull() ? QPixmap()
+                                         : pixmap.scaled(m_picture->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
 }
 
 void OV_SourcePreview::setSelected(bool selected)

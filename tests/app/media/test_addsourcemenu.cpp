@@ -26,6 +26,15 @@ TEST(AddSourceMenu, OffersTheKindsInOrderAndThePlaylistOnlyWhenAsked)
     EXPECT_EQ(texts(plain), kinds);
     AddSourceMenu full(nullptr, true);
     EXPECT_EQ(texts(full), kinds + QStringList({"|", "Playlist"}));
+    // Nothing here receives Spout, NDI or DeckLink: greyed out, saying why.
+    for (QAction* action : full.actions()) {
+        if (action->isSeparator())
+            continue;
+        const bool unavailable = action->text() == "Spout Stream" || action->text() == "NDI Stream"
+                                 || action->text() == "DeckLink Input";
+        EXPECT_EQ(action->isEnabled(), !unavailable) << action->text().toStdString();
+        EXPECT_EQ(action->toolTip() == AddSourceMenu::unavailableText, unavailable) << action->text().toStdString();
+    }
 }
 
 TEST(AddSourceMenu, EachEntryEmitsItsOwnSignal)
@@ -39,6 +48,9 @@ TEST(AddSourceMenu, EachEntryEmitsItsOwnSignal)
         {6, "addTextTriggered()"}, {8, "addPlaylistTriggered()"}};
     const int first = meta.methodOffset();
     EXPECT_EQ(meta.indexOfSignal("addNDITriggered()") - first, 5);
+    // The wiring of every entry, the greyed-out ones included.
+    for (QAction* action : menu.actions())
+        action->setEnabled(true);
     for (const auto& row : rows) {
         std::vector<std::unique_ptr<QSignalSpy>> spies;
         for (int i = first; i < meta.methodCount(); ++i)

@@ -11,6 +11,7 @@
 #include "app/Help/ov_dialogchoice.h"
 #include "app/Help/ov_helperfunction.h"
 #include "app/Interface/ov_mediapanel/ov_source.h"
+#include "app/Interface/ov_mediapanel/ov_sourcepreview.h"
 #include "app/Interface/ov_mediapanel/ov_sourcesbinpanel.h"
 #include "app/media/mediacontroller.h"
 #include "app/sequences/sequencebackend.h"
@@ -22,6 +23,7 @@
 #include "src/core/glworker.h"
 #include "src/core/renderpipeline.h"
 #include "src/core/scenemanager.h"
+#include "src/media/videomedia.h"
 #include "src/geometry/maps/mapping.h"
 #include "src/geometry/maps/mappinggeoobject.h"
 #include "src/geometry/maps/mappingmanager.h"
@@ -278,6 +280,34 @@ TEST_F(SourcePlayers, APlayingVideoShowsItsPictureOnThePlayer)
         seen = c.name(QColor::HexArgb);
         return c.isValid() && std::abs(c.red() - 0x10) <= 12 && std::abs(c.green() - 0xA0) <= 12
                && std::abs(c.blue() - 0xB0) <= 12;
+    }, 20000)) << seen.toStdString();
+}
+
+TEST_F(SourcePlayers, ATileShowsTheGreyIconUntilTheVideoHasAPictureAndThenThePicture)
+{
+    const QString clip = test::makeClip(dir.path(), QStringLiteral("teal.mp4"),
+                                        {"-f", "lavfi", "-i", "color=c=0x10A0B0:s=64x48:r=25:d=2", "-c:v", "libx264",
+                                         "-qp", "0", "-pix_fmt", "yuv444p"});
+    ASSERT_FALSE(clip.isEmpty()) << "ffmpeg could not make the clip";
+    OV_Source* video = addVideo(clip);
+    ASSERT_NE(video, nullptr);
+    OV_SourcePreview* tile = panel->bin().preview(video->mediaId());
+    ASSERT_NE(tile, nullptr);
+    const QImage grey = VideoMedia::greyThumbnail();
+    auto centre = [&] {
+        const QImage shown = tile->picture().toImage();
+        return shown.isNull() ? QColor() : shown.pixelColor(shown.width() / 2, shown.height() / 2);
+    };
+    // Not shown anywhere yet: nothing decoded, the grey icon.
+    EXPECT_EQ(tile->picture().size(), grey.size());
+    EXPECT_EQ(centre(), grey.pixelColor(64, 64));
+    ASSERT_TRUE(attach(*video));
+    QString seen;
+    EXPECT_TRUE(spinUntil([&] {
+        tile->refresh();
+        const QColor c = centre();
+        seen = c.name(QColor::HexArgb);
+        return std::abs(c.red() - 0x10) <= 12 && std::abs(c.green() - 0xA0) <= 12 && std::abs(c.blue() - 0xB0) <= 12;
     }, 20000)) << seen.toStdString();
 }
 

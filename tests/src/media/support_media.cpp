@@ -44,8 +44,64 @@ void ProbeMedia::pause()
 
 void ProbeMedia::onIdAssigned()
 {
+    TimedMedia::onIdAssigned();
     if (m_loadsWhenFiled)
         setLoaded(mediaId());
+}
+
+namespace {
+
+class RecordedFunction : public MediaSync::Function
+{
+public:
+    RecordedFunction(std::shared_ptr<RecordingMediaSync::Calls> calls,
+                     std::shared_ptr<RecordingMediaSync::Registration> registration)
+        : m_calls(std::move(calls)), m_registration(std::move(registration))
+    {
+    }
+    ~RecordedFunction() override { m_registration->alive = false; }
+    void call(const MediaSync::Args& args) const override
+    {
+        m_calls->emplace_back(m_registration->name, args);
+        m_registration->handler(args);
+    }
+
+private:
+    std::shared_ptr<RecordingMediaSync::Calls> m_calls;
+    std::shared_ptr<RecordingMediaSync::Registration> m_registration;
+};
+
+} // namespace
+
+std::unique_ptr<MediaSync::Function> RecordingMediaSync::registerDistributedFunction(const QString& name,
+                                                                                     bool leaderOnly, Handler handler)
+{
+    auto registration = std::make_shared<Registration>();
+    registration->name = name;
+    registration->leaderOnly = leaderOnly;
+    registration->handler = std::move(handler);
+    registrations.push_back(registration);
+    return std::make_unique<RecordedFunction>(m_calls, registration);
+}
+
+RecordingMediaSync::Registration* RecordingMediaSync::find(const QString& name)
+{
+    for (auto it = registrations.rbegin(); it != registrations.rend(); ++it) {
+        if ((*it)->name == name && (*it)->alive)
+            return it->get();
+    }
+    return nullptr;
+}
+
+InstalledMediaSync::InstalledMediaSync()
+    : m_sync(std::make_shared<RecordingMediaSync>()),
+      m_previous(MediaSync::install(m_sync))
+{
+}
+
+InstalledMediaSync::~InstalledMediaSync()
+{
+    MediaSync::install(m_previous);
 }
 
 void useRenderPipeline()

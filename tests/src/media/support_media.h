@@ -8,6 +8,7 @@
 #include "src/core/glrenderer.h"
 #include "src/core/glshadereffectmanager.h"
 #include "src/media/mediabin.h"
+#include "src/media/mediasync.h"
 #include "src/media/timedmedia.h"
 #include "src/ressource/ressourceclient.h"
 
@@ -63,6 +64,52 @@ public:
 private:
     GLuint m_texture = 0;
     bool m_loadsWhenFiled = true;
+};
+
+// A network session of one computer, installed for media while it lives
+// (the one installed before comes back after): it records the names media
+// register and every call, and runs each call's function at once, as a
+// session does with synchronisation off.
+class RecordingMediaSync : public MediaSync
+{
+public:
+    struct Registration
+    {
+        QString name;
+        bool leaderOnly = false;
+        bool alive = true;
+        Handler handler;
+    };
+
+    RecordingMediaSync() = default;
+    std::unique_ptr<Function> registerDistributedFunction(const QString& name, bool leaderOnly,
+                                                          Handler handler) override;
+
+    // The live registration of that name; null when there is none.
+    Registration* find(const QString& name);
+    using Calls = std::vector<std::pair<QString, Args>>;
+    // Shared with the functions, which may outlive the session.
+    const Calls& calls() const { return *m_calls; }
+    void clearCalls() { m_calls->clear(); }
+    std::vector<std::shared_ptr<Registration>> registrations;
+
+private:
+    std::shared_ptr<Calls> m_calls = std::make_shared<Calls>();
+};
+
+class InstalledMediaSync
+{
+public:
+    InstalledMediaSync();
+    ~InstalledMediaSync();
+    InstalledMediaSync(const InstalledMediaSync&) = delete;
+    InstalledMediaSync& operator=(const InstalledMediaSync&) = delete;
+    RecordingMediaSync& operator*() const { return *m_sync; }
+    RecordingMediaSync* operator->() const { return m_sync.get(); }
+
+private:
+    std::shared_ptr<RecordingMediaSync> m_sync;
+    std::shared_ptr<MediaSync> m_previous;
 };
 
 // The installed render pipeline's steps, set again for this test: a test of

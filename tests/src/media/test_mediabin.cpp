@@ -82,6 +82,24 @@ TEST(MediaBin, RequestedTakenAndReservedIdentifiers)
     EXPECT_EQ(log.count(kTaken), 1);
 }
 
+TEST(MediaBin, DestroyingTheBinLetsPlaylistsGoOfTheirMembersFirst)
+{
+    MessageCapture log;
+    {
+        MediaBin bin;
+        // Playlists filed before and after their members.
+        const MediaID first = bin.addPlaylistMedia(nullptr);
+        bin.addTextMediaToPlaylist(first, nullptr, -1);
+        const MediaID loose = bin.addTextMedia(nullptr);
+        const MediaID second = bin.addPlaylistMedia(nullptr);
+        bin.addMediaToPlaylist(second, loose, -1);
+        bin.addTextMediaToPlaylist(second, nullptr, 0);
+        ASSERT_EQ(dynamic_cast<PlaylistMedia*>(bin.media(second))->memberCount(), 2u);
+    }
+    for (const QString& line : log.messages())
+        EXPECT_FALSE(line.contains(QStringLiteral("Playlist leak"))) << line.toStdString();
+}
+
 TEST(MediaBin, RemovingAPlaylistRemovesItsMembersAndAnswersEveryTexture)
 {
     MediaBin bin;
@@ -216,7 +234,7 @@ TEST(MediaBin, SpoutStaysEmptyAndSaysSoAndVideoSettingsAreKept)
     EXPECT_EQ(video->volume(), 0.f);
     QSignalSpy duration(video, &Media::durationChanged);
     bin.setVideoEndPosition(clip, 100);
-    EXPECT_EQ(video->endPosition(), 500);
+    EXPECT_EQ(video->endPositionMs(), 500);
     EXPECT_EQ(duration.count(), 1);
 }
 

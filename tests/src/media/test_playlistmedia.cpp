@@ -168,13 +168,13 @@ TEST_F(PlaylistTest, AMemberLoadedLaterBecomesCurrentOnceLoaded)
 
 TEST_F(PlaylistTest, PeerSelectionsNeedAnUnsignedMemberId)
 {
-    const std::vector<std::vector<AnyValue>> ignored = {
-        {}, {AnyValue(3)}, {AnyValue(QString("3"))}, {AnyValue(77u)}};
+    const std::vector<MediaSync::Args> ignored = {
+        {}, {std::int32_t(3)}, {netsync::ULong{3}}, {std::uint64_t(3)}, {std::uint32_t(77)}};
     for (const auto& arguments : ignored) {
         playlist.applySelection(arguments);
         EXPECT_EQ(playlist.currentMemberId(), MediaID(2));
     }
-    playlist.applySelection({AnyValue(3u)});
+    playlist.applySelection({std::uint32_t(3)});
     EXPECT_EQ(playlist.currentMemberId(), MediaID(3));
 }
 

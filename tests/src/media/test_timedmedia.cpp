@@ -71,11 +71,12 @@ TEST_F(TimedMediaTest, PausedRunResumesWithWhatWasLeftThenRunsWhole)
     advance(1);
     EXPECT_EQ(ends.count(), 2);
 
-    // A peer's next-start length is taken only as a float.
-    media.setNextStartMsFromPeer(AnyValue(1234.f));
+    // A synchronised computer's next-start length is taken only as a float.
+    media.applyNextStart({1234.f});
     EXPECT_FLOAT_EQ(media.nextStartMs(), 1234.f);
-    media.setNextStartMsFromPeer(AnyValue(99));
-    media.setNextStartMsFromPeer(AnyValue());
+    for (const MediaSync::Args& ignored : {MediaSync::Args{}, MediaSync::Args{std::int32_t(99)},
+                                           MediaSync::Args{99.0}, MediaSync::Args{std::int64_t(99)}})
+        media.applyNextStart(ignored);
     EXPECT_FLOAT_EQ(media.nextStartMs(), 1234.f);
 }
 

@@ -256,12 +256,17 @@ TEST_F(VideoMediaTest, AGifLoopsAndSeekRatiosStopShortOfTheEnd)
     for (std::size_t i = 0; i < 9; ++i)
         EXPECT_NEAR(reds[i], 73 * int(i % 4), 4) << i;
 
+    bin->setExportMode(false);
     const MediaID vid = bin->addVideoMedia(clip.toStdString(), nullptr);
     auto* video = dynamic_cast<VideoMedia*>(load(vid));
     bin->startMediaDisplay(vid);
     bin->seekVideo(vid, 1.f);
-    bin->updateFrame();
-    EXPECT_EQ(video->seekRatio(), 1.f);
+    // The 2 s clip's last half second is out of reach: the frame shown is
+    // the one at 1.5 s.
+    EXPECT_TRUE(OV2::test::spinUntil([&] {
+        bin->updateFrame();
+        return std::abs(video->positionRatio() - 0.75f) < 0.03f;
+    })) << video->positionRatio();
 }
 
 TEST(PlayerMediaPreview, ThumbnailSizesFollowTheOrientation)
@@ -280,6 +285,8 @@ TEST_F(VideoMediaTest, APreviewShowsTheCurrentFrameAndADamagedFileIsAnErrorState
     const MediaID id = bin->addVideoMedia(clip.toStdString(), nullptr);
     PlayerMedia* video = load(id);
     ASSERT_NE(video, nullptr);
+    // Loaded, never shown: nothing decoded yet, the grey icon.
+    EXPECT_EQ(dynamic_cast<VideoMedia*>(video)->preview(), VideoMedia::greyThumbnail());
     bin->setExportMode(true);
     bin->startMediaDisplay(id);
     bin->updateFrame();
@@ -300,10 +307,21 @@ TEST_F(VideoMediaTest, APreviewShowsTheCurrentFrameAndADamagedFileIsAnErrorState
     bin->advanceFixedStep(40.0);
     bin->updateFrame();
     EXPECT_EQ(broken->textureId(), 0u);
-    QImage empty;
-    bin->requestMediaPreview(bad, [&](QImage image) { empty = std::move(image); });
-    ASSERT_FALSE(empty.isNull());
-    EXPECT_EQ(empty.pixelColor(0, 0).alpha(), 0);
+    // No picture to show: the grey media icon, as a file whose codec is
+    // refused gets.
+    const QImage grey = VideoMedia::greyThumbnail();
+    ASSERT_EQ(grey.size(), QSize(128, 128));
+    EXPECT_EQ(grey.pixelColor(64, 64), QColor(0x80, 0x80, 0x80));
+    QImage shown;
+    bin->requestMediaPreview(bad, [&](QImage image) { shown = std::move(image); });
+    EXPECT_EQ(shown.convertToFormat(QImage::Format_RGBA8888), grey);
+    EXPECT_EQ(dynamic_cast<VideoMedia*>(broken)->preview(), grey);
+
+    // The thumbnail is the first frame shown, and stays so.
+    auto* played = dynamic_cast<VideoMedia*>(video);
+    const QImage thumbnail = played->preview();
+    ASSERT_EQ(thumbnail.size(), QSize(128, 96));
+    EXPECT_EQ(frameIndexOf(thumbnail.pixelColor(64, 48)), 0);
 }
 
 // A video on a full-frame texture look of the running pipeline: the output

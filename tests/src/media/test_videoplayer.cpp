@@ -11,6 +11,7 @@
 
 #include <QElapsedTimer>
 #include <QColor>
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -20,6 +21,12 @@
 #include <mutex>
 #include <random>
 #include <vector>
+
+#ifdef __linux__
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#endif
 
 using namespace OV2;
 using OV2::test::frameIndexOf;
@@ -482,5 +489,43 @@ TEST_F(VideoPlayerTest, DestroyingAPlayingPlayerReturnsPromptly)
     player.reset();
     EXPECT_LT(clock.elapsed(), 1000);
 }
+
+#ifdef __linux__
+// The nice value of each thread named name, from the thread list.
+std::vector<int> niceOfThreads(const QString& name)
+{
+    std::vector<int> found;
+    const QDir tasks(QStringLiteral("/proc/self/task"));
+    for (const QString& tid : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm(tasks.filePath(tid + QStringLiteral("/comm")));
+        QFile stat(tasks.filePath(tid + QStringLiteral("/stat")));
+        if (!comm.open(QIODevice::ReadOnly) || !stat.open(QIODevice::ReadOnly))
+            continue;
+        if (QString::fromUtf8(comm.readAll()).trimmed() != name)
+            continue;
+        // The fields after the parenthesised name; the nice value is the
+        // 19th field of the line.
+        const QByteArray line = stat.readAll();
+        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() > 16)
+            found.push_back(fields[16].toInt());
+    }
+    return found;
+}
+
+TEST_F(VideoPlayerTest, DecodingGivesWayToTheRenderThread)
+{
+    const int ours = getpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)));
+    auto player = open(s_clip);
+    player->setState(PlayerState::Playing);
+    ASSERT_TRUE(OV2::test::spinUntil([&] { return player->queuedFrames() > 0; }));
+    const std::vector<int> workers = niceOfThreads(QStringLiteral("ovdecode"));
+    ASSERT_FALSE(workers.empty());
+    for (int nice : workers)
+        EXPECT_EQ(nice, std::min(19, ours + 5));
+    // The thread that made the player keeps its own.
+    EXPECT_EQ(getpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid))), ours);
+}
+#endif
 
 } // namespace
