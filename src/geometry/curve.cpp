@@ -830,8 +830,18 @@ void Curve::onHandleViewAdded(HandleID handle, HandleView* view)
             recomputeBoundingBox();
         };
         connect(parameter, &AnimableParameterBase::animationModeChanged, this, rebuild);
-        connect(parameter, &AnimableParameterBase::minValueChanged, this, rebuild);
-        connect(parameter, &AnimableParameterBase::maxValueChanged, this, rebuild);
+        // A fixed centre's box ignores its range: a drag, which shifts the
+        // range of every centre it moves, sends nothing then. The check runs
+        // on the parameter's thread, the rebuild on the curve's.
+        const auto rebuildIfAnimated = [this, parameter]() {
+            if (parameter->isAnimated())
+                QMetaObject::invokeMethod(this, [this]() {
+                    ThreadAwareLocker geometry(geometryMutex());
+                    recomputeBoundingBox();
+                }, Qt::AutoConnection);
+        };
+        connect(parameter, &AnimableParameterBase::minValueChanged, this, rebuildIfAnimated, Qt::DirectConnection);
+        connect(parameter, &AnimableParameterBase::maxValueChanged, this, rebuildIfAnimated, Qt::DirectConnection);
     }
 }
 
