@@ -1,5 +1,6 @@
 #include "app/Actions/movepointsaction.h"
 
+#include "src/core/glmanager.h"
 #include "src/geometry/maps/mappinggeoobject.h"
 #include "src/geometry/maps/mappingmanager.h"
 #include "src/geometry/maps/mappingpoint.h"
@@ -57,12 +58,39 @@ std::vector<MappingGeoObjectID> MovePointsAction::selectedShapes()
 
 void MovePointsAction::doRedo(const Completion& done)
 {
-    place(m_redoPoints, m_redoShapes, done);
+    // The completion may outlive the action: it holds copies only.
+    const bool refresh = m_undoneOnce;
+    place(m_redoPoints, m_redoShapes, [refresh, map = m_mappingId, points = m_redoPoints, done] {
+        if (refresh)
+            refreshCurvesOfPoints(map, points);
+        done();
+    });
 }
 
 void MovePointsAction::doUndo(const Completion& done)
 {
-    place(m_undoPoints, m_undoShapes, done);
+    m_undoneOnce = true;
+    place(m_undoPoints, m_undoShapes, [map = m_mappingId, points = m_undoPoints, done] {
+        refreshCurvesOfPoints(map, points);
+        done();
+    });
+}
+
+void MovePointsAction::refreshCurvesOfPoints(MappingID mappingId, const std::vector<MovedPointDesc>& points)
+{
+    GLManager* manager = Mapping::glManager();
+    if (!manager || !MappingManager::exists())
+        return;
+    std::vector<GeoObjectID> curves;
+    MappingManager::instance()->applyToMapping(mappingId, [&](Mapping& map) {
+        for (const MovedPointDesc& record : points)
+            if (const MappingPoint* p = map.mappingPoint(record.point))
+                for (const MappingHandle& h : p->handles())
+                    if (!h.geoObjectId.isNull() && std::find(curves.begin(), curves.end(), h.geoObjectId) == curves.end())
+                        curves.push_back(h.geoObjectId);
+    });
+    for (GeoObjectID id : curves)
+        manager->recomputeCurveSegments(id);
 }
 
 void MovePointsAction::place(const std::vector<MovedPointDesc>& points, const std::vector<MappingGeoObjectID>& shapes,

@@ -40,11 +40,16 @@ protected:
 private:
     void place(const std::vector<MovedPointDesc>& points, const std::vector<MappingGeoObjectID>& shapes,
                const Completion& done) const;
+    // Has the render side sample again every curve that holds one of the
+    // points (each once); not waited for.
+    static void refreshCurvesOfPoints(MappingID mappingId, const std::vector<MovedPointDesc>& points);
 
     std::vector<MovedPointDesc> m_undoPoints;
     std::vector<MappingGeoObjectID> m_redoShapes;
     std::vector<MovedPointDesc> m_redoPoints;
     std::vector<MappingGeoObjectID> m_undoShapes;
+    // Set by the first undo: from then on a redo refreshes its curves too.
+    bool m_undoneOnce = false;
 };
 
 } // namespace OV2

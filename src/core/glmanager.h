@@ -230,9 +230,16 @@ public:
     void resetCurveTangents(GeoObjectID id, HandleID point);
     void setTangentMode(GeoObjectID id, HandleID point, TangentSymmetryMode mode, std::function<void()> callback);
     void reinitializeCurveBackends(GeoObjectID id);
+    // Samples every segment of the curve again, with its normals, polygon set
+    // and buffers; not waited for. Nothing for another kind of object.
+    void recomputeCurveSegments(GeoObjectID id);
 
     // Any geometry. Angles in radians.
     void translateGeoObject(GeoObjectID id, Coordinates delta, std::function<void()> callback);
+    // The same move of several objects in one task (a drag of a selection);
+    // the callback runs once, after the last. Unknown identifiers are
+    // reported and skipped.
+    void translateGeoObjects(std::vector<GeoObjectID> ids, Coordinates delta, std::function<void()> callback);
     void rotateGeoObject(GeoObjectID id, Coordinates centre, float angle, std::function<void()> callback);
     void scaleGeoObject(GeoObjectID id, Coordinates origin, float xFactor, float yFactor, float angle,
                         std::function<void()> callback);

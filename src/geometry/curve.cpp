@@ -48,6 +48,14 @@ bool isFinite(const Coordinates& p)
     return std::isfinite(p.x) && std::isfinite(p.y);
 }
 
+// A centre this close to the centroid (a hundredth of the output's half
+// width) is taken as the centroid itself.
+bool isOnCentroid(const Coordinates& centre, const Coordinates& centroid)
+{
+    const Coordinates d = centre - centroid;
+    return glm::dot(d, d) < 1e-4f;
+}
+
 double cross(const Coordinates& a, const Coordinates& b)
 {
     return double(a.x) * double(b.y) - double(b.x) * double(a.y);
@@ -129,8 +137,11 @@ std::unique_ptr<Curve> Curve::fromRawBezierPoints(const std::vector<Coordinates>
         return nullptr;
     std::unique_ptr<Curve> curve(new Curve());
     curve->buildFromRawBezierPoints(raw, handleIds);
-    if (customCenter)
+    if (customCenter) {
         curve->setCustomCenter(*customCenter);
+        // A stored centre on the centroid is the following one that was saved.
+        curve->m_centerFollowsCentroid = isOnCentroid(*customCenter, curve->m_centroid);
+    }
     curve->recomputeBoundingBox();
     curve->m_constructing = false;
     return curve;
@@ -473,7 +484,19 @@ void Curve::setCustomCenter(const Coordinates& centre)
     if (!isFinite(centre))
         return;
     ThreadAwareLocker guard(geometryMutex());
+    m_centerFollowsCentroid = false;
     moveCustomCenter(centre);
+    syncHandleViews(centerHandle());
+    sendCustomCenter();
+}
+
+void Curve::resetCenterToCentroid()
+{
+    ThreadAwareLocker guard(geometryMutex());
+    m_centerFollowsCentroid = true;
+    if (!isFinite(m_centroid))
+        return;
+    moveCustomCenter(m_centroid);
     syncHandleViews(centerHandle());
     sendCustomCenter();
 }
@@ -508,10 +531,9 @@ Coordinates Curve::outlineCentroid() const
 
 void Curve::scheduleRecenter()
 {
-    if (m_constructing)
-        return;
-    const Coordinates d = m_customCenter - m_centroid;
-    if (glm::dot(d, d) >= 1e-4f)
+    // Only a following centre moves with the outline; a custom one stays,
+    // even where an edit brings the centroid close to it.
+    if (m_constructing || !m_centerFollowsCentroid)
         return;
     // One pending re-centring serves every request made before it runs: it
     // reads the centroid of that moment. The timer has the curve as
@@ -522,8 +544,9 @@ void Curve::scheduleRecenter()
     QTimer::singleShot(0, this, [this]() {
         ThreadAwareLocker guard(geometryMutex());
         m_recenterPending = false;
-        if (isFinite(m_centroid))
-            setCustomCenter(m_centroid);
+        // A custom centre set meanwhile stays.
+        if (m_centerFollowsCentroid)
+            resetCenterToCentroid();
     });
 }
 
@@ -729,6 +752,9 @@ void Curve::refreshSegments(bool reinitialiseBackends, bool curveSet)
 void Curve::onHandleMoved(const HandleID& handle, const Coordinates& delta)
 {
     if (handle == centerHandle()) {
+        // Moved by hand: onto the centroid it follows it again (a reset is
+        // such a move), anywhere else it is a centre of its own.
+        m_centerFollowsCentroid = isOnCentroid(m_customCenter, m_centroid);
         sendCustomCenter();
         return;
     }
@@ -804,8 +830,18 @@ void Curve::onHandleViewAdded(HandleID handle, HandleView* view)
             recomputeBoundingBox();
         };
         connect(parameter, &AnimableParameterBase::animationModeChanged, this, rebuild);
-        connect(parameter, &AnimableParameterBase::minValueChanged, this, rebuild);
-        connect(parameter, &AnimableParameterBase::maxValueChanged, this, rebuild);
+        // A fixed centre's box ignores its range: a drag, which shifts the
+        // range of every centre it moves, sends nothing then. The check runs
+        // on the parameter's thread, the rebuild on the curve's.
+        const auto rebuildIfAnimated = [this, parameter]() {
+            if (parameter->isAnimated())
+                QMetaObject::invokeMethod(this, [this]() {
+                    ThreadAwareLocker geometry(geometryMutex());
+                    recomputeBoundingBox();
+                }, Qt::AutoConnection);
+        };
+        connect(parameter, &AnimableParameterBase::minValueChanged, this, rebuildIfAnimated, Qt::DirectConnection);
+        connect(parameter, &AnimableParameterBase::maxValueChanged, this, rebuildIfAnimated, Qt::DirectConnection);
     }
 }
 

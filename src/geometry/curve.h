@@ -127,7 +127,19 @@ public:
 
     RessourceClient* centerXClient() const { return m_centerXClient.get(); }
     RessourceClient* centerYClient() const { return m_centerYClient.get(); }
+    // A centre of the user's own: it stays where it is set, whatever the
+    // outline does afterwards.
     void setCustomCenter(const Coordinates& centre);
+    // Puts the centre back on the centroid, which it then follows through
+    // every later edit of the outline.
+    void resetCenterToCentroid();
+    // Whether the centre follows the centroid: true from construction and
+    // after a reset, or when the centre handle is moved onto the centroid;
+    // false once a centre of its own is set or the handle is moved elsewhere.
+    // A curve read with a centre is custom unless that centre is its centroid.
+    bool centerFollowsCentroid() const { return m_centerFollowsCentroid; }
+    // True while a move of the following centre onto the centroid waits.
+    bool isRecenterPending() const { return m_recenterPending; }
 
     // --- tessellation ----------------------------------------------------
     void tessellate(bool curveMode);
@@ -241,6 +253,7 @@ private:
     int m_activeAnchorCount = 0;
     OutlineIndex m_outlineIndex;
     std::size_t m_fanVertexCount = 0;
+    bool m_centerFollowsCentroid = true;
     bool m_recenterPending = false;
     bool m_refreshPending = false;
 };

@@ -229,6 +229,28 @@ void GLManager::translateGeoObject(GeoObjectID id, Coordinates delta, std::funct
     markModified();
 }
 
+void GLManager::translateGeoObjects(std::vector<GeoObjectID> ids, Coordinates delta, std::function<void()> callback)
+{
+    std::vector<GeoObjectID> valid;
+    valid.reserve(ids.size());
+    for (GeoObjectID id : ids)
+        if (idsValid("GLManager::translateGeoObjects", {!id.isNull()}))
+            valid.push_back(id);
+    ids = std::move(valid);
+    if (ids.empty()) {
+        callBack(callback);
+        return;
+    }
+    post([this, ids = std::move(ids), delta, callback = std::move(callback)] {
+        Completion done(callback);
+        ThreadAwareLocker guard(m_lock);
+        for (GeoObjectID id : ids)
+            if (GeoObject* object = findGeoObject(id, "GLManager::translateGeoObjects"))
+                object->translate(delta);
+    }, false);
+    markModified();
+}
+
 void GLManager::rotateGeoObject(GeoObjectID id, Coordinates centre, float angle, std::function<void()> callback)
 {
     if (!idsValid("GLManager::rotateGeoObject", {!id.isNull()})) {
@@ -444,6 +466,15 @@ void GLManager::reinitializeCurveBackends(GeoObjectID id)
         ThreadAwareLocker guard(m_lock);
         if (auto* curve = dynamic_cast<Curve*>(findGeoObject(id, "GLManager::reinitializeCurveBackends")))
             curve->refreshSegments(true, false);
+    }, false);
+}
+
+void GLManager::recomputeCurveSegments(GeoObjectID id)
+{
+    post([this, id] {
+        ThreadAwareLocker guard(m_lock);
+        if (auto* curve = dynamic_cast<Curve*>(findGeoObject(id, "GLManager::recomputeCurveSegments")))
+            curve->rebuildTessellation();
     }, false);
 }
 

@@ -137,6 +137,23 @@ void AnimableParameterBase::setMaxValue(const AnyValue& value)
     emit maxValueChanged();
 }
 
+void AnimableParameterBase::setRange(const AnyValue& minValue, const AnyValue& maxValue)
+{
+    {
+        std::lock_guard<std::mutex> guard(m_rangeMutex);
+        m_minValue = minValue;
+        m_maxValue = maxValue;
+    }
+    // A fixed float has no source to retune: nothing is queued or asked of
+    // the animation host then.
+    if (m_ressourceType != 0)
+        retuneInterpolator();
+    else if (!m_lfo.isNull() || !m_interpolator.isNull() || isChangingSource())
+        m_deferredCalls.post([this] { retuneRange(); });
+    emit minValueChanged();
+    emit maxValueChanged();
+}
+
 void AnimableParameterBase::setMinValueIfReady(const AnyValue& value)
 {
     if (m_ready)

@@ -114,6 +114,10 @@ public:
         if (isAnimatable())
             setMaxValue(value);
     }
+    // Both ends at once, for an owner that moves a whole range (a drag of
+    // thousands of points): one retune and the two signals, as the two
+    // setters above would give.
+    void setRange(const AnyValue& minValue, const AnyValue& maxValue);
     void setMinValueIfReady(const AnyValue& value);
     void setMaxValueIfReady(const AnyValue& value);
     void setPhase(float phase);

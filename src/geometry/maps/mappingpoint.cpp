@@ -403,13 +403,14 @@ void MappingPoint::translateAnimationRange(Coordinates delta)
 
 void MappingPoint::translateAnimationRange(Coordinates delta, const PixelFrame& frame)
 {
+    // Both ends of an axis in one write: a drag moves every range of the
+    // selection on each mouse move.
     for (int axis = 0; axis < 2; ++axis) {
         AnimableParameterClientWrapper* p = parameter(axis);
         const float d = axis == 0 ? delta.x : delta.y;
         const float left = frame.toPixel(frame.toGl(p->leftValue<float>(), axis) + d, axis);
         const float right = frame.toPixel(frame.toGl(p->rightValue<float>(), axis) + d, axis);
-        p->setMinValue(AnyValue(left));
-        p->setMaxValue(AnyValue(right));
+        p->setRange(AnyValue(left), AnyValue(right));
     }
 }
 
@@ -507,13 +508,9 @@ void MappingPoint::setAnimInvert(int axis, bool invert)
 
 void MappingPoint::setAxisRange(AnimableParameterBase& p, float left, float right)
 {
-    if (left >= p.rightValue<float>()) {
-        p.setMaxValueIfReady(AnyValue(right));
-        p.setMinValueIfReady(AnyValue(left));
-    } else {
-        p.setMinValueIfReady(AnyValue(left));
-        p.setMaxValueIfReady(AnyValue(right));
-    }
+    // Both ends in one write: the minimum never passes the maximum on the way.
+    if (p.isReady())
+        p.setRange(AnyValue(left), AnyValue(right));
 }
 
 void MappingPoint::setAnimationRange(Coordinates left, Coordinates right)

@@ -141,8 +141,8 @@ public:
     void setLeftAnimValue(int axis, float pixels);
     void setRightAnimValue(int axis, float pixels);
     void setAnimInvert(int axis, bool invert);
-    // Both axes, in pixels; the order of each axis's two updates keeps the
-    // minimum from passing the maximum on the way.
+    // Both axes, in pixels; each axis takes its two ends in one write, so
+    // its minimum never passes its maximum on the way.
     void setAnimationRange(Coordinates left, Coordinates right);
     void applyAnimation(int axis, const AnimableParameterBlueprint& blueprint, std::function<void()> completion);
     void copyAnimationFrom(const AnimableParameterBase& source, int axis, std::function<void()> completion);

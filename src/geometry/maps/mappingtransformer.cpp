@@ -255,12 +255,18 @@ std::vector<std::pair<HandleID, HandleID>> MappingTransformer::translateSelectio
             continue;
         targets.push_back({p, p->coordinates() + delta, true, false});
     }
-    for (MappingGeoObject* shape : dragged) {
+    // One render task, and one report back, for every dragged shape.
+    if (!dragged.empty()) {
         countdown->add();
-        if (manager)
-            manager->translateGeoObject(shape->geoObjectId(), delta, piece);
-        else
+        if (manager) {
+            std::vector<GeoObjectID> geometries;
+            geometries.reserve(dragged.size());
+            for (const MappingGeoObject* shape : dragged)
+                geometries.push_back(shape->geoObjectId());
+            manager->translateGeoObjects(std::move(geometries), delta, piece);
+        } else {
             piece();
+        }
     }
     // One read of the pixel space for the whole drag.
     const MappingPoint::PixelFrame frame = MappingPoint::PixelFrame::current();

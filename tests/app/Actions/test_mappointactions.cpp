@@ -6,7 +6,9 @@
 #include "app/Actions/movepointsaction.h"
 #include "app/Actions/setmappingpointanimationmodeaction.h"
 #include "app/Actions/undoredostack.h"
+#include "src/core/base/threadawarelocker.h"
 #include "src/core/glmanager.h"
+#include "src/geometry/curve.h"
 #include "src/geometry/maps/mapping.h"
 #include "src/geometry/maps/mappinggeoobject.h"
 #include "src/geometry/maps/mappingmanager.h"
@@ -18,6 +20,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -143,6 +147,49 @@ TEST_P(PointActions, AMoveAppliesTheRedoRecordsAndUndoTheUndoRecords)
                                             std::vector<MovedPointDesc>{}, std::vector<MappingGeoObjectID>{}));
     EXPECT_EQ(stack->doneCount(), 1u);
     EXPECT_EQ(centre->coordinates().x, here.x);
+}
+
+TEST_P(PointActions, AnUndoneMoveHasTheRenderSideSampleItsCurvesAgainAndSoDoItsLaterRedos)
+{
+    // The samples the render side writes for the face while fn runs.
+    const auto samplesWrittenBy = [&](const std::function<void()>& fn) {
+        {
+            ThreadAwareLocker guard;
+            auto* curve = dynamic_cast<Curve*>(gl->geoObject(shape->geoObjectId(), guard));
+            EXPECT_NE(curve, nullptr);
+            if (curve)
+                curve->resetWork();
+        }
+        fn();
+        ThreadAwareLocker guard;
+        auto* curve = dynamic_cast<Curve*>(gl->geoObject(shape->geoObjectId(), guard));
+        return curve ? curve->work().samplesWritten : std::uint64_t(0);
+    };
+    MappingPoint* vertex = shape->points()[0];
+    ASSERT_EQ(vertex->kind(), MappingPointKind::Vertex);
+    MovedPointDesc before;
+    before.point = vertex->handleId;
+    before.position = vertex->coordinates();
+    before.animationLeft = Coordinates(0.0f, 0.0f);
+    before.animationRight = Coordinates(1920.0f, 1080.0f);
+    MovedPointDesc after = before;
+    after.position = before.position + Coordinates(0.05f, 0.1f);
+
+    const std::uint64_t done = samplesWrittenBy([&] {
+        push(std::make_unique<MovePointsAction>(id, std::vector<MovedPointDesc>{before},
+                                                std::vector<MappingGeoObjectID>{},
+                                                std::vector<MovedPointDesc>{after},
+                                                std::vector<MappingGeoObjectID>{}));
+    });
+    const std::uint64_t undone = samplesWrittenBy([&] { undo(); });
+    const std::uint64_t redone = samplesWrittenBy([&] { redo(); });
+    EXPECT_GT(done, 0u);
+    // The same handle moves back, and every segment of the four sampled
+    // again, for the curve and for its polygon set.
+    const std::uint64_t whole = 4 * (Curve::samplesPerSegment + Curve::polygonSamplesPerSegment);
+    EXPECT_EQ(undone, done + whole);
+    EXPECT_EQ(redone, done + whole);
+    EXPECT_NEAR(vertex->coordinates().x, after.position.x, 1e-6f);
 }
 
 TEST_P(PointActions, AnEditOfAMapThatHasGoneIsReportedAndTheHistoryGoesOn)

@@ -640,13 +640,90 @@ TEST(CurveCentre, UncustomisedCentreFollowsARotationAndACustomOneStays)
     EXPECT_TRUE(OV2::test::spinUntil([&] { return glm::length(curve.customCenterRef() - curve.centroid()) < 1e-5f; }));
 
     curve.setCustomCenter({5, 5});
+    EXPECT_FALSE(curve.centerFollowsCentroid());
     curve.rotate({0, 0}, 0.3f);
-    OV2::test::spinUntil([] { return false; }, 50);
+    EXPECT_TRUE(OV2::test::spinUntil([&] { return !curve.isRecenterPending(); }));
     EXPECT_EQ(curve.customCenterRef(), Coordinates(5, 5));
     curve.translate({1, -1});
     EXPECT_EQ(curve.customCenterRef(), Coordinates(6, 4));
     EXPECT_TRUE(curve.contains(curve.centroid()));
     EXPECT_FALSE(curve.isHandleDriven(curve.centerHandle()));
+}
+
+// Moves every anchor of the curve by delta, one handle edit each.
+void moveAnchors(Curve& curve, const Coordinates& delta)
+{
+    for (std::size_t i = 0; i < curve.cubicBezierPoints().size(); i += 3) {
+        const HandleID anchor = idAt(curve, i);
+        curve.setHandleCoordinates(anchor, curve.handleCoordinates(anchor) + delta);
+    }
+}
+
+TEST(CurveCentre, ACustomCentreIsNotCapturedByACentroidThatPassesOverIt)
+{
+    Curve curve({{0, 0}, {0, 1}, {1, 1}, {1, 0}});
+    const Coordinates custom(1.0f, 0.5f);
+    curve.setCustomCenter(custom);
+    // The outline slides until its centroid sits on the custom centre, is
+    // edited once more there, then slides back.
+    moveAnchors(curve, {0.5f, 0.0f});
+    ASSERT_NEAR(curve.centroid().x, custom.x, 1e-3f);
+    ASSERT_NEAR(curve.centroid().y, custom.y, 1e-3f);
+    const HandleID tangent = idAt(curve, 1);
+    curve.setHandleCoordinates(tangent, curve.handleCoordinates(tangent));
+    EXPECT_TRUE(OV2::test::spinUntil([&] { return !curve.isRecenterPending(); }));
+    moveAnchors(curve, {-0.5f, 0.0f});
+    EXPECT_TRUE(OV2::test::spinUntil([&] { return !curve.isRecenterPending(); }));
+    EXPECT_FALSE(curve.centerFollowsCentroid());
+    EXPECT_EQ(curve.customCenterRef(), custom);
+    EXPECT_EQ(curve.handleCoordinates(curve.centerHandle()), custom);
+}
+
+TEST(CurveCentre, TheCentreFollowsTheCentroidFromAResetOrAMoveOntoItUntilMovedAway)
+{
+    Curve curve({{0, 0}, {0, 1}, {1, 1}, {1, 0}});
+    const auto settled = [&] { return !curve.isRecenterPending(); };
+    EXPECT_TRUE(curve.centerFollowsCentroid());
+    moveAnchors(curve, {0.3f, 0.2f});
+    ASSERT_TRUE(OV2::test::spinUntil(settled));
+    EXPECT_NEAR(curve.customCenterRef().x, 0.8f, 1e-4f);
+    EXPECT_NEAR(curve.customCenterRef().y, 0.7f, 1e-4f);
+
+    // The centre handle moved away is a centre of its own, moved back onto
+    // the centroid (the way a reset is undone and redone) it follows again.
+    const HandleID centre = curve.centerHandle();
+    curve.setHandleCoordinates(centre, {2.0f, 2.0f});
+    EXPECT_FALSE(curve.centerFollowsCentroid());
+    moveAnchors(curve, {0.1f, 0.0f});
+    ASSERT_TRUE(OV2::test::spinUntil(settled));
+    EXPECT_EQ(curve.customCenterRef(), Coordinates(2.0f, 2.0f));
+    curve.setHandleCoordinates(centre, curve.centroid());
+    EXPECT_TRUE(curve.centerFollowsCentroid());
+    moveAnchors(curve, {-0.4f, 0.0f});
+    ASSERT_TRUE(OV2::test::spinUntil(settled));
+    EXPECT_NEAR(curve.customCenterRef().x, curve.centroid().x, 1e-5f);
+    EXPECT_NEAR(curve.customCenterRef().y, curve.centroid().y, 1e-5f);
+
+    curve.setCustomCenter({-1.0f, 0.0f});
+    EXPECT_FALSE(curve.centerFollowsCentroid());
+    curve.resetCenterToCentroid();
+    EXPECT_TRUE(curve.centerFollowsCentroid());
+    EXPECT_EQ(curve.customCenterRef(), curve.centroid());
+    EXPECT_EQ(curve.handleCoordinates(centre), curve.centroid());
+}
+
+TEST(CurveCentre, AStoredCentreIsCustomUnlessItIsTheCentroid)
+{
+    const std::vector<Coordinates> square{{0, 0}, {0, 0}, {0, 1}, {0, 1}, {0, 1}, {1, 1},
+                                          {1, 1}, {1, 1}, {1, 0}, {1, 0}, {1, 0}, {0, 0}};
+    std::unique_ptr<Curve> following = Curve::fromRawBezierPoints(square, Coordinates(0.5f, 0.5f));
+    ASSERT_TRUE(following);
+    EXPECT_TRUE(following->centerFollowsCentroid());
+    std::unique_ptr<Curve> custom = Curve::fromRawBezierPoints(square, Coordinates(0.5f, 0.3f));
+    ASSERT_TRUE(custom);
+    EXPECT_FALSE(custom->centerFollowsCentroid());
+    EXPECT_EQ(custom->customCenterRef(), Coordinates(0.5f, 0.3f));
+    EXPECT_TRUE(Curve::fromRawBezierPoints(square)->centerFollowsCentroid());
 }
 
 TEST(CurveCentre, TranslateAndScaleKeepSamplesAndHitTestsInStep)

@@ -355,6 +355,63 @@ TEST_P(GLManagerGeometry, ACompletionRunsOnceWhenTheOperationThrows)
     manager->post([&] { EXPECT_FALSE(manager->isLockedByCurrentThread()); }, true);
 }
 
+TEST_P(GLManagerGeometry, ASelectionMovesInOneTaskThatSkipsWhatIsGoneAndCompletesOnce)
+{
+    auto* a = new Shape(manager.get(), 2);
+    auto* b = new Shape(manager.get(), 3);
+    const GeoObjectID first = add(a);
+    const GeoObjectID second = add(b);
+    const GeoObjectID gone(4321);
+    test::MessageCapture capture;
+    Calls translated;
+    manager->translateGeoObjects({first, GeoObjectID(), gone, second}, Coordinates(0.5f, -1.0f), translated.fn());
+    ASSERT_TRUE(test::spinUntil([&] { return translated.count.load() == 1; }));
+    manager->waitForPendingTasks();
+    EXPECT_EQ(translated.count.load(), 1);
+    EXPECT_EQ(translated.thread.load(), render);
+    for (Shape* s : {a, b}) {
+        ASSERT_EQ(s->visits().size(), 1u);
+        EXPECT_EQ(s->visits()[0].thread, render);
+        EXPECT_TRUE(s->visits()[0].managerLocked);
+        EXPECT_TRUE(s->visits()[0].geometryLocked);
+    }
+    EXPECT_EQ(a->position(1), Coordinates(1.5f, -1.0f));
+    EXPECT_EQ(b->position(2), Coordinates(2.5f, -1.0f));
+    EXPECT_EQ(capture.count(QStringLiteral("GLManager::translateGeoObjects Invalid ID")), 1);
+    EXPECT_EQ(capture.count(QStringLiteral("GLManager::translateGeoObjects ") + missing(gone)), 1);
+    EXPECT_EQ(modified.load(), 1);
+
+    // Nothing left to move: called back at once, on the calling thread.
+    Calls none;
+    manager->translateGeoObjects({}, Coordinates(1.0f, 0.0f), none.fn());
+    EXPECT_EQ(none.count.load(), 1);
+    EXPECT_EQ(none.thread.load(), QThread::currentThread());
+    EXPECT_EQ(modified.load(), 1);
+}
+
+TEST_P(GLManagerGeometry, ACurveRecomputesEverySegmentOnTheRenderThread)
+{
+    auto* curve = new Curve({{0, 0}, {0, 1}, {1, 1}, {1, 0}});
+    const GeoObjectID id = add(curve);
+    auto* shape = new Shape(manager.get(), 3);
+    const GeoObjectID other = add(shape);
+    manager->post([&] { curve->resetWork(); }, true);
+    test::MessageCapture capture;
+    manager->recomputeCurveSegments(id);
+    // Another kind of object is left alone; a missing one is reported.
+    manager->recomputeCurveSegments(other);
+    manager->recomputeCurveSegments(GeoObjectID(999));
+    manager->waitForPendingTasks();
+    GeometryWork work;
+    manager->post([&] { work = curve->work(); }, true);
+    // Four segments, sampled for the curve and for the polygon set.
+    EXPECT_EQ(work.samplesWritten,
+              std::uint64_t(4 * (Curve::samplesPerSegment + Curve::polygonSamplesPerSegment)));
+    EXPECT_TRUE(shape->visits().empty());
+    EXPECT_EQ(capture.count(QStringLiteral("GLManager::recomputeCurveSegments ") + missing(GeoObjectID(999))), 1);
+    EXPECT_EQ(capture.count(QStringLiteral("recomputeCurveSegments")), 1);
+}
+
 // A command with a zero identifier does nothing but call back at once, on
 // the calling thread, with zeros; the project stays unmodified.
 TEST_P(GLManagerGeometry, ZeroIdentifiersCallBackAtOnceAndPostNothing)

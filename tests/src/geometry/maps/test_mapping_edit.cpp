@@ -4,6 +4,7 @@
 // where its handles are on the render side.
 
 #include "src/core/glmanager.h"
+#include "src/geometry/curve.h"
 #include "src/geometry/geoobject.h"
 #include "src/geometry/maps/mapping.h"
 #include "src/geometry/maps/mappinggeoobject.h"
@@ -22,6 +23,7 @@
 
 #include <cmath>
 #include <memory>
+#include <string>
 #include <vector>
 
 using namespace OV2;
@@ -422,6 +424,116 @@ TEST_P(MappingEditTest, WholeSelectionDragsAndTransformsReadThePixelSpaceOncePer
         expectPointsMatchHandles();
     }
     EXPECT_NE(probe->coordinates(), start);
+}
+
+// What the render side draws of a curve, copied under its lock.
+struct CurveState
+{
+    std::vector<Coordinates> samples, normals, vertices, polygonVertices, polygonNormals;
+    GeoObject::Triangles triangles, polygonTriangles;
+    Coordinates centre;
+    bool clockwise = false, polygon = false;
+};
+
+CurveState curveState(GLManager& manager, GeoObjectID id)
+{
+    CurveState s;
+    ThreadAwareLocker guard;
+    const auto* curve = dynamic_cast<const Curve*>(manager.geoObject(id, guard));
+    EXPECT_NE(curve, nullptr);
+    if (!curve)
+        return s;
+    s.samples = curve->samples();
+    s.normals = curve->sampleNormals();
+    s.vertices = curve->vertices();
+    s.polygonVertices = curve->polygonVertices();
+    s.polygonNormals = curve->polygonNormals();
+    s.triangles = curve->triangles();
+    s.polygonTriangles = curve->polygonTriangles();
+    s.centre = curve->customCenterRef();
+    s.clockwise = curve->isClockwise();
+    s.polygon = curve->isPolygon();
+    return s;
+}
+
+// Empty when both draw the same, else what differs first.
+std::string curveDifference(const CurveState& a, const CurveState& b)
+{
+    const auto near = [](const std::vector<Coordinates>& x, const std::vector<Coordinates>& y) {
+        if (x.size() != y.size())
+            return false;
+        for (std::size_t i = 0; i < x.size(); ++i)
+            if (std::abs(x[i].x - y[i].x) > 1e-4f || std::abs(x[i].y - y[i].y) > 1e-4f)
+                return false;
+        return true;
+    };
+    if (a.polygon != b.polygon)
+        return "polygon flag";
+    if (a.clockwise != b.clockwise)
+        return "orientation";
+    if (!near(a.samples, b.samples))
+        return "samples";
+    if (!near(a.normals, b.normals))
+        return "normals";
+    if (!near(a.vertices, b.vertices))
+        return "vertices";
+    if (!near(a.polygonVertices, b.polygonVertices))
+        return "polygon vertices";
+    if (!near(a.polygonNormals, b.polygonNormals))
+        return "polygon normals";
+    if (a.triangles != b.triangles || a.polygonTriangles != b.polygonTriangles)
+        return "triangles";
+    if (!near({a.centre}, {b.centre}))
+        return "centre";
+    return {};
+}
+
+TEST_P(MappingEditTest, AnUndoneMoveGivesTheRenderSideCurveBackAsItWas)
+{
+    auto b = polygon(square(0, 0, 0.4f));
+    const MappingGeoObjectID id = create(*b);
+    const GeoObjectID geometry = shape(id)->geoObjectId();
+    expectPointsMatchHandles();
+    const CurveState before = curveState(*manager, geometry);
+    ASSERT_TRUE(before.polygon);
+    MappingPoint* vertex = shape(id)->points()[0];
+    MappingPoint* tangent = shape(id)->points()[1];
+    ASSERT_EQ(vertex->kind(), MappingPointKind::Vertex);
+    ASSERT_EQ(tangent->kind(), MappingPointKind::Tangent);
+
+    struct Case
+    {
+        const char* name;
+        std::vector<std::pair<MappingPoint*, Coordinates>> moves;
+    };
+    // Across the far corner (the outline turns over), a tangent pulled out
+    // (no longer a polygon), and both.
+    const std::vector<Case> cases = {
+        {"a vertex across the shape", {{vertex, {0.7f, -0.7f}}}},
+        {"a tangent pulled out", {{tangent, {0.2f, 0.3f}}}},
+        {"a vertex and its tangent", {{vertex, {0.5f, -0.6f}}, {tangent, {-0.3f, 0.1f}}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<MovedPointDesc> redo, undo;
+        for (const auto& [point, to] : c.moves) {
+            MovedPointDesc m;
+            m.point = point->handleId;
+            m.animationLeft = Coordinates(0, 0);
+            m.animationRight = Coordinates(1920, 1080);
+            m.position = to;
+            redo.push_back(m);
+            m.position = point->coordinates();
+            undo.push_back(m);
+        }
+        runOnce([&](auto done) { map->setPositionAndFineMagnetListOfPointsIfNotLocked(redo, std::nullopt, done); });
+        EXPECT_TRUE(test::spinUntil([&] { return !curveDifference(curveState(*manager, geometry), before).empty(); }));
+        runOnce([&](auto done) { map->setPositionAndFineMagnetListOfPointsIfNotLocked(undo, std::nullopt, done); });
+        // Deferred refreshes of the render side may still be on their way.
+        test::spinUntil([&] { return curveDifference(curveState(*manager, geometry), before).empty(); }, 5000);
+        EXPECT_EQ(curveDifference(curveState(*manager, geometry), before), "");
+        expectPointsMatchHandles();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, MappingEditTest, ::testing::Values(false, true),

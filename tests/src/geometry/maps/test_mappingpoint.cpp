@@ -85,10 +85,21 @@ public:
     void detachClients(RessourceID) override {}
     void setLFOFrequency(RessourceID, float) override {}
     void setLFOPhaseOffset(RessourceID, float) override {}
-    void setLFORange(RessourceID, float, float) override {}
+    void setLFORange(RessourceID id, float minimum, float maximum) override
+    {
+        ranges.push_back({id, minimum, maximum});
+    }
     void setLFOInterSetPhase(RessourceID, float) override {}
     void setInterpolator(RessourceID, const AnyValue&, const AnyValue&, bool) override {}
     void setInterpolatorSource(RessourceID, RessourceID) override {}
+
+    struct Range
+    {
+        RessourceID id;
+        float minimum, maximum;
+    };
+    // Every range the LFOs were given, in order (GUI thread).
+    std::vector<Range> ranges;
 
 private:
     RessourceID m_id;
@@ -429,15 +440,18 @@ TEST_P(MappingPointTest, RangeUpdatesKeepTheMinimumBelowTheMaximum)
     MappingPoint point(nullptr, Coordinates(), MappingPointKind::Vertex);
     std::vector<std::string> order;
     auto* x = point.xParameter();
-    QObject::connect(x, &AnimableParameterBase::minValueChanged,
-                     [&] { order.push_back("min " + std::to_string(int(x->leftValue<float>()))); });
-    QObject::connect(x, &AnimableParameterBase::maxValueChanged,
-                     [&] { order.push_back("max " + std::to_string(int(x->rightValue<float>()))); });
+    // Each signal shows both ends: a listener never sees half a range.
+    const auto ends = [x] {
+        return std::to_string(int(x->leftValue<float>())) + ".." + std::to_string(int(x->rightValue<float>()));
+    };
+    QObject::connect(x, &AnimableParameterBase::minValueChanged, [&] { order.push_back("min " + ends()); });
+    QObject::connect(x, &AnimableParameterBase::maxValueChanged, [&] { order.push_back("max " + ends()); });
     point.setAnimationRange(Coordinates(10, 0), Coordinates(40, 100));
-    EXPECT_EQ(order, (std::vector<std::string>{"min 10", "max 40"}));
+    EXPECT_EQ(order, (std::vector<std::string>{"min 10..40", "max 10..40"}));
     order.clear();
     point.setAnimationRange(Coordinates(50, 0), Coordinates(80, 100)); // 50 >= current right 40
-    EXPECT_EQ(order, (std::vector<std::string>{"max 80", "min 50"}));
+    EXPECT_EQ(order, (std::vector<std::string>{"min 50..80", "max 50..80"}));
+    order.clear();
 
     // A normalised shift of the range: one unit is 540 pixels at 1920 x 1080.
     point.translateAnimationRange(Coordinates(0.5f, 1.0f));
@@ -445,6 +459,33 @@ TEST_P(MappingPointTest, RangeUpdatesKeepTheMinimumBelowTheMaximum)
     EXPECT_NEAR(x->rightValue<float>(), 80.0f + 270.0f, 1e-3f);
     EXPECT_NEAR(point.yParameter()->leftValue<float>(), -540.0f, 1e-3f);
     EXPECT_NEAR(point.yParameter()->rightValue<float>(), 100.0f - 540.0f, 1e-3f);
+    EXPECT_EQ(order, (std::vector<std::string>{"min 320..350", "max 320..350"}));
+}
+
+TEST_P(MappingPointTest, AShiftedRangeRetunesAnAnimatingLFOOnceWithBothEnds)
+{
+    auto host = std::make_shared<FixedIdHost>(RessourceID(7));
+    setAnimationHost(host);
+    MappingPoint point(nullptr, Coordinates(), MappingPointKind::Vertex);
+    int completions = 0;
+    point.setAnimType(0, 1, [&] { ++completions; });
+    ASSERT_TRUE(test::spinUntil([&] { return completions == 1; }));
+    point.setAnimationRange(Coordinates(100, 0), Coordinates(200, 100));
+    host->ranges.clear();
+    // 540 pixels a unit at 1920 x 1080: the whole range jumps past its old
+    // maximum, and the LFO hears of it once, never inverted on the way.
+    point.translateAnimationRange(Coordinates(0.5f, 0.0f));
+    ASSERT_EQ(host->ranges.size(), 1u);
+    EXPECT_EQ(host->ranges[0].id, RessourceID(7));
+    EXPECT_NEAR(host->ranges[0].minimum, 370.0f, 1e-3f);
+    EXPECT_NEAR(host->ranges[0].maximum, 470.0f, 1e-3f);
+    // The fixed Y axis has no source: only the X LFO hears of a shift.
+    host->ranges.clear();
+    point.translateAnimationRange(Coordinates(0.0f, 0.5f));
+    ASSERT_EQ(host->ranges.size(), 1u);
+    EXPECT_NEAR(host->ranges[0].minimum, 370.0f, 1e-3f);
+    EXPECT_NEAR(host->ranges[0].maximum, 470.0f, 1e-3f);
+    EXPECT_NEAR(point.yParameter()->leftValue<float>(), -270.0f, 1e-3f);
 }
 
 TEST_P(MappingPointTest, AnimatedCentreDrivesEveryCurveThatUsesIt)
