@@ -18,6 +18,8 @@ Rectangle {
     property bool oneActivated: false
     // Bumped by every change of the list: names follow places.
     property int revision: 0
+    // The pop-up's items live outside this item's tree.
+    property alias clipBox: clipBox
 
     function refresh() { oneActivated = list ? list.hasOneShaderActivated() : false }
     // A shader dragged below the last one goes to the bottom.
@@ -116,6 +118,7 @@ Rectangle {
         x: root.width - width - 6
         y: 40
         CheckBox {
+            id: clipBox
             objectName: "masterShadersClip"
             text: "Clip master shaders overflow"
             checked: root.sequences ? root.sequences.areMasterShadersClipped : false

@@ -277,7 +277,7 @@ TEST_F(MasterPanel, TheAddButtonAppendsTheChosenFilesInTheirOrder)
     ASSERT_NE(add, nullptr);
     click(add);
     EXPECT_EQ(list->count(), 0) << "nothing chosen, nothing added";
-    chosen = {QStringLiteral("/shaders/a.fs"), QStringLiteral("/shaders/b.fs")};
+    chosen = QStringList {QStringLiteral("/shaders/a.fs"), QStringLiteral("/shaders/b.fs")};
     click(add);
     ASSERT_TRUE(test::spinUntil([&] { return list->count() == 2; }));
     EXPECT_EQ(paths(), chosen);
@@ -322,7 +322,7 @@ TEST_F(MasterPanel, DeletingAllAsksFirstAndADropBelowTheLastMovesToTheBottom)
 
 TEST_F(MasterPanel, TheClippingBoxIsTheSequenceManagersFlag)
 {
-    QObject* box = control("masterShadersClip");
+    QObject* box = root->property("clipBox").value<QObject*>();
     ASSERT_NE(box, nullptr);
     const bool initial = sequences->areMasterShadersClipped();
     EXPECT_EQ(box->property("checked").toBool(), initial);

@@ -236,8 +236,8 @@ TEST_F(Displayer, AutoPlayStartsTheAutoPilotOrTheTimelineFromItsStartAndAResetSt
 
     store.setValue(QLatin1String(SequenceDisplayer::autoPlayModeKey), 0);
     displayer->startAutoPlay();
-    EXPECT_TRUE(timeline->isPlaying());
+    EXPECT_TRUE(spinUntil([&] { return timeline->isPlaying(); }, 5000));
     EXPECT_FALSE(pilot->isActive());
     displayer->resetPlaybackSettings();
-    EXPECT_TRUE(timeline->isStopped());
+    EXPECT_TRUE(spinUntil([&] { return timeline->isStopped(); }, 5000));
 }

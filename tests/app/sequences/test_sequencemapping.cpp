@@ -41,7 +41,7 @@ protected:
                 E = ids->at(1);
                 done = true;
             },
-            {d.get(), e.get()});
+            std::vector<const MappingGeoObjectBlueprint*> {d.get(), e.get()});
         ASSERT_TRUE(spinUntil([&] { return done; }));
         settle();
     }
@@ -84,6 +84,9 @@ TEST_F(SequenceMapping, WritingTheMapFillsTheCurrentGroupAndOneUndoStepGivesTheO
     add(*front, B);
     add(*front, C);
     ASSERT_EQ(ids(), (std::vector<GroupID> {2, 1}));
+    // Objects run front first: the last one added is in front.
+    const std::vector<MappingGeoObjectID> frontObjects = objectsOf(2);
+    ASSERT_EQ(frontObjects, (std::vector<MappingGeoObjectID> {C, B}));
     const RenderGroupID frontRid = front->renderGroupID();
     const RenderGroupID backRid = back->renderGroupID();
     ASSERT_EQ(sequence->currentGroupContent(), front);
@@ -96,8 +99,8 @@ TEST_F(SequenceMapping, WritingTheMapFillsTheCurrentGroupAndOneUndoStepGivesTheO
     EXPECT_EQ(sequence->mappingId(), other);
     EXPECT_GE(changed.count(), 1);
     // Every group let go of the old map's shapes; the current one shows the
-    // new map's, in the map's order.
-    EXPECT_EQ(objectsOf(2), (std::vector<MappingGeoObjectID> {D, E}));
+    // new map's, added in the map's order (so the last one in front).
+    EXPECT_EQ(objectsOf(2), (std::vector<MappingGeoObjectID> {E, D}));
     EXPECT_TRUE(objectsOf(1).empty());
     for (OV_GroupContent* g : sequence->groupContents())
         EXPECT_EQ(g->mappingID(), other);
@@ -107,7 +110,7 @@ TEST_F(SequenceMapping, WritingTheMapFillsTheCurrentGroupAndOneUndoStepGivesTheO
     ASSERT_TRUE(spinUntil([&] { return sequence->mappingId() == mid && objectsOf(2).size() == 2; }));
     settle();
     EXPECT_EQ(ids(), (std::vector<GroupID> {2, 1}));
-    EXPECT_EQ(objectsOf(2), (std::vector<MappingGeoObjectID> {B, C}));
+    EXPECT_EQ(objectsOf(2), frontObjects);
     EXPECT_EQ(objectsOf(1), (std::vector<MappingGeoObjectID> {A}));
     EXPECT_EQ(sequence->getGroupContent(2)->renderGroupID(), frontRid);
     EXPECT_EQ(sequence->getGroupContent(1)->renderGroupID(), backRid);
@@ -118,7 +121,7 @@ TEST_F(SequenceMapping, WritingTheMapFillsTheCurrentGroupAndOneUndoStepGivesTheO
     undo->redoLastUndoneAction();
     ASSERT_TRUE(spinUntil([&] { return sequence->mappingId() == other && objectsOf(2).size() == 2; }));
     settle();
-    EXPECT_EQ(objectsOf(2), (std::vector<MappingGeoObjectID> {D, E}));
+    EXPECT_EQ(objectsOf(2), (std::vector<MappingGeoObjectID> {E, D}));
     EXPECT_TRUE(objectsOf(1).empty());
     EXPECT_EQ(undo->doneCount(), 1u);
 }

@@ -135,7 +135,7 @@ TEST_F(MainWindowTest, TheMasterShadersDockIsTheWindowsMasterList)
     QQuickItem* root = panel->view()->rootObject();
     ASSERT_NE(root, nullptr);
     EXPECT_EQ(root->property("list").value<QObject*>(), static_cast<QObject*>(window->masterShadersListBackend()));
-    QObject* box = root->findChild<QObject*>(QStringLiteral("masterShadersClip"));
+    QObject* box = root->property("clipBox").value<QObject*>();
     ASSERT_NE(box, nullptr);
     const bool initial = sequences->areMasterShadersClipped();
     box->setProperty("checked", !initial);
