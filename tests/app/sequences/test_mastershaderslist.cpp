@@ -81,7 +81,10 @@ protected:
             const GLShaderEffectId id(next++);
             stack.push_back(id);
             stackChanged();
-            done(id);
+            if (holdAnswers)
+                held.push_back([done, id] { done(id); });
+            else
+                done(id);
         };
         auto remove = [this](GLShaderEffectId id) {
             stack.erase(std::find(stack.begin(), stack.end(), id));
@@ -138,6 +141,9 @@ protected:
                 emit action->nameChanged(action->name());
     }
 
+    // While set, the render side's answers wait here.
+    bool holdAnswers = false;
+    std::vector<std::function<void()>> held;
     std::vector<QPointer<AssignableAction>> watched;
     quint32 next = 1;
     std::vector<GLShaderEffectId> stack;
@@ -207,6 +213,20 @@ TEST_F(MasterSwitches, ToggleNamesFollowTheStackAndSwitchedOffRecordsLoadSwitche
     EXPECT_EQ(states(), (std::vector<bool> {true, false}));
     ASSERT_EQ(switched.size(), 1u);
     EXPECT_EQ(switched[0], std::make_pair(list->effectAt(1).value(), false));
+}
+
+TEST_F(MasterSwitches, AShaderMadeForAListReplacedSinceLeavesTheRenderSideToo)
+{
+    holdAnswers = true;
+    list->addShader(QStringLiteral("/shaders/late.fs"), {});
+    ASSERT_EQ(stack.size(), 1u);
+    bool replaced = false;
+    list->loadFromBlueprints({}, [&] { replaced = true; });
+    ASSERT_TRUE(replaced);
+    for (const std::function<void()>& answer : held)
+        answer();
+    EXPECT_EQ(list->count(), 0);
+    EXPECT_TRUE(stack.empty()) << "nothing the list no longer holds is drawn";
 }
 
 namespace {
