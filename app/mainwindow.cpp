@@ -32,6 +32,8 @@
 #include "app/sequences/autopilotsequenceplaylist.h"
 #include "app/sequences/netsynchronizer.h"
 #include "app/sequences/mastershaderslist.h"
+#include "app/sequences/mastershaderslistpanel.h"
+#include "app/sequences/sequenceaudioassetfactory.h"
 #include "app/settings.h"
 #include "app/sequences/sequencemanager.h"
 #include "app/sequences/timelinebackend.h"
@@ -86,6 +88,8 @@
 #include <QRegularExpression>
 #include <QResizeEvent>
 #include <QDockWidget>
+#include <QFileDialog>
+#include <QMessageBox>
 #include <QScreen>
 #include <QShowEvent>
 #include <QThread>
@@ -964,6 +968,26 @@ void MainWindow::createSequenceDisplayer()
         const MainWindow* window = MainWindow::existing();
         return window ? window->masterShadersListBackend() : nullptr;
     });
+    {
+        // The panels' questions: shader files from the library, a yes or no.
+        OV2::PostshaderListBackend::Prompts prompts;
+        prompts.chooseShaderFiles = [] {
+            return QFileDialog::getOpenFileNames(MainWindow::existing(), QStringLiteral("Add Shaders"),
+                                                 OV2::shadersLibraryPath(), QStringLiteral("Shaders (*.fs *.frag *.glsl)"));
+        };
+        prompts.confirm = [](const QString& question) {
+            return QMessageBox::question(MainWindow::existing(), QStringLiteral("Confirm"), question)
+                == QMessageBox::Yes;
+        };
+        OV2::PostshaderListBackend::setPrompts(std::move(prompts));
+        auto* dock = new QDockWidget(QStringLiteral("Master Shaders"), this);
+        dock->setObjectName(QStringLiteral("masterShadersDock"));
+        dock->setWidget(new OV2::MasterShadersListPanel(
+            m_masterShaders.get(), OV2::SequenceManager::exists() ? OV2::SequenceManager::instance() : nullptr, dock));
+        addDockWidget(Qt::RightDockWidgetArea, dock);
+        if (OV2::SequenceManager::exists())
+            m_glManager->setMasterShadersClipping(OV2::SequenceManager::instance()->areMasterShadersClipped());
+    }
     // The auto-pilot walks the manager's grids; off the GUI thread it takes
     // the manager's lock.
     using GridOrder = OV2::AutoPilotBackend::GridOrder;
@@ -1083,6 +1107,28 @@ void MainWindow::createSequenceDisplayer()
     QAction* previous = menu->addAction(QStringLiteral("Play Previous Sequence"));
     previous->setObjectName(QStringLiteral("actionPlayPreviousSequence"));
     connect(previous, &QAction::triggered, backend, &OV2::AutoPilotBackend::seekPrevious);
+    {
+        // The edited sequence's sound, played while the sequence is shown; a
+        // file that cannot be found is kept for the operator to locate.
+        auto assets = std::make_shared<OV2::AssetController>();
+        QAction* audio = menu->addAction(QStringLiteral("Sequence Audio File..."));
+        audio->setObjectName(QStringLiteral("actionSequenceAudioFile"));
+        connect(audio, &QAction::triggered, this, [assets] {
+            const QString path = OV2::AudioHelper::askAudioFilePath();
+            if (path.isEmpty() || !OV2::SequenceManager::exists())
+                return;
+            OV2::SequenceManager::instance()->applyOnEditedSequence([assets, path](OV2::SequenceBackend& seq) {
+                OV2::SequenceAudioAssetFactory::assignFile(*assets, seq.settings(), path);
+            });
+        });
+        QAction* noAudio = menu->addAction(QStringLiteral("Remove Sequence Audio File"));
+        noAudio->setObjectName(QStringLiteral("actionRemoveSequenceAudioFile"));
+        connect(noAudio, &QAction::triggered, this, [] {
+            if (OV2::SequenceManager::exists())
+                OV2::SequenceManager::instance()->applyOnEditedSequence(
+                    [](OV2::SequenceBackend& seq) { seq.settings()->removeAudioFile(); });
+        });
+    }
     QAction* network = menu->addAction(QStringLiteral("Fendral Sync"));
     network->setObjectName(QStringLiteral("actionNetworkSync"));
     network->setCheckable(true);

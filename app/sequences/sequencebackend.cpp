@@ -1,6 +1,10 @@
 #include "app/sequences/sequencebackend.h"
 
+#include "app/Actions/sequenceaction.h"
+#include "app/Actions/undoredostack.h"
+#include "app/Canevas/canvaspainter.h"
 #include "app/Canevas/canvassnapshot.h"
+#include "app/Groups/groupbackend.h"
 #include "app/Groups/abstractgroupobject.h"
 #include "app/Groups/groupcontent.h"
 #include "src/geometry/maps/mapping.h"
@@ -170,6 +174,7 @@ void SequenceBackend::setAsEditedAndDisplayed()
 void SequenceBackend::onDisplayedSequenceChanged()
 {
     if (isDisplayed()) {
+        m_settings->setDisplayed(true);
         emit displayedChanged();
         sendActionFeedback(SharedConstants::SequenceAction::Play, 1.0f);
     }
@@ -179,6 +184,7 @@ void SequenceBackend::onDisplayedSequenceChanged()
 void SequenceBackend::onSequenceUndisplayed(SceneID id)
 {
     if (id == m_id) {
+        m_settings->setDisplayed(false);
         emit displayedChanged();
         sendActionFeedback(SharedConstants::SequenceAction::Play, 0.0f);
     }
@@ -261,7 +267,9 @@ std::vector<OV_GroupContent*> SequenceBackend::groupContents() const
 void SequenceBackend::initNew(MappingID mapping, const std::function<void()>& completion)
 {
     m_initialized = false;
-    setMappingId(mapping);
+    // Groups rebuilt from a record keep their objects.
+    if (mapping != m_mappingId)
+        setMappingId(mapping);
     // "Seq n", n its place in the manager's list from 1.
     if (m_name.isEmpty()) {
         int place = 0;
@@ -378,10 +386,190 @@ std::shared_ptr<SequenceBlueprint> SequenceBackend::blueprint() const
 
 void SequenceBackend::setMappingId(MappingID id)
 {
-    if (id == m_mappingId)
-        return;
+    // The canvas may be warping a player of the map that goes.
+    if (m_initialized && MappingManager::exists() && MappingManager::services().exitWarpingMode)
+        MappingManager::services().exitWarpingMode();
+    for (const std::unique_ptr<OV_GroupContent>& g : m_groups) {
+        g->removeAllGroupObjects(true);
+        g->setMappingID(id);
+    }
     m_mappingId = id;
     emit mappingIdChanged();
+    markModified();
+}
+
+void SequenceBackend::changeMapping(MappingID id, bool addShapesToCurrentGroup, bool pushUndo,
+                                    std::function<void()> completion)
+{
+    std::shared_ptr<const SequenceBlueprint> before;
+    if (pushUndo)
+        before = blueprint();
+    setMappingId(id);
+
+    const QPointer<SequenceBackend> self(this);
+    const SceneID sceneId = m_id;
+    auto finish = [self, sceneId, before, completion] {
+        if (self && before) {
+            std::shared_ptr<const SequenceBlueprint> after = self->blueprint();
+            // Each step rebuilds the sequence it finds again by identifier.
+            auto restore = [sceneId](std::shared_ptr<const SequenceBlueprint> record) {
+                return [sceneId, record](const UndoRedoAction::Completion& done) {
+                    SequenceBackend* target = SequenceManager::exists()
+                                                  ? SequenceManager::instance()->sequence(sceneId)
+                                                  : nullptr;
+                    if (!target) {
+                        done();
+                        return;
+                    }
+                    target->restoreFromBlueprint(record, [done] { done(); });
+                };
+            };
+            if (UndoRedoStack::exists())
+                UndoRedoStack::instance()->pushAction(
+                    std::make_unique<SequenceLambdaAction>(sceneId, restore(after), restore(before)), true);
+        }
+        CanvasPainter::markAllAsDirty();
+        if (completion)
+            completion();
+    };
+    if (!addShapesToCurrentGroup) {
+        finish();
+        return;
+    }
+    std::vector<MappingGeoObjectID> shapes;
+    bool mapExists = false;
+    if (MappingManager::exists())
+        mapExists = MappingManager::instance()->applyToMapping(id, [&shapes](Mapping& map) {
+            shapes = map.mappingGeoObjects().ids();
+        });
+    OV_GroupContent* current = m_currentGroup;
+    if (!mapExists || shapes.empty() || !current) {
+        finish();
+        return;
+    }
+    auto left = std::make_shared<std::size_t>(shapes.size());
+    for (MappingGeoObjectID shape : shapes)
+        current->addGroupObject(shape, [left, finish] {
+            if (--*left == 0)
+                finish();
+        });
+}
+
+void SequenceBackend::clearGroups()
+{
+    {
+        const ThreadAwareLocker guard(m_mutex);
+        m_currentGroup = nullptr;
+        m_currentRenderGroup = RenderGroupID();
+    }
+    GLManager* manager = mappingGLManager();
+    while (!m_groups.empty()) {
+        std::unique_ptr<OV_GroupContent> removed = std::move(m_groups.front());
+        m_groups.erase(m_groups.begin());
+        const RenderGroupID renderGroup = removed->renderGroupID();
+        removed.reset();
+        if (manager)
+            manager->removeRenderGroup(m_id, renderGroup);
+    }
+    resetColourPool();
+}
+
+void SequenceBackend::restoreFromBlueprint(std::shared_ptr<const SequenceBlueprint> blueprint,
+                                           std::function<void()> completion)
+{
+    if (!blueprint) {
+        if (completion)
+            completion();
+        return;
+    }
+    const bool wasInitialized = m_initialized;
+    clearGroups();
+    m_initialized = false;
+    setMappingId(blueprint->mappingId);
+    const QPointer<SequenceBackend> self(this);
+    initFromBlueprint(*blueprint, [self, wasInitialized, completion] {
+        if (self) {
+            self->m_initialized = wasInitialized || self->m_initialized;
+            CanvasPainter::markAllAsDirty();
+            if (wasInitialized)
+                self->markModified();
+        }
+        if (completion)
+            completion();
+    });
+}
+
+bool SequenceBackend::sameName(const QString& a, const QString& b)
+{
+    auto folded = [](const QString& s) {
+        QString out = s.toLower();
+        out.remove(QChar(0x20));
+        return out;
+    };
+    return folded(a) == folded(b);
+}
+
+RenderGroupID SequenceBackend::findRenderGroupIdByName(const QString& name) const
+{
+    for (const std::unique_ptr<OV_GroupContent>& g : m_groups)
+        if (sameName(g->name, name))
+            return g->renderGroupID();
+    return RenderGroupID();
+}
+
+int SequenceBackend::findGroupPositionByName(const QString& name) const
+{
+    const int n = int(m_groups.size());
+    for (int index = 0; index < n; ++index)
+        if (sameName(m_groups[std::size_t(n - 1 - index)]->name, name))
+            return index;
+    return -1;
+}
+
+RenderGroupID SequenceBackend::groupAt(int index) const
+{
+    const int n = int(m_groups.size());
+    if (index < 0 || index >= n)
+        return RenderGroupID();
+    return m_groups[std::size_t(n - 1 - index)]->renderGroupID();
+}
+
+int SequenceBackend::groupIdAtOrder(int order) const
+{
+    for (const std::unique_ptr<OV_GroupContent>& g : m_groups)
+        if (g->order == order)
+            return int(g->groupId);
+    return -1;
+}
+
+bool SequenceBackend::hasRenderGroup(RenderGroupID renderGroup) const
+{
+    return groupIdOf(renderGroup) >= 0;
+}
+
+bool SequenceBackend::applyOnGroupBackend(RenderGroupID renderGroup,
+                                          const std::function<void(GroupBackend*)>& function) const
+{
+    const ThreadAwareLocker guard(m_mutex);
+    for (const std::unique_ptr<OV_GroupContent>& g : m_groups)
+        if (g->renderGroupID() == renderGroup) {
+            if (function)
+                function(g->groupBackend());
+            return true;
+        }
+    return false;
+}
+
+std::vector<BindingDescription> SequenceBackend::bindings() const
+{
+    std::vector<BindingDescription> out;
+    if (m_assignableInterface)
+        out = m_assignableInterface->bindingDescriptions();
+    for (const std::unique_ptr<OV_GroupContent>& g : m_groups)
+        if (const GroupBackend* backend = g->groupBackend())
+            for (BindingDescription& d : backend->bindingDescriptions())
+                out.push_back(std::move(d));
+    return out;
 }
 
 void SequenceBackend::markAsDraft(bool draft)

@@ -29,6 +29,7 @@ class OV_GroupContent;
 namespace OV2 {
 
 class AbstractGroupObject;
+class GroupBackend;
 class SequenceDisplayer;
 struct GroupContentBlueprint;
 struct SequenceBlueprint;
@@ -39,7 +40,7 @@ class SequenceBackend : public QObject
 {
     Q_OBJECT
     Q_PROPERTY(OV2::SceneID id READ id CONSTANT)
-    Q_PROPERTY(OV2::MappingID mappingId READ mappingId NOTIFY mappingIdChanged)
+    Q_PROPERTY(OV2::MappingID mappingId READ mappingId WRITE writeMappingId NOTIFY mappingIdChanged)
     Q_PROPERTY(bool markedAsDraft READ isMarkedAsDraft NOTIFY markedAsDraftChanged)
     Q_PROPERTY(QString name READ name WRITE setName NOTIFY nameChanged)
     Q_PROPERTY(OV2::SequenceSettings* settings READ settings CONSTANT)
@@ -58,8 +59,22 @@ public:
     SceneID id() const { return m_id; }
     // 0 for none.
     MappingID mappingId() const { return m_mappingId; }
-    // Stores the map and announces it when it changes.
+    // Every group lets go of its objects and follows the map; announced and
+    // marks the project modified. No undo record: see changeMapping.
     void setMappingId(MappingID id);
+    // The operator's switch to another map: setMappingId, then (with
+    // addShapesToCurrentGroup) every shape of the map, in the map's order,
+    // into the current group. With pushUndo one already-done step goes on
+    // the history; its undo and redo rebuild the sequence as it was before
+    // and after. The completion runs once, on the GUI thread, also for a
+    // map that does not exist (its id is stored, no shape is added).
+    void changeMapping(MappingID id, bool addShapesToCurrentGroup, bool pushUndo,
+                       std::function<void()> completion = {});
+    // What writing the property does: an undoable switch with the shapes.
+    void writeMappingId(MappingID id) { changeMapping(id, true, true); }
+    // Rebuilds the sequence from the record: its groups are replaced by the
+    // record's, under their identifiers.
+    void restoreFromBlueprint(std::shared_ptr<const SequenceBlueprint> blueprint, std::function<void()> completion);
 
     SequenceSettings* settings() const { return m_settings.get(); }
 
@@ -151,6 +166,25 @@ public:
     int groupPosition(GroupID id) const;
     // The group id of the render group; -1 when absent.
     int groupIdOf(RenderGroupID renderGroup) const;
+    // Names are compared lower-cased, without blanks ("Group 1" finds
+    // "group1"). The render group of the first group, front to back, of
+    // that name; 0 when none.
+    RenderGroupID findRenderGroupIdByName(const QString& name) const;
+    // The index counted from the back (0 the back group) of the first
+    // group of that name scanning from the back; -1 when none.
+    int findGroupPositionByName(const QString& name) const;
+    static bool sameName(const QString& a, const QString& b);
+    // By index counted from the back (0 the back group); 0 for a bad index.
+    RenderGroupID groupAt(int index) const;
+    // The group whose order is the one given; -1 when none.
+    int groupIdAtOrder(int order) const;
+    bool hasRenderGroup(RenderGroupID renderGroup) const;
+    // Runs the function on the backend of the group drawn by the render
+    // group, under the sequence's lock; false when no group has it.
+    bool applyOnGroupBackend(RenderGroupID renderGroup, const std::function<void(GroupBackend*)>& function) const;
+    // The bindable actions of the sequence, then of its groups (front to
+    // back): what the operator loses with the sequence.
+    std::vector<BindingDescription> bindings() const;
     // Makes the group current; nothing for an unknown id.
     void setCurrentGroup(GroupID id);
     // Applies the record's render-group settings to the group; the
@@ -222,6 +256,9 @@ private:
     RenderGroupID m_currentRenderGroup;
     mutable ThreadAwareMutex m_mutex;
     void markModified() const;
+    // Every group goes with its render group; no current group, the colour
+    // pool as new. No signal.
+    void clearGroups();
     void renumberGroups(bool notify);
     void resetColourPool();
 

@@ -1,6 +1,8 @@
 #include "app/sequences/sequencemanager.h"
 
 #include "app/sequences/sequencedisplayer.h"
+#include "src/core/glmanager.h"
+#include "src/geometry/maps/mappinghandle.h"
 
 #include "app/Canevas/canvaspainter.h"
 
@@ -19,6 +21,7 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QPointer>
+#include <QSettings>
 #include <QThread>
 
 #include <algorithm>
@@ -130,6 +133,22 @@ SequenceManager::SequenceManager()
     addDefaultSequencesGrid();
     createAssignableInterface();
     markAsInitialized();
+}
+
+bool SequenceManager::initialMasterShadersClipping()
+{
+    const QSettings store;
+    return store.value(QStringLiteral("defaultSequenceShadersClippping"),
+                       store.value(QStringLiteral("ClipOutputEnabled"), false))
+        .toBool();
+}
+
+void SequenceManager::toggleMasterShadersClipping(bool clipped)
+{
+    m_masterShadersClipped = clipped;
+    if (GLManager* manager = mappingGLManager())
+        manager->setMasterShadersClipping(clipped);
+    emit masterShadersClippingChanged();
 }
 
 void SequenceManager::createAssignableInterface()

@@ -60,6 +60,7 @@ class SequenceManager : public SingletonController<SequenceManager>
     Q_PROPERTY(QList<QObject*> sequencesList READ sequencesForQml NOTIFY sequencesListChanged)
     Q_PROPERTY(bool hasSequenceInClipboard READ hasSequenceInClipboard NOTIFY hasSequenceInClipboardChanged)
     Q_PROPERTY(OV2::AssignableInterfaceBase* assignableInterface READ assignableInterface CONSTANT)
+    Q_PROPERTY(bool areMasterShadersClipped READ areMasterShadersClipped NOTIFY masterShadersClippingChanged)
 
 public:
     using SequenceFunction = std::function<void(SequenceBackend&)>;
@@ -244,8 +245,13 @@ public slots:
     void moveSelectedFaceBackward();
     void moveSelectedFaceToFront();
     void moveSelectedFaceToBack();
+    // Whether the master post-shaders draw only inside the shapes; passed
+    // to the render side's outputs. Starts from the settings.
+    void toggleMasterShadersClipping(bool clipped);
 
 public:
+    bool areMasterShadersClipped() const { return m_masterShadersClipped; }
+
     // ---- the edited sequence
 
     SequenceBackend* editedSequence() const { return m_editedSequence; }
@@ -347,6 +353,7 @@ signals:
     // A sequence is about to be marked as a draft: a displayer showing it
     // stops (directly connected, before the mark).
     void draftAboutToBeMarked(OV2::SequenceBackend* sequence);
+    void masterShadersClippingChanged();
 
 private:
     // The swap and its signals; null leaves nothing edited.
@@ -372,6 +379,8 @@ private:
     std::unique_ptr<AssignableInterfaceBase> m_assignableInterface;
     mutable ThreadAwareMutex m_pendingMutex;
     std::vector<PendingShapeCreation> m_pendingShapeCreations;
+    bool m_masterShadersClipped = initialMasterShadersClipping();
+    static bool initialMasterShadersClipping();
 };
 
 } // namespace OV2

@@ -31,7 +31,15 @@ void SequenceSettings::setSceneCommands(SceneCommands commands)
     g_commands = std::move(commands);
 }
 
-SequenceSettings::SequenceSettings(SceneID scene) : m_scene(scene) {}
+SequenceSettings::SequenceSettings(SceneID scene) : m_scene(scene), m_audioPlayer(AudioHelper::createAudioPlayer()) {}
+
+void SequenceSettings::setDisplayed(bool displayed)
+{
+    if (displayed)
+        m_audioPlayer->restart();
+    else
+        m_audioPlayer->stop();
+}
 
 void SequenceSettings::setTransitionDuration(uint ms)
 {
@@ -91,6 +99,7 @@ void SequenceSettings::removeAudioFile()
     if (m_audioFilePath.isEmpty())
         return;
     m_audioFilePath.clear();
+    m_audioPlayer->removeFile();
     emit audioFilePathChanged();
 }
 

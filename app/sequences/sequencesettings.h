@@ -6,6 +6,7 @@
 // render side for the sequence's scene through the installed commands.
 // GUI thread.
 
+#include "app/sequences/audiohelper.h"
 #include "app/sequences/sequencesettingsblueprint.h"
 #include "src/core/base/ids.h"
 
@@ -50,6 +51,12 @@ public:
     // An empty path does nothing; removeAudioFile clears it.
     void setAudioFilePath(const QString& path);
 
+    // The player of the audio file (the sequence audio asset factory gives
+    // it its file). Shown: it plays from the start; hidden: it stops and
+    // rewinds.
+    AudioHelper::AudioPlayer* audioPlayer() const { return m_audioPlayer.get(); }
+    void setDisplayed(bool displayed);
+
     std::shared_ptr<SequenceSettingsBlueprint> blueprint() const;
     // An empty audio path keeps the current one.
     void loadBlueprint(const SequenceSettingsBlueprint& blueprint, const std::function<void()>& completion);
@@ -71,6 +78,7 @@ private:
     QString m_audioFilePath;
     std::shared_ptr<ShaderBlueprint> m_transitionShader;
     std::vector<std::shared_ptr<PostShaderBlueprint>> m_postshaders;
+    std::unique_ptr<AudioHelper::AudioPlayer> m_audioPlayer;
 };
 
 } // namespace OV2

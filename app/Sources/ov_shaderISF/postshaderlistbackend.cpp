@@ -35,6 +35,75 @@ PostshaderListBackend::PostshaderListBackend(Finder finder, Add add, Remove remo
 
 PostshaderListBackend::~PostshaderListBackend() = default;
 
+namespace {
+PostshaderListBackend::Prompts& promptStore()
+{
+    static PostshaderListBackend::Prompts prompts;
+    return prompts;
+}
+} // namespace
+
+void PostshaderListBackend::setPrompts(Prompts prompts)
+{
+    promptStore() = std::move(prompts);
+}
+
+const PostshaderListBackend::Prompts& PostshaderListBackend::prompts()
+{
+    return promptStore();
+}
+
+void PostshaderListBackend::addNewShaders()
+{
+    const Prompts& p = prompts();
+    if (!p.chooseShaderFiles)
+        return;
+    // The render side appends in the order asked.
+    for (const QString& path : p.chooseShaderFiles())
+        if (!path.isEmpty())
+            addShader(path, [path](bool added) {
+                if (!added)
+                    qWarning().noquote() << "Could not add the shader" << path;
+            });
+}
+
+void PostshaderListBackend::promptDeleteAllShaders(const QString& question)
+{
+    if (m_entries.empty())
+        return;
+    const Prompts& p = prompts();
+    if (p.confirm && p.confirm(question))
+        removeAllShaders();
+}
+
+void PostshaderListBackend::removeAllShaders()
+{
+    if (m_entries.empty())
+        return;
+    // Additions still on their way belong to the list that is gone.
+    ++m_generation;
+    std::vector<Entry> removed = std::move(m_entries);
+    m_entries.clear();
+    for (const Entry& e : removed)
+        if (m_remove)
+            m_remove(e.effect);
+    emit listChanged();
+}
+
+void PostshaderListBackend::moveShaderOnBottom(int index)
+{
+    if (index < 0 || index >= int(m_entries.size()))
+        return;
+    moveShader(index, int(m_entries.size()) - 1);
+}
+
+QString PostshaderListBackend::shaderPath(int index) const
+{
+    if (index < 0 || index >= int(m_entries.size()))
+        return QString();
+    return m_entries[std::size_t(index)].record->shaderPath;
+}
+
 int PostshaderListBackend::indexOf(GLShaderEffectId effect) const
 {
     for (std::size_t i = 0; i < m_entries.size(); ++i)
@@ -187,6 +256,10 @@ void PostshaderListBackend::addRecord(std::shared_ptr<PostShaderBlueprint> recor
                 added = true;
             } else if (id.value() == 0) {
                 qWarning().noquote() << "Could not load post shader" << record->shaderPath;
+            } else if (self && self->m_remove) {
+                // Made for a list that has been replaced or emptied since:
+                // the render side must not keep drawing it.
+                self->m_remove(id);
             }
             if (*finish)
                 (*finish)(added);

@@ -13,6 +13,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -44,6 +45,17 @@ public:
     using ShaderInterface = AssignableInterface<SharedConstants::PostShaderAction>;
     using ListInterface = AssignableInterface<SharedConstants::PostShaderListAction>;
 
+    // What the panels ask the operator: shader files to add (empty: none
+    // chosen) and a yes or no to a question. Installed by the main window;
+    // without them nothing is added and nothing is deleted.
+    struct Prompts
+    {
+        std::function<QStringList()> chooseShaderFiles;
+        std::function<bool(const QString& question)> confirm;
+    };
+    static void setPrompts(Prompts prompts);
+    static const Prompts& prompts();
+
     PostshaderListBackend(Finder finder, Add add, Remove remove, Position position, Move move,
                           LearnableName learnableName, Connect connect, bool forRenderGroups,
                           std::vector<std::string> initial, QObject* parent);
@@ -62,8 +74,17 @@ public:
 
     // Appends a shader; done(success) runs once on the GUI thread.
     void addShader(const QString& path, std::function<void(bool)> done);
-    void removeShader(int index);
-    void moveShader(int from, int to);
+    Q_INVOKABLE void removeShader(int index);
+    Q_INVOKABLE void moveShader(int from, int to);
+    Q_INVOKABLE void removeAllShaders();
+    // The panel's calls: the operator's choice of files appended in their
+    // order; every shader deleted once the operator agrees; a shader
+    // dropped below the last one.
+    Q_INVOKABLE void addNewShaders();
+    Q_INVOKABLE void promptDeleteAllShaders(const QString& question);
+    Q_INVOKABLE void moveShaderOnBottom(int index);
+    // The shader file of an entry (empty for a bad index).
+    Q_INVOKABLE QString shaderPath(int index) const;
     // Replaces the list by the records, in order; done runs once on the GUI
     // thread when every shader was asked for (a shader that failed to load
     // is left out and logged).
@@ -71,8 +92,8 @@ public:
 
     // ---- switching. A shader's state is its record's "enabled" flag; the
     // render side follows it. Switching is not undoable.
-    bool isShaderActivated(int index) const;
-    void setShaderActivated(int index, bool activated);
+    Q_INVOKABLE bool isShaderActivated(int index) const;
+    Q_INVOKABLE void setShaderActivated(int index, bool activated);
     Q_INVOKABLE bool hasOneShaderActivated() const;
     // By default the map side's GL manager switches the effects.
     void setActivator(Activate activate) { m_activate = std::move(activate); }
@@ -82,7 +103,7 @@ public:
     // list's switch for all (ActivateAll) exists only once asked for: the
     // prefix with every "Shader" made "AllShaders", then "/ Toggle". It
     // switches every shader off when one is on, else every one on.
-    QString shaderName(int index) const;
+    Q_INVOKABLE QString shaderName(int index) const;
     ShaderInterface* shaderAssignableInterface(int index) const;
     void createAssignableInterface();
     AssignableInterfaceBase* assignableInterface() const { return m_interface.get(); }

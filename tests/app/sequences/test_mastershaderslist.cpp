@@ -1,5 +1,8 @@
-// The names of the master post-shaders and of their actions.
+// The names of the master post-shaders and of their actions, and the
+// panel's calls on the list.
 #include "app/sequences/mastershaderslist.h"
+#include "app/sequences/mastershaderslistpanel.h"
+#include "app/sequences/sequencemanager.h"
 #include "app/sequences/callbackassignableaction.h"
 #include "src/core/glmanager.h"
 #include "src/geometry/maps/mappinghandle.h"
@@ -10,6 +13,8 @@
 #include <gtest/gtest.h>
 
 #include <QPointer>
+#include <QQuickItem>
+#include <QQuickWidget>
 #include <QSignalSpy>
 
 #include <algorithm>
@@ -76,7 +81,10 @@ protected:
             const GLShaderEffectId id(next++);
             stack.push_back(id);
             stackChanged();
-            done(id);
+            if (holdAnswers)
+                held.push_back([done, id] { done(id); });
+            else
+                done(id);
         };
         auto remove = [this](GLShaderEffectId id) {
             stack.erase(std::find(stack.begin(), stack.end(), id));
@@ -133,6 +141,9 @@ protected:
                 emit action->nameChanged(action->name());
     }
 
+    // While set, the render side's answers wait here.
+    bool holdAnswers = false;
+    std::vector<std::function<void()>> held;
     std::vector<QPointer<AssignableAction>> watched;
     quint32 next = 1;
     std::vector<GLShaderEffectId> stack;
@@ -202,4 +213,143 @@ TEST_F(MasterSwitches, ToggleNamesFollowTheStackAndSwitchedOffRecordsLoadSwitche
     EXPECT_EQ(states(), (std::vector<bool> {true, false}));
     ASSERT_EQ(switched.size(), 1u);
     EXPECT_EQ(switched[0], std::make_pair(list->effectAt(1).value(), false));
+}
+
+TEST_F(MasterSwitches, AShaderMadeForAListReplacedSinceLeavesTheRenderSideToo)
+{
+    holdAnswers = true;
+    list->addShader(QStringLiteral("/shaders/late.fs"), {});
+    ASSERT_EQ(stack.size(), 1u);
+    bool replaced = false;
+    list->loadFromBlueprints({}, [&] { replaced = true; });
+    ASSERT_TRUE(replaced);
+    for (const std::function<void()>& answer : held)
+        answer();
+    EXPECT_EQ(list->count(), 0);
+    EXPECT_TRUE(stack.empty()) << "nothing the list no longer holds is drawn";
+}
+
+namespace {
+
+// The panel over the stack above, its questions answered here.
+class MasterPanel : public MasterSwitches
+{
+protected:
+    void SetUp() override
+    {
+        MasterSwitches::SetUp();
+        saved = PostshaderListBackend::prompts();
+        PostshaderListBackend::Prompts prompts;
+        prompts.chooseShaderFiles = [this] { return chosen; };
+        prompts.confirm = [this](const QString& question) {
+            questions << question;
+            return answer;
+        };
+        PostshaderListBackend::setPrompts(prompts);
+        sequences = std::make_unique<SequenceManager>();
+        panel = std::make_unique<MasterShadersListPanel>(list.get(), sequences.get());
+        ASSERT_TRUE(panel->view()->errors().isEmpty()) << panel->view()->errors().first().toString().toStdString();
+        root = panel->view()->rootObject();
+        ASSERT_NE(root, nullptr);
+    }
+    void TearDown() override
+    {
+        panel.reset();
+        sequences.reset();
+        PostshaderListBackend::setPrompts(saved);
+    }
+    QObject* control(const char* name) const
+    {
+        QObject* found = root->findChild<QObject*>(QLatin1String(name));
+        EXPECT_NE(found, nullptr) << name;
+        return found;
+    }
+    // What a click on the control does.
+    static void click(QObject* button) { QMetaObject::invokeMethod(button, "clicked"); }
+    // What the operator's toggle of a switch or a box does.
+    static void toggleTo(QObject* toggle, bool checked)
+    {
+        toggle->setProperty("checked", checked);
+        QMetaObject::invokeMethod(toggle, "toggled");
+    }
+    QStringList paths() const
+    {
+        QStringList out;
+        for (int i = 0; i < list->count(); ++i)
+            out << list->shaderPath(i);
+        return out;
+    }
+
+    PostshaderListBackend::Prompts saved;
+    QStringList chosen;
+    QStringList questions;
+    bool answer = false;
+    std::unique_ptr<SequenceManager> sequences;
+    std::unique_ptr<MasterShadersListPanel> panel;
+    QQuickItem* root = nullptr;
+};
+
+} // namespace
+
+TEST_F(MasterPanel, TheAddButtonAppendsTheChosenFilesInTheirOrder)
+{
+    QObject* add = control("masterShadersAdd");
+    ASSERT_NE(add, nullptr);
+    click(add);
+    EXPECT_EQ(list->count(), 0) << "nothing chosen, nothing added";
+    chosen = QStringList {QStringLiteral("/shaders/a.fs"), QStringLiteral("/shaders/b.fs")};
+    click(add);
+    ASSERT_TRUE(test::spinUntil([&] { return list->count() == 2; }));
+    EXPECT_EQ(paths(), chosen);
+    EXPECT_EQ(stack.size(), 2u);
+    EXPECT_EQ(list->shaderName(1), "Master / Shader 2");
+}
+
+TEST_F(MasterPanel, TheGlobalSwitchTurnsAllOffAndOnAndFollowsTheList)
+{
+    addShaders(2);
+    QObject* all = control("masterShadersSwitch");
+    ASSERT_NE(all, nullptr);
+    EXPECT_TRUE(test::spinUntil([&] { return all->property("checked").toBool(); }));
+    toggleTo(all, false);
+    EXPECT_EQ(states(), (std::vector<bool> {false, false}));
+    toggleTo(all, true);
+    EXPECT_EQ(states(), (std::vector<bool> {true, true}));
+    // A shader switched off elsewhere is read back by the panel.
+    list->activateAllShaders(false);
+    EXPECT_TRUE(test::spinUntil([&] { return !all->property("checked").toBool(); }));
+}
+
+TEST_F(MasterPanel, DeletingAllAsksFirstAndADropBelowTheLastMovesToTheBottom)
+{
+    addShaders(3);
+    QObject* cross = control("masterShadersDeleteAll");
+    ASSERT_NE(cross, nullptr);
+    click(cross);
+    ASSERT_EQ(questions, QStringList {"Are you sure you want to delete all master shaders?"});
+    EXPECT_EQ(list->count(), 3) << "refused: nothing deleted";
+
+    const QStringList before = paths();
+    QMetaObject::invokeMethod(root, "dropOnBottom", Q_ARG(QVariant, 0));
+    EXPECT_EQ(paths(), (QStringList {before[1], before[2], before[0]}));
+    EXPECT_EQ(stack.front().value(), list->effectAt(0).value()) << "the render side moved along";
+
+    answer = true;
+    click(cross);
+    EXPECT_EQ(list->count(), 0);
+    EXPECT_TRUE(stack.empty()) << "every shader left the render side";
+}
+
+TEST_F(MasterPanel, TheClippingBoxIsTheSequenceManagersFlag)
+{
+    QObject* box = root->property("clipBox").value<QObject*>();
+    ASSERT_NE(box, nullptr);
+    const bool initial = sequences->areMasterShadersClipped();
+    EXPECT_EQ(box->property("checked").toBool(), initial);
+    QSignalSpy changed(sequences.get(), &SequenceManager::masterShadersClippingChanged);
+    toggleTo(box, !initial);
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_EQ(sequences->areMasterShadersClipped(), !initial);
+    sequences->toggleMasterShadersClipping(initial);
+    EXPECT_TRUE(test::spinUntil([&] { return box->property("checked").toBool() == initial; }));
 }

@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QXmlStreamWriter>
 
@@ -180,4 +181,63 @@ TEST_F(Displayer, SecondsToBeatsFollowsTheTempo)
     displayer->setBPM(150);
     ASSERT_TRUE(tempoIs(150));
     EXPECT_FLOAT_EQ(displayer->secondsToBeats(2.0f), 5.0f);
+}
+
+TEST_F(Displayer, ResetsTheLinkSwitchAndTheSequenceThatEditsReachWhenNoneIsShown)
+{
+    displayer->setBPM(90);
+    ASSERT_TRUE(tempoIs(90));
+    displayer->resetTempo();
+    EXPECT_TRUE(tempoIs(120));
+
+    QSignalSpy linked(displayer.get(), &SequenceDisplayer::abletonLinkEnabled);
+    displayer->enableAbletonLink(true);
+    EXPECT_TRUE(link.isEnabled());
+    ASSERT_TRUE(linked.count() >= 1 || linked.wait(5000));
+    EXPECT_TRUE(displayer->isAbletonLinkEnabled());
+    displayer->enableAbletonLink(false);
+    EXPECT_FALSE(link.isEnabled());
+
+    SequenceBackend alone(SceneID(3));
+    std::vector<SceneID> reached;
+    auto record = [&](SequenceBackend& seq) { reached.push_back(seq.id()); };
+    EXPECT_FALSE(displayer->applyOnDisplayedOrEditedSequence(record)) << "nothing shown and no manager";
+    displayer->displaySequence(&alone);
+    EXPECT_TRUE(displayer->applyOnDisplayedOrEditedSequence(record));
+    EXPECT_EQ(reached, (std::vector<SceneID> {SceneID(3)}));
+    engine->setDisplayedSequence(nullptr);
+}
+
+TEST_F(Displayer, AutoPlayStartsTheAutoPilotOrTheTimelineFromItsStartAndAResetStopsBoth)
+{
+    QSettings& store = currentSettings().store();
+    const QVariant saved = store.value(QLatin1String(SequenceDisplayer::autoPlayModeKey));
+    struct Restore
+    {
+        QSettings& store;
+        QVariant saved;
+        ~Restore()
+        {
+            if (saved.isValid())
+                store.setValue(QLatin1String(SequenceDisplayer::autoPlayModeKey), saved);
+            else
+                store.remove(QLatin1String(SequenceDisplayer::autoPlayModeKey));
+        }
+    } restore {store, saved};
+
+    AutoPilotBackend* pilot = displayer->autoPilotBackend();
+    store.setValue(QLatin1String(SequenceDisplayer::autoPlayModeKey), 1);
+    displayer->startAutoPlay();
+    EXPECT_TRUE(pilot->isActive());
+    EXPECT_FALSE(timeline->isPlaying());
+
+    displayer->resetPlaybackSettings();
+    EXPECT_FALSE(pilot->isActive()) << "a new project starts with the auto-pilot off";
+
+    store.setValue(QLatin1String(SequenceDisplayer::autoPlayModeKey), 0);
+    displayer->startAutoPlay();
+    EXPECT_TRUE(spinUntil([&] { return timeline->isPlaying(); }, 5000));
+    EXPECT_FALSE(pilot->isActive());
+    displayer->resetPlaybackSettings();
+    EXPECT_TRUE(spinUntil([&] { return timeline->isStopped(); }, 5000));
 }

@@ -6,7 +6,9 @@
 #include "app/settings.h"
 #include "app/controllersfabric.h"
 #include "app/mainwindow.h"
+#include "app/Sources/ov_shaderISF/postshaderlistbackend.h"
 #include "app/sequences/autopilotbackend.h"
+#include "app/sequences/mastershaderslistpanel.h"
 #include "app/sequences/netsynchronizer.h"
 #include "app/sequences/playbackengine.h"
 #include "app/sequences/sequencedisplayer.h"
@@ -22,6 +24,8 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QQuickItem>
+#include <QQuickWidget>
 #include <QSignalSpy>
 
 using namespace OV2;
@@ -108,6 +112,39 @@ TEST_F(MainWindowTest, ThePlaybackMenuDrivesTheAutoPilotAndTheBar)
     }));
     autoPilot->trigger();
     EXPECT_FALSE(pilot->isActive());
+
+    OV2::applicationPostRoutine();
+    EXPECT_EQ(OV2::installedMainWindow(), nullptr);
+    controllersFabricInstance.reset();
+}
+
+// The window's "Master Shaders" dock shows the master list and its clipping
+// box is the manager's flag; the Playback menu offers the edited sequence's
+// sound.
+TEST_F(MainWindowTest, TheMasterShadersDockIsTheWindowsMasterList)
+{
+    OV2::installControllersFabric();
+    OV2::installMainWindow(makeWindow().release());
+    MainWindow* window = OV2::installedMainWindow();
+    ASSERT_TRUE(showAndInitialize(*window));
+    SequenceManager* sequences = SequenceManager::instance();
+
+    auto* panel = window->findChild<MasterShadersListPanel*>(QStringLiteral("masterShadersPanel"));
+    ASSERT_NE(panel, nullptr);
+    ASSERT_TRUE(panel->view()->errors().isEmpty());
+    QQuickItem* root = panel->view()->rootObject();
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(root->property("list").value<QObject*>(), static_cast<QObject*>(window->masterShadersListBackend()));
+    QObject* box = root->property("clipBox").value<QObject*>();
+    ASSERT_NE(box, nullptr);
+    const bool initial = sequences->areMasterShadersClipped();
+    box->setProperty("checked", !initial);
+    QMetaObject::invokeMethod(box, "toggled");
+    EXPECT_EQ(sequences->areMasterShadersClipped(), !initial);
+    sequences->toggleMasterShadersClipping(initial);
+
+    for (const char* name : {"actionSequenceAudioFile", "actionRemoveSequenceAudioFile"})
+        EXPECT_NE(window->findChild<QAction*>(QLatin1String(name)), nullptr) << name;
 
     OV2::applicationPostRoutine();
     EXPECT_EQ(OV2::installedMainWindow(), nullptr);

@@ -1,0 +1,39 @@
+#pragma once
+
+// How a sequence's audio file enters the project's assets: a found file is
+// stored in the settings and loaded by their player; a missing one is only
+// remembered, so that the operator can locate it later.
+
+#include "app/SaveLoad/assetmanager.h"
+
+#include <QPointer>
+
+namespace OV2 {
+
+class SequenceSettings;
+
+class SequenceAudioAssetFactory : public AssetFactory
+{
+    Q_OBJECT
+public:
+    static constexpr int AudioKind = 4;
+
+    // The settings are not owned; a factory whose settings went does
+    // nothing but complete.
+    explicit SequenceAudioAssetFactory(SequenceSettings* settings);
+
+    // The path is stored, the player loads it and the project is modified.
+    void createAsset(const QString& path, std::function<void()> completion) override;
+    // The path is stored; nothing is loaded and the project is unchanged.
+    void createMissingAsset(const QString& path, std::function<void()> completion) override;
+
+    // The operator's choice of a file for the settings, through the asset
+    // table: a file that cannot be found is kept as missing.
+    static void assignFile(AssetController& assets, SequenceSettings* settings, const QString& path,
+                           std::function<void(bool found)> completion = {});
+
+private:
+    QPointer<SequenceSettings> m_settings;
+};
+
+} // namespace OV2

@@ -1,0 +1,128 @@
+import QtQuick 2.15
+import QtQuick.Controls 2.15
+import QtQuick.Layouts 1.15
+
+// The master post-shaders, drawn over whatever sequence is shown: a switch
+// for all of them, one row per shader (its switch and its cross), a cross
+// that deletes them all, and the clipping choice in the settings pop-up.
+Rectangle {
+    id: root
+    objectName: "masterShadersPanelRoot"
+    width: 300
+    height: 260
+    color: "#15191f"
+
+    property var list: masterShadersListBackend
+    property var sequences: sequenceManagerInstance
+    property int count: list ? list.count : 0
+    property bool oneActivated: false
+    // Bumped by every change of the list: names follow places.
+    property int revision: 0
+    // The pop-up's items live outside this item's tree.
+    property alias clipBox: clipBox
+
+    function refresh() { oneActivated = list ? list.hasOneShaderActivated() : false }
+    // A shader dragged below the last one goes to the bottom.
+    function dropOnBottom(index) { if (list) list.moveShaderOnBottom(index) }
+
+    Connections {
+        target: root.list
+        function onListChanged() { root.revision++; root.refresh() }
+        function onShaderActivatedChanged() { root.refresh() }
+    }
+    Component.onCompleted: refresh()
+
+    ColumnLayout {
+        anchors.fill: parent
+        anchors.margins: 6
+        spacing: 4
+
+        RowLayout {
+            Layout.fillWidth: true
+            ColumnLayout {
+                spacing: 0
+                Label { text: "Master Shaders"; color: "#e6e6e6"; font.bold: true }
+                Label { text: "all sequences"; color: "#8a8f98"; font.pixelSize: 10 }
+            }
+            Item { Layout.fillWidth: true }
+            Switch {
+                id: allSwitch
+                objectName: "masterShadersSwitch"
+                enabled: root.count > 0
+                checked: root.oneActivated
+                onToggled: { root.list.activateAllShaders(checked); root.refresh() }
+            }
+            ToolButton {
+                objectName: "masterShadersAdd"
+                text: "+"
+                onClicked: root.list.addNewShaders()
+            }
+            ToolButton {
+                objectName: "masterShadersDeleteAll"
+                text: "\u2715"
+                enabled: root.count > 0
+                onClicked: root.list.promptDeleteAllShaders("Are you sure you want to delete all master shaders?")
+            }
+            ToolButton {
+                objectName: "masterShadersSettings"
+                text: "\u2699"
+                onClicked: settingsPopup.open()
+            }
+        }
+
+        ListView {
+            id: shaders
+            objectName: "masterShadersRows"
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            clip: true
+            model: root.count
+            delegate: Rectangle {
+                id: row
+                property int rowIndex: index
+                width: shaders.width
+                height: 28
+                color: dragArea.drag.active ? "#2a303a" : "transparent"
+                Drag.active: dragArea.drag.active
+                Drag.source: row
+                Drag.hotSpot.y: height / 2
+                RowLayout {
+                    anchors.fill: parent
+                    Label {
+                        Layout.fillWidth: true
+                        color: "#e6e6e6"
+                        elide: Text.ElideRight
+                        text: root.list && root.revision >= 0 ? root.list.shaderName(row.rowIndex) : ""
+                        MouseArea { id: dragArea; anchors.fill: parent; drag.target: row; drag.axis: Drag.YAxis
+                                    onReleased: { row.Drag.drop(); row.x = 0; row.y = row.rowIndex * row.height } }
+                    }
+                    Switch {
+                        checked: root.list && root.revision >= 0 ? root.list.isShaderActivated(row.rowIndex) : false
+                        onToggled: { root.list.setShaderActivated(row.rowIndex, checked); root.refresh() }
+                    }
+                    ToolButton { text: "\u2715"; onClicked: root.list.removeShader(row.rowIndex) }
+                }
+            }
+            footer: DropArea {
+                objectName: "masterShadersBottomDrop"
+                width: shaders.width
+                height: 28
+                onDropped: if (drop.source && drop.source.rowIndex !== undefined) root.dropOnBottom(drop.source.rowIndex)
+            }
+        }
+    }
+
+    Popup {
+        id: settingsPopup
+        objectName: "masterShadersSettingsPopup"
+        x: root.width - width - 6
+        y: 40
+        CheckBox {
+            id: clipBox
+            objectName: "masterShadersClip"
+            text: "Clip master shaders overflow"
+            checked: root.sequences ? root.sequences.areMasterShadersClipped : false
+            onToggled: if (root.sequences) root.sequences.toggleMasterShadersClipping(checked)
+        }
+    }
+}
