@@ -26,6 +26,7 @@
 #include "app/Interface/ov_mediapanel/ov_sourcesbinpanel.h"
 #include "app/Actions/deletesourcesaction.h"
 #include "app/Actions/editmenuactions.h"
+#include "app/Actions/movetogroupsequenceaction.h"
 #include "app/sequences/playbackengine.h"
 #include "app/sequences/sequencedisplayer.h"
 #include "app/sequences/autopilotbackend.h"
@@ -356,6 +357,7 @@ void createGroupsMenu(QMainWindow& window)
         [](Manager& m) { m.moveSelectedFaceToFront(); });
     add(QStringLiteral("Send to Back"), "actionMoveSelectionToBack",
         [](Manager& m) { m.moveSelectedFaceToBack(); });
+    OV2::addMoveSelectionToGroupMenu(groups);
     groups->addSeparator();
     OV2::addGroupEffectsResetAction(groups, &window);
     OV2::addGroupColourAction(groups, &window);

@@ -19,6 +19,7 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -26,6 +27,7 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 using namespace OV2;
@@ -214,15 +216,17 @@ static void BM_Fire1000Cues(benchmark::State& state)
             std::condition_variable cv;
             std::vector<Clock::time_point> when(cues);
             std::vector<qint64> at(cues);
+            std::vector<TimelineCueID> firedIds(cues);
             std::atomic<int> count {0};
             Clock::time_point start;
             QObject::connect(&timeline, &TimelineBackend::cueFired, &timeline,
-                             [&](TimelineCueID, qint64 playhead) {
+                             [&](TimelineCueID id, qint64 playhead) {
                                  const int k = count.fetch_add(1);
                                  if (k >= cues)
                                      return;
                                  when[k] = Clock::now();
                                  at[k] = playhead;
+                                 firedIds[k] = id;
                                  if (k + 1 == cues) {
                                      std::lock_guard<std::mutex> g(m);
                                      cv.notify_all();
@@ -236,13 +240,23 @@ static void BM_Fire1000Cues(benchmark::State& state)
             });
             while (!queued)
                 std::this_thread::yield();
+            // Each cue is measured against its own timestamp, not the
+            // playhead it fired at (a late timer moves the playhead on).
+            std::unordered_map<quint32, qint64> stampOf;
+            for (const TimelineCue* c : timeline.cuesInOrder())
+                stampOf[c->id().value()] = c->timestamp();
             timeline.play();
             std::unique_lock<std::mutex> lock(m);
             cv.wait_for(lock, std::chrono::seconds(60), [&] { return count >= cues; });
             double sum = 0;
-            for (int k = 0; k < cues; ++k)
-                sum += std::chrono::duration<double, std::milli>(when[k] - (start + std::chrono::milliseconds(at[k]))).count();
-            timelineLate = sum / cues;
+            const int got = std::min(count.load(), cues);
+            for (int k = 0; k < got; ++k)
+                sum += std::chrono::duration<double, std::milli>(
+                           when[k] - (start + std::chrono::milliseconds(stampOf[firedIds[k].value()])))
+                           .count();
+            timelineLate = got ? sum / got : 0;
+            if (got < cues)
+                std::printf("  only %d of %d cues fired\n", got, cues);
             int repeated = 0;
             for (int k = 1; k < cues; ++k)
                 if (at[k] <= at[k - 1])

@@ -1,8 +1,11 @@
 #include "app/Actions/movetogroupsequenceaction.h"
 
 #include "app/Actions/undoredostack.h"
+#include "app/Groups/groupcontent.h"
 #include "app/sequences/sequencebackend.h"
 #include "src/geometry/maps/mappingmanager.h"
+
+#include <QMenu>
 
 #include <algorithm>
 #include <memory>
@@ -64,12 +67,25 @@ void MoveToGroupSequenceAction::selectMoved() const
         MappingManager::instance()->setMappingGeoObjectSelected(m_mappingId, t.shape, true);
 }
 
+std::vector<GroupPlace> groupPlacesInSequence(MappingID mappingId, SceneID sceneId,
+                                              const std::vector<TransferedObject>& transfers)
+{
+    std::vector<MappingGeoObjectID> shapes;
+    for (const TransferedObject& t : transfers)
+        shapes.push_back(t.shape);
+    std::vector<GroupPlace> places = groupPlacesOf(mappingId, shapes);
+    places.erase(std::remove_if(places.begin(), places.end(), [sceneId](const GroupPlace& p) { return p.scene != sceneId; }),
+                 places.end());
+    return places;
+}
+
 void MoveToGroupSequenceAction::doRedo(const Completion& done)
 {
     if (!SequenceManager::exists()) {
         done();
         return;
     }
+    m_places = groupPlacesInSequence(m_mappingId, m_sceneId, m_transfers);
     SequenceManager::instance()->moveObjectsToGroup(m_sceneId, m_targetGroup, m_transfers, [this, done] {
         if (SequenceManager::exists())
             SequenceManager::instance()->applyOnSequence(m_sceneId, [this](SequenceBackend& seq) {
@@ -89,14 +105,39 @@ void MoveToGroupSequenceAction::doUndo(const Completion& done)
         done();
         return;
     }
+    // Each shape leaves the target for the group it came from, then takes
+    // its former place in that group's order.
     auto left = std::make_shared<std::size_t>(m_transfers.size());
     for (const TransferedObject& t : m_transfers)
-        SequenceManager::instance()->moveObjectsToGroup(m_sceneId, t.group, {t}, [this, left, done] {
-            if (--*left != 0)
-                return;
-            selectMoved();
-            done();
-        });
+        SequenceManager::instance()->moveObjectsToGroup(m_sceneId, t.group, {TransferedObject {m_targetGroup, t.shape}},
+                                                        [this, left, done] {
+                                                            if (--*left != 0)
+                                                                return;
+                                                            restoreGroupPlaces(m_places);
+                                                            selectMoved();
+                                                            done();
+                                                        });
+}
+
+QMenu* addMoveSelectionToGroupMenu(QMenu* parent)
+{
+    QMenu* menu = parent->addMenu(QStringLiteral("Move Selection to Group"));
+    menu->setObjectName(QStringLiteral("menuMoveSelectionToGroup"));
+    QObject::connect(menu, &QMenu::aboutToShow, menu, [menu] {
+        menu->clear();
+        const SequenceBackend* seq = SequenceManager::exists() ? SequenceManager::instance()->editedSequence() : nullptr;
+        if (!seq)
+            return;
+        for (const OV_GroupContent* g : seq->groupContents()) {
+            const quint32 id = g->groupId;
+            const QString text = g->name.isEmpty() ? QStringLiteral("Group %1").arg(id) : g->name;
+            QAction* entry = menu->addAction(text);
+            entry->setData(id);
+            QObject::connect(entry, &QAction::triggered, menu,
+                             [id] { MoveToGroupSequenceAction::moveSelectedObjectsToGroup(id, {}); });
+        }
+    });
+    return menu;
 }
 
 } // namespace OV2

@@ -3,11 +3,14 @@
 // Undoable move of the selected shapes of a sequence into another of its
 // groups; undo returns each shape to the group it came from.
 
+#include "app/Actions/objecttodelete.h"
 #include "app/Actions/sequenceaction.h"
 #include "app/sequences/sequencemanager.h"
 
 #include <functional>
 #include <vector>
+
+class QMenu;
 
 namespace OV2 {
 
@@ -36,7 +39,19 @@ private:
     MappingID m_mappingId;
     quint32 m_targetGroup;
     std::vector<TransferedObject> m_transfers;
+    // Where the shapes were in their groups before the last redo.
+    std::vector<GroupPlace> m_places;
     OnMoved m_onMoved;
 };
+
+// The places the shapes of transfers hold in the groups of one sequence,
+// for restoreGroupPlaces once they are back in those groups.
+std::vector<GroupPlace> groupPlacesInSequence(MappingID mappingId, SceneID sceneId,
+                                              const std::vector<TransferedObject>& transfers);
+
+// A "Move Selection to Group" submenu of parent that lists the edited
+// sequence's groups front to back each time it opens; an entry moves the
+// selection into its group.
+QMenu* addMoveSelectionToGroupMenu(QMenu* parent);
 
 } // namespace OV2

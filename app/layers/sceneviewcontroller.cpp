@@ -1,5 +1,6 @@
 #include "app/layers/sceneviewcontroller.h"
 
+#include "app/Actions/movetogroupsequenceaction.h"
 #include "app/Groups/groupbackend.h"
 #include "app/Groups/groupcontent.h"
 #include "app/Groups/groupobject.h"
@@ -121,6 +122,11 @@ void SceneViewController::moveSelectionToGroupBelow(uint dstGroupId, int groupOb
         else
             g.moveSelectionAfter(MappingGeoObjectID(quint32(groupObjectId)));
     });
+}
+
+void SceneViewController::moveSelectionToGroup(uint dstGroupId)
+{
+    MoveToGroupSequenceAction::moveSelectedObjectsToGroup(dstGroupId, {});
 }
 
 } // namespace OV2

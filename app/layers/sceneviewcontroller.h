@@ -46,6 +46,9 @@ public slots:
     void changeGroupObjectOrder(uint groupId, uint mgoid, uint order);
     // groupObjectId -1: to the front of the group.
     void moveSelectionToGroupBelow(uint dstGroupId, int groupObjectId);
+    // The selected shapes of the edited sequence into that group, one undo
+    // step (undo returns each to the group it came from).
+    void moveSelectionToGroup(uint dstGroupId);
 
 private:
     bool m_showSubLists = false;

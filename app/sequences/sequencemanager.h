@@ -186,13 +186,13 @@ public:
     void addGroupInSeq(SceneID sceneID, bool addActionUndo = true, bool transferSelectedObjects = true,
                        int forceId = -1, RenderGroupID requestedRid = RenderGroupID(), GroupCallback callback = {});
     // The last group of a sequence stays; an unknown group is warned about.
-    // The undoable form keeps the map's shapes, so that its undo gives the
-    // group back whole under its former identifiers.
-    // With addActionUndo the group's shapes leave the map too, in the same
-    // undo step; undo brings the shapes back with their objects in every
-    // sequence, the group's own included.
+    // With addActionUndo the group's shapes leave the map too (a
+    // DeleteAction), in the same undo step; undo gives the group back whole
+    // under its former identifiers, then the shapes with their objects in
+    // every sequence, the group's own included.
     void deleteGroupInSeq(SceneID sceneID, quint32 groupId, bool addActionUndo = true);
-    // To a place in the group list (0 in front).
+    // To a place in the group list (0 in front). An unknown sequence or
+    // group is warned about and only runs the completion.
     void moveGroupInSequence(SceneID sceneID, quint32 groupId, int newIndex, std::function<void()> completion,
                              bool pushUndo);
     void moveGroupInEditedSequence(quint32 groupId, int newIndex, std::function<void()> completion, bool pushUndo);
@@ -301,10 +301,6 @@ public:
 
     // ---- shapes whose group objects are being created
 
-    // The undoable removal of shapes from their map, with their objects in
-    // every sequence; undo rebuilds both under their former identifiers.
-    std::unique_ptr<UndoRedoAction> makeShapesDeletion(MappingID map, SceneID sceneID,
-                                                       std::vector<MappingGeoObjectID> shapes);
     using PendingShapeCreation = std::pair<MappingID, MappingGeoObjectID>;
     // From the start of a shape's group-object creation until the last
     // sequence has it; each pair at most once.

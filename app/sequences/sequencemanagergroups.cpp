@@ -3,6 +3,9 @@
 
 #include "app/sequences/sequencemanager.h"
 
+#include "app/Actions/deleteaction.h"
+#include "app/Actions/movetogroupsequenceaction.h"
+#include "app/Actions/objecttodelete.h"
 #include "app/Actions/sequenceaction.h"
 #include "app/Actions/undoredoaction.h"
 #include "app/Actions/undoredostack.h"
@@ -128,8 +131,10 @@ void SequenceManager::addGroupInSeq(SceneID sceneID, bool addActionUndo, bool tr
         RenderGroupID renderGroup;
         std::vector<TransferedObject> transfers;
         GroupCallback callback;
+        // Where the carried shapes were in their groups.
+        std::vector<GroupPlace> places;
     };
-    auto state = std::make_shared<Shared>(Shared {forceId, requestedRid, {}, std::move(callback)});
+    auto state = std::make_shared<Shared>(Shared {forceId, requestedRid, {}, std::move(callback), {}});
     if (transferSelectedObjects)
         collectSelectedObjects(sceneID, state->transfers);
     QPointer<SequenceManager> self(this);
@@ -148,6 +153,7 @@ void SequenceManager::addGroupInSeq(SceneID sceneID, bool addActionUndo, bool tr
             finish(nullptr);
             return;
         }
+        state->places = groupPlacesInSequence(target->mappingId(), sceneID, state->transfers);
         target->addGroup(
             [self, sceneID, state, finish](OV_GroupContent* group) {
                 if (!group || !self) {
@@ -185,9 +191,12 @@ void SequenceManager::addGroupInSeq(SceneID sceneID, bool addActionUndo, bool tr
         // Every object goes back to the group it came from, then the group goes.
         auto left = std::make_shared<std::size_t>(state->transfers.size());
         for (const TransferedObject& t : state->transfers)
-            self->moveObjectsToGroup(sceneID, t.group, {TransferedObject {added, t.shape}}, [left, dropGroup] {
-                if (--*left == 0)
-                    dropGroup();
+            self->moveObjectsToGroup(sceneID, t.group, {TransferedObject {added, t.shape}}, [state, left, dropGroup] {
+                if (--*left != 0)
+                    return;
+                // Each back at its former place in its group's order.
+                restoreGroupPlaces(state->places);
+                dropGroup();
             });
     };
     push(std::make_unique<SequenceLambdaAction>(sceneID, add, remove));
@@ -218,12 +227,13 @@ void SequenceManager::deleteGroupInSeq(SceneID sceneID, quint32 groupId, bool ad
     QPointer<SequenceManager> self(this);
     // The group's shapes leave the map first, in the same undo step; their
     // undo comes after the group's and puts their objects back in it.
-    std::vector<MappingGeoObjectID> shapes;
+    DeleteAction::Records shapes;
     for (const AbstractGroupObject* object : group->objects)
         if (object->shapeID().value() != 0)
-            shapes.push_back(object->shapeID());
-    if (!shapes.empty())
-        push(makeShapesDeletion(seq->mappingId(), sceneID, shapes));
+            shapes.push_back(std::make_unique<ObjectToDelete>(seq->mappingId(), object->shapeID()));
+    const bool withShapes = !shapes.empty();
+    if (withShapes)
+        push(std::make_unique<DeleteAction>(seq->mappingId(), std::move(shapes)));
     // Its objects come back with their shapes.
     const std::shared_ptr<GroupContentBlueprint> record = group->blueprint();
     record->groupObjects.clear();
@@ -248,71 +258,7 @@ void SequenceManager::deleteGroupInSeq(SceneID sceneID, quint32 groupId, bool ad
             done();
         });
     };
-    push(std::make_unique<SequenceLambdaAction>(sceneID, drop, restore), shapes.empty());
-}
-
-std::unique_ptr<UndoRedoAction> SequenceManager::makeShapesDeletion(MappingID map, SceneID sceneID,
-                                                                    std::vector<MappingGeoObjectID> shapes)
-{
-    using Records = std::vector<std::unique_ptr<MappingGeoObjectBlueprint>>;
-    // Retaken at every redo: an undo rebuilds the latest state.
-    auto records = std::make_shared<Records>();
-    auto remove = [map, shapes, records](const UndoRedoAction::Completion& done) {
-        records->clear();
-        MappingManager* maps = MappingManager::exists() ? MappingManager::instance() : nullptr;
-        Mapping* target = maps ? maps->mapping(map) : nullptr;
-        for (MappingGeoObjectID shape : shapes) {
-            const MappingGeoObject* object = target ? target->mappingGeoObject(shape) : nullptr;
-            if (!object)
-                continue;
-            records->push_back(object->createBlueprint(true));
-            maps->removeMappingGeoObject(map, shape);
-        }
-        done();
-    };
-    const QPointer<SequenceManager> self(this);
-    auto restore = [self, map, records](const UndoRedoAction::Completion& done) {
-        Mapping* target = MappingManager::exists() ? MappingManager::instance()->mapping(map) : nullptr;
-        if (!target || records->empty()) {
-            done();
-            return;
-        }
-        // The shapes under their former identifiers, then each one's objects
-        // in the groups that held them, in every sequence.
-        target->addObjectsFromBlueprints(
-            [self, records, done](SharedMGOIDVec, std::function<void()>) {
-                GuiThreadPoster::deliver([self, records, done] {
-                    std::size_t objects = 0;
-                    for (const auto& r : *records)
-                        objects += r->groupObjects.size();
-                    if (!self || objects == 0) {
-                        done();
-                        return;
-                    }
-                    auto left = std::make_shared<std::size_t>(objects);
-                    auto countDown = [left, done] {
-                        if (--*left == 0)
-                            done();
-                    };
-                    // The records run front to back; a new object goes in
-                    // front: the back one first keeps the order.
-                    for (auto it = records->rbegin(); it != records->rend(); ++it) {
-                        const auto& r = *it;
-                        for (const std::unique_ptr<GroupObjectBlueprint>& g : r->groupObjects) {
-                            SequenceBackend* seq = g ? self->findSequence(g->sceneID) : nullptr;
-                            if (!seq || !seq->hasGroupContent(g->groupID)) {
-                                countDown();
-                                continue;
-                            }
-                            self->restoreGroupObject(r->id, g->sceneID, g->groupID,
-                                                     std::shared_ptr<GroupObjectBlueprint>(g->clone()), countDown);
-                        }
-                    }
-                });
-            },
-            *records);
-    };
-    return std::make_unique<SequenceLambdaAction>(sceneID, remove, restore);
+    push(std::make_unique<SequenceLambdaAction>(sceneID, drop, restore), !withShapes);
 }
 
 void SequenceManager::deleteGroupInCurrentSeq(quint32 groupId, bool addActionUndo)
@@ -324,6 +270,15 @@ void SequenceManager::deleteGroupInCurrentSeq(quint32 groupId, bool addActionUnd
 void SequenceManager::moveGroupInSequence(SceneID sceneID, quint32 groupId, int newIndex,
                                           std::function<void()> completion, bool pushUndo)
 {
+    const SequenceBackend* target = findSequence(sceneID);
+    if (!target || !target->hasGroupContent(groupId)) {
+        // A stale identifier from the interface or a binding: no step.
+        qWarning().noquote() << "Cannot move the group" << groupId << "of the sequence" << sceneID.value()
+                             << ": no such sequence or group";
+        if (completion)
+            completion();
+        return;
+    }
     auto oldIndex = std::make_shared<int>(0);
     auto first = std::make_shared<std::function<void()>>(once(completion ? std::move(completion) : [] {}));
     QPointer<SequenceManager> self(this);

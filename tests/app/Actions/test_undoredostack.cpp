@@ -1,7 +1,8 @@
 // The undo history: groups move together, nested pushes join the running
 // action, completion is awaited in a local event loop, a late completion
-// resets nothing of a later action, the history keeps 200 actions, and the
-// keyboard filter undoes and redoes.
+// resets nothing of a later action, the history keeps 200 actions, the
+// keyboard filter undoes and redoes, and user input waits for the running
+// action.
 #include "app/Actions/sequenceaction.h"
 #include "app/Actions/undoredostack.h"
 
@@ -9,13 +10,21 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractNativeEventFilter>
+#include <QGuiApplication>
 #include <QKeyEvent>
+#include <QWidget>
+#include <QWindow>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTimer>
 
+#include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
+
+#include <xcb/xcb.h>
 
 using namespace OV2;
 
@@ -69,6 +78,7 @@ protected:
     {
         UndoRedoStack::setWaitTimeoutMs(UndoRedoStack::defaultWaitTimeoutMs);
         UndoRedoStack::setMouseButtonsSource({});
+        UndoRedoStack::setDeselectAfterReplay({});
     }
 
     UndoRedoStack stack;
@@ -287,6 +297,28 @@ TEST_F(UndoStack, KeyboardFilterUndoesAndRedoes)
     EXPECT_EQ(log, "ABbBbB");
 }
 
+TEST_F(UndoStack, EveryUndoAndRedoEndsWithTheDeselectionAndAPushDoesNot)
+{
+    std::string atDeselect;
+    int deselections = 0;
+    UndoRedoStack::setDeselectAfterReplay([&] {
+        ++deselections;
+        atDeselect = log;
+    });
+    stack.pushAction(std::make_unique<Recorded>(log, 'a'));
+    stack.pushAction(std::make_unique<Recorded>(log, 'b', false));
+    EXPECT_EQ(deselections, 0);
+    stack.undoLastDoneAction();
+    EXPECT_EQ(deselections, 1) << "once for the whole group";
+    EXPECT_EQ(atDeselect, "ABba") << "after the group's last action";
+    stack.redoLastUndoneAction();
+    EXPECT_EQ(deselections, 2);
+    EXPECT_EQ(atDeselect, "ABbaAB");
+    stack.undoLastDoneAction();
+    stack.undoLastDoneAction(); // nothing left to undo
+    EXPECT_EQ(deselections, 3);
+}
+
 TEST_F(UndoStack, ClearDeletesEveryActionButTheRunningOne)
 {
     QPointer<UndoRedoAction> kept;
@@ -320,4 +352,146 @@ TEST_F(UndoStack, ASequenceActionWithoutAManagerRunsItsFunctions)
     EXPECT_EQ(redone, 1);
     EXPECT_EQ(undone, 1);
     EXPECT_EQ(repaints, 2) << "every canvas repaints after each completion";
+}
+
+namespace {
+
+// A window that counts the key presses it receives.
+class KeyCounter : public QWidget
+{
+public:
+    int presses = 0;
+
+protected:
+    void keyPressEvent(QKeyEvent*) override { ++presses; }
+};
+
+// Consumes the marker messages the test sends after a key press and runs
+// onMarker for each.
+class MarkerFilter : public QAbstractNativeEventFilter
+{
+public:
+    explicit MarkerFilter(xcb_atom_t marker) : m_marker(marker) {}
+    bool nativeEventFilter(const QByteArray& type, void* message, long*) override
+    {
+        if (type != "xcb_generic_event_t")
+            return false;
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        if ((event->response_type & 0x7f) != XCB_CLIENT_MESSAGE
+            || reinterpret_cast<const xcb_client_message_event_t*>(event)->type != m_marker)
+            return false;
+        ++seen;
+        if (onMarker)
+            onMarker();
+        return true;
+    }
+    int seen = 0;
+    std::function<void()> onMarker;
+
+private:
+    xcb_atom_t m_marker;
+};
+
+// Starts the events of the test on a connection of its own to the display,
+// as the server sends what the keyboard types: a key press, then a marker
+// that is not user input and reaches the program after it.
+class FakeKeyboard
+{
+public:
+    FakeKeyboard() : m_x(xcb_connect(nullptr, nullptr)) {}
+    ~FakeKeyboard() { xcb_disconnect(m_x); }
+    bool isOpen() const { return xcb_connection_has_error(m_x) == 0; }
+    xcb_atom_t marker()
+    {
+        const char name[] = "ORVANE_TEST_MARKER";
+        xcb_intern_atom_reply_t* reply =
+            xcb_intern_atom_reply(m_x, xcb_intern_atom(m_x, 0, sizeof name - 1, name), nullptr);
+        const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_NONE);
+        free(reply);
+        return atom;
+    }
+    void pressThenMark(xcb_window_t target, xcb_atom_t marker)
+    {
+        xcb_key_press_event_t key {};
+        key.response_type = XCB_KEY_PRESS;
+        key.detail = 38; // a letter key on the default map
+        key.root = xcb_setup_roots_iterator(xcb_get_setup(m_x)).data->root;
+        key.event = target;
+        key.child = XCB_NONE;
+        key.event_x = 10;
+        key.event_y = 10;
+        key.same_screen = 1;
+        xcb_send_event(m_x, 0, target, XCB_EVENT_MASK_KEY_PRESS, reinterpret_cast<const char*>(&key));
+        mark(target, marker);
+    }
+    void mark(xcb_window_t target, xcb_atom_t marker)
+    {
+        xcb_client_message_event_t message {};
+        message.response_type = XCB_CLIENT_MESSAGE;
+        message.format = 32;
+        message.window = target;
+        message.type = marker;
+        xcb_send_event(m_x, 0, target, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&message));
+        xcb_flush(m_x);
+    }
+
+private:
+    xcb_connection_t* m_x;
+};
+
+} // namespace
+
+// While an action runs, the wait handles what is not user input (the
+// marker) and keeps a key press that came before it until the action has
+// completed.
+TEST_F(UndoStack, UserInputWaitsUntilTheRunningActionHasCompleted)
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        GTEST_SKIP() << "needs the X11 platform";
+    KeyCounter window;
+    window.resize(64, 64);
+    window.show();
+    ASSERT_TRUE(test::spinUntil([&] { return window.windowHandle() && window.windowHandle()->isExposed(); }));
+    FakeKeyboard keyboard;
+    ASSERT_TRUE(keyboard.isOpen());
+    MarkerFilter filter(keyboard.marker());
+    QCoreApplication::instance()->installNativeEventFilter(&filter);
+    struct Remover
+    {
+        MarkerFilter* f;
+        ~Remover() { QCoreApplication::instance()->removeNativeEventFilter(f); }
+    } remover {&filter};
+    const auto target = xcb_window_t(window.winId());
+    const xcb_atom_t marker = keyboard.marker();
+
+    // Outside a wait both arrive.
+    keyboard.pressThenMark(target, marker);
+    ASSERT_TRUE(test::spinUntil([&] { return window.presses == 1 && filter.seen == 1; }));
+
+    // The action sends both; the marker, which came after the key press,
+    // sends a second one, and the action completes when that has come back
+    // too: by then the key press was read long ago, and would have been
+    // handled.
+    int pressesWhenMarked = -1;
+    UndoRedoAction::Completion finish;
+    filter.onMarker = [&] {
+        if (filter.seen == 2) {
+            keyboard.mark(target, marker);
+            return;
+        }
+        pressesWhenMarked = window.presses;
+        if (finish)
+            finish();
+    };
+    UndoRedoStack::setWaitTimeoutMs(20000);
+    stack.pushAction(std::make_unique<UndoRedoLambdaAction>(
+        [&](const UndoRedoAction::Completion& done) {
+            finish = done;
+            keyboard.pressThenMark(target, marker);
+        },
+        [](const UndoRedoAction::Completion& done) { done(); }));
+    EXPECT_EQ(filter.seen, 3);
+    EXPECT_EQ(pressesWhenMarked, 1) << "the key press was handled during the wait";
+    // Once the wait is over, the key press comes.
+    EXPECT_TRUE(test::spinUntil([&] { return window.presses == 2; }));
 }

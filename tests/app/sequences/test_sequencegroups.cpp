@@ -1,12 +1,20 @@
 // The groups of a sequence and the manager's edits on them: identifiers,
 // colours and order of new groups, the group limit, the hand-over of the
 // current group, damaged records, and the undo and redo of additions (with
-// the selected shapes carried along), deletions and moves.
+// the selected shapes carried along), deletions, moves of groups and moves
+// of shapes between groups.
 
 #include "app/Groups/support_groupfixture.h"
 
+#include "app/Actions/movetogroupsequenceaction.h"
 #include "app/sequences/sequenceblueprint.h"
 #include "app/sharedconstants.h"
+
+#include <QMenu>
+
+#include <functional>
+#include <ostream>
+#include <tuple>
 
 using namespace OV2;
 using namespace OV2::test;
@@ -430,3 +438,173 @@ TEST_F(SequenceGroups, AShapeMadeFromARecordJoinsTheSequencesOfItsMap)
 }
 
 } // namespace
+
+TEST_F(SequenceGroups, MovingTheSelectionToAGroupAndUndoingReturnsEachShapeToItsOwnGroup)
+{
+    OV_GroupContent* g1 = addGroup();
+    add(*g1, A);
+    OV_GroupContent* g2 = addGroup();
+    add(*g2, B);
+    add(*g2, C);
+    addGroup();
+    map->setMappingGeoObjectSelected(A, true, true, true);
+    map->setMappingGeoObjectSelected(B, true, true, true);
+    int reports = 0;
+    std::vector<TransferedObject> reported;
+    auto onMoved = [&](std::vector<TransferedObject>& moved) {
+        ++reports;
+        reported = moved;
+    };
+    ASSERT_TRUE(MoveToGroupSequenceAction::moveSelectedObjectsToGroup(3, onMoved));
+    ASSERT_TRUE(spinUntil([&] { return reports == 1; }));
+    settle();
+    EXPECT_EQ(shapesOf(3).size(), 2u);
+    EXPECT_TRUE(shapesOf(1).empty());
+    EXPECT_EQ(shapesOf(2), std::vector<MappingGeoObjectID> {C});
+    EXPECT_EQ(sequence->currentGroupContent()->groupId, 3u);
+    EXPECT_EQ(reported.size(), 2u);
+
+    undo->undoLastDoneAction();
+    ASSERT_TRUE(spinUntil([&] { return shapesOf(3).empty(); }, 5000));
+    settle();
+    EXPECT_EQ(undo->doneCount(), 0u) << "one step";
+    EXPECT_EQ(shapesOf(1), std::vector<MappingGeoObjectID> {A});
+    EXPECT_EQ(shapesOf(2).size(), 2u);
+    EXPECT_EQ(map->selectedMappingGeoObjectIDs().size(), 2u) << "the moved shapes stay selected";
+
+    // A selection that is all in the target already moves nothing.
+    undo->redoLastUndoneAction();
+    ASSERT_TRUE(spinUntil([&] { return shapesOf(3).size() == 2u; }));
+    settle();
+    const int before = reports;
+    const std::size_t steps = undo->doneCount();
+    EXPECT_FALSE(MoveToGroupSequenceAction::moveSelectedObjectsToGroup(3, onMoved));
+    EXPECT_EQ(reports, before + 1);
+    EXPECT_EQ(reported.size(), 2u);
+    EXPECT_EQ(undo->doneCount(), steps);
+}
+
+TEST_F(SequenceGroups, TheMoveToGroupMenuListsTheGroupsAndMovesTheSelection)
+{
+    OV_GroupContent* g1 = addGroup();
+    add(*g1, A);
+    OV_GroupContent* g2 = addGroup();
+    g2->setName(QStringLiteral("Faces"));
+    QMenu parent;
+    QMenu* menu = addMoveSelectionToGroupMenu(&parent);
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->title(), QStringLiteral("Move Selection to Group"));
+    auto entries = [&] {
+        emit menu->aboutToShow();
+        std::vector<std::pair<QString, quint32>> out;
+        for (QAction* a : menu->actions())
+            out.emplace_back(a->text(), a->data().toUInt());
+        return out;
+    };
+    using Entries = std::vector<std::pair<QString, quint32>>;
+    EXPECT_EQ(entries(), (Entries {{QStringLiteral("Faces"), 2u}, {g1->name.isEmpty() ? QStringLiteral("Group 1") : g1->name, 1u}}));
+    // Opened again it lists the groups as they are then, once each.
+    addGroup();
+    EXPECT_EQ(entries().size(), 3u);
+
+    map->setMappingGeoObjectSelected(A, true, true, true);
+    emit menu->aboutToShow();
+    QAction* toFaces = menu->actions().at(1);
+    ASSERT_EQ(toFaces->data().toUInt(), 2u);
+    toFaces->trigger();
+    ASSERT_TRUE(spinUntil([&] { return shapesOf(2) == std::vector<MappingGeoObjectID> {A}; }));
+    settle();
+    EXPECT_TRUE(shapesOf(1).empty());
+    undo->undoLastDoneAction();
+    ASSERT_TRUE(spinUntil([&] { return shapesOf(1) == std::vector<MappingGeoObjectID> {A}; }, 5000));
+    EXPECT_FALSE(undo->canUndo());
+}
+
+namespace {
+
+// What an undo of a group or shape edit must give back: the sequence's groups
+// front to back, each with its render group and its shapes front to back,
+// and the shapes the map holds.
+struct GroupsState
+{
+    std::vector<std::tuple<GroupID, quint32, std::vector<quint32>>> groups;
+    std::vector<quint32> shapes;
+    bool operator==(const GroupsState& o) const { return groups == o.groups && shapes == o.shapes; }
+};
+
+void PrintTo(const GroupsState& st, std::ostream* os)
+{
+    for (const auto& [group, renderGroup, shapes] : st.groups) {
+        *os << "[group " << group << " rg " << renderGroup << ":";
+        for (quint32 s : shapes)
+            *os << ' ' << s;
+        *os << "] ";
+    }
+    *os << "map:";
+    for (quint32 s : st.shapes)
+        *os << ' ' << s;
+}
+
+} // namespace
+
+// Every undoable edit of groups and of the shapes in them: undo gives back
+// the state before it, redo the state after it, as one step each.
+TEST_F(SequenceGroups, UndoThenRedoOfEveryGroupAndShapeEditGivesBackTheSameState)
+{
+    OV_GroupContent* g1 = addGroup();
+    add(*g1, A);
+    OV_GroupContent* g2 = addGroup();
+    add(*g2, B);
+    add(*g2, C);
+    addGroup();
+    ASSERT_EQ(ids(), (std::vector<GroupID> {3, 2, 1}));
+    auto state = [&] {
+        GroupsState st;
+        for (OV_GroupContent* g : sequence->groupContents()) {
+            std::vector<quint32> shapes;
+            for (MappingGeoObjectID id : idsOf(g->shapes))
+                shapes.push_back(id.value());
+            st.groups.emplace_back(g->groupId, g->renderGroupID().value(), shapes);
+        }
+        for (MappingGeoObjectID id : {A, B, C, P})
+            if (map->mappingGeoObject(id))
+                st.shapes.push_back(id.value());
+        return st;
+    };
+    // B, the back shape of group 2 (C came after it, in front), is the one
+    // selected.
+    auto selectB = [&] {
+        map->setMappingGeoObjectSelected(B, true, true, true);
+        sequence->setCurrentGroup(2);
+    };
+    const std::vector<std::pair<const char*, std::function<void()>>> edits = {
+        {"add a group with the selection", [&] { sequences->addGroupInSeq(sceneId, true, true); }},
+        {"delete a group with its shapes", [&] { sequences->deleteGroupInSeq(sceneId, 2, true); }},
+        {"move a group", [&] { sequences->moveGroupInSequence(sceneId, 3, 2, {}, true); }},
+        {"move the selection to another group",
+         [&] { EXPECT_TRUE(MoveToGroupSequenceAction::moveSelectedObjectsToGroup(1, {})); }},
+    };
+    for (const auto& [name, run] : edits) {
+        SCOPED_TRACE(name);
+        selectB();
+        settle();
+        const GroupsState before = state();
+        const std::size_t done = undo->doneCount();
+        run();
+        settle();
+        ASSERT_GT(undo->doneCount(), done);
+        const GroupsState after = state();
+        EXPECT_FALSE(after == before);
+        undo->undoLastDoneAction();
+        spinUntil([&] { return state() == before; }, 5000);
+        EXPECT_EQ(state(), before);
+        EXPECT_EQ(undo->doneCount(), done) << "one undoable step";
+        undo->redoLastUndoneAction();
+        spinUntil([&] { return state() == after; }, 5000);
+        EXPECT_EQ(state(), after);
+        undo->undoLastDoneAction();
+        spinUntil([&] { return state() == before; }, 5000);
+        ASSERT_EQ(state(), before);
+        settle();
+    }
+}

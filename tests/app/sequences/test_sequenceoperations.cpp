@@ -15,6 +15,8 @@
 
 #include <QSignalSpy>
 
+#include <chrono>
+#include <future>
 #include <map>
 #include <memory>
 #include <tuple>
@@ -153,12 +155,25 @@ TEST_F(SequenceOperations, RemovalKeepsTheLastSequenceAndItsUndoRestoresTheCell)
     EXPECT_EQ(state(), before);
 
     // Stale identifiers from the interface are refused.
+    const std::size_t done = stack->doneCount();
     sequences->removeSequence(SceneID(4242), true);
     sequences->copySequence(SceneID(4242));
     sequences->duplicateSequence(SceneID(4242));
     sequences->markSequenceAsDraft(SceneID(4242), true, true);
+    int groupCallbacks = 0;
+    sequences->addGroupInSeq(SceneID(4242), true, false, -1, RenderGroupID(), [&](OV_GroupContent* g) {
+        EXPECT_EQ(g, nullptr);
+        ++groupCallbacks;
+    });
+    sequences->deleteGroupInSeq(SceneID(4242), 1, true);
+    int moves = 0;
+    sequences->moveGroupInSequence(SceneID(4242), 1, 0, [&] { ++moves; }, true);
+    sequences->moveGroupInSequence(first, 4242, 0, [&] { ++moves; }, true);
+    EXPECT_EQ(groupCallbacks, 1);
+    EXPECT_EQ(moves, 2) << "the caller still hears back";
     EXPECT_EQ(state(), before);
     EXPECT_FALSE(sequences->hasSequenceInClipboard());
+    EXPECT_EQ(stack->doneCount(), done) << "no undo step for what is not there";
 }
 
 TEST_F(SequenceOperations, CopyPasteAndDuplicate)
@@ -253,6 +268,45 @@ TEST_F(SequenceOperations, GridsAreAddedNavigatedAndKeptWhileTheyHoldEverySequen
     EXPECT_EQ(sequences->cellOfSequence(inTab)->grid, firstGrid()) << "its grid is gone: the first free cell";
 }
 
+// Removing a grid's sequences, as a grid or as a row, pushes one undoable
+// removal each: another thread reaches the manager meanwhile, so no lock
+// is held across a push.
+TEST_F(SequenceOperations, NoManagerLockIsHeldWhileAGridsSequencesAreRemoved)
+{
+    sequences->addSequenceAt(firstGrid(), QPoint(3, 6), false);
+    const SequencesGridID tab = sequences->addNewSequencesGrid();
+    sequences->addSequenceAt(tab, QPoint(0, 0), false);
+    ASSERT_EQ(sequences->sequenceIds().size(), 3u);
+    int reached = 0;
+    int blocked = 0;
+    std::vector<std::future<bool>> probes;
+    GLManager* manager = gl.get();
+    SequenceManager::SceneService scenes;
+    scenes.addScene = [manager](SceneID requested, std::function<void(SceneID)> created) {
+        manager->addScene(std::move(created), requested);
+    };
+    scenes.removeScene = [&, manager](SceneID id) {
+        std::future<bool> probe = std::async(std::launch::async, [&] {
+            return sequences->applyOnSequence(first, [](SequenceBackend&) {});
+        });
+        if (probe.wait_for(std::chrono::seconds(10)) == std::future_status::ready)
+            reached += probe.get() ? 1 : 0;
+        else {
+            ++blocked;
+            probes.push_back(std::move(probe)); // ends once the lock is free
+        }
+        manager->removeScene(id);
+    };
+    SequenceManager::setSceneService(std::move(scenes));
+    const std::size_t done = stack->doneCount();
+    sequences->removeSequencesGrid(tab);
+    sequences->grids().front()->deleteRow(6);
+    EXPECT_EQ(sequences->sequenceIds().size(), 1u);
+    EXPECT_EQ(reached, 2);
+    EXPECT_EQ(blocked, 0);
+    EXPECT_EQ(stack->doneCount(), done + 2) << "one undoable removal each";
+}
+
 TEST_F(SequenceOperations, DraftMarksAreUndoable)
 {
     sequences->markSequenceAsDraft(first, true, true);
@@ -276,6 +330,11 @@ TEST_F(SequenceOperations, UndoThenRedoOfEveryOperationGivesBackTheSameState)
     sequences->addGroupInSeq(first, false, false, -1, RenderGroupID(), [&](OV_GroupContent* g) { grouped = g; });
     ASSERT_TRUE(test::spinUntil([&] { return grouped; }));
     const quint32 back = sequences->sequence(first)->groupContents().back()->groupId;
+    // One sequence alone on row 6 and one alone in column 7, nothing after
+    // them: deleting the row or the column removes only that sequence.
+    sequences->addSequenceAt(firstGrid(), QPoint(3, 6), false);
+    sequences->addSequenceAt(firstGrid(), QPoint(7, 3), false);
+    ASSERT_FALSE(at(3, 6).isNull() || at(7, 3).isNull());
     const std::vector<std::pair<const char*, std::function<void()>>> operations = {
         {"add group", [&] { sequences->addGroupInSeq(first, true, false); }},
         {"delete group", [&] { sequences->deleteGroupInSeq(first, back, true); }},
@@ -286,6 +345,8 @@ TEST_F(SequenceOperations, UndoThenRedoOfEveryOperationGivesBackTheSameState)
         {"paste", [&] { sequences->pasteSequenceAt(firstGrid(), QPoint(4, 4)); }},
         {"duplicate", [&] { sequences->duplicateSequence(first); }},
         {"draft", [&] { sequences->markSequenceAsDraft(second, true, true); }},
+        {"delete a grid row", [&] { sequences->grids().front()->deleteRow(6); }},
+        {"delete a grid column", [&] { sequences->grids().front()->deleteColumn(7); }},
     };
     for (const auto& [name, run] : operations) {
         SCOPED_TRACE(name);

@@ -1,6 +1,7 @@
 // The sequencer in the running window: the main window owns the sequence
 // manager with a first sequence, edited and displayed; a sequence created in
-// a cell and played by a timeline cue becomes the displayed one.
+// a cell and played by a timeline cue becomes the displayed one, its groups
+// on the render side.
 #include "app/Actions/undoredostack.h"
 #include "app/Help/ov_helperfunction.h"
 #include "app/settings.h"
@@ -15,7 +16,9 @@
 #include "app/sequences/sequencemanager.h"
 #include "app/sequences/timelinebackend.h"
 #include "app/startup.h"
+#include "app/Groups/groupcontent.h"
 #include "src/core/glmanager.h"
+#include "src/core/scene.h"
 #include "src/core/scenemanager.h"
 
 #include "app/support_mainwindowfixture.h"
@@ -58,6 +61,21 @@ TEST_F(MainWindowTest, ASequenceCreatedInACellAndPlayedIsDisplayed)
         const SequenceBackend* shown = window->playbackEngine()->displayedSequence();
         return shown && shown->id() == added;
     }));
+    // What is shown is the sequence's scene with the render group of each
+    // of its groups.
+    const SequenceBackend* shown = window->playbackEngine()->displayedSequence();
+    ASSERT_GE(shown->groupCount(), 1);
+    std::vector<RenderGroupID> renderGroups;
+    for (const OV_GroupContent* g : shown->groupContents())
+        renderGroups.push_back(g->renderGroupID());
+    bool allThere = false;
+    window->glManager()->post([&] {
+        const Scene* scene = window->glManager()->sceneManager()->scene(added);
+        allThere = scene != nullptr;
+        for (RenderGroupID rid : renderGroups)
+            allThere = allThere && scene->renderGroups().contains(rid);
+    }, true);
+    EXPECT_TRUE(allThere);
     timeline->stop();
     ASSERT_TRUE(spinUntil([&] { return timeline->isStopped(); }));
 

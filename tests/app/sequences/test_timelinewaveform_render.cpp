@@ -120,6 +120,10 @@ TEST_F(WaveformView, TheScaleAndTheWaveformAreDrawnUnderTheItems)
     // is drawn too, and nothing bright lies above the waveform section.
     EXPECT_GT(bright(image, centre), 200);
     EXPECT_EQ(bright(image, 60), 0);
+    // For a look by eye: ORVANE_TEST_SCREENSHOTS names a folder to keep it in.
+    const QByteArray keep = qgetenv("ORVANE_TEST_SCREENSHOTS");
+    if (!keep.isEmpty())
+        image.save(QString::fromLocal8Bit(keep) + QStringLiteral("/timeline-waveform.png"));
 }
 
 TEST_F(WaveformView, AHiddenStripDrawsNothing)
