@@ -93,7 +93,7 @@ bool MappingGeoObjectQMLBackend::isPolygon() const
 
 bool MappingGeoObjectQMLBackend::isEllipsis() const
 {
-    return m_shape->isEllipse();
+    return m_shape->kind() == MappingGeoObjectKind::Ellipsis;
 }
 
 bool MappingGeoObjectQMLBackend::isCurve() const
