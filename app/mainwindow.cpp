@@ -1,10 +1,12 @@
 #include "app/mainwindow.h"
 #include "app/Canevas/backgroundcontroller.h"
+#include "app/Canevas/canvasoutputregions.h"
 #include "app/Canevas/canvasprojectionoverlay.h"
 #include "app/Canevas/ov_backgroundsettings.h"
 #include "app/Canevas/ov_canvasdrawwidget.h"
 #include "app/Canevas/ov_glevent.h"
 #include "app/Actions/addpointaction.h"
+#include "app/Actions/canvaseditactions.h"
 #include "app/Actions/createfaceaction.h"
 #include "app/Actions/deleteaction.h"
 #include "app/Actions/hideshowaction.h"
@@ -511,41 +513,7 @@ void MainWindow::createSources()
     OV2::MediaController* controller = m_mediaController.get();
     // The undoable edits the canvas records.
     {
-        OV2::CanvasEditActions edits;
-        edits.createFace = [](OV2::MappingID map, quint8 kind, std::vector<OV2::Coordinates> points,
-                              OV2::ShapeGroupMap groups, OV2::MappingGeoObjectID existing,
-                              std::function<void(OV2::MappingGeoObjectID)> onCreated, std::function<void()> onRemoved) {
-            return std::make_unique<OV2::CreateFaceAction>(map, qint32(kind), std::move(points), std::move(groups),
-                                                           existing, std::move(onCreated), std::move(onRemoved));
-        };
-        edits.paste = [](int buffer, OV2::MappingID map,
-                         std::optional<OV2::Coordinates> at) -> std::unique_ptr<OV2::UndoRedoAction> {
-            if (at)
-                return std::make_unique<OV2::PasteAction>(buffer, map, *at);
-            return std::make_unique<OV2::PasteAction>(buffer, map);
-        };
-        edits.deleteObjects = [](OV2::MappingID map, std::vector<OV2::MappingGeoObjectID> shapes,
-                                 std::vector<OV2::MappingHandle> points, std::vector<OV2::RemovedTangentRecord> tangents) {
-            OV2::DeleteAction::Records records;
-            for (OV2::MappingGeoObjectID id : shapes)
-                records.push_back(std::make_unique<OV2::ObjectToDelete>(map, id));
-            return std::make_unique<OV2::DeleteAction>(map, std::move(records), std::move(points), std::move(tangents));
-        };
-        edits.hideShow = [](OV2::MappingID map, OV2::SceneID scene, bool visible,
-                            std::vector<OV2::MappingGeoObjectID> shapes) {
-            return std::make_unique<OV2::HideShowAction>(
-                map, scene, visible, std::list<OV2::MappingGeoObjectID>(shapes.begin(), shapes.end()));
-        };
-        edits.lockUnlock = [](OV2::MappingID map, bool locked, std::vector<OV2::MappingGeoObjectID> shapes) {
-            return std::make_unique<OV2::LockUnlockAction>(
-                map, locked, std::list<OV2::MappingGeoObjectID>(shapes.begin(), shapes.end()));
-        };
-        edits.symmetry = [](OV2::MappingID map, int direction) {
-            return std::make_unique<OV2::SymmetryAction>(map, unsigned(direction));
-        };
-        edits.addPoint = [](OV2::MappingID map, OV2::MappingGeoObjectID shape, OV2::HandleID previous,
-                            OV2::Coordinates at) { return std::make_unique<OV2::AddPointAction>(map, shape, previous, at); };
-        OV2::CanvasEditActions::install(std::move(edits));
+        OV2::CanvasEditActions::install(OV2::makeCanvasEditActions());
     }
     // Media dropped on the canvas goes to the player under the mouse.
     OV_GLEvent::setMediaAssigner([controller](const QStringList& files, OV2::SceneID scene, OV2::RenderGroupID group,
@@ -758,6 +726,9 @@ void MainWindow::createOutputSetup()
     OV2::OutputSetupBackend* setup = OV2::ControllersFabric::instance()->create<OV2::OutputSetupBackend>(
         m_outputProjections.get(), m_glManager->maxTextureSize());
     setRenderingResolution(1920, 1080);
+    // The displays are outlined on the canvas and its edge magnets reach them.
+    if (m_canvas)
+        new OV2::CanvasOutputRegions(m_canvas, setup);
     m_outputsMenu = new OV2::OutputsMenu(this, setup);
     m_outputsMenu->setProjectionManager(m_projectionManager.get());
 }

@@ -47,7 +47,7 @@ void AddMapAction::redo(const Completion& done)
         done();
         return;
     }
-    manager->addMappingFromBlueprint(*m_blueprint, [done](MappingID) { done(); });
+    restoreMapAndSequences(*m_blueprint, m_sequencesBackup, done);
 }
 
 void AddMapAction::undo(const Completion& done)
@@ -57,7 +57,9 @@ void AddMapAction::undo(const Completion& done)
     if (map) {
         // The next redo rebuilds the map as it is now, under the same identifiers.
         m_blueprint = map->createBlueprint(true);
-        manager->removeMapping(m_id);
+        // A sequence drawing the map then is left without one until redo.
+        removeMapMovingSequences(m_id, MappingID(), m_sequencesBackup, done);
+        return;
     }
     done();
 }

@@ -5,6 +5,7 @@
 // identifier is fixed when the action is made, so redo rebuilds the very
 // same map, shapes and points included.
 
+#include "app/Actions/deletemapaction.h"
 #include "app/Actions/undoredoaction.h"
 #include "src/core/base/ids.h"
 #include "src/geometry/maps/mappingblueprint.h"
@@ -29,6 +30,8 @@ public:
     MappingID mappingId() const { return m_id; }
 
 private:
+    // The sequences that drew the map when an undo removed it.
+    SequenceBackups m_sequencesBackup;
     std::optional<MappingBlueprint> m_blueprint;
     MappingID m_id;
 };

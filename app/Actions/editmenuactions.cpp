@@ -47,14 +47,17 @@ void addEntry(QMenu* menu, QObject* context, const QString& text, const char* na
     QObject::connect(action, &QAction::triggered, context, [run] { run(); });
 }
 
-void mirror(unsigned direction)
+} // namespace
+
+void mirrorEditedSelection(unsigned direction)
 {
+    if (direction > 3)
+        return;
     if (Mapping* map = editedMap(); map && !map->selectedMappingGeoObjectIDs().empty())
         push(std::make_unique<SymmetryAction>(map->mappingID(), direction));
 }
 
-// A quarter turn of the selected shapes around the centre of their box.
-void rotate(float angle)
+void rotateEditedSelection(float angle)
 {
     Mapping* map = editedMap();
     if (!map)
@@ -74,7 +77,7 @@ void rotate(float angle)
     pushRotateAction(map->mappingID(), std::move(shapes), centre, angle);
 }
 
-void useAs(bool asShape)
+void useEditedSelectionAs(bool asShape)
 {
     Mapping* map = editedMap();
     if (!map)
@@ -84,22 +87,46 @@ void useAs(bool asShape)
         push(std::move(action));
 }
 
-} // namespace
+void resetEditedGroupEffects(quint32 groupId)
+{
+    if (!SequenceManager::exists())
+        return;
+    const SequenceBackend* sequence = SequenceManager::instance()->editedSequence();
+    if (sequence && sequence->hasGroupContent(groupId))
+        pushGroupEffectsAction(std::make_unique<ResetGroupEffectsAction>(sequence->id(), groupId));
+}
+
+void resetAllEditedGroupsEffects()
+{
+    if (!SequenceManager::exists())
+        return;
+    const SequenceBackend* sequence = SequenceManager::instance()->editedSequence();
+    if (!sequence)
+        return;
+    bool first = true;
+    for (const OV_GroupContent* group : sequence->groupContents()) {
+        auto action = std::make_unique<ResetGroupEffectsAction>(sequence->id(), group->groupId);
+        // One operator step for every group.
+        action->setStandsAlone(first);
+        if (pushGroupEffectsAction(std::move(action)))
+            first = false;
+    }
+}
 
 void addShapeEditActions(QMenu* menu, QObject* context)
 {
     constexpr float quarter = 1.57079632679f;
-    addEntry(menu, context, QStringLiteral("Mirror Up"), "actionMirrorUp", [] { mirror(0); });
-    addEntry(menu, context, QStringLiteral("Mirror Right"), "actionMirrorRight", [] { mirror(1); });
-    addEntry(menu, context, QStringLiteral("Mirror Down"), "actionMirrorDown", [] { mirror(2); });
-    addEntry(menu, context, QStringLiteral("Mirror Left"), "actionMirrorLeft", [] { mirror(3); });
+    addEntry(menu, context, QStringLiteral("Mirror Up"), "actionMirrorUp", [] { mirrorEditedSelection(0); });
+    addEntry(menu, context, QStringLiteral("Mirror Right"), "actionMirrorRight", [] { mirrorEditedSelection(1); });
+    addEntry(menu, context, QStringLiteral("Mirror Down"), "actionMirrorDown", [] { mirrorEditedSelection(2); });
+    addEntry(menu, context, QStringLiteral("Mirror Left"), "actionMirrorLeft", [] { mirrorEditedSelection(3); });
     menu->addSeparator();
-    addEntry(menu, context, QStringLiteral("Rotate 90° Clockwise"), "actionRotateClockwise", [] { rotate(quarter); });
+    addEntry(menu, context, QStringLiteral("Rotate 90° Clockwise"), "actionRotateClockwise", [] { rotateEditedSelection(quarter); });
     addEntry(menu, context, QStringLiteral("Rotate 90° Counterclockwise"), "actionRotateCounterclockwise",
-             [] { rotate(-quarter); });
+             [] { rotateEditedSelection(-quarter); });
     menu->addSeparator();
-    addEntry(menu, context, QStringLiteral("Use as Mask"), "actionUseAsMask", [] { useAs(false); });
-    addEntry(menu, context, QStringLiteral("Use as Shape"), "actionUseAsShape", [] { useAs(true); });
+    addEntry(menu, context, QStringLiteral("Use as Mask"), "actionUseAsMask", [] { useEditedSelectionAs(false); });
+    addEntry(menu, context, QStringLiteral("Use as Shape"), "actionUseAsShape", [] { useEditedSelectionAs(true); });
 }
 
 void addGroupEffectsResetAction(QMenu* menu, QObject* context)
@@ -108,9 +135,8 @@ void addGroupEffectsResetAction(QMenu* menu, QObject* context)
         if (!SequenceManager::exists())
             return;
         const SequenceBackend* sequence = SequenceManager::instance()->editedSequence();
-        const OV_GroupContent* group = sequence ? sequence->currentGroupContent() : nullptr;
-        if (group)
-            pushGroupEffectsAction(std::make_unique<ResetGroupEffectsAction>(sequence->id(), group->groupId));
+        if (const OV_GroupContent* group = sequence ? sequence->currentGroupContent() : nullptr)
+            resetEditedGroupEffects(group->groupId);
     });
 }
 

@@ -38,7 +38,7 @@ CanvasShapeData takeShapeData(const MappingGeoObject& shape, const Mapping& map,
     CanvasShapeData d;
     d.id = shape.id();
     d.kind = shape.isPlayer() ? 3 : 2;
-    d.ellipse = shape.kind() == MappingGeoObjectKind::Ellipsis;
+    d.ellipse = shape.isEllipse();
     d.selected = shape.selected();
     d.locked = shape.locked();
     d.mask = shape.mask();

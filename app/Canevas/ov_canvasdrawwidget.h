@@ -185,6 +185,7 @@ public:
     // The output regions (name, rectangle in rendering pixels) outlined when
     // outputs are shown; the projection side fills it.
     void setOutputRegions(std::vector<std::pair<std::string, QRectF>> regions);
+    const std::vector<std::pair<std::string, QRectF>>& outputRegions() const { return m_outputRegions; }
 
     void addHelpText(const QString& text);
     void removeHelpText(const QString& text);

@@ -189,6 +189,8 @@ signals:
     void finishedTransformActionFromMouse();
 
 private:
+    // Tells the layers panel which object the canvas highlights.
+    static void announceHighlight(const HighlightedItem& item, bool on);
     class PointToPoint;
 
     void onApplicationStateChanged(Qt::ApplicationState state);

@@ -195,28 +195,43 @@ void OV_GLEvent::edgeMagnets(Mapping& map, Coordinates& delta, Coordinates last)
     const Coordinates correction = m_dragTotal - moved;
     const float w = float(m_widget->renderingWidth());
     const float h = float(m_widget->renderingHeight());
-    const QRectF canvas = w >= h ? QRectF(QPointF(-w / h, 1.0), QPointF(w / h, -1.0))
-                                 : QRectF(QPointF(-1.0, h / w), QPointF(1.0, -h / w));
-    const std::string name = "canvas";
-    const quint16 previous = m_widget->magnetEdges().count(name) ? m_widget->magnetEdges().at(name) : 0;
-    const bool hadFlags = std::any_of(m_widget->magnetEdges().begin(), m_widget->magnetEdges().end(),
-                                      [](const auto& e) { return e.second != 0; });
+    // The rendering area, then each output region shown on the canvas, in
+    // canvas coordinates (y up: top above bottom).
+    std::vector<std::pair<std::string, QRectF>> rectangles;
+    rectangles.emplace_back("canvas", w >= h ? QRectF(QPointF(-w / h, 1.0), QPointF(w / h, -1.0))
+                                             : QRectF(QPointF(-1.0, h / w), QPointF(1.0, -h / w)));
+    if (m_widget->isShowOutputs())
+        for (const auto& [name, region] : m_widget->outputRegions()) {
+            if (name == "canvas")
+                continue;
+            auto toCanvas = [this](const QPointF& pixel) { return m_widget->widgetToCanvas(m_widget->pixelToWidget(pixel)); };
+            rectangles.emplace_back(name, QRectF(toCanvas(region.topLeft()), toCanvas(region.bottomRight())));
+        }
+    const auto& edges = m_widget->magnetEdges();
+    const bool hadFlags = std::any_of(edges.begin(), edges.end(), [](const auto& e) { return e.second != 0; });
     QVector2D snap(0.0f, 0.0f);
-    quint16 flags = 0;
-    for (const MovedPointDesc& d : m_movingPoints) {
-        const MappingPoint* p = map.mappingPoint(d.point);
-        if (!p || p->kind() == MappingPointKind::Tangent || p->locked)
-            continue;
-        if (p->kind() == MappingPointKind::Center && map.isMappingPointInSelectedShape(p->handleId))
-            continue;
-        const Coordinates candidate = d.position + moved + delta;
-        flags |= snapToRectangle(candidate, canvas, snap, threshold, 158, previous | flags);
+    std::vector<quint16> flags(rectangles.size(), 0);
+    bool anyFlags = false;
+    for (std::size_t r = 0; r < rectangles.size(); ++r) {
+        const auto found = edges.find(rectangles[r].first);
+        const quint16 previous = found != edges.end() ? found->second : 0;
+        for (const MovedPointDesc& d : m_movingPoints) {
+            const MappingPoint* p = map.mappingPoint(d.point);
+            if (!p || p->kind() == MappingPointKind::Tangent || p->locked)
+                continue;
+            if (p->kind() == MappingPointKind::Center && map.isMappingPointInSelectedShape(p->handleId))
+                continue;
+            const Coordinates candidate = d.position + moved + delta;
+            flags[r] |= snapToRectangle(candidate, rectangles[r].second, snap, threshold, 158, previous | flags[r]);
+        }
+        anyFlags = anyFlags || flags[r] != 0;
     }
-    if (flags)
+    if (anyFlags)
         delta = delta + Coordinates(snap.x(), snap.y()) - correction;
     else if (hadFlags)
         delta = delta - correction;
-    m_widget->setMagnetEdges(name, flags);
+    for (std::size_t r = 0; r < rectangles.size(); ++r)
+        m_widget->setMagnetEdges(rectangles[r].first, flags[r]);
 }
 
 void OV_GLEvent::applyMagnets()

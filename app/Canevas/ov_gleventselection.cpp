@@ -8,6 +8,7 @@
 #include "app/Canevas/ov_canvasdrawwidget.h"
 #include "app/Groups/abstractgroupobject.h"
 #include "app/Groups/groupcontent.h"
+#include "app/layers/sceneviewcontroller.h"
 #include "app/sequences/sequencebackend.h"
 #include "app/sequences/sequencemanager.h"
 #include "src/core/base/ovcheck.h"
@@ -269,13 +270,14 @@ void OV_GLEvent::setHighlightedItem(const AbstractGroupObject* object, bool on)
 {
     if (!object)
         return;
-    HighlightedItem item{object->sceneID, object->groupID, QStringLiteral("shape"), object->sceneObjectID,
-                         object->shapeID()};
+    HighlightedItem item{object->sceneID, object->groupID, SceneViewController::objectTypeName(*object),
+                         object->sceneObjectID, object->shapeID()};
     if (on) {
         if (m_highlightedItem && *m_highlightedItem == item)
             return;
         clearHighlightedItem();
         m_highlightedItem = item;
+        announceHighlight(item, true);
         m_widget->update();
     } else if (m_highlightedItem && *m_highlightedItem == item) {
         clearHighlightedItem();
@@ -286,8 +288,18 @@ void OV_GLEvent::clearHighlightedItem()
 {
     if (!m_highlightedItem)
         return;
+    const HighlightedItem item = *m_highlightedItem;
     m_highlightedItem.reset();
+    announceHighlight(item, false);
     m_widget->update();
+}
+
+void OV_GLEvent::announceHighlight(const HighlightedItem& item, bool on)
+{
+    // The layers panel marks the object's row.
+    if (SceneViewController::exists())
+        emit SceneViewController::instance()->groupObjectIsHoveredInCanvasChanged(
+            item.sceneId.value(), item.groupId, item.type, item.soid.value(), on);
 }
 
 void OV_GLEvent::updateHover()

@@ -157,18 +157,9 @@ void drawFace(const ShapeDrawContext& c, const CanvasShapeData& shape, const QCo
     VgContext& vg = *c.vg;
     vg.save();
     vg.beginPath();
+    // An ellipse's outline is its curve too: its point list holds the
+    // tangent handles, which lie off the outline.
     addShapeOutline(c, shape);
-    if (ellipse) {
-        // An ellipse is drawn as the polygon of its point list.
-        vg.beginPath();
-        const QPointF first = c.toDevice(shape.points.front().position);
-        vg.moveTo(float(first.x()), float(first.y()));
-        for (size_t i = 1; i < shape.points.size(); ++i) {
-            const QPointF p = c.toDevice(shape.points[i].position);
-            vg.lineTo(float(p.x()), float(p.y()));
-        }
-        vg.closePath();
-    }
     if (shapeIsFilled(c, shape)) {
         vg.fillColor(shapeFillColour(c, shape, stroke));
         vg.fill();

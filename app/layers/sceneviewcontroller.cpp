@@ -1,5 +1,6 @@
 #include "app/layers/sceneviewcontroller.h"
 
+#include "app/Actions/editmenuactions.h"
 #include "app/Actions/movetogroupsequenceaction.h"
 #include "app/Groups/groupbackend.h"
 #include "app/Groups/groupcontent.h"
@@ -124,9 +125,21 @@ void SceneViewController::moveSelectionToGroupBelow(uint dstGroupId, int groupOb
     });
 }
 
+void SceneViewController::rotateSelection(float angleRad) { rotateEditedSelection(angleRad); }
+
+void SceneViewController::createSymmetryFromSelection(uint dir) { mirrorEditedSelection(dir); }
+
+void SceneViewController::useSelectionAsMask() { useEditedSelectionAs(false); }
+
+void SceneViewController::useSelectionAsShape() { useEditedSelectionAs(true); }
+
 void SceneViewController::moveSelectionToGroup(uint dstGroupId)
 {
     MoveToGroupSequenceAction::moveSelectedObjectsToGroup(dstGroupId, {});
 }
+
+void SceneViewController::resetGroupEffects(uint groupId) { resetEditedGroupEffects(groupId); }
+
+void SceneViewController::resetAllGroupEffects() { resetAllEditedGroupsEffects(); }
 
 } // namespace OV2

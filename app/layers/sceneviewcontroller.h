@@ -35,6 +35,8 @@ signals:
     void groupObjectSoonRemoved(uint sceneId, uint groupId, QString type, uint soid, bool changedMaskState);
     void groupOrderChanged(uint sceneId, uint groupId, uint order);
     void showSubListsChanged(bool show);
+    // The canvas highlights a group object under the mouse, or no longer.
+    void groupObjectIsHoveredInCanvasChanged(uint sceneId, uint groupId, QString type, uint soid, bool isHovered);
 
 public slots:
     // Each applies to the group of that id in the edited sequence.
@@ -49,6 +51,17 @@ public slots:
     // The selected shapes of the edited sequence into that group, one undo
     // step (undo returns each to the group it came from).
     void moveSelectionToGroup(uint dstGroupId);
+
+    // The transform menu's edits of the selection of the edited sequence's
+    // map, each one undoable step.
+    void rotateSelection(float angleRad);
+    // 0 "Mirror Up", 1 "Mirror Right", 2 "Mirror Down", 3 "Mirror Left".
+    void createSymmetryFromSelection(uint dir);
+    void useSelectionAsMask();
+    void useSelectionAsShape();
+    void resetGroupEffects(uint groupId);
+    // Every group of the edited sequence, undone in one step.
+    void resetAllGroupEffects();
 
 private:
     bool m_showSubLists = false;

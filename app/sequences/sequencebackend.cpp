@@ -384,6 +384,34 @@ std::shared_ptr<SequenceBlueprint> SequenceBackend::blueprint() const
     return b;
 }
 
+void SequenceBackend::switchToMapping(MappingID mapping, bool rebuildGroups, bool markModified,
+                                      const std::function<void()>& completion)
+{
+    if (!rebuildGroups) {
+        setMappingId(mapping);
+        if (markModified)
+            this->markModified();
+        if (completion)
+            completion();
+        return;
+    }
+    // The render groups go before the new one is asked for: both requests
+    // reach the render thread in that order.
+    clearGroups();
+    if (markModified)
+        this->markModified();
+    initNew(mapping, completion);
+}
+
+void SequenceBackend::clearGroups()
+{
+    std::vector<GroupID> ids;
+    for (const std::unique_ptr<OV_GroupContent>& g : m_groups)
+        ids.push_back(GroupID(g->groupId));
+    for (GroupID id : ids)
+        deleteGroup(id, false);
+}
+
 void SequenceBackend::setMappingId(MappingID id)
 {
     // The canvas may be warping a player of the map that goes.

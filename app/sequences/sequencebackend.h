@@ -143,6 +143,14 @@ public:
     void initFromBlueprint(const SequenceBlueprint& blueprint, const std::function<void()>& completion);
     // The record of the sequence as it is now.
     std::shared_ptr<SequenceBlueprint> blueprint() const;
+    // Makes the sequence draw another map (0: none). With rebuildGroups its
+    // groups are replaced by one group showing every shape of that map;
+    // without, the groups stay as they are (for a map whose shapes keep the
+    // identifiers they had). The completion runs once, on this thread.
+    void switchToMapping(MappingID mapping, bool rebuildGroups, bool markModified,
+                         const std::function<void()>& completion);
+    // Removes every group, leaving the map's shapes where they are.
+    void clearGroups();
     // ---- groups: the sequence owns them, found by their group id. The list
     // runs front to back: a group's order is its place in it (0 in front).
 

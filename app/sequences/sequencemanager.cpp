@@ -790,6 +790,35 @@ bool SequenceManager::isSequenceAvailable(SceneID id) const
     return sequence && sequence->isInitialized();
 }
 
+void SequenceManager::initSequenceFromBlueprint(SceneID id, const std::shared_ptr<SequenceBlueprint>& blueprint,
+                                                const std::function<void()>& completion)
+{
+    SequenceBackend* seq = sequence(id);
+    if (!seq || !blueprint) {
+        qDebug().noquote() << QStringLiteral("SequenceManager::initSequenceFromBlueprint : no such sequence %1")
+                                  .arg(id.value());
+        if (completion)
+            completion();
+        return;
+    }
+    seq->clearGroups();
+    seq->initFromBlueprint(*blueprint, completion);
+}
+
+void SequenceManager::switchSequenceToMapping(SceneID id, MappingID mapping, bool rebuildGroups, bool markModified,
+                                              const std::function<void()>& completion)
+{
+    SequenceBackend* seq = sequence(id);
+    if (!seq) {
+        qDebug().noquote() << QStringLiteral("SequenceManager::switchSequenceToMapping : no such sequence %1")
+                                  .arg(id.value());
+        if (completion)
+            completion();
+        return;
+    }
+    seq->switchToMapping(mapping, rebuildGroups, markModified, completion);
+}
+
 SequenceBackend* SequenceManager::sequence(SceneID id) const
 {
     return findSequence(id);

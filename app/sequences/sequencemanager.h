@@ -155,6 +155,13 @@ public:
     // Null when absent.
     SequenceBackend* sequence(SceneID id) const;
     std::vector<SceneID> sequenceIds() const;
+    // Forwarded to the sequence; for an unknown one a debug line is logged
+    // and the completion runs. A rebuild from a record replaces the groups
+    // the sequence has.
+    void initSequenceFromBlueprint(SceneID id, const std::shared_ptr<SequenceBlueprint>& blueprint,
+                                   const std::function<void()>& completion);
+    void switchSequenceToMapping(SceneID id, MappingID mapping, bool rebuildGroups, bool markModified,
+                                 const std::function<void()>& completion);
 
     Q_INVOKABLE bool hasOnlyOneSequence() const { return m_sequences.size() == 1; }
     Q_INVOKABLE OV2::SequencesGridID addNewSequencesGrid();

@@ -679,6 +679,7 @@ std::unique_ptr<MappingGeoObjectBlueprint> MappingGeoObject::createBlueprint(boo
     record->tangentSymmetries = std::move(symmetries);
 
     record->mask = m_mask;
+    record->ellipse = m_ellipse;
     record->locked = m_locked;
     record->selected = m_selected;
     record->name = m_name;

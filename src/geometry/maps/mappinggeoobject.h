@@ -90,6 +90,9 @@ public:
     bool locked() const { return m_locked; }
     bool selected() const { return m_selected; }
     bool mask() const { return m_mask; }
+    // A curve made as an ellipse: the canvas draws its outline without tangents.
+    bool isEllipse() const { return m_ellipse; }
+    void setEllipse(bool ellipse) { m_ellipse = ellipse; }
     bool clipped() const { return m_clipped; }
     bool isWarpingShown() const { return m_isWarpingShown; }
     // Written by the map, which then announces the map's state change.
@@ -176,6 +179,7 @@ private:
     bool m_locked = false;
     bool m_selected = false;
     bool m_mask = false;
+    bool m_ellipse = false;
     bool m_clipped = false;
     bool m_soonDeletedCalled = false;
     std::unique_ptr<MappingGeoObjectQMLBackend> m_qmlBackend;

@@ -44,6 +44,7 @@ MappingGeoObjectBlueprint::MappingGeoObjectBlueprint(const MappingGeoObjectBluep
     , mask(other.mask)
     , locked(other.locked)
     , selected(other.selected)
+    , ellipse(other.ellipse)
     , id(other.id)
     , usesFastRendering(other.usesFastRendering)
     , clipped(other.clipped)

@@ -19,7 +19,8 @@
 
 namespace OV2 {
 
-// Kinds of map shape. Ellipsis is never created: an ellipse becomes a curve.
+// Kinds of map shape. Ellipsis is never created: an ellipse is a curve that
+// remembers it is one (MappingGeoObject::isEllipse).
 enum class MappingGeoObjectKind : quint8 {
     Ellipsis = 1,
     Curve = 2,
@@ -51,6 +52,8 @@ public:
     bool mask = false;
     bool locked = false;
     bool selected = false;
+    // A curve made as an ellipse (always so for EllipseFromPoints).
+    bool ellipse = false;
     // The identifier the shape must get; 0 lets the map choose.
     MappingGeoObjectID id;
     std::optional<bool> usesFastRendering;

@@ -46,6 +46,7 @@ struct MappingShapeLoader::BlueprintSettings
     std::optional<bool> clipped;
     bool locked = false;
     bool mask = false;
+    bool ellipse = false;
     std::optional<bool> usesFastRendering;
     QString name;
     std::optional<Coordinates> customCenter;
@@ -112,6 +113,7 @@ void MappingShapeLoader::addObjectFromBlueprint(std::function<void(MappingGeoObj
     settings->clipped = blueprint.clipped;
     settings->locked = blueprint.locked;
     settings->mask = blueprint.mask;
+    settings->ellipse = blueprint.ellipse || blueprint.type == MappingGeoObjectBlueprint::EllipseFromPoints;
     settings->usesFastRendering = blueprint.usesFastRendering;
     settings->name = blueprint.name;
     settings->customCenter = blueprint.customCenter;
@@ -326,6 +328,7 @@ void MappingShapeLoader::applyBlueprintProperties(MappingGeoObjectID id, const s
     emit m_map.selectionChanged();
 
     shape->setMask(s->mask, [] {});
+    shape->setEllipse(s->ellipse && shape->isCurve());
     if (s->usesFastRendering)
         shape->setAccurateRendering(!*s->usesFastRendering);
     if (!s->name.isEmpty())

@@ -82,12 +82,20 @@ protected:
     std::string snapshot() const
     {
         std::ostringstream out;
-        std::vector<MappingGeoObject*> shapes(map->mappingGeoObjects().begin(), map->mappingGeoObjects().end());
+        // Read through the manager: a map removed and rebuilt is a new object.
+        const Mapping* current = maps->mapping(mid);
+        std::vector<MappingGeoObject*> shapes;
+        if (current)
+            shapes.assign(current->mappingGeoObjects().begin(), current->mappingGeoObjects().end());
+        else
+            out << "no map " << mid.value() << "\n";
+        out << "maps " << maps->mappingCount() << "\n";
         std::sort(shapes.begin(), shapes.end(),
                   [](const MappingGeoObject* a, const MappingGeoObject* b) { return a->id().value() < b->id().value(); });
         for (const MappingGeoObject* s : shapes) {
             out << "shape " << s->id().value() << " '" << s->name().toStdString() << "' kind " << int(s->kind())
-                << (s->locked() ? " locked" : "") << (s->mask() ? " mask" : "") << "\n";
+                << (s->locked() ? " locked" : "") << (s->mask() ? " mask" : "") << (s->isEllipse() ? " ellipse" : "")
+                << "\n";
             for (const MappingPoint* p : s->points())
                 out << "  point " << p->handleId.value() << " kind " << int(p->kind()) << " " << at(p->coordinates())
                     << " symmetry " << p->tangentSymmetryMode() << " shared by " << p->mappingGeoObjectIDs().size()

@@ -1,14 +1,16 @@
-// The Edit and Groups menu entries: each one pushes exactly one undoable
-// step on the edited sequence's map or current group, which undoes to the
-// state before; with nothing to edit, an entry pushes nothing.
+// The Edit and Groups menu entries and the layers panel's edits: each one
+// pushes exactly one undoable step on the edited sequence's map or groups,
+// which undoes to the state before; with nothing to edit, nothing is pushed.
 
 #include "app/Actions/support_actionsfixture.h"
 
 #include "app/Actions/applygroupeffectsaction.h"
 #include "app/Actions/editmenuactions.h"
 #include "app/Groups/groupeffectsblueprint.h"
+#include "app/layers/sceneviewcontroller.h"
 
 #include <QAction>
+#include <functional>
 #include <QMenu>
 
 using namespace OV2;
@@ -119,6 +121,90 @@ TEST_F(EditMenuActions, ResetGroupEffectsIsOneStepOnTheCurrentGroupOnly)
     EXPECT_EQ(effectsOf(2), other);
     undoOnce();
     EXPECT_TRUE(spinUntil([&] { return effectsOf(1) == changed; })) << "the undo gives its effects back";
+}
+
+TEST_F(EditMenuActions, TheLayersPanelEditsAreOneStepEachAndUndoToTheStateBefore)
+{
+    SceneViewController layers;
+    struct Case
+    {
+        const char* name;
+        std::vector<MappingGeoObjectID> selection;
+        std::function<void()> run;
+    };
+    const std::vector<Case> cases = {
+        {"rotate", {A}, [&] { layers.rotateSelection(0.5f); }},
+        {"mirror right", {A, B}, [&] { layers.createSymmetryFromSelection(1); }},
+        {"use as mask", {A, C}, [&] { layers.useSelectionAsMask(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        map->setAllSelected(false, false);
+        for (MappingGeoObjectID id : c.selection)
+            maps->setMappingGeoObjectSelected(mid, id, true);
+        settle();
+        const std::string before = snapshot();
+        c.run();
+        settle();
+        EXPECT_GE(undo->doneCount(), 1u);
+        EXPECT_NE(snapshot(), before) << "the edit changed nothing";
+        undoOnce();
+        EXPECT_EQ(snapshot(), before);
+        EXPECT_EQ(undo->doneCount(), 0u) << "one undo takes the whole edit back";
+        undo->clear();
+    }
+    select({A});
+    layers.createSymmetryFromSelection(4);
+    layers.moveSelectionToGroup(1);
+    settle();
+    EXPECT_EQ(undo->doneCount(), 0u) << "no such mirror; A is in group 1 already";
+    layers.moveSelectionToGroup(2);
+    settle();
+    EXPECT_NE(g2->findGroupObject(A), nullptr) << "moved into the group named";
+    EXPECT_EQ(g1->findGroupObject(A), nullptr);
+    undo->clear();
+    map->setAllSelected(false, false);
+    select({A});
+    map->mappingGeoObject(A)->setMask(true, [] {});
+    settle();
+    layers.useSelectionAsShape();
+    settle();
+    EXPECT_EQ(undo->doneCount(), 1u);
+    EXPECT_FALSE(shape(A).mask());
+}
+
+TEST_F(EditMenuActions, TheLayersPanelResetsEveryGroupsEffectsInOneStep)
+{
+    SceneViewController layers;
+    auto effectsOf = [this](quint32 group) {
+        const auto blueprint = ApplyGroupEffectsAction::snapshotOf(sceneId, group);
+        return blueprint ? blueprint->toXml(QStringLiteral("effects")) : QByteArray();
+    };
+    const QByteArray defaults = effectsOf(1);
+    g1->groupEffectsBackend()->setBorderThickness(0.3f);
+    g2->groupEffectsBackend()->setBorderThickness(0.2f);
+    ASSERT_TRUE(spinUntil([&] { return effectsOf(1) != defaults && effectsOf(2) != defaults; }));
+    const QByteArray first = effectsOf(1), second = effectsOf(2);
+
+    layers.resetGroupEffects(2);
+    settle();
+    EXPECT_EQ(undo->doneCount(), 1u);
+    EXPECT_TRUE(spinUntil([&] { return effectsOf(2) != second; }));
+    EXPECT_EQ(effectsOf(1), first) << "only the group named";
+    undoOnce();
+    ASSERT_TRUE(spinUntil([&] { return effectsOf(2) == second; }));
+    undo->clear();
+
+    layers.resetGroupEffects(9);
+    settle();
+    EXPECT_EQ(undo->doneCount(), 0u) << "a group the sequence does not have";
+
+    layers.resetAllGroupEffects();
+    settle();
+    EXPECT_TRUE(spinUntil([&] { return effectsOf(1) != first && effectsOf(2) != second; }));
+    undoOnce();
+    EXPECT_EQ(undo->doneCount(), 0u) << "one step for both groups";
+    EXPECT_TRUE(spinUntil([&] { return effectsOf(1) == first && effectsOf(2) == second; }));
 }
 
 } // namespace

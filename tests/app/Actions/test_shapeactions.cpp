@@ -6,9 +6,11 @@
 
 #include "app/Actions/support_actionsfixture.h"
 
+#include "app/Actions/addmapaction.h"
 #include "app/Actions/addpointaction.h"
 #include "app/Actions/createfaceaction.h"
 #include "app/Actions/deleteaction.h"
+#include "app/Actions/deletemapaction.h"
 #include "app/Actions/hideshowaction.h"
 #include "app/Actions/lockunlockaction.h"
 #include "app/Actions/mappinglambdaaction.h"
@@ -137,6 +139,13 @@ TEST_F(ShapeActions, EveryActionUndoesToTheStateBeforeAndRedoesToTheStateAfter)
                  this->mid, qint32(MappingGeoObjectBlueprint::CurveFromVertices), square(0.3f, -0.3f, 0.2f),
                  CreateFaceAction::GroupAssignment {{this->sceneId, 2u}}, MappingGeoObjectID(), nullptr, nullptr);
          }},
+        {"create an ellipse from the menu",
+         [this]() {
+             return std::make_unique<CreateFaceAction>(
+                 this->mid, qint32(MappingGeoObjectBlueprint::EllipseFromPoints),
+                 std::vector<Coordinates> {{0.3f, -0.15f}, {0.45f, -0.3f}, {0.3f, -0.45f}, {0.15f, -0.3f}},
+                 CreateFaceAction::GroupAssignment {{this->sceneId, 1u}}, MappingGeoObjectID(), nullptr, nullptr);
+         }},
         {"turn shapes into masks",
          [this]() {
              this->select({this->A, this->C});
@@ -146,6 +155,12 @@ TEST_F(ShapeActions, EveryActionUndoesToTheStateBeforeAndRedoesToTheStateAfter)
          [this]() { return this->insertOutward(this->D); }},
         {"change a player's warping columns",
          [this]() { return std::make_unique<SetWarpingResolutionAction>(this->mid, this->P, 4, 0); }},
+        // Last: the map and the groups come back as new objects.
+        {"delete the map both sequences draw",
+         [this]() {
+             this->maps->addNewMapping();
+             return std::make_unique<DeleteMapAction>(this->mid);
+         }},
     };
     for (const UndoCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -163,10 +178,49 @@ TEST_F(ShapeActions, EveryActionUndoesToTheStateBeforeAndRedoesToTheStateAfter)
         EXPECT_EQ(snapshot(), before);
         // The next case starts from the fixture's state.
         undo->clear();
+        map = maps->mapping(mid);
         maps->setMappingGeoObjectLocked(mid, B, false, true);
         sequences->setGroupObjectsVisible(sceneId, 1, {B}, true);
         settle();
     }
+}
+
+TEST_F(ShapeActions, AMapCopyThatASequenceDrawsTakesTheSequenceAlongThroughUndoAndRedo)
+{
+    auto add = std::make_unique<AddMapAction>(mid);
+    const MappingID copy = add->mappingId();
+    push(std::move(add));
+    ASSERT_NE(maps->mapping(copy), nullptr);
+    bool switched = false;
+    sequences->switchSequenceToMapping(secondId, copy, true, false, [&] { switched = true; });
+    ASSERT_TRUE(spinUntil([&] { return switched; }));
+    settle();
+    // The objects of the groups it left go with the next deferred deletions.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_EQ(second->mappingId(), copy);
+    ASSERT_EQ(second->groupCount(), 1) << "its groups replaced by one";
+    EXPECT_EQ(second->groupContents().front()->shapes.size(), maps->mapping(copy)->mappingGeoObjects().size())
+        << "showing every shape of the copy";
+    const std::string before = snapshot();
+
+    undoOnce();
+    EXPECT_EQ(maps->mapping(copy), nullptr);
+    EXPECT_TRUE(second->mappingId().isNull()) << "left without a map";
+    redoOnce();
+    ASSERT_NE(maps->mapping(copy), nullptr);
+    EXPECT_EQ(second->mappingId(), copy) << "given back the copy with its group";
+    EXPECT_EQ(snapshot(), before);
+
+    // A sequence that is gone is reported, and the caller still goes on.
+    MessageCapture log;
+    bool completed = false;
+    sequences->switchSequenceToMapping(SceneID(4242), mid, true, false, [&] { completed = true; });
+    EXPECT_TRUE(completed);
+    EXPECT_TRUE(log.contains(QStringLiteral("SequenceManager::switchSequenceToMapping : no such sequence 4242")));
+    completed = false;
+    sequences->initSequenceFromBlueprint(SceneID(4242), second->blueprint(), [&] { completed = true; });
+    EXPECT_TRUE(completed);
+    EXPECT_TRUE(log.contains(QStringLiteral("SequenceManager::initSequenceFromBlueprint : no such sequence 4242")));
 }
 
 TEST_F(ShapeActions, HideAndLockGiveEachShapeBackItsOwnFormerFlag)

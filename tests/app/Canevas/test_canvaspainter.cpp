@@ -277,6 +277,34 @@ TEST(ShapeDrawing, LockedFaceShowsOutlineButNoHandles)
     EXPECT_EQ(none.pixelColor(50, 20), QColor(Qt::black));
 }
 
+TEST(ShapeDrawing, AnEllipseFollowsItsCurveAndShowsNoTangents)
+{
+    CanvasPainter painter(1.0f, 100, 100, [] { return 10; }, [](const Coordinates& c) { return c; },
+                          [](const Coordinates& c) { return c; });
+    // The outline through the corners; each corner's tangent handles lie
+    // well outside it, half-way to the next corner.
+    const std::vector<Coordinates> corners{{20, 20}, {80, 20}, {80, 80}, {20, 80}};
+    const std::vector<Coordinates> handles{{50, 5}, {95, 50}, {50, 95}, {5, 50}};
+    CanvasShapeData shape;
+    shape.kind = 2;
+    shape.ellipse = true;
+    for (size_t i = 0; i < corners.size(); ++i) {
+        shape.points.push_back(point(corners[i].x, corners[i].y, 1));
+        shape.points.push_back(point(handles[i].x, handles[i].y, 2));
+        shape.points.push_back(point(handles[i].x, handles[i].y, 2));
+    }
+    shape.vertices = corners;
+    CanvasFacesData faces;
+    CanvasGroupData group;
+    group.colour = Qt::green;
+    group.others.push_back(shape);
+    faces.groups.push_back(group);
+    const QImage image = drawn(painter, faces);
+    EXPECT_GT(image.pixelColor(50, 20).green(), 40) << "the outline runs along the curve";
+    EXPECT_EQ(image.pixelColor(35, 12), QColor(Qt::black)) << "nothing runs out to the tangent handles";
+    EXPECT_EQ(image.pixelColor(65, 12), QColor(Qt::black));
+}
+
 TEST(ShapeDrawing, CentreDashesAreClippedToTheFrame)
 {
     QPointF a, b;

@@ -1,10 +1,9 @@
 // Duplication by Alt-drag, drops and the editing keys of the canvas, checked
-// in the map. The paste that the Alt-drag records is a small paste action of
-// this test (the map manager's paste, undone by removing what it made), so
-// that the canvas's side of the gesture is what is tested.
+// in the map, with the application's own paste and creation actions.
 #include "test_gleventfixture.h"
 
 #include "app/Actions/undoredoaction.h"
+#include "app/Canevas/canvassnapshot.h"
 #include "app/Canevas/ov_clicmenu.h"
 #include "app/sequences/sequencemanager.h"
 #include "src/geometry/maps/mappinggeoobject.h"
@@ -16,42 +15,6 @@
 namespace OV2::test {
 namespace {
 
-class PasteForTest : public UndoRedoAction
-{
-public:
-    PasteForTest(int buffer, MappingID map, std::optional<Coordinates> at) : m_buffer(buffer), m_map(map), m_at(at) {}
-    void redo(const Completion& done) override
-    {
-        MappingManager* maps = MappingManager::instance();
-        auto finished = [this, done](SharedMGOIDVec ids, std::function<void()> release) {
-            m_made = ids ? *ids : std::vector<MappingGeoObjectID>{};
-            MappingManager::instance()->setAllSelected(m_map, false, false);
-            for (MappingGeoObjectID id : m_made)
-                MappingManager::instance()->setMappingGeoObjectSelected(m_map, id, true);
-            if (release)
-                release();
-            // Drawn in the current groups, as a paste of the application is.
-            SequenceManager::instance()->addMappingGeoObjectsToSequences(m_map, m_made, done);
-        };
-        if (m_at)
-            maps->pasteBufferAt(m_buffer, finished, m_map, *m_at);
-        else
-            maps->pasteBuffer(m_buffer, finished, m_map);
-    }
-    void undo(const Completion& done) override
-    {
-        for (MappingGeoObjectID id : m_made)
-            MappingManager::instance()->removeMappingGeoObject(m_map, id);
-        done();
-    }
-
-private:
-    int m_buffer;
-    MappingID m_map;
-    std::optional<Coordinates> m_at;
-    std::vector<MappingGeoObjectID> m_made;
-};
-
 class GLEventCommands : public GLEventFixture
 {
 protected:
@@ -60,14 +23,6 @@ protected:
         CanvasEditActions::install({});
         OV_GLEvent::setMediaAssigner({});
         GLEventFixture::TearDown();
-    }
-    void installPaste()
-    {
-        CanvasEditActions actions;
-        actions.paste = [](int buffer, MappingID map, std::optional<Coordinates> at) {
-            return std::make_unique<PasteForTest>(buffer, map, at);
-        };
-        CanvasEditActions::install(std::move(actions));
     }
     QMimeData* mimeWith(const QList<QUrl>& urls, const QString& text = {})
     {
@@ -176,6 +131,51 @@ TEST_F(GLEventCommands, PasteKeysPasteTheBufferAtThePointer)
     EXPECT_EQ(map->mappingGeoObjects().size(), 4u);
 }
 
+// Each editing key on a selected shape, with the application's actions:
+// checked in the map, then one undo gives the map back as it was.
+TEST_F(GLEventCommands, EachEditingKeyIsOneStepThatUndoesToTheMapBefore)
+{
+    installAllEdits();
+    struct Case
+    {
+        const char* name;
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        std::function<bool()> done;
+    };
+    auto shapes = [this] { return map->mappingGeoObjects().size(); };
+    auto objectOfA = [this] { return group->findGroupObject(A); };
+    const std::vector<Case> cases{
+        {"delete", Qt::Key_Delete, Qt::NoModifier, [&] { return shapes() == 3u && !map->mappingGeoObject(A); }},
+        {"backspace", Qt::Key_Backspace, Qt::NoModifier, [&] { return shapes() == 3u; }},
+        {"cut", Qt::Key_X, Qt::ControlModifier,
+         [&] { return shapes() == 3u && maps->copyBuffer(0).blueprints.size() == 1u; }},
+        {"hide", Qt::Key_H, Qt::ControlModifier, [&] { return objectOfA() && !objectOfA()->visible; }},
+        {"lock", Qt::Key_L, Qt::ControlModifier, [&] { return map->mappingGeoObject(A)->locked(); }},
+        {"mirror right", Qt::Key_Right, Qt::ControlModifier | Qt::ShiftModifier, [&] { return shapes() == 5u; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        selectOnly(A);
+        settle();
+        const std::vector<Coordinates> before = verticesOf(A);
+        QTest::keyClick(canvas.get(), Qt::Key(c.key), c.modifiers);
+        settle();
+        EXPECT_TRUE(QTest::qWaitFor(c.done, 10000));
+        ASSERT_GE(undo->doneCount(), 1u);
+        undo->undoLastDoneAction();
+        settle();
+        EXPECT_EQ(shapes(), 4u);
+        ASSERT_NE(map->mappingGeoObject(A), nullptr);
+        EXPECT_EQ(verticesOf(A), before);
+        EXPECT_FALSE(map->mappingGeoObject(A)->locked());
+        ASSERT_NE(objectOfA(), nullptr);
+        EXPECT_TRUE(objectOfA()->visible);
+        EXPECT_EQ(undo->doneCount(), 0u) << "one step";
+        undo->clear();
+    }
+}
+
 TEST_F(GLEventCommands, DroppedMediaGoesToThePlayerUnderTheMouse)
 {
     struct Given
@@ -272,7 +272,7 @@ TEST_F(GLEventCommands, ShapesMadeOnEmptyCanvasAreOneUndoStepEach)
              canvas->contextMenu()->openAt(canvas->mapToGlobal(at.toPoint()), canvasAt(at));
              canvas->contextMenu()->createCircle();
              canvas->contextMenu()->hide();
-         }, 1, 4, MappingGeoObjectKind::Curve /* the map draws an ellipse as a four-point curve */},
+         }, 1, 4, MappingGeoObjectKind::Curve /* a curve that knows it is an ellipse */},
         {"dragged name square", [this](QPointF at) {
              std::unique_ptr<QMimeData> mime(mimeWith({}, QStringLiteral("square")));
              dropAt(mime.get(), at);
@@ -296,6 +296,8 @@ TEST_F(GLEventCommands, ShapesMadeOnEmptyCanvasAreOneUndoStepEach)
         ASSERT_TRUE(QTest::qWaitFor([&] { return undo->doneCount() == steps + 1; }, 10000));
         const MappingGeoObjectID made = map->mappingGeoObjects().ids().back();
         EXPECT_EQ(map->mappingGeoObject(made)->kind(), c.made);
+        // The canvas draws an ellipse's outline without tangents.
+        EXPECT_EQ(takeShapeData(*map->mappingGeoObject(made), *map, false).ellipse, c.kind == 1);
         const std::vector<Coordinates> expected = OV_GLEvent::shapePoints(c.kind, canvasAt(at), c.count, ratio);
         const std::vector<Coordinates> vertices = verticesOf(made);
         if (c.made != MappingGeoObjectKind::Player) {
@@ -329,6 +331,7 @@ TEST_F(GLEventCommands, ShapesMadeOnEmptyCanvasAreOneUndoStepEach)
         undo->redoLastUndoneAction();
         ASSERT_TRUE(QTest::qWaitFor([&] { return map->mappingGeoObject(made) != nullptr; }, 10000));
         EXPECT_EQ(verticesOf(made), vertices);
+        EXPECT_EQ(map->mappingGeoObject(made)->isEllipse(), c.kind == 1) << "kept through undo and redo";
         undo->undoLastDoneAction();
         settle();
         ASSERT_EQ(map->mappingGeoObjects().size(), shapes);

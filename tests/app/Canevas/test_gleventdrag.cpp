@@ -1,6 +1,6 @@
 // Drags and transforms on the canvas, driven by mouse and key events on the
 // widget and checked in the map: a point dragged onto another joins it, a
-// shape dragged near the canvas edge lands on it, rotation with Shift keeps
+// shape dragged near the canvas edge or a shown output's edge lands on it, rotation with Shift keeps
 // to 15 degree steps, scale follows the distance to the centre, a player's
 // grid is warped, arrows nudge; each gesture is one undo step.
 #include "test_gleventfixture.h"
@@ -72,6 +72,45 @@ TEST_F(GLEventDrag, AShapeDraggedNearTheCanvasEdgeLandsOnIt)
     undo->undoLastDoneAction();
     settle();
     EXPECT_NE(vertexAt(A, {-0.9f, 0.5f}), nullptr);
+}
+
+TEST_F(GLEventDrag, AShapeDraggedNearAShownOutputsEdgeLandsOnIt)
+{
+    canvas->setModeMagnetic(true);
+    // The left half of the rendering area: its right side is the canvas's
+    // vertical middle, x = 0.
+    canvas->setOutputRegions({{"Left wall", QRectF(0, 0, 960, 1080)}});
+    selectOnly(C);
+    // C spans x -0.1 .. 0.2: its right side 5 px past the output's.
+    const float shift = -0.2f - 5.0f / pixelsPerUnit();
+    auto dragBy = [&](float dx) {
+        const QPointF from = pixel({0.05f, 0.42f});
+        const QPointF to = pixel({0.05f + dx, 0.42f});
+        press(from);
+        for (int i = 1; i <= 40; ++i)
+            moveTo(from + (to - from) * (i / 40.0));
+        settle();
+    };
+
+    dragBy(shift);
+    EXPECT_EQ(canvas->magnetEdges().count("Left wall"), 0u) << "outputs not shown: no magnet";
+    release(pixel({0.05f + shift, 0.42f}));
+    EXPECT_NEAR(verticesOf(C)[1].x, 0.2f + shift, 1e-4f) << "it follows the mouse";
+    undo->undoLastDoneAction();
+    settle();
+    ASSERT_NEAR(verticesOf(C)[1].x, 0.2f, 1e-5f);
+
+    canvas->setShowOutputs(true);
+    dragBy(shift);
+    ASSERT_EQ(canvas->magnetEdges().count("Left wall"), 1u);
+    EXPECT_EQ(canvas->magnetEdges().at("Left wall") & EdgeRight, EdgeRight);
+    release(pixel({0.05f + shift, 0.42f}));
+    // The right side on the output's edge, the left one the side's length away.
+    const std::vector<Coordinates> landed = verticesOf(C);
+    EXPECT_NEAR(landed[1].x, 0.0f, 1e-4f);
+    EXPECT_NEAR(landed[0].x, -0.3f, 1e-4f);
+    EXPECT_EQ(canvas->magnetEdges().at("Left wall"), 0) << "cleared by the release";
+    canvas->setShowOutputs(false);
 }
 
 TEST_F(GLEventDrag, RotationWithShiftKeepsToFifteenDegreeSteps)

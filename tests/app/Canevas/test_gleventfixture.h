@@ -5,7 +5,7 @@
 // canvas widget, with helpers that send mouse and key events to the widget at
 // canvas positions or widget pixels.
 
-#include "app/Actions/createfaceaction.h"
+#include "app/Actions/canvaseditactions.h"
 #include "app/Canevas/ov_canvasdrawwidget.h"
 #include "app/Canevas/ov_glevent.h"
 #include "app/Groups/support_groupfixture.h"
@@ -117,19 +117,22 @@ protected:
         settle();
     }
 
-    // Shape creation by the real action, as the application installs it; the
-    // caller's TearDown installs the empty set again.
+    // Shape creation, the paste, or every edit, by the application's own
+    // actions, added to the actions installed; the caller's TearDown
+    // installs the empty set again.
     static void installCreateFace()
     {
-        CanvasEditActions actions;
-        actions.createFace = [](MappingID m, quint8 kind, std::vector<Coordinates> points, ShapeGroupMap groups,
-                                MappingGeoObjectID existing, std::function<void(MappingGeoObjectID)> onCreated,
-                                std::function<void()> onRemoved) -> CanvasEditActions::Action {
-            return std::make_unique<CreateFaceAction>(m, qint32(kind), std::move(points), std::move(groups), existing,
-                                                      std::move(onCreated), std::move(onRemoved));
-        };
+        CanvasEditActions actions = CanvasEditActions::installed();
+        actions.createFace = makeCanvasEditActions().createFace;
         CanvasEditActions::install(std::move(actions));
     }
+    static void installPaste()
+    {
+        CanvasEditActions actions = CanvasEditActions::installed();
+        actions.paste = makeCanvasEditActions().paste;
+        CanvasEditActions::install(std::move(actions));
+    }
+    static void installAllEdits() { CanvasEditActions::install(makeCanvasEditActions()); }
     // The shape added last to the map.
     MappingGeoObjectID newestShape() const { return map->mappingGeoObjects().ids().back(); }
 

@@ -3,6 +3,11 @@
 // minimum frame), the rubber band, Ctrl toggling and Tab.
 #include "test_gleventfixture.h"
 
+#include "app/Groups/groupobject.h"
+#include "app/layers/sceneviewcontroller.h"
+
+#include <QSignalSpy>
+
 namespace OV2::test {
 namespace {
 
@@ -143,6 +148,8 @@ TEST_F(GLEventSelection, RotationHoverNearACornerWithinTwentyPixelsOfAFrameOfFor
 
 TEST_F(GLEventSelection, HoverMarksTheNearestUnlockedPointAndHighlightsTheShapeOtherwise)
 {
+    SceneViewController layers;
+    QSignalSpy told(&layers, &SceneViewController::groupObjectIsHoveredInCanvasChanged);
     moveTo(pixel({-0.9f, 0.5f}) + QPointF(-5, -5), Qt::NoModifier, Qt::NoButton);
     ASSERT_TRUE(ev->hoveredPoint().has_value());
     EXPECT_FLOAT_EQ(ev->hoveredPoint()->position.x, -0.9f);
@@ -151,12 +158,24 @@ TEST_F(GLEventSelection, HoverMarksTheNearestUnlockedPointAndHighlightsTheShapeO
     EXPECT_FALSE(ev->hoveredPoint().has_value());
     ASSERT_TRUE(ev->highlightedItem().has_value());
     EXPECT_EQ(ev->highlightedItem()->shape, A);
+    // The layers panel is told which object, once.
+    ASSERT_EQ(told.count(), 1);
+    const GroupObject* object = group->findGroupObject(A);
+    ASSERT_NE(object, nullptr);
+    EXPECT_EQ(told.at(0).at(0).toUInt(), sceneId.value());
+    EXPECT_EQ(told.at(0).at(1).toUInt(), group->groupId);
+    EXPECT_EQ(told.at(0).at(2).toString(), QStringLiteral("face"));
+    EXPECT_EQ(told.at(0).at(3).toUInt(), object->sceneObjectID.value());
+    EXPECT_TRUE(told.at(0).at(4).toBool());
     // A locked shape is neither hovered nor highlighted.
     maps->setMappingGeoObjectLocked(mid, A, true, false);
     moveTo(pixel({-0.9f, 0.5f}) + QPointF(-5, -5), Qt::NoModifier, Qt::NoButton);
     EXPECT_FALSE(ev->hoveredPoint().has_value());
     moveTo(pixel({-0.8f, 0.42f}), Qt::NoModifier, Qt::NoButton);
     EXPECT_FALSE(ev->highlightedItem().has_value());
+    ASSERT_EQ(told.count(), 2) << "and told when it is no longer highlighted";
+    EXPECT_EQ(told.at(1).at(3).toUInt(), object->sceneObjectID.value());
+    EXPECT_FALSE(told.at(1).at(4).toBool());
 }
 
 TEST_F(GLEventSelection, DoubleClicksMakeTangentsEnterEditModeAndLeaveIt)
