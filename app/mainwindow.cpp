@@ -56,6 +56,7 @@
 #include "app/SaveLoad/projectmanager.h"
 #include "app/benchmarker.h"
 #include "app/controllersfabric.h"
+#include "app/artnetsettingsdialog.h"
 #include "app/settings.h"
 #include "app/outputs/managedoutputprojections.h"
 #include "app/outputs/outputprojections.h"
@@ -153,6 +154,8 @@ MainWindow::MainWindow(QWidget* parent, int argc, char** argv) : QMainWindow(par
     // Animated parameters (LFOs, interpolators) make their ressources on
     // this window's render side.
     m_glManager->useForAnimableParameters();
+    // The Art-Net input listens as the operator last set it.
+    OV2::applyArtnetInput(*m_glManager, OV2::currentSettings().artnetInput());
     // The groups' effects send their values and make their looks here.
     m_effectsRenderSide = std::make_shared<OV2::GLManagerEffectsRenderSide>(m_glManager.get());
     OV2::setEffectsRenderSide(m_effectsRenderSide);
@@ -305,6 +308,19 @@ MainWindow::MainWindow(QWidget* parent, int argc, char** argv) : QMainWindow(par
         connect(analysis, &QAction::triggered, this, [this] {
             if (m_audioAnalysis)
                 m_audioAnalysis->openAudioAnalysisSettingsDialog(mapToGlobal(rect().center()) - QPoint(342, 115));
+        });
+    }
+    {
+        QMenu* controllersMenu = menuBar()->addMenu(QStringLiteral("Controllers"));
+        QAction* artnet = controllersMenu->addAction(QStringLiteral("Art-Net Input Settings..."));
+        artnet->setObjectName(QStringLiteral("actionArtnetSettings"));
+        connect(artnet, &QAction::triggered, this, [this] {
+            auto* dialog = findChild<OV2::ArtnetSettingsDialog*>(QStringLiteral("artnetSettingsDialog"));
+            if (!dialog)
+                dialog = new OV2::ArtnetSettingsDialog(m_glManager.get(), this);
+            dialog->load();
+            dialog->show();
+            dialog->raise();
         });
     }
     // Edits of the selected shapes, each one undoable step.

@@ -234,6 +234,34 @@ void Settings::incrementReviewsCounter()
     m_store->setValue(QStringLiteral("reviewsCounter"), counter + 1);
 }
 
+Settings::ArtnetInput Settings::artnetInput() const
+{
+    const auto number = [this](const char* key, int highest) {
+        bool ok = false;
+        const int value = m_store->value(QLatin1String(key), 0).toInt(&ok);
+        return ok ? qBound(0, value, highest) : 0;
+    };
+    ArtnetInput input;
+    input.networkIp = m_store->value(QStringLiteral("artnet/networkIp")).toString().trimmed();
+    // An address chosen before the switch existed keeps listening.
+    input.enabled = m_store->contains(QStringLiteral("artnet/enabled"))
+                        ? readBool(*m_store, QStringLiteral("artnet/enabled"))
+                        : !input.networkIp.isEmpty();
+    input.net = number("artnet/net", 127);
+    input.subnet = number("artnet/subnet", 15);
+    input.universe = number("artnet/universe", 15);
+    return input;
+}
+
+void Settings::setArtnetInput(const ArtnetInput& input)
+{
+    m_store->setValue(QStringLiteral("artnet/enabled"), input.enabled);
+    m_store->setValue(QStringLiteral("artnet/networkIp"), input.networkIp.trimmed());
+    m_store->setValue(QStringLiteral("artnet/net"), qBound(0, input.net, 127));
+    m_store->setValue(QStringLiteral("artnet/subnet"), qBound(0, input.subnet, 15));
+    m_store->setValue(QStringLiteral("artnet/universe"), qBound(0, input.universe, 15));
+}
+
 QString Settings::autostartEntryPath()
 {
     return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)

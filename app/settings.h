@@ -59,6 +59,25 @@ public:
 
     void incrementReviewsCounter();
 
+    // The Art-Net input: whether it listens, the address of the interface it
+    // listens on, and the port address (Net, sub-net, universe) a packet
+    // must carry. Read values outside their range are brought into it.
+    struct ArtnetInput
+    {
+        bool enabled = false;
+        QString networkIp;
+        int net = 0;      // 0 to 127
+        int subnet = 0;   // 0 to 15
+        int universe = 0; // 0 to 15
+        bool operator==(const ArtnetInput& o) const
+        {
+            return enabled == o.enabled && networkIp == o.networkIp && net == o.net && subnet == o.subnet
+                   && universe == o.universe;
+        }
+    };
+    ArtnetInput artnetInput() const;
+    void setArtnetInput(const ArtnetInput& input);
+
     // Start of the program with the session (an XDG autostart entry).
     void setStartWithWindows(bool on);
     bool startsWithSession() const;

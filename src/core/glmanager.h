@@ -514,6 +514,8 @@ public:
     void setArtnetNetwork(const QString& address, std::function<void(const QString&)> onError);
     void setArtnetSubnet(int subnet);
     void setArtnetUniverse(int universe);
+    // The Net of the port address (seven bits) a packet must carry.
+    void setArtnetNet(int net);
 
     // ---- Media creation and playlists. Creation callbacks run on the
     // render thread with the media's texture RessourceID (low half) and its

@@ -168,6 +168,9 @@ void AnimableParameterBase::setMaxValueIfReady(const AnyValue& value)
 
 void AnimableParameterBase::setPhase(float phase)
 {
+    // Timing means nothing to a value that cannot be animated.
+    if (!isAnimatable())
+        return;
     m_phase = phase;
     m_deferredCalls.post([this, phase] {
         if (!m_lfo.isNull())
@@ -179,6 +182,8 @@ void AnimableParameterBase::setPhase(float phase)
 
 void AnimableParameterBase::setFrequency(float frequency)
 {
+    if (!isAnimatable())
+        return;
     m_frequency = frequency;
     m_deferredCalls.post([this] { retuneFrequency(); });
     emit frequencyChanged();
@@ -186,6 +191,8 @@ void AnimableParameterBase::setFrequency(float frequency)
 
 void AnimableParameterBase::setTempoMultiplier(float multiplier)
 {
+    if (!isAnimatable())
+        return;
     m_tempoMultiplier = multiplier;
     m_deferredCalls.post([this] { retuneFrequency(); });
     emit tempoMultiplierChanged();
@@ -193,6 +200,8 @@ void AnimableParameterBase::setTempoMultiplier(float multiplier)
 
 void AnimableParameterBase::setTimeMode(int mode)
 {
+    if (!isAnimatable())
+        return;
     m_timeMode = mode;
     // The stored value of the new mode reaches the LFO, with its signal.
     if (mode == 1)
@@ -221,8 +230,9 @@ void AnimableParameterBase::setInterSetPhaseStep(float cycles)
 
 void AnimableParameterBase::onBPMChanged(int)
 {
-    if (m_timeMode == 0)
-        m_deferredCalls.post([this] { retuneFrequency(); });
+    // The stored multiplier again: a running LFO in tempo mode follows the
+    // new tempo (the posted call reads the tempo when it runs).
+    setTempoMultiplier(m_tempoMultiplier);
 }
 
 void AnimableParameterBase::retuneFrequency()
@@ -253,7 +263,14 @@ void AnimableParameterBase::retuneInterpolator()
     if (m_interpolator.isNull())
         return;
     if (std::shared_ptr<AnimationHost> host = animationHost())
-        host->setInterpolator(m_interpolator, m_minValue, m_maxValue, m_invert);
+        host->setInterpolator(m_interpolator, m_minValue, m_maxValue, invertsInterpolator());
+}
+
+bool AnimableParameterBase::invertsInterpolator() const
+{
+    // The flag turns an audio band upside down; an LFO's colour sweep is
+    // never inverted, whatever the flag kept from an earlier band.
+    return m_invert && isBandType(m_animationMode);
 }
 
 AnimableParameterBlueprint AnimableParameterBase::blueprint() const
@@ -428,7 +445,7 @@ void AnimableParameterBase::ensureInterpolator(AnimationHost& host, std::functio
         then();
         return;
     }
-    interpolator->setInverted(m_invert);
+    interpolator->setInverted(invertsInterpolator());
     m_interpolatorBeingAdded = true;
     host.addRessource(interpolator, backOnGuiThread([this, then = std::move(then)](RessourceID id) {
         m_interpolatorBeingAdded = false;
@@ -447,8 +464,11 @@ void AnimableParameterBase::finishAnimated(std::function<void()> done)
     const RessourceID source = !m_band.isNull() ? m_band : m_lfo;
     const bool throughInterpolator = m_ressourceType == 1 || !m_band.isNull();
     if (throughInterpolator) {
-        if (host && !m_interpolator.isNull())
+        // The invert flag holds for a band only: the new source decides.
+        if (host && !m_interpolator.isNull()) {
+            retuneInterpolator();
             host->setInterpolatorSource(m_interpolator, source);
+        }
         m_ressource = m_interpolator;
     } else {
         m_ressource = m_lfo;

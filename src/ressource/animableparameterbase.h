@@ -120,6 +120,8 @@ public:
     void setRange(const AnyValue& minValue, const AnyValue& maxValue);
     void setMinValueIfReady(const AnyValue& value);
     void setMaxValueIfReady(const AnyValue& value);
+    // The timing setters (phase, frequency, tempo multiplier, time mode)
+    // change nothing and emit nothing for a value that cannot be animated.
     void setPhase(float phase);
     void setFrequency(float frequency);
     void setTempoMultiplier(float multiplier);
@@ -177,6 +179,8 @@ private:
 
     // The ends and invert flag of an existing interpolator, as stored.
     void retuneInterpolator();
+    // Whether the interpolator runs inverted now: the flag, while a band drives.
+    bool invertsInterpolator() const;
     void switchSource(int mode, std::function<void()> done);
     void releaseSource(AnimationHost& host, int nextMode);
     void onLFOAdded(RessourceID id, int shape, std::function<void()> done);

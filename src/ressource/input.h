@@ -19,6 +19,7 @@ template<class T>
 class Input : public QObject
 {
 public:
+    using Binding = T;
     using BindingCallback = std::function<void(const T&)>;
 
     explicit Input(QObject* parent = nullptr) : QObject(parent) {}

@@ -66,11 +66,11 @@ float leadingFloat(const QString& piece)
     return ok ? value : 0.0f;
 }
 
-// Bool text: anything but "0" and "false" reads as true (the empty text too).
+// Bool text: anything but exactly "0" and "false" reads as true (the empty
+// text too, and " false" or "FALSE": descriptor texts are not trimmed).
 bool boolOf(const QString& text)
 {
-    const QString t = text.trimmed();
-    return !(t == QLatin1String("0") || t == QLatin1String("false"));
+    return !(text == QLatin1String("0") || text == QLatin1String("false"));
 }
 
 int textureUnitCount(QOpenGLFunctions_3_3_Core* f)
@@ -330,99 +330,6 @@ RessourceClientsCollection::Entry* RessourceClientsCollection::addSampler2DRectC
     return e;
 }
 
-bool RessourceClientsCollection::initFromXml(QOpenGLContext* context, QSurface* surface,
-                                             QOpenGLShaderProgram* program, const std::string& descriptorPath)
-{
-    GLContextGuard scope(context, surface, GLContextGuard::OnFailure::Fatal, "src/ressource/ressourceclientscollection", __LINE__);
-    const QString path = QString::fromStdString(descriptorPath);
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        qWarning().noquote() << "Could not open XML file : " + path;
-        return false;
-    }
-    const QByteArray document = file.readAll();
-    {
-        // A damaged descriptor is refused whole: half a set of defaults
-        // would look like a working look with wrong values.
-        QXmlStreamReader check(document);
-        while (!check.atEnd())
-            check.readNext();
-        if (check.hasError()) {
-            qWarning().noquote() << "RessourceClientsCollection::initFromXml Could not read XML file : " + path + " ("
-                                        + check.errorString() + ")";
-            return false;
-        }
-    }
-    QOpenGLFunctions_3_3_Core* f = context->versionFunctions<QOpenGLFunctions_3_3_Core>();
-    const GLuint id = program->programId();
-
-    // The program's active uniforms, by name, with their GL type.
-    std::map<std::string, std::pair<unsigned, int>> active;
-    GLint count = 0;
-    f->glGetProgramiv(id, GL_ACTIVE_UNIFORMS, &count);
-    for (GLint k = 0; k < count; ++k) {
-        char name[256] = {};
-        GLint size = 0;
-        GLenum type = 0;
-        f->glGetActiveUniform(id, static_cast<GLuint>(k), sizeof(name), nullptr, &size, &type, name);
-        std::string n(name);
-        if (n.size() > 3 && n.compare(n.size() - 3, 3, "[0]") == 0)
-            n.resize(n.size() - 3);
-        active[n] = {type, f->glGetUniformLocation(id, name)};
-    }
-
-    QXmlStreamReader xml(document);
-    Entry* current = nullptr;
-    while (!xml.atEnd()) {
-        xml.readNext();
-        if (xml.isEndElement() && xml.name() == QLatin1String("UNIFORM")) {
-            current = nullptr;
-            continue;
-        }
-        if (!xml.isStartElement())
-            continue;
-        const QStringRef tag = xml.name();
-        if (tag == QLatin1String("SHADER"))
-            continue;
-        if (tag == QLatin1String("UNIFORM")) {
-            const std::string name = xml.attributes().value(QLatin1String("name")).toString().toStdString();
-            const auto it = active.find(name);
-            if (it == active.end()) {
-                // Described but not used by this program: nothing to drive.
-                xml.skipCurrentElement();
-                continue;
-            }
-            const int type = clientTypeOfGLType(it->second.first);
-            if (type < 0) {
-                qWarning().noquote() << "Unsupported uniform type : " + QString::number(it->second.first);
-                xml.skipCurrentElement();
-                continue;
-            }
-            current = addUniform(name, type, it->second.second);
-            if (current)
-                store(*current, parseUniformValue(type, QString()));
-            continue;
-        }
-        if (!current) {
-            xml.skipCurrentElement();
-            continue;
-        }
-        const QString text = xml.readElementText();
-        if (tag == QLatin1String("LABEL"))
-            current->label = text.toStdString();
-        else if (tag == QLatin1String("DEFAULT_VAL"))
-            store(*current, parseUniformValue(current->type, text));
-        else if (tag != QLatin1String("MIN_VAL") && tag != QLatin1String("MAX_VAL")
-                 && tag != QLatin1String("DESCRIPTION"))
-            qWarning().noquote() << "Uniform field name not recognized : " + tag.toString() + " in file " + path;
-    }
-    assignUnits(f, program, m_lists[RessourceClient::Sampler2D]);
-    assignUnits(f, program, m_lists[RessourceClient::Sampler2DRect]);
-    for (auto& e : m_entries)
-        e->client->setDirty(true);
-    return true;
-}
-
 namespace {
 
 struct ActiveUniform
@@ -450,6 +357,114 @@ std::vector<ActiveUniform> activeUniforms(QOpenGLFunctions_3_3_Core* f, GLuint i
     }
     return out;
 }
+
+// One element among the root's children of a uniform descriptor: its
+// name attribute and its own child elements (tag, text) in file order.
+struct DescribedUniform
+{
+    QString name;
+    std::vector<std::pair<QString, QString>> fields;
+};
+
+// The root's child elements in file order. Comments and processing
+// instructions are passed over wherever they stand; a field's text is its
+// own, untrimmed, without that of nested elements.
+std::vector<DescribedUniform> describedUniforms(const QByteArray& document)
+{
+    std::vector<DescribedUniform> out;
+    QXmlStreamReader xml(document);
+    if (!xml.readNextStartElement())
+        return out;
+    while (xml.readNextStartElement()) {
+        DescribedUniform u;
+        u.name = xml.attributes().value(QLatin1String("name")).toString();
+        while (xml.readNextStartElement()) {
+            const QString tag = xml.name().toString();
+            u.fields.emplace_back(tag, xml.readElementText(QXmlStreamReader::SkipChildElements));
+        }
+        out.push_back(std::move(u));
+    }
+    return out;
+}
+
+} // namespace
+
+bool RessourceClientsCollection::initFromXml(QOpenGLContext* context, QSurface* surface,
+                                             QOpenGLShaderProgram* program, const std::string& descriptorPath,
+                                             const UniformParameterSetters& parameterSetters)
+{
+    GLContextGuard scope(context, surface, GLContextGuard::OnFailure::Fatal, "src/ressource/ressourceclientscollection", __LINE__);
+    const QString path = QString::fromStdString(descriptorPath);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        qWarning().noquote() << "Could not open XML file : " + path;
+        return false;
+    }
+    const QByteArray document = file.readAll();
+    {
+        // A damaged descriptor is refused whole: half a set of defaults
+        // would look like a working look with wrong values.
+        QXmlStreamReader check(document);
+        while (!check.atEnd())
+            check.readNext();
+        if (check.hasError()) {
+            qWarning().noquote() << "RessourceClientsCollection::initFromXml Could not read XML file : " + path + " ("
+                                        + check.errorString() + ")";
+            return false;
+        }
+    }
+    const std::vector<DescribedUniform> described = describedUniforms(document);
+    auto hookOf = [&parameterSetters](const std::string& name) -> UniformHook {
+        for (const UniformParameterSetter& s : parameterSetters)
+            if (s.first == name)
+                return s.second;
+        return {};
+    };
+
+    QOpenGLFunctions_3_3_Core* f = context->versionFunctions<QOpenGLFunctions_3_3_Core>();
+    program->bind();
+    // Clients, and the samplers' units, follow the program's order of
+    // active uniforms: the order of the file does not count. The first
+    // element named like a uniform describes it.
+    for (const ActiveUniform& u : activeUniforms(f, program->programId())) {
+        const QString name = QString::fromStdString(u.name);
+        const auto it = std::find_if(described.begin(), described.end(),
+                                     [&name](const DescribedUniform& d) { return d.name == name; });
+        if (it == described.end())
+            continue; // not described: nothing to drive
+        const int type = clientTypeOfGLType(u.type);
+        if (type < 0) {
+            qWarning().noquote() << "Unsupported uniform type : " + QString::number(u.type);
+            continue;
+        }
+        RessourceClientDescriptor d;
+        d.name = u.name;
+        for (const auto& [tag, text] : it->fields) {
+            if (tag == QLatin1String("LABEL"))
+                d.label = text.toStdString();
+            else if (tag == QLatin1String("DESCRIPTION"))
+                d.description = text.toStdString();
+            else if (tag == QLatin1String("DEFAULT_VAL"))
+                d.defaultValue = parseUniformValue(type, text);
+            else if (tag == QLatin1String("MIN_VAL"))
+                d.minimum = parseUniformValue(type, text);
+            else if (tag == QLatin1String("MAX_VAL"))
+                d.maximum = parseUniformValue(type, text);
+            else
+                qWarning().noquote() << "Uniform field name not recognized : " + tag + " in file " + path;
+        }
+        const bool sampler = type == RessourceClient::Sampler2D || type == RessourceClient::Sampler2DRect;
+        addUniform(u.name, type, u.location, std::move(d), sampler ? UniformHook() : hookOf(u.name));
+    }
+    program->release();
+    assignUnits(f, program, m_lists[RessourceClient::Sampler2D]);
+    assignUnits(f, program, m_lists[RessourceClient::Sampler2DRect]);
+    for (auto& e : m_entries)
+        e->client->setDirty(true);
+    return true;
+}
+
+namespace {
 
 // The header's value of an input, as the client type holds it; empty when
 // the header gives none or the type carries no value.

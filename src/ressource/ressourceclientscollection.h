@@ -76,11 +76,13 @@ public:
     RessourceClientsCollection& operator=(const RessourceClientsCollection&) = delete;
 
     // Fills the collection from an XML uniform descriptor, keeping the
-    // described uniforms that the program declares. Returns false, with a
-    // message and nothing added, when the file cannot be read or is not
-    // well-formed.
+    // described uniforms that the program declares, in the program's order,
+    // each with the descriptor's label, description, default, minimum and
+    // maximum; the first parameter setter named like a value uniform becomes
+    // its hook. Returns false, with a message and nothing added, when the
+    // file cannot be read or is not well-formed.
     bool initFromXml(QOpenGLContext* context, QSurface* surface, QOpenGLShaderProgram* program,
-                     const std::string& descriptorPath);
+                     const std::string& descriptorPath, const UniformParameterSetters& parameterSetters = {});
     // Fills it from the ISF header the program was built from: each active
     // uniform named by an input gets a client of the input's type with the
     // header's label, default, minimum and maximum (a sampler2D uniform a

@@ -289,103 +289,128 @@ void RessourceManager::setCyclicEnveloppeSustainLevel(RessourceID id, float leve
         e->setSustainLevel(level);
 }
 
+template<class In>
+void RessourceManager::addInputCallback(RessourceID id, typename In::BindingCallback callback)
+{
+    if (auto* input = typed<In>(id, __LINE__))
+        input->addBindingCallback(std::move(callback));
+}
+
+template<class In>
+void RessourceManager::startInputLearning(RessourceID id)
+{
+    if (auto* input = typed<In>(id, __LINE__))
+        input->startLearning();
+}
+
+template<class In>
+void RessourceManager::clearInputBinding(RessourceID id)
+{
+    if (auto* input = typed<In>(id, __LINE__))
+        input->resetBinding();
+}
+
+template<class In>
+void RessourceManager::setInputBinding(RessourceID id, const typename In::Binding& binding)
+{
+    if (auto* input = typed<In>(id, __LINE__))
+        input->setBinding(binding, [] {});
+}
+
+#define OV_INPUT_OPERATIONS(In)                                                                                    \
+    template void RessourceManager::addInputCallback<In>(RessourceID, In::BindingCallback);                       \
+    template void RessourceManager::startInputLearning<In>(RessourceID);                                          \
+    template void RessourceManager::clearInputBinding<In>(RessourceID);                                           \
+    template void RessourceManager::setInputBinding<In>(RessourceID, const In::Binding&);
+OV_INPUT_OPERATIONS(KeyboardInput)
+OV_INPUT_OPERATIONS(MidiInput)
+OV_INPUT_OPERATIONS(OSCInput)
+OV_INPUT_OPERATIONS(ArtnetInput)
+#undef OV_INPUT_OPERATIONS
+
 void RessourceManager::addKeyboardInputCallback(RessourceID id, std::function<void(const binding::Key&)> callback)
 {
-    if (auto* input = typed<KeyboardInput>(id, __LINE__))
-        input->addBindingCallback(std::move(callback));
+    addInputCallback<KeyboardInput>(id, std::move(callback));
 }
 
 void RessourceManager::addMidiInputCallback(RessourceID id, std::function<void(const binding::MIDI&)> callback)
 {
-    if (auto* input = typed<MidiInput>(id, __LINE__))
-        input->addBindingCallback(std::move(callback));
+    addInputCallback<MidiInput>(id, std::move(callback));
 }
 
 void RessourceManager::addOSCInputCallback(RessourceID id, std::function<void(const binding::OSC&)> callback)
 {
-    if (auto* input = typed<OSCInput>(id, __LINE__))
-        input->addBindingCallback(std::move(callback));
+    addInputCallback<OSCInput>(id, std::move(callback));
 }
 
 void RessourceManager::addArtnetInputCallback(RessourceID id, std::function<void(const binding::Artnet&)> callback)
 {
-    if (auto* input = typed<ArtnetInput>(id, __LINE__))
-        input->addBindingCallback(std::move(callback));
+    addInputCallback<ArtnetInput>(id, std::move(callback));
 }
 
+// The protocols' learning rules: keyboard and Art-Net learning end MIDI
+// learning first, MIDI learning ends keyboard learning, OSC ends none.
 void RessourceManager::startKeyboardLearning(RessourceID id)
 {
     MidiManager::instance().takeLearningTarget();
-    if (auto* input = typed<KeyboardInput>(id, __LINE__))
-        input->startLearning();
+    startInputLearning<KeyboardInput>(id);
 }
 
 void RessourceManager::startMidiLearning(RessourceID id)
 {
     KeyboardManager::instance().stopLearning();
-    if (auto* input = typed<MidiInput>(id, __LINE__))
-        input->startLearning();
+    startInputLearning<MidiInput>(id);
 }
 
 void RessourceManager::startOSCLearning(RessourceID id)
 {
-    if (auto* input = typed<OSCInput>(id, __LINE__))
-        input->startLearning();
+    startInputLearning<OSCInput>(id);
 }
 
 void RessourceManager::startArtnetLearning(RessourceID id)
 {
     MidiManager::instance().takeLearningTarget();
-    if (auto* input = typed<ArtnetInput>(id, __LINE__))
-        input->startLearning();
+    startInputLearning<ArtnetInput>(id);
 }
 
 void RessourceManager::setKeyboardBinding(RessourceID id, const binding::Key& binding)
 {
-    if (auto* input = typed<KeyboardInput>(id, __LINE__))
-        input->setBinding(binding, [] {});
+    setInputBinding<KeyboardInput>(id, binding);
 }
 
 void RessourceManager::setMidiBinding(RessourceID id, const binding::MIDI& binding)
 {
-    if (auto* input = typed<MidiInput>(id, __LINE__))
-        input->setBinding(binding, [] {});
+    setInputBinding<MidiInput>(id, binding);
 }
 
 void RessourceManager::setOSCBinding(RessourceID id, const binding::OSC& binding)
 {
-    if (auto* input = typed<OSCInput>(id, __LINE__))
-        input->setBinding(binding, [] {});
+    setInputBinding<OSCInput>(id, binding);
 }
 
 void RessourceManager::setArtnetBinding(RessourceID id, const binding::Artnet& binding)
 {
-    if (auto* input = typed<ArtnetInput>(id, __LINE__))
-        input->setBinding(binding, [] {});
+    setInputBinding<ArtnetInput>(id, binding);
 }
 
 void RessourceManager::resetKeyboardBinding(RessourceID id)
 {
-    if (auto* input = typed<KeyboardInput>(id, __LINE__))
-        input->resetBinding();
+    clearInputBinding<KeyboardInput>(id);
 }
 
 void RessourceManager::resetMidiBinding(RessourceID id)
 {
-    if (auto* input = typed<MidiInput>(id, __LINE__))
-        input->resetBinding();
+    clearInputBinding<MidiInput>(id);
 }
 
 void RessourceManager::resetOSCBinding(RessourceID id)
 {
-    if (auto* input = typed<OSCInput>(id, __LINE__))
-        input->resetBinding();
+    clearInputBinding<OSCInput>(id);
 }
 
 void RessourceManager::resetArtnetBinding(RessourceID id)
 {
-    if (auto* input = typed<ArtnetInput>(id, __LINE__))
-        input->resetBinding();
+    clearInputBinding<ArtnetInput>(id);
 }
 
 void RessourceManager::stopKeyboardLearning()

@@ -97,7 +97,22 @@ public:
     void setCyclicEnveloppeRelease(RessourceID id, float ms);
     void setCyclicEnveloppeSustainLevel(RessourceID id, float level);
 
-    // Controller inputs.
+    // The typed input operations, one for each input class (KeyboardInput,
+    // MidiInput, OSCInput, ArtnetInput; their headers declare them): an
+    // unknown identifier does nothing, a ressource of another class is
+    // refused with a logged check. Learning here ends no other protocol's.
+    template<class In>
+    void addInputCallback(RessourceID id, typename In::BindingCallback callback);
+    template<class In>
+    void startInputLearning(RessourceID id);
+    // The protocol's empty binding, then the binding callbacks.
+    template<class In>
+    void clearInputBinding(RessourceID id);
+    // The input's set-binding, with a completion that does nothing.
+    template<class In>
+    void setInputBinding(RessourceID id, const typename In::Binding& binding);
+
+    // Controller inputs by protocol (the GL manager's commands).
     void addKeyboardInputCallback(RessourceID id, std::function<void(const binding::Key&)> callback);
     void addMidiInputCallback(RessourceID id, std::function<void(const binding::MIDI&)> callback);
     void addOSCInputCallback(RessourceID id, std::function<void(const binding::OSC&)> callback);

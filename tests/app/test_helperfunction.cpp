@@ -10,6 +10,7 @@
 #include "app/settings.h"
 #include "support/testsupport.h"
 #include "support_dialogs.h"
+#include "support_mainwindowfixture.h"
 
 #include <gtest/gtest.h>
 
@@ -31,10 +32,8 @@ using OV2::test::writeAll;
 
 namespace {
 
-QSettings& store()
-{
-    return OV2::currentSettings().store();
-}
+// The program's store, as the main window tests reach it.
+using OV2::test::store;
 
 // Records every dialog request instead of showing it.
 using OV2::test::DialogRecorder;

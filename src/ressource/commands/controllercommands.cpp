@@ -236,4 +236,9 @@ void GLManager::setArtnetUniverse(int universe)
     withRessources([universe](RessourceManager& r) { r.setArtnetUniverse(universe); }, false);
 }
 
+void GLManager::setArtnetNet(int net)
+{
+    withRessources([net](RessourceManager& r) { r.setArtnetNet(net); }, false);
+}
+
 } // namespace OV2

@@ -227,7 +227,10 @@ TEST_P(GLManagerAppearance, AFailedAddressCheckPostsNothingAndLeavesTheProjectUn
         ASSERT_TRUE(object(scenes, a)->appearances().contains(a.look));
         const RessourceClient* opacity = look(scenes, a)->clients().client("mainOpacity");
         ASSERT_NE(opacity, nullptr);
-        EXPECT_FALSE(opacity->value().has_value()) << "no value reached the look";
+        // The look keeps its descriptor's default: the refused 0 never came.
+        ASSERT_TRUE(opacity->value().has_value());
+        EXPECT_FLOAT_EQ(anyCast<float>(opacity->value()), anyCast<float>(opacity->descriptor().defaultValue));
+        EXPECT_NE(anyCast<float>(opacity->value()), 0.0f) << "no value reached the look";
     });
 }
 

@@ -44,6 +44,7 @@ public:
     void setLFOInterSetPhase(RessourceID id, float cycles) override { manager.setLFOInterSetPhaseFactor(id, cycles); }
     void setInterpolator(RessourceID id, const AnyValue& a, const AnyValue& b, bool inverted) override
     {
+        ++interpolatorEdits;
         if (auto* i = dynamic_cast<InterpolatorBase*>(manager.ressource(id))) {
             i->setA(a);
             i->setB(b);
@@ -65,6 +66,7 @@ public:
 
     RessourceManager manager;
     int added = 0;
+    int interpolatorEdits = 0;
     bool holdAnswers = false;
     std::vector<std::function<void()>> held;
 };

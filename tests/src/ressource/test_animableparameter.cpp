@@ -326,10 +326,13 @@ TEST_F(AnimableParameterSource, InterpolatorCallsDoNotWaitForAnLFOOnItsWay)
     ASSERT_TRUE(c.isChangingSource());
     c.setPhase(0.25f);
     EXPECT_EQ(c.pendingSourceCalls(), 1u);
-    // The interpolator is there: its edit is not held back by the LFO.
+    // The interpolator is there: its edit is not held back by the LFO (an
+    // LFO's colour is never inverted: the flag is kept for a band).
+    const int edits = host->interpolatorEdits;
     c.setInvert(true);
     EXPECT_EQ(c.pendingInterpolatorCalls(), 0u);
-    EXPECT_TRUE(interpolator->inverted());
+    EXPECT_EQ(host->interpolatorEdits, edits + 1);
+    EXPECT_FALSE(interpolator->inverted());
 
     host->holdAnswers = false;
     host->releaseHeld();
@@ -338,7 +341,8 @@ TEST_F(AnimableParameterSource, InterpolatorCallsDoNotWaitForAnLFOOnItsWay)
     LFO* lfo = ressource<SquareLFO>(c.lfoRessourceId());
     ASSERT_NE(lfo, nullptr);
     EXPECT_FLOAT_EQ(lfo->phaseOffset(), 0.25f); // the parked phase reached the new LFO
-    EXPECT_TRUE(interpolator->inverted());
+    EXPECT_FALSE(interpolator->inverted());
+    EXPECT_TRUE(c.invert());
 }
 
 TEST_F(AnimableParameterSource, CallsParkedWhileTheInterpolatorIsOnItsWayRunInOrderOnceItIsBack)
@@ -363,7 +367,91 @@ TEST_F(AnimableParameterSource, CallsParkedWhileTheInterpolatorIsOnItsWayRunInOr
     EXPECT_EQ(c.pendingSourceCalls(), 0u);
     auto* interpolator = ressource<ColorInterpolator>(c.interpolatorRessourceId());
     ASSERT_NE(interpolator, nullptr);
-    EXPECT_TRUE(interpolator->inverted()); // the last of the three
+    EXPECT_TRUE(c.invert()); // the last of the three
+    EXPECT_FALSE(interpolator->inverted()) << "an LFO drives it";
+    // A band then turns it over with the flag that was kept.
+    auto* band = new Band();
+    setAudioBandRessource(0, host->manager.addRessource(band, true));
+    ASSERT_TRUE(switchTo(c, 8));
+    EXPECT_TRUE(interpolator->inverted());
+}
+
+TEST_F(AnimableParameterSource, TheInvertFlagTurnsTheInterpolatorOnlyWhileABandDrives)
+{
+    auto* band = new Band();
+    band->level = 0.25f;
+    setAudioBandRessource(2, host->manager.addRessource(band, true));
+    struct Step
+    {
+        int mode;
+        bool inverted;
+    };
+    // A colour listens through its interpolator in every mode; a float
+    // only for a band, where the flag is kept between the switches.
+    Recorded c(1, AnyValue(glm::vec4(0)), AnyValue(glm::vec4(0)), AnyValue(glm::vec4(1)));
+    c.setInvert(true);
+    for (const Step& step : {Step{3, false}, Step{10, true}, Step{5, false}, Step{10, true}}) {
+        ASSERT_TRUE(switchTo(c, step.mode));
+        auto* interpolator = ressource<ColorInterpolator>(c.interpolatorRessourceId());
+        ASSERT_NE(interpolator, nullptr);
+        EXPECT_EQ(interpolator->inverted(), step.inverted) << "mode " << step.mode;
+        EXPECT_TRUE(c.invert());
+    }
+    band->pushValue(band->value());
+    auto* interpolator = ressource<ColorInterpolator>(c.interpolatorRessourceId());
+    EXPECT_FLOAT_EQ(anyCast<glm::vec4>(interpolator->value()).r, 0.75f);
+    EXPECT_TRUE(c.blueprint().invertAudioInterpolator) << "the flag is saved as set";
+}
+
+TEST(AnimableParameterTiming, OnlyAnimatableTypesTakeTimingAndEveryTypeTakesInvert)
+{
+    struct Case
+    {
+        int valueType;
+        AnyValue value;
+        bool takesTiming;
+    };
+    const Case cases[] = {
+        {0, AnyValue(0.5f), true},
+        {1, AnyValue(glm::vec4(0.5f)), true},
+        {2, AnyValue(false), false},
+        {3, AnyValue(2), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.valueType);
+        AnimableParameterClientWrapper p("p", c.valueType, [](const AnyValue&) {}, [](RessourceID) {}, c.value,
+                                         c.value, c.value);
+        QSignalSpy frequency(&p, &AnimableParameterBase::frequencyChanged);
+        QSignalSpy tempo(&p, &AnimableParameterBase::tempoMultiplierChanged);
+        QSignalSpy timeMode(&p, &AnimableParameterBase::timeModeChanged);
+        QSignalSpy phase(&p, &AnimableParameterBase::phaseChanged);
+        QSignalSpy invert(&p, &AnimableParameterBase::invertChanged);
+        const AnimableParameterBlueprint before = p.blueprint();
+        p.setFrequency(before.frequency + 3.0f);
+        p.setTempoMultiplier(before.tempoMultiplier + 2.0f);
+        p.setPhase(before.phase + 0.25f);
+        ASSERT_EQ(before.speedOrTempo, 0);
+        p.setTimeMode(1);
+        p.setInvert(true);
+        const int n = c.takesTiming ? 1 : 0;
+        EXPECT_EQ(frequency.count(), 2 * n) << "the time mode re-applies the speed";
+        EXPECT_EQ(tempo.count(), n);
+        EXPECT_EQ(phase.count(), n);
+        EXPECT_EQ(timeMode.count(), n);
+        EXPECT_EQ(invert.count(), 1);
+        EXPECT_EQ(p.frequency() != before.frequency, c.takesTiming);
+        EXPECT_EQ(p.tempoMultiplier() != before.tempoMultiplier, c.takesTiming);
+        EXPECT_EQ(p.phase() != before.phase, c.takesTiming);
+        EXPECT_EQ(p.timeMode() != before.speedOrTempo, c.takesTiming);
+        EXPECT_TRUE(p.invert());
+
+        // A tempo change re-applies the stored multiplier, with its signal.
+        tempo.clear();
+        const int bpm = Tempo::instance().bpm();
+        Tempo::instance().setBpm(bpm + 7);
+        Tempo::instance().setBpm(bpm);
+        EXPECT_EQ(tempo.count(), 2 * n);
+    }
 }
 
 TEST(DeferredCallQueue, RunsAtOnceWhenReadyParksOtherwiseAndFlushesInOrder)

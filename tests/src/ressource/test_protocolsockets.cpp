@@ -238,9 +238,12 @@ TEST(ArtnetManager, ReceivesArtDmxOnLoopbackAndDropsForeignPackets)
     sender.writeDatagram(artDmx(0x12, 3, 255), QHostAddress::LocalHost, ArtnetManager::Port);
     sender.writeDatagram(artDmx(0x12, 3, 255), QHostAddress::LocalHost, ArtnetManager::Port); // unchanged
     sender.writeDatagram(artDmx(0x12, 3, 0), QHostAddress::LocalHost, ArtnetManager::Port);
-    ASSERT_TRUE(test::spinUntil([&] { return got.values.size() >= 2; }));
-    test::spinUntil([] { return false; }, 100);
+    // A last packet on an unbound channel: once it is in, every packet
+    // before it has been handled (one sender, in order, on loopback).
+    sender.writeDatagram(artDmx(0x12, 20, 9), QHostAddress::LocalHost, ArtnetManager::Port);
+    ASSERT_TRUE(test::spinUntil([&] { return artnet.lastValues()[20] == 9; }));
     EXPECT_EQ(got.values, (std::vector<float>{1.0f, 0.0f}));
+    artnet.handleDatagram(QHostAddress::LocalHost, artDmx(0x12, 20, 0));
 
     // Senders outside the chosen /24 network are dropped.
     artnet.handleDatagram(QHostAddress("192.168.2.20"), artDmx(0x12, 3, 128));

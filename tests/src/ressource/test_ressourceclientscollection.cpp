@@ -57,7 +57,8 @@ TEST(RessourceClientsCollection, DescriptorValueTexts)
         const char* text;
         bool value;
     };
-    for (const BoolCase& c : {BoolCase{"", true}, {"0", false}, {"false", false}, {"FALSE", true}, {"true", true}}) {
+    for (const BoolCase& c : {BoolCase{"", true}, {"0", false}, {"false", false}, {"FALSE", true}, {"true", true},
+                                      {" false", true}, {"false ", true}, {" 0", true}}) {
         EXPECT_EQ(OV2::anyCast<bool>(RessourceClientsCollection::parseUniformValue(C::Bool, c.text)), c.value) << c.text;
     }
     EXPECT_THROW(OV2::anyCast<float>(AnyValue(1)), std::bad_any_cast);
@@ -431,4 +432,131 @@ TEST(RessourceClientsCollection, TypedMakersFillTheirOwnTables)
     EXPECT_EQ(clients.list(C::Sampler2D).size(), 1u);
     EXPECT_EQ(clients.list(C::Sampler2DRect).size(), 1u);
     EXPECT_EQ(clients.size(), 13u);
+}
+
+namespace {
+
+// A linked program with two samplers and two floats, all active.
+struct DescribedProgram
+{
+    DescribedProgram()
+    {
+        QSurfaceFormat format;
+        format.setVersion(3, 3);
+        format.setProfile(QSurfaceFormat::CoreProfile);
+        surface.setFormat(format);
+        surface.create();
+        context.setFormat(format);
+        ok = context.create() && context.makeCurrent(&surface);
+        ok = ok && program.addShaderFromSourceCode(QOpenGLShader::Vertex,
+                                                   "#version 330 core\nvoid main() { gl_Position = vec4(0.0); }\n");
+        ok = ok && program.addShaderFromSourceCode(
+                       QOpenGLShader::Fragment,
+                       "#version 330 core\nuniform sampler2D first; uniform sampler2D second;\n"
+                       "uniform float gain; uniform float width;\nout vec4 c;\n"
+                       "void main() { c = texture(first, vec2(gain)) + texture(second, vec2(width)); }\n");
+        ok = ok && program.link();
+    }
+    ~DescribedProgram() { context.doneCurrent(); }
+
+    // The active uniforms' names as the program lists them.
+    std::vector<std::string> activeOrder()
+    {
+        auto* f = context.versionFunctions<QOpenGLFunctions_3_3_Core>();
+        std::vector<std::string> names;
+        GLint count = 0;
+        f->glGetProgramiv(program.programId(), GL_ACTIVE_UNIFORMS, &count);
+        for (GLint k = 0; k < count; ++k) {
+            char name[64] = {};
+            GLint size = 0;
+            GLenum type = 0;
+            f->glGetActiveUniform(program.programId(), GLuint(k), sizeof(name), nullptr, &size, &type, name);
+            names.emplace_back(name);
+        }
+        return names;
+    }
+
+    QOffscreenSurface surface;
+    QOpenGLContext context;
+    QOpenGLShaderProgram program;
+    bool ok = false;
+};
+
+QString writeDescriptor(const QTemporaryDir& dir, const QString& text)
+{
+    const QString path = dir.filePath(QStringLiteral("described.xml"));
+    QFile file(path);
+    file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    file.write(text.toUtf8());
+    return path;
+}
+
+} // namespace
+
+TEST(RessourceClientsCollectionGL, ADescriptorGivesRangesAndHooksInTheProgramsOrder)
+{
+    DescribedProgram gl;
+    ASSERT_TRUE(gl.ok);
+    const std::vector<std::string> order = gl.activeOrder();
+    ASSERT_EQ(order.size(), 4u);
+    std::vector<std::string> samplers;
+    std::vector<std::string> floats;
+    for (const std::string& n : order)
+        (n == "first" || n == "second" ? samplers : floats).push_back(n);
+
+    // The file lists every uniform in the reverse of the program's order,
+    // opens with a comment, describes "gain" twice (the first one counts)
+    // and carries a field of a name nobody reads.
+    QString text = QStringLiteral("<SHADER name=\"t\"><!-- the look's uniforms -->");
+    for (auto n = order.rbegin(); n != order.rend(); ++n) {
+        const QString name = QString::fromStdString(*n);
+        if (name == "gain")
+            text += "<UNIFORM name=\"gain\"><LABEL>Gain</LABEL><DEFAULT_VAL>.5f</DEFAULT_VAL><MIN_VAL>-2.f</MIN_VAL>"
+                    "<MAX_VAL>4.f</MAX_VAL><DESCRIPTION>How loud</DESCRIPTION><COLOUR>red</COLOUR></UNIFORM>"
+                    "<UNIFORM name=\"gain\"><LABEL>Second gain</LABEL><DEFAULT_VAL>3.f</DEFAULT_VAL></UNIFORM>";
+        else if (name == "width")
+            text += "<UNIFORM name=\"width\"><LABEL>Width</LABEL></UNIFORM>";
+        else
+            text += "<UNIFORM name=\"" + name + "\"><LABEL>" + name + "</LABEL><DEFAULT_VAL>0</DEFAULT_VAL>"
+                    "<MIN_VAL>0</MIN_VAL><MAX_VAL>999999</MAX_VAL></UNIFORM>";
+    }
+    text += QStringLiteral("<UNIFORM name=\"unused\"><DEFAULT_VAL>1.f</DEFAULT_VAL></UNIFORM></SHADER>");
+    QTemporaryDir dir;
+    const QString path = writeDescriptor(dir, text);
+
+    std::vector<float> hooked;
+    const OV2::UniformParameterSetters setters = {{"gain", [&](const AnyValue& v) {
+                                                       hooked.push_back(OV2::anyCast<float>(v));
+                                                   }},
+                                                  {"first", [&](const AnyValue&) { ADD_FAILURE() << "no hook on samplers"; }}};
+    RessourceClientsCollection clients;
+    OV2::test::MessageCapture capture;
+    ASSERT_TRUE(clients.initFromXml(&gl.context, &gl.surface, &gl.program, path.toStdString(), setters));
+    EXPECT_EQ(clients.size(), 4u) << "the comment ends nothing; an unused description adds nothing";
+
+    std::vector<std::string> listed;
+    for (const auto* e : clients.list(RessourceClient::Sampler2D))
+        listed.push_back(e->name);
+    EXPECT_EQ(listed, samplers);
+    listed.clear();
+    for (const auto* e : clients.list(RessourceClient::Float))
+        listed.push_back(e->name);
+    EXPECT_EQ(listed, floats);
+    for (size_t k = 0; k < samplers.size(); ++k)
+        EXPECT_EQ(clients.entry(samplers[k])->unit, int(k)) << "units follow the program's order";
+
+    const RessourceClient* gain = clients.client("gain");
+    ASSERT_NE(gain, nullptr);
+    EXPECT_EQ(clients.entry("gain")->label, "Gain");
+    EXPECT_EQ(gain->descriptor().description, "How loud");
+    EXPECT_FLOAT_EQ(OV2::anyCast<float>(gain->descriptor().minimum), -2.0f);
+    EXPECT_FLOAT_EQ(OV2::anyCast<float>(gain->descriptor().maximum), 4.0f);
+    EXPECT_FLOAT_EQ(clients.entry("gain")->f[0], 0.5f);
+    EXPECT_EQ(hooked, std::vector<float>{0.5f}) << "the hook sees the default";
+    clients.setValue("gain", 1.5f);
+    EXPECT_EQ(hooked, (std::vector<float>{0.5f, 1.5f}));
+    // A float described without a default or range takes its type's.
+    EXPECT_FLOAT_EQ(clients.entry("width")->f[0], 1.0f);
+    EXPECT_FLOAT_EQ(OV2::anyCast<float>(clients.client("width")->descriptor().maximum), 1.0f);
+    EXPECT_TRUE(capture.contains(QStringLiteral("Uniform field name not recognized : COLOUR in file ")));
 }

@@ -1,4 +1,8 @@
+#include "src/ressource/artnetfloatressource.h"
 #include "src/ressource/cyclicenveloppe.h"
+#include "src/ressource/keyboardfloatressource.h"
+#include "src/ressource/midifloatressource.h"
+#include "src/ressource/oscfloatressource.h"
 #include "src/ressource/ressourceclient.h"
 #include "src/ressource/ressourcemanager.h"
 #include "src/ressource/sampleclock.h"
@@ -222,4 +226,78 @@ TEST(RessourceManager, LfoSettingsAndTick)
 
     manager.removeRessource(l);
     EXPECT_EQ(clock.size(), 1u);
+}
+
+namespace {
+
+// The typed input operations on one input class: callbacks, set and clear,
+// learning, and the refusals.
+template<class In, class Made>
+void checkInputOperations(void (RessourceManager::*stopLearning)())
+{
+    RessourceManager m;
+    auto* input = new Made();
+    const RessourceID id = m.addRessource(input, true);
+    const RessourceID other = m.addRessource(new Constant(), true);
+    using Binding = typename In::Binding;
+    std::vector<Binding> seen;
+    m.template addInputCallback<In>(id, [&](const Binding& b) { seen.push_back(b); });
+
+    Binding b;
+    b.min = 0.25f;
+    b.max = 0.75f;
+    m.template setInputBinding<In>(id, b);
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_FLOAT_EQ(seen[0].min, 0.25f);
+    EXPECT_FLOAT_EQ(input->binding().max, 0.75f);
+    // A float input takes the binding's range.
+    EXPECT_FLOAT_EQ(input->minimum(), 0.25f);
+
+    m.template startInputLearning<In>(id);
+    EXPECT_TRUE(input->isLearning());
+    (m.*stopLearning)();
+    EXPECT_FALSE(input->isLearning());
+
+    m.template clearInputBinding<In>(id);
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_FLOAT_EQ(seen[1].min, Binding().min);
+    EXPECT_FLOAT_EQ(input->binding().max, Binding().max);
+
+    // Another class is refused with a message; an unknown identifier is
+    // passed over in silence.
+    {
+        test::MessageCapture log;
+        m.template setInputBinding<In>(other, b);
+        m.template startInputLearning<In>(other);
+        EXPECT_EQ(log.count(QStringLiteral("Dynamic cast error")), 2);
+    }
+    {
+        test::MessageCapture log;
+        m.template clearInputBinding<In>(RessourceID(quint32(4242)));
+        m.template addInputCallback<In>(RessourceID(quint32(4242)), [](const Binding&) {});
+        EXPECT_TRUE(log.messages().empty());
+    }
+    EXPECT_EQ(seen.size(), 2u);
+}
+
+} // namespace
+
+TEST(RessourceManager, TypedInputOperationsForEveryProtocol)
+{
+    {
+        SCOPED_TRACE("keyboard");
+        checkInputOperations<KeyboardInput, KeyboardFloatRessource>(&RessourceManager::stopKeyboardLearning);
+    }
+    {
+        SCOPED_TRACE("MIDI");
+        checkInputOperations<MidiInput, MidiFloatRessource>(&RessourceManager::stopMidiLearning);
+    }
+    {
+        SCOPED_TRACE("OSC");
+        checkInputOperations<OSCInput, OSCFloatResource>(&RessourceManager::stopOSCLearning);
+    }
+    {
+        SCOPED_TRACE("Art-Net");
+        checkInputOperations<ArtnetInput, ArtnetFloatResource>(&RessourceManager::stopArtnetLearning);
+    }
 }

@@ -1,0 +1,179 @@
+#include "app/artnetsettingsdialog.h"
+
+#include "app/Help/ov_helperfunction.h"
+#include "src/core/glmanager.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDebug>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QHostAddress>
+#include <QLabel>
+#include <QNetworkInterface>
+#include <QPushButton>
+#include <QPointer>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+namespace OV2 {
+
+bool isListenableArtnetAddress(const QString& text)
+{
+    const QString trimmed = text.trimmed();
+    QHostAddress address;
+    // QHostAddress also takes "1" or "1.2" as IPv4; an interface is chosen
+    // by its full dotted address.
+    return trimmed.count(QLatin1Char('.')) == 3 && address.setAddress(trimmed)
+           && address.protocol() == QAbstractSocket::IPv4Protocol;
+}
+
+void applyArtnetInput(GLManager& manager, const Settings::ArtnetInput& input,
+                      std::function<void(const QString&)> onError)
+{
+    manager.setArtnetNet(input.net);
+    manager.setArtnetSubnet(input.subnet);
+    manager.setArtnetUniverse(input.universe);
+    if (!input.enabled || !isListenableArtnetAddress(input.networkIp)) {
+        if (input.enabled)
+            qWarning().noquote() << "Art-Net input: no network interface address to listen on:" << input.networkIp;
+        manager.resetArtnetNetwork();
+        return;
+    }
+    const QString address = input.networkIp.trimmed();
+    // The error comes on the render thread; the caller hears of it on the
+    // GUI thread (the application object outlives every caller).
+    manager.setArtnetNetwork(address, [address, onError = std::move(onError)](const QString& error) {
+        qWarning().noquote() << "Art-Net input: cannot listen on" << address << "port 6454:" << error;
+        if (onError)
+            QMetaObject::invokeMethod(QCoreApplication::instance(), [onError, error] { onError(error); },
+                                      Qt::QueuedConnection);
+    });
+}
+
+ArtnetSettingsDialog::ArtnetSettingsDialog(GLManager* manager, QWidget* parent)
+    : QDialog(parent), m_manager(manager)
+{
+    setWindowTitle(QStringLiteral("Art-Net Input"));
+    setObjectName(QStringLiteral("artnetSettingsDialog"));
+
+    m_enabled = new QCheckBox(QStringLiteral("Receive DMX over Art-Net"), this);
+    m_interface = new QComboBox(this);
+    m_interface->setEditable(true);
+    m_interface->setToolTip(QStringLiteral("Packets are taken from senders in this interface's network"));
+    m_net = new QSpinBox(this);
+    m_net->setRange(0, 127);
+    m_subnet = new QSpinBox(this);
+    m_subnet->setRange(0, 15);
+    m_universe = new QSpinBox(this);
+    m_universe->setRange(0, 15);
+    m_status = new QLabel(this);
+    m_status->setWordWrap(true);
+
+    auto* form = new QFormLayout;
+    form->addRow(m_enabled);
+    form->addRow(QStringLiteral("Network interface"), m_interface);
+    form->addRow(QStringLiteral("Net"), m_net);
+    form->addRow(QStringLiteral("Sub-net"), m_subnet);
+    form->addRow(QStringLiteral("Universe"), m_universe);
+
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Apply | QDialogButtonBox::Cancel,
+                                         this);
+    connect(buttons, &QDialogButtonBox::accepted, this, &ArtnetSettingsDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &ArtnetSettingsDialog::reject);
+    connect(buttons->button(QDialogButtonBox::Apply), &QPushButton::clicked, this, [this] { apply(); });
+    connect(m_enabled, &QCheckBox::toggled, this, [this] { updateEnabled(); });
+    connect(this, &ArtnetSettingsDialog::listenFailed, this, [this](const QString& error) {
+        setStatus(QStringLiteral("Cannot listen on this interface: ") + error);
+    });
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addWidget(m_status);
+    layout->addWidget(buttons);
+
+    load();
+}
+
+void ArtnetSettingsDialog::load()
+{
+    const Settings::ArtnetInput input = currentSettings().artnetInput();
+    m_interface->clear();
+    QStringList addresses;
+    for (const QHostAddress& address : QNetworkInterface::allAddresses()) {
+        if (address.protocol() == QAbstractSocket::IPv4Protocol)
+            addresses << address.toString();
+    }
+    if (!addresses.contains(QStringLiteral("127.0.0.1")))
+        addresses << QStringLiteral("127.0.0.1");
+    if (!input.networkIp.isEmpty() && !addresses.contains(input.networkIp))
+        addresses.prepend(input.networkIp);
+    m_interface->addItems(addresses);
+    m_interface->setCurrentText(input.networkIp.isEmpty() ? addresses.first() : input.networkIp);
+    m_enabled->setChecked(input.enabled);
+    m_net->setValue(input.net);
+    m_subnet->setValue(input.subnet);
+    m_universe->setValue(input.universe);
+    updateEnabled();
+    setStatus(QString());
+}
+
+Settings::ArtnetInput ArtnetSettingsDialog::shown() const
+{
+    Settings::ArtnetInput input;
+    input.enabled = m_enabled->isChecked();
+    input.networkIp = m_interface->currentText().trimmed();
+    input.net = m_net->value();
+    input.subnet = m_subnet->value();
+    input.universe = m_universe->value();
+    return input;
+}
+
+bool ArtnetSettingsDialog::apply()
+{
+    const Settings::ArtnetInput input = shown();
+    if (input.enabled && !isListenableArtnetAddress(input.networkIp)) {
+        setStatus(QStringLiteral("Choose the IPv4 address of a network interface."));
+        return false;
+    }
+    currentSettings().setArtnetInput(input);
+    setStatus(input.enabled ? QStringLiteral("Listening on ") + input.networkIp + QStringLiteral(", port 6454.")
+                            : QStringLiteral("Art-Net input is off."));
+    if (m_manager) {
+        const QPointer<ArtnetSettingsDialog> self(this);
+        applyArtnetInput(*m_manager, input, [self](const QString& error) {
+            if (self)
+                emit self->listenFailed(error);
+        });
+    }
+    return true;
+}
+
+QString ArtnetSettingsDialog::status() const
+{
+    return m_status->text();
+}
+
+void ArtnetSettingsDialog::accept()
+{
+    if (apply())
+        QDialog::accept();
+}
+
+void ArtnetSettingsDialog::setStatus(const QString& text)
+{
+    m_status->setText(text);
+    m_status->setVisible(!text.isEmpty());
+}
+
+void ArtnetSettingsDialog::updateEnabled()
+{
+    const bool on = m_enabled->isChecked();
+    m_interface->setEnabled(on);
+    m_net->setEnabled(on);
+    m_subnet->setEnabled(on);
+    m_universe->setEnabled(on);
+}
+
+} // namespace OV2

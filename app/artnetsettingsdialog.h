@@ -1,0 +1,75 @@
+#pragma once
+
+// The Art-Net input's settings: whether the program listens, the network
+// interface it listens on and the port address (Net, sub-net, universe)
+// that a DMX packet must carry. Stored in the settings, applied at start-up
+// by the main window and whenever the operator confirms this dialog.
+
+#include "app/settings.h"
+
+#include <QDialog>
+#include <QString>
+
+#include <functional>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QSpinBox;
+
+namespace OV2 {
+
+class GLManager;
+
+// Hands the settings to the render side: the port address first, then the
+// socket is bound to the interface (or closed when off or without an
+// address). A failure to listen is logged; onError then receives the
+// socket's error text on the GUI thread.
+void applyArtnetInput(GLManager& manager, const Settings::ArtnetInput& input,
+                      std::function<void(const QString&)> onError = {});
+
+// Whether text is an address the input can listen on (a dotted IPv4 one).
+bool isListenableArtnetAddress(const QString& text);
+
+class ArtnetSettingsDialog : public QDialog
+{
+    Q_OBJECT
+public:
+    // The settings go through manager; a null manager only stores them.
+    explicit ArtnetSettingsDialog(GLManager* manager, QWidget* parent = nullptr);
+
+    // Shows the stored settings, with the machine's interfaces to choose.
+    void load();
+    // What the dialog shows.
+    Settings::ArtnetInput shown() const;
+    // Stores and applies what the dialog shows. False, with the reason in
+    // the status line, when the input is on without a usable address.
+    bool apply();
+    QString status() const;
+
+    void accept() override;
+
+    QCheckBox* enabledBox() const { return m_enabled; }
+    QComboBox* interfaceBox() const { return m_interface; }
+    QSpinBox* netBox() const { return m_net; }
+    QSpinBox* subnetBox() const { return m_subnet; }
+    QSpinBox* universeBox() const { return m_universe; }
+
+signals:
+    // The render side could not listen on the chosen interface.
+    void listenFailed(const QString& error);
+
+private:
+    void setStatus(const QString& text);
+    void updateEnabled();
+
+    GLManager* m_manager = nullptr;
+    QCheckBox* m_enabled = nullptr;
+    QComboBox* m_interface = nullptr;
+    QSpinBox* m_net = nullptr;
+    QSpinBox* m_subnet = nullptr;
+    QSpinBox* m_universe = nullptr;
+    QLabel* m_status = nullptr;
+};
+
+} // namespace OV2

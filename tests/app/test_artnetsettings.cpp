@@ -1,0 +1,348 @@
+// The Art-Net input's settings: stored values read back into range, handed
+// to the render side's Art-Net manager (the port address picks the packets
+// that drive a bound input), the settings dialog, and the main window
+// applying them at start-up and offering the dialog in its menu.
+
+#include "app/artnetsettingsdialog.h"
+#include "app/Help/ov_helperfunction.h"
+#include "app/settings.h"
+#include "src/ressource/artnetfloatressource.h"
+#include "src/ressource/artnetmanager.h"
+#include "src/ressource/ressourceclient.h"
+
+#include "support/glmanagerfixture.h"
+#include "support/testsupport.h"
+#include "support_mainwindowfixture.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QMenuBar>
+#include <QSignalSpy>
+#include <QSpinBox>
+
+#include <cstring>
+#include <mutex>
+#include <vector>
+
+using namespace OV2;
+
+namespace {
+
+const char* const artnetKeys[] = {"artnet/enabled", "artnet/networkIp",  "artnet/net",
+                                  "artnet/subnet",  "artnet/universe", "artnet/listenOnAllInterfaces"};
+
+// Keeps the program's Art-Net keys and the process-wide Art-Net manager as
+// they were before the test.
+class ArtnetState
+{
+public:
+    ArtnetState()
+    {
+        for (const char* key : artnetKeys) {
+            m_saved.push_back(store().value(QLatin1String(key)));
+            store().remove(QLatin1String(key));
+        }
+    }
+    ~ArtnetState()
+    {
+        for (size_t i = 0; i < m_saved.size(); ++i) {
+            if (m_saved[i].isValid())
+                store().setValue(QLatin1String(artnetKeys[i]), m_saved[i]);
+            else
+                store().remove(QLatin1String(artnetKeys[i]));
+        }
+    }
+    static QSettings& store() { return currentSettings().store(); }
+
+private:
+    std::vector<QVariant> m_saved;
+};
+
+// What the render side's Art-Net manager holds.
+struct ManagerState
+{
+    QString networkIp;
+    int net = -1;
+    int subnet = -1;
+    int universe = -1;
+    bool listening = false;
+    QHostAddress bound;
+};
+
+QByteArray artDmx(int net, int subUni, int channel, quint8 value)
+{
+    QByteArray p(ArtnetManager::MinimumPacketSize, '\0');
+    std::memcpy(p.data(), "Art-Net\0", 8);
+    p[9] = char(0x50);
+    p[14] = char(subUni);
+    p[15] = char(net);
+    p[18 + channel] = char(value);
+    return p;
+}
+
+// Values a bound input pushes, seen on the render thread.
+struct Floats
+{
+    std::mutex mutex;
+    std::vector<float> values;
+    RessourceClient client{RessourceClient::Float, [this](const AnyValue& v) {
+                               std::lock_guard<std::mutex> lock(mutex);
+                               values.push_back(anyCast<float>(v));
+                           }};
+    std::vector<float> seen()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return values;
+    }
+};
+
+class ArtnetInputSetup : public test::GLManagerTest
+{
+protected:
+    void TearDown() override
+    {
+        if (manager)
+            onRender([] {
+                ArtnetManager& artnet = ArtnetManager::instance();
+                artnet.resetNetwork();
+                artnet.setNet(0);
+                artnet.setSubnet(0);
+                artnet.setUniverse(0);
+            });
+        test::GLManagerTest::TearDown();
+    }
+
+    ManagerState managerState()
+    {
+        ManagerState s;
+        onRender([&] {
+            ArtnetManager& artnet = ArtnetManager::instance();
+            s = {artnet.networkIp(), artnet.net(), artnet.subnet(), artnet.universe(), artnet.isListening(),
+                 artnet.boundAddress()};
+        });
+        return s;
+    }
+
+    // Hands one datagram from the local host to the manager, as its socket does.
+    void deliver(const QByteArray& datagram)
+    {
+        onRender([&] { ArtnetManager::instance().handleDatagram(QHostAddress(QHostAddress::LocalHost), datagram); });
+    }
+
+    ArtnetState m_state;
+};
+
+Settings::ArtnetInput input(bool enabled, const QString& ip, int net, int subnet, int universe)
+{
+    Settings::ArtnetInput in;
+    in.enabled = enabled;
+    in.networkIp = ip;
+    in.net = net;
+    in.subnet = subnet;
+    in.universe = universe;
+    return in;
+}
+
+} // namespace
+
+TEST(ArtnetSettingsStore, ReadsValuesIntoRangeAndKeepsAnEarlierAddressListening)
+{
+    ArtnetState state;
+    struct Case
+    {
+        const char* what;
+        QVariantMap stored;
+        Settings::ArtnetInput expected;
+    };
+    const Case cases[] = {
+        {"nothing stored: off, port address 0", {}, input(false, {}, 0, 0, 0)},
+        {"an address from before the switch listens",
+         {{"artnet/networkIp", "10.0.0.5"}, {"artnet/subnet", 3}, {"artnet/universe", 9}},
+         input(true, "10.0.0.5", 0, 3, 9)},
+        {"switched off with an address",
+         {{"artnet/enabled", "false"}, {"artnet/networkIp", "10.0.0.5"}}, input(false, "10.0.0.5", 0, 0, 0)},
+        {"values beyond the wire's bits are brought into range",
+         {{"artnet/enabled", true}, {"artnet/networkIp", " 127.0.0.1 "}, {"artnet/net", 300},
+          {"artnet/subnet", -4}, {"artnet/universe", 16}},
+         input(true, "127.0.0.1", 127, 0, 15)},
+        {"text that is no number reads 0",
+         {{"artnet/enabled", "true"}, {"artnet/net", "x"}, {"artnet/universe", "7"}}, input(true, {}, 0, 0, 7)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const char* key : artnetKeys)
+            ArtnetState::store().remove(QLatin1String(key));
+        for (auto it = c.stored.cbegin(); it != c.stored.cend(); ++it)
+            ArtnetState::store().setValue(it.key(), it.value());
+        const Settings::ArtnetInput read = currentSettings().artnetInput();
+        EXPECT_EQ(read.enabled, c.expected.enabled);
+        EXPECT_EQ(read.networkIp, c.expected.networkIp);
+        EXPECT_EQ(read.net, c.expected.net);
+        EXPECT_EQ(read.subnet, c.expected.subnet);
+        EXPECT_EQ(read.universe, c.expected.universe);
+    }
+
+    const Settings::ArtnetInput written = input(true, "192.168.1.20", 5, 2, 11);
+    currentSettings().setArtnetInput(written);
+    EXPECT_EQ(currentSettings().artnetInput(), written);
+    currentSettings().setArtnetInput(input(false, "192.168.1.20", 200, 99, -1));
+    EXPECT_EQ(currentSettings().artnetInput(), input(false, "192.168.1.20", 127, 15, 0));
+}
+
+TEST(ArtnetSettingsStore, OnlyAFullDottedIpv4AddressIsListenable)
+{
+    for (const char* good : {"127.0.0.1", "192.168.0.12", " 10.1.2.3 "})
+        EXPECT_TRUE(isListenableArtnetAddress(QLatin1String(good))) << good;
+    for (const char* bad : {"", "1", "10.2", "256.1.1.1", "::1", "fe80::1", "eth0", "10.0.0.1; rm"})
+        EXPECT_FALSE(isListenableArtnetAddress(QLatin1String(bad))) << bad;
+}
+
+TEST_P(ArtnetInputSetup, TheStoredPortAddressPicksThePacketsThatDriveABoundInput)
+{
+    auto* in = new ArtnetFloatResource();
+    const RessourceID id = addRessource(in);
+    Floats got;
+    onRender([&] {
+        RessourceManager* ressources = manager->ressourceManager();
+        ressources->setArtnetBinding(id, binding::Artnet(7));
+        ASSERT_TRUE(ArtnetManager::instance().addActionInput(4711, in));
+        ressources->connect(id, &got.client, false);
+    });
+
+    test::Reply<QString> error;
+    applyArtnetInput(*manager, input(true, "127.0.0.1", 3, 1, 2), error.fn());
+    const ManagerState s = managerState();
+    EXPECT_EQ(s.networkIp, "127.0.0.1");
+    EXPECT_EQ(s.net, 3);
+    EXPECT_EQ(s.subnet, 1);
+    EXPECT_EQ(s.universe, 2);
+    // Another program may hold the port; then the error says so, else the
+    // socket listens on the local host only.
+    if (s.listening)
+        EXPECT_EQ(s.bound, QHostAddress(QHostAddress::LocalHost));
+    else
+        EXPECT_TRUE(error.wait()) << "a socket that does not listen reports why";
+
+    deliver(artDmx(4, 0x12, 7, 200));  // another Net
+    deliver(artDmx(3, 0x13, 7, 200));  // another universe
+    deliver(artDmx(3, 0x02, 7, 200));  // another sub-net
+    deliver(artDmx(3, 0x12, 7, 255));  // ours
+    deliver(artDmx(4, 0x12, 7, 0));    // another Net again
+    deliver(artDmx(3, 0x12, 7, 0));    // ours
+    EXPECT_EQ(got.seen(), (std::vector<float>{1.0f, 0.0f}));
+
+    // Off: the socket closes and the address is forgotten.
+    applyArtnetInput(*manager, input(false, "127.0.0.1", 3, 1, 2));
+    const ManagerState off = managerState();
+    EXPECT_FALSE(off.listening);
+    EXPECT_TRUE(off.networkIp.isEmpty());
+
+    onRender([&] { manager->ressourceManager()->disconnect(id, &got.client); });
+    manager->removeRessource(id);
+}
+
+TEST_P(ArtnetInputSetup, TheDialogStoresAndAppliesWhatTheOperatorSets)
+{
+    currentSettings().setArtnetInput(input(false, "127.0.0.1", 0, 0, 0));
+    ArtnetSettingsDialog dialog(manager.get());
+    EXPECT_FALSE(dialog.enabledBox()->isChecked());
+    EXPECT_EQ(dialog.interfaceBox()->currentText(), "127.0.0.1");
+    EXPECT_FALSE(dialog.netBox()->isEnabled()) << "the fields follow the switch";
+    // The machine's own addresses are offered, the local host among them.
+    EXPECT_GE(dialog.interfaceBox()->findText("127.0.0.1"), 0);
+
+    dialog.enabledBox()->setChecked(true);
+    EXPECT_TRUE(dialog.netBox()->isEnabled());
+    dialog.netBox()->setValue(9);
+    dialog.subnetBox()->setValue(4);
+    dialog.universeBox()->setValue(13);
+    EXPECT_EQ(dialog.universeBox()->maximum(), 15);
+    EXPECT_EQ(dialog.netBox()->maximum(), 127);
+
+    // A name that is no address is refused, and nothing is stored.
+    dialog.interfaceBox()->setCurrentText("eth0");
+    dialog.accept();
+    EXPECT_EQ(dialog.result(), QDialog::Rejected);
+    EXPECT_FALSE(dialog.status().isEmpty());
+    EXPECT_FALSE(currentSettings().artnetInput().enabled);
+
+    dialog.interfaceBox()->setCurrentText("127.0.0.1");
+    dialog.accept();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(currentSettings().artnetInput(), input(true, "127.0.0.1", 9, 4, 13));
+    const ManagerState s = managerState();
+    EXPECT_EQ(s.networkIp, "127.0.0.1");
+    EXPECT_EQ(s.net, 9);
+    EXPECT_EQ(s.subnet, 4);
+    EXPECT_EQ(s.universe, 13);
+
+    // A dialog opened later shows what was stored; switching off closes.
+    ArtnetSettingsDialog again(manager.get());
+    EXPECT_TRUE(again.enabledBox()->isChecked());
+    EXPECT_EQ(again.subnetBox()->value(), 4);
+    again.enabledBox()->setChecked(false);
+    EXPECT_TRUE(again.apply());
+    EXPECT_FALSE(currentSettings().artnetInput().enabled);
+    EXPECT_TRUE(managerState().networkIp.isEmpty());
+}
+
+TEST_P(ArtnetInputSetup, AFailureToListenReachesTheDialog)
+{
+    ArtnetSettingsDialog dialog(manager.get());
+    dialog.enabledBox()->setChecked(true);
+    // An address of no interface here: binding fails on the render thread.
+    dialog.interfaceBox()->setCurrentText("192.0.2.77");
+    QSignalSpy failed(&dialog, &ArtnetSettingsDialog::listenFailed);
+    test::MessageCapture log;
+    ASSERT_TRUE(dialog.apply());
+    ASSERT_TRUE(failed.wait(30000) || failed.count() > 0);
+    EXPECT_TRUE(dialog.status().startsWith("Cannot listen on this interface: ")) << dialog.status().toStdString();
+    EXPECT_GE(log.count("Art-Net input: cannot listen on 192.0.2.77 port 6454:"), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Threads, ArtnetInputSetup, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? std::string("SingleThreaded") : std::string("RenderThread");
+                         });
+
+using ArtnetMainWindow = test::MainWindowTest;
+
+TEST_F(ArtnetMainWindow, AppliesTheStoredSettingsAtStartUpAndOffersTheDialog)
+{
+    ArtnetState state;
+    currentSettings().setArtnetInput(input(true, "127.0.0.1", 6, 3, 5));
+    auto window = makeWindow();
+    ManagerState s;
+    window->glManager()->post([&] {
+        ArtnetManager& artnet = ArtnetManager::instance();
+        s = {artnet.networkIp(), artnet.net(), artnet.subnet(), artnet.universe(), false, {}};
+    }, true);
+    EXPECT_EQ(s.networkIp, "127.0.0.1");
+    EXPECT_EQ(s.net, 6);
+    EXPECT_EQ(s.subnet, 3);
+    EXPECT_EQ(s.universe, 5);
+
+    auto* action = window->menuBar()->findChild<QAction*>("actionArtnetSettings");
+    ASSERT_NE(action, nullptr);
+    action->trigger();
+    auto* dialog = window->findChild<ArtnetSettingsDialog*>("artnetSettingsDialog");
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(dialog->netBox()->value(), 6);
+    action->trigger();
+    EXPECT_EQ(window->findChildren<ArtnetSettingsDialog*>().size(), 1) << "one dialog, shown again";
+    dialog->enabledBox()->setChecked(false);
+    dialog->accept();
+
+    window->glManager()->post([&] {
+        ArtnetManager& artnet = ArtnetManager::instance();
+        s.networkIp = artnet.networkIp();
+        artnet.setNet(0);
+        artnet.setSubnet(0);
+        artnet.setUniverse(0);
+    }, true);
+    EXPECT_TRUE(s.networkIp.isEmpty());
+}
