@@ -403,15 +403,6 @@ void SequenceBackend::switchToMapping(MappingID mapping, bool rebuildGroups, boo
     initNew(mapping, completion);
 }
 
-void SequenceBackend::clearGroups()
-{
-    std::vector<GroupID> ids;
-    for (const std::unique_ptr<OV_GroupContent>& g : m_groups)
-        ids.push_back(GroupID(g->groupId));
-    for (GroupID id : ids)
-        deleteGroup(id, false);
-}
-
 void SequenceBackend::setMappingId(MappingID id)
 {
     // The canvas may be warping a player of the map that goes.

@@ -149,7 +149,8 @@ public:
     // identifiers they had). The completion runs once, on this thread.
     void switchToMapping(MappingID mapping, bool rebuildGroups, bool markModified,
                          const std::function<void()>& completion);
-    // Removes every group, leaving the map's shapes where they are.
+    // Removes every group with its render group, leaving the map's shapes
+    // where they are: no current group, the colour pool as new. No signal.
     void clearGroups();
     // ---- groups: the sequence owns them, found by their group id. The list
     // runs front to back: a group's order is its place in it (0 in front).
@@ -264,9 +265,6 @@ private:
     RenderGroupID m_currentRenderGroup;
     mutable ThreadAwareMutex m_mutex;
     void markModified() const;
-    // Every group goes with its render group; no current group, the colour
-    // pool as new. No signal.
-    void clearGroups();
     void renumberGroups(bool notify);
     void resetColourPool();
 
