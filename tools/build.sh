@@ -8,7 +8,15 @@ export CCACHE_BASEDIR="$src"
 export CCACHE_NOHASHDIR=1
 export CCACHE_SLOPPINESS="pch_defines,time_macros,include_file_mtime,include_file_ctime"
 jobs=${ORVANE_JOBS:-$(nproc)}
-cmake -S "$src" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=${ORVANE_BUILD_TYPE:-RelWithDebInfo} "$@"
+# Units per compiled batch: a machine with few cores builds fewer, larger
+# batches, since it cannot run many at once and every batch parses the same
+# headers again (sixteen test files in one run cost about a fifth less than in
+# two runs of eight). ORVANE_UNITY_BATCH sets it by hand.
+if [ -z "${ORVANE_UNITY_BATCH:-}" ]; then
+    if [ "$(nproc)" -le 4 ]; then ORVANE_UNITY_BATCH=16; else ORVANE_UNITY_BATCH=8; fi
+fi
+cmake -S "$src" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=${ORVANE_BUILD_TYPE:-RelWithDebInfo} \
+    -DORVANE_LIB_UNITY_BATCH="$ORVANE_UNITY_BATCH" "$@"
 # ORVANE_BUILD_TARGETS: a space-separated list of targets instead of all.
 # shellcheck disable=SC2086
 cmake --build "$build" -j "$jobs" ${ORVANE_BUILD_TARGETS:+--target $ORVANE_BUILD_TARGETS}

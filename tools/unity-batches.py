@@ -8,7 +8,8 @@ line "#undef\t<name>" per macro a unit defines, which the batch undefines
 after each unit so that the next one starts without it. Units of
 one folder are batched together, in the order given. A unit whose file-local
 names (anything in an unnamed namespace or declared static at namespace
-scope, and the classes a unit defines) would clash with a unit already in a
+scope, the classes a unit defines, and the names its using-declarations
+bring in) would clash with a unit already in a
 batch goes to the next batch where it fits, so no batch holds two definitions
 of one name. The reading of the sources is a light one: comments, strings and
 preprocessor lines are dropped, braces are matched, and the name declared by
@@ -109,6 +110,12 @@ def local_names(path):
     def record(stmt, opens_body):
         where = scope()
         if where == "block" or not stmt:
+            return
+        if stmt[0] == "using" and stmt[1:2] != ["namespace"] and "=" not in stmt:
+            # "using A::name;" brings a name in, which a file-local one of the
+            # same name in the batch would clash with.
+            if IDENT.match(stmt[-1]):
+                names.add(stmt[-1])
             return
         local = where == "anon" or "static" in stmt[:3]
         defines_type = opens_body and stmt[0] in ("struct", "class", "enum", "union")
