@@ -32,14 +32,21 @@ QList<OV_DialogChoice*> openDialogs()
 class DialogChoiceTest : public ::testing::Test
 {
 protected:
+    // These tests count the open dialogs: one left by an earlier test of the
+    // program (a main window's first-session message) is closed first.
+    void SetUp() override { closeOpenDialogs(); }
     void TearDown() override
+    {
+        closeOpenDialogs();
+        OV2::setDialogChoiceInterceptor({});
+        OV2::currentSettings().resetWarnings();
+        qunsetenv("ORVANE_NO_MODAL_DIALOGS");
+    }
+    static void closeOpenDialogs()
     {
         for (OV_DialogChoice* d : openDialogs())
             d->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        OV2::setDialogChoiceInterceptor({});
-        OV2::currentSettings().resetWarnings();
-        qunsetenv("ORVANE_NO_MODAL_DIALOGS");
     }
 };
 
