@@ -19,6 +19,12 @@ export XDG_DATA_HOME="$root/data"
 export XDG_CACHE_HOME="$root/cache"
 export XDG_RUNTIME_DIR="$root/runtime"
 export ORVANE_TEST_ROOT="$root"
+# Thread-sanitizer builds read their suppressions (Qt's own threads) from
+# beside this script; other builds ignore the variable.
+case "${TSAN_OPTIONS:-}" in
+    *suppressions=*) ;;
+    *) export TSAN_OPTIONS="${TSAN_OPTIONS:+$TSAN_OPTIONS }suppressions=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/tsan.supp" ;;
+esac
 # Under a full parallel run the X server now and then refuses a connection
 # before the program has done anything; such a start is tried once more.
 "$@" >"$root/stdout" 2>"$root/stderr"
