@@ -8,6 +8,7 @@
 #include "app/Effects/effectsrenderside.h"
 #include "app/Groups/groupcontent.h"
 #include "app/Groups/groupobject.h"
+#include "app/Sources/ov_shaderISF/postshaderlistbackend.h"
 #include "app/sequences/sequencebackend.h"
 #include "app/sequences/sequencemanager.h"
 #include "src/core/glmanager.h"
@@ -31,6 +32,19 @@
 #include <vector>
 
 namespace OV2::test {
+
+// Adds the pass-through post-shader to a list; true once the list has
+// answered that it was added.
+inline bool addPassthroughShader(PostshaderListBackend& list)
+{
+    bool answered = false;
+    bool added = false;
+    list.addShader(QStringLiteral(":/shaders/postprocessing/core/passthrough.frag"), [&](bool ok) {
+        answered = true;
+        added = ok;
+    });
+    return spinUntil([&] { return answered; }) && added;
+}
 
 class GroupFixture : public ::testing::Test
 {

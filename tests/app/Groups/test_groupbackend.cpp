@@ -134,14 +134,7 @@ TEST_F(GroupBackendTest, EachPostShadersToggleIsAmongTheGroupsBindingsUntilItGoe
     ASSERT_NE(list, nullptr);
     const std::size_t before = backend->bindingDescriptions().size();
     for (int i = 0; i < 2; ++i) {
-        bool answered = false;
-        bool added = false;
-        list->addShader(QStringLiteral(":/shaders/postprocessing/core/passthrough.frag"), [&](bool ok) {
-            answered = true;
-            added = ok;
-        });
-        ASSERT_TRUE(spinUntil([&] { return answered; }));
-        ASSERT_TRUE(added);
+        ASSERT_TRUE(addPassthroughShader(*list));
     }
     const std::vector<BindingDescription> described = backend->bindingDescriptions();
     ASSERT_EQ(described.size(), before + 2);

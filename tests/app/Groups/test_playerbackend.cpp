@@ -210,14 +210,7 @@ TEST_F(Players, PostShadersStackOnThePlayersTextureLookInListOrder)
     ASSERT_NE(list, nullptr);
     ASSERT_NE(player->textureAppearanceID().value(), 0u);
     for (int i = 0; i < 2; ++i) {
-        bool answered = false;
-        bool added = false;
-        list->addShader(QStringLiteral(":/shaders/postprocessing/core/passthrough.frag"), [&](bool ok) {
-            answered = true;
-            added = ok;
-        });
-        ASSERT_TRUE(spinUntil([&] { return answered; }));
-        ASSERT_TRUE(added);
+        ASSERT_TRUE(addPassthroughShader(*list));
         settle();
     }
     ASSERT_EQ(list->count(), 2);
