@@ -25,33 +25,6 @@ Done once(Done done)
     };
 }
 
-// The group's effects first, then its properties; done when both are in.
-void applyToGroup(OV_GroupContent& group, const std::shared_ptr<GroupPresetBlueprint>& blueprint, Done done)
-{
-    auto properties = std::make_shared<GroupContentBlueprint>();
-    properties->properties = blueprint ? blueprint->properties : nullptr;
-    const ObjectGuard<OV_GroupContent> self = group.guard();
-    auto applyProperties = [self, properties, done](bool) {
-        if (OV_GroupContent* g = self.get())
-            g->applyBlueprint(properties, done);
-        else
-            done();
-    };
-    GroupEffectsBackend* effects = group.groupEffectsBackend();
-    if (effects && blueprint && blueprint->effects)
-        effects->applyBlueprint(blueprint->effects, applyProperties);
-    else
-        applyProperties(false);
-}
-
-void applyPropertiesToGroup(OV_GroupContent& group, const std::shared_ptr<GroupPropertiesBlueprint>& blueprint,
-                            Done done)
-{
-    auto record = std::make_shared<GroupContentBlueprint>();
-    record->properties = blueprint;
-    group.applyBlueprint(record, std::move(done));
-}
-
 // One undo step on the group: the first redo finishes the application, a
 // later redo after an undo does not call done again.
 template<class Blueprint, class Apply>
@@ -73,46 +46,103 @@ void pushUndoable(OV_GroupContent& group, std::shared_ptr<Blueprint> blueprint, 
 
 } // namespace
 
-// ---- the whole group
+// ---- the whole group: effects and properties
 
-GroupPresetTarget::GroupPresetTarget(OV_GroupContent* group)
-    : m_group(group ? group->guard() : ObjectGuard<OV_GroupContent>{})
+std::shared_ptr<GroupPresetBlueprint> GroupPresetKind::capture(OV_GroupContent& group)
 {
-}
-
-GroupPresetTarget::BlueprintPtr GroupPresetTarget::captureBlueprint() const
-{
-    OV_GroupContent* group = m_group.get();
-    if (!group)
-        return nullptr;
-    const std::shared_ptr<GroupContentBlueprint> whole = group->blueprint();
+    const std::shared_ptr<GroupContentBlueprint> whole = group.blueprint();
     auto record = std::make_shared<GroupPresetBlueprint>();
     record->effects = whole->groupEffects;
     record->properties = whole->properties;
     return record;
 }
 
-std::unique_ptr<GroupPreset> GroupPresetTarget::createPresetFrom() const
+void GroupPresetKind::apply(OV_GroupContent& group, const std::shared_ptr<GroupPresetBlueprint>& blueprint, Done done)
 {
-    return std::make_unique<GroupPreset>(captureBlueprint());
+    auto properties = std::make_shared<GroupContentBlueprint>();
+    properties->properties = blueprint ? blueprint->properties : nullptr;
+    const ObjectGuard<OV_GroupContent> self = group.guard();
+    auto applyProperties = [self, properties, done](bool) {
+        if (OV_GroupContent* g = self.get())
+            g->applyBlueprint(properties, done);
+        else
+            done();
+    };
+    GroupEffectsBackend* effects = group.groupEffectsBackend();
+    if (effects && blueprint && blueprint->effects)
+        effects->applyBlueprint(blueprint->effects, applyProperties);
+    else
+        applyProperties(false);
 }
 
-void GroupPresetTarget::randomize(bool, Done done)
+std::shared_ptr<GroupPresetBlueprint> GroupPresetKind::defaults()
+{
+    auto defaults = std::make_shared<GroupPresetBlueprint>();
+    defaults->properties = std::make_shared<GroupPropertiesBlueprint>();
+    defaults->effects = makeDefaultGroupEffectsBlueprint();
+    return defaults;
+}
+
+// ---- the group's properties alone
+
+std::shared_ptr<GroupPropertiesBlueprint> GroupPropertiesPresetKind::capture(OV_GroupContent& group)
+{
+    return group.blueprint()->properties;
+}
+
+void GroupPropertiesPresetKind::apply(OV_GroupContent& group, const std::shared_ptr<GroupPropertiesBlueprint>& blueprint,
+                                      Done done)
+{
+    auto record = std::make_shared<GroupContentBlueprint>();
+    record->properties = blueprint;
+    group.applyBlueprint(record, std::move(done));
+}
+
+std::shared_ptr<GroupPropertiesBlueprint> GroupPropertiesPresetKind::defaults()
+{
+    return std::make_shared<GroupPropertiesBlueprint>();
+}
+
+// ---- what both targets do
+
+template<class Kind>
+GroupWidePresetTarget<Kind>::GroupWidePresetTarget(OV_GroupContent* group)
+    : m_group(group ? group->guard() : ObjectGuard<OV_GroupContent>{})
+{
+}
+
+template<class Kind>
+typename GroupWidePresetTarget<Kind>::BlueprintPtr GroupWidePresetTarget<Kind>::captureBlueprint() const
+{
+    OV_GroupContent* group = m_group.get();
+    return group ? Kind::capture(*group) : nullptr;
+}
+
+template<class Kind>
+std::unique_ptr<typename Kind::PresetClass> GroupWidePresetTarget<Kind>::createPresetFrom() const
+{
+    return std::make_unique<typename Kind::PresetClass>(captureBlueprint());
+}
+
+template<class Kind>
+void GroupWidePresetTarget<Kind>::randomize(bool, Done done)
 {
     qWarning("Not yet implemented");
     if (done)
         done();
 }
 
-bool GroupPresetTarget::isCompatibleWithPreset(Preset* preset) const
+template<class Kind>
+bool GroupWidePresetTarget<Kind>::isCompatibleWithPreset(Preset* preset) const
 {
-    return dynamic_cast<GroupPreset*>(preset) != nullptr;
+    return dynamic_cast<typename Kind::PresetClass*>(preset) != nullptr;
 }
 
-void GroupPresetTarget::applyPreset(Preset* preset, bool undoable, Done done)
+template<class Kind>
+void GroupWidePresetTarget<Kind>::applyPreset(Preset* preset, bool undoable, Done done)
 {
-    auto groupPreset = dynamic_cast<GroupPreset*>(preset);
-    BlueprintPtr blueprint = groupPreset ? groupPreset->takeBlueprint() : nullptr;
+    auto ours = dynamic_cast<typename Kind::PresetClass*>(preset);
+    BlueprintPtr blueprint = ours ? ours->takeBlueprint() : nullptr;
     if (!blueprint) {
         if (done)
             done();
@@ -121,12 +151,14 @@ void GroupPresetTarget::applyPreset(Preset* preset, bool undoable, Done done)
     applyBlueprint(std::move(blueprint), undoable, std::move(done));
 }
 
-void GroupPresetTarget::saveCurrentState()
+template<class Kind>
+void GroupWidePresetTarget<Kind>::saveCurrentState()
 {
     m_savedState = captureBlueprint();
 }
 
-void GroupPresetTarget::restoreSavedState(Done done)
+template<class Kind>
+void GroupWidePresetTarget<Kind>::restoreSavedState(Done done)
 {
     if (!m_savedState) {
         if (done)
@@ -136,95 +168,14 @@ void GroupPresetTarget::restoreSavedState(Done done)
     applyBlueprint(m_savedState, false, std::move(done));
 }
 
-void GroupPresetTarget::resetToDefaults(bool undoable, Done done)
+template<class Kind>
+void GroupWidePresetTarget<Kind>::resetToDefaults(bool undoable, Done done)
 {
-    auto defaults = std::make_shared<GroupPresetBlueprint>();
-    defaults->properties = std::make_shared<GroupPropertiesBlueprint>();
-    defaults->effects = makeDefaultGroupEffectsBlueprint();
-    applyBlueprint(std::move(defaults), undoable, std::move(done));
+    applyBlueprint(Kind::defaults(), undoable, std::move(done));
 }
 
-void GroupPresetTarget::applyBlueprint(BlueprintPtr blueprint, bool undoable, Done done)
-{
-    Done finish = once(std::move(done));
-    OV_GroupContent* group = m_group.get();
-    if (!group || !blueprint) {
-        finish();
-        return;
-    }
-    if (!undoable) {
-        applyToGroup(*group, blueprint, finish);
-        return;
-    }
-    if (!m_savedState)
-        saveCurrentState();
-    pushUndoable(*group, std::move(blueprint), m_savedState, &applyToGroup, finish);
-}
-
-// ---- the group's properties
-
-GroupPropertiesPresetTarget::GroupPropertiesPresetTarget(OV_GroupContent* group)
-    : m_group(group ? group->guard() : ObjectGuard<OV_GroupContent>{})
-{
-}
-
-GroupPropertiesPresetTarget::BlueprintPtr GroupPropertiesPresetTarget::captureBlueprint() const
-{
-    OV_GroupContent* group = m_group.get();
-    return group ? group->blueprint()->properties : nullptr;
-}
-
-std::unique_ptr<GroupPropertiesPreset> GroupPropertiesPresetTarget::createPresetFrom() const
-{
-    return std::make_unique<GroupPropertiesPreset>(captureBlueprint());
-}
-
-void GroupPropertiesPresetTarget::randomize(bool, Done done)
-{
-    qWarning("Not yet implemented");
-    if (done)
-        done();
-}
-
-bool GroupPropertiesPresetTarget::isCompatibleWithPreset(Preset* preset) const
-{
-    return dynamic_cast<GroupPropertiesPreset*>(preset) != nullptr;
-}
-
-void GroupPropertiesPresetTarget::applyPreset(Preset* preset, bool undoable, Done done)
-{
-    auto propertiesPreset = dynamic_cast<GroupPropertiesPreset*>(preset);
-    BlueprintPtr blueprint = propertiesPreset ? propertiesPreset->takeBlueprint() : nullptr;
-    if (!blueprint) {
-        if (done)
-            done();
-        return;
-    }
-    applyBlueprint(std::move(blueprint), undoable, std::move(done));
-}
-
-void GroupPropertiesPresetTarget::saveCurrentState()
-{
-    m_savedState = captureBlueprint();
-}
-
-void GroupPropertiesPresetTarget::restoreSavedState(Done done)
-{
-    OV_GroupContent* group = m_group.get();
-    if (!m_savedState || !group) {
-        if (done)
-            done();
-        return;
-    }
-    applyPropertiesToGroup(*group, m_savedState, once(std::move(done)));
-}
-
-void GroupPropertiesPresetTarget::resetToDefaults(bool undoable, Done done)
-{
-    applyBlueprint(std::make_shared<GroupPropertiesBlueprint>(), undoable, std::move(done));
-}
-
-void GroupPropertiesPresetTarget::applyBlueprint(BlueprintPtr blueprint, bool undoable, Done done)
+template<class Kind>
+void GroupWidePresetTarget<Kind>::applyBlueprint(BlueprintPtr blueprint, bool undoable, Done done)
 {
     Done finish = once(std::move(done));
     OV_GroupContent* group = m_group.get();
@@ -233,12 +184,15 @@ void GroupPropertiesPresetTarget::applyBlueprint(BlueprintPtr blueprint, bool un
         return;
     }
     if (!undoable) {
-        applyPropertiesToGroup(*group, blueprint, finish);
+        Kind::apply(*group, blueprint, finish);
         return;
     }
     if (!m_savedState)
         saveCurrentState();
-    pushUndoable(*group, std::move(blueprint), m_savedState, &applyPropertiesToGroup, finish);
+    pushUndoable(*group, std::move(blueprint), m_savedState, &Kind::apply, finish);
 }
+
+template class GroupWidePresetTarget<GroupPresetKind>;
+template class GroupWidePresetTarget<GroupPropertiesPresetKind>;
 
 } // namespace OV2

@@ -15,18 +15,40 @@
 
 namespace OV2 {
 
-class GroupPresetTarget : public PresetTarget
+// What tells the two targets apart: the preset and record they take, how a
+// record is captured from and applied to the group, and the defaults.
+struct GroupPresetKind
 {
-    Q_OBJECT
+    using PresetClass = GroupPreset;
+    using Blueprint = GroupPresetBlueprint;
+    static std::shared_ptr<Blueprint> capture(OV_GroupContent& group);
+    // The effects first, then the properties; done when both are in.
+    static void apply(OV_GroupContent& group, const std::shared_ptr<Blueprint>& blueprint, std::function<void()> done);
+    static std::shared_ptr<Blueprint> defaults();
+};
 
+struct GroupPropertiesPresetKind
+{
+    using PresetClass = GroupPropertiesPreset;
+    using Blueprint = GroupPropertiesBlueprint;
+    static std::shared_ptr<Blueprint> capture(OV_GroupContent& group);
+    static void apply(OV_GroupContent& group, const std::shared_ptr<Blueprint>& blueprint, std::function<void()> done);
+    static std::shared_ptr<Blueprint> defaults();
+};
+
+// The body both targets share, over their kind. Instantiated for the two
+// kinds above only (in the source file).
+template<class Kind>
+class GroupWidePresetTarget : public PresetTarget
+{
 public:
-    using BlueprintPtr = std::shared_ptr<GroupPresetBlueprint>;
+    using BlueprintPtr = std::shared_ptr<typename Kind::Blueprint>;
 
-    explicit GroupPresetTarget(OV_GroupContent* group);
+    explicit GroupWidePresetTarget(OV_GroupContent* group);
 
-    // The group's effects and properties now; null once the group is gone.
+    // The group's record now; null once the group is gone.
     BlueprintPtr captureBlueprint() const;
-    std::unique_ptr<GroupPreset> createPresetFrom() const;
+    std::unique_ptr<typename Kind::PresetClass> createPresetFrom() const;
 
     bool canRandomize() const override { return false; }
     void randomize(bool undoable, Done done) override;
@@ -44,32 +66,23 @@ private:
     BlueprintPtr m_savedState;
 };
 
-class GroupPropertiesPresetTarget : public PresetTarget
+extern template class GroupWidePresetTarget<GroupPresetKind>;
+extern template class GroupWidePresetTarget<GroupPropertiesPresetKind>;
+
+class GroupPresetTarget : public GroupWidePresetTarget<GroupPresetKind>
 {
     Q_OBJECT
 
 public:
-    using BlueprintPtr = std::shared_ptr<GroupPropertiesBlueprint>;
+    explicit GroupPresetTarget(OV_GroupContent* group) : GroupWidePresetTarget(group) {}
+};
 
-    explicit GroupPropertiesPresetTarget(OV_GroupContent* group);
+class GroupPropertiesPresetTarget : public GroupWidePresetTarget<GroupPropertiesPresetKind>
+{
+    Q_OBJECT
 
-    BlueprintPtr captureBlueprint() const;
-    std::unique_ptr<GroupPropertiesPreset> createPresetFrom() const;
-
-    bool canRandomize() const override { return false; }
-    void randomize(bool undoable, Done done) override;
-    void applyPreset(Preset* preset, bool undoable, Done done) override;
-    void saveCurrentState() override;
-    void restoreSavedState(Done done) override;
-    void resetToDefaults(bool undoable, Done done) override;
-    bool isCompatibleWithPreset(OV2::Preset* preset) const override;
-
-    void applyBlueprint(BlueprintPtr blueprint, bool undoable, Done done);
-    const BlueprintPtr& savedState() const { return m_savedState; }
-
-private:
-    ObjectGuard<OV_GroupContent> m_group;
-    BlueprintPtr m_savedState;
+public:
+    explicit GroupPropertiesPresetTarget(OV_GroupContent* group) : GroupWidePresetTarget(group) {}
 };
 
 } // namespace OV2

@@ -230,9 +230,16 @@ void AnimableParameterBase::setInterSetPhaseStep(float cycles)
 
 void AnimableParameterBase::onBPMChanged(int)
 {
-    // The stored multiplier again: a running LFO in tempo mode follows the
-    // new tempo (the posted call reads the tempo when it runs).
-    setTempoMultiplier(m_tempoMultiplier);
+    // The stored multiplier again, for an LFO that follows the tempo: one in
+    // tempo mode, running or on its way. Every parameter hears every tempo
+    // change, so one in speed mode, fixed or driven by a band posts nothing
+    // and emits nothing: nothing of it changed. The posted call reads the
+    // tempo when it runs; an LFO still on its way takes the tempo on arrival.
+    if (!isAnimatable() || m_timeMode != 0 || (m_lfo.isNull() && !m_lfoBeingAdded))
+        return;
+    if (!m_lfo.isNull())
+        m_deferredCalls.post([this] { retuneFrequency(); });
+    emit tempoMultiplierChanged();
 }
 
 void AnimableParameterBase::retuneFrequency()

@@ -142,6 +142,8 @@ public:
     static LFO* makeLFO(int animationType, float frequency, float a, float b);
 
 public slots:
+    // Retunes an LFO in tempo mode to the new tempo, with the multiplier's
+    // signal; the other parameters stay untouched.
     void onBPMChanged(int bpm);
 
 signals:

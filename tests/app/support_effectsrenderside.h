@@ -1,13 +1,18 @@
 #pragma once
 
 // What the effects tests share: a render side that records every command
-// and answers them on the spot or later, and group objects that stand for
-// shapes of a group.
+// and answers them on the spot or later, group objects that stand for
+// shapes of a group, and a parameter set's XML written and read back.
 
+#include "app/Effects/effectparameters.h"
 #include "app/Effects/effectsrenderside.h"
 #include "src/appearance/glappearance.h"
 #include "src/geometry/maps/abstractgroupobject.h"
 #include "src/ressource/ressource.h"
+#include "src/ressource/xmlcursor.h"
+
+#include <QByteArray>
+#include <QXmlStreamWriter>
 
 #include <glm/vec4.hpp>
 
@@ -282,5 +287,26 @@ public:
 private:
     quint32 m_shape;
 };
+
+// The set's XML inside a "set" element, as a blueprint stores it.
+inline QByteArray writeSet(const EffectParameters& set)
+{
+    QByteArray out;
+    QXmlStreamWriter xml(&out);
+    xml.writeStartElement(QStringLiteral("set"));
+    set.writeXml(xml);
+    xml.writeEndElement();
+    return out;
+}
+
+// A set of that effect read from such XML; null when the text is not XML.
+inline std::unique_ptr<EffectParameters> readSet(int effect, const QByteArray& text)
+{
+    XmlElement root;
+    if (!XmlElement::parse(text, root))
+        return nullptr;
+    XmlCursor cursor(root);
+    return EffectParameters::fromXml(effect, cursor);
+}
 
 } // namespace OV2::test

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -11,6 +12,7 @@
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions_3_3_Core>
+#include <QOpenGLShaderProgram>
 #include <QSurfaceFormat>
 #include <QThread>
 
@@ -29,6 +31,15 @@ bool spinUntil(const std::function<bool()>& cond, int timeoutMs)
         QThread::msleep(1);
     }
     return true;
+}
+
+bool linkProgram(QOpenGLShaderProgram& program, const char* vertex, const char* fragment)
+{
+    const bool linked = program.addShaderFromSourceCode(QOpenGLShader::Vertex, vertex)
+                        && program.addShaderFromSourceCode(QOpenGLShader::Fragment, fragment) && program.link();
+    if (!linked)
+        qWarning().noquote() << "linkProgram:" << program.log();
+    return linked;
 }
 
 QByteArray readAll(const QString& path)

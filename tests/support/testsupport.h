@@ -11,6 +11,7 @@
 class QOffscreenSurface;
 class QOpenGLContext;
 class QOpenGLFunctions_3_3_Core;
+class QOpenGLShaderProgram;
 
 #include <chrono>
 #include <functional>
@@ -39,6 +40,10 @@ bool waitFor(Pred pred, int ms = 5000)
 
 // makeOffscreenContext comes with the GL helpers.
 using OV2::makeOffscreenContext;
+
+// Compiles the two stages into program and links it, in the current
+// context; false (the log is printed) when a stage or the link failed.
+bool linkProgram(QOpenGLShaderProgram& program, const char* vertex, const char* fragment);
 
 // Whole-file helpers; writeAll creates the folders on the way and records a
 // test failure when the file cannot be written.

@@ -48,25 +48,6 @@ float sentTo(const RecordingRenderSide& side, const std::string& name, quint32 l
     return p ? p->asFloat() : NAN;
 }
 
-QByteArray writeSet(const EffectParameters& set)
-{
-    QByteArray out;
-    QXmlStreamWriter xml(&out);
-    xml.writeStartElement(QStringLiteral("set"));
-    set.writeXml(xml);
-    xml.writeEndElement();
-    return out;
-}
-
-std::unique_ptr<EffectParameters> readSet(int effect, const QByteArray& text)
-{
-    XmlElement root;
-    if (!XmlElement::parse(text, root))
-        return nullptr;
-    XmlCursor cursor(root);
-    return EffectParameters::fromXml(effect, cursor);
-}
-
 TEST(EffectSpread, SpreadsAFixedValueOverTheShapesByPhase)
 {
     InstalledRecorder side;

@@ -255,16 +255,6 @@ const std::vector<SetTable>& tables()
     return t;
 }
 
-QByteArray writeSet(const EffectParameters& set)
-{
-    QByteArray out;
-    QXmlStreamWriter xml(&out);
-    xml.writeStartElement(QStringLiteral("set"));
-    set.writeXml(xml);
-    xml.writeEndElement();
-    return out;
-}
-
 XmlElement treeOf(const QByteArray& text)
 {
     XmlElement root;
@@ -287,11 +277,7 @@ std::unique_ptr<EffectParameters> readTree(Effect effect, const XmlElement& tree
     QByteArray text;
     QXmlStreamWriter xml(&text);
     writeTree(xml, tree);
-    XmlElement root;
-    if (!XmlElement::parse(text, root))
-        return nullptr;
-    XmlCursor cursor(root);
-    return EffectParameters::fromXml(toInt(effect), cursor);
+    return readSet(toInt(effect), text);
 }
 
 XmlElement* child(XmlElement& parent, const QString& name)

@@ -36,14 +36,8 @@ class GLFixture : public ::testing::Test
 protected:
     void SetUp() override
     {
-        surface.setFormat(format33());
-        surface.create();
-        context.setFormat(format33());
-        ASSERT_TRUE(context.create());
-        ASSERT_TRUE(context.makeCurrent(&surface));
-        f = context.versionFunctions<QOpenGLFunctions_3_3_Core>();
+        f = OV2::test::makeOffscreenContext(context, surface, true);
         ASSERT_NE(f, nullptr);
-        f->initializeOpenGLFunctions();
     }
     void TearDown() override { context.doneCurrent(); }
 
@@ -210,12 +204,11 @@ TEST_F(GLFixture, MultisampledEdgeResolvesToIntermediateValues)
     if (target.samples() < 2)
         GTEST_SKIP() << "no multisampling on this driver";
     QOpenGLShaderProgram program;
-    ASSERT_TRUE(program.addShaderFromSourceCode(QOpenGLShader::Vertex,
+    ASSERT_TRUE(OV2::test::linkProgram(
+        program,
         "#version 330 core\nconst vec2 p[3] = vec2[3](vec2(-1,-1), vec2(1,-1), vec2(-1,1));\n"
-        "void main() { gl_Position = vec4(p[gl_VertexID], 0.0, 1.0); }\n"));
-    ASSERT_TRUE(program.addShaderFromSourceCode(QOpenGLShader::Fragment,
+        "void main() { gl_Position = vec4(p[gl_VertexID], 0.0, 1.0); }\n",
         "#version 330 core\nout vec4 c;\nvoid main() { c = vec4(1.0); }\n"));
-    ASSERT_TRUE(program.link());
     GLuint vao = 0;
     f->glGenVertexArrays(1, &vao);
     f->glBindVertexArray(vao);

@@ -387,11 +387,9 @@ TEST_F(RenderPasses, MultisampleResolveSmoothsEdges)
     ASSERT_GT(target.samples(), 1) << "llvmpipe offers 4 samples";
 
     QOpenGLShaderProgram program;
-    ASSERT_TRUE(program.addShaderFromSourceCode(QOpenGLShader::Vertex,
-        "#version 330 core\nlayout(location = 0) in vec2 p;\nvoid main() { gl_Position = vec4(p, 0.0, 1.0); }\n"));
-    ASSERT_TRUE(program.addShaderFromSourceCode(QOpenGLShader::Fragment,
+    ASSERT_TRUE(OV2::test::linkProgram(
+        program, "#version 330 core\nlayout(location = 0) in vec2 p;\nvoid main() { gl_Position = vec4(p, 0.0, 1.0); }\n",
         "#version 330 core\nout vec4 c;\nvoid main() { c = vec4(1.0); }\n"));
-    ASSERT_TRUE(program.link());
     const float triangle[] = {-1.f, -1.f, 1.f, -1.f, 1.f, 0.7f};
     GLuint vao = 0, vbo = 0;
     s_f->glGenVertexArrays(1, &vao);

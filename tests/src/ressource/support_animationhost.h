@@ -33,7 +33,11 @@ public:
     }
     void removeRessource(RessourceID id) override { manager.removeRessource(id); }
     void detachClients(RessourceID id) override { manager.unregisterAllClients(id); }
-    void setLFOFrequency(RessourceID id, float hz) override { manager.setLFOFrequency(id, hz); }
+    void setLFOFrequency(RessourceID id, float hz) override
+    {
+        ++frequencyEdits;
+        manager.setLFOFrequency(id, hz);
+    }
     void setLFOPhaseOffset(RessourceID id, float cycles) override { manager.setLFOPhaseOffset(id, cycles); }
     void setLFORange(RessourceID id, float minimum, float maximum) override
     {
@@ -67,6 +71,7 @@ public:
     RessourceManager manager;
     int added = 0;
     int interpolatorEdits = 0;
+    int frequencyEdits = 0;
     bool holdAnswers = false;
     std::vector<std::function<void()>> held;
 };

@@ -445,13 +445,85 @@ TEST(AnimableParameterTiming, OnlyAnimatableTypesTakeTimingAndEveryTypeTakesInve
         EXPECT_EQ(p.timeMode() != before.speedOrTempo, c.takesTiming);
         EXPECT_TRUE(p.invert());
 
-        // A tempo change re-applies the stored multiplier, with its signal.
+        // In speed mode, with nothing running, a tempo change is nothing to it.
         tempo.clear();
         const int bpm = Tempo::instance().bpm();
         Tempo::instance().setBpm(bpm + 7);
         Tempo::instance().setBpm(bpm);
-        EXPECT_EQ(tempo.count(), 2 * n);
+        EXPECT_EQ(tempo.count(), 0);
     }
+}
+
+TEST_F(AnimableParameterSource, ATempoChangeRetunesOnlyTheLFOsThatFollowTheTempo)
+{
+    struct Case
+    {
+        const char* what;
+        int valueType;
+        int timeMode;
+        int mode;
+        bool follows;
+    };
+    const Case cases[] = {
+        {"float LFO in tempo mode", 0, 0, 1, true},
+        {"colour LFO in tempo mode", 1, 0, 4, true},
+        {"float LFO in speed mode", 0, 1, 2, false},
+        {"fixed float in tempo mode", 0, 0, 0, false},
+        {"fixed colour in speed mode", 1, 1, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const AnyValue low = c.valueType == 0 ? AnyValue(0.0f) : AnyValue(glm::vec4(0.0f));
+        const AnyValue high = c.valueType == 0 ? AnyValue(1.0f) : AnyValue(glm::vec4(1.0f));
+        Recorded p(c.valueType, low, low, high);
+        p.setTempoMultiplier(2.0f);
+        p.setFrequency(0.5f);
+        p.setTimeMode(c.timeMode);
+        ASSERT_TRUE(switchTo(p, c.mode));
+        LFO* lfo = ressource<LFO>(p.lfoRessourceId());
+        ASSERT_EQ(lfo != nullptr, c.mode != 0);
+        QSignalSpy tempo(&p, &AnimableParameterBase::tempoMultiplierChanged);
+        QSignalSpy speed(&p, &AnimableParameterBase::frequencyChanged);
+        const int editsBefore = host->frequencyEdits;
+
+        Tempo::instance().setBpm(90);
+
+        EXPECT_EQ(host->frequencyEdits - editsBefore, c.follows ? 1 : 0);
+        EXPECT_EQ(tempo.count(), c.follows ? 1 : 0);
+        EXPECT_EQ(speed.count(), 0);
+        EXPECT_EQ(p.pendingSourceCalls(), 0u);
+        if (lfo)
+            EXPECT_FLOAT_EQ(lfo->frequency(), c.follows ? 3.0f : 0.5f) << "90 bpm x 2 beats, or the speed";
+        EXPECT_FLOAT_EQ(p.tempoMultiplier(), 2.0f);
+        Tempo::instance().setBpm(120);
+    }
+}
+
+TEST_F(AnimableParameterSource, AnLFOOnItsWayTakesTheTempoOnArrivalAndParksNothingInSpeedMode)
+{
+    host->holdAnswers = true;
+    Recorded tempoLFO(0, AnyValue(0.0f), AnyValue(0.0f), AnyValue(1.0f));
+    Recorded speedLFO(0, AnyValue(0.0f), AnyValue(0.0f), AnyValue(1.0f));
+    speedLFO.setTimeMode(1);
+    speedLFO.setFrequency(0.5f);
+    tempoLFO.setAnimationMode(1, {});
+    speedLFO.setAnimationMode(1, {});
+    ASSERT_TRUE(tempoLFO.isChangingSource());
+    QSignalSpy tempoSignal(&tempoLFO, &AnimableParameterBase::tempoMultiplierChanged);
+    QSignalSpy speedSignal(&speedLFO, &AnimableParameterBase::tempoMultiplierChanged);
+
+    Tempo::instance().setBpm(60);
+    EXPECT_EQ(tempoSignal.count(), 1);
+    EXPECT_EQ(speedSignal.count(), 0);
+    EXPECT_EQ(tempoLFO.pendingSourceCalls(), 0u) << "the arrival applies the tempo itself";
+    EXPECT_EQ(speedLFO.pendingSourceCalls(), 0u);
+
+    host->holdAnswers = false;
+    host->releaseHeld();
+    ASSERT_TRUE(test::spinUntil(
+        [&] { return !tempoLFO.lfoRessourceId().isNull() && !speedLFO.lfoRessourceId().isNull(); }));
+    EXPECT_FLOAT_EQ(ressource<LFO>(tempoLFO.lfoRessourceId())->frequency(), 1.0f); // 60 bpm x 1 beat
+    EXPECT_FLOAT_EQ(ressource<LFO>(speedLFO.lfoRessourceId())->frequency(), 0.5f);
 }
 
 TEST(DeferredCallQueue, RunsAtOnceWhenReadyParksOtherwiseAndFlushesInOrder)

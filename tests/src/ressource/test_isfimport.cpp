@@ -32,14 +32,7 @@ class IsfImport : public ::testing::Test
 protected:
     void SetUp() override
     {
-        QSurfaceFormat format;
-        format.setVersion(3, 3);
-        format.setProfile(QSurfaceFormat::CoreProfile);
-        surface.setFormat(format);
-        surface.create();
-        context.setFormat(format);
-        ASSERT_TRUE(context.create() && context.makeCurrent(&surface));
-        f = context.versionFunctions<QOpenGLFunctions_3_3_Core>();
+        f = test::makeOffscreenContext(context, surface);
         ASSERT_NE(f, nullptr);
     }
     void TearDown() override { context.doneCurrent(); }

@@ -193,19 +193,11 @@ struct AmountProgram
 {
     AmountProgram()
     {
-        QSurfaceFormat format;
-        format.setVersion(3, 3);
-        format.setProfile(QSurfaceFormat::CoreProfile);
-        surface.setFormat(format);
-        surface.create();
-        context.setFormat(format);
-        ok = context.create() && context.makeCurrent(&surface);
-        ok = ok && program.addShaderFromSourceCode(QOpenGLShader::Vertex,
-                                                   "#version 330 core\nuniform float amount;\n"
-                                                   "void main() { gl_Position = vec4(amount); }\n");
-        ok = ok && program.addShaderFromSourceCode(QOpenGLShader::Fragment,
-                                                   "#version 330 core\nout vec4 c;\nvoid main() { c = vec4(1); }\n");
-        ok = ok && program.link();
+        ok = OV2::test::makeOffscreenContext(context, surface)
+             && OV2::test::linkProgram(program,
+                                       "#version 330 core\nuniform float amount;\n"
+                                       "void main() { gl_Position = vec4(amount); }\n",
+                                       "#version 330 core\nout vec4 c;\nvoid main() { c = vec4(1); }\n");
     }
     ~AmountProgram() { context.doneCurrent(); }
     QOffscreenSurface surface;
@@ -260,25 +252,15 @@ struct SamplerProgram
 {
     SamplerProgram()
     {
-        QSurfaceFormat format;
-        format.setVersion(3, 3);
-        format.setProfile(QSurfaceFormat::CoreProfile);
-        surface.setFormat(format);
-        surface.create();
-        context.setFormat(format);
-        ok = context.create() && context.makeCurrent(&surface);
-        if (!ok)
+        f = OV2::test::makeOffscreenContext(context, surface);
+        if (!f)
             return;
-        f = context.versionFunctions<QOpenGLFunctions_3_3_Core>();
-        ok = f && f->initializeOpenGLFunctions();
-        ok = ok && program.addShaderFromSourceCode(
-                       QOpenGLShader::Vertex, "#version 330 core\n"
-                                              "void main() { vec2 p = vec2((gl_VertexID & 1) * 4 - 1, "
-                                              "(gl_VertexID >> 1) * 4 - 1); gl_Position = vec4(p, 0, 1); }\n");
-        ok = ok && program.addShaderFromSourceCode(QOpenGLShader::Fragment,
-                                                   "#version 330 core\nuniform sampler2D image;\nout vec4 c;\n"
-                                                   "void main() { c = texture(image, vec2(0.5)); }\n");
-        ok = ok && program.link();
+        ok = OV2::test::linkProgram(program,
+                                    "#version 330 core\n"
+                                    "void main() { vec2 p = vec2((gl_VertexID & 1) * 4 - 1, "
+                                    "(gl_VertexID >> 1) * 4 - 1); gl_Position = vec4(p, 0, 1); }\n",
+                                    "#version 330 core\nuniform sampler2D image;\nout vec4 c;\n"
+                                    "void main() { c = texture(image, vec2(0.5)); }\n");
         target = std::make_unique<QOpenGLFramebufferObject>(4, 4);
         ok = ok && target->isValid();
         f->glGenVertexArrays(1, &vao);
@@ -441,21 +423,12 @@ struct DescribedProgram
 {
     DescribedProgram()
     {
-        QSurfaceFormat format;
-        format.setVersion(3, 3);
-        format.setProfile(QSurfaceFormat::CoreProfile);
-        surface.setFormat(format);
-        surface.create();
-        context.setFormat(format);
-        ok = context.create() && context.makeCurrent(&surface);
-        ok = ok && program.addShaderFromSourceCode(QOpenGLShader::Vertex,
-                                                   "#version 330 core\nvoid main() { gl_Position = vec4(0.0); }\n");
-        ok = ok && program.addShaderFromSourceCode(
-                       QOpenGLShader::Fragment,
-                       "#version 330 core\nuniform sampler2D first; uniform sampler2D second;\n"
-                       "uniform float gain; uniform float width;\nout vec4 c;\n"
-                       "void main() { c = texture(first, vec2(gain)) + texture(second, vec2(width)); }\n");
-        ok = ok && program.link();
+        ok = OV2::test::makeOffscreenContext(context, surface)
+             && OV2::test::linkProgram(
+                 program, "#version 330 core\nvoid main() { gl_Position = vec4(0.0); }\n",
+                 "#version 330 core\nuniform sampler2D first; uniform sampler2D second;\n"
+                 "uniform float gain; uniform float width;\nout vec4 c;\n"
+                 "void main() { c = texture(first, vec2(gain)) + texture(second, vec2(width)); }\n");
     }
     ~DescribedProgram() { context.doneCurrent(); }
 
