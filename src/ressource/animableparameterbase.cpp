@@ -230,14 +230,14 @@ void AnimableParameterBase::setInterSetPhaseStep(float cycles)
 
 void AnimableParameterBase::onBPMChanged(int)
 {
-    // The stored multiplier again, for an LFO that follows the tempo: one in
-    // tempo mode, running or on its way. Every parameter hears every tempo
-    // change, so one in speed mode, fixed or driven by a band posts nothing
-    // and emits nothing: nothing of it changed. The posted call reads the
-    // tempo when it runs; an LFO still on its way takes the tempo on arrival.
-    if (!isAnimatable() || m_timeMode != 0 || (m_lfo.isNull() && !m_lfoBeingAdded))
+    // The stored multiplier again, as setTempoMultiplier would, with its
+    // signal for every parameter that takes timing. Every parameter hears
+    // every tempo change, so the retune is posted only where an LFO runs in
+    // tempo mode: the posted call would find nothing to do for the others,
+    // and an LFO still on its way takes the tempo on arrival.
+    if (!isAnimatable())
         return;
-    if (!m_lfo.isNull())
+    if (m_timeMode == 0 && !m_lfo.isNull())
         m_deferredCalls.post([this] { retuneFrequency(); });
     emit tempoMultiplierChanged();
 }

@@ -445,12 +445,12 @@ TEST(AnimableParameterTiming, OnlyAnimatableTypesTakeTimingAndEveryTypeTakesInve
         EXPECT_EQ(p.timeMode() != before.speedOrTempo, c.takesTiming);
         EXPECT_TRUE(p.invert());
 
-        // In speed mode, with nothing running, a tempo change is nothing to it.
+        // A tempo change re-applies the stored multiplier, with its signal.
         tempo.clear();
         const int bpm = Tempo::instance().bpm();
         Tempo::instance().setBpm(bpm + 7);
         Tempo::instance().setBpm(bpm);
-        EXPECT_EQ(tempo.count(), 0);
+        EXPECT_EQ(tempo.count(), 2 * n);
     }
 }
 
@@ -489,7 +489,7 @@ TEST_F(AnimableParameterSource, ATempoChangeRetunesOnlyTheLFOsThatFollowTheTempo
         Tempo::instance().setBpm(90);
 
         EXPECT_EQ(host->frequencyEdits - editsBefore, c.follows ? 1 : 0);
-        EXPECT_EQ(tempo.count(), c.follows ? 1 : 0);
+        EXPECT_EQ(tempo.count(), 1) << "every parameter that takes timing hears the new tempo";
         EXPECT_EQ(speed.count(), 0);
         EXPECT_EQ(p.pendingSourceCalls(), 0u);
         if (lfo)
@@ -514,7 +514,7 @@ TEST_F(AnimableParameterSource, AnLFOOnItsWayTakesTheTempoOnArrivalAndParksNothi
 
     Tempo::instance().setBpm(60);
     EXPECT_EQ(tempoSignal.count(), 1);
-    EXPECT_EQ(speedSignal.count(), 0);
+    EXPECT_EQ(speedSignal.count(), 1);
     EXPECT_EQ(tempoLFO.pendingSourceCalls(), 0u) << "the arrival applies the tempo itself";
     EXPECT_EQ(speedLFO.pendingSourceCalls(), 0u);
 
