@@ -7,7 +7,8 @@
 // what each output should cost at most; and the warp grid's own draw with
 // the plain texture shader, the canvas's cost for the same mesh. The same
 // outputs with 64 subdivisions and with 1 (two triangles a cell) split the
-// cost between the mesh and the pixels. The run ends with the ratios. Each
+// cost between the mesh and the pixels, and the same outputs without soft
+// edges show what the fade adds. The run ends with the ratios. Each
 // frame ends with glFinish; nothing is read back.
 #include "bench/benchcontext.h"
 #include "src/appearance/blankappearance.h"
@@ -40,6 +41,8 @@ struct Bench
     std::vector<GLuint> framebuffers;
     // By subdivisions per cell; the outputs' own count first.
     std::map<unsigned, std::vector<std::unique_ptr<OV2::ProjectionBlitter>>> outputs;
+    // The outputs' own subdivisions and warp, soft edges off.
+    std::vector<std::unique_ptr<OV2::ProjectionBlitter>> unblended;
     std::unique_ptr<OV2::GLBlitter> plain;
     QOpenGLShaderProgram pass;
     GLuint quad = 0;
@@ -81,6 +84,12 @@ struct Bench
                 blitter->setEdgeBlendingEnabled(true);
                 outputs[subdivisions].push_back(std::move(blitter));
             }
+            auto blitter = std::make_unique<OV2::ProjectionBlitter>();
+            blitter->initializeGL(&gl.context, &gl.surface);
+            blitter->setGeometry(0.0f, 0.0f, 1.0f, 1.0f, W, H);
+            blitter->setTextureSize(W, H);
+            blitter->moveHandle(OV2::HandleID(13), glm::vec2(0.1f, 0.05f));
+            unblended.push_back(std::move(blitter));
         }
         plain = std::make_unique<OV2::GLBlitter>();
         plain->initializeGL(&gl.context, &gl.surface);
@@ -113,6 +122,8 @@ struct Bench
         for (auto& [n, set] : outputs)
             for (auto& o : set)
                 o->freeGL();
+        for (auto& o : unblended)
+            o->freeGL();
         if (plain)
             plain->freeGL();
         QOpenGLFunctions_3_3_Core* f = gl.f;
@@ -129,6 +140,15 @@ struct Bench
         for (int k = 0; k < Outputs; ++k) {
             gl.f->glBindFramebuffer(GL_FRAMEBUFFER, framebuffers[k]);
             set[std::size_t(k)]->draw(image, true, false);
+        }
+        gl.f->glFinish();
+    }
+
+    void unblendedFrame()
+    {
+        for (int k = 0; k < Outputs; ++k) {
+            gl.f->glBindFramebuffer(GL_FRAMEBUFFER, framebuffers[k]);
+            unblended[std::size_t(k)]->draw(image, true, false);
         }
         gl.f->glFinish();
     }
@@ -202,6 +222,18 @@ void BM_FourOutputsBySubdivisions(benchmark::State& state)
 }
 BENCHMARK(BM_FourOutputsBySubdivisions)->Arg(64)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+void BM_FourOutputsWarpedWithoutSoftEdges(benchmark::State& state)
+{
+    Bench* b = bench(state);
+    if (!b)
+        return;
+    for (int i = 0; i < 3; ++i)
+        b->unblendedFrame();
+    for (auto _ : state)
+        b->unblendedFrame();
+}
+BENCHMARK(BM_FourOutputsWarpedWithoutSoftEdges)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 void BM_FourPlainWarpGrids(benchmark::State& state)
 {
     Bench* b = bench(state);
@@ -240,6 +272,9 @@ public:
         std::printf("four plain warp-grid draws to four raw full-screen passes: %.2f\n", plain / raw);
         if (plain > 0.0)
             std::printf("four outputs to four plain warp-grid draws: %.2f\n", outputs / plain);
+        const double unblended = median("BM_FourOutputsWarpedWithoutSoftEdges");
+        if (unblended > 0.0)
+            std::printf("four outputs without soft edges to four raw full-screen passes: %.2f\n", unblended / raw);
         for (int n : {64, 1}) {
             const double by = median("BM_FourOutputsBySubdivisions/" + std::to_string(n));
             if (by > 0.0)

@@ -1,0 +1,78 @@
+#pragma once
+
+// The triangles an output draws its warp grid with, built from the grid's
+// fine vertex lattice. A cell of the grid that the warp leaves affine (its
+// lattice lies on the parallelogram of its corners, within a twentieth of
+// a pixel) is drawn as one quad; only the cells the warp bends keep every
+// small quad of the lattice. With soft edges on, the triangles are split
+// in two runs: those wholly outside every blend band first, drawn without
+// the fade, then those that reach into a band. Bands are cut along lattice
+// lines, so an affine cell becomes at most three by three quads.
+//
+// Neighbouring pieces share every vertex along their common edges: a quad
+// of an affine cell that borders a bent cell is drawn as a fan around its
+// centre through all the lattice vertices of that edge, never leaving a
+// vertex of one triangle in the middle of another's edge (such a junction
+// can leave pixels uncovered).
+//
+// Plain data, built on whichever thread holds the patch's lock.
+
+#include <glm/vec2.hpp>
+#include <glm/vec4.hpp>
+
+#include <cstdint>
+#include <vector>
+
+namespace OV2 {
+
+class BilinearPatch;
+
+class ProjectionMesh
+{
+public:
+    // Bands, in fractions of the output from each edge (bottom, left, top,
+    // right); 0 for a side without a band.
+    // pixelsPerUnit: device pixels per unit of normalised device
+    // coordinates along x and y (half the viewport size).
+    // The patch's lock is held by the caller.
+    void build(const BilinearPatch& patch, const glm::vec4& bands, glm::vec2 pixelsPerUnit);
+
+    // Interleaved position and texture coordinate, 4 floats a vertex: the
+    // patch's lattice in its order, then the centres of fanned quads.
+    const std::vector<float>& vertices() const { return m_vertices; }
+    // Triangles of the pieces outside every band, then those inside one.
+    const std::vector<std::uint32_t>& indices() const { return m_indices; }
+    std::size_t interiorIndexCount() const { return m_interiorIndexCount; }
+    std::size_t triangleCount() const { return m_indices.size() / 3; }
+    int bentCells() const { return m_bentCells; }
+    int cells() const { return m_cells; }
+
+    // Whether the patch's lattice or the bands differ from what the mesh was
+    // built from (lock held).
+    bool isStale(const BilinearPatch& patch, const glm::vec4& bands, glm::vec2 pixelsPerUnit) const;
+
+    // A lattice vertex lies off the affine map of its cell's corners by at
+    // most this many pixels for the cell to be drawn as one quad.
+    static constexpr float AffineTolerancePixels = 0.05f;
+
+private:
+    struct Lattice;
+    bool cellIsAffine(const Lattice& l, unsigned i0, unsigned i1, unsigned j0, unsigned j1) const;
+    void addQuad(const Lattice& l, unsigned ia, unsigned ib, unsigned ja, unsigned jb, const bool stitch[4], bool band);
+
+    std::vector<float> m_vertices;
+    std::vector<std::uint32_t> m_interior;
+    std::vector<std::uint32_t> m_band;
+    std::vector<std::uint32_t> m_indices;
+    std::size_t m_interiorIndexCount = 0;
+    int m_bentCells = 0;
+    int m_cells = 0;
+
+    // What the mesh was built from.
+    std::vector<float> m_source;
+    glm::vec4 m_bands{-1.0f};
+    glm::vec2 m_pixelsPerUnit{0.0f};
+    unsigned m_latticeColumns = 0;
+};
+
+} // namespace OV2
