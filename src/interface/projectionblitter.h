@@ -10,9 +10,10 @@
 // The soft edges are computed per pixel by their formula, and only where a
 // band reaches: the grid is drawn from a mesh of the blitter's own
 // (projectionmesh.h) whose cells the warp leaves affine are single quads,
-// and whose pieces outside every band are drawn first with the fade off,
-// so that an output without soft edges, or the middle of one with them,
-// costs one texture fetch a pixel.
+// and whose pieces outside every band are drawn by a program that only
+// fetches the image (unfadedprojectionappearance.h), so that an output
+// without soft edges, or the middle of one with them, costs one texture
+// fetch a pixel, as a plain textured pass does.
 
 #include "src/interface/edgeside.h"
 #include "src/interface/glblitter.h"
@@ -30,15 +31,16 @@ class ProjectionBlitter : public GLBlitter
     Q_OBJECT
 
 public:
-    // Within a cell the warp is bilinear; drawn as n x n pairs of triangles
-    // it strays from the true surface by at most |twist| / (4 n^2), the
-    // twist being how far the cell's fourth corner lies from the
-    // parallelogram of the other three. At 16 that is under a tenth of a
-    // pixel for a corner pulled 100 pixels, and a 1920 x 1080 output keeps
-    // triangles of about 30 pixels: the GPU's cost stays that of the pixels.
-    static constexpr unsigned CellSubdivisions = 16;
+    // Vertices of the grid's lattice along each axis, spread over its cells
+    // (64 over 4 cells: 13 small quads a cell). Within a cell the warp is
+    // bilinear; drawn as n x n pairs of triangles it strays from the true
+    // surface by at most |twist| / (4 n^2), the twist being how far the
+    // cell's fourth corner lies from the parallelogram of the other three:
+    // under a sixth of a pixel for a corner pulled 100 pixels. Only the
+    // cells a warp bends are drawn so finely (projectionmesh.h).
+    static constexpr unsigned CellSubdivisions = 64;
 
-    // Subdivisions of each warp-grid cell (see the constant).
+    // The lattice's vertices along each axis (see the constant).
     explicit ProjectionBlitter(GLManager* manager = nullptr, unsigned subdivisions = CellSubdivisions);
     ~ProjectionBlitter() override;
 
@@ -78,9 +80,12 @@ public:
     // edge (bottom, left, top, right): a side's ratio while soft edges and
     // that side's direction are on, else 0.
     glm::vec4 blendBands() const;
-    // The mesh of the last draw, and how many times it was built.
+    // The mesh of the last draw, how many times it was built, and its GL
+    // objects (0 while there are none).
     const ProjectionMesh& mesh() const { return m_mesh; }
     int meshBuilds() const { return m_meshBuilds; }
+    GLuint meshVertexArray() const { return m_meshArray; }
+    GLuint meshBuffer(int which) const { return which == 0 ? m_meshVertices : m_meshIndices; }
 
 protected:
     void applyUniforms() override;

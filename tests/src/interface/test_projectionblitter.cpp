@@ -231,12 +231,16 @@ TEST_F(ProjectionBlitterTest, TheMeshIsRebuiltOnlyWhenTheGridOrTheBandsChange)
         EXPECT_EQ(blitter->meshBuilds(), builds);
     }
     // Released with the rest of the blitter's objects.
+    const GLuint array = blitter->meshVertexArray();
+    const GLuint buffers[2] = {blitter->meshBuffer(0), blitter->meshBuffer(1)};
     ASSERT_TRUE(frame.context().makeCurrent(&frame.surface()));
-    GLint array = 0;
+    ASSERT_TRUE(frame.f()->glIsVertexArray(array));
     blitter->freeGL();
     ASSERT_TRUE(frame.context().makeCurrent(&frame.surface()));
-    frame.f()->glGetIntegerv(GL_VERTEX_ARRAY_BINDING, &array);
-    EXPECT_EQ(array, 0);
+    EXPECT_FALSE(frame.f()->glIsVertexArray(array));
+    for (GLuint buffer : buffers)
+        EXPECT_FALSE(frame.f()->glIsBuffer(buffer));
+    EXPECT_EQ(blitter->meshVertexArray(), 0u);
     // A new initialisation builds a new mesh on the first draw.
     init();
     drawn(white);
