@@ -129,6 +129,17 @@ struct Bench
         f->glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
         f->glBindVertexArray(0);
         ok = outputs.at(1).back()->isGLInitialized() && plain->isGLInitialized();
+        if (!ok)
+            return;
+        // One frame of each kind builds the meshes; their sizes go with the ratios.
+        outputsFrame();
+        frame(perspective);
+        for (const auto* set : {&outputs.at(OV2::ProjectionBlitter::CellSubdivisions), &perspective}) {
+            const OV2::ProjectionMesh& m = set->front()->mesh();
+            std::fprintf(stderr, "%s: %zu triangles (%zu outside the bands), %d of %d cells bent\n",
+                         set == &perspective ? "mesh in perspective" : "mesh of the outputs", m.triangleCount(),
+                         m.interiorIndexCount() / 3, m.bentCells(), m.cells());
+        }
     }
 
     ~Bench()

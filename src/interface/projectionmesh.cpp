@@ -42,21 +42,43 @@ std::vector<unsigned> cuts(unsigned k0, unsigned k1, Coordinate c, float low, fl
     return lines;
 }
 
+// k0 .. k1 in `parts` nearly equal steps, merged with the lines of `with`.
+std::vector<unsigned> lines(unsigned k0, unsigned k1, unsigned parts, const std::vector<unsigned>& with)
+{
+    std::vector<unsigned> out = with;
+    for (unsigned q = 0; q <= parts; ++q)
+        out.push_back(k0 + unsigned(std::lround(double(q) * double(k1 - k0) / double(parts))));
+    std::sort(out.begin(), out.end());
+    out.erase(std::unique(out.begin(), out.end()), out.end());
+    return out;
+}
+
 } // namespace
 
-bool ProjectionMesh::cellIsAffine(const Lattice& l, unsigned i0, unsigned i1, unsigned j0, unsigned j1) const
+bool ProjectionMesh::approximates(const Lattice& l, const std::vector<unsigned>& down,
+                                  const std::vector<unsigned>& across) const
 {
-    const Coordinates& a = l.positions[l.at(i0, j0)];
-    const Coordinates across = l.positions[l.at(i0, j1)] - a;
-    const Coordinates down = l.positions[l.at(i1, j0)] - a;
-    const float tolerance = AffineTolerancePixels / l.pixels;
-    for (unsigned i = i0; i <= i1; ++i) {
-        const float t = float(i - i0) / float(i1 - i0);
-        for (unsigned j = j0; j <= j1; ++j) {
-            const float s = float(j - j0) / float(j1 - j0);
-            const Coordinates d = l.positions[l.at(i, j)] - (a + across * s + down * t);
-            if (std::abs(d.x) > tolerance || std::abs(d.y) > tolerance)
-                return false;
+    const float tolerance = TolerancePixels / l.pixels;
+    for (std::size_t y = 0; y + 1 < down.size(); ++y) {
+        for (std::size_t x = 0; x + 1 < across.size(); ++x) {
+            const unsigned ia = down[y], ib = down[y + 1], ja = across[x], jb = across[x + 1];
+            const Coordinates& a = l.positions[l.at(ia, ja)];
+            const Coordinates& b = l.positions[l.at(ia, jb)];
+            const Coordinates& c = l.positions[l.at(ib, jb)];
+            const Coordinates& d = l.positions[l.at(ib, ja)];
+            // Where the quad's two triangles (a, b, c) and (a, c, d) put each
+            // lattice vertex it covers, beside where the lattice has it.
+            for (unsigned i = ia; i <= ib; ++i) {
+                const float t = float(i - ia) / float(ib - ia);
+                for (unsigned j = ja; j <= jb; ++j) {
+                    const float s = float(j - ja) / float(jb - ja);
+                    const Coordinates drawn =
+                        s >= t ? a + (b - a) * (s - t) + (c - a) * t : a + (d - a) * (t - s) + (c - a) * s;
+                    const Coordinates off = l.positions[l.at(i, j)] - drawn;
+                    if (std::abs(off.x) > tolerance || std::abs(off.y) > tolerance)
+                        return false;
+                }
+            }
         }
     }
     return true;
@@ -122,41 +144,57 @@ void ProjectionMesh::build(const BilinearPatch& patch, const glm::vec4& bands, g
     const unsigned cellColumns = (l.columns - 1) / stepsX;
     const unsigned cellRows = (l.rows - 1) / stepsY;
     m_cells = int(cellColumns * cellRows);
-    std::vector<char> bent(std::size_t(cellColumns) * cellRows, 0);
-    for (unsigned r = 0; r < cellRows; ++r)
-        for (unsigned c = 0; c < cellColumns; ++c)
-            bent[std::size_t(r) * cellColumns + c] =
-                !cellIsAffine(l, r * stepsY, (r + 1) * stepsY, c * stepsX, (c + 1) * stepsX);
-    const auto isBent = [&](int r, int c) {
-        return r >= 0 && c >= 0 && r < int(cellRows) && c < int(cellColumns) &&
-               bent[std::size_t(r) * cellColumns + std::size_t(c)];
-    };
     // Inside [lowU, highU] x [lowV, highV] no band reaches.
     const float lowU = bands.y, highU = 1.0f - bands.w, lowV = bands.x, highV = 1.0f - bands.z;
     const auto quadInBand = [&](unsigned ia, unsigned ib, unsigned ja, unsigned jb) {
         return inBand(l.u(ja), l.u(jb), lowU, highU) || inBand(l.v(ia), l.v(ib), lowV, highV);
     };
-    const bool none[4] = {false, false, false, false};
+    // Each cell's lattice lines: the band cuts, then as many even steps as
+    // it takes for its quads to draw the lattice within the tolerance.
+    struct Cell
+    {
+        std::vector<unsigned> down;
+        std::vector<unsigned> across;
+        bool bent = false;
+    };
+    std::vector<Cell> grid(std::size_t(cellColumns) * cellRows);
     for (unsigned r = 0; r < cellRows; ++r) {
         for (unsigned c = 0; c < cellColumns; ++c) {
             const unsigned i0 = r * stepsY, i1 = i0 + stepsY, j0 = c * stepsX, j1 = j0 + stepsX;
-            if (isBent(int(r), int(c))) {
-                ++m_bentCells;
-                for (unsigned i = i0; i < i1; ++i)
-                    for (unsigned j = j0; j < j1; ++j)
-                        addQuad(l, i, i + 1, j, j + 1, none, quadInBand(i, i + 1, j, j + 1));
-                continue;
+            const std::vector<unsigned> acrossBands = cuts(j0, j1, [&](unsigned j) { return l.u(j); }, lowU, highU);
+            const std::vector<unsigned> downBands = cuts(i0, i1, [&](unsigned i) { return l.v(i); }, lowV, highV);
+            Cell& cell = grid[std::size_t(r) * cellColumns + c];
+            for (unsigned parts = 1;; ++parts) {
+                cell.across = lines(j0, j1, std::min(parts, stepsX), acrossBands);
+                cell.down = lines(i0, i1, std::min(parts, stepsY), downBands);
+                if (parts >= std::max(stepsX, stepsY) || approximates(l, cell.down, cell.across))
+                    break;
+                cell.bent = true;
             }
-            const std::vector<unsigned> across = cuts(j0, j1, [&](unsigned j) { return l.u(j); }, lowU, highU);
-            const std::vector<unsigned> down = cuts(i0, i1, [&](unsigned i) { return l.v(i); }, lowV, highV);
-            for (std::size_t y = 0; y + 1 < down.size(); ++y) {
-                for (std::size_t x = 0; x + 1 < across.size(); ++x) {
-                    const unsigned ia = down[y], ib = down[y + 1], ja = across[x], jb = across[x + 1];
-                    // Top, right, bottom, left: on the cell's edge, beside a bent cell.
-                    const bool stitch[4] = {ia == i0 && isBent(int(r) - 1, int(c)),
-                                            jb == j1 && isBent(int(r), int(c) + 1),
-                                            ib == i1 && isBent(int(r) + 1, int(c)),
-                                            ja == j0 && isBent(int(r), int(c) - 1)};
+            m_bentCells += cell.bent ? 1 : 0;
+        }
+    }
+    const auto isBent = [&](int r, int c) {
+        return r >= 0 && c >= 0 && r < int(cellRows) && c < int(cellColumns) &&
+               grid[std::size_t(r) * cellColumns + std::size_t(c)].bent;
+    };
+    const auto exists = [&](int r, int c) { return r >= 0 && c >= 0 && r < int(cellRows) && c < int(cellColumns); };
+    for (unsigned r = 0; r < cellRows; ++r) {
+        for (unsigned c = 0; c < cellColumns; ++c) {
+            const Cell& cell = grid[std::size_t(r) * cellColumns + c];
+            const unsigned i0 = r * stepsY, i1 = i0 + stepsY, j0 = c * stepsX, j1 = j0 + stepsX;
+            // An edge shared with a neighbour, where either cell is bent,
+            // runs through every lattice vertex on it, on both sides.
+            const auto stitched = [&](int nr, int nc) {
+                return exists(nr, nc) && (cell.bent || isBent(nr, nc));
+            };
+            const bool top = stitched(int(r) - 1, int(c)), right = stitched(int(r), int(c) + 1),
+                       bottom = stitched(int(r) + 1, int(c)), left = stitched(int(r), int(c) - 1);
+            for (std::size_t y = 0; y + 1 < cell.down.size(); ++y) {
+                for (std::size_t x = 0; x + 1 < cell.across.size(); ++x) {
+                    const unsigned ia = cell.down[y], ib = cell.down[y + 1], ja = cell.across[x],
+                                   jb = cell.across[x + 1];
+                    const bool stitch[4] = {ia == i0 && top, jb == j1 && right, ib == i1 && bottom, ja == j0 && left};
                     addQuad(l, ia, ib, ja, jb, stitch, quadInBand(ia, ib, ja, jb));
                 }
             }

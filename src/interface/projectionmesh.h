@@ -1,19 +1,19 @@
 #pragma once
 
 // The triangles an output draws its warp grid with, built from the grid's
-// fine vertex lattice. A cell of the grid that the warp leaves affine (its
-// lattice lies on the parallelogram of its corners, within a twentieth of
-// a pixel) is drawn as one quad; only the cells the warp bends keep every
-// small quad of the lattice. With soft edges on, the triangles are split
-// in two runs: those wholly outside every blend band first, drawn without
-// the fade, then those that reach into a band. Bands are cut along lattice
-// lines, so an affine cell becomes at most three by three quads.
+// fine vertex lattice. Each cell of the grid is drawn with as few quads as
+// put every lattice vertex (a point of the image) within a fifth of a pixel
+// of where the lattice has it: one quad for a cell the warp leaves affine,
+// a few for one it bends gently, every small quad of the lattice only where
+// it bends hard. With soft edges on, the triangles come in two runs: those
+// wholly outside every blend band first, to be drawn without the fade, then
+// those that reach into a band; bands are cut along lattice lines.
 //
-// Neighbouring pieces share every vertex along their common edges: a quad
-// of an affine cell that borders a bent cell is drawn as a fan around its
-// centre through all the lattice vertices of that edge, never leaving a
-// vertex of one triangle in the middle of another's edge (such a junction
-// can leave pixels uncovered).
+// Neighbouring pieces share every vertex along their common edges: where
+// a cell meets a bent one, the quads along that edge are drawn as fans
+// around their centres through every lattice vertex of the edge, on both
+// sides, so that no vertex of one triangle lies in the middle of another's
+// edge (such a junction can leave pixels uncovered).
 //
 // Plain data, built on whichever thread holds the patch's lock.
 
@@ -51,13 +51,15 @@ public:
     // built from (lock held).
     bool isStale(const BilinearPatch& patch, const glm::vec4& bands, glm::vec2 pixelsPerUnit) const;
 
-    // A lattice vertex lies off the affine map of its cell's corners by at
-    // most this many pixels for the cell to be drawn as one quad.
-    static constexpr float AffineTolerancePixels = 0.05f;
+    // How far, in device pixels, the drawn triangles may put a lattice
+    // vertex (a point of the image) from where the lattice has it.
+    static constexpr float TolerancePixels = 0.2f;
 
 private:
     struct Lattice;
-    bool cellIsAffine(const Lattice& l, unsigned i0, unsigned i1, unsigned j0, unsigned j1) const;
+    // Whether the quads between those lattice lines, two triangles each,
+    // put every lattice vertex they cover within the tolerance.
+    bool approximates(const Lattice& l, const std::vector<unsigned>& down, const std::vector<unsigned>& across) const;
     void addQuad(const Lattice& l, unsigned ia, unsigned ib, unsigned ja, unsigned jb, const bool stitch[4], bool band);
 
     std::vector<float> m_vertices;

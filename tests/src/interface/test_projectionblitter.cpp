@@ -270,8 +270,8 @@ TEST_F(ProjectionBlitterTest, OnlyTheCellsAWarpBendsAreSubdivided)
     drawn(white);
     EXPECT_EQ(blitter->mesh().bentCells(), 4);
     const std::size_t steps = blitter->warpGeometry()->stepsX();
-    EXPECT_LT(blitter->mesh().triangleCount(), 4 * steps * steps * 2 + 12 * 4 * steps);
-    EXPECT_GT(blitter->mesh().triangleCount(), 4 * steps * steps * 2);
+    EXPECT_GT(blitter->mesh().triangleCount(), 32u + 4 * 2 * 3);
+    EXPECT_LT(blitter->mesh().triangleCount(), 4 * steps * steps * 2) << "fewer than the lattice's own";
     // Back on the grid: quads again.
     blitter->moveHandle(HandleID(13), glm::vec2(0.0f, 0.0f));
     drawn(white);
