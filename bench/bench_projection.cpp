@@ -1,14 +1,17 @@
 // Frame cost of four outputs at 1920 x 1080, each drawing the rendered
 // image through its warp grid (5 x 5 control points, the centre one moved,
-// the outputs' subdivisions per cell) with soft edges on two sides, into its own
+// the outputs' lattice) with soft edges on two sides, into its own
 // 1920 x 1080 target (what a window's framebuffer is to the output). Beside
 // it, in the same run: the floor, one plain full-screen textured pass per
 // output by raw GL (a two-triangle quad, a pass-through shader), which is
 // what each output should cost at most; and the warp grid's own draw with
 // the plain texture shader, the canvas's cost for the same mesh. The same
-// outputs with 64 subdivisions and with 1 (two triangles a cell) split the
-// cost between the mesh and the pixels. The run ends with the ratios. Each
-// frame ends with glFinish; nothing is read back.
+// outputs on a lattice of 16 and of 1 (two triangles a cell) split the
+// cost between the mesh and the pixels; the outputs with a corner pulled
+// in as well (the perspective bends every cell) give the mesh's worst
+// case, and the outputs without soft edges show what the fade adds. The
+// run ends with the ratios. Each frame ends with glFinish; nothing is read
+// back.
 #include "bench/benchcontext.h"
 #include "src/appearance/blankappearance.h"
 #include "src/geometry/bilinearpatch.h"
@@ -38,8 +41,12 @@ struct Bench
     GLuint image = 0;
     std::vector<GLuint> targets;
     std::vector<GLuint> framebuffers;
-    // By subdivisions per cell; the outputs' own count first.
+    // By lattice size; the outputs' own first.
     std::map<unsigned, std::vector<std::unique_ptr<OV2::ProjectionBlitter>>> outputs;
+    // The outputs' own subdivisions and warp, soft edges off.
+    std::vector<std::unique_ptr<OV2::ProjectionBlitter>> unblended;
+    // The outputs with their top-right corner pulled in as well.
+    std::vector<std::unique_ptr<OV2::ProjectionBlitter>> perspective;
     std::unique_ptr<OV2::GLBlitter> plain;
     QOpenGLShaderProgram pass;
     GLuint quad = 0;
@@ -68,7 +75,7 @@ struct Bench
             f->glGenFramebuffers(1, &framebuffers[k]);
             f->glBindFramebuffer(GL_FRAMEBUFFER, framebuffers[k]);
             f->glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, targets[k], 0);
-            for (unsigned subdivisions : {OV2::ProjectionBlitter::CellSubdivisions, 64u, 1u}) {
+            for (unsigned subdivisions : {OV2::ProjectionBlitter::CellSubdivisions, 16u, 1u}) {
                 auto blitter = std::make_unique<OV2::ProjectionBlitter>(nullptr, subdivisions);
                 blitter->initializeGL(&gl.context, &gl.surface);
                 blitter->setGeometry(0.0f, 0.0f, 1.0f, 1.0f, W, H);
@@ -81,6 +88,24 @@ struct Bench
                 blitter->setEdgeBlendingEnabled(true);
                 outputs[subdivisions].push_back(std::move(blitter));
             }
+            auto blitter = std::make_unique<OV2::ProjectionBlitter>();
+            blitter->initializeGL(&gl.context, &gl.surface);
+            blitter->setGeometry(0.0f, 0.0f, 1.0f, 1.0f, W, H);
+            blitter->setTextureSize(W, H);
+            blitter->moveHandle(OV2::HandleID(13), glm::vec2(0.1f, 0.05f));
+            unblended.push_back(std::move(blitter));
+            auto pulled = std::make_unique<OV2::ProjectionBlitter>();
+            pulled->initializeGL(&gl.context, &gl.surface);
+            pulled->setGeometry(0.0f, 0.0f, 1.0f, 1.0f, W, H);
+            pulled->setTextureSize(W, H);
+            pulled->moveHandle(OV2::HandleID(13), glm::vec2(0.1f, 0.05f));
+            pulled->moveHandle(pulled->warpGeometry()->cornerHandles()[1], glm::vec2(0.85f, 0.9f));
+            pulled->setOverlappingRatio(OV2::EdgeSide::Left, 0.1f);
+            pulled->setOverlappingRatio(OV2::EdgeSide::Right, 0.1f);
+            pulled->setEdgeBlendingCurve(OV2::EdgeSide::Left, 0.5f);
+            pulled->setGammaCorrection(1.0f);
+            pulled->setEdgeBlendingEnabled(true);
+            perspective.push_back(std::move(pulled));
         }
         plain = std::make_unique<OV2::GLBlitter>();
         plain->initializeGL(&gl.context, &gl.surface);
@@ -104,6 +129,17 @@ struct Bench
         f->glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
         f->glBindVertexArray(0);
         ok = outputs.at(1).back()->isGLInitialized() && plain->isGLInitialized();
+        if (!ok)
+            return;
+        // One frame of each kind builds the meshes; their sizes go with the ratios.
+        outputsFrame();
+        frame(perspective);
+        for (const auto* set : {&outputs.at(OV2::ProjectionBlitter::CellSubdivisions), &perspective}) {
+            const OV2::ProjectionMesh& m = set->front()->mesh();
+            std::fprintf(stderr, "%s: %zu triangles (%zu outside the bands), %d of %d cells bent\n",
+                         set == &perspective ? "mesh in perspective" : "mesh of the outputs", m.triangleCount(),
+                         m.interiorIndexCount() / 3, m.bentCells(), m.cells());
+        }
     }
 
     ~Bench()
@@ -113,6 +149,10 @@ struct Bench
         for (auto& [n, set] : outputs)
             for (auto& o : set)
                 o->freeGL();
+        for (auto& o : unblended)
+            o->freeGL();
+        for (auto& o : perspective)
+            o->freeGL();
         if (plain)
             plain->freeGL();
         QOpenGLFunctions_3_3_Core* f = gl.f;
@@ -126,6 +166,15 @@ struct Bench
     void outputsFrame(unsigned subdivisions = OV2::ProjectionBlitter::CellSubdivisions)
     {
         auto& set = outputs.at(subdivisions);
+        for (int k = 0; k < Outputs; ++k) {
+            gl.f->glBindFramebuffer(GL_FRAMEBUFFER, framebuffers[k]);
+            set[std::size_t(k)]->draw(image, true, false);
+        }
+        gl.f->glFinish();
+    }
+
+    void frame(std::vector<std::unique_ptr<OV2::ProjectionBlitter>>& set)
+    {
         for (int k = 0; k < Outputs; ++k) {
             gl.f->glBindFramebuffer(GL_FRAMEBUFFER, framebuffers[k]);
             set[std::size_t(k)]->draw(image, true, false);
@@ -200,7 +249,31 @@ void BM_FourOutputsBySubdivisions(benchmark::State& state)
     for (auto _ : state)
         b->outputsFrame(n);
 }
-BENCHMARK(BM_FourOutputsBySubdivisions)->Arg(64)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FourOutputsBySubdivisions)->Arg(16)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_FourOutputsWarpedWithoutSoftEdges(benchmark::State& state)
+{
+    Bench* b = bench(state);
+    if (!b)
+        return;
+    for (int i = 0; i < 3; ++i)
+        b->frame(b->unblended);
+    for (auto _ : state)
+        b->frame(b->unblended);
+}
+BENCHMARK(BM_FourOutputsWarpedWithoutSoftEdges)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_FourOutputsInPerspective(benchmark::State& state)
+{
+    Bench* b = bench(state);
+    if (!b)
+        return;
+    for (int i = 0; i < 3; ++i)
+        b->frame(b->perspective);
+    for (auto _ : state)
+        b->frame(b->perspective);
+}
+BENCHMARK(BM_FourOutputsInPerspective)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_FourPlainWarpGrids(benchmark::State& state)
 {
@@ -240,10 +313,17 @@ public:
         std::printf("four plain warp-grid draws to four raw full-screen passes: %.2f\n", plain / raw);
         if (plain > 0.0)
             std::printf("four outputs to four plain warp-grid draws: %.2f\n", outputs / plain);
-        for (int n : {64, 1}) {
+        const double unblended = median("BM_FourOutputsWarpedWithoutSoftEdges");
+        if (unblended > 0.0)
+            std::printf("four outputs without soft edges to four raw full-screen passes: %.2f\n", unblended / raw);
+        const double pulled = median("BM_FourOutputsInPerspective");
+        if (pulled > 0.0)
+            std::printf("four outputs with a corner pulled in (every cell bent) to four raw full-screen passes: %.2f\n",
+                        pulled / raw);
+        for (int n : {16, 1}) {
             const double by = median("BM_FourOutputsBySubdivisions/" + std::to_string(n));
             if (by > 0.0)
-                std::printf("four outputs at %d subdivision(s) per cell to four raw full-screen passes: %.2f\n", n,
+                std::printf("four outputs on a lattice of %d to four raw full-screen passes: %.2f\n", n,
                             by / raw);
         }
     }

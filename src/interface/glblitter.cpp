@@ -141,10 +141,15 @@ void GLBlitter::draw(GLuint texture, bool clear, bool blend)
     if (m_sceneObject && look && valid) {
         prepareDraw(f);
         look->setTexture(texture);
-        look->draw(f);
+        drawLook(f, look);
     }
     f->glUseProgram(0);
     f->glFlush();
+}
+
+void GLBlitter::drawLook(QOpenGLFunctions_3_3_Core* f, TextureAppearance* look)
+{
+    look->draw(f);
 }
 
 void GLBlitter::freeGL()

@@ -98,6 +98,9 @@ protected:
     // Just before a draw, context current: GL objects of a form's own that
     // follow its settings are brought up to date here.
     virtual void prepareDraw(QOpenGLFunctions_3_3_Core*) {}
+    // Draws the look on the grid (context current, texture set); a form
+    // with vertex data of its own draws that instead.
+    virtual void drawLook(QOpenGLFunctions_3_3_Core* f, TextureAppearance* look);
     // Context current, before the looks' objects go.
     virtual void releaseOwnGL(QOpenGLFunctions_3_3_Core*) {}
     // Replaces the patch (the projection form, in its constructor).

@@ -2,39 +2,17 @@
 
 #include "src/appearance/textureappearance.h"
 #include "src/geometry/bilinearpatch.h"
+#include "src/interface/unfadedprojectionappearance.h"
 
 #include <QOpenGLFunctions_3_3_Core>
+#include <QOpenGLShaderProgram>
 
 #include <glm/vec3.hpp>
 
 #include <algorithm>
-#include <cmath>
+#include <cstdint>
 
 namespace OV2 {
-
-namespace {
-
-// The shaders' ramp from 0 to 1 over [e0, e1]: linear for k = 1, S-shaped
-// above.
-double gain(double x, double k)
-{
-    const double a = 0.5 * std::pow(2.0 * (x < 0.5 ? x : 1.0 - x), k);
-    return x < 0.5 ? a : 1.0 - a;
-}
-
-double ramp(double e0, double e1, double x, double k)
-{
-    if (x <= e0)
-        return 0.0;
-    if (x >= e1)
-        return 1.0;
-    return gain((x - e0) / (e1 - e0), k);
-}
-
-// Lookups stay within what every GL 3.3 driver takes in a row.
-constexpr int MaxRampTexels = 8192;
-
-} // namespace
 
 ProjectionBlitter::ProjectionBlitter(GLManager* manager, unsigned subdivisions)
     : GLBlitter(manager), m_subdivisions(std::max(1u, subdivisions))
@@ -63,7 +41,8 @@ TextureAppearance* ProjectionBlitter::createAppearance()
 std::vector<TextureAppearance*> ProjectionBlitter::createAlternativeAppearances()
 {
     m_testCard = new TextureAppearance(TextureAppearance::Shading::TestCard);
-    return {m_testCard};
+    m_unfaded = new UnfadedProjectionAppearance();
+    return {m_testCard, m_unfaded};
 }
 
 TextureAppearance* ProjectionBlitter::drawnAppearance() const
@@ -96,116 +75,132 @@ glm::vec4 ProjectionBlitter::drawnAreaUniform(const QRectF& a)
     return glm::vec4(float(a.x()), float(1.0 - (a.y() + a.height())), float(a.x() + a.width()), float(1.0 - a.y()));
 }
 
-float ProjectionBlitter::edgeFade(float x, const AxisEdges& e, float gamma)
+glm::vec4 ProjectionBlitter::blendBands() const
 {
-    const double u = double(x);
-    const double start = e.startOn ? ramp(0.0, double(e.startRatio), u, double(curveExponent(e.startCurve))) : 1.0;
-    const double end =
-        e.endOn ? 1.0 - ramp(1.0 - double(e.endRatio), 1.0, u, double(curveExponent(e.endCurve))) : 1.0;
-    return float(std::pow(std::min(start, end), 1.0 / double(gammaUniform(gamma))));
-}
-
-ProjectionBlitter::AxisEdges ProjectionBlitter::axisEdges(int axis) const
-{
-    const EdgeSide start = axis == 0 ? EdgeSide::Left : EdgeSide::Bottom;
-    const EdgeSide end = axis == 0 ? EdgeSide::Right : EdgeSide::Top;
-    AxisEdges e;
-    e.startRatio = m_overlappingRatios.at(start);
-    e.endRatio = m_overlappingRatios.at(end);
-    e.startOn = m_edgeBlendingDirections.at(start);
-    e.endOn = m_edgeBlendingDirections.at(end);
-    e.startCurve = m_edgeBlendingCurves.at(start);
-    e.endCurve = m_edgeBlendingCurves.at(end);
-    return e;
-}
-
-int ProjectionBlitter::wantedRampTexels(int axis) const
-{
-    // A turned output runs its width up the screen: the lookup follows the
-    // pixels it crosses, so that unwarped, each pixel samples a texel centre.
-    const bool across = std::abs(std::cos(m_rotationRad)) >= std::abs(std::sin(m_rotationRad));
-    const bool horizontal = (axis == 0) == across;
-    const double pixels = horizontal ? double(m_destinationRect.w) * m_viewportSize.x
-                                     : double(m_destinationRect.h) * m_viewportSize.y;
-    return std::clamp(int(std::lround(pixels)), 2, MaxRampTexels);
+    if (!m_edgeBlendingEnabled)
+        return glm::vec4(0.0f);
+    const glm::vec4 ratios = packed(m_overlappingRatios);
+    const glm::bvec4 on = packed(m_edgeBlendingDirections);
+    glm::vec4 bands(0.0f);
+    for (int k = 0; k < 4; ++k)
+        // A ratio outside 0..1 (or not a number) makes the whole output a band.
+        bands[k] = !on[k] ? 0.0f : ratios[k] >= 0.0f && ratios[k] <= 1.0f ? ratios[k] : 1.0f;
+    return bands;
 }
 
 void ProjectionBlitter::onGLInitialized()
 {
     // Names left by a context that could not be made current at release
-    // belong to that context: this one starts without lookups.
-    m_rampTextures[0] = m_rampTextures[1] = 0;
-    m_rampTexels[0] = m_rampTexels[1] = 0;
-    m_rampsDirty = true;
+    // belong to that context: this one starts without a mesh.
+    m_meshArray = m_meshVertices = m_meshIndices = 0;
 }
 
 void ProjectionBlitter::prepareDraw(QOpenGLFunctions_3_3_Core* f)
 {
-    if (!m_edgeBlendingEnabled)
-        return;
-    for (int axis = 0; axis < 2; ++axis) {
-        const int texels = wantedRampTexels(axis);
-        GLuint& texture = m_rampTextures[axis];
-        if (!m_rampsDirty && texels == m_rampTexels[axis] && texture)
-            continue;
-        const AxisEdges edges = axisEdges(axis);
-        m_rampValues.resize(std::size_t(texels));
-        for (int i = 0; i < texels; ++i)
-            m_rampValues[std::size_t(i)] = edgeFade(float((i + 0.5) / texels), edges, m_gamma);
-        const bool made = texture == 0;
-        if (made)
-            f->glGenTextures(1, &texture);
-        f->glBindTexture(GL_TEXTURE_2D, texture);
-        if (made) {
-            f->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-            f->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-            f->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-            f->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-            f->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
-        }
-        f->glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-        if (made || texels != m_rampTexels[axis])
-            f->glTexImage2D(GL_TEXTURE_2D, 0, GL_R32F, texels, 1, 0, GL_RED, GL_FLOAT, m_rampValues.data());
-        else
-            f->glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, texels, 1, GL_RED, GL_FLOAT, m_rampValues.data());
-        f->glBindTexture(GL_TEXTURE_2D, 0);
-        m_rampTexels[axis] = texels;
-        ++m_rampBuilds;
-        setUniform(axis == 0 ? "edgeBlendingRampU" : "edgeBlendingRampV", AnyValue(unsigned(texture)));
+    const glm::vec4 bands = blendBands();
+    const glm::vec2 pixelsPerUnit(0.5f * float(m_viewportSize.x), 0.5f * float(m_viewportSize.y));
+    {
+        ThreadAwareLocker patchGuard = m_warpPatch->lock();
+        if (m_meshArray && !m_mesh.isStale(*m_warpPatch, bands, pixelsPerUnit))
+            return;
+        m_mesh.build(*m_warpPatch, bands, pixelsPerUnit);
     }
-    m_rampsDirty = false;
+    if (!m_meshArray) {
+        f->glGenVertexArrays(1, &m_meshArray);
+        f->glGenBuffers(1, &m_meshVertices);
+        f->glGenBuffers(1, &m_meshIndices);
+    }
+    const std::vector<float>& vertices = m_mesh.vertices();
+    const std::vector<std::uint32_t>& indices = m_mesh.indices();
+    f->glBindVertexArray(m_meshArray);
+    f->glBindBuffer(GL_ARRAY_BUFFER, m_meshVertices);
+    f->glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices.size() * sizeof(float)), vertices.data(), GL_STATIC_DRAW);
+    f->glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_meshIndices);
+    f->glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices.size() * sizeof(std::uint32_t)), indices.data(),
+                    GL_STATIC_DRAW);
+    // Position and texture coordinate, as the grid's own vertex data.
+    constexpr GLsizei stride = 4 * sizeof(float);
+    f->glEnableVertexAttribArray(0);
+    f->glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride, nullptr);
+    f->glEnableVertexAttribArray(1);
+    f->glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(2 * sizeof(float)));
+    f->glBindVertexArray(0);
+    f->glBindBuffer(GL_ARRAY_BUFFER, 0);
+    f->glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    ++m_meshBuilds;
+}
+
+void ProjectionBlitter::drawPiece(QOpenGLFunctions_3_3_Core* f, TextureAppearance* look, std::size_t first,
+                                  std::size_t count, bool fadeOff)
+{
+    QOpenGLShaderProgram* program = look->program();
+    if (!program || count == 0)
+        return;
+    program->bind();
+    look->clients().uploadDirtyUniforms(f);
+    look->clients().bindTextures(f);
+    // Turned off for this draw only: the look's own value (on) is put back,
+    // so that its uniform stays what its clients hold.
+    const GLint blending = fadeOff ? program->uniformLocation("edgeBlendingEnabled") : -1;
+    if (blending >= 0)
+        f->glUniform1i(blending, 0);
+    f->glBindVertexArray(m_meshArray);
+    f->glDrawElements(GL_TRIANGLES, GLsizei(count), GL_UNSIGNED_INT,
+                      reinterpret_cast<const void*>(first * sizeof(std::uint32_t)));
+    f->glBindVertexArray(0);
+    if (blending >= 0)
+        f->glUniform1i(blending, 1);
+    program->release();
+}
+
+void ProjectionBlitter::drawLook(QOpenGLFunctions_3_3_Core* f, TextureAppearance* look)
+{
+    const std::size_t count = m_mesh.indices().size();
+    if (!m_meshArray || count == 0)
+        return;
+    // The pieces no band reaches first, then the others.
+    const std::size_t interior = m_edgeBlendingEnabled ? m_mesh.interiorIndexCount() : count;
+    if (look == m_appearance && m_unfaded && m_unfaded->program()) {
+        m_unfaded->setTexture(look->texture());
+        drawPiece(f, m_unfaded, 0, interior, false);
+        drawPiece(f, look, interior, count - interior, false);
+        return;
+    }
+    // The card: its arithmetic is paid anyway, the fade is only turned off.
+    if (m_edgeBlendingEnabled)
+        drawPiece(f, look, 0, interior, true);
+    drawPiece(f, look, m_edgeBlendingEnabled ? interior : 0, m_edgeBlendingEnabled ? count - interior : count, false);
 }
 
 void ProjectionBlitter::releaseOwnGL(QOpenGLFunctions_3_3_Core* f)
 {
-    for (GLuint& texture : m_rampTextures) {
-        if (texture)
-            f->glDeleteTextures(1, &texture);
-        texture = 0;
+    if (m_meshArray) {
+        f->glDeleteVertexArrays(1, &m_meshArray);
+        f->glDeleteBuffers(1, &m_meshVertices);
+        f->glDeleteBuffers(1, &m_meshIndices);
     }
-    m_rampTexels[0] = m_rampTexels[1] = 0;
-    m_rampsDirty = true;
+    m_meshArray = m_meshVertices = m_meshIndices = 0;
 }
 
 void ProjectionBlitter::setOverlappingRatio(EdgeSide side, float ratio)
 {
-    float& stored = m_overlappingRatios.at(side);
-    m_rampsDirty = m_rampsDirty || stored != ratio;
-    stored = ratio;
+    m_overlappingRatios.at(side) = ratio;
+    setUniform("overlappingRatio", AnyValue(packed(m_overlappingRatios)));
 }
 
 void ProjectionBlitter::setEdgeBlendingDirectionEnabled(EdgeSide side, bool enabled)
 {
-    bool& stored = m_edgeBlendingDirections.at(side);
-    m_rampsDirty = m_rampsDirty || stored != enabled;
-    stored = enabled;
+    m_edgeBlendingDirections.at(side) = enabled;
+    setUniform("edgeBlendingDirectionEnabled", AnyValue(packed(m_edgeBlendingDirections)));
 }
 
 void ProjectionBlitter::setEdgeBlendingCurve(EdgeSide side, float curve)
 {
-    float& stored = m_edgeBlendingCurves.at(side);
-    m_rampsDirty = m_rampsDirty || stored != curve;
-    stored = curve;
+    m_edgeBlendingCurves.at(side) = curve;
+    const EdgeSideMap<float>& c = m_edgeBlendingCurves;
+    setUniform("edgeBlendingCurve",
+               AnyValue(glm::vec4(curveExponent(c.at(EdgeSide::Bottom)), curveExponent(c.at(EdgeSide::Left)),
+                                  curveExponent(c.at(EdgeSide::Top)), curveExponent(c.at(EdgeSide::Right)))));
 }
 
 void ProjectionBlitter::setEdgeBlendingEnabled(bool enabled)
@@ -234,8 +229,8 @@ void ProjectionBlitter::setTestGridColor(QColor color)
 
 void ProjectionBlitter::setGammaCorrection(float gamma)
 {
-    m_rampsDirty = m_rampsDirty || m_gamma != gamma;
     m_gamma = gamma;
+    setUniform("gammaCorrection", AnyValue(gammaUniform(gamma)));
 }
 
 void ProjectionBlitter::setDrawnArea(QRectF area)
@@ -254,10 +249,15 @@ void ProjectionBlitter::applyUniforms()
 {
     if (!m_drawnArea.isEmpty())
         setDrawnArea(m_drawnArea);
-    m_rampsDirty = true;
+    for (EdgeSide side : allEdgeSides) {
+        setOverlappingRatio(side, m_overlappingRatios.at(side));
+        setEdgeBlendingDirectionEnabled(side, m_edgeBlendingDirections.at(side));
+        setEdgeBlendingCurve(side, m_edgeBlendingCurves.at(side));
+    }
     setEdgeBlendingEnabled(m_edgeBlendingEnabled);
     setRotationRad(m_rotationRad);
     setTestGridColor(m_testGridColor);
+    setGammaCorrection(m_gamma);
     setFlipY(m_flipY);
     GLBlitter::applyUniforms();
 }

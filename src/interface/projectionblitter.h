@@ -7,36 +7,40 @@
 // shader; initialisation pushes them all.
 //
 // The test card is a program of its own, drawn only while the card shows.
-// The soft edges are two lookup textures of one row, a texel per output
-// pixel: F across the width (left and right edges), G across the height
-// (bottom and top), each with the gamma applied, and the fade of a pixel is
-// min(F(u), G(v)). That is the fade of the four ramps' minimum raised to
-// the gamma's power, exactly, since raising to a positive power keeps the
-// order; the ramps are computed once per change of the blend settings or
-// of the output's size instead of five powers per pixel.
+// The soft edges are computed per pixel by their formula, and only where a
+// band reaches: the grid is drawn from a mesh of the blitter's own
+// (projectionmesh.h) whose cells the warp leaves affine are single quads,
+// and whose pieces outside every band are drawn by a program that only
+// fetches the image (unfadedprojectionappearance.h), so that an output
+// without soft edges, or the middle of one with them, costs one texture
+// fetch a pixel, as a plain textured pass does.
 
 #include "src/interface/edgeside.h"
 #include "src/interface/glblitter.h"
+#include "src/interface/projectionmesh.h"
 
 #include <QColor>
 #include <QRectF>
 
 namespace OV2 {
 
+class UnfadedProjectionAppearance;
+
 class ProjectionBlitter : public GLBlitter
 {
     Q_OBJECT
 
 public:
-    // Within a cell the warp is bilinear; drawn as n x n pairs of triangles
-    // it strays from the true surface by at most |twist| / (4 n^2), the
-    // twist being how far the cell's fourth corner lies from the
-    // parallelogram of the other three. At 16 that is under a tenth of a
-    // pixel for a corner pulled 100 pixels, and a 1920 x 1080 output keeps
-    // triangles of about 30 pixels: the GPU's cost stays that of the pixels.
-    static constexpr unsigned CellSubdivisions = 16;
+    // Vertices of the grid's lattice along each axis, spread over its cells
+    // (64 over 4 cells: 13 small quads a cell). Within a cell the warp is
+    // bilinear; drawn as n x n pairs of triangles it strays from the true
+    // surface by at most |twist| / (4 n^2), the twist being how far the
+    // cell's fourth corner lies from the parallelogram of the other three:
+    // under a sixth of a pixel for a corner pulled 100 pixels. Only the
+    // cells a warp bends are drawn so finely (projectionmesh.h).
+    static constexpr unsigned CellSubdivisions = 64;
 
-    // Subdivisions of each warp-grid cell (see the constant).
+    // The lattice's vertices along each axis (see the constant).
     explicit ProjectionBlitter(GLManager* manager = nullptr, unsigned subdivisions = CellSubdivisions);
     ~ProjectionBlitter() override;
 
@@ -72,28 +76,16 @@ public:
     static float gammaUniform(float gamma);
     static float curveExponent(float curve);
     static glm::vec4 drawnAreaUniform(const QRectF& area);
-    // The fade at x (0..1) across one axis: the ramp up from the start edge
-    // and down to the end edge (each when its direction is on), the smaller
-    // of the two, raised to 1 / gammaUniform(gamma). Ratio and curve are
-    // the settings' values.
-    struct AxisEdges
-    {
-        float startRatio = 0.0f;
-        float endRatio = 0.0f;
-        bool startOn = true;
-        bool endOn = true;
-        float startCurve = 0.0f;
-        float endCurve = 0.0f;
-    };
-    static float edgeFade(float x, const AxisEdges& edges, float gamma);
-    // Axis 0 across the width (left, right), 1 across the height (bottom, top).
-    AxisEdges axisEdges(int axis) const;
-
-    // The lookup texture of an axis (0 before the first draw with soft
-    // edges), its texel count, and how many times the lookups were computed.
-    GLuint edgeRampTexture(int axis) const { return m_rampTextures[axis == 0 ? 0 : 1]; }
-    int edgeRampTexels(int axis) const { return m_rampTexels[axis == 0 ? 0 : 1]; }
-    int edgeRampBuilds() const { return m_rampBuilds; }
+    // The bands the mesh is cut for, in fractions of the output from each
+    // edge (bottom, left, top, right): a side's ratio while soft edges and
+    // that side's direction are on, else 0.
+    glm::vec4 blendBands() const;
+    // The mesh of the last draw, how many times it was built, and its GL
+    // objects (0 while there are none).
+    const ProjectionMesh& mesh() const { return m_mesh; }
+    int meshBuilds() const { return m_meshBuilds; }
+    GLuint meshVertexArray() const { return m_meshArray; }
+    GLuint meshBuffer(int which) const { return which == 0 ? m_meshVertices : m_meshIndices; }
 
 protected:
     void applyUniforms() override;
@@ -103,12 +95,14 @@ protected:
     std::unique_ptr<BilinearPatch> createWarpPatch() override;
     void onGLInitialized() override;
     void prepareDraw(QOpenGLFunctions_3_3_Core* f) override;
+    void drawLook(QOpenGLFunctions_3_3_Core* f, TextureAppearance* look) override;
     void releaseOwnGL(QOpenGLFunctions_3_3_Core* f) override;
 
 private:
-    // Texels the lookup of an axis needs: the output's pixels along the
-    // direction that axis runs on screen.
-    int wantedRampTexels(int axis) const;
+    // Indices [first, first + count) of the mesh with that look's program,
+    // optionally with its fade turned off.
+    void drawPiece(QOpenGLFunctions_3_3_Core* f, TextureAppearance* look, std::size_t first, std::size_t count,
+                   bool fadeOff);
 
     unsigned m_subdivisions = CellSubdivisions;
 
@@ -124,11 +118,13 @@ private:
     bool m_flipY = false;
 
     TextureAppearance* m_testCard = nullptr;
-    GLuint m_rampTextures[2] = {0, 0};
-    int m_rampTexels[2] = {0, 0};
-    bool m_rampsDirty = true;
-    int m_rampBuilds = 0;
-    std::vector<float> m_rampValues;
+    // Draws where no soft edge reaches (all of an output without them).
+    UnfadedProjectionAppearance* m_unfaded = nullptr;
+    ProjectionMesh m_mesh;
+    GLuint m_meshArray = 0;
+    GLuint m_meshVertices = 0;
+    GLuint m_meshIndices = 0;
+    int m_meshBuilds = 0;
 };
 
 } // namespace OV2

@@ -114,9 +114,10 @@ TEST_F(ProjectionBlitterTest, SoftEdgesFollowTheirRampCurveAndGamma)
     }
 }
 
-// The fade of the lookups beside the soft-edge formula evaluated at each
-// pixel: the smallest of the four ramps, raised to the gamma's power.
-TEST_F(ProjectionBlitterTest, LookupFadeMatchesTheDirectFormulaWithinOneStep)
+// The fade at every pixel beside the soft-edge formula: the smallest of the
+// four ramps, raised to the gamma's power. The pieces of the grid drawn
+// with the fade off must hold only pixels the formula leaves at 1.
+TEST_F(ProjectionBlitterTest, TheFadeFollowsTheFormulaAtEveryPixel)
 {
     init();
     const GLuint white = frame.white(16, 16);
@@ -189,57 +190,150 @@ TEST_F(ProjectionBlitterTest, LookupFadeMatchesTheDirectFormulaWithinOneStep)
     }
 }
 
-TEST_F(ProjectionBlitterTest, LookupsAreRebuiltOnlyWhenTheBlendSettingsOrTheSizeChange)
+TEST_F(ProjectionBlitterTest, TheMeshIsRebuiltOnlyWhenTheGridOrTheBandsChange)
 {
     init();
     const GLuint white = frame.white(4, 4);
+    drawn(white);
+    ASSERT_EQ(blitter->meshBuilds(), 1);
+    // Soft edges off: a ratio changes nothing drawn, and no band is cut.
     blitter->setOverlappingRatio(EdgeSide::Left, 0.2f);
     drawn(white);
-    EXPECT_EQ(blitter->edgeRampBuilds(), 0) << "soft edges off: no lookup is made";
-    EXPECT_EQ(blitter->edgeRampTexture(0), 0u);
-    blitter->setEdgeBlendingEnabled(true);
-    drawn(white);
-    ASSERT_EQ(blitter->edgeRampBuilds(), 2);
-    EXPECT_EQ(blitter->edgeRampTexels(0), W);
-    EXPECT_EQ(blitter->edgeRampTexels(1), H);
-    // Frames and settings given their own value again change nothing.
-    drawn(white);
-    blitter->setOverlappingRatio(EdgeSide::Left, 0.2f);
-    blitter->setRotationRad(0.0f);
-    drawn(white);
-    EXPECT_EQ(blitter->edgeRampBuilds(), 2);
+    EXPECT_EQ(blitter->meshBuilds(), 1);
+    EXPECT_EQ(blitter->mesh().interiorIndexCount(), blitter->mesh().indices().size());
     struct Change
     {
         const char* what;
         std::function<void()> apply;
+        bool rebuilds;
     };
     const Change changes[] = {
-        {"ratio", [&] { blitter->setOverlappingRatio(EdgeSide::Top, 0.1f); }},
-        {"curve", [&] { blitter->setEdgeBlendingCurve(EdgeSide::Left, 0.5f); }},
-        {"direction", [&] { blitter->setEdgeBlendingDirectionEnabled(EdgeSide::Right, false); }},
-        {"gamma", [&] { blitter->setGammaCorrection(1.0f); }},
+        {"soft edges on", [&] { blitter->setEdgeBlendingEnabled(true); }, true},
+        {"the same values again", [&] {
+             blitter->setOverlappingRatio(EdgeSide::Left, 0.2f);
+             blitter->setEdgeBlendingEnabled(true);
+         }, false},
+        {"curve: per pixel only", [&] { blitter->setEdgeBlendingCurve(EdgeSide::Left, 0.5f); }, false},
+        {"gamma: per pixel only", [&] { blitter->setGammaCorrection(1.0f); }, false},
+        {"rotation", [&] { blitter->setRotationRad(0.3f); }, false},
+        {"ratio", [&] { blitter->setOverlappingRatio(EdgeSide::Top, 0.1f); }, true},
+        {"direction", [&] { blitter->setEdgeBlendingDirectionEnabled(EdgeSide::Top, false); }, true},
+        {"a control point", [&] { blitter->moveHandle(HandleID(13), glm::vec2(0.1f, 0.0f)); }, true},
+        {"placement", [&] { blitter->setGeometry(0.0f, 0.0f, 0.5f, 1.0f, W, H); }, true},
+        {"warp columns", [&] { blitter->setWarpingResolutionAxis0(3); }, true},
     };
-    int builds = 2;
+    int builds = 1;
     for (const Change& c : changes) {
         SCOPED_TRACE(c.what);
         c.apply();
         drawn(white);
-        builds += 2;
-        EXPECT_EQ(blitter->edgeRampBuilds(), builds);
+        builds += c.rebuilds ? 1 : 0;
+        EXPECT_EQ(blitter->meshBuilds(), builds);
     }
-    // Half the width: only the lookup across it follows.
-    blitter->setGeometry(0.0f, 0.0f, 0.5f, 1.0f, W, H);
-    drawn(white);
-    EXPECT_EQ(blitter->edgeRampBuilds(), builds + 1);
-    EXPECT_EQ(blitter->edgeRampTexels(0), (W + 1) / 2);
     // Released with the rest of the blitter's objects.
-    const GLuint names[2] = {blitter->edgeRampTexture(0), blitter->edgeRampTexture(1)};
+    const GLuint array = blitter->meshVertexArray();
+    const GLuint buffers[2] = {blitter->meshBuffer(0), blitter->meshBuffer(1)};
     ASSERT_TRUE(frame.context().makeCurrent(&frame.surface()));
+    ASSERT_TRUE(frame.f()->glIsVertexArray(array));
     blitter->freeGL();
     ASSERT_TRUE(frame.context().makeCurrent(&frame.surface()));
-    for (GLuint name : names)
-        EXPECT_FALSE(frame.f()->glIsTexture(name));
-    EXPECT_EQ(blitter->edgeRampTexture(0), 0u);
+    EXPECT_FALSE(frame.f()->glIsVertexArray(array));
+    for (GLuint buffer : buffers)
+        EXPECT_FALSE(frame.f()->glIsBuffer(buffer));
+    EXPECT_EQ(blitter->meshVertexArray(), 0u);
+    // A new initialisation builds a new mesh on the first draw.
+    init();
+    drawn(white);
+    EXPECT_EQ(blitter->meshBuilds(), builds + 1);
+}
+
+// Draws with the grid's own mesh, every small quad of every cell, through
+// the look's vertex data: what the output's mesh must look like.
+class FullMeshBlitter : public ProjectionBlitter
+{
+protected:
+    void drawLook(QOpenGLFunctions_3_3_Core* f, TextureAppearance* look) override { GLBlitter::drawLook(f, look); }
+};
+
+TEST_F(ProjectionBlitterTest, OnlyTheCellsAWarpBendsAreSubdivided)
+{
+    init();
+    const GLuint white = frame.white(4, 4);
+    drawn(white);
+    // 4 x 4 cells, none bent: a quad each.
+    EXPECT_EQ(blitter->mesh().cells(), 16);
+    EXPECT_EQ(blitter->mesh().bentCells(), 0);
+    EXPECT_EQ(blitter->mesh().triangleCount(), 32u);
+    // The centre control point bends the four cells around it; the others
+    // stay quads, fanned where they border a bent one.
+    blitter->moveHandle(HandleID(13), glm::vec2(0.2f, 0.1f));
+    drawn(white);
+    EXPECT_EQ(blitter->mesh().bentCells(), 4);
+    const std::size_t steps = blitter->warpGeometry()->stepsX();
+    EXPECT_GT(blitter->mesh().triangleCount(), 32u + 4 * 2 * 3);
+    EXPECT_LT(blitter->mesh().triangleCount(), 4 * steps * steps * 2) << "fewer than the lattice's own";
+    // Back on the grid: quads again.
+    blitter->moveHandle(HandleID(13), glm::vec2(0.0f, 0.0f));
+    drawn(white);
+    EXPECT_EQ(blitter->mesh().bentCells(), 0);
+    // A corner pulled in: the perspective bends every cell.
+    blitter->moveHandle(blitter->warpGeometry()->cornerHandles()[1], glm::vec2(0.6f, 0.8f));
+    drawn(white);
+    EXPECT_EQ(blitter->mesh().bentCells(), 16);
+    // A shift or a scale of the whole grid keeps it affine.
+    blitter->moveHandle(blitter->warpGeometry()->cornerHandles()[1], glm::vec2(1.0f, 1.0f));
+    blitter->setGeometry(0.1f, 0.2f, 0.5f, 0.7f, W, H);
+    drawn(white);
+    EXPECT_EQ(blitter->mesh().bentCells(), 0);
+}
+
+// The output's mesh beside the grid's full one, over a warp that bends some
+// cells and leaves others, with soft edges cutting bands through both: the
+// same picture, and no pixel left uncovered where the pieces meet.
+TEST_F(ProjectionBlitterTest, TheReducedMeshDrawsTheSameImageAsTheFullOne)
+{
+    init();
+    FullMeshBlitter full;
+    full.initializeGL(&frame.context(), &frame.surface());
+    ASSERT_TRUE(full.isGLInitialized());
+    full.setGeometry(0.0f, 0.0f, 1.0f, 1.0f, W, H);
+    full.setTextureSize(64, 64);
+    const GLuint image = frame.gradient(256, 256);
+    for (ProjectionBlitter* b : {static_cast<ProjectionBlitter*>(blitter.get()), static_cast<ProjectionBlitter*>(&full)}) {
+        // Records 6 and 18 (handles 7 and 19): inner points of the second
+        // row from the top and of the fourth.
+        b->moveHandle(HandleID(7), glm::vec2(-0.4f, 0.6f));
+        b->moveHandle(HandleID(19), glm::vec2(0.35f, -0.4f));
+        b->setOverlappingRatio(EdgeSide::Left, 0.3f);
+        b->setOverlappingRatio(EdgeSide::Top, 0.15f);
+        b->setEdgeBlendingCurve(EdgeSide::Left, 0.3f);
+        b->setGammaCorrection(1.0f);
+        b->setEdgeBlendingEnabled(true);
+    }
+    const Pixels reduced = drawn(image);
+    ASSERT_GT(blitter->mesh().bentCells(), 0);
+    ASSERT_LT(blitter->mesh().bentCells(), blitter->mesh().cells());
+    ASSERT_GT(blitter->mesh().interiorIndexCount(), 0u);
+    frame.bind();
+    full.draw(image, true, false);
+    const Pixels expected = frame.read();
+    ASSERT_TRUE(frame.context().makeCurrent(&frame.surface()));
+    full.freeGL();
+    // Both show the image: red grows to the right, green upwards.
+    EXPECT_GT(expected.at(W * 3 / 4, H / 3).red(), 120);
+    EXPECT_GT(reduced.at(W * 3 / 4, H / 3).red(), 120);
+    EXPECT_LT(expected.at(2, H / 2).red(), 10) << "the left band fades to black";
+    int worst = 0;
+    for (int y = 0; y < H; ++y) {
+        for (int x = 0; x < W; ++x) {
+            const QColor a = reduced.at(x, y), b = expected.at(x, y);
+            const int diff = std::max({std::abs(a.red() - b.red()), std::abs(a.green() - b.green()),
+                                       std::abs(a.blue() - b.blue()), std::abs(a.alpha() - b.alpha())});
+            worst = std::max(worst, diff);
+            ASSERT_LE(diff, 2) << "at (" << x << ", " << y << ")";
+        }
+    }
+    RecordProperty("worst", worst);
 }
 
 TEST_F(ProjectionBlitterTest, TheTestCardIsAProgramOfItsOwnChosenWhileItShows)
@@ -439,6 +533,19 @@ TEST_F(ProjectionBlitterTest, UniformValuesAreAsTheShaderExpects)
     EXPECT_FLOAT_EQ(ProjectionBlitter::gammaUniform(1.5f), 2.0f);
     EXPECT_FLOAT_EQ(ProjectionBlitter::gammaUniform(3.0f), 3.0f);
     EXPECT_EQ(ProjectionBlitter::drawnAreaUniform(QRectF(0.25, 0, 0.5, 1)), glm::vec4(0.25f, 0.0f, 0.75f, 1.0f));
+    // What the soft-edge formula receives, before and after initialisation.
+    blitter->setOverlappingRatio(EdgeSide::Left, 0.2f);
+    blitter->setEdgeBlendingCurve(EdgeSide::Top, 0.5f);
+    blitter->setEdgeBlendingDirectionEnabled(EdgeSide::Right, false);
+    blitter->setGammaCorrection(1.5f);
+    init();
+    blitter->setOverlappingRatio(EdgeSide::Bottom, 0.1f);
+    const TextureAppearance* look = blitter->appearance();
+    EXPECT_EQ(std::any_cast<glm::vec4>(look->clientCurrentValue("overlappingRatio")), glm::vec4(0.1f, 0.2f, 0, 0));
+    EXPECT_EQ(std::any_cast<glm::vec4>(look->clientCurrentValue("edgeBlendingCurve")), glm::vec4(1, 1, 4, 1));
+    EXPECT_EQ(std::any_cast<glm::bvec4>(look->clientCurrentValue("edgeBlendingDirectionEnabled")),
+              glm::bvec4(true, true, true, false));
+    EXPECT_FLOAT_EQ(std::any_cast<float>(look->clientCurrentValue("gammaCorrection")), 2.0f);
     // An edge outside the four is refused.
     EXPECT_THROW(blitter->setOverlappingRatio(EdgeSide(7), 0.1f), std::out_of_range);
     EXPECT_THROW(blitter->setEdgeBlendingCurve(EdgeSide(-1), 0.1f), std::out_of_range);
