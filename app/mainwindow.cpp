@@ -2,6 +2,7 @@
 #include "app/Canevas/backgroundcontroller.h"
 #include "app/Canevas/canvasoutputregions.h"
 #include "app/Canevas/canvasprojectionoverlay.h"
+#include "app/Canevas/canvaspainter.h"
 #include "app/Canevas/ov_backgroundsettings.h"
 #include "app/Canevas/ov_canvasdrawwidget.h"
 #include "app/Canevas/ov_glevent.h"
@@ -41,6 +42,7 @@
 #include "app/sequences/sequencemanager.h"
 #include "app/sequences/timelinebackend.h"
 #include "app/sequences/timelineshadereffect.h"
+#include "app/Groups/groupbackend.h"
 #include "app/Groups/groupcontent.h"
 #include "app/Groups/ov_groupcolorchoice.h"
 #include "app/Groups/playerbackend.h"
@@ -237,6 +239,16 @@ MainWindow::MainWindow(QWidget* parent, int argc, char** argv) : QMainWindow(par
     // The layers panel's controller mirrors the groups of the sequences.
     if (OV2::ControllersFabric::exists() && !OV2::SceneViewController::exists())
         OV2::ControllersFabric::instance()->create<OV2::SceneViewController>();
+    // The canvas draws the current group's paths and the groups' shapes:
+    // it is redrawn when a sequence's groups or its current group change.
+    if (OV2::SceneViewController::exists()) {
+        OV2::SceneViewController* layers = OV2::SceneViewController::instance();
+        connect(layers, &OV2::SceneViewController::groupAdded, this, [] { OV2::CanvasPainter::markAllAsDirty(); });
+        connect(layers, &OV2::SceneViewController::groupSoonRemoved, this,
+                [] { OV2::CanvasPainter::markAllAsDirty(); });
+        connect(layers, &OV2::SceneViewController::activeGroupChanged, this,
+                [] { OV2::CanvasPainter::markAllAsDirty(); });
+    }
     createPlaybackEngine();
     // The bands of the analysis are ressources of this window's render side.
     m_audioAnalysis = std::make_unique<OV2::AudioAnalysis>(m_glManager.get());

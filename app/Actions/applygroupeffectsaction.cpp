@@ -38,19 +38,16 @@ std::shared_ptr<GroupEffectsBlueprint> ApplyGroupEffectsAction::snapshotOf(Scene
 void ApplyGroupEffectsAction::apply(SceneID sceneId, quint32 groupId,
                                     const std::shared_ptr<GroupEffectsBlueprint>& blueprint, const Completion& done)
 {
-    GroupEffectsBackend* effects = nullptr;
-    if (blueprint && SequenceManager::exists())
-        SequenceManager::instance()->applyOnGroupOfSequence(sceneId, groupId,
-                                                            [&](OV_GroupContent& group) { effects = effectsOf(group); });
-    if (!effects) {
-        qWarning().noquote() << QStringLiteral("Group effects not applied: no group %1 in the sequence %2%3")
-                                    .arg(groupId)
-                                    .arg(sceneId.value())
-                                    .arg(blueprint ? QString() : QStringLiteral(" or no effects to apply"));
-        done();
+    if (blueprint && SequenceManager::exists()
+        && SequenceManager::instance()->applyOnGroupOfSequence(sceneId, groupId, [](OV_GroupContent&) {})) {
+        SequenceManager::instance()->applyGroupEffectsBlueprint(sceneId, groupId, blueprint, [done](bool) { done(); });
         return;
     }
-    effects->applyBlueprint(blueprint, [done](bool) { done(); });
+    qWarning().noquote() << QStringLiteral("Group effects not applied: no group %1 in the sequence %2%3")
+                            .arg(groupId)
+                            .arg(sceneId.value())
+                            .arg(blueprint ? QString() : QStringLiteral(" or no effects to apply"));
+    done();
 }
 
 ApplyGroupEffectsAction::ApplyGroupEffectsAction(SceneID sceneId, quint32 groupId,

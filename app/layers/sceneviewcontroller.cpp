@@ -68,6 +68,14 @@ void SceneViewController::setShowSubLists(bool show)
     emit showSubListsChanged(show);
 }
 
+void SceneViewController::clearSelection()
+{
+    if (!MappingManager::exists())
+        return;
+    MappingManager* maps = MappingManager::instance();
+    maps->applyToCurrentMapping([maps](Mapping& map) { maps->setAllSelected(map.mappingID(), false, true); });
+}
+
 void SceneViewController::setMasksLocked(uint groupId, bool locked)
 {
     onEditedGroup(groupId, [locked](OV_GroupContent& g) {

@@ -34,11 +34,18 @@ signals:
                           bool isClipped, bool isVisible, bool isLocked, bool isSelected);
     void groupObjectSoonRemoved(uint sceneId, uint groupId, QString type, uint soid, bool changedMaskState);
     void groupOrderChanged(uint sceneId, uint groupId, uint order);
+    // A sequence gained a group (its backend), is about to remove one, or
+    // made another of its groups the current one.
+    void groupAdded(uint sceneId, OV2::GroupBackend* backend);
+    void groupSoonRemoved(uint sceneId, uint groupId);
+    void activeGroupChanged(uint sceneId, uint groupId);
     void showSubListsChanged(bool show);
     // The canvas highlights a group object under the mouse, or no longer.
     void groupObjectIsHoveredInCanvasChanged(uint sceneId, uint groupId, QString type, uint soid, bool isHovered);
 
 public slots:
+    // Deselects every shape of the edited sequence's map.
+    void clearSelection();
     // Each applies to the group of that id in the edited sequence.
     void setMasksLocked(uint groupId, bool locked);
     void setShapesLocked(uint groupId, bool locked);

@@ -7,6 +7,12 @@
 #include "app/Groups/groupbackend.h"
 #include "app/Groups/abstractgroupobject.h"
 #include "app/Groups/groupcontent.h"
+#include "app/Groups/groupeffectsbackend.h"
+#include "app/Groups/groupeffectsblueprint.h"
+#include "app/Groups/playerbackend.h"
+#include "app/Groups/playergroupobject.h"
+#include "app/Sources/ov_shaderISF/postshaderlistbackend.h"
+#include "app/layers/sceneviewcontroller.h"
 #include "src/geometry/maps/mapping.h"
 #include "src/geometry/maps/mappinggeoobject.h"
 #include "src/geometry/maps/mappinggeoobjectview.h"
@@ -34,6 +40,16 @@
 #include <algorithm>
 
 namespace OV2 {
+
+namespace {
+
+// The layers panel's controller, when the window has one.
+SceneViewController* layersController()
+{
+    return SceneViewController::exists() ? SceneViewController::instance() : nullptr;
+}
+
+} // namespace
 
 SequenceBackend::SequenceBackend(SceneID id, QObject* parent)
     : QObject(parent)
@@ -413,6 +429,9 @@ void SequenceBackend::setMappingId(MappingID id)
         g->setMappingID(id);
     }
     m_mappingId = id;
+    if (m_currentGroup)
+        if (SceneViewController* layers = layersController())
+            emit layers->activeGroupChanged(m_id.value(), m_currentGroup->groupId);
     emit mappingIdChanged();
     markModified();
 }
@@ -420,6 +439,9 @@ void SequenceBackend::setMappingId(MappingID id)
 void SequenceBackend::changeMapping(MappingID id, bool addShapesToCurrentGroup, bool pushUndo,
                                     std::function<void()> completion)
 {
+    // Nothing of the map that goes stays selected.
+    if (SceneViewController* layers = layersController())
+        layers->clearSelection();
     std::shared_ptr<const SequenceBlueprint> before;
     if (pushUndo)
         before = blueprint();
@@ -482,7 +504,10 @@ void SequenceBackend::clearGroups()
         m_currentRenderGroup = RenderGroupID();
     }
     GLManager* manager = mappingGLManager();
+    SceneViewController* layers = layersController();
     while (!m_groups.empty()) {
+        if (layers)
+            emit layers->groupSoonRemoved(m_id.value(), m_groups.front()->groupId);
         std::unique_ptr<OV_GroupContent> removed = std::move(m_groups.front());
         m_groups.erase(m_groups.begin());
         const RenderGroupID renderGroup = removed->renderGroupID();
@@ -579,6 +604,82 @@ bool SequenceBackend::applyOnGroupBackend(RenderGroupID renderGroup,
     return false;
 }
 
+bool SequenceBackend::applyGroupEffectsBlueprint(RenderGroupID renderGroup,
+                                                 std::shared_ptr<GroupEffectsBlueprint> blueprint,
+                                                 std::function<void(bool)> completion)
+{
+    auto done = [completion](bool ok) {
+        if (completion)
+            completion(ok);
+    };
+    GroupEffectsBackend* effects = nullptr;
+    const bool found = blueprint && applyOnGroupBackend(renderGroup, [&effects](GroupBackend* backend) {
+        if (backend)
+            effects = backend->groupEffectsBackend();
+    });
+    if (!effects) {
+        done(false);
+        return false;
+    }
+    effects->applyBlueprint(blueprint, done);
+    return found;
+}
+
+void SequenceBackend::setObjectsFlag(RenderGroupID renderGroup, const std::vector<MappingGeoObjectID>& shapes,
+                                     bool visible)
+{
+    for (const std::unique_ptr<OV_GroupContent>& g : m_groups)
+        if (g->renderGroupID() == renderGroup) {
+            g->setObjectsVisible(shapes, visible);
+            return;
+        }
+}
+
+std::vector<AbstractGroupObject*> SequenceBackend::selectedObjects() const
+{
+    std::vector<AbstractGroupObject*> out;
+    for (const std::unique_ptr<OV_GroupContent>& g : m_groups)
+        for (AbstractGroupObject* object : g->allGroupObjects())
+            if (const auto* o = dynamic_cast<const GroupObject*>(object); o && o->isSelected())
+                out.push_back(object);
+    return out;
+}
+
+namespace {
+
+// The post-shader list of the first player of that name.
+PostshaderListBackend* playerPostshaders(const std::vector<std::unique_ptr<OV_GroupContent>>& groups,
+                                         const QString& playerName)
+{
+    for (const std::unique_ptr<OV_GroupContent>& g : groups)
+        for (AbstractGroupObject* object : g->allGroupObjects())
+            if (const auto* player = dynamic_cast<const PlayerGroupObject*>(object);
+                player && SequenceBackend::sameName(player->name(), playerName))
+                return player->backend() ? player->backend()->postshaderListBackend() : nullptr;
+    return nullptr;
+}
+
+} // namespace
+
+const PostshaderEntry* SequenceBackend::findPlayerPostshader(const QString& playerName, GLShaderEffectId effect) const
+{
+    const PostshaderListBackend* list = playerPostshaders(m_groups, playerName);
+    return list ? list->entry(effect) : nullptr;
+}
+
+const PostshaderEntry* SequenceBackend::findPlayerPostshaderByName(const QString& playerName,
+                                                                   const QString& shaderName) const
+{
+    const PostshaderListBackend* list = playerPostshaders(m_groups, playerName);
+    return list ? list->shaderByName(shaderName) : nullptr;
+}
+
+Scene* SequenceBackend::scene(ThreadAwareLocker& guard) const
+{
+    GLManager* manager = mappingGLManager();
+    return manager ? manager->scene(m_id, guard) : nullptr;
+}
+
 std::vector<BindingDescription> SequenceBackend::bindings() const
 {
     std::vector<BindingDescription> out;
@@ -612,6 +713,8 @@ void SequenceBackend::setCurrentGroupContent(OV_GroupContent* group, RenderGroup
         m_currentRenderGroup = renderGroup;
     }
     emit currentGroupChanged(before, renderGroup);
+    if (SceneViewController* layers = layersController())
+        emit layers->activeGroupChanged(m_id.value(), group->groupId);
 }
 
 void SequenceBackend::clearCurrentGroup()
@@ -730,6 +833,8 @@ void SequenceBackend::addGroup(GroupCallback completion, int requestedGroupId, R
                     self->m_groups.insert(self->m_groups.begin(), std::move(made));
                     self->renumberGroups(false);
                 }
+                if (SceneViewController* layers = layersController())
+                    emit layers->groupAdded(self->m_id.value(), group->groupBackend());
                 self->setCurrentGroupContent(group, group->renderGroupID());
                 done(group);
             });
@@ -765,6 +870,8 @@ void SequenceBackend::deleteGroup(GroupID id, bool removeShapes)
     const int position = groupPosition(id);
     if (position < 0)
         return;
+    if (SceneViewController* layers = layersController())
+        emit layers->groupSoonRemoved(m_id.value(), id);
     std::unique_ptr<OV_GroupContent> removed;
     {
         const ThreadAwareLocker guard(m_mutex);

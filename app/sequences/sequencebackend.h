@@ -12,6 +12,7 @@
 #include "src/core/base/coordinates.h"
 #include "src/core/base/threadawarelocker.h"
 #include "src/core/base/threadawaremutex.h"
+#include "src/core/glshadereffectid.h"
 
 #include <QColor>
 #include <QObject>
@@ -30,6 +31,9 @@ namespace OV2 {
 
 class AbstractGroupObject;
 class GroupBackend;
+class GroupEffectsBlueprint;
+class Scene;
+struct PostshaderEntry;
 class SequenceDisplayer;
 struct GroupContentBlueprint;
 struct SequenceBlueprint;
@@ -150,7 +154,8 @@ public:
     void switchToMapping(MappingID mapping, bool rebuildGroups, bool markModified,
                          const std::function<void()>& completion);
     // Removes every group with its render group, leaving the map's shapes
-    // where they are: no current group, the colour pool as new. No signal.
+    // where they are: no current group, the colour pool as new. The layers
+    // panel is told of each group before it goes.
     void clearGroups();
     // ---- groups: the sequence owns them, found by their group id. The list
     // runs front to back: a group's order is its place in it (0 in front).
@@ -191,6 +196,27 @@ public:
     // Runs the function on the backend of the group drawn by the render
     // group, under the sequence's lock; false when no group has it.
     bool applyOnGroupBackend(RenderGroupID renderGroup, const std::function<void(GroupBackend*)>& function) const;
+    // Hands the record to the effects of the group drawn by the render
+    // group; the completion runs once, with false (and the result is false)
+    // when no group of this sequence has it.
+    bool applyGroupEffectsBlueprint(RenderGroupID renderGroup, std::shared_ptr<GroupEffectsBlueprint> blueprint,
+                                    std::function<void(bool)> completion);
+    // Shows or hides the objects of those shapes in the group drawn by the
+    // render group (hiding deselects the shapes first); nothing for a render
+    // group no group has.
+    void setObjectsFlag(RenderGroupID renderGroup, const std::vector<MappingGeoObjectID>& shapes, bool visible);
+    // Every group object, groups front to back and each group's objects in
+    // their order, whose shape is selected.
+    std::vector<AbstractGroupObject*> selectedObjects() const;
+    // The post-shaders of the first player (groups front to back, objects in
+    // their order) whose name matches (sameName): the one of that effect,
+    // or of that shader name (PostshaderListBackend::shaderByName). Null
+    // when nothing matches; other players of the same name are not searched.
+    const PostshaderEntry* findPlayerPostshader(const QString& playerName, GLShaderEffectId effect) const;
+    const PostshaderEntry* findPlayerPostshaderByName(const QString& playerName, const QString& shaderName) const;
+    // The render scene of this sequence, with the scene manager's lock moved
+    // into guard (read it while the guard lives); null without one.
+    Scene* scene(ThreadAwareLocker& guard) const;
     // The bindable actions of the sequence, then of its groups (front to
     // back): what the operator loses with the sequence.
     std::vector<BindingDescription> bindings() const;

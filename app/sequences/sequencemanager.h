@@ -39,6 +39,7 @@ class UndoRedoAction;
 
 class GroupObject;
 class GroupObjectBlueprint;
+class GroupEffectsBlueprint;
 class MappingGeoObject;
 class MappingPoint;
 struct MappingGeoObjectBlueprint;
@@ -240,6 +241,11 @@ public:
                             std::shared_ptr<GroupObjectBlueprint> blueprint, std::function<void()> completion);
     void setGroupObjectsVisible(SceneID sceneID, quint32 groupId, const std::vector<MappingGeoObjectID>& shapes,
                                 bool visible);
+    // Hands the record to the effects of that group of the sequence; the
+    // completion runs once, with false (and the result is false) when the
+    // sequence or the group is gone.
+    bool applyGroupEffectsBlueprint(SceneID sceneID, quint32 groupId, std::shared_ptr<GroupEffectsBlueprint> blueprint,
+                                    std::function<void(bool)> completion);
     // The player objects of the edited sequence whose shapes are selected.
     std::vector<GroupObject*> selectedPlayersOfEditedSequence() const;
 

@@ -549,7 +549,21 @@ void SequenceManager::setGroupObjectsVisible(SceneID sceneID, quint32 groupId,
     if (!ov_verify(seq != nullptr, OV_CHECK_MSG(UNIT, QStringLiteral("No sequence with the SceneID %1").arg(sceneID.value())))
         || !seq->hasGroupContent(groupId))
         return;
-    seq->getGroupContent(groupId)->setObjectsVisible(shapes, visible);
+    seq->setObjectsFlag(seq->getGroupContent(groupId)->renderGroupID(), shapes, visible);
+}
+
+bool SequenceManager::applyGroupEffectsBlueprint(SceneID sceneID, quint32 groupId,
+                                                 std::shared_ptr<GroupEffectsBlueprint> blueprint,
+                                                 std::function<void(bool)> completion)
+{
+    SequenceBackend* seq = findSequence(sceneID);
+    if (!seq || !seq->hasGroupContent(groupId)) {
+        if (completion)
+            completion(false);
+        return false;
+    }
+    return seq->applyGroupEffectsBlueprint(seq->getGroupContent(groupId)->renderGroupID(), std::move(blueprint),
+                                           std::move(completion));
 }
 
 std::vector<GroupObject*> SequenceManager::selectedPlayersOfEditedSequence() const

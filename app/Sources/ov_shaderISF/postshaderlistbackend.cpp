@@ -157,6 +157,26 @@ QString PostshaderListBackend::shaderName(int index) const
     return learnablePrefix() + QString::number(position(m_entries[std::size_t(index)].effect) + 1);
 }
 
+const PostshaderEntry* PostshaderListBackend::entry(GLShaderEffectId effect) const
+{
+    const int index = indexOf(effect);
+    return index < 0 ? nullptr : &m_entries[std::size_t(index)];
+}
+
+const PostshaderEntry* PostshaderListBackend::shaderByName(const QString& name) const
+{
+    auto folded = [](QString s) {
+        s = s.toLower();
+        s.remove(QChar(0x20));
+        return s;
+    };
+    const QString wanted = folded(name);
+    for (int i = 0; i < int(m_entries.size()); ++i)
+        if (folded(shaderName(i)) == wanted)
+            return &m_entries[std::size_t(i)];
+    return nullptr;
+}
+
 PostshaderListBackend::ShaderInterface* PostshaderListBackend::shaderAssignableInterface(int index) const
 {
     if (index < 0 || index >= int(m_entries.size()))

@@ -24,6 +24,15 @@ namespace OV2 {
 
 class AssignableAction;
 
+// One shader of a post-shader list: its effect on the render side, its
+// record (file, state) and its bindable toggle.
+struct PostshaderEntry
+{
+    GLShaderEffectId effect;
+    std::shared_ptr<PostShaderBlueprint> record;
+    std::unique_ptr<AssignableInterface<SharedConstants::PostShaderAction>> interface;
+};
+
 class PostshaderListBackend : public QObject
 {
     Q_OBJECT
@@ -105,6 +114,13 @@ public:
     // switches every shader off when one is on, else every one on.
     Q_INVOKABLE QString shaderName(int index) const;
     ShaderInterface* shaderAssignableInterface(int index) const;
+
+    // Look-ups for the controllers' bindings; null when none. The entry
+    // lives until the list changes: use it at once.
+    const PostshaderEntry* entry(GLShaderEffectId effect) const;
+    // The first shader whose name (shaderName) matches, both lower-cased and
+    // without blanks.
+    const PostshaderEntry* shaderByName(const QString& name) const;
     void createAssignableInterface();
     AssignableInterfaceBase* assignableInterface() const { return m_interface.get(); }
 
@@ -118,12 +134,7 @@ signals:
     void shaderActivatedChanged(OV2::GLShaderEffectId effect, bool activated);
 
 private:
-    struct Entry
-    {
-        GLShaderEffectId effect;
-        std::shared_ptr<PostShaderBlueprint> record;
-        std::unique_ptr<ShaderInterface> interface;
-    };
+    using Entry = PostshaderEntry;
     int indexOf(GLShaderEffectId effect) const;
     std::unique_ptr<ShaderInterface> makeShaderInterface(GLShaderEffectId effect);
     void addRecord(std::shared_ptr<PostShaderBlueprint> record, std::function<void(bool)> done);

@@ -1,6 +1,8 @@
 // The auto-pilot: its walks over a grid, its timing, its settings and its
 // project element.
 #include "app/sequences/autopilotbackend.h"
+#include "app/Help/ov_helperfunction.h"
+#include "app/settings.h"
 #include "app/sequences/autopilotsequenceplaylist.h"
 #include "src/ressource/xmlcursor.h"
 
@@ -114,8 +116,11 @@ TEST(AutoPilot, RandomWithOneEligibleSequenceKeepsItAndKeepsStepping)
     grid.pilot->setPlaybackDirectionMode(AutoPilotBackend::Random);
     grid.engine.setDisplayedSequence(grid["A"]);
     grid.pilot->toggleIsActive(true);
-    ASSERT_TRUE(spinUntil([&] { return grid.pilot->playlist()->stepCount() >= 3; }));
-    EXPECT_GE(grid.pilot->playlist()->armedDelayMs(), 0);
+    // Each step re-arms the timer on the Asio Thread: the count may be read
+    // between the step and its new timer, so both are waited for together.
+    ASSERT_TRUE(spinUntil([&] {
+        return grid.pilot->playlist()->stepCount() >= 3 && grid.pilot->playlist()->armedDelayMs() >= 0;
+    }));
     grid.pilot->toggleIsActive(false);
     EXPECT_EQ(grid.shownSoFar(), QStringList {"A"});
 }
@@ -182,6 +187,34 @@ TEST(AutoPilot, ABarResetRestartsTheStepInBeatMode)
     grid.engine.setBpm(140); // a tempo change resets the bar
     ASSERT_TRUE(spinUntil([&] { return grid.pilot->playlist()->armedDelayMs() == 1285; }));
     grid.pilot->toggleIsActive(false);
+}
+
+// The grid follows the played sequence unless the operator said otherwise;
+// the choice lives in the application settings, not in the project.
+TEST(AutoPilot, ScrollFollowsPlaybackIsASettingThatDefaultsToOn)
+{
+    QSettings& store = OV2::currentSettings().store();
+    const QVariant saved = store.value(QStringLiteral("scrollFollowsPlayback"));
+    store.remove(QStringLiteral("scrollFollowsPlayback"));
+    {
+        AutoPilotGrid grid({"A"});
+        AutoPilotBackend& pilot = *grid.pilot;
+        QSignalSpy changed(&pilot, &AutoPilotBackend::scrollFollowsPlaybackChanged);
+        EXPECT_TRUE(pilot.scrollFollowsPlayback());
+        pilot.setScrollFollowsPlayback(true);
+        EXPECT_EQ(changed.count(), 0);
+        EXPECT_FALSE(store.contains(QStringLiteral("scrollFollowsPlayback")));
+        pilot.setScrollFollowsPlayback(false);
+        EXPECT_EQ(changed.count(), 1);
+        EXPECT_FALSE(store.value(QStringLiteral("scrollFollowsPlayback")).toBool());
+        // Written elsewhere (the preferences): read again each time.
+        store.setValue(QStringLiteral("scrollFollowsPlayback"), true);
+        EXPECT_TRUE(pilot.scrollFollowsPlayback());
+    }
+    if (saved.isValid())
+        store.setValue(QStringLiteral("scrollFollowsPlayback"), saved);
+    else
+        store.remove(QStringLiteral("scrollFollowsPlayback"));
 }
 
 TEST(AutoPilot, SettingTexts)

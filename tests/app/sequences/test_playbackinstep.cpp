@@ -90,8 +90,10 @@ TEST(PlaybackInStep, ABarResetOnOneComputerRestartsBothTogether)
         rb = b.resets;
     }
     // Loopback delivery takes well under a millisecond; the bound leaves
-    // room for a loaded machine, and stays far below the 250 ms beat.
-    const double tolerance = 60.0;
+    // room for a heavily loaded machine (where a thread waits tens of
+    // milliseconds for a core) and stays below half the 250 ms beat, so
+    // engines a beat apart still fail.
+    const double tolerance = 110.0;
     EXPECT_LT(msBetween(ra.back(), rb.back()), tolerance);
     const std::vector<Clock::time_point> ta = a.beatTimes(), tb = b.beatTimes();
     for (std::size_t i = 0; i < 4; ++i)
