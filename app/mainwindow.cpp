@@ -295,6 +295,11 @@ MainWindow::MainWindow(QWidget* parent, int argc, char** argv) : QMainWindow(par
             slices->open();
         };
         OV2::PlayerBackend::setCanvas(std::move(canvas));
+        // A sequence finds the objects under the canvas cursor.
+        OV2::SequenceBackend::setCanvasCursor([canvasWidget] {
+            return canvasWidget ? glm::vec2(canvasWidget->widgetToCanvas(canvasWidget->mousePosition()))
+                                : glm::vec2(0.0f);
+        });
         connect(m_canvas, &OV_CanvasDrawWidget::warpingModeChanged, this,
                 [] { OV2::PlayerBackend::notifyWarpingModeChanged(); });
         // Group edits repaint the canvas.
@@ -417,6 +422,7 @@ MainWindow::~MainWindow()
     OV2::ProjectionOverlay::install(nullptr);
     OV_GLEvent::setMediaAssigner({});
     OV2::CanvasEditActions::install({});
+    OV2::SequenceBackend::setCanvasCursor({});
     delete m_canvas;
     m_canvas = nullptr;
     // Sources, then the audio: both talk to the render side and the engine.

@@ -280,7 +280,7 @@ std::vector<OV_GroupContent*> SequenceBackend::groupContents() const
     return out;
 }
 
-void SequenceBackend::initNew(MappingID mapping, const std::function<void()>& completion)
+void SequenceBackend::initializeNew(MappingID mapping, const std::function<void()>& completion)
 {
     m_initialized = false;
     // Groups rebuilt from a record keep their objects.
@@ -329,7 +329,7 @@ void SequenceBackend::initNew(MappingID mapping, const std::function<void()>& co
         -1, RenderGroupID());
 }
 
-void SequenceBackend::initFromBlueprint(const SequenceBlueprint& blueprint, const std::function<void()>& completion)
+void SequenceBackend::initializeFromBlueprint(const SequenceBlueprint& blueprint, const std::function<void()>& completion)
 {
     m_initialized = false;
     if (!blueprint.name.isEmpty())
@@ -362,12 +362,12 @@ void SequenceBackend::initFromBlueprint(const SequenceBlueprint& blueprint, cons
             return;
         }
         if (!settings) {
-            self->initNew(map, completion);
+            self->initializeNew(map, completion);
             return;
         }
         self->m_settings->loadBlueprint(*settings, [self, map, completion] {
             if (self)
-                self->initNew(map, completion);
+                self->initializeNew(map, completion);
             else if (completion)
                 completion();
         });
@@ -416,7 +416,7 @@ void SequenceBackend::switchToMapping(MappingID mapping, bool rebuildGroups, boo
     clearGroups();
     if (markModified)
         this->markModified();
-    initNew(mapping, completion);
+    initializeNew(mapping, completion);
 }
 
 void SequenceBackend::setMappingId(MappingID id)
@@ -531,7 +531,7 @@ void SequenceBackend::restoreFromBlueprint(std::shared_ptr<const SequenceBluepri
     m_initialized = false;
     setMappingId(blueprint->mappingId);
     const QPointer<SequenceBackend> self(this);
-    initFromBlueprint(*blueprint, [self, wasInitialized, completion] {
+    initializeFromBlueprint(*blueprint, [self, wasInitialized, completion] {
         if (self) {
             self->m_initialized = wasInitialized || self->m_initialized;
             CanvasPainter::markAllAsDirty();
@@ -865,7 +865,7 @@ void SequenceBackend::addGroupFromBlueprint(std::shared_ptr<GroupContentBlueprin
         blueprint->groupId, blueprint->renderGroupID);
 }
 
-void SequenceBackend::deleteGroup(GroupID id, bool removeShapes)
+void SequenceBackend::removeGroup(GroupID id, bool removeShapes)
 {
     const int position = groupPosition(id);
     if (position < 0)
@@ -965,6 +965,25 @@ void SequenceBackend::moveSelectedFaceToBack()
 {
     if (m_currentGroup)
         m_currentGroup->moveSelectionToBack();
+}
+
+namespace {
+std::function<glm::vec2()>& canvasCursorSource()
+{
+    static std::function<glm::vec2()> source;
+    return source;
+}
+} // namespace
+
+void SequenceBackend::setCanvasCursor(std::function<glm::vec2()> cursor)
+{
+    canvasCursorSource() = std::move(cursor);
+}
+
+std::vector<AbstractGroupObject*> SequenceBackend::objectsUnderCursor() const
+{
+    const std::function<glm::vec2()>& source = canvasCursorSource();
+    return groupObjectsAt(source ? source() : glm::vec2(0.0f));
 }
 
 std::vector<AbstractGroupObject*> SequenceBackend::groupObjectsAt(const glm::vec2& canvasPosition) const

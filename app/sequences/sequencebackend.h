@@ -142,9 +142,9 @@ public:
 
     // Set-up as a new, empty sequence drawing the map's shapes; the
     // completion runs once, on this thread, when it is available.
-    void initNew(MappingID mapping, const std::function<void()>& completion);
+    void initializeNew(MappingID mapping, const std::function<void()>& completion);
     // Set-up from a record (its scene identifier is this sequence's).
-    void initFromBlueprint(const SequenceBlueprint& blueprint, const std::function<void()>& completion);
+    void initializeFromBlueprint(const SequenceBlueprint& blueprint, const std::function<void()>& completion);
     // The record of the sequence as it is now.
     std::shared_ptr<SequenceBlueprint> blueprint() const;
     // Makes the sequence draw another map (0: none). With rebuildGroups its
@@ -172,7 +172,7 @@ public:
     // Removes the group with its render group, the map's shapes it shows
     // with removeShapes; its colour is the next one handed out. The front
     // group (the second when the front one goes) takes over as current.
-    void deleteGroup(GroupID id, bool removeShapes = true);
+    void removeGroup(GroupID id, bool removeShapes = true);
     // Moves the group to the place (clamped to the list) and renumbers.
     void moveGroup(GroupID id, int position);
     int groupCount() const;
@@ -247,6 +247,12 @@ public:
     // The group objects of every group whose shape encloses the canvas
     // position, in group order and object order (hidden objects included).
     std::vector<AbstractGroupObject*> groupObjectsAt(const glm::vec2& canvasPosition) const;
+    // The same at the canvas cursor, as the canvas reports it (the origin
+    // while no canvas has installed its cursor).
+    std::vector<AbstractGroupObject*> objectsUnderCursor() const;
+    // The canvas installs where its cursor lies, in canvas coordinates; an
+    // empty function puts the origin back.
+    static void setCanvasCursor(std::function<glm::vec2()> cursor);
 
     // The sequence's lock: guards the current group.
     ThreadAwareLocker lock() const { return ThreadAwareLocker(m_mutex); }

@@ -344,9 +344,9 @@ void SequenceManager::createSequence(SequenceCallback callback, Cell cell, bool 
             if (blueprint) {
                 SequenceBlueprint own = *blueprint;
                 own.sceneId = id;
-                created->initFromBlueprint(own, ready);
+                created->initializeFromBlueprint(own, ready);
             } else {
-                created->initNew(map, ready);
+                created->initializeNew(map, ready);
             }
             Q_UNUSED(manager);
         });
@@ -802,7 +802,7 @@ void SequenceManager::initSequenceFromBlueprint(SceneID id, const std::shared_pt
         return;
     }
     seq->clearGroups();
-    seq->initFromBlueprint(*blueprint, completion);
+    seq->initializeFromBlueprint(*blueprint, completion);
 }
 
 void SequenceManager::switchSequenceToMapping(SceneID id, MappingID mapping, bool rebuildGroups, bool markModified,

@@ -220,7 +220,7 @@ void SequenceManager::deleteGroupInSeq(SceneID sceneID, quint32 groupId, bool ad
     if (seq->groupCount() <= 1)
         return;
     if (!addActionUndo) {
-        seq->deleteGroup(groupId, true);
+        seq->removeGroup(groupId, true);
         return;
     }
     OV_GroupContent* group = seq->getGroupContent(groupId);
@@ -241,7 +241,7 @@ void SequenceManager::deleteGroupInSeq(SceneID sceneID, quint32 groupId, bool ad
     auto drop = [self, sceneID, groupId](const UndoRedoAction::Completion& done) {
         SequenceBackend* target = self ? self->findSequence(sceneID) : nullptr;
         if (target && target->groupCount() > 1)
-            target->deleteGroup(groupId, false);
+            target->removeGroup(groupId, false);
         done();
     };
     // The group comes back whole, objects and effects included, at its place.

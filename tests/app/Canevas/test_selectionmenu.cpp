@@ -92,8 +92,17 @@ TEST_F(CanvasSelectionMenu, ObjectsUnderThePositionInGroupOrder)
         Coordinates at;
         std::vector<AbstractGroupObject*> found;
     } cases[] = {{{-0.2f, 0.0f}, {a, a2}}, {{0.2f, 0.0f}, {b}}, {{0.6f, 0.0f}, {p}}, {{0.0f, -0.9f}, {}}};
-    for (const auto& c : cases)
+    Coordinates cursor(0.0f, 0.0f);
+    SequenceBackend::setCanvasCursor([&cursor] { return glm::vec2(cursor); });
+    struct Uninstall
+    {
+        ~Uninstall() { SequenceBackend::setCanvasCursor({}); }
+    } uninstall;
+    for (const auto& c : cases) {
         EXPECT_EQ(sequence->groupObjectsAt(c.at), c.found) << c.at.x << ", " << c.at.y;
+        cursor = c.at;
+        EXPECT_EQ(sequence->objectsUnderCursor(), c.found) << "under the cursor at " << c.at.x << ", " << c.at.y;
+    }
 }
 
 } // namespace

@@ -85,7 +85,7 @@ TEST_F(SequenceGroups, NewGroupsTakeTheSmallestFreeIdAndTheNextColourAndGoInFron
 
     // A removed group's id and colour are the next ones handed out.
     const RenderGroupID removedRid = g2->renderGroupID();
-    sequence->deleteGroup(2);
+    sequence->removeGroup(2);
     settle();
     EXPECT_FALSE(renderGroupExists(removedRid));
     EXPECT_EQ(orders(), (std::vector<int> {0, 1}));
@@ -136,7 +136,7 @@ TEST_F(SequenceGroups, RemovingTheCurrentGroupHandsOverToTheFrontOrTheSecond)
     for (const Case c : {Case {3, 2}, Case {1, 3}, Case {2, 3}}) {
         SCOPED_TRACE(c.current);
         for (GroupID id : ids())
-            sequence->deleteGroup(id);
+            sequence->removeGroup(id);
         settle();
         addGroup();
         addGroup();
@@ -144,7 +144,7 @@ TEST_F(SequenceGroups, RemovingTheCurrentGroupHandsOverToTheFrontOrTheSecond)
         sequence->setCurrentGroup(c.current);
         const RenderGroupID before = sequence->currentGroupId();
         QSignalSpy changed(sequence, &SequenceBackend::currentGroupChanged);
-        sequence->deleteGroup(c.current);
+        sequence->removeGroup(c.current);
         ASSERT_EQ(changed.count(), 1);
         EXPECT_EQ(changed.at(0).at(0).value<RenderGroupID>(), before);
         EXPECT_EQ(sequence->currentGroupContent()->groupId, c.expected);
@@ -208,7 +208,7 @@ TEST_F(SequenceGroups, ARecordWithARepeatedIdRebuildsEachIdOnce)
     record->sceneId = other;
     MessageCapture capture;
     bool ready = false;
-    rebuilt->initFromBlueprint(*record, [&] { ready = true; });
+    rebuilt->initializeFromBlueprint(*record, [&] { ready = true; });
     ASSERT_TRUE(spinUntil([&] { return ready; }));
     settle();
     EXPECT_TRUE(capture.contains(QStringLiteral("Loading error:")));

@@ -205,7 +205,7 @@ TEST_F(SequenceLookups, TheLayersPanelIsToldOfGroupsAddedRemovedClearedAndMadeCu
     // The current group goes: the panel hears of it before the hand-over.
     active.clear();
     const quint32 goneId = group->groupId;
-    sequence->deleteGroup(goneId, false);
+    sequence->removeGroup(goneId, false);
     settle();
     ASSERT_EQ(removed.count(), 1);
     EXPECT_EQ(removed.at(0).at(1).toUInt(), goneId);

@@ -144,7 +144,7 @@ TEST(SequenceSettingsObject, ASequenceRecordCarriesItsSettings)
     const auto record = original.blueprint();
     SequenceBackend copy(SceneID(6));
     bool ready = false;
-    copy.initFromBlueprint(*record, [&] { ready = true; });
+    copy.initializeFromBlueprint(*record, [&] { ready = true; });
     EXPECT_TRUE(ready);
     EXPECT_EQ(copy.settings()->transitionDuration(), 750u);
     EXPECT_EQ(copy.settings()->audioFilePath(), QStringLiteral("/b.mp3"));
