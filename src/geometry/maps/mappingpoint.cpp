@@ -428,9 +428,15 @@ void MappingPoint::writeRangeShift(Coordinates delta, const PixelFrame& frame)
 
 void MappingPoint::translateWithRange(Coordinates to, Coordinates delta, const PixelFrame& frame)
 {
-    const bool later = m_kind != MappingPointKind::Center && !m_xParameter->isAnimated()
-        && !m_yParameter->isAnimated() && !m_xParameter->isChangingSource() && !m_yParameter->isChangingSource();
-    if (!later) {
+    // Whether both parameters are fixed, known from an earlier step while no
+    // accessor handed them out since (every change of animation starts from
+    // an accessor): a drag then reads nothing of them.
+    // Centres write at once and keep none of this state: the render side
+    // reads their parameters from its own thread.
+    if (m_kind != MappingPointKind::Center && !m_knownFixed)
+        m_knownFixed = !m_xParameter->isAnimated() && !m_yParameter->isAnimated()
+            && !m_xParameter->isChangingSource() && !m_yParameter->isChangingSource();
+    if (m_kind == MappingPointKind::Center || !m_knownFixed) {
         translateAnimationRange(delta, frame);
         pushCoordinatesToParameters(to, frame);
         return;
@@ -478,19 +484,19 @@ void MappingPoint::onRenderedTextureSizeChanged(QSize oldSize, QSize newSize)
 
 AnimableParameterClientWrapper* MappingPoint::xParameter() const
 {
-    catchUpParameters();
+    forgetKnownFixed();
     return m_xParameter.get();
 }
 
 AnimableParameterClientWrapper* MappingPoint::yParameter() const
 {
-    catchUpParameters();
+    forgetKnownFixed();
     return m_yParameter.get();
 }
 
 AnimableParameterClientWrapper* MappingPoint::parameter(int axis) const
 {
-    catchUpParameters();
+    forgetKnownFixed();
     if (axis == 0)
         return m_xParameter.get();
     if (axis == 1)

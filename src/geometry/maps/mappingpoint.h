@@ -197,6 +197,13 @@ private:
             const_cast<MappingPoint*>(this)->writeParametersBehind();
     }
     void writeParametersBehind();
+    // An accessor hands the parameters out: their state may change.
+    void forgetKnownFixed() const
+    {
+        catchUpParameters();
+        if (m_kind != MappingPointKind::Center)
+            m_knownFixed = false;
+    }
     void writeRangeShift(Coordinates delta, const PixelFrame& frame);
     void writePosition(Coordinates coordinates, const PixelFrame& frame);
 
@@ -219,6 +226,9 @@ private:
     // space of m_frameBehind. Only ever set for fixed points that are not
     // centres (the render side reads the parameters of centres).
     bool m_parametersBehind = false;
+    // Both parameters fixed, as last read by a drag step; cleared by every
+    // accessor.
+    mutable bool m_knownFixed = false;
     Coordinates m_rangeShiftBehind{0.0f, 0.0f};
     PixelFrame m_frameBehind;
 };

@@ -561,6 +561,9 @@ TEST_P(MappingPointTest, CentresAnimatedPointsAndAResizeWriteDragStepsAtOnce)
     auto host = std::make_shared<FixedIdHost>(RessourceID(7));
     setAnimationHost(host);
     MappingPoint animated(nullptr, Coordinates(), MappingPointKind::Vertex);
+    // A step while fixed: the point knows it fixed until its animation changes.
+    animated.translateWithRange(Coordinates(), Coordinates(), frame);
+    EXPECT_TRUE(animated.hasParametersBehind());
     int completions = 0;
     animated.setAnimType(0, 1, [&] { ++completions; });
     ASSERT_TRUE(test::spinUntil([&] { return completions == 1; }));
