@@ -482,6 +482,9 @@ void MappingPoint::onRenderedTextureSizeChanged(QSize oldSize, QSize newSize)
 
 // ---- Animation
 
+// The render side reads a centre's parameters through these too, from its
+// own thread: a centre never leaves writes behind nor keeps the fixed mark,
+// so for a centre they only read.
 AnimableParameterClientWrapper* MappingPoint::xParameter() const
 {
     forgetKnownFixed();
