@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_set>
 
 using namespace OV2;
 
@@ -76,10 +77,11 @@ void OV_GLEvent::fillMovingPoints()
         return;
     withMap([&](Mapping& map) {
         const MappingID mid = map.mappingID();
+        // A set of the points taken: a selection of thousands of points.
+        std::unordered_set<quint32> taken;
+        taken.reserve(map.selectedMappingPoints().size() * 3);
         auto add = [&](const MappingPoint* p) {
-            const bool present = std::any_of(m_movingPoints.begin(), m_movingPoints.end(),
-                                             [&](const MovedPointDesc& d) { return d.point == p->handleId; });
-            if (!present)
+            if (taken.insert(p->handleId.value()).second)
                 m_movingPoints.push_back(recordOf(mid, *p));
         };
         for (const MappingPoint* p : map.selectedMappingPoints()) {

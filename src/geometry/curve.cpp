@@ -941,17 +941,29 @@ void Curve::translateShape(const Coordinates& delta)
     const auto shift = [&delta](std::vector<Coordinates>& list) {
         const int count = int(list.size());
         Coordinates* data = list.data();
-#pragma omp parallel for schedule(static) if (count > parallelPoints)
-        for (int i = 0; i < count; ++i)
-            data[i] += delta;
+        // Only a long outline goes to the thread team: starting one costs
+        // more than moving a few hundred points, and a drag moves hundreds
+        // of curves.
+        if (count > parallelPoints) {
+#pragma omp parallel for schedule(static)
+            for (int i = 0; i < count; ++i)
+                data[i] += delta;
+        } else {
+            for (int i = 0; i < count; ++i)
+                data[i] += delta;
+        }
     };
     shift(m_samples);
     shift(m_polygonSamples);
     shift(m_polygonVertices);
     m_customCenter += delta;
     sendCustomCenter();
+    // The winding terms follow the anchors; the hit-test bands move along.
     computeIsClockwise();
-    m_outlineIndex.rebuild(m_samples);
+    if (m_outlineIndex.size() == m_samples.size())
+        m_outlineIndex.translate(delta);
+    else
+        m_outlineIndex.rebuild(m_samples);
 }
 
 void Curve::rotateShape(const Coordinates& centre, float angle)

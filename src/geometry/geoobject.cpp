@@ -233,9 +233,15 @@ void GeoObject::translate(const Coordinates& delta)
     translateShape(delta);
     const int n = static_cast<int>(m_vertices.size());
     Coordinates* v = m_vertices.data();
-#pragma omp parallel for schedule(static) if (n > parallelThreshold)
-    for (int i = 0; i < n; ++i)
-        v[i] += delta;
+    // The thread team only for a long mesh (see Curve::translateShape).
+    if (n > parallelThreshold) {
+#pragma omp parallel for schedule(static)
+        for (int i = 0; i < n; ++i)
+            v[i] += delta;
+    } else {
+        for (int i = 0; i < n; ++i)
+            v[i] += delta;
+    }
     if (m_handleBox)
         m_handleBox->translate(delta);
     if (m_boundingBox)

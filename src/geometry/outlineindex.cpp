@@ -63,6 +63,49 @@ void OutlineIndex::update(const std::vector<Coordinates>& outline, int first, in
     }
 }
 
+void OutlineIndex::translate(Coordinates delta)
+{
+    bool kept = std::isfinite(delta.x) && std::isfinite(delta.y);
+    for (Coordinates& p : m_points) {
+        const bool finite = std::isfinite(p.y);
+        p += delta;
+        // A height that leaves the finite range leaves the band limits too.
+        if (finite && !std::isfinite(p.y))
+            kept = false;
+    }
+    // The limits are heights of points: each moves as its point did, and
+    // rounding keeps their order. One band holds every edge whatever its
+    // limit.
+    if (m_bandLimits.size() > 1) {
+        for (float& limit : m_bandLimits)
+            limit += delta.y;
+        if (!(m_bandLimits.back() > m_bandLimits.front()))
+            kept = false;
+    }
+    const int n = int(m_points.size());
+    if (kept && m_bands.size() > 1)
+        for (int j = 0; j < n && kept; ++j) {
+            const std::pair<int, int> range = m_edgeBands[std::size_t(j)];
+            if (range.first < 0)
+                continue;
+            const Coordinates& a = m_points[std::size_t((j + n - 1) % n)];
+            const Coordinates& b = m_points[std::size_t(j)];
+            kept = bandOf(std::min(a.y, b.y)) == range.first && bandOf(std::max(a.y, b.y)) == range.second;
+        }
+    if (!kept) {
+        const std::vector<Coordinates> moved = m_points;
+        rebuild(moved);
+        return;
+    }
+    // The sums in the order a rebuild adds them.
+    m_area2 = m_cx = m_cy = m_absArea2 = m_sumX = m_sumY = 0.0;
+    for (int j = 0; j < n; ++j) {
+        m_sumX += m_points[std::size_t(j)].x;
+        m_sumY += m_points[std::size_t(j)].y;
+        addEdgeSums(j, 1.0);
+    }
+}
+
 int OutlineIndex::bandOf(float y) const
 {
     if (std::isnan(y))

@@ -31,6 +31,12 @@ public:
     // copies them and refiles the edges that touch them. The size must be
     // the one of the last rebuild.
     void update(const std::vector<Coordinates>& outline, int first, int count);
+    // The whole outline moved by delta (each point plus delta, as the
+    // caller's copy): the bands move with it and keep their edges, so a
+    // drag of many shapes files nothing again. Answers exactly as a rebuild
+    // from the moved outline would; where rounding would file an edge
+    // differently (heights that meet after the move), it is one.
+    void translate(Coordinates delta);
 
     std::size_t size() const { return m_points.size(); }
     bool contains(const Coordinates& point) const;

@@ -375,6 +375,12 @@ void MappingPoint::pushCoordinatesToParameters(Coordinates coordinates)
 
 void MappingPoint::pushCoordinatesToParameters(Coordinates coordinates, const PixelFrame& frame)
 {
+    catchUpParameters();
+    writePosition(coordinates, frame);
+}
+
+void MappingPoint::writePosition(Coordinates coordinates, const PixelFrame& frame)
+{
     struct Pushing
     {
         MappingPoint* p;
@@ -403,10 +409,16 @@ void MappingPoint::translateAnimationRange(Coordinates delta)
 
 void MappingPoint::translateAnimationRange(Coordinates delta, const PixelFrame& frame)
 {
+    catchUpParameters();
+    writeRangeShift(delta, frame);
+}
+
+void MappingPoint::writeRangeShift(Coordinates delta, const PixelFrame& frame)
+{
     // Both ends of an axis in one write: a drag moves every range of the
     // selection on each mouse move.
     for (int axis = 0; axis < 2; ++axis) {
-        AnimableParameterClientWrapper* p = parameter(axis);
+        AnimableParameterClientWrapper* p = axis == 0 ? m_xParameter.get() : m_yParameter.get();
         const float d = axis == 0 ? delta.x : delta.y;
         const float left = frame.toPixel(frame.toGl(p->leftValue<float>(), axis) + d, axis);
         const float right = frame.toPixel(frame.toGl(p->rightValue<float>(), axis) + d, axis);
@@ -414,8 +426,45 @@ void MappingPoint::translateAnimationRange(Coordinates delta, const PixelFrame& 
     }
 }
 
+void MappingPoint::translateWithRange(Coordinates to, Coordinates delta, const PixelFrame& frame)
+{
+    // Whether both parameters are fixed, known from an earlier step while no
+    // accessor handed them out since (every change of animation starts from
+    // an accessor): a drag then reads nothing of them.
+    // Centres write at once and keep none of this state: the render side
+    // reads their parameters from its own thread.
+    if (m_kind != MappingPointKind::Center && !m_knownFixed)
+        m_knownFixed = !m_xParameter->isAnimated() && !m_yParameter->isAnimated()
+            && !m_xParameter->isChangingSource() && !m_yParameter->isChangingSource();
+    if (m_kind == MappingPointKind::Center || !m_knownFixed) {
+        translateAnimationRange(delta, frame);
+        pushCoordinatesToParameters(to, frame);
+        return;
+    }
+    // The shift left behind is in the pixel space it was asked in.
+    if (m_parametersBehind && (m_frameBehind.width != frame.width || m_frameBehind.height != frame.height))
+        writeParametersBehind();
+    if (!m_parametersBehind) {
+        m_parametersBehind = true;
+        m_rangeShiftBehind = Coordinates(0.0f, 0.0f);
+        m_frameBehind = frame;
+    }
+    m_rangeShiftBehind += delta;
+    m_coordinates = to;
+}
+
+void MappingPoint::writeParametersBehind()
+{
+    m_parametersBehind = false;
+    if (m_rangeShiftBehind.x != 0.0f || m_rangeShiftBehind.y != 0.0f)
+        writeRangeShift(m_rangeShiftBehind, m_frameBehind);
+    m_rangeShiftBehind = Coordinates(0.0f, 0.0f);
+    writePosition(m_coordinates, m_frameBehind);
+}
+
 void MappingPoint::onRenderedTextureSizeChanged(QSize oldSize, QSize newSize)
 {
+    catchUpParameters();
     pushCoordinatesToParameters(m_coordinates);
     float converted[2][2]; // [axis][left, right]
     for (int axis = 0; axis < 2; ++axis) {
@@ -433,8 +482,24 @@ void MappingPoint::onRenderedTextureSizeChanged(QSize oldSize, QSize newSize)
 
 // ---- Animation
 
+// The render side reads a centre's parameters through these too, from its
+// own thread: a centre never leaves writes behind nor keeps the fixed mark,
+// so for a centre they only read.
+AnimableParameterClientWrapper* MappingPoint::xParameter() const
+{
+    forgetKnownFixed();
+    return m_xParameter.get();
+}
+
+AnimableParameterClientWrapper* MappingPoint::yParameter() const
+{
+    forgetKnownFixed();
+    return m_yParameter.get();
+}
+
 AnimableParameterClientWrapper* MappingPoint::parameter(int axis) const
 {
+    forgetKnownFixed();
     if (axis == 0)
         return m_xParameter.get();
     if (axis == 1)
@@ -515,6 +580,7 @@ void MappingPoint::setAxisRange(AnimableParameterBase& p, float left, float righ
 
 void MappingPoint::setAnimationRange(Coordinates left, Coordinates right)
 {
+    catchUpParameters();
     setAxisRange(*m_xParameter, left.x, right.x);
     setAxisRange(*m_yParameter, left.y, right.y);
 }

@@ -128,9 +128,10 @@ public:
     bool canMergeWith(const MappingPoint& other) const;
     bool isConnectibleTo(const MappingPoint& other) const { return canMergeWith(other); }
 
-    // Animation; axis 0 is X, 1 is Y.
-    AnimableParameterClientWrapper* xParameter() const { return m_xParameter.get(); }
-    AnimableParameterClientWrapper* yParameter() const { return m_yParameter.get(); }
+    // Animation; axis 0 is X, 1 is Y. Each accessor first writes what a
+    // translation left for later (see translateWithRange).
+    AnimableParameterClientWrapper* xParameter() const;
+    AnimableParameterClientWrapper* yParameter() const;
     AnimableParameterClientWrapper* parameter(int axis) const;
     bool isAnimated() const;
     void setAnimPhase(int axis, float phase);
@@ -157,6 +158,17 @@ public:
     void translateAnimationRange(Coordinates delta);
     void translateAnimationRange(Coordinates delta, const PixelFrame& frame);
     void shiftAnimationRange(Coordinates delta) { translateAnimationRange(delta); }
+    // Both of the above for one step of a drag: the point goes to `to` and
+    // its animation range moves by `delta`. A fixed point that is not a
+    // centre leaves its X and Y writes to the next reader of its parameters
+    // (a drag moves thousands of points on every mouse move, and nothing
+    // reads their parameters meanwhile) and announces nothing: the map
+    // announces the whole step once. An animated point, or one whose
+    // animation is being made, and every centre, whose parameters the panels
+    // and the render side read, write theirs now.
+    void translateWithRange(Coordinates to, Coordinates delta, const PixelFrame& frame);
+    // Whether writes wait for the next reader.
+    bool hasParametersBehind() const { return m_parametersBehind; }
 
     MappingPointQmlBackend* qmlBackend() const { return m_qmlBackend.get(); }
 
@@ -178,6 +190,22 @@ private:
     void onParameterValue(int axis, const AnyValue& value);
     void bindRessourceToHandles(int axis, RessourceID ressource);
     void setAxisRange(AnimableParameterBase& parameter, float left, float right);
+    // Writes the position and the range shift left for later, if any.
+    void catchUpParameters() const
+    {
+        if (m_parametersBehind)
+            const_cast<MappingPoint*>(this)->writeParametersBehind();
+    }
+    void writeParametersBehind();
+    // An accessor hands the parameters out: their state may change.
+    void forgetKnownFixed() const
+    {
+        catchUpParameters();
+        if (m_kind != MappingPointKind::Center)
+            m_knownFixed = false;
+    }
+    void writeRangeShift(Coordinates delta, const PixelFrame& frame);
+    void writePosition(Coordinates coordinates, const PixelFrame& frame);
 
     Mapping* m_mapping = nullptr;
     std::list<MappingHandle> m_handles;
@@ -193,6 +221,16 @@ private:
     // Set while pushCoordinatesToParameters runs.
     bool m_pushing = false;
     Coordinates m_pushTarget;
+    // What translateWithRange left for the next reader: the position is
+    // m_coordinates, the range moves by m_rangeShiftBehind, both in the pixel
+    // space of m_frameBehind. Only ever set for fixed points that are not
+    // centres (the render side reads the parameters of centres).
+    bool m_parametersBehind = false;
+    // Both parameters fixed, as last read by a drag step; cleared by every
+    // accessor.
+    mutable bool m_knownFixed = false;
+    Coordinates m_rangeShiftBehind{0.0f, 0.0f};
+    PixelFrame m_frameBehind;
 };
 
 } // namespace OV2

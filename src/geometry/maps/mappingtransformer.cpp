@@ -272,13 +272,14 @@ std::vector<std::pair<HandleID, HandleID>> MappingTransformer::translateSelectio
     const MappingPoint::PixelFrame frame = MappingPoint::PixelFrame::current();
     placed->reserve(targets.size());
     for (const Target& t : targets) {
-        t.point->translateAnimationRange(delta, frame);
         if (t.viaMove) {
+            t.point->translateAnimationRange(delta, frame);
             countdown->add();
             m_map.moveMappingPoint(t.point, t.to, t.force, t.force ? Mapping::MoveFilter(accept) : pointValidator,
                                    pieceDone);
         } else {
-            t.point->pushCoordinatesToParameters(t.to, frame);
+            // The step is announced once below, for the whole selection.
+            t.point->translateWithRange(t.to, delta, frame);
             notePlaced(*placed, t.point, t.to);
         }
     }

@@ -87,6 +87,55 @@ TEST(OutlineIndex, LocalUpdatesStayExact)
     }
 }
 
+// A moved index answers like one built from the moved outline, also where
+// rounding makes distinct heights meet (tiny steps far from the origin)
+// and with points that are not finite.
+TEST(OutlineIndex, TranslationsAnswerLikeARebuildOfTheMovedOutline)
+{
+    std::mt19937 random(3);
+    std::uniform_real_distribution<float> u(-1.0f, 1.0f);
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    std::vector<std::vector<Coordinates>> outlines;
+    for (int round = 0; round < 6; ++round) {
+        std::vector<Coordinates> outline;
+        for (int i = 0; i < 40 + 30 * round; ++i) {
+            Coordinates p(u(random), u(random));
+            if (round % 2)
+                p = Coordinates(std::round(p.x * 4.0f), std::round(p.y * 4.0f)) / 4.0f;
+            outline.push_back(p);
+        }
+        outlines.push_back(outline);
+    }
+    outlines.push_back({{0, 0}, {1, 1e-7f}, {1, 2e-7f}, {0, 3e-7f}, {0.5f, 4e-7f}});
+    outlines.push_back({{0, 0}, {1, 0}, {1, inf}, {0.5f, nan}, {0, 1}});
+    const Coordinates steps[] = {{0.01f, -0.02f}, {0.3f, 0.7f}, {0.0f, 4096.0f}, {-0.25f, -4096.0f}};
+    for (std::size_t o = 0; o < outlines.size(); ++o) {
+        SCOPED_TRACE(o);
+        std::vector<Coordinates> outline = outlines[o];
+        OutlineIndex moved;
+        moved.rebuild(outline);
+        for (const Coordinates& d : steps) {
+            for (Coordinates& p : outline)
+                p += d;
+            moved.translate(d);
+            OutlineIndex rebuilt;
+            rebuilt.rebuild(outline);
+            for (const Coordinates& q : queriesFor(outline, random)) {
+                ASSERT_EQ(moved.contains(q), rebuilt.contains(q)) << q.x << ", " << q.y;
+                // The full scan is the reference where every point is finite.
+                if (o + 1 < outlines.size())
+                    ASSERT_EQ(moved.contains(q), OV2::polygonContains(outline, q)) << q.x << ", " << q.y;
+            }
+            // Equal, or both not a number (an outline with an infinite point).
+            const auto same = [](double a, double b) { return a == b || (std::isnan(a) && std::isnan(b)); };
+            EXPECT_TRUE(same(moved.centroid().x, rebuilt.centroid().x));
+            EXPECT_TRUE(same(moved.centroid().y, rebuilt.centroid().y));
+            EXPECT_TRUE(same(moved.signedArea(), rebuilt.signedArea()));
+        }
+    }
+}
+
 TEST(OutlineIndex, DegenerateOutlines)
 {
     std::mt19937 random(1);

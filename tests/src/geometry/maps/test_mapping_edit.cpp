@@ -10,6 +10,7 @@
 #include "src/geometry/maps/mappinggeoobject.h"
 #include "src/geometry/maps/mappinghandle.h"
 #include "src/geometry/maps/mappingpoint.h"
+#include "src/ressource/animableparameterclientwrapper.h"
 
 #include "support/maprenderside.h"
 #include "support/testsupport.h"
@@ -128,6 +129,58 @@ TEST_P(MappingEditTest, DraggingASelectedShapeMovesHandlesOfASharedPointInTheSti
         EXPECT_NEAR(handlePosition(h).y, -0.02f, 1e-5);
     }
     EXPECT_NEAR(centre->coordinates().x, centreBefore.x + delta.x, 1e-5) << "drags move the centre";
+    expectPointsMatchHandles();
+}
+
+// A drag step is announced once by the map, never point by point (the
+// centres aside, whose panels read their parameters); every point's
+// parameters read right afterwards, the shifted ranges too.
+TEST_P(MappingEditTest, ADragStepIsOneAnnouncementAndEveryParameterReadsRightAfterIt)
+{
+    auto a = polygon(square(0, 0, 0.3f));
+    auto b = polygon(square(0.5f, 0, 0.1f));
+    const auto ids = create({a.get(), b.get()});
+    int centres = 0;
+    for (MappingGeoObjectID id : ids) {
+        map->setMappingGeoObjectSelected(id, true, true, false);
+        centres += shape(id)->hasCustomCenter() ? 1 : 0;
+    }
+    MappingPoint* vertex = shape(ids[1])->points()[0];
+    vertex->setAnimationRange(Coordinates(100, 0), Coordinates(300, 100));
+
+    int pointSignals = 0;
+    for (MappingGeoObjectID id : ids) {
+        for (MappingPoint* p : shape(id)->points())
+            QObject::connect(p, &MappingPoint::coordinatesChanged, [&] { ++pointSignals; });
+        if (shape(id)->hasCustomCenter())
+            QObject::connect(shape(id)->customCenter(), &MappingPoint::coordinatesChanged, [&] { ++pointSignals; });
+    }
+    int mapSignals = 0;
+    QObject::connect(map.get(), &Mapping::mappingStateChanged, [&] { ++mapSignals; });
+    const Coordinates step(0.02f, -0.01f);
+    for (int i = 0; i < 3; ++i) {
+        mapSignals = 0;
+        pointSignals = 0;
+        bool done = false;
+        map->translateSelection(step, false, {}, {}, [&] { done = true; });
+        ASSERT_TRUE(test::spinUntil([&] { return done; }));
+        // The step's own, and the one of the render side's report.
+        EXPECT_EQ(mapSignals, 2) << "one announcement for the whole step";
+        EXPECT_EQ(pointSignals, centres);
+    }
+    const MappingPoint::PixelFrame frame = MappingPoint::PixelFrame::current();
+    for (MappingGeoObjectID id : ids) {
+        std::vector<MappingPoint*> points = shape(id)->points();
+        if (shape(id)->hasCustomCenter())
+            points.push_back(shape(id)->customCenter());
+        for (MappingPoint* p : points) {
+            EXPECT_NEAR(anyCast<float>(p->parameter(0)->value()), frame.toPixel(p->coordinates().x, 0), 1e-3f);
+            EXPECT_NEAR(anyCast<float>(p->parameter(1)->value()), frame.toPixel(p->coordinates().y, 1), 1e-3f);
+        }
+    }
+    // 540 pixels a unit at 1920 x 1080.
+    EXPECT_NEAR(vertex->parameter(0)->leftValue<float>(), 100.0f + 3 * 0.02f * 540.0f, 1e-2f);
+    EXPECT_NEAR(vertex->parameter(1)->rightValue<float>(), 100.0f + 3 * 0.01f * 540.0f, 1e-2f);
     expectPointsMatchHandles();
 }
 

@@ -488,6 +488,109 @@ TEST_P(MappingPointTest, AShiftedRangeRetunesAnAnimatingLFOOnceWithBothEnds)
     EXPECT_NEAR(point.yParameter()->leftValue<float>(), -270.0f, 1e-3f);
 }
 
+// A drag step on a fixed vertex writes nothing and announces nothing; the
+// first reader of its parameters then finds the position and the range
+// shifted exactly as if every step had written them.
+TEST_P(MappingPointTest, DragStepsOfAFixedVertexWaitForTheirReaderAndMatchWritesDoneAtOnce)
+{
+    MappingPoint dragged(nullptr, Coordinates(0.1f, 0.2f), MappingPointKind::Vertex);
+    MappingPoint written(nullptr, Coordinates(0.1f, 0.2f), MappingPointKind::Vertex);
+    for (MappingPoint* p : {&dragged, &written})
+        p->setAnimationRange(Coordinates(100, 50), Coordinates(300, 250));
+    // Taken before the steps: an accessor brings the parameters up to date.
+    AnimableParameterClientWrapper* x = dragged.xParameter();
+    AnimableParameterClientWrapper* y = dragged.yParameter();
+    QSignalSpy moved(&dragged, &MappingPoint::coordinatesChanged);
+    QSignalSpy xValue(x, &AnimableParameterBase::valueChanged);
+    QSignalSpy xRange(x, &AnimableParameterBase::minValueChanged);
+    QSignalSpy yRange(y, &AnimableParameterBase::maxValueChanged);
+    const MappingPoint::PixelFrame frame = MappingPoint::PixelFrame::current();
+    const Coordinates steps[] = {{0.01f, -0.02f}, {0.03f, 0.0f}, {-0.005f, 0.04f}};
+    Coordinates at(0.1f, 0.2f);
+    for (const Coordinates& d : steps) {
+        at += d;
+        dragged.translateWithRange(at, d, frame);
+        written.translateAnimationRange(d, frame);
+        written.pushCoordinatesToParameters(at, frame);
+        EXPECT_EQ(dragged.coordinates(), at) << "the point itself is where the step put it";
+    }
+    EXPECT_TRUE(dragged.hasParametersBehind());
+    EXPECT_EQ(moved.count(), 0);
+    EXPECT_EQ(xValue.count(), 0);
+    EXPECT_EQ(xRange.count(), 0);
+    EXPECT_EQ(yRange.count(), 0);
+
+    // Every reader goes through an accessor of the point.
+    for (int axis = 0; axis < 2; ++axis) {
+        SCOPED_TRACE(axis);
+        const AnimableParameterClientWrapper* a = dragged.parameter(axis);
+        const AnimableParameterClientWrapper* b = written.parameter(axis);
+        EXPECT_NEAR(anyCast<float>(a->value()), anyCast<float>(b->value()), 1e-3f);
+        EXPECT_NEAR(a->leftValue<float>(), b->leftValue<float>(), 1e-2f);
+        EXPECT_NEAR(a->rightValue<float>(), b->rightValue<float>(), 1e-2f);
+    }
+    EXPECT_FALSE(dragged.hasParametersBehind());
+    EXPECT_EQ(dragged.coordinates(), at) << "catching up keeps the exact position";
+    EXPECT_EQ(moved.count(), 0) << "the point did not move on catching up";
+    EXPECT_EQ(xValue.count(), 1);
+    EXPECT_EQ(xRange.count(), 1) << "one range write for every step";
+
+    // A push after steps keeps their range shift and lands on its own place.
+    dragged.translateWithRange(at + Coordinates(0.1f, 0.0f), Coordinates(0.1f, 0.0f), frame);
+    dragged.pushCoordinatesToParameters(Coordinates(0, 0), frame);
+    EXPECT_FALSE(dragged.hasParametersBehind());
+    EXPECT_NEAR(x->leftValue<float>(), written.xParameter()->leftValue<float>() + 54.0f, 1e-2f);
+    EXPECT_FLOAT_EQ(anyCast<float>(x->value()), 960.0f);
+    EXPECT_EQ(dragged.coordinates(), Coordinates(0, 0));
+}
+
+// Points whose parameters something reads meanwhile write them at once: a
+// centre (its panel and the render side's box), an animated point (its LFO
+// sweeps the range), and steps asked in another pixel space than the ones
+// left behind.
+TEST_P(MappingPointTest, CentresAnimatedPointsAndAResizeWriteDragStepsAtOnce)
+{
+    const MappingPoint::PixelFrame frame = MappingPoint::PixelFrame::current();
+    MappingPoint centre(nullptr, Coordinates(0, 0), MappingPointKind::Center);
+    QSignalSpy centreRange(centre.xParameter(), &AnimableParameterBase::minValueChanged);
+    centre.translateWithRange(Coordinates(0.5f, 0.0f), Coordinates(0.5f, 0.0f), frame);
+    EXPECT_FALSE(centre.hasParametersBehind());
+    EXPECT_EQ(centreRange.count(), 1);
+    EXPECT_FLOAT_EQ(anyCast<float>(centre.xParameter()->value()), 960.0f + 270.0f);
+
+    auto host = std::make_shared<FixedIdHost>(RessourceID(7));
+    setAnimationHost(host);
+    MappingPoint animated(nullptr, Coordinates(), MappingPointKind::Vertex);
+    // A step while fixed: the point knows it fixed until its animation changes.
+    animated.translateWithRange(Coordinates(), Coordinates(), frame);
+    EXPECT_TRUE(animated.hasParametersBehind());
+    int completions = 0;
+    animated.setAnimType(0, 1, [&] { ++completions; });
+    ASSERT_TRUE(test::spinUntil([&] { return completions == 1; }));
+    animated.setAnimationRange(Coordinates(100, 0), Coordinates(200, 100));
+    host->ranges.clear();
+    animated.translateWithRange(Coordinates(0.5f, 0.0f), Coordinates(0.5f, 0.0f), frame);
+    EXPECT_FALSE(animated.hasParametersBehind());
+    ASSERT_EQ(host->ranges.size(), 1u) << "the running LFO follows the step";
+    EXPECT_NEAR(host->ranges[0].minimum, 370.0f, 1e-3f);
+    EXPECT_NEAR(host->ranges[0].maximum, 470.0f, 1e-3f);
+
+    // Steps left behind at 1920 x 1080 are written in that space before a
+    // step at 1280 x 720 is left behind.
+    MappingPoint vertex(nullptr, Coordinates(0, 0), MappingPointKind::Vertex);
+    vertex.setAnimationRange(Coordinates(100, 0), Coordinates(200, 100));
+    vertex.translateWithRange(Coordinates(0.5f, 0.0f), Coordinates(0.5f, 0.0f), frame);
+    MappingPoint::PixelFrame small;
+    small.width = 1280;
+    small.height = 720;
+    vertex.translateWithRange(Coordinates(1.0f, 0.0f), Coordinates(0.5f, 0.0f), small);
+    EXPECT_TRUE(vertex.hasParametersBehind());
+    // 270 pixels at 1920 x 1080, then 180 at 1280 x 720; the value in the
+    // space of the last step.
+    EXPECT_NEAR(vertex.xParameter()->leftValue<float>(), 100.0f + 270.0f + 180.0f, 1e-2f);
+    EXPECT_NEAR(anyCast<float>(vertex.xParameter()->value()), small.toPixel(1.0f, 0), 1e-3f);
+}
+
 TEST_P(MappingPointTest, AnimatedCentreDrivesEveryCurveThatUsesIt)
 {
     auto [a, curveA] = addCurve({{0, 0}, {1, 0}, {0, 1}});
