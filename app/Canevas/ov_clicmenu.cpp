@@ -41,6 +41,9 @@ OV_ClicMenu::OV_ClicMenu(OV_CanvasDrawWidget* canvas, OV_GLEvent* glEvent)
                                    &OV_ClicMenu::toDuplicate);
     addSeparator();
     QList<QKeySequence> deleteKeys = QKeySequence::keyBindings(QKeySequence::Delete);
+    // The platform's delete keys include Emacs's Ctrl+D under X11: two
+    // entries on one key make the key ambiguous, and neither would run.
+    deleteKeys.removeAll(QKeySequence(Qt::CTRL + Qt::Key_D));
     deleteKeys << QKeySequence(Qt::Key_Backspace);
     m_selectionEntries << addEntry(this, QStringLiteral("&Delete"), deleteKeys, focus, &OV_ClicMenu::toDelete);
     addSeparator();
@@ -82,6 +85,12 @@ OV_ClicMenu::OV_ClicMenu(OV_CanvasDrawWidget* canvas, OV_GLEvent* glEvent)
     m_exitEditEntry = transform->addAction(QStringLiteral("&Exit Edit"), this, &OV_ClicMenu::toQuitEditMode);
     m_exitEditEntry->setShortcut(QKeySequence(Qt::CTRL + Qt::Key_E));
     m_exitEditEntry->setShortcutContext(Qt::WidgetShortcut);
+    // A disabled entry's key does nothing: greyed only while the menu shows,
+    // so that the keys act on whatever is selected when they are pressed.
+    connect(this, &QMenu::aboutToHide, this, [this] {
+        for (QAction* entry : m_selectionEntries)
+            entry->setEnabled(true);
+    });
 }
 
 QAction* OV_ClicMenu::addEntry(QMenu* menu, const QString& text, const QList<QKeySequence>& keys,

@@ -153,6 +153,13 @@ TEST_F(ShapeActions, EveryActionUndoesToTheStateBeforeAndRedoesToTheStateAfter)
          }},
         {"insert a point into a face with a centre of its own",
          [this]() { return this->insertOutward(this->D); }},
+        {"insert a point into a face whose centre follows its centroid",
+         [this]() {
+             ThreadAwareLocker guard;
+             const auto* curve = dynamic_cast<const Curve*>(this->shape(this->A).lockedGeoObject(guard));
+             EXPECT_TRUE(curve && curve->centerFollowsCentroid());
+             return this->insertOutward(this->A);
+         }},
         {"change a player's warping columns",
          [this]() { return std::make_unique<SetWarpingResolutionAction>(this->mid, this->P, 4, 0); }},
         // Last: the map and the groups come back as new objects.
