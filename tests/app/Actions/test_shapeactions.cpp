@@ -19,6 +19,7 @@
 #include "app/Actions/resetcenteraction.h"
 #include "app/Actions/rotateaction.h"
 #include "app/Actions/scaleplayertoaspectratioaction.h"
+#include "app/Actions/sequenceaction.h"
 #include "app/Actions/setwarpingresolutionaction.h"
 #include "app/Actions/useasaction.h"
 #include "src/ressource/animableparameterclientwrapper.h"
@@ -487,9 +488,27 @@ TEST_F(ShapeActions, AnActionOnTheMapOfAnotherSequenceSwitchesToItWithoutWaiting
         },
         [](const UndoRedoAction::Completion& done) { done(); });
     push(std::move(action));
-    sequences->setEditedSequenceDistributor({});
     EXPECT_EQ(editedWhileRunning.value(), sceneId.value());
     EXPECT_EQ(distributed, 1) << "the choice still goes to the session";
+
+    // A sequence's action, run while another sequence is edited, edits its
+    // own first, here too without waiting for the session.
+    sequences->setEditedSequenceDistributor({});
+    sequences->setEditedSequence(otherScene);
+    ASSERT_TRUE(sequences->isEditedSequence(otherScene));
+    sequences->setEditedSequenceDistributor([&](const netsync::Args&) { ++distributed; });
+    const int before = distributed;
+    editedWhileRunning = SceneID();
+    push(std::make_unique<SequenceLambdaAction>(
+        sceneId,
+        [&](const UndoRedoAction::Completion& done) {
+            editedWhileRunning = sequences->editedSequence()->id();
+            done();
+        },
+        [](const UndoRedoAction::Completion& done) { done(); }));
+    sequences->setEditedSequenceDistributor({});
+    EXPECT_EQ(editedWhileRunning.value(), sceneId.value());
+    EXPECT_GT(distributed, before);
 }
 
 } // namespace
