@@ -243,6 +243,34 @@ TEST_F(GLEventCommands, SelectionKeysAreEnabledAgainOnceTheMenuOpenedWithNothing
         EXPECT_TRUE(entry(text)->isEnabled()) << text << " works from its key again";
 }
 
+// In edit mode a click on the middle of a selected face's side inserts a
+// point there, as one step; a click away from every middle inserts nothing.
+TEST_F(GLEventCommands, AnEditModeClickOnASideMiddleInsertsAPointInOneStep)
+{
+    installAllEdits();
+    selectOnly(A);
+    ev->setEditMode(true, false);
+    ASSERT_TRUE(ev->isEditMode());
+    const std::vector<Coordinates> before = verticesOf(A);
+    ASSERT_EQ(before.size(), 4u);
+    const Coordinates middle = 0.5f * (before[0] + before[1]);
+    // Far from every side's middle: no insertion.
+    click(pixel(0.5f * (before[0] + middle)) + QPointF(0, 30));
+    settle();
+    EXPECT_EQ(verticesOf(A).size(), 4u);
+    EXPECT_EQ(undo->doneCount(), 0u);
+
+    selectOnly(A);
+    click(pixel(middle) + QPointF(6, 0));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return verticesOf(A).size() == 5u; }, 10000));
+    EXPECT_NE(vertexAt(A, middle), nullptr) << "inserted on the side, not under the cursor";
+    EXPECT_EQ(undo->doneCount(), 1u);
+    undo->undoLastDoneAction();
+    settle();
+    EXPECT_EQ(verticesOf(A), before);
+    ev->setEditMode(false, false);
+}
+
 TEST_F(GLEventCommands, DroppedMediaGoesToThePlayerUnderTheMouse)
 {
     struct Given
