@@ -16,10 +16,12 @@
 #include "app/Actions/mappinglambdaaction.h"
 #include "app/Actions/movepointsaction.h"
 #include "app/Actions/pasteaction.h"
+#include "app/Actions/removetangentsaction.h"
 #include "app/Actions/resetcenteraction.h"
 #include "app/Actions/rotateaction.h"
 #include "app/Actions/scaleplayertoaspectratioaction.h"
 #include "app/Actions/sequenceaction.h"
+#include "app/Actions/settangentssymmetryaction.h"
 #include "app/Actions/setwarpingresolutionaction.h"
 #include "app/Actions/useasaction.h"
 #include "src/ressource/animableparameterclientwrapper.h"
@@ -160,6 +162,43 @@ TEST_F(ShapeActions, EveryActionUndoesToTheStateBeforeAndRedoesToTheStateAfter)
              const auto* curve = dynamic_cast<const Curve*>(this->shape(this->A).lockedGeoObject(guard));
              EXPECT_TRUE(curve && curve->centerFollowsCentroid());
              return this->insertOutward(this->A);
+         }},
+        {"give a corner's folded tangents a mirrored symmetry",
+         [this]() {
+             MappingPoint* corner = this->vertexAt({-0.1f, 0.5f}, 1);
+             EXPECT_NE(corner, nullptr);
+             return std::make_unique<SetTangentsSymmetryAction>(this->mid, corner ? corner->handleId : HandleID(), 1);
+         }},
+        {"put a corner's pulled tangents back at their default places",
+         [this]() {
+             MappingPoint* corner = this->vertexAt({-0.1f, 0.5f}, 1);
+             EXPECT_NE(corner, nullptr);
+             if (corner)
+                 this->push(std::make_unique<SetTangentsSymmetryAction>(this->mid, corner->handleId, 3));
+             MappingPoint* tangent = corner && !corner->tangents().empty() ? corner->tangents().front() : nullptr;
+             EXPECT_NE(tangent, nullptr);
+             if (tangent) {
+                 MovedPointDesc from;
+                 from.point = tangent->handleId;
+                 from.position = tangent->coordinates();
+                 MovedPointDesc to = from;
+                 to.position = tangent->coordinates() + Coordinates(0.05f, 0.07f);
+                 this->push(std::make_unique<MovePointsAction>(this->mid, std::vector<MovedPointDesc> {from},
+                                                               std::vector<MappingGeoObjectID> {this->C},
+                                                               std::vector<MovedPointDesc> {to},
+                                                               std::vector<MappingGeoObjectID>()));
+             }
+             this->undo->clear();
+             return std::make_unique<MakeDefaultTangentsAction>(this->mid, corner ? corner->handleId : HandleID());
+         }},
+        {"remove a corner's tangents",
+         [this]() {
+             MappingPoint* corner = this->vertexAt({-0.1f, 0.5f}, 1);
+             EXPECT_NE(corner, nullptr);
+             if (corner)
+                 this->push(std::make_unique<SetTangentsSymmetryAction>(this->mid, corner->handleId, 1));
+             this->undo->clear();
+             return std::make_unique<RemoveTangentsAction>(this->mid, corner ? corner->handleId : HandleID());
          }},
         {"change a player's warping columns",
          [this]() { return std::make_unique<SetWarpingResolutionAction>(this->mid, this->P, 4, 0); }},
