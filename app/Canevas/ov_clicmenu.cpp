@@ -78,6 +78,7 @@ OV_ClicMenu::OV_ClicMenu(OV_CanvasDrawWidget* canvas, OV_GLEvent* glEvent)
         connect(entry, &QAction::triggered, this, [this, direction] { toSymmetry(direction); });
         m_selectionEntries << entry;
     }
+    m_selectionEntries << transform->addAction(QStringLiteral("Reset &Centers"), this, &OV_ClicMenu::toResetCenters);
     transform->addSeparator();
     m_editEntry = transform->addAction(QStringLiteral("&Edit"), this, &OV_ClicMenu::toEditMode);
     m_editEntry->setShortcut(QKeySequence(Qt::CTRL + Qt::Key_E));
@@ -152,4 +153,5 @@ void OV_ClicMenu::toLockAll() { m_glEvent->setAllLocked(true); }
 void OV_ClicMenu::toUnlockAll() { m_glEvent->setAllLocked(false); }
 void OV_ClicMenu::toEditMode() { m_glEvent->setEditMode(true, false); }
 void OV_ClicMenu::toQuitEditMode() { m_glEvent->setEditMode(false, false); }
+void OV_ClicMenu::toResetCenters() { m_glEvent->resetSelectionCentres(); }
 void OV_ClicMenu::toSymmetry(int direction) { m_glEvent->applySymmetry(direction); }

@@ -136,6 +136,7 @@ TEST_F(EditMenuActions, TheLayersPanelEditsAreOneStepEachAndUndoToTheStateBefore
         {"rotate", {A}, [&] { layers.rotateSelection(0.5f); }},
         {"mirror right", {A, B}, [&] { layers.createSymmetryFromSelection(1); }},
         {"use as mask", {A, C}, [&] { layers.useSelectionAsMask(); }},
+        {"reset a face's centre", {}, [&] { layers.resetCenterForGroupObject(D.value()); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -8,6 +8,7 @@
 
 #include "app/Actions/addmapaction.h"
 #include "app/Actions/addpointaction.h"
+#include "app/Actions/canvaseditactions.h"
 #include "app/Actions/createfaceaction.h"
 #include "app/Actions/deleteaction.h"
 #include "app/Actions/deletemapaction.h"
@@ -502,6 +503,36 @@ TEST_F(ShapeActions, ACentreResetIsOneStepAndAResetOfAPointThatIsNoSoleCentreIsR
         EXPECT_FALSE(resetCustomCenter(mid, r.point, true));
         EXPECT_EQ(undo->doneCount(), 0u);
     }
+}
+
+// The canvas menu's reset of the selection's centres: every selected face
+// with a centre of its own that is not locked, one undo step for all.
+TEST_F(ShapeActions, TheSelectionsCentresAreResetInOneStepAndLockedFacesKeepTheirs)
+{
+    const CanvasEditActions edits = makeCanvasEditActions();
+    ASSERT_TRUE(bool(edits.resetSelectionCentres));
+    select({D});
+    maps->setMappingGeoObjectLocked(mid, D, true, true);
+    settle();
+    EXPECT_EQ(edits.resetSelectionCentres(mid), 0) << "locked";
+    EXPECT_EQ(undo->doneCount(), 0u);
+    maps->setMappingGeoObjectLocked(mid, D, false, true);
+    select({D, A});
+    settle();
+    const std::string before = snapshot();
+    const Coordinates centre = shape(D).customCenter()->coordinates();
+    EXPECT_GE(edits.resetSelectionCentres(mid), 1);
+    settle();
+    Coordinates centroid;
+    {
+        ThreadAwareLocker guard;
+        centroid = shape(D).lockedGeoObject(guard)->centroid();
+    }
+    EXPECT_EQ(at(shape(D).customCenter()->coordinates()), at(centroid));
+    EXPECT_NE(at(centre), at(centroid));
+    undoOnce();
+    EXPECT_EQ(snapshot(), before);
+    EXPECT_EQ(undo->doneCount(), 0u) << "one step";
 }
 
 TEST_F(ShapeActions, AnActionOnTheMapOfAnotherSequenceSwitchesToItWithoutWaitingForTheBroadcast)
