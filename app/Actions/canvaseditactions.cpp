@@ -7,6 +7,7 @@
 #include "app/Actions/lockunlockaction.h"
 #include "app/Actions/objecttodelete.h"
 #include "app/Actions/pasteaction.h"
+#include "app/Actions/resetcenteraction.h"
 
 #include <list>
 
@@ -47,6 +48,7 @@ CanvasEditActions makeCanvasEditActions()
     edits.addPoint = [](MappingID map, MappingGeoObjectID shape, HandleID previous, Coordinates at) {
         return std::make_unique<AddPointAction>(map, shape, previous, at);
     };
+    edits.resetSelectionCentres = [](MappingID map) { return resetCustomCentersOfSelection(map); };
     return edits;
 }
 

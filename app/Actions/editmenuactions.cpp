@@ -2,6 +2,7 @@
 
 #include "app/Actions/applygroupeffectsaction.h"
 #include "app/Actions/pasteaction.h"
+#include "app/Actions/resetcenteraction.h"
 #include "app/Actions/rotateaction.h"
 #include "app/Actions/undoredostack.h"
 #include "app/Actions/useasaction.h"
@@ -55,6 +56,15 @@ void mirrorEditedSelection(unsigned direction)
         return;
     if (Mapping* map = editedMap(); map && !map->selectedMappingGeoObjectIDs().empty())
         push(std::make_unique<SymmetryAction>(map->mappingID(), direction));
+}
+
+bool resetEditedShapeCentre(MappingGeoObjectID id)
+{
+    Mapping* map = editedMap();
+    const MappingGeoObject* shape = map ? map->mappingGeoObject(id) : nullptr;
+    if (!shape || shape->locked() || !shape->hasCustomCenter())
+        return false;
+    return resetCustomCenter(map->mappingID(), shape->customCenter()->handleId, true);
 }
 
 void rotateEditedSelection(float angle)

@@ -5,6 +5,8 @@
 // reset of the current group's effects. Each entry pushes one undoable
 // action on the undo stack, and nothing when there is nothing to edit.
 
+#include "src/core/base/ids.h"
+
 #include <QtGlobal>
 
 class QMenu;
@@ -20,6 +22,10 @@ void mirrorEditedSelection(unsigned direction);
 // action counts it) around the centre of the box around them.
 void rotateEditedSelection(float angle);
 void useEditedSelectionAs(bool asShape);
+// Puts the centre of that face of the edited sequence's map back on its
+// centroid, one undoable step; refused quietly for a face without a centre
+// of its own or whose centre is shared with another face.
+bool resetEditedShapeCentre(MappingGeoObjectID shape);
 // Resets every effect of the group of the edited sequence (nothing for a
 // group it does not have); with all, every group's in one undo step.
 void resetEditedGroupEffects(quint32 groupId);

@@ -41,6 +41,9 @@ OV_ClicMenu::OV_ClicMenu(OV_CanvasDrawWidget* canvas, OV_GLEvent* glEvent)
                                    &OV_ClicMenu::toDuplicate);
     addSeparator();
     QList<QKeySequence> deleteKeys = QKeySequence::keyBindings(QKeySequence::Delete);
+    // The platform's delete keys include Emacs's Ctrl+D under X11: two
+    // entries on one key make the key ambiguous, and neither would run.
+    deleteKeys.removeAll(QKeySequence(Qt::CTRL + Qt::Key_D));
     deleteKeys << QKeySequence(Qt::Key_Backspace);
     m_selectionEntries << addEntry(this, QStringLiteral("&Delete"), deleteKeys, focus, &OV_ClicMenu::toDelete);
     addSeparator();
@@ -75,6 +78,7 @@ OV_ClicMenu::OV_ClicMenu(OV_CanvasDrawWidget* canvas, OV_GLEvent* glEvent)
         connect(entry, &QAction::triggered, this, [this, direction] { toSymmetry(direction); });
         m_selectionEntries << entry;
     }
+    m_selectionEntries << transform->addAction(QStringLiteral("Reset &Centers"), this, &OV_ClicMenu::toResetCenters);
     transform->addSeparator();
     m_editEntry = transform->addAction(QStringLiteral("&Edit"), this, &OV_ClicMenu::toEditMode);
     m_editEntry->setShortcut(QKeySequence(Qt::CTRL + Qt::Key_E));
@@ -82,6 +86,12 @@ OV_ClicMenu::OV_ClicMenu(OV_CanvasDrawWidget* canvas, OV_GLEvent* glEvent)
     m_exitEditEntry = transform->addAction(QStringLiteral("&Exit Edit"), this, &OV_ClicMenu::toQuitEditMode);
     m_exitEditEntry->setShortcut(QKeySequence(Qt::CTRL + Qt::Key_E));
     m_exitEditEntry->setShortcutContext(Qt::WidgetShortcut);
+    // A disabled entry's key does nothing: greyed only while the menu shows,
+    // so that the keys act on whatever is selected when they are pressed.
+    connect(this, &QMenu::aboutToHide, this, [this] {
+        for (QAction* entry : m_selectionEntries)
+            entry->setEnabled(true);
+    });
 }
 
 QAction* OV_ClicMenu::addEntry(QMenu* menu, const QString& text, const QList<QKeySequence>& keys,
@@ -143,4 +153,5 @@ void OV_ClicMenu::toLockAll() { m_glEvent->setAllLocked(true); }
 void OV_ClicMenu::toUnlockAll() { m_glEvent->setAllLocked(false); }
 void OV_ClicMenu::toEditMode() { m_glEvent->setEditMode(true, false); }
 void OV_ClicMenu::toQuitEditMode() { m_glEvent->setEditMode(false, false); }
+void OV_ClicMenu::toResetCenters() { m_glEvent->resetSelectionCentres(); }
 void OV_ClicMenu::toSymmetry(int direction) { m_glEvent->applySymmetry(direction); }

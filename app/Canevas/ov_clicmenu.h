@@ -47,6 +47,7 @@ public slots:
     void toEditMode();
     void toQuitEditMode();
     void toSymmetry(int direction);
+    void toResetCenters();
 
 private:
     QAction* addEntry(QMenu* menu, const QString& text, const QList<QKeySequence>& keys, Qt::ShortcutContext scope,

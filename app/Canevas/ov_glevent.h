@@ -150,6 +150,8 @@ public:
     void copySelection(int buffer);
     void deleteSelection();
     void duplicateSelection(OV2::Coordinates position);
+    // The centres of the selected faces back on their centroids, one step.
+    void resetSelectionCentres();
     void pasteAt(int buffer, OV2::Coordinates position);
     void pasteInPlace();
     void hideSelection();

@@ -47,6 +47,9 @@ struct CanvasEditActions
     std::function<Action(MappingID, int)> symmetry;
     // (map, shape, vertex before the new point, position).
     std::function<Action(MappingID, MappingGeoObjectID, HandleID, Coordinates)> addPoint;
+    // (map): puts the centre of every selected unlocked face back on its
+    // centroid as one step, pushed by itself; the number of faces reset.
+    std::function<int(MappingID)> resetSelectionCentres;
 
     static void install(CanvasEditActions actions);
     static const CanvasEditActions& installed();

@@ -57,6 +57,17 @@ void OV_GLEvent::duplicateSelection(Coordinates position)
     pasteAt(1, position);
 }
 
+void OV_GLEvent::resetSelectionCentres()
+{
+    if (isPlainDragInProgress())
+        return;
+    const CanvasEditActions& actions = CanvasEditActions::installed();
+    withMap([&](Mapping& map) {
+        if (!missingAction("centre reset", bool(actions.resetSelectionCentres)))
+            actions.resetSelectionCentres(map.mappingID());
+    });
+}
+
 void OV_GLEvent::pasteAt(int buffer, Coordinates position)
 {
     if (isPlainDragInProgress())

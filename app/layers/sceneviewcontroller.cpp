@@ -141,6 +141,8 @@ void SceneViewController::useSelectionAsMask() { useEditedSelectionAs(false); }
 
 void SceneViewController::useSelectionAsShape() { useEditedSelectionAs(true); }
 
+void SceneViewController::resetCenterForGroupObject(uint mgoid) { resetEditedShapeCentre(MappingGeoObjectID(mgoid)); }
+
 void SceneViewController::moveSelectionToGroup(uint dstGroupId)
 {
     MoveToGroupSequenceAction::moveSelectedObjectsToGroup(dstGroupId, {});

@@ -66,6 +66,8 @@ public slots:
     void createSymmetryFromSelection(uint dir);
     void useSelectionAsMask();
     void useSelectionAsShape();
+    // The centre of that face of the edited sequence back on its centroid.
+    void resetCenterForGroupObject(uint mgoid);
     void resetGroupEffects(uint groupId);
     // Every group of the edited sequence, undone in one step.
     void resetAllGroupEffects();

@@ -11,6 +11,8 @@
 #include "app/Groups/support_groupfixture.h"
 
 #include "app/Actions/sequenceormappingaction.h"
+#include "src/core/base/threadawarelocker.h"
+#include "src/geometry/curve.h"
 #include "src/geometry/maps/abstractgroupobject.h"
 #include "src/geometry/maps/mappingpoint.h"
 
@@ -72,6 +74,29 @@ protected:
         settle();
     }
 
+    // Every render task and the replies it queued have run, and no curve
+    // still waits to put its centre back on its centroid: that re-centring
+    // runs from the event loop after an edit of the outline and sends
+    // render tasks of its own.
+    void settle()
+    {
+        GroupFixture::settle();
+        auto recentring = [this] {
+            const Mapping* current = maps->mapping(mid);
+            if (!current)
+                return false;
+            for (const MappingGeoObject* s : current->mappingGeoObjects()) {
+                ThreadAwareLocker guard;
+                if (const auto* curve = dynamic_cast<const Curve*>(s->lockedGeoObject(guard));
+                    curve && curve->isRecenterPending())
+                    return true;
+            }
+            return false;
+        };
+        ASSERT_TRUE(spinUntil([&] { return !recentring(); }));
+        GroupFixture::settle();
+    }
+
     static std::string number(float v)
     {
         const long r = std::lround(double(v) * 1e4);
@@ -106,6 +131,13 @@ protected:
             }
             if (const MappingPoint* c = s->hasCustomCenter() ? s->customCenter() : nullptr)
                 out << "  centre " << c->handleId.value() << " " << at(c->coordinates()) << "\n";
+            {
+                // The curve's own centre, and whether it follows the centroid.
+                ThreadAwareLocker guard;
+                if (const auto* curve = dynamic_cast<const Curve*>(s->lockedGeoObject(guard)))
+                    out << "  curve centre " << at(curve->customCenterRef())
+                        << (curve->centerFollowsCentroid() ? " follows" : " fixed") << "\n";
+            }
             std::vector<std::string> views;
             for (MappingGeoObjectView* v : s->views())
                 if (const auto* o = dynamic_cast<const AbstractGroupObject*>(v))

@@ -136,6 +136,7 @@ TEST_F(EditMenuActions, TheLayersPanelEditsAreOneStepEachAndUndoToTheStateBefore
         {"rotate", {A}, [&] { layers.rotateSelection(0.5f); }},
         {"mirror right", {A, B}, [&] { layers.createSymmetryFromSelection(1); }},
         {"use as mask", {A, C}, [&] { layers.useSelectionAsMask(); }},
+        {"reset a face's centre", {}, [&] { layers.resetCenterForGroupObject(D.value()); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -171,6 +172,60 @@ TEST_F(EditMenuActions, TheLayersPanelEditsAreOneStepEachAndUndoToTheStateBefore
     settle();
     EXPECT_EQ(undo->doneCount(), 1u);
     EXPECT_FALSE(shape(A).mask());
+}
+
+// Every way to reorder shapes within their group, from the layers panel and
+// from the canvas keys: the order named, one step, undone to the order before
+// and redone to the order it made. A reorder that leaves the order as it was
+// fails its row.
+TEST_F(EditMenuActions, EachReorderWithinAGroupIsOneStepThatUndoesAndRedoes)
+{
+    SceneViewController layers;
+    add(*g1, D);
+    settle();
+    const std::vector<MappingGeoObjectID> start = idsOf(g1->shapes);
+    ASSERT_EQ(start.size(), 3u);
+    const MappingGeoObjectID first = start[0], middle = start[1], last = start[2];
+    struct Case
+    {
+        const char* name;
+        MappingGeoObjectID selected;
+        std::function<void()> run;
+        std::vector<MappingGeoObjectID> made;
+    };
+    const std::vector<Case> cases = {
+        {"layers panel drop at the front", {}, [&] { layers.changeGroupObjectOrder(1, last.value(), 0); },
+         {last, first, middle}},
+        {"layers panel drop below a shape", last, [&] { layers.moveSelectionToGroupBelow(1, int(first.value())); },
+         {first, last, middle}},
+        {"layers panel drop at the top", last, [&] { layers.moveSelectionToGroupBelow(1, -1); }, {last, first, middle}},
+        {"forward", last, [&] { sequences->moveSelectedFaceForward(); }, {first, last, middle}},
+        {"backward", first, [&] { sequences->moveSelectedFaceBackward(); }, {middle, first, last}},
+        {"to front", last, [&] { sequences->moveSelectedFaceToFront(); }, {last, first, middle}},
+        {"to back", first, [&] { sequences->moveSelectedFaceToBack(); }, {middle, last, first}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        map->setAllSelected(false, false);
+        if (!c.selected.isNull())
+            maps->setMappingGeoObjectSelected(mid, c.selected, true);
+        settle();
+        ASSERT_EQ(idsOf(g1->shapes), start);
+        const std::string before = snapshot();
+        c.run();
+        settle();
+        EXPECT_EQ(undo->doneCount(), 1u);
+        EXPECT_EQ(idsOf(g1->shapes), c.made);
+        const std::string done = snapshot();
+        EXPECT_NE(done, before) << "the reorder changed nothing";
+        undoOnce();
+        EXPECT_EQ(snapshot(), before);
+        redoOnce();
+        EXPECT_EQ(snapshot(), done);
+        undoOnce();
+        EXPECT_EQ(idsOf(g1->shapes), start);
+        undo->clear();
+    }
 }
 
 TEST_F(EditMenuActions, TheLayersPanelResetsEveryGroupsEffectsInOneStep)

@@ -8,6 +8,7 @@
 
 #include "app/Actions/addmapaction.h"
 #include "app/Actions/addpointaction.h"
+#include "app/Actions/canvaseditactions.h"
 #include "app/Actions/createfaceaction.h"
 #include "app/Actions/deleteaction.h"
 #include "app/Actions/deletemapaction.h"
@@ -16,9 +17,12 @@
 #include "app/Actions/mappinglambdaaction.h"
 #include "app/Actions/movepointsaction.h"
 #include "app/Actions/pasteaction.h"
+#include "app/Actions/removetangentsaction.h"
 #include "app/Actions/resetcenteraction.h"
 #include "app/Actions/rotateaction.h"
 #include "app/Actions/scaleplayertoaspectratioaction.h"
+#include "app/Actions/sequenceaction.h"
+#include "app/Actions/settangentssymmetryaction.h"
 #include "app/Actions/setwarpingresolutionaction.h"
 #include "app/Actions/useasaction.h"
 #include "src/ressource/animableparameterclientwrapper.h"
@@ -153,6 +157,50 @@ TEST_F(ShapeActions, EveryActionUndoesToTheStateBeforeAndRedoesToTheStateAfter)
          }},
         {"insert a point into a face with a centre of its own",
          [this]() { return this->insertOutward(this->D); }},
+        {"insert a point into a face whose centre follows its centroid",
+         [this]() {
+             ThreadAwareLocker guard;
+             const auto* curve = dynamic_cast<const Curve*>(this->shape(this->A).lockedGeoObject(guard));
+             EXPECT_TRUE(curve && curve->centerFollowsCentroid());
+             return this->insertOutward(this->A);
+         }},
+        {"give a corner's folded tangents a mirrored symmetry",
+         [this]() {
+             MappingPoint* corner = this->vertexAt({-0.1f, 0.5f}, 1);
+             EXPECT_NE(corner, nullptr);
+             return std::make_unique<SetTangentsSymmetryAction>(this->mid, corner ? corner->handleId : HandleID(), 1);
+         }},
+        {"put a corner's pulled tangents back at their default places",
+         [this]() {
+             MappingPoint* corner = this->vertexAt({-0.1f, 0.5f}, 1);
+             EXPECT_NE(corner, nullptr);
+             if (corner)
+                 this->push(std::make_unique<SetTangentsSymmetryAction>(this->mid, corner->handleId, 3));
+             MappingPoint* tangent = corner && !corner->tangents().empty() ? corner->tangents().front() : nullptr;
+             EXPECT_NE(tangent, nullptr);
+             if (tangent) {
+                 MovedPointDesc from;
+                 from.point = tangent->handleId;
+                 from.position = tangent->coordinates();
+                 MovedPointDesc to = from;
+                 to.position = tangent->coordinates() + Coordinates(0.05f, 0.07f);
+                 this->push(std::make_unique<MovePointsAction>(this->mid, std::vector<MovedPointDesc> {from},
+                                                               std::vector<MappingGeoObjectID> {this->C},
+                                                               std::vector<MovedPointDesc> {to},
+                                                               std::vector<MappingGeoObjectID>()));
+             }
+             this->undo->clear();
+             return std::make_unique<MakeDefaultTangentsAction>(this->mid, corner ? corner->handleId : HandleID());
+         }},
+        {"remove a corner's tangents",
+         [this]() {
+             MappingPoint* corner = this->vertexAt({-0.1f, 0.5f}, 1);
+             EXPECT_NE(corner, nullptr);
+             if (corner)
+                 this->push(std::make_unique<SetTangentsSymmetryAction>(this->mid, corner->handleId, 1));
+             this->undo->clear();
+             return std::make_unique<RemoveTangentsAction>(this->mid, corner ? corner->handleId : HandleID());
+         }},
         {"change a player's warping columns",
          [this]() { return std::make_unique<SetWarpingResolutionAction>(this->mid, this->P, 4, 0); }},
         // Last: the map and the groups come back as new objects.
@@ -457,6 +505,36 @@ TEST_F(ShapeActions, ACentreResetIsOneStepAndAResetOfAPointThatIsNoSoleCentreIsR
     }
 }
 
+// The canvas menu's reset of the selection's centres: every selected face
+// with a centre of its own that is not locked, one undo step for all.
+TEST_F(ShapeActions, TheSelectionsCentresAreResetInOneStepAndLockedFacesKeepTheirs)
+{
+    const CanvasEditActions edits = makeCanvasEditActions();
+    ASSERT_TRUE(bool(edits.resetSelectionCentres));
+    select({D});
+    maps->setMappingGeoObjectLocked(mid, D, true, true);
+    settle();
+    EXPECT_EQ(edits.resetSelectionCentres(mid), 0) << "locked";
+    EXPECT_EQ(undo->doneCount(), 0u);
+    maps->setMappingGeoObjectLocked(mid, D, false, true);
+    select({D, A});
+    settle();
+    const std::string before = snapshot();
+    const Coordinates centre = shape(D).customCenter()->coordinates();
+    EXPECT_GE(edits.resetSelectionCentres(mid), 1);
+    settle();
+    Coordinates centroid;
+    {
+        ThreadAwareLocker guard;
+        centroid = shape(D).lockedGeoObject(guard)->centroid();
+    }
+    EXPECT_EQ(at(shape(D).customCenter()->coordinates()), at(centroid));
+    EXPECT_NE(at(centre), at(centroid));
+    undoOnce();
+    EXPECT_EQ(snapshot(), before);
+    EXPECT_EQ(undo->doneCount(), 0u) << "one step";
+}
+
 TEST_F(ShapeActions, AnActionOnTheMapOfAnotherSequenceSwitchesToItWithoutWaitingForTheBroadcast)
 {
     const MappingID otherMap = maps->addNewMapping();
@@ -480,9 +558,27 @@ TEST_F(ShapeActions, AnActionOnTheMapOfAnotherSequenceSwitchesToItWithoutWaiting
         },
         [](const UndoRedoAction::Completion& done) { done(); });
     push(std::move(action));
-    sequences->setEditedSequenceDistributor({});
     EXPECT_EQ(editedWhileRunning.value(), sceneId.value());
     EXPECT_EQ(distributed, 1) << "the choice still goes to the session";
+
+    // A sequence's action, run while another sequence is edited, edits its
+    // own first, here too without waiting for the session.
+    sequences->setEditedSequenceDistributor({});
+    sequences->setEditedSequence(otherScene);
+    ASSERT_TRUE(sequences->isEditedSequence(otherScene));
+    sequences->setEditedSequenceDistributor([&](const netsync::Args&) { ++distributed; });
+    const int before = distributed;
+    editedWhileRunning = SceneID();
+    push(std::make_unique<SequenceLambdaAction>(
+        sceneId,
+        [&](const UndoRedoAction::Completion& done) {
+            editedWhileRunning = sequences->editedSequence()->id();
+            done();
+        },
+        [](const UndoRedoAction::Completion& done) { done(); }));
+    sequences->setEditedSequenceDistributor({});
+    EXPECT_EQ(editedWhileRunning.value(), sceneId.value());
+    EXPECT_GT(distributed, before);
 }
 
 } // namespace

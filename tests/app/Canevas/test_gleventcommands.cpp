@@ -8,6 +8,7 @@
 #include "app/sequences/sequencemanager.h"
 #include "src/geometry/maps/mappinggeoobject.h"
 
+#include <QAction>
 #include <QMimeData>
 #include <QSignalSpy>
 #include <QUrl>
@@ -153,6 +154,7 @@ TEST_F(GLEventCommands, EachEditingKeyIsOneStepThatUndoesToTheMapBefore)
         {"hide", Qt::Key_H, Qt::ControlModifier, [&] { return objectOfA() && !objectOfA()->visible; }},
         {"lock", Qt::Key_L, Qt::ControlModifier, [&] { return map->mappingGeoObject(A)->locked(); }},
         {"mirror right", Qt::Key_Right, Qt::ControlModifier | Qt::ShiftModifier, [&] { return shapes() == 5u; }},
+        {"duplicate", Qt::Key_D, Qt::ControlModifier, [&] { return shapes() == 5u; }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -174,6 +176,99 @@ TEST_F(GLEventCommands, EachEditingKeyIsOneStepThatUndoesToTheMapBefore)
         EXPECT_EQ(undo->doneCount(), 0u) << "one step";
         undo->clear();
     }
+}
+
+// Ctrl+D copies the selection into the second buffer and pastes it under the
+// pointer: one step, a shape of the same form, the first buffer left alone.
+TEST_F(GLEventCommands, CtrlDDuplicatesTheSelectionUnderThePointerInOneStep)
+{
+    installAllEdits();
+    selectOnly(B);
+    ev->copySelection(0);
+    selectOnly(A);
+    const std::vector<Coordinates> before = verticesOf(A);
+    const QPointF at = pixel({0.2f, -0.4f});
+    moveTo(at, Qt::NoModifier, Qt::NoButton);
+    QTest::keyClick(canvas.get(), Qt::Key_D, Qt::ControlModifier);
+    settle();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return map->mappingGeoObjects().size() == 5u; }, 10000));
+    EXPECT_EQ(undo->doneCount(), 1u);
+    const MappingGeoObjectID copy = newestShape();
+    const std::vector<Coordinates> copied = verticesOf(copy);
+    ASSERT_EQ(copied.size(), before.size());
+    BoundingBox box = BoundingBox::startBox();
+    box.extend(copied);
+    const Coordinates cursor = canvasAt(at);
+    EXPECT_NEAR((box.min.x + box.max.x) / 2, cursor.x, 1e-3f);
+    EXPECT_NEAR((box.min.y + box.max.y) / 2, cursor.y, 1e-3f);
+    for (size_t i = 1; i < copied.size(); ++i) {
+        EXPECT_NEAR(copied[i].x - copied[0].x, before[i].x - before[0].x, 1e-5f) << i;
+        EXPECT_NEAR(copied[i].y - copied[0].y, before[i].y - before[0].y, 1e-5f) << i;
+    }
+    EXPECT_EQ(verticesOf(A), before);
+    ASSERT_EQ(maps->copyBuffer(0).blueprints.size(), 1u);
+    EXPECT_EQ(maps->copyBuffer(0).blueprints.front()->pointsCoordinates.front(), Coordinates(-0.5f, 0.5f))
+        << "the clipboard the user copied stays";
+    undo->undoLastDoneAction();
+    settle();
+    EXPECT_EQ(map->mappingGeoObjects().size(), 4u);
+    EXPECT_EQ(map->mappingGeoObject(copy), nullptr);
+}
+
+// The menu greys its selection entries while it shows with nothing selected;
+// a greyed entry's key does nothing, so once the menu is closed they are
+// enabled again and their keys act on whatever is selected then.
+TEST_F(GLEventCommands, SelectionKeysAreEnabledAgainOnceTheMenuOpenedWithNothingSelectedCloses)
+{
+    maps->setAllSelected(mid, false, false);
+    auto entry = [this](const char* text) -> QAction* {
+        for (QAction* a : canvas->actions())
+            if (a->text() == QLatin1String(text))
+                return a;
+        return nullptr;
+    };
+    const std::vector<const char*> selectionEntries{"&Cut", "&Copy", "&Duplicate", "&Delete", "&Hide", "&Lock",
+                                                    "&UnLock", "Mirror Right"};
+    const QPointF at = pixel({0.0f, -0.5f});
+    canvas->contextMenu()->openAt(canvas->mapToGlobal(at.toPoint()), canvasAt(at));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return canvas->contextMenu()->isVisible(); }, 10000));
+    for (const char* text : selectionEntries) {
+        ASSERT_NE(entry(text), nullptr) << text;
+        EXPECT_FALSE(entry(text)->isEnabled()) << text << " greyed in the menu";
+    }
+    EXPECT_TRUE(entry("&Paste Here")->isEnabled());
+    canvas->contextMenu()->hide();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !canvas->contextMenu()->isVisible(); }, 10000));
+    for (const char* text : selectionEntries)
+        EXPECT_TRUE(entry(text)->isEnabled()) << text << " works from its key again";
+}
+
+// In edit mode a click on the middle of a selected face's side inserts a
+// point there, as one step; a click away from every middle inserts nothing.
+TEST_F(GLEventCommands, AnEditModeClickOnASideMiddleInsertsAPointInOneStep)
+{
+    installAllEdits();
+    selectOnly(A);
+    ev->setEditMode(true, false);
+    ASSERT_TRUE(ev->isEditMode());
+    const std::vector<Coordinates> before = verticesOf(A);
+    ASSERT_EQ(before.size(), 4u);
+    const Coordinates middle = 0.5f * (before[0] + before[1]);
+    // Far from every side's middle: no insertion.
+    click(pixel(0.5f * (before[0] + middle)) + QPointF(0, 30));
+    settle();
+    EXPECT_EQ(verticesOf(A).size(), 4u);
+    EXPECT_EQ(undo->doneCount(), 0u);
+
+    selectOnly(A);
+    click(pixel(middle) + QPointF(6, 0));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return verticesOf(A).size() == 5u; }, 10000));
+    EXPECT_NE(vertexAt(A, middle), nullptr) << "inserted on the side, not under the cursor";
+    EXPECT_EQ(undo->doneCount(), 1u);
+    undo->undoLastDoneAction();
+    settle();
+    EXPECT_EQ(verticesOf(A), before);
+    ev->setEditMode(false, false);
 }
 
 TEST_F(GLEventCommands, DroppedMediaGoesToThePlayerUnderTheMouse)
