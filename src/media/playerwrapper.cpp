@@ -77,8 +77,15 @@ void PlayerWrapper::reopen(bool hardware, const std::function<void(FFmpegPlayer&
     next->setBackward(backward);
     next->setRange(m_rangeStartMs, m_rangeEndMs);
     next->setOffline(m_playerOffline);
-    std::unique_ptr<FFmpegPlayer> previous = std::move(m_player);
-    m_player = std::move(next);
+    std::unique_ptr<FFmpegPlayer> previous;
+    {
+        // Readers on other threads (the sources panel) hold the media's lock
+        // while they read the player's values.
+        ThreadAwareLocker holder;
+        m_media.lock(holder);
+        previous = std::move(m_player);
+        m_player = std::move(next);
+    }
     applyLoopMode(m_media.loopMode());
     if (!m_playerOffline)
         m_player->seek(shown >= 0.0 ? shown : (backward ? std::numeric_limits<double>::max() : m_rangeStartMs));
