@@ -64,7 +64,7 @@ void VideoMedia::fillBlueprint(MediaBlueprint& bp) const
     bp.endPosition = int(m_end > 0 ? m_end : std::int64_t(fileDurationMs()));
     bp.playbackSpeed = m_speed;
     bp.volume = m_volume;
-    bp.hardwareAcceleration = m_hardware;
+    bp.hardwareAcceleration = m_hardware.load();
 }
 
 VideoMedia::~VideoMedia()
@@ -202,7 +202,7 @@ void VideoMedia::showUnsupportedCodecDialog(const MessagePresenter& show) const
 
 void VideoMedia::load(const std::string& path)
 {
-    open(path, m_hardware);
+    open(path, m_hardware.load());
 }
 
 void VideoMedia::seekToRatio(float ratio)

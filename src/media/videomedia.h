@@ -78,7 +78,7 @@ public:
     int fileDurationMs() const;
     // The shown frame's time over the file's duration; 0 before any.
     float positionRatio() const;
-    bool hardwareAcceleration() const { return m_hardware; }
+    bool hardwareAcceleration() const { return m_hardware.load(); }
     QString filePath() const { return QString::fromStdString(path()); }
     // The thumbnail: the first frame shown, at previewSize. Until there is
     // one, and for a file that cannot be played or whose codec is refused,
@@ -123,7 +123,8 @@ private:
     float m_volume = 1.f;
     std::int64_t m_start = 0;
     std::int64_t m_end = 0;
-    bool m_hardware = false;
+    // Read by the sources panel while the render side may change it.
+    std::atomic<bool> m_hardware{false};
     std::atomic<std::int64_t> m_pendingStartMs{-1};
     mutable std::mutex m_thumbnailMutex;
     QImage m_thumbnail;
