@@ -22,6 +22,7 @@
 #include "app/sequences/audioengine.h"
 #include "app/sequences/videosoundoutput.h"
 #include "app/sequences/sequencebackend.h"
+#include "app/media/benchmarkermediarecords.h"
 #include "app/media/decklinkmanager.h"
 #include "app/media/mediacontroller.h"
 #include "app/media/sessionmediasync.h"
@@ -413,6 +414,7 @@ MainWindow::~MainWindow()
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     // Media made from now on keep to this computer.
     OV2::MediaSync::install(nullptr);
+    OV2::MediaBenchmark::install(nullptr);
 
     delete m_homePage.data();
     // The canvas reads the maps and the render side: it goes first.
@@ -1057,6 +1059,9 @@ void MainWindow::createSequenceDisplayer()
     sync->session().setServices({[projects] { return projects->isLoading(); }});
     // Videos, timed media and playlists keep in step through the session.
     OV2::MediaSync::install(std::make_shared<OV2::SessionMediaSync>(&sync->session()));
+    // In benchmark mode every played file keeps a timing record.
+    if (OV2::Benchmarker* benchmarker = OV2::Benchmarker::active())
+        OV2::MediaBenchmark::install(std::make_shared<OV2::BenchmarkerMediaRecords>(benchmarker));
     if (OV2::SequenceManager::exists()) {
         // The edited sequence is chosen on every computer of a session: the
         // choice goes out as "/setEditedSequence" while synchronisation is

@@ -211,6 +211,35 @@ int main(int argc, char** argv)
     for (int c : counts)
         std::printf(" %.1f", c / seconds);
     std::printf("\n");
+    double mean = 0.0;
+    for (int c : counts)
+        mean += c / seconds;
+    mean /= Count;
+    std::printf("16 x 720p30 playing at once: mean %.1f fps\n", mean);
+    for (auto& p : players)
+        p->setState(PlayerState::Paused);
+
+    // The machine's own ceiling in the same run: sixteen ffmpeg processes
+    // decoding the same clip at once, as fast as they can (four passes of
+    // its 150 frames each). Each clip cannot play faster than its share.
+    {
+        constexpr int Passes = 4;
+        std::vector<std::unique_ptr<QProcess>> decoders;
+        QElapsedTimer all;
+        all.start();
+        for (int i = 0; i < Count; ++i) {
+            decoders.push_back(std::make_unique<QProcess>());
+            decoders.back()->start(QStringLiteral("ffmpeg"),
+                                   {"-v", "error", "-stream_loop", QString::number(Passes - 1), "-i", small, "-f",
+                                    "null", "-"});
+        }
+        for (auto& d : decoders)
+            d->waitForFinished(600000);
+        const double share = 150.0 * Passes * 1000.0 / double(all.elapsed());
+        std::printf("16 x ffmpeg -i 720p -f null - at once: %.1f fps each\n", share);
+        std::printf("ratio of the slowest clip to min(30, that share): %.2f\n", slowest / std::min(30.0, share));
+        std::printf("ratio of the mean to min(30, that share): %.2f\n", mean / std::min(30.0, share));
+    }
     context.makeCurrent(&surface);
     for (auto& u : uploads)
         u.uploader.reset();

@@ -351,6 +351,17 @@ void MediaController::makeSourceMedia(OpaqueMediaID id, SourceKind kind, const Q
             if (Media* media = m_manager->media(mediaId, guard)) {
                 connect(media, &Media::mediaReachedEnd, this, [this, mediaId] { emit mediaReachedEnd(mediaId); },
                         Qt::DirectConnection);
+                // The media's values are read under its own lock. The
+                // settings start from the loaded media's own values; a
+                // restored blueprint's apply after this.
+                ThreadAwareLocker mediaLock;
+                media->lock(mediaLock);
+                MediaBlueprint own;
+                media->fillBlueprint(own);
+                source->adoptMediaBlueprint(own);
+                if (auto* video = dynamic_cast<VideoMedia*>(media))
+                    connect(video, &VideoMedia::playbackPositionChanged, source, &OV_Source::setPlaybackPosition,
+                            Qt::QueuedConnection);
                 if (auto* video = dynamic_cast<VideoMedia*>(media); video && !video->codecsSupported()) {
                     // Refused codec: the message names it, the source goes.
                     broken = true;

@@ -1,4 +1,5 @@
 #include "src/media/cameramedia.h"
+#include "src/media/mediablueprint.h"
 
 #include "src/core/base/glcontextguard.h"
 #include "src/core/textureuploader.h"
@@ -419,6 +420,12 @@ void CameraMedia::setSize(QSize size)
         setHeight(size.height());
     }
     onFetcherChanged();
+}
+
+void CameraMedia::fillBlueprint(MediaBlueprint& bp) const
+{
+    StreamMedia::fillBlueprint(bp);
+    bp.resolution = size();
 }
 
 QString CameraMedia::displayName() const

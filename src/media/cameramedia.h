@@ -110,6 +110,7 @@ public:
     static FetcherTable& cameraFetchers();
 
     void setSize(QSize size) override;
+    void fillBlueprint(MediaBlueprint& bp) const override;
     QString displayName() const override;
 
     // Any thread: copies kept under the media's own lock, refreshed on the

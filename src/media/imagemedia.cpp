@@ -1,4 +1,5 @@
 #include "src/media/imagemedia.h"
+#include "src/media/mediablueprint.h"
 
 #include "src/core/base/glcontextguard.h"
 #include "src/core/base/ovcheck.h"
@@ -49,6 +50,12 @@ void ImageMedia::load(const std::string& path)
         setHeight(0);
     }
     setLoaded(mediaId());
+}
+
+void ImageMedia::fillBlueprint(MediaBlueprint& bp) const
+{
+    TimedMedia::fillBlueprint(bp);
+    bp.filePath = QString::fromStdString(m_path);
 }
 
 QString ImageMedia::displayName() const

@@ -23,6 +23,7 @@ public:
 
     GLuint textureId() const override { return m_texture; }
     QString displayName() const override;
+    void fillBlueprint(MediaBlueprint& bp) const override;
     GLuint fboId() const override { return 0; }
     void setTextureId(GLuint texture) override;
     void setFboId(GLuint fbo) override;

@@ -5,6 +5,7 @@
 #include "src/core/glrenderframebuffer.h"
 #include "src/core/base/ovcheck.h"
 #include "src/core/texturecreation.h"
+#include "src/media/mediablueprint.h"
 #include "src/media/playlistmedia.h"
 #include "src/media/videomedia.h"
 
@@ -35,6 +36,11 @@ Media::Media()
 }
 
 Media::~Media() = default;
+
+void Media::fillBlueprint(MediaBlueprint& bp) const
+{
+    bp.loopMode = int(m_loopMode);
+}
 
 bool Media::supportsLoopMode(MediaLoopMode mode) const
 {

@@ -34,6 +34,7 @@ class QSurface;
 namespace OV2 {
 
 class PlaylistMedia;
+struct MediaBlueprint;
 
 // What a media does when it reaches its end.
 enum class MediaLoopMode : std::int32_t { Loop = 0, StopAtEnd = 1, PauseAtEnd = 2, FollowNext = 3 };
@@ -56,6 +57,9 @@ public:
 
     // ---- Kind-specific behaviour.
     virtual bool supportsLoopMode(MediaLoopMode mode) const;
+    // The media's own settings for a saved source; the base writes the loop
+    // mode, each kind adds its fields.
+    virtual void fillBlueprint(MediaBlueprint& bp) const;
     virtual int durationMs() const = 0;
     virtual int positionMs() const = 0;
     virtual std::int64_t remainingMs() const;
@@ -146,6 +150,8 @@ signals:
     void durationChanged();
 
 protected:
+    // The player layer sets the size of the file it opened.
+    friend class PlayerWrapper;
     void setWidth(int width) { m_width = width; }
     void setHeight(int height) { m_height = height; }
     void setDisplayInitialized(bool on) { m_displayInitialized = on; }

@@ -1,4 +1,5 @@
 #include "src/media/ndimedia.h"
+#include "src/media/mediablueprint.h"
 
 #include <QtDebug>
 
@@ -20,6 +21,12 @@ NDIMedia::~NDIMedia()
 {
     disconnect(this, nullptr, nullptr, nullptr);
     freeGL();
+}
+
+void NDIMedia::fillBlueprint(MediaBlueprint& bp) const
+{
+    TimedMedia::fillBlueprint(bp);
+    bp.streamOrDeviceName = m_senderName;
 }
 
 void NDIMedia::onInitGL(QOpenGLFunctions_3_3_Core*)

@@ -33,6 +33,7 @@ public:
     bool receiverCreated() const { return m_receiverCreated; }
     bool connected() const { return m_connected; }
 
+    void fillBlueprint(MediaBlueprint& bp) const override;
     GLuint textureId() const override { return 0; }
     QString displayName() const override { return m_senderName; }
     GLuint fboId() const override { return 0; }

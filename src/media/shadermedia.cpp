@@ -1,4 +1,5 @@
 #include "src/media/shadermedia.h"
+#include "src/media/mediablueprint.h"
 
 #include "src/core/base/glcontextguard.h"
 #include "src/core/glrenderer.h"
@@ -57,6 +58,14 @@ void ShaderMedia::setEffectSize(int width, int height)
 {
     if (GLShaderEffectManager* manager = effects(); manager && !m_shaderEffectId.isNull())
         manager->setShaderEffectSize(m_shaderEffectId, width, height);
+}
+
+void ShaderMedia::fillBlueprint(MediaBlueprint& bp) const
+{
+    TimedMedia::fillBlueprint(bp);
+    bp.filePath = filePath();
+    bp.resolution = size();
+    bp.shaderID = int(m_shaderEffectId.value());
 }
 
 void ShaderMedia::setSize(QSize size)

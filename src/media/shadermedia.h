@@ -38,6 +38,7 @@ public:
     void setTextureId(GLuint texture) override { m_textureId = texture; }
     void setFboId(GLuint fbo) override { m_fboId = fbo; }
     bool supportsExternalFramebuffer() const override { return true; }
+    void fillBlueprint(MediaBlueprint& bp) const override;
     void setSize(QSize size) override;
     QString displayName() const override;
     void play() override;

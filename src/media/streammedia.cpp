@@ -1,4 +1,5 @@
 #include "src/media/streammedia.h"
+#include "src/media/mediablueprint.h"
 
 #include "src/core/base/glcontextguard.h"
 
@@ -79,6 +80,12 @@ StreamMedia::~StreamMedia()
     disconnect(this, nullptr, nullptr, nullptr);
     detachFetcher();
     freeGL();
+}
+
+void StreamMedia::fillBlueprint(MediaBlueprint& bp) const
+{
+    TimedMedia::fillBlueprint(bp);
+    bp.streamOrDeviceName = m_deviceName;
 }
 
 GLuint StreamMedia::textureId() const

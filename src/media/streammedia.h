@@ -91,6 +91,7 @@ public:
     StreamFrameFetcher* fetcher() const { return m_fetcher; }
     FetcherTable& fetcherTable() const { return *m_table; }
 
+    void fillBlueprint(MediaBlueprint& bp) const override;
     GLuint textureId() const override;
     GLuint fboId() const override;
     void setTextureId(GLuint texture) override;

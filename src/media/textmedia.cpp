@@ -1,4 +1,5 @@
 #include "src/media/textmedia.h"
+#include "src/media/mediablueprint.h"
 
 #include "src/core/base/glcontextguard.h"
 #include "src/core/base/ovcheck.h"
@@ -75,6 +76,17 @@ QImage TextMedia::renderImage() const
     painter.drawText(image.rect(), (m_alignment & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter, m_text);
     painter.end();
     return image;
+}
+
+void TextMedia::fillBlueprint(MediaBlueprint& bp) const
+{
+    TimedMedia::fillBlueprint(bp);
+    bp.text = m_text;
+    bp.fontFamily = m_font.family();
+    bp.fontSize = m_font.pointSize();
+    // Vertical centring is always added: the setting is the horizontal part.
+    bp.horizontalAlignment = m_alignment & int(Qt::AlignHorizontal_Mask);
+    bp.resolution = size();
 }
 
 void TextMedia::setSize(QSize size)

@@ -28,6 +28,7 @@ public:
     // The text on transparent black, RGBA8888, top row first.
     QImage renderImage() const;
 
+    void fillBlueprint(MediaBlueprint& bp) const override;
     void setSize(QSize size) override;
     void requestPreview(PreviewCallback callback) override;
     QString displayName() const override { return QStringLiteral("Text Media"); }

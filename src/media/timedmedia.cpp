@@ -1,5 +1,7 @@
 #include "src/media/timedmedia.h"
 
+#include "src/media/mediablueprint.h"
+
 #include <cmath>
 
 namespace OV2 {
@@ -28,6 +30,14 @@ void TimedMedia::onIdAssigned()
 float TimedMedia::currentDurationMs() const
 {
     return m_usesBeats ? float(m_beatsDuration.durationMs()) : m_durationMs;
+}
+
+void TimedMedia::fillBlueprint(MediaBlueprint& bp) const
+{
+    Media::fillBlueprint(bp);
+    bp.duration = int(m_durationMs);
+    bp.beatDuration = m_beatsDuration;
+    bp.usesBeatDuration = m_usesBeats;
 }
 
 int TimedMedia::durationMs() const

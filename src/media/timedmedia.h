@@ -25,6 +25,7 @@ public:
 
     int durationMs() const override;
     int positionMs() const override;
+    void fillBlueprint(MediaBlueprint& bp) const override;
     void advanceTime(double ms) override;
     void applyLoopMode(MediaLoopMode mode) override;
     void play() override;

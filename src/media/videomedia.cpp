@@ -1,8 +1,11 @@
 #include "src/media/videomedia.h"
 
 #include "src/core/base/ovcheck.h"
+#include "src/media/mediablueprint.h"
 
+#include <QDateTime>
 #include <QDebug>
+#include <QSettings>
 
 #include <algorithm>
 #include <cmath>
@@ -32,14 +35,36 @@ QImage VideoMedia::greyThumbnail()
 }
 
 VideoMedia::VideoMedia()
-    : PlayerMedia(QStringLiteral("Video"))
+    : PlayerMedia(QStringLiteral("Video")),
+      // The program's choice for new videos; each can change it.
+      m_hardware(QSettings().value(QStringLiteral("videoHWAccel"), false).toBool())
 {
-    player().setAudioSink(makeAudioSink());
+    configurePlayer(player());
+    wrapper().setPreviewBeforeLoad([this](const DecodedFrame& frame) { takeThumbnail(frame); });
+}
+
+void VideoMedia::configurePlayer(FFmpegPlayer& p)
+{
+    p.setAudioSink(makeAudioSink());
     // RGBA from the workers goes straight into the drawn texture. Packed
     // YUV (setPreferPackedYuv) halves the bytes but adds a shader pass per
     // frame, which costs more than it saves on a software renderer: sixteen
     // 720p clips hold about 28 fps as RGBA there against 4.5 as UYVY.
-    player().setPreferPackedYuv(false);
+    p.setPreferPackedYuv(false);
+    p.setPlaybackRate(m_speed);
+    p.setVolume(m_volume);
+}
+
+void VideoMedia::fillBlueprint(MediaBlueprint& bp) const
+{
+    Media::fillBlueprint(bp);
+    bp.filePath = filePath();
+    bp.playbackDirection = int(m_direction);
+    bp.startPosition = int(m_start);
+    bp.endPosition = int(m_end > 0 ? m_end : std::int64_t(fileDurationMs()));
+    bp.playbackSpeed = m_speed;
+    bp.volume = m_volume;
+    bp.hardwareAcceleration = m_hardware.load();
 }
 
 VideoMedia::~VideoMedia()
@@ -89,10 +114,17 @@ QImage VideoMedia::previewPlaceholder(QSize) const
 
 void VideoMedia::takeThumbnail()
 {
-    if (m_hasThumbnail || !player().hasFrame())
+    if (!m_hasThumbnail && player().hasFrame())
+        takeThumbnail(player().frame());
+}
+
+void VideoMedia::takeThumbnail(const DecodedFrame& frame)
+{
+    if (m_hasThumbnail)
         return;
-    const QSize size = previewSize(this->size());
-    const QImage picture = player().frame().toImage();
+    // The size of the file, not yet the media's before it counts as loaded.
+    const QSize size = previewSize(QSize(frame.width, frame.height));
+    const QImage picture = frame.toImage();
     if (size.isEmpty() || picture.isNull())
         return;
     QImage thumbnail = picture.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
@@ -105,6 +137,26 @@ void VideoMedia::render()
 {
     PlayerMedia::render();
     takeThumbnail();
+    reportPosition();
+}
+
+void VideoMedia::reportPosition()
+{
+    if (isOfflineMode() || uploadCount() == m_reportedUploads)
+        return;
+    const double at = player().position();
+    if (at < 0.0)
+        return;
+    // A frame away from where the clock would have brought the last one is
+    // a seek, reported at once; playing on is reported at a steady pace.
+    const std::int64_t now = QDateTime::currentMSecsSinceEpoch();
+    const bool jumped = m_reportedPosition < 0.0 || std::abs(at - m_reportedPosition) > 1000.0;
+    if (!jumped && now - m_reportedAtMs < PositionSignalIntervalMs)
+        return;
+    m_reportedUploads = uploadCount();
+    m_reportedPosition = at;
+    m_reportedAtMs = now;
+    emit playbackPositionChanged(positionRatio());
 }
 
 void VideoMedia::advanceTime(double ms)
@@ -150,7 +202,7 @@ void VideoMedia::showUnsupportedCodecDialog(const MessagePresenter& show) const
 
 void VideoMedia::load(const std::string& path)
 {
-    open(path, m_hardware);
+    open(path, m_hardware.load());
 }
 
 void VideoMedia::seekToRatio(float ratio)
@@ -159,6 +211,10 @@ void VideoMedia::seekToRatio(float ratio)
     const double length = durationMs();
     const double target = std::clamp(double(clamped) * length, 0.0, std::max(0.0, length - 500.0));
     player().seek(rangeStartMs() + target);
+    // The first frame shown at the new place is reported at once; frames
+    // shown before it are not reported any more.
+    m_reportedPosition = -1.0;
+    m_reportedUploads = uploadCount();
 }
 
 void VideoMedia::setPlaybackSpeed(double speed)
@@ -226,7 +282,19 @@ void VideoMedia::setEndPosition(std::int64_t ms)
 
 void VideoMedia::setHardwareAcceleration(bool on)
 {
+    if (on == m_hardware)
+        return;
     m_hardware = on;
+    // Before the load step the open takes the choice itself; a file that
+    // could not be read stays in its error state.
+    if (path().empty() || hasError())
+        return;
+    wrapper().reopen(on, [this](FFmpegPlayer& p) { configurePlayer(p); });
+    if (isDisplaying()) {
+        endDisplay();
+        releaseDisplay();
+        startDisplayWhenLoaded();
+    }
 }
 
 } // namespace OV2

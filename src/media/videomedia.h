@@ -28,8 +28,12 @@ public:
     ~VideoMedia() override;
 
     // The load step: the file opens on the player's worker; the media is
-    // loaded on a later frame.
+    // loaded on a later frame, once its thumbnail exists.
     void load(const std::string& path);
+
+    // The loop mode, the file, the played range, direction, speed, volume
+    // and the decoder choice.
+    void fillBlueprint(MediaBlueprint& bp) const override;
 
     // Clamped to half a second before the end.
     void seekToRatio(float ratio);
@@ -57,6 +61,10 @@ public:
     void setStartPosition(std::int64_t ms);
     // At least 500 ms.
     void setEndPosition(std::int64_t ms);
+    // Takes effect at once on an opened file: its decoder opens again at
+    // the shown position, playing if it played; a displayed video restarts
+    // its display. Where no hardware decoder exists, decoding stays in
+    // software.
     void setHardwareAcceleration(bool on);
 
     // Any thread: single values written on the render thread.
@@ -70,7 +78,7 @@ public:
     int fileDurationMs() const;
     // The shown frame's time over the file's duration; 0 before any.
     float positionRatio() const;
-    bool hardwareAcceleration() const { return m_hardware; }
+    bool hardwareAcceleration() const { return m_hardware.load(); }
     QString filePath() const { return QString::fromStdString(path()); }
     // The thumbnail: the first frame shown, at previewSize. Until there is
     // one, and for a file that cannot be played or whose codec is refused,
@@ -92,23 +100,39 @@ public:
     using MessagePresenter = std::function<void(const QString& title, const QString& text)>;
     void showUnsupportedCodecDialog(const MessagePresenter& show) const;
 
+    // The least time between two playbackPositionChanged while playing.
+    static constexpr int PositionSignalIntervalMs = 50;
+
+signals:
+    // The shown frame's time over the file's duration, from the render
+    // thread as new frames show (at most every PositionSignalIntervalMs)
+    // and once after every seek; GUI receivers get it queued.
+    void playbackPositionChanged(float position);
+
 protected:
     QImage previewPlaceholder(QSize size) const override;
 
 private:
     void takeThumbnail();
+    void takeThumbnail(const DecodedFrame& frame);
+    void configurePlayer(FFmpegPlayer& player);
+    void reportPosition();
 
     double m_speed = 1.0;
     VideoPlaybackDirection m_direction = VideoPlaybackDirection::Forward;
     float m_volume = 1.f;
     std::int64_t m_start = 0;
     std::int64_t m_end = 0;
-    bool m_hardware = false;
+    // Read by the sources panel while the render side may change it.
+    std::atomic<bool> m_hardware{false};
     std::atomic<std::int64_t> m_pendingStartMs{-1};
     mutable std::mutex m_thumbnailMutex;
     QImage m_thumbnail;
     bool m_hasThumbnail = false;
     std::unique_ptr<MediaSync::Function> m_startPositionFunction;
+    int m_reportedUploads = 0;
+    double m_reportedPosition = -1.0;
+    std::int64_t m_reportedAtMs = 0;
 };
 
 } // namespace OV2

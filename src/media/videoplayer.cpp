@@ -69,7 +69,25 @@ void FFmpegPlayer::setAudioSink(std::shared_ptr<AudioSink> sink)
 
 void FFmpegPlayer::setVolume(float volume)
 {
-    m_volume = std::isfinite(volume) ? std::max(0.f, volume) : 0.f;
+    const float v = std::isfinite(volume) ? std::max(0.f, volume) : 0.f;
+    if (m_volume.exchange(v) == v)
+        return;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    // Sound is scaled as it is decoded, ahead of the picture. Before playing
+    // starts nothing of it was heard: it is decoded again from the shown
+    // frame, so that the first sound heard has the new volume.
+    if (!m_opened || m_offline || m_state == PlayerState::Playing || !m_audioLive.load()
+        || !m_soundAhead.exchange(false))
+        return;
+    m_seekMs = m_hasCurrent ? m_currentPts : rangeStart();
+    m_seekPending = true;
+    if (m_audioSink)
+        m_audioSink->flush();
+    ++m_generation;
+    clearQueue();
+    m_workerEnded = false;
+    m_ended = false;
+    m_wake.notify_all();
 }
 
 void FFmpegPlayer::updateAudio()
@@ -101,6 +119,7 @@ void FFmpegPlayer::writeAudio(const float* samples, int frames, double ptsMs)
     for (std::size_t i = 0; i < count; ++i)
         m_scaled[i] = samples[i] * volume;
     sink->write(m_scaled.data(), frames, ptsMs);
+    m_soundAhead.store(true);
 }
 
 void FFmpegPlayer::setMedia(const QString& path, bool hardware)

@@ -239,6 +239,8 @@ private:
     std::atomic<bool> m_audioLive{false};
     unsigned m_decodeGeneration = 0; // of the worker's read under way
     std::atomic<float> m_volume{1.f};
+    // Sound was written to the sink since the volume last changed.
+    std::atomic<bool> m_soundAhead{false};
     int m_soundCorrections = 0;
     std::vector<float> m_scaled;
 };

@@ -518,6 +518,36 @@ void OV_Source::setUniforms(const std::vector<UniformBlueprint>& uniforms, std::
         done();
 }
 
+void OV_Source::adoptMediaBlueprint(const MediaBlueprint& media)
+{
+    Settings& s = m_settings;
+    s.loopMode = media.loopMode.value_or(s.loopMode);
+    s.duration = media.duration.value_or(s.duration);
+    s.beatDuration = media.beatDuration.value_or(s.beatDuration);
+    s.usesBeatDuration = media.usesBeatDuration.value_or(s.usesBeatDuration);
+    s.playbackDirection = media.playbackDirection.value_or(s.playbackDirection);
+    s.startPosition = media.startPosition.value_or(s.startPosition);
+    s.endPosition = media.endPosition.value_or(s.endPosition);
+    s.playbackSpeed = media.playbackSpeed.value_or(s.playbackSpeed);
+    s.volume = media.volume.value_or(s.volume);
+    s.hardwareAcceleration = media.hardwareAcceleration.value_or(s.hardwareAcceleration);
+    s.text = media.text.value_or(s.text);
+    s.fontFamily = media.fontFamily.value_or(s.fontFamily);
+    s.fontSize = media.fontSize.value_or(s.fontSize);
+    s.horizontalAlignment = media.horizontalAlignment.value_or(s.horizontalAlignment);
+    if (media.resolution)
+        s.resolution = media.resolution;
+    s.streamOrDeviceName = media.streamOrDeviceName.value_or(s.streamOrDeviceName);
+}
+
+void OV_Source::setPlaybackPosition(float position)
+{
+    if (position == m_playbackPosition)
+        return;
+    m_playbackPosition = position;
+    emit playbackPositionChanged(position);
+}
+
 SourceBlueprint OV_Source::blueprint() const
 {
     if (m_missing && m_missingBlueprint)

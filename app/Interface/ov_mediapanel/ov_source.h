@@ -111,6 +111,14 @@ public:
     void setStreamConnectedDevice(const QString& device, bool emitChange, std::function<void()> done);
     void setUniforms(const std::vector<OV2::UniformBlueprint>& uniforms, std::function<void()> done);
 
+    // Takes the media's own values as the settings (a new source starts
+    // from what its media really does); fields the media left empty keep
+    // theirs. Nothing is sent back to the media.
+    void adoptMediaBlueprint(const OV2::MediaBlueprint& media);
+    // A video's shown position over its file's duration; 0 until known.
+    float playbackPosition() const { return m_playbackPosition; }
+    void setPlaybackPosition(float position);
+
     // The state to restore the source from (for a placeholder: its kept
     // blueprint).
     virtual OV2::SourceBlueprint blueprint() const;
@@ -149,6 +157,7 @@ signals:
     void restartedSequenceChanged();
     void settingsChanged();
     void playersChanged();
+    void playbackPositionChanged(float position);
     void isInPlaylistChanged();
 
 protected:
@@ -176,6 +185,7 @@ private:
     OV2::SceneID m_restartedSequence;
     OV_SourcePlaylist* m_playlist = nullptr;
     Settings m_settings;
+    float m_playbackPosition = 0.f;
     std::optional<OV2::SourceBlueprint> m_missingBlueprint;
 };
 

@@ -114,4 +114,35 @@ SourceBlueprint SourceBlueprint::readXml(XmlCursor& reader)
     return bp;
 }
 
+namespace {
+template<class T>
+void take(std::optional<T>& to, const std::optional<T>& from)
+{
+    if (from)
+        to = from;
+}
+} // namespace
+
+void applyMediaBlueprint(SourceBlueprint& bp, const MediaBlueprint& m)
+{
+    take(bp.loopMode, m.loopMode);
+    take(bp.duration, m.duration);
+    take(bp.beatDuration, m.beatDuration);
+    take(bp.usesBeatDuration, m.usesBeatDuration);
+    take(bp.filePath, m.filePath);
+    take(bp.playbackDirection, m.playbackDirection);
+    take(bp.startPosition, m.startPosition);
+    take(bp.endPosition, m.endPosition);
+    take(bp.playbackSpeed, m.playbackSpeed);
+    take(bp.volume, m.volume);
+    take(bp.hardwareAcceleration, m.hardwareAcceleration);
+    take(bp.text, m.text);
+    take(bp.fontFamily, m.fontFamily);
+    take(bp.fontSize, m.fontSize);
+    take(bp.horizontalAlignment, m.horizontalAlignment);
+    take(bp.resolution, m.resolution);
+    take(bp.shaderID, m.shaderID);
+    take(bp.streamOrDeviceName, m.streamOrDeviceName);
+}
+
 } // namespace OV2

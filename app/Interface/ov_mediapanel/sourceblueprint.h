@@ -6,6 +6,7 @@
 
 #include "src/core/base/beats.h"
 #include "src/core/base/ids.h"
+#include "src/media/mediablueprint.h"
 
 #include <QSize>
 #include <QString>
@@ -70,5 +71,9 @@ struct SourceBlueprint
     // "type" are required (std::runtime_error "failed to find").
     static SourceBlueprint readXml(XmlCursor& reader);
 };
+
+// Copies every field the media filled into the blueprint; the others stay
+// as they are.
+void applyMediaBlueprint(SourceBlueprint& bp, const MediaBlueprint& media);
 
 } // namespace OV2

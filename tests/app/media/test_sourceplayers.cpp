@@ -23,6 +23,7 @@
 #include "src/core/glworker.h"
 #include "src/core/renderpipeline.h"
 #include "src/core/scenemanager.h"
+#include "src/media/mediablueprint.h"
 #include "src/media/videomedia.h"
 #include "src/geometry/maps/mapping.h"
 #include "src/geometry/maps/mappinggeoobject.h"
@@ -104,6 +105,29 @@ protected:
         controller->addVideoSource(path, [&](OV_Source& s) { made = &s; }, MediaID(), MediaID());
         EXPECT_TRUE(spinUntil([&] { return made != nullptr; }));
         return made;
+    }
+    // Two seconds of 64 x 48 at 25 frames a second.
+    QString colourClip()
+    {
+        return makeClip(dir.path(), QStringLiteral("colours.mp4"),
+                        {"-f", "lavfi", "-i", "testsrc2=s=64x48:r=25:d=2", "-c:v", "libx264", "-pix_fmt", "yuv420p"});
+    }
+    MediaBlueprint mediaBlueprint(MediaID id)
+    {
+        MediaBlueprint bp;
+        gl->waitForPendingTasks();
+        gl->post([&] {
+            ThreadAwareLocker guard;
+            if (Media* m = gl->media(id, guard))
+                m->fillBlueprint(bp);
+        }, true);
+        return bp;
+    }
+    bool restore(const SourceBlueprint& bp)
+    {
+        int done = 0;
+        controller->createSource(bp, [&] { ++done; });
+        return spinUntil([&] { return done > 0; }, 20000);
     }
     OV_Source* addImage(const QString& path)
     {
@@ -283,7 +307,7 @@ TEST_F(SourcePlayers, APlayingVideoShowsItsPictureOnThePlayer)
     }, 20000)) << seen.toStdString();
 }
 
-TEST_F(SourcePlayers, ATileShowsTheGreyIconUntilTheVideoHasAPictureAndThenThePicture)
+TEST_F(SourcePlayers, ATileShowsTheVideosFirstPictureWithoutItBeingShownAnywhere)
 {
     const QString clip = test::makeClip(dir.path(), QStringLiteral("teal.mp4"),
                                         {"-f", "lavfi", "-i", "color=c=0x10A0B0:s=64x48:r=25:d=2", "-c:v", "libx264",
@@ -293,15 +317,12 @@ TEST_F(SourcePlayers, ATileShowsTheGreyIconUntilTheVideoHasAPictureAndThenThePic
     ASSERT_NE(video, nullptr);
     OV_SourcePreview* tile = panel->bin().preview(video->mediaId());
     ASSERT_NE(tile, nullptr);
-    const QImage grey = VideoMedia::greyThumbnail();
     auto centre = [&] {
         const QImage shown = tile->picture().toImage();
         return shown.isNull() ? QColor() : shown.pixelColor(shown.width() / 2, shown.height() / 2);
     };
-    // Not shown anywhere yet: nothing decoded, the grey icon.
-    EXPECT_EQ(tile->picture().size(), grey.size());
-    EXPECT_EQ(centre(), grey.pixelColor(64, 64));
-    ASSERT_TRUE(attach(*video));
+    // A video counts as loaded once its thumbnail exists: the tile gets the
+    // picture though no player shows the video.
     QString seen;
     EXPECT_TRUE(spinUntil([&] {
         tile->refresh();
@@ -363,3 +384,72 @@ TEST_F(SourcePlayers, ARefusedVideoCodecIsNamedInTheDialogAndItsSourceGoes)
 }
 
 } // namespace
+
+TEST_F(SourcePlayers, AVideoSourceStartsFromItsMediaAndItsBlueprintRoundTrips)
+{
+    const QString clip = colourClip();
+    ASSERT_FALSE(clip.isEmpty());
+    OV_Source* video = addVideo(clip);
+    ASSERT_NE(video, nullptr);
+    // Forward at normal speed and full volume over the whole file, as the
+    // media plays it (not the panel's own defaults).
+    const OV_Source::Settings& fresh = video->settings();
+    EXPECT_EQ(fresh.playbackDirection, 2);
+    EXPECT_EQ(fresh.playbackSpeed, 1.0);
+    EXPECT_EQ(fresh.volume, 1.0);
+    EXPECT_EQ(fresh.startPosition, 0);
+    EXPECT_NEAR(fresh.endPosition, 2000, 41);
+
+    video->setLoopMode(1, false);
+    video->setStartPosition(300, false);
+    video->setEndPosition(1500, false);
+    video->setPlaybackSpeed(2.0, false);
+    video->setPlaybackDirection(0, false);
+    video->setVolume(0.5, false);
+    bool switched = false;
+    video->setHardwareAcceleration(true, false, [&] { switched = true; });
+    ASSERT_TRUE(spinUntil([&] { return switched; }));
+
+    SourceBlueprint bp;
+    bp.mediaID = MediaID(77);
+    bp.type = video->blueprint().type;
+    applyMediaBlueprint(bp, mediaBlueprint(video->mediaId()));
+    EXPECT_EQ(bp.filePath, clip);
+    EXPECT_EQ(bp.loopMode, 1);
+    EXPECT_EQ(bp.startPosition, 300);
+    EXPECT_EQ(bp.endPosition, 1500);
+    EXPECT_EQ(bp.playbackSpeed, 2.0);
+    EXPECT_EQ(bp.playbackDirection, 0);
+    EXPECT_EQ(bp.volume, 0.5);
+    EXPECT_EQ(bp.hardwareAcceleration, true);
+    // What the panel saves agrees with the media.
+    const SourceBlueprint saved = video->blueprint();
+    EXPECT_EQ(saved.startPosition, bp.startPosition);
+    EXPECT_EQ(saved.endPosition, bp.endPosition);
+    EXPECT_EQ(saved.playbackSpeed, bp.playbackSpeed);
+    EXPECT_EQ(saved.playbackDirection, bp.playbackDirection);
+
+    ASSERT_TRUE(restore(bp));
+    ASSERT_TRUE(controller->hasSource(MediaID(77), [](OV_Source&) {}));
+    const MediaBlueprint back = mediaBlueprint(MediaID(77));
+    EXPECT_EQ(back.filePath, clip);
+    EXPECT_EQ(back.loopMode, 1);
+    EXPECT_EQ(back.startPosition, 300);
+    EXPECT_EQ(back.endPosition, 1500);
+    EXPECT_EQ(back.playbackSpeed, 2.0);
+    EXPECT_EQ(back.playbackDirection, 0);
+    EXPECT_EQ(back.volume, 0.5);
+    EXPECT_EQ(back.hardwareAcceleration, true);
+}
+
+TEST_F(SourcePlayers, AVideoSourceFollowsItsPlayingPosition)
+{
+    const QString clip = colourClip();
+    ASSERT_FALSE(clip.isEmpty());
+    OV_Source* video = addVideo(clip);
+    ASSERT_NE(video, nullptr);
+    EXPECT_EQ(video->playbackPosition(), 0.f);
+    gl->startMediaDisplay(video->mediaId());
+    EXPECT_TRUE(spinUntil([&] { return video->playbackPosition() > 0.1f; }, 20000)) << video->playbackPosition();
+}
+

@@ -6,6 +6,7 @@
 #include "src/core/base/glcontextguard.h"
 #include "src/core/glmanager.h"
 #include "src/core/glrenderer.h"
+#include "src/core/glworker.h"
 #include "src/core/scenemanager.h"
 #include "src/core/scene.h"
 #include "src/core/rendergroup.h"
@@ -13,7 +14,9 @@
 #include "src/geometry/bilinearpatch.h"
 #include "src/media/audiosink.h"
 #include "src/media/gifmedia.h"
+#include "src/media/mediabenchmark.h"
 #include "src/media/mediabin.h"
+#include "src/media/mediablueprint.h"
 #include "src/media/videomedia.h"
 #include "support/glmanagerfixture.h"
 #include "support/testsupport.h"
@@ -23,8 +26,11 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QElapsedTimer>
+#include <QSettings>
 #include <QSignalSpy>
 
+#include <map>
 #include <mutex>
 
 using namespace OV2;
@@ -42,9 +48,10 @@ protected:
         clip = OV2::test::colourClip(dir.path());
         ASSERT_FALSE(clip.isEmpty());
     }
-    PlayerMedia* load(MediaID id)
+    template<class T = PlayerMedia>
+    T* load(MediaID id)
     {
-        auto* media = dynamic_cast<PlayerMedia*>(bin->media(id));
+        auto* media = dynamic_cast<T*>(bin->media(id));
         EXPECT_NE(media, nullptr);
         if (media) {
             EXPECT_TRUE(OV2::test::spinUntil([&] {
@@ -164,7 +171,13 @@ TEST_F(VideoMediaTest, ASourcesSoundGoesToTheInstalledOutputAtItsVolume)
                 peak = std::max(peak, std::abs(samples[i]));
             written += frames;
         }
-        void flush() override {}
+        // What is dropped is never heard.
+        void flush() override
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            peak = 0.f;
+            written = 0;
+        }
         std::mutex mutex;
         float peak = 0.f;
         int written = 0;
@@ -231,14 +244,19 @@ TEST_F(VideoMediaTest, DirectionsPlayBackwardHoldStillOrAreRefused)
     EXPECT_EQ(shown, expected);
 }
 
-TEST_F(VideoMediaTest, AGifLoopsAndSeekRatiosStopShortOfTheEnd)
+TEST_F(VideoMediaTest, AGifIsATimedMediaWhosePicturesKeepTheirOwnDelays)
 {
     const QString gif = OV2::test::delayedGif(dir.path());
     ASSERT_FALSE(gif.isEmpty());
     const MediaID id = bin->addGifMedia(gif.toStdString(), nullptr);
-    PlayerMedia* media = load(id);
+    auto* media = load<GifMedia>(id);
     ASSERT_NE(media, nullptr);
-    EXPECT_NEAR(media->durationMs(), 1100, 11);
+    ASSERT_FALSE(media->hasError());
+    EXPECT_NE(dynamic_cast<TimedMedia*>(media), nullptr);
+    // Its length is the timed media's (5 s unless set), not the 1.1 s
+    // animation's; a GIF cannot pause at its end.
+    EXPECT_EQ(media->durationMs(), 5000);
+    EXPECT_FALSE(media->supportsLoopMode(MediaLoopMode::PauseAtEnd));
     bin->setExportMode(true);
     bin->startMediaDisplay(id);
     QSignalSpy ends(media, &Media::mediaReachedEnd);
@@ -250,13 +268,35 @@ TEST_F(VideoMediaTest, AGifLoopsAndSeekRatiosStopShortOfTheEnd)
             reds.push_back(red);
         bin->advanceFixedStep(100.0);
     }
-    // 2.5 s of a 1.1 s animation: round and round, never ended.
+    // 2.5 s: the animation went round twice, each picture for its delay.
     EXPECT_EQ(ends.count(), 0);
+    EXPECT_EQ(media->positionMs(), 2500);
     ASSERT_GE(reds.size(), 9u);
     for (std::size_t i = 0; i < 9; ++i)
         EXPECT_NEAR(reds[i], 73 * int(i % 4), 4) << i;
+    // The duration's clock ends it, on the step that reaches 5 s.
+    for (int i = 25; i < 49; ++i)
+        bin->advanceFixedStep(100.0);
+    EXPECT_EQ(ends.count(), 0);
+    bin->advanceFixedStep(100.0);
+    EXPECT_EQ(ends.count(), 1);
 
-    bin->setExportMode(false);
+    // A pause brings the first picture back at the next display start.
+    bin->endMediaDisplay(id);
+    bin->startMediaDisplay(id);
+    bin->advanceFixedStep(10.0);
+    EXPECT_NEAR(readTexture(media->textureId()).pixelColor(16, 16).red(), 0, 4);
+
+    MediaBlueprint bp;
+    media->fillBlueprint(bp);
+    EXPECT_EQ(bp.filePath, gif);
+    EXPECT_EQ(bp.duration, 5000);
+    EXPECT_EQ(bp.loopMode, int(MediaLoopMode::Loop));
+    EXPECT_FALSE(bp.playbackSpeed);
+}
+
+TEST_F(VideoMediaTest, SeekRatiosStopShortOfTheEnd)
+{
     const MediaID vid = bin->addVideoMedia(clip.toStdString(), nullptr);
     auto* video = dynamic_cast<VideoMedia*>(load(vid));
     bin->startMediaDisplay(vid);
@@ -285,8 +325,12 @@ TEST_F(VideoMediaTest, APreviewShowsTheCurrentFrameAndADamagedFileIsAnErrorState
     const MediaID id = bin->addVideoMedia(clip.toStdString(), nullptr);
     PlayerMedia* video = load(id);
     ASSERT_NE(video, nullptr);
-    // Loaded, never shown: nothing decoded yet, the grey icon.
-    EXPECT_EQ(dynamic_cast<VideoMedia*>(video)->preview(), VideoMedia::greyThumbnail());
+    // It counts as loaded only once its thumbnail exists: never shown, it
+    // has the first frame already.
+    const QImage first = dynamic_cast<VideoMedia*>(video)->preview();
+    ASSERT_EQ(first.size(), QSize(128, 96));
+    EXPECT_EQ(frameIndexOf(first.pixelColor(64, 48)), 0);
+    EXPECT_EQ(videoPreviewsInProgress.load(), 0);
     bin->setExportMode(true);
     bin->startMediaDisplay(id);
     bin->updateFrame();
@@ -322,6 +366,208 @@ TEST_F(VideoMediaTest, APreviewShowsTheCurrentFrameAndADamagedFileIsAnErrorState
     const QImage thumbnail = played->preview();
     ASSERT_EQ(thumbnail.size(), QSize(128, 96));
     EXPECT_EQ(frameIndexOf(thumbnail.pixelColor(64, 48)), 0);
+}
+
+TEST_F(VideoMediaTest, AVideosBlueprintHoldsItsFileRangeSpeedLoopAndDecoderChoice)
+{
+    const MediaID id = bin->addVideoMedia(clip.toStdString(), nullptr);
+    auto* video = load<VideoMedia>(id);
+    ASSERT_NE(video, nullptr);
+    MediaBlueprint fresh;
+    video->fillBlueprint(fresh);
+    EXPECT_EQ(fresh.filePath, clip);
+    EXPECT_EQ(fresh.loopMode, int(MediaLoopMode::Loop));
+    EXPECT_EQ(fresh.playbackDirection, int(VideoPlaybackDirection::Forward));
+    EXPECT_EQ(fresh.startPosition, 0);
+    // No end set: the range ends with the file.
+    EXPECT_EQ(fresh.endPosition, video->fileDurationMs());
+    EXPECT_EQ(fresh.playbackSpeed, 1.0);
+    EXPECT_EQ(fresh.volume, 1.0);
+    EXPECT_EQ(fresh.hardwareAcceleration, false);
+    // A video has no artificial duration.
+    EXPECT_FALSE(fresh.duration);
+    EXPECT_FALSE(fresh.text);
+
+    bin->setMediaLoopMode(id, MediaLoopMode::PauseAtEnd);
+    bin->setVideoStartPosition(id, 400);
+    bin->setVideoEndPosition(id, 1600);
+    bin->setVideoPlaybackSpeed(id, 0.5);
+    bin->setVideoPlaybackDirection(id, int(VideoPlaybackDirection::Backward));
+    bin->setVideoVolume(id, 0.25f);
+    bin->setVideoHardwareAcceleration(id, true);
+    MediaBlueprint set;
+    video->fillBlueprint(set);
+    EXPECT_EQ(set.filePath, clip);
+    EXPECT_EQ(set.loopMode, int(MediaLoopMode::PauseAtEnd));
+    EXPECT_EQ(set.playbackDirection, int(VideoPlaybackDirection::Backward));
+    EXPECT_EQ(set.startPosition, 400);
+    EXPECT_EQ(set.endPosition, 1600);
+    EXPECT_EQ(set.playbackSpeed, 0.5);
+    EXPECT_EQ(set.volume, 0.25);
+    EXPECT_EQ(set.hardwareAcceleration, true);
+}
+
+TEST_F(VideoMediaTest, NewVideosTakeTheProgramsHardwareDecodingSetting)
+{
+    QSettings settings;
+    const QVariant kept = settings.value(QStringLiteral("videoHWAccel"));
+    settings.setValue(QStringLiteral("videoHWAccel"), true);
+    const MediaID on = bin->addVideoMedia(clip.toStdString(), nullptr);
+    settings.remove(QStringLiteral("videoHWAccel"));
+    const MediaID off = bin->addVideoMedia(clip.toStdString(), nullptr);
+    if (kept.isValid())
+        settings.setValue(QStringLiteral("videoHWAccel"), kept);
+    auto* hardware = load<VideoMedia>(on);
+    auto* software = load<VideoMedia>(off);
+    ASSERT_TRUE(hardware && software);
+    EXPECT_TRUE(hardware->hardwareAcceleration());
+    EXPECT_FALSE(software->hardwareAcceleration());
+    // Where there is no hardware decoder, the file plays in software.
+    EXPECT_FALSE(hardware->hasError());
+}
+
+TEST_F(VideoMediaTest, ADecoderChangeReopensAPlayingVideoWhereItWas)
+{
+    const MediaID id = bin->addVideoMedia(clip.toStdString(), nullptr);
+    auto* video = load<VideoMedia>(id);
+    ASSERT_NE(video, nullptr);
+    bin->setMediaLoopMode(id, MediaLoopMode::StopAtEnd);
+    bin->startMediaDisplay(id);
+    int before = -1;
+    ASSERT_TRUE(OV2::test::spinUntil([&] {
+        bin->updateFrame();
+        if (video->uploadCount() > 0)
+            before = shownIndex(video);
+        return before >= 15;
+    }));
+    const FFmpegPlayer* first = &video->player();
+    bin->setVideoHardwareAcceleration(id, true);
+    EXPECT_TRUE(video->hardwareAcceleration());
+    // A new decoder (hardware where the machine has one, else software
+    // again), opened at the shown frame and still playing.
+    EXPECT_NE(&video->player(), first);
+    EXPECT_TRUE(video->isDisplaying());
+    std::vector<int> after;
+    ASSERT_TRUE(OV2::test::spinUntil([&] {
+        const int uploads = video->uploadCount();
+        bin->updateFrame();
+        if (video->uploadCount() != uploads)
+            after.push_back(shownIndex(video));
+        return after.size() >= 3;
+    }));
+    EXPECT_FALSE(video->hasError());
+    EXPECT_GE(after.front(), before - 1);
+    EXPECT_GT(after.back(), after.front());
+    // Back to software: the same again, and the same choice twice does
+    // nothing.
+    bin->setVideoHardwareAcceleration(id, false);
+    const FFmpegPlayer* software = &video->player();
+    bin->setVideoHardwareAcceleration(id, false);
+    EXPECT_EQ(&video->player(), software);
+    EXPECT_FALSE(video->hardwareAcceleration());
+}
+
+TEST_F(VideoMediaTest, ThePlayingPositionIsReportedAtASteadyPaceAndAtOnceAfterASeek)
+{
+    const MediaID id = bin->addVideoMedia(clip.toStdString(), nullptr);
+    auto* video = load<VideoMedia>(id);
+    ASSERT_NE(video, nullptr);
+    QSignalSpy positions(video, &VideoMedia::playbackPositionChanged);
+    bin->startMediaDisplay(id);
+    QElapsedTimer clock;
+    clock.start();
+    int uploads = 0;
+    ASSERT_TRUE(OV2::test::spinUntil([&] {
+        bin->updateFrame();
+        uploads = video->uploadCount();
+        return uploads >= 20;
+    }));
+    const qint64 spent = clock.elapsed();
+    ASSERT_GE(positions.count(), 2);
+    // Rate-limited: fewer reports than frames, at most one per interval.
+    EXPECT_LT(positions.count(), uploads);
+    EXPECT_LE(positions.count(), spent / VideoMedia::PositionSignalIntervalMs + 2);
+    float previous = -1.f;
+    for (const QList<QVariant>& p : positions) {
+        const float at = p.at(0).toFloat();
+        EXPECT_GT(at, previous);
+        EXPECT_LE(at, 1.f);
+        previous = at;
+    }
+    positions.clear();
+    bin->seekVideo(id, 0.1f);
+    ASSERT_TRUE(OV2::test::spinUntil([&] {
+        bin->updateFrame();
+        return positions.count() > 0;
+    }));
+    EXPECT_NEAR(positions.at(0).at(0).toFloat(), 0.1f, 0.05f) << positions.count();
+}
+
+namespace {
+struct RecordedBenchmark : MediaBenchmark
+{
+    void createRecord(const QString& name, const QVariantMap& metadata, unsigned reserved) override
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        records[name] = metadata;
+        reservedSamples = reserved;
+    }
+    bool hasRecord(const QString& name) const override
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return records.count(name) != 0;
+    }
+    void addTimestamp(const QString& name, const QVariantMap& values) override
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        samples.emplace_back(name, values);
+    }
+    mutable std::mutex mutex;
+    std::map<QString, QVariantMap> records;
+    unsigned reservedSamples = 0;
+    std::vector<std::pair<QString, QVariantMap>> samples;
+};
+} // namespace
+
+TEST_F(VideoMediaTest, InBenchmarkModeAPlayedFileKeepsATimingRecord)
+{
+    auto recorded = std::make_shared<RecordedBenchmark>();
+    struct Installed
+    {
+        std::shared_ptr<MediaBenchmark> previous;
+        ~Installed() { MediaBenchmark::install(previous); }
+    } installed{MediaBenchmark::install(recorded)};
+    const MediaID id = bin->addVideoMedia(clip.toStdString(), nullptr);
+    auto* video = load<VideoMedia>(id);
+    ASSERT_NE(video, nullptr);
+    bin->startMediaDisplay(id);
+    ASSERT_TRUE(OV2::test::spinUntil([&] {
+        bin->updateFrame();
+        return video->uploadCount() >= 6;
+    }));
+    std::lock_guard<std::mutex> lock(recorded->mutex);
+    ASSERT_EQ(recorded->records.count(QStringLiteral("video_colours")), 1u);
+    const QVariantMap meta = recorded->records[QStringLiteral("video_colours")];
+    EXPECT_EQ(recorded->reservedSamples, 216000u);
+    EXPECT_EQ(meta.value(QStringLiteral("media_path")).toString(), clip);
+    EXPECT_EQ(meta.value(QStringLiteral("codecs_supported")).toBool(), true);
+    EXPECT_TRUE(meta.value(QStringLiteral("decoders")).toStringList().contains(QStringLiteral("FFmpeg")));
+    EXPECT_FALSE(meta.value(QStringLiteral("mdkplayer_mediainfo")).toMap().isEmpty());
+    EXPECT_FALSE(meta.value(QStringLiteral("mdk_version")).toString().isEmpty());
+    int renders = 0;
+    int ready = 0;
+    for (const auto& [name, values] : recorded->samples) {
+        EXPECT_EQ(name, QStringLiteral("video_colours"));
+        if (values.contains(QStringLiteral("render_video_interval_msec"))) {
+            ++renders;
+            EXPECT_GT(values.value(QStringLiteral("render_video_interval_msec")).toDouble(), 0.0);
+        }
+        if (values.contains(QStringLiteral("new_frame_ready_interval_msec")))
+            ++ready;
+    }
+    // The first frame only starts the intervals.
+    EXPECT_GE(renders, 4);
+    EXPECT_GE(ready, 4);
 }
 
 // A video on a full-frame texture look of the running pipeline: the output
