@@ -5,7 +5,11 @@ Usage: unity-batches.py <source root> <batch size> [--prefix P] <unit.cpp>...
 
 Prints one line per unit, "<group>\t<path>", for CMake's UNITY_GROUP, and one
 line "#undef\t<name>" per macro a unit defines, which the batch undefines
-after each unit so that the next one starts without it. Units of
+after each unit so that the next one starts without it. Where the unit's own
+header (same folder and name, ".h") declares a Qt meta-object, the line ends
+in a third field, "\t<folder>/moc_<name>.cpp": the batch includes that moc
+output after the unit, so that it is compiled with the headers the batch has
+parsed already instead of in a unit of its own. Units of
 one folder are batched together, in the order given. A unit whose file-local
 names (anything in an unnamed namespace or declared static at namespace
 scope, the classes a unit defines, and the names its using-declarations
@@ -88,6 +92,17 @@ def read(path):
             return f.read()
     except OSError:
         return ""
+
+
+META_OBJECT = re.compile(r"^[ \t]*(Q_OBJECT|Q_GADGET|Q_NAMESPACE|Q_NAMESPACE_EXPORT)\b", re.M)
+
+
+def own_moc(root, unit):
+    header = os.path.splitext(unit)[0] + ".h"
+    if not META_OBJECT.search(read(header)):
+        return None
+    folder, name = os.path.split(os.path.relpath(header, root))
+    return f"{folder}/moc_{os.path.splitext(name)[0]}.cpp" if folder else f"moc_{os.path.splitext(name)[0]}.cpp"
 
 
 def defined_macros(path):
@@ -176,7 +191,8 @@ def main():
                 batches.append((set(names), [unit]))
         for index, (_, members) in enumerate(batches):
             for unit in members:
-                print(f"{key}_{index}\t{unit}")
+                moc = own_moc(root, unit) if len(members) > 1 else None
+                print(f"{key}_{index}\t{unit}" + (f"\t{moc}" if moc else ""))
 
 
 if __name__ == "__main__":
