@@ -29,7 +29,7 @@ function(orvane_unity_batches target prefix)
     set(_units "")
     foreach(_src IN LISTS ARGN)
         string(FIND "${_src}" "${PROJECT_SOURCE_DIR}/" _at)
-        if(_src MATCHES "\\.cpp$" AND _at EQUAL 0)
+        if(_src MATCHES "\\.(cpp|h)$" AND _at EQUAL 0)
             list(APPEND _units "${_src}")
         endif()
     endforeach()
@@ -53,6 +53,8 @@ function(orvane_unity_batches target prefix)
     foreach(_line IN LISTS _lines)
         if(_line MATCHES "^#undef\t(.+)$")
             string(APPEND _after "#undef ${CMAKE_MATCH_1}\n")
+        elseif(_line MATCHES "^moc\t([^\t]+)\t(.+)$")
+            list(APPEND _mocs_${CMAKE_MATCH_1} "${CMAKE_MATCH_2}")
         elseif(_line MATCHES "^([^\t]+)\t([^\t]+)(\t(.+))?$")
             set(_group "${CMAKE_MATCH_1}")
             set(_unit "${CMAKE_MATCH_2}")
@@ -96,6 +98,18 @@ function(orvane_unity_batches target prefix)
     target_include_directories(${target} PRIVATE "${PROJECT_SOURCE_DIR}")
     # An unnamed namespace of a unit is no longer the main file's in a batch.
     target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+endfunction()
+
+# orvane_moc_without_pch(<target>...)
+#   The moc units AUTOMOC gathers in a target's mocs_compilation.cpp compile
+#   without its precompiled header: the batches take most moc output in, and
+#   loading the header into the file that is left, often empty, costs more
+#   than parsing what it still holds. Call from the folder of the targets.
+function(orvane_moc_without_pch)
+    foreach(_target IN LISTS ARGN)
+        set_source_files_properties("${CMAKE_CURRENT_BINARY_DIR}/${_target}_autogen/mocs_compilation.cpp"
+            PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+    endforeach()
 endfunction()
 
 # orvane_compile_resources(<target>)
@@ -161,6 +175,7 @@ function(orvane_area_library target dir)
     endif()
     # A deferred call reads its arguments when it runs: the name goes in now.
     cmake_language(EVAL CODE "cmake_language(DEFER CALL orvane_compile_resources [[${target}]])")
+    orvane_moc_without_pch(${target})
 endfunction()
 
 # Qt headers every library precompiles.
