@@ -7,6 +7,18 @@
 option(ORVANE_LIB_UNITY "Compile the units of a library in batches" ON)
 set(ORVANE_LIB_UNITY_BATCH 8 CACHE STRING "Library units per compiled batch")
 find_package(Python3 COMPONENTS Interpreter)
+# The interpreter a version manager's shim (pyenv) starts, not the shim: the
+# shim costs more than a second each time, and the batching runs once for
+# every target.
+set(ORVANE_PYTHON "${Python3_EXECUTABLE}")
+if(Python3_Interpreter_FOUND)
+    execute_process(COMMAND "${Python3_EXECUTABLE}" -c "import sys; print(sys.executable)"
+        OUTPUT_VARIABLE _orvane_python OUTPUT_STRIP_TRAILING_WHITESPACE
+        RESULT_VARIABLE _orvane_python_rc)
+    if(_orvane_python_rc EQUAL 0 AND EXISTS "${_orvane_python}")
+        set(ORVANE_PYTHON "${_orvane_python}")
+    endif()
+endif()
 
 # orvane_unity_batches(<target> <prefix> <units>...)
 #   Batches the given units of <target> (group names start with <prefix>).
@@ -17,7 +29,7 @@ function(orvane_unity_batches target prefix)
     set(_units "")
     foreach(_src IN LISTS ARGN)
         string(FIND "${_src}" "${PROJECT_SOURCE_DIR}/" _at)
-        if(_src MATCHES "\\.cpp$" AND _at EQUAL 0)
+        if(_src MATCHES "\\.(cpp|h)$" AND _at EQUAL 0)
             list(APPEND _units "${_src}")
         endif()
     endforeach()
@@ -25,7 +37,7 @@ function(orvane_unity_batches target prefix)
         return()
     endif()
     execute_process(
-        COMMAND "${Python3_EXECUTABLE}" "${PROJECT_SOURCE_DIR}/tools/unity-batches.py"
+        COMMAND "${ORVANE_PYTHON}" "${PROJECT_SOURCE_DIR}/tools/unity-batches.py"
                 "${PROJECT_SOURCE_DIR}" "${ORVANE_LIB_UNITY_BATCH}" --prefix "${prefix}" ${_units}
         OUTPUT_VARIABLE _lines RESULT_VARIABLE _rc)
     if(NOT _rc EQUAL 0)
@@ -41,16 +53,24 @@ function(orvane_unity_batches target prefix)
     foreach(_line IN LISTS _lines)
         if(_line MATCHES "^#undef\t(.+)$")
             string(APPEND _after "#undef ${CMAKE_MATCH_1}\n")
-        elseif(_line MATCHES "^([^\t]+)\t(.+)$")
+        elseif(_line MATCHES "^moc\t([^\t]+)\t(.+)$")
+            list(APPEND _mocs_${CMAKE_MATCH_1} "${CMAKE_MATCH_2}")
+        elseif(_line MATCHES "^([^\t]+)\t([^\t]+)(\t(.+))?$")
             set(_group "${CMAKE_MATCH_1}")
-            file(RELATIVE_PATH _rel "${PROJECT_SOURCE_DIR}" "${CMAKE_MATCH_2}")
+            set(_unit "${CMAKE_MATCH_2}")
+            set(_moc "${CMAKE_MATCH_4}")
+            file(RELATIVE_PATH _rel "${PROJECT_SOURCE_DIR}" "${_unit}")
             if(NOT _group IN_LIST _groups)
                 list(APPEND _groups "${_group}")
                 set(_members_${_group} "")
                 set(_files_${_group} "")
+                set(_mocs_${_group} "")
             endif()
             list(APPEND _members_${_group} "${_rel}")
-            list(APPEND _files_${_group} "${CMAKE_MATCH_2}")
+            list(APPEND _files_${_group} "${_unit}")
+            if(_moc)
+                list(APPEND _mocs_${_group} "${_moc}")
+            endif()
         endif()
     endforeach()
     set(_dir "${CMAKE_CURRENT_BINARY_DIR}/batches/${target}")
@@ -63,6 +83,13 @@ function(orvane_unity_batches target prefix)
         foreach(_rel IN LISTS _members_${_group})
             string(APPEND _text "#include \"${_rel}\"\n${_after}")
         endforeach()
+        # The moc output of the units' own headers joins the batch (AUTOMOC
+        # sees the include, writes the file under <target>_autogen/include
+        # and leaves it out of its mocs_compilation.cpp): its Qt and area
+        # headers are parsed already.
+        foreach(_moc IN LISTS _mocs_${_group})
+            string(APPEND _text "#include \"${_moc}\"\n")
+        endforeach()
         file(CONFIGURE OUTPUT "${_dir}/${_group}.cpp" CONTENT "${_text}" @ONLY)
         set_source_files_properties(${_files_${_group}} TARGET_DIRECTORY ${target}
             PROPERTIES HEADER_FILE_ONLY ON)
@@ -73,12 +100,50 @@ function(orvane_unity_batches target prefix)
     target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
 endfunction()
 
-# orvane_area_library(<target> <dir> [EXCLUDE <files>...] [PCH <headers>...])
+# orvane_moc_without_pch(<target>...)
+#   The moc units AUTOMOC gathers in a target's mocs_compilation.cpp compile
+#   without its precompiled header: the batches take most moc output in, and
+#   loading the header into the file that is left, often empty, costs more
+#   than parsing what it still holds. Call from the folder of the targets.
+function(orvane_moc_without_pch)
+    foreach(_target IN LISTS ARGN)
+        set_source_files_properties("${CMAKE_CURRENT_BINARY_DIR}/${_target}_autogen/mocs_compilation.cpp"
+            PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+    endforeach()
+endfunction()
+
+# orvane_compile_resources(<target>)
+#   Compiles the target's .qrc files through rcc into units without the
+#   target's precompiled header: loading it costs a resource unit several
+#   times what its data does. orvane_area_library calls it once the folder
+#   is read, so a .qrc added to the target later in the folder is included.
+function(orvane_compile_resources target)
+    get_target_property(_srcs ${target} SOURCES)
+    foreach(_src IN LISTS _srcs)
+        if(NOT _src MATCHES "\\.qrc$")
+            continue()
+        endif()
+        set_source_files_properties("${_src}" PROPERTIES SKIP_AUTORCC ON)
+        set(_cpp "")
+        # Without the files' modification times: a fresh clone then compiles
+        # the same resource code and the compiler cache can reuse it.
+        qt5_add_resources(_cpp "${_src}" OPTIONS --format-version 1)
+        set_source_files_properties(${_cpp} PROPERTIES SKIP_PRECOMPILE_HEADERS ON SKIP_AUTOGEN ON)
+        target_sources(${target} PRIVATE ${_cpp})
+    endforeach()
+endfunction()
+
+# orvane_area_library(<target> <dir> [EXCLUDE <files>...] [PCH <headers>...]
+#                     [PCH_FROM <library>])
 #   One static library per area: every .cpp/.h under <dir> (recursively) is
 #   part of it, so adding a file needs no CMake edit. The tree root is the
 #   include root, so units include each other as "src/core/base/taskqueue.h".
+#   PCH_FROM reuses the precompiled header of a library below, built once
+#   for both: the compiler takes it only where the two compile with the same
+#   macros of its headers (no -pthread's _REENTRANT or -fopenmp's _OPENMP on
+#   one side only) and otherwise parses the headers again, with a warning.
 function(orvane_area_library target dir)
-    cmake_parse_arguments(ARG "" "" "EXCLUDE;PCH" ${ARGN})
+    cmake_parse_arguments(ARG "" "PCH_FROM" "EXCLUDE;PCH" ${ARGN})
     file(GLOB_RECURSE _srcs CONFIGURE_DEPENDS
         "${dir}/*.cpp" "${dir}/*.h" "${dir}/*.qrc")
     foreach(_ex IN LISTS ARG_EXCLUDE)
@@ -105,7 +170,12 @@ function(orvane_area_library target dir)
     endif()
     if(ARG_PCH)
         target_precompile_headers(${target} PRIVATE ${ARG_PCH})
+    elseif(ARG_PCH_FROM)
+        target_precompile_headers(${target} REUSE_FROM ${ARG_PCH_FROM})
     endif()
+    # A deferred call reads its arguments when it runs: the name goes in now.
+    cmake_language(EVAL CODE "cmake_language(DEFER CALL orvane_compile_resources [[${target}]])")
+    orvane_moc_without_pch(${target})
 endfunction()
 
 # Qt headers every library precompiles.

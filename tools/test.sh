@@ -14,8 +14,39 @@ python3 "$src/tools/check-layers.py" --allow-known
 "$src/tools/build.sh" -DORVANE_DEBUG_INFO="${ORVANE_DEBUG_INFO:-full}" \
     -DORVANE_TEST_PER_FILE="${ORVANE_TEST_PER_FILE:-ON}"
 
+# The thread tests named test_*_tsan.cpp run once more under ThreadSanitizer,
+# in their own build: one t_<folder>_tsan program per test folder holding
+# them (ORVANE_SKIP_TSAN=1 skips it). That build starts now, at a low
+# priority, and runs while the plain tests do: they wait on the display, the
+# GL and their own timers much of the time, and the build takes the idle
+# cores (ORVANE_TSAN_ALONGSIDE=0 builds it after the plain tests instead).
+tsan_targets=""
+if [ "${ORVANE_SKIP_TSAN:-0}" != 1 ]; then
+    while IFS= read -r dir; do
+        rel=${dir#"$src/tests/"}
+        tsan_targets="$tsan_targets t_${rel//\//_}_tsan"
+    done < <(find "$src/tests" -name 'test_*_tsan.cpp' -printf '%h\n' | sort -u)
+fi
+# Line tables are enough for the race reports.
+tsan_build=(env ORVANE_BUILD_DIR="$build-tsan" ORVANE_BUILD_TARGETS="$tsan_targets" "$src/tools/build.sh"
+    -DORVANE_TSAN=ON -DORVANE_DEBUG_INFO="${ORVANE_TSAN_DEBUG_INFO:-lines}"
+    -DORVANE_TEST_PER_FILE="${ORVANE_TEST_PER_FILE:-ON}")
+tsan_pid=""
+tsan_log=""
+if [ -n "$tsan_targets" ] && [ "${ORVANE_TSAN_ALONGSIDE:-1}" != 0 ]; then
+    tsan_log=$(mktemp)
+    # Its own session, so that an early end stops the whole build.
+    setsid nice -n 15 "${tsan_build[@]}" >"$tsan_log" 2>&1 &
+    tsan_pid=$!
+fi
+
 xvfb_pid=""
-cleanup() { [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true; }
+cleanup() {
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+    [ -n "$tsan_pid" ] && kill -- "-$tsan_pid" 2>/dev/null
+    [ -n "$tsan_log" ] && rm -f "$tsan_log"
+    true
+}
 trap cleanup EXIT
 display=""
 for n in $(seq 90 130); do
@@ -50,20 +81,15 @@ run_ctest() {
 
 run_ctest "$build" "$@"
 
-# The thread tests named test_*_tsan.cpp run once more under ThreadSanitizer,
-# in their own build: one t_<folder>_tsan program per test folder holding
-# them (ORVANE_SKIP_TSAN=1 skips it).
-if [ "${ORVANE_SKIP_TSAN:-0}" != 1 ]; then
-    targets=""
-    while IFS= read -r dir; do
-        rel=${dir#"$src/tests/"}
-        targets="$targets t_${rel//\//_}_tsan"
-    done < <(find "$src/tests" -name 'test_*_tsan.cpp' -printf '%h\n' | sort -u)
-    if [ -n "$targets" ]; then
-        # Line tables are enough for the race reports.
-        ORVANE_BUILD_DIR="$build-tsan" ORVANE_BUILD_TARGETS="$targets" "$src/tools/build.sh" -DORVANE_TSAN=ON \
-            -DORVANE_DEBUG_INFO="${ORVANE_TSAN_DEBUG_INFO:-lines}" \
-            -DORVANE_TEST_PER_FILE="${ORVANE_TEST_PER_FILE:-ON}"
-        run_ctest "$build-tsan" "$@"
+if [ -n "$tsan_targets" ]; then
+    if [ -n "$tsan_pid" ]; then
+        tsan_rc=0
+        wait "$tsan_pid" || tsan_rc=$?
+        tsan_pid=""
+        cat "$tsan_log"
+        [ "$tsan_rc" -eq 0 ] || { echo "The thread-sanitizer build failed"; exit "$tsan_rc"; }
+    else
+        "${tsan_build[@]}"
     fi
+    run_ctest "$build-tsan" "$@"
 fi

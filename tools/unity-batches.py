@@ -1,11 +1,19 @@
 #!/usr/bin/env python3
 """Groups the units of a library into batches for one compiler run each.
 
-Usage: unity-batches.py <source root> <batch size> [--prefix P] <unit.cpp>...
+Usage: unity-batches.py <source root> <batch size> [--prefix P] <unit.cpp|header.h>...
 
 Prints one line per unit, "<group>\t<path>", for CMake's UNITY_GROUP, and one
 line "#undef\t<name>" per macro a unit defines, which the batch undefines
-after each unit so that the next one starts without it. Units of
+after each unit so that the next one starts without it. Where the unit's own
+header (same folder and name, ".h") declares a Qt meta-object, the line ends
+in a third field, "\t<folder>/moc_<name>.cpp": the batch includes that moc
+output after the unit, so that it is compiled with the headers the batch has
+parsed already instead of in a unit of its own. A meta-object header without
+a unit of its own name in a batch (header-only, or its unit compiled alone)
+goes to a batch of its folder, one whose units include it where there is
+one: a line "moc\t<group>\t<folder>/moc_<name>.cpp". Headers (.h) may be
+given among the units for that. Units of
 one folder are batched together, in the order given. A unit whose file-local
 names (anything in an unnamed namespace or declared static at namespace
 scope, the classes a unit defines, and the names its using-declarations
@@ -90,6 +98,22 @@ def read(path):
         return ""
 
 
+META_OBJECT = re.compile(r"^[ \t]*(Q_OBJECT|Q_GADGET|Q_NAMESPACE|Q_NAMESPACE_EXPORT)\b", re.M)
+
+
+def moc_include(root, header):
+    folder, name = os.path.split(os.path.relpath(header, root))
+    base = os.path.splitext(name)[0]
+    return f"{folder}/moc_{base}.cpp" if folder else f"moc_{base}.cpp"
+
+
+def own_moc(root, unit):
+    header = os.path.splitext(unit)[0] + ".h"
+    if not META_OBJECT.search(read(header)):
+        return None
+    return moc_include(root, header)
+
+
 def defined_macros(path):
     return set(re.findall(r"^\s*#\s*define\s+([A-Za-z_]\w*)", read(path), flags=re.M))
 
@@ -154,6 +178,7 @@ def main():
     if args[:1] == ["--prefix"]:
         prefix, args = args[1], args[2:]
     units = [u for u in args if u.endswith(".cpp")]
+    headers = [h for h in args if h.endswith(".h")]
     macros = set()
     for unit in units:
         macros |= defined_macros(unit)
@@ -174,9 +199,24 @@ def main():
                     break
             else:
                 batches.append((set(names), [unit]))
+        attached = set()
         for index, (_, members) in enumerate(batches):
             for unit in members:
-                print(f"{key}_{index}\t{unit}")
+                moc = own_moc(root, unit) if len(members) > 1 else None
+                if moc:
+                    attached.add(os.path.splitext(unit)[0] + ".h")
+                print(f"{key}_{index}\t{unit}" + (f"\t{moc}" if moc else ""))
+        shared = [(index, members) for index, (_, members) in enumerate(batches) if len(members) > 1]
+        for header in headers:
+            if os.path.dirname(header) != folder or header in attached or not shared:
+                continue
+            if not META_OBJECT.search(read(header)):
+                continue
+            name = os.path.basename(header)
+            pattern = re.compile(r'#\s*include\s*"([^"]*/)?' + re.escape(name) + '"')
+            chosen = next((index for index, members in shared
+                           if any(pattern.search(read(unit)) for unit in members)), shared[0][0])
+            print(f"moc\t{key}_{chosen}\t{moc_include(root, header)}")
 
 
 if __name__ == "__main__":
