@@ -79,15 +79,7 @@ void FFmpegPlayer::setVolume(float volume)
     if (!m_opened || m_offline || m_state == PlayerState::Playing || !m_audioLive.load()
         || !m_soundAhead.exchange(false))
         return;
-    m_seekMs = m_hasCurrent ? m_currentPts : rangeStart();
-    m_seekPending = true;
-    if (m_audioSink)
-        m_audioSink->flush();
-    ++m_generation;
-    clearQueue();
-    m_workerEnded = false;
-    m_ended = false;
-    m_wake.notify_all();
+    seekLocked(m_hasCurrent ? m_currentPts : rangeStart());
 }
 
 void FFmpegPlayer::updateAudio()
@@ -206,6 +198,11 @@ bool FFmpegPlayer::waitFor(PlayerState state, int timeoutMs)
 void FFmpegPlayer::seek(double ms)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
+    seekLocked(ms);
+}
+
+void FFmpegPlayer::seekLocked(double ms)
+{
     m_seekMs = ms;
     m_seekPending = true;
     if (m_audioSink)

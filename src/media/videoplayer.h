@@ -154,6 +154,8 @@ private:
     DecodedFrame pooled();
     void recycle(DecodedFrame&& frame);
     void clearQueue();
+    // A seek with the player's mutex held.
+    void seekLocked(double ms);
     // Under the lock: whether sound goes out now, and the sink told when not.
     void updateAudio();
     // Under the lock, render thread: the clock follows the sink's clock.

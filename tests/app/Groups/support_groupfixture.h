@@ -101,6 +101,24 @@ protected:
     // Every render task and the replies it queued here have run.
     void settle() { ASSERT_TRUE(settleRenderSide(*gl)); }
 
+    // A group the sequence adds itself (its next id unless one is asked),
+    // answered once.
+    OV_GroupContent* addGroup(int requested = -1, RenderGroupID rid = RenderGroupID())
+    {
+        OV_GroupContent* made = nullptr;
+        int calls = 0;
+        sequence->addGroup(
+            [&](OV_GroupContent* g) {
+                made = g;
+                ++calls;
+            },
+            requested, rid);
+        EXPECT_TRUE(spinUntil([&] { return calls > 0; }));
+        settle();
+        EXPECT_EQ(calls, 1);
+        return made;
+    }
+
     // A new group of the sequence, with its own render group.
     OV_GroupContent* makeGroup(GroupID id)
     {

@@ -24,21 +24,6 @@ namespace {
 class SequenceGroups : public GroupFixture
 {
 protected:
-    OV_GroupContent* addGroup(int requested = -1, RenderGroupID rid = RenderGroupID())
-    {
-        OV_GroupContent* made = nullptr;
-        int calls = 0;
-        sequence->addGroup(
-            [&](OV_GroupContent* g) {
-                made = g;
-                ++calls;
-            },
-            requested, rid);
-        EXPECT_TRUE(spinUntil([&] { return calls > 0; }));
-        settle();
-        EXPECT_EQ(calls, 1);
-        return made;
-    }
     std::vector<GroupID> ids() const
     {
         std::vector<GroupID> out;

@@ -22,18 +22,6 @@ namespace {
 class SequenceLookups : public OneGroupFixture
 {
 protected:
-    OV_GroupContent* addGroup()
-    {
-        OV_GroupContent* made = nullptr;
-        bool done = false;
-        sequence->addGroup([&](OV_GroupContent* g) {
-            made = g;
-            done = true;
-        });
-        EXPECT_TRUE(spinUntil([&] { return done; }));
-        settle();
-        return made;
-    }
     bool hiddenOnRenderSide(OV_GroupContent& g, MappingGeoObjectID shape)
     {
         bool hidden = false;

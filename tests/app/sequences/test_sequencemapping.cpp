@@ -45,18 +45,6 @@ protected:
         ASSERT_TRUE(spinUntil([&] { return done; }));
         settle();
     }
-    OV_GroupContent* addGroup()
-    {
-        OV_GroupContent* made = nullptr;
-        bool done = false;
-        sequence->addGroup([&](OV_GroupContent* g) {
-            made = g;
-            done = true;
-        });
-        EXPECT_TRUE(spinUntil([&] { return done; }));
-        settle();
-        return made;
-    }
     std::vector<MappingGeoObjectID> objectsOf(GroupID id) const
     {
         OV_GroupContent* g = sequence->getGroupContent(id);
