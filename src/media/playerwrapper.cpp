@@ -1,4 +1,5 @@
 #include "src/media/playerwrapper.h"
+#include "src/media/hardwaredecoders.h"
 
 #include "src/core/base/glcontextguard.h"
 #include "src/core/base/ovcheck.h"
@@ -291,10 +292,9 @@ void PlayerWrapper::createBenchmarkRecord()
     metadata.insert(QStringLiteral("mdk_version"), QString::fromLatin1(av_version_info()));
     metadata.insert(QStringLiteral("media_path"), path);
     metadata.insert(QStringLiteral("codecs_supported"), i.codecsSupported);
-    QStringList decoders;
-    if (i.hardware)
-        decoders << QStringLiteral("FFmpeg:hwaccel=vaapi");
-    decoders << QStringLiteral("FFmpeg");
+    QStringList decoders = i.hardware ? configuredVideoDecoders() : QStringList();
+    if (!decoders.contains(QStringLiteral("FFmpeg")))
+        decoders << QStringLiteral("FFmpeg");
     metadata.insert(QStringLiteral("decoders"), decoders);
     metadata.insert(QStringLiteral("mdkplayer_mediainfo"), i.mediaInformation);
     benchmark->createRecord(m_benchmarkRecord, metadata, MediaBenchmark::ReservedSamples);

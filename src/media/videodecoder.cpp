@@ -1,6 +1,7 @@
 #include "src/media/videodecoder.h"
 
 #include "src/media/audiosink.h"
+#include "src/media/hardwaredecoders.h"
 #include "src/media/mediainformation.h"
 
 extern "C" {
@@ -29,10 +30,13 @@ int interruptCallback(void* opaque)
     return static_cast<const std::atomic<bool>*>(opaque)->load() ? 1 : 0;
 }
 
+// The surface format of the opened hardware device travels in the codec
+// context's opaque field.
 AVPixelFormat pickHardwareFormat(AVCodecContext* context, const AVPixelFormat* formats)
 {
+    const auto* wanted = static_cast<const AVPixelFormat*>(context->opaque);
     for (const AVPixelFormat* p = formats; *p != AV_PIX_FMT_NONE; ++p)
-        if (*p == AV_PIX_FMT_VAAPI && context->hw_device_ctx)
+        if (wanted && *p == *wanted && context->hw_device_ctx)
             return *p;
     // No surface of the device offered for this stream: decode in software.
     for (const AVPixelFormat* p = formats; *p != AV_PIX_FMT_NONE; ++p) {
@@ -109,6 +113,7 @@ struct VideoDecoder::Impl
     AVFormatContext* format = nullptr;
     AVCodecContext* codec = nullptr;
     AVBufferRef* hardwareDevice = nullptr;
+    AVPixelFormat hardwareFormat = AV_PIX_FMT_NONE;
     SwsContext* scaler = nullptr;
     int scalerWidth = 0, scalerHeight = 0, scalerFormat = -1, scalerOutput = -1;
     int stream = -1;
@@ -271,14 +276,45 @@ bool VideoDecoder::open(const QString& path, bool hardware, QString* error)
     d->codec->thread_count = decodeThreads();
     d->codec->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
     if (hardware) {
-        rc = av_hwdevice_ctx_create(&d->hardwareDevice, AV_HWDEVICE_TYPE_VAAPI, nullptr, nullptr, 0);
-        if (rc >= 0) {
+        // The configured devices in order; the first this codec can use and
+        // this machine can open decodes, software otherwise.
+        QStringList tried;
+        for (const QString& name : hardwareDeviceNames(configuredVideoDecoders())) {
+            const AVHWDeviceType type = av_hwdevice_find_type_by_name(name.toUtf8().constData());
+            if (type == AV_HWDEVICE_TYPE_NONE) {
+                tried << QStringLiteral("%1 (unknown device)").arg(name);
+                continue;
+            }
+            AVPixelFormat surface = AV_PIX_FMT_NONE;
+            for (int i = 0;; ++i) {
+                const AVCodecHWConfig* config = avcodec_get_hw_config(codec, i);
+                if (!config)
+                    break;
+                if ((config->methods & AV_CODEC_HW_CONFIG_METHOD_HW_DEVICE_CTX) && config->device_type == type) {
+                    surface = config->pix_fmt;
+                    break;
+                }
+            }
+            if (surface == AV_PIX_FMT_NONE) {
+                tried << QStringLiteral("%1 (not for %2)").arg(name, QString::fromUtf8(codec->name));
+                continue;
+            }
+            rc = av_hwdevice_ctx_create(&d->hardwareDevice, type, nullptr, nullptr, 0);
+            if (rc < 0) {
+                tried << QStringLiteral("%1 (%2)").arg(name, errorText(rc));
+                continue;
+            }
+            d->hardwareFormat = surface;
+            d->codec->opaque = &d->hardwareFormat;
             d->codec->hw_device_ctx = av_buffer_ref(d->hardwareDevice);
             d->codec->get_format = &pickHardwareFormat;
             m_info.hardware = true;
-        } else {
-            qDebug().noquote() << "No hardware video decoder:" << errorText(rc) << "- decoding in software";
+            break;
         }
+        if (!m_info.hardware)
+            qDebug().noquote() << "No hardware video decoder:"
+                               << (tried.isEmpty() ? QStringLiteral("none configured") : tried.join(QStringLiteral(", ")))
+                               << "- decoding in software";
     }
     rc = avcodec_open2(d->codec, codec, nullptr);
     if (rc < 0)
@@ -442,7 +478,7 @@ VideoDecoder::Status VideoDecoder::receive(DecodedFrame& out)
 bool VideoDecoder::convert(DecodedFrame& out)
 {
     AVFrame* source = d->frame;
-    if (source->format == AV_PIX_FMT_VAAPI) {
+    if (d->hardwareFormat != AV_PIX_FMT_NONE && source->format == d->hardwareFormat) {
         av_frame_unref(d->transfer);
         if (av_hwframe_transfer_data(d->transfer, source, 0) < 0)
             return false;

@@ -3,11 +3,14 @@
 // backwards, loops, ranges, the end, sound and its volume, GIF delays,
 // damaged files and a prompt stop.
 #include "src/media/videodecoder.h"
+#include "src/media/hardwaredecoders.h"
 #include "src/media/videoplayer.h"
 #include "support/testsupport.h"
 #include "support_video.h"
 
 #include <gtest/gtest.h>
+
+#include <QSettings>
 
 #include <QElapsedTimer>
 #include <QColor>
@@ -112,6 +115,60 @@ TEST_F(VideoPlayerTest, OpeningReportsTheClipAndAHardwareRequestStillDecodes)
         ASSERT_EQ(player->step(0.0, 5000), StepResult::NewFrame);
         EXPECT_EQ(frameIndexOf(player->frame()), 0);
         EXPECT_EQ(player->frame().pixels.size(), std::size_t(64 * 48 * 4));
+    }
+}
+
+TEST(HardwareDecoders, TheConfiguredListNamesTheDevicesInOrderAndSoftwareIsAlwaysThere)
+{
+    const struct
+    {
+        QStringList decoders;
+        QStringList devices;
+        int warnings;
+    } cases[] = {
+        {{"FFmpeg:hwaccel=vaapi", "FFmpeg"}, {"vaapi"}, 0},
+        {{"FFmpeg:hwaccel=vdpau", " FFmpeg:hwaccel=vaapi ", "FFmpeg:hwaccel=vdpau"}, {"vdpau", "vaapi"}, 0},
+        {{"FFmpeg"}, {}, 0},
+        {{"FFmpeg:hwaccel=", "MDK", "", "FFmpeg:hwaccel=cuda"}, {"cuda"}, 3},
+    };
+    for (const auto& c : cases) {
+        test::MessageCapture log;
+        EXPECT_EQ(hardwareDeviceNames(c.decoders), c.devices) << c.decoders.join(',').toStdString();
+        EXPECT_EQ(log.count(QStringLiteral("Ignoring the video decoder")), c.warnings);
+    }
+
+    QSettings settings;
+    const QVariant before = settings.value(QStringLiteral("hwAccelMDKDecoders"));
+    settings.remove(QStringLiteral("hwAccelMDKDecoders"));
+    EXPECT_EQ(configuredVideoDecoders(), (QStringList{"FFmpeg:hwaccel=vaapi", "FFmpeg"}));
+    settings.setValue(QStringLiteral("hwAccelMDKDecoders"), QStringList{"FFmpeg:hwaccel=vdpau", "FFmpeg"});
+    EXPECT_EQ(configuredVideoDecoders(), (QStringList{"FFmpeg:hwaccel=vdpau", "FFmpeg"}));
+    if (before.isValid())
+        settings.setValue(QStringLiteral("hwAccelMDKDecoders"), before);
+    else
+        settings.remove(QStringLiteral("hwAccelMDKDecoders"));
+}
+
+TEST_F(VideoPlayerTest, HardwareDevicesThatCannotOpenFallBackToSoftwareAndSaySo)
+{
+    QSettings settings;
+    const QVariant before = settings.value(QStringLiteral("hwAccelMDKDecoders"));
+    settings.setValue(QStringLiteral("hwAccelMDKDecoders"),
+                      QStringList{"FFmpeg:hwaccel=nosuchdevice", "FFmpeg:hwaccel=vaapi", "FFmpeg"});
+    test::MessageCapture log;
+    auto player = open(s_clip, true);
+    if (before.isValid())
+        settings.setValue(QStringLiteral("hwAccelMDKDecoders"), before);
+    else
+        settings.remove(QStringLiteral("hwAccelMDKDecoders"));
+    ASSERT_TRUE(player->opened()) << player->errorMessage().toStdString();
+    player->setOffline(true);
+    ASSERT_EQ(player->step(0.0, 5000), StepResult::NewFrame);
+    EXPECT_EQ(frameIndexOf(player->frame()), 0);
+    if (!player->info().hardware) {
+        // No device here: each one tried is named in the one line.
+        EXPECT_EQ(log.count(QStringLiteral("No hardware video decoder")), 1);
+        EXPECT_TRUE(log.contains(QStringLiteral("nosuchdevice (unknown device)")));
     }
 }
 

@@ -1,0 +1,43 @@
+#include "src/media/hardwaredecoders.h"
+
+#include <QSettings>
+#include <QtDebug>
+
+namespace OV2 {
+
+namespace {
+const QString settingKey = QStringLiteral("hwAccelMDKDecoders");
+const QString hardwarePrefix = QStringLiteral("FFmpeg:hwaccel=");
+} // namespace
+
+QStringList configuredVideoDecoders()
+{
+    const QStringList stored = QSettings().value(settingKey).toStringList();
+    if (!stored.isEmpty())
+        return stored;
+    return {hardwarePrefix + QStringLiteral("vaapi"), QStringLiteral("FFmpeg")};
+}
+
+QStringList hardwareDeviceNames(const QStringList& decoders)
+{
+    QStringList names;
+    for (const QString& raw : decoders) {
+        const QString entry = raw.trimmed();
+        if (entry == QLatin1String("FFmpeg"))
+            continue;
+        if (entry.startsWith(hardwarePrefix)) {
+            const QString device = entry.mid(hardwarePrefix.size()).trimmed();
+            if (!device.isEmpty()) {
+                if (!names.contains(device))
+                    names << device;
+                continue;
+            }
+        }
+        qWarning().noquote() << QStringLiteral("Ignoring the video decoder \"%1\" in %2: expected \"FFmpeg\" or "
+                                               "\"FFmpeg:hwaccel=<device>\"")
+                                    .arg(entry, settingKey);
+    }
+    return names;
+}
+
+} // namespace OV2
