@@ -16,10 +16,13 @@ python3 "$src/tools/check-layers.py" --allow-known
 
 # The thread tests named test_*_tsan.cpp run once more under ThreadSanitizer,
 # in their own build: one t_<folder>_tsan program per test folder holding
-# them (ORVANE_SKIP_TSAN=1 skips it). That build starts now, at a low
-# priority, and runs while the plain tests do: they wait on the display, the
-# GL and their own timers much of the time, and the build takes the idle
-# cores (ORVANE_TSAN_ALONGSIDE=0 builds it after the plain tests instead).
+# them (ORVANE_SKIP_TSAN=1 skips it). On a machine of more than four cores
+# that build starts now, at a low priority, and runs while the plain tests
+# do: they wait on the display, the GL and their own timers much of the
+# time, and the build takes the idle cores. On two cores it does not pay:
+# the plain tests took 413 s beside it against 181 s alone, more than the
+# build it hid, so there it comes after the plain tests
+# (ORVANE_TSAN_ALONGSIDE=1 or 0 chooses).
 tsan_targets=""
 if [ "${ORVANE_SKIP_TSAN:-0}" != 1 ]; then
     while IFS= read -r dir; do
@@ -33,7 +36,8 @@ tsan_build=(env ORVANE_BUILD_DIR="$build-tsan" ORVANE_BUILD_TARGETS="$tsan_targe
     -DORVANE_TEST_PER_FILE="${ORVANE_TEST_PER_FILE:-ON}")
 tsan_pid=""
 tsan_log=""
-if [ -n "$tsan_targets" ] && [ "${ORVANE_TSAN_ALONGSIDE:-1}" != 0 ]; then
+alongside=${ORVANE_TSAN_ALONGSIDE:-$([ "$(nproc)" -gt 4 ] && echo 1 || echo 0)}
+if [ -n "$tsan_targets" ] && [ "$alongside" != 0 ]; then
     tsan_log=$(mktemp)
     # Its own session, so that an early end stops the whole build.
     setsid nice -n 15 "${tsan_build[@]}" >"$tsan_log" 2>&1 &
