@@ -7,8 +7,8 @@
 // shader; initialisation pushes them all.
 //
 // The test card is a program of its own, drawn only while the card shows.
-// The soft edges are computed per pixel by their formula, and only where a
-// band reaches: the grid is drawn from a mesh of the blitter's own
+// The soft edges follow their formula, and cost only where a band
+// reaches: the grid is drawn from a mesh of the blitter's own
 // (projectionmesh.h) whose cells the warp leaves affine are single quads,
 // and whose pieces outside every band are drawn by a program that only
 // fetches the image (unfadedprojectionappearance.h), so that an output

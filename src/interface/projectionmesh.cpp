@@ -153,40 +153,18 @@ double ProjectionMesh::ramp(double t, double k, double gamma)
 
 const std::vector<float>& ProjectionMesh::fadeSteps()
 {
-    static const std::vector<float> steps = [] {
-        // Whether every ramp of the family stays near its chord over [a, b].
-        const auto straight = [](double a, double b) {
-            for (double k = 1.0; k <= double(MaxCurveExponent) + 1e-9; k += 0.25) {
-                for (double g = 1.0; g <= double(MaxGamma) + 1e-9; g += 0.25) {
-                    const double fa = ramp(a, k, g), fb = ramp(b, k, g);
-                    for (int q = 1; q < 16; ++q) {
-                        const double s = q / 16.0;
-                        if (std::abs(ramp(a + (b - a) * s, k, g) - (fa + (fb - fa) * s)) > FadeTolerance)
-                            return false;
-                    }
-                }
-            }
-            return true;
-        };
-        std::vector<float> out;
-        std::vector<std::pair<double, double>> todo{{0.0, 1.0}};
-        while (!todo.empty()) {
-            const auto [a, b] = todo.back();
-            todo.pop_back();
-            if (b - a < 1e-7 || straight(a, b)) {
-                out.push_back(float(b));
-                continue;
-            }
-            // Steep near the edge, where a low exponent and a strong gamma
-            // rise like a cube root: split geometrically there.
-            const double m = a > 0.01 ? 0.5 * (a + b) : a > 0.0 ? std::sqrt(a * b) : b / 8.0;
-            todo.push_back({m, b});
-            todo.push_back({a, m});
-        }
-        std::sort(out.begin(), out.end());
-        out.erase(std::unique(out.begin(), out.end()), out.end());
-        return out;
-    }();
+    // From the edge in, each line as far from the one before as the family
+    // allows (exponents and gammas in quarter steps, the chord sampled 16
+    // times a segment). Dense at the edge, where a low exponent and a strong
+    // gamma rise like a cube root, and around the middle, where a high
+    // exponent turns.
+    static const std::vector<float> steps{
+        7.71273164e-07f, 1.61466705e-05f, 0.00011355125f, 0.00048715013f, 0.00156008615f, 0.00412034569f,
+        0.00948955212f,  0.0197236165f,   0.0378461592f,  0.068114832f,   0.116320282f,   0.181763411f,
+        0.242356166f,    0.296076149f,    0.342364669f,   0.381406516f,   0.413867503f,   0.440980077f,
+        0.464468449f,    0.485314369f,    0.513685465f,   0.534415901f,   0.557750583f,   0.584646404f,
+        0.616773784f,    0.657518566f,    0.710281551f,   0.776490808f,   0.855294883f,   0.939311683f,
+        1.0f};
     return steps;
 }
 

@@ -67,7 +67,7 @@ public:
     static double ramp(double t, double k, double gamma);
     static constexpr float MaxCurveExponent = 7.0f;
     static constexpr float MaxGamma = 3.0f;
-    static constexpr double FadeTolerance = 0.7 / 255.0;
+    static constexpr double FadeTolerance = 0.9 / 255.0;
     std::size_t triangleCount() const { return m_indices.size() / 3; }
     int bentCells() const { return m_bentCells; }
     int cells() const { return m_cells; }

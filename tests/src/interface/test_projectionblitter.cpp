@@ -222,8 +222,8 @@ TEST_F(ProjectionBlitterTest, TheMeshIsRebuiltOnlyWhenTheGridOrTheBandsChange)
              blitter->setOverlappingRatio(EdgeSide::Left, 0.2f);
              blitter->setEdgeBlendingEnabled(true);
          }, false},
-        {"curve: per pixel only", [&] { blitter->setEdgeBlendingCurve(EdgeSide::Left, 0.5f); }, false},
-        {"gamma: per pixel only", [&] { blitter->setGammaCorrection(1.0f); }, false},
+        {"curve: the cuts serve every curve", [&] { blitter->setEdgeBlendingCurve(EdgeSide::Left, 0.5f); }, false},
+        {"gamma: and every gamma", [&] { blitter->setGammaCorrection(1.0f); }, false},
         {"rotation", [&] { blitter->setRotationRad(0.3f); }, false},
         {"ratio", [&] { blitter->setOverlappingRatio(EdgeSide::Top, 0.1f); }, true},
         {"direction", [&] { blitter->setEdgeBlendingDirectionEnabled(EdgeSide::Top, false); }, true},

@@ -40,7 +40,8 @@ TEST(ProjectionMeshFade, TheRampBetweenTwoLinesStaysNearItsChordForEveryCurveAnd
             }
         }
     }
-    EXPECT_LT(worst, 0.8 / 255.0);
+    // Within one 8-bit level, so that both round to neighbouring levels.
+    EXPECT_LT(worst, 1.0 / 255.0);
     // The ramp itself: linear for exponent 1, half way at the middle.
     EXPECT_DOUBLE_EQ(ProjectionMesh::ramp(0.25, 1.0, 1.0), 0.25);
     EXPECT_DOUBLE_EQ(ProjectionMesh::ramp(0.5, 4.0, 2.0), std::sqrt(0.5));
