@@ -114,9 +114,9 @@ bool ProjectionMesh::approximates(const Lattice& l, const std::vector<unsigned>&
 }
 
 void ProjectionMesh::addQuad(const Lattice& l, unsigned ia, unsigned ib, unsigned ja, unsigned jb,
-                             const bool stitch[4], bool band)
+                             const bool stitch[4])
 {
-    std::vector<std::uint32_t>& out = band ? m_band : m_interior;
+    std::vector<std::uint32_t>& out = m_interior;
     const std::uint32_t a = l.at(ia, ja), b = l.at(ia, jb), c = l.at(ib, jb), d = l.at(ib, ja);
     if (!stitch[0] && !stitch[1] && !stitch[2] && !stitch[3]) {
         out.insert(out.end(), {a, b, c, a, c, d});
@@ -399,7 +399,7 @@ void ProjectionMesh::build(const BilinearPatch& patch, const glm::vec4& bands, g
                     const bool stitch[4] = {ia == i0 && top, jb == j1 && right, ib == i1 && bottom, ja == j0 && left};
                     const int reached = bandsReached(ia, ib, ja, jb);
                     if (reached == 0)
-                        addQuad(l, ia, ib, ja, jb, stitch, false);
+                        addQuad(l, ia, ib, ja, jb, stitch);
                     else
                         addBandQuad(l, ia, ib, ja, jb, stitch, reached);
                 }

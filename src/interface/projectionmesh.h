@@ -85,7 +85,8 @@ private:
     // Whether the quads between those lattice lines, two triangles each,
     // put every lattice vertex they cover within the tolerance.
     bool approximates(const Lattice& l, const std::vector<unsigned>& down, const std::vector<unsigned>& across) const;
-    void addQuad(const Lattice& l, unsigned ia, unsigned ib, unsigned ja, unsigned jb, const bool stitch[4], bool band);
+    // A piece outside every band.
+    void addQuad(const Lattice& l, unsigned ia, unsigned ib, unsigned ja, unsigned jb, const bool stitch[4]);
     // A piece that reaches into a band, its outline through every lattice
     // vertex of its stitched edges and every band line crossing it.
     void addBandQuad(const Lattice& l, unsigned ia, unsigned ib, unsigned ja, unsigned jb, const bool stitch[4],
