@@ -9,7 +9,8 @@
 // outputs on a lattice of 16 and of 1 (two triangles a cell) split the
 // cost between the mesh and the pixels; the outputs with a corner pulled
 // in as well (the perspective bends every cell) give the mesh's worst
-// case, and the outputs without soft edges show what the fade adds. The
+// case, and the outputs without soft edges show what the fade adds (the
+// bands' pieces fade at their vertices; see projectionmesh.h). The
 // run ends with the ratios. Each frame ends with glFinish; nothing is read
 // back.
 #include "bench/benchcontext.h"
@@ -136,9 +137,10 @@ struct Bench
         frame(perspective);
         for (const auto* set : {&outputs.at(OV2::ProjectionBlitter::CellSubdivisions), &perspective}) {
             const OV2::ProjectionMesh& m = set->front()->mesh();
-            std::fprintf(stderr, "%s: %zu triangles (%zu outside the bands), %d of %d cells bent\n",
+            std::fprintf(stderr,
+                         "%s: %zu triangles (%zu outside the bands, %zu faded at their vertices), %d of %d cells bent\n",
                          set == &perspective ? "mesh in perspective" : "mesh of the outputs", m.triangleCount(),
-                         m.interiorIndexCount() / 3, m.bentCells(), m.cells());
+                         m.interiorIndexCount() / 3, m.rampIndexCount() / 3, m.bentCells(), m.cells());
         }
     }
 

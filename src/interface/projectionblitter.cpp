@@ -2,6 +2,7 @@
 
 #include "src/appearance/textureappearance.h"
 #include "src/geometry/bilinearpatch.h"
+#include "src/interface/rampprojectionappearance.h"
 #include "src/interface/unfadedprojectionappearance.h"
 
 #include <QOpenGLFunctions_3_3_Core>
@@ -42,7 +43,8 @@ std::vector<TextureAppearance*> ProjectionBlitter::createAlternativeAppearances(
 {
     m_testCard = new TextureAppearance(TextureAppearance::Shading::TestCard);
     m_unfaded = new UnfadedProjectionAppearance();
-    return {m_testCard, m_unfaded};
+    m_ramp = new RampProjectionAppearance();
+    return {m_testCard, m_unfaded, m_ramp};
 }
 
 TextureAppearance* ProjectionBlitter::drawnAppearance() const
@@ -86,6 +88,26 @@ glm::vec4 ProjectionBlitter::blendBands() const
         // A ratio outside 0..1 (or not a number) makes the whole output a band.
         bands[k] = !on[k] ? 0.0f : ratios[k] >= 0.0f && ratios[k] <= 1.0f ? ratios[k] : 1.0f;
     return bands;
+}
+
+bool ProjectionBlitter::fadesPerVertex() const
+{
+    if (!m_ramp || !m_ramp->program())
+        return false;
+    const glm::vec4 ratios = packed(m_overlappingRatios);
+    const glm::bvec4 on = packed(m_edgeBlendingDirections);
+    const float g = gammaUniform(m_gamma);
+    if (!(g >= 1.0f && g <= ProjectionMesh::MaxGamma))
+        return false;
+    for (EdgeSide side : allEdgeSides) {
+        const float k = curveExponent(m_edgeBlendingCurves.at(side));
+        if (!(k >= 1.0f && k <= ProjectionMesh::MaxCurveExponent))
+            return false;
+    }
+    for (int k = 0; k < 4; ++k)
+        if (on[k] && !(ratios[k] >= 0.0f && ratios[k] <= 1.0f))
+            return false;
+    return true;
 }
 
 void ProjectionBlitter::onGLInitialized()
@@ -158,12 +180,19 @@ void ProjectionBlitter::drawLook(QOpenGLFunctions_3_3_Core* f, TextureAppearance
     const std::size_t count = m_mesh.indices().size();
     if (!m_meshArray || count == 0)
         return;
-    // The pieces no band reaches first, then the others.
+    // The pieces no band reaches first, then those in one band, then the
+    // others.
     const std::size_t interior = m_edgeBlendingEnabled ? m_mesh.interiorIndexCount() : count;
     if (look == m_appearance && m_unfaded && m_unfaded->program()) {
         m_unfaded->setTexture(look->texture());
         drawPiece(f, m_unfaded, 0, interior, false);
-        drawPiece(f, look, interior, count - interior, false);
+        std::size_t perPixel = interior;
+        if (m_edgeBlendingEnabled && fadesPerVertex()) {
+            m_ramp->setTexture(look->texture());
+            drawPiece(f, m_ramp, interior, m_mesh.rampIndexCount(), false);
+            perPixel += m_mesh.rampIndexCount();
+        }
+        drawPiece(f, look, perPixel, count - perPixel, false);
         return;
     }
     // The card: its arithmetic is paid anyway, the fade is only turned off.

@@ -7,13 +7,17 @@
 // shader; initialisation pushes them all.
 //
 // The test card is a program of its own, drawn only while the card shows.
-// The soft edges are computed per pixel by their formula, and only where a
-// band reaches: the grid is drawn from a mesh of the blitter's own
+// The soft edges follow their formula, and cost only where a band
+// reaches: the grid is drawn from a mesh of the blitter's own
 // (projectionmesh.h) whose cells the warp leaves affine are single quads,
 // and whose pieces outside every band are drawn by a program that only
 // fetches the image (unfadedprojectionappearance.h), so that an output
 // without soft edges, or the middle of one with them, costs one texture
-// fetch a pixel, as a plain textured pass does.
+// fetch a pixel, as a plain textured pass does. Where one band alone
+// reaches, the mesh is cut across it finely enough for the fade to be
+// computed at the vertices (rampprojectionappearance.h); only corners and
+// overlapping bands, or curves and gammas beyond the range the cuts serve,
+// pay for the formula at each pixel.
 
 #include "src/interface/edgeside.h"
 #include "src/interface/glblitter.h"
@@ -24,6 +28,7 @@
 
 namespace OV2 {
 
+class RampProjectionAppearance;
 class UnfadedProjectionAppearance;
 
 class ProjectionBlitter : public GLBlitter
@@ -80,6 +85,10 @@ public:
     // edge (bottom, left, top, right): a side's ratio while soft edges and
     // that side's direction are on, else 0.
     glm::vec4 blendBands() const;
+    // Whether the next draw fades the pieces in one band at their vertices:
+    // once its program exists, with every ratio within 0..1 and every curve
+    // and the gamma within the range the mesh's cuts serve.
+    bool fadesPerVertex() const;
     // The mesh of the last draw, how many times it was built, and its GL
     // objects (0 while there are none).
     const ProjectionMesh& mesh() const { return m_mesh; }
@@ -120,6 +129,8 @@ private:
     TextureAppearance* m_testCard = nullptr;
     // Draws where no soft edge reaches (all of an output without them).
     UnfadedProjectionAppearance* m_unfaded = nullptr;
+    // Draws where one soft edge alone reaches.
+    RampProjectionAppearance* m_ramp = nullptr;
     ProjectionMesh m_mesh;
     GLuint m_meshArray = 0;
     GLuint m_meshVertices = 0;

@@ -147,6 +147,10 @@ TEST_F(ProjectionBlitterTest, TheFadeFollowsTheFormulaAtEveryPixel)
          {0.1f, 1.0f, true}, 1.0f, float(M_PI / 2), 0.0f, 1.0f},
         {"placed over the middle of the viewport", {0.1f, 0.2f, true}, {0.25f, 0.0f, true}, {0.1f, 0.0f, true},
          {0.25f, 0.5f, true}, 0.5f, 0.0f, 0.2f, 0.6f},
+        {"a curve beyond the range the mesh is cut for: per pixel", {0.0f, 0.0f, true}, {0.3f, 1.5f, true},
+         {0.0f, 0.0f, true}, {0.2f, 0.4f, true}, 2.0f, 0.0f, 0.0f, 1.0f},
+        {"a gamma beyond it", {0.2f, 0.1f, true}, {0.0f, 0.0f, true}, {0.0f, 0.0f, true}, {0.0f, 0.0f, true}, 4.5f,
+         0.0f, 0.0f, 1.0f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -162,6 +166,11 @@ TEST_F(ProjectionBlitterTest, TheFadeFollowsTheFormulaAtEveryPixel)
         blitter->setGeometry(c.x0, 0.0f, c.w, 1.0f, W, H);
         blitter->setEdgeBlendingEnabled(true);
         const Pixels p = drawn(white);
+        // The bands' pieces away from corners are faded at their vertices,
+        // unless a curve or the gamma lies beyond what the cuts serve.
+        const bool inRange = c.gamma <= 3.0f && std::max({c.bottom.curve, c.left.curve, c.top.curve, c.right.curve}) <= 1.0f;
+        EXPECT_EQ(blitter->fadesPerVertex(), inRange);
+        EXPECT_GT(blitter->mesh().rampIndexCount(), 0u);
         const double cs = std::cos(double(c.rotation)), sn = std::sin(double(c.rotation));
         int checked = 0;
         for (int j = 0; j < H; ++j) {
@@ -213,8 +222,8 @@ TEST_F(ProjectionBlitterTest, TheMeshIsRebuiltOnlyWhenTheGridOrTheBandsChange)
              blitter->setOverlappingRatio(EdgeSide::Left, 0.2f);
              blitter->setEdgeBlendingEnabled(true);
          }, false},
-        {"curve: per pixel only", [&] { blitter->setEdgeBlendingCurve(EdgeSide::Left, 0.5f); }, false},
-        {"gamma: per pixel only", [&] { blitter->setGammaCorrection(1.0f); }, false},
+        {"curve: the cuts serve every curve", [&] { blitter->setEdgeBlendingCurve(EdgeSide::Left, 0.5f); }, false},
+        {"gamma: and every gamma", [&] { blitter->setGammaCorrection(1.0f); }, false},
         {"rotation", [&] { blitter->setRotationRad(0.3f); }, false},
         {"ratio", [&] { blitter->setOverlappingRatio(EdgeSide::Top, 0.1f); }, true},
         {"direction", [&] { blitter->setEdgeBlendingDirectionEnabled(EdgeSide::Top, false); }, true},
@@ -289,51 +298,84 @@ TEST_F(ProjectionBlitterTest, OnlyTheCellsAWarpBendsAreSubdivided)
 
 // The output's mesh beside the grid's full one, over a warp that bends some
 // cells and leaves others, with soft edges cutting bands through both: the
-// same picture, and no pixel left uncovered where the pieces meet.
+// same picture, and no pixel left uncovered where the pieces meet. The full
+// mesh fades every pixel by the formula; the output's fades most of its
+// bands at the vertices of the lines it cuts across them.
 TEST_F(ProjectionBlitterTest, TheReducedMeshDrawsTheSameImageAsTheFullOne)
 {
     init();
-    FullMeshBlitter full;
-    full.initializeGL(&frame.context(), &frame.surface());
-    ASSERT_TRUE(full.isGLInitialized());
-    full.setGeometry(0.0f, 0.0f, 1.0f, 1.0f, W, H);
-    full.setTextureSize(64, 64);
-    const GLuint image = frame.gradient(256, 256);
-    for (ProjectionBlitter* b : {static_cast<ProjectionBlitter*>(blitter.get()), static_cast<ProjectionBlitter*>(&full)}) {
-        // Records 6 and 18 (handles 7 and 19): inner points of the second
-        // row from the top and of the fourth.
-        b->moveHandle(HandleID(7), glm::vec2(-0.4f, 0.6f));
-        b->moveHandle(HandleID(19), glm::vec2(0.35f, -0.4f));
-        b->setOverlappingRatio(EdgeSide::Left, 0.3f);
-        b->setOverlappingRatio(EdgeSide::Top, 0.15f);
-        b->setEdgeBlendingCurve(EdgeSide::Left, 0.3f);
-        b->setGammaCorrection(1.0f);
-        b->setEdgeBlendingEnabled(true);
-    }
-    const Pixels reduced = drawn(image);
-    ASSERT_GT(blitter->mesh().bentCells(), 0);
-    ASSERT_LT(blitter->mesh().bentCells(), blitter->mesh().cells());
-    ASSERT_GT(blitter->mesh().interiorIndexCount(), 0u);
-    frame.bind();
-    full.draw(image, true, false);
-    const Pixels expected = frame.read();
-    ASSERT_TRUE(frame.context().makeCurrent(&frame.surface()));
-    full.freeGL();
-    // Both show the image: red grows to the right, green upwards.
-    EXPECT_GT(expected.at(W * 3 / 4, H / 3).red(), 120);
-    EXPECT_GT(reduced.at(W * 3 / 4, H / 3).red(), 120);
-    EXPECT_LT(expected.at(2, H / 2).red(), 10) << "the left band fades to black";
-    int worst = 0;
-    for (int y = 0; y < H; ++y) {
-        for (int x = 0; x < W; ++x) {
-            const QColor a = reduced.at(x, y), b = expected.at(x, y);
-            const int diff = std::max({std::abs(a.red() - b.red()), std::abs(a.green() - b.green()),
-                                       std::abs(a.blue() - b.blue()), std::abs(a.alpha() - b.alpha())});
-            worst = std::max(worst, diff);
-            ASSERT_LE(diff, 2) << "at (" << x << ", " << y << ")";
+    struct Case
+    {
+        const char* name;
+        bool gradient;
+        std::pair<EdgeSide, float> ratios[2];
+        float curve;
+        float gamma;
+    };
+    const Case cases[] = {
+        {"gradient, left and top", true, {{EdgeSide::Left, 0.3f}, {EdgeSide::Top, 0.15f}}, 0.3f, 1.0f},
+        {"white, steep curves and gamma, right and bottom", false,
+         {{EdgeSide::Right, 0.35f}, {EdgeSide::Bottom, 0.3f}}, 0.8f, 2.5f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FullMeshBlitter full;
+        full.initializeGL(&frame.context(), &frame.surface());
+        ASSERT_TRUE(full.isGLInitialized());
+        full.setGeometry(0.0f, 0.0f, 1.0f, 1.0f, W, H);
+        full.setTextureSize(64, 64);
+        const GLuint image = c.gradient ? frame.gradient(256, 256) : frame.white(16, 16);
+        for (ProjectionBlitter* b :
+             {static_cast<ProjectionBlitter*>(blitter.get()), static_cast<ProjectionBlitter*>(&full)}) {
+            // Records 6 and 18 (handles 7 and 19): inner points of the
+            // second row from the top and of the fourth.
+            b->moveHandle(HandleID(7), glm::vec2(-0.4f, 0.6f));
+            b->moveHandle(HandleID(19), glm::vec2(0.35f, -0.4f));
+            for (EdgeSide side : allEdgeSides) {
+                b->setOverlappingRatio(side, 0.0f);
+                b->setEdgeBlendingCurve(side, c.curve);
+            }
+            for (const auto& [side, ratio] : c.ratios)
+                b->setOverlappingRatio(side, ratio);
+            b->setGammaCorrection(c.gamma);
+            b->setEdgeBlendingEnabled(true);
         }
+        const Pixels reduced = drawn(image);
+        ASSERT_GT(blitter->mesh().bentCells(), 0);
+        ASSERT_LT(blitter->mesh().bentCells(), blitter->mesh().cells());
+        ASSERT_GT(blitter->mesh().interiorIndexCount(), 0u);
+        ASSERT_GT(blitter->mesh().rampIndexCount(), 0u);
+        ASSERT_TRUE(blitter->fadesPerVertex());
+        frame.bind();
+        full.draw(image, true, false);
+        const Pixels expected = frame.read();
+        ASSERT_TRUE(frame.context().makeCurrent(&frame.surface()));
+        full.freeGL();
+        if (c.gradient) {
+            // Both show the image: red grows to the right, green upwards.
+            EXPECT_GT(expected.at(W * 3 / 4, H / 3).red(), 120);
+            EXPECT_GT(reduced.at(W * 3 / 4, H / 3).red(), 120);
+            EXPECT_LT(expected.at(2, H / 2).red(), 10) << "the left band fades to black";
+        } else {
+            EXPECT_LT(expected.at(W - 2, H / 3).red(), 10) << "the right band fades to black";
+            EXPECT_EQ(expected.at(W / 3, H / 3).red(), 255);
+        }
+        int worst = 0, faded = 0;
+        for (int y = 0; y < H; ++y) {
+            for (int x = 0; x < W; ++x) {
+                const QColor a = reduced.at(x, y), b = expected.at(x, y);
+                const int diff = std::max({std::abs(a.red() - b.red()), std::abs(a.green() - b.green()),
+                                           std::abs(a.blue() - b.blue()), std::abs(a.alpha() - b.alpha())});
+                worst = std::max(worst, diff);
+                faded += !c.gradient && b.red() > 10 && b.red() < 245 ? 1 : 0;
+                ASSERT_LE(diff, 2) << "at (" << x << ", " << y << ")";
+            }
+        }
+        if (!c.gradient) {
+            EXPECT_GT(faded, W * H / 10) << "the bands show their ramps";
+        }
+        RecordProperty(c.gradient ? "worst on the gradient" : "worst on white", worst);
     }
-    RecordProperty("worst", worst);
 }
 
 TEST_F(ProjectionBlitterTest, TheTestCardIsAProgramOfItsOwnChosenWhileItShows)
