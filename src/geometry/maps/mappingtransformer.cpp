@@ -11,6 +11,7 @@
 #include "src/geometry/maps/mappingpoint.h"
 #include "src/geometry/maps/piececountdown.h"
 #include "src/geometry/maps/placedpoints.h"
+#include "src/ressource/animableparameterbase.h"
 
 #include <QDebug>
 
@@ -287,6 +288,8 @@ std::vector<std::pair<HandleID, HandleID>> MappingTransformer::translateSelectio
     m_map.m_selectionFrame.translate(delta);
     m_map.m_selectedPointsBox.translate(delta);
     m_map.m_selectionCentre = m_map.m_selectionCentre + delta;
+    // The centres written quietly, to the panels that show them.
+    AnimableParameterBase::announceQuietWrites();
     emit m_map.mappingStateChanged();
     countdown->done();
     return pairs;
