@@ -188,11 +188,18 @@ std::vector<std::pair<HandleID, HandleID>> MappingTransformer::translateSelectio
     const Mapping::MoveFilter& pointValidator, std::function<void()> completion)
 {
     std::vector<std::pair<HandleID, HandleID>> pairs;
-    if (splitShared)
-        for (MappingPoint* p : std::vector<MappingPoint*>(m_map.m_selectedMappingPoints.begin(),
-                                                          m_map.m_selectedMappingPoints.end()))
+    if (splitShared) {
+        // Only a point that more than one shape holds can be split; the
+        // others (nearly all of a drag's points) are passed over here, and
+        // the split, which changes the selection, runs on a copy.
+        std::vector<MappingPoint*> shared;
+        for (MappingPoint* p : m_map.m_selectedMappingPoints)
+            if (p->handles().size() > 1 && p->kind() != MappingPointKind::Tangent)
+                shared.push_back(p);
+        for (MappingPoint* p : shared)
             if (MappingPoint* fresh = m_map.splitMappingPoint(p, std::nullopt))
                 pairs.emplace_back(p->handleId, fresh->handleId);
+    }
 
     auto placed = std::make_shared<PlacedPoints>();
     const auto countdown = countdownFor(placed, std::move(completion));
