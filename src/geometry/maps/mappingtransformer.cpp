@@ -57,7 +57,7 @@ std::function<void()> MappingTransformer::geometryPiece(const std::shared_ptr<Pi
 
 void MappingTransformer::notePlaced(PlacedPoints& placed, MappingPoint* point, Coordinates to)
 {
-    placed.note(point, to, ++m_map.m_nextMoveGeneration);
+    placed.note(point, to);
 }
 
 void MappingTransformer::transformMappingGeoObjects(const std::vector<MappingGeoObjectID>& ids,
@@ -65,7 +65,7 @@ void MappingTransformer::transformMappingGeoObjects(const std::vector<MappingGeo
                                                     const Mapping::GeometryTransform& geometryTransform,
                                                     std::function<void()> completion)
 {
-    auto placed = std::make_shared<PlacedPoints>();
+    auto placed = std::make_shared<PlacedPoints>(++m_map.m_nextMoveGeneration);
     const auto countdown = countdownFor(placed, std::move(completion));
     const auto piece = geometryPiece(countdown);
     const auto accept = [](MappingPoint*, Coordinates, bool) { return true; };
@@ -201,7 +201,7 @@ std::vector<std::pair<HandleID, HandleID>> MappingTransformer::translateSelectio
                 pairs.emplace_back(p->handleId, fresh->handleId);
     }
 
-    auto placed = std::make_shared<PlacedPoints>();
+    auto placed = std::make_shared<PlacedPoints>(++m_map.m_nextMoveGeneration);
     const auto countdown = countdownFor(placed, std::move(completion));
     const auto piece = geometryPiece(countdown);
     const auto pieceDone = PieceCountdown::piece(countdown);
