@@ -82,15 +82,16 @@ void OutlineIndex::translate(Coordinates delta)
         if (!(m_bandLimits.back() > m_bandLimits.front()))
             kept = false;
     }
-    const int n = int(m_points.size());
+    const std::size_t n = m_points.size();
+    // Each edge checked against the limits of its own bands: no search.
     if (kept && m_bands.size() > 1)
-        for (int j = 0; j < n && kept; ++j) {
-            const std::pair<int, int> range = m_edgeBands[std::size_t(j)];
+        for (std::size_t j = 0; j < n && kept; ++j) {
+            const std::pair<int, int> range = m_edgeBands[j];
             if (range.first < 0)
                 continue;
-            const Coordinates& a = m_points[std::size_t((j + n - 1) % n)];
-            const Coordinates& b = m_points[std::size_t(j)];
-            kept = bandOf(std::min(a.y, b.y)) == range.first && bandOf(std::max(a.y, b.y)) == range.second;
+            const Coordinates& a = m_points[j == 0 ? n - 1 : j - 1];
+            const Coordinates& b = m_points[j];
+            kept = isInBand(std::min(a.y, b.y), range.first) && isInBand(std::max(a.y, b.y), range.second);
         }
     if (!kept) {
         const std::vector<Coordinates> moved = m_points;
@@ -99,10 +100,10 @@ void OutlineIndex::translate(Coordinates delta)
     }
     // The sums in the order a rebuild adds them.
     m_area2 = m_cx = m_cy = m_absArea2 = m_sumX = m_sumY = 0.0;
-    for (int j = 0; j < n; ++j) {
-        m_sumX += m_points[std::size_t(j)].x;
-        m_sumY += m_points[std::size_t(j)].y;
-        addEdgeSums(j, 1.0);
+    for (std::size_t j = 0; j < n; ++j) {
+        m_sumX += m_points[j].x;
+        m_sumY += m_points[j].y;
+        addEdgeSums(m_points[j == 0 ? n - 1 : j - 1], m_points[j], 1.0);
     }
 }
 
@@ -152,13 +153,7 @@ void OutlineIndex::unfileEdge(int edge)
 void OutlineIndex::addEdgeSums(int edge, double sign)
 {
     const int n = int(m_points.size());
-    const Coordinates& a = m_points[std::size_t((edge + n - 1) % n)];
-    const Coordinates& b = m_points[std::size_t(edge)];
-    const double k = double(a.x) * double(b.y) - double(b.x) * double(a.y);
-    m_area2 += sign * k;
-    m_absArea2 += sign * std::fabs(k);
-    m_cx += sign * (double(a.x) + double(b.x)) * k;
-    m_cy += sign * (double(a.y) + double(b.y)) * k;
+    addEdgeSums(m_points[std::size_t((edge + n - 1) % n)], m_points[std::size_t(edge)], sign);
 }
 
 bool OutlineIndex::contains(const Coordinates& point) const

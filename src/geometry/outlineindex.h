@@ -16,6 +16,7 @@
 
 #include "src/core/base/coordinates.h"
 
+#include <cmath>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -53,7 +54,30 @@ private:
     void fileEdge(int edge);
     void unfileEdge(int edge);
     void addEdgeSums(int edge, double sign);
+    // Inline: a drag runs them for every edge of hundreds of outlines.
+    void addEdgeSums(const Coordinates& a, const Coordinates& b, double sign)
+    {
+        const double k = double(a.x) * double(b.y) - double(b.x) * double(a.y);
+        m_area2 += sign * k;
+        m_absArea2 += sign * std::fabs(k);
+        m_cx += sign * (double(a.x) + double(b.x)) * k;
+        m_cy += sign * (double(a.y) + double(b.y)) * k;
+    }
     int bandOf(float y) const;
+    // Whether bandOf(y) would give that band: the limits ascend, the first
+    // band takes every height below the second limit and the last every
+    // height from its own.
+    bool isInBand(float y, int band) const
+    {
+        if (std::isnan(y))
+            return false;
+        if (m_bands.size() == 1)
+            return band == 0;
+        const std::size_t b = std::size_t(band);
+        const bool fromLower = b == 0 || m_bandLimits[b] <= y;
+        const bool belowUpper = b + 1 >= m_bandLimits.size() || y < m_bandLimits[b + 1];
+        return fromLower && belowUpper;
+    }
 
     std::vector<Coordinates> m_points;
     std::vector<std::vector<int>> m_bands;

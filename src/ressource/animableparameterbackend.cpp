@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QDebug>
+#include <QMetaMethod>
 #include <QMetaObject>
 
 #include <cmath>
@@ -149,6 +150,16 @@ void AnimableParameterBackend::connectParameter()
     connect(p, &AnimableParameterBase::frequencyChanged, this, &AnimableParameterBackend::speedChanged);
     connect(p, &AnimableParameterBase::phaseChanged, this, &AnimableParameterBackend::phaseChanged);
     connect(p, &AnimableParameterBase::invertChanged, this, &AnimableParameterBackend::invertChanged);
+}
+
+void AnimableParameterBackend::connectNotify(const QMetaMethod& signal)
+{
+    if (!m_parameter)
+        return;
+    if (signal == QMetaMethod::fromSignal(&AnimableParameterBackend::valueChanged)
+        || signal == QMetaMethod::fromSignal(&AnimableParameterBackend::leftValueChanged)
+        || signal == QMetaMethod::fromSignal(&AnimableParameterBackend::rightValueChanged))
+        m_parameter->markWatched();
 }
 
 QString AnimableParameterBackend::name() const

@@ -146,6 +146,11 @@ signals:
     void invertChanged();
     void assignableInterfaceChanged();
 
+protected:
+    // A binding to the value or range tells the parameter it is watched, so
+    // that writes made without signals (a drag step) reach the binding too.
+    void connectNotify(const QMetaMethod& signal) override;
+
 private:
     void connectParameter();
     void makeActions();

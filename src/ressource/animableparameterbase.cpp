@@ -14,6 +14,10 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QMetaObject>
+#include <QPointer>
+
+#include <algorithm>
+#include <vector>
 
 #include <glm/vec4.hpp>
 
@@ -43,6 +47,13 @@ void postToGuiThread(std::function<void()> fn)
     QMetaObject::invokeMethod(app, std::move(fn), Qt::QueuedConnection);
 }
 
+// Parameters written quietly and not announced yet (GUI thread).
+std::vector<AnimableParameterBase*>& quietWrites()
+{
+    static std::vector<AnimableParameterBase*> list;
+    return list;
+}
+
 } // namespace
 
 AnimableParameterBase::AnimableParameterBase(std::string name, int ressourceType, AnyValue value, AnyValue minValue,
@@ -59,6 +70,10 @@ AnimableParameterBase::AnimableParameterBase(std::string name, int ressourceType
 AnimableParameterBase::~AnimableParameterBase()
 {
     m_alive->alive = false;
+    if (m_quietWritePending) {
+        std::vector<AnimableParameterBase*>& list = quietWrites();
+        list.erase(std::remove(list.begin(), list.end(), this), list.end());
+    }
     if (std::shared_ptr<AnimationHost> host = animationHost()) {
         if (!m_lfo.isNull())
             host->removeRessource(m_lfo);
@@ -152,6 +167,59 @@ void AnimableParameterBase::setRange(const AnyValue& minValue, const AnyValue& m
         m_deferredCalls.post([this] { retuneRange(); });
     emit minValueChanged();
     emit maxValueChanged();
+}
+
+bool AnimableParameterBase::writeFloatQuietly(float value, float left, float right)
+{
+    float* stored = std::any_cast<float>(&m_value);
+    float* low = std::any_cast<float>(&m_minValue);
+    float* high = std::any_cast<float>(&m_maxValue);
+    if (m_ressourceType != 0 || !stored || !low || !high)
+        return false;
+    *stored = value;
+    // Other threads read the range only under the lock and only while the
+    // parameter is animated; the mode changes on this thread, under the
+    // lock. A fixed parameter's range is written without it then.
+    const bool animated = m_animationMode != 0;
+    if (animated) {
+        std::lock_guard<std::mutex> guard(m_rangeMutex);
+        *low = left;
+        *high = right;
+    } else {
+        *low = left;
+        *high = right;
+    }
+    const bool hasSource = !m_lfo.isNull() || !m_interpolator.isNull() || isChangingSource();
+    if (hasSource)
+        m_deferredCalls.post([this] { retuneRange(); });
+    // Followers of an animated range (a curve's box) hear of it as well.
+    if (!m_quietWritePending && (isWatched() || animated || hasSource)) {
+        std::vector<AnimableParameterBase*>& list = quietWrites();
+        if (list.empty())
+            postToGuiThread([] { announceQuietWrites(); });
+        m_quietWritePending = true;
+        list.push_back(this);
+    }
+    return true;
+}
+
+void AnimableParameterBase::announceQuietWrites()
+{
+    // A slot may write quietly again (that write waits for the next call)
+    // or delete a parameter still to announce.
+    std::vector<AnimableParameterBase*>& pending = quietWrites();
+    std::vector<QPointer<AnimableParameterBase>> list(pending.begin(), pending.end());
+    for (AnimableParameterBase* p : pending)
+        p->m_quietWritePending = false;
+    pending.clear();
+    for (const QPointer<AnimableParameterBase>& p : list) {
+        if (p)
+            emit p->valueChanged();
+        if (p)
+            emit p->minValueChanged();
+        if (p)
+            emit p->maxValueChanged();
+    }
 }
 
 void AnimableParameterBase::setMinValueIfReady(const AnyValue& value)

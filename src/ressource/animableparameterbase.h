@@ -118,6 +118,24 @@ public:
     // thousands of points): one retune and the two signals, as the two
     // setters above would give.
     void setRange(const AnyValue& minValue, const AnyValue& maxValue);
+    // A float's value and both ends of its range in one write, for an owner
+    // that moves many parameters in one step (a drag of a selection) and
+    // announces the step itself: no value push, no change signal, and a
+    // retune posted only while a source runs or is on its way. Readers on
+    // this thread see the new values at once; the render side's range reads
+    // stay safe. The signals follow, once per parameter, from
+    // announceQuietWrites() or on the next turn of the event loop, for a
+    // parameter that is watched (markWatched) or animated; the others have
+    // nobody to tell. False, writing nothing, when the parameter does not
+    // hold floats.
+    bool writeFloatQuietly(float value, float left, float right);
+    // Emits the change signals of the parameters written quietly since the
+    // last call, each once. GUI thread.
+    static void announceQuietWrites();
+    // Something shows this parameter's value or range (a panel): quiet
+    // writes are announced to it from now on.
+    void markWatched() { m_watched.store(true, std::memory_order_relaxed); }
+    bool isWatched() const { return m_watched.load(std::memory_order_relaxed); }
     void setMinValueIfReady(const AnyValue& value);
     void setMaxValueIfReady(const AnyValue& value);
     // The timing setters (phase, frequency, tempo multiplier, time mode)
@@ -222,6 +240,9 @@ private:
     bool m_invert = false;
     float m_interSetPhaseStep = 0.0f;
     bool m_ready = true;
+    std::atomic<bool> m_watched{false};
+    // In the list of quiet writes still to announce.
+    bool m_quietWritePending = false;
 };
 
 } // namespace OV2

@@ -432,11 +432,16 @@ void MappingPoint::translateWithRange(Coordinates to, Coordinates delta, const P
     // accessor handed them out since (every change of animation starts from
     // an accessor): a drag then reads nothing of them.
     // Centres write at once and keep none of this state: the render side
-    // reads their parameters from its own thread.
-    if (m_kind != MappingPointKind::Center && !m_knownFixed)
+    // reads their parameters from its own thread, the panels and the
+    // controller actions without an accessor of the point.
+    if (m_kind == MappingPointKind::Center) {
+        writeCentreStep(to, delta, frame);
+        return;
+    }
+    if (!m_knownFixed)
         m_knownFixed = !m_xParameter->isAnimated() && !m_yParameter->isAnimated()
             && !m_xParameter->isChangingSource() && !m_yParameter->isChangingSource();
-    if (m_kind == MappingPointKind::Center || !m_knownFixed) {
+    if (!m_knownFixed) {
         translateAnimationRange(delta, frame);
         pushCoordinatesToParameters(to, frame);
         return;
@@ -450,6 +455,33 @@ void MappingPoint::translateWithRange(Coordinates to, Coordinates delta, const P
         m_frameBehind = frame;
     }
     m_rangeShiftBehind += delta;
+    m_coordinates = to;
+}
+
+void MappingPoint::writeCentreStep(Coordinates to, Coordinates delta, const PixelFrame& frame)
+{
+    // The panels, the controller actions and the render side read a
+    // centre's parameters directly: they are written now, without a signal
+    // each (the map announces the step once, and the parameters tell the
+    // panels that show them).
+    float written[2][3]; // [axis][value, left, right]
+    for (int axis = 0; axis < 2; ++axis) {
+        const AnimableParameterClientWrapper& p = axis == 0 ? *m_xParameter : *m_yParameter;
+        const float d = axis == 0 ? delta.x : delta.y;
+        const float* left = std::any_cast<float>(&p.minValue());
+        const float* right = std::any_cast<float>(&p.maxValue());
+        if (!left || !right) {
+            // Not a range of floats: the checked writes report it.
+            translateAnimationRange(delta, frame);
+            pushCoordinatesToParameters(to, frame);
+            return;
+        }
+        written[axis][0] = frame.toPixel(axis == 0 ? to.x : to.y, axis);
+        written[axis][1] = frame.toPixel(frame.toGl(*left, axis) + d, axis);
+        written[axis][2] = frame.toPixel(frame.toGl(*right, axis) + d, axis);
+    }
+    m_xParameter->writeFloatQuietly(written[0][0], written[0][1], written[0][2]);
+    m_yParameter->writeFloatQuietly(written[1][0], written[1][1], written[1][2]);
     m_coordinates = to;
 }
 

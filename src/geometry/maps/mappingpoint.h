@@ -164,8 +164,11 @@ public:
     // (a drag moves thousands of points on every mouse move, and nothing
     // reads their parameters meanwhile) and announces nothing: the map
     // announces the whole step once. An animated point, or one whose
-    // animation is being made, and every centre, whose parameters the panels
-    // and the render side read, write theirs now.
+    // animation is being made, writes its parameters now. A centre, whose
+    // parameters the panels, the controller actions and the render side read
+    // directly, writes its value and range now in one quiet write per axis:
+    // no signal per point, the map announces the step and the parameters
+    // tell the panels that show them (AnimableParameterBase::writeFloatQuietly).
     void translateWithRange(Coordinates to, Coordinates delta, const PixelFrame& frame);
     // Whether writes wait for the next reader.
     bool hasParametersBehind() const { return m_parametersBehind; }
@@ -205,6 +208,7 @@ private:
             m_knownFixed = false;
     }
     void writeRangeShift(Coordinates delta, const PixelFrame& frame);
+    void writeCentreStep(Coordinates to, Coordinates delta, const PixelFrame& frame);
     void writePosition(Coordinates coordinates, const PixelFrame& frame);
 
     Mapping* m_mapping = nullptr;

@@ -11,6 +11,7 @@
 #include "src/geometry/maps/mappingpoint.h"
 #include "src/geometry/maps/piececountdown.h"
 #include "src/geometry/maps/placedpoints.h"
+#include "src/ressource/animableparameterbase.h"
 
 #include <QDebug>
 
@@ -56,7 +57,7 @@ std::function<void()> MappingTransformer::geometryPiece(const std::shared_ptr<Pi
 
 void MappingTransformer::notePlaced(PlacedPoints& placed, MappingPoint* point, Coordinates to)
 {
-    placed.note(point, to, ++m_map.m_nextMoveGeneration);
+    placed.note(point, to);
 }
 
 void MappingTransformer::transformMappingGeoObjects(const std::vector<MappingGeoObjectID>& ids,
@@ -64,7 +65,7 @@ void MappingTransformer::transformMappingGeoObjects(const std::vector<MappingGeo
                                                     const Mapping::GeometryTransform& geometryTransform,
                                                     std::function<void()> completion)
 {
-    auto placed = std::make_shared<PlacedPoints>();
+    auto placed = std::make_shared<PlacedPoints>(++m_map.m_nextMoveGeneration);
     const auto countdown = countdownFor(placed, std::move(completion));
     const auto piece = geometryPiece(countdown);
     const auto accept = [](MappingPoint*, Coordinates, bool) { return true; };
@@ -187,13 +188,20 @@ std::vector<std::pair<HandleID, HandleID>> MappingTransformer::translateSelectio
     const Mapping::MoveFilter& pointValidator, std::function<void()> completion)
 {
     std::vector<std::pair<HandleID, HandleID>> pairs;
-    if (splitShared)
-        for (MappingPoint* p : std::vector<MappingPoint*>(m_map.m_selectedMappingPoints.begin(),
-                                                          m_map.m_selectedMappingPoints.end()))
+    if (splitShared) {
+        // Only a point that more than one shape holds can be split; the
+        // others (nearly all of a drag's points) are passed over here, and
+        // the split, which changes the selection, runs on a copy.
+        std::vector<MappingPoint*> shared;
+        for (MappingPoint* p : m_map.m_selectedMappingPoints)
+            if (p->handles().size() > 1 && p->kind() != MappingPointKind::Tangent)
+                shared.push_back(p);
+        for (MappingPoint* p : shared)
             if (MappingPoint* fresh = m_map.splitMappingPoint(p, std::nullopt))
                 pairs.emplace_back(p->handleId, fresh->handleId);
+    }
 
-    auto placed = std::make_shared<PlacedPoints>();
+    auto placed = std::make_shared<PlacedPoints>(++m_map.m_nextMoveGeneration);
     const auto countdown = countdownFor(placed, std::move(completion));
     const auto piece = geometryPiece(countdown);
     const auto pieceDone = PieceCountdown::piece(countdown);
@@ -287,6 +295,8 @@ std::vector<std::pair<HandleID, HandleID>> MappingTransformer::translateSelectio
     m_map.m_selectionFrame.translate(delta);
     m_map.m_selectedPointsBox.translate(delta);
     m_map.m_selectionCentre = m_map.m_selectionCentre + delta;
+    // The centres written quietly, to the panels that show them.
+    AnimableParameterBase::announceQuietWrites();
     emit m_map.mappingStateChanged();
     countdown->done();
     return pairs;

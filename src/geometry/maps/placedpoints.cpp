@@ -4,10 +4,10 @@
 
 namespace OV2 {
 
-void PlacedPoints::note(MappingPoint* point, Coordinates to, quint64 generation)
+void PlacedPoints::note(MappingPoint* point, Coordinates to)
 {
-    point->moveGeneration = generation;
-    m_points.push_back({point->handleId, to, generation});
+    point->moveGeneration = m_generation;
+    m_points.push_back({point->handleId, to});
 }
 
 bool PlacedPoints::putBack(const std::function<MappingPoint*(HandleID)>& lookup) const
@@ -17,7 +17,7 @@ bool PlacedPoints::putBack(const std::function<MappingPoint*(HandleID)>& lookup)
     for (const Placed& p : m_points) {
         MappingPoint* point = lookup(p.id);
         // A later move of the point decides where it ends.
-        if (!point || point->moveGeneration != p.generation)
+        if (!point || point->moveGeneration != m_generation)
             continue;
         point->moveGeneration = 0;
         if (point->coordinates() != p.to) {

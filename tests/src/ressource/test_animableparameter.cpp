@@ -283,6 +283,66 @@ static bool sameValue(const AnyValue& a, const AnyValue& b)
     return anyCast<int>(a) == anyCast<int>(b);
 }
 
+// A quiet write (a drag step of a shape's centre): value and range at once,
+// nothing pushed, nothing asked of the render side while no source runs,
+// and each change signal once per batch, only where something watches or a
+// source follows the range.
+TEST_F(AnimableParameterSource, QuietWritesTellOnlyWatchersOnceAndRetuneOnlyARunningSource)
+{
+    Recorded fixed(0, AnyValue(5.0f), AnyValue(2.0f), AnyValue(8.0f));
+    QSignalSpy value(&fixed, &AnimableParameterBase::valueChanged);
+    QSignalSpy left(&fixed, &AnimableParameterBase::minValueChanged);
+    QSignalSpy right(&fixed, &AnimableParameterBase::maxValueChanged);
+    ASSERT_TRUE(fixed.writeFloatQuietly(6.0f, 3.0f, 9.0f));
+    EXPECT_FLOAT_EQ(anyCast<float>(fixed.value()), 6.0f);
+    EXPECT_FLOAT_EQ(fixed.leftValue<float>(), 3.0f);
+    EXPECT_FLOAT_EQ(fixed.rightValue<float>(), 9.0f);
+    EXPECT_TRUE(fixed.values.empty()) << "the owner placed the value itself";
+    EXPECT_EQ(fixed.pendingSourceCalls(), 0u);
+    AnimableParameterBase::announceQuietWrites();
+    EXPECT_EQ(value.count() + left.count() + right.count(), 0) << "nobody watches it";
+
+    // Watched: several writes, one announcement; the event loop announces
+    // what no caller did.
+    fixed.markWatched();
+    ASSERT_TRUE(fixed.writeFloatQuietly(6.5f, 3.5f, 9.5f));
+    ASSERT_TRUE(fixed.writeFloatQuietly(7.0f, 4.0f, 10.0f));
+    AnimableParameterBase::announceQuietWrites();
+    EXPECT_EQ(value.count(), 1);
+    EXPECT_EQ(left.count(), 1);
+    EXPECT_EQ(right.count(), 1);
+    ASSERT_TRUE(fixed.writeFloatQuietly(7.5f, 4.5f, 10.5f));
+    ASSERT_TRUE(value.wait(5000));
+    EXPECT_EQ(right.count(), 2);
+
+    // A parameter deleted before its announcement drops out of it.
+    auto gone = std::make_unique<Recorded>(0, AnyValue(0.0f), AnyValue(0.0f), AnyValue(1.0f));
+    gone->markWatched();
+    ASSERT_TRUE(gone->writeFloatQuietly(0.5f, 0.0f, 1.0f));
+    ASSERT_TRUE(fixed.writeFloatQuietly(8.0f, 5.0f, 11.0f));
+    gone.reset();
+    AnimableParameterBase::announceQuietWrites();
+    EXPECT_EQ(value.count(), 3);
+
+    // A running LFO sweeps the new range at once; its followers hear of it
+    // unwatched.
+    Recorded animated(0, AnyValue(5.0f), AnyValue(2.0f), AnyValue(8.0f));
+    ASSERT_TRUE(switchTo(animated, 1));
+    QSignalSpy animatedLeft(&animated, &AnimableParameterBase::minValueChanged);
+    ASSERT_TRUE(animated.writeFloatQuietly(5.0f, 1.0f, 4.0f));
+    LFO* lfo = ressource<LFO>(animated.outputRessourceId());
+    ASSERT_NE(lfo, nullptr);
+    EXPECT_FLOAT_EQ(lfo->minimum(), 1.0f);
+    EXPECT_FLOAT_EQ(lfo->maximum(), 4.0f);
+    AnimableParameterBase::announceQuietWrites();
+    EXPECT_EQ(animatedLeft.count(), 1);
+
+    // Not floats: nothing written.
+    Recorded colour(1, AnyValue(glm::vec4(0.0f)), AnyValue(glm::vec4(0.0f)), AnyValue(glm::vec4(1.0f)));
+    EXPECT_FALSE(colour.writeFloatQuietly(0.5f, 0.0f, 1.0f));
+    EXPECT_EQ(anyCast<glm::vec4>(colour.maxValue()), glm::vec4(1.0f));
+}
+
 TEST(AnimableParameterRange, OnlyAnimatableTypesTakeAnAnimatedRange)
 {
     struct Case

@@ -84,3 +84,38 @@ TEST(AnimableParameter, AnotherThreadReadsWholeValuesWhileTheOwnerChangesThem)
     EXPECT_GT(reads.load(), 0);
     EXPECT_EQ(bad.load(), 0);
 }
+
+// A drag writes its parameters quietly: a fixed one's range without the
+// lock, an animated one's under it. The reader reads ranges only of animated
+// parameters, and always a whole pair.
+TEST(AnimableParameter, QuietWritesAndModeChangesLeaveTheReaderWholeRanges)
+{
+    Parameter parameter(AnyValue(-1.0f), AnyValue(1.0f));
+    constexpr int rounds = 400;
+    std::atomic<bool> stop{false};
+    std::atomic<int> reads{0};
+    std::atomic<int> bad{0};
+    std::thread reader([&] {
+        while (!stop.load()) {
+            float left = 0.0f;
+            float right = 0.0f;
+            if (!parameter.animatedFloatRange(left, right))
+                continue;
+            ++reads;
+            // Every pair written is (-k, k) for a whole k.
+            if (left != -right || std::floor(right) != right)
+                ++bad;
+        }
+    });
+    int k = 1;
+    for (int round = 0; round < rounds || reads.load() < 100; ++round) {
+        parameter.setAnimationMode(round % 2 == 0 ? 2 : 0, {});
+        for (int i = 0; i < 50; ++i, ++k)
+            ASSERT_TRUE(parameter.writeFloatQuietly(0.0f, -float(k), float(k)));
+        OV2::AnimableParameterBase::announceQuietWrites();
+    }
+    stop = true;
+    reader.join();
+    EXPECT_GT(reads.load(), 0);
+    EXPECT_EQ(bad.load(), 0);
+}

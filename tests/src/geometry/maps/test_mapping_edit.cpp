@@ -10,6 +10,8 @@
 #include "src/geometry/maps/mappinggeoobject.h"
 #include "src/geometry/maps/mappinghandle.h"
 #include "src/geometry/maps/mappingpoint.h"
+#include "src/geometry/maps/mappingpointqmlbackend.h"
+#include "src/ressource/animableparameterbackend.h"
 #include "src/ressource/animableparameterclientwrapper.h"
 
 #include "support/maprenderside.h"
@@ -20,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QSignalSpy>
 #include <QThread>
 
 #include <cmath>
@@ -132,9 +135,10 @@ TEST_P(MappingEditTest, DraggingASelectedShapeMovesHandlesOfASharedPointInTheSti
     expectPointsMatchHandles();
 }
 
-// A drag step is announced once by the map, never point by point (the
-// centres aside, whose panels read their parameters); every point's
-// parameters read right afterwards, the shifted ranges too.
+// A drag step is announced once by the map, never point by point; a panel
+// showing a centre hears of each step once; every point's parameters read
+// right afterwards, the shifted ranges too, and so does a controller action
+// on a centre in the middle of the drag.
 TEST_P(MappingEditTest, ADragStepIsOneAnnouncementAndEveryParameterReadsRightAfterIt)
 {
     auto a = polygon(square(0, 0, 0.3f));
@@ -157,6 +161,17 @@ TEST_P(MappingEditTest, ADragStepIsOneAnnouncementAndEveryParameterReadsRightAft
     }
     int mapSignals = 0;
     QObject::connect(map.get(), &Mapping::mappingStateChanged, [&] { ++mapSignals; });
+    ASSERT_TRUE(shape(ids[0])->hasCustomCenter());
+    MappingPoint* centre = shape(ids[0])->customCenter();
+    AnimableParameterBackend* panel = centre->qmlBackend()->centerXPosParamBackend();
+    ASSERT_NE(panel, nullptr);
+    QSignalSpy panelValue(panel, &AnimableParameterBackend::valueChanged);
+    QSignalSpy panelLeft(panel, &AnimableParameterBackend::leftValueChanged);
+    const float leftBefore = panel->leftValue();
+    // The other shape's centre has no panel open: it is told nothing.
+    ASSERT_TRUE(shape(ids[1])->hasCustomCenter());
+    QSignalSpy unwatched(shape(ids[1])->customCenter()->parameter(0), &AnimableParameterBase::valueChanged);
+    const MappingPoint::PixelFrame frame = MappingPoint::PixelFrame::current();
     const Coordinates step(0.02f, -0.01f);
     for (int i = 0; i < 3; ++i) {
         mapSignals = 0;
@@ -166,9 +181,35 @@ TEST_P(MappingEditTest, ADragStepIsOneAnnouncementAndEveryParameterReadsRightAft
         ASSERT_TRUE(test::spinUntil([&] { return done; }));
         // The step's own, and the one of the render side's report.
         EXPECT_EQ(mapSignals, 2) << "one announcement for the whole step";
-        EXPECT_EQ(pointSignals, centres);
+        EXPECT_EQ(pointSignals, 0) << "no point announces itself, not even a centre";
+        EXPECT_EQ(panelValue.count(), i + 1) << "the panel hears of every step once";
+        EXPECT_EQ(panelLeft.count(), i + 1);
+        // Read straight from the parameter, as the panel does.
+        EXPECT_NEAR(panel->value(), frame.toPixel(centre->coordinates().x, 0), 1e-3f);
+        EXPECT_NEAR(panel->leftValue(), leftBefore + (i + 1) * step.x * 540.0f, 1e-2f);
     }
-    const MappingPoint::PixelFrame frame = MappingPoint::PixelFrame::current();
+    EXPECT_EQ(unwatched.count(), 0);
+    EXPECT_GT(centres, 0);
+
+    // A controller's action on the centre, mid-drag, compares with the moved
+    // range: the moved left end changes nothing, another value is one edit.
+    std::vector<double> edits;
+    MappingPointQmlBackend::Edits installed;
+    installed.setCenterAnimation = [&](MappingID, HandleID, int axis, MappingPointQmlBackend::CenterSetting setting,
+                                       double value) {
+        if (axis == 0 && setting == MappingPointQmlBackend::CenterSetting::LeftValue)
+            edits.push_back(value);
+    };
+    const MappingPointQmlBackend::Edits previous = MappingPointQmlBackend::installedEdits();
+    MappingPointQmlBackend::setEdits(installed);
+    const float movedLeft = panel->leftValue();
+    panel->triggerAction(AnimableParameterBackend::SetLeftValue, movedLeft);
+    panel->triggerAction(AnimableParameterBackend::SetLeftValue, movedLeft + 10.0f);
+    const bool edited = test::spinUntil([&] { return !edits.empty(); });
+    MappingPointQmlBackend::setEdits(previous);
+    ASSERT_TRUE(edited);
+    ASSERT_EQ(edits.size(), 1u);
+    EXPECT_NEAR(edits[0], movedLeft + 10.0f, 1e-3);
     for (MappingGeoObjectID id : ids) {
         std::vector<MappingPoint*> points = shape(id)->points();
         if (shape(id)->hasCustomCenter())

@@ -552,11 +552,21 @@ TEST_P(MappingPointTest, CentresAnimatedPointsAndAResizeWriteDragStepsAtOnce)
 {
     const MappingPoint::PixelFrame frame = MappingPoint::PixelFrame::current();
     MappingPoint centre(nullptr, Coordinates(0, 0), MappingPointKind::Center);
-    QSignalSpy centreRange(centre.xParameter(), &AnimableParameterBase::minValueChanged);
-    centre.translateWithRange(Coordinates(0.5f, 0.0f), Coordinates(0.5f, 0.0f), frame);
+    // Held as the panels and the render side hold them: no accessor later.
+    AnimableParameterClientWrapper* centreX = centre.xParameter();
+    AnimableParameterClientWrapper* centreY = centre.yParameter();
+    QSignalSpy centreRange(centreX, &AnimableParameterBase::minValueChanged);
+    QSignalSpy moved(&centre, &MappingPoint::coordinatesChanged);
+    centre.translateWithRange(Coordinates(0.5f, -0.1f), Coordinates(0.5f, -0.1f), frame);
     EXPECT_FALSE(centre.hasParametersBehind());
-    EXPECT_EQ(centreRange.count(), 1);
-    EXPECT_FLOAT_EQ(anyCast<float>(centre.xParameter()->value()), 960.0f + 270.0f);
+    EXPECT_EQ(centre.coordinates(), Coordinates(0.5f, -0.1f));
+    EXPECT_EQ(moved.count(), 0) << "the map announces the step";
+    EXPECT_FLOAT_EQ(anyCast<float>(centreX->value()), 960.0f + 270.0f);
+    EXPECT_NEAR(anyCast<float>(centreY->value()), 540.0f + 54.0f, 1e-3f);
+    EXPECT_NEAR(centreX->leftValue<float>(), 960.0f - 100.0f + 270.0f, 1e-2f);
+    EXPECT_NEAR(centreY->rightValue<float>(), 540.0f + 100.0f + 54.0f, 1e-2f);
+    AnimableParameterBase::announceQuietWrites();
+    EXPECT_EQ(centreRange.count(), 0) << "nothing shows this centre";
 
     auto host = std::make_shared<FixedIdHost>(RessourceID(7));
     setAnimationHost(host);
@@ -574,6 +584,21 @@ TEST_P(MappingPointTest, CentresAnimatedPointsAndAResizeWriteDragStepsAtOnce)
     ASSERT_EQ(host->ranges.size(), 1u) << "the running LFO follows the step";
     EXPECT_NEAR(host->ranges[0].minimum, 370.0f, 1e-3f);
     EXPECT_NEAR(host->ranges[0].maximum, 470.0f, 1e-3f);
+
+    // An LFO running on a centre sweeps the shifted range, and the curves'
+    // boxes, which follow an animated range, hear of the step.
+    MappingPoint animatedCentre(nullptr, Coordinates(), MappingPointKind::Center);
+    animatedCentre.setAnimType(0, 1, [&] { ++completions; });
+    ASSERT_TRUE(test::spinUntil([&] { return completions == 2; }));
+    AnimableParameterClientWrapper* lfoAxis = animatedCentre.xParameter();
+    QSignalSpy lfoRange(lfoAxis, &AnimableParameterBase::maxValueChanged);
+    host->ranges.clear();
+    animatedCentre.translateWithRange(Coordinates(0.5f, 0.0f), Coordinates(0.5f, 0.0f), frame);
+    ASSERT_EQ(host->ranges.size(), 1u);
+    EXPECT_NEAR(host->ranges[0].minimum, 860.0f + 270.0f, 1e-2f);
+    EXPECT_NEAR(host->ranges[0].maximum, 1060.0f + 270.0f, 1e-2f);
+    ASSERT_TRUE(lfoRange.wait(5000)) << "announced on the next turn of the event loop";
+    EXPECT_EQ(lfoRange.count(), 1);
 
     // Steps left behind at 1920 x 1080 are written in that space before a
     // step at 1280 x 720 is left behind.
