@@ -55,8 +55,9 @@ GLWorker::RenderSteps pipelineSteps()
             renderer->setRenderingResolution(size.width(), size.height());
         }
         if (SceneManager* scenes = manager.sceneManager()) {
-            scenes->initializeGL(manager.context(), manager.surface());
+            // Sized first: its buffers are made once, at the size they keep.
             scenes->setRenderingResolution(size.width(), size.height());
+            scenes->initializeGL(manager.context(), manager.surface());
         }
     };
     steps.tickClock = [](GLManager& manager) {

@@ -48,6 +48,9 @@ protected:
         QSettings().setValue(QStringLiteral("singleThreaded"), false);
         previousSteps = GLWorker::renderSteps();
         previousResolution = renderingResolution();
+        // The render side starts at the size it keeps: no full-HD buffers
+        // made first.
+        setRenderingResolution(QSize(kWidth, kHeight));
         installRenderPipeline();
         GLManager::setRenderingModeSource([] {
             GLManager::RenderingMode mode;

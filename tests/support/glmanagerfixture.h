@@ -97,6 +97,10 @@ struct GLManagerTestOptions
     bool pipeline = false;
     // Whether the rendering mode source says the outputs are ready.
     bool renderingReady = false;
+    // The rendering resolution while the test runs (the program's own when
+    // not valid): a test that does not look at the size renders fewer
+    // pixels.
+    QSize resolution;
 
     static GLManagerTestOptions withRenderer()
     {
@@ -110,11 +114,12 @@ struct GLManagerTestOptions
         options.ressourceManager = false;
         return options;
     }
-    static GLManagerTestOptions installedPipeline(bool renderingReady)
+    static GLManagerTestOptions installedPipeline(bool renderingReady, QSize resolution = QSize())
     {
         GLManagerTestOptions options;
         options.pipeline = true;
         options.renderingReady = renderingReady;
+        options.resolution = resolution;
         return options;
     }
 };
@@ -137,6 +142,8 @@ protected:
         m_previousSteps = GLWorker::renderSteps();
         // Resolution commands set the process-wide resolution.
         m_previousResolution = renderingResolution();
+        if (m_options.resolution.isValid())
+            setRenderingResolution(m_options.resolution);
         if (m_options.pipeline)
             installRenderPipeline();
         else

@@ -44,8 +44,10 @@ protected:
         renderer.setRenderingResolution(m_width, m_height);
         renderer.setFxaaEnabled(false);
         manager = std::make_unique<SceneManager>();
-        manager->initializeGL(&context, &surface);
+        // Sized before its GL start, as the render pipeline does: its
+        // buffers are made once.
         manager->setRenderingResolution(m_width, m_height);
+        manager->initializeGL(&context, &surface);
         scene = manager->scene(manager->addScene(SceneID()));
         ASSERT_NE(scene, nullptr);
     }

@@ -31,7 +31,8 @@ namespace {
 class GroupEffectsRender : public GLManagerTest
 {
 protected:
-    GroupEffectsRender() : GLManagerTest(Options::installedPipeline(true)) {}
+    // The output is only sampled at its centre: a small one will do.
+    GroupEffectsRender() : GLManagerTest(Options::installedPipeline(true, QSize(320, 180))) {}
 
     void SetUp() override
     {

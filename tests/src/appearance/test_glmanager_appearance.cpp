@@ -117,7 +117,8 @@ struct Address
 class GLManagerAppearance : public test::GLManagerTest
 {
 protected:
-    GLManagerAppearance() : GLManagerTest(Options::installedPipeline(true)) {}
+    // The output is only sampled at its centre: a small one will do.
+    GLManagerAppearance() : GLManagerTest(Options::installedPipeline(true, QSize(320, 180))) {}
 
     void TearDown() override
     {

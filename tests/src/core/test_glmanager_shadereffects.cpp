@@ -46,7 +46,8 @@ using Ids = std::vector<GLShaderEffectId>;
 class GLManagerShaderEffects : public test::GLManagerTest
 {
 protected:
-    GLManagerShaderEffects() : GLManagerTest(Options::installedPipeline(false)) {}
+    // Sizes are checked against the scene's own: a small output will do.
+    GLManagerShaderEffects() : GLManagerTest(Options::installedPipeline(false, QSize(320, 180))) {}
 
     void SetUp() override
     {

@@ -29,6 +29,7 @@
 #include <QElapsedTimer>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 
 #include <map>
 #include <mutex>
@@ -39,13 +40,22 @@ using OV2::test::MessageCapture;
 
 namespace {
 
+// The 64 x 48 colour clip of 50 frames, made once for the program: the tests
+// only read it, and making it costs an ffmpeg run.
+QString sharedColourClip()
+{
+    static QTemporaryDir folder;
+    static const QString clip = folder.isValid() ? OV2::test::colourClip(folder.path()) : QString();
+    return clip;
+}
+
 class VideoMediaTest : public OV2::test::MediaGLTest
 {
 protected:
     void SetUp() override
     {
         MediaGLTest::SetUp();
-        clip = OV2::test::colourClip(dir.path());
+        clip = sharedColourClip();
         ASSERT_FALSE(clip.isEmpty());
     }
     template<class T = PlayerMedia>
@@ -571,11 +581,12 @@ TEST_F(VideoMediaTest, InBenchmarkModeAPlayedFileKeepsATimingRecord)
 }
 
 // A video on a full-frame texture look of the running pipeline: the output
-// shows the clip's colours as it plays.
+// shows the clip's colours as it plays (at a small resolution: every poll
+// reads the output back).
 class VideoInPipeline : public OV2::test::GLManagerTest
 {
 protected:
-    VideoInPipeline() : GLManagerTest(Options::installedPipeline(true)) {}
+    VideoInPipeline() : GLManagerTest(Options::installedPipeline(true, QSize(320, 180))) {}
     void SetUp() override
     {
         OV2::test::useRenderPipeline();

@@ -36,7 +36,8 @@ namespace {
 class AnimationRender : public test::GLManagerTest
 {
 protected:
-    AnimationRender() : GLManagerTest(Options::installedPipeline(true)) {}
+    // The output is only sampled at its centre: a small one will do.
+    AnimationRender() : GLManagerTest(Options::installedPipeline(true, QSize(320, 180))) {}
 
     void SetUp() override
     {

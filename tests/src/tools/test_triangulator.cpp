@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <random>
@@ -30,6 +31,67 @@ double ringArea2(const std::vector<Coordinates>& ring)
     return sum;
 }
 
+// Answers what OV2::polygonContains answers, for many points of one ring: the
+// same crossing test, run only over the edges whose height range can hold
+// the point's height (edges kept in horizontal bands), so that checking a
+// ring of many thousand points stays linear.
+class RingLookup
+{
+public:
+    explicit RingLookup(const std::vector<Coordinates>& ring) : m_ring(ring)
+    {
+        const std::size_t n = ring.size();
+        if (n == 0)
+            return;
+        m_minY = m_maxY = ring[0].y;
+        for (const Coordinates& p : ring) {
+            m_minY = std::min(m_minY, p.y);
+            m_maxY = std::max(m_maxY, p.y);
+        }
+        m_bands.resize(std::clamp<std::size_t>(n / 64, 1, 256));
+        m_scale = m_maxY > m_minY ? double(m_bands.size()) / (double(m_maxY) - double(m_minY)) : 0.0;
+        for (std::size_t i = 0, j = n - 1; i < n; j = i++) {
+            const float lo = std::min(ring[i].y, ring[j].y);
+            const float hi = std::max(ring[i].y, ring[j].y);
+            // Level edges never count; others count for lo <= y < hi.
+            if (!(lo < hi))
+                continue;
+            for (std::size_t b = band(lo), last = band(hi); b <= last; ++b)
+                m_bands[b].emplace_back(i, j);
+        }
+    }
+
+    bool contains(const Coordinates& point) const
+    {
+        if (m_bands.empty() || !(point.y >= m_minY && point.y < m_maxY))
+            return false;
+        bool inside = false;
+        for (const auto& [i, j] : m_bands[band(point.y)]) {
+            const Coordinates& pi = m_ring[i];
+            const Coordinates& pj = m_ring[j];
+            if ((point.y < pi.y) != (point.y < pj.y) && pi.y != pj.y
+                && point.x < (pj.x - pi.x) * (point.y - pi.y) / (pj.y - pi.y) + pi.x)
+                inside = !inside;
+        }
+        return inside;
+    }
+
+private:
+    // Rises with y, so an edge from lo to hi is in every band a height
+    // between them falls in.
+    std::size_t band(float y) const
+    {
+        const double t = (double(y) - double(m_minY)) * m_scale;
+        return std::size_t(std::clamp(t, 0.0, double(m_bands.size() - 1)));
+    }
+
+    const std::vector<Coordinates>& m_ring;
+    float m_minY = 0.0f;
+    float m_maxY = 0.0f;
+    double m_scale = 0.0;
+    std::vector<std::vector<std::pair<std::size_t, std::size_t>>> m_bands;
+};
+
 // Checks that the triangles tile the ring: every triangle wound like the
 // ring and inside it, their areas adding up to the ring's, and no point of
 // a test grid covered twice or (well inside the ring) not at all.
@@ -40,6 +102,7 @@ void expectExactCover(const std::vector<Coordinates>& ring, const std::string& n
     ASSERT_EQ(indices.size() % 3, 0u) << name;
     const double area2 = ringArea2(ring);
     const double sign = area2 > 0 ? 1.0 : -1.0;
+    const RingLookup lookup(ring);
     double sum = 0.0;
     for (std::size_t t = 0; t < indices.size(); t += 3) {
         ASSERT_LT(indices[t], ring.size());
@@ -53,7 +116,7 @@ void expectExactCover(const std::vector<Coordinates>& ring, const std::string& n
         sum += t2;
         if (std::fabs(t2) > 1e-9 * std::fabs(area2)) {
             const Coordinates centre = (a + b + c) / 3.0f;
-            EXPECT_TRUE(OV2::polygonContains(ring, centre)) << name << ": triangle " << t / 3 << " lies outside";
+            EXPECT_TRUE(lookup.contains(centre)) << name << ": triangle " << t / 3 << " lies outside";
         }
     }
     EXPECT_NEAR(sum, area2, 1e-6 * std::fabs(area2)) << name;
@@ -67,25 +130,65 @@ void expectExactCover(const std::vector<Coordinates>& ring, const std::string& n
         maxY = std::max(maxY, p.y);
     }
     const int steps = 41;
+    std::vector<float> xs(steps), ys(steps);
+    for (int i = 1; i < steps; ++i) {
+        xs[std::size_t(i)] = minX + (maxX - minX) * (float(i) + 0.37f) / float(steps);
+        ys[std::size_t(i)] = minY + (maxY - minY) * (float(i) + 0.61f) / float(steps);
+    }
+    // Each triangle filed under the grid points of its box and one point
+    // around it (a point strictly inside a triangle is inside its box). The
+    // points along one axis rise with their index: a box from lo to hi
+    // covers those between, or none but its two neighbours.
+    auto span = [&](const std::vector<float>& at, float lo, float hi) {
+        int below = 0;
+        int last = 0;
+        for (int i = 1; i < steps; ++i) {
+            if (at[std::size_t(i)] < lo)
+                below = i;
+            if (at[std::size_t(i)] <= hi)
+                last = i;
+        }
+        return std::make_pair(std::max(1, below), std::min(steps - 1, std::max(last, below) + 1));
+    };
+    std::vector<std::vector<std::size_t>> near(std::size_t(steps * steps));
+    for (std::size_t t = 0; t < indices.size(); t += 3) {
+        const Coordinates& a = ring[indices[t]];
+        const Coordinates& b = ring[indices[t + 1]];
+        const Coordinates& c = ring[indices[t + 2]];
+        const auto [i0, i1] = span(xs, std::min({a.x, b.x, c.x}), std::max({a.x, b.x, c.x}));
+        const auto [j0, j1] = span(ys, std::min({a.y, b.y, c.y}), std::max({a.y, b.y, c.y}));
+        for (int i = i0; i <= i1; ++i)
+            for (int j = j0; j <= j1; ++j)
+                near[std::size_t(i * steps + j)].push_back(t);
+    }
+    const double eps = 1e-9 * std::fabs(area2);
+    auto count = [&](const Coordinates& p, std::size_t t, int& strictly, int& loosely) {
+        const Coordinates& a = ring[indices[t]];
+        const Coordinates& b = ring[indices[t + 1]];
+        const Coordinates& c = ring[indices[t + 2]];
+        const double w0 = sign * cross(a, b, p), w1 = sign * cross(b, c, p), w2 = sign * cross(c, a, p);
+        if (w0 > eps && w1 > eps && w2 > eps)
+            ++strictly;
+        if (w0 >= -eps && w1 >= -eps && w2 >= -eps)
+            ++loosely;
+    };
     for (int i = 1; i < steps; ++i) {
         for (int j = 1; j < steps; ++j) {
-            const Coordinates p(minX + (maxX - minX) * (float(i) + 0.37f) / float(steps),
-                                minY + (maxY - minY) * (float(j) + 0.61f) / float(steps));
+            const Coordinates p(xs[std::size_t(i)], ys[std::size_t(j)]);
             int strictly = 0;
             int loosely = 0;
-            for (std::size_t t = 0; t < indices.size(); t += 3) {
-                const Coordinates& a = ring[indices[t]];
-                const Coordinates& b = ring[indices[t + 1]];
-                const Coordinates& c = ring[indices[t + 2]];
-                const double w0 = sign * cross(a, b, p), w1 = sign * cross(b, c, p), w2 = sign * cross(c, a, p);
-                const double eps = 1e-9 * std::fabs(area2);
-                if (w0 > eps && w1 > eps && w2 > eps)
-                    ++strictly;
-                if (w0 >= -eps && w1 >= -eps && w2 >= -eps)
-                    ++loosely;
-            }
+            for (std::size_t t : near[std::size_t(i * steps + j)])
+                count(p, t, strictly, loosely);
             EXPECT_LE(strictly, 1) << name << ": overlapping triangles at " << p.x << ", " << p.y;
-            if (OV2::polygonContains(ring, p)) {
+            if (lookup.contains(p)) {
+                // A sliver far from the point may still touch it within
+                // the tolerance: look at every triangle before calling
+                // it a hole.
+                if (loosely == 0) {
+                    int ignored = 0;
+                    for (std::size_t t = 0; t < indices.size(); t += 3)
+                        count(p, t, ignored, loosely);
+                }
                 EXPECT_GE(loosely, 1) << name << ": hole at " << p.x << ", " << p.y;
             }
         }
