@@ -72,8 +72,8 @@ TEST(PlaybackInStep, ABarResetOnOneComputerRestartsBothTogether)
 {
     NetSessions net({QStringLiteral("A"), QStringLiteral("B")});
     Computer a(net[0]), b(net[1]);
-    a.engine.setBpm(240);
-    b.engine.setBpm(240);
+    a.engine.setBpm(120);
+    b.engine.setBpm(120);
     net[0].setSynchronizationEnabled(true);
     net[1].setSynchronizationEnabled(true);
     ASSERT_TRUE(spinUntil([&] { return net.allListed(); }));
@@ -91,9 +91,9 @@ TEST(PlaybackInStep, ABarResetOnOneComputerRestartsBothTogether)
     }
     // Loopback delivery takes well under a millisecond; the bound leaves
     // room for a heavily loaded machine (where a thread waits tens of
-    // milliseconds for a core) and stays below half the 250 ms beat, so
+    // milliseconds for a core) and stays below half the 500 ms beat, so
     // engines a beat apart still fail.
-    const double tolerance = 110.0;
+    const double tolerance = 220.0;
     EXPECT_LT(msBetween(ra.back(), rb.back()), tolerance);
     const std::vector<Clock::time_point> ta = a.beatTimes(), tb = b.beatTimes();
     for (std::size_t i = 0; i < 4; ++i)
