@@ -14,12 +14,14 @@ a unit of its own name in a batch (header-only, or its unit compiled alone)
 goes to a batch of its folder, one whose units include it where there is
 one: a line "moc\t<group>\t<folder>/moc_<name>.cpp". Headers (.h) may be
 given among the units for that. Units of
-one folder are batched together, in the order given. A unit whose file-local
-names (anything in an unnamed namespace or declared static at namespace
-scope, the classes a unit defines, and the names its using-declarations
-bring in) would clash with a unit already in a
-batch goes to the next batch where it fits, so no batch holds two definitions
-of one name. The reading of the sources is a light one: comments, strings and
+one folder are batched together, in the order given, in batches of even
+sizes; a unit that would be alone joins a batch of another folder. A unit
+whose file-local names (anything in an unnamed namespace or declared static
+at namespace scope, the classes a unit defines, and the names its
+using-declarations bring in) would clash with a unit already in a batch goes
+to the next batch where it fits, so no batch holds two definitions of one
+name. A name inside a named namespace is that namespace's, and the same
+using-declaration in two units is no clash. The reading of the sources is a light one: comments, strings and
 preprocessor lines are dropped, braces are matched, and the name declared by
 each statement is the identifier before its first "(", "=", "[" or "{".
 """
@@ -80,7 +82,7 @@ def declared_name(tokens):
         if angle:
             continue
         if tok in ("(", "=", "[", "{"):
-            if tok == "(" and i > 0 and MACRO.match(tokens[i - 1]):
+            if tok == "(" and i == 1 and MACRO.match(tokens[0]):
                 return None  # a macro's invocation, such as a test's
             if i > 0 and IDENT.match(tokens[i - 1]) and tokens[i - 1] not in KEYWORDS:
                 if i >= 2 and tokens[i - 2] == "::":
@@ -88,6 +90,28 @@ def declared_name(tokens):
                 return tokens[i - 1]
             return None
     return tokens[-1] if IDENT.match(tokens[-1]) and tokens[-1] not in KEYWORDS else None
+
+
+def declarators(tokens):
+    """The statement split at its commas outside brackets and template
+    argument lists."""
+    parts = [[]]
+    depth = 0
+    angle = 0
+    for tok in tokens:
+        if tok in ("(", "[", "{"):
+            depth += 1
+        elif tok in (")", "]", "}"):
+            depth -= 1
+        elif tok == "<" and not depth:
+            angle += 1
+        elif tok == ">" and not depth and angle:
+            angle -= 1
+        elif tok == "," and not depth and not angle:
+            parts.append([])
+            continue
+        parts[-1].append(tok)
+    return parts
 
 
 def read(path):
@@ -122,6 +146,10 @@ def local_names(path):
     text = strip(read(path))
     tokens = re.findall(r"[A-Za-z_]\w*|::|\S", text)
     names = set()
+    usings = {}  # name -> what the using-declaration names
+    directives = set()  # namespaces named by file-scope using-directives
+    spaces = []  # the named namespaces around the statement
+    widths = []  # how many of them each open "ns" scope added
     stack = []  # "anon", "ns" or "block"
     current = []
 
@@ -131,43 +159,164 @@ def local_names(path):
                 return kind
         return "file"
 
+    def qualified(name):
+        # Inside a named namespace a name is that namespace's: two units that
+        # keep their helpers in namespaces of their own never clash.
+        return "::".join(spaces + [name])
+
     def record(stmt, opens_body):
         where = scope()
         if where == "block" or not stmt:
             return
-        if stmt[0] == "using" and stmt[1:2] != ["namespace"] and "=" not in stmt:
+        if stmt[:2] == ["using", "namespace"]:
+            # A using-directive outside any named namespace stays in force for
+            # the units after it in the batch.
+            if not spaces:
+                directives.add("".join(stmt[2:]))
+            return
+        if stmt[0] == "using" and "=" not in stmt:
             # "using A::name;" brings a name in, which a file-local one of the
-            # same name in the batch would clash with.
+            # same name in the batch would clash with; the same declaration
+            # in two units does not.
             if IDENT.match(stmt[-1]):
-                names.add(stmt[-1])
+                usings[qualified(stmt[-1])] = "".join(stmt[1:])
+            return
+        if stmt[:2] == ["INSTANTIATE_TEST_SUITE_P", "("] and len(stmt) > 4 and stmt[3] == ",":
+            # The instantiation defines functions named after its prefix and
+            # suite.
+            names.add(qualified(f"gtest_{stmt[2]}{stmt[4]}_instantiation"))
             return
         local = where == "anon" or "static" in stmt[:3]
         defines_type = opens_body and stmt[0] in ("struct", "class", "enum", "union")
         if local or defines_type:
-            name = declared_name(stmt)
+            parts = declarators(stmt) if local and not defines_type else [stmt]
+            name = declared_name(parts[0])
             if name:
-                names.add(name)
+                names.add(qualified(name))
+            # "const T a(1), b(2);" declares b too.
+            for part in parts[1:]:
+                if part and IDENT.match(part[0]):
+                    names.add(qualified(part[0]))
 
     for tok in tokens:
         if tok == "{":
             if current[-1:] == ["namespace"] or current[-2:-1] == ["inline"] and current[-1:] == ["namespace"]:
                 stack.append("anon")
             elif "namespace" in current and all(IDENT.match(t) or t == "::" for t in current):
+                at = current.index("namespace")
+                path = [t for t in current[at + 1:] if t != "::" and t != "inline"]
                 stack.append("ns")
+                spaces.extend(path)
+                widths.append(len(path))
             else:
                 record(current, True)
                 stack.append("block")
             current = []
         elif tok == "}":
-            if stack:
-                stack.pop()
+            if stack and stack.pop() == "ns":
+                del spaces[len(spaces) - widths.pop():]
             current = []
         elif tok == ";":
             record(current, False)
             current = []
         else:
             current.append(tok)
-    return names
+    return Names(names, usings, directives)
+
+
+class Names:
+    """A unit's file-local names (qualified by the named namespaces around
+    them), the names its using-declarations bring in (with what each one
+    names), and the namespaces its file-scope using-directives open."""
+
+    def __init__(self, defined=(), usings=None, directives=()):
+        self.defined = set(defined)
+        self.usings = dict(usings or {})
+        self.directives = set(directives)
+
+    def visible(self):
+        return self.defined | self.usings.keys()
+
+    def clashes(self, other):
+        if self.defined & other.defined:
+            return True
+        if self.defined & other.usings.keys() or other.defined & self.usings.keys():
+            return True
+        if any(other.usings.get(name, what) != what for name, what in self.usings.items()):
+            return True
+        # A directive of either unit shows N::name at file scope, beside a
+        # file-scope name of the other.
+        for space in self.directives | other.directives:
+            for one, two in ((self, other), (other, self)):
+                opened = {name[len(space) + 2:] for name in one.visible() if name.startswith(space + "::")}
+                if opened & {name for name in two.visible() if "::" not in name}:
+                    return True
+        return False
+
+    def update(self, other):
+        self.defined |= other.defined
+        self.usings.update(other.usings)
+        self.directives |= other.directives
+
+
+class Batch:
+    def __init__(self, folder):
+        self.folder = folder
+        self.names = Names()
+        self.units = []
+
+    def fits(self, names, limit):
+        return len(self.units) < limit and not self.names.clashes(names)
+
+    def add(self, unit, names):
+        self.names.update(names)
+        self.units.append(unit)
+
+
+def shared_depth(a, b):
+    depth = 0
+    for x, y in zip(a.split(os.sep), b.split(os.sep)):
+        if x != y:
+            break
+        depth += 1
+    return depth
+
+
+def make_batches(units, size, names_of):
+    """Units of one folder are batched together, in the order given, in as
+    few batches as the size allows and of even sizes (seventeen units give
+    nine and eight, not sixteen and one). A unit left alone in its folder
+    then joins a batch of another folder, the nearest one that has room and
+    no clash, or a batch of other such units."""
+    by_folder = {}
+    for unit in units:
+        by_folder.setdefault(os.path.dirname(unit), []).append(unit)
+    batches = []
+    for folder, files in by_folder.items():
+        limit = -(-len(files) // -(-len(files) // size))
+        mine = []
+        for unit in files:
+            names = names_of(unit)
+            batch = next((b for b in mine if b.fits(names, limit)), None)
+            if batch is None:
+                batch = Batch(folder)
+                mine.append(batch)
+            batch.add(unit, names)
+        batches.extend(mine)
+    alone = [b for b in batches if len(b.units) == 1]
+    for single in alone:
+        if len(single.units) != 1:
+            continue  # another lone unit has joined it
+        unit = single.units[0]
+        names = names_of(unit)
+        hosts = [b for b in batches if b is not single and len(b.units) > 0
+                 and (len(b.units) > 1 or b in alone) and b.fits(names, size)]
+        if not hosts:
+            continue
+        host = max(hosts, key=lambda b: (len(b.units) > 1, shared_depth(b.folder, single.folder)))
+        host.add(unit, names)
+        single.units = []
+    return [b for b in batches if b.units]
 
 
 def main():
@@ -184,39 +333,33 @@ def main():
         macros |= defined_macros(unit)
     for name in sorted(macros):
         print(f"#undef\t{name}")
-    by_folder = {}
-    for unit in units:
-        by_folder.setdefault(os.path.dirname(unit), []).append(unit)
-    for folder, files in by_folder.items():
-        key = prefix + re.sub(r"\W", "_", os.path.relpath(folder, root))
-        batches = []  # (names, files)
-        for unit in files:
-            names = local_names(unit)
-            for batch in batches:
-                if len(batch[1]) < size and not (batch[0] & names):
-                    batch[0].update(names)
-                    batch[1].append(unit)
-                    break
-            else:
-                batches.append((set(names), [unit]))
-        attached = set()
-        for index, (_, members) in enumerate(batches):
-            for unit in members:
-                moc = own_moc(root, unit) if len(members) > 1 else None
-                if moc:
-                    attached.add(os.path.splitext(unit)[0] + ".h")
-                print(f"{key}_{index}\t{unit}" + (f"\t{moc}" if moc else ""))
-        shared = [(index, members) for index, (_, members) in enumerate(batches) if len(members) > 1]
-        for header in headers:
-            if os.path.dirname(header) != folder or header in attached or not shared:
-                continue
-            if not META_OBJECT.search(read(header)):
-                continue
-            name = os.path.basename(header)
-            pattern = re.compile(r'#\s*include\s*"([^"]*/)?' + re.escape(name) + '"')
-            chosen = next((index for index, members in shared
-                           if any(pattern.search(read(unit)) for unit in members)), shared[0][0])
-            print(f"moc\t{key}_{chosen}\t{moc_include(root, header)}")
+    batches = make_batches(units, size, local_names)
+    counts = {}
+    keys = []
+    for batch in batches:
+        key = prefix + re.sub(r"\W", "_", os.path.relpath(batch.folder, root))
+        keys.append(f"{key}_{counts.get(key, 0)}")
+        counts[key] = counts.get(key, 0) + 1
+    attached = set()
+    for key, batch in zip(keys, batches):
+        for unit in batch.units:
+            moc = own_moc(root, unit) if len(batch.units) > 1 else None
+            if moc:
+                attached.add(os.path.splitext(unit)[0] + ".h")
+            print(f"{key}\t{unit}" + (f"\t{moc}" if moc else ""))
+    for header in headers:
+        if header in attached or not META_OBJECT.search(read(header)):
+            continue
+        folder = os.path.dirname(header)
+        shared = [(key, batch) for key, batch in zip(keys, batches) if len(batch.units) > 1
+                  and any(os.path.dirname(unit) == folder for unit in batch.units)]
+        if not shared:
+            continue
+        name = os.path.basename(header)
+        pattern = re.compile(r'#\s*include\s*"([^"]*/)?' + re.escape(name) + '"')
+        chosen = next((key for key, batch in shared
+                       if any(pattern.search(read(unit)) for unit in batch.units)), shared[0][0])
+        print(f"moc\t{chosen}\t{moc_include(root, header)}")
 
 
 if __name__ == "__main__":

@@ -3,6 +3,7 @@
 #include "app/Actions/movepointsaction.h"
 #include "app/Actions/undoredostack.h"
 #include "app/Canevas/ov_canvasdrawwidget.h"
+#include "app/Canevas/ov_gleventmap.h"
 #include "app/Canevas/ov_gleventpointtopoint.h"
 #include "app/sequences/sequencebackend.h"
 #include "app/sequences/sequencemanager.h"
@@ -26,11 +27,6 @@ CanvasEditActions& editActions()
 {
     static CanvasEditActions actions;
     return actions;
-}
-
-bool withMap(const std::function<void(Mapping&)>& f)
-{
-    return MappingManager::exists() && MappingManager::instance()->applyToCurrentMapping(f);
 }
 
 bool withSequence(const std::function<void(SequenceBackend&)>& f)

@@ -6,18 +6,12 @@
 
 #include "app/Actions/undoredostack.h"
 #include "app/Canevas/ov_canvasdrawwidget.h"
+#include "app/Canevas/ov_gleventmap.h"
 #include "app/sequences/sequencemanager.h"
 #include "src/geometry/maps/mappinggeoobject.h"
 #include "src/geometry/maps/mappingmanager.h"
 
 using namespace OV2;
-
-namespace {
-bool withMap(const std::function<void(Mapping&)>& f)
-{
-    return MappingManager::exists() && MappingManager::instance()->applyToCurrentMapping(f);
-}
-} // namespace
 
 void OV_GLEvent::copySelection(int buffer)
 {

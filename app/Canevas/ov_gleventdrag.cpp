@@ -8,6 +8,7 @@
 #include "app/Actions/movepointsaction.h"
 #include "app/Actions/undoredostack.h"
 #include "app/Canevas/ov_canvasdrawwidget.h"
+#include "app/Canevas/ov_gleventmap.h"
 #include "app/sequences/sequencemanager.h"
 #include "src/core/base/ovcheck.h"
 #include "src/geometry/curve.h"
@@ -25,11 +26,6 @@
 using namespace OV2;
 
 namespace {
-bool withMap(const std::function<void(Mapping&)>& f)
-{
-    return MappingManager::exists() && MappingManager::instance()->applyToCurrentMapping(f);
-}
-
 bool pointVisible(MappingPoint* p)
 {
     return !SequenceManager::exists() || SequenceManager::instance()->isVisibleInEditedSequence(*p);

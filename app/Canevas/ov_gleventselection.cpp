@@ -6,6 +6,7 @@
 #include "app/Actions/settangentssymmetryaction.h"
 #include "app/Actions/undoredostack.h"
 #include "app/Canevas/ov_canvasdrawwidget.h"
+#include "app/Canevas/ov_gleventmap.h"
 #include "app/Groups/abstractgroupobject.h"
 #include "app/Groups/groupcontent.h"
 #include "app/layers/sceneviewcontroller.h"
@@ -26,11 +27,6 @@
 using namespace OV2;
 
 namespace {
-bool withMap(const std::function<void(Mapping&)>& f)
-{
-    return MappingManager::exists() && MappingManager::instance()->applyToCurrentMapping(f);
-}
-
 bool visibleInEdited(MappingPoint* p)
 {
     return !SequenceManager::exists() || SequenceManager::instance()->isVisibleInEditedSequence(*p);

@@ -6,15 +6,11 @@
 
 namespace OV2 {
 
+using effectcolours::Transparent;
+using effectcolours::White;
+using effectcolours::colourParameter;
+
 namespace {
-const glm::vec4 White(1.0f);
-const glm::vec4 Transparent(1.0f, 1.0f, 1.0f, 0.0f);
-
-AnimableEffectParameter colourParameter(const char* uniform, Effect effect)
-{
-    return AnimableEffectParameter(uniform, effect, White, Transparent, White, glm::vec4(0.0f), White, true);
-}
-
 AnimableEffectParameter unitParameter(const char* uniform, Effect effect)
 {
     return AnimableEffectParameter(uniform, effect, 0.5f, 0.2f, 0.8f, 0.0f, 1.0f, true);

@@ -13,7 +13,7 @@ namespace {
 using Done = PresetTarget::Done;
 
 // Calls done once, however often the returned function runs.
-Done once(Done done)
+Done callOnce(Done done)
 {
     auto pending = std::make_shared<Done>(done ? std::move(done) : Done([] {}));
     return [pending] {
@@ -31,7 +31,7 @@ template<class Blueprint, class Apply>
 void pushUndoable(OV_GroupContent& group, std::shared_ptr<Blueprint> blueprint, std::shared_ptr<Blueprint> backup,
                   Apply apply, Done done)
 {
-    Done finish = once(std::move(done));
+    Done finish = callOnce(std::move(done));
     auto redo = [blueprint, apply, finish](OV_GroupContent& g, std::function<void()> stepDone) {
         apply(g, blueprint, [finish, stepDone] {
             finish();
@@ -177,7 +177,7 @@ void GroupWidePresetTarget<Kind>::resetToDefaults(bool undoable, Done done)
 template<class Kind>
 void GroupWidePresetTarget<Kind>::applyBlueprint(BlueprintPtr blueprint, bool undoable, Done done)
 {
-    Done finish = once(std::move(done));
+    Done finish = callOnce(std::move(done));
     OV_GroupContent* group = m_group.get();
     if (!group || !blueprint) {
         finish();

@@ -9,10 +9,8 @@
 
 namespace OV2 {
 
-namespace {
-const glm::vec4 White(1.0f);
-const glm::vec4 Transparent(1.0f, 1.0f, 1.0f, 0.0f);
-} // namespace
+using effectcolours::Transparent;
+using effectcolours::White;
 
 quint32 StructEffectParameters::clampCount(float count)
 {

@@ -49,7 +49,7 @@ OV_GroupContent::EffectsPanelAccess& panelAccess()
     return a;
 }
 
-SceneViewController* layersController()
+SceneViewController* sceneViewControllerOrNull()
 {
     return SceneViewController::exists() ? SceneViewController::instance() : nullptr;
 }
@@ -184,7 +184,7 @@ void OV_GroupContent::setOrder(int o, bool notify)
         manager->setRenderGroupOrder(m_scene, m_renderGroup, o);
     order = o;
     if (notify) {
-        if (SceneViewController* c = layersController())
+        if (SceneViewController* c = sceneViewControllerOrNull())
             emit c->groupOrderChanged(m_scene.value(), groupId, uint(o));
         emit m_backend->orderChanged(o);
     }
@@ -374,7 +374,7 @@ void OV_GroupContent::finishAdding(MappingGeoObjectID mgoid, SceneObjectID soid,
         connect(object, &GroupObject::aboutToBeDeleted, this, &OV_GroupContent::onGroupObjectAboutToBeDeleted);
         renumberSublists();
     }
-    if (SceneViewController* c = layersController())
+    if (SceneViewController* c = sceneViewControllerOrNull())
         emit c->groupObjectAdded(m_scene.value(), groupId, mgoid.value(), SceneViewController::objectTypeName(*object),
                                  soid.value(), object->order, object->name(), object->isClipped(), object->visible,
                                  object->isLocked(), object->isSelected());
@@ -399,7 +399,7 @@ void OV_GroupContent::removeGroupObject(MappingGeoObjectID mgoid, bool removeFro
         return;
     AbstractGroupObject* object = *it;
     GroupObject* groupObject = asGroupObject(object);
-    if (SceneViewController* c = layersController())
+    if (SceneViewController* c = sceneViewControllerOrNull())
         emit c->groupObjectSoonRemoved(m_scene.value(), groupId, SceneViewController::objectTypeName(*object),
                                        object->sceneObjectID.value(), maskStateChanged);
     const bool filedAsMask = maskStateChanged ? !object->isMask() : object->isMask();

@@ -20,7 +20,7 @@
 namespace OV2 {
 
 namespace {
-const char* const scrollKey = "scrollFollowsPlayback";
+const char* const autopilotScrollKey = "scrollFollowsPlayback";
 }
 
 AutoPilotBackend::AutoPilotBackend(SequenceDisplayerPrivate* engine, QObject* parent)
@@ -106,14 +106,14 @@ QStringList AutoPilotBackend::sourceTriggerStrings() { return {QStringLiteral("f
 
 bool AutoPilotBackend::scrollFollowsPlayback() const
 {
-    return currentSettings().store().value(QLatin1String(scrollKey), true).toBool();
+    return currentSettings().store().value(QLatin1String(autopilotScrollKey), true).toBool();
 }
 
 void AutoPilotBackend::setScrollFollowsPlayback(bool follows)
 {
     if (follows == scrollFollowsPlayback())
         return;
-    currentSettings().store().setValue(QLatin1String(scrollKey), follows);
+    currentSettings().store().setValue(QLatin1String(autopilotScrollKey), follows);
     emit scrollFollowsPlaybackChanged();
 }
 

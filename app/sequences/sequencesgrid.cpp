@@ -25,7 +25,7 @@ quint32 decimalOrZero(const QString& text)
     return ok && v <= 0xffffffffull ? quint32(v) : 0u;
 }
 
-QString blanksRemovedLower(const QString& s)
+QString gridNameKey(const QString& s)
 {
     QString out = s.toLower();
     out.remove(QLatin1Char(' '));
@@ -299,10 +299,10 @@ std::optional<QPoint> SequencesGrid::coordinatesOf(SceneID id) const
 
 SequenceBackend* SequencesGrid::findSequenceByName(const QString& name) const
 {
-    const QString wanted = blanksRemovedLower(name);
+    const QString wanted = gridNameKey(name);
     SequenceBackend* found = nullptr;
     forEachCell(false, [&](QPoint, const SequenceCell* c) {
-        if (c->sequence() && blanksRemovedLower(c->sequence()->name()) == wanted) {
+        if (c->sequence() && gridNameKey(c->sequence()->name()) == wanted) {
             found = c->sequence();
             return false;
         }

@@ -27,7 +27,7 @@ struct ElasticVertex
 };
 static_assert(sizeof(ElasticVertex) == ElasticAppearanceBackend::kStride, "elastic vertex layout");
 
-int wrapped(int i, int n)
+int wrappedElasticIndex(int i, int n)
 {
     return ((i % n) + n) % n;
 }
@@ -83,7 +83,7 @@ void ElasticAppearanceBackend::buildVertices(int first, int last)
     auto* v = reinterpret_cast<ElasticVertex*>(m_vertexData.data());
 #pragma omp parallel for schedule(static) if (last - first > kParallelFrom)
     for (int k = first; k < last; ++k) {
-        const int e = wrapped(k, V);
+        const int e = wrappedElasticIndex(k, V);
         const int q = e / block, l = e % block;
         // The entry's own point, and the point whose data it carries (the
         // one before it for the inner-only vertices).

@@ -16,7 +16,7 @@ struct EdgeVertex
 };
 static_assert(sizeof(EdgeVertex) == EdgeListBackend::kStride, "edge-list vertex layout");
 
-int wrapped(int i, int n)
+int wrappedOutlineIndex(int i, int n)
 {
     return ((i % n) + n) % n;
 }
@@ -104,7 +104,7 @@ void InsideAppearanceBackend::fillRange(int first, int last)
     auto* v = reinterpret_cast<EdgeVertex*>(m_vertexData.data());
 #pragma omp parallel for schedule(static) if (last - first > kParallelFrom)
     for (int i = first; i < last; ++i) {
-        const int e = wrapped(i, M);
+        const int e = wrappedOutlineIndex(i, M);
         v[e].position = m_edges[e];
         v[e].smooth = Coordinates(0.0f, float(e % 2));
     }
@@ -144,7 +144,7 @@ void OutsideAppearanceBackend::fillRange(int first, int last)
     auto* v = reinterpret_cast<EdgeVertex*>(m_vertexData.data());
 #pragma omp parallel for schedule(static) if (last - first > kParallelFrom)
     for (int i = first; i < last; ++i) {
-        const int e = wrapped(i, M);
+        const int e = wrappedOutlineIndex(i, M);
         for (int r = 0; r < 2; ++r) {
             v[r * M + e].position = m_edges[e];
             v[r * M + e].smooth = Coordinates(float(r), float(e & 1));

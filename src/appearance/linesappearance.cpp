@@ -24,7 +24,7 @@ struct LinesVertex
 };
 static_assert(sizeof(LinesVertex) == LinesAppearanceBackend::kStride, "lines vertex layout");
 
-int wrapped(int i, int n)
+int wrappedLineIndex(int i, int n)
 {
     return ((i % n) + n) % n;
 }
@@ -96,7 +96,7 @@ void LinesAppearanceBackend::fillVertexRange(int first, int last)
     };
 #pragma omp parallel for schedule(static) if ((last - first) * 10 > kParallelFrom)
     for (int i = first; i < last; ++i) {
-        const int s = wrapped(i, P);
+        const int s = wrappedLineIndex(i, P);
         const int before = (s - 1 + P) % P, after = (s + 1) % P;
         for (int r = 0; r < 2; ++r)
             for (int j = 0; j < 5; ++j) {

@@ -27,12 +27,12 @@ static_assert(sizeof(OrigamiVertex) == OrigamiAppearanceBackend::kStride, "origa
 
 constexpr int kSamplesPerSegment = 32;
 
-int wrapped(int i, int n)
+int wrappedIndex(int i, int n)
 {
     return ((i % n) + n) % n;
 }
 
-Coordinates unit(const Coordinates& d, const Coordinates& fallback)
+Coordinates unitOr(const Coordinates& d, const Coordinates& fallback)
 {
     const float l = std::hypot(d.x, d.y);
     return l > 1e-12f ? Coordinates(d.x / l, d.y / l) : fallback;
@@ -68,7 +68,7 @@ void OrigamiAppearanceBackend::buildVertices(int first, int last)
         SegmentCrease crease;
         for (int k = 0; k < S; ++k) {
             const int i = first + q * S + k;
-            const int g = wrapped(i, n);
+            const int g = wrappedIndex(i, n);
             Coordinates A, B;
             segmentEnds(g, A, B);
             const Coordinates P = m_samples[std::size_t(g)];
@@ -80,7 +80,7 @@ void OrigamiAppearanceBackend::buildVertices(int first, int last)
             const float V = std::fabs(2.0f * s - 1.0f);
             const Coordinates n0 = normalCount ? normals[std::size_t(g % normalCount)] : Coordinates(0.0f, 0.0f);
             const Coordinates d = s >= 0.5f ? c - B : A - c;
-            Coordinates tn = unit(Coordinates(-d.y, d.x), n0);
+            Coordinates tn = unitOr(Coordinates(-d.y, d.x), n0);
             if (ccw)
                 tn = Coordinates(-tn.x, -tn.y);
             for (int r = 0; r < 2; ++r) {
@@ -110,7 +110,7 @@ void OrigamiAppearanceBackend::buildVertices(int first, int last)
         const int g = int(creases[std::size_t(q)].vertex / 2);
         Coordinates A, B;
         segmentEnds(g, A, B);
-        const Coordinates toCentre = unit(Coordinates(0.0f, 0.0f) - ((A - c) + (B - c)), v[2 * g].translateNormal);
+        const Coordinates toCentre = unitOr(Coordinates(0.0f, 0.0f) - ((A - c) + (B - c)), v[2 * g].translateNormal);
         const Coordinates nextNormal = v[2 * ((g + 1) % n)].translateNormal;
         creaseNormals[std::size_t(q)] = toCentre;
         creaseSinth[std::size_t(q)] =

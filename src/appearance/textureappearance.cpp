@@ -18,7 +18,7 @@ namespace OV2 {
 
 namespace {
 
-constexpr const char* unit = "src/appearance/textureappearance";
+constexpr const char* kTextureAppearanceUnit = "src/appearance/textureappearance";
 constexpr const char* imageClient = "processedImage";
 
 // Shared by every texture look; touched on the render thread only.
@@ -198,7 +198,7 @@ void TextureAppearance::addShaderEffect(GLShaderEffectId id)
         if (m_stack->isEmpty())
             ++s_postprocessUsers;
         if (postprocessResourcesMissing()) {
-            GLContextGuard guard(m_context, m_surface, GLContextGuard::OnFailure::Fatal, unit, __LINE__);
+            GLContextGuard guard(m_context, m_surface, GLContextGuard::OnFailure::Fatal, kTextureAppearanceUnit, __LINE__);
             createPostprocessResources(guard.functions());
         }
     }
@@ -212,7 +212,7 @@ void TextureAppearance::removeShaderEffect(GLShaderEffectId id)
     if (!isInitialized() || !hadEffects || !m_stack->isEmpty() || s_postprocessUsers <= 0)
         return;
     if (--s_postprocessUsers == 0) {
-        GLContextGuard guard(m_context, m_surface, GLContextGuard::OnFailure::Fatal, unit, __LINE__);
+        GLContextGuard guard(m_context, m_surface, GLContextGuard::OnFailure::Fatal, kTextureAppearanceUnit, __LINE__);
         deletePostprocessResources(guard.functions());
     }
 }

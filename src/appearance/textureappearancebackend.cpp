@@ -12,7 +12,7 @@ namespace OV2 {
 
 namespace {
 
-constexpr const char* unit = "src/appearance/textureappearancebackend";
+constexpr const char* kTextureBackendUnit = "src/appearance/textureappearancebackend";
 constexpr std::size_t stride = 2 * sizeof(Coordinates);
 
 } // namespace
@@ -66,7 +66,7 @@ void TextureAppearanceBackend::updateVertexRange(int, int)
         return;
     }
     buildVertices();
-    GLContextGuard guard(m_context, m_surface, GLContextGuard::OnFailure::Fatal, unit, __LINE__);
+    GLContextGuard guard(m_context, m_surface, GLContextGuard::OnFailure::Fatal, kTextureBackendUnit, __LINE__);
     QOpenGLFunctions_3_3_Core* f = guard.functions();
     f->glBindVertexArray(m_vertexArrayName);
     f->glBindBuffer(GL_ARRAY_BUFFER, m_vertexBufferName);

@@ -16,7 +16,7 @@ namespace OV2 {
 
 namespace {
 
-constexpr const char* unit = "src/appearance/texturelookbatch";
+constexpr const char* kLookBatchUnit = "src/appearance/texturelookbatch";
 constexpr int kFloatsPerVertex = 5;
 
 } // namespace
@@ -113,7 +113,7 @@ bool TextureLookBatch::createGL(QOpenGLFunctions_3_3_Core* f)
         return false;
     auto program = std::make_unique<QOpenGLShaderProgram>();
     if (!buildShaderProgram(program.get(), ShaderInput::File, QStringLiteral(":/shaders/appearances/core/texturebatch.vert"),
-                            QStringLiteral(":/shaders/appearances/core/texture.frag"), f, unit)) {
+                            QStringLiteral(":/shaders/appearances/core/texture.frag"), f, kLookBatchUnit)) {
         m_glFailed = true;
         return false;
     }

@@ -14,9 +14,9 @@ namespace OV2 {
 
 namespace {
 // Crash reports are filed under these tags.
-const char* const kUnit = "src/core/nditexturesender";
-constexpr int kDestructorLine = 28;
-constexpr int kFreeLine = 98;
+const char* const kNdiUnit = "src/core/nditexturesender";
+constexpr int kNdiDestructorLine = 28;
+constexpr int kNdiFreeLine = 98;
 
 std::atomic<bool> g_unavailableLogged{false};
 } // namespace
@@ -30,7 +30,7 @@ NDITextureSender::NDITextureSender(const QString& name, const QString& productNa
 
 NDITextureSender::~NDITextureSender()
 {
-    ov_assert(!isInitialized(), QString::fromLatin1(kUnit) + QLatin1Char(' ') + QString::number(kDestructorLine)
+    ov_assert(!isInitialized(), QString::fromLatin1(kNdiUnit) + QLatin1Char(' ') + QString::number(kNdiDestructorLine)
                                     + QStringLiteral(" Should have freed GL ressource"));
 }
 
@@ -157,7 +157,7 @@ void NDITextureSender::sendFrame(const void* pixels, int bufferIndex)
 
 void NDITextureSender::freeGL()
 {
-    GLContextGuard guard(context(), surface(), GLContextGuard::OnFailure::Fatal, kUnit, kFreeLine);
+    GLContextGuard guard(context(), surface(), GLContextGuard::OnFailure::Fatal, kNdiUnit, kNdiFreeLine);
     m_downloader.free();
     releaseFrames();
     if (m_instance)

@@ -16,7 +16,7 @@ namespace OV2 {
 namespace {
 
 // A stored bool, or the fallback key's value when the key is absent.
-bool clippingDefault(const QSettings& store, const char* key, const char* fallbackKey)
+bool groupClippingDefault(const QSettings& store, const char* key, const char* fallbackKey)
 {
     const bool fallback = store.value(QLatin1String(fallbackKey), false).toBool();
     return store.value(QLatin1String(key), fallback).toBool();
@@ -27,8 +27,8 @@ bool clippingDefault(const QSettings& store, const char* key, const char* fallba
 RenderGroup::RenderGroup() : m_effects(std::make_unique<ShaderEffectStack>())
 {
     const QSettings store;
-    m_shadersClipped = clippingDefault(store, "defaultGroupShadersClippping", "ClipGroupEnabled");
-    m_effectsClipped = clippingDefault(store, "defaultGroupEffectsClippping", "ClipGroupEnabled");
+    m_shadersClipped = groupClippingDefault(store, "defaultGroupShadersClippping", "ClipGroupEnabled");
+    m_effectsClipped = groupClippingDefault(store, "defaultGroupEffectsClippping", "ClipGroupEnabled");
     connect(m_effects.get(), &ShaderEffectStack::shaderEffectsListChanged, this,
             &RenderGroup::shaderEffectsListChanged);
     m_opacityClient = std::make_unique<RessourceClient>(

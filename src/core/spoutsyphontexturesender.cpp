@@ -13,19 +13,19 @@ namespace OV2 {
 
 namespace {
 // Crash reports are filed under these tags.
-const char* const kUnit = "src/core/spoutsyphontexturesender";
-constexpr int kDestructorLine = 21;
-constexpr int kInitLine = 26;
-constexpr int kFreeLine = 55;
+const char* const kSpoutUnit = "src/core/spoutsyphontexturesender";
+constexpr int kSpoutDestructorLine = 21;
+constexpr int kSpoutInitLine = 26;
+constexpr int kSpoutFreeLine = 55;
 
-std::mutex g_factoryMutex;
+std::mutex g_spoutFactoryMutex;
 SpoutSyphonTextureSender::LibraryFactory g_factory;
-std::atomic<bool> g_unavailableLogged{false};
+std::atomic<bool> g_spoutUnavailableLogged{false};
 } // namespace
 
 void SpoutSyphonTextureSender::setLibraryFactory(LibraryFactory factory)
 {
-    std::lock_guard<std::mutex> lock(g_factoryMutex);
+    std::lock_guard<std::mutex> lock(g_spoutFactoryMutex);
     g_factory = std::move(factory);
 }
 
@@ -35,7 +35,7 @@ void SpoutSyphonTextureSender::acquireLibrary()
         return;
     LibraryFactory factory;
     {
-        std::lock_guard<std::mutex> lock(g_factoryMutex);
+        std::lock_guard<std::mutex> lock(g_spoutFactoryMutex);
         factory = g_factory;
     }
     m_library = factory ? factory() : nullptr;
@@ -53,16 +53,16 @@ SpoutSyphonTextureSender::~SpoutSyphonTextureSender()
         m_library->release();
         m_library = nullptr;
     }
-    ov_assert(!isInitialized(), QString::fromLatin1(kUnit) + QLatin1Char(' ') + QString::number(kDestructorLine)
+    ov_assert(!isInitialized(), QString::fromLatin1(kSpoutUnit) + QLatin1Char(' ') + QString::number(kSpoutDestructorLine)
                                     + QStringLiteral(" Should have freed GL ressource"));
 }
 
 void SpoutSyphonTextureSender::initGL()
 {
-    GLContextGuard guard(context(), surface(), GLContextGuard::OnFailure::Fatal, kUnit, kInitLine);
+    GLContextGuard guard(context(), surface(), GLContextGuard::OnFailure::Fatal, kSpoutUnit, kSpoutInitLine);
     acquireLibrary();
     if (!m_library) {
-        if (!g_unavailableLogged.exchange(true))
+        if (!g_spoutUnavailableLogged.exchange(true))
             qInfo().noquote() << QStringLiteral("Spout is not available on this system : ") + name()
                                      + QStringLiteral(" sends nothing");
         return;
@@ -89,7 +89,7 @@ void SpoutSyphonTextureSender::send(GLuint texture)
 
 void SpoutSyphonTextureSender::freeGL()
 {
-    GLContextGuard guard(context(), surface(), GLContextGuard::OnFailure::Fatal, kUnit, kFreeLine);
+    GLContextGuard guard(context(), surface(), GLContextGuard::OnFailure::Fatal, kSpoutUnit, kSpoutFreeLine);
     if (m_library && m_created)
         m_library->releaseSender(0);
     m_created = false;

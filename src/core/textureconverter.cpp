@@ -23,7 +23,7 @@ namespace OV2 {
 
 namespace {
 // Crash reports for a failed switch of context are filed under this tag.
-const char* const kUnit = "src/core/textureconverter";
+const char* const kConverterUnit = "src/core/textureconverter";
 constexpr int kGuardLine = 33;
 
 // The compiled conversion effects, one per context, surface and flip. The
@@ -191,7 +191,7 @@ void TextureConverter::free()
     if (m_texture == 0 && m_framebuffer == 0 && !m_effect)
         return;
     {
-        GLContextGuard guard(m_context, m_surface, GLContextGuard::OnFailure::Fatal, kUnit, kGuardLine);
+        GLContextGuard guard(m_context, m_surface, GLContextGuard::OnFailure::Fatal, kConverterUnit, kGuardLine);
         if (QOpenGLFunctions_3_3_Core* f = guard.functions())
             releaseObjects(f);
         // The last converter of the effect releases its GL.

@@ -10,9 +10,9 @@ namespace OV2 {
 
 namespace {
 // Crash reports for a failed switch of context are filed under these tags.
-const char* const kUnit = "src/core/texturedownloader";
-constexpr int kInitLine = 26;
-constexpr int kFreeLine = 43;
+const char* const kDownloaderUnit = "src/core/texturedownloader";
+constexpr int kDownloaderInitLine = 26;
+constexpr int kDownloaderFreeLine = 43;
 constexpr int kResizeLine = 65;
 constexpr int kDownloadLine = 100;
 } // namespace
@@ -40,7 +40,7 @@ void TextureDownloader::init(QOpenGLContext* context, QSurface* surface, int wid
         return;
     m_context = context;
     m_surface = surface;
-    GLContextGuard guard(m_context, m_surface, GLContextGuard::OnFailure::Fatal, kUnit, kInitLine);
+    GLContextGuard guard(m_context, m_surface, GLContextGuard::OnFailure::Fatal, kDownloaderUnit, kDownloaderInitLine);
     QOpenGLFunctions_3_3_Core* f = guard.functions();
     if (!f)
         return;
@@ -54,7 +54,7 @@ void TextureDownloader::resize(int width, int height)
 {
     if (!isInitialized())
         return;
-    GLContextGuard guard(m_context, m_surface, GLContextGuard::OnFailure::Fatal, kUnit, kResizeLine);
+    GLContextGuard guard(m_context, m_surface, GLContextGuard::OnFailure::Fatal, kDownloaderUnit, kResizeLine);
     QOpenGLFunctions_3_3_Core* f = guard.functions();
     if (!f)
         return;
@@ -81,7 +81,7 @@ void TextureDownloader::download(GLuint texture, PixelFormat source, PixelFormat
     m_writeIndex = previousRead;
     m_readIndex = 1 - previousRead;
 
-    GLContextGuard guard(m_context, m_surface, GLContextGuard::OnFailure::Fatal, kUnit, kDownloadLine);
+    GLContextGuard guard(m_context, m_surface, GLContextGuard::OnFailure::Fatal, kDownloaderUnit, kDownloadLine);
     QOpenGLFunctions_3_3_Core* f = guard.functions();
     if (!f)
         return;
@@ -125,7 +125,7 @@ void TextureDownloader::free()
     if (!isInitialized())
         return;
     {
-        GLContextGuard guard(m_context, m_surface, GLContextGuard::OnFailure::Fatal, kUnit, kFreeLine);
+        GLContextGuard guard(m_context, m_surface, GLContextGuard::OnFailure::Fatal, kDownloaderUnit, kDownloaderFreeLine);
         if (QOpenGLFunctions_3_3_Core* f = guard.functions()) {
             f->glDeleteBuffers(2, m_buffers);
         }

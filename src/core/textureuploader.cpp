@@ -14,9 +14,9 @@ namespace OV2 {
 
 namespace {
 // Crash reports for a failed switch of context are filed under these tags.
-const char* const kUnit = "src/core/textureuploader";
+const char* const kUploaderUnit = "src/core/textureuploader";
 constexpr int kConstructorLine = 19;
-constexpr int kDestructorLine = 26;
+constexpr int kUploaderDestructorLine = 26;
 
 // Bytes of one frame row as it comes, and as the source texture holds it
 // (4:2:2 frames of an odd width lose their last pixel).
@@ -44,7 +44,7 @@ TextureUploader::TextureUploader(QOpenGLContext* context, QSurface* surface, boo
 {
     if (!ov_verify(context && surface, OV_CHECK_MSG("src/core/textureuploader", QStringLiteral("No context to upload with"))))
         return;
-    GLContextGuard guard(m_context, m_surface, GLContextGuard::OnFailure::Fatal, kUnit, kConstructorLine);
+    GLContextGuard guard(m_context, m_surface, GLContextGuard::OnFailure::Fatal, kUploaderUnit, kConstructorLine);
     if (QOpenGLFunctions_3_3_Core* f = guard.functions())
         f->glGenBuffers(2, m_buffers);
 }
@@ -52,7 +52,7 @@ TextureUploader::TextureUploader(QOpenGLContext* context, QSurface* surface, boo
 TextureUploader::~TextureUploader()
 {
     if (m_context && m_surface) {
-        GLContextGuard guard(m_context, m_surface, GLContextGuard::OnFailure::Fatal, kUnit, kDestructorLine);
+        GLContextGuard guard(m_context, m_surface, GLContextGuard::OnFailure::Fatal, kUploaderUnit, kUploaderDestructorLine);
         if (QOpenGLFunctions_3_3_Core* f = guard.functions()) {
             deleteFences(f);
             if (m_sourceTexture != 0)

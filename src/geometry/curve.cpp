@@ -27,7 +27,7 @@ namespace OV2 {
 
 namespace {
 
-const char* const unit = "src/geometry/curve";
+const char* const kCurveUnit = "src/geometry/curve";
 
 // Below these many points (or probes, each a few edge tests through the
 // outline index) a loop is done before a thread team would even have
@@ -40,10 +40,10 @@ constexpr float directionEpsilon = 1.1920929e-07f;
 
 QString message(int line, const QString& text)
 {
-    return QStringLiteral("%1 %2 %3").arg(QLatin1String(unit)).arg(line).arg(text);
+    return QStringLiteral("%1 %2 %3").arg(QLatin1String(kCurveUnit)).arg(line).arg(text);
 }
 
-bool isFinite(const Coordinates& p)
+bool isFiniteCurvePoint(const Coordinates& p)
 {
     return std::isfinite(p.x) && std::isfinite(p.y);
 }
@@ -165,7 +165,7 @@ void Curve::createCenterClients()
                 centre.y = pixelToGl(pixels, true);
             else
                 centre.x = pixelToGl(pixels, false);
-            if (!isFinite(centre))
+            if (!isFiniteCurvePoint(centre))
                 return;
             moveCustomCenter(centre, true);
             syncHandleViews(centerHandle());
@@ -211,7 +211,7 @@ void Curve::buildFromRawBezierPoints(const std::vector<Coordinates>& raw, const 
     m_points.clear();
     for (std::size_t i = 0; i < raw.size(); ++i) {
         CubicBezierPoint point;
-        point.coordinates = isFinite(raw[i]) ? raw[i] : Coordinates(0.0f, 0.0f);
+        point.coordinates = isFiniteCurvePoint(raw[i]) ? raw[i] : Coordinates(0.0f, 0.0f);
         point.handleId = nextIdentifier();
         point.isTangent = (i % 3) != 0;
         point.tangentSymmetryMode = MIRRORED;
@@ -241,7 +241,7 @@ void Curve::buildFromRawBezierPoints(const std::vector<Coordinates>& raw, const 
     tessellate(false);
     updateSegmentMiddles();
 
-    if (isFinite(m_centroid)) {
+    if (isFiniteCurvePoint(m_centroid)) {
         moveCustomCenter(m_centroid);
         syncHandleViews(centerHandle());
         sendCustomCenter();
@@ -481,7 +481,7 @@ void Curve::sendCustomCenter()
 
 void Curve::setCustomCenter(const Coordinates& centre)
 {
-    if (!isFinite(centre))
+    if (!isFiniteCurvePoint(centre))
         return;
     ThreadAwareLocker guard(geometryMutex());
     m_centerFollowsCentroid = false;
@@ -494,7 +494,7 @@ void Curve::resetCenterToCentroid()
 {
     ThreadAwareLocker guard(geometryMutex());
     m_centerFollowsCentroid = true;
-    if (!isFinite(m_centroid))
+    if (!isFiniteCurvePoint(m_centroid))
         return;
     moveCustomCenter(m_centroid);
     syncHandleViews(centerHandle());
@@ -578,7 +578,7 @@ Curve::HandleTriple Curve::insertPoint(HandleID after, const Coordinates& positi
     if (!ov_verify(m_points.size() + 3 <= 3 * (Triangulator::maxPoints / 2),
                    message(__LINE__, QStringLiteral("list too long"))))
         return {};
-    const Coordinates p = isFinite(position) ? position : Coordinates(0.0f, 0.0f);
+    const Coordinates p = isFiniteCurvePoint(position) ? position : Coordinates(0.0f, 0.0f);
 
     HandleTriple ids;
     if (handleIds) {

@@ -25,8 +25,6 @@ namespace OV2 {
 
 namespace {
 
-constexpr const char* unit = "src/interface/projectionbase";
-
 // Makes context current on surface for one scope when another one is, and
 // puts the previous one back.
 class CurrentContextScope

@@ -6,7 +6,7 @@ namespace OV2 {
 
 namespace {
 
-std::mutex& installMutex()
+std::mutex& syncInstallMutex()
 {
     static std::mutex mutex;
     return mutex;
@@ -22,13 +22,13 @@ std::shared_ptr<MediaSync>& installedSync()
 
 std::shared_ptr<MediaSync> MediaSync::installed()
 {
-    std::lock_guard<std::mutex> lock(installMutex());
+    std::lock_guard<std::mutex> lock(syncInstallMutex());
     return installedSync();
 }
 
 std::shared_ptr<MediaSync> MediaSync::install(std::shared_ptr<MediaSync> sync)
 {
-    std::lock_guard<std::mutex> lock(installMutex());
+    std::lock_guard<std::mutex> lock(syncInstallMutex());
     std::swap(installedSync(), sync);
     return sync;
 }

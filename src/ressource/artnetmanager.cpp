@@ -17,7 +17,7 @@ namespace OV2 {
 
 namespace {
 
-std::atomic<ArtnetManager*> g_instance{nullptr};
+std::atomic<ArtnetManager*> g_artnetManager{nullptr};
 
 const char* stateName(int state)
 {
@@ -52,7 +52,7 @@ ArtnetManager& ArtnetManager::instance()
 
 ArtnetManager* ArtnetManager::existingInstance()
 {
-    return g_instance.load();
+    return g_artnetManager.load();
 }
 
 ArtnetManager::ArtnetManager()
@@ -66,12 +66,12 @@ ArtnetManager::ArtnetManager()
           });
       })
 {
-    g_instance = this;
+    g_artnetManager = this;
 }
 
 ArtnetManager::~ArtnetManager()
 {
-    g_instance = nullptr;
+    g_artnetManager = nullptr;
 }
 
 void ArtnetManager::setNetwork(const QString& ip, const std::function<void(const QString&)>& onError)

@@ -11,7 +11,7 @@ namespace OV2 {
 
 namespace {
 
-std::atomic<KeyboardManager*> g_instance{nullptr};
+std::atomic<KeyboardManager*> g_keyboardManager{nullptr};
 
 } // namespace
 
@@ -23,17 +23,17 @@ KeyboardManager& KeyboardManager::instance()
 
 KeyboardManager* KeyboardManager::existingInstance()
 {
-    return g_instance.load();
+    return g_keyboardManager.load();
 }
 
 KeyboardManager::KeyboardManager()
 {
-    g_instance = this;
+    g_keyboardManager = this;
 }
 
 KeyboardManager::~KeyboardManager()
 {
-    g_instance = nullptr;
+    g_keyboardManager = nullptr;
 }
 
 bool KeyboardManager::handleKey(int key, bool release, bool autoRepeat)

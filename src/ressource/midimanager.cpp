@@ -21,7 +21,7 @@ namespace OV2 {
 
 namespace {
 
-std::atomic<MidiManager*> g_instance{nullptr};
+std::atomic<MidiManager*> g_midiManager{nullptr};
 
 bool isLoopMidi(const std::string& name)
 {
@@ -54,7 +54,7 @@ MidiManager& MidiManager::instance()
 
 MidiManager* MidiManager::existingInstance()
 {
-    return g_instance.load();
+    return g_midiManager.load();
 }
 
 MidiManager::MidiManager()
@@ -70,7 +70,7 @@ MidiManager::MidiManager()
         m_probeIn.reset();
         m_probeOut.reset();
     }
-    g_instance = this;
+    g_midiManager = this;
     QSettings settings;
     const std::string last = settings.value(QStringLiteral("midi/lastUsedDevice")).toString().toStdString();
     if (!last.empty())
@@ -80,7 +80,7 @@ MidiManager::MidiManager()
 
 MidiManager::~MidiManager()
 {
-    g_instance = nullptr;
+    g_midiManager = nullptr;
     for (auto& device : m_devices) {
         try {
             if (device.second->input)

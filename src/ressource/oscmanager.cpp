@@ -16,7 +16,7 @@ namespace OV2 {
 
 namespace {
 
-std::atomic<OSCManager*> g_instance{nullptr};
+std::atomic<OSCManager*> g_oscManager{nullptr};
 
 } // namespace
 
@@ -28,7 +28,7 @@ OSCManager& OSCManager::instance()
 
 OSCManager* OSCManager::existingInstance()
 {
-    return g_instance.load();
+    return g_oscManager.load();
 }
 
 OSCManager::OSCManager()
@@ -43,12 +43,12 @@ OSCManager::OSCManager()
         qWarning().noquote() << "OSC listen address" << listen << "is not an address; listening on loopback";
         m_listenAddress = QHostAddress(QHostAddress::LocalHost);
     }
-    g_instance = this;
+    g_oscManager = this;
 }
 
 OSCManager::~OSCManager()
 {
-    g_instance = nullptr;
+    g_oscManager = nullptr;
 }
 
 void OSCManager::releaseSockets()

@@ -6,7 +6,7 @@ namespace OV2 {
 
 namespace {
 
-RessourceClientDescriptor inputDescriptor()
+RessourceClientDescriptor randomColourInputDescriptor()
 {
     RessourceClientDescriptor d;
     d.name = "Random color ressource";
@@ -19,7 +19,7 @@ RessourceClientDescriptor inputDescriptor()
 RandomColorRessource::RandomColorRessource()
     : m_lfo(std::make_unique<SquareOrSmoothstepLFO>(1.0f, 0.0f, 1.0f))
 {
-    m_input = std::make_unique<RessourceClient>(RessourceClient::Float, inputDescriptor(), [](const AnyValue&) {},
+    m_input = std::make_unique<RessourceClient>(RessourceClient::Float, randomColourInputDescriptor(), [](const AnyValue&) {},
                                                 [] {}, false);
     m_input->setSetter([this](const AnyValue& v) {
         const float x = anyCast<float>(v);

@@ -13,6 +13,8 @@
 #include <thread>
 #include <vector>
 
+namespace test_callbacks_tsan {
+
 using OV2::test::MessageCapture;
 using OV2::test::spinUntil;
 
@@ -119,3 +121,5 @@ TEST(GuardedCallback, NeverRunsOnAContextThatIsBeingDestroyed)
 }
 
 } // namespace
+
+} // namespace test_callbacks_tsan

@@ -100,7 +100,7 @@ public:
         m_process.setProcessEnvironment(env);
         m_process.setProcessChannelMode(QProcess::MergedChannels);
         m_session = home.sessionCount();
-        m_process.start(ORVANE_EXECUTABLE_PATH, arguments);
+        m_process.start(OV2::test::orvaneExecutablePath(), arguments);
         m_started = m_process.waitForStarted(startTimeoutMs);
         m_home = &home;
     }

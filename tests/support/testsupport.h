@@ -88,4 +88,9 @@ private:
     std::vector<char*> m_argv;
 };
 
+// The path of the built Orvane executable, for the tests that start it. A
+// program whose files call it links orvane_testexecutable and is built after
+// the executable.
+QString orvaneExecutablePath();
+
 } // namespace OV2::test

@@ -17,7 +17,7 @@ namespace {
 
 using Setting = MappingPointQmlBackend::CenterSetting;
 
-void warnMissing(const char* what)
+void warnMissingCentre(const char* what)
 {
     qWarning() << "CenterAnimableParameterBackendImpl: no handler for" << what << "- edit dropped";
 }
@@ -47,7 +47,7 @@ void CenterAnimableParameterBackendImpl::send(int setting, double value)
     onGuiThread([this, setting, value] {
         const MappingPointQmlBackend::Edits& edits = MappingPointQmlBackend::installedEdits();
         if (!edits.setCenterAnimation) {
-            warnMissing("centre animation");
+            warnMissingCentre("centre animation");
             return;
         }
         edits.setCenterAnimation(m_point->mappingId(), m_point->handleId, m_axis, Setting(setting), value);
@@ -103,7 +103,7 @@ void CenterAnimableParameterBackendImpl::moveTo(float pixels)
 {
     const MappingPointQmlBackend::Edits& edits = MappingPointQmlBackend::installedEdits();
     if (!edits.moveCenter) {
-        warnMissing("centre move");
+        warnMissingCentre("centre move");
         return;
     }
     const MappingPoint::PixelFrame frame = MappingPoint::PixelFrame::current();

@@ -40,7 +40,7 @@ MappingManager::Services& servicesStore()
     return s;
 }
 
-QString normalisedName(const QString& name)
+QString normalisedMapName(const QString& name)
 {
     QString n = name.toLower();
     n.remove(QLatin1Char(' '));
@@ -282,9 +282,9 @@ void MappingManager::renameMapping(OV2::MappingID mid, QString name)
 
 Mapping* MappingManager::findMappingByName(const QString& name) const
 {
-    const QString wanted = normalisedName(name);
+    const QString wanted = normalisedMapName(name);
     for (Mapping* m : m_mappings)
-        if (normalisedName(m->name()) == wanted)
+        if (normalisedMapName(m->name()) == wanted)
             return m;
     return nullptr;
 }

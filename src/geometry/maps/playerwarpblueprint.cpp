@@ -7,7 +7,7 @@ namespace OV2 {
 
 namespace {
 
-bool finite(const Coordinates& c)
+bool finiteWarpPoint(const Coordinates& c)
 {
     return std::isfinite(c.x) && std::isfinite(c.y);
 }
@@ -29,7 +29,7 @@ QString PlayerWarpBlueprint::loadingError() const
             .arg(coordinates.size())
             .arg(maxHandles * maxHandles);
     for (const Coordinates& c : coordinates)
-        if (!finite(c))
+        if (!finiteWarpPoint(c))
             return QStringLiteral("a warp position is not a number");
     if (requestedMpids) {
         if (requestedMpids->size() != coordinates.size())

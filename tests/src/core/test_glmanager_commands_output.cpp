@@ -28,6 +28,8 @@
 #include <atomic>
 #include <memory>
 
+namespace test_glmanager_commands_output {
+
 using namespace OV2;
 
 namespace {
@@ -256,3 +258,5 @@ INSTANTIATE_TEST_SUITE_P(Threading, GLManagerOutputCommands, ::testing::Values(f
                          [](const ::testing::TestParamInfo<bool>& info) {
                              return info.param ? std::string("SingleThreaded") : std::string("RenderThread");
                          });
+
+} // namespace test_glmanager_commands_output

@@ -29,6 +29,8 @@
 #include <thread>
 #include <vector>
 
+namespace test_glmanager_thread_tsan {
+
 using OV2::GLManager;
 using OV2::GLWorker;
 
@@ -384,3 +386,5 @@ INSTANTIATE_TEST_SUITE_P(Modes, GLManagerThread, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& info) {
                              return info.param ? "SingleThreaded" : "GraphicsThread";
                          });
+
+} // namespace test_glmanager_thread_tsan

@@ -30,6 +30,8 @@
 #include <string>
 #include <vector>
 
+namespace test_glmanager_waiting {
+
 using namespace OV2;
 using test::Calls;
 
@@ -337,3 +339,5 @@ INSTANTIATE_TEST_SUITE_P(Threading, GLManagerWaiting, ::testing::Values(false, t
                          });
 
 } // namespace
+
+} // namespace test_glmanager_waiting

@@ -30,6 +30,8 @@
 #include <string>
 #include <vector>
 
+namespace test_glrenderer_layerrect {
+
 using namespace OV2;
 
 namespace {
@@ -436,3 +438,5 @@ TEST_F(LayerBounds, GroupBoundsAreTheScissorsOfItsVisibleObjectsOnTheFrame)
 }
 
 } // namespace
+
+} // namespace test_glrenderer_layerrect

@@ -24,6 +24,8 @@
 #include <string>
 #include <vector>
 
+namespace test_glrenderer_lookbatch {
+
 using namespace OV2;
 
 namespace {
@@ -366,3 +368,5 @@ TEST_F(LookBatch, AClippedPlayerStillClipsWhenOtherMarksAreSkipped)
 }
 
 } // namespace
+
+} // namespace test_glrenderer_lookbatch

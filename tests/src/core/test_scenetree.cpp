@@ -23,6 +23,8 @@
 
 #include <any>
 
+namespace test_scenetree {
+
 using namespace OV2;
 
 namespace {
@@ -440,3 +442,5 @@ TEST(Scene, ObjectGetsTreeIdentifiersAndTransitionRelaysEnd)
     EXPECT_FALSE(manager.hasScene(other));
     manager.endSceneTextureRead(nullptr, other); // tolerated
 }
+
+} // namespace test_scenetree

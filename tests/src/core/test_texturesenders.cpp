@@ -21,6 +21,8 @@
 #include <string>
 #include <vector>
 
+namespace test_texturesenders {
+
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -489,3 +491,5 @@ TEST_F(SharedTextureSender, WithoutALibrarySwitchesButSendsNothing)
 }
 
 } // namespace
+
+} // namespace test_texturesenders

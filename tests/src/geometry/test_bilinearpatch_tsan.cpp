@@ -9,6 +9,8 @@
 #include <atomic>
 #include <thread>
 
+namespace test_bilinearpatch_tsan {
+
 using namespace OV2;
 
 namespace {
@@ -33,3 +35,5 @@ TEST(BilinearPatchResolution, TheChangeHoldsTheGeometryLockAgainstReaders)
     render.join();
     EXPECT_EQ(p.columns(), 9u);
 }
+
+} // namespace test_bilinearpatch_tsan

@@ -12,6 +12,8 @@
 #include <random>
 #include <vector>
 
+namespace test_geomaths {
+
 using OV2::Coordinates;
 
 namespace {
@@ -294,3 +296,5 @@ TEST(CubicBezierSegment, HullTestIgnoresWindingAndHullPointTiesGoToTheFirstEdge)
 }
 
 } // namespace
+
+} // namespace test_geomaths

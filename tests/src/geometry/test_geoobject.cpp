@@ -13,6 +13,8 @@
 
 #include <cmath>
 
+namespace test_geoobject {
+
 using namespace OV2;
 
 namespace {
@@ -216,3 +218,5 @@ TEST(PolygonHelpers, AreaCentroidContainmentAndConvexity)
     EXPECT_TRUE(geo.contains({0.5f, 0.5f}));
     EXPECT_FALSE(geo.contains({1.5f, 0.5f}));
 }
+
+} // namespace test_geoobject

@@ -10,6 +10,8 @@
 #include <atomic>
 #include <thread>
 
+namespace test_geoobject_tsan {
+
 using namespace OV2;
 
 namespace {
@@ -53,3 +55,5 @@ TEST(GeoObjectLocking, AnEditWaitsForAReaderOnAnotherThread)
     EXPECT_TRUE(editDone);
     expectNear(geo.points()[2], {4, 4});
 }
+
+} // namespace test_geoobject_tsan

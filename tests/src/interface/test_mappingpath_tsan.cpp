@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-namespace OV2::test {
+namespace OV2::test::test_mappingpath_tsan {
 namespace {
 
 // The painter reads under the path's lock while the GUI thread draws: every
@@ -76,4 +76,4 @@ INSTANTIATE_TEST_SUITE_P(Modes, MappingPathTest, ::testing::Values(false, true),
                          });
 
 } // namespace
-} // namespace OV2::test
+} // namespace OV2::test::test_mappingpath_tsan

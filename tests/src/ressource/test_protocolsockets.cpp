@@ -18,6 +18,8 @@
 #include <cstring>
 #include <vector>
 
+namespace test_protocolsockets {
+
 using namespace OV2;
 
 namespace {
@@ -388,3 +390,5 @@ TEST(ArtnetManager, BindsTheChosenInterfaceNotEveryOne)
     EXPECT_FALSE(error.isEmpty());
     artnet.resetNetwork();
 }
+
+} // namespace test_protocolsockets

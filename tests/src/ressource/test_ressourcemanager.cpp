@@ -15,6 +15,8 @@
 
 #include <vector>
 
+namespace test_ressourcemanager {
+
 using namespace OV2;
 
 namespace {
@@ -301,3 +303,5 @@ TEST(RessourceManager, TypedInputOperationsForEveryProtocol)
         checkInputOperations<ArtnetInput, ArtnetFloatResource>(&RessourceManager::stopArtnetLearning);
     }
 }
+
+} // namespace test_ressourcemanager

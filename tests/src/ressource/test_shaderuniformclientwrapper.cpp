@@ -24,6 +24,8 @@
 #include <string>
 #include <vector>
 
+namespace test_shaderuniformclientwrapper {
+
 using namespace OV2;
 
 namespace {
@@ -292,3 +294,5 @@ TEST_F(ShaderUniformWrapper, RandomSettingsStayInRangeAndLeaveImagesAlone)
     }
     EXPECT_FALSE(image.wrapper->randomValue().has_value()) << "a texture name is never drawn";
 }
+
+} // namespace test_shaderuniformclientwrapper

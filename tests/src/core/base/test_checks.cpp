@@ -12,6 +12,8 @@
 #include <csignal>
 #include <vector>
 
+namespace test_checks {
+
 namespace {
 
 QStringList dumps(const QString& folder, const QString& kind)
@@ -104,3 +106,5 @@ TEST_F(ChecksTest, FailedAssertLogsDumpsOnceAndAborts)
                     .contains(QStringLiteral("reason: ov_assert failed : app/singletoncontroller 77")));
     EXPECT_TRUE(dumps(folder, QStringLiteral("dump")).isEmpty());
 }
+
+} // namespace test_checks

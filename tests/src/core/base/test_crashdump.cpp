@@ -16,6 +16,8 @@
 
 #include <unistd.h>
 
+namespace test_crashdump {
+
 namespace {
 
 QStringList files(const QString& folder)
@@ -148,3 +150,5 @@ TEST_F(CrashDumpTest, CredentialsNeverReachADump)
         EXPECT_FALSE(m.contains(QStringLiteral("someone@example.com")) || m.contains(QStringLiteral("0123456789abcdef")));
     }
 }
+
+} // namespace test_crashdump

@@ -13,6 +13,8 @@
 #include <thread>
 #include <vector>
 
+namespace test_crashdump_tsan {
+
 namespace {
 
 QStringList files(const QString& folder)
@@ -59,3 +61,5 @@ TEST_F(CrashDumpTestThreads, ConcurrentDumpsGetTheirOwnFiles)
     EXPECT_EQ(unique.size(), 8);
     EXPECT_EQ(files(dir.path()).size(), 8); // no temporary files left behind
 }
+
+} // namespace test_crashdump_tsan

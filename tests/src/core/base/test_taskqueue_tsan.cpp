@@ -14,6 +14,8 @@
 #include <thread>
 #include <vector>
 
+namespace test_taskqueue_tsan {
+
 using OV2::TaskQueue;
 
 using OV2::test::waitFor;
@@ -150,3 +152,5 @@ TEST(TaskQueue, ManyPostersKeepTheirOwnOrder)
         }
     }
 }
+
+} // namespace test_taskqueue_tsan
