@@ -6,10 +6,22 @@
 # two units that define the same file-local name.
 option(ORVANE_LIB_UNITY "Compile the units of a library in batches" ON)
 set(ORVANE_LIB_UNITY_BATCH 8 CACHE STRING "Library units per compiled batch")
-find_package(Python3 COMPONENTS Interpreter)
 # The interpreter a version manager's shim (pyenv) starts, not the shim: the
-# shim costs more than a second each time, and the batching runs once for
-# every target.
+# shim costs more than a second each time, FindPython starts it several
+# times and the batching once for every target. Given to FindPython, which
+# then checks that interpreter only.
+if(NOT Python3_EXECUTABLE)
+    find_program(_orvane_python_found NAMES python3 NO_CACHE)
+    if(_orvane_python_found)
+        execute_process(COMMAND "${_orvane_python_found}" -c "import sys; print(sys.executable)"
+            OUTPUT_VARIABLE _orvane_python OUTPUT_STRIP_TRAILING_WHITESPACE
+            RESULT_VARIABLE _orvane_python_rc)
+        if(_orvane_python_rc EQUAL 0 AND EXISTS "${_orvane_python}")
+            set(Python3_EXECUTABLE "${_orvane_python}" CACHE FILEPATH "The Python 3 interpreter")
+        endif()
+    endif()
+endif()
+find_package(Python3 COMPONENTS Interpreter)
 set(ORVANE_PYTHON "${Python3_EXECUTABLE}")
 if(Python3_Interpreter_FOUND)
     execute_process(COMMAND "${Python3_EXECUTABLE}" -c "import sys; print(sys.executable)"
