@@ -6,10 +6,22 @@
 # two units that define the same file-local name.
 option(ORVANE_LIB_UNITY "Compile the units of a library in batches" ON)
 set(ORVANE_LIB_UNITY_BATCH 8 CACHE STRING "Library units per compiled batch")
-find_package(Python3 COMPONENTS Interpreter)
 # The interpreter a version manager's shim (pyenv) starts, not the shim: the
-# shim costs more than a second each time, and the batching runs once for
-# every target.
+# shim costs more than a second each time, FindPython starts it several
+# times and the batching once for every target. Given to FindPython, which
+# then checks that interpreter only.
+if(NOT Python3_EXECUTABLE)
+    find_program(_orvane_python_found NAMES python3 NO_CACHE)
+    if(_orvane_python_found)
+        execute_process(COMMAND "${_orvane_python_found}" -c "import sys; print(sys.executable)"
+            OUTPUT_VARIABLE _orvane_python OUTPUT_STRIP_TRAILING_WHITESPACE
+            RESULT_VARIABLE _orvane_python_rc)
+        if(_orvane_python_rc EQUAL 0 AND EXISTS "${_orvane_python}")
+            set(Python3_EXECUTABLE "${_orvane_python}" CACHE FILEPATH "The Python 3 interpreter")
+        endif()
+    endif()
+endif()
+find_package(Python3 COMPONENTS Interpreter)
 set(ORVANE_PYTHON "${Python3_EXECUTABLE}")
 if(Python3_Interpreter_FOUND)
     execute_process(COMMAND "${Python3_EXECUTABLE}" -c "import sys; print(sys.executable)"
@@ -182,3 +194,59 @@ endfunction()
 set(ORVANE_QT_PCH <QtCore/QObject> <QtCore/QString> <QtCore/QVariant>
     <QtCore/QDebug> <QtCore/QThread> <QtCore/QHash> <QtCore/QVector>
     <functional> <memory> <mutex> <vector> <string>)
+
+# orvane_moc_in_tree_includes()
+#   moc reads every header it finds on the include path to learn the macros
+#   a header may use, which for a widget header is most of Qt again: about
+#   0.7 s of CPU for each header, and some 250 s for the tree. The meta-object
+#   code of this tree's headers comes out the same from the macros of the
+#   tree's own headers, so every moc run of every target (called from the top
+#   folder once all are made) gets only the include folders inside the source
+#   and build trees. ORVANE_MOC_ALL_INCLUDES=ON gives moc every folder again.
+option(ORVANE_MOC_ALL_INCLUDES "moc reads the headers of every include folder, not only the tree's" OFF)
+function(orvane_moc_in_tree_includes)
+    if(ORVANE_MOC_ALL_INCLUDES OR NOT TARGET Qt5::moc)
+        return()
+    endif()
+    get_target_property(_moc Qt5::moc IMPORTED_LOCATION)
+    set(_wrapper "${PROJECT_BINARY_DIR}/moc-in-tree-includes.sh")
+    file(CONFIGURE OUTPUT "${_wrapper}.in" @ONLY CONTENT [[#!/bin/sh
+# Made by CMake: runs moc with the include folders of the source and build
+# trees only.
+n=$#
+while [ "$n" -gt 0 ]; do
+    a=$1
+    shift
+    n=$((n - 1))
+    case $a in
+        "-I@PROJECT_SOURCE_DIR@" | "-I@PROJECT_SOURCE_DIR@/"* | "-I@PROJECT_BINARY_DIR@" | "-I@PROJECT_BINARY_DIR@/"*)
+            set -- "$@" "$a" ;;
+        -I*) ;;
+        *) set -- "$@" "$a" ;;
+    esac
+done
+exec "@_moc@" "$@"
+]])
+    file(COPY_FILE "${_wrapper}.in" "${_wrapper}" ONLY_IF_DIFFERENT)
+    file(CHMOD "${_wrapper}" PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE
+        GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+    _orvane_moc_wrapper_in("${PROJECT_SOURCE_DIR}" "${_wrapper}")
+endfunction()
+
+function(_orvane_moc_wrapper_in dir wrapper)
+    get_property(_targets DIRECTORY "${dir}" PROPERTY BUILDSYSTEM_TARGETS)
+    foreach(_target IN LISTS _targets)
+        get_target_property(_type ${_target} TYPE)
+        if(_type STREQUAL "INTERFACE_LIBRARY" OR _type STREQUAL "UTILITY")
+            continue()
+        endif()
+        get_target_property(_automoc ${_target} AUTOMOC)
+        if(_automoc)
+            set_property(TARGET ${_target} PROPERTY AUTOMOC_EXECUTABLE "${wrapper}")
+        endif()
+    endforeach()
+    get_property(_subdirs DIRECTORY "${dir}" PROPERTY SUBDIRECTORIES)
+    foreach(_sub IN LISTS _subdirs)
+        _orvane_moc_wrapper_in("${_sub}" "${wrapper}")
+    endforeach()
+endfunction()

@@ -11,8 +11,11 @@ python3 "$src/tools/check-layers.py" --allow-known
 # ORVANE_DEBUG_INFO (full, lines, none) and ORVANE_TEST_PER_FILE (ON: one
 # process per test file) choose how the tests are built and run; .ci/run sets
 # the quick forms.
+# ORVANE_OPTIMIZATION (empty: the build type's -O2) sets the optimisation
+# level of the plain build.
 "$src/tools/build.sh" -DORVANE_DEBUG_INFO="${ORVANE_DEBUG_INFO:-full}" \
-    -DORVANE_TEST_PER_FILE="${ORVANE_TEST_PER_FILE:-ON}"
+    -DORVANE_TEST_PER_FILE="${ORVANE_TEST_PER_FILE:-ON}" \
+    -DORVANE_OPTIMIZATION="${ORVANE_OPTIMIZATION:-}"
 
 # The thread tests named test_*_tsan.cpp run once more under ThreadSanitizer,
 # in their own build: one t_<folder>_tsan program per test folder holding
