@@ -22,6 +22,7 @@
 #include "app/sequences/sequencedisplayer.h"
 #include "app/sequences/sequencemanager.h"
 #include "app/sequences/sequencesettings.h"
+#include "app/sequences/sequencesgrid.h"
 #include "app/Groups/groupcontent.h"
 #include "app/sharedconstants.h"
 #include "src/core/base/ovcheck.h"
@@ -56,7 +57,7 @@ SequenceBackend::SequenceBackend(SceneID id, QObject* parent)
     , m_id(id)
     , m_color(SharedConstants::sequenceColorList.last())
     , m_actionServices(SequenceActions::defaultServices())
-    , m_settings(std::make_unique<SequenceSettings>(id))
+    , m_settings(std::make_unique<SequenceSettings>(id, this))
 {
     resetColourPool();
     // The displayed and edited states are the displayer's and the
@@ -680,11 +681,22 @@ Scene* SequenceBackend::scene(ThreadAwareLocker& guard) const
     return manager ? manager->scene(m_id, guard) : nullptr;
 }
 
+SequencesGrid* SequenceBackend::sequencesGrid() const
+{
+    if (!SequenceManager::exists())
+        return nullptr;
+    SequenceManager* manager = SequenceManager::instance();
+    const auto cell = manager->cellOfSequence(m_id);
+    return cell ? manager->grid(cell->grid) : nullptr;
+}
+
 std::vector<BindingDescription> SequenceBackend::bindings() const
 {
     std::vector<BindingDescription> out;
     if (m_assignableInterface)
         out = m_assignableInterface->bindingDescriptions();
+    for (BindingDescription& d : m_settings->collectBindings())
+        out.push_back(std::move(d));
     for (const std::unique_ptr<OV_GroupContent>& g : m_groups)
         if (const GroupBackend* backend = g->groupBackend())
             for (BindingDescription& d : backend->bindingDescriptions())

@@ -35,6 +35,7 @@ class GroupEffectsBlueprint;
 class Scene;
 struct PostshaderEntry;
 class SequenceDisplayer;
+class SequencesGrid;
 struct GroupContentBlueprint;
 struct SequenceBlueprint;
 using GroupID = quint32;
@@ -217,8 +218,11 @@ public:
     // The render scene of this sequence, with the scene manager's lock moved
     // into guard (read it while the guard lives); null without one.
     Scene* scene(ThreadAwareLocker& guard) const;
-    // The bindable actions of the sequence, then of its groups (front to
-    // back): what the operator loses with the sequence.
+    // The grid holding the sequence; null when none does.
+    SequencesGrid* sequencesGrid() const;
+    // The bindable actions of the sequence, then of its settings (transition
+    // and post-shaders), then of its groups (front to back): what the
+    // operator loses with the sequence.
     std::vector<BindingDescription> bindings() const;
     // Makes the group current; nothing for an unknown id.
     void setCurrentGroup(GroupID id);
