@@ -273,6 +273,19 @@ TEST_F(SequenceSettingsRender, TheTransitionIsAdoptedOnceBuiltAndRefusedWhenItDo
     })) << "and the render side's too";
 }
 
+TEST_F(SequenceSettingsRender, TheShippedFadeBuildsAsATransitionWithoutParameters)
+{
+    // What a new sequence asks for, from the read-only data beside the program.
+    EXPECT_TRUE(SequenceSettings::defaultTransitionPath().endsWith(QStringLiteral("/data/Shaders/Transitions/Fade.fs")));
+    std::vector<QString> shown;
+    GLShaderEffect::setShaderErrorPresenter([&shown](const QString& title, const QString&) { shown.push_back(title); });
+    ASSERT_TRUE(setTransition(sequence, QStringLiteral(ORVANE_SOURCE_DIR "/data/Shaders/Transitions/Fade.fs")));
+    ASSERT_NE(sequence->settings()->transition(), nullptr) << (shown.empty() ? "" : shown.front().toStdString());
+    EXPECT_TRUE(sequence->settings()->transition()->isCompiled());
+    EXPECT_EQ(sequence->settings()->transition()->uniformCount(), 0);
+    EXPECT_TRUE(sequence->settings()->collectBindings().empty()) << "no post-shader and no parameter: nothing to bind";
+}
+
 TEST_F(SequenceSettingsRender, BindingsListTheSequenceItsSettingsThenItsGroupsAndComeBackWithAnUndoneDeletion)
 {
     BindingSide side;
