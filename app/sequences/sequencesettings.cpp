@@ -26,6 +26,7 @@ namespace OV2 {
 namespace {
 
 SequenceSettings::SceneCommands g_commands;
+std::function<QString()> g_transitionChooser;
 
 // The render side answers on its own thread; the flag is stored and
 // announced on the settings' thread.
@@ -220,6 +221,18 @@ void SequenceSettings::setTransition(const QString& path, GLShaderEffectId reque
                 (*done)();
         });
     });
+}
+
+void SequenceSettings::setTransitionChooser(std::function<QString()> chooser)
+{
+    g_transitionChooser = std::move(chooser);
+}
+
+void SequenceSettings::selectTransition()
+{
+    const QString path = g_transitionChooser ? g_transitionChooser() : QString();
+    if (!path.isEmpty())
+        setTransition(path, GLShaderEffectId(), [] {});
 }
 
 void SequenceSettings::adoptTransition()

@@ -71,6 +71,9 @@ public:
     // runs once the render side has the shader (or at once), before the
     // backend exists.
     void setTransition(const QString& path, GLShaderEffectId requested, std::function<void()> completion);
+    // How the operator picks a transition file (empty: none picked);
+    // installed by the main window, empty by default.
+    static void setTransitionChooser(std::function<QString()> chooser);
     void clearTransition();
     // The record's values go to the transition's inputs; a backend still to
     // come takes them when it arrives.
@@ -117,6 +120,8 @@ public:
     void loadBlueprint(const SequenceSettingsBlueprint& blueprint, const std::function<void()>& completion);
 
 public slots:
+    // The operator's pick, if any, becomes the transition.
+    void selectTransition();
     void removeAudioFile();
 
 signals:

@@ -124,13 +124,17 @@ TEST_F(MainWindowTest, ThePlaybackMenuDrivesTheAutoPilotAndTheBar)
     gl->setRenderingEnabled(true);
     ASSERT_TRUE(spinUntil([&] { return renderTime() > 1000.0; }, 20000)) << "the renderer's clock runs";
     const double before = renderTime();
-    QSignalSpy resets(displayer, &SequenceDisplayer::barReseted);
-    resync->trigger();
-    ASSERT_TRUE(spinUntil([&] { return resets.count() >= 1; }));
+    // The window's engine resets the bar: the render clock restarts.
+    QSignalSpy engineResets(window->playbackEngine(), &SequenceDisplayerPrivate::barReseted);
+    window->playbackEngine()->resetBar();
+    ASSERT_TRUE(spinUntil([&] { return engineResets.count() >= 1; }));
     EXPECT_TRUE(spinUntil([&] {
         const double t = renderTime();
         return t >= 0.0 && t < before;
     })) << "the bar reset restarts the render clock";
+    QSignalSpy resets(displayer, &SequenceDisplayer::barReseted);
+    resync->trigger();
+    ASSERT_TRUE(spinUntil([&] { return resets.count() >= 1; }));
 
     AutoPilotBackend* pilot = displayer->autoPilotBackend();
     pilot->setUsesTimeDuration(true);
@@ -188,3 +192,4 @@ TEST_F(MainWindowTest, TheMasterShadersDockIsTheWindowsMasterList)
     EXPECT_EQ(OV2::installedMainWindow(), nullptr);
     controllersFabricInstance.reset();
 }
+

@@ -275,6 +275,8 @@ TEST_F(SequenceSettingsRender, TheTransitionIsAdoptedOnceBuiltAndRefusedWhenItDo
 
 TEST_F(SequenceSettingsRender, TheShippedFadeBuildsAsATransitionWithoutParameters)
 {
+    // While frames are drawn, as in the program.
+    showSequence();
     // What a new sequence asks for, from the read-only data beside the program.
     EXPECT_TRUE(SequenceSettings::defaultTransitionPath().endsWith(QStringLiteral("/data/Shaders/Transitions/Fade.fs")));
     std::vector<QString> shown;
