@@ -22,6 +22,7 @@
 #include "app/sequences/sequencedisplayer.h"
 #include "app/sequences/sequencemanager.h"
 #include "app/sequences/sequencesettings.h"
+#include "app/sequences/sequencesgrid.h"
 #include "app/Groups/groupcontent.h"
 #include "app/sharedconstants.h"
 #include "src/core/base/ovcheck.h"
@@ -43,6 +44,18 @@ namespace OV2 {
 
 namespace {
 
+// The base keeps the groups as plain groups; this sequence makes only
+// group contents.
+OV_GroupContent* contentOf(const std::unique_ptr<AbstractGroup>& group)
+{
+    return static_cast<OV_GroupContent*>(group.get());
+}
+
+} // namespace
+
+
+namespace {
+
 // The layers panel's controller, when the window has one.
 SceneViewController* layersController()
 {
@@ -56,7 +69,7 @@ SequenceBackend::SequenceBackend(SceneID id, QObject* parent)
     , m_id(id)
     , m_color(SharedConstants::sequenceColorList.last())
     , m_actionServices(SequenceActions::defaultServices())
-    , m_settings(std::make_unique<SequenceSettings>(id))
+    , m_settings(std::make_unique<SequenceSettings>(id, this))
 {
     resetColourPool();
     // The displayed and edited states are the displayer's and the
@@ -242,32 +255,33 @@ OV_GroupContent* SequenceBackend::addGroupContent(std::unique_ptr<OV_GroupConten
                    OV_CHECK_MSG("app/sequences/sequencebackend", "A group with this id is already in the sequence")))
         return nullptr;
     m_groups.push_back(std::move(group));
-    return m_groups.back().get();
+    return contentOf(m_groups.back());
 }
 
 void SequenceBackend::removeGroupContent(quint32 groupId)
 {
     const auto it = std::find_if(m_groups.begin(), m_groups.end(),
-                                 [groupId](const std::unique_ptr<OV_GroupContent>& g) { return g->groupId == groupId; });
+                                 [groupId](const std::unique_ptr<AbstractGroup>& g) { return g->groupId == groupId; });
     if (it == m_groups.end())
         return;
     if (m_currentGroup == it->get())
         clearCurrentGroup();
-    std::unique_ptr<OV_GroupContent> removed = std::move(*it);
+    std::unique_ptr<OV_GroupContent> removed(contentOf(*it));
+    it->release();
     m_groups.erase(it);
 }
 
 bool SequenceBackend::hasGroupContent(quint32 groupId) const
 {
     return std::any_of(m_groups.begin(), m_groups.end(),
-                       [groupId](const std::unique_ptr<OV_GroupContent>& g) { return g->groupId == groupId; });
+                       [groupId](const std::unique_ptr<AbstractGroup>& g) { return g->groupId == groupId; });
 }
 
 OV_GroupContent* SequenceBackend::getGroupContent(quint32 groupId) const
 {
-    for (const std::unique_ptr<OV_GroupContent>& g : m_groups)
+    for (OV_GroupContent* g : groupContents())
         if (g->groupId == groupId)
-            return g.get();
+            return g;
     ov_verify(false, OV_CHECK_MSG("app/sequences/sequencebackend", "Could not find such groupContent"));
     return nullptr;
 }
@@ -275,8 +289,9 @@ OV_GroupContent* SequenceBackend::getGroupContent(quint32 groupId) const
 std::vector<OV_GroupContent*> SequenceBackend::groupContents() const
 {
     std::vector<OV_GroupContent*> out;
-    for (const std::unique_ptr<OV_GroupContent>& g : m_groups)
-        out.push_back(g.get());
+    out.reserve(m_groups.size());
+    for (const std::unique_ptr<AbstractGroup>& g : m_groups)
+        out.push_back(contentOf(g));
     return out;
 }
 
@@ -395,7 +410,7 @@ std::shared_ptr<SequenceBlueprint> SequenceBackend::blueprint() const
     b->comment = m_comment;
     b->color = m_color;
     b->settings = m_settings->blueprint();
-    for (const std::unique_ptr<OV_GroupContent>& g : m_groups)
+    for (OV_GroupContent* g : groupContents())
         b->groups.push_back(g->blueprint());
     return b;
 }
@@ -424,7 +439,7 @@ void SequenceBackend::setMappingId(MappingID id)
     // The canvas may be warping a player of the map that goes.
     if (m_initialized && MappingManager::exists() && MappingManager::services().exitWarpingMode)
         MappingManager::services().exitWarpingMode();
-    for (const std::unique_ptr<OV_GroupContent>& g : m_groups) {
+    for (OV_GroupContent* g : groupContents()) {
         g->removeAllGroupObjects(true);
         g->setMappingID(id);
     }
@@ -508,7 +523,8 @@ void SequenceBackend::clearGroups()
     while (!m_groups.empty()) {
         if (layers)
             emit layers->groupSoonRemoved(m_id.value(), m_groups.front()->groupId);
-        std::unique_ptr<OV_GroupContent> removed = std::move(m_groups.front());
+        std::unique_ptr<OV_GroupContent> removed(contentOf(m_groups.front()));
+        m_groups.front().release();
         m_groups.erase(m_groups.begin());
         const RenderGroupID renderGroup = removed->renderGroupID();
         removed.reset();
@@ -555,7 +571,7 @@ bool SequenceBackend::sameName(const QString& a, const QString& b)
 
 RenderGroupID SequenceBackend::findRenderGroupIdByName(const QString& name) const
 {
-    for (const std::unique_ptr<OV_GroupContent>& g : m_groups)
+    for (OV_GroupContent* g : groupContents())
         if (sameName(g->name, name))
             return g->renderGroupID();
     return RenderGroupID();
@@ -575,12 +591,12 @@ RenderGroupID SequenceBackend::groupAt(int index) const
     const int n = int(m_groups.size());
     if (index < 0 || index >= n)
         return RenderGroupID();
-    return m_groups[std::size_t(n - 1 - index)]->renderGroupID();
+    return contentOf(m_groups[std::size_t(n - 1 - index)])->renderGroupID();
 }
 
 int SequenceBackend::groupIdAtOrder(int order) const
 {
-    for (const std::unique_ptr<OV_GroupContent>& g : m_groups)
+    for (OV_GroupContent* g : groupContents())
         if (g->order == order)
             return int(g->groupId);
     return -1;
@@ -595,7 +611,7 @@ bool SequenceBackend::applyOnGroupBackend(RenderGroupID renderGroup,
                                           const std::function<void(GroupBackend*)>& function) const
 {
     const ThreadAwareLocker guard(m_mutex);
-    for (const std::unique_ptr<OV_GroupContent>& g : m_groups)
+    for (OV_GroupContent* g : groupContents())
         if (g->renderGroupID() == renderGroup) {
             if (function)
                 function(g->groupBackend());
@@ -628,7 +644,7 @@ bool SequenceBackend::applyGroupEffectsBlueprint(RenderGroupID renderGroup,
 void SequenceBackend::setObjectsFlag(RenderGroupID renderGroup, const std::vector<MappingGeoObjectID>& shapes,
                                      bool visible)
 {
-    for (const std::unique_ptr<OV_GroupContent>& g : m_groups)
+    for (OV_GroupContent* g : groupContents())
         if (g->renderGroupID() == renderGroup) {
             g->setObjectsVisible(shapes, visible);
             return;
@@ -638,7 +654,7 @@ void SequenceBackend::setObjectsFlag(RenderGroupID renderGroup, const std::vecto
 std::vector<AbstractGroupObject*> SequenceBackend::selectedObjects() const
 {
     std::vector<AbstractGroupObject*> out;
-    for (const std::unique_ptr<OV_GroupContent>& g : m_groups)
+    for (OV_GroupContent* g : groupContents())
         for (AbstractGroupObject* object : g->allGroupObjects())
             if (const auto* o = dynamic_cast<const GroupObject*>(object); o && o->isSelected())
                 out.push_back(object);
@@ -648,10 +664,10 @@ std::vector<AbstractGroupObject*> SequenceBackend::selectedObjects() const
 namespace {
 
 // The post-shader list of the first player of that name.
-PostshaderListBackend* playerPostshaders(const std::vector<std::unique_ptr<OV_GroupContent>>& groups,
+PostshaderListBackend* playerPostshaders(const std::vector<OV_GroupContent*>& groups,
                                          const QString& playerName)
 {
-    for (const std::unique_ptr<OV_GroupContent>& g : groups)
+    for (const OV_GroupContent* g : groups)
         for (AbstractGroupObject* object : g->allGroupObjects())
             if (const auto* player = dynamic_cast<const PlayerGroupObject*>(object);
                 player && SequenceBackend::sameName(player->name(), playerName))
@@ -663,14 +679,14 @@ PostshaderListBackend* playerPostshaders(const std::vector<std::unique_ptr<OV_Gr
 
 const PostshaderEntry* SequenceBackend::findPlayerPostshader(const QString& playerName, GLShaderEffectId effect) const
 {
-    const PostshaderListBackend* list = playerPostshaders(m_groups, playerName);
+    const PostshaderListBackend* list = playerPostshaders(groupContents(), playerName);
     return list ? list->entry(effect) : nullptr;
 }
 
 const PostshaderEntry* SequenceBackend::findPlayerPostshaderByName(const QString& playerName,
                                                                    const QString& shaderName) const
 {
-    const PostshaderListBackend* list = playerPostshaders(m_groups, playerName);
+    const PostshaderListBackend* list = playerPostshaders(groupContents(), playerName);
     return list ? list->shaderByName(shaderName) : nullptr;
 }
 
@@ -680,12 +696,23 @@ Scene* SequenceBackend::scene(ThreadAwareLocker& guard) const
     return manager ? manager->scene(m_id, guard) : nullptr;
 }
 
+SequencesGrid* SequenceBackend::sequencesGrid() const
+{
+    if (!SequenceManager::exists())
+        return nullptr;
+    SequenceManager* manager = SequenceManager::instance();
+    const auto cell = manager->cellOfSequence(m_id);
+    return cell ? manager->grid(cell->grid) : nullptr;
+}
+
 std::vector<BindingDescription> SequenceBackend::bindings() const
 {
     std::vector<BindingDescription> out;
     if (m_assignableInterface)
         out = m_assignableInterface->bindingDescriptions();
-    for (const std::unique_ptr<OV_GroupContent>& g : m_groups)
+    for (BindingDescription& d : m_settings->collectBindings())
+        out.push_back(std::move(d));
+    for (OV_GroupContent* g : groupContents())
         if (const GroupBackend* backend = g->groupBackend())
             for (BindingDescription& d : backend->bindingDescriptions())
                 out.push_back(std::move(d));
@@ -764,7 +791,7 @@ int SequenceBackend::groupPosition(GroupID id) const
 
 int SequenceBackend::groupIdOf(RenderGroupID renderGroup) const
 {
-    for (const std::unique_ptr<OV_GroupContent>& g : m_groups)
+    for (OV_GroupContent* g : groupContents())
         if (g->renderGroupID() == renderGroup)
             return int(g->groupId);
     return -1;
@@ -875,19 +902,20 @@ void SequenceBackend::removeGroup(GroupID id, bool removeShapes)
     std::unique_ptr<OV_GroupContent> removed;
     {
         const ThreadAwareLocker guard(m_mutex);
-        OV_GroupContent* group = m_groups[std::size_t(position)].get();
+        OV_GroupContent* group = contentOf(m_groups[std::size_t(position)]);
         const int colour = SharedConstants::groupColorList.indexOf(group->color.name(QColor::HexRgb).toUpper());
         m_colourPool.push_back(colour < 0 ? 0 : colour);
         if (m_currentGroup == group) {
             OV_GroupContent* next = nullptr;
             if (m_groups.size() > 1)
-                next = position == 0 ? m_groups[1].get() : m_groups[0].get();
+                next = position == 0 ? contentOf(m_groups[1]) : contentOf(m_groups[0]);
             if (next)
                 setCurrentGroupContent(next, next->renderGroupID());
             else
                 clearCurrentGroup();
         }
-        removed = std::move(m_groups[std::size_t(position)]);
+        removed.reset(contentOf(m_groups[std::size_t(position)]));
+        m_groups[std::size_t(position)].release();
         m_groups.erase(m_groups.begin() + position);
     }
     if (removeShapes)
@@ -909,7 +937,7 @@ void SequenceBackend::moveGroup(GroupID id, int position)
         const int to = std::clamp(position, 0, int(m_groups.size()) - 1);
         if (from == to)
             return;
-        std::unique_ptr<OV_GroupContent> moved = std::move(m_groups[std::size_t(from)]);
+        std::unique_ptr<AbstractGroup> moved = std::move(m_groups[std::size_t(from)]);
         m_groups.erase(m_groups.begin() + from);
         m_groups.insert(m_groups.begin() + to, std::move(moved));
     }
@@ -927,7 +955,7 @@ void SequenceBackend::setCurrentGroup(GroupID id)
     const int position = groupPosition(id);
     if (position < 0)
         return;
-    OV_GroupContent* group = m_groups[std::size_t(position)].get();
+    OV_GroupContent* group = contentOf(m_groups[std::size_t(position)]);
     setCurrentGroupContent(group, group->renderGroupID());
 }
 
@@ -940,7 +968,7 @@ void SequenceBackend::applyGroupBlueprint(GroupID id, std::shared_ptr<GroupConte
             completion();
         return;
     }
-    m_groups[std::size_t(position)]->applyBlueprint(blueprint, completion ? std::move(completion) : [] {});
+    contentOf(m_groups[std::size_t(position)])->applyBlueprint(blueprint, completion ? std::move(completion) : [] {});
 }
 
 void SequenceBackend::moveSelectedFaceForward()

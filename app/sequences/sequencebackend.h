@@ -5,6 +5,7 @@
 // owned by the sequence manager; GUI thread, except that the manager runs
 // functions on it from other threads under its lock.
 
+#include "app/sequences/abstractscene.h"
 #include "app/sequences/sequenceactions.h"
 #include "app/sequences/sequencerids.h"
 #include "app/sequences/sequencesettings.h"
@@ -35,14 +36,16 @@ class GroupEffectsBlueprint;
 class Scene;
 struct PostshaderEntry;
 class SequenceDisplayer;
+class SequencesGrid;
 struct GroupContentBlueprint;
 struct SequenceBlueprint;
 using GroupID = quint32;
 
 
-class SequenceBackend : public QObject
+class SequenceBackend : public QObject, public AbstractScene
 {
     Q_OBJECT
+    Q_INTERFACES(OV2::AbstractScene)
     Q_PROPERTY(OV2::SceneID id READ id CONSTANT)
     Q_PROPERTY(OV2::MappingID mappingId READ mappingId WRITE writeMappingId NOTIFY mappingIdChanged)
     Q_PROPERTY(bool markedAsDraft READ isMarkedAsDraft NOTIFY markedAsDraftChanged)
@@ -217,8 +220,11 @@ public:
     // The render scene of this sequence, with the scene manager's lock moved
     // into guard (read it while the guard lives); null without one.
     Scene* scene(ThreadAwareLocker& guard) const;
-    // The bindable actions of the sequence, then of its groups (front to
-    // back): what the operator loses with the sequence.
+    // The grid holding the sequence; null when none does.
+    SequencesGrid* sequencesGrid() const;
+    // The bindable actions of the sequence, then of its settings (transition
+    // and post-shaders), then of its groups (front to back): what the
+    // operator loses with the sequence.
     std::vector<BindingDescription> bindings() const;
     // Makes the group current; nothing for an unknown id.
     void setCurrentGroup(GroupID id);
@@ -300,7 +306,6 @@ private:
     void renumberGroups(bool notify);
     void resetColourPool();
 
-    std::vector<std::unique_ptr<OV_GroupContent>> m_groups;
     // Palette indices free for new groups; the back is handed out next.
     std::deque<int> m_colourPool;
     int m_pendingGroupAdds = 0;

@@ -437,6 +437,9 @@ void SequenceManager::removeSequence(SceneID sceneID, bool addActionUndo)
     // What the undo needs, taken now: no lock is held across the push.
     const std::optional<Cell> cell = cellOfSequence(sceneID);
     const std::shared_ptr<const SequenceBlueprint> copy = target->blueprint();
+    // What was bound to the sequence, its settings and its groups goes with
+    // their actions; the undo binds it again to the actions made anew.
+    auto bindings = std::make_shared<const std::vector<BindingDescription>>(target->bindings());
     QPointer<SequenceManager> self(this);
     undoStack()->pushAction(std::make_unique<UndoRedoLambdaAction>(
         [self, sceneID](const UndoRedoAction::Completion& done) {
@@ -446,12 +449,19 @@ void SequenceManager::removeSequence(SceneID sceneID, bool addActionUndo)
             }
             self->eraseSequence(sceneID, done);
         },
-        [self, cell, copy](const UndoRedoAction::Completion& done) {
+        [self, cell, copy, bindings](const UndoRedoAction::Completion& done) {
             if (!self) {
                 done();
                 return;
             }
-            self->createSequence([done](SequenceBackend*) { done(); }, cell.value_or(Cell {}), false, copy);
+            self->createSequence(
+                [done, bindings](SequenceBackend*) {
+                    const BindingRegistry registry = AssignableInterfaceBase::bindingRegistry();
+                    if (!bindings->empty() && registry.applyBindings && !registry.applyBindings(*bindings))
+                        qWarning().noquote() << "Some bindings are not restored after undoing sequence deletion";
+                    done();
+                },
+                cell.value_or(Cell {}), false, copy);
         }));
 }
 

@@ -1,5 +1,23 @@
 #include "app/sequences/sequencesettings.h"
 
+#include "app/Groups/postshaderblueprint.h"
+#include "app/Sources/ov_shaderISF/postshaderlistbackend.h"
+#include "app/Sources/ov_shaderISF/transitionshaderbackend.h"
+#include "app/media/mediacontroller.h"
+#include "app/sequences/sequencebackend.h"
+#include "app/sequences/sequencemanager.h"
+#include "app/sequences/sequencesgrid.h"
+#include "src/core/base/beats.h"
+#include "src/core/glmanager.h"
+#include "src/core/glshadereffect.h"
+#include "src/core/gltransition.h"
+#include "src/core/scene.h"
+#include "src/geometry/maps/guithreadposter.h"
+#include "src/geometry/maps/mappinghandle.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QFileInfo>
 #include <QMetaObject>
 #include <QPointer>
 
@@ -8,6 +26,7 @@ namespace OV2 {
 namespace {
 
 SequenceSettings::SceneCommands g_commands;
+std::function<QString()> g_transitionChooser;
 
 // The render side answers on its own thread; the flag is stored and
 // announced on the settings' thread.
@@ -31,7 +50,293 @@ void SequenceSettings::setSceneCommands(SceneCommands commands)
     g_commands = std::move(commands);
 }
 
-SequenceSettings::SequenceSettings(SceneID scene) : m_scene(scene), m_audioPlayer(AudioHelper::createAudioPlayer()) {}
+const QString SequenceSettings::noTransitionFileName = QStringLiteral("(none).fs");
+
+QString SequenceSettings::defaultTransitionPath()
+{
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/data") +
+           QStringLiteral("/Shaders/Transitions/Fade.fs");
+}
+
+namespace {
+
+// The render side of the sequence's scene, as the post-shader list reaches it.
+PostshaderListBackend* makePostshaderList(SequenceSettings* settings, SceneID scene, SequenceBackend* sequence)
+{
+    auto finder = [scene]() -> PostshaderListBackend* {
+        PostshaderListBackend* list = nullptr;
+        if (SequenceManager::exists())
+            SequenceManager::instance()->applyOnSequence(scene, [&list](SequenceBackend& s) {
+                list = s.settings()->postshaderListBackend();
+            });
+        return list;
+    };
+    auto add = [scene](const QString& path, GLShaderEffectId requested,
+                       std::function<void(GLShaderEffectId)> completion) {
+        GLManager* manager = mappingGLManager();
+        if (!manager) {
+            completion(GLShaderEffectId());
+            return;
+        }
+        manager->addSceneShaderEffect(scene, path, requested, std::move(completion));
+    };
+    auto remove = [scene](GLShaderEffectId effect) {
+        if (GLManager* manager = mappingGLManager())
+            manager->removeSceneShaderEffect(scene, effect);
+    };
+    auto position = [scene](GLShaderEffectId effect) -> unsigned {
+        GLManager* manager = mappingGLManager();
+        if (!manager)
+            return 0;
+        ThreadAwareLocker guard;
+        Scene* s = manager->scene(scene, guard);
+        return s ? s->shaderEffectIndex(effect) : 0;
+    };
+    auto move = [scene](unsigned from, unsigned to) {
+        if (GLManager* manager = mappingGLManager())
+            manager->moveSceneShaderEffect(scene, from, to);
+    };
+    const QPointer<SequenceSettings> guarded(settings);
+    auto prefix = [guarded] { return guarded ? guarded->postshaderCommandPrefix() : QString(); };
+    const QPointer<SequenceBackend> owner(sequence);
+    auto renameOnChanges = [owner, scene](AssignableAction* action) {
+        if (!action)
+            return;
+        auto rename = [action] { emit action->nameChanged(action->name()); };
+        if (owner) {
+            QObject::connect(owner, &SequenceBackend::nameChanged, action, rename);
+            if (SequencesGrid* grid = owner->sequencesGrid())
+                QObject::connect(grid, &SequencesGrid::nameChanged, action, rename);
+        }
+        // The scene announces its stack from the render thread: queued.
+        if (GLManager* manager = mappingGLManager()) {
+            ThreadAwareLocker guard;
+            if (Scene* s = manager->scene(scene, guard))
+                QObject::connect(s, &Scene::shaderEffectsListChanged, action, rename, Qt::QueuedConnection);
+        }
+    };
+    return new PostshaderListBackend(finder, add, remove, position, move, prefix, renameOnChanges, false, {},
+                                     nullptr);
+}
+
+std::vector<std::shared_ptr<PostShaderBlueprint>> copiesOf(const std::vector<std::shared_ptr<PostShaderBlueprint>>& in)
+{
+    // A copy of a sequence must not share its records: switching a shader
+    // of one would switch the other's record.
+    std::vector<std::shared_ptr<PostShaderBlueprint>> out;
+    out.reserve(in.size());
+    for (const std::shared_ptr<PostShaderBlueprint>& r : in)
+        if (r)
+            out.push_back(std::make_shared<PostShaderBlueprint>(*r));
+    return out;
+}
+
+} // namespace
+
+SequenceSettings::SequenceSettings(SceneID scene, SequenceBackend* sequence)
+    : m_scene(scene)
+    , m_sequence(sequence)
+    , m_audioPlayer(AudioHelper::createAudioPlayer())
+{
+    setTransition(defaultTransitionPath(), GLShaderEffectId(), [] {});
+    m_postshaders.reset(makePostshaderList(this, scene, sequence));
+}
+
+SequenceSettings::~SequenceSettings() = default;
+
+QString SequenceSettings::postshaderCommandPrefix() const
+{
+    const SequencesGrid* grid = m_sequence ? m_sequence->sequencesGrid() : nullptr;
+    return QStringLiteral("Sequencer / %1 / %2 / Shader ")
+        .arg(grid ? grid->name() : QStringLiteral("UNKNOWN"), m_sequence ? m_sequence->name() : QString());
+}
+
+const PostshaderEntry* SequenceSettings::getPostshader(GLShaderEffectId effect) const
+{
+    return m_postshaders->entry(effect);
+}
+
+const PostshaderEntry* SequenceSettings::getPostshaderByName(const QString& name) const
+{
+    return m_postshaders->shaderByName(name);
+}
+
+std::vector<BindingDescription> SequenceSettings::collectBindings() const
+{
+    std::vector<BindingDescription> out;
+    if (m_transition)
+        out = m_transition->collectBindings();
+    for (BindingDescription& d : m_postshaders->collectBindings())
+        out.push_back(std::move(d));
+    return out;
+}
+
+void SequenceSettings::setTransition(const QString& path, GLShaderEffectId requested,
+                                     std::function<void()> completion)
+{
+    auto finish = [&completion] {
+        if (completion)
+            completion();
+    };
+    if (QFileInfo(path).fileName() == noTransitionFileName) {
+        clearTransition();
+        finish();
+        return;
+    }
+    QString located = path;
+    if (!locateShaderFile(located)) {
+        qWarning().noquote() << QStringLiteral("Transition shader not found: %1").arg(path);
+        finish();
+        return;
+    }
+    auto record = std::make_shared<ShaderBlueprint>();
+    record->path = located;
+    record->effectId = requested.value();
+    m_transitionShader = record;
+    const quint64 generation = ++m_transitionGeneration;
+    GLManager* manager = mappingGLManager();
+    if (!manager) {
+        finish();
+        return;
+    }
+    const QPointer<SequenceSettings> self(this);
+    auto done = std::make_shared<std::function<void()>>(std::move(completion));
+    manager->setSceneTransition(m_scene, located, qint64(m_transitionDuration), requested, [self, generation, done] {
+        // On the render thread, the scene has its new transition.
+        GuiThreadPoster::deliver([self, generation, done] {
+            if (self && self->m_transitionGeneration == generation) {
+                GLManager* gl = mappingGLManager();
+                if (gl && gl->isGLInitialized()) {
+                    self->adoptTransition();
+                } else if (gl) {
+                    auto once = std::make_shared<QMetaObject::Connection>();
+                    *once = QObject::connect(gl, &GLManager::glInitialized, self, [self, generation, once] {
+                        QObject::disconnect(*once);
+                        if (self && self->m_transitionGeneration == generation)
+                            self->adoptTransition();
+                    });
+                }
+            }
+            if (*done)
+                (*done)();
+        });
+    });
+}
+
+void SequenceSettings::setTransitionChooser(std::function<QString()> chooser)
+{
+    g_transitionChooser = std::move(chooser);
+}
+
+void SequenceSettings::selectTransition()
+{
+    const QString path = g_transitionChooser ? g_transitionChooser() : QString();
+    if (!path.isEmpty())
+        setTransition(path, GLShaderEffectId(), [] {});
+}
+
+void SequenceSettings::adoptTransition()
+{
+    GLManager* manager = mappingGLManager();
+    if (!manager)
+        return;
+    GLShaderEffectId effectId;
+    {
+        ThreadAwareLocker guard;
+        Scene* scene = manager->scene(m_scene, guard);
+        if (!scene || !scene->transition())
+            return;
+        effectId = scene->transition()->shaderEffectId();
+    }
+    bool built = false;
+    {
+        // The effects' lock alone: the render side takes it before the
+        // scenes' one.
+        ThreadAwareLocker effects;
+        GLShaderEffect* effect = manager->shaderEffect(effectId, effects);
+        if (effect) {
+            built = effect->isSuccessfullyCompiled();
+            if (!built)
+                GLShaderEffect::showShaderErrorDialog(*effect);
+        } else {
+            qWarning().noquote() << QStringLiteral("The transition of sequence %1 has no shader").arg(m_scene.value());
+        }
+    }
+    if (!built) {
+        clearTransition();
+        return;
+    }
+    if (MediaController* media = MediaController::instance()) {
+        ThreadAwareLocker guard;
+        if (Scene* scene = manager->scene(m_scene, guard))
+            connect(scene, &Scene::transitionEnded, media, &MediaController::onTransitionEnded, Qt::UniqueConnection);
+    }
+    m_transition = std::make_unique<TransitionShaderBackend>(m_sequence, effectId);
+    // Values asked for before the shader was built.
+    if (m_transitionShader && !m_transitionShader->uniforms.isEmpty())
+        m_transition->applyBlueprint(*m_transitionShader, {});
+    emit transitionChanged();
+}
+
+void SequenceSettings::clearTransition()
+{
+    ++m_transitionGeneration;
+    m_transitionShader.reset();
+    if (GLManager* manager = mappingGLManager())
+        manager->clearSceneTransition(m_scene);
+    m_transition.reset();
+    emit transitionChanged();
+}
+
+void SequenceSettings::applyTransitionUniforms(std::shared_ptr<ShaderBlueprint> shader,
+                                               std::function<void()> completion)
+{
+    if (shader && m_transitionShader)
+        m_transitionShader->uniforms = shader->uniforms;
+    if (m_transition && shader) {
+        m_transition->applyBlueprint(*shader, completion);
+        return;
+    }
+    if (completion)
+        completion();
+}
+
+std::shared_ptr<SequenceTransitionBlueprint> SequenceSettings::transitionBlueprint() const
+{
+    auto b = std::make_shared<SequenceTransitionBlueprint>();
+    b->duration = m_transitionDuration;
+    b->clipped = m_transitionClipped;
+    if (m_transition)
+        b->shader = m_transition->blueprint();
+    else if (m_transitionShader)
+        b->shader = std::make_shared<ShaderBlueprint>(*m_transitionShader);
+    return b;
+}
+
+void SequenceSettings::loadTransitionBlueprint(std::shared_ptr<SequenceTransitionBlueprint> blueprint,
+                                               std::function<void()> completion)
+{
+    if (!blueprint) {
+        if (completion)
+            completion();
+        return;
+    }
+    m_transitionDuration = blueprint->duration;
+    if (!blueprint->shader) {
+        clearTransition();
+        if (completion)
+            completion();
+        return;
+    }
+    const std::shared_ptr<ShaderBlueprint> shader = blueprint->shader;
+    const QPointer<SequenceSettings> self(this);
+    setTransition(shader->path, GLShaderEffectId(shader->effectId), [self, shader, completion] {
+        if (self)
+            self->applyTransitionUniforms(shader, completion);
+        else if (completion)
+            completion();
+    });
+}
 
 void SequenceSettings::setDisplayed(bool displayed)
 {
@@ -106,11 +411,8 @@ void SequenceSettings::removeAudioFile()
 std::shared_ptr<SequenceSettingsBlueprint> SequenceSettings::blueprint() const
 {
     auto b = std::make_shared<SequenceSettingsBlueprint>();
-    b->transition = std::make_shared<SequenceTransitionBlueprint>();
-    b->transition->duration = m_transitionDuration;
-    b->transition->clipped = m_transitionClipped;
-    b->transition->shader = m_transitionShader;
-    b->postshaders = m_postshaders;
+    b->transition = transitionBlueprint();
+    b->postshaders = copiesOf(m_postshaders->blueprints());
     b->audioFilePath = m_audioFilePath;
     b->shadersClipped = m_postshadersClipped;
     return b;
@@ -119,17 +421,19 @@ std::shared_ptr<SequenceSettingsBlueprint> SequenceSettings::blueprint() const
 void SequenceSettings::loadBlueprint(const SequenceSettingsBlueprint& blueprint, const std::function<void()>& completion)
 {
     setAudioFilePath(blueprint.audioFilePath);
-    if (blueprint.transition) {
+    if (blueprint.transition)
         setTransitionClipped(blueprint.transition->clipped);
-        // Stored without a signal: the render side receives it with the
-        // transition itself.
-        m_transitionDuration = blueprint.transition->duration;
-        m_transitionShader = blueprint.transition->shader;
-    }
     setPostshadersClipped(blueprint.shadersClipped);
-    m_postshaders = blueprint.postshaders;
-    if (completion)
-        completion();
+    const QPointer<SequenceSettings> self(this);
+    const auto postshaders = copiesOf(blueprint.postshaders);
+    loadTransitionBlueprint(blueprint.transition, [self, postshaders, completion] {
+        if (!self) {
+            if (completion)
+                completion();
+            return;
+        }
+        self->m_postshaders->loadFromBlueprints(postshaders, completion ? completion : [] {});
+    });
 }
 
 } // namespace OV2

@@ -4,11 +4,15 @@
 // transition's duration and clipping) and what accompanies it while it is
 // shown (its post-shaders' clipping, its audio file). Changes go to the
 // render side for the sequence's scene through the installed commands.
+// The settings own the sequence's post-shader list (drawn on its scene) and
+// the backend of its transition shader, once the render side has built it.
 // GUI thread.
 
 #include "app/sequences/audiohelper.h"
 #include "app/sequences/sequencesettingsblueprint.h"
 #include "src/core/base/ids.h"
+#include "src/core/glshadereffectid.h"
+#include "src/ressource/assignableaction.h"
 
 #include <QObject>
 
@@ -17,13 +21,20 @@
 
 namespace OV2 {
 
+class PostshaderListBackend;
+class SequenceBackend;
+class TransitionShaderBackend;
+struct PostshaderEntry;
+
 class SequenceSettings : public QObject
 {
     Q_OBJECT
+    Q_PROPERTY(OV2::TransitionShaderBackend* transition READ transition NOTIFY transitionChanged)
     Q_PROPERTY(uint transitionDuration READ transitionDuration WRITE setTransitionDuration NOTIFY transitionDurationChanged)
     Q_PROPERTY(bool transitionClipped READ transitionClipped WRITE setTransitionClipped NOTIFY transitionClippedChanged)
     Q_PROPERTY(bool postshadersClipped READ postshadersClipped WRITE setPostshadersClipped NOTIFY postshadersClippedChanged)
     Q_PROPERTY(QString audioFilePath READ audioFilePath NOTIFY audioFilePathChanged)
+    Q_PROPERTY(OV2::PostshaderListBackend* postshaderListBackend READ postshaderListBackend CONSTANT)
 
 public:
     static constexpr uint defaultTransitionDurationMs = 200;
@@ -38,7 +49,52 @@ public:
     };
     static void setSceneCommands(SceneCommands commands);
 
-    explicit SequenceSettings(SceneID scene);
+    // The sequence names the commands of the post-shaders and of the
+    // transition (without one they are named after no grid and no name).
+    // The default transition is asked for at once (defaultTransitionPath;
+    // a missing file is logged and leaves the sequence without one).
+    explicit SequenceSettings(SceneID scene, SequenceBackend* sequence = nullptr);
+    ~SequenceSettings() override;
+
+    // The application's folder, "/data", "/Shaders/Transitions/Fade.fs".
+    static QString defaultTransitionPath();
+    // The file name the interface uses for "no transition".
+    static const QString noTransitionFileName;
+
+    // ---- transition. The backend exists once the render side has built the
+    // shader; it is replaced as a whole by every new one.
+    TransitionShaderBackend* transition() const { return m_transition.get(); }
+    // "(none).fs" clears the transition. A file that cannot be found is
+    // logged and changes nothing. Otherwise the scene gets the shader, and
+    // once GL runs and it built, a new backend (a shader that did not build
+    // is shown to the operator and the transition cleared). The completion
+    // runs once the render side has the shader (or at once), before the
+    // backend exists.
+    void setTransition(const QString& path, GLShaderEffectId requested, std::function<void()> completion);
+    // How the operator picks a transition file (empty: none picked);
+    // installed by the main window, empty by default.
+    static void setTransitionChooser(std::function<QString()> chooser);
+    void clearTransition();
+    // The record's values go to the transition's inputs; a backend still to
+    // come takes them when it arrives.
+    void applyTransitionUniforms(std::shared_ptr<ShaderBlueprint> shader, std::function<void()> completion);
+    std::shared_ptr<SequenceTransitionBlueprint> transitionBlueprint() const;
+    // The duration is stored without a signal (the render side gets it with
+    // the shader); with a shader, setTransition under its identifier and
+    // its values; without one, the transition is cleared.
+    void loadTransitionBlueprint(std::shared_ptr<SequenceTransitionBlueprint> blueprint,
+                                 std::function<void()> completion);
+
+    // ---- post-shaders, drawn on the sequence's scene in list order.
+    PostshaderListBackend* postshaderListBackend() const { return m_postshaders.get(); }
+    const PostshaderEntry* getPostshader(GLShaderEffectId effect) const;
+    const PostshaderEntry* getPostshaderByName(const QString& name) const;
+    // "Sequencer / <grid> / <sequence> / Shader " ("UNKNOWN" for no grid).
+    QString postshaderCommandPrefix() const;
+
+    // The bindable actions of the transition's inputs, then of the
+    // post-shaders in list order.
+    std::vector<BindingDescription> collectBindings() const;
 
     uint transitionDuration() const { return m_transitionDuration; }
     // Equal values do nothing.
@@ -58,27 +114,41 @@ public:
     void setDisplayed(bool displayed);
 
     std::shared_ptr<SequenceSettingsBlueprint> blueprint() const;
-    // An empty audio path keeps the current one.
+    // An empty audio path keeps the current one. The transition is loaded
+    // first, then the post-shaders; the completion runs when the list is
+    // complete.
     void loadBlueprint(const SequenceSettingsBlueprint& blueprint, const std::function<void()>& completion);
 
 public slots:
+    // The operator's pick, if any, becomes the transition.
+    void selectTransition();
     void removeAudioFile();
 
 signals:
+    void transitionChanged();
     void transitionDurationChanged();
     void transitionClippedChanged();
     void postshadersClippedChanged();
     void audioFilePathChanged();
 
 private:
+    void adoptTransition();
+
     SceneID m_scene;
+    SequenceBackend* m_sequence = nullptr;
     uint m_transitionDuration = defaultTransitionDurationMs;
     bool m_transitionClipped = false;
     bool m_postshadersClipped = false;
     QString m_audioFilePath;
+    // The transition asked for: its file, identifier and values, kept until
+    // the backend stands for it (and for a render side that cannot build it).
     std::shared_ptr<ShaderBlueprint> m_transitionShader;
-    std::vector<std::shared_ptr<PostShaderBlueprint>> m_postshaders;
+    std::unique_ptr<TransitionShaderBackend> m_transition;
+    // Bumped by every change of transition: a late adoption of an older one
+    // is dropped.
+    quint64 m_transitionGeneration = 0;
     std::unique_ptr<AudioHelper::AudioPlayer> m_audioPlayer;
+    std::unique_ptr<PostshaderListBackend> m_postshaders;
 };
 
 } // namespace OV2

@@ -106,6 +106,8 @@ private:
     Handler m_handler;
 };
 
+struct BindingDescription;
+
 // What the binding side does with the actions of an interface: hand out a
 // global command id for each, and drop every binding of an interface that
 // goes away. Without one installed, ids are counted here and nothing is
@@ -117,6 +119,10 @@ struct BindingRegistry
     // Sends a value back to the controls bound to the command (MIDI LEDs,
     // OSC output); 0 is a command without binding.
     std::function<void(int commandId, const QVariant& value)> feedback;
+    // Binds again what was bound to these actions before their owner went
+    // (an undone deletion), matching them by name; false when some could
+    // not be.
+    std::function<bool(const std::vector<BindingDescription>& saved)> applyBindings;
 };
 
 // One bindable action as the binding side knows it: its command id, the

@@ -232,6 +232,19 @@ void PostshaderListBackend::createAssignableInterface()
     emit assignableInterfaceChanged();
 }
 
+std::vector<BindingDescription> PostshaderListBackend::collectBindings() const
+{
+    std::vector<BindingDescription> out;
+    for (const Entry& e : m_entries)
+        if (e.interface)
+            for (BindingDescription& d : e.interface->bindingDescriptions())
+                out.push_back(std::move(d));
+    if (m_interface)
+        for (BindingDescription& d : m_interface->bindingDescriptions())
+            out.push_back(std::move(d));
+    return out;
+}
+
 PostshaderListBackend::Records PostshaderListBackend::blueprints() const
 {
     Records out;

@@ -123,6 +123,9 @@ public:
     const PostshaderEntry* shaderByName(const QString& name) const;
     void createAssignableInterface();
     AssignableInterfaceBase* assignableInterface() const { return m_interface.get(); }
+    // The shaders' toggles in list order, then the list's switch for all
+    // when it has one.
+    std::vector<BindingDescription> collectBindings() const;
 
 public slots:
     void activateAllShaders(bool activate);

@@ -81,6 +81,26 @@ TEST_F(SequenceGroups, NewGroupsTakeTheSmallestFreeIdAndTheNextColourAndGoInFron
     EXPECT_EQ(ids(), (std::vector<GroupID> {2, 3, 1}));
 }
 
+TEST_F(SequenceGroups, TheSceneBaseHoldsTheGroupsInTheirOrder)
+{
+    OV_GroupContent* back = addGroup();
+    OV_GroupContent* front = addGroup();
+    ASSERT_TRUE(back && front);
+    AbstractScene* scene = qobject_cast<AbstractScene*>(static_cast<QObject*>(sequence));
+    ASSERT_EQ(scene, static_cast<AbstractScene*>(sequence));
+    std::vector<AbstractGroup*> held;
+    for (const std::unique_ptr<AbstractGroup>& g : scene->groups())
+        held.push_back(g.get());
+    EXPECT_EQ(held, (std::vector<AbstractGroup*> {front, back}));
+    sequence->moveGroup(front->groupId, 1);
+    ASSERT_EQ(scene->groups().size(), 2u);
+    EXPECT_EQ(scene->groups().front().get(), static_cast<AbstractGroup*>(back)) << "moves reorder the base's list";
+    sequence->removeGroup(back->groupId);
+    settle();
+    ASSERT_EQ(scene->groups().size(), 1u);
+    EXPECT_EQ(scene->groups().front().get(), static_cast<AbstractGroup*>(front));
+}
+
 TEST_F(SequenceGroups, AdditionsInFlightCountTowardsTheLimit)
 {
     int made = 0;

@@ -18,6 +18,7 @@
 #include "app/startup.h"
 #include "app/Groups/groupcontent.h"
 #include "src/core/glmanager.h"
+#include "src/core/glrenderer.h"
 #include "src/core/scene.h"
 #include "src/core/scenemanager.h"
 
@@ -108,6 +109,29 @@ TEST_F(MainWindowTest, ThePlaybackMenuDrivesTheAutoPilotAndTheBar)
 
     QAction* resync = window->findChild<QAction*>(QStringLiteral("actionResyncTempo"));
     ASSERT_NE(resync, nullptr);
+    // The render clock, read where it runs; -1 before there is a renderer.
+    GLManager* gl = window->glManager();
+    auto renderTime = [gl] {
+        double t = -1.0;
+        gl->post([gl, &t] {
+            if (gl->renderer())
+                t = gl->renderer()->time();
+        }, true);
+        return t;
+    };
+    // Off screen the window has no output asking for frames: they are asked
+    // for here.
+    gl->setRenderingEnabled(true);
+    ASSERT_TRUE(spinUntil([&] { return renderTime() > 1000.0; }, 20000)) << "the renderer's clock runs";
+    const double before = renderTime();
+    // The window's engine resets the bar: the render clock restarts.
+    QSignalSpy engineResets(window->playbackEngine(), &SequenceDisplayerPrivate::barReseted);
+    window->playbackEngine()->resetBar();
+    ASSERT_TRUE(spinUntil([&] { return engineResets.count() >= 1; }));
+    EXPECT_TRUE(spinUntil([&] {
+        const double t = renderTime();
+        return t >= 0.0 && t < before;
+    })) << "the bar reset restarts the render clock";
     QSignalSpy resets(displayer, &SequenceDisplayer::barReseted);
     resync->trigger();
     ASSERT_TRUE(spinUntil([&] { return resets.count() >= 1; }));
@@ -168,3 +192,4 @@ TEST_F(MainWindowTest, TheMasterShadersDockIsTheWindowsMasterList)
     EXPECT_EQ(OV2::installedMainWindow(), nullptr);
     controllersFabricInstance.reset();
 }
+

@@ -1,0 +1,330 @@
+// A sequence's settings on a running render pipeline: its post-shaders are
+// drawn on its scene and come back from its record, its transition shader
+// gets a backend once built (or is refused), and its bindings are listed in
+// order and bound again when its deletion is undone.
+#include "app/Groups/groupbackend.h"
+#include "app/Groups/postshaderblueprint.h"
+#include "app/Sources/ov_shaderISF/postshaderlistbackend.h"
+#include "app/Sources/ov_shaderISF/transitionshaderbackend.h"
+#include "app/sequences/sequenceblueprint.h"
+#include "app/sequences/sequencesettings.h"
+#include "app/sequences/sequencesgrid.h"
+#include "src/core/glshadereffect.h"
+#include "src/ressource/animableparameterbackend.h"
+#include "src/ressource/xmlcursor.h"
+
+#include "app/support_playerscene.h"
+
+#include <gtest/gtest.h>
+
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QXmlStreamWriter>
+
+#include <map>
+#include <memory>
+#include <vector>
+
+using namespace OV2;
+
+namespace {
+
+const char* const kRed = R"(/*{"INPUTS":[{"NAME":"inputImage","TYPE":"image"}]}*/
+void main() { gl_FragColor = vec4(1.0, 0.0, 0.0, 1.0); })";
+
+// The render core feeds the three first inputs; only softness is the
+// operator's.
+const char* const kTransition = R"(/*{"INPUTS":[{"NAME":"transitionBeginImage","TYPE":"image"},
+{"NAME":"transitionEndImage","TYPE":"image"},{"NAME":"hasBeginTexture","TYPE":"bool"},
+{"NAME":"softness","TYPE":"float","DEFAULT":0.5,"MIN":0,"MAX":1}]}*/
+void main() {
+    vec4 a = IMG_NORM_PIXEL(transitionBeginImage, isf_FragNormCoord);
+    vec4 b = IMG_NORM_PIXEL(transitionEndImage, isf_FragNormCoord);
+    gl_FragColor = hasBeginTexture ? mix(a, b, softness) : b;
+})";
+
+// A binding side that knows the live actions by command id and binds saved
+// names again when they are live.
+class BindingSide
+{
+public:
+    BindingSide() : m_former(AssignableInterfaceBase::bindingRegistry())
+    {
+        BindingRegistry r = m_former;
+        r.registerAction = [this](AssignableAction* action) {
+            m_live[++m_next] = action;
+            return m_next;
+        };
+        r.removeInterfaceBindings = [this](const std::vector<int>& ids) {
+            for (int id : ids)
+                m_live.erase(id);
+        };
+        r.applyBindings = [this](const std::vector<BindingDescription>& saved) {
+            applied = saved;
+            bool all = true;
+            for (const BindingDescription& d : saved)
+                all = all && isLive(d.name);
+            return all;
+        };
+        AssignableInterfaceBase::setBindingRegistry(std::move(r));
+    }
+    ~BindingSide() { AssignableInterfaceBase::setBindingRegistry(m_former); }
+    BindingSide(const BindingSide&) = delete;
+    BindingSide& operator=(const BindingSide&) = delete;
+
+    bool isLive(const QString& name) const
+    {
+        for (const auto& [id, action] : m_live)
+            if (action->name() == name)
+                return true;
+        return false;
+    }
+    std::vector<BindingDescription> applied;
+
+private:
+    BindingRegistry m_former;
+    std::map<int, AssignableAction*> m_live;
+    int m_next = 0;
+};
+
+std::vector<QString> namesOf(const std::vector<BindingDescription>& bindings)
+{
+    std::vector<QString> out;
+    for (const BindingDescription& d : bindings)
+        out.push_back(d.name);
+    return out;
+}
+
+class SequenceSettingsRender : public test::PlayerScene
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        startRendering();
+        MappingManager::Services services = MappingManager::services();
+        SequenceManager::completeMappingServices(services);
+        MappingManager::setServices(std::move(services));
+        GLManager* manager = gl.get();
+        SequenceManager::SceneService scenes;
+        scenes.addScene = [manager](SceneID requested, std::function<void(SceneID)> created) {
+            manager->addScene(std::move(created), requested);
+        };
+        scenes.removeScene = [manager](SceneID id) { manager->removeScene(id); };
+        SequenceManager::setSceneService(std::move(scenes));
+        undo = std::make_unique<UndoRedoStack>();
+        sequences = std::make_unique<SequenceManager>();
+        bool ready = false;
+        sequences->createFirstSequence([&](SequenceBackend* s) { ready = s != nullptr; });
+        ASSERT_TRUE(test::spinUntil([&] { return ready; }));
+        sequence = sequences->editedSequence();
+        sceneId = sequence->id();
+    }
+    void TearDown() override
+    {
+        GLShaderEffect::setShaderErrorPresenter({});
+        stopRendering();
+        SequenceManager::setSceneService({});
+    }
+    QString write(const QString& name, const char* text)
+    {
+        const QString path = dir.filePath(name);
+        test::writeAll(path, text);
+        return path;
+    }
+    bool addPostshader(SequenceBackend* s, const QString& path)
+    {
+        bool added = false;
+        bool answered = false;
+        s->settings()->postshaderListBackend()->addShader(path, [&](bool ok) {
+            added = ok;
+            answered = true;
+        });
+        return test::spinUntil([&] { return answered; }) && added;
+    }
+    bool setTransition(SequenceBackend* s, const QString& path)
+    {
+        QSignalSpy changed(s->settings(), &SequenceSettings::transitionChanged);
+        bool done = false;
+        s->settings()->setTransition(path, GLShaderEffectId(), [&] { done = true; });
+        return test::spinUntil([&] { return done && changed.count() > 0; });
+    }
+    // The red of the output's centre, once a frame is drawn.
+    int centreRed()
+    {
+        const QImage picture = output();
+        if (picture.isNull())
+            return -1;
+        return qRed(picture.pixel(picture.width() / 2, picture.height() / 2));
+    }
+    bool outputTurns(bool red)
+    {
+        return test::spinUntil([&] {
+            const int r = centreRed();
+            return red ? r > 200 : (r >= 0 && r < 50);
+        }, 10000);
+    }
+
+    QTemporaryDir dir;
+};
+
+} // namespace
+
+TEST_F(SequenceSettingsRender, APostshaderIsDrawnOnTheSequencesSceneAndComesBackFromItsRecord)
+{
+    showSequence();
+    ASSERT_TRUE(outputTurns(false)) << "an empty sequence draws no red";
+    const QString red = write(QStringLiteral("red.fs"), kRed);
+    ASSERT_TRUE(addPostshader(sequence, red));
+    EXPECT_TRUE(outputTurns(true));
+
+    // The record, written as "sequenceSettings" and read back.
+    const auto record = sequence->settings()->blueprint();
+    ASSERT_EQ(record->postshaders.size(), 1u);
+    EXPECT_EQ(record->postshaders[0]->shaderPath, red);
+    QByteArray xml;
+    {
+        QXmlStreamWriter w(&xml);
+        w.writeStartElement(QStringLiteral("sequence"));
+        record->writeXml(w);
+        w.writeEndElement();
+    }
+    XmlElement root;
+    ASSERT_TRUE(XmlElement::parse(xml, root));
+    XmlCursor cursor(root);
+    const auto read = SequenceSettingsBlueprint::readXml(cursor);
+
+    PostshaderListBackend* list = sequence->settings()->postshaderListBackend();
+    list->removeShader(0);
+    EXPECT_TRUE(outputTurns(false));
+    bool loaded = false;
+    sequence->settings()->loadBlueprint(*read, [&] { loaded = true; });
+    ASSERT_TRUE(test::spinUntil([&] { return loaded; }));
+    ASSERT_EQ(list->count(), 1);
+    EXPECT_EQ(list->shaderPath(0), red);
+    EXPECT_TRUE(outputTurns(true)) << "the loaded shader is drawn again";
+    EXPECT_NE(sequence->settings()->getPostshader(list->effectAt(0)), nullptr);
+
+    // A copy of the sequence has a shader of its own under a new effect.
+    const auto copy = sequence->blueprint();
+    copy->settings->postshaders[0]->enabled = false;
+    EXPECT_TRUE(list->isShaderActivated(0)) << "the record is a copy, not the list's own";
+}
+
+TEST_F(SequenceSettingsRender, TheTransitionIsAdoptedOnceBuiltAndRefusedWhenItDoesNot)
+{
+    std::vector<QString> shown;
+    GLShaderEffect::setShaderErrorPresenter([&shown](const QString& title, const QString&) { shown.push_back(title); });
+    SequenceSettings* settings = sequence->settings();
+    sequence->setName(QStringLiteral("Intro"));
+
+    ASSERT_TRUE(setTransition(sequence, write(QStringLiteral("Soft.fs"), kTransition)));
+    TransitionShaderBackend* transition = settings->transition();
+    ASSERT_NE(transition, nullptr);
+    EXPECT_TRUE(transition->isCompiled());
+    EXPECT_EQ(transition->name(), QStringLiteral("Soft"));
+    ASSERT_EQ(transition->uniformCount(), 1) << "the render side's own inputs get no parameter";
+    AnimableParameterBackend* softness = transition->uniform(0);
+    const QString value = QStringLiteral("Sequencer / Sequences / Intro / Transition / softness / Value");
+    EXPECT_EQ(softness->actionName(AnimableParameterBackend::SetValue), value);
+    AssignableAction* action = softness->assignableInterface()->action(AnimableParameterBackend::SetValue);
+    QSignalSpy renamed(action, &AssignableAction::nameChanged);
+    sequence->setName(QStringLiteral("Verse"));
+    ASSERT_GE(renamed.count(), 1) << "a rename renames the commands at once";
+    EXPECT_EQ(renamed.last().at(0).toString(), QStringLiteral("Sequencer / Sequences / Verse / Transition / softness / Value"));
+
+    // Its values are in the record and come back with it.
+    softness->setValue(80.f);
+    const auto record = settings->transitionBlueprint();
+    ASSERT_TRUE(record->shader);
+    EXPECT_EQ(record->shader->effectId, transition->id().value());
+    EXPECT_FLOAT_EQ(record->shader->uniforms.value(QStringLiteral("softness")).toFloat(), 0.8f);
+    softness->setValue(10.f);
+    QSignalSpy changed(settings, &SequenceSettings::transitionChanged);
+    bool loaded = false;
+    settings->loadTransitionBlueprint(record, [&] { loaded = true; });
+    ASSERT_TRUE(test::spinUntil([&] { return loaded && changed.count() > 0; }));
+    ASSERT_NE(settings->transition(), nullptr);
+    EXPECT_EQ(settings->transition()->id(), GLShaderEffectId(record->shader->effectId)) << "under the same identifier";
+    EXPECT_FLOAT_EQ(settings->transition()->uniform(0)->value(), 80.f);
+
+    // A file that is missing changes nothing; one that does not build is
+    // shown and clears the transition; "(none).fs" clears it.
+    const GLShaderEffectId kept = settings->transition()->id();
+    bool done = false;
+    settings->setTransition(dir.filePath(QStringLiteral("Gone.fs")), GLShaderEffectId(), [&] { done = true; });
+    EXPECT_TRUE(done);
+    ASSERT_NE(settings->transition(), nullptr);
+    EXPECT_EQ(settings->transition()->id(), kept);
+
+    ASSERT_TRUE(setTransition(sequence, write(QStringLiteral("Broken.fs"), "/*{}*/ void main() { undeclared; }")));
+    ASSERT_TRUE(test::spinUntil([&] { return settings->transition() == nullptr; }));
+    EXPECT_EQ(shown, std::vector<QString>{QStringLiteral("Shader error")});
+    EXPECT_FALSE(settings->transitionBlueprint()->shader);
+
+    ASSERT_TRUE(setTransition(sequence, write(QStringLiteral("Soft.fs"), kTransition)));
+    ASSERT_NE(settings->transition(), nullptr);
+    settings->setTransition(QStringLiteral("/nowhere/(none).fs"), GLShaderEffectId(), {});
+    EXPECT_EQ(settings->transition(), nullptr);
+    EXPECT_TRUE(test::spinUntil([&] {
+        ThreadAwareLocker guard;
+        Scene* scene = gl->scene(sceneId, guard);
+        return scene && scene->transition() == nullptr;
+    })) << "and the render side's too";
+}
+
+TEST_F(SequenceSettingsRender, TheShippedFadeBuildsAsATransitionWithoutParameters)
+{
+    // While frames are drawn, as in the program.
+    showSequence();
+    // What a new sequence asks for, from the read-only data beside the program.
+    EXPECT_TRUE(SequenceSettings::defaultTransitionPath().endsWith(QStringLiteral("/data/Shaders/Transitions/Fade.fs")));
+    std::vector<QString> shown;
+    GLShaderEffect::setShaderErrorPresenter([&shown](const QString& title, const QString&) { shown.push_back(title); });
+    ASSERT_TRUE(setTransition(sequence, QStringLiteral(ORVANE_SOURCE_DIR "/data/Shaders/Transitions/Fade.fs")));
+    ASSERT_NE(sequence->settings()->transition(), nullptr) << (shown.empty() ? "" : shown.front().toStdString());
+    EXPECT_TRUE(sequence->settings()->transition()->isCompiled());
+    EXPECT_EQ(sequence->settings()->transition()->uniformCount(), 0);
+    EXPECT_TRUE(sequence->settings()->collectBindings().empty()) << "no post-shader and no parameter: nothing to bind";
+}
+
+TEST_F(SequenceSettingsRender, BindingsListTheSequenceItsSettingsThenItsGroupsAndComeBackWithAnUndoneDeletion)
+{
+    BindingSide side;
+    sequences->addSequenceAt(sequences->grids().front()->id(), QPoint(1, 0), false);
+    SequenceBackend* second = sequences->editedSequence();
+    ASSERT_NE(second, sequence);
+    const SceneID id = second->id();
+    second->setName(QStringLiteral("Outro"));
+    ASSERT_TRUE(setTransition(second, write(QStringLiteral("Soft.fs"), kTransition)));
+    ASSERT_TRUE(addPostshader(second, write(QStringLiteral("red.fs"), kRed)));
+
+    SequenceSettings* settings = second->settings();
+    std::vector<BindingDescription> expected = second->assignableInterface()->bindingDescriptions();
+    const std::vector<BindingDescription> transition = settings->transition()->collectBindings();
+    const std::vector<BindingDescription> postshaders = settings->postshaderListBackend()->collectBindings();
+    ASSERT_FALSE(transition.empty());
+    ASSERT_EQ(postshaders.size(), 1u);
+    EXPECT_EQ(postshaders[0].name, QStringLiteral("Sequencer / Sequences / Outro / Shader 1 / Toggle"));
+    expected.insert(expected.end(), transition.begin(), transition.end());
+    expected.insert(expected.end(), postshaders.begin(), postshaders.end());
+    for (const OV_GroupContent* g : second->groupContents())
+        for (const BindingDescription& d : g->groupBackend()->bindingDescriptions())
+            expected.push_back(d);
+    ASSERT_GT(expected.size(), transition.size() + postshaders.size() + 2) << "the groups have actions too";
+    const std::vector<QString> before = namesOf(second->bindings());
+    EXPECT_EQ(before, namesOf(expected));
+    EXPECT_EQ(namesOf(settings->collectBindings()).front(), transition.front().name) << "the transition's first";
+
+    sequences->removeSequence(id, true);
+    ASSERT_FALSE(sequences->hasSequence(id));
+    EXPECT_FALSE(side.isLive(postshaders[0].name)) << "the deleted sequence's actions are gone";
+    undo->undoLastDoneAction();
+    ASSERT_TRUE(test::spinUntil([&] { return !side.applied.empty(); }));
+    EXPECT_EQ(namesOf(side.applied), before) << "the saved bindings are bound again, in order";
+    SequenceBackend* back = sequences->sequence(id);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(namesOf(back->bindings()), before) << "the restored sequence carries every action again";
+    for (const QString& name : before)
+        EXPECT_TRUE(side.isLive(name)) << name.toStdString();
+}
