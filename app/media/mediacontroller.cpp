@@ -694,6 +694,17 @@ void MediaController::deleteOne(MediaID id)
     it = std::find(m_sources.begin(), m_sources.end(), source);
     if (it != m_sources.end())
         m_sources.erase(it);
+    // The media goes on the render thread. Its signals are let go of here,
+    // while the media bin's lock keeps it alive: a receiver destroyed later
+    // would otherwise read the sender's meta-object while the render thread
+    // tears the sender down.
+    if (m_manager) {
+        ThreadAwareLocker guard;
+        if (Media* media = m_manager->media(id, guard)) {
+            QObject::disconnect(media, nullptr, this, nullptr);
+            QObject::disconnect(media, nullptr, source, nullptr);
+        }
+    }
     delete source;
 }
 
