@@ -41,6 +41,8 @@
 #include "app/sequences/sequenceaudioassetfactory.h"
 #include "app/settings.h"
 #include "app/sequences/sequencemanager.h"
+#include "app/sequences/sequencesettings.h"
+#include "app/Sources/ov_shaderISF/postshaderlistbackend.h"
 #include "app/sequences/timelinebackend.h"
 #include "app/sequences/timelineshadereffect.h"
 #include "app/Groups/groupbackend.h"
@@ -95,6 +97,7 @@
 #include <QRegularExpression>
 #include <QResizeEvent>
 #include <QDockWidget>
+#include <QCoreApplication>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QScreen>
@@ -1139,6 +1142,38 @@ void MainWindow::createSequenceDisplayer()
             if (OV2::SequenceManager::exists())
                 OV2::SequenceManager::instance()->applyOnEditedSequence(
                     [](OV2::SequenceBackend& seq) { seq.settings()->removeAudioFile(); });
+        });
+    }
+    {
+        // The edited sequence's transition and post-shaders: the transition
+        // file comes from the program's transitions folder, the shaders from
+        // the library (the post-shader lists' prompts).
+        OV2::SequenceSettings::setTransitionChooser([] {
+            return QFileDialog::getOpenFileName(
+                MainWindow::existing(), QStringLiteral("Sequence Transition"),
+                QCoreApplication::applicationDirPath() + QStringLiteral("/data/Shaders/Transitions"),
+                QStringLiteral("Shaders (*.fs *.frag *.glsl)"));
+        });
+        auto onEdited = [](std::function<void(OV2::SequenceSettings&)> apply) {
+            if (OV2::SequenceManager::exists())
+                OV2::SequenceManager::instance()->applyOnEditedSequence(
+                    [apply](OV2::SequenceBackend& seq) { apply(*seq.settings()); });
+        };
+        QAction* transition = menu->addAction(QStringLiteral("Sequence Transition..."));
+        transition->setObjectName(QStringLiteral("actionSequenceTransition"));
+        connect(transition, &QAction::triggered, this,
+                [onEdited] { onEdited([](OV2::SequenceSettings& s) { s.selectTransition(); }); });
+        QAction* noTransition = menu->addAction(QStringLiteral("Remove Sequence Transition"));
+        noTransition->setObjectName(QStringLiteral("actionRemoveSequenceTransition"));
+        connect(noTransition, &QAction::triggered, this,
+                [onEdited] { onEdited([](OV2::SequenceSettings& s) { s.clearTransition(); }); });
+        QAction* shaders = menu->addAction(QStringLiteral("Add Sequence Shaders..."));
+        shaders->setObjectName(QStringLiteral("actionAddSequenceShaders"));
+        connect(shaders, &QAction::triggered, this, [onEdited] {
+            onEdited([](OV2::SequenceSettings& s) {
+                if (OV2::PostshaderListBackend* list = s.postshaderListBackend())
+                    list->addNewShaders();
+            });
         });
     }
     QAction* network = menu->addAction(QStringLiteral("Fendral Sync"));

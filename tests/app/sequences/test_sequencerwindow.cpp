@@ -4,10 +4,13 @@
 // on the render side.
 #include "app/Actions/undoredostack.h"
 #include "app/Help/ov_helperfunction.h"
+#include "app/Help/ov_orvane.h"
 #include "app/settings.h"
 #include "app/controllersfabric.h"
 #include "app/mainwindow.h"
 #include "app/Sources/ov_shaderISF/postshaderlistbackend.h"
+#include "app/Sources/ov_shaderISF/transitionshaderbackend.h"
+#include "app/sequences/sequencesettings.h"
 #include "app/sequences/autopilotbackend.h"
 #include "app/sequences/mastershaderslistpanel.h"
 #include "app/sequences/netsynchronizer.h"
@@ -193,3 +196,45 @@ TEST_F(MainWindowTest, TheMasterShadersDockIsTheWindowsMasterList)
     controllersFabricInstance.reset();
 }
 
+
+// The Playback menu reaches the edited sequence's transition and post-shader
+// choices, and offers to remove the transition (what they load is shown on
+// the render side by the sequence settings' own tests).
+TEST_F(MainWindowTest, ThePlaybackMenuOffersTheEditedSequencesTransitionAndShaders)
+{
+    OV2::installControllersFabric();
+    OV2::installMainWindow(makeWindow().release());
+    MainWindow* window = OV2::installedMainWindow();
+    ASSERT_TRUE(showAndInitialize(*window));
+    SequenceManager* sequences = SequenceManager::instance();
+    ASSERT_TRUE(spinUntil([&] { return sequences->editedSequence() != nullptr; }));
+
+    // The window's own choosers open file dialogs: these stand in for them
+    // until the test ends, and choose nothing.
+    int transitionAsked = 0, shadersAsked = 0;
+    const PostshaderListBackend::Prompts former = PostshaderListBackend::prompts();
+    PostshaderListBackend::Prompts prompts = former;
+    prompts.chooseShaderFiles = [&] { ++shadersAsked; return QStringList(); };
+    PostshaderListBackend::setPrompts(prompts);
+    SequenceSettings::setTransitionChooser([&] { ++transitionAsked; return QString(); });
+
+    auto* pick = window->findChild<QAction*>(QStringLiteral("actionSequenceTransition"));
+    auto* drop = window->findChild<QAction*>(QStringLiteral("actionRemoveSequenceTransition"));
+    auto* add = window->findChild<QAction*>(QStringLiteral("actionAddSequenceShaders"));
+    ASSERT_NE(pick, nullptr);
+    ASSERT_NE(drop, nullptr);
+    ASSERT_NE(add, nullptr);
+    SequenceSettings* settings = sequences->editedSequence()->settings();
+    const int count = settings->postshaderListBackend()->count();
+
+    pick->trigger();
+    EXPECT_EQ(transitionAsked, 1);
+    add->trigger();
+    EXPECT_EQ(shadersAsked, 1);
+    EXPECT_EQ(settings->postshaderListBackend()->count(), count) << "nothing chosen, nothing added";
+
+    PostshaderListBackend::setPrompts(former);
+    SequenceSettings::setTransitionChooser({});
+    OV2::applicationPostRoutine();
+    controllersFabricInstance.reset();
+}
