@@ -10,6 +10,7 @@
 #include "app/Canevas/ov_shapeszoomwidget.h"
 #include "app/Canevas/scenetextureread.h"
 #include "app/Canevas/selectionmenu.h"
+#include "app/Canevas/snakepath.h"
 #include "app/Help/ov_helperfunction.h"
 #include "app/layers/editedsequencesticker.h"
 #include "app/mainwindow.h"
@@ -666,6 +667,7 @@ void OV_CanvasDrawWidget::leaveModesForTransform(TransformMode entering)
     if (m_snakeMode) {
         removeHelpText(snakeHelpText);
         m_snakeMode = false;
+        m_glEvent->validateSnakePath();
         popCursor();
         publishOverlay();
         markPaintersDirty();
@@ -717,11 +719,13 @@ void OV_CanvasDrawWidget::setModeSnake(bool on)
         if (m_rotationMode)
             setModeRotation(false);
         m_snakeMode = true;
+        m_glEvent->startSnakePath();
         addHelpText(snakeHelpText);
         pushCursor(QCursor(Qt::CrossCursor));
     } else {
         removeHelpText(snakeHelpText);
         m_snakeMode = false;
+        m_glEvent->validateSnakePath();
         popCursor();
     }
     publishOverlay();
@@ -730,10 +734,13 @@ void OV_CanvasDrawWidget::setModeSnake(bool on)
 
 void OV_CanvasDrawWidget::finishSnakeMode()
 {
+    // The drawn path goes to the current group's snake first.
+    m_glEvent->onSnakeModeChanged();
     if (!m_snakeMode)
         return;
     removeHelpText(snakeHelpText);
     m_snakeMode = false;
+    m_glEvent->validateSnakePath();
     popCursor();
     publishOverlay();
     markPaintersDirty();
@@ -896,6 +903,8 @@ void OV_CanvasDrawWidget::setMagnetPairs(std::vector<std::pair<OV2::Coordinates,
     update();
 }
 
+OV2::SnakePath* OV_CanvasDrawWidget::snakePath() const { return m_glEvent->snakePath(); }
+
 void OV_CanvasDrawWidget::setSnakePathPositions(std::vector<OV2::Coordinates> positions)
 {
     m_overlay.snakePath = std::move(positions);
@@ -999,6 +1008,13 @@ void OV_CanvasDrawWidget::refreshFaces()
         });
     }
     faces->snakeMode = m_snakeMode;
+    if (m_snakeMode && m_glEvent->isSnakePathActive()) {
+        const std::vector<OV2::MappingGeoObjectID> crossed = m_glEvent->snakePath()->mappingGeoObjectIDsSnapshot();
+        for (OV2::CanvasGroupData& group : faces->groups)
+            for (auto* shapes : {&group.masks, &group.others})
+                for (OV2::CanvasShapeData& shape : *shapes)
+                    shape.inSnake = std::find(crossed.begin(), crossed.end(), shape.id) != crossed.end();
+    }
     faces->editMode = m_editMode;
     faces->pending = takePendingShapes();
     m_store->publishFaces(std::move(faces));

@@ -52,6 +52,7 @@ namespace OV2 {
 class CanvasPainter;
 class EditedSequenceSticker;
 class SelectionMenu;
+class SnakePath;
 class CanvasProjectionOverlay;
 class RessourceClient;
 class Mapping;
@@ -249,6 +250,8 @@ public:
 
     // ---- interaction: every mouse, key and drop event goes on to it.
     OV_GLEvent* glEvent() const { return m_glEvent.get(); }
+    // The path drawn in snake mode (the interaction owns it).
+    OV2::SnakePath* snakePath() const;
     OV_ClicMenu* contextMenu() const { return m_contextMenu; }
     // Opens the right-click menu for a release at the widget position, moved
     // left so that it fits inside the canvas.

@@ -5,6 +5,9 @@
 #include "app/Canevas/ov_canvasdrawwidget.h"
 #include "app/Canevas/ov_gleventmap.h"
 #include "app/Canevas/ov_gleventpointtopoint.h"
+#include "app/Canevas/snakepath.h"
+#include "app/Groups/groupcontent.h"
+#include "app/Groups/groupeffectsbackend.h"
 #include "app/sequences/sequencebackend.h"
 #include "app/sequences/sequencemanager.h"
 #include "src/geometry/maps/centerpointanimationrange.h"
@@ -46,6 +49,7 @@ const CanvasEditActions& CanvasEditActions::installed() { return editActions(); 
 OV_GLEvent::OV_GLEvent(OV_CanvasDrawWidget* widget)
     : m_widget(widget)
     , m_pointToPoint(std::make_unique<PointToPoint>(this))
+    , m_snakePath(std::make_unique<SnakePath>())
 {
     connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, &OV_GLEvent::onApplicationStateChanged);
     // The tool follows the widget's mode, whoever switches it.
@@ -120,6 +124,37 @@ void OV_GLEvent::setEditMode(bool on, bool direct)
         m_widget->setModeEdit(on);
 }
 
+// ---- snake path -------------------------------------------------------------
+
+void OV_GLEvent::startSnakePath()
+{
+    withMap([&](Mapping& map) { m_snakePath->activate(&map); });
+    publishSnakePath();
+}
+
+void OV_GLEvent::validateSnakePath()
+{
+    m_snakePath->deactivate();
+    publishSnakePath();
+}
+
+bool OV_GLEvent::isSnakePathActive() const { return m_snakePath->isActive(); }
+
+void OV_GLEvent::onSnakeModeChanged()
+{
+    if (!m_snakePath->isActive() || !SequenceManager::exists())
+        return;
+    const std::vector<MappingGeoObjectID> shapes = m_snakePath->mappingGeoObjectIDsSnapshot();
+    const bool ran = SequenceManager::instance()->applyOnCurrentGroupOfEditedSequence([&](OV_GroupContent& group) {
+        if (GroupEffectsBackend* effects = group.groupEffectsBackend())
+            effects->setSnakePath(shapes);
+    });
+    if (!ran)
+        qWarning().noquote() << QStringLiteral("OV_GLEvent: no current group takes the snake path");
+}
+
+void OV_GLEvent::publishSnakePath() { m_widget->setSnakePathPositions(m_snakePath->positionsSnapshot()); }
+
 // ---- mouse ------------------------------------------------------------------
 
 void OV_GLEvent::mousePressEvent(QMouseEvent* event)
@@ -153,7 +188,10 @@ void OV_GLEvent::handlePress(QMouseEvent* event)
     if (event->button() != Qt::LeftButton && event->button() != Qt::RightButton)
         return;
     const bool ctrl = event->modifiers() & Qt::ControlModifier;
-    if (m_pointToPoint->isActive() && !m_widget->isMoveMode()) {
+    if (m_snakePath->isActive()) {
+        m_snakePath->startPath(m_pressPos);
+        publishSnakePath();
+    } else if (m_pointToPoint->isActive() && !m_widget->isMoveMode()) {
         // A right click leaves the mode on its release.
         if (event->button() == Qt::LeftButton)
             pushAction(m_pointToPoint->mousePressedAt(m_pressPos), false);
@@ -196,7 +234,8 @@ void OV_GLEvent::handleMove(const Coordinates& pixel, Qt::MouseButtons buttons, 
         if (left) {
             if (m_keyboardNudging)
                 return;
-            if (pointToPoint) {
+            const bool snake = m_snakePath->isActive();
+            if (pointToPoint && !snake) {
                 m_lastPos = m_currentPos;
                 m_lastPixel = m_currentPixel;
                 return;
@@ -206,7 +245,10 @@ void OV_GLEvent::handleMove(const Coordinates& pixel, Qt::MouseButtons buttons, 
                 m_currentPos = m_widget->constrainPosition(m_currentPos, origin);
             }
             const bool plainDrag = isPlainDragInProgress();
-            if (m_rubberBandActive) {
+            if (snake) {
+                m_snakePath->addPosition(m_currentPos);
+                publishSnakePath();
+            } else if (m_rubberBandActive) {
                 m_rubberBand.max = m_currentPos;
                 m_widget->setSelectionRectangle(selectionRectangle());
                 m_widget->update();
@@ -272,7 +314,11 @@ void OV_GLEvent::handleRelease(Qt::MouseButton button, const Coordinates& pixel,
             m_rightDown = false;
         return;
     }
-    if (m_pointToPoint->isActive() && !m_widget->isMoveMode()) {
+    const bool snake = m_snakePath->isActive();
+    if (snake) {
+        m_snakePath->endPath();
+        publishSnakePath();
+    } else if (m_pointToPoint->isActive() && !m_widget->isMoveMode()) {
         if (button == Qt::LeftButton)
             pushAction(m_pointToPoint->mouseReleasedAt(m_widget->widgetToCanvas(pixel)), false);
     } else if (m_rubberBandActive) {
@@ -302,7 +348,7 @@ void OV_GLEvent::handleRelease(Qt::MouseButton button, const Coordinates& pixel,
         applyMagnets();
     if (button == Qt::RightButton) {
         m_rightDown = false;
-        if (!isWarpingMode()) {
+        if (!isWarpingMode() && !snake) {
             if (m_widget->isPointToPointMode())
                 m_widget->setModePointToPoint(false);
             else

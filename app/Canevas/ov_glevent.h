@@ -42,6 +42,7 @@ namespace OV2 {
 class AbstractGroupObject;
 class MappingGeoObject;
 class MappingPoint;
+class SnakePath;
 class UndoRedoAction;
 } // namespace OV2
 
@@ -146,6 +147,19 @@ public:
     // Closes the path into a face (it must hold more than two points).
     void closePointToPointPath();
 
+    // ---- the snake path (the widget's snake mode)
+    // Attaches the path to the current map, empty; without a current map it
+    // stays inactive.
+    void startSnakePath();
+    // Detaches the path; what it collected is forgotten.
+    void validateSnakePath();
+    bool isSnakePathActive() const;
+    // Hands the shapes the path collected, in path order, to the snake of
+    // the current group of the edited sequence. An inactive path hands
+    // nothing, so that a second validation keeps the snake's path.
+    void onSnakeModeChanged();
+    OV2::SnakePath* snakePath() const { return m_snakePath.get(); }
+
     // ---- editing commands (the context menu and the shortcuts)
     void copySelection(int buffer);
     void deleteSelection();
@@ -217,6 +231,8 @@ private:
     bool missingAction(const char* which, bool available) const;
     void refreshHoveredPoint();
     void catchUpToMouse(OV2::Coordinates origin);
+    // The widget's overlay shows the path's positions.
+    void publishSnakePath();
 
     OV_CanvasDrawWidget* m_widget = nullptr;
     bool m_mediaDragOver = false;
@@ -261,4 +277,5 @@ private:
     int m_duplicateTries = 0;
     int m_liveDuplicationRecords = 0;
     std::unique_ptr<PointToPoint> m_pointToPoint;
+    std::unique_ptr<OV2::SnakePath> m_snakePath;
 };
