@@ -321,6 +321,29 @@ MainWindow::MainWindow(QWidget* parent, int argc, char** argv) : QMainWindow(par
         QAction* background = canvasMenu->addAction(QStringLiteral("Background Image Settings..."));
         background->setObjectName(QStringLiteral("actionBackgroundSettings"));
         connect(background, &QAction::triggered, this, &MainWindow::openBackgroundSettings);
+        // Snake mode: a stroke over the current group's faces, handed to its
+        // snake effect when validated.
+        QAction* snake = canvasMenu->addAction(QStringLiteral("Snake Path"));
+        snake->setObjectName(QStringLiteral("actionSnakePath"));
+        snake->setCheckable(true);
+        QAction* validate = canvasMenu->addAction(QStringLiteral("Validate Path"));
+        validate->setObjectName(QStringLiteral("actionValidateSnakePath"));
+        validate->setEnabled(false);
+        OV_CanvasDrawWidget* canvas = m_canvas;
+        connect(snake, &QAction::toggled, this, [canvas, validate](bool on) {
+            if (on)
+                canvas->setModeSnake(true);
+            else
+                canvas->finishSnakeMode();
+            validate->setEnabled(canvas->isSnakeMode());
+        });
+        connect(validate, &QAction::triggered, this, [snake] { snake->setChecked(false); });
+        // Other modes end snake mode too: the entries show the canvas's state.
+        connect(canvasMenu, &QMenu::aboutToShow, this, [canvas, snake, validate] {
+            const QSignalBlocker quiet(snake);
+            snake->setChecked(canvas->isSnakeMode());
+            validate->setEnabled(canvas->isSnakeMode());
+        });
     }
     {
         QMenu* audioMenu = menuBar()->addMenu(QStringLiteral("Audio"));

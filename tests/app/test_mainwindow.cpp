@@ -8,6 +8,7 @@
 #include "app/SaveLoad/projectmanager.h"
 #include "app/benchmarker.h"
 #include "app/controllersfabric.h"
+#include "app/Canevas/ov_canvasdrawwidget.h"
 #include "app/mainwindow.h"
 #include "app/ov_splashscreen.h"
 #include "app/settings.h"
@@ -21,10 +22,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QMenu>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -382,4 +385,42 @@ TEST(Startup, QuitSignalsArriveOnTheGuiThread)
     EXPECT_EQ(spy.at(0).at(0).toInt(), SIGTERM);
     EXPECT_EQ(spy.at(1).at(0).toInt(), SIGINT);
     EXPECT_TRUE(OV2::QuitSignalHandler::quitRequested());
+}
+
+// The Canvas menu's snake entries switch the canvas's snake mode; Validate
+// Path is offered only in it and leaves it. Another mode ending snake mode
+// shows in the entries the next time the menu opens.
+TEST_F(MainWindowTest, TheCanvasMenuEntersAndValidatesTheSnakePath)
+{
+    OV2::installControllersFabric();
+    OV2::installMainWindow(makeWindow().release());
+    MainWindow* window = OV2::installedMainWindow();
+    ASSERT_TRUE(showAndInitialize(*window));
+    auto* snake = window->findChild<QAction*>(QStringLiteral("actionSnakePath"));
+    auto* validate = window->findChild<QAction*>(QStringLiteral("actionValidateSnakePath"));
+    ASSERT_NE(snake, nullptr);
+    ASSERT_NE(validate, nullptr);
+    OV_CanvasDrawWidget* canvas = window->canvas();
+    ASSERT_FALSE(canvas->isSnakeMode());
+    EXPECT_FALSE(validate->isEnabled());
+
+    snake->trigger();
+    EXPECT_TRUE(canvas->isSnakeMode());
+    EXPECT_TRUE(validate->isEnabled());
+    validate->trigger();
+    EXPECT_FALSE(canvas->isSnakeMode());
+    EXPECT_FALSE(snake->isChecked());
+    EXPECT_FALSE(validate->isEnabled());
+
+    snake->trigger();
+    ASSERT_TRUE(canvas->isSnakeMode());
+    canvas->setModeSnake(false);
+    auto* menu = qobject_cast<QMenu*>(validate->parent());
+    ASSERT_NE(menu, nullptr);
+    emit menu->aboutToShow();
+    EXPECT_FALSE(snake->isChecked());
+    EXPECT_FALSE(validate->isEnabled());
+
+    OV2::applicationPostRoutine();
+    controllersFabricInstance.reset();
 }
