@@ -895,12 +895,7 @@ void MainWindow::createFirstSequence()
     OV2::SequenceManager* sequences = OV2::SequenceManager::instance();
     // Sequences get their scenes from the render side.
     OV2::GLManager* manager = m_glManager.get();
-    OV2::SequenceManager::SceneService scenes;
-    scenes.addScene = [manager](OV2::SceneID requested, std::function<void(OV2::SceneID)> created) {
-        manager->addScene(std::move(created), requested);
-    };
-    scenes.removeScene = [manager](OV2::SceneID id) { manager->removeScene(id); };
-    OV2::SequenceManager::setSceneService(std::move(scenes));
+    OV2::SequenceManager::setSceneService(OV2::SequenceManager::sceneServiceOf(manager));
     OV2::SequenceSettings::SceneCommands commands;
     commands.setTransitionDuration = [manager](OV2::SceneID id, qint64 ms, std::function<void()> done) {
         manager->setSceneTransitionDuration(id, ms, std::move(done));

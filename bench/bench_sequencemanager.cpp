@@ -52,12 +52,7 @@ struct RenderSide
         setMappingGLManager(gl.get());
         maps = std::make_unique<MappingManager>();
         GLManager* manager = gl.get();
-        SequenceManager::SceneService scenes;
-        scenes.addScene = [manager](SceneID requested, std::function<void(SceneID)> created) {
-            manager->addScene(std::move(created), requested);
-        };
-        scenes.removeScene = [manager](SceneID id) { manager->removeScene(id); };
-        SequenceManager::setSceneService(std::move(scenes));
+        SequenceManager::setSceneService(SequenceManager::sceneServiceOf(manager));
     }
     ~RenderSide()
     {

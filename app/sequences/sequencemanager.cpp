@@ -105,6 +105,16 @@ void SequenceManager::setSceneService(SceneService service)
     g_scenes = std::move(service);
 }
 
+SequenceManager::SceneService SequenceManager::sceneServiceOf(GLManager* manager)
+{
+    SceneService scenes;
+    scenes.addScene = [manager](SceneID requested, std::function<void(SceneID)> created) {
+        manager->addScene(std::move(created), requested);
+    };
+    scenes.removeScene = [manager](SceneID id) { manager->removeScene(id); };
+    return scenes;
+}
+
 void SequenceManager::setModifiedNotifier(std::function<void()> notifier)
 {
     g_modified = std::move(notifier);

@@ -33,6 +33,8 @@ class OV_GroupContent;
 
 namespace OV2 {
 
+class GLManager;
+
 class AssignableInterfaceBase;
 class SequenceDisplayer;
 class UndoRedoAction;
@@ -86,6 +88,8 @@ public:
         std::function<void(SceneID)> removeScene;
     };
     static void setSceneService(SceneService service);
+    // The service over a render side's scene commands.
+    static SceneService sceneServiceOf(GLManager* manager);
     // Marks the project modified (grid renames); installed by the main
     // window with the project manager's.
     static void setModifiedNotifier(std::function<void()> notifier);

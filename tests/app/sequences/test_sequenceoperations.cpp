@@ -52,12 +52,7 @@ protected:
         SequenceManager::completeMappingServices(services);
         MappingManager::setServices(std::move(services));
         GLManager* manager = gl.get();
-        SequenceManager::SceneService scenes;
-        scenes.addScene = [manager](SceneID requested, std::function<void(SceneID)> created) {
-            manager->addScene(std::move(created), requested);
-        };
-        scenes.removeScene = [manager](SceneID id) { manager->removeScene(id); };
-        SequenceManager::setSceneService(std::move(scenes));
+        SequenceManager::setSceneService(SequenceManager::sceneServiceOf(manager));
         sequences = std::make_unique<SequenceManager>();
         bool ready = false;
         sequences->createFirstSequence([&](SequenceBackend* s) { ready = s != nullptr; });
