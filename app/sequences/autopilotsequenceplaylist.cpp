@@ -12,8 +12,15 @@ namespace OV2 {
 AutoPilotSequencePlaylist::AutoPilotSequencePlaylist(AutoPilotBackend* backend, SequenceDisplayerPrivate* engine)
     : m_backend(backend), m_engine(engine)
 {
-    connect(engine, &SequenceDisplayerPrivate::barReseted, this, &AutoPilotSequencePlaylist::onBarReseted,
-            Qt::DirectConnection);
+    // The engine resets bars on the Asio Thread: the slot is connected there
+    // too, after everything built here, so a bar reset already under way
+    // never reaches a playlist still being made.
+    auto hook = [this, engine] {
+        connect(engine, &SequenceDisplayerPrivate::barReseted, this, &AutoPilotSequencePlaylist::onBarReseted,
+                Qt::DirectConnection);
+    };
+    if (!engine->runOnAsioThreadAndWait(hook))
+        hook();
 }
 
 AutoPilotSequencePlaylist::~AutoPilotSequencePlaylist()
