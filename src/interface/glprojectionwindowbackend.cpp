@@ -38,6 +38,13 @@ void GLProjectionWindowBackend::initializeGL()
     m_context = QOpenGLContext::currentContext();
     m_surface = this;
     initializeOpenGLFunctions();
+    // The first expose presents the back buffer before any frame is drawn,
+    // and a new buffer holds whatever memory the driver gave it (with a
+    // software driver, often the picture of an output closed before): an
+    // output starts black. Finished here, while the context is still ours.
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glFinish();
     moveContextToGraphicsThread();
 }
 

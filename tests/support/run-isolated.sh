@@ -1,16 +1,40 @@
 #!/usr/bin/env bash
 # Runs one test process with its own HOME and XDG folders, so that no test
 # reads or writes a real user's settings, documents or log.
-#   run-isolated.sh [--file <test file>] <program> [arguments...]
+#   run-isolated.sh [--own-display] [--file <test file>] <program> [arguments...]
 # --file narrows a program holding a whole test folder to the tests of that
 # file (ORVANE_TEST_FILE, read by the shared test main).
+# --own-display runs the program on an X server of its own: a test that reads
+# the screen would otherwise see the windows other tests open at the same
+# place on the shared display.
 set -u
+own_display=0
+if [ "${1:-}" = "--own-display" ]; then
+    own_display=1
+    shift
+fi
 if [ "${1:-}" = "--file" ]; then
     export ORVANE_TEST_FILE="$2"
     shift 2
 fi
 root=$(mktemp -d "${TMPDIR:-/tmp}/orvane-test.XXXXXX")
-trap 'rm -rf "$root"' EXIT
+xvfb_pid=""
+trap '[ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null; rm -rf "$root"' EXIT
+if [ "$own_display" = 1 ] && command -v Xvfb >/dev/null 2>&1; then
+    # The server picks a free number and writes it once it accepts clients.
+    mkfifo "$root/displayfd"
+    Xvfb -displayfd 5 -screen 0 1920x1080x24 -nolisten tcp 5>"$root/displayfd" >/dev/null 2>&1 &
+    xvfb_pid=$!
+    number=""
+    read -r -t 30 number <"$root/displayfd" || true
+    if [ -n "$number" ]; then
+        export DISPLAY=":$number"
+    else
+        echo "run-isolated.sh: no X server of its own; the test runs on $DISPLAY" >&2
+        kill "$xvfb_pid" 2>/dev/null
+        xvfb_pid=""
+    fi
+fi
 mkdir -p "$root/home/Documents" "$root/config" "$root/data" "$root/cache" "$root/runtime"
 chmod 700 "$root/runtime"
 export HOME="$root/home"

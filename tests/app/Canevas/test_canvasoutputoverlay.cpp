@@ -148,7 +148,12 @@ TEST_P(CanvasOutputOverlay, CursorOnlyWhenTheMapIsNotShown)
     projections->setHighlightSelection(true);
     overlay->setOverlayRequested(true);
     // The displayed sequence is not the edited one: the cursor, not the map.
-    const Pixels p = drawAndReadUntil(w, 250, kH - 1 - 150, QColor(255, 255, 255), 6);
+    // The frame waited for shows both the cursor and the fed show, so the
+    // square's place is read from a frame that had the show to draw on.
+    const Pixels p = drawAndReadUntil(w, [](const Pixels& shown) {
+        return shown.width == kW && near(shownAt(shown, 250, 150), QColor(255, 255, 255), 6) &&
+               near(shownAt(shown, 290, 150), QColor(255, 0, 0));
+    });
     EXPECT_TRUE(near(shownAt(p, 250, 150), QColor(255, 255, 255), 6));
     EXPECT_TRUE(near(shownAt(p, 70, 90), QColor(255, 0, 0)));
 }
