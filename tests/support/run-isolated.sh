@@ -18,6 +18,10 @@ if [ "${1:-}" = "--file" ]; then
     shift 2
 fi
 root=$(mktemp -d "${TMPDIR:-/tmp}/orvane-test.XXXXXX")
+# This script's folder, without starting a process for it.
+here=${BASH_SOURCE[0]%/*}
+[ "$here" = "${BASH_SOURCE[0]}" ] && here=.
+case "$here" in /*) ;; *) here="$PWD/$here" ;; esac
 xvfb_pid=""
 trap '[ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null; rm -rf "$root"' EXIT
 if [ "$own_display" = 1 ] && command -v Xvfb >/dev/null 2>&1; then
@@ -35,8 +39,10 @@ if [ "$own_display" = 1 ] && command -v Xvfb >/dev/null 2>&1; then
         xvfb_pid=""
     fi
 fi
-mkdir -p "$root/home/Documents" "$root/config" "$root/data" "$root/cache" "$root/runtime"
-chmod 700 "$root/runtime"
+# One process makes every folder, each readable by its owner only (the
+# runtime folder must be; a start costs each test a few processes and every
+# one counts when hundreds run on two cores).
+mkdir -m 700 "$root/home" "$root/home/Documents" "$root/config" "$root/data" "$root/cache" "$root/runtime"
 export HOME="$root/home"
 export XDG_CONFIG_HOME="$root/config"
 export XDG_DATA_HOME="$root/data"
@@ -47,21 +53,22 @@ export ORVANE_TEST_ROOT="$root"
 # beside this script; other builds ignore the variable.
 case "${TSAN_OPTIONS:-}" in
     *suppressions=*) ;;
-    *) export TSAN_OPTIONS="${TSAN_OPTIONS:+$TSAN_OPTIONS }suppressions=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/tsan.supp" ;;
+    *) export TSAN_OPTIONS="${TSAN_OPTIONS:+$TSAN_OPTIONS }suppressions=$here/tsan.supp" ;;
 esac
 # Under a full parallel run the X server now and then refuses a connection
 # before the program has done anything; such a start is tried once more.
-"$@" >"$root/stdout" 2>"$root/stderr"
+# Both streams go to one file, in the order they were written, and come out
+# on the standard output (CTest shows them together anyway).
+"$@" >"$root/output" 2>&1
 rc=$?
-cat "$root/stdout"
-cat "$root/stderr" >&2
+cat "$root/output"
 # A failing run leaves its output where the test command gathers a digest
 # of every failure at the end of the run.
 if [ "$rc" -ne 0 ] && [ -n "${ORVANE_FAILURE_DIR:-}" ]; then
     mkdir -p "$ORVANE_FAILURE_DIR"
-    cat "$root/stdout" "$root/stderr" >"$(mktemp "$ORVANE_FAILURE_DIR/failed.XXXXXX")"
+    cat "$root/output" >"$(mktemp "$ORVANE_FAILURE_DIR/failed.XXXXXX")"
 fi
-if [ "$rc" -ne 0 ] && grep -q "could not connect to display" "$root/stderr"; then
+if [ "$rc" -ne 0 ] && grep -q "could not connect to display" "$root/output"; then
     echo "run-isolated.sh: the X server refused the connection; starting the test once more" >&2
     "$@"
     rc=$?
