@@ -10,7 +10,7 @@
 // cost between the mesh and the pixels; the outputs with a corner pulled
 // in as well (the perspective bends every cell) give the mesh's worst
 // case, and the outputs without soft edges show what the fade adds (the
-// bands' pieces fade at their vertices; see projectionmesh.h). The
+// bands' pieces carry their fade as cubics; see projectionmesh.h). The
 // run ends with the ratios. Each frame ends with glFinish; nothing is read
 // back.
 #include "bench/benchcontext.h"
@@ -48,6 +48,9 @@ struct Bench
     std::vector<std::unique_ptr<OV2::ProjectionBlitter>> unblended;
     // The outputs with their top-right corner pulled in as well.
     std::vector<std::unique_ptr<OV2::ProjectionBlitter>> perspective;
+    // The outputs' warp with a band on each of the four sides: the corners
+    // fade as the bands do.
+    std::vector<std::unique_ptr<OV2::ProjectionBlitter>> fourSides;
     std::unique_ptr<OV2::GLBlitter> plain;
     QOpenGLShaderProgram pass;
     GLuint quad = 0;
@@ -107,6 +110,17 @@ struct Bench
             pulled->setGammaCorrection(1.0f);
             pulled->setEdgeBlendingEnabled(true);
             perspective.push_back(std::move(pulled));
+            auto framed = std::make_unique<OV2::ProjectionBlitter>();
+            framed->initializeGL(&gl.context, &gl.surface);
+            framed->setGeometry(0.0f, 0.0f, 1.0f, 1.0f, W, H);
+            framed->setTextureSize(W, H);
+            framed->moveHandle(OV2::HandleID(13), glm::vec2(0.1f, 0.05f));
+            for (OV2::EdgeSide side : OV2::allEdgeSides)
+                framed->setOverlappingRatio(side, 0.1f);
+            framed->setEdgeBlendingCurve(OV2::EdgeSide::Left, 0.5f);
+            framed->setGammaCorrection(1.0f);
+            framed->setEdgeBlendingEnabled(true);
+            fourSides.push_back(std::move(framed));
         }
         plain = std::make_unique<OV2::GLBlitter>();
         plain->initializeGL(&gl.context, &gl.surface);
@@ -138,7 +152,7 @@ struct Bench
         for (const auto* set : {&outputs.at(OV2::ProjectionBlitter::CellSubdivisions), &perspective}) {
             const OV2::ProjectionMesh& m = set->front()->mesh();
             std::fprintf(stderr,
-                         "%s: %zu triangles (%zu outside the bands, %zu faded at their vertices), %d of %d cells bent\n",
+                         "%s: %zu triangles (%zu outside the bands, %zu in them), %d of %d cells bent\n",
                          set == &perspective ? "mesh in perspective" : "mesh of the outputs", m.triangleCount(),
                          m.interiorIndexCount() / 3, m.rampIndexCount() / 3, m.bentCells(), m.cells());
         }
@@ -154,6 +168,8 @@ struct Bench
         for (auto& o : unblended)
             o->freeGL();
         for (auto& o : perspective)
+            o->freeGL();
+        for (auto& o : fourSides)
             o->freeGL();
         if (plain)
             plain->freeGL();
@@ -277,6 +293,37 @@ void BM_FourOutputsInPerspective(benchmark::State& state)
 }
 BENCHMARK(BM_FourOutputsInPerspective)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+void BM_FourOutputsSoftEdgesOnFourSides(benchmark::State& state)
+{
+    Bench* b = bench(state);
+    if (!b)
+        return;
+    for (int i = 0; i < 3; ++i)
+        b->frame(b->fourSides);
+    for (auto _ : state)
+        b->frame(b->fourSides);
+}
+BENCHMARK(BM_FourOutputsSoftEdgesOnFourSides)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A curve dragged on every output: each frame rebuilds the four meshes
+// (the lines follow the curve) before drawing.
+void BM_FourOutputsWhileACurveIsDragged(benchmark::State& state)
+{
+    Bench* b = bench(state);
+    if (!b)
+        return;
+    float curve = 0.5f;
+    for (auto _ : state) {
+        curve = curve == 0.5f ? 0.55f : 0.5f;
+        for (auto& o : b->outputs.at(OV2::ProjectionBlitter::CellSubdivisions))
+            o->setEdgeBlendingCurve(OV2::EdgeSide::Left, curve);
+        b->outputsFrame();
+    }
+    for (auto& o : b->outputs.at(OV2::ProjectionBlitter::CellSubdivisions))
+        o->setEdgeBlendingCurve(OV2::EdgeSide::Left, 0.5f);
+}
+BENCHMARK(BM_FourOutputsWhileACurveIsDragged)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 void BM_FourPlainWarpGrids(benchmark::State& state)
 {
     Bench* b = bench(state);
@@ -322,6 +369,14 @@ public:
         if (pulled > 0.0)
             std::printf("four outputs with a corner pulled in (every cell bent) to four raw full-screen passes: %.2f\n",
                         pulled / raw);
+        const double framed = median("BM_FourOutputsSoftEdgesOnFourSides");
+        if (framed > 0.0)
+            std::printf("four outputs with soft edges on all four sides to four raw full-screen passes: %.2f\n",
+                        framed / raw);
+        const double dragged = median("BM_FourOutputsWhileACurveIsDragged");
+        if (dragged > 0.0 && outputs > 0.0)
+            std::printf("four outputs rebuilding their meshes each frame (a curve dragged) to the same without: %.2f\n",
+                        dragged / outputs);
         for (int n : {16, 1}) {
             const double by = median("BM_FourOutputsBySubdivisions/" + std::to_string(n));
             if (by > 0.0)
