@@ -4,8 +4,10 @@
 // 1920 x 1080 target (what a window's framebuffer is to the output). Beside
 // it, in the same run: the floor, one plain full-screen textured pass per
 // output by raw GL (a two-triangle quad, a pass-through shader), which is
-// what each output should cost at most; and the warp grid's own draw with
-// the plain texture shader, the canvas's cost for the same mesh. The same
+// what each output should cost at most; the warp grid's own draw with the
+// plain texture shader, the canvas's cost for the same mesh; and the same
+// raw pass over each output's own warped mesh, what the warp alone costs
+// (a rasteriser blits an axis-aligned pass faster than a warped one). The same
 // outputs on a lattice of 16 and of 1 (two triangles a cell) split the
 // cost between the mesh and the pixels; the outputs with a corner pulled
 // in as well (the perspective bends every cell) give the mesh's worst
@@ -53,6 +55,9 @@ struct Bench
     std::vector<std::unique_ptr<OV2::ProjectionBlitter>> fourSides;
     std::unique_ptr<OV2::GLBlitter> plain;
     QOpenGLShaderProgram pass;
+    // The same pass over each output's own warped mesh (its vertices and
+    // triangles, soft edges off): what the warp alone costs a rasteriser.
+    QOpenGLShaderProgram warpedPass;
     GLuint quad = 0;
     GLuint quadBuffer = 0;
     bool ok = false;
@@ -134,6 +139,15 @@ struct Bench
                                      "void main() { c = texture(image, uv); }\n");
         if (!pass.link())
             return;
+        warpedPass.addShaderFromSourceCode(QOpenGLShader::Vertex,
+                                           "#version 330 core\nlayout(location = 0) in vec2 p;\n"
+                                           "layout(location = 1) in vec2 t;\nout vec2 uv;\n"
+                                           "void main() { uv = t; gl_Position = vec4(p, 1.0, 1.0); }\n");
+        warpedPass.addShaderFromSourceCode(QOpenGLShader::Fragment,
+                                           "#version 330 core\nin vec2 uv;\nuniform sampler2D image;\nout vec4 c;\n"
+                                           "void main() { c = texture(image, uv); }\n");
+        if (!warpedPass.link())
+            return;
         const float corners[] = {-1, -1, 1, -1, -1, 1, 1, 1};
         f->glGenVertexArrays(1, &quad);
         f->glBindVertexArray(quad);
@@ -207,6 +221,28 @@ struct Bench
             plain->draw(image, true, false);
         }
         gl.f->glFinish();
+    }
+
+    // The unblended outputs' meshes, as their last draw built them.
+    void rawWarpedFrame()
+    {
+        QOpenGLFunctions_3_3_Core* f = gl.f;
+        warpedPass.bind();
+        f->glActiveTexture(GL_TEXTURE0);
+        f->glBindTexture(GL_TEXTURE_2D, image);
+        warpedPass.setUniformValue("image", 0);
+        for (int k = 0; k < Outputs; ++k) {
+            const OV2::ProjectionBlitter& o = *unblended[std::size_t(k)];
+            f->glBindFramebuffer(GL_FRAMEBUFFER, framebuffers[k]);
+            f->glViewport(0, 0, W, H);
+            f->glClearColor(0, 0, 0, 1);
+            f->glClear(GL_COLOR_BUFFER_BIT);
+            f->glBindVertexArray(o.meshVertexArray());
+            f->glDrawElements(GL_TRIANGLES, GLsizei(o.mesh().indices().size()), GL_UNSIGNED_INT, nullptr);
+        }
+        f->glBindVertexArray(0);
+        warpedPass.release();
+        f->glFinish();
     }
 
     void rawFrame()
@@ -348,6 +384,20 @@ void BM_RawFourFullScreenPasses(benchmark::State& state)
 }
 BENCHMARK(BM_RawFourFullScreenPasses)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+void BM_RawFourPassesOverTheWarpedMeshes(benchmark::State& state)
+{
+    Bench* b = bench(state);
+    if (!b)
+        return;
+    // The meshes exist once each output has drawn.
+    b->frame(b->unblended);
+    for (int i = 0; i < 3; ++i)
+        b->rawWarpedFrame();
+    for (auto _ : state)
+        b->rawWarpedFrame();
+}
+BENCHMARK(BM_RawFourPassesOverTheWarpedMeshes)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 class RatioReporter : public OV2::bench::MedianReporter
 {
 public:
@@ -369,6 +419,13 @@ public:
         if (pulled > 0.0)
             std::printf("four outputs with a corner pulled in (every cell bent) to four raw full-screen passes: %.2f\n",
                         pulled / raw);
+        const double warped = median("BM_RawFourPassesOverTheWarpedMeshes");
+        if (warped > 0.0) {
+            std::printf("four raw passes over the outputs' warped meshes to four raw full-screen passes: %.2f\n",
+                        warped / raw);
+            std::printf("four outputs (warp grid + soft edges) to four raw passes over the same warped meshes: %.2f\n",
+                        outputs / warped);
+        }
         const double framed = median("BM_FourOutputsSoftEdgesOnFourSides");
         if (framed > 0.0)
             std::printf("four outputs with soft edges on all four sides to four raw full-screen passes: %.2f\n",
