@@ -4,13 +4,15 @@
 // 1920 x 1080 target (what a window's framebuffer is to the output). Beside
 // it, in the same run: the floor, one plain full-screen textured pass per
 // output by raw GL (a two-triangle quad, a pass-through shader), which is
-// what each output should cost at most; and the warp grid's own draw with
-// the plain texture shader, the canvas's cost for the same mesh. The same
+// what each output should cost at most; the warp grid's own draw with the
+// plain texture shader, the canvas's cost for the same mesh; and the same
+// raw pass over each output's own warped mesh, what the warp alone costs
+// (a rasteriser blits an axis-aligned pass faster than a warped one). The same
 // outputs on a lattice of 16 and of 1 (two triangles a cell) split the
 // cost between the mesh and the pixels; the outputs with a corner pulled
 // in as well (the perspective bends every cell) give the mesh's worst
 // case, and the outputs without soft edges show what the fade adds (the
-// bands' pieces fade at their vertices; see projectionmesh.h). The
+// bands' pieces carry their fade as cubics; see projectionmesh.h). The
 // run ends with the ratios. Each frame ends with glFinish; nothing is read
 // back.
 #include "bench/benchcontext.h"
@@ -48,8 +50,14 @@ struct Bench
     std::vector<std::unique_ptr<OV2::ProjectionBlitter>> unblended;
     // The outputs with their top-right corner pulled in as well.
     std::vector<std::unique_ptr<OV2::ProjectionBlitter>> perspective;
+    // The outputs' warp with a band on each of the four sides: the corners
+    // fade as the bands do.
+    std::vector<std::unique_ptr<OV2::ProjectionBlitter>> fourSides;
     std::unique_ptr<OV2::GLBlitter> plain;
     QOpenGLShaderProgram pass;
+    // The same pass over each output's own warped mesh (its vertices and
+    // triangles, soft edges off): what the warp alone costs a rasteriser.
+    QOpenGLShaderProgram warpedPass;
     GLuint quad = 0;
     GLuint quadBuffer = 0;
     bool ok = false;
@@ -107,6 +115,17 @@ struct Bench
             pulled->setGammaCorrection(1.0f);
             pulled->setEdgeBlendingEnabled(true);
             perspective.push_back(std::move(pulled));
+            auto framed = std::make_unique<OV2::ProjectionBlitter>();
+            framed->initializeGL(&gl.context, &gl.surface);
+            framed->setGeometry(0.0f, 0.0f, 1.0f, 1.0f, W, H);
+            framed->setTextureSize(W, H);
+            framed->moveHandle(OV2::HandleID(13), glm::vec2(0.1f, 0.05f));
+            for (OV2::EdgeSide side : OV2::allEdgeSides)
+                framed->setOverlappingRatio(side, 0.1f);
+            framed->setEdgeBlendingCurve(OV2::EdgeSide::Left, 0.5f);
+            framed->setGammaCorrection(1.0f);
+            framed->setEdgeBlendingEnabled(true);
+            fourSides.push_back(std::move(framed));
         }
         plain = std::make_unique<OV2::GLBlitter>();
         plain->initializeGL(&gl.context, &gl.surface);
@@ -119,6 +138,15 @@ struct Bench
                                      "#version 330 core\nin vec2 uv;\nuniform sampler2D image;\nout vec4 c;\n"
                                      "void main() { c = texture(image, uv); }\n");
         if (!pass.link())
+            return;
+        warpedPass.addShaderFromSourceCode(QOpenGLShader::Vertex,
+                                           "#version 330 core\nlayout(location = 0) in vec2 p;\n"
+                                           "layout(location = 1) in vec2 t;\nout vec2 uv;\n"
+                                           "void main() { uv = t; gl_Position = vec4(p, 1.0, 1.0); }\n");
+        warpedPass.addShaderFromSourceCode(QOpenGLShader::Fragment,
+                                           "#version 330 core\nin vec2 uv;\nuniform sampler2D image;\nout vec4 c;\n"
+                                           "void main() { c = texture(image, uv); }\n");
+        if (!warpedPass.link())
             return;
         const float corners[] = {-1, -1, 1, -1, -1, 1, 1, 1};
         f->glGenVertexArrays(1, &quad);
@@ -138,7 +166,7 @@ struct Bench
         for (const auto* set : {&outputs.at(OV2::ProjectionBlitter::CellSubdivisions), &perspective}) {
             const OV2::ProjectionMesh& m = set->front()->mesh();
             std::fprintf(stderr,
-                         "%s: %zu triangles (%zu outside the bands, %zu faded at their vertices), %d of %d cells bent\n",
+                         "%s: %zu triangles (%zu outside the bands, %zu in them), %d of %d cells bent\n",
                          set == &perspective ? "mesh in perspective" : "mesh of the outputs", m.triangleCount(),
                          m.interiorIndexCount() / 3, m.rampIndexCount() / 3, m.bentCells(), m.cells());
         }
@@ -154,6 +182,8 @@ struct Bench
         for (auto& o : unblended)
             o->freeGL();
         for (auto& o : perspective)
+            o->freeGL();
+        for (auto& o : fourSides)
             o->freeGL();
         if (plain)
             plain->freeGL();
@@ -191,6 +221,28 @@ struct Bench
             plain->draw(image, true, false);
         }
         gl.f->glFinish();
+    }
+
+    // The unblended outputs' meshes, as their last draw built them.
+    void rawWarpedFrame()
+    {
+        QOpenGLFunctions_3_3_Core* f = gl.f;
+        warpedPass.bind();
+        f->glActiveTexture(GL_TEXTURE0);
+        f->glBindTexture(GL_TEXTURE_2D, image);
+        warpedPass.setUniformValue("image", 0);
+        for (int k = 0; k < Outputs; ++k) {
+            const OV2::ProjectionBlitter& o = *unblended[std::size_t(k)];
+            f->glBindFramebuffer(GL_FRAMEBUFFER, framebuffers[k]);
+            f->glViewport(0, 0, W, H);
+            f->glClearColor(0, 0, 0, 1);
+            f->glClear(GL_COLOR_BUFFER_BIT);
+            f->glBindVertexArray(o.meshVertexArray());
+            f->glDrawElements(GL_TRIANGLES, GLsizei(o.mesh().indices().size()), GL_UNSIGNED_INT, nullptr);
+        }
+        f->glBindVertexArray(0);
+        warpedPass.release();
+        f->glFinish();
     }
 
     void rawFrame()
@@ -277,6 +329,37 @@ void BM_FourOutputsInPerspective(benchmark::State& state)
 }
 BENCHMARK(BM_FourOutputsInPerspective)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+void BM_FourOutputsSoftEdgesOnFourSides(benchmark::State& state)
+{
+    Bench* b = bench(state);
+    if (!b)
+        return;
+    for (int i = 0; i < 3; ++i)
+        b->frame(b->fourSides);
+    for (auto _ : state)
+        b->frame(b->fourSides);
+}
+BENCHMARK(BM_FourOutputsSoftEdgesOnFourSides)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A curve dragged on every output: each frame rebuilds the four meshes
+// (the lines follow the curve) before drawing.
+void BM_FourOutputsWhileACurveIsDragged(benchmark::State& state)
+{
+    Bench* b = bench(state);
+    if (!b)
+        return;
+    float curve = 0.5f;
+    for (auto _ : state) {
+        curve = curve == 0.5f ? 0.55f : 0.5f;
+        for (auto& o : b->outputs.at(OV2::ProjectionBlitter::CellSubdivisions))
+            o->setEdgeBlendingCurve(OV2::EdgeSide::Left, curve);
+        b->outputsFrame();
+    }
+    for (auto& o : b->outputs.at(OV2::ProjectionBlitter::CellSubdivisions))
+        o->setEdgeBlendingCurve(OV2::EdgeSide::Left, 0.5f);
+}
+BENCHMARK(BM_FourOutputsWhileACurveIsDragged)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 void BM_FourPlainWarpGrids(benchmark::State& state)
 {
     Bench* b = bench(state);
@@ -301,6 +384,20 @@ void BM_RawFourFullScreenPasses(benchmark::State& state)
 }
 BENCHMARK(BM_RawFourFullScreenPasses)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+void BM_RawFourPassesOverTheWarpedMeshes(benchmark::State& state)
+{
+    Bench* b = bench(state);
+    if (!b)
+        return;
+    // The meshes exist once each output has drawn.
+    b->frame(b->unblended);
+    for (int i = 0; i < 3; ++i)
+        b->rawWarpedFrame();
+    for (auto _ : state)
+        b->rawWarpedFrame();
+}
+BENCHMARK(BM_RawFourPassesOverTheWarpedMeshes)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 class RatioReporter : public OV2::bench::MedianReporter
 {
 public:
@@ -322,6 +419,21 @@ public:
         if (pulled > 0.0)
             std::printf("four outputs with a corner pulled in (every cell bent) to four raw full-screen passes: %.2f\n",
                         pulled / raw);
+        const double warped = median("BM_RawFourPassesOverTheWarpedMeshes");
+        if (warped > 0.0) {
+            std::printf("four raw passes over the outputs' warped meshes to four raw full-screen passes: %.2f\n",
+                        warped / raw);
+            std::printf("four outputs (warp grid + soft edges) to four raw passes over the same warped meshes: %.2f\n",
+                        outputs / warped);
+        }
+        const double framed = median("BM_FourOutputsSoftEdgesOnFourSides");
+        if (framed > 0.0)
+            std::printf("four outputs with soft edges on all four sides to four raw full-screen passes: %.2f\n",
+                        framed / raw);
+        const double dragged = median("BM_FourOutputsWhileACurveIsDragged");
+        if (dragged > 0.0 && outputs > 0.0)
+            std::printf("four outputs rebuilding their meshes each frame (a curve dragged) to the same without: %.2f\n",
+                        dragged / outputs);
         for (int n : {16, 1}) {
             const double by = median("BM_FourOutputsBySubdivisions/" + std::to_string(n));
             if (by > 0.0)

@@ -90,20 +90,19 @@ glm::vec4 ProjectionBlitter::blendBands() const
     return bands;
 }
 
+glm::vec4 ProjectionBlitter::curveExponents() const
+{
+    const EdgeSideMap<float>& c = m_edgeBlendingCurves;
+    return glm::vec4(curveExponent(c.at(EdgeSide::Bottom)), curveExponent(c.at(EdgeSide::Left)),
+                     curveExponent(c.at(EdgeSide::Top)), curveExponent(c.at(EdgeSide::Right)));
+}
+
 bool ProjectionBlitter::fadesPerVertex() const
 {
-    if (!m_ramp || !m_ramp->program())
+    if (!m_ramp || !m_ramp->program() || !m_fadeArray || !m_mesh.fitted())
         return false;
     const glm::vec4 ratios = packed(m_overlappingRatios);
     const glm::bvec4 on = packed(m_edgeBlendingDirections);
-    const float g = gammaUniform(m_gamma);
-    if (!(g >= 1.0f && g <= ProjectionMesh::MaxGamma))
-        return false;
-    for (EdgeSide side : allEdgeSides) {
-        const float k = curveExponent(m_edgeBlendingCurves.at(side));
-        if (!(k >= 1.0f && k <= ProjectionMesh::MaxCurveExponent))
-            return false;
-    }
     for (int k = 0; k < 4; ++k)
         if (on[k] && !(ratios[k] >= 0.0f && ratios[k] <= 1.0f))
             return false;
@@ -115,22 +114,27 @@ void ProjectionBlitter::onGLInitialized()
     // Names left by a context that could not be made current at release
     // belong to that context: this one starts without a mesh.
     m_meshArray = m_meshVertices = m_meshIndices = 0;
+    m_fadeArray = m_fadeVertices = 0;
 }
 
 void ProjectionBlitter::prepareDraw(QOpenGLFunctions_3_3_Core* f)
 {
     const glm::vec4 bands = blendBands();
     const glm::vec2 pixelsPerUnit(0.5f * float(m_viewportSize.x), 0.5f * float(m_viewportSize.y));
+    const glm::vec4 exponents = curveExponents();
+    const float gamma = gammaUniform(m_gamma);
     {
         ThreadAwareLocker patchGuard = m_warpPatch->lock();
-        if (m_meshArray && !m_mesh.isStale(*m_warpPatch, bands, pixelsPerUnit))
+        if (m_meshArray && !m_mesh.isStale(*m_warpPatch, bands, pixelsPerUnit, exponents, gamma))
             return;
-        m_mesh.build(*m_warpPatch, bands, pixelsPerUnit);
+        m_mesh.build(*m_warpPatch, bands, pixelsPerUnit, exponents, gamma);
     }
     if (!m_meshArray) {
         f->glGenVertexArrays(1, &m_meshArray);
         f->glGenBuffers(1, &m_meshVertices);
         f->glGenBuffers(1, &m_meshIndices);
+        f->glGenVertexArrays(1, &m_fadeArray);
+        f->glGenBuffers(1, &m_fadeVertices);
     }
     const std::vector<float>& vertices = m_mesh.vertices();
     const std::vector<std::uint32_t>& indices = m_mesh.indices();
@@ -146,6 +150,18 @@ void ProjectionBlitter::prepareDraw(QOpenGLFunctions_3_3_Core* f)
     f->glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride, nullptr);
     f->glEnableVertexAttribArray(1);
     f->glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(2 * sizeof(float)));
+    // The bands' stream: position, texture coordinate, the two cubics and
+    // their segments.
+    const std::vector<float>& fade = m_mesh.fadeVertices();
+    f->glBindVertexArray(m_fadeArray);
+    f->glBindBuffer(GL_ARRAY_BUFFER, m_fadeVertices);
+    f->glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(fade.size() * sizeof(float)), fade.data(), GL_STATIC_DRAW);
+    constexpr GLsizei fadeStride = ProjectionMesh::FadeVertexFloats * sizeof(float);
+    for (GLuint a = 0; a < 5; ++a) {
+        f->glEnableVertexAttribArray(a);
+        f->glVertexAttribPointer(a, a < 2 ? 2 : 4, GL_FLOAT, GL_FALSE, fadeStride,
+                                 reinterpret_cast<const void*>(std::size_t(a < 2 ? 2 * a : 4 * a - 4) * sizeof(float)));
+    }
     f->glBindVertexArray(0);
     f->glBindBuffer(GL_ARRAY_BUFFER, 0);
     f->glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
@@ -186,13 +202,21 @@ void ProjectionBlitter::drawLook(QOpenGLFunctions_3_3_Core* f, TextureAppearance
     if (look == m_appearance && m_unfaded && m_unfaded->program()) {
         m_unfaded->setTexture(look->texture());
         drawPiece(f, m_unfaded, 0, interior, false);
-        std::size_t perPixel = interior;
-        if (m_edgeBlendingEnabled && fadesPerVertex()) {
+        if (interior == count)
+            return;
+        if (fadesPerVertex() && m_ramp->program()) {
+            QOpenGLShaderProgram* program = m_ramp->program();
             m_ramp->setTexture(look->texture());
-            drawPiece(f, m_ramp, interior, m_mesh.rampIndexCount(), false);
-            perPixel += m_mesh.rampIndexCount();
+            program->bind();
+            m_ramp->clients().uploadDirtyUniforms(f);
+            m_ramp->clients().bindTextures(f);
+            f->glBindVertexArray(m_fadeArray);
+            f->glDrawArrays(GL_TRIANGLES, 0, GLsizei(m_mesh.fadeVertices().size() / ProjectionMesh::FadeVertexFloats));
+            f->glBindVertexArray(0);
+            program->release();
+            return;
         }
-        drawPiece(f, look, perPixel, count - perPixel, false);
+        drawPiece(f, look, interior, count - interior, false);
         return;
     }
     // The card: its arithmetic is paid anyway, the fade is only turned off.
@@ -207,8 +231,11 @@ void ProjectionBlitter::releaseOwnGL(QOpenGLFunctions_3_3_Core* f)
         f->glDeleteVertexArrays(1, &m_meshArray);
         f->glDeleteBuffers(1, &m_meshVertices);
         f->glDeleteBuffers(1, &m_meshIndices);
+        f->glDeleteVertexArrays(1, &m_fadeArray);
+        f->glDeleteBuffers(1, &m_fadeVertices);
     }
     m_meshArray = m_meshVertices = m_meshIndices = 0;
+    m_fadeArray = m_fadeVertices = 0;
 }
 
 void ProjectionBlitter::setOverlappingRatio(EdgeSide side, float ratio)
@@ -226,10 +253,7 @@ void ProjectionBlitter::setEdgeBlendingDirectionEnabled(EdgeSide side, bool enab
 void ProjectionBlitter::setEdgeBlendingCurve(EdgeSide side, float curve)
 {
     m_edgeBlendingCurves.at(side) = curve;
-    const EdgeSideMap<float>& c = m_edgeBlendingCurves;
-    setUniform("edgeBlendingCurve",
-               AnyValue(glm::vec4(curveExponent(c.at(EdgeSide::Bottom)), curveExponent(c.at(EdgeSide::Left)),
-                                  curveExponent(c.at(EdgeSide::Top)), curveExponent(c.at(EdgeSide::Right)))));
+    setUniform("edgeBlendingCurve", AnyValue(curveExponents()));
 }
 
 void ProjectionBlitter::setEdgeBlendingEnabled(bool enabled)

@@ -13,11 +13,12 @@
 // and whose pieces outside every band are drawn by a program that only
 // fetches the image (unfadedprojectionappearance.h), so that an output
 // without soft edges, or the middle of one with them, costs one texture
-// fetch a pixel, as a plain textured pass does. Where one band alone
-// reaches, the mesh is cut across it finely enough for the fade to be
-// computed at the vertices (rampprojectionappearance.h); only corners and
-// overlapping bands, or curves and gammas beyond the range the cuts serve,
-// pay for the formula at each pixel.
+// fetch a pixel, as a plain textured pass does. Where a band reaches, the
+// mesh is cut along lines chosen for the actual curves and gamma, and each
+// piece carries its fade along each axis as a cubic
+// (rampprojectionappearance.h): a fetch and a few products a pixel, corners
+// included. Only a shape the cubics cannot follow in a bounded number of
+// pieces, or a ratio outside 0..1, pays for the formula at each pixel.
 
 #include "src/interface/edgeside.h"
 #include "src/interface/glblitter.h"
@@ -85,16 +86,22 @@ public:
     // edge (bottom, left, top, right): a side's ratio while soft edges and
     // that side's direction are on, else 0.
     glm::vec4 blendBands() const;
-    // Whether the next draw fades the pieces in one band at their vertices:
-    // once its program exists, with every ratio within 0..1 and every curve
-    // and the gamma within the range the mesh's cuts serve.
+    // Whether the last draw faded the bands by the cubics of the mesh's
+    // pieces: once their program exists, with every ratio within 0..1 and a
+    // mesh whose cubics follow the fade.
     bool fadesPerVertex() const;
+    // The curve exponents the fade takes, packed as the bands.
+    glm::vec4 curveExponents() const;
     // The mesh of the last draw, how many times it was built, and its GL
     // objects (0 while there are none).
     const ProjectionMesh& mesh() const { return m_mesh; }
     int meshBuilds() const { return m_meshBuilds; }
     GLuint meshVertexArray() const { return m_meshArray; }
-    GLuint meshBuffer(int which) const { return which == 0 ? m_meshVertices : m_meshIndices; }
+    GLuint meshBuffer(int which) const
+    {
+        return which == 0 ? m_meshVertices : which == 1 ? m_meshIndices : m_fadeVertices;
+    }
+    GLuint fadeVertexArray() const { return m_fadeArray; }
 
 protected:
     void applyUniforms() override;
@@ -135,6 +142,9 @@ private:
     GLuint m_meshArray = 0;
     GLuint m_meshVertices = 0;
     GLuint m_meshIndices = 0;
+    // The bands' triangles with their cubics.
+    GLuint m_fadeArray = 0;
+    GLuint m_fadeVertices = 0;
     int m_meshBuilds = 0;
 };
 

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <tuple>
 
 namespace OV2 {
 
@@ -151,21 +152,164 @@ double ProjectionMesh::ramp(double t, double k, double gamma)
     return std::pow(t < 0.5 ? a : 1.0 - a, 1.0 / gamma);
 }
 
-const std::vector<float>& ProjectionMesh::fadeSteps()
+double ProjectionMesh::AxisFade::at(double x) const
 {
-    // From the edge in, each line as far from the one before as the family
-    // allows (exponents and gammas in quarter steps, the chord sampled 16
-    // times a segment). Dense at the edge, where a low exponent and a strong
-    // gamma rise like a cube root, and around the middle, where a high
-    // exponent turns.
-    static const std::vector<float> steps{
-        7.71273164e-07f, 1.61466705e-05f, 0.00011355125f, 0.00048715013f, 0.00156008615f, 0.00412034569f,
-        0.00948955212f,  0.0197236165f,   0.0378461592f,  0.068114832f,   0.116320282f,   0.181763411f,
-        0.242356166f,    0.296076149f,    0.342364669f,   0.381406516f,   0.413867503f,   0.440980077f,
-        0.464468449f,    0.485314369f,    0.513685465f,   0.534415901f,   0.557750583f,   0.584646404f,
-        0.616773784f,    0.657518566f,    0.710281551f,   0.776490808f,   0.855294883f,   0.939311683f,
-        1.0f};
-    return steps;
+    // As the shaders have it: a side without a band stays at 1.
+    const auto side = [](double d, float band, float k) {
+        return band > 0.0f ? ProjectionMesh::ramp(d / double(band), double(k), 1.0) : 1.0;
+    };
+    const double s = std::min(side(x, lowBand, lowExponent), side(1.0 - x, highBand, highExponent));
+    return std::pow(s, 1.0 / double(gamma));
+}
+
+double ProjectionMesh::Segment::at(double x) const
+{
+    const double s = to > from ? (x - double(from)) / (double(to) - double(from)) : 0.0;
+    return double(c[0]) + s * (double(c[1]) + s * (double(c[2]) + s * double(c[3])));
+}
+
+namespace {
+
+// The cubic through the fade at the four Lobatto points of [from, to]
+// (both ends among them, so that neighbouring segments meet), and how far
+// it strays from the fade, sampled finely.
+struct Cubic
+{
+    double c[4];
+    double error;
+};
+
+Cubic fitCubic(const ProjectionMesh::AxisFade& fade, double from, double to)
+{
+    static const double nodes[4] = {0.0, 0.5 - 0.5 / std::sqrt(5.0), 0.5 + 0.5 / std::sqrt(5.0), 1.0};
+    // The Vandermonde system of the nodes, solved by elimination.
+    double m[4][5];
+    for (int r = 0; r < 4; ++r) {
+        double p = 1.0;
+        for (int k = 0; k < 4; ++k, p *= nodes[r])
+            m[r][k] = p;
+        m[r][4] = fade.at(from + (to - from) * nodes[r]);
+    }
+    for (int col = 0; col < 4; ++col) {
+        int pivot = col;
+        for (int r = col + 1; r < 4; ++r)
+            if (std::abs(m[r][col]) > std::abs(m[pivot][col]))
+                pivot = r;
+        std::swap(m[col], m[pivot]);
+        for (int r = 0; r < 4; ++r) {
+            if (r == col)
+                continue;
+            const double f = m[r][col] / m[col][col];
+            for (int k = col; k < 5; ++k)
+                m[r][k] -= f * m[col][k];
+        }
+    }
+    Cubic out{};
+    for (int k = 0; k < 4; ++k)
+        out.c[k] = m[k][4] / m[k][k];
+    constexpr int Samples = 64;
+    for (int q = 0; q <= Samples; ++q) {
+        const double s = double(q) / Samples;
+        const double p = out.c[0] + s * (out.c[1] + s * (out.c[2] + s * out.c[3]));
+        const double e = std::abs(p - fade.at(from + (to - from) * s));
+        out.error = std::max(out.error, std::isfinite(e) ? e : 1.0);
+    }
+    return out;
+}
+
+} // namespace
+
+bool ProjectionMesh::fit(const AxisFade& fade, std::vector<Segment>& out)
+{
+    out.clear();
+    const float low = std::clamp(fade.lowBand, 0.0f, 1.0f), high = std::clamp(fade.highBand, 0.0f, 1.0f);
+    const auto flat = [&](float from, float to) {
+        if (to > from)
+            out.push_back(Segment{from, to, {1.0f, 0.0f, 0.0f, 0.0f}});
+    };
+    // Where the fade lies below 1: one stretch, or one at each end.
+    std::vector<std::pair<float, float>> stretches;
+    if (low > 0.0f && high > 0.0f && low + high >= 1.0f)
+        stretches.emplace_back(0.0f, 1.0f);
+    else {
+        if (low > 0.0f)
+            stretches.emplace_back(0.0f, low);
+        if (high > 0.0f)
+            stretches.emplace_back(1.0f - high, 1.0f);
+    }
+    const auto usable = [](float band, float k) { return band <= 0.0f || (std::isfinite(k) && k > 0.0f); };
+    const bool finite = usable(low, fade.lowExponent) && usable(high, fade.highExponent) &&
+                        std::isfinite(fade.gamma) && fade.gamma > 0.0f;
+    // Each stretch alone, should the fit fail: the fade then goes per pixel.
+    const auto bandsOnly = [&] {
+        out.clear();
+        float at = 0.0f;
+        for (const auto& [from, to] : stretches) {
+            flat(at, from);
+            out.push_back(Segment{from, to, {1.0f, 0.0f, 0.0f, 0.0f}});
+            at = to;
+        }
+        flat(at, 1.0f);
+        return stretches.empty();
+    };
+    if (!finite)
+        return bandsOnly();
+    float at = 0.0f;
+    for (const auto& [from, to] : stretches) {
+        flat(at, from);
+        // From the stretch's start, each segment as long as the fade allows:
+        // halved until it fits, then grown back by bisection. Its end is a
+        // float, as the vertices have it. A segment need not be narrower
+        // than MinWidth: no pixel centre falls within one but on a warp that
+        // squeezes a million pixels into the output's width.
+        float a = from;
+        int count = 0;
+        while (a < to) {
+            if (++count > MaxSegments)
+                return bandsOnly();
+            double h = double(to) - double(a);
+            Cubic cubic = fitCubic(fade, a, to);
+            float b = to;
+            if (cubic.error > FadeTolerance) {
+                while (h > MinWidth && fitCubic(fade, a, double(a) + h).error > FadeTolerance)
+                    h *= 0.5;
+                const bool forced = h <= MinWidth;
+                if (forced) {
+                    b = std::min(to, float(double(a) + MinWidth));
+                } else {
+                    double lo = h, hi = std::min(2.0 * h, double(to) - double(a));
+                    for (int q = 0; q < 14; ++q) {
+                        const double mid = 0.5 * (lo + hi);
+                        if (fitCubic(fade, a, double(a) + mid).error <= FadeTolerance)
+                            lo = mid;
+                        else
+                            hi = mid;
+                    }
+                    b = std::min(to, float(double(a) + lo));
+                }
+                if (b <= a)
+                    b = std::nextafter(a, to);
+                cubic = fitCubic(fade, a, b);
+                // Rounded to a float, the end may have moved out past what
+                // fitted: back it off a step at a time.
+                for (int q = 0; !forced && cubic.error > FadeTolerance && q < 256; ++q) {
+                    const float back = std::nextafter(b, a);
+                    if (back <= a)
+                        break;
+                    b = back;
+                    cubic = fitCubic(fade, a, b);
+                }
+            }
+            Segment seg{a, b, {}};
+            for (int k = 0; k < 4; ++k)
+                seg.c[k] = float(cubic.c[k]);
+            out.push_back(seg);
+            a = b;
+        }
+        at = to;
+    }
+    flat(at, 1.0f);
+    return true;
 }
 
 std::uint32_t ProjectionMesh::vertexAt(const Lattice& l, float u, float v)
@@ -214,7 +358,7 @@ void ProjectionMesh::addFan(const Lattice& l, const std::vector<std::pair<float,
 }
 
 void ProjectionMesh::addBandQuad(const Lattice& l, unsigned ia, unsigned ib, unsigned ja, unsigned jb,
-                                 const bool stitch[4], int bandsReached)
+                                 const bool stitch[4])
 {
     const float ua = l.u(ja), ub = l.u(jb), va = l.v(ia), vb = l.v(ib);
     // The points of an edge from `from` to `to`: its lattice vertices when
@@ -236,75 +380,96 @@ void ProjectionMesh::addBandQuad(const Lattice& l, unsigned ia, unsigned ib, uns
     };
     const auto u = [&](unsigned k) { return l.u(k); };
     const auto v = [&](unsigned k) { return l.v(k); };
-    // Clockwise from the top-left corner, each edge without its last point.
+    // Clockwise from the top-left corner.
     const std::vector<float> top = edge(ua, ub, stitch[0], ja, jb, u, m_fadeU);
     const std::vector<float> right = edge(va, vb, stitch[1], ia, ib, v, m_fadeV);
     const std::vector<float> bottom = edge(ub, ua, stitch[2], ja, jb, u, m_fadeU);
     const std::vector<float> left = edge(vb, va, stitch[3], ia, ib, v, m_fadeV);
-    // The outline of the part of the quad within [u0, u1] x [v0, v1].
-    const auto outline = [&](float u0, float u1, float v0, float v1) {
-        std::vector<std::pair<float, float>> out;
-        const auto inside = [&](float pu, float pv) {
-            return pu >= std::min(u0, u1) && pu <= std::max(u0, u1) && pv >= std::min(v0, v1) &&
-                   pv <= std::max(v0, v1);
-        };
-        const auto add = [&](float pu, float pv) {
-            if (inside(pu, pv))
-                out.emplace_back(pu, pv);
-        };
-        for (std::size_t k = 0; k + 1 < top.size(); ++k)
-            add(top[k], va);
-        for (std::size_t k = 0; k + 1 < right.size(); ++k)
-            add(ub, right[k]);
-        for (std::size_t k = 0; k + 1 < bottom.size(); ++k)
-            add(bottom[k], vb);
-        for (std::size_t k = 0; k + 1 < left.size(); ++k)
-            add(ua, left[k]);
-        return out;
-    };
-    const auto inner = [](const std::vector<float>& fades, float a, float b) {
-        std::vector<float> out;
+    // The lines across the quad, from its start to its end along each axis.
+    const auto bounds = [](const std::vector<float>& fades, float a, float b) {
+        std::vector<float> out{a};
         const float lo = std::min(a, b), hi = std::max(a, b);
         for (auto it = std::upper_bound(fades.begin(), fades.end(), lo); it != fades.end() && *it < hi; ++it)
             out.push_back(*it);
+        if (a > b)
+            std::sort(out.begin() + 1, out.end(), std::greater<float>());
+        out.push_back(b);
         return out;
     };
-    const std::vector<float> acrossU = inner(m_fadeU, ua, ub), acrossV = inner(m_fadeV, va, vb);
-    if (bandsReached != 1 || (!acrossU.empty() && !acrossV.empty())) {
-        addFan(l, outline(ua, ub, va, vb), m_band);
-        return;
+    const std::vector<float> acrossU = bounds(m_fadeU, ua, ub), acrossV = bounds(m_fadeV, va, vb);
+    // The points of `side` (running from `from` to `to`) between them, ends
+    // included, or the ends alone for a side inside the quad.
+    const auto run = [](const std::vector<float>& side, bool onOutline, float from, float to) {
+        std::vector<float> out;
+        if (!onOutline)
+            return std::vector<float>{from, to};
+        const float lo = std::min(from, to), hi = std::max(from, to);
+        for (float p : side)
+            if (p >= lo && p <= hi)
+                out.push_back(p);
+        return out;
+    };
+    const auto segmentOf = [](const std::vector<Segment>& segments, float a, float b) {
+        const float mid = 0.5f * (a + b);
+        const auto it = std::upper_bound(segments.begin(), segments.end(), mid,
+                                         [](float x, const Segment& seg) { return x < seg.to; });
+        return std::uint32_t(std::min<std::size_t>(std::size_t(it - segments.begin()), segments.size() - 1));
+    };
+    // A piece between two lines of each axis: its outline clockwise, each
+    // side without its last point, through every point the quad's outline
+    // has along it.
+    for (std::size_t y = 0; y + 1 < acrossV.size(); ++y) {
+        for (std::size_t x = 0; x + 1 < acrossU.size(); ++x) {
+            const float u0 = acrossU[x], u1 = acrossU[x + 1], v0 = acrossV[y], v1 = acrossV[y + 1];
+            std::vector<std::pair<float, float>> outline;
+            const auto addRun = [&](const std::vector<float>& pts, bool alongU, float fixed) {
+                for (std::size_t k = 0; k + 1 < pts.size(); ++k)
+                    outline.emplace_back(alongU ? pts[k] : fixed, alongU ? fixed : pts[k]);
+            };
+            addRun(run(top, y == 0, u0, u1), true, v0);
+            addRun(run(right, x + 2 == acrossU.size(), v0, v1), false, u1);
+            addRun(run(bottom, y + 2 == acrossV.size(), u1, u0), true, v1);
+            addRun(run(left, x == 0, v1, v0), false, u0);
+            const std::size_t before = m_ramp.size();
+            addFan(l, outline, m_ramp);
+            const std::pair<std::uint32_t, std::uint32_t> seg{segmentOf(m_segmentsU, u0, u1),
+                                                              segmentOf(m_segmentsV, v0, v1)};
+            m_rampSegments.insert(m_rampSegments.end(), (m_ramp.size() - before) / 3, seg);
+        }
     }
-    // One band: strips between its lines, so that no triangle spans one.
-    if (!acrossV.empty()) {
-        std::vector<float> bounds{va};
-        bounds.insert(bounds.end(), acrossV.begin(), acrossV.end());
-        if (va > vb)
-            std::sort(bounds.begin() + 1, bounds.end(), std::greater<float>());
-        bounds.push_back(vb);
-        for (std::size_t k = 0; k + 1 < bounds.size(); ++k)
-            addFan(l, outline(ua, ub, bounds[k], bounds[k + 1]), m_ramp);
-        return;
-    }
-    std::vector<float> bounds{ua};
-    bounds.insert(bounds.end(), acrossU.begin(), acrossU.end());
-    if (ua > ub)
-        std::sort(bounds.begin() + 1, bounds.end(), std::greater<float>());
-    bounds.push_back(ub);
-    for (std::size_t k = 0; k + 1 < bounds.size(); ++k)
-        addFan(l, outline(bounds[k], bounds[k + 1], va, vb), m_ramp);
 }
 
-void ProjectionMesh::build(const BilinearPatch& patch, const glm::vec4& bands, glm::vec2 pixelsPerUnit)
+namespace {
+
+// The curve exponents and gamma as far as they shape the fade: those of
+// sides without a band, and the gamma without any band, play no part.
+std::pair<glm::vec4, float> fadeShape(const glm::vec4& bands, const glm::vec4& exponents, float gamma)
+{
+    glm::vec4 k(0.0f);
+    bool any = false;
+    for (int s = 0; s < 4; ++s) {
+        k[s] = bands[s] > 0.0f ? exponents[s] : 0.0f;
+        any = any || bands[s] > 0.0f;
+    }
+    return {k, any ? gamma : 0.0f};
+}
+
+} // namespace
+
+void ProjectionMesh::build(const BilinearPatch& patch, const glm::vec4& bands, glm::vec2 pixelsPerUnit,
+                           const glm::vec4& exponents, float gamma)
 {
     const Lattice l{patch.vertices(), patch.textureCoordinates(), patch.vertexColumns(), patch.vertexRows(),
                     std::max({pixelsPerUnit.x, pixelsPerUnit.y, 1.0f})};
     m_bands = bands;
+    std::tie(m_exponents, m_gamma) = fadeShape(bands, exponents, gamma);
     m_pixelsPerUnit = pixelsPerUnit;
     m_latticeColumns = l.columns;
     m_vertices.clear();
     m_interior.clear();
     m_ramp.clear();
-    m_band.clear();
+    m_rampSegments.clear();
+    m_fadeVertices.clear();
     m_fadeU.clear();
     m_fadeV.clear();
     m_added.clear();
@@ -316,6 +481,9 @@ void ProjectionMesh::build(const BilinearPatch& patch, const glm::vec4& bands, g
         m_interiorIndexCount = 0;
         m_rampIndexCount = 0;
         m_source.clear();
+        m_segmentsU.clear();
+        m_segmentsV.clear();
+        m_fitted = false;
         return;
     }
     m_vertices.reserve(count * 4);
@@ -336,21 +504,15 @@ void ProjectionMesh::build(const BilinearPatch& patch, const glm::vec4& bands, g
         const float v0 = std::min(l.v(ia), l.v(ib)), v1 = std::max(l.v(ia), l.v(ib));
         return int(u0 < lowU) + int(u1 > highU) + int(v0 < lowV) + int(v1 > highV);
     };
-    // The lines across each band, from its outer edge in.
-    for (float t : fadeSteps()) {
-        if (bands.y > 0.0f)
-            m_fadeU.push_back(bands.y * t);
-        if (bands.w > 0.0f)
-            m_fadeU.push_back(1.0f - bands.w * t);
-        if (bands.x > 0.0f)
-            m_fadeV.push_back(bands.x * t);
-        if (bands.z > 0.0f)
-            m_fadeV.push_back(1.0f - bands.z * t);
-    }
-    for (std::vector<float>* fades : {&m_fadeU, &m_fadeV}) {
-        std::sort(fades->begin(), fades->end());
-        fades->erase(std::unique(fades->begin(), fades->end()), fades->end());
-    }
+    // The segments of each axis, and the lines between them.
+    const float g = m_gamma > 0.0f ? m_gamma : 1.0f;
+    const bool fittedU = fit(AxisFade{bands.y, bands.w, m_exponents.y, m_exponents.w, g}, m_segmentsU);
+    const bool fittedV = fit(AxisFade{bands.x, bands.z, m_exponents.x, m_exponents.z, g}, m_segmentsV);
+    m_fitted = fittedU && fittedV;
+    for (const auto& [segments, fades] : {std::pair{&m_segmentsU, &m_fadeU}, std::pair{&m_segmentsV, &m_fadeV}})
+        for (const Segment& seg : *segments)
+            if (seg.to < 1.0f)
+                fades->push_back(seg.to);
     // Each cell's lattice lines: the band cuts, then as many even steps as
     // it takes for its quads to draw the lattice within the tolerance.
     struct Cell
@@ -401,7 +563,7 @@ void ProjectionMesh::build(const BilinearPatch& patch, const glm::vec4& bands, g
                     if (reached == 0)
                         addQuad(l, ia, ib, ja, jb, stitch);
                     else
-                        addBandQuad(l, ia, ib, ja, jb, stitch, reached);
+                        addBandQuad(l, ia, ib, ja, jb, stitch);
                 }
             }
         }
@@ -410,12 +572,27 @@ void ProjectionMesh::build(const BilinearPatch& patch, const glm::vec4& bands, g
     m_interiorIndexCount = m_indices.size();
     m_indices.insert(m_indices.end(), m_ramp.begin(), m_ramp.end());
     m_rampIndexCount = m_ramp.size();
-    m_indices.insert(m_indices.end(), m_band.begin(), m_band.end());
+    // The bands' triangles with their pieces' cubics.
+    m_fadeVertices.reserve(m_ramp.size() * FadeVertexFloats);
+    for (std::size_t t = 0; t < m_rampSegments.size(); ++t) {
+        const Segment& su = m_segmentsU[m_rampSegments[t].first];
+        const Segment& sv = m_segmentsV[m_rampSegments[t].second];
+        const auto inverse = [](const Segment& seg) { return seg.to > seg.from ? 1.0f / (seg.to - seg.from) : 0.0f; };
+        for (std::size_t c = 0; c < 3; ++c) {
+            const float* p = m_vertices.data() + std::size_t(m_ramp[t * 3 + c]) * 4;
+            m_fadeVertices.insert(m_fadeVertices.end(),
+                                  {p[0], p[1], p[2], p[3], su.c[0], su.c[1], su.c[2], su.c[3], sv.c[0], sv.c[1],
+                                   sv.c[2], sv.c[3], su.from, inverse(su), sv.from, inverse(sv)});
+        }
+    }
 }
 
-bool ProjectionMesh::isStale(const BilinearPatch& patch, const glm::vec4& bands, glm::vec2 pixelsPerUnit) const
+bool ProjectionMesh::isStale(const BilinearPatch& patch, const glm::vec4& bands, glm::vec2 pixelsPerUnit,
+                             const glm::vec4& exponents, float gamma) const
 {
     if (bands != m_bands || pixelsPerUnit != m_pixelsPerUnit || patch.vertexColumns() != m_latticeColumns)
+        return true;
+    if (fadeShape(bands, exponents, gamma) != std::pair{m_exponents, m_gamma})
         return true;
     const std::vector<Coordinates>& positions = patch.vertices();
     const std::vector<Coordinates>& uv = patch.textureCoordinates();

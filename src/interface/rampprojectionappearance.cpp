@@ -2,6 +2,11 @@
 
 namespace OV2 {
 
+QString RampProjectionAppearance::vertexShaderPath() const
+{
+    return QStringLiteral(":/shaders/appearances/core/projectionramp.vert");
+}
+
 QString RampProjectionAppearance::fragmentShaderPath() const
 {
     return QStringLiteral(":/shaders/appearances/core/projectionramp.frag");

@@ -1,10 +1,11 @@
 #pragma once
 
-// The look an output draws the pieces of its grid with that reach into one
-// soft edge only: the output's vertex shader, which computes the fade at
-// each vertex, and a fragment shader that multiplies the image by the fade
-// interpolated between them. Exact only on a mesh cut across its band as
-// projectionmesh.h cuts it; the uniforms are the projection look's.
+// The look an output draws the pieces of its grid with that reach into a
+// soft edge: a vertex shader that places the grid as the output's own does
+// and hands on the cubics each piece carries (projectionmesh.h's fade
+// stream), and a fragment shader that multiplies the image by the smaller
+// of the two. Exact only on that stream; the uniforms are the projection
+// look's.
 
 #include "src/appearance/textureappearance.h"
 
@@ -16,6 +17,7 @@ public:
     RampProjectionAppearance() : TextureAppearance(Shading::Projection) {}
 
 protected:
+    QString vertexShaderPath() const override;
     QString fragmentShaderPath() const override;
 };
 

@@ -147,10 +147,12 @@ TEST_F(ProjectionBlitterTest, TheFadeFollowsTheFormulaAtEveryPixel)
          {0.1f, 1.0f, true}, 1.0f, float(M_PI / 2), 0.0f, 1.0f},
         {"placed over the middle of the viewport", {0.1f, 0.2f, true}, {0.25f, 0.0f, true}, {0.1f, 0.0f, true},
          {0.25f, 0.5f, true}, 0.5f, 0.0f, 0.2f, 0.6f},
-        {"a curve beyond the range the mesh is cut for: per pixel", {0.0f, 0.0f, true}, {0.3f, 1.5f, true},
+        {"a curve beyond the controls' range", {0.0f, 0.0f, true}, {0.3f, 1.5f, true},
          {0.0f, 0.0f, true}, {0.2f, 0.4f, true}, 2.0f, 0.0f, 0.0f, 1.0f},
         {"a gamma beyond it", {0.2f, 0.1f, true}, {0.0f, 0.0f, true}, {0.0f, 0.0f, true}, {0.0f, 0.0f, true}, 4.5f,
          0.0f, 0.0f, 1.0f},
+        {"a ratio beyond the output: per pixel", {0.0f, 0.0f, true}, {1.3f, 0.2f, true}, {0.2f, 0.0f, true},
+         {0.0f, 0.0f, true}, 1.0f, 0.0f, 0.0f, 1.0f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -166,9 +168,9 @@ TEST_F(ProjectionBlitterTest, TheFadeFollowsTheFormulaAtEveryPixel)
         blitter->setGeometry(c.x0, 0.0f, c.w, 1.0f, W, H);
         blitter->setEdgeBlendingEnabled(true);
         const Pixels p = drawn(white);
-        // The bands' pieces away from corners are faded at their vertices,
-        // unless a curve or the gamma lies beyond what the cuts serve.
-        const bool inRange = c.gamma <= 3.0f && std::max({c.bottom.curve, c.left.curve, c.top.curve, c.right.curve}) <= 1.0f;
+        // The bands' pieces, corners included, are faded by their cubics,
+        // whatever the curves and gamma; a ratio outside 0..1 goes per pixel.
+        const bool inRange = std::max({c.bottom.ratio, c.left.ratio, c.top.ratio, c.right.ratio}) <= 1.0f;
         EXPECT_EQ(blitter->fadesPerVertex(), inRange);
         EXPECT_GT(blitter->mesh().rampIndexCount(), 0u);
         const double cs = std::cos(double(c.rotation)), sn = std::sin(double(c.rotation));
@@ -199,7 +201,7 @@ TEST_F(ProjectionBlitterTest, TheFadeFollowsTheFormulaAtEveryPixel)
     }
 }
 
-TEST_F(ProjectionBlitterTest, TheMeshIsRebuiltOnlyWhenTheGridOrTheBandsChange)
+TEST_F(ProjectionBlitterTest, TheMeshIsRebuiltOnlyWhenTheGridTheBandsOrTheirShapeChange)
 {
     init();
     const GLuint white = frame.white(4, 4);
@@ -222,8 +224,9 @@ TEST_F(ProjectionBlitterTest, TheMeshIsRebuiltOnlyWhenTheGridOrTheBandsChange)
              blitter->setOverlappingRatio(EdgeSide::Left, 0.2f);
              blitter->setEdgeBlendingEnabled(true);
          }, false},
-        {"curve: the cuts serve every curve", [&] { blitter->setEdgeBlendingCurve(EdgeSide::Left, 0.5f); }, false},
-        {"gamma: and every gamma", [&] { blitter->setGammaCorrection(1.0f); }, false},
+        {"curve: the lines follow it", [&] { blitter->setEdgeBlendingCurve(EdgeSide::Left, 0.5f); }, true},
+        {"the curve of a side without a band", [&] { blitter->setEdgeBlendingCurve(EdgeSide::Right, 0.5f); }, false},
+        {"gamma", [&] { blitter->setGammaCorrection(1.0f); }, true},
         {"rotation", [&] { blitter->setRotationRad(0.3f); }, false},
         {"ratio", [&] { blitter->setOverlappingRatio(EdgeSide::Top, 0.1f); }, true},
         {"direction", [&] { blitter->setEdgeBlendingDirectionEnabled(EdgeSide::Top, false); }, true},
@@ -240,13 +243,15 @@ TEST_F(ProjectionBlitterTest, TheMeshIsRebuiltOnlyWhenTheGridOrTheBandsChange)
         EXPECT_EQ(blitter->meshBuilds(), builds);
     }
     // Released with the rest of the blitter's objects.
-    const GLuint array = blitter->meshVertexArray();
-    const GLuint buffers[2] = {blitter->meshBuffer(0), blitter->meshBuffer(1)};
+    const GLuint arrays[2] = {blitter->meshVertexArray(), blitter->fadeVertexArray()};
+    const GLuint buffers[3] = {blitter->meshBuffer(0), blitter->meshBuffer(1), blitter->meshBuffer(2)};
     ASSERT_TRUE(frame.context().makeCurrent(&frame.surface()));
-    ASSERT_TRUE(frame.f()->glIsVertexArray(array));
+    for (GLuint array : arrays)
+        ASSERT_TRUE(frame.f()->glIsVertexArray(array));
     blitter->freeGL();
     ASSERT_TRUE(frame.context().makeCurrent(&frame.surface()));
-    EXPECT_FALSE(frame.f()->glIsVertexArray(array));
+    for (GLuint array : arrays)
+        EXPECT_FALSE(frame.f()->glIsVertexArray(array));
     for (GLuint buffer : buffers)
         EXPECT_FALSE(frame.f()->glIsBuffer(buffer));
     EXPECT_EQ(blitter->meshVertexArray(), 0u);
