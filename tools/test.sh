@@ -41,7 +41,7 @@ case $tsan_compiler in
 esac
 # Line tables are enough for the race reports.
 tsan_build=(env ORVANE_BUILD_DIR="$build-tsan" ORVANE_BUILD_TARGETS="$tsan_targets" "$src/tools/build.sh"
-    -DORVANE_TSAN=ON -DORVANE_DEBUG_INFO="${ORVANE_TSAN_DEBUG_INFO:-lines}"
+    -DORVANE_TSAN=ON -DORVANE_TSAN_ONE_PROGRAM=ON -DORVANE_DEBUG_INFO="${ORVANE_TSAN_DEBUG_INFO:-lines}"
     -DORVANE_TEST_PER_FILE="${ORVANE_TEST_PER_FILE:-ON}" "${tsan_compilers[@]}")
 tsan_pid=""
 tsan_log=""
