@@ -34,9 +34,15 @@ endif()
 
 # orvane_unity_batches(<target> <prefix> <units>...)
 #   Batches the given units of <target> (group names start with <prefix>).
+#   With ORVANE_UNITY_GROUP_DEPTH set in the caller's scope, units of the
+#   folders below that many levels of the tree share batches.
 function(orvane_unity_batches target prefix)
     if(NOT Python3_Interpreter_FOUND)
         return()
+    endif()
+    set(_depth "")
+    if(DEFINED ORVANE_UNITY_GROUP_DEPTH)
+        set(_depth --group-depth "${ORVANE_UNITY_GROUP_DEPTH}")
     endif()
     set(_units "")
     foreach(_src IN LISTS ARGN)
@@ -50,7 +56,7 @@ function(orvane_unity_batches target prefix)
     endif()
     execute_process(
         COMMAND "${ORVANE_PYTHON}" "${PROJECT_SOURCE_DIR}/tools/unity-batches.py"
-                "${PROJECT_SOURCE_DIR}" "${ORVANE_LIB_UNITY_BATCH}" --prefix "${prefix}" ${_units}
+                "${PROJECT_SOURCE_DIR}" "${ORVANE_LIB_UNITY_BATCH}" --prefix "${prefix}" ${_depth} ${_units}
         OUTPUT_VARIABLE _lines RESULT_VARIABLE _rc)
     if(NOT _rc EQUAL 0)
         message(WARNING "${target}: no batches (tools/unity-batches.py failed)")
@@ -108,8 +114,11 @@ function(orvane_unity_batches target prefix)
         target_sources(${target} PRIVATE "${_dir}/${_group}.cpp")
     endforeach()
     target_include_directories(${target} PRIVATE "${PROJECT_SOURCE_DIR}")
-    # An unnamed namespace of a unit is no longer the main file's in a batch.
-    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+    # An unnamed namespace of a unit is no longer the main file's in a batch
+    # (a warning of GCC's only).
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+        target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+    endif()
 endfunction()
 
 # orvane_moc_without_pch(<target>...)

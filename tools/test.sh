@@ -18,8 +18,8 @@ python3 "$src/tools/check-layers.py" --allow-known
     -DORVANE_OPTIMIZATION="${ORVANE_OPTIMIZATION:-}"
 
 # The thread tests named test_*_tsan.cpp run once more under ThreadSanitizer,
-# in their own build: one t_<folder>_tsan program per test folder holding
-# them (ORVANE_SKIP_TSAN=1 skips it). On a machine of more than four cores
+# in their own build: one program, t_tsan, holds those of every folder
+# (ORVANE_SKIP_TSAN=1 skips it). On a machine of more than four cores
 # that build starts now, at a low priority, and runs while the plain tests
 # do: they wait on the display, the GL and their own timers much of the
 # time, and the build takes the idle cores. On two cores it does not pay:
@@ -27,16 +27,22 @@ python3 "$src/tools/check-layers.py" --allow-known
 # build it hid, so there it comes after the plain tests
 # (ORVANE_TSAN_ALONGSIDE=1 or 0 chooses).
 tsan_targets=""
-if [ "${ORVANE_SKIP_TSAN:-0}" != 1 ]; then
-    while IFS= read -r dir; do
-        rel=${dir#"$src/tests/"}
-        tsan_targets="$tsan_targets t_${rel//\//_}_tsan"
-    done < <(find "$src/tests" -name 'test_*_tsan.cpp' -printf '%h\n' | sort -u)
+if [ "${ORVANE_SKIP_TSAN:-0}" != 1 ] && [ -n "$(find "$src/tests" -name 'test_*_tsan.cpp' -print -quit)" ]; then
+    tsan_targets="t_tsan"
 fi
+# The sanitizer build compiles with clang where it is installed: its
+# instrumented -O1 code comes out in about a fifth less time than GCC's
+# (ORVANE_TSAN_COMPILER=gcc or clang chooses).
+tsan_compiler=${ORVANE_TSAN_COMPILER:-$(command -v clang++ >/dev/null && echo clang || echo gcc)}
+case $tsan_compiler in
+    clang) tsan_compilers=(-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++) ;;
+    gcc) tsan_compilers=(-DCMAKE_C_COMPILER=gcc -DCMAKE_CXX_COMPILER=g++) ;;
+    *) echo "ORVANE_TSAN_COMPILER must be gcc or clang, not '$tsan_compiler'"; exit 1 ;;
+esac
 # Line tables are enough for the race reports.
 tsan_build=(env ORVANE_BUILD_DIR="$build-tsan" ORVANE_BUILD_TARGETS="$tsan_targets" "$src/tools/build.sh"
-    -DORVANE_TSAN=ON -DORVANE_DEBUG_INFO="${ORVANE_TSAN_DEBUG_INFO:-lines}"
-    -DORVANE_TEST_PER_FILE="${ORVANE_TEST_PER_FILE:-ON}")
+    -DORVANE_TSAN=ON -DORVANE_TSAN_ONE_PROGRAM=ON -DORVANE_DEBUG_INFO="${ORVANE_TSAN_DEBUG_INFO:-lines}"
+    -DORVANE_TEST_PER_FILE="${ORVANE_TEST_PER_FILE:-ON}" "${tsan_compilers[@]}")
 tsan_pid=""
 tsan_log=""
 alongside=${ORVANE_TSAN_ALONGSIDE:-$([ "$(nproc)" -gt 4 ] && echo 1 || echo 0)}

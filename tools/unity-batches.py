@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Groups the units of a library into batches for one compiler run each.
 
-Usage: unity-batches.py <source root> <batch size> [--prefix P] <unit.cpp|header.h>...
+Usage: unity-batches.py <source root> <batch size> [--prefix P] [--group-depth N]
+                        <unit.cpp|header.h>...
 
 Prints one line per unit, "<group>\t<path>", for CMake's UNITY_GROUP, and one
 line "#undef\t<name>" per macro a unit defines, which the batch undefines
@@ -14,7 +15,8 @@ a unit of its own name in a batch (header-only, or its unit compiled alone)
 goes to a batch of its folder, one whose units include it where there is
 one: a line "moc\t<group>\t<folder>/moc_<name>.cpp". Headers (.h) may be
 given among the units for that. Units of
-one folder are batched together, in the order given, in batches of even
+one folder (with --group-depth N, of one folder N levels below the root,
+subfolders included) are batched together, in the order given, in batches of even
 sizes; a unit that would be alone joins a batch of another folder. A unit
 whose file-local names (anything in an unnamed namespace or declared static
 at namespace scope, the classes a unit defines, and the names its
@@ -282,7 +284,18 @@ def shared_depth(a, b):
     return depth
 
 
-def make_batches(units, size, names_of):
+def grouping_folder(root, unit, depth):
+    """The folder whose units are batched together: the unit's own, or with
+    a depth, its folder cut to that many levels below the root."""
+    folder = os.path.dirname(unit)
+    if depth is None:
+        return folder
+    rel = os.path.relpath(folder, root)
+    parts = [] if rel == "." else rel.split(os.sep)
+    return os.path.join(root, *parts[:depth])
+
+
+def make_batches(units, size, names_of, folder_of=os.path.dirname):
     """Units of one folder are batched together, in the order given, in as
     few batches as the size allows and of even sizes (seventeen units give
     nine and eight, not sixteen and one). A unit left alone in its folder
@@ -290,7 +303,7 @@ def make_batches(units, size, names_of):
     no clash, or a batch of other such units."""
     by_folder = {}
     for unit in units:
-        by_folder.setdefault(os.path.dirname(unit), []).append(unit)
+        by_folder.setdefault(folder_of(unit), []).append(unit)
     batches = []
     for folder, files in by_folder.items():
         limit = -(-len(files) // -(-len(files) // size))
@@ -324,8 +337,13 @@ def main():
     size = max(1, int(sys.argv[2]))
     args = sys.argv[3:]
     prefix = ""
-    if args[:1] == ["--prefix"]:
-        prefix, args = args[1], args[2:]
+    depth = None
+    while args[:1] in (["--prefix"], ["--group-depth"]):
+        if args[0] == "--prefix":
+            prefix = args[1]
+        else:
+            depth = max(0, int(args[1]))
+        args = args[2:]
     units = [u for u in args if u.endswith(".cpp")]
     headers = [h for h in args if h.endswith(".h")]
     macros = set()
@@ -333,7 +351,8 @@ def main():
         macros |= defined_macros(unit)
     for name in sorted(macros):
         print(f"#undef\t{name}")
-    batches = make_batches(units, size, local_names)
+    batches = make_batches(units, size, local_names,
+                           lambda unit: grouping_folder(root, unit, depth))
     counts = {}
     keys = []
     for batch in batches:

@@ -32,10 +32,10 @@ class UnityBatches(unittest.TestCase):
             f.write(text)
         return path
 
-    def batches(self, size, files):
+    def batches(self, size, files, options=()):
         """Runs the grouping; returns {group: [unit paths relative to root]}."""
         paths = [self.write(rel, text) for rel, text in files]
-        result = subprocess.run([sys.executable, SCRIPT, self.root, str(size), *paths],
+        result = subprocess.run([sys.executable, SCRIPT, self.root, str(size), *options, *paths],
                                 capture_output=True, text=True)
         self.assertEqual(result.returncode, 0, result.stderr)
         groups = collections.OrderedDict()
@@ -113,6 +113,24 @@ class UnityBatches(unittest.TestCase):
         ])
         self.assertEqual([sorted(units) for units in groups.values()], [["app/one/x.cpp", "app/two/y.cpp"]])
 
+    def test_a_group_depth_batches_the_subfolders_below_it_together(self):
+        helper = "namespace { int helper() { return 0; } }\n"
+        app = [("tests/app/a1.cpp", "int a1();\n"), ("tests/app/a2.cpp", "int a2();\n"),
+               ("tests/app/media/b1.cpp", "int b1();\n"), ("tests/app/media/b2.cpp", "int b2();\n"),
+               ("tests/app/sequences/c.cpp", helper), ("tests/app/sequences/d.cpp", "int d();\n")]
+        src = [("tests/src/core/e.cpp", helper), ("tests/src/core/e2.cpp", "int e2();\n"),
+               ("tests/src/media/f.cpp", "int f();\n"), ("tests/src/media/f2.cpp", "int f2();\n")]
+        groups = self.batches(8, app + src, ["--prefix", "t_", "--group-depth", "2"])
+        self.assertEqual(sorted(sorted(units) for units in groups.values()),
+                         [sorted(rel for rel, _ in app), sorted(rel for rel, _ in src)])
+        self.assertIn("t_tests_app_0", groups)
+        # Clashing names still part their units at any depth.
+        groups = self.batches(16, app + src, ["--group-depth", "0"])
+        self.assertEqual(len(groups), 2, groups)
+        self.assertNotEqual(self.group_of(groups, "tests/app/sequences/c.cpp"),
+                            self.group_of(groups, "tests/src/core/e.cpp"))
+        # Without a depth every folder keeps its own batches.
+        self.assertEqual(len(self.batches(8, app + src)), 5)
 
 if __name__ == "__main__":
     unittest.main()

@@ -43,16 +43,20 @@ TEST_P(GroupEffectsThreads, SnapshotsAndEditsOnARenderThreadCompleteOnceEach)
         GroupEffectsBackend backend(&group, group.objects);
         auto blueprint = GroupEffectsBlueprint::makeDefault({Effect::Border, Effect::FillInside, Effect::Rotation});
         blueprint->parametersAs<FillInsideEffectParameters>(Effect::FillInside)->fillPercentage.storeAnimationMode(2);
+        // Four rounds overlap snapshots, edits and completions on both
+        // threads: a race detector reports a race the first time both sides
+        // touch the memory, so more rounds only cost time.
+        const int rounds = 4;
         int calls = 0;
-        for (int i = 0; i < 10; ++i) {
+        for (int i = 0; i < rounds; ++i) {
             backend.applyBlueprint(blueprint, [&calls](bool) { ++calls; });
             backend.setBorderThickness(0.01f * float(i));
             backend.setFillInsideColor(glm::vec4(0.1f * float(i)));
         }
-        EXPECT_TRUE(spinUntil([&] { return calls == 10; }));
+        EXPECT_TRUE(spinUntil([&] { return calls == rounds; }));
         EXPECT_TRUE(spinUntil([&] { return !backend.fillInside().fillPercentage.isChangingSource(); }));
         manager->waitForPendingTasks();
-        EXPECT_EQ(calls, 10);
+        EXPECT_EQ(calls, rounds);
     }
     manager->waitForPendingTasks();
     spinUntil([] { return false; }, 50);

@@ -75,7 +75,10 @@ TEST_P(ProjectionTeardownTsan, CreateAndDestroyWhileFramesRun)
     const int before = overlay->frames.load();
     ASSERT_TRUE(spinUntil([&] { return overlay->frames.load() >= before + 3; }));
 
-    for (int round = 0; round < 12; ++round) {
+    // Six rounds make each kind of output once with and once without the
+    // wait: a race detector sees a race the first time both sides touch the
+    // memory, so more rounds only cost time.
+    for (int round = 0; round < 6; ++round) {
         SCOPED_TRACE(round);
         const int type = round % 3 == 0 ? 0 : (round % 3 == 1 ? 3 : 4);
         const ProjectionID id = projections->createProjection(type);

@@ -26,8 +26,10 @@ TEST(VideoMediaThreads, ReadsUnderTheMediaLockMeetDecoderChanges)
     std::atomic<bool> done{false};
     std::atomic<int> switches{0};
     std::thread render([&] {
-        // Until loaded, then a decoder change every few updates.
-        for (int i = 0; i < 20000 && switches.load() < 12; ++i) {
+        // Until loaded, then a decoder change every few updates: four of
+        // them take the decoder both ways twice, which is all a race
+        // detector needs to see both sides.
+        for (int i = 0; i < 20000 && switches.load() < 4; ++i) {
             video.render();
             if (video.isLoaded() && i % 50 == 0) {
                 video.setHardwareAcceleration(!video.hardwareAcceleration());
@@ -50,6 +52,6 @@ TEST(VideoMediaThreads, ReadsUnderTheMediaLockMeetDecoderChanges)
         }
     }
     render.join();
-    EXPECT_EQ(switches.load(), 12);
+    EXPECT_EQ(switches.load(), 4);
     EXPECT_GT(reads, 0);
 }
