@@ -174,7 +174,7 @@ std::uint32_t ProjectionMesh::vertexAt(const Lattice& l, float u, float v)
     const auto [i, fy] = locate(v, l.rows, [&](unsigned k) { return l.v(k); });
     if (fx == 0.0f && fy == 0.0f)
         return l.at(i, j);
-    const auto row = [&](unsigned r) {
+    const auto row = [&, j = j, fx = fx](unsigned r) {
         const Coordinates& a = l.positions[l.at(r, j)];
         return fx == 0.0f ? a : a + (l.positions[l.at(r, j + 1)] - a) * fx;
     };
