@@ -108,8 +108,11 @@ function(orvane_unity_batches target prefix)
         target_sources(${target} PRIVATE "${_dir}/${_group}.cpp")
     endforeach()
     target_include_directories(${target} PRIVATE "${PROJECT_SOURCE_DIR}")
-    # An unnamed namespace of a unit is no longer the main file's in a batch.
-    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+    # An unnamed namespace of a unit is no longer the main file's in a batch
+    # (GCC's warning; clang has none).
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+        target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+    endif()
 endfunction()
 
 # orvane_moc_without_pch(<target>...)
