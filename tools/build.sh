@@ -11,9 +11,10 @@ jobs=${ORVANE_JOBS:-$(nproc)}
 # Units per compiled batch: a machine with few cores builds fewer, larger
 # batches, since it cannot run many at once and every batch parses the same
 # headers again (sixteen test files in one run cost about a fifth less than in
-# two runs of eight). ORVANE_UNITY_BATCH sets it by hand.
+# two runs of eight; with clang, batches of up to thirty-two took the two-core
+# build from about 860 to 720 CPU-s). ORVANE_UNITY_BATCH sets it by hand.
 if [ -z "${ORVANE_UNITY_BATCH:-}" ]; then
-    if [ "$(nproc)" -le 4 ]; then ORVANE_UNITY_BATCH=16; else ORVANE_UNITY_BATCH=8; fi
+    if [ "$(nproc)" -le 4 ]; then ORVANE_UNITY_BATCH=32; else ORVANE_UNITY_BATCH=8; fi
 fi
 # The compiler: clang where it is installed (ORVANE_COMPILER=clang, the
 # default), GCC otherwise or with ORVANE_COMPILER=gcc. clang parses and
