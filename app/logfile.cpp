@@ -209,6 +209,11 @@ void logMessageHandler(QtMsgType type, const QMessageLogContext& context, const 
     if (!known) // comes back here as a WARNING line; no lock is held yet
         qWarning("non-existing log message type");
 
+    // The time is read and formatted under the lock: Qt's local-time
+    // conversion, entered by several threads at once, now and then gave a
+    // line without its date. The lines are then also in the order of their
+    // times.
+    std::lock_guard<std::mutex> lock(logFileMutex());
     const QDateTime now = QDateTime::currentDateTime();
     QByteArray line = now.date().toString(Qt::ISODate).toLatin1();
     line += "::";
@@ -219,7 +224,6 @@ void logMessageHandler(QtMsgType type, const QMessageLogContext& context, const 
     line += message.toUtf8();
     line += '\n';
 
-    std::lock_guard<std::mutex> lock(logFileMutex());
     std::ofstream& file = logFile();
     if (!file.is_open())
         return;

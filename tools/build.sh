@@ -11,9 +11,22 @@ jobs=${ORVANE_JOBS:-$(nproc)}
 # Units per compiled batch: a machine with few cores builds fewer, larger
 # batches, since it cannot run many at once and every batch parses the same
 # headers again (sixteen test files in one run cost about a fifth less than in
-# two runs of eight). ORVANE_UNITY_BATCH sets it by hand.
+# two runs of eight; with clang, batches of up to thirty-two took the two-core
+# build from about 860 to 720 CPU-s). ORVANE_UNITY_BATCH sets it by hand.
 if [ -z "${ORVANE_UNITY_BATCH:-}" ]; then
-    if [ "$(nproc)" -le 4 ]; then ORVANE_UNITY_BATCH=16; else ORVANE_UNITY_BATCH=8; fi
+    if [ "$(nproc)" -le 4 ]; then ORVANE_UNITY_BATCH=32; else ORVANE_UNITY_BATCH=8; fi
+fi
+# The compiler: clang where it is installed (ORVANE_COMPILER=clang, the
+# default), GCC otherwise or with ORVANE_COMPILER=gcc. clang parses and
+# compiles the tree in about two thirds of GCC's CPU time, the tests' own code
+# (unoptimised) in under half. The thread-sanitizer build stays on GCC. CMake
+# takes the choice when it first configures a build folder and keeps it;
+# CC and CXX, when set, win.
+compiler=${ORVANE_COMPILER:-clang}
+case " $* " in *" -DORVANE_TSAN=ON "*) compiler=gcc ;; esac
+if [ ! -f "$build/CMakeCache.txt" ] && [ -z "${CXX:-}" ] && [ "$compiler" = clang ] &&
+    command -v clang++ >/dev/null && command -v clang >/dev/null; then
+    export CC=clang CXX=clang++
 fi
 cmake -S "$src" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=${ORVANE_BUILD_TYPE:-RelWithDebInfo} \
     -DORVANE_LIB_UNITY_BATCH="$ORVANE_UNITY_BATCH" "$@"

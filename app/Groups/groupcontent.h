@@ -31,7 +31,7 @@ class GroupObject;
 class GroupObjectBlueprint;
 class GroupPresetTarget;
 class GroupPropertiesPresetTarget;
-class PostShaderBlueprint;
+struct PostShaderBlueprint;
 class RenderGroup;
 class SequenceBackend;
 

@@ -44,7 +44,7 @@ class GroupObjectBlueprint;
 class GroupEffectsBlueprint;
 class MappingGeoObject;
 class MappingPoint;
-struct MappingGeoObjectBlueprint;
+class MappingGeoObjectBlueprint;
 
 // One shape's object to carry from the group that holds it to another.
 struct TransferedObject

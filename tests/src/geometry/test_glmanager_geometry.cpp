@@ -520,7 +520,7 @@ TEST_P(GLManagerGeometry, SceneObjectsTakeTheirPlaceAndLeaveWithTheirGeometry)
     EXPECT_EQ(modified.load(), 4);
     // Index -1 goes first, an index past the end last.
     EXPECT_EQ(groupOrder(scene, group), (std::vector<SceneObjectID>{b, a, c}));
-    manager->post([&] {
+    manager->post([&, scene2 = scene2, group2 = group2] {
         ThreadAwareLocker guard = manager->sceneManager()->lock();
         SceneGLObject* object = manager->sceneManager()->scene(scene2)->renderGroup(group2)->sceneObject(d);
         EXPECT_EQ(object->geometry(), shape);
@@ -630,7 +630,7 @@ TEST_P(GLManagerGeometry, MediaIdentifiersAreFreshAndShaderEffectsJoinTheirGroup
     EXPECT_NE(effects[1], 0u);
     EXPECT_EQ(effectThread.load(), render);
     std::vector<GLShaderEffectId> stacked;
-    manager->post([&] {
+    manager->post([&, scene = scene, group = group] {
         ThreadAwareLocker guard = manager->sceneManager()->lock();
         stacked = manager->sceneManager()->scene(scene)->renderGroup(group)->effects()->ids();
     }, true);

@@ -13,6 +13,16 @@ using OV2::OutlineIndex;
 
 namespace {
 
+// A random point. The two coordinates are drawn one after the other, y first:
+// in one call's argument list the order is the compiler's choice, and the
+// outlines would differ between compilers.
+Coordinates randomPoint(std::uniform_real_distribution<float>& u, std::mt19937& random)
+{
+    const float y = u(random);
+    const float x = u(random);
+    return Coordinates(x, y);
+}
+
 // Queries that hit the awkward places: vertices, heights of vertices,
 // random points, points beyond the outline's box.
 std::vector<Coordinates> queriesFor(const std::vector<Coordinates>& outline, std::mt19937& random)
@@ -24,7 +34,7 @@ std::vector<Coordinates> queriesFor(const std::vector<Coordinates>& outline, std
         queries.emplace_back(u(random), p.y);
     }
     for (int i = 0; i < 300; ++i)
-        queries.emplace_back(u(random), u(random));
+        queries.push_back(randomPoint(u, random));
     queries.emplace_back(0.0f, 100.0f);
     queries.emplace_back(0.0f, -100.0f);
     return queries;
@@ -51,7 +61,7 @@ TEST(OutlineIndex, AnswersLikeAFullScanOnRandomAndGridOutlines)
         for (int i = 0; i < n; ++i) {
             // Half the rounds snap to a coarse grid: many shared heights and
             // horizontal edges.
-            Coordinates p(u(random), u(random));
+            Coordinates p = randomPoint(u, random);
             if (round % 2)
                 p = Coordinates(std::round(p.x * 4.0f), std::round(p.y * 4.0f)) / 4.0f;
             outline.push_back(p);
@@ -80,7 +90,7 @@ TEST(OutlineIndex, LocalUpdatesStayExact)
         for (int i = 0; i < count; ++i) {
             Coordinates& p = outline[std::size_t((first + i) % 200)];
             // Some moves leave the box the bands were made for.
-            p += Coordinates(u(random), u(random)) * (step % 7 == 0 ? 3.0f : 0.2f);
+            p += randomPoint(u, random) * (step % 7 == 0 ? 3.0f : 0.2f);
         }
         index.update(outline, first, count);
         expectSameAsFullScan(index, outline, random);
@@ -100,7 +110,7 @@ TEST(OutlineIndex, TranslationsAnswerLikeARebuildOfTheMovedOutline)
     for (int round = 0; round < 6; ++round) {
         std::vector<Coordinates> outline;
         for (int i = 0; i < 40 + 30 * round; ++i) {
-            Coordinates p(u(random), u(random));
+            Coordinates p = randomPoint(u, random);
             if (round % 2)
                 p = Coordinates(std::round(p.x * 4.0f), std::round(p.y * 4.0f)) / 4.0f;
             outline.push_back(p);

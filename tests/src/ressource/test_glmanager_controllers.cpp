@@ -295,7 +295,7 @@ TEST_P(GLManagerControllers, BindingsSetRangesAndResetToTheProtocolDefaults)
     const std::function<RessourceID(Ressource*)> adder = [this](Ressource* r) { return addRessource(r); };
     {
         SCOPED_TRACE("keyboard");
-        binding::Key key(int(Qt::Key_K));
+        binding::Key key(static_cast<int>(Qt::Key_K));
         key.min = 0.25f;
         key.max = 0.75f;
         setThenReset<KeyboardFloatRessource>(m, adder, modified, key, &GLManager::addKeyboardInputCallback,

@@ -278,7 +278,7 @@ TEST_F(ProtocolTest, KeysReachEveryBoundInputOnceWithoutRepeats)
     auto* b = new KeyboardToggleRessource();
     const RessourceID ia = manager.addRessource(a, true);
     const RessourceID ib = manager.addRessource(b, true);
-    binding::Key held(int(Qt::Key_Q));
+    binding::Key held(static_cast<int>(Qt::Key_Q));
     held.forceToggle = false;
     manager.setKeyboardBinding(ia, held);
     manager.setKeyboardBinding(ib, held);

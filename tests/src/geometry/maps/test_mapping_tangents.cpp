@@ -335,7 +335,7 @@ TEST_P(MappingTangentTest, SymmetryActivatesResetsAndReachesTheCurve)
     test::MessageCapture capture;
     for (const auto& [point, mode] : {std::pair{corner, 1}, {HandleID(4242), 1}, {v1->handleId, 7}}) {
         bool posted = true;
-        runOnce([&](auto done) { posted = map->setTangentsSymmetry(point, mode, true, true, done); });
+        runOnce([&, point = point, mode = mode](auto done) { posted = map->setTangentsSymmetry(point, mode, true, true, done); });
         EXPECT_FALSE(posted);
     }
     EXPECT_TRUE(capture.contains(QStringLiteral("no curve holds point")));
