@@ -19,11 +19,11 @@ fi
 # The compiler: clang where it is installed (ORVANE_COMPILER=clang, the
 # default), GCC otherwise or with ORVANE_COMPILER=gcc. clang parses and
 # compiles the tree in about two thirds of GCC's CPU time, the tests' own code
-# (unoptimised) in under half. The thread-sanitizer build stays on GCC. CMake
-# takes the choice when it first configures a build folder and keeps it;
-# CC and CXX, when set, win.
+# (unoptimised) in under half; its thread-sanitizer build, about a fifth less
+# (the test command names the sanitizer build's compiler itself). CMake takes
+# the choice when it first configures a build folder and keeps it; CC and
+# CXX, or CMAKE_CXX_COMPILER among the arguments, win.
 compiler=${ORVANE_COMPILER:-clang}
-case " $* " in *" -DORVANE_TSAN=ON "*) compiler=gcc ;; esac
 if [ ! -f "$build/CMakeCache.txt" ] && [ -z "${CXX:-}" ] && [ "$compiler" = clang ] &&
     command -v clang++ >/dev/null && command -v clang >/dev/null; then
     export CC=clang CXX=clang++
