@@ -280,6 +280,18 @@ Bench* bench(benchmark::State& state)
     return g_bench.get();
 }
 
+// Frames of one set of outputs, after three to warm up.
+void framesOf(benchmark::State& state, std::vector<std::unique_ptr<OV2::ProjectionBlitter>> Bench::*set)
+{
+    Bench* b = bench(state);
+    if (!b)
+        return;
+    for (int i = 0; i < 3; ++i)
+        b->frame(b->*set);
+    for (auto _ : state)
+        b->frame(b->*set);
+}
+
 void BM_FourOutputsWarpedSoftEdges(benchmark::State& state)
 {
     Bench* b = bench(state);
@@ -307,37 +319,19 @@ BENCHMARK(BM_FourOutputsBySubdivisions)->Arg(16)->Arg(1)->Unit(benchmark::kMilli
 
 void BM_FourOutputsWarpedWithoutSoftEdges(benchmark::State& state)
 {
-    Bench* b = bench(state);
-    if (!b)
-        return;
-    for (int i = 0; i < 3; ++i)
-        b->frame(b->unblended);
-    for (auto _ : state)
-        b->frame(b->unblended);
+    framesOf(state, &Bench::unblended);
 }
 BENCHMARK(BM_FourOutputsWarpedWithoutSoftEdges)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_FourOutputsInPerspective(benchmark::State& state)
 {
-    Bench* b = bench(state);
-    if (!b)
-        return;
-    for (int i = 0; i < 3; ++i)
-        b->frame(b->perspective);
-    for (auto _ : state)
-        b->frame(b->perspective);
+    framesOf(state, &Bench::perspective);
 }
 BENCHMARK(BM_FourOutputsInPerspective)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_FourOutputsSoftEdgesOnFourSides(benchmark::State& state)
 {
-    Bench* b = bench(state);
-    if (!b)
-        return;
-    for (int i = 0; i < 3; ++i)
-        b->frame(b->fourSides);
-    for (auto _ : state)
-        b->frame(b->fourSides);
+    framesOf(state, &Bench::fourSides);
 }
 BENCHMARK(BM_FourOutputsSoftEdgesOnFourSides)->Unit(benchmark::kMillisecond)->UseRealTime();
 
