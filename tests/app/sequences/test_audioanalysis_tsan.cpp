@@ -53,7 +53,9 @@ TEST(AudioAnalysisThreads, FeedsNeverMeetADestroyedAnalyser)
             std::this_thread::yield();
         }
     });
-    for (int i = 0; i < 60; ++i) {
+    // Until both feeds have really run alongside the switches: on a fast
+    // machine sixty switches can end before a feeder thread first runs.
+    for (int i = 0; i < 60 || feeds.load() < 100; ++i) {
         analysis.setActivated(true);
         analysis.privateObject()->setSpectrumAnalysisEnabled(i % 2 == 0);
         QCoreApplication::processEvents();
