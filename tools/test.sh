@@ -77,13 +77,25 @@ export LIBGL_ALWAYS_SOFTWARE=1
 export GALLIUM_DRIVER=llvmpipe
 export QT_XCB_GL_INTEGRATION=xcb_glx
 
+# Test processes at once: as many as there are cores, and for the plain
+# tests on a small machine two a core. There a plain test process waits on
+# the display, its timers and the render thread's frames for about a fifth
+# of its life, and a second one takes that time (on two cores: 167 s at two
+# processes, 148 s at three, 137 s at four, where their CPU time alone is
+# 130 s). The sanitizer's processes keep their cores busy: four on two cores
+# took longer than two. ORVANE_TEST_JOBS sets both by hand.
+tsan_jobs=${ORVANE_TEST_JOBS:-$(nproc)}
+test_jobs=${ORVANE_TEST_JOBS:-$(($(nproc) <= 4 ? 2 * $(nproc) : $(nproc)))}
+
 # Runs ctest in the given build; on failure the digest of every failed test
 # closes the log, where a cut log still shows it.
 run_ctest() {
+    local jobs=$1
+    shift
     local failures
     failures=$(mktemp -d)
     local rc=0
-    (cd "$1" && ORVANE_FAILURE_DIR="$failures" ctest --output-on-failure -j "${ORVANE_TEST_JOBS:-$(nproc)}" "${@:2}") || rc=$?
+    (cd "$1" && ORVANE_FAILURE_DIR="$failures" ctest --output-on-failure -j "$jobs" "${@:2}") || rc=$?
     if [ "$rc" -ne 0 ]; then
         echo "==== Digest of the failed tests in $1"
         "$src/tools/failure-digest.sh" "$failures"
@@ -92,7 +104,7 @@ run_ctest() {
     return "$rc"
 }
 
-run_ctest "$build" "$@"
+run_ctest "$test_jobs" "$build" "$@"
 
 if [ -n "$tsan_targets" ]; then
     if [ -n "$tsan_pid" ]; then
@@ -104,5 +116,5 @@ if [ -n "$tsan_targets" ]; then
     else
         "${tsan_build[@]}"
     fi
-    run_ctest "$build-tsan" "$@"
+    run_ctest "$tsan_jobs" "$build-tsan" "$@"
 fi
