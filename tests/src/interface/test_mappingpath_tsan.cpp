@@ -14,9 +14,13 @@
 namespace OV2::test::test_mappingpath_tsan {
 namespace {
 
+// A suite of its own: the same fixture and modes as the plain path tests,
+// whose program this file joins, without instantiating theirs again.
+using MappingPathThreadTest = MappingPathTest;
+
 // The painter reads under the path's lock while the GUI thread draws: every
 // read sees a prefix of the stroke, never a torn vector.
-TEST_P(MappingPathTest, PainterReadsUnderTheLockWhileTheStrokeGrows)
+TEST_P(MappingPathThreadTest, PainterReadsUnderTheLockWhileTheStrokeGrows)
 {
     constexpr int Steps = 1500;
     auto positionAt = [](int i) { return Coordinates(-0.9f + 1.8f * float(i) / Steps, 0.0f); };
@@ -70,7 +74,7 @@ TEST_P(MappingPathTest, PainterReadsUnderTheLockWhileTheStrokeGrows)
     EXPECT_TRUE(path.containsMappingGeoObject(viewB));
 }
 
-INSTANTIATE_TEST_SUITE_P(Modes, MappingPathTest, ::testing::Values(false, true),
+INSTANTIATE_TEST_SUITE_P(Modes, MappingPathThreadTest, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& info) {
                              return info.param ? "SingleThreaded" : "GraphicsThread";
                          });
