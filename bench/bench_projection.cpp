@@ -223,20 +223,31 @@ struct Bench
         gl.f->glFinish();
     }
 
+    // The raw passes: one program sampling the image, each output's target
+    // cleared to black before its draw.
+    void beginRawPass(QOpenGLShaderProgram& program)
+    {
+        program.bind();
+        gl.f->glActiveTexture(GL_TEXTURE0);
+        gl.f->glBindTexture(GL_TEXTURE_2D, image);
+        program.setUniformValue("image", 0);
+    }
+    void clearOutput(int k)
+    {
+        gl.f->glBindFramebuffer(GL_FRAMEBUFFER, framebuffers[k]);
+        gl.f->glViewport(0, 0, W, H);
+        gl.f->glClearColor(0, 0, 0, 1);
+        gl.f->glClear(GL_COLOR_BUFFER_BIT);
+    }
+
     // The unblended outputs' meshes, as their last draw built them.
     void rawWarpedFrame()
     {
         QOpenGLFunctions_3_3_Core* f = gl.f;
-        warpedPass.bind();
-        f->glActiveTexture(GL_TEXTURE0);
-        f->glBindTexture(GL_TEXTURE_2D, image);
-        warpedPass.setUniformValue("image", 0);
+        beginRawPass(warpedPass);
         for (int k = 0; k < Outputs; ++k) {
             const OV2::ProjectionBlitter& o = *unblended[std::size_t(k)];
-            f->glBindFramebuffer(GL_FRAMEBUFFER, framebuffers[k]);
-            f->glViewport(0, 0, W, H);
-            f->glClearColor(0, 0, 0, 1);
-            f->glClear(GL_COLOR_BUFFER_BIT);
+            clearOutput(k);
             f->glBindVertexArray(o.meshVertexArray());
             f->glDrawElements(GL_TRIANGLES, GLsizei(o.mesh().indices().size()), GL_UNSIGNED_INT, nullptr);
         }
@@ -248,16 +259,10 @@ struct Bench
     void rawFrame()
     {
         QOpenGLFunctions_3_3_Core* f = gl.f;
-        pass.bind();
-        f->glActiveTexture(GL_TEXTURE0);
-        f->glBindTexture(GL_TEXTURE_2D, image);
-        pass.setUniformValue("image", 0);
+        beginRawPass(pass);
         f->glBindVertexArray(quad);
         for (int k = 0; k < Outputs; ++k) {
-            f->glBindFramebuffer(GL_FRAMEBUFFER, framebuffers[k]);
-            f->glViewport(0, 0, W, H);
-            f->glClearColor(0, 0, 0, 1);
-            f->glClear(GL_COLOR_BUFFER_BIT);
+            clearOutput(k);
             f->glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
         }
         f->glBindVertexArray(0);
