@@ -325,6 +325,15 @@ public:
     // frames were handed on since construction.
     GLName lastOutputTexture() const { return m_lastOutputTexture; }
     std::uint64_t outputFrames() const { return m_outputFrames; }
+    // Whether a frame drawn since the last call runs a transition or an effect
+    // that reads the clock, so that the next frame differs by time alone;
+    // clears the mark.
+    bool takeMovedWithTime()
+    {
+        const bool moved = m_movedWithTime;
+        m_movedWithTime = false;
+        return moved;
+    }
     // Pixels the group layers of the last renderScene were composed over
     // (a layer over the whole frame counts every pixel).
     std::uint64_t composedLayerPixels() const { return m_composedLayerPixels; }
@@ -337,9 +346,84 @@ public:
     static void drawFullscreenQuad(Functions* f);
 
 private:
+    // One full-screen pass (glrendererpass.h).
     struct Pass;
+    // The targets and sizes one renderSceneGroups call draws with; the
+    // layer, accumulation and spare textures trade places as it goes.
+    struct GroupsFrame
+    {
+        Functions* f = nullptr;
+        int w = 0;
+        int h = 0;
+        GLName fb = 0;     // the single-sampled frame buffer
+        bool msaa = false;
+        GLName drawFb = 0; // where looks draw: the multisampled twin or fb
+        GLName layer = 0;
+        GLName accumulation = 0;
+        GLName spare = 0;
+        bool severalGroups = false;
+    };
+    // Where one object's looks draw: its scissor (x, y, width, height), its
+    // own rectangle, and the areas where the first look reads earlier looks
+    // and the last one marks its coverage.
+    struct LookAreas
+    {
+        int scissor[4] = {0, 0, 0, 0};
+        PixelRect own;
+        PixelRect read;
+        PixelRect mark;
+    };
 
-    void publishDates();
+    // Scene (glrendererscene.cpp).
+    void resetFrameCounts();
+    // The direct-texture shortcut; false when the scene has no such texture.
+    bool presentDirectScene(Scene* scene, Functions* f, bool toOutputs);
+    void resetDrawState(Functions* f, GLName framebuffer, int width, int height);
+    // Draws the running transition into the scene's render texture; false
+    // when it cannot be drawn (the scene is then drawn alone).
+    bool drawTransition(Scene* scene, GLRenderFramebuffer* framebuffer, Functions* f);
+    // Master effects, the final pass, the state left behind, the outputs.
+    void finishScene(Scene* scene, const std::vector<GLShaderEffect*>& masterEffects, Functions* f, bool toOutputs);
+
+    // Group layers (glrendererscenegroups.cpp, glrenderergathering.cpp).
+    void clearGroupTargets(GroupsFrame& frame);
+    // Fills m_groups and m_traits; whether any group has something to draw.
+    bool collectGroupTraits(Scene* scene);
+    void collectClipBitsRead();
+    void drawGroupLayers(GroupsFrame& frame);
+    void runGroupStep(GroupsFrame& frame, std::size_t stepIndex);
+    // Binds the layer, plans the objects it will draw and clears what it uses.
+    void openGroupLayer(GroupsFrame& frame, std::size_t stepIndex, bool bounded, const PixelRect& ring);
+    void startLayerPlan();
+    // Adds the step's drawn objects to the open layer's plan (their
+    // rectangles when withRects); whether one of their looks fills even-odd.
+    bool addLayerObjects(const GroupStep& step, bool withRects);
+    // Masks and clip shapes first, then every other object; whether the
+    // group shows anything.
+    bool drawGroupObjects(GroupsFrame& frame, RenderGroup* group);
+    // Resolves the multisampled ring of a bounded layer (and, after the last
+    // group, the whole stencil when later passes read it).
+    void resolveLayerRing(GroupsFrame& frame, const PixelRect& ring, bool lastStep);
+    // A whole-frame layer: resolve, group effects, compose.
+    void composeGroupLayer(GroupsFrame& frame, const GroupStep& step, bool resolveStencil, bool correction,
+                           bool visibleContent);
+    void applySceneEffects(GroupsFrame& frame, Scene* scene);
+    // The runs m_runOrder[from .. to) of one level, as one target.
+    void runGatheredLayers(GroupsFrame& frame, std::size_t from, std::size_t to);
+    void openGatheredLayers(GroupsFrame& frame, std::size_t from, std::size_t to);
+    void drawGatheredLayers(GroupsFrame& frame, std::size_t from, std::size_t to);
+    void composeGatheredLayers(GroupsFrame& frame, std::size_t from, std::size_t to);
+
+    // Objects (glrendererobjects.cpp).
+    // Indices of the first and last look the object draws (left as they
+    // are when it draws none).
+    static void drawnLookRange(const SceneGLObject* object, int& first, int& last);
+    // The passes of one look: colour where the object is not covered yet,
+    // colour over earlier looks, the coverage mark.
+    void drawLookPasses(Functions* f, SceneLook* look, const StencilTest& t, const LookAreas& areas, bool firstLook,
+                        bool lastLook, bool evenOdd);
+
+    void publishFrameClock();
     struct LookLocations
     {
         unsigned programId = 0;
@@ -449,6 +533,7 @@ private:
     GLName m_lastOutputTexture = 0;
     std::uint64_t m_outputFrames = 0;
     std::uint64_t m_composedLayerPixels = 0;
+    bool m_movedWithTime = false;
     std::unordered_map<const QOpenGLShaderProgram*, LookLocations> m_lookLocations;
     // Per-frame lists, kept so that a frame allocates nothing once grown.
     std::vector<RenderGroup*> m_groups;

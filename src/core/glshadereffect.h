@@ -125,6 +125,9 @@ public:
     bool isActivated() const { return m_activated; }
     void setActivated(bool activated) { m_activated = activated; }
     bool isSuccessfullyCompiled() const { return m_successfullyCompiled; }
+    // Whether the program reads a value of the render clock (time, its step,
+    // the frame index or the date): its image changes from frame to frame.
+    bool readsClock() const { return m_locTime >= 0 || m_locTimeDelta >= 0 || m_locFrameIndex >= 0 || m_locDate >= 0; }
     bool isGLInitialised() const { return m_glInitialised; }
     int renderWidth() const { return m_renderWidth; }
     int renderHeight() const { return m_renderHeight; }

@@ -1,15 +1,11 @@
 #pragma once
 
-// Process-wide identity of this run and the render-clock dates, built when
-// the program loads (before main) and destroyed after it returns.
+// Process-wide identity of this run, built when the program loads (before
+// main) and destroyed after it returns.
 //
 // sessionId: a new random UUID per run, "{xxxxxxxx-xxxx-xxxx-xxxx-xxxxxxxxxxxx}"
 // in lower-case hex (38 characters); computerName: the host name (UTF-8, empty
 // when none can be read). Both never change; readers use the C-string pointers.
-// renderClockDate/renderClockOrigin: local date-times that only the render
-// clock changes after load.
-
-#include <QDateTime>
 
 #include <string>
 
@@ -19,8 +15,5 @@ extern const std::string computerName;
 extern const std::string sessionId;
 extern const char* const computerNameCStr;
 extern const char* const sessionIdCStr;
-
-extern QDateTime renderClockDate;
-extern QDateTime renderClockOrigin;
 
 } // namespace OV2

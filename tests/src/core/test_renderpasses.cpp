@@ -5,7 +5,6 @@
 #include "src/core/glrenderer.h"
 #include "src/core/glrenderframebuffer.h"
 #include "src/core/glshadereffect.h"
-#include "src/core/base/processidentity.h"
 
 #include "support/testsupport.h"
 
@@ -469,8 +468,10 @@ TEST_F(RenderPasses, Clock)
     EXPECT_NEAR(r.time(), 100.0, 1e-9);
     EXPECT_NEAR(r.timeDelta(), 33.333333, 1e-5);
     EXPECT_EQ(start.msecsTo(r.date()), 100);
-    EXPECT_EQ(OV2::renderClockDate, r.date()) << "shaders read the published date";
-    EXPECT_EQ(OV2::renderClockOrigin, start);
+    const QVector4D published = GLRenderer::dateUniform(r.date());
+    EXPECT_EQ(GLShaderEffect::frameClock().date, glm::vec4(published.x(), published.y(), published.z(), published.w()))
+        << "shaders read the published date";
+    EXPECT_EQ(GLShaderEffect::frameClock().frameIndex, 3);
 
     const QVector4D d = GLRenderer::dateUniform(QDateTime(QDate(2026, 3, 14), QTime(1, 2, 3, 500)));
     EXPECT_EQ(d, QVector4D(2026, 3, 14, 3723.5f));

@@ -45,13 +45,3 @@ TEST(ProcessIdentity, SessionIdIsNewPerRun)
     EXPECT_NE(match.captured(1), QString::fromStdString(OV2::sessionId));
     EXPECT_EQ(match.captured(2), QString::fromStdString(OV2::computerName));
 }
-
-TEST(ProcessIdentity, RenderClockDatesAreSetAtLoad)
-{
-    ASSERT_TRUE(OV2::renderClockDate.isValid());
-    EXPECT_EQ(OV2::renderClockDate.timeSpec(), Qt::LocalTime);
-    EXPECT_EQ(OV2::renderClockOrigin, OV2::renderClockDate);
-    const qint64 age = OV2::renderClockDate.msecsTo(QDateTime::currentDateTime());
-    EXPECT_GE(age, 0);
-    EXPECT_LT(age, 60 * 1000);
-}

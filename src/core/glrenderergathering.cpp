@@ -1,0 +1,129 @@
+// Layers of one gathering level drawn as one target: cleared, drawn,
+// resolved and composed together, each inside its own rectangle.
+
+#include "src/core/glrenderer.h"
+
+#include "src/core/glrendererpass.h"
+#include "src/core/rendergroup.h"
+#include "src/core/sceneglobject.h"
+
+#include <QOpenGLFunctions_3_3_Core>
+
+namespace OV2 {
+
+void GLRenderer::runGatheredLayers(GroupsFrame& frame, std::size_t from, std::size_t to)
+{
+    openGatheredLayers(frame, from, to);
+    drawGatheredLayers(frame, from, to);
+    composeGatheredLayers(frame, from, to);
+}
+
+void GLRenderer::openGatheredLayers(GroupsFrame& frame, std::size_t from, std::size_t to)
+{
+    Functions* f = frame.f;
+    f->glBindFramebuffer(GL_FRAMEBUFFER, frame.drawFb);
+    if (!frame.msaa)
+        f->glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, frame.layer, 0);
+    f->glViewport(0, 0, frame.w, frame.h);
+    startLayerPlan();
+    bool evenOddLooks = false;
+    for (std::size_t i = from; i < to; ++i) {
+        const LayerRun& run = m_runs[m_runOrder[i]];
+        for (std::size_t k = run.first; k <= run.last; ++k)
+            if (m_steps[k].draw)
+                evenOddLooks = addLayerObjects(m_steps[k], true) || evenOddLooks;
+    }
+    m_depthMarks = m_depthCoverage && !evenOddLooks;
+    setColorWrites(f, true);
+    f->glStencilMask(0x17);
+    f->glDepthMask(GL_TRUE);
+    f->glEnable(GL_SCISSOR_TEST);
+    for (std::size_t i = from; i < to; ++i) {
+        const PixelRect& ring = m_runRings[m_runOrder[i]];
+        if (ring.empty())
+            continue;
+        f->glScissor(ring.x0, ring.y0, ring.width(), ring.height());
+        f->glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT | (m_depthMarks ? GL_DEPTH_BUFFER_BIT : 0));
+    }
+    f->glDisable(GL_SCISSOR_TEST);
+    f->glDepthMask(GL_FALSE);
+}
+
+void GLRenderer::drawGatheredLayers(GroupsFrame& frame, std::size_t from, std::size_t to)
+{
+    Functions* f = frame.f;
+    for (std::size_t i = from; i < to; ++i) {
+        const LayerRun& run = m_runs[m_runOrder[i]];
+        for (std::size_t k = run.first; k <= run.last; ++k) {
+            if (!m_steps[k].draw)
+                continue;
+            RenderGroup* group = m_groups[std::size_t(m_steps[k].group)];
+            for (SceneGLObject* o : group->sceneObjects()) {
+                if (!o || o->mask() || batchSceneObject(group, o, f))
+                    continue;
+                flushLookBatch(f);
+                setStencilTest(f, true);
+                drawSceneObject(group, o, f, frame.drawFb, frame.w, frame.h);
+            }
+        }
+    }
+    flushLookBatch(f);
+    setColorWrites(f, true);
+    if (!frame.msaa)
+        return;
+    f->glBindFramebuffer(GL_DRAW_FRAMEBUFFER, frame.fb);
+    f->glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, frame.layer, 0);
+    f->glBindFramebuffer(GL_READ_FRAMEBUFFER, frame.drawFb);
+    for (std::size_t i = from; i < to; ++i) {
+        const PixelRect& ring = m_runRings[m_runOrder[i]];
+        if (!ring.empty())
+            f->glBlitFramebuffer(ring.x0, ring.y0, ring.x1, ring.y1, ring.x0, ring.y0, ring.x1, ring.y1,
+                                 GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    }
+    f->glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    f->glBindFramebuffer(GL_FRAMEBUFFER, frame.fb);
+}
+
+void GLRenderer::composeGatheredLayers(GroupsFrame& frame, std::size_t from, std::size_t to)
+{
+    Functions* f = frame.f;
+    const int w = frame.w;
+    const int h = frame.h;
+    setStencilTest(f, false);
+    // Every rectangle is composed into the spare, then copied back: the
+    // rectangles share no pixel.
+    bool composed = false;
+    for (std::size_t i = from; i < to; ++i) {
+        const LayerRun& run = m_runs[m_runOrder[i]];
+        const GroupStep& last = m_steps[run.last];
+        const PixelRect& rect = m_runRects[run.last];
+        if (rect.empty() || !m_composePass->compiled || !(last.compose || last.flushOpenLayer))
+            continue;
+        const RenderGroup* group = m_groups[std::size_t(last.group)];
+        const bool correction = frame.msaa && group->msaaCorrection();
+        const bool flush = !last.draw;
+        f->glEnable(GL_SCISSOR_TEST);
+        f->glScissor(rect.x0, rect.y0, rect.width(), rect.height());
+        composeLayer(f, frame.fb, frame.layer, frame.accumulation, frame.spare, w, h,
+                     flush ? NORMAL : group->blendMode(), flush ? 1.f : group->opacity() * 0.01f, correction);
+        m_composedLayerPixels -= std::uint64_t(w) * std::uint64_t(h);
+        m_composedLayerPixels += std::uint64_t(rect.width()) * std::uint64_t(rect.height());
+        composed = true;
+        ++m_gatheredLayers;
+    }
+    f->glDisable(GL_SCISSOR_TEST);
+    if (!composed)
+        return;
+    f->glActiveTexture(GL_TEXTURE0);
+    f->glBindTexture(GL_TEXTURE_2D, frame.accumulation);
+    for (std::size_t i = from; i < to; ++i) {
+        const LayerRun& run = m_runs[m_runOrder[i]];
+        const PixelRect& rect = m_runRects[run.last];
+        const GroupStep& last = m_steps[run.last];
+        if (!rect.empty() && (last.compose || last.flushOpenLayer))
+            f->glCopyTexSubImage2D(GL_TEXTURE_2D, 0, rect.x0, rect.y0, rect.x0, rect.y0, rect.width(), rect.height());
+    }
+    f->glBindTexture(GL_TEXTURE_2D, 0);
+}
+
+} // namespace OV2

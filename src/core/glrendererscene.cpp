@@ -1,0 +1,212 @@
+// How the renderer turns one scene into its image: the direct-texture
+// shortcut, the groups, a running transition, the master effects, the final
+// pass, and the image handed to the outputs.
+
+#include "src/core/glrenderer.h"
+
+#include "src/core/glrendererpass.h"
+#include "src/core/glrenderframebuffer.h"
+#include "src/core/glrendertexture.h"
+#include "src/core/glshadereffect.h"
+#include "src/core/gltransition.h"
+#include "src/core/scene.h"
+#include "src/core/base/glcontextguard.h"
+#include "src/core/base/ovcheck.h"
+
+#include <QOpenGLFunctions_3_3_Core>
+#include <QOpenGLShaderProgram>
+
+namespace OV2 {
+
+using namespace glrendererpass;
+
+void GLRenderer::renderScene(Scene* scene, const std::vector<GLShaderEffect*>& masterEffects, bool toOutputs)
+{
+    if (!scene || !m_initialised)
+        return;
+    GLContextGuard scope(m_context, m_surface, GLContextGuard::OnFailure::Fatal, "src/core/glrenderer", __LINE__);
+    // The table resolved at initialisation: asking the context again each
+    // frame would allocate.
+    Functions* f = m_functions;
+    GLRenderTexture* target = scene->mainRenderTexture();
+    if (!f || !target || !target->framebuffer())
+        return;
+    GLRenderFramebuffer* framebuffer = target->framebuffer();
+    resetFrameCounts();
+    scene->lockRenderTexture(f, true);
+    if (scene->renderGroupCount() == 0) {
+        scene->unlockRenderTexture(f, false);
+        return;
+    }
+    bool anyMaster = false;
+    for (GLShaderEffect* e : masterEffects)
+        anyMaster = anyMaster || effectActive(e);
+    GLTransition* transition = scene->transition();
+    const bool transitionRunning = transition && transition->isRunning();
+    if (transitionRunning)
+        m_movedWithTime = true;
+    // Only clipped passes after the groups read the resolved stencil.
+    m_stencilNeededAfterGroups = (anyMaster && m_masterShadersClipped) || (transitionRunning && scene->transitionClipped())
+                                 || scene->shadersClipped() || (transitionRunning && transition->beginSceneField()
+                                                                && transition->beginSceneField()->shadersClipped());
+    if (!anyMaster && !transitionRunning && presentDirectScene(scene, f, toOutputs))
+        return;
+    resetDrawState(f, framebuffer->framebuffer(), framebuffer->width(), framebuffer->height());
+    const bool transitionDrawn = transitionRunning && drawTransition(scene, framebuffer, f);
+    if (!transitionDrawn) {
+        renderSceneGroups(scene, framebuffer, f, false);
+        // A transition whose shader cannot be drawn still runs its time, so
+        // that its end is signalled and the show goes on.
+        if (transition && transition->isRunning())
+            transition->advance(std::int64_t(m_timeDelta));
+    }
+    finishScene(scene, masterEffects, f, toOutputs);
+}
+
+void GLRenderer::resetFrameCounts()
+{
+    m_composedLayerPixels = 0;
+    // The looks' area installs the batch when its first look is made, which
+    // can come after the first frames: while there is none, each frame asks
+    // again.
+    if (!m_lookBatch)
+        m_lookBatchMade = false;
+    m_batchedLooks = 0;
+    m_lookBatches = 0;
+    m_gatheredLayers = 0;
+    m_stencilMarks = 0;
+}
+
+bool GLRenderer::presentDirectScene(Scene* scene, Functions* f, bool toOutputs)
+{
+    const GLName direct = directTexture(scene);
+    if (!direct)
+        return false;
+    GLRenderTexture* target = scene->mainRenderTexture();
+    GLRenderFramebuffer* framebuffer = target->framebuffer();
+    // The single full-frame texture is shown without drawing the scene; the
+    // final pass still runs when it changes the image, so a master fade or
+    // FXAA is never lost.
+    setStencilTest(f, false);
+    setColorWrites(f, true);
+    f->glDisable(GL_SCISSOR_TEST);
+    const GLName output = presentDirectTexture(f, framebuffer->framebuffer(), direct, framebuffer->textureA(),
+                                               framebuffer->width(), framebuffer->height());
+    if (output == direct) {
+        target->pushTexture(direct);
+        f->glFlush();
+        if (toOutputs)
+            sendToOutputs(direct);
+        scene->unlockRenderTexture(f, false);
+        return true;
+    }
+    target->setMainTexture(output);
+    f->glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    f->glFlush();
+    if (toOutputs)
+        sendToOutputs(output);
+    target->markWritten(f);
+    scene->unlockRenderTexture(f, false);
+    return true;
+}
+
+void GLRenderer::resetDrawState(Functions* f, GLName framebuffer, int width, int height)
+{
+    f->glClearColor(0, 0, 0, 0);
+    m_stencilTestOn = false;
+    m_colorWritesOn = true;
+    f->glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    f->glDisable(GL_CULL_FACE);
+    f->glDisable(GL_SCISSOR_TEST);
+    f->glDisable(GL_STENCIL_TEST);
+    f->glEnable(GL_BLEND);
+    f->glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    f->glBlendEquation(GL_FUNC_ADD);
+    f->glDisable(GL_DEPTH_TEST);
+    f->glDepthMask(GL_FALSE);
+    f->glDepthRange(0.0, 1.0);
+    f->glClearDepth(1.0);
+    if (m_multisampling)
+        f->glEnable(GL_MULTISAMPLE);
+    else
+        f->glDisable(GL_MULTISAMPLE);
+    f->glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    f->glViewport(0, 0, width, height);
+}
+
+bool GLRenderer::drawTransition(Scene* scene, GLRenderFramebuffer* framebuffer, Functions* f)
+{
+    GLTransition* transition = scene->transition();
+    GLRenderTexture* target = scene->mainRenderTexture();
+    Scene* begin = transition->beginSceneField();
+    Scene* end = transition->endSceneField();
+    ThreadAwareLocker effectGuard;
+    GLShaderEffect* effect = transition->effect(effectGuard);
+    // A transition left leading into another scene (a loaded file, an edit
+    // during the show) is finished: this scene shows without it.
+    if (end && !ov_verify(end == scene, OV_CHECK_MSG("src/core/glrenderer", QStringLiteral(
+                                                             "Scene should be equal to the transition end scene")))) {
+        transition->finish();
+        return false;
+    }
+    if (!end || end == begin || !effect || !effect->isSuccessfullyCompiled() || !effect->program())
+        return false;
+    if (begin)
+        renderSceneGroups(begin, framebuffer, f, true);
+    renderSceneGroups(scene, framebuffer, f, false);
+    const int w = framebuffer->width();
+    const int h = framebuffer->height();
+    const GLName fb = framebuffer->framebuffer();
+    const GLName output = framebuffer->textureA();
+    f->glBindFramebuffer(GL_FRAMEBUFFER, fb);
+    f->glViewport(0, 0, w, h);
+    effect->program()->bind();
+    transition->setProgressUniform(f);
+    setMasterClipStencil(f, scene->transitionClipped());
+    f->glDisable(GL_BLEND);
+    effect->renderPasses(fb, output, w, h, f, m_stencilTestOn);
+    // Outside the clip shapes the scene shows without transition.
+    if (scene->transitionClipped())
+        keepImageOutsideStencil(f, fb, target->mainTexture(), output, w, h, 8, 8);
+    f->glEnable(GL_BLEND);
+    setStencilTest(f, false);
+    target->setMainTexture(output);
+    // The step in whole milliseconds; the run may end here.
+    transition->advance(std::int64_t(m_timeDelta));
+    return true;
+}
+
+void GLRenderer::finishScene(Scene* scene, const std::vector<GLShaderEffect*>& masterEffects, Functions* f,
+                             bool toOutputs)
+{
+    GLRenderTexture* target = scene->mainRenderTexture();
+    GLRenderFramebuffer* framebuffer = target->framebuffer();
+    const int w = framebuffer->width();
+    const int h = framebuffer->height();
+    const GLName fb = framebuffer->framebuffer();
+    // The render texture's image is the input; a scratch texture not holding
+    // it is the spare.
+    GLName input = target->mainTexture();
+    GLName spare = framebuffer->textureA() != input ? framebuffer->textureA() : framebuffer->textureB();
+    f->glDisable(GL_BLEND);
+    runEffectChain(f, masterEffects, fb, input, spare, w, h, m_masterShadersClipped ? &kMasterClip : nullptr, true);
+    setStencilTest(f, false);
+    applyFinalPass(f, fb, input, spare, w, h);
+    f->glEnable(GL_BLEND);
+    target->setMainTexture(spare);
+
+    f->glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    f->glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    f->glBindVertexArray(0);
+    f->glStencilFunc(GL_ALWAYS, 1, 0xFF);
+    f->glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+    f->glStencilMask(0);
+    f->glActiveTexture(GL_TEXTURE0);
+    f->glFlush();
+    if (toOutputs)
+        sendToOutputs(spare);
+    target->markWritten(f);
+    scene->unlockRenderTexture(f, false);
+}
+
+} // namespace OV2

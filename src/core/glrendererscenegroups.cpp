@@ -1,0 +1,370 @@
+// How the renderer draws a scene's groups: each group into its layer (or
+// several into one), composed over the ones below with its blend mode and
+// opacity, then the scene's own effects.
+
+#include "src/core/glrenderer.h"
+
+#include "src/core/glrendererpass.h"
+#include "src/core/glrenderframebuffer.h"
+#include "src/core/glrendertexture.h"
+#include "src/core/glshadereffect.h"
+#include "src/core/rendergroup.h"
+#include "src/core/scene.h"
+#include "src/core/scenegeometry.h"
+#include "src/core/sceneglobject.h"
+#include "src/core/scenelook.h"
+
+#include <QOpenGLFunctions_3_3_Core>
+
+#include <algorithm>
+
+namespace OV2 {
+
+using namespace glrendererpass;
+
+void GLRenderer::renderSceneGroups(Scene* scene, GLRenderFramebuffer* framebuffer, Functions* f, bool toSecond)
+{
+    GLRenderTexture* target = toSecond ? scene->secondRenderTexture() : scene->mainRenderTexture();
+    GroupsFrame frame;
+    frame.f = f;
+    frame.w = framebuffer->width();
+    frame.h = framebuffer->height();
+    frame.fb = framebuffer->framebuffer();
+    frame.msaa = m_multisampling && framebuffer->multisampleFramebuffer() != 0;
+    frame.drawFb = frame.msaa ? framebuffer->multisampleFramebuffer() : frame.fb;
+    frame.layer = framebuffer->textureA();
+    frame.accumulation = framebuffer->textureB();
+    frame.spare = target->mainTexture();
+    clearGroupTargets(frame);
+    const bool anyDrawable = collectGroupTraits(scene);
+    collectClipBitsRead();
+    if (anyDrawable) {
+        planGroups(m_traits, m_steps);
+        planLayerRects(frame.w, frame.h);
+        m_layerPlanActive = m_layerBounds;
+        frame.severalGroups = m_groups.size() > 1;
+        drawGroupLayers(frame);
+    }
+    flushLookBatch(f);
+    m_layerPlanActive = false;
+    m_depthMarks = false;
+    m_layerObjectRects.clear();
+    applySceneEffects(frame, scene);
+    target->setMainTexture(frame.accumulation);
+}
+
+void GLRenderer::clearGroupTargets(GroupsFrame& frame)
+{
+    Functions* f = frame.f;
+    auto clearTexture = [&](GLName texture) {
+        f->glBindFramebuffer(GL_FRAMEBUFFER, frame.fb);
+        f->glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
+        f->glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    };
+    setColorWrites(f, true);
+    setStencilTest(f, false);
+    f->glDisable(GL_SCISSOR_TEST);
+    f->glViewport(0, 0, frame.w, frame.h);
+    f->glStencilMask(0xFF);
+    clearTexture(frame.accumulation);
+    if (!m_layerBounds) {
+        clearTexture(frame.spare);
+        clearTexture(frame.layer);
+    }
+    // With bounded layers every layer clears what it uses before drawing,
+    // and the spare is only read where a pass has just written it.
+    if (frame.msaa) {
+        // Bits 3 and 7 of the multisampled stencil live across groups; they
+        // start clean every frame.
+        f->glBindFramebuffer(GL_FRAMEBUFFER, frame.drawFb);
+        f->glClear(m_layerBounds ? GL_STENCIL_BUFFER_BIT : GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    }
+    m_clipBitDirty = false;
+}
+
+bool GLRenderer::collectGroupTraits(Scene* scene)
+{
+    m_groups.clear();
+    m_traits.clear();
+    bool anyDrawable = false;
+    for (RenderGroup* g : scene->renderGroups()) {
+        m_groups.push_back(g);
+        GroupTraits traits;
+        for (SceneGLObject* o : g->sceneObjects()) {
+            if (!o || o->hidden())
+                continue;
+            if (o->appearances().size() > 0)
+                traits.drawable = true;
+            if (o->mask() || (o->clipped() && o->hasOnlyUnprocessedTexture()))
+                traits.needsOwnLayer = true;
+        }
+        g->collectExistingShaderEffects(m_effectList);
+        for (GLShaderEffect* e : m_effectList)
+            traits.activeEffect = traits.activeEffect || effectActive(e);
+        traits.plainBlend = g->blendMode() == NORMAL && g->opacity() * 0.01f > 0.99f;
+        anyDrawable = anyDrawable || traits.drawable;
+        m_traits.push_back(traits);
+    }
+    return anyDrawable;
+}
+
+void GLRenderer::collectClipBitsRead()
+{
+    // The clip-shape bits this frame reads: bit 2 clipped objects and the
+    // looks of groups whose effects are clipped, bit 4 the clipped effects
+    // of a group, bit 3 clipped passes after the groups. Layers shared by
+    // several groups share their stencil, so the whole frame is asked.
+    m_clipBitsRead = m_stencilNeededAfterGroups ? 8 : 0;
+    for (std::size_t i = 0; i < m_groups.size(); ++i) {
+        const RenderGroup* g = m_groups[i];
+        if (!m_traits[i].drawable && !m_traits[i].activeEffect)
+            continue;
+        if (g->effectsClipped())
+            m_clipBitsRead |= 4;
+        if (m_traits[i].activeEffect && g->shadersClipped())
+            m_clipBitsRead |= 16;
+        for (const SceneGLObject* o : g->sceneObjects())
+            if (o && !o->hidden() && o->clipped())
+                m_clipBitsRead |= 4;
+    }
+}
+
+void GLRenderer::drawGroupLayers(GroupsFrame& frame)
+{
+    // Layers that can be gathered go together, level after level; the
+    // others, and every layer without gathering, one at a time in drawing
+    // order.
+    if (!planGathering(frame.w, frame.h)) {
+        for (std::size_t stepIndex = 0; stepIndex < m_steps.size(); ++stepIndex)
+            runGroupStep(frame, stepIndex);
+        return;
+    }
+    std::size_t i = 0;
+    while (i < m_runOrder.size()) {
+        std::size_t j = i + 1;
+        const int level = m_runs[m_runOrder[i]].level;
+        while (j < m_runOrder.size() && m_runs[m_runOrder[j]].level == level)
+            ++j;
+        if (j - i > 1) {
+            runGatheredLayers(frame, i, j);
+        } else {
+            const LayerRun& run = m_runs[m_runOrder[i]];
+            for (std::size_t k = run.first; k <= run.last; ++k)
+                runGroupStep(frame, k);
+        }
+        i = j;
+    }
+}
+
+void GLRenderer::runGroupStep(GroupsFrame& frame, std::size_t stepIndex)
+{
+    Functions* f = frame.f;
+    const GroupStep& step = m_steps[stepIndex];
+    RenderGroup* group = m_groups[std::size_t(step.group)];
+    // The stencil is read after a resolve only by the group's own effects
+    // and, after the last group, by the clipped scene, transition and master
+    // effects; resolving it costs as much as the colour.
+    const bool lastStep = stepIndex + 1 == m_steps.size();
+    const bool resolveStencil =
+        m_traits[std::size_t(step.group)].activeEffect || (lastStep && m_stencilNeededAfterGroups);
+    const bool correction = frame.msaa && group->msaaCorrection();
+    // A layer short of the whole frame: what lies outside its rectangle
+    // stays transparent, and composing transparent pixels leaves the
+    // accumulation as it is.
+    const PixelRect& rect = m_runRects[stepIndex];
+    const bool bounded = !(rect == PixelRect{0, 0, frame.w, frame.h});
+    // The edge correction of the compose reads one pixel around each pixel:
+    // that ring is cleared and resolved too.
+    const PixelRect ring = rect.grownWithin(1, frame.w, frame.h);
+    if (step.draw) {
+        if (step.clearLayer)
+            openGroupLayer(frame, stepIndex, bounded, ring);
+        const bool visibleContent = drawGroupObjects(frame, group);
+        if (!step.compose)
+            return;
+        flushLookBatch(f);
+        if (bounded) {
+            resolveLayerRing(frame, ring, lastStep);
+            setStencilTest(f, false);
+            composeLayerInRect(f, frame.fb, frame.layer, frame.accumulation, frame.spare, frame.w, frame.h,
+                               group->blendMode(), group->opacity() * 0.01f, correction, rect);
+            return;
+        }
+        composeGroupLayer(frame, step, resolveStencil, correction, visibleContent);
+    } else if (step.flushOpenLayer) {
+        flushLookBatch(f);
+        setColorWrites(f, true);
+        setStencilTest(f, false);
+        if (bounded) {
+            resolveLayerRing(frame, ring, lastStep);
+            composeLayerInRect(f, frame.fb, frame.layer, frame.accumulation, frame.spare, frame.w, frame.h, NORMAL,
+                               1.f, correction, rect);
+            return;
+        }
+        if (frame.msaa)
+            resolveMultisample(f, frame.fb, frame.layer, frame.drawFb, frame.w, frame.h, resolveStencil);
+        composeLayer(f, frame.fb, frame.layer, frame.accumulation, frame.spare, frame.w, frame.h, NORMAL, 1.f,
+                     correction);
+        std::swap(frame.accumulation, frame.spare);
+    }
+}
+
+void GLRenderer::openGroupLayer(GroupsFrame& frame, std::size_t stepIndex, bool bounded, const PixelRect& ring)
+{
+    Functions* f = frame.f;
+    // Within a layer nothing binds another target for drawing (texture
+    // effects bind this one back): only a new layer binds and attaches it.
+    flushLookBatch(f);
+    f->glBindFramebuffer(GL_FRAMEBUFFER, frame.drawFb);
+    if (!frame.msaa)
+        f->glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, frame.layer, 0);
+    f->glViewport(0, 0, frame.w, frame.h);
+    // The objects this layer will draw, in drawing order, and whether any
+    // of their looks fills even-odd (its instances use the depth buffer of
+    // their own).
+    startLayerPlan();
+    bool evenOddLooks = false;
+    for (std::size_t k = stepIndex; k < m_steps.size(); ++k) {
+        const GroupStep& s = m_steps[k];
+        if (s.draw)
+            evenOddLooks = addLayerObjects(s, m_layerPlanActive) || evenOddLooks;
+        if ((s.draw && s.compose) || s.flushOpenLayer)
+            break;
+    }
+    m_depthMarks = m_depthCoverage && !evenOddLooks;
+    if (bounded && ring.empty())
+        return;
+    // Bits 3 and 7 survive from group to group.
+    setColorWrites(f, true);
+    f->glStencilMask(0x17);
+    f->glDepthMask(GL_TRUE);
+    if (bounded) {
+        f->glEnable(GL_SCISSOR_TEST);
+        f->glScissor(ring.x0, ring.y0, ring.width(), ring.height());
+    }
+    f->glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT | (m_depthMarks ? GL_DEPTH_BUFFER_BIT : 0));
+    f->glDisable(GL_SCISSOR_TEST);
+    f->glDepthMask(GL_FALSE);
+}
+
+void GLRenderer::startLayerPlan()
+{
+    m_layerObjectRects.clear();
+    m_layerObjectIndex = 0;
+    m_layerLookCount = 0;
+}
+
+bool GLRenderer::addLayerObjects(const GroupStep& step, bool withRects)
+{
+    bool evenOddLooks = false;
+    for (const SceneGLObject* o : m_groups[std::size_t(step.group)]->sceneObjects()) {
+        if (!drawsColour(o))
+            continue;
+        if (withRects)
+            m_layerObjectRects.push_back(objectBounds(o));
+        for (const SceneLook* a : o->appearances())
+            evenOddLooks = evenOddLooks || needsEvenOddFill(a);
+    }
+    return evenOddLooks;
+}
+
+bool GLRenderer::drawGroupObjects(GroupsFrame& frame, RenderGroup* group)
+{
+    Functions* f = frame.f;
+    for (SceneGLObject* o : group->sceneObjects()) {
+        if (o && (o->mask() || (o->clipShape() && clipMarkRead(o)))) {
+            // Looks waiting in the batch whose test reads the bits these
+            // marks write are drawn first.
+            const SceneGeometry* shape = o->geometry();
+            const int written = int(m_clipBit) | (o->mask() ? 2 : clipShapeBits(shape && shape->isWarpGrid()));
+            if (m_batchStencil.mask & written)
+                flushLookBatch(f);
+            setStencilTest(f, true);
+            setColorWrites(f, false);
+            drawClipMasks(o, f);
+        }
+    }
+    setColorWrites(f, true);
+    bool visibleContent = false;
+    for (SceneGLObject* o : group->sceneObjects()) {
+        if (o && !o->mask()) {
+            visibleContent = visibleContent || (!o->hidden() && o->appearances().size() > 0);
+            if (batchSceneObject(group, o, f))
+                continue;
+            flushLookBatch(f);
+            setStencilTest(f, true);
+            drawSceneObject(group, o, f, frame.drawFb, frame.w, frame.h);
+        }
+    }
+    setColorWrites(f, true);
+    return visibleContent;
+}
+
+void GLRenderer::resolveLayerRing(GroupsFrame& frame, const PixelRect& ring, bool lastStep)
+{
+    if (!frame.msaa)
+        return;
+    Functions* f = frame.f;
+    if (!ring.empty()) {
+        f->glBindFramebuffer(GL_DRAW_FRAMEBUFFER, frame.fb);
+        f->glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, frame.layer, 0);
+        f->glBindFramebuffer(GL_READ_FRAMEBUFFER, frame.drawFb);
+        f->glBlitFramebuffer(ring.x0, ring.y0, ring.x1, ring.y1, ring.x0, ring.y0, ring.x1, ring.y1,
+                             GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    }
+    if (lastStep && m_stencilNeededAfterGroups) {
+        // The scene's clip region spans every group.
+        f->glBindFramebuffer(GL_DRAW_FRAMEBUFFER, frame.fb);
+        f->glBindFramebuffer(GL_READ_FRAMEBUFFER, frame.drawFb);
+        f->glBlitFramebuffer(0, 0, frame.w, frame.h, 0, 0, frame.w, frame.h, GL_STENCIL_BUFFER_BIT, GL_NEAREST);
+    }
+    f->glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    f->glBindFramebuffer(GL_FRAMEBUFFER, frame.fb);
+}
+
+void GLRenderer::composeGroupLayer(GroupsFrame& frame, const GroupStep& step, bool resolveStencil, bool correction,
+                                   bool visibleContent)
+{
+    Functions* f = frame.f;
+    RenderGroup* group = m_groups[std::size_t(step.group)];
+    const GroupTraits& traits = m_traits[std::size_t(step.group)];
+    if (frame.msaa)
+        resolveMultisample(f, frame.fb, frame.layer, frame.drawFb, frame.w, frame.h, resolveStencil);
+    if (traits.activeEffect) {
+        setStencilTest(f, false);
+        f->glDisable(GL_BLEND);
+        group->collectExistingShaderEffects(m_effectList);
+        // The last effect never draws inside a mask; without clipping only
+        // masks keep it out.
+        const StencilTest t = groupEffectStencil(group->shadersClipped());
+        runEffectChain(f, m_effectList, frame.fb, frame.layer, frame.spare, frame.w, frame.h, &t,
+                       group->shadersClipped() || traits.needsOwnLayer);
+        f->glEnable(GL_BLEND);
+    }
+    setStencilTest(f, false);
+    if (frame.severalGroups || visibleContent) {
+        composeLayer(f, frame.fb, frame.layer, frame.accumulation, frame.spare, frame.w, frame.h, group->blendMode(),
+                     group->opacity() * 0.01f, correction);
+        std::swap(frame.accumulation, frame.spare);
+    } else {
+        std::swap(frame.layer, frame.accumulation);
+    }
+}
+
+void GLRenderer::applySceneEffects(GroupsFrame& frame, Scene* scene)
+{
+    // Scene effects, the last one limited to the scene's clip shapes when
+    // the scene's shaders are clipped.
+    Functions* f = frame.f;
+    scene->collectExistingShaderEffects(m_effectList);
+    if (!std::any_of(m_effectList.begin(), m_effectList.end(), effectActive))
+        return;
+    setStencilTest(f, false);
+    f->glDisable(GL_BLEND);
+    runEffectChain(f, m_effectList, frame.fb, frame.accumulation, frame.spare, frame.w, frame.h,
+                   scene->shadersClipped() ? &kMasterClip : nullptr, true);
+    setStencilTest(f, false);
+    f->glEnable(GL_BLEND);
+}
+
+} // namespace OV2
