@@ -179,8 +179,7 @@ MainWindow::MainWindow(QWidget* parent, int argc, char** argv) : QMainWindow(par
             panel->raise();
         }
     });
-    // Projection windows and the canvas preview add their part when they
-    // exist; until then only an output sender asks for frames.
+    // Projection windows add their part when they exist.
     OV2::GLManager::setClosingCheck([] {
         const MainWindow* window = MainWindow::existing();
         return !window || window->m_closing;
@@ -189,11 +188,12 @@ MainWindow::MainWindow(QWidget* parent, int argc, char** argv) : QMainWindow(par
         OV2::GLManager::RenderingMode mode;
         const MainWindow* window = MainWindow::existing();
         mode.ready = window && !window->m_constructing && !window->m_closing;
+        // The canvas shows the displayed scene's frames while the window is
+        // up; the worker renders one only when something changed or moves.
+        mode.rendering = mode.ready;
         // A shown output keeps the full frame rate.
-        if (mode.ready && window->m_projectionManager && window->m_projectionManager->hasVisibleProjectionCached()) {
+        if (mode.ready && window->m_projectionManager && window->m_projectionManager->hasVisibleProjectionCached())
             mode.slow = false;
-            mode.rendering = true;
-        }
         return mode;
     });
     // Shader files that fail on the render thread reach the operator as a

@@ -433,7 +433,12 @@ void GLManager::endRenderThread()
 
 void GLManager::post(std::function<void()> task, bool wait)
 {
+    // On the render thread the task runs here and now, past the worker's
+    // queue: the worker learns of the change it may bring this way.
+    const bool runsHere = m_taskQueue->isOwnerThread();
     m_taskQueue->post(std::move(task), wait);
+    if (runsHere && m_worker)
+        m_worker->requestFrame();
 }
 
 void GLManager::waitForPendingTasks()
@@ -703,6 +708,14 @@ void GLManager::advanceAreasFixedStep(double stepMs)
 {
     for (GLManagerArea* area : m_areas->prepared)
         area->advanceFixedStep(stepMs);
+}
+
+bool GLManager::areasMoving() const
+{
+    for (const GLManagerArea* area : m_areas->prepared)
+        if (area->moving())
+            return true;
+    return false;
 }
 
 } // namespace OV2

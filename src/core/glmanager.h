@@ -623,6 +623,8 @@ private:
     // Render thread, for the worker's frame loop.
     void updateAreas();
     void advanceAreasFixedStep(double stepMs);
+    // Whether an area's next frame differs from its last by time alone.
+    bool areasMoving() const;
     static void markModified();
     // The ressource of that identifier, from the ressource manager or the
     // installed lookup; null when neither knows it. Any thread.

@@ -32,6 +32,9 @@ public:
     // also after the frame, with the step in milliseconds.
     virtual void updateFrame() {}
     virtual void advanceFixedStep(double /*stepMs*/) {}
+    // Render thread, after a frame: whether the next frame would differ from
+    // it by time alone (a playing media), so that frames keep coming.
+    virtual bool moving() const { return false; }
     // Render thread: the video export starts or ends.
     virtual void setExportMode(bool /*on*/) {}
     // After the render thread has ended: nothing else reaches the area now.

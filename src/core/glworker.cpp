@@ -10,6 +10,7 @@
 #include <QDebug>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions_3_3_Core>
+#include <QThread>
 #include <QTimer>
 
 #include <algorithm>
@@ -244,6 +245,9 @@ void GLWorker::work()
         }
     }
     m_clock.beginFrame();
+    // A task may change what the next frame shows: one ran, one is owed.
+    if (m_manager->taskQueue().pendingCount() > 0)
+        m_frameWanted = true;
     try {
         m_manager->taskQueue().process(false);
     } catch (const std::exception& e) {
@@ -260,60 +264,82 @@ void GLWorker::work()
         emit askForWork();
     if (m_finished)
         return;
+    const bool rendering = m_renderingRequested.load();
     if (m_contextReady) {
         if (!makeCurrentForFrame())
             return;
-        if (m_renderingRequested.load() && m_greenLight.load()) {
-            m_previewWaiting = false;
-            renderFrame();
-            return;
-        }
-    }
-    const bool rendering = m_renderingRequested.load();
-    if (!rendering)
-        m_fpsRunBroken = true;
-    // While rendering, every frame updates the media anyway: a faster wake
-    // here would only cut the frame pacing short.
-    if (!rendering && videoPreviewsInProgress.load() > 0) {
-        if (m_contextReady)
-            m_manager->updateAreas();
-        if (videoPreviewsInProgress.load() > 0) {
-            const std::int64_t now = m_clock.now();
-            if (!m_previewWaiting) {
-                m_previewWaiting = true;
-                m_previewWaitReported = false;
-                m_previewWaitStart = now;
-            }
-            if (RenderClock::msBetween(m_previewWaitStart, now) < float(previewWaitLimitMs())) {
-                if (m_greenLightTimer && !m_askWindowOpen.load())
-                    startGreenLight(PreviewPollMs);
+        if (rendering && (m_frameWanted || keepsRendering())) {
+            if (m_greenLight.load()) {
+                m_previewWaiting = false;
+                renderFrame();
                 return;
             }
-            if (!m_previewWaitReported) {
-                m_previewWaitReported = true;
-                qWarning().noquote() << QStringLiteral("Video previews still pending after %1 ms; polling slowly")
-                                            .arg(previewWaitLimitMs());
+            // The frame waits for its green light; a wanted frame with none
+            // on its way gets one the way a request does.
+            if (m_frameWanted && m_greenLightTimer && !m_greenLightTimer->isActive()) {
+                emit askForRendering();
+                return;
             }
-        } else {
-            m_previewWaiting = false;
+            if (m_greenLightTimer && m_greenLightTimer->isActive())
+                return;
         }
-    } else {
-        m_previewWaiting = false;
     }
-    if (m_greenLightTimer && !m_greenLightTimer->isActive() && !m_askWindowOpen.load())
-        startGreenLight(IdleWakeMs);
+    waitWithoutFrame(rendering);
+}
+
+void GLWorker::waitWithoutFrame(bool rendering)
+{
+    if (!rendering)
+        m_fpsRunBroken = true;
+    if (videoPreviewsInProgress.load() <= 0) {
+        // Nothing to do until a task or a request arrives: the queue's
+        // notify and the request signal wake the thread.
+        m_previewWaiting = false;
+        return;
+    }
+    // Previews need the media updated although no frame renders.
+    if (m_contextReady)
+        m_manager->updateAreas();
+    if (videoPreviewsInProgress.load() <= 0) {
+        m_previewWaiting = false;
+        return;
+    }
+    const std::int64_t now = m_clock.now();
+    if (!m_previewWaiting) {
+        m_previewWaiting = true;
+        m_previewWaitReported = false;
+        m_previewWaitStart = now;
+    }
+    const bool quick = RenderClock::msBetween(m_previewWaitStart, now) < float(previewWaitLimitMs());
+    if (!quick && !m_previewWaitReported) {
+        m_previewWaitReported = true;
+        qWarning().noquote() << QStringLiteral("Video previews still pending after %1 ms; polling slowly")
+                                    .arg(previewWaitLimitMs());
+    }
+    if (m_greenLightTimer && !m_askWindowOpen.load() && (quick || !m_greenLightTimer->isActive()))
+        startGreenLight(quick ? PreviewPollMs : IdleWakeMs);
 }
 
 void GLWorker::renderFrame()
 {
     GLManager& manager = *m_manager;
     const RenderSteps& s = renderSteps();
+    m_frameWanted = false;
+    struct InFrame
+    {
+        bool& flag;
+        explicit InFrame(bool& f) : flag(f) { flag = true; }
+        ~InFrame() { flag = false; }
+    } inFrame(m_inFrame);
     manager.updateAreas();
     if (!m_fixedStep && s.tickClock)
         s.tickClock(manager);
     if (s.renderScenes)
         s.renderScenes(manager);
     manager.sampleClock()->tick();
+    // Both asked every frame: the renderer's mark is cleared by its read.
+    const bool stepsMoving = s.moving && s.moving(manager);
+    m_moving = stepsMoving || manager.areasMoving();
     ++m_renderedFrames;
     if (m_fixedStep) {
         const double step = manager.fixedFrameStep();
@@ -367,17 +393,27 @@ void GLWorker::renderFrame()
     m_greenLight.store(false);
     // The time already spent counts from the end of this frame: the
     // interval since the previous frame would make the next one follow a
-    // late frame at once, and frames would come in pairs.
-    if (!m_askWindowOpen.load())
+    // late frame at once, and frames would come in pairs. With nothing
+    // moving and nothing shown live, no next frame is scheduled.
+    if (!m_askWindowOpen.load() && keepsRendering())
         startGreenLight(RenderClock::timerMs(
             m_clock.frameDelay(RenderClock::msBetween(m_clock.lastFrameEnd(), m_clock.now()), m_slowMode)));
 }
 
+void GLWorker::requestFrame()
+{
+    // Work done inside a frame (the frame's own posts) is drawn by it.
+    if (m_inFrame && QThread::currentThread() == thread())
+        return;
+    emit askForRendering();
+}
+
 void GLWorker::onAskedForRendering()
 {
-    if (!m_greenLightTimer)
+    m_frameWanted = true;
+    // Without rendering the frame stays owed: turning rendering on asks again.
+    if (!m_greenLightTimer || !m_renderingRequested.load())
         return;
-    m_greenLightTimer->stop();
     m_askWindowOpen.store(true);
     m_idleTimer->start(IdleWindowMs);
     const float delay = m_clock.requestDelay();
@@ -389,8 +425,14 @@ void GLWorker::onAskedForRendering()
     m_lastRequest = now;
     m_hasLastRequest = true;
     if (delay > 0.0f) {
-        startGreenLight(RenderClock::timerMs(delay));
+        // A request never puts off a frame already due sooner: requests that
+        // follow one another faster than the delay would hold it back for
+        // good.
+        const int ms = RenderClock::timerMs(delay);
+        if (!m_greenLightTimer->isActive() || m_greenLightTimer->remainingTime() > ms)
+            startGreenLight(ms);
     } else {
+        m_greenLightTimer->stop();
         m_greenLight.store(true);
         work();
     }
@@ -406,7 +448,10 @@ void GLWorker::onIdleTimerTimeout()
 {
     m_greenLightTimer->stop();
     m_askWindowOpen.store(false);
-    startGreenLight(AfterWindowMs);
+    // A frame still owed, or frames that keep coming, resume the frame's own
+    // pacing; otherwise the thread sleeps until the next task or request.
+    if (m_frameWanted || keepsRendering())
+        startGreenLight(AfterWindowMs);
 }
 
 } // namespace OV2

@@ -5,6 +5,10 @@
 // queue, updates media, renders through the renderer's steps, ticks the
 // sample clock, measures CPU/GPU time and decides when the next frame starts.
 // Pacing is event driven: a single-shot green-light timer starts each frame.
+// A frame is rendered only when one is asked for (a render request, a task
+// that ran) or while the image keeps changing on its own (a shown output, an
+// animation); otherwise the thread sleeps in its event loop until the next
+// task or request arrives.
 
 #include "src/core/renderclock.h"
 
@@ -46,6 +50,10 @@ public:
         std::function<void(GLManager&)> renderScenes;
         std::function<void(GLManager&, double stepMs)> advanceClockFixedStep;
         std::function<void(GLManager&)> countFrame;
+        // After a frame: whether the next one would differ from it by time
+        // alone (LFOs, effects reading the clock), so that frames keep
+        // coming without a request. The areas (playing media) are asked too.
+        std::function<bool(GLManager&)> moving;
         // Teardown task, context current.
         std::function<void(GLManager&)> releaseGL;
         // Worker finish: destroy renderer, scene manager, ressource manager.
@@ -66,8 +74,17 @@ public:
 
     void setContext(QOpenGLContext* context, QSurface* surface);
     void releaseContext();
+    // Whether frames are shown at all (the canvas preview, an output): while
+    // off nothing renders. Turning it on asks for a frame.
     void setRenderingRequested(bool requested);
     bool isRenderingRequested() const { return m_renderingRequested.load(); }
+    // Any thread: the next frame shows something new. Opens the request
+    // window; a frame follows as soon as the pacing allows.
+    void requestFrame();
+    // Slow mode: nothing shows the output (no exposed projection window, no
+    // active output sender). Off, frames follow one another at the normal
+    // period even when nothing moves; on, they render only when asked for or
+    // while the image moves, at the slow period.
     void setSlowMode(bool slow);
     bool slowMode() const { return m_slowMode; }
     void setFixedStep(bool on) { m_fixedStep = on; }
@@ -107,6 +124,10 @@ private:
     bool makeCurrentForFrame();
     void renderFrame();
     void startGreenLight(int ms);
+    // Whether frames follow one another without a request.
+    bool keepsRendering() const { return m_moving || !m_slowMode || m_fixedStep; }
+    // Rendering not asked for: waits for pending video previews, or sleeps.
+    void waitWithoutFrame(bool rendering);
 
     GLManager* m_manager = nullptr;
     bool m_contextReady = false;
@@ -117,6 +138,13 @@ private:
     QTimer* m_greenLightTimer = nullptr;
     QTimer* m_idleTimer = nullptr;
     std::atomic<bool> m_askWindowOpen{false};
+    // A frame is owed: set by a request or a task that ran, cleared when a
+    // frame renders.
+    bool m_frameWanted = false;
+    // The last frame said the image moves on its own.
+    bool m_moving = false;
+    // Set while a frame renders: work posted from inside it asks for none.
+    bool m_inFrame = false;
     QOpenGLContext* m_context = nullptr;
     QSurface* m_surface = nullptr;
     // Resolved once in setContext: looking it up allocates.

@@ -97,6 +97,13 @@ GLWorker::RenderSteps pipelineSteps()
         if (GLRenderer* renderer = manager.renderer())
             renderer->countFrame();
     };
+    steps.moving = [](GLManager& manager) {
+        // Asked once per frame: the renderer's mark is cleared by reading it.
+        GLRenderer* renderer = manager.renderer();
+        const bool drawnMoving = renderer && renderer->takeMovedWithTime();
+        const SampleClock* clock = manager.sampleClock();
+        return drawnMoving || (clock && clock->size() > 0);
+    };
     steps.releaseGL = [](GLManager& manager) {
         if (SceneManager* scenes = manager.sceneManager())
             scenes->freeGL();

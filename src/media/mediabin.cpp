@@ -93,6 +93,15 @@ void MediaBin::advanceFixedStep(double stepMs)
         u(stepMs);
 }
 
+bool MediaBin::hasMovingMedia() const
+{
+    for (const Media* media : m_medias)
+        if (media->isDisplaying() && !media->isStoppedAtEnd() && !media->isPausedAtEnd()
+            && dynamic_cast<const Renderable*>(media))
+            return true;
+    return false;
+}
+
 void MediaBin::setExportMode(bool on)
 {
     m_exportMode = on;

@@ -73,6 +73,10 @@ public:
     // Video export: every playing media outside a playlist (displayed, not
     // ended) advances by exactly this step.
     void advanceFixedStep(double stepMs);
+    // Whether a media that renders every frame (video, shader, camera,
+    // network input) is displayed and not held at its end: its next frame
+    // may differ from the last.
+    bool hasMovingMedia() const;
     // Every media ends its display, starts from the beginning, and from now
     // on follows (on) or leaves (off) the export's fixed steps.
     void setExportMode(bool on);

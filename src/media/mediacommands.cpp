@@ -33,6 +33,7 @@ struct MediaArea : GLManagerArea
     void setRenderer(GLRenderer* renderer) override { bin.setRenderer(renderer); }
     void updateFrame() override { bin.updateFrame(); }
     void advanceFixedStep(double stepMs) override { bin.advanceFixedStep(stepMs); }
+    bool moving() const override { return bin.hasMovingMedia(); }
     void setExportMode(bool on) override { bin.setExportMode(on); }
 
     MediaBin bin;

@@ -12,7 +12,9 @@
 #include <QSettings>
 #include <QTimer>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -30,6 +32,39 @@ void idleFor(int ms)
 }
 
 std::atomic<int> g_frames{0};
+// What the render steps report after each frame: the image moves on its own.
+std::atomic<bool> g_moving{false};
+std::mutex g_frameTimesLock;
+std::vector<std::int64_t> g_frameTimes; // steady clock, milliseconds
+
+std::int64_t steadyMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// Waits for a stretch of 150 ms without a frame (at most 20 of them) and
+// answers the frames rendered by then.
+int framesOnceSettled()
+{
+    int last = g_frames.load();
+    for (int k = 0; k < 20 && OV2::test::spinUntil([&] { return g_frames.load() > last; }, 150); ++k)
+        last = g_frames.load();
+    return last;
+}
+
+// The median of the intervals between the frames rendered from `from` on.
+double medianIntervalFrom(std::size_t from)
+{
+    std::vector<double> intervals;
+    std::lock_guard<std::mutex> guard(g_frameTimesLock);
+    for (std::size_t i = from + 1; i < g_frameTimes.size(); ++i)
+        intervals.push_back(double(g_frameTimes[i] - g_frameTimes[i - 1]));
+    if (intervals.empty())
+        return 0.0;
+    std::sort(intervals.begin(), intervals.end());
+    return intervals[intervals.size() / 2];
+}
 
 class Worker : public ::testing::TestWithParam<bool>
 {
@@ -38,10 +73,22 @@ protected:
     {
         QSettings().setValue(QStringLiteral("singleThreaded"), GetParam());
         g_frames = 0;
+        g_moving = false;
+        {
+            std::lock_guard<std::mutex> guard(g_frameTimesLock);
+            g_frameTimes.clear();
+        }
         // Put back afterwards whatever steps the program had installed.
         m_previousSteps = GLWorker::renderSteps();
         GLWorker::RenderSteps steps;
-        steps.renderScenes = [](GLManager&) { ++g_frames; };
+        steps.renderScenes = [](GLManager&) {
+            {
+                std::lock_guard<std::mutex> guard(g_frameTimesLock);
+                g_frameTimes.push_back(steadyMs());
+            }
+            ++g_frames;
+        };
+        steps.moving = [](GLManager&) { return g_moving.load(); };
         GLWorker::setRenderSteps(steps);
         manager = std::make_unique<GLManager>();
         std::atomic<bool> done{false};
@@ -84,6 +131,8 @@ TEST_P(Worker, FrameRateCountsRenderedFramesOnly)
             intervals.push_back(value);
         }
     });
+    // An animation keeps the frames coming.
+    g_moving = true;
     manager->setRenderingEnabled(true);
     ASSERT_TRUE(OV2::test::spinUntil([&] { return g_frames.load() >= 8; }));
     manager->setRenderingEnabled(false);
@@ -125,9 +174,10 @@ TEST_P(Worker, FramesOutsideTheRequestWindowKeepTheirPeriod)
             intervals.push_back(value);
         }
     });
-    // Slow mode (nothing shows the output): one frame each 33.333332 ms,
-    // never a late frame followed by a hurried one.
+    // Slow mode (nothing shows the output) with an animation: one frame
+    // each 33.333332 ms, never a late frame followed by a hurried one.
     ASSERT_TRUE(onRenderThread<bool>([](GLWorker& w) { return w.slowMode(); }));
+    g_moving = true;
     manager->setRenderingEnabled(true);
     ASSERT_TRUE(OV2::test::spinUntil([&] { return g_frames.load() >= 12; }));
     manager->setRenderingEnabled(false);
@@ -173,6 +223,85 @@ TEST_P(Worker, PendingPreviewsArePolledQuicklyOnlyForAWhile)
     EXPECT_LE(slow, 40u);
     EXPECT_TRUE(capture.contains("Video previews still pending after 60 ms; polling slowly"));
     EXPECT_EQ(g_frames.load(), 0);
+}
+
+// With rendering on but nothing asking for a frame, the worker renders the
+// frame it was asked for and then sleeps: no frame and no wake over a long
+// stretch. A posted task or a render request brings a frame at once.
+TEST_P(Worker, RestsUntilSomethingAsksForAFrame)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void(GLManager&)> ask;
+    };
+    const Case cases[] = {
+        {"a posted task", [](GLManager& m) { m.post([] {}, false); }},
+        {"a render request", [](GLManager& m) { m.worker()->requestFrame(); }},
+        {"rendering enabled again", [](GLManager& m) { m.setRenderingEnabled(true); }},
+    };
+    manager->setRenderingEnabled(true);
+    ASSERT_TRUE(OV2::test::spinUntil([&] { return g_frames.load() >= 1; }, 5000)) << "the request renders a frame";
+    // The request window closes 50 ms after the request; a frame still owed
+    // then renders 16 ms later. Nothing follows that.
+    const int settled = framesOnceSettled();
+    EXPECT_LE(settled, 2) << "frames kept coming with nothing asking for them";
+    for (const Case& c : cases) {
+        const int before = g_frames.load();
+        const std::uint64_t wakes = manager->worker()->wakeCount();
+        EXPECT_FALSE(OV2::test::spinUntil([&] { return g_frames.load() > before; }, 400))
+            << "a frame rendered at rest, before " << c.what;
+        EXPECT_LE(manager->worker()->wakeCount() - wakes, 1u) << "the worker polled at rest, before " << c.what;
+        c.ask(*manager);
+        EXPECT_TRUE(OV2::test::spinUntil([&] { return g_frames.load() > before; }, 2000))
+            << "no frame after " << c.what;
+        // Let the window of this request close before the next case.
+        framesOnceSettled();
+    }
+}
+
+// Frames that come without a request follow the period the exposure
+// chooses: 16.666666 ms while an output shows the image (not slow), also
+// when nothing moves; 33.333332 ms while only an animation asks for them.
+TEST_P(Worker, FramesKeepComingAtThePeriodOfTheExposure)
+{
+    struct Case
+    {
+        bool moving;
+        bool slow;
+        bool keepComing;
+        double minMs, maxMs; // bounds of the median interval
+    };
+    const Case cases[] = {
+        {true, true, true, 27.0, 45.0},
+        {true, false, true, 12.0, 24.0},
+        {false, false, true, 12.0, 24.0},
+        {false, true, false, 0.0, 0.0},
+    };
+    manager->setRenderingEnabled(true);
+    for (const Case& c : cases) {
+        g_moving = c.moving;
+        // The mode change is a task: it asks for a frame itself.
+        manager->worker()->setSlowMode(c.slow);
+        const int start = g_frames.load();
+        ASSERT_TRUE(OV2::test::spinUntil([&] { return g_frames.load() > start; }, 5000));
+        if (!c.keepComing) {
+            EXPECT_LE(framesOnceSettled() - start, 3) << "frames kept coming at rest";
+            continue;
+        }
+        // Past the request window, the frames pace themselves.
+        ASSERT_TRUE(OV2::test::spinUntil([&] { return g_frames.load() >= start + 4; }, 5000));
+        std::size_t from = 0;
+        {
+            std::lock_guard<std::mutex> guard(g_frameTimesLock);
+            from = g_frameTimes.size();
+        }
+        ASSERT_TRUE(OV2::test::spinUntil([&] { return g_frames.load() >= start + 4 + 12; }, 5000))
+            << "moving " << c.moving << " slow " << c.slow;
+        const double median = medianIntervalFrom(from);
+        EXPECT_GE(median, c.minMs) << "moving " << c.moving << " slow " << c.slow;
+        EXPECT_LE(median, c.maxMs) << "moving " << c.moving << " slow " << c.slow;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, Worker, ::testing::Values(false, true),
