@@ -395,9 +395,13 @@ void GLWorker::renderFrame()
     // interval since the previous frame would make the next one follow a
     // late frame at once, and frames would come in pairs. With nothing
     // moving and nothing shown live, no next frame is scheduled.
-    if (!m_askWindowOpen.load() && keepsRendering())
+    if (m_askWindowOpen.load())
+        return;
+    if (keepsRendering())
         startGreenLight(RenderClock::timerMs(
             m_clock.frameDelay(RenderClock::msBetween(m_clock.lastFrameEnd(), m_clock.now()), m_slowMode)));
+    else
+        waitWithoutFrame(true);
 }
 
 void GLWorker::requestFrame()
@@ -411,9 +415,14 @@ void GLWorker::requestFrame()
 void GLWorker::onAskedForRendering()
 {
     m_frameWanted = true;
-    // Without rendering the frame stays owed: turning rendering on asks again.
-    if (!m_greenLightTimer || !m_renderingRequested.load())
+    if (!m_greenLightTimer)
         return;
+    // Without rendering the frame stays owed (turning rendering on asks
+    // again); a post run at once may still have started a preview.
+    if (!m_renderingRequested.load()) {
+        waitWithoutFrame(false);
+        return;
+    }
     m_askWindowOpen.store(true);
     m_idleTimer->start(IdleWindowMs);
     const float delay = m_clock.requestDelay();
@@ -450,8 +459,10 @@ void GLWorker::onIdleTimerTimeout()
     m_askWindowOpen.store(false);
     // A frame still owed, or frames that keep coming, resume the frame's own
     // pacing; otherwise the thread sleeps until the next task or request.
-    if (m_frameWanted || keepsRendering())
+    if (m_renderingRequested.load() && (m_frameWanted || keepsRendering()))
         startGreenLight(AfterWindowMs);
+    else
+        waitWithoutFrame(m_renderingRequested.load());
 }
 
 } // namespace OV2

@@ -306,10 +306,12 @@ TEST_P(GLManagerThread, NoBusyLoopWhileRenderingIsOff)
         std::uint64_t wakes = 0;
         manager.post([&] { wakes = manager.worker()->wakeCount(); }, true);
         OV2::videoPreviewsInProgress = 0;
-        // Tasks are still drained on a timer while idle...
-        EXPECT_GE(wakes - wakesBefore, 4u) << "previews " << previews;
-        // ...but the worker does not spin: at most one wake per poll period.
-        EXPECT_LE(wakes - wakesBefore, previews ? 200u : 20u) << "previews " << previews;
+        // With nothing to do the worker sleeps: only the read posted last
+        // wakes it. Pending previews are polled, but the worker does not
+        // spin: at most one wake per poll period.
+        if (previews)
+            EXPECT_GE(wakes - wakesBefore, 4u) << "previews " << previews;
+        EXPECT_LE(wakes - wakesBefore, previews ? 200u : 1u) << "previews " << previews;
         EXPECT_LT(cpu, 150.0) << "previews " << previews;
         EXPECT_EQ(g_scenesRendered.load(), 0);
     }
