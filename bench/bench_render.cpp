@@ -15,21 +15,37 @@
 // when there are some. Two more runs of the pipeline's own scenes show what
 // the look batch and the gathered layers save: the players with each look
 // drawn alone, the composed groups one layer at a time.
+//
+// Last, the render thread as the application runs it: a GL manager with its
+// "Graphics Thread" and frame pacing shows a scene of 64 shapes, first at
+// rest (rendering on, nothing moving, no output), then with every shape's
+// colour animated from the sample clock, as an LFO does, and one output
+// drawn from the scene's image at the output period. Each reports the mean
+// CPU time of a frame and the CPU use of the whole process over a few
+// seconds; beside them, the raw-GL floor draws the same triangles and the
+// same output blit at the same period on the benchmark's own context, and
+// the ratios close the run.
 #include "bench/benchcontext.h"
 #include "src/appearance/blankappearance.h"
 #include "src/appearance/textureappearance.h"
 #include "src/core/coreresources.h"
+#include "src/core/base/glcontextguard.h"
+#include "src/core/base/threadawarelocker.h"
 #include "src/core/glrenderer.h"
 #include "src/core/glrenderframebuffer.h"
 #include "src/core/glrendertexture.h"
 #include "src/core/glshadereffect.h"
 #include "src/core/glshadereffectmanager.h"
+#include "src/core/glmanager.h"
+#include "src/core/glworker.h"
+#include "src/core/renderpipeline.h"
 #include "src/core/scene.h"
 #include "src/core/sceneglobject.h"
 #include "src/core/scenemanager.h"
 #include "src/core/shadereffectstack.h"
 #include "src/geometry/bilinearpatch.h"
 #include "src/geometry/geoobject.h"
+#include "src/ressource/sampleclock.h"
 
 #include <benchmark/benchmark.h>
 
@@ -37,10 +53,17 @@
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions_3_3_Core>
+#include <QEventLoop>
 #include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <ctime>
+#include <mutex>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -135,6 +158,8 @@ struct RawGL
 {
     QOpenGLFunctions_3_3_Core* f = nullptr;
     GLuint colourProgram = 0, textureProgram = 0, composeProgram = 0, invertProgram = 0, finalProgram = 0;
+    // The output's draw: the frame's image copied into the output's target.
+    GLuint copyProgram = 0;
     GLint colourUniform = -1, colourScale = -1, textureScale = -1;
     GLuint quadVao = 0, quadVbo = 0, quadIbo = 0;
     GLuint sceneVao = 0, sceneVbo = 0, sceneIbo = 0;
@@ -187,7 +212,8 @@ struct RawGL
         composeProgram = compile(pass, resource(":/shaders/postprocessing/core/compose.frag"));
         finalProgram = compile(pass, resource(":/shaders/postprocessing/core/finalpostprocessing.frag"));
         invertProgram = compile(pass, kInvertSource);
-        if (!colourProgram || !textureProgram || !composeProgram || !finalProgram || !invertProgram)
+        copyProgram = compile(pass, resource(":/shaders/postprocessing/core/passthrough.frag"));
+        if (!colourProgram || !textureProgram || !composeProgram || !finalProgram || !invertProgram || !copyProgram)
             return;
         colourUniform = f->glGetUniformLocation(colourProgram, "colour");
         colourScale = f->glGetUniformLocation(colourProgram, "scale");
@@ -368,7 +394,7 @@ struct RawGL
     {
         if (!f)
             return;
-        for (GLuint p : {colourProgram, textureProgram, composeProgram, invertProgram, finalProgram})
+        for (GLuint p : {colourProgram, textureProgram, composeProgram, invertProgram, finalProgram, copyProgram})
             if (p)
                 f->glDeleteProgram(p);
         const GLuint textures[3] = {layer, accumulation, spare};
@@ -395,6 +421,54 @@ GLuint makeFrameTexture(QOpenGLFunctions_3_3_Core* f)
     f->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     f->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
     return t;
+}
+
+// The master post-shader's file (an inversion of the image) with its
+// descriptor, in `dir`; empty when it cannot be written.
+QString writeInvertShader(const QTemporaryDir& dir)
+{
+    const QString path = dir.filePath("invert.frag");
+    QFile frag(path);
+    QFile xml(OV2::GLShaderEffect::descriptorPathFor(path));
+    if (!frag.open(QIODevice::WriteOnly) || !xml.open(QIODevice::WriteOnly))
+        return QString();
+    frag.write(kInvertSource);
+    xml.write("<SHADER><UNIFORM name=\"processedImage\"><LABEL>Image</LABEL></UNIFORM></SHADER>\n");
+    return path;
+}
+
+// A scene of `groups` render groups, each one small shape with a plain look,
+// spread over the frame; `baseline` gets the same triangles, `shapes` keeps
+// the meshes (they must outlive the scene), `looks` the looks when given.
+OV2::Scene* makeShapesScene(OV2::SceneManager& scenes, int groups, float opacity, RawScene& baseline,
+                            std::vector<std::unique_ptr<OV2::GeoObject>>& shapes,
+                            std::vector<OV2::BlankAppearance*>* looks = nullptr)
+{
+    OV2::Scene* scene = scenes.scene(scenes.addScene(OV2::SceneID()));
+    const int columns = int(std::ceil(std::sqrt(double(groups))));
+    const float cell = 2.0f / float(columns);
+    for (int g = 0; g < groups; ++g) {
+        const OV2::RenderGroupID group = scene->addRenderGroup(OV2::RenderGroupID());
+        scene->setRenderGroupOrder(group, g);
+        scene->setRenderGroupOpacity(group, opacity);
+        auto shape = std::make_unique<FixedMesh>();
+        shape->setId(OV2::GeoObjectID(quint32(shapes.size() + 1)));
+        const float x = -1.7f + 1.7f * cell * float(g % columns);
+        const float y = -1.0f + cell * float(g / columns);
+        const float s = cell * 1.4f; // neighbours overlap a little
+        shape->setTessellation({{x, y}, {x + 1.7f * s, y}, {x + 1.7f * s, y + s}, {x, y + s}}, {0, 1, 2, 0, 2, 3});
+        const OV2::SceneObjectID id =
+            scene->addSceneObject(group, new OV2::SceneGLObject(shape.get()), -1, OV2::SceneObjectID());
+        auto* look = new OV2::BlankAppearance();
+        const QColor colour = QColor::fromHsv((g * 37) % 360, 200, 255, 220);
+        look->setColor(colour);
+        scene->addAppearance(group, id, look);
+        if (looks)
+            looks->push_back(look);
+        baseline.add(shape->vertices(), {}, shape->triangles(), colour);
+        shapes.push_back(std::move(shape));
+    }
+    return scene;
 }
 
 struct Bench
@@ -436,15 +510,9 @@ struct Bench
         scenes->setRenderingResolution(W, H);
 
         // The master post-shader: an inversion of the image.
-        const QString path = dir.filePath("invert.frag");
-        QFile frag(path);
-        QFile xml(OV2::GLShaderEffect::descriptorPathFor(path));
-        if (!frag.open(QIODevice::WriteOnly) || !xml.open(QIODevice::WriteOnly))
+        const QString path = writeInvertShader(dir);
+        if (path.isEmpty())
             return;
-        frag.write(kInvertSource);
-        xml.write("<SHADER><UNIFORM name=\"processedImage\"><LABEL>Image</LABEL></UNIFORM></SHADER>\n");
-        frag.close();
-        xml.close();
         scenes->addMasterShaderEffect(effects->createShaderEffect(path));
         scenes->collectMasterShaderEffects(master);
 
@@ -472,33 +540,9 @@ struct Bench
                          int(renderer->isInitialised()), master.size(), int(raw.ok), samples);
     }
 
-    // A scene of `groups` render groups, each one small shape with a plain
-    // look, spread over the frame; `baseline` gets the same triangles.
     OV2::Scene* makeScene(int groups, float opacity, RawScene& baseline)
     {
-        OV2::Scene* scene = scenes->scene(scenes->addScene(OV2::SceneID()));
-        const int columns = int(std::ceil(std::sqrt(double(groups))));
-        const float cell = 2.0f / float(columns);
-        for (int g = 0; g < groups; ++g) {
-            const OV2::RenderGroupID group = scene->addRenderGroup(OV2::RenderGroupID());
-            scene->setRenderGroupOrder(group, g);
-            scene->setRenderGroupOpacity(group, opacity);
-            auto shape = std::make_unique<FixedMesh>();
-            shape->setId(OV2::GeoObjectID(quint32(shapes.size() + 1)));
-            const float x = -1.7f + 1.7f * cell * float(g % columns);
-            const float y = -1.0f + cell * float(g / columns);
-            const float s = cell * 1.4f; // neighbours overlap a little
-            shape->setTessellation({{x, y}, {x + 1.7f * s, y}, {x + 1.7f * s, y + s}, {x, y + s}}, {0, 1, 2, 0, 2, 3});
-            const OV2::SceneObjectID id =
-                scene->addSceneObject(group, new OV2::SceneGLObject(shape.get()), -1, OV2::SceneObjectID());
-            auto* look = new OV2::BlankAppearance();
-            const QColor colour = QColor::fromHsv((g * 37) % 360, 200, 255, 220);
-            look->setColor(colour);
-            scene->addAppearance(group, id, look);
-            baseline.add(shape->vertices(), {}, shape->triangles(), colour);
-            shapes.push_back(std::move(shape));
-        }
-        return scene;
+        return makeShapesScene(*scenes, groups, opacity, baseline, shapes);
     }
 
     // `players` warp grids in columns of 8 over the frame, each a group of
@@ -730,6 +774,256 @@ void BM_RawTexturedPlayers(benchmark::State& state)
     }
 }
 
+// ---- The render thread as the application runs it.
+
+// What one live run measured over its window.
+struct LiveFigures
+{
+    double cpuPercent = 0.0; // process CPU time over wall time, in % of one core
+    double frameMs = 0.0;    // mean CPU time of a frame
+    double fps = 0.0;
+    bool ran = false;
+};
+std::map<std::string, LiveFigures> g_live;
+
+constexpr int kLiveWindowMs = 3000;
+constexpr int kLiveShapes = 64;
+constexpr double kOutputPeriodMs = 16.666666;
+
+double processCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1000.0 + double(t.tv_nsec) / 1e6;
+}
+
+double wallMs()
+{
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// Runs the GUI thread's event loop for `ms` without spinning: the window of
+// a live measurement.
+void restFor(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// The output the animated run shows: the displayed scene's image copied
+// into a target of its own after each frame, as an output window draws it.
+struct LiveOutput
+{
+    std::atomic<bool> on{false};
+    GLuint framebuffer = 0;
+    GLuint texture = 0;
+};
+LiveOutput g_liveOutput;
+
+// The pipeline's steps, with the output's draw after the scenes.
+void installLivePipeline()
+{
+    OV2::installRenderPipeline();
+    OV2::GLWorker::RenderSteps steps = OV2::GLWorker::renderSteps();
+    auto renderScenes = steps.renderScenes;
+    steps.renderScenes = [renderScenes](OV2::GLManager& manager) {
+        renderScenes(manager);
+        OV2::Scene* displayed = manager.displayedScene();
+        if (!g_liveOutput.on.load() || !displayed || !displayed->mainRenderTexture() || !manager.renderer())
+            return;
+        auto* f = manager.context()->versionFunctions<QOpenGLFunctions_3_3_Core>();
+        manager.renderer()->passThrough(f, g_liveOutput.framebuffer, displayed->mainRenderTexture()->mainTexture(),
+                                        g_liveOutput.texture, W, H);
+        f->glFlush();
+    };
+    OV2::GLWorker::setRenderSteps(steps);
+}
+
+// A GL manager with its render thread showing 64 shapes with the master
+// post-shader; animated, the sample clock turns every shape's colour each
+// frame and one output is shown (the output period, its draw per frame).
+void liveFrames(benchmark::State& state, bool animated)
+{
+    // One renderer per process: the benchmark's own goes first.
+    g_bench.reset();
+    OV2::initCoreResources();
+    installLivePipeline();
+    QTemporaryDir dir;
+    const QString invert = writeInvertShader(dir);
+    std::vector<std::unique_ptr<OV2::GeoObject>> shapes;
+    std::vector<OV2::BlankAppearance*> looks;
+    auto manager = std::make_unique<OV2::GLManager>(false);
+    std::atomic<bool> ready{false};
+    if (invert.isEmpty() || !manager->initializeGL([&ready] { ready = true; })
+        || !OV2::bench::spinUntil([&] { return ready.load(); })) {
+        state.SkipWithError("no OpenGL context for the GL manager");
+        return;
+    }
+    OV2::SceneID shown;
+    manager->post([&] {
+        OV2::SceneManager* scenes = manager->sceneManager();
+        OV2::ThreadAwareLocker guard = scenes->lock();
+        RawScene unused;
+        shown = makeShapesScene(*scenes, kLiveShapes, 100.0f, unused, shapes, &looks)->id();
+        scenes->addMasterShaderEffect(manager->shaderEffectManager()->createShaderEffect(invert));
+        if (!animated)
+            return;
+        OV2::GLContextGuard gl(manager->context(), manager->surface());
+        QOpenGLFunctions_3_3_Core* f = gl.functions();
+        f->glGenFramebuffers(1, &g_liveOutput.framebuffer);
+        g_liveOutput.texture = makeFrameTexture(f);
+        g_liveOutput.on = true;
+        // The clock runs copies of its samplers: the count lives outside.
+        auto tick = std::make_shared<int>(0);
+        manager->sampleClock()->add([&looks, tick] {
+            ++*tick;
+            for (std::size_t k = 0; k < looks.size(); ++k)
+                looks[k]->setColor(QColor::fromHsv(int((k * 37 + std::size_t(*tick) * 3) % 360), 200, 255, 220));
+        });
+    }, true);
+    manager->setDisplayedScene(shown);
+    if (animated)
+        manager->worker()->setSlowMode(false);
+    std::mutex lock;
+    double cpuSum = 0.0;
+    int frames = 0;
+    OV2::GLWorker::setSampleSink([&](const char* key, float value) {
+        if (std::string(key) != "cpu_time_msec")
+            return;
+        std::lock_guard<std::mutex> guard(lock);
+        cpuSum += double(value);
+        ++frames;
+    });
+    manager->setRenderingEnabled(true);
+    // The first frames compile the rasteriser's programs; at rest the frames
+    // asked for at the start end, animated the frames follow their period.
+    restFor(500);
+    for (int k = 0; k < 20; ++k) {
+        const std::uint64_t before = manager->worker()->renderedFrames();
+        restFor(400);
+        if (animated || manager->worker()->renderedFrames() == before)
+            break;
+    }
+    LiveFigures figures;
+    for (auto _ : state) {
+        {
+            std::lock_guard<std::mutex> guard(lock);
+            cpuSum = 0.0;
+            frames = 0;
+        }
+        const double cpu0 = processCpuMs();
+        const double wall0 = wallMs();
+        restFor(kLiveWindowMs);
+        const double wall = wallMs() - wall0;
+        const double cpu = processCpuMs() - cpu0;
+        state.SetIterationTime(wall / 1000.0);
+        std::lock_guard<std::mutex> guard(lock);
+        figures.cpuPercent = 100.0 * cpu / wall;
+        figures.frameMs = frames > 0 ? cpuSum / frames : 0.0;
+        figures.fps = 1000.0 * frames / wall;
+        figures.ran = true;
+    }
+    OV2::GLWorker::setSampleSink({});
+    manager->setRenderingEnabled(false);
+    manager->post([&] {
+        g_liveOutput.on = false;
+        if (!g_liveOutput.framebuffer)
+            return;
+        OV2::GLContextGuard gl(manager->context(), manager->surface());
+        gl.functions()->glDeleteFramebuffers(1, &g_liveOutput.framebuffer);
+        gl.functions()->glDeleteTextures(1, &g_liveOutput.texture);
+        g_liveOutput.framebuffer = g_liveOutput.texture = 0;
+    }, true);
+    manager->stop();
+    manager.reset();
+    shapes.clear();
+    OV2::installRenderPipeline();
+    state.counters["cpu_%"] = figures.cpuPercent;
+    state.counters["frame_ms"] = figures.frameMs;
+    state.counters["fps"] = figures.fps;
+    g_live[animated ? "animated" : "rest"] = figures;
+}
+
+// The floor of the same: at rest, a process that draws nothing; animated,
+// the same triangles, master post-shader, final pass and output copy by
+// plain GL calls on the benchmark's context, one frame each output period,
+// each colour turning as in the pipeline's run.
+void rawLiveFrames(benchmark::State& state, bool animated)
+{
+    Bench* b = bench(state);
+    if (!b)
+        return;
+    RawScene baseline;
+    OV2::Scene* scene = b->makeScene(kLiveShapes, 100.0f, baseline);
+    b->scenes->removeScene(scene->id());
+    b->context.makeCurrent(&b->surface);
+    b->raw.upload(baseline);
+    for (int k = 0; k < kWarmUpFrames; ++k)
+        b->raw.frame(baseline, true, false, 0, 1.f);
+    b->f->glFinish();
+    LiveFigures figures;
+    for (auto _ : state) {
+        const double cpu0 = processCpuMs();
+        const double wall0 = wallMs();
+        double frameSum = 0.0;
+        int frames = 0;
+        if (!animated) {
+            restFor(kLiveWindowMs);
+        } else {
+            for (int tick = 1; wallMs() - wall0 < kLiveWindowMs; ++tick) {
+                const double start = wallMs();
+                for (std::size_t k = 0; k < baseline.groups.size(); ++k) {
+                    const QColor c = QColor::fromHsv(int((k * 37 + std::size_t(tick) * 3) % 360), 200, 255, 220);
+                    baseline.groups[k].colour[0] = float(c.redF());
+                    baseline.groups[k].colour[1] = float(c.greenF());
+                    baseline.groups[k].colour[2] = float(c.blueF());
+                }
+                b->raw.frame(baseline, true, false, 0, 1.f);
+                b->raw.fullscreen(b->raw.copyProgram, b->raw.accumulation, b->raw.spare);
+                b->f->glFinish();
+                const double end = wallMs();
+                frameSum += end - start;
+                ++frames;
+                const double next = wall0 + double(tick) * kOutputPeriodMs;
+                if (next > end)
+                    QThread::usleep(static_cast<unsigned long>((next - end) * 1000.0));
+            }
+        }
+        const double wall = wallMs() - wall0;
+        const double cpu = processCpuMs() - cpu0;
+        state.SetIterationTime(wall / 1000.0);
+        figures.cpuPercent = 100.0 * cpu / wall;
+        figures.frameMs = frames > 0 ? frameSum / frames : 0.0;
+        figures.fps = 1000.0 * frames / wall;
+        figures.ran = true;
+    }
+    state.counters["cpu_%"] = figures.cpuPercent;
+    state.counters["frame_ms"] = figures.frameMs;
+    state.counters["fps"] = figures.fps;
+    g_live[animated ? "raw animated" : "raw rest"] = figures;
+}
+
+void BM_LiveAtRest(benchmark::State& state)
+{
+    liveFrames(state, false);
+}
+
+void BM_RawLiveAtRest(benchmark::State& state)
+{
+    rawLiveFrames(state, false);
+}
+
+void BM_LiveAnimatedOneOutput(benchmark::State& state)
+{
+    liveFrames(state, true);
+}
+
+void BM_RawLiveAnimatedOneOutput(benchmark::State& state)
+{
+    rawLiveFrames(state, true);
+}
+
 // The console output, and at the end each scene's median against its
 // baseline's.
 class RatioReporter : public OV2::bench::MedianReporter
@@ -765,9 +1059,39 @@ public:
                 continue;
             std::printf("  %-40s %9.2f ms / %9.2f ms = %6.2f\n", p.what, a, b, a / b);
         }
+        printLiveRatios();
         std::fflush(stdout);
     }
 
+    // The live runs: CPU use of the process and frame time, each beside
+    // its floor. A floor near zero (a process at rest) gives no ratio.
+    static void printLiveRatios()
+    {
+        struct Pair
+        {
+            const char* what;
+            const char* pipeline;
+            const char* floor;
+        };
+        const Pair pairs[] = {
+            {"at rest", "rest", "raw rest"},
+            {"64 animated shapes, one output", "animated", "raw animated"},
+        };
+        std::printf("\nRender thread, %d shapes, to the raw-GL floor (CPU %% of one core; frame ms):\n", kLiveShapes);
+        for (const Pair& p : pairs) {
+            const LiveFigures& a = g_live[p.pipeline];
+            const LiveFigures& b = g_live[p.floor];
+            if (!a.ran || !b.ran)
+                continue;
+            std::printf("  %-32s cpu %7.2f %% / %7.2f %%", p.what, a.cpuPercent, b.cpuPercent);
+            if (b.cpuPercent >= 0.5)
+                std::printf(" = %6.2f", a.cpuPercent / b.cpuPercent);
+            std::printf("; %5.1f / %5.1f fps", a.fps, b.fps);
+            if (a.frameMs > 0.0 && b.frameMs > 0.0)
+                std::printf("; frame %6.2f ms / %6.2f ms = %6.2f", a.frameMs, b.frameMs, a.frameMs / b.frameMs);
+            std::printf("\n");
+        }
+    }
 };
 
 } // namespace
@@ -781,6 +1105,11 @@ BENCHMARK(BM_SceneFrameTexturedPlayers)->Arg(64)->Unit(benchmark::kMillisecond)-
 BENCHMARK(BM_RawTexturedPlayers)->Arg(64)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SceneFrameTexturedPlayersLooksAlone)->Arg(64)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SceneFrameComposedGroupsOneAtATime)->Arg(64)->Unit(benchmark::kMillisecond)->UseRealTime();
+// Last: they replace the benchmark's renderer by a GL manager's for a while.
+BENCHMARK(BM_LiveAtRest)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RawLiveAtRest)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LiveAnimatedOneOutput)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RawLiveAnimatedOneOutput)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
