@@ -35,6 +35,7 @@
 #include "app/sequences/sequencedisplayer.h"
 #include "app/sequences/autopilotbackend.h"
 #include "app/sequences/autopilotsequenceplaylist.h"
+#include "app/sequences/netsessionaction.h"
 #include "app/sequences/netsynchronizer.h"
 #include "app/sequences/mastershaderslist.h"
 #include "app/sequences/mastershaderslistpanel.h"
@@ -1194,14 +1195,7 @@ void MainWindow::createSequenceDisplayer()
             });
         });
     }
-    QAction* network = menu->addAction(QStringLiteral("Fendral Sync"));
-    network->setObjectName(QStringLiteral("actionNetworkSync"));
-    network->setCheckable(true);
-    connect(network, &QAction::toggled, sync, [sync](bool on) {
-        if (on != sync->isEnabled())
-            sync->setSynchronizationEnabled(on);
-    });
-    connect(sync, &OV2::NetSynchronizer::synchronizationToggled, network, &QAction::setChecked);
+    new OV2::NetSessionAction(menu, sync->session());
 }
 
 void MainWindow::createProjectionManager()

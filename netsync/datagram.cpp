@@ -214,33 +214,38 @@ std::optional<Call> decode(const QByteArray& datagram)
     return call;
 }
 
-QByteArray encodeSigned(const Call& call, const Identifier& sender, const QByteArray& key)
+QByteArray encodeSigned(const Call& call, const Identifier& sender, const QByteArray& key, std::uint64_t counter)
 {
     QByteArray out = encode(call);
     out.append(sender.data(), int(sender.size()));
-    if (!key.isEmpty())
+    if (!key.isEmpty()) {
+        appendLE(out, counter, counterSize);
         out.append(mac(key, out.constData(), out.size()));
+    }
     return out;
 }
 
 std::optional<SignedCall> decodeSigned(const QByteArray& datagram, const QByteArray& key)
 {
-    const int trailer = identifierSize + (key.isEmpty() ? 0 : macSize);
+    const bool keyed = !key.isEmpty();
+    const int trailer = identifierSize + (keyed ? counterSize + macSize : 0);
     if (datagram.size() < headerSize + trailer)
         return std::nullopt;
-    const int signedSize = datagram.size() - (key.isEmpty() ? 0 : macSize);
-    if (!key.isEmpty()) {
+    const int signedSize = datagram.size() - (keyed ? macSize : 0);
+    if (keyed) {
         const QByteArray expected = mac(key, datagram.constData(), signedSize);
         if (!sameBytes(expected.constData(), datagram.constData() + signedSize, macSize))
             return std::nullopt;
     }
-    const int callSize = signedSize - identifierSize;
+    const int callSize = datagram.size() - trailer;
     auto call = decode(QByteArray::fromRawData(datagram.constData(), callSize));
     if (!call)
         return std::nullopt;
     SignedCall out;
     out.call = std::move(*call);
     std::memcpy(out.sender.data(), datagram.constData() + callSize, identifierSize);
+    if (keyed)
+        out.counter = readLE(datagram.constData() + callSize + identifierSize, counterSize);
     return out;
 }
 

@@ -6,8 +6,10 @@
 // field, so the decoder trusts nothing but the datagram's own size.
 //
 // The signed form appends the sender's 64-byte identifier and, when the
-// session has a key, an HMAC-SHA256 of everything before it; receivers of a
-// keyed session drop every datagram whose code does not match.
+// session has a key, the sender's 8-byte counter (little-endian, greater for
+// every datagram it sends) and an HMAC-SHA256 of everything before it;
+// receivers of a keyed session drop every datagram whose code does not
+// match. The keyless signed form has no counter, so it reads as before.
 
 #include <QByteArray>
 #include <QString>
@@ -67,13 +69,18 @@ std::optional<Call> decode(const QByteArray& datagram);
 
 constexpr int macSize = 32;
 constexpr int identifierSize = 64;
+constexpr int counterSize = 8;
 
-// encode(call) + sender identifier (+ HMAC-SHA256 when key is not empty).
-QByteArray encodeSigned(const Call& call, const Identifier& sender, const QByteArray& key);
+// encode(call) + sender identifier (+ counter + HMAC-SHA256 when key is not
+// empty; the counter is not sent without a key).
+QByteArray encodeSigned(const Call& call, const Identifier& sender, const QByteArray& key,
+                        std::uint64_t counter = 0);
 struct SignedCall
 {
     Call call;
     Identifier sender {};
+    // 0 without a key.
+    std::uint64_t counter = 0;
 };
 // Null when the size cannot hold the trailer, when a key is given and the
 // code does not match, or when the call inside does not decode.

@@ -1,10 +1,12 @@
 #include "netsync/synchronizer.h"
 
 #include <QDateTime>
+#include <QDebug>
 #include <QNetworkDatagram>
 #include <QThread>
 #include <QUdpSocket>
 
+#include <algorithm>
 #include <condition_variable>
 #include <mutex>
 #include <string>
@@ -29,13 +31,28 @@ public:
     {
         m_input = new QUdpSocket(this);
         m_output = new QUdpSocket(this);
-        const auto mode = QAbstractSocket::ShareAddress | QAbstractSocket::ReuseAddressHint;
-        if (!m_input->bind(address, port, mode))
+        // Not shared: on Linux two UDP sockets that both ask to share an
+        // address and port split its datagrams between them, each one
+        // hearing part of the session.
+        if (!m_input->bind(address, port, QAbstractSocket::DontShareAddress)) {
+            qWarning().noquote() << QStringLiteral("Network sync: could not listen on %1 port %2 (%3): another program "
+                                                   "or another instance on this computer holds it; this computer "
+                                                   "stays out of the session")
+                                        .arg(address.toString())
+                                        .arg(port)
+                                        .arg(m_input->errorString());
+            close();
             return 0;
+        }
         // The sending socket binds the same interface, so nothing leaves
         // through another one.
-        if (!m_output->bind(sendAddress.isNull() ? address : sendAddress, 0, mode))
+        if (!m_output->bind(sendAddress.isNull() ? address : sendAddress, 0, QAbstractSocket::DontShareAddress)) {
+            qWarning().noquote() << QStringLiteral("Network sync: could not send from %1 (%2)")
+                                        .arg((sendAddress.isNull() ? address : sendAddress).toString(),
+                                             m_output->errorString());
+            close();
             return 0;
+        }
         connect(m_input, &QUdpSocket::readyRead, this, [this] { read(); });
         return m_input->localPort();
     }
@@ -181,11 +198,15 @@ bool Synchronizer::distributeFunctionCall(const FunctionKey& key, const Args& ar
         std::lock_guard<std::mutex> lock(m_mutex);
         Call call;
         call.key = key;
-        call.targetMicros = QDateTime::currentMSecsSinceEpoch() * 1000 + m_config.callDelay.count();
+        const std::int64_t now = QDateTime::currentMSecsSinceEpoch() * 1000;
+        call.targetMicros = now + m_config.callDelay.count();
         call.args = args;
-        datagram = m_config.signedForm
-                       ? encodeSigned(call, makeIdentifier(m_config.instanceId), m_config.sessionKey)
-                       : encode(call);
+        // From the clock, so that a restarted sender's counters stay above
+        // those it sent before.
+        m_sendCounter = std::max<std::uint64_t>(m_sendCounter + 1, std::uint64_t(now));
+        datagram = m_config.signedForm ? encodeSigned(call, makeIdentifier(m_config.instanceId),
+                                                      m_config.sessionKey, m_sendCounter)
+                                       : encode(call);
         to = m_config.destinations;
         if (to.isEmpty()) {
             const QHostAddress a = m_config.bindAddress == QHostAddress(QHostAddress::AnyIPv4)
@@ -237,14 +258,25 @@ void Synchronizer::receive(const QByteArray& datagram, const QHostAddress& from,
         signedForm = m_config.signedForm;
         key = m_config.sessionKey;
     }
+    const std::int64_t now = QDateTime::currentMSecsSinceEpoch() * 1000;
+    const std::int64_t latest = now + std::chrono::microseconds(maxClockSkew).count();
+    const std::int64_t earliest = now - std::chrono::microseconds(keyedWindow).count();
     if (signedForm) {
         if (auto s = decodeSigned(datagram, key)) {
-            info.sender = identifierToString(s->sender);
-            call = std::move(s->call);
+            // A keyed datagram is heard once, and only while it is fresh.
+            const bool fresh = key.isEmpty()
+                               || (s->call.targetMicros >= earliest && s->call.targetMicros <= latest
+                                   && acceptCounter(s->sender, s->counter, now));
+            if (fresh) {
+                info.sender = identifierToString(s->sender);
+                call = std::move(s->call);
+            }
         }
     } else {
         call = decode(datagram);
     }
+    if (call && call->targetMicros > latest)
+        call.reset();
     std::shared_ptr<Entry> entry;
     if (call) {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -259,6 +291,48 @@ void Synchronizer::receive(const QByteArray& datagram, const QHostAddress& from,
     }
     info.targetMicros = call->targetMicros;
     entry->function(call->args, info);
+}
+
+bool Synchronizer::acceptCounter(const Identifier& sender, std::uint64_t counter, std::int64_t nowMicros)
+{
+    const std::string name(sender.data(), sender.size());
+    auto it = m_seen.find(name);
+    if (it == m_seen.end()) {
+        if (int(m_seen.size()) >= maxTrackedSenders) {
+            // The longest silent sender is forgotten; its old datagrams are
+            // then past the time window.
+            auto oldest = std::min_element(m_seen.begin(), m_seen.end(), [](const auto& a, const auto& b) {
+                return a.second.lastHeardMicros < b.second.lastHeardMicros;
+            });
+            m_seen.erase(oldest);
+        }
+        SeenCounters first;
+        first.greatest = counter;
+        first.lastHeardMicros = nowMicros;
+        m_seen.emplace(name, first);
+        return true;
+    }
+    SeenCounters& seen = it->second;
+    if (counter > seen.greatest) {
+        const std::uint64_t shift = counter - seen.greatest;
+        // Bit k - 1 stands for greatest - k: every bit moves up by the
+        // shift, and the former greatest takes bit shift - 1.
+        seen.below = shift >= 64 ? 0 : seen.below << shift;
+        if (shift <= 64)
+            seen.below |= std::uint64_t(1) << (shift - 1);
+        seen.greatest = counter;
+        seen.lastHeardMicros = nowMicros;
+        return true;
+    }
+    const std::uint64_t back = seen.greatest - counter;
+    if (back == 0 || back > 64)
+        return false;
+    const std::uint64_t bit = std::uint64_t(1) << (back - 1);
+    if (seen.below & bit)
+        return false;
+    seen.below |= bit;
+    seen.lastHeardMicros = nowMicros;
+    return true;
 }
 
 } // namespace netsync

@@ -12,6 +12,19 @@
 // sent them; with a session key each datagram also carries an HMAC-SHA256
 // and receivers drop those that do not match.
 //
+// What a datagram may claim is bounded: a target time further ahead of this
+// computer's clock than maxClockSkew is refused, whatever the form (a sender
+// cannot choose a time that wins every later comparison). With a session
+// key, a target time older than keyedWindow is refused too, and so is a
+// counter that a sender already used (a window of 64 below its greatest,
+// for at most maxTrackedSenders senders, the longest silent forgotten
+// first): a recorded datagram replayed at once or later runs nothing.
+//
+// The listening socket holds its port alone: a second program (or a second
+// instance on this computer) that binds the same address and port is told
+// so (failedToBindToPort, a log line) and stays out, instead of splitting
+// the datagrams with the first.
+//
 // Registered functions run on the synchroniser's network thread.
 
 #include "netsync/datagram.h"
@@ -45,6 +58,10 @@ struct CallInfo
 
 using Function = std::function<void(const Args&, const CallInfo&)>;
 using Destination = QPair<QHostAddress, quint16>;
+
+constexpr std::chrono::seconds maxClockSkew {5};
+constexpr std::chrono::seconds keyedWindow {10};
+constexpr int maxTrackedSenders = 256;
 
 struct Config
 {
@@ -99,9 +116,11 @@ public:
     // Disabled, the call goes nowhere.
     bool distributeFunctionCall(const FunctionKey& key, const Args& args, bool wait);
 
-    // Datagrams received and refused (malformed, forged, unknown name,
-    // leader-only from another sender).
+    // Datagrams received and refused (malformed, forged, replayed, out of
+    // their time, unknown name, leader-only from another sender).
     int droppedCount() const { return m_dropped; }
+    // Enabled, but the listening port could not be bound.
+    bool isPortInUse() const { return m_enabled && m_boundPort == 0; }
 
 signals:
     void failedToBindToPort(int port);
@@ -110,6 +129,17 @@ private:
     class Engine;
     struct Entry;
     void receive(const QByteArray& datagram, const QHostAddress& from, quint16 port);
+    // Whether a keyed datagram's counter is new from that sender; records it.
+    bool acceptCounter(const Identifier& sender, std::uint64_t counter, std::int64_t nowMicros);
+
+    // The counters seen from one sender: the greatest, and which of the 64
+    // below it (bit k - 1 for greatest - k).
+    struct SeenCounters
+    {
+        std::uint64_t greatest = 0;
+        std::uint64_t below = 0;
+        std::int64_t lastHeardMicros = 0;
+    };
 
     mutable std::mutex m_mutex; // registry, leader, config, destinations
     std::unordered_map<std::string, std::shared_ptr<Entry>> m_registry;
@@ -118,6 +148,10 @@ private:
     std::atomic<bool> m_enabled {false};
     std::atomic<quint16> m_boundPort {0};
     std::atomic<int> m_dropped {0};
+    // The next counter this computer sends (keyed form), under m_mutex.
+    std::uint64_t m_sendCounter = 0;
+    // By sender identifier; on the network thread only.
+    std::unordered_map<std::string, SeenCounters> m_seen;
     std::unique_ptr<QThread> m_thread;
     // Callers on any thread post to the engine while setEnabled may take
     // it away: they read it under this lock.

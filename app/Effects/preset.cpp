@@ -41,15 +41,33 @@ bool Preset::initFromFile(const QString& path)
 {
     m_filePath = path;
     clearBody();
-    QFile file(path);
-    if (!file.exists()) {
+    if (!QFileInfo::exists(path)) {
         qWarning().noquote() << QStringLiteral("Preset::initFromFile failed : no such file %1").arg(path);
         return false;
     }
+    QByteArray document;
+    QString error;
+    if (!XmlLimits::readFile(path, document, &error)) {
+        qWarning().noquote() << QStringLiteral("Preset::initFromFile failed : could not load xml file from path %1 (%2)")
+                                    .arg(path, error);
+        return false;
+    }
+    return readDocument(document, path);
+}
+
+bool Preset::initFromDocument(const QByteArray& document)
+{
+    clearBody();
+    return readDocument(document, m_filePath);
+}
+
+bool Preset::readDocument(const QByteArray& document, const QString& path)
+{
     XmlElement root;
-    if (!file.open(QIODevice::ReadOnly) || !XmlElement::parse(file.readAll(), root)) {
-        qWarning().noquote() << QStringLiteral("Preset::initFromFile failed : could not load xml file from path %1")
-                                    .arg(path);
+    QString error;
+    if (!XmlElement::parse(document, root, &error)) {
+        qWarning().noquote() << QStringLiteral("Preset::initFromFile failed : could not load xml file from path %1 (%2)")
+                                    .arg(path, error);
         return false;
     }
     if (!root.name.startsWith(fileTag())) {
@@ -61,6 +79,7 @@ bool Preset::initFromFile(const QString& path)
         XmlCursor cursor(root);
         readBody(cursor);
     } catch (const std::exception&) {
+        clearBody();
         qWarning().noquote() << "Preset::initFromFile failed : wrong preset file";
         return false;
     }

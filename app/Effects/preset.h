@@ -7,6 +7,7 @@
 // kind writes its body inside. Effect presets keep a group-effects record as
 // their body.
 
+#include <QByteArray>
 #include <QObject>
 #include <QString>
 
@@ -49,6 +50,8 @@ public:
     // not XML, of another kind or its body cannot be read. The path is kept
     // in every case.
     bool initFromFile(const QString& path);
+    // The same from the file's bytes (the path stays as it was).
+    bool initFromDocument(const QByteArray& document);
     // Writes the user form of the file through a temporary file renamed into
     // place, so that a failed write leaves the former file whole. False,
     // with a message, when it could not be written.
@@ -71,6 +74,9 @@ protected:
     virtual void clearBody() {}
 
 private:
+    // The checks and the body of a load; `path` names the file in messages.
+    bool readDocument(const QByteArray& document, const QString& path);
+
     QString m_filePath;
     bool m_builtIn = false;
 };

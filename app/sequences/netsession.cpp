@@ -1,5 +1,6 @@
 #include "app/sequences/netsession.h"
 
+#include <QDateTime>
 #include <QDebug>
 #include <QThread>
 #include <QUuid>
@@ -246,6 +247,17 @@ void NetSession::onRegisterComputer(const QString& id, bool present, const QStri
     if (id.isEmpty())
         return;
     const int index = m_computers.indexOf(id);
+    if (present && index < 0 && m_computers.size() >= maxComputers) {
+        // Logged at most once a second: a flood of names must not flood the log.
+        const qint64 now = QDateTime::currentMSecsSinceEpoch();
+        if (now - m_lastRefusalLogMs >= 1000) {
+            m_lastRefusalLogMs = now;
+            qWarning().noquote() << QStringLiteral("NetSynchronizer: the session already has %1 computers, %2 is refused")
+                                        .arg(maxComputers)
+                                        .arg(id);
+        }
+        return;
+    }
     if (present && index < 0) {
         m_computers.append(id);
         emit computerAddedToSession(id);

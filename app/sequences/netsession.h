@@ -15,6 +15,10 @@
 // datagrams arrive in: of all "/markComputerAsLeader" calls, the one with
 // the latest target time wins, ties going to the greater identifier. A
 // computer may only name itself, unless it is the leader handing over.
+// The list of computers holds at most maxComputers; a computer that would
+// come beyond is refused with a log line. When another program holds the
+// session's port this computer stays out of the session, and isPortInUse
+// says so.
 //
 // GUI thread, except for handle calls (any thread) and received calls of
 // registered functions (the network thread).
@@ -41,6 +45,8 @@ class NetSession : public QObject
 public:
     using Args = netsync::Args;
     using Function = std::function<void(const Args&)>;
+
+    static constexpr int maxComputers = 64;
 
     // Owned by the caller of registerDistributedFunction. Destroying it
     // unregisters the name; a call that is running on the network thread
@@ -100,6 +106,8 @@ public:
     int numberOfComputersInSession() const { return m_computers.size(); }
     bool isEnabled() const { return m_enabled; }
     bool isLeader() const { return m_isLeader; }
+    // Switched on, but the port is held by another program or instance.
+    bool isPortInUse() const { return m_synchronizer->isPortInUse(); }
     // The instance identifier this computer takes for the leader; empty
     // while none is known.
     QString leaderId() const;
@@ -128,6 +136,8 @@ private:
     std::atomic<bool> m_enabled {false};
     std::atomic<bool> m_isLeader {false};
     std::atomic<QThread*> m_localThread {nullptr};
+    // When a refusal of a computer beyond maxComputers was last logged.
+    qint64 m_lastRefusalLogMs = 0;
     // The winning leader call so far: its target time and identifier.
     std::int64_t m_leaderMicros = 0;
     QString m_leaderId;

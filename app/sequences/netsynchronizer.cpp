@@ -13,6 +13,19 @@ const char* const NetSynchronizer::syncAtStartupKey = "fendralSyncAtStartup";
 const char* const NetSynchronizer::interfaceKey = "fendralSyncInterface";
 const char* const NetSynchronizer::sessionKeyKey = "fendralSyncSessionKey";
 
+namespace {
+
+// The interface was chosen: without a key, anyone on its network joins.
+void warnWhenOpen(const netsync::Config& config, const QString& interfaceText)
+{
+    if (config.sessionKey.isEmpty())
+        qWarning().noquote() << QStringLiteral("NetSynchronizer: the session on %1 is open: without a session key (\"%2\") "
+                                               "any computer of that network can join it and drive this one")
+                                    .arg(interfaceText, QLatin1String(NetSynchronizer::sessionKeyKey));
+}
+
+} // namespace
+
 netsync::Config NetSynchronizer::configFromSettings(const Settings& settings)
 {
     netsync::Config config;
@@ -34,6 +47,7 @@ netsync::Config NetSynchronizer::configFromSettings(const Settings& settings)
     if (address == QHostAddress(QHostAddress::AnyIPv4)) {
         config.bindAddress = address;
         config.destinations = {{broadcastAll, port}};
+        warnWhenOpen(config, text);
         return config;
     }
     // One interface: hear its subnet's broadcasts, send from its address.
@@ -50,6 +64,7 @@ netsync::Config NetSynchronizer::configFromSettings(const Settings& settings)
     config.bindAddress = broadcast;
     config.sendBindAddress = address;
     config.destinations = {{broadcast, port}};
+    warnWhenOpen(config, text);
     return config;
 }
 

@@ -11,6 +11,11 @@ QString SequenceBlueprint::loadingError() const
             .arg(name)
             .arg(groups.size())
             .arg(maxGroups);
+    if (position) {
+        const QString misplaced = position->loadingError();
+        if (!misplaced.isEmpty())
+            return QStringLiteral("The sequence \"%1\": %2").arg(name, misplaced);
+    }
     QSet<int> seen;
     for (const std::shared_ptr<GroupContentBlueprint>& g : groups) {
         if (!g)

@@ -69,6 +69,13 @@ QString SequencesGridBlueprint::loadingError() const
         return QStringLiteral("A grid has no valid \"id\"");
     if (!size.isValid() || size.width() < 1 || size.height() < 1)
         return QStringLiteral("The grid \"%1\" has an invalid \"size\"").arg(name);
+    if (size.width() > SequencesGridLimits::maxColumns || size.height() > SequencesGridLimits::maxRows)
+        return QStringLiteral("The grid \"%1\" has %2 columns and %3 rows, more than %4 x %5")
+            .arg(name)
+            .arg(size.width())
+            .arg(size.height())
+            .arg(SequencesGridLimits::maxColumns)
+            .arg(SequencesGridLimits::maxRows);
     return QString();
 }
 
@@ -85,6 +92,17 @@ SequencePosition SequencePosition::readXml(XmlCursor& cursor)
     const int y = c->attribute(QStringLiteral("y")).toInt(&yOk);
     p.coordinates = xOk && yOk ? QPoint(x, y) : QPoint(0, 0);
     return p;
+}
+
+QString SequencePosition::loadingError() const
+{
+    if (isValid())
+        return QString();
+    return QStringLiteral("A sequence is at the cell (%1, %2), outside a grid of at most %3 columns and %4 rows")
+        .arg(coordinates.x())
+        .arg(coordinates.y())
+        .arg(SequencesGridLimits::maxColumns)
+        .arg(SequencesGridLimits::maxRows);
 }
 
 void SequencePosition::writeXml(QXmlStreamWriter& writer) const
@@ -127,10 +145,16 @@ SequencesGrid::SequencesGrid(SequencesGridID id, QSize size)
 {
     static const int registered = qRegisterMetaType<SequenceCell*>("OV2::SequenceCell*");
     Q_UNUSED(registered);
+    // Records are checked before a grid is made of them; a size past the
+    // limits that still comes here is cut to them.
+    ov_verify(size.width() <= SequencesGridLimits::maxColumns && size.height() <= SequencesGridLimits::maxRows,
+              OV_CHECK_MSG(UNIT, QStringLiteral("SequencesGrid of %1 x %2 cut to the limits").arg(size.width()).arg(size.height())));
+    const int columns = std::clamp(size.width(), 0, SequencesGridLimits::maxColumns);
+    const int rows = std::clamp(size.height(), 0, SequencesGridLimits::maxRows);
     beginResetModel();
-    for (int r = 0; r < size.height(); ++r) {
+    for (int r = 0; r < rows; ++r) {
         std::vector<std::unique_ptr<SequenceCell>> row;
-        for (int c = 0; c < size.width(); ++c)
+        for (int c = 0; c < columns; ++c)
             row.push_back(std::make_unique<SequenceCell>());
         m_rows.push_back(std::move(row));
     }
@@ -211,22 +235,48 @@ SequenceCell* SequencesGrid::cellAt(unsigned row, unsigned column) const
     return m_rows[row][column].get();
 }
 
+bool SequencesGrid::canInsertColumn(const char* operation) const
+{
+    return ov_verify(columnCount() < SequencesGridLimits::maxColumns,
+                     OV_CHECK_MSG(UNIT, QStringLiteral("SequencesGrid::%1 refused: a grid has at most %2 columns")
+                                            .arg(QLatin1String(operation))
+                                            .arg(SequencesGridLimits::maxColumns)));
+}
+
+bool SequencesGrid::canInsertRow(const char* operation) const
+{
+    return ov_verify(rowCount() < SequencesGridLimits::maxRows,
+                     OV_CHECK_MSG(UNIT, QStringLiteral("SequencesGrid::%1 refused: a grid has at most %2 rows")
+                                            .arg(QLatin1String(operation))
+                                            .arg(SequencesGridLimits::maxRows)));
+}
+
 void SequencesGrid::ensureCell(QPoint p)
 {
     ov_assert(p.x() >= 0 && p.y() >= 0, OV_CHECK_MSG(UNIT, QStringLiteral("SequencesGrid coordinates cannot be negative")));
-    while (columnCount() <= p.x() + 1)
+    ov_assert(SequencesGridLimits::allows(p),
+              OV_CHECK_MSG(UNIT, QStringLiteral("SequencesGrid coordinates beyond the limits (%1, %2)").arg(p.x()).arg(p.y())));
+    // The spare column and row stop at the limits; the point itself is below them.
+    const int columns = std::min(p.x() + 2, SequencesGridLimits::maxColumns);
+    const int rows = std::min(p.y() + 2, SequencesGridLimits::maxRows);
+    while (columnCount() < columns)
         insertColumn(columnCount());
-    while (rowCount() <= p.y() + 1)
+    while (rowCount() < rows)
         insertRow(rowCount());
 }
 
 bool SequencesGrid::placeSequence(QPoint p, SequenceBackend* sequence)
 {
-    if (!ov_verify(p.x() >= 0 && p.y() >= 0,
-                   OV_CHECK_MSG(UNIT, QStringLiteral("Refused a sequence at the negative cell (%1, %2)").arg(p.x()).arg(p.y()))))
+    if (!ov_verify(SequencesGridLimits::allows(p),
+                   OV_CHECK_MSG(UNIT, QStringLiteral("Refused a sequence at the cell (%1, %2): a grid has at most %3 columns and %4 rows")
+                                          .arg(p.x()).arg(p.y())
+                                          .arg(SequencesGridLimits::maxColumns)
+                                          .arg(SequencesGridLimits::maxRows))))
         return false;
     ensureCell(p);
     if (!cellAt(unsigned(p.y()), unsigned(p.x()))->isEmpty()) {
+        if (!canInsertColumn("placeSequence"))
+            return false;
         insertColumn(p.x());
         ensureCell(p);
     }
@@ -240,6 +290,8 @@ QPoint SequencesGrid::placeSequenceInFirstFreeCell(SequenceBackend* sequence)
         cellAt(unsigned(free->y()), unsigned(free->x()))->setSequence(sequence);
         return *free;
     }
+    if (!canInsertRow("placeSequenceInFirstFreeCell"))
+        return QPoint(-1, -1);
     if (columnCount() == 0)
         insertColumn(0);
     insertRow(rowCount());
@@ -416,6 +468,8 @@ QPoint SequencesGrid::getCoordOf_qml(SceneID sid)
 
 void SequencesGrid::insertRow(int rowIndex)
 {
+    if (!canInsertRow("insertRow"))
+        return;
     const int index = std::clamp(rowIndex, 0, rowCount());
     beginInsertRows(QModelIndex(), index, index);
     std::vector<std::unique_ptr<SequenceCell>> row;
@@ -428,6 +482,8 @@ void SequencesGrid::insertRow(int rowIndex)
 
 void SequencesGrid::insertColumn(int columnIndex)
 {
+    if (!canInsertColumn("insertColumn"))
+        return;
     const int index = std::clamp(columnIndex, 0, columnCount());
     beginInsertColumns(QModelIndex(), index, index);
     for (auto& row : m_rows)
@@ -483,9 +539,11 @@ void SequencesGrid::deleteColumn(int columnIndex)
 
 void SequencesGrid::insert(QPoint from, QPoint to)
 {
-    if (!ov_verify(contains(from) && to.x() >= 0 && to.y() >= 0,
+    if (!ov_verify(contains(from) && SequencesGridLimits::allows(to),
                    OV_CHECK_MSG(UNIT, QStringLiteral("Refused a move from (%1, %2) to (%3, %4)")
                                           .arg(from.x()).arg(from.y()).arg(to.x()).arg(to.y()))))
+        return;
+    if (!canInsertColumn("insert"))
         return;
     SequenceBackend* moved = cellAt(unsigned(from.y()), unsigned(from.x()))->takeSequence();
     insertColumn(to.x());
@@ -497,7 +555,7 @@ void SequencesGrid::swapPosition(QPoint from, QPoint to)
 {
     if (from == to)
         return;
-    if (!ov_verify(contains(from) && to.x() >= 0 && to.y() >= 0,
+    if (!ov_verify(contains(from) && SequencesGridLimits::allows(to),
                    OV_CHECK_MSG(UNIT, QStringLiteral("Refused a swap of (%1, %2) and (%3, %4)")
                                           .arg(from.x()).arg(from.y()).arg(to.x()).arg(to.y()))))
         return;

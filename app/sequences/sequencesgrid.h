@@ -10,6 +10,10 @@
 // its lock. Positions from outside (QML, controllers, files) are checked
 // here and refused with a warning; cellAt and ensureCell treat a bad
 // position as a programming error.
+//
+// A grid holds at most SequencesGridLimits::maxColumns columns and maxRows
+// rows: a grid record or a position beyond them is a loading error, and an
+// edit that would grow the grid past them is refused with a warning.
 
 #include "app/sequences/sequencecell.h"
 #include "app/sequences/sequencerids.h"
@@ -34,6 +38,16 @@ namespace OV2 {
 class SequenceBackend;
 class XmlCursor;
 
+namespace SequencesGridLimits {
+constexpr int maxColumns = 256;
+constexpr int maxRows = 256;
+// Whether a cell at the point may exist in a grid.
+inline bool allows(QPoint p)
+{
+    return p.x() >= 0 && p.y() >= 0 && p.x() < maxColumns && p.y() < maxRows;
+}
+} // namespace SequencesGridLimits
+
 // A grid as a project file stores it.
 struct SequencesGridBlueprint
 {
@@ -46,7 +60,7 @@ struct SequencesGridBlueprint
     static SequencesGridBlueprint readXml(XmlCursor& cursor);
     void writeXml(QXmlStreamWriter& writer) const;
     // Empty when the record can be built: a non-zero identifier and a
-    // size of at least one row and one column.
+    // size of at least one row and one column, within the grid limits.
     QString loadingError() const;
 };
 
@@ -59,8 +73,11 @@ struct SequencePosition
     // Reads "sequencePosition" (the cursor's current element).
     static SequencePosition readXml(XmlCursor& cursor);
     void writeXml(QXmlStreamWriter& writer) const;
-    // Negative coordinates come only from a damaged file.
-    bool isValid() const { return coordinates.x() >= 0 && coordinates.y() >= 0; }
+    // Coordinates outside the grid limits (negative ones among them) come
+    // only from a damaged file.
+    bool isValid() const { return SequencesGridLimits::allows(coordinates); }
+    // Empty when valid; else the message that says why not.
+    QString loadingError() const;
 };
 
 class SequencesGrid : public QAbstractTableModel
@@ -94,12 +111,15 @@ public:
     // Both inside the grid (asserted).
     SequenceCell* cellAt(unsigned row, unsigned column) const;
     // Grows the grid so that the cell exists with one spare row and column
-    // beyond it. The point is not negative (asserted).
+    // beyond it (none past the limits). The point lies within the grid
+    // limits (asserted).
     void ensureCell(QPoint point);
     // Puts the sequence at the point, inserting a column at x when the cell
-    // is taken. False (warned) for a negative point.
+    // is taken. False (warned) for a point outside the grid limits, or a
+    // taken cell when the grid has its most columns.
     bool placeSequence(QPoint point, SequenceBackend* sequence);
-    // The first empty cell, else the first cell of a new last row.
+    // The first empty cell, else the first cell of a new last row; (-1, -1)
+    // (warned), and the sequence in no cell, when the grid is full.
     QPoint placeSequenceInFirstFreeCell(SequenceBackend* sequence);
     // Empties the cell; false (warned) for a point outside the grid.
     bool takeSequenceAt(QPoint point);
@@ -155,6 +175,10 @@ signals:
 
 private:
     QString makeUniqueNameAmongGrids(const QString& name) const;
+    // False, with a warning naming the operation, when one more column
+    // (row) would pass the grid limits.
+    bool canInsertColumn(const char* operation) const;
+    bool canInsertRow(const char* operation) const;
     bool everySequenceAmong(const std::vector<SequenceBackend*>& held) const;
     template<class F>
     void forEachCell(bool backwards, F&& f) const;

@@ -4,9 +4,9 @@
 #include "src/tools/isfparser.h"
 #include "src/core/base/glcontextguard.h"
 #include "src/ressource/emptytexture.h"
+#include "src/ressource/xmlcursor.h"
 
 #include <QDebug>
-#include <QFile>
 #include <QLocale>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions_3_3_Core>
@@ -18,7 +18,9 @@
 #include <glm/gtc/type_ptr.hpp>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <limits>
 #include <map>
 
 namespace OV2 {
@@ -42,6 +44,22 @@ bool number(const AnyValue& v, double& out)
     else
         return false;
     return true;
+}
+
+// A number as an int uniform or a texture name takes it: clamped to the
+// target's range first (converting a float outside it is undefined), NaN 0.
+template<class T>
+T clampedInteger(double value)
+{
+    if (std::isnan(value))
+        return T(0);
+    constexpr double lowest = double(std::numeric_limits<T>::lowest());
+    constexpr double highest = double(std::numeric_limits<T>::max());
+    if (value <= lowest)
+        return std::numeric_limits<T>::lowest();
+    if (value >= highest)
+        return std::numeric_limits<T>::max();
+    return static_cast<T>(value);
 }
 
 template<class T>
@@ -162,7 +180,7 @@ AnyValue RessourceClientsCollection::parseUniformValue(int type, const QString& 
     auto at = [&n](size_t k, float fallback) { return k < n.size() ? n[k] : fallback; };
     switch (type) {
     case RessourceClient::Float: return at(0, 1.f);
-    case RessourceClient::Int: return static_cast<int>(at(0, 1.f));
+    case RessourceClient::Int: return clampedInteger<int>(at(0, 1.f));
     case RessourceClient::Bool:
     case RessourceClient::Event: return boolOf(text);
     case RessourceClient::Vec2: return glm::vec2(at(0, 0), at(1, 0));
@@ -192,7 +210,7 @@ AnyValue RessourceClientsCollection::parseUniformValue(int type, const QString& 
         return b;
     }
     case RessourceClient::Sampler2D:
-    case RessourceClient::Sampler2DRect: return static_cast<unsigned>(at(0, 0));
+    case RessourceClient::Sampler2DRect: return clampedInteger<unsigned>(at(0, 0));
     default: return {};
     }
 }
@@ -217,7 +235,7 @@ void RessourceClientsCollection::store(Entry& e, const AnyValue& v)
     case RessourceClient::Event:
         if (!number(v, d))
             throw std::bad_any_cast();
-        e.i[0] = e.type == RessourceClient::Int ? static_cast<int>(d) : (d != 0.0 ? 1 : 0);
+        e.i[0] = e.type == RessourceClient::Int ? clampedInteger<int>(d) : (d != 0.0 ? 1 : 0);
         break;
     case RessourceClient::BVec4: {
         const glm::bvec4 b = std::any_cast<glm::bvec4>(v);
@@ -229,7 +247,7 @@ void RessourceClientsCollection::store(Entry& e, const AnyValue& v)
     case RessourceClient::Sampler2DRect:
         if (!number(v, d))
             throw std::bad_any_cast();
-        e.texture = static_cast<unsigned>(d);
+        e.texture = clampedInteger<unsigned>(d);
         break;
     default: throw std::bad_any_cast();
     }
@@ -395,23 +413,19 @@ bool RessourceClientsCollection::initFromXml(QOpenGLContext* context, QSurface* 
 {
     GLContextGuard scope(context, surface, GLContextGuard::OnFailure::Fatal, "src/ressource/ressourceclientscollection", __LINE__);
     const QString path = QString::fromStdString(descriptorPath);
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        qWarning().noquote() << "Could not open XML file : " + path;
+    QByteArray document;
+    QString error;
+    if (!XmlLimits::readFile(path, document, &error)) {
+        qWarning().noquote() << "Could not open XML file : " + path + " (" + error + ")";
         return false;
     }
-    const QByteArray document = file.readAll();
-    {
-        // A damaged descriptor is refused whole: half a set of defaults
-        // would look like a working look with wrong values.
-        QXmlStreamReader check(document);
-        while (!check.atEnd())
-            check.readNext();
-        if (check.hasError()) {
-            qWarning().noquote() << "RessourceClientsCollection::initFromXml Could not read XML file : " + path + " ("
-                                        + check.errorString() + ")";
-            return false;
-        }
+    // A damaged descriptor is refused whole: half a set of defaults would
+    // look like a working look with wrong values.
+    error = XmlLimits::documentError(document);
+    if (!error.isEmpty()) {
+        qWarning().noquote() << "RessourceClientsCollection::initFromXml Could not read XML file : " + path + " ("
+                                    + error + ")";
+        return false;
     }
     const std::vector<DescribedUniform> described = describedUniforms(document);
     auto hookOf = [&parameterSetters](const std::string& name) -> UniformHook {

@@ -1,11 +1,104 @@
 #include "src/ressource/xmlcursor.h"
 
+#include <QFile>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
 #include <stdexcept>
 
 namespace OV2 {
+
+namespace {
+
+QString tooDeep(const QXmlStreamReader& reader)
+{
+    return QStringLiteral("XML elements nested deeper than %1 at line %2")
+        .arg(XmlLimits::maxDepth)
+        .arg(reader.lineNumber());
+}
+
+QString tooLarge(qint64 bytes)
+{
+    return QStringLiteral("XML document of %1 bytes, larger than %2").arg(bytes).arg(XmlLimits::maxDocumentBytes);
+}
+
+// The element the reader stands on, `depth` levels below the root (the root
+// is level 1). Recursion stops at the depth limit with a reader error.
+XmlElement readElement(QXmlStreamReader& reader, int depth)
+{
+    XmlElement e;
+    e.name = reader.name().toString();
+    for (const QXmlStreamAttribute& a : reader.attributes())
+        e.attributes.emplace_back(a.name().toString(), a.value().toString());
+    while (!reader.atEnd()) {
+        reader.readNext();
+        if (reader.isStartElement()) {
+            if (depth >= XmlLimits::maxDepth) {
+                reader.raiseError(tooDeep(reader));
+                break;
+            }
+            e.children.push_back(readElement(reader, depth + 1));
+        }
+        else if (reader.isCharacters() && !reader.isWhitespace())
+            e.text += reader.text();
+        else if (reader.isEndElement())
+            break;
+    }
+    return e;
+}
+
+} // namespace
+
+namespace XmlLimits {
+
+QString documentError(const QByteArray& document)
+{
+    if (document.size() > maxDocumentBytes)
+        return tooLarge(document.size());
+    QXmlStreamReader reader(document);
+    int depth = 0;
+    qint64 elements = 0;
+    while (!reader.atEnd()) {
+        switch (reader.readNext()) {
+        case QXmlStreamReader::StartElement:
+            if (++depth > maxDepth)
+                return tooDeep(reader);
+            if (++elements > maxElements)
+                return QStringLiteral("XML document with more than %1 elements").arg(maxElements);
+            break;
+        case QXmlStreamReader::EndElement: --depth; break;
+        default: break;
+        }
+    }
+    if (reader.hasError())
+        return reader.errorString();
+    return QString();
+}
+
+bool readFile(const QString& path, QByteArray& document, QString* error)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = file.errorString();
+        return false;
+    }
+    // A file still growing is cut at the limit and so refused too.
+    if (file.size() > maxDocumentBytes) {
+        if (error)
+            *error = tooLarge(file.size());
+        return false;
+    }
+    document = file.read(maxDocumentBytes + 1);
+    if (document.size() > maxDocumentBytes) {
+        if (error)
+            *error = tooLarge(document.size());
+        return false;
+    }
+    return true;
+}
+
+} // namespace XmlLimits
 
 QString XmlElement::attribute(const QString& attributeName, const QString& fallback) const
 {
@@ -17,24 +110,18 @@ QString XmlElement::attribute(const QString& attributeName, const QString& fallb
 
 XmlElement XmlElement::read(QXmlStreamReader& reader)
 {
-    XmlElement e;
-    e.name = reader.name().toString();
-    for (const QXmlStreamAttribute& a : reader.attributes())
-        e.attributes.emplace_back(a.name().toString(), a.value().toString());
-    while (!reader.atEnd()) {
-        reader.readNext();
-        if (reader.isStartElement())
-            e.children.push_back(read(reader));
-        else if (reader.isCharacters() && !reader.isWhitespace())
-            e.text += reader.text();
-        else if (reader.isEndElement())
-            break;
-    }
-    return e;
+    return readElement(reader, 1);
 }
 
 bool XmlElement::parse(const QByteArray& document, XmlElement& root, QString* error)
 {
+    // The limits first: nothing is built from a document that breaks them.
+    const QString refused = XmlLimits::documentError(document);
+    if (!refused.isEmpty()) {
+        if (error)
+            *error = refused;
+        return false;
+    }
     QXmlStreamReader reader(document);
     while (!reader.atEnd() && !reader.isStartElement())
         reader.readNext();
@@ -49,6 +136,12 @@ bool XmlElement::parse(const QByteArray& document, XmlElement& root, QString* er
         return false;
     }
     return true;
+}
+
+bool XmlElement::parseFile(const QString& path, XmlElement& root, QString* error)
+{
+    QByteArray document;
+    return XmlLimits::readFile(path, document, error) && parse(document, root, error);
 }
 
 XmlCursor::XmlCursor(const XmlElement& root)

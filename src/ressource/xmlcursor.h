@@ -6,6 +6,11 @@
 // a current element among them. The "OrThrow" searches raise
 // std::runtime_error("failed to find"), which stops the loading of the whole
 // record; the owner's loader reports it.
+//
+// Every document goes through the same limits before anything is built
+// from it (XmlLimits): a file from a preset folder or a project is
+// untrusted, and an element tree tens of thousands of levels deep would
+// exhaust the stack of any recursive walk.
 
 #include <QString>
 #include <QVector>
@@ -19,6 +24,23 @@ class QXmlStreamWriter;
 
 namespace OV2 {
 
+namespace XmlLimits {
+// Elements nested deeper than this (the root is level 1) refuse the document.
+constexpr int maxDepth = 256;
+// Documents larger than this are refused unread.
+constexpr qint64 maxDocumentBytes = 64 * 1024 * 1024;
+// Elements of one document, all levels counted.
+constexpr qint64 maxElements = 1'000'000;
+
+// Empty when the document is well-formed and inside the limits; otherwise
+// the message that says why not ("XML elements nested deeper than 256 at
+// line 12"). Walks the stream once and builds nothing.
+QString documentError(const QByteArray& document);
+// The whole file in `document`; false with a message when it cannot be
+// opened or is larger than maxDocumentBytes.
+bool readFile(const QString& path, QByteArray& document, QString* error = nullptr);
+} // namespace XmlLimits
+
 struct XmlElement
 {
     QString name;
@@ -31,11 +53,14 @@ struct XmlElement
     QString attribute(const QString& attributeName, const QString& fallback = {}) const;
 
     // The element the reader stands on (its start), with everything inside.
-    // A reader error is left in the reader.
+    // A reader error is left in the reader; so is an element nested deeper
+    // than XmlLimits::maxDepth below it, whose content is then dropped.
     static XmlElement read(QXmlStreamReader& reader);
     // Parses a whole document; false with a message when it is not
-    // well-formed.
+    // well-formed or breaks one of the XmlLimits.
     static bool parse(const QByteArray& document, XmlElement& root, QString* error = nullptr);
+    // readFile, then parse.
+    static bool parseFile(const QString& path, XmlElement& root, QString* error = nullptr);
 };
 
 class XmlCursor

@@ -179,14 +179,16 @@ TEST(Datagram, SignedFormCarriesTheSenderAndRefusesForgeries)
     call.key = makeFunctionKey(QStringLiteral("/resetBar"));
     call.targetMicros = 99;
     const QByteArray key("session secret");
-    const QByteArray d = encodeSigned(call, idOf("leader"), key);
-    ASSERT_EQ(d.size(), 72 + 64 + 32);
+    const QByteArray d = encodeSigned(call, idOf("leader"), key, 0x0102030405060708ull);
+    ASSERT_EQ(d.size(), 72 + 64 + 8 + 32);
     EXPECT_EQ(d.left(72), encode(call));
+    EXPECT_EQ(d.mid(72 + 64, 8), QByteArray::fromHex("0807060504030201")); // the counter, little-endian
 
     auto back = decodeSigned(d, key);
     ASSERT_TRUE(back);
     EXPECT_EQ(identifierToString(back->sender), QStringLiteral("leader"));
     EXPECT_EQ(back->call.targetMicros, 99);
+    EXPECT_EQ(back->counter, 0x0102030405060708ull);
 
     EXPECT_FALSE(decodeSigned(d, QByteArray("other secret")));
     EXPECT_FALSE(decodeSigned(encodeSigned(call, idOf("leader"), QByteArray()), key));
@@ -195,9 +197,13 @@ TEST(Datagram, SignedFormCarriesTheSenderAndRefusesForgeries)
         tampered[i] = char(tampered[i] ^ 0x01);
         EXPECT_FALSE(decodeSigned(tampered, key)) << "byte " << i;
     }
-    // Without a key the sender still travels, unauthenticated.
-    auto open = decodeSigned(encodeSigned(call, idOf("me"), QByteArray()), QByteArray());
+    // Without a key the sender still travels, unauthenticated, and the form
+    // is what it always was: no counter.
+    const QByteArray keyless = encodeSigned(call, idOf("me"), QByteArray(), 77);
+    EXPECT_EQ(keyless.size(), 72 + 64);
+    auto open = decodeSigned(keyless, QByteArray());
     ASSERT_TRUE(open);
+    EXPECT_EQ(open->counter, 0u);
     EXPECT_EQ(identifierToString(open->sender), QStringLiteral("me"));
     EXPECT_FALSE(decodeSigned(encode(call), QByteArray()));
 }

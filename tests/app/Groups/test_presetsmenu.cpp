@@ -170,3 +170,21 @@ TEST_F(PresetsMenuTest, TheMainMenusEffectsEntryOffersRandomEffectsForTheCurrent
 }
 
 } // namespace
+
+TEST_F(PresetsMenuTest, APresetNestedFortyThousandLevelsDeepIsListedDisabled)
+{
+    QByteArray deep = "<Orvane2-groupPropertiesPresetFile_x>";
+    for (int i = 0; i < 40000; ++i)
+        deep += "<a>";
+    writeAll(folder() + QStringLiteral("Deep"), deep);
+    MessageCapture log;
+    std::unique_ptr<PresetsMenu> menu = propertiesMenu();
+    QAction* entry = menu->presetAction(QStringLiteral("Deep"));
+    ASSERT_NE(entry, nullptr);
+    EXPECT_FALSE(entry->isEnabled());
+    EXPECT_TRUE(log.contains(QStringLiteral("nested deeper than 256")));
+    EXPECT_TRUE(log.contains(QStringLiteral("Deep cannot be read")));
+    QAction* seven = menu->presetAction(QStringLiteral("Seven"));
+    ASSERT_NE(seven, nullptr);
+    EXPECT_TRUE(seven->isEnabled());
+}

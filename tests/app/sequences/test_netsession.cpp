@@ -6,8 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QDateTime>
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QThread>
+#include <QNetworkDatagram>
 #include <QUdpSocket>
 
 #include <atomic>
@@ -32,6 +35,24 @@ void joinInOrder(NetSessions& net)
             return true;
         }));
     }
+}
+
+std::int64_t nowMicros()
+{
+    return QDateTime::currentMSecsSinceEpoch() * 1000;
+}
+
+// One datagram as a computer of the session would send it.
+void sendTo(NetSession& to, const char* name, netsync::Args args, const char* sender, std::int64_t micros,
+            const QByteArray& key = {}, std::uint64_t counter = 0)
+{
+    netsync::Call call;
+    call.key = netsync::makeFunctionKey(QLatin1String(name));
+    call.targetMicros = micros;
+    call.args = std::move(args);
+    const QByteArray datagram = netsync::encodeSigned(call, netsync::makeIdentifier(QLatin1String(sender)), key, counter);
+    QUdpSocket socket;
+    socket.writeDatagram(datagram, QHostAddress(QHostAddress::LocalHost), to.synchronizer().boundPort());
 }
 
 } // namespace
@@ -206,7 +227,7 @@ TEST(NetSession, ForgedSessionMessagesAreRefused)
     auto forge = [&](const char* name, netsync::Args args) {
         netsync::Call call;
         call.key = netsync::makeFunctionKey(QLatin1String(name));
-        call.targetMicros = std::numeric_limits<std::int64_t>::max();
+        call.targetMicros = nowMicros();
         call.args = std::move(args);
         const QByteArray datagram = netsync::encodeSigned(call, netsync::makeIdentifier("M"), {});
         QUdpSocket socket;
@@ -236,4 +257,93 @@ TEST(NetSession, APortInUseIsReported)
     ASSERT_TRUE(failed.wait(5000) || failed.count() == 1);
     EXPECT_EQ(failed.at(0).at(0).toInt(), int(blocker.localPort()));
     EXPECT_TRUE(session.isEnabled()); // stays on, as the operator chose
+}
+
+// A leader claim with a time of its own choosing (the latest there is)
+// would win every later comparison: it is refused, and leadership keeps
+// moving to whoever joins last.
+TEST(NetSession, ALeaderClaimFromTheFarFutureWinsNothing)
+{
+    NetSessions net({QStringLiteral("A"), QStringLiteral("B")});
+    joinInOrder(net);
+    ASSERT_EQ(net[0].leaderId(), "B");
+    for (std::size_t to : {0u, 1u})
+        sendTo(net[to], "/markComputerAsLeader", {netsync::makeIdentifier("A")}, "A",
+               std::numeric_limits<std::int64_t>::max());
+    // Registered after the claims: once M is listed, they have been handled.
+    for (std::size_t to : {0u, 1u})
+        sendTo(net[to], "/registerComputerInSession", {netsync::makeIdentifier("M"), true}, "M", nowMicros());
+    ASSERT_TRUE(spinUntil([&] { return net[0].numberOfComputersInSession() == 3 && net[1].numberOfComputersInSession() == 3; }));
+    EXPECT_EQ(net[0].leaderId(), "B");
+    EXPECT_EQ(net[1].leaderId(), "B");
+    EXPECT_TRUE(net[1].isLeader());
+
+    // A joining again leads, as the last to join.
+    net[0].setSynchronizationEnabled(false);
+    net[0].setSynchronizationEnabled(true);
+    ASSERT_TRUE(spinUntil([&] { return net[0].isLeader() && net[1].leaderId() == "A"; }));
+}
+
+TEST(NetSession, TheListOfComputersIsBoundedAndARefusalIsLogged)
+{
+    NetSessions net({QStringLiteral("A")});
+    net[0].setSynchronizationEnabled(true);
+    ASSERT_TRUE(spinUntil([&] { return net[0].numberOfComputersInSession() == 1; }));
+    OV2::test::MessageCapture log;
+    QElapsedTimer clock;
+    clock.start();
+    const int offered = NetSession::maxComputers + 20;
+    for (int i = 0; i < offered; ++i) {
+        const QByteArray id = "computer " + QByteArray::number(i);
+        sendTo(net[0], "/registerComputerInSession", {netsync::makeIdentifier(QLatin1String(id)), true}, id.constData(),
+               nowMicros());
+    }
+    ASSERT_TRUE(spinUntil([&] {
+        return net[0].numberOfComputersInSession() == NetSession::maxComputers
+               && log.contains(QStringLiteral("is refused"));
+    }));
+    // Twenty refusals, logged once a second at most.
+    EXPECT_LE(log.count(QStringLiteral("is refused")), 1 + clock.elapsed() / 1000);
+    EXPECT_TRUE(net[0].computersInSession().contains(QStringLiteral("A")));
+    // One that leaves makes room for one more.
+    sendTo(net[0], "/registerComputerInSession", {netsync::makeIdentifier("computer 0"), false}, "computer 0", nowMicros());
+    sendTo(net[0], "/registerComputerInSession", {netsync::makeIdentifier("late"), true}, "late", nowMicros());
+    ASSERT_TRUE(spinUntil([&] { return net[0].computersInSession().contains(QStringLiteral("late")); }));
+    EXPECT_EQ(net[0].numberOfComputersInSession(), NetSession::maxComputers);
+}
+
+// With a session key, a datagram recorded on the network runs once: not
+// again when it is replayed, and one signed for a time twenty seconds ago
+// runs nothing either.
+TEST(NetSession, WithASessionKeyARecordedDatagramRunsOnce)
+{
+    const QByteArray key("stage-42");
+    NetSessions net({QStringLiteral("A"), QStringLiteral("B")}, key);
+    joinInOrder(net);
+    std::atomic<int> onA {0};
+    auto a = net[0].registerDistributedFunction(QStringLiteral("/resetBar"), false,
+                                                [&](const NetSession::Args&) { ++onA; });
+    auto b = net[1].registerDistributedFunction(QStringLiteral("/resetBar"), false, [](const NetSession::Args&) {});
+    // Someone on the network records what B sends.
+    QUdpSocket recorder;
+    ASSERT_TRUE(recorder.bind(QHostAddress(QHostAddress::LocalHost), 0));
+    QList<netsync::Destination> to = net[1].synchronizer().config().destinations;
+    to.append({QHostAddress(QHostAddress::LocalHost), recorder.localPort()});
+    net[1].synchronizer().setDestinations(to);
+    (*b)();
+    ASSERT_TRUE(spinUntil([&] { return onA.load() == 1 && recorder.hasPendingDatagrams(); }));
+    const QByteArray recorded = recorder.receiveDatagram().data();
+    const auto heard = netsync::decodeSigned(recorded, key);
+    ASSERT_TRUE(heard);
+
+    const int dropped = net[0].synchronizer().droppedCount();
+    QUdpSocket replayer;
+    for (int i = 0; i < 2; ++i)
+        replayer.writeDatagram(recorded, QHostAddress(QHostAddress::LocalHost), net[0].synchronizer().boundPort());
+    sendTo(net[0], "/resetBar", {}, "B", nowMicros() - 20'000'000, key, heard->counter + 1000);
+    ASSERT_TRUE(spinUntil([&] { return net[0].synchronizer().droppedCount() == dropped + 3; }));
+    EXPECT_EQ(onA.load(), 1);
+    // B's own next call still reaches A.
+    (*b)();
+    ASSERT_TRUE(spinUntil([&] { return onA.load() == 2; }));
 }

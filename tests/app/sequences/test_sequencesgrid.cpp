@@ -2,6 +2,7 @@
 // edits that never remove the last sequences, scan-order searches, unique
 // names, and the "grid" and "sequencePosition" records.
 #include "app/sequences/sequencebackend.h"
+#include "app/sequences/sequenceblueprint.h"
 #include "app/sequences/sequencesgrid.h"
 #include "src/ressource/xmlcursor.h"
 
@@ -12,6 +13,7 @@
 #include <QSignalSpy>
 #include <QXmlStreamWriter>
 
+#include <limits>
 #include <memory>
 #include <set>
 #include <stdexcept>
@@ -273,4 +275,97 @@ TEST(GridRecords, GridAndPositionRoundTripAndDamagedValuesAreCaught)
     XmlElement nameless = parse("<grid><id>1</id><size width=\"3\" height=\"3\"/></grid>");
     XmlCursor c3(nameless);
     EXPECT_THROW(SequencesGridBlueprint::readXml(c3), std::runtime_error);
+}
+
+TEST(GridRecords, RecordsBeyondTheGridLimitsAreLoadingErrors)
+{
+    constexpr int intMax = std::numeric_limits<int>::max();
+    constexpr int intMin = std::numeric_limits<int>::min();
+    struct SizeCase
+    {
+        QSize size;
+        bool accepted;
+    };
+    const SizeCase sizes[] = {
+        {QSize(SequencesGridLimits::maxColumns, SequencesGridLimits::maxRows), true},
+        {QSize(1, 1), true},
+        {QSize(SequencesGridLimits::maxColumns + 1, 1), false},
+        {QSize(1, SequencesGridLimits::maxRows + 1), false},
+        {QSize(100000, 100000), false},
+        {QSize(intMax, intMax), false},
+        {QSize(0, 4), false},
+    };
+    for (const SizeCase& c : sizes) {
+        const SequencesGridBlueprint grid{SequencesGridID(1), QStringLiteral("G"), c.size};
+        EXPECT_EQ(grid.loadingError().isEmpty(), c.accepted) << c.size.width() << " x " << c.size.height();
+    }
+
+    struct PositionCase
+    {
+        QPoint point;
+        bool accepted;
+    };
+    const PositionCase positions[] = {
+        {QPoint(0, 0), true},
+        {QPoint(SequencesGridLimits::maxColumns - 1, SequencesGridLimits::maxRows - 1), true},
+        {QPoint(SequencesGridLimits::maxColumns, 0), false},
+        {QPoint(0, SequencesGridLimits::maxRows), false},
+        {QPoint(intMax, 0), false},
+        {QPoint(0, intMax), false},
+        {QPoint(intMin, 0), false},
+        {QPoint(0, intMin), false},
+        {QPoint(-1, 2), false},
+    };
+    for (const PositionCase& c : positions) {
+        const QByteArray xml = QStringLiteral("<sequencePosition><gridID>1</gridID><coordinates x=\"%1\" y=\"%2\"/>"
+                                              "</sequencePosition>")
+                                   .arg(c.point.x())
+                                   .arg(c.point.y())
+                                   .toUtf8();
+        XmlElement root = parse(xml);
+        XmlCursor cursor(root);
+        const SequencePosition read = SequencePosition::readXml(cursor);
+        EXPECT_EQ(read.coordinates, c.point);
+        EXPECT_EQ(read.isValid(), c.accepted) << c.point.x() << ", " << c.point.y();
+        EXPECT_EQ(read.loadingError().isEmpty(), c.accepted) << c.point.x() << ", " << c.point.y();
+        SequenceBlueprint sequence;
+        sequence.name = QStringLiteral("S");
+        sequence.position = read;
+        EXPECT_EQ(sequence.loadingError().isEmpty(), c.accepted) << c.point.x() << ", " << c.point.y();
+    }
+}
+
+TEST_F(GridTest, PlacementsAndEditsStopAtTheGridLimits)
+{
+    constexpr int intMax = std::numeric_limits<int>::max();
+    constexpr int intMin = std::numeric_limits<int>::min();
+    constexpr int maxX = SequencesGridLimits::maxColumns - 1;
+    constexpr int maxY = SequencesGridLimits::maxRows - 1;
+    SequencesGrid grid(SequencesGridID(1), QSize(2, 2));
+    own(grid);
+    OV2::test::MessageCapture capture;
+    for (const QPoint p : {QPoint(intMax, 0), QPoint(0, intMax), QPoint(intMin, 0), QPoint(0, intMin),
+                           QPoint(maxX + 1, 0)})
+        EXPECT_FALSE(grid.placeSequence(p, make(1))) << p.x() << ", " << p.y();
+    EXPECT_EQ(grid.size(), QSize(2, 2));
+
+    // The last cell of the limits leaves no spare column or row beyond it.
+    ASSERT_TRUE(grid.placeSequence(QPoint(maxX, maxY), make(2)));
+    EXPECT_EQ(grid.size(), QSize(SequencesGridLimits::maxColumns, SequencesGridLimits::maxRows));
+    grid.insertColumn(0);
+    grid.insertRow(intMin);
+    EXPECT_EQ(grid.size(), QSize(SequencesGridLimits::maxColumns, SequencesGridLimits::maxRows));
+    EXPECT_TRUE(capture.contains(QStringLiteral("at most %1 columns").arg(SequencesGridLimits::maxColumns)));
+    EXPECT_TRUE(capture.contains(QStringLiteral("at most %1 rows").arg(SequencesGridLimits::maxRows)));
+
+    // A taken cell of a full-width grid refuses, and its occupant stays.
+    EXPECT_FALSE(grid.placeSequence(QPoint(maxX, maxY), make(3)));
+    EXPECT_EQ(at(grid, maxX, maxY), SceneID(2));
+    grid.insert(QPoint(maxX, maxY), QPoint(0, 0));
+    EXPECT_EQ(at(grid, maxX, maxY), SceneID(2));
+    grid.swapPosition(QPoint(maxX, maxY), QPoint(intMax, intMax));
+    EXPECT_EQ(at(grid, maxX, maxY), SceneID(2));
+    grid.swapPosition(QPoint(maxX, maxY), QPoint(0, 0));
+    EXPECT_EQ(at(grid, 0, 0), SceneID(2));
+    EXPECT_EQ(grid.size(), QSize(SequencesGridLimits::maxColumns, SequencesGridLimits::maxRows));
 }

@@ -17,6 +17,7 @@
 #include <QTemporaryDir>
 
 #include <array>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -62,6 +63,47 @@ TEST(RessourceClientsCollection, DescriptorValueTexts)
         EXPECT_EQ(OV2::anyCast<bool>(RessourceClientsCollection::parseUniformValue(C::Bool, c.text)), c.value) << c.text;
     }
     EXPECT_THROW(OV2::anyCast<float>(AnyValue(1)), std::bad_any_cast);
+}
+
+TEST(RessourceClientsCollection, NumbersOutsideAnIntegerTargetAreClamped)
+{
+    using C = RessourceClient;
+    constexpr long long intMax = std::numeric_limits<int>::max();
+    constexpr long long intMin = std::numeric_limits<int>::min();
+    constexpr long long unsignedMax = std::numeric_limits<unsigned>::max();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case
+    {
+        int type;
+        const char* text; // a descriptor's value text
+        double stored;    // the same number stored into a client
+        long long expected;
+    };
+    const Case cases[] = {
+        {C::Int, "1e10", 1e10, intMax},
+        {C::Int, "-1e10", -1e10, intMin},
+        {C::Int, "2.9", 2.9, 2},
+        {C::Int, "-2.9", -2.9, -2},
+        {C::Int, "nan", nan, 0}, // the text has no number: 0
+        {C::Sampler2D, "-1", -1.0, 0},
+        {C::Sampler2D, "1e10", 1e10, unsignedMax},
+        {C::Sampler2D, "7.5", 7.5, 7},
+        {C::Sampler2DRect, "-1", -1.0, 0},
+        {C::Sampler2DRect, "nan", nan, 0},
+    };
+    for (const Case& c : cases) {
+        const AnyValue parsed = RessourceClientsCollection::parseUniformValue(c.type, QString::fromLatin1(c.text));
+        const long long fromText = c.type == C::Int ? (long long)OV2::anyCast<int>(parsed)
+                                                    : (long long)OV2::anyCast<unsigned>(parsed);
+        EXPECT_EQ(fromText, c.expected) << c.type << " " << c.text;
+
+        RessourceClientsCollection clients;
+        RessourceClientsCollection::Entry* e = clients.addUniform("u", c.type, -1);
+        ASSERT_NE(e, nullptr);
+        clients.setValue("u", c.stored);
+        const long long stored = c.type == C::Int ? (long long)e->i[0] : (long long)e->texture;
+        EXPECT_EQ(stored, c.expected) << c.type << " stored " << c.stored;
+    }
 }
 
 TEST(RessourceClientsCollection, BooleanAndNumberListTexts)
