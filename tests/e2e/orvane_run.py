@@ -179,6 +179,7 @@ class Program:
         self._output.close()
 
     def output(self):
-        self._output.flush()
+        if not self._output.closed:
+            self._output.flush()
         with open(self.output_path, "rb") as f:
             return f.read().decode("utf-8", "replace")

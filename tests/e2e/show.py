@@ -40,18 +40,36 @@ START_TIMEOUT = 90.0
 QUIT_TIMEOUT = 60.0
 MEASURE_SECONDS = 10.0
 
-# The main window's menu bar, in order, and the entries this run uses.
-MENUS = ["Playback", "Canvas", "Audio", "Controllers", "Edit", "Presets", "Groups", "Output"]
+# Places in the main window at 1920x1080, measured on its screen (Qt's own
+# style and font). The menu bar's titles, from the window's left edge:
+MENU_TITLE_X = {"Playback": 20, "Presets": 343, "Output": 465}
+MENU_BAR_Y = 10
+# A menu's entries, from the menu's top: the first centre, then one a row
+# (a separator takes 2 px more).
+MENU_FIRST_ENTRY_Y = 12
+MENU_ROW = 25
 PRESETS_GROUP_EFFECTS = 4       # "Group Effects Presets..." opens a menu at the pointer
-GROUP_EFFECTS_RANDOMIZE = 1     # "Randomize values" (after "Reset values")
-OUTPUT_FULLSCREEN = 2           # "Fullscreen" (after "Output Setup...", "Identify Displays")
-# The menu bar's first title, from the window's top-left corner.
-FIRST_MENU_AT = (20, 10)
+OUTPUT_FULLSCREEN_Y = MENU_FIRST_ENTRY_Y + 2 * MENU_ROW + 2   # "Fullscreen", below a separator
+FULLSCREEN_SECOND_SCREEN = 1    # the second screen's entry
+GROUP_EFFECTS_RANDOMIZE_AT = 0.5    # "Randomize values", the middle one of its three entries
+SOURCES_ADD_VIDEO_AT = 0.06         # "Video, GIF, Image", the first of the add menu's entries
 # The sources panel's add button, from the window's bottom-right corner.
 SOURCES_ADD_FROM_BOTTOM_RIGHT = (23, 173)
 
 LOCK_ORDER = re.compile(r"Lock order|(ov_assert failed|ov_verify failed).*lock order", re.IGNORECASE)
 CHECK_FAILED = re.compile(r"ov_assert failed|ov_verify failed")
+
+
+def last_lines(log, count):
+    """The log's last lines, a run of one message told once with its count."""
+    lines = []
+    for line in log.splitlines():
+        message = line.split(" - ", 1)[1] if " - " in line else line
+        if lines and lines[-1][1] == message:
+            lines[-1][2] += 1
+        else:
+            lines.append([line, message, 1])
+    return [line if n == 1 else "%s  (%d times)" % (line, n) for line, _, n in lines[-count:]]
 
 
 class Watch(threading.Thread):
@@ -156,11 +174,14 @@ class Show:
             raise Failure("the program ended during the run (exit code %s)" % self.app.process.returncode)
 
     def settle(self):
-        """Waits until the GUI thread has handled every input sent so far."""
+        """Waits until the GUI thread has handled every input sent so far.
+        Qt answers a ping as it reads it, but queues input for later in the
+        same pass of its loop: the second answer comes after that pass."""
         self.x.sync()
-        if not self.settler.round_trip(FROZEN_AFTER):
-            self.check()
-            raise Failure("the GUI thread did not answer after an input")
+        for _ in range(2):
+            if not self.settler.round_trip(FROZEN_AFTER):
+                self.check()
+                raise Failure("the GUI thread did not answer after an input")
 
     def popups(self):
         return {w[0]: w[2] for w in self.x.windows_of(self.app.pid) if w[0] != self.window and w[3] == 0}
@@ -168,6 +189,12 @@ class Show:
     def wait_popups_change(self, before, what):
         self.settle()
         return wait_until(lambda: self.popups() != before and self.popups(), 10, what, alive=self.app.alive)
+
+    @staticmethod
+    def only_popup(popups):
+        if len(popups) != 1:
+            raise Failure("one menu was to open, not %d" % len(popups))
+        return next(iter(popups.values()))
 
     def wait_window(self, title, what, screen=None, timeout=20):
         def found():
@@ -188,23 +215,14 @@ class Show:
         self.settle()
 
     def open_menu(self, title):
+        """Clicks a title of the menu bar; returns its menu's geometry."""
         before = self.popups()
-        x, y = FIRST_MENU_AT
-        self.x.click(self.where.x + x, self.where.y + y)
-        self.wait_popups_change(before, "the %s menu to open" % MENUS[0])
-        for name in MENUS[1:MENUS.index(title) + 1]:
-            before = self.popups()
-            self.x.key("Right")
-            self.wait_popups_change(before, "the %s menu to open" % name)
+        self.x.click(self.where.x + MENU_TITLE_X[title], self.where.y + MENU_BAR_Y)
+        return self.only_popup(self.wait_popups_change(before, "the %s menu to open" % title))
 
-    def choose(self, index, opened_by_keyboard=True, then="Return"):
-        """Moves to entry index of the open menu and presses then. A menu
-        opened from the keyboard has its first entry chosen already."""
-        for _ in range(index + (0 if opened_by_keyboard else 1)):
-            self.key("Down")
-        before = self.popups()
-        self.x.key(then)
-        return before
+    def entry(self, menu, row=None, y=None):
+        """The centre of a menu's entry, by row or by its height in the menu."""
+        return (menu.x + menu.width // 2, menu.y + (y if y is not None else MENU_FIRST_ENTRY_Y + row * MENU_ROW))
 
     def click(self, point):
         self.x.click(*point)
@@ -230,30 +248,47 @@ class Show:
             self.shapes.append(point)
 
     def give_look(self):
-        self.open_menu("Presets")
-        before = self.choose(PRESETS_GROUP_EFFECTS)
-        self.wait_popups_change(before, "the group effects presets menu")
-        self.choose(GROUP_EFFECTS_RANDOMIZE, opened_by_keyboard=False)
-        self.settle()
+        menu = self.open_menu("Presets")
+        before = self.popups()
+        self.click(self.entry(menu, PRESETS_GROUP_EFFECTS))
+        menu = self.only_popup(self.wait_popups_change(before, "the group effects presets menu"))
+        self.click(menu.at(0.5, GROUP_EFFECTS_RANDOMIZE_AT))
 
     def add_video(self):
         dx, dy = SOURCES_ADD_FROM_BOTTOM_RIGHT
         before = self.popups()
         self.x.click(self.where.x + self.where.width - dx, self.where.y + self.where.height - dy)
-        self.wait_popups_change(before, "the sources panel's add menu")
-        self.choose(0, opened_by_keyboard=False)
-        self.wait_window("Add media", "the Add media file dialog")
+        menu = self.only_popup(self.wait_popups_change(before, "the sources panel's add menu"))
+        self.click(menu.at(0.5, SOURCES_ADD_VIDEO_AT))
+        dialog = self.wait_window("Add media", "the Add media file dialog")
+        # With no window manager the keys go to the window under the pointer.
+        self.x.move(*dialog[2].at(0.5, 0.5))
+        self.settle()
         self.x.type_text(self.clip)
         self.key("Return")
         wait_until(lambda: not any(w[1] == "Add media" for w in self.x.windows_of(self.app.pid)), 20,
                    "the Add media dialog to close", alive=self.app.alive)
+        # A player, and the clip dropped on it as from a file manager: it plays there.
+        player = self.at(0.62, 0.70)
+        self.click(player)
+        self.key("shift+p")
+        drop = xdisplay.FileDrop(self.display_name)
+        try:
+            taken = drop.drop(self.clip, player[0], player[1], self.window)
+        finally:
+            drop.close()
+        if not taken:
+            raise Failure("the canvas did not take the clip dropped on the player")
+        self.settle()
 
     def open_output(self):
-        self.open_menu("Output")
-        before = self.choose(OUTPUT_FULLSCREEN, then="Right")
-        self.wait_popups_change(before, "the Fullscreen menu")
-        # The second screen's entry: the first is the main window's screen.
-        self.choose(1)
+        menu = self.open_menu("Output")
+        before = self.popups()
+        self.x.click(*self.entry(menu, y=OUTPUT_FULLSCREEN_Y))
+        self.settle()
+        screens = wait_until(lambda: [g for w, g in self.popups().items() if w not in before], 10,
+                             "the Fullscreen menu", alive=self.app.alive)
+        self.click(self.entry(screens[0], FULLSCREEN_SECOND_SCREEN))
         output = self.wait_window("Orvane", "the output window on the second screen", screen=1)
         print("output window %s on screen 1" % output[2], flush=True)
 
@@ -339,7 +374,8 @@ class Show:
             name = os.path.basename(path)[:-5]
             if "total_msec" in results:
                 print("  benchmark %s: %.0f ms in %s steps" % (name, results["total_msec"], results.get("step_count")))
-            for key in ("cpu_time_msec", "render_interval_msec"):
+            for key in ("cpu_time_msec", "render_interval_msec", "new_frame_ready_interval_msec",
+                        "render_video_interval_msec"):
                 if key in results:
                     s = results[key]
                     print("  benchmark %s %s: mean %.2f, max %.2f" % (name, key, s["mean"], s["max"]))
@@ -377,7 +413,7 @@ class Show:
             self.app.kill()
             if failed:
                 print("==== The end of the program's log", flush=True)
-                print("\n".join(self.home.log().splitlines()[-60:]), flush=True)
+                print("\n".join(last_lines(self.home.log(), 60)), flush=True)
                 output = self.app.output().strip()
                 if output:
                     print("==== The program's own output (last lines)", flush=True)
@@ -421,6 +457,8 @@ def main():
         print("PASS: %.0f s of scripted use, the GUI thread answered every ping, clean exit" % args.seconds)
     except Failure as failure:
         print("FAIL: %s" % failure, flush=True)
+        if show.watch is not None and show.app is not None:
+            show.report()
     finally:
         show.close(failed)
     return 1 if failed else 0

@@ -10,6 +10,7 @@ import ctypes.util
 import os
 import select
 import time
+import urllib.parse
 
 _x11 = ctypes.CDLL(ctypes.util.find_library("X11") or "libX11.so.6")
 _xtst = ctypes.CDLL(ctypes.util.find_library("Xtst") or "libXtst.so.6")
@@ -19,6 +20,9 @@ Window = ctypes.c_ulong
 Atom = ctypes.c_ulong
 
 _CLIENT_MESSAGE = 33
+_SELECTION_REQUEST = 30
+_SELECTION_NOTIFY = 31
+_PROP_MODE_REPLACE = 0
 _MAP_NOTIFY = 19
 _STRUCTURE_NOTIFY_MASK = 1 << 17
 _SUBSTRUCTURE_NOTIFY_MASK = 1 << 19
@@ -40,8 +44,39 @@ class _ClientMessage(ctypes.Structure):
     ]
 
 
+class _Selection(ctypes.Structure):
+    # XSelectionRequestEvent; XSelectionEvent is the same without owner.
+    _fields_ = [
+        ("type", ctypes.c_int),
+        ("serial", ctypes.c_ulong),
+        ("send_event", ctypes.c_int),
+        ("display", ctypes.c_void_p),
+        ("owner", Window),
+        ("requestor", Window),
+        ("selection", Atom),
+        ("target", Atom),
+        ("property", Atom),
+        ("time", ctypes.c_ulong),
+    ]
+
+
+class _SelectionNotify(ctypes.Structure):
+    _fields_ = [
+        ("type", ctypes.c_int),
+        ("serial", ctypes.c_ulong),
+        ("send_event", ctypes.c_int),
+        ("display", ctypes.c_void_p),
+        ("requestor", Window),
+        ("selection", Atom),
+        ("target", Atom),
+        ("property", Atom),
+        ("time", ctypes.c_ulong),
+    ]
+
+
 class _Event(ctypes.Union):
-    _fields_ = [("type", ctypes.c_int), ("client", _ClientMessage), ("pad", ctypes.c_long * 24)]
+    _fields_ = [("type", ctypes.c_int), ("client", _ClientMessage), ("request", _Selection),
+                ("notify", _SelectionNotify), ("pad", ctypes.c_long * 24)]
 
 
 class _Attributes(ctypes.Structure):
@@ -91,6 +126,12 @@ _declare(_x11.XGetWindowProperty, ctypes.c_int, _P, Window, Atom, ctypes.c_long,
 _declare(_x11.XStringToKeysym, ctypes.c_ulong, ctypes.c_char_p)
 _declare(_x11.XKeysymToKeycode, ctypes.c_ubyte, _P, ctypes.c_ulong)
 _declare(_x11.XSetErrorHandler, _P, _P)
+_declare(_x11.XCreateSimpleWindow, Window, _P, Window, ctypes.c_int, ctypes.c_int, ctypes.c_uint, ctypes.c_uint,
+         ctypes.c_uint, ctypes.c_ulong, ctypes.c_ulong)
+_declare(_x11.XDestroyWindow, ctypes.c_int, _P, Window)
+_declare(_x11.XSetSelectionOwner, ctypes.c_int, _P, Atom, Window, ctypes.c_ulong)
+_declare(_x11.XChangeProperty, ctypes.c_int, _P, Window, Atom, Atom, ctypes.c_int, ctypes.c_int,
+         ctypes.c_char_p, ctypes.c_int)
 _declare(_xtst.XTestFakeMotionEvent, ctypes.c_int, _P, ctypes.c_int, ctypes.c_int, ctypes.c_int, ctypes.c_ulong)
 _declare(_xtst.XTestFakeButtonEvent, ctypes.c_int, _P, ctypes.c_uint, ctypes.c_int, ctypes.c_ulong)
 _declare(_xtst.XTestFakeKeyEvent, ctypes.c_int, _P, ctypes.c_uint, ctypes.c_int, ctypes.c_ulong)
@@ -295,3 +336,81 @@ class PingProbe:
             if left <= 0:
                 return False
             select.select([self._fd], [], [], left)
+
+
+class FileDrop:
+    """Drops a file on the window under a point as a file manager does: the
+    XDND protocol, version 5, with the file's URI as text/uri-list."""
+
+    def __init__(self, name=None):
+        self._x = XDisplay(name)
+        self._d = self._x._d
+        self._window = _x11.XCreateSimpleWindow(self._d, self._x.root, 0, 0, 1, 1, 0, 0, 0)
+        self._fd = _x11.XConnectionNumber(self._d)
+
+    def close(self):
+        _x11.XDestroyWindow(self._d, self._window)
+        self._x.close()
+
+    def _send(self, target, message, *values):
+        event = _Event()
+        event.client.type = _CLIENT_MESSAGE
+        event.client.window = target
+        event.client.message_type = self._x.atom(message)
+        event.client.format = 32
+        event.client.l[0] = self._window
+        for i, value in enumerate(values):
+            event.client.l[i + 1] = value
+        _x11.XSendEvent(self._d, target, 0, 0, ctypes.byref(event))
+        _x11.XFlush(self._d)
+
+    def _answer(self, request, data):
+        """Hands the URI list to the target that asks for the selection."""
+        uri_list = self._x.atom("text/uri-list")
+        reply = _Event()
+        reply.notify.type = _SELECTION_NOTIFY
+        reply.notify.requestor = request.requestor
+        reply.notify.selection = request.selection
+        reply.notify.target = request.target
+        reply.notify.time = request.time
+        if request.target == uri_list and request.property:
+            _x11.XChangeProperty(self._d, request.requestor, request.property, uri_list, 8, _PROP_MODE_REPLACE,
+                                 data, len(data))
+            reply.notify.property = request.property
+        else:
+            reply.notify.property = 0
+        _x11.XSendEvent(self._d, request.requestor, 0, 0, ctypes.byref(reply))
+        _x11.XFlush(self._d)
+
+    def _wait(self, message, deadline, data):
+        """The next XDND message of that name to this window, or None at the
+        deadline; selection requests are answered meanwhile."""
+        atom = self._x.atom(message)
+        event = _Event()
+        while True:
+            while _x11.XPending(self._d):
+                _x11.XNextEvent(self._d, ctypes.byref(event))
+                if event.type == _SELECTION_REQUEST:
+                    self._answer(event.request, data)
+                elif event.type == _CLIENT_MESSAGE and event.client.message_type == atom:
+                    return list(event.client.l)
+            left = deadline - time.monotonic()
+            if left <= 0:
+                return None
+            select.select([self._fd], [], [], left)
+
+    def drop(self, path, x, y, target, timeout=10.0):
+        """Drops path at screen point (x, y) of top-level window target;
+        True when the target took it."""
+        data = ("file://" + urllib.parse.quote(os.path.abspath(path)) + "\r\n").encode()
+        deadline = time.monotonic() + timeout
+        _x11.XSetSelectionOwner(self._d, self._x.atom("XdndSelection"), self._window, _CURRENT_TIME)
+        self._send(target, "XdndEnter", 5 << 24, self._x.atom("text/uri-list"), 0, 0)
+        self._send(target, "XdndPosition", 0, (x << 16) | y, _CURRENT_TIME, self._x.atom("XdndActionCopy"))
+        status = self._wait("XdndStatus", deadline, data)
+        if status is None or not status[1] & 1:
+            self._send(target, "XdndLeave", 0)
+            return False
+        self._send(target, "XdndDrop", 0, _CURRENT_TIME)
+        finished = self._wait("XdndFinished", deadline, data)
+        return finished is not None and bool(finished[1] & 1)
