@@ -404,24 +404,29 @@ class Show:
                  max(s[1] for s in self.samples) / 1024, growth, self.samples[-1][2]), flush=True)
 
     def close(self, failed):
-        if self.watch is not None:
-            self.watch.stop()
-        if self.app is not None:
-            if failed and self.app.alive():
-                print("==== Backtrace of every thread of the program", flush=True)
-                print(self.app.backtrace(), flush=True)
-            self.app.kill()
-            if failed:
-                print("==== The end of the program's log", flush=True)
-                print("\n".join(last_lines(self.home.log(), 60)), flush=True)
-                output = self.app.output().strip()
-                if output:
-                    print("==== The program's own output (last lines)", flush=True)
-                    print("\n".join(output.splitlines()[-30:]), flush=True)
-        if self.home is not None:
-            self.home.close()
-        if self.display is not None:
-            self.display.close()
+        try:
+            if self.watch is not None:
+                self.watch.stop()
+            if self.app is not None:
+                self.close_program(failed)
+        finally:
+            if self.home is not None:
+                self.home.close()
+            if self.display is not None:
+                self.display.close()
+
+    def close_program(self, failed):
+        if failed and self.app.alive():
+            print("==== Backtrace of every thread of the program", flush=True)
+            print(self.app.backtrace(), flush=True)
+        self.app.kill()
+        if failed:
+            print("==== The end of the program's log", flush=True)
+            print("\n".join(last_lines(self.home.log(), 60)), flush=True)
+            output = self.app.output().strip()
+            if output:
+                print("==== The program's own output (last lines)", flush=True)
+                print("\n".join(output.splitlines()[-30:]), flush=True)
 
 
 def main():
