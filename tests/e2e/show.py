@@ -343,6 +343,9 @@ class Show:
         problems = []
         if code != 0:
             problems.append("exit code %s after SIGTERM" % code)
+            for dump in sorted(glob.glob(self.home.file("Documents/Orvane/Log/*.dmp"))):
+                with open(dump, errors="replace") as f:
+                    print("==== %s\n%s" % (os.path.basename(dump), "".join(f.readlines()[:60])), flush=True)
         if "Exit success ! :)" not in log:
             problems.append('the log has no "Exit success ! :)"')
         order = [line for line in log.splitlines() if LOCK_ORDER.search(line)]
