@@ -1,0 +1,185 @@
+"""One run of the Orvane executable with its own HOME, watched from outside:
+the process, its log, its CPU time and memory, a backtrace of every thread
+on demand, and an optional private Xvfb server."""
+
+import os
+import shutil
+import signal
+import subprocess
+import tempfile
+import time
+
+CLOCK_TICKS = os.sysconf("SC_CLK_TCK")
+PAGE_SIZE = os.sysconf("SC_PAGE_SIZE")
+
+
+class Failure(Exception):
+    pass
+
+
+def wait_until(condition, timeout, what, every=0.05, alive=None):
+    """Polls condition until it is true; raises Failure naming what after
+    timeout seconds, or at once when alive() turns false."""
+    deadline = time.monotonic() + timeout
+    while True:
+        value = condition()
+        if value:
+            return value
+        if alive is not None and not alive():
+            raise Failure("the program ended while waiting for " + what)
+        if time.monotonic() > deadline:
+            raise Failure("timed out after %.0f s waiting for %s" % (timeout, what))
+        time.sleep(every)
+
+
+class OwnDisplay:
+    """A private Xvfb server: the real input this run sends must not reach
+    the windows of tests running beside it."""
+
+    def __init__(self, screens=("1920x1080x24",)):
+        read, write = os.pipe()
+        layout = []
+        for number, size in enumerate(screens):
+            layout += ["-screen", str(number), size]
+        self._process = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write)] + layout + ["-nolisten", "tcp"],
+            pass_fds=[write], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write)
+        number = b""
+        with os.fdopen(read, "rb") as pipe:
+            while not number.endswith(b"\n"):
+                byte = pipe.read(1)
+                if not byte:
+                    break
+                number += byte
+        if not number.strip():
+            self.close()
+            raise Failure("Xvfb did not start")
+        self.name = ":" + number.decode().strip()
+
+    def close(self):
+        if self._process.poll() is None:
+            self._process.terminate()
+            self._process.wait()
+
+
+class Home:
+    """A fresh user: HOME and the XDG folders, removed at the end."""
+
+    def __init__(self, keep=False):
+        self.path = tempfile.mkdtemp(prefix="orvane-e2e.")
+        self._keep = keep
+        for sub in ("Documents", ".config", ".local/share", ".cache", "runtime"):
+            os.makedirs(os.path.join(self.path, sub), mode=0o700)
+
+    def environment(self, extra):
+        env = dict(os.environ)
+        env.update({
+            "HOME": self.path,
+            "XDG_CONFIG_HOME": os.path.join(self.path, ".config"),
+            "XDG_DATA_HOME": os.path.join(self.path, ".local/share"),
+            "XDG_CACHE_HOME": os.path.join(self.path, ".cache"),
+            "XDG_RUNTIME_DIR": os.path.join(self.path, "runtime"),
+            "XDG_DOCUMENTS_DIR": os.path.join(self.path, "Documents"),
+        })
+        for name in ("ORVANE_TEST_CRASH", "ORVANE_TEST_REFUSE_GRAPHICS"):
+            env.pop(name, None)
+        env.update(extra)
+        return env
+
+    def file(self, relative):
+        return os.path.join(self.path, relative)
+
+    @property
+    def log_path(self):
+        return self.file("Documents/Orvane/Log/orvane.log")
+
+    def log(self):
+        try:
+            with open(self.log_path, "rb") as f:
+                return f.read().decode("utf-8", "replace")
+        except FileNotFoundError:
+            return ""
+
+    def close(self):
+        if not self._keep:
+            shutil.rmtree(self.path, ignore_errors=True)
+
+
+class Program:
+    """The running executable: its output goes to a file of the home."""
+
+    def __init__(self, executable, arguments, home, env):
+        self.home = home
+        self.output_path = home.file("output.txt")
+        self._output = open(self.output_path, "wb")
+        self.process = subprocess.Popen([executable] + arguments, env=env, stdout=self._output,
+                                        stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL)
+        self.pid = self.process.pid
+
+    def alive(self):
+        return self.process.poll() is None
+
+    def wait_for_log(self, text, timeout):
+        return wait_until(lambda: text in self.home.log(), timeout, "the log line %r" % text, alive=self.alive)
+
+    def cpu_seconds(self):
+        """User and system time of every thread so far."""
+        with open("/proc/%d/stat" % self.pid) as f:
+            fields = f.read().rsplit(")", 1)[1].split()
+        return (int(fields[11]) + int(fields[12])) / CLOCK_TICKS
+
+    def rss_kib(self):
+        with open("/proc/%d/statm" % self.pid) as f:
+            return int(f.read().split()[1]) * PAGE_SIZE // 1024
+
+    def thread_count(self):
+        return len(os.listdir("/proc/%d/task" % self.pid))
+
+    def cpu_use(self, seconds, during=None):
+        """Percent of one core used over the next seconds; during(), when
+        given, runs in the meantime until it returns or the time is up."""
+        start_cpu, start = self.cpu_seconds(), time.monotonic()
+        if during is not None:
+            during(start + seconds)
+        left = start + seconds - time.monotonic()
+        if left > 0:
+            time.sleep(left)
+        return 100.0 * (self.cpu_seconds() - start_cpu) / (time.monotonic() - start)
+
+    def backtrace(self):
+        """Every thread's stack, through gdb, or why there is none."""
+        gdb = shutil.which("gdb")
+        if not gdb:
+            return "(no gdb: no backtrace)"
+        try:
+            result = subprocess.run(
+                [gdb, "-p", str(self.pid), "-batch", "-nx", "-ex", "set pagination off",
+                 "-ex", "thread apply all bt"],
+                stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=120)
+        except subprocess.TimeoutExpired:
+            return "(gdb did not finish in 120 s)"
+        text = result.stdout.decode("utf-8", "replace")
+        # gdb's own chatter (symbol loading) before the first thread.
+        start = text.find("\nThread ")
+        return text[start + 1:] if start >= 0 else text
+
+    def terminate(self, timeout):
+        """SIGTERM, then the exit code; None when it did not end in time."""
+        self.process.send_signal(signal.SIGTERM)
+        try:
+            return self.process.wait(timeout)
+        except subprocess.TimeoutExpired:
+            return None
+
+    def kill(self):
+        if self.alive():
+            self.process.kill()
+            self.process.wait()
+        self._output.close()
+
+    def output(self):
+        if not self._output.closed:
+            self._output.flush()
+        with open(self.output_path, "rb") as f:
+            return f.read().decode("utf-8", "replace")

@@ -1,0 +1,476 @@
+#!/usr/bin/env python3
+"""A show played on the real Orvane executable in its default (multi-threaded)
+mode, through real X input on a private Xvfb server of two screens: shapes
+drawn with the canvas keys, a look from the Presets menu, a video clip added
+through the sources panel, a full-screen output on the second screen, then
+the pointer hovering over the canvas and dragging a shape for the given time.
+
+Every second a _NET_WM_PING goes to the main window: the GUI thread must
+answer each within 250 ms. A ping unanswered for several seconds is a
+freeze: the run stops with a backtrace of every thread. SIGTERM must end the
+run with exit code 0 and "Exit success ! :)" in the log, and the log must
+report no lock-order inversion (ORVANE_LOCK_ORDER_CHECK=1).
+
+It prints the CPU use at rest and with 64 animated shapes and one output,
+the start-up time of the benchmark records and the memory (RSS) over the
+run; --csv writes the memory samples. tools/soak.sh runs it for an hour.
+
+    show.py --orvane build/Orvane [--seconds 60] [--csv rss.csv] [--sample-every 5]
+"""
+
+import argparse
+import glob
+import json
+import os
+import re
+import subprocess
+import sys
+import threading
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+from orvane_run import Failure, Home, OwnDisplay, Program, wait_until  # noqa: E402
+import xdisplay  # noqa: E402
+
+ANSWER_WITHIN = 0.25   # seconds the GUI thread has to answer a ping
+FROZEN_AFTER = 5.0     # an unanswered ping this old is a freeze
+PROBE_EVERY = 1.0
+START_TIMEOUT = 90.0
+QUIT_TIMEOUT = 60.0
+MEASURE_SECONDS = 10.0
+
+# Places in the main window at 1920x1080, measured on its screen (Qt's own
+# style and font). The menu bar's titles, from the window's left edge:
+MENU_TITLE_X = {"Playback": 20, "Presets": 343, "Output": 465}
+MENU_BAR_Y = 10
+# A menu's entries, from the menu's top: the first centre, then one a row
+# (a separator takes 2 px more).
+MENU_FIRST_ENTRY_Y = 12
+MENU_ROW = 25
+PRESETS_GROUP_EFFECTS = 4       # "Group Effects Presets..." opens a menu at the pointer
+OUTPUT_FULLSCREEN_Y = MENU_FIRST_ENTRY_Y + 2 * MENU_ROW + 2   # "Fullscreen", below a separator
+FULLSCREEN_SECOND_SCREEN = 1    # the second screen's entry
+GROUP_EFFECTS_RANDOMIZE_AT = 0.5    # "Randomize values", the middle one of its three entries
+SOURCES_ADD_VIDEO_AT = 0.06         # "Video, GIF, Image", the first of the add menu's entries
+# The sources panel's add button, from the window's bottom-right corner.
+SOURCES_ADD_FROM_BOTTOM_RIGHT = (23, 173)
+
+LOCK_ORDER = re.compile(r"Lock order|(ov_assert failed|ov_verify failed).*lock order", re.IGNORECASE)
+CHECK_FAILED = re.compile(r"ov_assert failed|ov_verify failed")
+
+
+def last_lines(log, count):
+    """The log's last lines, a run of one message told once with its count."""
+    lines = []
+    for line in log.splitlines():
+        message = line.split(" - ", 1)[1] if " - " in line else line
+        if lines and lines[-1][1] == message:
+            lines[-1][2] += 1
+        else:
+            lines.append([line, message, 1])
+    return [line if n == 1 else "%s  (%d times)" % (line, n) for line, _, n in lines[-count:]]
+
+
+class Watch(threading.Thread):
+    """Pings the GUI thread every second on a connection of its own."""
+
+    def __init__(self, window, display):
+        super().__init__(daemon=True)
+        self._probe = xdisplay.PingProbe(window, display)
+        self._halt = threading.Event()
+        self.lock = threading.Lock()
+        self.count = 0
+        self.late = []          # (seconds into the run, answer time) of answers after ANSWER_WITHIN
+        self.worst = 0.0
+        self.frozen = None      # seconds into the run of a ping never answered
+        self.started = time.monotonic()
+
+    def run(self):
+        while not self._halt.is_set():
+            sent = time.monotonic()
+            serial = self._probe.send()
+            answered = self._probe.wait(serial, FROZEN_AFTER)
+            took = time.monotonic() - sent
+            with self.lock:
+                self.count += 1
+                if not answered:
+                    self.frozen = sent - self.started
+                    return
+                self.worst = max(self.worst, took)
+                if took > ANSWER_WITHIN:
+                    self.late.append((sent - self.started, took))
+            self._halt.wait(max(0.0, PROBE_EVERY - took))
+
+    def stop(self):
+        if self._halt.is_set():
+            return
+        self._halt.set()
+        self.join(FROZEN_AFTER + 1)
+        self._probe.close()
+
+
+class Show:
+    def __init__(self, args):
+        self.args = args
+        self.samples = []       # (seconds, rss KiB, threads)
+        self.figures = []       # (name, text)
+        self.display = None
+        self.home = None
+        self.app = None
+        self.watch = None
+
+    # ---- set-up
+
+    def start(self):
+        self.display = OwnDisplay(screens=["1920x1080x24", "1280x720x24"]) if self.args.own_display else None
+        name = self.display.name if self.display else os.environ.get("DISPLAY", "")
+        if not name:
+            raise Failure("no X display: give --own-display or set DISPLAY")
+        self.display_name = name
+        self.home = Home(keep=self.args.keep_home)
+        self.clip = self.home.file("clip.mp4")
+        subprocess.run(["ffmpeg", "-loglevel", "error", "-y", "-f", "lavfi", "-i", "testsrc2=s=320x240:r=30:d=4",
+                        "-c:v", "libx264", "-pix_fmt", "yuv420p", self.clip], check=True)
+        self.benchmark_dir = self.home.file("benchmark")
+        env = self.home.environment({
+            "DISPLAY": name,
+            "ORVANE_NO_MODAL_DIALOGS": "1",
+            "ORVANE_LOCK_ORDER_CHECK": "1",
+            "LIBGL_ALWAYS_SOFTWARE": os.environ.get("LIBGL_ALWAYS_SOFTWARE", "1"),
+            "GALLIUM_DRIVER": os.environ.get("GALLIUM_DRIVER", "llvmpipe"),
+            "QT_XCB_GL_INTEGRATION": os.environ.get("QT_XCB_GL_INTEGRATION", "xcb_glx"),
+        })
+        env.pop("QT_QPA_PLATFORM", None)
+        self.x = xdisplay.XDisplay(name)
+        self.app = Program(self.args.orvane, ["--benchmark=" + self.benchmark_dir], self.home, env)
+        self.app.wait_for_log("Start-up finished", START_TIMEOUT)
+        window = wait_until(self.main_window, START_TIMEOUT, "the main window to be mapped", alive=self.app.alive)
+        self.window, self.where = window[0], window[2]
+        self.t0 = time.monotonic()
+        self.watch = Watch(self.window, name)
+        self.watch.start()
+        # The steps below wait on the GUI thread with pings of their own.
+        self.settler = xdisplay.PingProbe(self.window, name, first_serial=1 << 24)
+        print("main window %s, probe started" % self.where, flush=True)
+
+    def main_window(self):
+        for window in self.x.windows_of(self.app.pid):
+            if window[3] == 0 and window[1].startswith("Orvane") and window[2].width >= 800:
+                return window
+        return None
+
+    # ---- waiting
+
+    def check(self):
+        """Raises Failure on a freeze or an ended program."""
+        if self.watch is not None:
+            with self.watch.lock:
+                frozen = self.watch.frozen
+            if frozen is not None:
+                raise Failure("the GUI thread froze: a ping sent %.1f s into the run had no answer in %.0f s"
+                              % (frozen, FROZEN_AFTER))
+        if not self.app.alive():
+            raise Failure("the program ended during the run (exit code %s)" % self.app.process.returncode)
+
+    def settle(self):
+        """Waits until the GUI thread has handled every input sent so far.
+        Qt answers a ping as it reads it, but queues input for later in the
+        same pass of its loop: the second answer comes after that pass."""
+        self.x.sync()
+        for _ in range(2):
+            if not self.settler.round_trip(FROZEN_AFTER):
+                self.check()
+                raise Failure("the GUI thread did not answer after an input")
+
+    def popups(self):
+        return {w[0]: w[2] for w in self.x.windows_of(self.app.pid) if w[0] != self.window and w[3] == 0}
+
+    def wait_popups_change(self, before, what):
+        self.settle()
+        return wait_until(lambda: self.popups() != before and self.popups(), 10, what, alive=self.app.alive)
+
+    @staticmethod
+    def only_popup(popups):
+        if len(popups) != 1:
+            raise Failure("one menu was to open, not %d" % len(popups))
+        return next(iter(popups.values()))
+
+    def wait_window(self, title, what, screen=None, timeout=20):
+        def found():
+            for w in self.x.windows_of(self.app.pid):
+                if w[1] == title and (screen is None or w[3] == screen):
+                    return w
+            return None
+        return wait_until(found, timeout, what, alive=self.app.alive)
+
+    # ---- input
+
+    def at(self, fx, fy):
+        """A point of the canvas area, as fractions of the main window."""
+        return self.where.at(fx, fy)
+
+    def key(self, keys):
+        self.x.key(keys)
+        self.settle()
+
+    def open_menu(self, title):
+        """Clicks a title of the menu bar; returns its menu's geometry."""
+        before = self.popups()
+        self.x.click(self.where.x + MENU_TITLE_X[title], self.where.y + MENU_BAR_Y)
+        return self.only_popup(self.wait_popups_change(before, "the %s menu to open" % title))
+
+    def entry(self, menu, row=None, y=None):
+        """The centre of a menu's entry, by row or by its height in the menu."""
+        return (menu.x + menu.width // 2, menu.y + (y if y is not None else MENU_FIRST_ENTRY_Y + row * MENU_ROW))
+
+    def click(self, point):
+        self.x.click(*point)
+        self.settle()
+
+    def drag(self, start, end, steps=12, pace=1 / 60):
+        self.x.move(*start)
+        self.x.button(True)
+        for i in range(1, steps + 1):
+            self.x.move(start[0] + (end[0] - start[0]) * i // steps, start[1] + (end[1] - start[1]) * i // steps)
+            time.sleep(pace)
+        self.x.button(False)
+
+    # ---- the show
+
+    def draw_shapes(self):
+        self.shapes = []
+        for keys, fx, fy in (("shift+r", 0.30, 0.45), ("shift+t", 0.40, 0.35),
+                             ("shift+o", 0.45, 0.60), ("shift+r", 0.55, 0.42)):
+            point = self.at(fx, fy)
+            self.click(point)
+            self.key(keys)
+            self.shapes.append(point)
+
+    def give_look(self):
+        menu = self.open_menu("Presets")
+        before = self.popups()
+        self.click(self.entry(menu, PRESETS_GROUP_EFFECTS))
+        menu = self.only_popup(self.wait_popups_change(before, "the group effects presets menu"))
+        self.click(menu.at(0.5, GROUP_EFFECTS_RANDOMIZE_AT))
+
+    def add_video(self):
+        dx, dy = SOURCES_ADD_FROM_BOTTOM_RIGHT
+        before = self.popups()
+        self.x.click(self.where.x + self.where.width - dx, self.where.y + self.where.height - dy)
+        menu = self.only_popup(self.wait_popups_change(before, "the sources panel's add menu"))
+        self.click(menu.at(0.5, SOURCES_ADD_VIDEO_AT))
+        dialog = self.wait_window("Add media", "the Add media file dialog")
+        # With no window manager the keys go to the window under the pointer.
+        self.x.move(*dialog[2].at(0.5, 0.5))
+        self.settle()
+        self.x.type_text(self.clip)
+        self.key("Return")
+        wait_until(lambda: not any(w[1] == "Add media" for w in self.x.windows_of(self.app.pid)), 20,
+                   "the Add media dialog to close", alive=self.app.alive)
+        # A player, and the clip dropped on it as from a file manager: it plays there.
+        player = self.at(0.62, 0.70)
+        self.click(player)
+        self.key("shift+p")
+        drop = xdisplay.FileDrop(self.display_name)
+        try:
+            taken = drop.drop(self.clip, player[0], player[1], self.window)
+        finally:
+            drop.close()
+        if not taken:
+            raise Failure("the canvas did not take the clip dropped on the player")
+        self.settle()
+
+    def open_output(self):
+        menu = self.open_menu("Output")
+        before = self.popups()
+        self.x.click(*self.entry(menu, y=OUTPUT_FULLSCREEN_Y))
+        self.settle()
+        screens = wait_until(lambda: [g for w, g in self.popups().items() if w not in before], 10,
+                             "the Fullscreen menu", alive=self.app.alive)
+        self.click(self.entry(screens[0], FULLSCREEN_SECOND_SCREEN))
+        output = self.wait_window("Orvane", "the output window on the second screen", screen=1)
+        print("output window %s on screen 1" % output[2], flush=True)
+
+    def use(self, seconds):
+        """Hovers over the canvas and drags a shape back and forth."""
+        end = time.monotonic() + seconds
+        shape = self.shapes[0]
+        away = (shape[0] + 120, shape[1] + 40)
+        forth = True
+        next_sample = time.monotonic()
+        while time.monotonic() < end:
+            self.check()
+            if time.monotonic() >= next_sample:
+                self.sample()
+                next_sample += self.args.sample_every
+            for i in range(60):
+                x, y = self.at(0.35 + 0.15 * (i / 60.0), 0.30 + 0.3 * abs(30 - i) / 30.0)
+                self.x.move(x, y)
+                time.sleep(1 / 60)
+            self.drag(shape if forth else away, away if forth else shape)
+            forth = not forth
+        self.sample()
+
+    def make_64_animated(self):
+        # Select all, duplicate: the look is the group's, so every copy has it.
+        count = len(self.shapes)
+        self.click(self.at(0.40, 0.85))
+        while count < 64:
+            self.key("ctrl+a")
+            self.key("ctrl+d")
+            count *= 2
+        self.key("Escape")
+
+    def sample(self):
+        self.samples.append((time.monotonic() - self.t0, self.app.rss_kib(), self.app.thread_count()))
+
+    def measure(self, name):
+        self.x.move(self.where.x + self.where.width - 5, self.where.y + self.where.height // 2)
+        self.settle()
+        percent = self.app.cpu_use(MEASURE_SECONDS)
+        self.check()
+        self.figures.append((name, "%.1f %% of one core" % percent))
+        print("CPU %s: %.1f %% of one core over %.0f s" % (name, percent, MEASURE_SECONDS), flush=True)
+
+    def quit(self):
+        self.watch.stop()
+        self.check()
+        code = self.app.terminate(QUIT_TIMEOUT)
+        if code is None:
+            raise Failure("SIGTERM did not end the program in %.0f s" % QUIT_TIMEOUT)
+        log = self.home.log()
+        problems = []
+        if code != 0:
+            problems.append("exit code %s after SIGTERM" % code)
+            for dump in sorted(glob.glob(self.home.file("Documents/Orvane/Log/*.dmp"))):
+                with open(dump, errors="replace") as f:
+                    print("==== %s\n%s" % (os.path.basename(dump), "".join(f.readlines()[:60])), flush=True)
+        if "Exit success ! :)" not in log:
+            problems.append('the log has no "Exit success ! :)"')
+        order = [line for line in log.splitlines() if LOCK_ORDER.search(line)]
+        if order:
+            problems.append("lock-order reports in the log:\n  " + "\n  ".join(order[:20]))
+        others = [line for line in log.splitlines() if CHECK_FAILED.search(line) and not LOCK_ORDER.search(line)]
+        if others:
+            print("note: %d other failed checks in the log, the first:\n  %s"
+                  % (len(others), "\n  ".join(others[:5])), flush=True)
+        if problems:
+            raise Failure("; ".join(problems))
+
+    def report(self):
+        with self.watch.lock:
+            late, worst, count = list(self.watch.late), self.watch.worst, self.watch.count
+        print("GUI thread: %d pings, slowest answer %.0f ms, %d later than %.0f ms"
+              % (count, worst * 1000, len(late), ANSWER_WITHIN * 1000), flush=True)
+        for name, text in self.figures:
+            print("  CPU %-40s %s" % (name + ":", text))
+        self.report_benchmarks()
+        self.report_memory()
+        return late
+
+    def report_benchmarks(self):
+        for path in sorted(glob.glob(os.path.join(self.benchmark_dir, "*.json"))):
+            with open(path) as f:
+                record = json.load(f)
+            results = record.get("post_records_results", {})
+            name = os.path.basename(path)[:-5]
+            if "total_msec" in results:
+                print("  benchmark %s: %.0f ms in %s steps" % (name, results["total_msec"], results.get("step_count")))
+            for key in ("cpu_time_msec", "render_interval_msec", "new_frame_ready_interval_msec",
+                        "render_video_interval_msec"):
+                if key in results:
+                    s = results[key]
+                    print("  benchmark %s %s: mean %.2f, max %.2f" % (name, key, s["mean"], s["max"]))
+
+    def report_memory(self):
+        if len(self.samples) < 2:
+            return
+        if self.args.csv:
+            with open(self.args.csv, "w") as f:
+                f.write("seconds,rss_kib,threads\n")
+                for t, rss, threads in self.samples:
+                    f.write("%.1f,%d,%d\n" % (t, rss, threads))
+        # Growth from a least-squares line over the second half of the run,
+        # past the caches and pools that fill at the start.
+        tail = self.samples[len(self.samples) // 2:]
+        if len(tail) >= 2 and tail[-1][0] > tail[0][0]:
+            n = len(tail)
+            mt = sum(s[0] for s in tail) / n
+            mr = sum(s[1] for s in tail) / n
+            slope = sum((s[0] - mt) * (s[1] - mr) for s in tail) / max(1e-9, sum((s[0] - mt) ** 2 for s in tail))
+            growth = "%+.1f MiB per hour over the second half" % (slope * 3600 / 1024)
+        else:
+            growth = "too few samples for a growth"
+        print("  memory: RSS %.1f MiB at %.0f s, %.1f MiB at %.0f s (peak %.1f MiB), %s; %d threads at the end"
+              % (self.samples[0][1] / 1024, self.samples[0][0], self.samples[-1][1] / 1024, self.samples[-1][0],
+                 max(s[1] for s in self.samples) / 1024, growth, self.samples[-1][2]), flush=True)
+
+    def close(self, failed):
+        try:
+            if self.watch is not None:
+                self.watch.stop()
+            if self.app is not None:
+                self.close_program(failed)
+        finally:
+            if self.home is not None:
+                self.home.close()
+            if self.display is not None:
+                self.display.close()
+
+    def close_program(self, failed):
+        if failed and self.app.alive():
+            print("==== Backtrace of every thread of the program", flush=True)
+            print(self.app.backtrace(), flush=True)
+        self.app.kill()
+        if failed:
+            print("==== The end of the program's log", flush=True)
+            print("\n".join(last_lines(self.home.log(), 60)), flush=True)
+            output = self.app.output().strip()
+            if output:
+                print("==== The program's own output (last lines)", flush=True)
+                print("\n".join(output.splitlines()[-30:]), flush=True)
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    parser.add_argument("--orvane", required=True, help="the Orvane executable")
+    parser.add_argument("--seconds", type=float, default=60, help="seconds of scripted use (60)")
+    parser.add_argument("--sample-every", type=float, default=5, help="seconds between memory samples (5)")
+    parser.add_argument("--csv", help="write the memory samples to this CSV file")
+    parser.add_argument("--own-display", action="store_true", help="run on a private Xvfb server")
+    parser.add_argument("--keep-home", action="store_true", help="keep the temporary HOME (log, benchmarks)")
+    args = parser.parse_args()
+
+    show = Show(args)
+    failed = True
+    try:
+        show.start()
+        show.measure("at rest (nothing moving, no output)")
+        show.draw_shapes()
+        show.give_look()
+        show.add_video()
+        show.open_output()
+        print("scripted use for %.0f s" % args.seconds, flush=True)
+        show.use(args.seconds)
+        show.make_64_animated()
+        show.measure("with 64 animated shapes and one output")
+        show.quit()
+        late = show.report()
+        if late:
+            raise Failure("the GUI thread answered %d pings later than %.0f ms: %s"
+                          % (len(late), ANSWER_WITHIN * 1000,
+                             ", ".join("%.0f ms at %.0f s" % (took * 1000, t) for t, took in late[:10])))
+        failed = False
+        print("PASS: %.0f s of scripted use, the GUI thread answered every ping, clean exit" % args.seconds)
+    except Failure as failure:
+        print("FAIL: %s" % failure, flush=True)
+        if show.watch is not None and show.app is not None:
+            show.report()
+    finally:
+        show.close(failed)
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
