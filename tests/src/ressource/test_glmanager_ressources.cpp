@@ -379,6 +379,41 @@ TEST_P(GLManagerRessources, SceneTextureClientsFollowTheLastRegisteredTextureAnd
     manager->waitForPendingTasks();
 }
 
+// A client may go while commands that name it wait on the render thread
+// (the canvas closes with its scene-texture registration still queued):
+// they find it gone, and no ressource keeps its address.
+TEST_P(GLManagerRessources, AClientGoneBeforeItsQueuedCommandsRunIsLeftAlone)
+{
+    if (manager->isSingleThreaded())
+        GTEST_SKIP() << "without a render thread every command runs before the call returns";
+    const SceneID scene = addScene();
+    RessourceID texture;
+    onRender([&] { texture = manager->sceneManager()->renderTexture1()->id(); });
+    ASSERT_FALSE(texture.isNull());
+    Probe source;
+    const RessourceID sourceId = addRessource(&source, false);
+    auto listener = std::make_unique<RessourceClient>(RessourceClient::Float, [](const AnyValue&) {});
+    manager->registerClientForRessource(sourceId, listener.get());
+    ASSERT_EQ(ressources().clientCount(sourceId), 1u);
+
+    std::promise<void> gate;
+    std::shared_future<void> opened = gate.get_future().share();
+    manager->post([opened] { opened.wait(); }, false);
+    auto client = std::make_unique<RessourceClient>(RessourceClient::Sampler2D, [](const AnyValue&) {});
+    manager->registerClientForSceneTextureRessource(scene, client.get(), [](LockPtrWrapper&) { return true; });
+    manager->unregisterClientForSceneTextureRessource(scene, client.get(), [](LockPtrWrapper&) { return true; });
+    manager->registerClientForSceneTextureRessource(scene, client.get(), [](LockPtrWrapper&) { return true; });
+    client.reset();
+    // The listener leaves its source itself as it goes, before its detach runs.
+    manager->unregisterClientFromAllRessources(listener.get());
+    listener.reset();
+    EXPECT_EQ(ressources().clientCount(sourceId), 0u);
+    gate.set_value();
+    manager->waitForPendingTasks();
+    EXPECT_EQ(ressources().clientCount(texture), 0u);
+    manager->removeRessource(sourceId);
+}
+
 TEST_P(GLManagerRessources, LfoAndEnvelopeSettingsReachOnlyTheirKind)
 {
     auto* lfo = new SineLFO(1.0f, 0.0f, 1.0f);
