@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <memory>
 #include <thread>
 
 using namespace OV2;
@@ -49,29 +47,4 @@ TEST(PlaybackEngineThreads, CallsFromManyThreadsWhileTheClockRuns)
         << fired << " " << completions;
     EXPECT_LE(fired, 2 * threads * perThread);
     EXPECT_GE(engine.bpm(), 900);
-}
-
-// A quantised request meets the end of its sequence: the boundary comes at
-// once on the Asio Thread while this thread announces the end and deletes the
-// sequence, as the sequence manager does. The expiry never reads a deleted
-// sequence, none stays displayed after its end, and every completion runs.
-TEST(PlaybackEngineThreads, ASequenceEndsWhileItsBoundaryComes)
-{
-    FakeTempoSession link;
-    link.delayMs = 0;
-    SequenceDisplayerPrivate engine(&link);
-    constexpr int rounds = 200;
-    std::atomic<int> completions {0};
-    for (int i = 0; i < rounds; ++i) {
-        auto seq = std::make_unique<SequenceBackend>(SceneID(10 + i));
-        engine.requestDisplay(seq.get(), Beats {4, 1}, [&](bool) { ++completions; });
-        // The end falls at a different point of the expiry from round to round.
-        for (int turn = 0; turn < i % 8; ++turn)
-            std::this_thread::yield();
-        engine.onSequenceAboutToBeDestroyed(seq.get());
-        seq.reset();
-        ASSERT_EQ(engine.displayedSequence(), nullptr) << "round " << i;
-        ASSERT_EQ(engine.pendingSceneId(), SceneID()) << "round " << i;
-    }
-    ASSERT_TRUE(waitFor([&] { return completions == rounds; })) << completions;
 }

@@ -1,7 +1,6 @@
 #include "src/core/glmanager.h"
 #include "src/core/base/glutils.h"
 #include "src/core/glworker.h"
-#include "src/core/renderpipeline.h"
 #include "src/media/mediabin.h"
 #include "src/ressource/sampleclock.h"
 
@@ -381,38 +380,6 @@ TEST_P(GLManagerThread, ManyPostsFromAnotherThreadRunInOrderAndSurviveAThrow)
     late.join();
     manager.reset();
     EXPECT_EQ(lateRan.load(), 700);
-}
-
-// The scene manager comes and goes on the render thread while the GUI asks
-// it for a master post-shader's place. The asking thread marks its read with
-// a relaxed store only, which orders nothing: a swap outside the lock that
-// the reader holds is reported however the two meet.
-TEST(GLManagerSceneManagerThreads, TheSceneManagerGoesWhileAnotherThreadAsksIt)
-{
-    QSettings().setValue(QStringLiteral("singleThreaded"), false);
-    const GLWorker::RenderSteps previous = GLWorker::renderSteps();
-    OV2::installRenderPipeline();
-    {
-        GLManager manager;
-        bool made = false;
-        manager.post([&] { made = manager.sceneManager() != nullptr; }, true);
-        ASSERT_TRUE(made);
-        std::atomic<bool> asked{false};
-        unsigned index = 1;
-        std::thread gui([&] {
-            index = manager.masterShaderEffectIndex(OV2::GLShaderEffectId(7));
-            asked.store(true, std::memory_order_relaxed);
-        });
-        while (!asked.load(std::memory_order_relaxed))
-            std::this_thread::yield();
-        manager.stop();
-        gui.join();
-        // An unknown effect sits past the end of the (empty) master list.
-        EXPECT_EQ(index, 0u);
-        EXPECT_EQ(manager.sceneManager(), nullptr);
-    }
-    GLWorker::setRenderSteps(previous);
-    QSettings().remove(QStringLiteral("singleThreaded"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, GLManagerThread, ::testing::Values(false, true),

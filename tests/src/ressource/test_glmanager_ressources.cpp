@@ -30,6 +30,7 @@
 #include <functional>
 #include <future>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -399,11 +400,14 @@ TEST_P(GLManagerRessources, AClientGoneBeforeItsQueuedCommandsRunIsLeftAlone)
     std::promise<void> gate;
     std::shared_future<void> opened = gate.get_future().share();
     manager->post([opened] { opened.wait(); }, false);
-    auto client = std::make_unique<RessourceClient>(RessourceClient::Sampler2D, [](const AnyValue&) {});
-    manager->registerClientForSceneTextureRessource(scene, client.get(), [](LockPtrWrapper&) { return true; });
-    manager->unregisterClientForSceneTextureRessource(scene, client.get(), [](LockPtrWrapper&) { return true; });
-    manager->registerClientForSceneTextureRessource(scene, client.get(), [](LockPtrWrapper&) { return true; });
-    client.reset();
+    // The client's storage outlives the client, so that a command which
+    // still used the destroyed client would attach it where this test sees.
+    alignas(RessourceClient) unsigned char storage[sizeof(RessourceClient)];
+    auto* client = new (storage) RessourceClient(RessourceClient::Sampler2D, [](const AnyValue&) {});
+    manager->registerClientForSceneTextureRessource(scene, client, [](LockPtrWrapper&) { return true; });
+    manager->unregisterClientForSceneTextureRessource(scene, client, [](LockPtrWrapper&) { return true; });
+    manager->registerClientForSceneTextureRessource(scene, client, [](LockPtrWrapper&) { return true; });
+    client->~RessourceClient();
     // The listener leaves its source itself as it goes, before its detach runs.
     manager->unregisterClientFromAllRessources(listener.get());
     listener.reset();
