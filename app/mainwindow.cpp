@@ -183,19 +183,7 @@ MainWindow::MainWindow(QWidget* parent, int argc, char** argv) : QMainWindow(par
     // Projection windows add their part when they exist.
     OV2::GLManager::setClosingCheck([] {
         const MainWindow* window = MainWindow::existing();
-        return !window || window->m_closing;
-    });
-    OV2::GLManager::setRenderingModeSource([] {
-        OV2::GLManager::RenderingMode mode;
-        const MainWindow* window = MainWindow::existing();
-        mode.ready = window && !window->m_constructing && !window->m_closing;
-        // The canvas shows the displayed scene's frames while the window is
-        // up; the worker renders one only when something changed or moves.
-        mode.rendering = mode.ready;
-        // A shown output keeps the full frame rate.
-        if (mode.ready && window->m_projectionManager && window->m_projectionManager->hasVisibleProjectionCached())
-            mode.slow = false;
-        return mode;
+        return !window || window->m_closing.load();
     });
     // Shader files that fail on the render thread reach the operator as a
     // non-blocking message; the render thread never waits on it.
@@ -1223,6 +1211,20 @@ void MainWindow::createProjectionManager()
     };
     m_projectionManager->setHooks(std::move(hooks));
     OV2::ProjectionManager* projections = m_projectionManager.get();
+    // Asked on any thread (the render thread's own changes of mode): it reads
+    // only atomics. The window and the outputs outlive it: the destructor
+    // removes it before the outputs go.
+    OV2::GLManager::setRenderingModeSource([this, projections] {
+        OV2::GLManager::RenderingMode mode;
+        mode.ready = !m_constructing.load() && !m_closing.load();
+        // The canvas shows the displayed scene's frames while the window is
+        // up; the worker renders one only when something changed or moves.
+        mode.rendering = mode.ready;
+        // A shown output keeps the full frame rate.
+        if (mode.ready && projections->hasVisibleProjectionCached())
+            mode.slow = false;
+        return mode;
+    });
     connect(engine, &OV2::SequenceDisplayerPrivate::displayedSequenceChanged, projections,
             &OV2::ProjectionManager::onDisplayedSequenceChanged, Qt::QueuedConnection);
     connect(engine, &OV2::SequenceDisplayerPrivate::displayedSequenceChanged, projections, refresh,

@@ -10,6 +10,7 @@
 #include <QSize>
 #include <QString>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -65,7 +66,7 @@ public:
     static MainWindow* existing();
 
     bool isInitialized() const { return m_isInitialized; }
-    bool isClosing() const { return m_closing; }
+    bool isClosing() const { return m_closing.load(); }
     bool forceClose() const { return m_forceClose; }
     void setForceClose(bool on) { m_forceClose = on; }
 
@@ -176,8 +177,10 @@ private:
     std::function<void()> m_updaterShutdownCallback;
     std::vector<std::function<void()>> m_deferredTasks;
     bool m_isInitialized = false;
-    bool m_constructing = true;
-    bool m_closing = false;
+    // Read by the render side's rendering-mode source and closing check on
+    // the "Graphics Thread" and the "Asio Thread".
+    std::atomic<bool> m_constructing{true};
+    std::atomic<bool> m_closing{false};
     bool m_forceClose = false;
     bool m_firstShowDone = false;
     bool m_aboutToBeDestroyedSent = false;

@@ -144,7 +144,7 @@ void AnimableEffectParameter::bindToRessource(const GroupObjectList& objects)
                              << QString::fromStdString(m_uniform);
         return;
     }
-    EffectsRenderSide* side = effectsRenderSide();
+    std::shared_ptr<EffectsRenderSide> side = effectsRenderSide();
     if (!side)
         return;
     for (AbstractGroupObject* object : objects) {

@@ -42,7 +42,7 @@ void sendTo(EffectsRenderSide& side, AbstractGroupObject& object, const AnyValue
 void sendParameterToGroupObjects(const GroupObjectList& objects, const AnyValue& value, const std::string& uniform,
                                  Effect effect)
 {
-    EffectsRenderSide* side = effectsRenderSide();
+    std::shared_ptr<EffectsRenderSide> side = effectsRenderSide();
     if (!side)
         return;
     for (AbstractGroupObject* object : objects)
@@ -85,7 +85,7 @@ void spreadParameterToGroupObjects(const GroupObjectList& objects, const AnyValu
         const float shifted = v - min + step;
         v = float(double(min) + std::fmod(double(shifted), double(span) + WrapWidening));
     }
-    EffectsRenderSide* side = effectsRenderSide();
+    std::shared_ptr<EffectsRenderSide> side = effectsRenderSide();
     const float widened = span + float(WrapWidening);
     for (auto it = objects.rbegin(); it != objects.rend(); ++it) {
         AbstractGroupObject* object = *it;

@@ -36,10 +36,10 @@ std::function<void(Args...)> onGui(std::function<void(Args...)> fn)
 
 } // namespace
 
-EffectsRenderSide* effectsRenderSide()
+std::shared_ptr<EffectsRenderSide> effectsRenderSide()
 {
     std::lock_guard<std::mutex> guard(sideMutex());
-    return installedSide().get();
+    return installedSide();
 }
 
 void setEffectsRenderSide(std::shared_ptr<EffectsRenderSide> side)

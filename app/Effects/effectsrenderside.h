@@ -129,8 +129,10 @@ private:
 };
 
 // The render side the effects use; null until one is installed (sends then
-// go nowhere, completions still run). GUI thread.
-EffectsRenderSide* effectsRenderSide();
+// go nowhere, completions still run). A copy taken under the lock: the side
+// lives while the caller holds it, also when it is replaced or reset
+// meanwhile (the main window's teardown).
+std::shared_ptr<EffectsRenderSide> effectsRenderSide();
 void setEffectsRenderSide(std::shared_ptr<EffectsRenderSide> side);
 // Clears the installed side only when it is still `side`.
 void resetEffectsRenderSide(const EffectsRenderSide* side);

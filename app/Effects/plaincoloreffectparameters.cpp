@@ -263,7 +263,7 @@ PlainColorRandomEffectParameters::~PlainColorRandomEffectParameters()
 
 void PlainColorRandomEffectParameters::removeSources()
 {
-    if (EffectsRenderSide* side = effectsRenderSide())
+    if (std::shared_ptr<EffectsRenderSide> side = effectsRenderSide())
         for (const Source& s : m_sources) {
             if (s.lfo.isNull()) {
                 m_doomed->push_back(s.id);
@@ -312,7 +312,7 @@ namespace {
 template<class Fn>
 void editEach(const std::vector<RessourceID>& ids, Fn fn)
 {
-    EffectsRenderSide* side = effectsRenderSide();
+    std::shared_ptr<EffectsRenderSide> side = effectsRenderSide();
     if (!side)
         return;
     for (RessourceID id : ids)
@@ -433,7 +433,7 @@ void PlainColorRandomEffectParameters::setTempoMode(bool tempo)
 void PlainColorRandomEffectParameters::apply(const GroupObjectList& objects, quint32 phaseIndex)
 {
     Q_UNUSED(phaseIndex)
-    EffectsRenderSide* side = effectsRenderSide();
+    std::shared_ptr<EffectsRenderSide> side = effectsRenderSide();
     if (!side || objects.empty())
         return;
     const quint64 generation = m_generation;
@@ -444,7 +444,7 @@ void PlainColorRandomEffectParameters::apply(const GroupObjectList& objects, qui
         std::weak_ptr<void> objectLife = object->lifeToken();
         std::shared_ptr<bool> alive = m_alive;
         side->addRessource(source, [this, alive, generation, object, objectLife, lfo, remaining](RessourceID id) {
-            EffectsRenderSide* side = effectsRenderSide();
+            std::shared_ptr<EffectsRenderSide> side = effectsRenderSide();
             if (!*alive || generation != m_generation) {
                 // Released, or the set went, meanwhile: nobody would remove it.
                 if (side && !id.isNull())
@@ -465,7 +465,7 @@ void PlainColorRandomEffectParameters::apply(const GroupObjectList& objects, qui
                         }
                         if (gone != doomed->end())
                             doomed->erase(gone);
-                        if (EffectsRenderSide* side = effectsRenderSide()) {
+                        if (std::shared_ptr<EffectsRenderSide> side = effectsRenderSide()) {
                             if (!lfoId.isNull())
                                 side->removeRessource(lfoId);
                             side->removeRessource(id);

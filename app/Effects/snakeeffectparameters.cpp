@@ -74,7 +74,7 @@ SnakeEffectParameters::~SnakeEffectParameters()
 {
     *m_alive = false;
     if (!m_envelope.isNull())
-        if (EffectsRenderSide* side = effectsRenderSide())
+        if (std::shared_ptr<EffectsRenderSide> side = effectsRenderSide())
             side->removeRessource(m_envelope);
 }
 
@@ -84,7 +84,7 @@ void SnakeEffectParameters::connectTempo()
         if (!tempoMode)
             return;
         post([this] {
-            if (EffectsRenderSide* side = effectsRenderSide())
+            if (std::shared_ptr<EffectsRenderSide> side = effectsRenderSide())
                 side->setLFOFrequency(m_envelope, effectiveFrequency());
         });
     });
@@ -129,7 +129,7 @@ bool SnakeEffectParameters::appliesTo(int e) const
 
 void SnakeEffectParameters::bindLooks(bool colour)
 {
-    EffectsRenderSide* side = effectsRenderSide();
+    std::shared_ptr<EffectsRenderSide> side = effectsRenderSide();
     if (!side)
         return;
     const bool on = colour ? applyOnColor : applyOnSpecial;
@@ -161,7 +161,7 @@ void SnakeEffectParameters::bindSpecial()
 
 void SnakeEffectParameters::unbindAll()
 {
-    EffectsRenderSide* side = effectsRenderSide();
+    std::shared_ptr<EffectsRenderSide> side = effectsRenderSide();
     if (!side)
         return;
     side->unregisterAllClientsOfRessource(m_envelope);
@@ -178,7 +178,7 @@ void SnakeEffectParameters::phaseStep()
     if (path.empty())
         return;
     const float s = direction == LEFT ? 1.0f : -1.0f;
-    if (EffectsRenderSide* side = effectsRenderSide())
+    if (std::shared_ptr<EffectsRenderSide> side = effectsRenderSide())
         side->setRessourceInterSetPhaseFactor(m_envelope, s / float(path.size()));
 }
 
@@ -192,7 +192,7 @@ void SnakeEffectParameters::apply(const GroupObjectList& objects, quint32 phaseI
         post([this] { bindSpecial(); });
         return;
     }
-    EffectsRenderSide* side = effectsRenderSide();
+    std::shared_ptr<EffectsRenderSide> side = effectsRenderSide();
     if (!side)
         return;
     m_creating = true;
@@ -200,7 +200,7 @@ void SnakeEffectParameters::apply(const GroupObjectList& objects, quint32 phaseI
     std::shared_ptr<bool> alive = m_alive;
     side->addRessource(envelope, [this, alive](RessourceID id) {
         if (!*alive) {
-            if (EffectsRenderSide* side = effectsRenderSide(); side && !id.isNull())
+            if (std::shared_ptr<EffectsRenderSide> side = effectsRenderSide(); side && !id.isNull())
                 side->removeRessource(id);
             return;
         }
@@ -211,7 +211,7 @@ void SnakeEffectParameters::apply(const GroupObjectList& objects, quint32 phaseI
             m_deferred.clear();
             return;
         }
-        if (EffectsRenderSide* side = effectsRenderSide()) {
+        if (std::shared_ptr<EffectsRenderSide> side = effectsRenderSide()) {
             side->setEnveloppe(id, 0.0f, 0.0f, float(sustain), float(releaseMs), 1.0f);
             side->setLFOFrequency(id, effectiveFrequency());
         }
@@ -235,7 +235,7 @@ void SnakeEffectParameters::setSustain(int ms)
 {
     sustain = ms;
     post([this, ms] {
-        if (EffectsRenderSide* side = effectsRenderSide())
+        if (std::shared_ptr<EffectsRenderSide> side = effectsRenderSide())
             side->setEnveloppe(m_envelope, -1.0f, -1.0f, float(ms), -1.0f, -1.0f);
     });
 }
@@ -244,7 +244,7 @@ void SnakeEffectParameters::setRelease(int ms)
 {
     releaseMs = ms;
     post([this, ms] {
-        if (EffectsRenderSide* side = effectsRenderSide())
+        if (std::shared_ptr<EffectsRenderSide> side = effectsRenderSide())
             side->setEnveloppe(m_envelope, -1.0f, -1.0f, -1.0f, float(ms), -1.0f);
     });
 }
@@ -254,7 +254,7 @@ void SnakeEffectParameters::setFrequency(float f)
     frequency = f;
     if (!tempoMode)
         post([this, f] {
-            if (EffectsRenderSide* side = effectsRenderSide())
+            if (std::shared_ptr<EffectsRenderSide> side = effectsRenderSide())
                 side->setLFOFrequency(m_envelope, f);
         });
 }
@@ -264,7 +264,7 @@ void SnakeEffectParameters::setTempoMultiplier(float m)
     tempoMultiplier = m;
     if (tempoMode)
         post([this] {
-            if (EffectsRenderSide* side = effectsRenderSide())
+            if (std::shared_ptr<EffectsRenderSide> side = effectsRenderSide())
                 side->setLFOFrequency(m_envelope, effectiveFrequency());
         });
 }
@@ -273,7 +273,7 @@ void SnakeEffectParameters::setTempoMode(bool tempo)
 {
     tempoMode = tempo;
     post([this] {
-        if (EffectsRenderSide* side = effectsRenderSide())
+        if (std::shared_ptr<EffectsRenderSide> side = effectsRenderSide())
             side->setLFOFrequency(m_envelope, effectiveFrequency());
     });
 }

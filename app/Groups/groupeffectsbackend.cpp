@@ -283,7 +283,7 @@ void GroupEffectsBackend::switchEffectOnObject(AbstractGroupObject& object, Effe
         finish(done, true);
         return;
     }
-    EffectsRenderSide* side = effectsRenderSide();
+    std::shared_ptr<EffectsRenderSide> side = effectsRenderSide();
     if (!side) {
         delete appearance;
         object.setAppearanceID(toInt(effect), GLAppearanceID());
@@ -314,7 +314,7 @@ void GroupEffectsBackend::switchEffectOffObject(AbstractGroupObject& object, Eff
     }
     const GLAppearanceID id = object.getAppearanceID(toInt(effect));
     object.removeAppearanceID(toInt(effect));
-    EffectsRenderSide* side = effectsRenderSide();
+    std::shared_ptr<EffectsRenderSide> side = effectsRenderSide();
     if (id.isNull() || !side) {
         if (EffectParameters* set = effectParameters(effect))
             set->release({&object});
@@ -339,7 +339,7 @@ void GroupEffectsBackend::attachGroupObject(AbstractGroupObject& object, const E
         finish(done, true);
         return;
     }
-    EffectsRenderSide* side = effectsRenderSide();
+    std::shared_ptr<EffectsRenderSide> side = effectsRenderSide();
     if (object.kind() == 3) {
         switchEffectOnObject(object, Effect::PlayerTexture, done);
         if (object.isClipped() && side)
@@ -362,7 +362,7 @@ void GroupEffectsBackend::attachGroupObject(AbstractGroupObject& object, const E
     for (Effect e : effects) {
         switchEffectOnObject(object, e, [this, alive, e, joined](bool ok) {
             // The looks of e on every object restart their phases together.
-            EffectsRenderSide* side = effectsRenderSide();
+            std::shared_ptr<EffectsRenderSide> side = effectsRenderSide();
             if (*alive && side)
                 for (AbstractGroupObject* r : m_group->allGroupObjects()) {
                     if (!r->hasEffect(toInt(e)))
@@ -550,7 +550,7 @@ void GroupEffectsBackend::reapplyKeptEffect(Effect effect)
     EffectParameters* set = effectParameters(effect);
     if (!set)
         return;
-    EffectsRenderSide* side = effectsRenderSide();
+    std::shared_ptr<EffectsRenderSide> side = effectsRenderSide();
     const std::list<AbstractGroupObject*> objects = m_groupObjects;
     for (AbstractGroupObject* o : objects) {
         if (o->kind() == 3)
@@ -601,7 +601,7 @@ int GroupEffectsBackend::renderGroupProperty(int property, int fallback) const
         qWarning().noquote() << "getRenderGroupProperty: invalid IDs";
         return fallback;
     }
-    EffectsRenderSide* side = effectsRenderSide();
+    std::shared_ptr<EffectsRenderSide> side = effectsRenderSide();
     return side ? side->renderGroupProperty(scene, group, property, fallback) : fallback;
 }
 
@@ -627,7 +627,7 @@ bool GroupEffectsBackend::shadersClipped() const
 
 void GroupEffectsBackend::setBlendMode(int mode)
 {
-    EffectsRenderSide* side = effectsRenderSide();
+    std::shared_ptr<EffectsRenderSide> side = effectsRenderSide();
     if (!side)
         return;
     std::shared_ptr<bool> alive = m_alive;
@@ -640,7 +640,7 @@ void GroupEffectsBackend::setBlendMode(int mode)
 
 void GroupEffectsBackend::setMsaaCorrection(bool on)
 {
-    EffectsRenderSide* side = effectsRenderSide();
+    std::shared_ptr<EffectsRenderSide> side = effectsRenderSide();
     if (!side || msaaCorrection() == on)
         return;
     std::shared_ptr<bool> alive = m_alive;
@@ -653,7 +653,7 @@ void GroupEffectsBackend::setMsaaCorrection(bool on)
 
 void GroupEffectsBackend::setEffectsClipped(bool on)
 {
-    EffectsRenderSide* side = effectsRenderSide();
+    std::shared_ptr<EffectsRenderSide> side = effectsRenderSide();
     if (!side || effectsClipped() == on)
         return;
     std::shared_ptr<bool> alive = m_alive;
@@ -666,7 +666,7 @@ void GroupEffectsBackend::setEffectsClipped(bool on)
 
 void GroupEffectsBackend::setShadersClipped(bool on)
 {
-    EffectsRenderSide* side = effectsRenderSide();
+    std::shared_ptr<EffectsRenderSide> side = effectsRenderSide();
     if (!side || shadersClipped() == on)
         return;
     std::shared_ptr<bool> alive = m_alive;

@@ -392,7 +392,7 @@ void MediaController::makeSourceMedia(OpaqueMediaID id, SourceKind kind, const Q
             });
     }
     if (callback)
-        callback(*source);
+        callback(mediaId);
     emit mediaLoaded(mediaId);
 }
 
@@ -554,7 +554,7 @@ void MediaController::addFileSources(const QStringList& paths, MediaID playlist)
             QTimer::singleShot(0, qApp, [step] { *step = nullptr; });
             return;
         }
-        addFileSource(paths[i], playlist, [step, i](OV_Source&) { (*step)(i + 1); }, MediaID());
+        addFileSource(paths[i], playlist, [step, i](MediaID) { (*step)(i + 1); }, MediaID());
     };
     (*step)(0);
 }
@@ -592,8 +592,10 @@ void MediaController::attachDroppedSource(OV_Source& source, const ConnectedPlay
 
 void MediaController::addFileSourceToPlayer(const QString& path, const ConnectedPlayer& player)
 {
-    addFileSource(path, MediaID(), [this, player](OV_Source& source) { attachDroppedSource(source, player); },
-                  MediaID());
+    addFileSource(path, MediaID(), [this, player](MediaID id) {
+        if (OV_Source* source = findSource(id))
+            attachDroppedSource(*source, player);
+    }, MediaID());
 }
 
 void MediaController::fillPlaylistWithFiles(const QStringList& paths, OV_SourcePlaylist& playlist,
@@ -613,7 +615,7 @@ void MediaController::fillPlaylistWithFiles(const QStringList& paths, OV_SourceP
             QTimer::singleShot(0, qApp, [step] { *step = nullptr; });
             return;
         }
-        addFileSource(paths[i], id, [step, i](OV_Source&) { (*step)(i + 1); }, MediaID());
+        addFileSource(paths[i], id, [step, i](MediaID) { (*step)(i + 1); }, MediaID());
     };
     (*step)(0);
 }
@@ -826,9 +828,14 @@ void MediaController::createFromFile(const SourceBlueprint& bp, const QString& p
                                      std::function<void(MediaID)> done)
 {
     const MediaID playlist = bp.playlistID.value_or(MediaID());
-    SourceCallback callback = [this, bp, done](OV_Source& source) {
-        const MediaID id = source.mediaId();
-        applyKindSettings(source, bp, [this, id, bp, done] {
+    SourceCallback callback = [this, bp, done](MediaID id) {
+        OV_Source* source = findSource(id);
+        if (!source) {
+            if (done)
+                done(MediaID());
+            return;
+        }
+        applyKindSettings(*source, bp, [this, id, bp, done] {
             auto finish = [id, done] {
                 if (done)
                     done(id);
@@ -863,10 +870,13 @@ void MediaController::createMissingSource(const SourceBlueprint& bp, std::functi
             SourceBlueprint copy = bp;
             copy.mediaID = id;
             createSourceObject(makeOpaqueMediaID(id, RessourceID()), SourceKind(bp.type), bp.filePath.value_or(QString()),
-                               [copy, callback](OV_Source& source) {
-                                   source.setMissingBlueprint(copy);
+                               [this, copy, callback](MediaID made) {
+                                   OV_Source* source = findSource(made);
+                                   if (!source)
+                                       return;
+                                   source->setMissingBlueprint(copy);
                                    if (callback)
-                                       callback(source);
+                                       callback(*source);
                                },
                                bp.playlistID.value_or(MediaID()));
         }, Qt::QueuedConnection);
@@ -916,9 +926,14 @@ void MediaController::createSource(const SourceBlueprint& bp, std::function<void
 {
     const SourceKind kind = SourceKind(bp.type);
     const MediaID playlist = bp.playlistID.value_or(MediaID());
-    auto settings = [this, bp, done](OV_Source& source) {
-        const MediaID id = source.mediaId();
-        applyKindSettings(source, bp, [this, id, bp, done] {
+    auto settings = [this, bp, done](MediaID id) {
+        OV_Source* source = findSource(id);
+        if (!source) {
+            if (done)
+                done();
+            return;
+        }
+        applyKindSettings(*source, bp, [this, id, bp, done] {
             if (OV_Source* s = findSource(id))
                 s->assignToPlayers(bp.connectedPlayers, done);
             else if (done)

@@ -40,7 +40,10 @@ class MediaController : public QObject, public AssetController
 {
     Q_OBJECT
 public:
-    using SourceCallback = std::function<void(OV_Source&)>;
+    // Gets the new source's identifier. A source refused at once (a codec
+    // that is not supported) goes one event later: a caller looks it up by
+    // the identifier whenever it needs it again and keeps no pointer.
+    using SourceCallback = std::function<void(MediaID)>;
 
     // What the controller needs of the sequencer and the network; the main
     // window fills them, tests replace them.

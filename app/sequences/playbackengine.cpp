@@ -13,6 +13,7 @@
 #include <condition_variable>
 #include <map>
 #include <mutex>
+#include <utility>
 
 namespace OV2 {
 
@@ -55,9 +56,6 @@ struct SequenceDisplayerPrivate::Loop
     Clock::time_point barStart;
     std::int64_t nextBeat = 1;
     std::uint64_t beatGeneration = 0;
-    std::uint64_t displayGeneration = 0;
-    DisplayCompletion pendingCompletion;
-    std::shared_ptr<std::atomic<bool>> pendingGone;
     AsioWorkerThread thread {io};
     std::atomic<bool> running {true};
     // Taken by the loop's last handler and then by the owner before it
@@ -180,22 +178,50 @@ void SequenceDisplayerPrivate::armBeat()
 
 SceneID SequenceDisplayerPrivate::pendingSceneId() const
 {
-    SequenceBackend* pending = m_pending;
-    return pending ? pending->id() : SceneID();
+    std::lock_guard<std::mutex> lock(m_switchMutex);
+    return m_pending.id;
+}
+
+SequenceDisplayerPrivate::PendingDisplay SequenceDisplayerPrivate::takePending()
+{
+    return std::exchange(m_pending, PendingDisplay());
+}
+
+bool SequenceDisplayerPrivate::swapDisplayed(SequenceBackend* seq, SceneID& undisplayed)
+{
+    SequenceBackend* previous = m_displayed.exchange(seq);
+    if (previous == seq)
+        return false;
+    // Alive: its end is announced under this lock, which takes it out first.
+    undisplayed = previous ? previous->id() : SceneID();
+    return true;
+}
+
+void SequenceDisplayerPrivate::endPending(PendingDisplay ended)
+{
+    if (!ended.sequence)
+        return;
+    emit sceneAboutToBeDisplayedChanged(SceneID());
+    // Completions run on the Asio Thread, as those of the shown requests.
+    if (ended.completion)
+        runOnAsioThread([completion = std::move(ended.completion)] { completion(false); });
+}
+
+void SequenceDisplayerPrivate::announceDisplayed(SceneID undisplayed)
+{
+    if (!undisplayed.isNull())
+        emit sequenceUndisplayed(undisplayed);
+    emit displayedSequenceChanged();
 }
 
 void SequenceDisplayerPrivate::clearPendingDisplay()
 {
-    if (m_pending.exchange(nullptr))
-        emit sceneAboutToBeDisplayedChanged(SceneID());
-    runOnAsioThread([this] {
-        ++m_loop->displayGeneration;
-        m_loop->displayTimer.cancel();
-        if (auto completion = std::move(m_loop->pendingCompletion)) {
-            m_loop->pendingCompletion = nullptr;
-            completion(false);
-        }
-    });
+    PendingDisplay ended;
+    {
+        std::lock_guard<std::mutex> lock(m_switchMutex);
+        ended = takePending();
+    }
+    endPending(std::move(ended));
 }
 
 void SequenceDisplayerPrivate::setDisplayedSequence(SequenceBackend* seq)
@@ -203,14 +229,14 @@ void SequenceDisplayerPrivate::setDisplayedSequence(SequenceBackend* seq)
     if (seq && seq->isMarkedAsDraft())
         return;
     clearPendingDisplay();
-    if (seq == m_displayed)
-        return;
-    SequenceBackend* previous = m_displayed.exchange(seq);
-    if (previous == seq)
-        return;
-    if (previous && previous->id() != SceneID())
-        emit sequenceUndisplayed(previous->id());
-    emit displayedSequenceChanged();
+    SceneID undisplayed;
+    bool changed = false;
+    {
+        std::lock_guard<std::mutex> lock(m_switchMutex);
+        changed = swapDisplayed(seq, undisplayed);
+    }
+    if (changed)
+        announceDisplayed(undisplayed);
 }
 
 void SequenceDisplayerPrivate::requestDisplay(SequenceBackend* seq, Beats beats, DisplayCompletion completion)
@@ -221,23 +247,21 @@ void SequenceDisplayerPrivate::requestDisplay(SequenceBackend* seq, Beats beats,
         return;
     }
     if (seq && m_link && m_link->isEnabled()) {
-        // The sequence may go before the boundary: a flag set on its
-        // destruction tells the expiry to leave it alone.
-        auto gone = std::make_shared<std::atomic<bool>>(false);
-        connect(
-            seq, &QObject::destroyed, this,
-            [this, gone, seq] {
-                *gone = true;
-                // No pointer to it may outlive it, not even the pending mark.
-                SequenceBackend* expected = seq;
-                if (m_pending.compare_exchange_strong(expected, nullptr))
-                    emit sceneAboutToBeDisplayedChanged(SceneID());
-            },
-            Qt::DirectConnection);
-        runOnAsioThread([this, seq, beats, completion = std::move(completion), gone]() mutable {
-            m_loop->pendingGone = gone;
-            quantisedSwitch(seq, beats, std::move(completion));
-        });
+        // The request waits under the lock, not in the timer: the announced
+        // end of the sequence takes it out before the sequence goes.
+        const SceneID id = seq->id();
+        PendingDisplay ended;
+        std::uint64_t generation = 0;
+        {
+            std::lock_guard<std::mutex> lock(m_switchMutex);
+            ended = takePending();
+            generation = ++m_pendingGeneration;
+            m_pending = PendingDisplay {seq, id, generation, std::move(completion)};
+        }
+        endPending(std::move(ended)); // the earlier request ends unshown
+        emit sceneAboutToBeDisplayedChanged(id);
+        const double quantum = beats.denominator > 0 ? double(beats.toFloat()) : 4.0;
+        runOnAsioThread([this, generation, quantum] { armDisplayTimer(generation, quantum); });
         return;
     }
     setDisplayedSequence(seq);
@@ -245,54 +269,59 @@ void SequenceDisplayerPrivate::requestDisplay(SequenceBackend* seq, Beats beats,
         completion(seq == m_displayed);
 }
 
-void SequenceDisplayerPrivate::quantisedSwitch(SequenceBackend* seq, Beats beats, DisplayCompletion completion)
+void SequenceDisplayerPrivate::armDisplayTimer(std::uint64_t generation, double quantum)
 {
-    Loop& loop = *m_loop;
-    clearPendingDisplay(); // runs the earlier request's completion, unshown
-    auto gone = loop.pendingGone;
-    if (gone && *gone) {
-        if (completion)
-            completion(false);
-        return;
-    }
-    const SceneID id = seq->id();
-    m_pending = seq;
-    // Destroyed between the test and the store: take the mark back.
-    SequenceBackend* expected = seq;
-    if (gone && *gone && m_pending.compare_exchange_strong(expected, nullptr)) {
-        if (completion)
-            completion(false);
-        return;
-    }
-    emit sceneAboutToBeDisplayedChanged(id);
-    loop.pendingCompletion = std::move(completion);
-    const std::uint64_t generation = ++loop.displayGeneration;
-    const double quantum = beats.denominator > 0 ? double(beats.toFloat()) : 4.0;
     const std::int64_t delay = m_link ? m_link->timeToNextQuantum(quantum) : 0;
-    loop.displayTimer.expires_after(std::chrono::milliseconds(std::max<std::int64_t>(0, delay)));
-    loop.displayTimer.async_wait([this, generation, gone](const boost::system::error_code& error) {
-        Loop& l = *m_loop;
-        if (error || generation != l.displayGeneration)
-            return;
-        DisplayCompletion done = std::move(l.pendingCompletion);
-        l.pendingCompletion = nullptr;
-        bool shown = false;
-        if (!(gone && *gone)) {
-            if (SequenceBackend* pending = m_pending.exchange(nullptr)) {
-                emit sceneAboutToBeDisplayedChanged(SceneID());
-                setDisplayedSequence(pending);
-                shown = m_displayed == pending;
-            }
-        }
-        if (done)
-            done(shown);
+    // A new expiry cancels the wait of an earlier request; one whose wait
+    // had already ended finds a newer generation in showPending.
+    m_loop->displayTimer.expires_after(std::chrono::milliseconds(std::max<std::int64_t>(0, delay)));
+    m_loop->displayTimer.async_wait([this, generation](const boost::system::error_code& error) {
+        if (!error)
+            showPending(generation);
     });
+}
+
+void SequenceDisplayerPrivate::showPending(std::uint64_t generation)
+{
+    PendingDisplay shown;
+    SceneID undisplayed;
+    bool changed = false;
+    bool displayed = false;
+    {
+        std::lock_guard<std::mutex> lock(m_switchMutex);
+        if (!m_pending.sequence || m_pending.generation != generation)
+            return;
+        shown = takePending();
+        // Still pending, so not announced as going: it is alive here. One
+        // marked as a draft since the request stays hidden.
+        if (!shown.sequence->isMarkedAsDraft())
+            changed = swapDisplayed(shown.sequence, undisplayed);
+        displayed = m_displayed == shown.sequence;
+    }
+    emit sceneAboutToBeDisplayedChanged(SceneID());
+    if (changed)
+        announceDisplayed(undisplayed);
+    if (shown.completion)
+        shown.completion(displayed);
 }
 
 void SequenceDisplayerPrivate::onSequenceAboutToBeDestroyed(const SequenceBackend* seq)
 {
-    if (seq && seq == m_displayed)
-        setDisplayedSequence(nullptr);
+    if (!seq)
+        return;
+    PendingDisplay ended;
+    SceneID undisplayed;
+    bool changed = false;
+    {
+        std::lock_guard<std::mutex> lock(m_switchMutex);
+        if (m_pending.sequence == seq)
+            ended = takePending();
+        if (m_displayed == seq)
+            changed = swapDisplayed(nullptr, undisplayed);
+    }
+    endPending(std::move(ended));
+    if (changed)
+        announceDisplayed(undisplayed);
 }
 
 int SequenceDisplayerPrivate::startTimedCall(std::int64_t delayMs, std::function<void()> fn)
@@ -367,19 +396,23 @@ void SequenceDisplayerPrivate::endAsioThread()
     // The loop's own thread drops the timers and their functions, so no
     // expiry runs half-way through the teardown.
     Loop* loop = m_loop.get();
-    asio::post(loop->io, [loop] {
+    asio::post(loop->io, [this, loop] {
         Loop& l = *loop;
         std::lock_guard<std::mutex> handOver(l.finished);
         l.running = false;
         ++l.beatGeneration;
-        ++l.displayGeneration;
         l.beatTimer.cancel();
         l.displayTimer.cancel();
         for (auto& entry : l.timedCalls)
             entry.second->timer.cancel();
         l.timedCalls.clear();
-        if (auto completion = std::move(l.pendingCompletion))
-            completion(false);
+        PendingDisplay ended;
+        {
+            std::lock_guard<std::mutex> lock(m_switchMutex);
+            ended = takePending();
+        }
+        if (ended.completion)
+            ended.completion(false);
         l.guard.reset();
         l.io.stop();
     });

@@ -4,10 +4,13 @@
 // sequence and one-shot timed calls, all on the "Asio Thread", which runs a
 // Boost.Asio event loop at the highest priority.
 //
-// Tempo, beat and the displayed and pending sequences are atomics that any
-// thread reads without a lock. The timers and the timed-call table belong
-// to the Asio Thread alone: every operation on them is posted there. Timed
-// call identifiers are handed out at once under a small lock.
+// Tempo, beat and the displayed sequence are atomics that any thread reads
+// without a lock. A request waiting for its boundary sits under a small
+// lock, which every change of the displayed sequence also holds; the owner
+// announces a sequence's end (onSequenceAboutToBeDestroyed) under it before
+// deleting it, so no timer keeps its address. The timers and the timed-call
+// table belong to the Asio Thread alone: every operation on them is posted
+// there. Timed call identifiers are handed out at once under a small lock.
 
 #include "src/core/base/beats.h"
 #include "src/core/base/ids.h"
@@ -73,7 +76,8 @@ public:
     // At the next quantum of the Link session when Link is enabled, else at
     // once. The completion runs exactly once.
     void requestDisplay(SequenceBackend* seq, Beats beats, DisplayCompletion completion);
-    // The displayed sequence is about to go: nothing stays displayed.
+    // The sequence is about to go: nothing keeps it displayed or pending (a
+    // pending request ends unshown). Its owner calls this before deleting it.
     void onSequenceAboutToBeDestroyed(const SequenceBackend* seq);
 
     // One-shot calls run on the Asio Thread after delayMs. The id is never
@@ -95,17 +99,36 @@ signals:
 
 private:
     struct Loop;
+    // A request for the next boundary, under m_switchMutex.
+    struct PendingDisplay
+    {
+        SequenceBackend* sequence = nullptr;
+        SceneID id;
+        std::uint64_t generation = 0;
+        DisplayCompletion completion;
+    };
     void applyBpm(int bpm);
     void applyBarReset();
     void armBeat();
     void clearPendingDisplay();
-    void quantisedSwitch(SequenceBackend* seq, Beats beats, DisplayCompletion completion);
+    // m_switchMutex held.
+    PendingDisplay takePending();
+    bool swapDisplayed(SequenceBackend* seq, SceneID& undisplayed);
+    // Outside the lock: the mark goes, the completion runs unshown.
+    void endPending(PendingDisplay ended);
+    void announceDisplayed(SceneID undisplayed);
+    // Asio Thread.
+    void armDisplayTimer(std::uint64_t generation, double quantum);
+    void showPending(std::uint64_t generation);
     void endAsioThread();
 
     std::atomic<int> m_bpm {120};
     std::atomic<int> m_globalBeat {0};
-    std::atomic<SequenceBackend*> m_displayed {nullptr};
-    std::atomic<SequenceBackend*> m_pending {nullptr};
+    std::atomic<SequenceBackend*> m_displayed {nullptr}; // written under m_switchMutex
+    // Taken last: nothing is locked or waited for while it is held.
+    mutable std::mutex m_switchMutex;
+    PendingDisplay m_pending;
+    std::uint64_t m_pendingGeneration = 0;
     std::unique_ptr<Loop> m_loop;
     TempoSession* m_link = nullptr;
     std::function<void()> m_renderClockReset; // Asio Thread once started

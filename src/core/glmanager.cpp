@@ -23,6 +23,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 namespace OV2 {
@@ -640,8 +641,15 @@ void GLManager::setRenderer(std::shared_ptr<GLRenderer> renderer)
 
 void GLManager::setSceneManager(std::shared_ptr<SceneManager> manager)
 {
-    m_sceneManagerAddress.store(manager.get(), std::memory_order_release);
-    m_sceneManager = std::move(manager);
+    // Swapped under the manager's lock, which the readers on other threads
+    // hold (scene, masterShaderEffectIndex); the one replaced goes after
+    // the lock, so its destructor takes its own lock outside this one.
+    std::shared_ptr<SceneManager> previous;
+    {
+        ThreadAwareLocker guard(m_lock);
+        previous = std::exchange(m_sceneManager, std::move(manager));
+        m_sceneManagerAddress.store(m_sceneManager.get(), std::memory_order_release);
+    }
 }
 
 void GLManager::setRessourceManager(std::shared_ptr<RessourceManager> manager)

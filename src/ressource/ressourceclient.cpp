@@ -72,6 +72,12 @@ RessourceClient::RessourceClient(int type, RessourceClientDescriptor descriptor,
 
 RessourceClient::~RessourceClient()
 {
+    {
+        // A posted task that holds the handle finishes first; later ones
+        // find the client gone.
+        std::lock_guard<std::mutex> guard(m_handle.m_life->mutex);
+        m_handle.m_life->client = nullptr;
+    }
     detachFromAll();
 }
 

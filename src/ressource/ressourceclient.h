@@ -8,6 +8,8 @@
 #include "src/ressource/ressourceclientdescriptor.h"
 
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <vector>
 
 namespace OV2 {
@@ -48,6 +50,43 @@ public:
     RessourceClient(const RessourceClient&) = delete;
     RessourceClient& operator=(const RessourceClient&) = delete;
 
+    // What a task posted to another thread keeps instead of the client's
+    // address: the client is reached only through withClient, under the
+    // handle's lock, which the destructor takes to mark the client gone. The
+    // lock is taken before any ressource's lock and never inside one.
+    class Handle
+    {
+    public:
+        // Runs use with the client unless it has begun to go; whether it ran.
+        template<class Use>
+        bool withClient(Use&& use) const
+        {
+            if (!m_life)
+                return false;
+            std::lock_guard<std::mutex> guard(m_life->mutex);
+            if (!m_life->client)
+                return false;
+            use(*m_life->client);
+            return true;
+        }
+
+        Handle() = default;
+
+    private:
+        friend class RessourceClient;
+        explicit Handle(RessourceClient* client) : m_life(std::make_shared<Life>())
+        {
+            m_life->client = client;
+        }
+        struct Life
+        {
+            std::mutex mutex;
+            RessourceClient* client = nullptr;
+        };
+        std::shared_ptr<Life> m_life;
+    };
+    Handle handle() const { return m_handle; }
+
     // Calls the setter, keeps the value, marks the client dirty. A setter that
     // refuses the value (wrong type) throws and leaves the client unchanged.
     void setValue(const AnyValue& value);
@@ -83,6 +122,7 @@ private:
     std::vector<Ressource*> m_ressources;
     bool m_dirty = true;
     AnyValue m_value;
+    Handle m_handle{this};
 };
 
 } // namespace OV2

@@ -10,6 +10,7 @@
 #include "app/ov_splashscreen.h"
 #include "app/settings.h"
 #include "app/startup.h"
+#include "src/core/glmanager.h"
 
 #include "support/testsupport.h"
 #include "support_dialogs.h"
@@ -24,6 +25,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
+#include <atomic>
 #include <csignal>
 #include <thread>
 #include <memory>
@@ -62,4 +64,26 @@ TEST_F(MainWindowTestThreads, ModifiedMarkComesFromAnyThreadOnce)
     QCoreApplication::processEvents();
     EXPECT_EQ(changed.count(), 1);
     window->setForceClose(true);
+}
+
+// The render thread asks the rendering mode (after its own changes) while the
+// GUI thread closes the window: the closing flag is read there with no lock
+// the GUI shares. The other thread marks its read with a relaxed store only,
+// which orders nothing, so a plain flag is reported however the two meet.
+TEST_F(MainWindowTestThreads, TheRenderingModeIsAskedFromAnotherThreadWhileTheWindowCloses)
+{
+    auto window = makeWindow();
+    OV2::GLManager* manager = window->glManager();
+    ASSERT_NE(manager, nullptr);
+    std::atomic<bool> asked{false};
+    std::thread renderSide([manager, &asked] {
+        manager->updateRenderingMode();
+        asked.store(true, std::memory_order_relaxed);
+    });
+    while (!asked.load(std::memory_order_relaxed))
+        std::this_thread::yield();
+    window->setForceClose(true);
+    window.reset();
+    renderSide.join();
+    EXPECT_EQ(MainWindow::existing(), nullptr);
 }

@@ -221,11 +221,14 @@ TEST(PlaybackEngine, QuantisedRequestsSwitchAtTheBoundaryAndEveryCompletionRuns)
     EXPECT_EQ(e.engine.pendingSceneId(), SceneID());
 
     // A sequence destroyed before its boundary is not shown, and its
-    // completion still runs.
+    // completion still runs. Its owner announces its end first, as the
+    // sequence manager does.
     auto doomed = std::make_unique<SequenceBackend>(SceneID(4));
     link.delayMs = 400;
     e.engine.requestDisplay(doomed.get(), Beats {4, 1}, done(3));
-    ASSERT_TRUE(waitFor([&] { return e.engine.pendingSceneId() == SceneID(4); }));
+    EXPECT_EQ(e.engine.pendingSceneId(), SceneID(4));
+    e.engine.onSequenceAboutToBeDestroyed(doomed.get());
+    EXPECT_EQ(e.engine.pendingSceneId(), SceneID());
     doomed.reset();
     ASSERT_TRUE(waitFor([&] { return resultCount() == 3; }));
     EXPECT_EQ(results.back(), std::make_pair(3, false));

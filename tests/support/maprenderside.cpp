@@ -13,6 +13,7 @@
 #include <QSettings>
 #include <QSize>
 
+#include <atomic>
 #include <utility>
 
 namespace OV2::test {
@@ -51,8 +52,22 @@ void stopMapRenderSide(std::unique_ptr<GLManager>& manager)
 bool settleRenderSide(GLManager& manager)
 {
     manager.waitForPendingTasks();
-    // Calls queued to one thread run in the order they were queued: once a
-    // marker queued now has run, so has everything the tasks above queued.
+    // Calls queued to one thread run in the order they were queued. The
+    // render thread queues some to itself: a curve re-centres a following
+    // centre one turn of its event loop after its outline changed, after the
+    // task (and the completion it sent) that changed it. A marker queued
+    // there now runs after them; then their tasks and reports are waited for.
+    std::atomic<bool> turned{false};
+    GLManager* gl = &manager;
+    manager.post([gl, &turned] {
+        if (!gl->worker() || !QMetaObject::invokeMethod(gl->worker(), [&turned] { turned = true; }, Qt::QueuedConnection))
+            turned = true;
+    }, true);
+    if (!spinUntil([&turned] { return turned.load(); }))
+        return false;
+    manager.waitForPendingTasks();
+    // Once a marker queued to this thread now has run, so has everything the
+    // tasks above queued here.
     bool delivered = false;
     QMetaObject::invokeMethod(QCoreApplication::instance(), [&delivered] { delivered = true; }, Qt::QueuedConnection);
     return spinUntil([&delivered] { return delivered; });

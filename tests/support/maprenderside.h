@@ -16,8 +16,10 @@ std::unique_ptr<GLManager> startMapRenderSide(bool singleThreaded);
 // Unregisters and destroys the manager, then forgets its render steps and
 // the threading setting.
 void stopMapRenderSide(std::unique_ptr<GLManager>& manager);
-// Waits for the render tasks posted so far, then for every call they queued
-// to the GUI thread (handle reports included). False when that timed out.
+// Waits for the render tasks posted so far and the calls the render thread
+// queued to itself meanwhile (deferred re-centring), then for every call
+// they queued to the GUI thread (handle reports included). False when that
+// timed out.
 bool settleRenderSide(GLManager& manager);
 
 } // namespace test

@@ -145,11 +145,15 @@ void GLManager::unregisterClientFromAllRessources(RessourceClient* client)
 {
     if (!ov_verify(client != nullptr, checkMessage("GLManager::unregisterClientFromAllRessources", QStringLiteral("Null ressource client"))))
         return;
-    post([this, client] {
-        if (RessourceManager* ressources = m_ressourceManager.get())
-            ressources->detachClientFromAll(client);
-        else
-            client->detachFromAll();
+    // The task keeps the client's handle, not its address: the client may
+    // go (its own destructor leaves its ressources) before the task runs.
+    post([this, client = client->handle()] {
+        client.withClient([this](RessourceClient& c) {
+            if (RessourceManager* ressources = m_ressourceManager.get())
+                ressources->detachClientFromAll(&c);
+            else
+                c.detachFromAll();
+        });
     }, false);
 }
 
@@ -174,7 +178,7 @@ void GLManager::registerClientForSceneTextureRessource(SceneID scene, RessourceC
     }
     if (!ov_verify(client != nullptr, checkMessage("GLManager::registerClientForSceneTextureRessource", QStringLiteral("Null ressource client"))))
         return;
-    post([this, scene, client, lockCallback = std::move(lockCallback)] {
+    post([this, scene, client = client->handle(), lockCallback = std::move(lockCallback)] {
         // Released when the task ends, whichever way the callback answers.
         LockPtrWrapper wrapper;
         if (lockCallback && !lockCallback(wrapper))
@@ -183,7 +187,7 @@ void GLManager::registerClientForSceneTextureRessource(SceneID scene, RessourceC
         if (id.isNull())
             return;
         if (RessourceManager* ressources = ressourcesForTask("GLManager::registerClientForSceneTextureRessource"))
-            ressources->connect(id, client, true);
+            client.withClient([&](RessourceClient& c) { ressources->connect(id, &c, true); });
     }, false);
 }
 
@@ -193,7 +197,7 @@ void GLManager::unregisterClientForSceneTextureRessource(SceneID scene, Ressourc
     if (!idsValid("GLManager::unregisterClientForSceneTextureRessource", {!scene.isNull()})
         || !ov_verify(client != nullptr, checkMessage("GLManager::unregisterClientForSceneTextureRessource", QStringLiteral("Null ressource client"))))
         return;
-    post([this, scene, client, lockCallback = std::move(lockCallback)] {
+    post([this, scene, client = client->handle(), lockCallback = std::move(lockCallback)] {
         LockPtrWrapper wrapper;
         if (lockCallback && !lockCallback(wrapper))
             return;
@@ -201,7 +205,7 @@ void GLManager::unregisterClientForSceneTextureRessource(SceneID scene, Ressourc
         if (id.isNull())
             return;
         if (RessourceManager* ressources = ressourcesForTask("GLManager::unregisterClientForSceneTextureRessource"))
-            ressources->disconnect(id, client);
+            client.withClient([&](RessourceClient& c) { ressources->disconnect(id, &c); });
     }, false);
 }
 

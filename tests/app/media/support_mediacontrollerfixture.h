@@ -71,10 +71,10 @@ protected:
     }
     OV_Source* addText(MediaID playlist = MediaID(), MediaID requested = MediaID())
     {
-        OV_Source* made = nullptr;
-        controller->addTextSource([&](OV_Source& s) { made = &s; }, requested, playlist);
-        EXPECT_TRUE(spinUntil([&] { return made != nullptr; }));
-        return made;
+        MediaID made;
+        controller->addTextSource([&](MediaID id) { made = id; }, requested, playlist);
+        EXPECT_TRUE(spinUntil([&] { return !made.isNull(); }));
+        return made.isNull() ? nullptr : controller->sourceById(made);
     }
     OV_SourcePlaylist* addPlaylist()
     {

@@ -99,12 +99,18 @@ protected:
         EXPECT_TRUE(picture.save(path));
         return path;
     }
+    // The new video's identifier: a refused one is gone soon after.
+    MediaID addVideoId(const QString& path)
+    {
+        MediaID made;
+        controller->addVideoSource(path, [&](MediaID id) { made = id; }, MediaID(), MediaID());
+        EXPECT_TRUE(spinUntil([&] { return !made.isNull(); }));
+        return made;
+    }
     OV_Source* addVideo(const QString& path)
     {
-        OV_Source* made = nullptr;
-        controller->addVideoSource(path, [&](OV_Source& s) { made = &s; }, MediaID(), MediaID());
-        EXPECT_TRUE(spinUntil([&] { return made != nullptr; }));
-        return made;
+        const MediaID made = addVideoId(path);
+        return made.isNull() ? nullptr : controller->sourceById(made);
     }
     // Two seconds of 64 x 48 at 25 frames a second.
     QString colourClip()
@@ -131,10 +137,10 @@ protected:
     }
     OV_Source* addImage(const QString& path)
     {
-        OV_Source* made = nullptr;
-        controller->addImageSource(path, [&](OV_Source& s) { made = &s; }, MediaID(), MediaID());
-        EXPECT_TRUE(spinUntil([&] { return made != nullptr; }));
-        return made;
+        MediaID made;
+        controller->addImageSource(path, [&](MediaID id) { made = id; }, MediaID(), MediaID());
+        EXPECT_TRUE(spinUntil([&] { return !made.isNull(); }));
+        return made.isNull() ? nullptr : controller->sourceById(made);
     }
     bool attach(OV_Source& source)
     {
@@ -356,9 +362,10 @@ TEST_F(SourcePlayers, ARefusedVideoCodecIsNamedInTheDialogAndItsSourceGoes)
         return found;
     };
 
-    OV_Source* source = addVideo(refused);
-    ASSERT_NE(source, nullptr);
-    const MediaID id = source->mediaId();
+    // Only the identifier is kept: the source goes one event after it is
+    // handed out.
+    const MediaID id = addVideoId(refused);
+    ASSERT_FALSE(id.isNull());
     const bool raised = spinUntil([&] { return !openDialogs().isEmpty(); });
     setDialogChoiceInterceptor({});
     ASSERT_TRUE(raised);

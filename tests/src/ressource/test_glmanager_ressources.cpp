@@ -30,6 +30,7 @@
 #include <functional>
 #include <future>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -377,6 +378,44 @@ TEST_P(GLManagerRessources, SceneTextureClientsFollowTheLastRegisteredTextureAnd
     // Both are posted: the client and the source live on this stack, so the
     // render thread must be done with them before they go.
     manager->waitForPendingTasks();
+}
+
+// A client may go while commands that name it wait on the render thread
+// (the canvas closes with its scene-texture registration still queued):
+// they find it gone, and no ressource keeps its address.
+TEST_P(GLManagerRessources, AClientGoneBeforeItsQueuedCommandsRunIsLeftAlone)
+{
+    if (manager->isSingleThreaded())
+        GTEST_SKIP() << "without a render thread every command runs before the call returns";
+    const SceneID scene = addScene();
+    RessourceID texture;
+    onRender([&] { texture = manager->sceneManager()->renderTexture1()->id(); });
+    ASSERT_FALSE(texture.isNull());
+    Probe source;
+    const RessourceID sourceId = addRessource(&source, false);
+    auto listener = std::make_unique<RessourceClient>(RessourceClient::Float, [](const AnyValue&) {});
+    manager->registerClientForRessource(sourceId, listener.get());
+    ASSERT_EQ(ressources().clientCount(sourceId), 1u);
+
+    std::promise<void> gate;
+    std::shared_future<void> opened = gate.get_future().share();
+    manager->post([opened] { opened.wait(); }, false);
+    // The client's storage outlives the client, so that a command which
+    // still used the destroyed client would attach it where this test sees.
+    alignas(RessourceClient) unsigned char storage[sizeof(RessourceClient)];
+    auto* client = new (storage) RessourceClient(RessourceClient::Sampler2D, [](const AnyValue&) {});
+    manager->registerClientForSceneTextureRessource(scene, client, [](LockPtrWrapper&) { return true; });
+    manager->unregisterClientForSceneTextureRessource(scene, client, [](LockPtrWrapper&) { return true; });
+    manager->registerClientForSceneTextureRessource(scene, client, [](LockPtrWrapper&) { return true; });
+    client->~RessourceClient();
+    // The listener leaves its source itself as it goes, before its detach runs.
+    manager->unregisterClientFromAllRessources(listener.get());
+    listener.reset();
+    EXPECT_EQ(ressources().clientCount(sourceId), 0u);
+    gate.set_value();
+    manager->waitForPendingTasks();
+    EXPECT_EQ(ressources().clientCount(texture), 0u);
+    manager->removeRessource(sourceId);
 }
 
 TEST_P(GLManagerRessources, LfoAndEnvelopeSettingsReachOnlyTheirKind)

@@ -98,7 +98,8 @@ protected:
     }
     void expectPointsMatchHandles()
     {
-        manager->waitForPendingTasks();
+        // Also past the render side's own deferred moves (see settleRenderSide).
+        EXPECT_TRUE(settleRenderSide(*manager));
         // The render side reports handles it moved itself (tangents that
         // follow their vertex, a centre that follows the outline) through
         // queued calls.
