@@ -58,7 +58,7 @@ ArtnetSettingsDialog::ArtnetSettingsDialog(GLManager* manager, QWidget* parent)
 {
     setWindowTitle(QStringLiteral("Art-Net Input"));
     setObjectName(QStringLiteral("artnetSettingsDialog"));
-    applyDialogTheme(this);
+    preparePlainDialog(this);
 
     m_enabled = new QCheckBox(QStringLiteral("Receive DMX over Art-Net"), this);
     m_interface = new QComboBox(this);

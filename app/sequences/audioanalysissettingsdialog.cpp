@@ -90,7 +90,7 @@ AudioAnalysisSettingsDialog::AudioAnalysisSettingsDialog(AudioAnalysis* analysis
 {
     setWindowTitle(QStringLiteral("Audio Analysis Settings"));
     setObjectName(QStringLiteral("audioAnalysisSettingsDialog"));
-    applyDialogTheme(this);
+    preparePlainDialog(this);
     resize(685, 260);
     auto* layout = new QVBoxLayout(this);
     auto* top = new QHBoxLayout;

@@ -2,6 +2,7 @@
 
 #include <QBoxLayout>
 #include <QDialog>
+#include <QEvent>
 #include <QPushButton>
 #include <QString>
 
@@ -27,9 +28,27 @@ const QString& dialogThemeStyleSheet()
     return sheet;
 }
 
-void applyDialogTheme(QDialog* dialog)
+namespace {
+
+class ActivateOnShow : public QObject
+{
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        // Qt keeps the request until the window is mapped.
+        if (event->type() == QEvent::Show)
+            static_cast<QWidget*>(watched)->activateWindow();
+        return false;
+    }
+};
+
+} // namespace
+
+void preparePlainDialog(QDialog* dialog)
 {
     dialog->setStyleSheet(dialogThemeStyleSheet());
+    dialog->installEventFilter(new ActivateOnShow(dialog));
 }
 
 QPushButton* addDialogCloseButton(QDialog* dialog, QBoxLayout* layout)

@@ -16,6 +16,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QGuiApplication>
 #include <QImage>
 #include <QMenuBar>
 #include <QPushButton>
@@ -149,7 +150,9 @@ TEST_P(MenuDialogs, OpenDarkAndCloseWithEscapeAndTheirButton)
     ASSERT_NE(dialog, nullptr) << "the entry shows its dialog";
     EXPECT_TRUE(spinUntil([&] { return lightness(dialog) < 0.35; })) << "in the dark look, not the light default";
 
-    QTest::keyClick(dialog, Qt::Key_Escape);
+    // Escape as the keyboard types it: to the window that has the focus.
+    ASSERT_TRUE(spinUntil([&] { return dialog->isActiveWindow(); })) << "it takes the keyboard";
+    QTest::keyClick(QGuiApplication::focusWindow(), Qt::Key_Escape);
     EXPECT_TRUE(spinUntil([&] { return !dialog->isVisible(); })) << "Escape closes it";
 
     dialog = open(action);
