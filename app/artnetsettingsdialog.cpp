@@ -1,6 +1,7 @@
 #include "app/artnetsettingsdialog.h"
 
 #include "app/Help/ov_helperfunction.h"
+#include "app/Interface/ov_widgets/dialogtheme.h"
 #include "src/core/glmanager.h"
 
 #include <QCheckBox>
@@ -57,6 +58,7 @@ ArtnetSettingsDialog::ArtnetSettingsDialog(GLManager* manager, QWidget* parent)
 {
     setWindowTitle(QStringLiteral("Art-Net Input"));
     setObjectName(QStringLiteral("artnetSettingsDialog"));
+    preparePlainDialog(this);
 
     m_enabled = new QCheckBox(QStringLiteral("Receive DMX over Art-Net"), this);
     m_interface = new QComboBox(this);

@@ -64,6 +64,7 @@
 #include "app/controllersfabric.h"
 #include "app/artnetsettingsdialog.h"
 #include "app/settings.h"
+#include "app/outputs/fullscreenoutputcover.h"
 #include "app/outputs/managedoutputprojections.h"
 #include "app/outputs/outputprojections.h"
 #include "app/outputs/outputsetupbackend.h"
@@ -1204,10 +1205,14 @@ void MainWindow::createProjectionManager()
         return seq ? seq->id() : OV2::SceneID();
     };
     hooks.editedSequenceDisplayed = [editedDisplayed] { return editedDisplayed->load(); };
-    hooks.fullscreenOutputShown = [](QScreen* screen) {
-        MainWindow* window = MainWindow::existing();
-        if (window && screen && window->screen() == screen)
-            window->setWindowState(Qt::WindowMinimized);
+    const QPointer<OV2::FullscreenOutputCover> cover(new OV2::FullscreenOutputCover(this, m_projectionManager.get()));
+    hooks.fullscreenOutputShown = [cover](QScreen* screen) {
+        if (cover)
+            cover->onOutputShown(screen);
+    };
+    hooks.fullscreenOutputRaised = [cover](QScreen* screen) {
+        if (cover)
+            cover->onOutputRaised(screen);
     };
     m_projectionManager->setHooks(std::move(hooks));
     OV2::ProjectionManager* projections = m_projectionManager.get();

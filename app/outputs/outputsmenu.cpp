@@ -53,6 +53,8 @@ void OutputsMenu::openOutputSetup()
             self->m_dialog = new OutputSetupDialog(self->m_setup, self->m_window);
         self->m_dialog->show();
         self->m_dialog->raise();
+        // Where no window manager focuses it, its Escape needs the keyboard.
+        self->m_dialog->activateWindow();
     });
 }
 

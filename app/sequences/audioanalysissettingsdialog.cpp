@@ -1,5 +1,6 @@
 #include "app/sequences/audioanalysissettingsdialog.h"
 
+#include "app/Interface/ov_widgets/dialogtheme.h"
 #include "app/sequences/audioanalysis.h"
 #include "app/sequences/audioanalysisband.h"
 
@@ -89,7 +90,8 @@ AudioAnalysisSettingsDialog::AudioAnalysisSettingsDialog(AudioAnalysis* analysis
 {
     setWindowTitle(QStringLiteral("Audio Analysis Settings"));
     setObjectName(QStringLiteral("audioAnalysisSettingsDialog"));
-    resize(685, 230);
+    preparePlainDialog(this);
+    resize(685, 260);
     auto* layout = new QVBoxLayout(this);
     auto* top = new QHBoxLayout;
     m_activated = new QCheckBox(QStringLiteral("Audio Analysis"), this);
@@ -112,6 +114,7 @@ AudioAnalysisSettingsDialog::AudioAnalysisSettingsDialog(AudioAnalysis* analysis
     addBandRow(grid, 2, QStringLiteral("Highs"), bands->high(), 3);
     layout->addLayout(grid);
     layout->addWidget(new SpectrumView(analysis, this), 1);
+    m_close = addDialogCloseButton(this, layout);
 
     connect(m_activated, &QCheckBox::toggled, analysis, &AudioAnalysis::setActivated);
     connect(analysis, &AudioAnalysis::activatedChanged, m_activated, [this](bool on) {

@@ -4,8 +4,8 @@
 // capture devices the audio backend lists, and the program's own output),
 // the global and per-band gains (0 to 4), each band's frequency range and
 // the power spectrum while the dialog is shown. The device list is read
-// again each time it opens and closes. Closing the dialog stops the
-// spectrum. GUI thread.
+// again each time it opens and closes. Its "Close" button, Escape and the
+// window's close button hide it; closing stops the spectrum. GUI thread.
 
 #include <QDialog>
 
@@ -13,6 +13,7 @@ class QCheckBox;
 class QComboBox;
 class QDoubleSpinBox;
 class QGridLayout;
+class QPushButton;
 
 namespace OV2 {
 
@@ -31,6 +32,7 @@ public:
     QComboBox* deviceList() const { return m_devices; }
     // Global, lows, mids, highs.
     QDoubleSpinBox* gain(int index) const { return m_gains[index]; }
+    QPushButton* closeButton() const { return m_close; }
 
 signals:
     void closed();
@@ -47,6 +49,7 @@ private:
     QCheckBox* m_activated = nullptr;
     QComboBox* m_devices = nullptr;
     QDoubleSpinBox* m_gains[4] = {};
+    QPushButton* m_close = nullptr;
     bool m_filling = false;
 };
 

@@ -604,6 +604,7 @@ void ProjectionManager::updateRenderingMode()
     m_visibleProjection = hasVisibleProjection();
     if (m_glManager)
         m_glManager->updateRenderingMode();
+    emit outputVisibilityChanged();
 }
 
 } // namespace OV2

@@ -68,6 +68,9 @@ public:
         // A fullscreen output was shown on that screen (the main window
         // minimises itself when it is its own).
         std::function<void(QScreen*)> fullscreenOutputShown;
+        // A fullscreen output was raised over that screen (windows that
+        // must stay reachable there come back above it).
+        std::function<void(QScreen*)> fullscreenOutputRaised;
     };
 
     using Completion = std::function<void()>;
@@ -176,6 +179,8 @@ signals:
     void renderedTextureSizeChanged(QSize oldRes, QSize newRes);
     void projectionWindowExposed();
     void masterOpacityChanged(float opacity);
+    // An output was shown, hidden or removed (from updateRenderingMode).
+    void outputVisibilityChanged();
 
 private:
     using Projections = Quill::OpaqueList<ProjectionID, AbstractProjectionBase*>;

@@ -68,6 +68,7 @@ void ProjectionWindowBase::onKeyReleased(int key)
 
 void ProjectionWindowBase::onWindowShown(QScreen* screen)
 {
+    m_activateOnExpose = true;
     if (m_isFullscreen && m_manager && m_manager->hooks().fullscreenOutputShown)
         m_manager->hooks().fullscreenOutputShown(screen);
 }
@@ -83,6 +84,11 @@ void ProjectionWindowBase::onResized()
 
 void ProjectionWindowBase::onBackendExposed()
 {
+    ProjectionWindowBackend* backend = windowBackend();
+    if (m_activateOnExpose && backend && backend->isExposed()) {
+        m_activateOnExpose = false;
+        activateWindow();
+    }
     if (m_manager)
         m_manager->updateRenderingMode();
     emit exposed();
@@ -183,8 +189,18 @@ QScreen* ProjectionWindowBase::windowScreen() const
 
 void ProjectionWindowBase::raiseWindow()
 {
+    auto* window = dynamic_cast<QWindow*>(windowBackend());
+    if (!window)
+        return;
+    window->raise();
+    if (m_isFullscreen && m_manager && m_manager->hooks().fullscreenOutputRaised)
+        m_manager->hooks().fullscreenOutputRaised(window->screen());
+}
+
+void ProjectionWindowBase::activateWindow()
+{
     if (auto* window = dynamic_cast<QWindow*>(windowBackend()))
-        window->raise();
+        window->requestActivate();
 }
 
 } // namespace OV2

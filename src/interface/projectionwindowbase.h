@@ -4,7 +4,10 @@
 // window's keys (Escape closes every output, F11 switches between
 // fullscreen and windowed), size and visibility, and switches the
 // presentation. A window never leaves fullscreen in place: the manager
-// replaces it by a new window. GUI thread.
+// replaces it by a new window. A window just shown takes the keyboard at
+// its first exposure, so that its keys work even where no window manager
+// hands it the focus (a fullscreen output covering the only screen would
+// otherwise leave the keyboard to the hidden main window). GUI thread.
 
 #include "src/interface/projectionid.h"
 
@@ -53,7 +56,10 @@ public:
     void setWindowFlag(Qt::WindowType flag, bool on);
     void hideWindow();
     QScreen* windowScreen() const;
+    // Raises the window; a fullscreen one tells the manager's hooks.
     void raiseWindow();
+    // Asks the window system for the keyboard focus.
+    void activateWindow();
 
     // The backend's window was shown (GUI thread): a fullscreen output on
     // the main window's screen has the main window minimised.
@@ -78,6 +84,10 @@ protected:
     ProjectionManager* m_manager = nullptr;
     GLManager* m_glManager = nullptr;
     bool m_isFullscreen = false;
+    // Set when the window is shown, cleared when its first exposure gives
+    // it the keyboard: later exposures (a dialog closed over it) leave the
+    // focus where the operator put it.
+    bool m_activateOnExpose = false;
 
 private slots:
     void onKeyReleased(int key);

@@ -61,6 +61,7 @@ Rectangle {
                 onClicked: setup.setCanvasResolution(canvasWidth.value, canvasHeight.value)
             }
             CheckBox {
+                palette.windowText: "#ffffff"
                 text: "Keep ratio"
                 checked: setup.canvasKeepRatio
                 onToggled: setup.canvasKeepRatio = checked
@@ -95,6 +96,7 @@ Rectangle {
                 onValueModified: setup.screenColumns = value
             }
             CheckBox {
+                palette.windowText: "#ffffff"
                 text: "Test card"
                 checked: setup.showTestCard
                 onToggled: setup.showTestCard = checked

@@ -1,5 +1,9 @@
 // The main window's output set-up: made once GL runs, opened from the
 // "Output" menu, its display opens full screen on the screen Qt reports.
+// On the one screen of the display, a fullscreen output answers its keys
+// typed on the X server (XTEST through xdotool, or Qt's own key events to
+// the window that has the focus where xdotool is missing) and gives the
+// main window back, and the open set-up stays above it.
 
 #include "app/Help/ov_helperfunction.h"
 #include "app/Help/ov_orvane.h"
@@ -12,7 +16,9 @@
 #include "app/outputs/outputsmenu.h"
 #include "app/startup.h"
 #include "app/support_mainwindowfixture.h"
+#include "src/interface/glprojectionwindowbackend.h"
 #include "src/interface/projectionmanager.h"
+#include "src/interface/projectionwindow.h"
 #include "src/interface/projectionwindowbase.h"
 
 #include <QAction>
@@ -20,7 +26,13 @@
 #include <QGuiApplication>
 #include <QQuickItem>
 #include <QQuickWidget>
+#include <QProcess>
 #include <QScreen>
+#include <QStandardPaths>
+#include <QTest>
+#include <QWindow>
+
+#include <xcb/xcb.h>
 
 using namespace OV2;
 using namespace OV2::test;
@@ -44,6 +56,57 @@ protected:
         MainWindowTest::TearDown();
     }
 };
+
+// Types a key as the operator does: to the window that has the X server's
+// keyboard focus.
+void typeKey(Qt::Key key)
+{
+    const QString xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
+    if (!xdotool.isEmpty() && QGuiApplication::platformName() == QLatin1String("xcb")) {
+        const QString name = key == Qt::Key_Escape ? QStringLiteral("Escape") : QStringLiteral("F11");
+        ASSERT_EQ(QProcess::execute(xdotool, {QStringLiteral("key"), name}), 0);
+        return;
+    }
+    QWindow* focused = QGuiApplication::focusWindow();
+    ASSERT_NE(focused, nullptr) << "no window has the keyboard";
+    QTest::keyClick(focused, key);
+}
+
+QWindow* outputWindow(ProjectionManager* manager, ProjectionID id)
+{
+    auto* window = dynamic_cast<ProjectionWindow*>(manager->projectionWindow(id));
+    return window ? window->glBackend() : nullptr;
+}
+
+bool hasKeyboard(QWindow* window)
+{
+    return window && QGuiApplication::focusWindow() == window;
+}
+
+// The X server's stacking of the top-level windows, bottom first.
+std::vector<WId> stacking()
+{
+    std::vector<WId> order;
+    xcb_connection_t* x = xcb_connect(nullptr, nullptr);
+    if (xcb_connection_has_error(x) == 0) {
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(x)).data->root;
+        if (xcb_query_tree_reply_t* tree = xcb_query_tree_reply(x, xcb_query_tree(x, root), nullptr)) {
+            const xcb_window_t* children = xcb_query_tree_children(tree);
+            order.assign(children, children + xcb_query_tree_children_length(tree));
+            free(tree);
+        }
+    }
+    xcb_disconnect(x);
+    return order;
+}
+
+bool isAbove(QWidget* upper, QWindow* lower)
+{
+    const std::vector<WId> order = stacking();
+    const auto up = std::find(order.begin(), order.end(), upper->winId());
+    const auto low = std::find(order.begin(), order.end(), lower->winId());
+    return up != order.end() && low != order.end() && up > low;
+}
 
 } // namespace
 
@@ -121,6 +184,90 @@ TEST_F(OutputsInMainWindow, AScreenOfTheFullscreenMenuShowsTheSingleOutputThereA
     entry->trigger();
     EXPECT_TRUE(spinUntil([&] { return !manager->isSingleOutputFullscreenOnScreen(screen); }));
     EXPECT_FALSE(manager->hasFullscreenProjectionOnScreen(screen));
+    window->close();
+    window.reset();
+}
+
+// The single output full screen over the main window: it has the keyboard,
+// F11 turns it into a window and back, Escape closes it, and the main
+// window, minimised while covered, comes back with the keyboard.
+TEST_F(OutputsInMainWindow, AFullscreenOutputOverTheMainWindowAnswersItsKeysAndGivesTheWindowBack)
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        GTEST_SKIP() << "needs the X11 platform";
+    std::unique_ptr<MainWindow> window = makeWindow();
+    ASSERT_TRUE(showAndInitialize(*window));
+    window->activateWindow();
+    ASSERT_TRUE(spinUntil([&] { return window->isActiveWindow() && window->outputsMenu(); }));
+    ProjectionManager* manager = window->projectionManager();
+    QScreen* screen = window->screen();
+    QMenu* fullscreen = window->outputsMenu()->fullscreenMenu();
+    emit fullscreen->aboutToShow();
+    ASSERT_FALSE(fullscreen->actions().isEmpty());
+    fullscreen->actions().first()->trigger();
+    ASSERT_TRUE(spinUntil([&] { return manager->isSingleOutputFullscreenOnScreen(screen); }));
+    const ProjectionID id = manager->singleOutputId();
+    EXPECT_TRUE(spinUntil([&] { return hasKeyboard(outputWindow(manager, id)); }))
+        << "the output covering the screen takes the keyboard";
+    EXPECT_TRUE(window->isMinimized());
+
+    typeKey(Qt::Key_F11);
+    ASSERT_TRUE(spinUntil([&] { return manager->isSingleOutputWindowed(); }));
+    EXPECT_TRUE(spinUntil([&] { return !window->isMinimized(); })) << "a window leaves the main window uncovered";
+    EXPECT_TRUE(spinUntil([&] { return hasKeyboard(outputWindow(manager, id)); }));
+    typeKey(Qt::Key_F11);
+    ASSERT_TRUE(spinUntil([&] { return manager->isSingleOutputFullscreenOnScreen(screen); }));
+    ASSERT_TRUE(spinUntil([&] { return hasKeyboard(outputWindow(manager, id)); }));
+
+    typeKey(Qt::Key_Escape);
+    EXPECT_TRUE(spinUntil([&] { return !manager->hasVisibleProjection(); }));
+    EXPECT_TRUE(spinUntil([&] { return !window->isMinimized() && window->isActiveWindow(); }))
+        << "the main window is back with the keyboard";
+    window->close();
+    window.reset();
+}
+
+// With the set-up open, a display sent full screen to the main window's
+// screen leaves the set-up above it with the keyboard, and the set-up
+// closes it again.
+TEST_F(OutputsInMainWindow, TheOpenSetUpStaysAboveItsFullscreenDisplayAndClosesIt)
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        GTEST_SKIP() << "needs the X11 platform";
+    std::unique_ptr<MainWindow> window = makeWindow();
+    ASSERT_TRUE(showAndInitialize(*window));
+    ASSERT_TRUE(spinUntil([] { return OutputSetupBackend::exists(); }));
+    OutputSetupBackend* setup = OutputSetupBackend::instance();
+    ProjectionManager* manager = window->projectionManager();
+    window->outputsMenu()->setupAction()->trigger();
+    ASSERT_TRUE(spinUntil([&] { return window->outputsMenu()->dialog() && window->outputsMenu()->dialog()->isVisible(); }));
+    OutputSetupDialog* dialog = window->outputsMenu()->dialog();
+    dialog->activateWindow();
+    ASSERT_TRUE(spinUntil([&] { return dialog->isActiveWindow(); }));
+    ASSERT_EQ(setup->displays().size(), 1);
+    OutputDisplayBackend* display = setup->displayList().first();
+    ASSERT_TRUE(spinUntil([&] { return display->isValid() && setup->hasMainBackup(); }));
+    const QString key = setup->screenEntries().first().first;
+    QScreen* screen = setup->screenForUniqueName(key);
+    ASSERT_EQ(screen, window->screen());
+
+    bool set = false;
+    display->setDestination(Destination(Destination::normalType, key, true), [&] { set = true; });
+    ASSERT_TRUE(spinUntil([&] { return set && manager->hasFullscreenProjectionOnScreen(screen); }));
+    QWindow* output = outputWindow(manager, ProjectionID(display->projectionID()));
+    ASSERT_NE(output, nullptr);
+    // Mapped last, the output starts on top; it raises itself a moment
+    // later, and the set-up comes back above it then.
+    EXPECT_TRUE(spinUntil([&] { return isAbove(dialog, output) && dialog->isActiveWindow(); }))
+        << "the set-up stays in front of the output, with the keyboard";
+    EXPECT_FALSE(window->isMinimized()) << "minimising would take the set-up with the window";
+
+    set = false;
+    display->setDestination(Destination::noDisplay(), [&] { set = true; });
+    ASSERT_TRUE(spinUntil([&] { return set && !manager->hasFullscreenProjectionOnScreen(screen); }));
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_TRUE(spinUntil([&] { return dialog->isActiveWindow(); }));
+    dialog->rejectDialog();
     window->close();
     window.reset();
 }

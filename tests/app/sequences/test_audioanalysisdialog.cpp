@@ -1,7 +1,8 @@
 // The audio analysis settings dialog over a backend with two capture
 // devices: it lists them and the program's own output, selecting an entry
 // selects that device, its controls drive the analysis both ways, and the
-// spectrum runs only while it is shown.
+// spectrum runs only while it is shown; Escape and its Close button close
+// it.
 
 #include "app/sequences/audioanalysis.h"
 #include "app/sequences/audioanalysisband.h"
@@ -15,6 +16,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QPushButton>
+#include <QTest>
 
 #include <memory>
 
@@ -120,6 +123,25 @@ TEST_F(AudioAnalysisDialog, TheSpectrumRunsOnlyWhileTheDialogIsShown)
     EXPECT_TRUE(test::spinUntil([&] { return !analysis->isSpectrumAnalysisEnabled(); }));
     analysis->openAudioAnalysisSettingsDialog(QPoint(10, 10));
     EXPECT_TRUE(test::spinUntil([&] { return analysis->isSpectrumAnalysisEnabled(); }));
+}
+
+TEST_F(AudioAnalysisDialog, EscapeAndTheCloseButtonCloseItAndStopTheSpectrum)
+{
+    const std::function<void()> closers[] = {
+        [&] { QTest::keyClick(dialog, Qt::Key_Escape); },
+        [&] {
+            ASSERT_NE(dialog->closeButton(), nullptr);
+            EXPECT_EQ(dialog->closeButton()->text(), QStringLiteral("Close"));
+            QTest::mouseClick(dialog->closeButton(), Qt::LeftButton);
+        },
+    };
+    for (const auto& close : closers) {
+        analysis->openAudioAnalysisSettingsDialog(QPoint(10, 10));
+        ASSERT_TRUE(test::spinUntil([&] { return dialog->isVisible() && analysis->isSpectrumAnalysisEnabled(); }));
+        close();
+        EXPECT_TRUE(test::spinUntil([&] { return !dialog->isVisible(); }));
+        EXPECT_TRUE(test::spinUntil([&] { return !analysis->isSpectrumAnalysisEnabled(); }));
+    }
 }
 
 } // namespace

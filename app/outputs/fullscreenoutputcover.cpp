@@ -1,0 +1,88 @@
+#include "app/outputs/fullscreenoutputcover.h"
+
+#include "src/interface/projectionmanager.h"
+
+#include <QDialog>
+#include <QScreen>
+#include <QTimer>
+#include <QWidget>
+
+namespace OV2 {
+
+FullscreenOutputCover::FullscreenOutputCover(QWidget* window, ProjectionManager* manager)
+    : QObject(window), m_window(window), m_manager(manager)
+{
+    if (manager)
+        connect(manager, &ProjectionManager::outputVisibilityChanged, this, [this] {
+            // Closing an output and showing its replacement come in one
+            // call: the state is looked at once they are done.
+            if (!m_covered || m_checkPosted)
+                return;
+            m_checkPosted = true;
+            QTimer::singleShot(0, this, [this] {
+                m_checkPosted = false;
+                checkUncovered();
+            });
+        });
+}
+
+bool FullscreenOutputCover::isOnWindowScreen(QScreen* screen) const
+{
+    return screen && m_window->screen() == screen;
+}
+
+QList<QWidget*> FullscreenOutputCover::openDialogs() const
+{
+    QList<QWidget*> open;
+    for (QDialog* dialog : m_window->findChildren<QDialog*>()) {
+        if (dialog->isWindow() && dialog->isVisible())
+            open.append(dialog);
+    }
+    return open;
+}
+
+void FullscreenOutputCover::onOutputShown(QScreen* screen)
+{
+    if (!isOnWindowScreen(screen))
+        return;
+    m_covered = true;
+    // Minimising would take the open dialogs with the window: they are
+    // raised over the output instead.
+    if (!openDialogs().isEmpty() || m_window->isMinimized())
+        return;
+    m_minimised = true;
+    m_window->setWindowState(m_window->windowState() | Qt::WindowMinimized);
+}
+
+void FullscreenOutputCover::onOutputRaised(QScreen* screen)
+{
+    if (!isOnWindowScreen(screen))
+        return;
+    const QList<QWidget*> dialogs = openDialogs();
+    for (QWidget* dialog : dialogs)
+        dialog->raise();
+    if (!dialogs.isEmpty())
+        dialogs.last()->activateWindow();
+}
+
+void FullscreenOutputCover::checkUncovered()
+{
+    if (!m_covered || !m_manager || m_manager->hasFullscreenProjectionOnScreen(m_window->screen()))
+        return;
+    m_covered = false;
+    if (m_minimised) {
+        m_minimised = false;
+        m_window->setWindowState(m_window->windowState() & ~Qt::WindowMinimized);
+        m_window->show();
+    }
+    m_window->raise();
+    const QList<QWidget*> dialogs = openDialogs();
+    for (QWidget* dialog : dialogs)
+        dialog->raise();
+    // An output still shown (the window F11 put in place of the fullscreen
+    // one) keeps the keyboard it takes when it is first exposed.
+    if (!m_manager->hasVisibleProjection())
+        (dialogs.isEmpty() ? m_window : dialogs.last())->activateWindow();
+}
+
+} // namespace OV2

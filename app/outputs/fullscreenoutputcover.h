@@ -1,0 +1,50 @@
+#pragma once
+
+// The main window under the fullscreen outputs of its own screen. When one
+// is shown there the window is minimised, unless one of its dialogs is open
+// (the output set-up, say, from which the operator closes that output
+// again): those dialogs then stay above the output, raised with it, and the
+// one in front takes the keyboard. Once no fullscreen output covers the
+// screen any more (Escape, F11, the "Fullscreen" menu or the set-up closed
+// it) the window comes back in the state it had and, unless another
+// output is still shown, takes the keyboard again. GUI thread.
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <Qt>
+
+class QScreen;
+class QWidget;
+
+namespace OV2 {
+
+class ProjectionManager;
+
+class FullscreenOutputCover : public QObject
+{
+    Q_OBJECT
+public:
+    // Lives as the window's child; the manager may go first.
+    FullscreenOutputCover(QWidget* window, ProjectionManager* manager);
+
+    // The manager's hooks: a fullscreen output shown or raised on a screen.
+    void onOutputShown(QScreen* screen);
+    void onOutputRaised(QScreen* screen);
+
+    bool isCovered() const { return m_covered; }
+
+private:
+    bool isOnWindowScreen(QScreen* screen) const;
+    QList<QWidget*> openDialogs() const;
+    // Brings the window back once nothing covers its screen.
+    void checkUncovered();
+
+    QWidget* m_window = nullptr;
+    QPointer<ProjectionManager> m_manager;
+    bool m_covered = false;
+    bool m_minimised = false;
+    bool m_checkPosted = false;
+};
+
+} // namespace OV2
