@@ -1,6 +1,7 @@
 #include "app/Canevas/scenetextureread.h"
 
 #include "src/core/glmanager.h"
+#include "src/core/glrendertexture.h"
 
 namespace OV2 {
 
@@ -8,20 +9,19 @@ SceneTextureRead::SceneTextureRead(GLManager* manager, QOpenGLFunctions_3_3_Core
 {
     if (!manager || !f || scene.isNull())
         return;
-    manager->beginSceneTextureRead(f, scene);
-    m_manager = manager;
+    m_texture = manager->beginSceneTextureRead(f, scene);
     m_functions = f;
-    m_scene = scene;
 }
 
 SceneTextureRead::~SceneTextureRead() { end(); }
 
 void SceneTextureRead::end()
 {
-    if (!m_manager)
+    GLRenderTexture* texture = m_texture;
+    if (!texture)
         return;
-    m_manager->endSceneTextureRead(m_functions, m_scene);
-    m_manager = nullptr;
+    m_texture = nullptr;
+    texture->unlock(m_functions, true);
 }
 
 } // namespace OV2

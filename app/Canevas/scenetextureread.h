@@ -5,6 +5,12 @@
 // and the GPU has waited for the render thread's last write before any draw
 // that samples it; when it ends a read fence is placed, which the render
 // thread's next frame waits for before it writes again.
+//
+// Only the texture's lock is held between begin and end. The scene is found
+// at begin under the scene tree's lock, which the render loop takes before
+// the texture's; ending on the texture itself takes nothing else, so the two
+// threads never wait for each other in opposite orders. The texture cannot
+// go while the read holds its lock (its destructor waits for it).
 
 #include "src/core/base/ids.h"
 
@@ -13,6 +19,7 @@ class QOpenGLFunctions_3_3_Core;
 namespace OV2 {
 
 class GLManager;
+class GLRenderTexture;
 
 class SceneTextureRead
 {
@@ -23,14 +30,13 @@ public:
     SceneTextureRead(const SceneTextureRead&) = delete;
     SceneTextureRead& operator=(const SceneTextureRead&) = delete;
 
-    bool isActive() const { return m_manager != nullptr; }
+    bool isActive() const { return m_texture != nullptr; }
     // Ends the read before the scope does (on the same context).
     void end();
 
 private:
-    GLManager* m_manager = nullptr;
+    GLRenderTexture* m_texture = nullptr;
     QOpenGLFunctions_3_3_Core* m_functions = nullptr;
-    SceneID m_scene;
 };
 
 } // namespace OV2

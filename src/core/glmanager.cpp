@@ -553,20 +553,12 @@ GLShaderEffect* GLManager::shaderEffect(GLShaderEffectId id, ThreadAwareLocker& 
     return m_shaderEffectManager->shaderEffect(id, guard);
 }
 
-void GLManager::beginSceneTextureRead(QOpenGLFunctions_3_3_Core* f, SceneID id)
+GLRenderTexture* GLManager::beginSceneTextureRead(QOpenGLFunctions_3_3_Core* f, SceneID id)
 {
     if (id.isNull())
-        return;
-    if (SceneManager* scenes = m_sceneManagerAddress.load(std::memory_order_acquire))
-        scenes->beginSceneTextureRead(f, id);
-}
-
-void GLManager::endSceneTextureRead(QOpenGLFunctions_3_3_Core* f, SceneID id)
-{
-    if (id.isNull())
-        return;
-    if (SceneManager* scenes = m_sceneManagerAddress.load(std::memory_order_acquire))
-        scenes->endSceneTextureRead(f, id);
+        return nullptr;
+    SceneManager* scenes = m_sceneManagerAddress.load(std::memory_order_acquire);
+    return scenes ? scenes->beginSceneTextureRead(f, id) : nullptr;
 }
 
 void GLManager::setDisplayedSequenceSceneSource(std::function<SceneID()> source)

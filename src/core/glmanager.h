@@ -52,6 +52,7 @@ class GeoObject;
 class GLAppearance;
 class GLManagerArea;
 class GLRenderer;
+class GLRenderTexture;
 class GLShaderEffect;
 class GLShaderEffectManager;
 class GLWorker;
@@ -195,9 +196,9 @@ public:
 
     // Shader effect by identifier; its manager's lock moves into guard.
     GLShaderEffect* shaderEffect(GLShaderEffectId id, ThreadAwareLocker& guard);
-    // The canvas reads a scene's image with its own context between these.
-    void beginSceneTextureRead(QOpenGLFunctions_3_3_Core* f, SceneID id);
-    void endSceneTextureRead(QOpenGLFunctions_3_3_Core* f, SceneID id);
+    // The canvas reads a scene's image with its own context from here until
+    // it unlocks the texture handed back (SceneManager::beginSceneTextureRead).
+    GLRenderTexture* beginSceneTextureRead(QOpenGLFunctions_3_3_Core* f, SceneID id);
 
     // ---- Geometry. Every command checks its identifiers here, then runs on
     // the render thread; callbacks run there too unless said otherwise, and

@@ -39,11 +39,15 @@ GLRenderTexture::GLRenderTexture(GLRenderFramebuffer* framebuffer)
 
 GLRenderTexture::~GLRenderTexture()
 {
+    // A reader on another context (the canvas's SceneTextureRead) holds this
+    // texture by its lock alone, between its lock and unlock: wait for it to
+    // end before anything goes.
+    ThreadAwareLocker readsEnded(m_mutex);
+    m_heldLock.release();
     releaseGL();
     if (m_framebuffer)
         m_framebuffer->detachRenderTexture(this);
     m_scenes.clear();
-    m_heldLock.release();
     // Fences live in the share group; delete them when a context of it is current.
     QOpenGLContext* current = QOpenGLContext::currentContext();
     if (current && m_context && QOpenGLContext::areSharing(current, m_context)) {

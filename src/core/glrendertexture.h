@@ -50,6 +50,9 @@ public:
     void pushTexture(GLuint texture);
     void markWritten(QOpenGLFunctions_3_3_Core* f);
     // Renderer: waitForReaders = true; reader: false (waits for the last write).
+    // The lock stays held until unlock, on the same thread; the destructor
+    // waits for it, so a reader may keep the texture's address while it holds
+    // the lock.
     void lock(QOpenGLFunctions_3_3_Core* f, bool waitForReaders);
     // Reader: markRead = true places this reader context's read fence.
     void unlock(QOpenGLFunctions_3_3_Core* f, bool markRead);

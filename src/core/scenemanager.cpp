@@ -142,18 +142,15 @@ void SceneManager::startTransition(SceneID id)
     m_scenes.at(id)->startTransition();
 }
 
-void SceneManager::beginSceneTextureRead(QOpenGLFunctions_3_3_Core* f, SceneID id)
+GLRenderTexture* SceneManager::beginSceneTextureRead(QOpenGLFunctions_3_3_Core* f, SceneID id)
 {
     ThreadAwareLocker guard(m_mutex);
-    if (m_scenes.contains(id))
-        m_scenes.at(id)->lockRenderTexture(f, false);
-}
-
-void SceneManager::endSceneTextureRead(QOpenGLFunctions_3_3_Core* f, SceneID id)
-{
-    ThreadAwareLocker guard(m_mutex);
-    if (m_scenes.contains(id))
-        m_scenes.at(id)->unlockRenderTexture(f, true);
+    if (!m_scenes.contains(id))
+        return nullptr;
+    GLRenderTexture* texture = m_scenes.at(id)->mainRenderTexture();
+    if (texture)
+        texture->lock(f, false);
+    return texture;
 }
 
 void SceneManager::addMasterShaderEffect(GLShaderEffectId id) { m_masterEffects->addShaderEffect(id); }

@@ -65,8 +65,15 @@ public:
     void setTransitionBeginScene(SceneID id, SceneID beginScene);
     void startTransition(SceneID id);
 
-    void beginSceneTextureRead(QOpenGLFunctions_3_3_Core* f, SceneID id);
-    void endSceneTextureRead(QOpenGLFunctions_3_3_Core* f, SceneID id);
+    // Locks the scene's render texture for a read on the caller's context
+    // (GLRenderTexture::lock without waiting for readers) and hands it over;
+    // null without that scene. The scene is found under this manager's lock,
+    // released on return: the reader ends its read on the texture itself
+    // (GLRenderTexture::unlock with markRead) and takes no lock of the scene
+    // tree while it holds the texture's, since the render loop takes them in
+    // that order (this lock, then the texture's). The texture outlives the
+    // read: its destructor waits for the read's lock.
+    GLRenderTexture* beginSceneTextureRead(QOpenGLFunctions_3_3_Core* f, SceneID id);
 
     void addMasterShaderEffect(GLShaderEffectId id);
     void removeMasterShaderEffect(GLShaderEffectId id);

@@ -440,7 +440,7 @@ TEST(Scene, ObjectGetsTreeIdentifiersAndTransitionRelaysEnd)
     EXPECT_EQ(scene->transitionBeginScene(), nullptr);
     EXPECT_EQ(scene->transition()->beginSceneField(), nullptr);
     EXPECT_FALSE(manager.hasScene(other));
-    manager.endSceneTextureRead(nullptr, other); // tolerated
+    EXPECT_EQ(manager.beginSceneTextureRead(nullptr, other), nullptr);
 }
 
 } // namespace test_scenetree
