@@ -81,18 +81,27 @@ CanvasShapeData takeShapeData(const MappingGeoObject& shape, const Mapping& map,
         } else if (auto* patch = dynamic_cast<BilinearPatch*>(geometry)) {
             d.gridColumns = int(patch->columns());
             d.gridRows = int(patch->rows());
-            const auto& handles = shape.warpHandles();
-            if (int(handles.size()) == d.gridColumns * d.gridRows) {
-                for (const MappingPoint* h : handles)
-                    d.grid.push_back(h ? pointData(*h) : CanvasPointData());
-            } else if (int(patch->controlPoints().size()) == d.gridColumns * d.gridRows) {
-                for (const BilinearPatch::ControlPoint& c : patch->controlPoints()) {
-                    CanvasPointData g;
-                    g.position = c.position;
-                    g.kind = 8;
-                    g.active = patch->isControlPointActive(c.id);
-                    d.grid.push_back(g);
-                }
+            // The grid keeps a record for every count it may take; the
+            // first columns x rows, row by row, are the grid shown (handle
+            // k + 1 names record k). The map's handles carry the selection
+            // and the positions of a drag in progress.
+            const std::size_t shown = std::size_t(d.gridColumns) * std::size_t(d.gridRows);
+            d.grid.assign(shown, CanvasPointData());
+            for (const BilinearPatch::ControlPoint& c : patch->controlPoints()) {
+                const std::size_t k = std::size_t(c.id.value()) - 1;
+                if (c.id.value() == 0 || k >= shown)
+                    continue;
+                d.grid[k].position = c.position;
+                d.grid[k].kind = int(MappingPointKind::WarpHandle);
+                d.grid[k].active = patch->isControlPointActive(c.id);
+            }
+            for (const MappingPoint* h : shape.warpHandles()) {
+                if (!h || h->handles().empty())
+                    continue;
+                const HandleID id = h->handles().front().geoHandleId;
+                const std::size_t k = std::size_t(id.value()) - 1;
+                if (id.value() != 0 && k < shown)
+                    d.grid[k] = pointData(*h);
             }
         }
     }

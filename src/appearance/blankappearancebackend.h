@@ -15,6 +15,10 @@ class BlankAppearanceBackend : public GLAppearanceBackend
 public:
     using GLAppearanceBackend::GLAppearanceBackend;
 
+    // The default look draws the even-odd stencil for the others, and
+    // masks and clip shapes with it; as a look of its own it fills the
+    // mesh as it is.
+    bool usesStencilFill() const override { return false; }
     bool usesPolygonReduction() const override { return true; }
 };
 

@@ -21,7 +21,6 @@ public:
 
     static constexpr std::uint64_t kStride = 24;
 
-    bool usesStencilFill() const override { return fillLookUsesStencil(); }
     bool usesPolygonReduction() const override { return true; }
     VertexLayout vertexLayout() const override { return {0, kStride, m_vertexCount}; }
     void updateVertexRange(int first, int last) override;

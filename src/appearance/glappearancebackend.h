@@ -78,8 +78,14 @@ public:
     virtual VertexLayout vertexLayout() const;
     unsigned vertexArray() const { return m_vertexArrayName; }
     virtual unsigned primitiveType() const { return 0x0004; } // GL_TRIANGLES
-    // Whether the shape must be filled through the stencil (even-odd).
-    virtual bool usesStencilFill() const { return false; }
+    // Whether the renderer limits the look to the shape's even-odd inside
+    // through the stencil. A look's own vertex data (fans and bands toward
+    // a centre, copies that move, grow or fold) is not bounded by a concave
+    // outline, so every look is limited unless it draws a mesh that is the
+    // inside exactly: the looks that draw the fill mesh follow
+    // fillLookUsesStencil, the texture look draws its warp grid's cells and
+    // the default look draws the stencil itself.
+    virtual bool usesStencilFill() const { return true; }
     // Whether a polygon curve is drawn from its reduced data.
     virtual bool usesPolygonReduction() const { return false; }
     // Outline samples per Bezier segment in the data this backend draws:
@@ -87,8 +93,10 @@ public:
     int curveResolution() const;
     // The shape is a curve made of straight segments only.
     bool isPolygonCurve() const;
-    // The rule of the looks that fill the shape's area: the stencil fill
-    // unless the shape is a polygon curve drawn without accurate rendering.
+    // The rule of the looks that draw the shape's fill mesh: the stencil
+    // fill unless the shape is a polygon curve drawn without accurate
+    // rendering, whose triangulated fill is its inside exactly (a curve's
+    // fan covers a concave outline correctly only even-odd).
     bool fillLookUsesStencil() const;
     // The outline samples this backend builds from (reduced for a polygon
     // curve when the look uses the reduction), and their normals.

@@ -25,7 +25,6 @@ public:
 
     explicit LinesAppearanceBackend(GeoObject* g) : GLAppearanceBackend(g, Lines) {}
 
-    bool usesStencilFill() const override { return fillLookUsesStencil(); }
     bool usesPolygonReduction() const override { return true; }
     VertexLayout vertexLayout() const override { return {0, kStride, m_vertexCount}; }
     void updateVertexRange(int first, int last) override;

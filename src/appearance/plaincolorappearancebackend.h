@@ -14,6 +14,7 @@ class PlainColorAppearanceBackend : public GLAppearanceBackend
 public:
     explicit PlainColorAppearanceBackend(GeoObject* geometry) : GLAppearanceBackend(geometry, PlainColor) {}
 
+    bool usesStencilFill() const override { return fillLookUsesStencil(); }
     bool usesPolygonReduction() const override { return true; }
 };
 

@@ -16,6 +16,8 @@ class TextureAppearanceBackend : public GLAppearanceBackend
 public:
     explicit TextureAppearanceBackend(GeoObject* geometry) : GLAppearanceBackend(geometry, Texture) {}
 
+    // The grid's cells are the shape: nothing to limit.
+    bool usesStencilFill() const override { return false; }
     void updateVertexRange(int first, int last) override;
     VertexLayout vertexLayout() const override;
     // The index data last uploaded.

@@ -5,7 +5,11 @@
 // grid is warped, arrows nudge; each gesture is one undo step.
 #include "test_gleventfixture.h"
 
+#include "app/Canevas/canvasscenestore.h"
+#include "src/geometry/bilinearpatch.h"
 #include "src/geometry/maps/mappinggeoobject.h"
+
+#include <optional>
 
 namespace OV2::test {
 namespace {
@@ -201,6 +205,68 @@ TEST_F(GLEventDrag, ADoubleClickedPlayerIsWarpedByItsGridPoints)
     key(Qt::Key_Escape);
     EXPECT_FALSE(ev->isWarpingMode());
     EXPECT_FALSE(map->mappingGeoObject(A)->locked());
+}
+
+// What the painters read in warping mode: the warped player with its whole
+// grid, whose handles follow a drag, as the player's warp grid does.
+TEST_F(GLEventDrag, TheWarpedPlayersGridAndHandlesAreDrawnAndFollowADrag)
+{
+    auto warpedPlayer = [this]() -> std::optional<CanvasShapeData> {
+        settle();
+        const std::shared_ptr<const CanvasFacesData> faces = canvas->sceneStore()->faces();
+        if (!faces)
+            return std::nullopt;
+        for (const CanvasGroupData& g : faces->groups)
+            for (const CanvasShapeData& shape : g.others)
+                if (shape.id == P)
+                    return shape;
+        return std::nullopt;
+    };
+    const QPointF inside = pixel({0.6f, 0.3f});
+    mouse(QEvent::MouseButtonDblClick, inside, Qt::LeftButton, Qt::LeftButton);
+    release(inside);
+    ASSERT_TRUE(canvas->isWarpingMode());
+    std::optional<CanvasShapeData> drawn = warpedPlayer();
+    ASSERT_TRUE(drawn.has_value());
+    EXPECT_TRUE(drawn->warped);
+    ASSERT_GT(drawn->gridColumns, 1);
+    ASSERT_GT(drawn->gridRows, 1);
+    ASSERT_EQ(drawn->grid.size(), std::size_t(drawn->gridColumns * drawn->gridRows));
+    const auto handle = std::find_if(drawn->grid.begin(), drawn->grid.end(),
+                                     [](const CanvasPointData& g) { return g.active; });
+    ASSERT_NE(handle, drawn->grid.end()) << "the handles are drawn";
+    const std::size_t index = std::size_t(handle - drawn->grid.begin());
+    const Coordinates start = handle->position;
+    // The grid point of the player's warp grid (render side) under it.
+    auto gridPoints = [this] {
+        ThreadAwareLocker guard;
+        const auto* patch = dynamic_cast<const BilinearPatch*>(map->mappingGeoObject(P)->lockedGeoObject(guard));
+        std::vector<Coordinates> points;
+        if (patch)
+            for (const BilinearPatch::ControlPoint& c : patch->controlPoints())
+                points.push_back(c.position);
+        return points;
+    };
+    std::vector<Coordinates> warp = gridPoints();
+    const auto under = std::find_if(warp.begin(), warp.end(), [&](const Coordinates& c) {
+        return std::fabs(c.x - start.x) < 1e-5f && std::fabs(c.y - start.y) < 1e-5f;
+    });
+    ASSERT_NE(under, warp.end()) << "the drawn handle lies on the warp grid";
+    const std::size_t warpIndex = std::size_t(under - warp.begin());
+
+    const QPointF to = pixel(start) + QPointF(30, 20);
+    drag(pixel(start), to);
+    drawn = warpedPlayer();
+    ASSERT_TRUE(drawn.has_value());
+    ASSERT_EQ(drawn->grid.size(), std::size_t(drawn->gridColumns * drawn->gridRows));
+    expectNear(drawn->grid[index].position, canvasAt(to), 1e-4f, "the drawn handle follows the drag");
+    warp = gridPoints();
+    ASSERT_LT(warpIndex, warp.size());
+    expectNear(warp[warpIndex], canvasAt(to), 1e-4f, "the grid is warped");
+    key(Qt::Key_Escape);
+    drawn = warpedPlayer();
+    ASSERT_TRUE(drawn.has_value());
+    EXPECT_FALSE(drawn->warped);
 }
 
 TEST_F(GLEventDrag, LeavingWarpingKeepsTheLocksSetBefore)
