@@ -373,8 +373,11 @@ void publishAnnotations()
         *text += kv.second;
         *text += '\n';
     }
-    // The previous text is kept alive: a crashing thread may be reading it.
-    g_annotationText.store(text);
+    // The previous text is kept alive, and reachable: a crashing thread may
+    // be reading it. Annotations change a few times a run.
+    static auto* retired = new std::vector<const std::string*>; // outlives every static destructor
+    if (const std::string* previous = g_annotationText.exchange(text))
+        retired->push_back(previous);
 }
 
 } // namespace
