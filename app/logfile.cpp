@@ -2,14 +2,19 @@
 
 #include "app/Help/ov_helperfunction.h"
 #include "app/Help/ov_orvane.h"
+#include "app/logrepeatfilter.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QCoreApplication>
 #include <QFileInfo>
+#include <QPointer>
 #include <QSaveFile>
+#include <QTimer>
 
 #include <atomic>
+#include <chrono>
 #include <iostream>
 #include <streambuf>
 
@@ -20,6 +25,60 @@ namespace {
 // Mirrors "the stream is open" so the handler can leave early without the
 // lock; the stream itself is only touched under the lock.
 std::atomic<bool> s_logOpen{false};
+
+std::int64_t steadyMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+std::atomic<LogClock> s_clock{&steadyMs};
+
+// Under the log lock, like the stream.
+LogRepeatFilter& repeatFilter()
+{
+    static auto* filter = new LogRepeatFilter; // never destroyed, as the stream
+    return *filter;
+}
+
+// Writes the lines with the current date and time; the lock is held.
+void writeLines(std::ofstream& file, const std::vector<LogRepeatFilter::Line>& lines)
+{
+    if (lines.empty() || !file.is_open())
+        return;
+    const QDateTime now = QDateTime::currentDateTime();
+    QByteArray stamp = now.date().toString(Qt::ISODate).toLatin1();
+    stamp += "::";
+    stamp += now.time().toString(QStringLiteral("HH:mm:ss")).toLatin1();
+    stamp += " - ";
+    for (const LogRepeatFilter::Line& l : lines) {
+        QByteArray line = stamp;
+        line += l.level;
+        line += ": ";
+        line += l.text;
+        line += '\n';
+        file.write(line.constData(), line.size());
+    }
+    file.flush();
+}
+
+// The counts held by the filter come out when their second ends, also when
+// no other message follows: a timer of the thread that opened the log looks
+// once a second.
+void startRepeatTimer()
+{
+    QCoreApplication* app = QCoreApplication::instance();
+    static QPointer<QTimer> timer;
+    if (!app || timer)
+        return;
+    timer = new QTimer(app);
+    timer->setTimerType(Qt::VeryCoarseTimer);
+    QObject::connect(timer, &QTimer::timeout, [] {
+        std::lock_guard<std::mutex> lock(logFileMutex());
+        writeLines(logFile(), repeatFilter().expire(s_clock.load()()));
+    });
+    timer->start(int(LogRepeatFilter::windowMs));
+}
 
 // std::cout and std::cerr write through this buffer once the log is open:
 // every write takes the log lock and goes to the file's own buffer, so
@@ -162,6 +221,7 @@ void installLogFile()
     std::lock_guard<std::mutex> lock(logFileMutex());
     std::ofstream& file = logFile();
     s_logOpen = false;
+    writeLines(file, repeatFilter().flush());
     if (file.is_open())
         file.close();
     file.clear();
@@ -187,6 +247,7 @@ void installLogFile()
 
     bindStandardStreams();
     qInstallMessageHandler(logMessageHandler);
+    startRepeatTimer();
 }
 
 void closeLogFile()
@@ -194,8 +255,14 @@ void closeLogFile()
     std::lock_guard<std::mutex> lock(logFileMutex());
     s_logOpen = false;
     std::ofstream& file = logFile();
+    writeLines(file, repeatFilter().flush());
     if (file.is_open())
         file.close(); // sets failbit itself when the close fails
+}
+
+void setLogClock(LogClock clock)
+{
+    s_clock.store(clock ? clock : &steadyMs);
 }
 
 void logMessageHandler(QtMsgType type, const QMessageLogContext& context, const QString& message)
@@ -213,22 +280,12 @@ void logMessageHandler(QtMsgType type, const QMessageLogContext& context, const 
     // conversion, entered by several threads at once, now and then gave a
     // line without its date. The lines are then also in the order of their
     // times.
+    const QByteArray text = message.toUtf8();
     std::lock_guard<std::mutex> lock(logFileMutex());
-    const QDateTime now = QDateTime::currentDateTime();
-    QByteArray line = now.date().toString(Qt::ISODate).toLatin1();
-    line += "::";
-    line += now.time().toString(QStringLiteral("HH:mm:ss")).toLatin1();
-    line += " - ";
-    line += level;
-    line += ": ";
-    line += message.toUtf8();
-    line += '\n';
-
     std::ofstream& file = logFile();
     if (!file.is_open())
         return;
-    file.write(line.constData(), line.size());
-    file.flush();
+    writeLines(file, repeatFilter().accept(QByteArray(level), text, s_clock.load()()));
 }
 
 } // namespace OV2

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <cstdint>
 #include <fstream>
 #include <mutex>
 
@@ -43,6 +44,14 @@ QByteArray readLogFile(const QString& path);
 // The kept text of the file at path with the new session's banner appended.
 QByteArray trimLogSessions(const QString& path, int sessionsToKeep);
 
+// A message the handler wrote less than a second before is held and counted
+// (LogRepeatFilter); the counts are written when due, checked every second
+// on the thread that opened the log, and at close.
 void logMessageHandler(QtMsgType type, const QMessageLogContext& context, const QString& message);
+
+// The monotonic clock, in milliseconds, that times the repeats; null gives
+// back the steady clock.
+using LogClock = std::int64_t (*)();
+void setLogClock(LogClock clock);
 
 } // namespace OV2

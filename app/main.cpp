@@ -17,7 +17,9 @@
 #include "app/startup.h"
 #include "app/tutorial/tutorialcontroller.h"
 #include "src/core/base/glutils.h"
+#include "src/core/base/heartbeattimer.h"
 #include "src/core/base/processidentity.h"
+#include "src/core/base/threadwatchdog.h"
 
 #include <QCursor>
 #include <QDebug>
@@ -191,6 +193,10 @@ int runApplication(int argc, char** argv)
         window->forceOrvaneClosing();
     } else {
         OV2::recordStartupStep(QStringLiteral("event_loop"));
+        // While the loop runs, a GUI or "Graphics Thread" that stays away
+        // from its event loop leaves a warning and a dump of every thread.
+        const OV2::HeartbeatTimer guiHeartbeat("GUI thread");
+        const OV2::ThreadWatchdog watchdog;
         exitCode = app.exec();
     }
 

@@ -86,6 +86,7 @@
 #include <QWindow>
 #include <QCloseEvent>
 #include <QDebug>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QFrame>
@@ -362,7 +363,8 @@ MainWindow::MainWindow(QWidget* parent, int argc, char** argv) : QMainWindow(par
     OV2::addGroupEffectsPresetActions(menuBar()->addMenu(QStringLiteral("Presets")), this);
     createGroupsMenu(*this);
     createSources();
-    setWindowTitle(OV2::productName());
+    // "[*]" is where the title shows unsaved changes (setWindowModified).
+    setWindowTitle(OV2::productName() + QStringLiteral("[*]"));
     setWindowModified(false);
 
     logScreens();
@@ -637,7 +639,10 @@ void MainWindow::openStartupProject(int argc, char** argv)
     OV2::DialogChoiceParameters parameters(
         QStringLiteral("Startup project file not found"),
         QStringLiteral("Could not load startup project :\n") + shortenedProjectPath(path)
-            + QStringLiteral("\n\nYou can change the path in Edit -> Preferences -> Startup."));
+            + QStringLiteral("\n\nNo menu sets this path yet. It is the setting \"startupProjectPath\" in %1 "
+                             "(\"openProjectAtStartup\" set to false stops it); a project file given to Orvane "
+                             "on its command line opens instead.")
+                  .arg(QDir::toNativeSeparators(store().fileName())));
     parameters.width = 400;
     OV2::showDialogChoice(parameters);
 }

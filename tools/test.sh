@@ -4,6 +4,27 @@
 set -euo pipefail
 src=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${ORVANE_BUILD_DIR:-$src/build}
+# ORVANE_SANITIZE=address builds the whole tree with AddressSanitizer and
+# UndefinedBehaviorSanitizer into its own folder (build-asan beside the plain
+# one) and runs every test there instead of the plain and thread-sanitizer
+# runs. Leaks of Mesa's and Qt's own are listed in tests/support/lsan.supp.
+sanitize=${ORVANE_SANITIZE:-}
+sanitize_options=()
+case $sanitize in
+    "") ;;
+    address)
+        build="$build-asan"
+        export ORVANE_BUILD_DIR="$build"
+        sanitize_options=(-DORVANE_SANITIZE=address)
+        export ORVANE_SKIP_TSAN=1
+        # Line tables are enough for the reports' stacks.
+        ORVANE_DEBUG_INFO=${ORVANE_DEBUG_INFO:-lines}
+        export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0:strict_init_order=1}"
+        export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$src/tests/support/lsan.supp:print_suppressions=0}"
+        export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
+        ;;
+    *) echo "ORVANE_SANITIZE must be empty or address, not '$sanitize'"; exit 1 ;;
+esac
 "$src/tools/install-deps.sh"
 # Includes and links go down the layers; the known list holds what is still
 # moving (fails before the build is paid for).
@@ -15,7 +36,7 @@ python3 "$src/tools/check-layers.py" --allow-known
 # level of the plain build.
 "$src/tools/build.sh" -DORVANE_DEBUG_INFO="${ORVANE_DEBUG_INFO:-full}" \
     -DORVANE_TEST_PER_FILE="${ORVANE_TEST_PER_FILE:-ON}" \
-    -DORVANE_OPTIMIZATION="${ORVANE_OPTIMIZATION:-}"
+    -DORVANE_OPTIMIZATION="${ORVANE_OPTIMIZATION:-}" ${sanitize_options[@]+"${sanitize_options[@]}"}
 
 # The thread tests named test_*_tsan.cpp run once more under ThreadSanitizer,
 # in their own build: one program, t_tsan, holds those of every folder

@@ -8,6 +8,7 @@
 #include "src/core/scenemanager.h"
 #include "src/core/base/glcontextguard.h"
 #include "src/core/base/glutils.h"
+#include "src/core/base/heartbeattimer.h"
 #include "src/core/glworker.h"
 #include "src/ressource/ressource.h"
 #include "src/ressource/ressourcemanager.h"
@@ -219,6 +220,9 @@ void GLManager::construct(bool singleThreaded)
         moveToThread(m_graphicsThread.get());
         m_worker->moveToThread(m_graphicsThread.get());
         connect(m_graphicsThread.get(), &QThread::started, m_worker, &GLWorker::init, Qt::DirectConnection);
+        // The watchdog hears the thread's event loop while it runs.
+        connect(m_graphicsThread.get(), &QThread::started, m_graphicsThread.get(),
+                [] { HeartbeatTimer::startForCurrentThread("Graphics Thread"); }, Qt::DirectConnection);
         connect(m_graphicsThread.get(), &QThread::finished, m_worker, &GLWorker::finish, Qt::DirectConnection);
         // Runs after the worker's finish, last thing on the thread: the join
         // below then also orders its writes for tools that do not see Qt's

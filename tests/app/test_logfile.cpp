@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QRegularExpression>
 
+#include <atomic>
 #include <iostream>
 #include <vector>
 
@@ -142,6 +143,37 @@ TEST_F(LogFileTest, MessagesBeforeInstallAndAfterCloseAreDropped)
     EXPECT_FALSE(text.contains("before-install-marker"));
     EXPECT_FALSE(text.contains("after-close-marker"));
     EXPECT_FALSE(text.contains("after-close"));
+}
+
+std::atomic<std::int64_t> g_nowMs{0};
+
+TEST_F(LogFileTest, ARepeatedMessageIsWrittenOnceASecondWithItsCount)
+{
+    OV2::setLogClock([] { return g_nowMs.load(); });
+    g_nowMs = 100000;
+    OV2::installLogFile();
+    for (int i = 0; i < 50; ++i)
+        qWarning("QWidget::setWindowModified: The window title does not contain a '[*]' placeholder");
+    qInfo("different");
+    g_nowMs += 1001;
+    qInfo("different");
+    qInfo("different");
+    OV2::closeLogFile();
+    OV2::setLogClock(nullptr);
+
+    QStringList texts;
+    for (const QString& line : sessionLines(OV2::logFilePath())) {
+        const auto m = kLine.match(line);
+        ASSERT_TRUE(m.hasMatch()) << line.toStdString();
+        texts << m.captured(1) + ": " + m.captured(2);
+    }
+    EXPECT_EQ(texts, QStringList({
+                         "WARNING: QWidget::setWindowModified: The window title does not contain a '[*]' placeholder",
+                         "WARNING: last message repeated 49 times",
+                         "INFO: different",
+                         "INFO: different",
+                         "INFO: last message repeated 1 time",
+                     }));
 }
 
 TEST_F(LogFileTest, UnopenableFileLeavesTheProgramRunningWithoutLog)

@@ -30,6 +30,7 @@
 #include <QMenu>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QWindow>
 
 #include <csignal>
 #include <memory>
@@ -59,7 +60,7 @@ TEST_F(MainWindowTest, InstanceFollowsTheWindowsLife)
         EXPECT_EQ(MainWindow::instance(), window.get());
         EXPECT_NE(window->glManager(), nullptr);
         EXPECT_NE(window->projectManager(), nullptr);
-        EXPECT_EQ(window->windowTitle(), OV2::productName());
+        EXPECT_EQ(window->windowTitle(), OV2::productName() + QStringLiteral("[*]"));
         EXPECT_FALSE(window->isInitialized());
     }
     EXPECT_EQ(MainWindow::existing(), nullptr);
@@ -70,6 +71,21 @@ TEST_F(MainWindowTest, InstanceFollowsTheWindowsLife)
     OV2::GLManager::postToGui([&] { fromManager = true; });
     OV2::GLShaderEffect::postToGuiThread([&] { fromShaders = true; });
     EXPECT_TRUE(OV2::test::spinUntil([&] { return fromManager && fromShaders; }));
+}
+
+TEST_F(MainWindowTest, TitleShowsUnsavedChangesWithoutAWarning)
+{
+    auto window = makeWindow();
+    ASSERT_TRUE(showAndInitialize(*window));
+    ASSERT_NE(window->windowHandle(), nullptr);
+    OV2::test::MessageCapture capture;
+    window->projectManager()->setModified(true);
+    ASSERT_TRUE(OV2::test::spinUntil([&] { return window->isWindowModified(); }));
+    EXPECT_EQ(window->windowHandle()->title(), OV2::productName() + QStringLiteral("*"));
+    window->projectManager()->setModified(false);
+    EXPECT_EQ(window->windowHandle()->title(), OV2::productName());
+    EXPECT_EQ(capture.count(QStringLiteral("placeholder")), 0) << capture.messages().join('\n').toStdString();
+    window->setForceClose(true);
 }
 
 TEST_F(MainWindowTest, RunWhenInitializedDefersThenRunsAtOnce)
@@ -242,6 +258,11 @@ TEST_F(MainWindowTest, StartupProjectOpensOnceInitialized)
         if (c.dialogs) {
             EXPECT_EQ(dialogs.requests.front().title, "Startup project file not found");
             EXPECT_TRUE(dialogs.requests.front().text.contains("\n.../Tour/main.ov\n"));
+            // It names what exists: the setting and its file, not a menu.
+            const QString& text = dialogs.requests.front().text;
+            EXPECT_TRUE(text.contains(QDir::toNativeSeparators(store().fileName()))) << text.toStdString();
+            EXPECT_TRUE(text.contains("\"startupProjectPath\"")) << text.toStdString();
+            EXPECT_FALSE(text.contains("Preferences")) << text.toStdString();
         }
         window->setForceClose(true);
     }

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <atomic>
 #include <cctype>
 #include <cerrno>
@@ -18,6 +19,7 @@
 #include <ctime>
 #include <map>
 #include <mutex>
+#include <vector>
 
 #include <execinfo.h>
 #include <fcntl.h>
@@ -48,6 +50,16 @@ std::atomic<const std::string*> g_annotationText{nullptr};
 std::atomic<int> g_crashing{0};
 std::atomic<bool> g_assertAbort{false};
 struct sigaction g_previous[kSignalCount];
+std::atomic<bool> g_stackHandlerInstalled{false};
+
+// One thread at a time is asked for its stack: the request holds its id and
+// a phase, so that an answer arriving after its wait ended (or a stray
+// signal) finds the request gone and writes nothing.
+constexpr std::uint64_t kStackAsked = 1;
+constexpr std::uint64_t kStackWriting = 2;
+constexpr std::uint64_t kStackWritten = 3;
+std::atomic<std::uint64_t> g_stackRequest{0}; // (thread id << 2) | phase
+std::atomic<int> g_stackFd{-1};
 
 std::mutex& apiMutex()
 {
@@ -272,6 +284,40 @@ void onFatalSignal(int sig, siginfo_t* info, void*)
     ::raise(sig);
 }
 
+// Writes the calling thread's stack into the dump being written when that
+// thread is the one asked; takes no lock and allocates nothing (the unwinder
+// was loaded by install()).
+void onStackSignal(int, siginfo_t*, void*)
+{
+    const int savedErrno = errno;
+    const std::uint64_t self = std::uint64_t(::syscall(SYS_gettid)) << 2;
+    std::uint64_t expected = self | kStackAsked;
+    if (g_stackRequest.compare_exchange_strong(expected, self | kStackWriting)) {
+        void* frames[kMaxFrames];
+        const int n = ::backtrace(frames, kMaxFrames);
+        ::backtrace_symbols_fd(frames, n, g_stackFd.load());
+        g_stackRequest.store(self | kStackWritten);
+    }
+    errno = savedErrno;
+}
+
+// The answer, once installed, stays installed: a thread that unblocks the
+// signal late must find a handler, not the default action (which ends the
+// process).
+void installStackHandler()
+{
+    if (g_stackHandlerInstalled.load())
+        return;
+    struct sigaction sa;
+    std::memset(&sa, 0, sizeof(sa));
+    sa.sa_sigaction = onStackSignal;
+    // Restarted: the threads asked go on with their blocking calls.
+    sa.sa_flags = SA_SIGINFO | SA_ONSTACK | SA_RESTART;
+    sigemptyset(&sa.sa_mask);
+    if (::sigaction(stackSignal(), &sa, nullptr) == 0)
+        g_stackHandlerInstalled.store(true);
+}
+
 // Per-thread signal stack, freed when the thread ends.
 struct AltStack
 {
@@ -327,8 +373,11 @@ void publishAnnotations()
         *text += kv.second;
         *text += '\n';
     }
-    // The previous text is kept alive: a crashing thread may be reading it.
-    g_annotationText.store(text);
+    // The previous text is kept alive, and reachable: a crashing thread may
+    // be reading it. Annotations change a few times a run.
+    static auto* retired = new std::vector<const std::string*>; // outlives every static destructor
+    if (const std::string* previous = g_annotationText.exchange(text))
+        retired->push_back(previous);
 }
 
 } // namespace
@@ -367,6 +416,7 @@ bool install(const QString& folder)
             ::sigaction(kFatalSignals[i], &sa, &g_previous[i]);
         g_installed.store(true);
     }
+    installStackHandler();
     return true;
 }
 
@@ -432,6 +482,103 @@ void setAnnotation(const std::string& key, const std::string& value)
     publishAnnotations();
 }
 
+namespace {
+
+QByteArray dumpHead(const char* kind, const QString& reason)
+{
+    QByteArray text = "Orvane crash dump\nkind: ";
+    text += kind;
+    text += "\nreason: ";
+    text += reason.toUtf8().replace('\n', "\n  ");
+    text += "\ntime: ";
+    text += QDateTime::currentDateTime().toString(Qt::ISODateWithMs).toUtf8();
+    text += '\n';
+    return text;
+}
+
+void writeBytes(int fd, const QByteArray& text)
+{
+    writeAll(fd, text.constData(), std::size_t(text.size()));
+}
+
+struct ThreadEntry
+{
+    long id = 0;
+    QByteArray name;
+    bool blocksStackSignal = false;
+};
+
+// The process's other threads, from /proc: id, name, and whether the
+// thread blocks the stack signal now (Mesa's worker threads block every
+// signal; asking them would only cost the wait).
+std::vector<ThreadEntry> otherThreads(long self)
+{
+    std::vector<ThreadEntry> threads;
+    const QStringList ids = QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    const int bit = stackSignal() - 1;
+    for (const QString& idText : ids) {
+        ThreadEntry entry;
+        bool ok = false;
+        entry.id = idText.toLong(&ok);
+        if (!ok || entry.id == self)
+            continue;
+        const QString base = QStringLiteral("/proc/self/task/") + idText;
+        QFile comm(base + QStringLiteral("/comm"));
+        if (comm.open(QIODevice::ReadOnly))
+            entry.name = comm.readAll().trimmed();
+        QFile status(base + QStringLiteral("/status"));
+        if (status.open(QIODevice::ReadOnly | QIODevice::Text)) {
+            for (const QByteArray& line : status.readAll().split('\n')) {
+                if (!line.startsWith("SigBlk:"))
+                    continue;
+                const unsigned long long mask = line.mid(7).trimmed().toULongLong(&ok, 16);
+                entry.blocksStackSignal = ok && bit < 64 && (mask >> bit) & 1ULL;
+            }
+        }
+        threads.push_back(entry);
+    }
+    return threads;
+}
+
+enum class StackAnswer { Written, Blocked, Gone, Silent, Unfinished };
+
+// Asks one thread for its stack and waits for it, at most waitMs (and as
+// long again for a thread that started writing).
+StackAnswer askForStack(const ThreadEntry& thread, int waitMs)
+{
+    if (thread.blocksStackSignal)
+        return StackAnswer::Blocked;
+    const std::uint64_t target = std::uint64_t(thread.id) << 2;
+    g_stackRequest.store(target | kStackAsked);
+    if (::syscall(SYS_tgkill, long(::getpid()), thread.id, stackSignal()) != 0) {
+        g_stackRequest.store(0);
+        return StackAnswer::Gone;
+    }
+    const auto waitFor = [&](std::uint64_t phase, int ms) {
+        for (int waited = 0; waited < ms; ++waited) {
+            if (g_stackRequest.load() == (target | phase))
+                return true;
+            struct timespec ts{0, 1000 * 1000};
+            ::nanosleep(&ts, nullptr);
+        }
+        return g_stackRequest.load() == (target | phase);
+    };
+    if (waitFor(kStackWritten, waitMs)) {
+        g_stackRequest.store(0);
+        return StackAnswer::Written;
+    }
+    std::uint64_t expected = target | kStackAsked;
+    if (g_stackRequest.compare_exchange_strong(expected, 0))
+        return StackAnswer::Silent;
+    if (waitFor(kStackWritten, waitMs)) {
+        g_stackRequest.store(0);
+        return StackAnswer::Written;
+    }
+    return StackAnswer::Unfinished;
+}
+
+} // namespace
+
 static QString writeDump(const char* kind, const QString& reason)
 {
     if (!g_installed.load())
@@ -443,17 +590,79 @@ static QString writeDump(const char* kind, const QString& reason)
     const int fd = openDump(kind, finalPath, tmpPath);
     if (fd < 0)
         return QString();
-    QByteArray text = "Orvane crash dump\nkind: ";
-    text += kind;
-    text += "\nreason: ";
-    text += reason.toUtf8().replace('\n', "\n  ");
-    text += "\ntime: ";
-    text += QDateTime::currentDateTime().toString(Qt::ISODateWithMs).toUtf8();
-    text += '\n';
-    writeAll(fd, text.constData(), std::size_t(text.size()));
+    writeBytes(fd, dumpHead(kind, reason));
     writeCommon(fd);
     bool ok = false;
     finishDump(fd, tmpPath, finalPath, &ok);
+    return ok ? QFile::decodeName(finalPath) : QString();
+}
+
+int stackSignal()
+{
+    return SIGRTMIN + 7;
+}
+
+QString writeDumpOfAllThreads(const QString& reason, int perThreadWaitMs)
+{
+    if (!g_installed.load() || !g_stackHandlerInstalled.load())
+        return QString();
+    // Held while the other threads answer: the handler they run takes no
+    // lock, so a thread waiting for this one still answers.
+    std::lock_guard<std::mutex> guard(apiMutex());
+    refreshUtcOffset();
+    char finalPath[kPathMax];
+    char tmpPath[kPathMax];
+    const int fd = openDump("dump", finalPath, tmpPath);
+    if (fd < 0)
+        return QString();
+    writeBytes(fd, dumpHead("dump", reason));
+    writeCommon(fd);
+
+    const long self = long(::syscall(SYS_gettid));
+    const std::vector<ThreadEntry> threads = otherThreads(self);
+    const int waitMs = std::max(1, perThreadWaitMs);
+    writeBytes(fd, "other threads: " + QByteArray::number(qulonglong(threads.size())) + '\n');
+    g_stackFd.store(fd);
+    QByteArray unanswered;
+    bool abandoned = false;
+    for (const ThreadEntry& thread : threads) {
+        const QByteArray title = "thread " + QByteArray::number(qlonglong(thread.id)) + " \"" + thread.name + '"';
+        if (abandoned) {
+            writeBytes(fd, title + ": not asked\n");
+            continue;
+        }
+        writeBytes(fd, title + ":\n");
+        switch (askForStack(thread, waitMs)) {
+        case StackAnswer::Written:
+            break;
+        case StackAnswer::Blocked:
+            writeBytes(fd, "  (blocks the stack signal: no stack)\n");
+            unanswered += "  " + title + ": blocks the stack signal\n";
+            break;
+        case StackAnswer::Gone:
+            writeBytes(fd, "  (ended before it was asked)\n");
+            break;
+        case StackAnswer::Silent:
+            writeBytes(fd, "  (did not answer within " + QByteArray::number(waitMs) + " ms)\n");
+            unanswered += "  " + title + ": did not answer within " + QByteArray::number(waitMs) + " ms\n";
+            break;
+        case StackAnswer::Unfinished:
+            // It may still write: the file stays open for it, and no other
+            // thread is asked into the same file.
+            abandoned = true;
+            unanswered += "  " + title + ": did not finish its stack\n";
+            break;
+        }
+    }
+    if (!abandoned)
+        g_stackFd.store(-1);
+    writeBytes(fd, unanswered.isEmpty() ? QByteArray("unanswered: none\n") : "unanswered:\n" + unanswered);
+    bool ok = false;
+    if (abandoned) {
+        ok = ::rename(tmpPath, finalPath) == 0;
+    } else {
+        finishDump(fd, tmpPath, finalPath, &ok);
+    }
     return ok ? QFile::decodeName(finalPath) : QString();
 }
 

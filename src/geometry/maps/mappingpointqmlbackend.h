@@ -28,7 +28,9 @@ class MappingPointQmlBackend : public QObject
                    tangentModeChanged)
 
 public:
-    enum TangentMode {
+    // Of a fixed type: QML writes any int into the property, and a value
+    // outside the names must be one the setter can refuse.
+    enum TangentMode : int {
         NO_TANGENT = 0,
         MIRRORED = 1,
         COLINEAR = 2,

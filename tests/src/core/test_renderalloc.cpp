@@ -51,7 +51,30 @@ void* operator new[](std::size_t size)
 {
     return operator new(size);
 }
+// The nothrow forms too (Mesa's llvmpipe calls them): left to the runtime,
+// they would allocate where the plain delete above does not free, a mismatch
+// that AddressSanitizer stops the whole program on.
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept
+{
+    try {
+        return operator new(size);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept
+{
+    return operator new(size, std::nothrow);
+}
 void operator delete(void* p) noexcept
+{
+    std::free(p);
+}
+void operator delete(void* p, const std::nothrow_t&) noexcept
+{
+    std::free(p);
+}
+void operator delete[](void* p, const std::nothrow_t&) noexcept
 {
     std::free(p);
 }

@@ -403,6 +403,8 @@ TEST(Scene, GroupOrderSortsStablySmallestFirst)
 
 TEST(Scene, ObjectGetsTreeIdentifiersAndTransitionRelaysEnd)
 {
+    // Made first, so that it outlives the scene object the manager deletes.
+    TestMesh geo;
     SceneManager manager;
     const SceneID sid = manager.addScene(SceneID());
     const SceneID other = manager.addScene(SceneID(9));
@@ -410,7 +412,6 @@ TEST(Scene, ObjectGetsTreeIdentifiersAndTransitionRelaysEnd)
     Scene* scene = manager.scene(sid);
     EXPECT_EQ(scene->id(), sid);
 
-    TestMesh geo;
     const RenderGroupID gid = scene->addRenderGroup(RenderGroupID());
     auto* object = new SceneGLObject(&geo);
     const SceneObjectID oid = scene->addSceneObject(gid, object, 0, SceneObjectID());

@@ -42,6 +42,13 @@ int framesIn(const QString& dump)
 volatile int* volatile g_null = nullptr;
 volatile int g_zero = 0;
 
+// A division the processor traps, not one the undefined-behaviour
+// sanitizer reports first.
+__attribute__((noinline, no_sanitize("integer-divide-by-zero"))) void divideByZero()
+{
+    g_zero = 10 / g_zero;
+}
+
 __attribute__((noinline)) int recurse(int depth)
 {
     volatile char pad[512];
@@ -74,7 +81,7 @@ TEST_F(CrashDumpTest, FatalSignalsLeaveADumpAndKeepTheirExitStatus)
     };
     const Case cases[] = {
         {"SIGSEGV", SIGSEGV, [] { *g_null = 1; }},
-        {"SIGFPE", SIGFPE, [] { g_zero = 10 / g_zero; }},
+        {"SIGFPE", SIGFPE, divideByZero},
         {"SIGABRT", SIGABRT, [] { std::abort(); }},
         {"SIGBUS", SIGBUS, [] { std::raise(SIGBUS); }},
         {"SIGILL", SIGILL, [] { __builtin_trap(); }},
