@@ -39,7 +39,7 @@ struct GLManager::Areas
         const void* key;
         std::unique_ptr<GLManagerArea> area;
     };
-    std::mutex mutex;
+    RankedMutex mutex{LockRank::GLManagerAreas};
     std::vector<Slot> entries;
     // Render thread only.
     std::vector<GLManagerArea*> prepared;
@@ -49,9 +49,9 @@ struct GLManager::Areas
 namespace {
 std::atomic<bool> g_metaTypesRegistered{false};
 
-std::mutex& modeSourceMutex()
+RankedMutex& modeSourceMutex()
 {
-    static std::mutex m;
+    static RankedMutex m{LockRank::GLManagerModeSource};
     return m;
 }
 
@@ -61,9 +61,9 @@ std::function<GLManager::RenderingMode()>& modeSource()
     return source;
 }
 
-std::mutex& hooksMutex()
+RankedMutex& hooksMutex()
 {
-    static std::mutex m;
+    static RankedMutex m{LockRank::GLManagerHooks};
     return m;
 }
 
@@ -85,9 +85,9 @@ std::function<Ressource*(RessourceID)>& ressourceLookup()
     return lookup;
 }
 
-std::mutex& atStartMutex()
+RankedMutex& atStartMutex()
 {
-    static std::mutex m;
+    static RankedMutex m{LockRank::GLManagerAtStart};
     return m;
 }
 std::vector<std::pair<const void*, GLManagerAreaMaker>>& areasAtStart()
@@ -117,31 +117,31 @@ QString glString(QOpenGLFunctions_3_3_Core* gl, unsigned name, const char* failu
 
 void makeGLManagerAreaAtStart(const void* key, GLManagerAreaMaker make)
 {
-    std::lock_guard<std::mutex> guard(atStartMutex());
+    std::lock_guard<RankedMutex> guard(atStartMutex());
     areasAtStart().emplace_back(key, std::move(make));
 }
 
 void GLManager::setRenderingModeSource(std::function<RenderingMode()> source)
 {
-    std::lock_guard<std::mutex> guard(modeSourceMutex());
+    std::lock_guard<RankedMutex> guard(modeSourceMutex());
     modeSource() = std::move(source);
 }
 
 void GLManager::setModifiedNotifier(std::function<void()> notifier)
 {
-    std::lock_guard<std::mutex> guard(hooksMutex());
+    std::lock_guard<RankedMutex> guard(hooksMutex());
     modifiedNotifier() = std::move(notifier);
 }
 
 void GLManager::setGuiThreadPoster(std::function<void(std::function<void()>)> poster)
 {
-    std::lock_guard<std::mutex> guard(hooksMutex());
+    std::lock_guard<RankedMutex> guard(hooksMutex());
     guiThreadPoster() = std::move(poster);
 }
 
 void GLManager::setRessourceLookup(std::function<Ressource*(RessourceID)> lookup)
 {
-    std::lock_guard<std::mutex> guard(hooksMutex());
+    std::lock_guard<RankedMutex> guard(hooksMutex());
     ressourceLookup() = std::move(lookup);
 }
 
@@ -153,7 +153,7 @@ Ressource* GLManager::findRessource(RessourceID id)
         return ressources->ressource(id);
     std::function<Ressource*(RessourceID)> lookup;
     {
-        std::lock_guard<std::mutex> guard(hooksMutex());
+        std::lock_guard<RankedMutex> guard(hooksMutex());
         lookup = ressourceLookup();
     }
     return lookup ? lookup(id) : nullptr;
@@ -163,7 +163,7 @@ void GLManager::markModified()
 {
     std::function<void()> notifier;
     {
-        std::lock_guard<std::mutex> guard(hooksMutex());
+        std::lock_guard<RankedMutex> guard(hooksMutex());
         notifier = modifiedNotifier();
     }
     if (notifier)
@@ -174,7 +174,7 @@ void GLManager::postToGui(std::function<void()> fun)
 {
     std::function<void(std::function<void()>)> poster;
     {
-        std::lock_guard<std::mutex> guard(hooksMutex());
+        std::lock_guard<RankedMutex> guard(hooksMutex());
         poster = guiThreadPoster();
     }
     if (poster) {
@@ -231,7 +231,7 @@ void GLManager::construct(bool singleThreaded)
     }
     std::vector<std::pair<const void*, GLManagerAreaMaker>> atStart;
     {
-        std::lock_guard<std::mutex> guard(atStartMutex());
+        std::lock_guard<RankedMutex> guard(atStartMutex());
         atStart = areasAtStart();
     }
     for (const auto& entry : atStart)
@@ -276,7 +276,7 @@ bool GLManager::metaTypesRegistered()
 bool GLManager::initializeGL(std::function<void()> completion)
 {
     {
-        std::lock_guard<std::mutex> guard(m_stateMutex);
+        std::lock_guard<RankedMutex> guard(m_stateMutex);
         if (m_glInitialized || m_initializing || m_threadEnded)
             return false;
         m_initializing = true;
@@ -310,7 +310,7 @@ bool GLManager::initializeGL(std::function<void()> completion)
                              + profile;
     const QString device = glString(gl, 0x1F01 /* GL_RENDERER */, "gl->glGetString(GL_RENDERER) failed");
     {
-        std::lock_guard<std::mutex> guard(m_stateMutex);
+        std::lock_guard<RankedMutex> guard(m_stateMutex);
         m_device = device;
     }
     qInfo().noquote() << "GLManager Device : " + device;
@@ -338,7 +338,7 @@ bool GLManager::initializeGL(std::function<void()> completion)
             area->initializeGL(m_context.get(), m_surface.get());
         }
         {
-            std::lock_guard<std::mutex> guard(m_stateMutex);
+            std::lock_guard<RankedMutex> guard(m_stateMutex);
             m_glInitialized = true;
             m_initializing = false;
         }
@@ -364,7 +364,7 @@ bool GLManager::initializeGL(std::function<void(bool)> completion)
 
 bool GLManager::isGLInitialized() const
 {
-    std::lock_guard<std::mutex> guard(m_stateMutex);
+    std::lock_guard<RankedMutex> guard(m_stateMutex);
     return m_glInitialized && !m_initializing;
 }
 
@@ -372,7 +372,7 @@ void GLManager::stop()
 {
     bool initialized = false;
     {
-        std::lock_guard<std::mutex> guard(m_stateMutex);
+        std::lock_guard<RankedMutex> guard(m_stateMutex);
         if (m_threadEnded)
             return;
         initialized = m_glInitialized;
@@ -391,7 +391,7 @@ void GLManager::stop()
                 m_shaderEffectManager->releaseGL();
             }
             m_worker->releaseContext();
-            std::lock_guard<std::mutex> guard(m_stateMutex);
+            std::lock_guard<RankedMutex> guard(m_stateMutex);
             m_glInitialized = false;
         }, true);
     }
@@ -399,7 +399,7 @@ void GLManager::stop()
     // Every area, prepared or not: the render thread is gone.
     std::vector<GLManagerArea*> all;
     {
-        std::lock_guard<std::mutex> guard(m_areas->mutex);
+        std::lock_guard<RankedMutex> guard(m_areas->mutex);
         for (Areas::Slot& slot : m_areas->entries)
             all.push_back(slot.area.get());
     }
@@ -422,7 +422,7 @@ void GLManager::endRenderThread()
     }
     m_worker = nullptr;
     {
-        std::lock_guard<std::mutex> guard(m_stateMutex);
+        std::lock_guard<RankedMutex> guard(m_stateMutex);
         m_threadEnded = true;
     }
     // Nothing runs tasks any more: later posts run at once on the caller
@@ -461,7 +461,7 @@ void GLManager::updateRenderingMode()
 {
     RenderingMode mode;
     {
-        std::lock_guard<std::mutex> guard(modeSourceMutex());
+        std::lock_guard<RankedMutex> guard(modeSourceMutex());
         if (modeSource())
             mode = modeSource()();
     }
@@ -498,7 +498,7 @@ bool GLManager::makeCurrent()
 
 QString GLManager::device() const
 {
-    std::lock_guard<std::mutex> guard(m_stateMutex);
+    std::lock_guard<RankedMutex> guard(m_stateMutex);
     return m_device;
 }
 
@@ -520,7 +520,7 @@ void GLManager::setRenderingResolution(QSize size)
         return;
     bool changed = false;
     {
-        std::lock_guard<std::mutex> guard(m_stateMutex);
+        std::lock_guard<RankedMutex> guard(m_stateMutex);
         // The first size (the main window's first show) is no edit of the
         // project: marking it would make every fresh project unsaved.
         changed = m_renderingResolution.isValid() && m_renderingResolution != size;
@@ -544,7 +544,7 @@ void GLManager::setRenderingResolution(QSize size)
 
 QSize GLManager::renderingResolution() const
 {
-    std::lock_guard<std::mutex> guard(m_stateMutex);
+    std::lock_guard<RankedMutex> guard(m_stateMutex);
     return m_renderingResolution;
 }
 
@@ -563,13 +563,13 @@ GLRenderTexture* GLManager::beginSceneTextureRead(QOpenGLFunctions_3_3_Core* f, 
 
 void GLManager::setDisplayedSequenceSceneSource(std::function<SceneID()> source)
 {
-    std::lock_guard<std::mutex> guard(hooksMutex());
+    std::lock_guard<RankedMutex> guard(hooksMutex());
     displayedSequenceSceneSource() = std::move(source);
 }
 
 void GLManager::setClosingCheck(std::function<bool()> closing)
 {
-    std::lock_guard<std::mutex> guard(hooksMutex());
+    std::lock_guard<RankedMutex> guard(hooksMutex());
     closingCheck() = std::move(closing);
 }
 
@@ -578,7 +578,7 @@ void GLManager::onDisplayedSequenceChanged()
     std::function<SceneID()> source;
     std::function<bool()> closing;
     {
-        std::lock_guard<std::mutex> guard(hooksMutex());
+        std::lock_guard<RankedMutex> guard(hooksMutex());
         source = displayedSequenceSceneSource();
         closing = closingCheck();
     }
@@ -649,7 +649,7 @@ GLManagerArea& GLManager::area(const void* key, const std::function<std::unique_
 {
     GLManagerArea* found = nullptr;
     {
-        std::lock_guard<std::mutex> guard(m_areas->mutex);
+        std::lock_guard<RankedMutex> guard(m_areas->mutex);
         for (Areas::Slot& slot : m_areas->entries)
             if (slot.key == key)
                 return *slot.area;
@@ -666,7 +666,7 @@ void GLManager::prepareAreas()
 {
     std::vector<GLManagerArea*> fresh;
     {
-        std::lock_guard<std::mutex> guard(m_areas->mutex);
+        std::lock_guard<RankedMutex> guard(m_areas->mutex);
         for (Areas::Slot& slot : m_areas->entries)
             if (std::find(m_areas->prepared.begin(), m_areas->prepared.end(), slot.area.get())
                 == m_areas->prepared.end())
