@@ -33,13 +33,14 @@ constexpr Entry kLocks[] = {
     {LockRank::ShaderEffectStack, 230, "shader-effect stack"},
     {LockRank::RenderTexture, 240, "render texture"},
     {LockRank::SecondRenderTexture, 245, "second render texture"},
+    // A protocol's input drives its ressource under the manager's lock.
+    {LockRank::ProtocolManager, 247, "protocol manager"},
     // A ressource's clients run under its lock while it pushes a value: what
     // they move (shapes, media, uniforms) ranks above it.
     {LockRank::Ressource, 248, "ressource"},
     {LockRank::GeoObjectGeometry, 250, "geometry object's mesh"},
     {LockRank::GeoObjectHandles, 260, "geometry object's handles"},
     {LockRank::Media, 270, "media"},
-    {LockRank::ProtocolManager, 280, "protocol manager"},
     // The GL manager's plain locks.
     {LockRank::GLManagerAreas, 400, "GL manager's areas"},
     {LockRank::GLManagerAtStart, 410, "GL manager's areas made at start"},
