@@ -178,7 +178,7 @@ private:
     OV2::RenderGroupID m_renderGroup;
     OV2::SceneID m_scene;
     OV2::MappingID m_mapping;
-    mutable OV2::ThreadAwareMutex m_mutex;
+    mutable OV2::ThreadAwareMutex m_mutex{OV2::LockRank::GroupContent};
     OV2::GroupBackend* m_backend = nullptr;
     OV2::GroupPropertiesPresetTarget* m_propertiesPresetTarget = nullptr;
     OV2::GroupPresetTarget* m_groupPresetTarget = nullptr;

@@ -301,7 +301,7 @@ private:
     std::atomic<bool> m_markedAsDraft {false};
     OV_GroupContent* m_currentGroup = nullptr;
     RenderGroupID m_currentRenderGroup;
-    mutable ThreadAwareMutex m_mutex;
+    mutable ThreadAwareMutex m_mutex{LockRank::SequenceBackend};
     void markModified() const;
     void renumberGroups(bool notify);
     void resetColourPool();

@@ -386,11 +386,11 @@ private:
     bool m_clearing = false;
     std::vector<std::unique_ptr<SequenceBackend>> m_sequences;
     SequenceBackend* m_editedSequence = nullptr;
-    mutable ThreadAwareMutex m_mutex;
+    mutable ThreadAwareMutex m_mutex{LockRank::SequenceManager};
     std::vector<MappingGeoObjectID> m_transfered;
     std::function<void(const netsync::Args&)> m_distributeEdited;
     std::unique_ptr<AssignableInterfaceBase> m_assignableInterface;
-    mutable ThreadAwareMutex m_pendingMutex;
+    mutable ThreadAwareMutex m_pendingMutex{LockRank::SequencePending};
     std::vector<PendingShapeCreation> m_pendingShapeCreations;
     bool m_masterShadersClipped = initialMasterShadersClipping();
     static bool initialMasterShadersClipping();

@@ -41,7 +41,7 @@ struct GLManager::Areas
         const void* key;
         std::unique_ptr<GLManagerArea> area;
     };
-    std::mutex mutex;
+    RankedMutex mutex{LockRank::GLManagerAreas};
     std::vector<Slot> entries;
     // Render thread only.
     std::vector<GLManagerArea*> prepared;
@@ -51,9 +51,9 @@ struct GLManager::Areas
 namespace {
 std::atomic<bool> g_metaTypesRegistered{false};
 
-std::mutex& modeSourceMutex()
+RankedMutex& modeSourceMutex()
 {
-    static std::mutex m;
+    static RankedMutex m{LockRank::GLManagerModeSource};
     return m;
 }
 
@@ -63,9 +63,9 @@ std::function<GLManager::RenderingMode()>& modeSource()
     return source;
 }
 
-std::mutex& hooksMutex()
+RankedMutex& hooksMutex()
 {
-    static std::mutex m;
+    static RankedMutex m{LockRank::GLManagerHooks};
     return m;
 }
 
@@ -87,9 +87,9 @@ std::function<Ressource*(RessourceID)>& ressourceLookup()
     return lookup;
 }
 
-std::mutex& atStartMutex()
+RankedMutex& atStartMutex()
 {
-    static std::mutex m;
+    static RankedMutex m{LockRank::GLManagerAtStart};
     return m;
 }
 std::vector<std::pair<const void*, GLManagerAreaMaker>>& areasAtStart()
@@ -119,31 +119,31 @@ QString glString(QOpenGLFunctions_3_3_Core* gl, unsigned name, const char* failu
 
 void makeGLManagerAreaAtStart(const void* key, GLManagerAreaMaker make)
 {
-    std::lock_guard<std::mutex> guard(atStartMutex());
+    std::lock_guard<RankedMutex> guard(atStartMutex());
     areasAtStart().emplace_back(key, std::move(make));
 }
 
 void GLManager::setRenderingModeSource(std::function<RenderingMode()> source)
 {
-    std::lock_guard<std::mutex> guard(modeSourceMutex());
+    std::lock_guard<RankedMutex> guard(modeSourceMutex());
     modeSource() = std::move(source);
 }
 
 void GLManager::setModifiedNotifier(std::function<void()> notifier)
 {
-    std::lock_guard<std::mutex> guard(hooksMutex());
+    std::lock_guard<RankedMutex> guard(hooksMutex());
     modifiedNotifier() = std::move(notifier);
 }
 
 void GLManager::setGuiThreadPoster(std::function<void(std::function<void()>)> poster)
 {
-    std::lock_guard<std::mutex> guard(hooksMutex());
+    std::lock_guard<RankedMutex> guard(hooksMutex());
     guiThreadPoster() = std::move(poster);
 }
 
 void GLManager::setRessourceLookup(std::function<Ressource*(RessourceID)> lookup)
 {
-    std::lock_guard<std::mutex> guard(hooksMutex());
+    std::lock_guard<RankedMutex> guard(hooksMutex());
     ressourceLookup() = std::move(lookup);
 }
 
@@ -155,7 +155,7 @@ Ressource* GLManager::findRessource(RessourceID id)
         return ressources->ressource(id);
     std::function<Ressource*(RessourceID)> lookup;
     {
-        std::lock_guard<std::mutex> guard(hooksMutex());
+        std::lock_guard<RankedMutex> guard(hooksMutex());
         lookup = ressourceLookup();
     }
     return lookup ? lookup(id) : nullptr;
@@ -165,7 +165,7 @@ void GLManager::markModified()
 {
     std::function<void()> notifier;
     {
-        std::lock_guard<std::mutex> guard(hooksMutex());
+        std::lock_guard<RankedMutex> guard(hooksMutex());
         notifier = modifiedNotifier();
     }
     if (notifier)
@@ -176,7 +176,7 @@ void GLManager::postToGui(std::function<void()> fun)
 {
     std::function<void(std::function<void()>)> poster;
     {
-        std::lock_guard<std::mutex> guard(hooksMutex());
+        std::lock_guard<RankedMutex> guard(hooksMutex());
         poster = guiThreadPoster();
     }
     if (poster) {
@@ -236,7 +236,7 @@ void GLManager::construct(bool singleThreaded)
     }
     std::vector<std::pair<const void*, GLManagerAreaMaker>> atStart;
     {
-        std::lock_guard<std::mutex> guard(atStartMutex());
+        std::lock_guard<RankedMutex> guard(atStartMutex());
         atStart = areasAtStart();
     }
     for (const auto& entry : atStart)
@@ -281,7 +281,7 @@ bool GLManager::metaTypesRegistered()
 bool GLManager::initializeGL(std::function<void()> completion)
 {
     {
-        std::lock_guard<std::mutex> guard(m_stateMutex);
+        std::lock_guard<RankedMutex> guard(m_stateMutex);
         if (m_glInitialized || m_initializing || m_threadEnded)
             return false;
         m_initializing = true;
@@ -315,7 +315,7 @@ bool GLManager::initializeGL(std::function<void()> completion)
                              + profile;
     const QString device = glString(gl, 0x1F01 /* GL_RENDERER */, "gl->glGetString(GL_RENDERER) failed");
     {
-        std::lock_guard<std::mutex> guard(m_stateMutex);
+        std::lock_guard<RankedMutex> guard(m_stateMutex);
         m_device = device;
     }
     qInfo().noquote() << "GLManager Device : " + device;
@@ -343,7 +343,7 @@ bool GLManager::initializeGL(std::function<void()> completion)
             area->initializeGL(m_context.get(), m_surface.get());
         }
         {
-            std::lock_guard<std::mutex> guard(m_stateMutex);
+            std::lock_guard<RankedMutex> guard(m_stateMutex);
             m_glInitialized = true;
             m_initializing = false;
         }
@@ -369,7 +369,7 @@ bool GLManager::initializeGL(std::function<void(bool)> completion)
 
 bool GLManager::isGLInitialized() const
 {
-    std::lock_guard<std::mutex> guard(m_stateMutex);
+    std::lock_guard<RankedMutex> guard(m_stateMutex);
     return m_glInitialized && !m_initializing;
 }
 
@@ -377,7 +377,7 @@ void GLManager::stop()
 {
     bool initialized = false;
     {
-        std::lock_guard<std::mutex> guard(m_stateMutex);
+        std::lock_guard<RankedMutex> guard(m_stateMutex);
         if (m_threadEnded)
             return;
         initialized = m_glInitialized;
@@ -396,7 +396,7 @@ void GLManager::stop()
                 m_shaderEffectManager->releaseGL();
             }
             m_worker->releaseContext();
-            std::lock_guard<std::mutex> guard(m_stateMutex);
+            std::lock_guard<RankedMutex> guard(m_stateMutex);
             m_glInitialized = false;
         }, true);
     }
@@ -404,7 +404,7 @@ void GLManager::stop()
     // Every area, prepared or not: the render thread is gone.
     std::vector<GLManagerArea*> all;
     {
-        std::lock_guard<std::mutex> guard(m_areas->mutex);
+        std::lock_guard<RankedMutex> guard(m_areas->mutex);
         for (Areas::Slot& slot : m_areas->entries)
             all.push_back(slot.area.get());
     }
@@ -427,7 +427,7 @@ void GLManager::endRenderThread()
     }
     m_worker = nullptr;
     {
-        std::lock_guard<std::mutex> guard(m_stateMutex);
+        std::lock_guard<RankedMutex> guard(m_stateMutex);
         m_threadEnded = true;
     }
     // Nothing runs tasks any more: later posts run at once on the caller
@@ -471,7 +471,7 @@ void GLManager::updateRenderingMode()
 {
     RenderingMode mode;
     {
-        std::lock_guard<std::mutex> guard(modeSourceMutex());
+        std::lock_guard<RankedMutex> guard(modeSourceMutex());
         if (modeSource())
             mode = modeSource()();
     }
@@ -508,7 +508,7 @@ bool GLManager::makeCurrent()
 
 QString GLManager::device() const
 {
-    std::lock_guard<std::mutex> guard(m_stateMutex);
+    std::lock_guard<RankedMutex> guard(m_stateMutex);
     return m_device;
 }
 
@@ -530,7 +530,7 @@ void GLManager::setRenderingResolution(QSize size)
         return;
     bool changed = false;
     {
-        std::lock_guard<std::mutex> guard(m_stateMutex);
+        std::lock_guard<RankedMutex> guard(m_stateMutex);
         // The first size (the main window's first show) is no edit of the
         // project: marking it would make every fresh project unsaved.
         changed = m_renderingResolution.isValid() && m_renderingResolution != size;
@@ -554,7 +554,7 @@ void GLManager::setRenderingResolution(QSize size)
 
 QSize GLManager::renderingResolution() const
 {
-    std::lock_guard<std::mutex> guard(m_stateMutex);
+    std::lock_guard<RankedMutex> guard(m_stateMutex);
     return m_renderingResolution;
 }
 
@@ -573,13 +573,13 @@ GLRenderTexture* GLManager::beginSceneTextureRead(QOpenGLFunctions_3_3_Core* f, 
 
 void GLManager::setDisplayedSequenceSceneSource(std::function<SceneID()> source)
 {
-    std::lock_guard<std::mutex> guard(hooksMutex());
+    std::lock_guard<RankedMutex> guard(hooksMutex());
     displayedSequenceSceneSource() = std::move(source);
 }
 
 void GLManager::setClosingCheck(std::function<bool()> closing)
 {
-    std::lock_guard<std::mutex> guard(hooksMutex());
+    std::lock_guard<RankedMutex> guard(hooksMutex());
     closingCheck() = std::move(closing);
 }
 
@@ -588,7 +588,7 @@ void GLManager::onDisplayedSequenceChanged()
     std::function<SceneID()> source;
     std::function<bool()> closing;
     {
-        std::lock_guard<std::mutex> guard(hooksMutex());
+        std::lock_guard<RankedMutex> guard(hooksMutex());
         source = displayedSequenceSceneSource();
         closing = closingCheck();
     }
@@ -666,7 +666,7 @@ GLManagerArea& GLManager::area(const void* key, const std::function<std::unique_
 {
     GLManagerArea* found = nullptr;
     {
-        std::lock_guard<std::mutex> guard(m_areas->mutex);
+        std::lock_guard<RankedMutex> guard(m_areas->mutex);
         for (Areas::Slot& slot : m_areas->entries)
             if (slot.key == key)
                 return *slot.area;
@@ -683,7 +683,7 @@ void GLManager::prepareAreas()
 {
     std::vector<GLManagerArea*> fresh;
     {
-        std::lock_guard<std::mutex> guard(m_areas->mutex);
+        std::lock_guard<RankedMutex> guard(m_areas->mutex);
         for (Areas::Slot& slot : m_areas->entries)
             if (std::find(m_areas->prepared.begin(), m_areas->prepared.end(), slot.area.get())
                 == m_areas->prepared.end())

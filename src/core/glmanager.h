@@ -13,6 +13,7 @@
 #include "src/core/base/ids.h"
 #include "src/core/base/taskqueue.h"
 #include "src/core/base/threadawarelocker.h"
+#include "src/core/base/rankedmutex.h"
 #include "src/core/base/threadawaremutex.h"
 #include "src/core/base/coordinates.h"
 
@@ -671,9 +672,9 @@ private:
     GLWorker* m_worker = nullptr;
     std::unique_ptr<TaskQueue> m_taskQueue;
     std::unique_ptr<QOpenGLContext> m_context;
-    ThreadAwareMutex m_lock;
+    ThreadAwareMutex m_lock{LockRank::GLManager};
     std::unique_ptr<QOffscreenSurface> m_surface;
-    mutable std::mutex m_stateMutex;
+    mutable RankedMutex m_stateMutex{LockRank::GLManagerState};
     bool m_glInitialized = false;
     bool m_initializing = false;
     bool m_threadEnded = false;

@@ -8,6 +8,8 @@
 #include "src/core/glrenderframebuffer.h"
 #include "src/core/glrendertexture.h"
 #include "src/core/glshadereffect.h"
+#include "src/core/glshadereffectmanager.h"
+#include "src/core/shadereffectstack.h"
 #include "src/core/gltransition.h"
 #include "src/core/scene.h"
 #include "src/core/base/glcontextguard.h"
@@ -25,6 +27,10 @@ void GLRenderer::renderScene(Scene* scene, const std::vector<GLShaderEffect*>& m
     if (!scene || !m_initialised)
         return;
     GLContextGuard scope(m_context, m_surface, GLContextGuard::OnFailure::Fatal, "src/core/glrenderer", __LINE__);
+    // The effects drawn below take the shader-effect manager's lock, which
+    // ranks before the render texture's: held for the whole frame, from here.
+    GLShaderEffectManager* effectManager = ShaderEffectStack::shaderEffectManager();
+    const ThreadAwareLocker effectsGuard = effectManager ? effectManager->lock() : ThreadAwareLocker();
     // The table resolved at initialisation: asking the context again each
     // frame would allocate.
     Functions* f = m_functions;

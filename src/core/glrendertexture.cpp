@@ -29,8 +29,8 @@ GLsync placeFence(QOpenGLFunctions_3_3_Core* f)
 
 } // namespace
 
-GLRenderTexture::GLRenderTexture(GLRenderFramebuffer* framebuffer)
-    : m_framebuffer(framebuffer)
+GLRenderTexture::GLRenderTexture(GLRenderFramebuffer* framebuffer, LockRank rank)
+    : m_framebuffer(framebuffer), m_mutex(rank)
 {
     m_readFences.reserve(8);
     if (m_framebuffer)

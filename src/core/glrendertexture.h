@@ -35,7 +35,9 @@ public:
     // projection changes; the scene side installs it.
     using ProjectionChangedHandler = void (*)(Scene* scene, int width, int height, const glm::mat4& projection);
 
-    explicit GLRenderTexture(GLRenderFramebuffer* framebuffer);
+    // rank: the lock's, for a target whose render textures are locked
+    // together (a resize locks them all, in the order they were attached).
+    explicit GLRenderTexture(GLRenderFramebuffer* framebuffer, LockRank rank = LockRank::RenderTexture);
     ~GLRenderTexture() override;
 
     bool isType(int type) const override { return type == RessourceType; }

@@ -90,7 +90,7 @@ public:
     static void releaseMultipassFBO(QOpenGLFunctions_3_3_Core* f);
 
 private:
-    ThreadAwareMutex m_mutex;
+    ThreadAwareMutex m_mutex{LockRank::ShaderEffectManager};
     const ThreadAwareMutex* m_outerLock = nullptr;
     bool m_singleThreaded = false;
     QOpenGLContext* m_context = nullptr;

@@ -70,7 +70,11 @@ GLWorker::RenderSteps pipelineSteps()
         Scene* displayed = manager.displayedScene();
         if (!renderer || !scenes || !displayed || !renderer->isInitialised())
             return;
-        // Tasks that edit the scene tree hold this lock too.
+        // Tasks that edit the scene tree hold this lock too. The effects the
+        // frame draws take the shader-effect manager's lock, which ranks
+        // before the tree's: it is taken first.
+        GLShaderEffectManager* effects = manager.shaderEffectManager();
+        ThreadAwareLocker effectsGuard = effects ? effects->lock() : ThreadAwareLocker();
         ThreadAwareLocker guard = scenes->lock();
         // Kept between frames: the list allocates only while it grows.
         static thread_local std::vector<GLShaderEffect*> masterEffects;
@@ -86,6 +90,7 @@ GLWorker::RenderSteps pipelineSteps()
         // The displayed scene's new image reaches its listeners (the
         // outputs draw their frame now), outside the scene tree's lock.
         guard.release();
+        effectsGuard.release();
         if (GLRenderTexture* texture = displayed->mainRenderTexture())
             texture->notifyClients();
     };

@@ -11,7 +11,7 @@ namespace OV2 {
 SceneManager::SceneManager()
     : m_outputTarget(std::make_unique<GLRenderFramebuffer>(1920, 1080)),
       m_renderTexture1(std::make_unique<GLRenderTexture>(m_outputTarget.get())),
-      m_renderTexture2(std::make_unique<GLRenderTexture>(m_outputTarget.get())),
+      m_renderTexture2(std::make_unique<GLRenderTexture>(m_outputTarget.get(), LockRank::SecondRenderTexture)),
       m_masterEffects(std::make_unique<ShaderEffectStack>())
 {
     connect(m_masterEffects.get(), &ShaderEffectStack::shaderEffectsListChanged, this,
@@ -88,14 +88,21 @@ SceneID SceneManager::addScene(SceneID requested)
 
 void SceneManager::removeScene(SceneID id)
 {
-    ThreadAwareLocker guard(m_mutex);
-    Scene* removed = m_scenes.at(id);
-    for (Scene* s : m_scenes) {
-        const bool beginOfTransition = s->transition() && s->transition()->beginSceneField() == removed;
-        if (beginOfTransition || s->transitionBeginScene() == removed)
-            s->clearTransitionBeginScene();
+    Scene* removed = nullptr;
+    {
+        ThreadAwareLocker guard(m_mutex);
+        removed = m_scenes.at(id);
+        for (Scene* s : m_scenes) {
+            const bool beginOfTransition = s->transition() && s->transition()->beginSceneField() == removed;
+            if (beginOfTransition || s->transitionBeginScene() == removed)
+                s->clearTransitionBeginScene();
+        }
+        m_scenes.remove(id);
     }
-    delete m_scenes.remove(id);
+    // As in the destructor: the scene's effect stacks take the shader-effect
+    // manager's lock, which ranks before this one. Out of the tree, no other
+    // thread finds the scene; only the render thread, this one, draws it.
+    delete removed;
 }
 
 Scene* SceneManager::scene(SceneID id)

@@ -94,7 +94,7 @@ signals:
     void masterShaderEffectsListChanged();
 
 private:
-    mutable ThreadAwareMutex m_mutex;
+    mutable ThreadAwareMutex m_mutex{LockRank::SceneManager};
     Quill::OpaqueList<SceneID, Scene*> m_scenes;
     std::unique_ptr<GLRenderFramebuffer> m_outputTarget;
     std::unique_ptr<GLRenderTexture> m_renderTexture1;

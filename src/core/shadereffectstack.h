@@ -68,7 +68,7 @@ signals:
 private:
     GLShaderEffectManager* effectManager() const;
 
-    ThreadAwareMutex m_mutex;
+    ThreadAwareMutex m_mutex{LockRank::ShaderEffectStack};
     GLShaderEffectManager* m_manager = nullptr;
     bool m_initialized = false;
     QOpenGLContext* m_context = nullptr;

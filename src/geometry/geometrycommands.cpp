@@ -146,7 +146,7 @@ void GLManager::removeGeoObject(GeoObjectID id)
         geometryObjects(*this).remove(id);
         bool threadEnded = false;
         {
-            std::lock_guard<std::mutex> state(m_stateMutex);
+            std::lock_guard<RankedMutex> state(m_stateMutex);
             threadEnded = m_threadEnded;
         }
         // After the stop no event loop would run a deferred deletion.

@@ -249,8 +249,8 @@ private:
     bool m_handleBoxStale = false;
     int m_handleBatchDepth = 0;
     mutable GeometryWork m_work;
-    ThreadAwareMutex m_handleMutex;
-    ThreadAwareMutex m_geometryMutex;
+    ThreadAwareMutex m_handleMutex{LockRank::GeoObjectHandles};
+    ThreadAwareMutex m_geometryMutex{LockRank::GeoObjectGeometry};
 };
 
 // Polygon helpers on closed outlines (point n-1 joins point 0), y up.

@@ -90,7 +90,7 @@ private:
     QPointer<Mapping> m_mapping;
     // The map's identifier at activation, for readers off the GUI thread.
     MappingID m_mappingId;
-    mutable ThreadAwareMutex m_mutex;
+    mutable ThreadAwareMutex m_mutex{LockRank::MappingPath};
     std::vector<Coordinates> m_positions;
     std::vector<MappingGeoObjectID> m_mappingGeoObjectIDs;
     ShapeFilter m_shapeFilter;

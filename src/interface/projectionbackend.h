@@ -50,7 +50,7 @@ public:
     virtual bool cannotRender() = 0;
 
 protected:
-    ThreadAwareMutex m_mutex;
+    ThreadAwareMutex m_mutex{LockRank::ProjectionBackend};
 };
 
 } // namespace OV2

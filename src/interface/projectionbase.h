@@ -185,7 +185,7 @@ private:
     ProjectionID m_projectionId;
     std::shared_ptr<std::atomic<bool>> m_destroyed;
     QTimer* m_idleTimer = nullptr;
-    ThreadAwareMutex m_lifeMutex;
+    ThreadAwareMutex m_lifeMutex{LockRank::ProjectionLife};
 };
 
 } // namespace OV2

@@ -169,7 +169,7 @@ private:
     bool m_stoppedAtEnd = false;
     bool m_pausedAtEnd = false;
     bool m_offlineMode = false;
-    ThreadAwareMutex m_lock;
+    ThreadAwareMutex m_lock{LockRank::Media};
     std::int32_t m_width = 1280;
     std::int32_t m_height = 720;
     bool m_ownsFboAndTexture = true;

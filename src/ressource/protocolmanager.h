@@ -146,7 +146,7 @@ protected:
             f(input);
     }
 
-    mutable ThreadAwareMutex m_mutex;
+    mutable ThreadAwareMutex m_mutex{LockRank::ProtocolManager};
     InputType* m_learningInput = nullptr;
     std::vector<InputType*> m_learnableInputs;
     std::unordered_map<int, InputType*> m_actionInputs;

@@ -70,7 +70,7 @@ private:
     // it on.
     bool m_pushOnConnect = false;
     std::vector<RessourceClient*> m_clients;
-    mutable ThreadAwareMutex m_mutex;
+    mutable ThreadAwareMutex m_mutex{LockRank::Ressource};
     PerClientHook m_perClient;
     Hook m_beforePush;
     Hook m_afterPush;

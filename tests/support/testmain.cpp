@@ -6,6 +6,7 @@
 // (set by run-isolated.sh --file) narrows a listing or a run without its own
 // filter to the tests defined in that file, so CTest names each test by file.
 #include "src/appearance/blankappearance.h"
+#include "src/core/base/lockorder.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,8 @@
 #include <QStringList>
 #include <QtGlobal>
 
+#include <mutex>
+#include <set>
 #include <string>
 
 #include <dlfcn.h>
@@ -46,6 +49,23 @@ std::string filterForFile(const std::string& file)
         }
     }
     return filter.empty() ? std::string("-*") : filter;
+}
+
+// A lock taken out of rank order fails the test that took it, once for each
+// pair of locks (a frame loop would repeat it every frame).
+void failOnLockInversion(const OV2::LockOrder::Inversion& inversion)
+{
+    static std::mutex mutex;
+    static std::set<std::string> reported;
+    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    const std::string message = inversion.message().toStdString();
+    {
+        std::lock_guard<std::mutex> guard(mutex);
+        if (!reported.insert((test ? std::string(test->test_suite_name()) + '.' + test->name() : std::string()) + message)
+                 .second)
+            return;
+    }
+    ADD_FAILURE() << message;
 }
 
 } // namespace
@@ -119,6 +139,8 @@ int main(int argc, char** argv)
 
     if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    OV2::LockOrder::setEnabled(true);
+    OV2::LockOrder::setReportHook(&failOnLockInversion);
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     // Scenes built by the tests draw their masks with the plain look, as in

@@ -1,5 +1,9 @@
 #include "support/testsupport.h"
 
+#include "src/core/base/lockorder.h"
+
+#include <mutex>
+
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -112,6 +116,39 @@ int MessageCapture::count(const QString& text) const
         if (m.contains(text))
             ++n;
     return n;
+}
+
+} // namespace OV2::test
+
+namespace OV2::test {
+
+struct LockInversionCapture::State
+{
+    mutable std::mutex mutex;
+    QStringList messages;
+    LockOrder::ReportHook previous;
+};
+
+LockInversionCapture::LockInversionCapture() : m_state(std::make_shared<State>())
+{
+    std::weak_ptr<State> state = m_state;
+    m_state->previous = LockOrder::setReportHook([state](const LockOrder::Inversion& inversion) {
+        if (const std::shared_ptr<State> s = state.lock()) {
+            std::lock_guard<std::mutex> guard(s->mutex);
+            s->messages << inversion.message();
+        }
+    });
+}
+
+LockInversionCapture::~LockInversionCapture()
+{
+    LockOrder::setReportHook(std::move(m_state->previous));
+}
+
+QStringList LockInversionCapture::messages() const
+{
+    std::lock_guard<std::mutex> guard(m_state->mutex);
+    return m_state->messages;
 }
 
 } // namespace OV2::test

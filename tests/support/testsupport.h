@@ -15,6 +15,7 @@ class QOpenGLShaderProgram;
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -63,6 +64,21 @@ public:
 private:
     struct State;
     State* m_previous = nullptr;
+};
+
+// Collects the lock-order inversions reported while alive instead of
+// failing the test; restores the previous report after.
+class LockInversionCapture
+{
+public:
+    LockInversionCapture();
+    ~LockInversionCapture();
+    // Each report's message, in order.
+    QStringList messages() const;
+
+private:
+    struct State;
+    std::shared_ptr<State> m_state;
 };
 
 // An argc/argv pair as main() receives it, alive as long as this object.

@@ -1,5 +1,6 @@
 #include "src/core/base/threadawarelocker.h"
 
+#include "src/core/base/lockorder.h"
 #include "src/core/base/ovcheck.h"
 
 #include <QCoreApplication>
@@ -47,6 +48,10 @@ void ThreadAwareLocker::acquire(ThreadAwareMutex* mutex)
     if (mutex->m_owner.load(std::memory_order_relaxed) == self) {
         ++mutex->m_depth;
     } else {
+        // Checked before blocking: an inversion that would deadlock is
+        // reported before it hangs.
+        if (LockOrder::enabled())
+            LockOrder::acquiring(mutex, mutex->m_rank);
         mutex->m_mutex.lock();
         mutex->m_owner.store(self, std::memory_order_relaxed);
         mutex->m_depth = 1;
@@ -65,6 +70,7 @@ void ThreadAwareLocker::release()
     if (--mutex->m_depth == 0) {
         mutex->m_owner.store(std::thread::id(), std::memory_order_relaxed);
         mutex->m_mutex.unlock();
+        LockOrder::released(mutex);
     }
 }
 

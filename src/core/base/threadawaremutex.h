@@ -4,6 +4,12 @@
 // plain mutex plus the thread that holds it and how many guards of that
 // thread are alive. A thread re-enters only its own hold; any other thread,
 // whatever its kind, waits for the mutex.
+//
+// Every mutex has a rank from the table of lockrank.h, given where it is
+// declared: ThreadAwareLocker checks that a thread takes its locks in rank
+// order (LockOrder).
+
+#include "src/core/base/lockrank.h"
 
 #include <atomic>
 #include <mutex>
@@ -16,7 +22,7 @@ class ThreadAwareLocker;
 class ThreadAwareMutex
 {
 public:
-    ThreadAwareMutex() = default;
+    explicit ThreadAwareMutex(LockRank rank) : m_rank(rank) {}
     ThreadAwareMutex(const ThreadAwareMutex&) = delete;
     ThreadAwareMutex& operator=(const ThreadAwareMutex&) = delete;
 
@@ -28,10 +34,13 @@ public:
     // Number of live guards of the holding thread; 0 when free. Only
     // meaningful on the holding thread.
     int depth() const { return m_depth; }
+    LockRank rank() const { return m_rank; }
+    const char* name() const { return lockRankName(m_rank); }
 
 private:
     friend class ThreadAwareLocker;
 
+    const LockRank m_rank;
     std::mutex m_mutex;
     // Written only by the thread that holds m_mutex, so a thread that reads
     // its own id here knows it holds the lock; any other value means it does

@@ -458,7 +458,7 @@ private:
     BoundingBox m_selectedPointsBox;
     Coordinates m_selectionCentre{0.0f, 0.0f};
     std::unordered_map<MappingGeoObjectID, GeoObjectID> m_removedGeoObjectIDs;
-    ThreadAwareMutex m_mutex;
+    ThreadAwareMutex m_mutex{LockRank::Mapping};
     // Shared with pending render-side callbacks: they skip their work once
     // the map is gone.
     std::shared_ptr<bool> m_alive;

@@ -479,6 +479,7 @@ TEST_P(GLManagerShaderEffects, ATextureLooksEffectsRunBeforeItIsDrawn)
 TEST_P(GLManagerShaderEffects, TheEffectManagersLockComesFirst)
 {
     test::MessageCapture capture;
+    test::LockInversionCapture inversions;
     {
         ThreadAwareLocker outer = manager->lock();
         ThreadAwareLocker inner = manager->shaderEffectManager()->lock();
@@ -490,6 +491,10 @@ TEST_P(GLManagerShaderEffects, TheEffectManagersLockComesFirst)
     const int expected = GetParam() ? 0 : 1; // not checked single-threaded
     EXPECT_EQ(capture.count(QStringLiteral("GLManager lock should not be locked before GLShaderEffectManager lock")),
               expected);
+    // The lock order says the same in every mode.
+    EXPECT_EQ(inversions.messages(),
+              QStringList{QStringLiteral("Lock order inversion: taking \"shader-effect manager\" (rank 200) while "
+                                         "holding \"GL manager\" (rank 210)")});
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, GLManagerShaderEffects, ::testing::Values(false, true),

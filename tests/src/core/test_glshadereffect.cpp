@@ -245,13 +245,15 @@ TEST_F(ShaderEffectGL, ManagerIdentifiersReloadAndLifeCycle)
 
     // The GL manager's lock must not be held when this one is taken.
     {
-        OV2::ThreadAwareMutex outer;
+        OV2::ThreadAwareMutex outer{OV2::LockRank::GLManager};
         GLShaderEffectManager ordered(&outer);
         OV2::test::MessageCapture capture;
         { auto inner = ordered.lock(); OV2::ThreadAwareLocker second(outer); }
         EXPECT_FALSE(capture.contains("GLManager lock should not be locked before GLShaderEffectManager lock"));
+        OV2::test::LockInversionCapture inversions;
         { OV2::ThreadAwareLocker first(outer); auto inner = ordered.lock(); }
         EXPECT_TRUE(capture.contains("GLManager lock should not be locked before GLShaderEffectManager lock"));
+        EXPECT_EQ(inversions.messages().size(), 1);
     }
 
     manager.deleteShaderEffect(GLShaderEffectId(999)); // unknown: nothing

@@ -349,7 +349,7 @@ TEST_P(GLManagerRessources, SceneTextureClientsFollowTheLastRegisteredTextureAnd
 
     // The lock moved into the wrapper is held while the client moves over,
     // and released with the task.
-    ThreadAwareMutex callerObject;
+    ThreadAwareMutex callerObject{LockRank::GroupContent};
     std::atomic<bool> heldWhileRegistering{false};
     manager->registerClientForSceneTextureRessource(first, &client, [&](LockPtrWrapper& wrapper) {
         wrapper = ThreadAwareLocker(callerObject);

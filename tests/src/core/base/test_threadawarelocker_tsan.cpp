@@ -70,7 +70,7 @@ void callee(ThreadAwareMutex& m, ThreadAwareLocker& holder)
 
 TEST(ThreadAwareLocker, NestedGuardNeitherBlocksNorUnlocks)
 {
-    ThreadAwareMutex m;
+    ThreadAwareMutex m{OV2::LockRank::SceneManager};
     ThreadAwareLocker outer(m);
     {
         ThreadAwareLocker inner(m);
@@ -86,7 +86,7 @@ TEST(ThreadAwareLocker, NestedGuardNeitherBlocksNorUnlocks)
 
 TEST(ThreadAwareLocker, GuiWaitsWhileTheGraphicsThreadHolds)
 {
-    ThreadAwareMutex m;
+    ThreadAwareMutex m{OV2::LockRank::SceneManager};
     std::atomic<bool> held{false}, letGo{false};
     std::thread render = namedThread(QStringLiteral("Graphics Thread"), [&] {
         ThreadAwareLocker guard(m);
@@ -122,7 +122,7 @@ TEST(ThreadAwareLocker, MovedGuardKeepsTheLockForTheCaller)
     };
     for (const Case& c : {Case{"empty holder", false}, Case{"holder already holding", true}}) {
         SCOPED_TRACE(c.name);
-        ThreadAwareMutex m;
+        ThreadAwareMutex m{OV2::LockRank::SceneManager};
         ThreadAwareLocker holder;
         if (c.callerAlreadyHolds)
             holder = ThreadAwareLocker(m);
@@ -138,7 +138,7 @@ TEST(ThreadAwareLocker, MovedGuardKeepsTheLockForTheCaller)
 
 TEST(ThreadAwareLocker, ReleaseOnAnEmptyGuardDoesNothing)
 {
-    ThreadAwareMutex m;
+    ThreadAwareMutex m{OV2::LockRank::SceneManager};
     ThreadAwareLocker outer(m);
     ThreadAwareLocker empty;
     empty.release();
@@ -154,7 +154,7 @@ TEST(ThreadAwareLocker, ReleaseOnAnEmptyGuardDoesNothing)
 
 TEST(ThreadAwareLocker, TwoOtherThreadsNeverHoldTogether)
 {
-    ThreadAwareMutex m;
+    ThreadAwareMutex m{OV2::LockRank::SceneManager};
     std::atomic<int> inside{0};
     std::atomic<int> overlaps{0};
     std::vector<std::thread> threads;
