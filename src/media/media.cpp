@@ -196,12 +196,18 @@ void Media::freeGL()
 void Media::setLoaded(MediaID id)
 {
     ov_assert(!id.isNull(), MEDIA_CHECK("ID should not be null !"));
-    ThreadAwareLocker guard(m_lock);
-    m_loaded = true;
-    // Actions may queue further actions: run until none is left.
-    while (!m_pendingUntilLoaded.empty()) {
+    // The actions run outside the lock (a display start publishes a texture
+    // to the ressource's clients); they may queue further actions: run until
+    // none is left.
+    for (;;) {
         std::vector<std::function<void()>> pending;
-        pending.swap(m_pendingUntilLoaded);
+        {
+            ThreadAwareLocker guard(m_lock);
+            m_loaded = true;
+            pending.swap(m_pendingUntilLoaded);
+        }
+        if (pending.empty())
+            break;
         for (auto& action : pending)
             action();
     }

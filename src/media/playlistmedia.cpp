@@ -138,12 +138,19 @@ void PlaylistMedia::addMember(Media* member)
     m_members.insert(id, member);
     member->setLoopMode(MediaLoopMode::FollowNext);
     ThreadAwareLocker guard;
-    if (member->lock(guard)) {
+    const bool loaded = member->lock(guard);
+    // Connected under the member's lock, which setLoaded takes before it
+    // emits: the signal cannot fall between the check and the connection.
+    if (!loaded)
+        connect(member, &Media::mediaLoaded, this, [this](MediaID done) { onMemberLoaded(done); },
+                Qt::QueuedConnection);
+    // What a loaded member starts runs outside its lock: it publishes
+    // textures to ressource clients and marks this playlist loaded under
+    // this playlist's own lock, of the same rank.
+    guard.release();
+    if (loaded) {
         member->endDisplay();
         onMemberLoaded(id);
-    } else {
-        connect(member, &Media::mediaLoaded, this, [this](MediaID loaded) { onMemberLoaded(loaded); },
-                Qt::QueuedConnection);
     }
     connect(member, &Media::mediaSizeChanged, this, [this](MediaID changed) { onMemberSizeChanged(changed); });
     connect(member, &Media::durationChanged, this, &Media::durationChanged);

@@ -9,9 +9,82 @@
 
 namespace OV2 {
 
+namespace {
+
+// The ressources whose clients the calling thread is calling now, innermost
+// last: an LFO's push reaches an interpolator's input, which pushes in turn.
+thread_local std::vector<const Ressource*> t_delivering;
+
+bool deliveringOnThisThread(const Ressource* ressource)
+{
+    return std::find(t_delivering.begin(), t_delivering.end(), ressource) != t_delivering.end();
+}
+
+// What condition_variable_any unlocks and locks again while it waits: the
+// guard's own hold.
+struct GuardLockable
+{
+    ThreadAwareLocker& guard;
+    ThreadAwareMutex& mutex;
+    void unlock() { guard.release(); }
+    void lock() { guard = ThreadAwareLocker(mutex); }
+};
+
+} // namespace
+
 Ressource::~Ressource()
 {
     removeAllClients();
+}
+
+template<class Deliver>
+void Ressource::deliver(RessourceClient* only, Deliver&& deliverTo)
+{
+    std::vector<RessourceClient*> clients;
+    {
+        ThreadAwareLocker guard(m_mutex);
+        if (only)
+            clients.push_back(only);
+        else
+            clients = m_clients;
+        if (clients.empty())
+            return;
+        ++m_deliveries;
+    }
+    t_delivering.push_back(this);
+    struct End
+    {
+        Ressource* self;
+        ~End()
+        {
+            t_delivering.pop_back();
+            ThreadAwareLocker guard(self->m_mutex);
+            --self->m_deliveries;
+            // Under the lock: a waiter that wakes may destroy the ressource
+            // as soon as it holds the lock again.
+            self->m_deliveryEnded.notify_all();
+        }
+    } end{this};
+    for (RessourceClient* client : clients) {
+        {
+            // Removed since the copy was taken (by a client of this very
+            // delivery, or by a thread that now waits for it).
+            ThreadAwareLocker guard(m_mutex);
+            if (std::find(m_clients.begin(), m_clients.end(), client) == m_clients.end())
+                continue;
+        }
+        deliverTo(client);
+    }
+}
+
+void Ressource::waitForOtherDeliveries(ThreadAwareLocker& guard)
+{
+    if (deliveringOnThisThread(this))
+        return;
+    ov_assert(m_mutex.depth() == 1, OV_CHECK_MSG("src/ressource/ressource",
+                                                 QStringLiteral("A ressource's clients removed under its own lock")));
+    GuardLockable lockable{guard, m_mutex};
+    m_deliveryEnded.wait(lockable, [this] { return m_deliveries == 0; });
 }
 
 void Ressource::pushValue(const AnyValue& value)
@@ -19,45 +92,43 @@ void Ressource::pushValue(const AnyValue& value)
     AnyValue current = value;
     if (m_beforePush)
         m_beforePush();
-    {
-        ThreadAwareLocker guard(m_mutex);
-        for (RessourceClient* client : m_clients) {
-            // A client of another value type (a binding restored from a
-            // damaged file) refuses the value; the others still get it.
-            try {
-                client->setValue(current);
-            } catch (const std::bad_any_cast&) {
-                ov_verify(false, OV_CHECK_MSG("src/ressource/ressource",
-                                              QStringLiteral("Wrong value type pushed to a client of ressource %1")
-                                                  .arg(m_id.value())));
-                continue;
-            }
-            if (m_perClient)
-                m_perClient(current);
+    deliver(nullptr, [&](RessourceClient* client) {
+        // A client of another value type (a binding restored from a damaged
+        // file) refuses the value; the others still get it.
+        try {
+            client->setValue(current);
+        } catch (const std::bad_any_cast&) {
+            ov_verify(false, OV_CHECK_MSG("src/ressource/ressource",
+                                          QStringLiteral("Wrong value type pushed to a client of ressource %1")
+                                              .arg(m_id.value())));
+            return;
         }
-    }
+        if (m_perClient)
+            m_perClient(current);
+    });
     if (m_afterPush)
         m_afterPush();
 }
 
 void Ressource::notifyClients()
 {
-    ThreadAwareLocker guard(m_mutex);
-    for (RessourceClient* client : m_clients)
-        client->runChangeCallback();
+    deliver(nullptr, [](RessourceClient* client) { client->runChangeCallback(); });
 }
 
 void Ressource::addClient(RessourceClient* client)
 {
     if (!client)
         return;
-    ThreadAwareLocker guard(m_mutex);
-    if (std::find(m_clients.begin(), m_clients.end(), client) != m_clients.end())
-        return;
-    m_clients.push_back(client);
-    client->attachRessource(this);
-    if (m_pushOnConnect)
-        client->setValue(value());
+    {
+        ThreadAwareLocker guard(m_mutex);
+        if (std::find(m_clients.begin(), m_clients.end(), client) != m_clients.end())
+            return;
+        m_clients.push_back(client);
+        client->attachRessource(this);
+        if (!m_pushOnConnect)
+            return;
+    }
+    deliver(client, [this](RessourceClient* connected) { connected->setValue(value()); });
 }
 
 bool Ressource::removeClient(RessourceClient* client, bool silent)
@@ -69,6 +140,7 @@ bool Ressource::removeClient(RessourceClient* client, bool silent)
     m_clients.erase(it);
     if (!silent)
         client->forgetRessource(this, true);
+    waitForOtherDeliveries(guard);
     return true;
 }
 
@@ -79,6 +151,7 @@ void Ressource::removeAllClients()
     m_clients.clear();
     for (RessourceClient* client : clients)
         client->forgetRessource(this, true);
+    waitForOtherDeliveries(guard);
 }
 
 bool Ressource::hasClient(const RessourceClient* client) const

@@ -1,20 +1,24 @@
 #pragma once
 
 // Base of every value source (LFO, controller input, texture). Keeps its
-// clients under its own lock and pushes values to them. Ressources never own
-// their clients and clients never own their ressources: whichever side goes
-// first detaches the other.
+// clients under its own lock and pushes values to them outside it: a client's
+// work (a nested ressource's push, an output drawing its frame) takes locks
+// of its own, whatever their rank. Ressources never own their clients and
+// clients never own their ressources: whichever side goes first detaches the
+// other. A client is never called after its removal has returned.
 
 #include "src/core/base/anyvalue.h"
 #include "src/core/base/ids.h"
 #include "src/core/base/threadawaremutex.h"
 
+#include <condition_variable>
 #include <functional>
 #include <vector>
 
 namespace OV2 {
 
 class RessourceClient;
+class ThreadAwareLocker;
 
 // Ressource type number 0..12; the table lives with RessourceClient::Type.
 using RessourceType = int;
@@ -36,8 +40,9 @@ public:
     virtual bool isType(int type) const = 0;
     virtual AnyValue value() const = 0;
 
-    // Before-push hook (outside the lock), then every client in connection
-    // order with the per-client hook after each, then the after-push hook.
+    // Before-push hook, then every client in connection order with the
+    // per-client hook after each, then the after-push hook; all outside the
+    // lock. A client removed meanwhile is skipped.
     void pushValue(const AnyValue& value);
     // Runs every client's change callback (a texture was replaced).
     void notifyClients();
@@ -45,8 +50,12 @@ public:
     // Adds a client once; with push-on-connect it gets the current value.
     void addClient(RessourceClient* client);
     // Returns whether the client was connected. Unless silent, the client
-    // forgets this ressource too.
+    // forgets this ressource too. Waits for the deliveries in progress on
+    // other threads to end, so the caller holds no lock a client takes;
+    // from inside a delivery on the calling thread it does not wait, and the
+    // rest of that delivery skips the client.
     bool removeClient(RessourceClient* client, bool silent = false);
+    // Removes every client, waiting like removeClient.
     void removeAllClients();
     bool hasClient(const RessourceClient* client) const;
     std::size_t clientCount() const;
@@ -61,9 +70,19 @@ public:
     RessourceID id() const { return m_id; }
     void setId(RessourceID id) { m_id = id; }
 
+    // Guards the client list and the count of deliveries; nothing else is
+    // taken or called under it.
     ThreadAwareMutex& clientsMutex() const { return m_mutex; }
 
 private:
+    // Calls deliverTo outside the lock for each client (only that one, or
+    // every connected one) still connected when its turn comes, counted as
+    // a delivery in progress.
+    template<class Deliver>
+    void deliver(RessourceClient* only, Deliver&& deliverTo);
+    // With the lock held by guard: waits until no other thread delivers.
+    void waitForOtherDeliveries(ThreadAwareLocker& guard);
+
     RessourceID m_id;
     // Off in this base so that texture sources that publish their first
     // texture themselves do not hand out an empty one; the typed layer turns
@@ -71,6 +90,10 @@ private:
     bool m_pushOnConnect = false;
     std::vector<RessourceClient*> m_clients;
     mutable ThreadAwareMutex m_mutex{LockRank::Ressource};
+    // Deliveries in progress on every thread, under m_mutex; each thread also
+    // knows the ressources it is delivering (ressource.cpp).
+    int m_deliveries = 0;
+    std::condition_variable_any m_deliveryEnded;
     PerClientHook m_perClient;
     Hook m_beforePush;
     Hook m_afterPush;

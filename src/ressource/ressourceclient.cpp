@@ -1,6 +1,5 @@
 #include "src/ressource/ressourceclient.h"
 
-#include "src/core/base/threadawarelocker.h"
 #include "src/ressource/ressource.h"
 
 #include <glm/glm.hpp>
@@ -113,18 +112,13 @@ void RessourceClient::forgetRessource(Ressource* ressource, bool silent)
 
 void RessourceClient::detachFromAll()
 {
-    // Lock order: one ressource lock at a time, in attachment order, never
-    // two held together. A push holds its ressource's lock and may take
-    // another's inside it (an LFO feeding an interpolator's input); holding
-    // several here could take those two in the opposite order and deadlock.
-    // Each ressource is locked while this client leaves it, so a push from
-    // another thread cannot reach a client that is going away.
+    // One ressource at a time, holding none of their locks: each removal
+    // waits for that ressource's deliveries on other threads, so no push
+    // reaches a client that is going away.
     const std::vector<Ressource*> attached = std::move(m_ressources);
     m_ressources.clear();
-    for (Ressource* ressource : attached) {
-        ThreadAwareLocker guard(ressource->clientsMutex());
+    for (Ressource* ressource : attached)
         ressource->removeClient(this, true);
-    }
 }
 
 AnyValue RessourceClient::defaultValueForType(int type)

@@ -35,8 +35,9 @@ constexpr Entry kLocks[] = {
     {LockRank::SecondRenderTexture, 245, "second render texture"},
     // A protocol's input drives its ressource under the manager's lock.
     {LockRank::ProtocolManager, 247, "protocol manager"},
-    // A ressource's clients run under its lock while it pushes a value: what
-    // they move (shapes, media, uniforms) ranks above it.
+    // A ressource's client list. Its clients run outside it, but removing
+    // one waits for the deliveries in progress: a remover holds none of the
+    // locks ranked from here on, which a client may take.
     {LockRank::Ressource, 248, "ressource"},
     {LockRank::GeoObjectGeometry, 250, "geometry object's mesh"},
     {LockRank::GeoObjectHandles, 260, "geometry object's handles"},

@@ -1,3 +1,4 @@
+#include "src/ressource/interpolator.h"
 #include "src/ressource/rangedfloatressource.h"
 #include "src/ressource/ressource.h"
 #include "src/ressource/ressourceclient.h"
@@ -7,10 +8,13 @@
 
 #include <glm/glm.hpp>
 
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace OV2;
@@ -122,6 +126,113 @@ TEST(Ressource, NotifyRunsChangeCallbacks)
     source.addClient(&client);
     source.notifyClients();
     EXPECT_EQ(changes, 1);
+}
+
+TEST(Ressource, NestedRessourcesDeliverThroughEachOther)
+{
+    // A source driving an interpolator's input: the interpolator pushes to
+    // its own clients from inside the source's delivery, and a change
+    // notification reaches a client that notifies further. Neither holds a
+    // ressource's lock while the next one takes its own (the test program
+    // fails a test on a lock-order report).
+    FloatRessource source;
+    RangeFloatInterpolator interpolator(10.0f, 20.0f);
+    Recorder out;
+    source.addClient(interpolator.input());
+    interpolator.addClient(&out.client);
+    out.values.clear();
+    source.pushValue(AnyValue(0.25f));
+    EXPECT_EQ(out.values, std::vector<float>{12.5f});
+
+    int changes = 0;
+    RessourceClient counter(RessourceClient::Float, {}, [](const AnyValue&) {}, [&] { ++changes; }, true);
+    RessourceClient relay(RessourceClient::Float, {}, [](const AnyValue&) {}, [&] { interpolator.notifyClients(); },
+                          true);
+    interpolator.addClient(&counter);
+    source.addClient(&relay);
+    source.notifyClients();
+    EXPECT_EQ(changes, 1);
+}
+
+TEST(Ressource, ClientRemovedInsideADeliveryIsSkippedThenOn)
+{
+    // The first client's setter removes the second (or itself, or both);
+    // the rest of the push skips what it removed, and later pushes too.
+    struct Case
+    {
+        const char* name;
+        bool removeSelf;
+        bool removeOther;
+        std::vector<float> first;
+        std::vector<float> second;
+    };
+    const Case cases[] = {
+        {"other", false, true, {1.0f, 2.0f}, {}},
+        {"self", true, false, {1.0f}, {1.0f, 2.0f}},
+        {"both", true, true, {1.0f}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FloatRessource source;
+        Recorder second;
+        std::vector<float> first;
+        RessourceClient remover(RessourceClient::Float, [&](const AnyValue& v) {
+            first.push_back(anyCast<float>(v));
+            if (c.removeOther)
+                source.removeClient(&second.client);
+            if (c.removeSelf)
+                source.removeClient(&remover);
+        });
+        source.setPushOnConnect(false);
+        source.addClient(&remover);
+        source.addClient(&second.client);
+        source.pushValue(AnyValue(1.0f));
+        source.pushValue(AnyValue(2.0f));
+        EXPECT_EQ(first, c.first);
+        EXPECT_EQ(second.values, c.second);
+        EXPECT_EQ(source.hasClient(&second.client), !c.removeOther);
+        EXPECT_EQ(source.hasClient(&remover), !c.removeSelf);
+    }
+}
+
+TEST(Ressource, RemovalOnAnotherThreadWaitsForTheDeliveryInProgress)
+{
+    // A push on one thread is inside a client's setter when another thread
+    // removes that client: the removal returns only once the setter has
+    // returned, and no later push reaches the client.
+    FloatRessource source;
+    source.setPushOnConnect(false);
+    std::atomic<int> calls{0};
+    std::atomic<bool> removalReturned{false};
+    std::atomic<bool> returnedDuringCall{false};
+    std::atomic<bool> sawRemoval{false};
+    std::atomic<bool> entered{false};
+    RessourceClient slow(RessourceClient::Float, [&](const AnyValue&) {
+        calls.fetch_add(1);
+        entered = true;
+        // The remover has taken the client out of the list and waits for
+        // this delivery; the bound keeps a fault from hanging the program.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (source.hasClient(&slow) && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::yield();
+        sawRemoval = !source.hasClient(&slow);
+        returnedDuringCall = removalReturned.load();
+    });
+    source.addClient(&slow);
+
+    std::thread pusher([&] { source.pushValue(AnyValue(1.0f)); });
+    while (!entered)
+        std::this_thread::yield();
+    std::thread remover([&] {
+        source.removeClient(&slow);
+        removalReturned = true;
+    });
+    pusher.join();
+    remover.join();
+    EXPECT_TRUE(sawRemoval);
+    EXPECT_FALSE(returnedDuringCall);
+    source.pushValue(AnyValue(2.0f));
+    EXPECT_EQ(calls.load(), 1);
 }
 
 TEST(RessourceClient, DefaultsByType)
