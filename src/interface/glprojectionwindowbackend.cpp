@@ -24,12 +24,7 @@ GLProjectionWindowBackend::GLProjectionWindowBackend(ProjectionWindowBase* owner
 
 GLProjectionWindowBackend::~GLProjectionWindowBackend()
 {
-    // The context must be on this thread before the window destroys it.
-    handContextToGuiThread();
-    if (!m_windowDestroyed) {
-        m_windowDestroyed = true;
-        QWindow::destroy();
-    }
+    destroyWindow();
 }
 
 void GLProjectionWindowBackend::initializeGL()
@@ -123,11 +118,8 @@ bool GLProjectionWindowBackend::event(QEvent* event)
 void GLProjectionWindowBackend::prepareDestruction()
 {
     handContextToGuiThread();
-    if (m_context) {
+    if (m_context)
         emit m_context->aboutToBeDestroyed();
-        // Lets the driver finish with the window's buffers before it goes.
-        QThread::msleep(200);
-    }
 }
 
 void GLProjectionWindowBackend::destroyWindow()
@@ -135,6 +127,17 @@ void GLProjectionWindowBackend::destroyWindow()
     if (m_windowDestroyed)
         return;
     m_windowDestroyed = true;
+    // The context must be on this thread before the window destroys it.
+    handContextToGuiThread();
+    // Once its platform window is gone, QOpenGLWindow makes the context
+    // current one last time (as the window itself goes) on a stand-in
+    // surface made on the window's screen. The context was made for the
+    // primary screen; on an X server of several screens a stand-in on
+    // another one is a surface that context cannot use, and the driver
+    // crashes there. The window returns to its context's screen first (Qt
+    // makes its platform window again there, hidden, which goes next).
+    if (m_context && m_context->screen() && m_context->screen() != QOpenGLWindow::screen())
+        QOpenGLWindow::setScreen(m_context->screen());
     QWindow::destroy();
 }
 

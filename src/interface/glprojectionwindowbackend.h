@@ -3,9 +3,10 @@
 // The OpenGL presentation of a projection window: a QOpenGLWindow whose
 // context, created by Qt at the first exposure, is handed to the "Graphics
 // Thread", where the projection draws into the window's default framebuffer
-// and swaps. The window never paints on Qt's request. While hidden the
-// context comes back to the GUI thread; it moves again at the next
-// exposure, always from the GUI thread and only when it is there.
+// and swaps. The window never paints on Qt's request. While hidden, and
+// before the window goes, the context comes back to the GUI thread; it
+// moves again at the next exposure, always from the GUI thread and only
+// when it is there.
 
 #include "src/interface/projectionwindowbackend.h"
 

@@ -6,7 +6,8 @@
 # file (ORVANE_TEST_FILE, read by the shared test main).
 # --own-display runs the program on an X server of its own: a test that reads
 # the screen would otherwise see the windows other tests open at the same
-# place on the shared display.
+# place on the shared display. That server has two screens, as a show with
+# an output beside the operator's screen has.
 set -u
 own_display=0
 if [ "${1:-}" = "--own-display" ]; then
@@ -27,7 +28,7 @@ trap '[ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null; rm -rf "$root"' EXIT
 if [ "$own_display" = 1 ] && command -v Xvfb >/dev/null 2>&1; then
     # The server picks a free number and writes it once it accepts clients.
     mkfifo "$root/displayfd"
-    Xvfb -displayfd 5 -screen 0 1920x1080x24 -nolisten tcp 5>"$root/displayfd" >/dev/null 2>&1 &
+    Xvfb -displayfd 5 -screen 0 1920x1080x24 -screen 1 1280x720x24 -nolisten tcp 5>"$root/displayfd" >/dev/null 2>&1 &
     xvfb_pid=$!
     number=""
     read -r -t 30 number <"$root/displayfd" || true

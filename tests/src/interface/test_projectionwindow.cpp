@@ -15,7 +15,9 @@
 #include "src/ressource/ressourceclient.h"
 
 #include <QGuiApplication>
+#include <QOpenGLContext>
 #include <QOpenGLShaderProgram>
+#include <QPointer>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
@@ -176,6 +178,60 @@ TEST_P(ProjectionWindows, ClosingAWindowRecreatesItHiddenUnderItsIdentifier)
     ASSERT_TRUE(window(id));
     EXPECT_FALSE(window(id)->isOutputVisible());
     EXPECT_FALSE(window(id)->isFullscreen());
+}
+
+// Closing every output as the main window does at quit, while the render
+// thread draws them on every frame: one window full screen on each screen
+// (the second X screen is where a context made for the first one was
+// still made current on a surface of the second at the window's end) and
+// one plain window. Their contexts go with them on this thread, and the
+// windows made again in their place are hidden.
+TEST_P(ProjectionWindows, ClosingEveryOutputWhileFramesRunFreesTheirContextsHere)
+{
+    GLManager::setRenderingModeSource([] {
+        GLManager::RenderingMode mode;
+        mode.ready = true;
+        mode.rendering = true;
+        return mode;
+    });
+    manager->setDisplayedScene(scene);
+    manager->updateRenderingMode();
+    const GLuint red = makeTexture(8, 8, [](int, int) { return QColor(255, 0, 0); });
+
+    std::vector<ProjectionID> ids;
+    std::vector<QPointer<QOpenGLContext>> contexts;
+    auto drawn = [&](ProjectionWindow* w) {
+        ASSERT_TRUE(waitReady(w));
+        feed(w, red);
+        const QPoint centre(w->backend()->width() / 2, w->backend()->height() / 2);
+        EXPECT_TRUE(near(drawAndReadUntil(w, centre.x(), centre.y(), QColor(255, 0, 0)).at(centre.x(), centre.y()),
+                         QColor(255, 0, 0)));
+        contexts.emplace_back(w->glBackend()->windowContext());
+    };
+    for (QScreen* screen : QGuiApplication::screens()) {
+        const ProjectionID id = projections->createProjection(0);
+        projections->toggleWindowProjectionFullscreen(id, screen);
+        ProjectionWindow* w = window(id);
+        ASSERT_TRUE(w && w->isFullscreen());
+        EXPECT_EQ(w->backend()->screen(), screen);
+        drawn(w);
+        ids.push_back(id);
+    }
+    if (QGuiApplication::screens().size() < 2)
+        ADD_FAILURE() << "one screen only: run on an X server of two screens (run-isolated.sh --own-display)";
+    ProjectionID windowed;
+    drawn(showWindow(QRect(0, 0, 320, 200), &windowed));
+    ids.push_back(windowed);
+
+    projections->closeAllProjectionWindows();
+    for (std::size_t k = 0; k < ids.size(); ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_TRUE(contexts[k].isNull());
+        ASSERT_TRUE(window(ids[k]));
+        EXPECT_FALSE(window(ids[k])->isOutputVisible());
+    }
+    // The render side goes on: a window opened again draws.
+    drawn(showWindow(QRect(0, 0, 320, 200)));
 }
 
 TEST_P(ProjectionWindows, HidingAndShowingKeepsTheContextAndDrawsAgain)
