@@ -61,6 +61,7 @@
 #include "app/Actions/undoredostack.h"
 #include "app/SaveLoad/projectmanager.h"
 #include "app/benchmarker.h"
+#include "app/benchmarkerframerecord.h"
 #include "app/controllersfabric.h"
 #include "app/artnetsettingsdialog.h"
 #include "app/settings.h"
@@ -424,6 +425,8 @@ MainWindow::~MainWindow()
     m_closing = true;
     if (m_audioEngine)
         m_audioEngine->setClosing(true);
+    // The render thread's frame times stop before the records are written.
+    OV2::installFrameRecord(nullptr);
     if (OV2::Benchmarker* benchmarker = OV2::Benchmarker::active())
         benchmarker->writeResults();
     // Listeners such as the device watcher stop on this signal even when the
@@ -1075,9 +1078,12 @@ void MainWindow::createSequenceDisplayer()
     sync->session().setServices({[projects] { return projects->isLoading(); }});
     // Videos, timed media and playlists keep in step through the session.
     OV2::MediaSync::install(std::make_shared<OV2::SessionMediaSync>(&sync->session()));
-    // In benchmark mode every played file keeps a timing record.
-    if (OV2::Benchmarker* benchmarker = OV2::Benchmarker::active())
+    // In benchmark mode every played file keeps a timing record, and the
+    // render thread's frame times one of their own.
+    if (OV2::Benchmarker* benchmarker = OV2::Benchmarker::active()) {
         OV2::MediaBenchmark::install(std::make_shared<OV2::BenchmarkerMediaRecords>(benchmarker));
+        OV2::installFrameRecord(benchmarker);
+    }
     if (OV2::SequenceManager::exists()) {
         // The edited sequence is chosen on every computer of a session: the
         // choice goes out as "/setEditedSequence" while synchronisation is

@@ -151,6 +151,7 @@ void GLAppearance::initializeGL(QOpenGLContext* context, QSurface* surface)
         });
         look(clientValue(m_clients, hook.first));
     }
+    findTimeRates();
     if (m_clients.hasClient("customCenter"))
         m_clients.setValue("customCenter", AnyValue(glm::vec2(m_customCenter.x(), m_customCenter.y())));
     m_initialized = true;
@@ -164,9 +165,47 @@ void GLAppearance::freeGL()
     GLContextGuard guard(m_context, m_surface, GLContextGuard::OnFailure::Fatal, "src/appearance/glappearance", __LINE__);
     releaseGLResources(guard.functions());
     m_program.reset();
+    m_timeRates.clear();
     m_clients.clear();
     releaseBackend();
     m_initialized = false;
+}
+
+void GLAppearance::findTimeRates()
+{
+    m_timeRates.clear();
+    for (const int type : {int(RessourceClient::Float), int(RessourceClient::Int)}) {
+        for (const RessourceClientsCollection::Entry* e : m_clients.list(type)) {
+            const RessourceClientDescriptor& d = e->client->descriptor();
+            if (!d.movesWithTime)
+                continue;
+            TimeRate rate;
+            rate.rate = e;
+            for (const std::string& name : d.movesWhenAnyOf)
+                if (const RessourceClientsCollection::Entry* gate = m_clients.entry(name))
+                    rate.anyOf.push_back(gate);
+            // Switches named but none in the program: it never applies the
+            // rate.
+            if (d.movesWhenAnyOf.empty() || !rate.anyOf.empty())
+                m_timeRates.push_back(std::move(rate));
+        }
+    }
+}
+
+bool GLAppearance::movesWithTime() const
+{
+    // The entries hold the values as GL takes them, set with every store.
+    for (const TimeRate& r : m_timeRates) {
+        const bool running = r.rate->type == RessourceClient::Float ? r.rate->f[0] != 0.0f : r.rate->i[0] != 0;
+        if (!running)
+            continue;
+        if (r.anyOf.empty())
+            return true;
+        for (const RessourceClientsCollection::Entry* gate : r.anyOf)
+            if (gate->i[0] != 0)
+                return true;
+    }
+    return false;
 }
 
 void GLAppearance::uploadStandardUniforms()

@@ -125,6 +125,9 @@ public:
     void applyRotationSettings(const RotationSettings& settings);
     // Whether the backend fills the shape through the stencil.
     bool usesStencilFill() const override;
+    // From the clients the descriptor marks as rates of the clock: one that
+    // is not zero, with one of the switches it names on.
+    bool movesWithTime() const override;
 
     static QMatrix4x4 toQMatrix(const glm::mat4& m);
 
@@ -169,10 +172,19 @@ protected:
 private:
     void uploadStandardUniforms();
     void releaseBackend();
+    void findTimeRates();
 
     SceneGLObject* m_sceneObject = nullptr;
     std::unique_ptr<QOpenGLShaderProgram> m_program;
     RessourceClientsCollection m_clients;
+    // The clients that are rates of the clock, each with the bool clients of
+    // which one must be on for it to count; found as the clients are made.
+    struct TimeRate
+    {
+        const RessourceClientsCollection::Entry* rate = nullptr;
+        std::vector<const RessourceClientsCollection::Entry*> anyOf;
+    };
+    std::vector<TimeRate> m_timeRates;
     GLAppearanceBackend* m_backend = nullptr;
     GeoObjectID m_backendKey;
     bool m_initialized = false;

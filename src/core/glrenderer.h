@@ -325,9 +325,9 @@ public:
     // frames were handed on since construction.
     GLName lastOutputTexture() const { return m_lastOutputTexture; }
     std::uint64_t outputFrames() const { return m_outputFrames; }
-    // Whether a frame drawn since the last call runs a transition or an effect
-    // that reads the clock, so that the next frame differs by time alone;
-    // clears the mark.
+    // Whether a frame drawn since the last call draws a look that moves with
+    // time or runs a transition or an effect that reads the clock, so that
+    // the next frame differs by time alone; clears the mark.
     bool takeMovedWithTime()
     {
         const bool moved = m_movedWithTime;

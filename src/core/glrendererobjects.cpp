@@ -248,6 +248,8 @@ bool GLRenderer::batchSceneObject(RenderGroup* group, SceneGLObject* object, Fun
         m_layerObjectIndex = layerIndex;
         return false;
     }
+    if (look->movesWithTime())
+        m_movedWithTime = true;
     ++m_layerLookCount;
     m_batchStencil = t;
     m_batchOwn.unite(own);
@@ -341,6 +343,8 @@ void GLRenderer::drawSceneObject(RenderGroup* group, SceneGLObject* object, Func
         const StencilTest t = appearanceStencil(evenOdd, texture, effectsClipped, object->clipped(),
                                                 object->clipShape(), m_clipBit);
         drawLookPasses(f, a, t, areas, lookIndex == firstLook, lookIndex == lastLook, evenOdd);
+        if (a->movesWithTime())
+            m_movedWithTime = true;
         if (restore)
             g_textureLooks.setTexture(a, original);
     }

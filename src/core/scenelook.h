@@ -41,6 +41,10 @@ public:
     virtual void setProjection(const glm::mat4& projection) = 0;
     // Looks with speed-driven uniforms restart their phase; others do nothing.
     virtual void resetContinuityOffsets() {}
+    // Whether the look's image changes with the clock alone (a speed, a
+    // frequency or a turn that is not zero): the renderer keeps frames
+    // coming while it draws one.
+    virtual bool movesWithTime() const { return false; }
 
     // Null while the look has no GL state or its program did not build.
     virtual QOpenGLShaderProgram* program() const = 0;

@@ -464,6 +464,11 @@ bool RessourceClientsCollection::initFromXml(QOpenGLContext* context, QSurface* 
                 d.minimum = parseUniformValue(type, text);
             else if (tag == QLatin1String("MAX_VAL"))
                 d.maximum = parseUniformValue(type, text);
+            else if (tag == QLatin1String("MOVES_WITH_TIME")) {
+                d.movesWithTime = true;
+                for (const QString& gate : text.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+                    d.movesWhenAnyOf.push_back(gate.toStdString());
+            }
             else
                 qWarning().noquote() << "Uniform field name not recognized : " + tag + " in file " + path;
         }

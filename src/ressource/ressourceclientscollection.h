@@ -78,7 +78,8 @@ public:
     // Fills the collection from an XML uniform descriptor, keeping the
     // described uniforms that the program declares, in the program's order,
     // each with the descriptor's label, description, default, minimum and
-    // maximum; the first parameter setter named like a value uniform becomes
+    // maximum, and MOVES_WITH_TIME for a rate of the clock (its text: the
+    // bool uniforms, one of which must be on for it to count); the first parameter setter named like a value uniform becomes
     // its hook. Returns false, with a message and nothing added, when the
     // file cannot be read or is not well-formed.
     bool initFromXml(QOpenGLContext* context, QSurface* surface, QOpenGLShaderProgram* program,

@@ -531,6 +531,76 @@ TEST_P(GLManagerAppearance, EveryLookIsReachableThroughTheCommands)
     }
 }
 
+// A look that moves by a rate of its own (a speed, a frequency, a turn
+// about an axis), with nothing else moving, keeps the frames coming; at
+// rate zero, or turning about no axis, the render side rests, also once the
+// look has moved.
+TEST_P(GLManagerAppearance, ALookMovingWithTimeKeepsFramesComingAndAStillOneRests)
+{
+    struct Setting
+    {
+        const char* parameter;
+        AnyValue value;
+        bool moves;
+    };
+    struct Case
+    {
+        const char* name;
+        std::function<GLAppearance*()> make;
+        std::vector<Setting> settings; // in order, from a look at rest
+    };
+    const AnyValue still(0.0f);
+    const AnyValue rate(1.5f);
+    const Case cases[] = {
+        {"stripes", [] { return new StripesAppearance(); },
+         {{"speed", still, false}, {"speed", rate, true}, {"speed", still, false}}},
+        {"mosaic", [] { return new MosaicAppearance(); },
+         {{"mosaicSparkleFrequency", still, false}, {"mosaicSparkleFrequency", rate, true},
+          {"mosaicSparkleFrequency", still, false}}},
+        {"double stripes", [] { return new DoubleStripesAppearance(); },
+         {{"speed1", still, true}, {"speed2", still, false}, {"speed2", rate, true}, {"speed2", still, false}}},
+        {"plain colour turning", [] { return new PlainColorAppearance(); },
+         {{"rotationFrequency", rate, false}, {"rotationZActive", AnyValue(true), true},
+          {"rotationFrequency", still, false}}},
+    };
+    const auto frames = [this] { return manager->worker()->renderedFrames(); };
+    // The frame count once no frame has come for 150 ms (a moving look
+    // never settles: the count then is the one after 20 frames).
+    const auto settled = [&] {
+        std::uint64_t last = frames();
+        for (int k = 0; k < 20 && test::spinUntil([&] { return frames() > last; }, 150); ++k)
+            last = frames();
+        return last;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // A curve: the mosaic draws only on one.
+        Address a;
+        a.scene = makeScene();
+        a.group = addGroup(a.scene);
+        a.object = addObject(a.scene, a.group,
+                             new Curve(std::vector<Coordinates>{{-0.5f, -0.5f}, {0.5f, -0.5f}, {0.5f, 0.5f}}));
+        a.look = addLook(a.scene, a.group, a.object, c.make());
+        manager->setDisplayedScene(a.scene);
+        manager->setRenderingEnabled(true);
+        for (const Setting& s : c.settings) {
+            SCOPED_TRACE(s.parameter);
+            const std::uint64_t before = frames();
+            manager->setAppearanceParameter(a.scene, a.group, a.object, a.look, s.parameter, s.value);
+            ASSERT_TRUE(test::spinUntil([&] { return frames() > before; }, 5000)) << "the change renders a frame";
+            const std::uint64_t start = settled();
+            if (s.moves) {
+                EXPECT_TRUE(test::spinUntil([&] { return frames() >= start + 12; }, 5000))
+                    << "the moving look froze";
+            } else {
+                EXPECT_FALSE(test::spinUntil([&] { return frames() > start; }, 400)) << "frames came at rest";
+            }
+        }
+        manager->setRenderingEnabled(false);
+        manager->waitForPendingTasks();
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Modes, GLManagerAppearance, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& info) {
                              return info.param ? "SingleThreaded" : "GraphicsThread";
