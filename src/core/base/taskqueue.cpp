@@ -99,9 +99,17 @@ void TaskQueue::enqueue(std::function<void()> task, Lane lane)
     const bool wasEmpty = m_tasks.empty() && m_priorityTasks.empty();
     (lane == Lane::Priority ? m_priorityTasks : m_tasks).push_back(std::move(task));
     // One wake-up per empty-to-non-empty change: the owner's process() sees
-    // every task queued until then. A queue without notify is polled.
-    if (wasEmpty && m_notify)
-        m_notify();
+    // every task queued until then. A queue without notify is polled. While
+    // the owner drains, the drain itself takes the task (it looks at the
+    // queue under this lock before it stops): a wake-up now would reach an
+    // owner with nothing left to do. A waiting poster released by its task
+    // posts again in exactly that moment.
+    if (wasEmpty && m_notify) {
+        if (m_draining > 0)
+            m_wakeOwed = true;
+        else
+            m_notify();
+    }
 }
 
 void TaskQueue::post(std::function<void()> task, bool wait, Lane lane)
@@ -121,6 +129,25 @@ void TaskQueue::post(std::function<void()> task, bool wait, Lane lane)
 void TaskQueue::process(bool all)
 {
     std::unique_lock<std::mutex> guard(m_lock);
+    // Ends the drain under the lock, also when a task throws: tasks queued
+    // during the drain that it leaves behind (a throw, the limit) get the
+    // wake-up they were spared.
+    struct Drain
+    {
+        TaskQueue& queue;
+        std::unique_lock<std::mutex>& guard;
+        ~Drain()
+        {
+            if (!guard.owns_lock())
+                guard.lock();
+            if (--queue.m_draining > 0 || !queue.m_wakeOwed)
+                return;
+            queue.m_wakeOwed = false;
+            if ((!queue.m_tasks.empty() || !queue.m_priorityTasks.empty()) && queue.m_notify)
+                queue.m_notify();
+        }
+    } drain{*this, guard};
+    ++m_draining;
     int count = 0;
     for (;;) {
         std::function<void()> task;

@@ -6,7 +6,8 @@
 // owner runs it in a later process() call, at most 500 per call.
 //
 // notify is called, with the queue lock held, when a task queued from another
-// thread finds the queue empty. The owner drains everything that is queued in
+// thread finds the queue empty, unless the owner is in process() then: that
+// drain takes the task. The owner drains everything that is queued in
 // one process() call, so waking it once per empty-to-non-empty change is
 // equivalent to waking it after each task and spares the owner one wake-up
 // (a queued event, a context switch) per task in a burst. When process(false)
@@ -75,6 +76,10 @@ private:
     std::deque<std::function<void()>> m_priorityTasks;
     std::atomic<QThread*> m_owner{nullptr};
     std::function<void()> m_notify;
+    // Nested process() calls (a task that processes) count as one drain.
+    int m_draining = 0;
+    // A task found the queue empty during a drain and was not notified.
+    bool m_wakeOwed = false;
 };
 
 } // namespace OV2

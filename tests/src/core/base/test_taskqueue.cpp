@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <memory>
+#include <stdexcept>
 #include <vector>
 
 using OV2::TaskQueue;
@@ -77,6 +78,42 @@ TEST(TaskQueue, NotifyOnlyWhenTheQueueFillsUp)
     owner.queue.process(true);
     owner.queue.post([] {}, false);
     EXPECT_EQ(owner.notified.load(), 2);
+}
+
+// A task queued while the owner drains an empty queue (a waiting poster,
+// released by its task, posts again at once) is taken by that drain: a
+// notify would wake the owner for nothing. A drain that stops at a throw
+// leaves it queued and then does notify.
+TEST(TaskQueue, ATaskQueuedDuringADrainIsTakenByItWithoutANotify)
+{
+    for (TaskQueue::Lane lane : {TaskQueue::Lane::Normal, TaskQueue::Lane::Priority}) {
+        for (bool throws : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "priority=" << (lane == TaskQueue::Lane::Priority)
+                                            << " throws=" << throws);
+            ForeignOwner owner;
+            int ran = 0;
+            owner.queue.post([&] {
+                owner.queue.post([&] { ++ran; }, false, lane);
+                if (throws)
+                    throw std::runtime_error("task failed");
+            }, false);
+            EXPECT_EQ(owner.notified.load(), 1);
+            if (throws) {
+                EXPECT_THROW(owner.queue.process(false), std::runtime_error);
+                EXPECT_EQ(ran, 0);
+                EXPECT_EQ(owner.notified.load(), 2);
+                owner.queue.process(false);
+            } else {
+                owner.queue.process(false);
+                EXPECT_EQ(owner.notified.load(), 1);
+            }
+            EXPECT_EQ(ran, 1);
+            EXPECT_EQ(owner.queue.pendingCount(), 0u);
+            // The drain is over: the next post into the empty queue notifies.
+            owner.queue.post([] {}, false);
+            EXPECT_EQ(owner.notified.load(), throws ? 3 : 2);
+        }
+    }
 }
 
 TEST(TaskQueue, EmptyTaskRaisesBadFunctionCall)
