@@ -201,9 +201,11 @@ bool Synchronizer::distributeFunctionCall(const FunctionKey& key, const Args& ar
         const std::int64_t now = QDateTime::currentMSecsSinceEpoch() * 1000;
         call.targetMicros = now + m_config.callDelay.count();
         call.args = args;
-        // From the clock, so that a restarted sender's counters stay above
-        // those it sent before.
-        m_sendCounter = std::max<std::uint64_t>(m_sendCounter + 1, std::uint64_t(now));
+        // Starts from the clock, so that a restarted sender's counters stay
+        // above those it sent before, then counts one a datagram: the
+        // receiver's replay window is a number of datagrams, and two sent
+        // from two threads may arrive in either order.
+        m_sendCounter = m_sendCounter == 0 ? std::uint64_t(now) : m_sendCounter + 1;
         datagram = m_config.signedForm ? encodeSigned(call, makeIdentifier(m_config.instanceId),
                                                       m_config.sessionKey, m_sendCounter)
                                        : encode(call);

@@ -1280,6 +1280,10 @@ void OV_CanvasDrawWidget::paintGL()
     // The scene texture is read only between these two: the GPU waits for
     // the render thread's fence, and the render thread for ours.
     const OV2::SceneID readScene = previewShown && window->glManager() ? edited->id() : OV2::SceneID();
+    // The shapes are copied before the read begins: their copy takes the
+    // models' locks, which rank before the scene texture's that the read holds.
+    if (m_contentShown && m_painter->isFacesDirty())
+        refreshFaces();
     OV2::SceneTextureRead read(readScene.isNull() ? nullptr : window->glManager(), f, readScene);
     if (read.isActive())
         ++m_sceneReadsBegun;
@@ -1334,8 +1338,6 @@ void OV_CanvasDrawWidget::paintGL()
             painter.setBrush(Qt::NoBrush);
             painter.drawPath(path);
         }
-        if (m_painter->isFacesDirty())
-            refreshFaces();
         painter.beginNativePainting();
         f->glEnable(GL_BLEND);
         f->glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);

@@ -118,8 +118,11 @@ bool GLProjectionWindowBackend::event(QEvent* event)
 void GLProjectionWindowBackend::prepareDestruction()
 {
     handContextToGuiThread();
-    if (m_context)
+    if (m_context) {
         emit m_context->aboutToBeDestroyed();
+        // Lets the driver finish with the window's buffers before it goes.
+        QThread::msleep(200);
+    }
 }
 
 void GLProjectionWindowBackend::destroyWindow()
