@@ -59,6 +59,10 @@ const QString OV_CanvasDrawWidget::snakeHelpText =
 const QString OV_CanvasDrawWidget::constraintHelpText = QStringLiteral("Constraint is ON. Release shift to exit.");
 
 namespace {
+
+// How soon a paint refused by a busy scene read is tried again.
+constexpr int kBusyReadRetryMs = 8;
+
 OV2::CanvasFacesProvider& facesProvider()
 {
     static OV2::CanvasFacesProvider provider;
@@ -1261,6 +1265,7 @@ void OV_CanvasDrawWidget::initializeGL()
 void OV_CanvasDrawWidget::resizeGL(int w, int h)
 {
     m_fullRepaint = true;
+    m_frameKept = false;
     onResizedImpl(w, h);
     QOpenGLWidget::resizeGL(w, h);
 }
@@ -1283,6 +1288,22 @@ void OV_CanvasDrawWidget::paintGL()
     OV2::SceneTextureRead read(readScene.isNull() ? nullptr : window->glManager(), f, readScene);
     if (read.isActive())
         ++m_sceneReadsBegun;
+    if (read.isBusy()) {
+        // The render thread is inside its frame: ask again shortly. The last
+        // frame, preview included, stays on screen and this paint's damage
+        // waits for that one; without a kept frame the rest is drawn now.
+        if (!m_busyRetryPending) {
+            m_busyRetryPending = true;
+            QTimer::singleShot(kBusyReadRetryMs, this, [this] {
+                m_busyRetryPending = false;
+                update();
+            });
+        }
+        if (m_frameKept) {
+            ++m_busyPaintsSkipped;
+            return;
+        }
+    }
 
     // The frame is kept between paints, so a hover change redraws only its
     // area, every layer under it included. Anything else, the preview (which
@@ -1316,7 +1337,8 @@ void OV_CanvasDrawWidget::paintGL()
                 update();
             }
         }
-        if (previewShown) {
+        // Sampled only under the read: the render thread may be writing it.
+        if (previewShown && read.isActive()) {
             painter.beginNativePainting();
             drawPreview(f);
             painter.endNativePainting();
@@ -1353,6 +1375,7 @@ void OV_CanvasDrawWidget::paintGL()
             drawMagnetEdges(painter);
     }
     painter.end();
+    m_frameKept = true;
     if (read.isActive()) {
         read.end();
         ++m_sceneReadsEnded;

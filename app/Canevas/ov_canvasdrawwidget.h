@@ -241,6 +241,7 @@ public:
     // fence discipline.
     int sceneReadsBegun() const { return m_sceneReadsBegun; }
     int sceneReadsEnded() const { return m_sceneReadsEnded; }
+    int busyPaintsSkipped() const { return m_busyPaintsSkipped; }
 
     // The counters of the zoom bar, from the current map.
     void refreshCounters();
@@ -347,6 +348,10 @@ private:
     // one (then the device-pixel area around both marks).
     bool m_fullRepaint = true;
     QRect m_hoverDamage;
+    // The framebuffer holds a finished frame (none after a resize): a paint
+    // whose scene read is busy leaves it shown and asks again shortly.
+    bool m_frameKept = false;
+    bool m_busyRetryPending = false;
 
     // View.
     bool m_contentShown = true;
@@ -427,4 +432,5 @@ private:
     unsigned m_previewEbo = 0;
     int m_sceneReadsBegun = 0;
     int m_sceneReadsEnded = 0;
+    int m_busyPaintsSkipped = 0;
 };
