@@ -1282,8 +1282,10 @@ void OV_CanvasDrawWidget::paintGL()
     OV2::SequenceBackend* displayed =
         window && window->playbackEngine() ? window->playbackEngine()->displayedSequence() : nullptr;
     const bool previewShown = m_preview && edited && displayed == edited && m_outputTextureId.load() != 0;
-    // The scene texture is read only between these two: the GPU waits for
-    // the render thread's fence, and the render thread for ours.
+    // The scene texture is read only between the read's begin and end: the
+    // GPU waits for the render thread's fence, and the render thread for
+    // ours. The read holds the texture's lock, so nothing in between takes
+    // a lock of lower rank.
     const OV2::SceneID readScene = previewShown && window->glManager() ? edited->id() : OV2::SceneID();
     OV2::SceneTextureRead read(readScene.isNull() ? nullptr : window->glManager(), f, readScene);
     if (read.isActive())
@@ -1343,6 +1345,9 @@ void OV_CanvasDrawWidget::paintGL()
             drawPreview(f);
             painter.endNativePainting();
         }
+        // Ended before the faces: their refresh takes the models' locks,
+        // which rank before the texture's.
+        endSceneRead(read);
         drawConstraintLine(painter);
         if (m_selectionRectangle) {
             const QRectF& s = *m_selectionRectangle;
@@ -1376,10 +1381,15 @@ void OV_CanvasDrawWidget::paintGL()
     }
     painter.end();
     m_frameKept = true;
-    if (read.isActive()) {
-        read.end();
-        ++m_sceneReadsEnded;
-    }
+    endSceneRead(read);
+}
+
+void OV_CanvasDrawWidget::endSceneRead(OV2::SceneTextureRead& read)
+{
+    if (!read.isActive())
+        return;
+    read.end();
+    ++m_sceneReadsEnded;
 }
 
 void OV_CanvasDrawWidget::drawConstraintLine(QPainter& painter)

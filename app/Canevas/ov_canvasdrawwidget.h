@@ -49,6 +49,7 @@ class QOpenGLShaderProgram;
 class QTimer;
 
 namespace OV2 {
+class SceneTextureRead;
 class CanvasPainter;
 class EditedSequenceSticker;
 class SelectionMenu;
@@ -341,6 +342,7 @@ private:
     void drawOutputRegions(QPainter& painter);
     void drawEdgeShadows(QPainter& painter);
     void drawPreview(QOpenGLFunctions_3_3_Core* f);
+    void endSceneRead(OV2::SceneTextureRead& read);
     void markPaintersDirty();
     std::optional<std::array<OV2::Coordinates, 4>> computeTransformBox() const;
 
