@@ -59,6 +59,10 @@ const QString OV_CanvasDrawWidget::snakeHelpText =
 const QString OV_CanvasDrawWidget::constraintHelpText = QStringLiteral("Constraint is ON. Release shift to exit.");
 
 namespace {
+
+// How soon a paint refused by a busy scene read is tried again.
+constexpr int kBusyReadRetryMs = 8;
+
 OV2::CanvasFacesProvider& facesProvider()
 {
     static OV2::CanvasFacesProvider provider;
@@ -1261,6 +1265,7 @@ void OV_CanvasDrawWidget::initializeGL()
 void OV_CanvasDrawWidget::resizeGL(int w, int h)
 {
     m_fullRepaint = true;
+    m_frameKept = false;
     onResizedImpl(w, h);
     QOpenGLWidget::resizeGL(w, h);
 }
@@ -1277,8 +1282,10 @@ void OV_CanvasDrawWidget::paintGL()
     OV2::SequenceBackend* displayed =
         window && window->playbackEngine() ? window->playbackEngine()->displayedSequence() : nullptr;
     const bool previewShown = m_preview && edited && displayed == edited && m_outputTextureId.load() != 0;
-    // The scene texture is read only between these two: the GPU waits for
-    // the render thread's fence, and the render thread for ours.
+    // The scene texture is read only between the read's begin and end: the
+    // GPU waits for the render thread's fence, and the render thread for
+    // ours. The read holds the texture's lock, so nothing in between takes
+    // a lock of lower rank.
     const OV2::SceneID readScene = previewShown && window->glManager() ? edited->id() : OV2::SceneID();
     // The shapes are copied before the read begins: their copy takes the
     // models' locks, which rank before the scene texture's that the read holds.
@@ -1287,6 +1294,22 @@ void OV_CanvasDrawWidget::paintGL()
     OV2::SceneTextureRead read(readScene.isNull() ? nullptr : window->glManager(), f, readScene);
     if (read.isActive())
         ++m_sceneReadsBegun;
+    if (read.isBusy()) {
+        // The render thread is inside its frame: ask again shortly. The last
+        // frame, preview included, stays on screen and this paint's damage
+        // waits for that one; without a kept frame the rest is drawn now.
+        if (!m_busyRetryPending) {
+            m_busyRetryPending = true;
+            QTimer::singleShot(kBusyReadRetryMs, this, [this] {
+                m_busyRetryPending = false;
+                update();
+            });
+        }
+        if (m_frameKept) {
+            ++m_busyPaintsSkipped;
+            return;
+        }
+    }
 
     // The frame is kept between paints, so a hover change redraws only its
     // area, every layer under it included. Anything else, the preview (which
@@ -1320,11 +1343,15 @@ void OV_CanvasDrawWidget::paintGL()
                 update();
             }
         }
-        if (previewShown) {
+        // Sampled only under the read: the render thread may be writing it.
+        if (previewShown && read.isActive()) {
             painter.beginNativePainting();
             drawPreview(f);
             painter.endNativePainting();
         }
+        // Ended before the faces: their refresh takes the models' locks,
+        // which rank before the texture's.
+        endSceneRead(read);
         drawConstraintLine(painter);
         if (m_selectionRectangle) {
             const QRectF& s = *m_selectionRectangle;
@@ -1355,10 +1382,16 @@ void OV_CanvasDrawWidget::paintGL()
             drawMagnetEdges(painter);
     }
     painter.end();
-    if (read.isActive()) {
-        read.end();
-        ++m_sceneReadsEnded;
-    }
+    m_frameKept = true;
+    endSceneRead(read);
+}
+
+void OV_CanvasDrawWidget::endSceneRead(OV2::SceneTextureRead& read)
+{
+    if (!read.isActive())
+        return;
+    read.end();
+    ++m_sceneReadsEnded;
 }
 
 void OV_CanvasDrawWidget::drawConstraintLine(QPainter& painter)

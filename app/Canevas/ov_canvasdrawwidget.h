@@ -49,6 +49,7 @@ class QOpenGLShaderProgram;
 class QTimer;
 
 namespace OV2 {
+class SceneTextureRead;
 class CanvasPainter;
 class EditedSequenceSticker;
 class SelectionMenu;
@@ -241,6 +242,7 @@ public:
     // fence discipline.
     int sceneReadsBegun() const { return m_sceneReadsBegun; }
     int sceneReadsEnded() const { return m_sceneReadsEnded; }
+    int busyPaintsSkipped() const { return m_busyPaintsSkipped; }
 
     // The counters of the zoom bar, from the current map.
     void refreshCounters();
@@ -340,6 +342,7 @@ private:
     void drawOutputRegions(QPainter& painter);
     void drawEdgeShadows(QPainter& painter);
     void drawPreview(QOpenGLFunctions_3_3_Core* f);
+    void endSceneRead(OV2::SceneTextureRead& read);
     void markPaintersDirty();
     std::optional<std::array<OV2::Coordinates, 4>> computeTransformBox() const;
 
@@ -347,6 +350,10 @@ private:
     // one (then the device-pixel area around both marks).
     bool m_fullRepaint = true;
     QRect m_hoverDamage;
+    // The framebuffer holds a finished frame (none after a resize): a paint
+    // whose scene read is busy leaves it shown and asks again shortly.
+    bool m_frameKept = false;
+    bool m_busyRetryPending = false;
 
     // View.
     bool m_contentShown = true;
@@ -427,4 +434,5 @@ private:
     unsigned m_previewEbo = 0;
     int m_sceneReadsBegun = 0;
     int m_sceneReadsEnded = 0;
+    int m_busyPaintsSkipped = 0;
 };

@@ -9,7 +9,7 @@ SceneTextureRead::SceneTextureRead(GLManager* manager, QOpenGLFunctions_3_3_Core
 {
     if (!manager || !f || scene.isNull())
         return;
-    m_texture = manager->beginSceneTextureRead(f, scene);
+    m_texture = manager->beginSceneTextureRead(f, scene, &m_busy);
     m_functions = f;
 }
 

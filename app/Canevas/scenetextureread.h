@@ -6,6 +6,8 @@
 // that samples it; when it ends a read fence is placed, which the render
 // thread's next frame waits for before it writes again.
 //
+// Begin only tries the locks: while the render thread holds either, the
+// read is inactive and busy, and the caller keeps what it showed before.
 // Only the texture's lock is held between begin and end. The scene is found
 // at begin under the scene tree's lock, which the render loop takes before
 // the texture's; ending on the texture itself takes nothing else, so the two
@@ -31,12 +33,16 @@ public:
     SceneTextureRead& operator=(const SceneTextureRead&) = delete;
 
     bool isActive() const { return m_texture != nullptr; }
+    // No read because the render thread held the scene tree or the texture:
+    // the read never waits for its frame. A later read may succeed.
+    bool isBusy() const { return m_busy; }
     // Ends the read before the scope does (on the same context).
     void end();
 
 private:
     GLRenderTexture* m_texture = nullptr;
     QOpenGLFunctions_3_3_Core* m_functions = nullptr;
+    bool m_busy = false;
 };
 
 } // namespace OV2

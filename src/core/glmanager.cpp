@@ -563,12 +563,14 @@ GLShaderEffect* GLManager::shaderEffect(GLShaderEffectId id, ThreadAwareLocker& 
     return m_shaderEffectManager->shaderEffect(id, guard);
 }
 
-GLRenderTexture* GLManager::beginSceneTextureRead(QOpenGLFunctions_3_3_Core* f, SceneID id)
+GLRenderTexture* GLManager::beginSceneTextureRead(QOpenGLFunctions_3_3_Core* f, SceneID id, bool* busy)
 {
+    if (busy)
+        *busy = false;
     if (id.isNull())
         return nullptr;
     SceneManager* scenes = m_sceneManagerAddress.load(std::memory_order_acquire);
-    return scenes ? scenes->beginSceneTextureRead(f, id) : nullptr;
+    return scenes ? scenes->beginSceneTextureRead(f, id, busy) : nullptr;
 }
 
 void GLManager::setDisplayedSequenceSceneSource(std::function<SceneID()> source)

@@ -198,8 +198,9 @@ public:
     // Shader effect by identifier; its manager's lock moves into guard.
     GLShaderEffect* shaderEffect(GLShaderEffectId id, ThreadAwareLocker& guard);
     // The canvas reads a scene's image with its own context from here until
-    // it unlocks the texture handed back (SceneManager::beginSceneTextureRead).
-    GLRenderTexture* beginSceneTextureRead(QOpenGLFunctions_3_3_Core* f, SceneID id);
+    // it unlocks the texture handed back (SceneManager::beginSceneTextureRead,
+    // which never waits: busy tells a refused read from a missing scene).
+    GLRenderTexture* beginSceneTextureRead(QOpenGLFunctions_3_3_Core* f, SceneID id, bool* busy = nullptr);
 
     // ---- Geometry. Every command checks its identifiers here, then runs on
     // the render thread; callbacks run there too unless said otherwise, and

@@ -145,7 +145,20 @@ void GLRenderTexture::markWritten(QOpenGLFunctions_3_3_Core* f)
 
 void GLRenderTexture::lock(QOpenGLFunctions_3_3_Core* f, bool waitForReaders)
 {
-    ThreadAwareLocker guard(m_mutex);
+    holdLock(f, waitForReaders, ThreadAwareLocker(m_mutex));
+}
+
+bool GLRenderTexture::tryLockForRead(QOpenGLFunctions_3_3_Core* f)
+{
+    ThreadAwareLocker guard(m_mutex, std::try_to_lock);
+    if (!guard.holds())
+        return false;
+    holdLock(f, false, std::move(guard));
+    return true;
+}
+
+void GLRenderTexture::holdLock(QOpenGLFunctions_3_3_Core* f, bool waitForReaders, ThreadAwareLocker&& guard)
+{
     if (waitForReaders) {
         // The GPU waits for every reader; once queued the waits are kept by
         // GL, so the fences can go and the next frame waits only on new reads.

@@ -56,6 +56,9 @@ public:
     // waits for it, so a reader may keep the texture's address while it holds
     // the lock.
     void lock(QOpenGLFunctions_3_3_Core* f, bool waitForReaders);
+    // Reader: lock(f, false) if the lock is free; false, having waited for
+    // nothing, while another thread holds it.
+    bool tryLockForRead(QOpenGLFunctions_3_3_Core* f);
     // Reader: markRead = true places this reader context's read fence.
     void unlock(QOpenGLFunctions_3_3_Core* f, bool markRead);
 
@@ -93,6 +96,8 @@ private:
     };
 
     void checkInvariant() const;
+    // The GPU waits of a lock just taken by guard, which then stays held.
+    void holdLock(QOpenGLFunctions_3_3_Core* f, bool waitForReaders, ThreadAwareLocker&& guard);
 
     bool m_hasTexture = false;
     QOpenGLContext* m_context = nullptr;

@@ -149,14 +149,22 @@ void SceneManager::startTransition(SceneID id)
     m_scenes.at(id)->startTransition();
 }
 
-GLRenderTexture* SceneManager::beginSceneTextureRead(QOpenGLFunctions_3_3_Core* f, SceneID id)
+GLRenderTexture* SceneManager::beginSceneTextureRead(QOpenGLFunctions_3_3_Core* f, SceneID id, bool* busy)
 {
-    ThreadAwareLocker guard(m_mutex);
-    if (!m_scenes.contains(id))
-        return nullptr;
-    GLRenderTexture* texture = m_scenes.at(id)->mainRenderTexture();
-    if (texture)
-        texture->lock(f, false);
+    if (busy)
+        *busy = false;
+    ThreadAwareLocker guard(m_mutex, std::try_to_lock);
+    bool refused = !guard.holds();
+    GLRenderTexture* texture = nullptr;
+    if (!refused && m_scenes.contains(id)) {
+        texture = m_scenes.at(id)->mainRenderTexture();
+        if (texture && !texture->tryLockForRead(f)) {
+            texture = nullptr;
+            refused = true;
+        }
+    }
+    if (busy)
+        *busy = refused;
     return texture;
 }
 

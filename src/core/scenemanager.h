@@ -66,14 +66,17 @@ public:
     void startTransition(SceneID id);
 
     // Locks the scene's render texture for a read on the caller's context
-    // (GLRenderTexture::lock without waiting for readers) and hands it over;
-    // null without that scene. The scene is found under this manager's lock,
+    // (GLRenderTexture::tryLockForRead) and hands it over; null without that
+    // scene, or at once, with busy set, while another thread holds this
+    // manager's lock or the texture's (the render loop holds both for its
+    // frame: a reader on the GUI thread must not wait for a frame). The
+    // scene is found under this manager's lock,
     // released on return: the reader ends its read on the texture itself
     // (GLRenderTexture::unlock with markRead) and takes no lock of the scene
     // tree while it holds the texture's, since the render loop takes them in
     // that order (this lock, then the texture's). The texture outlives the
     // read: its destructor waits for the read's lock.
-    GLRenderTexture* beginSceneTextureRead(QOpenGLFunctions_3_3_Core* f, SceneID id);
+    GLRenderTexture* beginSceneTextureRead(QOpenGLFunctions_3_3_Core* f, SceneID id, bool* busy = nullptr);
 
     void addMasterShaderEffect(GLShaderEffectId id);
     void removeMasterShaderEffect(GLShaderEffectId id);

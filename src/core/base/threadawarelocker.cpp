@@ -18,6 +18,11 @@ ThreadAwareLocker::ThreadAwareLocker(ThreadAwareMutex* mutex)
     acquire(mutex);
 }
 
+ThreadAwareLocker::ThreadAwareLocker(ThreadAwareMutex& mutex, std::try_to_lock_t)
+{
+    tryAcquire(mutex);
+}
+
 ThreadAwareLocker::~ThreadAwareLocker()
 {
     release();
@@ -57,6 +62,22 @@ void ThreadAwareLocker::acquire(ThreadAwareMutex* mutex)
         mutex->m_depth = 1;
     }
     m_mutex = mutex;
+}
+
+void ThreadAwareLocker::tryAcquire(ThreadAwareMutex& mutex)
+{
+    const std::thread::id self = std::this_thread::get_id();
+    if (mutex.m_owner.load(std::memory_order_relaxed) == self) {
+        ++mutex.m_depth;
+    } else {
+        if (!mutex.m_mutex.try_lock())
+            return;
+        if (LockOrder::enabled())
+            LockOrder::acquiring(&mutex, mutex.m_rank);
+        mutex.m_owner.store(self, std::memory_order_relaxed);
+        mutex.m_depth = 1;
+    }
+    m_mutex = &mutex;
 }
 
 void ThreadAwareLocker::release()

@@ -22,6 +22,11 @@ public:
     // Takes the lock, or joins the calling thread's existing hold.
     explicit ThreadAwareLocker(ThreadAwareMutex& mutex);
     explicit ThreadAwareLocker(ThreadAwareMutex* mutex);
+    // Takes the lock only if it is free (or joins the calling thread's
+    // hold); otherwise the guard stays empty and nothing waits. A failed try
+    // is not checked against the lock order; a successful one is an
+    // ordinary acquisition.
+    ThreadAwareLocker(ThreadAwareMutex& mutex, std::try_to_lock_t);
     ~ThreadAwareLocker();
 
     ThreadAwareLocker(const ThreadAwareLocker&) = delete;
@@ -43,6 +48,7 @@ public:
 
 private:
     void acquire(ThreadAwareMutex* mutex);
+    void tryAcquire(ThreadAwareMutex& mutex);
 
     ThreadAwareMutex* m_mutex = nullptr;
 };

@@ -122,6 +122,11 @@ TEST_P(PreviewFences, EveryReadSeesAWholeFrame)
     // Enough reads, spread over enough frames written between them.
     while (reads < 200 || frames.load() - firstFrame < 50) {
         SceneTextureRead read(manager.get(), f, id);
+        // Refused while the writer holds the texture: the read never waits.
+        if (read.isBusy()) {
+            std::this_thread::yield();
+            continue;
+        }
         ASSERT_TRUE(read.isActive());
         const std::uint64_t written = scene->mainRenderTexture()->writtenCount();
         if (writing.load())

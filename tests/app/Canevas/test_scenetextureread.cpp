@@ -111,6 +111,87 @@ TEST_P(SceneTextureReadTest, EndsWhileTheRenderThreadHoldsTheSceneTreeAndWaitsFo
     context.doneCurrent();
 }
 
+// The render thread holds one of the read's locks for a long stretch, as a
+// frame on a slow GPU does: the read comes back at once, inactive and busy,
+// and succeeds once the lock is free.
+TEST_P(SceneTextureReadTest, DoesNotWaitForALockTheRenderThreadHolds)
+{
+    const SceneID id = addScene();
+    ASSERT_FALSE(id.isNull());
+
+    QOpenGLContext context;
+    context.setShareContext(QOpenGLContext::globalShareContext());
+    context.setFormat(QSurfaceFormat::defaultFormat());
+    ASSERT_TRUE(context.create());
+    QOffscreenSurface surface;
+    surface.setFormat(context.format());
+    surface.create();
+    ASSERT_TRUE(context.makeCurrent(&surface));
+    auto* f = context.versionFunctions<QOpenGLFunctions_3_3_Core>();
+    ASSERT_TRUE(f && f->initializeOpenGLFunctions());
+
+    enum class Held { SceneTree, Texture };
+    const struct
+    {
+        const char* name;
+        Held held;
+    } cases[] = {{"the scene tree", Held::SceneTree}, {"the render texture", Held::Texture}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::mutex mutex;
+        std::condition_variable changed;
+        bool holding = false;
+        bool letGo = false;
+        manager->post(
+            [&] {
+                if (!manager->makeCurrent())
+                    return;
+                auto* rf = manager->context()->versionFunctions<QOpenGLFunctions_3_3_Core>();
+                Scene* scene = manager->sceneManager()->scene(id);
+                ThreadAwareLocker tree;
+                if (c.held == Held::SceneTree)
+                    tree = manager->sceneManager()->lock();
+                else
+                    scene->lockRenderTexture(rf, true);
+                std::unique_lock<std::mutex> lock(mutex);
+                holding = true;
+                changed.notify_all();
+                // Bounded: a read that waits fails on its deadline below
+                // instead of hanging the run.
+                changed.wait_for(lock, std::chrono::seconds(10), [&] { return letGo; });
+                lock.unlock();
+                if (c.held == Held::Texture)
+                    scene->unlockRenderTexture(rf, false);
+            },
+            false);
+        {
+            std::unique_lock<std::mutex> lock(mutex);
+            ASSERT_TRUE(changed.wait_for(lock, std::chrono::seconds(10), [&] { return holding; }));
+        }
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(100);
+        {
+            SceneTextureRead read(manager.get(), f, id);
+            EXPECT_LT(std::chrono::steady_clock::now(), deadline) << "the read waited for the render thread";
+            EXPECT_FALSE(read.isActive());
+            EXPECT_TRUE(read.isBusy());
+        }
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            letGo = true;
+        }
+        changed.notify_all();
+        manager->waitForPendingTasks();
+        SceneTextureRead read(manager.get(), f, id);
+        EXPECT_TRUE(read.isActive());
+        EXPECT_FALSE(read.isBusy());
+    }
+    // A scene that is not there is no busy read.
+    SceneTextureRead missing(manager.get(), f, SceneID(id.value() + 50));
+    EXPECT_FALSE(missing.isActive());
+    EXPECT_FALSE(missing.isBusy());
+    context.doneCurrent();
+}
+
 INSTANTIATE_TEST_SUITE_P(RenderThread, SceneTextureReadTest, ::testing::Values(false));
 
 } // namespace

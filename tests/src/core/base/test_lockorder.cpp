@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -161,3 +162,62 @@ TEST_F(LockOrderTest, EachThreadKeepsItsOwnListAndTheCheckCanBeTurnedOff)
 }
 
 } // namespace
+
+// A try: refused while another thread holds the lock (nothing reported,
+// nothing recorded), an ordinary acquisition when it succeeds (recorded,
+// checked), and a re-entry on the holding thread.
+TEST_F(LockOrderTest, ATryThatFailsReportsNothingAndOneThatSucceedsCountsAsAnAcquisition)
+{
+    ThreadAwareMutex scenes{LockRank::SceneManager};
+    ThreadAwareMutex texture{LockRank::RenderTexture};
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool holding = false, letGo = false;
+    std::thread holder([&] {
+        ThreadAwareLocker held(scenes);
+        std::unique_lock<std::mutex> lock(mutex);
+        holding = true;
+        changed.notify_all();
+        changed.wait(lock, [&] { return letGo; });
+    });
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        changed.wait(lock, [&] { return holding; });
+    }
+    {
+        ThreadAwareLocker inner(texture);
+        // Out of order, but refused: no report, no record.
+        ThreadAwareLocker tried(scenes, std::try_to_lock);
+        EXPECT_FALSE(tried.holds());
+        EXPECT_EQ(LockOrder::heldCount(), 1);
+        EXPECT_TRUE(reports().empty());
+    }
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        letGo = true;
+    }
+    changed.notify_all();
+    holder.join();
+    {
+        ThreadAwareLocker tried(scenes, std::try_to_lock);
+        ASSERT_TRUE(tried.holds());
+        EXPECT_TRUE(scenes.isHeldByCurrentThread());
+        EXPECT_EQ(LockOrder::heldCount(), 1);
+        ThreadAwareLocker again(scenes, std::try_to_lock);
+        EXPECT_TRUE(again.holds());
+        EXPECT_EQ(scenes.depth(), 2);
+        ThreadAwareLocker inner(texture, std::try_to_lock);
+        EXPECT_TRUE(inner.holds());
+        EXPECT_EQ(LockOrder::heldCount(), 2);
+        EXPECT_TRUE(reports().empty());
+    }
+    {
+        // Taken against the order, a successful try is reported like a lock.
+        ThreadAwareLocker inner(texture);
+        ThreadAwareLocker tried(scenes, std::try_to_lock);
+        EXPECT_TRUE(tried.holds());
+        EXPECT_EQ(reports().size(), 1u);
+    }
+    EXPECT_EQ(LockOrder::heldCount(), 0);
+    EXPECT_FALSE(scenes.isHeldByCurrentThread());
+}
