@@ -1349,8 +1349,7 @@ void OV_CanvasDrawWidget::paintGL()
             drawPreview(f);
             painter.endNativePainting();
         }
-        // Ended before the faces: their refresh takes the models' locks,
-        // which rank before the texture's.
+        // Ended before the faces: nothing after the preview needs the image.
         endSceneRead(read);
         drawConstraintLine(painter);
         if (m_selectionRectangle) {
