@@ -411,6 +411,8 @@ private:
     // The runs m_runOrder[from .. to) of one level, as one target.
     void runGatheredLayers(GroupsFrame& frame, std::size_t from, std::size_t to);
     void openGatheredLayers(GroupsFrame& frame, std::size_t from, std::size_t to);
+    // Binds the frame's layer target for drawing, over the whole frame.
+    static void bindLayerTarget(const GroupsFrame& frame);
     void drawGatheredLayers(GroupsFrame& frame, std::size_t from, std::size_t to);
     void composeGatheredLayers(GroupsFrame& frame, std::size_t from, std::size_t to);
 

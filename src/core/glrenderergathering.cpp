@@ -18,13 +18,19 @@ void GLRenderer::runGatheredLayers(GroupsFrame& frame, std::size_t from, std::si
     composeGatheredLayers(frame, from, to);
 }
 
-void GLRenderer::openGatheredLayers(GroupsFrame& frame, std::size_t from, std::size_t to)
+void GLRenderer::bindLayerTarget(const GroupsFrame& frame)
 {
     Functions* f = frame.f;
     f->glBindFramebuffer(GL_FRAMEBUFFER, frame.drawFb);
     if (!frame.msaa)
         f->glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, frame.layer, 0);
     f->glViewport(0, 0, frame.w, frame.h);
+}
+
+void GLRenderer::openGatheredLayers(GroupsFrame& frame, std::size_t from, std::size_t to)
+{
+    Functions* f = frame.f;
+    bindLayerTarget(frame);
     startLayerPlan();
     bool evenOddLooks = false;
     for (std::size_t i = from; i < to; ++i) {

@@ -215,10 +215,7 @@ void GLRenderer::openGroupLayer(GroupsFrame& frame, std::size_t stepIndex, bool 
     // Within a layer nothing binds another target for drawing (texture
     // effects bind this one back): only a new layer binds and attaches it.
     flushLookBatch(f);
-    f->glBindFramebuffer(GL_FRAMEBUFFER, frame.drawFb);
-    if (!frame.msaa)
-        f->glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, frame.layer, 0);
-    f->glViewport(0, 0, frame.w, frame.h);
+    bindLayerTarget(frame);
     // The objects this layer will draw, in drawing order, and whether any
     // of their looks fills even-odd (its instances use the depth buffer of
     // their own).
