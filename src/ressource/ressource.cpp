@@ -5,6 +5,7 @@
 #include "src/ressource/ressourceclient.h"
 
 #include <algorithm>
+#include <deque>
 #include <any>
 
 namespace OV2 {
@@ -14,6 +15,10 @@ namespace {
 // The ressources whose clients the calling thread is calling now, innermost
 // last: an LFO's push reaches an interpolator's input, which pushes in turn.
 thread_local std::vector<const Ressource*> t_delivering;
+// One copy of a client list per delivery depth of this thread, kept between
+// deliveries so that a push allocates nothing once the lists have grown (a
+// deque: a nested delivery's new list leaves the outer ones where they are).
+thread_local std::deque<std::vector<RessourceClient*>> t_clientCopies;
 
 bool deliveringOnThisThread(const Ressource* ressource)
 {
@@ -40,13 +45,17 @@ Ressource::~Ressource()
 template<class Deliver>
 void Ressource::deliver(RessourceClient* only, Deliver&& deliverTo)
 {
-    std::vector<RessourceClient*> clients;
+    const std::size_t depth = t_delivering.size();
+    if (t_clientCopies.size() <= depth)
+        t_clientCopies.resize(depth + 1);
+    std::vector<RessourceClient*>& clients = t_clientCopies[depth];
+    clients.clear();
     {
         ThreadAwareLocker guard(m_mutex);
         if (only)
             clients.push_back(only);
         else
-            clients = m_clients;
+            clients.assign(m_clients.begin(), m_clients.end());
         if (clients.empty())
             return;
         ++m_deliveries;
