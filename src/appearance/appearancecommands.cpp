@@ -72,7 +72,9 @@ GLAppearance* presentAppearance(SceneManager* scenes, SceneID scene, RenderGroup
 }
 
 // The five address checks, in order, stopping at the first that fails; all
-// share one line. The caller holds the GL manager's lock.
+// share one line. The caller holds the GL manager's lock. The tree's index
+// answers, not the tree under the scene manager's lock: the render loop
+// holds that lock for its frame, and the GUI thread must not wait for it.
 bool appearanceAddressValid(SceneManager* scenes, SceneID scene, RenderGroupID group, SceneObjectID object,
                             GLAppearanceID appearance, const char* where)
 {
@@ -81,17 +83,7 @@ bool appearanceAddressValid(SceneManager* scenes, SceneID scene, RenderGroupID g
         return false;
     if (!ov_verify(scenes != nullptr, checkMessage(where, QStringLiteral("Invalid sceneID"))))
         return false;
-    ThreadAwareLocker guard = scenes->lock();
-    if (!ov_verify(scenes->hasScene(scene), checkMessage(where, QStringLiteral("Invalid sceneID"))))
-        return false;
-    Scene* s = scenes->scene(scene);
-    if (!ov_verify(s->renderGroups().contains(group), checkMessage(where, QStringLiteral("Invalid renderGroupID"))))
-        return false;
-    RenderGroup* g = s->renderGroup(group);
-    if (!ov_verify(g->hasSceneObject(object), checkMessage(where, QStringLiteral("Invalid soid"))))
-        return false;
-    return ov_verify(g->sceneObject(object)->appearances().contains(appearance),
-                     checkMessage(where, QStringLiteral("Invalid aid")));
+    return addressFound(scenes->index().find(scene, group, object, appearance), where);
 }
 
 // A value of another type than the uniform's is refused with a message,

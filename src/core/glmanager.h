@@ -317,9 +317,11 @@ public:
     // Scenes rendered every frame after the displayed one.
     void setAdditionalSceneRendered(SceneID scene, bool rendered);
 
-    // Synchronous: the scene, with the scene manager's lock moved into guard
-    // (read it while the guard lives: the render thread cannot remove it
-    // meanwhile); null, with a message and guard empty, when there is none.
+    // Synchronous: the scene, with the GL manager's lock moved into guard
+    // (read it while the guard lives: the render thread edits the tree's
+    // groups, objects and looks and removes scenes only under it); null,
+    // with a message and guard empty, when there is none. Found in the
+    // tree's index: it never waits for the render loop's frame.
     Scene* scene(SceneID id, ThreadAwareLocker& guard);
 
     // Where onDisplayedSequenceChanged asks which scene the displayed

@@ -82,6 +82,15 @@ void callBack(const std::function<void(Args...)>& callback, Args... args)
         callback(args...);
 }
 
+// A check of an address against the scene tree's index, with the line of
+// the level that is missing.
+inline bool addressFound(SceneIndex::Missing missing, const char* where)
+{
+    static const char* const kLines[] = {"", "Invalid sceneID", "Invalid renderGroupID", "Invalid soid", "Invalid aid"};
+    return ov_verify(missing == SceneIndex::Missing::None,
+                     checkMessage(where, QString::fromLatin1(kLines[int(missing)])));
+}
+
 enum class Target { Scene, Group, Object };
 
 // Runs op on the scene under the scene manager's lock when the scene (and

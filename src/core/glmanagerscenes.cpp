@@ -340,13 +340,18 @@ void GLManager::setAdditionalSceneRendered(SceneID scene, bool rendered)
 Scene* GLManager::scene(SceneID id, ThreadAwareLocker& guard)
 {
     guard.release();
-    // The render thread removes scenes under this lock.
+    // The render thread removes scenes under this lock. The index finds the
+    // scene without the scene manager's lock, which the render loop holds
+    // for its frame.
     ThreadAwareLocker own(m_lock);
-    Scene* found = nullptr;
-    applyToPresent(m_sceneManagerAddress.load(std::memory_order_acquire), Target::Scene, id, {}, {},
-                   "GLManager::scene", [&](Scene& s) { found = &s; });
-    if (found)
-        guard = std::move(own);
+    SceneManager* scenes = m_sceneManagerAddress.load(std::memory_order_acquire);
+    if (!ov_verify(scenes != nullptr, checkMessage("GLManager::scene", QStringLiteral("No scene manager"))))
+        return nullptr;
+    Scene* found = id.isNull() ? nullptr : scenes->index().scene(id);
+    if (!ov_verify(found != nullptr, checkMessage("GLManager::scene", QStringLiteral("No scene with given id : ")
+                                                                       + QString::number(id.value()))))
+        return nullptr;
+    guard = std::move(own);
     return found;
 }
 

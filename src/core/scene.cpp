@@ -1,4 +1,5 @@
 #include "src/core/scene.h"
+#include "src/core/sceneindex.h"
 
 #include "src/core/scenelook.h"
 #include "src/core/glrendertexture.h"
@@ -131,11 +132,15 @@ RenderGroupID Scene::addRenderGroup(RenderGroupID requested)
         group->initializeGL(m_context, m_surface);
         group->resize(width(), height(), projection());
     }
+    if (m_index)
+        m_index->addGroup(m_id, id);
     return id;
 }
 
 void Scene::removeRenderGroup(RenderGroupID id)
 {
+    if (m_index)
+        m_index->removeGroup(m_id, id);
     delete m_renderGroups.remove(id);
 }
 
@@ -195,10 +200,20 @@ SceneObjectID Scene::addSceneObject(RenderGroupID group, SceneGLObject* object, 
     object->setId(id);
     if (m_initialized)
         object->setProjection(projection());
+    if (m_index) {
+        m_index->addObject(m_id, group, id);
+        for (GLAppearanceID look : object->appearances().ids())
+            m_index->addLook(m_id, group, id, look);
+    }
     return id;
 }
 
-void Scene::removeSceneObject(RenderGroupID group, SceneObjectID id) { m_renderGroups.at(group)->removeSceneObject(id); }
+void Scene::removeSceneObject(RenderGroupID group, SceneObjectID id)
+{
+    if (m_index)
+        m_index->removeObject(m_id, group, id);
+    m_renderGroups.at(group)->removeSceneObject(id);
+}
 void Scene::moveSceneObject(RenderGroupID group, SceneObjectID id, int position)
 {
     m_renderGroups.at(group)->moveSceneObject(id, position);
@@ -231,11 +246,15 @@ GLAppearanceID Scene::addAppearance(RenderGroupID group, SceneObjectID id, Scene
         appearance->setProjection(projection());
         appearance->setResolution(width(), height());
     }
+    if (m_index && !result.isNull())
+        m_index->addLook(m_id, group, id, result);
     return result;
 }
 
 void Scene::removeAppearance(RenderGroupID group, SceneObjectID id, GLAppearanceID appearance)
 {
+    if (m_index)
+        m_index->removeLook(m_id, group, id, appearance);
     m_renderGroups.at(group)->removeAppearance(id, appearance);
 }
 

@@ -26,6 +26,7 @@ class QSurface;
 
 namespace OV2 {
 
+class SceneIndex;
 class SceneLook;
 class GLRenderTexture;
 class GLShaderEffect;
@@ -112,6 +113,9 @@ public:
 
     SceneID id() const { return m_id; }
     void setId(SceneID id) { m_id = id; }
+    // The index that follows this scene's groups, objects and looks (its
+    // manager's); none for a scene of its own.
+    void setIndex(SceneIndex* index) { m_index = index; }
 
 signals:
     void transitionEnded(OV2::SceneID id);
@@ -130,6 +134,7 @@ private:
     std::atomic<bool> m_shadersClipped{false};
     std::atomic<bool> m_transitionClipped{false};
     SceneID m_id;
+    SceneIndex* m_index = nullptr;
 };
 
 } // namespace OV2

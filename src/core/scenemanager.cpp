@@ -27,6 +27,7 @@ SceneManager::~SceneManager()
     {
         ThreadAwareLocker guard(m_mutex);
         scenes.swap(m_scenes);
+        m_index.clear();
     }
     for (Scene* s : scenes)
         delete s;
@@ -83,6 +84,8 @@ SceneID SceneManager::addScene(SceneID requested)
     else
         m_scenes.insert(id, s);
     s->setId(id);
+    s->setIndex(&m_index);
+    m_index.addScene(id, s);
     return id;
 }
 
@@ -98,6 +101,7 @@ void SceneManager::removeScene(SceneID id)
                 s->clearTransitionBeginScene();
         }
         m_scenes.remove(id);
+        m_index.removeScene(id);
     }
     // As in the destructor: the scene's effect stacks take the shader-effect
     // manager's lock, which ranks before this one. Out of the tree, no other

@@ -4,10 +4,12 @@
 // draw into with its two render textures, and of the master post-shader
 // stack. Reached from the GL manager's posted tasks and from the renderer;
 // the GUI thread reads the scenes only through the lookups, all of which
-// take the manager's lock.
+// take the manager's lock, or checks their addresses in the index, which
+// does not.
 
 #include "Quill/opaquelist.h"
 #include "src/core/glshadereffectid.h"
+#include "src/core/sceneindex.h"
 #include "src/core/base/ids.h"
 #include "src/core/base/threadawarelocker.h"
 #include "src/core/base/threadawaremutex.h"
@@ -51,6 +53,9 @@ public:
     const Scene* scene(SceneID id) const;
     bool hasScene(SceneID id) const;
     std::vector<SceneID> sceneIds() const;
+    // The tree's addresses, for checks that must not wait for the render
+    // loop's frame (it holds this manager's lock for the frame).
+    const SceneIndex& index() const { return m_index; }
     void resetTime();
 
     // Runs op on the scene under the lock (asserting lookup); every scene
@@ -99,6 +104,7 @@ signals:
 private:
     mutable ThreadAwareMutex m_mutex{LockRank::SceneManager};
     Quill::OpaqueList<SceneID, Scene*> m_scenes;
+    SceneIndex m_index;
     std::unique_ptr<GLRenderFramebuffer> m_outputTarget;
     std::unique_ptr<GLRenderTexture> m_renderTexture1;
     std::unique_ptr<GLRenderTexture> m_renderTexture2;

@@ -48,6 +48,9 @@ constexpr Entry kLocks[] = {
     {LockRank::GLManagerHooks, 420, "GL manager's hooks"},
     {LockRank::GLManagerModeSource, 430, "GL manager's rendering-mode source"},
     {LockRank::GLManagerState, 440, "GL manager's state"},
+    // The scene tree's addresses, kept by the render thread as it edits the
+    // tree (under the scene manager's lock) and read by any thread.
+    {LockRank::SceneIndex, 450, "scene index"},
 };
 
 constexpr std::size_t kCount = std::size_t(LockRank::Count);

@@ -35,6 +35,7 @@ enum class LockRank : int {
     GLManagerAtStart,
     GLManagerAreas,
     GLManagerState,
+    SceneIndex,
     Count
 };
 

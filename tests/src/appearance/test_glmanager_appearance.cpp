@@ -30,6 +30,7 @@
 #include "src/ressource/ressourcemanager.h"
 
 #include "support/testsupport.h"
+#include "support/framehold.h"
 #include "support/glmanagerfixture.h"
 #include "support/testmesh.h"
 
@@ -370,6 +371,49 @@ TEST_P(GLManagerAppearance, RefusedBindingsEndAtOnceOnTheCallingThread)
         EXPECT_EQ(capture.count(c.message), 1);
         EXPECT_EQ(modified.load(), 0);
     }
+}
+
+// The render loop holds the shader-effect manager's and the scene manager's
+// locks for its frame: the commands' address checks and the scene lookup on
+// the calling thread (the GUI's) must not wait for it.
+TEST_P(GLManagerAppearance, AddressChecksDoNotWaitForTheFrame)
+{
+    if (GetParam())
+        GTEST_SKIP() << "single-threaded, the frame runs on the calling thread";
+    const Address a = plainLookScene();
+    std::atomic<quint32> source{0};
+    manager->addRessource([&](RessourceID given) { source = given.value(); }, new FloatSource(), true);
+    ASSERT_TRUE(test::spinUntil([&] { return source.load() != 0; }));
+    modified = 0;
+    std::atomic<int> bound{0};
+    std::atomic<int> refused{0};
+    {
+        test::FrameHold frame(*manager);
+        ASSERT_TRUE(frame.started());
+        manager->setAppearanceParameter(a.scene, a.group, a.object, a.look, "plainColor", AnyValue(glm::vec4(0, 1, 0, 1)));
+        manager->bindAppearanceParameterToRessource(RessourceID(source.load()), a.scene, a.group, a.object, a.look,
+                                                    "mainOpacity", [&] { ++bound; }, false);
+        {
+            test::MessageCapture capture;
+            manager->removeAppearance([&] { ++refused; }, a.scene, a.group, a.object, GLAppearanceID(a.look.value() + 50));
+            EXPECT_EQ(refused.load(), 1) << "a refusal still ends at once, here";
+            EXPECT_EQ(capture.count(QStringLiteral("Invalid aid")), 1);
+        }
+        {
+            ThreadAwareLocker guard;
+            EXPECT_NE(manager->scene(a.scene, guard), nullptr);
+        }
+        EXPECT_TRUE(frame.holding()) << "a command waited for the frame";
+        EXPECT_EQ(bound.load(), 0) << "the binding waits for its task";
+    }
+    EXPECT_TRUE(test::spinUntil([&] { return bound.load() == 1; }));
+    manager->waitForPendingTasks();
+    EXPECT_EQ(modified.load(), 2) << "the refusal leaves the project unmarked";
+    inspect([&](SceneManager& scenes) {
+        const RessourceClient* opacity = look(scenes, a)->clients().client("mainOpacity");
+        EXPECT_TRUE(manager->ressourceManager()->hasClient(RessourceID(source.load()), opacity));
+        EXPECT_EQ(anyCast<glm::vec4>(look(scenes, a)->clients().client("plainColor")->value()), glm::vec4(0, 1, 0, 1));
+    });
 }
 
 TEST_P(GLManagerAppearance, AddedLooksTakeTheNextIdentifierAndAreDrawnByTypeHighestFirst)

@@ -7,6 +7,7 @@
 #include "src/core/gltransition.h"
 #include "src/core/rendergroup.h"
 #include "src/core/scene.h"
+#include "src/core/sceneindex.h"
 #include "src/core/scenemanager.h"
 #include "src/core/sceneglobject.h"
 #include "src/core/scenelook.h"
@@ -442,6 +443,66 @@ TEST(Scene, ObjectGetsTreeIdentifiersAndTransitionRelaysEnd)
     EXPECT_EQ(scene->transition()->beginSceneField(), nullptr);
     EXPECT_FALSE(manager.hasScene(other));
     EXPECT_EQ(manager.beginSceneTextureRead(nullptr, other), nullptr);
+}
+
+// The index answers for the tree without the manager's lock: every edit of
+// the tree through the scene shows in it, a removal with everything below.
+TEST(Scene, IndexFollowsEveryEditOfTheTree)
+{
+    using Missing = SceneIndex::Missing;
+    TestMesh geo;
+    SceneManager manager;
+    const SceneIndex& index = manager.index();
+    const SceneID sid = manager.addScene(SceneID());
+    Scene* scene = manager.scene(sid);
+    EXPECT_EQ(index.scene(sid), scene);
+    const RenderGroupID gid = scene->addRenderGroup(RenderGroupID());
+    // An object that comes with a look of its own brings it into the index.
+    auto* object = new SceneGLObject(&geo);
+    const GLAppearanceID carried = object->addAppearance(new TypedAppearance(1));
+    const SceneObjectID oid = scene->addSceneObject(gid, object, 0, SceneObjectID());
+    const GLAppearanceID added = scene->addAppearance(gid, oid, new TypedAppearance(2));
+    const SceneObjectID second = scene->addSceneObject(gid, new SceneGLObject(&geo), 1, SceneObjectID());
+
+    EXPECT_EQ(index.find(sid), Missing::None);
+    EXPECT_EQ(index.find(sid, gid), Missing::None);
+    EXPECT_EQ(index.find(sid, gid, oid, carried), Missing::None);
+    EXPECT_EQ(index.find(sid, gid, oid, added), Missing::None);
+    const struct
+    {
+        const char* name;
+        SceneID scene;
+        RenderGroupID group;
+        SceneObjectID object;
+        GLAppearanceID look;
+        Missing missing;
+    } unknown[] = {
+        {"scene 0", SceneID(), gid, oid, added, Missing::Scene},
+        {"another scene", SceneID(sid.value() + 7), gid, oid, added, Missing::Scene},
+        {"another group", sid, RenderGroupID(gid.value() + 7), oid, added, Missing::Group},
+        {"object 0", sid, gid, SceneObjectID(), added, Missing::Object},
+        {"another object's look", sid, gid, second, added, Missing::Look},
+        {"another look", sid, gid, oid, GLAppearanceID(added.value() + 7), Missing::Look},
+    };
+    for (const auto& c : unknown) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(index.find(c.scene, c.group, c.object, c.look), c.missing);
+    }
+
+    scene->removeAppearance(gid, oid, added);
+    EXPECT_EQ(index.find(sid, gid, oid, added), Missing::Look);
+    EXPECT_EQ(index.find(sid, gid, oid, carried), Missing::None);
+    scene->removeSceneObject(gid, oid);
+    EXPECT_EQ(index.find(sid, gid, oid, carried), Missing::Object);
+    EXPECT_EQ(index.find(sid, gid, second), Missing::None);
+    scene->removeRenderGroup(gid);
+    EXPECT_EQ(index.find(sid, gid, second), Missing::Group);
+    // A group made again under the same identifier starts empty.
+    EXPECT_EQ(scene->addRenderGroup(gid), gid);
+    EXPECT_EQ(index.find(sid, gid, second), Missing::Object);
+    manager.removeScene(sid);
+    EXPECT_EQ(index.find(sid), Missing::Scene);
+    EXPECT_EQ(index.scene(sid), nullptr);
 }
 
 } // namespace test_scenetree
