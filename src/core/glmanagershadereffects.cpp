@@ -276,9 +276,10 @@ void GLManager::bindShaderEffectParameterToRessource(GLShaderEffectId effect, co
 
 unsigned GLManager::masterShaderEffectIndex(GLShaderEffectId effect)
 {
-    ThreadAwareLocker effects = m_shaderEffectManager->lock();
+    // The master stack's own lock is enough: the render loop holds the
+    // shader-effect manager's lock for its frame, and the GUI thread asks.
     ThreadAwareLocker guard(m_lock);
-    SceneManager* scenes = m_sceneManager.get();
+    SceneManager* scenes = m_sceneManagerAddress.load(std::memory_order_acquire);
     return scenes ? scenes->masterShaderEffectIndex(effect) : 0u;
 }
 

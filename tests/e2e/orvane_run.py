@@ -147,15 +147,16 @@ class Program:
             time.sleep(left)
         return 100.0 * (self.cpu_seconds() - start_cpu) / (time.monotonic() - start)
 
-    def backtrace(self):
-        """Every thread's stack, through gdb, or why there is none."""
+    def backtrace(self, threads="all"):
+        """Every thread's stack (or those of the gdb thread list given),
+        through gdb, or why there is none."""
         gdb = shutil.which("gdb")
         if not gdb:
             return "(no gdb: no backtrace)"
         try:
             result = subprocess.run(
                 [gdb, "-p", str(self.pid), "-batch", "-nx", "-ex", "set pagination off",
-                 "-ex", "thread apply all bt"],
+                 "-ex", "thread apply %s bt" % threads],
                 stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=120)
         except subprocess.TimeoutExpired:
             return "(gdb did not finish in 120 s)"
@@ -163,6 +164,10 @@ class Program:
         # gdb's own chatter (symbol loading) before the first thread.
         start = text.find("\nThread ")
         return text[start + 1:] if start >= 0 else text
+
+    def gui_stack(self):
+        """The GUI (first) thread's stack."""
+        return self.backtrace("1")
 
     def terminate(self, timeout):
         """SIGTERM, then the exit code; None when it did not end in time."""

@@ -5,11 +5,14 @@ drawn with the canvas keys, a look from the Presets menu, a video clip added
 through the sources panel, a full-screen output on the second screen, then
 the pointer hovering over the canvas and dragging a shape for the given time.
 
-Every second a _NET_WM_PING goes to the main window: the GUI thread should
-answer each within 250 ms, and the answers later than that are listed. A
-ping unanswered for several seconds is a freeze: the run stops with a backtrace of every thread. SIGTERM must end the
+Every second a _NET_WM_PING goes to the main window: once the start-up has
+settled (SETTLED_AFTER), the GUI thread must answer each within 250 ms, or the
+run fails with the late answers listed (--trace-late takes the GUI thread's
+stack at each late ping instead). A ping unanswered for several seconds is a
+freeze: the run stops with a backtrace of every thread. SIGTERM must end the
 run with exit code 0 and "Exit success ! :)" in the log, and the log must
-report no lock-order inversion (ORVANE_LOCK_ORDER_CHECK=1).
+report no lock-order inversion (ORVANE_LOCK_ORDER_CHECK=1). The machine's
+load is part of what is measured: the test command runs it alone.
 
 It prints the CPU use at rest and with 64 animated shapes and one output,
 the start-up time of the benchmark records and the memory (RSS) over the
@@ -34,7 +37,14 @@ from orvane_run import Failure, Home, OwnDisplay, Program, wait_until  # noqa: E
 import xdisplay  # noqa: E402
 
 ANSWER_WITHIN = 0.25   # seconds the GUI thread has to answer a ping
+# The start-up has settled this many seconds after the program logged
+# "Start-up finished" with its main window mapped, when the probe starts: the
+# first showing of the window (Qt Quick building its scene graph and
+# shaders, the first frames of the render thread) is in that second. Answers
+# to pings sent before it are listed, not failed.
+SETTLED_AFTER = 1.0
 FROZEN_AFTER = 5.0     # an unanswered ping this old is a freeze
+TRACE_TIMEOUT = 130.0  # the longest a stack taken with --trace-late holds the program
 PROBE_EVERY = 1.0
 START_TIMEOUT = 90.0
 QUIT_TIMEOUT = 60.0
@@ -73,16 +83,22 @@ def last_lines(log, count):
 
 
 class Watch(threading.Thread):
-    """Pings the GUI thread every second on a connection of its own."""
+    """Pings the GUI thread every second on a connection of its own. With
+    trace, a ping not answered within ANSWER_WITHIN has the GUI thread's stack
+    taken through gdb (which stops the program meanwhile: the answer times
+    are then only a diagnosis), while tracing is on: the steps that wait for
+    a menu or a window turn it off."""
 
-    def __init__(self, window, display):
+    def __init__(self, window, display, trace=None):
         super().__init__(daemon=True)
         self._probe = xdisplay.PingProbe(window, display)
         self._halt = threading.Event()
+        self._trace = trace
+        self._tracing = threading.Event()
+        self._tracing.set()
         self.lock = threading.Lock()
-        self.count = 0
-        self.late = []          # (seconds into the run, answer time) of answers after ANSWER_WITHIN
-        self.worst = 0.0
+        self.answers = []       # (seconds into the run, answer time) of every answered ping
+        self.stacks = []        # (seconds into the run, the GUI thread's stack) of late pings, with trace
         self.frozen = None      # seconds into the run of a ping never answered
         self.started = time.monotonic()
 
@@ -90,23 +106,42 @@ class Watch(threading.Thread):
         while not self._halt.is_set():
             sent = time.monotonic()
             serial = self._probe.send()
-            answered = self._probe.wait(serial, FROZEN_AFTER)
+            trace = self._trace if self._tracing.is_set() else None
+            answered = self._probe.wait(serial, ANSWER_WITHIN if trace else FROZEN_AFTER)
+            if not answered and trace:
+                stack = self._trace()
+                with self.lock:
+                    self.stacks.append((sent - self.started, stack))
+                # gdb held the program meanwhile: the freeze counts from now.
+                answered = self._probe.wait(serial, FROZEN_AFTER)
             took = time.monotonic() - sent
             with self.lock:
-                self.count += 1
                 if not answered:
                     self.frozen = sent - self.started
                     return
-                self.worst = max(self.worst, took)
-                if took > ANSWER_WITHIN:
-                    self.late.append((sent - self.started, took))
+                self.answers.append((sent - self.started, took))
             self._halt.wait(max(0.0, PROBE_EVERY - took))
+
+    def tracing(self, on):
+        if on:
+            self._tracing.set()
+        else:
+            self._tracing.clear()
+
+    def figures(self):
+        """The answers, the answers of the settled run (sent from SETTLED_AFTER
+        on) later than ANSWER_WITHIN, and those of the start-up."""
+        with self.lock:
+            answers = list(self.answers)
+        settled = [(t, took) for t, took in answers if t >= SETTLED_AFTER]
+        return (answers, [a for a in settled if a[1] > ANSWER_WITHIN],
+                [a for a in answers if a[0] < SETTLED_AFTER and a[1] > ANSWER_WITHIN])
 
     def stop(self):
         if self._halt.is_set():
             return
         self._halt.set()
-        self.join(FROZEN_AFTER + 1)
+        self.join(FROZEN_AFTER + 1 + (TRACE_TIMEOUT if self._trace else 0))
         self._probe.close()
 
 
@@ -148,7 +183,7 @@ class Show:
         window = wait_until(self.main_window, START_TIMEOUT, "the main window to be mapped", alive=self.app.alive)
         self.window, self.where = window[0], window[2]
         self.t0 = time.monotonic()
-        self.watch = Watch(self.window, name)
+        self.watch = Watch(self.window, name, self.app.gui_stack if self.args.trace_late else None)
         self.watch.start()
         # The steps below wait on the GUI thread with pings of their own.
         self.settler = xdisplay.PingProbe(self.window, name, first_serial=1 << 24)
@@ -179,7 +214,7 @@ class Show:
         same pass of its loop: the second answer comes after that pass."""
         self.x.sync()
         for _ in range(2):
-            if not self.settler.round_trip(FROZEN_AFTER):
+            if not self.settler.round_trip(FROZEN_AFTER + (TRACE_TIMEOUT if self.args.trace_late else 0)):
                 self.check()
                 raise Failure("the GUI thread did not answer after an input")
 
@@ -359,10 +394,24 @@ class Show:
             raise Failure("; ".join(problems))
 
     def report(self):
+        """Prints the figures of the run; returns the late answers of the
+        settled run."""
+        answers, late, start = self.watch.figures()
+        settled = [took for t, took in answers if t >= SETTLED_AFTER]
+        print("GUI thread: %d pings, slowest answer %.0f ms (%.0f ms after the first %.0f s), %d later than %.0f ms"
+              % (len(answers), max([a[1] for a in answers] or [0]) * 1000, max(settled or [0]) * 1000,
+                 SETTLED_AFTER, len(late), ANSWER_WITHIN * 1000), flush=True)
+        slowest = sorted(answers, key=lambda a: -a[1])[:5]
+        if slowest:
+            print("  slowest answers: " + ", ".join("%.0f ms at %.1f s" % (took * 1000, t) for t, took in slowest))
+        if start:
+            print("  start-up (first %.0f s): %s" % (SETTLED_AFTER, ", ".join(
+                "%.0f ms at %.1f s" % (took * 1000, t) for t, took in start)), flush=True)
         with self.watch.lock:
-            late, worst, count = list(self.watch.late), self.watch.worst, self.watch.count
-        print("GUI thread: %d pings, slowest answer %.0f ms, %d later than %.0f ms"
-              % (count, worst * 1000, len(late), ANSWER_WITHIN * 1000), flush=True)
+            stacks = list(self.watch.stacks)
+        for t, stack in stacks:
+            print("==== The GUI thread %.1f s into the run, a ping unanswered for %.0f ms\n%s"
+                  % (t, ANSWER_WITHIN * 1000, stack), flush=True)
         for name, text in self.figures:
             print("  CPU %-40s %s" % (name + ":", text))
         self.report_benchmarks()
@@ -440,36 +489,39 @@ def main():
     parser.add_argument("--csv", help="write the memory samples to this CSV file")
     parser.add_argument("--own-display", action="store_true", help="run on a private Xvfb server")
     parser.add_argument("--keep-home", action="store_true", help="keep the temporary HOME (log, benchmarks)")
+    parser.add_argument("--trace-late", action="store_true",
+                        help="take the GUI thread's stack when a ping is late (a diagnosis: late answers do not fail)")
     args = parser.parse_args()
 
     show = Show(args)
     failed = True
+    late = None
     try:
         show.start()
         show.measure("at rest (nothing moving, no output)")
+        # The steps that wait for menus and windows are not traced.
+        show.watch.tracing(False)
         show.draw_shapes()
         show.give_look()
         show.add_video()
         show.open_output()
+        show.watch.tracing(True)
         print("scripted use for %.0f s" % args.seconds, flush=True)
         show.use(args.seconds)
         show.make_64_animated()
         show.measure("with 64 animated shapes and one output")
         show.quit()
         late = show.report()
-        if late:
-            # Answers later than the goal are listed, not failed: on a loaded
-            # machine with a software rasteriser one composition of the
-            # window takes longer than the goal by itself. A ping left
-            # unanswered (a freeze) fails the run above.
-            print("LATE: %d pings answered later than %.0f ms: %s"
-                  % (len(late), ANSWER_WITHIN * 1000,
-                     ", ".join("%.0f ms at %.0f s" % (took * 1000, t) for t, took in late[:10])), flush=True)
+        if late and not args.trace_late:
+            raise Failure("%d pings of the settled run answered later than %.0f ms: %s"
+                          % (len(late), ANSWER_WITHIN * 1000,
+                             ", ".join("%.0f ms at %.1f s" % (took * 1000, t) for t, took in late[:10])))
         failed = False
-        print("PASS: %.0f s of scripted use, the GUI thread answered every ping, clean exit" % args.seconds)
+        print("PASS: %.0f s of scripted use, the GUI thread answered every ping within %.0f ms after the first %.0f s,"
+              " clean exit" % (args.seconds, ANSWER_WITHIN * 1000, SETTLED_AFTER))
     except Failure as failure:
         print("FAIL: %s" % failure, flush=True)
-        if show.watch is not None and show.app is not None:
+        if show.watch is not None and show.app is not None and late is None:
             show.report()
     finally:
         show.close(failed)

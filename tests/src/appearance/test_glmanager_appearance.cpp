@@ -374,9 +374,9 @@ TEST_P(GLManagerAppearance, RefusedBindingsEndAtOnceOnTheCallingThread)
 }
 
 // The render loop holds the shader-effect manager's and the scene manager's
-// locks for its frame: the commands' address checks and the scene lookup on
-// the calling thread (the GUI's) must not wait for it.
-TEST_P(GLManagerAppearance, AddressChecksDoNotWaitForTheFrame)
+// locks for its frame: the commands' address checks and the lookups on the
+// calling thread (the GUI's) must not wait for it.
+TEST_P(GLManagerAppearance, ChecksAndLookupsDoNotWaitForTheFrame)
 {
     if (GetParam())
         GTEST_SKIP() << "single-threaded, the frame runs on the calling thread";
@@ -403,6 +403,7 @@ TEST_P(GLManagerAppearance, AddressChecksDoNotWaitForTheFrame)
             ThreadAwareLocker guard;
             EXPECT_NE(manager->scene(a.scene, guard), nullptr);
         }
+        EXPECT_EQ(manager->masterShaderEffectIndex(GLShaderEffectId(4242)), 0u) << "the empty master stack's length";
         EXPECT_TRUE(frame.holding()) << "a command waited for the frame";
         EXPECT_EQ(bound.load(), 0) << "the binding waits for its task";
     }
