@@ -10,6 +10,7 @@
 #include "src/core/base/beats.h"
 #include "src/core/glmanager.h"
 #include "src/core/glshadereffect.h"
+#include "src/core/glshadereffectmanager.h"
 #include "src/core/gltransition.h"
 #include "src/core/scene.h"
 #include "src/geometry/maps/guithreadposter.h"
@@ -249,18 +250,14 @@ void SequenceSettings::adoptTransition()
         effectId = scene->transition()->shaderEffectId();
     }
     bool built = false;
-    {
-        // The effects' lock alone: the render side takes it before the
-        // scenes' one.
-        ThreadAwareLocker effects;
-        GLShaderEffect* effect = manager->shaderEffect(effectId, effects);
-        if (effect) {
-            built = effect->isSuccessfullyCompiled();
-            if (!built)
-                GLShaderEffect::showShaderErrorDialog(*effect);
-        } else {
-            qWarning().noquote() << QStringLiteral("The transition of sequence %1 has no shader").arg(m_scene.value());
-        }
+    // The effect's summary: the render loop holds the effects' manager's
+    // lock for its frame.
+    if (const std::shared_ptr<const ShaderEffectSummary> effect = manager->shaderEffectSummary(effectId)) {
+        built = effect->compiled;
+        if (!built)
+            GLShaderEffect::showShaderErrorDialog(effect->fragmentPath);
+    } else {
+        qWarning().noquote() << QStringLiteral("The transition of sequence %1 has no shader").arg(m_scene.value());
     }
     if (!built) {
         clearTransition();

@@ -563,6 +563,11 @@ GLShaderEffect* GLManager::shaderEffect(GLShaderEffectId id, ThreadAwareLocker& 
     return m_shaderEffectManager->shaderEffect(id, guard);
 }
 
+std::shared_ptr<const ShaderEffectSummary> GLManager::shaderEffectSummary(GLShaderEffectId id) const
+{
+    return m_shaderEffectManager ? m_shaderEffectManager->summary(id) : nullptr;
+}
+
 GLRenderTexture* GLManager::beginSceneTextureRead(QOpenGLFunctions_3_3_Core* f, SceneID id, bool* busy)
 {
     if (busy)

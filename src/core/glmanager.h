@@ -69,6 +69,7 @@ class SampleClock;
 class Scene;
 class SceneGLObject;
 class SceneManager;
+struct ShaderEffectSummary;
 
 enum class MediaLoopMode : std::int32_t;
 enum class VideoPlaybackDirection : std::int32_t;
@@ -197,6 +198,9 @@ public:
 
     // Shader effect by identifier; its manager's lock moves into guard.
     GLShaderEffect* shaderEffect(GLShaderEffectId id, ThreadAwareLocker& guard);
+    // What the GUI side reads of the effect, null without it; never waits
+    // for the render loop's frame, which holds the effects' manager's lock.
+    std::shared_ptr<const ShaderEffectSummary> shaderEffectSummary(GLShaderEffectId id) const;
     // The canvas reads a scene's image with its own context from here until
     // it unlocks the texture handed back (SceneManager::beginSceneTextureRead,
     // which never waits: busy tells a refused read from a missing scene).

@@ -98,7 +98,12 @@ void GLShaderEffect::postToGuiThread(std::function<void()> task)
 
 QString GLShaderEffect::shaderErrorText(const GLShaderEffect& effect)
 {
-    return QStringLiteral("There was an issue loading this shader :\n") + QFileInfo(effect.fragmentPath()).fileName();
+    return shaderErrorText(effect.fragmentPath());
+}
+
+QString GLShaderEffect::shaderErrorText(const QString& fragmentPath)
+{
+    return QStringLiteral("There was an issue loading this shader :\n") + QFileInfo(fragmentPath).fileName();
 }
 
 namespace {
@@ -121,6 +126,11 @@ void presentShaderError(const QString& text)
 void GLShaderEffect::showShaderErrorDialog(const GLShaderEffect& effect)
 {
     presentShaderError(shaderErrorText(effect));
+}
+
+void GLShaderEffect::showShaderErrorDialog(const QString& fragmentPath)
+{
+    presentShaderError(shaderErrorText(fragmentPath));
 }
 
 std::function<void()> GLShaderEffect::wrapCreationCallback(std::function<GLShaderEffectId()> effectId,

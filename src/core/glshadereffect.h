@@ -153,6 +153,9 @@ public:
     // through the installed presenter (a non-modal dialog in the application).
     static void showShaderErrorDialog(const GLShaderEffect& effect);
     static QString shaderErrorText(const GLShaderEffect& effect);
+    // The same for the effect of that fragment shader (a summary's path).
+    static void showShaderErrorDialog(const QString& fragmentPath);
+    static QString shaderErrorText(const QString& fragmentPath);
     // The GUI side installs how a message reaches the user; empty: log only.
     using MessagePresenter = std::function<void(const QString& title, const QString& text)>;
     static void setShaderErrorPresenter(MessagePresenter presenter);

@@ -145,10 +145,13 @@ GLShaderEffectId GLShaderEffectManager::createShaderEffect(const QString& fragme
     auto* effect = new GLShaderEffect(fragmentPath, vertexShaderPathFor(fragmentPath));
     if (m_context)
         effect->initializeGL(m_context, m_surface);
+    GLShaderEffectId id = requested;
     if (requested.isNull() || m_effects.contains(requested))
-        return m_effects.add(effect);
-    m_effects.insert(requested, effect);
-    return requested;
+        id = m_effects.add(effect);
+    else
+        m_effects.insert(requested, effect);
+    publish(id);
+    return id;
 }
 
 void GLShaderEffectManager::deleteShaderEffect(GLShaderEffectId id)
@@ -156,6 +159,10 @@ void GLShaderEffectManager::deleteShaderEffect(GLShaderEffectId id)
     ThreadAwareLocker guard = lock();
     if (!m_effects.contains(id))
         return;
+    {
+        std::lock_guard<RankedMutex> summaries(m_summariesMutex);
+        m_summaries.erase(id.value());
+    }
     GLShaderEffect* effect = m_effects.remove(id);
     if (m_context)
         effect->releaseGL();
@@ -166,8 +173,40 @@ void GLShaderEffectManager::reloadShaderEffect(GLShaderEffectId id, const QStrin
                                                const QString& vertexPath)
 {
     ThreadAwareLocker guard = lock();
-    if (m_effects.contains(id))
+    if (m_effects.contains(id)) {
         m_effects.at(id)->setShaderPaths(fragmentPath, vertexPath);
+        publish(id);
+    }
+}
+
+std::shared_ptr<const ShaderEffectSummary> GLShaderEffectManager::summary(GLShaderEffectId id) const
+{
+    std::lock_guard<RankedMutex> guard(m_summariesMutex);
+    auto it = m_summaries.find(id.value());
+    return it == m_summaries.end() ? nullptr : it->second;
+}
+
+void GLShaderEffectManager::publish(GLShaderEffectId id)
+{
+    GLShaderEffect* effect = m_effects.at(id);
+    auto made = std::make_shared<ShaderEffectSummary>();
+    made->fragmentPath = effect->fragmentPath();
+    made->compiled = effect->isSuccessfullyCompiled();
+    made->fragmentMissing = effect->isFragmentMissing();
+    made->vertexMissing = effect->isVertexMissing();
+    made->isf = effect->isIsf();
+    if (made->isf && made->compiled) {
+        for (const ISFInput& input : effect->isfParser()->inputs())
+            made->inputs.push_back({input, effect->clients().client(input.name)});
+    }
+    std::lock_guard<RankedMutex> guard(m_summariesMutex);
+    m_summaries[id.value()] = std::move(made);
+}
+
+void GLShaderEffectManager::publishAll()
+{
+    for (GLShaderEffectId id : m_effects.ids())
+        publish(id);
 }
 
 void GLShaderEffectManager::setShaderEffectActivated(GLShaderEffectId id, bool activated)
@@ -231,6 +270,7 @@ void GLShaderEffectManager::initializeGL(QOpenGLContext* context, QSurface* surf
     ThreadAwareLocker guard = lock();
     for (GLShaderEffect* effect : m_effects)
         effect->initializeGL(context, surface);
+    publishAll();
 }
 
 void GLShaderEffectManager::releaseGL()
@@ -240,6 +280,8 @@ void GLShaderEffectManager::releaseGL()
     ThreadAwareLocker guard = lock();
     for (GLShaderEffect* effect : m_effects)
         effect->releaseGL();
+    // Their clients are gone.
+    publishAll();
     m_context = nullptr;
     m_surface = nullptr;
 }

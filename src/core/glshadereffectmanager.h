@@ -11,13 +11,16 @@
 #include "src/core/base/anyvalue.h"
 #include "src/core/glshadereffectid.h"
 #include "src/core/base/ids.h"
+#include "src/core/base/rankedmutex.h"
 #include "src/core/base/threadawarelocker.h"
 #include "src/core/base/threadawaremutex.h"
+#include "src/tools/isfparser.h"
 
 #include <QSize>
 #include <QString>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -30,6 +33,28 @@ namespace OV2 {
 
 class GLShaderEffect;
 class RessourceClient;
+
+// What the GUI side reads of an effect (its panels, the transition check),
+// published by the manager whenever the effect is made, built, reloaded or
+// loses its GL side. Read without the manager's lock, which the render loop
+// holds for its frame. The clients are the effect's own: valid until the
+// next summary of that effect replaces this one, as a pointer taken under
+// the manager's lock would be.
+struct ShaderEffectSummary
+{
+    struct Input
+    {
+        ISFInput input;
+        RessourceClient* client = nullptr;
+    };
+    QString fragmentPath;
+    bool compiled = false;
+    bool fragmentMissing = false;
+    bool vertexMissing = false;
+    // An ISF effect's inputs, in its file's order, each with its client.
+    bool isf = false;
+    std::vector<Input> inputs;
+};
 
 class GLShaderEffectManager
 {
@@ -49,6 +74,9 @@ public:
     std::vector<GLShaderEffect*> existingShaderEffects(const std::vector<GLShaderEffectId>& ids);
     bool hasShaderEffect(GLShaderEffectId id);
     GLShaderEffect* shaderEffectUnlocked(GLShaderEffectId id);
+    // The effect's last summary, null without that effect. Never waits for
+    // the render loop's frame.
+    std::shared_ptr<const ShaderEffectSummary> summary(GLShaderEffectId id) const;
 
     GLShaderEffectId createShaderEffect(const QString& fragmentPath, GLShaderEffectId requested = GLShaderEffectId());
     static GLShaderEffect* makeShaderEffect(const QString& fragmentPath);
@@ -90,7 +118,13 @@ public:
     static void releaseMultipassFBO(QOpenGLFunctions_3_3_Core* f);
 
 private:
+    // Called with this manager's lock held.
+    void publish(GLShaderEffectId id);
+    void publishAll();
+
     ThreadAwareMutex m_mutex{LockRank::ShaderEffectManager};
+    mutable RankedMutex m_summariesMutex{LockRank::ShaderEffectSummaries};
+    std::map<quint32, std::shared_ptr<const ShaderEffectSummary>> m_summaries;
     const ThreadAwareMutex* m_outerLock = nullptr;
     bool m_singleThreaded = false;
     QOpenGLContext* m_context = nullptr;

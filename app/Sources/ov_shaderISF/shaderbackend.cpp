@@ -3,6 +3,7 @@
 #include "app/sequences/sequencesettingsblueprint.h"
 #include "src/core/glmanager.h"
 #include "src/core/glshadereffect.h"
+#include "src/core/glshadereffectmanager.h"
 #include "src/geometry/maps/mappinghandle.h"
 #include "src/ressource/animableparameterbackend.h"
 #include "src/ressource/animableparameterbackendimpl.h"
@@ -72,19 +73,21 @@ ShaderBackend::ShaderBackend(GLShaderEffectId id, QStringList excludedInputs, Lo
         return;
     const QPointer<ShaderBackend> self(this);
     auto prefix = [self] { return self ? self->commandPrefix() : QString(); };
-    ThreadAwareLocker guard;
-    GLShaderEffect* effect = manager->shaderEffect(id, guard);
+    // The effect's summary, not the effect under its manager's lock: the
+    // render loop holds that lock for its frame.
+    const std::shared_ptr<const ShaderEffectSummary> effect = manager->shaderEffectSummary(id);
     if (!effect)
         return;
-    m_path = effect->fragmentPath();
-    m_compiled = effect->isSuccessfullyCompiled();
-    if (!m_compiled || !effect->isfParser())
+    m_path = effect->fragmentPath;
+    m_compiled = effect->compiled;
+    if (!m_compiled || !effect->isf)
         return;
-    for (const ISFInput& input : effect->isfParser()->inputs()) {
+    for (const ShaderEffectSummary::Input& each : effect->inputs) {
+        const ISFInput& input = each.input;
         const QString name = QString::fromStdString(input.name);
         if (input.type != ISFInputType::FLOAT || excludedInputs.contains(name))
             continue;
-        RessourceClient* client = effect->clients().client(input.name);
+        RessourceClient* client = each.client;
         if (!client)
             continue;
         auto u = std::make_unique<Uniform>();

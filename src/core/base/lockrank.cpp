@@ -51,6 +51,9 @@ constexpr Entry kLocks[] = {
     // The scene tree's addresses, kept by the render thread as it edits the
     // tree (under the scene manager's lock) and read by any thread.
     {LockRank::SceneIndex, 450, "scene index"},
+    // What the GUI side reads of each shader effect, published by the
+    // render thread under the shader-effect manager's lock.
+    {LockRank::ShaderEffectSummaries, 460, "shader-effect summaries"},
 };
 
 constexpr std::size_t kCount = std::size_t(LockRank::Count);

@@ -36,6 +36,7 @@ enum class LockRank : int {
     GLManagerAreas,
     GLManagerState,
     SceneIndex,
+    ShaderEffectSummaries,
     Count
 };
 

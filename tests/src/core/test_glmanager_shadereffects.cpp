@@ -19,6 +19,7 @@
 #include "src/geometry/bilinearpatch.h"
 
 #include "support/testsupport.h"
+#include "support/framehold.h"
 #include "support/glmanagerfixture.h"
 
 #include <gtest/gtest.h>
@@ -41,6 +42,7 @@ using namespace OV2;
 namespace {
 
 const QString kEffect = QStringLiteral(":/shaders/postprocessing/core/passthrough.frag");
+const QString kPassthroughVertexIsf = QStringLiteral(":/shaders/postprocessing/core/passthrough.vs");
 using Ids = std::vector<GLShaderEffectId>;
 
 class GLManagerShaderEffects : public test::GLManagerTest
@@ -281,6 +283,59 @@ TEST_P(GLManagerShaderEffects, MasterIndexAndTheListLookups)
     EXPECT_EQ(existing({c, b, a}), (Ids{c, a})) << "the deleted one is skipped, the order kept";
     ThreadAwareLocker guard;
     EXPECT_EQ(manager->existingShaderEffects({b}, guard).size(), 0u);
+}
+
+// The GUI side reads an effect through its summary, which the render loop's
+// frame (holding the effects' manager's lock) does not hold up; a reload
+// replaces it and a deletion ends it.
+TEST_P(GLManagerShaderEffects, TheSummaryFollowsTheEffectWithoutWaitingForTheFrame)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString isf = dir.filePath("level.fs");
+    test::writeAll(isf, R"(/*{"INPUTS":[{"NAME":"level","TYPE":"float","MIN":0.5,"MAX":2.0,"DEFAULT":1.0}]}*/
+void main() { gl_FragColor = vec4(level); })");
+    std::atomic<quint32> made{0};
+    manager->createShaderEffect(isf, {}, [&](GLShaderEffectId id) { made = id.value(); });
+    ASSERT_TRUE(test::spinUntil([&] { return made.load() != 0; }));
+    const GLShaderEffectId id(made.load());
+
+    std::shared_ptr<const ShaderEffectSummary> summary;
+    if (GetParam()) {
+        summary = manager->shaderEffectSummary(id);
+    } else {
+        test::FrameHold frame(*manager);
+        ASSERT_TRUE(frame.started());
+        summary = manager->shaderEffectSummary(id);
+        EXPECT_TRUE(frame.holding()) << "the summary waited for the frame";
+    }
+    ASSERT_NE(summary, nullptr);
+    EXPECT_EQ(summary->fragmentPath, isf);
+    EXPECT_TRUE(summary->compiled);
+    ASSERT_TRUE(summary->isf);
+    ASSERT_EQ(summary->inputs.size(), 1u);
+    EXPECT_EQ(summary->inputs[0].input.name, "level");
+    EXPECT_FLOAT_EQ(summary->inputs[0].input.max.floatValue, 2.0f);
+    ThreadAwareLocker guard;
+    EXPECT_EQ(summary->inputs[0].client, manager->shaderEffect(id, guard)->clients().client("level"));
+    guard.release();
+
+    const QString broken = dir.filePath("broken.fs");
+    test::writeAll(broken, "/*{}*/\nvoid main() { this does not compile }");
+    {
+        test::MessageCapture capture; // the failed build is reported
+        manager->post([&] { manager->shaderEffectManager()->reloadShaderEffect(id, broken, kPassthroughVertexIsf); },
+                      true);
+    }
+    summary = manager->shaderEffectSummary(id);
+    ASSERT_NE(summary, nullptr);
+    EXPECT_EQ(summary->fragmentPath, broken);
+    EXPECT_FALSE(summary->compiled);
+    EXPECT_TRUE(summary->inputs.empty());
+
+    manager->deleteShaderEffect(id);
+    manager->waitForPendingTasks();
+    EXPECT_EQ(manager->shaderEffectSummary(id), nullptr);
 }
 
 TEST_P(GLManagerShaderEffects, SingleEffectSettings)
