@@ -56,7 +56,7 @@ public:
     bool handleKey(int key, bool release, bool autoRepeat);
 
     // 0 bool, 1 toggle, 2 float; null for another type.
-    KeyboardInput* createInput(int valueType);
+    KeyboardInput* createInput(int valueType) override;
 
     // Leaves the manager's lists; waits first while the GUI thread hands that
     // input a key, so an input deleted on another thread is never used after
