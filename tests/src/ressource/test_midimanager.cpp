@@ -40,6 +40,27 @@ binding::MIDI bindingOf(const std::string& device, int channel, int control, std
     return binding::MIDI(MidiMessageInfo{device, channel, control, type});
 }
 
+// A float input bound to one control, with a client that records what it
+// pushes.
+struct BoundFader
+{
+    explicit BoundFader(const binding::MIDI& record)
+    {
+        id = manager.addRessource(input, true);
+        manager.setMidiBinding(id, record);
+        manager.connect(id, &got.client, false);
+    }
+    bool waitForValues(std::size_t count)
+    {
+        return test::spinUntil([&] { return got.values.size() >= count; });
+    }
+
+    Floats got;
+    RessourceManager manager;
+    MidiFloatRessource* input = new MidiFloatRessource();
+    RessourceID id;
+};
+
 bool listed(const std::vector<std::string>& names, const std::string& name)
 {
     return std::find(names.begin(), names.end(), name) != names.end();
@@ -195,16 +216,11 @@ TEST_F(MidiManagerTest, TheLastUsedDeviceIsFoundAfterItsAlsaNumbersChanged)
     EXPECT_EQ(switched.at(0).at(0).toString().toStdString(), now);
     EXPECT_EQ(devices->openInputs(), (std::vector<std::string>{now}));
 
-    RessourceManager manager;
-    auto* fader = new MidiFloatRessource();
-    const RessourceID f = manager.addRessource(fader, true);
-    manager.setMidiBinding(f, bindingOf(saved, 1, 7, 0xB0));
-    Floats got;
-    manager.connect(f, &got.client, false);
+    BoundFader fader(bindingOf(saved, 1, 7, 0xB0));
     devices->play(now, {0xB0, 7, 127});
-    ASSERT_TRUE(test::spinUntil([&] { return got.values.size() == 1; }));
-    EXPECT_FLOAT_EQ(got.values[0], 1.0f);
-    EXPECT_TRUE(midi.sendFeedback(fader->binding().info, 96));
+    ASSERT_TRUE(fader.waitForValues(1));
+    EXPECT_FLOAT_EQ(fader.got.values[0], 1.0f);
+    EXPECT_TRUE(midi.sendFeedback(fader.input->binding().info, 96));
     EXPECT_EQ(devices->sent(), (std::vector<test::FakeMidiDevices::Sent>{{now, {0xB0, 7, 96}}}));
 
     // Another control of the same device is another device.
@@ -370,20 +386,15 @@ TEST_F(MidiManagerTest, DriverThreadMessagesReachTheManagersThreadExceptWhileClo
 {
     auto devices = use({"Pad"});
     ASSERT_TRUE(midi.switchToDevice("Pad"));
-    RessourceManager manager;
-    auto* fader = new MidiFloatRessource();
-    const RessourceID f = manager.addRessource(fader, true);
-    manager.setMidiBinding(f, bindingOf("Pad", 1, 7, 0xB0));
-    Floats got;
-    manager.connect(f, &got.client, false);
+    BoundFader fader(bindingOf("Pad", 1, 7, 0xB0));
     const auto playOnAnotherThread = [&](Bytes bytes) {
         std::thread driver([&] { devices->play("Pad", bytes); });
         driver.join();
     };
 
     playOnAnotherThread({0xB0, 7, 64});
-    ASSERT_TRUE(test::spinUntil([&] { return got.values.size() == 1; }));
-    EXPECT_FLOAT_EQ(got.values[0], 64.0f / 127.0f);
+    ASSERT_TRUE(fader.waitForValues(1));
+    EXPECT_FLOAT_EQ(fader.got.values[0], 64.0f / 127.0f);
 
     // Queued in order: once the last one is in, the one played while closing
     // would have been too.
@@ -391,8 +402,8 @@ TEST_F(MidiManagerTest, DriverThreadMessagesReachTheManagersThreadExceptWhileClo
     playOnAnotherThread({0xB0, 7, 127});
     MidiManager::setClosing(false);
     playOnAnotherThread({0xB0, 7, 0});
-    ASSERT_TRUE(test::spinUntil([&] { return got.values.size() == 2; }));
-    EXPECT_EQ(got.values, (std::vector<float>{64.0f / 127.0f, 0.0f}));
+    ASSERT_TRUE(fader.waitForValues(2));
+    EXPECT_EQ(fader.got.values, (std::vector<float>{64.0f / 127.0f, 0.0f}));
 }
 
 TEST_F(MidiManagerTest, LearningTakesOnlyChannelMessagesOfTheOpenDevice)
@@ -531,17 +542,12 @@ TEST_F(MidiOverJack, AControllerDrivesItsBindingAndGetsItsFeedback)
     ASSERT_TRUE(midi.switchToDevice(device));
     EXPECT_EQ(midi.currentDevice(), device);
 
-    RessourceManager manager;
-    auto* fader = new MidiFloatRessource();
-    const RessourceID f = manager.addRessource(fader, true);
-    manager.setMidiBinding(f, bindingOf(device, 1, 7, 0xB0));
-    Floats got;
-    manager.connect(f, &got.client, false);
+    BoundFader fader(bindingOf(device, 1, 7, 0xB0));
     pad.play({0xB0, 7, 64});
-    ASSERT_TRUE(test::spinUntil([&] { return !got.values.empty(); }));
-    EXPECT_FLOAT_EQ(got.values[0], 64.0f / 127.0f);
+    ASSERT_TRUE(fader.waitForValues(1));
+    EXPECT_FLOAT_EQ(fader.got.values[0], 64.0f / 127.0f);
 
-    EXPECT_TRUE(midi.sendFeedback(fader->binding().info, 96));
+    EXPECT_TRUE(midi.sendFeedback(fader.input->binding().info, 96));
     ASSERT_TRUE(pad.waitForReceived(1));
     EXPECT_EQ(pad.received()[0], (Bytes{0xB0, 7, 96}));
 }
@@ -553,6 +559,8 @@ TEST_F(MidiOverJack, AnApc40GetsItsIntroductionOnEveryOpening)
     const Bytes introduction{0xF0, 0x47, 0x7F, 0x29, 0x60, 0x00, 0x04, 0x42, 0x00, 0x00, 0x00, 0xF7};
     ASSERT_NO_FATAL_FAILURE(useJack());
     ASSERT_TRUE(midi.switchToDevice(device));
+    // JACK drops what a port had not yet delivered when it closes.
+    ASSERT_TRUE(apc.waitForReceived(1));
     midi.closeAllDevices();
     ASSERT_TRUE(midi.switchToDevice(device));
     // The port delivers in order: once this one is in, every earlier one is.
