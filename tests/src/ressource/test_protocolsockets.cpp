@@ -349,6 +349,7 @@ TEST(ArtnetManager, ReceivesArtDmxOnLoopbackAndDropsForeignPackets)
     Bools toggled;
     manager.connect(faderId, &faded.client, false);
     manager.connect(toggleId, &toggled.client, false);
+    manager.setArtnetNet(0);
     manager.setArtnetSubnet(1);
     manager.setArtnetUniverse(2);
 
@@ -384,6 +385,7 @@ TEST(ArtnetManager, ReceivesArtDmxOnLoopbackAndDropsForeignPackets)
     artnet.handleDatagram(QHostAddress::LocalHost, artDmx(0x12, 10, 7));
     EXPECT_EQ(fader->binding().channel, 10);
     manager.stopArtnetLearning();
+    artnet.handleDatagram(QHostAddress::LocalHost, artDmx(0x12, 10, 0));
 
     manager.resetArtnetNetwork();
     EXPECT_FALSE(artnet.isListening());
@@ -525,8 +527,10 @@ TEST(ArtnetManager, HonoursTheLengthFieldOfArtDmx)
 {
     ArtnetManager& artnet = ArtnetManager::instance();
     artnet.setNetwork(QStringLiteral("127.0.0.1"), [](const QString&) {}); // the port may be taken: the address counts
+    artnet.setNet(0);
     artnet.setSubnet(0);
     artnet.setUniverse(0);
+    artnet.handleDatagram(QHostAddress::LocalHost, artDmx(0x00, 1, 0)); // every channel at 0
     struct Case
     {
         int length; // the field
@@ -584,9 +588,11 @@ TEST(ArtnetManager, TakesSendersOfTheInterfacesOwnNetmask)
     EXPECT_EQ(ArtnetManager::interfaceNetmask(QHostAddress(QHostAddress::LocalHost)), QHostAddress("255.0.0.0"));
     EXPECT_TRUE(ArtnetManager::interfaceNetmask(QHostAddress("203.0.113.7")).isNull());
     ArtnetManager& artnet = ArtnetManager::instance();
+    artnet.setNet(0);
     artnet.setSubnet(0);
     artnet.setUniverse(0);
     artnet.setNetwork(QStringLiteral("127.0.0.1"), [](const QString&) {});
+    artnet.handleDatagram(QHostAddress::LocalHost, artDmx(0x00, 2, 0)); // every channel at 0
     EXPECT_EQ(artnet.netmask(), QHostAddress("255.0.0.0"));
     artnet.handleDatagram(QHostAddress("127.1.2.3"), artDmx(0x00, 2, 40));
     EXPECT_EQ(artnet.lastValues()[2], 40);
@@ -611,7 +617,9 @@ TEST(ArtnetManager, LearningAgainKeepsTheRangeAndForceToggle)
     manager.setArtnetBinding(id, bound);
     artnet.setSubnet(0);
     artnet.setUniverse(0);
+    artnet.setNet(0);
     artnet.setNetwork(QStringLiteral("127.0.0.1"), [](const QString&) {});
+    artnet.handleDatagram(QHostAddress::LocalHost, artDmx(0x00, 10, 0)); // every channel at 0
     manager.startArtnetLearning(id);
     artnet.handleDatagram(QHostAddress::LocalHost, artDmx(0x00, 10, 7));
     manager.stopArtnetLearning();
