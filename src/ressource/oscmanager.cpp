@@ -4,6 +4,7 @@
 #include "src/ressource/oscfloatressource.h"
 #include "src/ressource/osctoggleressource.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QNetworkDatagram>
 #include <QSettings>
@@ -11,6 +12,7 @@
 #include <QUdpSocket>
 
 #include <atomic>
+#include <cmath>
 
 namespace OV2 {
 
@@ -59,8 +61,7 @@ void OSCManager::releaseSockets()
 
 bool OSCManager::bindInput()
 {
-    return m_input.here()->bind(m_listenAddress, quint16(m_inputPort),
-                         QAbstractSocket::ShareAddress | QAbstractSocket::ReuseAddressHint);
+    return m_input.here()->bind(m_listenAddress, quint16(m_inputPort), QAbstractSocket::DontShareAddress);
 }
 
 bool OSCManager::setEnabled(bool on)
@@ -139,6 +140,12 @@ bool OSCManager::deliver(const OSCPacket::Message& message, QString& error)
     float value = 0.0f;
     if (!message.firstFloat(value, error))
         return false;
+    if (!std::isfinite(value)) {
+        // No control has a place for it: a NaN compares false everywhere and
+        // an infinity overflows every conversion it reaches.
+        error = QStringLiteral("Argument is not a finite number");
+        return false;
+    }
     ThreadAwareLocker guard(m_mutex);
     if (m_learnMode)
         emit addressReceived(message.address);
@@ -146,14 +153,60 @@ bool OSCManager::deliver(const OSCPacket::Message& message, QString& error)
         m_learningInput->setBinding(binding::OSC(m_learningInput->binding(), message.address), [] {});
         return true;
     }
+    bool matched = false;
     forEachInput([&](InputType* input) {
-        if (input->binding().address == message.address)
-            static_cast<OSCInput*>(input)->onMessage(value);
+        if (input->binding().address != message.address)
+            return;
+        if (!matched) {
+            markReceiving(message.address);
+            matched = true;
+        }
+        static_cast<OSCInput*>(input)->onMessage(value);
     });
+    if (matched)
+        releaseReceiving(message.address);
+    if (m_catalogue)
+        m_catalogue->dispatch(message);
     return true;
 }
 
-bool OSCManager::sendFeedback(const QString& address, float value)
+void OSCManager::markReceiving(const QString& address)
+{
+    ThreadAwareLocker guard(m_mutex);
+    ++m_receiving[address];
+}
+
+void OSCManager::releaseReceiving(const QString& address)
+{
+    auto release = [this, address] {
+        ThreadAwareLocker guard(m_mutex);
+        const auto it = m_receiving.find(address);
+        if (it != m_receiving.end() && --it.value() <= 0)
+            m_receiving.erase(it);
+    };
+    // The inputs' clients hand their work (a control taking the value) to
+    // the GUI thread; a task handed over after them runs after them, so the
+    // controls that changed have asked isReceiving by then.
+    QCoreApplication* app = QCoreApplication::instance();
+    if (app)
+        QMetaObject::invokeMethod(app, std::move(release), Qt::QueuedConnection);
+    else
+        release();
+}
+
+bool OSCManager::isReceiving(const QString& address) const
+{
+    ThreadAwareLocker guard(m_mutex);
+    return m_receiving.contains(address);
+}
+
+void OSCManager::setCatalogue(std::unique_ptr<OSCCatalogue> catalogue)
+{
+    ThreadAwareLocker guard(m_mutex);
+    m_catalogue = std::move(catalogue);
+}
+
+bool OSCManager::sendBundle(const QString& address, float value)
 {
     const QHostAddress destination(m_outputIp);
     if (destination.isNull() || address.isEmpty())
@@ -162,6 +215,39 @@ bool OSCManager::sendFeedback(const QString& address, float value)
     if (packet.isEmpty())
         return false;
     return m_output.here()->writeDatagram(packet, destination, quint16(m_outputPort)) == packet.size();
+}
+
+int OSCManager::sendFeedback(const QString& address, const QString& command, float x)
+{
+    int sent = 0;
+    if (m_enabled) {
+        std::vector<OSCCatalogue::FeedbackArgs> extra;
+        {
+            ThreadAwareLocker guard(m_mutex);
+            if (m_catalogue)
+                extra = m_catalogue->feedback({command, x});
+        }
+        if (!address.isEmpty())
+            sent += sendBundle(address, x) ? 1 : 0;
+        for (const OSCCatalogue::FeedbackArgs& message : extra)
+            if (!message.address.isEmpty())
+                sent += sendBundle(message.address, message.value) ? 1 : 0;
+    }
+    if (address.isEmpty())
+        return sent;
+    const QVariant state(double(x));
+    forEachInput([&](InputType* input) {
+        if (input->binding().address == address)
+            input->setStateFromValue(state);
+    });
+    return sent;
+}
+
+int OSCManager::feedbackIfNotReceiving(const QString& address, const QString& command, float x)
+{
+    if (!m_enabled || isReceiving(address))
+        return 0;
+    return sendFeedback(address, command, x);
 }
 
 OSCInput* OSCManager::createInput(int valueType)

@@ -1,24 +1,27 @@
 #pragma once
 
 // Receives OSC messages over UDP, hands the first argument of each to the
-// inputs bound to its address (exact, case-sensitive), learns addresses and
-// sends feedback bundles to one destination. Lives on the render thread,
-// where its sockets deliver.
+// inputs bound to its address (exact, case-sensitive) and to the address
+// catalogue, learns addresses and sends feedback bundles to one destination.
+// Lives on the render thread, where its sockets deliver.
 //
 // The input socket binds to the listen address: the setting "osc/listenAddress"
 // (default "127.0.0.1", loopback only); "0.0.0.0" listens on every interface.
+// It binds the port alone: no other socket can share it and read our messages.
 
 #include "src/ressource/bindingosc.h"
+#include "src/ressource/osccatalogue.h"
 #include "src/ressource/oscinput.h"
 #include "src/ressource/oscpacket.h"
 #include "src/ressource/protocolmanager.h"
 #include "src/ressource/threadboundsocket.h"
 
+#include <QHash>
 #include <QHostAddress>
 #include <QObject>
-#include <QSet>
 #include <QString>
 
+#include <atomic>
 #include <memory>
 
 class QUdpSocket;
@@ -60,10 +63,27 @@ public:
     // The learn-mode switch: while on, received addresses are announced.
     void setLearnMode(bool on) { m_learnMode = on; }
 
+    // The address catalogue that receives the messages learning leaves and
+    // adds its addresses to a command's feedback; null for none.
+    void setCatalogue(std::unique_ptr<OSCCatalogue> catalogue);
+    OSCCatalogue* catalogue() const { return m_catalogue.get(); }
+
     // One datagram as the socket received it; malformed ones are dropped.
     void handleDatagram(const QByteArray& data);
-    // Sends one feedback bundle to the output address and port.
-    bool sendFeedback(const QString& address, float value);
+
+    // Feedback of a command's value x: one bundle to `address` (none when it
+    // is empty), then one to each address the catalogue gives for `command`;
+    // then the inputs bound to `address` take x as their state. Nothing goes
+    // out while OSC is off. Returns the number of datagrams sent.
+    int sendFeedback(const QString& address, const QString& command, float x);
+    // The same, unless a message to `address` is being delivered: a control
+    // that moved because its controller moved it does not echo the value.
+    int feedbackIfNotReceiving(const QString& address, const QString& command, float x);
+    // Any thread. True from the moment a message to `address` reaches its
+    // inputs until the GUI thread has run every task handed to it during
+    // that delivery: a learnable control asks this on the GUI thread when
+    // its value changes, before it hands its feedback to the render thread.
+    bool isReceiving(const QString& address) const;
 
     // 0 bool, 1 toggle, 2 float; null for another type.
     OSCInput* createInput(int valueType) override;
@@ -78,10 +98,14 @@ public slots:
 private:
     OSCManager();
     bool bindInput();
-    // False with the reason when the message carries no number.
+    // False with the reason when the message carries no usable number.
     bool deliver(const OSCPacket::Message& message, QString& error);
+    // Counted: two messages to one address in flight need two releases.
+    void markReceiving(const QString& address);
+    void releaseReceiving(const QString& address);
+    bool sendBundle(const QString& address, float value);
 
-    bool m_enabled = false;
+    std::atomic<bool> m_enabled{false};
     int m_inputPort = 7000;
     int m_outputPort = 7001;
     QString m_outputIp;
@@ -89,7 +113,10 @@ private:
     // Each on the thread that uses it (the render thread).
     ThreadBoundSocket m_input;
     ThreadBoundSocket m_output;
-    bool m_learnMode = false;
+    std::atomic<bool> m_learnMode{false};
+    std::unique_ptr<OSCCatalogue> m_catalogue;
+    // Addresses being delivered, under the manager lock.
+    QHash<QString, int> m_receiving;
 };
 
 } // namespace OV2
