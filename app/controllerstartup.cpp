@@ -3,6 +3,7 @@
 #include "app/Help/ov_helperfunction.h"
 #include "app/artnetsettingsdialog.h"
 #include "app/controllersfabric.h"
+#include "app/controllermonitor.h"
 #include "app/midisettingsdialog.h"
 #include "app/oscsettingsdialog.h"
 #include "app/settings.h"
@@ -23,9 +24,35 @@ namespace OV2 {
 void startControllers(GLManager& manager)
 {
     const Settings& settings = currentSettings();
-    applyMidiInput(manager, settings.midiInput());
+    ControllerMonitor& monitor = ControllerMonitor::instance();
+    MidiManager::setClosing(false);
+    // Made by its first call, the MIDI manager opens the device last used
+    // itself; a device it opens later (another one chosen, the same one
+    // plugged in again) is stored under the name it now has.
+    manager.setMidiFeedbackEnabled(settings.midiInput().feedbackEnabled);
+    manager.post([&monitor] {
+        MidiManager& midi = MidiManager::instance();
+        QObject::connect(&midi, &MidiManager::switchedToDevice, &monitor, [](const QString& device) {
+            Settings::MidiInput input = currentSettings().midiInput();
+            input.lastUsedDevice = device;
+            currentSettings().setMidiInput(input);
+        }, Qt::UniqueConnection);
+    }, false);
+    installControllerObservers(manager);
     applyOscInput(manager, settings.oscInput());
     applyArtnetInput(manager, settings.artnetInput());
+}
+
+void installControllerObservers(GLManager& manager)
+{
+    ControllerMonitor& monitor = ControllerMonitor::instance();
+    manager.setMidiMessageCallback([&monitor](unsigned int, unsigned int channel, unsigned int control, int value) {
+        ControllerMonitor::Message message;
+        message.channel = int(channel);
+        message.control = int(control);
+        message.value = float(value);
+        monitor.record(ControllerMonitor::Protocol::Midi, message);
+    });
 }
 
 void installKeyFilters(GLManager& manager, QObject* context)
@@ -48,8 +75,10 @@ void installKeyFilters(GLManager& manager, QObject* context)
     });
 }
 
-void removeKeyFilters()
+void stopControllers()
 {
+    // MIDI messages arriving from now on are dropped.
+    MidiManager::setClosing(true);
     if (KeyboardManager* keys = KeyboardManager::existingInstance())
         keys->setTextInputCheck({});
 }

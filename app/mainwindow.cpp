@@ -164,6 +164,8 @@ MainWindow::MainWindow(QWidget* parent, int argc, char** argv) : QMainWindow(par
     // Animated parameters (LFOs, interpolators) make their ressources on
     // this window's render side.
     m_glManager->useForAnimableParameters();
+    // Inputs of new controller bindings become ressources here.
+    m_glManager->useForControllerInputs();
     // The controllers listen as the operator last set them; bound keys
     // reach their inputs unless a text field has the keyboard.
     OV2::startControllers(*m_glManager);
@@ -416,7 +418,7 @@ void createGroupsMenu(QMainWindow& window)
 MainWindow::~MainWindow()
 {
     m_closing = true;
-    OV2::removeKeyFilters();
+    OV2::stopControllers();
     if (m_audioEngine)
         m_audioEngine->setClosing(true);
     // The render thread's frame times stop before the records are written.
@@ -813,6 +815,7 @@ void MainWindow::closeEvent(QCloseEvent* event)
 
     emitAboutToBeDestroyedOnce();
     m_closing = true;
+    OV2::stopControllers();
     if (m_audioEngine)
         m_audioEngine->setClosing(true);
     OV2::setLastSessionEndedProperly();

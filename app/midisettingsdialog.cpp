@@ -2,9 +2,9 @@
 
 #include "app/Help/ov_helperfunction.h"
 #include "app/Interface/ov_widgets/dialogtheme.h"
+#include "app/controllermonitor.h"
 #include "src/core/glmanager.h"
 #include "src/ressource/midimanager.h"
-#include "src/ressource/midimessageinfo.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -24,21 +24,6 @@ namespace {
 
 const char* const noDevice = "No device";
 
-// The name of a message kind (the status with the channel cleared).
-QString kindName(std::uint8_t kind)
-{
-    switch (kind) {
-    case 0x80: return QStringLiteral("Note off");
-    case 0x90: return QStringLiteral("Note on");
-    case 0xA0: return QStringLiteral("Key pressure");
-    case 0xB0: return QStringLiteral("Control change");
-    case 0xC0: return QStringLiteral("Program change");
-    case 0xD0: return QStringLiteral("Channel pressure");
-    case 0xE0: return QStringLiteral("Pitch bend");
-    default: return QStringLiteral("Message 0x%1").arg(int(kind), 2, 16, QLatin1Char('0')).toUpper();
-    }
-}
-
 } // namespace
 
 void applyMidiInput(GLManager& manager, const Settings::MidiInput& input, std::function<void(bool)> done)
@@ -56,16 +41,14 @@ void applyMidiInput(GLManager& manager, const Settings::MidiInput& input, std::f
     });
 }
 
-QString describeMidiMessage(const MidiMessageInfo& info, int value)
+QString describeMidiMessage(const ControllerMonitor::Message& message)
 {
-    QString text = kindName(info.msgType);
-    // Notes and controllers are named by their number.
-    if (info.msgType >= 0x80 && info.msgType <= 0xB0)
-        text += QStringLiteral(" %1").arg(info.control);
-    if (info.channel > 0)
-        text += QStringLiteral(", channel %1").arg(info.channel);
-    text += QStringLiteral(", value %1").arg(value);
-    return text;
+    if (message.count == 0)
+        return QString();
+    return QStringLiteral("Channel %1, note or control %2, value %3")
+        .arg(message.channel)
+        .arg(message.control)
+        .arg(int(message.value));
 }
 
 MidiSettingsDialog::MidiSettingsDialog(GLManager* manager, QWidget* parent) : QDialog(parent), m_manager(manager)
@@ -119,7 +102,12 @@ MidiSettingsDialog::MidiSettingsDialog(GLManager* manager, QWidget* parent) : QD
             m_manager->setMidiFeedbackEnabled(on);
     });
 
-    setLastMessage(QString());
+    ControllerMonitor& monitor = ControllerMonitor::instance();
+    connect(&monitor, &ControllerMonitor::received, this, [this, &monitor](ControllerMonitor::Protocol protocol) {
+        if (protocol == ControllerMonitor::Protocol::Midi)
+            setLastMessage(describeMidiMessage(monitor.last(protocol)));
+    });
+    setLastMessage(describeMidiMessage(monitor.last(ControllerMonitor::Protocol::Midi)));
     load();
 }
 
@@ -147,16 +135,18 @@ void MidiSettingsDialog::refreshDevices()
         for (const std::string& name : midi.inputDevices())
             devices << QString::fromStdString(name);
         const QString current = QString::fromStdString(midi.currentDevice());
-        GLManager::postToGui([self, devices, current] {
+        const QString service = QString::fromStdString(midi.serviceName());
+        GLManager::postToGui([self, devices, current, service] {
             if (!self)
                 return;
             self->showDevices(devices, current.isEmpty() ? currentSettings().midiInput().lastUsedDevice : current);
-            if (devices.isEmpty())
+            self->showListening(current);
+            if (service.isEmpty())
+                self->setStatus(QStringLiteral("No MIDI service on this computer (ALSA or JACK)."));
+            else if (devices.isEmpty())
                 self->setStatus(QStringLiteral("No MIDI device found. Connect one, then press Refresh."));
             else if (current.isEmpty())
                 self->setStatus(QStringLiteral("Choose the device to listen to."));
-            else
-                self->setStatus(QStringLiteral("Listening to ") + current + QLatin1Char('.'));
             emit self->devicesListed(devices);
         });
     }, false);
@@ -188,12 +178,22 @@ void MidiSettingsDialog::chooseDevice(const QString& name)
     applyMidiInput(*m_manager, input, [self, name](bool opened) {
         if (!self)
             return;
-        if (!name.isEmpty())
-            self->setStatus(opened ? QStringLiteral("Listening to ") + name + QLatin1Char('.')
-                                   : QStringLiteral("Could not open ") + name
-                                         + QStringLiteral(". Is it connected and free?"));
+        self->showListening(opened ? name : QString());
+        if (!name.isEmpty() && !opened)
+            self->setStatus(QStringLiteral("Could not open ") + name + QStringLiteral(". Is it connected and free?"));
         emit self->deviceChosen(name, opened);
     });
+}
+
+void MidiSettingsDialog::showListening(const QString& device)
+{
+    // Some ports have no lights to drive (a loop-back or pass-through port).
+    const bool lights = !device.isEmpty() && MidiManager::supportsFeedback(device);
+    m_feedback->setEnabled(lights);
+    if (device.isEmpty())
+        setStatus(QStringLiteral("Not listening to any MIDI device."));
+    else
+        setStatus(QStringLiteral("Listening to ") + device + QLatin1Char('.'));
 }
 
 void MidiSettingsDialog::setLastMessage(const QString& text)

@@ -5,6 +5,7 @@
 // sent. A choice takes effect at once and is stored; the main window applies
 // the stored settings at start-up.
 
+#include "app/controllermonitor.h"
 #include "app/settings.h"
 
 #include <QDialog>
@@ -21,15 +22,14 @@ class QPushButton;
 namespace OV2 {
 
 class GLManager;
-struct MidiMessageInfo;
 
 // Hands the settings to the render side: the feedback switch, then the
 // device (none closes every device). done(opened) comes on the GUI thread.
 void applyMidiInput(GLManager& manager, const Settings::MidiInput& input, std::function<void(bool)> done = {});
 
-// One received message as the dialog shows it, such as
-// "Control change 7, channel 1, value 64".
-QString describeMidiMessage(const MidiMessageInfo& info, int value);
+// A received message as the dialog shows it, such as
+// "Channel 1, note or control 7, value 64"; empty before the first.
+QString describeMidiMessage(const ControllerMonitor::Message& message);
 
 class MidiSettingsDialog : public QDialog
 {
@@ -59,6 +59,8 @@ signals:
 
 private:
     void showDevices(const QStringList& devices, const QString& current);
+    // The device open now (empty: none) and whether its lights can follow.
+    void showListening(const QString& device);
     void setStatus(const QString& text);
 
     GLManager* m_manager = nullptr;

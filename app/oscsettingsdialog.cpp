@@ -53,12 +53,19 @@ void applyOscInput(GLManager& manager, const Settings::OscInput& input, std::fun
 {
     manager.post([input, done] {
         OSCManager& osc = OSCManager::instance();
-        // Stopped first, the ports can change in any order (even swap).
         osc.setEnabled(false);
         osc.setListenAddress(QHostAddress(input.listenAddress.trimmed()));
+        // The manager refuses a port equal to the other one: when the new
+        // output port is the input port now (the two swap), the input steps
+        // aside to a port neither uses, while stopped.
+        if (input.outputPort == osc.inputPort()) {
+            int spare = Settings::oscPortMin;
+            while (spare == input.inputPort || spare == input.outputPort || spare == osc.outputPort())
+                ++spare;
+            osc.setInputPort(spare);
+        }
         osc.setOutputPort(input.outputPort);
         osc.setInputPort(input.inputPort);
-        osc.setOutputPort(input.outputPort);
         osc.setOutputIp(input.outputIp.trimmed());
         const bool listening = input.enabled && osc.setEnabled(true);
         if (done)
@@ -66,9 +73,11 @@ void applyOscInput(GLManager& manager, const Settings::OscInput& input, std::fun
     }, false);
 }
 
-QString describeOscMessage(const QString& address, float value)
+QString describeOscMessage(const ControllerMonitor::Message& message)
 {
-    return address + QLatin1Char(' ') + QString::number(double(value), 'g', 6);
+    if (message.count == 0)
+        return QString();
+    return message.address + QLatin1Char(' ') + QString::number(double(message.value), 'g', 6);
 }
 
 OscSettingsDialog::OscSettingsDialog(GLManager* manager, QWidget* parent) : QDialog(parent), m_manager(manager)
@@ -131,7 +140,12 @@ OscSettingsDialog::OscSettingsDialog(GLManager* manager, QWidget* parent) : QDia
     connect(m_outputPort, QOverload<int>::of(&QSpinBox::valueChanged), this, edited);
     connect(m_outputIp, &QLineEdit::editingFinished, this, edited);
 
-    setLastMessage(QString());
+    ControllerMonitor& monitor = ControllerMonitor::instance();
+    connect(&monitor, &ControllerMonitor::received, this, [this, &monitor](ControllerMonitor::Protocol protocol) {
+        if (protocol == ControllerMonitor::Protocol::Osc)
+            setLastMessage(describeOscMessage(monitor.last(protocol)));
+    });
+    setLastMessage(describeOscMessage(monitor.last(ControllerMonitor::Protocol::Osc)));
     load();
 }
 

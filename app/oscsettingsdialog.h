@@ -5,6 +5,7 @@
 // change takes effect at once and is stored when it is valid; the main
 // window applies the stored settings at start-up.
 
+#include "app/controllermonitor.h"
 #include "app/settings.h"
 
 #include <QDialog>
@@ -30,8 +31,9 @@ void applyOscInput(GLManager& manager, const Settings::OscInput& input, std::fun
 // What is wrong with the settings, or an empty text when they can be used.
 QString oscInputProblem(const Settings::OscInput& input);
 
-// One received message as the dialog shows it, such as "/fader1 0.5".
-QString describeOscMessage(const QString& address, float value);
+// A received message as the dialog shows it, such as "/fader1 0.5"; empty
+// before the first.
+QString describeOscMessage(const ControllerMonitor::Message& message);
 
 class OscSettingsDialog : public QDialog
 {

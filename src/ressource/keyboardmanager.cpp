@@ -4,6 +4,7 @@
 #include "src/ressource/keyboardboolressource.h"
 #include "src/ressource/keyboardfloatressource.h"
 #include "src/ressource/keyboardtoggleressource.h"
+#include "src/ressource/learnmodeswitch.h"
 
 #include <QCoreApplication>
 #include <QKeyEvent>
@@ -86,7 +87,7 @@ bool KeyboardManager::handleKey(int key, bool release, bool autoRepeat)
 {
     ThreadAwareLocker guard(m_mutex);
     if (isBindableKey(key)) {
-        const bool learning = m_learnMode.load();
+        const bool learning = LearnModeSwitch::keyboard().isLearningActive();
         if (m_learningInput || learning) {
             if (m_learningInput)
                 m_learningInput->setBinding(binding::Key(m_learningInput->binding(), key), [] {});

@@ -2,8 +2,10 @@
 
 // The application-wide filter of the computer keyboard: presses and releases
 // of bindable keys (without modifiers, the keypad's aside) become messages for
-// the keyboard inputs; in learning a key binds itself to the learning input
-// and is consumed; Backspace and Delete report themselves. Key events come on
+// the keyboard inputs; in learning (a learning input, or the keyboard's
+// learn-mode switch on) a key binds itself to the learning input and is
+// consumed, its release announced with keyReceived while the switch is on;
+// Backspace and Delete report themselves. Key events come on
 // the GUI thread; learning is started and stopped on the render thread, hence
 // the manager's lock, which is released while an input handles a key.
 
@@ -40,11 +42,6 @@ public:
     using TextInputCheck = std::function<bool()>;
     void setTextInputCheck(TextInputCheck check);
 
-    // The keyboard learn mode: while on, the release of a bindable key is
-    // announced with keyReceived and every bindable key is consumed.
-    void setLearnMode(bool on) { m_learnMode = on; }
-    bool learnMode() const { return m_learnMode; }
-
     // The application's filter: passes every event on except a bindable key
     // taken in learning.
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -73,7 +70,6 @@ private:
 
     TextInputCheck m_textInputCheck;
     KeyEventTrail m_trail;
-    std::atomic<bool> m_learnMode{false};
     // The last event delivered to an input (GUI thread only).
     int m_lastKey = Qt::Key_unknown;
     QEvent::Type m_lastType = QEvent::KeyRelease;

@@ -7,6 +7,7 @@
 #include "src/ressource/keyboardmanager.h"
 #include "src/ressource/keyboardtoggleressource.h"
 #include "src/ressource/keylistener.h"
+#include "src/ressource/learnmodeswitch.h"
 #include "src/ressource/ressourceclient.h"
 
 #include "support/testsupport.h"
@@ -71,7 +72,7 @@ protected:
     void TearDown() override
     {
         keys.stopLearning();
-        keys.setLearnMode(false);
+        LearnModeSwitch::keyboard().setLearningActive(false);
         // The next test starts after a delivered release of a key it does
         // not use.
         typing = false;
@@ -203,7 +204,7 @@ TEST_F(KeyFilterTest, LearningTakesTheKeyAndBackspaceClearsIt)
     auto* learning = add<KeyboardFloatRessource>(ranged, true);
     QSignalSpy received(&keys, &KeyboardManager::keyReceived);
     QSignalSpy deleted(&keys, &KeyboardManager::deletePressed);
-    keys.setLearnMode(true);
+    LearnModeSwitch::keyboard().setLearningActive(true);
     learning->startLearning();
     ASSERT_EQ(keys.learningInput(), learning);
 
