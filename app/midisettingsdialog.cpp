@@ -41,16 +41,6 @@ void applyMidiInput(GLManager& manager, const Settings::MidiInput& input, std::f
     });
 }
 
-QString describeMidiMessage(const ControllerMonitor::Message& message)
-{
-    if (message.count == 0)
-        return QString();
-    return QStringLiteral("Channel %1, note or control %2, value %3")
-        .arg(message.channel)
-        .arg(message.control)
-        .arg(int(message.value));
-}
-
 MidiSettingsDialog::MidiSettingsDialog(GLManager* manager, QWidget* parent) : QDialog(parent), m_manager(manager)
 {
     setWindowTitle(QStringLiteral("MIDI Settings"));
@@ -102,12 +92,8 @@ MidiSettingsDialog::MidiSettingsDialog(GLManager* manager, QWidget* parent) : QD
             m_manager->setMidiFeedbackEnabled(on);
     });
 
-    ControllerMonitor& monitor = ControllerMonitor::instance();
-    connect(&monitor, &ControllerMonitor::received, this, [this, &monitor](ControllerMonitor::Protocol protocol) {
-        if (protocol == ControllerMonitor::Protocol::Midi)
-            setLastMessage(describeMidiMessage(monitor.last(protocol)));
-    });
-    setLastMessage(describeMidiMessage(monitor.last(ControllerMonitor::Protocol::Midi)));
+    ControllerMonitor::instance().follow(ControllerMonitor::Protocol::Midi, this,
+                                         [this](const QString& text) { setLastMessage(text); });
     load();
 }
 

@@ -27,10 +27,6 @@ class GLManager;
 // device (none closes every device). done(opened) comes on the GUI thread.
 void applyMidiInput(GLManager& manager, const Settings::MidiInput& input, std::function<void(bool)> done = {});
 
-// A received message as the dialog shows it, such as
-// "Channel 1, note or control 7, value 64"; empty before the first.
-QString describeMidiMessage(const ControllerMonitor::Message& message);
-
 class MidiSettingsDialog : public QDialog
 {
     Q_OBJECT

@@ -73,13 +73,6 @@ void applyOscInput(GLManager& manager, const Settings::OscInput& input, std::fun
     }, false);
 }
 
-QString describeOscMessage(const ControllerMonitor::Message& message)
-{
-    if (message.count == 0)
-        return QString();
-    return message.address + QLatin1Char(' ') + QString::number(double(message.value), 'g', 6);
-}
-
 OscSettingsDialog::OscSettingsDialog(GLManager* manager, QWidget* parent) : QDialog(parent), m_manager(manager)
 {
     setWindowTitle(QStringLiteral("OSC Settings"));
@@ -103,7 +96,7 @@ OscSettingsDialog::OscSettingsDialog(GLManager* manager, QWidget* parent) : QDia
     m_inputPort = portBox("oscInputPort");
     m_outputIp = new QLineEdit(this);
     m_outputIp->setObjectName(QStringLiteral("oscOutputIp"));
-    m_outputIp->setPlaceholderText(QStringLiteral("None: no feedback"));
+    m_outputIp->setPlaceholderText(QStringLiteral("IP of the OSC surface (empty: no feedback)"));
     m_outputIp->setToolTip(QStringLiteral("The address of the OSC surface that shows Orvane's values"));
     m_outputPort = portBox("oscOutputPort");
     m_lastMessage = new QLabel(this);
@@ -140,12 +133,8 @@ OscSettingsDialog::OscSettingsDialog(GLManager* manager, QWidget* parent) : QDia
     connect(m_outputPort, QOverload<int>::of(&QSpinBox::valueChanged), this, edited);
     connect(m_outputIp, &QLineEdit::editingFinished, this, edited);
 
-    ControllerMonitor& monitor = ControllerMonitor::instance();
-    connect(&monitor, &ControllerMonitor::received, this, [this, &monitor](ControllerMonitor::Protocol protocol) {
-        if (protocol == ControllerMonitor::Protocol::Osc)
-            setLastMessage(describeOscMessage(monitor.last(protocol)));
-    });
-    setLastMessage(describeOscMessage(monitor.last(ControllerMonitor::Protocol::Osc)));
+    ControllerMonitor::instance().follow(ControllerMonitor::Protocol::Osc, this,
+                                         [this](const QString& text) { setLastMessage(text); });
     load();
 }
 

@@ -31,10 +31,6 @@ void applyOscInput(GLManager& manager, const Settings::OscInput& input, std::fun
 // What is wrong with the settings, or an empty text when they can be used.
 QString oscInputProblem(const Settings::OscInput& input);
 
-// A received message as the dialog shows it, such as "/fader1 0.5"; empty
-// before the first.
-QString describeOscMessage(const ControllerMonitor::Message& message);
-
 class OscSettingsDialog : public QDialog
 {
     Q_OBJECT

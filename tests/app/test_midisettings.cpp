@@ -110,7 +110,7 @@ TEST_P(MidiSettingsTest, ListsTheDevicesAndOpensAndStoresTheOneChosen)
     EXPECT_EQ(dialog.status(), "Choose the device to listen to.");
     // The last message of the run so far (none: a placeholder).
     const ControllerMonitor::Message before = ControllerMonitor::instance().last(ControllerMonitor::Protocol::Midi);
-    EXPECT_EQ(dialog.lastMessage(), before.count ? describeMidiMessage(before) : QStringLiteral("Nothing received yet"));
+    EXPECT_EQ(dialog.lastMessage(), before.count ? ControllerMonitor::describe(ControllerMonitor::Protocol::Midi, before) : QStringLiteral("Nothing received yet"));
 
     ASSERT_TRUE(choose(dialog, QString::fromStdString(pads)));
     EXPECT_EQ(current(), pads);
