@@ -7,6 +7,7 @@
 #include "src/ressource/ressourceclient.h"
 #include "src/ressource/ressourcemanager.h"
 
+#include "support/glmanagerfixture.h"
 #include "support/testsupport.h"
 
 #include <gtest/gtest.h>
@@ -102,6 +103,8 @@ public:
         out.removeLast(); // a line still being written
         return out;
     }
+    // The lines printed so far, one a line, for readable comparisons.
+    std::string text() { return lines().join(QLatin1Char('\n')).toStdString(); }
     bool waitForLines(int n)
     {
         return test::spinUntil([&] { return lines().size() >= n; });
@@ -735,10 +738,10 @@ TEST(OSCManager, FeedsBackBundlesThatOscdumpPrintsTheInputsAddressFirst)
     EXPECT_EQ(on.osc.sendFeedback(QStringLiteral("/last"), QString(), 0.25f), 1);
     ASSERT_TRUE(dump.waitForLines(4));
     // Time tag 0 (a bundle, acted on at once); the value unclamped.
-    EXPECT_EQ(dump.lines(), (QStringList{"00000000.00000000 /t5/fader f 1.500000",
-                                         "00000000.00000000 /master/opacity f 1.500000",
-                                         "00000000.00000000 /master/opacity/percent f 150.000000",
-                                         "00000000.00000000 /last f 0.250000"}));
+    EXPECT_EQ(dump.text(), "00000000.00000000 /t5/fader f 1.500000\n"
+                           "00000000.00000000 /master/opacity f 1.500000\n"
+                           "00000000.00000000 /master/opacity/percent f 150.000000\n"
+                           "00000000.00000000 /last f 0.250000");
 
     // What learning leaves goes to the catalogue, after the bound inputs.
     Floats got;
@@ -794,8 +797,66 @@ TEST(OSCManager, AControlMovedByItsControllerDoesNotEchoTheValue)
     // the first line oscdump prints.
     controlChanged(0.3f);
     ASSERT_TRUE(dump.waitForLines(1));
-    EXPECT_EQ(dump.lines(), QStringList{"00000000.00000000 /t5/fader f 0.300000"});
+    EXPECT_EQ(dump.text(), "00000000.00000000 /t5/fader f 0.300000");
     on.manager.removeRessource(on.ids.back());
 }
+
+// The same with the manager on a real render thread (and single-threaded):
+// the input's client runs there and hands the value to the GUI thread, where
+// the control decides whether to feed back, and hands its feedback to the
+// render thread again.
+class OSCManagerOnTheRenderThread : public test::GLManagerTest
+{
+};
+
+TEST_P(OSCManagerOnTheRenderThread, AControlMovedByItsControllerDoesNotEchoTheValue)
+{
+    OscDump dump;
+    ASSERT_TRUE(dump.started);
+    const quint16 in = freePort();
+    manager->setOSCOutputPort(dump.port);
+    manager->setOSCInputPort(in);
+    manager->setOSCOutputIp(QStringLiteral("127.0.0.1"));
+    manager->setOSCEnabled(true);
+    const QString address = QStringLiteral("/t5/fader");
+    OSCManager& osc = OSCManager::instance();
+
+    float control = 0.0f; // GUI thread only
+    int changes = 0;
+    auto controlChanged = [&](float v) {
+        control = v;
+        ++changes;
+        if (!osc.isReceiving(address))
+            manager->post([&osc, address, v] { osc.feedbackIfNotReceiving(address, QString(), v); }, false);
+    };
+    auto* input = new OSCFloatResource();
+    const RessourceID id = addRessource(input);
+    RessourceClient client(RessourceClient::Float, [&](const AnyValue& v) {
+        const float value = anyCast<float>(v);
+        GLManager::postToGui([&, value] { controlChanged(value); });
+    });
+    manager->registerClientForRessource(id, &client);
+    manager->setOSCBinding(id, binding::OSC(address));
+    onRender([&] { osc.addActionInput(51, input); });
+
+    for (const char* v : {"0.5", "0.75"})
+        ASSERT_EQ(oscsend(in, {address, "f", v}), 0);
+    ASSERT_TRUE(test::spinUntil([&] { return changes == 2 && !osc.isReceiving(address); }));
+    EXPECT_EQ(control, 0.75f);
+    controlChanged(0.3f);
+    ASSERT_TRUE(dump.waitForLines(1));
+    EXPECT_EQ(dump.text(), "00000000.00000000 /t5/fader f 0.300000");
+
+    manager->unregisterClientForRessource(id, &client);
+    manager->setOSCEnabled(false);
+    manager->setOSCInputPort(7000);
+    manager->setOSCOutputPort(7001);
+    manager->waitForPendingTasks();
+}
+
+INSTANTIATE_TEST_SUITE_P(Threads, OSCManagerOnTheRenderThread, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? std::string("SingleThreaded") : std::string("RenderThread");
+                         });
 
 } // namespace test_protocolsockets
