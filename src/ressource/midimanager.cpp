@@ -358,7 +358,7 @@ bool MidiManager::sendFeedback(const MidiMessageInfo& info, std::uint8_t value)
     return true;
 }
 
-void MidiManager::onBindingRemoved(binding::MIDI binding)
+void MidiManager::onBindingReleased(binding::MIDI binding)
 {
     DeviceEntry* device = entry(binding.info.device);
     if (!m_feedbackEnabled || !device || !device->output || !device->output->isPortOpen())

@@ -86,7 +86,7 @@ public:
     bool isReceiving(const QString& address) const;
 
     // 0 bool, 1 toggle, 2 float; null for another type.
-    OSCInput* createInput(int valueType);
+    OSCInput* createInput(int valueType) override;
 
 signals:
     void addressReceived(const QString& address);
