@@ -3,6 +3,7 @@
 #include "src/ressource/artnetboolressource.h"
 #include "src/ressource/artnetfloatressource.h"
 #include "src/ressource/artnettoggleressource.h"
+#include "src/ressource/learnmodeswitch.h"
 
 #include <QDebug>
 #include <QNetworkDatagram>
@@ -203,7 +204,7 @@ void ArtnetManager::handleDatagram(const QHostAddress& sender, const QByteArray&
         const std::uint8_t v = values[c];
         if (v == m_lastValues[size_t(c)])
             continue;
-        if (m_learnMode)
+        if (LearnModeSwitch::artnet().isLearningActive())
             emit channelReceived(c);
         if (!m_learningInput) {
             forEachInput([c, v](InputType* input) {

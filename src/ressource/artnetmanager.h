@@ -20,7 +20,6 @@
 #include <QString>
 
 #include <array>
-#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -90,9 +89,6 @@ public:
     // The render side ends on this thread: its socket closes here.
     void releaseSockets() { m_socket.releaseOnThisThread(); }
 
-    // The learn-mode switch: while on, changed channels are announced.
-    void setLearnMode(bool on) { m_learnMode = on; }
-
     // One datagram as the socket received it. Malformed or foreign packets
     // are dropped (a debug line says why).
     void handleDatagram(const QHostAddress& sender, const QByteArray& data);
@@ -121,7 +117,6 @@ private:
     int m_net = 0;
     ThreadBoundSocket m_socket; // on the thread that uses it (the render thread)
     std::array<std::uint8_t, ChannelCount> m_lastValues{};
-    std::atomic<bool> m_learnMode{false};
 };
 
 } // namespace OV2

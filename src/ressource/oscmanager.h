@@ -16,7 +16,6 @@
 #include "src/ressource/protocolmanager.h"
 #include "src/ressource/threadboundsocket.h"
 
-#include <QHash>
 #include <QHostAddress>
 #include <QObject>
 #include <QString>
@@ -60,9 +59,6 @@ public:
     // The render side ends on this thread: its sockets close here.
     void releaseSockets();
 
-    // The learn-mode switch: while on, received addresses are announced.
-    void setLearnMode(bool on) { m_learnMode = on; }
-
     // The address catalogue that receives the messages learning leaves and
     // adds its addresses to a command's feedback; null for none.
     void setCatalogue(std::unique_ptr<OSCCatalogue> catalogue);
@@ -78,12 +74,17 @@ public:
     int sendFeedback(const QString& address, const QString& command, float x);
     // The same, unless a message to `address` is being delivered: a control
     // that moved because its controller moved it does not echo the value.
+    // An address is being received (isReceiving, any thread) from the moment
+    // a message to it reaches its inputs until the GUI thread has run every
+    // task handed to it during that delivery: a learnable control asks
+    // isReceiving on the GUI thread when its value changes, before it hands
+    // its feedback to the render thread.
     int feedbackIfNotReceiving(const QString& address, const QString& command, float x);
-    // Any thread. True from the moment a message to `address` reaches its
-    // inputs until the GUI thread has run every task handed to it during
-    // that delivery: a learnable control asks this on the GUI thread when
-    // its value changes, before it hands its feedback to the render thread.
-    bool isReceiving(const QString& address) const;
+    // A bound action's value changed in the user interface: x is the value
+    // normalised in `range` (when given), fed back to the input's address
+    // (none without input) and the catalogue's addresses of the command.
+    void feedback(InputType* input, const QVariant& value, const QString& command,
+                  const RangedSettings* range) override;
 
     // 0 bool, 1 toggle, 2 float; null for another type.
     OSCInput* createInput(int valueType) override;
@@ -100,8 +101,8 @@ private:
     bool bindInput();
     // False with the reason when the message carries no usable number.
     bool deliver(const OSCPacket::Message& message, QString& error);
-    // Counted: two messages to one address in flight need two releases.
-    void markReceiving(const QString& address);
+    // Ends the receiving of the address once the GUI thread has run what
+    // the delivery handed it.
     void releaseReceiving(const QString& address);
     bool sendBundle(const QString& address, float value);
 
@@ -113,10 +114,7 @@ private:
     // Each on the thread that uses it (the render thread).
     ThreadBoundSocket m_input;
     ThreadBoundSocket m_output;
-    std::atomic<bool> m_learnMode{false};
     std::unique_ptr<OSCCatalogue> m_catalogue;
-    // Addresses being delivered, under the manager lock.
-    QHash<QString, int> m_receiving;
 };
 
 } // namespace OV2

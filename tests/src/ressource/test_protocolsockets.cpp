@@ -1,9 +1,11 @@
 #include "src/ressource/artnetfloatressource.h"
 #include "src/ressource/artnetmanager.h"
 #include "src/ressource/artnettoggleressource.h"
+#include "src/ressource/learnmodeswitch.h"
 #include "src/ressource/oscfloatressource.h"
 #include "src/ressource/oscmanager.h"
 #include "src/ressource/oscpacket.h"
+#include "src/ressource/rangedsettings.h"
 #include "src/ressource/ressourceclient.h"
 #include "src/ressource/ressourcemanager.h"
 
@@ -623,9 +625,17 @@ TEST(ArtnetManager, LearningAgainKeepsTheRangeAndForceToggle)
     artnet.setNet(0);
     artnet.setNetwork(QStringLiteral("127.0.0.1"), [](const QString&) {});
     artnet.handleDatagram(QHostAddress::LocalHost, artDmx(0x00, 10, 0)); // every channel at 0
+    // With Art-Net learn mode on, each changed channel is announced.
+    std::vector<int> announced;
+    const QMetaObject::Connection connection =
+        QObject::connect(&artnet, &ArtnetManager::channelReceived, [&](int c) { announced.push_back(c); });
+    LearnModeSwitch::artnet().setLearningActive(true);
     manager.startArtnetLearning(id);
     artnet.handleDatagram(QHostAddress::LocalHost, artDmx(0x00, 10, 7));
     manager.stopArtnetLearning();
+    LearnModeSwitch::artnet().setLearningActive(false);
+    QObject::disconnect(connection);
+    EXPECT_EQ(announced, std::vector<int>{10});
     EXPECT_EQ(input->binding().channel, 10);
     EXPECT_EQ(input->binding().min, 0.2f);
     EXPECT_EQ(input->binding().max, 0.6f);
@@ -752,11 +762,36 @@ TEST(OSCManager, FeedsBackBundlesThatOscdumpPrintsTheInputsAddressFirst)
     ASSERT_TRUE(test::spinUntil([&] { return dispatched.size() == 2; }));
     EXPECT_EQ(dispatched, (std::vector<QString>{"/t5/fader", "/sequences/1/play"}));
     EXPECT_EQ(got.values, std::vector<float>{0.5f});
+    // With OSC learn mode on, every address is announced; the learning
+    // input takes it and nothing else does.
+    std::vector<QString> announced;
+    const QMetaObject::Connection connection = QObject::connect(
+        &on.osc, &OSCManager::addressReceived, [&](const QString& a) { announced.push_back(a); });
+    LearnModeSwitch::osc().setLearningActive(true);
     on.manager.startOSCLearning(on.ids.back());
     ASSERT_EQ(oscsend(on.port, {"/learned", "f", "1"}), 0);
     ASSERT_TRUE(test::spinUntil([&] { return on.osc.actionInput(31)->binding().address == "/learned"; }));
     on.manager.stopOSCLearning();
+    LearnModeSwitch::osc().setLearningActive(false);
+    QObject::disconnect(connection);
+    EXPECT_EQ(announced, std::vector<QString>{"/learned"});
     EXPECT_EQ(dispatched.size(), 2u);
+    EXPECT_EQ(got.values, std::vector<float>{0.5f});
+
+    // A bound action's value changed on screen: normalised in the range
+    // given, to the input's address, then the catalogue's; the input takes
+    // it as its state. No value, nothing sent.
+    auto* input = dynamic_cast<OSCFloatResource*>(on.osc.actionInput(31));
+    ASSERT_NE(input, nullptr);
+    const RangedSettings range(0.0f, 200.0f);
+    on.osc.feedback(input, QVariant(), QStringLiteral("Master / Opacity / Value"), &range);
+    on.osc.feedback(input, QVariant(50.0), QStringLiteral("Master / Opacity / Value"), &range);
+    ASSERT_TRUE(dump.waitForLines(7));
+    EXPECT_EQ(dump.lines().mid(4).join(QLatin1Char('\n')).toStdString(),
+              "00000000.00000000 /learned f 0.250000\n"
+              "00000000.00000000 /master/opacity f 0.250000\n"
+              "00000000.00000000 /master/opacity/percent f 25.000000");
+    EXPECT_EQ(input->last(), 0.25f);
     for (const RessourceID id : on.ids)
         on.manager.removeRessource(id);
 }
