@@ -1,3 +1,4 @@
+#include "src/ressource/actionvalue.h"
 #include "src/ressource/artnetfloatressource.h"
 #include "src/ressource/artnetmanager.h"
 #include "src/ressource/artnettoggleressource.h"
@@ -25,6 +26,7 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 namespace test_protocolsockets {
@@ -840,11 +842,11 @@ TEST(OSCManager, AControlMovedByItsControllerDoesNotEchoTheValue)
 // the input's client runs there and hands the value to the GUI thread, where
 // the control decides whether to feed back, and hands its feedback to the
 // render thread again.
-class OSCManagerOnTheRenderThread : public test::GLManagerTest
+class ControllersOnTheRenderThread : public test::GLManagerTest
 {
 };
 
-TEST_P(OSCManagerOnTheRenderThread, AControlMovedByItsControllerDoesNotEchoTheValue)
+TEST_P(ControllersOnTheRenderThread, AControlMovedByItsControllerDoesNotEchoTheValue)
 {
     OscDump dump;
     ASSERT_TRUE(dump.started);
@@ -889,7 +891,100 @@ TEST_P(OSCManagerOnTheRenderThread, AControlMovedByItsControllerDoesNotEchoTheVa
     manager->waitForPendingTasks();
 }
 
-INSTANTIATE_TEST_SUITE_P(Threads, OSCManagerOnTheRenderThread, ::testing::Values(false, true),
+// Bound the way the binding controller binds an action (one find-or-insert
+// on the render thread, the input handed to the render side): an OSC
+// message drives a float action's value and an OSC trigger and an Art-Net
+// toggle a play action; the float action's change on screen goes back out.
+TEST_P(ControllersOnTheRenderThread, OscAndArtnetDriveBoundActionsAndTheValueGoesBack)
+{
+    OscDump dump;
+    ASSERT_TRUE(dump.started);
+    manager->useForControllerInputs();
+    const quint16 in = freePort();
+    const quint16 artnetPort = freePort();
+    manager->setOSCOutputPort(dump.port);
+    manager->setOSCInputPort(in);
+    manager->setOSCOutputIp(QStringLiteral("127.0.0.1"));
+    manager->setOSCEnabled(true);
+    onRender([&] { ArtnetManager::instance().setListenPort(artnetPort); });
+    manager->setArtnetNet(0);
+    manager->setArtnetSubnet(1);
+    manager->setArtnetUniverse(2);
+    manager->setArtnetNetwork(QStringLiteral("127.0.0.1"), [](const QString&) {});
+
+    // The actions: a value of 0..200 and a play, as their handlers see them
+    // (on the render thread, where the inputs push).
+    const RangedSettings range(0.0f, 200.0f);
+    std::mutex mutex;
+    std::vector<float> values;
+    std::vector<bool> plays;
+    RessourceClient setValue(RessourceClient::Float, [&](const AnyValue& v) {
+        std::lock_guard<std::mutex> guard(mutex);
+        values.push_back(range.denormalize(anyCast<float>(v)));
+    });
+    RessourceClient play(RessourceClient::Bool, [&](const AnyValue& v) {
+        std::lock_guard<std::mutex> guard(mutex);
+        plays.push_back(anyCast<bool>(v));
+    });
+    std::atomic<int> bound{0};
+    auto connectTo = [&](RessourceClient* client) {
+        return [this, client](Ressource* r) { manager->ressourceManager()->connect(r->id(), client, false); };
+    };
+    auto done = [&](bool ok) {
+        EXPECT_TRUE(ok);
+        ++bound;
+    };
+    onRender([&] {
+        OSCManager::instance().bindAction(binding::OSC(QStringLiteral("/a/b")), 61, int(ActionValueType::Float),
+                                          &range, connectTo(&setValue), {}, done);
+        OSCManager::instance().bindAction(binding::OSC(QStringLiteral("/sequences/play")), 62,
+                                          int(ActionValueType::Bool), nullptr, connectTo(&play), {}, done);
+        ArtnetManager::instance().bindAction(binding::Artnet(4), 63, int(ActionValueType::Toggle), nullptr,
+                                             connectTo(&play), {}, done);
+    });
+    ASSERT_TRUE(test::spinUntil([&] { return bound == 3; }));
+
+    auto seen = [&] {
+        std::lock_guard<std::mutex> guard(mutex);
+        return std::make_pair(values, plays);
+    };
+    ASSERT_EQ(oscsend(in, {"/a/b", "f", "0.25"}), 0);
+    ASSERT_EQ(oscsend(in, {"/sequences/play", "f", "1"}), 0);
+    ASSERT_TRUE(test::spinUntil([&] { return seen().first.size() == 1 && seen().second.size() == 1; }));
+    EXPECT_EQ(seen().first, std::vector<float>{50.0f});
+    EXPECT_EQ(seen().second, std::vector<bool>{false}); // a trigger pushes false: one activation
+
+    QUdpSocket desk;
+    ASSERT_TRUE(desk.bind(QHostAddress(QHostAddress::LocalHost), 0));
+    for (const quint8 v : {200, 255, 0})
+        desk.writeDatagram(artDmx(0x12, 4, v, 6), QHostAddress::LocalHost, artnetPort);
+    ASSERT_TRUE(test::spinUntil([&] { return seen().second.size() == 3; }));
+    EXPECT_EQ(seen().second, (std::vector<bool>{false, true, false}));
+
+    // The value changed on screen to 150: 0.75 goes to the controller.
+    onRender([&] {
+        OSCManager& osc = OSCManager::instance();
+        osc.feedback(osc.actionInput(61), QVariant(150.0), QStringLiteral("Master / Opacity / Value"), &range);
+    });
+    ASSERT_TRUE(dump.waitForLines(1));
+    EXPECT_EQ(dump.text(), "00000000.00000000 /a/b f 0.750000");
+
+    onRender([&] {
+        for (int action : {61, 62})
+            if (auto* input = OSCManager::instance().actionInput(action))
+                manager->ressourceManager()->removeRessource(input->ressourceId());
+        if (auto* input = ArtnetManager::instance().actionInput(63))
+            manager->ressourceManager()->removeRessource(input->ressourceId());
+        ArtnetManager::instance().resetNetwork();
+        ArtnetManager::instance().setListenPort(ArtnetManager::Port);
+    });
+    manager->setOSCEnabled(false);
+    manager->setOSCInputPort(7000);
+    manager->setOSCOutputPort(7001);
+    manager->waitForPendingTasks();
+}
+
+INSTANTIATE_TEST_SUITE_P(Threads, ControllersOnTheRenderThread, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& info) {
                              return info.param ? std::string("SingleThreaded") : std::string("RenderThread");
                          });
