@@ -6,8 +6,9 @@
 // inputs bound to it. Lives on the render thread, where its socket delivers.
 //
 // The socket is bound to the chosen interface address, never to every
-// interface unless the setting "artnet/listenOnAllInterfaces" is true (needed
-// to receive broadcast ArtDmx on Linux).
+// interface unless the program asks for it (its setting
+// "artnet/listenOnAllInterfaces"; needed to receive broadcast ArtDmx on
+// Linux). Senders are still taken only from the chosen interface's network.
 
 #include "src/ressource/artnetinput.h"
 #include "src/ressource/bindingartnet.h"
@@ -55,6 +56,14 @@ public:
     // receiver on one machine); taken at the next setNetwork.
     void setListenPort(quint16 port) { m_port = port; }
     quint16 listenPort() const { return m_port; }
+    // Taken at the next setNetwork.
+    void setListenOnAllInterfaces(bool all) { m_allInterfaces = all; }
+    bool listenOnAllInterfaces() const { return m_allInterfaces; }
+    // Called on the manager's thread with every channel (0-based) whose value
+    // changed in an accepted ArtDmx packet (a settings page shows the last
+    // one); empty for none. It must only copy and hand over.
+    using ChannelObserver = std::function<void(int channel, int value)>;
+    void setChannelObserver(ChannelObserver observer);
     // Aborts the socket and forgets the address.
     void resetNetwork();
     void close() { resetNetwork(); }
@@ -112,6 +121,8 @@ private:
     quint32 m_network = 0;
     quint32 m_netmask = 0xffffffffu;
     quint16 m_port = Port;
+    bool m_allInterfaces = false;
+    ChannelObserver m_observer; // under the manager lock
     int m_subnet = 0;
     int m_universe = 0;
     int m_net = 0;

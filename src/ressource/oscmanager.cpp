@@ -8,7 +8,6 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QNetworkDatagram>
-#include <QSettings>
 #include <QThread>
 #include <QUdpSocket>
 
@@ -40,12 +39,7 @@ OSCManager::OSCManager()
       }),
       m_output(ThreadBoundSocket::Setup())
 {
-    const QString listen = QSettings().value(QStringLiteral("osc/listenAddress"), QStringLiteral("127.0.0.1")).toString();
-    m_listenAddress = QHostAddress(listen);
-    if (m_listenAddress.isNull()) {
-        qWarning().noquote() << "OSC listen address" << listen << "is not an address; listening on loopback";
-        m_listenAddress = QHostAddress(QHostAddress::LocalHost);
-    }
+    m_listenAddress = QHostAddress(QHostAddress::LocalHost);
     g_oscManager = this;
 }
 
@@ -148,6 +142,8 @@ bool OSCManager::deliver(const OSCPacket::Message& message, QString& error)
         return false;
     }
     ThreadAwareLocker guard(m_mutex);
+    if (m_observer)
+        m_observer(message.address, value);
     if (LearnModeSwitch::osc().isLearningActive())
         emit addressReceived(message.address);
     if (m_learningInput) {
@@ -182,6 +178,12 @@ void OSCManager::releaseReceiving(const QString& address)
         QMetaObject::invokeMethod(app, std::move(release), Qt::QueuedConnection);
     else
         release();
+}
+
+void OSCManager::setMessageObserver(MessageObserver observer)
+{
+    ThreadAwareLocker guard(m_mutex);
+    m_observer = std::move(observer);
 }
 
 void OSCManager::setCatalogue(std::unique_ptr<OSCCatalogue> catalogue)

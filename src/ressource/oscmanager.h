@@ -5,9 +5,10 @@
 // catalogue, learns addresses and sends feedback bundles to one destination.
 // Lives on the render thread, where its sockets deliver.
 //
-// The input socket binds to the listen address: the setting "osc/listenAddress"
-// (default "127.0.0.1", loopback only); "0.0.0.0" listens on every interface.
-// It binds the port alone: no other socket can share it and read our messages.
+// The input socket binds to the listen address (loopback unless the program
+// passes another: its setting "osc/listenAddress"; "0.0.0.0" listens on every
+// interface). It binds the port alone: no other socket can share it and read
+// our messages.
 
 #include "src/ressource/bindingosc.h"
 #include "src/ressource/osccatalogue.h"
@@ -21,6 +22,7 @@
 #include <QString>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 
 class QUdpSocket;
@@ -63,6 +65,12 @@ public:
     // adds its addresses to a command's feedback; null for none.
     void setCatalogue(std::unique_ptr<OSCCatalogue> catalogue);
     OSCCatalogue* catalogue() const { return m_catalogue.get(); }
+
+    // Called on the manager's thread with every message whose first argument
+    // is a number, bound or not, learning or not (a settings page shows the
+    // last one); empty for none. It must only copy and hand over.
+    using MessageObserver = std::function<void(const QString& address, float value)>;
+    void setMessageObserver(MessageObserver observer);
 
     // One datagram as the socket received it; malformed ones are dropped.
     void handleDatagram(const QByteArray& data);
@@ -115,6 +123,7 @@ private:
     ThreadBoundSocket m_input;
     ThreadBoundSocket m_output;
     std::unique_ptr<OSCCatalogue> m_catalogue;
+    MessageObserver m_observer; // under the manager lock
 };
 
 } // namespace OV2

@@ -27,6 +27,7 @@
 #include <limits>
 #include <memory>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 namespace test_protocolsockets {
@@ -368,6 +369,8 @@ TEST(ArtnetManager, ReceivesArtDmxOnLoopbackAndDropsForeignPackets)
     EXPECT_EQ(artnet.boundAddress(), QHostAddress(QHostAddress::LocalHost));
     EXPECT_EQ(artnet.boundPort(), port);
 
+    std::vector<std::pair<int, int>> observed; // every changed channel of an accepted packet
+    artnet.setChannelObserver([&](int c, int v) { observed.emplace_back(c, v); });
     QUdpSocket sender;
     ASSERT_TRUE(sender.bind(QHostAddress(QHostAddress::LocalHost), 0));
     auto send = [&](const QByteArray& packet) { sender.writeDatagram(packet, QHostAddress::LocalHost, port); };
@@ -385,6 +388,8 @@ TEST(ArtnetManager, ReceivesArtDmxOnLoopbackAndDropsForeignPackets)
     ASSERT_TRUE(test::spinUntil([&] { return artnet.lastValues()[20] == 9; }));
     EXPECT_EQ(faded.values, (std::vector<float>{1.0f, 0.0f}));
     EXPECT_EQ(toggled.values, (std::vector<bool>{true, false}));
+    artnet.setChannelObserver({});
+    EXPECT_EQ(observed, (std::vector<std::pair<int, int>>{{3, 255}, {3, 0}, {4, 200}, {4, 255}, {4, 0}, {20, 9}}));
     artnet.handleDatagram(QHostAddress::LocalHost, artDmx(0x12, 20, 0));
 
     // Learning takes the changed channel.
@@ -657,6 +662,9 @@ TEST(OSCManager, DeliversWhatOscsendSendsToTheExactAddress)
     on.bind(QStringLiteral("/Fader1"), 22);
     on.manager.connect(on.ids.back(), &fader.client, false);
 
+    // The observer sees every message with a number, bound or not.
+    std::vector<std::pair<QString, float>> observed;
+    on.osc.setMessageObserver([&](const QString& a, float v) { observed.emplace_back(a, v); });
     test::MessageCapture log;
     ASSERT_EQ(oscsend(on.port, {"/a/b", "f", "0.5"}), 0);
     ASSERT_TRUE(test::spinUntil([&] { return ab.values.size() == 1; }));
@@ -678,6 +686,9 @@ TEST(OSCManager, DeliversWhatOscsendSendsToTheExactAddress)
     ASSERT_EQ(oscsend(on.port, {"/Fader1", "f", "0.25"}), 0);
     ASSERT_TRUE(test::spinUntil([&] { return fader.values.size() == 1; }));
     EXPECT_EQ(fader.values, std::vector<float>{0.25f}); // /fader1's 0.9 never reached it
+    on.osc.setMessageObserver({});
+    EXPECT_EQ(observed, (std::vector<std::pair<QString, float>>{
+                            {"/a/b", 0.5f}, {"/fader1", 0.9f}, {"/a/b", 5.0f}, {"/Fader1", 0.25f}}));
     for (const RessourceID id : on.ids)
         on.manager.removeRessource(id);
 }
