@@ -3,11 +3,11 @@
 #include "src/ressource/artnetboolressource.h"
 #include "src/ressource/artnetfloatressource.h"
 #include "src/ressource/artnettoggleressource.h"
+#include "src/ressource/learnmodeswitch.h"
 
 #include <QDebug>
 #include <QNetworkDatagram>
 #include <QNetworkInterface>
-#include <QSettings>
 #include <QThread>
 #include <QUdpSocket>
 
@@ -109,7 +109,7 @@ void ArtnetManager::setNetwork(const QString& ip, const std::function<void(const
     QHostAddress address;
     if (ip == QLatin1String("127.0.0.1")) {
         address = QHostAddress(QHostAddress::LocalHost);
-    } else if (QSettings().value(QStringLiteral("artnet/listenOnAllInterfaces"), false).toBool()) {
+    } else if (m_allInterfaces) {
         address = QHostAddress(QHostAddress::AnyIPv4);
     } else {
         address = QHostAddress(ip);
@@ -123,6 +123,12 @@ void ArtnetManager::setNetwork(const QString& ip, const std::function<void(const
         if (onError)
             onError(socket->errorString());
     }
+}
+
+void ArtnetManager::setChannelObserver(ChannelObserver observer)
+{
+    ThreadAwareLocker guard(m_mutex);
+    m_observer = std::move(observer);
 }
 
 void ArtnetManager::resetNetwork()
@@ -203,7 +209,9 @@ void ArtnetManager::handleDatagram(const QHostAddress& sender, const QByteArray&
         const std::uint8_t v = values[c];
         if (v == m_lastValues[size_t(c)])
             continue;
-        if (m_learnMode)
+        if (m_observer)
+            m_observer(c, int(v));
+        if (LearnModeSwitch::artnet().isLearningActive())
             emit channelReceived(c);
         if (!m_learningInput) {
             forEachInput([c, v](InputType* input) {

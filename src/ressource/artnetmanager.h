@@ -6,8 +6,9 @@
 // inputs bound to it. Lives on the render thread, where its socket delivers.
 //
 // The socket is bound to the chosen interface address, never to every
-// interface unless the setting "artnet/listenOnAllInterfaces" is true (needed
-// to receive broadcast ArtDmx on Linux).
+// interface unless the program asks for it (its setting
+// "artnet/listenOnAllInterfaces"; needed to receive broadcast ArtDmx on
+// Linux). Senders are still taken only from the chosen interface's network.
 
 #include "src/ressource/artnetinput.h"
 #include "src/ressource/bindingartnet.h"
@@ -20,7 +21,6 @@
 #include <QString>
 
 #include <array>
-#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -56,6 +56,14 @@ public:
     // receiver on one machine); taken at the next setNetwork.
     void setListenPort(quint16 port) { m_port = port; }
     quint16 listenPort() const { return m_port; }
+    // Taken at the next setNetwork.
+    void setListenOnAllInterfaces(bool all) { m_allInterfaces = all; }
+    bool listenOnAllInterfaces() const { return m_allInterfaces; }
+    // Called on the manager's thread with every channel (0-based) whose value
+    // changed in an accepted ArtDmx packet (a settings page shows the last
+    // one); empty for none. It must only copy and hand over.
+    using ChannelObserver = std::function<void(int channel, int value)>;
+    void setChannelObserver(ChannelObserver observer);
     // Aborts the socket and forgets the address.
     void resetNetwork();
     void close() { resetNetwork(); }
@@ -90,9 +98,6 @@ public:
     // The render side ends on this thread: its socket closes here.
     void releaseSockets() { m_socket.releaseOnThisThread(); }
 
-    // The learn-mode switch: while on, changed channels are announced.
-    void setLearnMode(bool on) { m_learnMode = on; }
-
     // One datagram as the socket received it. Malformed or foreign packets
     // are dropped (a debug line says why).
     void handleDatagram(const QHostAddress& sender, const QByteArray& data);
@@ -116,12 +121,13 @@ private:
     quint32 m_network = 0;
     quint32 m_netmask = 0xffffffffu;
     quint16 m_port = Port;
+    bool m_allInterfaces = false;
+    ChannelObserver m_observer; // under the manager lock
     int m_subnet = 0;
     int m_universe = 0;
     int m_net = 0;
     ThreadBoundSocket m_socket; // on the thread that uses it (the render thread)
     std::array<std::uint8_t, ChannelCount> m_lastValues{};
-    std::atomic<bool> m_learnMode{false};
 };
 
 } // namespace OV2

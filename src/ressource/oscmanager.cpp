@@ -1,5 +1,6 @@
 #include "src/ressource/oscmanager.h"
 
+#include "src/ressource/learnmodeswitch.h"
 #include "src/ressource/oscboolressource.h"
 #include "src/ressource/oscfloatressource.h"
 #include "src/ressource/osctoggleressource.h"
@@ -7,7 +8,6 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QNetworkDatagram>
-#include <QSettings>
 #include <QThread>
 #include <QUdpSocket>
 
@@ -39,12 +39,7 @@ OSCManager::OSCManager()
       }),
       m_output(ThreadBoundSocket::Setup())
 {
-    const QString listen = QSettings().value(QStringLiteral("osc/listenAddress"), QStringLiteral("127.0.0.1")).toString();
-    m_listenAddress = QHostAddress(listen);
-    if (m_listenAddress.isNull()) {
-        qWarning().noquote() << "OSC listen address" << listen << "is not an address; listening on loopback";
-        m_listenAddress = QHostAddress(QHostAddress::LocalHost);
-    }
+    m_listenAddress = QHostAddress(QHostAddress::LocalHost);
     g_oscManager = this;
 }
 
@@ -147,7 +142,9 @@ bool OSCManager::deliver(const OSCPacket::Message& message, QString& error)
         return false;
     }
     ThreadAwareLocker guard(m_mutex);
-    if (m_learnMode)
+    if (m_observer)
+        m_observer(message.address, value);
+    if (LearnModeSwitch::osc().isLearningActive())
         emit addressReceived(message.address);
     if (m_learningInput) {
         m_learningInput->setBinding(binding::OSC(m_learningInput->binding(), message.address), [] {});
@@ -158,7 +155,7 @@ bool OSCManager::deliver(const OSCPacket::Message& message, QString& error)
         if (input->binding().address != message.address)
             return;
         if (!matched) {
-            markReceiving(message.address);
+            setReceiving(message.address, true);
             matched = true;
         }
         static_cast<OSCInput*>(input)->onMessage(value);
@@ -170,20 +167,9 @@ bool OSCManager::deliver(const OSCPacket::Message& message, QString& error)
     return true;
 }
 
-void OSCManager::markReceiving(const QString& address)
-{
-    ThreadAwareLocker guard(m_mutex);
-    ++m_receiving[address];
-}
-
 void OSCManager::releaseReceiving(const QString& address)
 {
-    auto release = [this, address] {
-        ThreadAwareLocker guard(m_mutex);
-        const auto it = m_receiving.find(address);
-        if (it != m_receiving.end() && --it.value() <= 0)
-            m_receiving.erase(it);
-    };
+    auto release = [this, address] { setReceiving(address, false); };
     // The inputs' clients hand their work (a control taking the value) to
     // the GUI thread; a task handed over after them runs after them, so the
     // controls that changed have asked isReceiving by then.
@@ -194,10 +180,10 @@ void OSCManager::releaseReceiving(const QString& address)
         release();
 }
 
-bool OSCManager::isReceiving(const QString& address) const
+void OSCManager::setMessageObserver(MessageObserver observer)
 {
     ThreadAwareLocker guard(m_mutex);
-    return m_receiving.contains(address);
+    m_observer = std::move(observer);
 }
 
 void OSCManager::setCatalogue(std::unique_ptr<OSCCatalogue> catalogue)
@@ -235,12 +221,24 @@ int OSCManager::sendFeedback(const QString& address, const QString& command, flo
     }
     if (address.isEmpty())
         return sent;
-    const QVariant state(double(x));
+    const QVariant state = QVariant(double(x));
     forEachInput([&](InputType* input) {
         if (input->binding().address == address)
             input->setStateFromValue(state);
     });
     return sent;
+}
+
+void OSCManager::feedback(InputType* input, const QVariant& value, const QString& command,
+                          const RangedSettings* range)
+{
+    if (!value.isValid() || value.isNull())
+        return;
+    float x = value.toFloat();
+    if (range)
+        x = range->normalize(x);
+    // Not clamped: the controller gets the value as it stands.
+    sendFeedback(input ? input->binding().address : QString(), command, x);
 }
 
 int OSCManager::feedbackIfNotReceiving(const QString& address, const QString& command, float x)

@@ -5,9 +5,10 @@
 // catalogue, learns addresses and sends feedback bundles to one destination.
 // Lives on the render thread, where its sockets deliver.
 //
-// The input socket binds to the listen address: the setting "osc/listenAddress"
-// (default "127.0.0.1", loopback only); "0.0.0.0" listens on every interface.
-// It binds the port alone: no other socket can share it and read our messages.
+// The input socket binds to the listen address (loopback unless the program
+// passes another: its setting "osc/listenAddress"; "0.0.0.0" listens on every
+// interface). It binds the port alone: no other socket can share it and read
+// our messages.
 
 #include "src/ressource/bindingosc.h"
 #include "src/ressource/osccatalogue.h"
@@ -16,12 +17,12 @@
 #include "src/ressource/protocolmanager.h"
 #include "src/ressource/threadboundsocket.h"
 
-#include <QHash>
 #include <QHostAddress>
 #include <QObject>
 #include <QString>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 
 class QUdpSocket;
@@ -60,13 +61,16 @@ public:
     // The render side ends on this thread: its sockets close here.
     void releaseSockets();
 
-    // The learn-mode switch: while on, received addresses are announced.
-    void setLearnMode(bool on) { m_learnMode = on; }
-
     // The address catalogue that receives the messages learning leaves and
     // adds its addresses to a command's feedback; null for none.
     void setCatalogue(std::unique_ptr<OSCCatalogue> catalogue);
     OSCCatalogue* catalogue() const { return m_catalogue.get(); }
+
+    // Called on the manager's thread with every message whose first argument
+    // is a number, bound or not, learning or not (a settings page shows the
+    // last one); empty for none. It must only copy and hand over.
+    using MessageObserver = std::function<void(const QString& address, float value)>;
+    void setMessageObserver(MessageObserver observer);
 
     // One datagram as the socket received it; malformed ones are dropped.
     void handleDatagram(const QByteArray& data);
@@ -78,12 +82,17 @@ public:
     int sendFeedback(const QString& address, const QString& command, float x);
     // The same, unless a message to `address` is being delivered: a control
     // that moved because its controller moved it does not echo the value.
+    // An address is being received (isReceiving, any thread) from the moment
+    // a message to it reaches its inputs until the GUI thread has run every
+    // task handed to it during that delivery: a learnable control asks
+    // isReceiving on the GUI thread when its value changes, before it hands
+    // its feedback to the render thread.
     int feedbackIfNotReceiving(const QString& address, const QString& command, float x);
-    // Any thread. True from the moment a message to `address` reaches its
-    // inputs until the GUI thread has run every task handed to it during
-    // that delivery: a learnable control asks this on the GUI thread when
-    // its value changes, before it hands its feedback to the render thread.
-    bool isReceiving(const QString& address) const;
+    // A bound action's value changed in the user interface: x is the value
+    // normalised in `range` (when given), fed back to the input's address
+    // (none without input) and the catalogue's addresses of the command.
+    void feedback(InputType* input, const QVariant& value, const QString& command,
+                  const RangedSettings* range) override;
 
     // 0 bool, 1 toggle, 2 float; null for another type.
     OSCInput* createInput(int valueType) override;
@@ -100,8 +109,8 @@ private:
     bool bindInput();
     // False with the reason when the message carries no usable number.
     bool deliver(const OSCPacket::Message& message, QString& error);
-    // Counted: two messages to one address in flight need two releases.
-    void markReceiving(const QString& address);
+    // Ends the receiving of the address once the GUI thread has run what
+    // the delivery handed it.
     void releaseReceiving(const QString& address);
     bool sendBundle(const QString& address, float value);
 
@@ -113,10 +122,8 @@ private:
     // Each on the thread that uses it (the render thread).
     ThreadBoundSocket m_input;
     ThreadBoundSocket m_output;
-    std::atomic<bool> m_learnMode{false};
     std::unique_ptr<OSCCatalogue> m_catalogue;
-    // Addresses being delivered, under the manager lock.
-    QHash<QString, int> m_receiving;
+    MessageObserver m_observer; // under the manager lock
 };
 
 } // namespace OV2

@@ -497,7 +497,6 @@ TEST_P(GLManagerControllers, OscListensOnLoopbackOnTheInputPortAndDeliversOnTheR
 
 TEST_P(GLManagerControllers, ArtnetBindsTheChosenAddressNeverEveryInterfaceUnlessAsked)
 {
-    QSettings().remove(QStringLiteral("artnet/listenOnAllInterfaces"));
     Reply<QString> error;
     manager->setArtnetNetwork(QStringLiteral("127.0.0.1"), error.fn());
     manager->setArtnetSubnet(3);
@@ -530,13 +529,13 @@ TEST_P(GLManagerControllers, ArtnetBindsTheChosenAddressNeverEveryInterfaceUnles
     EXPECT_FALSE(listening);
 
     // The user's choice to listen everywhere.
-    QSettings().setValue(QStringLiteral("artnet/listenOnAllInterfaces"), true);
+    onRender([] { ArtnetManager::instance().setListenOnAllInterfaces(true); });
     Reply<QString> anywhere;
     manager->setArtnetNetwork(QStringLiteral("192.0.2.77"), anywhere.fn());
     onRender([&] { bound = ArtnetManager::instance().boundAddress(); });
     EXPECT_EQ(bound, QHostAddress(QHostAddress::AnyIPv4));
     EXPECT_EQ(anywhere.calls.load(), 0);
-    QSettings().remove(QStringLiteral("artnet/listenOnAllInterfaces"));
+    onRender([] { ArtnetManager::instance().setListenOnAllInterfaces(false); });
 
     manager->resetArtnetNetwork();
     QString network = QStringLiteral("x");

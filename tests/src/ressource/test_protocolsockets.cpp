@@ -1,12 +1,16 @@
+#include "src/ressource/actionvalue.h"
 #include "src/ressource/artnetfloatressource.h"
 #include "src/ressource/artnetmanager.h"
 #include "src/ressource/artnettoggleressource.h"
+#include "src/ressource/learnmodeswitch.h"
 #include "src/ressource/oscfloatressource.h"
 #include "src/ressource/oscmanager.h"
 #include "src/ressource/oscpacket.h"
+#include "src/ressource/rangedsettings.h"
 #include "src/ressource/ressourceclient.h"
 #include "src/ressource/ressourcemanager.h"
 
+#include "support/glmanagerfixture.h"
 #include "support/testsupport.h"
 
 #include <gtest/gtest.h>
@@ -22,6 +26,8 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <mutex>
+#include <utility>
 #include <vector>
 
 namespace test_protocolsockets {
@@ -102,6 +108,8 @@ public:
         out.removeLast(); // a line still being written
         return out;
     }
+    // The lines printed so far, one a line, for readable comparisons.
+    std::string text() { return lines().join(QLatin1Char('\n')).toStdString(); }
     bool waitForLines(int n)
     {
         return test::spinUntil([&] { return lines().size() >= n; });
@@ -361,6 +369,8 @@ TEST(ArtnetManager, ReceivesArtDmxOnLoopbackAndDropsForeignPackets)
     EXPECT_EQ(artnet.boundAddress(), QHostAddress(QHostAddress::LocalHost));
     EXPECT_EQ(artnet.boundPort(), port);
 
+    std::vector<std::pair<int, int>> observed; // every changed channel of an accepted packet
+    artnet.setChannelObserver([&](int c, int v) { observed.emplace_back(c, v); });
     QUdpSocket sender;
     ASSERT_TRUE(sender.bind(QHostAddress(QHostAddress::LocalHost), 0));
     auto send = [&](const QByteArray& packet) { sender.writeDatagram(packet, QHostAddress::LocalHost, port); };
@@ -378,6 +388,8 @@ TEST(ArtnetManager, ReceivesArtDmxOnLoopbackAndDropsForeignPackets)
     ASSERT_TRUE(test::spinUntil([&] { return artnet.lastValues()[20] == 9; }));
     EXPECT_EQ(faded.values, (std::vector<float>{1.0f, 0.0f}));
     EXPECT_EQ(toggled.values, (std::vector<bool>{true, false}));
+    artnet.setChannelObserver({});
+    EXPECT_EQ(observed, (std::vector<std::pair<int, int>>{{3, 255}, {3, 0}, {4, 200}, {4, 255}, {4, 0}, {20, 9}}));
     artnet.handleDatagram(QHostAddress::LocalHost, artDmx(0x12, 20, 0));
 
     // Learning takes the changed channel.
@@ -620,9 +632,17 @@ TEST(ArtnetManager, LearningAgainKeepsTheRangeAndForceToggle)
     artnet.setNet(0);
     artnet.setNetwork(QStringLiteral("127.0.0.1"), [](const QString&) {});
     artnet.handleDatagram(QHostAddress::LocalHost, artDmx(0x00, 10, 0)); // every channel at 0
+    // With Art-Net learn mode on, each changed channel is announced.
+    std::vector<int> announced;
+    const QMetaObject::Connection connection =
+        QObject::connect(&artnet, &ArtnetManager::channelReceived, [&](int c) { announced.push_back(c); });
+    LearnModeSwitch::artnet().setLearningActive(true);
     manager.startArtnetLearning(id);
     artnet.handleDatagram(QHostAddress::LocalHost, artDmx(0x00, 10, 7));
     manager.stopArtnetLearning();
+    LearnModeSwitch::artnet().setLearningActive(false);
+    QObject::disconnect(connection);
+    EXPECT_EQ(announced, std::vector<int>{10});
     EXPECT_EQ(input->binding().channel, 10);
     EXPECT_EQ(input->binding().min, 0.2f);
     EXPECT_EQ(input->binding().max, 0.6f);
@@ -642,6 +662,9 @@ TEST(OSCManager, DeliversWhatOscsendSendsToTheExactAddress)
     on.bind(QStringLiteral("/Fader1"), 22);
     on.manager.connect(on.ids.back(), &fader.client, false);
 
+    // The observer sees every message with a number, bound or not.
+    std::vector<std::pair<QString, float>> observed;
+    on.osc.setMessageObserver([&](const QString& a, float v) { observed.emplace_back(a, v); });
     test::MessageCapture log;
     ASSERT_EQ(oscsend(on.port, {"/a/b", "f", "0.5"}), 0);
     ASSERT_TRUE(test::spinUntil([&] { return ab.values.size() == 1; }));
@@ -663,6 +686,9 @@ TEST(OSCManager, DeliversWhatOscsendSendsToTheExactAddress)
     ASSERT_EQ(oscsend(on.port, {"/Fader1", "f", "0.25"}), 0);
     ASSERT_TRUE(test::spinUntil([&] { return fader.values.size() == 1; }));
     EXPECT_EQ(fader.values, std::vector<float>{0.25f}); // /fader1's 0.9 never reached it
+    on.osc.setMessageObserver({});
+    EXPECT_EQ(observed, (std::vector<std::pair<QString, float>>{
+                            {"/a/b", 0.5f}, {"/fader1", 0.9f}, {"/a/b", 5.0f}, {"/Fader1", 0.25f}}));
     for (const RessourceID id : on.ids)
         on.manager.removeRessource(id);
 }
@@ -735,10 +761,10 @@ TEST(OSCManager, FeedsBackBundlesThatOscdumpPrintsTheInputsAddressFirst)
     EXPECT_EQ(on.osc.sendFeedback(QStringLiteral("/last"), QString(), 0.25f), 1);
     ASSERT_TRUE(dump.waitForLines(4));
     // Time tag 0 (a bundle, acted on at once); the value unclamped.
-    EXPECT_EQ(dump.lines(), (QStringList{"00000000.00000000 /t5/fader f 1.500000",
-                                         "00000000.00000000 /master/opacity f 1.500000",
-                                         "00000000.00000000 /master/opacity/percent f 150.000000",
-                                         "00000000.00000000 /last f 0.250000"}));
+    EXPECT_EQ(dump.text(), "00000000.00000000 /t5/fader f 1.500000\n"
+                           "00000000.00000000 /master/opacity f 1.500000\n"
+                           "00000000.00000000 /master/opacity/percent f 150.000000\n"
+                           "00000000.00000000 /last f 0.250000");
 
     // What learning leaves goes to the catalogue, after the bound inputs.
     Floats got;
@@ -749,11 +775,36 @@ TEST(OSCManager, FeedsBackBundlesThatOscdumpPrintsTheInputsAddressFirst)
     ASSERT_TRUE(test::spinUntil([&] { return dispatched.size() == 2; }));
     EXPECT_EQ(dispatched, (std::vector<QString>{"/t5/fader", "/sequences/1/play"}));
     EXPECT_EQ(got.values, std::vector<float>{0.5f});
+    // With OSC learn mode on, every address is announced; the learning
+    // input takes it and nothing else does.
+    std::vector<QString> announced;
+    const QMetaObject::Connection connection = QObject::connect(
+        &on.osc, &OSCManager::addressReceived, [&](const QString& a) { announced.push_back(a); });
+    LearnModeSwitch::osc().setLearningActive(true);
     on.manager.startOSCLearning(on.ids.back());
     ASSERT_EQ(oscsend(on.port, {"/learned", "f", "1"}), 0);
     ASSERT_TRUE(test::spinUntil([&] { return on.osc.actionInput(31)->binding().address == "/learned"; }));
     on.manager.stopOSCLearning();
+    LearnModeSwitch::osc().setLearningActive(false);
+    QObject::disconnect(connection);
+    EXPECT_EQ(announced, std::vector<QString>{"/learned"});
     EXPECT_EQ(dispatched.size(), 2u);
+    EXPECT_EQ(got.values, std::vector<float>{0.5f});
+
+    // A bound action's value changed on screen: normalised in the range
+    // given, to the input's address, then the catalogue's; the input takes
+    // it as its state. No value, nothing sent.
+    auto* input = dynamic_cast<OSCFloatResource*>(on.osc.actionInput(31));
+    ASSERT_NE(input, nullptr);
+    const RangedSettings range(0.0f, 200.0f);
+    on.osc.feedback(input, QVariant(), QStringLiteral("Master / Opacity / Value"), &range);
+    on.osc.feedback(input, QVariant(50.0), QStringLiteral("Master / Opacity / Value"), &range);
+    ASSERT_TRUE(dump.waitForLines(7));
+    EXPECT_EQ(dump.lines().mid(4).join(QLatin1Char('\n')).toStdString(),
+              "00000000.00000000 /learned f 0.250000\n"
+              "00000000.00000000 /master/opacity f 0.250000\n"
+              "00000000.00000000 /master/opacity/percent f 25.000000");
+    EXPECT_EQ(input->last(), 0.25f);
     for (const RessourceID id : on.ids)
         on.manager.removeRessource(id);
 }
@@ -794,8 +845,159 @@ TEST(OSCManager, AControlMovedByItsControllerDoesNotEchoTheValue)
     // the first line oscdump prints.
     controlChanged(0.3f);
     ASSERT_TRUE(dump.waitForLines(1));
-    EXPECT_EQ(dump.lines(), QStringList{"00000000.00000000 /t5/fader f 0.300000"});
+    EXPECT_EQ(dump.text(), "00000000.00000000 /t5/fader f 0.300000");
     on.manager.removeRessource(on.ids.back());
 }
+
+// The same with the manager on a real render thread (and single-threaded):
+// the input's client runs there and hands the value to the GUI thread, where
+// the control decides whether to feed back, and hands its feedback to the
+// render thread again.
+class ControllersOnTheRenderThread : public test::GLManagerTest
+{
+};
+
+TEST_P(ControllersOnTheRenderThread, AControlMovedByItsControllerDoesNotEchoTheValue)
+{
+    OscDump dump;
+    ASSERT_TRUE(dump.started);
+    const quint16 in = freePort();
+    manager->setOSCOutputPort(dump.port);
+    manager->setOSCInputPort(in);
+    manager->setOSCOutputIp(QStringLiteral("127.0.0.1"));
+    manager->setOSCEnabled(true);
+    const QString address = QStringLiteral("/t5/fader");
+    OSCManager& osc = OSCManager::instance();
+
+    float control = 0.0f; // GUI thread only
+    int changes = 0;
+    auto controlChanged = [&](float v) {
+        control = v;
+        ++changes;
+        if (!osc.isReceiving(address))
+            manager->post([&osc, address, v] { osc.feedbackIfNotReceiving(address, QString(), v); }, false);
+    };
+    auto* input = new OSCFloatResource();
+    const RessourceID id = addRessource(input);
+    RessourceClient client(RessourceClient::Float, [&](const AnyValue& v) {
+        const float value = anyCast<float>(v);
+        GLManager::postToGui([&, value] { controlChanged(value); });
+    });
+    manager->registerClientForRessource(id, &client);
+    manager->setOSCBinding(id, binding::OSC(address));
+    onRender([&] { osc.addActionInput(51, input); });
+
+    for (const char* v : {"0.5", "0.75"})
+        ASSERT_EQ(oscsend(in, {address, "f", v}), 0);
+    ASSERT_TRUE(test::spinUntil([&] { return changes == 2 && !osc.isReceiving(address); }));
+    EXPECT_EQ(control, 0.75f);
+    controlChanged(0.3f);
+    ASSERT_TRUE(dump.waitForLines(1));
+    EXPECT_EQ(dump.text(), "00000000.00000000 /t5/fader f 0.300000");
+
+    manager->unregisterClientForRessource(id, &client);
+    manager->setOSCEnabled(false);
+    manager->setOSCInputPort(7000);
+    manager->setOSCOutputPort(7001);
+    manager->waitForPendingTasks();
+}
+
+// Bound the way the binding controller binds an action (one find-or-insert
+// on the render thread, the input handed to the render side): an OSC
+// message drives a float action's value and an OSC trigger and an Art-Net
+// toggle a play action; the float action's change on screen goes back out.
+TEST_P(ControllersOnTheRenderThread, OscAndArtnetDriveBoundActionsAndTheValueGoesBack)
+{
+    OscDump dump;
+    ASSERT_TRUE(dump.started);
+    manager->useForControllerInputs();
+    const quint16 in = freePort();
+    const quint16 artnetPort = freePort();
+    manager->setOSCOutputPort(dump.port);
+    manager->setOSCInputPort(in);
+    manager->setOSCOutputIp(QStringLiteral("127.0.0.1"));
+    manager->setOSCEnabled(true);
+    onRender([&] { ArtnetManager::instance().setListenPort(artnetPort); });
+    manager->setArtnetNet(0);
+    manager->setArtnetSubnet(1);
+    manager->setArtnetUniverse(2);
+    manager->setArtnetNetwork(QStringLiteral("127.0.0.1"), [](const QString&) {});
+
+    // The actions: a value of 0..200 and a play, as their handlers see them
+    // (on the render thread, where the inputs push).
+    const RangedSettings range(0.0f, 200.0f);
+    std::mutex mutex;
+    std::vector<float> values;
+    std::vector<bool> plays;
+    RessourceClient setValue(RessourceClient::Float, [&](const AnyValue& v) {
+        std::lock_guard<std::mutex> guard(mutex);
+        values.push_back(range.denormalize(anyCast<float>(v)));
+    });
+    RessourceClient play(RessourceClient::Bool, [&](const AnyValue& v) {
+        std::lock_guard<std::mutex> guard(mutex);
+        plays.push_back(anyCast<bool>(v));
+    });
+    std::atomic<int> bound{0};
+    auto connectTo = [&](RessourceClient* client) {
+        return [this, client](Ressource* r) { manager->ressourceManager()->connect(r->id(), client, false); };
+    };
+    auto done = [&](bool ok) {
+        EXPECT_TRUE(ok);
+        ++bound;
+    };
+    onRender([&] {
+        OSCManager::instance().bindAction(binding::OSC(QStringLiteral("/a/b")), 61, int(ActionValueType::Float),
+                                          &range, connectTo(&setValue), {}, done);
+        OSCManager::instance().bindAction(binding::OSC(QStringLiteral("/sequences/play")), 62,
+                                          int(ActionValueType::Bool), nullptr, connectTo(&play), {}, done);
+        ArtnetManager::instance().bindAction(binding::Artnet(4), 63, int(ActionValueType::Toggle), nullptr,
+                                             connectTo(&play), {}, done);
+    });
+    ASSERT_TRUE(test::spinUntil([&] { return bound == 3; }));
+
+    auto seen = [&] {
+        std::lock_guard<std::mutex> guard(mutex);
+        return std::make_pair(values, plays);
+    };
+    ASSERT_EQ(oscsend(in, {"/a/b", "f", "0.25"}), 0);
+    ASSERT_EQ(oscsend(in, {"/sequences/play", "f", "1"}), 0);
+    ASSERT_TRUE(test::spinUntil([&] { return seen().first.size() == 1 && seen().second.size() == 1; }));
+    EXPECT_EQ(seen().first, std::vector<float>{50.0f});
+    EXPECT_EQ(seen().second, std::vector<bool>{false}); // a trigger pushes false: one activation
+
+    QUdpSocket desk;
+    ASSERT_TRUE(desk.bind(QHostAddress(QHostAddress::LocalHost), 0));
+    for (const quint8 v : {200, 255, 0})
+        desk.writeDatagram(artDmx(0x12, 4, v, 6), QHostAddress::LocalHost, artnetPort);
+    ASSERT_TRUE(test::spinUntil([&] { return seen().second.size() == 3; }));
+    EXPECT_EQ(seen().second, (std::vector<bool>{false, true, false}));
+
+    // The value changed on screen to 150: 0.75 goes to the controller.
+    onRender([&] {
+        OSCManager& osc = OSCManager::instance();
+        osc.feedback(osc.actionInput(61), QVariant(150.0), QStringLiteral("Master / Opacity / Value"), &range);
+    });
+    ASSERT_TRUE(dump.waitForLines(1));
+    EXPECT_EQ(dump.text(), "00000000.00000000 /a/b f 0.750000");
+
+    onRender([&] {
+        for (int action : {61, 62})
+            if (auto* input = OSCManager::instance().actionInput(action))
+                manager->ressourceManager()->removeRessource(input->ressourceId());
+        if (auto* input = ArtnetManager::instance().actionInput(63))
+            manager->ressourceManager()->removeRessource(input->ressourceId());
+        ArtnetManager::instance().resetNetwork();
+        ArtnetManager::instance().setListenPort(ArtnetManager::Port);
+    });
+    manager->setOSCEnabled(false);
+    manager->setOSCInputPort(7000);
+    manager->setOSCOutputPort(7001);
+    manager->waitForPendingTasks();
+}
+
+INSTANTIATE_TEST_SUITE_P(Threads, ControllersOnTheRenderThread, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? std::string("SingleThreaded") : std::string("RenderThread");
+                         });
 
 } // namespace test_protocolsockets
