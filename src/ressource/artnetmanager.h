@@ -83,7 +83,7 @@ public:
     void handleDatagram(const QHostAddress& sender, const QByteArray& data);
 
     // 0 bool, 1 toggle, 2 float; null for another type.
-    ArtnetInput* createInput(int valueType);
+    ArtnetInput* createInput(int valueType) override;
 
     const std::array<std::uint8_t, ChannelCount>& lastValues() const { return m_lastValues; }
 

@@ -7,6 +7,7 @@
 // command id the binding side knows it by.
 
 #include "src/core/base/ids.h"
+#include "src/ressource/rangedsettings.h"
 
 #include <QObject>
 #include <QString>
@@ -18,45 +19,6 @@
 #include <vector>
 
 namespace OV2 {
-
-// A value range: the bounds are read on every use, so a range that follows
-// the rendering resolution stays current.
-class RangedSettings
-{
-public:
-    RangedSettings(float minimum, float maximum, int decimals = 0);
-    RangedSettings(std::function<float()> minimum, std::function<float()> maximum, int decimals = 0);
-    virtual ~RangedSettings() = default;
-
-    virtual std::unique_ptr<RangedSettings> clone() const;
-    // t in 0..1 to the range, rounded to the decimals when they are not 0.
-    virtual float denormalize(float t) const;
-    // A value of the range to 0..1; 0 for an empty range.
-    virtual float normalize(float x) const;
-
-    float minimum() const { return m_minimum ? m_minimum() : 0.0f; }
-    float maximum() const { return m_maximum ? m_maximum() : 0.0f; }
-    int decimals() const { return m_decimals; }
-    const std::function<float()>& minimumFunction() const { return m_minimum; }
-    const std::function<float()>& maximumFunction() const { return m_maximum; }
-    // "min", "max" and "decimals", as the editors read them.
-    QVariantMap toVariantMap() const;
-
-private:
-    std::function<float()> m_minimum;
-    std::function<float()> m_maximum;
-    int m_decimals = 0;
-};
-
-// A range of list indices: a control's travel picks whole entries.
-class CountedRangedSettings : public RangedSettings
-{
-public:
-    CountedRangedSettings(int minimum, int maximum);
-    std::unique_ptr<RangedSettings> clone() const override;
-    float denormalize(float t) const override;
-    float normalize(float x) const override;
-};
 
 class AssignableAction : public QObject
 {

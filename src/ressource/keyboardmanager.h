@@ -28,7 +28,7 @@ public:
     bool handleKey(int key, bool release, bool autoRepeat);
 
     // 0 bool, 1 toggle, 2 float; null for another type.
-    KeyboardInput* createInput(int valueType);
+    KeyboardInput* createInput(int valueType) override;
 
 signals:
     void keyReceived(int key);

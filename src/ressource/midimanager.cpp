@@ -420,7 +420,7 @@ void MidiManager::feedbackForLearnable(const QString& bindingText, const QString
     }
 }
 
-void MidiManager::onBindingRemoved(binding::MIDI binding)
+void MidiManager::onBindingReleased(binding::MIDI binding)
 {
     sendFeedback(binding.info, 0);
 }

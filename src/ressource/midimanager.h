@@ -104,12 +104,12 @@ public:
     void feedbackForLearnable(const QString& bindingText, const QString& commandPath, float x);
 
     // The bound LED goes dark when its binding leaves.
-    void onBindingRemoved(binding::MIDI binding) override;
+    void onBindingReleased(binding::MIDI binding) override;
     // Its messages stop reaching it.
     void onActionInputRemoved(InputType* input) override;
 
     // 0 bool, 1 toggle, 2 float; null for another type.
-    MidiInput* createInput(int valueType);
+    MidiInput* createInput(int valueType) override;
 
 signals:
     void messageReceived(const OV2::MidiMessageInfo& message);

@@ -66,7 +66,7 @@ public:
     bool sendFeedback(const QString& address, float value);
 
     // 0 bool, 1 toggle, 2 float; null for another type.
-    OSCInput* createInput(int valueType);
+    OSCInput* createInput(int valueType) override;
 
 signals:
     void addressReceived(const QString& address);

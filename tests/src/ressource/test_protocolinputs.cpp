@@ -206,9 +206,9 @@ TEST_F(ProtocolTest, RemovedBindingsLeaveTheActionMap)
     EXPECT_TRUE(log.contains("binding already exists for this action"));
     ASSERT_TRUE(artnetManager.addActionInput(42, other));
 
-    EXPECT_TRUE(artnetManager.removeBindingOfRessource(id));
+    EXPECT_TRUE(artnetManager.dropRessourceBinding(id));
     EXPECT_EQ(artnetManager.actionInput(41), nullptr);
-    EXPECT_FALSE(artnetManager.removeBindingOfRessource(id));
+    EXPECT_FALSE(artnetManager.dropRessourceBinding(id));
     // The action is free again.
     EXPECT_TRUE(artnetManager.addActionInput(41, input));
     // The removal path: every protocol drops it, then the ressource goes.
