@@ -1,7 +1,10 @@
+#include "src/ressource/learnmodeswitch.h"
 #include "src/ressource/midiboolressource.h"
 #include "src/ressource/midifloatressource.h"
 #include "src/ressource/midimanager.h"
 #include "src/ressource/midiportname.h"
+#include "src/ressource/miditoggleressource.h"
+#include "src/ressource/rangedsettings.h"
 #include "src/ressource/ressourceclient.h"
 #include "src/ressource/ressourcemanager.h"
 #include "src/ressource/rtmidibackend.h"
@@ -78,7 +81,7 @@ protected:
     void reset()
     {
         midi.takeLearningTarget();
-        midi.setLearnMode(false);
+        LearnModeSwitch::midi().setLearningActive(false);
         midi.setMessageObserver({});
         MidiManager::setClosing(false);
         midi.setBackend(nullptr);
@@ -333,6 +336,51 @@ TEST_F(MidiManagerTest, FeedbackMessages)
     }
 }
 
+TEST_F(MidiManagerTest, AnActionsValueLightsItsControl)
+{
+    auto devices = use({"Pad"});
+    ASSERT_TRUE(midi.switchToDevice("Pad"));
+    MidiToggleRessource play;
+    play.setBinding(bindingOf("Pad", 1, 20, 0xB0), {});
+    MidiFloatRessource widget; // a learnable widget on the same control follows
+    widget.setBinding(bindingOf("Pad", 1, 20, 0xB0), {});
+    midi.addLearnableInput(&widget);
+    const RangedSettings twoHundred(0.0f, 200.0f);
+    const struct
+    {
+        QVariant value;
+        const RangedSettings* range;
+        std::uint8_t led;
+        unsigned state; // of 127
+    } cases[] = {
+        {QVariant(true), nullptr, 96, 127},
+        {QVariant(false), nullptr, 1, 0},
+        {QVariant(0.5f), nullptr, 64, 64}, // 63.5 rounds up
+        {QVariant(1.7f), nullptr, 127, 127},
+        {QVariant(-1.0f), nullptr, 0, 0},
+        {QVariant(50.0f), &twoHundred, 32, 32}, // a quarter of 0..200
+        {QVariant(std::nanf("")), nullptr, 0, 0},
+    };
+    for (const auto& c : cases) {
+        devices->clearSent();
+        midi.feedback(&play, c.value, QStringLiteral("Sequencer / Intro / Play"), c.range);
+        EXPECT_EQ(devices->sent(), (std::vector<test::FakeMidiDevices::Sent>{{"Pad", {0xB0, 20, c.led}}}))
+            << c.value.toString().toStdString();
+        EXPECT_FLOAT_EQ(widget.last(), float(c.state) / 127.0f);
+    }
+    devices->clearSent();
+    midi.feedbackValue(&play, QVariant(true), nullptr);
+    midi.feedback(&play, QVariant(), QString(), nullptr);
+    midi.feedback(nullptr, QVariant(true), QString(), nullptr);
+    EXPECT_EQ(devices->sent(), (std::vector<test::FakeMidiDevices::Sent>{{"Pad", {0xB0, 20, 96}}}));
+
+    // On a note, false is a note-on of velocity 1: the pad's dim colour.
+    devices->clearSent();
+    play.setBinding(bindingOf("Pad", 3, 36, 0x90), {});
+    midi.feedback(&play, QVariant(false), QString(), nullptr);
+    EXPECT_EQ(devices->sent(), (std::vector<test::FakeMidiDevices::Sent>{{"Pad", {0x92, 36, 1}}}));
+}
+
 TEST_F(MidiManagerTest, FeedbackForALearnableWidget)
 {
     auto devices = use({"Pad"});
@@ -414,7 +462,7 @@ TEST_F(MidiManagerTest, LearningTakesOnlyChannelMessagesOfTheOpenDevice)
     MidiFloatRessource target;
     target.setBinding(bindingOf("Pad", 1, 1, 0xB0), {});
     midi.startLearning(&target);
-    midi.setLearnMode(true);
+    LearnModeSwitch::midi().setLearningActive(true);
     QSignalSpy announced(&midi, &MidiManager::messageReceived);
     test::MessageCapture log;
 
