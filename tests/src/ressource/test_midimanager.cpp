@@ -514,20 +514,39 @@ class JackController
 {
 public:
     explicit JackController(const std::string& name)
-        : m_keys(RtMidi::UNIX_JACK, name + " (capture)"), m_leds(RtMidi::UNIX_JACK, name + " (playback)", 100)
     {
-        m_keys.openVirtualPort("MIDI 1");
-        m_leds.setCallback(&JackController::received, this);
-        m_leds.openVirtualPort("MIDI 1");
+        // A loaded JACK server refuses a new client now and then: it is
+        // asked again.
+        for (int attempt = 0; attempt < JackAttempts && !m_leds; ++attempt) {
+            try {
+                auto keys = std::make_unique<RtMidiOut>(RtMidi::UNIX_JACK, name + " (capture)");
+                keys->openVirtualPort("MIDI 1");
+                auto leds = std::make_unique<RtMidiIn>(RtMidi::UNIX_JACK, name + " (playback)", 100);
+                leds->setCallback(&JackController::received, this);
+                leds->openVirtualPort("MIDI 1");
+                m_keys = std::move(keys);
+                m_leds = std::move(leds);
+            } catch (const RtMidiError& e) {
+                m_error = e.what();
+            }
+        }
     }
-    ~JackController() { m_leds.cancelCallback(); }
+    ~JackController()
+    {
+        if (m_leds)
+            m_leds->cancelCallback();
+    }
 
-    void play(const Bytes& bytes) { m_keys.sendMessage(bytes.data(), bytes.size()); }
+    bool isReady() const { return m_leds != nullptr; }
+    const std::string& error() const { return m_error; }
+    void play(const Bytes& bytes) { m_keys->sendMessage(bytes.data(), bytes.size()); }
     std::vector<Bytes> received() const
     {
         std::lock_guard<std::mutex> guard(m_mutex);
         return m_received;
     }
+
+    static constexpr int JackAttempts = 20;
 
 private:
     static void received(double, std::vector<unsigned char>* message, void* data)
@@ -541,8 +560,9 @@ private:
     // ports close.
     mutable std::mutex m_mutex;
     std::vector<Bytes> m_received;
-    RtMidiOut m_keys;
-    RtMidiIn m_leds;
+    std::string m_error;
+    std::unique_ptr<RtMidiOut> m_keys;
+    std::unique_ptr<RtMidiIn> m_leds;
 };
 
 // JACK applies a new port or connection to its graph from a later cycle on:
@@ -577,6 +597,14 @@ protected:
         MidiManagerTest::SetUp();
         ASSERT_TRUE(server && server->isRunning()) << (server ? server->error().toStdString() : "");
     }
+    // The device's own JACK clients may be refused like the controller's.
+    bool switchTo(const std::string& device)
+    {
+        for (int attempt = 0; attempt < JackController::JackAttempts; ++attempt)
+            if (midi.switchToDevice(device))
+                return true;
+        return false;
+    }
     void useJack()
     {
         std::string error;
@@ -595,10 +623,11 @@ test::JackServer* MidiOverJack::server = nullptr;
 TEST_F(MidiOverJack, AControllerDrivesItsBindingAndGetsItsFeedback)
 {
     JackController pad("Orvane Test Pad");
+    ASSERT_TRUE(pad.isReady()) << pad.error();
     const std::string device = "Orvane Test Pad (capture):MIDI 1";
     ASSERT_NO_FATAL_FAILURE(useJack());
     ASSERT_TRUE(test::spinUntil([&] { return listed(midi.inputDevices(), device); }));
-    ASSERT_TRUE(midi.switchToDevice(device));
+    ASSERT_TRUE(switchTo(device));
     EXPECT_EQ(midi.currentDevice(), device);
 
     BoundFader fader(bindingOf(device, 1, 7, 0xB0));
@@ -617,6 +646,7 @@ TEST_F(MidiOverJack, AControllerDrivesItsBindingAndGetsItsFeedback)
 TEST_F(MidiOverJack, WithoutTheAlsaSequencerTheManagerFallsBackToJack)
 {
     JackController pad("Orvane Fallback Pad");
+    ASSERT_TRUE(pad.isReady()) << pad.error();
     const std::string device = "Orvane Fallback Pad (capture):MIDI 1";
     std::string alsaError;
     const bool alsa = RtMidiBackend::create(RtMidiBackend::Service::Alsa, alsaError) != nullptr;
@@ -629,5 +659,5 @@ TEST_F(MidiOverJack, WithoutTheAlsaSequencerTheManagerFallsBackToJack)
     EXPECT_EQ(midi.serviceName(), "JACK");
     ASSERT_TRUE(test::spinUntil([&] { return listed(midi.inputDevices(), device); }));
     test::MessageCapture log;
-    EXPECT_TRUE(midi.switchToDevice(device)) << log.messages().join('\n').toStdString();
+    EXPECT_TRUE(switchTo(device)) << log.messages().join('\n').toStdString();
 }
