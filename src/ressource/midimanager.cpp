@@ -1,6 +1,7 @@
 #include "src/ressource/midimanager.h"
 
 #include "src/core/base/ovcheck.h"
+#include "src/ressource/learnmodeswitch.h"
 #include "src/ressource/midiboolressource.h"
 #include "src/ressource/midifloatressource.h"
 #include "src/ressource/midiportname.h"
@@ -347,9 +348,10 @@ void MidiManager::handleMessage(const std::string& device, const std::vector<std
     }
     // Learning binds to the devices that are open: a message that was on its
     // way when its device closed is dropped.
-    if ((m_learnMode || m_learningTarget) && !known)
+    const bool learnMode = LearnModeSwitch::midi().isLearningActive();
+    if ((learnMode || m_learningTarget) && !known)
         return;
-    if (m_learnMode)
+    if (learnMode)
         emit messageReceived(info);
     if (m_learningTarget) {
         m_learningTarget->setBinding(binding::MIDI(m_learningTarget->binding(), info), [] {});
@@ -418,6 +420,24 @@ void MidiManager::feedbackForLearnable(const QString& bindingText, const QString
         sendFeedback(info, led);
         setStateOfInputs(info, state);
     }
+}
+
+void MidiManager::feedback(InputType* input, const QVariant& value, const QString&, const RangedSettings* range)
+{
+    if (!input || !value.isValid() || value.isNull())
+        return;
+    const bool isBool = value.userType() == QMetaType::Bool;
+    const bool on = isBool && value.toBool();
+    const float x = isBool ? 0.0f : (range ? range->normalize(value.toFloat()) : value.toFloat());
+    const MidiMessageInfo info = input->binding().info;
+    sendFeedback(info, isBool ? std::uint8_t(on ? 96 : 1) : std::uint8_t(scaled127(x)));
+    ThreadAwareLocker guard(managerMutex());
+    setStateOfInputs(info, isBool ? (on ? 127u : 0u) : scaled127(x));
+}
+
+void MidiManager::feedbackValue(InputType* input, const QVariant& value, const RangedSettings* range)
+{
+    feedback(input, value, QString(), range);
 }
 
 void MidiManager::onBindingReleased(binding::MIDI binding)

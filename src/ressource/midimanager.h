@@ -79,8 +79,6 @@ public:
 
     void setMessageObserver(MessageCallback callback) { m_messageCallback = std::move(callback); }
     void setMessageCallback(MessageCallback callback) { setMessageObserver(std::move(callback)); }
-    // The learn-mode switch: while on, received messages are announced.
-    void setLearnMode(bool on) { m_learnMode = on; }
 
     // MIDI keeps its own learning target, without the lock (render thread).
     MidiInput* startLearning(MidiInput* input);
@@ -103,6 +101,12 @@ public:
     // to it; a sequencer toggle lights in its own colour.
     void feedbackForLearnable(const QString& bindingText, const QString& commandPath, float x);
 
+    // A bound action's value to the LED of its control: a bool lights at 96
+    // or 1; a number, normalised by the range when there is one, clamped to
+    // 0..1, at its part of 127. The inputs bound to that control follow it.
+    void feedback(InputType* input, const QVariant& value, const QString& command,
+                  const RangedSettings* range) override;
+    void feedbackValue(InputType* input, const QVariant& value, const RangedSettings* range) override;
     // The bound LED goes dark when its binding leaves.
     void onBindingReleased(binding::MIDI binding) override;
     // Its messages stop reaching it.
@@ -145,7 +149,6 @@ private:
     // Render thread only.
     std::unordered_map<std::string, std::vector<MidiInput*>> m_buckets;
     MidiInput* m_learningTarget = nullptr;
-    bool m_learnMode = false;
     MessageCallback m_messageCallback;
 
     std::atomic<bool> m_feedbackEnabled{true};

@@ -5,6 +5,7 @@
 // change a binding or reach the bound inputs, and a learned binding names a
 // real channel and control.
 
+#include "src/ressource/learnmodeswitch.h"
 #include "src/ressource/midiboolressource.h"
 #include "src/ressource/midifloatressource.h"
 #include "src/ressource/midimanager.h"
@@ -75,7 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::uint8_t mode = data[0];
     const std::vector<std::uint8_t> bytes(data + 1, data + std::min<size_t>(size, 17));
     const std::string device = (mode & 4) ? std::string("Fuzz Other") : Device;
-    midi.setLearnMode(mode & 1);
+    OV2::LearnModeSwitch::midi().setLearningActive(mode & 1);
     const OV2::binding::MIDI before = bound->learner.binding();
     if (mode & 2)
         midi.startLearning(&bound->learner);
@@ -97,6 +98,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
         midi.takeLearningTarget();
     }
-    midi.setLearnMode(false);
+    OV2::LearnModeSwitch::midi().setLearningActive(false);
     return 0;
 }

@@ -50,8 +50,11 @@ pid_t startServer(const QByteArray& name, const QByteArray& logPath)
     // Its own process group: a terminal's signals meant for the test runner
     // do not reach it half-way through a test.
     setpgid(0, 0);
-    execl(program.constData(), "jackd", "--no-realtime", "--name", name.constData(), "-d", "dummy",
-          static_cast<char*>(nullptr));
+    // A loaded machine (a parallel test run beside a build) can keep a
+    // client from answering within JACK's half a second: it would be refused
+    // or dropped.
+    execl(program.constData(), "jackd", "--no-realtime", "--timeout", "5000", "--name", name.constData(), "-d",
+          "dummy", static_cast<char*>(nullptr));
     _exit(127);
 }
 
@@ -71,39 +74,43 @@ JackServer::JackServer()
     qputenv("JACK_DEFAULT_SERVER", m_name.toLocal8Bit());
     m_serverNamed = true;
 
-    // jack_wait returns once the server takes clients; a server that ended
-    // meanwhile ends the wait at once.
-    QProcess wait;
-    wait.start(QStringLiteral("jack_wait"), {QStringLiteral("--server"), m_name, QStringLiteral("--wait"),
-                                             QStringLiteral("--timeout"), QString::number(ReadyTimeoutSeconds)});
-    if (!wait.waitForStarted()) {
-        m_error = QStringLiteral("jack_wait could not be started: ") + wait.errorString();
-        stop();
-        return;
-    }
+    // jack_wait returns once the server takes clients. It gives up when it
+    // reaches a server that is still starting (a refused client): it is
+    // asked again. A server that ended ends the wait at once.
     QElapsedTimer clock;
     clock.start();
+    const qint64 deadline = ReadyTimeoutSeconds * 1000;
+    bool ready = false;
     bool ended = false;
-    int status = 0;
-    while (!wait.waitForFinished(100)) {
-        if (waitpid(m_pid, &status, WNOHANG) == m_pid) {
-            ended = true;
-            break;
+    QByteArray said;
+    while (!ready && !ended && clock.elapsed() < deadline) {
+        QProcess wait;
+        const qint64 left = (deadline - clock.elapsed()) / 1000 + 1;
+        wait.start(QStringLiteral("jack_wait"), {QStringLiteral("--server"), m_name, QStringLiteral("--wait"),
+                                                 QStringLiteral("--timeout"), QString::number(left)});
+        if (!wait.waitForStarted()) {
+            m_error = QStringLiteral("jack_wait could not be started: ") + wait.errorString();
+            stop();
+            return;
         }
-        if (clock.elapsed() > (ReadyTimeoutSeconds + 5) * 1000)
-            break;
+        int status = 0;
+        while (!wait.waitForFinished(100)) {
+            if (waitpid(m_pid, &status, WNOHANG) == m_pid) {
+                ended = true;
+                m_pid = -1;
+                wait.kill();
+                wait.waitForFinished();
+                break;
+            }
+        }
+        said = wait.readAllStandardOutput() + wait.readAllStandardError();
+        ready = !ended && wait.exitStatus() == QProcess::NormalExit && wait.exitCode() == 0;
     }
-    const QByteArray said = wait.readAllStandardOutput() + wait.readAllStandardError();
-    if (ended) {
-        m_pid = -1;
-        wait.kill();
-        wait.waitForFinished();
-    }
-    if (ended || wait.state() != QProcess::NotRunning || wait.exitCode() != 0) {
+    if (!ready) {
         QFile log(m_logPath);
         log.open(QIODevice::ReadOnly);
         m_error = QStringLiteral("The JACK server %1 did not come up (%2); jack_wait said: %3; jackd said: %4")
-                      .arg(m_name, ended ? QStringLiteral("it ended") : QStringLiteral("no answer"),
+                      .arg(m_name, ended ? QStringLiteral("it ended") : QStringLiteral("no answer in time"),
                            QString::fromLocal8Bit(said), QString::fromLocal8Bit(log.readAll()));
         stop();
     }

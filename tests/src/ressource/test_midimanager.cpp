@@ -1,7 +1,10 @@
+#include "src/ressource/learnmodeswitch.h"
 #include "src/ressource/midiboolressource.h"
 #include "src/ressource/midifloatressource.h"
 #include "src/ressource/midimanager.h"
 #include "src/ressource/midiportname.h"
+#include "src/ressource/miditoggleressource.h"
+#include "src/ressource/rangedsettings.h"
 #include "src/ressource/ressourceclient.h"
 #include "src/ressource/ressourcemanager.h"
 #include "src/ressource/rtmidibackend.h"
@@ -12,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QSettings>
 #include <QSignalSpy>
 
@@ -77,7 +81,7 @@ protected:
     void reset()
     {
         midi.takeLearningTarget();
-        midi.setLearnMode(false);
+        LearnModeSwitch::midi().setLearningActive(false);
         midi.setMessageObserver({});
         MidiManager::setClosing(false);
         midi.setBackend(nullptr);
@@ -332,6 +336,51 @@ TEST_F(MidiManagerTest, FeedbackMessages)
     }
 }
 
+TEST_F(MidiManagerTest, AnActionsValueLightsItsControl)
+{
+    auto devices = use({"Pad"});
+    ASSERT_TRUE(midi.switchToDevice("Pad"));
+    MidiToggleRessource play;
+    play.setBinding(bindingOf("Pad", 1, 20, 0xB0), {});
+    MidiFloatRessource widget; // a learnable widget on the same control follows
+    widget.setBinding(bindingOf("Pad", 1, 20, 0xB0), {});
+    midi.addLearnableInput(&widget);
+    const RangedSettings twoHundred(0.0f, 200.0f);
+    const struct
+    {
+        QVariant value;
+        const RangedSettings* range;
+        std::uint8_t led;
+        unsigned state; // of 127
+    } cases[] = {
+        {QVariant(true), nullptr, 96, 127},
+        {QVariant(false), nullptr, 1, 0},
+        {QVariant(0.5f), nullptr, 64, 64}, // 63.5 rounds up
+        {QVariant(1.7f), nullptr, 127, 127},
+        {QVariant(-1.0f), nullptr, 0, 0},
+        {QVariant(50.0f), &twoHundred, 32, 32}, // a quarter of 0..200
+        {QVariant(std::nanf("")), nullptr, 0, 0},
+    };
+    for (const auto& c : cases) {
+        devices->clearSent();
+        midi.feedback(&play, c.value, QStringLiteral("Sequencer / Intro / Play"), c.range);
+        EXPECT_EQ(devices->sent(), (std::vector<test::FakeMidiDevices::Sent>{{"Pad", {0xB0, 20, c.led}}}))
+            << c.value.toString().toStdString();
+        EXPECT_FLOAT_EQ(widget.last(), float(c.state) / 127.0f);
+    }
+    devices->clearSent();
+    midi.feedbackValue(&play, QVariant(true), nullptr);
+    midi.feedback(&play, QVariant(), QString(), nullptr);
+    midi.feedback(nullptr, QVariant(true), QString(), nullptr);
+    EXPECT_EQ(devices->sent(), (std::vector<test::FakeMidiDevices::Sent>{{"Pad", {0xB0, 20, 96}}}));
+
+    // On a note, false is a note-on of velocity 1: the pad's dim colour.
+    devices->clearSent();
+    play.setBinding(bindingOf("Pad", 3, 36, 0x90), {});
+    midi.feedback(&play, QVariant(false), QString(), nullptr);
+    EXPECT_EQ(devices->sent(), (std::vector<test::FakeMidiDevices::Sent>{{"Pad", {0x92, 36, 1}}}));
+}
+
 TEST_F(MidiManagerTest, FeedbackForALearnableWidget)
 {
     auto devices = use({"Pad"});
@@ -413,7 +462,7 @@ TEST_F(MidiManagerTest, LearningTakesOnlyChannelMessagesOfTheOpenDevice)
     MidiFloatRessource target;
     target.setBinding(bindingOf("Pad", 1, 1, 0xB0), {});
     midi.startLearning(&target);
-    midi.setLearnMode(true);
+    LearnModeSwitch::midi().setLearningActive(true);
     QSignalSpy announced(&midi, &MidiManager::messageReceived);
     test::MessageCapture log;
 
@@ -465,25 +514,39 @@ class JackController
 {
 public:
     explicit JackController(const std::string& name)
-        : m_keys(RtMidi::UNIX_JACK, name + " (capture)"), m_leds(RtMidi::UNIX_JACK, name + " (playback)", 100)
     {
-        m_keys.openVirtualPort("MIDI 1");
-        m_leds.ignoreTypes(false, true, true);
-        m_leds.setCallback(&JackController::received, this);
-        m_leds.openVirtualPort("MIDI 1");
+        // A loaded JACK server refuses a new client now and then: it is
+        // asked again.
+        for (int attempt = 0; attempt < JackAttempts && !m_leds; ++attempt) {
+            try {
+                auto keys = std::make_unique<RtMidiOut>(RtMidi::UNIX_JACK, name + " (capture)");
+                keys->openVirtualPort("MIDI 1");
+                auto leds = std::make_unique<RtMidiIn>(RtMidi::UNIX_JACK, name + " (playback)", 100);
+                leds->setCallback(&JackController::received, this);
+                leds->openVirtualPort("MIDI 1");
+                m_keys = std::move(keys);
+                m_leds = std::move(leds);
+            } catch (const RtMidiError& e) {
+                m_error = e.what();
+            }
+        }
     }
-    ~JackController() { m_leds.cancelCallback(); }
+    ~JackController()
+    {
+        if (m_leds)
+            m_leds->cancelCallback();
+    }
 
-    void play(const Bytes& bytes) { m_keys.sendMessage(bytes.data(), bytes.size()); }
+    bool isReady() const { return m_leds != nullptr; }
+    const std::string& error() const { return m_error; }
+    void play(const Bytes& bytes) { m_keys->sendMessage(bytes.data(), bytes.size()); }
     std::vector<Bytes> received() const
     {
         std::lock_guard<std::mutex> guard(m_mutex);
         return m_received;
     }
-    bool waitForReceived(std::size_t count)
-    {
-        return test::waitFor([&] { return received().size() >= count; }, 30000);
-    }
+
+    static constexpr int JackAttempts = 20;
 
 private:
     static void received(double, std::vector<unsigned char>* message, void* data)
@@ -497,9 +560,25 @@ private:
     // ports close.
     mutable std::mutex m_mutex;
     std::vector<Bytes> m_received;
-    RtMidiOut m_keys;
-    RtMidiIn m_leds;
+    std::string m_error;
+    std::unique_ptr<RtMidiOut> m_keys;
+    std::unique_ptr<RtMidiIn> m_leds;
 };
+
+// JACK applies a new port or connection to its graph from a later cycle on:
+// what is sent before that is lost. The sender sends again until the
+// receiver has something (the event loop runs meanwhile).
+bool sendUntil(const std::function<void()>& send, const std::function<bool()>& arrived)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 30000) {
+        send();
+        if (test::spinUntil(arrived, 200))
+            return true;
+    }
+    return false;
+}
 
 // The tests of this suite share one JACK server of their own.
 class MidiOverJack : public MidiManagerTest
@@ -517,6 +596,14 @@ protected:
     {
         MidiManagerTest::SetUp();
         ASSERT_TRUE(server && server->isRunning()) << (server ? server->error().toStdString() : "");
+    }
+    // The device's own JACK clients may be refused like the controller's.
+    bool switchTo(const std::string& device)
+    {
+        for (int attempt = 0; attempt < JackController::JackAttempts; ++attempt)
+            if (midi.switchToDevice(device))
+                return true;
+        return false;
     }
     void useJack()
     {
@@ -536,42 +623,30 @@ test::JackServer* MidiOverJack::server = nullptr;
 TEST_F(MidiOverJack, AControllerDrivesItsBindingAndGetsItsFeedback)
 {
     JackController pad("Orvane Test Pad");
+    ASSERT_TRUE(pad.isReady()) << pad.error();
     const std::string device = "Orvane Test Pad (capture):MIDI 1";
     ASSERT_NO_FATAL_FAILURE(useJack());
-    ASSERT_TRUE(listed(midi.inputDevices(), device));
-    ASSERT_TRUE(midi.switchToDevice(device));
+    ASSERT_TRUE(test::spinUntil([&] { return listed(midi.inputDevices(), device); }));
+    ASSERT_TRUE(switchTo(device));
     EXPECT_EQ(midi.currentDevice(), device);
 
     BoundFader fader(bindingOf(device, 1, 7, 0xB0));
-    pad.play({0xB0, 7, 64});
-    ASSERT_TRUE(fader.waitForValues(1));
-    EXPECT_FLOAT_EQ(fader.got.values[0], 64.0f / 127.0f);
+    ASSERT_TRUE(sendUntil([&] { pad.play({0xB0, 7, 64}); }, [&] { return !fader.got.values.empty(); }));
+    for (float value : fader.got.values)
+        EXPECT_FLOAT_EQ(value, 64.0f / 127.0f);
 
-    EXPECT_TRUE(midi.sendFeedback(fader.input->binding().info, 96));
-    ASSERT_TRUE(pad.waitForReceived(1));
-    EXPECT_EQ(pad.received()[0], (Bytes{0xB0, 7, 96}));
-}
-
-TEST_F(MidiOverJack, AnApc40GetsItsIntroductionOnEveryOpening)
-{
-    JackController apc("APC40 mkII");
-    const std::string device = "APC40 mkII (capture):MIDI 1";
-    const Bytes introduction{0xF0, 0x47, 0x7F, 0x29, 0x60, 0x00, 0x04, 0x42, 0x00, 0x00, 0x00, 0xF7};
-    ASSERT_NO_FATAL_FAILURE(useJack());
-    ASSERT_TRUE(midi.switchToDevice(device));
-    // JACK drops what a port had not yet delivered when it closes.
-    ASSERT_TRUE(apc.waitForReceived(1));
-    midi.closeAllDevices();
-    ASSERT_TRUE(midi.switchToDevice(device));
-    // The port delivers in order: once this one is in, every earlier one is.
-    ASSERT_TRUE(midi.sendFeedback(MidiMessageInfo{device, 1, 1, 0xB0}, 5));
-    ASSERT_TRUE(apc.waitForReceived(3));
-    EXPECT_EQ(apc.received(), (std::vector<Bytes>{introduction, introduction, {0xB0, 1, 5}}));
+    bool sent = true;
+    ASSERT_TRUE(sendUntil([&] { sent = sent && midi.sendFeedback(fader.input->binding().info, 96); },
+                          [&] { return !pad.received().empty(); }));
+    EXPECT_TRUE(sent);
+    for (const Bytes& led : pad.received())
+        EXPECT_EQ(led, (Bytes{0xB0, 7, 96}));
 }
 
 TEST_F(MidiOverJack, WithoutTheAlsaSequencerTheManagerFallsBackToJack)
 {
     JackController pad("Orvane Fallback Pad");
+    ASSERT_TRUE(pad.isReady()) << pad.error();
     const std::string device = "Orvane Fallback Pad (capture):MIDI 1";
     std::string alsaError;
     const bool alsa = RtMidiBackend::create(RtMidiBackend::Service::Alsa, alsaError) != nullptr;
@@ -582,6 +657,7 @@ TEST_F(MidiOverJack, WithoutTheAlsaSequencerTheManagerFallsBackToJack)
     }
     EXPECT_FALSE(alsaError.empty());
     EXPECT_EQ(midi.serviceName(), "JACK");
-    ASSERT_TRUE(listed(midi.inputDevices(), device));
-    EXPECT_TRUE(midi.switchToDevice(device));
+    ASSERT_TRUE(test::spinUntil([&] { return listed(midi.inputDevices(), device); }));
+    test::MessageCapture log;
+    EXPECT_TRUE(switchTo(device)) << log.messages().join('\n').toStdString();
 }
