@@ -63,7 +63,7 @@
 #include "app/benchmarker.h"
 #include "app/benchmarkerframerecord.h"
 #include "app/controllersfabric.h"
-#include "app/artnetsettingsdialog.h"
+#include "app/controllerstartup.h"
 #include "app/settings.h"
 #include "app/outputs/fullscreenoutputcover.h"
 #include "app/outputs/managedoutputprojections.h"
@@ -164,8 +164,12 @@ MainWindow::MainWindow(QWidget* parent, int argc, char** argv) : QMainWindow(par
     // Animated parameters (LFOs, interpolators) make their ressources on
     // this window's render side.
     m_glManager->useForAnimableParameters();
-    // The Art-Net input listens as the operator last set it.
-    OV2::applyArtnetInput(*m_glManager, OV2::currentSettings().artnetInput());
+    // Inputs of new controller bindings become ressources here.
+    m_glManager->useForControllerInputs();
+    // The controllers listen as the operator last set them; bound keys
+    // reach their inputs unless a text field has the keyboard.
+    OV2::startControllers(*m_glManager);
+    OV2::installKeyFilters(*m_glManager, this);
     // The groups' effects send their values and make their looks here.
     m_effectsRenderSide = std::make_shared<OV2::GLManagerEffectsRenderSide>(m_glManager.get());
     OV2::setEffectsRenderSide(m_effectsRenderSide);
@@ -348,16 +352,7 @@ MainWindow::MainWindow(QWidget* parent, int argc, char** argv) : QMainWindow(par
     }
     {
         QMenu* controllersMenu = menuBar()->addMenu(QStringLiteral("Controllers"));
-        QAction* artnet = controllersMenu->addAction(QStringLiteral("Art-Net Input Settings..."));
-        artnet->setObjectName(QStringLiteral("actionArtnetSettings"));
-        connect(artnet, &QAction::triggered, this, [this] {
-            auto* dialog = findChild<OV2::ArtnetSettingsDialog*>(QStringLiteral("artnetSettingsDialog"));
-            if (!dialog)
-                dialog = new OV2::ArtnetSettingsDialog(m_glManager.get(), this);
-            dialog->load();
-            dialog->show();
-            dialog->raise();
-        });
+        OV2::addControllerSettingsActions(controllersMenu, this, m_glManager.get());
     }
     // Edits of the selected shapes, each one undoable step.
     OV2::addShapeEditActions(menuBar()->addMenu(QStringLiteral("Edit")), this);
@@ -423,6 +418,7 @@ void createGroupsMenu(QMainWindow& window)
 MainWindow::~MainWindow()
 {
     m_closing = true;
+    OV2::stopControllers();
     if (m_audioEngine)
         m_audioEngine->setClosing(true);
     // The render thread's frame times stop before the records are written.
@@ -819,6 +815,7 @@ void MainWindow::closeEvent(QCloseEvent* event)
 
     emitAboutToBeDestroyedOnce();
     m_closing = true;
+    OV2::stopControllers();
     if (m_audioEngine)
         m_audioEngine->setClosing(true);
     OV2::setLastSessionEndedProperly();

@@ -1,5 +1,6 @@
 #include "app/qmlregistration.h"
 
+#include "app/Binding/bindingcontroller.h"
 #include "app/outputs/outputdisplaybackend.h"
 #include "app/outputs/outputdisplayhandlebackend.h"
 #include "app/outputs/outputsetupbackend.h"
@@ -81,6 +82,14 @@ void registerMetaTypes()
 
 void registerQmlTypes()
 {
+    // The binding side exists before the first action registers, so every
+    // action id comes from it.
+    BindingController::instance();
+    qmlRegisterSingletonType<BindingController>(qmlModuleUri, qmlModuleMajorVersion, qmlModuleMinorVersion,
+                                                "BindingController", [](QQmlEngine*, QJSEngine*) -> QObject* {
+                                                    return &BindingController::instance();
+                                                });
+    registerUncreatable<AssignableInterfaceBase>("AssignableInterfaceBase");
     registerControllerSingleton<SharedConstants>("SharedConstants");
     registerControllerSingleton<TextInputWitness>("TextInputWitness");
     registerControllerSingleton<MappingManager>("MappingManager");

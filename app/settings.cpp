@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHostAddress>
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <QStringList>
@@ -63,7 +64,131 @@ QString execArgument(const QString& argument)
     return escaped;
 }
 
+struct ControllerKeyEntry
+{
+    Settings::ControllerKey key;
+    const char* name;
+    QVariant defaultValue;
+};
+
+const ControllerKeyEntry& controllerKeyEntry(Settings::ControllerKey key)
+{
+    using K = Settings::ControllerKey;
+    static const ControllerKeyEntry entries[] = {
+        {K::MidiLastUsedDevice, "midi/lastUsedDevice", QString()},
+        {K::MidiFeedbackEnabled, "midi/feedbackEnabled", true},
+        {K::OscEnabled, "osc/enabled", false},
+        {K::OscInputPort, "osc/inputPort", 7000},
+        {K::OscOutputPort, "osc/outputPort", 7001},
+        {K::OscOutputIp, "osc/outputIp", QString()},
+        {K::OscListenAddress, "osc/listenAddress", QStringLiteral("127.0.0.1")},
+        {K::ArtnetEnabled, "artnet/enabled", false},
+        {K::ArtnetNetworkIp, "artnet/networkIp", QString()},
+        {K::ArtnetNet, "artnet/net", 0},
+        {K::ArtnetSubnet, "artnet/subnet", 0},
+        {K::ArtnetUniverse, "artnet/universe", 0},
+        {K::ArtnetListenOnAllInterfaces, "artnet/listenOnAllInterfaces", false},
+    };
+    const ControllerKeyEntry& entry = entries[static_cast<int>(key)];
+    Q_ASSERT(entry.key == key);
+    return entry;
+}
+
+// A whole number stored under the key, or its default when the text is none.
+int readInt(const QSettings& store, Settings::ControllerKey key)
+{
+    const ControllerKeyEntry& entry = controllerKeyEntry(key);
+    bool ok = false;
+    const int value = store.value(QLatin1String(entry.name), entry.defaultValue).toInt(&ok);
+    return ok ? value : entry.defaultValue.toInt();
+}
+
+bool readBool(const QSettings& store, Settings::ControllerKey key)
+{
+    const ControllerKeyEntry& entry = controllerKeyEntry(key);
+    const QString name = QLatin1String(entry.name);
+    return store.contains(name) ? readBool(store, name) : entry.defaultValue.toBool();
+}
+
+// A dotted IPv4 or an IPv6 address as text, trimmed; anything else reads
+// as fallback.
+QString addressOr(const QString& text, const QString& fallback)
+{
+    const QString trimmed = text.trimmed();
+    QHostAddress address;
+    const bool dotted = trimmed.count(QLatin1Char('.')) == 3 || trimmed.contains(QLatin1Char(':'));
+    return dotted && address.setAddress(trimmed) ? trimmed : fallback;
+}
+
 } // namespace
+
+QString Settings::keyName(ControllerKey key)
+{
+    return QLatin1String(controllerKeyEntry(key).name);
+}
+
+QVariant Settings::defaultValue(ControllerKey key)
+{
+    return controllerKeyEntry(key).defaultValue;
+}
+
+QVariant Settings::value(ControllerKey key) const
+{
+    const ControllerKeyEntry& entry = controllerKeyEntry(key);
+    return m_store->value(QLatin1String(entry.name), entry.defaultValue);
+}
+
+void Settings::setValue(ControllerKey key, const QVariant& value)
+{
+    m_store->setValue(keyName(key), value);
+}
+
+Settings::MidiInput Settings::midiInput() const
+{
+    MidiInput input;
+    input.lastUsedDevice = value(ControllerKey::MidiLastUsedDevice).toString();
+    input.feedbackEnabled = readBool(*m_store, ControllerKey::MidiFeedbackEnabled);
+    return input;
+}
+
+void Settings::setMidiInput(const MidiInput& input)
+{
+    setValue(ControllerKey::MidiLastUsedDevice, input.lastUsedDevice);
+    setValue(ControllerKey::MidiFeedbackEnabled, input.feedbackEnabled);
+}
+
+Settings::OscInput Settings::boundedOscInput(OscInput input)
+{
+    input.inputPort = qBound(oscPortMin, input.inputPort, oscPortMax);
+    input.outputPort = qBound(oscPortMin, input.outputPort, oscPortMax);
+    // One port cannot be both: the output moves next to the input.
+    if (input.outputPort == input.inputPort)
+        input.outputPort = input.inputPort == oscPortMax ? input.inputPort - 1 : input.inputPort + 1;
+    input.outputIp = addressOr(input.outputIp, defaultValue(ControllerKey::OscOutputIp).toString());
+    input.listenAddress = addressOr(input.listenAddress, defaultValue(ControllerKey::OscListenAddress).toString());
+    return input;
+}
+
+Settings::OscInput Settings::oscInput() const
+{
+    OscInput input;
+    input.enabled = readBool(*m_store, ControllerKey::OscEnabled);
+    input.inputPort = readInt(*m_store, ControllerKey::OscInputPort);
+    input.outputPort = readInt(*m_store, ControllerKey::OscOutputPort);
+    input.outputIp = value(ControllerKey::OscOutputIp).toString();
+    input.listenAddress = value(ControllerKey::OscListenAddress).toString();
+    return boundedOscInput(input);
+}
+
+void Settings::setOscInput(const OscInput& given)
+{
+    const OscInput input = boundedOscInput(given);
+    setValue(ControllerKey::OscEnabled, input.enabled);
+    setValue(ControllerKey::OscInputPort, input.inputPort);
+    setValue(ControllerKey::OscOutputPort, input.outputPort);
+    setValue(ControllerKey::OscOutputIp, input.outputIp);
+    setValue(ControllerKey::OscListenAddress, input.listenAddress);
+}
 
 Settings::Settings()
     : m_store(std::make_unique<QSettings>())
@@ -236,30 +361,26 @@ void Settings::incrementReviewsCounter()
 
 Settings::ArtnetInput Settings::artnetInput() const
 {
-    const auto number = [this](const char* key, int highest) {
-        bool ok = false;
-        const int value = m_store->value(QLatin1String(key), 0).toInt(&ok);
-        return ok ? qBound(0, value, highest) : 0;
-    };
+    const auto number = [this](ControllerKey key, int highest) { return qBound(0, readInt(*m_store, key), highest); };
     ArtnetInput input;
-    input.networkIp = m_store->value(QStringLiteral("artnet/networkIp")).toString().trimmed();
+    input.networkIp = value(ControllerKey::ArtnetNetworkIp).toString().trimmed();
     // An address chosen before the switch existed keeps listening.
-    input.enabled = m_store->contains(QStringLiteral("artnet/enabled"))
-                        ? readBool(*m_store, QStringLiteral("artnet/enabled"))
+    input.enabled = m_store->contains(keyName(ControllerKey::ArtnetEnabled))
+                        ? readBool(*m_store, ControllerKey::ArtnetEnabled)
                         : !input.networkIp.isEmpty();
-    input.net = number("artnet/net", 127);
-    input.subnet = number("artnet/subnet", 15);
-    input.universe = number("artnet/universe", 15);
+    input.net = number(ControllerKey::ArtnetNet, 127);
+    input.subnet = number(ControllerKey::ArtnetSubnet, 15);
+    input.universe = number(ControllerKey::ArtnetUniverse, 15);
     return input;
 }
 
 void Settings::setArtnetInput(const ArtnetInput& input)
 {
-    m_store->setValue(QStringLiteral("artnet/enabled"), input.enabled);
-    m_store->setValue(QStringLiteral("artnet/networkIp"), input.networkIp.trimmed());
-    m_store->setValue(QStringLiteral("artnet/net"), qBound(0, input.net, 127));
-    m_store->setValue(QStringLiteral("artnet/subnet"), qBound(0, input.subnet, 15));
-    m_store->setValue(QStringLiteral("artnet/universe"), qBound(0, input.universe, 15));
+    setValue(ControllerKey::ArtnetEnabled, input.enabled);
+    setValue(ControllerKey::ArtnetNetworkIp, input.networkIp.trimmed());
+    setValue(ControllerKey::ArtnetNet, qBound(0, input.net, 127));
+    setValue(ControllerKey::ArtnetSubnet, qBound(0, input.subnet, 15));
+    setValue(ControllerKey::ArtnetUniverse, qBound(0, input.universe, 15));
 }
 
 QString Settings::autostartEntryPath()

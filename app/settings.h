@@ -59,6 +59,68 @@ public:
 
     void incrementReviewsCounter();
 
+    // The controllers' keys: each named once, with its default, in one table
+    // (settings.cpp). The records below read and write them.
+    enum class ControllerKey {
+        MidiLastUsedDevice,
+        MidiFeedbackEnabled,
+        OscEnabled,
+        OscInputPort,
+        OscOutputPort,
+        OscOutputIp,
+        OscListenAddress,
+        ArtnetEnabled,
+        ArtnetNetworkIp,
+        ArtnetNet,
+        ArtnetSubnet,
+        ArtnetUniverse,
+        ArtnetListenOnAllInterfaces,
+    };
+    static QString keyName(ControllerKey key);
+    static QVariant defaultValue(ControllerKey key);
+    // The stored value, or the key's default when none is stored.
+    QVariant value(ControllerKey key) const;
+    void setValue(ControllerKey key, const QVariant& value);
+
+    // The MIDI input: the device last chosen (its port name) and whether the
+    // device's lights follow the bound values.
+    struct MidiInput
+    {
+        QString lastUsedDevice;
+        bool feedbackEnabled = true;
+        bool operator==(const MidiInput& o) const
+        {
+            return lastUsedDevice == o.lastUsedDevice && feedbackEnabled == o.feedbackEnabled;
+        }
+    };
+    MidiInput midiInput() const;
+    void setMidiInput(const MidiInput& input);
+
+    // The OSC input and feedback: whether OSC is on, the port it listens on
+    // and the address it listens at, and where feedback goes. Ports lie in
+    // oscPortMin..oscPortMax and the two are never equal; read values
+    // outside are brought back (an unusable address reads as its default).
+    // Without a feedback address nothing is sent.
+    static constexpr int oscPortMin = 7000;
+    static constexpr int oscPortMax = 10000;
+    struct OscInput
+    {
+        bool enabled = false;
+        int inputPort = 7000;
+        int outputPort = 7001;
+        QString outputIp;
+        QString listenAddress = QStringLiteral("127.0.0.1");
+        bool operator==(const OscInput& o) const
+        {
+            return enabled == o.enabled && inputPort == o.inputPort && outputPort == o.outputPort
+                   && outputIp == o.outputIp && listenAddress == o.listenAddress;
+        }
+    };
+    OscInput oscInput() const;
+    void setOscInput(const OscInput& input);
+    // The record brought into range as oscInput() reads it.
+    static OscInput boundedOscInput(OscInput input);
+
     // The Art-Net input: whether it listens, the address of the interface it
     // listens on, and the port address (Net, sub-net, universe) a packet
     // must carry. Read values outside their range are brought into it.

@@ -1,7 +1,9 @@
 #pragma once
 
 // Tells the keyboard bindings whether a text field holds the keyboard, so
-// that typing never triggers a binding.
+// that typing never triggers a binding. It follows the application's focus
+// (a widget or a QML item that takes text: a line edit, a spin box, an
+// editable combo box, a text area, a QML text input); QML may also set it.
 
 #include "app/singletoncontroller.h"
 
@@ -16,6 +18,10 @@ public:
 
     bool isTextInputActive() const { return m_isTextInputActive; }
     void setIsTextInputActive(bool active);
+
+    // Whether the object (a focused widget or item) takes typed text: it
+    // answers the input method as enabled, which read-only fields do not.
+    static bool takesText(QObject* focusObject);
 
 signals:
     void isTextInputActiveChanged();

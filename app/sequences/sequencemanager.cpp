@@ -449,7 +449,13 @@ void SequenceManager::removeSequence(SceneID sceneID, bool addActionUndo)
     const std::shared_ptr<const SequenceBlueprint> copy = target->blueprint();
     // What was bound to the sequence, its settings and its groups goes with
     // their actions; the undo binds it again to the actions made anew.
-    auto bindings = std::make_shared<const std::vector<BindingDescription>>(target->bindings());
+    std::vector<Binding> saved;
+    for (const BindingDescription& d : target->bindings()) {
+        Binding b = BindingControllerBase::current().getBinding(d.commandId);
+        if (!b.isEmpty())
+            saved.push_back(std::move(b));
+    }
+    auto bindings = std::make_shared<const std::vector<Binding>>(std::move(saved));
     QPointer<SequenceManager> self(this);
     undoStack()->pushAction(std::make_unique<UndoRedoLambdaAction>(
         [self, sceneID](const UndoRedoAction::Completion& done) {
@@ -466,10 +472,15 @@ void SequenceManager::removeSequence(SceneID sceneID, bool addActionUndo)
             }
             self->createSequence(
                 [done, bindings](SequenceBackend*) {
-                    const BindingRegistry registry = AssignableInterfaceBase::bindingRegistry();
-                    if (!bindings->empty() && registry.applyBindings && !registry.applyBindings(*bindings))
-                        qWarning().noquote() << "Some bindings are not restored after undoing sequence deletion";
-                    done();
+                    if (bindings->empty()) {
+                        done();
+                        return;
+                    }
+                    BindingControllerBase::current().applyBindings(*bindings, [done](std::vector<Binding> unmatched) {
+                        if (!unmatched.empty())
+                            qWarning().noquote() << "Some bindings are not restored after undoing sequence deletion";
+                        done();
+                    });
                 },
                 cell.value_or(Cell {}), false, copy);
         }));

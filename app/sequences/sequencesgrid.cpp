@@ -120,22 +120,20 @@ void SequencePosition::writeXml(QXmlStreamWriter& writer) const
 
 namespace {
 
+// A trigger: every call selects the grid.
 class SelectGridAction : public AssignableAction
 {
 public:
     SelectGridAction(NameFunction name, std::function<void()> select)
-        : AssignableAction(std::move(name), std::make_unique<RangedSettings>(0.0f, 1.0f))
-        , m_select(std::move(select))
+        : AssignableAction(
+            ValueType::Bool,
+            [select = std::move(select)](SceneID, int, const ActionValue&) {
+                if (select)
+                    select();
+            },
+            std::move(name), [](AssignableAction&) {})
     {
     }
-    void trigger(float) override
-    {
-        if (m_select)
-            m_select();
-    }
-
-private:
-    std::function<void()> m_select;
 };
 
 } // namespace

@@ -486,6 +486,9 @@ public:
     // this manager goes or another one is asked (the composition root asks
     // once the manager exists).
     void useForAnimableParameters();
+    // From now on the inputs of new controller bindings are handed to this
+    // manager's render thread, until this manager goes or another one is asked.
+    void useForControllerInputs();
 
     // ---- Controller inputs and protocol settings. Binding, device and error
     // callbacks run on the render thread.

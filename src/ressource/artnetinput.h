@@ -16,6 +16,7 @@ public:
     ~ArtnetInput() override;
 
     void startLearning() override;
+    Ressource* asRessource() override { return this; }
     RessourceID ressourceId() const override { return id(); }
     virtual void onMessage(int value) = 0;
 };

@@ -3,10 +3,11 @@
 #include "src/ressource/artnetboolressource.h"
 #include "src/ressource/artnetfloatressource.h"
 #include "src/ressource/artnettoggleressource.h"
+#include "src/ressource/learnmodeswitch.h"
 
 #include <QDebug>
 #include <QNetworkDatagram>
-#include <QSettings>
+#include <QNetworkInterface>
 #include <QThread>
 #include <QUdpSocket>
 
@@ -74,15 +75,41 @@ ArtnetManager::~ArtnetManager()
     g_artnetManager = nullptr;
 }
 
+QHostAddress ArtnetManager::interfaceNetmask(const QHostAddress& ip)
+{
+    for (const QNetworkInterface& interface : QNetworkInterface::allInterfaces())
+        for (const QNetworkAddressEntry& entry : interface.addressEntries())
+            if (entry.ip() == ip && entry.ip().protocol() == QAbstractSocket::IPv4Protocol)
+                return entry.netmask();
+    return QHostAddress();
+}
+
+bool ArtnetManager::inNetwork(const QHostAddress& sender, const QHostAddress& ip, const QHostAddress& netmask)
+{
+    bool senderOk = false;
+    bool ipOk = false;
+    bool maskOk = false;
+    const quint32 from = sender.toIPv4Address(&senderOk);
+    const quint32 network = ip.toIPv4Address(&ipOk);
+    const quint32 mask = netmask.toIPv4Address(&maskOk);
+    return senderOk && ipOk && maskOk && (from & mask) == (network & mask);
+}
+
 void ArtnetManager::setNetwork(const QString& ip, const std::function<void(const QString&)>& onError)
 {
     m_networkIp = ip;
+    const QHostAddress chosen(ip);
+    m_network = chosen.toIPv4Address();
+    const QHostAddress mask = interfaceNetmask(chosen);
+    // An address no interface has: its senders are unknown, so only the
+    // address itself is in its network.
+    m_netmask = mask.isNull() ? 0xffffffffu : mask.toIPv4Address();
     QUdpSocket* socket = m_socket.here();
     socket->abort();
     QHostAddress address;
     if (ip == QLatin1String("127.0.0.1")) {
         address = QHostAddress(QHostAddress::LocalHost);
-    } else if (QSettings().value(QStringLiteral("artnet/listenOnAllInterfaces"), false).toBool()) {
+    } else if (m_allInterfaces) {
         address = QHostAddress(QHostAddress::AnyIPv4);
     } else {
         address = QHostAddress(ip);
@@ -92,16 +119,24 @@ void ArtnetManager::setNetwork(const QString& ip, const std::function<void(const
             return;
         }
     }
-    if (!socket->bind(address, Port, QAbstractSocket::ShareAddress | QAbstractSocket::ReuseAddressHint)) {
+    if (!socket->bind(address, m_port, QAbstractSocket::ShareAddress | QAbstractSocket::ReuseAddressHint)) {
         if (onError)
             onError(socket->errorString());
     }
+}
+
+void ArtnetManager::setChannelObserver(ChannelObserver observer)
+{
+    ThreadAwareLocker guard(m_mutex);
+    m_observer = std::move(observer);
 }
 
 void ArtnetManager::resetNetwork()
 {
     m_socket.here()->abort();
     m_networkIp.clear();
+    m_network = 0;
+    m_netmask = 0xffffffffu;
 }
 
 bool ArtnetManager::isListening() const
@@ -133,10 +168,8 @@ void ArtnetManager::onReadyToRead()
 
 void ArtnetManager::handleDatagram(const QHostAddress& sender, const QByteArray& data)
 {
-    bool ok = false;
-    const quint32 from = sender.toIPv4Address(&ok);
-    const quint32 network = QHostAddress(m_networkIp).toIPv4Address();
-    if (!ok || m_networkIp.isEmpty() || (from & 0xffffff00u) != (network & 0xffffff00u)) {
+    if (m_networkIp.isEmpty()
+        || !inNetwork(sender, QHostAddress(m_network), QHostAddress(m_netmask))) {
         qDebug().noquote() << "Art-Net packet dropped: sender" << sender.toString() << "is not in the network of"
                            << m_networkIp;
         return;
@@ -146,8 +179,8 @@ void ArtnetManager::handleDatagram(const QHostAddress& sender, const QByteArray&
         return;
     }
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(data.constData());
-    // Only an ArtDmx packet carries channel values; any other datagram of
-    // the size (another protocol, another Art-Net packet) is no DMX.
+    // Only an ArtDmx packet carries channel values; any other datagram
+    // (another protocol, another Art-Net packet) is no DMX.
     if (std::memcmp(bytes, "Art-Net\0", 8) != 0) {
         qDebug().noquote() << "Art-Net packet dropped: no Art-Net header";
         return;
@@ -157,16 +190,28 @@ void ArtnetManager::handleDatagram(const QHostAddress& sender, const QByteArray&
         qDebug().noquote() << "Art-Net packet dropped: opcode" << Qt::hex << Qt::showbase << opcode << "is not ArtDmx";
         return;
     }
+    // The number of channel values, high byte first: even, 2 to 512, and
+    // all of them in the datagram. A sender may send fewer than 512; the
+    // channels it leaves out keep their values.
+    const int length = (bytes[16] << 8) | bytes[17];
+    if (length < 2 || length > ChannelCount || length % 2 != 0 || length > data.size() - HeaderSize) {
+        qDebug().noquote() << "Art-Net packet dropped: length" << length << "in a datagram of" << data.size()
+                           << "bytes";
+        return;
+    }
     const int subUni = bytes[14];
     const int net = bytes[15] & 0x7f;
     ThreadAwareLocker guard(m_mutex);
     if (net != m_net || (subUni >> 4) != m_subnet || (subUni & 0x0f) != m_universe)
         return;
-    for (int c = 0; c < ChannelCount; ++c) {
-        const std::uint8_t v = bytes[18 + c];
+    const std::uint8_t* values = bytes + HeaderSize;
+    for (int c = 0; c < length; ++c) {
+        const std::uint8_t v = values[c];
         if (v == m_lastValues[size_t(c)])
             continue;
-        if (m_learnMode)
+        if (m_observer)
+            m_observer(c, int(v));
+        if (LearnModeSwitch::artnet().isLearningActive())
             emit channelReceived(c);
         if (!m_learningInput) {
             forEachInput([c, v](InputType* input) {
@@ -174,10 +219,11 @@ void ArtnetManager::handleDatagram(const QHostAddress& sender, const QByteArray&
                     static_cast<ArtnetInput*>(input)->onMessage(int(v));
             });
         } else if (m_learningInput->binding().channel != c) {
-            m_learningInput->setBinding(binding::Artnet(c), [] {});
+            // Learned again: the range and force-toggle stay.
+            m_learningInput->setBinding(binding::Artnet(m_learningInput->binding(), c), [] {});
         }
     }
-    std::copy(bytes + 18, bytes + 18 + ChannelCount, m_lastValues.begin());
+    std::copy(values, values + length, m_lastValues.begin());
 }
 
 ArtnetInput* ArtnetManager::createInput(int valueType)

@@ -1,13 +1,14 @@
 #pragma once
 
 // Receives DMX values over Art-Net (UDP port 6454): accepts ArtDmx packets
-// from the /24 network of the chosen interface for the configured Net,
-// subnet and universe, and hands every changed channel to the inputs bound to it. Lives
-// on the render thread, where its socket delivers.
+// from the network of the chosen interface (its own netmask) for the
+// configured Net, subnet and universe, and hands every changed channel to the
+// inputs bound to it. Lives on the render thread, where its socket delivers.
 //
 // The socket is bound to the chosen interface address, never to every
-// interface unless the setting "artnet/listenOnAllInterfaces" is true (needed
-// to receive broadcast ArtDmx on Linux).
+// interface unless the program asks for it (its setting
+// "artnet/listenOnAllInterfaces"; needed to receive broadcast ArtDmx on
+// Linux). Senders are still taken only from the chosen interface's network.
 
 #include "src/ressource/artnetinput.h"
 #include "src/ressource/bindingartnet.h"
@@ -35,7 +36,9 @@ class ArtnetManager : public QObject, public ProtocolManager<binding::Artnet>
 public:
     static constexpr quint16 Port = 6454;
     static constexpr int ChannelCount = 512;
-    static constexpr int MinimumPacketSize = 530;
+    // The header, then `length` channel values (even, 2 to 512).
+    static constexpr int HeaderSize = 18;
+    static constexpr int MinimumPacketSize = HeaderSize + 2;
     // Little-endian at offset 8, after "Art-Net" and a zero byte.
     static constexpr int ArtDmxOpcode = 0x5000;
 
@@ -45,9 +48,22 @@ public:
 
     ~ArtnetManager() override;
 
-    // Stores the address, aborts the socket and binds it on port 6454 of
-    // that interface; onError receives the socket's error text on failure.
+    // Stores the address and the netmask of its interface, aborts the socket
+    // and binds it on port 6454 of that interface; onError receives the
+    // socket's error text on failure.
     void setNetwork(const QString& ip, const std::function<void(const QString&)>& onError);
+    // The UDP port setNetwork binds: 6454 unless another is chosen (a second
+    // receiver on one machine); taken at the next setNetwork.
+    void setListenPort(quint16 port) { m_port = port; }
+    quint16 listenPort() const { return m_port; }
+    // Taken at the next setNetwork.
+    void setListenOnAllInterfaces(bool all) { m_allInterfaces = all; }
+    bool listenOnAllInterfaces() const { return m_allInterfaces; }
+    // Called on the manager's thread with every channel (0-based) whose value
+    // changed in an accepted ArtDmx packet (a settings page shows the last
+    // one); empty for none. It must only copy and hand over.
+    using ChannelObserver = std::function<void(int channel, int value)>;
+    void setChannelObserver(ChannelObserver observer);
     // Aborts the socket and forgets the address.
     void resetNetwork();
     void close() { resetNetwork(); }
@@ -67,6 +83,13 @@ public:
     int universe() const { return m_universe; }
     int net() const { return m_net; }
     QString networkIp() const { return m_networkIp; }
+    // The netmask of the chosen interface (one address alone when no
+    // interface of this machine has that address).
+    QHostAddress netmask() const { return QHostAddress(m_netmask); }
+    // The netmask of the interface that has `ip`; null when none has it.
+    static QHostAddress interfaceNetmask(const QHostAddress& ip);
+    // Whether `sender` lies in the network of `ip` under `netmask`.
+    static bool inNetwork(const QHostAddress& sender, const QHostAddress& ip, const QHostAddress& netmask);
     bool isListening() const;
     // The address the socket is bound to (null when unbound).
     QHostAddress boundAddress() const;
@@ -75,15 +98,12 @@ public:
     // The render side ends on this thread: its socket closes here.
     void releaseSockets() { m_socket.releaseOnThisThread(); }
 
-    // The learn-mode switch: while on, changed channels are announced.
-    void setLearnMode(bool on) { m_learnMode = on; }
-
     // One datagram as the socket received it. Malformed or foreign packets
     // are dropped (a debug line says why).
     void handleDatagram(const QHostAddress& sender, const QByteArray& data);
 
     // 0 bool, 1 toggle, 2 float; null for another type.
-    ArtnetInput* createInput(int valueType);
+    ArtnetInput* createInput(int valueType) override;
 
     const std::array<std::uint8_t, ChannelCount>& lastValues() const { return m_lastValues; }
 
@@ -98,12 +118,16 @@ private:
     ArtnetManager();
 
     QString m_networkIp;
+    quint32 m_network = 0;
+    quint32 m_netmask = 0xffffffffu;
+    quint16 m_port = Port;
+    bool m_allInterfaces = false;
+    ChannelObserver m_observer; // under the manager lock
     int m_subnet = 0;
     int m_universe = 0;
     int m_net = 0;
     ThreadBoundSocket m_socket; // on the thread that uses it (the render thread)
     std::array<std::uint8_t, ChannelCount> m_lastValues{};
-    bool m_learnMode = false;
 };
 
 } // namespace OV2

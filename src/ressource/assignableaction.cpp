@@ -1,207 +1,259 @@
 #include "src/ressource/assignableaction.h"
 
-#include <algorithm>
+#include <QDebug>
+
 #include <atomic>
-#include <cmath>
-#include <mutex>
+#include <stdexcept>
 
 namespace OV2 {
 
 namespace {
 
-std::mutex g_registryMutex;
+std::atomic<BindingControllerBase*> g_installed{nullptr};
+std::atomic<int> g_nextLocalActionId{1};
 
-BindingRegistry& registry()
+// What binds nothing: ids are still unique for the process.
+BindingControllerBase& unbound()
 {
-    static BindingRegistry r;
-    return r;
+    static BindingControllerBase none;
+    return none;
 }
 
-std::atomic<int> g_nextCommandId{1};
+QVariant feedbackOf(ActionValueType type, const ActionValue& value)
+{
+    switch (type) {
+    case ActionValueType::Bool:
+        return QVariant();
+    case ActionValueType::Toggle:
+        return QVariant(std::get<bool>(value));
+    case ActionValueType::Float:
+        break;
+    }
+    return QVariant(std::get<float>(value));
+}
 
 } // namespace
 
-RangedSettings::RangedSettings(float minimum, float maximum, int decimals)
-    : m_minimum([minimum] { return minimum; })
-    , m_maximum([maximum] { return maximum; })
-    , m_decimals(decimals)
+BindingControllerBase::~BindingControllerBase()
 {
+    uninstall(this);
 }
 
-RangedSettings::RangedSettings(std::function<float()> minimum, std::function<float()> maximum, int decimals)
-    : m_minimum(std::move(minimum))
-    , m_maximum(std::move(maximum))
-    , m_decimals(decimals)
+BindingControllerBase& BindingControllerBase::current()
 {
+    BindingControllerBase* controller = g_installed.load(std::memory_order_acquire);
+    return controller ? *controller : unbound();
 }
 
-std::unique_ptr<RangedSettings> RangedSettings::clone() const
+void BindingControllerBase::install(BindingControllerBase* controller)
 {
-    return std::make_unique<RangedSettings>(*this);
+    g_installed.store(controller, std::memory_order_release);
 }
 
-float RangedSettings::denormalize(float t) const
+void BindingControllerBase::uninstall(BindingControllerBase* controller)
 {
-    const float low = minimum();
-    const float high = maximum();
-    float v = low + (high - low) * t;
-    if (m_decimals != 0) {
-        const float scale = std::pow(10.0f, float(m_decimals));
-        v = std::round(v * scale) / scale;
-    }
-    return v;
+    BindingControllerBase* expected = controller;
+    g_installed.compare_exchange_strong(expected, nullptr);
 }
 
-float RangedSettings::normalize(float x) const
+std::vector<int> BindingControllerBase::registerInterface(AssignableInterfaceBase* interface)
 {
-    const float low = minimum();
-    const float high = maximum();
-    return high != low ? (x - low) / (high - low) : 0.0f;
+    std::vector<int> ids;
+    for (std::size_t i = 0; interface && i < interface->actionCount(); ++i)
+        ids.push_back(g_nextLocalActionId.fetch_add(1));
+    return ids;
 }
 
-QVariantMap RangedSettings::toVariantMap() const
+AssignableAction::AssignableAction(ValueType valueType, Handler handler, NameFunction commandName, const Setup& setup)
+    : QObject(nullptr)
+    , m_valueType(valueType)
+    , m_handler(std::move(handler))
+    , m_commandName(std::move(commandName))
 {
-    return {{QStringLiteral("min"), double(minimum())},
-            {QStringLiteral("max"), double(maximum())},
-            {QStringLiteral("decimals"), m_decimals}};
+    if (!setup)
+        throw std::bad_function_call();
+    setup(*this);
 }
 
-CountedRangedSettings::CountedRangedSettings(int minimum, int maximum)
-    : RangedSettings(float(minimum), float(maximum), 0)
-{
-}
-
-std::unique_ptr<RangedSettings> CountedRangedSettings::clone() const
-{
-    return std::make_unique<CountedRangedSettings>(*this);
-}
-
-float CountedRangedSettings::denormalize(float t) const
-{
-    return std::round(maximum() * t + (1.0f - t) * minimum());
-}
-
-float CountedRangedSettings::normalize(float x) const
-{
-    const float low = minimum();
-    const float high = maximum();
-    return high != low ? (std::round(x) - low) / (high - low) : 0.0f;
-}
-
-AssignableAction::AssignableAction(NameFunction name, std::unique_ptr<RangedSettings> range)
-    : m_name(std::move(name))
-    , m_range(range ? std::move(range) : std::make_unique<RangedSettings>(0.0f, 1.0f))
+AssignableAction::AssignableAction(ValueType valueType, NameFunction commandName, std::unique_ptr<RangedSettings> range)
+    : QObject(nullptr)
+    , m_valueType(valueType)
+    , m_commandName(std::move(commandName))
+    , m_range(std::move(range))
 {
 }
 
 AssignableAction::~AssignableAction() = default;
 
-QString AssignableAction::name() const
+QString AssignableAction::commandName() const
 {
-    return m_name ? m_name() : QString();
+    return m_commandName ? m_commandName() : QString();
 }
 
-FloatAssignableAction::FloatAssignableAction(Handler handler, NameFunction name,
-                                             std::unique_ptr<RangedSettings> range,
-                                             const Registration& registration)
-    : AssignableAction(std::move(name), std::move(range))
-    , m_handler(std::move(handler))
+void AssignableAction::call(SceneID scene, int index, const ActionValue& value)
+{
+    runHandler(scene, index, value);
+    sendValueFeedback(feedbackOf(m_valueType, value));
+}
+
+AssignableAction::Handler AssignableAction::handler()
+{
+    return [this](SceneID scene, int index, const ActionValue& value) { call(scene, index, value); };
+}
+
+void AssignableAction::trigger(float value)
+{
+    if (m_valueType == ValueType::Float)
+        call(SceneID(), 0, ActionValue(value));
+    else
+        call(SceneID(), 0, ActionValue(value > 0.5f));
+}
+
+void AssignableAction::runHandler(SceneID scene, int index, const ActionValue& value) const
+{
+    if (m_handler)
+        m_handler(scene, index, value);
+}
+
+void AssignableAction::sendValueFeedback(const QVariant& value) const
+{
+    BindingControllerBase::current().valueFeedback(m_id, value);
+}
+
+FloatAssignableAction::FloatAssignableAction(FloatHandler handler, NameFunction commandName,
+                                             std::unique_ptr<RangedSettings> range, const Registration& registration)
+    : AssignableAction(ValueType::Float, std::move(commandName),
+                       range ? std::move(range) : std::make_unique<RangedSettings>(0.0f, 1.0f))
+    , m_floatHandler(std::move(handler))
 {
     if (registration)
         registration(this);
 }
 
-void FloatAssignableAction::trigger(float normalized)
+void FloatAssignableAction::call(SceneID scene, int index, const ActionValue& value)
 {
-    triggerValue(rangedSettings().denormalize(normalized));
+    const float x = std::get<float>(value);
+    const float v = rangedSettings()->denormalize(x);
+    if (m_floatHandler)
+        m_floatHandler(scene, index, v);
+    sendValueFeedback(QVariant(v));
 }
 
 void FloatAssignableAction::triggerValue(float value)
 {
-    if (m_handler)
-        m_handler(SceneID(), 0, value);
+    if (m_floatHandler)
+        m_floatHandler(SceneID(), 0, value);
 }
 
-AssignableInterfaceBase::AssignableInterfaceBase()
-    : QObject(nullptr)
-{
-}
+AssignableInterfaceBase::AssignableInterfaceBase() : QObject(nullptr) {}
 
 AssignableInterfaceBase::~AssignableInterfaceBase()
 {
     m_beingDestroyed = true;
-    std::vector<int> ids;
-    for (const auto& entry : m_commandIds)
-        ids.push_back(entry.second);
-    std::function<void(const std::vector<int>&)> remove;
-    {
-        std::lock_guard<std::mutex> lock(g_registryMutex);
-        remove = registry().removeInterfaceBindings;
-    }
-    if (remove && !ids.empty())
-        remove(ids);
-}
-
-void AssignableInterfaceBase::setBindingRegistry(BindingRegistry r)
-{
-    std::lock_guard<std::mutex> lock(g_registryMutex);
-    registry() = std::move(r);
-}
-
-BindingRegistry AssignableInterfaceBase::bindingRegistry()
-{
-    std::lock_guard<std::mutex> lock(g_registryMutex);
-    return registry();
-}
-
-void AssignableInterfaceBase::feedback(int localId, const QVariant& value) const
-{
-    std::function<void(int, const QVariant&)> send;
-    {
-        std::lock_guard<std::mutex> lock(g_registryMutex);
-        send = registry().feedback;
-    }
-    if (send)
-        send(std::max(0, commandId(localId)), value);
+    if (!m_actions.empty())
+        BindingControllerBase::current().removeInterfaceBindings(this);
 }
 
 void AssignableInterfaceBase::setActions(Actions actions)
 {
+    if (!m_actions.empty())
+        BindingControllerBase::current().removeInterfaceBindings(this);
     m_actions = std::move(actions);
-    m_commandIds.clear();
-    std::function<int(AssignableAction*)> add;
-    {
-        std::lock_guard<std::mutex> lock(g_registryMutex);
-        add = registry().registerAction;
+    m_globalToLocal.clear();
+    BindingControllerBase& controller = BindingControllerBase::current();
+    const std::vector<int> ids = controller.registerInterface(this);
+    std::size_t i = 0;
+    for (auto& entry : m_actions) {
+        const int id = i < ids.size() ? ids[i] : 0;
+        ++i;
+        if (entry.second)
+            entry.second->setId(id);
+        if (id != 0)
+            m_globalToLocal[id] = entry.first;
     }
-    for (const auto& entry : m_actions)
-        m_commandIds[entry.first] = add ? add(entry.second.get()) : g_nextCommandId.fetch_add(1);
+    controller.restorePendingBindings(this);
 }
 
-AssignableAction* AssignableInterfaceBase::action(int localId) const
+std::vector<int> AssignableInterfaceBase::globalIds() const
+{
+    std::vector<int> ids;
+    for (const auto& entry : m_actions)
+        if (entry.second && entry.second->id() != 0)
+            ids.push_back(entry.second->id());
+    return ids;
+}
+
+bool AssignableInterfaceBase::hasGlobalId(int actionId) const
+{
+    const auto it = m_globalToLocal.find(actionId);
+    return it != m_globalToLocal.end() && m_actions.count(it->second) != 0;
+}
+
+AssignableAction* AssignableInterfaceBase::actionByGlobalId(int actionId) const
+{
+    return m_actions.at(m_globalToLocal.at(actionId)).get();
+}
+
+AssignableAction* AssignableInterfaceBase::actionByLocalId(int localId) const
 {
     const auto it = m_actions.find(localId);
     return it != m_actions.end() ? it->second.get() : nullptr;
 }
 
-int AssignableInterfaceBase::commandId(int localId) const
+int AssignableInterfaceBase::globalIdOf(int localId) const
 {
-    const auto it = m_commandIds.find(localId);
-    return it != m_commandIds.end() ? it->second : -1;
+    const AssignableAction* a = actionByLocalId(localId);
+    return a ? a->id() : 0;
+}
+
+std::vector<Binding> AssignableInterfaceBase::bindings() const
+{
+    std::vector<Binding> out;
+    for (int id : globalIds())
+        out.push_back(BindingControllerBase::current().getBinding(id));
+    return out;
 }
 
 std::vector<BindingDescription> AssignableInterfaceBase::bindingDescriptions() const
 {
     std::vector<BindingDescription> out;
     for (const auto& entry : m_actions)
-        out.push_back({commandId(entry.first), entry.first, entry.second ? entry.second->name() : QString()});
+        if (entry.second)
+            out.push_back({entry.second->id(), entry.first, entry.second->commandName()});
     return out;
 }
 
-QVariantMap AssignableInterfaceBase::getRangedSettings(int localId) const
+QVariant AssignableInterfaceBase::getRangedSettings(int localId) const
 {
-    const AssignableAction* a = action(localId);
-    return a ? a->rangedSettings().toVariantMap() : QVariantMap();
+    const AssignableAction* a = actionByLocalId(localId);
+    if (!a || !a->rangedSettings())
+        return QVariant();
+    return a->rangedSettings()->toVariantMap();
+}
+
+void AssignableInterfaceBase::focusLearning(int localId)
+{
+    BindingControllerBase::current().focusLearning(globalIdOf(localId));
+}
+
+QString AssignableInterfaceBase::bindingText(int localId)
+{
+    const int id = globalIdOf(localId);
+    if (id == 0) {
+        qWarning() << "Could not find bindingText for id" << localId;
+        return QString();
+    }
+    return BindingControllerBase::current().bindingText(id);
+}
+
+bool AssignableInterfaceBase::isActiveActionId(int localId)
+{
+    return globalIdOf(localId) == BindingControllerBase::current().activeActionId();
+}
+
+void AssignableInterfaceBase::feedback(int localId, QVariant value)
+{
+    BindingControllerBase::current().feedback(globalIdOf(localId), value);
 }
 
 } // namespace OV2

@@ -1,61 +1,72 @@
 #pragma once
 
-// Bindable actions: an edit a MIDI, OSC, Art-Net or keyboard control can be
-// bound to. A control sends a value between 0 and 1; the action maps it into
-// its own range and hands it to its handler. An interface groups the
-// actions of one edited object under local ids and gives each the global
-// command id the binding side knows it by.
+// Bindable actions: the entry points that a MIDI, OSC, Art-Net or keyboard
+// control can drive. An action is typed (a trigger, an on/off state or a
+// continuous value), named by a command name computed from its owner at
+// every use, and reports the value it ran with back to the controllers. An
+// owner hands all its actions to one interface, which registers them with
+// the binding side: each action gets a process-wide action id (never 0),
+// and QML reaches the actions by their local ids (the owner's enum values).
 
 #include "src/core/base/ids.h"
+#include "src/ressource/actionvalue.h"
+#include "src/ressource/binding.h"
+#include "src/ressource/rangedsettings.h"
 
 #include <QObject>
 #include <QString>
-#include <QVariantMap>
+#include <QVariant>
 
 #include <functional>
 #include <map>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 namespace OV2 {
 
-// A value range: the bounds are read on every use, so a range that follows
-// the rendering resolution stays current.
-class RangedSettings
+class AssignableAction;
+class AssignableInterfaceBase;
+
+// The binding side as the actions and their interfaces meet it. The binding
+// controller installs itself; without it, action ids are counted here and
+// nothing is bound or fed back. Tests install their own to watch.
+class BindingControllerBase
 {
 public:
-    RangedSettings(float minimum, float maximum, int decimals = 0);
-    RangedSettings(std::function<float()> minimum, std::function<float()> maximum, int decimals = 0);
-    virtual ~RangedSettings() = default;
+    virtual ~BindingControllerBase();
 
-    virtual std::unique_ptr<RangedSettings> clone() const;
-    // t in 0..1 to the range, rounded to the decimals when they are not 0.
-    virtual float denormalize(float t) const;
-    // A value of the range to 0..1; 0 for an empty range.
-    virtual float normalize(float x) const;
+    // The installed binding side, or the one that binds nothing.
+    static BindingControllerBase& current();
+    static void install(BindingControllerBase* controller);
+    // Uninstalls only when `controller` is the installed one.
+    static void uninstall(BindingControllerBase* controller);
 
-    float minimum() const { return m_minimum ? m_minimum() : 0.0f; }
-    float maximum() const { return m_maximum ? m_maximum() : 0.0f; }
-    int decimals() const { return m_decimals; }
-    const std::function<float()>& minimumFunction() const { return m_minimum; }
-    const std::function<float()>& maximumFunction() const { return m_maximum; }
-    // "min", "max" and "decimals", as the editors read them.
-    QVariantMap toVariantMap() const;
-
-private:
-    std::function<float()> m_minimum;
-    std::function<float()> m_maximum;
-    int m_decimals = 0;
-};
-
-// A range of list indices: a control's travel picks whole entries.
-class CountedRangedSettings : public RangedSettings
-{
-public:
-    CountedRangedSettings(int minimum, int maximum);
-    std::unique_ptr<RangedSettings> clone() const override;
-    float denormalize(float t) const override;
-    float normalize(float x) const override;
+    // One fresh action id per action of the interface, in its order.
+    virtual std::vector<int> registerInterface(AssignableInterfaceBase* interface);
+    // The interface goes: its bindings, rows and ids go with it.
+    virtual void removeInterfaceBindings(AssignableInterfaceBase* /*interface*/) {}
+    // Binds what a loading project keeps for the interface's commands.
+    virtual void restorePendingBindings(AssignableInterfaceBase* /*interface*/) {}
+    virtual void focusLearning(int /*actionId*/) {}
+    // The text of the action's binding in the protocol being learned.
+    virtual QString bindingText(int /*actionId*/) { return QString(); }
+    virtual int activeActionId() const { return 0; }
+    // A value changed in the user interface: to MIDI and OSC.
+    virtual void feedback(int /*actionId*/, const QVariant& /*value*/) {}
+    // The value an action's handler ran with: to the MIDI controller that
+    // drove it.
+    virtual void valueFeedback(int /*actionId*/, const QVariant& /*value*/) {}
+    // The bindings of the action, for saving.
+    virtual Binding getBinding(int /*actionId*/) { return Binding(); }
+    // Binds the saved bindings to the actions of their command names; done
+    // gets those that matched no action.
+    virtual void applyBindings(std::vector<Binding> bindings,
+                               std::function<void(std::vector<Binding> unmatched)> done)
+    {
+        if (done)
+            done(std::move(bindings));
+    }
 };
 
 class AssignableAction : public QObject
@@ -63,73 +74,87 @@ class AssignableAction : public QObject
     Q_OBJECT
 
 public:
+    using ValueType = ActionValueType;
+    // The owner's handler: a scene and an index for owners that address one
+    // (null and 0 from controllers), and the value.
+    using Handler = std::function<void(SceneID, int, const ActionValue&)>;
     using NameFunction = std::function<QString()>;
+    // Called once, last in construction: owners connect their rename signals.
+    using Setup = std::function<void(AssignableAction&)>;
 
-    AssignableAction(NameFunction name, std::unique_ptr<RangedSettings> range);
+    // An empty setup is a fault (bad function call).
+    AssignableAction(ValueType valueType, Handler handler, NameFunction commandName, const Setup& setup);
     ~AssignableAction() override;
 
+    // 0 until its interface registered it.
+    int id() const { return m_id; }
+    void setId(int id) { m_id = id; }
+    ValueType valueType() const { return m_valueType; }
     // Computed anew on every call.
-    QString name() const;
-    const RangedSettings& rangedSettings() const { return *m_range; }
-    // A bound control's value, 0 to 1.
-    virtual void trigger(float normalized) = 0;
+    QString commandName() const;
+    QString name() const { return commandName(); }
+    // The action's range; null for triggers and toggles.
+    const RangedSettings* rangedSettings() const { return m_range.get(); }
+
+    // Runs the owner's handler, then feeds the value back: a trigger feeds
+    // nothing (a null value), a toggle its bool, any other type its float;
+    // the wrong alternative is a fault (bad variant access).
+    virtual void call(SceneID scene, int index, const ActionValue& value);
+    // The stored wrapper: `call` as a function.
+    Handler handler();
+    // A controller's value as its input gives it: a bool for triggers and
+    // toggles (true when above 0.5), the float for float actions.
+    void trigger(float value = 1.0f);
 
 signals:
-    // Owners re-emit it when a part of the name changes.
     void nameChanged(QString name);
 
+protected:
+    // Subclasses that set their own handler and range.
+    AssignableAction(ValueType valueType, NameFunction commandName, std::unique_ptr<RangedSettings> range);
+    void setHandler(Handler handler) { m_handler = std::move(handler); }
+    void setRangedSettings(std::unique_ptr<RangedSettings> range) { m_range = std::move(range); }
+    void runHandler(SceneID scene, int index, const ActionValue& value) const;
+    void sendValueFeedback(const QVariant& value) const;
+
 private:
-    NameFunction m_name;
+    int m_id = 0;
+    ValueType m_valueType;
+    Handler m_handler;
+    NameFunction m_commandName;
     std::unique_ptr<RangedSettings> m_range;
 };
 
+// A continuous value: the controller's normalised value is placed on the
+// range, the owner's handler runs with it in its own units, and that value
+// is fed back.
 class FloatAssignableAction : public AssignableAction
 {
     Q_OBJECT
 
 public:
-    // The scene and the integer are the binding side's; handlers of a
-    // parameter ignore them.
-    using Handler = std::function<void(SceneID, int, float)>;
+    using FloatHandler = std::function<void(SceneID, int, float)>;
+    // Kept from the owners' side: called with the new action (may be empty).
     using Registration = std::function<void(AssignableAction*)>;
 
-    // Calls `registration` with itself once constructed (when it is set).
-    FloatAssignableAction(Handler handler, NameFunction name, std::unique_ptr<RangedSettings> range,
+    FloatAssignableAction(FloatHandler handler, NameFunction commandName, std::unique_ptr<RangedSettings> range,
                           const Registration& registration);
 
-    // Maps the value into the range and calls the handler.
-    void trigger(float normalized) override;
-    // A value already in the action's range.
+    // The value must be the float alternative (else bad variant access,
+    // before anything runs).
+    void call(SceneID scene, int index, const ActionValue& value) override;
+    // A value already in the action's range: the handler alone.
     void triggerValue(float value);
 
 private:
-    Handler m_handler;
+    FloatHandler m_floatHandler;
 };
 
-struct BindingDescription;
-
-// What the binding side does with the actions of an interface: hand out a
-// global command id for each, and drop every binding of an interface that
-// goes away. Without one installed, ids are counted here and nothing is
-// bound.
-struct BindingRegistry
-{
-    std::function<int(AssignableAction*)> registerAction;
-    std::function<void(const std::vector<int>& commandIds)> removeInterfaceBindings;
-    // Sends a value back to the controls bound to the command (MIDI LEDs,
-    // OSC output); 0 is a command without binding.
-    std::function<void(int commandId, const QVariant& value)> feedback;
-    // Binds again what was bound to these actions before their owner went
-    // (an undone deletion), matching them by name; false when some could
-    // not be.
-    std::function<bool(const std::vector<BindingDescription>& saved)> applyBindings;
-};
-
-// One bindable action as the binding side knows it: its command id, the
-// interface's local id and the action's current name.
+// One bindable action as its owner lists it: its action id, its local id
+// and its current command name.
 struct BindingDescription
 {
-    int commandId = -1;
+    int commandId = 0;
     int localId = 0;
     QString name;
 };
@@ -139,38 +164,55 @@ class AssignableInterfaceBase : public QObject
     Q_OBJECT
 
 public:
+    // Local id to action, walked in ascending local ids.
     using Actions = std::map<int, std::unique_ptr<AssignableAction>>;
 
     AssignableInterfaceBase();
     // Removes every binding of its actions, then its tables.
     ~AssignableInterfaceBase() override;
 
-    static void setBindingRegistry(BindingRegistry registry);
-    static BindingRegistry bindingRegistry();
-
-    // The value goes back to the controls bound to the action (nothing when
-    // no binding side is installed).
-    Q_INVOKABLE void feedback(int localId, const QVariant& value) const;
-
-    // Takes the table, registers each action and keeps its command id.
+    // Takes the table, registers each action and gives it its action id,
+    // then restores the pending bindings of their commands.
     void setActions(Actions actions);
-    AssignableAction* action(int localId) const;
-    // -1 for an id without action.
-    int commandId(int localId) const;
+
+    // In ascending local ids.
+    std::vector<int> globalIds() const;
     std::size_t actionCount() const { return m_actions.size(); }
+    bool hasGlobalId(int actionId) const;
+    // The id must be held (out of range otherwise).
+    AssignableAction* actionByGlobalId(int actionId) const;
+    AssignableAction* actionByLocalId(int localId) const;
+    AssignableAction* action(int localId) const { return actionByLocalId(localId); }
+    // 0 for a local id without action.
+    int globalIdOf(int localId) const;
+    int commandId(int localId) const { return globalIdOf(localId); }
+    void emitBindingTextChanged() { emit bindingTextChanged(); }
+    // The binding side's binding of each action, in globalIds order.
+    std::vector<Binding> bindings() const;
     // One record per action, in ascending local ids.
     std::vector<BindingDescription> bindingDescriptions() const;
     bool isBeingDestroyed() const { return m_beingDestroyed; }
-    // The range of an action; an empty map for an id without action.
-    Q_INVOKABLE QVariantMap getRangedSettings(int localId) const;
+
+    // The range of an action as QML reads it; invalid without action or range.
+    Q_INVOKABLE QVariant getRangedSettings(int localId) const;
+
+signals:
+    void rangedSettingsChanged();
+    void bindingTextChanged();
+
+public slots:
+    void focusLearning(int localId);
+    QString bindingText(int localId);
+    bool isActiveActionId(int localId);
+    void feedback(int localId, QVariant value);
 
 private:
-    Actions m_actions;
-    std::map<int, int> m_commandIds;
     bool m_beingDestroyed = false;
+    std::unordered_map<int, int> m_globalToLocal;
+    Actions m_actions;
 };
 
-// The interface of one kind of edited object, keyed by its action enum.
+// The interface of one kind of owner, over its action enum.
 template<class ActionEnum>
 class AssignableInterface : public AssignableInterfaceBase
 {

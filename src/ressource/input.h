@@ -1,19 +1,25 @@
 #pragma once
 
 // The controller side of one binding: holds the binding record of its
-// protocol, the callbacks that follow every change of it, and whether it is
-// its protocol manager's learning target. Each protocol input is also a
+// protocol, the callbacks that follow every change of it, whether it is its
+// protocol manager's learning target, and the two ranges that place the
+// controller's travel on the bound action. Each protocol input is also a
 // ressource that pushes the controller's values to the bound clients.
 
 #include "src/core/base/ids.h"
+#include "src/ressource/rangedsettings.h"
 
 #include <QObject>
 #include <QVariant>
 
+#include <atomic>
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace OV2 {
+
+class Ressource;
 
 template<class T>
 class Input : public QObject
@@ -25,21 +31,27 @@ public:
     explicit Input(QObject* parent = nullptr) : QObject(parent) {}
     ~Input() override = default;
 
+    // The start (end) of the binding's range, normalised in the action's.
     virtual void setMinimum(float x)
     {
         m_binding.min = x;
+        if (m_bindingRange && m_actionRange)
+            m_bindingRange->setMinimum(m_actionRange->denormalize(x));
         onBindingRangeChanged();
     }
     virtual void setMaximum(float x)
     {
         m_binding.max = x;
+        if (m_bindingRange && m_actionRange)
+            m_bindingRange->setMaximum(m_actionRange->denormalize(x));
         onBindingRangeChanged();
     }
-    // Stores the record, takes its range, runs done, then every binding
+    // Stores the record and its range, runs done, then every binding
     // callback in the order they were added.
     virtual void setBinding(const T& record, std::function<void()> done)
     {
         m_binding = record;
+        placeBindingRange();
         onBindingRangeChanged();
         if (done)
             done();
@@ -61,14 +73,39 @@ public:
     void addBindingCallback(BindingCallback callback) { m_callbacks.push_back(std::move(callback)); }
     const std::vector<BindingCallback>& bindingCallbacks() const { return m_callbacks; }
 
-    bool isLearning() const { return m_learning; }
-    void setLearning(bool learning) { m_learning = learning; }
+    bool isLearning() const { return m_learning.load(); }
+    void setLearning(bool learning) { m_learning.store(learning); }
 
-    // The identifier of the ressource side of this input.
+    // A copy of the bound action's range becomes the action range, another
+    // the binding range (its bounds follow the record's min and max); null
+    // drops both.
+    void setActionRange(const RangedSettings* actionRange)
+    {
+        m_actionRange = actionRange ? actionRange->clone() : nullptr;
+        m_bindingRange = actionRange ? actionRange->clone() : nullptr;
+        placeBindingRange();
+        onBindingRangeChanged();
+    }
+    // The binding's range in the action's units; null without an action range.
+    const RangedSettings* bindingRange() const { return m_bindingRange.get(); }
+    const RangedSettings* actionRange() const { return m_actionRange.get(); }
+
+    // The controller's value x in 0..1 placed on min..max of the binding
+    // through both ranges, rounded as the action rounds; x itself without an
+    // action range.
+    float placeOnBindingRange(float x) const
+    {
+        if (m_bindingRange && m_actionRange)
+            return m_actionRange->normalize(m_bindingRange->denormalize(x));
+        return x;
+    }
+
+    // The ressource side of this input.
+    virtual Ressource* asRessource() = 0;
     virtual RessourceID ressourceId() const = 0;
 
 protected:
-    // Float inputs take the binding's range as their value range.
+    // The record's min or max changed, or the action range.
     virtual void onBindingRangeChanged() {}
     // Changes the record without the callbacks (protocol-internal edits).
     T& mutableBinding() { return m_binding; }
@@ -83,9 +120,19 @@ protected:
     }
 
 private:
+    void placeBindingRange()
+    {
+        if (!m_bindingRange || !m_actionRange)
+            return;
+        m_bindingRange->setMinimum(m_actionRange->denormalize(m_binding.min));
+        m_bindingRange->setMaximum(m_actionRange->denormalize(m_binding.max));
+    }
+
     T m_binding;
     std::vector<BindingCallback> m_callbacks;
-    bool m_learning = false;
+    std::atomic<bool> m_learning{false};
+    std::unique_ptr<RangedSettings> m_bindingRange;
+    std::unique_ptr<RangedSettings> m_actionRange;
 };
 
 } // namespace OV2

@@ -16,6 +16,7 @@ public:
     ~KeyboardInput() override;
 
     void startLearning() override;
+    Ressource* asRessource() override { return this; }
     RessourceID ressourceId() const override { return id(); }
     virtual void onMessage(int release) = 0;
 };

@@ -22,6 +22,7 @@ public:
     // The completion is always the MIDI manager's filing of this input under
     // the device of its new binding.
     void setBinding(const binding::MIDI& record, std::function<void()> done) override;
+    Ressource* asRessource() override { return this; }
     RessourceID ressourceId() const override { return id(); }
     virtual void onMessage(const std::vector<std::uint8_t>& bytes) = 0;
 };

@@ -1,49 +1,65 @@
 #include "src/ressource/midimanager.h"
 
 #include "src/core/base/ovcheck.h"
+#include "src/ressource/learnmodeswitch.h"
 #include "src/ressource/midiboolressource.h"
 #include "src/ressource/midifloatressource.h"
-#include "src/ressource/midikind.h"
+#include "src/ressource/midiportname.h"
 #include "src/ressource/miditoggleressource.h"
 #include "src/ressource/renderthreadfollower.h"
+#include "src/ressource/rtmidibackend.h"
 
 #include <QDebug>
 #include <QMetaObject>
-#include <QPointer>
+#include <QRegularExpression>
 #include <QSettings>
 
-#include <rtmidi/RtMidi.h>
-
 #include <algorithm>
-#include <atomic>
+#include <cmath>
 
 namespace OV2 {
 
 namespace {
 
 std::atomic<MidiManager*> g_midiManager{nullptr};
+std::atomic<bool> g_closing{false};
 
-bool isLoopMidi(const std::string& name)
+bool isLoopback(const std::string& name)
 {
-    return name.find("loopMIDI") != std::string::npos;
+    return !MidiManager::supportsFeedback(QString::fromStdString(name));
 }
 
-// Driver warnings are harmless; anything else becomes an exception that the
-// opening code catches.
-void throwOnError(RtMidiError::Type type, const std::string& text, void*)
+bool isApc40(const std::string& name)
 {
-    if (type != RtMidiError::WARNING && type != RtMidiError::DEBUG_WARNING)
-        throw std::runtime_error(text);
+    return name.find("APC40 mkII") != std::string::npos;
+}
+
+// Sent once each time an APC40 mkII's output opens: it switches the
+// controller to the mode where the host lights its pads.
+const std::vector<std::uint8_t>& apc40Introduction()
+{
+    static const std::vector<std::uint8_t> message{0xF0, 0x47, 0x7F, 0x29, 0x60, 0x00,
+                                                   0x04, 0x42, 0x00, 0x00, 0x00, 0xF7};
+    return message;
+}
+
+// x in 0..1 (anything else clamped, not a number is 0) over 127, rounded
+// half away from zero.
+unsigned scaled127(float x)
+{
+    if (!std::isfinite(x))
+        x = 0.0f;
+    return unsigned(std::lround(std::clamp(x, 0.0f, 1.0f) * 127.0f));
 }
 
 } // namespace
 
 struct MidiManager::DeviceEntry
 {
-    MidiManager* manager = nullptr;
-    std::string name;
-    std::unique_ptr<RtMidiIn> input;
-    std::unique_ptr<RtMidiOut> output;
+    std::unique_ptr<MidiBackend::InputPort> input;
+    std::unique_ptr<MidiBackend::OutputPort> output;
+    // Its place in the input list when it was opened, for the observer.
+    unsigned portIndex = 0;
 };
 
 MidiManager& MidiManager::instance()
@@ -57,19 +73,22 @@ MidiManager* MidiManager::existingInstance()
     return g_midiManager.load();
 }
 
+void MidiManager::setClosing(bool closing)
+{
+    g_closing = closing;
+}
+
+bool MidiManager::isClosing()
+{
+    return g_closing.load(std::memory_order_relaxed);
+}
+
 MidiManager::MidiManager()
 {
     qRegisterMetaType<MidiMessageInfo>("OV2::MidiMessageInfo");
     m_follower = std::make_unique<RenderThreadFollower>(this, std::function<void()>());
     m_buckets[std::string()];
-    try {
-        m_probeIn = std::make_unique<RtMidiIn>();
-        m_probeOut = std::make_unique<RtMidiOut>();
-    } catch (const std::exception& e) {
-        qWarning().noquote() << "No MIDI service available, no MIDI device will be listed:" << e.what();
-        m_probeIn.reset();
-        m_probeOut.reset();
-    }
+    m_backend = RtMidiBackend::createDefault();
     g_midiManager = this;
     QSettings settings;
     const std::string last = settings.value(QStringLiteral("midi/lastUsedDevice")).toString().toStdString();
@@ -81,168 +100,169 @@ MidiManager::MidiManager()
 MidiManager::~MidiManager()
 {
     g_midiManager = nullptr;
-    for (auto& device : m_devices) {
-        try {
-            if (device.second->input)
-                device.second->input->closePort();
-            if (device.second->output)
-                device.second->output->closePort();
-        } catch (const std::exception&) {
-        }
-    }
+    // The ports end their driver threads: no message arrives after this.
+    std::lock_guard<std::mutex> guard(m_deviceMutex);
+    m_devices.clear();
+    m_backend.reset();
+}
+
+void MidiManager::setBackend(std::unique_ptr<MidiBackend> backend)
+{
+    std::lock_guard<std::mutex> guard(m_deviceMutex);
+    m_devices.clear();
+    m_backend = std::move(backend);
+}
+
+std::string MidiManager::serviceName() const
+{
+    std::lock_guard<std::mutex> guard(m_deviceMutex);
+    return m_backend ? m_backend->name() : std::string();
 }
 
 std::vector<std::string> MidiManager::inputDevices() const
 {
-    std::vector<std::string> out;
-    if (!m_probeIn)
-        return out;
-    try {
-        const unsigned count = m_probeIn->getPortCount();
-        for (unsigned i = 0; i < count; ++i)
-            out.push_back(m_probeIn->getPortName(i));
-    } catch (const std::exception& e) {
-        qWarning().noquote() << "Could not list MIDI devices:" << e.what();
-    }
-    return out;
+    std::lock_guard<std::mutex> guard(m_deviceMutex);
+    return m_backend ? m_backend->inputPortNames() : std::vector<std::string>();
 }
 
 std::string MidiManager::currentDevice() const
 {
+    std::lock_guard<std::mutex> guard(m_deviceMutex);
+    return currentDeviceLocked();
+}
+
+std::string MidiManager::currentDeviceLocked() const
+{
     for (const auto& device : m_devices)
-        if (device.second->input && device.second->input->isPortOpen())
+        if (device.second->input->isOpen())
             return device.first;
     return std::string();
 }
 
-MidiManager::DeviceEntry* MidiManager::entry(const std::string& name) const
+MidiManager::DeviceEntry* MidiManager::entryLocked(const std::string& name) const
 {
     const auto it = m_devices.find(name);
     return it == m_devices.end() ? nullptr : it->second.get();
 }
 
+MidiManager::DeviceEntry* MidiManager::outputEntryLocked(const std::string& name) const
+{
+    DeviceEntry* exact = entryLocked(name);
+    if (exact && exact->output->isOpen())
+        return exact;
+    const std::string stem = midiPortStem(name);
+    for (const auto& device : m_devices)
+        if (device.second->output->isOpen() && midiPortStem(device.first) == stem)
+            return device.second.get();
+    return nullptr;
+}
+
 bool MidiManager::switchToDevice(const std::string& name)
 {
     m_follower->follow();
-    const std::vector<std::string> devices = inputDevices();
-    const bool found = std::find(devices.begin(), devices.end(), name) != devices.end();
-    for (const auto& device : m_devices) {
-        const bool open = (device.second->input && device.second->input->isPortOpen())
-            || (device.second->output && device.second->output->isPortOpen());
-        if (open && !device.first.empty()) {
-            closeDevice(device.first);
+    bool result = false;
+    std::string current;
+    {
+        std::lock_guard<std::mutex> guard(m_deviceMutex);
+        const std::vector<std::string> devices = m_backend ? m_backend->inputPortNames() : std::vector<std::string>();
+        const int index = findMidiPort(devices, name);
+        for (auto& device : m_devices) {
+            if (device.first.empty() || !(device.second->input->isOpen() || device.second->output->isOpen()))
+                continue;
+            closeDeviceLocked(*device.second);
             break;
         }
+        if (index < 0 && !name.empty())
+            qInfo().noquote() << "MIDI device not found:" << QString::fromStdString(name) << "(" << devices.size()
+                              << "input devices listed)";
+        result = index >= 0 && openDeviceLocked(devices[std::size_t(index)], unsigned(index));
+        current = currentDeviceLocked();
     }
-    if (!found && !name.empty())
-        qInfo().noquote() << "MIDI device not found:" << QString::fromStdString(name) << "(" << devices.size()
-                          << "input devices listed)";
-    const bool result = found && openDevice(name);
-    if (m_feedbackEnabled && isLoopMidi(currentDevice()))
+    if (m_feedbackEnabled && isLoopback(current))
         setFeedbackEnabled(false);
     if (result)
-        emit switchedToDevice(QString::fromStdString(currentDevice()));
+        emit switchedToDevice(QString::fromStdString(current));
     return result;
 }
 
-bool MidiManager::openDevice(const std::string& name)
+bool MidiManager::openDeviceLocked(const std::string& name, unsigned index)
 {
-    bool result = false;
-    try {
-        if (!entry(name)) {
-            auto device = std::make_unique<DeviceEntry>();
-            device->manager = this;
-            device->name = name;
-            device->input = std::make_unique<RtMidiIn>(RtMidi::UNSPECIFIED, "Orvane input client", 100);
-            device->output = std::make_unique<RtMidiOut>(RtMidi::UNSPECIFIED, "Orvane client");
-            device->input->setErrorCallback(&throwOnError);
-            device->output->setErrorCallback(&throwOnError);
-            // The callback thread only copies the bytes and posts them here.
-            device->input->setCallback(
-                [](double, std::vector<unsigned char>* message, void* data) {
-                    auto* d = static_cast<DeviceEntry*>(data);
-                    if (!message)
-                        return;
-                    std::vector<std::uint8_t> bytes(message->begin(), message->end());
-                    QPointer<MidiManager> manager(d->manager);
-                    const std::string deviceName = d->name;
-                    QMetaObject::invokeMethod(
-                        d->manager,
-                        [manager, deviceName, bytes] {
-                            if (manager)
-                                manager->handleMessage(deviceName, bytes);
-                        },
-                        Qt::QueuedConnection);
-                },
-                device.get());
-            m_devices[name] = std::move(device);
+    std::string error;
+    DeviceEntry* device = entryLocked(name);
+    if (!device) {
+        auto made = std::make_unique<DeviceEntry>();
+        // The driver's thread only copies the bytes and posts them here.
+        made->input = m_backend->createInput(
+            [this, name](const std::vector<std::uint8_t>& bytes) {
+                if (isClosing())
+                    return;
+                QMetaObject::invokeMethod(
+                    this, [this, name, bytes] { handleMessage(name, bytes); }, Qt::QueuedConnection);
+            },
+            error);
+        if (made->input)
+            made->output = m_backend->createOutput(error);
+        if (made->input && made->output) {
+            device = made.get();
+            m_devices[name] = std::move(made);
         }
-        DeviceEntry* device = entry(name);
-        const std::vector<std::string> inputs = inputDevices();
-        const auto in = std::find(inputs.begin(), inputs.end(), name);
-        if (in != inputs.end()) {
-            device->input->openPort(unsigned(in - inputs.begin()), "Orvane Input");
-            result = device->input->isPortOpen();
-        }
-        if (result && m_probeOut) {
-            const unsigned count = m_probeOut->getPortCount();
-            for (unsigned i = 0; i < count; ++i) {
-                if (m_probeOut->getPortName(i) != name)
-                    continue;
-                device->output->openPort(i, "Orvane Output");
-                if (device->output->isPortOpen() && name.find("APC40 mkII") != std::string::npos) {
-                    const std::vector<unsigned char> sysex{0xF0, 0x47, 0x7F, 0x29, 0x60, 0x00,
-                                                           0x04, 0x42, 0x00, 0x00, 0x00, 0xF7};
-                    device->output->sendMessage(&sysex);
-                }
-                break;
-            }
-        }
-    } catch (const std::exception& e) {
-        qWarning().noquote() << "Could not connect to midi device:" << e.what();
-        m_devices.erase(name);
-        result = false;
     }
-    if (!result)
-        qWarning().noquote() << "An error occurred during MIDI device port opening : device =" << QString::fromStdString(name);
+    bool result = device && device->input->open(index, error);
+    if (result) {
+        device->portIndex = index;
+        const int output = findMidiFeedbackPort(m_backend->outputPortNames(), name);
+        std::string outputError;
+        if (output >= 0 && device->output->open(unsigned(output), outputError)) {
+            if (isApc40(name) && !device->output->send(apc40Introduction(), outputError))
+                qWarning().noquote() << "Could not send the APC40 mkII introduction:"
+                                     << QString::fromStdString(outputError);
+        } else if (output >= 0) {
+            qWarning().noquote() << "Could not open the MIDI output of" << QString::fromStdString(name) << ":"
+                                 << QString::fromStdString(outputError);
+        }
+    } else {
+        qWarning().noquote() << "Could not connect to midi device:" << QString::fromStdString(error);
+        m_devices.erase(name);
+        qWarning().noquote() << "An error occurred during MIDI device port opening : device ="
+                             << QString::fromStdString(name);
+    }
     return result;
+}
+
+void MidiManager::closeDeviceLocked(DeviceEntry& device)
+{
+    device.input->close();
+    device.output->close();
 }
 
 bool MidiManager::closeDevice(const std::string& name)
 {
-    DeviceEntry* device = entry(name);
+    std::lock_guard<std::mutex> guard(m_deviceMutex);
+    DeviceEntry* device = entryLocked(name);
     if (!ov_verify(device != nullptr, OV_CHECK_MSG("src/ressource/midimanager", "No such midi input to close")))
         return false;
-    try {
-        device->input->closePort();
-        device->output->closePort();
-    } catch (const std::exception& e) {
-        qWarning().noquote() << "Could not close midi device:" << e.what();
-    }
+    closeDeviceLocked(*device);
     return true;
 }
 
 void MidiManager::closeAllDevices()
 {
-    std::vector<std::string> names;
-    for (const auto& device : m_devices)
-        names.push_back(device.first);
-    for (const std::string& name : names)
-        closeDevice(name);
+    std::lock_guard<std::mutex> guard(m_deviceMutex);
+    for (auto& device : m_devices)
+        closeDeviceLocked(*device.second);
 }
 
 bool MidiManager::supportsFeedback(const QString& deviceName)
 {
-    return !deviceName.contains(QLatin1String("loopMIDI"));
+    return !deviceName.contains(QLatin1String("loopMIDI")) && !deviceName.contains(QLatin1String("Midi Through"));
 }
 
 void MidiManager::setFeedbackEnabled(bool on)
 {
-    if (on && isLoopMidi(currentDevice()))
+    if (on && isLoopback(currentDevice()))
         return;
-    if (on == m_feedbackEnabled)
+    if (m_feedbackEnabled.exchange(on) == on)
         return;
-    m_feedbackEnabled = on;
     QSettings().setValue(QStringLiteral("midi/feedbackEnabled"), on);
     emit feedbackEnabledChanged(on);
 }
@@ -267,25 +287,30 @@ MidiInput* MidiManager::takeLearningTarget()
     return target;
 }
 
+std::vector<MidiInput*>* MidiManager::bucketOf(const std::string& device)
+{
+    const auto it = m_buckets.find(midiPortStem(device));
+    return it == m_buckets.end() ? nullptr : &it->second;
+}
+
 void MidiManager::addInputToBucket(MidiInput* input)
 {
     for (auto& bucket : m_buckets) {
         auto& list = bucket.second;
         list.erase(std::remove(list.begin(), list.end(), input), list.end());
     }
-    m_buckets[input->binding().info.device].push_back(input);
+    m_buckets[midiPortStem(input->binding().info.device)].push_back(input);
 }
 
 bool MidiManager::removeInputFromBucket(MidiInput* input, const std::string& device)
 {
-    const auto bucket = m_buckets.find(device);
-    if (bucket == m_buckets.end())
+    std::vector<MidiInput*>* list = bucketOf(device);
+    if (!list)
         return false;
-    auto& list = bucket->second;
-    const auto it = std::find(list.begin(), list.end(), input);
-    if (it == list.end())
+    const auto it = std::find(list->begin(), list->end(), input);
+    if (it == list->end())
         return false;
-    list.erase(it);
+    list->erase(it);
     return true;
 }
 
@@ -302,45 +327,56 @@ void MidiManager::forgetMidiInput(MidiInput* input)
 
 void MidiManager::handleMessage(const std::string& device, const std::vector<std::uint8_t>& bytes)
 {
-    if (bytes.size() < 3)
+    if (bytes.size() < 3 || isClosing())
         return;
     const std::uint8_t status = bytes[0];
     const std::uint8_t kind = status >= 0xF0 ? status : std::uint8_t(status & 0xF0);
-    if (kind < 0x80 || kind > 0xE0)
+    // Channel messages only; a data byte above 127 is no MIDI at all.
+    if (kind < 0x80 || kind > 0xE0 || (bytes[1] & 0x80) || (bytes[2] & 0x80))
         return;
     const int channel = (status & 0x0F) + 1;
-    MidiMessageInfo info{device, channel, int(bytes[1]), kind};
-    if (m_learnMode)
+    const MidiMessageInfo info{device, channel, int(bytes[1]), kind};
+
+    bool known = false;
+    unsigned portIndex = 0;
+    {
+        std::lock_guard<std::mutex> guard(m_deviceMutex);
+        if (const DeviceEntry* entry = entryLocked(device)) {
+            known = true;
+            portIndex = entry->portIndex;
+        }
+    }
+    // Learning binds to the devices that are open: a message that was on its
+    // way when its device closed is dropped.
+    const bool learnMode = LearnModeSwitch::midi().isLearningActive();
+    if ((learnMode || m_learningTarget) && !known)
+        return;
+    if (learnMode)
         emit messageReceived(info);
     if (m_learningTarget) {
         m_learningTarget->setBinding(binding::MIDI(m_learningTarget->binding(), info), [] {});
-    } else {
-        const auto bucket = m_buckets.find(device);
-        if (bucket != m_buckets.end()) {
-            const std::vector<MidiInput*> inputs = bucket->second;
-            for (MidiInput* input : inputs) {
-                const MidiMessageInfo& bound = input->binding().info;
-                if (bound.control == int(bytes[1]) && bound.channel == channel)
-                    input->onMessage(bytes);
-            }
+    } else if (std::vector<MidiInput*>* bucket = bucketOf(device)) {
+        // An input may leave (even be destroyed) while an earlier one runs
+        // its action: each is called only while it is still filed.
+        const std::vector<MidiInput*> inputs = *bucket;
+        for (MidiInput* input : inputs) {
+            std::vector<MidiInput*>* live = bucketOf(device);
+            if (!live || std::find(live->begin(), live->end(), input) == live->end())
+                continue;
+            const MidiMessageInfo& bound = input->binding().info;
+            if (bound.control == info.control && bound.channel == channel)
+                input->onMessage(bytes);
         }
     }
-    if (m_messageCallback) {
-        const std::vector<std::string> inputs = inputDevices();
-        const auto it = std::find(inputs.begin(), inputs.end(), device);
-        if (it != inputs.end())
-            m_messageCallback(unsigned(it - inputs.begin()), unsigned(channel), bytes[1], int(bytes[2]));
-    }
+    if (m_messageCallback && known)
+        m_messageCallback(portIndex, unsigned(channel), bytes[1], int(bytes[2]));
 }
 
 bool MidiManager::sendFeedback(const MidiMessageInfo& info, std::uint8_t value)
 {
-    DeviceEntry* device = entry(info.device);
-    if (!m_feedbackEnabled || !device || !device->output || !device->output->isPortOpen())
-        return false;
     // A channel read from a file may be anything: outside 1..16 it would
     // turn the status byte into another message.
-    if (info.channel < 0 || info.channel > 16)
+    if (!m_feedbackEnabled || info.channel < 0 || info.channel > 16)
         return false;
     const int ch = info.channel > 0 ? info.channel - 1 : 0;
     std::uint8_t status = 0;
@@ -348,32 +384,65 @@ bool MidiManager::sendFeedback(const MidiMessageInfo& info, std::uint8_t value)
         status = std::uint8_t((value != 0 ? 0x90 : 0x80) | ch);
     else
         status = std::uint8_t(0xB0 | ch);
-    const std::vector<unsigned char> message{status, std::uint8_t(info.control & 0x7F), std::uint8_t(value & 0x7F)};
-    try {
-        device->output->sendMessage(&message);
-    } catch (const std::exception& e) {
-        qWarning().noquote() << "Could not send MIDI feedback:" << e.what();
-        return false;
+    const std::vector<std::uint8_t> message{status, std::uint8_t(info.control & 0x7F), std::uint8_t(value & 0x7F)};
+    std::string error;
+    {
+        std::lock_guard<std::mutex> guard(m_deviceMutex);
+        DeviceEntry* device = outputEntryLocked(info.device);
+        if (!device)
+            return false;
+        if (device->output->send(message, error))
+            return true;
     }
-    return true;
+    qWarning().noquote() << "Could not send MIDI feedback:" << QString::fromStdString(error);
+    return false;
 }
 
-void MidiManager::onBindingRemoved(binding::MIDI binding)
+void MidiManager::setStateOfInputs(const MidiMessageInfo& info, unsigned state)
 {
-    DeviceEntry* device = entry(binding.info.device);
-    if (!m_feedbackEnabled || !device || !device->output || !device->output->isPortOpen())
-        return;
-    if (binding.info.channel < 0 || binding.info.channel > 16)
-        return;
-    const int ch = binding.info.channel > 0 ? binding.info.channel - 1 : 0;
-    const bool note = binding.info.msgType == 0x80 || binding.info.msgType == 0x90;
-    const std::vector<unsigned char> message{std::uint8_t((note ? 0x80 : 0xB0) | ch),
-                                             std::uint8_t(binding.info.control & 0x7F), 0};
-    try {
-        device->output->sendMessage(&message);
-    } catch (const std::exception& e) {
-        qWarning().noquote() << "Could not send MIDI feedback:" << e.what();
+    forEachInput([&](InputType* input) {
+        if (input->binding().info == info)
+            input->setStateFromValue(QVariant(state));
+    });
+}
+
+void MidiManager::feedbackForLearnable(const QString& bindingText, const QString& commandPath, float x)
+{
+    static const QRegularExpression sequencerToggle(QStringLiteral("SelectedSeq / SelectedGroup / \\w* / \\w* / Toggle"));
+    const unsigned state = scaled127(x);
+    const bool toggle = sequencerToggle.match(commandPath).hasMatch();
+    const std::uint8_t led = toggle ? (x != 0.0f ? 72 : 1) : std::uint8_t(state);
+    ThreadAwareLocker guard(managerMutex());
+    for (InputType* input : learnableInputs()) {
+        if (input->binding().text() != bindingText)
+            continue;
+        const MidiMessageInfo info = input->binding().info;
+        sendFeedback(info, led);
+        setStateOfInputs(info, state);
     }
+}
+
+void MidiManager::feedback(InputType* input, const QVariant& value, const QString&, const RangedSettings* range)
+{
+    if (!input || !value.isValid() || value.isNull())
+        return;
+    const bool isBool = value.userType() == QMetaType::Bool;
+    const bool on = isBool && value.toBool();
+    const float x = isBool ? 0.0f : (range ? range->normalize(value.toFloat()) : value.toFloat());
+    const MidiMessageInfo info = input->binding().info;
+    sendFeedback(info, isBool ? std::uint8_t(on ? 96 : 1) : std::uint8_t(scaled127(x)));
+    ThreadAwareLocker guard(managerMutex());
+    setStateOfInputs(info, isBool ? (on ? 127u : 0u) : scaled127(x));
+}
+
+void MidiManager::feedbackValue(InputType* input, const QVariant& value, const RangedSettings* range)
+{
+    feedback(input, value, QString(), range);
+}
+
+void MidiManager::onBindingReleased(binding::MIDI binding)
+{
+    sendFeedback(binding.info, 0);
 }
 
 void MidiManager::onActionInputRemoved(InputType* input)

@@ -21,12 +21,19 @@ public:
         pushValue(this->value());
     }
     void setStateFromValue(const QVariant& value) override { m_last = value.toFloat(); }
-    float normalizedValue() const override { return m_last; }
+    // The last value placed on the binding's range.
+    float normalizedValue() const override { return placeOnBindingRange(m_last); }
     float last() const { return m_last; }
 
 protected:
-    // The binding range (normalised in the action range) is the value range.
-    void onBindingRangeChanged() override { setRange(binding().min, binding().max); }
+    // Without an action range the record's bounds are the value range.
+    void onBindingRangeChanged() override
+    {
+        if (actionRange())
+            setRange(0.0f, 1.0f);
+        else
+            setRange(binding().min, binding().max);
+    }
 
 private:
     float m_last = 0.0f;

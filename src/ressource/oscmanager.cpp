@@ -1,16 +1,18 @@
 #include "src/ressource/oscmanager.h"
 
+#include "src/ressource/learnmodeswitch.h"
 #include "src/ressource/oscboolressource.h"
 #include "src/ressource/oscfloatressource.h"
 #include "src/ressource/osctoggleressource.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QNetworkDatagram>
-#include <QSettings>
 #include <QThread>
 #include <QUdpSocket>
 
 #include <atomic>
+#include <cmath>
 
 namespace OV2 {
 
@@ -37,12 +39,7 @@ OSCManager::OSCManager()
       }),
       m_output(ThreadBoundSocket::Setup())
 {
-    const QString listen = QSettings().value(QStringLiteral("osc/listenAddress"), QStringLiteral("127.0.0.1")).toString();
-    m_listenAddress = QHostAddress(listen);
-    if (m_listenAddress.isNull()) {
-        qWarning().noquote() << "OSC listen address" << listen << "is not an address; listening on loopback";
-        m_listenAddress = QHostAddress(QHostAddress::LocalHost);
-    }
+    m_listenAddress = QHostAddress(QHostAddress::LocalHost);
     g_oscManager = this;
 }
 
@@ -59,8 +56,7 @@ void OSCManager::releaseSockets()
 
 bool OSCManager::bindInput()
 {
-    return m_input.here()->bind(m_listenAddress, quint16(m_inputPort),
-                         QAbstractSocket::ShareAddress | QAbstractSocket::ReuseAddressHint);
+    return m_input.here()->bind(m_listenAddress, quint16(m_inputPort), QAbstractSocket::DontShareAddress);
 }
 
 bool OSCManager::setEnabled(bool on)
@@ -139,21 +135,64 @@ bool OSCManager::deliver(const OSCPacket::Message& message, QString& error)
     float value = 0.0f;
     if (!message.firstFloat(value, error))
         return false;
+    if (!std::isfinite(value)) {
+        // No control has a place for it: a NaN compares false everywhere and
+        // an infinity overflows every conversion it reaches.
+        error = QStringLiteral("Argument is not a finite number");
+        return false;
+    }
     ThreadAwareLocker guard(m_mutex);
-    if (m_learnMode)
+    if (m_observer)
+        m_observer(message.address, value);
+    if (LearnModeSwitch::osc().isLearningActive())
         emit addressReceived(message.address);
     if (m_learningInput) {
         m_learningInput->setBinding(binding::OSC(m_learningInput->binding(), message.address), [] {});
         return true;
     }
+    bool matched = false;
     forEachInput([&](InputType* input) {
-        if (input->binding().address == message.address)
-            static_cast<OSCInput*>(input)->onMessage(value);
+        if (input->binding().address != message.address)
+            return;
+        if (!matched) {
+            setReceiving(message.address, true);
+            matched = true;
+        }
+        static_cast<OSCInput*>(input)->onMessage(value);
     });
+    if (matched)
+        releaseReceiving(message.address);
+    if (m_catalogue)
+        m_catalogue->dispatch(message);
     return true;
 }
 
-bool OSCManager::sendFeedback(const QString& address, float value)
+void OSCManager::releaseReceiving(const QString& address)
+{
+    auto release = [this, address] { setReceiving(address, false); };
+    // The inputs' clients hand their work (a control taking the value) to
+    // the GUI thread; a task handed over after them runs after them, so the
+    // controls that changed have asked isReceiving by then.
+    QCoreApplication* app = QCoreApplication::instance();
+    if (app)
+        QMetaObject::invokeMethod(app, std::move(release), Qt::QueuedConnection);
+    else
+        release();
+}
+
+void OSCManager::setMessageObserver(MessageObserver observer)
+{
+    ThreadAwareLocker guard(m_mutex);
+    m_observer = std::move(observer);
+}
+
+void OSCManager::setCatalogue(std::unique_ptr<OSCCatalogue> catalogue)
+{
+    ThreadAwareLocker guard(m_mutex);
+    m_catalogue = std::move(catalogue);
+}
+
+bool OSCManager::sendBundle(const QString& address, float value)
 {
     const QHostAddress destination(m_outputIp);
     if (destination.isNull() || address.isEmpty())
@@ -162,6 +201,51 @@ bool OSCManager::sendFeedback(const QString& address, float value)
     if (packet.isEmpty())
         return false;
     return m_output.here()->writeDatagram(packet, destination, quint16(m_outputPort)) == packet.size();
+}
+
+int OSCManager::sendFeedback(const QString& address, const QString& command, float x)
+{
+    int sent = 0;
+    if (m_enabled) {
+        std::vector<OSCCatalogue::FeedbackArgs> extra;
+        {
+            ThreadAwareLocker guard(m_mutex);
+            if (m_catalogue)
+                extra = m_catalogue->feedback({command, x});
+        }
+        if (!address.isEmpty())
+            sent += sendBundle(address, x) ? 1 : 0;
+        for (const OSCCatalogue::FeedbackArgs& message : extra)
+            if (!message.address.isEmpty())
+                sent += sendBundle(message.address, message.value) ? 1 : 0;
+    }
+    if (address.isEmpty())
+        return sent;
+    const QVariant state = QVariant(double(x));
+    forEachInput([&](InputType* input) {
+        if (input->binding().address == address)
+            input->setStateFromValue(state);
+    });
+    return sent;
+}
+
+void OSCManager::feedback(InputType* input, const QVariant& value, const QString& command,
+                          const RangedSettings* range)
+{
+    if (!value.isValid() || value.isNull())
+        return;
+    float x = value.toFloat();
+    if (range)
+        x = range->normalize(x);
+    // Not clamped: the controller gets the value as it stands.
+    sendFeedback(input ? input->binding().address : QString(), command, x);
+}
+
+int OSCManager::feedbackIfNotReceiving(const QString& address, const QString& command, float x)
+{
+    if (!m_enabled || isReceiving(address))
+        return 0;
+    return sendFeedback(address, command, x);
 }
 
 OSCInput* OSCManager::createInput(int valueType)

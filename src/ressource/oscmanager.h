@@ -1,14 +1,17 @@
 #pragma once
 
 // Receives OSC messages over UDP, hands the first argument of each to the
-// inputs bound to its address (exact, case-sensitive), learns addresses and
-// sends feedback bundles to one destination. Lives on the render thread,
-// where its sockets deliver.
+// inputs bound to its address (exact, case-sensitive) and to the address
+// catalogue, learns addresses and sends feedback bundles to one destination.
+// Lives on the render thread, where its sockets deliver.
 //
-// The input socket binds to the listen address: the setting "osc/listenAddress"
-// (default "127.0.0.1", loopback only); "0.0.0.0" listens on every interface.
+// The input socket binds to the listen address (loopback unless the program
+// passes another: its setting "osc/listenAddress"; "0.0.0.0" listens on every
+// interface). It binds the port alone: no other socket can share it and read
+// our messages.
 
 #include "src/ressource/bindingosc.h"
+#include "src/ressource/osccatalogue.h"
 #include "src/ressource/oscinput.h"
 #include "src/ressource/oscpacket.h"
 #include "src/ressource/protocolmanager.h"
@@ -16,9 +19,10 @@
 
 #include <QHostAddress>
 #include <QObject>
-#include <QSet>
 #include <QString>
 
+#include <atomic>
+#include <functional>
 #include <memory>
 
 class QUdpSocket;
@@ -57,16 +61,41 @@ public:
     // The render side ends on this thread: its sockets close here.
     void releaseSockets();
 
-    // The learn-mode switch: while on, received addresses are announced.
-    void setLearnMode(bool on) { m_learnMode = on; }
+    // The address catalogue that receives the messages learning leaves and
+    // adds its addresses to a command's feedback; null for none.
+    void setCatalogue(std::unique_ptr<OSCCatalogue> catalogue);
+    OSCCatalogue* catalogue() const { return m_catalogue.get(); }
+
+    // Called on the manager's thread with every message whose first argument
+    // is a number, bound or not, learning or not (a settings page shows the
+    // last one); empty for none. It must only copy and hand over.
+    using MessageObserver = std::function<void(const QString& address, float value)>;
+    void setMessageObserver(MessageObserver observer);
 
     // One datagram as the socket received it; malformed ones are dropped.
     void handleDatagram(const QByteArray& data);
-    // Sends one feedback bundle to the output address and port.
-    bool sendFeedback(const QString& address, float value);
+
+    // Feedback of a command's value x: one bundle to `address` (none when it
+    // is empty), then one to each address the catalogue gives for `command`;
+    // then the inputs bound to `address` take x as their state. Nothing goes
+    // out while OSC is off. Returns the number of datagrams sent.
+    int sendFeedback(const QString& address, const QString& command, float x);
+    // The same, unless a message to `address` is being delivered: a control
+    // that moved because its controller moved it does not echo the value.
+    // An address is being received (isReceiving, any thread) from the moment
+    // a message to it reaches its inputs until the GUI thread has run every
+    // task handed to it during that delivery: a learnable control asks
+    // isReceiving on the GUI thread when its value changes, before it hands
+    // its feedback to the render thread.
+    int feedbackIfNotReceiving(const QString& address, const QString& command, float x);
+    // A bound action's value changed in the user interface: x is the value
+    // normalised in `range` (when given), fed back to the input's address
+    // (none without input) and the catalogue's addresses of the command.
+    void feedback(InputType* input, const QVariant& value, const QString& command,
+                  const RangedSettings* range) override;
 
     // 0 bool, 1 toggle, 2 float; null for another type.
-    OSCInput* createInput(int valueType);
+    OSCInput* createInput(int valueType) override;
 
 signals:
     void addressReceived(const QString& address);
@@ -78,10 +107,14 @@ public slots:
 private:
     OSCManager();
     bool bindInput();
-    // False with the reason when the message carries no number.
+    // False with the reason when the message carries no usable number.
     bool deliver(const OSCPacket::Message& message, QString& error);
+    // Ends the receiving of the address once the GUI thread has run what
+    // the delivery handed it.
+    void releaseReceiving(const QString& address);
+    bool sendBundle(const QString& address, float value);
 
-    bool m_enabled = false;
+    std::atomic<bool> m_enabled{false};
     int m_inputPort = 7000;
     int m_outputPort = 7001;
     QString m_outputIp;
@@ -89,7 +122,8 @@ private:
     // Each on the thread that uses it (the render thread).
     ThreadBoundSocket m_input;
     ThreadBoundSocket m_output;
-    bool m_learnMode = false;
+    std::unique_ptr<OSCCatalogue> m_catalogue;
+    MessageObserver m_observer; // under the manager lock
 };
 
 } // namespace OV2

@@ -189,10 +189,10 @@ std::size_t RessourceManager::clientCount(RessourceID id) const
 
 void RessourceManager::dropProtocolBindings(RessourceID id)
 {
-    KeyboardManager::instance().removeBindingOfRessource(id);
-    MidiManager::instance().removeBindingOfRessource(id);
-    OSCManager::instance().removeBindingOfRessource(id);
-    ArtnetManager::instance().removeBindingOfRessource(id);
+    KeyboardManager::instance().dropRessourceBinding(id);
+    MidiManager::instance().dropRessourceBinding(id);
+    OSCManager::instance().dropRessourceBinding(id);
+    ArtnetManager::instance().dropRessourceBinding(id);
 }
 
 void RessourceManager::setRessourceValue(RessourceID id, const AnyValue& value)

@@ -74,11 +74,13 @@ struct ManagerState
 
 QByteArray artDmx(int net, int subUni, int channel, quint8 value)
 {
-    QByteArray p(ArtnetManager::MinimumPacketSize, '\0');
+    QByteArray p(ArtnetManager::HeaderSize + ArtnetManager::ChannelCount, '\0');
     std::memcpy(p.data(), "Art-Net\0", 8);
     p[9] = char(0x50);
     p[14] = char(subUni);
     p[15] = char(net);
+    p[16] = char(ArtnetManager::ChannelCount >> 8); // the length, high byte first
+    p[17] = char(ArtnetManager::ChannelCount & 0xff);
     p[18 + channel] = char(value);
     return p;
 }

@@ -366,3 +366,85 @@ TEST_F(SettingsTest, AutostartExecLineQuotesAwkwardPaths)
 }
 
 } // namespace
+
+TEST_F(SettingsTest, ControllerKeysAreNamedOnceWithTheirDefaults)
+{
+    using K = Settings::ControllerKey;
+    const struct
+    {
+        K key;
+        const char* name;
+        QVariant defaultValue;
+    } table[] = {
+        {K::MidiLastUsedDevice, "midi/lastUsedDevice", QString()},
+        {K::MidiFeedbackEnabled, "midi/feedbackEnabled", true},
+        {K::OscEnabled, "osc/enabled", false},
+        {K::OscInputPort, "osc/inputPort", 7000},
+        {K::OscOutputPort, "osc/outputPort", 7001},
+        {K::OscOutputIp, "osc/outputIp", QString()},
+        {K::OscListenAddress, "osc/listenAddress", QStringLiteral("127.0.0.1")},
+        {K::ArtnetEnabled, "artnet/enabled", false},
+        {K::ArtnetNetworkIp, "artnet/networkIp", QString()},
+        {K::ArtnetNet, "artnet/net", 0},
+        {K::ArtnetSubnet, "artnet/subnet", 0},
+        {K::ArtnetUniverse, "artnet/universe", 0},
+        {K::ArtnetListenOnAllInterfaces, "artnet/listenOnAllInterfaces", false},
+    };
+    auto settings = open();
+    for (const auto& row : table) {
+        EXPECT_EQ(Settings::keyName(row.key), QLatin1String(row.name));
+        EXPECT_EQ(Settings::defaultValue(row.key), row.defaultValue) << row.name;
+        EXPECT_EQ(settings->value(row.key), row.defaultValue) << row.name << " read without a stored value";
+    }
+    settings->setValue(K::OscInputPort, 7100);
+    EXPECT_EQ(QSettings().value("osc/inputPort").toInt(), 7100);
+
+    const Settings::MidiInput midi = settings->midiInput();
+    EXPECT_TRUE(midi.lastUsedDevice.isEmpty());
+    EXPECT_TRUE(midi.feedbackEnabled);
+    settings->setMidiInput({QStringLiteral("nanoKONTROL2 20:0"), false});
+    EXPECT_EQ(open()->midiInput(), (Settings::MidiInput{QStringLiteral("nanoKONTROL2 20:0"), false}));
+}
+
+TEST_F(SettingsTest, OscSettingsAreReadIntoTheirRangeWithTwoDifferentPorts)
+{
+    const auto osc = [](bool on, int in, int out, const char* ip, const char* listen) {
+        Settings::OscInput input;
+        input.enabled = on;
+        input.inputPort = in;
+        input.outputPort = out;
+        input.outputIp = QLatin1String(ip);
+        input.listenAddress = QLatin1String(listen);
+        return input;
+    };
+    const struct
+    {
+        const char* what;
+        QVariantMap stored;
+        Settings::OscInput expected;
+    } cases[] = {
+        {"nothing stored: off, 7000 and 7001, loopback, no feedback", {}, osc(false, 7000, 7001, "", "127.0.0.1")},
+        {"what the dialog stores",
+         {{"osc/enabled", "true"}, {"osc/inputPort", 8000}, {"osc/outputPort", 9000},
+          {"osc/outputIp", " 192.168.1.20 "}, {"osc/listenAddress", "0.0.0.0"}},
+         osc(true, 8000, 9000, "192.168.1.20", "0.0.0.0")},
+        {"ports beyond the range are brought into it",
+         {{"osc/inputPort", 80}, {"osc/outputPort", 65000}}, osc(false, 7000, 10000, "", "127.0.0.1")},
+        {"equal ports: the feedback port moves beside the input",
+         {{"osc/inputPort", 7500}, {"osc/outputPort", 7500}}, osc(false, 7500, 7501, "", "127.0.0.1")},
+        {"equal ports at the top of the range",
+         {{"osc/inputPort", 10000}, {"osc/outputPort", 10000}}, osc(false, 10000, 9999, "", "127.0.0.1")},
+        {"text that is no number or address reads as the default",
+         {{"osc/inputPort", "x"}, {"osc/outputIp", "tablet"}, {"osc/listenAddress", "10.2"}},
+         osc(false, 7000, 7001, "", "127.0.0.1")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QSettings().clear();
+        EXPECT_EQ(open(c.stored)->oscInput(), c.expected);
+    }
+    // Written as read: the store never holds two equal ports.
+    QSettings().clear();
+    open()->setOscInput(osc(true, 7200, 7200, "10.0.0.3", "127.0.0.1"));
+    EXPECT_EQ(open()->oscInput(), osc(true, 7200, 7201, "10.0.0.3", "127.0.0.1"));
+}

@@ -26,6 +26,9 @@ constexpr Entry kLocks[] = {
     {LockRank::MappingPath, 150, "map path"},
     {LockRank::ProjectionLife, 160, "projection life"},
     {LockRank::ProjectionBackend, 170, "projection backend"},
+    // The action ids and their interfaces; the feedback tasks take it inside
+    // the sequence manager's and a protocol manager's inside it.
+    {LockRank::BindingController, 180, "binding controller"},
     // The render side.
     {LockRank::ShaderEffectManager, 200, "shader-effect manager"},
     {LockRank::GLManager, 210, "GL manager"},

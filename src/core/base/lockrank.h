@@ -19,6 +19,7 @@ enum class LockRank : int {
     MappingPath,
     ProjectionLife,
     ProjectionBackend,
+    BindingController,
     ShaderEffectManager,
     GLManager,
     SceneManager,

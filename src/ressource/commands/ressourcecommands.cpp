@@ -6,6 +6,7 @@
 #include "src/ressource/animationhost.h"
 #include "src/ressource/interpolator.h"
 #include "src/ressource/lfo.h"
+#include "src/ressource/protocolmanager.h"
 #include "src/ressource/ressource.h"
 #include "src/ressource/ressourceclient.h"
 #include "src/ressource/ressourcemanager.h"
@@ -378,6 +379,36 @@ private:
 void GLManager::useForAnimableParameters()
 {
     glManagerArea<AnimationHostArea>(*this).install();
+}
+
+namespace {
+
+// Hands the inputs of new controller bindings to this manager's render
+// thread, and stops doing so with the manager.
+class ControllerInputsArea : public GLManagerArea
+{
+public:
+    explicit ControllerInputsArea(GLManager& manager) : m_manager(manager) { install(); }
+    ~ControllerInputsArea() override { ProtocolManagerBase::resetRessourceAdder(this); }
+    void install()
+    {
+        GLManager* manager = &m_manager;
+        ProtocolManagerBase::setRessourceAdder(
+            [manager](Ressource* ressource, std::function<void(RessourceID)> onAdded) {
+                manager->addRessource(std::move(onAdded), ressource, true);
+            },
+            this);
+    }
+
+private:
+    GLManager& m_manager;
+};
+
+} // namespace
+
+void GLManager::useForControllerInputs()
+{
+    glManagerArea<ControllerInputsArea>(*this).install();
 }
 
 } // namespace OV2

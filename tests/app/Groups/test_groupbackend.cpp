@@ -32,14 +32,18 @@ TEST_F(GroupBackendTest, ControlsBoundToSelectShowWhichGroupIsCurrent)
         bool operator==(const Sent& o) const { return command == o.command && value == o.value; }
     };
     std::vector<Sent> sent;
-    struct Installed
+    struct Recording : BindingControllerBase
     {
-        BindingRegistry former = AssignableInterfaceBase::bindingRegistry();
-        ~Installed() { AssignableInterfaceBase::setBindingRegistry(former); }
-    } installed;
-    BindingRegistry recording = installed.former;
-    recording.feedback = [&sent](int command, const QVariant& value) { sent.push_back({command, value.toInt()}); };
-    AssignableInterfaceBase::setBindingRegistry(recording);
+        explicit Recording(std::vector<Sent>& sent) : sent(sent), former(&current()) { install(this); }
+        ~Recording() override
+        {
+            uninstall(this);
+            install(former);
+        }
+        void feedback(int command, const QVariant& value) override { sent.push_back({command, value.toInt()}); }
+        std::vector<Sent>& sent;
+        BindingControllerBase* former;
+    } recording(sent);
 
     OV_GroupContent* other = makeGroup(4);
     ASSERT_NE(other, nullptr);

@@ -1,8 +1,8 @@
 #pragma once
 
 // Records the feedback that bindable actions send back to their controls:
-// installs a binding registry whose feedback is kept here (from any
-// thread), and puts the former registry back when it goes.
+// installs a binding side whose feedback is kept here (from any thread),
+// and puts the former one back when it goes.
 
 #include "src/ressource/assignableaction.h"
 
@@ -13,19 +13,20 @@
 
 namespace OV2::test {
 
-class FeedbackRecorder
+class FeedbackRecorder : public BindingControllerBase
 {
 public:
-    FeedbackRecorder() : m_former(AssignableInterfaceBase::bindingRegistry())
+    FeedbackRecorder() : m_former(&BindingControllerBase::current()) { install(this); }
+    ~FeedbackRecorder() override
     {
-        BindingRegistry recording = m_former;
-        recording.feedback = [this](int command, const QVariant& value) {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            m_sent.push_back({command, value.toFloat()});
-        };
-        AssignableInterfaceBase::setBindingRegistry(recording);
+        uninstall(this);
+        install(m_former);
     }
-    ~FeedbackRecorder() { AssignableInterfaceBase::setBindingRegistry(m_former); }
+    void feedback(int command, const QVariant& value) override
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_sent.push_back({command, value.toFloat()});
+    }
     FeedbackRecorder(const FeedbackRecorder&) = delete;
     FeedbackRecorder& operator=(const FeedbackRecorder&) = delete;
 
@@ -46,7 +47,7 @@ private:
         int command;
         float value;
     };
-    BindingRegistry m_former;
+    BindingControllerBase* m_former;
     mutable std::mutex m_mutex;
     std::vector<Sent> m_sent;
 };

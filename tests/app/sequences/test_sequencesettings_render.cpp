@@ -45,45 +45,64 @@ void main() {
 
 // A binding side that knows the live actions by command id and binds saved
 // names again when they are live.
-class BindingSide
+class BindingSide : public BindingControllerBase
 {
 public:
-    BindingSide() : m_former(AssignableInterfaceBase::bindingRegistry())
+    BindingSide() : m_former(&BindingControllerBase::current()) { install(this); }
+    ~BindingSide() override
     {
-        BindingRegistry r = m_former;
-        r.registerAction = [this](AssignableAction* action) {
-            m_live[++m_next] = action;
-            return m_next;
-        };
-        r.removeInterfaceBindings = [this](const std::vector<int>& ids) {
-            for (int id : ids)
-                m_live.erase(id);
-        };
-        r.applyBindings = [this](const std::vector<BindingDescription>& saved) {
-            applied = saved;
-            bool all = true;
-            for (const BindingDescription& d : saved)
-                all = all && isLive(d.name);
-            return all;
-        };
-        AssignableInterfaceBase::setBindingRegistry(std::move(r));
+        uninstall(this);
+        install(m_former);
     }
-    ~BindingSide() { AssignableInterfaceBase::setBindingRegistry(m_former); }
     BindingSide(const BindingSide&) = delete;
     BindingSide& operator=(const BindingSide&) = delete;
 
+    std::vector<int> registerInterface(AssignableInterfaceBase* interface) override
+    {
+        std::vector<int> ids;
+        for (std::size_t i = 0; i < interface->actionCount(); ++i) {
+            ids.push_back(++m_next);
+            m_live[m_next] = interface;
+        }
+        return ids;
+    }
+    void removeInterfaceBindings(AssignableInterfaceBase* interface) override
+    {
+        for (auto it = m_live.begin(); it != m_live.end();)
+            it = it->second == interface ? m_live.erase(it) : std::next(it);
+    }
+    // Every action has a key binding here, so that each is saved.
+    Binding getBinding(int actionId) override
+    {
+        Binding b;
+        const auto it = m_live.find(actionId);
+        if (it != m_live.end() && it->second->hasGlobalId(actionId))
+            b.command = it->second->actionByGlobalId(actionId)->commandName();
+        b.key = binding::Key(actionId);
+        return b;
+    }
+    void applyBindings(std::vector<Binding> saved, std::function<void(std::vector<Binding>)> done) override
+    {
+        applied = saved;
+        std::vector<Binding> unmatched;
+        for (const Binding& b : saved)
+            if (!isLive(b.command))
+                unmatched.push_back(b);
+        done(unmatched);
+    }
+
     bool isLive(const QString& name) const
     {
-        for (const auto& [id, action] : m_live)
-            if (action->name() == name)
+        for (const auto& [id, interface] : m_live)
+            if (interface->hasGlobalId(id) && interface->actionByGlobalId(id)->name() == name)
                 return true;
         return false;
     }
-    std::vector<BindingDescription> applied;
+    std::vector<Binding> applied;
 
 private:
-    BindingRegistry m_former;
-    std::map<int, AssignableAction*> m_live;
+    BindingControllerBase* m_former;
+    std::map<int, AssignableInterfaceBase*> m_live;
     int m_next = 0;
 };
 
@@ -92,6 +111,14 @@ std::vector<QString> namesOf(const std::vector<BindingDescription>& bindings)
     std::vector<QString> out;
     for (const BindingDescription& d : bindings)
         out.push_back(d.name);
+    return out;
+}
+
+std::vector<QString> namesOf(const std::vector<Binding>& bindings)
+{
+    std::vector<QString> out;
+    for (const Binding& b : bindings)
+        out.push_back(b.command);
     return out;
 }
 

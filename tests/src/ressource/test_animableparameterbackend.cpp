@@ -224,20 +224,19 @@ TEST(RangedSettings, MapAControlsTravelIntoTheRange)
 namespace {
 
 // The binding side: command ids handed out and the bindings dropped.
-struct Registry
+struct Registry : BindingControllerBase
 {
-    Registry()
+    Registry() { install(this); }
+    ~Registry() override { uninstall(this); }
+    std::vector<int> registerInterface(AssignableInterfaceBase* interface) override
     {
-        BindingRegistry r;
-        r.registerAction = [this](AssignableAction* a) {
-            actions.push_back(a);
-            return 100 + int(actions.size());
-        };
-        r.removeInterfaceBindings = [this](const std::vector<int>& ids) { removed = ids; };
-        AssignableInterfaceBase::setBindingRegistry(std::move(r));
+        std::vector<int> ids;
+        for (std::size_t i = 0; i < interface->actionCount(); ++i)
+            ids.push_back(++next);
+        return ids;
     }
-    ~Registry() { AssignableInterfaceBase::setBindingRegistry({}); }
-    std::vector<AssignableAction*> actions;
+    void removeInterfaceBindings(AssignableInterfaceBase* interface) override { removed = interface->globalIds(); }
+    int next = 100;
     std::vector<int> removed;
 };
 
@@ -275,7 +274,7 @@ TEST(AnimableParameterBackend, SixBindableActionsWithTheirRangesAndNames)
     };
     std::vector<int> commandIds;
     for (const Case& c : cases) {
-        const QVariantMap range = iface->getRangedSettings(c.id);
+        const QVariantMap range = iface->getRangedSettings(c.id).toMap();
         EXPECT_EQ(range.value(QStringLiteral("min")).toDouble(), c.min) << c.name;
         EXPECT_EQ(range.value(QStringLiteral("max")).toDouble(), c.max) << c.name;
         ASSERT_NE(iface->action(c.id), nullptr) << c.name;
@@ -283,7 +282,7 @@ TEST(AnimableParameterBackend, SixBindableActionsWithTheirRangesAndNames)
         EXPECT_GT(iface->commandId(c.id), 100) << c.name;
         commandIds.push_back(iface->commandId(c.id));
     }
-    EXPECT_TRUE(iface->getRangedSettings(7).isEmpty());
+    EXPECT_FALSE(iface->getRangedSettings(7).isValid());
 
     // A control at three quarters of its travel picks "x1" on the tempo
     // action; at full travel the mode action picks the last mode.
@@ -332,7 +331,7 @@ TEST(AnimableParameterBackend, ThreeConstructorFormsOverRangedSettings)
     EXPECT_DOUBLE_EQ(centre.minimum(), -200.0);
     auto* setValue = centre.assignableInterface()->action(AnimableParameterBackend::SetValue);
     ASSERT_NE(setValue, nullptr);
-    EXPECT_FLOAT_EQ(setValue->rangedSettings().maximum(), 600.0f);
+    EXPECT_FLOAT_EQ(setValue->rangedSettings()->maximum(), 600.0f);
 
     // Constant bounds: shown 0..100 without rounding, the parameter 0..1.
     AnimableParameterBackend constant(strategy(), &parameter, prefix, nullptr, 0.0f, 1.0f);

@@ -19,8 +19,9 @@
 #include "src/ressource/ressourceclient.h"
 #include "src/ressource/ressourcemanager.h"
 
-#include "support/testsupport.h"
+#include "support/fakemidibackend.h"
 #include "support/glmanagerfixture.h"
+#include "support/testsupport.h"
 
 #include <gtest/gtest.h>
 
@@ -348,11 +349,20 @@ TEST_P(GLManagerControllers, AMidiBindingFilesTheInputUnderItsDeviceAndOddBytesA
     ASSERT_EQ(values.size(), 1u);
     EXPECT_NEAR(values[0], 1.0f, 1e-5f);
 
-    // Learning replaces the binding with the next message's control.
+    // Learning replaces the binding with the next message's control (of a
+    // device that is open: learning drops what no open device sent).
+    auto devices = test::FakeMidiDevices::make({"t5-pad"}, {"t5-pad"});
+    onRender([&] {
+        MidiManager::instance().setBackend(devices->backend());
+        MidiManager::instance().switchToDevice("t5-pad");
+    });
     manager->startMidiLearning(id);
     onRender([&] { MidiManager::instance().handleMessage("t5-pad", {0x93, 40, 100}); });
     binding::MIDI learned;
-    onRender([&] { learned = input->binding(); });
+    onRender([&] {
+        learned = input->binding();
+        MidiManager::instance().setBackend(nullptr);
+    });
     EXPECT_EQ(learned.info.channel, 4);
     EXPECT_EQ(learned.info.control, 40);
     manager->unregisterClientForRessource(id, &client);
@@ -487,7 +497,6 @@ TEST_P(GLManagerControllers, OscListensOnLoopbackOnTheInputPortAndDeliversOnTheR
 
 TEST_P(GLManagerControllers, ArtnetBindsTheChosenAddressNeverEveryInterfaceUnlessAsked)
 {
-    QSettings().remove(QStringLiteral("artnet/listenOnAllInterfaces"));
     Reply<QString> error;
     manager->setArtnetNetwork(QStringLiteral("127.0.0.1"), error.fn());
     manager->setArtnetSubnet(3);
@@ -520,13 +529,13 @@ TEST_P(GLManagerControllers, ArtnetBindsTheChosenAddressNeverEveryInterfaceUnles
     EXPECT_FALSE(listening);
 
     // The user's choice to listen everywhere.
-    QSettings().setValue(QStringLiteral("artnet/listenOnAllInterfaces"), true);
+    onRender([] { ArtnetManager::instance().setListenOnAllInterfaces(true); });
     Reply<QString> anywhere;
     manager->setArtnetNetwork(QStringLiteral("192.0.2.77"), anywhere.fn());
     onRender([&] { bound = ArtnetManager::instance().boundAddress(); });
     EXPECT_EQ(bound, QHostAddress(QHostAddress::AnyIPv4));
     EXPECT_EQ(anywhere.calls.load(), 0);
-    QSettings().remove(QStringLiteral("artnet/listenOnAllInterfaces"));
+    onRender([] { ArtnetManager::instance().setListenOnAllInterfaces(false); });
 
     manager->resetArtnetNetwork();
     QString network = QStringLiteral("x");

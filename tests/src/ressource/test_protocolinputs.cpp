@@ -1,13 +1,17 @@
+#include "src/ressource/artnetboolressource.h"
 #include "src/ressource/artnetfloatressource.h"
 #include "src/ressource/artnetmanager.h"
 #include "src/ressource/artnettoggleressource.h"
 #include "src/ressource/bindablekey.h"
+#include "src/ressource/keyboardboolressource.h"
 #include "src/ressource/keyboardfloatressource.h"
 #include "src/ressource/keyboardmanager.h"
 #include "src/ressource/keyboardtoggleressource.h"
+#include "src/ressource/midiboolressource.h"
 #include "src/ressource/midifloatressource.h"
 #include "src/ressource/midimanager.h"
 #include "src/ressource/miditoggleressource.h"
+#include "src/ressource/oscboolressource.h"
 #include "src/ressource/oscfloatressource.h"
 #include "src/ressource/oscmanager.h"
 #include "src/ressource/osctoggleressource.h"
@@ -206,9 +210,9 @@ TEST_F(ProtocolTest, RemovedBindingsLeaveTheActionMap)
     EXPECT_TRUE(log.contains("binding already exists for this action"));
     ASSERT_TRUE(artnetManager.addActionInput(42, other));
 
-    EXPECT_TRUE(artnetManager.removeBindingOfRessource(id));
+    EXPECT_TRUE(artnetManager.dropRessourceBinding(id));
     EXPECT_EQ(artnetManager.actionInput(41), nullptr);
-    EXPECT_FALSE(artnetManager.removeBindingOfRessource(id));
+    EXPECT_FALSE(artnetManager.dropRessourceBinding(id));
     // The action is free again.
     EXPECT_TRUE(artnetManager.addActionInput(41, input));
     // The removal path: every protocol drops it, then the ressource goes.
@@ -298,4 +302,101 @@ TEST_F(ProtocolTest, KeysReachEveryBoundInputOnceWithoutRepeats)
     manager.removeRessource(ia);
     manager.removeRessource(ib);
     EXPECT_TRUE(keys.actionInputs().empty());
+}
+
+namespace {
+
+// Feeds messages to one input and records what it pushes, as text: "T" a
+// trigger, "1"/"0" a bool, a float with two decimals.
+template<class In, class Message>
+std::vector<std::string> pushesOf(In& input, const std::vector<Message>& messages, bool floats)
+{
+    std::vector<std::string> out;
+    RessourceClient client(floats ? RessourceClient::Float : RessourceClient::Bool, [&out, floats](const AnyValue& v) {
+        out.push_back(floats ? QString::number(anyCast<float>(v), 'f', 2).toStdString()
+                             : std::string(anyCast<bool>(v) ? "1" : "0"));
+    });
+    input.addClient(&client);
+    for (const Message& m : messages)
+        input.onMessage(m);
+    input.removeClient(&client);
+    return out;
+}
+
+template<class In>
+void forceToggle(In& input, bool on)
+{
+    auto record = input.binding();
+    record.forceToggle = on;
+    input.setBinding(record, [] {});
+}
+
+using Bytes = std::vector<std::uint8_t>;
+using Pushed = std::vector<std::string>;
+
+} // namespace
+
+TEST(ProtocolInputValues, TheTwelveClassesFollowTheirTables)
+{
+    {
+        ArtnetBoolResource trigger;
+        EXPECT_EQ(pushesOf(trigger, std::vector<int>{10, 0, 255}, false), (Pushed{"0", "0", "0"})) << "a trigger per change";
+        EXPECT_FALSE(anyCast<bool>(trigger.value()));
+    }
+    {
+        OSCBoolResource trigger;
+        EXPECT_EQ(pushesOf(trigger, std::vector<float>{0.0f, -1.0f, 0.1f}, false), (Pushed{"0"})) << "only above 0";
+        OSCToggleResource toggle;
+        EXPECT_EQ(pushesOf(toggle, std::vector<float>{1, 1, 0, 0.5f}, false), (Pushed{"1", "0", "1"}));
+        OSCFloatResource fader;
+        EXPECT_EQ(pushesOf(fader, std::vector<float>{0.25f}, true), (Pushed{"0.25"}));
+        fader.setStateFromValue(QVariant(0.75f));
+        EXPECT_FLOAT_EQ(fader.last(), 0.75f);
+    }
+    {
+        KeyboardBoolRessource trigger;
+        EXPECT_EQ(pushesOf(trigger, std::vector<int>{0, 1, 0}, false), (Pushed{"0", "0"})) << "presses only";
+        KeyboardToggleRessource toggle;
+        EXPECT_EQ(pushesOf(toggle, std::vector<int>{0, 1}, false), (Pushed{"1"})) << "force-toggle: presses, true";
+        forceToggle(toggle, false);
+        EXPECT_EQ(pushesOf(toggle, std::vector<int>{0, 1}, false), (Pushed{"1", "0"})) << "held";
+        KeyboardFloatRessource fader;
+        forceToggle(fader, false);
+        EXPECT_EQ(pushesOf(fader, std::vector<int>{0, 1}, true), (Pushed{"1.00", "0.00"}));
+    }
+    {
+        MidiBoolRessource trigger;
+        // Note-on triggers; note-off and pressure do nothing; a control
+        // triggers when it crosses the fed-back state.
+        EXPECT_EQ(pushesOf(trigger, std::vector<Bytes>{{0x90, 1, 9}, {0x80, 1, 0}, {0xA0, 1, 5}, {0xB0, 7, 127}}, false),
+                  (Pushed{"0", "0"}));
+        trigger.setStateFromValue(QVariant(127));
+        EXPECT_TRUE(pushesOf(trigger, std::vector<Bytes>{{0xB0, 7, 127}}, false).empty()) << "state is on already";
+        EXPECT_EQ(pushesOf(trigger, std::vector<Bytes>{{0xB0, 7, 0}}, false), (Pushed{"0"}));
+
+        MidiToggleRessource toggle;
+        forceToggle(toggle, false);
+        EXPECT_EQ(pushesOf(toggle, std::vector<Bytes>{{0x90, 1, 9}, {0x90, 1, 0}, {0xB0, 7, 64}}, false),
+                  (Pushed{"1", "0", "1"})) << "a note-on of velocity 0 is a note-off";
+        toggle.setStateFromValue(QVariant(127));
+        EXPECT_EQ(pushesOf(toggle, std::vector<Bytes>{{0x91, 1, 9}}, false), (Pushed{"0"})) << "flips the fed-back state";
+
+        MidiFloatRessource fader;
+        forceToggle(fader, false);
+        EXPECT_EQ(pushesOf(fader, std::vector<Bytes>{{0xB0, 7, 64}, {0xA0, 1, 127}, {0x80, 1, 3}, {0xE0, 0, 127}}, true),
+                  (Pushed{"0.50", "1.00", "0.00", "1.00"}));
+        fader.setStateFromValue(QVariant(127));
+        EXPECT_FLOAT_EQ(fader.last(), 1.0f);
+    }
+    {
+        // A float input bound with a range places the controller's travel on it.
+        const RangedSettings percent(0, 100, 0);
+        ArtnetFloatResource fader;
+        fader.setActionRange(&percent);
+        binding::Artnet ranged(3);
+        ranged.min = 0.2f;
+        ranged.max = 0.6f;
+        fader.setBinding(ranged, [] {});
+        EXPECT_EQ(pushesOf(fader, std::vector<int>{0, 255}, true), (Pushed{"0.20", "0.60"}));
+    }
 }

@@ -1,0 +1,567 @@
+#include "app/Binding/bindingcontroller.h"
+
+#include "app/Binding/connectionsmanager.h"
+#include "app/mainwindow.h"
+#include "src/core/base/threadawarelocker.h"
+#include "src/core/glmanager.h"
+#include "src/ressource/artnetmanager.h"
+#include "src/ressource/keyboardmanager.h"
+#include "src/ressource/learnmodeswitch.h"
+#include "src/ressource/midimanager.h"
+#include "src/ressource/oscmanager.h"
+#include "src/ressource/ressource.h"
+
+#include <QQmlEngine>
+
+namespace OV2 {
+
+namespace {
+
+// Runs fun on the GUI thread, after what was posted there before.
+void toGui(std::function<void()> fun)
+{
+    GLManager::postToGui(std::move(fun));
+}
+
+// Completes once every part did: true when all parts were bound.
+std::function<void(bool)> countdown(int count, std::function<void(bool)> done)
+{
+    struct State
+    {
+        int left;
+        bool all = true;
+        std::function<void(bool)> done;
+    };
+    auto state = std::make_shared<State>(State{count, true, std::move(done)});
+    if (count <= 0) {
+        if (state->done)
+            state->done(true);
+        return [](bool) {};
+    }
+    return [state](bool bound) {
+        state->all = state->all && bound;
+        if (--state->left == 0 && state->done)
+            state->done(state->all);
+    };
+}
+
+template<class T>
+bool isInputOf(Ressource* ressource)
+{
+    return dynamic_cast<Input<T>*>(ressource) != nullptr;
+}
+
+} // namespace
+
+BindingController& BindingController::instance()
+{
+    static BindingController controller;
+    return controller;
+}
+
+BindingController::BindingController()
+    : m_connections(std::make_unique<ConnectionsManager>([this] { return gl(); },
+                                                         [this] { return dropsControllerValues(); }))
+    , m_glManager([]() -> GLManager* {
+        MainWindow* window = MainWindow::existing();
+        return window ? window->glManager() : nullptr;
+    })
+{
+    QQmlEngine::setObjectOwnership(this, QQmlEngine::CppOwnership);
+    install(this);
+}
+
+BindingController::~BindingController()
+{
+    uninstall(this);
+}
+
+void BindingController::setGLManagerSource(std::function<GLManager*()> source)
+{
+    m_glManager = std::move(source);
+}
+
+GLManager* BindingController::gl() const
+{
+    return m_glManager ? m_glManager() : nullptr;
+}
+
+void BindingController::connectProtocolManagers()
+{
+    if (m_protocolsConnected)
+        return;
+    m_protocolsConnected = true;
+    // The managers emit these only while their learn mode is on; the slots
+    // run here, on the GUI thread.
+    connect(&KeyboardManager::instance(), &KeyboardManager::keyReceived, this, &BindingController::onKeyReceived);
+    connect(&KeyboardManager::instance(), &KeyboardManager::deletePressed, this, &BindingController::onDeletePressed);
+    connect(&MidiManager::instance(), &MidiManager::messageReceived, this, &BindingController::onMidiMessageReceived);
+    connect(&OSCManager::instance(), &OSCManager::addressReceived, this, &BindingController::onOscAddressReceived);
+    connect(&ArtnetManager::instance(), &ArtnetManager::channelReceived, this,
+            &BindingController::onArtnetChannelReceived);
+}
+
+void BindingController::setPendingBindingsSource(std::function<std::optional<Binding>(const QString&)> take)
+{
+    m_takePending = std::move(take);
+}
+
+// ---- Actions.
+
+std::vector<int> BindingController::registerInterface(AssignableInterfaceBase* interface)
+{
+    ThreadAwareLocker guard(m_mutex);
+    std::vector<int> ids;
+    for (std::size_t i = 0; interface && i < interface->actionCount(); ++i) {
+        const int id = m_nextId++;
+        m_interfaces[id] = interface;
+        ids.push_back(id);
+    }
+    return ids;
+}
+
+void BindingController::removeInterfaceBindings(AssignableInterfaceBase* interface)
+{
+    std::vector<std::pair<int, AssignableAction*>> gone;
+    {
+        ThreadAwareLocker guard(m_mutex);
+        for (int id : interface->globalIds()) {
+            const auto it = m_interfaces.find(id);
+            if (it == m_interfaces.end() || it->second != interface)
+                continue;
+            if (m_activeActionId.load() == id) {
+                m_activeActionId.store(0);
+                emit hasActiveLearningActionChanged();
+            }
+            gone.emplace_back(id, interface->hasGlobalId(id) ? interface->actionByGlobalId(id) : nullptr);
+            m_interfaces.erase(it);
+        }
+    }
+    // While the window closes the render side may be gone already.
+    MainWindow* window = MainWindow::existing();
+    if ((window && window->isClosing()) || isShuttingDown())
+        return;
+    for (const auto& [id, action] : gone) {
+        removeBindingOf<binding::Artnet>(id, action);
+        removeBindingOf<binding::Key>(id, action);
+        removeBindingOf<binding::MIDI>(id, action);
+        removeBindingOf<binding::OSC>(id, action);
+    }
+}
+
+void BindingController::restorePendingBindings(AssignableInterfaceBase* interface)
+{
+    if (!m_takePending)
+        return;
+    for (int id : interface->globalIds()) {
+        AssignableAction* action = assignableAction(id);
+        if (!action)
+            continue;
+        if (const std::optional<Binding> pending = m_takePending(action->commandName()))
+            applyBinding(*pending, id, [](bool) {});
+    }
+}
+
+bool BindingController::hasAction(int actionId) const
+{
+    ThreadAwareLocker guard(m_mutex);
+    const auto it = m_interfaces.find(actionId);
+    return it != m_interfaces.end() && it->second->hasGlobalId(actionId);
+}
+
+AssignableAction* BindingController::assignableAction(int actionId) const
+{
+    ThreadAwareLocker guard(m_mutex);
+    const auto it = m_interfaces.find(actionId);
+    if (it == m_interfaces.end() || !it->second->hasGlobalId(actionId))
+        return nullptr;
+    return it->second->actionByGlobalId(actionId);
+}
+
+Binding BindingController::getBinding(int actionId)
+{
+    AssignableAction* action = assignableAction(actionId);
+    return action ? m_connections->bindingOfAction(action) : Binding();
+}
+
+QString BindingController::bindingText(int actionId)
+{
+    if (!learningActive())
+        return QString();
+    const Binding b = getBinding(actionId);
+    if (b.key && LearnModeSwitch::keyboard().isLearningActive())
+        return b.key->text();
+    if (b.midi && LearnModeSwitch::midi().isLearningActive())
+        return b.midi->text();
+    if (b.osc && LearnModeSwitch::osc().isLearningActive())
+        return b.osc->text();
+    if (b.artnet && LearnModeSwitch::artnet().isLearningActive())
+        return b.artnet->text();
+    return QString();
+}
+
+void BindingController::notifyBindingText(int actionId)
+{
+    AssignableInterfaceBase* interface = nullptr;
+    {
+        ThreadAwareLocker guard(m_mutex);
+        const auto it = m_interfaces.find(actionId);
+        if (it != m_interfaces.end() && !it->second->isBeingDestroyed())
+            interface = it->second;
+    }
+    if (interface)
+        interface->emitBindingTextChanged();
+}
+
+// ---- Learning.
+
+void BindingController::focusLearning(int actionId)
+{
+    if (actionId == 0)
+        return;
+    m_activeActionId.store(actionId);
+    // Widget learning and action learning never run at once.
+    if (GLManager* manager = gl()) {
+        manager->stopKeyboardLearning();
+        manager->stopMidiLearning();
+        manager->stopOSCLearning();
+        manager->stopArtnetLearning();
+    }
+    emit hasActiveLearningActionChanged();
+}
+
+void BindingController::clearActiveLearningAction()
+{
+    m_activeActionId.store(0);
+    emit hasActiveLearningActionChanged();
+}
+
+template<class Manager, class T>
+void BindingController::learn(const T& record, int actionId, Done done)
+{
+    const auto finish = [done](bool bound) {
+        toGui([done, bound] {
+            if (done)
+                done(bound);
+        });
+    };
+    AssignableAction* action = assignableAction(actionId);
+    GLManager* manager = gl();
+    if (!action || !manager) {
+        finish(false);
+        return;
+    }
+    // What the render thread needs of the action, copied here: the action
+    // may go before the task runs.
+    const int valueType = int(action->valueType());
+    std::shared_ptr<const RangedSettings> range(action->rangedSettings() ? action->rangedSettings()->clone() : nullptr);
+    manager->post(
+        [this, record, actionId, valueType, range, finish] {
+            Manager::instance().bindAction(
+                record, actionId, valueType, range.get(),
+                [this, actionId](Ressource* input) {
+                    const RessourceID id = input->id();
+                    toGui([this, actionId, input, id] { onInputCreated(actionId, input, id); });
+                },
+                [this, actionId](Ressource*) { toGui([this, actionId] { onInputUpdated(actionId); }); }, finish);
+        },
+        false);
+}
+
+void BindingController::onInputCreated(int actionId, Ressource* input, RessourceID inputId)
+{
+    ConnectionsManager::PendingRegistration pending;
+    bool orphan = false;
+    {
+        ThreadAwareLocker guard(m_mutex);
+        AssignableAction* action = assignableAction(actionId);
+        if (action)
+            pending = m_connections->connectAction(input, action, actionId);
+        else
+            orphan = true;
+    }
+    if (orphan) {
+        // The action went while its input was made: the input goes too.
+        if (GLManager* manager = gl())
+            manager->removeRessourceLater(inputId);
+        return;
+    }
+    // Waits for the render thread: outside the lock.
+    m_connections->registerPending(pending);
+    notifyBindingText(actionId);
+}
+
+void BindingController::onInputUpdated(int actionId)
+{
+    notifyBindingText(actionId);
+}
+
+void BindingController::learnKey(const binding::Key& record, int actionId, Done done)
+{
+    learn<KeyboardManager>(record, actionId, std::move(done));
+}
+
+void BindingController::learnMidi(const binding::MIDI& record, int actionId, Done done)
+{
+    learn<MidiManager>(record, actionId, std::move(done));
+}
+
+void BindingController::learnOsc(const binding::OSC& record, int actionId, Done done)
+{
+    learn<OSCManager>(record, actionId, std::move(done));
+}
+
+void BindingController::learnArtnet(const binding::Artnet& record, int actionId, Done done)
+{
+    learn<ArtnetManager>(record, actionId, std::move(done));
+}
+
+template<class T>
+void BindingController::removeBindingOf(int actionId, AssignableAction* action)
+{
+    if (action)
+        m_connections->removeConnection(actionId, action, &isInputOf<T>);
+}
+
+template<class T>
+void BindingController::removeBinding(int actionId)
+{
+    AssignableAction* action = assignableAction(actionId);
+    if (!action)
+        return;
+    removeBindingOf<T>(actionId, action);
+    notifyBindingText(actionId);
+}
+
+void BindingController::removeKeyboardBinding(int actionId)
+{
+    removeBinding<binding::Key>(actionId);
+}
+
+void BindingController::removeMidiBinding(int actionId)
+{
+    removeBinding<binding::MIDI>(actionId);
+}
+
+void BindingController::removeOscBinding(int actionId)
+{
+    removeBinding<binding::OSC>(actionId);
+}
+
+void BindingController::removeArtnetBinding(int actionId)
+{
+    removeBinding<binding::Artnet>(actionId);
+}
+
+void BindingController::onKeyReceived(int key)
+{
+    if (const int id = activeActionId())
+        learnKey(binding::Key(key), id, {});
+}
+
+void BindingController::onMidiMessageReceived(const MidiMessageInfo& info)
+{
+    if (const int id = activeActionId())
+        learnMidi(binding::MIDI(info), id, {});
+}
+
+void BindingController::onOscAddressReceived(const QString& address)
+{
+    if (const int id = activeActionId())
+        learnOsc(binding::OSC(address), id, {});
+}
+
+void BindingController::onArtnetChannelReceived(int channel)
+{
+    if (const int id = activeActionId())
+        learnArtnet(binding::Artnet(channel), id, {});
+}
+
+void BindingController::onDeletePressed()
+{
+    const int id = activeActionId();
+    if (id == 0)
+        return;
+    MainWindow* window = MainWindow::existing();
+    if (window && window->isClosing())
+        return;
+    // Only the first protocol in learn mode; the action stays active.
+    if (LearnModeSwitch::midi().isLearningActive())
+        removeMidiBinding(id);
+    else if (LearnModeSwitch::keyboard().isLearningActive())
+        removeKeyboardBinding(id);
+    else if (LearnModeSwitch::osc().isLearningActive())
+        removeOscBinding(id);
+    else if (LearnModeSwitch::artnet().isLearningActive())
+        removeArtnetBinding(id);
+}
+
+void BindingController::updateLearningState()
+{
+    if (!learningActive()) {
+        m_activeActionId.store(0);
+        emit hasActiveLearningActionChanged();
+    }
+    std::vector<AssignableInterfaceBase*> interfaces;
+    {
+        ThreadAwareLocker guard(m_mutex);
+        for (const auto& entry : m_interfaces)
+            interfaces.push_back(entry.second);
+    }
+    for (AssignableInterfaceBase* interface : interfaces)
+        if (!interface->isBeingDestroyed())
+            interface->emitBindingTextChanged();
+    emit learningActiveChanged();
+    emit overlayColorChanged();
+}
+
+// ---- Saved bindings.
+
+void BindingController::applyBinding(const Binding& binding, int actionId, Done done)
+{
+    if (!hasAction(actionId)) {
+        toGui([done] {
+            if (done)
+                done(false);
+        });
+        return;
+    }
+    const auto part = countdown(4, std::move(done));
+    const auto now = [part] { toGui([part] { part(true); }); };
+    binding.key ? learnKey(*binding.key, actionId, part) : now();
+    binding.artnet ? learnArtnet(*binding.artnet, actionId, part) : now();
+    binding.midi ? learnMidi(*binding.midi, actionId, part) : now();
+    binding.osc ? learnOsc(*binding.osc, actionId, part) : now();
+}
+
+void BindingController::applyBindings(std::vector<Binding> bindings,
+                                      std::function<void(std::vector<Binding>)> done)
+{
+    if (bindings.empty()) {
+        if (done)
+            done(std::move(bindings));
+        return;
+    }
+    auto unmatched = std::make_shared<std::vector<Binding>>();
+    const auto all = countdown(int(bindings.size()), [unmatched, done](bool) {
+        if (done)
+            done(*unmatched);
+    });
+    for (const Binding& b : bindings) {
+        std::vector<int> ids;
+        {
+            ThreadAwareLocker guard(m_mutex);
+            for (const auto& [id, interface] : m_interfaces)
+                if (interface->hasGlobalId(id) && interface->actionByGlobalId(id)->commandName() == b.command)
+                    ids.push_back(id);
+        }
+        if (ids.empty()) {
+            unmatched->push_back(b);
+            all(true);
+            continue;
+        }
+        // Every action of that command name gets it.
+        const auto matches = countdown(int(ids.size()), all);
+        for (int id : ids)
+            applyBinding(b, id, matches);
+    }
+}
+
+// ---- Feedback.
+
+template<class Send>
+void BindingController::postFeedback(int actionId, const QVariant& value, Send send)
+{
+    GLManager* manager = gl();
+    if (!manager || actionId == 0)
+        return;
+    manager->post(
+        [this, actionId, value, send] {
+            std::unique_ptr<RangedSettings> range;
+            QString command;
+            {
+                ThreadAwareLocker guard(m_mutex);
+                AssignableAction* action = assignableAction(actionId);
+                if (!action)
+                    return;
+                if (action->rangedSettings())
+                    range = action->rangedSettings()->clone();
+                command = action->commandName();
+            }
+            send(range.get(), command);
+        },
+        false);
+}
+
+namespace {
+
+// The range a value is normalised in: the input's binding range when it has
+// one, else the action's.
+template<class Input>
+const RangedSettings* rangeFor(Input* input, const RangedSettings* actionRange)
+{
+    return input && input->bindingRange() ? input->bindingRange() : actionRange;
+}
+
+} // namespace
+
+void BindingController::feedback(int actionId, const QVariant& value)
+{
+    postFeedback(actionId, value, [actionId, value](const RangedSettings* range, const QString& command) {
+        {
+            OSCManager& osc = OSCManager::instance();
+            ThreadAwareLocker guard(osc.managerMutex());
+            auto* input = osc.actionInput(actionId);
+            osc.feedback(input, value, command, rangeFor(input, range));
+        }
+        MidiManager& midi = MidiManager::instance();
+        ThreadAwareLocker guard(midi.managerMutex());
+        if (auto* input = midi.actionInput(actionId))
+            midi.feedback(input, value, command, range);
+    });
+}
+
+void BindingController::valueFeedback(int actionId, const QVariant& value)
+{
+    postFeedback(actionId, value, [actionId, value](const RangedSettings* range, const QString&) {
+        {
+            OSCManager& osc = OSCManager::instance();
+            ThreadAwareLocker guard(osc.managerMutex());
+            if (auto* input = osc.actionInput(actionId))
+                osc.feedbackValue(input, value, rangeFor(input, range));
+        }
+        MidiManager& midi = MidiManager::instance();
+        ThreadAwareLocker guard(midi.managerMutex());
+        if (auto* input = midi.actionInput(actionId))
+            midi.feedbackValue(input, value, rangeFor(input, range));
+    });
+}
+
+bool BindingController::dropsControllerValues() const
+{
+    return isShuttingDown() || LearnModeSwitch::anyLearningActive();
+}
+
+QColor BindingController::overlayColor() const
+{
+    QColor color(Qt::transparent);
+    if (LearnModeSwitch::midi().isLearningActive())
+        color = QColor(148, 46, 227);
+    else if (LearnModeSwitch::keyboard().isLearningActive())
+        color = QColor(0, 153, 255);
+    else if (LearnModeSwitch::osc().isLearningActive())
+        color = QColor(30, 215, 96);
+    else if (LearnModeSwitch::artnet().isLearningActive())
+        color = QColor(194, 92, 155);
+    else
+        return color;
+    color.setAlphaF(0.75);
+    return color;
+}
+
+bool BindingController::learningActive() const
+{
+    return LearnModeSwitch::anyLearningActive();
+}
+
+} // namespace OV2

@@ -1,0 +1,144 @@
+#pragma once
+
+// Ties the bindable actions of the user interface to the protocol managers:
+// hands out the process-wide action ids and keeps the interface of each,
+// binds controller events to actions (learned or saved), removes bindings,
+// and sends value changes of bound actions back to MIDI and OSC. In QML the
+// singleton "BindingController" drives the learn overlays.
+//
+// GUI thread, except the binding and feedback tasks it posts to the render
+// thread. Its lock guards the interfaces; when nested, locks are taken in
+// the order sequence manager, binding controller, protocol manager, and no
+// wait for the render thread happens under it.
+
+#include "src/core/base/threadawaremutex.h"
+#include "src/ressource/assignableaction.h"
+#include "src/ressource/binding.h"
+#include "src/ressource/midimessageinfo.h"
+
+#include <QColor>
+#include <QObject>
+
+#include <atomic>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+
+namespace OV2 {
+
+class ConnectionsManager;
+class GLManager;
+class Ressource;
+
+class BindingController : public QObject, public BindingControllerBase
+{
+    Q_OBJECT
+    Q_PROPERTY(QColor overlayColor READ overlayColor NOTIFY overlayColorChanged)
+    Q_PROPERTY(bool learningActive READ learningActive NOTIFY learningActiveChanged)
+    Q_PROPERTY(bool hasActiveLearningAction READ hasActiveLearningAction NOTIFY hasActiveLearningActionChanged)
+
+public:
+    // Always called once, on the GUI thread: whether the binding is in place.
+    using Done = std::function<void(bool bound)>;
+
+    // Created on first use and installed as the binding side; destroyed at exit.
+    static BindingController& instance();
+    ~BindingController() override;
+
+    // The render side to post to, asked anew at every use (by default the
+    // main window's GL manager).
+    void setGLManagerSource(std::function<GLManager*()> source);
+    // The protocol managers' learn signals reach the controller; once.
+    void connectProtocolManagers();
+    // Where a loading project keeps the bindings of commands that have no
+    // action yet: takes the binding of one command name.
+    void setPendingBindingsSource(std::function<std::optional<Binding>(const QString& command)> take);
+
+    // ---- Actions.
+    std::vector<int> registerInterface(AssignableInterfaceBase* interface) override;
+    void removeInterfaceBindings(AssignableInterfaceBase* interface) override;
+    void restorePendingBindings(AssignableInterfaceBase* interface) override;
+    bool hasAction(int actionId) const;
+    // Null when the id is not held.
+    AssignableAction* assignableAction(int actionId) const;
+    Binding getBinding(int actionId) override;
+    QString bindingText(int actionId) override;
+
+    // ---- Learning.
+    void focusLearning(int actionId) override;
+    int activeActionId() const override { return m_activeActionId.load(); }
+    void clearActiveLearningAction();
+    void learnKey(const binding::Key& record, int actionId, Done done);
+    void learnMidi(const binding::MIDI& record, int actionId, Done done);
+    void learnOsc(const binding::OSC& record, int actionId, Done done);
+    void learnArtnet(const binding::Artnet& record, int actionId, Done done);
+    void removeKeyboardBinding(int actionId);
+    void removeMidiBinding(int actionId);
+    void removeOscBinding(int actionId);
+    void removeArtnetBinding(int actionId);
+
+    // ---- Saved bindings.
+    // Every present part of the binding, bound to the action; done(true)
+    // once all are in place, done(false) when one could not be.
+    void applyBinding(const Binding& binding, int actionId, Done done);
+    void applyBindings(std::vector<Binding> bindings, std::function<void(std::vector<Binding> unmatched)> done) override;
+
+    // ---- Feedback (posted to the render thread).
+    void feedback(int actionId, const QVariant& value) override;
+    void valueFeedback(int actionId, const QVariant& value) override;
+
+    // Set when the main window really closes: controller values no longer
+    // reach actions. Any thread.
+    void setShuttingDown(bool shuttingDown) { m_shuttingDown.store(shuttingDown); }
+    bool isShuttingDown() const { return m_shuttingDown.load(); }
+    // Whether controller values are dropped now (learn mode or closing).
+    bool dropsControllerValues() const;
+
+    QColor overlayColor() const;
+    bool learningActive() const;
+    bool hasActiveLearningAction() const { return activeActionId() != 0; }
+    ConnectionsManager& connectionsManager() { return *m_connections; }
+
+public slots:
+    void updateLearningState();
+
+signals:
+    void overlayColorChanged();
+    void learningActiveChanged();
+    void hasActiveLearningActionChanged();
+
+private slots:
+    void onKeyReceived(int key);
+    void onMidiMessageReceived(const OV2::MidiMessageInfo& info);
+    void onOscAddressReceived(const QString& address);
+    void onArtnetChannelReceived(int channel);
+    void onDeletePressed();
+
+private:
+    BindingController();
+    GLManager* gl() const;
+    template<class Manager, class T>
+    void learn(const T& record, int actionId, Done done);
+    template<class T>
+    void removeBinding(int actionId);
+    template<class T>
+    void removeBindingOf(int actionId, AssignableAction* action);
+    void onInputCreated(int actionId, Ressource* ressource, RessourceID ressourceId);
+    void onInputUpdated(int actionId);
+    void notifyBindingText(int actionId);
+    template<class Send>
+    void postFeedback(int actionId, const QVariant& value, Send send);
+
+    std::unique_ptr<ConnectionsManager> m_connections;
+    std::map<int, AssignableInterfaceBase*> m_interfaces;
+    int m_nextId = 1;
+    std::atomic<int> m_activeActionId{0};
+    std::atomic<bool> m_shuttingDown{false};
+    bool m_protocolsConnected = false;
+    std::function<GLManager*()> m_glManager;
+    std::function<std::optional<Binding>(const QString&)> m_takePending;
+    mutable ThreadAwareMutex m_mutex{LockRank::BindingController};
+};
+
+} // namespace OV2

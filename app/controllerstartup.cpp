@@ -1,0 +1,119 @@
+#include "app/controllerstartup.h"
+
+#include "app/Help/ov_helperfunction.h"
+#include "app/artnetsettingsdialog.h"
+#include "app/controllersfabric.h"
+#include "app/controllermonitor.h"
+#include "app/midisettingsdialog.h"
+#include "app/oscsettingsdialog.h"
+#include "app/settings.h"
+#include "app/textinputwitness.h"
+#include "src/core/glmanager.h"
+#include "src/ressource/artnetmanager.h"
+#include "src/ressource/keyboardmanager.h"
+#include "src/ressource/keylistener.h"
+#include "src/ressource/midimanager.h"
+#include "src/ressource/oscmanager.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QWidget>
+
+namespace OV2 {
+
+void startControllers(GLManager& manager)
+{
+    const Settings& settings = currentSettings();
+    ControllerMonitor& monitor = ControllerMonitor::instance();
+    MidiManager::setClosing(false);
+    // Made by its first call, the MIDI manager opens the device last used
+    // itself; a device it opens later (another one chosen, the same one
+    // plugged in again) is stored under the name it now has.
+    manager.setMidiFeedbackEnabled(settings.midiInput().feedbackEnabled);
+    manager.post([&monitor] {
+        MidiManager& midi = MidiManager::instance();
+        QObject::connect(&midi, &MidiManager::switchedToDevice, &monitor, [](const QString& device) {
+            Settings::MidiInput input = currentSettings().midiInput();
+            input.lastUsedDevice = device;
+            currentSettings().setMidiInput(input);
+        }, Qt::UniqueConnection);
+    }, false);
+    installControllerObservers(manager);
+    applyOscInput(manager, settings.oscInput());
+    applyArtnetInput(manager, settings.artnetInput());
+}
+
+void installControllerObservers(GLManager& manager)
+{
+    ControllerMonitor& monitor = ControllerMonitor::instance();
+    manager.setMidiMessageCallback([&monitor](unsigned int, unsigned int channel, unsigned int control, int value) {
+        ControllerMonitor::Message message;
+        message.channel = int(channel);
+        message.control = int(control);
+        message.value = float(value);
+        monitor.record(ControllerMonitor::Protocol::Midi, message);
+    });
+}
+
+void installKeyFilters(GLManager& manager, QObject* context)
+{
+    if (ControllersFabric::exists() && !TextInputWitness::exists())
+        ControllersFabric::instance()->create<TextInputWitness>();
+    KeyboardManager::instance().setTextInputCheck([] {
+        if (!TextInputWitness::exists())
+            return true;
+        const TextInputWitness* witness = TextInputWitness::instance();
+        return !witness->isInitialized() || witness->isTextInputActive();
+    });
+    GLManager* gl = &manager;
+    QObject::connect(&KeyListener::instance(), &KeyListener::deleteKeyPressed, context, [gl] {
+        gl->post([] {
+            MidiManager::instance().onDeleteKeyPressed();
+            OSCManager::instance().onDeleteKeyPressed();
+            ArtnetManager::instance().onDeleteKeyPressed();
+        }, false);
+    });
+}
+
+void stopControllers()
+{
+    // MIDI messages arriving from now on are dropped.
+    MidiManager::setClosing(true);
+    if (KeyboardManager* keys = KeyboardManager::existingInstance())
+        keys->setTextInputCheck({});
+}
+
+namespace {
+
+// Opens the window's one dialog of that kind, made on first use.
+template<class Dialog>
+void addDialogAction(QMenu* menu, const char* text, const char* actionName, const char* dialogName, QWidget* window,
+                     GLManager* manager)
+{
+    QAction* action = menu->addAction(QLatin1String(text));
+    action->setObjectName(QLatin1String(actionName));
+    const QString name = QLatin1String(dialogName);
+    QObject::connect(action, &QAction::triggered, window, [window, manager, name] {
+        auto* dialog = window->findChild<Dialog*>(name);
+        if (!dialog)
+            dialog = new Dialog(manager, window);
+        else
+            dialog->load();
+        dialog->show();
+        dialog->raise();
+    });
+}
+
+} // namespace
+
+void addControllerSettingsActions(QMenu* menu, QWidget* window, GLManager* manager)
+{
+    addDialogAction<MidiSettingsDialog>(menu, "MIDI Settings...", "actionMidiSettings", "midiSettingsDialog", window,
+                                        manager);
+    addDialogAction<OscSettingsDialog>(menu, "OSC Settings...", "actionOscSettings", "oscSettingsDialog", window,
+                                       manager);
+    addDialogAction<ArtnetSettingsDialog>(menu, "Art-Net Input Settings...", "actionArtnetSettings",
+                                          "artnetSettingsDialog", window, manager);
+}
+
+} // namespace OV2

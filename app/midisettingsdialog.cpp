@@ -1,0 +1,206 @@
+#include "app/midisettingsdialog.h"
+
+#include "app/Help/ov_helperfunction.h"
+#include "app/Interface/ov_widgets/dialogtheme.h"
+#include "app/controllermonitor.h"
+#include "src/core/glmanager.h"
+#include "src/ressource/midimanager.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <string>
+#include <vector>
+
+namespace OV2 {
+
+namespace {
+
+const char* const noDevice = "No device";
+
+} // namespace
+
+void applyMidiInput(GLManager& manager, const Settings::MidiInput& input, std::function<void(bool)> done)
+{
+    manager.setMidiFeedbackEnabled(input.feedbackEnabled);
+    if (input.lastUsedDevice.isEmpty()) {
+        manager.closeMidiDevices();
+        if (done)
+            GLManager::postToGui([done] { done(false); });
+        return;
+    }
+    manager.switchToMidiDevice(input.lastUsedDevice.toStdString(), [done](bool opened) {
+        if (done)
+            GLManager::postToGui([done, opened] { done(opened); });
+    });
+}
+
+MidiSettingsDialog::MidiSettingsDialog(GLManager* manager, QWidget* parent) : QDialog(parent), m_manager(manager)
+{
+    setWindowTitle(QStringLiteral("MIDI Settings"));
+    setObjectName(QStringLiteral("midiSettingsDialog"));
+    preparePlainDialog(this);
+
+    m_device = new QComboBox(this);
+    m_device->setObjectName(QStringLiteral("midiDevice"));
+    m_device->setMinimumContentsLength(24);
+    m_device->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    m_device->setToolTip(QStringLiteral("The MIDI controller Orvane listens to"));
+    m_refresh = new QPushButton(QStringLiteral("Refresh"), this);
+    m_refresh->setObjectName(QStringLiteral("midiRefresh"));
+    m_refresh->setAutoDefault(false);
+    m_refresh->setToolTip(QStringLiteral("List the connected devices again"));
+    m_feedback = new QCheckBox(QStringLiteral("Light the device's pads and LEDs (feedback)"), this);
+    m_feedback->setObjectName(QStringLiteral("midiFeedback"));
+    m_lastMessage = new QLabel(this);
+    m_lastMessage->setObjectName(QStringLiteral("lastMessage"));
+    m_lastMessage->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_status = new QLabel(this);
+    m_status->setObjectName(QStringLiteral("status"));
+    m_status->setWordWrap(true);
+
+    auto* deviceRow = new QHBoxLayout;
+    deviceRow->addWidget(m_device, 1);
+    deviceRow->addWidget(m_refresh);
+    auto* form = new QFormLayout;
+    form->addRow(QStringLiteral("Device"), deviceRow);
+    form->addRow(QString(), m_feedback);
+    form->addRow(QStringLiteral("Last message"), m_lastMessage);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addWidget(m_status);
+    addDialogCloseButton(this, layout);
+
+    connect(m_refresh, &QPushButton::clicked, this, &MidiSettingsDialog::refreshDevices);
+    connect(m_device, QOverload<int>::of(&QComboBox::activated), this, [this](int index) {
+        chooseDevice(m_device->itemData(index).toString());
+    });
+    connect(m_feedback, &QCheckBox::toggled, this, [this](bool on) {
+        if (m_filling)
+            return;
+        Settings::MidiInput input = currentSettings().midiInput();
+        input.feedbackEnabled = on;
+        currentSettings().setMidiInput(input);
+        if (m_manager)
+            m_manager->setMidiFeedbackEnabled(on);
+    });
+
+    ControllerMonitor::instance().follow(ControllerMonitor::Protocol::Midi, this,
+                                         [this](const QString& text) { setLastMessage(text); });
+    load();
+}
+
+void MidiSettingsDialog::load()
+{
+    const Settings::MidiInput input = currentSettings().midiInput();
+    m_filling = true;
+    m_feedback->setChecked(input.feedbackEnabled);
+    m_filling = false;
+    showDevices({}, input.lastUsedDevice);
+    refreshDevices();
+}
+
+void MidiSettingsDialog::refreshDevices()
+{
+    if (!m_manager) {
+        emit devicesListed({});
+        return;
+    }
+    setStatus(QStringLiteral("Looking for MIDI devices..."));
+    const QPointer<MidiSettingsDialog> self(this);
+    m_manager->post([self] {
+        MidiManager& midi = MidiManager::instance();
+        QStringList devices;
+        for (const std::string& name : midi.inputDevices())
+            devices << QString::fromStdString(name);
+        const QString current = QString::fromStdString(midi.currentDevice());
+        const QString service = QString::fromStdString(midi.serviceName());
+        GLManager::postToGui([self, devices, current, service] {
+            if (!self)
+                return;
+            self->showDevices(devices, current.isEmpty() ? currentSettings().midiInput().lastUsedDevice : current);
+            self->showListening(current);
+            if (service.isEmpty())
+                self->setStatus(QStringLiteral("No MIDI service on this computer (ALSA or JACK)."));
+            else if (devices.isEmpty())
+                self->setStatus(QStringLiteral("No MIDI device found. Connect one, then press Refresh."));
+            else if (current.isEmpty())
+                self->setStatus(QStringLiteral("Choose the device to listen to."));
+            emit self->devicesListed(devices);
+        });
+    }, false);
+}
+
+void MidiSettingsDialog::showDevices(const QStringList& devices, const QString& current)
+{
+    m_device->clear();
+    m_device->addItem(QLatin1String(noDevice), QString());
+    for (const QString& name : devices)
+        m_device->addItem(name, name);
+    // A stored device that is not connected now stays shown as the choice.
+    if (!current.isEmpty() && m_device->findData(current) < 0)
+        m_device->addItem(current + QStringLiteral(" (not connected)"), current);
+    m_device->setCurrentIndex(std::max(0, m_device->findData(current)));
+}
+
+void MidiSettingsDialog::chooseDevice(const QString& name)
+{
+    Settings::MidiInput input = currentSettings().midiInput();
+    input.lastUsedDevice = name;
+    currentSettings().setMidiInput(input);
+    m_device->setCurrentIndex(std::max(0, m_device->findData(name)));
+    if (!m_manager)
+        return;
+    setStatus(name.isEmpty() ? QStringLiteral("Not listening to any MIDI device.")
+                             : QStringLiteral("Opening ") + name + QStringLiteral("..."));
+    const QPointer<MidiSettingsDialog> self(this);
+    applyMidiInput(*m_manager, input, [self, name](bool opened) {
+        if (!self)
+            return;
+        self->showListening(opened ? name : QString());
+        if (!name.isEmpty() && !opened)
+            self->setStatus(QStringLiteral("Could not open ") + name + QStringLiteral(". Is it connected and free?"));
+        emit self->deviceChosen(name, opened);
+    });
+}
+
+void MidiSettingsDialog::showListening(const QString& device)
+{
+    // Some ports have no lights to drive (a loop-back or pass-through port).
+    const bool lights = !device.isEmpty() && MidiManager::supportsFeedback(device);
+    m_feedback->setEnabled(lights);
+    if (device.isEmpty())
+        setStatus(QStringLiteral("Not listening to any MIDI device."));
+    else
+        setStatus(QStringLiteral("Listening to ") + device + QLatin1Char('.'));
+}
+
+void MidiSettingsDialog::setLastMessage(const QString& text)
+{
+    m_lastMessage->setText(text.isEmpty() ? QStringLiteral("Nothing received yet") : text);
+}
+
+QString MidiSettingsDialog::status() const
+{
+    return m_status->text();
+}
+
+QString MidiSettingsDialog::lastMessage() const
+{
+    return m_lastMessage->text();
+}
+
+void MidiSettingsDialog::setStatus(const QString& text)
+{
+    m_status->setText(text);
+    m_status->setVisible(!text.isEmpty());
+}
+
+} // namespace OV2

@@ -1,0 +1,71 @@
+#pragma once
+
+// The MIDI input's settings: the device Orvane listens to and whether the
+// device's lights follow the bound values, with the last message the device
+// sent. A choice takes effect at once and is stored; the main window applies
+// the stored settings at start-up.
+
+#include "app/controllermonitor.h"
+#include "app/settings.h"
+
+#include <QDialog>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QPushButton;
+
+namespace OV2 {
+
+class GLManager;
+
+// Hands the settings to the render side: the feedback switch, then the
+// device (none closes every device). done(opened) comes on the GUI thread.
+void applyMidiInput(GLManager& manager, const Settings::MidiInput& input, std::function<void(bool)> done = {});
+
+class MidiSettingsDialog : public QDialog
+{
+    Q_OBJECT
+public:
+    // The settings go through manager; a null manager only stores them.
+    explicit MidiSettingsDialog(GLManager* manager, QWidget* parent = nullptr);
+
+    // Shows the stored settings and asks the render side for the devices.
+    void load();
+    // Lists the devices again, keeping the chosen one.
+    void refreshDevices();
+    // Listens to the device (an empty name: none) and stores the choice.
+    void chooseDevice(const QString& name);
+    void setLastMessage(const QString& text);
+
+    QString status() const;
+    QString lastMessage() const;
+    QComboBox* deviceBox() const { return m_device; }
+    QCheckBox* feedbackBox() const { return m_feedback; }
+
+signals:
+    // The device list arrived from the render side.
+    void devicesListed(const QStringList& devices);
+    // A device was opened (or not) after a choice.
+    void deviceChosen(const QString& name, bool opened);
+
+private:
+    void showDevices(const QStringList& devices, const QString& current);
+    // The device open now (empty: none) and whether its lights can follow.
+    void showListening(const QString& device);
+    void setStatus(const QString& text);
+
+    GLManager* m_manager = nullptr;
+    QComboBox* m_device = nullptr;
+    QPushButton* m_refresh = nullptr;
+    QCheckBox* m_feedback = nullptr;
+    QLabel* m_lastMessage = nullptr;
+    QLabel* m_status = nullptr;
+    bool m_filling = false;
+};
+
+} // namespace OV2

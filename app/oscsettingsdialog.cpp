@@ -1,0 +1,253 @@
+#include "app/oscsettingsdialog.h"
+
+#include "app/Help/ov_helperfunction.h"
+#include "app/Interface/ov_widgets/dialogtheme.h"
+#include "src/core/glmanager.h"
+#include "src/ressource/oscmanager.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QHostAddress>
+#include <QLabel>
+#include <QLineEdit>
+#include <QNetworkInterface>
+#include <QPointer>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+namespace OV2 {
+
+namespace {
+
+bool isAddress(const QString& text, bool ipv4Only)
+{
+    const QString trimmed = text.trimmed();
+    QHostAddress address;
+    // QHostAddress also takes "1" or "1.2" as IPv4.
+    const bool dotted = trimmed.count(QLatin1Char('.')) == 3;
+    if (!address.setAddress(trimmed))
+        return false;
+    if (address.protocol() == QAbstractSocket::IPv4Protocol)
+        return dotted;
+    return !ipv4Only && address.protocol() == QAbstractSocket::IPv6Protocol;
+}
+
+} // namespace
+
+QString oscInputProblem(const Settings::OscInput& input)
+{
+    const auto inRange = [](int port) { return port >= Settings::oscPortMin && port <= Settings::oscPortMax; };
+    if (!inRange(input.inputPort) || !inRange(input.outputPort))
+        return QStringLiteral("Ports lie between %1 and %2.").arg(Settings::oscPortMin).arg(Settings::oscPortMax);
+    if (input.inputPort == input.outputPort)
+        return QStringLiteral("The input port and the feedback port must differ.");
+    if (!isAddress(input.listenAddress, true))
+        return QStringLiteral("Listen at an IPv4 address of this computer, 127.0.0.1 or 0.0.0.0.");
+    if (!input.outputIp.trimmed().isEmpty() && !isAddress(input.outputIp, false))
+        return QStringLiteral("The feedback address must be an IP address, such as 192.168.1.20.");
+    return QString();
+}
+
+void applyOscInput(GLManager& manager, const Settings::OscInput& input, std::function<void(bool)> done)
+{
+    manager.post([input, done] {
+        OSCManager& osc = OSCManager::instance();
+        osc.setEnabled(false);
+        osc.setListenAddress(QHostAddress(input.listenAddress.trimmed()));
+        // The manager refuses a port equal to the other one: when the new
+        // output port is the input port now (the two swap), the input steps
+        // aside to a port neither uses, while stopped.
+        if (input.outputPort == osc.inputPort()) {
+            int spare = Settings::oscPortMin;
+            while (spare == input.inputPort || spare == input.outputPort || spare == osc.outputPort())
+                ++spare;
+            osc.setInputPort(spare);
+        }
+        osc.setOutputPort(input.outputPort);
+        osc.setInputPort(input.inputPort);
+        osc.setOutputIp(input.outputIp.trimmed());
+        const bool listening = input.enabled && osc.setEnabled(true);
+        if (done)
+            GLManager::postToGui([done, listening] { done(listening); });
+    }, false);
+}
+
+OscSettingsDialog::OscSettingsDialog(GLManager* manager, QWidget* parent) : QDialog(parent), m_manager(manager)
+{
+    setWindowTitle(QStringLiteral("OSC Settings"));
+    setObjectName(QStringLiteral("oscSettingsDialog"));
+    preparePlainDialog(this);
+
+    m_enabled = new QCheckBox(QStringLiteral("Receive OSC messages"), this);
+    m_enabled->setObjectName(QStringLiteral("oscEnabled"));
+    m_listen = new QComboBox(this);
+    m_listen->setObjectName(QStringLiteral("oscListenAddress"));
+    m_listen->setEditable(true);
+    m_listen->setToolTip(QStringLiteral("127.0.0.1: this computer only. 0.0.0.0: every network interface."));
+    const auto portBox = [this](const char* name) {
+        auto* box = new QSpinBox(this);
+        box->setObjectName(QLatin1String(name));
+        box->setRange(Settings::oscPortMin, Settings::oscPortMax);
+        // Typed digits apply once the number is complete.
+        box->setKeyboardTracking(false);
+        return box;
+    };
+    m_inputPort = portBox("oscInputPort");
+    m_outputIp = new QLineEdit(this);
+    m_outputIp->setObjectName(QStringLiteral("oscOutputIp"));
+    m_outputIp->setPlaceholderText(QStringLiteral("IP of the OSC surface (empty: no feedback)"));
+    m_outputIp->setToolTip(QStringLiteral("The address of the OSC surface that shows Orvane's values"));
+    m_outputPort = portBox("oscOutputPort");
+    m_lastMessage = new QLabel(this);
+    m_lastMessage->setObjectName(QStringLiteral("lastMessage"));
+    m_lastMessage->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_status = new QLabel(this);
+    m_status->setObjectName(QStringLiteral("status"));
+    m_status->setWordWrap(true);
+
+    auto* form = new QFormLayout;
+    form->addRow(m_enabled);
+    form->addRow(QStringLiteral("Listen at"), m_listen);
+    form->addRow(QStringLiteral("Input port"), m_inputPort);
+    form->addRow(QStringLiteral("Feedback address"), m_outputIp);
+    form->addRow(QStringLiteral("Feedback port"), m_outputPort);
+    form->addRow(QStringLiteral("Last message"), m_lastMessage);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addWidget(m_status);
+    addDialogCloseButton(this, layout);
+
+    const auto edited = [this] {
+        if (!m_filling)
+            apply();
+    };
+    connect(m_enabled, &QCheckBox::toggled, this, [this, edited] {
+        updateEnabled();
+        edited();
+    });
+    connect(m_listen, QOverload<int>::of(&QComboBox::activated), this, edited);
+    connect(m_listen->lineEdit(), &QLineEdit::editingFinished, this, edited);
+    connect(m_inputPort, QOverload<int>::of(&QSpinBox::valueChanged), this, edited);
+    connect(m_outputPort, QOverload<int>::of(&QSpinBox::valueChanged), this, edited);
+    connect(m_outputIp, &QLineEdit::editingFinished, this, edited);
+
+    ControllerMonitor::instance().follow(ControllerMonitor::Protocol::Osc, this,
+                                         [this](const QString& text) { setLastMessage(text); });
+    load();
+}
+
+void OscSettingsDialog::load()
+{
+    const Settings::OscInput input = currentSettings().oscInput();
+    m_filling = true;
+    m_listen->clear();
+    QStringList addresses{QStringLiteral("127.0.0.1"), QStringLiteral("0.0.0.0")};
+    for (const QHostAddress& address : QNetworkInterface::allAddresses()) {
+        if (address.protocol() == QAbstractSocket::IPv4Protocol && !addresses.contains(address.toString()))
+            addresses << address.toString();
+    }
+    if (!addresses.contains(input.listenAddress))
+        addresses.prepend(input.listenAddress);
+    m_listen->addItems(addresses);
+    m_listen->setCurrentText(input.listenAddress);
+    m_enabled->setChecked(input.enabled);
+    m_inputPort->setValue(input.inputPort);
+    m_outputIp->setText(input.outputIp);
+    m_outputPort->setValue(input.outputPort);
+    m_filling = false;
+    updateEnabled();
+    setStatus(input.enabled ? QString() : QStringLiteral("OSC is off."));
+    if (!m_manager || !input.enabled)
+        return;
+    // Whether the stored settings listen now.
+    const int attempt = m_applied;
+    const QPointer<OscSettingsDialog> self(this);
+    m_manager->post([self, input, attempt] {
+        const bool listening = OSCManager::instance().isListening();
+        GLManager::postToGui([self, input, attempt, listening] {
+            if (self && attempt == self->m_applied)
+                self->showListening(input, listening);
+        });
+    }, false);
+}
+
+void OscSettingsDialog::showListening(const Settings::OscInput& input, bool listening)
+{
+    if (listening)
+        setStatus(QStringLiteral("Listening at %1, port %2.").arg(input.listenAddress).arg(input.inputPort));
+    else if (input.enabled)
+        setStatus(QStringLiteral("Cannot listen at %1, port %2: another program may use it.")
+                      .arg(input.listenAddress)
+                      .arg(input.inputPort));
+    else
+        setStatus(QStringLiteral("OSC is off."));
+}
+
+Settings::OscInput OscSettingsDialog::shown() const
+{
+    Settings::OscInput input;
+    input.enabled = m_enabled->isChecked();
+    input.listenAddress = m_listen->currentText().trimmed();
+    input.inputPort = m_inputPort->value();
+    input.outputIp = m_outputIp->text().trimmed();
+    input.outputPort = m_outputPort->value();
+    return input;
+}
+
+bool OscSettingsDialog::apply()
+{
+    const Settings::OscInput input = shown();
+    const QString problem = oscInputProblem(input);
+    if (!problem.isEmpty()) {
+        setStatus(problem);
+        return false;
+    }
+    currentSettings().setOscInput(input);
+    if (!m_manager) {
+        setStatus(QString());
+        return true;
+    }
+    setStatus(input.enabled ? QStringLiteral("Starting...") : QStringLiteral("OSC is off."));
+    const int attempt = ++m_applied;
+    const QPointer<OscSettingsDialog> self(this);
+    applyOscInput(*m_manager, input, [self, input, attempt](bool listening) {
+        if (!self || attempt != self->m_applied)
+            return;
+        self->showListening(input, listening);
+        emit self->applied(listening);
+    });
+    return true;
+}
+
+void OscSettingsDialog::setLastMessage(const QString& text)
+{
+    m_lastMessage->setText(text.isEmpty() ? QStringLiteral("Nothing received yet") : text);
+}
+
+QString OscSettingsDialog::status() const
+{
+    return m_status->text();
+}
+
+QString OscSettingsDialog::lastMessage() const
+{
+    return m_lastMessage->text();
+}
+
+void OscSettingsDialog::setStatus(const QString& text)
+{
+    m_status->setText(text);
+    m_status->setVisible(!text.isEmpty());
+}
+
+void OscSettingsDialog::updateEnabled()
+{
+    const bool on = m_enabled->isChecked();
+    for (QWidget* field : {static_cast<QWidget*>(m_listen), static_cast<QWidget*>(m_inputPort),
+                           static_cast<QWidget*>(m_outputIp), static_cast<QWidget*>(m_outputPort)})
+        field->setEnabled(on);
+}
+
+} // namespace OV2

@@ -1,0 +1,159 @@
+// The connections manager with a real GL manager, on a render thread and
+// single-threaded: commands of learnable widgets go to the render side when
+// first bound, come back on disconnectAll, and actions get one client per
+// input.
+
+#include "app/Binding/connectionsmanager.h"
+#include "src/ressource/assignableaction.h"
+#include "src/ressource/keyboardfloatressource.h"
+#include "src/ressource/ressourceclient.h"
+
+#include "support/glmanagerfixture.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+using namespace OV2;
+
+namespace {
+
+class ConnectionsManagerTest : public test::GLManagerTest
+{
+protected:
+    void SetUp() override
+    {
+        GLManagerTest::SetUp();
+        GLManager* gl = manager.get();
+        connections = std::make_unique<ConnectionsManager>([gl] { return gl; }, [] { return false; });
+    }
+    void TearDown() override
+    {
+        connections.reset();
+        GLManagerTest::TearDown();
+    }
+    // A learnable command's input and client, as a widget registers them.
+    struct Command
+    {
+        KeyboardFloatRessource* input = new KeyboardFloatRessource();
+        RessourceClient* client = new RessourceClient(RessourceClient::Float, [](const AnyValue&) {});
+    };
+    // Binds the command as a first learn click does; the new connection's id.
+    RessourceID connect(const ConnectionsManager::ConnectionRequest& request)
+    {
+        std::optional<RessourceID> id;
+        request([&id](OwnedRessourceConnection& c) { id = c.ressourceId; });
+        EXPECT_TRUE(test::spinUntil([&] { return id.has_value(); }));
+        return id.value_or(RessourceID());
+    }
+
+    std::unique_ptr<ConnectionsManager> connections;
+};
+
+} // namespace
+
+TEST_P(ConnectionsManagerTest, ACommandGoesToTheRenderSideWhenFirstBoundAndComesBack)
+{
+    Command a, b, c;
+    std::vector<RessourceID> connected;
+    const auto onConnected = [&connected](RessourceID id) { connected.push_back(id); };
+    const auto ra = connections->registerCommand(a.input, a.client, QStringLiteral("Master / Opacity / Value"), onConnected);
+    connections->registerCommand(b.input, b.client, QStringLiteral("Master / Speed"), onConnected);
+    const auto rc = connections->registerCommand(c.input, c.client, QStringLiteral("Master / Hue"), onConnected);
+    EXPECT_TRUE(connections->isNotYetConnected(a.input));
+
+    const RessourceID id = connect(ra);
+    ASSERT_FALSE(id.isNull());
+    EXPECT_EQ(connected, (std::vector<RessourceID>{id}));
+    EXPECT_FALSE(connections->isNotYetConnected(a.input));
+    EXPECT_TRUE(manager->hasRessource(id));
+    EXPECT_FALSE(a.client->ressources().empty()) << "registered on its ressource";
+    connect(rc);
+
+    // Every connection goes back to the GUI side, then done once.
+    std::vector<RessourceID> each;
+    int done = 0;
+    connections->disconnectAll([&each](RessourceID r) { each.push_back(r); }, [&done] { ++done; });
+    ASSERT_TRUE(test::spinUntil([&] { return done == 1; }));
+    EXPECT_EQ(each.size(), 2u);
+    EXPECT_EQ(connections->connectionCount(), 0u);
+    EXPECT_TRUE(connections->isNotYetConnected(a.input));
+    EXPECT_TRUE(connections->isNotYetConnected(c.input));
+    EXPECT_FALSE(manager->hasRessource(id));
+
+    int none = 0;
+    connections->disconnectAll([](RessourceID) { ADD_FAILURE() << "nothing is connected"; }, [&none] { ++none; });
+    EXPECT_EQ(none, 1) << "at once";
+}
+
+TEST_P(ConnectionsManagerTest, NamesStayUniqueAndFaultsAreReported)
+{
+    test::MessageCapture log;
+    Command first, second;
+    connections->registerCommand(first.input, first.client, QStringLiteral("X"), {});
+    connections->registerCommand(second.input, second.client, QStringLiteral("X"), {});
+    EXPECT_TRUE(log.contains("Command \"X\"is already registered"));
+    EXPECT_TRUE(connections->isNotYetConnected(second.input)) << "the second still waits on the GUI side";
+
+    // A client bound already gives a request that does nothing.
+    Command bound;
+    bound.input->addClient(bound.client);
+    const auto request = connections->registerCommand(bound.input, bound.client, QStringLiteral("Y"), {});
+    EXPECT_TRUE(log.contains("Client already has a bound ressource !"));
+    bool called = false;
+    request([&called](OwnedRessourceConnection&) { called = true; });
+    EXPECT_FALSE(test::spinUntil([&] { return called; }, 200));
+    bound.input->removeClient(bound.client);
+    delete bound.client;
+
+    int done = 0;
+    connections->restoreConnection(QStringLiteral("Nobody"), {}, [&done] { ++done; });
+    EXPECT_EQ(done, 1);
+    EXPECT_TRUE(log.contains("has not been found in list, thus connection cannot be restored"));
+
+    // Renamed onto a taken name: the taken entry stays, the old name goes.
+    Command z;
+    connections->registerCommand(z.input, z.client, QStringLiteral("Z"), {});
+    connections->updateCommand(QStringLiteral("Z"), QStringLiteral("X"));
+    std::vector<QString> removed;
+    connections->deleteResource(first.input, [&removed](const QString& n) { removed.push_back(n); });
+    EXPECT_EQ(removed, (std::vector<QString>{"X"})) << "X still names the first input";
+    connections->deleteResource(z.input, [&removed](const QString& n) { removed.push_back(n); });
+    EXPECT_TRUE(log.contains("Command should be registered")) << "Z is no name any more";
+    connections->deleteResource(bound.input, {});
+    delete bound.input;
+    connections->deleteResource(second.input, {});
+}
+
+TEST_P(ConnectionsManagerTest, AnActionGetsOneClientPerInputAndLosesItOnRemoval)
+{
+    std::vector<float> values;
+    FloatAssignableAction action([&values](SceneID, int, float v) { values.push_back(v); }, [] { return QString("A"); },
+                                 std::make_unique<RangedSettings>(0.0f, 10.0f, 0), {});
+    action.setId(5);
+    auto* input = new KeyboardFloatRessource();
+    std::optional<RessourceID> id;
+    manager->addRessource([&id](RessourceID r) { id = r; }, input, true);
+    ASSERT_TRUE(test::spinUntil([&] { return id.has_value(); }));
+
+    const auto pending = connections->connectAction(input, &action, 5);
+    ASSERT_TRUE(bool(pending));
+    EXPECT_FALSE(bool(connections->connectAction(input, &action, 5))) << "connected already";
+    EXPECT_EQ(connections->actionConnectionCount(), 1u);
+    connections->registerPending(pending);
+    manager->post([input] { input->onMessage(0); }, true);
+    ASSERT_TRUE(test::spinUntil([&] { return !values.empty(); }));
+    EXPECT_FLOAT_EQ(values.front(), 10.0f) << "a key press on 0..10";
+    EXPECT_TRUE(connections->bindingOfAction(&action).key.has_value());
+
+    connections->removeConnection(5, &action, [](Ressource* r) { return dynamic_cast<KeyboardInput*>(r) != nullptr; });
+    EXPECT_EQ(connections->actionConnectionCount(), 0u);
+    EXPECT_TRUE(test::spinUntil([&] { return !manager->hasRessource(*id); })) << "the input is removed";
+    EXPECT_TRUE(connections->ressourcesOfAction(5).empty());
+    EXPECT_FALSE(connections->bindingOfAction(&action).key.has_value());
+}
+
+INSTANTIATE_TEST_SUITE_P(Threads, ConnectionsManagerTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "SingleThreaded" : "RenderThread";
+                         });

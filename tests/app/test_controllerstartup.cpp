@@ -1,0 +1,250 @@
+// The main window brings the controllers up: keys reach their bindings
+// unless a text field (a widget or a QML text input) has the keyboard, the
+// stored OSC settings listen at start-up, and the Controllers menu opens its
+// three settings dialogs.
+
+#include "app/Help/ov_helperfunction.h"
+#include "app/artnetsettingsdialog.h"
+#include "app/controllermonitor.h"
+#include "app/controllerstartup.h"
+#include "app/controllersfabric.h"
+#include "app/midisettingsdialog.h"
+#include "app/oscsettingsdialog.h"
+#include "app/startup.h"
+#include "app/textinputwitness.h"
+#include "src/core/glmanager.h"
+#include "src/ressource/keyboardmanager.h"
+#include "src/ressource/keyboardtoggleressource.h"
+#include "src/ressource/midimanager.h"
+#include "src/ressource/oscmanager.h"
+#include "src/ressource/ressourceclient.h"
+
+#include "support/testsupport.h"
+#include "support_mainwindowfixture.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QQuickItem>
+#include <QQuickWidget>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTemporaryDir>
+#include <QUdpSocket>
+
+#include <memory>
+#include <vector>
+
+using namespace OV2;
+
+namespace {
+
+const char* const oscKeys[] = {"osc/enabled", "osc/inputPort", "osc/outputPort", "osc/outputIp", "osc/listenAddress"};
+
+// A main window with the controllers' fabric, as main() makes it, and the
+// OSC keys put back after.
+class ControllerWindowTest : public test::MainWindowTest
+{
+protected:
+    void SetUp() override
+    {
+        test::MainWindowTest::SetUp();
+        for (const char* key : oscKeys) {
+            m_saved.push_back(test::store().value(QLatin1String(key)));
+            test::store().remove(QLatin1String(key));
+        }
+        installControllersFabric();
+    }
+    void TearDown() override
+    {
+        window.reset();
+        controllersFabricInstance.reset();
+        // A closed window left MIDI dropping messages.
+        MidiManager::setClosing(false);
+        for (size_t i = 0; i < m_saved.size(); ++i) {
+            if (m_saved[i].isValid())
+                test::store().setValue(QLatin1String(oscKeys[i]), m_saved[i]);
+            else
+                test::store().remove(QLatin1String(oscKeys[i]));
+        }
+        test::MainWindowTest::TearDown();
+    }
+
+    // The OSC manager's state on its thread.
+    struct OscState
+    {
+        bool enabled = false;
+        bool listening = false;
+        int inputPort = 0;
+        int outputPort = 0;
+        QString outputIp;
+    };
+    OscState oscState()
+    {
+        OscState s;
+        window->glManager()->post([&] {
+            OSCManager& osc = OSCManager::instance();
+            s = {osc.isEnabled(), osc.isListening(), osc.inputPort(), osc.outputPort(), osc.outputIp()};
+        }, true);
+        return s;
+    }
+
+    std::unique_ptr<MainWindow> window;
+
+private:
+    std::vector<QVariant> m_saved;
+};
+
+// A free UDP port of the OSC range on the loopback.
+int freeOscPort(int from)
+{
+    for (int port = from; port <= Settings::oscPortMax; ++port) {
+        QUdpSocket probe;
+        if (probe.bind(QHostAddress::LocalHost, quint16(port)))
+            return port;
+    }
+    return 0;
+}
+
+} // namespace
+
+TEST_F(ControllerWindowTest, KeysReachTheirBindingsUnlessATextFieldHasTheKeyboard)
+{
+    window = makeWindow();
+    ASSERT_TRUE(showAndInitialize(*window));
+    ASSERT_TRUE(TextInputWitness::exists()) << "the window makes the witness in the fabric";
+
+    KeyboardManager& keys = KeyboardManager::instance();
+    KeyboardToggleRessource input;
+    binding::Key held(static_cast<int>(Qt::Key_G));
+    held.forceToggle = false;
+    input.setBinding(held, [] {});
+    ASSERT_TRUE(keys.addActionInput(9001, &input));
+    std::vector<bool> pushed;
+    RessourceClient client{RessourceClient::Bool, [&](const AnyValue& v) { pushed.push_back(anyCast<bool>(v)); }};
+    input.addClient(&client);
+
+    // A panel with a line edit, a button and a QML text input, in the window.
+    QWidget panel(window.get(), Qt::Window);
+    auto* field = new QLineEdit(&panel);
+    auto* button = new QPushButton(QStringLiteral("Play"), &panel);
+    button->move(0, 40);
+    QTemporaryDir dir;
+    const QString qml = dir.filePath(QStringLiteral("field.qml"));
+    test::writeAll(qml, "import QtQuick 2.12\nItem { width: 120; height: 30\n"
+                        "  TextInput { objectName: \"text\"; anchors.fill: parent; text: \"name\" }\n"
+                        "  Item { objectName: \"plain\"; focus: false } }\n");
+    auto* quick = new QQuickWidget(QUrl::fromLocalFile(qml), &panel);
+    quick->move(0, 80);
+    panel.resize(200, 140);
+    panel.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
+    panel.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&panel));
+
+    const auto press = [&](QWidget* focus) {
+        focus->setFocus();
+        QCoreApplication::processEvents();
+        pushed.clear();
+        QTest::keyClick(focus, Qt::Key_G);
+        return pushed;
+    };
+    EXPECT_TRUE(press(field).empty()) << "typing in a line edit";
+    EXPECT_EQ(field->text(), QStringLiteral("g")) << "the field still gets the key";
+    EXPECT_EQ(press(button), (std::vector<bool>{true, false}));
+
+    ASSERT_NE(quick->rootObject(), nullptr);
+    quick->setFocus();
+    quick->rootObject()->findChild<QQuickItem*>(QStringLiteral("text"))->forceActiveFocus();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(TextInputWitness::instance()->isTextInputActive());
+    pushed.clear();
+    QTest::keyClick(quick, Qt::Key_G);
+    EXPECT_TRUE(pushed.empty()) << "typing in a QML text input";
+    quick->rootObject()->findChild<QQuickItem*>(QStringLiteral("plain"))->forceActiveFocus();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(TextInputWitness::instance()->isTextInputActive());
+    EXPECT_EQ(press(button), (std::vector<bool>{true, false}));
+
+    // A closing window handles no key.
+    stopControllers();
+    EXPECT_TRUE(press(button).empty());
+    keys.forgetInput(&input);
+    input.removeClient(&client);
+}
+
+TEST_F(ControllerWindowTest, TheStoredOscSettingsListenAtStartUp)
+{
+    const int port = freeOscPort(7300);
+    ASSERT_NE(port, 0);
+    Settings::OscInput stored;
+    stored.enabled = true;
+    stored.inputPort = port;
+    stored.outputPort = port + 1;
+    stored.outputIp = QStringLiteral("127.0.0.1");
+    currentSettings().setOscInput(stored);
+
+    window = makeWindow();
+    const OscState s = oscState();
+    EXPECT_TRUE(s.enabled);
+    EXPECT_TRUE(s.listening);
+    EXPECT_EQ(s.inputPort, port);
+    EXPECT_EQ(s.outputPort, port + 1);
+    EXPECT_EQ(s.outputIp, QStringLiteral("127.0.0.1"));
+    window.reset();
+
+    // Off by default: nothing listens.
+    test::store().remove(QStringLiteral("osc/enabled"));
+    window = makeWindow();
+    EXPECT_FALSE(oscState().listening);
+}
+
+TEST_F(ControllerWindowTest, TheControllersMenuOpensEachSettingsDialogOnce)
+{
+    window = makeWindow();
+    QMenu* menu = nullptr;
+    for (QAction* action : window->menuBar()->actions()) {
+        if (action->text() == QStringLiteral("Controllers"))
+            menu = action->menu();
+    }
+    ASSERT_NE(menu, nullptr);
+    QStringList texts;
+    for (QAction* action : menu->actions())
+        texts << action->text();
+    EXPECT_EQ(texts, (QStringList{"MIDI Settings...", "OSC Settings...", "Art-Net Input Settings..."}));
+
+    const struct
+    {
+        const char* action;
+        const char* dialog;
+        const char* title;
+    } rows[] = {
+        {"actionMidiSettings", "midiSettingsDialog", "MIDI Settings"},
+        {"actionOscSettings", "oscSettingsDialog", "OSC Settings"},
+        {"actionArtnetSettings", "artnetSettingsDialog", "Art-Net Input"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.action);
+        auto* action = window->menuBar()->findChild<QAction*>(QLatin1String(row.action));
+        ASSERT_NE(action, nullptr);
+        action->trigger();
+        action->trigger();
+        const auto dialogs = window->findChildren<QDialog*>(QLatin1String(row.dialog));
+        ASSERT_EQ(dialogs.size(), 1) << "one dialog, shown again";
+        QDialog* dialog = dialogs.front();
+        EXPECT_TRUE(dialog->isVisible());
+        EXPECT_EQ(dialog->windowTitle(), QLatin1String(row.title));
+        // Escape closes it, as its Close button does.
+        QTest::keyClick(dialog, Qt::Key_Escape);
+        EXPECT_FALSE(dialog->isVisible());
+        if (auto* close = dialog->findChild<QPushButton*>(QStringLiteral("closeButton"))) {
+            dialog->show();
+            close->click();
+            EXPECT_FALSE(dialog->isVisible());
+        }
+    }
+}

@@ -1,0 +1,257 @@
+// The OSC settings dialog against the render side's OSC manager: what it
+// refuses, what it stores and applies (ports swapped included), a port that
+// another program holds, and a message sent by a real peer (oscsend) shown
+// as the last one received.
+
+#include "app/controllermonitor.h"
+#include "app/controllerstartup.h"
+#include "app/Help/ov_helperfunction.h"
+#include "app/oscsettingsdialog.h"
+#include "app/settings.h"
+#include "src/ressource/oscmanager.h"
+
+#include "support/glmanagerfixture.h"
+#include "support/testsupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QSpinBox>
+#include <QStandardPaths>
+#include <QUdpSocket>
+
+#include <vector>
+
+using namespace OV2;
+
+namespace {
+
+const char* const oscKeys[] = {"osc/enabled", "osc/inputPort", "osc/outputPort", "osc/outputIp", "osc/listenAddress"};
+
+// A free UDP port of the OSC range on the loopback, at or above from.
+int freeOscPort(int from)
+{
+    for (int port = from; port < Settings::oscPortMax; ++port) {
+        QUdpSocket probe;
+        if (probe.bind(QHostAddress::LocalHost, quint16(port)))
+            return port;
+    }
+    return 0;
+}
+
+class OscSettingsTest : public test::GLManagerTest
+{
+protected:
+    void SetUp() override
+    {
+        for (const char* key : oscKeys) {
+            m_saved.push_back(currentSettings().store().value(QLatin1String(key)));
+            currentSettings().store().remove(QLatin1String(key));
+        }
+        test::GLManagerTest::SetUp();
+    }
+    void TearDown() override
+    {
+        if (manager)
+            manager->post([] { OSCManager::instance().setEnabled(false); }, true);
+        test::GLManagerTest::TearDown();
+        for (size_t i = 0; i < m_saved.size(); ++i) {
+            if (m_saved[i].isValid())
+                currentSettings().store().setValue(QLatin1String(oscKeys[i]), m_saved[i]);
+            else
+                currentSettings().store().remove(QLatin1String(oscKeys[i]));
+        }
+    }
+
+    struct State
+    {
+        bool listening = false;
+        int inputPort = 0;
+        int outputPort = 0;
+        QString outputIp;
+    };
+    State state()
+    {
+        State s;
+        manager->post([&] {
+            OSCManager& osc = OSCManager::instance();
+            s = {osc.isListening(), osc.inputPort(), osc.outputPort(), osc.outputIp()};
+        }, true);
+        return s;
+    }
+
+    // Applies what the dialog shows and waits for the render side's answer.
+    static bool applied(OscSettingsDialog& dialog, bool* listening = nullptr)
+    {
+        QSignalSpy answered(&dialog, &OscSettingsDialog::applied);
+        if (!dialog.apply())
+            return false;
+        if (!answered.wait(30000) && answered.isEmpty())
+            return false;
+        if (listening)
+            *listening = answered.last().at(0).toBool();
+        return true;
+    }
+
+private:
+    std::vector<QVariant> m_saved;
+};
+
+} // namespace
+
+TEST_P(OscSettingsTest, RefusesWhatCannotWorkAndAppliesWhatCan)
+{
+    const int in = freeOscPort(7400);
+    const int out = freeOscPort(in + 1);
+    ASSERT_TRUE(in && out);
+    OscSettingsDialog dialog(manager.get());
+    EXPECT_FALSE(dialog.enabledBox()->isChecked()) << "off by default";
+    EXPECT_EQ(dialog.inputPortBox()->value(), 7000);
+    EXPECT_EQ(dialog.outputPortBox()->value(), 7001);
+    EXPECT_EQ(dialog.listenBox()->currentText(), "127.0.0.1");
+    EXPECT_GE(dialog.listenBox()->findText("0.0.0.0"), 0) << "every interface is offered";
+    EXPECT_EQ(dialog.inputPortBox()->minimum(), 7000);
+    EXPECT_EQ(dialog.inputPortBox()->maximum(), 10000);
+    EXPECT_FALSE(dialog.inputPortBox()->isEnabled()) << "the fields follow the switch";
+
+    const struct
+    {
+        const char* what;
+        int in;
+        int out;
+        const char* ip;
+        const char* listen;
+        const char* status;
+    } refused[] = {
+        {"the same port twice", in, in, "", "127.0.0.1", "The input port and the feedback port must differ."},
+        {"a feedback name that is no address", in, out, "tablet", "127.0.0.1",
+         "The feedback address must be an IP address, such as 192.168.1.20."},
+        {"a listen address that is no IPv4 address", in, out, "", "::1",
+         "Listen at an IPv4 address of this computer, 127.0.0.1 or 0.0.0.0."},
+    };
+    {
+        // Switched on without applying: the cases below are applied one by one.
+        QSignalBlocker block(dialog.enabledBox());
+        dialog.enabledBox()->setChecked(true);
+    }
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.what);
+        {
+            QSignalBlocker a(dialog.inputPortBox()), b(dialog.outputPortBox());
+            dialog.inputPortBox()->setValue(c.in);
+            dialog.outputPortBox()->setValue(c.out);
+        }
+        dialog.outputIpEdit()->setText(QLatin1String(c.ip));
+        dialog.listenBox()->setCurrentText(QLatin1String(c.listen));
+        EXPECT_FALSE(dialog.apply());
+        EXPECT_EQ(dialog.status(), QLatin1String(c.status));
+        EXPECT_FALSE(currentSettings().oscInput().enabled) << "nothing is stored";
+    }
+
+    dialog.listenBox()->setCurrentText("127.0.0.1");
+    dialog.outputIpEdit()->setText("127.0.0.1");
+    dialog.inputPortBox()->setValue(in);
+    dialog.outputPortBox()->setValue(out);
+    bool listening = false;
+    ASSERT_TRUE(applied(dialog, &listening));
+    EXPECT_TRUE(listening);
+    EXPECT_EQ(dialog.status(), QStringLiteral("Listening at 127.0.0.1, port %1.").arg(in));
+    const Settings::OscInput stored = currentSettings().oscInput();
+    EXPECT_TRUE(stored.enabled);
+    EXPECT_EQ(stored.inputPort, in);
+    EXPECT_EQ(stored.outputPort, out);
+    EXPECT_EQ(stored.outputIp, "127.0.0.1");
+    State s = state();
+    EXPECT_TRUE(s.listening);
+    EXPECT_EQ(s.inputPort, in);
+    EXPECT_EQ(s.outputPort, out);
+    EXPECT_EQ(s.outputIp, "127.0.0.1");
+
+    // The two ports swap places (each was the other's a moment before).
+    {
+        QSignalBlocker a(dialog.inputPortBox()), b(dialog.outputPortBox());
+        dialog.inputPortBox()->setValue(out);
+        dialog.outputPortBox()->setValue(in);
+    }
+    ASSERT_TRUE(applied(dialog, &listening));
+    s = state();
+    EXPECT_EQ(s.inputPort, out);
+    EXPECT_EQ(s.outputPort, in);
+    EXPECT_TRUE(s.listening);
+
+    // Off: nothing listens; a dialog opened later shows what is stored.
+    dialog.enabledBox()->setChecked(false);
+    EXPECT_FALSE(state().listening);
+    EXPECT_EQ(dialog.status(), "OSC is off.");
+    OscSettingsDialog again(manager.get());
+    EXPECT_FALSE(again.enabledBox()->isChecked());
+    EXPECT_EQ(again.inputPortBox()->value(), out);
+    EXPECT_EQ(again.outputIpEdit()->text(), "127.0.0.1");
+}
+
+TEST_P(OscSettingsTest, APortAnotherProgramHoldsIsReported)
+{
+    QUdpSocket holder;
+    const int port = freeOscPort(7600);
+    ASSERT_TRUE(port && holder.bind(QHostAddress::LocalHost, quint16(port)));
+    OscSettingsDialog dialog(manager.get());
+    {
+        QSignalBlocker block(dialog.inputPortBox());
+        dialog.inputPortBox()->setValue(port);
+    }
+    {
+        QSignalBlocker block(dialog.enabledBox());
+        dialog.enabledBox()->setChecked(true);
+    }
+    bool listening = true;
+    ASSERT_TRUE(applied(dialog, &listening));
+    EXPECT_FALSE(listening);
+    EXPECT_EQ(dialog.status(),
+              QStringLiteral("Cannot listen at 127.0.0.1, port %1: another program may use it.").arg(port));
+    EXPECT_FALSE(state().listening);
+}
+
+TEST_P(OscSettingsTest, AMessageFromARealPeerShowsAsTheLastOneReceived)
+{
+    const QString oscsend = QStandardPaths::findExecutable(QStringLiteral("oscsend"));
+    ASSERT_FALSE(oscsend.isEmpty()) << "oscsend (liblo-tools) is one of the test peers";
+    installControllerObservers(*manager);
+    const int port = freeOscPort(7700);
+    ASSERT_NE(port, 0);
+    OscSettingsDialog dialog(manager.get());
+    {
+        QSignalBlocker block(dialog.inputPortBox());
+        dialog.inputPortBox()->setValue(port);
+    }
+    {
+        QSignalBlocker block(dialog.enabledBox());
+        dialog.enabledBox()->setChecked(true);
+    }
+    bool listening = false;
+    ASSERT_TRUE(applied(dialog, &listening));
+    ASSERT_TRUE(listening);
+
+    const auto send = [&](const QStringList& message) {
+        QProcess peer;
+        peer.start(oscsend, QStringList{QStringLiteral("localhost"), QString::number(port)} + message);
+        return peer.waitForFinished(30000) && peer.exitCode() == 0;
+    };
+    ASSERT_TRUE(send({"/a/b", "f", "0.5"}));
+    EXPECT_TRUE(test::spinUntil([&] { return dialog.lastMessage() == QStringLiteral("/a/b 0.5"); }))
+        << dialog.lastMessage().toStdString();
+    ASSERT_TRUE(send({"/Fader1", "i", "5"}));
+    EXPECT_TRUE(test::spinUntil([&] { return dialog.lastMessage() == QStringLiteral("/Fader1 5"); }))
+        << dialog.lastMessage().toStdString();
+    // A dialog opened later shows the same last message.
+    OscSettingsDialog later(manager.get());
+    EXPECT_EQ(later.lastMessage(), QStringLiteral("/Fader1 5"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Threads, OscSettingsTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? std::string("SingleThreaded") : std::string("RenderThread");
+                         });

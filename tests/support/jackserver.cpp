@@ -1,0 +1,143 @@
+#include "jackserver.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+
+#include <atomic>
+#include <csignal>
+#include <fcntl.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace OV2::test {
+
+namespace {
+
+constexpr int ReadyTimeoutSeconds = 30;
+
+std::atomic<int> g_servers{0};
+
+QString logFolder()
+{
+    const QString root = qEnvironmentVariable("ORVANE_TEST_ROOT");
+    return root.isEmpty() ? QDir::tempPath() : root;
+}
+
+// Returns the child's pid; -1 when it could not start. The child is killed
+// when the test process ends, whichever way it ends.
+pid_t startServer(const QByteArray& name, const QByteArray& logPath)
+{
+    const QByteArray program = QStandardPaths::findExecutable(QStringLiteral("jackd")).toLocal8Bit();
+    if (program.isEmpty())
+        return -1;
+    const pid_t parent = getpid();
+    const pid_t pid = fork();
+    if (pid != 0)
+        return pid;
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (getppid() != parent)
+        _exit(1);
+    const int log = open(logPath.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (log >= 0) {
+        dup2(log, STDOUT_FILENO);
+        dup2(log, STDERR_FILENO);
+        close(log);
+    }
+    // Its own process group: a terminal's signals meant for the test runner
+    // do not reach it half-way through a test.
+    setpgid(0, 0);
+    // A loaded machine (a parallel test run beside a build) can keep a
+    // client from answering within JACK's half a second: it would be refused
+    // or dropped.
+    execl(program.constData(), "jackd", "--no-realtime", "--timeout", "5000", "--name", name.constData(), "-d",
+          "dummy", static_cast<char*>(nullptr));
+    _exit(127);
+}
+
+} // namespace
+
+JackServer::JackServer()
+{
+    m_name = QStringLiteral("orvane-test-%1-%2").arg(getpid()).arg(g_servers.fetch_add(1));
+    m_logPath = QDir(logFolder()).filePath(m_name + QStringLiteral(".log"));
+    m_pid = startServer(m_name.toLocal8Bit(), QFile::encodeName(m_logPath));
+    if (m_pid < 0) {
+        m_error = QStringLiteral("jackd could not be started (is jackd2 installed? tools/apt-packages.txt)");
+        return;
+    }
+    m_hadPreviousServer = qEnvironmentVariableIsSet("JACK_DEFAULT_SERVER");
+    m_previousServer = qgetenv("JACK_DEFAULT_SERVER");
+    qputenv("JACK_DEFAULT_SERVER", m_name.toLocal8Bit());
+    m_serverNamed = true;
+
+    // jack_wait returns once the server takes clients. It gives up when it
+    // reaches a server that is still starting (a refused client): it is
+    // asked again. A server that ended ends the wait at once.
+    QElapsedTimer clock;
+    clock.start();
+    const qint64 deadline = ReadyTimeoutSeconds * 1000;
+    bool ready = false;
+    bool ended = false;
+    QByteArray said;
+    while (!ready && !ended && clock.elapsed() < deadline) {
+        QProcess wait;
+        const qint64 left = (deadline - clock.elapsed()) / 1000 + 1;
+        wait.start(QStringLiteral("jack_wait"), {QStringLiteral("--server"), m_name, QStringLiteral("--wait"),
+                                                 QStringLiteral("--timeout"), QString::number(left)});
+        if (!wait.waitForStarted()) {
+            m_error = QStringLiteral("jack_wait could not be started: ") + wait.errorString();
+            stop();
+            return;
+        }
+        int status = 0;
+        while (!wait.waitForFinished(100)) {
+            if (waitpid(m_pid, &status, WNOHANG) == m_pid) {
+                ended = true;
+                m_pid = -1;
+                wait.kill();
+                wait.waitForFinished();
+                break;
+            }
+        }
+        said = wait.readAllStandardOutput() + wait.readAllStandardError();
+        ready = !ended && wait.exitStatus() == QProcess::NormalExit && wait.exitCode() == 0;
+    }
+    if (!ready) {
+        QFile log(m_logPath);
+        log.open(QIODevice::ReadOnly);
+        m_error = QStringLiteral("The JACK server %1 did not come up (%2); jack_wait said: %3; jackd said: %4")
+                      .arg(m_name, ended ? QStringLiteral("it ended") : QStringLiteral("no answer in time"),
+                           QString::fromLocal8Bit(said), QString::fromLocal8Bit(log.readAll()));
+        stop();
+    }
+}
+
+JackServer::~JackServer()
+{
+    stop();
+}
+
+void JackServer::stop()
+{
+    if (m_pid > 0) {
+        kill(m_pid, SIGTERM);
+        int status = 0;
+        waitpid(m_pid, &status, 0);
+        m_pid = -1;
+    }
+    if (m_serverNamed) {
+        if (m_hadPreviousServer)
+            qputenv("JACK_DEFAULT_SERVER", m_previousServer);
+        else
+            qunsetenv("JACK_DEFAULT_SERVER");
+        m_serverNamed = false;
+    }
+    if (m_error.isEmpty())
+        QFile::remove(m_logPath);
+}
+
+} // namespace OV2::test

@@ -1,0 +1,42 @@
+#pragma once
+
+// A JACK 2 server of the test's own: `jackd` with the dummy driver (no sound
+// card needed) under a name that no other run uses, made the default server
+// of this process's JACK clients (JACK_DEFAULT_SERVER) while it lives. The
+// constructor returns once the server takes clients (`jack_wait`), or with
+// error() set; the server dies with the test process.
+
+#include <QByteArray>
+#include <QString>
+
+#include <sys/types.h>
+
+namespace OV2::test {
+
+class JackServer
+{
+public:
+    JackServer();
+    ~JackServer();
+
+    JackServer(const JackServer&) = delete;
+    JackServer& operator=(const JackServer&) = delete;
+
+    bool isRunning() const { return m_error.isEmpty(); }
+    // Why it is not running, with the server's own output.
+    const QString& error() const { return m_error; }
+    const QString& name() const { return m_name; }
+
+private:
+    void stop();
+
+    QString m_name;
+    QString m_error;
+    QString m_logPath;
+    pid_t m_pid = -1;
+    QByteArray m_previousServer;
+    bool m_hadPreviousServer = false;
+    bool m_serverNamed = false;
+};
+
+} // namespace OV2::test
