@@ -14,14 +14,11 @@
 #include "src/ressource/rtmidibackend.h"
 
 #include "support/glmanagerfixture.h"
+#include "support/jackcontroller.h"
 #include "support/jackserver.h"
 #include "support/testsupport.h"
 
 #include <gtest/gtest.h>
-
-#include <QElapsedTimer>
-
-#include <rtmidi/RtMidi.h>
 
 #include <memory>
 #include <mutex>
@@ -33,72 +30,6 @@ using namespace OV2;
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
-
-// A pad controller as RtMidi makes one on JACK: it plays from
-// "<name> (capture):MIDI 1" and lights what reaches "<name> (playback):MIDI 1".
-class JackPad
-{
-public:
-    explicit JackPad(const std::string& name)
-    {
-        // A loaded JACK server refuses a new client now and then: asked again.
-        for (int attempt = 0; attempt < 20 && !m_leds; ++attempt) {
-            try {
-                auto keys = std::make_unique<RtMidiOut>(RtMidi::UNIX_JACK, name + " (capture)");
-                keys->openVirtualPort("MIDI 1");
-                auto leds = std::make_unique<RtMidiIn>(RtMidi::UNIX_JACK, name + " (playback)", 100);
-                leds->setCallback(&JackPad::received, this);
-                leds->openVirtualPort("MIDI 1");
-                m_keys = std::move(keys);
-                m_leds = std::move(leds);
-            } catch (const RtMidiError& e) {
-                m_error = e.what();
-            }
-        }
-    }
-    ~JackPad()
-    {
-        if (m_leds)
-            m_leds->cancelCallback();
-    }
-    bool isReady() const { return m_leds != nullptr; }
-    const std::string& error() const { return m_error; }
-    void play(const Bytes& bytes) { m_keys->sendMessage(bytes.data(), bytes.size()); }
-    std::vector<Bytes> received() const
-    {
-        std::lock_guard<std::mutex> guard(m_mutex);
-        return m_received;
-    }
-
-private:
-    static void received(double, std::vector<unsigned char>* message, void* data)
-    {
-        auto* self = static_cast<JackPad*>(data);
-        std::lock_guard<std::mutex> guard(self->m_mutex);
-        self->m_received.emplace_back(message->begin(), message->end());
-    }
-
-    mutable std::mutex m_mutex;
-    std::vector<Bytes> m_received;
-    std::string m_error;
-    std::unique_ptr<RtMidiOut> m_keys;
-    std::unique_ptr<RtMidiIn> m_leds;
-};
-
-// JACK applies a new connection from a later cycle on: what is sent before
-// is lost (the pad's message, or the LED that answers it), so the pad plays
-// again until something arrived.
-bool playUntil(JackPad& pad, const Bytes& bytes, const std::function<bool()>& arrived)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < 30000) {
-        pad.play(bytes);
-        if (test::spinUntil(arrived, 200))
-            return true;
-    }
-    return false;
-}
 
 // A group's opacity, 0 to 100.
 struct Opacity
@@ -148,7 +79,7 @@ protected:
             std::string error;
             MidiManager& midi = MidiManager::instance();
             midi.setBackend(RtMidiBackend::create(RtMidiBackend::Service::Jack, error));
-            for (int attempt = 0; attempt < 20 && !open; ++attempt)
+            for (int attempt = 0; attempt < test::JackController::Attempts && !open; ++attempt)
                 open = midi.switchToDevice(Device);
         });
         return open;
@@ -173,7 +104,7 @@ test::JackServer* MidiEndToEnd::server = nullptr;
 
 TEST_P(MidiEndToEnd, APadSetsAValuePlaysASequenceAndItsLedFollows)
 {
-    JackPad pad("Orvane Show Pad");
+    test::JackController pad("Orvane Show Pad");
     ASSERT_TRUE(pad.isReady()) << pad.error();
     ASSERT_TRUE(openDevice());
 
@@ -204,9 +135,9 @@ TEST_P(MidiEndToEnd, APadSetsAValuePlaysASequenceAndItsLedFollows)
 
     // The fader at 64 of 127 sets the opacity to that part of 0..100, and
     // the value it ran with goes back to the fader's LED.
-    ASSERT_TRUE(playUntil(pad, {0xB0, 7, 64}, [&] { return opacity.backend.value() != 100.0f; }));
+    ASSERT_TRUE(test::sendUntil([&] { pad.play({0xB0, 7, 64}); }, [&] { return opacity.backend.value() != 100.0f; }));
     EXPECT_NEAR(opacity.backend.value(), 64.0f / 127.0f * 100.0f, 0.01f);
-    ASSERT_TRUE(playUntil(pad, {0xB0, 7, 64}, [&] { return !pad.received().empty(); }));
+    ASSERT_TRUE(test::sendUntil([&] { pad.play({0xB0, 7, 64}); }, [&] { return !pad.received().empty(); }));
     for (const Bytes& led : pad.received())
         EXPECT_EQ(led, (Bytes{0xB0, 7, 64}));
 
@@ -215,7 +146,7 @@ TEST_P(MidiEndToEnd, APadSetsAValuePlaysASequenceAndItsLedFollows)
         std::lock_guard<std::mutex> lock(callsMutex);
         return calls.contains(QStringLiteral("display 9"));
     };
-    ASSERT_TRUE(playUntil(pad, {0x99, 36, 100}, played));
+    ASSERT_TRUE(test::sendUntil([&] { pad.play({0x99, 36, 100}); }, played));
     std::lock_guard<std::mutex> lock(callsMutex);
     EXPECT_EQ(calls.first(), "edit 9");
 }
