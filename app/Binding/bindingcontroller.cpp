@@ -137,6 +137,8 @@ void BindingController::removeInterfaceBindings(AssignableInterfaceBase* interfa
             m_interfaces.erase(it);
         }
     }
+    for (const auto& entry : gone)
+        m_connections->forgetAction(entry.second);
     // While the window closes the render side may be gone already.
     MainWindow* window = MainWindow::existing();
     if ((window && window->isClosing()) || isShuttingDown())

@@ -285,9 +285,10 @@ ConnectionsManager::PendingRegistration ConnectionsManager::connectAction(Ressou
     const ActionValueType type = action->valueType();
     DropValues drop = m_dropValues;
     auto connection = std::make_unique<ActionConnection>();
+    std::shared_ptr<std::atomic<bool>> live = connection->live;
     connection->client = std::make_unique<RessourceClient>(
-        clientTypeOf(type), [drop, action, type](const AnyValue& value) {
-            if (drop && drop())
+        clientTypeOf(type), [drop, action, type, live](const AnyValue& value) {
+            if (!live->load() || (drop && drop()))
                 return;
             try {
                 switch (type) {
@@ -363,6 +364,13 @@ void ConnectionsManager::removeConnection(int actionId, AssignableAction* action
     // Its bindings in the protocol managers go first, then the ressource.
     if (!removed.isNull())
         manager->removeRessourceLater(removed);
+}
+
+void ConnectionsManager::forgetAction(const AssignableAction* action)
+{
+    for (const auto& c : m_actionConnections)
+        if (c->action == action)
+            c->live->store(false);
 }
 
 std::unordered_set<Ressource*> ConnectionsManager::ressourcesOfAction(int actionId) const

@@ -19,6 +19,7 @@
 #include <QHash>
 #include <QString>
 
+#include <atomic>
 #include <functional>
 #include <list>
 #include <memory>
@@ -48,6 +49,9 @@ public:
         std::unique_ptr<RessourceClient> client;
         RessourceID ressourceId;
         AssignableAction* action = nullptr;
+        // Cleared when the action goes before its connection: the client
+        // then drops every value.
+        std::shared_ptr<std::atomic<bool>> live = std::make_shared<std::atomic<bool>>(true);
     };
     // A client to register on its ressource, which waits for the render
     // thread: done outside every lock with registerPending.
@@ -98,6 +102,9 @@ public:
     // render side (posted, never waiting).
     void removeConnection(int actionId, AssignableAction* action, const std::function<bool(Ressource*)>& predicate);
     std::unordered_set<Ressource*> ressourcesOfAction(int actionId) const;
+    // The action goes: its clients no longer call it, whatever becomes of
+    // their connections (the render side may be gone already).
+    void forgetAction(const AssignableAction* action);
     // The bindings of the action's inputs, for saving and display.
     Binding bindingOfAction(const AssignableAction* action) const;
     std::size_t actionConnectionCount() const { return m_actionConnections.size(); }

@@ -146,6 +146,12 @@ TEST_P(ConnectionsManagerTest, AnActionGetsOneClientPerInputAndLosesItOnRemoval)
     EXPECT_FLOAT_EQ(values.front(), 10.0f) << "a key press on 0..10";
     EXPECT_TRUE(connections->bindingOfAction(&action).key.has_value());
 
+    // A forgotten action is never called again, even while its client stays.
+    connections->forgetAction(&action);
+    manager->post([input] { input->onMessage(0); }, true);
+    manager->post([] {}, true);
+    EXPECT_EQ(values.size(), 1u);
+
     connections->removeConnection(5, &action, [](Ressource* r) { return dynamic_cast<KeyboardInput*>(r) != nullptr; });
     EXPECT_EQ(connections->actionConnectionCount(), 0u);
     EXPECT_TRUE(test::spinUntil([&] { return !manager->hasRessource(*id); })) << "the input is removed";
