@@ -10,16 +10,14 @@
 #include "src/ressource/rtmidibackend.h"
 
 #include "support/fakemidibackend.h"
+#include "support/jackcontroller.h"
 #include "support/jackserver.h"
 #include "support/testsupport.h"
 
 #include <gtest/gtest.h>
 
-#include <QElapsedTimer>
 #include <QSettings>
 #include <QSignalSpy>
-
-#include <rtmidi/RtMidi.h>
 
 #include <cmath>
 #include <memory>
@@ -506,79 +504,6 @@ TEST_F(MidiManagerTest, DeleteKeyClearsTheBindingBeingLearned)
 
 namespace {
 
-// A controller on JACK as RtMidi makes one: what it plays leaves from
-// "<name> (capture):MIDI 1", what it is sent arrives at
-// "<name> (playback):MIDI 1" (JACK's names for the two directions of a
-// device).
-class JackController
-{
-public:
-    explicit JackController(const std::string& name)
-    {
-        // A loaded JACK server refuses a new client now and then: it is
-        // asked again.
-        for (int attempt = 0; attempt < JackAttempts && !m_leds; ++attempt) {
-            try {
-                auto keys = std::make_unique<RtMidiOut>(RtMidi::UNIX_JACK, name + " (capture)");
-                keys->openVirtualPort("MIDI 1");
-                auto leds = std::make_unique<RtMidiIn>(RtMidi::UNIX_JACK, name + " (playback)", 100);
-                leds->setCallback(&JackController::received, this);
-                leds->openVirtualPort("MIDI 1");
-                m_keys = std::move(keys);
-                m_leds = std::move(leds);
-            } catch (const RtMidiError& e) {
-                m_error = e.what();
-            }
-        }
-    }
-    ~JackController()
-    {
-        if (m_leds)
-            m_leds->cancelCallback();
-    }
-
-    bool isReady() const { return m_leds != nullptr; }
-    const std::string& error() const { return m_error; }
-    void play(const Bytes& bytes) { m_keys->sendMessage(bytes.data(), bytes.size()); }
-    std::vector<Bytes> received() const
-    {
-        std::lock_guard<std::mutex> guard(m_mutex);
-        return m_received;
-    }
-
-    static constexpr int JackAttempts = 20;
-
-private:
-    static void received(double, std::vector<unsigned char>* message, void* data)
-    {
-        auto* self = static_cast<JackController*>(data);
-        std::lock_guard<std::mutex> guard(self->m_mutex);
-        self->m_received.emplace_back(message->begin(), message->end());
-    }
-
-    // Declared first: the driver's thread may still call in while the
-    // ports close.
-    mutable std::mutex m_mutex;
-    std::vector<Bytes> m_received;
-    std::string m_error;
-    std::unique_ptr<RtMidiOut> m_keys;
-    std::unique_ptr<RtMidiIn> m_leds;
-};
-
-// JACK applies a new port or connection to its graph from a later cycle on:
-// what is sent before that is lost. The sender sends again until the
-// receiver has something (the event loop runs meanwhile).
-bool sendUntil(const std::function<void()>& send, const std::function<bool()>& arrived)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < 30000) {
-        send();
-        if (test::spinUntil(arrived, 200))
-            return true;
-    }
-    return false;
-}
 
 // The tests of this suite share one JACK server of their own.
 class MidiOverJack : public MidiManagerTest
@@ -600,7 +525,7 @@ protected:
     // The device's own JACK clients may be refused like the controller's.
     bool switchTo(const std::string& device)
     {
-        for (int attempt = 0; attempt < JackController::JackAttempts; ++attempt)
+        for (int attempt = 0; attempt < test::JackController::Attempts; ++attempt)
             if (midi.switchToDevice(device))
                 return true;
         return false;
@@ -622,7 +547,7 @@ test::JackServer* MidiOverJack::server = nullptr;
 
 TEST_F(MidiOverJack, AControllerDrivesItsBindingAndGetsItsFeedback)
 {
-    JackController pad("Orvane Test Pad");
+    test::JackController pad("Orvane Test Pad");
     ASSERT_TRUE(pad.isReady()) << pad.error();
     const std::string device = "Orvane Test Pad (capture):MIDI 1";
     ASSERT_NO_FATAL_FAILURE(useJack());
@@ -631,12 +556,12 @@ TEST_F(MidiOverJack, AControllerDrivesItsBindingAndGetsItsFeedback)
     EXPECT_EQ(midi.currentDevice(), device);
 
     BoundFader fader(bindingOf(device, 1, 7, 0xB0));
-    ASSERT_TRUE(sendUntil([&] { pad.play({0xB0, 7, 64}); }, [&] { return !fader.got.values.empty(); }));
+    ASSERT_TRUE(test::sendUntil([&] { pad.play({0xB0, 7, 64}); }, [&] { return !fader.got.values.empty(); }));
     for (float value : fader.got.values)
         EXPECT_FLOAT_EQ(value, 64.0f / 127.0f);
 
     bool sent = true;
-    ASSERT_TRUE(sendUntil([&] { sent = sent && midi.sendFeedback(fader.input->binding().info, 96); },
+    ASSERT_TRUE(test::sendUntil([&] { sent = sent && midi.sendFeedback(fader.input->binding().info, 96); },
                           [&] { return !pad.received().empty(); }));
     EXPECT_TRUE(sent);
     for (const Bytes& led : pad.received())
@@ -645,7 +570,7 @@ TEST_F(MidiOverJack, AControllerDrivesItsBindingAndGetsItsFeedback)
 
 TEST_F(MidiOverJack, WithoutTheAlsaSequencerTheManagerFallsBackToJack)
 {
-    JackController pad("Orvane Fallback Pad");
+    test::JackController pad("Orvane Fallback Pad");
     ASSERT_TRUE(pad.isReady()) << pad.error();
     const std::string device = "Orvane Fallback Pad (capture):MIDI 1";
     std::string alsaError;
