@@ -13,6 +13,8 @@
 
 #include <atomic>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 namespace OV2 {
 
@@ -201,29 +203,38 @@ void ArtnetManager::handleDatagram(const QHostAddress& sender, const QByteArray&
     }
     const int subUni = bytes[14];
     const int net = bytes[15] & 0x7f;
-    ThreadAwareLocker guard(m_mutex);
-    if (net != m_net || (subUni >> 4) != m_subnet || (subUni & 0x0f) != m_universe)
-        return;
-    const std::uint8_t* values = bytes + HeaderSize;
-    for (int c = 0; c < length; ++c) {
-        const std::uint8_t v = values[c];
-        if (v == m_lastValues[size_t(c)])
-            continue;
-        if (m_observer)
-            m_observer(c, int(v));
-        if (LearnModeSwitch::artnet().isLearningActive())
-            emit channelReceived(c);
-        if (!m_learningInput) {
-            forEachInput([c, v](InputType* input) {
-                if (input->binding().channel == c)
-                    static_cast<ArtnetInput*>(input)->onMessage(int(v));
-            });
-        } else if (m_learningInput->binding().channel != c) {
-            // Learned again: the range and force-toggle stay.
-            m_learningInput->setBinding(binding::Artnet(m_learningInput->binding(), c), [] {});
+    // The inputs run their actions, whose feedback takes the binding
+    // controller's lock and the other protocols' (ranked before this one):
+    // they are called after the lock is released. Inputs go away only on
+    // this thread, so the ones taken here are still there.
+    std::vector<std::pair<ArtnetInput*, int>> deliveries;
+    {
+        ThreadAwareLocker guard(m_mutex);
+        if (net != m_net || (subUni >> 4) != m_subnet || (subUni & 0x0f) != m_universe)
+            return;
+        const std::uint8_t* values = bytes + HeaderSize;
+        for (int c = 0; c < length; ++c) {
+            const std::uint8_t v = values[c];
+            if (v == m_lastValues[size_t(c)])
+                continue;
+            if (m_observer)
+                m_observer(c, int(v));
+            if (LearnModeSwitch::artnet().isLearningActive())
+                emit channelReceived(c);
+            if (!m_learningInput) {
+                forEachInput([&](InputType* input) {
+                    if (input->binding().channel == c)
+                        deliveries.emplace_back(static_cast<ArtnetInput*>(input), int(v));
+                });
+            } else if (m_learningInput->binding().channel != c) {
+                // Learned again: the range and force-toggle stay.
+                m_learningInput->setBinding(binding::Artnet(m_learningInput->binding(), c), [] {});
+            }
         }
+        std::copy(values, values + length, m_lastValues.begin());
     }
-    std::copy(values, values + length, m_lastValues.begin());
+    for (const auto& delivery : deliveries)
+        delivery.first->onMessage(delivery.second);
 }
 
 ArtnetInput* ArtnetManager::createInput(int valueType)

@@ -141,29 +141,36 @@ bool OSCManager::deliver(const OSCPacket::Message& message, QString& error)
         error = QStringLiteral("Argument is not a finite number");
         return false;
     }
-    ThreadAwareLocker guard(m_mutex);
-    if (m_observer)
-        m_observer(message.address, value);
-    if (LearnModeSwitch::osc().isLearningActive())
-        emit addressReceived(message.address);
-    if (m_learningInput) {
-        m_learningInput->setBinding(binding::OSC(m_learningInput->binding(), message.address), [] {});
-        return true;
-    }
-    bool matched = false;
-    forEachInput([&](InputType* input) {
-        if (input->binding().address != message.address)
-            return;
-        if (!matched) {
-            setReceiving(message.address, true);
-            matched = true;
+    // The inputs run their actions, whose feedback takes the binding
+    // controller's lock and other protocols' (ranked before this one): they
+    // are called after the lock is released. Inputs go away only on this
+    // thread, so the ones taken here are still there.
+    std::vector<OSCInput*> targets;
+    OSCCatalogue* catalogue = nullptr;
+    {
+        ThreadAwareLocker guard(m_mutex);
+        if (m_observer)
+            m_observer(message.address, value);
+        if (LearnModeSwitch::osc().isLearningActive())
+            emit addressReceived(message.address);
+        if (m_learningInput) {
+            m_learningInput->setBinding(binding::OSC(m_learningInput->binding(), message.address), [] {});
+            return true;
         }
-        static_cast<OSCInput*>(input)->onMessage(value);
-    });
-    if (matched)
+        forEachInput([&](InputType* input) {
+            if (input->binding().address == message.address)
+                targets.push_back(static_cast<OSCInput*>(input));
+        });
+        if (!targets.empty())
+            setReceiving(message.address, true);
+        catalogue = m_catalogue.get();
+    }
+    for (OSCInput* input : targets)
+        input->onMessage(value);
+    if (!targets.empty())
         releaseReceiving(message.address);
-    if (m_catalogue)
-        m_catalogue->dispatch(message);
+    if (catalogue)
+        catalogue->dispatch(message);
     return true;
 }
 
