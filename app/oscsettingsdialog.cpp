@@ -134,7 +134,7 @@ OscSettingsDialog::OscSettingsDialog(GLManager* manager, QWidget* parent) : QDia
     connect(m_outputIp, &QLineEdit::editingFinished, this, edited);
 
     ControllerMonitor::instance().follow(ControllerMonitor::Protocol::Osc, this,
-                                         [this](const QString& text) { setLastMessage(text); });
+                                         [this](const QString& text) { m_lastMessage->setText(text); });
     load();
 }
 
@@ -219,11 +219,6 @@ bool OscSettingsDialog::apply()
         emit self->applied(listening);
     });
     return true;
-}
-
-void OscSettingsDialog::setLastMessage(const QString& text)
-{
-    m_lastMessage->setText(text.isEmpty() ? QStringLiteral("Nothing received yet") : text);
 }
 
 QString OscSettingsDialog::status() const
