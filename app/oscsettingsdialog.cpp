@@ -96,7 +96,7 @@ OscSettingsDialog::OscSettingsDialog(GLManager* manager, QWidget* parent) : QDia
     m_inputPort = portBox("oscInputPort");
     m_outputIp = new QLineEdit(this);
     m_outputIp->setObjectName(QStringLiteral("oscOutputIp"));
-    m_outputIp->setPlaceholderText(QStringLiteral("IP of the OSC surface (empty: no feedback)"));
+    m_outputIp->setPlaceholderText(QStringLiteral("Empty: no feedback"));
     m_outputIp->setToolTip(QStringLiteral("The address of the OSC surface that shows Orvane's values"));
     m_outputPort = portBox("oscOutputPort");
     m_lastMessage = new QLabel(this);
