@@ -2,7 +2,9 @@
 
 #include "app/Help/ov_helperfunction.h"
 #include "app/Interface/ov_widgets/dialogtheme.h"
+#include "app/controllermonitor.h"
 #include "src/core/glmanager.h"
+#include "src/ressource/artnetmanager.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -33,6 +35,10 @@ bool isListenableArtnetAddress(const QString& text)
 void applyArtnetInput(GLManager& manager, const Settings::ArtnetInput& input,
                       std::function<void(const QString&)> onError)
 {
+    // Broadcast ArtDmx reaches a socket bound to every interface only; the
+    // operator's setting says whether that is wanted.
+    const bool everyInterface = currentSettings().value(Settings::ControllerKey::ArtnetListenOnAllInterfaces).toBool();
+    manager.post([everyInterface] { ArtnetManager::instance().setListenOnAllInterfaces(everyInterface); }, false);
     manager.setArtnetNet(input.net);
     manager.setArtnetSubnet(input.subnet);
     manager.setArtnetUniverse(input.universe);
@@ -70,6 +76,9 @@ ArtnetSettingsDialog::ArtnetSettingsDialog(GLManager* manager, QWidget* parent)
     m_subnet->setRange(0, 15);
     m_universe = new QSpinBox(this);
     m_universe->setRange(0, 15);
+    m_lastMessage = new QLabel(this);
+    m_lastMessage->setObjectName(QStringLiteral("lastMessage"));
+    m_lastMessage->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_status = new QLabel(this);
     m_status->setWordWrap(true);
 
@@ -79,6 +88,7 @@ ArtnetSettingsDialog::ArtnetSettingsDialog(GLManager* manager, QWidget* parent)
     form->addRow(QStringLiteral("Net"), m_net);
     form->addRow(QStringLiteral("Sub-net"), m_subnet);
     form->addRow(QStringLiteral("Universe"), m_universe);
+    form->addRow(QStringLiteral("Last change"), m_lastMessage);
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Apply | QDialogButtonBox::Cancel,
                                          this);
@@ -95,7 +105,14 @@ ArtnetSettingsDialog::ArtnetSettingsDialog(GLManager* manager, QWidget* parent)
     layout->addWidget(m_status);
     layout->addWidget(buttons);
 
+    ControllerMonitor::instance().follow(ControllerMonitor::Protocol::Artnet, this,
+                                         [this](const QString& text) { m_lastMessage->setText(text); });
     load();
+}
+
+QString ArtnetSettingsDialog::lastMessage() const
+{
+    return m_lastMessage->text();
 }
 
 void ArtnetSettingsDialog::load()

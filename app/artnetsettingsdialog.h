@@ -46,6 +46,8 @@ public:
     // the status line, when the input is on without a usable address.
     bool apply();
     QString status() const;
+    // The last channel that changed, as the dialog shows it.
+    QString lastMessage() const;
 
     void accept() override;
 
@@ -69,6 +71,7 @@ private:
     QSpinBox* m_net = nullptr;
     QSpinBox* m_subnet = nullptr;
     QSpinBox* m_universe = nullptr;
+    QLabel* m_lastMessage = nullptr;
     QLabel* m_status = nullptr;
 };
 

@@ -50,11 +50,15 @@ ControllerMonitor::Message ControllerMonitor::last(Protocol protocol) const
 
 void ControllerMonitor::follow(Protocol protocol, QObject* context, std::function<void(const QString&)> show)
 {
-    connect(this, &ControllerMonitor::received, context, [this, protocol, show](Protocol from) {
+    const auto shown = [this, protocol] {
+        const QString text = describe(protocol, last(protocol));
+        return text.isEmpty() ? QStringLiteral("Nothing received yet") : text;
+    };
+    connect(this, &ControllerMonitor::received, context, [protocol, show, shown](Protocol from) {
         if (from == protocol)
-            show(describe(protocol, last(protocol)));
+            show(shown());
     });
-    show(describe(protocol, last(protocol)));
+    show(shown());
 }
 
 QString ControllerMonitor::protocolName(Protocol protocol)

@@ -50,8 +50,9 @@ public:
     // "MIDI", "OSC", "Art-Net".
     static QString protocolName(Protocol protocol);
 
-    // Hands show the protocol's last message as described (empty: none yet)
-    // now and after every later one, while context lives (GUI thread).
+    // Hands show the protocol's last message as described ("Nothing
+    // received yet" before the first) now and after every later one, while
+    // context lives (GUI thread).
     void follow(Protocol protocol, QObject* context, std::function<void(const QString&)> show);
 
 signals:

@@ -1,5 +1,6 @@
 #include "app/controllerstartup.h"
 
+#include "app/Binding/bindingcontroller.h"
 #include "app/Help/ov_helperfunction.h"
 #include "app/artnetsettingsdialog.h"
 #include "app/controllersfabric.h"
@@ -12,6 +13,7 @@
 #include "src/ressource/artnetmanager.h"
 #include "src/ressource/keyboardmanager.h"
 #include "src/ressource/keylistener.h"
+#include "src/ressource/learnmodeswitch.h"
 #include "src/ressource/midimanager.h"
 #include "src/ressource/oscmanager.h"
 
@@ -41,6 +43,22 @@ void startControllers(GLManager& manager)
     installControllerObservers(manager);
     applyOscInput(manager, settings.oscInput());
     applyArtnetInput(manager, settings.artnetInput());
+
+    // The binding controller hears the managers' learning once they exist
+    // (made on the render thread by the calls above), and each learn-mode
+    // switch stops its protocol's learning on this render side.
+    manager.post([] {
+        MidiManager::instance();
+        OSCManager::instance();
+        ArtnetManager::instance();
+        GLManager::postToGui([] { BindingController::instance().connectProtocolManagers(); });
+    }, false);
+    GLManager* gl = &manager;
+    LearnModeSwitch::midi().setLearningStopped([gl] { gl->stopMidiLearning(); });
+    LearnModeSwitch::keyboard().setLearningStopped([gl] { gl->stopKeyboardLearning(); });
+    LearnModeSwitch::osc().setLearningStopped([gl] { gl->stopOSCLearning(); });
+    LearnModeSwitch::artnet().setLearningStopped([gl] { gl->stopArtnetLearning(); });
+    BindingController::instance().setShuttingDown(false);
 }
 
 void installControllerObservers(GLManager& manager)
@@ -53,6 +71,20 @@ void installControllerObservers(GLManager& manager)
         message.value = float(value);
         monitor.record(ControllerMonitor::Protocol::Midi, message);
     });
+    manager.post([&monitor] {
+        OSCManager::instance().setMessageObserver([&monitor](const QString& address, float value) {
+            ControllerMonitor::Message message;
+            message.address = address;
+            message.value = value;
+            monitor.record(ControllerMonitor::Protocol::Osc, message);
+        });
+        ArtnetManager::instance().setChannelObserver([&monitor](int channel, int value) {
+            ControllerMonitor::Message message;
+            message.channel = channel;
+            message.value = float(value);
+            monitor.record(ControllerMonitor::Protocol::Artnet, message);
+        });
+    }, false);
 }
 
 void installKeyFilters(GLManager& manager, QObject* context)
@@ -77,8 +109,10 @@ void installKeyFilters(GLManager& manager, QObject* context)
 
 void stopControllers()
 {
-    // MIDI messages arriving from now on are dropped.
+    // MIDI messages arriving from now on are dropped, and bound actions
+    // drop controller values.
     MidiManager::setClosing(true);
+    BindingController::instance().setShuttingDown(true);
     if (KeyboardManager* keys = KeyboardManager::existingInstance())
         keys->setTextInputCheck({});
 }

@@ -93,7 +93,7 @@ MidiSettingsDialog::MidiSettingsDialog(GLManager* manager, QWidget* parent) : QD
     });
 
     ControllerMonitor::instance().follow(ControllerMonitor::Protocol::Midi, this,
-                                         [this](const QString& text) { setLastMessage(text); });
+                                         [this](const QString& text) { m_lastMessage->setText(text); });
     load();
 }
 
@@ -180,11 +180,6 @@ void MidiSettingsDialog::showListening(const QString& device)
         setStatus(QStringLiteral("Not listening to any MIDI device."));
     else
         setStatus(QStringLiteral("Listening to ") + device + QLatin1Char('.'));
-}
-
-void MidiSettingsDialog::setLastMessage(const QString& text)
-{
-    m_lastMessage->setText(text.isEmpty() ? QStringLiteral("Nothing received yet") : text);
 }
 
 QString MidiSettingsDialog::status() const

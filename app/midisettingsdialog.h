@@ -40,7 +40,6 @@ public:
     void refreshDevices();
     // Listens to the device (an empty name: none) and stores the choice.
     void chooseDevice(const QString& name);
-    void setLastMessage(const QString& text);
 
     QString status() const;
     QString lastMessage() const;

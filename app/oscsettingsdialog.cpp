@@ -96,7 +96,7 @@ OscSettingsDialog::OscSettingsDialog(GLManager* manager, QWidget* parent) : QDia
     m_inputPort = portBox("oscInputPort");
     m_outputIp = new QLineEdit(this);
     m_outputIp->setObjectName(QStringLiteral("oscOutputIp"));
-    m_outputIp->setPlaceholderText(QStringLiteral("IP of the OSC surface (empty: no feedback)"));
+    m_outputIp->setPlaceholderText(QStringLiteral("Empty: no feedback"));
     m_outputIp->setToolTip(QStringLiteral("The address of the OSC surface that shows Orvane's values"));
     m_outputPort = portBox("oscOutputPort");
     m_lastMessage = new QLabel(this);
@@ -134,7 +134,7 @@ OscSettingsDialog::OscSettingsDialog(GLManager* manager, QWidget* parent) : QDia
     connect(m_outputIp, &QLineEdit::editingFinished, this, edited);
 
     ControllerMonitor::instance().follow(ControllerMonitor::Protocol::Osc, this,
-                                         [this](const QString& text) { setLastMessage(text); });
+                                         [this](const QString& text) { m_lastMessage->setText(text); });
     load();
 }
 
@@ -219,11 +219,6 @@ bool OscSettingsDialog::apply()
         emit self->applied(listening);
     });
     return true;
-}
-
-void OscSettingsDialog::setLastMessage(const QString& text)
-{
-    m_lastMessage->setText(text.isEmpty() ? QStringLiteral("Nothing received yet") : text);
 }
 
 QString OscSettingsDialog::status() const

@@ -45,7 +45,6 @@ public:
     // Stores and applies what the dialog shows; false, with the reason in
     // the status line, when it cannot be used (nothing is stored then).
     bool apply();
-    void setLastMessage(const QString& text);
 
     QString status() const;
     QString lastMessage() const;

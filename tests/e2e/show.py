@@ -26,6 +26,7 @@ import glob
 import json
 import os
 import re
+import socket
 import subprocess
 import sys
 import threading
@@ -52,7 +53,7 @@ MEASURE_SECONDS = 10.0
 
 # Places in the main window at 1920x1080, measured on its screen (Qt's own
 # style and font). The menu bar's titles, from the window's left edge:
-MENU_TITLE_X = {"Playback": 20, "Presets": 343, "Output": 465}
+MENU_TITLE_X = {"Playback": 20, "Controllers": 229, "Presets": 343, "Output": 465}
 MENU_BAR_Y = 10
 # A menu's entries, from the menu's top: the first centre, then one a row
 # (a separator takes 2 px more).
@@ -65,6 +66,9 @@ GROUP_EFFECTS_RANDOMIZE_AT = 0.5    # "Randomize values", the middle one of its 
 SOURCES_ADD_VIDEO_AT = 0.06         # "Video, GIF, Image", the first of the add menu's entries
 # The sources panel's add button, from the window's bottom-right corner.
 SOURCES_ADD_FROM_BOTTOM_RIGHT = (23, 173)
+
+CONTROLLERS_MIDI, CONTROLLERS_OSC = 0, 1    # rows of the Controllers menu
+OSC_MESSAGE = ("/orvane/e2e", "f", "0.5")
 
 LOCK_ORDER = re.compile(r"Lock order|(ov_assert failed|ov_verify failed).*lock order", re.IGNORECASE)
 CHECK_FAILED = re.compile(r"ov_assert failed|ov_verify failed")
@@ -80,6 +84,44 @@ def last_lines(log, count):
         else:
             lines.append([line, message, 1])
     return [line if n == 1 else "%s  (%d times)" % (line, n) for line, _, n in lines[-count:]]
+
+
+def free_udp_port(first):
+    """A UDP port of the loopback that nothing holds now, from first up."""
+    for port in range(first, first + 200):
+        with socket.socket(socket.AF_INET, socket.SOCK_DGRAM) as probe:
+            try:
+                probe.bind(("127.0.0.1", port))
+                return port
+            except OSError:
+                continue
+    raise Failure("no free UDP port from %d" % first)
+
+
+def prepare_controller_settings(home):
+    """OSC on, on a free port, in the new user's settings file before the
+    program starts; returns the port."""
+    port = free_udp_port(7800)
+    path = home.file(".config/Norvik/Orvane.conf")
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "a") as f:
+        f.write("[osc]\nenabled=true\ninputPort=%d\noutputPort=%d\n" % (port, port + 1))
+    return port
+
+
+def grab(display, geometry):
+    """The pixels of a part of the screen, as raw RGB bytes."""
+    return subprocess.run(
+        ["ffmpeg", "-loglevel", "error", "-f", "x11grab", "-video_size", "%dx%d" % (geometry.width, geometry.height),
+         "-i", "%s+%d,%d" % (display, geometry.x, geometry.y), "-frames:v", "1", "-f", "rawvideo",
+         "-pix_fmt", "rgb24", "-"], stdout=subprocess.PIPE, check=True).stdout
+
+
+def save_screenshot(display, geometry, path):
+    subprocess.run(
+        ["ffmpeg", "-loglevel", "error", "-y", "-f", "x11grab", "-video_size",
+         "%dx%d" % (geometry.width, geometry.height), "-i", "%s+%d,%d" % (display, geometry.x, geometry.y),
+         "-frames:v", "1", path], check=True)
 
 
 class Watch(threading.Thread):
@@ -164,6 +206,7 @@ class Show:
             raise Failure("no X display: give --own-display or set DISPLAY")
         self.display_name = name
         self.home = Home(keep=self.args.keep_home)
+        self.osc_port = prepare_controller_settings(self.home)
         self.clip = self.home.file("clip.mp4")
         subprocess.run(["ffmpeg", "-loglevel", "error", "-y", "-f", "lavfi", "-i", "testsrc2=s=320x240:r=30:d=4",
                         "-c:v", "libx264", "-pix_fmt", "yuv420p", self.clip], check=True)
@@ -347,6 +390,44 @@ class Show:
             forth = not forth
         self.sample()
 
+    def open_controller_dialog(self, row, title):
+        """Opens an entry of the Controllers menu; returns its dialog."""
+        menu = self.open_menu("Controllers")
+        self.click(self.entry(menu, row))
+        return self.wait_window(title, "the %s dialog" % title)
+
+    def close_dialog(self, dialog, title):
+        """Escape closes it (the keys go to the window under the pointer)."""
+        self.x.move(*dialog[2].at(0.5, 0.5))
+        self.settle()
+        self.key("Escape")
+        wait_until(lambda: not any(w[0] == dialog[0] for w in self.x.windows_of(self.app.pid)),
+                   10, "the %s dialog to close" % title, alive=self.app.alive)
+
+    def stable_grab(self, geometry):
+        """The dialog once two grabs in a row agree (its answers have come)."""
+        def same():
+            self.settle()
+            first = grab(self.display_name, geometry)
+            self.settle()
+            return first if grab(self.display_name, geometry) == first else None
+        return wait_until(same, 10, "the dialog to stop changing", alive=self.app.alive)
+
+    def controllers(self):
+        """The MIDI and OSC settings dialogs through the Controllers menu;
+        an OSC message sent to the stored port shows in the OSC one."""
+        midi = self.open_controller_dialog(CONTROLLERS_MIDI, "MIDI Settings")
+        self.close_dialog(midi, "MIDI Settings")
+        osc = self.open_controller_dialog(CONTROLLERS_OSC, "OSC Settings")
+        before = self.stable_grab(osc[2])
+        subprocess.run(["oscsend", "localhost", str(self.osc_port)] + list(OSC_MESSAGE), check=True)
+        self.app.wait_for_log("First OSC message received: %s %s" % (OSC_MESSAGE[0], OSC_MESSAGE[2]), 20)
+        wait_until(lambda: grab(self.display_name, osc[2]) != before, 10, "the OSC dialog to show the message",
+                   alive=self.app.alive)
+        save_screenshot(self.display_name, osc[2], self.home.file("osc-settings.png"))
+        print("OSC message on port %d reached Orvane and its OSC Settings dialog" % self.osc_port, flush=True)
+        self.close_dialog(osc, "OSC Settings")
+
     def make_64_animated(self):
         # Select all, duplicate: the look is the group's, so every copy has it.
         count = len(self.shapes)
@@ -501,6 +582,7 @@ def main():
         show.measure("at rest (nothing moving, no output)")
         # The steps that wait for menus and windows are not traced.
         show.watch.tracing(False)
+        show.controllers()
         show.draw_shapes()
         show.give_look()
         show.add_video()
