@@ -16,6 +16,7 @@
 #include "app/settings.h"
 #include "app/startup.h"
 #include "app/tutorial/tutorialcontroller.h"
+#include "src/core/base/gldriverpin.h"
 #include "src/core/base/glutils.h"
 #include "src/core/base/heartbeattimer.h"
 #include "src/core/base/processidentity.h"
@@ -208,6 +209,7 @@ int runApplication(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
+    OV2::pinGlDriverForLeakCheck();
     try {
         // From the first instant, SIGTERM / SIGINT end the run cleanly.
         OV2::QuitSignalHandler::installSignalHandlers();

@@ -130,7 +130,7 @@ void GLManagerEffectsRenderSide::setSceneObjectClipped(SceneID scene, RenderGrou
 
 void GLManagerEffectsRenderSide::addRessource(Ressource* ressource, std::function<void(RessourceID)> added)
 {
-    m_manager->addRessource(onGui(std::move(added)), ressource);
+    m_manager->addRessource(onGui(std::move(added)), ressource, true);
 }
 
 void GLManagerEffectsRenderSide::addUnownedRessource(Ressource* ressource, std::function<void(RessourceID)> added)

@@ -6,6 +6,7 @@
 #include "app/mainwindow.h"
 #include "app/settings.h"
 #include "app/tutorial/tutorialcontroller.h"
+#include "src/core/base/gldriverpin.h"
 #include "support/testsupport.h"
 
 #include <gtest/gtest.h>
@@ -382,6 +383,7 @@ TEST(MainWindowHandOver, FileOpenBeforeAndAfterTheMainWindow)
 
 int main(int argc, char** argv)
 {
+    OV2::pinGlDriverForLeakCheck();
     bool singleThreaded = false;
     for (int i = 1; i < argc; ++i)
         if (qstrcmp(argv[i], singleThreadedFlag) == 0)

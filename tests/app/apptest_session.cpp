@@ -6,6 +6,7 @@
 #include "app/Help/ov_orvane.h"
 #include "app/logfile.h"
 #include "app/settings.h"
+#include "src/core/base/gldriverpin.h"
 
 #include <gtest/gtest.h>
 
@@ -112,6 +113,7 @@ TEST_F(SessionTest, DialogFromAnotherThreadIsShownOnTheGuiThread)
 
 int main(int argc, char** argv)
 {
+    OV2::pinGlDriverForLeakCheck();
     if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);

@@ -60,7 +60,8 @@ TEST_F(LogFileTest, LevelNamesAndUnknownType)
     };
     for (const auto& c : cases)
         OV2::logMessageHandler(c.type, context, QStringLiteral("msg-") + c.level);
-    OV2::logMessageHandler(static_cast<QtMsgType>(42), context, QStringLiteral("strange"));
+    // 7 lies in the enumeration's range of values but names no type.
+    OV2::logMessageHandler(static_cast<QtMsgType>(7), context, QStringLiteral("strange"));
 
     const QStringList lines = sessionLines(OV2::logFilePath());
     ASSERT_EQ(lines.size(), 7);

@@ -6,20 +6,17 @@
 // (set by run-isolated.sh --file) narrows a listing or a run without its own
 // filter to the tests defined in that file, so CTest names each test by file.
 #include "src/appearance/blankappearance.h"
+#include "src/core/base/gldriverpin.h"
 #include "src/core/base/lockorder.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QFile>
-#include <QStringList>
 #include <QtGlobal>
 
 #include <mutex>
 #include <set>
 #include <string>
-
-#include <dlfcn.h>
 
 namespace {
 
@@ -99,36 +96,9 @@ extern "C" const char* __tsan_default_suppressions()
            "race:QWaitCondition::~QWaitCondition\n";
 }
 
-#if defined(__SANITIZE_ADDRESS__)
-#define ORVANE_ADDRESS_SANITIZER 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define ORVANE_ADDRESS_SANITIZER 1
-#endif
-#endif
-
-#ifdef ORVANE_ADDRESS_SANITIZER
-// Mesa unloads its driver when the last display closes, before the leak
-// check at exit: the blocks the driver still held then look leaked, from
-// no known library. Loaded first and never unloaded, the driver keeps them
-// reachable.
-static void keepTheGlDriverLoaded()
-{
-    QStringList folders = qEnvironmentVariable("LIBGL_DRIVERS_PATH").split(QLatin1Char(':'), Qt::SkipEmptyParts);
-    folders << QStringLiteral("/usr/lib/x86_64-linux-gnu/dri") << QStringLiteral("/usr/lib/dri");
-    for (const QString& folder : folders) {
-        const QByteArray path = QFile::encodeName(folder + QStringLiteral("/swrast_dri.so"));
-        if (QFile::exists(QString::fromLocal8Bit(path)) && ::dlopen(path.constData(), RTLD_LAZY | RTLD_NODELETE))
-            return;
-    }
-}
-#endif
-
 int main(int argc, char** argv)
 {
-#ifdef ORVANE_ADDRESS_SANITIZER
-    keepTheGlDriverLoaded();
-#endif
+    OV2::pinGlDriverForLeakCheck();
     ::testing::InitGoogleTest(&argc, argv);
     const std::string file = qEnvironmentVariable("ORVANE_TEST_FILE").toStdString();
     if (!file.empty() && GTEST_FLAG_GET(filter) == "*")

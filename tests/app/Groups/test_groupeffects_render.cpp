@@ -15,6 +15,7 @@
 #include "src/core/glrendertexture.h"
 #include "src/core/scene.h"
 #include "src/core/scenemanager.h"
+#include "src/ressource/cyclicenveloppe.h"
 #include "src/ressource/ressourcemanager.h"
 
 #include "support/glmanagerfixture.h"
@@ -105,6 +106,27 @@ protected:
     std::unique_ptr<FakeGroupObject> shape;
     std::unique_ptr<GroupEffectsBackend> backend;
 };
+
+// A ressource handed to the side (a snake's envelope, a random colour's
+// source) belongs to the render side: its removal, or the manager's end,
+// frees it.
+TEST_P(GroupEffectsRender, ARessourceHandedToTheSideIsFreedByItsRemoval)
+{
+    struct Envelope : CyclicEnveloppe
+    {
+        using CyclicEnveloppe::CyclicEnveloppe;
+        ~Envelope() override { *freed = true; }
+        std::shared_ptr<std::atomic<bool>> freed = std::make_shared<std::atomic<bool>>(false);
+    };
+    auto* envelope = new Envelope(1.0f, 0.0f, 1.0f);
+    const std::shared_ptr<std::atomic<bool>> freed = envelope->freed;
+    RessourceID id;
+    side->addRessource(envelope, [&id](RessourceID added) { id = added; });
+    ASSERT_TRUE(spinUntil([&] { return !id.isNull(); }));
+    side->removeRessource(id);
+    manager->waitForPendingTasks();
+    EXPECT_TRUE(freed->load()) << "the removed ressource was left to nobody";
+}
 
 TEST_P(GroupEffectsRender, SettersAndSnapshotsChangeThePicture)
 {

@@ -16,6 +16,7 @@
 #include "app/outputs/outputsmenu.h"
 #include "app/startup.h"
 #include "app/support_mainwindowfixture.h"
+#include "src/core/base/gldriverpin.h"
 #include "src/interface/glprojectionwindowbackend.h"
 #include "src/interface/projectionmanager.h"
 #include "src/interface/projectionwindow.h"
@@ -274,6 +275,7 @@ TEST_F(OutputsInMainWindow, TheOpenSetUpStaysAboveItsFullscreenDisplayAndClosesI
 
 int main(int argc, char** argv)
 {
+    OV2::pinGlDriverForLeakCheck();
     // Completions of the render side come back through the application
     // object's GUI-thread call, as in the program.
     if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))

@@ -3,6 +3,7 @@
 // display full screen on the second one. The program starts its own Xvfb
 // on a free display number and skips when Xvfb cannot start.
 
+#include "src/core/base/gldriverpin.h"
 #include "support_fakeprojections.h"
 
 #include "app/Help/ov_orvane.h"
@@ -121,6 +122,7 @@ TEST_F(TwoScreensTest, DisplaysOpenFullScreenOnTheirScreens)
 
 int main(int argc, char** argv)
 {
+    OV2::pinGlDriverForLeakCheck();
     // A free display number: no socket and no lock file.
     int number = 0;
     for (int n = 170; n < 230 && number == 0; ++n) {

@@ -12,6 +12,7 @@
 #include "app/outputs/outputsmenu.h"
 #include "app/startup.h"
 #include "app/support_mainwindowfixture.h"
+#include "src/core/base/gldriverpin.h"
 
 #include <QAction>
 #include <QApplication>
@@ -170,6 +171,7 @@ INSTANTIATE_TEST_SUITE_P(Menus, MenuDialogs, ::testing::ValuesIn(kMenuDialogs),
 
 int main(int argc, char** argv)
 {
+    OV2::pinGlDriverForLeakCheck();
     if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
