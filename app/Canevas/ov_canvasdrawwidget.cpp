@@ -1,5 +1,7 @@
 #include "app/Canevas/ov_canvasdrawwidget.h"
 
+#include "app/graphicscheck.h"
+
 #include "app/Canevas/canvaspainter.h"
 #include "app/Canevas/canvasprojectionoverlay.h"
 #include "app/Canevas/canvassnapshot.h"
@@ -216,7 +218,10 @@ OV_CanvasDrawWidget::OV_CanvasDrawWidget(QWidget* parent)
 
     qApp->installEventFilter(this);
     QSurfaceFormat format = QSurfaceFormat::defaultFormat();
-    format.setSamples(4);
+    const QString renderer = OV2::probedRenderer();
+    format.setSamples(OV2::canvasSamplesFor(renderer));
+    if (OV2::isSoftwareRenderer(renderer))
+        qInfo().noquote() << "Software renderer" << renderer << ": the canvas draws without multisampling";
     setFormat(format);
     // Kept between paints: a hover change repaints a small area only.
     setUpdateBehavior(QOpenGLWidget::PartialUpdate);
