@@ -25,6 +25,12 @@ QString& refusalReason()
     return reason;
 }
 
+QString& lastProbedRenderer()
+{
+    static QString renderer;
+    return renderer;
+}
+
 bool refuse(const QString& reason)
 {
     refusalReason() = reason;
@@ -99,6 +105,7 @@ Attempt probeOnce(OpenGLProbeResult& result, QSurfaceFormat& failedFormat)
     const GLubyte* version = gl->glGetString(GL_VERSION);
     if (renderer && version) {
         result.renderer = QString::fromUtf8(reinterpret_cast<const char*>(renderer));
+        lastProbedRenderer() = result.renderer;
         result.version = QString::fromUtf8(reinterpret_cast<const char*>(version));
         result.majorVersion = obtained.majorVersion();
         result.minorVersion = obtained.minorVersion();
@@ -149,6 +156,26 @@ OpenGLProbeResult probeOpenGL(bool fallbackAttempt)
         return probeOpenGL(true);
     }
     return result;
+}
+
+QString probedRenderer()
+{
+    return lastProbedRenderer();
+}
+
+bool isSoftwareRenderer(const QString& renderer)
+{
+    static const char* const names[] = {"llvmpipe", "softpipe", "swrast", "software rasterizer", "swiftshader",
+                                        "microsoft basic render"};
+    for (const char* name : names)
+        if (renderer.contains(QLatin1String(name), Qt::CaseInsensitive))
+            return true;
+    return false;
+}
+
+int canvasSamplesFor(const QString& renderer)
+{
+    return isSoftwareRenderer(renderer) ? 0 : 4;
 }
 
 QString graphicsCheckRefusalReason()

@@ -28,6 +28,17 @@ struct OpenGLProbeResult
 // fallbackAttempt (or when ORVANE_FORCE_GL33=1 / setting "forceOpenGL33" asks
 // for it) the default format first becomes OpenGL 3.3 core, for good.
 OpenGLProbeResult probeOpenGL(bool fallbackAttempt);
+// The renderer that the last probe of this run found (GL_RENDERER), empty
+// before any probe or when none could use a context.
+QString probedRenderer();
+// True for the drivers that rasterise on the CPU (Mesa's llvmpipe, softpipe
+// and swrast, SwiftShader, Microsoft's basic renderer).
+bool isSoftwareRenderer(const QString& renderer);
+// Samples per pixel of the canvas: 4, or none on a software renderer, where
+// resolving a multisampled full-window preview costs the interface thread
+// most of its time and it stops answering input promptly.
+int canvasSamplesFor(const QString& renderer);
+
 // True when ORVANE_FORCE_GL33=1 or the setting "forceOpenGL33" is true.
 bool forceOpenGL33Requested();
 

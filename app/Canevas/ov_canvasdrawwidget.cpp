@@ -1,5 +1,7 @@
 #include "app/Canevas/ov_canvasdrawwidget.h"
 
+#include "app/graphicscheck.h"
+
 #include "app/Canevas/canvaspainter.h"
 #include "app/Canevas/canvasprojectionoverlay.h"
 #include "app/Canevas/canvassnapshot.h"
@@ -59,9 +61,6 @@ const QString OV_CanvasDrawWidget::snakeHelpText =
 const QString OV_CanvasDrawWidget::constraintHelpText = QStringLiteral("Constraint is ON. Release shift to exit.");
 
 namespace {
-
-// How soon a paint refused by a busy scene read is tried again.
-constexpr int kBusyReadRetryMs = 8;
 
 OV2::CanvasFacesProvider& facesProvider()
 {
@@ -205,7 +204,9 @@ OV_CanvasDrawWidget::OV_CanvasDrawWidget(QWidget* parent)
         int(OV2::RessourceClient::Sampler2D), descriptor,
         [this](const OV2::AnyValue& value) { m_outputTextureId = OV2::anyCast<std::uint32_t>(value); },
         [this] {
-            if (m_preview)
+            // Run on the render thread once a new image is published: one
+            // repaint waits at most, however many images come before it.
+            if (m_preview && !m_publicationPending.exchange(true))
                 emit updateRequested();
         },
         true);
@@ -217,7 +218,10 @@ OV_CanvasDrawWidget::OV_CanvasDrawWidget(QWidget* parent)
 
     qApp->installEventFilter(this);
     QSurfaceFormat format = QSurfaceFormat::defaultFormat();
-    format.setSamples(4);
+    const QString renderer = OV2::probedRenderer();
+    format.setSamples(OV2::canvasSamplesFor(renderer));
+    if (OV2::isSoftwareRenderer(renderer))
+        qInfo().noquote() << "Software renderer" << renderer << ": the canvas draws without multisampling";
     setFormat(format);
     // Kept between paints: a hover change repaints a small area only.
     setUpdateBehavior(QOpenGLWidget::PartialUpdate);
@@ -260,7 +264,10 @@ OV_CanvasDrawWidget::OV_CanvasDrawWidget(QWidget* parent)
     loadBackgroundImage(QString::fromLatin1(kDefaultBackground));
 
     setStyleSheet(QStringLiteral("background-color : #282828;"));
-    connect(this, &OV_CanvasDrawWidget::updateRequested, this, [this] { update(); });
+    connect(this, &OV_CanvasDrawWidget::updateRequested, this, [this] {
+        m_publicationPending = false;
+        update();
+    });
 
     if (OV2::SequenceManager::exists()) {
         OV2::SequenceManager* sequences = OV2::SequenceManager::instance();
@@ -1272,6 +1279,7 @@ void OV_CanvasDrawWidget::resizeGL(int w, int h)
 
 void OV_CanvasDrawWidget::paintGL()
 {
+    ++m_paints;
     if (headless())
         return;
     auto* f = context()->versionFunctions<QOpenGLFunctions_3_3_Core>();
@@ -1294,21 +1302,13 @@ void OV_CanvasDrawWidget::paintGL()
     OV2::SceneTextureRead read(readScene.isNull() ? nullptr : window->glManager(), f, readScene);
     if (read.isActive())
         ++m_sceneReadsBegun;
-    if (read.isBusy()) {
-        // The render thread is inside its frame: ask again shortly. The last
-        // frame, preview included, stays on screen and this paint's damage
-        // waits for that one; without a kept frame the rest is drawn now.
-        if (!m_busyRetryPending) {
-            m_busyRetryPending = true;
-            QTimer::singleShot(kBusyReadRetryMs, this, [this] {
-                m_busyRetryPending = false;
-                update();
-            });
-        }
-        if (m_frameKept) {
-            ++m_busyPaintsSkipped;
-            return;
-        }
+    if (read.isBusy() && m_frameKept) {
+        // The render thread is inside its frame. The last frame, preview
+        // included, stays on screen and nothing is asked again: the frame
+        // ends with a publication, whose repaint draws this paint's damage
+        // too. Without a kept frame the rest is drawn now.
+        ++m_busyPaintsSkipped;
+        return;
     }
 
     // The frame is kept between paints, so a hover change redraws only its

@@ -243,6 +243,8 @@ public:
     int sceneReadsBegun() const { return m_sceneReadsBegun; }
     int sceneReadsEnded() const { return m_sceneReadsEnded; }
     int busyPaintsSkipped() const { return m_busyPaintsSkipped; }
+    // Calls of paintGL, each of which composes the window again.
+    int paints() const { return m_paints; }
 
     // The counters of the zoom bar, from the current map.
     void refreshCounters();
@@ -351,9 +353,10 @@ private:
     bool m_fullRepaint = true;
     QRect m_hoverDamage;
     // The framebuffer holds a finished frame (none after a resize): a paint
-    // whose scene read is busy leaves it shown and asks again shortly.
+    // whose scene read is busy leaves it shown until the next publication.
     bool m_frameKept = false;
-    bool m_busyRetryPending = false;
+    // A published image's repaint is on its way to the GUI thread.
+    std::atomic<bool> m_publicationPending {false};
 
     // View.
     bool m_contentShown = true;
@@ -390,7 +393,8 @@ private:
     bool m_displayAllCenters = false;
     bool m_showOutputs = false;
     bool m_showGeometry = true;
-    bool m_preview = false;
+    // Read by the render thread's publication callback as well.
+    std::atomic<bool> m_preview {false};
     float m_constraintAngle = 0.0f;
     bool m_constraintActive = false;
     std::unordered_map<std::string, quint16> m_magnetEdges;
@@ -435,4 +439,5 @@ private:
     int m_sceneReadsBegun = 0;
     int m_sceneReadsEnded = 0;
     int m_busyPaintsSkipped = 0;
+    int m_paints = 0;
 };

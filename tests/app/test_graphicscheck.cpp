@@ -146,6 +146,33 @@ TEST_F(GraphicsCheck, RealProbeReportsRendererAndVersion)
     EXPECT_TRUE(capture.contains(QStringLiteral("Device : ")));
     EXPECT_TRUE(capture.contains(QStringLiteral("OpenGL context version : ") + probe.version));
     EXPECT_TRUE(capture.contains(QStringLiteral("OpenGL context format : requested")));
+    // The canvas reads the renderer of the run's probe to choose its samples.
+    EXPECT_EQ(probedRenderer(), probe.renderer);
+}
+
+TEST_F(GraphicsCheck, TheCanvasDrawsWithoutMultisamplingOnlyOnSoftwareRenderers)
+{
+    const struct
+    {
+        const char* renderer;
+        bool software;
+    } cases[] = {
+        {"llvmpipe (LLVM 15.0.6, 256 bits)", true},
+        {"softpipe", true},
+        {"Mesa X11 swrast", true},
+        {"Software Rasterizer", true},
+        {"Google SwiftShader", true},
+        {"Microsoft Basic Render Driver", true},
+        {"NVIDIA GeForce RTX 3070/PCIe/SSE2", false},
+        {"AMD Radeon RX 6800 (radeonsi, navi21, LLVM 15.0.6, DRM 3.49)", false},
+        {"Mesa Intel(R) UHD Graphics 620 (KBL GT2)", false},
+        {"", false},
+    };
+    for (const auto& c : cases) {
+        const QString renderer = QString::fromLatin1(c.renderer);
+        EXPECT_EQ(isSoftwareRenderer(renderer), c.software) << c.renderer;
+        EXPECT_EQ(canvasSamplesFor(renderer), c.software ? 0 : 4) << c.renderer;
+    }
 }
 
 TEST_F(GraphicsCheck, CheckAnswersStopForTheTestHookAndGoesOnForLlvmpipe)
