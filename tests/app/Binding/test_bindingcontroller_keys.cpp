@@ -9,20 +9,17 @@
 #include "app/sequences/sequenceactions.h"
 #include "app/sequences/sequencebackend.h"
 #include "app/textinputwitness.h"
-#include "src/ressource/animableparameterbackend.h"
-#include "src/ressource/animableparameterclientwrapper.h"
 #include "src/ressource/binding.h"
 #include "src/ressource/keyboardmanager.h"
-#include "src/ressource/legacyanimableparameterbackendimpl.h"
 
 #include "support/glmanagerfixture.h"
+#include "support_bindingpeers.h"
 
 #include <gtest/gtest.h>
 
 #include <QLineEdit>
 #include <QProcess>
 #include <QTest>
-#include <QUdpSocket>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -35,33 +32,6 @@ using namespace OV2;
 using SequenceAction = SharedConstants::SequenceAction;
 
 namespace {
-
-quint16 freeUdpPort()
-{
-    QUdpSocket probe;
-    probe.bind(QHostAddress(QHostAddress::LocalHost), 0);
-    return probe.localPort();
-}
-
-bool udpPortTaken(quint16 port)
-{
-    QUdpSocket probe;
-    return !probe.bind(QHostAddress(QHostAddress::LocalHost), port, QAbstractSocket::DontShareAddress);
-}
-
-// A group's opacity, 0 to 100.
-struct Opacity
-{
-    Opacity()
-        : parameter("Opacity", 0, [](const AnyValue&) {}, [](RessourceID) {}, AnyValue(100.0f), AnyValue(0.0f),
-                    AnyValue(100.0f)),
-          backend(std::make_unique<LegacyAnimableParameterBackendImpl>(&parameter), &parameter,
-                  [] { return QStringLiteral("Main / Group"); }, [](AssignableAction*) {}, 0.0f, 100.0f)
-    {
-    }
-    AnimableParameterClientWrapper parameter;
-    AnimableParameterBackend backend;
-};
 
 // A shown window with a plain widget and a text field, the application's
 // key filters installed as the main window installs them.
@@ -120,17 +90,11 @@ protected:
 
 TEST_P(KeysEndToEnd, KeysSetAValueAndPlayASequenceButNotWhileTyping)
 {
-    const quint16 dumpPort = freeUdpPort();
     QProcess dump;
-    dump.start(QStringLiteral("oscdump"), {QStringLiteral("-L"), QString::number(dumpPort)});
-    ASSERT_TRUE(dump.waitForStarted());
-    ASSERT_TRUE(test::spinUntil([&] { return udpPortTaken(dumpPort); }));
-    manager->setOSCOutputPort(dumpPort);
-    manager->setOSCInputPort(freeUdpPort());
-    manager->setOSCOutputIp(QStringLiteral("127.0.0.1"));
-    manager->setOSCEnabled(true);
+    test::startOscDump(dump, *manager);
+    ASSERT_FALSE(HasFailure());
 
-    Opacity opacity;
+    test::Opacity opacity;
     const int setValue = opacity.backend.assignableInterface()->globalIdOf(AnimableParameterBackend::SetValue);
     ASSERT_NE(setValue, 0);
     // Playing the sequence shows it, and the opacity it brings goes back to

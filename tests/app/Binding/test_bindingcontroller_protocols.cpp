@@ -23,6 +23,7 @@
 
 #include "support/fakemidibackend.h"
 #include "support/glmanagerfixture.h"
+#include "support_bindingpeers.h"
 
 #include <gtest/gtest.h>
 
@@ -43,19 +44,6 @@ using SequenceAction = SharedConstants::SequenceAction;
 
 namespace {
 
-quint16 freeUdpPort()
-{
-    QUdpSocket probe;
-    probe.bind(QHostAddress(QHostAddress::LocalHost), 0);
-    return probe.localPort();
-}
-
-bool udpPortTaken(quint16 port)
-{
-    QUdpSocket probe;
-    return !probe.bind(QHostAddress(QHostAddress::LocalHost), port, QAbstractSocket::DontShareAddress);
-}
-
 int oscsendTo(quint16 port, const QStringList& message)
 {
     return QProcess::execute(QStringLiteral("oscsend"),
@@ -74,20 +62,6 @@ QByteArray artDmxPacket(int subUni, std::initializer_list<std::pair<int, quint8>
         p[18 + channel] = char(value);
     return p;
 }
-
-// A group's opacity, 0 to 100: its value as the parameter takes it.
-struct Opacity
-{
-    Opacity()
-        : parameter("Opacity", 0, [](const AnyValue&) {}, [](RessourceID) {}, AnyValue(100.0f), AnyValue(0.0f),
-                    AnyValue(100.0f)),
-          backend(std::make_unique<LegacyAnimableParameterBackendImpl>(&parameter), &parameter,
-                  [] { return QStringLiteral("Main / Group"); }, [](AssignableAction*) {}, 0.0f, 100.0f)
-    {
-    }
-    AnimableParameterClientWrapper parameter;
-    AnimableParameterBackend backend;
-};
 
 class ControllerProtocols : public test::GLManagerTest
 {
@@ -121,18 +95,6 @@ protected:
         EXPECT_TRUE(test::spinUntil([&] { return result.has_value(); }));
         return result.value_or(false);
     }
-    // oscdump listening on a port of its own, where the OSC feedback goes.
-    void startOscDump(QProcess& dump)
-    {
-        const quint16 dumpPort = freeUdpPort();
-        dump.start(QStringLiteral("oscdump"), {QStringLiteral("-L"), QString::number(dumpPort)});
-        ASSERT_TRUE(dump.waitForStarted());
-        ASSERT_TRUE(test::spinUntil([&] { return udpPortTaken(dumpPort); }));
-        manager->setOSCOutputPort(dumpPort);
-        manager->setOSCInputPort(freeUdpPort());
-        manager->setOSCOutputIp(QStringLiteral("127.0.0.1"));
-        manager->setOSCEnabled(true);
-    }
     // The lines oscdump printed, time tags and all, once count are there.
     static QStringList oscLines(QProcess& dump, int count)
     {
@@ -151,13 +113,13 @@ protected:
 TEST_P(ControllerProtocols, OscAndArtnetDriveAParameterAndAPlayAndTheValueGoesBack)
 {
     // The peers: oscdump gets the feedback, oscsend and a desk send.
-    const quint16 dumpPort = freeUdpPort();
+    const quint16 dumpPort = test::freeUdpPort();
     QProcess dump;
     dump.start(QStringLiteral("oscdump"), {QStringLiteral("-L"), QString::number(dumpPort)});
     ASSERT_TRUE(dump.waitForStarted());
-    ASSERT_TRUE(test::spinUntil([&] { return udpPortTaken(dumpPort); }));
-    const quint16 in = freeUdpPort();
-    const quint16 artnetPort = freeUdpPort();
+    ASSERT_TRUE(test::spinUntil([&] { return test::udpPortTaken(dumpPort); }));
+    const quint16 in = test::freeUdpPort();
+    const quint16 artnetPort = test::freeUdpPort();
     manager->setOSCOutputPort(dumpPort);
     manager->setOSCInputPort(in);
     manager->setOSCOutputIp(QStringLiteral("127.0.0.1"));
@@ -171,7 +133,7 @@ TEST_P(ControllerProtocols, OscAndArtnetDriveAParameterAndAPlayAndTheValueGoesBa
     manager->post([] { ArtnetManager::instance().handleDatagram(QHostAddress::LocalHost, artDmxPacket(0x12, {})); },
                   true);
 
-    Opacity opacity;
+    test::Opacity opacity;
     const int setValue = opacity.backend.assignableInterface()->globalIdOf(AnimableParameterBackend::SetValue);
     ASSERT_NE(setValue, 0);
     SequenceBackend sequence(SceneID(4));
@@ -227,7 +189,8 @@ TEST_P(ControllerProtocols, ASequenceEditedAndPlayedLightsItsPadsAndTellsItsOscA
     using Sent = test::FakeMidiDevices::Sent;
     using Bytes = std::vector<std::uint8_t>;
     QProcess dump;
-    ASSERT_NO_FATAL_FAILURE(startOscDump(dump));
+    test::startOscDump(dump, *manager);
+    ASSERT_FALSE(HasFailure());
     auto pads = test::FakeMidiDevices::make({"Pad"}, {"Pad"});
     bool open = false;
     onRender([&] {
