@@ -7,6 +7,7 @@
 #include "app/controllermonitor.h"
 #include "app/midisettingsdialog.h"
 #include "app/oscsettingsdialog.h"
+#include "app/sequences/sequenceactions.h"
 #include "app/settings.h"
 #include "app/textinputwitness.h"
 #include "src/core/glmanager.h"
@@ -58,7 +59,17 @@ void startControllers(GLManager& manager)
     LearnModeSwitch::keyboard().setLearningStopped([gl] { gl->stopKeyboardLearning(); });
     LearnModeSwitch::osc().setLearningStopped([gl] { gl->stopOSCLearning(); });
     LearnModeSwitch::artnet().setLearningStopped([gl] { gl->stopArtnetLearning(); });
+    installSequenceFeedback();
     BindingController::instance().setShuttingDown(false);
+}
+
+void installSequenceFeedback()
+{
+    SequenceActions::setFeedbackSenders(
+        [](int actionId, int ledValue) { BindingController::instance().ledFeedback(actionId, ledValue); },
+        [](int actionId, const QString&, float value) {
+            BindingController::instance().oscFeedback(actionId, QVariant(value));
+        });
 }
 
 void installControllerObservers(GLManager& manager)

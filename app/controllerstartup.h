@@ -19,6 +19,10 @@ void startControllers(GLManager& manager);
 // The protocol managers' observers record every message received in the
 // controller monitor (made here, on the GUI thread, when it is not yet).
 void installControllerObservers(GLManager& manager);
+// A sequence's Play and Edit state goes to the MIDI pads bound to them
+// (LED values) and to their OSC addresses (0/1), through the binding
+// controller.
+void installSequenceFeedback();
 // The main window closes: MIDI drops what comes in, no key is handled.
 void stopControllers();
 

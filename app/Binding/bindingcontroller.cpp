@@ -13,6 +13,9 @@
 
 #include <QQmlEngine>
 
+#include <algorithm>
+#include <cstdint>
+
 namespace OV2 {
 
 namespace {
@@ -507,19 +510,49 @@ const RangedSettings* rangeFor(Input* input, const RangedSettings* actionRange)
 
 } // namespace
 
+namespace {
+
+void sendOscFeedback(int actionId, const QVariant& value, const RangedSettings* range, const QString& command)
+{
+    OSCManager& osc = OSCManager::instance();
+    ThreadAwareLocker guard(osc.managerMutex());
+    auto* input = osc.actionInput(actionId);
+    osc.feedback(input, value, command, rangeFor(input, range));
+}
+
+void sendMidiFeedback(int actionId, const QVariant& value, const RangedSettings* range, const QString& command)
+{
+    MidiManager& midi = MidiManager::instance();
+    ThreadAwareLocker guard(midi.managerMutex());
+    if (auto* input = midi.actionInput(actionId))
+        midi.feedback(input, value, command, range);
+}
+
+} // namespace
+
 void BindingController::feedback(int actionId, const QVariant& value)
 {
     postFeedback(actionId, value, [actionId, value](const RangedSettings* range, const QString& command) {
-        {
-            OSCManager& osc = OSCManager::instance();
-            ThreadAwareLocker guard(osc.managerMutex());
-            auto* input = osc.actionInput(actionId);
-            osc.feedback(input, value, command, rangeFor(input, range));
-        }
+        sendOscFeedback(actionId, value, range, command);
+        sendMidiFeedback(actionId, value, range, command);
+    });
+}
+
+void BindingController::oscFeedback(int actionId, const QVariant& value)
+{
+    postFeedback(actionId, value, [actionId, value](const RangedSettings* range, const QString& command) {
+        sendOscFeedback(actionId, value, range, command);
+    });
+}
+
+void BindingController::ledFeedback(int actionId, int ledValue)
+{
+    const auto led = std::uint8_t(std::clamp(ledValue, 0, 127));
+    postFeedback(actionId, QVariant(ledValue), [actionId, led](const RangedSettings*, const QString&) {
         MidiManager& midi = MidiManager::instance();
         ThreadAwareLocker guard(midi.managerMutex());
         if (auto* input = midi.actionInput(actionId))
-            midi.feedback(input, value, command, range);
+            midi.sendFeedback(input->binding().info, led);
     });
 }
 

@@ -87,6 +87,11 @@ public:
     // ---- Feedback (posted to the render thread).
     void feedback(int actionId, const QVariant& value) override;
     void valueFeedback(int actionId, const QVariant& value) override;
+    // The value to the action's OSC address alone (a sequence's 0/1 state).
+    void oscFeedback(int actionId, const QVariant& value);
+    // A LED value (0..127) as it is to the MIDI control bound to the action
+    // (a sequence's state, in the colours of its pad).
+    void ledFeedback(int actionId, int ledValue);
 
     // Set when the main window really closes: controller values no longer
     // reach actions. Any thread.

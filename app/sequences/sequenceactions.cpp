@@ -49,31 +49,25 @@ SequenceActions::Services SequenceActions::defaultServices()
         if (SequenceDisplayer::exists())
             SequenceDisplayer::instance()->displaySequenceQuantized(seq, beats);
     };
-    // Feedback goes through the render thread's queue, without waiting,
-    // once the binding side has installed its senders.
+    // Feedback goes to the senders the binding side installed (they post
+    // to the render thread without waiting); none installed: nothing is sent.
     s.sendLed = [](int command, int value) {
+        std::function<void(int, int)> send;
         {
             std::lock_guard<std::mutex> lock(feedbackMutex);
-            if (!ledSender)
-                return;
+            send = ledSender;
         }
-        postToGraphicsThread([command, value] {
-            std::lock_guard<std::mutex> lock(feedbackMutex);
-            if (ledSender)
-                ledSender(command, value);
-        });
+        if (send)
+            send(command, value);
     };
     s.sendOsc = [](int command, const QString& name, float value) {
+        std::function<void(int, const QString&, float)> send;
         {
             std::lock_guard<std::mutex> lock(feedbackMutex);
-            if (!oscSender)
-                return;
+            send = oscSender;
         }
-        postToGraphicsThread([command, name, value] {
-            std::lock_guard<std::mutex> lock(feedbackMutex);
-            if (oscSender)
-                oscSender(command, name, value);
-        });
+        if (send)
+            send(command, name, value);
     };
     return s;
 }

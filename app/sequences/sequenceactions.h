@@ -35,14 +35,14 @@ public:
         std::function<QString(SceneID)> gridName;
         std::function<void(SceneID)> setEditedSequence;
         std::function<void(SequenceBackend*, Beats)> displayQuantized;
-        // Feedback, already on the thread that talks to the controllers;
-        // empty: nothing is sent.
+        // Feedback to the controllers, sent without waiting; empty: nothing
+        // is sent.
         std::function<void(int commandId, int ledValue)> sendLed;
         std::function<void(int commandId, const QString& actionName, float value)> sendOsc;
     };
 
-    // Over the sequence manager, the displayer and the render thread's
-    // queue; feedback stays empty until the binding side installs it.
+    // Over the sequence manager and the displayer; feedback goes nowhere
+    // until the binding side installs its senders.
     static Services defaultServices();
     static void setFeedbackSenders(std::function<void(int, int)> sendLed,
                                    std::function<void(int, const QString&, float)> sendOsc);

@@ -1,49 +1,48 @@
 // The binding controller with the real OSC and Art-Net managers on real
 // loopback sockets: a group opacity's SetValue and a sequence's Play, bound
 // with applyBinding, are driven by oscsend and by an Art-Net sender, and the
-// opacity's change on screen goes back to oscdump.
+// opacity's change on screen goes back to oscdump; a sequence edited and
+// played lights its pads and tells its OSC addresses.
 
 #include "app/Binding/bindingcontroller.h"
+#include "app/controllerstartup.h"
+#include "app/sequences/abletonlink.h"
+#include "app/sequences/playbackengine.h"
 #include "app/sequences/sequenceactions.h"
 #include "app/sequences/sequencebackend.h"
+#include "app/sequences/sequencedisplayer.h"
+#include "app/sequences/sequencemanager.h"
 #include "app/sequences/sequencesgrid.h"
 #include "src/ressource/animableparameterbackend.h"
 #include "src/ressource/animableparameterclientwrapper.h"
 #include "src/ressource/artnetmanager.h"
 #include "src/ressource/binding.h"
 #include "src/ressource/legacyanimableparameterbackendimpl.h"
+#include "src/ressource/midimanager.h"
 #include "src/ressource/oscmanager.h"
 
+#include "support/fakemidibackend.h"
 #include "support/glmanagerfixture.h"
+#include "support_bindingpeers.h"
 
 #include <gtest/gtest.h>
 
 #include <QProcess>
 #include <QUdpSocket>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <initializer_list>
 #include <optional>
+#include <tuple>
 #include <utility>
+#include <vector>
 
 using namespace OV2;
 using SequenceAction = SharedConstants::SequenceAction;
 
 namespace {
-
-quint16 freeUdpPort()
-{
-    QUdpSocket probe;
-    probe.bind(QHostAddress(QHostAddress::LocalHost), 0);
-    return probe.localPort();
-}
-
-bool udpPortTaken(quint16 port)
-{
-    QUdpSocket probe;
-    return !probe.bind(QHostAddress(QHostAddress::LocalHost), port, QAbstractSocket::DontShareAddress);
-}
 
 int oscsendTo(quint16 port, const QStringList& message)
 {
@@ -63,20 +62,6 @@ QByteArray artDmxPacket(int subUni, std::initializer_list<std::pair<int, quint8>
         p[18 + channel] = char(value);
     return p;
 }
-
-// A group's opacity, 0 to 100: its value as the parameter takes it.
-struct Opacity
-{
-    Opacity()
-        : parameter("Opacity", 0, [](const AnyValue&) {}, [](RessourceID) {}, AnyValue(100.0f), AnyValue(0.0f),
-                    AnyValue(100.0f)),
-          backend(std::make_unique<LegacyAnimableParameterBackendImpl>(&parameter), &parameter,
-                  [] { return QStringLiteral("Main / Group"); }, [](AssignableAction*) {}, 0.0f, 100.0f)
-    {
-    }
-    AnimableParameterClientWrapper parameter;
-    AnimableParameterBackend backend;
-};
 
 class ControllerProtocols : public test::GLManagerTest
 {
@@ -99,6 +84,7 @@ protected:
                 ArtnetManager::instance().setListenPort(ArtnetManager::Port);
             },
             true);
+        onRender([] { MidiManager::instance().setBackend(nullptr); });
         BindingController::instance().setGLManagerSource([] { return nullptr; });
         GLManagerTest::TearDown();
     }
@@ -109,6 +95,17 @@ protected:
         EXPECT_TRUE(test::spinUntil([&] { return result.has_value(); }));
         return result.value_or(false);
     }
+    // The lines oscdump printed, time tags and all, once count are there.
+    static QStringList oscLines(QProcess& dump, int count)
+    {
+        QStringList lines;
+        test::spinUntil([&] {
+            while (dump.canReadLine())
+                lines.push_back(QString::fromUtf8(dump.readLine()).trimmed());
+            return lines.size() >= count;
+        });
+        return lines;
+    }
 };
 
 } // namespace
@@ -116,13 +113,13 @@ protected:
 TEST_P(ControllerProtocols, OscAndArtnetDriveAParameterAndAPlayAndTheValueGoesBack)
 {
     // The peers: oscdump gets the feedback, oscsend and a desk send.
-    const quint16 dumpPort = freeUdpPort();
+    const quint16 dumpPort = test::freeUdpPort();
     QProcess dump;
     dump.start(QStringLiteral("oscdump"), {QStringLiteral("-L"), QString::number(dumpPort)});
     ASSERT_TRUE(dump.waitForStarted());
-    ASSERT_TRUE(test::spinUntil([&] { return udpPortTaken(dumpPort); }));
-    const quint16 in = freeUdpPort();
-    const quint16 artnetPort = freeUdpPort();
+    ASSERT_TRUE(test::spinUntil([&] { return test::udpPortTaken(dumpPort); }));
+    const quint16 in = test::freeUdpPort();
+    const quint16 artnetPort = test::freeUdpPort();
     manager->setOSCOutputPort(dumpPort);
     manager->setOSCInputPort(in);
     manager->setOSCOutputIp(QStringLiteral("127.0.0.1"));
@@ -136,7 +133,7 @@ TEST_P(ControllerProtocols, OscAndArtnetDriveAParameterAndAPlayAndTheValueGoesBa
     manager->post([] { ArtnetManager::instance().handleDatagram(QHostAddress::LocalHost, artDmxPacket(0x12, {})); },
                   true);
 
-    Opacity opacity;
+    test::Opacity opacity;
     const int setValue = opacity.backend.assignableInterface()->globalIdOf(AnimableParameterBackend::SetValue);
     ASSERT_NE(setValue, 0);
     SequenceBackend sequence(SceneID(4));
@@ -183,6 +180,102 @@ TEST_P(ControllerProtocols, OscAndArtnetDriveAParameterAndAPlayAndTheValueGoesBa
     BindingController::instance().removeArtnetBinding(setValue);
     BindingController::instance().removeArtnetBinding(play);
     manager->waitForPendingTasks();
+    dump.kill();
+    dump.waitForFinished();
+}
+
+TEST_P(ControllerProtocols, ASequenceEditedAndPlayedLightsItsPadsAndTellsItsOscAddresses)
+{
+    using Sent = test::FakeMidiDevices::Sent;
+    using Bytes = std::vector<std::uint8_t>;
+    QProcess dump;
+    test::startOscDump(dump, *manager);
+    ASSERT_FALSE(HasFailure());
+    auto pads = test::FakeMidiDevices::make({"Pad"}, {"Pad"});
+    bool open = false;
+    onRender([&] {
+        MidiManager& midi = MidiManager::instance();
+        midi.setBackend(pads->backend());
+        midi.setFeedbackEnabled(true);
+        open = midi.switchToDevice("Pad");
+    });
+    ASSERT_TRUE(open);
+    installSequenceFeedback();
+
+    // A sequence of the manager and the displayer, with the feedback every
+    // sequence has.
+    qRegisterMetaType<SceneID>();
+    AbletonLink link{120.0};
+    auto sequences = std::make_unique<SequenceManager>();
+    auto engine = std::make_unique<SequenceDisplayerPrivate>(&link);
+    auto displayer = std::make_unique<SequenceDisplayer>(engine.get(), &link);
+    SequenceBackend* sequence = sequences->addSequence(SceneID(41));
+    ASSERT_NE(sequence, nullptr);
+    SequenceActions::Services services = SequenceActions::defaultServices();
+    services.gridName = [](SceneID) { return QStringLiteral("Main"); };
+    sequence->setActionServices(services);
+    sequence->createAssignableInterface(SequencesGridID());
+    auto* actions = static_cast<SequenceActions::Interface*>(sequence->assignableInterface());
+    const int play = actions->globalIdOf(int(SequenceAction::Play));
+    const int edit = actions->globalIdOf(int(SequenceAction::Edit));
+    for (const auto& [id, address, midi] :
+         {std::tuple{play, "/intro/play", MidiMessageInfo{"Pad", 10, 36, 0x90}},
+          std::tuple{edit, "/intro/edit", MidiMessageInfo{"Pad", 1, 20, 0xB0}}}) {
+        Binding binding;
+        binding.command = actions->actionByGlobalId(id)->commandName();
+        binding.osc = binding::OSC(QLatin1String(address));
+        binding.midi = binding::MIDI(midi);
+        ASSERT_TRUE(apply(binding, id));
+    }
+    const auto sentText = [&] {
+        std::string text;
+        for (const Sent& sent : pads->sent()) {
+            for (std::uint8_t byte : sent.bytes)
+                text += std::to_string(int(byte)) + " ";
+            text += "| ";
+        }
+        return text;
+    };
+    // Both LED values, one after the other, among what went out since the
+    // step began (a pad's own message also gets its value back).
+    std::size_t stepStart = 0;
+    const auto sentEnds = [&](const std::vector<Sent>& leds) {
+        const std::vector<Sent> all = pads->sent();
+        return all.size() >= stepStart
+               && std::search(all.begin() + std::ptrdiff_t(stepStart), all.end(), leds.begin(), leds.end())
+                      != all.end();
+    };
+
+    // Edited: both pads at 127, "edit" at 1.
+    sequences->setEditedSequence(sequence->id());
+    EXPECT_TRUE(test::spinUntil([&] { return sentEnds({{"Pad", Bytes{0x99, 36, 127}}, {"Pad", Bytes{0xB0, 20, 127}}}); }))
+        << sentText();
+    // Its pad plays it: shown too, both at 96, "play" at 1. The pad's
+    // message runs the action, whose feedback reaches OSC and MIDI.
+    stepStart = pads->sent().size();
+    ASSERT_EQ(pads->play("Pad", {0x99, 36, 100}), 1);
+    ASSERT_TRUE(test::spinUntil([&] { return displayer->displayedSequence() == sequence; }, 5000));
+    EXPECT_TRUE(test::spinUntil([&] { return sentEnds({{"Pad", Bytes{0x99, 36, 96}}, {"Pad", Bytes{0xB0, 20, 96}}}); }))
+        << sentText();
+    // No longer shown, still edited: both back at 127, "play" at 0.
+    stepStart = pads->sent().size();
+    engine->setDisplayedSequence(nullptr);
+    EXPECT_TRUE(test::spinUntil([&] { return sentEnds({{"Pad", Bytes{0x99, 36, 127}}, {"Pad", Bytes{0xB0, 20, 127}}}); }))
+        << sentText();
+    EXPECT_EQ(oscLines(dump, 3), (QStringList{"00000000.00000000 /intro/edit f 1.000000",
+                                              "00000000.00000000 /intro/play f 1.000000",
+                                              "00000000.00000000 /intro/play f 0.000000"}));
+
+    SequenceActions::setFeedbackSenders({}, {});
+    for (int id : {play, edit}) {
+        BindingController::instance().removeOscBinding(id);
+        BindingController::instance().removeMidiBinding(id);
+    }
+    manager->waitForPendingTasks();
+    engine->setDisplayedSequence(nullptr);
+    displayer.reset();
+    engine.reset();
+    sequences.reset();
     dump.kill();
     dump.waitForFinished();
 }
