@@ -18,15 +18,6 @@ namespace {
 
 std::atomic<KeyboardManager*> g_keyboardManager{nullptr};
 
-// A guard the condition variable can release and take again.
-struct GuardLockable
-{
-    ThreadAwareLocker& guard;
-    ThreadAwareMutex& mutex;
-    void unlock() { guard.release(); }
-    void lock() { guard = ThreadAwareLocker(mutex); }
-};
-
 } // namespace
 
 KeyboardManager& KeyboardManager::instance()
@@ -146,7 +137,7 @@ void KeyboardManager::forgetInput(InputType* input)
     // Keys are handed out on the GUI thread: there (and under a lock this
     // thread already held) there is nothing to wait for.
     if (ThreadAwareLocker::currentThreadKind() != ThreadAwareLocker::ThreadKind::Gui && m_mutex.depth() == 1) {
-        GuardLockable lockable{guard, m_mutex};
+        ThreadAwareLockable lockable{guard, m_mutex};
         m_deliveryEnded.wait(lockable, [this, input] { return m_delivering != input; });
     }
     ProtocolManager<binding::Key>::forgetInput(input);

@@ -25,16 +25,6 @@ bool deliveringOnThisThread(const Ressource* ressource)
     return std::find(t_delivering.begin(), t_delivering.end(), ressource) != t_delivering.end();
 }
 
-// What condition_variable_any unlocks and locks again while it waits: the
-// guard's own hold.
-struct GuardLockable
-{
-    ThreadAwareLocker& guard;
-    ThreadAwareMutex& mutex;
-    void unlock() { guard.release(); }
-    void lock() { guard = ThreadAwareLocker(mutex); }
-};
-
 } // namespace
 
 Ressource::~Ressource()
@@ -92,7 +82,7 @@ void Ressource::waitForOtherDeliveries(ThreadAwareLocker& guard)
         return;
     ov_assert(m_mutex.depth() == 1, OV_CHECK_MSG("src/ressource/ressource",
                                                  QStringLiteral("A ressource's clients removed under its own lock")));
-    GuardLockable lockable{guard, m_mutex};
+    ThreadAwareLockable lockable{guard, m_mutex};
     m_deliveryEnded.wait(lockable, [this] { return m_deliveries == 0; });
 }
 

@@ -53,4 +53,15 @@ private:
     ThreadAwareMutex* m_mutex = nullptr;
 };
 
+// What a condition_variable_any unlocks and locks again while it waits: the
+// guard's own hold of its mutex, so that the wait keeps the guard's
+// bookkeeping (and the lock-order check) right.
+struct ThreadAwareLockable
+{
+    ThreadAwareLocker& guard;
+    ThreadAwareMutex& mutex;
+    void unlock() { guard.release(); }
+    void lock() { guard = ThreadAwareLocker(mutex); }
+};
+
 } // namespace OV2
