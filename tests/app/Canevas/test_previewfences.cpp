@@ -55,6 +55,9 @@ TEST_P(PreviewFences, EveryReadSeesAWholeFrame)
     // The render thread writes frames, alternately red and green, until
     // the reads are done.
     std::atomic<bool> stop {false};
+    // Declared before the guard below, so that they outlive the writer.
+    std::atomic<bool> writing {false};
+    std::atomic<int> frames {0};
     // The writer stops however the test leaves.
     struct StopOnExit
     {
@@ -66,8 +69,6 @@ TEST_P(PreviewFences, EveryReadSeesAWholeFrame)
             manager.waitForPendingTasks();
         }
     } stopOnExit {stop, *manager};
-    std::atomic<bool> writing {false};
-    std::atomic<int> frames {0};
     manager->post(
         [&] {
             if (!manager->makeCurrent())
