@@ -84,9 +84,13 @@ void writeSequence(QXmlPut& put, const SequenceBlueprint& s)
     put.putBool(QStringLiteral("markedAsDraft"), s.draft);
     if (s.position)
         s.position->writeXml(put.writer());
-    for (const auto& group : s.groups)
-        if (group)
-            group->writeXml(put.writer());
+    for (const auto& group : s.groups) {
+        if (!group)
+            continue;
+        put.descend(QStringLiteral("group"));
+        group->writeXml(put.writer());
+        put.rise();
+    }
     (s.settings ? *s.settings : SequenceSettingsBlueprint()).writeXml(put.writer());
     put.rise();
 }
