@@ -188,9 +188,13 @@ void loadBindings(const std::shared_ptr<QXmlGet>& reader, std::function<void(boo
         const Version version = services().fileVersion ? services().fileVersion() : Version::current();
         std::vector<Binding> list = readBindings(*reader, version);
         auto place = services().placeBindings;
-        BindingControllerBase::current().applyBindings(std::move(list), [place, finish](std::vector<Binding> rest) {
-            auto keep = [finish](std::vector<Binding> unplaced) {
+        auto show = services().showPendingBinding;
+        BindingControllerBase::current().applyBindings(std::move(list), [place, show, finish](std::vector<Binding> rest) {
+            auto keep = [show, finish](std::vector<Binding> unplaced) {
                 projectLoadingRegistry().addBindings(unplaced);
+                if (show)
+                    for (const Binding& b : projectLoadingRegistry().pendingBindings())
+                        show(b);
                 finish(true);
             };
             if (place)

@@ -62,6 +62,8 @@ struct ProjectBlockServices
     // The records that found no action, offered to the learnables before
     // they wait in the loading registry; gets what is still unplaced.
     std::function<void(std::vector<Binding>, std::function<void(std::vector<Binding>)>)> placeBindings;
+    // Shows a binding that waits for its command (after a load, each of them).
+    std::function<void(const Binding&)> showPendingBinding;
 };
 void setProjectBlockServices(ProjectBlockServices services);
 const ProjectBlockServices& projectBlockServices();
