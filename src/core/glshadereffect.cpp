@@ -5,6 +5,7 @@
 #include "src/core/glshadereffectmanager.h"
 #include "src/core/base/glutils.h"
 #include "src/core/base/threadawarelocker.h"
+#include "src/core/texturecreation.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -12,6 +13,7 @@
 #include <QMetaObject>
 #include <QMutex>
 #include <QFileInfo>
+#include <QImage>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions_3_3_Core>
 #include <QOpenGLShaderProgram>
@@ -201,6 +203,7 @@ void GLShaderEffect::loadShaderFiles()
 {
     m_fragmentFound = fileFound(m_fragmentPath);
     m_vertexFound = fileFound(m_vertexPath);
+    m_errorMessage.clear();
     if (!m_fragmentPath.endsWith(QLatin1String(".fs"))) {
         m_parser.reset();
         m_isIsf = false;
@@ -211,14 +214,14 @@ void GLShaderEffect::loadShaderFiles()
     if (m_fragmentFound && m_vertexFound) {
         m_parser->parse();
         if (!m_parser->isValid()) {
-            qDebug().noquote() << QStringLiteral("Error while parsing ISF shader: %1")
-                                      .arg(QString::fromStdString(m_parser->errorMessage()));
+            m_errorMessage = QString::fromStdString(m_parser->errorMessage());
+            qWarning().noquote() << QStringLiteral("Error while parsing ISF shader: %1").arg(m_errorMessage);
             m_successfullyCompiled = false;
         }
     }
 }
 
-void GLShaderEffect::setShaderPaths(const QString& fragmentPath, const QString& vertexPath)
+void GLShaderEffect::reload(const QString& fragmentPath, const QString& vertexPath)
 {
     QOpenGLContext* context = m_context;
     QSurface* surface = m_surface;
@@ -228,6 +231,11 @@ void GLShaderEffect::setShaderPaths(const QString& fragmentPath, const QString& 
     loadShaderFiles();
     if (context)
         initializeGL(context, surface);
+}
+
+void GLShaderEffect::setShaderPaths(const QString& fragmentPath, const QString& vertexPath)
+{
+    reload(fragmentPath, vertexPath);
     emit reloaded();
 }
 
@@ -274,39 +282,69 @@ bool GLShaderEffect::compileProgramFromFiles(QOpenGLShaderProgram* program, cons
     return linkChecked(program, fragmentPath);
 }
 
+bool GLShaderEffect::fail(const QString& message)
+{
+    m_errorMessage = message;
+    ov_verify(false, OV_CHECK_MSG("src/core/glshadereffect", message));
+    return false;
+}
+
+int GLShaderEffect::glslVersion(QOpenGLFunctions_3_3_Core* f)
+{
+    // "4.50 ..." or "4.50": the major and minor numbers before any blank.
+    const auto* text = reinterpret_cast<const char*>(f->glGetString(GL_SHADING_LANGUAGE_VERSION));
+    const QStringList parts = QString::fromLatin1(text ? text : "").section(QLatin1Char(' '), 0, 0).split(QLatin1Char('.'));
+    if (parts.size() < 2)
+        return 330;
+    const int version = parts[0].toInt() * 100 + parts[1].left(2).toInt();
+    return version >= 330 ? version : 330;
+}
+
 bool GLShaderEffect::createProgram()
 {
     m_program = std::make_unique<QOpenGLShaderProgram>();
     m_successfullyCompiled = false;
-    if (isFragmentMissing() || isVertexMissing()) {
-        ov_verify(false, OV_CHECK_MSG("src/core/glshadereffect",
-                                      QStringLiteral("Shader file is missing : ")
-                                          + (isFragmentMissing() ? m_fragmentPath : m_vertexPath)));
-        return false;
-    }
+    if (isFragmentMissing() || isVertexMissing())
+        return fail(QStringLiteral("Shader file is missing : ") + (isFragmentMissing() ? m_fragmentPath : m_vertexPath));
     if (!m_isIsf) {
         m_successfullyCompiled = compileProgramFromFiles(m_program.get(), m_vertexPath, m_fragmentPath);
+        if (!m_successfullyCompiled)
+            m_errorMessage = QStringLiteral("Shader did not compile : ") + m_fragmentPath + QLatin1Char('\n') + m_program->log();
         return m_successfullyCompiled;
     }
     if (!m_parser || !m_parser->isValid()) {
-        ov_verify(false, OV_CHECK_MSG("src/core/glshadereffect",
-                                      QStringLiteral("ISF shader could not be read : ") + m_fragmentPath + QLatin1Char('\n')
-                                          + QString::fromStdString(m_parser ? m_parser->errorMessage() : std::string())));
+        // The parser's own text is what the user is told.
+        const QString why = QString::fromStdString(m_parser ? m_parser->errorMessage() : std::string());
+        fail(QStringLiteral("ISF shader could not be read : ") + m_fragmentPath + QLatin1Char('\n') + why);
+        m_errorMessage = why;
         return false;
     }
-    if (!createShaderProgram(m_program.get()))
-        return false;
-    const bool vertexOk = m_program->addShaderFromSourceCode(QOpenGLShader::Vertex,
-                                                             QByteArray::fromStdString(m_parser->vertexSource()));
-    const bool fragmentOk = m_program->addShaderFromSourceCode(QOpenGLShader::Fragment,
-                                                               QByteArray::fromStdString(m_parser->fragmentSource()));
-    if (!ov_verify(vertexOk && fragmentOk,
-                   OV_CHECK_MSG("src/core/glshadereffect", QStringLiteral("Shader did not compile : ") + m_fragmentPath
-                                                               + QLatin1Char('\n') + m_program->log())))
-        return false;
+    // Published shaders may need the conversions of a later GLSL: the
+    // programs take the highest version the context has. Names that a later
+    // version reserves (sample, precise) still compile at the version the
+    // programs are written for.
+    const int highest = glslVersion(gl33Functions(QOpenGLContext::currentContext()));
+    bool compiled = false;
+    for (const int version : {highest, 330}) {
+        if (compiled || (version == 330 && highest == 330))
+            continue;
+        m_program = std::make_unique<QOpenGLShaderProgram>();
+        if (!createShaderProgram(m_program.get()))
+            return fail(QStringLiteral("Failed to create shader program : ") + m_program->log());
+        compiled = m_program->addShaderFromSourceCode(
+                       QOpenGLShader::Vertex,
+                       QByteArray::fromStdString(ISFParser::withGlslVersion(m_parser->vertexSource(), version)))
+                   && m_program->addShaderFromSourceCode(
+                       QOpenGLShader::Fragment,
+                       QByteArray::fromStdString(ISFParser::withGlslVersion(m_parser->fragmentSource(), version)));
+    }
+    if (!compiled)
+        return fail(QStringLiteral("Shader did not compile : ") + m_fragmentPath + QLatin1Char('\n') + m_program->log());
     m_program->bindAttributeLocation("vertexPosition", 0);
     m_program->bindAttributeLocation("textureCoordinates", 1);
     m_successfullyCompiled = linkChecked(m_program.get(), m_fragmentPath);
+    if (!m_successfullyCompiled)
+        m_errorMessage = QStringLiteral("Shader program did not link : ") + m_fragmentPath + QLatin1Char('\n') + m_program->log();
     return m_successfullyCompiled;
 }
 
@@ -326,9 +364,18 @@ void GLShaderEffect::initializeGL(QOpenGLContext* context, QSurface* surface)
         locateGlobalUniforms(f);
         m_program->release();
         setRenderSize(static_cast<float>(m_resolution[0]), static_cast<float>(m_resolution[1]));
-        if (m_isIsf)
+        if (m_isIsf) {
             m_clients.initFromIsf(context, surface, m_program.get(), *m_parser);
-        else if (QFileInfo::exists(descriptorPathFor(m_fragmentPath)))
+            // Every image covers its whole texture.
+            m_program->bind();
+            for (const std::string& name : m_parser->imageRectUniforms()) {
+                const int location = m_program->uniformLocation(name.c_str());
+                if (location >= 0)
+                    f->glUniform4f(location, 0.f, 0.f, 1.f, 1.f);
+            }
+            m_program->release();
+            loadImportedImages(f);
+        } else if (QFileInfo::exists(descriptorPathFor(m_fragmentPath)))
             m_clients.initFromXml(context, surface, m_program.get(), descriptorPathFor(m_fragmentPath).toStdString());
         createQuad(f);
         createPasses(f);
@@ -346,6 +393,7 @@ void GLShaderEffect::releaseGL()
         if (QOpenGLFunctions_3_3_Core* f = functions(m_context)) {
             releasePasses(f);
             releaseQuad(f);
+            releaseImportedImages(f);
         }
         m_program.reset();
     }
@@ -353,6 +401,40 @@ void GLShaderEffect::releaseGL()
     m_globalLocations.clear();
     m_locTime = m_locTimeDelta = m_locDate = m_locFrameIndex = m_locPassIndex = m_locResolution = -1;
     m_glInitialised = false;
+}
+
+void GLShaderEffect::loadImportedImages(QOpenGLFunctions_3_3_Core* f)
+{
+    for (const ISFImportedImage& imported : m_parser->importedImages()) {
+        // Rows bottom up, as GL reads them: the image stands upright in the
+        // texture coordinates of the quad.
+        const QImage image = QImage(imported.path).convertToFormat(QImage::Format_RGBA8888).mirrored();
+        GLuint texture = 0;
+        if (image.isNull()) {
+            qWarning().noquote() << QStringLiteral("Imported image could not be read: %1").arg(imported.path);
+        } else {
+            TextureDescription d;
+            d.width = image.width();
+            d.height = image.height();
+            d.data = image.constBits();
+            createTexture(texture, d, f);
+            // Reads past the edge repeat the edge, as for any image.
+            f->glBindTexture(GL_TEXTURE_2D, texture);
+            f->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+            f->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+            f->glBindTexture(GL_TEXTURE_2D, 0);
+            m_importedTextures.push_back(texture);
+        }
+        if (RessourceClient* client = m_clients.client(imported.name))
+            client->setValue(static_cast<unsigned>(texture));
+    }
+}
+
+void GLShaderEffect::releaseImportedImages(QOpenGLFunctions_3_3_Core* f)
+{
+    if (!m_importedTextures.empty())
+        f->glDeleteTextures(static_cast<GLsizei>(m_importedTextures.size()), m_importedTextures.data());
+    m_importedTextures.clear();
 }
 
 void GLShaderEffect::locateGlobalUniforms(QOpenGLFunctions_3_3_Core* f)

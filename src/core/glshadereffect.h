@@ -80,7 +80,10 @@ public:
     ~GLShaderEffect() override;
 
     void loadShaderFiles();
-    // Frees GL, takes the new paths, loads, initialises again, emits reloaded.
+    // Frees GL, takes the new paths, loads and initialises again (compiles
+    // when the effect had a context). reload leaves signalling to the owner,
+    // who publishes the result first; setShaderPaths emits reloaded itself.
+    void reload(const QString& fragmentPath, const QString& vertexPath);
     void setShaderPaths(const QString& fragmentPath, const QString& vertexPath);
 
     void initializeGL(QOpenGLContext* context, QSurface* surface);
@@ -112,6 +115,11 @@ public:
     void renderPasses(unsigned framebuffer, unsigned outputTexture, int width, int height,
                       QOpenGLFunctions_3_3_Core* f, bool stencilOn);
     void uploadGlobalUniforms(QOpenGLFunctions_3_3_Core* f);
+    // The current values of the inputs the pass sizes read ("$name").
+    ISFPassSize::InputValues passSizeInputs() const;
+
+    // The highest GLSL core version of the context's GL, from 330 on.
+    static int glslVersion(QOpenGLFunctions_3_3_Core* f);
 
     ISFParser* isfParser() const;
     const QString& fragmentPath() const { return m_fragmentPath; }
@@ -125,6 +133,9 @@ public:
     bool isActivated() const { return m_activated; }
     void setActivated(bool activated) { m_activated = activated; }
     bool isSuccessfullyCompiled() const { return m_successfullyCompiled; }
+    // Why the effect did not load (the file, the ISF header, the compiler's
+    // or linker's log); empty once it compiled.
+    const QString& errorMessage() const { return m_errorMessage; }
     // Whether the program reads a value of the render clock (time, its step,
     // the frame index or the date): its image changes from frame to frame.
     bool readsClock() const { return m_locTime >= 0 || m_locTimeDelta >= 0 || m_locFrameIndex >= 0 || m_locDate >= 0; }
@@ -175,6 +186,15 @@ private:
     // A pooled frame buffer of that size that this effect does not hold yet.
     void takePooledTarget(int width, int height, QOpenGLFunctions_3_3_Core* f, unsigned& framebuffer,
                           unsigned& texture);
+    // Draws one pass into its target (a persistent one through its scratch
+    // buffer into its own texture).
+    void drawIntoTarget(Pass& pass, size_t index, QOpenGLFunctions_3_3_Core* f);
+    // Whether an input a pass size reads has changed the size since the
+    // passes were made.
+    bool passSizesChanged(QOpenGLFunctions_3_3_Core* f) const;
+    void loadImportedImages(QOpenGLFunctions_3_3_Core* f);
+    void releaseImportedImages(QOpenGLFunctions_3_3_Core* f);
+    bool fail(const QString& message);
 
     QString m_fragmentPath;
     QString m_vertexPath;
@@ -189,6 +209,9 @@ private:
     bool m_isIsf = false;
     bool m_activated = true;
     bool m_successfullyCompiled = false;
+    QString m_errorMessage;
+    std::vector<unsigned> m_importedTextures;
+    bool m_sizesReadInputs = false;
     int m_renderWidth = 1920;
     int m_renderHeight = 1080;
     float m_resolution[2] = {1920.f, 1080.f};

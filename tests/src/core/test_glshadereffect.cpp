@@ -177,8 +177,9 @@ TEST_F(ShaderEffectGL, MultipassTargetsHaveTheirOwnSizesAndPersistentPassesFeedB
     f->glGetIntegerv(GL_VIEWPORT, viewport);
     EXPECT_EQ(viewport[2], Size);
 
-    // The persistent pass reads last frame's result, never the texture it draws.
-    ASSERT_EQ(acc->passes().size(), 2u);
+    // The persistent pass reads last frame's result, never the texture it
+    // draws; as the last pass, it is itself the output.
+    ASSERT_EQ(acc->passes().size(), 1u);
     expectNear(draw(*acc), {64, 64, 64, 64}, "first frame");
     expectNear(draw(*acc), {128, 128, 128, 128}, "second frame");
     expectNear(draw(*acc), {191, 191, 191, 191}, "third frame");
