@@ -323,11 +323,14 @@ bool GLShaderEffect::createProgram()
     // programs take the highest version the context has. Names that a later
     // version reserves (sample, precise) still compile at the version the
     // programs are written for.
-    const int highest = glslVersion(gl33Functions(QOpenGLContext::currentContext()));
+    QOpenGLFunctions_3_3_Core* f = gl33Functions(QOpenGLContext::currentContext());
+    const int highest = glslVersion(f);
     bool compiled = false;
+    int used = highest;
     for (const int version : {highest, 330}) {
         if (compiled || (version == 330 && highest == 330))
             continue;
+        used = version;
         m_program = std::make_unique<QOpenGLShaderProgram>();
         if (!createShaderProgram(m_program.get()))
             return fail(QStringLiteral("Failed to create shader program : ") + m_program->log());
@@ -345,7 +348,107 @@ bool GLShaderEffect::createProgram()
     m_successfullyCompiled = linkChecked(m_program.get(), m_fragmentPath);
     if (!m_successfullyCompiled)
         m_errorMessage = QStringLiteral("Shader program did not link : ") + m_fragmentPath + QLatin1Char('\n') + m_program->log();
+    else
+        buildPassPrograms(used, f);
     return m_successfullyCompiled;
+}
+
+void GLShaderEffect::buildPassPrograms(int version, QOpenGLFunctions_3_3_Core* f)
+{
+    m_passPrograms.clear();
+    if (!m_parser || m_parser->passes().size() < 2)
+        return;
+    // What the main program holds, by location, to be copied into each pass's.
+    struct Uniform
+    {
+        std::string name;
+        int location;
+        unsigned type;
+    };
+    std::vector<Uniform> uniforms;
+    const GLuint main = m_program->programId();
+    GLint count = 0;
+    f->glGetProgramiv(main, GL_ACTIVE_UNIFORMS, &count);
+    for (GLint i = 0; i < count; ++i) {
+        char name[256] = {};
+        GLsizei length = 0;
+        GLint size = 0;
+        GLenum type = 0;
+        f->glGetActiveUniform(main, static_cast<GLuint>(i), sizeof(name), &length, &size, &type, name);
+        const int location = f->glGetUniformLocation(main, name);
+        if (location >= 0 && std::string(name) != "resolution")
+            uniforms.push_back({name, location, type});
+    }
+    for (size_t pass = 0; pass < m_parser->passes().size(); ++pass) {
+        PassProgram p;
+        p.program = std::make_unique<QOpenGLShaderProgram>();
+        const int index = static_cast<int>(pass);
+        const std::string vertex = ISFParser::forPass(ISFParser::withGlslVersion(m_parser->vertexSource(), version), index);
+        const std::string fragment =
+            ISFParser::forPass(ISFParser::withGlslVersion(m_parser->fragmentSource(), version), index);
+        bool built = p.program->addShaderFromSourceCode(QOpenGLShader::Vertex, QByteArray::fromStdString(vertex))
+                     && p.program->addShaderFromSourceCode(QOpenGLShader::Fragment, QByteArray::fromStdString(fragment));
+        if (built) {
+            p.program->bindAttributeLocation("vertexPosition", 0);
+            p.program->bindAttributeLocation("textureCoordinates", 1);
+            built = linkShaderProgram(p.program.get(), f);
+        }
+        if (!built) {
+            // The main program draws every pass as well, only slower.
+            qWarning().noquote() << QStringLiteral("The program of pass %1 did not build, the shader's own draws it: %2")
+                                        .arg(index)
+                                        .arg(m_fragmentPath);
+            m_passPrograms.clear();
+            return;
+        }
+        const GLuint id = p.program->programId();
+        for (const Uniform& u : uniforms) {
+            const int to = f->glGetUniformLocation(id, u.name.c_str());
+            if (to >= 0)
+                p.copies.push_back({u.location, to, u.type});
+        }
+        p.resolution = f->glGetUniformLocation(id, "resolution");
+        m_passPrograms.push_back(std::move(p));
+    }
+}
+
+void GLShaderEffect::selectPass(size_t index, int width, int height, QOpenGLFunctions_3_3_Core* f)
+{
+    if (index >= m_passPrograms.size()) {
+        if (m_locPassIndex >= 0)
+            f->glUniform1i(m_locPassIndex, static_cast<GLint>(index));
+        if (m_locResolution >= 0)
+            f->glUniform2f(m_locResolution, static_cast<float>(width), static_cast<float>(height));
+        return;
+    }
+    const PassProgram& p = m_passPrograms[index];
+    const GLuint main = m_program->programId();
+    f->glUseProgram(p.program->programId());
+    GLfloat values[16] = {};
+    GLint integers[4] = {};
+    for (const UniformCopy& c : p.copies) {
+        switch (c.type) {
+        case GL_FLOAT: f->glGetUniformfv(main, c.from, values); f->glUniform1fv(c.to, 1, values); break;
+        case GL_FLOAT_VEC2: f->glGetUniformfv(main, c.from, values); f->glUniform2fv(c.to, 1, values); break;
+        case GL_FLOAT_VEC3: f->glGetUniformfv(main, c.from, values); f->glUniform3fv(c.to, 1, values); break;
+        case GL_FLOAT_VEC4: f->glGetUniformfv(main, c.from, values); f->glUniform4fv(c.to, 1, values); break;
+        case GL_FLOAT_MAT2: f->glGetUniformfv(main, c.from, values); f->glUniformMatrix2fv(c.to, 1, GL_FALSE, values); break;
+        case GL_FLOAT_MAT3: f->glGetUniformfv(main, c.from, values); f->glUniformMatrix3fv(c.to, 1, GL_FALSE, values); break;
+        case GL_FLOAT_MAT4: f->glGetUniformfv(main, c.from, values); f->glUniformMatrix4fv(c.to, 1, GL_FALSE, values); break;
+        case GL_INT_VEC2:
+        case GL_BOOL_VEC2: f->glGetUniformiv(main, c.from, integers); f->glUniform2iv(c.to, 1, integers); break;
+        case GL_INT_VEC3:
+        case GL_BOOL_VEC3: f->glGetUniformiv(main, c.from, integers); f->glUniform3iv(c.to, 1, integers); break;
+        case GL_INT_VEC4:
+        case GL_BOOL_VEC4: f->glGetUniformiv(main, c.from, integers); f->glUniform4iv(c.to, 1, integers); break;
+        default: // int, bool and the samplers' units
+            f->glGetUniformiv(main, c.from, integers);
+            f->glUniform1iv(c.to, 1, integers);
+            break;
+        }
+    }
+    if (p.resolution >= 0)
+        f->glUniform2f(p.resolution, static_cast<float>(width), static_cast<float>(height));
 }
 
 void GLShaderEffect::initializeGL(QOpenGLContext* context, QSurface* surface)
@@ -395,6 +498,7 @@ void GLShaderEffect::releaseGL()
             releaseQuad(f);
             releaseImportedImages(f);
         }
+        m_passPrograms.clear();
         m_program.reset();
     }
     m_clients.clear();

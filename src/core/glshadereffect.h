@@ -191,7 +191,13 @@ private:
     void drawIntoTarget(Pass& pass, size_t index, QOpenGLFunctions_3_3_Core* f);
     // Whether an input a pass size reads has changed the size since the
     // passes were made.
-    bool passSizesChanged(QOpenGLFunctions_3_3_Core* f) const;
+    bool passSizesChanged() const;
+    // Makes the program of every pass of a multipass ISF effect; none when
+    // one does not build (the main program then draws every pass).
+    void buildPassPrograms(int version, QOpenGLFunctions_3_3_Core* f);
+    // Makes the program that draws that pass current with the main
+    // program's uniform values, its passIndex and its size.
+    void selectPass(size_t index, int width, int height, QOpenGLFunctions_3_3_Core* f);
     void loadImportedImages(QOpenGLFunctions_3_3_Core* f);
     void releaseImportedImages(QOpenGLFunctions_3_3_Core* f);
     bool fail(const QString& message);
@@ -212,6 +218,7 @@ private:
     QString m_errorMessage;
     std::vector<unsigned> m_importedTextures;
     bool m_sizesReadInputs = false;
+    int m_maxTextureSize = 4096; // the context's, read when the passes are made
     int m_renderWidth = 1920;
     int m_renderHeight = 1080;
     float m_resolution[2] = {1920.f, 1080.f};
@@ -226,6 +233,23 @@ private:
     int m_locResolution = -1;
     std::vector<Pass> m_passes;
     bool m_passesCreated = false;
+    // A multipass ISF effect's program per pass, PASSINDEX a constant in
+    // each: a renderer that runs every branch of a program (a software one)
+    // then runs only the pass's own. Each takes the main program's uniform
+    // values (its clients', the clock's, those its owner sets) before it draws.
+    struct UniformCopy
+    {
+        int from = -1;
+        int to = -1;
+        unsigned type = 0;
+    };
+    struct PassProgram
+    {
+        std::unique_ptr<QOpenGLShaderProgram> program;
+        std::vector<UniformCopy> copies;
+        int resolution = -1;
+    };
+    std::vector<PassProgram> m_passPrograms;
     // Pooled frame buffers held by the passes; the shared multipass one is
     // taken through the manager, at most once per effect.
     std::vector<std::uint32_t> m_heldFramebuffers;

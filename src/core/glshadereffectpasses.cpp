@@ -123,6 +123,7 @@ void GLShaderEffect::createPasses(QOpenGLFunctions_3_3_Core* f)
         const ISFPassSize::InputValues inputs = passSizeInputs();
         GLint maxSize = 4096;
         f->glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
+        m_maxTextureSize = maxSize;
         m_sizesReadInputs = false;
         for (const ISFPass& description : descriptions) {
             if (description.floatPrecision)
@@ -228,14 +229,13 @@ ISFPassSize::InputValues GLShaderEffect::passSizeInputs() const
     return values;
 }
 
-bool GLShaderEffect::passSizesChanged(QOpenGLFunctions_3_3_Core* f) const
+bool GLShaderEffect::passSizesChanged() const
 {
     if (!m_sizesReadInputs || !m_parser)
         return false;
     const QSize resolution = GLShaderEffectManager::multipassResolution();
     const ISFPassSize::InputValues inputs = passSizeInputs();
-    GLint maxSize = 4096;
-    f->glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
+    const int maxSize = m_maxTextureSize;
     for (const Pass& pass : m_passes) {
         if (pass.description.isFinal && !pass.description.persistent)
             continue;
@@ -264,10 +264,7 @@ void GLShaderEffect::uploadGlobalUniforms(QOpenGLFunctions_3_3_Core* f)
 
 void GLShaderEffect::drawIntoTarget(Pass& pass, size_t index, QOpenGLFunctions_3_3_Core* f)
 {
-    if (m_locPassIndex >= 0)
-        f->glUniform1i(m_locPassIndex, static_cast<GLint>(index));
-    if (m_locResolution >= 0)
-        f->glUniform2f(m_locResolution, static_cast<float>(pass.width), static_cast<float>(pass.height));
+    selectPass(index, pass.width, pass.height, f);
     f->glViewport(0, 0, pass.width, pass.height);
     // A pass other than a persistent one must not see its own target
     // while drawing it (a persistent pass reads last frame's texture).
@@ -300,7 +297,7 @@ void GLShaderEffect::renderPasses(unsigned framebuffer, unsigned outputTexture, 
     runBeforeRenderHook();
     m_clients.uploadDirtyUniforms(f);
     // An input a target's size reads has changed: the targets take the new size.
-    if (passSizesChanged(f)) {
+    if (passSizesChanged()) {
         createPasses(f);
         m_program->bind();
     }
@@ -318,16 +315,14 @@ void GLShaderEffect::renderPasses(unsigned framebuffer, unsigned outputTexture, 
         if (stencilOn)
             f->glEnable(GL_STENCIL_TEST);
         f->glViewport(0, 0, width, height);
-        if (m_locResolution >= 0)
-            f->glUniform2f(m_locResolution, static_cast<float>(width), static_cast<float>(height));
         f->glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
     }
     ov_assert(last.description.persistent || last.texture == 0,
               OV_CHECK_MSG("src/core/glrenderer", QStringLiteral("There should be no texture allocated for this pass !")));
     f->glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, outputTexture, 0);
     f->glClear(GL_COLOR_BUFFER_BIT);
-    if (m_locPassIndex >= 0)
-        f->glUniform1i(m_locPassIndex, static_cast<GLint>(n - 1));
+    if (ownTargets)
+        selectPass(n - 1, width, height, f);
     drawQuad(f);
     if (last.description.persistent) {
         // The output read last frame's target, as the target's own draw
@@ -338,10 +333,13 @@ void GLShaderEffect::renderPasses(unsigned framebuffer, unsigned outputTexture, 
         if (stencilOn)
             f->glEnable(GL_STENCIL_TEST);
         f->glViewport(0, 0, width, height);
-        if (m_locResolution >= 0)
-            f->glUniform2f(m_locResolution, static_cast<float>(width), static_cast<float>(height));
         f->glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
     }
+    // The caller's program is current again, with the render size.
+    if (!m_passPrograms.empty())
+        f->glUseProgram(m_program->programId());
+    if (ownTargets && m_locResolution >= 0)
+        f->glUniform2f(m_locResolution, static_cast<float>(width), static_cast<float>(height));
 }
 
 } // namespace OV2

@@ -466,27 +466,80 @@ std::string bytes(const QString& text)
     return std::string(b.constData(), static_cast<size_t>(b.size()));
 }
 
-// A pattern of the rules as the regular expression engine takes it: "." stops
-// at a line end, as an ECMAScript one does.
-QRegularExpression rulePattern(const std::string& pattern)
+// A pattern of the rules as the regular expression engine takes it.
+QRegularExpression rulePattern(const QString& pattern)
 {
-    return QRegularExpression(latin1(pattern), QRegularExpression::DontCaptureOption);
+    return QRegularExpression(pattern, QRegularExpression::DontCaptureOption);
 }
 
-// Every match replaced, left to right, by the replacement as it stands (no
-// substitution markers).
-QString replaceMatches(const QString& text, const QRegularExpression& pattern, const QString& replacement)
+bool isLineEnd(QChar c)
 {
+    // The line terminators of an ECMAScript pattern's "." in Latin-1.
+    return c == QLatin1Char('\n') || c == QLatin1Char('\r');
+}
+
+// Every match of a rule's pattern, left to right, replaced by the replacement
+// as it stands (no substitution markers), in time linear in the text: a
+// leading "[ ]*" is only tried where no space precedes (a match starting
+// later in a run of spaces is never the leftmost one, and no match ends with
+// a space that another could start after), and a ".*" runs to the last
+// occurrence of what follows it on the line, found once per line.
+QString replaceMatches(const QString& text, const std::string& rule, const QString& replacement)
+{
+    QString pattern = latin1(rule);
+    if (pattern.startsWith(QLatin1String("(const)?[ ]*")))
+        pattern = QStringLiteral("(?:const|(?<! ))") + pattern.mid(8);
+    else if (pattern.startsWith(QLatin1String("[ ]*")))
+        pattern = QStringLiteral("(?<! )") + pattern;
+    const int any = pattern.indexOf(QLatin1String(".*"));
+    const QRegularExpression head = rulePattern(any < 0 ? pattern : pattern.left(any));
+    const QRegularExpression tail = any < 0 ? QRegularExpression() : rulePattern(pattern.mid(any + 2));
+
     QString out;
-    int from = 0;
-    QRegularExpressionMatchIterator it = pattern.globalMatch(text);
-    while (it.hasNext()) {
-        const QRegularExpressionMatch m = it.next();
-        out += text.midRef(from, m.capturedStart() - from);
+    int from = 0;   // start of the text not yet copied
+    int search = 0; // where the next match may start
+    // The line of the last match of the head, and the rightmost occurrence of
+    // the tail on it.
+    int lineStart = -1;
+    int lineEnd = -1;
+    int lastTailStart = -1;
+    int lastTailEnd = -1;
+    while (search <= text.size()) {
+        const QRegularExpressionMatch m = head.match(text, search);
+        if (!m.hasMatch())
+            break;
+        const int start = m.capturedStart();
+        int end = m.capturedEnd();
+        if (any >= 0) {
+            if (start > lineEnd) {
+                // A new line: found by scanning back no further than the last one.
+                lineStart = start;
+                while (lineStart > lineEnd + 1 && !isLineEnd(text.at(lineStart - 1)))
+                    --lineStart;
+                lineEnd = end;
+                while (lineEnd < text.size() && !isLineEnd(text.at(lineEnd)))
+                    ++lineEnd;
+                lastTailStart = lastTailEnd = -1;
+                QRegularExpressionMatchIterator it = tail.globalMatch(text.midRef(lineStart, lineEnd - lineStart));
+                while (it.hasNext()) {
+                    const QRegularExpressionMatch t = it.next();
+                    lastTailStart = lineStart + t.capturedStart();
+                    lastTailEnd = lineStart + t.capturedEnd();
+                }
+            }
+            if (lastTailStart < end) {
+                // No later start on this line can end either.
+                search = lineEnd + 1;
+                continue;
+            }
+            end = lastTailEnd;
+        }
+        out += text.midRef(from, start - from);
         out += replacement;
-        from = m.capturedEnd();
+        from = end;
+        search = end > start ? end : end + 1;
     }
-    if (from == 0)
+    if (from == 0 && out.isEmpty())
         return text;
     out += text.midRef(from);
     return out;
@@ -677,6 +730,16 @@ std::string ISFParser::withGlslVersion(const std::string& source, int version)
     if (version <= 330 || source.compare(0, first.size(), first) != 0)
         return source;
     return "#version " + std::to_string(version) + " core\n" + source.substr(first.size());
+}
+
+std::string ISFParser::forPass(const std::string& source, int pass)
+{
+    static const std::string declaration = "uniform int passIndex;\n";
+    const size_t at = source.find(declaration);
+    if (at == std::string::npos)
+        return source;
+    return source.substr(0, at) + "const int passIndex = " + std::to_string(pass) + ";\n"
+           + source.substr(at + declaration.size());
 }
 
 ISFInputValue ISFParser::startValue(const ISFInput& input)
@@ -969,7 +1032,7 @@ std::string ISFParser::applyReplacements(const std::string& text, const ISFRewri
             replaceWholeWord(plain, rule.pattern, rule.replacement);
             code = latin1(plain);
         } else {
-            code = replaceMatches(code, rulePattern(rule.pattern), latin1(rule.replacement));
+            code = replaceMatches(code, rule.pattern, latin1(rule.replacement));
         }
     };
     for (const ISFRewriteRule& rule : m_replacements)
@@ -983,7 +1046,7 @@ void ISFParser::buildFragmentShader()
     const std::string code = applyReplacements(m_bodyText, {"[ ]*varying[ ]*", "in "});
     m_fragmentSource = std::string(Preamble) + FragmentHeader + m_uniformDeclarations + ImageFunctions + code;
     // Shadertoy code: its mainImage takes the output colour and the pixel.
-    if (!rulePattern(MainPattern).match(latin1(m_fragmentSource)).hasMatch())
+    if (!rulePattern(QLatin1String(MainPattern)).match(latin1(m_fragmentSource)).hasMatch())
         m_fragmentSource += MainWrapper;
 }
 
@@ -991,7 +1054,7 @@ void ISFParser::buildVertexShader()
 {
     std::string text = m_vertexText;
     // A vertex file without a main of its own is the plain pass-through.
-    if (!rulePattern(MainPattern).match(latin1(text)).hasMatch())
+    if (!rulePattern(QLatin1String(MainPattern)).match(latin1(text)).hasMatch())
         text += "\nvoid main()\n{\n    isf_vertShaderInit();\n}\n";
     const std::string code = applyReplacements(m_uniformDeclarations + text, {"[ ]*varying[ ]*", "out "});
     m_vertexSource = std::string(Preamble) + VertexHeader + code;

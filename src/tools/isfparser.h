@@ -157,6 +157,9 @@ public:
     // The program with its version line raised to the given GLSL version
     // ("#version 450 core" for 450); versions below 330 leave it as it is.
     static std::string withGlslVersion(const std::string& source, int version);
+    // The program as it draws one pass only: passIndex a constant of that
+    // value, so that a compiler leaves out the other passes' code.
+    static std::string forPass(const std::string& source, int pass);
 
 private:
     std::string load();

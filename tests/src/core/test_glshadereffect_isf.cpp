@@ -110,6 +110,12 @@ TEST_F(IsfEffectGL, PassesDrawTheirTargetsAtTheirSizes)
     expectPixel(draw(*effect), {64, 64, 64, 255}, "first frame");
     expectPixel(draw(*effect), {64, 64, 128, 255}, "second frame");
     expectPixel(draw(*effect), {64, 64, 191, 255}, "third frame");
+    // Each pass draws with its own build of the program: the inputs reach it.
+    effect->clients().setValue("level", 0.5f);
+    expectPixel(draw(*effect), {32, 32, 255, 255}, "input of the last pass");
+    GLint current = 0;
+    f->glGetIntegerv(GL_CURRENT_PROGRAM, &current);
+    EXPECT_EQ(GLuint(current), effect->program()->programId()) << "the caller's program is current again";
 }
 
 TEST_F(IsfEffectGL, APersistentLastPassIsTheOutput)

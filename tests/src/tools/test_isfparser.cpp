@@ -503,3 +503,35 @@ TEST(IsfVersionLine, RaisedToTheContextsVersion)
     EXPECT_EQ(ISFParser::withGlslVersion(program, 150), program);
     EXPECT_EQ(ISFParser::withGlslVersion("void main() {}\n", 450), "void main() {}\n");
 }
+
+TEST_F(IsfFiles, RewritesTakeWholeRunsAndEndOnTheLine)
+{
+    struct Case
+    {
+        std::string body;
+        std::string expected;
+    };
+    const std::string many(200000, ' ');
+    std::string repeated;
+    for (int i = 0; i < 20000; ++i)
+        repeated += "float iTime=";
+    const Case cases[] = {
+        {"  float iTime;\nx", "\nx"},
+        {"xconst   float iTime = 1.0; y = 2;\nz", "x\nz"},
+        {"float iTime = 1.0\n;", "float iTime = 1.0\n;"},
+        {"vec3 iResolution = vec3(1.) ; vec3(2.);\n", "\n"},
+        {"vec3 iResolution = vec3(1.);\n) ;", "\n) ;"},
+        // Long lines cost their length once, not once per possible start.
+        {many + "x", many + "x"},
+        {many + "float iTime;", ""},
+        {repeated, repeated},
+        {repeated + ";", ""},
+    };
+    for (const Case& c : cases) {
+        const auto parser = parse(QByteArray::fromStdString("/* x */" + c.body + "\nvoid main() {}\n"));
+        ASSERT_TRUE(parser->isValid());
+        const std::string& fs = parser->fragmentSource();
+        const size_t body = fs.find("return vec2(textureSize(sampler, 0));\n}\n\n") + 41;
+        EXPECT_EQ(fs.substr(body, fs.size() - body - 16), c.expected) << c.body.substr(0, 60);
+    }
+}
