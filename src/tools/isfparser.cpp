@@ -825,9 +825,8 @@ void ISFParser::declareSampler(const std::string& name)
 {
     // Inputs, imported images and targets may share a name; GLSL takes one
     // declaration of it.
-    if (std::find(m_declaredNames.begin(), m_declaredNames.end(), name) != m_declaredNames.end())
+    if (!m_declaredNames.insert(name).second)
         return;
-    m_declaredNames.push_back(name);
     m_uniformDeclarations += "uniform sampler2D " + name + ";\n";
 }
 
@@ -835,9 +834,8 @@ void ISFParser::declareImageRect(const std::string& image)
 {
     // The first version's rectangle of an image within its texture.
     const std::string rect = "_" + image + "_imgRect";
-    if (std::find(m_declaredNames.begin(), m_declaredNames.end(), rect) != m_declaredNames.end())
+    if (!m_declaredNames.insert(rect).second)
         return;
-    m_declaredNames.push_back(rect);
     m_imageRectUniforms.push_back(rect);
     m_uniformDeclarations += "uniform vec4 " + rect + ";\n";
 }
@@ -847,13 +845,9 @@ void ISFParser::declareInput(const ISFInput& input)
     for (const char* reserved : ReservedNames)
         if (input.name == reserved)
             return;
-    if (std::find(m_declaredNames.begin(), m_declaredNames.end(), input.name) != m_declaredNames.end())
-        return;
     for (const TypeName& t : TypeNames) {
-        if (t.type == input.type && *t.declaration) {
-            m_declaredNames.push_back(input.name);
+        if (t.type == input.type && *t.declaration && m_declaredNames.insert(input.name).second)
             m_uniformDeclarations += t.declaration + input.name + ";\n";
-        }
     }
 }
 

@@ -12,6 +12,7 @@
 
 #include <map>
 #include <string>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -180,7 +181,7 @@ private:
     std::string m_fragmentSource;
     std::string m_vertexSource;
     std::string m_uniformDeclarations;
-    std::vector<std::string> m_declaredNames;
+    std::unordered_set<std::string> m_declaredNames;
     std::string m_credits;
     std::string m_description;
     std::vector<std::string> m_categories;

@@ -535,3 +535,18 @@ TEST_F(IsfFiles, RewritesTakeWholeRunsAndEndOnTheLine)
         EXPECT_EQ(fs.substr(body, fs.size() - body - 16), c.expected) << c.body.substr(0, 60);
     }
 }
+
+TEST_F(IsfFiles, ManyInputsAndRepeatedNamesAreDeclaredOnce)
+{
+    std::string inputs = R"({"NAME":"x","TYPE":"float"},{"NAME":"x","TYPE":"float"})";
+    for (int i = 0; i < 30000; ++i)
+        inputs += R"(,{"NAME":"in)" + std::to_string(i) + R"(","TYPE":"bool"})";
+    const auto parser = parse(QByteArray::fromStdString("/*{\"INPUTS\":[" + inputs + "]}*/ void main() {}"));
+    ASSERT_TRUE(parser->isValid());
+    EXPECT_EQ(parser->inputs().size(), 30002u);
+    const std::string& declarations = parser->uniformDeclarations();
+    const size_t first = declarations.find("uniform float x;\n");
+    ASSERT_NE(first, std::string::npos);
+    EXPECT_EQ(declarations.find("uniform float x;\n", first + 1), std::string::npos);
+    EXPECT_NE(declarations.find("uniform bool in29999;\n"), std::string::npos);
+}
