@@ -56,14 +56,15 @@ public:
     // frame buffer of the shared transient pool at its own size (WIDTH and
     // HEIGHT evaluated over the rendering resolution); no two targets of one
     // effect share a buffer, so no pass samples the texture it draws into. A
-    // persistent pass draws into a pooled scratch buffer while it reads its
-    // own texture, which then takes the new image.
+    // persistent pass holds two textures of its own: it draws into the one
+    // while it reads the other, last frame's, and the two change places.
     struct Pass
     {
         ISFPass description;
         unsigned texture = 0;     // what later passes (and the next frame) read
-        unsigned framebuffer = 0; // where the pass draws (pooled)
+        unsigned framebuffer = 0; // where the pass draws (pooled, or a persistent pass's other texture)
         unsigned ownFramebuffer = 0; // persistent passes: holds `texture`
+        unsigned backTexture = 0;    // persistent passes: drawn into by `framebuffer`
         int width = 0;
         int height = 0;
         int targetUnit = -1; // texture unit of the target's sampler, -1 none

@@ -141,17 +141,17 @@ void GLShaderEffect::createPasses(QOpenGLFunctions_3_3_Core* f)
                                          description.target);
                 pass.height = clampedSize(description.height(resolution.width(), resolution.height(), inputs),
                                           maxSize, description.target);
-                unsigned pooledTexture = 0;
-                takePooledTarget(pass.width, pass.height, f, pass.framebuffer, pooledTexture);
                 if (description.persistent) {
                     TextureDescription d;
                     d.width = pass.width;
                     d.height = pass.height;
                     createTexture(pass.texture, d, f);
+                    createTexture(pass.backTexture, d, f);
                     GLRenderFramebuffer::createFramebuffer(f, pass.ownFramebuffer, pass.texture, 0, false);
+                    GLRenderFramebuffer::createFramebuffer(f, pass.framebuffer, pass.backTexture, 0, false);
                     clearTexture(f, pass.ownFramebuffer);
                 } else {
-                    pass.texture = pooledTexture;
+                    takePooledTarget(pass.width, pass.height, f, pass.framebuffer, pass.texture);
                 }
                 if (!description.target.empty()) {
                     if (const RessourceClientsCollection::Entry* e = m_clients.entry(description.target)) {
@@ -181,12 +181,15 @@ void GLShaderEffect::releasePasses(QOpenGLFunctions_3_3_Core* f)
         return;
     for (Pass& pass : m_passes) {
         if (pass.description.persistent) {
-            if (pass.ownFramebuffer)
-                f->glDeleteFramebuffers(1, &pass.ownFramebuffer);
-            if (pass.texture)
-                f->glDeleteTextures(1, &pass.texture);
+            for (unsigned* framebuffer : {&pass.ownFramebuffer, &pass.framebuffer})
+                if (*framebuffer)
+                    f->glDeleteFramebuffers(1, framebuffer);
+            for (unsigned* texture : {&pass.texture, &pass.backTexture})
+                if (*texture)
+                    f->glDeleteTextures(1, texture);
         }
         pass.ownFramebuffer = 0;
+        pass.backTexture = 0;
         pass.texture = 0;
         pass.framebuffer = 0;
         if (pass.targetClient)
@@ -276,11 +279,16 @@ void GLShaderEffect::drawIntoTarget(Pass& pass, size_t index, QOpenGLFunctions_3
     f->glClear(GL_COLOR_BUFFER_BIT);
     drawQuad(f);
     if (pass.description.persistent) {
-        // The new image replaces last frame's in the pass's own texture.
-        f->glBindFramebuffer(GL_READ_FRAMEBUFFER, pass.framebuffer);
-        f->glBindFramebuffer(GL_DRAW_FRAMEBUFFER, pass.ownFramebuffer);
-        f->glBlitFramebuffer(0, 0, pass.width, pass.height, 0, 0, pass.width, pass.height, GL_COLOR_BUFFER_BIT,
-                             GL_NEAREST);
+        // The new image is what is read from now on; last frame's texture
+        // takes the next one.
+        std::swap(pass.texture, pass.backTexture);
+        std::swap(pass.ownFramebuffer, pass.framebuffer);
+        if (pass.targetClient)
+            pass.targetClient->setValue(static_cast<unsigned>(pass.texture));
+        if (pass.targetUnit >= 0) {
+            f->glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(pass.targetUnit));
+            f->glBindTexture(GL_TEXTURE_2D, pass.texture);
+        }
     } else if (pass.targetUnit >= 0) {
         f->glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(pass.targetUnit));
         f->glBindTexture(GL_TEXTURE_2D, pass.texture);

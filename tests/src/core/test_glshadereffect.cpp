@@ -161,10 +161,12 @@ TEST_F(ShaderEffectGL, MultipassTargetsHaveTheirOwnSizesAndPersistentPassesFeedB
     ASSERT_TRUE(multi->isSuccessfullyCompiled());
     ASSERT_TRUE(acc->isSuccessfullyCompiled());
 
-    // Only the feedback pass is at the full multipass size: it alone holds
-    // the shared full-size buffer; the smaller targets take pooled ones.
-    EXPECT_EQ(GLShaderEffectManager::multipassUsers(), 1);
-    EXPECT_NE(GLShaderEffectManager::multipassFBO(), 0u);
+    // Only the feedback pass is at the full multipass size, and it holds two
+    // textures of its own: no effect takes the shared full-size buffer; the
+    // smaller targets take pooled ones.
+    EXPECT_EQ(GLShaderEffectManager::multipassUsers(), 0);
+    EXPECT_EQ(GLShaderEffectManager::multipassFBO(), 0u);
+    EXPECT_EQ(OV2::GLNonPersistentFramebuffersPool::entries().size(), 2u);
 
     ASSERT_EQ(multi->passes().size(), 3u);
     EXPECT_EQ(multi->passes()[0].width, 32);
@@ -188,12 +190,10 @@ TEST_F(ShaderEffectGL, MultipassTargetsHaveTheirOwnSizesAndPersistentPassesFeedB
     manager.setRenderingResolution(40, 20);
     EXPECT_EQ(multi->passes()[0].width, 20);
     EXPECT_EQ(multi->passes()[1].height, 5);
-    EXPECT_EQ(GLShaderEffectManager::multipassUsers(), 1);
+    EXPECT_EQ(acc->passes()[0].width, 40);
     expectNear(draw(*acc), {64, 64, 64, 64}, "after resize");
 
     manager.deleteShaderEffect(multiId);
-    EXPECT_EQ(GLShaderEffectManager::multipassUsers(), 1);
-    EXPECT_NE(GLShaderEffectManager::multipassFBO(), 0u);
     manager.deleteShaderEffect(accId);
     EXPECT_EQ(GLShaderEffectManager::multipassUsers(), 0);
     EXPECT_EQ(GLShaderEffectManager::multipassFBO(), 0u);
