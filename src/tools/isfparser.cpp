@@ -688,6 +688,11 @@ ISFPassSize::ISFPassSize(const std::string& text, bool isWidth, const InputValue
             m_inputNames.push_back(name);
         }
     }
+    // A text that does not parse gives the render size whatever the inputs.
+    SizeExpression probe(m_expression, 1920.0, 1080.0, &m_startValues);
+    double unused = 0.0;
+    if (!probe.evaluate(unused) && probe.error() == SizeExpression::Error::Syntax)
+        m_inputNames.clear();
 }
 
 int ISFPassSize::operator()(double width, double height) const

@@ -170,7 +170,7 @@ TEST_F(IsfFiles, PassSizesReadMinMaxAndTheInputs)
                   {"NAME":"tint","TYPE":"color"}],
         "PASSES":[
             {"TARGET":"a","WIDTH":"max($WIDTH/$divider, 600)","HEIGHT":"min($HEIGHT, $cells*10)"},
-            {"TARGET":"b","WIDTH":"$WIDTH/$tint","HEIGHT":"$HEIGHT"},
+            {"TARGET":"b","WIDTH":"$WIDTH/$tint","HEIGHT":"$HEIGHT/$divider)"},
             {}]}*/ void main() {})J");
     ASSERT_TRUE(parser->isValid()) << parser->errorMessage();
     const auto& p = parser->passes();
@@ -185,6 +185,7 @@ TEST_F(IsfFiles, PassSizesReadMinMaxAndTheInputs)
     EXPECT_EQ(p[1].width(1920, 1080), 1920);
     EXPECT_TRUE(capture.contains("Expression compilation error"));
     EXPECT_TRUE(p[1].width.inputNames().empty());
+    EXPECT_TRUE(p[1].height.inputNames().empty()) << "a text that does not parse depends on no input";
 }
 
 TEST(IsfSizeExpression, Arithmetic)
