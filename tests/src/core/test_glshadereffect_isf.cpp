@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDirIterator>
 #include <QOpenGLShader>
 #include <QOpenGLShaderProgram>
 
@@ -46,9 +47,9 @@ protected:
         resolution.setRenderingResolution(1920, 1080);
         ShaderEffectGL::TearDown();
     }
-    std::unique_ptr<GLShaderEffect> load(const QString& name)
+    std::unique_ptr<GLShaderEffect> load(const QString& name) { return loadFile(DataDir + name); }
+    std::unique_ptr<GLShaderEffect> loadFile(const QString& fragment)
     {
-        const QString fragment = DataDir + name;
         auto effect = std::make_unique<GLShaderEffect>(fragment, GLShaderEffectManager::vertexShaderPathFor(fragment));
         effect->initializeGL(&context, &surface);
         effect->setRenderSize(Size, Size);
@@ -320,4 +321,18 @@ TEST_F(IsfEffectGL, ReloadedFollowsThePublishedCompileResult)
     EXPECT_TRUE(seen[2]->compiled);
     manager.deleteShaderEffect(id);
     manager.releaseGL();
+}
+
+TEST_F(IsfEffectGL, EveryShaderOfTheBuiltInLibraryCompiles)
+{
+    QDirIterator it(QStringLiteral(ORVANE_SOURCE_DIR "/data/Shaders"), {QStringLiteral("*.fs")}, QDir::Files,
+                    QDirIterator::Subdirectories);
+    int count = 0;
+    while (it.hasNext()) {
+        const QString path = it.next();
+        auto effect = loadFile(path);
+        EXPECT_TRUE(effect->isSuccessfullyCompiled()) << path.toStdString() << ": " << effect->errorMessage().toStdString();
+        ++count;
+    }
+    EXPECT_GT(count, 0);
 }
