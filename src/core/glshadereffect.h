@@ -258,6 +258,9 @@ private:
     BeforeRenderHook m_beforeRender;
     unsigned m_quadVao = 0;
     unsigned m_quadBuffers[2] = {0, 0};
+    // How the passes read their targets: linear, a read past the edge
+    // repeating the edge (the pooled textures fade to transparent there).
+    unsigned m_targetSampler = 0;
 };
 
 } // namespace OV2

@@ -69,6 +69,11 @@ void GLShaderEffect::createQuad(QOpenGLFunctions_3_3_Core* f)
                              reinterpret_cast<const void*>(2 * sizeof(GLfloat)));
     f->glBindVertexArray(static_cast<GLuint>(previousVao));
     f->glBindBuffer(GL_ARRAY_BUFFER, 0);
+    f->glGenSamplers(1, &m_targetSampler);
+    f->glSamplerParameteri(m_targetSampler, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    f->glSamplerParameteri(m_targetSampler, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    f->glSamplerParameteri(m_targetSampler, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    f->glSamplerParameteri(m_targetSampler, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
 }
 
 void GLShaderEffect::releaseQuad(QOpenGLFunctions_3_3_Core* f)
@@ -77,6 +82,8 @@ void GLShaderEffect::releaseQuad(QOpenGLFunctions_3_3_Core* f)
         return;
     f->glDeleteVertexArrays(1, &m_quadVao);
     f->glDeleteBuffers(2, m_quadBuffers);
+    f->glDeleteSamplers(1, &m_targetSampler);
+    m_targetSampler = 0;
     m_quadVao = 0;
     m_quadBuffers[0] = m_quadBuffers[1] = 0;
 }
@@ -310,6 +317,9 @@ void GLShaderEffect::renderPasses(unsigned framebuffer, unsigned outputTexture, 
         m_program->bind();
     }
     m_clients.bindTextures(f);
+    for (const Pass& pass : m_passes)
+        if (pass.targetUnit >= 0)
+            f->glBindSampler(static_cast<GLuint>(pass.targetUnit), m_targetSampler);
     f->glBindVertexArray(m_quadVao);
 
     const size_t n = m_passes.size();
@@ -343,6 +353,9 @@ void GLShaderEffect::renderPasses(unsigned framebuffer, unsigned outputTexture, 
         f->glViewport(0, 0, width, height);
         f->glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
     }
+    for (const Pass& pass : m_passes)
+        if (pass.targetUnit >= 0)
+            f->glBindSampler(static_cast<GLuint>(pass.targetUnit), 0);
     // The caller's program is current again, with the render size.
     if (!m_passPrograms.empty())
         f->glUseProgram(m_program->programId());

@@ -15,5 +15,5 @@ void main()
     if (PASSINDEX == 0)
         gl_FragColor = vec4(RENDERSIZE / 16.0, 0.0, 1.0);
     else
-        gl_FragColor = vec4(IMG_THIS_PIXEL(small).rg, 0.0, 1.0);
+        gl_FragColor = IMG_THIS_PIXEL(small);
 }

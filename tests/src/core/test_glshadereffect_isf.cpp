@@ -148,6 +148,8 @@ TEST_F(IsfEffectGL, TargetSizesFollowMinMaxAndTheInputs)
     effect->clients().setValue("divider", 8.0f);
     expectPixel(draw(*effect), {16, 32, 0, 255}, "divider 8");
     EXPECT_EQ(effect->passes()[0].width, 1);
+    // A target read past its edge repeats the edge; it does not fade out.
+    expectPixel(drawAt(*effect, 0, 0), {16, 32, 0, 255}, "corner of a one-texel-wide target", 1);
 }
 
 TEST_F(IsfEffectGL, ImportedImagesLoadFromBesideTheShader)
