@@ -313,10 +313,12 @@ bool GLShaderEffect::createProgram()
         return m_successfullyCompiled;
     }
     if (!m_parser || !m_parser->isValid()) {
-        // The parser's own text is what the user is told.
-        const QString why = QString::fromStdString(m_parser ? m_parser->errorMessage() : std::string());
-        fail(QStringLiteral("ISF shader could not be read : ") + m_fragmentPath + QLatin1Char('\n') + why);
-        m_errorMessage = why;
+        // A file the format refuses is the user's to mend, no fault of the
+        // program: it is logged, and the parser's own text is what the user
+        // is told.
+        m_errorMessage = QString::fromStdString(m_parser ? m_parser->errorMessage() : std::string());
+        qWarning().noquote() << QStringLiteral("ISF shader could not be read : ") + m_fragmentPath + QLatin1Char('\n')
+                                    + m_errorMessage;
         return false;
     }
     // Published shaders may need the conversions of a later GLSL: the

@@ -87,12 +87,14 @@ TEST_F(ShaderEffectGL, BrokenOrMissingShadersAreReportedNotFatal)
         const char* name;
         QByteArray fragment; // empty: file not written
         const char* message;
+        bool verified; // reported as a fault of the program, not only logged
     };
     const Case cases[] = {
-        {"broken.frag", "#version 330 core\nout vec4 c; void main() { c = vec4(1.0) }\n", "Shader did not compile : "},
-        {"absent.frag", {}, "Shader file is missing : "},
-        {"broken.fs", "/*{\"INPUTS\":[{\"NAME\":\"x\"}]}*/ void main() {}", "ISF shader could not be read : "},
-        {"badglsl.fs", "/*{}*/ void main() { gl_FragColor = vec4(undeclared); }", "Shader did not compile : "},
+        {"broken.frag", "#version 330 core\nout vec4 c; void main() { c = vec4(1.0) }\n", "Shader did not compile : ", true},
+        {"absent.frag", {}, "Shader file is missing : ", true},
+        // A header the format refuses is the file's fault: logged only.
+        {"broken.fs", "/*{\"INPUTS\":[{\"NAME\":\"x\"}]}*/ void main() {}", "ISF shader could not be read : ", false},
+        {"badglsl.fs", "/*{}*/ void main() { gl_FragColor = vec4(undeclared); }", "Shader did not compile : ", true},
     };
     write("plain.vert", PlainVertex);
     for (const Case& c : cases) {
@@ -103,8 +105,9 @@ TEST_F(ShaderEffectGL, BrokenOrMissingShadersAreReportedNotFatal)
         effect.initializeGL(&context, &surface);
         EXPECT_TRUE(effect.isGLInitialised()) << c.name;
         EXPECT_FALSE(effect.isSuccessfullyCompiled()) << c.name;
-        EXPECT_TRUE(capture.contains("ov_verify failed")) << c.name;
+        EXPECT_EQ(capture.contains("ov_verify failed"), c.verified) << c.name;
         EXPECT_TRUE(capture.contains(c.message)) << c.name;
+        EXPECT_FALSE(effect.errorMessage().isEmpty()) << c.name;
         // An effect that did not compile draws nothing: the output keeps its content.
         clearOutput(0.f, 0.f, 1.f, 1.f);
         expectNear(draw(effect), {0, 0, 255, 255}, c.name);

@@ -283,6 +283,7 @@ TEST_F(IsfEffectGL, RefusedAndFloatShadersAreReported)
         EXPECT_FALSE(effect->isSuccessfullyCompiled()) << c.name;
         EXPECT_EQ(effect->errorMessage(), QString(c.error)) << c.name;
         EXPECT_TRUE(capture.contains(QStringLiteral("Error while parsing ISF shader: ") + c.error)) << c.name;
+        EXPECT_FALSE(capture.contains("ov_verify failed")) << c.name << ": refused, not a fault of the program";
         clearOutput(0.f, 0.f, 1.f, 1.f);
         expectPixel(draw(*effect), {0, 0, 255, 255}, std::string(c.name) + " draws nothing");
     }
