@@ -33,13 +33,14 @@ void clearTexture(QOpenGLFunctions_3_3_Core* f, GLuint framebuffer)
     f->glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(previousFbo));
 }
 
+// A size the shader's expression gives past what GL takes is the file's
+// doing: it is logged and clamped.
 int clampedSize(int size, int maxSize, const std::string& target)
 {
     const int clamped = std::clamp(size, 1, maxSize);
-    ov_verify(clamped == size, OV_CHECK_MSG("src/core/glshadereffect",
-                                            QStringLiteral("Pass size out of range for target ")
-                                                + QString::fromStdString(target) + QStringLiteral(": ")
-                                                + QString::number(size)));
+    if (clamped != size)
+        qWarning().noquote() << QStringLiteral("Pass size out of range for target ") + QString::fromStdString(target)
+                                    + QStringLiteral(": ") + QString::number(size);
     return clamped;
 }
 

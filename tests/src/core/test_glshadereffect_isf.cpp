@@ -339,3 +339,18 @@ TEST_F(IsfEffectGL, EveryShaderOfTheBuiltInLibraryCompiles)
     }
     EXPECT_GT(count, 0);
 }
+
+TEST_F(IsfEffectGL, TargetSizesPastWhatGLTakesAreClamped)
+{
+    OV2::test::MessageCapture capture;
+    auto effect = loadFile(write("huge.fs", R"J(/*{"PASSES":[{"TARGET":"wide","WIDTH":"$WIDTH*1e9","HEIGHT":"0"},{}]}*/
+        void main() { gl_FragColor = PASSINDEX == 0 ? vec4(0.5) : IMG_THIS_PIXEL(wide); })J"));
+    ASSERT_TRUE(effect->isSuccessfullyCompiled()) << effect->errorMessage().toStdString();
+    GLint maxSize = 0;
+    f->glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
+    EXPECT_EQ(effect->passes()[0].width, maxSize);
+    EXPECT_EQ(effect->passes()[0].height, 1);
+    EXPECT_TRUE(capture.contains("Pass size out of range for target wide"));
+    EXPECT_FALSE(capture.contains("ov_verify failed"));
+    expectPixel(draw(*effect), {128, 128, 128, 128}, "drawn at the clamped size");
+}
