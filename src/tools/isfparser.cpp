@@ -952,7 +952,8 @@ std::string ISFParser::parseHeader()
         if (entry.first.isEmpty() || file.isEmpty())
             return "Invalid ISF format : IMPORTED images need a NAME and a PATH";
         ISFImportedImage image{toStd(entry.first), QDir::cleanPath(folder.absoluteFilePath(file))};
-        if (!QImageReader(image.path).canRead())
+        // Only a file: a device or a pipe named there would keep the reader waiting.
+        if (!QFileInfo(image.path).isFile() || !QImageReader(image.path).canRead())
             return "Could not open imported image \"" + toStd(image.path) + "\"";
         declareSampler(image.name);
         rectNames.push_back(image.name);

@@ -490,6 +490,17 @@ TEST(IsfImported, ImagesLoadFromBesideTheShaderInBothForms)
         EXPECT_EQ(parser.imageRectUniforms(), std::vector<std::string>{"_picture_imgRect"});
         EXPECT_TRUE(parser.isGenerative()) << "an imported image is no input";
     }
+    // A device, a folder or a file that is no image fails the same way, without waiting on it.
+    QTemporaryDir temporary;
+    OV2::test::writeAll(temporary.filePath("notanimage.png"), "plain text");
+    for (const QString& path : {QStringLiteral("/dev/stdin"), temporary.path(), temporary.filePath("notanimage.png")}) {
+        OV2::test::writeAll(temporary.filePath("s.fs"),
+                            QByteArray("/*{\"IMPORTED\":{\"p\":{\"PATH\":\"") + path.toUtf8() + "\"}}}*/ void main() {}");
+        ISFParser odd(temporary.filePath("s.fs"), dir + "withvertex.vs");
+        odd.parse();
+        EXPECT_FALSE(odd.isValid()) << path.toStdString();
+        EXPECT_EQ(odd.errorMessage().rfind("Could not open imported image \"", 0), 0u) << odd.errorMessage();
+    }
     ISFParser missing(dir + "imported_missing.fs", dir + "withvertex.vs");
     missing.parse();
     EXPECT_FALSE(missing.isValid());
