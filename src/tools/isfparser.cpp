@@ -793,8 +793,9 @@ std::string ISFParser::load()
     try {
         if (QFileInfo(m_fragmentPath).isBundle())
             return toStd(m_fragmentPath) + " is not a valid fragment shader";
+        // Only files: reading a device or a pipe of that name would not end.
         QFile fragment(m_fragmentPath);
-        if (!fragment.open(QIODevice::ReadOnly))
+        if (!QFileInfo(m_fragmentPath).isFile() || !fragment.open(QIODevice::ReadOnly))
             return "Could not open file \"" + toStd(m_fragmentPath) + "\"";
         const QByteArray text = fragment.readAll();
         std::string error = splitHeader(std::string(text.constData(), static_cast<size_t>(text.size())));
@@ -804,7 +805,7 @@ std::string ISFParser::load()
             return error;
         buildFragmentShader();
         QFile vertex(m_vertexPath);
-        if (!vertex.open(QIODevice::ReadOnly))
+        if (!QFileInfo(m_vertexPath).isFile() || !vertex.open(QIODevice::ReadOnly))
             return "Could not open file \"" + toStd(m_vertexPath) + "\"";
         const QByteArray vtext = vertex.readAll();
         m_vertexText.assign(vtext.constData(), static_cast<size_t>(vtext.size()));

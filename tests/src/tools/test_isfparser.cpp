@@ -66,6 +66,12 @@ TEST_F(IsfFiles, FormatErrorsAreKeptAsText)
     missing->parse();
     EXPECT_FALSE(missing->isValid());
     EXPECT_EQ(missing->errorMessage(), "Could not open file \"" + dir.filePath("none.fs").toStdString() + "\"");
+    // A folder or a device is no shader file.
+    for (const QString& path : {dir.path(), QStringLiteral("/dev/zero")}) {
+        ISFParser odd(path, dir.filePath("none.vs"));
+        odd.parse();
+        EXPECT_EQ(odd.errorMessage(), "Could not open file \"" + path.toStdString() + "\"");
+    }
 }
 
 TEST_F(IsfFiles, InputsAndTheirValues)
