@@ -5,6 +5,7 @@
 #include "src/core/glshadereffectmanager.h"
 #include "src/core/base/glutils.h"
 #include "src/core/base/threadawarelocker.h"
+#include "src/core/texturecreation.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -12,6 +13,7 @@
 #include <QMetaObject>
 #include <QMutex>
 #include <QFileInfo>
+#include <QImage>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions_3_3_Core>
 #include <QOpenGLShaderProgram>
@@ -201,6 +203,7 @@ void GLShaderEffect::loadShaderFiles()
 {
     m_fragmentFound = fileFound(m_fragmentPath);
     m_vertexFound = fileFound(m_vertexPath);
+    m_errorMessage.clear();
     if (!m_fragmentPath.endsWith(QLatin1String(".fs"))) {
         m_parser.reset();
         m_isIsf = false;
@@ -211,14 +214,14 @@ void GLShaderEffect::loadShaderFiles()
     if (m_fragmentFound && m_vertexFound) {
         m_parser->parse();
         if (!m_parser->isValid()) {
-            qDebug().noquote() << QStringLiteral("Error while parsing ISF shader: %1")
-                                      .arg(QString::fromStdString(m_parser->errorMessage()));
+            m_errorMessage = QString::fromStdString(m_parser->errorMessage());
+            qWarning().noquote() << QStringLiteral("Error while parsing ISF shader: %1").arg(m_errorMessage);
             m_successfullyCompiled = false;
         }
     }
 }
 
-void GLShaderEffect::setShaderPaths(const QString& fragmentPath, const QString& vertexPath)
+void GLShaderEffect::reload(const QString& fragmentPath, const QString& vertexPath)
 {
     QOpenGLContext* context = m_context;
     QSurface* surface = m_surface;
@@ -228,6 +231,11 @@ void GLShaderEffect::setShaderPaths(const QString& fragmentPath, const QString& 
     loadShaderFiles();
     if (context)
         initializeGL(context, surface);
+}
+
+void GLShaderEffect::setShaderPaths(const QString& fragmentPath, const QString& vertexPath)
+{
+    reload(fragmentPath, vertexPath);
     emit reloaded();
 }
 
@@ -274,40 +282,175 @@ bool GLShaderEffect::compileProgramFromFiles(QOpenGLShaderProgram* program, cons
     return linkChecked(program, fragmentPath);
 }
 
+bool GLShaderEffect::fail(const QString& message)
+{
+    m_errorMessage = message;
+    ov_verify(false, OV_CHECK_MSG("src/core/glshadereffect", message));
+    return false;
+}
+
+int GLShaderEffect::glslVersion(QOpenGLFunctions_3_3_Core* f)
+{
+    // "4.50 ..." or "4.50": the major and minor numbers before any blank.
+    const auto* text = reinterpret_cast<const char*>(f->glGetString(GL_SHADING_LANGUAGE_VERSION));
+    const QStringList parts = QString::fromLatin1(text ? text : "").section(QLatin1Char(' '), 0, 0).split(QLatin1Char('.'));
+    if (parts.size() < 2)
+        return 330;
+    const int version = parts[0].toInt() * 100 + parts[1].left(2).toInt();
+    return version >= 330 ? version : 330;
+}
+
 bool GLShaderEffect::createProgram()
 {
     m_program = std::make_unique<QOpenGLShaderProgram>();
     m_successfullyCompiled = false;
-    if (isFragmentMissing() || isVertexMissing()) {
-        ov_verify(false, OV_CHECK_MSG("src/core/glshadereffect",
-                                      QStringLiteral("Shader file is missing : ")
-                                          + (isFragmentMissing() ? m_fragmentPath : m_vertexPath)));
-        return false;
-    }
+    if (isFragmentMissing() || isVertexMissing())
+        return fail(QStringLiteral("Shader file is missing : ") + (isFragmentMissing() ? m_fragmentPath : m_vertexPath));
     if (!m_isIsf) {
         m_successfullyCompiled = compileProgramFromFiles(m_program.get(), m_vertexPath, m_fragmentPath);
+        if (!m_successfullyCompiled)
+            m_errorMessage = QStringLiteral("Shader did not compile : ") + m_fragmentPath + QLatin1Char('\n') + m_program->log();
         return m_successfullyCompiled;
     }
     if (!m_parser || !m_parser->isValid()) {
-        ov_verify(false, OV_CHECK_MSG("src/core/glshadereffect",
-                                      QStringLiteral("ISF shader could not be read : ") + m_fragmentPath + QLatin1Char('\n')
-                                          + QString::fromStdString(m_parser ? m_parser->errorMessage() : std::string())));
+        // A file the format refuses is the user's to mend, no fault of the
+        // program: it is logged, and the parser's own text is what the user
+        // is told.
+        m_errorMessage = QString::fromStdString(m_parser ? m_parser->errorMessage() : std::string());
+        qWarning().noquote() << QStringLiteral("ISF shader could not be read : ") + m_fragmentPath + QLatin1Char('\n')
+                                    + m_errorMessage;
         return false;
     }
-    if (!createShaderProgram(m_program.get()))
-        return false;
-    const bool vertexOk = m_program->addShaderFromSourceCode(QOpenGLShader::Vertex,
-                                                             QByteArray::fromStdString(m_parser->vertexSource()));
-    const bool fragmentOk = m_program->addShaderFromSourceCode(QOpenGLShader::Fragment,
-                                                               QByteArray::fromStdString(m_parser->fragmentSource()));
-    if (!ov_verify(vertexOk && fragmentOk,
-                   OV_CHECK_MSG("src/core/glshadereffect", QStringLiteral("Shader did not compile : ") + m_fragmentPath
-                                                               + QLatin1Char('\n') + m_program->log())))
-        return false;
+    // Published shaders may need the conversions of a later GLSL: the
+    // programs take the highest version the context has. Names that a later
+    // version reserves (sample, precise) still compile at the version the
+    // programs are written for.
+    QOpenGLFunctions_3_3_Core* f = gl33Functions(QOpenGLContext::currentContext());
+    const int highest = glslVersion(f);
+    bool compiled = false;
+    int used = highest;
+    for (const int version : {highest, 330}) {
+        if (compiled || (version == 330 && highest == 330))
+            continue;
+        used = version;
+        m_program = std::make_unique<QOpenGLShaderProgram>();
+        if (!createShaderProgram(m_program.get()))
+            return fail(QStringLiteral("Failed to create shader program : ") + m_program->log());
+        compiled = m_program->addShaderFromSourceCode(
+                       QOpenGLShader::Vertex,
+                       QByteArray::fromStdString(ISFParser::withGlslVersion(m_parser->vertexSource(), version)))
+                   && m_program->addShaderFromSourceCode(
+                       QOpenGLShader::Fragment,
+                       QByteArray::fromStdString(ISFParser::withGlslVersion(m_parser->fragmentSource(), version)));
+    }
+    if (!compiled)
+        return fail(QStringLiteral("Shader did not compile : ") + m_fragmentPath + QLatin1Char('\n') + m_program->log());
     m_program->bindAttributeLocation("vertexPosition", 0);
     m_program->bindAttributeLocation("textureCoordinates", 1);
     m_successfullyCompiled = linkChecked(m_program.get(), m_fragmentPath);
+    if (!m_successfullyCompiled)
+        m_errorMessage = QStringLiteral("Shader program did not link : ") + m_fragmentPath + QLatin1Char('\n') + m_program->log();
+    else
+        buildPassPrograms(used, f);
     return m_successfullyCompiled;
+}
+
+void GLShaderEffect::buildPassPrograms(int version, QOpenGLFunctions_3_3_Core* f)
+{
+    m_passPrograms.clear();
+    if (!m_parser || m_parser->passes().size() < 2)
+        return;
+    // What the main program holds, by location, to be copied into each pass's.
+    struct Uniform
+    {
+        std::string name;
+        int location;
+        unsigned type;
+    };
+    std::vector<Uniform> uniforms;
+    const GLuint main = m_program->programId();
+    GLint count = 0;
+    f->glGetProgramiv(main, GL_ACTIVE_UNIFORMS, &count);
+    for (GLint i = 0; i < count; ++i) {
+        char name[256] = {};
+        GLsizei length = 0;
+        GLint size = 0;
+        GLenum type = 0;
+        f->glGetActiveUniform(main, static_cast<GLuint>(i), sizeof(name), &length, &size, &type, name);
+        const int location = f->glGetUniformLocation(main, name);
+        if (location >= 0 && std::string(name) != "resolution")
+            uniforms.push_back({name, location, type});
+    }
+    for (size_t pass = 0; pass < m_parser->passes().size(); ++pass) {
+        PassProgram p;
+        p.program = std::make_unique<QOpenGLShaderProgram>();
+        const int index = static_cast<int>(pass);
+        const std::string vertex = ISFParser::forPass(ISFParser::withGlslVersion(m_parser->vertexSource(), version), index);
+        const std::string fragment =
+            ISFParser::forPass(ISFParser::withGlslVersion(m_parser->fragmentSource(), version), index);
+        bool built = p.program->addShaderFromSourceCode(QOpenGLShader::Vertex, QByteArray::fromStdString(vertex))
+                     && p.program->addShaderFromSourceCode(QOpenGLShader::Fragment, QByteArray::fromStdString(fragment));
+        if (built) {
+            p.program->bindAttributeLocation("vertexPosition", 0);
+            p.program->bindAttributeLocation("textureCoordinates", 1);
+            built = linkShaderProgram(p.program.get(), f);
+        }
+        if (!built) {
+            // The main program draws every pass as well, only slower.
+            qWarning().noquote() << QStringLiteral("The program of pass %1 did not build, the shader's own draws it: %2")
+                                        .arg(index)
+                                        .arg(m_fragmentPath);
+            m_passPrograms.clear();
+            return;
+        }
+        const GLuint id = p.program->programId();
+        for (const Uniform& u : uniforms) {
+            const int to = f->glGetUniformLocation(id, u.name.c_str());
+            if (to >= 0)
+                p.copies.push_back({u.location, to, u.type});
+        }
+        p.resolution = f->glGetUniformLocation(id, "resolution");
+        m_passPrograms.push_back(std::move(p));
+    }
+}
+
+void GLShaderEffect::selectPass(size_t index, int width, int height, QOpenGLFunctions_3_3_Core* f)
+{
+    if (index >= m_passPrograms.size()) {
+        if (m_locPassIndex >= 0)
+            f->glUniform1i(m_locPassIndex, static_cast<GLint>(index));
+        if (m_locResolution >= 0)
+            f->glUniform2f(m_locResolution, static_cast<float>(width), static_cast<float>(height));
+        return;
+    }
+    const PassProgram& p = m_passPrograms[index];
+    const GLuint main = m_program->programId();
+    f->glUseProgram(p.program->programId());
+    GLfloat values[16] = {};
+    GLint integers[4] = {};
+    for (const UniformCopy& c : p.copies) {
+        switch (c.type) {
+        case GL_FLOAT: f->glGetUniformfv(main, c.from, values); f->glUniform1fv(c.to, 1, values); break;
+        case GL_FLOAT_VEC2: f->glGetUniformfv(main, c.from, values); f->glUniform2fv(c.to, 1, values); break;
+        case GL_FLOAT_VEC3: f->glGetUniformfv(main, c.from, values); f->glUniform3fv(c.to, 1, values); break;
+        case GL_FLOAT_VEC4: f->glGetUniformfv(main, c.from, values); f->glUniform4fv(c.to, 1, values); break;
+        case GL_FLOAT_MAT2: f->glGetUniformfv(main, c.from, values); f->glUniformMatrix2fv(c.to, 1, GL_FALSE, values); break;
+        case GL_FLOAT_MAT3: f->glGetUniformfv(main, c.from, values); f->glUniformMatrix3fv(c.to, 1, GL_FALSE, values); break;
+        case GL_FLOAT_MAT4: f->glGetUniformfv(main, c.from, values); f->glUniformMatrix4fv(c.to, 1, GL_FALSE, values); break;
+        case GL_INT_VEC2:
+        case GL_BOOL_VEC2: f->glGetUniformiv(main, c.from, integers); f->glUniform2iv(c.to, 1, integers); break;
+        case GL_INT_VEC3:
+        case GL_BOOL_VEC3: f->glGetUniformiv(main, c.from, integers); f->glUniform3iv(c.to, 1, integers); break;
+        case GL_INT_VEC4:
+        case GL_BOOL_VEC4: f->glGetUniformiv(main, c.from, integers); f->glUniform4iv(c.to, 1, integers); break;
+        default: // int, bool and the samplers' units
+            f->glGetUniformiv(main, c.from, integers);
+            f->glUniform1iv(c.to, 1, integers);
+            break;
+        }
+    }
+    if (p.resolution >= 0)
+        f->glUniform2f(p.resolution, static_cast<float>(width), static_cast<float>(height));
 }
 
 void GLShaderEffect::initializeGL(QOpenGLContext* context, QSurface* surface)
@@ -326,9 +469,18 @@ void GLShaderEffect::initializeGL(QOpenGLContext* context, QSurface* surface)
         locateGlobalUniforms(f);
         m_program->release();
         setRenderSize(static_cast<float>(m_resolution[0]), static_cast<float>(m_resolution[1]));
-        if (m_isIsf)
+        if (m_isIsf) {
             m_clients.initFromIsf(context, surface, m_program.get(), *m_parser);
-        else if (QFileInfo::exists(descriptorPathFor(m_fragmentPath)))
+            // Every image covers its whole texture.
+            m_program->bind();
+            for (const std::string& name : m_parser->imageRectUniforms()) {
+                const int location = m_program->uniformLocation(name.c_str());
+                if (location >= 0)
+                    f->glUniform4f(location, 0.f, 0.f, 1.f, 1.f);
+            }
+            m_program->release();
+            loadImportedImages(f);
+        } else if (QFileInfo::exists(descriptorPathFor(m_fragmentPath)))
             m_clients.initFromXml(context, surface, m_program.get(), descriptorPathFor(m_fragmentPath).toStdString());
         createQuad(f);
         createPasses(f);
@@ -346,13 +498,49 @@ void GLShaderEffect::releaseGL()
         if (QOpenGLFunctions_3_3_Core* f = functions(m_context)) {
             releasePasses(f);
             releaseQuad(f);
+            releaseImportedImages(f);
         }
+        m_passPrograms.clear();
         m_program.reset();
     }
     m_clients.clear();
     m_globalLocations.clear();
     m_locTime = m_locTimeDelta = m_locDate = m_locFrameIndex = m_locPassIndex = m_locResolution = -1;
     m_glInitialised = false;
+}
+
+void GLShaderEffect::loadImportedImages(QOpenGLFunctions_3_3_Core* f)
+{
+    for (const ISFImportedImage& imported : m_parser->importedImages()) {
+        // Rows bottom up, as GL reads them: the image stands upright in the
+        // texture coordinates of the quad.
+        const QImage image = QImage(imported.path).convertToFormat(QImage::Format_RGBA8888).mirrored();
+        GLuint texture = 0;
+        if (image.isNull()) {
+            qWarning().noquote() << QStringLiteral("Imported image could not be read: %1").arg(imported.path);
+        } else {
+            TextureDescription d;
+            d.width = image.width();
+            d.height = image.height();
+            d.data = image.constBits();
+            createTexture(texture, d, f);
+            // Reads past the edge repeat the edge, as for any image.
+            f->glBindTexture(GL_TEXTURE_2D, texture);
+            f->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+            f->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+            f->glBindTexture(GL_TEXTURE_2D, 0);
+            m_importedTextures.push_back(texture);
+        }
+        if (RessourceClient* client = m_clients.client(imported.name))
+            client->setValue(static_cast<unsigned>(texture));
+    }
+}
+
+void GLShaderEffect::releaseImportedImages(QOpenGLFunctions_3_3_Core* f)
+{
+    if (!m_importedTextures.empty())
+        f->glDeleteTextures(static_cast<GLsizei>(m_importedTextures.size()), m_importedTextures.data());
+    m_importedTextures.clear();
 }
 
 void GLShaderEffect::locateGlobalUniforms(QOpenGLFunctions_3_3_Core* f)

@@ -56,14 +56,15 @@ public:
     // frame buffer of the shared transient pool at its own size (WIDTH and
     // HEIGHT evaluated over the rendering resolution); no two targets of one
     // effect share a buffer, so no pass samples the texture it draws into. A
-    // persistent pass draws into a pooled scratch buffer while it reads its
-    // own texture, which then takes the new image.
+    // persistent pass holds two textures of its own: it draws into the one
+    // while it reads the other, last frame's, and the two change places.
     struct Pass
     {
         ISFPass description;
         unsigned texture = 0;     // what later passes (and the next frame) read
-        unsigned framebuffer = 0; // where the pass draws (pooled)
+        unsigned framebuffer = 0; // where the pass draws (pooled, or a persistent pass's other texture)
         unsigned ownFramebuffer = 0; // persistent passes: holds `texture`
+        unsigned backTexture = 0;    // persistent passes: drawn into by `framebuffer`
         int width = 0;
         int height = 0;
         int targetUnit = -1; // texture unit of the target's sampler, -1 none
@@ -80,7 +81,10 @@ public:
     ~GLShaderEffect() override;
 
     void loadShaderFiles();
-    // Frees GL, takes the new paths, loads, initialises again, emits reloaded.
+    // Frees GL, takes the new paths, loads and initialises again (compiles
+    // when the effect had a context). reload leaves signalling to the owner,
+    // who publishes the result first; setShaderPaths emits reloaded itself.
+    void reload(const QString& fragmentPath, const QString& vertexPath);
     void setShaderPaths(const QString& fragmentPath, const QString& vertexPath);
 
     void initializeGL(QOpenGLContext* context, QSurface* surface);
@@ -112,6 +116,11 @@ public:
     void renderPasses(unsigned framebuffer, unsigned outputTexture, int width, int height,
                       QOpenGLFunctions_3_3_Core* f, bool stencilOn);
     void uploadGlobalUniforms(QOpenGLFunctions_3_3_Core* f);
+    // The current values of the inputs the pass sizes read ("$name").
+    ISFPassSize::InputValues passSizeInputs() const;
+
+    // The highest GLSL core version of the context's GL, from 330 on.
+    static int glslVersion(QOpenGLFunctions_3_3_Core* f);
 
     ISFParser* isfParser() const;
     const QString& fragmentPath() const { return m_fragmentPath; }
@@ -125,6 +134,9 @@ public:
     bool isActivated() const { return m_activated; }
     void setActivated(bool activated) { m_activated = activated; }
     bool isSuccessfullyCompiled() const { return m_successfullyCompiled; }
+    // Why the effect did not load (the file, the ISF header, the compiler's
+    // or linker's log); empty once it compiled.
+    const QString& errorMessage() const { return m_errorMessage; }
     // Whether the program reads a value of the render clock (time, its step,
     // the frame index or the date): its image changes from frame to frame.
     bool readsClock() const { return m_locTime >= 0 || m_locTimeDelta >= 0 || m_locFrameIndex >= 0 || m_locDate >= 0; }
@@ -175,6 +187,21 @@ private:
     // A pooled frame buffer of that size that this effect does not hold yet.
     void takePooledTarget(int width, int height, QOpenGLFunctions_3_3_Core* f, unsigned& framebuffer,
                           unsigned& texture);
+    // Draws one pass into its target (a persistent one through its scratch
+    // buffer into its own texture).
+    void drawIntoTarget(Pass& pass, size_t index, QOpenGLFunctions_3_3_Core* f);
+    // Whether an input a pass size reads has changed the size since the
+    // passes were made.
+    bool passSizesChanged() const;
+    // Makes the program of every pass of a multipass ISF effect; none when
+    // one does not build (the main program then draws every pass).
+    void buildPassPrograms(int version, QOpenGLFunctions_3_3_Core* f);
+    // Makes the program that draws that pass current with the main
+    // program's uniform values, its passIndex and its size.
+    void selectPass(size_t index, int width, int height, QOpenGLFunctions_3_3_Core* f);
+    void loadImportedImages(QOpenGLFunctions_3_3_Core* f);
+    void releaseImportedImages(QOpenGLFunctions_3_3_Core* f);
+    bool fail(const QString& message);
 
     QString m_fragmentPath;
     QString m_vertexPath;
@@ -189,6 +216,10 @@ private:
     bool m_isIsf = false;
     bool m_activated = true;
     bool m_successfullyCompiled = false;
+    QString m_errorMessage;
+    std::vector<unsigned> m_importedTextures;
+    bool m_sizesReadInputs = false;
+    int m_maxTextureSize = 4096; // the context's, read when the passes are made
     int m_renderWidth = 1920;
     int m_renderHeight = 1080;
     float m_resolution[2] = {1920.f, 1080.f};
@@ -203,6 +234,23 @@ private:
     int m_locResolution = -1;
     std::vector<Pass> m_passes;
     bool m_passesCreated = false;
+    // A multipass ISF effect's program per pass, PASSINDEX a constant in
+    // each: a renderer that runs every branch of a program (a software one)
+    // then runs only the pass's own. Each takes the main program's uniform
+    // values (its clients', the clock's, those its owner sets) before it draws.
+    struct UniformCopy
+    {
+        int from = -1;
+        int to = -1;
+        unsigned type = 0;
+    };
+    struct PassProgram
+    {
+        std::unique_ptr<QOpenGLShaderProgram> program;
+        std::vector<UniformCopy> copies;
+        int resolution = -1;
+    };
+    std::vector<PassProgram> m_passPrograms;
     // Pooled frame buffers held by the passes; the shared multipass one is
     // taken through the manager, at most once per effect.
     std::vector<std::uint32_t> m_heldFramebuffers;
@@ -210,6 +258,9 @@ private:
     BeforeRenderHook m_beforeRender;
     unsigned m_quadVao = 0;
     unsigned m_quadBuffers[2] = {0, 0};
+    // How the passes read their targets: linear, a read past the edge
+    // repeating the edge (the pooled textures fade to transparent there).
+    unsigned m_targetSampler = 0;
 };
 
 } // namespace OV2

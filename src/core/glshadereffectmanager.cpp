@@ -174,8 +174,10 @@ void GLShaderEffectManager::reloadShaderEffect(GLShaderEffectId id, const QStrin
 {
     ThreadAwareLocker guard = lock();
     if (m_effects.contains(id)) {
-        m_effects.at(id)->setShaderPaths(fragmentPath, vertexPath);
+        GLShaderEffect* effect = m_effects.at(id);
+        effect->reload(fragmentPath, vertexPath);
         publish(id);
+        emit effect->reloaded();
     }
 }
 
@@ -195,6 +197,11 @@ void GLShaderEffectManager::publish(GLShaderEffectId id)
     made->fragmentMissing = effect->isFragmentMissing();
     made->vertexMissing = effect->isVertexMissing();
     made->isf = effect->isIsf();
+    made->errorMessage = effect->errorMessage();
+    if (made->isf && effect->isfParser()->isValid()) {
+        made->credits = QString::fromStdString(effect->isfParser()->credits());
+        made->description = QString::fromStdString(effect->isfParser()->description());
+    }
     if (made->isf && made->compiled) {
         for (const ISFInput& input : effect->isfParser()->inputs())
             made->inputs.push_back({input, effect->clients().client(input.name)});
@@ -271,6 +278,9 @@ void GLShaderEffectManager::initializeGL(QOpenGLContext* context, QSurface* surf
     for (GLShaderEffect* effect : m_effects)
         effect->initializeGL(context, surface);
     publishAll();
+    // The effects made before the context now know whether they compile.
+    for (GLShaderEffect* effect : m_effects)
+        emit effect->reloaded();
 }
 
 void GLShaderEffectManager::releaseGL()

@@ -54,6 +54,11 @@ struct ShaderEffectSummary
     // An ISF effect's inputs, in its file's order, each with its client.
     bool isf = false;
     std::vector<Input> inputs;
+    // The ISF header's CREDIT and DESCRIPTION (empty for other effects).
+    QString credits;
+    QString description;
+    // Why the effect did not load; empty once it compiled.
+    QString errorMessage;
 };
 
 class GLShaderEffectManager
@@ -82,6 +87,8 @@ public:
     static GLShaderEffect* makeShaderEffect(const QString& fragmentPath);
     static QString vertexShaderPathFor(const QString& fragmentPath);
     void deleteShaderEffect(GLShaderEffectId id);
+    // Loads the effect again from the two files; its reloaded signal follows
+    // once the new summary, with the compile result, is published.
     void reloadShaderEffect(GLShaderEffectId id, const QString& fragmentPath, const QString& vertexPath);
 
     void setShaderEffectActivated(GLShaderEffectId id, bool activated);

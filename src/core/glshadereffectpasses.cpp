@@ -33,13 +33,14 @@ void clearTexture(QOpenGLFunctions_3_3_Core* f, GLuint framebuffer)
     f->glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(previousFbo));
 }
 
+// A size the shader's expression gives past what GL takes is the file's
+// doing: it is logged and clamped.
 int clampedSize(int size, int maxSize, const std::string& target)
 {
     const int clamped = std::clamp(size, 1, maxSize);
-    ov_verify(clamped == size, OV_CHECK_MSG("src/core/glshadereffect",
-                                            QStringLiteral("Pass size out of range for target ")
-                                                + QString::fromStdString(target) + QStringLiteral(": ")
-                                                + QString::number(size)));
+    if (clamped != size)
+        qWarning().noquote() << QStringLiteral("Pass size out of range for target ") + QString::fromStdString(target)
+                                    + QStringLiteral(": ") + QString::number(size);
     return clamped;
 }
 
@@ -69,6 +70,11 @@ void GLShaderEffect::createQuad(QOpenGLFunctions_3_3_Core* f)
                              reinterpret_cast<const void*>(2 * sizeof(GLfloat)));
     f->glBindVertexArray(static_cast<GLuint>(previousVao));
     f->glBindBuffer(GL_ARRAY_BUFFER, 0);
+    f->glGenSamplers(1, &m_targetSampler);
+    f->glSamplerParameteri(m_targetSampler, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    f->glSamplerParameteri(m_targetSampler, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    f->glSamplerParameteri(m_targetSampler, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    f->glSamplerParameteri(m_targetSampler, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
 }
 
 void GLShaderEffect::releaseQuad(QOpenGLFunctions_3_3_Core* f)
@@ -77,6 +83,8 @@ void GLShaderEffect::releaseQuad(QOpenGLFunctions_3_3_Core* f)
         return;
     f->glDeleteVertexArrays(1, &m_quadVao);
     f->glDeleteBuffers(2, m_quadBuffers);
+    f->glDeleteSamplers(1, &m_targetSampler);
+    m_targetSampler = 0;
     m_quadVao = 0;
     m_quadBuffers[0] = m_quadBuffers[1] = 0;
 }
@@ -120,33 +128,38 @@ void GLShaderEffect::createPasses(QOpenGLFunctions_3_3_Core* f)
     if (m_parser) {
         const std::vector<ISFPass>& descriptions = m_parser->passes();
         const QSize resolution = GLShaderEffectManager::multipassResolution();
+        const ISFPassSize::InputValues inputs = passSizeInputs();
         GLint maxSize = 4096;
         f->glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
+        m_maxTextureSize = maxSize;
+        m_sizesReadInputs = false;
         for (const ISFPass& description : descriptions) {
             if (description.floatPrecision)
-                qDebug() << "Float precision shader passes are not supported yet";
-            ov_assert(!(description.persistent && description.isFinal),
-                      OV_CHECK_MSG("src/core/glshadereffect", QStringLiteral("Should not have a final persistent pass")));
+                qWarning() << "Float precision shader passes are not supported yet";
+            m_sizesReadInputs = m_sizesReadInputs || !description.width.inputNames().empty()
+                                || !description.height.inputNames().empty();
             Pass pass;
             pass.description = description;
-            if (!description.isFinal) {
+            // A final pass draws the output; a persistent one keeps its own
+            // target beside it.
+            if (!description.isFinal || description.persistent) {
                 // Each target at its own size, from its WIDTH/HEIGHT over the
                 // rendering resolution.
-                pass.width = clampedSize(description.width(resolution.width(), resolution.height()), maxSize,
+                pass.width = clampedSize(description.width(resolution.width(), resolution.height(), inputs), maxSize,
                                          description.target);
-                pass.height = clampedSize(description.height(resolution.width(), resolution.height()), maxSize,
-                                          description.target);
-                unsigned pooledTexture = 0;
-                takePooledTarget(pass.width, pass.height, f, pass.framebuffer, pooledTexture);
+                pass.height = clampedSize(description.height(resolution.width(), resolution.height(), inputs),
+                                          maxSize, description.target);
                 if (description.persistent) {
                     TextureDescription d;
                     d.width = pass.width;
                     d.height = pass.height;
                     createTexture(pass.texture, d, f);
+                    createTexture(pass.backTexture, d, f);
                     GLRenderFramebuffer::createFramebuffer(f, pass.ownFramebuffer, pass.texture, 0, false);
+                    GLRenderFramebuffer::createFramebuffer(f, pass.framebuffer, pass.backTexture, 0, false);
                     clearTexture(f, pass.ownFramebuffer);
                 } else {
-                    pass.texture = pooledTexture;
+                    takePooledTarget(pass.width, pass.height, f, pass.framebuffer, pass.texture);
                 }
                 if (!description.target.empty()) {
                     if (const RessourceClientsCollection::Entry* e = m_clients.entry(description.target)) {
@@ -176,12 +189,15 @@ void GLShaderEffect::releasePasses(QOpenGLFunctions_3_3_Core* f)
         return;
     for (Pass& pass : m_passes) {
         if (pass.description.persistent) {
-            if (pass.ownFramebuffer)
-                f->glDeleteFramebuffers(1, &pass.ownFramebuffer);
-            if (pass.texture)
-                f->glDeleteTextures(1, &pass.texture);
+            for (unsigned* framebuffer : {&pass.ownFramebuffer, &pass.framebuffer})
+                if (*framebuffer)
+                    f->glDeleteFramebuffers(1, framebuffer);
+            for (unsigned* texture : {&pass.texture, &pass.backTexture})
+                if (*texture)
+                    f->glDeleteTextures(1, texture);
         }
         pass.ownFramebuffer = 0;
+        pass.backTexture = 0;
         pass.texture = 0;
         pass.framebuffer = 0;
         if (pass.targetClient)
@@ -200,17 +216,92 @@ void GLShaderEffect::releasePasses(QOpenGLFunctions_3_3_Core* f)
     m_passesCreated = false;
 }
 
+ISFPassSize::InputValues GLShaderEffect::passSizeInputs() const
+{
+    ISFPassSize::InputValues values;
+    if (!m_parser)
+        return values;
+    for (const ISFPass& pass : m_parser->passes()) {
+        for (const ISFPassSize* size : {&pass.width, &pass.height}) {
+            for (const std::string& name : size->inputNames()) {
+                const RessourceClient* client = m_clients.client(name);
+                if (!client || values.count(name))
+                    continue;
+                const AnyValue& v = client->value();
+                if (const float* x = std::any_cast<float>(&v))
+                    values[name] = *x;
+                else if (const int* n = std::any_cast<int>(&v))
+                    values[name] = *n;
+                else if (const bool* b = std::any_cast<bool>(&v))
+                    values[name] = *b ? 1.0 : 0.0;
+            }
+        }
+    }
+    return values;
+}
+
+bool GLShaderEffect::passSizesChanged() const
+{
+    if (!m_sizesReadInputs || !m_parser)
+        return false;
+    const QSize resolution = GLShaderEffectManager::multipassResolution();
+    const ISFPassSize::InputValues inputs = passSizeInputs();
+    const int maxSize = m_maxTextureSize;
+    for (const Pass& pass : m_passes) {
+        if (pass.description.isFinal && !pass.description.persistent)
+            continue;
+        const int w = std::clamp(pass.description.width(resolution.width(), resolution.height(), inputs), 1, maxSize);
+        const int h = std::clamp(pass.description.height(resolution.width(), resolution.height(), inputs), 1, maxSize);
+        if (w != pass.width || h != pass.height)
+            return true;
+    }
+    return false;
+}
+
 void GLShaderEffect::uploadGlobalUniforms(QOpenGLFunctions_3_3_Core* f)
 {
     const FrameClock& clock = frameClock();
     if (m_locTime >= 0)
         f->glUniform1f(m_locTime, clock.time);
+    // ISF programs read the step in seconds (TIMEDELTA); the clock keeps
+    // milliseconds.
     if (m_locTimeDelta >= 0)
-        f->glUniform1f(m_locTimeDelta, clock.timeDelta);
+        f->glUniform1f(m_locTimeDelta, m_isIsf ? clock.timeDelta * 0.001f : clock.timeDelta);
     if (m_locDate >= 0)
         f->glUniform4f(m_locDate, clock.date.x, clock.date.y, clock.date.z, clock.date.w);
     if (m_locFrameIndex >= 0)
         f->glUniform1i(m_locFrameIndex, clock.frameIndex);
+}
+
+void GLShaderEffect::drawIntoTarget(Pass& pass, size_t index, QOpenGLFunctions_3_3_Core* f)
+{
+    selectPass(index, pass.width, pass.height, f);
+    f->glViewport(0, 0, pass.width, pass.height);
+    // A pass other than a persistent one must not see its own target
+    // while drawing it (a persistent pass reads last frame's texture).
+    if (!pass.description.persistent && pass.targetUnit >= 0) {
+        f->glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(pass.targetUnit));
+        f->glBindTexture(GL_TEXTURE_2D, 0);
+    }
+    f->glBindFramebuffer(GL_DRAW_FRAMEBUFFER, pass.framebuffer);
+    f->glClear(GL_COLOR_BUFFER_BIT);
+    drawQuad(f);
+    if (pass.description.persistent) {
+        // The new image is what is read from now on; last frame's texture
+        // takes the next one.
+        std::swap(pass.texture, pass.backTexture);
+        std::swap(pass.ownFramebuffer, pass.framebuffer);
+        if (pass.targetClient)
+            pass.targetClient->setValue(static_cast<unsigned>(pass.texture));
+        if (pass.targetUnit >= 0) {
+            f->glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(pass.targetUnit));
+            f->glBindTexture(GL_TEXTURE_2D, pass.texture);
+        }
+    } else if (pass.targetUnit >= 0) {
+        f->glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(pass.targetUnit));
+        f->glBindTexture(GL_TEXTURE_2D, pass.texture);
+    }
+    f->glActiveTexture(GL_TEXTURE0);
 }
 
 void GLShaderEffect::renderPasses(unsigned framebuffer, unsigned outputTexture, int width, int height,
@@ -221,55 +312,56 @@ void GLShaderEffect::renderPasses(unsigned framebuffer, unsigned outputTexture, 
     uploadGlobalUniforms(f);
     runBeforeRenderHook();
     m_clients.uploadDirtyUniforms(f);
+    // An input a target's size reads has changed: the targets take the new size.
+    if (passSizesChanged()) {
+        createPasses(f);
+        m_program->bind();
+    }
     m_clients.bindTextures(f);
+    for (const Pass& pass : m_passes)
+        if (pass.targetUnit >= 0)
+            f->glBindSampler(static_cast<GLuint>(pass.targetUnit), m_targetSampler);
     f->glBindVertexArray(m_quadVao);
 
     const size_t n = m_passes.size();
-    if (n > 1 && stencilOn)
+    Pass& last = m_passes.back();
+    const bool ownTargets = n > 1 || last.description.persistent;
+    if (ownTargets && stencilOn)
         f->glDisable(GL_STENCIL_TEST);
-    for (size_t i = 0; i + 1 < n; ++i) {
-        Pass& pass = m_passes[i];
-        if (m_locPassIndex >= 0)
-            f->glUniform1i(m_locPassIndex, static_cast<GLint>(i));
-        if (m_locResolution >= 0)
-            f->glUniform2f(m_locResolution, static_cast<float>(pass.width), static_cast<float>(pass.height));
-        f->glViewport(0, 0, pass.width, pass.height);
-        // A pass other than a persistent one must not see its own target
-        // while drawing it (a persistent pass reads last frame's texture).
-        if (!pass.description.persistent && pass.targetUnit >= 0) {
-            f->glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(pass.targetUnit));
-            f->glBindTexture(GL_TEXTURE_2D, 0);
-        }
-        f->glBindFramebuffer(GL_DRAW_FRAMEBUFFER, pass.framebuffer);
-        f->glClear(GL_COLOR_BUFFER_BIT);
-        drawQuad(f);
-        if (pass.description.persistent) {
-            // The new image replaces last frame's in the pass's own texture.
-            f->glBindFramebuffer(GL_READ_FRAMEBUFFER, pass.framebuffer);
-            f->glBindFramebuffer(GL_DRAW_FRAMEBUFFER, pass.ownFramebuffer);
-            f->glBlitFramebuffer(0, 0, pass.width, pass.height, 0, 0, pass.width, pass.height, GL_COLOR_BUFFER_BIT,
-                                 GL_NEAREST);
-        } else if (pass.targetUnit >= 0) {
-            f->glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(pass.targetUnit));
-            f->glBindTexture(GL_TEXTURE_2D, pass.texture);
-        }
-        f->glActiveTexture(GL_TEXTURE0);
-    }
-    if (n > 1) {
+    for (size_t i = 0; i + 1 < n; ++i)
+        drawIntoTarget(m_passes[i], i, f);
+    if (ownTargets) {
         if (stencilOn)
             f->glEnable(GL_STENCIL_TEST);
         f->glViewport(0, 0, width, height);
-        if (m_locResolution >= 0)
-            f->glUniform2f(m_locResolution, static_cast<float>(width), static_cast<float>(height));
         f->glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
     }
-    ov_assert(m_passes.back().texture == 0,
+    ov_assert(last.description.persistent || last.texture == 0,
               OV_CHECK_MSG("src/core/glrenderer", QStringLiteral("There should be no texture allocated for this pass !")));
     f->glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, outputTexture, 0);
     f->glClear(GL_COLOR_BUFFER_BIT);
-    if (m_locPassIndex >= 0)
-        f->glUniform1i(m_locPassIndex, static_cast<GLint>(n - 1));
+    if (ownTargets)
+        selectPass(n - 1, width, height, f);
     drawQuad(f);
+    if (last.description.persistent) {
+        // The output read last frame's target, as the target's own draw
+        // does now; then the output framebuffer is the caller's again.
+        if (stencilOn)
+            f->glDisable(GL_STENCIL_TEST);
+        drawIntoTarget(last, n - 1, f);
+        if (stencilOn)
+            f->glEnable(GL_STENCIL_TEST);
+        f->glViewport(0, 0, width, height);
+        f->glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    }
+    for (const Pass& pass : m_passes)
+        if (pass.targetUnit >= 0)
+            f->glBindSampler(static_cast<GLuint>(pass.targetUnit), 0);
+    // The caller's program is current again, with the render size.
+    if (!m_passPrograms.empty())
+        f->glUseProgram(m_program->programId());
+    if (ownTargets && m_locResolution >= 0)
+        f->glUniform2f(m_locResolution, static_cast<float>(width), static_cast<float>(height));
 }
 
 } // namespace OV2

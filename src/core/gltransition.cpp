@@ -33,9 +33,20 @@ GLTransition::GLTransition(const QString& shaderPath, std::int64_t durationMs, G
     e->setBeforeRenderHook([this](RessourceClientsCollection& clients) {
         const unsigned begin = m_beginScene ? m_beginScene->secondRenderTextureName() : 0u;
         const unsigned end = m_endScene ? m_endScene->mainRenderTextureName() : 0u;
-        clients.setValue("transitionBeginImage", AnyValue(begin));
-        clients.setValue("hasBeginTexture", AnyValue(m_beginScene != nullptr));
-        clients.setValue("transitionEndImage", AnyValue(end));
+        // Transitions written for the format name the two images and the
+        // progress their own way (startImage, endImage, progress); they are
+        // fed the same. A shader reads the names it declares.
+        const std::pair<const char*, AnyValue> fed[] = {
+            {"transitionBeginImage", AnyValue(begin)},
+            {"hasBeginTexture", AnyValue(m_beginScene != nullptr)},
+            {"transitionEndImage", AnyValue(end)},
+            {"startImage", AnyValue(begin)},
+            {"endImage", AnyValue(end)},
+            {"progress", AnyValue(static_cast<float>(progress()))},
+        };
+        for (const auto& value : fed)
+            if (clients.hasClient(value.first))
+                clients.setValue(value.first, value.second);
     });
 }
 

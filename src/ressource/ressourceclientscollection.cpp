@@ -549,36 +549,55 @@ bool RessourceClientsCollection::initFromIsf(QOpenGLContext* context, QSurface* 
     // Units go, from 0, to image inputs and pass targets together, in the
     // order of the program's uniforms: the header's order does not count,
     // and an input the compiler dropped gets no client.
+    auto descriptorOf = [](const ISFInput& input) {
+        RessourceClientDescriptor d;
+        d.name = input.name;
+        d.label = input.label.empty() ? input.name : input.label;
+        d.description = input.description;
+        if (static_cast<int>(input.type) > static_cast<int>(ISFInputType::IMAGE)) {
+            qWarning().noquote() << "ISF type is not yet supported : " + QString::number(static_cast<int>(input.type));
+        } else {
+            // Without a DEFAULT, the format's own (zero, false, the first value).
+            d.defaultValue = isfValue(input, ISFParser::startValue(input));
+            d.minimum = isfValue(input, input.min);
+            d.maximum = isfValue(input, input.max);
+        }
+        return d;
+    };
     for (const ActiveUniform& u : activeUniforms(f, program->programId())) {
         const auto input = std::find_if(parser.inputs().begin(), parser.inputs().end(),
                                         [&u](const ISFInput& i) { return i.name == u.name; });
         if (input != parser.inputs().end()) {
             const int isfType = static_cast<int>(input->type);
-            RessourceClientDescriptor d;
-            d.name = input->name;
-            d.label = input->label.empty() ? input->name : input->label;
-            d.description = input->description;
-            if (isfType > static_cast<int>(ISFInputType::IMAGE)) {
-                qWarning().noquote() << "ISF type is not yet supported : " + QString::number(isfType);
-            } else {
-                d.defaultValue = isfValue(*input, input->defaultValue);
-                d.minimum = isfValue(*input, input->min);
-                d.maximum = isfValue(*input, input->max);
-            }
             if (u.type == GL_SAMPLER_2D) {
-                addUniform(u.name, RessourceClient::Sampler2D, u.location, std::move(d));
+                addUniform(u.name, RessourceClient::Sampler2D, u.location, descriptorOf(*input));
             } else if (clientTypeOfIsf(isfType) >= 0) {
-                addUniform(u.name, clientTypeOfIsf(isfType), u.location, std::move(d), hookOf(u.name));
+                addUniform(u.name, clientTypeOfIsf(isfType), u.location, descriptorOf(*input), hookOf(u.name));
             } else {
                 qWarning().noquote() << "Unsupported ISF input type : " + QString::number(isfType);
             }
         }
         const auto pass = std::find_if(parser.passes().begin(), parser.passes().end(),
                                        [&u](const ISFPass& p) { return !p.target.empty() && p.target == u.name; });
-        if (pass != parser.passes().end() && !hasClient(u.name)) {
+        const auto imported = std::find_if(parser.importedImages().begin(), parser.importedImages().end(),
+                                           [&u](const ISFImportedImage& i) { return i.name == u.name; });
+        if ((pass != parser.passes().end() || imported != parser.importedImages().end()) && !hasClient(u.name)
+            && u.type == GL_SAMPLER_2D) {
             RessourceClientDescriptor d;
-            d.name = d.label = d.description = pass->target;
+            d.name = d.label = d.description = u.name;
             addUniform(u.name, RessourceClient::Sampler2D, u.location, std::move(d));
+        }
+    }
+    // An input only a pass size reads has no uniform, yet its value sizes
+    // the targets: it gets a client that uploads nothing.
+    for (const ISFPass& pass : parser.passes()) {
+        for (const ISFPassSize* size : {&pass.width, &pass.height}) {
+            for (const std::string& name : size->inputNames()) {
+                const auto input = std::find_if(parser.inputs().begin(), parser.inputs().end(),
+                                                [&name](const ISFInput& i) { return i.name == name; });
+                if (input != parser.inputs().end() && !hasClient(name) && clientTypeOfIsf(int(input->type)) >= 0)
+                    addUniform(name, clientTypeOfIsf(int(input->type)), -1, descriptorOf(*input), hookOf(name));
+            }
         }
     }
     program->release();

@@ -1,11 +1,14 @@
 #include "src/tools/isfparser.h"
 
 #include <QDebug>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImageReader>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <cctype>
@@ -41,7 +44,8 @@ float clampedFloat(double v)
 }
 
 // Small arithmetic evaluator for pass sizes: + - * / % ^, unary signs,
-// parentheses, numbers, the variables w and h, and the usual functions.
+// parentheses, numbers, the variables w and h, inputs' values as $name, and
+// the usual functions.
 class SizeExpression
 {
 public:
@@ -50,7 +54,10 @@ public:
     // descent well inside the stack of any thread.
     static constexpr int MaxNesting = 64;
 
-    SizeExpression(const std::string& text, double w, double h) : m_s(text), m_w(w), m_h(h) {}
+    SizeExpression(const std::string& text, double w, double h, const ISFPassSize::InputValues* inputs = nullptr)
+        : m_s(text), m_w(w), m_h(h), m_inputs(inputs)
+    {
+    }
 
     bool evaluate(double& result)
     {
@@ -178,6 +185,15 @@ private:
             m_pos += static_cast<size_t>(end - begin);
             return v;
         }
+        if (c == '$') {
+            size_t end = ++m_pos;
+            while (end < m_s.size() && (std::isalnum(static_cast<unsigned char>(m_s[end])) || m_s[end] == '_'))
+                ++end;
+            const std::string name = m_s.substr(m_pos, end - m_pos);
+            m_pos = end;
+            const auto found = m_inputs ? m_inputs->find(name) : ISFPassSize::InputValues::const_iterator();
+            return !m_inputs || found == m_inputs->end() ? fail() : found->second;
+        }
         if (!std::isalpha(static_cast<unsigned char>(c)))
             return fail();
         size_t start = m_pos;
@@ -244,6 +260,10 @@ private:
                 return std::atan2(a[0], a[1]);
             if (name == "pow")
                 return std::pow(a[0], a[1]);
+            if (name == "min")
+                return std::min(a[0], a[1]);
+            if (name == "max")
+                return std::max(a[0], a[1]);
             if (name == "ncr")
                 return factorial(a[0]) / (factorial(a[1]) * factorial(a[0] - a[1]));
             if (name == "npr")
@@ -259,6 +279,7 @@ private:
     const std::string m_s;
     const double m_w;
     const double m_h;
+    const ISFPassSize::InputValues* m_inputs;
     size_t m_pos = 0;
     int m_depth = 0;
     Error m_error = Error::None;
@@ -329,37 +350,219 @@ std::string toStd(const QString& s)
     return s.toStdString();
 }
 
-std::string sizeExpressionText(const QJsonValue& value)
+// The texts of the generated programs. The renderer sets the preamble's
+// uniforms on every program it draws and feeds the quad's two attributes
+// by these names.
+const char* const Preamble =
+    "#version 330 core\n"
+    "#define PASSINDEX passIndex\n"
+    "#define RENDERSIZE resolution\n"
+    "#define TIME (time*0.001)\n"
+    "#define TIMEDELTA timeDelta\n"
+    "#define FRAMEINDEX frameIndex\n"
+    "#define DATE date\n"
+    "#define vv_FragNormCoord texCoords\n"
+    "#define isf_FragNormCoord texCoords\n"
+    "#define iResolution vec3(resolution, 1.)\n"
+    "#define iTime TIME\n"
+    "#define iGlobalTime TIME\n"
+    "\n"
+    "uniform int passIndex;\n"
+    "uniform vec2 resolution;\n"
+    "uniform float time;\n"
+    "uniform float timeDelta;\n"
+    "uniform int frameIndex;\n"
+    "uniform vec4 date;\n"
+    "const vec4 iMouse = vec4(0.);const vec2 mouse = vec2(0.);\n"
+    "\n";
+
+const char* const FragmentHeader = "in vec2 texCoords;\nout vec4 fragColor;\n\n";
+const char* const VertexHeader = "in vec2 textureCoordinates;\nin vec2 vertexPosition;\nout vec2 texCoords;\n\n";
+const char* const VertexInit = "texCoords = textureCoordinates;\ngl_Position = vec4(vertexPosition, 1.f, 1.f);\n";
+
+const char* const OpeningBanner = "/********* UNIFORM INPUTS DECLARATION *********/\n";
+const char* const PassesBanner = "/********************* PASSES ******************/\n";
+const char* const ClosingBanner = "/**********************************************/\n\n";
+
+// IMG_PIXEL takes pixel coordinates of the image it reads, at that image's
+// own size: a target or an imported image need not have the render size.
+const char* const ImageFunctions =
+    "vec4 IMG_NORM_PIXEL(sampler2D sampler, vec2 pct) {\n    return texture(sampler, pct);\n}\n"
+    "vec4 IMG_NORM_PIXEL(sampler2D sampler, vec2 pct, float bias) {\n    return texture(sampler, pct, bias);\n}\n"
+    "\n"
+    "vec4 IMG_PIXEL(sampler2D sampler, vec2 pct) {\n"
+    "    return texture(sampler, pct / vec2(textureSize(sampler, 0)));\n}\n"
+    "vec4 IMG_PIXEL(sampler2D sampler, vec2 pct, float bias) {\n"
+    "    return texture(sampler, pct / vec2(textureSize(sampler, 0)), bias);\n}\n"
+    "\n"
+    "vec4 IMG_THIS_PIXEL(sampler2D sampler) {\n    return texture(sampler, texCoords);\n}\n"
+    "vec4 IMG_THIS_PIXEL(sampler2D sampler, float bias) {\n    return texture(sampler, texCoords, bias);\n}\n"
+    "\n"
+    "vec4 IMG_THIS_NORM_PIXEL(sampler2D sampler) {\n    return texture(sampler, texCoords);\n}\n"
+    "vec4 IMG_THIS_NORM_PIXEL(sampler2D sampler, float bias) {\n    return texture(sampler, texCoords, bias);\n}\n"
+    "\n"
+    "vec4 IMG_NORM_PIXEL_2D(sampler2D sampler, vec2 pct, vec2 normLoc) {\n"
+    "    vec2 coord = normLoc;\n    return texture(sampler, coord * pct);\n}\n"
+    "vec4 IMG_PIXEL_2D(sampler2D sampler, vec2 pct, vec2 loc) {\n"
+    "    return IMG_NORM_PIXEL_2D(sampler, pct, loc / RENDERSIZE);\n}\n"
+    "vec4 IMG_THIS_NORM_PIXEL_2D(sampler2D sampler, vec2 pct) {\n"
+    "    vec2 coord = vv_FragNormCoord;\n    return texture(sampler, coord * pct);\n}\n"
+    "vec4 IMG_THIS_PIXEL_2D(sampler2D sampler, vec2 pct) {\n"
+    "    return IMG_THIS_NORM_PIXEL_2D(sampler, pct);\n}\n"
+    "vec4 IMG_NORM_PIXEL_RECT(sampler2DRect sampler, vec2 pct, vec2 normLoc) {\n"
+    "    vec2 coord = normLoc;\n    return texture(sampler, coord * RENDERSIZE);\n}\n"
+    "vec4 IMG_PIXEL_RECT(sampler2DRect sampler, vec2 pct, vec2 loc) {\n"
+    "    return IMG_NORM_PIXEL_RECT(sampler, pct, loc / RENDERSIZE);\n}\n"
+    "vec4 IMG_THIS_NORM_PIXEL_RECT(sampler2DRect sampler, vec2 pct) {\n"
+    "    vec2 coord = vv_FragNormCoord;\n    return texture(sampler, coord * RENDERSIZE);\n}\n"
+    "vec4 IMG_THIS_PIXEL_RECT(sampler2DRect sampler, vec2 pct) {\n"
+    "    return IMG_THIS_NORM_PIXEL_RECT(sampler, pct);\n}\n"
+    "vec2 IMG_SIZE(sampler2D sampler) {\n    return vec2(textureSize(sampler, 0));\n}\n"
+    "\n";
+
+const char* const MainPattern = "void[ ]*main[ ]*[(][ ]*(void)?[ ]*[)]";
+const char* const MainWrapper = "\nvoid main(void) {\n    mainImage(fragColor, gl_FragCoord.xy);\n}";
+
+// Names the preamble gives: an input of that name is not declared again.
+const char* const ReservedNames[] = {
+    "resolution", "iResolution", "RENDERSIZE", "date",       "DATE",  "iDate",  "time",     "iTime",
+    "iGlobalTime", "TIME",       "frameIndex", "FRAMEINDEX", "mouse", "iMouse", "timeDelta", "TIMEDELTA",
+};
+
+// The fixed rewrites, in the order they run.
+std::vector<ISFRewriteRule> fixedRules()
 {
-    std::string expr = toStd(value.toString());
+    return {
+        {"gl_FragColor", "fragColor"},
+        {"vv_vertShaderInit[ ]*[(][ ]*[)][ ]*;", VertexInit},
+        {"isf_vertShaderInit[ ]*[(][ ]*[)][ ]*;", VertexInit},
+        {"uniform[ ]*float[ ]*time[ ]*;", ""},
+        {"uniform[ ]*vec2[ ]*resolution[ ]*;", ""},
+        {"uniform[ ]*vec2[ ]*mouse[ ]*;", ""},
+        {"texture2D", "texture"},
+        {"#define[ ]*iResolution[ ]*RENDERSIZE", ""},
+        {"(const)?[ ]*vec3[ ]*iResolution[ ]*;", ""},
+        {"(const)?[ ]*vec3[ ]*iResolution[ ]*=[ ]*vec3[ ]*[(].*[)][ ]*;", ""},
+        {"#define[ ]*iTime[ ]*TIME", ""},
+        {"(const)?[ ]*float[ ]*iTime[ ]*;", ""},
+        {"(const)?[ ]*float[ ]*iTime[ ]*=.*;", ""},
+        {"(const)?[ ]*float[ ]*iGlobalTime[ ]*;", ""},
+        {"(const)?[ ]*float[ ]*iGlobalTime[ ]*=.*;", ""},
+        {"(const)?[ ]*vec4[ ]*iMouse[ ]*;", ""},
+        {"(const)?[ ]*vec4[ ]*iMouse[ ]*=[ ]*vec4[ ]*[(].*[)][ ]*;", ""},
+    };
+}
+
+// Shader code holds bytes of any encoding: through Latin-1 every byte is one
+// character and comes back unchanged.
+QString latin1(const std::string& text)
+{
+    return QString::fromLatin1(text.data(), static_cast<int>(text.size()));
+}
+
+std::string bytes(const QString& text)
+{
+    const QByteArray b = text.toLatin1();
+    return std::string(b.constData(), static_cast<size_t>(b.size()));
+}
+
+// A pattern of the rules as the regular expression engine takes it.
+QRegularExpression rulePattern(const QString& pattern)
+{
+    return QRegularExpression(pattern, QRegularExpression::DontCaptureOption);
+}
+
+bool isLineEnd(QChar c)
+{
+    // The line terminators of an ECMAScript pattern's "." in Latin-1.
+    return c == QLatin1Char('\n') || c == QLatin1Char('\r');
+}
+
+// Every match of a rule's pattern, left to right, replaced by the replacement
+// as it stands (no substitution markers), in time linear in the text: a
+// leading "[ ]*" is only tried where no space precedes (a match starting
+// later in a run of spaces is never the leftmost one, and no match ends with
+// a space that another could start after), and a ".*" runs to the last
+// occurrence of what follows it on the line, found once per line.
+QString replaceMatches(const QString& text, const std::string& rule, const QString& replacement)
+{
+    QString pattern = latin1(rule);
+    if (pattern.startsWith(QLatin1String("(const)?[ ]*")))
+        pattern = QStringLiteral("(?:const|(?<! ))") + pattern.mid(8);
+    else if (pattern.startsWith(QLatin1String("[ ]*")))
+        pattern = QStringLiteral("(?<! )") + pattern;
+    const int any = pattern.indexOf(QLatin1String(".*"));
+    const QRegularExpression head = rulePattern(any < 0 ? pattern : pattern.left(any));
+    const QRegularExpression tail = any < 0 ? QRegularExpression() : rulePattern(pattern.mid(any + 2));
+
+    QString out;
+    int from = 0;   // start of the text not yet copied
+    int search = 0; // where the next match may start
+    // The line of the last match of the head, and the rightmost occurrence of
+    // the tail on it.
+    int lineStart = -1;
+    int lineEnd = -1;
+    int lastTailStart = -1;
+    int lastTailEnd = -1;
+    while (search <= text.size()) {
+        const QRegularExpressionMatch m = head.match(text, search);
+        if (!m.hasMatch())
+            break;
+        const int start = m.capturedStart();
+        int end = m.capturedEnd();
+        if (any >= 0) {
+            if (start > lineEnd) {
+                // A new line: found by scanning back no further than the last one.
+                lineStart = start;
+                while (lineStart > lineEnd + 1 && !isLineEnd(text.at(lineStart - 1)))
+                    --lineStart;
+                lineEnd = end;
+                while (lineEnd < text.size() && !isLineEnd(text.at(lineEnd)))
+                    ++lineEnd;
+                lastTailStart = lastTailEnd = -1;
+                QRegularExpressionMatchIterator it = tail.globalMatch(text.midRef(lineStart, lineEnd - lineStart));
+                while (it.hasNext()) {
+                    const QRegularExpressionMatch t = it.next();
+                    lastTailStart = lineStart + t.capturedStart();
+                    lastTailEnd = lineStart + t.capturedEnd();
+                }
+            }
+            if (lastTailStart < end) {
+                // No later start on this line can end either.
+                search = lineEnd + 1;
+                continue;
+            }
+            end = lastTailEnd;
+        }
+        out += text.midRef(from, start - from);
+        out += replacement;
+        from = end;
+        search = end > start ? end : end + 1;
+    }
+    if (from == 0 && out.isEmpty())
+        return text;
+    out += text.midRef(from);
+    return out;
+}
+
+std::string sizeExpressionText(const std::string& text)
+{
+    std::string expr = text;
     replaceAll(expr, "$WIDTH", "w");
     replaceAll(expr, "$HEIGHT", "h");
     return expr;
 }
 
-ISFPass::SizeFunction sizeFunction(const QJsonValue& value, bool isWidth)
-{
-    if (value.isString() && !value.toString().isEmpty()) {
-        std::string expr = sizeExpressionText(value);
-        return [expr, isWidth](double w, double h) {
-            return ISFParser::evaluateSizeExpression(expr, w, h, clampedCast<int>(isWidth ? w : h));
-        };
-    }
-    if (isWidth)
-        return [](double w, double) { return clampedCast<int>(w); };
-    return [](double, double h) { return clampedCast<int>(h); };
-}
-
 // Why a pass size expression can never give a size, or an empty string. A
 // text that does not parse stays loadable (it falls back to the full size
 // when evaluated); one nested past the bound or giving no number does not.
-std::string sizeExpressionError(const QJsonValue& value)
+std::string sizeExpressionError(const QJsonValue& value, const ISFPassSize::InputValues& inputs)
 {
     if (!value.isString() || value.toString().isEmpty())
         return {};
     // A common rendering size: what the expression gives for it is a number
     // or it is for none.
-    SizeExpression expr(sizeExpressionText(value), 1920.0, 1080.0);
+    SizeExpression expr(sizeExpressionText(toStd(value.toString())), 1920.0, 1080.0, &inputs);
     double result = 0.0;
     expr.evaluate(result);
     switch (expr.error()) {
@@ -372,53 +575,18 @@ std::string sizeExpressionError(const QJsonValue& value)
     }
 }
 
-// The names and helpers every generated stage sees; the renderer sets the
-// uniforms by these names.
-const char* const Preamble =
-    "#version 330 core\n"
-    "uniform float time;\n"
-    "uniform float timeDelta;\n"
-    "uniform vec2 resolution;\n"
-    "uniform int passIndex;\n"
-    "uniform vec4 date;\n"
-    "uniform int frameIndex;\n"
-    "#define TIME (time * 0.001)\n"
-    "#define TIMEDELTA (timeDelta * 0.001)\n"
-    "#define RENDERSIZE resolution\n"
-    "#define PASSINDEX passIndex\n"
-    "#define DATE date\n"
-    "#define FRAMEINDEX frameIndex\n";
-
-const char* const FragmentHelpers =
-    "in vec2 isf_FragNormCoord;\n"
-    "out vec4 isf_FragColor;\n"
-    "#define IMG_NORM_PIXEL(img, coord) texture(img, coord)\n"
-    "#define IMG_PIXEL(img, coord) texture(img, (coord) / vec2(textureSize(img, 0)))\n"
-    "#define IMG_THIS_PIXEL(img) texture(img, isf_FragNormCoord)\n"
-    "#define IMG_THIS_NORM_PIXEL(img) texture(img, isf_FragNormCoord)\n"
-    "#define IMG_SIZE(img) vec2(textureSize(img, 0))\n";
-
-const char* const VertexHelpers =
-    "layout(location = 0) in vec2 vertexPosition;\n"
-    "layout(location = 1) in vec2 textureCoordinates;\n"
-    "out vec2 isf_FragNormCoord;\n"
-    "void isf_vertShaderInit()\n"
-    "{\n"
-    "    gl_Position = vec4(vertexPosition, 0.0, 1.0);\n"
-    "    isf_FragNormCoord = textureCoordinates;\n"
-    "}\n";
-
 struct TypeName
 {
     const char* keyword;
     ISFInputType type;
-    const char* glsl;
+    const char* declaration; // empty: declares nothing
 };
 const TypeName TypeNames[] = {
-    {"EVENT", ISFInputType::EVENT, "bool"},     {"BOOL", ISFInputType::BOOL, "bool"},   {"LONG", ISFInputType::LONG, "int"},
-    {"FLOAT", ISFInputType::FLOAT, "float"},    {"POINT2D", ISFInputType::POINT2D, "vec2"}, {"COLOR", ISFInputType::COLOR, "vec4"},
-    {"IMAGE", ISFInputType::IMAGE, "sampler2D"}, {"CUBE", ISFInputType::CUBE, "samplerCube"}, {"AUDIO", ISFInputType::AUDIO, ""},
-    {"AUDIOFFT", ISFInputType::AUDIOFFT, ""},
+    {"EVENT", ISFInputType::EVENT, "uniform bool "},         {"BOOL", ISFInputType::BOOL, "uniform bool "},
+    {"LONG", ISFInputType::LONG, "uniform int "},            {"FLOAT", ISFInputType::FLOAT, "uniform float "},
+    {"POINT2D", ISFInputType::POINT2D, "uniform vec2 "},     {"COLOR", ISFInputType::COLOR, "uniform vec4 "},
+    {"IMAGE", ISFInputType::IMAGE, "uniform sampler2D "},    {"CUBE", ISFInputType::CUBE, "uniform samplerCube "},
+    {"AUDIO", ISFInputType::AUDIO, ""},                      {"AUDIOFFT", ISFInputType::AUDIOFFT, ""},
 };
 
 // Throws the error text; parse() turns it into the parser's error state.
@@ -472,12 +640,88 @@ ISFInputValue readKey(ISFInputType type, const QJsonValue& v, const std::string&
     return out;
 }
 
+// One element of VALUES: unlike a key, a number is no boolean here.
+ISFInputValue readElement(ISFInputType type, const QJsonValue& v)
+{
+    switch (type) {
+    case ISFInputType::BOOL: {
+        ISFInputValue value;
+        if (v.isBool()) {
+            value.isSet = true;
+            value.boolValue = v.toBool();
+        }
+        return value;
+    }
+    case ISFInputType::POINT2D:
+    case ISFInputType::COLOR: {
+        const bool point = type == ISFInputType::POINT2D;
+        if (!v.isArray() || v.toArray().size() != (point ? 2 : 4))
+            throw ParseError{std::string("Invalid ISF format : VALUES field of ") + (point ? "POINT2D" : "COLOR")
+                             + " input needs an array of " + (point ? "two" : "four") + " values"};
+        return readKey(type, v, "VALUES");
+    }
+    default:
+        return readKey(type, v, "VALUES");
+    }
+}
+
+// The key of a pass in the header's spelling or in lower case.
+QJsonValue passKey(const QJsonObject& o, const char* upper, const char* lower)
+{
+    return o.contains(QLatin1String(upper)) ? o.value(QLatin1String(upper)) : o.value(QLatin1String(lower));
+}
+
 } // namespace
 
-int ISFParser::evaluateSizeExpression(const std::string& expression, double width, double height, int fallback)
+ISFPassSize::ISFPassSize(const std::string& text, bool isWidth, const InputValues& inputs)
+    : m_expression(sizeExpressionText(text)), m_isWidth(isWidth)
+{
+    // Only the inputs the text names: a size depends on no other.
+    for (size_t pos = m_expression.find('$'); pos != std::string::npos; pos = m_expression.find('$', pos + 1)) {
+        size_t end = pos + 1;
+        while (end < m_expression.size() && isWordCharacter(m_expression[end]))
+            ++end;
+        const std::string name = m_expression.substr(pos + 1, end - pos - 1);
+        const auto found = inputs.find(name);
+        if (found != inputs.end() && !m_startValues.count(name)) {
+            m_startValues.insert(*found);
+            m_inputNames.push_back(name);
+        }
+    }
+    // A text that does not parse gives the render size whatever the inputs.
+    SizeExpression probe(m_expression, 1920.0, 1080.0, &m_startValues);
+    double unused = 0.0;
+    if (!probe.evaluate(unused) && probe.error() == SizeExpression::Error::Syntax)
+        m_inputNames.clear();
+}
+
+int ISFPassSize::operator()(double width, double height) const
+{
+    return (*this)(width, height, m_startValues);
+}
+
+int ISFPassSize::operator()(double width, double height, const InputValues& inputs) const
+{
+    const int full = clampedCast<int>(m_isWidth ? width : height);
+    if (m_expression.empty())
+        return full;
+    if (m_inputNames.empty())
+        return ISFParser::evaluateSizeExpression(m_expression, width, height, full);
+    // Values the caller does not give count at their start.
+    InputValues values = m_startValues;
+    for (const std::string& name : m_inputNames) {
+        const auto given = inputs.find(name);
+        if (given != inputs.end())
+            values[name] = given->second;
+    }
+    return ISFParser::evaluateSizeExpression(m_expression, width, height, full, values);
+}
+
+int ISFParser::evaluateSizeExpression(const std::string& expression, double width, double height, int fallback,
+                                      const ISFPassSize::InputValues& inputs)
 {
     double result = 0.0;
-    SizeExpression expr(expression, width, height);
+    SizeExpression expr(expression, width, height, &inputs);
     if (!expr.evaluate(result) || !std::isfinite(result)) {
         qWarning().noquote() << "Expression compilation error" << QString::fromStdString(expression);
         return fallback;
@@ -485,8 +729,51 @@ int ISFParser::evaluateSizeExpression(const std::string& expression, double widt
     return clampedCast<int>(result);
 }
 
+std::string ISFParser::withGlslVersion(const std::string& source, int version)
+{
+    static const std::string first = "#version 330 core\n";
+    if (version <= 330 || source.compare(0, first.size(), first) != 0)
+        return source;
+    return "#version " + std::to_string(version) + " core\n" + source.substr(first.size());
+}
+
+std::string ISFParser::forPass(const std::string& source, int pass)
+{
+    static const std::string declaration = "uniform int passIndex;\n";
+    const size_t at = source.find(declaration);
+    if (at == std::string::npos)
+        return source;
+    return source.substr(0, at) + "const int passIndex = " + std::to_string(pass) + ";\n"
+           + source.substr(at + declaration.size());
+}
+
+ISFInputValue ISFParser::startValue(const ISFInput& input)
+{
+    if (input.defaultValue.isSet)
+        return input.defaultValue;
+    if (input.type == ISFInputType::LONG && !input.values.empty() && input.values.front().second.isSet)
+        return input.values.front().second;
+    ISFInputValue zero;
+    zero.isSet = true;
+    return zero;
+}
+
+bool ISFParser::sizeValue(const ISFInput& input, const ISFInputValue& value, double& out)
+{
+    switch (input.type) {
+    case ISFInputType::EVENT:
+    case ISFInputType::BOOL: out = value.boolValue ? 1.0 : 0.0; return true;
+    case ISFInputType::LONG: out = value.longValue; return true;
+    case ISFInputType::FLOAT: out = value.floatValue; return true;
+    default: return false;
+    }
+}
+
 ISFParser::ISFParser(const QString& fragmentPath, const QString& vertexPath)
-    : m_fragmentPath(fragmentPath), m_vertexPath(vertexPath)
+    : m_fragmentPath(fragmentPath),
+      m_vertexPath(vertexPath),
+      m_uniformDeclarations(OpeningBanner),
+      m_replacements(fixedRules())
 {
 }
 
@@ -506,8 +793,9 @@ std::string ISFParser::load()
     try {
         if (QFileInfo(m_fragmentPath).isBundle())
             return toStd(m_fragmentPath) + " is not a valid fragment shader";
+        // Only files: reading a device or a pipe of that name would not end.
         QFile fragment(m_fragmentPath);
-        if (!fragment.open(QIODevice::ReadOnly))
+        if (!QFileInfo(m_fragmentPath).isFile() || !fragment.open(QIODevice::ReadOnly))
             return "Could not open file \"" + toStd(m_fragmentPath) + "\"";
         const QByteArray text = fragment.readAll();
         std::string error = splitHeader(std::string(text.constData(), static_cast<size_t>(text.size())));
@@ -515,12 +803,13 @@ std::string ISFParser::load()
             error = parseHeader();
         if (!error.empty())
             return error;
+        buildFragmentShader();
         QFile vertex(m_vertexPath);
-        if (!vertex.open(QIODevice::ReadOnly))
+        if (!QFileInfo(m_vertexPath).isFile() || !vertex.open(QIODevice::ReadOnly))
             return "Could not open file \"" + toStd(m_vertexPath) + "\"";
         const QByteArray vtext = vertex.readAll();
         m_vertexText.assign(vtext.constData(), static_cast<size_t>(vtext.size()));
-        buildSources();
+        buildVertexShader();
     } catch (const ParseError& e) {
         return e.text;
     }
@@ -538,6 +827,36 @@ std::string ISFParser::splitHeader(const std::string& text)
     return {};
 }
 
+void ISFParser::declareSampler(const std::string& name)
+{
+    // Inputs, imported images and targets may share a name; GLSL takes one
+    // declaration of it.
+    if (!m_declaredNames.insert(name).second)
+        return;
+    m_uniformDeclarations += "uniform sampler2D " + name + ";\n";
+}
+
+void ISFParser::declareImageRect(const std::string& image)
+{
+    // The first version's rectangle of an image within its texture.
+    const std::string rect = "_" + image + "_imgRect";
+    if (!m_declaredNames.insert(rect).second)
+        return;
+    m_imageRectUniforms.push_back(rect);
+    m_uniformDeclarations += "uniform vec4 " + rect + ";\n";
+}
+
+void ISFParser::declareInput(const ISFInput& input)
+{
+    for (const char* reserved : ReservedNames)
+        if (input.name == reserved)
+            return;
+    for (const TypeName& t : TypeNames) {
+        if (t.type == input.type && *t.declaration && m_declaredNames.insert(input.name).second)
+            m_uniformDeclarations += t.declaration + input.name + ";\n";
+    }
+}
+
 std::string ISFParser::parseHeader()
 {
     // Prose in the leading comment is no error: it is a header with nothing in it.
@@ -552,6 +871,7 @@ std::string ISFParser::parseHeader()
         if (c.isString())
             m_categories.push_back(toStd(c.toString()));
 
+    // Inputs.
     m_inputs.clear();
     int images = 0;
     for (const QJsonValue& element : root.value("INPUTS").toArray()) {
@@ -588,103 +908,157 @@ std::string ISFParser::parseHeader()
             std::string label = l.isString() ? toStd(l.toString())
                                 : l.isDouble() ? std::to_string(clampedCast<long long>(l.toDouble()))
                                                : std::string("default");
-            const QJsonValue v = values.at(k);
-            ISFInputValue value;
-            if (input.type == ISFInputType::BOOL) {
-                if (v.isBool()) {
-                    value.isSet = true;
-                    value.boolValue = v.toBool();
-                }
-            } else if (input.type == ISFInputType::POINT2D || input.type == ISFInputType::COLOR) {
-                value = readKey(input.type, v, "VALUES");
-                if (!value.isSet)
-                    throw ParseError{std::string("Invalid ISF format : VALUES field of ")
-                                     + (input.type == ISFInputType::POINT2D ? "POINT2D" : "COLOR") + " input needs an array of "
-                                     + (input.type == ISFInputType::POINT2D ? "two" : "four") + " values"};
-            } else {
-                value = readKey(input.type, v, "VALUES");
-            }
-            input.values.emplace_back(std::move(label), value);
+            input.values.emplace_back(std::move(label), readElement(input.type, values.at(k)));
         }
         m_inputs.push_back(std::move(input));
     }
     m_isGenerative = images == 0;
     m_isPostProcessing = images == 1;
     m_isTransition = images == 2;
+    // Each image's rectangle keeps the name the code uses.
+    m_imageRectUniforms.clear();
+    std::vector<std::string> rectNames;
+    for (const ISFInput& input : m_inputs)
+        if (input.type == ISFInputType::IMAGE)
+            rectNames.push_back(input.name);
     if (m_isPostProcessing) {
         for (ISFInput& input : m_inputs) {
             if (input.type == ISFInputType::IMAGE) {
-                m_renamedImage = input.name;
+                // Every whole identifier of the old name, taken as plain text.
+                if (input.name != "processedImage")
+                    m_replacements.push_back({input.name, "processedImage", true});
                 input.name = input.label = "processedImage";
             }
         }
     }
+    for (const ISFInput& input : m_inputs)
+        declareInput(input);
 
-    m_uniformDeclarations = "// inputs\n";
-    for (const ISFInput& input : m_inputs) {
-        for (const TypeName& t : TypeNames)
-            if (t.type == input.type)
-                m_uniformDeclarations += std::string("uniform ") + t.glsl + " " + input.name + ";\n";
+    // Images imported from beside the shader, as a list of objects with NAME
+    // and PATH or as an object of PATHs by name.
+    m_importedImages.clear();
+    const QJsonValue imported = root.value("IMPORTED");
+    std::vector<std::pair<QString, QJsonObject>> importedEntries;
+    if (imported.isArray()) {
+        for (const QJsonValue& e : imported.toArray())
+            importedEntries.emplace_back(e.toObject().value("NAME").toString(), e.toObject());
+    } else if (imported.isObject()) {
+        const QJsonObject o = imported.toObject();
+        for (auto it = o.begin(); it != o.end(); ++it)
+            importedEntries.emplace_back(it.key(), it.value().toObject());
     }
+    const QDir folder = QFileInfo(m_fragmentPath).absoluteDir();
+    for (const auto& entry : importedEntries) {
+        const QString file = entry.second.value("PATH").toString();
+        if (entry.first.isEmpty() || file.isEmpty())
+            return "Invalid ISF format : IMPORTED images need a NAME and a PATH";
+        ISFImportedImage image{toStd(entry.first), QDir::cleanPath(folder.absoluteFilePath(file))};
+        // Only a file: a device or a pipe named there would keep the reader waiting.
+        if (!QFileInfo(image.path).isFile() || !QImageReader(image.path).canRead())
+            return "Could not open imported image \"" + toStd(image.path) + "\"";
+        declareSampler(image.name);
+        rectNames.push_back(image.name);
+        m_importedImages.push_back(std::move(image));
+    }
+    for (const std::string& name : rectNames)
+        declareImageRect(name);
 
-    m_uniformDeclarations += "// passes\n";
+    // Passes. Their sizes may read the inputs' values.
+    m_uniformDeclarations += PassesBanner;
+    ISFPassSize::InputValues sizeInputs;
+    for (const ISFInput& input : m_inputs) {
+        double v = 0.0;
+        if (sizeValue(input, startValue(input), v))
+            sizeInputs[input.name] = v;
+    }
+    // The first version of the format named its persistent targets in a
+    // list of their own, names or an object of sizes by name.
+    const QJsonValue buffers = root.value("PERSISTENT_BUFFERS");
+    QJsonObject persistentBuffers;
+    if (buffers.isArray()) {
+        for (const QJsonValue& b : buffers.toArray())
+            if (b.isString())
+                persistentBuffers.insert(b.toString(), QJsonObject());
+    } else if (buffers.isObject()) {
+        persistentBuffers = buffers.toObject();
+    }
     m_passes.clear();
     const QJsonArray passes = root.value("PASSES").toArray();
     for (int i = 0; i < passes.size(); ++i) {
         const QJsonObject o = passes.at(i).toObject();
         ISFPass pass;
         pass.target = o.value("TARGET").isString() ? toStd(o.value("TARGET").toString()) : "";
-        for (const char* key : {"WIDTH", "HEIGHT"}) {
-            const std::string why = sizeExpressionError(o.value(QLatin1String(key)));
+        const QJsonObject buffer = persistentBuffers.value(QString::fromStdString(pass.target)).toObject();
+        const bool listed = !pass.target.empty() && persistentBuffers.contains(QString::fromStdString(pass.target));
+        QJsonValue sizes[2] = {o.value("WIDTH"), o.value("HEIGHT")};
+        for (int side = 0; side < 2; ++side) {
+            const char* key = side == 0 ? "WIDTH" : "HEIGHT";
+            if (listed && sizes[side].isUndefined())
+                sizes[side] = buffer.value(QLatin1String(key));
+            const std::string why = sizeExpressionError(sizes[side], sizeInputs);
             if (!why.empty())
                 return "Invalid ISF format : " + std::string(key) + " of pass " + std::to_string(i + 1) + " " + why;
+            if (sizes[side].isString() && !sizes[side].toString().isEmpty())
+                (side == 0 ? pass.width : pass.height) = ISFPassSize(toStd(sizes[side].toString()), side == 0, sizeInputs);
         }
-        pass.width = sizeFunction(o.value("WIDTH"), true);
-        pass.height = sizeFunction(o.value("HEIGHT"), false);
         // The key is read in either case; nothing else in the header is touched.
-        const QJsonValue persistent = o.contains("PERSISTENT") ? o.value("PERSISTENT") : o.value("persistent");
-        pass.persistent = persistent.toBool(false);
-        pass.floatPrecision = o.value("FLOAT").toBool(false);
+        const QJsonValue persistent = passKey(o, "PERSISTENT", "persistent");
+        pass.persistent = persistent.isBool() ? persistent.toBool() : listed;
+        pass.floatPrecision = passKey(o, "FLOAT", "float").toBool(false);
         pass.isFinal = i == passes.size() - 1;
         if (!pass.target.empty()) {
-            // Two passes may write one target; declare its sampler once.
-            const std::string decl = "uniform sampler2D " + pass.target + ";\n";
-            if (m_uniformDeclarations.find(decl) == std::string::npos)
-                m_uniformDeclarations += decl;
+            declareSampler(pass.target);
+            declareImageRect(pass.target);
         }
         m_passes.push_back(std::move(pass));
     }
-    if (m_passes.empty() || m_passes.back().persistent) {
-        if (!m_passes.empty())
-            m_passes.back().isFinal = false;
+    // A persistent last pass draws the output from its own target; no
+    // further pass runs with an index the shader does not know.
+    if (m_passes.empty()) {
         ISFPass last;
-        last.width = sizeFunction(QJsonValue(), true);
-        last.height = sizeFunction(QJsonValue(), false);
         last.isFinal = true;
         m_passes.push_back(std::move(last));
     }
-    m_uniformDeclarations += "// end of declarations\n";
+
+    m_uniformDeclarations += ClosingBanner;
     return {};
 }
 
-void ISFParser::buildSources()
+std::string ISFParser::applyReplacements(const std::string& text, const ISFRewriteRule& varyingRule) const
 {
-    std::string body = m_bodyText;
-    replaceAll(body, "gl_FragColor", "isf_FragColor");
-    replaceAll(body, "texture2DRect(", "texture(");
-    replaceAll(body, "texture2D(", "texture(");
-    if (!m_renamedImage.empty())
-        replaceWholeWord(body, m_renamedImage, "processedImage");
-    m_fragmentSource = std::string(Preamble) + FragmentHelpers + m_uniformDeclarations + "#line 1\n" + body;
+    QString code = latin1(text);
+    auto apply = [&code](const ISFRewriteRule& rule) {
+        if (rule.wholeWord) {
+            std::string plain = bytes(code);
+            replaceWholeWord(plain, rule.pattern, rule.replacement);
+            code = latin1(plain);
+        } else {
+            code = replaceMatches(code, rule.pattern, latin1(rule.replacement));
+        }
+    };
+    for (const ISFRewriteRule& rule : m_replacements)
+        apply(rule);
+    apply(varyingRule);
+    return bytes(code);
+}
 
-    std::string vertexBody = m_vertexText;
-    // A vertex file written for this format calls isf_vertShaderInit; any
-    // other (the plain pass-through) is replaced by the standard one.
-    if (vertexBody.find("isf_vertShaderInit") == std::string::npos)
-        vertexBody = "void main()\n{\n    isf_vertShaderInit();\n}\n";
-    else
-        replaceAll(vertexBody, "varying ", "out ");
-    m_vertexSource = std::string(Preamble) + VertexHelpers + m_uniformDeclarations + vertexBody;
+void ISFParser::buildFragmentShader()
+{
+    const std::string code = applyReplacements(m_bodyText, {"[ ]*varying[ ]*", "in "});
+    m_fragmentSource = std::string(Preamble) + FragmentHeader + m_uniformDeclarations + ImageFunctions + code;
+    // Shadertoy code: its mainImage takes the output colour and the pixel.
+    if (!rulePattern(QLatin1String(MainPattern)).match(latin1(m_fragmentSource)).hasMatch())
+        m_fragmentSource += MainWrapper;
+}
+
+void ISFParser::buildVertexShader()
+{
+    std::string text = m_vertexText;
+    // A vertex file without a main of its own is the plain pass-through.
+    if (!rulePattern(QLatin1String(MainPattern)).match(latin1(text)).hasMatch())
+        text += "\nvoid main()\n{\n    isf_vertShaderInit();\n}\n";
+    const std::string code = applyReplacements(m_uniformDeclarations + text, {"[ ]*varying[ ]*", "out "});
+    m_vertexSource = std::string(Preamble) + VertexHeader + code;
 }
 
 } // namespace OV2

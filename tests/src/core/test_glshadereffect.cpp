@@ -87,12 +87,14 @@ TEST_F(ShaderEffectGL, BrokenOrMissingShadersAreReportedNotFatal)
         const char* name;
         QByteArray fragment; // empty: file not written
         const char* message;
+        bool verified; // reported as a fault of the program, not only logged
     };
     const Case cases[] = {
-        {"broken.frag", "#version 330 core\nout vec4 c; void main() { c = vec4(1.0) }\n", "Shader did not compile : "},
-        {"absent.frag", {}, "Shader file is missing : "},
-        {"broken.fs", "/*{\"INPUTS\":[{\"NAME\":\"x\"}]}*/ void main() {}", "ISF shader could not be read : "},
-        {"badglsl.fs", "/*{}*/ void main() { gl_FragColor = vec4(undeclared); }", "Shader did not compile : "},
+        {"broken.frag", "#version 330 core\nout vec4 c; void main() { c = vec4(1.0) }\n", "Shader did not compile : ", true},
+        {"absent.frag", {}, "Shader file is missing : ", true},
+        // A header the format refuses is the file's fault: logged only.
+        {"broken.fs", "/*{\"INPUTS\":[{\"NAME\":\"x\"}]}*/ void main() {}", "ISF shader could not be read : ", false},
+        {"badglsl.fs", "/*{}*/ void main() { gl_FragColor = vec4(undeclared); }", "Shader did not compile : ", true},
     };
     write("plain.vert", PlainVertex);
     for (const Case& c : cases) {
@@ -103,8 +105,9 @@ TEST_F(ShaderEffectGL, BrokenOrMissingShadersAreReportedNotFatal)
         effect.initializeGL(&context, &surface);
         EXPECT_TRUE(effect.isGLInitialised()) << c.name;
         EXPECT_FALSE(effect.isSuccessfullyCompiled()) << c.name;
-        EXPECT_TRUE(capture.contains("ov_verify failed")) << c.name;
+        EXPECT_EQ(capture.contains("ov_verify failed"), c.verified) << c.name;
         EXPECT_TRUE(capture.contains(c.message)) << c.name;
+        EXPECT_FALSE(effect.errorMessage().isEmpty()) << c.name;
         // An effect that did not compile draws nothing: the output keeps its content.
         clearOutput(0.f, 0.f, 1.f, 1.f);
         expectNear(draw(effect), {0, 0, 255, 255}, c.name);
@@ -161,10 +164,12 @@ TEST_F(ShaderEffectGL, MultipassTargetsHaveTheirOwnSizesAndPersistentPassesFeedB
     ASSERT_TRUE(multi->isSuccessfullyCompiled());
     ASSERT_TRUE(acc->isSuccessfullyCompiled());
 
-    // Only the feedback pass is at the full multipass size: it alone holds
-    // the shared full-size buffer; the smaller targets take pooled ones.
-    EXPECT_EQ(GLShaderEffectManager::multipassUsers(), 1);
-    EXPECT_NE(GLShaderEffectManager::multipassFBO(), 0u);
+    // Only the feedback pass is at the full multipass size, and it holds two
+    // textures of its own: no effect takes the shared full-size buffer; the
+    // smaller targets take pooled ones.
+    EXPECT_EQ(GLShaderEffectManager::multipassUsers(), 0);
+    EXPECT_EQ(GLShaderEffectManager::multipassFBO(), 0u);
+    EXPECT_EQ(OV2::GLNonPersistentFramebuffersPool::entries().size(), 2u);
 
     ASSERT_EQ(multi->passes().size(), 3u);
     EXPECT_EQ(multi->passes()[0].width, 32);
@@ -177,8 +182,9 @@ TEST_F(ShaderEffectGL, MultipassTargetsHaveTheirOwnSizesAndPersistentPassesFeedB
     f->glGetIntegerv(GL_VIEWPORT, viewport);
     EXPECT_EQ(viewport[2], Size);
 
-    // The persistent pass reads last frame's result, never the texture it draws.
-    ASSERT_EQ(acc->passes().size(), 2u);
+    // The persistent pass reads last frame's result, never the texture it
+    // draws; as the last pass, it is itself the output.
+    ASSERT_EQ(acc->passes().size(), 1u);
     expectNear(draw(*acc), {64, 64, 64, 64}, "first frame");
     expectNear(draw(*acc), {128, 128, 128, 128}, "second frame");
     expectNear(draw(*acc), {191, 191, 191, 191}, "third frame");
@@ -187,12 +193,10 @@ TEST_F(ShaderEffectGL, MultipassTargetsHaveTheirOwnSizesAndPersistentPassesFeedB
     manager.setRenderingResolution(40, 20);
     EXPECT_EQ(multi->passes()[0].width, 20);
     EXPECT_EQ(multi->passes()[1].height, 5);
-    EXPECT_EQ(GLShaderEffectManager::multipassUsers(), 1);
+    EXPECT_EQ(acc->passes()[0].width, 40);
     expectNear(draw(*acc), {64, 64, 64, 64}, "after resize");
 
     manager.deleteShaderEffect(multiId);
-    EXPECT_EQ(GLShaderEffectManager::multipassUsers(), 1);
-    EXPECT_NE(GLShaderEffectManager::multipassFBO(), 0u);
     manager.deleteShaderEffect(accId);
     EXPECT_EQ(GLShaderEffectManager::multipassUsers(), 0);
     EXPECT_EQ(GLShaderEffectManager::multipassFBO(), 0u);

@@ -466,6 +466,27 @@ TEST_F(RenderScene, TransitionMixesTheTwoScenesAndEnds)
     EXPECT_EQ(brokenEnded.count(), 1);
 }
 
+// A transition written with the format's names for its images and progress
+// is fed as one written with the render side's own names.
+TEST_F(RenderScene, AFormatTransitionIsFedItsImagesAndProgress)
+{
+    renderer.setMultisampling(false);
+    Scene* from = scene;
+    addObject(addGroup(0), &full, QColor(255, 0, 0));
+    Scene* to = manager->scene(manager->addScene(SceneID()));
+    scene = to;
+    addObject(addGroup(0), &full, QColor(0, 0, 255));
+
+    to->setTransition(QStringLiteral(ORVANE_SOURCE_DIR "/tests/data/isf/transition.fs"), 1000, GLShaderEffectId());
+    ASSERT_NE(to->transition(), nullptr);
+    to->setTransitionBeginScene(from);
+    to->startTransition();
+    renderer.advanceClockFixedStep(500.0);
+    expectNear(render().pixelColor(kRight), QColor(255, 0, 0), 3);
+    expectNear(render().pixelColor(kRight), QColor(128, 0, 127), 3);
+    EXPECT_FALSE(to->transition()->isRunning());
+}
+
 TEST_F(RenderScene, ATransitionLeadingIntoAnotherSceneIsFinishedAndTheSceneDrawn)
 {
     renderer.setMultisampling(false);

@@ -150,8 +150,8 @@ TEST_F(IsfImport, InputsBecomeTypedClientsWithTheHeadersValues)
     const RessourceClientDescriptor& offset = clients.client("offset")->descriptor();
     EXPECT_EQ(anyCast<glm::vec2>(offset.minimum), glm::vec2(-1, -2));
     EXPECT_EQ(anyCast<glm::vec2>(offset.maximum), glm::vec2(1, 2));
-    // Without DEFAULT a float starts at the type's default, its MAX kept.
-    EXPECT_EQ(anyCast<float>(clients.client("amount")->value()), 1.0f);
+    // Without DEFAULT a float starts at the format's default, zero, its MAX kept.
+    EXPECT_EQ(anyCast<float>(clients.client("amount")->value()), 0.0f);
     EXPECT_EQ(anyCast<float>(clients.client("amount")->descriptor().maximum), 4.0f);
     EXPECT_EQ(anyCast<float>(clients.client("amount")->descriptor().minimum), 0.0f);
     EXPECT_EQ(clients.entry("count")->i[0], 3);
@@ -205,7 +205,7 @@ TEST_F(IsfImport, TheFirstSetterOfAValueUniformIsItsHook)
     };
     build(threeSamplers, setters);
     // The initial value reaches the hook while the collection is built.
-    EXPECT_EQ(seen, (std::vector<std::string>{"first=1.000000"}));
+    EXPECT_EQ(seen, (std::vector<std::string>{"first=0.000000"}));
     seen.clear();
     clients.setValue("amount", AnyValue(2.5f));
     EXPECT_EQ(seen, (std::vector<std::string>{"first=2.500000"}));
