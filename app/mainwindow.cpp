@@ -17,6 +17,7 @@
 #include "app/Canevas/ov_drawbackgroundwidget.h"
 
 #include "app/Effects/effectsrenderside.h"
+#include "app/Sources/ov_shaderISF/shaderslibrarydialog.h"
 #include "app/sequences/abletonlink.h"
 #include "app/sequences/audioanalysis.h"
 #include "app/sequences/audioengine.h"
@@ -996,15 +997,16 @@ void MainWindow::createSequenceDisplayer()
     {
         // The panels' questions: shader files from the library, a yes or no.
         OV2::PostshaderListBackend::Prompts prompts;
-        prompts.chooseShaderFiles = [] {
-            return QFileDialog::getOpenFileNames(MainWindow::existing(), QStringLiteral("Add Shaders"),
-                                                 OV2::shadersLibraryPath(), QStringLiteral("Shaders (*.fs *.frag *.glsl)"));
-        };
+        prompts.chooseShaderFiles = [] { return OV2::ShadersLibraryDialog::selectPostShaders(false); };
         prompts.confirm = [](const QString& question) {
             return QMessageBox::question(MainWindow::existing(), QStringLiteral("Confirm"), question)
                 == QMessageBox::Yes;
         };
         OV2::PostshaderListBackend::setPrompts(std::move(prompts));
+        OV2::ShaderBackend::setLocatePrompt([](const QString& missing) {
+            return QFileDialog::getOpenFileName(MainWindow::existing(), QStringLiteral("Locate Shader"),
+                                                QFileInfo(missing).absolutePath(), QStringLiteral("Shader (*.fs)"));
+        });
         auto* dock = new QDockWidget(QStringLiteral("Master Shaders"), this);
         dock->setObjectName(QStringLiteral("masterShadersDock"));
         dock->setWidget(new OV2::MasterShadersListPanel(
@@ -1164,12 +1166,7 @@ void MainWindow::createSequenceDisplayer()
         // The edited sequence's transition and post-shaders: the transition
         // file comes from the program's transitions folder, the shaders from
         // the library (the post-shader lists' prompts).
-        OV2::SequenceSettings::setTransitionChooser([] {
-            return QFileDialog::getOpenFileName(
-                MainWindow::existing(), QStringLiteral("Sequence Transition"),
-                QCoreApplication::applicationDirPath() + QStringLiteral("/data/Shaders/Transitions"),
-                QStringLiteral("Shaders (*.fs *.frag *.glsl)"));
-        });
+        OV2::SequenceSettings::setTransitionChooser([] { return OV2::ShadersLibraryDialog::selectTransition(); });
         auto onEdited = [](std::function<void(OV2::SequenceSettings&)> apply) {
             if (OV2::SequenceManager::exists())
                 OV2::SequenceManager::instance()->applyOnEditedSequence(

@@ -57,8 +57,8 @@ ShaderBackend::ActionRegistrar registrarFor(SequenceBackend* sequence)
 } // namespace
 
 TransitionShaderBackend::TransitionShaderBackend(SequenceBackend* sequence, GLShaderEffectId effect)
-    : ShaderBackend(effect, excludedInputs, locatorFor(sequence ? sequence->id() : SceneID()), prefixFor(sequence),
-                    registrarFor(sequence), sequence)
+    : ShaderBackend(locatorFor(sequence ? sequence->id() : SceneID()), effect, prefixFor(sequence),
+                    registrarFor(sequence), excludedInputs, sequence)
 {
 }
 
