@@ -18,6 +18,7 @@
 
 #include "app/Effects/effectsrenderside.h"
 #include "app/Sources/ov_shaderISF/shaderslibrarydialog.h"
+#include "app/Sources/ov_shaderISF/shadersourceparameters.h"
 #include "app/sequences/abletonlink.h"
 #include "app/sequences/audioanalysis.h"
 #include "app/sequences/audioengine.h"
@@ -553,8 +554,13 @@ void MainWindow::createSources()
 {
     auto* dock = new QDockWidget(QStringLiteral("Sources"), this);
     dock->setObjectName(QStringLiteral("sourcesDock"));
-    m_sourcesPanel = new OV_SourcesBinPanel(dock);
-    dock->setWidget(m_sourcesPanel);
+    // The bin, and under it the parameters of a selected shader source.
+    auto* sources = new QWidget(dock);
+    auto* sourcesLayout = new QVBoxLayout(sources);
+    sourcesLayout->setContentsMargins(0, 0, 0, 0);
+    m_sourcesPanel = new OV_SourcesBinPanel(sources);
+    sourcesLayout->addWidget(m_sourcesPanel, 1);
+    dock->setWidget(sources);
     addDockWidget(Qt::RightDockWidgetArea, dock);
 
     OV2::MediaController::Services services;
@@ -565,6 +571,12 @@ void MainWindow::createSources()
     services.showMediaError = &OV2::MediaController::showMediaErrorDialog;
     m_mediaController = std::make_unique<OV2::MediaController>(m_sourcesPanel, m_glManager.get(), std::move(services));
     OV2::MediaController* controller = m_mediaController.get();
+    {
+        auto* parameters = new OV2::ShaderSourceParameters(controller, sources);
+        sourcesLayout->addWidget(parameters);
+        connect(m_sourcesPanel, &OV_SourcesBinPanel::selectionChanged, parameters,
+                &OV2::ShaderSourceParameters::onSelectionChanged);
+    }
     // The undoable edits the canvas records.
     {
         OV2::CanvasEditActions::install(OV2::makeCanvasEditActions());
