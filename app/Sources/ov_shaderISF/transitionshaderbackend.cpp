@@ -9,8 +9,12 @@
 
 namespace OV2 {
 
+// The render side feeds these: the outgoing and incoming images and whether
+// there is an outgoing one, also under the names of transitions written
+// with the ISF format's own (whose progress it sets every frame).
 const QStringList TransitionShaderBackend::excludedInputs = {
-    QStringLiteral("transitionBeginImage"), QStringLiteral("transitionEndImage"), QStringLiteral("hasBeginTexture")};
+    QStringLiteral("transitionBeginImage"), QStringLiteral("transitionEndImage"), QStringLiteral("hasBeginTexture"),
+    QStringLiteral("startImage"), QStringLiteral("endImage"), QStringLiteral("progress")};
 
 QString transitionCommandPrefix(const SequenceBackend* sequence)
 {
