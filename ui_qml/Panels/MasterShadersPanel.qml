@@ -92,8 +92,8 @@ Rectangle {
                     Label {
                         Layout.fillWidth: true
                         Layout.preferredWidth: 40
-                        color: root.list && root.revision >= 0 && root.list.shaderBackend(row.rowIndex)
-                               && !root.list.shaderBackend(row.rowIndex).successfullyCompiled ? "#FF323C" : "#e6e6e6"
+                        color: root.list && root.revision >= 0 && root.list.shaderSettings(row.rowIndex)
+                               && !root.list.shaderSettings(row.rowIndex).successfullyCompiled ? "#FF323C" : "#e6e6e6"
                         elide: Text.ElideRight
                         text: root.list && root.revision >= 0 ? root.list.shaderName(row.rowIndex) : ""
                         MouseArea { id: dragArea; anchors.fill: parent; drag.target: row; drag.axis: Drag.YAxis
@@ -107,7 +107,7 @@ Rectangle {
                         objectName: "masterShaderSettings"
                         text: "\u2699"
                         onClicked: {
-                            shaderSettings.shader = root.list.shaderBackend(row.rowIndex)
+                            shaderSettings.shader = root.list.shaderSettings(row.rowIndex)
                             shaderSettings.open()
                         }
                     }

@@ -209,6 +209,11 @@ void PostshaderListBackend::promptDeleteAllShaders(const QString& question)
         deleteAllShaders();
 }
 
+QObject* PostshaderListBackend::shaderSettings(int index) const
+{
+    return shaderBackend(index);
+}
+
 PostshaderBackend* PostshaderListBackend::shaderBackend(int index) const
 {
     if (index < 0 || index >= int(m_entries.size()))

@@ -102,8 +102,10 @@ public:
     Q_INVOKABLE void requestRemoval(int index);
     Q_INVOKABLE void deleteAllShaders();
     Q_INVOKABLE void promptDeleteAllShaders(const QString& question);
-    // The settings of a shader (null for a bad index).
-    Q_INVOKABLE OV2::PostshaderBackend* shaderBackend(int index) const;
+    // The settings of a shader (null for a bad index); QML's form needs no
+    // registered type.
+    PostshaderBackend* shaderBackend(int index) const;
+    Q_INVOKABLE QObject* shaderSettings(int index) const;
     Q_INVOKABLE void moveShaderOnBottom(int index);
     // The shader file of an entry (empty for a bad index).
     Q_INVOKABLE QString shaderPath(int index) const;

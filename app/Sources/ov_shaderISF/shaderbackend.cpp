@@ -15,6 +15,7 @@
 #include <QDebug>
 #include <QFileInfo>
 #include <QPointer>
+#include <QQmlEngine>
 
 namespace OV2 {
 
@@ -95,6 +96,8 @@ ShaderBackend::ShaderBackend(Locator locator, GLShaderEffectId id, CommandPrefix
     , m_excludedInputs(excludedInputs)
     , m_commandPrefix(std::move(commandPrefix))
 {
+    // Its owner deletes it: QML, which receives it from calls, never does.
+    QQmlEngine::setObjectOwnership(this, QQmlEngine::CppOwnership);
     initUniforms();
     m_reloadConnection = connectToShaderReload(mappingGLManager(), m_id, this, [this] { onReloaded(); });
     m_initialBlueprint = blueprint();

@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 #include <QMetaObject>
 #include <QPointer>
+#include <QQmlEngine>
 #include <QThread>
 
 #include <glm/vec2.hpp>
@@ -79,6 +80,8 @@ UniformBackend::UniformBackend(GLShaderEffectId effect, const ISFInput& input, R
     , m_name(QString::fromStdString(input.name))
     , m_isfType(input.type)
 {
+    // Its shader backend deletes it, never QML.
+    QQmlEngine::setObjectOwnership(this, QQmlEngine::CppOwnership);
     m_parameter->setReady(true);
     if (input.type == ISFInputType::LONG) {
         m_uniformMinimum = 0.f;

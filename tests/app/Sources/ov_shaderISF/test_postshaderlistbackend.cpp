@@ -7,15 +7,20 @@
 #include "app/Sources/ov_shaderISF/postshaderlistbackend.h"
 #include "app/Sources/ov_shaderISF/uniformbackend.h"
 #include "app/sequences/mastershaderslist.h"
+#include "app/sequences/mastershaderslistpanel.h"
+#include "app/sequences/sequencemanager.h"
 
 #include "app/support_playerscene.h"
 
 #include <gtest/gtest.h>
 
+#include <QQuickItem>
+#include <QQuickWidget>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <functional>
 #include <cmath>
 #include <map>
 #include <memory>
@@ -246,6 +251,38 @@ TEST_F(PostshaderList, RandomizePressedTwiceAppliesOnce)
     ASSERT_TRUE(test::spinUntil([&] { return pressedAgain && UndoRedoStack::instance()->doneCount() >= done + 1; }));
     QCoreApplication::processEvents();
     EXPECT_EQ(UndoRedoStack::instance()->doneCount(), done + 1);
+}
+
+TEST_F(PostshaderList, ARowsSettingsOpenTheShadersSettingsPopup)
+{
+    addUndoably(1);
+    auto manager = std::make_unique<SequenceManager>();
+    MasterShadersListPanel panel(list.get(), manager.get());
+    ASSERT_TRUE(panel.view()->errors().isEmpty()) << panel.view()->errors().first().toString().toStdString();
+    panel.resize(300, 260);
+    panel.show();
+    QQuickItem* root = panel.view()->rootObject();
+    ASSERT_NE(root, nullptr);
+    // A list's rows are its items' children, not its objects'.
+    std::function<QQuickItem*(QQuickItem*)> find = [&find](QQuickItem* item) -> QQuickItem* {
+        if (item->objectName() == QLatin1String("masterShaderSettings"))
+            return item;
+        for (QQuickItem* child : item->childItems())
+            if (QQuickItem* found = find(child))
+                return found;
+        return nullptr;
+    };
+    QQuickItem* settings = nullptr;
+    ASSERT_TRUE(test::spinUntil([&] { return (settings = find(root)) != nullptr; }));
+    QObject* popup = root->findChild<QObject*>(QStringLiteral("shaderSettingsPopup"));
+    ASSERT_NE(popup, nullptr);
+    EXPECT_FALSE(popup->property("opened").toBool());
+    QMetaObject::invokeMethod(settings, "clicked");
+    ASSERT_TRUE(test::spinUntil([&] { return popup->property("opened").toBool(); }));
+    EXPECT_EQ(popup->property("shader").value<QObject*>(), list->shaderBackend(0));
+    QObject* rows = popup->findChild<QObject*>(QStringLiteral("shaderUniformRows"));
+    ASSERT_NE(rows, nullptr);
+    EXPECT_EQ(rows->property("count").toInt(), 1) << "one editor, for amount";
 }
 
 } // namespace test_postshaderlistbackend
