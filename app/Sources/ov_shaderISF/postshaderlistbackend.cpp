@@ -326,7 +326,7 @@ const PostshaderEntry* PostshaderListBackend::shaderByName(const QString& name) 
     return nullptr;
 }
 
-PostshaderListBackend::ShaderInterface* PostshaderListBackend::shaderAssignableInterface(int index) const
+AssignableInterfaceBase* PostshaderListBackend::shaderAssignableInterface(int index) const
 {
     if (index < 0 || index >= int(m_entries.size()))
         return nullptr;

@@ -128,7 +128,8 @@ public:
     // prefix with every "Shader" made "AllShaders", then "/ Toggle". It
     // switches every shader off when one is on, else every one on.
     Q_INVOKABLE QString shaderName(int index) const;
-    ShaderInterface* shaderAssignableInterface(int index) const;
+    // The switch of a shader, for the row's learning overlay too.
+    Q_INVOKABLE OV2::AssignableInterfaceBase* shaderAssignableInterface(int index) const;
 
     // Look-ups for the controllers' bindings; null when none. The entry
     // lives until the list changes: use it at once.

@@ -119,7 +119,7 @@ protected:
     }
     AssignableAction* toggle(int index) const
     {
-        return list->shaderAssignableInterface(index)->action(SharedConstants::PostShaderAction::Activate);
+        return list->shaderAssignableInterface(index)->action(int(SharedConstants::PostShaderAction::Activate));
     }
     AssignableAction* toggleAll() const
     {
