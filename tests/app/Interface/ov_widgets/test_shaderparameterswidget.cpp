@@ -93,10 +93,11 @@ TEST(ShaderParametersWidget, RowsForActiveInputsWithTheirRangesAndNames)
     speed.min = number(-1.f);
     speed.max = number(3.f);
     p.setup.inputs = {input("inputImage", ISFInputType::IMAGE), speed, input("gain", ISFInputType::FLOAT),
-                      input("unused", ISFInputType::FLOAT), input("on", ISFInputType::BOOL)};
+                      input("unused", ISFInputType::FLOAT), input("on", ISFInputType::BOOL),
+                      input("sound", ISFInputType::AUDIO), input("spectrum", ISFInputType::AUDIOFFT)};
     p.widget.setShader(p.setup, QStringLiteral("Source / S"));
     const std::vector<OV_ShaderUniform*> rows = p.widget.rows();
-    ASSERT_EQ(rows.size(), 5u) << "Credits, Description, two floats and the check box";
+    ASSERT_EQ(rows.size(), 5u) << "Credits, Description, two floats and the check box: images and audio get none";
     EXPECT_EQ(rows[0]->label(), QStringLiteral("Credits"));
     EXPECT_EQ(static_cast<OV_ShaderUniformInfo*>(rows[0])->text(), QStringLiteral("Someone"));
     EXPECT_EQ(rows[1]->label(), QStringLiteral("Description"));

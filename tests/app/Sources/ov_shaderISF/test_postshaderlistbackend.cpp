@@ -199,6 +199,7 @@ TEST_F(PostshaderList, AnUncompiledShaderKeepsItsValuesUntilFixedAndReloaded)
     record->shader->uniforms.push_back(amount);
     bool loaded = false;
     list->loadFromBlueprints({record}, [&] { loaded = true; });
+    EXPECT_FALSE(loaded) << "loading returns at once; the render side's answer completes it later";
     ASSERT_TRUE(test::spinUntil([&] { return loaded; }));
     ASSERT_EQ(list->count(), 1);
     PostshaderBackend* shader = list->shaderBackend(0);
