@@ -43,11 +43,11 @@ PostshaderListBackend::PostshaderListBackend(Finder finder, Add add, Remove remo
     , m_move(std::move(move))
     , m_learnableName(std::move(learnableName))
     , m_connect(std::move(connect))
-    , m_forRenderGroups(forRenderGroups)
     , m_activate([](GLShaderEffectId effect, bool activated, std::function<void()> done) {
         if (GLManager* manager = mappingGLManager())
             manager->setShaderEffectActivated(effect, activated, std::move(done));
     })
+    , m_forRenderGroups(forRenderGroups)
 {
 }
 
