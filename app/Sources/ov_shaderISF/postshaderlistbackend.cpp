@@ -241,7 +241,27 @@ void PostshaderListBackend::moveShaderOnBottom(int index)
 {
     if (index < 0 || index >= int(m_entries.size()))
         return;
-    moveShader(index, int(m_entries.size()) - 1);
+    moveShaderUndoably(index, int(m_entries.size()) - 1);
+}
+
+void PostshaderListBackend::moveShaderUndoably(int from, int to)
+{
+    const int size = int(m_entries.size());
+    if (size == 0)
+        return;
+    from = std::clamp(from, 0, size - 1);
+    to = std::clamp(to, 0, size - 1);
+    if (from == to)
+        return;
+    const Finder finder = m_finder;
+    auto moving = [finder](int a, int b) {
+        return [finder, a, b](const UndoRedoAction::Completion& done) {
+            if (PostshaderListBackend* list = finder ? finder() : nullptr)
+                list->moveShader(a, b);
+            done();
+        };
+    };
+    pushUndoable(std::make_unique<UndoRedoLambdaAction>(moving(from, to), moving(to, from)));
 }
 
 QString PostshaderListBackend::shaderPath(int index) const

@@ -107,6 +107,8 @@ public:
     PostshaderBackend* shaderBackend(int index) const;
     Q_INVOKABLE QObject* shaderSettings(int index) const;
     Q_INVOKABLE void moveShaderOnBottom(int index);
+    // A move as one undoable step.
+    Q_INVOKABLE void moveShaderUndoably(int from, int to);
     // The shader file of an entry (empty for a bad index).
     Q_INVOKABLE QString shaderPath(int index) const;
     // Replaces the list by the records, in order; done runs once on the GUI

@@ -183,6 +183,16 @@ TEST_F(PostshaderList, DeletingAllFiveIsOneUndo)
     EXPECT_TRUE(UndoRedoStack::instance()->canUndo()) << "the additions are still there to undo";
 }
 
+TEST_F(PostshaderList, AMoveToTheBottomIsUndone)
+{
+    addUndoably(3);
+    const std::vector<quint32> before = ids();
+    list->moveShaderOnBottom(0);
+    EXPECT_EQ(ids(), (std::vector<quint32>{before[1], before[2], before[0]}));
+    UndoRedoStack::instance()->undoLastDoneAction();
+    EXPECT_EQ(ids(), before);
+}
+
 TEST_F(PostshaderList, AnUncompiledShaderKeepsItsValuesUntilFixedAndReloaded)
 {
     const QString path = write(QStringLiteral("Later.fs"), "/*{\"INPUTS\":[]}*/ void main() { undeclared; }");
