@@ -17,6 +17,8 @@
 #include "app/Canevas/ov_drawbackgroundwidget.h"
 
 #include "app/Effects/effectsrenderside.h"
+#include "app/Sources/ov_shaderISF/shaderslibrarydialog.h"
+#include "app/Sources/ov_shaderISF/shadersourceparameters.h"
 #include "app/sequences/abletonlink.h"
 #include "app/sequences/audioanalysis.h"
 #include "app/sequences/audioengine.h"
@@ -552,8 +554,13 @@ void MainWindow::createSources()
 {
     auto* dock = new QDockWidget(QStringLiteral("Sources"), this);
     dock->setObjectName(QStringLiteral("sourcesDock"));
-    m_sourcesPanel = new OV_SourcesBinPanel(dock);
-    dock->setWidget(m_sourcesPanel);
+    // The bin, and under it the parameters of a selected shader source.
+    auto* sources = new QWidget(dock);
+    auto* sourcesLayout = new QVBoxLayout(sources);
+    sourcesLayout->setContentsMargins(0, 0, 0, 0);
+    m_sourcesPanel = new OV_SourcesBinPanel(sources);
+    sourcesLayout->addWidget(m_sourcesPanel, 1);
+    dock->setWidget(sources);
     addDockWidget(Qt::RightDockWidgetArea, dock);
 
     OV2::MediaController::Services services;
@@ -564,6 +571,12 @@ void MainWindow::createSources()
     services.showMediaError = &OV2::MediaController::showMediaErrorDialog;
     m_mediaController = std::make_unique<OV2::MediaController>(m_sourcesPanel, m_glManager.get(), std::move(services));
     OV2::MediaController* controller = m_mediaController.get();
+    {
+        auto* parameters = new OV2::ShaderSourceParameters(controller, sources);
+        sourcesLayout->addWidget(parameters);
+        connect(m_sourcesPanel, &OV_SourcesBinPanel::selectionChanged, parameters,
+                &OV2::ShaderSourceParameters::onSelectionChanged);
+    }
     // The undoable edits the canvas records.
     {
         OV2::CanvasEditActions::install(OV2::makeCanvasEditActions());
@@ -996,15 +1009,16 @@ void MainWindow::createSequenceDisplayer()
     {
         // The panels' questions: shader files from the library, a yes or no.
         OV2::PostshaderListBackend::Prompts prompts;
-        prompts.chooseShaderFiles = [] {
-            return QFileDialog::getOpenFileNames(MainWindow::existing(), QStringLiteral("Add Shaders"),
-                                                 OV2::shadersLibraryPath(), QStringLiteral("Shaders (*.fs *.frag *.glsl)"));
-        };
+        prompts.chooseShaderFiles = [] { return OV2::ShadersLibraryDialog::selectPostShaders(false); };
         prompts.confirm = [](const QString& question) {
             return QMessageBox::question(MainWindow::existing(), QStringLiteral("Confirm"), question)
                 == QMessageBox::Yes;
         };
         OV2::PostshaderListBackend::setPrompts(std::move(prompts));
+        OV2::ShaderBackend::setLocatePrompt([](const QString& missing) {
+            return QFileDialog::getOpenFileName(MainWindow::existing(), QStringLiteral("Locate Shader"),
+                                                QFileInfo(missing).absolutePath(), QStringLiteral("Shader (*.fs)"));
+        });
         auto* dock = new QDockWidget(QStringLiteral("Master Shaders"), this);
         dock->setObjectName(QStringLiteral("masterShadersDock"));
         dock->setWidget(new OV2::MasterShadersListPanel(
@@ -1164,12 +1178,7 @@ void MainWindow::createSequenceDisplayer()
         // The edited sequence's transition and post-shaders: the transition
         // file comes from the program's transitions folder, the shaders from
         // the library (the post-shader lists' prompts).
-        OV2::SequenceSettings::setTransitionChooser([] {
-            return QFileDialog::getOpenFileName(
-                MainWindow::existing(), QStringLiteral("Sequence Transition"),
-                QCoreApplication::applicationDirPath() + QStringLiteral("/data/Shaders/Transitions"),
-                QStringLiteral("Shaders (*.fs *.frag *.glsl)"));
-        });
+        OV2::SequenceSettings::setTransitionChooser([] { return OV2::ShadersLibraryDialog::selectTransition(); });
         auto onEdited = [](std::function<void(OV2::SequenceSettings&)> apply) {
             if (OV2::SequenceManager::exists())
                 OV2::SequenceManager::instance()->applyOnEditedSequence(

@@ -7,6 +7,9 @@
 #include "app/outputs/outputsharedconstants.h"
 #include "app/outputs/screenresolution.h"
 #include "app/Effects/effect.h"
+#include "app/Sources/ov_shaderISF/postshaderbackend.h"
+#include "app/Sources/ov_shaderISF/shaderdialogbackend.h"
+#include "app/Sources/ov_shaderISF/uniformbackend.h"
 
 #include "app/sharedconstants.h"
 #include "app/textinputwitness.h"
@@ -95,6 +98,11 @@ void registerQmlTypes()
     registerControllerSingleton<MappingManager>("MappingManager");
 
     registerUncreatable<AnimableParameterBackend>("AnimableParameterBackend");
+    // The shaders' settings and library.
+    registerUncreatable<UniformBackend>("UniformBackend");
+    registerUncreatable<ShaderBackend>("ShaderBackend");
+    registerUncreatable<PostshaderBackend>("PostshaderBackend");
+    registerCreatable<ShaderDialogBackend>("ShaderDialogBackend");
     registerUncreatable<MappingGeoObjectQMLBackend>("MappingGeoObjectQMLBackend");
     registerUncreatable<MappingPointQmlBackend>("MappingPointQmlBackend");
 

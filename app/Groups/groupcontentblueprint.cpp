@@ -139,7 +139,7 @@ std::unique_ptr<GroupPropertiesBlueprint> GroupPropertiesBlueprint::readXml(QXml
                 auto shader = std::make_shared<PostShaderBlueprint>();
                 PostShaderBlueprint::readXml(xml, *shader);
                 xml.rise();
-                shader->shaderPath = groupVariantOf(shader->shaderPath);
+                shader->shader->path = groupVariantOf(shader->shader->path);
                 record->postshaders.push_back(std::move(shader));
             }
         } catch (...) {

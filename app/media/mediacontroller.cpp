@@ -747,6 +747,19 @@ void MediaController::applyDurationSettings(OV_Source& source, const SourceBluep
     source.setUsesBeatDuration(bp.usesBeatDuration.value_or(false), true);
 }
 
+GLShaderEffectId MediaController::shaderEffectOf(MediaID id, QString* name) const
+{
+    if (!m_manager)
+        return GLShaderEffectId();
+    ThreadAwareLocker guard;
+    auto* shader = dynamic_cast<ShaderMedia*>(m_manager->media(id, guard));
+    if (!shader)
+        return GLShaderEffectId();
+    if (name)
+        *name = shader->fileBaseName();
+    return shader->shaderEffectId();
+}
+
 void MediaController::applyKindSettings(OV_Source& source, const SourceBlueprint& bp, std::function<void()> then)
 {
     const SourceKind kind = SourceKind(bp.type);

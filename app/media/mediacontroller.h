@@ -1,5 +1,7 @@
 #pragma once
 
+#include "src/core/glshadereffectid.h"
+
 // The project's list of sources: every video, image, GIF, shader, camera,
 // stream, text and playlist that the sources bin shows and players display.
 // It asks the GL manager to create each media on the render thread, makes
@@ -41,6 +43,10 @@ class MediaController : public QObject, public AssetController
 {
     Q_OBJECT
 public:
+    // The shader effect a shader source draws, with the file's base name;
+    // a null identifier for another kind of source.
+    GLShaderEffectId shaderEffectOf(MediaID id, QString* name = nullptr) const;
+
     // Gets the new source's identifier. A source refused at once (a codec
     // that is not supported) goes one event later: a caller looks it up by
     // the identifier whenever it needs it again and keeps no pointer.

@@ -1,6 +1,7 @@
 #include "app/sequences/mastershaderslistpanel.h"
 
 #include "app/Sources/ov_shaderISF/postshaderlistbackend.h"
+#include "app/Sources/ov_shaderISF/shaderslibrarydialog.h"
 #include "app/sequences/sequencemanager.h"
 
 #include <QQmlContext>
@@ -21,6 +22,7 @@ MasterShadersListPanel::MasterShadersListPanel(PostshaderListBackend* list, Sequ
     : QWidget(parent)
 {
     initMasterShadersResources();
+    initShaderQmlResources();
     setObjectName(QStringLiteral("masterShadersPanel"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

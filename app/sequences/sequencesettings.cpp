@@ -192,7 +192,7 @@ void SequenceSettings::setTransition(const QString& path, GLShaderEffectId reque
     }
     auto record = std::make_shared<ShaderBlueprint>();
     record->path = located;
-    record->effectId = requested.value();
+    record->id = qint32(requested.value());
     m_transitionShader = record;
     const quint64 generation = ++m_transitionGeneration;
     GLManager* manager = mappingGLManager();
@@ -270,7 +270,7 @@ void SequenceSettings::adoptTransition()
     }
     m_transition = std::make_unique<TransitionShaderBackend>(m_sequence, effectId);
     // Values asked for before the shader was built.
-    if (m_transitionShader && !m_transitionShader->uniforms.isEmpty())
+    if (m_transitionShader && !m_transitionShader->uniforms.empty())
         m_transition->applyBlueprint(*m_transitionShader, {});
     emit transitionChanged();
 }
@@ -327,7 +327,7 @@ void SequenceSettings::loadTransitionBlueprint(std::shared_ptr<SequenceTransitio
     }
     const std::shared_ptr<ShaderBlueprint> shader = blueprint->shader;
     const QPointer<SequenceSettings> self(this);
-    setTransition(shader->path, GLShaderEffectId(shader->effectId), [self, shader, completion] {
+    setTransition(shader->path, GLShaderEffectId(quint32(shader->id)), [self, shader, completion] {
         if (self)
             self->applyTransitionUniforms(shader, completion);
         else if (completion)

@@ -19,38 +19,6 @@ quint32 decimal(const QXmlGet& cursor)
 
 } // namespace
 
-std::shared_ptr<ShaderBlueprint> ShaderBlueprint::readXml(QXmlGet& cursor)
-{
-    if (!cursor.find(QStringLiteral("path")))
-        return nullptr;
-    auto b = std::make_shared<ShaderBlueprint>();
-    b->path = cursor.getString();
-    if (cursor.find(QStringLiteral("effectId")))
-        b->effectId = decimal(cursor);
-    if (cursor.findAndDescend(QStringLiteral("uniforms"))) {
-        while (cursor.findNext(QStringLiteral("uniform"))) {
-            const XmlElement* u = cursor.current();
-            b->uniforms.insert(u->attribute(QStringLiteral("name")), u->text);
-        }
-        cursor.rise();
-    }
-    return b;
-}
-
-void ShaderBlueprint::writeXml(QXmlStreamWriter& writer) const
-{
-    writer.writeTextElement(QStringLiteral("path"), path);
-    writer.writeTextElement(QStringLiteral("effectId"), QString::number(effectId));
-    writer.writeStartElement(QStringLiteral("uniforms"));
-    for (auto it = uniforms.cbegin(); it != uniforms.cend(); ++it) {
-        writer.writeStartElement(QStringLiteral("uniform"));
-        writer.writeAttribute(QStringLiteral("name"), it.key());
-        writer.writeCharacters(it.value());
-        writer.writeEndElement();
-    }
-    writer.writeEndElement();
-}
-
 std::shared_ptr<SequenceTransitionBlueprint> SequenceTransitionBlueprint::readXml(QXmlGet& cursor)
 {
     auto t = std::make_shared<SequenceTransitionBlueprint>();
@@ -87,10 +55,9 @@ std::shared_ptr<SequenceSettingsBlueprint> SequenceSettingsBlueprint::readXml(QX
     cursor.findAndDescend(QStringLiteral("postshaders"));
     while (cursor.findNext(QStringLiteral("postshader"))) {
         auto p = std::make_shared<PostShaderBlueprint>();
-        const XmlElement* e = cursor.current();
-        for (const XmlElement& child : e->children)
-            if (child.name == QLatin1String("path"))
-                p->shaderPath = child.text;
+        cursor.descend();
+        PostShaderBlueprint::readXml(cursor, *p);
+        cursor.rise();
         b->postshaders.push_back(std::move(p));
     }
     cursor.rise();
@@ -116,11 +83,9 @@ void SequenceSettingsBlueprint::writeXml(QXmlStreamWriter& writer) const
         t.shader->writeXml(writer);
     writer.writeEndElement();
     writer.writeStartElement(QStringLiteral("postshaders"));
-    for (const auto& p : postshaders) {
-        writer.writeStartElement(QStringLiteral("postshader"));
-        writer.writeTextElement(QStringLiteral("path"), p ? p->shaderPath : QString());
-        writer.writeEndElement();
-    }
+    for (const auto& p : postshaders)
+        if (p)
+            p->writeXml(writer);
     writer.writeEndElement();
     writer.writeTextElement(QStringLiteral("audioFilePath"), audioFilePath);
     QXmlPut::putBool(writer, QStringLiteral("shadersClipped"), shadersClipped);

@@ -4,7 +4,8 @@
 // shader), its post-shaders, its audio file and whether its post-shaders
 // are clipped; read from and written to "sequenceSettings".
 
-#include <QMap>
+#include "src/geometry/maps/postshaderblueprint.h"
+
 #include <QString>
 
 #include <memory>
@@ -14,21 +15,6 @@ class QXmlGet;
 class QXmlStreamWriter;
 
 namespace OV2 {
-
-struct PostShaderBlueprint;
-
-// A shader file with its uniform values and its render-side identifier.
-struct ShaderBlueprint
-{
-    QString path;
-    quint32 effectId = 0;
-    QMap<QString, QString> uniforms;
-
-    // With the cursor's parent holding "path" (and optionally "effectId"
-    // and "uniforms"); null when there is no "path".
-    static std::shared_ptr<ShaderBlueprint> readXml(QXmlGet& cursor);
-    void writeXml(QXmlStreamWriter& writer) const;
-};
 
 struct SequenceTransitionBlueprint
 {

@@ -428,6 +428,16 @@ class Show:
         print("OSC message on port %d reached Orvane and its OSC Settings dialog" % self.osc_port, flush=True)
         self.close_dialog(osc, "OSC Settings")
 
+    def open_shader_library(self):
+        """The master shaders dock's "+" opens the shader library dialog;
+        Escape closes it without adding a shader."""
+        dx, dy = 71, 67     # the "+", from the window's top-right corner
+        self.click((self.where.x + self.where.width - dx, self.where.y + dy))
+        dialog = self.wait_window("Shaders", "the shader library dialog")
+        save_screenshot(self.display_name, dialog[2], self.home.file("shader-library.png"))
+        print("the master shaders dock's + opened the shader library", flush=True)
+        self.close_dialog(dialog, "Shaders")
+
     def make_64_animated(self):
         # Select all, duplicate: the look is the group's, so every copy has it.
         count = len(self.shapes)
@@ -583,6 +593,7 @@ def main():
         # The steps that wait for menus and windows are not traced.
         show.watch.tracing(False)
         show.controllers()
+        show.open_shader_library()
         show.draw_shapes()
         show.give_look()
         show.add_video()

@@ -1,6 +1,7 @@
 import QtQuick 2.15
 import QtQuick.Controls 2.15
 import QtQuick.Layouts 1.15
+import "../Shaders"
 
 // The master post-shaders, drawn over whatever sequence is shown: a switch
 // for all of them, one row per shader (its switch and its cross), a cross
@@ -90,7 +91,9 @@ Rectangle {
                     anchors.fill: parent
                     Label {
                         Layout.fillWidth: true
-                        color: "#e6e6e6"
+                        Layout.preferredWidth: 40
+                        color: root.list && root.revision >= 0 && root.list.shaderSettings(row.rowIndex)
+                               && !root.list.shaderSettings(row.rowIndex).successfullyCompiled ? "#FF323C" : "#e6e6e6"
                         elide: Text.ElideRight
                         text: root.list && root.revision >= 0 ? root.list.shaderName(row.rowIndex) : ""
                         MouseArea { id: dragArea; anchors.fill: parent; drag.target: row; drag.axis: Drag.YAxis
@@ -100,7 +103,15 @@ Rectangle {
                         checked: root.list && root.revision >= 0 ? root.list.isShaderActivated(row.rowIndex) : false
                         onToggled: { root.list.setShaderActivated(row.rowIndex, checked); root.refresh() }
                     }
-                    ToolButton { text: "\u2715"; onClicked: root.list.removeShader(row.rowIndex) }
+                    ToolButton {
+                        objectName: "masterShaderSettings"
+                        text: "\u2699"
+                        onClicked: {
+                            shaderSettings.shader = root.list.shaderSettings(row.rowIndex)
+                            shaderSettings.open()
+                        }
+                    }
+                    ToolButton { text: "\u2715"; onClicked: root.list.requestRemoval(row.rowIndex) }
                 }
             }
             footer: DropArea {
@@ -110,6 +121,12 @@ Rectangle {
                 onDropped: if (drop.source && drop.source.rowIndex !== undefined) root.dropOnBottom(drop.source.rowIndex)
             }
         }
+    }
+
+    ShaderSettingsPopup {
+        id: shaderSettings
+        x: 6
+        y: 40
     }
 
     Popup {

@@ -1,5 +1,7 @@
 #include "app/Interface/ov_mediapanel/ov_sourcesbinpanel.h"
 
+#include "app/Sources/ov_shaderISF/shaderslibrarydialog.h"
+
 #include "app/Interface/ov_mediapanel/ov_source.h"
 #include "app/Interface/ov_mediapanel/ov_sourcepreview.h"
 #include "app/media/addsourcemenu.h"
@@ -109,6 +111,9 @@ OV_SourcesBinPanel::~OV_SourcesBinPanel() = default;
 
 QStringList OV_SourcesBinPanel::askMediaFiles(QWidget* parent, bool shaders)
 {
+    // Generative shaders come from the shader library.
+    if (shaders)
+        return OV2::ShadersLibraryDialog::selectGenerative();
     const QString filter = shaders ? QStringLiteral("Shaders (*.fs *.vs)")
                                    : QStringLiteral("Media (*.mp4 *.m4v *.mpg *.mpeg *.avi *.flv *.mkv *.mov *.qt "
                                                     "*.wmv *.ogv *.ogg *.gif *.gifv *.jpeg *.jpg *.png *.tif *.tiff)");
@@ -131,8 +136,9 @@ void OV_SourcesBinPanel::addSourcePreview(OV_Source* source, OV2::MediaID playli
     // The bin goes with its page: connections end with it.
     QObject* context = page ? static_cast<QObject*>(page) : this;
     connect(tile, &OV_SourcePreview::askSelectSource, context,
-            [target](OV2::MediaID id, bool select, Qt::KeyboardModifier modifier) {
+            [this, target](OV2::MediaID id, bool select, Qt::KeyboardModifier modifier) {
                 target->select(id, select, modifier);
+                emit selectionChanged(target->selection());
             });
     connect(source, &OV_Source::soonDeleted, context, [target](OV2::MediaID id) { target->removePreview(id); });
     bin.addPreview(tile);

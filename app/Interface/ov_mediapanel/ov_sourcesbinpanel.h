@@ -73,6 +73,8 @@ signals:
     void addPlaylistRequested();
     void deleteSourcesRequested(std::list<OV2::MediaID> ids);
     void createPlaylistFromSelectionRequested(std::list<OV2::MediaID> ids);
+    // A click changed the selection of a bin.
+    void selectionChanged(std::list<OV2::MediaID> selection);
 
 private:
     QWidget* m_grid = nullptr;

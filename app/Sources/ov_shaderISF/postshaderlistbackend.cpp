@@ -1,6 +1,9 @@
 #include "app/Sources/ov_shaderISF/postshaderlistbackend.h"
 
+#include "app/Actions/undoredoaction.h"
+#include "app/Actions/undoredostack.h"
 #include "app/Help/ov_orvane.h"
+#include "app/Sources/ov_shaderISF/shaderslibrarydialog.h"
 #include "app/sequences/callbackassignableaction.h"
 #include "src/core/glmanager.h"
 #include "src/geometry/maps/mappinghandle.h"
@@ -14,6 +17,21 @@
 
 namespace OV2 {
 
+namespace {
+
+// Into the history when there is one; otherwise the edit just happens.
+void pushUndoable(std::unique_ptr<UndoRedoAction> action)
+{
+    if (UndoRedoStack::exists()) {
+        UndoRedoStack::instance()->pushAction(std::move(action));
+        return;
+    }
+    UndoRedoAction* raw = action.release();
+    raw->redo([raw] { raw->deleteLater(); });
+}
+
+} // namespace
+
 PostshaderListBackend::PostshaderListBackend(Finder finder, Add add, Remove remove, Position position, Move move,
                                              LearnableName learnableName, Connect connect, bool forRenderGroups,
                                              std::vector<std::string>, QObject* parent)
@@ -25,11 +43,11 @@ PostshaderListBackend::PostshaderListBackend(Finder finder, Add add, Remove remo
     , m_move(std::move(move))
     , m_learnableName(std::move(learnableName))
     , m_connect(std::move(connect))
-    , m_forRenderGroups(forRenderGroups)
     , m_activate([](GLShaderEffectId effect, bool activated, std::function<void()> done) {
         if (GLManager* manager = mappingGLManager())
             manager->setShaderEffectActivated(effect, activated, std::move(done));
     })
+    , m_forRenderGroups(forRenderGroups)
 {
 }
 
@@ -58,13 +76,128 @@ void PostshaderListBackend::addNewShaders()
     const Prompts& p = prompts();
     if (!p.chooseShaderFiles)
         return;
-    // The render side appends in the order asked.
+    QStringList paths;
     for (const QString& path : p.chooseShaderFiles())
         if (!path.isEmpty())
-            addShader(path, [path](bool added) {
-                if (!added)
-                    qWarning().noquote() << "Could not add the shader" << path;
+            paths << (m_forRenderGroups ? ShadersLibraryDialog::groupsVariantOf(path) : path);
+    addShadersUndoably(paths);
+}
+
+void PostshaderListBackend::addShadersUndoably(const QStringList& paths)
+{
+    if (paths.isEmpty())
+        return;
+    // The first redo records what it made; later redos make the same
+    // shaders again, under the same identifiers and with their values.
+    auto made = std::make_shared<Records>();
+    const Finder finder = m_finder;
+    auto redo = [finder, paths, made](const UndoRedoAction::Completion& done) {
+        PostshaderListBackend* list = finder ? finder() : nullptr;
+        if (!list) {
+            done();
+            return;
+        }
+        std::deque<SequentialStep> steps;
+        for (int i = 0; i < paths.size(); ++i) {
+            steps.push_back([finder, paths, made, i](std::function<void()> next) {
+                PostshaderListBackend* list = finder ? finder() : nullptr;
+                if (!list) {
+                    next();
+                    return;
+                }
+                std::shared_ptr<PostShaderBlueprint> record;
+                if (i < int(made->size())) {
+                    record = std::make_shared<PostShaderBlueprint>(*(*made)[std::size_t(i)]);
+                    record->shader = std::make_shared<ShaderBlueprint>(*record->shader);
+                } else {
+                    record = std::make_shared<PostShaderBlueprint>();
+                    record->shader->path = paths[i];
+                }
+                list->addShader(record, [finder, made, i, next](bool added) {
+                    PostshaderListBackend* list = finder ? finder() : nullptr;
+                    if (added && list && !list->m_entries.empty() && int(made->size()) <= i)
+                        made->push_back(list->capture(list->m_entries.back()));
+                    else if (!added)
+                        qWarning().noquote() << "Could not add the shader";
+                    next();
+                });
             });
+        }
+        runSequentially(std::move(steps), done);
+    };
+    auto undo = [finder, made](const UndoRedoAction::Completion& done) {
+        if (PostshaderListBackend* list = finder ? finder() : nullptr)
+            for (const std::shared_ptr<PostShaderBlueprint>& r : *made) {
+                const int index = list->indexOf(GLShaderEffectId(quint32(r->shader->id)));
+                if (index >= 0)
+                    list->removeShader(index);
+            }
+        done();
+    };
+    pushUndoable(std::make_unique<UndoRedoLambdaAction>(redo, undo));
+}
+
+std::unique_ptr<UndoRedoAction> PostshaderListBackend::removalAction(GLShaderEffectId effect, bool restorePlace)
+{
+    const int index = indexOf(effect);
+    const std::shared_ptr<PostShaderBlueprint> state = capture(m_entries[std::size_t(index)]);
+    auto bindings = std::make_shared<std::vector<Binding>>();
+    const Finder finder = m_finder;
+    auto redo = [finder, effect, bindings](const UndoRedoAction::Completion& done) {
+        PostshaderListBackend* list = finder ? finder() : nullptr;
+        const int at = list ? list->indexOf(effect) : -1;
+        if (at < 0) {
+            done();
+            return;
+        }
+        // Deleting the shader's actions drops their bindings: kept for undo.
+        const Entry& e = list->m_entries[std::size_t(at)];
+        *bindings = e.backend ? e.backend->bindings() : (e.interface ? e.interface->bindings() : std::vector<Binding>());
+        list->removeShader(at);
+        done();
+    };
+    auto undo = [finder, state, bindings, index, restorePlace](const UndoRedoAction::Completion& done) {
+        PostshaderListBackend* list = finder ? finder() : nullptr;
+        if (!list) {
+            done();
+            return;
+        }
+        auto record = std::make_shared<PostShaderBlueprint>(*state);
+        list->addShader(record, [finder, bindings, index, restorePlace, done](bool added) {
+            PostshaderListBackend* list = finder ? finder() : nullptr;
+            if (!added || !list) {
+                done();
+                return;
+            }
+            if (restorePlace)
+                list->moveShader(list->count() - 1, index);
+            BindingControllerBase::current().applyBindings(*bindings, [done](std::vector<Binding>) { done(); });
+        });
+    };
+    return std::make_unique<UndoRedoLambdaAction>(redo, undo);
+}
+
+void PostshaderListBackend::requestRemoval(int index)
+{
+    if (index < 0 || index >= int(m_entries.size()))
+        return;
+    pushUndoable(removalAction(m_entries[std::size_t(index)].effect, true));
+}
+
+void PostshaderListBackend::deleteAllShaders()
+{
+    if (m_entries.empty())
+        return;
+    // Last first; undone in the reverse order, each comes back at the end
+    // and the list is whole again; one undo step for all.
+    std::vector<std::unique_ptr<UndoRedoAction>> actions;
+    for (int i = int(m_entries.size()) - 1; i >= 0; --i) {
+        actions.push_back(removalAction(m_entries[std::size_t(i)].effect, false));
+        if (actions.size() > 1)
+            actions.back()->setStandsAlone(false);
+    }
+    for (std::unique_ptr<UndoRedoAction>& a : actions)
+        pushUndoable(std::move(a));
 }
 
 void PostshaderListBackend::promptDeleteAllShaders(const QString& question)
@@ -73,7 +206,19 @@ void PostshaderListBackend::promptDeleteAllShaders(const QString& question)
         return;
     const Prompts& p = prompts();
     if (p.confirm && p.confirm(question))
-        removeAllShaders();
+        deleteAllShaders();
+}
+
+QObject* PostshaderListBackend::shaderSettings(int index) const
+{
+    return shaderBackend(index);
+}
+
+PostshaderBackend* PostshaderListBackend::shaderBackend(int index) const
+{
+    if (index < 0 || index >= int(m_entries.size()))
+        return nullptr;
+    return m_entries[std::size_t(index)].backend.get();
 }
 
 void PostshaderListBackend::removeAllShaders()
@@ -84,9 +229,11 @@ void PostshaderListBackend::removeAllShaders()
     ++m_generation;
     std::vector<Entry> removed = std::move(m_entries);
     m_entries.clear();
-    for (const Entry& e : removed)
+    for (const Entry& e : removed) {
+        forget(e.effect);
         if (m_remove)
             m_remove(e.effect);
+    }
     emit listChanged();
 }
 
@@ -94,14 +241,34 @@ void PostshaderListBackend::moveShaderOnBottom(int index)
 {
     if (index < 0 || index >= int(m_entries.size()))
         return;
-    moveShader(index, int(m_entries.size()) - 1);
+    moveShaderUndoably(index, int(m_entries.size()) - 1);
+}
+
+void PostshaderListBackend::moveShaderUndoably(int from, int to)
+{
+    const int size = int(m_entries.size());
+    if (size == 0)
+        return;
+    from = std::clamp(from, 0, size - 1);
+    to = std::clamp(to, 0, size - 1);
+    if (from == to)
+        return;
+    const Finder finder = m_finder;
+    auto moving = [finder](int a, int b) {
+        return [finder, a, b](const UndoRedoAction::Completion& done) {
+            if (PostshaderListBackend* list = finder ? finder() : nullptr)
+                list->moveShader(a, b);
+            done();
+        };
+    };
+    pushUndoable(std::make_unique<UndoRedoLambdaAction>(moving(from, to), moving(to, from)));
 }
 
 QString PostshaderListBackend::shaderPath(int index) const
 {
     if (index < 0 || index >= int(m_entries.size()))
         return QString();
-    return m_entries[std::size_t(index)].record->shaderPath;
+    return m_entries[std::size_t(index)].record->shader->path;
 }
 
 int PostshaderListBackend::indexOf(GLShaderEffectId effect) const
@@ -127,6 +294,8 @@ void PostshaderListBackend::setShaderActivated(int index, bool activated)
     if (entry.record->enabled == activated)
         return;
     entry.record->enabled = activated;
+    if (entry.backend)
+        emit entry.backend->activatedChanged();
     if (!m_activate)
         return;
     const QPointer<PostshaderListBackend> self(this);
@@ -177,7 +346,7 @@ const PostshaderEntry* PostshaderListBackend::shaderByName(const QString& name) 
     return nullptr;
 }
 
-PostshaderListBackend::ShaderInterface* PostshaderListBackend::shaderAssignableInterface(int index) const
+AssignableInterfaceBase* PostshaderListBackend::shaderAssignableInterface(int index) const
 {
     if (index < 0 || index >= int(m_entries.size()))
         return nullptr;
@@ -245,13 +414,86 @@ std::vector<BindingDescription> PostshaderListBackend::collectBindings() const
     return out;
 }
 
+std::shared_ptr<PostShaderBlueprint> PostshaderListBackend::capture(const Entry& e) const
+{
+    // A shader that has not compiled keeps the state it was loaded with.
+    if (std::shared_ptr<PostShaderBlueprint> waiting = pending(e.effect)) {
+        auto copy = std::make_shared<PostShaderBlueprint>(*waiting);
+        copy->enabled = e.record->enabled;
+        copy->shader = std::make_shared<ShaderBlueprint>(*waiting->shader);
+        copy->shader->id = qint32(e.effect.value());
+        return copy;
+    }
+    auto copy = std::make_shared<PostShaderBlueprint>();
+    copy->enabled = e.record->enabled;
+    if (e.backend && e.backend->isCompiled()) {
+        copy->shader = e.backend->blueprint();
+        copy->shader->path = e.record->shader->path;
+    } else {
+        copy->shader = std::make_shared<ShaderBlueprint>(*e.record->shader);
+    }
+    copy->shader->id = qint32(e.effect.value());
+    return copy;
+}
+
 PostshaderListBackend::Records PostshaderListBackend::blueprints() const
 {
     Records out;
     out.reserve(m_entries.size());
     for (const Entry& e : m_entries)
-        out.push_back(e.record);
+        out.push_back(capture(e));
     return out;
+}
+
+void PostshaderListBackend::adopt(GLShaderEffectId id, std::shared_ptr<PostShaderBlueprint> record)
+{
+    Entry entry{id, record, makeShaderInterface(id), nullptr};
+    const QPointer<PostshaderListBackend> self(this);
+    auto locator = [self, id]() -> ShaderBackend* {
+        const int index = self ? self->indexOf(id) : -1;
+        return index < 0 ? nullptr : self->m_entries[std::size_t(index)].backend.get();
+    };
+    auto prefix = [self, id] {
+        const int index = self ? self->indexOf(id) : -1;
+        return index < 0 ? QString() : self->shaderName(index);
+    };
+    PostshaderBackend::Switch onOff;
+    onOff.isActivated = [self, id] {
+        const int index = self ? self->indexOf(id) : -1;
+        return index >= 0 && self->isShaderActivated(index);
+    };
+    onOff.setActivated = [self, id](bool on) {
+        const int index = self ? self->indexOf(id) : -1;
+        if (index >= 0)
+            self->setShaderActivated(index, on);
+    };
+    onOff.interface = [self, id]() -> AssignableInterfaceBase* {
+        const int index = self ? self->indexOf(id) : -1;
+        return index < 0 ? nullptr : self->m_entries[std::size_t(index)].interface.get();
+    };
+    entry.backend = std::make_unique<PostshaderBackend>(locator, id, prefix, m_connect, onOff);
+    connect(entry.backend.get(), &PostshaderBackend::removalRequested, this, [self](GLShaderEffectId effect) {
+        if (self && self->indexOf(effect) >= 0)
+            pushUndoable(self->removalAction(effect, true));
+    });
+    m_entries.push_back(std::move(entry));
+}
+
+void PostshaderListBackend::applyLoadedState(GLShaderEffectId id, std::shared_ptr<PostShaderBlueprint> state,
+                                             std::function<void()> done)
+{
+    const int index = indexOf(id);
+    if (index < 0 || !state) {
+        if (done)
+            done();
+        return;
+    }
+    setShaderActivated(index, state->enabled);
+    Entry& e = m_entries[std::size_t(index)];
+    if (e.backend && state->shader)
+        e.backend->applyBlueprint(*state->shader, std::move(done));
+    else if (done)
+        done();
 }
 
 GLShaderEffectId PostshaderListBackend::effectAt(int index) const
@@ -276,19 +518,35 @@ void PostshaderListBackend::addRecord(std::shared_ptr<PostShaderBlueprint> recor
     const QPointer<PostshaderListBackend> self(this);
     const quint64 generation = m_generation;
     auto finish = std::make_shared<std::function<void(bool)>>(std::move(done));
-    m_add(record->shaderPath, GLShaderEffectId(), [self, generation, record, finish](GLShaderEffectId id) {
+    const GLShaderEffectId requested(quint32(record->shader->id));
+    m_add(record->shader->path, requested, [self, generation, record, finish](GLShaderEffectId id) {
         // The render side answers on its own thread: the list lives here.
         GuiThreadPoster::deliver([self, generation, record, finish, id] {
             bool added = false;
             if (self && self->m_generation == generation && id.value() != 0) {
-                self->m_entries.push_back({id, record, self->makeShaderInterface(id)});
+                // The list keeps the file and the switch; the values go to
+                // the shader once it has compiled.
+                auto own = std::make_shared<PostShaderBlueprint>();
+                own->enabled = record->enabled;
+                own->shader->path = record->shader->path;
+                own->shader->id = qint32(id.value());
+                self->adopt(id, own);
                 // A shader stored as switched off is switched off there too.
                 if (!record->enabled && self->m_activate)
                     self->m_activate(id, false, [] {});
                 emit self->listChanged();
                 added = true;
+                if (!record->shader->uniforms.empty()) {
+                    auto state = std::make_shared<PostShaderBlueprint>(*record);
+                    state->shader = std::make_shared<ShaderBlueprint>(*record->shader);
+                    self->load(id, state, [finish] {
+                        if (*finish)
+                            (*finish)(true);
+                    });
+                    return;
+                }
             } else if (id.value() == 0) {
-                qWarning().noquote() << "Could not load post shader" << record->shaderPath;
+                qWarning().noquote() << "Could not load post shader" << record->shader->path;
             } else if (self && self->m_remove) {
                 // Made for a list that has been replaced or emptied since:
                 // the render side must not keep drawing it.
@@ -303,7 +561,12 @@ void PostshaderListBackend::addRecord(std::shared_ptr<PostShaderBlueprint> recor
 void PostshaderListBackend::addShader(const QString& path, std::function<void(bool)> done)
 {
     auto record = std::make_shared<PostShaderBlueprint>();
-    record->shaderPath = path;
+    record->shader->path = path;
+    addRecord(std::move(record), std::move(done));
+}
+
+void PostshaderListBackend::addShader(std::shared_ptr<PostShaderBlueprint> record, std::function<void(bool)> done)
+{
     addRecord(std::move(record), std::move(done));
 }
 
@@ -312,6 +575,7 @@ void PostshaderListBackend::removeShader(int index)
     if (index < 0 || index >= int(m_entries.size()))
         return;
     const GLShaderEffectId effect = m_entries[std::size_t(index)].effect;
+    forget(effect);
     m_entries.erase(m_entries.begin() + index);
     if (m_remove)
         m_remove(effect);
@@ -340,9 +604,11 @@ void PostshaderListBackend::moveShader(int from, int to)
 void PostshaderListBackend::loadFromBlueprints(const Records& records, std::function<void()> done)
 {
     ++m_generation;
-    for (const Entry& e : m_entries)
+    for (const Entry& e : m_entries) {
+        forget(e.effect);
         if (m_remove)
             m_remove(e.effect);
+    }
     const bool hadEntries = !m_entries.empty();
     m_entries.clear();
     if (hadEntries)

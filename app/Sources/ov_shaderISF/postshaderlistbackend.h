@@ -7,6 +7,7 @@
 // completion may arrive on any thread.
 
 #include "app/Groups/postshaderblueprint.h"
+#include "app/Sources/ov_shaderISF/postshaderbackend.h"
 #include "app/sharedconstants.h"
 #include "src/ressource/assignableaction.h"
 #include "src/core/glshadereffectid.h"
@@ -23,17 +24,19 @@
 namespace OV2 {
 
 class AssignableAction;
+class UndoRedoAction;
 
 // One shader of a post-shader list: its effect on the render side, its
-// record (file, state) and its bindable toggle.
+// record (file and whether it draws), its bindable toggle and its settings.
 struct PostshaderEntry
 {
     GLShaderEffectId effect;
     std::shared_ptr<PostShaderBlueprint> record;
     std::unique_ptr<AssignableInterface<SharedConstants::PostShaderAction>> interface;
+    std::unique_ptr<PostshaderBackend> backend;
 };
 
-class PostshaderListBackend : public QObject
+class PostshaderListBackend : public QObject, public ShaderLoader
 {
     Q_OBJECT
     Q_PROPERTY(int count READ count NOTIFY listChanged)
@@ -73,7 +76,8 @@ public:
     using Records = std::vector<std::shared_ptr<PostShaderBlueprint>>;
 
     int count() const { return int(m_entries.size()); }
-    // The shaders' records, in list order.
+    // The shaders' states, in list order: copies, each the state waiting
+    // for its shader to compile when there is one.
     Records blueprints() const;
     GLShaderEffectId effectAt(int index) const;
     // Where the render side draws the effect.
@@ -83,15 +87,28 @@ public:
 
     // Appends a shader; done(success) runs once on the GUI thread.
     void addShader(const QString& path, std::function<void(bool)> done);
+    // Appends a shader from its record: under the record's identifier when
+    // it is free, and brought to the record's state once it has compiled.
+    void addShader(std::shared_ptr<PostShaderBlueprint> record, std::function<void(bool)> done);
+    // Without undo.
     Q_INVOKABLE void removeShader(int index);
     Q_INVOKABLE void moveShader(int from, int to);
     Q_INVOKABLE void removeAllShaders();
     // The panel's calls: the operator's choice of files appended in their
     // order; every shader deleted once the operator agrees; a shader
-    // dropped below the last one.
+    // dropped below the last one. Adding and removing are undoable.
     Q_INVOKABLE void addNewShaders();
+    void addShadersUndoably(const QStringList& paths);
+    Q_INVOKABLE void requestRemoval(int index);
+    Q_INVOKABLE void deleteAllShaders();
     Q_INVOKABLE void promptDeleteAllShaders(const QString& question);
+    // The settings of a shader (null for a bad index); QML's form needs no
+    // registered type.
+    PostshaderBackend* shaderBackend(int index) const;
+    Q_INVOKABLE QObject* shaderSettings(int index) const;
     Q_INVOKABLE void moveShaderOnBottom(int index);
+    // A move as one undoable step.
+    Q_INVOKABLE void moveShaderUndoably(int from, int to);
     // The shader file of an entry (empty for a bad index).
     Q_INVOKABLE QString shaderPath(int index) const;
     // Replaces the list by the records, in order; done runs once on the GUI
@@ -113,7 +130,8 @@ public:
     // prefix with every "Shader" made "AllShaders", then "/ Toggle". It
     // switches every shader off when one is on, else every one on.
     Q_INVOKABLE QString shaderName(int index) const;
-    ShaderInterface* shaderAssignableInterface(int index) const;
+    // The switch of a shader, for the row's learning overlay too.
+    Q_INVOKABLE OV2::AssignableInterfaceBase* shaderAssignableInterface(int index) const;
 
     // Look-ups for the controllers' bindings; null when none. The entry
     // lives until the list changes: use it at once.
@@ -141,6 +159,11 @@ private:
     int indexOf(GLShaderEffectId effect) const;
     std::unique_ptr<ShaderInterface> makeShaderInterface(GLShaderEffectId effect);
     void addRecord(std::shared_ptr<PostShaderBlueprint> record, std::function<void(bool)> done);
+    void adopt(GLShaderEffectId id, std::shared_ptr<PostShaderBlueprint> record);
+    std::shared_ptr<PostShaderBlueprint> capture(const Entry& entry) const;
+    std::unique_ptr<UndoRedoAction> removalAction(GLShaderEffectId effect, bool restorePlace);
+    void applyLoadedState(GLShaderEffectId id, std::shared_ptr<PostShaderBlueprint> state,
+                          std::function<void()> done) override;
 
     Finder m_finder;
     Add m_add;

@@ -1,140 +1,248 @@
 #include "app/Sources/ov_shaderISF/shaderbackend.h"
 
-#include "app/sequences/sequencesettingsblueprint.h"
+#include "app/Actions/undoredoaction.h"
+#include "app/Actions/undoredostack.h"
+#include "app/Help/ov_orvane.h"
+#include "app/Sources/ov_shaderISF/uniformbackend.h"
 #include "src/core/glmanager.h"
 #include "src/core/glshadereffect.h"
 #include "src/core/glshadereffectmanager.h"
 #include "src/geometry/maps/mappinghandle.h"
-#include "src/ressource/animableparameterbackend.h"
-#include "src/ressource/animableparameterbackendimpl.h"
-#include "src/ressource/commands/shaderuniformwrappers.h"
 #include "src/ressource/ressourceclient.h"
-#include "src/ressource/shaderuniformclientwrapper.h"
+#include "src/tools/isfparser.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QFileInfo>
 #include <QPointer>
-
-#include <cmath>
+#include <QQmlEngine>
 
 namespace OV2 {
 
 namespace {
 
-// Edits of a shader input reach its wrapper at once, without undo.
-class UniformStrategy : public AnimableParameterBackendImpl
+// Into the history when there is one; otherwise the edit just happens.
+void pushShaderEdit(std::unique_ptr<UndoRedoAction> action)
 {
-public:
-    explicit UniformStrategy(ShaderUniformClientWrapper* parameter) : m_parameter(parameter) {}
-
-    void setValue(float value) override
-    {
-        m_parameter->setUniformValue(AnyValue(value));
-        emit m_parameter->valueChanged();
+    if (UndoRedoStack::exists()) {
+        UndoRedoStack::instance()->pushAction(std::move(action));
+        return;
     }
-    void setLeftValue(float value) override { m_parameter->setMinValue(AnyValue(value)); }
-    void setRightValue(float value) override { m_parameter->setMaxValue(AnyValue(value)); }
-    void setAnimationMode(int mode) override { m_parameter->setAnimationModeAndBind(mode, [] {}); }
-    void setTimeMode(bool speedMode) override { m_parameter->setTimeMode(speedMode ? 1 : 0); }
-    void setTempoMultiplier(float multiplier) override { m_parameter->setTempoMultiplier(multiplier); }
-    void setSpeed(float hz) override { m_parameter->setFrequency(hz); }
-    void setPhase(float phase) override { m_parameter->setPhase(phase); }
-    void setInvert(bool invert) override { m_parameter->setInvert(invert); }
+    UndoRedoAction* raw = action.release();
+    raw->redo([raw] { raw->deleteLater(); });
+}
 
-private:
-    ShaderUniformClientWrapper* m_parameter;
-};
-
-float floatOr(const AnyValue& value, float fallback)
+ShaderBackend::LocatePrompt& locatePrompt()
 {
-    if (const float* f = std::any_cast<float>(&value))
-        return *f;
-    return fallback;
+    static ShaderBackend::LocatePrompt prompt;
+    return prompt;
+}
+
+QString folded(QString s)
+{
+    s = s.toLower();
+    s.remove(QChar(0x20));
+    return s;
+}
+
+// The ressource types an ISF input's uniform may have.
+bool ressourceTypeMatchesIsf(ISFInputType isf, int ressourceType)
+{
+    switch (isf) {
+    case ISFInputType::EVENT: return ressourceType == RessourceClient::Event || ressourceType == RessourceClient::Bool;
+    case ISFInputType::BOOL: return ressourceType == RessourceClient::Bool;
+    case ISFInputType::LONG: return ressourceType == RessourceClient::Int;
+    case ISFInputType::FLOAT: return ressourceType == RessourceClient::Float;
+    case ISFInputType::POINT2D: return ressourceType == RessourceClient::Vec2;
+    case ISFInputType::COLOR: return ressourceType == RessourceClient::Vec4;
+    default: return false;
+    }
 }
 
 } // namespace
 
-struct ShaderBackend::Uniform
+bool shaderEffectCompiled(GLManager* manager, GLShaderEffectId id)
 {
-    QString name;
-    std::unique_ptr<ShaderUniformClientWrapper> wrapper;
-    std::unique_ptr<AnimableParameterBackend> backend;
-};
+    if (!manager || id.isNull())
+        return false;
+    const std::shared_ptr<const ShaderEffectSummary> s = manager->shaderEffectSummary(id);
+    return s && s->compiled;
+}
 
-ShaderBackend::ShaderBackend(GLShaderEffectId id, QStringList excludedInputs, Locator locator,
-                             CommandPrefix commandPrefix, ActionRegistrar actionRegistrar, QObject* parent)
+QMetaObject::Connection connectToShaderReload(GLManager* manager, GLShaderEffectId id, QObject* receiver,
+                                              std::function<void()> onReloaded)
+{
+    if (!manager || id.isNull())
+        return {};
+    // Held only to reach the effect object: the connection outlives it.
+    ThreadAwareLocker guard;
+    GLShaderEffect* effect = manager->shaderEffect(id, guard);
+    if (!effect)
+        return {};
+    return QObject::connect(effect, &GLShaderEffect::reloaded, receiver, std::move(onReloaded), Qt::QueuedConnection);
+}
+
+void ShaderBackend::setLocatePrompt(LocatePrompt prompt)
+{
+    locatePrompt() = std::move(prompt);
+}
+
+ShaderBackend::ShaderBackend(Locator locator, GLShaderEffectId id, CommandPrefix commandPrefix,
+                             ActionRegistrar actionRegistrar, QStringList excludedInputs, QObject* parent)
     : QObject(parent)
-    , m_id(id)
     , m_locator(std::move(locator))
+    , m_id(id)
+    , m_actionRegistrar(actionRegistrar)
+    , m_excludedInputs(excludedInputs)
     , m_commandPrefix(std::move(commandPrefix))
 {
-    GLManager* manager = mappingGLManager();
-    if (!manager || id.isNull())
-        return;
-    const QPointer<ShaderBackend> self(this);
-    auto prefix = [self] { return self ? self->commandPrefix() : QString(); };
-    // The effect's summary, not the effect under its manager's lock: the
-    // render loop holds that lock for its frame.
-    const std::shared_ptr<const ShaderEffectSummary> effect = manager->shaderEffectSummary(id);
-    if (!effect)
-        return;
-    m_path = effect->fragmentPath;
-    m_compiled = effect->compiled;
-    if (!m_compiled || !effect->isf)
-        return;
-    for (const ShaderEffectSummary::Input& each : effect->inputs) {
-        const ISFInput& input = each.input;
-        const QString name = QString::fromStdString(input.name);
-        if (input.type != ISFInputType::FLOAT || excludedInputs.contains(name))
-            continue;
-        RessourceClient* client = each.client;
-        if (!client)
-            continue;
-        auto u = std::make_unique<Uniform>();
-        u->name = name;
-        u->wrapper = makeShaderUniformClientWrapper(manager, id, input, client);
-        u->wrapper->setReady(true);
-        const float low = input.min.isSet ? input.min.floatValue : 0.f;
-        const float high = input.max.isSet ? input.max.floatValue : 1.f;
-        u->backend = std::make_unique<AnimableParameterBackend>(std::make_unique<UniformStrategy>(u->wrapper.get()),
-                                                                u->wrapper.get(), prefix, actionRegistrar, low, high);
-        m_uniforms.push_back(std::move(u));
-    }
+    // Its owner deletes it: QML, which receives it from calls, never does.
+    QQmlEngine::setObjectOwnership(this, QQmlEngine::CppOwnership);
+    initUniforms();
+    m_reloadConnection = connectToShaderReload(mappingGLManager(), m_id, this, [this] { onReloaded(); });
+    m_initialBlueprint = blueprint();
 }
 
 ShaderBackend::~ShaderBackend()
 {
-    // The backends refer to their wrappers: they go first.
-    for (std::unique_ptr<Uniform>& u : m_uniforms)
-        u->backend.reset();
+    *m_alive = false;
+    QObject::disconnect(m_reloadConnection);
+    // The last first: the list stays in its order while it empties.
+    while (!m_uniforms.empty())
+        m_uniforms.pop_back();
+}
+
+std::shared_ptr<const ShaderEffectSummary> ShaderBackend::summary() const
+{
+    GLManager* manager = mappingGLManager();
+    return manager && !m_id.isNull() ? manager->shaderEffectSummary(m_id) : nullptr;
+}
+
+void ShaderBackend::onReloaded()
+{
+    initUniforms();
+    emit successfullyCompiledChanged();
+    emit missingChanged();
+    emit pathChanged();
+    emit nameChanged();
+    emit creditsChanged();
+    emit descriptionChanged();
+}
+
+void ShaderBackend::initUniforms()
+{
+    // Deleting the uniforms withdraws their bindings: the new ones of the
+    // same names take them back.
+    const std::vector<Binding> kept = bindings();
+    while (!m_uniforms.empty())
+        m_uniforms.pop_back();
+
+    const std::shared_ptr<const ShaderEffectSummary> s = summary();
+    m_credits.clear();
+    m_description.clear();
+    m_parseError.clear();
+    if (s && !s->fragmentPath.isEmpty() && QFileInfo::exists(s->fragmentPath)) {
+        // Credits and description come from the file's header.
+        ISFParser parser(s->fragmentPath, GLShaderEffectManager::vertexShaderPathFor(s->fragmentPath));
+        parser.parse();
+        m_credits = QString::fromStdString(parser.credits());
+        m_description = QString::fromStdString(parser.description());
+        if (!parser.isValid())
+            m_parseError = QString::fromStdString(parser.errorMessage());
+    }
+    if (s && s->compiled && s->isf) {
+        const QPointer<ShaderBackend> self(this);
+        auto prefix = [self] { return self ? self->commandPrefix() : QString(); };
+        for (const ShaderEffectSummary::Input& each : s->inputs) {
+            const ISFInput& input = each.input;
+            if (m_excludedInputs.contains(QString::fromStdString(input.name), Qt::CaseSensitive))
+                continue;
+            if (!each.client || UniformBackend::editorKindOf(input.type) < 0)
+                continue;
+            if (!ressourceTypeMatchesIsf(input.type, each.client->type())) {
+                qWarning().noquote() << "ISF type is not compatible with uniform type:" << QString::fromStdString(input.name);
+                continue;
+            }
+            m_uniforms.push_back(
+                std::make_unique<UniformBackend>(m_id, input, each.client, prefix, m_actionRegistrar));
+        }
+    }
+    if (!kept.empty())
+        BindingControllerBase::current().applyBindings(kept, {});
+    emit uniformsChanged();
 }
 
 QString ShaderBackend::name() const
 {
-    return QFileInfo(m_path).completeBaseName();
+    QString base = QFileInfo(path()).completeBaseName();
+    static const QString groups = QStringLiteral(" - groups");
+    if (base.endsWith(groups))
+        base.chop(groups.size());
+    return base;
 }
 
-AnimableParameterBackend* ShaderBackend::uniform(int index) const
+QString ShaderBackend::errorMessage() const
 {
-    if (index < 0 || index >= int(m_uniforms.size()))
-        return nullptr;
-    return m_uniforms[std::size_t(index)]->backend.get();
+    if (isCompiled())
+        return QString();
+    if (!m_parseError.isEmpty())
+        return m_parseError;
+    if (isMissing())
+        return QStringLiteral("File not found: %1").arg(path());
+    return QStringLiteral("The shader does not compile");
 }
 
-AnimableParameterBackend* ShaderBackend::uniformByName(const QString& name) const
+QString ShaderBackend::path() const
 {
-    for (const std::unique_ptr<Uniform>& u : m_uniforms)
-        if (u->name == name)
-            return u->backend.get();
+    const std::shared_ptr<const ShaderEffectSummary> s = summary();
+    return s ? s->fragmentPath : QString();
+}
+
+bool ShaderBackend::isMissing() const
+{
+    const std::shared_ptr<const ShaderEffectSummary> s = summary();
+    return !s || s->fragmentMissing || s->vertexMissing;
+}
+
+bool ShaderBackend::isCompiled() const
+{
+    const std::shared_ptr<const ShaderEffectSummary> s = summary();
+    return s && s->compiled;
+}
+
+QList<QObject*> ShaderBackend::uniformsList() const
+{
+    QList<QObject*> out;
+    for (const std::unique_ptr<UniformBackend>& u : m_uniforms)
+        out << u.get();
+    return out;
+}
+
+UniformBackend* ShaderBackend::uniformByName(const QString& name) const
+{
+    const QString wanted = folded(name);
+    for (const std::unique_ptr<UniformBackend>& u : m_uniforms)
+        if (folded(u->name()) == wanted)
+            return u.get();
     return nullptr;
+}
+
+std::vector<Binding> ShaderBackend::bindings() const
+{
+    std::vector<Binding> out;
+    for (const std::unique_ptr<UniformBackend>& u : m_uniforms)
+        if (const AssignableInterfaceBase* i = u->assignableInterface())
+            for (Binding& b : i->bindings())
+                out.push_back(std::move(b));
+    return out;
 }
 
 std::vector<BindingDescription> ShaderBackend::collectBindings() const
 {
     std::vector<BindingDescription> out;
-    for (const std::unique_ptr<Uniform>& u : m_uniforms)
-        if (const AssignableInterfaceBase* actions = u->backend->assignableInterface())
-            for (BindingDescription& d : actions->bindingDescriptions())
+    for (const std::unique_ptr<UniformBackend>& u : m_uniforms)
+        if (const AssignableInterfaceBase* i = u->assignableInterface())
+            for (BindingDescription& d : i->bindingDescriptions())
                 out.push_back(std::move(d));
     return out;
 }
@@ -142,31 +250,168 @@ std::vector<BindingDescription> ShaderBackend::collectBindings() const
 std::shared_ptr<ShaderBlueprint> ShaderBackend::blueprint() const
 {
     auto b = std::make_shared<ShaderBlueprint>();
-    b->path = m_path;
-    b->effectId = m_id.value();
-    for (const std::unique_ptr<Uniform>& u : m_uniforms)
-        b->uniforms.insert(u->name, QString::number(double(floatOr(u->wrapper->value(), 0.f)), 'g', 9));
+    b->path = path();
+    b->id = qint32(m_id.value());
+    for (const std::unique_ptr<UniformBackend>& u : m_uniforms)
+        b->uniforms.push_back(u->blueprint());
     return b;
 }
 
-void ShaderBackend::applyBlueprint(const ShaderBlueprint& blueprint, const std::function<void()>& done)
+std::shared_ptr<ShaderBlueprint> ShaderBackend::randomBlueprint() const
 {
-    for (const std::unique_ptr<Uniform>& u : m_uniforms) {
-        const auto found = blueprint.uniforms.constFind(u->name);
-        if (found == blueprint.uniforms.constEnd())
-            continue;
-        bool ok = false;
-        const float value = found.value().toFloat(&ok);
-        if (!ok || !std::isfinite(value)) {
-            qWarning().noquote() << QStringLiteral("Shader %1: the saved value \"%2\" of %3 is not a number")
-                                        .arg(name(), found.value(), u->name);
-            continue;
-        }
-        u->wrapper->setUniformValue(AnyValue(value));
-        emit u->wrapper->valueChanged();
+    auto b = std::make_shared<ShaderBlueprint>();
+    b->path = path();
+    b->id = qint32(m_id.value());
+    for (const std::unique_ptr<UniformBackend>& u : m_uniforms)
+        b->uniforms.push_back(u->randomBlueprint());
+    return b;
+}
+
+std::shared_ptr<ShaderBlueprint> ShaderBackend::initialBlueprint() const
+{
+    return std::make_shared<ShaderBlueprint>(m_initialBlueprint ? *m_initialBlueprint : ShaderBlueprint());
+}
+
+void ShaderBackend::applyBlueprint(const ShaderBlueprint& blueprint, std::function<void()> done)
+{
+    if (m_uniforms.empty()) {
+        if (done)
+            done();
+        return;
     }
-    if (done)
-        done();
+    const std::shared_ptr<bool> alive = m_alive;
+    auto finish = metaCallback(int(m_uniforms.size()), [this, alive, done = std::move(done)] {
+        if (*alive)
+            emit uniformsChanged();
+        if (done)
+            done();
+    });
+    // The uniforms may go while they apply: iterate over a copy.
+    for (UniformBackend* u : [this] {
+             std::vector<UniformBackend*> list;
+             for (const auto& each : m_uniforms)
+                 list.push_back(each.get());
+             return list;
+         }())
+        u->applyBlueprint(blueprint.uniforms, finish);
+}
+
+void ShaderBackend::locateOrReloadShader()
+{
+    GLManager* manager = mappingGLManager();
+    if (!manager)
+        return;
+    QString file = path();
+    if (!QFileInfo(file).isFile()) {
+        const LocatePrompt& prompt = locatePrompt();
+        file = prompt ? prompt(file) : QString();
+        if (file.isEmpty() || !QFileInfo(file).isFile())
+            return;
+    }
+    manager->reloadShaderEffect(m_id, file, GLShaderEffectManager::vertexShaderPathFor(file), [] {});
+}
+
+void ShaderBackend::randomize()
+{
+    if (m_randomizing)
+        return;
+    m_randomizing = true;
+    const std::shared_ptr<ShaderBlueprint> before = blueprint();
+    const std::shared_ptr<ShaderBlueprint> random = randomBlueprint();
+    const Locator locator = m_locator;
+    const std::shared_ptr<bool> alive = m_alive;
+    auto applyTo = [locator](std::shared_ptr<ShaderBlueprint> state) {
+        return [locator, state](const UndoRedoAction::Completion& done) {
+            ShaderBackend* backend = locator ? locator() : nullptr;
+            if (!backend) {
+                done();
+                return;
+            }
+            backend->applyBlueprint(*state, done);
+        };
+    };
+    auto redo = [this, alive, apply = applyTo(random)](const UndoRedoAction::Completion& done) {
+        apply([this, alive, done] {
+            if (*alive)
+                m_randomizing = false;
+            done();
+        });
+    };
+    if (!m_locator) {
+        // Nothing finds this backend again: not undoable.
+        applyBlueprint(*random, [this, alive] {
+            if (*alive)
+                m_randomizing = false;
+        });
+        return;
+    }
+    pushShaderEdit(std::make_unique<UndoRedoLambdaAction>(redo, applyTo(before)));
+}
+
+void ShaderBackend::openPresetsMenuAt(QPoint)
+{
+    // Shader presets have no target here; the button offers nothing.
+}
+
+// ---- loader
+
+ShaderLoader::~ShaderLoader()
+{
+    *m_alive = false;
+    for (auto& [id, c] : m_waits)
+        QObject::disconnect(c);
+}
+
+std::shared_ptr<PostShaderBlueprint> ShaderLoader::pending(GLShaderEffectId id) const
+{
+    const auto it = m_pending.find(id.value());
+    return it == m_pending.end() ? nullptr : it->second;
+}
+
+void ShaderLoader::forget(GLShaderEffectId id)
+{
+    m_pending.erase(id.value());
+    const auto it = m_waits.find(id.value());
+    if (it != m_waits.end()) {
+        QObject::disconnect(it->second);
+        m_waits.erase(it);
+    }
+}
+
+void ShaderLoader::load(GLShaderEffectId id, std::shared_ptr<PostShaderBlueprint> state, std::function<void()> done)
+{
+    auto finish = [&done] {
+        if (done)
+            done();
+    };
+    if (id.isNull() || !state) {
+        finish();
+        return;
+    }
+    GLManager* manager = mappingGLManager();
+    if (shaderEffectCompiled(manager, id)) {
+        forget(id);
+        applyLoadedState(id, state, std::move(done));
+        return;
+    }
+    m_pending[id.value()] = state;
+    const auto old = m_waits.find(id.value());
+    if (old != m_waits.end())
+        QObject::disconnect(old->second);
+    const std::shared_ptr<bool> alive = m_alive;
+    // The application object runs it on the GUI thread; one shot.
+    m_waits[id.value()] =
+        connectToShaderReload(manager, id, QCoreApplication::instance(), [this, alive, id, state] {
+            if (!*alive)
+                return;
+            const auto it = m_waits.find(id.value());
+            if (it != m_waits.end()) {
+                QObject::disconnect(it->second);
+                m_waits.erase(it);
+            }
+            load(id, state, {});
+        });
+    finish();
 }
 
 } // namespace OV2

@@ -9,8 +9,12 @@
 
 namespace OV2 {
 
+// The render side feeds these: the outgoing and incoming images and whether
+// there is an outgoing one, also under the names of transitions written
+// with the ISF format's own (whose progress it sets every frame).
 const QStringList TransitionShaderBackend::excludedInputs = {
-    QStringLiteral("transitionBeginImage"), QStringLiteral("transitionEndImage"), QStringLiteral("hasBeginTexture")};
+    QStringLiteral("transitionBeginImage"), QStringLiteral("transitionEndImage"), QStringLiteral("hasBeginTexture"),
+    QStringLiteral("startImage"), QStringLiteral("endImage"), QStringLiteral("progress")};
 
 QString transitionCommandPrefix(const SequenceBackend* sequence)
 {
@@ -57,8 +61,8 @@ ShaderBackend::ActionRegistrar registrarFor(SequenceBackend* sequence)
 } // namespace
 
 TransitionShaderBackend::TransitionShaderBackend(SequenceBackend* sequence, GLShaderEffectId effect)
-    : ShaderBackend(effect, excludedInputs, locatorFor(sequence ? sequence->id() : SceneID()), prefixFor(sequence),
-                    registrarFor(sequence), sequence)
+    : ShaderBackend(locatorFor(sequence ? sequence->id() : SceneID()), effect, prefixFor(sequence),
+                    registrarFor(sequence), excludedInputs, sequence)
 {
 }
 

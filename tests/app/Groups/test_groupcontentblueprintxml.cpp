@@ -76,7 +76,7 @@ std::shared_ptr<GroupContentBlueprint> sampleRecord()
     properties->opacityAnimableParameters = GroupPropertiesBlueprint::opacityFromValue(0.75f);
     properties->opacityAnimableParameters->animType = 2;
     auto shader = std::make_shared<PostShaderBlueprint>();
-    shader->shaderPath = QStringLiteral("/nowhere/Blur.fs");
+    shader->shader->path = QStringLiteral("/nowhere/Blur.fs");
     shader->enabled = false;
     properties->postshaders.push_back(shader);
     record->properties = properties;
@@ -143,7 +143,7 @@ TEST(GroupContentBlueprintXml, WrittenRecordReadsBackEqual)
     EXPECT_FLOAT_EQ(anyCast<float>(p.opacityAnimableParameters->value), 0.75f);
     EXPECT_EQ(p.opacityAnimableParameters->animType, 2);
     ASSERT_EQ(p.postshaders.size(), 1u);
-    EXPECT_EQ(p.postshaders[0]->shaderPath, QStringLiteral("/nowhere/Blur.fs"));
+    EXPECT_EQ(p.postshaders[0]->shader->path, QStringLiteral("/nowhere/Blur.fs"));
     EXPECT_FALSE(p.postshaders[0]->enabled);
 
     // Flags are written "yes" and "no"; writing the read record gives the
@@ -293,7 +293,7 @@ TEST(GroupContentBlueprintXml, PostShaderTakesItsGroupVariantWhenOneLiesBeside)
     QXmlGet cursor(root);
     const auto p = GroupPropertiesBlueprint::readXml(cursor);
     ASSERT_EQ(p->postshaders.size(), 3u);
-    EXPECT_EQ(p->postshaders[0]->shaderPath, dir.filePath(QStringLiteral("Blur - groups.fs")));
-    EXPECT_EQ(p->postshaders[1]->shaderPath, lone);
-    EXPECT_EQ(p->postshaders[2]->shaderPath, QStringLiteral("/missing/Blur.fs"));
+    EXPECT_EQ(p->postshaders[0]->shader->path, dir.filePath(QStringLiteral("Blur - groups.fs")));
+    EXPECT_EQ(p->postshaders[1]->shader->path, lone);
+    EXPECT_EQ(p->postshaders[2]->shader->path, QStringLiteral("/missing/Blur.fs"));
 }

@@ -64,10 +64,10 @@ TEST(GroupObjectXml, PostShadersMakeAPlayerWithItsMedia)
     EXPECT_EQ(player->mediaID->value(), 12u);
     ASSERT_TRUE(player->postShaders.has_value());
     ASSERT_EQ(player->postShaders->size(), 2u);
-    EXPECT_EQ(player->postShaders->at(0)->shaderPath, QStringLiteral("/a.fs"));
+    EXPECT_EQ(player->postShaders->at(0)->shader->path, QStringLiteral("/a.fs"));
     EXPECT_FALSE(player->postShaders->at(0)->enabled);
-    EXPECT_EQ(player->postShaders->at(0)->id, 5);
-    EXPECT_EQ(player->postShaders->at(1)->shaderPath, QStringLiteral("/b.fs"));
+    EXPECT_EQ(player->postShaders->at(0)->shader->id, 5);
+    EXPECT_EQ(player->postShaders->at(1)->shader->path, QStringLiteral("/b.fs"));
 
     // Without "postshaders" there is no media, whatever "type" says.
     const auto notPlayer = read(QStringLiteral("<type>1</type>") + kRequired + QStringLiteral("<mediaID>12</mediaID>"));
@@ -97,7 +97,7 @@ TEST(GroupObjectXml, WritingThenReadingGivesTheSameRecord)
     record.mappingGeoObjectID = MappingGeoObjectID(6);
     record.mediaID = MediaID(5);
     auto shader = std::make_shared<PostShaderBlueprint>();
-    shader->shaderPath = QStringLiteral("/c.fs");
+    shader->shader->path = QStringLiteral("/c.fs");
     record.postShaders = std::vector<std::shared_ptr<PostShaderBlueprint>>{shader};
     QByteArray text;
     {
@@ -118,5 +118,5 @@ TEST(GroupObjectXml, WritingThenReadingGivesTheSameRecord)
     ASSERT_TRUE(back->mediaID.has_value());
     EXPECT_EQ(*back->mediaID, MediaID(5));
     ASSERT_EQ(back->postShaders->size(), 1u);
-    EXPECT_EQ(back->postShaders->at(0)->shaderPath, QStringLiteral("/c.fs"));
+    EXPECT_EQ(back->postShaders->at(0)->shader->path, QStringLiteral("/c.fs"));
 }

@@ -119,7 +119,7 @@ protected:
     }
     AssignableAction* toggle(int index) const
     {
-        return list->shaderAssignableInterface(index)->action(SharedConstants::PostShaderAction::Activate);
+        return list->shaderAssignableInterface(index)->action(int(SharedConstants::PostShaderAction::Activate));
     }
     AssignableAction* toggleAll() const
     {
@@ -202,9 +202,9 @@ TEST_F(MasterSwitches, ToggleNamesFollowTheStackAndSwitchedOffRecordsLoadSwitche
     EXPECT_EQ(states(), (std::vector<bool> {false, true})) << "the toggle follows its shader, not a place";
 
     auto on = std::make_shared<PostShaderBlueprint>();
-    on->shaderPath = QStringLiteral("/shaders/on.fs");
+    on->shader->path = QStringLiteral("/shaders/on.fs");
     auto off = std::make_shared<PostShaderBlueprint>();
-    off->shaderPath = QStringLiteral("/shaders/off.fs");
+    off->shader->path = QStringLiteral("/shaders/off.fs");
     off->enabled = false;
     switched.clear();
     bool loaded = false;

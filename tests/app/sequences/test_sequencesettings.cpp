@@ -7,6 +7,8 @@
 #include "app/sequences/sequencesettings.h"
 #include "src/ressource/qxmlputget.h"
 
+#include "src/tools/isfparser.h"
+
 #include <gtest/gtest.h>
 
 #include <QSettings>
@@ -37,10 +39,17 @@ TEST(SequenceSettingsRecord, RoundTripKeepsEveryField)
     b.transition->clipped = true;
     b.transition->shader = std::make_shared<ShaderBlueprint>();
     b.transition->shader->path = QStringLiteral("/shaders/Wipe.fs");
-    b.transition->shader->effectId = 42;
-    b.transition->shader->uniforms.insert(QStringLiteral("angle"), QStringLiteral("0.25"));
+    b.transition->shader->id = 42;
+    auto angle = std::make_shared<ShaderUniformBlueprint>();
+    angle->name = QStringLiteral("angle");
+    angle->type = int(ISFInputType::FLOAT);
+    angle->animableParameters.valueType = 0;
+    angle->animableParameters.value = AnyValue(0.25f);
+    angle->animableParameters.min = AnyValue(0.f);
+    angle->animableParameters.max = AnyValue(1.f);
+    b.transition->shader->uniforms.push_back(angle);
     auto post = std::make_shared<PostShaderBlueprint>();
-    post->shaderPath = QStringLiteral("/shaders/Blur.fs");
+    post->shader->path = QStringLiteral("/shaders/Blur.fs");
     b.postshaders.push_back(post);
     b.audioFilePath = QStringLiteral("/music/intro.wav");
     b.shadersClipped = true;
@@ -60,10 +69,12 @@ TEST(SequenceSettingsRecord, RoundTripKeepsEveryField)
     EXPECT_EQ(r->transition->duration, 1500u);
     EXPECT_TRUE(r->transition->clipped);
     EXPECT_EQ(r->transition->shader->path, QStringLiteral("/shaders/Wipe.fs"));
-    EXPECT_EQ(r->transition->shader->effectId, 42u);
-    EXPECT_EQ(r->transition->shader->uniforms.value(QStringLiteral("angle")), QStringLiteral("0.25"));
+    EXPECT_EQ(r->transition->shader->id, 42);
+    ASSERT_EQ(r->transition->shader->uniforms.size(), 1u);
+    EXPECT_EQ(r->transition->shader->uniforms[0]->name, QStringLiteral("angle"));
+    EXPECT_FLOAT_EQ(anyCast<float>(r->transition->shader->uniforms[0]->animableParameters.value), 0.25f);
     ASSERT_EQ(r->postshaders.size(), 1u);
-    EXPECT_EQ(r->postshaders[0]->shaderPath, QStringLiteral("/shaders/Blur.fs"));
+    EXPECT_EQ(r->postshaders[0]->shader->path, QStringLiteral("/shaders/Blur.fs"));
     EXPECT_EQ(r->audioFilePath, QStringLiteral("/music/intro.wav"));
     EXPECT_TRUE(r->shadersClipped);
 }
@@ -74,8 +85,8 @@ TEST(SequenceSettingsRecord, OlderFormAndDefaults)
                                        "<transitionPath>/t/Fade.fs</transitionPath><transitionClipped>yes</transitionClipped>"
                                        "<postshaders/></sequenceSettings>");
     ASSERT_TRUE(withPath->transition->shader);
-    EXPECT_EQ(withPath->transition->shader->effectId, 0u);
-    EXPECT_TRUE(withPath->transition->shader->uniforms.isEmpty());
+    EXPECT_EQ(withPath->transition->shader->id, 0);
+    EXPECT_TRUE(withPath->transition->shader->uniforms.empty());
     EXPECT_EQ(withPath->transition->duration, 300u);
     EXPECT_TRUE(withPath->transition->clipped);
 

@@ -6,6 +6,7 @@
 #include "app/Groups/postshaderblueprint.h"
 #include "app/Sources/ov_shaderISF/postshaderlistbackend.h"
 #include "app/Sources/ov_shaderISF/transitionshaderbackend.h"
+#include "app/Sources/ov_shaderISF/uniformbackend.h"
 #include "app/sequences/sequenceblueprint.h"
 #include "app/sequences/sequencesettings.h"
 #include "app/sequences/sequencesgrid.h"
@@ -203,7 +204,7 @@ TEST_F(SequenceSettingsRender, APostshaderIsDrawnOnTheSequencesSceneAndComesBack
     // The record, written as "sequenceSettings" and read back.
     const auto record = sequence->settings()->blueprint();
     ASSERT_EQ(record->postshaders.size(), 1u);
-    EXPECT_EQ(record->postshaders[0]->shaderPath, red);
+    EXPECT_EQ(record->postshaders[0]->shader->path, red);
     QByteArray xml;
     {
         QXmlStreamWriter w(&xml);
@@ -246,10 +247,10 @@ TEST_F(SequenceSettingsRender, TheTransitionIsAdoptedOnceBuiltAndRefusedWhenItDo
     EXPECT_TRUE(transition->isCompiled());
     EXPECT_EQ(transition->name(), QStringLiteral("Soft"));
     ASSERT_EQ(transition->uniformCount(), 1) << "the render side's own inputs get no parameter";
-    AnimableParameterBackend* softness = transition->uniform(0);
+    UniformBackend* softness = transition->uniforms().front().get();
     const QString value = QStringLiteral("Sequencer / Sequences / Intro / Transition / softness / Value");
-    EXPECT_EQ(softness->actionName(AnimableParameterBackend::SetValue), value);
-    AssignableAction* action = softness->assignableInterface()->action(AnimableParameterBackend::SetValue);
+    AssignableAction* action = softness->assignableInterface()->action(int(SharedConstants::UniformAction::SetValue));
+    EXPECT_EQ(action->commandName(), value);
     QSignalSpy renamed(action, &AssignableAction::nameChanged);
     sequence->setName(QStringLiteral("Verse"));
     ASSERT_GE(renamed.count(), 1) << "a rename renames the commands at once";
@@ -259,16 +260,17 @@ TEST_F(SequenceSettingsRender, TheTransitionIsAdoptedOnceBuiltAndRefusedWhenItDo
     softness->setValue(80.f);
     const auto record = settings->transitionBlueprint();
     ASSERT_TRUE(record->shader);
-    EXPECT_EQ(record->shader->effectId, transition->id().value());
-    EXPECT_FLOAT_EQ(record->shader->uniforms.value(QStringLiteral("softness")).toFloat(), 0.8f);
+    EXPECT_EQ(quint32(record->shader->id), transition->id().value());
+    ASSERT_EQ(record->shader->uniforms.size(), 1u);
+    EXPECT_FLOAT_EQ(anyCast<float>(record->shader->uniforms[0]->animableParameters.value), 0.8f);
     softness->setValue(10.f);
     QSignalSpy changed(settings, &SequenceSettings::transitionChanged);
     bool loaded = false;
     settings->loadTransitionBlueprint(record, [&] { loaded = true; });
     ASSERT_TRUE(test::spinUntil([&] { return loaded && changed.count() > 0; }));
     ASSERT_NE(settings->transition(), nullptr);
-    EXPECT_EQ(settings->transition()->id(), GLShaderEffectId(record->shader->effectId)) << "under the same identifier";
-    EXPECT_FLOAT_EQ(settings->transition()->uniform(0)->value(), 80.f);
+    EXPECT_EQ(settings->transition()->id(), GLShaderEffectId(quint32(record->shader->id))) << "under the same identifier";
+    EXPECT_FLOAT_EQ(settings->transition()->uniforms().front()->value(), 80.f);
 
     // A file that is missing changes nothing; one that does not build is
     // shown and clears the transition; "(none).fs" clears it.

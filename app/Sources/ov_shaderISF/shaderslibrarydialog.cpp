@@ -1,0 +1,124 @@
+#include "app/Sources/ov_shaderISF/shaderslibrarydialog.h"
+
+#include "app/Sources/ov_shaderISF/shaderdialogbackend.h"
+
+#include <QApplication>
+#include <QDebug>
+#include <QFileInfo>
+#include <QMap>
+#include <QPointer>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWidget>
+#include <QVBoxLayout>
+
+static void initShaderLibraryResources()
+{
+    Q_INIT_RESOURCE(shaderlibrary);
+}
+
+namespace OV2 {
+
+void initShaderQmlResources()
+{
+    initShaderLibraryResources();
+}
+
+namespace {
+
+QMap<QString, QPointer<ShadersLibraryDialog>>& dialogs()
+{
+    static QMap<QString, QPointer<ShadersLibraryDialog>> all;
+    return all;
+}
+
+QWidget* mainWindow()
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->inherits("MainWindow"))
+            return w;
+    return nullptr;
+}
+
+} // namespace
+
+ShadersLibraryDialog::ShadersLibraryDialog(const QString& libraryType, QWidget* parent)
+    : QDialog(parent)
+    , m_libraryType(libraryType)
+{
+    initShaderQmlResources();
+    setObjectName(QStringLiteral("shadersLibraryDialog"));
+    setWindowTitle(QStringLiteral("Shaders"));
+    setModal(true);
+    resize(635, 500);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_view = new QQuickWidget(this);
+    m_view->setResizeMode(QQuickWidget::SizeRootObjectToView);
+    m_view->setSource(QUrl(QString::fromLatin1(source)));
+    if (!m_view->errors().isEmpty())
+        qWarning() << "Shader library dialog:" << m_view->errors();
+    layout->addWidget(m_view);
+    // The kind is set once, when the dialog is made.
+    if (QQuickItem* root = m_view->rootObject())
+        if (QObject* backend = root->findChild<QObject*>(QStringLiteral("shaderDialogBackend")))
+            backend->setProperty("libraryType", libraryType);
+}
+
+ShadersLibraryDialog* ShadersLibraryDialog::forKind(const QString& libraryType)
+{
+    QPointer<ShadersLibraryDialog>& d = dialogs()[libraryType];
+    if (!d) {
+        ShaderDialogBackend::setChosenHandler([](const QString& type, const QStringList& paths) {
+            if (ShadersLibraryDialog* dialog = dialogs().value(type))
+                dialog->choose(paths);
+        });
+        d = new ShadersLibraryDialog(libraryType, mainWindow());
+    }
+    return d;
+}
+
+void ShadersLibraryDialog::choose(const QStringList& paths)
+{
+    m_chosen = paths;
+    accept();
+}
+
+QStringList ShadersLibraryDialog::run(const QString& libraryType)
+{
+    ShadersLibraryDialog* dialog = forKind(libraryType);
+    dialog->m_chosen.clear();
+    const QPointer<ShadersLibraryDialog> guard(dialog);
+    dialog->exec();
+    return guard ? guard->m_chosen : QStringList();
+}
+
+QString ShadersLibraryDialog::groupsVariantOf(const QString& path)
+{
+    const QFileInfo info(path);
+    const QString variant =
+        info.absolutePath() + QLatin1Char('/') + info.completeBaseName() + QStringLiteral(" - groups.") + info.suffix();
+    return QFileInfo(variant).isFile() ? variant : path;
+}
+
+QStringList ShadersLibraryDialog::selectPostShaders(bool preferGroupsVariant)
+{
+    QStringList paths = run(QStringLiteral("postprocessing"));
+    if (preferGroupsVariant)
+        for (QString& p : paths)
+            p = groupsVariantOf(p);
+    return paths;
+}
+
+QString ShadersLibraryDialog::selectTransition()
+{
+    const QStringList paths = run(QStringLiteral("transition"));
+    return paths.isEmpty() ? QString() : paths.front();
+}
+
+QStringList ShadersLibraryDialog::selectGenerative()
+{
+    return run(QStringLiteral("generative"));
+}
+
+} // namespace OV2

@@ -1,0 +1,52 @@
+#pragma once
+
+// The host of the shader library dialog: one modal dialog per kind of
+// shader ("generative", "postprocessing", "transition"), made on first use
+// and kept; running it returns the files the operator opened (none when the
+// dialog was closed). GUI thread.
+
+#include <QDialog>
+#include <QString>
+#include <QStringList>
+
+class QQuickWidget;
+
+namespace OV2 {
+
+// The shader views' QML files (the library dialog, the shader settings).
+void initShaderQmlResources();
+
+class ShadersLibraryDialog : public QDialog
+{
+    Q_OBJECT
+
+public:
+    static constexpr const char* source = "qrc:/ui_qml/Shaders/ShaderDialog.qml";
+
+    // The dialog of that kind, made when first asked for.
+    static ShadersLibraryDialog* forKind(const QString& libraryType);
+    // Runs the dialog of that kind; the chosen files.
+    static QStringList run(const QString& libraryType);
+    // Post-processing files; with preferGroupsVariant each file is replaced
+    // by "<name> - groups.<suffix>" of its folder when that exists.
+    static QStringList selectPostShaders(bool preferGroupsVariant);
+    static QString selectTransition();
+    static QStringList selectGenerative();
+    // " - groups" inserted before the suffix when that file exists.
+    static QString groupsVariantOf(const QString& path);
+
+    QString libraryType() const { return m_libraryType; }
+    QQuickWidget* view() const { return m_view; }
+    QStringList chosen() const { return m_chosen; }
+    // The files opened in the view: stored, and the dialog closes.
+    void choose(const QStringList& paths);
+
+private:
+    ShadersLibraryDialog(const QString& libraryType, QWidget* parent);
+
+    QString m_libraryType;
+    QQuickWidget* m_view = nullptr;
+    QStringList m_chosen;
+};
+
+} // namespace OV2

@@ -1,0 +1,140 @@
+#include "app/Sources/ov_shaderISF/shadersourceparameters.h"
+
+#include "app/Interface/ov_widgets/shaderparameterswidget.h"
+#include "app/Sources/ov_shaderISF/shaderbackend.h"
+#include "app/Sources/ov_shaderISF/uniformbackend.h"
+#include "app/media/mediacontroller.h"
+#include "src/core/glmanager.h"
+#include "src/core/glshadereffectmanager.h"
+#include "src/geometry/maps/mappinghandle.h"
+#include "src/ressource/animableparameterbase.h"
+
+#include <QVBoxLayout>
+
+namespace OV2 {
+
+namespace {
+
+// What a row reads when its input is gone.
+class NoParameter : public AnimableParameterBase
+{
+public:
+    NoParameter() : AnimableParameterBase("", 0, AnyValue(0.f), AnyValue(0.f), AnyValue(1.f)) {}
+
+protected:
+    void pushValue(const AnyValue&) override {}
+    void pushRessource(RessourceID) override {}
+};
+
+} // namespace
+
+ShaderSourceParameters::ShaderSourceParameters(MediaController* media, QWidget* parent)
+    : QWidget(parent)
+    , m_media(media)
+{
+    setObjectName(QStringLiteral("shaderSourceParameters"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_widget = new ShaderParametersWidget(this);
+    layout->addWidget(m_widget);
+    hide();
+}
+
+ShaderSourceParameters::~ShaderSourceParameters() = default;
+
+void ShaderSourceParameters::onSelectionChanged(const std::list<MediaID>& selection)
+{
+    GLShaderEffectId effect;
+    QString name;
+    if (m_media && selection.size() == 1)
+        effect = m_media->shaderEffectOf(selection.front(), &name);
+    if (effect.isNull()) {
+        m_backend.reset();
+        m_source = MediaID();
+        hide();
+        return;
+    }
+    if (m_backend && m_backend->id() == effect)
+        return;
+    m_source = selection.front();
+    m_name = name;
+    const QString prefix = QStringLiteral("Source / ") + name;
+    m_backend = std::make_unique<ShaderBackend>(ShaderBackend::Locator(), effect, [prefix] { return prefix; },
+                                                ShaderBackend::ActionRegistrar(), QStringList());
+    // A reload changes the inputs: the rows follow.
+    connect(m_backend.get(), &ShaderBackend::uniformsChanged, this, &ShaderSourceParameters::rebuild,
+            Qt::QueuedConnection);
+    rebuild();
+    show();
+}
+
+void ShaderSourceParameters::rebuild()
+{
+    if (!m_backend)
+        return;
+    ShaderBackend* backend = m_backend.get();
+    ShaderParametersSetup setup;
+    setup.credits = backend->credits().toUtf8();
+    setup.description = backend->description().toUtf8();
+    if (GLManager* gl = mappingGLManager())
+        if (const auto summary = gl->shaderEffectSummary(backend->id()))
+            for (const ShaderEffectSummary::Input& each : summary->inputs)
+                setup.inputs.push_back(each.input);
+    const QPointer<ShaderBackend> guarded(backend);
+    setup.isInputActive = [guarded](const ISFInput& input) {
+        return guarded && guarded->uniformByName(QString::fromStdString(input.name)) != nullptr;
+    };
+    setup.uniformWrapper = [guarded](const QByteArray& name) -> const AnimableParameterBase& {
+        // A row whose input went with a reload reads a neutral parameter.
+        static const NoParameter none;
+        UniformBackend* u = guarded ? guarded->uniformByName(QString::fromUtf8(name)) : nullptr;
+        if (u)
+            return *u->parameter();
+        return none;
+    };
+    auto uniform = [guarded](const QString& name) -> UniformBackend* {
+        return guarded ? guarded->uniformByName(name) : nullptr;
+    };
+    setup.onValueChanged = [uniform](QString name, AnyValue v) {
+        if (UniformBackend* u = uniform(name)) {
+            if (u->isfType() == ISFInputType::EVENT)
+                u->trigger();
+            else
+                u->setValueFromAny(v);
+        }
+    };
+    setup.onLfoRangeChanged = [uniform](QString name, AnyValue low, AnyValue high) {
+        if (UniformBackend* u = uniform(name)) {
+            u->setRightValueFromAny(high);
+            u->setLeftValueFromAny(low);
+        }
+    };
+    setup.onLfoAnimTypeChanged = [uniform](QString name, int mode) {
+        if (UniformBackend* u = uniform(name))
+            u->setAnimationMode(mode);
+    };
+    setup.onLfoTempoMultiplierChanged = [uniform](QString name, float m) {
+        if (UniformBackend* u = uniform(name))
+            u->setTempoMultiplier(m);
+    };
+    setup.onLfoFrequencyChanged = [uniform](QString name, float hz) {
+        if (UniformBackend* u = uniform(name))
+            u->setSpeed(hz * 10.f);
+    };
+    setup.onLfoPhaseChanged = [uniform](QString name, float phase) {
+        if (UniformBackend* u = uniform(name))
+            u->setPhase(phase);
+    };
+    setup.onLfoSpeedOrTempoModeChanged = [uniform](QString name, bool speed) {
+        if (UniformBackend* u = uniform(name))
+            u->setTimeMode(speed);
+    };
+    setup.onInvertAudioInterpolatorChanged = [uniform](QString name, bool invert) {
+        if (UniformBackend* u = uniform(name))
+            u->setInvert(invert);
+    };
+    setup.shaderBackend = backend;
+    m_widget->setShader(setup, QStringLiteral("Source / ") + m_name);
+}
+
+} // namespace OV2

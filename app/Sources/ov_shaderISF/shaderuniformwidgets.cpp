@@ -1,0 +1,459 @@
+#include "app/Sources/ov_shaderISF/shaderuniformwidgets.h"
+
+#include "app/sharedconstants.h"
+#include "src/ressource/animableparameterbase.h"
+#include "src/tools/isfparser.h"
+
+#include <QCheckBox>
+#include <QColorDialog>
+#include <QComboBox>
+#include <QFontMetrics>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QSlider>
+#include <QVBoxLayout>
+
+#include <glm/vec2.hpp>
+#include <glm/vec4.hpp>
+
+#include <algorithm>
+#include <cmath>
+
+using namespace OV2;
+
+namespace {
+
+template<class T>
+const T* held(const AnyValue& v)
+{
+    return std::any_cast<T>(&v);
+}
+
+QHBoxLayout* rowLayout(QWidget* row, QLabel* label)
+{
+    auto* outer = new QVBoxLayout(row);
+    outer->setSpacing(0);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* line = new QHBoxLayout;
+    line->setObjectName(QStringLiteral("horizontalLayout_28"));
+    line->setSpacing(0);
+    outer->addLayout(line);
+    line->addWidget(label);
+    line->addSpacing(28);
+    return line;
+}
+
+} // namespace
+
+OV_ShaderUniform::OV_ShaderUniform(int rowKind, const char* objectName, QString learnableSuffix, QWidget* parent)
+    : QWidget(parent)
+    , m_rowKind(rowKind)
+    , m_learnableSuffix(std::move(learnableSuffix))
+{
+    setObjectName(QString::fromLatin1(objectName));
+    setWindowTitle(QStringLiteral("Form"));
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    m_label = new QLabel(QStringLiteral("Label uniform:"), this);
+    m_label->setObjectName(QStringLiteral("label_uniformName"));
+    m_label->setFixedWidth(100);
+    m_label->setStyleSheet(QStringLiteral("color: #cccccc;"));
+}
+
+void OV_ShaderUniform::setLabel(const QString& label)
+{
+    m_labelText = label;
+    m_label->setText(label);
+}
+
+void OV_ShaderUniform::setLearnableName(const QString& prefix)
+{
+    if (m_learnableSuffix.isEmpty())
+        return;
+    m_learnableName = prefix.isEmpty() ? m_learnableSuffix : prefix + QStringLiteral(" / ") + m_learnableSuffix;
+}
+
+// ---- float
+
+OV_ShaderUniformFloat::OV_ShaderUniformFloat(QWidget* parent, float minimum, float maximum, float value)
+    : OV_ShaderUniform(Float, "OV_ShaderUniformFloat", QStringLiteral("Value"), parent)
+    , m_minimum(minimum)
+    , m_maximum(maximum)
+{
+    setMinimumHeight(22);
+    setMaximumSize(290, 48);
+    m_label->setText(QStringLiteral("Label Uniform"));
+    m_label->setFixedSize(62, 22);
+    auto* line = new QHBoxLayout(this);
+    line->setObjectName(QStringLiteral("layout_shaderUniformFloat"));
+    line->setSpacing(0);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->addWidget(m_label);
+    auto* sliders = new QWidget(this);
+    sliders->setObjectName(QStringLiteral("widget_sliders"));
+    auto* column = new QVBoxLayout(sliders);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    m_mode = new QComboBox(sliders);
+    for (const QVariantMap& shape : SharedConstants::lfoList)
+        m_mode->addItem(shape.value(QStringLiteral("text")).toString());
+    auto slider = [sliders] {
+        auto* s = new QSlider(Qt::Horizontal, sliders);
+        s->setRange(0, 100);
+        return s;
+    };
+    m_valueSlider = slider();
+    m_low = slider();
+    m_high = slider();
+    auto* range = new QHBoxLayout;
+    range->addWidget(m_low);
+    range->addWidget(m_high);
+    column->addWidget(m_mode);
+    column->addWidget(m_valueSlider);
+    column->addLayout(range);
+    line->addWidget(sliders, 1);
+    connect(m_valueSlider, &QSlider::valueChanged, this, [this] { onValuesChanged(); });
+    connect(m_low, &QSlider::valueChanged, this, [this] { onValuesChanged(); });
+    connect(m_high, &QSlider::valueChanged, this, [this] { onValuesChanged(); });
+    connect(m_mode, qOverload<int>(&QComboBox::currentIndexChanged), this, [this](int mode) {
+        showMode();
+        if (!m_updating)
+            emit lfoAnimTypeHasChanged(uniformName(), mode);
+    });
+    setValue(value);
+    showMode();
+}
+
+void OV_ShaderUniformFloat::setRange(float minimum, float maximum)
+{
+    m_minimum = minimum;
+    m_maximum = maximum;
+}
+
+int OV_ShaderUniformFloat::positionOf(float x) const
+{
+    const float span = m_maximum - m_minimum;
+    return span == 0.f ? 0 : int(std::lround((x - m_minimum) * 100.f / span));
+}
+
+float OV_ShaderUniformFloat::unitsOf(int position) const
+{
+    return m_minimum + (m_maximum - m_minimum) * float(position) * 0.01f;
+}
+
+void OV_ShaderUniformFloat::onValuesChanged()
+{
+    if (m_updating)
+        return;
+    const float value = unitsOf(m_valueSlider->value());
+    m_value = AnyValue(value);
+    if (m_mode->currentIndex() != 0)
+        emit lfoRangeHasChanged(uniformName(), AnyValue(unitsOf(m_low->value())), AnyValue(unitsOf(m_high->value())));
+    else
+        emit valueHasChanged(uniformName(), AnyValue(value));
+}
+
+void OV_ShaderUniformFloat::showMode()
+{
+    const bool fixed = m_mode->currentIndex() == 0;
+    m_valueSlider->setVisible(fixed);
+    m_low->setVisible(!fixed);
+    m_high->setVisible(!fixed);
+}
+
+void OV_ShaderUniformFloat::setValue(float x)
+{
+    m_value = AnyValue(x);
+    m_updating = true;
+    m_valueSlider->setValue(positionOf(x));
+    m_updating = false;
+}
+
+void OV_ShaderUniformFloat::setLfoMin(float x)
+{
+    m_updating = true;
+    m_low->setValue(positionOf(x));
+    m_updating = false;
+}
+
+void OV_ShaderUniformFloat::setLfoMax(float x)
+{
+    m_updating = true;
+    m_high->setValue(positionOf(x));
+    m_updating = false;
+}
+
+void OV_ShaderUniformFloat::setParameter(const AnimableParameterBase& parameter)
+{
+    if (const float* v = held<float>(parameter.value()))
+        setValue(*v);
+    if (const float* low = held<float>(parameter.minValue()))
+        setLfoMin(*low);
+    if (const float* high = held<float>(parameter.maxValue()))
+        setLfoMax(*high);
+    m_updating = true;
+    m_mode->setCurrentIndex(parameter.animationMode());
+    m_updating = false;
+    showMode();
+}
+
+void OV_ShaderUniformFloat::setLabel(const QString& label)
+{
+    OV_ShaderUniform::setLabel(label);
+    m_label->setText(QFontMetrics(m_label->font()).elidedText(label, Qt::ElideRight, m_label->width() - 2));
+    m_label->setToolTip(label);
+}
+
+int OV_ShaderUniformFloat::valuePosition() const
+{
+    return m_valueSlider->value();
+}
+
+int OV_ShaderUniformFloat::lowPosition() const
+{
+    return m_low->value();
+}
+
+int OV_ShaderUniformFloat::highPosition() const
+{
+    return m_high->value();
+}
+
+int OV_ShaderUniformFloat::animationMode() const
+{
+    return m_mode->currentIndex();
+}
+
+// ---- bool
+
+OV_ShaderUniformBool::OV_ShaderUniformBool(QWidget* parent)
+    : OV_ShaderUniform(Bool, "OV_ShaderUniformBool", QStringLiteral("Value"), parent)
+{
+    resize(230, 22);
+    QHBoxLayout* line = rowLayout(this, m_label);
+    m_box = new QCheckBox(this);
+    m_box->setObjectName(QStringLiteral("cb_uniformValue"));
+    line->addWidget(m_box);
+    line->addStretch(1);
+    connect(m_box, &QCheckBox::stateChanged, this, [this] {
+        m_value = AnyValue(m_box->isChecked());
+        emit valueHasChanged(uniformName(), m_value);
+    });
+}
+
+void OV_ShaderUniformBool::setParameter(const AnimableParameterBase& parameter)
+{
+    // A real change reports itself, as a click does.
+    if (const bool* b = held<bool>(parameter.value()))
+        m_box->setChecked(*b);
+}
+
+// ---- colour
+
+OV_ShaderUniformColor::OV_ShaderUniformColor(QWidget* parent)
+    : OV_ShaderUniform(Color, "OV_ShaderUniformColor", QString(), parent)
+{
+    resize(230, 22);
+    QHBoxLayout* line = rowLayout(this, m_label);
+    m_display = new QPushButton(this);
+    m_display->setObjectName(QStringLiteral("uniformColorWidget"));
+    m_display->setFixedSize(35, 20);
+    line->addWidget(m_display);
+    line->addStretch(1);
+    connect(m_display, &QPushButton::clicked, this, [this] {
+        const QColor chosen = QColorDialog::getColor(m_display->palette().button().color(), this, QString(),
+                                                     QColorDialog::ShowAlphaChannel);
+        if (chosen.isValid())
+            setColor(chosen);
+    });
+}
+
+void OV_ShaderUniformColor::show(const QColor& color)
+{
+    m_display->setStyleSheet(QStringLiteral("background-color: %1;").arg(color.name(QColor::HexArgb)));
+}
+
+void OV_ShaderUniformColor::setColor(const QColor& color)
+{
+    show(color);
+    m_value = AnyValue(glm::vec4(float(color.redF()), float(color.greenF()), float(color.blueF()), float(color.alphaF())));
+    emit valueHasChanged(uniformName(), m_value);
+}
+
+void OV_ShaderUniformColor::setParameter(const AnimableParameterBase& parameter)
+{
+    if (const glm::vec4* c = held<glm::vec4>(parameter.value())) {
+        m_value = parameter.value();
+        show(QColor(int(c->r * 255), int(c->g * 255), int(c->b * 255), int(c->a * 255)));
+    }
+}
+
+// ---- event
+
+OV_ShaderUniformEvent::OV_ShaderUniformEvent(QWidget* parent)
+    : OV_ShaderUniform(Event, "OV_ShaderUniformEvent", QStringLiteral("Set Uniform Event"), parent)
+{
+    resize(230, 22);
+    QHBoxLayout* line = rowLayout(this, m_label);
+    m_button = new QPushButton(QStringLiteral("Trigger"), this);
+    m_button->setObjectName(QStringLiteral("pb_uniformEvent"));
+    m_button->setFixedSize(60, 20);
+    line->addWidget(m_button);
+    line->addStretch(1);
+    connect(m_button, &QPushButton::released, this, [this] {
+        m_value = AnyValue(true);
+        emit valueHasChanged(uniformName(), m_value);
+    });
+}
+
+// ---- choice
+
+OV_ShaderUniformLong::OV_ShaderUniformLong(QWidget* parent)
+    : OV_ShaderUniform(Long, "OV_ShaderUniformLong", QStringLiteral("Choice"), parent)
+{
+    resize(290, 22);
+    QHBoxLayout* line = rowLayout(this, m_label);
+    m_box = new QComboBox(this);
+    m_box->setObjectName(QStringLiteral("cb_uniformChoices"));
+    line->addWidget(m_box, 1);
+    connect(m_box, qOverload<int>(&QComboBox::currentIndexChanged), this, [this] {
+        m_value = AnyValue(m_box->currentIndex() < 0 ? 0 : m_box->currentData().toInt());
+        emit valueHasChanged(uniformName(), m_value);
+    });
+}
+
+void OV_ShaderUniformLong::setEntries(const std::vector<std::pair<std::string, ISFInputValue>>& values)
+{
+    const QSignalBlocker quiet(m_box);
+    m_box->clear();
+    for (const auto& [label, value] : values)
+        m_box->addItem(QString::fromUtf8(label.c_str()), value.longValue);
+}
+
+void OV_ShaderUniformLong::setParameter(const AnimableParameterBase& parameter)
+{
+    if (const int* v = held<int>(parameter.value()))
+        m_box->setCurrentIndex(m_box->findData(*v));
+}
+
+// ---- point
+
+class OV_ShaderUniformPoint::Selector : public QWidget
+{
+public:
+    explicit Selector(OV_ShaderUniformPoint* row) : QWidget(row), m_row(row)
+    {
+        setObjectName(QStringLiteral("pointSelector"));
+        setFixedSize(80, 40);
+    }
+    glm::vec2 low{0.f, 0.f};
+    glm::vec2 high{1.f, 1.f};
+    glm::vec2 point{0.5f, 0.5f};
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.fillRect(rect(), QColor(0x2b, 0x30, 0x38));
+        const float fx = high.x == low.x ? 0.f : (point.x - low.x) / (high.x - low.x);
+        const float fy = high.y == low.y ? 0.f : (high.y - point.y) / (high.y - low.y);
+        p.setBrush(QColor(0xff, 0xb1, 0x1b));
+        p.setPen(Qt::NoPen);
+        p.drawEllipse(QPointF(fx * width(), fy * height()), 3, 3);
+    }
+    void mousePressEvent(QMouseEvent* e) override { place(e->pos()); }
+    void mouseMoveEvent(QMouseEvent* e) override { place(e->pos()); }
+
+private:
+    void place(QPoint at)
+    {
+        const float fx = std::clamp(float(at.x()) / float(width()), 0.f, 1.f);
+        const float fy = std::clamp(float(at.y()) / float(height()), 0.f, 1.f);
+        m_row->choose(low.x + (high.x - low.x) * fx, high.y - (high.y - low.y) * fy);
+    }
+    OV_ShaderUniformPoint* m_row;
+};
+
+OV_ShaderUniformPoint::OV_ShaderUniformPoint(QWidget* parent)
+    : OV_ShaderUniform(Point, "OV_ShaderUniformPoint", QString(), parent)
+{
+    resize(290, 46);
+    setFixedHeight(46);
+    QHBoxLayout* line = rowLayout(this, m_label);
+    m_selector = new Selector(this);
+    line->addWidget(m_selector);
+    line->addStretch(1);
+}
+
+void OV_ShaderUniformPoint::choose(float x, float y)
+{
+    m_selector->point = glm::vec2(x, y);
+    m_selector->update();
+    m_value = AnyValue(m_selector->point);
+    emit valueHasChanged(uniformName(), m_value);
+}
+
+void OV_ShaderUniformPoint::setParameter(const AnimableParameterBase& parameter)
+{
+    const QSignalBlocker quiet(this);
+    if (const glm::vec2* low = held<glm::vec2>(parameter.minValue()))
+        m_selector->low = *low;
+    if (const glm::vec2* high = held<glm::vec2>(parameter.maxValue()))
+        m_selector->high = *high;
+    if (const glm::vec2* v = held<glm::vec2>(parameter.value())) {
+        m_selector->point = *v;
+        m_value = parameter.value();
+    }
+    m_selector->update();
+}
+
+// ---- information
+
+OV_ShaderUniformInfo::OV_ShaderUniformInfo(QWidget* parent)
+    : OV_ShaderUniform(Info, "OV_ShaderUniformInfo", QString(), parent)
+{
+    resize(290, 281);
+    setMinimumHeight(20);
+    QHBoxLayout* line = rowLayout(this, m_label);
+    m_info = new QLabel(QStringLiteral("Name for time value in shader"), this);
+    m_info->setObjectName(QStringLiteral("label_info"));
+    QFont italic = m_info->font();
+    italic.setItalic(true);
+    italic.setPointSize(8);
+    m_info->setFont(italic);
+    m_info->setWordWrap(true);
+    m_info->setStyleSheet(QStringLiteral("color: #b3b3b3;"));
+    line->addWidget(m_info, 1);
+    m_random = new QPushButton(QStringLiteral("\u2684"), this);
+    m_random->setObjectName(QStringLiteral("pb_random"));
+    m_random->setFixedSize(18, 18);
+    m_presets = new QPushButton(QStringLiteral("\u26a1"), this);
+    m_presets->setObjectName(QStringLiteral("pb_presets"));
+    m_presets->setFixedSize(18, 18);
+    line->addWidget(m_random);
+    line->addSpacing(8);
+    line->addWidget(m_presets);
+    connect(m_random, &QPushButton::clicked, this, &OV_ShaderUniformInfo::randomButtonClicked);
+    connect(m_presets, &QPushButton::clicked, this, &OV_ShaderUniformInfo::presetsButtonClicked);
+    setButtonsVisible(false);
+}
+
+void OV_ShaderUniformInfo::setText(const QString& text)
+{
+    m_info->setText(text);
+    m_info->setToolTip(text);
+}
+
+QString OV_ShaderUniformInfo::text() const
+{
+    return m_info->text();
+}
+
+void OV_ShaderUniformInfo::setButtonsVisible(bool visible)
+{
+    m_random->setVisible(visible);
+    m_presets->setVisible(visible);
+}

@@ -1,0 +1,199 @@
+#pragma once
+
+// The rows of the widget-based shader-parameter panel: a name label and the
+// editor of one ISF input's kind. A row keeps its own copy of the input's
+// value, is loaded from the input's animable parameter, and reports each of
+// the operator's changes as a signal carrying the input's name. Rows with a
+// control a controller can drive carry its learnable name, the panel's
+// prefix followed by the row's suffix.
+//
+// Kinds: Float 0, Bool 2, Color 3, Point 4, Event 5, Long 6, Info 7.
+
+#include "src/core/base/anyvalue.h"
+
+#include <QString>
+#include <QWidget>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QPushButton;
+class QSlider;
+
+namespace OV2 {
+class AnimableParameterBase;
+struct ISFInputValue;
+} // namespace OV2
+
+class OV_ShaderUniform : public QWidget
+{
+    Q_OBJECT
+
+public:
+    enum Kind { Float = 0, Bool = 2, Color = 3, Point = 4, Event = 5, Long = 6, Info = 7 };
+
+    int rowKind() const { return m_rowKind; }
+    virtual void setLabel(const QString& label);
+    QString label() const { return m_labelText; }
+    virtual void setParameter(const OV2::AnimableParameterBase& parameter) = 0;
+    void setUniformName(const QString& name) { m_uniformName = name; }
+    QString uniformName() const { return m_uniformName; }
+    const OV2::AnyValue& value() const { return m_value; }
+
+    // "<prefix> / <suffix>", the suffix alone for an empty prefix; empty
+    // for rows without a learnable control.
+    QString learnableName() const { return m_learnableName; }
+    void setLearnableName(const QString& prefix);
+    void renameLearnable(const QString& prefix) { setLearnableName(prefix); }
+
+signals:
+    void valueHasChanged(QString name, OV2::AnyValue val);
+    void lfoRangeHasChanged(QString name, OV2::AnyValue min, OV2::AnyValue max);
+    void lfoAnimTypeHasChanged(QString name, int animType);
+    void lfoTempoMultiplierHasChanged(QString name, float multiplier);
+    void lfoFrequencyHasChanged(QString name, float freq);
+    void lfoPhaseHasChanged(QString name, float phase);
+    void lfoSpeedOrTempoModeHasChanged(QString name, bool speedOrTempo);
+    void invertAudioInterpolatorChanged(QString name, bool invert);
+
+protected:
+    OV_ShaderUniform(int rowKind, const char* objectName, QString learnableSuffix, QWidget* parent);
+    QLabel* m_label = nullptr;
+    OV2::AnyValue m_value;
+
+private:
+    int m_rowKind;
+    QString m_labelText;
+    QString m_uniformName;
+    QString m_learnableSuffix;
+    QString m_learnableName;
+};
+
+// A float on its input's range: a fixed value, or the low and high ends of
+// an animation, in positions 0..100 of the range.
+class OV_ShaderUniformFloat : public OV_ShaderUniform
+{
+    Q_OBJECT
+
+public:
+    OV_ShaderUniformFloat(QWidget* parent, float minimum, float maximum, float value);
+    void setRange(float minimum, float maximum);
+    // In uniform units.
+    void setValue(float x);
+    void setLfoMin(float x);
+    void setLfoMax(float x);
+    void setParameter(const OV2::AnimableParameterBase& parameter) override;
+    void setLabel(const QString& label) override;
+
+    int valuePosition() const;
+    int lowPosition() const;
+    int highPosition() const;
+    int animationMode() const;
+    QSlider* valueSlider() const { return m_valueSlider; }
+    QComboBox* modeBox() const { return m_mode; }
+
+private:
+    int positionOf(float x) const;
+    float unitsOf(int position) const;
+    void onValuesChanged();
+    void showMode();
+
+    bool m_updating = false;
+    float m_minimum;
+    float m_maximum;
+    QComboBox* m_mode = nullptr;
+    QSlider* m_valueSlider = nullptr;
+    QSlider* m_low = nullptr;
+    QSlider* m_high = nullptr;
+};
+
+class OV_ShaderUniformBool : public OV_ShaderUniform
+{
+    Q_OBJECT
+public:
+    explicit OV_ShaderUniformBool(QWidget* parent);
+    void setParameter(const OV2::AnimableParameterBase& parameter) override;
+    QCheckBox* checkBox() const { return m_box; }
+
+private:
+    QCheckBox* m_box = nullptr;
+};
+
+class OV_ShaderUniformColor : public OV_ShaderUniform
+{
+    Q_OBJECT
+public:
+    explicit OV_ShaderUniformColor(QWidget* parent);
+    void setParameter(const OV2::AnimableParameterBase& parameter) override;
+    // As the colour chooser gives it.
+    void setColor(const QColor& color);
+
+private:
+    void show(const QColor& color);
+    QPushButton* m_display = nullptr;
+};
+
+class OV_ShaderUniformEvent : public OV_ShaderUniform
+{
+    Q_OBJECT
+public:
+    explicit OV_ShaderUniformEvent(QWidget* parent);
+    void setParameter(const OV2::AnimableParameterBase&) override {}
+    QPushButton* button() const { return m_button; }
+
+private:
+    QPushButton* m_button = nullptr;
+};
+
+class OV_ShaderUniformLong : public OV_ShaderUniform
+{
+    Q_OBJECT
+public:
+    explicit OV_ShaderUniformLong(QWidget* parent);
+    void setEntries(const std::vector<std::pair<std::string, OV2::ISFInputValue>>& values);
+    void setParameter(const OV2::AnimableParameterBase& parameter) override;
+    QComboBox* comboBox() const { return m_box; }
+
+private:
+    QComboBox* m_box = nullptr;
+};
+
+class OV_ShaderUniformPoint : public OV_ShaderUniform
+{
+    Q_OBJECT
+public:
+    explicit OV_ShaderUniformPoint(QWidget* parent);
+    void setParameter(const OV2::AnimableParameterBase& parameter) override;
+    // A point chosen in the selector, in the parameter's units.
+    void choose(float x, float y);
+
+private:
+    class Selector;
+    Selector* m_selector = nullptr;
+};
+
+class OV_ShaderUniformInfo : public OV_ShaderUniform
+{
+    Q_OBJECT
+public:
+    explicit OV_ShaderUniformInfo(QWidget* parent);
+    void setParameter(const OV2::AnimableParameterBase&) override {}
+    void setText(const QString& text);
+    QString text() const;
+    void setButtonsVisible(bool visible);
+    QPushButton* randomButton() const { return m_random; }
+    QPushButton* presetsButton() const { return m_presets; }
+
+signals:
+    void presetsButtonClicked();
+    void randomButtonClicked();
+
+private:
+    QLabel* m_info = nullptr;
+    QPushButton* m_random = nullptr;
+    QPushButton* m_presets = nullptr;
+};

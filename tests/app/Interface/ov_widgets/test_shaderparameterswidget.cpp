@@ -1,0 +1,158 @@
+// The widget panel of a shader's parameters: which inputs get a row, the
+// rows' ranges, values and learnable names (the input's name, when built
+// and when renamed), what the float row reports in fixed and LFO modes, and
+// the refresh from the parameters.
+
+#include "app/Interface/ov_widgets/shaderparameterswidget.h"
+#include "app/Sources/ov_shaderISF/shaderuniformwidgets.h"
+#include "src/ressource/animableparameterbase.h"
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QSignalSpy>
+#include <QSlider>
+
+#include <map>
+#include <memory>
+
+namespace test_shaderparameterswidget {
+
+using namespace OV2;
+
+namespace {
+
+class Parameter : public AnimableParameterBase
+{
+public:
+    Parameter(int type, AnyValue v, AnyValue low, AnyValue high)
+        : AnimableParameterBase("p", type, std::move(v), std::move(low), std::move(high))
+    {
+    }
+    void set(AnyValue v) { m_value = std::move(v); }
+
+protected:
+    void pushValue(const AnyValue&) override {}
+    void pushRessource(RessourceID) override {}
+};
+
+ISFInput input(const char* name, ISFInputType type, const char* label = "")
+{
+    ISFInput i;
+    i.name = name;
+    i.type = type;
+    i.label = label;
+    return i;
+}
+
+ISFInputValue number(float f)
+{
+    ISFInputValue v;
+    v.isSet = true;
+    v.floatValue = f;
+    return v;
+}
+
+struct Panel
+{
+    Panel()
+    {
+        params["speed"] = std::make_unique<Parameter>(0, AnyValue(1.f), AnyValue(0.f), AnyValue(2.f));
+        params["gain"] = std::make_unique<Parameter>(0, AnyValue(0.5f), AnyValue(0.f), AnyValue(1.f));
+        params["on"] = std::make_unique<Parameter>(2, AnyValue(false), AnyValue(false), AnyValue(true));
+        setup.credits = "Someone";
+        setup.description = "Does things";
+        setup.isInputActive = [this](const ISFInput& i) { return i.name != "unused"; };
+        setup.uniformWrapper = [this](const QByteArray& name) -> const AnimableParameterBase& {
+            return *params.at(name.toStdString());
+        };
+        setup.onValueChanged = [this](QString name, AnyValue v) { values.push_back({name, v}); };
+        setup.onLfoRangeChanged = [this](QString name, AnyValue, AnyValue) { ranges.push_back(name); };
+    }
+    OV_ShaderUniform* row(const QString& name) const
+    {
+        for (OV_ShaderUniform* r : widget.rows())
+            if (r->uniformName() == name)
+                return r;
+        return nullptr;
+    }
+    std::map<std::string, std::unique_ptr<Parameter>> params;
+    ShaderParametersSetup setup;
+    ShaderParametersWidget widget;
+    std::vector<std::pair<QString, AnyValue>> values;
+    std::vector<QString> ranges;
+};
+
+} // namespace
+
+TEST(ShaderParametersWidget, RowsForActiveInputsWithTheirRangesAndNames)
+{
+    Panel p;
+    ISFInput speed = input("speed", ISFInputType::FLOAT, "Speed");
+    speed.min = number(-1.f);
+    speed.max = number(3.f);
+    p.setup.inputs = {input("inputImage", ISFInputType::IMAGE), speed, input("gain", ISFInputType::FLOAT),
+                      input("unused", ISFInputType::FLOAT), input("on", ISFInputType::BOOL),
+                      input("sound", ISFInputType::AUDIO), input("spectrum", ISFInputType::AUDIOFFT)};
+    p.widget.setShader(p.setup, QStringLiteral("Source / S"));
+    const std::vector<OV_ShaderUniform*> rows = p.widget.rows();
+    ASSERT_EQ(rows.size(), 5u) << "Credits, Description, two floats and the check box: images and audio get none";
+    EXPECT_EQ(rows[0]->label(), QStringLiteral("Credits"));
+    EXPECT_EQ(static_cast<OV_ShaderUniformInfo*>(rows[0])->text(), QStringLiteral("Someone"));
+    EXPECT_EQ(rows[1]->label(), QStringLiteral("Description"));
+    EXPECT_EQ(p.row(QStringLiteral("unused")), nullptr) << "an input the program does not use has no row";
+
+    // MIN -1, MAX 3, value 1: the middle.
+    auto* s = static_cast<OV_ShaderUniformFloat*>(p.row(QStringLiteral("speed")));
+    EXPECT_EQ(s->valuePosition(), 50);
+    EXPECT_EQ(s->learnableName(), QStringLiteral("Source / S / speed / Value"));
+    EXPECT_EQ(s->label(), QStringLiteral("Speed"));
+    auto* g = static_cast<OV_ShaderUniformFloat*>(p.row(QStringLiteral("gain")));
+    EXPECT_EQ(g->valuePosition(), 50) << "without MIN and MAX the range is 0 to 1";
+    EXPECT_TRUE(p.values.empty()) << "loading a float row reports nothing";
+
+    // A rename keeps the input's name, label or not.
+    p.widget.setLearnPrefix(QStringLiteral("Source / T"));
+    EXPECT_EQ(g->learnableName(), QStringLiteral("Source / T / gain / Value"));
+    EXPECT_EQ(p.row(QStringLiteral("on"))->learnableName(), QStringLiteral("Source / T / on / Value"));
+
+    Panel bare;
+    bare.setup.inputs = {input("gain", ISFInputType::FLOAT)};
+    bare.widget.setShader(bare.setup, QString());
+    EXPECT_EQ(bare.row(QStringLiteral("gain"))->learnableName(), QStringLiteral("gain / Value"));
+}
+
+TEST(ShaderParametersWidget, TheFloatRowReportsValuesOrTheLfoRange)
+{
+    Panel p;
+    ISFInput speed = input("speed", ISFInputType::FLOAT);
+    speed.min = number(-1.f);
+    speed.max = number(3.f);
+    p.setup.inputs = {speed};
+    p.widget.setShader(p.setup, QString());
+    auto* s = static_cast<OV_ShaderUniformFloat*>(p.row(QStringLiteral("speed")));
+    s->valueSlider()->setValue(75);
+    ASSERT_EQ(p.values.size(), 1u);
+    EXPECT_FLOAT_EQ(anyCast<float>(p.values[0].second), 2.f);
+    s->modeBox()->setCurrentIndex(1);
+    s->valueSlider()->setValue(20);
+    EXPECT_EQ(p.values.size(), 1u) << "in an LFO mode only the range is reported";
+    EXPECT_EQ(p.ranges.size(), 1u);
+}
+
+TEST(ShaderParametersWidget, ShowingAgainRefreshesFromTheParameters)
+{
+    Panel p;
+    p.setup.inputs = {input("gain", ISFInputType::FLOAT), input("on", ISFInputType::BOOL)};
+    p.widget.setShader(p.setup, QString());
+    p.params["gain"]->set(AnyValue(0.25f));
+    p.params["on"]->set(AnyValue(true));
+    p.widget.show();
+    EXPECT_EQ(static_cast<OV_ShaderUniformFloat*>(p.row(QStringLiteral("gain")))->valuePosition(), 25);
+    EXPECT_TRUE(static_cast<OV_ShaderUniformBool*>(p.row(QStringLiteral("on")))->checkBox()->isChecked());
+    ASSERT_EQ(p.values.size(), 1u) << "a check box that changes reports it, as a click does";
+    EXPECT_EQ(p.values[0].first, QStringLiteral("on"));
+}
+
+} // namespace test_shaderparameterswidget

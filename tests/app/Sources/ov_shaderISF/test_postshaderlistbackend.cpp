@@ -1,0 +1,299 @@
+// A post-shader list over the real render side's master chain: each shader
+// gets its settings backend, adding, removing and removing all are undone
+// and redone with the same identifiers, values and bindings, a shader that
+// did not compile keeps its stored values until it is fixed and reloaded, a
+// reload keeps the inputs' bindings, and Randomize pressed twice applies once.
+
+#include "app/Sources/ov_shaderISF/postshaderlistbackend.h"
+#include "app/Sources/ov_shaderISF/uniformbackend.h"
+#include "app/sequences/mastershaderslist.h"
+#include "app/sequences/mastershaderslistpanel.h"
+#include "app/sequences/sequencemanager.h"
+
+#include "app/support_playerscene.h"
+
+#include <gtest/gtest.h>
+
+#include <QQuickItem>
+#include <QQuickWidget>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <functional>
+#include <cmath>
+#include <map>
+#include <memory>
+#include <vector>
+
+namespace test_postshaderlistbackend {
+
+using namespace OV2;
+
+namespace {
+
+const char* const kAmount = R"(/*{"INPUTS":[{"NAME":"inputImage","TYPE":"image"},
+{"NAME":"amount","TYPE":"float","DEFAULT":0.5,"MIN":0,"MAX":1}]}*/
+void main() { gl_FragColor = IMG_THIS_PIXEL(inputImage) * amount; })";
+
+// Binds every live action (a key binding under its command name) and
+// records what is bound again.
+class BindingSide : public BindingControllerBase
+{
+public:
+    BindingSide() : m_former(&BindingControllerBase::current()) { install(this); }
+    ~BindingSide() override
+    {
+        uninstall(this);
+        install(m_former);
+    }
+    std::vector<int> registerInterface(AssignableInterfaceBase* interface) override
+    {
+        std::vector<int> ids;
+        for (std::size_t i = 0; i < interface->actionCount(); ++i) {
+            ids.push_back(++m_next);
+            m_live[m_next] = interface;
+        }
+        return ids;
+    }
+    void removeInterfaceBindings(AssignableInterfaceBase* interface) override
+    {
+        for (auto it = m_live.begin(); it != m_live.end();)
+            it = it->second == interface ? m_live.erase(it) : std::next(it);
+    }
+    Binding getBinding(int actionId) override
+    {
+        Binding b;
+        const auto it = m_live.find(actionId);
+        if (it != m_live.end() && it->second->hasGlobalId(actionId))
+            b.command = it->second->actionByGlobalId(actionId)->commandName();
+        b.key = binding::Key(actionId);
+        return b;
+    }
+    void applyBindings(std::vector<Binding> saved, std::function<void(std::vector<Binding>)> done) override
+    {
+        for (Binding& b : saved)
+            applied.push_back(b.command);
+        if (done)
+            done({});
+    }
+    std::vector<QString> applied;
+
+private:
+    BindingControllerBase* m_former;
+    std::map<int, AssignableInterfaceBase*> m_live;
+    int m_next = 0;
+};
+
+class PostshaderList : public test::PlayerScene
+{
+protected:
+    void SetUp() override
+    {
+        startRendering();
+        if (!undo)
+            undo = std::make_unique<UndoRedoStack>();
+        list = MasterShadersList::create([this] { return list.get(); });
+    }
+    void TearDown() override
+    {
+        list.reset();
+        stopRendering();
+    }
+    QString write(const QString& name, const char* text)
+    {
+        const QString path = dir.filePath(name);
+        test::writeAll(path, text);
+        return path;
+    }
+    UniformBackend* amountOf(int index) const
+    {
+        PostshaderBackend* b = list->shaderBackend(index);
+        return b ? b->uniformByName(QStringLiteral("Amount")) : nullptr;
+    }
+    std::vector<quint32> ids() const
+    {
+        std::vector<quint32> out;
+        for (int i = 0; i < list->count(); ++i)
+            out.push_back(list->effectAt(i).value());
+        return out;
+    }
+    void addUndoably(int n)
+    {
+        QStringList paths;
+        for (int i = 0; i < n; ++i)
+            paths << write(QStringLiteral("s%1.fs").arg(i), kAmount);
+        list->addShadersUndoably(paths);
+        ASSERT_TRUE(test::spinUntil([&] { return list->count() == n; }));
+    }
+
+    QTemporaryDir dir;
+    std::unique_ptr<PostshaderListBackend> list;
+};
+
+} // namespace
+
+TEST_F(PostshaderList, AddingThreeUndoneAndRedoneComesBackWithTheSameIdsAndValues)
+{
+    addUndoably(3);
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_NE(amountOf(i), nullptr) << "every compiled shader has its settings";
+        amountOf(i)->setValue(float(10 * (i + 1)));
+    }
+    // The first redo recorded the shaders as it made them: a later redo
+    // makes them again as they were then.
+    const std::vector<quint32> before = ids();
+    UndoRedoStack::instance()->undoLastDoneAction();
+    ASSERT_TRUE(test::spinUntil([&] { return list->count() == 0; }));
+    UndoRedoStack::instance()->redoLastUndoneAction();
+    ASSERT_TRUE(test::spinUntil([&] { return list->count() == 3 && amountOf(2) != nullptr; }));
+    EXPECT_EQ(ids(), before);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(test::spinUntil([&] { return amountOf(i) && amountOf(i)->value() == 50.f; })) << i;
+}
+
+TEST_F(PostshaderList, UndoingTheRemovalOfTheSecondOfFourRestoresItThereWithItsBindings)
+{
+    BindingSide side;
+    addUndoably(4);
+    ASSERT_NE(amountOf(1), nullptr);
+    amountOf(1)->setValue(30.f);
+    const std::vector<quint32> before = ids();
+    list->requestRemoval(1);
+    ASSERT_EQ(list->count(), 3);
+    UndoRedoStack::instance()->undoLastDoneAction();
+    ASSERT_TRUE(test::spinUntil([&] { return list->count() == 4 && amountOf(1) != nullptr; }));
+    EXPECT_EQ(ids(), before) << "at its place, under its identifier";
+    ASSERT_TRUE(test::spinUntil([&] { return std::abs(amountOf(1)->value() - 30.f) < 1e-3f; }));
+    EXPECT_NE(std::find(side.applied.begin(), side.applied.end(), QStringLiteral("Master / Shader 2 / Toggle")),
+              side.applied.end());
+    EXPECT_NE(std::find(side.applied.begin(), side.applied.end(), QStringLiteral("Master / Shader 2 / amount / Value")),
+              side.applied.end());
+}
+
+TEST_F(PostshaderList, DeletingAllFiveIsOneUndo)
+{
+    addUndoably(5);
+    const std::vector<quint32> before = ids();
+    list->deleteAllShaders();
+    EXPECT_EQ(list->count(), 0);
+    UndoRedoStack::instance()->undoLastDoneAction();
+    ASSERT_TRUE(test::spinUntil([&] { return list->count() == 5; }));
+    EXPECT_EQ(ids(), before) << "one undo, in their order";
+    EXPECT_TRUE(UndoRedoStack::instance()->canUndo()) << "the additions are still there to undo";
+}
+
+TEST_F(PostshaderList, AMoveToTheBottomIsUndone)
+{
+    addUndoably(3);
+    const std::vector<quint32> before = ids();
+    list->moveShaderOnBottom(0);
+    EXPECT_EQ(ids(), (std::vector<quint32>{before[1], before[2], before[0]}));
+    UndoRedoStack::instance()->undoLastDoneAction();
+    EXPECT_EQ(ids(), before);
+}
+
+TEST_F(PostshaderList, AnUncompiledShaderKeepsItsValuesUntilFixedAndReloaded)
+{
+    const QString path = write(QStringLiteral("Later.fs"), "/*{\"INPUTS\":[]}*/ void main() { undeclared; }");
+    auto record = std::make_shared<PostShaderBlueprint>();
+    record->enabled = false;
+    record->shader->path = path;
+    auto amount = std::make_shared<ShaderUniformBlueprint>();
+    amount->name = QStringLiteral("amount");
+    amount->type = int(ISFInputType::FLOAT);
+    amount->animableParameters.valueType = 0;
+    amount->animableParameters.value = AnyValue(0.25f);
+    amount->animableParameters.min = AnyValue(0.f);
+    amount->animableParameters.max = AnyValue(1.f);
+    record->shader->uniforms.push_back(amount);
+    bool loaded = false;
+    list->loadFromBlueprints({record}, [&] { loaded = true; });
+    EXPECT_FALSE(loaded) << "loading returns at once; the render side's answer completes it later";
+    ASSERT_TRUE(test::spinUntil([&] { return loaded; }));
+    ASSERT_EQ(list->count(), 1);
+    PostshaderBackend* shader = list->shaderBackend(0);
+    ASSERT_NE(shader, nullptr);
+    EXPECT_FALSE(shader->isCompiled());
+    EXPECT_FALSE(shader->errorMessage().isEmpty());
+    // Saving now keeps the values it was loaded with.
+    const auto saved = list->blueprints();
+    ASSERT_EQ(saved.size(), 1u);
+    ASSERT_EQ(saved[0]->shader->uniforms.size(), 1u);
+    EXPECT_FLOAT_EQ(anyCast<float>(saved[0]->shader->uniforms[0]->animableParameters.value), 0.25f);
+
+    test::writeAll(path, kAmount);
+    shader->locateOrReloadShader();
+    ASSERT_TRUE(test::spinUntil([&] { return shader->isCompiled() && amountOf(0) != nullptr; }));
+    ASSERT_TRUE(test::spinUntil([&] { return amountOf(0)->floatValue() == 0.25f; }));
+    EXPECT_FALSE(list->isShaderActivated(0)) << "and its switch";
+    EXPECT_FALSE(list->hasPending(list->effectAt(0)));
+}
+
+TEST_F(PostshaderList, AReloadKeepsTheInputsBindings)
+{
+    BindingSide side;
+    addUndoably(1);
+    PostshaderBackend* shader = list->shaderBackend(0);
+    ASSERT_NE(amountOf(0), nullptr);
+    QSignalSpy rebuilt(shader, &ShaderBackend::uniformsChanged);
+    side.applied.clear();
+    shader->locateOrReloadShader();
+    ASSERT_TRUE(test::spinUntil([&] { return rebuilt.count() > 0; }));
+    EXPECT_NE(std::find(side.applied.begin(), side.applied.end(), QStringLiteral("Master / Shader 1 / amount / Value")),
+              side.applied.end());
+    ASSERT_NE(amountOf(0), nullptr);
+}
+
+TEST_F(PostshaderList, RandomizePressedTwiceAppliesOnce)
+{
+    addUndoably(1);
+    PostshaderBackend* shader = list->shaderBackend(0);
+    const std::size_t done = UndoRedoStack::instance()->doneCount();
+    // The second press comes while the first is being applied.
+    bool pressedAgain = false;
+    QObject::connect(shader, &ShaderBackend::uniformsChanged, shader, [&] {
+        if (!pressedAgain) {
+            pressedAgain = true;
+            shader->randomize();
+        }
+    });
+    shader->randomize();
+    ASSERT_TRUE(test::spinUntil([&] { return pressedAgain && UndoRedoStack::instance()->doneCount() >= done + 1; }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(UndoRedoStack::instance()->doneCount(), done + 1);
+}
+
+TEST_F(PostshaderList, ARowsSettingsOpenTheShadersSettingsPopup)
+{
+    addUndoably(1);
+    auto manager = std::make_unique<SequenceManager>();
+    MasterShadersListPanel panel(list.get(), manager.get());
+    ASSERT_TRUE(panel.view()->errors().isEmpty()) << panel.view()->errors().first().toString().toStdString();
+    panel.resize(300, 260);
+    panel.show();
+    QQuickItem* root = panel.view()->rootObject();
+    ASSERT_NE(root, nullptr);
+    // A list's rows are its items' children, not its objects'.
+    std::function<QQuickItem*(QQuickItem*)> find = [&find](QQuickItem* item) -> QQuickItem* {
+        if (item->objectName() == QLatin1String("masterShaderSettings"))
+            return item;
+        for (QQuickItem* child : item->childItems())
+            if (QQuickItem* found = find(child))
+                return found;
+        return nullptr;
+    };
+    QQuickItem* settings = nullptr;
+    ASSERT_TRUE(test::spinUntil([&] { return (settings = find(root)) != nullptr; }));
+    QObject* popup = root->findChild<QObject*>(QStringLiteral("shaderSettingsPopup"));
+    ASSERT_NE(popup, nullptr);
+    EXPECT_FALSE(popup->property("opened").toBool());
+    QMetaObject::invokeMethod(settings, "clicked");
+    ASSERT_TRUE(test::spinUntil([&] { return popup->property("opened").toBool(); }));
+    EXPECT_EQ(popup->property("shader").value<QObject*>(), list->shaderBackend(0));
+    QObject* rows = popup->findChild<QObject*>(QStringLiteral("shaderUniformRows"));
+    ASSERT_NE(rows, nullptr);
+    EXPECT_EQ(rows->property("count").toInt(), 1) << "one editor, for amount";
+}
+
+} // namespace test_postshaderlistbackend

@@ -1,0 +1,106 @@
+import QtQuick 2.15
+import QtQuick.Controls 2.15
+import QtQuick.Layouts 1.15
+
+// The settings of one shader: its credits, description and one editor per
+// input when it compiled; its file, path and "Reload" / "Locate..." when it
+// did not (with the reason).
+Popup {
+    id: popup
+    objectName: "shaderSettingsPopup"
+    property var shader: null
+    closePolicy: Popup.CloseOnPressOutside | Popup.CloseOnEscape
+    padding: 8
+    width: parent ? Math.min(366, parent.width - 12) : 366
+    height: Math.min(content.implicitHeight, 320) + 2 * padding
+    background: Rectangle { color: "#232830"; border.color: "#3a404a"; radius: 3 }
+
+    ScrollView {
+        anchors.fill: parent
+        clip: true
+        contentWidth: availableWidth
+        ColumnLayout {
+            id: content
+            width: parent.width
+            spacing: 10
+
+            // ShaderUniformsSettings
+            ColumnLayout {
+                objectName: "shaderUniformsSettings"
+                visible: popup.shader && popup.shader.successfullyCompiled
+                Layout.fillWidth: true
+                spacing: 6
+                RowLayout {
+                    Label { text: "Credits"; color: "#cccccc"; Layout.preferredWidth: 80 }
+                    Label {
+                        Layout.fillWidth: true
+                        text: popup.shader ? popup.shader.credits : ""
+                        font.italic: true
+                        wrapMode: Text.WordWrap
+                        color: "#b3b3b3"
+                    }
+                    ToolButton {
+                        objectName: "shaderRandomize"
+                        text: "\u2684"
+                        ToolTip.visible: hovered
+                        ToolTip.text: "Randomize"
+                        onClicked: popup.shader.randomize()
+                    }
+                }
+                RowLayout {
+                    Label { text: "Description"; color: "#cccccc"; Layout.preferredWidth: 80 }
+                    Label {
+                        Layout.fillWidth: true
+                        text: popup.shader ? popup.shader.description : ""
+                        font.italic: true
+                        wrapMode: Text.WordWrap
+                        color: "#b3b3b3"
+                    }
+                }
+                Item { height: 10; width: 1 }
+                Repeater {
+                    objectName: "shaderUniformRows"
+                    model: popup.shader ? popup.shader.uniforms : []
+                    delegate: UniformParameterView { uniform: modelData; Layout.fillWidth: true }
+                }
+            }
+
+            // UncompiledShaderSettings
+            ColumnLayout {
+                objectName: "uncompiledShaderSettings"
+                visible: popup.shader && !popup.shader.successfullyCompiled
+                Layout.fillWidth: true
+                RowLayout {
+                    Label { text: "File"; color: "#cccccc"; Layout.preferredWidth: 40 }
+                    Label {
+                        Layout.fillWidth: true
+                        elide: Text.ElideLeft
+                        color: "#e6e6e6"
+                        text: popup.shader ? popup.shader.name : ""
+                    }
+                }
+                RowLayout {
+                    Label { text: "Path"; color: "#cccccc"; Layout.preferredWidth: 40 }
+                    Label {
+                        Layout.fillWidth: true
+                        elide: Text.ElideRight
+                        color: popup.shader && popup.shader.missing ? "#FF323C" : "#e6e6e6"
+                        text: popup.shader ? popup.shader.path : ""
+                    }
+                    Button {
+                        objectName: "shaderLocateOrReload"
+                        text: popup.shader && popup.shader.missing ? "Locate..." : "Reload"
+                        onClicked: popup.shader.locateOrReloadShader()
+                    }
+                }
+                Label {
+                    objectName: "shaderErrorMessage"
+                    Layout.fillWidth: true
+                    wrapMode: Text.WordWrap
+                    color: "#FF323C"
+                    text: popup.shader ? popup.shader.errorMessage : ""
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,138 @@
+import QtQuick 2.15
+import QtQuick.Controls 2.15
+import QtQuick.Layouts 1.15
+
+// One input of a shader: its name and the editor of its kind (the
+// backend's type: event, float, boolean, colour, choice, point).
+RowLayout {
+    id: view
+    property var uniform: null
+    spacing: 20
+
+    Label {
+        Layout.preferredWidth: 100
+        elide: Text.ElideRight
+        color: "#cccccc"
+        text: view.uniform ? view.uniform.name : ""
+        ToolTip.visible: truncated && nameArea.containsMouse
+        ToolTip.text: text
+        MouseArea { id: nameArea; anchors.fill: parent; hoverEnabled: true }
+    }
+    Loader {
+        Layout.fillWidth: true
+        sourceComponent: {
+            if (!view.uniform) return null
+            switch (view.uniform.type) {
+            case 0: return eventEditor
+            case 1: return floatEditor
+            case 2: return boolEditor
+            case 3: return colourEditor
+            case 4: return choiceEditor
+            case 5: return pointEditor
+            }
+            return null
+        }
+    }
+
+    Component {
+        id: eventEditor
+        Button {
+            implicitWidth: 60; implicitHeight: 20
+            text: "Trigger"
+            onClicked: view.uniform.trigger()
+        }
+    }
+    Component {
+        id: floatEditor
+        ColumnLayout {
+            ComboBox {
+                Layout.fillWidth: true
+                model: ["Fixed", "Sine", "Triangle", "Saw", "Reverse saw", "Square", "Random", "Noise",
+                        "Low band", "Mid band", "High band"]
+                currentIndex: view.uniform.animationMode
+                onActivated: view.uniform.animationMode = index
+            }
+            Slider {
+                Layout.fillWidth: true
+                visible: view.uniform.animationMode === 0
+                from: 0; to: 100
+                value: view.uniform.value
+                onMoved: view.uniform.value = value
+            }
+            RangeSlider {
+                Layout.fillWidth: true
+                visible: view.uniform.animationMode !== 0
+                from: 0; to: 100
+                first.value: view.uniform.leftValue
+                second.value: view.uniform.rightValue
+                first.onMoved: view.uniform.leftValue = first.value
+                second.onMoved: view.uniform.rightValue = second.value
+            }
+            RowLayout {
+                visible: view.uniform.animationMode >= 1 && view.uniform.animationMode <= 7
+                CheckBox {
+                    text: "Speed"
+                    checked: view.uniform.timeMode
+                    onToggled: view.uniform.timeMode = checked
+                }
+                SpinBox {
+                    visible: view.uniform.timeMode
+                    from: 0; to: 100
+                    value: Math.round(view.uniform.speed)
+                    onValueModified: view.uniform.speed = value
+                }
+            }
+            CheckBox {
+                visible: view.uniform.animationMode >= 8
+                text: "Invert"
+                checked: view.uniform.invert
+                onToggled: view.uniform.invert = checked
+            }
+        }
+    }
+    Component {
+        id: boolEditor
+        CheckBox {
+            implicitHeight: 16
+            checked: view.uniform.checked
+            onToggled: view.uniform.checked = checked
+        }
+    }
+    Component {
+        id: colourEditor
+        Rectangle {
+            implicitWidth: 47; implicitHeight: 20
+            color: view.uniform.color
+            border.color: "#555"
+        }
+    }
+    Component {
+        id: choiceEditor
+        ComboBox {
+            model: view.uniform.labels
+            currentIndex: view.uniform.currentIndex
+            onActivated: view.uniform.currentIndex = index
+        }
+    }
+    Component {
+        id: pointEditor
+        Rectangle {
+            implicitWidth: 80; implicitHeight: 40
+            color: "#2b3038"
+            Rectangle {
+                width: 6; height: 6; radius: 3; color: "#ffb11b"
+                x: view.uniform.coordinates.x * (parent.width - width) / 100
+                y: view.uniform.coordinates.y * (parent.height - height) / 100
+            }
+            MouseArea {
+                anchors.fill: parent
+                function place(mouse) {
+                    view.uniform.coordinates = Qt.point(Math.max(0, Math.min(100, mouse.x * 100 / width)),
+                                                        Math.max(0, Math.min(100, mouse.y * 100 / height)))
+                }
+                onPressed: place(mouse)
+                onPositionChanged: place(mouse)
+            }
+        }
+    }
+}
