@@ -1,6 +1,7 @@
 import QtQuick 2.15
 import QtQuick.Controls 2.15
 import QtQuick.Layouts 1.15
+import "../Binding"
 
 // The master post-shaders, drawn over whatever sequence is shown: a switch
 // for all of them, one row per shader (its switch and its cross), a cross
@@ -50,7 +51,13 @@ Rectangle {
                 objectName: "masterShadersSwitch"
                 enabled: root.count > 0
                 checked: root.oneActivated
-                onToggled: { root.list.activateAllShaders(checked); root.refresh() }
+                onToggled: { root.list.activateAllShaders(checked); root.refresh(); allOverlay.feedback(checked) }
+                BindingOverlay {
+                    id: allOverlay
+                    objectName: "masterShadersSwitchOverlay"
+                    assignableInterface: root.list ? root.list.assignableInterface : null
+                    actionId: 1
+                }
             }
             ToolButton {
                 objectName: "masterShadersAdd"
@@ -98,7 +105,13 @@ Rectangle {
                     }
                     Switch {
                         checked: root.list && root.revision >= 0 ? root.list.isShaderActivated(row.rowIndex) : false
-                        onToggled: { root.list.setShaderActivated(row.rowIndex, checked); root.refresh() }
+                        onToggled: { root.list.setShaderActivated(row.rowIndex, checked); root.refresh(); rowOverlay.feedback(checked) }
+                        BindingOverlay {
+                            id: rowOverlay
+                            assignableInterface: root.list && root.revision >= 0 && root.list.shaderAssignableInterface
+                                                 ? root.list.shaderAssignableInterface(row.rowIndex) : null
+                            actionId: 1
+                        }
                     }
                     ToolButton { text: "\u2715"; onClicked: root.list.removeShader(row.rowIndex) }
                 }

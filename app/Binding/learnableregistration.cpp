@@ -1,0 +1,382 @@
+#include "app/Binding/learnableregistration.h"
+
+#include "app/Binding/bindingcontroller.h"
+#include "app/Binding/bindingsdialog.h"
+#include "app/Binding/commandpath.h"
+#include "app/SaveLoad/projectloadingregistry.h"
+#include "src/core/glmanager.h"
+#include "src/interface/learnablecontrols.h"
+#include "src/ressource/artnetboolressource.h"
+#include "src/ressource/artnetmanager.h"
+#include "src/ressource/artnettoggleressource.h"
+#include "src/ressource/keyboardboolressource.h"
+#include "src/ressource/keyboardmanager.h"
+#include "src/ressource/keyboardtoggleressource.h"
+#include "src/ressource/midiboolressource.h"
+#include "src/ressource/midimanager.h"
+#include "src/ressource/miditoggleressource.h"
+#include "src/ressource/oscboolressource.h"
+#include "src/ressource/oscmanager.h"
+#include "src/ressource/osctoggleressource.h"
+#include "src/ressource/ressourceclient.h"
+
+#include <QAbstractButton>
+#include <QDebug>
+#include <QObject>
+#include <QPointer>
+#include <QRegularExpression>
+
+namespace OV2 {
+
+namespace {
+
+LearnableOscCommandAdder& oscCommandAdder()
+{
+    static LearnableOscCommandAdder adder;
+    return adder;
+}
+
+// What registration does differently per protocol.
+void setRecord(GLManager& gl, RessourceID id, const binding::Key& r) { gl.setKeyboardBinding(id, r); }
+void setRecord(GLManager& gl, RessourceID id, const binding::MIDI& r) { gl.setMidiBinding(id, r); }
+void setRecord(GLManager& gl, RessourceID id, const binding::OSC& r) { gl.setOSCBinding(id, r); }
+void setRecord(GLManager& gl, RessourceID id, const binding::Artnet& r) { gl.setArtnetBinding(id, r); }
+void resetRecord(GLManager& gl, RessourceID id, const binding::Key*) { gl.resetKeyboardBinding(id); }
+void resetRecord(GLManager& gl, RessourceID id, const binding::MIDI*) { gl.resetMidiBinding(id); }
+void resetRecord(GLManager& gl, RessourceID id, const binding::OSC*) { gl.resetOSCBinding(id); }
+void resetRecord(GLManager& gl, RessourceID id, const binding::Artnet*) { gl.resetArtnetBinding(id); }
+void followRecord(GLManager& gl, RessourceID id, std::function<void(const binding::Key&)> f)
+{
+    gl.addKeyboardInputCallback(id, std::move(f));
+}
+void followRecord(GLManager& gl, RessourceID id, std::function<void(const binding::MIDI&)> f)
+{
+    gl.addMidiInputCallback(id, std::move(f));
+}
+void followRecord(GLManager& gl, RessourceID id, std::function<void(const binding::OSC&)> f)
+{
+    gl.addOSCInputCallback(id, std::move(f));
+}
+void followRecord(GLManager& gl, RessourceID id, std::function<void(const binding::Artnet&)> f)
+{
+    gl.addArtnetInputCallback(id, std::move(f));
+}
+
+template<class T>
+struct ManagerOf;
+template<>
+struct ManagerOf<binding::Key>
+{
+    using Type = KeyboardManager;
+};
+template<>
+struct ManagerOf<binding::MIDI>
+{
+    using Type = MidiManager;
+};
+template<>
+struct ManagerOf<binding::OSC>
+{
+    using Type = OSCManager;
+};
+template<>
+struct ManagerOf<binding::Artnet>
+{
+    using Type = ArtnetManager;
+};
+
+GLManager* windowGl()
+{
+    return LearnableBase::defaultGlManager();
+}
+
+// The command's input is connected (first learn click) or restored: the
+// page's row follows its binding, and the overlays of the command show it.
+template<class T>
+void attachCommandInput(QPointer<BindingPageBase> page, const QString& command, RessourceID id,
+                        const RangedSettings* range)
+{
+    LearnableBase::attachInput(command, id);
+    GLManager* gl = windowGl();
+    if (!gl)
+        return;
+    std::shared_ptr<const RangedSettings> shared(range ? range->clone().release() : nullptr);
+    auto name = std::make_shared<QString>(command);
+    followRecord(*gl, id, std::function<void(const T&)>([page, name, id, shared](const T& record) {
+        GLManager::postToGui([page, name, id, shared, record] {
+            auto* typed = static_cast<BindingInterface<T>*>(page.data());
+            if (!typed || record.text().isEmpty())
+                return;
+            typed->showCommandRow(*name, record, shared.get(), [id] {
+                if (GLManager* manager = windowGl())
+                    resetRecord(*manager, id, static_cast<const T*>(nullptr));
+            });
+        });
+    }));
+}
+
+template<class T>
+LearnableConnectionRequest registerLearnable(Ressource* ressource, RessourceClient* client, const QString& name,
+                                             LearnableControl* control)
+{
+    BindingsDialog* dialog = bindingsDialog();
+    LearnableBase& learnable = control->learnable(BindingProtocol<T>::protocol);
+    if (!dialog) {
+        qWarning().noquote() << "No bindings dialog: the control" << name << "cannot be bound";
+        delete client;
+        delete ressource;
+        return [](std::function<void(RessourceID)>) {};
+    }
+    BindingInterface<T>& page = dialog->page<T>();
+    QPointer<BindingPageBase> pagePointer(&page);
+    page.addCommand(name, ressource);
+    learnable.setCommandChangedCallback([pagePointer](const QString& oldName, const QString& newName) {
+        if (auto* typed = static_cast<BindingInterface<T>*>(pagePointer.data())) {
+            typed->connections().updateCommand(oldName, newName);
+            typed->renameCommand(oldName, newName);
+        }
+    });
+    learnable.setRemovedCallback([pagePointer, ressource] {
+        if (auto* typed = static_cast<BindingInterface<T>*>(pagePointer.data()))
+            typed->connections().deleteResource(ressource, [typed](const QString& command) {
+                typed->removeRowsOfCommand(command);
+            });
+    });
+    std::shared_ptr<const RangedSettings> range;
+    if (auto* input = dynamic_cast<Input<T>*>(ressource)) {
+        if (std::unique_ptr<RangedSettings> controlRange = control->controlRange()) {
+            input->setActionRange(controlRange.get());
+            range = std::move(controlRange);
+            learnable.setRangedSettingsGetter([input] { return input->bindingRange(); });
+        }
+        using Manager = typename ManagerOf<T>::Type;
+        if constexpr (std::is_same_v<T, binding::Key>) {
+            Manager::instance().addLearnableInput(input);
+        } else if (GLManager* gl = windowGl()) {
+            gl->post([input] { Manager::instance().addLearnableInput(input); }, false);
+        }
+    }
+    ConnectionsManager::ConnectionRequest request = page.connections().registerCommand(
+        ressource, client, name, [pagePointer, name, range](RessourceID id) {
+            attachCommandInput<T>(pagePointer, name, id, range.get());
+        });
+    return [request](std::function<void(RessourceID)> then) {
+        request([then](OwnedRessourceConnection& connection) {
+            if (then)
+                then(connection.ressourceId);
+        });
+    };
+}
+
+// The binding a project kept for a learnable command: every part goes to
+// its page's input of the command.
+template<class T>
+void restorePart(BindingsDialog& dialog, const QString& command, const std::optional<T>& part)
+{
+    if (!part)
+        return;
+    BindingInterface<T>& page = dialog.page<T>();
+    QPointer<BindingPageBase> pagePointer(&page);
+    const T record = *part;
+    page.connections().restoreConnection(
+        command,
+        [pagePointer, command, record](RessourceID id) {
+            if (GLManager* gl = windowGl())
+                setRecord(*gl, id, record);
+            attachCommandInput<T>(pagePointer, command, id, nullptr);
+        },
+        [] {});
+}
+
+void restoreLearnableBinding(const QString& command)
+{
+    const std::optional<Binding> pending = projectLoadingRegistry().takeBindingsFor(command);
+    BindingsDialog* dialog = bindingsDialog();
+    if (!pending || !dialog)
+        return;
+    dialog->removeRowsOfCommand(command);
+    restorePart(*dialog, command, pending->key);
+    restorePart(*dialog, command, pending->midi);
+    restorePart(*dialog, command, pending->osc);
+    restorePart(*dialog, command, pending->artnet);
+}
+
+// A client whose values reach the button on the GUI thread, unless the
+// button went.
+RessourceClient* buttonClient(int valueType, std::function<void()> act, DestructionFlag destroyed)
+{
+    return new RessourceClient(valueType, [act, destroyed](const AnyValue&) {
+        GLManager::postToGui([act, destroyed] {
+            if (!*destroyed)
+                act();
+        });
+    });
+}
+
+struct ButtonKinds
+{
+    Ressource* (*midi)();
+    Ressource* (*keyboard)();
+    Ressource* (*osc)();
+    Ressource* (*artnet)();
+};
+
+const ButtonKinds triggerKinds = {
+    [] { return static_cast<Ressource*>(new MidiBoolRessource); },
+    [] { return static_cast<Ressource*>(new KeyboardBoolRessource); },
+    [] { return static_cast<Ressource*>(new OSCBoolResource); },
+    [] { return static_cast<Ressource*>(new ArtnetBoolResource); },
+};
+const ButtonKinds toggleKinds = {
+    [] { return static_cast<Ressource*>(new MidiToggleRessource); },
+    [] { return static_cast<Ressource*>(new KeyboardToggleRessource); },
+    [] { return static_cast<Ressource*>(new OSCToggleResource); },
+    [] { return static_cast<Ressource*>(new ArtnetToggleResource); },
+};
+
+void registerButtonCommand(LearnableControl* control, const ButtonKinds& kinds, int valueType,
+                           const std::function<void()>& act, const DestructionFlag& destroyed, const QString& name)
+{
+    control->setCommand(name);
+    control->setMidiCallback(
+        registerMidiLearnable(kinds.midi(), buttonClient(valueType, act, destroyed), name, control));
+    control->setKeyboardCallback(
+        registerKeyboardLearnable(kinds.keyboard(), buttonClient(valueType, act, destroyed), name, control));
+    control->setOscCallback(registerOscLearnable(kinds.osc(), buttonClient(valueType, act, destroyed), name, control));
+    control->setArtnetCallback(
+        registerArtnetLearnable(kinds.artnet(), buttonClient(valueType, act, destroyed), name, control));
+    LearnableBase::restorePendingBinding(name);
+}
+
+// The OSC command's feedback: the value, at the plain path.
+LearnableOscFeedback feedbackAt(const QString& path)
+{
+    return [path](float value) { return std::vector<OSCCatalogue::FeedbackArgs>{{path, value}}; };
+}
+
+} // namespace
+
+void setLearnableOscCommandAdder(LearnableOscCommandAdder adder)
+{
+    oscCommandAdder() = std::move(adder);
+}
+
+void addLearnableOscCommand(const QString& path, const QString& commandName, LearnableOscHandler handler,
+                            LearnableOscFeedback feedback)
+{
+    const LearnableOscCommandAdder& adder = oscCommandAdder();
+    if (!adder)
+        return;
+    adder(QRegularExpression::escape(path), QRegularExpression::escape(commandName), std::move(handler),
+          std::move(feedback));
+}
+
+DestructionFlag watchDestruction(QObject* object)
+{
+    auto flag = std::make_shared<bool>(false);
+    if (!object) {
+        qWarning() << "Trying to watch destruction of a non QObject !";
+        return flag;
+    }
+    QObject::connect(object, &QObject::destroyed, [flag] { *flag = true; });
+    return flag;
+}
+
+DestructionFlag watchDestruction(LearnableControl* control)
+{
+    return watchDestruction(control ? dynamic_cast<QObject*>(control) : nullptr);
+}
+
+LearnableConnectionRequest registerKeyboardLearnable(Ressource* input, RessourceClient* client, const QString& name,
+                                                     LearnableControl* control)
+{
+    return registerLearnable<binding::Key>(input, client, name, control);
+}
+
+LearnableConnectionRequest registerMidiLearnable(Ressource* input, RessourceClient* client, const QString& name,
+                                                 LearnableControl* control)
+{
+    return registerLearnable<binding::MIDI>(input, client, name, control);
+}
+
+LearnableConnectionRequest registerOscLearnable(Ressource* input, RessourceClient* client, const QString& name,
+                                                LearnableControl* control)
+{
+    return registerLearnable<binding::OSC>(input, client, name, control);
+}
+
+LearnableConnectionRequest registerArtnetLearnable(Ressource* input, RessourceClient* client, const QString& name,
+                                                   LearnableControl* control)
+{
+    return registerLearnable<binding::Artnet>(input, client, name, control);
+}
+
+void registerLearnableCommand(LearnableControl* control, const WatchedButton& button, int valueType,
+                              const QString& name)
+{
+    QAbstractButton* target = button.button;
+    registerButtonCommand(control, triggerKinds, valueType, [target] { target->animateClick(100); },
+                          button.destroyed, name);
+}
+
+void registerLearnableToggleCommand(LearnableControl* control, const WatchedToggle& toggle, int valueType,
+                                    const QString& name)
+{
+    QAbstractButton* target = toggle.button;
+    QAbstractButton* state = toggle.control ? toggle.control : toggle.button;
+    registerButtonCommand(control, toggleKinds, valueType, [target, state] { target->setChecked(!state->isChecked()); },
+                          toggle.destroyed, name);
+}
+
+void registerLearnableOscCommand(const WatchedButton& button, const QString& name)
+{
+    const QString path = commandPathFromDisplayName(name);
+    QAbstractButton* target = button.button;
+    const DestructionFlag destroyed = button.destroyed;
+    addLearnableOscCommand(path, name, [target, destroyed](const QStringList&, float) {
+        if (!*destroyed)
+            target->animateClick(100);
+    }, feedbackAt(path));
+}
+
+void registerLearnableOscToggleCommand(const WatchedButton& button, const QString& name)
+{
+    const QString path = commandPathFromDisplayName(name);
+    QAbstractButton* target = button.button;
+    const DestructionFlag destroyed = button.destroyed;
+    addLearnableOscCommand(path, name, [target, destroyed](const QStringList&, float value) {
+        if (!*destroyed)
+            target->setChecked(value > 0.5f);
+    }, feedbackAt(path));
+}
+
+void registerLearnableToggle(LearnableControl* control, QAbstractButton* button, const QString& name, bool withOsc)
+{
+    const DestructionFlag destroyed = watchDestruction(control);
+    if (withOsc)
+        registerLearnableOscToggleCommand({button, destroyed}, name);
+    registerLearnableToggleCommand(control, {button, destroyed, button}, 8, name);
+}
+
+void registerLearnableButton(LearnablePushButton* button, const QString& name, bool withOsc)
+{
+    if (button->isCheckable()) {
+        registerLearnableToggle(button, button, name, withOsc);
+        return;
+    }
+    const DestructionFlag destroyed = watchDestruction(static_cast<LearnableControl*>(button));
+    if (withOsc)
+        registerLearnableOscCommand({button, destroyed}, name);
+    registerLearnableCommand(button, {button, destroyed}, 8, name);
+}
+
+void installLearnableHooks(GLManager* manager)
+{
+    LearnableBase::setDefaultGlManager(manager);
+    LearnableBase::Hooks hooks;
+    hooks.clearActiveLearningAction = [] { BindingController::instance().clearActiveLearningAction(); };
+    hooks.restorePendingBinding = &restoreLearnableBinding;
+    LearnableBase::setHooks(std::move(hooks));
+}
+
+} // namespace OV2
