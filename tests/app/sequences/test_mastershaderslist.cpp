@@ -1,6 +1,7 @@
 // The names of the master post-shaders and of their actions, and the
 // panel's calls on the list.
 #include "app/sequences/mastershaderslist.h"
+#include "app/qmlregistration.h"
 #include "app/sequences/mastershaderslistpanel.h"
 #include "app/sequences/sequencemanager.h"
 #include "app/sequences/callbackassignableaction.h"
@@ -247,6 +248,9 @@ protected:
         };
         PostshaderListBackend::setPrompts(prompts);
         sequences = std::make_unique<SequenceManager>();
+        // The module the panel's learn overlays import, as main() registers it.
+        static const bool qmlTypes = (registerQmlTypes(), true);
+        (void)qmlTypes;
         panel = std::make_unique<MasterShadersListPanel>(list.get(), sequences.get());
         ASSERT_TRUE(panel->view()->errors().isEmpty()) << panel->view()->errors().first().toString().toStdString();
         root = panel->view()->rootObject();
