@@ -181,9 +181,10 @@ void restorePart(BindingsDialog& dialog, const QString& command, const std::opti
     page.connections().restoreConnection(
         command,
         [pagePointer, command, record](RessourceID id) {
+            // Followed first, so that the overlays and the row see the record.
+            attachCommandInput<T>(pagePointer, command, id, nullptr);
             if (GLManager* gl = windowGl())
                 setRecord(*gl, id, record);
-            attachCommandInput<T>(pagePointer, command, id, nullptr);
         },
         [] {});
 }
