@@ -10,6 +10,7 @@
 #include "src/ressource/input.h"
 
 #include <QAction>
+#include <QDebug>
 #include <QActionGroup>
 #include <QMenu>
 #include <QPushButton>
@@ -247,6 +248,9 @@ void BindingsDialog::showPendingBinding(const Binding& binding)
 
 void BindingsDialog::editAssignments(LearnProtocol protocol, bool on)
 {
+    if (LearnModeSwitch::of(protocol).isLearningActive() != on)
+        qInfo().noquote() << (on ? QStringLiteral("Learn mode on: ") : QStringLiteral("Learn mode off: "))
+                                 + pageOf(protocol).title();
     for (const ProtocolEntry& entry : editEntries)
         if (entry.protocol != protocol && LearnModeSwitch::of(entry.protocol).isLearningActive())
             LearnModeSwitch::of(entry.protocol).setLearningActive(false);
