@@ -36,6 +36,12 @@ LearnableOscCommandAdder& oscCommandAdder()
     return adder;
 }
 
+LearnableOscCommandRemover& oscCommandRemover()
+{
+    static LearnableOscCommandRemover remover;
+    return remover;
+}
+
 // What registration does differently per protocol.
 void setRecord(GLManager& gl, RessourceID id, const binding::Key& r) { gl.setKeyboardBinding(id, r); }
 void setRecord(GLManager& gl, RessourceID id, const binding::MIDI& r) { gl.setMidiBinding(id, r); }
@@ -262,14 +268,24 @@ void setLearnableOscCommandAdder(LearnableOscCommandAdder adder)
     oscCommandAdder() = std::move(adder);
 }
 
+void setLearnableOscCommandRemover(LearnableOscCommandRemover remover)
+{
+    oscCommandRemover() = std::move(remover);
+}
+
 void addLearnableOscCommand(const QString& path, const QString& commandName, LearnableOscHandler handler,
-                            LearnableOscFeedback feedback)
+                            LearnableOscFeedback feedback, const QObject* owner)
 {
     const LearnableOscCommandAdder& adder = oscCommandAdder();
     if (!adder)
         return;
     adder(QRegularExpression::escape(path), QRegularExpression::escape(commandName), std::move(handler),
-          std::move(feedback));
+          std::move(feedback), owner);
+    if (owner)
+        QObject::connect(owner, &QObject::destroyed, [owner] {
+            if (const LearnableOscCommandRemover& remover = oscCommandRemover())
+                remover(owner);
+        });
 }
 
 DestructionFlag watchDestruction(QObject* object)
@@ -337,7 +353,7 @@ void registerLearnableOscCommand(const WatchedButton& button, const QString& nam
     addLearnableOscCommand(path, name, [target, destroyed](const QStringList&, float) {
         if (!*destroyed)
             target->animateClick(100);
-    }, feedbackAt(path));
+    }, feedbackAt(path), target);
 }
 
 void registerLearnableOscToggleCommand(const WatchedButton& button, const QString& name)
@@ -348,7 +364,7 @@ void registerLearnableOscToggleCommand(const WatchedButton& button, const QStrin
     addLearnableOscCommand(path, name, [target, destroyed](const QStringList&, float value) {
         if (!*destroyed)
             target->setChecked(value > 0.5f);
-    }, feedbackAt(path));
+    }, feedbackAt(path), target);
 }
 
 void registerLearnableToggle(LearnableControl* control, QAbstractButton* button, const QString& name, bool withOsc)

@@ -42,14 +42,18 @@ using LearnableControl = LearnableImpl<MidiLearnable, KeyboardLearnable, OSCLear
 using LearnableOscHandler = std::function<void(const QStringList& captures, float value)>;
 // The messages that feed a new value back (address: the plain path).
 using LearnableOscFeedback = std::function<std::vector<OSCCatalogue::FeedbackArgs>(float value)>;
-using LearnableOscCommandAdder = std::function<void(QString addressPattern, QString commandNamePattern,
-                                                    LearnableOscHandler handler, LearnableOscFeedback feedback)>;
+// owner: what the command belongs to (its control), for its removal.
+using LearnableOscCommandAdder =
+    std::function<void(QString addressPattern, QString commandNamePattern, LearnableOscHandler handler,
+                       LearnableOscFeedback feedback, const void* owner)>;
+using LearnableOscCommandRemover = std::function<void(const void* owner)>;
 void setLearnableOscCommandAdder(LearnableOscCommandAdder adder);
+void setLearnableOscCommandRemover(LearnableOscCommandRemover remover);
 // Adds the command at path, named commandName; both patterns are handed on
 // escaped, so that no character of a name means more than itself. Without an
-// adder nothing is added.
+// adder nothing is added. The owner's commands go when it is destroyed.
 void addLearnableOscCommand(const QString& path, const QString& commandName, LearnableOscHandler handler,
-                            LearnableOscFeedback feedback);
+                            LearnableOscFeedback feedback, const QObject* owner = nullptr);
 
 // ---- Destruction flags.
 using DestructionFlag = std::shared_ptr<bool>;

@@ -138,6 +138,7 @@ protected:
         dialog.reset();
         fabric.reset();
         setLearnableOscCommandAdder({});
+        setLearnableOscCommandRemover({});
         onRender([] { MidiManager::instance().setBackend(nullptr); });
         installLearnableHooks(nullptr);
         BindingController::instance().setGLManagerSource([] { return nullptr; });
@@ -310,11 +311,15 @@ TEST_P(LearnableWidgets, ButtonsAnswerTheirKeysAndOscAsTriggersOrTogglesUntilDel
         QString name;
         LearnableOscHandler handler;
         LearnableOscFeedback feedback;
+        const void* owner;
     };
     std::vector<Command> commands;
-    setLearnableOscCommandAdder([&commands](QString a, QString n, LearnableOscHandler h, LearnableOscFeedback f) {
-        commands.push_back({a, n, std::move(h), std::move(f)});
-    });
+    std::vector<const void*> removed;
+    setLearnableOscCommandAdder(
+        [&commands](QString a, QString n, LearnableOscHandler h, LearnableOscFeedback f, const void* owner) {
+            commands.push_back({a, n, std::move(h), std::move(f), owner});
+        });
+    setLearnableOscCommandRemover([&removed](const void* owner) { removed.push_back(owner); });
     auto* toggle = new LearnablePushButton;
     toggle->setCheckable(true);
     auto* trigger = new LearnablePushButton;
@@ -362,9 +367,13 @@ TEST_P(LearnableWidgets, ButtonsAnswerTheirKeysAndOscAsTriggersOrTogglesUntilDel
     QTest::keyClick(window.get(), Qt::Key_K);
     ASSERT_TRUE(test::spinUntil([&] { return clicks >= 2; }));
 
-    // Deleted, neither its key nor its OSC command reaches it.
+    // Deleted, neither its key nor its OSC command reaches it, and its OSC
+    // commands leave the catalogue.
+    EXPECT_EQ(commands[1].owner, static_cast<const void*>(static_cast<QObject*>(trigger)));
     delete trigger;
     delete toggle;
+    EXPECT_EQ(removed.size(), 2u);
+    EXPECT_EQ(removed.front(), commands[1].owner);
     const int before = clicks;
     commands[1].handler({}, 1.0f);
     commands[0].handler({}, 1.0f);
