@@ -363,6 +363,7 @@ TEST_P(LearnableWidgets, ButtonsAnswerTheirKeysAndOscAsTriggersOrTogglesUntilDel
     ASSERT_TRUE(test::spinUntil([&] { return dialog->keyboardInterface().rowCount() == 1; }));
     EXPECT_EQ(dialog->keyboardInterface().rowWidgets().front()->dataText(), QStringLiteral("K"));
     EXPECT_EQ(trigger->keyboardLearnable().bindingText(), QStringLiteral("K"));
+    EXPECT_FALSE(trigger->keyboardLearnable().target().isNull()) << "a learn click only starts learning on it";
     trigger->setFocus();
     QTest::keyClick(window.get(), Qt::Key_K);
     ASSERT_TRUE(test::spinUntil([&] { return clicks >= 2; }));
