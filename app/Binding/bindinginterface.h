@@ -164,9 +164,10 @@ public:
     }
 
     // The row of a learnable command, made on its first binding and updated
-    // on every later one; "Delete assignment" runs onReset.
+    // on every later one; edits of its range or toggle go to retune,
+    // "Delete assignment" runs onReset.
     Row* showCommandRow(const QString& command, const T& record, const RangedSettings* range,
-                        std::function<void()> onReset)
+                        std::function<void(const T&)> retune, std::function<void()> onReset)
     {
         auto it = m_commandRows.find(command);
         if (it != m_commandRows.end() && it->second) {
@@ -175,6 +176,13 @@ public:
         }
         auto* row = new Row(command, range, &record);
         insertRow(row);
+        const auto edited = [row, retune] {
+            if (retune)
+                retune(row->record());
+        };
+        connect(row, &BindingWidget::minimumRangeChanged, row, edited);
+        connect(row, &BindingWidget::maximumRangeChanged, row, edited);
+        connect(row, &BindingWidget::forceToggleChanged, row, edited);
         connect(row, &BindingWidget::resetCommandAsked, row, [this, onReset](const QString& name) {
             if (onReset)
                 onReset();

@@ -113,10 +113,16 @@ void attachCommandInput(QPointer<BindingPageBase> page, const QString& command, 
             auto* typed = static_cast<BindingInterface<T>*>(page.data());
             if (!typed || record.text().isEmpty())
                 return;
-            typed->showCommandRow(*name, record, shared.get(), [id] {
-                if (GLManager* manager = windowGl())
-                    resetRecord(*manager, id, static_cast<const T*>(nullptr));
-            });
+            typed->showCommandRow(
+                *name, record, shared.get(),
+                [id](const T& edited) {
+                    if (GLManager* manager = windowGl())
+                        setRecord(*manager, id, edited);
+                },
+                [id] {
+                    if (GLManager* manager = windowGl())
+                        resetRecord(*manager, id, static_cast<const T*>(nullptr));
+                });
         });
     }));
 }
@@ -152,8 +158,11 @@ LearnableConnectionRequest registerLearnable(Ressource* ressource, RessourceClie
     if (auto* input = dynamic_cast<Input<T>*>(ressource)) {
         if (std::unique_ptr<RangedSettings> controlRange = control->controlRange()) {
             input->setActionRange(controlRange.get());
+            // Feedback reads the GUI side's copy of the input's range.
+            learnable.setInputRange(controlRange.get());
+            LearnableBase* owner = &learnable;
+            learnable.setRangedSettingsGetter([owner] { return owner->inputBindingRange(); });
             range = std::move(controlRange);
-            learnable.setRangedSettingsGetter([input] { return input->bindingRange(); });
         }
         using Manager = typename ManagerOf<T>::Type;
         if constexpr (std::is_same_v<T, binding::Key>) {

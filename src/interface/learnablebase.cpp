@@ -8,6 +8,7 @@
 #include "src/ressource/keyboardinput.h"
 #include "src/ressource/midiinput.h"
 #include "src/ressource/oscinput.h"
+#include "src/ressource/rangedsettings.h"
 
 #include <QEvent>
 #include <QWidget>
@@ -23,8 +24,9 @@ namespace {
 struct ProtocolOps
 {
     const char* color;
-    // Binding changes of the input reach show (on the render thread).
-    void (*follow)(GLManager& gl, RessourceID id, std::function<void(const QString&)> show);
+    // Binding changes of the input reach show (on the render thread): the
+    // binding's text and its range's ends.
+    void (*follow)(GLManager& gl, RessourceID id, std::function<void(const QString&, float, float)> show);
     void (*startLearning)(GLManager& gl, RessourceID id);
     // Whether the ressource is an input of this protocol.
     bool (*isInput)(Ressource* ressource);
@@ -38,23 +40,23 @@ bool isInputOf(Ressource* ressource)
 
 const ProtocolOps protocolOps[] = {
     {"#942ee3",
-     [](GLManager& gl, RessourceID id, std::function<void(const QString&)> show) {
-         gl.addMidiInputCallback(id, [show](const binding::MIDI& b) { show(b.text()); });
+     [](GLManager& gl, RessourceID id, std::function<void(const QString&, float, float)> show) {
+         gl.addMidiInputCallback(id, [show](const binding::MIDI& b) { show(b.text(), b.min, b.max); });
      },
      [](GLManager& gl, RessourceID id) { gl.startMidiLearning(id); }, &isInputOf<MidiInput>},
     {"#0099ff",
-     [](GLManager& gl, RessourceID id, std::function<void(const QString&)> show) {
-         gl.addKeyboardInputCallback(id, [show](const binding::Key& b) { show(b.text()); });
+     [](GLManager& gl, RessourceID id, std::function<void(const QString&, float, float)> show) {
+         gl.addKeyboardInputCallback(id, [show](const binding::Key& b) { show(b.text(), b.min, b.max); });
      },
      [](GLManager& gl, RessourceID id) { gl.startKeyboardLearning(id); }, &isInputOf<KeyboardInput>},
     {"#1ed760",
-     [](GLManager& gl, RessourceID id, std::function<void(const QString&)> show) {
-         gl.addOSCInputCallback(id, [show](const binding::OSC& b) { show(b.address); });
+     [](GLManager& gl, RessourceID id, std::function<void(const QString&, float, float)> show) {
+         gl.addOSCInputCallback(id, [show](const binding::OSC& b) { show(b.address, b.min, b.max); });
      },
      [](GLManager& gl, RessourceID id) { gl.startOSCLearning(id); }, &isInputOf<OSCInput>},
     {"#c25c9b",
-     [](GLManager& gl, RessourceID id, std::function<void(const QString&)> show) {
-         gl.addArtnetInputCallback(id, [show](const binding::Artnet& b) { show(b.text()); });
+     [](GLManager& gl, RessourceID id, std::function<void(const QString&, float, float)> show) {
+         gl.addArtnetInputCallback(id, [show](const binding::Artnet& b) { show(b.text(), b.min, b.max); });
      },
      [](GLManager& gl, RessourceID id) { gl.startArtnetLearning(id); }, &isInputOf<ArtnetInput>},
 };
@@ -233,13 +235,29 @@ void LearnableBase::followInput(RessourceID id)
     if (!m_glManager || id.isNull())
         return;
     std::weak_ptr<LearnableBase*> self = m_self;
-    opsOf(m_protocol).follow(*m_glManager, id, [self](const QString& text) {
-        GLManager::postToGui([self, text] {
+    opsOf(m_protocol).follow(*m_glManager, id, [self](const QString& text, float minimum, float maximum) {
+        GLManager::postToGui([self, text, minimum, maximum] {
             const auto alive = self.lock();
-            if (alive && *alive)
-                (*alive)->showBindingText(text);
+            if (!alive || !*alive)
+                return;
+            (*alive)->showBindingText(text);
+            (*alive)->followBindingRange(minimum, maximum);
         });
     });
+}
+
+void LearnableBase::setInputRange(const RangedSettings* controlRange)
+{
+    m_actionRange = controlRange ? controlRange->clone() : nullptr;
+    m_bindingRange = controlRange ? controlRange->clone() : nullptr;
+}
+
+void LearnableBase::followBindingRange(float minimum, float maximum)
+{
+    if (!m_actionRange || !m_bindingRange)
+        return;
+    m_bindingRange->setMinimum(m_actionRange->denormalize(minimum));
+    m_bindingRange->setMaximum(m_actionRange->denormalize(maximum));
 }
 
 void LearnableBase::connectToInput()

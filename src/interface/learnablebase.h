@@ -92,6 +92,11 @@ public:
     void setRangedSettingsGetter(RangedSettingsGetter getter) { m_rangedSettingsGetter = std::move(getter); }
     const RangedSettingsGetter& rangedSettingsGetter() const { return m_rangedSettingsGetter; }
     void commandChanged(const QString& oldName, const QString& newName);
+    // The range of the input's binding in the control's units, kept here on
+    // the GUI thread: the input's own changes on the render thread. Null
+    // until the control's range is given.
+    void setInputRange(const RangedSettings* controlRange);
+    const RangedSettings* inputBindingRange() const { return m_bindingRange.get(); }
 
     void setLearning(bool on) override;
     bool isLearning() const override { return m_learning; }
@@ -146,11 +151,14 @@ private:
     void ensureOverlay();
     // Binding changes of input id show their text on this learnable.
     void followInput(RessourceID id);
+    void followBindingRange(float minimum, float maximum);
 
     LearnProtocol m_protocol;
     QColor m_color;
     GLManager* m_glManager = nullptr;
     RangedSettingsGetter m_rangedSettingsGetter;
+    std::unique_ptr<RangedSettings> m_actionRange;
+    std::unique_ptr<RangedSettings> m_bindingRange;
     ConnectionRequest m_callback;
     RessourceID m_target;
     bool m_connecting = false;

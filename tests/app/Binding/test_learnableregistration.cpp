@@ -29,6 +29,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDoubleSpinBox>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QPointer>
@@ -234,6 +235,21 @@ TEST_P(LearnableWidgets, ASliderLearnsTheNextMidiMessageAndFollowsAndFeedsItBack
     }));
     slider->setValue(64);
     ASSERT_TRUE(test::spinUntil([&] { return pad.received().back() == Bytes({0xB0, 7, 64}); }));
+
+    // The binding's range set on its row (20 to 60 of 0..127): the LED
+    // follows the binding's range, 40 lighting it half.
+    BindingWidget* row = dialog->midiInterface().rowWidgets().front();
+    row->findChild<QDoubleSpinBox*>(QStringLiteral("minimum"))->setValue(20.0);
+    row->findChild<QDoubleSpinBox*>(QStringLiteral("maximum"))->setValue(60.0);
+    ASSERT_TRUE(test::spinUntil([&] {
+        const RangedSettings* range = slider->midiLearnable().inputBindingRange();
+        return range && std::abs(range->minimum() - 20.0f) < 0.5f && std::abs(range->maximum() - 60.0f) < 0.5f;
+    }));
+    slider->setValue(40);
+    ASSERT_TRUE(test::spinUntil([&] {
+        const Bytes led = pad.received().back();
+        return led[0] == 0xB0 && led[1] == 7 && (led[2] == 63 || led[2] == 64);
+    }));
 }
 
 TEST_P(LearnableWidgets, SelectingMovesAcrossProtocolsAndKeysPassWhileLearning)
