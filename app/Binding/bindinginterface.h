@@ -255,6 +255,9 @@ public:
         removeRowsWithCommand(command);
     }
 
+    // Every row of the command; the page keeps the command.
+    void removeCommandRows(const QString& command) { removeRowsWithCommand(command); }
+    // The command's learnable went: its rows and its entry.
     void removeRowsOfCommand(const QString& command)
     {
         removeRowsWithCommand(command);

@@ -2,6 +2,7 @@
 
 #include "app/Binding/bindingcontroller.h"
 #include "app/Binding/connectionsmanager.h"
+#include "app/Binding/learnableregistration.h"
 #include "app/Interface/ov_widgets/dialogtheme.h"
 #include "app/SaveLoad/projectloadingregistry.h"
 #include "app/SaveLoad/projectmanager.h"
@@ -220,10 +221,36 @@ void BindingsDialog::showPage(LearnProtocol protocol)
 
 void BindingsDialog::removeRowsOfCommand(const QString& command)
 {
-    m_keyboard->removeRowsOfCommand(command);
-    m_midi->removeRowsOfCommand(command);
-    m_osc->removeRowsOfCommand(command);
-    m_artnet->removeRowsOfCommand(command);
+    m_keyboard->removeCommandRows(command);
+    m_midi->removeCommandRows(command);
+    m_osc->removeCommandRows(command);
+    m_artnet->removeCommandRows(command);
+}
+
+bool BindingsDialog::hasLearnableCommand(const QString& command) const
+{
+    return m_keyboard->hasCommand(command) || m_midi->hasCommand(command) || m_osc->hasCommand(command)
+           || m_artnet->hasCommand(command);
+}
+
+void BindingsDialog::placeBindings(std::vector<Binding> bindings,
+                                   std::function<void(std::vector<Binding>)> done)
+{
+    auto unplaced = std::make_shared<std::vector<Binding>>();
+    auto left = std::make_shared<std::size_t>(bindings.size() + 1);
+    const auto countOne = [unplaced, left, done] {
+        if (--*left == 0 && done)
+            done(*unplaced);
+    };
+    for (const Binding& binding : bindings) {
+        if (hasLearnableCommand(binding.command))
+            applyLearnableBinding(binding, countOne);
+        else {
+            unplaced->push_back(binding);
+            countOne();
+        }
+    }
+    countOne();
 }
 
 void BindingsDialog::dropPendingRows(const QString& command)

@@ -48,6 +48,12 @@ public:
 
     // Every row of the command goes, on the four pages.
     void removeRowsOfCommand(const QString& command);
+    // Whether a learnable control registered the command on a page.
+    bool hasLearnableCommand(const QString& command) const;
+    // Saved bindings of learnable commands go to their controls' inputs;
+    // done gets, once all are in place, the bindings of commands no
+    // learnable has. Always completes.
+    void placeBindings(std::vector<Binding> bindings, std::function<void(std::vector<Binding> unplaced)> done);
     // The pending rows of the command, on the four pages in the order
     // keyboard, MIDI, OSC, Art-Net.
     void dropPendingRows(const QString& command);

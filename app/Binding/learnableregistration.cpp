@@ -184,12 +184,15 @@ LearnableConnectionRequest registerLearnable(Ressource* ressource, RessourceClie
 }
 
 // The binding a project kept for a learnable command: every part goes to
-// its page's input of the command.
+// its page's input of the command; done runs once per part.
 template<class T>
-void restorePart(BindingsDialog& dialog, const QString& command, const std::optional<T>& part)
+void restorePart(BindingsDialog& dialog, const QString& command, const std::optional<T>& part,
+                 const std::function<void()>& done)
 {
-    if (!part)
+    if (!part) {
+        done();
         return;
+    }
     BindingInterface<T>& page = dialog.page<T>();
     QPointer<BindingPageBase> pagePointer(&page);
     const T record = *part;
@@ -201,20 +204,13 @@ void restorePart(BindingsDialog& dialog, const QString& command, const std::opti
             if (GLManager* gl = windowGl())
                 setRecord(*gl, id, record);
         },
-        [] {});
+        done);
 }
 
 void restoreLearnableBinding(const QString& command)
 {
-    const std::optional<Binding> pending = projectLoadingRegistry().takeBindingsFor(command);
-    BindingsDialog* dialog = bindingsDialog();
-    if (!pending || !dialog)
-        return;
-    dialog->removeRowsOfCommand(command);
-    restorePart(*dialog, command, pending->key);
-    restorePart(*dialog, command, pending->midi);
-    restorePart(*dialog, command, pending->osc);
-    restorePart(*dialog, command, pending->artnet);
+    if (const std::optional<Binding> pending = projectLoadingRegistry().takeBindingsFor(command))
+        applyLearnableBinding(*pending, [] {});
 }
 
 // A client whose values reach the button on the GUI thread, unless the
@@ -394,6 +390,26 @@ void registerLearnableButton(LearnablePushButton* button, const QString& name, b
     if (withOsc)
         registerLearnableOscCommand({button, destroyed}, name);
     registerLearnableCommand(button, {button, destroyed}, 8, name);
+}
+
+void applyLearnableBinding(const Binding& binding, std::function<void()> done)
+{
+    BindingsDialog* dialog = bindingsDialog();
+    if (!dialog) {
+        if (done)
+            done();
+        return;
+    }
+    dialog->removeRowsOfCommand(binding.command);
+    auto left = std::make_shared<int>(4);
+    const std::function<void()> part = [left, done] {
+        if (--*left == 0 && done)
+            done();
+    };
+    restorePart(*dialog, binding.command, binding.key, part);
+    restorePart(*dialog, binding.command, binding.midi, part);
+    restorePart(*dialog, binding.command, binding.osc, part);
+    restorePart(*dialog, binding.command, binding.artnet, part);
 }
 
 void installLearnableHooks(GLManager* manager)

@@ -9,6 +9,7 @@
 // commands live on is simply ignored. GUI thread.
 
 #include "src/core/base/ids.h"
+#include "src/ressource/binding.h"
 #include "src/ressource/osccatalogue.h"
 
 #include <QString>
@@ -103,6 +104,11 @@ void registerLearnableOscToggleCommand(const WatchedButton& button, const QStrin
 void registerLearnableToggle(LearnableControl* control, QAbstractButton* button, const QString& name, bool withOsc);
 // A checkable button registers as a toggle, another one as a trigger.
 void registerLearnableButton(LearnablePushButton* button, const QString& name, bool withOsc);
+
+// A saved binding applied to the inputs of its learnable command, every
+// part on its page (the command's rows made anew); done runs once, when
+// all parts are in place or could not be.
+void applyLearnableBinding(const Binding& binding, std::function<void()> done);
 
 // The learnables reach the binding controller and the project's pending
 // bindings; the main window calls it once its GL manager exists.

@@ -401,6 +401,34 @@ TEST_P(LearnableWidgets, ButtonsAnswerTheirKeysAndOscAsTriggersOrTogglesUntilDel
     EXPECT_TRUE(test::spinUntil([&] { return dialog->keyboardInterface().connections().connectionCount() == 0; }));
 }
 
+TEST_P(LearnableWidgets, SavedBindingsOfLearnableCommandsArePlacedOnTheirControls)
+{
+    registerSlider(slider, QStringLiteral("Placed / Value"));
+    std::vector<Binding> saved(2);
+    saved[0].command = QStringLiteral("Placed / Value");
+    saved[0].osc = binding::OSC(QStringLiteral("/placed"));
+    saved[0].osc->min = 0.5f;
+    saved[1].command = QStringLiteral("Nobody / Value");
+    saved[1].osc = binding::OSC(QStringLiteral("/nobody"));
+    std::optional<std::vector<Binding>> unplaced;
+    dialog->placeBindings(saved, [&](std::vector<Binding> rest) { unplaced = std::move(rest); });
+    ASSERT_TRUE(test::spinUntil([&] { return unplaced.has_value(); }));
+    ASSERT_EQ(unplaced->size(), 1u);
+    EXPECT_EQ(unplaced->front().command, QStringLiteral("Nobody / Value"));
+    ASSERT_TRUE(test::spinUntil([&] { return slider->oscLearnable().bindingText() == QLatin1String("/placed"); }));
+    ASSERT_TRUE(test::spinUntil([&] { return dialog->oscInterface().rowCount() == 1; }));
+    EXPECT_EQ(dialog->oscInterface().rowWidgets().front()->dataText(), QStringLiteral("/placed"));
+    const RangedSettings* range = slider->oscLearnable().inputBindingRange();
+    ASSERT_NE(range, nullptr);
+    EXPECT_NEAR(range->minimum(), 63.5f, 0.01f) << "half of 0..127";
+
+    // Nothing to place: done at once.
+    std::optional<std::vector<Binding>> none;
+    dialog->placeBindings({}, [&](std::vector<Binding> rest) { none = std::move(rest); });
+    ASSERT_TRUE(none.has_value());
+    EXPECT_TRUE(none->empty());
+}
+
 INSTANTIATE_TEST_SUITE_P(Threads, LearnableWidgets, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& info) {
                              return info.param ? "SingleThreaded" : "RenderThread";
