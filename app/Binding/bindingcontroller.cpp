@@ -6,6 +6,7 @@
 #include "app/mainwindow.h"
 #include "src/core/base/threadawarelocker.h"
 #include "src/core/glmanager.h"
+#include "src/interface/learnablebase.h"
 #include "src/ressource/artnetmanager.h"
 #include "src/ressource/input.h"
 #include "src/ressource/keyboardmanager.h"
@@ -253,13 +254,15 @@ void BindingController::focusLearning(int actionId)
     if (actionId == 0)
         return;
     m_activeActionId.store(actionId);
-    // Widget learning and action learning never run at once.
+    // Widget learning and action learning never run at once: no learnable
+    // widget stays selected either.
     if (GLManager* manager = gl()) {
         manager->stopKeyboardLearning();
         manager->stopMidiLearning();
         manager->stopOSCLearning();
         manager->stopArtnetLearning();
     }
+    LearnableBase::deselectAll();
     emit hasActiveLearningActionChanged();
 }
 

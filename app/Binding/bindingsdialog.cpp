@@ -175,6 +175,13 @@ BindingsDialog::BindingsDialog(QWidget* parent) : QDialog(parent)
     setObjectName(QStringLiteral("bindingsDialog"));
     setWindowTitle(QStringLiteral("Assignments"));
     preparePlainDialog(this);
+    // The pages and their rows in the dialog's dark colours.
+    setStyleSheet(dialogThemeStyleSheet()
+                  + QStringLiteral("QTabWidget::pane { background: #2b2b2b; border: 1px solid #555555; }"
+                                   "QTabBar::tab { color: #e6e6e6; background: #3a3a3a; padding: 4px 12px; }"
+                                   "QTabBar::tab:selected { background: #2b2b2b; border-bottom: 2px solid #ffb11b; }"
+                                   "QScrollArea, QWidget#rows { background: #232323; }"
+                                   "QPushButton:checked { background: #ffb11b; color: #000000; }"));
     m_keyboard = new KeyboardInterface(QStringLiteral("Keyboard"), servicesFor<binding::Key>(), this);
     m_midi = new MidiInterface(QStringLiteral("MIDI"), servicesFor<binding::MIDI>(), this);
     m_osc = new OscInterface(QStringLiteral("OSC"), servicesFor<binding::OSC>(), this);

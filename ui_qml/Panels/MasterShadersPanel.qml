@@ -46,12 +46,19 @@ Rectangle {
                 Label { text: "all sequences"; color: "#8a8f98"; font.pixelSize: 10 }
             }
             Item { Layout.fillWidth: true }
-            Switch {
-                id: allSwitch
-                objectName: "masterShadersSwitch"
-                enabled: root.count > 0
-                checked: root.oneActivated
-                onToggled: { root.list.activateAllShaders(checked); root.refresh(); allOverlay.feedback(checked) }
+            // The learn overlay sits beside the switch, not in it: a
+            // disabled switch would take its clicks away.
+            Item {
+                implicitWidth: allSwitch.implicitWidth
+                implicitHeight: allSwitch.implicitHeight
+                Switch {
+                    id: allSwitch
+                    objectName: "masterShadersSwitch"
+                    anchors.fill: parent
+                    enabled: root.count > 0
+                    checked: root.oneActivated
+                    onToggled: { root.list.activateAllShaders(checked); root.refresh(); allOverlay.feedback(checked) }
+                }
                 BindingOverlay {
                     id: allOverlay
                     objectName: "masterShadersSwitchOverlay"
