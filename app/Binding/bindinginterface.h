@@ -292,6 +292,21 @@ public:
         });
     }
 
+    // Every row goes (the filler stays).
+    void removeAllRows()
+    {
+        QVBoxLayout* layout = rowsLayout();
+        while (layout->count() > 1) {
+            QLayoutItem* item = layout->takeAt(0);
+            if (QWidget* widget = item->widget())
+                widget->deleteLater();
+            delete item;
+        }
+        m_rows.clear();
+        m_commandRows.clear();
+        m_pendingRows.clear();
+    }
+
     // Learnable commands of the page, by name.
     void addCommand(const QString& command, Ressource* ressource)
     {

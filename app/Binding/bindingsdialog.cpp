@@ -8,6 +8,7 @@
 #include "app/SaveLoad/projectmanager.h"
 #include "app/mainwindow.h"
 #include "src/core/glmanager.h"
+#include "src/interface/learnablebase.h"
 #include "src/ressource/input.h"
 
 #include <QAction>
@@ -278,6 +279,48 @@ void BindingsDialog::showPendingBinding(const Binding& binding)
         m_osc->addPendingRow(binding.command, *binding.osc);
     if (binding.artnet)
         m_artnet->addPendingRow(binding.command, *binding.artnet);
+}
+
+void BindingsDialog::resetBindings(std::function<void()> done)
+{
+    for (const ProtocolEntry& entry : editEntries)
+        if (LearnModeSwitch::of(entry.protocol).isLearningActive())
+            editAssignments(entry.protocol, false);
+    LearnableBase::clearAllTargets();
+    auto left = std::make_shared<int>(4);
+    const auto pageDone = [left, done] {
+        if (--*left == 0 && done)
+            done();
+    };
+    GLManager* gl = windowGl();
+    m_keyboard->removeAllRows();
+    m_keyboard->connections().disconnectAll(
+        [gl](RessourceID id) {
+            if (gl)
+                gl->resetKeyboardBinding(id);
+        },
+        pageDone);
+    m_midi->removeAllRows();
+    m_midi->connections().disconnectAll(
+        [gl](RessourceID id) {
+            if (gl)
+                gl->resetMidiBinding(id);
+        },
+        pageDone);
+    m_osc->removeAllRows();
+    m_osc->connections().disconnectAll(
+        [gl](RessourceID id) {
+            if (gl)
+                gl->resetOSCBinding(id);
+        },
+        pageDone);
+    m_artnet->removeAllRows();
+    m_artnet->connections().disconnectAll(
+        [gl](RessourceID id) {
+            if (gl)
+                gl->resetArtnetBinding(id);
+        },
+        pageDone);
 }
 
 void BindingsDialog::editAssignments(LearnProtocol protocol, bool on)

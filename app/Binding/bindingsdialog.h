@@ -60,6 +60,11 @@ public:
     // A saved binding without its control yet: its parts as pending rows.
     void showPendingBinding(const Binding& binding);
 
+    // A new project starts: every learn mode off, every row gone, and the
+    // learnable commands' inputs back from the render side, unbound; done
+    // runs once all are back. The actions' own bindings go with them.
+    void resetBindings(std::function<void()> done);
+
     // The protocol's learn mode on (every other one off) or off; the
     // binding controller follows, the menu and the learn buttons show it.
     void editAssignments(LearnProtocol protocol, bool on);

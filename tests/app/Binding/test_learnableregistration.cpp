@@ -422,6 +422,21 @@ TEST_P(LearnableWidgets, SavedBindingsOfLearnableCommandsArePlacedOnTheirControl
     ASSERT_NE(range, nullptr);
     EXPECT_NEAR(range->minimum(), 63.5f, 0.01f) << "half of 0..127";
 
+    // A new project: the command's input comes back unbound, its row goes.
+    bool reset = false;
+    dialog->resetBindings([&reset] { reset = true; });
+    ASSERT_TRUE(test::spinUntil([&] { return reset; }));
+    EXPECT_EQ(dialog->oscInterface().rowCount(), 0u);
+    EXPECT_EQ(dialog->oscInterface().connections().connectionCount(), 0u);
+    EXPECT_TRUE(slider->oscLearnable().target().isNull());
+    ASSERT_TRUE(test::spinUntil([&] { return slider->oscLearnable().bindingText().isEmpty(); }));
+    // Placed again, it connects anew.
+    std::optional<std::vector<Binding>> again;
+    dialog->placeBindings({saved[0]}, [&](std::vector<Binding> rest) { again = std::move(rest); });
+    ASSERT_TRUE(test::spinUntil([&] { return again.has_value(); }));
+    EXPECT_TRUE(again->empty());
+    ASSERT_TRUE(test::spinUntil([&] { return slider->oscLearnable().bindingText() == QLatin1String("/placed"); }));
+
     // Nothing to place: done at once.
     std::optional<std::vector<Binding>> none;
     dialog->placeBindings({}, [&](std::vector<Binding> rest) { none = std::move(rest); });
