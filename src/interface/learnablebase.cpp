@@ -172,7 +172,9 @@ void LearnableBase::setCallback(ConnectionRequest callback)
 
 void LearnableBase::commandChanged(const QString& oldName, const QString& newName)
 {
-    m_commandChangedCallback(oldName, newName);
+    // A control renamed before any page registered it has nobody to tell.
+    if (m_commandChangedCallback)
+        m_commandChangedCallback(oldName, newName);
 }
 
 void LearnableBase::ensureOverlay()

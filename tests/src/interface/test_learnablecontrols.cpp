@@ -97,6 +97,12 @@ TEST(LearnableControls, TheRegistryKeepsTheFirstOfANameAndFollowsRenames)
     EXPECT_EQ(renames.size(), 4) << "each protocol's page hears it";
     EXPECT_EQ(renames.first(), QStringLiteral("Master / Opacity / Value -> Master / Fade / Value"));
     EXPECT_EQ(first.oscLearnable().command(), QStringLiteral("Master / Fade / Value"));
+
+    // Renamed before any page registered it: only the registry follows.
+    LearnableSlider unregistered;
+    unregistered.setCommand(QStringLiteral("Loose / Value"));
+    unregistered.updateCommand(QStringLiteral("Loose / Renamed / Value"));
+    EXPECT_TRUE(LearnableBase::learnCommands().contains(QStringLiteral("Loose / Renamed / Value")));
 }
 
 TEST(LearnableControls, TheOverlayShowsItsColourSelectionAndText)
