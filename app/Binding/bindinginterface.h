@@ -6,6 +6,7 @@
 // the actions it binds; a pending row shows a saved binding whose control
 // does not exist yet. GUI thread only.
 
+#include "app/Binding/bindingprotocol.h"
 #include "app/Binding/bindingwidget.h"
 #include "app/Binding/connectionsmanager.h"
 #include "src/core/base/ids.h"
@@ -70,35 +71,6 @@ private:
     QScrollArea* m_scroll = nullptr;
     QVBoxLayout* m_rowsLayout = nullptr;
     std::unique_ptr<ConnectionsManager> m_connections;
-};
-
-// What a page needs of the binding side, per protocol.
-template<class T>
-struct BindingProtocol;
-
-template<>
-struct BindingProtocol<binding::Key>
-{
-    static constexpr LearnProtocol protocol = LearnProtocol::Keyboard;
-    static std::optional<binding::Key> Binding::*part() { return &Binding::key; }
-};
-template<>
-struct BindingProtocol<binding::MIDI>
-{
-    static constexpr LearnProtocol protocol = LearnProtocol::Midi;
-    static std::optional<binding::MIDI> Binding::*part() { return &Binding::midi; }
-};
-template<>
-struct BindingProtocol<binding::OSC>
-{
-    static constexpr LearnProtocol protocol = LearnProtocol::OSC;
-    static std::optional<binding::OSC> Binding::*part() { return &Binding::osc; }
-};
-template<>
-struct BindingProtocol<binding::Artnet>
-{
-    static constexpr LearnProtocol protocol = LearnProtocol::Artnet;
-    static std::optional<binding::Artnet> Binding::*part() { return &Binding::artnet; }
 };
 
 // The services a page calls; the bindings dialog fills them (the binding

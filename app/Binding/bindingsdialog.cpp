@@ -27,12 +27,7 @@ namespace {
 
 BindingsDialog* theDialog = nullptr;
 
-// The render side's record setter of each protocol.
-void setRecord(GLManager& gl, RessourceID id, const binding::Key& r) { gl.setKeyboardBinding(id, r); }
-void setRecord(GLManager& gl, RessourceID id, const binding::MIDI& r) { gl.setMidiBinding(id, r); }
-void setRecord(GLManager& gl, RessourceID id, const binding::OSC& r) { gl.setOSCBinding(id, r); }
-void setRecord(GLManager& gl, RessourceID id, const binding::Artnet& r) { gl.setArtnetBinding(id, r); }
-
+// This protocol's binding of the action goes.
 void removeBindingOf(BindingController& c, int id, const binding::Key*) { c.removeKeyboardBinding(id); }
 void removeBindingOf(BindingController& c, int id, const binding::MIDI*) { c.removeMidiBinding(id); }
 void removeBindingOf(BindingController& c, int id, const binding::OSC*) { c.removeOscBinding(id); }
@@ -77,7 +72,7 @@ BindingPageServices servicesFor()
     s.retune = [](RessourceID input, const BindingWidget* row) {
         const auto* typed = dynamic_cast<const RecordBindingWidget<T>*>(row);
         if (GLManager* gl = windowGl(); gl && typed)
-            setRecord(*gl, input, typed->record());
+            BindingProtocol<T>::setRecord(*gl, input, typed->record());
     };
     s.removeBinding = [](int actionId) {
         removeBindingOf(BindingController::instance(), actionId, static_cast<const T*>(nullptr));
@@ -87,6 +82,21 @@ BindingPageServices servicesFor()
     s.putPendingBinding = [](const Binding& binding) { projectLoadingRegistry().putPendingBinding(binding); };
     s.erasePendingBinding = [](const QString& command) { projectLoadingRegistry().erasePendingBinding(command); };
     return s;
+}
+
+// Rows gone, the learnable commands' inputs back from the render side
+// unbound; done once they are.
+template<class T>
+void resetPage(BindingInterface<T>& page, const std::function<void()>& done)
+{
+    GLManager* gl = windowGl();
+    page.removeAllRows();
+    page.connections().disconnectAll(
+        [gl](RessourceID id) {
+            if (gl)
+                BindingProtocol<T>::resetRecord(*gl, id);
+        },
+        done);
 }
 
 struct ProtocolEntry
@@ -292,35 +302,10 @@ void BindingsDialog::resetBindings(std::function<void()> done)
         if (--*left == 0 && done)
             done();
     };
-    GLManager* gl = windowGl();
-    m_keyboard->removeAllRows();
-    m_keyboard->connections().disconnectAll(
-        [gl](RessourceID id) {
-            if (gl)
-                gl->resetKeyboardBinding(id);
-        },
-        pageDone);
-    m_midi->removeAllRows();
-    m_midi->connections().disconnectAll(
-        [gl](RessourceID id) {
-            if (gl)
-                gl->resetMidiBinding(id);
-        },
-        pageDone);
-    m_osc->removeAllRows();
-    m_osc->connections().disconnectAll(
-        [gl](RessourceID id) {
-            if (gl)
-                gl->resetOSCBinding(id);
-        },
-        pageDone);
-    m_artnet->removeAllRows();
-    m_artnet->connections().disconnectAll(
-        [gl](RessourceID id) {
-            if (gl)
-                gl->resetArtnetBinding(id);
-        },
-        pageDone);
+    resetPage(*m_keyboard, pageDone);
+    resetPage(*m_midi, pageDone);
+    resetPage(*m_osc, pageDone);
+    resetPage(*m_artnet, pageDone);
 }
 
 void BindingsDialog::editAssignments(LearnProtocol protocol, bool on)

@@ -42,55 +42,6 @@ LearnableOscCommandRemover& oscCommandRemover()
     return remover;
 }
 
-// What registration does differently per protocol.
-void setRecord(GLManager& gl, RessourceID id, const binding::Key& r) { gl.setKeyboardBinding(id, r); }
-void setRecord(GLManager& gl, RessourceID id, const binding::MIDI& r) { gl.setMidiBinding(id, r); }
-void setRecord(GLManager& gl, RessourceID id, const binding::OSC& r) { gl.setOSCBinding(id, r); }
-void setRecord(GLManager& gl, RessourceID id, const binding::Artnet& r) { gl.setArtnetBinding(id, r); }
-void resetRecord(GLManager& gl, RessourceID id, const binding::Key*) { gl.resetKeyboardBinding(id); }
-void resetRecord(GLManager& gl, RessourceID id, const binding::MIDI*) { gl.resetMidiBinding(id); }
-void resetRecord(GLManager& gl, RessourceID id, const binding::OSC*) { gl.resetOSCBinding(id); }
-void resetRecord(GLManager& gl, RessourceID id, const binding::Artnet*) { gl.resetArtnetBinding(id); }
-void followRecord(GLManager& gl, RessourceID id, std::function<void(const binding::Key&)> f)
-{
-    gl.addKeyboardInputCallback(id, std::move(f));
-}
-void followRecord(GLManager& gl, RessourceID id, std::function<void(const binding::MIDI&)> f)
-{
-    gl.addMidiInputCallback(id, std::move(f));
-}
-void followRecord(GLManager& gl, RessourceID id, std::function<void(const binding::OSC&)> f)
-{
-    gl.addOSCInputCallback(id, std::move(f));
-}
-void followRecord(GLManager& gl, RessourceID id, std::function<void(const binding::Artnet&)> f)
-{
-    gl.addArtnetInputCallback(id, std::move(f));
-}
-
-template<class T>
-struct ManagerOf;
-template<>
-struct ManagerOf<binding::Key>
-{
-    using Type = KeyboardManager;
-};
-template<>
-struct ManagerOf<binding::MIDI>
-{
-    using Type = MidiManager;
-};
-template<>
-struct ManagerOf<binding::OSC>
-{
-    using Type = OSCManager;
-};
-template<>
-struct ManagerOf<binding::Artnet>
-{
-    using Type = ArtnetManager;
-};
-
 GLManager* windowGl()
 {
     return LearnableBase::defaultGlManager();
@@ -108,7 +59,7 @@ void attachCommandInput(QPointer<BindingPageBase> page, const QString& command, 
         return;
     std::shared_ptr<const RangedSettings> shared(range ? range->clone().release() : nullptr);
     auto name = std::make_shared<QString>(command);
-    followRecord(*gl, id, std::function<void(const T&)>([page, name, id, shared](const T& record) {
+    BindingProtocol<T>::follow(*gl, id, std::function<void(const T&)>([page, name, id, shared](const T& record) {
         GLManager::postToGui([page, name, id, shared, record] {
             auto* typed = static_cast<BindingInterface<T>*>(page.data());
             if (!typed || record.text().isEmpty())
@@ -117,11 +68,11 @@ void attachCommandInput(QPointer<BindingPageBase> page, const QString& command, 
                 *name, record, shared.get(),
                 [id](const T& edited) {
                     if (GLManager* manager = windowGl())
-                        setRecord(*manager, id, edited);
+                        BindingProtocol<T>::setRecord(*manager, id, edited);
                 },
                 [id] {
                     if (GLManager* manager = windowGl())
-                        resetRecord(*manager, id, static_cast<const T*>(nullptr));
+                        BindingProtocol<T>::resetRecord(*manager, id);
                 });
         });
     }));
@@ -164,7 +115,7 @@ LearnableConnectionRequest registerLearnable(Ressource* ressource, RessourceClie
             learnable.setRangedSettingsGetter([owner] { return owner->inputBindingRange(); });
             range = std::move(controlRange);
         }
-        using Manager = typename ManagerOf<T>::Type;
+        using Manager = typename BindingProtocol<T>::Manager;
         if constexpr (std::is_same_v<T, binding::Key>) {
             Manager::instance().addLearnableInput(input);
         } else if (GLManager* gl = windowGl()) {
@@ -202,7 +153,7 @@ void restorePart(BindingsDialog& dialog, const QString& command, const std::opti
             // Followed first, so that the overlays and the row see the record.
             attachCommandInput<T>(pagePointer, command, id, nullptr);
             if (GLManager* gl = windowGl())
-                setRecord(*gl, id, record);
+                BindingProtocol<T>::setRecord(*gl, id, record);
         },
         done);
 }
