@@ -20,6 +20,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSpacerItem>
+#include <QTest>
 
 #include <optional>
 
@@ -138,6 +139,11 @@ TEST_P(BindingsDialogTest, RowsFollowLearningAndDeleteAssignmentTouchesOneProtoc
 
 TEST_P(BindingsDialogTest, NewRowsGoAboveTheFillerAndEditsRetuneTheInput)
 {
+    // Room for about two rows: the newest one is scrolled into view.
+    dialog->resize(500, 180);
+    dialog->showPage(LearnProtocol::Midi);
+    dialog->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
     std::vector<Fader*> four;
     for (int i = 0; i < 4; ++i) {
         four.push_back(&fader(QStringLiteral("Pad %1").arg(i)));
@@ -154,6 +160,9 @@ TEST_P(BindingsDialogTest, NewRowsGoAboveTheFillerAndEditsRetuneTheInput)
     EXPECT_NE(layout->itemAt(4)->spacerItem(), nullptr) << "the filler stays last";
     EXPECT_EQ(static_cast<BindingWidget*>(layout->itemAt(3)->widget())->command(), four[3]->command());
     EXPECT_EQ(page.rowWidgets()[3]->dataText(), QStringLiteral("1/13"));
+    QScrollBar* bar = page.scrollBar();
+    ASSERT_TRUE(test::spinUntil([&] { return bar->maximum() > 0 && bar->value() == bar->maximum(); }))
+        << bar->value() << " of " << bar->maximum();
 
     // The row's range, edited in the control's units, reaches the input.
     auto* row = static_cast<MidiBindingWidget*>(page.row(four[0]->id()));
