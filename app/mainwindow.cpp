@@ -66,6 +66,9 @@
 #include "app/benchmarkerframerecord.h"
 #include "app/controllersfabric.h"
 #include "app/controllerstartup.h"
+#include "app/Binding/bindingsdialog.h"
+#include "app/Binding/learnableregistration.h"
+#include "src/interface/learnablebase.h"
 #include "app/settings.h"
 #include "app/outputs/fullscreenoutputcover.h"
 #include "app/outputs/managedoutputprojections.h"
@@ -168,6 +171,8 @@ MainWindow::MainWindow(QWidget* parent, int argc, char** argv) : QMainWindow(par
     m_glManager->useForAnimableParameters();
     // Inputs of new controller bindings become ressources here.
     m_glManager->useForControllerInputs();
+    // Learnable widgets made from now on post their inputs' work here.
+    OV2::installLearnableHooks(m_glManager.get());
     // The controllers listen as the operator last set them; bound keys
     // reach their inputs unless a text field has the keyboard.
     OV2::startControllers(*m_glManager);
@@ -355,6 +360,9 @@ MainWindow::MainWindow(QWidget* parent, int argc, char** argv) : QMainWindow(par
     {
         QMenu* controllersMenu = menuBar()->addMenu(QStringLiteral("Controllers"));
         OV2::addControllerSettingsActions(controllersMenu, this, m_glManager.get());
+        // Learn mode, one protocol at a time, with its page of assignments.
+        controllersMenu->addSeparator();
+        OV2::addEditAssignmentsActions(controllersMenu, new OV2::BindingsDialog(this));
     }
     // Edits of the selected shapes, each one undoable step.
     OV2::addShapeEditActions(menuBar()->addMenu(QStringLiteral("Edit")), this);
@@ -500,6 +508,7 @@ MainWindow::~MainWindow()
         m_glManager->stop();
     OV2::GLShaderEffect::setShaderErrorPresenter({});
     m_projectionManager.reset();
+    OV2::LearnableBase::setDefaultGlManager(nullptr);
     m_glManager.reset();
     // The posters went through this window's application call; whatever
     // comes after the window takes the default queued road again.

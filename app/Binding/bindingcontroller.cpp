@@ -1,10 +1,14 @@
 #include "app/Binding/bindingcontroller.h"
 
+#include "app/Binding/bindingsdialog.h"
 #include "app/Binding/connectionsmanager.h"
+#include "app/SaveLoad/projectloadingregistry.h"
 #include "app/mainwindow.h"
 #include "src/core/base/threadawarelocker.h"
 #include "src/core/glmanager.h"
+#include "src/interface/learnablebase.h"
 #include "src/ressource/artnetmanager.h"
+#include "src/ressource/input.h"
 #include "src/ressource/keyboardmanager.h"
 #include "src/ressource/learnmodeswitch.h"
 #include "src/ressource/midimanager.h"
@@ -15,6 +19,12 @@
 
 #include <algorithm>
 #include <cstdint>
+
+// The overlay that QML controls place over themselves in learn mode.
+static void initBindingOverlayResources()
+{
+    Q_INIT_RESOURCE(bindingoverlay);
+}
 
 namespace OV2 {
 
@@ -71,6 +81,7 @@ BindingController::BindingController()
     })
 {
     QQmlEngine::setObjectOwnership(this, QQmlEngine::CppOwnership);
+    initBindingOverlayResources();
     install(this);
 }
 
@@ -102,11 +113,6 @@ void BindingController::connectProtocolManagers()
     connect(&OSCManager::instance(), &OSCManager::addressReceived, this, &BindingController::onOscAddressReceived);
     connect(&ArtnetManager::instance(), &ArtnetManager::channelReceived, this,
             &BindingController::onArtnetChannelReceived);
-}
-
-void BindingController::setPendingBindingsSource(std::function<std::optional<Binding>(const QString&)> take)
-{
-    m_takePending = std::move(take);
 }
 
 // ---- Actions.
@@ -146,7 +152,14 @@ void BindingController::removeInterfaceBindings(AssignableInterfaceBase* interfa
     MainWindow* window = MainWindow::existing();
     if ((window && window->isClosing()) || isShuttingDown())
         return;
+    BindingsDialog* dialog = bindingsDialog();
     for (const auto& [id, action] : gone) {
+        if (dialog) {
+            dialog->artnetInterface().removeRowsOfAction(id);
+            dialog->keyboardInterface().removeRowsOfAction(id);
+            dialog->midiInterface().removeRowsOfAction(id);
+            dialog->oscInterface().removeRowsOfAction(id);
+        }
         removeBindingOf<binding::Artnet>(id, action);
         removeBindingOf<binding::Key>(id, action);
         removeBindingOf<binding::MIDI>(id, action);
@@ -156,14 +169,19 @@ void BindingController::removeInterfaceBindings(AssignableInterfaceBase* interfa
 
 void BindingController::restorePendingBindings(AssignableInterfaceBase* interface)
 {
-    if (!m_takePending)
-        return;
     for (int id : interface->globalIds()) {
         AssignableAction* action = assignableAction(id);
         if (!action)
             continue;
-        if (const std::optional<Binding> pending = m_takePending(action->commandName()))
-            applyBinding(*pending, id, [](bool) {});
+        const QString command = action->commandName();
+        const std::optional<Binding> pending = projectLoadingRegistry().takeBindingsFor(command);
+        if (!pending)
+            continue;
+        // The rows the pages showed while the binding had no action go; the
+        // binding makes the real ones.
+        if (BindingsDialog* dialog = bindingsDialog())
+            dialog->dropPendingRows(command);
+        applyBinding(*pending, id, [](bool) {});
     }
 }
 
@@ -236,13 +254,15 @@ void BindingController::focusLearning(int actionId)
     if (actionId == 0)
         return;
     m_activeActionId.store(actionId);
-    // Widget learning and action learning never run at once.
+    // Widget learning and action learning never run at once: no learnable
+    // widget stays selected either.
     if (GLManager* manager = gl()) {
         manager->stopKeyboardLearning();
         manager->stopMidiLearning();
         manager->stopOSCLearning();
         manager->stopArtnetLearning();
     }
+    LearnableBase::deselectAll();
     emit hasActiveLearningActionChanged();
 }
 
@@ -273,28 +293,45 @@ void BindingController::learn(const T& record, int actionId, Done done)
     std::shared_ptr<const RangedSettings> range(action->rangedSettings() ? action->rangedSettings()->clone() : nullptr);
     manager->post(
         [this, record, actionId, valueType, range, finish] {
+            // The input's record is copied here, where it changes.
+            const auto recordOf = [](Ressource* input) {
+                auto* typed = dynamic_cast<Input<T>*>(input);
+                return typed ? typed->binding() : T();
+            };
             Manager::instance().bindAction(
                 record, actionId, valueType, range.get(),
-                [this, actionId](Ressource* input) {
+                [this, actionId, recordOf](Ressource* input) {
                     const RessourceID id = input->id();
-                    toGui([this, actionId, input, id] { onInputCreated(actionId, input, id); });
+                    const T bound = recordOf(input);
+                    toGui([this, actionId, input, id, bound] { onInputCreated<T>(actionId, input, id, bound); });
                 },
-                [this, actionId](Ressource*) { toGui([this, actionId] { onInputUpdated(actionId); }); }, finish);
+                [this, actionId, recordOf](Ressource* input) {
+                    const T bound = recordOf(input);
+                    toGui([this, actionId, bound] { onInputUpdated<T>(actionId, bound); });
+                },
+                finish);
         },
         false);
 }
 
-void BindingController::onInputCreated(int actionId, Ressource* input, RessourceID inputId)
+template<class T>
+void BindingController::onInputCreated(int actionId, Ressource* input, RessourceID inputId, const T& record)
 {
     ConnectionsManager::PendingRegistration pending;
+    QString command;
+    std::unique_ptr<RangedSettings> range;
     bool orphan = false;
     {
         ThreadAwareLocker guard(m_mutex);
         AssignableAction* action = assignableAction(actionId);
-        if (action)
+        if (action) {
             pending = m_connections->connectAction(input, action, actionId);
-        else
+            command = action->commandName();
+            if (action->rangedSettings())
+                range = action->rangedSettings()->clone();
+        } else {
             orphan = true;
+        }
     }
     if (orphan) {
         // The action went while its input was made: the input goes too.
@@ -305,11 +342,17 @@ void BindingController::onInputCreated(int actionId, Ressource* input, Ressource
     // Waits for the render thread: outside the lock.
     m_connections->registerPending(pending);
     notifyBindingText(actionId);
+    if (BindingsDialog* dialog = bindingsDialog())
+        dialog->page<T>().addRow(actionId, command, &record, range.get());
 }
 
-void BindingController::onInputUpdated(int actionId)
+template<class T>
+void BindingController::onInputUpdated(int actionId, const T& record)
 {
     notifyBindingText(actionId);
+    BindingsDialog* dialog = bindingsDialog();
+    if (dialog && dialog->page<T>().row(actionId))
+        dialog->page<T>().updateRow(actionId, record);
 }
 
 void BindingController::learnKey(const binding::Key& record, int actionId, Done done)
@@ -402,14 +445,24 @@ void BindingController::onDeletePressed()
     if (window && window->isClosing())
         return;
     // Only the first protocol in learn mode; the action stays active.
-    if (LearnModeSwitch::midi().isLearningActive())
+    BindingsDialog* dialog = bindingsDialog();
+    if (LearnModeSwitch::midi().isLearningActive()) {
+        if (dialog)
+            dialog->midiInterface().removeRowsOfAction(id);
         removeMidiBinding(id);
-    else if (LearnModeSwitch::keyboard().isLearningActive())
+    } else if (LearnModeSwitch::keyboard().isLearningActive()) {
+        if (dialog)
+            dialog->keyboardInterface().removeRowsOfAction(id);
         removeKeyboardBinding(id);
-    else if (LearnModeSwitch::osc().isLearningActive())
+    } else if (LearnModeSwitch::osc().isLearningActive()) {
+        if (dialog)
+            dialog->oscInterface().removeRowsOfAction(id);
         removeOscBinding(id);
-    else if (LearnModeSwitch::artnet().isLearningActive())
+    } else if (LearnModeSwitch::artnet().isLearningActive()) {
+        if (dialog)
+            dialog->artnetInterface().removeRowsOfAction(id);
         removeArtnetBinding(id);
+    }
 }
 
 void BindingController::updateLearningState()

@@ -49,12 +49,10 @@ public:
     // The render side to post to, asked anew at every use (by default the
     // main window's GL manager).
     void setGLManagerSource(std::function<GLManager*()> source);
+    // That render side now (null when none).
+    GLManager* renderSide() const { return gl(); }
     // The protocol managers' learn signals reach the controller; once.
     void connectProtocolManagers();
-    // Where a loading project keeps the bindings of commands that have no
-    // action yet: takes the binding of one command name.
-    void setPendingBindingsSource(std::function<std::optional<Binding>(const QString& command)> take);
-
     // ---- Actions.
     std::vector<int> registerInterface(AssignableInterfaceBase* interface) override;
     void removeInterfaceBindings(AssignableInterfaceBase* interface) override;
@@ -131,8 +129,10 @@ private:
     void removeBinding(int actionId);
     template<class T>
     void removeBindingOf(int actionId, AssignableAction* action);
-    void onInputCreated(int actionId, Ressource* ressource, RessourceID ressourceId);
-    void onInputUpdated(int actionId);
+    template<class T>
+    void onInputCreated(int actionId, Ressource* ressource, RessourceID ressourceId, const T& record);
+    template<class T>
+    void onInputUpdated(int actionId, const T& record);
     void notifyBindingText(int actionId);
     template<class Send>
     void postFeedback(int actionId, const QVariant& value, Send send);
@@ -144,7 +144,6 @@ private:
     std::atomic<bool> m_shuttingDown{false};
     bool m_protocolsConnected = false;
     std::function<GLManager*()> m_glManager;
-    std::function<std::optional<Binding>(const QString&)> m_takePending;
     mutable ThreadAwareMutex m_mutex{LockRank::BindingController};
 };
 

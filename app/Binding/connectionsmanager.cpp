@@ -63,8 +63,12 @@ ConnectionsManager::~ConnectionsManager()
     *m_self = nullptr;
     for (auto& entry : m_notYetConnected) {
         delete entry.second;
-        delete entry.first;
+        // One on its way belongs to the render side already.
+        if (m_connecting.find(entry.first) == m_connecting.end())
+            delete entry.first;
     }
+    for (auto& entry : m_abandoned)
+        delete entry.second;
 }
 
 GLManager* ConnectionsManager::gl() const
@@ -87,28 +91,93 @@ ConnectionsManager::ConnectionRequest ConnectionsManager::registerCommand(Ressou
         return [](std::function<void(OwnedRessourceConnection&)>) {};
     m_notYetConnected[ressource] = client;
     std::weak_ptr<ConnectionsManager*> self = m_self;
-    return [this, self, ressource, client, onConnected](std::function<void(OwnedRessourceConnection&)> then) {
-        GLManager* manager = gl();
-        if (!manager) {
-            qWarning() << "No render side to connect a command to";
+    return [this, self, ressource, onConnected](std::function<void(OwnedRessourceConnection&)> then) {
+        const auto connection = [self, ressource, then](RessourceID id) {
+            const auto alive = self.lock();
+            if (!alive || !*alive || !then)
+                return;
+            for (const auto& c : (*alive)->m_connections)
+                if (c->ressourceId == id) {
+                    then(*c);
+                    return;
+                }
+        };
+        if (!isNotYetConnected(ressource) && m_connecting.find(ressource) == m_connecting.end()) {
+            // Connected already: the continuation gets that connection.
+            for (const auto& c : m_connections)
+                if (m_ressourceIds.count(ressource) && c->ressourceId == m_ressourceIds.at(ressource)) {
+                    connection(c->ressourceId);
+                    return;
+                }
             return;
         }
-        manager->addRessource(
-            [self, ressource, client, onConnected, then](RessourceID id) {
-                GLManager::postToGui([self, ressource, client, onConnected, then, id] {
-                    const auto alive = self.lock();
-                    if (!alive || !*alive || id.isNull())
-                        return;
-                    ConnectionsManager* me = *alive;
-                    me->connectRessource(ressource, client, id);
-                    if (onConnected)
-                        onConnected(id);
-                    if (then && !me->m_connections.empty())
-                        then(*me->m_connections.back());
-                });
-            },
-            ressource, true);
+        handOver(ressource, [onConnected, connection](RessourceID id) {
+            if (id.isNull())
+                return;
+            if (onConnected)
+                onConnected(id);
+            connection(id);
+        });
     };
+}
+
+void ConnectionsManager::handOver(Ressource* ressource, std::function<void(RessourceID)> connected)
+{
+    // Asked again while on its way (a press and its release, a restore):
+    // the ressource goes once, and every caller hears when it is there.
+    const auto on = m_connecting.find(ressource);
+    if (on != m_connecting.end()) {
+        on->second.push_back(std::move(connected));
+        return;
+    }
+    GLManager* manager = gl();
+    if (!manager) {
+        qWarning() << "No render side to connect a command to";
+        if (connected)
+            connected(RessourceID());
+        return;
+    }
+    m_connecting[ressource].push_back(std::move(connected));
+    std::weak_ptr<ConnectionsManager*> self = m_self;
+    manager->addRessource(
+        [self, ressource](RessourceID id) {
+            GLManager::postToGui([self, ressource, id] {
+                const auto alive = self.lock();
+                if (alive && *alive)
+                    (*alive)->finishHandOver(ressource, id);
+            });
+        },
+        ressource, true);
+}
+
+void ConnectionsManager::finishHandOver(Ressource* ressource, RessourceID id)
+{
+    std::vector<std::function<void(RessourceID)>> waiting;
+    if (const auto on = m_connecting.find(ressource); on != m_connecting.end()) {
+        waiting = std::move(on->second);
+        m_connecting.erase(on);
+    }
+    // Its command went while it was on its way: it goes from the render
+    // side too, and nobody is told.
+    if (const auto gone = m_abandoned.find(ressource); gone != m_abandoned.end()) {
+        delete gone->second;
+        m_abandoned.erase(gone);
+        if (GLManager* manager = gl(); manager && !id.isNull())
+            manager->removeRessourceLater(id);
+        return;
+    }
+    const auto pending = m_notYetConnected.find(ressource);
+    if (pending != m_notYetConnected.end() && !id.isNull()) {
+        m_ressourceIds[ressource] = id;
+        connectRessource(ressource, pending->second, id);
+    } else if (pending != m_notYetConnected.end()) {
+        // Refused: the render side deleted it.
+        delete pending->second;
+        m_notYetConnected.erase(pending);
+    }
+    for (const auto& fn : waiting)
+        if (fn)
+            fn(id);
 }
 
 void ConnectionsManager::updateCommand(const QString& oldName, const QString& newName)
@@ -140,38 +209,21 @@ void ConnectionsManager::restoreConnection(const QString& command, std::function
         return;
     }
     Ressource* ressource = it.value();
-    if (m_notYetConnected.find(ressource) == m_notYetConnected.end()) {
+    if (!isNotYetConnected(ressource) && m_connecting.find(ressource) == m_connecting.end()) {
         // Connected already: the binding applies to the ressource there.
-        for (const auto& c : m_connections)
-            if (c->ressourceId == ressource->id()) {
-                if (apply)
-                    apply(c->ressourceId);
-                break;
-            }
+        const auto known = m_ressourceIds.find(ressource);
+        if (known != m_ressourceIds.end() && apply)
+            apply(known->second);
         done();
         return;
     }
-    std::weak_ptr<ConnectionsManager*> self = m_self;
-    manager->addRessource(
-        [self, ressource, command, apply, done](RessourceID id) {
-            GLManager::postToGui([self, ressource, command, apply, done, id] {
-                const auto alive = self.lock();
-                if (alive && *alive) {
-                    ConnectionsManager* me = *alive;
-                    const auto pending = me->m_notYetConnected.find(ressource);
-                    if (pending != me->m_notYetConnected.end() && !id.isNull()) {
-                        me->connectRessource(ressource, pending->second, id);
-                        if (apply)
-                            apply(id);
-                    } else {
-                        qWarning().noquote() << "Could not find the notYetConnectedRessource : commandName " << command
-                                             << "     resid " << id.value();
-                    }
-                }
-                done();
-            });
-        },
-        ressource, true);
+    handOver(ressource, [apply, done, command](RessourceID id) {
+        if (id.isNull())
+            qWarning().noquote() << "Could not find the notYetConnectedRessource : commandName " << command;
+        else if (apply)
+            apply(id);
+        done();
+    });
 }
 
 void ConnectionsManager::connectRessource(Ressource* ressource, RessourceClient* client, RessourceID id)
@@ -200,7 +252,21 @@ void ConnectionsManager::connectRessource(Ressource* ressource, RessourceClient*
 void ConnectionsManager::deleteResource(Ressource* ressource, std::function<void(const QString&)> onRemoved)
 {
     const auto pending = m_notYetConnected.find(ressource);
-    const RessourceID id = pending == m_notYetConnected.end() ? ressource->id() : RessourceID();
+    if (pending != m_notYetConnected.end() && m_connecting.find(ressource) != m_connecting.end()) {
+        // On its way to the render side, which owns it already: it is
+        // removed there once it arrived.
+        m_abandoned[ressource] = pending->second;
+        m_notYetConnected.erase(pending);
+        m_connecting[ressource].clear();
+        forgetCommandOf(ressource, onRemoved);
+        return;
+    }
+    const auto known = m_ressourceIds.find(ressource);
+    const RessourceID id = pending == m_notYetConnected.end()
+                               ? (known != m_ressourceIds.end() ? known->second : ressource->id())
+                               : RessourceID();
+    if (known != m_ressourceIds.end())
+        m_ressourceIds.erase(known);
     const auto connected = id.isNull() ? m_connections.end()
                                        : std::find_if(m_connections.begin(), m_connections.end(),
                                                       [id](const auto& c) { return c->ressourceId == id; });
@@ -217,6 +283,11 @@ void ConnectionsManager::deleteResource(Ressource* ressource, std::function<void
     } else {
         qDebug() << "ConnectionsManager::deleteResource : did not find connection or notYetConnectedResource";
     }
+    forgetCommandOf(ressource, onRemoved);
+}
+
+void ConnectionsManager::forgetCommandOf(Ressource* ressource, const std::function<void(const QString&)>& onRemoved)
+{
     for (auto it = m_commands.begin(); it != m_commands.end(); ++it) {
         if (it.value() == ressource) {
             const QString command = it.key();
@@ -255,6 +326,7 @@ void ConnectionsManager::disconnectAll(std::function<void(RessourceID)> perConne
                 const auto alive = self.lock();
                 if (alive && *alive && ressource) {
                     (*alive)->m_notYetConnected[ressource] = client;
+                    (*alive)->m_ressourceIds.erase(ressource);
                 } else {
                     delete client;
                     delete ressource;

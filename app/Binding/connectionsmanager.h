@@ -25,6 +25,7 @@
 #include <memory>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 namespace OV2 {
 
@@ -111,6 +112,11 @@ public:
 
 private:
     GLManager* gl() const;
+    // The command's ressource goes to the render side once; every caller
+    // gets its id there (null when it could not go).
+    void handOver(Ressource* ressource, std::function<void(RessourceID)> connected);
+    void finishHandOver(Ressource* ressource, RessourceID id);
+    void forgetCommandOf(Ressource* ressource, const std::function<void(const QString&)>& onRemoved);
 
     std::function<GLManager*()> m_glManager;
     DropValues m_dropValues;
@@ -120,6 +126,12 @@ private:
     std::unordered_map<int, std::unordered_map<Ressource*, RessourceID>> m_ressourcesByAction;
     std::list<std::unique_ptr<OwnedRessourceConnection>> m_connections;
     std::unordered_map<Ressource*, RessourceClient*> m_notYetConnected;
+    // Ressources on their way to the render side, with who waits for them.
+    std::unordered_map<Ressource*, std::vector<std::function<void(RessourceID)>>> m_connecting;
+    // Their commands went while they were on their way: their clients.
+    std::unordered_map<Ressource*, RessourceClient*> m_abandoned;
+    // The render side's id of each command ressource connected.
+    std::unordered_map<Ressource*, RessourceID> m_ressourceIds;
     QHash<QString, Ressource*> m_commands;
     // Completions posted to the GUI thread find the manager gone through it.
     std::shared_ptr<ConnectionsManager*> m_self;

@@ -4,6 +4,7 @@
 // to known values, and windows built from a command line as main() does.
 
 #include "app/mainwindow.h"
+#include "app/qmlregistration.h"
 #include "app/settings.h"
 #include "support/testsupport.h"
 
@@ -34,6 +35,9 @@ protected:
 
     std::unique_ptr<MainWindow> makeWindow(const QStringList& arguments = {"Orvane"})
     {
+        // The QML module, registered once as main() registers it.
+        static const bool qmlTypes = (registerQmlTypes(), true);
+        (void)qmlTypes;
         // The window may keep argv: it lives as long as the fixture.
         m_line = std::make_unique<CommandLine>(arguments);
         return std::make_unique<MainWindow>(nullptr, m_line->argc(), m_line->argv());

@@ -7,6 +7,7 @@
 #include "app/artnetsettingsdialog.h"
 #include "app/controllermonitor.h"
 #include "app/controllerstartup.h"
+#include "src/ressource/learnmodeswitch.h"
 #include "app/controllersfabric.h"
 #include "app/midisettingsdialog.h"
 #include "app/oscsettingsdialog.h"
@@ -215,7 +216,17 @@ TEST_F(ControllerWindowTest, TheControllersMenuOpensEachSettingsDialogOnce)
     QStringList texts;
     for (QAction* action : menu->actions())
         texts << action->text();
-    EXPECT_EQ(texts, (QStringList{"MIDI Settings...", "OSC Settings...", "Art-Net Input Settings..."}));
+    EXPECT_EQ(texts, (QStringList{"MIDI Settings...", "OSC Settings...", "Art-Net Input Settings...", "",
+                                  "Edit Keyboard Assignments", "Edit MIDI Assignments", "Edit OSC Assignments",
+                                  "Edit DMX Assignments"}));
+    // An Edit ... Assignments entry switches its protocol's learn mode.
+    auto* editOsc = window->menuBar()->findChild<QAction*>(QStringLiteral("actionEditOscAssignments"));
+    ASSERT_NE(editOsc, nullptr);
+    editOsc->trigger();
+    EXPECT_TRUE(LearnModeSwitch::osc().isLearningActive());
+    EXPECT_TRUE(editOsc->isChecked());
+    editOsc->trigger();
+    EXPECT_FALSE(LearnModeSwitch::osc().isLearningActive());
 
     const struct
     {

@@ -68,6 +68,8 @@ SOURCES_ADD_VIDEO_AT = 0.06         # "Video, GIF, Image", the first of the add 
 SOURCES_ADD_FROM_BOTTOM_RIGHT = (23, 173)
 
 CONTROLLERS_MIDI, CONTROLLERS_OSC = 0, 1    # rows of the Controllers menu
+# "Edit MIDI Assignments", below the settings' three rows and a separator.
+CONTROLLERS_EDIT_MIDI_Y = MENU_FIRST_ENTRY_Y + 4 * MENU_ROW + 2
 OSC_MESSAGE = ("/orvane/e2e", "f", "0.5")
 
 LOCK_ORDER = re.compile(r"Lock order|(ov_assert failed|ov_verify failed).*lock order", re.IGNORECASE)
@@ -438,6 +440,21 @@ class Show:
         print("the master shaders dock's + opened the shader library", flush=True)
         self.close_dialog(dialog, "Shaders")
 
+    def edit_assignments(self):
+        """MIDI learn mode on through the Controllers menu (the page of MIDI
+        assignments opens, the bindable controls take the learn colour),
+        then off through the same entry."""
+        menu = self.open_menu("Controllers")
+        self.click(self.entry(menu, y=CONTROLLERS_EDIT_MIDI_Y))
+        self.app.wait_for_log("Learn mode on: MIDI", 20)
+        page = self.wait_window("Assignments", "the assignments dialog")
+        save_screenshot(self.display_name, self.where, self.home.file("midi-learn-mode.png"))
+        self.close_dialog(page, "Assignments")
+        menu = self.open_menu("Controllers")
+        self.click(self.entry(menu, y=CONTROLLERS_EDIT_MIDI_Y))
+        self.app.wait_for_log("Learn mode off: MIDI", 20)
+        print("MIDI learn mode switched on and off through the Controllers menu", flush=True)
+
     def make_64_animated(self):
         # Select all, duplicate: the look is the group's, so every copy has it.
         count = len(self.shapes)
@@ -594,6 +611,7 @@ def main():
         show.watch.tracing(False)
         show.controllers()
         show.open_shader_library()
+        show.edit_assignments()
         show.draw_shapes()
         show.give_look()
         show.add_video()

@@ -2,6 +2,7 @@ import QtQuick 2.15
 import QtQuick.Controls 2.15
 import QtQuick.Layouts 1.15
 import "../Shaders"
+import "../Binding"
 
 // The master post-shaders, drawn over whatever sequence is shown: a switch
 // for all of them, one row per shader (its switch and its cross), a cross
@@ -46,12 +47,25 @@ Rectangle {
                 Label { text: "all sequences"; color: "#8a8f98"; font.pixelSize: 10 }
             }
             Item { Layout.fillWidth: true }
-            Switch {
-                id: allSwitch
-                objectName: "masterShadersSwitch"
-                enabled: root.count > 0
-                checked: root.oneActivated
-                onToggled: { root.list.activateAllShaders(checked); root.refresh() }
+            // The learn overlay sits beside the switch, not in it: a
+            // disabled switch would take its clicks away.
+            Item {
+                implicitWidth: allSwitch.implicitWidth
+                implicitHeight: allSwitch.implicitHeight
+                Switch {
+                    id: allSwitch
+                    objectName: "masterShadersSwitch"
+                    anchors.fill: parent
+                    enabled: root.count > 0
+                    checked: root.oneActivated
+                    onToggled: { root.list.activateAllShaders(checked); root.refresh(); allOverlay.feedback(checked) }
+                }
+                BindingOverlay {
+                    id: allOverlay
+                    objectName: "masterShadersSwitchOverlay"
+                    assignableInterface: root.list ? root.list.assignableInterface : null
+                    actionId: 1
+                }
             }
             ToolButton {
                 objectName: "masterShadersAdd"
@@ -101,7 +115,13 @@ Rectangle {
                     }
                     Switch {
                         checked: root.list && root.revision >= 0 ? root.list.isShaderActivated(row.rowIndex) : false
-                        onToggled: { root.list.setShaderActivated(row.rowIndex, checked); root.refresh() }
+                        onToggled: { root.list.setShaderActivated(row.rowIndex, checked); root.refresh(); rowOverlay.feedback(checked) }
+                        BindingOverlay {
+                            id: rowOverlay
+                            assignableInterface: root.list && root.revision >= 0 && root.list.shaderAssignableInterface
+                                                 ? root.list.shaderAssignableInterface(row.rowIndex) : null
+                            actionId: 1
+                        }
                     }
                     ToolButton {
                         objectName: "masterShaderSettings"

@@ -1,11 +1,14 @@
 // The names of the master post-shaders and of their actions, and the
 // panel's calls on the list.
+#include "app/Binding/bindingcontroller.h"
 #include "app/sequences/mastershaderslist.h"
+#include "app/qmlregistration.h"
 #include "app/sequences/mastershaderslistpanel.h"
 #include "app/sequences/sequencemanager.h"
 #include "app/sequences/callbackassignableaction.h"
 #include "src/core/glmanager.h"
 #include "src/geometry/maps/mappinghandle.h"
+#include "src/ressource/learnmodeswitch.h"
 
 #include "support/maprenderside.h"
 #include "support/testsupport.h"
@@ -16,6 +19,7 @@
 #include <QQuickItem>
 #include <QQuickWidget>
 #include <QSignalSpy>
+#include <QTest>
 
 #include <algorithm>
 #include <utility>
@@ -247,6 +251,9 @@ protected:
         };
         PostshaderListBackend::setPrompts(prompts);
         sequences = std::make_unique<SequenceManager>();
+        // The module the panel's learn overlays import, as main() registers it.
+        static const bool qmlTypes = (registerQmlTypes(), true);
+        (void)qmlTypes;
         panel = std::make_unique<MasterShadersListPanel>(list.get(), sequences.get());
         ASSERT_TRUE(panel->view()->errors().isEmpty()) << panel->view()->errors().first().toString().toStdString();
         root = panel->view()->rootObject();
@@ -352,4 +359,26 @@ TEST_F(MasterPanel, TheClippingBoxIsTheSequenceManagersFlag)
     EXPECT_EQ(sequences->areMasterShadersClipped(), !initial);
     sequences->toggleMasterShadersClipping(initial);
     EXPECT_TRUE(test::spinUntil([&] { return box->property("checked").toBool() == initial; }));
+}
+
+TEST_F(MasterPanel, InLearnModeAClickOnTheEmptyListsSwitchPicksItsAction)
+{
+    // No shader: the switch itself is disabled, its overlay still answers.
+    ASSERT_EQ(list->count(), 0);
+    auto* overlay = qobject_cast<QQuickItem*>(control("masterShadersSwitchOverlay"));
+    ASSERT_NE(overlay, nullptr);
+    EXPECT_FALSE(overlay->isVisible());
+    panel->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(panel.get()));
+    LearnModeSwitch::keyboard().setLearningActive(true);
+    BindingController::instance().updateLearningState();
+    ASSERT_TRUE(test::spinUntil([&] { return overlay->isVisible(); }));
+    const QPointF centre = overlay->mapToScene(QPointF(overlay->width() / 2, overlay->height() / 2));
+    QTest::mouseClick(panel->view(), Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+    const int all = list->assignableInterface()->globalIdOf(1);
+    EXPECT_TRUE(test::spinUntil([&] { return BindingController::instance().activeActionId() == all; }));
+    EXPECT_TRUE(overlay->property("active").toBool());
+    LearnModeSwitch::keyboard().setLearningActive(false);
+    BindingController::instance().updateLearningState();
+    EXPECT_FALSE(BindingController::instance().hasActiveLearningAction());
 }

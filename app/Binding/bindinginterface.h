@@ -1,0 +1,330 @@
+#pragma once
+
+// A protocol page of the bindings dialog (keyboard, MIDI, OSC, Art-Net): its
+// learn button, and one row per binding in a scrolled list whose last item
+// is a filler. The binding controller adds, updates and removes the rows of
+// the actions it binds; a pending row shows a saved binding whose control
+// does not exist yet. GUI thread only.
+
+#include "app/Binding/bindingprotocol.h"
+#include "app/Binding/bindingwidget.h"
+#include "app/Binding/connectionsmanager.h"
+#include "src/core/base/ids.h"
+#include "src/ressource/binding.h"
+#include "src/ressource/learnmodeswitch.h"
+
+#include <QBoxLayout>
+#include <QLayoutItem>
+#include <QPointer>
+#include <QSet>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <unordered_map>
+
+class QPushButton;
+class QScrollArea;
+class QScrollBar;
+class QVBoxLayout;
+
+namespace OV2 {
+
+class GLManager;
+class Ressource;
+
+// What every page shares, whatever its protocol.
+class BindingPageBase : public QWidget
+{
+    Q_OBJECT
+public:
+    BindingPageBase(LearnProtocol protocol, const QString& title, QWidget* parent = nullptr);
+
+    LearnProtocol protocol() const { return m_protocol; }
+    QString title() const { return m_title; }
+    QVBoxLayout* rowsLayout() const { return m_rowsLayout; }
+    QScrollBar* scrollBar() const;
+    QPushButton* learnButton() const { return m_learn; }
+    // The learn button shows the protocol's learn-mode switch.
+    void syncLearnButton();
+    // Rows of every kind, in layout order (the filler excluded).
+    std::vector<BindingWidget*> rowWidgets() const;
+    // The page's learnable commands and their input ressources.
+    ConnectionsManager& connections() const { return *m_connections; }
+
+signals:
+    // The operator pressed the learn button.
+    void learnToggled(OV2::LearnProtocol protocol, bool on);
+
+protected:
+    // Inserts above the filler and scrolls to it.
+    void insertRow(BindingWidget* row);
+
+private:
+    LearnProtocol m_protocol;
+    QString m_title;
+    QPushButton* m_learn = nullptr;
+    QScrollArea* m_scroll = nullptr;
+    QVBoxLayout* m_rowsLayout = nullptr;
+    std::unique_ptr<ConnectionsManager> m_connections;
+};
+
+// The services a page calls; the bindings dialog fills them (the binding
+// controller, the render side, the project's modified mark).
+struct BindingPageServices
+{
+    // The action's command rename signal reaches the row.
+    std::function<void(int actionId, BindingWidget* row)> followAction;
+    // The input ressources of this protocol bound to the action.
+    std::function<std::vector<RessourceID>(int actionId)> inputsOf;
+    // The input's record becomes the row's (its range and toggle edited).
+    std::function<void(RessourceID input, const BindingWidget* row)> retune;
+    // This protocol's binding of the action goes.
+    std::function<void(int actionId)> removeBinding;
+    std::function<void()> markModified;
+    // The pending store of the project being loaded.
+    std::function<std::optional<Binding>(const QString& command)> pendingBinding;
+    std::function<void(const Binding& binding)> putPendingBinding;
+    std::function<void(const QString& command)> erasePendingBinding;
+};
+
+template<class T>
+class BindingInterface : public BindingPageBase
+{
+public:
+    using Row = RecordBindingWidget<T>;
+
+    BindingInterface(const QString& title, const BindingPageServices& services, QWidget* parent = nullptr)
+        : BindingPageBase(BindingProtocol<T>::protocol, title, parent), m_services(services)
+    {
+    }
+
+    Row* addRow(int actionId, const QString& command, const T* record, const RangedSettings* range)
+    {
+        auto* row = new Row(command, range, record);
+        insertRow(row);
+        if (m_services.followAction)
+            m_services.followAction(actionId, row);
+        if (m_services.inputsOf && m_services.retune) {
+            for (const RessourceID input : m_services.inputsOf(actionId)) {
+                const auto retune = [this, input, row] { m_services.retune(input, row); };
+                connect(row, &BindingWidget::minimumRangeChanged, this, retune);
+                connect(row, &BindingWidget::maximumRangeChanged, this, retune);
+                connect(row, &BindingWidget::forceToggleChanged, this, retune);
+            }
+        }
+        connect(row, &BindingWidget::resetCommandAsked, row, [this, actionId](const QString&) {
+            onResetAsked(actionId);
+        }, Qt::DirectConnection);
+        m_rows.emplace(actionId, row);
+        syncLearnButton();
+        return row;
+    }
+
+    // A pending row: a saved binding without its control yet.
+    Row* addPendingRow(const QString& command, const T& record)
+    {
+        auto* row = new Row(command, nullptr, &record);
+        row->setPending(true);
+        insertRow(row);
+        m_pendingRows.insert(row);
+        return row;
+    }
+
+    // The row of a learnable command, made on its first binding and updated
+    // on every later one; edits of its range or toggle go to retune,
+    // "Delete assignment" runs onReset.
+    Row* showCommandRow(const QString& command, const T& record, const RangedSettings* range,
+                        std::function<void(const T&)> retune, std::function<void()> onReset)
+    {
+        auto it = m_commandRows.find(command);
+        if (it != m_commandRows.end() && it->second) {
+            it->second->setRecord(record);
+            return it->second;
+        }
+        auto* row = new Row(command, range, &record);
+        insertRow(row);
+        const auto edited = [row, retune] {
+            if (retune)
+                retune(row->record());
+        };
+        connect(row, &BindingWidget::minimumRangeChanged, row, edited);
+        connect(row, &BindingWidget::maximumRangeChanged, row, edited);
+        connect(row, &BindingWidget::forceToggleChanged, row, edited);
+        connect(row, &BindingWidget::resetCommandAsked, row, [this, onReset](const QString& name) {
+            if (onReset)
+                onReset();
+            removeRowsWithCommand(name);
+            if (m_services.markModified)
+                m_services.markModified();
+        }, Qt::DirectConnection);
+        m_commandRows[command] = row;
+        syncLearnButton();
+        return row;
+    }
+    // The learnable command's row takes its new name.
+    void renameCommand(const QString& oldName, const QString& newName)
+    {
+        forEachRowOfCommand(oldName, [this, &newName](int i) {
+            static_cast<Row*>(rowsLayout()->itemAt(i)->widget())->setCommand(newName);
+        });
+        const auto it = m_commandRows.find(oldName);
+        if (it != m_commandRows.end()) {
+            Row* row = it->second;
+            m_commandRows.erase(it);
+            m_commandRows[newName] = row;
+        }
+        if (m_commands.erase(oldName))
+            m_commands.insert(newName);
+        if (m_commandTable.contains(oldName))
+            m_commandTable.insert(newName, m_commandTable.take(oldName));
+    }
+
+    void updateRow(int actionId, const T& record)
+    {
+        Row* row = m_rows.at(actionId);
+        row->setRecord(record);
+        row->onSettingsEdited();
+        syncLearnButton();
+    }
+
+    Row* row(int actionId) const
+    {
+        const auto it = m_rows.find(actionId);
+        return it == m_rows.end() ? nullptr : it->second;
+    }
+
+    // fn(i) for every row of this page's kind with that command; a row that
+    // fn takes out of the layout hands its index to the next one.
+    void forEachRowOfCommand(const QString& command, const std::function<void(int)>& fn)
+    {
+        QVBoxLayout* layout = rowsLayout();
+        const QString name = command;
+        for (int i = 0; i < layout->count();) {
+            QLayoutItem* item = layout->itemAt(i);
+            auto* row = item ? dynamic_cast<Row*>(item->widget()) : nullptr;
+            if (!row || row->command() != name) {
+                ++i;
+                continue;
+            }
+            fn(i);
+            if (layout->itemAt(i) == item)
+                ++i;
+        }
+    }
+
+    void removeRowsOfAction(int actionId)
+    {
+        const auto it = m_rows.find(actionId);
+        if (it == m_rows.end())
+            return;
+        const QString command = it->second->command();
+        m_rows.erase(it);
+        removeRowsWithCommand(command);
+    }
+
+    // Every row of the command; the page keeps the command.
+    void removeCommandRows(const QString& command) { removeRowsWithCommand(command); }
+    // The command's learnable went: its rows and its entry.
+    void removeRowsOfCommand(const QString& command)
+    {
+        removeRowsWithCommand(command);
+        m_commands.erase(command);
+        m_commandTable.remove(command);
+    }
+
+    void dropPendingRows(const QString& command)
+    {
+        forEachRowOfCommand(command, [this, &command](int i) {
+            QVBoxLayout* layout = rowsLayout();
+            auto* row = static_cast<Row*>(layout->itemAt(i)->widget());
+            if (row->isPending()) {
+                QLayoutItem* item = layout->takeAt(i);
+                m_pendingRows.remove(row);
+                delete item;
+                row->deleteLater();
+            }
+            if (m_services.pendingBinding) {
+                if (std::optional<Binding> pending = m_services.pendingBinding(command)) {
+                    (*pending.*BindingProtocol<T>::part()).reset();
+                    if (pending->isEmpty()) {
+                        if (m_services.erasePendingBinding)
+                            m_services.erasePendingBinding(command);
+                    } else if (m_services.putPendingBinding) {
+                        m_services.putPendingBinding(*pending);
+                    }
+                }
+            }
+            if (m_services.markModified)
+                m_services.markModified();
+        });
+    }
+
+    // Every row goes (the filler stays).
+    void removeAllRows()
+    {
+        QVBoxLayout* layout = rowsLayout();
+        while (layout->count() > 1) {
+            QLayoutItem* item = layout->takeAt(0);
+            if (QWidget* widget = item->widget())
+                widget->deleteLater();
+            delete item;
+        }
+        m_rows.clear();
+        m_commandRows.clear();
+        m_pendingRows.clear();
+    }
+
+    // Learnable commands of the page, by name.
+    void addCommand(const QString& command, Ressource* ressource)
+    {
+        m_commands.insert(command);
+        m_commandTable.insert(command, ressource);
+    }
+    bool hasCommand(const QString& command) const { return m_commands.count(command) != 0; }
+    std::size_t rowCount() const { return rowWidgets().size(); }
+    const QSet<BindingWidget*>& pendingRows() const { return m_pendingRows; }
+
+private:
+    void removeRowsWithCommand(const QString& command)
+    {
+        forEachRowOfCommand(command, [this](int i) {
+            QLayoutItem* item = rowsLayout()->takeAt(i);
+            auto* row = static_cast<Row*>(item->widget());
+            m_pendingRows.remove(row);
+            for (auto it = m_rows.begin(); it != m_rows.end();)
+                it = it->second == row ? m_rows.erase(it) : std::next(it);
+            for (auto it = m_commandRows.begin(); it != m_commandRows.end();)
+                it = it->second == row ? m_commandRows.erase(it) : std::next(it);
+            delete item;
+            row->deleteLater();
+        });
+    }
+
+    void onResetAsked(int actionId)
+    {
+        if (m_services.removeBinding)
+            m_services.removeBinding(actionId);
+        removeRowsOfAction(actionId);
+        if (m_services.markModified)
+            m_services.markModified();
+    }
+
+    BindingPageServices m_services;
+    std::unordered_map<int, Row*> m_rows;
+    std::map<QString, Row*> m_commandRows;
+    std::set<QString> m_commands;
+    QHash<QString, Ressource*> m_commandTable;
+    QSet<BindingWidget*> m_pendingRows;
+};
+
+using KeyboardInterface = BindingInterface<binding::Key>;
+using MidiInterface = BindingInterface<binding::MIDI>;
+using OscInterface = BindingInterface<binding::OSC>;
+using ArtnetInterface = BindingInterface<binding::Artnet>;
+
+} // namespace OV2

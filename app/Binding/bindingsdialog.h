@@ -1,0 +1,96 @@
+#pragma once
+
+// The bindings dialog: one page per protocol (keyboard, MIDI, OSC, Art-Net)
+// listing the bindings as rows. The Controllers menu's "Edit ... Assignments"
+// items switch a protocol's learn mode (one at a time) and show its page;
+// the binding controller keeps the rows in step with the bindings it makes
+// and removes. GUI thread only.
+
+#include "app/Binding/bindinginterface.h"
+#include "src/ressource/learnmodeswitch.h"
+
+#include <QDialog>
+
+#include <optional>
+#include <type_traits>
+
+class QAction;
+class QMenu;
+class QTabWidget;
+
+namespace OV2 {
+
+class BindingsDialog : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit BindingsDialog(QWidget* parent = nullptr);
+    ~BindingsDialog() override;
+
+    KeyboardInterface& keyboardInterface() const { return *m_keyboard; }
+    MidiInterface& midiInterface() const { return *m_midi; }
+    OscInterface& oscInterface() const { return *m_osc; }
+    ArtnetInterface& artnetInterface() const { return *m_artnet; }
+    template<class T>
+    BindingInterface<T>& page() const
+    {
+        if constexpr (std::is_same_v<T, binding::Key>)
+            return *m_keyboard;
+        else if constexpr (std::is_same_v<T, binding::MIDI>)
+            return *m_midi;
+        else if constexpr (std::is_same_v<T, binding::OSC>)
+            return *m_osc;
+        else
+            return *m_artnet;
+    }
+    BindingPageBase& pageOf(LearnProtocol protocol) const;
+    void showPage(LearnProtocol protocol);
+
+    // Every row of the command goes, on the four pages.
+    void removeRowsOfCommand(const QString& command);
+    // Whether a learnable control registered the command on a page.
+    bool hasLearnableCommand(const QString& command) const;
+    // Saved bindings of learnable commands go to their controls' inputs;
+    // done gets, once all are in place, the bindings of commands no
+    // learnable has. Always completes.
+    void placeBindings(std::vector<Binding> bindings, std::function<void(std::vector<Binding> unplaced)> done);
+    // The pending rows of the command, on the four pages in the order
+    // keyboard, MIDI, OSC, Art-Net.
+    void dropPendingRows(const QString& command);
+    // A saved binding without its control yet: its parts as pending rows.
+    void showPendingBinding(const Binding& binding);
+
+    // A new project starts: every learn mode off, every row gone, and the
+    // learnable commands' inputs back from the render side, unbound; done
+    // runs once all are back. The actions' own bindings go with them.
+    void resetBindings(std::function<void()> done);
+
+    // The protocol's learn mode on (every other one off) or off; the
+    // binding controller follows, the menu and the learn buttons show it.
+    void editAssignments(LearnProtocol protocol, bool on);
+    // The protocol whose learn mode is on; empty when none.
+    std::optional<LearnProtocol> editedProtocol() const;
+
+    // What marks the project modified after an edit of the rows (by default
+    // the main window's project manager).
+    static void setModifiedNotifier(std::function<void()> notifier);
+
+signals:
+    void assignmentsEditingChanged();
+
+private:
+    KeyboardInterface* m_keyboard = nullptr;
+    MidiInterface* m_midi = nullptr;
+    OscInterface* m_osc = nullptr;
+    ArtnetInterface* m_artnet = nullptr;
+    QTabWidget* m_tabs = nullptr;
+};
+
+// The main window's dialog; null when there is none.
+BindingsDialog* bindingsDialog();
+
+// "Edit Keyboard Assignments", "Edit MIDI Assignments", "Edit OSC
+// Assignments" and "Edit DMX Assignments": checkable, one on at a time.
+void addEditAssignmentsActions(QMenu* menu, BindingsDialog* dialog);
+
+} // namespace OV2

@@ -1,0 +1,144 @@
+#include "app/Binding/bindingwidget.h"
+
+#include <QCheckBox>
+#include <QContextMenuEvent>
+#include <QDoubleSpinBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+
+#include <cmath>
+
+namespace OV2 {
+
+BindingWidget::BindingWidget(const QString& command, const RangedSettings* range, QWidget* parent)
+    : QWidget(parent), m_command(command), m_range(range ? range->clone() : nullptr)
+{
+    setObjectName(QStringLiteral("bindingRow"));
+    m_commandLabel = new QLabel(command, this);
+    m_commandLabel->setObjectName(QStringLiteral("command"));
+    m_commandLabel->setMinimumWidth(180);
+    m_minimum = new QDoubleSpinBox(this);
+    m_minimum->setObjectName(QStringLiteral("minimum"));
+    m_minimum->setToolTip(QStringLiteral("The control's value at the controller's lowest"));
+    m_maximum = new QDoubleSpinBox(this);
+    m_maximum->setObjectName(QStringLiteral("maximum"));
+    m_maximum->setToolTip(QStringLiteral("The control's value at the controller's highest"));
+    m_forceToggle = new QCheckBox(QStringLiteral("Toggle"), this);
+    m_forceToggle->setObjectName(QStringLiteral("forceToggle"));
+    m_forceToggle->setToolTip(QStringLiteral("A press switches on, the next one off"));
+    m_data = new QLabel(this);
+    m_data->setObjectName(QStringLiteral("data"));
+    m_data->setMinimumWidth(90);
+
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(4, 2, 4, 2);
+    layout->addWidget(m_commandLabel, 1);
+    layout->addWidget(m_data);
+    layout->addWidget(m_minimum);
+    layout->addWidget(m_maximum);
+    layout->addWidget(m_forceToggle);
+    updateRangeSpinBoxMinMax();
+
+    const auto edited = [this] {
+        if (!m_filling)
+            onSettingsEdited();
+    };
+    connect(m_minimum, QOverload<double>::of(&QDoubleSpinBox::valueChanged), this, edited);
+    connect(m_maximum, QOverload<double>::of(&QDoubleSpinBox::valueChanged), this, edited);
+    connect(m_forceToggle, &QCheckBox::toggled, this, edited);
+    if (m_range && m_range->bindingWidgetSetup())
+        m_range->bindingWidgetSetup()(*this);
+}
+
+BindingWidget::~BindingWidget() = default;
+
+void BindingWidget::updateRangeSpinBoxMinMax()
+{
+    const bool filling = m_filling;
+    m_filling = true;
+    const double low = m_range ? std::min(m_range->minimum(), m_range->maximum()) : 0.0;
+    const double high = m_range ? std::max(m_range->minimum(), m_range->maximum()) : 1.0;
+    const int decimals = m_range ? (m_range->decimals() > 0 ? m_range->decimals() : 0) : 2;
+    for (QDoubleSpinBox* box : {m_minimum, m_maximum}) {
+        box->setDecimals(m_range && m_range->decimals() == 0 && high - low > 1.0 ? 0 : std::max(decimals, 2));
+        box->setRange(low, high);
+    }
+    m_filling = filling;
+}
+
+float BindingWidget::toUnits(float normalised) const
+{
+    return m_range ? m_range->denormalize(normalised) : normalised;
+}
+
+float BindingWidget::fromUnits(float units) const
+{
+    return m_range ? m_range->normalize(units) : units;
+}
+
+float BindingWidget::minimum() const
+{
+    return fromUnits(float(m_minimum->value()));
+}
+
+float BindingWidget::maximum() const
+{
+    return fromUnits(float(m_maximum->value()));
+}
+
+bool BindingWidget::forceToggle() const
+{
+    return m_forceToggle->isChecked();
+}
+
+QString BindingWidget::dataText() const
+{
+    return m_data->text();
+}
+
+void BindingWidget::showFields(float minimum, float maximum, bool forceToggle, const QString& dataText)
+{
+    m_filling = true;
+    m_minimum->setValue(toUnits(minimum));
+    m_maximum->setValue(toUnits(maximum));
+    m_forceToggle->setChecked(forceToggle);
+    m_data->setText(dataText);
+    m_filling = false;
+}
+
+void BindingWidget::setPending(bool pending)
+{
+    m_pending = pending;
+    m_commandLabel->setStyleSheet(pending ? QStringLiteral("color: #e04040;") : QString());
+    m_commandLabel->setToolTip(pending ? QStringLiteral("Saved with the project; its control does not exist yet")
+                                       : QString());
+}
+
+void BindingWidget::setCommand(const QString& command)
+{
+    m_command = command;
+    m_commandLabel->setText(command);
+}
+
+void BindingWidget::onSettingsEdited()
+{
+    emit forceToggleChanged(forceToggle());
+    emit minimumRangeChanged(minimum());
+    emit maximumRangeChanged(maximum());
+}
+
+void BindingWidget::askReset()
+{
+    emit resetCommandAsked(m_command);
+}
+
+void BindingWidget::contextMenuEvent(QContextMenuEvent* event)
+{
+    QMenu menu(this);
+    QAction* remove = menu.addAction(QStringLiteral("Delete assignment"));
+    if (menu.exec(event->globalPos()) == remove)
+        askReset();
+}
+
+} // namespace OV2

@@ -1,0 +1,375 @@
+#include "app/Binding/learnableregistration.h"
+
+#include "app/Binding/bindingcontroller.h"
+#include "app/Binding/bindingsdialog.h"
+#include "app/Binding/commandpath.h"
+#include "app/SaveLoad/projectloadingregistry.h"
+#include "src/core/glmanager.h"
+#include "src/interface/learnablecontrols.h"
+#include "src/ressource/artnetboolressource.h"
+#include "src/ressource/artnetmanager.h"
+#include "src/ressource/artnettoggleressource.h"
+#include "src/ressource/keyboardboolressource.h"
+#include "src/ressource/keyboardmanager.h"
+#include "src/ressource/keyboardtoggleressource.h"
+#include "src/ressource/midiboolressource.h"
+#include "src/ressource/midimanager.h"
+#include "src/ressource/miditoggleressource.h"
+#include "src/ressource/oscboolressource.h"
+#include "src/ressource/oscmanager.h"
+#include "src/ressource/osctoggleressource.h"
+#include "src/ressource/ressourceclient.h"
+
+#include <QAbstractButton>
+#include <QDebug>
+#include <QObject>
+#include <QPointer>
+#include <QRegularExpression>
+
+namespace OV2 {
+
+namespace {
+
+LearnableOscCommandAdder& oscCommandAdder()
+{
+    static LearnableOscCommandAdder adder;
+    return adder;
+}
+
+LearnableOscCommandRemover& oscCommandRemover()
+{
+    static LearnableOscCommandRemover remover;
+    return remover;
+}
+
+GLManager* windowGl()
+{
+    return LearnableBase::defaultGlManager();
+}
+
+// The command's input is connected (first learn click) or restored: the
+// page's row follows its binding, and the overlays of the command show it.
+template<class T>
+void attachCommandInput(QPointer<BindingPageBase> page, const QString& command, RessourceID id,
+                        const RangedSettings* range)
+{
+    LearnableBase::attachInput(command, id);
+    GLManager* gl = windowGl();
+    if (!gl)
+        return;
+    std::shared_ptr<const RangedSettings> shared(range ? range->clone().release() : nullptr);
+    auto name = std::make_shared<QString>(command);
+    BindingProtocol<T>::follow(*gl, id, std::function<void(const T&)>([page, name, id, shared](const T& record) {
+        GLManager::postToGui([page, name, id, shared, record] {
+            auto* typed = static_cast<BindingInterface<T>*>(page.data());
+            if (!typed || record.text().isEmpty())
+                return;
+            typed->showCommandRow(
+                *name, record, shared.get(),
+                [id](const T& edited) {
+                    if (GLManager* manager = windowGl())
+                        BindingProtocol<T>::setRecord(*manager, id, edited);
+                },
+                [id] {
+                    if (GLManager* manager = windowGl())
+                        BindingProtocol<T>::resetRecord(*manager, id);
+                });
+        });
+    }));
+}
+
+template<class T>
+LearnableConnectionRequest registerLearnable(Ressource* ressource, RessourceClient* client, const QString& name,
+                                             LearnableControl* control)
+{
+    BindingsDialog* dialog = bindingsDialog();
+    LearnableBase& learnable = control->learnable(BindingProtocol<T>::protocol);
+    if (!dialog) {
+        qWarning().noquote() << "No bindings dialog: the control" << name << "cannot be bound";
+        delete client;
+        delete ressource;
+        return [](std::function<void(RessourceID)>) {};
+    }
+    BindingInterface<T>& page = dialog->page<T>();
+    QPointer<BindingPageBase> pagePointer(&page);
+    page.addCommand(name, ressource);
+    learnable.setCommandChangedCallback([pagePointer](const QString& oldName, const QString& newName) {
+        if (auto* typed = static_cast<BindingInterface<T>*>(pagePointer.data())) {
+            typed->connections().updateCommand(oldName, newName);
+            typed->renameCommand(oldName, newName);
+        }
+    });
+    learnable.setRemovedCallback([pagePointer, ressource] {
+        if (auto* typed = static_cast<BindingInterface<T>*>(pagePointer.data()))
+            typed->connections().deleteResource(ressource, [typed](const QString& command) {
+                typed->removeRowsOfCommand(command);
+            });
+    });
+    std::shared_ptr<const RangedSettings> range;
+    if (auto* input = dynamic_cast<Input<T>*>(ressource)) {
+        if (std::unique_ptr<RangedSettings> controlRange = control->controlRange()) {
+            input->setActionRange(controlRange.get());
+            // Feedback reads the GUI side's copy of the input's range.
+            learnable.setInputRange(controlRange.get());
+            LearnableBase* owner = &learnable;
+            learnable.setRangedSettingsGetter([owner] { return owner->inputBindingRange(); });
+            range = std::move(controlRange);
+        }
+        using Manager = typename BindingProtocol<T>::Manager;
+        if constexpr (std::is_same_v<T, binding::Key>) {
+            Manager::instance().addLearnableInput(input);
+        } else if (GLManager* gl = windowGl()) {
+            gl->post([input] { Manager::instance().addLearnableInput(input); }, false);
+        }
+    }
+    ConnectionsManager::ConnectionRequest request = page.connections().registerCommand(
+        ressource, client, name, [pagePointer, name, range](RessourceID id) {
+            attachCommandInput<T>(pagePointer, name, id, range.get());
+        });
+    return [request](std::function<void(RessourceID)> then) {
+        request([then](OwnedRessourceConnection& connection) {
+            if (then)
+                then(connection.ressourceId);
+        });
+    };
+}
+
+// The binding a project kept for a learnable command: every part goes to
+// its page's input of the command; done runs once per part.
+template<class T>
+void restorePart(BindingsDialog& dialog, const QString& command, const std::optional<T>& part,
+                 const std::function<void()>& done)
+{
+    if (!part) {
+        done();
+        return;
+    }
+    BindingInterface<T>& page = dialog.page<T>();
+    QPointer<BindingPageBase> pagePointer(&page);
+    const T record = *part;
+    page.connections().restoreConnection(
+        command,
+        [pagePointer, command, record](RessourceID id) {
+            // Followed first, so that the overlays and the row see the record.
+            attachCommandInput<T>(pagePointer, command, id, nullptr);
+            if (GLManager* gl = windowGl())
+                BindingProtocol<T>::setRecord(*gl, id, record);
+        },
+        done);
+}
+
+void restoreLearnableBinding(const QString& command)
+{
+    if (const std::optional<Binding> pending = projectLoadingRegistry().takeBindingsFor(command))
+        applyLearnableBinding(*pending, [] {});
+}
+
+// A client whose values reach the button on the GUI thread, unless the
+// button went.
+RessourceClient* buttonClient(int valueType, std::function<void()> act, DestructionFlag destroyed)
+{
+    return new RessourceClient(valueType, [act, destroyed](const AnyValue&) {
+        GLManager::postToGui([act, destroyed] {
+            if (!*destroyed)
+                act();
+        });
+    });
+}
+
+struct ButtonKinds
+{
+    Ressource* (*midi)();
+    Ressource* (*keyboard)();
+    Ressource* (*osc)();
+    Ressource* (*artnet)();
+};
+
+const ButtonKinds triggerKinds = {
+    [] { return static_cast<Ressource*>(new MidiBoolRessource); },
+    [] { return static_cast<Ressource*>(new KeyboardBoolRessource); },
+    [] { return static_cast<Ressource*>(new OSCBoolResource); },
+    [] { return static_cast<Ressource*>(new ArtnetBoolResource); },
+};
+const ButtonKinds toggleKinds = {
+    [] { return static_cast<Ressource*>(new MidiToggleRessource); },
+    [] { return static_cast<Ressource*>(new KeyboardToggleRessource); },
+    [] { return static_cast<Ressource*>(new OSCToggleResource); },
+    [] { return static_cast<Ressource*>(new ArtnetToggleResource); },
+};
+
+void registerButtonCommand(LearnableControl* control, const ButtonKinds& kinds, int valueType,
+                           const std::function<void()>& act, const DestructionFlag& destroyed, const QString& name)
+{
+    control->setCommand(name);
+    control->setMidiCallback(
+        registerMidiLearnable(kinds.midi(), buttonClient(valueType, act, destroyed), name, control));
+    control->setKeyboardCallback(
+        registerKeyboardLearnable(kinds.keyboard(), buttonClient(valueType, act, destroyed), name, control));
+    control->setOscCallback(registerOscLearnable(kinds.osc(), buttonClient(valueType, act, destroyed), name, control));
+    control->setArtnetCallback(
+        registerArtnetLearnable(kinds.artnet(), buttonClient(valueType, act, destroyed), name, control));
+    LearnableBase::restorePendingBinding(name);
+}
+
+// The OSC command's feedback: the value, at the plain path.
+LearnableOscFeedback feedbackAt(const QString& path)
+{
+    return [path](float value) { return std::vector<OSCCatalogue::FeedbackArgs>{{path, value}}; };
+}
+
+} // namespace
+
+void setLearnableOscCommandAdder(LearnableOscCommandAdder adder)
+{
+    oscCommandAdder() = std::move(adder);
+}
+
+void setLearnableOscCommandRemover(LearnableOscCommandRemover remover)
+{
+    oscCommandRemover() = std::move(remover);
+}
+
+void addLearnableOscCommand(const QString& path, const QString& commandName, LearnableOscHandler handler,
+                            LearnableOscFeedback feedback, const QObject* owner)
+{
+    const LearnableOscCommandAdder& adder = oscCommandAdder();
+    if (!adder)
+        return;
+    adder(QRegularExpression::escape(path), QRegularExpression::escape(commandName), std::move(handler),
+          std::move(feedback), owner);
+    if (owner)
+        QObject::connect(owner, &QObject::destroyed, [owner] {
+            if (const LearnableOscCommandRemover& remover = oscCommandRemover())
+                remover(owner);
+        });
+}
+
+DestructionFlag watchDestruction(QObject* object)
+{
+    auto flag = std::make_shared<bool>(false);
+    if (!object) {
+        qWarning() << "Trying to watch destruction of a non QObject !";
+        return flag;
+    }
+    QObject::connect(object, &QObject::destroyed, [flag] { *flag = true; });
+    return flag;
+}
+
+DestructionFlag watchDestruction(LearnableControl* control)
+{
+    return watchDestruction(control ? dynamic_cast<QObject*>(control) : nullptr);
+}
+
+LearnableConnectionRequest registerKeyboardLearnable(Ressource* input, RessourceClient* client, const QString& name,
+                                                     LearnableControl* control)
+{
+    return registerLearnable<binding::Key>(input, client, name, control);
+}
+
+LearnableConnectionRequest registerMidiLearnable(Ressource* input, RessourceClient* client, const QString& name,
+                                                 LearnableControl* control)
+{
+    return registerLearnable<binding::MIDI>(input, client, name, control);
+}
+
+LearnableConnectionRequest registerOscLearnable(Ressource* input, RessourceClient* client, const QString& name,
+                                                LearnableControl* control)
+{
+    return registerLearnable<binding::OSC>(input, client, name, control);
+}
+
+LearnableConnectionRequest registerArtnetLearnable(Ressource* input, RessourceClient* client, const QString& name,
+                                                   LearnableControl* control)
+{
+    return registerLearnable<binding::Artnet>(input, client, name, control);
+}
+
+void registerLearnableCommand(LearnableControl* control, const WatchedButton& button, int valueType,
+                              const QString& name)
+{
+    QAbstractButton* target = button.button;
+    registerButtonCommand(control, triggerKinds, valueType, [target] { target->animateClick(100); },
+                          button.destroyed, name);
+}
+
+void registerLearnableToggleCommand(LearnableControl* control, const WatchedToggle& toggle, int valueType,
+                                    const QString& name)
+{
+    QAbstractButton* target = toggle.button;
+    QAbstractButton* state = toggle.control ? toggle.control : toggle.button;
+    registerButtonCommand(control, toggleKinds, valueType, [target, state] { target->setChecked(!state->isChecked()); },
+                          toggle.destroyed, name);
+}
+
+void registerLearnableOscCommand(const WatchedButton& button, const QString& name)
+{
+    const QString path = commandPathFromDisplayName(name);
+    QAbstractButton* target = button.button;
+    const DestructionFlag destroyed = button.destroyed;
+    addLearnableOscCommand(path, name, [target, destroyed](const QStringList&, float) {
+        if (!*destroyed)
+            target->animateClick(100);
+    }, feedbackAt(path), target);
+}
+
+void registerLearnableOscToggleCommand(const WatchedButton& button, const QString& name)
+{
+    const QString path = commandPathFromDisplayName(name);
+    QAbstractButton* target = button.button;
+    const DestructionFlag destroyed = button.destroyed;
+    addLearnableOscCommand(path, name, [target, destroyed](const QStringList&, float value) {
+        if (!*destroyed)
+            target->setChecked(value > 0.5f);
+    }, feedbackAt(path), target);
+}
+
+void registerLearnableToggle(LearnableControl* control, QAbstractButton* button, const QString& name, bool withOsc)
+{
+    const DestructionFlag destroyed = watchDestruction(control);
+    if (withOsc)
+        registerLearnableOscToggleCommand({button, destroyed}, name);
+    registerLearnableToggleCommand(control, {button, destroyed, button}, 8, name);
+}
+
+void registerLearnableButton(LearnablePushButton* button, const QString& name, bool withOsc)
+{
+    if (button->isCheckable()) {
+        registerLearnableToggle(button, button, name, withOsc);
+        return;
+    }
+    const DestructionFlag destroyed = watchDestruction(static_cast<LearnableControl*>(button));
+    if (withOsc)
+        registerLearnableOscCommand({button, destroyed}, name);
+    registerLearnableCommand(button, {button, destroyed}, 8, name);
+}
+
+void applyLearnableBinding(const Binding& binding, std::function<void()> done)
+{
+    BindingsDialog* dialog = bindingsDialog();
+    if (!dialog) {
+        if (done)
+            done();
+        return;
+    }
+    dialog->removeRowsOfCommand(binding.command);
+    auto left = std::make_shared<int>(4);
+    const std::function<void()> part = [left, done] {
+        if (--*left == 0 && done)
+            done();
+    };
+    restorePart(*dialog, binding.command, binding.key, part);
+    restorePart(*dialog, binding.command, binding.midi, part);
+    restorePart(*dialog, binding.command, binding.osc, part);
+    restorePart(*dialog, binding.command, binding.artnet, part);
+}
+
+void installLearnableHooks(GLManager* manager)
+{
+    LearnableBase::setDefaultGlManager(manager);
+    LearnableBase::Hooks hooks;
+    hooks.clearActiveLearningAction = [] { BindingController::instance().clearActiveLearningAction(); };
+    hooks.restorePendingBinding = &restoreLearnableBinding;
+    LearnableBase::setHooks(std::move(hooks));
+}
+
+} // namespace OV2

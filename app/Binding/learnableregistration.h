@@ -1,0 +1,117 @@
+#pragma once
+
+// Turns the buttons of the widget panels into controller-bindable commands:
+// each registered control gets an input ressource and a client per protocol
+// (handed to its page of the bindings dialog), optionally an OSC command at
+// the address derived from its name, and the binding a loaded project kept
+// for that name. Every callback that reaches a control first tests the
+// control's destruction flag, so a control deleted while its inputs or OSC
+// commands live on is simply ignored. GUI thread.
+
+#include "src/core/base/ids.h"
+#include "src/ressource/binding.h"
+#include "src/ressource/osccatalogue.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QAbstractButton;
+class QObject;
+
+namespace OV2 {
+
+class GLManager;
+class LearnableBase;
+class LearnablePushButton;
+class Ressource;
+class RessourceClient;
+class MidiLearnable;
+class KeyboardLearnable;
+class OSCLearnable;
+class ArtnetLearnable;
+template<class, class, class, class>
+class LearnableImpl;
+using LearnableControl = LearnableImpl<MidiLearnable, KeyboardLearnable, OSCLearnable, ArtnetLearnable>;
+
+// ---- OSC commands of learnable controls, added to the OSC catalogue
+// through the adder the controllers' start-up installs.
+// Called on the GUI thread with the address captures and the value.
+using LearnableOscHandler = std::function<void(const QStringList& captures, float value)>;
+// The messages that feed a new value back (address: the plain path).
+using LearnableOscFeedback = std::function<std::vector<OSCCatalogue::FeedbackArgs>(float value)>;
+// owner: what the command belongs to (its control), for its removal.
+using LearnableOscCommandAdder =
+    std::function<void(QString addressPattern, QString commandNamePattern, LearnableOscHandler handler,
+                       LearnableOscFeedback feedback, const void* owner)>;
+using LearnableOscCommandRemover = std::function<void(const void* owner)>;
+void setLearnableOscCommandAdder(LearnableOscCommandAdder adder);
+void setLearnableOscCommandRemover(LearnableOscCommandRemover remover);
+// Adds the command at path, named commandName; both patterns are handed on
+// escaped, so that no character of a name means more than itself. Without an
+// adder nothing is added. The owner's commands go when it is destroyed.
+void addLearnableOscCommand(const QString& path, const QString& commandName, LearnableOscHandler handler,
+                            LearnableOscFeedback feedback, const QObject* owner = nullptr);
+
+// ---- Destruction flags.
+using DestructionFlag = std::shared_ptr<bool>;
+// Set when the object is destroyed; a control without a QObject gets a flag
+// that stays false, with a warning.
+DestructionFlag watchDestruction(QObject* object);
+DestructionFlag watchDestruction(LearnableControl* control);
+
+struct WatchedButton
+{
+    QAbstractButton* button = nullptr;
+    DestructionFlag destroyed;
+};
+struct WatchedToggle
+{
+    QAbstractButton* button = nullptr;
+    DestructionFlag destroyed;
+    QAbstractButton* control = nullptr;
+};
+
+// ---- Registration with the pages of the bindings dialog. Each records the
+// control's name and input (given two copies of the control's range, which
+// then normalises the control's feedback), follows the control's renames
+// and removal, and returns the page's connection request. The page owns
+// the ressource and the client from then on.
+using LearnableConnectionRequest = std::function<void(std::function<void(RessourceID)>)>;
+LearnableConnectionRequest registerKeyboardLearnable(Ressource* input, RessourceClient* client, const QString& name,
+                                                     LearnableControl* control);
+LearnableConnectionRequest registerMidiLearnable(Ressource* input, RessourceClient* client, const QString& name,
+                                                 LearnableControl* control);
+LearnableConnectionRequest registerOscLearnable(Ressource* input, RessourceClient* client, const QString& name,
+                                                LearnableControl* control);
+LearnableConnectionRequest registerArtnetLearnable(Ressource* input, RessourceClient* client, const QString& name,
+                                                   LearnableControl* control);
+
+// A button as a trigger (each controller press one visible click of 100
+// ms) or a toggle (each press flips it), under the name, in all four
+// protocols; then the binding a loaded project kept for the name.
+void registerLearnableCommand(LearnableControl* control, const WatchedButton& button, int valueType,
+                              const QString& name);
+void registerLearnableToggleCommand(LearnableControl* control, const WatchedToggle& toggle, int valueType,
+                                    const QString& name);
+// The same button at the name's OSC address: any value clicks it; as a
+// toggle a value above 0.5 checks it.
+void registerLearnableOscCommand(const WatchedButton& button, const QString& name);
+void registerLearnableOscToggleCommand(const WatchedButton& button, const QString& name);
+void registerLearnableToggle(LearnableControl* control, QAbstractButton* button, const QString& name, bool withOsc);
+// A checkable button registers as a toggle, another one as a trigger.
+void registerLearnableButton(LearnablePushButton* button, const QString& name, bool withOsc);
+
+// A saved binding applied to the inputs of its learnable command, every
+// part on its page (the command's rows made anew); done runs once, when
+// all parts are in place or could not be.
+void applyLearnableBinding(const Binding& binding, std::function<void()> done);
+
+// The learnables reach the binding controller and the project's pending
+// bindings; the main window calls it once its GL manager exists.
+void installLearnableHooks(GLManager* manager);
+
+} // namespace OV2

@@ -1,0 +1,20 @@
+#pragma once
+
+// The program's spin box as a learnable control: controllers bind to it in
+// learn mode, and its value changes go back to them on its range.
+
+#include "app/Interface/ov_widgets/ov_customspinbox.h"
+#include "src/interface/learnablecontrols.h"
+
+namespace OV2 {
+
+class LearnableSpinBox : public OV_CustomSpinBox, public LearnableControl
+{
+    Q_OBJECT
+public:
+    explicit LearnableSpinBox(QWidget* parent = nullptr);
+    // The box's minimum to maximum, without decimals.
+    std::unique_ptr<RangedSettings> rangedSettings() const override;
+};
+
+} // namespace OV2

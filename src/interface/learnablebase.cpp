@@ -1,0 +1,435 @@
+#include "src/interface/learnablebase.h"
+
+#include "src/core/base/ovcheck.h"
+#include "src/core/base/threadawarelocker.h"
+#include "src/core/glmanager.h"
+#include "src/interface/learningoverlaywidget.h"
+#include "src/ressource/artnetinput.h"
+#include "src/ressource/keyboardinput.h"
+#include "src/ressource/midiinput.h"
+#include "src/ressource/oscinput.h"
+#include "src/ressource/rangedsettings.h"
+
+#include <QEvent>
+#include <QWidget>
+
+#include <algorithm>
+
+namespace OV2 {
+
+namespace {
+
+
+// What differs between the protocols, in LearnProtocol order.
+struct ProtocolOps
+{
+    const char* color;
+    // Binding changes of the input reach show (on the render thread): the
+    // binding's text and its range's ends.
+    void (*follow)(GLManager& gl, RessourceID id, std::function<void(const QString&, float, float)> show);
+    void (*startLearning)(GLManager& gl, RessourceID id);
+    // Whether the ressource is an input of this protocol.
+    bool (*isInput)(Ressource* ressource);
+};
+
+template<class In>
+bool isInputOf(Ressource* ressource)
+{
+    return dynamic_cast<In*>(ressource) != nullptr;
+}
+
+const ProtocolOps protocolOps[] = {
+    {"#942ee3",
+     [](GLManager& gl, RessourceID id, std::function<void(const QString&, float, float)> show) {
+         gl.addMidiInputCallback(id, [show](const binding::MIDI& b) { show(b.text(), b.min, b.max); });
+     },
+     [](GLManager& gl, RessourceID id) { gl.startMidiLearning(id); }, &isInputOf<MidiInput>},
+    {"#0099ff",
+     [](GLManager& gl, RessourceID id, std::function<void(const QString&, float, float)> show) {
+         gl.addKeyboardInputCallback(id, [show](const binding::Key& b) { show(b.text(), b.min, b.max); });
+     },
+     [](GLManager& gl, RessourceID id) { gl.startKeyboardLearning(id); }, &isInputOf<KeyboardInput>},
+    {"#1ed760",
+     [](GLManager& gl, RessourceID id, std::function<void(const QString&, float, float)> show) {
+         gl.addOSCInputCallback(id, [show](const binding::OSC& b) { show(b.address, b.min, b.max); });
+     },
+     [](GLManager& gl, RessourceID id) { gl.startOSCLearning(id); }, &isInputOf<OSCInput>},
+    {"#c25c9b",
+     [](GLManager& gl, RessourceID id, std::function<void(const QString&, float, float)> show) {
+         gl.addArtnetInputCallback(id, [show](const binding::Artnet& b) { show(b.text(), b.min, b.max); });
+     },
+     [](GLManager& gl, RessourceID id) { gl.startArtnetLearning(id); }, &isInputOf<ArtnetInput>},
+};
+
+const ProtocolOps& opsOf(LearnProtocol protocol)
+{
+    return protocolOps[std::clamp(int(protocol), 0, 3)];
+}
+
+struct Registry
+{
+    LearnableBase::Hooks hooks;
+    GLManager* defaultGlManager = nullptr;
+    std::vector<LearnableBase*> all;
+    QHash<QString, LearnableBase::LearnableSet> commands;
+};
+
+Registry& registry()
+{
+    static Registry r;
+    return r;
+}
+
+LearnableBase* memberOf(const LearnableBase::LearnableSet& set, LearnProtocol protocol)
+{
+    switch (protocol) {
+    case LearnProtocol::Midi:
+        return set.midi;
+    case LearnProtocol::Keyboard:
+        return set.keyboard;
+    case LearnProtocol::OSC:
+        return set.osc;
+    case LearnProtocol::Artnet:
+        break;
+    }
+    return set.artnet;
+}
+
+} // namespace
+
+// ---- LearnableFilter.
+
+bool LearnableFilter::eventFilter(QObject* object, QEvent* event)
+{
+    if (!object->isWidgetType() || !m_learnable->isLearning())
+        return false;
+    switch (event->type()) {
+    case QEvent::Resize:
+        if (LearningOverlayWidget* overlay = m_learnable->overlay())
+            overlay->resize(static_cast<QWidget*>(object)->size());
+        return false;
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+        m_learnable->selectForLearning();
+        for (LearnableBase* other : LearnableBase::allLearnables())
+            if (other->isLearning() && other->overlay())
+                other->overlay()->setSelected(false);
+        if (m_learnable->isLearning() && m_learnable->overlay())
+            m_learnable->overlay()->setSelected(true);
+        return true;
+    default:
+        return false;
+    }
+}
+
+// ---- LearnableBase.
+
+LearnableBase::LearnableBase(LearnProtocol protocol, QColor color)
+    : m_protocol(protocol)
+    , m_color(color)
+    , m_glManager(registry().defaultGlManager)
+    , m_filter(std::make_unique<LearnableFilter>(this))
+    , m_self(std::make_shared<LearnableBase*>(this))
+{
+    registry().all.push_back(this);
+}
+
+LearnableBase::~LearnableBase()
+{
+    *m_self = nullptr;
+    if (!m_command.isEmpty() && m_removedCallback)
+        m_removedCallback();
+    std::vector<LearnableBase*>& all = registry().all;
+    const auto it = std::find(all.begin(), all.end(), this);
+    if (ov_verify(it != all.end(), OV_CHECK_MSG("src/interface/learnablebase", "Cannot find such widget to remove")))
+        all.erase(it);
+    QHash<QString, LearnableSet>& commands = registry().commands;
+    for (auto c = commands.begin(); c != commands.end(); ++c) {
+        if (c.value().midi == this || c.value().keyboard == this) {
+            commands.erase(c);
+            break;
+        }
+    }
+    delete m_overlay.data();
+}
+
+QWidget* LearnableBase::widget()
+{
+    return dynamic_cast<QWidget*>(this);
+}
+
+void LearnableBase::setCallback(ConnectionRequest callback)
+{
+    if (!ov_verify(!m_callback, OV_CHECK_MSG("src/interface/learnablebase", "Callback already set")))
+        return;
+    m_callback = std::move(callback);
+    // A widget registered while its protocol learns takes part at once.
+    LearnModeSwitch& learnSwitch = LearnModeSwitch::of(m_protocol);
+    if (learnSwitch.isLearningActive())
+        learnSwitch.setLearningActive(true);
+}
+
+void LearnableBase::commandChanged(const QString& oldName, const QString& newName)
+{
+    // A control renamed before any page registered it has nobody to tell.
+    if (m_commandChangedCallback)
+        m_commandChangedCallback(oldName, newName);
+}
+
+void LearnableBase::ensureOverlay()
+{
+    QWidget* w = widget();
+    if (m_overlay || !w)
+        return;
+    m_overlay = new LearningOverlayWidget(w, m_color);
+    m_overlay->setVisible(m_learning);
+}
+
+void LearnableBase::setLearning(bool on)
+{
+    if (m_command.isEmpty())
+        return;
+    QWidget* w = widget();
+    if (!ov_verify(w != nullptr, OV_CHECK_MSG("src/interface/learnablebase", "not a widget")) || !m_learnEnabled)
+        return;
+    if (m_disableWhileLearning)
+        w->setEnabled(!on);
+    if (on && !m_learning) {
+        w->installEventFilter(m_filter.get());
+        ensureOverlay();
+        m_overlay->resize(w->size());
+        m_overlay->raise();
+        m_overlay->show();
+        m_overlay->update();
+        m_learning = true;
+    } else if (!on && m_learning) {
+        w->removeEventFilter(m_filter.get());
+        if (m_overlay) {
+            m_overlay->hide();
+            m_overlay->setSelected(false);
+        }
+        m_learning = false;
+    }
+}
+
+void LearnableBase::setLearnEnabled(bool enabled)
+{
+    if (!enabled && m_learning)
+        setLearning(false);
+    m_learnEnabled = enabled;
+}
+
+QString LearnableBase::bindingText() const
+{
+    return m_overlay ? m_overlay->text() : QString();
+}
+
+void LearnableBase::showBindingText(const QString& text)
+{
+    ensureOverlay();
+    if (m_overlay)
+        m_overlay->setText(text);
+}
+
+void LearnableBase::followInput(RessourceID id)
+{
+    if (!m_glManager || id.isNull())
+        return;
+    std::weak_ptr<LearnableBase*> self = m_self;
+    opsOf(m_protocol).follow(*m_glManager, id, [self](const QString& text, float minimum, float maximum) {
+        GLManager::postToGui([self, text, minimum, maximum] {
+            const auto alive = self.lock();
+            if (!alive || !*alive)
+                return;
+            (*alive)->showBindingText(text);
+            (*alive)->followBindingRange(minimum, maximum);
+        });
+    });
+}
+
+void LearnableBase::setInputRange(const RangedSettings* controlRange)
+{
+    m_actionRange = controlRange ? controlRange->clone() : nullptr;
+    m_bindingRange = controlRange ? controlRange->clone() : nullptr;
+}
+
+void LearnableBase::followBindingRange(float minimum, float maximum)
+{
+    if (!m_actionRange || !m_bindingRange)
+        return;
+    m_bindingRange->setMinimum(m_actionRange->denormalize(minimum));
+    m_bindingRange->setMaximum(m_actionRange->denormalize(maximum));
+}
+
+void LearnableBase::connectToInput()
+{
+    followInput(m_target);
+}
+
+void LearnableBase::startLearning()
+{
+    if (m_glManager && !m_target.isNull())
+        opsOf(m_protocol).startLearning(*m_glManager, m_target);
+}
+
+void LearnableBase::selectForLearning()
+{
+    if (registry().hooks.clearActiveLearningAction)
+        registry().hooks.clearActiveLearningAction();
+    if (!m_target.isNull()) {
+        if (ov_verify(m_glManager != nullptr, OV_CHECK_MSG("src/interface/learnablebase", "Most likely forgot to setGLManager")))
+            startLearning();
+        return;
+    }
+    // A press and its release both select: the input is handed to the
+    // render side once, and learning starts when it is there.
+    if (m_connecting)
+        return;
+    if (!ov_verify(bool(m_callback), OV_CHECK_MSG("src/interface/learnablebase", "Forgot to set the callback")))
+        return;
+    m_connecting = true;
+    std::weak_ptr<LearnableBase*> self = m_self;
+    m_callback([self](RessourceID id) {
+        const auto alive = self.lock();
+        if (!alive || !*alive)
+            return;
+        LearnableBase* me = *alive;
+        me->m_connecting = false;
+        if (me->m_target.isNull()) {
+            me->m_target = id;
+            if (!ov_verify(me->m_glManager != nullptr, OV_CHECK_MSG("src/interface/learnablebase", "Most likely forgot to setGLManager")))
+                return;
+            me->connectToInput();
+        }
+        if (me->m_learning)
+            me->startLearning();
+    });
+}
+
+// ---- Registry.
+
+void LearnableBase::setHooks(Hooks hooks)
+{
+    registry().hooks = std::move(hooks);
+}
+
+void LearnableBase::setDefaultGlManager(GLManager* manager)
+{
+    registry().defaultGlManager = manager;
+}
+
+GLManager* LearnableBase::defaultGlManager()
+{
+    return registry().defaultGlManager;
+}
+
+const std::vector<LearnableBase*>& LearnableBase::allLearnables()
+{
+    return registry().all;
+}
+
+const QHash<QString, LearnableBase::LearnableSet>& LearnableBase::learnCommands()
+{
+    return registry().commands;
+}
+
+void LearnableBase::registerCommand(const QString& name, const LearnableSet& set)
+{
+    QHash<QString, LearnableSet>& commands = registry().commands;
+    if (!ov_verify(!commands.contains(name),
+                   OV_CHECK_MSG("src/interface/learnablebase", QStringLiteral("Command already registered : ") + name)))
+        return;
+    commands.insert(name, set);
+}
+
+QString LearnableBase::updateCommand(const LearnableSet& set, const QString& newName)
+{
+    QHash<QString, LearnableSet>& commands = registry().commands;
+    auto found = commands.end();
+    for (auto it = commands.begin(); it != commands.end(); ++it)
+        if (it.value().midi == set.midi && it.value().keyboard == set.keyboard) {
+            found = it;
+            break;
+        }
+    ov_verify(found != commands.end(), OV_CHECK_MSG("src/interface/learnablebase", "Trying to update non-registered command"));
+    const QString old = found != commands.end() ? found.key() : QString();
+    if (old == newName) {
+        commands.insert(newName, set);
+        return old;
+    }
+    if (found != commands.end())
+        commands.erase(found);
+    registerCommand(newName, set);
+    return old;
+}
+
+void LearnableBase::attachInput(const QString& command, RessourceID id)
+{
+    const auto it = registry().commands.constFind(command);
+    if (it == registry().commands.constEnd() || id.isNull())
+        return;
+    const LearnableSet set = it.value();
+    GLManager* gl = set.midi && set.midi->m_glManager ? set.midi->m_glManager : registry().defaultGlManager;
+    if (!gl)
+        return;
+    for (LearnProtocol protocol : {LearnProtocol::Midi, LearnProtocol::Keyboard, LearnProtocol::OSC,
+                                   LearnProtocol::Artnet}) {
+        LearnableBase* learnable = memberOf(set, protocol);
+        if (!learnable)
+            continue;
+        bool isInput = false;
+        {
+            ThreadAwareLocker guard;
+            if (Ressource* ressource = gl->ressource(id, guard))
+                isInput = opsOf(protocol).isInput(ressource);
+        }
+        if (!isInput)
+            continue;
+        // A restored command's input is the learnable's own from now on, so
+        // a click only starts learning on it.
+        if (learnable->m_target.isNull())
+            learnable->m_target = id;
+        learnable->followInput(id);
+    }
+}
+
+void LearnableBase::clearAllTargets()
+{
+    for (LearnableBase* learnable : registry().all)
+        learnable->m_target = RessourceID();
+}
+
+void LearnableBase::deselectAll()
+{
+    for (LearnableBase* learnable : registry().all)
+        if (learnable->isLearning() && learnable->overlay())
+            learnable->overlay()->setSelected(false);
+}
+
+void LearnableBase::restorePendingBinding(const QString& command)
+{
+    if (registry().hooks.restorePendingBinding)
+        registry().hooks.restorePendingBinding(command);
+}
+
+// ---- Protocol learnables.
+
+template<LearnProtocol P>
+ProtocolLearnable<P>::ProtocolLearnable() : LearnableBase(P, QColor(QLatin1String(opsOf(P).color)))
+{
+    LearnModeSwitch::of(P).addInstance(this);
+}
+
+template<LearnProtocol P>
+ProtocolLearnable<P>::~ProtocolLearnable()
+{
+    LearnModeSwitch::of(P).removeInstance(this);
+}
+
+template class ProtocolLearnable<LearnProtocol::Midi>;
+template class ProtocolLearnable<LearnProtocol::Keyboard>;
+template class ProtocolLearnable<LearnProtocol::OSC>;
+template class ProtocolLearnable<LearnProtocol::Artnet>;
+
+} // namespace OV2

@@ -1,0 +1,294 @@
+// The bindings dialog's protocol pages with the binding controller, a real
+// GL manager and the protocol managers: bindings made, learned again,
+// renamed, deleted and restored show as rows on the page of their protocol.
+
+#include "app/Binding/bindingcontroller.h"
+#include "app/Binding/bindingsdialog.h"
+#include "app/Binding/connectionsmanager.h"
+#include "app/SaveLoad/projectloadingregistry.h"
+#include "src/ressource/assignableaction.h"
+#include "src/ressource/learnmodeswitch.h"
+
+#include "support/glmanagerfixture.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QDoubleSpinBox>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSpacerItem>
+#include <QTest>
+
+#include <optional>
+
+using namespace OV2;
+
+namespace dialogtest {
+
+// An owner of one float action on 0..100, named "<name> / Value".
+struct Fader
+{
+    explicit Fader(QString prefix) : name(std::move(prefix))
+    {
+        AssignableInterfaceBase::Actions actions;
+        actions[1] = std::make_unique<FloatAssignableAction>(
+            [](SceneID, int, float) {}, [this] { return name + QStringLiteral(" / Value"); },
+            std::make_unique<RangedSettings>(0.0f, 100.0f, 0), FloatAssignableAction::Registration());
+        interface = std::make_unique<AssignableInterfaceBase>();
+        interface->setActions(std::move(actions));
+    }
+    int id() const { return interface->globalIdOf(1); }
+    QString command() const { return name + QStringLiteral(" / Value"); }
+
+    QString name;
+    std::unique_ptr<AssignableInterfaceBase> interface;
+};
+
+class BindingsDialogTest : public test::GLManagerTest
+{
+protected:
+    void SetUp() override
+    {
+        GLManagerTest::SetUp();
+        manager->useForControllerInputs();
+        GLManager* gl = manager.get();
+        controller().setGLManagerSource([gl] { return gl; });
+        BindingsDialog::setModifiedNotifier([this] { ++rowsModified; });
+        projectLoadingRegistry().clear();
+        dialog = std::make_unique<BindingsDialog>();
+    }
+    void TearDown() override
+    {
+        for (LearnProtocol p : {LearnProtocol::Midi, LearnProtocol::Keyboard, LearnProtocol::OSC, LearnProtocol::Artnet})
+            LearnModeSwitch::of(p).setLearningActive(false);
+        controller().clearActiveLearningAction();
+        faders.clear();
+        manager->post([] {}, true);
+        test::spinUntil([] { return true; });
+        dialog.reset();
+        projectLoadingRegistry().clear();
+        BindingsDialog::setModifiedNotifier({});
+        controller().setGLManagerSource([] { return nullptr; });
+        GLManagerTest::TearDown();
+    }
+    static BindingController& controller() { return BindingController::instance(); }
+    Fader& fader(const QString& name)
+    {
+        faders.push_back(std::make_unique<Fader>(name));
+        return *faders.back();
+    }
+    bool bound(const std::function<void(BindingController::Done)>& start)
+    {
+        std::optional<bool> result;
+        start([&result](bool ok) { result = ok; });
+        EXPECT_TRUE(test::spinUntil([&] { return result.has_value(); }));
+        return result.value_or(false);
+    }
+    // The rows of a page, as command and protocol data.
+    static std::vector<std::pair<QString, QString>> rowsOf(const BindingPageBase& page)
+    {
+        std::vector<std::pair<QString, QString>> rows;
+        for (BindingWidget* row : page.rowWidgets())
+            rows.emplace_back(row->command(), row->dataText());
+        return rows;
+    }
+    using Rows = std::vector<std::pair<QString, QString>>;
+
+    int rowsModified = 0;
+    std::unique_ptr<BindingsDialog> dialog;
+    std::vector<std::unique_ptr<Fader>> faders;
+};
+
+TEST_P(BindingsDialogTest, RowsFollowLearningAndDeleteAssignmentTouchesOneProtocol)
+{
+    Fader& f = fader(QStringLiteral("Master"));
+    ASSERT_TRUE(bound([&](auto done) { controller().learnKey(binding::Key(Qt::Key_A), f.id(), done); }));
+    ASSERT_TRUE(test::spinUntil([&] { return dialog->keyboardInterface().rowCount() == 1; }));
+    EXPECT_EQ(rowsOf(dialog->keyboardInterface()), (Rows{{f.command(), QStringLiteral("A")}}));
+
+    // Learned again: the same row shows the new key.
+    ASSERT_TRUE(bound([&](auto done) { controller().learnKey(binding::Key(Qt::Key_B), f.id(), done); }));
+    ASSERT_TRUE(test::spinUntil([&] { return rowsOf(dialog->keyboardInterface()) == Rows{{f.command(), "B"}}; }))
+        << rowsOf(dialog->keyboardInterface()).size();
+
+    ASSERT_TRUE(bound([&](auto done) { controller().learnOsc(binding::OSC(QStringLiteral("/m/v")), f.id(), done); }));
+    ASSERT_TRUE(test::spinUntil([&] { return dialog->oscInterface().rowCount() == 1; }));
+
+    // "Delete assignment" on the OSC row: that binding and row go, the
+    // keyboard's stay, the project is modified.
+    dialog->oscInterface().rowWidgets().front()->askReset();
+    EXPECT_EQ(dialog->oscInterface().rowCount(), 0u);
+    EXPECT_EQ(rowsModified, 1);
+    ASSERT_TRUE(test::spinUntil([&] { return !controller().getBinding(f.id()).osc.has_value(); }));
+    const Binding left = controller().getBinding(f.id());
+    ASSERT_TRUE(left.key.has_value());
+    EXPECT_EQ(left.key->key, int(Qt::Key_B));
+    EXPECT_EQ(rowsOf(dialog->keyboardInterface()), (Rows{{f.command(), QStringLiteral("B")}}));
+
+    // Renaming the owner renames its row.
+    emit f.interface->action(1)->nameChanged(QStringLiteral("Renamed / Value"));
+    EXPECT_EQ(rowsOf(dialog->keyboardInterface()), (Rows{{QStringLiteral("Renamed / Value"), QStringLiteral("B")}}));
+
+    // The owner goes: its rows go.
+    faders.clear();
+    EXPECT_EQ(dialog->keyboardInterface().rowCount(), 0u);
+}
+
+TEST_P(BindingsDialogTest, NewRowsGoAboveTheFillerAndEditsRetuneTheInput)
+{
+    // Room for about two rows: the newest one is scrolled into view.
+    dialog->resize(500, 180);
+    dialog->showPage(LearnProtocol::Midi);
+    dialog->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+    std::vector<Fader*> four;
+    for (int i = 0; i < 4; ++i) {
+        four.push_back(&fader(QStringLiteral("Pad %1").arg(i)));
+        MidiMessageInfo info;
+        info.channel = 1;
+        info.control = 10 + i;
+        binding::MIDI record(info);
+        ASSERT_TRUE(bound([&](auto done) { controller().learnMidi(record, four.back()->id(), done); }));
+    }
+    MidiInterface& page = dialog->midiInterface();
+    ASSERT_TRUE(test::spinUntil([&] { return page.rowCount() == 4; }));
+    QVBoxLayout* layout = page.rowsLayout();
+    ASSERT_EQ(layout->count(), 5);
+    EXPECT_NE(layout->itemAt(4)->spacerItem(), nullptr) << "the filler stays last";
+    EXPECT_EQ(static_cast<BindingWidget*>(layout->itemAt(3)->widget())->command(), four[3]->command());
+    EXPECT_EQ(page.rowWidgets()[3]->dataText(), QStringLiteral("1/13"));
+    QScrollBar* bar = page.scrollBar();
+    ASSERT_TRUE(test::spinUntil([&] { return bar->maximum() > 0 && bar->value() == bar->maximum(); }))
+        << bar->value() << " of " << bar->maximum();
+
+    // The row's range, edited in the control's units, reaches the input.
+    auto* row = static_cast<MidiBindingWidget*>(page.row(four[0]->id()));
+    ASSERT_NE(row, nullptr);
+    row->findChild<QDoubleSpinBox*>(QStringLiteral("minimum"))->setValue(20.0);
+    row->findChild<QDoubleSpinBox*>(QStringLiteral("maximum"))->setValue(60.0);
+    ASSERT_TRUE(test::spinUntil([&] {
+        const Binding b = controller().getBinding(four[0]->id());
+        return b.midi && std::abs(b.midi->min - 0.2f) < 1e-4f && std::abs(b.midi->max - 0.6f) < 1e-4f;
+    }));
+}
+
+TEST_P(BindingsDialogTest, PendingRowsGoWithTheirProtocolPartOnly)
+{
+    Binding saved;
+    saved.command = QStringLiteral("Later / Value");
+    MidiMessageInfo info;
+    info.channel = 2;
+    info.control = 7;
+    saved.midi = binding::MIDI(info);
+    projectLoadingRegistry().addBindings({saved});
+    dialog->showPendingBinding(saved);
+    ASSERT_EQ(dialog->midiInterface().rowCount(), 1u);
+    EXPECT_TRUE(dialog->midiInterface().rowWidgets().front()->isPending());
+
+    // The keyboard page has nothing of it: the stored binding stays.
+    dialog->keyboardInterface().dropPendingRows(saved.command);
+    EXPECT_TRUE(projectLoadingRegistry().pendingBindingFor(saved.command).has_value());
+    EXPECT_EQ(dialog->midiInterface().rowCount(), 1u);
+    // The MIDI page's: its row goes, and the entry with its last part.
+    dialog->midiInterface().dropPendingRows(saved.command);
+    EXPECT_EQ(dialog->midiInterface().rowCount(), 0u);
+    EXPECT_FALSE(projectLoadingRegistry().pendingBindingFor(saved.command).has_value());
+
+    // With a key part too, the MIDI page leaves the key part pending.
+    saved.key = binding::Key(Qt::Key_K);
+    projectLoadingRegistry().addBindings({saved});
+    dialog->showPendingBinding(saved);
+    dialog->midiInterface().dropPendingRows(saved.command);
+    const std::optional<Binding> rest = projectLoadingRegistry().pendingBindingFor(saved.command);
+    ASSERT_TRUE(rest.has_value());
+    EXPECT_TRUE(rest->key.has_value());
+    EXPECT_FALSE(rest->midi.has_value());
+    EXPECT_EQ(dialog->keyboardInterface().rowCount(), 1u);
+}
+
+TEST_P(BindingsDialogTest, AnActionMadeLaterTakesItsPendingBindingAndItsRealRows)
+{
+    Binding saved;
+    saved.command = QStringLiteral("Group 3 / Value");
+    saved.key = binding::Key(Qt::Key_G);
+    saved.key->min = 0.25f;
+    MidiMessageInfo info;
+    info.channel = 1;
+    info.control = 20;
+    saved.midi = binding::MIDI(info);
+    projectLoadingRegistry().addBindings({saved});
+    dialog->showPendingBinding(saved);
+    ASSERT_EQ(dialog->keyboardInterface().rowCount(), 1u);
+
+    Fader& f = fader(QStringLiteral("Group 3"));
+    EXPECT_FALSE(projectLoadingRegistry().pendingBindingFor(saved.command).has_value());
+    ASSERT_TRUE(test::spinUntil([&] {
+        const Binding b = controller().getBinding(f.id());
+        return b.key && b.midi;
+    }));
+    EXPECT_FLOAT_EQ(controller().getBinding(f.id()).key->min, 0.25f);
+    ASSERT_TRUE(test::spinUntil([&] {
+        return dialog->keyboardInterface().rowCount() == 1 && dialog->midiInterface().rowCount() == 1;
+    }));
+    EXPECT_FALSE(dialog->keyboardInterface().rowWidgets().front()->isPending());
+    EXPECT_FALSE(dialog->midiInterface().rowWidgets().front()->isPending());
+}
+
+TEST_P(BindingsDialogTest, DeleteDuringLearningRemovesTheFirstProtocolOnOnly)
+{
+    Fader& f = fader(QStringLiteral("Both"));
+    ASSERT_TRUE(bound([&](auto done) { controller().learnKey(binding::Key(Qt::Key_Q), f.id(), done); }));
+    ASSERT_TRUE(bound([&](auto done) { controller().learnOsc(binding::OSC(QStringLiteral("/both")), f.id(), done); }));
+    ASSERT_TRUE(test::spinUntil([&] {
+        return dialog->keyboardInterface().rowCount() == 1 && dialog->oscInterface().rowCount() == 1;
+    }));
+    LearnModeSwitch::osc().setLearningActive(true);
+    LearnModeSwitch::keyboard().setLearningActive(true);
+    controller().updateLearningState();
+    controller().focusLearning(f.id());
+    // Backspace or Delete while learning, as the keyboard manager reports it.
+    ASSERT_TRUE(QMetaObject::invokeMethod(&controller(), "onDeletePressed"));
+    ASSERT_TRUE(test::spinUntil([&] { return !controller().getBinding(f.id()).key.has_value(); }));
+    EXPECT_TRUE(controller().getBinding(f.id()).osc.has_value());
+    EXPECT_EQ(dialog->keyboardInterface().rowCount(), 0u);
+    EXPECT_EQ(dialog->oscInterface().rowCount(), 1u);
+    EXPECT_TRUE(controller().hasActiveLearningAction()) << "the action stays active";
+}
+
+TEST_P(BindingsDialogTest, EditingAssignmentsSwitchesOneProtocolAtATime)
+{
+    QMenu menu;
+    addEditAssignmentsActions(&menu, dialog.get());
+    const QList<QAction*> items = menu.actions();
+    ASSERT_EQ(items.size(), 4);
+    EXPECT_EQ(items[0]->text(), QStringLiteral("Edit Keyboard Assignments"));
+    EXPECT_EQ(items[1]->text(), QStringLiteral("Edit MIDI Assignments"));
+    EXPECT_EQ(items[2]->text(), QStringLiteral("Edit OSC Assignments"));
+    EXPECT_EQ(items[3]->text(), QStringLiteral("Edit DMX Assignments"));
+
+    items[1]->trigger();
+    EXPECT_TRUE(LearnModeSwitch::midi().isLearningActive());
+    EXPECT_TRUE(controller().learningActive());
+    EXPECT_TRUE(dialog->midiInterface().learnButton()->isChecked());
+    items[2]->trigger();
+    EXPECT_FALSE(LearnModeSwitch::midi().isLearningActive());
+    EXPECT_TRUE(LearnModeSwitch::osc().isLearningActive());
+    EXPECT_FALSE(items[1]->isChecked());
+    EXPECT_TRUE(items[2]->isChecked());
+    EXPECT_EQ(controller().overlayColor().rgb(), QColor(30, 215, 96).rgb());
+    // The page's learn button switches it off again.
+    dialog->oscInterface().learnButton()->click();
+    EXPECT_FALSE(LearnModeSwitch::osc().isLearningActive());
+    EXPECT_FALSE(items[2]->isChecked());
+    EXPECT_FALSE(controller().learningActive());
+}
+
+INSTANTIATE_TEST_SUITE_P(Threads, BindingsDialogTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "SingleThreaded" : "RenderThread";
+                         });
+
+} // namespace dialogtest

@@ -1,0 +1,452 @@
+// Widget learn mode end to end, with the bindings dialog's pages, a real GL
+// manager and a controller on a JACK port of a server of the test's own: in
+// learn mode a click on a learnable slider is taken (keys pass), its overlay
+// shows the learn colour and the selection border, the next MIDI message
+// binds to it and from then on moves it, and its own moves go back to the
+// controller's LED. Registered buttons answer keys and their OSC command,
+// as triggers or toggles, and once deleted answer nothing.
+
+#include "app/Binding/bindingcontroller.h"
+#include "app/Binding/bindingsdialog.h"
+#include "app/Binding/learnableregistration.h"
+#include "app/SaveLoad/projectloadingregistry.h"
+#include "app/controllersfabric.h"
+#include "app/controllerstartup.h"
+#include "src/interface/learnablecontrols.h"
+#include "src/ressource/keyboardfloatressource.h"
+#include "src/ressource/keyboardmanager.h"
+#include "src/ressource/learnmodeswitch.h"
+#include "src/ressource/midifloatressource.h"
+#include "src/ressource/midimanager.h"
+#include "src/ressource/oscfloatressource.h"
+#include "src/ressource/artnetfloatressource.h"
+#include "src/ressource/ressourceclient.h"
+#include "src/ressource/rtmidibackend.h"
+
+#include "support/glmanagerfixture.h"
+#include "support/jackcontroller.h"
+#include "support/jackserver.h"
+
+#include <gtest/gtest.h>
+
+#include <QDoubleSpinBox>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QPointer>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTest>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+
+#include <cmath>
+#include <memory>
+
+using namespace OV2;
+
+namespace learnabletest {
+
+using Bytes = std::vector<std::uint8_t>;
+const std::string Device = "Orvane Learn Pad (capture):MIDI 1";
+
+// A slider registered as a panel registers one: each protocol's float
+// input moves it on its range.
+template<class In>
+RessourceClient* sliderClient(LearnableSlider* slider)
+{
+    QPointer<LearnableSlider> target(slider);
+    return new RessourceClient(RessourceClient::Float, [target](const AnyValue& value) {
+        const float x = std::any_cast<float>(value);
+        GLManager::postToGui([target, x] {
+            if (target)
+                target->setValue(int(std::lround(target->minimum() + x * (target->maximum() - target->minimum()))));
+        });
+    });
+}
+
+void registerSlider(LearnableSlider* slider, const QString& name)
+{
+    slider->setCommand(name);
+    slider->setMidiCallback(registerMidiLearnable(new MidiFloatRessource, sliderClient<MidiFloatRessource>(slider),
+                                                  name, slider));
+    slider->setKeyboardCallback(registerKeyboardLearnable(
+        new KeyboardFloatRessource, sliderClient<KeyboardFloatRessource>(slider), name, slider));
+    slider->setOscCallback(registerOscLearnable(new OSCFloatResource, sliderClient<OSCFloatResource>(slider), name,
+                                                slider));
+    slider->setArtnetCallback(registerArtnetLearnable(new ArtnetFloatResource,
+                                                      sliderClient<ArtnetFloatResource>(slider), name, slider));
+}
+
+QColor at(QWidget* widget, QPoint point)
+{
+    return widget->grab().toImage().pixelColor(point);
+}
+
+bool near(QColor a, QColor b, int tolerance = 8)
+{
+    return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance
+           && std::abs(a.blue() - b.blue()) <= tolerance;
+}
+
+class LearnableWidgets : public test::GLManagerTest
+{
+protected:
+    static void SetUpTestSuite() { server = new test::JackServer(); }
+    static void TearDownTestSuite()
+    {
+        delete server;
+        server = nullptr;
+    }
+    void SetUp() override
+    {
+        GLManagerTest::SetUp();
+        manager->useForControllerInputs();
+        GLManager* gl = manager.get();
+        BindingController::instance().setGLManagerSource([gl] { return gl; });
+        installLearnableHooks(gl);
+        // Switched off, a protocol's learning stops on the render side, as
+        // the controllers' start-up sets it.
+        LearnModeSwitch::midi().setLearningStopped([gl] { gl->stopMidiLearning(); });
+        LearnModeSwitch::keyboard().setLearningStopped([gl] { gl->stopKeyboardLearning(); });
+        LearnModeSwitch::osc().setLearningStopped([gl] { gl->stopOSCLearning(); });
+        LearnModeSwitch::artnet().setLearningStopped([gl] { gl->stopArtnetLearning(); });
+        projectLoadingRegistry().clear();
+        fabric = std::make_unique<ControllersFabric>();
+        dialog = std::make_unique<BindingsDialog>();
+        window = std::make_unique<QWidget>();
+        auto* layout = new QVBoxLayout(window.get());
+        slider = new LearnableSlider(Qt::Horizontal);
+        slider->setRange(0, 127);
+        slider->setMinimumSize(240, 40);
+        layout->addWidget(slider);
+        installKeyFilters(*manager, window.get());
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        window->activateWindow();
+        ASSERT_TRUE(test::spinUntil([&] { return window->isActiveWindow(); }));
+    }
+    void TearDown() override
+    {
+        if (dialog)
+            for (LearnProtocol p : {LearnProtocol::Midi, LearnProtocol::Keyboard, LearnProtocol::OSC,
+                                    LearnProtocol::Artnet})
+                dialog->editAssignments(p, false);
+        KeyboardManager::instance().setTextInputCheck({});
+        window.reset();
+        for (LearnProtocol p : {LearnProtocol::Midi, LearnProtocol::Keyboard, LearnProtocol::OSC, LearnProtocol::Artnet})
+            LearnModeSwitch::of(p).setLearningStopped({});
+        manager->waitForPendingTasks();
+        dialog.reset();
+        fabric.reset();
+        setLearnableOscCommandAdder({});
+        setLearnableOscCommandRemover({});
+        onRender([] { MidiManager::instance().setBackend(nullptr); });
+        installLearnableHooks(nullptr);
+        BindingController::instance().setGLManagerSource([] { return nullptr; });
+        GLManagerTest::TearDown();
+    }
+    bool openDevice()
+    {
+        bool open = false;
+        onRender([&] {
+            std::string error;
+            MidiManager& midi = MidiManager::instance();
+            midi.setBackend(RtMidiBackend::create(RtMidiBackend::Service::Jack, error));
+            for (int attempt = 0; attempt < test::JackController::Attempts && !open; ++attempt)
+                open = midi.switchToDevice(Device);
+        });
+        return open;
+    }
+    // A real X click where xdotool runs against an X server, else Qt's.
+    void click(QWidget* widget)
+    {
+        const QString tool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
+        if (tool.isEmpty() || QGuiApplication::platformName() != QLatin1String("xcb")) {
+            QTest::mouseClick(widget, Qt::LeftButton);
+            return;
+        }
+        const QPoint global = widget->mapToGlobal(widget->rect().center());
+        ASSERT_EQ(QProcess::execute(tool, {QStringLiteral("mousemove"), QString::number(global.x()),
+                                           QString::number(global.y()), QStringLiteral("click"), QStringLiteral("1")}),
+                  0);
+    }
+
+    static test::JackServer* server;
+    std::unique_ptr<ControllersFabric> fabric;
+    std::unique_ptr<BindingsDialog> dialog;
+    std::unique_ptr<QWidget> window;
+    LearnableSlider* slider = nullptr;
+};
+
+test::JackServer* LearnableWidgets::server = nullptr;
+
+TEST_P(LearnableWidgets, ASliderLearnsTheNextMidiMessageAndFollowsAndFeedsItBack)
+{
+    ASSERT_TRUE(server && server->isRunning()) << (server ? server->error().toStdString() : "");
+    test::JackController pad("Orvane Learn Pad");
+    ASSERT_TRUE(pad.isReady()) << pad.error();
+    ASSERT_TRUE(openDevice());
+    registerSlider(slider, QStringLiteral("Master / Opacity / Value"));
+    slider->setValue(10);
+    const QPoint middle = slider->rect().center();
+
+    dialog->editAssignments(LearnProtocol::Midi, true);
+    LearningOverlayWidget* overlay = slider->midiLearnable().overlay();
+    ASSERT_NE(overlay, nullptr);
+    EXPECT_TRUE(overlay->isVisible());
+    EXPECT_FALSE(slider->isEnabled()) << "disabled while learning";
+    // #942ee3 at 0.8 over the slider, a border of the same colour.
+    const QColor purple(QStringLiteral("#942ee3"));
+    EXPECT_TRUE(near(at(slider, QPoint(1, middle.y())), purple)) << at(slider, QPoint(1, middle.y())).name().toStdString();
+    const QColor fill = at(slider, QPoint(middle.x() / 2, 4));
+    EXPECT_LT(std::abs(fill.red() - purple.red()), 60);
+    EXPECT_LT(std::abs(fill.blue() - purple.blue()), 60);
+
+    // The click is taken: the slider stays, its overlay is selected, and
+    // the press and the release connect its input once.
+    click(slider);
+    ASSERT_TRUE(test::spinUntil([&] { return overlay->isSelected(); }));
+    ASSERT_TRUE(test::spinUntil([&] { return !slider->midiLearnable().target().isNull(); }));
+    EXPECT_TRUE(near(at(slider, QPoint(1, middle.y())), QColor(QStringLiteral("#ffb11b"))))
+        << at(slider, QPoint(1, middle.y())).name().toStdString();
+    EXPECT_EQ(slider->value(), 10);
+    EXPECT_EQ(dialog->midiInterface().connections().connectionCount(), 1u);
+
+    // The controller's next message binds to it.
+    ASSERT_TRUE(test::sendUntil([&] { pad.play({0xB0, 7, 100}); },
+                                [&] { return slider->midiLearnable().bindingText() == QLatin1String("1/7"); }))
+        << slider->midiLearnable().bindingText().toStdString();
+    EXPECT_EQ(slider->value(), 10) << "learning moves nothing";
+    ASSERT_TRUE(test::spinUntil([&] { return dialog->midiInterface().rowCount() == 1; }));
+    EXPECT_EQ(dialog->midiInterface().rowWidgets().front()->command(), QStringLiteral("Master / Opacity / Value"));
+
+    dialog->editAssignments(LearnProtocol::Midi, false);
+    EXPECT_TRUE(slider->isEnabled());
+    EXPECT_FALSE(overlay->isVisible());
+    ASSERT_TRUE(test::sendUntil([&] { pad.play({0xB0, 7, 64}); }, [&] { return slider->value() == 64; }))
+        << slider->value();
+
+    // The operator's own move goes back to the control's LED.
+    const std::size_t before = pad.received().size();
+    slider->setValue(127);
+    ASSERT_TRUE(test::spinUntil([&] {
+        const std::vector<Bytes> leds = pad.received();
+        return leds.size() > before && leds.back() == Bytes({0xB0, 7, 127});
+    }));
+    slider->setValue(64);
+    ASSERT_TRUE(test::spinUntil([&] { return pad.received().back() == Bytes({0xB0, 7, 64}); }));
+
+    // The binding's range set on its row (20 to 60 of 0..127): the LED
+    // follows the binding's range, 40 lighting it half.
+    BindingWidget* row = dialog->midiInterface().rowWidgets().front();
+    row->findChild<QDoubleSpinBox*>(QStringLiteral("minimum"))->setValue(20.0);
+    row->findChild<QDoubleSpinBox*>(QStringLiteral("maximum"))->setValue(60.0);
+    ASSERT_TRUE(test::spinUntil([&] {
+        const RangedSettings* range = slider->midiLearnable().inputBindingRange();
+        return range && std::abs(range->minimum() - 20.0f) < 0.5f && std::abs(range->maximum() - 60.0f) < 0.5f;
+    }));
+    slider->setValue(40);
+    ASSERT_TRUE(test::spinUntil([&] {
+        const Bytes led = pad.received().back();
+        return led[0] == 0xB0 && led[1] == 7 && (led[2] == 63 || led[2] == 64);
+    }));
+}
+
+TEST_P(LearnableWidgets, SelectingMovesAcrossProtocolsAndKeysPassWhileLearning)
+{
+    auto* button = new LearnablePushButton;
+    button->setText(QStringLiteral("Go"));
+    window->layout()->addWidget(button);
+    registerSlider(slider, QStringLiteral("A / Value"));
+    registerLearnableButton(button, QStringLiteral("B / Trigger"), false);
+    LearnModeSwitch::midi().setLearningActive(true);
+    LearnModeSwitch::keyboard().setLearningActive(true);
+    BindingController::instance().updateLearningState();
+
+    QTest::mouseClick(slider, Qt::LeftButton);
+    const auto selected = [](LearnableControl& c) {
+        for (LearnProtocol p : {LearnProtocol::Midi, LearnProtocol::Keyboard, LearnProtocol::OSC, LearnProtocol::Artnet})
+            if (c.learnable(p).overlay() && c.learnable(p).overlay()->isSelected())
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(selected(*slider));
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_FALSE(selected(*slider)) << "one selection across protocols";
+    EXPECT_TRUE(selected(*button));
+
+    LearnModeSwitch::midi().setLearningActive(false);
+    LearnModeSwitch::keyboard().setLearningActive(false);
+    BindingController::instance().updateLearningState();
+}
+
+TEST_P(LearnableWidgets, InLearnModeClicksAreTakenWhileKeysAndWheelPass)
+{
+    registerSlider(slider, QStringLiteral("Wheel / Value"));
+    // Seen after the learnable's filter, which is installed later and so
+    // looks first.
+    struct Seen : QObject
+    {
+        std::vector<QEvent::Type> types;
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            if (e->type() == QEvent::MouseButtonPress || e->type() == QEvent::KeyPress || e->type() == QEvent::Wheel)
+                types.push_back(e->type());
+            return false;
+        }
+    } seen;
+    slider->installEventFilter(&seen);
+    dialog->editAssignments(LearnProtocol::Midi, true);
+    const QPoint center = slider->rect().center();
+    const QPointF middle(center);
+    const QPointF globalMiddle(slider->mapToGlobal(center));
+    QMouseEvent press(QEvent::MouseButtonPress, middle, globalMiddle, Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QCoreApplication::sendEvent(slider, &press);
+    QKeyEvent key(QEvent::KeyPress, Qt::Key_Up, Qt::NoModifier);
+    QCoreApplication::sendEvent(slider, &key);
+    QWheelEvent wheel(middle, globalMiddle, QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(slider, &wheel);
+    EXPECT_EQ(seen.types, (std::vector<QEvent::Type>{QEvent::KeyPress, QEvent::Wheel}));
+    EXPECT_TRUE(slider->midiLearnable().overlay()->isSelected()) << "the press selected it";
+
+    // Out of learn mode the click reaches the slider.
+    dialog->editAssignments(LearnProtocol::Midi, false);
+    seen.types.clear();
+    QCoreApplication::sendEvent(slider, &press);
+    EXPECT_EQ(seen.types, (std::vector<QEvent::Type>{QEvent::MouseButtonPress}));
+    slider->removeEventFilter(&seen);
+}
+
+TEST_P(LearnableWidgets, ButtonsAnswerTheirKeysAndOscAsTriggersOrTogglesUntilDeleted)
+{
+    struct Command
+    {
+        QString address;
+        QString name;
+        LearnableOscHandler handler;
+        LearnableOscFeedback feedback;
+        const void* owner;
+    };
+    std::vector<Command> commands;
+    std::vector<const void*> removed;
+    setLearnableOscCommandAdder(
+        [&commands](QString a, QString n, LearnableOscHandler h, LearnableOscFeedback f, const void* owner) {
+            commands.push_back({a, n, std::move(h), std::move(f), owner});
+        });
+    setLearnableOscCommandRemover([&removed](const void* owner) { removed.push_back(owner); });
+    auto* toggle = new LearnablePushButton;
+    toggle->setCheckable(true);
+    auto* trigger = new LearnablePushButton;
+    window->layout()->addWidget(toggle);
+    window->layout()->addWidget(trigger);
+    // A binding the project kept for the trigger: applied at registration.
+    Binding kept;
+    kept.command = QStringLiteral("Master / Blackout (1) / Trigger");
+    kept.key = binding::Key(Qt::Key_K);
+    projectLoadingRegistry().addBindings({kept});
+    registerLearnableButton(toggle, QStringLiteral("Master / Opacity / Toggle"), true);
+    registerLearnableButton(trigger, kept.command, true);
+    EXPECT_FALSE(projectLoadingRegistry().pendingBindingFor(kept.command).has_value());
+
+    ASSERT_EQ(commands.size(), 2u);
+    EXPECT_EQ(commands[0].address, QRegularExpression::escape(QStringLiteral("/master/opacity/toggle")));
+    EXPECT_EQ(commands[1].address, QRegularExpression::escape(QStringLiteral("/master/blackout(1)/trigger")));
+    EXPECT_EQ(commands[1].name, QRegularExpression::escape(kept.command)) << "names are matched as written";
+    const std::vector<OSCCatalogue::FeedbackArgs> back = commands[0].feedback(0.25f);
+    ASSERT_EQ(back.size(), 1u);
+    EXPECT_EQ(back[0].address, QStringLiteral("/master/opacity/toggle"));
+    EXPECT_FLOAT_EQ(back[0].value, 0.25f);
+
+    // The toggle follows the value; the trigger clicks for 100 ms whatever
+    // the value.
+    commands[0].handler({}, 0.7f);
+    EXPECT_TRUE(toggle->isChecked());
+    commands[0].handler({}, 0.2f);
+    EXPECT_FALSE(toggle->isChecked());
+    int clicks = 0;
+    QObject::connect(trigger, &QPushButton::clicked, [&clicks] { ++clicks; });
+    QElapsedTimer held;
+    held.start();
+    commands[1].handler({}, 0.0f);
+    EXPECT_TRUE(trigger->isDown());
+    ASSERT_TRUE(test::spinUntil([&] { return clicks == 1; }));
+    EXPECT_GE(held.elapsed(), 90);
+
+    // The kept key clicks it.
+    ASSERT_TRUE(test::spinUntil([&] { return dialog->keyboardInterface().connections().connectionCount() == 1; }));
+    ASSERT_TRUE(test::spinUntil([&] { return dialog->keyboardInterface().rowCount() == 1; }));
+    EXPECT_EQ(dialog->keyboardInterface().rowWidgets().front()->dataText(), QStringLiteral("K"));
+    EXPECT_EQ(trigger->keyboardLearnable().bindingText(), QStringLiteral("K"));
+    EXPECT_FALSE(trigger->keyboardLearnable().target().isNull()) << "a learn click only starts learning on it";
+    trigger->setFocus();
+    QTest::keyClick(window.get(), Qt::Key_K);
+    ASSERT_TRUE(test::spinUntil([&] { return clicks >= 2; }));
+
+    // Deleted, neither its key nor its OSC command reaches it, and its OSC
+    // commands leave the catalogue.
+    EXPECT_EQ(commands[1].owner, static_cast<const void*>(static_cast<QObject*>(trigger)));
+    delete trigger;
+    delete toggle;
+    EXPECT_EQ(removed.size(), 2u);
+    EXPECT_EQ(removed.front(), commands[1].owner);
+    const int before = clicks;
+    commands[1].handler({}, 1.0f);
+    commands[0].handler({}, 1.0f);
+    QTest::keyClick(window.get(), Qt::Key_K);
+    manager->waitForPendingTasks();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(clicks, before);
+    EXPECT_TRUE(test::spinUntil([&] { return dialog->keyboardInterface().connections().connectionCount() == 0; }));
+}
+
+TEST_P(LearnableWidgets, SavedBindingsOfLearnableCommandsArePlacedOnTheirControls)
+{
+    registerSlider(slider, QStringLiteral("Placed / Value"));
+    std::vector<Binding> saved(2);
+    saved[0].command = QStringLiteral("Placed / Value");
+    saved[0].osc = binding::OSC(QStringLiteral("/placed"));
+    saved[0].osc->min = 0.5f;
+    saved[1].command = QStringLiteral("Nobody / Value");
+    saved[1].osc = binding::OSC(QStringLiteral("/nobody"));
+    std::optional<std::vector<Binding>> unplaced;
+    dialog->placeBindings(saved, [&](std::vector<Binding> rest) { unplaced = std::move(rest); });
+    ASSERT_TRUE(test::spinUntil([&] { return unplaced.has_value(); }));
+    ASSERT_EQ(unplaced->size(), 1u);
+    EXPECT_EQ(unplaced->front().command, QStringLiteral("Nobody / Value"));
+    ASSERT_TRUE(test::spinUntil([&] { return slider->oscLearnable().bindingText() == QLatin1String("/placed"); }));
+    ASSERT_TRUE(test::spinUntil([&] { return dialog->oscInterface().rowCount() == 1; }));
+    EXPECT_EQ(dialog->oscInterface().rowWidgets().front()->dataText(), QStringLiteral("/placed"));
+    const RangedSettings* range = slider->oscLearnable().inputBindingRange();
+    ASSERT_NE(range, nullptr);
+    EXPECT_NEAR(range->minimum(), 63.5f, 0.01f) << "half of 0..127";
+
+    // A new project: the command's input comes back unbound, its row goes.
+    bool reset = false;
+    dialog->resetBindings([&reset] { reset = true; });
+    ASSERT_TRUE(test::spinUntil([&] { return reset; }));
+    EXPECT_EQ(dialog->oscInterface().rowCount(), 0u);
+    EXPECT_EQ(dialog->oscInterface().connections().connectionCount(), 0u);
+    EXPECT_TRUE(slider->oscLearnable().target().isNull());
+    ASSERT_TRUE(test::spinUntil([&] { return slider->oscLearnable().bindingText().isEmpty(); }));
+    // Placed again, it connects anew.
+    std::optional<std::vector<Binding>> again;
+    dialog->placeBindings({saved[0]}, [&](std::vector<Binding> rest) { again = std::move(rest); });
+    ASSERT_TRUE(test::spinUntil([&] { return again.has_value(); }));
+    EXPECT_TRUE(again->empty());
+    ASSERT_TRUE(test::spinUntil([&] { return slider->oscLearnable().bindingText() == QLatin1String("/placed"); }));
+
+    // Nothing to place: done at once.
+    std::optional<std::vector<Binding>> none;
+    dialog->placeBindings({}, [&](std::vector<Binding> rest) { none = std::move(rest); });
+    ASSERT_TRUE(none.has_value());
+    EXPECT_TRUE(none->empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Threads, LearnableWidgets, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "SingleThreaded" : "RenderThread";
+                         });
+
+} // namespace learnabletest

@@ -1,0 +1,141 @@
+// The learnable controls on their own: the values they feed back to their
+// controllers, learn mode on a widget (overlay, filter, disabled widget),
+// the learn-command registry, and the overlay's look.
+
+#include "src/interface/learnablecontrols.h"
+#include "src/interface/learningoverlaywidget.h"
+#include "src/ressource/learnmodeswitch.h"
+#include "src/ressource/rangedsettings.h"
+
+#include "support/testsupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+
+using namespace OV2;
+
+namespace {
+
+TEST(LearnableControls, FeedbackValuesFollowTheControlOrTheBindingRange)
+{
+    LearnableSlider slider;
+    slider.setRange(0, 127);
+    EXPECT_FLOAT_EQ(learnableValue(slider.midiLearnable(), 64.0f, 0.0f, 127.0f), 64.0f / 127.0f);
+    EXPECT_FLOAT_EQ(learnableValue(slider.midiLearnable(), 5.0f, 5.0f, 5.0f), 0.0f) << "an empty range sends 0";
+
+    // A binding on 0.2..0.6 of a 0..100 slider: its input's range is 20..60,
+    // and the control does not clamp.
+    RangedSettings bound(20.0f, 60.0f, 0);
+    slider.midiLearnable().setRangedSettingsGetter([&bound] { return &bound; });
+    EXPECT_FLOAT_EQ(learnableValue(slider.midiLearnable(), 40.0f, 0.0f, 100.0f), 0.5f);
+    EXPECT_FLOAT_EQ(learnableValue(slider.midiLearnable(), 70.0f, 0.0f, 100.0f), 1.25f);
+    EXPECT_FLOAT_EQ(learnableValue(slider.oscLearnable(), 40.0f, 0.0f, 100.0f), 0.4f) << "OSC has no range here";
+
+    LearnableComboBox combo;
+    for (int i = 0; i < 5; ++i)
+        combo.addItem(QString::number(i));
+    const std::unique_ptr<RangedSettings> items = combo.controlRange();
+    ASSERT_NE(items, nullptr);
+    EXPECT_FLOAT_EQ(items->normalize(3.0f), 0.75f);
+    EXPECT_EQ(LearnableCheckBox().controlRange(), nullptr);
+    const std::unique_ptr<RangedSettings> sliderRange = slider.controlRange();
+    EXPECT_FLOAT_EQ(sliderRange->maximum(), 127.0f);
+}
+
+TEST(LearnableControls, LearnModeReachesOnlyNamedEnabledLearnables)
+{
+    LearnableSlider unnamed;
+    LearnModeSwitch::osc().setLearningActive(true);
+    EXPECT_FALSE(unnamed.oscLearnable().isLearning()) << "no command, no learn mode";
+    EXPECT_EQ(unnamed.oscLearnable().overlay(), nullptr);
+    EXPECT_TRUE(unnamed.isEnabled());
+    LearnModeSwitch::osc().setLearningActive(false);
+
+    LearnableSlider named;
+    named.resize(120, 30);
+    named.setCommand(QStringLiteral("Unit / Slider / Value"));
+    named.oscLearnable().setCallback([](std::function<void(RessourceID)>) {});
+    LearnModeSwitch::osc().setLearningActive(true);
+    ASSERT_TRUE(named.oscLearnable().isLearning());
+    ASSERT_NE(named.oscLearnable().overlay(), nullptr);
+    EXPECT_FALSE(named.oscLearnable().overlay()->isHidden());
+    EXPECT_EQ(named.oscLearnable().overlay()->size(), named.size());
+    EXPECT_FALSE(named.isEnabled());
+    EXPECT_FALSE(named.midiLearnable().isLearning()) << "only the protocol switched on";
+
+    // Learning switched off for this learnable ends its learn mode.
+    named.oscLearnable().setLearnEnabled(false);
+    EXPECT_FALSE(named.oscLearnable().isLearning());
+    EXPECT_TRUE(named.isEnabled());
+    EXPECT_TRUE(named.oscLearnable().overlay()->isHidden());
+    LearnModeSwitch::osc().setLearningActive(false);
+    LearnModeSwitch::osc().setLearningActive(true);
+    EXPECT_FALSE(named.oscLearnable().isLearning());
+    LearnModeSwitch::osc().setLearningActive(false);
+}
+
+TEST(LearnableControls, TheRegistryKeepsTheFirstOfANameAndFollowsRenames)
+{
+    LearnableCheckBox first;
+    LearnableCheckBox second;
+    first.setCommand(QStringLiteral("Master / Opacity / Value"));
+    test::MessageCapture capture;
+    second.setCommand(QStringLiteral("Master / Opacity / Value"));
+    EXPECT_TRUE(capture.contains(QStringLiteral("Command already registered : Master / Opacity / Value")));
+    EXPECT_EQ(LearnableBase::learnCommands().value(QStringLiteral("Master / Opacity / Value")).midi,
+              &first.midiLearnable());
+
+    QStringList renames;
+    for (LearnProtocol p : {LearnProtocol::Midi, LearnProtocol::Keyboard, LearnProtocol::OSC, LearnProtocol::Artnet})
+        first.learnable(p).setCommandChangedCallback(
+            [&renames](const QString& from, const QString& to) { renames << from + " -> " + to; });
+    first.updateCommand(QStringLiteral("Master / Fade / Value"));
+    EXPECT_FALSE(LearnableBase::learnCommands().contains(QStringLiteral("Master / Opacity / Value")));
+    EXPECT_EQ(LearnableBase::learnCommands().value(QStringLiteral("Master / Fade / Value")).keyboard,
+              &first.keyboardLearnable());
+    EXPECT_EQ(renames.size(), 4) << "each protocol's page hears it";
+    EXPECT_EQ(renames.first(), QStringLiteral("Master / Opacity / Value -> Master / Fade / Value"));
+    EXPECT_EQ(first.oscLearnable().command(), QStringLiteral("Master / Fade / Value"));
+
+    // Renamed before any page registered it: only the registry follows.
+    LearnableSlider unregistered;
+    unregistered.setCommand(QStringLiteral("Loose / Value"));
+    unregistered.updateCommand(QStringLiteral("Loose / Renamed / Value"));
+    EXPECT_TRUE(LearnableBase::learnCommands().contains(QStringLiteral("Loose / Renamed / Value")));
+}
+
+TEST(LearnableControls, TheOverlayShowsItsColourSelectionAndText)
+{
+    QWidget parent;
+    parent.resize(80, 60);
+    LearningOverlayWidget overlay(&parent, QColor(QStringLiteral("#1ed760")));
+    EXPECT_EQ(overlay.size(), parent.size());
+    EXPECT_TRUE(overlay.testAttribute(Qt::WA_TransparentForMouseEvents));
+    const auto render = [&overlay] {
+        QImage image(overlay.size(), QImage::Format_ARGB32);
+        image.fill(Qt::black);
+        overlay.render(&image);
+        return image;
+    };
+    QImage image = render();
+    const QColor fill = image.pixelColor(20, 20);
+    EXPECT_NEAR(fill.red(), qRound(0.8 * 0x1e), 3);
+    EXPECT_NEAR(fill.green(), qRound(0.8 * 0xd7), 3);
+    EXPECT_EQ(image.pixelColor(1, 30).rgb(), QColor(QStringLiteral("#1ed760")).rgb());
+    overlay.setSelected(true);
+    image = render();
+    EXPECT_EQ(image.pixelColor(1, 30).rgb(), QColor(QStringLiteral("#ffb11b")).rgb());
+
+    // The text, white, in the middle.
+    EXPECT_EQ(image.pixelColor(40, 30), fill) << "no text yet";
+    overlay.setText(QStringLiteral("WWWW"));
+    image = render();
+    bool white = false;
+    for (int x = 15; x < 65 && !white; ++x)
+        for (int y = 20; y < 40 && !white; ++y)
+            white = image.pixelColor(x, y).lightness() > 220;
+    EXPECT_TRUE(white);
+}
+
+} // namespace
