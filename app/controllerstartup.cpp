@@ -1,6 +1,7 @@
 #include "app/controllerstartup.h"
 
 #include "app/Binding/bindingcontroller.h"
+#include "app/Binding/osctemplatemanager.h"
 #include "app/Help/ov_helperfunction.h"
 #include "app/artnetsettingsdialog.h"
 #include "app/controllersfabric.h"
@@ -50,7 +51,8 @@ void startControllers(GLManager& manager)
     // switch stops its protocol's learning on this render side.
     manager.post([] {
         MidiManager::instance();
-        OSCManager::instance();
+        // The fixed OSC addresses; the entries controls added before stay.
+        OSCManager::instance().setCatalogue(std::make_unique<OSCTemplateManager>());
         ArtnetManager::instance();
         GLManager::postToGui([] { BindingController::instance().connectProtocolManagers(); });
     }, false);

@@ -1,0 +1,287 @@
+// The fixed OSC addresses on real datagrams: oscsend reaches the OSC
+// manager (on the render thread, or single-threaded), the catalogue matches
+// and its handlers run on the GUI thread against a real sequencer, tempo and
+// sources bin; feedback of a command's value reaches oscdump under the
+// catalogue's own addresses.
+
+#include "app/Binding/osctemplatemanager.h"
+#include "app/sequences/abletonlink.h"
+#include "app/sequences/playbackengine.h"
+#include "app/sequences/sequencebackend.h"
+#include "app/sequences/sequencedisplayer.h"
+#include "app/sequences/sequencemanager.h"
+#include "app/sequences/timelinebackend.h"
+#include "src/ressource/oscmanager.h"
+#include "src/ressource/oscpacket.h"
+
+#include "app/media/support_mediacontrollerfixture.h"
+#include "support_bindingpeers.h"
+
+#include <gtest/gtest.h>
+
+#include <QProcess>
+#include <QUdpSocket>
+
+#include <algorithm>
+#include <memory>
+
+using namespace OV2;
+
+namespace {
+
+int oscsendTo(quint16 port, const QString& address, const QString& value)
+{
+    return QProcess::execute(QStringLiteral("oscsend"), {QStringLiteral("localhost"), QString::number(port), address,
+                                                         QStringLiteral("f"), value});
+}
+
+class OscCatalogue : public test::MediaControllerTest
+{
+protected:
+    void SetUp() override
+    {
+        MediaControllerTest::SetUp();
+        qRegisterMetaType<SceneID>();
+        manager->useForControllerInputs();
+        sequences = std::make_unique<SequenceManager>();
+        engine = std::make_unique<SequenceDisplayerPrivate>(&link);
+        timeline = std::make_unique<TimelineBackend>(engine.get());
+        displayer = std::make_unique<SequenceDisplayer>(engine.get(), &link, timeline.get());
+        OSCTemplateManager::Services services;
+        services.sequences = [this] { return sequences.get(); };
+        services.displayer = [this] { return displayer.get(); };
+        services.media = [this] { return controller.get(); };
+        auto owned = std::make_unique<OSCTemplateManager>(services);
+        catalogue = owned.get();
+        // A parameter with the sub-commands every animable parameter gets.
+        catalogue->addAnimableParameterTemplates(
+            QStringLiteral("/test/opacity/"), [this](const QStringList&) { return &opacity.backend; },
+            QStringLiteral("Main / Group / Opacity / "),
+            [](const QStringList&) { return QStringLiteral("/test/opacity/"); }, false);
+        OSCManager::instance().setCatalogue(std::move(owned));
+        test::startOscDump(dump, *manager);
+        onRender([this] { port = OSCManager::instance().boundPort(); });
+        ASSERT_NE(port, 0);
+    }
+    void TearDown() override
+    {
+        manager->setOSCEnabled(false);
+        manager->setOSCInputPort(7000);
+        manager->setOSCOutputPort(7001);
+        manager->waitForPendingTasks();
+        OSCManager::instance().setCatalogue(std::make_unique<OSCCatalogue>());
+        QCoreApplication::processEvents();
+        engine->setDisplayedSequence(nullptr);
+        displayer.reset();
+        timeline.reset();
+        engine.reset();
+        sequences.reset();
+        dump.kill();
+        dump.waitForFinished();
+        MediaControllerTest::TearDown();
+    }
+
+    // Sends one float; true once the GUI thread has run whatever it
+    // matched: a message of a visible effect sent after it has taken effect
+    // (datagrams are read, and their handlers run, in order).
+    bool send(const QString& address, const QString& value)
+    {
+        if (oscsendTo(port, address, value) != 0)
+            return false;
+        const bool half = opacity.backend.value() != 50.0f;
+        return sendUntil(QStringLiteral("/test/opacity/value"), half ? QStringLiteral("0.5") : QStringLiteral("0.25"),
+                         [&] { return opacity.backend.value() == (half ? 50.0f : 25.0f); });
+    }
+    template<class Condition>
+    bool sendUntil(const QString& address, const QString& value, Condition condition)
+    {
+        return oscsendTo(port, address, value) == 0 && test::spinUntil(condition, 5000);
+    }
+
+    QStringList dumpLines(int count)
+    {
+        test::spinUntil([&] {
+            while (dump.canReadLine())
+                lines.push_back(QString::fromUtf8(dump.readLine()).trimmed());
+            return lines.size() >= count;
+        });
+        return lines;
+    }
+
+    SequenceBackend* addSequence(quint32 id, const QString& name)
+    {
+        SequenceBackend* s = sequences->addSequence(SceneID(id));
+        if (s) {
+            s->setName(name);
+            s->setInitialized(true);
+        }
+        return s;
+    }
+
+    AbletonLink link{120.0};
+    std::unique_ptr<SequenceManager> sequences;
+    std::unique_ptr<SequenceDisplayerPrivate> engine;
+    std::unique_ptr<TimelineBackend> timeline;
+    std::unique_ptr<SequenceDisplayer> displayer;
+    test::Opacity opacity;
+    OSCTemplateManager* catalogue = nullptr;
+    QProcess dump;
+    QStringList lines;
+    quint16 port = 0;
+};
+
+} // namespace
+
+TEST_P(OscCatalogue, TempoAndParameterSubCommandsScaleTheClampedValue)
+{
+    // 20 + 979 v, truncated; beyond 1 is 1.
+    struct Case
+    {
+        const char* value;
+        int bpm;
+    };
+    for (const Case& c : {Case{"0", 20}, Case{"0.5", 509}, Case{"1", 999}, Case{"0.25", 264}, Case{"1e9", 999}}) {
+        displayer->setBPM(c.bpm == 264 ? 100 : 264);
+        EXPECT_TRUE(sendUntil(QStringLiteral("/tempo/bpm"), QLatin1String(c.value),
+                              [&] { return displayer->bpm() == c.bpm; }))
+            << c.value << " gave " << displayer->bpm();
+    }
+    // Matching is case-sensitive: nothing moves.
+    ASSERT_TRUE(send(QStringLiteral("/Tempo/BPM"), QStringLiteral("0")));
+    ASSERT_TRUE(send(QStringLiteral("/tempo/bpm"), QStringLiteral("nan")));
+    EXPECT_EQ(displayer->bpm(), 999);
+
+    // The tempo multiplier of index 9 v (halves up): 0.5 is x1/4; modes by
+    // tenths, 2 is no mode 20 but the last; values in percent.
+    EXPECT_TRUE(sendUntil(QStringLiteral("/test/opacity/lfo/tempo"), QStringLiteral("0.5"),
+                          [&] { return opacity.backend.tempoMultiplier() == 0.25f; }))
+        << opacity.backend.tempoMultiplier();
+    EXPECT_TRUE(sendUntil(QStringLiteral("/test/opacity/lfo/mode"), QStringLiteral("0.05"),
+                          [&] { return opacity.backend.animationMode() == 1; }));
+    EXPECT_TRUE(sendUntil(QStringLiteral("/test/opacity/lfo/mode"), QStringLiteral("2"),
+                          [&] { return opacity.backend.animationMode() == 10; }))
+        << opacity.backend.animationMode();
+    EXPECT_TRUE(sendUntil(QStringLiteral("/test/opacity/lfo/mode"), QStringLiteral("0"),
+                          [&] { return opacity.backend.animationMode() == 0; }));
+    EXPECT_TRUE(sendUntil(QStringLiteral("/test/opacity/value"), QStringLiteral("1e9"),
+                          [&] { return opacity.backend.value() == 100.0f; }))
+        << opacity.backend.value();
+}
+
+TEST_P(OscCatalogue, APlayButtonShowsItsSequenceWhileHeldAndAReleaseNeverBlacksOut)
+{
+    SequenceBackend* intro = addSequence(41, QStringLiteral("My Seq"));
+    SequenceBackend* other = addSequence(42, QStringLiteral("Other"));
+    ASSERT_TRUE(intro && other);
+
+    ASSERT_TRUE(sendUntil(QStringLiteral("/sequences/myseq/play"), QStringLiteral("1"),
+                          [&] { return displayer->displayedSequence() == intro; }));
+    EXPECT_EQ(sequences->editedSequence(), intro);
+    ASSERT_TRUE(sendUntil(QStringLiteral("/sequences/myseq/play"), QStringLiteral("0"),
+                          [&] { return displayer->displayedSequence() == nullptr; }));
+
+    // Releases that are not of the shown sequence change nothing: another
+    // sequence's, an unknown name's, the edited-sequence address (whose
+    // "edited" is no sequence name) while another is shown.
+    ASSERT_TRUE(sendUntil(QStringLiteral("/sequences/other/play"), QStringLiteral("1"),
+                          [&] { return displayer->displayedSequence() == other; }));
+    sequences->setEditedSequence(intro->id());
+    for (const char* address : {"/sequences/myseq/play", "/sequences/nosuch/play", "/sequences/edited/play",
+                                "/sequences/tabs/play", "/sequences/blackout"}) {
+        ASSERT_TRUE(send(QString::fromLatin1(address), QStringLiteral("0")));
+        EXPECT_EQ(displayer->displayedSequence(), other) << address;
+    }
+    // Pressed, an unknown name does nothing; the blackout clears the output.
+    ASSERT_TRUE(send(QStringLiteral("/sequences/nosuch/play"), QStringLiteral("1")));
+    EXPECT_EQ(displayer->displayedSequence(), other);
+    ASSERT_TRUE(sendUntil(QStringLiteral("/sequences/blackout"), QStringLiteral("1"),
+                          [&] { return displayer->displayedSequence() == nullptr; }));
+    // The edited sequence's own address plays it.
+    ASSERT_TRUE(sendUntil(QStringLiteral("/sequences/edited/play"), QStringLiteral("1"),
+                          [&] { return displayer->displayedSequence() == intro; }));
+}
+
+TEST_P(OscCatalogue, FeedbackGoesToTheCatalogueAddressesWithoutACurrentGroup)
+{
+    ASSERT_NE(addSequence(41, QStringLiteral("My Seq")), nullptr);
+    ASSERT_NE(controller, nullptr);
+    // From the render thread, as the binding controller's feedback runs;
+    // nothing edited, no current group.
+    onRender([] {
+        OSCManager& osc = OSCManager::instance();
+        osc.sendFeedback(QString(), QStringLiteral("Sequencer / Main / My Seq / Play"), 1.0f);
+        osc.sendFeedback(QString(), QStringLiteral("Tempo / BPM"), 0.5f);
+        // No source of that name: no "/sources/0/...".
+        osc.sendFeedback(QString(), QStringLiteral("Source / Nothing / PlaybackMode / Normal / Checkbox"), 1.0f);
+        osc.sendFeedback(QString(), QStringLiteral("Source / Text 99 / Alignment / Left"), 1.0f);
+        osc.sendFeedback(QString(), QStringLiteral("Sequencer / Autopilot / Direction / Linear"), 1.0f);
+        osc.sendFeedback(QString(), QStringLiteral("Tempo / Tap"), 1.0f);
+    });
+    EXPECT_EQ(dumpLines(4), (QStringList{"00000000.00000000 /sequences/myseq/play f 1.000000",
+                                         "00000000.00000000 /tempo/bpm f 0.500000",
+                                         "00000000.00000000 /autopilot/direction f 0.000000",
+                                         "00000000.00000000 /tempo/tap f 1.000000"}));
+}
+
+TEST_P(OscCatalogue, TextAlignmentOfANumberedSourceByThirdsOfTheValue)
+{
+    OV_Source* first = addText();
+    OV_Source* second = addText();
+    ASSERT_TRUE(first && second);
+    first->setTextHorizontalAlignment(int(Qt::AlignLeft), false);
+    struct Case
+    {
+        const char* value;
+        int alignment;
+    };
+    for (const Case& c : {Case{"0.75", int(Qt::AlignCenter)}, Case{"0.76", int(Qt::AlignRight)},
+                          Case{"0.25", int(Qt::AlignLeft)}, Case{"0.26", int(Qt::AlignCenter)}}) {
+        EXPECT_TRUE(sendUntil(QStringLiteral("/sources/2/align"), QLatin1String(c.value),
+                              [&] { return second->settings().horizontalAlignment == c.alignment; }))
+            << c.value << " gave " << second->settings().horizontalAlignment;
+    }
+    EXPECT_EQ(first->settings().horizontalAlignment, int(Qt::AlignLeft));
+    // Numbers past the bin address nothing.
+    ASSERT_TRUE(send(QStringLiteral("/sources/3/align"), QStringLiteral("1")));
+    ASSERT_TRUE(send(QStringLiteral("/sources/0/align"), QStringLiteral("1")));
+    EXPECT_EQ(first->settings().horizontalAlignment, int(Qt::AlignLeft));
+
+    // The feedback of the source's command name carries its number.
+    const QString command = QStringLiteral("Source / Text %1 / Alignment / Center").arg(second->mediaId().value());
+    OSCManager::instance().sendFeedback(QString(), command, 1.0f);
+    OSCManager::instance().sendFeedback(QString(), QStringLiteral("Source / Text 99 / Alignment / Left"), 1.0f);
+    OSCManager::instance().sendFeedback(QString(), QStringLiteral("Tempo / Tap"), 1.0f);
+    EXPECT_EQ(dumpLines(2), (QStringList{"00000000.00000000 /sources/2/align f 0.500000",
+                                         "00000000.00000000 /tempo/tap f 1.000000"}));
+}
+
+TEST_P(OscCatalogue, AFloodOfTenThousandMessagesKeepsTheGuiQueueShort)
+{
+    ASSERT_NE(addSequence(41, QStringLiteral("My Seq")), nullptr);
+    QUdpSocket sender;
+    const QString addresses[] = {QStringLiteral("/tempo/bpm"), QStringLiteral("/sequences/myseq/play"),
+                                 QStringLiteral("/test/opacity/value"), QStringLiteral("/sources/1/volume")};
+    int most = 0;
+    // 10,000 in about a second, in bursts the socket buffer holds; the GUI
+    // thread runs its queue only between bursts.
+    for (int burst = 0; burst < 100; ++burst) {
+        for (int i = 0; i < 100; ++i) {
+            const int n = burst * 100 + i;
+            sender.writeDatagram(OSCPacket::floatMessage(addresses[n % 4], float(n % 100) / 100.0f),
+                                 QHostAddress::LocalHost, port);
+        }
+        manager->waitForPendingTasks();
+        most = std::max(most, catalogue->pendingClosures());
+        QCoreApplication::processEvents();
+        most = std::max(most, catalogue->pendingClosures());
+    }
+    EXPECT_LE(most, 4);
+    if (!GetParam())
+        EXPECT_GT(most, 0);
+    EXPECT_TRUE(test::spinUntil([&] { return catalogue->pendingClosures() == 0; }));
+}
+
+INSTANTIATE_TEST_SUITE_P(Threads, OscCatalogue, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? std::string("SingleThreaded") : std::string("RenderThread");
+                         });
