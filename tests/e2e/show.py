@@ -375,9 +375,10 @@ class Show:
         """oscsend's "/sequences/blackout" clears the output on the second
         screen; the edited sequence's "/sequences/edited/play" brings it back."""
         output = self.wait_window("Orvane", "the output window", screen=1)[2]
+        screen = "%s.1" % self.display_name.split(".")[0]
 
         def lit():
-            return max(grab(self.display_name, output)) > BLACK_AT_MOST
+            return max(grab(screen, output)) > BLACK_AT_MOST
 
         def osc(address):
             subprocess.run(["oscsend", "localhost", str(self.osc_port), address, "f", "1"], check=True)
@@ -385,7 +386,7 @@ class Show:
         wait_until(lit, 20, "the output to show the sequence", alive=self.app.alive)
         osc("/sequences/blackout")
         wait_until(lambda: not lit(), 20, "the output to black out after /sequences/blackout", alive=self.app.alive)
-        save_screenshot(self.display_name, output, self.home.file("blackout.png"))
+        save_screenshot(screen, output, self.home.file("blackout.png"))
         osc("/sequences/edited/play")
         wait_until(lit, 20, "the output to show the sequence again after /sequences/edited/play",
                    alive=self.app.alive)
