@@ -6,10 +6,12 @@
 
 #include "app/Binding/osctemplatemanager.h"
 #include "app/sequences/abletonlink.h"
+#include "app/sequences/autopilotbackend.h"
 #include "app/sequences/playbackengine.h"
 #include "app/sequences/sequencebackend.h"
 #include "app/sequences/sequencedisplayer.h"
 #include "app/sequences/sequencemanager.h"
+#include "app/sequences/sequencesgrid.h"
 #include "app/sequences/timelinebackend.h"
 #include "src/ressource/oscmanager.h"
 #include "src/ressource/oscpacket.h"
@@ -108,6 +110,8 @@ protected:
         return lines;
     }
 
+    std::string dumpText(int count) { return dumpLines(count).join(QLatin1Char('\n')).toStdString(); }
+
     SequenceBackend* addSequence(quint32 id, const QString& name)
     {
         SequenceBackend* s = sequences->addSequence(SceneID(id));
@@ -201,6 +205,54 @@ TEST_P(OscCatalogue, APlayButtonShowsItsSequenceWhileHeldAndAReleaseNeverBlacksO
                           [&] { return displayer->displayedSequence() == intro; }));
 }
 
+TEST_P(OscCatalogue, CellsAndTabsAddressSequencesByTheirPlaceFromOne)
+{
+    // The manager's own grid, "Sequences", then "Tab 2", which is edited.
+    const SequencesGridID first = sequences->grids().at(0)->id();
+    const SequencesGridID second = sequences->addNewSequencesGrid();
+    SequenceBackend* intro = addSequence(41, QStringLiteral("My Seq"));
+    ASSERT_NE(intro, nullptr);
+    ASSERT_TRUE(sequences->grid(first)->placeSequence(QPoint(1, 0), intro));
+
+    // Column 2 of row 1 of tab 1; tab 0 or a number past an int is no tab.
+    for (const char* address : {"/sequences/tabs/0/rows/1/columns/2/play",
+                                "/sequences/tabs/99999999999/rows/1/columns/2/play",
+                                "/sequences/tabs/1/rows/2/columns/1/play", "/sequences/tabs/2/rows/1/columns/2/play"}) {
+        ASSERT_TRUE(send(QString::fromLatin1(address), QStringLiteral("1")));
+        EXPECT_EQ(displayer->displayedSequence(), nullptr) << address;
+    }
+    ASSERT_TRUE(sendUntil(QStringLiteral("/sequences/tabs/1/rows/1/columns/2/play"), QStringLiteral("1"),
+                          [&] { return displayer->displayedSequence() == intro; }));
+
+    // Tabs by number and by name; 0 and past the last select nothing.
+    ASSERT_EQ(sequences->editedSequencesGrid()->id(), second);
+    for (const char* address : {"/sequences/tabs/0/select", "/sequences/tabs/3/select"}) {
+        ASSERT_TRUE(send(QString::fromLatin1(address), QStringLiteral("1")));
+        EXPECT_EQ(sequences->editedSequencesGrid()->id(), second) << address;
+    }
+    ASSERT_TRUE(sendUntil(QStringLiteral("/sequences/tabs/1/select"), QStringLiteral("1"),
+                          [&] { return sequences->editedSequencesGrid()->id() == first; }));
+    ASSERT_TRUE(sendUntil(QStringLiteral("/sequences/tabs/tab2/select"), QStringLiteral("1"),
+                          [&] { return sequences->editedSequencesGrid()->id() == second; }));
+
+    // The auto-pilot: direction Random from 0.5 on, the switch above 0.5.
+    AutoPilotBackend* pilot = displayer->autoPilotBackend();
+    ASSERT_TRUE(sendUntil(QStringLiteral("/autopilot/direction"), QStringLiteral("0.5"),
+                          [&] { return pilot->playbackDirectionMode() == AutoPilotBackend::Random; }));
+    ASSERT_TRUE(sendUntil(QStringLiteral("/autopilot/direction"), QStringLiteral("0.49"),
+                          [&] { return pilot->playbackDirectionMode() == AutoPilotBackend::LeftToRight; }));
+
+    // The play command's feedback: by name, by cell, and edited.
+    OSCManager::instance().sendFeedback(QString(), QStringLiteral("Sequencer / Sequences / My Seq / Play"), 1.0f);
+    OSCManager::instance().sendFeedback(QString(), QStringLiteral("Sequencer / Tab 2 / Select"), 1.0f);
+    // A grid's select command: by its number and by its name.
+    EXPECT_EQ(dumpText(5), "00000000.00000000 /sequences/myseq/play f 1.000000\n"
+                           "00000000.00000000 /sequences/edited/play f 1.000000\n"
+                           "00000000.00000000 /sequences/tabs/1/rows/1/columns/2/play f 1.000000\n"
+                           "00000000.00000000 /sequences/tabs/2/select f 1.000000\n"
+                           "00000000.00000000 /sequences/tabs/tab2/select f 1.000000");
+}
+
 TEST_P(OscCatalogue, FeedbackGoesToTheCatalogueAddressesWithoutACurrentGroup)
 {
     ASSERT_NE(addSequence(41, QStringLiteral("My Seq")), nullptr);
@@ -217,10 +269,10 @@ TEST_P(OscCatalogue, FeedbackGoesToTheCatalogueAddressesWithoutACurrentGroup)
         osc.sendFeedback(QString(), QStringLiteral("Sequencer / Autopilot / Direction / Linear"), 1.0f);
         osc.sendFeedback(QString(), QStringLiteral("Tempo / Tap"), 1.0f);
     });
-    EXPECT_EQ(dumpLines(4), (QStringList{"00000000.00000000 /sequences/myseq/play f 1.000000",
-                                         "00000000.00000000 /tempo/bpm f 0.500000",
-                                         "00000000.00000000 /autopilot/direction f 0.000000",
-                                         "00000000.00000000 /tempo/tap f 1.000000"}));
+    EXPECT_EQ(dumpText(4), "00000000.00000000 /sequences/myseq/play f 1.000000\n"
+                           "00000000.00000000 /tempo/bpm f 0.500000\n"
+                           "00000000.00000000 /autopilot/direction f 0.000000\n"
+                           "00000000.00000000 /tempo/tap f 1.000000");
 }
 
 TEST_P(OscCatalogue, TextAlignmentOfANumberedSourceByThirdsOfTheValue)
@@ -251,8 +303,8 @@ TEST_P(OscCatalogue, TextAlignmentOfANumberedSourceByThirdsOfTheValue)
     OSCManager::instance().sendFeedback(QString(), command, 1.0f);
     OSCManager::instance().sendFeedback(QString(), QStringLiteral("Source / Text 99 / Alignment / Left"), 1.0f);
     OSCManager::instance().sendFeedback(QString(), QStringLiteral("Tempo / Tap"), 1.0f);
-    EXPECT_EQ(dumpLines(2), (QStringList{"00000000.00000000 /sources/2/align f 0.500000",
-                                         "00000000.00000000 /tempo/tap f 1.000000"}));
+    EXPECT_EQ(dumpText(2), "00000000.00000000 /sources/2/align f 0.500000\n"
+                           "00000000.00000000 /tempo/tap f 1.000000");
 }
 
 TEST_P(OscCatalogue, AFloodOfTenThousandMessagesKeepsTheGuiQueueShort)
