@@ -310,9 +310,12 @@ TEST_P(OscCatalogue, TextAlignmentOfANumberedSourceByThirdsOfTheValue)
 TEST_P(OscCatalogue, AFloodOfTenThousandMessagesKeepsTheGuiQueueShort)
 {
     ASSERT_NE(addSequence(41, QStringLiteral("My Seq")), nullptr);
+    // No value of the flood gives 120 beats a minute.
+    displayer->setBPM(120);
+    ASSERT_TRUE(test::spinUntil([&] { return displayer->bpm() == 120; }));
     QUdpSocket sender;
     const QString addresses[] = {QStringLiteral("/tempo/bpm"), QStringLiteral("/sequences/myseq/play"),
-                                 QStringLiteral("/test/opacity/value"), QStringLiteral("/sources/1/volume")};
+                                 QStringLiteral("/test/opacity/lfo/speed"), QStringLiteral("/sources/1/volume")};
     int most = 0;
     // 10,000 in about a second, in bursts the socket buffer holds; the GUI
     // thread runs its queue only between bursts.
@@ -322,15 +325,16 @@ TEST_P(OscCatalogue, AFloodOfTenThousandMessagesKeepsTheGuiQueueShort)
             sender.writeDatagram(OSCPacket::floatMessage(addresses[n % 4], float(n % 100) / 100.0f),
                                  QHostAddress::LocalHost, port);
         }
-        manager->waitForPendingTasks();
         most = std::max(most, catalogue->pendingClosures());
         QCoreApplication::processEvents();
         most = std::max(most, catalogue->pendingClosures());
     }
+    // One waiting call per entry the flood reaches, at most.
     EXPECT_LE(most, 4);
-    if (!GetParam())
-        EXPECT_GT(most, 0);
-    EXPECT_TRUE(test::spinUntil([&] { return catalogue->pendingClosures() == 0; }));
+    // Everything sent before it has run once a later message has.
+    ASSERT_TRUE(send(QStringLiteral("/tempo/tap"), QStringLiteral("0")));
+    EXPECT_NE(displayer->bpm(), 120);
+    EXPECT_EQ(catalogue->pendingClosures(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Threads, OscCatalogue, ::testing::Values(false, true),
