@@ -2,9 +2,11 @@
 // manager (on the render thread, or single-threaded), the catalogue matches
 // and its handlers run on the GUI thread against a real sequencer, tempo and
 // sources bin; feedback of a command's value reaches oscdump under the
-// catalogue's own addresses.
+// catalogue's own addresses. The group families act on a sequence's real
+// groups, their opacity and their post-shaders.
 
 #include "app/Binding/osctemplatemanager.h"
+#include "app/Groups/groupbackend.h"
 #include "app/sequences/abletonlink.h"
 #include "app/sequences/autopilotbackend.h"
 #include "app/sequences/playbackengine.h"
@@ -16,6 +18,7 @@
 #include "src/ressource/oscmanager.h"
 #include "src/ressource/oscpacket.h"
 
+#include "app/Groups/support_groupfixture.h"
 #include "app/media/support_mediacontrollerfixture.h"
 #include "support_bindingpeers.h"
 
@@ -335,6 +338,109 @@ TEST_P(OscCatalogue, AFloodOfTenThousandMessagesKeepsTheGuiQueueShort)
     ASSERT_TRUE(send(QStringLiteral("/tempo/tap"), QStringLiteral("0")));
     EXPECT_NE(displayer->bpm(), 120);
     EXPECT_EQ(catalogue->pendingClosures(), 0);
+}
+
+namespace {
+
+class OscCatalogueGroups : public test::GroupFixture
+{
+protected:
+    void SetUp() override
+    {
+        GroupFixture::SetUp();
+        sequence->setName(QStringLiteral("Intro"));
+        OSCTemplateManager::Services services;
+        services.sequences = [this] { return sequences.get(); };
+        catalogue = std::make_unique<OSCTemplateManager>(services);
+        back = addGroup();
+        front = addGroup();
+        ASSERT_TRUE(back && front);
+        back->groupBackend()->setName(QStringLiteral("Back Group"));
+        front->groupBackend()->setName(QStringLiteral("Front"));
+    }
+    void TearDown() override
+    {
+        catalogue.reset();
+        GroupFixture::TearDown();
+    }
+    // The message's handlers have run on this thread.
+    bool dispatch(const char* address, float v)
+    {
+        const bool matched = catalogue->dispatch(QString::fromLatin1(address), v);
+        return test::spinUntil([&] { return catalogue->pendingClosures() == 0; }) && matched;
+    }
+    QStringList feedback(const QString& command, float v)
+    {
+        QStringList out;
+        for (const OSCCatalogue::FeedbackArgs& m : catalogue->feedback({command, v}))
+            out << QStringLiteral("%1 %2").arg(m.address).arg(double(m.value));
+        return out;
+    }
+    float opacity(OV_GroupContent* g) const { return g->groupBackend()->opacity()->value(); }
+
+    std::unique_ptr<OSCTemplateManager> catalogue;
+    OV_GroupContent* back = nullptr;
+    OV_GroupContent* front = nullptr;
+};
+
+} // namespace
+
+TEST_F(OscCatalogueGroups, OpacityAndSelectionByNamePositionFromOneAndCurrentGroup)
+{
+    // The newest group is in front and current; positions count from the back.
+    ASSERT_EQ(sequence->currentGroupContent(), front);
+    ASSERT_TRUE(dispatch("/sequences/intro/groups/backgroup/opacity/value", 0.5f));
+    EXPECT_EQ(opacity(back), 50.0f);
+    ASSERT_TRUE(dispatch("/sequences/edited/groups/2/opacity/value", 0.25f));
+    EXPECT_EQ(opacity(front), 25.0f);
+    ASSERT_TRUE(dispatch("/sequences/edited/groups/selected/opacity/value", 0.75f));
+    EXPECT_EQ(opacity(front), 75.0f);
+    for (const char* nothing : {"/sequences/edited/groups/0/opacity/value", "/sequences/edited/groups/3/opacity/value",
+                                "/sequences/intro/groups/nosuch/opacity/value",
+                                "/sequences/edited/groups/99999999999/opacity/value"})
+        ASSERT_TRUE(dispatch(nothing, 0.0f)) << nothing;
+    EXPECT_EQ(opacity(back), 50.0f);
+    EXPECT_EQ(opacity(front), 75.0f);
+
+    // Selection: strictly above 0.5, by position and by name.
+    ASSERT_TRUE(dispatch("/sequences/edited/groups/1/select", 0.5f));
+    EXPECT_EQ(sequence->currentGroupContent(), front);
+    ASSERT_TRUE(dispatch("/sequences/edited/groups/1/select", 0.51f));
+    EXPECT_EQ(sequence->currentGroupContent(), back);
+    ASSERT_TRUE(dispatch("/sequences/intro/groups/front/select", 1.0f));
+    EXPECT_EQ(sequence->currentGroupContent(), front);
+
+    // Feedback of the back group's opacity: by name, and by its position in
+    // the edited sequence; the selected form only for the current group.
+    EXPECT_EQ(feedback(QStringLiteral("Intro / Back Group / Opacity / Value"), 0.5f),
+              (QStringList{"/sequences/intro/groups/backgroup/opacity/value 0.5",
+                           "/sequences/edited/groups/1/opacity/value 0.5"}));
+    EXPECT_EQ(feedback(QStringLiteral("Intro / Front / Opacity / LFO Min"), 0.3f),
+              (QStringList{"/sequences/intro/groups/front/opacity/lfo/min 0.3",
+                           "/sequences/edited/groups/2/opacity/lfo/min 0.3",
+                           "/sequences/edited/groups/selected/opacity/lfo/min 0.3"}));
+    // A command of another sequence has no edited-sequence address.
+    EXPECT_EQ(feedback(QStringLiteral("Other / Front / Opacity / Value"), 1.0f),
+              QStringList{"/sequences/other/groups/front/opacity/value 1"});
+}
+
+TEST_F(OscCatalogueGroups, AGroupEffectSwitchesByNumberFromOneAndByItsName)
+{
+    PostshaderListBackend& effects = *back->groupBackend()->postshadersListBackend();
+    ASSERT_TRUE(test::addPassthroughShader(effects));
+    ASSERT_TRUE(effects.isShaderActivated(0));
+    ASSERT_TRUE(dispatch("/sequences/edited/groups/1/shaders/0/toggle", 0.0f));
+    ASSERT_TRUE(dispatch("/sequences/edited/groups/1/shaders/2/toggle", 0.0f));
+    EXPECT_TRUE(effects.isShaderActivated(0));
+    ASSERT_TRUE(dispatch("/sequences/edited/groups/1/shaders/1/toggle", 0.5f));
+    EXPECT_FALSE(effects.isShaderActivated(0));
+    ASSERT_TRUE(dispatch("/sequences/intro/groups/backgroup/shaders/passthrough/toggle", 1.0f));
+    EXPECT_TRUE(effects.isShaderActivated(0));
+    EXPECT_EQ(feedback(QStringLiteral("Intro / Back Group / Effect 1 / Toggle"), 1.0f),
+              (QStringList{"/sequences/intro/groups/backgroup/shaders/1/toggle 1",
+                           "/sequences/edited/groups/1/shaders/1/toggle 1",
+                           "/sequences/intro/groups/backgroup/shaders/passthrough/toggle 1",
+                           "/sequences/edited/groups/1/shaders/passthrough/toggle 1"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Threads, OscCatalogue, ::testing::Values(false, true),
