@@ -222,6 +222,20 @@ bool OSCManager::addTemplate(OSCCatalogue::CommandTemplate entry)
     return currentCatalogue(true)->addTemplate(std::move(entry));
 }
 
+bool OSCManager::addTemplateFor(QObject* control, OSCCatalogue::CommandTemplate entry)
+{
+    if (!control)
+        return false;
+    entry.owner = control;
+    if (!addTemplate(std::move(entry)))
+        return false;
+    // Every entry of the control goes at its first call; the others find
+    // none left.
+    QObject::connect(control, &QObject::destroyed, this, [this, control] { removeTemplatesOf(control); },
+                     Qt::DirectConnection);
+    return true;
+}
+
 int OSCManager::removeTemplatesOf(const void* owner)
 {
     const std::shared_ptr<OSCCatalogue> catalogue = currentCatalogue();

@@ -73,6 +73,9 @@ public:
     // The entries of that owner leave the catalogue; none of their handlers
     // runs once this has returned on the GUI thread.
     int removeTemplatesOf(const void* owner);
+    // An entry of that control (its owner), removed when the control is
+    // destroyed (on the control's thread, the GUI thread).
+    bool addTemplateFor(QObject* control, OSCCatalogue::CommandTemplate entry);
 
     // Called on the manager's thread with every message whose first argument
     // is a number, bound or not, learning or not (a settings page shows the

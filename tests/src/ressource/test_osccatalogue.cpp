@@ -166,6 +166,19 @@ TEST(OSCCatalogue, AnOwnersEntriesGoAndTheirWaitingCallsNeverRun)
     EXPECT_EQ(raw->size(), 2);
     EXPECT_EQ(osc.removeTemplatesOf(&control), 1);
     EXPECT_EQ(raw->size(), 1);
+
+    // A control's entries go with it: a call already waiting never runs.
+    bool ran = false;
+    auto widget = std::make_unique<QObject>();
+    ASSERT_TRUE(osc.addTemplateFor(widget.get(), OSCCatalogue::CommandTemplate(
+                                                     QStringLiteral("/widget"), [&](const QStringList&, float) { ran = true; })));
+    ASSERT_TRUE(osc.addTemplateFor(widget.get(), OSCCatalogue::CommandTemplate(QStringLiteral("/widget/2"), {})));
+    EXPECT_EQ(raw->size(), 3);
+    EXPECT_TRUE(raw->dispatch(QStringLiteral("/widget"), 1.0f));
+    widget.reset();
+    EXPECT_EQ(raw->size(), 1);
+    EXPECT_TRUE(test::spinUntil([&] { return raw->pendingClosures() == 0; }));
+    EXPECT_FALSE(ran);
     osc.setCatalogue(std::make_unique<OSCCatalogue>());
 }
 
