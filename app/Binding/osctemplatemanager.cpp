@@ -182,10 +182,6 @@ OSCTemplateManager::Services OSCTemplateManager::defaultServices()
         MainWindow* window = MainWindow::existing();
         return window ? window->mappingManager() : nullptr;
     };
-    s.gl = []() -> GLManager* {
-        MainWindow* window = MainWindow::existing();
-        return window ? window->glManager() : nullptr;
-    };
     s.masterShaders = []() -> PostshaderListBackend* {
         MainWindow* window = MainWindow::existing();
         return window ? window->masterShadersListBackend() : nullptr;

@@ -28,7 +28,6 @@ namespace OV2 {
 
 class AnimableParameterBackend;
 class AudioAnalysis;
-class GLManager;
 class MappingManager;
 class MediaController;
 class PostshaderListBackend;
@@ -59,7 +58,6 @@ public:
         std::function<MediaController*()> media;
         std::function<ProjectionManager*()> projection;
         std::function<MappingManager*()> maps;
-        std::function<GLManager*()> gl;
         std::function<PostshaderListBackend*()> masterShaders;
     };
     // The main window's parts and the singleton controllers.
