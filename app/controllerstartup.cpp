@@ -1,6 +1,7 @@
 #include "app/controllerstartup.h"
 
 #include "app/Binding/bindingcontroller.h"
+#include "app/Binding/learnableregistration.h"
 #include "app/Binding/osctemplatemanager.h"
 #include "app/Help/ov_helperfunction.h"
 #include "app/artnetsettingsdialog.h"
@@ -62,7 +63,22 @@ void startControllers(GLManager& manager)
     LearnModeSwitch::osc().setLearningStopped([gl] { gl->stopOSCLearning(); });
     LearnModeSwitch::artnet().setLearningStopped([gl] { gl->stopArtnetLearning(); });
     installSequenceFeedback();
+    installLearnableOscCommands();
     BindingController::instance().setShuttingDown(false);
+}
+
+void installLearnableOscCommands()
+{
+    // The patterns come escaped; the feedback gives the control's own path.
+    setLearnableOscCommandAdder([](QString address, QString name, LearnableOscHandler handler,
+                                   LearnableOscFeedback feedback) {
+        OSCCatalogue::CommandTemplate entry(
+            address, std::move(handler), name,
+            [feedback = std::move(feedback)](const QStringList&, float v) {
+                return feedback ? feedback(v) : std::vector<OSCCatalogue::FeedbackArgs>();
+            });
+        OSCManager::instance().addTemplate(std::move(entry));
+    });
 }
 
 void installSequenceFeedback()

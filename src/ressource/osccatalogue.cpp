@@ -54,7 +54,7 @@ bool isReservedInAddress(QChar c)
 // One entry and the calls of its handler waiting for the GUI thread.
 struct OSCCatalogue::Entry
 {
-    explicit Entry(CommandTemplate t) : command(std::move(t)) {}
+    Entry(CommandTemplate t, bool runTime) : command(std::move(t)), addedAtRunTime(runTime) {}
 
     struct Waiting
     {
@@ -66,6 +66,7 @@ struct OSCCatalogue::Entry
     };
 
     const CommandTemplate command;
+    const bool addedAtRunTime;
     std::atomic<bool> removed{false};
     std::mutex mutex; // leaf: guards waiting and posted
     std::vector<Waiting> waiting;
@@ -117,6 +118,16 @@ std::shared_ptr<const OSCCatalogue::List> OSCCatalogue::snapshot() const
 
 bool OSCCatalogue::addTemplate(CommandTemplate entry)
 {
+    return append(std::move(entry), false);
+}
+
+bool OSCCatalogue::addRunTimeTemplate(CommandTemplate entry)
+{
+    return append(std::move(entry), true);
+}
+
+bool OSCCatalogue::append(CommandTemplate entry, bool runTime)
+{
     if (!entry.addressPattern.isValid()) {
         qWarning().noquote() << "OSC command refused, its address is no pattern:" << entry.addressPattern.pattern();
         return false;
@@ -128,7 +139,7 @@ bool OSCCatalogue::addTemplate(CommandTemplate entry)
             return false;
         }
     }
-    auto added = std::make_shared<Entry>(std::move(entry));
+    auto added = std::make_shared<Entry>(std::move(entry), runTime);
     std::lock_guard<std::mutex> guard(m_listMutex);
     auto list = std::make_shared<List>(*m_entries);
     list->push_back(std::move(added));
@@ -156,7 +167,7 @@ int OSCCatalogue::removeTemplatesOf(const void* owner)
     return removed;
 }
 
-void OSCCatalogue::moveOwnedTemplatesTo(OSCCatalogue& target)
+void OSCCatalogue::moveRunTimeTemplatesTo(OSCCatalogue& target)
 {
     if (&target == this)
         return;
@@ -165,7 +176,7 @@ void OSCCatalogue::moveOwnedTemplatesTo(OSCCatalogue& target)
         std::lock_guard<std::mutex> guard(m_listMutex);
         auto kept = std::make_shared<List>();
         for (const std::shared_ptr<Entry>& entry : *m_entries)
-            (entry->command.owner ? moved : *kept).push_back(entry);
+            (entry->addedAtRunTime ? moved : *kept).push_back(entry);
         m_entries = std::move(kept);
     }
     std::lock_guard<std::mutex> guard(target.m_listMutex);

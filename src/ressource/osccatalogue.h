@@ -94,10 +94,14 @@ public:
     // Appends the entry; one whose pattern does not compile is refused
     // (logged) and false returned.
     bool addTemplate(CommandTemplate entry);
+    // The same for an entry a control adds while the program runs: it
+    // follows the catalogue's own entries into a catalogue that replaces
+    // this one (moveRunTimeTemplatesTo).
+    bool addRunTimeTemplate(CommandTemplate entry);
     // Removes every entry of that owner (none for null); returns how many.
     int removeTemplatesOf(const void* owner);
-    // Moves every entry that has an owner to the end of `target`, in order.
-    void moveOwnedTemplatesTo(OSCCatalogue& target);
+    // Moves every entry added at run time to the end of `target`, in order.
+    void moveRunTimeTemplatesTo(OSCCatalogue& target);
     int size() const;
 
     // Whether at least one entry matched the message's address. A message
@@ -139,6 +143,7 @@ private:
     using List = std::vector<std::shared_ptr<Entry>>;
     std::shared_ptr<const List> snapshot() const;
     void post(const std::shared_ptr<Entry>& entry);
+    bool append(CommandTemplate entry, bool runTime);
     void match(const std::shared_ptr<Entry>& entry, const QString& address, float value);
 
     mutable std::mutex m_listMutex; // leaf: nothing is taken under it

@@ -199,7 +199,7 @@ void OSCManager::setCatalogue(std::unique_ptr<OSCCatalogue> catalogue)
 {
     ThreadAwareLocker guard(m_mutex);
     if (m_catalogue && catalogue)
-        m_catalogue->moveOwnedTemplatesTo(*catalogue);
+        m_catalogue->moveRunTimeTemplatesTo(*catalogue);
     m_catalogue = std::move(catalogue);
 }
 
@@ -219,7 +219,7 @@ std::shared_ptr<OSCCatalogue> OSCManager::currentCatalogue(bool make)
 
 bool OSCManager::addTemplate(OSCCatalogue::CommandTemplate entry)
 {
-    return currentCatalogue(true)->addTemplate(std::move(entry));
+    return currentCatalogue(true)->addRunTimeTemplate(std::move(entry));
 }
 
 bool OSCManager::addTemplateFor(QObject* control, OSCCatalogue::CommandTemplate entry)

@@ -64,7 +64,7 @@ public:
     // The address catalogue that receives the messages learning leaves and
     // adds its addresses to a command's feedback; null for none. The manager
     // starts with an empty one. The entries that controls added at run time
-    // (those with an owner) move to the new catalogue, after its own.
+    // (addTemplate) move to the new catalogue, after its own.
     void setCatalogue(std::unique_ptr<OSCCatalogue> catalogue);
     OSCCatalogue* catalogue() const;
     // An entry of a control that answers OSC of its own, appended to the

@@ -153,19 +153,24 @@ TEST(OSCCatalogue, AnOwnersEntriesGoAndTheirWaitingCallsNeverRun)
     EXPECT_EQ(n.calls, (std::vector<Call>{{"other", {}, 1.0f}}));
     EXPECT_EQ(n.catalogue.size(), 1);
 
-    // The manager keeps the entries controls added when its catalogue is
-    // replaced, after the new one's own.
+    // The manager keeps the entries controls added, with an owner or not,
+    // when its catalogue is replaced, after the new one's own; the old
+    // catalogue's own entries go.
     OSCManager& osc = OSCManager::instance();
+    osc.setCatalogue(std::make_unique<OSCCatalogue>());
+    osc.catalogue()->addTemplate(OSCCatalogue::CommandTemplate(QStringLiteral("/old/own"), {}));
     OSCCatalogue::CommandTemplate added(QStringLiteral("/added"), [](const QStringList&, float) {});
     added.owner = &control;
     ASSERT_TRUE(osc.addTemplate(std::move(added)));
+    ASSERT_TRUE(osc.addTemplate(OSCCatalogue::CommandTemplate(QStringLiteral("/added/unowned"), {})));
     auto replacement = std::make_unique<OSCCatalogue>();
     ASSERT_TRUE(replacement->addTemplate(OSCCatalogue::CommandTemplate(QStringLiteral("/own"), {})));
     OSCCatalogue* raw = replacement.get();
     osc.setCatalogue(std::move(replacement));
-    EXPECT_EQ(raw->size(), 2);
+    EXPECT_EQ(raw->size(), 3);
+    EXPECT_FALSE(raw->dispatch(QStringLiteral("/old/own"), 1.0f));
     EXPECT_EQ(osc.removeTemplatesOf(&control), 1);
-    EXPECT_EQ(raw->size(), 1);
+    EXPECT_EQ(raw->size(), 2);
 
     // A control's entries go with it: a call already waiting never runs.
     bool ran = false;
@@ -173,10 +178,10 @@ TEST(OSCCatalogue, AnOwnersEntriesGoAndTheirWaitingCallsNeverRun)
     ASSERT_TRUE(osc.addTemplateFor(widget.get(), OSCCatalogue::CommandTemplate(
                                                      QStringLiteral("/widget"), [&](const QStringList&, float) { ran = true; })));
     ASSERT_TRUE(osc.addTemplateFor(widget.get(), OSCCatalogue::CommandTemplate(QStringLiteral("/widget/2"), {})));
-    EXPECT_EQ(raw->size(), 3);
+    EXPECT_EQ(raw->size(), 4);
     EXPECT_TRUE(raw->dispatch(QStringLiteral("/widget"), 1.0f));
     widget.reset();
-    EXPECT_EQ(raw->size(), 1);
+    EXPECT_EQ(raw->size(), 2);
     EXPECT_TRUE(test::spinUntil([&] { return raw->pendingClosures() == 0; }));
     EXPECT_FALSE(ran);
     osc.setCatalogue(std::make_unique<OSCCatalogue>());
