@@ -70,15 +70,19 @@ void startControllers(GLManager& manager)
 void installLearnableOscCommands()
 {
     // The patterns come escaped; the feedback gives the control's own path.
+    // A destroyed control's commands leave the catalogue: none of their
+    // handlers runs after that.
     setLearnableOscCommandAdder([](QString address, QString name, LearnableOscHandler handler,
-                                   LearnableOscFeedback feedback) {
+                                   LearnableOscFeedback feedback, const void* owner) {
         OSCCatalogue::CommandTemplate entry(
             address, std::move(handler), name,
             [feedback = std::move(feedback)](const QStringList&, float v) {
                 return feedback ? feedback(v) : std::vector<OSCCatalogue::FeedbackArgs>();
             });
+        entry.owner = owner;
         OSCManager::instance().addTemplate(std::move(entry));
     });
+    setLearnableOscCommandRemover([](const void* owner) { OSCManager::instance().removeTemplatesOf(owner); });
 }
 
 void installSequenceFeedback()

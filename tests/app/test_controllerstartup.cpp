@@ -243,6 +243,20 @@ TEST_F(ControllerWindowTest, TheFixedAddressesAndLearnableCommandsAnswerOscsend)
     ASSERT_EQ(oscsend("/master/opacity (2)/toggle", "0.2"), 0);
     EXPECT_TRUE(test::spinUntil([&] { return values->size() == 2; }));
     EXPECT_EQ(*values, (std::vector<float>{0.7f, 0.2f}));
+
+    // A control's command goes with the control.
+    auto control = std::make_unique<QObject>();
+    auto hits = std::make_shared<int>(0);
+    addLearnableOscCommand(QStringLiteral("/panel/button"), QStringLiteral("Panel / Button"),
+                           [hits](const QStringList&, float) { ++*hits; }, {}, control.get());
+    ASSERT_EQ(oscsend("/panel/button", "1"), 0);
+    ASSERT_TRUE(test::spinUntil([&] { return *hits == 1; }));
+    control.reset();
+    ASSERT_EQ(oscsend("/panel/button", "1"), 0);
+    // A later message that takes effect: the one before it has been read.
+    ASSERT_EQ(oscsend("/tempo/bpm", "0"), 0);
+    EXPECT_TRUE(test::spinUntil([&] { return displayer->bpm() == 20; }));
+    EXPECT_EQ(*hits, 1);
 }
 
 TEST_F(ControllerWindowTest, TheControllersMenuOpensEachSettingsDialogOnce)
