@@ -9,6 +9,10 @@
 #include "app/Sources/ov_shaderISF/postshaderlistbackend.h"
 #include "app/Sources/ov_shaderISF/shaderbackend.h"
 #include "app/Sources/ov_shaderISF/transitionshaderbackend.h"
+// The uniforms a shader backend hands out, where they have a class of their own.
+#if __has_include("app/Sources/ov_shaderISF/uniformbackend.h")
+#include "app/Sources/ov_shaderISF/uniformbackend.h"
+#endif
 #include "app/mainwindow.h"
 #include "app/media/mediacontroller.h"
 #include "app/sequences/audioanalysis.h"
@@ -34,6 +38,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
+#include <utility>
 
 namespace OV2 {
 
@@ -328,35 +334,135 @@ void OSCTemplateManager::addAnimableParameterTemplates(const QString& addressPre
     }
 }
 
+namespace {
+
+// What a shader hands out for one of its inputs, by name: a uniform backend
+// (every kind of input) or an animable parameter (float inputs).
+using ShaderUniform = std::remove_pointer_t<decltype(std::declval<const ShaderBackend&>().uniformByName(QString()))>;
+
+template<class U, class = void>
+struct TakesNormalizedValue : std::false_type
+{
+};
+template<class U>
+struct TakesNormalizedValue<U, std::void_t<decltype(std::declval<U&>().setNormalizedValue(0.0f))>> : std::true_type
+{
+};
+template<class U, class = void>
+struct HasTriggerAndPoint : std::false_type
+{
+};
+template<class U>
+struct HasTriggerAndPoint<U, std::void_t<decltype(std::declval<U&>().trigger()),
+                                         decltype(std::declval<U&>().setCoordinates(std::declval<U&>().coordinates()))>>
+    : std::true_type
+{
+};
+
+// The uniform whose name gives that address part.
+template<class Shader>
+auto uniformNamed(const Shader& shader, const QString& name) -> decltype(shader.uniformByName(name))
+{
+    using U = std::remove_pointer_t<decltype(shader.uniformByName(name))>;
+    if constexpr (TakesNormalizedValue<U>::value) {
+        for (const auto& u : shader.uniforms())
+            if (u && OSCCatalogue::sameAddressName(u->name(), name))
+                return u.get();
+    } else {
+        for (int i = 0; i < shader.uniformCount(); ++i)
+            if (U* u = shader.uniform(i); u && OSCCatalogue::sameAddressName(u->name(), name))
+                return u;
+    }
+    return nullptr;
+}
+
+template<class U>
+struct UniformRow
+{
+    const char* suffix;
+    const char* command;
+    std::function<void(U&, float)> apply;
+};
+
+// The sub-commands of one uniform, in their order: its value (by its kind
+// when it has one), its LFO, and for a uniform backend the trigger and the
+// two coordinates of a point, in percent.
+template<class U>
+std::vector<UniformRow<U>> uniformRows()
+{
+    std::vector<UniformRow<U>> rows{
+        {"value", "Value",
+         [](U& u, float v) {
+             if constexpr (TakesNormalizedValue<U>::value)
+                 u.setNormalizedValue(v);
+             else
+                 u.setValue(v * 100.0f);
+         }},
+        {"lfo/mode", "LFO Mode",
+         [](U& u, float v) {
+             const CountedRangedSettings modes(0, float(SharedConstants::lfoList.size() - 1));
+             u.setAnimationMode(int(modes.denormalize(v)));
+         }},
+        {"lfo/min", "LFO Min", [](U& u, float v) { u.setLeftValue(v * 100.0f); }},
+        {"lfo/max", "LFO Max", [](U& u, float v) { u.setRightValue(v * 100.0f); }},
+        {"lfo/tempo", "LFO Tempo",
+         [](U& u, float v) {
+             float multiplier = 0.0f;
+             if (OSCTemplateManager::tempoMultiplier(v, multiplier))
+                 u.setTempoMultiplier(multiplier);
+         }},
+        {"lfo/speed", "LFO Speed", [](U& u, float v) { u.setSpeed(v * 100.0f); }},
+    };
+    if constexpr (HasTriggerAndPoint<U>::value) {
+        rows.push_back({"trigger", "Trigger", [](U& u, float v) {
+                            if (pressed(v))
+                                u.trigger();
+                        }});
+        rows.push_back({"x", "X", [](U& u, float v) {
+                            auto point = u.coordinates();
+                            point.setX(double(v) * 100.0);
+                            u.setCoordinates(point);
+                        }});
+        rows.push_back({"y", "Y", [](U& u, float v) {
+                            auto point = u.coordinates();
+                            point.setY(double(v) * 100.0);
+                            u.setCoordinates(point);
+                        }});
+    }
+    return rows;
+}
+
+} // namespace
+
 void OSCTemplateManager::addShaderUniformTemplates(const QString& addressPrefix, ShaderGetter getter,
                                                    const QString& commandPrefix, AddressPrefixFunction prefix)
 {
-    // The uniforms of a shader are its animable parameters, by name: the
-    // same sub-commands as any parameter, under the uniform's name.
-    auto uniform = [getter](const QStringList& captures) -> AnimableParameterBackend* {
+    // Every suffix starts with the uniform's name, the last capture; the
+    // shader is found from the captures before it, and the feedback
+    // address takes the name again (with-name).
+    auto uniform = [getter](const QStringList& captures) -> ShaderUniform* {
         if (captures.isEmpty())
             return nullptr;
         ShaderBackend* shader = getter(captures.mid(0, captures.size() - 1));
-        if (!shader)
-            return nullptr;
-        for (int i = 0; i < shader->uniformCount(); ++i) {
-            AnimableParameterBackend* p = shader->uniform(i);
-            if (p && OSCCatalogue::sameAddressName(p->name(), captures.last()))
-                return p;
-        }
-        return nullptr;
+        return shader ? uniformNamed(*shader, captures.last()) : nullptr;
     };
-    auto prefixOfName = [prefix](const QStringList& captures) {
+    AddressPrefixFunction prefixOfName = [prefix](const QStringList& captures) {
         return captures.isEmpty() || !prefix ? QString() : prefix(captures.mid(0, captures.size() - 1));
     };
-    const QString name = QStringLiteral("([^/]+)");
-    addAnimableParameterTemplates(addressPrefix + name + QLatin1Char('/'), uniform,
-                                  commandPrefix + name + QStringLiteral(" / "),
-                                  [prefixOfName](const QStringList& captures) {
-                                      // The name goes in again through the with-name flag.
-                                      return prefixOfName(captures);
-                                  },
-                                  true);
+    const QString name = QStringLiteral("([^/]+)/");
+    const QString commandName = QStringLiteral("([^/]+) / ");
+    for (const UniformRow<ShaderUniform>& row : uniformRows<ShaderUniform>()) {
+        const QString suffix = QString::fromLatin1(row.suffix);
+        auto apply = row.apply;
+        addTemplate(CommandTemplate(
+            addressPrefix + name + suffix,
+            [uniform, apply](const QStringList& captures, float v) {
+                if (ShaderUniform* u = uniform(captures))
+                    apply(*u, v);
+            },
+            commandPrefix + commandName + QString::fromLatin1(row.command),
+            makeSuffixFeedback(prefixOfName, suffix, true)));
+    }
 }
 
 OSCTemplateManager::PostshaderRef::operator bool() const

@@ -250,7 +250,17 @@ bool OSCManager::sendBundle(const QString& address, float value)
     const QByteArray packet = OSCPacket::feedbackBundle(address, value);
     if (packet.isEmpty())
         return false;
-    return m_output.here()->writeDatagram(packet, destination, quint16(m_outputPort)) == packet.size();
+    return sender(m_output.here())->writeDatagram(packet, destination, quint16(m_outputPort)) == packet.size();
+}
+
+QUdpSocket* OSCManager::sender(QUdpSocket* socket)
+{
+    // A socket that sends binds a port of its own first: left to bind
+    // itself on its first datagram it would share its port, and the
+    // system could hand that port to a socket that then takes it.
+    if (socket->state() == QAbstractSocket::UnconnectedState)
+        socket->bind(QHostAddress(QHostAddress::Any), 0, QAbstractSocket::DontShareAddress);
+    return socket;
 }
 
 int OSCManager::sendFeedback(const QString& address, const QString& command, float x)
@@ -300,7 +310,7 @@ int OSCManager::sendCatalogueFeedback(const QString& command, float x)
             for (const OSCCatalogue::FeedbackArgs& message : catalogue->feedback({command, x})) {
                 const QByteArray packet = OSCPacket::feedbackBundle(message.address, message.value);
                 if (!packet.isEmpty())
-                    socket->writeDatagram(packet, destination, port);
+                    sender(socket)->writeDatagram(packet, destination, port);
             }
         },
         Qt::QueuedConnection);

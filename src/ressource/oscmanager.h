@@ -128,6 +128,7 @@ private:
     void releaseReceiving(const QString& address);
     bool sendBundle(const QString& address, float value);
     int sendCatalogueFeedback(const QString& command, float x);
+    static QUdpSocket* sender(QUdpSocket* socket);
 
     std::atomic<bool> m_enabled{false};
     int m_inputPort = 7000;

@@ -349,6 +349,7 @@ TEST_P(OscCatalogue, AFloodOfTenThousandMessagesKeepsTheGuiQueueShort)
     displayer->setBPM(120);
     ASSERT_TRUE(test::spinUntil([&] { return displayer->bpm() == 120; }));
     QUdpSocket sender;
+    ASSERT_TRUE(sender.bind(QHostAddress(QHostAddress::LocalHost), 0, QAbstractSocket::DontShareAddress));
     const QString addresses[] = {QStringLiteral("/tempo/bpm"), QStringLiteral("/sequences/myseq/play"),
                                  QStringLiteral("/test/opacity/lfo/speed"), QStringLiteral("/sources/1/volume")};
     int most = 0;
