@@ -1,6 +1,8 @@
 #include "app/controllerstartup.h"
 
 #include "app/Binding/bindingcontroller.h"
+#include "app/Binding/learnableregistration.h"
+#include "app/Binding/osctemplatemanager.h"
 #include "app/Help/ov_helperfunction.h"
 #include "app/artnetsettingsdialog.h"
 #include "app/controllersfabric.h"
@@ -50,7 +52,8 @@ void startControllers(GLManager& manager)
     // switch stops its protocol's learning on this render side.
     manager.post([] {
         MidiManager::instance();
-        OSCManager::instance();
+        // The fixed OSC addresses; the entries controls added before stay.
+        OSCManager::instance().setCatalogue(std::make_unique<OSCTemplateManager>());
         ArtnetManager::instance();
         GLManager::postToGui([] { BindingController::instance().connectProtocolManagers(); });
     }, false);
@@ -60,7 +63,26 @@ void startControllers(GLManager& manager)
     LearnModeSwitch::osc().setLearningStopped([gl] { gl->stopOSCLearning(); });
     LearnModeSwitch::artnet().setLearningStopped([gl] { gl->stopArtnetLearning(); });
     installSequenceFeedback();
+    installLearnableOscCommands();
     BindingController::instance().setShuttingDown(false);
+}
+
+void installLearnableOscCommands()
+{
+    // The patterns come escaped; the feedback gives the control's own path.
+    // A destroyed control's commands leave the catalogue: none of their
+    // handlers runs after that.
+    setLearnableOscCommandAdder([](QString address, QString name, LearnableOscHandler handler,
+                                   LearnableOscFeedback feedback, const void* owner) {
+        OSCCatalogue::CommandTemplate entry(
+            address, std::move(handler), name,
+            [feedback = std::move(feedback)](const QStringList&, float v) {
+                return feedback ? feedback(v) : std::vector<OSCCatalogue::FeedbackArgs>();
+            });
+        entry.owner = owner;
+        OSCManager::instance().addTemplate(std::move(entry));
+    });
+    setLearnableOscCommandRemover([](const void* owner) { OSCManager::instance().removeTemplatesOf(owner); });
 }
 
 void installSequenceFeedback()

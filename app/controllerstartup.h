@@ -23,6 +23,8 @@ void installControllerObservers(GLManager& manager);
 // (LED values) and to their OSC addresses (0/1), through the binding
 // controller.
 void installSequenceFeedback();
+// The OSC commands of learnable controls go into the OSC catalogue.
+void installLearnableOscCommands();
 // The main window closes: MIDI drops what comes in, no key is handled.
 void stopControllers();
 

@@ -1,14 +1,38 @@
 #pragma once
 
-// The OSC manager's door to the fixed address catalogue: every message that
-// learning did not take goes to dispatch, and a command's feedback asks it
-// for the catalogue's own addresses of that command. The manager works
-// without one (nothing is dispatched, no extra address is fed back).
+// The fixed OSC address catalogue: an ordered list of command templates.
+// Every message that learning did not take goes to dispatch, which compares
+// its address with every entry in list order and hands the handler of each
+// one that matches, with the parts its pattern captured and the value, to
+// the GUI thread. In the other direction, feedback turns a command's name
+// and normalised value into the catalogue's own OSC messages for it.
+//
+// The OSC manager owns one; the application's families of fixed addresses
+// (OSCTemplateManager, app/Binding) derive from it, and controls that answer
+// OSC of their own add and remove entries at run time, from any thread.
+//
+// Threads: dispatch and feedback run on the OSC manager's thread, handlers
+// on the GUI thread, producers where feedback is asked. The list is a
+// snapshot replaced whole under a leaf lock, so an addition or a removal
+// never waits for a dispatch or a feedback under way. An entry is removed
+// for good once removeTemplatesOf has returned on the GUI thread: none of
+// its handlers runs after that, even one already on its way.
+//
+// A flood stays bounded: while an entry's handler waits for the GUI thread,
+// the values that reach it are merged into the waiting call (the last value
+// of each address wins, a press and its release are both kept), so at most
+// one closure per entry is queued.
 
 #include "src/ressource/oscpacket.h"
 
+#include <QRegularExpression>
 #include <QString>
+#include <QStringList>
 
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <mutex>
 #include <vector>
 
 namespace OV2 {
@@ -24,12 +48,108 @@ public:
         float value = 0.0f;
     };
 
-    virtual ~OSCCatalogue() = default;
+    // Runs on the GUI thread with the texts the address pattern captured
+    // (group 0 left out) and the message's value, clamped to 0..1.
+    using Handler = std::function<void(const QStringList& captures, float value)>;
+    // The messages for a command whose name matched, from the texts the
+    // command name pattern captured and the feedback value.
+    using FeedbackProducer = std::function<std::vector<FeedbackArgs>(const QStringList& captures, float value)>;
+    // Hands a closure to the GUI thread, in order.
+    using GuiPoster = std::function<void(std::function<void()>)>;
 
-    // Whether at least one entry matched the message's address.
-    virtual bool dispatch(const OSCPacket::Message& message) = 0;
-    // The catalogue's messages for the command's new value, in order.
-    virtual std::vector<FeedbackArgs> feedback(const FeedbackArgs& command) = 0;
+    struct FeedbackTemplate
+    {
+        // `commandNamePattern` is a regular expression, anchored here.
+        FeedbackTemplate(const QString& commandNamePattern, FeedbackProducer producer);
+        QRegularExpression commandPattern;
+        FeedbackProducer producer;
+    };
+
+    struct CommandTemplate
+    {
+        // `address` and `commandNamePattern` are regular expressions
+        // (anchored here, case-sensitive); a name or path taken from the
+        // user goes in through escapedName. An empty command name pattern
+        // gives no feedback template.
+        CommandTemplate(const QString& address, Handler handler, const QString& commandNamePattern = QString(),
+                        FeedbackProducer producer = {});
+
+        // The feedback of this entry alone, addresses as produced.
+        std::vector<FeedbackArgs> feedback(const FeedbackArgs& command) const;
+        bool isValid() const { return addressPattern.isValid(); }
+
+        QRegularExpression addressPattern;
+        Handler handler;
+        std::vector<FeedbackTemplate> feedbacks;
+        // Who added the entry, for removeTemplatesOf; null for the
+        // catalogue's own entries.
+        const void* owner = nullptr;
+    };
+
+    OSCCatalogue();
+    virtual ~OSCCatalogue();
+    OSCCatalogue(const OSCCatalogue&) = delete;
+    OSCCatalogue& operator=(const OSCCatalogue&) = delete;
+
+    // Appends the entry; one whose pattern does not compile is refused
+    // (logged) and false returned.
+    bool addTemplate(CommandTemplate entry);
+    // The same for an entry a control adds while the program runs: it
+    // follows the catalogue's own entries into a catalogue that replaces
+    // this one (moveRunTimeTemplatesTo).
+    bool addRunTimeTemplate(CommandTemplate entry);
+    // Removes every entry of that owner (none for null); returns how many.
+    int removeTemplatesOf(const void* owner);
+    // Moves every entry added at run time to the end of `target`, in order.
+    void moveRunTimeTemplatesTo(OSCCatalogue& target);
+    int size() const;
+
+    // Whether at least one entry matched the message's address. A message
+    // without a finite number runs nothing.
+    virtual bool dispatch(const OSCPacket::Message& message);
+    bool dispatch(const QString& address, float value);
+    // The catalogue's messages for the command's new value, in order:
+    // addresses in lower case, without blanks or the characters OSC
+    // reserves (# * ? , [ ] { }), empty ones dropped.
+    virtual std::vector<FeedbackArgs> feedback(const FeedbackArgs& command);
+
+    // Where handlers go; by default queued to the application object (run
+    // at once without one).
+    void setGuiPoster(GuiPoster poster);
+    // Closures handed to the GUI thread that have not run yet.
+    int pendingClosures() const { return m_pendingCount->load(); }
+
+    // The name as a regular expression that matches it literally.
+    static QString escapedName(const QString& name);
+    // The name as one part of an OSC address: lower case, without blanks,
+    // slashes or the characters OSC reserves.
+    static QString addressPart(const QString& name);
+    // Two names that give the same address part name the same thing.
+    static bool sameAddressName(const QString& a, const QString& b);
+    // A name that can stand in a command name and an address: it has a
+    // character that stays in an address and holds no " / " (the separator
+    // of command names).
+    static bool isUsableName(const QString& name);
+    // An address as the catalogue sends it (see feedback).
+    static QString normalizedAddress(const QString& address);
+
+protected:
+    // The value a handler gets: non-finite refused (false), else clamped to
+    // 0..1.
+    static bool acceptValue(float& value);
+
+private:
+    struct Entry;
+    using List = std::vector<std::shared_ptr<Entry>>;
+    std::shared_ptr<const List> snapshot() const;
+    void post(const std::shared_ptr<Entry>& entry);
+    bool append(CommandTemplate entry, bool runTime);
+    void match(const std::shared_ptr<Entry>& entry, const QString& address, float value);
+
+    mutable std::mutex m_listMutex; // leaf: nothing is taken under it
+    std::shared_ptr<const List> m_entries;
+    GuiPoster m_poster;
+    std::shared_ptr<std::atomic<int>> m_pendingCount;
 };
 
 } // namespace OV2

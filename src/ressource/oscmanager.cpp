@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QNetworkDatagram>
+#include <QPointer>
 #include <QThread>
 #include <QUdpSocket>
 
@@ -40,6 +41,7 @@ OSCManager::OSCManager()
       m_output(ThreadBoundSocket::Setup())
 {
     m_listenAddress = QHostAddress(QHostAddress::LocalHost);
+    m_catalogue = std::make_shared<OSCCatalogue>();
     g_oscManager = this;
 }
 
@@ -146,7 +148,7 @@ bool OSCManager::deliver(const OSCPacket::Message& message, QString& error)
     // are called after the lock is released. Inputs go away only on this
     // thread, so the ones taken here are still there.
     std::vector<OSCInput*> targets;
-    OSCCatalogue* catalogue = nullptr;
+    std::shared_ptr<OSCCatalogue> catalogue;
     {
         ThreadAwareLocker guard(m_mutex);
         if (m_observer)
@@ -163,7 +165,7 @@ bool OSCManager::deliver(const OSCPacket::Message& message, QString& error)
         });
         if (!targets.empty())
             setReceiving(message.address, true);
-        catalogue = m_catalogue.get();
+        catalogue = m_catalogue;
     }
     for (OSCInput* input : targets)
         input->onMessage(value);
@@ -196,7 +198,48 @@ void OSCManager::setMessageObserver(MessageObserver observer)
 void OSCManager::setCatalogue(std::unique_ptr<OSCCatalogue> catalogue)
 {
     ThreadAwareLocker guard(m_mutex);
+    if (m_catalogue && catalogue)
+        m_catalogue->moveRunTimeTemplatesTo(*catalogue);
     m_catalogue = std::move(catalogue);
+}
+
+OSCCatalogue* OSCManager::catalogue() const
+{
+    ThreadAwareLocker guard(m_mutex);
+    return m_catalogue.get();
+}
+
+std::shared_ptr<OSCCatalogue> OSCManager::currentCatalogue(bool make)
+{
+    ThreadAwareLocker guard(m_mutex);
+    if (!m_catalogue && make)
+        m_catalogue = std::make_shared<OSCCatalogue>();
+    return m_catalogue;
+}
+
+bool OSCManager::addTemplate(OSCCatalogue::CommandTemplate entry)
+{
+    return currentCatalogue(true)->addRunTimeTemplate(std::move(entry));
+}
+
+bool OSCManager::addTemplateFor(QObject* control, OSCCatalogue::CommandTemplate entry)
+{
+    if (!control)
+        return false;
+    entry.owner = control;
+    if (!addTemplate(std::move(entry)))
+        return false;
+    // Every entry of the control goes at its first call; the others find
+    // none left.
+    QObject::connect(control, &QObject::destroyed, this, [this, control] { removeTemplatesOf(control); },
+                     Qt::DirectConnection);
+    return true;
+}
+
+int OSCManager::removeTemplatesOf(const void* owner)
+{
+    const std::shared_ptr<OSCCatalogue> catalogue = currentCatalogue();
+    return catalogue ? catalogue->removeTemplatesOf(owner) : 0;
 }
 
 bool OSCManager::sendBundle(const QString& address, float value)
@@ -207,24 +250,26 @@ bool OSCManager::sendBundle(const QString& address, float value)
     const QByteArray packet = OSCPacket::feedbackBundle(address, value);
     if (packet.isEmpty())
         return false;
-    return m_output.here()->writeDatagram(packet, destination, quint16(m_outputPort)) == packet.size();
+    return sender(m_output.here())->writeDatagram(packet, destination, quint16(m_outputPort)) == packet.size();
+}
+
+QUdpSocket* OSCManager::sender(QUdpSocket* socket)
+{
+    // A socket that sends binds a port of its own first: left to bind
+    // itself on its first datagram it would share its port, and the
+    // system could hand that port to a socket that then takes it.
+    if (socket->state() == QAbstractSocket::UnconnectedState)
+        socket->bind(QHostAddress(QHostAddress::Any), 0, QAbstractSocket::DontShareAddress);
+    return socket;
 }
 
 int OSCManager::sendFeedback(const QString& address, const QString& command, float x)
 {
     int sent = 0;
     if (m_enabled) {
-        std::vector<OSCCatalogue::FeedbackArgs> extra;
-        {
-            ThreadAwareLocker guard(m_mutex);
-            if (m_catalogue)
-                extra = m_catalogue->feedback({command, x});
-        }
         if (!address.isEmpty())
             sent += sendBundle(address, x) ? 1 : 0;
-        for (const OSCCatalogue::FeedbackArgs& message : extra)
-            if (!message.address.isEmpty())
-                sent += sendBundle(message.address, message.value) ? 1 : 0;
+        sent += sendCatalogueFeedback(command, x);
     }
     if (address.isEmpty())
         return sent;
@@ -234,6 +279,42 @@ int OSCManager::sendFeedback(const QString& address, const QString& command, flo
             input->setStateFromValue(state);
     });
     return sent;
+}
+
+int OSCManager::sendCatalogueFeedback(const QString& command, float x)
+{
+    const std::shared_ptr<OSCCatalogue> catalogue = currentCatalogue();
+    if (!catalogue || command.isEmpty())
+        return 0;
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() == app->thread()) {
+        int sent = 0;
+        for (const OSCCatalogue::FeedbackArgs& message : catalogue->feedback({command, x}))
+            sent += sendBundle(message.address, message.value) ? 1 : 0;
+        return sent;
+    }
+    // The producers read the sequencer, the groups and the sources, which
+    // belong to the GUI thread: they run there, and the messages go out
+    // from there, after the binding's own address. Everything the task
+    // needs is copied into it.
+    const QHostAddress destination(m_outputIp);
+    const quint16 port = quint16(m_outputPort);
+    QMetaObject::invokeMethod(
+        app,
+        [this, catalogue, command, x, destination, port] {
+            if (!m_enabled || destination.isNull())
+                return;
+            static QPointer<QUdpSocket> socket;
+            if (!socket)
+                socket = new QUdpSocket(QCoreApplication::instance());
+            for (const OSCCatalogue::FeedbackArgs& message : catalogue->feedback({command, x})) {
+                const QByteArray packet = OSCPacket::feedbackBundle(message.address, message.value);
+                if (!packet.isEmpty())
+                    sender(socket)->writeDatagram(packet, destination, port);
+            }
+        },
+        Qt::QueuedConnection);
+    return 0;
 }
 
 void OSCManager::feedback(InputType* input, const QVariant& value, const QString& command,

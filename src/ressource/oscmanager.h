@@ -62,9 +62,20 @@ public:
     void releaseSockets();
 
     // The address catalogue that receives the messages learning leaves and
-    // adds its addresses to a command's feedback; null for none.
+    // adds its addresses to a command's feedback; null for none. The manager
+    // starts with an empty one. The entries that controls added at run time
+    // (addTemplate) move to the new catalogue, after its own.
     void setCatalogue(std::unique_ptr<OSCCatalogue> catalogue);
-    OSCCatalogue* catalogue() const { return m_catalogue.get(); }
+    OSCCatalogue* catalogue() const;
+    // An entry of a control that answers OSC of its own, appended to the
+    // catalogue (any thread; one is made when there is none).
+    bool addTemplate(OSCCatalogue::CommandTemplate entry);
+    // The entries of that owner leave the catalogue; none of their handlers
+    // runs once this has returned on the GUI thread.
+    int removeTemplatesOf(const void* owner);
+    // An entry of that control (its owner), removed when the control is
+    // destroyed (on the control's thread, the GUI thread).
+    bool addTemplateFor(QObject* control, OSCCatalogue::CommandTemplate entry);
 
     // Called on the manager's thread with every message whose first argument
     // is a number, bound or not, learning or not (a settings page shows the
@@ -78,7 +89,10 @@ public:
     // Feedback of a command's value x: one bundle to `address` (none when it
     // is empty), then one to each address the catalogue gives for `command`;
     // then the inputs bound to `address` take x as their state. Nothing goes
-    // out while OSC is off. Returns the number of datagrams sent.
+    // out while OSC is off. Returns the number of datagrams sent. Off the
+    // GUI thread the catalogue's messages are made and sent on the GUI
+    // thread a little later (its producers read the GUI side's objects) and
+    // are not counted.
     int sendFeedback(const QString& address, const QString& command, float x);
     // The same, unless a message to `address` is being delivered: a control
     // that moved because its controller moved it does not echo the value.
@@ -113,6 +127,8 @@ private:
     // the delivery handed it.
     void releaseReceiving(const QString& address);
     bool sendBundle(const QString& address, float value);
+    int sendCatalogueFeedback(const QString& command, float x);
+    static QUdpSocket* sender(QUdpSocket* socket);
 
     std::atomic<bool> m_enabled{false};
     int m_inputPort = 7000;
@@ -122,7 +138,9 @@ private:
     // Each on the thread that uses it (the render thread).
     ThreadBoundSocket m_input;
     ThreadBoundSocket m_output;
-    std::unique_ptr<OSCCatalogue> m_catalogue;
+    // Under the manager lock; used through a copy taken under it.
+    std::shared_ptr<OSCCatalogue> m_catalogue;
+    std::shared_ptr<OSCCatalogue> currentCatalogue(bool make = false);
     MessageObserver m_observer; // under the manager lock
 };
 

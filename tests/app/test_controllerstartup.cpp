@@ -1,8 +1,10 @@
 // The main window brings the controllers up: keys reach their bindings
 // unless a text field (a widget or a QML text input) has the keyboard, the
-// stored OSC settings listen at start-up, and the Controllers menu opens its
-// three settings dialogs.
+// stored OSC settings listen at start-up, the fixed OSC addresses and the
+// learnable controls' OSC commands answer oscsend, and the Controllers menu
+// opens its three settings dialogs.
 
+#include "app/Binding/learnableregistration.h"
 #include "app/Help/ov_helperfunction.h"
 #include "app/artnetsettingsdialog.h"
 #include "app/controllermonitor.h"
@@ -11,6 +13,7 @@
 #include "app/controllersfabric.h"
 #include "app/midisettingsdialog.h"
 #include "app/oscsettingsdialog.h"
+#include "app/sequences/sequencedisplayer.h"
 #include "app/startup.h"
 #include "app/textinputwitness.h"
 #include "src/core/glmanager.h"
@@ -29,6 +32,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QProcess>
 #include <QPushButton>
 #include <QQuickItem>
 #include <QQuickWidget>
@@ -202,6 +206,58 @@ TEST_F(ControllerWindowTest, TheStoredOscSettingsListenAtStartUp)
     test::store().remove(QStringLiteral("osc/enabled"));
     window = makeWindow();
     EXPECT_FALSE(oscState().listening);
+}
+
+TEST_F(ControllerWindowTest, TheFixedAddressesAndLearnableCommandsAnswerOscsend)
+{
+    const int port = freeOscPort(7400);
+    ASSERT_NE(port, 0);
+    Settings::OscInput stored;
+    stored.enabled = true;
+    stored.inputPort = port;
+    stored.outputPort = port + 1;
+    stored.outputIp = QStringLiteral("127.0.0.1");
+    currentSettings().setOscInput(stored);
+    window = makeWindow();
+    ASSERT_TRUE(oscState().listening);
+    auto oscsend = [port](const char* address, const char* value) {
+        return QProcess::execute(QStringLiteral("oscsend"), {QStringLiteral("localhost"), QString::number(port),
+                                                             QLatin1String(address), QStringLiteral("f"),
+                                                             QLatin1String(value)});
+    };
+
+    // The window's tempo, through the catalogue the start-up installed.
+    SequenceDisplayer* displayer = window->sequenceDisplayer();
+    ASSERT_NE(displayer, nullptr);
+    ASSERT_EQ(oscsend("/tempo/bpm", "1"), 0);
+    EXPECT_TRUE(test::spinUntil([&] { return displayer->bpm() == 999; })) << displayer->bpm();
+
+    // A learnable control's command, at its path taken literally.
+    // (The entry stays in the manager's catalogue for the process: it holds
+    // what it writes.)
+    auto values = std::make_shared<std::vector<float>>();
+    addLearnableOscCommand(QStringLiteral("/master/opacity (2)/toggle"), QStringLiteral("Master / Opacity (2) / Toggle"),
+                           [values](const QStringList&, float v) { values->push_back(v); },
+                           [](float v) { return std::vector<OSCCatalogue::FeedbackArgs>{{"/master/opacity", v}}; });
+    ASSERT_EQ(oscsend("/master/opacity (2)/toggle", "0.7"), 0);
+    ASSERT_EQ(oscsend("/master/opacity 2/toggle", "0.3"), 0);
+    ASSERT_EQ(oscsend("/master/opacity (2)/toggle", "0.2"), 0);
+    EXPECT_TRUE(test::spinUntil([&] { return values->size() == 2; }));
+    EXPECT_EQ(*values, (std::vector<float>{0.7f, 0.2f}));
+
+    // A control's command goes with the control.
+    auto control = std::make_unique<QObject>();
+    auto hits = std::make_shared<int>(0);
+    addLearnableOscCommand(QStringLiteral("/panel/button"), QStringLiteral("Panel / Button"),
+                           [hits](const QStringList&, float) { ++*hits; }, {}, control.get());
+    ASSERT_EQ(oscsend("/panel/button", "1"), 0);
+    ASSERT_TRUE(test::spinUntil([&] { return *hits == 1; }));
+    control.reset();
+    ASSERT_EQ(oscsend("/panel/button", "1"), 0);
+    // A later message that takes effect: the one before it has been read.
+    ASSERT_EQ(oscsend("/tempo/bpm", "0"), 0);
+    EXPECT_TRUE(test::spinUntil([&] { return displayer->bpm() == 20; }));
+    EXPECT_EQ(*hits, 1);
 }
 
 TEST_F(ControllerWindowTest, TheControllersMenuOpensEachSettingsDialogOnce)

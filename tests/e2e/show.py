@@ -2,8 +2,8 @@
 """A show played on the real Orvane executable in its default (multi-threaded)
 mode, through real X input on a private Xvfb server of two screens: shapes
 drawn with the canvas keys, a look from the Presets menu, a video clip added
-through the sources panel, a full-screen output on the second screen, then
-the pointer hovering over the canvas and dragging a shape for the given time.
+through the sources panel, a full-screen output on the second screen blacked
+out and brought back with oscsend, then the pointer hovering over the canvas and dragging a shape for the given time.
 
 Every second a _NET_WM_PING goes to the main window: once the start-up has
 settled (SETTLED_AFTER), the GUI thread must answer each within 250 ms, or the
@@ -71,6 +71,7 @@ CONTROLLERS_MIDI, CONTROLLERS_OSC = 0, 1    # rows of the Controllers menu
 # "Edit MIDI Assignments", below the settings' three rows and a separator.
 CONTROLLERS_EDIT_MIDI_Y = MENU_FIRST_ENTRY_Y + 4 * MENU_ROW + 2
 OSC_MESSAGE = ("/orvane/e2e", "f", "0.5")
+BLACK_AT_MOST = 16    # the brightest channel value of a blacked-out output
 
 LOCK_ORDER = re.compile(r"Lock order|(ov_assert failed|ov_verify failed).*lock order", re.IGNORECASE)
 CHECK_FAILED = re.compile(r"ov_assert failed|ov_verify failed")
@@ -372,6 +373,27 @@ class Show:
         output = self.wait_window("Orvane", "the output window on the second screen", screen=1)
         print("output window %s on screen 1" % output[2], flush=True)
 
+    def blackout(self):
+        """oscsend's "/sequences/blackout" clears the output on the second
+        screen; the edited sequence's "/sequences/edited/play" brings it back."""
+        output = self.wait_window("Orvane", "the output window", screen=1)[2]
+        screen = "%s.1" % self.display_name.split(".")[0]
+
+        def lit():
+            return max(grab(screen, output)) > BLACK_AT_MOST
+
+        def osc(address):
+            subprocess.run(["oscsend", "localhost", str(self.osc_port), address, "f", "1"], check=True)
+
+        wait_until(lit, 20, "the output to show the sequence", alive=self.app.alive)
+        osc("/sequences/blackout")
+        wait_until(lambda: not lit(), 20, "the output to black out after /sequences/blackout", alive=self.app.alive)
+        save_screenshot(screen, output, self.home.file("blackout.png"))
+        osc("/sequences/edited/play")
+        wait_until(lit, 20, "the output to show the sequence again after /sequences/edited/play",
+                   alive=self.app.alive)
+        print("OSC /sequences/blackout blacked out the output, /sequences/edited/play brought it back", flush=True)
+
     def use(self, seconds):
         """Hovers over the canvas and drags a shape back and forth."""
         end = time.monotonic() + seconds
@@ -616,6 +638,7 @@ def main():
         show.give_look()
         show.add_video()
         show.open_output()
+        show.blackout()
         show.watch.tracing(True)
         print("scripted use for %.0f s" % args.seconds, flush=True)
         show.use(args.seconds)

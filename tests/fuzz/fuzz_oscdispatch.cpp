@@ -1,7 +1,10 @@
 // OSC datagrams through the manager's delivery: bound inputs of each kind
 // and the catalogue get only what the decoder took, every value pushed is a
 // finite number, and once the GUI thread's queue has run no address is left
-// marked as being received.
+// marked as being received. The catalogue is the real one, with entries of
+// the families' shapes (captured names and numbers, a literal user name full
+// of pattern characters): every handler gets a value in 0..1, as many
+// captures as its pattern has, and no call is left waiting.
 
 #include "src/ressource/oscboolressource.h"
 #include "src/ressource/osccatalogue.h"
@@ -23,13 +26,33 @@ namespace {
 struct Counting : OV2::OSCCatalogue
 {
     int dispatched = 0;
+    int handled = 0;
+    Counting()
+    {
+        struct Entry
+        {
+            QString address;
+            int captures;
+        };
+        const Entry entries[] = {{QStringLiteral("/sequences/([^/]+)/play"), 1},
+                                 {QStringLiteral("/sequences/tabs/(\\d+)/rows/(\\d+)/columns/(\\d+)/play"), 3},
+                                 {QStringLiteral("/a"), 0},
+                                 {escapedName(QStringLiteral("/shaders/Glow (x2)+ [a-z]*/value")), 0}};
+        for (const Entry& e : entries) {
+            const int captures = e.captures;
+            OV_FUZZ_CHECK(addTemplate(CommandTemplate(e.address, [this, captures](const QStringList& c, float v) {
+                OV_FUZZ_CHECK(c.size() == captures);
+                OV_FUZZ_CHECK(v >= 0.0f && v <= 1.0f);
+                ++handled;
+            })));
+        }
+    }
     bool dispatch(const OV2::OSCPacket::Message& message) override
     {
         OV_FUZZ_CHECK(message.address.startsWith(QLatin1Char('/')));
         ++dispatched;
-        return false;
+        return OSCCatalogue::dispatch(message);
     }
-    std::vector<FeedbackArgs> feedback(const FeedbackArgs&) override { return {}; }
 };
 
 } // namespace
@@ -80,5 +103,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     OV_FUZZ_CHECK(catalogue->dispatched - dispatchedBefore <= decoded);
     QCoreApplication::processEvents();
     OV_FUZZ_CHECK(!osc.isReceiving(QStringLiteral("/a")) && !osc.isReceiving(QStringLiteral("/b")));
+    OV_FUZZ_CHECK(catalogue->pendingClosures() == 0);
     return 0;
 }

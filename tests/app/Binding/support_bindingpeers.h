@@ -19,10 +19,12 @@
 
 namespace OV2::test {
 
+// Without sharing: a port that a sharing socket holds is not handed out,
+// so a peer that binds it alone (oscdump) gets it.
 inline quint16 freeUdpPort()
 {
     QUdpSocket probe;
-    probe.bind(QHostAddress(QHostAddress::LocalHost), 0);
+    probe.bind(QHostAddress(QHostAddress::LocalHost), 0, QAbstractSocket::DontShareAddress);
     return probe.localPort();
 }
 
@@ -48,12 +50,25 @@ struct Opacity
 
 // oscdump listening on a free port, and the manager's OSC on, sending its
 // feedback there and listening on another free port; returns the dump's port.
+// Another process may take a free port before oscdump binds it (oscdump then
+// ends at once): another port is tried.
 inline quint16 startOscDump(QProcess& dump, GLManager& manager)
 {
-    const quint16 dumpPort = freeUdpPort();
-    dump.start(QStringLiteral("oscdump"), {QStringLiteral("-L"), QString::number(dumpPort)});
-    EXPECT_TRUE(dump.waitForStarted());
-    EXPECT_TRUE(spinUntil([&] { return udpPortTaken(dumpPort); }));
+    quint16 dumpPort = 0;
+    for (int attempt = 0; attempt < 5 && dumpPort == 0; ++attempt) {
+        const quint16 port = freeUdpPort();
+        dump.start(QStringLiteral("oscdump"), {QStringLiteral("-L"), QString::number(port)});
+        if (!dump.waitForStarted())
+            continue;
+        const bool listening = spinUntil([&] { return dump.state() != QProcess::Running || udpPortTaken(port); });
+        if (listening && dump.state() == QProcess::Running) {
+            dumpPort = port;
+        } else {
+            dump.kill();
+            dump.waitForFinished();
+        }
+    }
+    EXPECT_NE(dumpPort, 0) << "oscdump could not listen";
     manager.setOSCOutputPort(dumpPort);
     manager.setOSCInputPort(freeUdpPort());
     manager.setOSCOutputIp(QStringLiteral("127.0.0.1"));

@@ -1,0 +1,136 @@
+#pragma once
+
+// The application's fixed OSC addresses: the catalogue's families, built
+// once in list order (the order in which matching entries fire and feedback
+// messages come out): sequences (play, edit, blackout, tabs, auto-pilot),
+// timeline, audio analysis, tempo, shape centres, group selection,
+// transitions, sequence post-shaders, group effects, group opacity, master,
+// shape effects, sources. Entries that controls add at run time follow.
+//
+// Handlers run on the GUI thread and find their target again at each call
+// through the services; a target that does not exist makes them do nothing.
+// Producers run on the OSC manager's thread and read the sequencer through
+// the sequence manager's locked look-ups. Names in addresses are compared
+// by their address part (OSCCatalogue::addressPart): lower case, without
+// blanks or the characters OSC reserves; positions count from 1. Values
+// reach handlers clamped to 0..1; a trigger fires above 0.5.
+
+#include "src/ressource/osccatalogue.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class OV_Source;
+
+namespace OV2 {
+
+class AnimableParameterBackend;
+class AudioAnalysis;
+class MappingManager;
+class MediaController;
+class PostshaderListBackend;
+class ProjectionManager;
+class SequenceBackend;
+class SequenceDisplayer;
+class SequenceManager;
+class ShaderBackend;
+
+// A cell of a sequences grid from an address: 0-based, -1 for none.
+struct SequenceCellLocation
+{
+    int gridIndex = -1;
+    int row = -1;
+    int column = -1;
+};
+
+class OSCTemplateManager : public OSCCatalogue
+{
+public:
+    // Where the handlers and producers find the program's parts; each gives
+    // null while its part does not exist.
+    struct Services
+    {
+        std::function<SequenceManager*()> sequences;
+        std::function<SequenceDisplayer*()> displayer;
+        std::function<AudioAnalysis*()> audioAnalysis;
+        std::function<MediaController*()> media;
+        std::function<ProjectionManager*()> projection;
+        std::function<MappingManager*()> maps;
+        std::function<PostshaderListBackend*()> masterShaders;
+    };
+    // The main window's parts and the singleton controllers.
+    static Services defaultServices();
+
+    using AddressPrefixFunction = std::function<QString(const QStringList& captures)>;
+    using ParameterGetter = std::function<AnimableParameterBackend*(const QStringList& captures)>;
+    using ShaderGetter = std::function<ShaderBackend*(const QStringList& captures)>;
+    // One shader of a post-shader list; no list for none.
+    struct PostshaderRef
+    {
+        PostshaderListBackend* list = nullptr;
+        int index = -1;
+        explicit operator bool() const;
+        // Its file's base name.
+        QString name() const;
+    };
+    using PostshaderGetter = std::function<PostshaderRef(const QStringList& captures)>;
+
+    explicit OSCTemplateManager(Services services = defaultServices());
+    ~OSCTemplateManager() override;
+
+    // "/sequences/tabs/<grid>/rows/<y>/columns/<x>" of the sequence's cell,
+    // 1-based; empty when no grid holds it.
+    QString sequenceCellAddress(const SequenceBackend& sequence) const;
+    // From the first three captures (1-based numbers); -1 each with fewer
+    // or for a number that is not one.
+    static SequenceCellLocation cellFromCaptures(const QStringList& captures);
+    // The index of the tempo multiplier a value picks (9 x v, halves away
+    // from zero) and its value; false outside the list.
+    static bool tempoMultiplier(float v, float& multiplier);
+
+    // ---- the generic sub-commands
+    void addAnimableParameterTemplates(const QString& addressPrefix, ParameterGetter getter,
+                                       const QString& commandPrefix, AddressPrefixFunction prefix, bool withName);
+    void addShaderUniformTemplates(const QString& addressPrefix, ShaderGetter getter, const QString& commandPrefix,
+                                   AddressPrefixFunction prefix);
+    // The shader's switch: "toggle".
+    void addPostshaderTemplates(const QString& addressPrefix, PostshaderGetter getter, const QString& commandPrefix,
+                                AddressPrefixFunction prefix);
+    static FeedbackProducer makeSuffixFeedback(AddressPrefixFunction prefix, const QString& suffix, bool withName);
+    // Handlers on the source numbered by the first capture, or on the item
+    // numbered by the second of that playlist source.
+    Handler makeSourceHandler(std::function<void(OV_Source&, float)> apply) const;
+    Handler makePlaylistItemHandler(std::function<void(OV_Source&, float)> apply) const;
+
+private:
+    void addSequencePlayTemplates();
+    void addSequenceEditTemplates();
+    void addBlackoutTemplates();
+    void addTabSelectTemplates();
+    void addAutoPilotTemplates();
+    void addTimelineTemplates();
+    void addAudioAnalysisTemplates();
+    void addTempoTemplates();
+    void addSelectedShapeCenterTemplates(int axis);
+    void addMapShapeCenterTemplates(int axis);
+    void addGroupSelectionTemplates();
+    void addTransitionTemplates();
+    void addSequenceShaderTemplates();
+    void addGroupEffectTemplates();
+    void addGroupOpacityTemplates();
+    void addMasterTemplates();
+    void addShapeEffectTemplates();
+    void addSourceTemplates();
+    void addSourceAndMediaTemplates(const QString& suffix, std::function<void(OV_Source&, float)> apply,
+                                    const QString& commandSuffix,
+                                    std::function<float(const QStringList&, float)> feedbackValue);
+
+    // One entry with one fixed feedback address: the entry's own.
+    void addFixed(const QString& address, const QString& commandName, Handler handler);
+
+    Services m_services;
+};
+
+} // namespace OV2

@@ -1,0 +1,107 @@
+// One OSC message through the application's whole address catalogue (every
+// entry tried in order, the handler's call queued for the GUI thread and
+// run there), beside, in the same run, one message delivered by exact
+// address to a bound input with no catalogue behind it. Both go through the
+// manager's datagram decoding. The goal: the catalogue within 20x of the
+// bound delivery.
+
+#include "app/Binding/osctemplatemanager.h"
+#include "src/ressource/oscfloatressource.h"
+#include "src/ressource/oscmanager.h"
+#include "src/ressource/oscpacket.h"
+#include "src/ressource/ressourceclient.h"
+#include "src/ressource/ressourcemanager.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+
+#include <chrono>
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+using namespace OV2;
+
+constexpr int Messages = 20000;
+
+// A catalogue whose parts do not exist: every handler finds no target, so
+// the time is the matching and the queueing.
+OSCTemplateManager::Services noParts()
+{
+    return OSCTemplateManager::Services();
+}
+
+template<class Send>
+double timed(Send&& send)
+{
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < Messages; ++i)
+        send(i);
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+void BM_OneMessageThroughTheCatalogue(benchmark::State& state)
+{
+    OSCManager& osc = OSCManager::instance();
+    RessourceManager ressources;
+    long pushed = 0;
+    auto* input = new OSCFloatResource();
+    const RessourceID id = ressources.addRessource(input, true);
+    ressources.setOSCBinding(id, binding::OSC(QStringLiteral("/bound/fader")));
+    osc.addActionInput(1, input);
+    RessourceClient client(RessourceClient::Float, [&pushed](const AnyValue&) { ++pushed; });
+    ressources.connect(id, &client, false);
+
+    // The last of the catalogue's own addresses: every entry is tried.
+    const QByteArray toCatalogue = OSCPacket::floatMessage(QStringLiteral("/sources/3/medias/2/align"), 0.5f);
+    const QByteArray toBound = OSCPacket::floatMessage(QStringLiteral("/bound/fader"), 0.5f);
+    int entries = 0;
+
+    double catalogueSeconds = 0.0;
+    double boundSeconds = 0.0;
+    for (auto _ : state) {
+        auto catalogue = std::make_unique<OSCTemplateManager>(noParts());
+        OSCTemplateManager* raw = catalogue.get();
+        entries = raw->size();
+        osc.setCatalogue(std::move(catalogue));
+        catalogueSeconds += timed([&](int i) {
+            osc.handleDatagram(toCatalogue);
+            if (i % 100 == 99)
+                QCoreApplication::processEvents();
+        });
+        QCoreApplication::processEvents();
+        benchmark::DoNotOptimize(raw->pendingClosures());
+
+        osc.setCatalogue(nullptr);
+        boundSeconds += timed([&](int i) {
+            osc.handleDatagram(toBound);
+            if (i % 100 == 99)
+                QCoreApplication::processEvents();
+        });
+        QCoreApplication::processEvents();
+        benchmark::DoNotOptimize(pushed);
+    }
+    const double n = double(state.iterations()) * Messages;
+    state.counters["catalogue_us"] = catalogueSeconds / n * 1e6;
+    state.counters["bound_us"] = boundSeconds / n * 1e6;
+    state.counters["ratio_to_bound"] = catalogueSeconds / boundSeconds;
+    std::printf("one OSC message: through the catalogue of %d entries %.2f us, to a bound input %.2f us "
+                "(ratio %.1f, goal 20)\n",
+                entries, catalogueSeconds / n * 1e6, boundSeconds / n * 1e6, catalogueSeconds / boundSeconds);
+    osc.dropRessourceBinding(id);
+    ressources.removeRessource(id);
+}
+BENCHMARK(BM_OneMessageThroughTheCatalogue)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,348 @@
+#include "src/ressource/osccatalogue.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+
+#include <algorithm>
+#include <cmath>
+
+namespace OV2 {
+
+namespace {
+
+// Distinct addresses one entry keeps while its call waits; more are
+// dropped until the GUI thread has run it.
+constexpr size_t MaxWaitingAddresses = 64;
+
+bool pressed(float value)
+{
+    return value > 0.5f;
+}
+
+QStringList capturedTexts(const QRegularExpressionMatch& match)
+{
+    QStringList texts = match.capturedTexts();
+    if (!texts.isEmpty())
+        texts.removeFirst();
+    return texts;
+}
+
+QRegularExpression anchored(const QString& pattern)
+{
+    return QRegularExpression(QLatin1Char('^') + pattern + QLatin1Char('$'));
+}
+
+bool isReservedInAddress(QChar c)
+{
+    switch (c.unicode()) {
+    case '#':
+    case '*':
+    case '?':
+    case ',':
+    case '[':
+    case ']':
+    case '{':
+    case '}':
+        return true;
+    default:
+        return c.isSpace();
+    }
+}
+
+} // namespace
+
+// One entry and the calls of its handler waiting for the GUI thread.
+struct OSCCatalogue::Entry
+{
+    Entry(CommandTemplate t, bool runTime) : command(std::move(t)), addedAtRunTime(runTime) {}
+
+    struct Waiting
+    {
+        QStringList captures;
+        // The last value, or a crossing of the trigger threshold and the
+        // last value after it.
+        float values[2] = {0.0f, 0.0f};
+        int count = 0;
+    };
+
+    const CommandTemplate command;
+    const bool addedAtRunTime;
+    std::atomic<bool> removed{false};
+    std::mutex mutex; // leaf: guards waiting and posted
+    std::vector<Waiting> waiting;
+    bool posted = false;
+};
+
+OSCCatalogue::FeedbackTemplate::FeedbackTemplate(const QString& commandNamePattern, FeedbackProducer p)
+    : commandPattern(anchored(commandNamePattern)), producer(std::move(p))
+{
+    commandPattern.optimize();
+}
+
+OSCCatalogue::CommandTemplate::CommandTemplate(const QString& address, Handler h, const QString& commandNamePattern,
+                                               FeedbackProducer producer)
+    : addressPattern(anchored(address)), handler(std::move(h))
+{
+    addressPattern.optimize();
+    if (!commandNamePattern.isEmpty())
+        feedbacks.emplace_back(commandNamePattern, std::move(producer));
+}
+
+std::vector<OSCCatalogue::FeedbackArgs> OSCCatalogue::CommandTemplate::feedback(const FeedbackArgs& command) const
+{
+    std::vector<FeedbackArgs> out;
+    for (const FeedbackTemplate& f : feedbacks) {
+        if (!f.producer)
+            continue;
+        const QRegularExpressionMatch match = f.commandPattern.match(command.address);
+        if (!match.hasMatch())
+            continue;
+        for (FeedbackArgs& message : f.producer(capturedTexts(match), command.value))
+            out.push_back(std::move(message));
+    }
+    return out;
+}
+
+OSCCatalogue::OSCCatalogue()
+    : m_entries(std::make_shared<List>()), m_pendingCount(std::make_shared<std::atomic<int>>(0))
+{
+}
+
+OSCCatalogue::~OSCCatalogue() = default;
+
+std::shared_ptr<const OSCCatalogue::List> OSCCatalogue::snapshot() const
+{
+    std::lock_guard<std::mutex> guard(m_listMutex);
+    return m_entries;
+}
+
+bool OSCCatalogue::addTemplate(CommandTemplate entry)
+{
+    return append(std::move(entry), false);
+}
+
+bool OSCCatalogue::addRunTimeTemplate(CommandTemplate entry)
+{
+    return append(std::move(entry), true);
+}
+
+bool OSCCatalogue::append(CommandTemplate entry, bool runTime)
+{
+    if (!entry.addressPattern.isValid()) {
+        qWarning().noquote() << "OSC command refused, its address is no pattern:" << entry.addressPattern.pattern();
+        return false;
+    }
+    for (const FeedbackTemplate& f : entry.feedbacks) {
+        if (!f.commandPattern.isValid()) {
+            qWarning().noquote() << "OSC command refused, its command name is no pattern:"
+                                 << f.commandPattern.pattern();
+            return false;
+        }
+    }
+    auto added = std::make_shared<Entry>(std::move(entry), runTime);
+    std::lock_guard<std::mutex> guard(m_listMutex);
+    auto list = std::make_shared<List>(*m_entries);
+    list->push_back(std::move(added));
+    m_entries = std::move(list);
+    return true;
+}
+
+int OSCCatalogue::removeTemplatesOf(const void* owner)
+{
+    if (!owner)
+        return 0;
+    std::lock_guard<std::mutex> guard(m_listMutex);
+    auto list = std::make_shared<List>();
+    int removed = 0;
+    for (const std::shared_ptr<Entry>& entry : *m_entries) {
+        if (entry->command.owner == owner) {
+            entry->removed = true;
+            ++removed;
+        } else {
+            list->push_back(entry);
+        }
+    }
+    if (removed)
+        m_entries = std::move(list);
+    return removed;
+}
+
+void OSCCatalogue::moveRunTimeTemplatesTo(OSCCatalogue& target)
+{
+    if (&target == this)
+        return;
+    List moved;
+    {
+        std::lock_guard<std::mutex> guard(m_listMutex);
+        auto kept = std::make_shared<List>();
+        for (const std::shared_ptr<Entry>& entry : *m_entries)
+            (entry->addedAtRunTime ? moved : *kept).push_back(entry);
+        m_entries = std::move(kept);
+    }
+    std::lock_guard<std::mutex> guard(target.m_listMutex);
+    auto list = std::make_shared<List>(*target.m_entries);
+    list->insert(list->end(), moved.begin(), moved.end());
+    target.m_entries = std::move(list);
+}
+
+int OSCCatalogue::size() const
+{
+    return int(snapshot()->size());
+}
+
+bool OSCCatalogue::acceptValue(float& value)
+{
+    if (!std::isfinite(value))
+        return false;
+    value = std::clamp(value, 0.0f, 1.0f);
+    return true;
+}
+
+bool OSCCatalogue::dispatch(const OSCPacket::Message& message)
+{
+    float value = 0.0f;
+    QString error;
+    if (!message.firstFloat(value, error))
+        return false;
+    return dispatch(message.address, value);
+}
+
+bool OSCCatalogue::dispatch(const QString& address, float value)
+{
+    if (!acceptValue(value))
+        return false;
+    const std::shared_ptr<const List> list = snapshot();
+    bool matched = false;
+    for (const std::shared_ptr<Entry>& entry : *list) {
+        if (!entry->command.handler)
+            continue;
+        const QRegularExpressionMatch m = entry->command.addressPattern.match(address);
+        if (!m.hasMatch())
+            continue;
+        matched = true;
+        const QStringList captures = capturedTexts(m);
+        bool postNow = false;
+        {
+            std::lock_guard<std::mutex> guard(entry->mutex);
+            auto waiting = std::find_if(entry->waiting.begin(), entry->waiting.end(),
+                                        [&](const Entry::Waiting& w) { return w.captures == captures; });
+            if (waiting == entry->waiting.end()) {
+                if (entry->waiting.size() < MaxWaitingAddresses) {
+                    Entry::Waiting w;
+                    w.captures = captures;
+                    w.values[0] = value;
+                    w.count = 1;
+                    entry->waiting.push_back(std::move(w));
+                }
+            } else if (pressed(waiting->values[waiting->count - 1]) == pressed(value)) {
+                waiting->values[waiting->count - 1] = value;
+            } else if (waiting->count == 1) {
+                waiting->values[1] = value;
+                waiting->count = 2;
+            } else {
+                waiting->values[0] = waiting->values[1];
+                waiting->values[1] = value;
+            }
+            if (!entry->posted) {
+                entry->posted = true;
+                postNow = true;
+            }
+        }
+        if (postNow)
+            post(entry);
+    }
+    return matched;
+}
+
+void OSCCatalogue::post(const std::shared_ptr<Entry>& entry)
+{
+    std::shared_ptr<std::atomic<int>> count = m_pendingCount;
+    ++*count;
+    auto run = [entry, count] {
+        std::vector<Entry::Waiting> calls;
+        {
+            std::lock_guard<std::mutex> guard(entry->mutex);
+            calls.swap(entry->waiting);
+            entry->posted = false;
+        }
+        --*count;
+        for (const Entry::Waiting& call : calls) {
+            for (int i = 0; i < call.count; ++i) {
+                if (entry->removed)
+                    return;
+                entry->command.handler(call.captures, call.values[i]);
+            }
+        }
+    };
+    if (m_poster) {
+        m_poster(std::move(run));
+        return;
+    }
+    QCoreApplication* app = QCoreApplication::instance();
+    if (app)
+        QMetaObject::invokeMethod(app, std::move(run), Qt::QueuedConnection);
+    else
+        run();
+}
+
+std::vector<OSCCatalogue::FeedbackArgs> OSCCatalogue::feedback(const FeedbackArgs& command)
+{
+    std::vector<FeedbackArgs> out;
+    if (command.address.isEmpty())
+        return out;
+    const std::shared_ptr<const List> list = snapshot();
+    for (const std::shared_ptr<Entry>& entry : *list) {
+        for (FeedbackArgs& message : entry->command.feedback(command)) {
+            message.address = normalizedAddress(message.address);
+            if (!message.address.isEmpty())
+                out.push_back(std::move(message));
+        }
+    }
+    return out;
+}
+
+void OSCCatalogue::setGuiPoster(GuiPoster poster)
+{
+    m_poster = std::move(poster);
+}
+
+QString OSCCatalogue::escapedName(const QString& name)
+{
+    return QRegularExpression::escape(name);
+}
+
+QString OSCCatalogue::addressPart(const QString& name)
+{
+    QString out;
+    out.reserve(name.size());
+    for (const QChar c : name) {
+        if (c == QLatin1Char('/') || isReservedInAddress(c))
+            continue;
+        out.append(c.toLower());
+    }
+    return out;
+}
+
+bool OSCCatalogue::sameAddressName(const QString& a, const QString& b)
+{
+    return addressPart(a) == addressPart(b);
+}
+
+bool OSCCatalogue::isUsableName(const QString& name)
+{
+    return !name.contains(QLatin1String(" / ")) && !addressPart(name).isEmpty();
+}
+
+QString OSCCatalogue::normalizedAddress(const QString& address)
+{
+    QString out;
+    out.reserve(address.size());
+    for (const QChar c : address) {
+        if (isReservedInAddress(c))
+            continue;
+        out.append(c.toLower());
+    }
+    return out;
+}
+
+} // namespace OV2

@@ -1,0 +1,229 @@
+// The catalogue's engine: anchored, case-sensitive matching in list order,
+// the values handlers get, the bounded queue of handler calls under a
+// flood, removal by owner, and the addresses feedback gives.
+
+#include "src/ressource/osccatalogue.h"
+#include "src/ressource/oscmanager.h"
+#include "src/ressource/oscpacket.h"
+
+#include "support/testsupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+
+#include <cmath>
+#include <limits>
+#include <vector>
+
+using namespace OV2;
+
+namespace {
+
+struct Call
+{
+    QString entry;
+    QStringList captures;
+    float value;
+    bool operator==(const Call& o) const { return entry == o.entry && captures == o.captures && value == o.value; }
+};
+
+std::ostream& operator<<(std::ostream& out, const Call& c)
+{
+    return out << c.entry.toStdString() << "(" << c.captures.join(',').toStdString() << ")=" << c.value;
+}
+
+// A catalogue whose handlers note their calls, posted to the application
+// object as in the program.
+struct Noting
+{
+    OSCCatalogue catalogue;
+    std::vector<Call> calls;
+
+    OSCCatalogue::Handler note(const QString& entry)
+    {
+        return [this, entry](const QStringList& captures, float v) { calls.push_back({entry, captures, v}); };
+    }
+    void add(const QString& address, const QString& name, const void* owner = nullptr)
+    {
+        OSCCatalogue::CommandTemplate t(address, note(name));
+        t.owner = owner;
+        ASSERT_TRUE(catalogue.addTemplate(std::move(t)));
+    }
+    bool settled() const { return catalogue.pendingClosures() == 0; }
+    void run()
+    {
+        ASSERT_TRUE(test::spinUntil([&] { return settled(); }));
+    }
+};
+
+} // namespace
+
+TEST(OSCCatalogue, EveryMatchingEntryRunsInListOrderOnTheGuiThread)
+{
+    Noting n;
+    n.add(QStringLiteral("/sequences/([^/]+)/play"), QStringLiteral("byName"));
+    n.add(QStringLiteral("/sequences/edited/play"), QStringLiteral("edited"));
+    n.add(QStringLiteral("/tempo/bpm"), QStringLiteral("bpm"));
+
+    EXPECT_TRUE(n.catalogue.dispatch(QStringLiteral("/sequences/edited/play"), 1.0f));
+    // Nothing runs before the GUI thread's queue does.
+    EXPECT_TRUE(n.calls.empty());
+    n.run();
+    EXPECT_EQ(n.calls, (std::vector<Call>{{"byName", {"edited"}, 1.0f}, {"edited", {}, 1.0f}}));
+
+    // Anchored and case-sensitive; an integer argument counts as its float;
+    // a string is no number.
+    n.calls.clear();
+    for (const char* address : {"/Tempo/BPM", "/tempo/bpm/x", "x/tempo/bpm", "/sequences//play"})
+        EXPECT_FALSE(n.catalogue.dispatch(QString::fromLatin1(address), 1.0f)) << address;
+    OSCPacket::Message integer;
+    integer.address = QStringLiteral("/tempo/bpm");
+    integer.typeTags = "i";
+    integer.arguments = QByteArray("\0\0\0\1", 4);
+    EXPECT_TRUE(n.catalogue.dispatch(integer));
+    OSCPacket::Message text = integer;
+    text.typeTags = "s";
+    text.arguments = QByteArray("ab\0\0", 4);
+    EXPECT_FALSE(n.catalogue.dispatch(text));
+    n.run();
+    EXPECT_EQ(n.calls, (std::vector<Call>{{"bpm", {}, 1.0f}}));
+}
+
+TEST(OSCCatalogue, HandlersGetFiniteValuesClampedToTheUnitRange)
+{
+    Noting n;
+    n.add(QStringLiteral("/v/(\\d+)"), QStringLiteral("v"));
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    for (float refused : {nan, inf, -inf})
+        EXPECT_FALSE(n.catalogue.dispatch(QStringLiteral("/v/1"), refused));
+    struct Case
+    {
+        const char* address;
+        float sent;
+        float got;
+    };
+    const Case cases[] = {{"/v/1", 1e9f, 1.0f}, {"/v/2", -3.0f, 0.0f}, {"/v/3", 0.25f, 0.25f}};
+    for (const Case& c : cases)
+        EXPECT_TRUE(n.catalogue.dispatch(QString::fromLatin1(c.address), c.sent));
+    n.run();
+    ASSERT_EQ(n.calls.size(), 3u);
+    for (size_t i = 0; i < 3; ++i)
+        EXPECT_EQ(n.calls[i].value, cases[i].got) << cases[i].address;
+}
+
+TEST(OSCCatalogue, AFloodQueuesOneCallPerEntryAndKeepsPressAndRelease)
+{
+    Noting n;
+    n.add(QStringLiteral("/fader/(\\d+)"), QStringLiteral("fader"));
+    n.add(QStringLiteral("/button"), QStringLiteral("button"));
+    for (int i = 0; i < 10000; ++i) {
+        n.catalogue.dispatch(QStringLiteral("/fader/1"), float(i % 100) / 100.0f);
+        n.catalogue.dispatch(QStringLiteral("/fader/2"), 0.125f);
+        EXPECT_LE(n.catalogue.pendingClosures(), 1) << i;
+    }
+    // A press and its release before the GUI thread runs: both reach it,
+    // in order; a second press only moves the last value.
+    n.catalogue.dispatch(QStringLiteral("/button"), 1.0f);
+    n.catalogue.dispatch(QStringLiteral("/button"), 0.9f);
+    n.catalogue.dispatch(QStringLiteral("/button"), 0.0f);
+    EXPECT_EQ(n.catalogue.pendingClosures(), 2);
+    n.run();
+    // The fader that crossed the threshold keeps its last value below it
+    // (0.5) and its last value above (0.99), in their order.
+    EXPECT_EQ(n.calls, (std::vector<Call>{{"fader", {"1"}, 0.5f},
+                                          {"fader", {"1"}, 0.99f},
+                                          {"fader", {"2"}, 0.125f},
+                                          {"button", {}, 0.9f},
+                                          {"button", {}, 0.0f}}));
+}
+
+TEST(OSCCatalogue, AnOwnersEntriesGoAndTheirWaitingCallsNeverRun)
+{
+    Noting n;
+    int control = 0;
+    int other = 0;
+    n.add(QStringLiteral("/control"), QStringLiteral("control"), &control);
+    n.add(QStringLiteral("/control"), QStringLiteral("other"), &other);
+    EXPECT_TRUE(n.catalogue.dispatch(QStringLiteral("/control"), 1.0f));
+    EXPECT_EQ(n.catalogue.removeTemplatesOf(&control), 1);
+    EXPECT_EQ(n.catalogue.removeTemplatesOf(nullptr), 0);
+    n.run();
+    EXPECT_EQ(n.calls, (std::vector<Call>{{"other", {}, 1.0f}}));
+    EXPECT_EQ(n.catalogue.size(), 1);
+
+    // The manager keeps the entries controls added, with an owner or not,
+    // when its catalogue is replaced, after the new one's own; the old
+    // catalogue's own entries go.
+    OSCManager& osc = OSCManager::instance();
+    osc.setCatalogue(std::make_unique<OSCCatalogue>());
+    osc.catalogue()->addTemplate(OSCCatalogue::CommandTemplate(QStringLiteral("/old/own"), {}));
+    OSCCatalogue::CommandTemplate added(QStringLiteral("/added"), [](const QStringList&, float) {});
+    added.owner = &control;
+    ASSERT_TRUE(osc.addTemplate(std::move(added)));
+    ASSERT_TRUE(osc.addTemplate(OSCCatalogue::CommandTemplate(QStringLiteral("/added/unowned"), {})));
+    auto replacement = std::make_unique<OSCCatalogue>();
+    ASSERT_TRUE(replacement->addTemplate(OSCCatalogue::CommandTemplate(QStringLiteral("/own"), {})));
+    OSCCatalogue* raw = replacement.get();
+    osc.setCatalogue(std::move(replacement));
+    EXPECT_EQ(raw->size(), 3);
+    EXPECT_FALSE(raw->dispatch(QStringLiteral("/old/own"), 1.0f));
+    EXPECT_EQ(osc.removeTemplatesOf(&control), 1);
+    EXPECT_EQ(raw->size(), 2);
+
+    // A control's entries go with it: a call already waiting never runs.
+    bool ran = false;
+    auto widget = std::make_unique<QObject>();
+    ASSERT_TRUE(osc.addTemplateFor(widget.get(), OSCCatalogue::CommandTemplate(
+                                                     QStringLiteral("/widget"), [&](const QStringList&, float) { ran = true; })));
+    ASSERT_TRUE(osc.addTemplateFor(widget.get(), OSCCatalogue::CommandTemplate(QStringLiteral("/widget/2"), {})));
+    EXPECT_EQ(raw->size(), 4);
+    EXPECT_TRUE(raw->dispatch(QStringLiteral("/widget"), 1.0f));
+    widget.reset();
+    EXPECT_EQ(raw->size(), 2);
+    EXPECT_TRUE(test::spinUntil([&] { return raw->pendingClosures() == 0; }));
+    EXPECT_FALSE(ran);
+    osc.setCatalogue(std::make_unique<OSCCatalogue>());
+}
+
+TEST(OSCCatalogue, FeedbackAddressesAreLowerCaseWithoutBlanksOrOscPatternCharacters)
+{
+    OSCCatalogue catalogue;
+    auto twoMessages = [](const QStringList& d, float v) {
+        return std::vector<OSCCatalogue::FeedbackArgs>{{QStringLiteral("/sequences/") + d.at(1) + "/play", v},
+                                                       {QString(), v}};
+    };
+    ASSERT_TRUE(catalogue.addTemplate(OSCCatalogue::CommandTemplate(
+        QStringLiteral("/sequences/([^/]+)/play"), {}, QStringLiteral("Sequencer / ([^/]+) / ([^/]+) / Play"),
+        twoMessages)));
+    const auto out = catalogue.feedback({QStringLiteral("Sequencer / Main / My Seq / Play"), 0.75f});
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(out[0].address, QStringLiteral("/sequences/myseq/play"));
+    EXPECT_EQ(out[0].value, 0.75f);
+    EXPECT_EQ(catalogue.feedback({QStringLiteral("Sequencer / Main / {A*}?[#] / Play"), 1.0f}).at(0).address,
+              QStringLiteral("/sequences/a/play"));
+    EXPECT_TRUE(catalogue.feedback({QStringLiteral("sequencer / Main / A / Play"), 1.0f}).empty());
+}
+
+TEST(OSCCatalogue, UserNamesStayLiteralInPatternsAndAddresses)
+{
+    // A name with the characters of regular expressions matches itself
+    // only, once escaped.
+    const QString name = QStringLiteral("Glow (x2)+ [a-z]");
+    Noting n;
+    n.add(OSCCatalogue::escapedName(QStringLiteral("/shaders/") + name), QStringLiteral("literal"));
+    EXPECT_TRUE(n.catalogue.dispatch(QStringLiteral("/shaders/") + name, 1.0f));
+    EXPECT_FALSE(n.catalogue.dispatch(QStringLiteral("/shaders/Glow x2 a"), 1.0f));
+    n.run();
+    EXPECT_EQ(n.calls.size(), 1u);
+    // A pattern that does not compile is refused.
+    EXPECT_FALSE(n.catalogue.addTemplate(OSCCatalogue::CommandTemplate(QStringLiteral("/a(("), {})));
+
+    EXPECT_EQ(OSCCatalogue::addressPart(QStringLiteral("My Seq/2 {*}#?,[x]")), QStringLiteral("myseq2x"));
+    EXPECT_TRUE(OSCCatalogue::sameAddressName(QStringLiteral("Intro Loop"), QStringLiteral("introloop")));
+    EXPECT_TRUE(OSCCatalogue::isUsableName(QStringLiteral("Intro (2)")));
+    EXPECT_FALSE(OSCCatalogue::isUsableName(QStringLiteral("Intro / Outro")));
+    EXPECT_FALSE(OSCCatalogue::isUsableName(QStringLiteral(" *? ")));
+    EXPECT_FALSE(OSCCatalogue::isUsableName(QString()));
+}
