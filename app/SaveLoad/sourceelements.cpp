@@ -32,7 +32,8 @@ std::vector<SourceBlueprint> readSources(QXmlGet& reader)
 void writeSource(QXmlPut& put, const SourceBlueprint& s)
 {
     put.descend(QStringLiteral("source"));
-    put.putInt(QStringLiteral("mediaID"), int(s.mediaID.value()));
+    // Identifiers are unsigned: past INT_MAX they must not turn negative.
+    put.putString(QStringLiteral("mediaID"), QString::number(s.mediaID.value()));
     put.putInt(QStringLiteral("type"), s.type);
     if (!s.connectedPlayers.empty()) {
         put.descend(QStringLiteral("connectedPlayers"));
