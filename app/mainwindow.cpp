@@ -146,7 +146,7 @@ MainWindow::MainWindow(QWidget* parent, int argc, char** argv) : QMainWindow(par
     s_instance = this;
 
     openStartupProject(argc, argv);
-    OV2::AutoReloader::instance();
+    OV2::AutoReloader::instance()->loadSettings();
     m_deckLinkManager = std::make_unique<OV2::DeckLinkManager>();
 
     // Controllers that the fabric owns and destroys after this window.
