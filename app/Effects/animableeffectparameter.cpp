@@ -5,7 +5,7 @@
 #include "src/core/base/ovcheck.h"
 #include "src/geometry/maps/abstractgroupobject.h"
 #include "src/ressource/animableparameterblueprint.h"
-#include "src/ressource/xmlcursor.h"
+#include "src/ressource/qxmlputget.h"
 
 #include <QDebug>
 #include <QXmlStreamWriter>
@@ -170,14 +170,14 @@ void AnimableEffectParameter::reapplyAnimation(const GroupObjectList& objects, q
 
 void AnimableEffectParameter::writeXml(QXmlStreamWriter& xml) const
 {
-    XmlPut::putString(xml, QStringLiteral("clientName"), QString::fromStdString(m_uniform));
-    XmlPut::putInt(xml, QStringLiteral("effect"), toInt(m_effect));
+    QXmlPut::putString(xml, QStringLiteral("clientName"), QString::fromStdString(m_uniform));
+    QXmlPut::putInt(xml, QStringLiteral("effect"), toInt(m_effect));
     AnimableParameterBlueprint::writeXml(blueprint(), xml);
     AnimableParameterBlueprint::writeTypedValue(xml, valueType(), QStringLiteral("absoluteMin"), m_absoluteMin);
     AnimableParameterBlueprint::writeTypedValue(xml, valueType(), QStringLiteral("absoluteMax"), m_absoluteMax);
 }
 
-void AnimableEffectParameter::readXml(XmlCursor& xml)
+void AnimableEffectParameter::readXml(QXmlGet& xml)
 {
     xml.findNextOrThrow(QStringLiteral("clientName"));
     const std::string uniform = xml.getString().toStdString();

@@ -15,12 +15,12 @@
 #include <memory>
 #include <string>
 
+class QXmlGet;
 class QXmlStreamWriter;
 
 namespace OV2 {
 
 class AbstractGroupObject;
-class XmlCursor;
 
 using GroupObjectList = std::list<AbstractGroupObject*>;
 
@@ -65,7 +65,7 @@ public:
 
     void writeXml(QXmlStreamWriter& xml) const;
     // The cursor's parent is the parameter's element.
-    void readXml(XmlCursor& xml);
+    void readXml(QXmlGet& xml);
 
     const std::string& uniform() const { return m_uniform; }
     Effect effect() const { return m_effect; }

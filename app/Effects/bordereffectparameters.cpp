@@ -1,7 +1,7 @@
 #include "app/Effects/bordereffectparameters.h"
 
 #include "src/ressource/tempo.h"
-#include "src/ressource/xmlcursor.h"
+#include "src/ressource/qxmlputget.h"
 
 #include <QXmlStreamWriter>
 
@@ -166,7 +166,7 @@ QXmlStreamWriter& BorderEffectParameters::writeXml(QXmlStreamWriter& xml) const
     return xml;
 }
 
-std::unique_ptr<BorderEffectParameters> BorderEffectParameters::fromXml(XmlCursor& xml)
+std::unique_ptr<BorderEffectParameters> BorderEffectParameters::fromXml(QXmlGet& xml)
 {
     using namespace effectxml;
     auto set = std::make_unique<BorderEffectParameters>();

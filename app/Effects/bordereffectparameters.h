@@ -16,7 +16,7 @@ public:
     QXmlStreamWriter& writeXml(QXmlStreamWriter& xml) const override;
     void apply(const GroupObjectList& objects, quint32 phaseIndex) override;
     std::unique_ptr<EffectParameters> clone() const override;
-    static std::unique_ptr<BorderEffectParameters> fromXml(XmlCursor& xml);
+    static std::unique_ptr<BorderEffectParameters> fromXml(QXmlGet& xml);
 
     void setColor(const glm::vec4& color, const GroupObjectList& objects, quint32 phaseIndex);
     void setThickness(float thickness, const GroupObjectList& objects, quint32 phaseIndex);

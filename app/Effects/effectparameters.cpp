@@ -12,7 +12,7 @@
 #include "src/core/base/ovcheck.h"
 #include "src/geometry/maps/abstractgroupobject.h"
 #include "src/ressource/animableparameterblueprint.h"
-#include "src/ressource/xmlcursor.h"
+#include "src/ressource/qxmlputget.h"
 
 #include <QXmlStreamWriter>
 
@@ -144,7 +144,7 @@ std::unique_ptr<EffectParameters> EffectParameters::create(int id)
     }
 }
 
-std::unique_ptr<EffectParameters> EffectParameters::fromXml(int id, XmlCursor& xml)
+std::unique_ptr<EffectParameters> EffectParameters::fromXml(int id, QXmlGet& xml)
 {
     switch (id) {
     case 0: return BorderEffectParameters::fromXml(xml);
@@ -178,22 +178,22 @@ namespace effectxml {
 
 void putFloat(QXmlStreamWriter& xml, const char* tag, float value)
 {
-    XmlPut::putDouble(xml, QString::fromLatin1(tag), double(value));
+    QXmlPut::putDouble(xml, QString::fromLatin1(tag), double(value));
 }
 
 void putInt(QXmlStreamWriter& xml, const char* tag, int value)
 {
-    XmlPut::putInt(xml, QString::fromLatin1(tag), value);
+    QXmlPut::putInt(xml, QString::fromLatin1(tag), value);
 }
 
 void putBool(QXmlStreamWriter& xml, const char* tag, bool value)
 {
-    XmlPut::putBool(xml, QString::fromLatin1(tag), value);
+    QXmlPut::putBool(xml, QString::fromLatin1(tag), value);
 }
 
 void putColor(QXmlStreamWriter& xml, const char* tag, const glm::vec4& c)
 {
-    XmlPut::putDoubleVector(xml, QString::fromLatin1(tag), {double(c.r), double(c.g), double(c.b), double(c.a)});
+    QXmlPut::putDoubleVector(xml, QString::fromLatin1(tag), {double(c.r), double(c.g), double(c.b), double(c.a)});
 }
 
 void putParameter(QXmlStreamWriter& xml, const char* tag, const AnimableEffectParameter& parameter)
@@ -203,38 +203,38 @@ void putParameter(QXmlStreamWriter& xml, const char* tag, const AnimableEffectPa
     xml.writeEndElement();
 }
 
-float getFloat(XmlCursor& xml, const char* tag)
+float getFloat(QXmlGet& xml, const char* tag)
 {
     xml.findNextOrThrow(QString::fromLatin1(tag));
     return float(xml.getDouble(0.0));
 }
 
-int getInt(XmlCursor& xml, const char* tag)
+int getInt(QXmlGet& xml, const char* tag)
 {
     xml.findNextOrThrow(QString::fromLatin1(tag));
     return xml.getInt(0);
 }
 
-bool getBool(XmlCursor& xml, const char* tag)
+bool getBool(QXmlGet& xml, const char* tag)
 {
     xml.findNextOrThrow(QString::fromLatin1(tag));
     return xml.getBool(false, 7);
 }
 
-glm::vec4 getColor(XmlCursor& xml, const char* tag)
+glm::vec4 getColor(QXmlGet& xml, const char* tag)
 {
     xml.findNextOrThrow(QString::fromLatin1(tag));
     return anyCast<glm::vec4>(AnimableParameterBlueprint::readTypedValue(xml, 1));
 }
 
-void getParameter(XmlCursor& xml, const char* tag, AnimableEffectParameter& parameter)
+void getParameter(QXmlGet& xml, const char* tag, AnimableEffectParameter& parameter)
 {
     xml.findNextAndDescendOrThrow(QString::fromLatin1(tag));
     parameter.readXml(xml);
     xml.rise();
 }
 
-bool getOptionalBool(XmlCursor& xml, const char* tag, bool fallback)
+bool getOptionalBool(QXmlGet& xml, const char* tag, bool fallback)
 {
     if (!xml.findNext(QString::fromLatin1(tag)))
         return fallback;

@@ -18,12 +18,12 @@
 #include <memory>
 #include <string>
 
+class QXmlGet;
 class QXmlStreamWriter;
 
 namespace OV2 {
 
 class AbstractGroupObject;
-class XmlCursor;
 
 class EffectParameters : public QObject
 {
@@ -48,7 +48,7 @@ public:
     static std::unique_ptr<EffectParameters> create(int effect);
     // A new set of the effect's class read from the cursor's parent; throws
     // the reader's std::runtime_error on a missing element.
-    static std::unique_ptr<EffectParameters> fromXml(int effect, XmlCursor& xml);
+    static std::unique_ptr<EffectParameters> fromXml(int effect, QXmlGet& xml);
 
     qint32 effectId() const { return static_cast<qint32>(effect); }
 
@@ -83,13 +83,13 @@ void putBool(QXmlStreamWriter& xml, const char* tag, bool value);
 void putColor(QXmlStreamWriter& xml, const char* tag, const glm::vec4& value);
 void putParameter(QXmlStreamWriter& xml, const char* tag, const AnimableEffectParameter& parameter);
 // Each finds the next sibling with the tag or throws "failed to find".
-float getFloat(XmlCursor& xml, const char* tag);
-int getInt(XmlCursor& xml, const char* tag);
-bool getBool(XmlCursor& xml, const char* tag);
-glm::vec4 getColor(XmlCursor& xml, const char* tag);
-void getParameter(XmlCursor& xml, const char* tag, AnimableEffectParameter& parameter);
+float getFloat(QXmlGet& xml, const char* tag);
+int getInt(QXmlGet& xml, const char* tag);
+bool getBool(QXmlGet& xml, const char* tag);
+glm::vec4 getColor(QXmlGet& xml, const char* tag);
+void getParameter(QXmlGet& xml, const char* tag, AnimableEffectParameter& parameter);
 // An optional flag: the fallback stays when the element is absent.
-bool getOptionalBool(XmlCursor& xml, const char* tag, bool fallback);
+bool getOptionalBool(QXmlGet& xml, const char* tag, bool fallback);
 } // namespace effectxml
 
 } // namespace OV2

@@ -1,6 +1,6 @@
 #include "app/Effects/filleffectparameters.h"
 
-#include "src/ressource/xmlcursor.h"
+#include "src/ressource/qxmlputget.h"
 
 #include <QXmlStreamWriter>
 
@@ -74,7 +74,7 @@ QXmlStreamWriter& FillInsideEffectParameters::writeXml(QXmlStreamWriter& xml) co
     return xml;
 }
 
-void FillInsideEffectParameters::readInto(XmlCursor& xml)
+void FillInsideEffectParameters::readInto(QXmlGet& xml)
 {
     using namespace effectxml;
     getParameter(xml, "color", color);
@@ -83,7 +83,7 @@ void FillInsideEffectParameters::readInto(XmlCursor& xml)
     usesCustomCenter = getOptionalBool(xml, "usesCustomCenter", true);
 }
 
-std::unique_ptr<FillInsideEffectParameters> FillInsideEffectParameters::fromXml(XmlCursor& xml)
+std::unique_ptr<FillInsideEffectParameters> FillInsideEffectParameters::fromXml(QXmlGet& xml)
 {
     auto set = std::make_unique<FillInsideEffectParameters>();
     set->readInto(xml);
@@ -100,7 +100,7 @@ std::unique_ptr<EffectParameters> FillOutsideEffectParameters::clone() const
     return std::make_unique<FillOutsideEffectParameters>(*this);
 }
 
-std::unique_ptr<FillOutsideEffectParameters> FillOutsideEffectParameters::fromXml(XmlCursor& xml)
+std::unique_ptr<FillOutsideEffectParameters> FillOutsideEffectParameters::fromXml(QXmlGet& xml)
 {
     auto set = std::make_unique<FillOutsideEffectParameters>();
     set->readInto(xml);
@@ -146,7 +146,7 @@ QXmlStreamWriter& FillCornerEffectParameters::writeXml(QXmlStreamWriter& xml) co
     return xml;
 }
 
-std::unique_ptr<FillCornerEffectParameters> FillCornerEffectParameters::fromXml(XmlCursor& xml)
+std::unique_ptr<FillCornerEffectParameters> FillCornerEffectParameters::fromXml(QXmlGet& xml)
 {
     using namespace effectxml;
     auto set = std::make_unique<FillCornerEffectParameters>();
@@ -207,7 +207,7 @@ QXmlStreamWriter& FillSwipeSoloEffectParameters::writeXml(QXmlStreamWriter& xml)
     return xml;
 }
 
-void FillSwipeSoloEffectParameters::readInto(XmlCursor& xml)
+void FillSwipeSoloEffectParameters::readInto(QXmlGet& xml)
 {
     using namespace effectxml;
     getParameter(xml, "color", color);
@@ -216,7 +216,7 @@ void FillSwipeSoloEffectParameters::readInto(XmlCursor& xml)
     getParameter(xml, "fade", fade);
 }
 
-std::unique_ptr<FillSwipeSoloEffectParameters> FillSwipeSoloEffectParameters::fromXml(XmlCursor& xml)
+std::unique_ptr<FillSwipeSoloEffectParameters> FillSwipeSoloEffectParameters::fromXml(QXmlGet& xml)
 {
     auto set = std::make_unique<FillSwipeSoloEffectParameters>();
     set->readInto(xml);
@@ -233,7 +233,7 @@ std::unique_ptr<EffectParameters> FillSwipeGlobalEffectParameters::clone() const
     return std::make_unique<FillSwipeGlobalEffectParameters>(*this);
 }
 
-std::unique_ptr<FillSwipeGlobalEffectParameters> FillSwipeGlobalEffectParameters::fromXml(XmlCursor& xml)
+std::unique_ptr<FillSwipeGlobalEffectParameters> FillSwipeGlobalEffectParameters::fromXml(QXmlGet& xml)
 {
     auto set = std::make_unique<FillSwipeGlobalEffectParameters>();
     set->readInto(xml);
@@ -319,7 +319,7 @@ QXmlStreamWriter& FillStairsEffectParameters::writeXml(QXmlStreamWriter& xml) co
     return xml;
 }
 
-std::unique_ptr<FillStairsEffectParameters> FillStairsEffectParameters::fromXml(XmlCursor& xml)
+std::unique_ptr<FillStairsEffectParameters> FillStairsEffectParameters::fromXml(QXmlGet& xml)
 {
     using namespace effectxml;
     auto set = std::make_unique<FillStairsEffectParameters>();

@@ -17,7 +17,7 @@ public:
     QXmlStreamWriter& writeXml(QXmlStreamWriter& xml) const override;
     void apply(const GroupObjectList& objects, quint32 phaseIndex) override;
     std::unique_ptr<EffectParameters> clone() const override;
-    static std::unique_ptr<FillInsideEffectParameters> fromXml(XmlCursor& xml);
+    static std::unique_ptr<FillInsideEffectParameters> fromXml(QXmlGet& xml);
 
     void setUsesCustomCenter(bool on, const GroupObjectList& objects);
 
@@ -29,7 +29,7 @@ public:
 protected:
     // The outside set: the same members under its own uniforms.
     FillInsideEffectParameters(Effect effect, const char* colorUniform, const char* fadeUniform);
-    void readInto(XmlCursor& xml);
+    void readInto(QXmlGet& xml);
 };
 
 class FillOutsideEffectParameters : public FillInsideEffectParameters
@@ -38,7 +38,7 @@ public:
     FillOutsideEffectParameters();
     FillOutsideEffectParameters(const FillOutsideEffectParameters& other) = default;
     std::unique_ptr<EffectParameters> clone() const override;
-    static std::unique_ptr<FillOutsideEffectParameters> fromXml(XmlCursor& xml);
+    static std::unique_ptr<FillOutsideEffectParameters> fromXml(QXmlGet& xml);
 };
 
 class FillCornerEffectParameters : public EffectParameters
@@ -50,7 +50,7 @@ public:
     QXmlStreamWriter& writeXml(QXmlStreamWriter& xml) const override;
     void apply(const GroupObjectList& objects, quint32 phaseIndex) override;
     std::unique_ptr<EffectParameters> clone() const override;
-    static std::unique_ptr<FillCornerEffectParameters> fromXml(XmlCursor& xml);
+    static std::unique_ptr<FillCornerEffectParameters> fromXml(QXmlGet& xml);
 
     AnimableEffectParameter color;
     AnimableEffectParameter fillPercentage;
@@ -66,7 +66,7 @@ public:
     QXmlStreamWriter& writeXml(QXmlStreamWriter& xml) const override;
     void apply(const GroupObjectList& objects, quint32 phaseIndex) override;
     std::unique_ptr<EffectParameters> clone() const override;
-    static std::unique_ptr<FillSwipeSoloEffectParameters> fromXml(XmlCursor& xml);
+    static std::unique_ptr<FillSwipeSoloEffectParameters> fromXml(QXmlGet& xml);
 
     void setAngle(float angle, const GroupObjectList& objects);
 
@@ -77,7 +77,7 @@ public:
 
 protected:
     explicit FillSwipeSoloEffectParameters(Effect effect);
-    void readInto(XmlCursor& xml);
+    void readInto(QXmlGet& xml);
 };
 
 class FillSwipeGlobalEffectParameters : public FillSwipeSoloEffectParameters
@@ -88,7 +88,7 @@ public:
 
     void apply(const GroupObjectList& objects, quint32 phaseIndex) override;
     std::unique_ptr<EffectParameters> clone() const override;
-    static std::unique_ptr<FillSwipeGlobalEffectParameters> fromXml(XmlCursor& xml);
+    static std::unique_ptr<FillSwipeGlobalEffectParameters> fromXml(QXmlGet& xml);
 
     // Sends "swipeColor" even while the colour is animated.
     void setColor(const glm::vec4& color, const GroupObjectList& objects, quint32 phaseIndex);
@@ -103,7 +103,7 @@ public:
     QXmlStreamWriter& writeXml(QXmlStreamWriter& xml) const override;
     void apply(const GroupObjectList& objects, quint32 phaseIndex) override;
     std::unique_ptr<EffectParameters> clone() const override;
-    static std::unique_ptr<FillStairsEffectParameters> fromXml(XmlCursor& xml);
+    static std::unique_ptr<FillStairsEffectParameters> fromXml(QXmlGet& xml);
 
     void setAngle(float angle, const GroupObjectList& objects);
     void setStepsNumber(float steps, const GroupObjectList& objects);

@@ -2,7 +2,7 @@
 
 #include "app/Groups/groupcontentblueprint.h"
 #include "app/Groups/groupeffectsblueprint.h"
-#include "src/ressource/xmlcursor.h"
+#include "src/ressource/qxmlputget.h"
 
 #include <QXmlStreamWriter>
 
@@ -13,7 +13,7 @@ namespace {
 // Reads with `read` inside the wrapper when it is there, else among the
 // root's own children; the cursor ends where it started.
 template<class Read>
-auto readWrapped(XmlCursor& xml, const QString& wrapper, Read read)
+auto readWrapped(QXmlGet& xml, const QString& wrapper, Read read)
 {
     if (!xml.findAndDescend(wrapper))
         return read(xml);
@@ -58,13 +58,13 @@ std::shared_ptr<GroupPropertiesBlueprint> copyProperties(const GroupPropertiesBl
 
 GroupPreset::GroupPreset(std::shared_ptr<GroupPresetBlueprint> blueprint) : m_blueprint(std::move(blueprint)) {}
 
-void GroupPreset::readBody(XmlCursor& xml)
+void GroupPreset::readBody(QXmlGet& xml)
 {
     auto record = std::make_shared<GroupPresetBlueprint>();
-    record->effects = readWrapped(xml, QStringLiteral("effects"), [](XmlCursor& x) {
+    record->effects = readWrapped(xml, QStringLiteral("effects"), [](QXmlGet& x) {
         return std::shared_ptr<GroupEffectsBlueprint>(GroupEffectsBlueprint::readXml(x));
     });
-    record->properties = readWrapped(xml, QStringLiteral("properties"), [](XmlCursor& x) {
+    record->properties = readWrapped(xml, QStringLiteral("properties"), [](QXmlGet& x) {
         return std::shared_ptr<GroupPropertiesBlueprint>(GroupPropertiesBlueprint::readXml(x));
     });
     m_blueprint = std::move(record);
@@ -92,7 +92,7 @@ GroupPropertiesPreset::GroupPropertiesPreset(std::shared_ptr<GroupPropertiesBlue
 {
 }
 
-void GroupPropertiesPreset::readBody(XmlCursor& xml)
+void GroupPropertiesPreset::readBody(QXmlGet& xml)
 {
     m_blueprint = std::shared_ptr<GroupPropertiesBlueprint>(GroupPropertiesBlueprint::readXml(xml));
 }

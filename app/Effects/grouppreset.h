@@ -31,7 +31,7 @@ public:
     explicit GroupPreset(std::shared_ptr<GroupPresetBlueprint> blueprint = {});
 
     QString fileTag() const override { return presetFileTag(int(PresetType::GroupPreset)); }
-    void readBody(XmlCursor& xml) override;
+    void readBody(QXmlGet& xml) override;
     void writeBody(QXmlStreamWriter& xml) const override;
     void clearBody() override { m_blueprint.reset(); }
 
@@ -53,7 +53,7 @@ public:
     explicit GroupPropertiesPreset(std::shared_ptr<GroupPropertiesBlueprint> blueprint = {});
 
     QString fileTag() const override { return presetFileTag(int(PresetType::GroupPropertiesPreset)); }
-    void readBody(XmlCursor& xml) override;
+    void readBody(QXmlGet& xml) override;
     void writeBody(QXmlStreamWriter& xml) const override;
     void clearBody() override { m_blueprint.reset(); }
 

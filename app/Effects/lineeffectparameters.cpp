@@ -1,7 +1,7 @@
 #include "app/Effects/lineeffectparameters.h"
 
 #include "src/core/base/ovcheck.h"
-#include "src/ressource/xmlcursor.h"
+#include "src/ressource/qxmlputget.h"
 
 #include <QXmlStreamWriter>
 
@@ -162,7 +162,7 @@ QXmlStreamWriter& LineEffectParameters::writeXml(QXmlStreamWriter& xml) const
     return xml;
 }
 
-std::unique_ptr<LineEffectParameters> LineEffectParameters::fromXml(XmlCursor& xml)
+std::unique_ptr<LineEffectParameters> LineEffectParameters::fromXml(QXmlGet& xml)
 {
     using namespace effectxml;
     auto set = std::make_unique<LineEffectParameters>();

@@ -1,6 +1,6 @@
 #include "app/Effects/patternfilleffectparameters.h"
 
-#include "src/ressource/xmlcursor.h"
+#include "src/ressource/qxmlputget.h"
 
 #include <QXmlStreamWriter>
 
@@ -89,7 +89,7 @@ QXmlStreamWriter& FillHypnoEffectParameters::writeXml(QXmlStreamWriter& xml) con
     return xml;
 }
 
-std::unique_ptr<FillHypnoEffectParameters> FillHypnoEffectParameters::fromXml(XmlCursor& xml)
+std::unique_ptr<FillHypnoEffectParameters> FillHypnoEffectParameters::fromXml(QXmlGet& xml)
 {
     using namespace effectxml;
     auto set = std::make_unique<FillHypnoEffectParameters>();
@@ -167,7 +167,7 @@ QXmlStreamWriter& FillStripesEffectParameters::writeXml(QXmlStreamWriter& xml) c
     return xml;
 }
 
-std::unique_ptr<FillStripesEffectParameters> FillStripesEffectParameters::fromXml(XmlCursor& xml)
+std::unique_ptr<FillStripesEffectParameters> FillStripesEffectParameters::fromXml(QXmlGet& xml)
 {
     using namespace effectxml;
     auto set = std::make_unique<FillStripesEffectParameters>();
@@ -261,7 +261,7 @@ QXmlStreamWriter& FillDoubleStripesEffectParameters::writeXml(QXmlStreamWriter& 
     return xml;
 }
 
-std::unique_ptr<FillDoubleStripesEffectParameters> FillDoubleStripesEffectParameters::fromXml(XmlCursor& xml)
+std::unique_ptr<FillDoubleStripesEffectParameters> FillDoubleStripesEffectParameters::fromXml(QXmlGet& xml)
 {
     using namespace effectxml;
     auto set = std::make_unique<FillDoubleStripesEffectParameters>();
@@ -333,7 +333,7 @@ QXmlStreamWriter& FillMosaicEffectParameters::writeXml(QXmlStreamWriter& xml) co
     return xml;
 }
 
-std::unique_ptr<FillMosaicEffectParameters> FillMosaicEffectParameters::fromXml(XmlCursor& xml)
+std::unique_ptr<FillMosaicEffectParameters> FillMosaicEffectParameters::fromXml(QXmlGet& xml)
 {
     using namespace effectxml;
     auto set = std::make_unique<FillMosaicEffectParameters>();

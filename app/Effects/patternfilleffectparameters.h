@@ -17,7 +17,7 @@ public:
     QXmlStreamWriter& writeXml(QXmlStreamWriter& xml) const override;
     void apply(const GroupObjectList& objects, quint32 phaseIndex) override;
     std::unique_ptr<EffectParameters> clone() const override;
-    static std::unique_ptr<FillHypnoEffectParameters> fromXml(XmlCursor& xml);
+    static std::unique_ptr<FillHypnoEffectParameters> fromXml(QXmlGet& xml);
 
     void setColor(const glm::vec4& color, const GroupObjectList& objects, quint32 phaseIndex);
     void setPhaseOffset(float offset, const GroupObjectList& objects, quint32 phaseIndex);
@@ -40,7 +40,7 @@ public:
     QXmlStreamWriter& writeXml(QXmlStreamWriter& xml) const override;
     void apply(const GroupObjectList& objects, quint32 phaseIndex) override;
     std::unique_ptr<EffectParameters> clone() const override;
-    static std::unique_ptr<FillStripesEffectParameters> fromXml(XmlCursor& xml);
+    static std::unique_ptr<FillStripesEffectParameters> fromXml(QXmlGet& xml);
 
     void setAngle(float angle, const GroupObjectList& objects);
     void setPhaseOffset(float offset, const GroupObjectList& objects, quint32 phaseIndex);
@@ -62,7 +62,7 @@ public:
     QXmlStreamWriter& writeXml(QXmlStreamWriter& xml) const override;
     void apply(const GroupObjectList& objects, quint32 phaseIndex) override;
     std::unique_ptr<EffectParameters> clone() const override;
-    static std::unique_ptr<FillDoubleStripesEffectParameters> fromXml(XmlCursor& xml);
+    static std::unique_ptr<FillDoubleStripesEffectParameters> fromXml(QXmlGet& xml);
 
     void setAngle1(float angle, const GroupObjectList& objects);
     void setAngle2(float angle, const GroupObjectList& objects);
@@ -89,7 +89,7 @@ public:
     QXmlStreamWriter& writeXml(QXmlStreamWriter& xml) const override;
     void apply(const GroupObjectList& objects, quint32 phaseIndex) override;
     std::unique_ptr<EffectParameters> clone() const override;
-    static std::unique_ptr<FillMosaicEffectParameters> fromXml(XmlCursor& xml);
+    static std::unique_ptr<FillMosaicEffectParameters> fromXml(QXmlGet& xml);
 
     void setPhaseOffset(float offset, const GroupObjectList& objects, quint32 phaseIndex);
     void setUsesCustomCenter(bool on, const GroupObjectList& objects);

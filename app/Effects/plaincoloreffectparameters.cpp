@@ -5,7 +5,7 @@
 #include "src/geometry/maps/abstractgroupobject.h"
 #include "src/ressource/randomcolorressource.h"
 #include "src/ressource/tempo.h"
-#include "src/ressource/xmlcursor.h"
+#include "src/ressource/qxmlputget.h"
 
 #include <QXmlStreamWriter>
 
@@ -55,7 +55,7 @@ QXmlStreamWriter& PlainColorNormalEffectParameters::writeXml(QXmlStreamWriter& x
     return xml;
 }
 
-std::unique_ptr<PlainColorNormalEffectParameters> PlainColorNormalEffectParameters::fromXml(XmlCursor& xml)
+std::unique_ptr<PlainColorNormalEffectParameters> PlainColorNormalEffectParameters::fromXml(QXmlGet& xml)
 {
     auto set = std::make_unique<PlainColorNormalEffectParameters>();
     effectxml::getParameter(xml, "color", set->color);
@@ -204,7 +204,7 @@ QXmlStreamWriter& PlainColorGradientEffectParameters::writeXml(QXmlStreamWriter&
     return xml;
 }
 
-std::unique_ptr<PlainColorGradientEffectParameters> PlainColorGradientEffectParameters::fromXml(XmlCursor& xml)
+std::unique_ptr<PlainColorGradientEffectParameters> PlainColorGradientEffectParameters::fromXml(QXmlGet& xml)
 {
     using namespace effectxml;
     auto set = std::make_unique<PlainColorGradientEffectParameters>();
@@ -513,7 +513,7 @@ QXmlStreamWriter& PlainColorRandomEffectParameters::writeXml(QXmlStreamWriter& x
     return xml;
 }
 
-std::unique_ptr<PlainColorRandomEffectParameters> PlainColorRandomEffectParameters::fromXml(XmlCursor& xml)
+std::unique_ptr<PlainColorRandomEffectParameters> PlainColorRandomEffectParameters::fromXml(QXmlGet& xml)
 {
     using namespace effectxml;
     auto set = std::make_unique<PlainColorRandomEffectParameters>();

@@ -21,7 +21,7 @@ public:
     QXmlStreamWriter& writeXml(QXmlStreamWriter& xml) const override;
     void apply(const GroupObjectList& objects, quint32 phaseIndex) override;
     std::unique_ptr<EffectParameters> clone() const override;
-    static std::unique_ptr<PlainColorNormalEffectParameters> fromXml(XmlCursor& xml);
+    static std::unique_ptr<PlainColorNormalEffectParameters> fromXml(QXmlGet& xml);
 
     void setColor(const glm::vec4& color, const GroupObjectList& objects, quint32 phaseIndex);
 
@@ -37,7 +37,7 @@ public:
     QXmlStreamWriter& writeXml(QXmlStreamWriter& xml) const override;
     void apply(const GroupObjectList& objects, quint32 phaseIndex) override;
     std::unique_ptr<EffectParameters> clone() const override;
-    static std::unique_ptr<PlainColorGradientEffectParameters> fromXml(XmlCursor& xml);
+    static std::unique_ptr<PlainColorGradientEffectParameters> fromXml(QXmlGet& xml);
 
     void setColor1(const glm::vec4& color, const GroupObjectList& objects);
     void setColor2(const glm::vec4& color, const GroupObjectList& objects);
@@ -83,7 +83,7 @@ public:
     void release(const GroupObjectList& objects) override;
     std::unique_ptr<EffectParameters> clone() const override;
     int ownedSourceCount() const override { return int(m_sources.size()); }
-    static std::unique_ptr<PlainColorRandomEffectParameters> fromXml(XmlCursor& xml);
+    static std::unique_ptr<PlainColorRandomEffectParameters> fromXml(QXmlGet& xml);
 
     void addColor(const glm::vec4& color, int weight);
     // The index is clamped into the pool; nothing on an empty pool.

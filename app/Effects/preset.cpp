@@ -2,7 +2,7 @@
 
 #include "app/Effects/presetsfolders.h"
 #include "app/Groups/groupeffectsblueprint.h"
-#include "src/ressource/xmlcursor.h"
+#include "src/ressource/qxmlputget.h"
 
 #include <QDebug>
 #include <QDir>
@@ -76,7 +76,7 @@ bool Preset::readDocument(const QByteArray& document, const QString& path)
     }
     m_builtIn = root.name.endsWith(presetBuiltInMarker());
     try {
-        XmlCursor cursor(root);
+        QXmlGet cursor(root);
         readBody(cursor);
     } catch (const std::exception&) {
         clearBody();
@@ -120,7 +120,7 @@ EffectPreset::EffectPreset(PresetType type, std::shared_ptr<GroupEffectsBlueprin
 {
 }
 
-void EffectPreset::readBody(XmlCursor& xml)
+void EffectPreset::readBody(QXmlGet& xml)
 {
     m_blueprint = GroupEffectsBlueprint::readXml(xml);
 }

@@ -13,12 +13,12 @@
 
 #include <memory>
 
+class QXmlGet;
 class QXmlStreamWriter;
 
 namespace OV2 {
 
 class GroupEffectsBlueprint;
-class XmlCursor;
 
 enum class PresetType {
     GroupEffectsPreset = 0,
@@ -66,7 +66,7 @@ public:
     virtual QString fileTag() const = 0;
     // The kind's body under the root element; readBody throws on malformed
     // content.
-    virtual void readBody(XmlCursor& xml) = 0;
+    virtual void readBody(QXmlGet& xml) = 0;
     virtual void writeBody(QXmlStreamWriter& xml) const = 0;
 
 protected:
@@ -91,7 +91,7 @@ public:
 
     PresetType type() const { return m_type; }
     QString fileTag() const override { return presetFileTag(int(m_type)); }
-    void readBody(XmlCursor& xml) override;
+    void readBody(QXmlGet& xml) override;
     void writeBody(QXmlStreamWriter& xml) const override;
     void clearBody() override { m_blueprint.reset(); }
 

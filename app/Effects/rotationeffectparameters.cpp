@@ -2,7 +2,7 @@
 
 #include "app/Effects/effectsrenderside.h"
 #include "src/geometry/maps/abstractgroupobject.h"
-#include "src/ressource/xmlcursor.h"
+#include "src/ressource/qxmlputget.h"
 
 #include <QXmlStreamWriter>
 
@@ -133,7 +133,7 @@ QXmlStreamWriter& RotationEffectParameters::writeXml(QXmlStreamWriter& xml) cons
     return xml;
 }
 
-std::unique_ptr<RotationEffectParameters> RotationEffectParameters::fromXml(XmlCursor& xml)
+std::unique_ptr<RotationEffectParameters> RotationEffectParameters::fromXml(QXmlGet& xml)
 {
     using namespace effectxml;
     auto set = std::make_unique<RotationEffectParameters>();

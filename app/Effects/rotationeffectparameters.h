@@ -17,7 +17,7 @@ public:
     void apply(const GroupObjectList& objects, quint32 phaseIndex) override;
     void release(const GroupObjectList& objects) override;
     std::unique_ptr<EffectParameters> clone() const override;
-    static std::unique_ptr<RotationEffectParameters> fromXml(XmlCursor& xml);
+    static std::unique_ptr<RotationEffectParameters> fromXml(QXmlGet& xml);
 
     void setApplyOnX(bool on, const GroupObjectList& objects);
     void setApplyOnY(bool on, const GroupObjectList& objects);

@@ -5,7 +5,7 @@
 #include "src/geometry/maps/abstractgroupobject.h"
 #include "src/ressource/cyclicenveloppe.h"
 #include "src/ressource/tempo.h"
-#include "src/ressource/xmlcursor.h"
+#include "src/ressource/qxmlputget.h"
 
 #include <QXmlStreamWriter>
 
@@ -333,14 +333,14 @@ QXmlStreamWriter& SnakeEffectParameters::writeXml(QXmlStreamWriter& xml) const
     QStringList ids;
     for (quint32 id : snakeObjects)
         ids << QString::number(id);
-    XmlPut::putString(xml, QStringLiteral("snakeObjects"), ids.join(QLatin1Char(';')));
+    QXmlPut::putString(xml, QStringLiteral("snakeObjects"), ids.join(QLatin1Char(';')));
     putBool(xml, "applyOnColor", applyOnColor);
     putBool(xml, "applyOnSpecial", applyOnSpecial);
     putInt(xml, "direction", direction);
     return xml;
 }
 
-std::unique_ptr<SnakeEffectParameters> SnakeEffectParameters::fromXml(XmlCursor& xml)
+std::unique_ptr<SnakeEffectParameters> SnakeEffectParameters::fromXml(QXmlGet& xml)
 {
     using namespace effectxml;
     auto set = std::make_unique<SnakeEffectParameters>();

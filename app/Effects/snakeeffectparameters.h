@@ -29,7 +29,7 @@ public:
     void release(const GroupObjectList& objects) override;
     std::unique_ptr<EffectParameters> clone() const override;
     int ownedSourceCount() const override { return m_envelope.isNull() ? 0 : 1; }
-    static std::unique_ptr<SnakeEffectParameters> fromXml(XmlCursor& xml);
+    static std::unique_ptr<SnakeEffectParameters> fromXml(QXmlGet& xml);
 
     void setSustain(int ms);
     void setRelease(int ms);

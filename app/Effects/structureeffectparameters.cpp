@@ -1,7 +1,7 @@
 #include "app/Effects/structureeffectparameters.h"
 
 #include "src/core/base/ovcheck.h"
-#include "src/ressource/xmlcursor.h"
+#include "src/ressource/qxmlputget.h"
 
 #include <QXmlStreamWriter>
 
@@ -113,7 +113,7 @@ void StructEffectParameters::reapplyCommon(const GroupObjectList& objects, quint
 namespace {
 
 // Counts read from a file go through the same bounds as a controller's.
-quint32 readCount(XmlCursor& xml, const char* tag)
+quint32 readCount(QXmlGet& xml, const char* tag)
 {
     const int n = effectxml::getInt(xml, tag);
     const quint32 clamped = StructEffectParameters::clampCount(float(n));
@@ -122,7 +122,7 @@ quint32 readCount(XmlCursor& xml, const char* tag)
     return clamped;
 }
 
-void readCommonHead(XmlCursor& xml, StructEffectParameters& set)
+void readCommonHead(QXmlGet& xml, StructEffectParameters& set)
 {
     effectxml::getParameter(xml, "color", set.color);
 }
@@ -166,7 +166,7 @@ QXmlStreamWriter& StructRadialGlowEffectParameters::writeXml(QXmlStreamWriter& x
     return xml;
 }
 
-std::unique_ptr<StructRadialGlowEffectParameters> StructRadialGlowEffectParameters::fromXml(XmlCursor& xml)
+std::unique_ptr<StructRadialGlowEffectParameters> StructRadialGlowEffectParameters::fromXml(QXmlGet& xml)
 {
     using namespace effectxml;
     auto set = std::make_unique<StructRadialGlowEffectParameters>();
@@ -220,7 +220,7 @@ QXmlStreamWriter& StructWireFrameEffectParameters::writeXml(QXmlStreamWriter& xm
     return xml;
 }
 
-std::unique_ptr<StructWireFrameEffectParameters> StructWireFrameEffectParameters::fromXml(XmlCursor& xml)
+std::unique_ptr<StructWireFrameEffectParameters> StructWireFrameEffectParameters::fromXml(QXmlGet& xml)
 {
     using namespace effectxml;
     auto set = std::make_unique<StructWireFrameEffectParameters>();
@@ -285,7 +285,7 @@ QXmlStreamWriter& StructRoundTripEffectParameters::writeXml(QXmlStreamWriter& xm
     return xml;
 }
 
-std::unique_ptr<StructRoundTripEffectParameters> StructRoundTripEffectParameters::fromXml(XmlCursor& xml)
+std::unique_ptr<StructRoundTripEffectParameters> StructRoundTripEffectParameters::fromXml(QXmlGet& xml)
 {
     using namespace effectxml;
     auto set = std::make_unique<StructRoundTripEffectParameters>();
@@ -339,7 +339,7 @@ QXmlStreamWriter& StructStrokesEffectParameters::writeXml(QXmlStreamWriter& xml)
     return xml;
 }
 
-std::unique_ptr<StructStrokesEffectParameters> StructStrokesEffectParameters::fromXml(XmlCursor& xml)
+std::unique_ptr<StructStrokesEffectParameters> StructStrokesEffectParameters::fromXml(QXmlGet& xml)
 {
     using namespace effectxml;
     auto set = std::make_unique<StructStrokesEffectParameters>();
@@ -389,7 +389,7 @@ QXmlStreamWriter& StructOrigamiEffectParameters::writeXml(QXmlStreamWriter& xml)
     return xml;
 }
 
-std::unique_ptr<StructOrigamiEffectParameters> StructOrigamiEffectParameters::fromXml(XmlCursor& xml)
+std::unique_ptr<StructOrigamiEffectParameters> StructOrigamiEffectParameters::fromXml(QXmlGet& xml)
 {
     using namespace effectxml;
     auto set = std::make_unique<StructOrigamiEffectParameters>();
@@ -454,7 +454,7 @@ QXmlStreamWriter& StructElasticEffectParameters::writeXml(QXmlStreamWriter& xml)
     return xml;
 }
 
-std::unique_ptr<StructElasticEffectParameters> StructElasticEffectParameters::fromXml(XmlCursor& xml)
+std::unique_ptr<StructElasticEffectParameters> StructElasticEffectParameters::fromXml(QXmlGet& xml)
 {
     using namespace effectxml;
     auto set = std::make_unique<StructElasticEffectParameters>();

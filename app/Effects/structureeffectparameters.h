@@ -60,7 +60,7 @@ public:
     QXmlStreamWriter& writeXml(QXmlStreamWriter& xml) const override;
     void apply(const GroupObjectList& objects, quint32 phaseIndex) override;
     std::unique_ptr<EffectParameters> clone() const override;
-    static std::unique_ptr<StructRadialGlowEffectParameters> fromXml(XmlCursor& xml);
+    static std::unique_ptr<StructRadialGlowEffectParameters> fromXml(QXmlGet& xml);
     void setStrokes(float count, const GroupObjectList& objects) { setStrokesCount(count, objects); }
     void setWaves(float count, const GroupObjectList& objects) { setWavesCount(count, objects); }
 };
@@ -73,7 +73,7 @@ public:
     QXmlStreamWriter& writeXml(QXmlStreamWriter& xml) const override;
     void apply(const GroupObjectList& objects, quint32 phaseIndex) override;
     std::unique_ptr<EffectParameters> clone() const override;
-    static std::unique_ptr<StructWireFrameEffectParameters> fromXml(XmlCursor& xml);
+    static std::unique_ptr<StructWireFrameEffectParameters> fromXml(QXmlGet& xml);
     void setStrokes(float count, const GroupObjectList& objects) { setStrokesCount(count, objects); }
     void setWaves(float count, const GroupObjectList& objects) { setWavesCount(count, objects); }
     void setDirection(int direction, const GroupObjectList& objects) { setPathDirection(direction, objects); }
@@ -87,7 +87,7 @@ public:
     QXmlStreamWriter& writeXml(QXmlStreamWriter& xml) const override;
     void apply(const GroupObjectList& objects, quint32 phaseIndex) override;
     std::unique_ptr<EffectParameters> clone() const override;
-    static std::unique_ptr<StructRoundTripEffectParameters> fromXml(XmlCursor& xml);
+    static std::unique_ptr<StructRoundTripEffectParameters> fromXml(QXmlGet& xml);
     void setStrokes(float count, const GroupObjectList& objects) { setStrokesCount(count, objects); }
     void setWaves(float count, const GroupObjectList& objects) { setWavesCount(count, objects); }
     void setDirection(int direction, const GroupObjectList& objects) { setPathDirection(direction, objects); }
@@ -103,7 +103,7 @@ public:
     QXmlStreamWriter& writeXml(QXmlStreamWriter& xml) const override;
     void apply(const GroupObjectList& objects, quint32 phaseIndex) override;
     std::unique_ptr<EffectParameters> clone() const override;
-    static std::unique_ptr<StructStrokesEffectParameters> fromXml(XmlCursor& xml);
+    static std::unique_ptr<StructStrokesEffectParameters> fromXml(QXmlGet& xml);
     void setStrokes(float count, const GroupObjectList& objects) { setStrokesCount(count, objects); }
     void setDirection(int direction, const GroupObjectList& objects) { setPathDirection(direction, objects); }
 };
@@ -116,7 +116,7 @@ public:
     QXmlStreamWriter& writeXml(QXmlStreamWriter& xml) const override;
     void apply(const GroupObjectList& objects, quint32 phaseIndex) override;
     std::unique_ptr<EffectParameters> clone() const override;
-    static std::unique_ptr<StructOrigamiEffectParameters> fromXml(XmlCursor& xml);
+    static std::unique_ptr<StructOrigamiEffectParameters> fromXml(QXmlGet& xml);
     void setInstances(float count, const GroupObjectList& objects) { setInstancesCount(count, objects); }
 
 protected:
@@ -131,7 +131,7 @@ public:
     QXmlStreamWriter& writeXml(QXmlStreamWriter& xml) const override;
     void apply(const GroupObjectList& objects, quint32 phaseIndex) override;
     std::unique_ptr<EffectParameters> clone() const override;
-    static std::unique_ptr<StructElasticEffectParameters> fromXml(XmlCursor& xml);
+    static std::unique_ptr<StructElasticEffectParameters> fromXml(QXmlGet& xml);
     void setInstances(float count, const GroupObjectList& objects) { setInstancesCount(count, objects); }
     void setType(int type, const GroupObjectList& objects);
     void setStringToggled(bool on, const GroupObjectList& objects);

@@ -4,7 +4,7 @@
 #include "src/core/base/ovcheck.h"
 #include "src/geometry/maps/groupobjectblueprint.h"
 #include "src/geometry/maps/postshaderblueprint.h"
-#include "src/ressource/xmlcursor.h"
+#include "src/ressource/qxmlputget.h"
 
 #include <QDebug>
 #include <QFileInfo>
@@ -62,8 +62,8 @@ QColor readColor(const QString& text)
 
 QString colorText(const QColor& color)
 {
-    return QStringList{XmlPut::numberText(color.redF()), XmlPut::numberText(color.greenF()),
-                       XmlPut::numberText(color.blueF()), XmlPut::numberText(color.alphaF())}
+    return QStringList{QXmlPut::numberText(color.redF()), QXmlPut::numberText(color.greenF()),
+                       QXmlPut::numberText(color.blueF()), QXmlPut::numberText(color.alphaF())}
         .join(QLatin1Char(';'));
 }
 
@@ -90,15 +90,15 @@ AnimableParameterBlueprint GroupPropertiesBlueprint::opacityFromValue(float valu
 
 void GroupPropertiesBlueprint::writeXml(QXmlStreamWriter& writer) const
 {
-    XmlPut::putInt(writer, QStringLiteral("blendMode"), blendMode);
+    QXmlPut::putInt(writer, QStringLiteral("blendMode"), blendMode);
     writer.writeStartElement(QStringLiteral("opacityAnimableParameters"));
     AnimableParameterBlueprint::writeXml(opacityAnimableParameters ? *opacityAnimableParameters
                                                                    : opacityFromValue(1.0f),
                                          writer);
     writer.writeEndElement();
-    XmlPut::putBool(writer, QStringLiteral("msaaCorrection"), msaaCorrection);
-    XmlPut::putBool(writer, QStringLiteral("effectsClipping"), effectsClipping);
-    XmlPut::putBool(writer, QStringLiteral("shadersClipping"), shadersClipping);
+    QXmlPut::putBool(writer, QStringLiteral("msaaCorrection"), msaaCorrection);
+    QXmlPut::putBool(writer, QStringLiteral("effectsClipping"), effectsClipping);
+    QXmlPut::putBool(writer, QStringLiteral("shadersClipping"), shadersClipping);
     writer.writeStartElement(QStringLiteral("postshaders"));
     for (const std::shared_ptr<PostShaderBlueprint>& shader : postshaders)
         if (shader)
@@ -106,7 +106,7 @@ void GroupPropertiesBlueprint::writeXml(QXmlStreamWriter& writer) const
     writer.writeEndElement();
 }
 
-std::unique_ptr<GroupPropertiesBlueprint> GroupPropertiesBlueprint::readXml(XmlCursor& xml)
+std::unique_ptr<GroupPropertiesBlueprint> GroupPropertiesBlueprint::readXml(QXmlGet& xml)
 {
     auto record = std::make_unique<GroupPropertiesBlueprint>();
     if (xml.find(QStringLiteral("blendMode")))
@@ -156,12 +156,12 @@ std::unique_ptr<GroupPropertiesBlueprint> GroupPropertiesBlueprint::readXml(XmlC
 
 void GroupContentBlueprint::writeXml(QXmlStreamWriter& writer) const
 {
-    XmlPut::putInt(writer, QStringLiteral("renderGroupID"), int(renderGroupID.value()));
-    XmlPut::putString(writer, QStringLiteral("name"), name);
-    XmlPut::putString(writer, QStringLiteral("color"), colorText(color.isValid() ? color : QColor(Qt::black)));
-    XmlPut::putBool(writer, QStringLiteral("folded"), folded);
-    XmlPut::putBool(writer, QStringLiteral("masksFolded"), masksFolded);
-    XmlPut::putBool(writer, QStringLiteral("shapesFolded"), shapesFolded);
+    QXmlPut::putInt(writer, QStringLiteral("renderGroupID"), int(renderGroupID.value()));
+    QXmlPut::putString(writer, QStringLiteral("name"), name);
+    QXmlPut::putString(writer, QStringLiteral("color"), colorText(color.isValid() ? color : QColor(Qt::black)));
+    QXmlPut::putBool(writer, QStringLiteral("folded"), folded);
+    QXmlPut::putBool(writer, QStringLiteral("masksFolded"), masksFolded);
+    QXmlPut::putBool(writer, QStringLiteral("shapesFolded"), shapesFolded);
     writer.writeStartElement(QStringLiteral("groupEffects"));
     if (groupEffects)
         groupEffects->writeXml(writer);
@@ -178,7 +178,7 @@ void GroupContentBlueprint::writeXml(QXmlStreamWriter& writer) const
     writer.writeEndElement();
 }
 
-std::unique_ptr<GroupContentBlueprint> GroupContentBlueprint::readXml(XmlCursor& xml)
+std::unique_ptr<GroupContentBlueprint> GroupContentBlueprint::readXml(QXmlGet& xml)
 {
     auto record = std::make_unique<GroupContentBlueprint>();
     xml.findOrThrow(QStringLiteral("renderGroupID"));
@@ -273,7 +273,7 @@ std::unique_ptr<GroupContentBlueprint> GroupContentBlueprint::fromXml(const QByt
         return nullptr;
     }
     try {
-        XmlCursor cursor(root);
+        QXmlGet cursor(root);
         return readXml(cursor);
     } catch (const std::exception& e) {
         qWarning().noquote() << "GroupContentBlueprint::fromXml Could not read the group: "

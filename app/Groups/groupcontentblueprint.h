@@ -14,6 +14,7 @@
 #include <optional>
 #include <vector>
 
+class QXmlGet;
 class QXmlStreamWriter;
 
 namespace OV2 {
@@ -21,7 +22,6 @@ namespace OV2 {
 class GroupEffectsBlueprint;
 class GroupObjectBlueprint;
 struct PostShaderBlueprint;
-class XmlCursor;
 
 // The render-group settings of a group, as presets and files keep them.
 struct GroupPropertiesBlueprint
@@ -45,7 +45,7 @@ struct GroupPropertiesBlueprint
     // The property elements among the children of the cursor's parent, in
     // any order; absent ones keep their defaults. The parent is unchanged on
     // return. Throws the reader's "failed to find" from a post shader.
-    static std::unique_ptr<GroupPropertiesBlueprint> readXml(XmlCursor& xml);
+    static std::unique_ptr<GroupPropertiesBlueprint> readXml(QXmlGet& xml);
     // The opacity of the single-number form: value kind float, 0..1.
     static AnimableParameterBlueprint opacityFromValue(float value);
 };
@@ -75,7 +75,7 @@ struct GroupContentBlueprint
     // objects and properties stand directly in "group". A missing
     // "renderGroupID", "name" or "color", or a missing element of the
     // effects, raises the reader's "failed to find".
-    static std::unique_ptr<GroupContentBlueprint> readXml(XmlCursor& xml);
+    static std::unique_ptr<GroupContentBlueprint> readXml(QXmlGet& xml);
 
     // A whole document whose root element is "group".
     QByteArray toXml() const;

@@ -3,7 +3,7 @@
 #include "app/Effects/effectparameters.h"
 #include "app/Groups/groupeffectsbackend.h"
 #include "src/ressource/randomvalues.h"
-#include "src/ressource/xmlcursor.h"
+#include "src/ressource/qxmlputget.h"
 
 #include <QDebug>
 #include <QStringList>
@@ -129,10 +129,10 @@ void GroupEffectsBlueprint::writeXml(QXmlStreamWriter& xml) const
     QStringList ids;
     for (Effect e : activatedEffects)
         ids << QString::number(toInt(e));
-    XmlPut::putString(xml, QStringLiteral("activatedEffects"), ids.join(QLatin1Char(';')));
+    QXmlPut::putString(xml, QStringLiteral("activatedEffects"), ids.join(QLatin1Char(';')));
 }
 
-std::unique_ptr<GroupEffectsBlueprint> GroupEffectsBlueprint::readXml(XmlCursor& xml)
+std::unique_ptr<GroupEffectsBlueprint> GroupEffectsBlueprint::readXml(QXmlGet& xml)
 {
     auto blueprint = std::make_unique<GroupEffectsBlueprint>();
     for (int id : XmlOrder) {
@@ -181,7 +181,7 @@ std::unique_ptr<GroupEffectsBlueprint> GroupEffectsBlueprint::fromXml(const QByt
         return nullptr;
     }
     try {
-        XmlCursor cursor(root);
+        QXmlGet cursor(root);
         return readXml(cursor);
     } catch (const std::exception& e) {
         qWarning().noquote() << "GroupEffectsBlueprint::fromXml Could not read the effects: "

@@ -15,13 +15,13 @@
 #include <memory>
 #include <vector>
 
+class QXmlGet;
 class QXmlStreamWriter;
 
 namespace OV2 {
 
 class EffectParameters;
 class GroupEffectsBackend;
-class XmlCursor;
 
 class GroupEffectsBlueprint
 {
@@ -58,7 +58,7 @@ public:
     void writeXml(QXmlStreamWriter& xml) const;
     // From the cursor's parent; throws the reader's std::runtime_error on a
     // missing or misplaced element.
-    static std::unique_ptr<GroupEffectsBlueprint> readXml(XmlCursor& xml);
+    static std::unique_ptr<GroupEffectsBlueprint> readXml(QXmlGet& xml);
     // The same around a whole document whose root holds the blueprint.
     QByteArray toXml(const QString& rootElement) const;
     // Null, with a message, when the text cannot be read.

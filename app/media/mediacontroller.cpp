@@ -18,7 +18,7 @@
 #include "src/media/playermedia.h"
 #include "src/media/shadermedia.h"
 #include "src/media/videomedia.h"
-#include "src/ressource/xmlcursor.h"
+#include "src/ressource/qxmlputget.h"
 
 #include <QApplication>
 #include <QDebug>
@@ -1000,15 +1000,15 @@ void MediaController::createSources(const std::vector<SourceBlueprint>& bps, std
     (*step)();
 }
 
-void MediaController::loadSources(XmlCursor& reader, std::function<void()> continuation)
+void MediaController::loadSources(QXmlGet& reader, std::function<void()> continuation)
 {
     if (!reader.findNext(QStringLiteral("sources")) && !reader.find(QStringLiteral("sources")))
         throw std::runtime_error("failed to find");
     auto bps = std::make_shared<std::vector<SourceBlueprint>>();
     {
-        XmlCursor sources(*reader.current());
+        QXmlGet sources(*reader.current());
         while (sources.findNext(QStringLiteral("source"))) {
-            XmlCursor one(*sources.current());
+            QXmlGet one(*sources.current());
             bps->push_back(SourceBlueprint::readXml(one));
         }
     }

@@ -29,12 +29,13 @@ class OV_SourcePlaylist;
 class OV_SourcesBinPanel;
 class QThread;
 
+class QXmlGet;
+
 namespace OV2 {
 
 class AbstractGroupObject;
 class GLManager;
 class GroupObject;
-class XmlCursor;
 
 class MediaController : public QObject, public AssetController
 {
@@ -113,7 +114,7 @@ public:
     void createSources(const std::vector<SourceBlueprint>& bps, std::function<void()> done);
     // Reads the "sources" element after the reader's current element (it
     // must be there), then restores them in order.
-    void loadSources(XmlCursor& reader, std::function<void()> continuation);
+    void loadSources(QXmlGet& reader, std::function<void()> continuation);
     void reserveSourceIds(std::shared_ptr<std::vector<SourceBlueprint>> bps, std::function<void()> then);
     // The placeholder whose file was found at newPath is replaced.
     bool relinkMissingSource(const QString& missingPath, const QString& newPath, std::function<void()> done);

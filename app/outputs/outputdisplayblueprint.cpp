@@ -1,7 +1,7 @@
 #include "app/outputs/outputdisplayblueprint.h"
 
 #include "app/outputs/outputxml.h"
-#include "src/ressource/xmlcursor.h"
+#include "src/ressource/qxmlputget.h"
 
 #include <QXmlStreamWriter>
 
@@ -18,14 +18,14 @@ namespace {
     throw std::runtime_error(std::string("outputDisplayBackend: \"") + child + "\" needs " + expected);
 }
 
-QVector<int> intsOf(const XmlCursor& reader)
+QVector<int> intsOf(const QXmlGet& reader)
 {
     QVector<int> values;
     outputxml::toInts(reader.getString(), values);
     return values;
 }
 
-QVector<double> doublesOf(const XmlCursor& reader)
+QVector<double> doublesOf(const QXmlGet& reader)
 {
     QVector<double> values;
     outputxml::toDoubles(reader.getString(), values);
@@ -54,7 +54,7 @@ void readBlendingFlags(const XmlElement& element, EdgeSideMap<bool>& flags)
         }
         XmlElement holder;
         holder.children.push_back(element.children[std::size_t(found)]);
-        XmlCursor child(holder);
+        QXmlGet child(holder);
         child.find(QLatin1String(tag));
         flags[side] = child.getBool(false);
         last = found;
@@ -77,7 +77,7 @@ bool near(const glm::vec2& a, const glm::vec2& b)
 
 } // namespace
 
-OutputDisplayBlueprint OutputDisplayBlueprint::readXml(XmlCursor& reader)
+OutputDisplayBlueprint OutputDisplayBlueprint::readXml(QXmlGet& reader)
 {
     OutputDisplayBlueprint b;
     reader.findNextOrThrow(QStringLiteral("projectionID"));
@@ -153,16 +153,16 @@ void OutputDisplayBlueprint::writeXml(QXmlStreamWriter& writer) const
         return values;
     };
     writer.writeStartElement(QStringLiteral("outputDisplayBackend"));
-    XmlPut::putInt(writer, QStringLiteral("projectionID"), int(projectionID));
-    XmlPut::putString(writer, QStringLiteral("geometry"),
+    QXmlPut::putInt(writer, QStringLiteral("projectionID"), int(projectionID));
+    QXmlPut::putString(writer, QStringLiteral("geometry"),
                       outputxml::fromInts({geometry.x(), geometry.y(), geometry.width(), geometry.height()}));
-    XmlPut::putString(writer, QStringLiteral("name"), name);
-    XmlPut::putInt(writer, QStringLiteral("destinationType"), destinationType);
-    XmlPut::putString(writer, QStringLiteral("destinationUniqueName"), destinationUniqueName);
-    XmlPut::putInt(writer, QStringLiteral("warpingColumnsNumber"), warpingColumnsNumber);
-    XmlPut::putInt(writer, QStringLiteral("warpingRowsNumber"), warpingRowsNumber);
-    XmlPut::putString(writer, QStringLiteral("softEdgeToggled"), softEdgeToggled ? "true" : "false");
-    XmlPut::putString(writer, QStringLiteral("overlappingAlongDirs"),
+    QXmlPut::putString(writer, QStringLiteral("name"), name);
+    QXmlPut::putInt(writer, QStringLiteral("destinationType"), destinationType);
+    QXmlPut::putString(writer, QStringLiteral("destinationUniqueName"), destinationUniqueName);
+    QXmlPut::putInt(writer, QStringLiteral("warpingColumnsNumber"), warpingColumnsNumber);
+    QXmlPut::putInt(writer, QStringLiteral("warpingRowsNumber"), warpingRowsNumber);
+    QXmlPut::putString(writer, QStringLiteral("softEdgeToggled"), softEdgeToggled ? "true" : "false");
+    QXmlPut::putString(writer, QStringLiteral("overlappingAlongDirs"),
                       outputxml::fromInts(sides(overlappingAlongDirs, [](qint32 v) { return int(v); })));
     writer.writeStartElement(QStringLiteral("blendingEnabledAlongDirs"));
     const std::pair<const char*, EdgeSide> order[] = {
@@ -170,22 +170,22 @@ void OutputDisplayBlueprint::writeXml(QXmlStreamWriter& writer) const
     for (const auto& [tag, side] : order) {
         auto it = blendingEnabledAlongDirs.find(side);
         const bool on = it == blendingEnabledAlongDirs.end() ? true : it->second;
-        XmlPut::putString(writer, QLatin1String(tag), on ? "true" : "false");
+        QXmlPut::putString(writer, QLatin1String(tag), on ? "true" : "false");
     }
     writer.writeEndElement();
-    XmlPut::putString(writer, QStringLiteral("blendingCurvesAlongDirs"),
+    QXmlPut::putString(writer, QStringLiteral("blendingCurvesAlongDirs"),
                       outputxml::fromDoubles(sides(blendingCurvesAlongDirs, [](float v) { return double(v); })));
-    XmlPut::putInt(writer, QStringLiteral("orientationAngle"), orientationAngle);
-    XmlPut::putString(writer, QStringLiteral("testGridColor"), outputxml::fromColor(testGridColor));
-    XmlPut::putDouble(writer, QStringLiteral("gammaCorrection"), double(gammaCorrection));
+    QXmlPut::putInt(writer, QStringLiteral("orientationAngle"), orientationAngle);
+    QXmlPut::putString(writer, QStringLiteral("testGridColor"), outputxml::fromColor(testGridColor));
+    QXmlPut::putDouble(writer, QStringLiteral("gammaCorrection"), double(gammaCorrection));
     QVector<double> corners;
     for (const glm::vec2& c : cornerHandles)
         corners << double(c.x) << double(c.y);
-    XmlPut::putString(writer, QStringLiteral("cornerHandles"), outputxml::fromDoubles(corners));
+    QXmlPut::putString(writer, QStringLiteral("cornerHandles"), outputxml::fromDoubles(corners));
     QVector<double> handles;
     for (const glm::vec2& h : warpingHandles)
         handles << double(h.x) << double(h.y);
-    XmlPut::putString(writer, QStringLiteral("warpingHandles"), outputxml::fromDoubles(handles));
+    QXmlPut::putString(writer, QStringLiteral("warpingHandles"), outputxml::fromDoubles(handles));
     writer.writeEndElement();
 }
 

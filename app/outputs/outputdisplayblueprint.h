@@ -16,11 +16,10 @@
 
 #include <glm/vec2.hpp>
 
+class QXmlGet;
 class QXmlStreamWriter;
 
 namespace OV2 {
-
-class XmlCursor;
 
 struct OutputDisplayBlueprint
 {
@@ -46,7 +45,7 @@ struct OutputDisplayBlueprint
     // Reads one "outputDisplayBackend" element; the cursor stands inside it.
     // Throws std::runtime_error: "failed to find" for a missing child, and a
     // message naming the child for a list of the wrong length.
-    static OutputDisplayBlueprint readXml(XmlCursor& reader);
+    static OutputDisplayBlueprint readXml(QXmlGet& reader);
     // Writes one "outputDisplayBackend" element with the children readXml reads.
     void writeXml(QXmlStreamWriter& writer) const;
 };

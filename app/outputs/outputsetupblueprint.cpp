@@ -1,6 +1,6 @@
 #include "app/outputs/outputsetupblueprint.h"
 
-#include "src/ressource/xmlcursor.h"
+#include "src/ressource/qxmlputget.h"
 
 #include <QDebug>
 #include <QXmlStreamWriter>
@@ -9,7 +9,7 @@
 
 namespace OV2 {
 
-OutputSetupBlueprint OutputSetupBlueprint::readXml(XmlCursor& reader)
+OutputSetupBlueprint OutputSetupBlueprint::readXml(QXmlGet& reader)
 {
     OutputSetupBlueprint b;
     if (!reader.findAndDescend(QStringLiteral("outputSetupBackend")))
@@ -37,7 +37,7 @@ OutputSetupBlueprint OutputSetupBlueprint::readXml(XmlCursor& reader)
     while (reader.findNext(QStringLiteral("outputDisplayBackend"))) {
         // Descend into the found element and come back to it afterwards.
         const XmlElement* element = reader.current();
-        XmlCursor inside(*element);
+        QXmlGet inside(*element);
         b.displays.push_back(OutputDisplayBlueprint::readXml(inside));
     }
     reader.rise();
@@ -47,12 +47,12 @@ OutputSetupBlueprint OutputSetupBlueprint::readXml(XmlCursor& reader)
 void OutputSetupBlueprint::writeXml(QXmlStreamWriter& writer) const
 {
     writer.writeStartElement(QStringLiteral("outputSetupBackend"));
-    XmlPut::putString(writer, QStringLiteral("showTestCard"), showTestCard ? "true" : "false");
-    XmlPut::putInt(writer, QStringLiteral("canvasWidth"), canvasWidth);
-    XmlPut::putInt(writer, QStringLiteral("canvasHeight"), canvasHeight);
-    XmlPut::putString(writer, QStringLiteral("canvasKeepRatio"), canvasKeepRatio ? "true" : "false");
-    XmlPut::putInt(writer, QStringLiteral("screenRows"), screenRows);
-    XmlPut::putInt(writer, QStringLiteral("screenColumns"), screenColumns);
+    QXmlPut::putString(writer, QStringLiteral("showTestCard"), showTestCard ? "true" : "false");
+    QXmlPut::putInt(writer, QStringLiteral("canvasWidth"), canvasWidth);
+    QXmlPut::putInt(writer, QStringLiteral("canvasHeight"), canvasHeight);
+    QXmlPut::putString(writer, QStringLiteral("canvasKeepRatio"), canvasKeepRatio ? "true" : "false");
+    QXmlPut::putInt(writer, QStringLiteral("screenRows"), screenRows);
+    QXmlPut::putInt(writer, QStringLiteral("screenColumns"), screenColumns);
     for (const OutputDisplayBlueprint& display : displays)
         display.writeXml(writer);
     writer.writeEndElement();

@@ -8,11 +8,10 @@
 
 #include <vector>
 
+class QXmlGet;
 class QXmlStreamWriter;
 
 namespace OV2 {
-
-class XmlCursor;
 
 struct OutputSetupBlueprint
 {
@@ -28,7 +27,7 @@ struct OutputSetupBlueprint
     // parent ("settings"); the defaults when there is none. A missing child
     // throws "failed to find"; a canvas size that is not a positive number is
     // refused with a warning and reads as 1920 x 1080.
-    static OutputSetupBlueprint readXml(XmlCursor& reader);
+    static OutputSetupBlueprint readXml(QXmlGet& reader);
     void writeXml(QXmlStreamWriter& writer) const;
 };
 

@@ -1,6 +1,6 @@
 #include "app/outputs/outputxml.h"
 
-#include "src/ressource/xmlcursor.h"
+#include "src/ressource/qxmlputget.h"
 
 #include <QStringList>
 
@@ -54,7 +54,7 @@ QString fromDoubles(const QVector<double>& values)
 {
     QStringList items;
     for (double v : values)
-        items << XmlPut::numberText(v);
+        items << QXmlPut::numberText(v);
     return items.join(QLatin1Char(';'));
 }
 

@@ -8,7 +8,7 @@
 #include "app/sequences/audioengine.h"
 #include "src/ressource/animationhost.h"
 #include "src/ressource/assignableaction.h"
-#include "src/ressource/xmlcursor.h"
+#include "src/ressource/qxmlputget.h"
 
 #include <QDebug>
 #include <QThread>
@@ -412,7 +412,7 @@ void AudioAnalysis::reset()
         m_private->setCurrentInputDevice(m_private->inputDevices().front());
 }
 
-void AudioAnalysis::readXml(XmlCursor& reader)
+void AudioAnalysis::readXml(QXmlGet& reader)
 {
     if (!reader.findAndDescend(QStringLiteral("audioAnalysis")))
         throw std::runtime_error("failed to find");

@@ -28,6 +28,8 @@
 #include <mutex>
 #include <vector>
 
+class QXmlGet;
+
 namespace OV2 {
 
 class AssignableInterfaceBase;
@@ -37,7 +39,6 @@ class AudioAnalysisPowerSpectrum;
 class AudioBackend;
 class AudioStream;
 class GLManager;
-class XmlCursor;
 
 struct AudioInputDevice
 {
@@ -162,7 +163,7 @@ public:
     bool isEngineOutputInput() const;
     void feedAudio(const float* frames, int count);
     void reset();
-    void readXml(XmlCursor& reader);
+    void readXml(QXmlGet& reader);
     // The window the settings dialog belongs to (the main window).
     void setDialogParent(QWidget* parent);
     // Null until it was first opened.

@@ -1,7 +1,7 @@
 #include "app/sequences/audioanalysisband.h"
 
 #include "src/core/glmanager.h"
-#include "src/ressource/xmlcursor.h"
+#include "src/ressource/qxmlputget.h"
 
 #include <QDebug>
 
@@ -224,7 +224,7 @@ void AudioAnalysisBand::process(const float* samples, int count, bool update)
     emit enveloppeChanged(envelope);
 }
 
-void AudioAnalysisBand::readXml(XmlCursor& reader, const QString& name)
+void AudioAnalysisBand::readXml(QXmlGet& reader, const QString& name)
 {
     if (!reader.findAndDescend(name))
         throw std::runtime_error("failed to find");

@@ -17,10 +17,11 @@
 #include <memory>
 #include <mutex>
 
+class QXmlGet;
+
 namespace OV2 {
 
 class GLManager;
-class XmlCursor;
 
 class AudioAnalysisBand : public QObject, public TypedRessource<0>
 {
@@ -58,7 +59,7 @@ public:
     void process(const float* samples, int count, bool update);
     // Reads the element named `name` below the cursor's parent (it must be
     // there) and rises back.
-    void readXml(XmlCursor& reader, const QString& name);
+    void readXml(QXmlGet& reader, const QString& name);
 
     static float clampCutoff(float hz);
 

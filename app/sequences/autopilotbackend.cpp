@@ -7,7 +7,7 @@
 #include "app/sequences/playbackengine.h"
 #include "app/sequences/sequencebackend.h"
 #include "app/sharedconstants.h"
-#include "src/ressource/xmlcursor.h"
+#include "src/ressource/qxmlputget.h"
 
 #include <QDebug>
 #include <QXmlStreamWriter>
@@ -314,7 +314,7 @@ void AutoPilotBackend::resetToDefaults()
     setUsesTimeDuration(false);
 }
 
-void AutoPilotBackend::readAutoPilot(XmlCursor& reader)
+void AutoPilotBackend::readAutoPilot(QXmlGet& reader)
 {
     if (!reader.findAndDescend(QStringLiteral("autoPilot")))
         throw std::runtime_error("failed to find");
@@ -361,18 +361,18 @@ void AutoPilotBackend::writeAutoPilot(QXmlStreamWriter& writer) const
         return m_values;
     }();
     writer.writeStartElement(QStringLiteral("autoPilot"));
-    XmlPut::putInt(writer, QStringLiteral("triggerNextMode"), int(v.triggerNextMode));
-    XmlPut::putInt(writer, QStringLiteral("playbackDirectionMode"), int(v.direction));
+    QXmlPut::putInt(writer, QStringLiteral("triggerNextMode"), int(v.triggerNextMode));
+    QXmlPut::putInt(writer, QStringLiteral("playbackDirectionMode"), int(v.direction));
     writer.writeStartElement(QStringLiteral("timeOrBeatDuration"));
-    XmlPut::putBool(writer, QStringLiteral("usesTimeDuration"), v.duration.usesTimeDuration);
-    XmlPut::putInt(writer, QStringLiteral("timeDuration"), v.duration.timeDuration);
+    QXmlPut::putBool(writer, QStringLiteral("usesTimeDuration"), v.duration.usesTimeDuration);
+    QXmlPut::putInt(writer, QStringLiteral("timeDuration"), v.duration.timeDuration);
     writer.writeStartElement(QStringLiteral("beatDuration"));
-    XmlPut::putInt(writer, QStringLiteral("beatsNominator"), v.duration.beatDuration.numerator);
-    XmlPut::putInt(writer, QStringLiteral("beatsDenominator"), v.duration.beatDuration.denominator);
+    QXmlPut::putInt(writer, QStringLiteral("beatsNominator"), v.duration.beatDuration.numerator);
+    QXmlPut::putInt(writer, QStringLiteral("beatsDenominator"), v.duration.beatDuration.denominator);
     writer.writeEndElement();
     writer.writeEndElement();
-    XmlPut::putBool(writer, QStringLiteral("isLoopActivated"), v.loop);
-    XmlPut::putInt(writer, QStringLiteral("sourceTrigger"), v.sourceTrigger);
+    QXmlPut::putBool(writer, QStringLiteral("isLoopActivated"), v.loop);
+    QXmlPut::putInt(writer, QStringLiteral("sourceTrigger"), v.sourceTrigger);
     writer.writeEndElement();
 }
 

@@ -25,6 +25,7 @@
 #include <optional>
 #include <vector>
 
+class QXmlGet;
 class QXmlStreamWriter;
 
 namespace OV2 {
@@ -33,7 +34,6 @@ class AssignableInterfaceBase;
 class AutoPilotSequencePlaylist;
 class SequenceBackend;
 class SequenceDisplayerPrivate;
-class XmlCursor;
 
 class AutoPilotBackend : public QObject
 {
@@ -130,7 +130,7 @@ public:
 
     // Reads "autoPilot" under the cursor's current parent; a missing child
     // throws "failed to find". isActive is not stored.
-    void readAutoPilot(XmlCursor& reader);
+    void readAutoPilot(QXmlGet& reader);
     void writeAutoPilot(QXmlStreamWriter& writer) const;
     void resetToDefaults();
 

@@ -13,7 +13,7 @@
 #include "app/sequences/timelinebackend.h"
 #include "app/settings.h"
 #include "app/sharedconstants.h"
-#include "src/ressource/xmlcursor.h"
+#include "src/ressource/qxmlputget.h"
 
 #include <QTimer>
 #include <QXmlStreamWriter>
@@ -187,7 +187,7 @@ float SequenceDisplayer::secondsToBeats(float seconds) const
     return seconds * (float(m_engine->bpm()) * 0.016666668f);
 }
 
-void SequenceDisplayer::readTempoSettings(XmlCursor& reader)
+void SequenceDisplayer::readTempoSettings(QXmlGet& reader)
 {
     if (!reader.findAndDescend(QStringLiteral("tempoSettings")))
         throw std::runtime_error("failed to find");
@@ -203,8 +203,8 @@ void SequenceDisplayer::readTempoSettings(XmlCursor& reader)
 void SequenceDisplayer::writeTempoSettings(QXmlStreamWriter& writer) const
 {
     writer.writeStartElement(QStringLiteral("tempoSettings"));
-    XmlPut::putInt(writer, QStringLiteral("tempo"), bpm());
-    XmlPut::putBool(writer, QStringLiteral("abletonLink"), isAbletonLinkEnabled());
+    QXmlPut::putInt(writer, QStringLiteral("tempo"), bpm());
+    QXmlPut::putBool(writer, QStringLiteral("abletonLink"), isAbletonLinkEnabled());
     writer.writeEndElement();
 }
 

@@ -23,6 +23,7 @@
 #include <memory>
 
 class QTimer;
+class QXmlGet;
 class QXmlStreamWriter;
 
 namespace OV2 {
@@ -34,7 +35,6 @@ class SequenceBackend;
 class SequenceDisplayerPrivate;
 class TapTempo;
 class TimelineBackend;
-class XmlCursor;
 
 class SequenceDisplayer : public SingletonController<SequenceDisplayer>
 {
@@ -89,7 +89,7 @@ public:
 
     // "tempoSettings" under the cursor's current parent; a missing element
     // throws "failed to find".
-    void readTempoSettings(XmlCursor& reader);
+    void readTempoSettings(QXmlGet& reader);
     void writeTempoSettings(QXmlStreamWriter& writer) const;
     void resetPlaybackSettings();
     void startAutoPlay();

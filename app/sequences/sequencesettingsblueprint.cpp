@@ -1,7 +1,7 @@
 #include "app/sequences/sequencesettingsblueprint.h"
 
 #include "app/Groups/postshaderblueprint.h"
-#include "src/ressource/xmlcursor.h"
+#include "src/ressource/qxmlputget.h"
 
 #include <QSettings>
 #include <QXmlStreamWriter>
@@ -10,7 +10,7 @@ namespace OV2 {
 
 namespace {
 
-quint32 decimal(const XmlCursor& cursor)
+quint32 decimal(const QXmlGet& cursor)
 {
     bool ok = false;
     const qlonglong v = cursor.getString().trimmed().toLongLong(&ok);
@@ -19,7 +19,7 @@ quint32 decimal(const XmlCursor& cursor)
 
 } // namespace
 
-std::shared_ptr<ShaderBlueprint> ShaderBlueprint::readXml(XmlCursor& cursor)
+std::shared_ptr<ShaderBlueprint> ShaderBlueprint::readXml(QXmlGet& cursor)
 {
     if (!cursor.find(QStringLiteral("path")))
         return nullptr;
@@ -51,7 +51,7 @@ void ShaderBlueprint::writeXml(QXmlStreamWriter& writer) const
     writer.writeEndElement();
 }
 
-std::shared_ptr<SequenceTransitionBlueprint> SequenceTransitionBlueprint::readXml(XmlCursor& cursor)
+std::shared_ptr<SequenceTransitionBlueprint> SequenceTransitionBlueprint::readXml(QXmlGet& cursor)
 {
     auto t = std::make_shared<SequenceTransitionBlueprint>();
     if (cursor.findAndDescend(QStringLiteral("transition"))) {
@@ -75,7 +75,7 @@ std::shared_ptr<SequenceTransitionBlueprint> SequenceTransitionBlueprint::readXm
     return t;
 }
 
-std::shared_ptr<SequenceSettingsBlueprint> SequenceSettingsBlueprint::readXml(XmlCursor& cursor)
+std::shared_ptr<SequenceSettingsBlueprint> SequenceSettingsBlueprint::readXml(QXmlGet& cursor)
 {
     cursor.findOrThrow(QStringLiteral("sequenceSettings"));
     cursor.findAndDescend(QStringLiteral("sequenceSettings"));
@@ -111,7 +111,7 @@ void SequenceSettingsBlueprint::writeXml(QXmlStreamWriter& writer) const
     const SequenceTransitionBlueprint none;
     const SequenceTransitionBlueprint& t = transition ? *transition : none;
     writer.writeTextElement(QStringLiteral("duration"), QString::number(t.duration));
-    XmlPut::putBool(writer, QStringLiteral("clipped"), t.clipped);
+    QXmlPut::putBool(writer, QStringLiteral("clipped"), t.clipped);
     if (t.shader)
         t.shader->writeXml(writer);
     writer.writeEndElement();
@@ -123,7 +123,7 @@ void SequenceSettingsBlueprint::writeXml(QXmlStreamWriter& writer) const
     }
     writer.writeEndElement();
     writer.writeTextElement(QStringLiteral("audioFilePath"), audioFilePath);
-    XmlPut::putBool(writer, QStringLiteral("shadersClipped"), shadersClipped);
+    QXmlPut::putBool(writer, QStringLiteral("shadersClipped"), shadersClipped);
     writer.writeEndElement();
 }
 

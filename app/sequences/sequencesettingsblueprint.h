@@ -10,11 +10,11 @@
 #include <memory>
 #include <vector>
 
+class QXmlGet;
 class QXmlStreamWriter;
 
 namespace OV2 {
 
-class XmlCursor;
 struct PostShaderBlueprint;
 
 // A shader file with its uniform values and its render-side identifier.
@@ -26,7 +26,7 @@ struct ShaderBlueprint
 
     // With the cursor's parent holding "path" (and optionally "effectId"
     // and "uniforms"); null when there is no "path".
-    static std::shared_ptr<ShaderBlueprint> readXml(XmlCursor& cursor);
+    static std::shared_ptr<ShaderBlueprint> readXml(QXmlGet& cursor);
     void writeXml(QXmlStreamWriter& writer) const;
 };
 
@@ -39,7 +39,7 @@ struct SequenceTransitionBlueprint
 
     // Inside "sequenceSettings": the "transition" element, or the older
     // "transitionDuration" / "transitionPath" / "transitionClipped".
-    static std::shared_ptr<SequenceTransitionBlueprint> readXml(XmlCursor& cursor);
+    static std::shared_ptr<SequenceTransitionBlueprint> readXml(QXmlGet& cursor);
 };
 
 struct SequenceSettingsBlueprint
@@ -53,7 +53,7 @@ struct SequenceSettingsBlueprint
     // "sequenceSettings", transition duration or "postshaders" raises
     // std::runtime_error("failed to find"). Without "shadersClipped" the
     // setting "ClipOutputEnabled" is used.
-    static std::shared_ptr<SequenceSettingsBlueprint> readXml(XmlCursor& cursor);
+    static std::shared_ptr<SequenceSettingsBlueprint> readXml(QXmlGet& cursor);
     // Writes "sequenceSettings".
     void writeXml(QXmlStreamWriter& writer) const;
 };

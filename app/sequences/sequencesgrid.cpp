@@ -2,7 +2,7 @@
 
 #include "app/sequences/sequencebackend.h"
 #include "src/core/base/ovcheck.h"
-#include "src/ressource/xmlcursor.h"
+#include "src/ressource/qxmlputget.h"
 
 #include <QDebug>
 #include <QXmlStreamWriter>
@@ -34,7 +34,7 @@ QString gridNameKey(const QString& s)
 
 } // namespace
 
-SequencesGridBlueprint SequencesGridBlueprint::readXml(XmlCursor& cursor)
+SequencesGridBlueprint SequencesGridBlueprint::readXml(QXmlGet& cursor)
 {
     SequencesGridBlueprint b;
     cursor.findOrThrow(QStringLiteral("id"));
@@ -79,7 +79,7 @@ QString SequencesGridBlueprint::loadingError() const
     return QString();
 }
 
-SequencePosition SequencePosition::readXml(XmlCursor& cursor)
+SequencePosition SequencePosition::readXml(QXmlGet& cursor)
 {
     SequencePosition p;
     cursor.findOrThrow(QStringLiteral("gridID"));

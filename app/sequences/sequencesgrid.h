@@ -31,12 +31,12 @@
 #include <optional>
 #include <vector>
 
+class QXmlGet;
 class QXmlStreamWriter;
 
 namespace OV2 {
 
 class SequenceBackend;
-class XmlCursor;
 
 namespace SequencesGridLimits {
 constexpr int maxColumns = 256;
@@ -57,7 +57,7 @@ struct SequencesGridBlueprint
 
     // Reads "grid" (the cursor's current element): "id", "name" and "size"
     // must exist (std::runtime_error "failed to find" otherwise).
-    static SequencesGridBlueprint readXml(XmlCursor& cursor);
+    static SequencesGridBlueprint readXml(QXmlGet& cursor);
     void writeXml(QXmlStreamWriter& writer) const;
     // Empty when the record can be built: a non-zero identifier and a
     // size of at least one row and one column, within the grid limits.
@@ -71,7 +71,7 @@ struct SequencePosition
     QPoint coordinates;
 
     // Reads "sequencePosition" (the cursor's current element).
-    static SequencePosition readXml(XmlCursor& cursor);
+    static SequencePosition readXml(QXmlGet& cursor);
     void writeXml(QXmlStreamWriter& writer) const;
     // Coordinates outside the grid limits (negative ones among them) come
     // only from a damaged file.

@@ -3,7 +3,7 @@
 #include "app/sequences/playbackengine.h"
 #include "app/sequences/uniquename.h"
 #include "app/sharedconstants.h"
-#include "src/ressource/xmlcursor.h"
+#include "src/ressource/qxmlputget.h"
 
 #include <QDebug>
 #include <QPointer>
@@ -1083,7 +1083,7 @@ void TimelineBackend::onPlayStateChanged()
 
 // ---- the project file
 
-TimelineBlueprint TimelineBackend::readBlueprint(XmlCursor& cursor)
+TimelineBlueprint TimelineBackend::readBlueprint(QXmlGet& cursor)
 {
     TimelineBlueprint b;
     if (!cursor.findAndDescend(QStringLiteral("timelineSettings")))
@@ -1100,7 +1100,7 @@ TimelineBlueprint TimelineBackend::readBlueprint(XmlCursor& cursor)
     b.audioStartTimestamp = integer(QStringLiteral("audioStartTimestamp"), 0);
     b.duration = integer(QStringLiteral("duration"), 0);
     while (cursor.findNext(QStringLiteral("cue"))) {
-        XmlCursor inside(*cursor.current());
+        QXmlGet inside(*cursor.current());
         TimelineCueBlueprint c;
         const auto field = [&inside](const QString& tag, qint64 fallback) {
             if (!inside.find(tag))
@@ -1166,7 +1166,7 @@ void TimelineBackend::writeBlueprint(QXmlStreamWriter& w, const TimelineBlueprin
         w.writeTextElement(QStringLiteral("jumpedCueId"), QString::number(c.jumpedCueId.value()));
         w.writeEndElement();
     }
-    XmlPut::putBool(w, QStringLiteral("overrideMasterOpacityOnPaused"), b.overrideMasterOpacityWhenPaused);
+    QXmlPut::putBool(w, QStringLiteral("overrideMasterOpacityOnPaused"), b.overrideMasterOpacityWhenPaused);
     w.writeTextElement(QStringLiteral("overriddenMasterOpacityOnPaused"),
                        QString::number(double(b.overriddenMasterOpacityWhenPaused), 'g', 7));
     w.writeEndElement();

@@ -30,12 +30,12 @@
 #include <optional>
 #include <vector>
 
+class QXmlGet;
 class QXmlStreamWriter;
 
 namespace OV2 {
 
 class SequenceDisplayerPrivate;
-class XmlCursor;
 
 struct TimelineBlueprint
 {
@@ -130,7 +130,7 @@ public:
     // ---- the project file
     // Reads "timelineSettings" when the cursor's parent holds it; defaults
     // otherwise. Never fails.
-    static TimelineBlueprint readBlueprint(XmlCursor& cursor);
+    static TimelineBlueprint readBlueprint(QXmlGet& cursor);
     TimelineBlueprint blueprint() const;
     static void writeBlueprint(QXmlStreamWriter& writer, const TimelineBlueprint& blueprint);
     // Replaces the whole timeline. A duration that is absent, zero or

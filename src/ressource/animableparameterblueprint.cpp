@@ -1,6 +1,6 @@
 #include "src/ressource/animableparameterblueprint.h"
 
-#include "src/ressource/xmlcursor.h"
+#include "src/ressource/qxmlputget.h"
 
 #include <QDebug>
 #include <QXmlStreamWriter>
@@ -15,19 +15,19 @@ void AnimableParameterBlueprint::writeTypedValue(QXmlStreamWriter& writer, int v
                                                  const AnyValue& value)
 {
     switch (valueType) {
-    case 0: XmlPut::putDouble(writer, key, double(anyCast<float>(value))); break;
+    case 0: QXmlPut::putDouble(writer, key, double(anyCast<float>(value))); break;
     case 1: {
         const glm::vec4 c = anyCast<glm::vec4>(value);
-        XmlPut::putDoubleVector(writer, key, {double(c.r), double(c.g), double(c.b), double(c.a)});
+        QXmlPut::putDoubleVector(writer, key, {double(c.r), double(c.g), double(c.b), double(c.a)});
         break;
     }
-    case 2: XmlPut::putBool(writer, key, anyCast<bool>(value)); break;
-    case 3: XmlPut::putInt(writer, key, anyCast<int>(value)); break;
+    case 2: QXmlPut::putBool(writer, key, anyCast<bool>(value)); break;
+    case 3: QXmlPut::putInt(writer, key, anyCast<int>(value)); break;
     // Written as the signed int of the same bits, read back the same way.
-    case 4: XmlPut::putInt(writer, key, static_cast<int>(anyCast<unsigned>(value))); break;
+    case 4: QXmlPut::putInt(writer, key, static_cast<int>(anyCast<unsigned>(value))); break;
     case 5: {
         const glm::vec2 p = anyCast<glm::vec2>(value);
-        XmlPut::putDoubleVector(writer, key, {double(p.x), double(p.y)});
+        QXmlPut::putDoubleVector(writer, key, {double(p.x), double(p.y)});
         break;
     }
     default: break;
@@ -36,19 +36,19 @@ void AnimableParameterBlueprint::writeTypedValue(QXmlStreamWriter& writer, int v
 
 void AnimableParameterBlueprint::writeXml(const AnimableParameterBlueprint& b, QXmlStreamWriter& writer)
 {
-    XmlPut::putDouble(writer, QStringLiteral("frequency"), double(b.frequency));
-    XmlPut::putDouble(writer, QStringLiteral("tempoMultiplier"), double(b.tempoMultiplier));
-    XmlPut::putDouble(writer, QStringLiteral("phase"), double(b.phase));
-    XmlPut::putInt(writer, QStringLiteral("animType"), b.animType);
-    XmlPut::putInt(writer, QStringLiteral("speedOrTempo"), b.speedOrTempo);
+    QXmlPut::putDouble(writer, QStringLiteral("frequency"), double(b.frequency));
+    QXmlPut::putDouble(writer, QStringLiteral("tempoMultiplier"), double(b.tempoMultiplier));
+    QXmlPut::putDouble(writer, QStringLiteral("phase"), double(b.phase));
+    QXmlPut::putInt(writer, QStringLiteral("animType"), b.animType);
+    QXmlPut::putInt(writer, QStringLiteral("speedOrTempo"), b.speedOrTempo);
     writeTypedValue(writer, b.valueType, QStringLiteral("value"), b.value);
     writeTypedValue(writer, b.valueType, QStringLiteral("min"), b.min);
     writeTypedValue(writer, b.valueType, QStringLiteral("max"), b.max);
-    XmlPut::putDouble(writer, QStringLiteral("interSetPhaseFactor"), double(b.interSetPhaseFactor));
-    XmlPut::putBool(writer, QStringLiteral("invertAudioInterpolator"), b.invertAudioInterpolator);
+    QXmlPut::putDouble(writer, QStringLiteral("interSetPhaseFactor"), double(b.interSetPhaseFactor));
+    QXmlPut::putBool(writer, QStringLiteral("invertAudioInterpolator"), b.invertAudioInterpolator);
 }
 
-AnyValue AnimableParameterBlueprint::readTypedValue(const XmlCursor& reader, int valueType)
+AnyValue AnimableParameterBlueprint::readTypedValue(const QXmlGet& reader, int valueType)
 {
     // A list too short, or with an item that is not a number, reads as
     // all zero: never numbers that are not there.
@@ -75,7 +75,7 @@ AnyValue AnimableParameterBlueprint::readTypedValue(const XmlCursor& reader, int
     }
 }
 
-void AnimableParameterBlueprint::readXml(AnimableParameterBlueprint& b, XmlCursor& reader)
+void AnimableParameterBlueprint::readXml(AnimableParameterBlueprint& b, QXmlGet& reader)
 {
     reader.findNextOrThrow(QStringLiteral("frequency"));
     b.frequency = float(reader.getDouble(0.0));
@@ -122,7 +122,7 @@ bool AnimableParameterBlueprint::fromXml(const QByteArray& document, AnimablePar
     }
     AnimableParameterBlueprint read = blueprint;
     try {
-        XmlCursor cursor(root);
+        QXmlGet cursor(root);
         readXml(read, cursor);
     } catch (const std::runtime_error& e) {
         qWarning().noquote() << "AnimableParameterBlueprint::fromXml Could not read the record: "

@@ -11,11 +11,10 @@
 #include <QByteArray>
 #include <QString>
 
+class QXmlGet;
 class QXmlStreamWriter;
 
 namespace OV2 {
-
-class XmlCursor;
 
 struct AnimableParameterBlueprint
 {
@@ -54,10 +53,10 @@ struct AnimableParameterBlueprint
     // The cursor's parent is the enclosing element. The nine first elements
     // must come in that order (others may stand between them); a missing
     // one throws std::runtime_error("failed to find"). The flag is optional.
-    static void readXml(AnimableParameterBlueprint& blueprint, XmlCursor& reader);
+    static void readXml(AnimableParameterBlueprint& blueprint, QXmlGet& reader);
     // The cursor's current element read as a value of the type; an empty
     // value for a type outside 0..5.
-    static AnyValue readTypedValue(const XmlCursor& reader, int valueType);
+    static AnyValue readTypedValue(const QXmlGet& reader, int valueType);
 
     // One document whose root element holds the run.
     static QByteArray toXml(const AnimableParameterBlueprint& blueprint, const QString& enclosingElement);

@@ -4,7 +4,7 @@
 #include "src/tools/isfparser.h"
 #include "src/core/base/glcontextguard.h"
 #include "src/ressource/emptytexture.h"
-#include "src/ressource/xmlcursor.h"
+#include "src/ressource/qxmlputget.h"
 
 #include <QDebug>
 #include <QLocale>

@@ -3,7 +3,7 @@
 #include "src/core/base/ovcheck.h"
 #include "src/ressource/randomvalues.h"
 #include "src/ressource/ressourceclient.h"
-#include "src/ressource/xmlcursor.h"
+#include "src/ressource/qxmlputget.h"
 #include "src/tools/isfparser.h"
 
 #include <QDebug>
@@ -173,15 +173,15 @@ SharedShaderUniformBlueprint ShaderUniformClientWrapper::randomBlueprint() const
 void ShaderUniformClientWrapper::writeBlueprint(const ShaderUniformBlueprint& blueprint, QXmlStreamWriter& writer)
 {
     writer.writeStartElement(QStringLiteral("uniform"));
-    XmlPut::putString(writer, QStringLiteral("name"), blueprint.name);
-    XmlPut::putInt(writer, QStringLiteral("type"), blueprint.type);
+    QXmlPut::putString(writer, QStringLiteral("name"), blueprint.name);
+    QXmlPut::putInt(writer, QStringLiteral("type"), blueprint.type);
     writer.writeStartElement(QStringLiteral("animableParameters"));
     AnimableParameterBlueprint::writeXml(blueprint.animableParameters, writer);
     writer.writeEndElement();
     writer.writeEndElement();
 }
 
-SharedShaderUniformBlueprint ShaderUniformClientWrapper::readBlueprint(XmlCursor& reader)
+SharedShaderUniformBlueprint ShaderUniformClientWrapper::readBlueprint(QXmlGet& reader)
 {
     auto b = std::make_shared<ShaderUniformBlueprint>();
     reader.findOrThrow(QStringLiteral("name"));
@@ -205,7 +205,7 @@ SharedShaderUniformBlueprint ShaderUniformClientWrapper::readBlueprint(XmlCursor
     return b;
 }
 
-void ShaderUniformClientWrapper::readLegacyBlueprint(XmlCursor& reader, ShaderUniformBlueprint& blueprint)
+void ShaderUniformClientWrapper::readLegacyBlueprint(QXmlGet& reader, ShaderUniformBlueprint& blueprint)
 {
     AnimableParameterBlueprint& p = blueprint.animableParameters;
     reader.findOrThrow(QStringLiteral("value"));

@@ -15,13 +15,13 @@
 #include <memory>
 #include <vector>
 
+class QXmlGet;
 class QXmlStreamWriter;
 
 namespace OV2 {
 
 class GLManager;
 class RessourceClient;
-class XmlCursor;
 struct ISFInput;
 
 // The saved state of one input.
@@ -74,9 +74,9 @@ public:
     // The cursor's parent is the "uniform" element (findAndDescend).
     // Throws std::runtime_error("failed to find") for a missing element.
     // Null, with a report, for an ISF type that has no value type.
-    static SharedShaderUniformBlueprint readBlueprint(XmlCursor& reader);
+    static SharedShaderUniformBlueprint readBlueprint(QXmlGet& reader);
     // The older flat form: the state directly beside "name" and "type".
-    static void readLegacyBlueprint(XmlCursor& reader, ShaderUniformBlueprint& blueprint);
+    static void readLegacyBlueprint(QXmlGet& reader, ShaderUniformBlueprint& blueprint);
     // The value type of an ISF input type; -1 for none (CUBE, AUDIO,
     // AUDIOFFT and unknown numbers).
     static int valueTypeForIsfType(int isfType);

@@ -9,7 +9,7 @@
 #include "src/appearance/glappearance.h"
 #include "src/geometry/maps/abstractgroupobject.h"
 #include "src/ressource/ressource.h"
-#include "src/ressource/xmlcursor.h"
+#include "src/ressource/qxmlputget.h"
 
 #include <QByteArray>
 #include <QXmlStreamWriter>
@@ -305,7 +305,7 @@ inline std::unique_ptr<EffectParameters> readSet(int effect, const QByteArray& t
     XmlElement root;
     if (!XmlElement::parse(text, root))
         return nullptr;
-    XmlCursor cursor(root);
+    QXmlGet cursor(root);
     return EffectParameters::fromXml(effect, cursor);
 }
 

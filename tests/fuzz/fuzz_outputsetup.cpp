@@ -15,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (!OV2::fuzz::parsed(OV2::fuzz::document(data, size), root))
         return 0;
     try {
-        OV2::XmlCursor cursor(root);
+        QXmlGet cursor(root);
         const OV2::OutputSetupBlueprint b = OV2::OutputSetupBlueprint::readXml(cursor);
         OV_FUZZ_CHECK(b.canvasWidth > 0 && b.canvasHeight > 0);
     } catch (const std::runtime_error&) {

@@ -13,7 +13,7 @@
 
 namespace {
 
-void readGrid(OV2::XmlCursor& cursor)
+void readGrid(QXmlGet& cursor)
 {
     const OV2::SequencesGridBlueprint b = OV2::SequencesGridBlueprint::readXml(cursor);
     if (!b.loadingError().isEmpty())
@@ -24,7 +24,7 @@ void readGrid(OV2::XmlCursor& cursor)
     OV_FUZZ_CHECK(grid.size() == b.size);
 }
 
-void readPosition(OV2::XmlCursor& cursor)
+void readPosition(QXmlGet& cursor)
 {
     const OV2::SequencePosition p = OV2::SequencePosition::readXml(cursor);
     OV_FUZZ_CHECK(p.isValid() == p.loadingError().isEmpty());
@@ -49,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (!OV2::fuzz::parsed(OV2::fuzz::document(data, size), root))
         return 0;
     for (const OV2::XmlElement& child : root.children) {
-        OV2::XmlCursor cursor(child);
+        QXmlGet cursor(child);
         try {
             if (child.name == QLatin1String("grid"))
                 readGrid(cursor);

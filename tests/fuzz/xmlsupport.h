@@ -3,7 +3,7 @@
 // What the XML harnesses share: the input as a document, and the check that
 // a reader accepted nothing the document limits refuse.
 
-#include "src/ressource/xmlcursor.h"
+#include "src/ressource/qxmlputget.h"
 
 #include "tests/fuzz/fuzzsupport.h"
 

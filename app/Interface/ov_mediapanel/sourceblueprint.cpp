@@ -1,6 +1,6 @@
 #include "app/Interface/ov_mediapanel/sourceblueprint.h"
 
-#include "src/ressource/xmlcursor.h"
+#include "src/ressource/qxmlputget.h"
 
 #include <QDebug>
 #include <QRegularExpression>
@@ -11,19 +11,19 @@ namespace OV2 {
 
 namespace {
 template<class T, class Read>
-void readOptional(XmlCursor& reader, const char* tag, std::optional<T>& field, Read read)
+void readOptional(QXmlGet& reader, const char* tag, std::optional<T>& field, Read read)
 {
     if (reader.find(QString::fromLatin1(tag)))
         field = read();
 }
 
-quint32 readId(XmlCursor& reader)
+quint32 readId(QXmlGet& reader)
 {
     return quint32(reader.getString().toUInt());
 }
 } // namespace
 
-SourceBlueprint SourceBlueprint::readXml(XmlCursor& reader)
+SourceBlueprint SourceBlueprint::readXml(QXmlGet& reader)
 {
     SourceBlueprint bp;
     reader.findOrThrow(QStringLiteral("mediaID"));
@@ -33,7 +33,7 @@ SourceBlueprint SourceBlueprint::readXml(XmlCursor& reader)
 
     if (reader.findAndDescend(QStringLiteral("connectedPlayers"))) {
         while (reader.findNext(QStringLiteral("connectedPlayer"))) {
-            XmlCursor player(*reader.current());
+            QXmlGet player(*reader.current());
             ConnectedPlayer entry;
             player.findOrThrow(QStringLiteral("sceneID"));
             entry.sceneID = SceneID(readId(player));
@@ -105,7 +105,7 @@ SourceBlueprint SourceBlueprint::readXml(XmlCursor& reader)
         while (reader.findNext(QStringLiteral("source")))
             elements.push_back(reader.current());
         for (const XmlElement* element : elements) {
-            XmlCursor member(*element);
+            QXmlGet member(*element);
             members.push_back(readXml(member));
         }
         bp.playlistSources = std::move(members);

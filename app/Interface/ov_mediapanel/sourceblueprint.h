@@ -14,9 +14,9 @@
 #include <optional>
 #include <vector>
 
-namespace OV2 {
+class QXmlGet;
 
-class XmlCursor;
+namespace OV2 {
 
 struct ConnectedPlayer
 {
@@ -69,7 +69,7 @@ struct SourceBlueprint
 
     // Reads the "source" element that is the cursor's parent: "mediaID" and
     // "type" are required (std::runtime_error "failed to find").
-    static SourceBlueprint readXml(XmlCursor& reader);
+    static SourceBlueprint readXml(QXmlGet& reader);
 };
 
 // Copies every field the media filled into the blueprint; the others stay

@@ -37,7 +37,7 @@ struct Beats
 
     // Reads <tag><beatsNominator>n</beatsNominator><beatsDenominator>d</beatsDenominator></tag>
     // among the children of the reader's current parent ("Nominator" is the
-    // stored spelling). The reader is the project's XmlCursor (findAndDescend,
+    // stored spelling). The reader is the project's QXmlGet (findAndDescend,
     // find, getInt, rise): <tag> becomes the parent, each number is found as
     // its child and read there, and the reader rises back to the parent it
     // had. A missing element or a text that is not a number keeps that

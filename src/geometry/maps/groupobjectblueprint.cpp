@@ -12,7 +12,7 @@ std::unique_ptr<GroupObjectBlueprint> GroupObjectBlueprint::clone() const
 } // namespace OV2
 
 #include "src/geometry/maps/postshaderblueprint.h"
-#include "src/ressource/xmlcursor.h"
+#include "src/ressource/qxmlputget.h"
 
 #include <QXmlStreamWriter>
 
@@ -21,14 +21,14 @@ namespace OV2 {
 namespace {
 // Identifiers are unsigned; text that is not a number, or a negative one,
 // reads as 0.
-quint32 readId(XmlCursor& xml)
+quint32 readId(QXmlGet& xml)
 {
     const int value = xml.getInt(0);
     return value > 0 ? quint32(value) : 0u;
 }
 } // namespace
 
-std::unique_ptr<GroupObjectBlueprint> GroupObjectBlueprint::readXml(XmlCursor& xml)
+std::unique_ptr<GroupObjectBlueprint> GroupObjectBlueprint::readXml(QXmlGet& xml)
 {
     auto record = std::make_unique<GroupObjectBlueprint>();
     if (xml.find(QStringLiteral("type")))
@@ -49,7 +49,7 @@ std::unique_ptr<GroupObjectBlueprint> GroupObjectBlueprint::readXml(XmlCursor& x
             auto shader = std::make_shared<PostShaderBlueprint>();
             // The element's children are read from a cursor of its own, so
             // the walk over the list stays where it is.
-            XmlCursor inside(*xml.current());
+            QXmlGet inside(*xml.current());
             PostShaderBlueprint::readXml(inside, *shader);
             shaders.push_back(std::move(shader));
         }
@@ -66,20 +66,20 @@ std::unique_ptr<GroupObjectBlueprint> GroupObjectBlueprint::readXml(XmlCursor& x
 void GroupObjectBlueprint::writeXml(QXmlStreamWriter& writer) const
 {
     writer.writeStartElement(QStringLiteral("groupObject"));
-    XmlPut::putInt(writer, QStringLiteral("type"), type);
-    XmlPut::putBool(writer, QStringLiteral("visible"), visible);
-    XmlPut::putInt(writer, QStringLiteral("sceneObjectID"), int(sceneObjectID.value()));
-    XmlPut::putInt(writer, QStringLiteral("mappingGeoObjectID"), int(mappingGeoObjectID.value()));
-    XmlPut::putInt(writer, QStringLiteral("sceneID"), int(sceneID.value()));
-    XmlPut::putInt(writer, QStringLiteral("renderGroupID"), int(renderGroupID.value()));
-    XmlPut::putInt(writer, QStringLiteral("groupID"), int(groupID));
+    QXmlPut::putInt(writer, QStringLiteral("type"), type);
+    QXmlPut::putBool(writer, QStringLiteral("visible"), visible);
+    QXmlPut::putInt(writer, QStringLiteral("sceneObjectID"), int(sceneObjectID.value()));
+    QXmlPut::putInt(writer, QStringLiteral("mappingGeoObjectID"), int(mappingGeoObjectID.value()));
+    QXmlPut::putInt(writer, QStringLiteral("sceneID"), int(sceneID.value()));
+    QXmlPut::putInt(writer, QStringLiteral("renderGroupID"), int(renderGroupID.value()));
+    QXmlPut::putInt(writer, QStringLiteral("groupID"), int(groupID));
     if (postShaders) {
         writer.writeStartElement(QStringLiteral("postshaders"));
         for (const std::shared_ptr<PostShaderBlueprint>& shader : *postShaders)
             if (shader)
                 shader->writeXml(writer);
         writer.writeEndElement();
-        XmlPut::putInt(writer, QStringLiteral("mediaID"), int(mediaID ? mediaID->value() : 0u));
+        QXmlPut::putInt(writer, QStringLiteral("mediaID"), int(mediaID ? mediaID->value() : 0u));
     }
     writer.writeEndElement();
 }

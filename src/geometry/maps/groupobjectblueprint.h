@@ -13,10 +13,11 @@ class QXmlStreamWriter;
 #include <optional>
 #include <vector>
 
+class QXmlGet;
+
 namespace OV2 {
 
 struct PostShaderBlueprint;
-class XmlCursor;
 
 class GroupObjectBlueprint
 {
@@ -46,7 +47,7 @@ public:
     // "sceneObjectID" or "mappingGeoObjectID" raises the reader's "failed to
     // find"; numbers that do not parse give 0. An element with "postshaders"
     // is a player's, whatever its "type".
-    static std::unique_ptr<GroupObjectBlueprint> readXml(XmlCursor& xml);
+    static std::unique_ptr<GroupObjectBlueprint> readXml(QXmlGet& xml);
     void writeXml(QXmlStreamWriter& writer) const;
 };
 

@@ -1,6 +1,6 @@
 #include "src/geometry/maps/postshaderblueprint.h"
 
-#include "src/ressource/xmlcursor.h"
+#include "src/ressource/qxmlputget.h"
 
 #include <QXmlStreamWriter>
 
@@ -9,15 +9,15 @@ namespace OV2 {
 void PostShaderBlueprint::writeXml(QXmlStreamWriter& writer) const
 {
     writer.writeStartElement(QStringLiteral("postshader"));
-    XmlPut::putBool(writer, QStringLiteral("enabled"), enabled);
-    XmlPut::putInt(writer, QStringLiteral("id"), id);
-    XmlPut::putString(writer, QStringLiteral("path"), shaderPath);
+    QXmlPut::putBool(writer, QStringLiteral("enabled"), enabled);
+    QXmlPut::putInt(writer, QStringLiteral("id"), id);
+    QXmlPut::putString(writer, QStringLiteral("path"), shaderPath);
     writer.writeStartElement(QStringLiteral("uniforms"));
     writer.writeEndElement();
     writer.writeEndElement();
 }
 
-void PostShaderBlueprint::readXml(XmlCursor& xml, PostShaderBlueprint& blueprint)
+void PostShaderBlueprint::readXml(QXmlGet& xml, PostShaderBlueprint& blueprint)
 {
     if (xml.find(QStringLiteral("enabled")))
         blueprint.enabled = xml.getBool(true);

@@ -7,11 +7,10 @@
 
 #include <QString>
 
+class QXmlGet;
 class QXmlStreamWriter;
 
 namespace OV2 {
-
-class XmlCursor;
 
 struct PostShaderBlueprint
 {
@@ -28,7 +27,7 @@ struct PostShaderBlueprint
     void writeXml(QXmlStreamWriter& writer) const;
     // With the cursor inside a "postshader" element; a missing "path" or
     // "uniforms" raises the reader's "failed to find".
-    static void readXml(XmlCursor& xml, PostShaderBlueprint& blueprint);
+    static void readXml(QXmlGet& xml, PostShaderBlueprint& blueprint);
 };
 
 } // namespace OV2

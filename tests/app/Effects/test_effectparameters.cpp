@@ -14,7 +14,7 @@
 #include "app/support_effectsrenderside.h"
 #include "src/ressource/support_animationhost.h"
 #include "src/ressource/tempo.h"
-#include "src/ressource/xmlcursor.h"
+#include "src/ressource/qxmlputget.h"
 #include "support/testsupport.h"
 
 #include <gtest/gtest.h>

@@ -7,7 +7,7 @@
 #include "app/Effects/snakeeffectparameters.h"
 #include "app/support_effectsrenderside.h"
 #include "src/ressource/tempo.h"
-#include "src/ressource/xmlcursor.h"
+#include "src/ressource/qxmlputget.h"
 
 #include <gtest/gtest.h>
 
@@ -386,11 +386,11 @@ QString changedText(const QString& parent, const QString& tag, const QString& te
         // Colours stay in 0..1 and keep a lower bound below an upper one.
         QStringList parts;
         for (double c : v)
-            parts << XmlPut::numberText(double(float(c < 0.5 ? c + 0.3 : c - 0.3)));
+            parts << QXmlPut::numberText(double(float(c < 0.5 ? c + 0.3 : c - 0.3)));
         return parts.join(QLatin1Char(';'));
     }
     if (v.size() == 1)
-        return XmlPut::numberText(double(float(v[0] + 1.0)));
+        return QXmlPut::numberText(double(float(v[0] + 1.0)));
     return text;
 }
 

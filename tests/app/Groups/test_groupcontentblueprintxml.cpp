@@ -8,7 +8,7 @@
 #include "app/Groups/groupeffectsblueprint.h"
 #include "src/geometry/maps/groupobjectblueprint.h"
 #include "src/geometry/maps/postshaderblueprint.h"
-#include "src/ressource/xmlcursor.h"
+#include "src/ressource/qxmlputget.h"
 
 #include <QFile>
 #include <QSettings>
@@ -87,7 +87,7 @@ QString textOf(const QByteArray& document, const QString& tag)
 {
     XmlElement root;
     EXPECT_TRUE(XmlElement::parse(document, root));
-    XmlCursor cursor(root);
+    QXmlGet cursor(root);
     return cursor.find(tag) ? cursor.getString() : QStringLiteral("<absent>");
 }
 
@@ -247,7 +247,7 @@ TEST(GroupContentBlueprintXml, PropertiesDefaultsAndTheSingleNumberOpacity)
     auto readProperties = [](const QString& children) {
         XmlElement root;
         EXPECT_TRUE(XmlElement::parse(("<properties>" + children + "</properties>").toUtf8(), root));
-        XmlCursor cursor(root);
+        QXmlGet cursor(root);
         return GroupPropertiesBlueprint::readXml(cursor);
     };
     // Without the flags: effects from "ClipGroupEnabled", shaders from their
@@ -290,7 +290,7 @@ TEST(GroupContentBlueprintXml, PostShaderTakesItsGroupVariantWhenOneLiesBeside)
                                    + shader.arg(QStringLiteral("/missing/Blur.fs")) + "</postshaders></properties>")
                                       .toUtf8(),
                                   root));
-    XmlCursor cursor(root);
+    QXmlGet cursor(root);
     const auto p = GroupPropertiesBlueprint::readXml(cursor);
     ASSERT_EQ(p->postshaders.size(), 3u);
     EXPECT_EQ(p->postshaders[0]->shaderPath, dir.filePath(QStringLiteral("Blur - groups.fs")));

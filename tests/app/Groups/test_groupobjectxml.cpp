@@ -3,7 +3,7 @@
 
 #include "src/geometry/maps/groupobjectblueprint.h"
 #include "src/geometry/maps/postshaderblueprint.h"
-#include "src/ressource/xmlcursor.h"
+#include "src/ressource/qxmlputget.h"
 
 #include <QXmlStreamWriter>
 
@@ -20,7 +20,7 @@ std::unique_ptr<GroupObjectBlueprint> read(const QString& children)
     XmlElement root;
     const QByteArray document = ("<groupObject>" + children + "</groupObject>").toUtf8();
     EXPECT_TRUE(XmlElement::parse(document, root));
-    XmlCursor cursor(root);
+    QXmlGet cursor(root);
     return GroupObjectBlueprint::readXml(cursor);
 }
 
@@ -106,7 +106,7 @@ TEST(GroupObjectXml, WritingThenReadingGivesTheSameRecord)
     }
     XmlElement root;
     ASSERT_TRUE(XmlElement::parse(text, root));
-    XmlCursor cursor(root);
+    QXmlGet cursor(root);
     const auto back = GroupObjectBlueprint::readXml(cursor);
     EXPECT_EQ(back->type, 1);
     EXPECT_FALSE(back->visible);

@@ -2,7 +2,7 @@
 // fields and their element forms, nested playlist members.
 
 #include "app/Interface/ov_mediapanel/sourceblueprint.h"
-#include "src/ressource/xmlcursor.h"
+#include "src/ressource/qxmlputget.h"
 
 #include "support/testsupport.h"
 
@@ -15,7 +15,7 @@ SourceBlueprint read(const char* xml)
 {
     XmlElement root;
     EXPECT_TRUE(XmlElement::parse(QByteArray(xml), root));
-    XmlCursor reader(root);
+    QXmlGet reader(root);
     return SourceBlueprint::readXml(reader);
 }
 } // namespace

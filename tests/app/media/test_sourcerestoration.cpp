@@ -3,7 +3,7 @@
 // is found, and the "sources" element with its renumbering.
 
 #include "app/SaveLoad/projectloadingregistry.h"
-#include "src/ressource/xmlcursor.h"
+#include "src/ressource/qxmlputget.h"
 
 #include "support_mediacontrollerfixture.h"
 
@@ -28,7 +28,7 @@ protected:
         XmlElement root;
         if (!XmlElement::parse(QByteArray(xml), root))
             return false;
-        XmlCursor reader(root);
+        QXmlGet reader(root);
         reader.find(QStringLiteral("maps"));
         controller->loadSources(reader, [done] { ++*done; });
         return true;

@@ -2,7 +2,7 @@
 // "outputSetupBackend" elements, their equality and what a bad file gives.
 
 #include "app/outputs/outputsetupblueprint.h"
-#include "src/ressource/xmlcursor.h"
+#include "src/ressource/qxmlputget.h"
 
 #include <gtest/gtest.h>
 
@@ -43,7 +43,7 @@ OutputDisplayBlueprint readDisplay(const QString& xml)
 {
     XmlElement root;
     EXPECT_TRUE(XmlElement::parse(xml.toUtf8(), root));
-    XmlCursor cursor(root);
+    QXmlGet cursor(root);
     return OutputDisplayBlueprint::readXml(cursor);
 }
 
@@ -51,7 +51,7 @@ OutputSetupBlueprint readSetup(const QString& settingsInner)
 {
     XmlElement root;
     EXPECT_TRUE(XmlElement::parse(("<settings>" + settingsInner + "</settings>").toUtf8(), root));
-    XmlCursor cursor(root);
+    QXmlGet cursor(root);
     return OutputSetupBlueprint::readXml(cursor);
 }
 

@@ -6,7 +6,7 @@
 #include "app/sequences/audioanalysisband.h"
 #include "app/sequences/audiobackend.h"
 #include "src/ressource/assignableaction.h"
-#include "src/ressource/xmlcursor.h"
+#include "src/ressource/qxmlputget.h"
 
 #include "support_audiosignals.h"
 
@@ -44,7 +44,7 @@ protected:
         XmlElement root;
         if (!XmlElement::parse(QByteArray(xml), root))
             return false;
-        XmlCursor reader(root);
+        QXmlGet reader(root);
         analysis->readXml(reader);
         return true;
     }

@@ -2,7 +2,7 @@
 // envelope's fall, its cutoff limits and its project element.
 
 #include "app/sequences/audioanalysisband.h"
-#include "src/ressource/xmlcursor.h"
+#include "src/ressource/qxmlputget.h"
 
 #include "support_audiosignals.h"
 
@@ -130,7 +130,7 @@ TEST(AudioAnalysisBand, TheProjectElementPrefersFloatFormsAndReadsIntegerOnes)
         AudioAnalysisBand band(20.0f, 300.0f, scratch.data(), nullptr, nullptr);
         XmlElement root;
         ASSERT_TRUE(XmlElement::parse(QByteArray(row.xml), root));
-        XmlCursor reader(root);
+        QXmlGet reader(root);
         band.readXml(reader, QStringLiteral("lows"));
         EXPECT_FLOAT_EQ(band.gain(), row.gain) << row.xml;
         EXPECT_FLOAT_EQ(band.lowFrequency(), row.lower) << row.xml;
@@ -141,6 +141,6 @@ TEST(AudioAnalysisBand, TheProjectElementPrefersFloatFormsAndReadsIntegerOnes)
     AudioAnalysisBand band(20.0f, 300.0f, scratch.data(), nullptr, nullptr);
     XmlElement root;
     ASSERT_TRUE(XmlElement::parse(QByteArray("<p><mids/></p>"), root));
-    XmlCursor reader(root);
+    QXmlGet reader(root);
     EXPECT_THROW(band.readXml(reader, QStringLiteral("lows")), std::runtime_error);
 }

@@ -4,7 +4,7 @@
 #include "app/Help/ov_helperfunction.h"
 #include "app/settings.h"
 #include "app/sequences/autopilotsequenceplaylist.h"
-#include "src/ressource/xmlcursor.h"
+#include "src/ressource/qxmlputget.h"
 
 #include "support_autopilotgrid.h"
 
@@ -272,7 +272,7 @@ TEST(AutoPilot, ElementRoundTripAndRefusals)
     }
     AutoPilotGrid other({"A"});
     const XmlElement root = parse(xml);
-    XmlCursor cursor(root);
+    QXmlGet cursor(root);
     other.pilot->readAutoPilot(cursor);
     EXPECT_EQ(other.pilot->triggerNextMode(), AutoPilotBackend::Source);
     EXPECT_EQ(other.pilot->playbackDirectionMode(), AutoPilotBackend::Random);
@@ -287,13 +287,13 @@ TEST(AutoPilot, ElementRoundTripAndRefusals)
     const QByteArray noTrigger = QByteArray(xml).replace("<sourceTrigger>1</sourceTrigger>", "");
     AutoPilotGrid third({"A"});
     const XmlElement broken = parse(noTrigger);
-    XmlCursor brokenCursor(broken);
+    QXmlGet brokenCursor(broken);
     EXPECT_THROW(third.pilot->readAutoPilot(brokenCursor), std::runtime_error);
     EXPECT_EQ(third.pilot->triggerNextMode(), AutoPilotBackend::Duration);
     const QByteArray tooShort = QByteArray(xml).replace("<timeDuration>2500</timeDuration>",
                                                         "<timeDuration>x</timeDuration>");
     const XmlElement shortRoot = parse(tooShort);
-    XmlCursor shortCursor(shortRoot);
+    QXmlGet shortCursor(shortRoot);
     third.pilot->readAutoPilot(shortCursor);
     EXPECT_EQ(third.pilot->timeDuration(), TimeOrBeatDuration::minimumTimeMs);
 }

@@ -12,7 +12,7 @@
 #include "app/Help/ov_helperfunction.h"
 #include "app/sharedconstants.h"
 #include "src/ressource/assignableaction.h"
-#include "src/ressource/xmlcursor.h"
+#include "src/ressource/qxmlputget.h"
 
 #include "support/testsupport.h"
 
@@ -158,7 +158,7 @@ TEST_F(Displayer, TempoSettingsElement)
         ASSERT_TRUE(tempoIs(90));
         XmlElement root;
         ASSERT_TRUE(XmlElement::parse(c.xml, root));
-        XmlCursor cursor(root);
+        QXmlGet cursor(root);
         if (c.bpm < 0) {
             EXPECT_THROW(displayer->readTempoSettings(cursor), std::runtime_error) << c.xml;
             EXPECT_EQ(displayer->bpm(), 90);

@@ -5,7 +5,7 @@
 #include "app/sequences/sequencebackend.h"
 #include "app/sequences/sequenceblueprint.h"
 #include "app/sequences/sequencesettings.h"
-#include "src/ressource/xmlcursor.h"
+#include "src/ressource/qxmlputget.h"
 
 #include <gtest/gtest.h>
 
@@ -23,7 +23,7 @@ std::shared_ptr<SequenceSettingsBlueprint> readSettings(const QByteArray& inner)
 {
     XmlElement root;
     EXPECT_TRUE(XmlElement::parse("<sequence>" + inner + "</sequence>", root));
-    XmlCursor cursor(root);
+    QXmlGet cursor(root);
     return SequenceSettingsBlueprint::readXml(cursor);
 }
 
@@ -54,7 +54,7 @@ TEST(SequenceSettingsRecord, RoundTripKeepsEveryField)
     }
     XmlElement root;
     ASSERT_TRUE(XmlElement::parse(xml, root));
-    XmlCursor cursor(root);
+    QXmlGet cursor(root);
     const auto r = SequenceSettingsBlueprint::readXml(cursor);
     ASSERT_TRUE(r && r->transition && r->transition->shader);
     EXPECT_EQ(r->transition->duration, 1500u);

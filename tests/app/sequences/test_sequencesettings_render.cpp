@@ -11,7 +11,7 @@
 #include "app/sequences/sequencesgrid.h"
 #include "src/core/glshadereffect.h"
 #include "src/ressource/animableparameterbackend.h"
-#include "src/ressource/xmlcursor.h"
+#include "src/ressource/qxmlputget.h"
 
 #include "app/support_playerscene.h"
 
@@ -213,7 +213,7 @@ TEST_F(SequenceSettingsRender, APostshaderIsDrawnOnTheSequencesSceneAndComesBack
     }
     XmlElement root;
     ASSERT_TRUE(XmlElement::parse(xml, root));
-    XmlCursor cursor(root);
+    QXmlGet cursor(root);
     const auto read = SequenceSettingsBlueprint::readXml(cursor);
 
     PostshaderListBackend* list = sequence->settings()->postshaderListBackend();

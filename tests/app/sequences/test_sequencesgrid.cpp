@@ -4,7 +4,7 @@
 #include "app/sequences/sequencebackend.h"
 #include "app/sequences/sequenceblueprint.h"
 #include "app/sequences/sequencesgrid.h"
-#include "src/ressource/xmlcursor.h"
+#include "src/ressource/qxmlputget.h"
 
 #include "support/testsupport.h"
 
@@ -246,7 +246,7 @@ TEST(GridRecords, GridAndPositionRoundTripAndDamagedValuesAreCaught)
         w.writeEndElement();
     }
     XmlElement root = parse(xml);
-    XmlCursor cursor(root);
+    QXmlGet cursor(root);
     ASSERT_TRUE(cursor.findAndDescend(QStringLiteral("grid")));
     const SequencesGridBlueprint grid = SequencesGridBlueprint::readXml(cursor);
     cursor.rise();
@@ -262,18 +262,18 @@ TEST(GridRecords, GridAndPositionRoundTripAndDamagedValuesAreCaught)
     // Damaged records: a grid id that is not a number, a size without its
     // height, a negative position, a grid without its name.
     XmlElement bad = parse("<grid><id>abc</id><name>X</name><size width=\"3\"/></grid>");
-    XmlCursor c1(bad);
+    QXmlGet c1(bad);
     const SequencesGridBlueprint b = SequencesGridBlueprint::readXml(c1);
     EXPECT_TRUE(b.id.isNull());
     EXPECT_FALSE(b.size.isValid());
     EXPECT_FALSE(b.loadingError().isEmpty());
 
     XmlElement negative = parse("<sequencePosition><gridID>1</gridID><coordinates x=\"-1\" y=\"2\"/></sequencePosition>");
-    XmlCursor c2(negative);
+    QXmlGet c2(negative);
     EXPECT_FALSE(SequencePosition::readXml(c2).isValid());
 
     XmlElement nameless = parse("<grid><id>1</id><size width=\"3\" height=\"3\"/></grid>");
-    XmlCursor c3(nameless);
+    QXmlGet c3(nameless);
     EXPECT_THROW(SequencesGridBlueprint::readXml(c3), std::runtime_error);
 }
 
@@ -323,7 +323,7 @@ TEST(GridRecords, RecordsBeyondTheGridLimitsAreLoadingErrors)
                                    .arg(c.point.y())
                                    .toUtf8();
         XmlElement root = parse(xml);
-        XmlCursor cursor(root);
+        QXmlGet cursor(root);
         const SequencePosition read = SequencePosition::readXml(cursor);
         EXPECT_EQ(read.coordinates, c.point);
         EXPECT_EQ(read.isValid(), c.accepted) << c.point.x() << ", " << c.point.y();

@@ -6,7 +6,7 @@
 #include "app/sequences/playbackengine.h"
 #include "app/sequences/timelinebackend.h"
 #include "app/sharedconstants.h"
-#include "src/ressource/xmlcursor.h"
+#include "src/ressource/qxmlputget.h"
 
 #include "support/testsupport.h"
 #include "support_feedback.h"
@@ -186,7 +186,7 @@ TEST_F(Timeline, TheRecordRoundTripsAndABrokenDurationNeverClampsTheCues)
     }
     XmlElement root;
     ASSERT_TRUE(XmlElement::parse(xml, root));
-    XmlCursor cursor(root);
+    QXmlGet cursor(root);
     const TimelineBlueprint read = TimelineBackend::readBlueprint(cursor);
     EXPECT_EQ(read.duration, 20000);
     ASSERT_EQ(read.cues.size(), 2u);
@@ -200,7 +200,7 @@ TEST_F(Timeline, TheRecordRoundTripsAndABrokenDurationNeverClampsTheCues)
     ASSERT_TRUE(XmlElement::parse("<s><timelineSettings><cue><id>4</id><timestamp>700000</timestamp>"
                                   "<name>Late</name><actionType>1</actionType></cue></timelineSettings></s>",
                                   noDuration));
-    XmlCursor c2(noDuration);
+    QXmlGet c2(noDuration);
     timeline->applyBlueprint(TimelineBackend::readBlueprint(c2));
     sync();
     ASSERT_EQ(timeline->cuesInOrder().size(), 1u);
@@ -210,7 +210,7 @@ TEST_F(Timeline, TheRecordRoundTripsAndABrokenDurationNeverClampsTheCues)
 
     XmlElement none;
     ASSERT_TRUE(XmlElement::parse("<s/>", none));
-    XmlCursor c3(none);
+    QXmlGet c3(none);
     timeline->applyBlueprint(TimelineBackend::readBlueprint(c3));
     sync();
     EXPECT_TRUE(timeline->cuesInOrder().empty());

@@ -3,7 +3,7 @@
 // reported without taking the program down.
 
 #include "src/ressource/animableparameterblueprint.h"
-#include "src/ressource/xmlcursor.h"
+#include "src/ressource/qxmlputget.h"
 
 #include "support/testsupport.h"
 
@@ -42,7 +42,7 @@ QString textOf(const QByteArray& document, const QString& tag)
     XmlElement root;
     if (!XmlElement::parse(document, root))
         return QStringLiteral("<not well-formed>");
-    XmlCursor cursor(root);
+    QXmlGet cursor(root);
     return cursor.find(tag) ? cursor.getString() : QStringLiteral("<missing>");
 }
 
@@ -143,7 +143,7 @@ TEST(AnimableParameterXml, TypedValueTextsAreReadLeniently)
         XmlElement root;
         root.name = QStringLiteral("p");
         root.children.push_back({QStringLiteral("v"), QString::fromLatin1(c.text), {}});
-        XmlCursor cursor(root);
+        QXmlGet cursor(root);
         ASSERT_TRUE(cursor.find(QStringLiteral("v")));
         const AnyValue v = AnimableParameterBlueprint::readTypedValue(cursor, c.valueType);
         switch (c.valueType) {
@@ -156,7 +156,7 @@ TEST(AnimableParameterXml, TypedValueTextsAreReadLeniently)
         }
     }
     XmlElement root;
-    XmlCursor cursor(root);
+    QXmlGet cursor(root);
     EXPECT_FALSE(AnimableParameterBlueprint::readTypedValue(cursor, 6).has_value());
 }
 
@@ -207,7 +207,7 @@ TEST(AnimableParameterXml, DamagedRecordsAreReportedAndLeaveTheSettings)
     // The cursor's own searches.
     XmlElement root;
     ASSERT_TRUE(XmlElement::parse(QByteArrayLiteral("<r><a>1</a><b>2</b><a>3</a></r>"), root));
-    XmlCursor cursor(root);
+    QXmlGet cursor(root);
     cursor.findNextOrThrow(QStringLiteral("b"));
     cursor.findNextOrThrow(QStringLiteral("a"));
     EXPECT_EQ(cursor.getInt(0), 3) << "the next after the one read last";

@@ -6,7 +6,7 @@
 #include "src/ressource/ressourceclient.h"
 #include "src/ressource/shaderuniformclientwrapper.h"
 #include "src/ressource/tempo.h"
-#include "src/ressource/xmlcursor.h"
+#include "src/ressource/qxmlputget.h"
 #include "src/tools/isfparser.h"
 
 #include "support/testsupport.h"
@@ -215,7 +215,7 @@ TEST_F(ShaderUniformWrapper, TheSavedElementInBothForms)
         XmlElement root;
         if (!XmlElement::parse(document, root))
             throw std::logic_error("not well-formed");
-        XmlCursor cursor(root);
+        QXmlGet cursor(root);
         if (!cursor.findAndDescend(QStringLiteral("uniform")))
             throw std::logic_error("no uniform");
         return ShaderUniformClientWrapper::readBlueprint(cursor);

@@ -1,5 +1,5 @@
 #include "src/core/base/beats.h"
-#include "src/ressource/xmlcursor.h"
+#include "src/ressource/qxmlputget.h"
 
 #include "support/testsupport.h"
 
@@ -127,7 +127,7 @@ TEST(Beats, FromXmlKeepsDefaultsForWhatIsMissingOrMalformed)
         QString error;
         ASSERT_TRUE(OV2::XmlElement::parse(doc, root, &error)) << qPrintable(error);
         ASSERT_EQ(root.name, QStringLiteral("media"));
-        OV2::XmlCursor xml(root);
+        QXmlGet xml(root);
         const Beats read = Beats::fromXml(xml, QStringLiteral("duration"), defaults);
         EXPECT_EQ(read, c.expected) << c.xml;
         ASSERT_TRUE(xml.find(QStringLiteral("after"))) << "the reader is left on its parent: " << c.xml;
@@ -143,7 +143,7 @@ TEST(Beats, FromXmlReadsANestedDurationAndLeavesTheReaderForTheNextRead)
                                        "<beatsDenominator>8</beatsDenominator></beatDuration>"
                                        "<loop>yes</loop></outer></source>",
                                        root));
-    OV2::XmlCursor xml(root);
+    QXmlGet xml(root);
     ASSERT_TRUE(xml.findAndDescend(QStringLiteral("outer")));
     EXPECT_EQ(Beats::fromXml(xml, QStringLiteral("beatDuration"), Beats{4, 1}), (Beats{6, 8}));
     ASSERT_TRUE(xml.find(QStringLiteral("loop")));

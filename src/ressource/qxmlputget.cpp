@@ -1,0 +1,794 @@
+#include "src/ressource/qxmlputget.h"
+
+#include <QBuffer>
+#include <QDebug>
+#include <QFile>
+#include <QSaveFile>
+#include <QXmlStreamReader>
+#include <QXmlStreamWriter>
+
+#include <cmath>
+#include <stdexcept>
+
+namespace OV2 {
+
+namespace {
+
+QString tooDeep(const QXmlStreamReader& reader)
+{
+    return QStringLiteral("XML elements nested deeper than %1 at line %2")
+        .arg(XmlLimits::maxDepth)
+        .arg(reader.lineNumber());
+}
+
+QString tooLarge(qint64 bytes)
+{
+    return QStringLiteral("XML document of %1 bytes, larger than %2").arg(bytes).arg(XmlLimits::maxDocumentBytes);
+}
+
+QString tooMany()
+{
+    return QStringLiteral("XML document with more than %1 elements").arg(XmlLimits::maxElements);
+}
+
+// Counts the elements read against the limit; null when nothing counts.
+struct ElementBudget
+{
+    qint64 left = XmlLimits::maxElements;
+};
+
+// The element the reader stands on, `depth` levels below the root (the root
+// is level 1). Recursion stops at the depth limit, and reading at the
+// element limit, with a reader error.
+void readElement(QXmlStreamReader& reader, int depth, XmlElement& e, ElementBudget* budget)
+{
+    e.name = reader.name().toString();
+    const QXmlStreamAttributes attributes = reader.attributes();
+    if (!attributes.isEmpty()) {
+        e.attributes.reserve(std::size_t(attributes.size()));
+        for (const QXmlStreamAttribute& a : attributes)
+            e.attributes.emplace_back(a.name().toString(), a.value().toString());
+    }
+    while (!reader.atEnd()) {
+        reader.readNext();
+        if (reader.isStartElement()) {
+            if (depth >= XmlLimits::maxDepth) {
+                reader.raiseError(tooDeep(reader));
+                break;
+            }
+            if (budget && --budget->left < 0) {
+                reader.raiseError(tooMany());
+                break;
+            }
+            e.children.emplace_back();
+            readElement(reader, depth + 1, e.children.back(), budget);
+        }
+        else if (reader.isCharacters() && !reader.isWhitespace())
+            e.text += reader.text();
+        else if (reader.isEndElement())
+            break;
+    }
+}
+
+} // namespace
+
+namespace XmlLimits {
+
+QString documentError(const QByteArray& document)
+{
+    if (document.size() > maxDocumentBytes)
+        return tooLarge(document.size());
+    QXmlStreamReader reader(document);
+    int depth = 0;
+    qint64 elements = 0;
+    while (!reader.atEnd()) {
+        switch (reader.readNext()) {
+        case QXmlStreamReader::StartElement:
+            if (++depth > maxDepth)
+                return tooDeep(reader);
+            if (++elements > maxElements)
+                return tooMany();
+            break;
+        case QXmlStreamReader::EndElement: --depth; break;
+        default: break;
+        }
+    }
+    if (reader.hasError())
+        return reader.errorString();
+    return QString();
+}
+
+bool readFile(const QString& path, QByteArray& document, QString* error)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = file.errorString();
+        return false;
+    }
+    // A file still growing is cut at the limit and so refused too.
+    if (file.size() > maxDocumentBytes) {
+        if (error)
+            *error = tooLarge(file.size());
+        return false;
+    }
+    document = file.read(maxDocumentBytes + 1);
+    if (document.size() > maxDocumentBytes) {
+        if (error)
+            *error = tooLarge(document.size());
+        return false;
+    }
+    return true;
+}
+
+} // namespace XmlLimits
+
+QString XmlElement::attribute(const QString& attributeName, const QString& fallback) const
+{
+    for (const auto& a : attributes)
+        if (a.first == attributeName)
+            return a.second;
+    return fallback;
+}
+
+bool XmlElement::hasAttribute(const QString& attributeName) const
+{
+    for (const auto& a : attributes)
+        if (a.first == attributeName)
+            return true;
+    return false;
+}
+
+XmlElement XmlElement::read(QXmlStreamReader& reader)
+{
+    XmlElement e;
+    readElement(reader, 1, e, nullptr);
+    return e;
+}
+
+bool XmlElement::parse(const QByteArray& document, XmlElement& root, QString* error, XmlDocumentInfo* info)
+{
+    auto fail = [&](const QString& message, const QXmlStreamReader* reader) {
+        if (error)
+            *error = message;
+        if (info && reader) {
+            info->errorLine = int(reader->lineNumber());
+            info->errorColumn = int(reader->columnNumber());
+        }
+        return false;
+    };
+    if (document.size() > XmlLimits::maxDocumentBytes)
+        return fail(tooLarge(document.size()), nullptr);
+    QXmlStreamReader reader(document);
+    XmlDocumentInfo found;
+    ElementBudget budget;
+    XmlElement parsed;
+    while (!reader.atEnd() && !reader.isStartElement()) {
+        reader.readNext();
+        if (reader.isStartDocument()) {
+            found.hasDeclaration = true;
+            found.version = reader.documentVersion().toString();
+            found.encoding = reader.documentEncoding().toString();
+            found.standalone = reader.isStandaloneDocument();
+        }
+    }
+    if (reader.isStartElement()) {
+        --budget.left;
+        readElement(reader, 1, parsed, &budget);
+    }
+    // Whatever follows the root must still be well-formed.
+    while (!reader.atEnd() && !reader.hasError())
+        reader.readNext();
+    if (reader.hasError() || parsed.name.isEmpty())
+        return fail(reader.hasError() ? reader.errorString() : QStringLiteral("no element"), &reader);
+    root = std::move(parsed);
+    if (info)
+        *info = found;
+    return true;
+}
+
+bool XmlElement::parseFile(const QString& path, XmlElement& root, QString* error)
+{
+    QByteArray document;
+    return XmlLimits::readFile(path, document, error) && parse(document, root, error);
+}
+
+} // namespace OV2
+
+using OV2::XmlElement;
+
+// ---------------------------------------------------------------- QXmlGet
+
+QXmlGet::QXmlGet() = default;
+
+QXmlGet::QXmlGet(const XmlElement& root)
+    : QXmlGet(std::shared_ptr<const XmlElement>(std::shared_ptr<const XmlElement>(), &root))
+{
+}
+
+QXmlGet::QXmlGet(std::shared_ptr<const XmlElement> root)
+    : m_document(std::move(root))
+{
+    if (m_document)
+        m_levels.push_back({m_document.get(), -1});
+    else
+        qDebug() << "QXmlGet::QXmlGet(QDomDocument): Attempt to open a QDomDocument that is null";
+}
+
+bool QXmlGet::fromString(const QString& text, QString* errorMessage, int* errorLine, int* errorColumn)
+{
+    return fromBytes(text.toUtf8(), errorMessage, errorLine, errorColumn);
+}
+
+bool QXmlGet::fromBytes(const QByteArray& document, QString* errorMessage, int* errorLine, int* errorColumn)
+{
+    auto root = std::make_shared<XmlElement>();
+    OV2::XmlDocumentInfo info;
+    if (!XmlElement::parse(document, *root, errorMessage, &info)) {
+        if (errorLine)
+            *errorLine = info.errorLine;
+        if (errorColumn)
+            *errorColumn = info.errorColumn;
+        return false;
+    }
+    *this = QXmlGet(std::shared_ptr<const XmlElement>(std::move(root)));
+    m_info = info;
+    return true;
+}
+
+bool QXmlGet::load(const QString& path, QString* errorMessage, int* errorLine, int* errorColumn)
+{
+    QByteArray document;
+    if (!OV2::XmlLimits::readFile(path, document, errorMessage)) {
+        qDebug() << "QXmlGet::load: Couldn't read from file:" << path;
+        return false;
+    }
+    return fromBytes(document, errorMessage, errorLine, errorColumn);
+}
+
+const XmlElement* QXmlGet::childAfter(int from, const QString& tag, int* index) const
+{
+    const XmlElement* parent = m_levels.back().parent;
+    const int count = int(parent->children.size());
+    for (int k = from; k < count; ++k) {
+        const XmlElement& child = parent->children[std::size_t(k)];
+        if (tag.isEmpty() || child.name == tag) {
+            *index = k;
+            return &child;
+        }
+    }
+    return nullptr;
+}
+
+bool QXmlGet::find(const QString& tag)
+{
+    if (m_levels.empty())
+        return false;
+    int index = -1;
+    if (!childAfter(0, tag, &index))
+        return false;
+    m_levels.back().current = index;
+    return true;
+}
+
+bool QXmlGet::findNext(const QString& tag)
+{
+    if (m_levels.empty())
+        return false;
+    Level& l = m_levels.back();
+    int index = -1;
+    if (!childAfter(l.current + 1, tag, &index)) {
+        l.current = -1;
+        return false;
+    }
+    l.current = index;
+    return true;
+}
+
+bool QXmlGet::findAndDescend(const QString& tag)
+{
+    return find(tag) && descend();
+}
+
+bool QXmlGet::findNextAndDescend(const QString& tag)
+{
+    return findNext(tag) && descend();
+}
+
+void QXmlGet::throwFailedToFind()
+{
+    throw std::runtime_error("failed to find");
+}
+
+void QXmlGet::findOrThrow(const QString& tag)
+{
+    if (!find(tag))
+        throwFailedToFind();
+}
+
+void QXmlGet::findNextOrThrow(const QString& tag)
+{
+    if (!findNext(tag))
+        throwFailedToFind();
+}
+
+void QXmlGet::findAndDescendOrThrow(const QString& tag)
+{
+    if (!findAndDescend(tag))
+        throwFailedToFind();
+}
+
+void QXmlGet::findNextAndDescendOrThrow(const QString& tag)
+{
+    if (!findNextAndDescend(tag))
+        throwFailedToFind();
+}
+
+bool QXmlGet::descend()
+{
+    if (m_levels.empty())
+        return false;
+    const Level& l = m_levels.back();
+    if (l.current < 0) {
+        qDebug() << "QXmlGet::descend(): Descended into own parent, possibly missing a rise()";
+        return false;
+    }
+    m_levels.push_back({&l.parent->children[std::size_t(l.current)], -1});
+    return true;
+}
+
+bool QXmlGet::rise()
+{
+    if (m_levels.size() <= 1)
+        return false;
+    m_levels.pop_back();
+    return true;
+}
+
+void QXmlGet::riseToTop()
+{
+    while (rise()) {
+    }
+}
+
+const XmlElement* QXmlGet::current() const
+{
+    if (m_levels.empty())
+        return nullptr;
+    const Level& l = m_levels.back();
+    return l.current >= 0 ? &l.parent->children[std::size_t(l.current)] : l.parent;
+}
+
+QString QXmlGet::tagName() const
+{
+    const XmlElement* e = current();
+    return e ? e->name : QString();
+}
+
+bool QXmlGet::hasAttribute(const QString& name) const
+{
+    const XmlElement* e = current();
+    return e && e->hasAttribute(name);
+}
+
+QString QXmlGet::getAttributeString(const QString& name, const QString& fallback) const
+{
+    const XmlElement* e = current();
+    return e ? e->attribute(name, fallback) : fallback;
+}
+
+int QXmlGet::getAttributeInt(const QString& name, int fallback) const
+{
+    const XmlElement* e = current();
+    if (!e || !e->hasAttribute(name))
+        return fallback;
+    bool ok = false;
+    const int v = e->attribute(name).toInt(&ok, 10);
+    return ok ? v : fallback;
+}
+
+QString QXmlGet::getString(const QString& fallback) const
+{
+    const XmlElement* e = current();
+    return e && !e->text.isEmpty() ? e->text : fallback;
+}
+
+int QXmlGet::getInt(int fallback) const
+{
+    const XmlElement* e = current();
+    if (!e || e->text.isEmpty())
+        return fallback;
+    bool ok = false;
+    const int v = e->text.toInt(&ok, 10);
+    return ok ? v : fallback;
+}
+
+double QXmlGet::getDouble(double fallback) const
+{
+    const XmlElement* e = current();
+    if (!e || e->text.isEmpty())
+        return fallback;
+    bool ok = false;
+    const double v = e->text.toDouble(&ok);
+    return ok && std::isfinite(v) ? v : fallback;
+}
+
+bool QXmlGet::getBool(bool fallback, int acceptedFormats) const
+{
+    const XmlElement* e = current();
+    if (!e || e->text.isEmpty())
+        return fallback;
+    const QString t = e->text.toLower();
+    struct Pair
+    {
+        int bit;
+        const char* yes;
+        const char* no;
+    };
+    for (const Pair& p : {Pair{QXmlPutGet::bfYesNo, "yes", "no"}, Pair{QXmlPutGet::bfTrueFalse, "true", "false"},
+                          Pair{QXmlPutGet::bfOneZero, "1", "0"}}) {
+        if (!(acceptedFormats & p.bit))
+            continue;
+        if (t == QLatin1String(p.yes))
+            return true;
+        if (t == QLatin1String(p.no))
+            return false;
+    }
+    return fallback;
+}
+
+QColor QXmlGet::getColor(const QColor& fallback) const
+{
+    bool ok = false;
+    const QColor c = colorFromString(getString(), &ok);
+    return ok ? c : fallback;
+}
+
+QVector<int> QXmlGet::getIntVector(const QVector<int>& fallback) const
+{
+    const QString text = getString();
+    if (text.isEmpty())
+        return fallback;
+    bool ok = false;
+    QVector<int> v = stringToInts(text, &ok);
+    return ok ? v : fallback;
+}
+
+QVector<double> QXmlGet::getDoubleVector(const QVector<double>& fallback) const
+{
+    const QString text = getString();
+    if (text.isEmpty())
+        return fallback;
+    bool ok = false;
+    QVector<double> v = stringToDoubles(text, &ok);
+    return ok ? v : fallback;
+}
+
+namespace {
+
+// Every named attribute as a number (0 when it does not convert); false
+// when one is missing.
+template <typename T, std::size_t N>
+bool numberAttributes(const XmlElement* e, const char* const (&names)[N], T (&out)[N])
+{
+    if (!e)
+        return false;
+    for (std::size_t k = 0; k < N; ++k) {
+        const QString name = QLatin1String(names[k]);
+        if (!e->hasAttribute(name))
+            return false;
+        const QString text = e->attribute(name);
+        if constexpr (std::is_same_v<T, int>)
+            out[k] = text.toInt(nullptr, 10);
+        else {
+            const double v = text.toDouble();
+            out[k] = std::isfinite(v) ? v : 0.0;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+QPoint QXmlGet::getPoint(const QPoint& fallback) const
+{
+    static const char* const names[] = {"x", "y"};
+    int v[2];
+    return numberAttributes(current(), names, v) ? QPoint(v[0], v[1]) : fallback;
+}
+
+QRectF QXmlGet::getRect(const QRectF& fallback) const
+{
+    static const char* const names[] = {"left", "top", "width", "height"};
+    double v[4];
+    return numberAttributes(current(), names, v) ? QRectF(v[0], v[1], v[2], v[3]) : fallback;
+}
+
+QSize QXmlGet::getSize(const QSize& fallback) const
+{
+    static const char* const names[] = {"width", "height"};
+    int v[2];
+    return numberAttributes(current(), names, v) ? QSize(v[0], v[1]) : fallback;
+}
+
+QColor QXmlGet::colorFromString(const QString& text, bool* ok)
+{
+    auto fail = [&] {
+        if (ok)
+            *ok = false;
+        return QColor();
+    };
+    QString rgb = text;
+    int alpha = 255;
+    if (rgb.startsWith(QLatin1Char('#'))) {
+        // An alpha after the colour: one digit (#rgba) or two (#rrggbbaa).
+        int digits = 0;
+        if (rgb.size() == 5)
+            digits = 1;
+        else if (rgb.size() == 9)
+            digits = 2;
+        if (digits) {
+            bool hex = false;
+            const int a = rgb.right(digits).toInt(&hex, 16);
+            if (!hex || rgb.right(digits).startsWith(QLatin1Char('+')) || rgb.right(digits).startsWith(QLatin1Char('-')))
+                return fail();
+            alpha = digits == 1 ? a * 17 : a;
+            rgb.chop(digits);
+        }
+    }
+    QColor c(rgb);
+    if (!c.isValid())
+        return fail();
+    if (alpha < 255)
+        c.setAlpha(alpha);
+    if (ok)
+        *ok = true;
+    return c;
+}
+
+QVector<int> QXmlGet::stringToInts(const QString& text, bool* ok)
+{
+    QVector<int> out;
+    const QVector<QStringRef> parts = text.splitRef(QLatin1Char(';'));
+    out.reserve(parts.size());
+    for (const QStringRef& part : parts) {
+        bool good = false;
+        const int v = part.toInt(&good, 10);
+        if (!good) {
+            if (ok)
+                *ok = false;
+            return {};
+        }
+        out.push_back(v);
+    }
+    if (ok)
+        *ok = true;
+    return out;
+}
+
+QVector<double> QXmlGet::stringToDoubles(const QString& text, bool* ok)
+{
+    QVector<double> out;
+    const QVector<QStringRef> parts = text.splitRef(QLatin1Char(';'));
+    out.reserve(parts.size());
+    for (const QStringRef& part : parts) {
+        bool good = false;
+        const double v = part.toDouble(&good);
+        if (!good || !std::isfinite(v)) {
+            if (ok)
+                *ok = false;
+            return {};
+        }
+        out.push_back(v);
+    }
+    if (ok)
+        *ok = true;
+    return out;
+}
+
+// ---------------------------------------------------------------- QXmlPut
+
+QXmlPut::QXmlPut(const QString& rootTag, const QString& xmlVersion, const QString& encoding, bool standalone,
+                 const QString& docType, const QString& publicId, const QString& systemId, int indent)
+    : m_bytes(std::make_unique<QByteArray>())
+    , m_buffer(std::make_unique<QBuffer>(m_bytes.get()))
+    , m_ownWriter(std::make_unique<QXmlStreamWriter>(m_buffer.get()))
+    , m_writer(m_ownWriter.get())
+{
+    if (rootTag.isEmpty())
+        qDebug() << "QXmlPut::QXmlPut: rootTag can't be empty";
+    if (xmlVersion.isEmpty())
+        qDebug() << "QXmlPut::QXmlPut: xmlVersion can't be empty";
+    if (encoding.isEmpty())
+        qDebug() << "QXmlPut::QXmlPut: encoding can't be empty";
+    m_buffer->open(QIODevice::WriteOnly);
+    if (!encoding.isEmpty())
+        m_writer->setCodec(encoding.toLatin1().constData());
+    m_writer->setAutoFormatting(indent >= 0);
+    m_writer->setAutoFormattingIndent(indent >= 0 ? indent : 0);
+    if (standalone)
+        m_writer->writeStartDocument(xmlVersion, true);
+    else
+        m_writer->writeStartDocument(xmlVersion);
+    if (!docType.isEmpty()) {
+        QString dtd = QStringLiteral("<!DOCTYPE ") + docType;
+        if (!publicId.isEmpty())
+            dtd += QStringLiteral(" PUBLIC \"%1\" \"%2\"").arg(publicId, systemId);
+        else if (!systemId.isEmpty())
+            dtd += QStringLiteral(" SYSTEM \"%1\"").arg(systemId);
+        dtd += QLatin1Char('>');
+        m_writer->writeDTD(dtd);
+    }
+    m_writer->writeStartElement(rootTag);
+}
+
+QXmlPut::QXmlPut(QXmlStreamWriter& writer)
+    : m_writer(&writer)
+{
+}
+
+QXmlPut::~QXmlPut()
+{
+    // Over a caller's stream, the elements left open are closed so that
+    // the caller's own end element closes what it opened.
+    if (!m_ownWriter)
+        while (m_depth > 0)
+            rise();
+}
+
+void QXmlPut::descend(const QString& tag)
+{
+    if (m_finished)
+        return;
+    m_writer->writeStartElement(tag);
+    ++m_depth;
+}
+
+bool QXmlPut::rise()
+{
+    if (m_finished || m_depth == 0) {
+        qDebug() << "QXmlPut::rise(): attept to rise beyond allowed node";
+        return false;
+    }
+    m_writer->writeEndElement();
+    --m_depth;
+    return true;
+}
+
+void QXmlPut::putString(const QString& tag, const QString& text, bool asCdata)
+{
+    if (m_finished)
+        return;
+    if (!asCdata || text.isEmpty()) {
+        if (text.isEmpty())
+            m_writer->writeEmptyElement(tag);
+        else
+            m_writer->writeTextElement(tag, text);
+        return;
+    }
+    // The writer splits a "]]>" inside the text over two sections.
+    m_writer->writeStartElement(tag);
+    m_writer->writeCDATA(text);
+    m_writer->writeEndElement();
+}
+
+void QXmlPut::putInt(const QString& tag, int value)
+{
+    putString(tag, QString::number(value));
+}
+
+void QXmlPut::putDouble(const QString& tag, double value, char format, int precision)
+{
+    putString(tag, numberText(value, format, precision));
+}
+
+void QXmlPut::putBool(const QString& tag, bool value, QXmlPutGet::BoolFormat format)
+{
+    putString(tag, boolToStr(value, format));
+}
+
+void QXmlPut::putIntVector(const QString& tag, const QVector<int>& values)
+{
+    putString(tag, intsToString(values));
+}
+
+void QXmlPut::putDoubleVector(const QString& tag, const QVector<double>& values, char format, int precision)
+{
+    putString(tag, doublesToString(values, format, precision));
+}
+
+QByteArray QXmlPut::toByteArray()
+{
+    if (!m_ownWriter)
+        return {};
+    if (!m_finished) {
+        while (m_depth > 0)
+            rise();
+        m_writer->writeEndDocument();
+        m_finished = true;
+    }
+    return *m_bytes;
+}
+
+bool QXmlPut::save(const QString& path, QString* error)
+{
+    const QByteArray bytes = toByteArray();
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        qDebug() << "QXmlPut::save: Couldn't open file for writing:" << path;
+        if (error)
+            *error = file.errorString();
+        return false;
+    }
+    if (file.write(bytes) != bytes.size() || !file.commit()) {
+        qDebug() << "QXmlPut::save: Couldn't write file:" << path << file.errorString();
+        if (error)
+            *error = file.errorString();
+        file.cancelWriting();
+        return false;
+    }
+    return true;
+}
+
+QString QXmlPut::numberText(double value, char format, int precision)
+{
+    return QString::number(value, format, precision);
+}
+
+QString QXmlPut::boolToStr(bool value, QXmlPutGet::BoolFormat format)
+{
+    switch (format) {
+    case QXmlPutGet::bfYesNo: break;
+    case QXmlPutGet::bfTrueFalse: return value ? QStringLiteral("true") : QStringLiteral("false");
+    case QXmlPutGet::bfOneZero: return value ? QStringLiteral("1") : QStringLiteral("0");
+    default: qDebug() << "QXmlPut::boolToStr: Invalid QXmlPutGet::BoolFormat format, using bfYesNo" << int(format);
+    }
+    return value ? QStringLiteral("yes") : QStringLiteral("no");
+}
+
+QString QXmlPut::intsToString(const QVector<int>& values)
+{
+    QString out;
+    for (int k = 0; k < values.size(); ++k) {
+        if (k)
+            out += QLatin1Char(';');
+        out += QString::number(values[k]);
+    }
+    return out;
+}
+
+QString QXmlPut::doublesToString(const QVector<double>& values, char format, int precision)
+{
+    QString out;
+    for (int k = 0; k < values.size(); ++k) {
+        if (k)
+            out += QLatin1Char(';');
+        out += numberText(values[k], format, precision);
+    }
+    return out;
+}
+
+void QXmlPut::putString(QXmlStreamWriter& writer, const QString& tag, const QString& text)
+{
+    writer.writeTextElement(tag, text);
+}
+
+void QXmlPut::putDouble(QXmlStreamWriter& writer, const QString& tag, double value)
+{
+    writer.writeTextElement(tag, numberText(value));
+}
+
+void QXmlPut::putDoubleVector(QXmlStreamWriter& writer, const QString& tag, const QVector<double>& values)
+{
+    writer.writeTextElement(tag, doublesToString(values));
+}
+
+void QXmlPut::putInt(QXmlStreamWriter& writer, const QString& tag, int value)
+{
+    writer.writeTextElement(tag, QString::number(value));
+}
+
+void QXmlPut::putBool(QXmlStreamWriter& writer, const QString& tag, bool value)
+{
+    writer.writeTextElement(tag, value ? QStringLiteral("yes") : QStringLiteral("no"));
+}
