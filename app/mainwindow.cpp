@@ -64,6 +64,7 @@
 #include "app/benchmarkerframerecord.h"
 #include "app/controllersfabric.h"
 #include "app/controllerstartup.h"
+#include "app/filemenu.h"
 #include "app/settings.h"
 #include "app/outputs/fullscreenoutputcover.h"
 #include "app/outputs/managedoutputprojections.h"
@@ -359,8 +360,11 @@ MainWindow::MainWindow(QWidget* parent, int argc, char** argv) : QMainWindow(par
     OV2::addGroupEffectsPresetActions(menuBar()->addMenu(QStringLiteral("Presets")), this);
     createGroupsMenu(*this);
     createSources();
-    // "[*]" is where the title shows unsaved changes (setWindowModified).
-    setWindowTitle(OV2::productName() + QStringLiteral("[*]"));
+    OV2::addFileMenu(*this, *m_projectManager);
+    connect(m_projectManager.get(), &OV2::ProjectManager::projectLoaded, this, &MainWindow::updateTitle);
+    connect(m_projectManager.get(), &OV2::ProjectManager::projectSaved, this, &MainWindow::updateTitle);
+    connect(m_projectManager.get(), &OV2::ProjectManager::projectLoadingFailed, this, &MainWindow::updateTitle);
+    updateTitle();
     setWindowModified(false);
 
     logScreens();
@@ -787,6 +791,8 @@ void MainWindow::createOutputSetup()
         new OV2::CanvasOutputRegions(m_canvas, setup);
     m_outputsMenu = new OV2::OutputsMenu(this, setup);
     m_outputsMenu->setProjectionManager(m_projectionManager.get());
+    // Setting up the outputs is no change of the project.
+    m_projectManager->setUnmodified();
 }
 
 void MainWindow::showEvent(QShowEvent* event)
@@ -952,11 +958,14 @@ void MainWindow::createFirstSequence()
     timeline.setMasterOpacity = [manager](float opacity) { manager->setMasterOpacity(opacity); };
     m_timeline->setServices(std::move(timeline));
 
-    // The first sequence is edited and displayed.
+    // The first sequence is edited and displayed; making it is no change of
+    // the project.
     QPointer<OV2::SequenceDisplayerPrivate> shown(engine);
     sequences->createFirstSequence([shown](OV2::SequenceBackend* seq) {
         if (shown && seq)
             shown->setDisplayedSequence(seq);
+        if (MainWindow* window = MainWindow::existing(); window && window->projectManager())
+            window->projectManager()->setUnmodified();
     });
 }
 
@@ -1104,9 +1113,8 @@ void MainWindow::createSequenceDisplayer()
     if (OV2::SequenceManager::exists())
         connect(OV2::SequenceManager::instance(), &OV2::SequenceManager::sequencesGridsChanged, playlist,
                 &OV2::AutoPilotSequencePlaylist::onSequencesGridsChanged);
-    // Queued: the manager reports the opening while it still counts as
-    // loading, when every distributed call would stay local.
-    connect(projects, &OV2::ProjectManager::projectOpened, displayer, &OV2::SequenceDisplayer::onProjectLoaded,
+    // Queued: after the load's own listeners have run.
+    connect(projects, &OV2::ProjectManager::projectLoaded, displayer, &OV2::SequenceDisplayer::onProjectLoaded,
             Qt::QueuedConnection);
     runWhenInitialized([this, sync, playlist] {
         if (m_mediaController)

@@ -223,7 +223,7 @@ TEST_F(MainWindowTest, StartupProjectOpensOnceInitialized)
     for (const QString& path : {project, accented}) {
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("<Orvane2-project-file/>");
+        file.write("<Orvane2-project-file><mappings/><sequences/><sources/></Orvane2-project-file>");
     }
 
     struct Case
@@ -249,11 +249,13 @@ TEST_F(MainWindowTest, StartupProjectOpensOnceInitialized)
         store().setValue("openProjectAtStartup", c.openAtStartup);
         store().setValue("startupProjectPath", c.startupPath);
         auto window = makeWindow(c.arguments);
-        QSignalSpy opened(window->projectManager(), &OV2::ProjectManager::projectOpened);
+        QSignalSpy opened(window->projectManager(), &OV2::ProjectManager::projectLoadingStarted);
         QCoreApplication::processEvents();
         EXPECT_EQ(opened.count(), 0); // not before initialisation
         ASSERT_TRUE(showAndInitialize(*window));
         EXPECT_EQ(opened.count(), c.opened);
+        if (c.opened)
+            EXPECT_TRUE(OV2::test::spinUntil([&] { return !window->projectManager()->isLoading(); }));
         ASSERT_EQ(int(dialogs.requests.size()), c.dialogs);
         if (c.dialogs) {
             EXPECT_EQ(dialogs.requests.front().title, "Startup project file not found");
