@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs one decoder fuzz harness under libFuzzer for a while:
 #   tools/fuzz.sh <name> [seconds]      (osc, oscdispatch, artnet, isf, isfexpression, curve, triangulator,
-#                                        presets, outputsetup, sequencer, grouprecords, animableparameter)
+#                                        presets, outputsetup, sequencer, grouprecords, animableparameter,
+#                                        projectfile)
 # Configures build-fuzz/ (or $ORVANE_FUZZ_BUILD_DIR) with clang, builds that
 # harness, and runs it on a copy of tests/fuzz/corpus/<name> (default 60 s).
 # A crash is left in build-fuzz/artifacts/<name>/; add it to the corpus as a

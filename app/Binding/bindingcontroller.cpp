@@ -167,6 +167,17 @@ void BindingController::restorePendingBindings(AssignableInterfaceBase* interfac
     }
 }
 
+std::vector<int> BindingController::actionIds() const
+{
+    ThreadAwareLocker guard(m_mutex);
+    std::vector<int> ids;
+    ids.reserve(m_interfaces.size());
+    for (const auto& entry : m_interfaces)
+        if (entry.second->hasGlobalId(entry.first))
+            ids.push_back(entry.first);
+    return ids;
+}
+
 bool BindingController::hasAction(int actionId) const
 {
     ThreadAwareLocker guard(m_mutex);

@@ -60,6 +60,8 @@ public:
     void removeInterfaceBindings(AssignableInterfaceBase* interface) override;
     void restorePendingBindings(AssignableInterfaceBase* interface) override;
     bool hasAction(int actionId) const;
+    // Every action id held, in ascending order.
+    std::vector<int> actionIds() const;
     // Null when the id is not held.
     AssignableAction* assignableAction(int actionId) const;
     Binding getBinding(int actionId) override;

@@ -1,10 +1,9 @@
 #include "app/Canevas/backgroundcontroller.h"
 
 #include "app/Canevas/ov_canvasdrawwidget.h"
+#include "src/ressource/qxmlputget.h"
 
 #include <QDebug>
-#include <QDomDocument>
-#include <QDomElement>
 #include <QFileInfo>
 #include <QPainter>
 #include <QStringList>
@@ -15,36 +14,33 @@ namespace OV2 {
 
 namespace {
 
-bool readBool(const QDomElement& parent, const QString& name, bool fallback)
+bool readBool(QXmlGet& reader, const QString& name, bool fallback)
 {
-    const QDomElement e = parent.firstChildElement(name);
-    if (e.isNull())
+    if (!reader.find(name))
         return fallback;
-    const QString t = e.text().trimmed().toLower();
+    const QString t = reader.getString().trimmed().toLower();
     if (t == QLatin1String("yes") || t == QLatin1String("true") || t == QLatin1String("1"))
         return true;
     if (t == QLatin1String("no") || t == QLatin1String("false") || t == QLatin1String("0"))
         return false;
     qWarning().noquote() << QStringLiteral("backgroundSettings: \"%1\" is not a boolean (%2); kept %3")
-                                .arg(name, e.text(), fallback ? QStringLiteral("true") : QStringLiteral("false"));
+                                .arg(name, reader.getString(), fallback ? QStringLiteral("true") : QStringLiteral("false"));
     return fallback;
 }
 
-// The first two integers of "x;y", or nothing (with a warning) when the
-// element is missing, malformed or holds fewer than two.
-bool readPair(const QDomElement& parent, const QString& name, Coordinates& out)
+bool readPair(QXmlGet& reader, const QString& name, Coordinates& out)
 {
-    const QDomElement e = parent.firstChildElement(name);
-    if (e.isNull())
+    if (!reader.find(name))
         return false;
-    const QStringList parts = e.text().split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    const QString text = reader.getString();
+    const QStringList parts = text.split(QLatin1Char(';'), Qt::SkipEmptyParts);
     bool okX = false;
     bool okY = false;
     const int x = parts.size() >= 2 ? parts[0].trimmed().toInt(&okX) : 0;
     const int y = parts.size() >= 2 ? parts[1].trimmed().toInt(&okY) : 0;
     if (!okX || !okY) {
         qWarning().noquote() << QStringLiteral("backgroundSettings: \"%1\" needs two numbers (\"%2\"); defaults kept")
-                                    .arg(name, e.text());
+                                    .arg(name, text);
         return false;
     }
     out = Coordinates(float(x), float(y));
@@ -245,23 +241,25 @@ void BackgroundController::reset()
     announce();
 }
 
-void BackgroundController::loadFromXml(const QDomElement& parent)
+void BackgroundController::readXml(QXmlGet& reader)
 {
     BackgroundSettings read;
-    const QDomElement e = parent.firstChildElement(QStringLiteral("backgroundSettings"));
-    if (!e.isNull()) {
-        read.displayBackground = readBool(e, QStringLiteral("displayBackground"), false);
-        read.backgroundPath = e.firstChildElement(QStringLiteral("backgroundPath")).text();
-        readPair(e, QStringLiteral("position"), read.position);
-        readPair(e, QStringLiteral("dimensions"), read.dimensions);
-        const QDomElement mode = e.firstChildElement(QStringLiteral("backgroundFitMode"));
+    if (reader.findAndDescend(QStringLiteral("backgroundSettings"))) {
+        read.displayBackground = readBool(reader, QStringLiteral("displayBackground"), false);
+        if (reader.find(QStringLiteral("backgroundPath")))
+            read.backgroundPath = reader.getString();
+        readPair(reader, QStringLiteral("position"), read.position);
+        readPair(reader, QStringLiteral("dimensions"), read.dimensions);
+        const bool hasMode = reader.find(QStringLiteral("backgroundFitMode"));
+        const QString modeText = hasMode ? reader.getString() : QString();
         bool ok = true;
-        const int fit = mode.isNull() ? 0 : mode.text().trimmed().toInt(&ok);
+        const int fit = hasMode ? modeText.trimmed().toInt(&ok) : 0;
         if (!ok || fit < 0 || fit > 3)
             qWarning().noquote() << QStringLiteral("backgroundSettings: fit mode \"%1\" unknown; fit height used")
-                                        .arg(mode.text());
+                                        .arg(modeText);
         read.backgroundFitMode = ok && fit >= 0 && fit <= 3 ? fit : 0;
-        read.keepAspectRatio = readBool(e, QStringLiteral("keepAspectRatio"), false);
+        read.keepAspectRatio = readBool(reader, QStringLiteral("keepAspectRatio"), false);
+        reader.rise();
         if (read.dimensions.y != 0.0f)
             read.aspectRatio = read.dimensions.x / read.dimensions.y;
         else
@@ -279,25 +277,19 @@ void BackgroundController::loadFromXml(const QDomElement& parent)
     announce();
 }
 
-void BackgroundController::saveToXml(QDomElement& parent) const
+void BackgroundController::writeXml(QXmlPut& put) const
 {
-    QDomDocument doc = parent.ownerDocument();
-    QDomElement e = doc.createElement(QStringLiteral("backgroundSettings"));
-    auto add = [&](const QString& name, const QString& text) {
-        QDomElement child = doc.createElement(name);
-        child.appendChild(doc.createTextNode(text));
-        e.appendChild(child);
-    };
     auto pair = [](const Coordinates& c) {
         return QString::number(int(c.x)) + QLatin1Char(';') + QString::number(int(c.y));
     };
-    add(QStringLiteral("displayBackground"), m_settings.displayBackground ? QStringLiteral("true") : QStringLiteral("false"));
-    add(QStringLiteral("backgroundPath"), m_settings.backgroundPath);
-    add(QStringLiteral("position"), pair(m_settings.position));
-    add(QStringLiteral("dimensions"), pair(m_settings.dimensions));
-    add(QStringLiteral("backgroundFitMode"), QString::number(m_settings.backgroundFitMode));
-    add(QStringLiteral("keepAspectRatio"), m_settings.keepAspectRatio ? QStringLiteral("true") : QStringLiteral("false"));
-    parent.appendChild(e);
+    put.descend(QStringLiteral("backgroundSettings"));
+    put.putBool(QStringLiteral("displayBackground"), m_settings.displayBackground);
+    put.putString(QStringLiteral("backgroundPath"), m_settings.backgroundPath);
+    put.putString(QStringLiteral("position"), pair(m_settings.position));
+    put.putString(QStringLiteral("dimensions"), pair(m_settings.dimensions));
+    put.putInt(QStringLiteral("backgroundFitMode"), m_settings.backgroundFitMode);
+    put.putBool(QStringLiteral("keepAspectRatio"), m_settings.keepAspectRatio);
+    put.rise();
 }
 
 } // namespace OV2

@@ -15,7 +15,8 @@
 #include <QString>
 
 class OV_CanvasDrawWidget;
-class QDomElement;
+class QXmlGet;
+class QXmlPut;
 
 namespace OV2 {
 
@@ -58,12 +59,12 @@ public:
     // Taken when the dialog opens; Cancel goes back to it.
     void takeBackup() { m_backup = m_settings; }
 
-    // Reads "backgroundSettings" under the parent element. Malformed values
-    // keep the defaults, each with a warning; a missing file keeps the
-    // settings and is reported.
-    void loadFromXml(const QDomElement& parent);
+    // Reads "backgroundSettings" among the children of the cursor's parent
+    // (the defaults without it). Malformed values keep the defaults, each
+    // with a warning; a missing file keeps the settings and is reported.
+    void readXml(QXmlGet& reader);
     // The project writer's counterpart: the same element, the same shape.
-    void saveToXml(QDomElement& parent) const;
+    void writeXml(QXmlPut& put) const;
     // Back to the defaults (new or loaded project); emits.
     void reset();
 

@@ -1,7 +1,18 @@
 #pragma once
 
-// The blocks of a project file, in the order the writer puts them: each
-// with its element, whether a file must hold it, its reader and its writer.
+// The top-level blocks of a project file, in the order the file holds them,
+// each with the service that reads it into the running project and writes
+// it back. The project manager reads and writes the root and "infos" itself
+// and walks this table for the rest: it checks that the required blocks are
+// there before it clears anything, then loads them one after another, and
+// saves them in table order.
+//
+// The "sequences" block stands for the four elements the sequencer reads
+// together: "grids" before it, "masterShaders" and "masterShadersClipped"
+// after it.
+
+#include "app/SaveLoad/settingselements.h"
+#include "app/SaveLoad/version.h"
 
 #include <QString>
 
@@ -14,14 +25,48 @@ class QXmlPut;
 
 namespace OV2 {
 
+class BindingControllerBase;
+class MappingManager;
+class MediaController;
+class PostshaderListBackend;
+class SequenceManager;
+struct Binding;
+
 struct ProjectBlock
 {
     QString element;
     bool required;
+    // Starts from the document's root. `done(true)` once the service has
+    // the content; `done(false)` when the block cannot be read or the
+    // service refused it (the reason goes to the log). Called exactly once,
+    // possibly before load returns.
     std::function<void(const std::shared_ptr<QXmlGet>&, std::function<void(bool)> done)> load;
+    // The block's elements at the writer's position (inside the root).
     std::function<void(QXmlPut&)> write;
 };
 
 const std::vector<ProjectBlock>& projectBlocks();
+
+// The running project's services the blocks read into and write from,
+// installed by the main window once they exist (and by tests).
+struct ProjectBlockServices
+{
+    MappingManager* maps = nullptr;
+    SequenceManager* sequences = nullptr;
+    PostshaderListBackend* masterShaders = nullptr;
+    MediaController* media = nullptr;
+    SettingsServices settings;
+    // The version of the file being loaded (the renames of older bindings).
+    std::function<Version()> fileVersion;
+    // The records that found no action, offered to the learnables before
+    // they wait in the loading registry; gets what is still unplaced.
+    std::function<void(std::vector<Binding>, std::function<void(std::vector<Binding>)>)> placeBindings;
+};
+void setProjectBlockServices(ProjectBlockServices services);
+const ProjectBlockServices& projectBlockServices();
+
+// The bindings of every action, for the writer: one record per command,
+// in command order, without empty ones, then the pending ones.
+std::vector<Binding> currentBindings(BindingControllerBase& controller, const std::vector<int>& actionIds);
 
 } // namespace OV2

@@ -2,14 +2,21 @@
 
 // What the project being loaded still waits for: the names of its sources
 // whose files were not found, so that the bindings the project reads for
-// those sources are kept for when the file is relinked, not dropped.
+// those sources are kept for when the file is relinked, not dropped; and
+// the bindings read from the project whose command has no learnable or
+// action yet (one per command), taken when one registers.
 
 #include "src/core/base/ids.h"
+#include "src/ressource/binding.h"
 
 #include <QString>
 #include <QStringList>
 
+#include <QHash>
+
 #include <mutex>
+#include <optional>
+#include <vector>
 
 namespace OV2 {
 
@@ -20,12 +27,30 @@ public:
     void addSourceName(MediaID id, const QString& name);
     bool awaitsSource(const QString& entry) const;
     QStringList sourceNames() const;
+    // Other names the loaders record (post-shaders, sequences), once; the
+    // indexed form appends index + 1.
+    void addName(const QString& name);
+    void addIndexedName(const QString& name, int index);
+    bool hasName(const QString& name) const { return awaitsSource(name); }
+
+    // Pending bindings, keyed by command. A command already present keeps
+    // its record.
+    void addBindings(const std::vector<Binding>& bindings);
+    // Removes and returns the pending binding of the command.
+    std::optional<Binding> takeBindingsFor(const QString& command);
+    std::optional<Binding> pendingBindingFor(const QString& command) const;
+    // Replaces the command's record.
+    void putPendingBinding(const Binding& binding);
+    void erasePendingBinding(const QString& command);
+    std::vector<Binding> pendingBindings() const;
+
     // A new project load starts from nothing.
     void clear();
 
 private:
     mutable std::mutex m_mutex;
     QStringList m_sourceNames;
+    QHash<QString, Binding> m_pendingBindings;
 };
 
 // The program's one registry.

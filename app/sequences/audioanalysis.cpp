@@ -435,4 +435,20 @@ void AudioAnalysis::readXml(QXmlGet& reader)
     reader.rise();
 }
 
+void AudioAnalysis::writeXml(QXmlPut& put) const
+{
+    put.descend(QStringLiteral("audioAnalysis"));
+    put.putBool(QStringLiteral("enabled"), isActivated());
+    put.putDouble(QStringLiteral("gain_f"), double(globalGain()));
+    m_private->low()->writeXml(put, QStringLiteral("lows"));
+    m_private->mid()->writeXml(put, QStringLiteral("mids"));
+    m_private->high()->writeXml(put, QStringLiteral("highs"));
+    const AudioInputDevice device = currentInputDevice();
+    if (device.isValid()) {
+        put.putInt(QStringLiteral("inputDeviceType"), device.type);
+        put.putString(QStringLiteral("inputDevice"), device.name);
+    }
+    put.rise();
+}
+
 } // namespace OV2

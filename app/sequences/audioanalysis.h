@@ -29,6 +29,7 @@
 #include <vector>
 
 class QXmlGet;
+class QXmlPut;
 
 namespace OV2 {
 
@@ -164,6 +165,8 @@ public:
     void feedAudio(const float* frames, int count);
     void reset();
     void readXml(QXmlGet& reader);
+    // The "audioAnalysis" element readXml reads.
+    void writeXml(QXmlPut& put) const;
     // The window the settings dialog belongs to (the main window).
     void setDialogParent(QWidget* parent);
     // Null until it was first opened.

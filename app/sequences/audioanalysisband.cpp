@@ -243,4 +243,13 @@ void AudioAnalysisBand::readXml(QXmlGet& reader, const QString& name)
     reader.rise();
 }
 
+void AudioAnalysisBand::writeXml(QXmlPut& put, const QString& name) const
+{
+    put.descend(name);
+    put.putDouble(QStringLiteral("gain_f"), double(gain()));
+    put.putDouble(QStringLiteral("lower_f"), double(lowFrequency()));
+    put.putDouble(QStringLiteral("upper_f"), double(highFrequency()));
+    put.rise();
+}
+
 } // namespace OV2

@@ -18,6 +18,7 @@
 #include <mutex>
 
 class QXmlGet;
+class QXmlPut;
 
 namespace OV2 {
 
@@ -60,6 +61,8 @@ public:
     // Reads the element named `name` below the cursor's parent (it must be
     // there) and rises back.
     void readXml(QXmlGet& reader, const QString& name);
+    // The element readXml reads, named `name`.
+    void writeXml(QXmlPut& put, const QString& name) const;
 
     static float clampCutoff(float hz);
 

@@ -1,11 +1,11 @@
 #include "app/Canevas/backgroundcontroller.h"
 #include "app/Canevas/ov_canvasdrawwidget.h"
 
+#include "src/ressource/qxmlputget.h"
 #include "support/testsupport.h"
 
 #include <gtest/gtest.h>
 
-#include <QDomDocument>
 #include <QImage>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -21,12 +21,13 @@ struct BackgroundFixture : ::testing::Test
     BackgroundController controller {&canvas};
     QSignalSpy changed {&controller, &BackgroundController::settingsChanged};
 
-    QDomElement parse(const QString& xml)
+    // A reader on the project element around `xml`.
+    QXmlGet& parse(const QString& xml)
     {
-        document.setContent(QStringLiteral("<project>") + xml + QStringLiteral("</project>"));
-        return document.documentElement();
+        EXPECT_TRUE(reader.fromString(QStringLiteral("<project>") + xml + QStringLiteral("</project>")));
+        return reader;
     }
-    QDomDocument document;
+    QXmlGet reader;
 };
 } // namespace
 
@@ -101,7 +102,7 @@ TEST_F(BackgroundFixture, ApplyCancelAndRemove)
 
 TEST_F(BackgroundFixture, ReadsTheProjectElement)
 {
-    controller.loadFromXml(parse(QStringLiteral(
+    controller.readXml(parse(QStringLiteral(
         "<backgroundSettings><displayBackground>yes</displayBackground><backgroundPath>:/none.png</backgroundPath>"
         "<position>10;-20</position><dimensions>800;400</dimensions><keepAspectRatio>1</keepAspectRatio>"
         "</backgroundSettings>")));
@@ -115,7 +116,7 @@ TEST_F(BackgroundFixture, ReadsTheProjectElement)
     EXPECT_TRUE(s.keepAspectRatio);
     EXPECT_FLOAT_EQ(s.aspectRatio, 2.0f);
     // Without the element, the defaults.
-    controller.loadFromXml(parse(QString()));
+    controller.readXml(parse(QString()));
     EXPECT_EQ(controller.settings().backgroundFitMode, 2);
     EXPECT_EQ(controller.settings().dimensions, Coordinates(1920, 1080));
 }
@@ -123,7 +124,7 @@ TEST_F(BackgroundFixture, ReadsTheProjectElement)
 TEST_F(BackgroundFixture, MalformedValuesKeepTheDefaultsWithAMessage)
 {
     OV2::test::MessageCapture messages;
-    controller.loadFromXml(parse(QStringLiteral(
+    controller.readXml(parse(QStringLiteral(
         "<backgroundSettings><position>15</position><dimensions>640;0</dimensions>"
         "<backgroundPath>/no/such/picture.png</backgroundPath><displayBackground>true</displayBackground>"
         "<backgroundFitMode>9</backgroundFitMode></backgroundSettings>")));
@@ -144,12 +145,12 @@ TEST_F(BackgroundFixture, WrittenElementReadsBack)
     controller.onCustomRequested();
     controller.onSetPositionRequested(Coordinates(-30, 45));
     controller.onSetDimensionsRequested(Coordinates(1280, 640));
-    QDomDocument doc;
-    QDomElement root = doc.createElement(QStringLiteral("project"));
-    doc.appendChild(root);
-    controller.saveToXml(root);
+    QXmlPut put(QStringLiteral("project"));
+    controller.writeXml(put);
+    QXmlGet written;
+    ASSERT_TRUE(written.fromBytes(put.toByteArray()));
     BackgroundController other(&canvas);
-    other.loadFromXml(root);
+    other.readXml(written);
     EXPECT_EQ(other.settings().backgroundFitMode, 3);
     EXPECT_EQ(other.settings().position, Coordinates(-30, 45));
     EXPECT_EQ(other.settings().dimensions, Coordinates(1280, 640));

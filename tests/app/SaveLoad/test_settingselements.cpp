@@ -1,0 +1,254 @@
+// The "settings" block over the real services that own its parts: what is
+// written reads back to the same state, the older tempo and timeline forms
+// are converted, and damaged values take their defaults.
+#include "app/SaveLoad/settingselements.h"
+
+#include "app/Canevas/backgroundcontroller.h"
+#include "app/Canevas/ov_canvasdrawwidget.h"
+#include "app/outputs/support_outputsetupfixture.h"
+#include "app/sequences/abletonlink.h"
+#include "app/sequences/audioanalysis.h"
+#include "app/sequences/autopilotbackend.h"
+#include "app/sequences/netsynchronizer.h"
+#include "app/sequences/playbackengine.h"
+#include "app/sequences/sequencedisplayer.h"
+#include "app/sequences/timelinebackend.h"
+#include "app/sequences/timelinecue.h"
+#include "app/sequences/audiobackend.h"
+#include "src/ressource/qxmlputget.h"
+#include "support/testsupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+
+#include <stdexcept>
+
+using namespace OV2;
+using OV2::test::spinUntil;
+
+namespace {
+
+// One set of the services the block is read into.
+struct Services
+{
+    Services()
+    {
+        netsync::Config c;
+        c.port = 0;
+        sync = std::make_unique<NetSynchronizer>(c);
+        engine = std::make_unique<SequenceDisplayerPrivate>(&link);
+        timeline = std::make_unique<TimelineBackend>(engine.get());
+        displayer = std::make_unique<SequenceDisplayer>(engine.get(), &link, timeline.get());
+        audioBackend = AudioBackend::createNull();
+        analysis = std::make_unique<AudioAnalysis>(nullptr, audioBackend.get());
+        background = std::make_unique<BackgroundController>(&canvas);
+        OutputSetupBackend::Hooks hooks;
+        hooks.isGLInitialized = [] { return true; };
+        setup = std::make_unique<OutputSetupBackend>(&projections, 16384, hooks);
+        s.autoPilot = displayer->autoPilotBackend();
+        s.displayer = displayer.get();
+        s.audioAnalysis = analysis.get();
+        s.background = background.get();
+        s.outputSetup = setup.get();
+        s.masterOpacity = [this] { return opacity; };
+        s.setMasterOpacity = [this](float o) { opacity = o; };
+        s.sliceCropUnit = [this] { return cropUnit; };
+        s.setSliceCropUnit = [this](int u) { cropUnit = u; };
+        s.sequenceOf = [](SceneID id) -> std::optional<std::pair<QString, QColor>> {
+            if (id.value() == 2)
+                return std::make_pair(QStringLiteral("Intro"), QColor(Qt::red));
+            return std::nullopt;
+        };
+    }
+    ~Services()
+    {
+        setup.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    // Reads the document's settings and waits for the end of the block.
+    void read(const QByteArray& document)
+    {
+        QXmlGet reader;
+        ASSERT_TRUE(reader.fromBytes(document)) << document.constData();
+        bool done = false;
+        readSettings(reader, s, [&] { done = true; });
+        ASSERT_TRUE(spinUntil([&] {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            return done && projections.pending() == 0;
+        }, 10000));
+        EXPECT_FALSE(reader.rise()) << "the cursor is back at the root";
+    }
+    QByteArray write() const
+    {
+        QXmlPut put(QStringLiteral("Orvane2-project-file"));
+        writeSettings(put, s);
+        return put.toByteArray();
+    }
+    // The timeline applies its cues on the sequencer's thread.
+    bool cuesAre(std::size_t count) const
+    {
+        return spinUntil([&] { return timeline->blueprint().cues.size() == count; }, 5000);
+    }
+    bool tempoIs(int bpm) const
+    {
+        return spinUntil([&] { return displayer->bpm() == bpm; }, 5000);
+    }
+
+    AbletonLink link {120.0};
+    std::unique_ptr<NetSynchronizer> sync;
+    std::unique_ptr<SequenceDisplayerPrivate> engine;
+    std::unique_ptr<TimelineBackend> timeline;
+    std::unique_ptr<SequenceDisplayer> displayer;
+    std::unique_ptr<AudioBackend> audioBackend;
+    std::unique_ptr<AudioAnalysis> analysis;
+    OV_CanvasDrawWidget canvas;
+    std::unique_ptr<BackgroundController> background;
+    test::FakeProjections projections;
+    std::unique_ptr<OutputSetupBackend> setup;
+    float opacity = 0.5f;
+    int cropUnit = 1;
+    SettingsServices s;
+};
+
+QByteArray withSettings(const QString& settings, const QString& before = {})
+{
+    return (QStringLiteral("<Orvane2-project-file>") + before + QStringLiteral("<settings>") + settings
+            + QStringLiteral("</settings></Orvane2-project-file>"))
+        .toUtf8();
+}
+
+} // namespace
+
+TEST(SettingsElements, WhatIsWrittenReadsBackToTheSameState)
+{
+    // The services are singletons: one set at a time.
+    QByteArray written;
+    {
+    Services first;
+    // A project's output set-up has its displays: those of a default set-up.
+    first.read(withSettings(QStringLiteral("<tempo>120</tempo><audioAnalysis><enabled>no</enabled><lows/><mids/><highs/></audioAnalysis>")));
+    first.displayer->setBPM(97);
+    ASSERT_TRUE(first.tempoIs(97));
+    first.s.autoPilot->setPlaybackDirectionMode(AutoPilotBackend::Random);
+    first.s.autoPilot->setTimeDuration(3500);
+    first.s.autoPilot->setBeatDuration(Beats{3, 2});
+    TimelineBlueprint timeline;
+    timeline.duration = 9000;
+    timeline.overrideMasterOpacityWhenPaused = true;
+    timeline.overriddenMasterOpacityWhenPaused = 0.25f;
+    TimelineCueBlueprint cue;
+    cue.timestamp = 1500;
+    cue.name = QStringLiteral("Go");
+    cue.color = QColor(QStringLiteral("#00af52"));
+    cue.actionType = TimelineCue::PlaySequence;
+    cue.playedSequenceId = SceneID(2);
+    timeline.cues.push_back(cue);
+    first.timeline->applyBlueprint(timeline);
+    ASSERT_TRUE(first.cuesAre(1));
+    first.analysis->setActivated(true);
+    first.analysis->setGlobalGain(0.75f);
+    first.background->onCustomRequested();
+    first.background->onSetPositionRequested(Coordinates(-30, 45));
+    first.setup->setCanvasResolution(1280, 720);
+    first.opacity = 0.4f;
+    first.cropUnit = 0;
+    written = first.write();
+    }
+    ASSERT_TRUE(written.contains("<masterOpacity>0.4"));
+
+    Services second;
+    second.read(written);
+    EXPECT_TRUE(second.tempoIs(97));
+    EXPECT_EQ(second.s.autoPilot->playbackDirectionMode(), AutoPilotBackend::Random);
+    EXPECT_TRUE(second.cuesAre(1));
+    EXPECT_TRUE(second.analysis->isActivated());
+    EXPECT_EQ(second.background->settings().position, Coordinates(-30, 45));
+    EXPECT_EQ(second.setup->canvasWidth(), 1280);
+    EXPECT_EQ(second.cropUnit, 0);
+    EXPECT_FLOAT_EQ(second.opacity, 0.4f);
+    EXPECT_EQ(second.write().toStdString(), written.toStdString());
+}
+
+TEST(SettingsElements, MissingOrDamagedValuesTakeTheirDefaults)
+{
+    Services services;
+    services.displayer->setBPM(90);
+    ASSERT_TRUE(services.tempoIs(90));
+    // No "settings": tempo 120, the rest untouched.
+    services.read("<Orvane2-project-file><sequences/></Orvane2-project-file>");
+    EXPECT_TRUE(services.tempoIs(120));
+    EXPECT_FLOAT_EQ(services.opacity, 0.5f);
+
+    // An unreadable master opacity is full opacity, not a black output; no
+    // slice selector is the pixel unit.
+    services.cropUnit = 0;
+    services.read(withSettings(QStringLiteral("<tempo>100</tempo><audioAnalysis><enabled>no</enabled><lows/><mids/><highs/></audioAnalysis>"
+                                              "<masterOpacity>nan</masterOpacity>")));
+    EXPECT_FLOAT_EQ(services.opacity, 1.0f);
+    EXPECT_EQ(services.cropUnit, 1);
+    EXPECT_TRUE(services.tempoIs(100)) << "a lone tempo is the middle generation";
+    services.read(withSettings(QStringLiteral("<tempo>0</tempo><audioAnalysis><enabled>no</enabled><lows/><mids/><highs/></audioAnalysis>")));
+    EXPECT_TRUE(services.tempoIs(SequenceDisplayer::defaultBpm)) << "a tempo of 0 cannot be used";
+    services.read(withSettings(QStringLiteral("<tempo>100</tempo><audioAnalysis><enabled>no</enabled><lows/><mids/><highs/></audioAnalysis>")));
+    EXPECT_FLOAT_EQ(services.opacity, 1.0f);
+}
+
+TEST(SettingsElements, TheOldestFilesBuildTheirTimelineFromTheirSequences)
+{
+    const QString sequences = QStringLiteral(
+        "<sequences>"
+        "<sequence><sceneID>2</sceneID><sequenceSettings><duration>4</duration></sequenceSettings></sequence>"
+        "<sequence><sceneID>5</sceneID><activated>false</activated><sequenceSettings><duration>9</duration></sequenceSettings></sequence>"
+        "<sequence><sceneID>3</sceneID><sequenceSettings><duration_msec>1500</duration_msec><beats>8</beats></sequenceSettings></sequence>"
+        "<sequence><sceneID>4</sceneID><sequenceSettings/></sequence>"
+        "<sequence><sceneID>6</sceneID></sequence>"
+        "</sequences>");
+    const QString legacy = QStringLiteral(
+        "<sequencerSettings><playbackMode>1</playbackMode><timeMode>%1</timeMode><defaultTime>7</defaultTime>"
+        "<defaultBeats></defaultBeats><tempo>%2</tempo><audioFilePath>/a.wav</audioFilePath></sequencerSettings>"
+        "<audioAnalysis><enabled>no</enabled><lows/><mids/><highs/></audioAnalysis>");
+    Services services;
+    services.read(withSettings(legacy.arg(0).arg(60), sequences));
+    ASSERT_TRUE(services.cuesAre(3));
+    TimelineBlueprint t = services.timeline->blueprint();
+    ASSERT_EQ(t.cues.size(), 3u);
+    EXPECT_EQ(t.cues[0].timestamp, 0);
+    EXPECT_EQ(t.cues[1].timestamp, 4000);
+    EXPECT_EQ(t.cues[2].timestamp, 5500);
+    EXPECT_EQ(t.duration, 7500);
+    EXPECT_EQ(t.audioFilePath, QStringLiteral("/a.wav"));
+    EXPECT_EQ(t.cues[0].name, QStringLiteral("Play Intro"));
+    EXPECT_EQ(t.cues[0].color, QColor(Qt::red));
+    EXPECT_EQ(t.cues[1].name, QStringLiteral("Cue"));
+    EXPECT_EQ(t.cues[1].color, QColor(QStringLiteral("#707070")));
+    EXPECT_EQ(t.cues[1].playedSequenceId.value(), 3u);
+    EXPECT_EQ(t.cues[0].actionType, TimelineCue::PlaySequence);
+    EXPECT_TRUE(services.tempoIs(60));
+    EXPECT_EQ(services.s.autoPilot->playbackDirectionMode(), AutoPilotBackend::Random);
+    EXPECT_TRUE(services.s.autoPilot->usesTimeDuration());
+    EXPECT_EQ(services.s.autoPilot->timeDurationInt(), 7000);
+    EXPECT_EQ(services.s.autoPilot->beatDuration(), (Beats{4, 1})) << "an empty list";
+
+    // In beats mode the cue of the sequence with beats lasts 8 beats at 60 bpm.
+    services.read(withSettings(legacy.arg(1).arg(60), sequences));
+    ASSERT_TRUE(spinUntil([&] { return services.timeline->blueprint().duration == 4000 + 8000 + 2000; }, 5000));
+    t = services.timeline->blueprint();
+    ASSERT_EQ(t.cues.size(), 3u);
+    EXPECT_EQ(t.cues[2].timestamp, 4000 + 8000);
+    EXPECT_FALSE(services.s.autoPilot->usesTimeDuration());
+    // A tempo of 0 is read as the default tempo.
+    services.read(withSettings(legacy.arg(1).arg(0), sequences));
+    EXPECT_TRUE(spinUntil([&] {
+        const TimelineBlueprint b = services.timeline->blueprint();
+        return b.cues.size() == 3 && b.cues[2].timestamp == 4000 + 4000;
+    }, 5000));
+
+    // A required element missing fails the block.
+    QXmlGet reader;
+    ASSERT_TRUE(reader.fromBytes(withSettings(QStringLiteral("<sequencerSettings><timeMode>0</timeMode></sequencerSettings>"))));
+    EXPECT_THROW(readSettings(reader, services.s, [] {}), std::runtime_error);
+    ASSERT_TRUE(reader.fromBytes(withSettings(QStringLiteral("<canvasSettings><width>5</width></canvasSettings>"))));
+    EXPECT_THROW(readSettings(reader, services.s, [] {}), std::runtime_error);
+}
