@@ -59,6 +59,7 @@
 #include "app/SaveLoad/autoreloader.h"
 #include "app/Actions/mappingundoservices.h"
 #include "app/Actions/undoredostack.h"
+#include "app/SaveLoad/projectblocks.h"
 #include "app/SaveLoad/projectmanager.h"
 #include "app/benchmarker.h"
 #include "app/benchmarkerframerecord.h"
@@ -360,6 +361,7 @@ MainWindow::MainWindow(QWidget* parent, int argc, char** argv) : QMainWindow(par
     OV2::addGroupEffectsPresetActions(menuBar()->addMenu(QStringLiteral("Presets")), this);
     createGroupsMenu(*this);
     createSources();
+    installProjectBlockServices();
     OV2::addFileMenu(*this, *m_projectManager);
     connect(m_projectManager.get(), &OV2::ProjectManager::projectLoaded, this, &MainWindow::updateTitle);
     connect(m_projectManager.get(), &OV2::ProjectManager::projectSaved, this, &MainWindow::updateTitle);
@@ -422,6 +424,8 @@ void createGroupsMenu(QMainWindow& window)
 MainWindow::~MainWindow()
 {
     m_closing = true;
+    // The project's blocks no longer reach what goes below.
+    OV2::setProjectBlockServices({});
     OV2::stopControllers();
     if (m_audioEngine)
         m_audioEngine->setClosing(true);
@@ -791,6 +795,7 @@ void MainWindow::createOutputSetup()
         new OV2::CanvasOutputRegions(m_canvas, setup);
     m_outputsMenu = new OV2::OutputsMenu(this, setup);
     m_outputsMenu->setProjectionManager(m_projectionManager.get());
+    installProjectBlockServices();
     // Setting up the outputs is no change of the project.
     m_projectManager->setUnmodified();
 }

@@ -196,6 +196,8 @@ TEST_F(FileMenuTest, NewOpenAndOpenRecentAskBeforeUnsavedWorkGoes)
     EXPECT_EQ(confirm.count(QStringLiteral("Open Recent")), 1);
     EXPECT_EQ(confirm.count(QStringLiteral("Project loading error")), 0);
     EXPECT_EQ(projects->currentProjectPath(), saved);
+    // As saved: one sequence.
+    EXPECT_EQ(OV2::SequenceManager::instance()->sequenceIds().size(), 1u);
     EXPECT_FALSE(window->isWindowModified());
 
     projects->markModified();
@@ -222,9 +224,15 @@ TEST_F(FileMenuTest, BadFilesShowOneErrorAndLeaveADefaultProject)
 
     QByteArray preset = sample;
     preset.replace("Orvane2-project-file", "Orvane2-preset-file");
+    QByteArray noSequences = sample;
+    const int from = noSequences.indexOf("<sequences>");
+    const int to = noSequences.indexOf("</sequences>");
+    ASSERT_TRUE(from >= 0 && to > from);
+    noSequences.remove(from, to + int(strlen("</sequences>")) - from);
     std::vector<std::pair<QString, QByteArray>> files = {
         {"not XML", "not XML at all"},
         {"a preset", preset},
+        {"without sequences", noSequences},
     };
     for (int n : {1, 10, sample.size() / 3, sample.size() / 2, sample.size() - 20})
         files.emplace_back(QStringLiteral("truncated at %1").arg(n), sample.left(n));
