@@ -8,7 +8,11 @@
 #include "app/SaveLoad/sequenceelements.h"
 #include "app/SaveLoad/sourceelements.h"
 #include "app/Sources/ov_shaderISF/postshaderlistbackend.h"
+#include "app/mainwindow.h"
 #include "app/media/mediacontroller.h"
+#include "app/outputs/outputsetupbackend.h"
+#include "app/sequences/sequencedisplayer.h"
+#include "src/interface/projectionmanager.h"
 #include "app/sequences/sequencebackend.h"
 #include "app/sequences/sequencemanager.h"
 #include "src/geometry/maps/mapping.h"
@@ -25,9 +29,21 @@ namespace OV2 {
 
 namespace {
 
-ProjectBlockServices& services()
+ProjectBlockServices& installed()
 {
     static ProjectBlockServices s;
+    return s;
+}
+
+// The installed services, with the program's singletons filled in where
+// none was given (they may be made after the services were installed).
+ProjectBlockServices services()
+{
+    ProjectBlockServices s = installed();
+    if (!s.sequences && SequenceManager::exists())
+        s.sequences = SequenceManager::instance();
+    if (!s.settings.outputSetup && OutputSetupBackend::exists())
+        s.settings.outputSetup = OutputSetupBackend::instance();
     return s;
 }
 
@@ -151,7 +167,7 @@ void loadSettings(const std::shared_ptr<QXmlGet>& reader, std::function<void(boo
 {
     guarded("settings", [reader](std::function<void(bool)> finish) {
         reader->riseToTop();
-        const SettingsServices& s = services().settings;
+        const SettingsServices s = services().settings;
         if (!s.autoPilot || !s.displayer || !s.audioAnalysis || !s.background || !s.outputSetup)
             throw std::runtime_error("the settings services are not all there");
         readSettings(*reader, s, [reader, finish] { finish(true); });
@@ -160,7 +176,7 @@ void loadSettings(const std::shared_ptr<QXmlGet>& reader, std::function<void(boo
 
 void writeSettingsBlock(QXmlPut& put)
 {
-    const SettingsServices& s = services().settings;
+    const SettingsServices s = services().settings;
     if (s.autoPilot && s.displayer && s.audioAnalysis && s.background && s.outputSetup)
         writeSettings(put, s);
 }
@@ -172,9 +188,13 @@ void loadBindings(const std::shared_ptr<QXmlGet>& reader, std::function<void(boo
         const Version version = services().fileVersion ? services().fileVersion() : Version::current();
         std::vector<Binding> list = readBindings(*reader, version);
         auto place = services().placeBindings;
-        BindingControllerBase::current().applyBindings(std::move(list), [place, finish](std::vector<Binding> rest) {
-            auto keep = [finish](std::vector<Binding> unplaced) {
+        auto show = services().showPendingBinding;
+        BindingControllerBase::current().applyBindings(std::move(list), [place, show, finish](std::vector<Binding> rest) {
+            auto keep = [show, finish](std::vector<Binding> unplaced) {
                 projectLoadingRegistry().addBindings(unplaced);
+                if (show)
+                    for (const Binding& b : projectLoadingRegistry().pendingBindings())
+                        show(b);
                 finish(true);
             };
             if (place)
@@ -208,12 +228,44 @@ const std::vector<ProjectBlock>& projectBlocks()
 
 void setProjectBlockServices(ProjectBlockServices s)
 {
-    services() = std::move(s);
+    installed() = std::move(s);
 }
 
 const ProjectBlockServices& projectBlockServices()
 {
-    return services();
+    return installed();
+}
+
+void installProjectBlockServices(const MainWindow& window, std::function<Version()> fileVersion)
+{
+    ProjectBlockServices s;
+    s.maps = window.mappingManager();
+    s.masterShaders = window.masterShadersListBackend();
+    s.media = window.mediaController();
+    SequenceDisplayer* displayer = window.sequenceDisplayer();
+    s.settings.displayer = displayer;
+    s.settings.autoPilot = displayer ? displayer->autoPilotBackend() : nullptr;
+    s.settings.audioAnalysis = window.audioAnalysis();
+    s.settings.background = window.backgroundController();
+    ProjectionManager* projection = window.projectionManager();
+    s.settings.masterOpacity = [projection] { return projection ? projection->masterOpacity() : 1.0f; };
+    s.settings.setMasterOpacity = [projection](float opacity) {
+        if (projection)
+            projection->setMasterOpacity(opacity);
+    };
+    // The slice selector shows its crop in one unit; the project keeps it.
+    auto cropUnit = std::make_shared<int>(1);
+    s.settings.sliceCropUnit = [cropUnit] { return *cropUnit; };
+    s.settings.setSliceCropUnit = [cropUnit](int unit) { *cropUnit = unit; };
+    s.settings.sequenceOf = [](SceneID id) -> std::optional<std::pair<QString, QColor>> {
+        if (!SequenceManager::exists())
+            return std::nullopt;
+        if (SequenceBackend* sequence = SequenceManager::instance()->sequence(id))
+            return std::make_pair(sequence->name(), sequence->color());
+        return std::nullopt;
+    };
+    s.fileVersion = std::move(fileVersion);
+    setProjectBlockServices(std::move(s));
 }
 
 std::vector<Binding> currentBindings(BindingControllerBase& controller, const std::vector<int>& actionIds)

@@ -20,6 +20,7 @@
 #include <memory>
 #include <vector>
 
+class MainWindow;
 class QXmlGet;
 class QXmlPut;
 
@@ -61,9 +62,14 @@ struct ProjectBlockServices
     // The records that found no action, offered to the learnables before
     // they wait in the loading registry; gets what is still unplaced.
     std::function<void(std::vector<Binding>, std::function<void(std::vector<Binding>)>)> placeBindings;
+    // Shows a binding that waits for its command (after a load, each of them).
+    std::function<void(const Binding&)> showPendingBinding;
 };
 void setProjectBlockServices(ProjectBlockServices services);
 const ProjectBlockServices& projectBlockServices();
+// The services of the main window and the program's singletons; the file
+// version comes from the project manager's load.
+void installProjectBlockServices(const MainWindow& window, std::function<Version()> fileVersion);
 
 // The bindings of every action, for the writer: one record per command,
 // in command order, without empty ones, then the pending ones.
