@@ -233,6 +233,8 @@ MainWindow::MainWindow(QWidget* parent, int argc, char** argv) : QMainWindow(par
     {
         OV2::MappingManager::Services services = OV2::MappingManager::services();
         OV2::SequenceManager::completeMappingServices(services);
+        // The map import reads the maps of another project file.
+        services.readMaps = [projects](const QString& path) { return projects->readMapsFromProjectFile(path); };
         OV2::MappingManager::setServices(std::move(services));
     }
     // The sequence manager comes after the map manager and the undo history.
@@ -361,7 +363,9 @@ MainWindow::MainWindow(QWidget* parent, int argc, char** argv) : QMainWindow(par
     OV2::addGroupEffectsPresetActions(menuBar()->addMenu(QStringLiteral("Presets")), this);
     createGroupsMenu(*this);
     createSources();
-    installProjectBlockServices();
+    // The project file's blocks read into and write from this window's
+    // objects; the bindings' renames follow the version of the file.
+    OV2::installProjectBlockServices(*this, [projects = m_projectManager.get()] { return projects->version(); });
     OV2::addFileMenu(*this, *m_projectManager);
     connect(m_projectManager.get(), &OV2::ProjectManager::projectLoaded, this, &MainWindow::updateTitle);
     connect(m_projectManager.get(), &OV2::ProjectManager::projectSaved, this, &MainWindow::updateTitle);
@@ -795,7 +799,6 @@ void MainWindow::createOutputSetup()
         new OV2::CanvasOutputRegions(m_canvas, setup);
     m_outputsMenu = new OV2::OutputsMenu(this, setup);
     m_outputsMenu->setProjectionManager(m_projectionManager.get());
-    installProjectBlockServices();
     // Setting up the outputs is no change of the project.
     m_projectManager->setUnmodified();
 }

@@ -144,8 +144,6 @@ private:
     void openStartupProject(int argc, char** argv);
     // The product name, the project file's name and the modified mark.
     void updateTitle();
-    // Hands the project file's blocks the objects they read into.
-    void installProjectBlockServices();
     void showQuitConfirmation();
     void markInitialized();
     void createPlaybackEngine();
@@ -194,7 +192,4 @@ private:
     bool m_firstShowDone = false;
     bool m_aboutToBeDestroyedSent = false;
     bool m_quitConfirmationShown = false;
-    // The slice selector's crop unit as the project holds it (0
-    // percentage, 1 pixel).
-    int m_sliceCropUnit = 0;
 };

@@ -5,12 +5,7 @@
 
 #include "app/Actions/undoredostack.h"
 #include "app/Help/ov_orvane.h"
-#include "app/SaveLoad/projectblocks.h"
 #include "app/SaveLoad/projectmanager.h"
-#include "app/outputs/outputsetupbackend.h"
-#include "app/sequences/sequencebackend.h"
-#include "app/sequences/sequencedisplayer.h"
-#include "src/interface/projectionmanager.h"
 #include "app/media/mediacontroller.h"
 #include "app/sequences/audioanalysis.h"
 #include "app/sequences/playbackengine.h"
@@ -18,9 +13,6 @@
 #include "src/geometry/maps/mappingmanager.h"
 
 #include <QPointer>
-
-#include <optional>
-#include <utility>
 
 void MainWindow::clearProject(bool withDefaultContent, std::function<void()> done)
 {
@@ -66,42 +58,4 @@ void MainWindow::updateTitle()
     const QString file = m_projectManager ? m_projectManager->projectFileName() : QString();
     setWindowTitle(OV2::productName() + (file.isEmpty() ? QString() : QStringLiteral(" - ") + file)
                    + QStringLiteral("[*]"));
-}
-
-void MainWindow::installProjectBlockServices()
-{
-    // What the project file's blocks read into and write from; the output
-    // set-up joins once the render context runs.
-    OV2::ProjectBlockServices services;
-    services.maps = m_mappingManager.get();
-    services.sequences = OV2::SequenceManager::exists() ? OV2::SequenceManager::instance() : nullptr;
-    services.masterShaders = m_masterShaders.get();
-    services.media = m_mediaController.get();
-    OV2::SettingsServices& settings = services.settings;
-    settings.autoPilot = m_sequenceDisplayer ? m_sequenceDisplayer->autoPilotBackend() : nullptr;
-    settings.displayer = m_sequenceDisplayer.get();
-    settings.audioAnalysis = m_audioAnalysis.get();
-    settings.background = m_backgroundController.get();
-    settings.outputSetup = OV2::OutputSetupBackend::exists() ? OV2::OutputSetupBackend::instance() : nullptr;
-    if (OV2::ProjectionManager* projections = m_projectionManager.get()) {
-        settings.masterOpacity = [projections] { return projections->masterOpacity(); };
-        settings.setMasterOpacity = [projections](float opacity) { projections->setMasterOpacity(opacity); };
-    }
-    settings.sliceCropUnit = [this] { return m_sliceCropUnit; };
-    settings.setSliceCropUnit = [this](int unit) { m_sliceCropUnit = unit; };
-    if (!settings.masterOpacity) {
-        settings.masterOpacity = [] { return 1.0f; };
-        settings.setMasterOpacity = [](float) {};
-    }
-    settings.sequenceOf = [](OV2::SceneID id) -> std::optional<std::pair<QString, QColor>> {
-        if (!OV2::SequenceManager::exists())
-            return std::nullopt;
-        const OV2::SequenceBackend* sequence = OV2::SequenceManager::instance()->sequence(id);
-        if (!sequence)
-            return std::nullopt;
-        return std::make_pair(sequence->name(), sequence->color());
-    };
-    OV2::ProjectManager* projects = m_projectManager.get();
-    services.fileVersion = [projects] { return projects->version(); };
-    OV2::setProjectBlockServices(std::move(services));
 }

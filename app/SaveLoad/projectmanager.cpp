@@ -5,6 +5,7 @@
 #include "app/Help/ov_orvane.h"
 #include "app/SaveLoad/assetmanager.h"
 #include "app/SaveLoad/legacydecrypt.h"
+#include "app/SaveLoad/mapelements.h"
 #include "app/SaveLoad/projectblocks.h"
 #include "app/SaveLoad/projectloadingregistry.h"
 #include "app/mainwindow.h"
@@ -363,6 +364,23 @@ std::shared_ptr<QXmlGet> ProjectManager::openProjectFile(const QString& path, QS
     }
     reader->riseToTop();
     return reader;
+}
+
+std::vector<MappingBlueprint> ProjectManager::readMapsFromProjectFile(const QString& path)
+{
+    QString reason;
+    std::shared_ptr<QXmlGet> reader = openProjectFile(path, &reason);
+    try {
+        if (reader) {
+            reader->riseToTop();
+            return readMappings(*reader, false);
+        }
+    } catch (const std::exception& error) {
+        reason = stageFailure(QStringLiteral("mappings"), QString::fromUtf8(error.what()));
+    }
+    qWarning().noquote() << "Project loading error:" << path << "-" << reason;
+    showIncompatibleProjectWarning(reason);
+    return {};
 }
 
 // ---- the staged load

@@ -14,6 +14,7 @@
 // the project's name, "MediaFiles" and the folder icon.
 
 #include "app/SaveLoad/version.h"
+#include "src/geometry/maps/mappingblueprint.h"
 
 #include <QObject>
 #include <QString>
@@ -114,6 +115,10 @@ public:
     // readProjectFileBytes, parsed, its root and its required blocks checked;
     // null with the reason when it is not a loadable project file.
     std::shared_ptr<QXmlGet> openProjectFile(const QString& path, QString* error) const;
+
+    // The maps of another project file (identifiers left 0), for the map
+    // import; none, with the message, when it is not a project file.
+    std::vector<MappingBlueprint> readMapsFromProjectFile(const QString& path);
 
     // ---- saving
 

@@ -251,6 +251,13 @@ TEST_F(FileMenuTest, BadFilesShowOneErrorAndLeaveADefaultProject)
         EXPECT_EQ(answers.asked.size(), 1u);
         ASSERT_TRUE(spinUntil([] { return isDefaultProject(); }));
     }
+    // The map import reads the maps of a project file, and refuses the others.
+    {
+        Answers answers(true);
+        EXPECT_EQ(projects->readMapsFromProjectFile(good).size(), 1u);
+        EXPECT_TRUE(projects->readMapsFromProjectFile(dir.filePath(QStringLiteral("bad.ov"))).empty());
+        EXPECT_EQ(answers.count(QStringLiteral("Project loading error")), 1);
+    }
     // The good one still loads after them all.
     QSignalSpy loaded(projects, &OV2::ProjectManager::projectLoaded);
     projects->openProject(good, {});
