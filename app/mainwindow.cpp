@@ -61,6 +61,7 @@
 #include "app/SaveLoad/autoreloader.h"
 #include "app/Actions/mappingundoservices.h"
 #include "app/Actions/undoredostack.h"
+#include "app/SaveLoad/projectblocks.h"
 #include "app/SaveLoad/projectmanager.h"
 #include "app/benchmarker.h"
 #include "app/benchmarkerframerecord.h"
@@ -69,6 +70,7 @@
 #include "app/Binding/bindingsdialog.h"
 #include "app/Binding/learnableregistration.h"
 #include "src/interface/learnablebase.h"
+#include "app/filemenu.h"
 #include "app/settings.h"
 #include "app/outputs/fullscreenoutputcover.h"
 #include "app/outputs/managedoutputprojections.h"
@@ -151,7 +153,7 @@ MainWindow::MainWindow(QWidget* parent, int argc, char** argv) : QMainWindow(par
     s_instance = this;
 
     openStartupProject(argc, argv);
-    OV2::AutoReloader::instance();
+    OV2::AutoReloader::instance()->loadSettings();
     m_deckLinkManager = std::make_unique<OV2::DeckLinkManager>();
 
     // Controllers that the fabric owns and destroys after this window.
@@ -238,6 +240,8 @@ MainWindow::MainWindow(QWidget* parent, int argc, char** argv) : QMainWindow(par
     {
         OV2::MappingManager::Services services = OV2::MappingManager::services();
         OV2::SequenceManager::completeMappingServices(services);
+        // The map import reads the maps of another project file.
+        services.readMaps = [projects](const QString& path) { return projects->readMapsFromProjectFile(path); };
         OV2::MappingManager::setServices(std::move(services));
     }
     // The sequence manager comes after the map manager and the undo history.
@@ -369,8 +373,14 @@ MainWindow::MainWindow(QWidget* parent, int argc, char** argv) : QMainWindow(par
     OV2::addGroupEffectsPresetActions(menuBar()->addMenu(QStringLiteral("Presets")), this);
     createGroupsMenu(*this);
     createSources();
-    // "[*]" is where the title shows unsaved changes (setWindowModified).
-    setWindowTitle(OV2::productName() + QStringLiteral("[*]"));
+    // The project file's blocks read into and write from this window's
+    // objects; the bindings' renames follow the version of the file.
+    OV2::installProjectBlockServices(*this, [projects = m_projectManager.get()] { return projects->version(); });
+    OV2::addFileMenu(*this, *m_projectManager);
+    connect(m_projectManager.get(), &OV2::ProjectManager::projectLoaded, this, &MainWindow::updateTitle);
+    connect(m_projectManager.get(), &OV2::ProjectManager::projectSaved, this, &MainWindow::updateTitle);
+    connect(m_projectManager.get(), &OV2::ProjectManager::projectLoadingFailed, this, &MainWindow::updateTitle);
+    updateTitle();
     setWindowModified(false);
 
     logScreens();
@@ -428,6 +438,8 @@ void createGroupsMenu(QMainWindow& window)
 MainWindow::~MainWindow()
 {
     m_closing = true;
+    // The project's blocks no longer reach what goes below.
+    OV2::setProjectBlockServices({});
     OV2::stopControllers();
     if (m_audioEngine)
         m_audioEngine->setClosing(true);
@@ -809,6 +821,8 @@ void MainWindow::createOutputSetup()
         new OV2::CanvasOutputRegions(m_canvas, setup);
     m_outputsMenu = new OV2::OutputsMenu(this, setup);
     m_outputsMenu->setProjectionManager(m_projectionManager.get());
+    // Setting up the outputs is no change of the project.
+    m_projectManager->setUnmodified();
 }
 
 void MainWindow::showEvent(QShowEvent* event)
@@ -974,11 +988,14 @@ void MainWindow::createFirstSequence()
     timeline.setMasterOpacity = [manager](float opacity) { manager->setMasterOpacity(opacity); };
     m_timeline->setServices(std::move(timeline));
 
-    // The first sequence is edited and displayed.
+    // The first sequence is edited and displayed; making it is no change of
+    // the project.
     QPointer<OV2::SequenceDisplayerPrivate> shown(engine);
     sequences->createFirstSequence([shown](OV2::SequenceBackend* seq) {
         if (shown && seq)
             shown->setDisplayedSequence(seq);
+        if (MainWindow* window = MainWindow::existing(); window && window->projectManager())
+            window->projectManager()->setUnmodified();
     });
 }
 
@@ -1127,9 +1144,8 @@ void MainWindow::createSequenceDisplayer()
     if (OV2::SequenceManager::exists())
         connect(OV2::SequenceManager::instance(), &OV2::SequenceManager::sequencesGridsChanged, playlist,
                 &OV2::AutoPilotSequencePlaylist::onSequencesGridsChanged);
-    // Queued: the manager reports the opening while it still counts as
-    // loading, when every distributed call would stay local.
-    connect(projects, &OV2::ProjectManager::projectOpened, displayer, &OV2::SequenceDisplayer::onProjectLoaded,
+    // Queued: after the load's own listeners have run.
+    connect(projects, &OV2::ProjectManager::projectLoaded, displayer, &OV2::SequenceDisplayer::onProjectLoaded,
             Qt::QueuedConnection);
     runWhenInitialized([this, sync, playlist] {
         if (m_mediaController)

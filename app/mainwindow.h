@@ -73,6 +73,11 @@ public:
     // Runs fun at once when initialised, else once when initialized() comes.
     void runWhenInitialized(std::function<void()> fun);
 
+    // Empties the project: undo history, sources, audio analysis, sequences
+    // and maps; with withDefaultContent the default grid, a first sequence
+    // and its map come back. done runs once, when all that is over.
+    void clearProject(bool withDefaultContent, std::function<void()> done);
+
     // The canvas size: limited by the output set-up once GL runs, then
     // handed to the render side. A size of 0 or less is refused.
     void setRenderingResolution(int width, int height);
@@ -137,6 +142,8 @@ protected:
 
 private:
     void openStartupProject(int argc, char** argv);
+    // The product name, the project file's name and the modified mark.
+    void updateTitle();
     void showQuitConfirmation();
     void markInitialized();
     void createPlaybackEngine();

@@ -325,8 +325,11 @@ void OV_Orvane::openPendingFile()
     const QString path = m_pendingOpenFile;
     m_pendingOpenFile.clear();
     m_mainWindow->closeHomePage();
-    if (OV2::ProjectManager* manager = m_mainWindow->projectManager())
-        manager->openProject(path, {});
+    // Unsaved work is not dropped without the operator's word.
+    if (OV2::ProjectManager* manager = m_mainWindow->projectManager()) {
+        if (manager->confirmUnsavedModifications(QStringLiteral("Open File")))
+            manager->openProject(path, {});
+    }
     else
         ov_verify(false, OV_CHECK_MSG("app/Help/ov_orvane", "No project manager to open " + path));
 }

@@ -1,13 +1,20 @@
 #pragma once
 
-// The scheduled re-opening of the start-up project. For now it keeps the
-// schedule and announces its changes; the settings store persists them.
+// The scheduled re-opening of the start-up project ("startupProjectPath"),
+// so that an installation left running reloads its show: every N days,
+// weeks (on chosen week days) or months from a first date, at a time of
+// day. One instance, on the GUI thread; the settings object stores every
+// change its signals announce, and loadSettings reads them back.
 
 #include <QDate>
+#include <QDateTime>
 #include <QObject>
 #include <QTime>
+#include <QTimer>
 
 #include <array>
+#include <functional>
+#include <optional>
 
 namespace OV2 {
 
@@ -16,9 +23,21 @@ class AutoReloader : public QObject
     Q_OBJECT
 public:
     using WeekDays = std::array<bool, 7>; // Monday first, index = dayOfWeek - 1
+    enum PeriodUnit { Days = 0, Weeks = 1, Months = 2 };
+    // The current local date-time.
+    using Clock = std::function<QDateTime()>;
+    // Opens the project at the path and runs the completion once it is loaded
+    // (never when the open is refused or fails).
+    using ProjectOpener = std::function<void(const QString& path, std::function<void()> loaded)>;
 
     // The one auto-reloader, created on first use.
     static AutoReloader* instance();
+    ~AutoReloader() override;
+
+    // Reads the schedule from the settings, computes the next reload and,
+    // when reloading is on, arms the timer. A period below 1 or a first date
+    // that is not a valid date take their defaults (1, today).
+    void loadSettings();
 
     bool isAutoReloadToggled() const { return m_isAutoReloadToggled; }
     QTime reloadTime() const { return m_reloadTime; }
@@ -26,14 +45,33 @@ public:
     int reloadPeriodUnit() const { return m_reloadPeriodUnit; }
     int reloadPeriodValue() const { return m_reloadPeriodValue; }
     WeekDays reloadWeekDays() const { return m_reloadWeekDays; }
+    // None when nothing is scheduled (weekly without a day).
+    std::optional<QDateTime> nextReloadDateTime() const { return m_nextReloadDateTime; }
 
-    // Every setter stores and emits, whether or not the value changed.
+    // Each setter stores, recomputes the next reload, re-arms the timer when
+    // reloading is on (switching off stops it) and emits its signal, whether
+    // or not the value changed.
     void setAutoReloadToggled(bool on);
     void setReloadPeriodUnit(int unit);
     void setReloadPeriodValue(int value);
     void setReloadWeekDays(const WeekDays& days);
     void setReloadTime(const QTime& time);
     void setReloadFromDate(const QDate& date);
+
+    // Where the reloader reads the time and how it opens the project; an
+    // empty function puts the default back (local time, the main window's
+    // project manager).
+    void setClock(Clock clock);
+    void setProjectOpener(ProjectOpener opener);
+
+    bool isReloadTimerActive() const { return m_timer.isActive(); }
+    int reloadTimerInterval() const { return m_timer.interval(); }
+
+    // The longest single wait of the timer: a later reload is reached in
+    // several waits, each checked against the clock, so that a reload days
+    // away still happens at its time when the clock is set or the machine
+    // sleeps in between.
+    static constexpr int longestWaitMs = 60 * 60 * 1000;
 
 signals:
     void reloadPeriodUnitChanged();
@@ -42,16 +80,38 @@ signals:
     void reloadTimeChanged();
     void reloadFromDateChanged();
     void isAutoReloadToggledChanged();
+    void nextReloadDateTimeChanged();
+
+private slots:
+    void onReloadTimerTimeout();
 
 private:
-    AutoReloader() = default;
+    AutoReloader();
+
+    QDateTime now() const;
+    // The schedule's first reload (first date at the reload time), with a
+    // first date that is not valid taken as today.
+    QDateTime scheduleStart() const;
+    int period() const { return m_reloadPeriodValue >= 1 ? m_reloadPeriodValue : 1; }
+    void updateNextReloadDateTime();
+    void computeNextWeeklyReload();
+    void restartReloadTimer();
+    void afterSetter();
+    void reload();
 
     bool m_isAutoReloadToggled = false;
+    std::optional<QDateTime> m_nextReloadDateTime;
     QTime m_reloadTime;
     QDate m_reloadFromDate;
-    int m_reloadPeriodUnit = 2;
+    int m_reloadPeriodUnit = Months;
     int m_reloadPeriodValue = 1;
     WeekDays m_reloadWeekDays{};
+    QTimer m_timer;
+    Clock m_clock;
+    // While set, now() is one millisecond later: the reload being made is
+    // behind the schedule.
+    bool m_pastDue = false;
+    ProjectOpener m_opener;
 };
 
 } // namespace OV2

@@ -1,33 +1,140 @@
 #include "app/SaveLoad/projectmanager.h"
 
+#include "app/Help/ov_dialogchoice.h"
+#include "app/Help/ov_helperfunction.h"
+#include "app/Help/ov_orvane.h"
+#include "app/SaveLoad/assetmanager.h"
+#include "app/SaveLoad/legacydecrypt.h"
+#include "app/SaveLoad/mapelements.h"
+#include "app/SaveLoad/projectblocks.h"
 #include "app/SaveLoad/projectloadingregistry.h"
-
 #include "app/mainwindow.h"
+#include "app/settings.h"
+#include "app/sharedconstants.h"
+#include "src/core/glmanager.h"
+#include "src/ressource/qxmlputget.h"
 
+#include <QCoreApplication>
 #include <QDebug>
-#include <QMetaObject>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
+#include <QMetaObject>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <QtEndian>
+
+#include <exception>
+#include <utility>
+
+static void initProjectFolderResources()
+{
+    Q_INIT_RESOURCE(projectfolder);
+}
 
 namespace OV2 {
 
+namespace {
+
+QSettings& store()
+{
+    return currentSettings().store();
+}
+
+// The reason a stage failed, for the log and the message.
+QString stageFailure(const QString& stage, const QString& detail)
+{
+    return detail.isEmpty() ? QStringLiteral("the block \"%1\" could not be read").arg(stage)
+                            : QStringLiteral("the block \"%1\" could not be read (%2)").arg(stage, detail);
+}
+
+bool startsLikeXml(const QByteArray& bytes)
+{
+    int i = 0;
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        i = 3;
+    while (i < bytes.size() && (bytes[i] == ' ' || bytes[i] == '\t' || bytes[i] == '\r' || bytes[i] == '\n'))
+        ++i;
+    return i < bytes.size() && bytes[i] == '<';
+}
+
+QString tutorialsFolder()
+{
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/data") + QStringLiteral("/Tutorials");
+}
+
+} // namespace
+
+QString uniqueNameInList(const QStringList& names, const QString& base, const QString& suffixPattern)
+{
+    if (!names.contains(base, Qt::CaseSensitive))
+        return base;
+    QString pattern = QRegularExpression::escape(suffixPattern);
+    pattern.replace(QRegularExpression::escape(QStringLiteral("%1")), QStringLiteral("\\d+"));
+    pattern.replace(QStringLiteral("%1"), QStringLiteral("\\d+"));
+    const QString stem = QString(base).remove(QRegularExpression(pattern + QStringLiteral("$")));
+    QString candidate = stem;
+    int i = 0;
+    while (names.contains(candidate, Qt::CaseSensitive))
+        candidate = stem + suffixPattern.arg(++i);
+    return candidate;
+}
+
+// One running load: the reader all its stages share, its stages, and
+// whether the current project has been emptied yet.
+struct ProjectManager::Load
+{
+    QString path;
+    bool addToRecentProjects = false;
+    std::function<void()> done;
+    std::shared_ptr<QXmlGet> reader;
+    std::vector<Stage> stages;
+    QString currentStage;
+    bool cleared = false;
+    // Rendering was paused by this load and was on before.
+    bool resumeRendering = false;
+};
+
 ProjectManager::ProjectManager(QObject* parent)
-    : QObject(parent)
+    : ProjectManager(projectBlocks(), parent)
 {
 }
 
+ProjectManager::ProjectManager(const std::vector<ProjectBlock>& blocks, QObject* parent)
+    : QObject(parent), m_blocks(&blocks)
+{
+    m_stageWatchdog.setSingleShot(true);
+    connect(&m_stageWatchdog, &QTimer::timeout, this, [this] {
+        if (m_load)
+            failCurrentLoad(stageFailure(m_load->currentStage, QStringLiteral("it did not finish")));
+    });
+}
+
 ProjectManager::~ProjectManager() = default;
+
+void ProjectManager::setServices(Services services)
+{
+    m_services = std::move(services);
+}
+
+// ---- state
 
 void ProjectManager::markModified()
 {
     if (m_loading.load())
         return;
     // Queued on the manager's own (GUI) thread, even from there; the
-    // manager as context drops the call if it is gone by then.
+    // manager as context drops the call if it is gone by then. A mark made
+    // before the project was last set unmodified (saved, loaded, new) is
+    // dropped when it arrives after that.
+    const quint64 generation = m_unmodifiedGeneration.load();
     QMetaObject::invokeMethod(
         this,
-        [this] {
+        [this, generation] {
             const MainWindow* window = MainWindow::existing();
-            if (m_loading.load() || (window && window->isClosing()))
+            if (m_loading.load() || (window && window->isClosing()) || generation != m_unmodifiedGeneration.load())
                 return;
             const bool changed = !m_modified.exchange(true);
             if (MainWindow* target = MainWindow::existing())
@@ -44,6 +151,7 @@ void ProjectManager::setModified(bool modified)
         markModified();
         return;
     }
+    ++m_unmodifiedGeneration;
     const bool changed = m_modified.exchange(false);
     if (MainWindow* target = MainWindow::existing())
         target->setWindowModified(false);
@@ -51,52 +159,665 @@ void ProjectManager::setModified(bool modified)
         emit modifiedChanged(false);
 }
 
-bool ProjectManager::openProject(const QString& path, std::function<void()> completion)
+QString ProjectManager::projectName() const
 {
-    // Whatever happens below, the caller hears back exactly once.
-    struct CompleteOnExit
-    {
-        std::function<void()> fun;
-        ~CompleteOnExit()
-        {
-            if (fun)
-                fun();
-        }
-    } complete{std::move(completion)};
+    return m_currentProjectPath.isEmpty() ? QString() : QFileInfo(m_currentProjectPath).completeBaseName();
+}
 
+QString ProjectManager::projectFileName() const
+{
+    return m_currentProjectPath.isEmpty() ? QString() : QFileInfo(m_currentProjectPath).fileName();
+}
+
+void ProjectManager::setProjectPath(const QString& path)
+{
+    m_currentProjectPath = path;
+    AssetManager::setProjectFolder(path.isEmpty() ? QString() : QFileInfo(path).absolutePath());
+}
+
+void ProjectManager::clearProject(bool withDefaultContent, std::function<void()> done)
+{
+    if (m_services.clearProject) {
+        m_services.clearProject(withDefaultContent, std::move(done));
+        return;
+    }
+    if (MainWindow* window = MainWindow::existing()) {
+        window->clearProject(withDefaultContent, std::move(done));
+        return;
+    }
+    if (done)
+        done();
+}
+
+bool ProjectManager::isRenderingEnabled() const
+{
+    if (m_services.setRenderingEnabled)
+        return true;
+    const MainWindow* window = MainWindow::existing();
+    return window && window->glManager() && window->glManager()->isRenderingEnabled();
+}
+
+void ProjectManager::setRenderingEnabled(bool enabled)
+{
+    if (m_services.setRenderingEnabled) {
+        m_services.setRenderingEnabled(enabled);
+        return;
+    }
+    if (MainWindow* window = MainWindow::existing(); window && window->glManager())
+        window->glManager()->setRenderingEnabled(enabled);
+}
+
+// ---- questions
+
+bool ProjectManager::confirmUnsavedModifications(const QString& title)
+{
+    if (!m_modified.load())
+        return true;
+    // The tutorials' template projects are never saved.
+    if (m_currentProjectPath.startsWith(tutorialsFolder(), Qt::CaseSensitive))
+        return true;
+    bool confirmed = false;
+    DialogChoiceParameters question(title, QStringLiteral("Some modifications are not saved.\n"
+                                                          "Are you sure you want to continue?"));
+    question.leftButtonText = QStringLiteral("Cancel");
+    question.middleButtonText = QStringLiteral("Confirm");
+    question.rightButtonText.clear();
+    question.modal = true;
+    question.middleAction = [&confirmed] { confirmed = true; };
+    showDialogChoice(question);
+    return confirmed;
+}
+
+void ProjectManager::showIncompatibleProjectWarning(const QString& reason)
+{
+    QString text = QStringLiteral("The project file is incompatible with this version of %1.").arg(productName());
+    if (!reason.isEmpty())
+        text += QStringLiteral("\n\n") + reason.left(1).toUpper() + reason.mid(1) + QLatin1Char('.');
+    DialogChoiceParameters warning(QStringLiteral("Project loading error"), text);
+    showDialogChoice(warning);
+}
+
+// ---- new and open
+
+void ProjectManager::newProject(bool askUser)
+{
+    const MainWindow* window = MainWindow::existing();
+    if (window && window->isClosing())
+        return;
+    if (m_loading) {
+        qWarning().noquote() << "A project is being opened, no new project now";
+        return;
+    }
+    if (askUser && !confirmUnsavedModifications(QStringLiteral("New Project")))
+        return;
+    emit projectLoadingStarted();
+    setProjectPath(QString());
+    QPointer<ProjectManager> self(this);
+    clearProject(true, [self] {
+        // After the current event, so that the clear's own edits are in.
+        QTimer::singleShot(0, self, [self] {
+            self->setModified(false);
+            emit self->projectLoaded();
+        });
+    });
+}
+
+void ProjectManager::openProject(const QString& path, std::function<void()> done)
+{
+    MainWindow* window = MainWindow::existing();
+    if (window && !window->isInitialized()) {
+        QPointer<ProjectManager> self(this);
+        window->runWhenInitialized([self, path, done] {
+            if (self)
+                self->openProject(path, done);
+        });
+        return;
+    }
+    loadProject(path, true, std::move(done));
+}
+
+void ProjectManager::openExistingProject()
+{
+    if (!confirmUnsavedModifications(QStringLiteral("Open File")))
+        return;
+    const QString caption = QStringLiteral("Open File");
+    const QString folder = store().value(QStringLiteral("savedDir")).toString();
+    const QString filter = QStringLiteral("(*%1)").arg(projectFileExtension());
+    QString path;
+    if (m_services.chooseFileToOpen)
+        path = m_services.chooseFileToOpen(caption, folder, filter);
+    else
+        path = QFileDialog::getOpenFileName(MainWindow::existing(), caption, folder, filter, nullptr,
+                                            QFileDialog::DontUseNativeDialog);
+    if (!path.isEmpty())
+        openProject(path, {});
+}
+
+void ProjectManager::openRecentProject(const QString& path)
+{
+    if (confirmUnsavedModifications(QStringLiteral("Open Recent")))
+        openProject(path, {});
+}
+
+// ---- reading the file
+
+QByteArray ProjectManager::readProjectFileBytes(const QString& path, QString* error)
+{
+    QByteArray bytes;
+    QString reason;
+    if (!XmlLimits::readFile(path, bytes, &reason)) {
+        if (error)
+            *error = reason.isEmpty() ? QStringLiteral("the file cannot be read") : reason;
+        return {};
+    }
+    if (startsLikeXml(bytes))
+        return bytes;
+    // The legacy form: enciphered, then compressed as qCompress does (a
+    // four-byte big-endian length before the zlib stream). The length is
+    // checked before anything is allocated for it.
+    const QByteArray compressed = LegacyCipher::legacyDecrypt(bytes);
+    if (compressed.size() < 4) {
+        if (error)
+            *error = QStringLiteral("the file is neither XML nor a readable legacy project file");
+        return {};
+    }
+    const quint32 declared = qFromBigEndian<quint32>(compressed.constData());
+    if (declared == 0 || declared > quint32(XmlLimits::maxDocumentBytes)) {
+        if (error)
+            *error = QStringLiteral("the legacy project file declares %1 bytes, more than %2 can read")
+                         .arg(declared)
+                         .arg(XmlLimits::maxDocumentBytes);
+        return {};
+    }
+    QByteArray document = qUncompress(compressed);
+    if (document.isEmpty() && error)
+        *error = QStringLiteral("the legacy project file cannot be decompressed");
+    return document;
+}
+
+std::shared_ptr<QXmlGet> ProjectManager::openProjectFile(const QString& path, QString* error) const
+{
+    auto fail = [error](const QString& reason) {
+        if (error)
+            *error = reason;
+        return std::shared_ptr<QXmlGet>();
+    };
+    QString reason;
+    const QByteArray bytes = readProjectFileBytes(path, &reason);
+    if (bytes.isEmpty())
+        return fail(reason.isEmpty() ? QStringLiteral("the file is empty") : reason);
+    auto reader = std::make_shared<QXmlGet>();
+    QString message;
+    int line = 0;
+    int column = 0;
+    if (!reader->fromBytes(bytes, &message, &line, &column))
+        return fail(QStringLiteral("not a %1 project file: %2 at line %3, column %4")
+                        .arg(productName(), message)
+                        .arg(line)
+                        .arg(column));
+    if (reader->tagName() != QLatin1String(rootTag))
+        return fail(QStringLiteral("not a %1 project file").arg(productName()));
+    for (const ProjectBlock& block : blocks()) {
+        reader->riseToTop();
+        if (block.required && !reader->find(block.element))
+            return fail(QStringLiteral("the block \"%1\" is missing").arg(block.element));
+    }
+    reader->riseToTop();
+    return reader;
+}
+
+std::vector<MappingBlueprint> ProjectManager::readMapsFromProjectFile(const QString& path)
+{
+    QString reason;
+    std::shared_ptr<QXmlGet> reader = openProjectFile(path, &reason);
+    try {
+        if (reader) {
+            reader->riseToTop();
+            return readMappings(*reader, false);
+        }
+    } catch (const std::exception& error) {
+        reason = stageFailure(QStringLiteral("mappings"), QString::fromUtf8(error.what()));
+    }
+    qWarning().noquote() << "Project loading error:" << path << "-" << reason;
+    showIncompatibleProjectWarning(reason);
+    return {};
+}
+
+// ---- the staged load
+
+void ProjectManager::loadInfos(QXmlGet& reader)
+{
+    reader.riseToTop();
+    // A file without "infos" (or without its "version") was written before
+    // versions were recorded: 0.0.0, below every other.
+    Version version;
+    if (reader.findAndDescend(QStringLiteral("infos"))) {
+        if (reader.find(QStringLiteral("version")))
+            version = Version::parse(reader.getString());
+        reader.rise();
+    }
+    m_version = version;
+}
+
+std::vector<ProjectManager::Stage> ProjectManager::stages(const std::shared_ptr<QXmlGet>& reader)
+{
+    std::vector<Stage> list;
+    QPointer<ProjectManager> self(this);
+    list.push_back({QStringLiteral("clear"), [self](std::function<void(bool)> done) {
+                        if (self && self->m_load)
+                            self->m_load->cleared = true;
+                        if (self)
+                            self->clearProject(false, [done] { done(true); });
+                    }});
+    list.push_back({QStringLiteral("rendering"), [self](std::function<void(bool)> done) {
+                        if (self && self->m_load) {
+                            self->m_load->resumeRendering = self->isRenderingEnabled();
+                            self->setRenderingEnabled(false);
+                        }
+                        done(true);
+                    }});
+    list.push_back({QStringLiteral("infos"), [self, reader](std::function<void(bool)> done) {
+                        if (self)
+                            self->loadInfos(*reader);
+                        done(true);
+                    }});
+    for (const ProjectBlock& block : blocks()) {
+        const ProjectBlock* entry = &block;
+        list.push_back({block.element, [entry, reader](std::function<void(bool)> done) {
+                            reader->riseToTop();
+                            if (entry->load)
+                                entry->load(reader, std::move(done));
+                            else
+                                done(true);
+                        }});
+    }
+    return list;
+}
+
+void ProjectManager::loadProject(const QString& path, bool addToRecentProjects, std::function<void()> done)
+{
     if (m_loading) {
         qWarning().noquote() << "A project is already being opened, ignoring:" << path;
-        return false;
+        return;
     }
-
-    m_loading = true;
-    // What an earlier project waited for does not carry over.
-    projectLoadingRegistry().clear();
+    const QString absolute = path.isEmpty() ? QString() : QFileInfo(path).absoluteFilePath();
+    // The whole file is read and checked before anything of the current
+    // project goes.
     QString reason;
-    const QFileInfo file(path);
-    if (path.isEmpty())
-        reason = QStringLiteral("no file was given");
-    else if (!file.exists())
-        reason = QStringLiteral("the file does not exist");
-    else if (!file.isFile())
-        reason = QStringLiteral("the path is not a file");
-    else if (!file.isReadable())
-        reason = QStringLiteral("the file cannot be read");
-
-    // The load lasts until its listeners have heard the outcome; an opening
-    // asked for from one of them is refused. The completion comes after.
-    if (!reason.isEmpty()) {
-        qWarning().noquote() << "Project loading error:" << path << "-" << reason;
-        emit projectOpeningFailed(path, reason);
-        m_loading = false;
-        return false;
+    std::shared_ptr<QXmlGet> reader = absolute.isEmpty() ? nullptr : openProjectFile(absolute, &reason);
+    if (!reader) {
+        onLoadingFailed(path, reason.isEmpty() ? QStringLiteral("no file was given") : reason, false);
+        return;
     }
 
-    qInfo().noquote() << "Opening project: " + path;
-    m_currentProjectPath = file.absoluteFilePath();
-    emit projectOpened(m_currentProjectPath);
+    qInfo().noquote() << "Opening project: " + absolute;
+    auto load = std::make_shared<Load>();
+    load->path = absolute;
+    load->addToRecentProjects = addToRecentProjects;
+    load->done = std::move(done);
+    load->reader = reader;
+    m_load = load;
+    m_loading = true;
+    emit projectLoadingStarted();
+    projectLoadingRegistry().clear();
+    setProjectPath(absolute);
+    load->stages = stages(reader);
+    runStage(load, 0);
+}
+
+void ProjectManager::runStage(const std::shared_ptr<Load>& load, std::size_t index)
+{
+    if (m_load != load)
+        return;
+    if (index == load->stages.size()) {
+        finishLoad(load);
+        return;
+    }
+    const Stage& stage = load->stages[index];
+    load->currentStage = stage.name;
+    m_stageWatchdog.start(m_stageTimeoutMs);
+    // The service calls back once, from any thread, possibly before it
+    // returns; the next stage runs on this thread after that call, so that
+    // no stage runs inside another's service.
+    auto called = std::make_shared<std::atomic<bool>>(false);
+    QPointer<ProjectManager> self(this);
+    const QString name = stage.name;
+    auto done = [self, load, index, called, name](bool ok) {
+        if (called->exchange(true))
+            return;
+        if (!self)
+            return;
+        QMetaObject::invokeMethod(
+            self,
+            [self, load, index, ok, name] {
+                if (!self || self->m_load != load)
+                    return;
+                if (!ok)
+                    self->failCurrentLoad(stageFailure(name, {}));
+                else
+                    self->runStage(load, index + 1);
+            },
+            Qt::QueuedConnection);
+    };
+    try {
+        stage.run(done);
+    } catch (const std::exception& error) {
+        called->store(true);
+        failCurrentLoad(stageFailure(name, QString::fromUtf8(error.what())));
+    }
+}
+
+void ProjectManager::finishLoad(const std::shared_ptr<Load>& load)
+{
+    m_stageWatchdog.stop();
+    if (load->addToRecentProjects)
+        currentSettings().addRecentProject(load->path);
+    QPointer<ProjectManager> self(this);
+    // After the current event, so that the stages' own edits are in.
+    QTimer::singleShot(0, this, [self, load] {
+        if (!self || self->m_load != load)
+            return;
+        self->m_load.reset();
+        self->setModified(false);
+        self->m_loading = false;
+        if (load->resumeRendering)
+            self->setRenderingEnabled(true);
+        emit self->projectLoaded();
+        if (load->done)
+            load->done();
+    });
+}
+
+void ProjectManager::failCurrentLoad(const QString& reason)
+{
+    std::shared_ptr<Load> load = std::move(m_load);
+    m_load.reset();
+    if (!load)
+        return;
+    m_stageWatchdog.stop();
+    if (load->resumeRendering)
+        setRenderingEnabled(true);
+    onLoadingFailed(load->path, reason, load->cleared);
+}
+
+void ProjectManager::onLoadingFailed(const QString& path, const QString& reason, bool cleared)
+{
+    qWarning().noquote() << "Project loading error:" << path << "-" << reason;
     m_loading = false;
+    showIncompatibleProjectWarning(reason);
+    emit projectLoadingFailed(path, reason);
+    if (!cleared) {
+        // Refused before anything was emptied: the current project stays.
+        return;
+    }
+    // What the stages loaded goes: an empty project with its default content.
+    setProjectPath(QString());
+    QPointer<ProjectManager> self(this);
+    clearProject(true, [self] {
+        QTimer::singleShot(0, self, [self] { self->setModified(false); });
+    });
+}
+
+// ---- writing the file
+
+QByteArray ProjectManager::projectFileBytes() const
+{
+    QXmlPut put{QLatin1String(rootTag)};
+    put.descend(QStringLiteral("infos"));
+    put.putString(QStringLiteral("version"), Version::current().toString());
+    put.rise();
+    for (const ProjectBlock& block : blocks())
+        if (block.write)
+            block.write(put);
+    return put.toByteArray();
+}
+
+bool ProjectManager::writeProjectFile(const QString& path, QString* error)
+{
+    auto fail = [&](const QString& reason) {
+        qWarning().noquote() << "Project saving error:" << path << "-" << reason;
+        if (error)
+            *error = reason;
+        return false;
+    };
+    QByteArray bytes;
+    try {
+        bytes = projectFileBytes();
+    } catch (const std::exception& e) {
+        return fail(QStringLiteral("the project could not be written (%1)").arg(QString::fromUtf8(e.what())));
+    }
+    // The old file stays whole until the new one is complete on disk.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return fail(file.errorString());
+    if (file.write(bytes) != bytes.size())
+        return fail(file.errorString());
+    if (!file.commit())
+        return fail(file.errorString());
+    setProjectPath(QFileInfo(path).absoluteFilePath());
+    setModified(false);
+    // A project saved for the first time is one to reopen.
+    currentSettings().addRecentProject(m_currentProjectPath);
+    qInfo().noquote() << "Project saved: " + m_currentProjectPath;
+    emit projectSaved();
     return true;
+}
+
+bool ProjectManager::writeAndReport(const QString& path)
+{
+    QString reason;
+    if (writeProjectFile(path, &reason))
+        return true;
+    DialogChoiceParameters message(QStringLiteral("Project saving error"),
+                                   QStringLiteral("The project could not be saved to\n%1\n\n%2")
+                                       .arg(QDir::toNativeSeparators(path), reason));
+    showDialogChoice(message);
+    return false;
+}
+
+// ---- saving
+
+void ProjectManager::saveProject(std::function<void(bool)> done)
+{
+    auto finish = [&done](bool ok) {
+        if (done)
+            done(ok);
+    };
+    if (m_loading) {
+        finish(false);
+        return;
+    }
+    const QFileInfo file(m_currentProjectPath);
+    if (m_currentProjectPath.isEmpty() || !file.isFile()) {
+        const QString path = runSaveAsDialog();
+        finish(!path.isEmpty() && writeAndReport(path));
+        return;
+    }
+    if (!isInProjectFolder(m_currentProjectPath) && !askMoveIntoProjectFolder()) {
+        finish(false);
+        return;
+    }
+    finish(writeAndReport(m_currentProjectPath));
+}
+
+void ProjectManager::saveProjectAs(std::function<void(bool)> done)
+{
+    if (m_loading) {
+        if (done)
+            done(false);
+        return;
+    }
+    const QString path = runSaveAsDialog();
+    const bool ok = !path.isEmpty() && writeAndReport(path);
+    if (done)
+        done(ok);
+}
+
+void ProjectManager::resolveSaveAsSelection(const QString& selection, QString* folder, QString* name)
+{
+    const QFileInfo chosen(selection);
+    if (chosen.isFile()) {
+        if (isInProjectFolder(chosen.absoluteFilePath())) {
+            *folder = chosen.absolutePath();
+            *name = QDir(*folder).dirName();
+        } else {
+            *folder = chosen.absolutePath() + QLatin1Char('/') + chosen.completeBaseName();
+            *name = chosen.completeBaseName();
+        }
+        return;
+    }
+    // A name typed inside an existing project folder: the new folder goes
+    // beside that one, never inside it.
+    const QString holder = chosen.absolutePath();
+    QString typed = chosen.fileName();
+    if (typed.endsWith(projectFileExtension()))
+        typed.chop(projectFileExtension().size());
+    if (QFileInfo::exists(projectMarkerPath(holder))) {
+        *name = typed;
+        *folder = QFileInfo(holder).absolutePath() + QLatin1Char('/') + typed;
+        return;
+    }
+    *folder = holder + QLatin1Char('/') + typed;
+    *name = typed;
+}
+
+QString ProjectManager::runSaveAsDialog()
+{
+    // The folder of the last project, else the user's documents folder.
+    QString startPath = store().value(QStringLiteral("savedDir")).toString();
+    if (startPath.isEmpty() || !QFileInfo(startPath).isDir())
+        startPath = documentsFolderPath();
+    const QDir start(startPath);
+    const QString defaultName =
+        uniqueNameInList(start.entryList(QDir::NoFilter, QDir::Unsorted), QStringLiteral("New Project"),
+                         QStringLiteral(" - %1"));
+    const QString caption = QStringLiteral("Save Project As...");
+    QString selection;
+    if (m_services.chooseFileToSave) {
+        selection = m_services.chooseFileToSave(caption, start.absolutePath(), defaultName);
+    } else {
+        MainWindow* window = MainWindow::existing();
+        QFileDialog dialog(window, caption, start.absolutePath());
+        dialog.setObjectName(QStringLiteral("saveProjectAsDialog"));
+        dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setLabelText(QFileDialog::FileName, QStringLiteral("Project Name"));
+        dialog.setLabelText(QFileDialog::Accept, QStringLiteral("Save Project"));
+        dialog.selectFile(defaultName);
+        if (window)
+            dialog.move(window->geometry().center() - dialog.rect().center());
+        if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
+            selection = dialog.selectedFiles().front();
+    }
+    if (selection.isEmpty())
+        return {};
+    QString folder;
+    QString name;
+    resolveSaveAsSelection(selection, &folder, &name);
+    if (name.isEmpty())
+        return {};
+    if (!createProjectFolder(folder, name)) {
+        DialogChoiceParameters message(QStringLiteral("Project saving error"),
+                                       QStringLiteral("The project folder\n%1\ncould not be made.")
+                                           .arg(QDir::toNativeSeparators(folder)));
+        showDialogChoice(message);
+        return {};
+    }
+    return folder + QLatin1Char('/') + name + projectFileExtension();
+}
+
+bool ProjectManager::askMoveIntoProjectFolder()
+{
+    bool move = false;
+    DialogChoiceParameters question(
+        QStringLiteral("Save Project"),
+        QStringLiteral("The project you are trying to save is located outside of a project folder. %1 will create "
+                       "a project folder at the same location and move your file into it before saving.")
+            .arg(productName()));
+    question.width = 347;
+    question.leftButtonText.clear();
+    question.middleButtonText = QStringLiteral("Move && Save");
+    question.rightButtonText.clear();
+    question.modal = true;
+    question.middleAction = [&move] { move = true; };
+    showDialogChoice(question);
+    if (move) {
+        const QString old = m_currentProjectPath;
+        const QString folder = freeSiblingFolderPath(old);
+        const QString name = QFileInfo(old).completeBaseName();
+        if (createProjectFolder(folder, name)) {
+            const QString moved = folder + QLatin1Char('/') + QFileInfo(old).fileName();
+            if (QFile::copy(old, moved)) {
+                if (!QFile::remove(old))
+                    qWarning().noquote() << "The project file could not be removed after its copy:" << old;
+                setProjectPath(moved);
+                if (store().value(QStringLiteral("startupProjectPath")).toString() == old)
+                    store().setValue(QStringLiteral("startupProjectPath"), moved);
+            }
+        }
+    }
+    return isInProjectFolder(m_currentProjectPath);
+}
+
+// ---- project folders
+
+QString ProjectManager::projectMarkerPath(const QString& folder)
+{
+    return folder + QStringLiteral("/%1").arg(projectFileExtension() + QLatin1String(markerSuffix));
+}
+
+bool ProjectManager::isInProjectFolder(const QString& path)
+{
+    const QFileInfo file(path);
+    QFile marker(projectMarkerPath(file.absolutePath()));
+    if (!marker.exists() || !marker.open(QIODevice::ReadOnly))
+        return false;
+    return QString::fromUtf8(marker.readAll()) == file.completeBaseName();
+}
+
+bool ProjectManager::writeProjectMarker(const QString& folder, const QString& name)
+{
+    // A dot file: hidden already.
+    QFile marker(projectMarkerPath(folder));
+    if (!marker.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    const QByteArray bytes = name.toUtf8();
+    return marker.write(bytes) == bytes.size();
+}
+
+bool ProjectManager::setProjectFolderIcon(const QString& folder)
+{
+    // The folder keeps the icon beside its files; on this system the file
+    // manager has no per-folder icon to set, so that is all there is to do.
+    initProjectFolderResources();
+    const QString target = folder + QLatin1Char('/') + QLatin1String(iconFileName);
+    if (!QFileInfo::exists(target))
+        QFile::copy(QStringLiteral(":/icones/project/") + QLatin1String(iconFileName), target);
+    // A copy out of the resources is read-only.
+    QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
+                                      | QFileDevice::ReadOther);
+    return QFileInfo::exists(target);
+}
+
+bool ProjectManager::createProjectFolder(const QString& folder, const QString& name)
+{
+    if (!QDir().mkpath(folder)) {
+        qWarning().noquote() << "Impossible to create directory" << folder;
+        return false;
+    }
+    if (!QDir().mkpath(folder + QStringLiteral("/MediaFiles"))) {
+        qWarning().noquote() << "Impossible to create directory" << folder + QStringLiteral("/MediaFiles");
+        return false;
+    }
+    return writeProjectMarker(folder, name) && setProjectFolderIcon(folder);
+}
+
+QString ProjectManager::freeSiblingFolderPath(const QString& filePath)
+{
+    const QFileInfo file(filePath);
+    const QStringList names = QDir(file.absolutePath()).entryList(QDir::NoFilter, QDir::Unsorted);
+    return file.absolutePath() + QLatin1Char('/')
+        + uniqueNameInList(names, file.completeBaseName(), QStringLiteral(" - %1"));
 }
 
 } // namespace OV2

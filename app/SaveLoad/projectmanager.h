@@ -1,31 +1,79 @@
 #pragma once
 
-// Opens, and later saves, project files. This form checks the file and
-// announces it; reading its contents comes with the project reader.
+// The life of the project the operator works on: which file is open, whether
+// it has unsaved changes, which version wrote it, and the project commands
+// (new, open, open recent, save, save as) with their questions.
+//
+// A project file (".ov") is one XML document, root "Orvane2-project-file",
+// whose blocks are read and written through the table of projectBlocks();
+// the manager reads and writes the "infos" block (the writer's version)
+// itself. A load first reads the whole file and checks its root and its
+// required blocks, and only then clears the current project and hands each
+// block, one stage after the other, to its reader. A saved project lives in
+// a project folder of its own: the file, the marker ".ovproject" holding
+// the project's name, "MediaFiles" and the folder icon.
+
+#include "app/SaveLoad/version.h"
+#include "src/geometry/maps/mappingblueprint.h"
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
+#include <QTimer>
 
 #include <atomic>
 #include <functional>
+#include <memory>
+#include <vector>
+
+class QXmlGet;
 
 namespace OV2 {
+
+struct ProjectBlock;
+
+// base when it is not among names; otherwise the first free one of the stem
+// of base followed by suffixPattern ("%1" = 1, 2, ...), the stem being base
+// without a suffix of that pattern ("New Project - 3" gives "New Project").
+QString uniqueNameInList(const QStringList& names, const QString& base, const QString& suffixPattern);
 
 class ProjectManager : public QObject
 {
     Q_OBJECT
 public:
+    // What the manager asks of the rest of the program. Each empty member
+    // takes its default, which works on the main window.
+    struct Services
+    {
+        // Empties the project, with the default grid, sequence and map when
+        // asked, and calls done once.
+        std::function<void(bool withDefaultContent, std::function<void()> done)> clearProject;
+        std::function<void(bool enabled)> setRenderingEnabled;
+        // The modal open and save dialogs: the chosen path, or empty.
+        std::function<QString(const QString& caption, const QString& folder, const QString& filter)> chooseFileToOpen;
+        std::function<QString(const QString& caption, const QString& folder, const QString& defaultName)>
+            chooseFileToSave;
+    };
+
+    static constexpr const char* rootTag = "Orvane2-project-file";
+    // The name of the file that marks a project folder, after the extension.
+    static constexpr const char* markerSuffix = "project";
+    static constexpr const char* iconFileName = "orvane_project.ico";
+    // A stage whose service has not finished after this long fails the load.
+    static constexpr int defaultStageTimeoutMs = 120000;
+
+    // Files of the program's blocks (projectBlocks()).
     explicit ProjectManager(QObject* parent = nullptr);
+    // Files of the given blocks, which must outlive the manager.
+    explicit ProjectManager(const std::vector<ProjectBlock>& blocks, QObject* parent = nullptr);
     ~ProjectManager() override;
 
-    // Opens the project at path. completion runs exactly once, whether the
-    // project opened or not; the result says which. A call made while a
-    // project is being opened (also from a listener of its outcome) is
-    // refused.
-    bool openProject(const QString& path, std::function<void()> completion);
+    void setServices(Services services);
+    void setStageTimeout(int ms) { m_stageTimeoutMs = ms; }
+
+    // ---- state
 
     bool isLoading() const { return m_loading; }
-
     // Marks the project modified, unless a project is being loaded or the
     // main window is closing. Safe from any thread: the flag and the
     // window's mark are set on the GUI thread.
@@ -33,17 +81,129 @@ public:
     bool isModified() const { return m_modified.load(); }
     // Sets or clears the modified mark at once (GUI thread).
     void setModified(bool modified);
+    void setUnmodified() { setModified(false); }
+    // The absolute path of the project file; empty for a project never saved
+    // or after a failed load.
     QString currentProjectPath() const { return m_currentProjectPath; }
+    // The version of the last loaded file ("infos"); 0.0.0 for a file
+    // without one.
+    Version version() const { return m_version; }
+    // The file's name without its extension, and with it; empty without a file.
+    QString projectName() const;
+    QString projectFileName() const;
+
+    // ---- opening
+
+    // True when there is nothing to lose or the operator confirms the
+    // question titled `title`; false when the operator cancels.
+    bool confirmUnsavedModifications(const QString& title);
+    // Opens the project at path once the main window is initialised; done
+    // runs after a successful load only. Asks nothing: interactive callers
+    // ask confirmUnsavedModifications first.
+    void openProject(const QString& path, std::function<void()> done);
+    // The Open command: the question, the file dialog, the open.
+    void openExistingProject();
+    // The Open Recent command: the question, then the open.
+    void openRecentProject(const QString& path);
+    // The staged load. A call while a load runs is ignored (logged).
+    void loadProject(const QString& path, bool addToRecentProjects, std::function<void()> done);
+
+    // The file's document bytes in either form: plain XML, or the legacy
+    // enciphered and compressed form (tried only for bytes that do not start
+    // with "<"). Empty with the reason when it cannot be read.
+    static QByteArray readProjectFileBytes(const QString& path, QString* error);
+    // readProjectFileBytes, parsed, its root and its required blocks checked;
+    // null with the reason when it is not a loadable project file.
+    std::shared_ptr<QXmlGet> openProjectFile(const QString& path, QString* error) const;
+
+    // The maps of another project file (identifiers left 0), for the map
+    // import; none, with the message, when it is not a project file.
+    std::vector<MappingBlueprint> readMapsFromProjectFile(const QString& path);
+
+    // ---- saving
+
+    // The save decision: the Save As dialog for a project never saved, the
+    // move into a project folder for a file outside one, then the file is
+    // written. done(true) once written; a failed write is shown and the
+    // project stays modified.
+    void saveProject(std::function<void(bool)> done);
+    void saveBeforeExit(std::function<void(bool)> done) { saveProject(std::move(done)); }
+    // The Save As command: the dialog, the folder, the file.
+    void saveProjectAs(std::function<void(bool)> done);
+    // The document of the current project: "infos", then every block.
+    QByteArray projectFileBytes() const;
+    // Writes the current project to path through a temporary file renamed
+    // over it; on success it becomes the project's file, unmodified.
+    bool writeProjectFile(const QString& path, QString* error = nullptr);
+
+    // The Save As dialog: the path of the project file inside its prepared
+    // project folder, or empty when cancelled or when the folder cannot be
+    // made.
+    QString runSaveAsDialog();
+    // Where a path chosen in the Save As dialog puts the project: its folder
+    // and its name (a name typed inside a project folder makes a sibling
+    // folder, never a nested one).
+    static void resolveSaveAsSelection(const QString& selection, QString* folder, QString* name);
+    // The "Move && Save" question for a file outside a project folder; true
+    // when the file is (now) in one.
+    bool askMoveIntoProjectFolder();
+
+    // ---- project folders, usable on any path
+
+    static bool isInProjectFolder(const QString& path);
+    static QString projectMarkerPath(const QString& folder);
+    static bool createProjectFolder(const QString& folder, const QString& name);
+    static bool writeProjectMarker(const QString& folder, const QString& name);
+    static bool setProjectFolderIcon(const QString& folder);
+    static QString freeSiblingFolderPath(const QString& filePath);
+
+public slots:
+    void newProject(bool askUser);
+    void newProject() { newProject(true); }
 
 signals:
     void modifiedChanged(bool modified);
-    void projectOpened(const QString& path);
-    void projectOpeningFailed(const QString& path, const QString& reason);
+    // A load or a new project begins; the project is about to be emptied.
+    void projectLoadingStarted();
+    // A load or a new project is complete.
+    void projectLoaded();
+    void projectSaved();
+    // A file could not be loaded (the operator has been told why).
+    void projectLoadingFailed(const QString& path, const QString& reason);
 
 private:
+    struct Load;
+    struct Stage
+    {
+        QString name;
+        std::function<void(std::function<void(bool)> done)> run;
+    };
+
+    const std::vector<ProjectBlock>& blocks() const { return *m_blocks; }
+    void clearProject(bool withDefaultContent, std::function<void()> done);
+    void setRenderingEnabled(bool enabled);
+    bool isRenderingEnabled() const;
+    std::vector<Stage> stages(const std::shared_ptr<QXmlGet>& reader);
+    void runStage(const std::shared_ptr<Load>& load, std::size_t index);
+    void finishLoad(const std::shared_ptr<Load>& load);
+    void onLoadingFailed(const QString& path, const QString& reason, bool cleared);
+    void failCurrentLoad(const QString& reason);
+    void showIncompatibleProjectWarning(const QString& reason);
+    void loadInfos(QXmlGet& reader);
+    bool writeAndReport(const QString& path);
+    void setProjectPath(const QString& path);
+
+    const std::vector<ProjectBlock>* m_blocks;
+    Services m_services;
     std::atomic<bool> m_loading{false};
     std::atomic<bool> m_modified{false};
+    // Counts the times the project was set unmodified.
+    std::atomic<quint64> m_unmodifiedGeneration{0};
     QString m_currentProjectPath;
+    Version m_version;
+    std::shared_ptr<Load> m_load;
+    QTimer m_stageWatchdog;
+    int m_stageTimeoutMs = defaultStageTimeoutMs;
 };
 
 } // namespace OV2

@@ -22,6 +22,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QAction>
 #include <QApplication>
 #include <QDir>
@@ -223,7 +225,7 @@ TEST_F(MainWindowTest, StartupProjectOpensOnceInitialized)
     for (const QString& path : {project, accented}) {
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("<Orvane2-project-file/>");
+        file.write("<Orvane2-project-file><mappings/><sequences/><sources/></Orvane2-project-file>");
     }
 
     struct Case
@@ -249,11 +251,20 @@ TEST_F(MainWindowTest, StartupProjectOpensOnceInitialized)
         store().setValue("openProjectAtStartup", c.openAtStartup);
         store().setValue("startupProjectPath", c.startupPath);
         auto window = makeWindow(c.arguments);
-        QSignalSpy opened(window->projectManager(), &OV2::ProjectManager::projectOpened);
+        QSignalSpy opened(window->projectManager(), &OV2::ProjectManager::projectLoadingStarted);
         QCoreApplication::processEvents();
         EXPECT_EQ(opened.count(), 0); // not before initialisation
         ASSERT_TRUE(showAndInitialize(*window));
         EXPECT_EQ(opened.count(), c.opened);
+        if (c.opened)
+            EXPECT_TRUE(OV2::test::spinUntil([&] { return !window->projectManager()->isLoading(); }));
+        // A window without the controllers' fabric has no sequences to load
+        // into: only the start-up's own message counts here.
+        dialogs.requests.erase(std::remove_if(dialogs.requests.begin(), dialogs.requests.end(),
+                                              [](const OV2::DialogChoiceParameters& p) {
+                                                  return p.title == "Project loading error";
+                                              }),
+                               dialogs.requests.end());
         ASSERT_EQ(int(dialogs.requests.size()), c.dialogs);
         if (c.dialogs) {
             EXPECT_EQ(dialogs.requests.front().title, "Startup project file not found");

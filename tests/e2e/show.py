@@ -53,7 +53,7 @@ MEASURE_SECONDS = 10.0
 
 # Places in the main window at 1920x1080, measured on its screen (Qt's own
 # style and font). The menu bar's titles, from the window's left edge:
-MENU_TITLE_X = {"Playback": 20, "Controllers": 229, "Presets": 343, "Output": 465}
+MENU_TITLE_X = {"File": 20, "Playback": 57, "Controllers": 266, "Presets": 380, "Output": 502}
 MENU_BAR_Y = 10
 # A menu's entries, from the menu's top: the first centre, then one a row
 # (a separator takes 2 px more).
@@ -362,6 +362,21 @@ class Show:
             raise Failure("the canvas did not take the clip dropped on the player")
         self.settle()
 
+    def save_project(self):
+        """File > Save: the "Save Project As..." dialog takes a name typed
+        in, and the project folder with its file appears."""
+        menu = self.open_menu("File")
+        self.click(self.entry(menu, y=MENU_FIRST_ENTRY_Y + 3 * MENU_ROW + 2))  # "Save", below a separator
+        self.wait_window("Save Project As...", "the Save Project As dialog")
+        folder = self.home.file("Show")
+        self.settle()
+        self.key("ctrl+a")
+        self.x.type_text(folder)
+        self.key("Return")
+        wait_until(lambda: os.path.isfile(os.path.join(folder, "Show.ov")), 20, "the saved project",
+                   alive=self.app.alive)
+        print("project saved through File > Save into %s" % folder, flush=True)
+
     def open_output(self):
         menu = self.open_menu("Output")
         before = self.popups()
@@ -637,6 +652,7 @@ def main():
         show.draw_shapes()
         show.give_look()
         show.add_video()
+        show.save_project()
         show.open_output()
         show.blackout()
         show.watch.tracing(True)

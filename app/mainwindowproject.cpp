@@ -1,0 +1,61 @@
+// The main window's part in the project's life: emptying it for a load or a
+// new project, and the title that names its file.
+
+#include "app/mainwindow.h"
+
+#include "app/Actions/undoredostack.h"
+#include "app/Help/ov_orvane.h"
+#include "app/SaveLoad/projectmanager.h"
+#include "app/media/mediacontroller.h"
+#include "app/sequences/audioanalysis.h"
+#include "app/sequences/playbackengine.h"
+#include "app/sequences/sequencemanager.h"
+#include "src/geometry/maps/mappingmanager.h"
+
+#include <QPointer>
+
+void MainWindow::clearProject(bool withDefaultContent, std::function<void()> done)
+{
+    auto finish = [done = std::move(done)] {
+        if (done)
+            done();
+    };
+    if (m_undoRedoStack)
+        m_undoRedoStack->clear();
+    if (m_mediaController)
+        m_mediaController->clear();
+    if (m_audioAnalysis)
+        m_audioAnalysis->reset();
+    if (!OV2::SequenceManager::exists()) {
+        if (OV2::MappingManager::exists())
+            OV2::MappingManager::instance()->removeAllMappings();
+        finish();
+        return;
+    }
+    // The sequences hold the shapes' objects: they go before the maps. The
+    // default content is a grid with a first sequence on a new map.
+    OV2::SequenceManager* sequences = OV2::SequenceManager::instance();
+    QPointer<OV2::SequenceDisplayerPrivate> engine(m_playbackEngine.get());
+    QPointer<OV2::SequenceManager> manager(sequences);
+    sequences->clear(false, [manager, engine, withDefaultContent, finish] {
+        if (OV2::MappingManager::exists())
+            OV2::MappingManager::instance()->removeAllMappings();
+        if (!withDefaultContent || !manager) {
+            finish();
+            return;
+        }
+        manager->clear(true, [manager, engine, finish] {
+            if (manager && engine && manager->editedSequence())
+                engine->setDisplayedSequence(manager->editedSequence());
+            finish();
+        });
+    });
+}
+
+void MainWindow::updateTitle()
+{
+    // "[*]" is where the title shows unsaved changes (setWindowModified).
+    const QString file = m_projectManager ? m_projectManager->projectFileName() : QString();
+    setWindowTitle(OV2::productName() + (file.isEmpty() ? QString() : QStringLiteral(" - ") + file)
+                   + QStringLiteral("[*]"));
+}

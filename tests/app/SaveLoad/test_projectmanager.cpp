@@ -1,0 +1,647 @@
+// The project manager over a table of blocks of the test's own: the staged
+// load, its failures, the questions before work is lost, the project file
+// it writes and the project folders.
+
+#include "app/SaveLoad/projectmanager.h"
+
+#include "app/Help/ov_dialogchoice.h"
+#include "app/Help/ov_helperfunction.h"
+#include "app/SaveLoad/legacydecrypt.h"
+#include "app/SaveLoad/projectblocks.h"
+#include "app/settings.h"
+#include "src/ressource/qxmlputget.h"
+#include "support/testsupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include <csignal>
+#include <map>
+#include <stdexcept>
+
+namespace test_projectmanager {
+
+using OV2::ProjectBlock;
+using OV2::ProjectManager;
+using OV2::test::spinUntil;
+
+QSettings& store()
+{
+    return OV2::currentSettings().store();
+}
+
+// How a block's reader behaves.
+enum class Reader { Reads, Refuses, Throws, NeverFinishes, FinishesLater };
+
+// A project of four blocks, each a "value" text. Loading records the order
+// of the stages and the values read; saving writes the values.
+class Blocks
+{
+public:
+    Blocks()
+    {
+        for (const auto& [element, required] : {std::pair<QString, bool>{"mappings", true}, {"grids", false},
+                                               {"sequences", true}, {"sources", true}}) {
+            values[element] = element + QStringLiteral(" content");
+            ProjectBlock block;
+            block.element = element;
+            block.required = required;
+            const QString name = element;
+            block.load = [this, name](const std::shared_ptr<QXmlGet>& reader, std::function<void(bool)> done) {
+                loaded.append(name);
+                const Reader mode = modes.count(name) ? modes.at(name) : Reader::Reads;
+                switch (mode) {
+                case Reader::Refuses:
+                    done(false);
+                    return;
+                case Reader::Throws:
+                    reader->findOrThrow(QStringLiteral("no such element"));
+                    return;
+                case Reader::NeverFinishes:
+                    late = std::move(done);
+                    return;
+                case Reader::FinishesLater:
+                    late = std::move(done);
+                    QTimer::singleShot(20, [this] { late(true); });
+                    return;
+                case Reader::Reads:
+                    break;
+                }
+                if (reader->findAndDescend(name)) {
+                    if (reader->find(QStringLiteral("value")))
+                        read[name] = reader->getString();
+                    reader->rise();
+                }
+                done(true);
+            };
+            block.write = [this, name](QXmlPut& put) {
+                if (throwOnWrite)
+                    throw std::runtime_error("disk of the test is full");
+                put.descend(name);
+                put.putString(QStringLiteral("value"), values[name]);
+                put.rise();
+            };
+            table.push_back(std::move(block));
+        }
+    }
+
+    std::vector<ProjectBlock> table;
+    std::map<QString, QString> values;
+    std::map<QString, QString> read;
+    std::map<QString, Reader> modes;
+    QStringList loaded;
+    std::function<void(bool)> late;
+    bool throwOnWrite = false;
+};
+
+QByteArray sampleProject(const QString& version = QStringLiteral("2.11.3"))
+{
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Orvane2-project-file>\n"
+           "<infos><version>"
+        + version.toUtf8()
+        + "</version></infos>\n"
+          "<mappings><value>maps of the sample</value></mappings>\n"
+          "<sequences><value>sequences of the sample</value></sequences>\n"
+          "<sources><value>sources of the sample</value></sources>\n"
+          "</Orvane2-project-file>\n";
+}
+
+// Answers the program's questions as the test says and counts the messages.
+class Operator
+{
+public:
+    Operator()
+    {
+        OV2::setDialogChoiceInterceptor([this](const OV2::DialogChoiceParameters& p) {
+            asked.push_back(p);
+            if (answer == Answer::Middle && p.middleAction)
+                p.middleAction();
+            if (answer == Answer::Left && p.leftAction)
+                p.leftAction();
+            return false;
+        });
+    }
+    ~Operator() { OV2::setDialogChoiceInterceptor({}); }
+    int count(const QString& title) const
+    {
+        int n = 0;
+        for (const auto& p : asked)
+            n += p.title == title;
+        return n;
+    }
+    enum class Answer { Left, Middle, Close };
+    Answer answer = Answer::Close;
+    std::vector<OV2::DialogChoiceParameters> asked;
+};
+
+class ProjectManagerTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        store().remove("savedDir");
+        store().remove("startupProjectPath");
+        store().remove("recentProjects");
+        manager = std::make_unique<ProjectManager>(blocks.table);
+        ProjectManager::Services services;
+        services.clearProject = [this](bool withDefault, std::function<void()> done) {
+            clears.append(withDefault);
+            done();
+        };
+        services.setRenderingEnabled = [this](bool on) { rendering.append(on); };
+        services.chooseFileToSave = [this](const QString& caption, const QString& folder, const QString& name) {
+            saveDialogs.append({caption, folder, name});
+            return saveAnswer;
+        };
+        services.chooseFileToOpen = [this](const QString& caption, const QString&, const QString& filter) {
+            openDialogs.append({caption, filter});
+            return openAnswer;
+        };
+        manager->setServices(std::move(services));
+    }
+
+    QString write(const QString& name, const QByteArray& bytes)
+    {
+        const QString path = dir.filePath(name);
+        OV2::test::writeAll(path, bytes);
+        return path;
+    }
+
+    // Marks the project modified and waits for the mark (it is set on the
+    // GUI thread's next turn).
+    void modify()
+    {
+        manager->markModified();
+        ASSERT_TRUE(spinUntil([&] { return manager->isModified(); }));
+    }
+
+    // Loads and waits for the end, whichever it is.
+    bool load(const QString& path, int* completions = nullptr)
+    {
+        QSignalSpy loadedSpy(manager.get(), &ProjectManager::projectLoaded);
+        QSignalSpy failed(manager.get(), &ProjectManager::projectLoadingFailed);
+        manager->loadProject(path, true, [completions] {
+            if (completions)
+                ++*completions;
+        });
+        EXPECT_TRUE(spinUntil([&] { return !manager->isLoading() && (loadedSpy.count() || failed.count()); }));
+        QCoreApplication::processEvents();
+        return loadedSpy.count() == 1;
+    }
+
+    QTemporaryDir dir;
+    Blocks blocks;
+    std::unique_ptr<ProjectManager> manager;
+    QList<bool> clears;
+    QList<bool> rendering;
+    QList<QStringList> saveDialogs;
+    QList<QStringList> openDialogs;
+    QString saveAnswer;
+    QString openAnswer;
+};
+
+TEST_F(ProjectManagerTest, LoadsEveryBlockInTableOrderAfterEmptyingTheProject)
+{
+    const QString path = write(QStringLiteral("show.ov"), sampleProject());
+    QSignalSpy started(manager.get(), &ProjectManager::projectLoadingStarted);
+    modify();
+    int completions = 0;
+    Operator op;
+    ASSERT_TRUE(load(path, &completions));
+    EXPECT_EQ(completions, 1);
+    EXPECT_EQ(started.count(), 1);
+    EXPECT_TRUE(op.asked.empty());
+    EXPECT_EQ(clears, QList<bool>{false});
+    EXPECT_EQ(rendering, (QList<bool>{false, true}));
+    // Every block, the optional one the file does not hold too.
+    EXPECT_EQ(blocks.loaded, (QStringList{"mappings", "grids", "sequences", "sources"}));
+    EXPECT_EQ(blocks.read["sources"], QStringLiteral("sources of the sample"));
+    EXPECT_EQ(manager->version(), OV2::Version(2, 11, 3));
+    EXPECT_EQ(manager->currentProjectPath(), QFileInfo(path).absoluteFilePath());
+    EXPECT_EQ(manager->projectName(), QStringLiteral("show"));
+    EXPECT_EQ(manager->projectFileName(), QStringLiteral("show.ov"));
+    EXPECT_FALSE(manager->isModified());
+    EXPECT_EQ(store().value("recentProjects").toStringList().value(0), QFileInfo(path).absoluteFilePath());
+
+    // Without "infos" the file predates versions: 0.0.0, not the last one.
+    QByteArray noInfos = sampleProject();
+    noInfos.replace("<infos><version>2.11.3</version></infos>", "");
+    ASSERT_TRUE(load(write(QStringLiteral("old.ov"), noInfos)));
+    EXPECT_EQ(manager->version(), OV2::Version());
+}
+
+TEST_F(ProjectManagerTest, RefusesBadFilesBeforeEmptyingAnything)
+{
+    const QByteArray sample = sampleProject();
+    QByteArray missing = sample;
+    missing.replace("<sequences><value>sequences of the sample</value></sequences>", "");
+    QByteArray preset = sample;
+    preset.replace("Orvane2-project-file", "Orvane2-preset-file");
+    std::vector<std::pair<const char*, QByteArray>> files = {
+        {"empty", {}},
+        {"not XML", "this is not XML"},
+        {"binary", QByteArray("\x00\x01\x02\xff\xfe", 5)},
+        {"a preset", preset},
+        {"a missing required block", missing},
+        {"an endless legacy length", QByteArray(64, '\x7f')},
+    };
+    // Every truncation of the sample; none is a whole document.
+    for (int n = 1; n < sample.size() - 2; ++n)
+        files.emplace_back("truncated", sample.left(n));
+    modify();
+    QSignalSpy started(manager.get(), &ProjectManager::projectLoadingStarted);
+    int completions = 0;
+    for (const auto& [what, bytes] : files) {
+        Operator op;
+        EXPECT_FALSE(load(write(QStringLiteral("bad.ov"), bytes), &completions)) << what;
+        EXPECT_EQ(op.count(QStringLiteral("Project loading error")), 1) << what;
+        EXPECT_EQ(op.asked.size(), 1u) << what;
+        ASSERT_FALSE(manager->isLoading()) << what;
+    }
+    // Nothing of the current project was touched, nothing completed.
+    EXPECT_EQ(started.count(), 0);
+    EXPECT_TRUE(clears.isEmpty());
+    EXPECT_TRUE(blocks.loaded.isEmpty());
+    EXPECT_EQ(completions, 0);
+    EXPECT_TRUE(manager->isModified());
+    // A missing file too.
+    Operator op;
+    EXPECT_FALSE(load(dir.filePath(QStringLiteral("absent.ov"))));
+    EXPECT_EQ(op.count(QStringLiteral("Project loading error")), 1);
+}
+
+TEST_F(ProjectManagerTest, ByteFlipsEitherLoadOrFailOnce)
+{
+    const QByteArray sample = sampleProject();
+    QRandomGenerator random(37);
+    int loadedCount = 0;
+    int refused = 0;
+    for (int i = 0; i < 200; ++i) {
+        QByteArray bytes = sample;
+        const int at = int(random.bounded(bytes.size()));
+        bytes[at] = char(random.bounded(256));
+        Operator op;
+        const bool ok = load(write(QStringLiteral("flipped.ov"), bytes));
+        ASSERT_FALSE(manager->isLoading());
+        EXPECT_EQ(op.count(QStringLiteral("Project loading error")), ok ? 0 : 1) << bytes.toStdString();
+        ok ? ++loadedCount : ++refused;
+    }
+    EXPECT_GT(loadedCount, 0);
+    EXPECT_GT(refused, 0);
+}
+
+TEST_F(ProjectManagerTest, AStageThatCannotFinishFailsTheLoadAndTurnsRenderingBackOn)
+{
+    const QString path = write(QStringLiteral("show.ov"), sampleProject());
+    manager->setStageTimeout(300);
+    for (Reader mode : {Reader::Refuses, Reader::Throws, Reader::NeverFinishes}) {
+        SCOPED_TRACE(int(mode));
+        blocks.modes = {{"sequences", mode}};
+        blocks.loaded.clear();
+        clears.clear();
+        rendering.clear();
+        Operator op;
+        int completions = 0;
+        QSignalSpy loadedSpy(manager.get(), &ProjectManager::projectLoaded);
+        EXPECT_FALSE(load(path, &completions));
+        EXPECT_EQ(op.count(QStringLiteral("Project loading error")), 1);
+        EXPECT_TRUE(op.asked.front().text.contains(QStringLiteral("\"sequences\""))) << op.asked.front().text.toStdString();
+        // The stages after it do not run; what ran is replaced by an empty
+        // project with its default content.
+        EXPECT_EQ(blocks.loaded, (QStringList{"mappings", "grids", "sequences"}));
+        EXPECT_EQ(clears, (QList<bool>{false, true}));
+        EXPECT_EQ(rendering.last(), true);
+        EXPECT_FALSE(manager->isLoading());
+        EXPECT_TRUE(manager->currentProjectPath().isEmpty());
+        EXPECT_EQ(completions, 0);
+        EXPECT_EQ(loadedSpy.count(), 0);
+        // A service answering after the failure changes nothing.
+        if (blocks.late) {
+            blocks.late(true);
+            QCoreApplication::processEvents();
+            EXPECT_TRUE(blocks.loaded.endsWith(QStringLiteral("sequences")));
+            EXPECT_EQ(loadedSpy.count(), 0);
+            blocks.late = {};
+        }
+    }
+    // The next load goes ahead.
+    blocks.modes.clear();
+    EXPECT_TRUE(load(path));
+}
+
+TEST_F(ProjectManagerTest, ALoadAskedForWhileOneRunsIsIgnored)
+{
+    const QString first = write(QStringLiteral("first.ov"), sampleProject());
+    const QString second = write(QStringLiteral("second.ov"), sampleProject());
+    blocks.modes = {{"mappings", Reader::FinishesLater}};
+    QSignalSpy loadedSpy(manager.get(), &ProjectManager::projectLoaded);
+    int firstDone = 0;
+    int secondDone = 0;
+    manager->loadProject(first, false, [&] { ++firstDone; });
+    ASSERT_TRUE(manager->isLoading());
+    OV2::test::MessageCapture messages;
+    manager->loadProject(second, false, [&] { ++secondDone; });
+    EXPECT_TRUE(messages.contains(QStringLiteral("A project is already being opened")));
+    ASSERT_TRUE(spinUntil([&] { return loadedSpy.count() == 1 && !manager->isLoading(); }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(firstDone, 1);
+    EXPECT_EQ(secondDone, 0);
+    EXPECT_EQ(manager->currentProjectPath(), QFileInfo(first).absoluteFilePath());
+    // Not started with addToRecentProjects.
+    EXPECT_TRUE(store().value("recentProjects").toStringList().isEmpty());
+}
+
+TEST_F(ProjectManagerTest, LegacyFilesMadeByOpensslLoadLikeThePlainOne)
+{
+    const QByteArray key = QByteArray::fromHex("00112233445566778899aabbccddeeff");
+    const QByteArray iv = QByteArray::fromHex("0f0e0d0c0b0a09080706050403020100");
+    store().setValue(OV2::LegacyCipher::keySetting, QString::fromLatin1(key.toHex()));
+    store().setValue(OV2::LegacyCipher::ivSetting, QString::fromLatin1(iv.toHex()));
+    auto encipher = [&](const QByteArray& plain) {
+        QProcess openssl;
+        openssl.start(QStringLiteral("openssl"),
+                      {QStringLiteral("enc"), QStringLiteral("-aes-128-cbc"), QStringLiteral("-K"),
+                       QString::fromLatin1(key.toHex()), QStringLiteral("-iv"), QString::fromLatin1(iv.toHex())});
+        EXPECT_TRUE(openssl.waitForStarted(30000));
+        openssl.write(plain);
+        openssl.closeWriteChannel();
+        EXPECT_TRUE(openssl.waitForFinished(30000));
+        return openssl.readAllStandardOutput();
+    };
+
+    ASSERT_TRUE(load(write(QStringLiteral("plain.ov"), sampleProject(QStringLiteral("2.9.4")))));
+    const std::map<QString, QString> plainRead = blocks.read;
+    blocks.read.clear();
+    const QByteArray legacy = encipher(qCompress(sampleProject(QStringLiteral("2.9.4"))));
+    ASSERT_FALSE(legacy.isEmpty());
+    ASSERT_NE(legacy.at(0), '<');
+    manager->setModified(false);
+    ASSERT_TRUE(load(write(QStringLiteral("legacy.ov"), legacy)));
+    EXPECT_EQ(blocks.read, plainRead);
+    EXPECT_EQ(manager->version(), OV2::Version(2, 9, 4));
+
+    // A declared size past the cap is refused before anything is allocated.
+    QByteArray bomb = qCompress(QByteArray(1000, 'a'));
+    bomb[0] = '\x7f';
+    Operator op;
+    EXPECT_FALSE(load(write(QStringLiteral("bomb.ov"), encipher(bomb))));
+    EXPECT_EQ(op.count(QStringLiteral("Project loading error")), 1);
+    EXPECT_TRUE(op.asked.front().text.contains(QStringLiteral("declares"))) << op.asked.front().text.toStdString();
+    // Without the deployment's key, a legacy file is refused like any other.
+    store().remove(OV2::LegacyCipher::keySetting);
+    EXPECT_FALSE(load(write(QStringLiteral("legacy.ov"), legacy)));
+    EXPECT_EQ(op.count(QStringLiteral("Project loading error")), 2);
+    store().remove(OV2::LegacyCipher::ivSetting);
+}
+
+TEST_F(ProjectManagerTest, UnsavedChangesAreAskedForAndCancelChangesNothing)
+{
+    const QString path = write(QStringLiteral("show.ov"), sampleProject());
+    QSignalSpy started(manager.get(), &ProjectManager::projectLoadingStarted);
+    QSignalSpy loadedSpy(manager.get(), &ProjectManager::projectLoaded);
+    openAnswer = path;
+    modify();
+    {
+        Operator op;
+        op.answer = Operator::Answer::Left; // "Cancel"
+        manager->newProject(true);
+        manager->openExistingProject();
+        manager->openRecentProject(path);
+        ASSERT_EQ(op.asked.size(), 3u);
+        EXPECT_EQ(op.asked[0].title, QStringLiteral("New Project"));
+        EXPECT_EQ(op.asked[1].title, QStringLiteral("Open File"));
+        EXPECT_EQ(op.asked[2].title, QStringLiteral("Open Recent"));
+        EXPECT_EQ(op.asked[0].leftButtonText, QStringLiteral("Cancel"));
+        EXPECT_EQ(op.asked[0].middleButtonText, QStringLiteral("Confirm"));
+        EXPECT_TRUE(op.asked[0].text.startsWith(QStringLiteral("Some modifications are not saved.")));
+        EXPECT_TRUE(op.asked[0].modal);
+    }
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(openDialogs.isEmpty());
+    EXPECT_EQ(started.count(), 0);
+    EXPECT_TRUE(clears.isEmpty());
+    EXPECT_TRUE(manager->isModified());
+
+    {
+        Operator op;
+        op.answer = Operator::Answer::Middle; // "Confirm"
+        manager->openRecentProject(path);
+        ASSERT_TRUE(spinUntil([&] { return loadedSpy.count() == 1; }));
+        EXPECT_EQ(op.count(QStringLiteral("Open Recent")), 1);
+        modify();
+        manager->newProject(true);
+        ASSERT_TRUE(spinUntil([&] { return loadedSpy.count() == 2; }));
+        EXPECT_EQ(op.count(QStringLiteral("New Project")), 1);
+    }
+    EXPECT_EQ(started.count(), 2);
+    EXPECT_EQ(clears, (QList<bool>{false, true}));
+    EXPECT_FALSE(manager->isModified());
+    EXPECT_TRUE(manager->currentProjectPath().isEmpty());
+
+    // Nothing to lose: no question.
+    Operator op;
+    manager->openExistingProject();
+    EXPECT_TRUE(op.asked.empty());
+    ASSERT_EQ(openDialogs.size(), 1);
+    EXPECT_EQ(openDialogs.front(), (QStringList{"Open File", "(*.ov)"}));
+    ASSERT_TRUE(spinUntil([&] { return loadedSpy.count() == 3; }));
+}
+
+TEST_F(ProjectManagerTest, SavingWritesEveryBlockAndReadsBackTheSame)
+{
+    store().setValue("savedDir", dir.path());
+    QDir(dir.path()).mkdir(QStringLiteral("New Project"));
+    saveAnswer = dir.filePath(QStringLiteral("Gala"));
+    modify();
+    QSignalSpy saved(manager.get(), &ProjectManager::projectSaved);
+    bool result = false;
+    manager->saveProject([&](bool ok) { result = ok; });
+    ASSERT_TRUE(result);
+    // The dialog offered the first free name of the folder.
+    ASSERT_EQ(saveDialogs.size(), 1);
+    EXPECT_EQ(saveDialogs.front(),
+              (QStringList{"Save Project As...", QDir(dir.path()).absolutePath(), "New Project - 1"}));
+    const QString folder = dir.filePath(QStringLiteral("Gala"));
+    const QString file = folder + QStringLiteral("/Gala.ov");
+    EXPECT_EQ(manager->currentProjectPath(), file);
+    EXPECT_FALSE(manager->isModified());
+    EXPECT_EQ(saved.count(), 1);
+    EXPECT_EQ(OV2::test::readAll(folder + QStringLiteral("/.ovproject")), QByteArray("Gala"));
+    EXPECT_TRUE(QFileInfo(folder + QStringLiteral("/MediaFiles")).isDir());
+    EXPECT_GT(QFileInfo(folder + QStringLiteral("/orvane_project.ico")).size(), 0);
+    EXPECT_TRUE(ProjectManager::isInProjectFolder(file));
+
+    // The file: the root, "infos" with this version, then the blocks in
+    // the table's order.
+    const QByteArray bytes = OV2::test::readAll(file);
+    QXmlGet reader;
+    ASSERT_TRUE(reader.fromBytes(bytes));
+    EXPECT_EQ(reader.tagName(), QStringLiteral("Orvane2-project-file"));
+    QStringList order;
+    for (const OV2::XmlElement& child : reader.top()->children)
+        order.append(child.name);
+    EXPECT_EQ(order, (QStringList{"infos", "mappings", "grids", "sequences", "sources"}));
+    ASSERT_TRUE(load(file));
+    EXPECT_EQ(manager->version(), OV2::Version::current());
+    for (const auto& [element, value] : blocks.values)
+        EXPECT_EQ(blocks.read[element], value) << element.toStdString();
+    // A second save, now straight into the file, gives the same bytes.
+    modify();
+    manager->saveProject([&](bool ok) { result = ok; });
+    EXPECT_TRUE(result);
+    EXPECT_EQ(saveDialogs.size(), 1);
+    EXPECT_EQ(OV2::test::readAll(file), bytes);
+}
+
+TEST_F(ProjectManagerTest, AFailedSaveIsShownAndTheProjectStaysModified)
+{
+    saveAnswer = dir.filePath(QStringLiteral("Gala"));
+    blocks.throwOnWrite = true;
+    modify();
+    QSignalSpy saved(manager.get(), &ProjectManager::projectSaved);
+    Operator op;
+    bool result = true;
+    manager->saveProject([&](bool ok) { result = ok; });
+    EXPECT_FALSE(result);
+    ASSERT_EQ(op.count(QStringLiteral("Project saving error")), 1);
+    EXPECT_TRUE(op.asked.front().text.contains(QStringLiteral("disk of the test is full")));
+    EXPECT_TRUE(manager->isModified());
+    EXPECT_EQ(saved.count(), 0);
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("Gala/Gala.ov"))));
+
+    // A folder that cannot be made is shown too.
+    blocks.throwOnWrite = false;
+    saveAnswer = QStringLiteral("/proc/orvane-test/Gala");
+    manager->saveProjectAs([&](bool ok) { result = ok; });
+    EXPECT_FALSE(result);
+    EXPECT_EQ(op.count(QStringLiteral("Project saving error")), 2);
+    EXPECT_TRUE(manager->isModified());
+}
+
+TEST_F(ProjectManagerTest, MoveAndSaveMakesAProjectFolderBesideTheFile)
+{
+    const QString loose = write(QStringLiteral("Tour.ov"), sampleProject());
+    QDir(dir.path()).mkdir(QStringLiteral("Tour"));
+    store().setValue("startupProjectPath", loose);
+    ASSERT_TRUE(load(loose));
+    ASSERT_FALSE(ProjectManager::isInProjectFolder(loose));
+    modify();
+    Operator op;
+    op.answer = Operator::Answer::Middle;
+    bool result = false;
+    manager->saveProject([&](bool ok) { result = ok; });
+    EXPECT_TRUE(result);
+    ASSERT_EQ(op.count(QStringLiteral("Save Project")), 1);
+    EXPECT_EQ(op.asked.front().middleButtonText, QStringLiteral("Move && Save"));
+    // "Tour" is taken: "Tour - 1".
+    const QString moved = dir.filePath(QStringLiteral("Tour - 1/Tour.ov"));
+    EXPECT_EQ(manager->currentProjectPath(), moved);
+    EXPECT_FALSE(QFileInfo::exists(loose));
+    EXPECT_TRUE(ProjectManager::isInProjectFolder(moved));
+    EXPECT_EQ(store().value("startupProjectPath").toString(), moved);
+    EXPECT_FALSE(manager->isModified());
+
+    // A marker that names another project leaves the file outside.
+    OV2::test::writeAll(dir.filePath(QStringLiteral("Tour - 1/.ovproject")), "Renamed");
+    EXPECT_FALSE(ProjectManager::isInProjectFolder(moved));
+    // Closing the question moves nothing and saves nothing.
+    Operator closing;
+    manager->saveProject([&](bool ok) { result = ok; });
+    EXPECT_FALSE(result);
+    EXPECT_EQ(manager->currentProjectPath(), moved);
+}
+
+TEST_F(ProjectManagerTest, SaveAsNeverNestsProjectFolders)
+{
+    ASSERT_TRUE(ProjectManager::createProjectFolder(dir.filePath(QStringLiteral("Gala")), QStringLiteral("Gala")));
+    struct Case
+    {
+        QString selection;
+        QString folder;
+        QString name;
+    };
+    OV2::test::writeAll(dir.filePath(QStringLiteral("Gala/Gala.ov")), sampleProject());
+    OV2::test::writeAll(dir.filePath(QStringLiteral("loose.ov")), sampleProject());
+    const Case cases[] = {
+        {dir.filePath(QStringLiteral("Gala/Encore")), dir.filePath(QStringLiteral("Encore")), "Encore"},
+        {dir.filePath(QStringLiteral("Gala/Gala.ov")), dir.filePath(QStringLiteral("Gala")), "Gala"},
+        {dir.filePath(QStringLiteral("loose.ov")), dir.filePath(QStringLiteral("loose")), "loose"},
+        {dir.filePath(QStringLiteral("Fresh")), dir.filePath(QStringLiteral("Fresh")), "Fresh"},
+    };
+    for (const Case& c : cases) {
+        QString folder;
+        QString name;
+        ProjectManager::resolveSaveAsSelection(c.selection, &folder, &name);
+        EXPECT_EQ(folder, c.folder) << c.selection.toStdString();
+        EXPECT_EQ(name, c.name) << c.selection.toStdString();
+    }
+}
+
+TEST(UniqueNameInList, TakesTheFirstFreeSuffixOfTheStem)
+{
+    const QStringList names = {"New Project", "New Project - 1", "Other"};
+    EXPECT_EQ(OV2::uniqueNameInList(names, "New Project", " - %1"), QStringLiteral("New Project - 2"));
+    EXPECT_EQ(OV2::uniqueNameInList(names, "New Project - 1", " - %1"), QStringLiteral("New Project - 2"));
+    EXPECT_EQ(OV2::uniqueNameInList(names, "Fresh", " - %1"), QStringLiteral("Fresh"));
+    EXPECT_EQ(OV2::uniqueNameInList({"new project"}, "New Project", " - %1"), QStringLiteral("New Project"));
+    EXPECT_EQ(OV2::uniqueNameInList({"A (1)", "A"}, "A", " (%1)"), QStringLiteral("A (2)"));
+}
+
+// The child of the next test: saves the project again and again until it is
+// killed, each time with other content.
+TEST_F(ProjectManagerTest, SaveLoopOfTheKilledChild)
+{
+    const QByteArray target = qgetenv("ORVANE_TEST_SAVE_LOOP");
+    if (target.isEmpty())
+        GTEST_SKIP() << "the child of KillingASaveLeavesTheOldFileWhole";
+    const QString path = QString::fromLocal8Bit(target);
+    for (int round = 0;; ++round) {
+        blocks.values["sources"] = QString(200000 + round % 7 * 1000, QLatin1Char('a' + round % 26));
+        ASSERT_TRUE(manager->writeProjectFile(path));
+        if (round == 0)
+            OV2::test::writeAll(path + QStringLiteral(".ready"), "1");
+    }
+}
+
+TEST_F(ProjectManagerTest, KillingASaveLeavesTheOldFileWhole)
+{
+    const QString path = dir.filePath(QStringLiteral("Gala.ov"));
+    QRandomGenerator random(8);
+    for (int run = 0; run < 12; ++run) {
+        QFile::remove(path + QStringLiteral(".ready"));
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("ORVANE_TEST_SAVE_LOOP"), path);
+        child.setProcessEnvironment(env);
+        child.setStandardOutputFile(QProcess::nullDevice());
+        child.setStandardErrorFile(QProcess::nullDevice());
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--gtest_filter=ProjectManagerTest.SaveLoopOfTheKilledChild")});
+        ASSERT_TRUE(child.waitForStarted(30000));
+        ASSERT_TRUE(OV2::test::waitFor([&] { return QFileInfo::exists(path + QStringLiteral(".ready")); }, 60000));
+        // Somewhere inside one of the next saves.
+        QThread::usleep(1000 + random.bounded(40000));
+        ::kill(pid_t(child.processId()), SIGKILL);
+        ASSERT_TRUE(child.waitForFinished(30000));
+        EXPECT_EQ(child.exitStatus(), QProcess::CrashExit);
+        // Whole: it parses and holds every block.
+        QString error;
+        const std::shared_ptr<QXmlGet> reader = manager->openProjectFile(path, &error);
+        ASSERT_TRUE(reader) << run << ": " << error.toStdString();
+        EXPECT_TRUE(reader->find(QStringLiteral("sources"))) << run;
+    }
+    // No temporary file is left beside it but those of the killed saves,
+    // which never replace the project file.
+    EXPECT_TRUE(QFileInfo(path).isFile());
+}
+
+} // namespace test_projectmanager

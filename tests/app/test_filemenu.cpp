@@ -1,0 +1,267 @@
+// The main window's File menu and the project's life in a real window: the
+// questions before unsaved work goes, the title's mark, bad files ending in
+// an empty project with its default content, a save read back.
+
+#include "app/filemenu.h"
+
+#include "app/Help/ov_dialogchoice.h"
+#include "app/Help/ov_helperfunction.h"
+#include "app/Help/ov_orvane.h"
+#include "app/SaveLoad/projectmanager.h"
+#include "app/controllersfabric.h"
+#include "app/mainwindow.h"
+#include "app/startup.h"
+#include "app/sequences/sequencemanager.h"
+#include "src/geometry/maps/mappingmanager.h"
+#include "support_mainwindowfixture.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QWindow>
+
+namespace test_filemenu {
+
+using OV2::test::spinUntil;
+
+// Answers the questions with one button and records every dialog.
+class Answers
+{
+public:
+    explicit Answers(bool confirm)
+    {
+        OV2::setDialogChoiceInterceptor([this, confirm](const OV2::DialogChoiceParameters& p) {
+            asked.push_back(p);
+            if (confirm && p.middleAction)
+                p.middleAction();
+            else if (!confirm && p.leftAction)
+                p.leftAction();
+            return false;
+        });
+    }
+    ~Answers() { OV2::setDialogChoiceInterceptor({}); }
+    int count(const QString& title) const
+    {
+        int n = 0;
+        for (const auto& p : asked)
+            n += p.title == title;
+        return n;
+    }
+    std::vector<OV2::DialogChoiceParameters> asked;
+};
+
+class FileMenuTest : public OV2::test::MainWindowTest
+{
+protected:
+    void SetUp() override
+    {
+        MainWindowTest::SetUp();
+        OV2::test::store().remove("recentProjects");
+        OV2::test::store().remove("savedDir");
+        // With the controllers' fabric, as main() makes it: the sequences
+        // and the layers exist.
+        OV2::installControllersFabric();
+        OV2::installMainWindow(makeWindow().release());
+        window = OV2::installedMainWindow();
+        ASSERT_TRUE(showAndInitialize(*window));
+        projects = window->projectManager();
+        // The start-up's own first sequence is in place.
+        ASSERT_TRUE(spinUntil([] { return OV2::SequenceManager::instance()->sequenceIds().size() == 1; }));
+    }
+    void TearDown() override
+    {
+        if (window)
+            window->setForceClose(true);
+        OV2::applicationPostRoutine();
+        controllersFabricInstance.reset();
+    }
+
+    QMenu* fileMenu() const
+    {
+        QAction* first = window->menuBar()->actions().value(0);
+        return first ? first->menu() : nullptr;
+    }
+    QAction* command(const char* name) const { return window->findChild<QAction*>(QString::fromLatin1(name)); }
+
+    // The project is the default one: one grid, one sequence, one map.
+    static bool isDefaultProject()
+    {
+        OV2::SequenceManager* sequences = OV2::SequenceManager::instance();
+        return sequences->grids().size() == 1 && sequences->sequenceIds().size() == 1
+            && OV2::MappingManager::instance()->mappingCount() == 1;
+    }
+
+    MainWindow* window = nullptr;
+    OV2::ProjectManager* projects = nullptr;
+};
+
+TEST_F(FileMenuTest, IsFirstInTheMenuBarWithTheProjectCommands)
+{
+    QMenu* menu = fileMenu();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->title(), QStringLiteral("File"));
+    QStringList texts;
+    for (QAction* action : menu->actions())
+        if (!action->isSeparator())
+            texts.append(action->text());
+    EXPECT_TRUE(texts.startsWith(QStringLiteral("New")));
+    for (const char* text : {"New", "Open...", "Open Recent", "Save", "Save As..."})
+        EXPECT_TRUE(texts.contains(QString::fromLatin1(text))) << text;
+    const std::pair<const char*, QKeySequence> shortcuts[] = {
+        {"actionNewProject", QKeySequence(Qt::CTRL + Qt::Key_N)},
+        {"actionOpenProject", QKeySequence(Qt::CTRL + Qt::Key_O)},
+        {"actionSaveProject", QKeySequence(Qt::CTRL + Qt::Key_S)},
+        {"actionSaveProjectAs", QKeySequence(Qt::CTRL + Qt::SHIFT + Qt::Key_S)},
+    };
+    for (const auto& [name, keys] : shortcuts) {
+        QAction* action = command(name);
+        ASSERT_NE(action, nullptr) << name;
+        EXPECT_EQ(action->shortcut(), keys) << name;
+    }
+}
+
+TEST_F(FileMenuTest, TheTitleShowsUnsavedChangesAndTheProjectsFile)
+{
+    EXPECT_EQ(window->windowTitle(), OV2::productName() + QStringLiteral("[*]"));
+    projects->markModified();
+    ASSERT_TRUE(spinUntil([&] { return window->isWindowModified(); }));
+    EXPECT_EQ(window->windowHandle()->title(), OV2::productName() + QStringLiteral("*"));
+
+    QTemporaryDir dir;
+    OV2::ProjectManager::Services services;
+    services.chooseFileToSave = [&](const QString&, const QString&, const QString&) {
+        return dir.filePath(QStringLiteral("Gala"));
+    };
+    projects->setServices(services);
+    command("actionSaveProject")->trigger();
+    EXPECT_FALSE(window->isWindowModified());
+    EXPECT_EQ(window->windowHandle()->title(), OV2::productName() + QStringLiteral(" - Gala.ov"));
+}
+
+TEST_F(FileMenuTest, NewOpenAndOpenRecentAskBeforeUnsavedWorkGoes)
+{
+    QTemporaryDir dir;
+    const QString saved = dir.filePath(QStringLiteral("Gala/Gala.ov"));
+    OV2::ProjectManager::Services services;
+    services.chooseFileToSave = [&](const QString&, const QString&, const QString&) {
+        return dir.filePath(QStringLiteral("Gala"));
+    };
+    int openDialogs = 0;
+    services.chooseFileToOpen = [&](const QString&, const QString&, const QString&) {
+        ++openDialogs;
+        return saved;
+    };
+    projects->setServices(services);
+    command("actionSaveProject")->trigger();
+    ASSERT_TRUE(QFileInfo(saved).isFile());
+    ASSERT_TRUE(spinUntil([&] { return !projects->isModified(); }));
+
+    // A second sequence: unsaved work.
+    OV2::SequenceManager::instance()->createFirstSequence();
+    ASSERT_TRUE(spinUntil([] { return OV2::SequenceManager::instance()->sequenceIds().size() == 2; }));
+    projects->markModified();
+    ASSERT_TRUE(spinUntil([&] { return projects->isModified(); }));
+    QSignalSpy started(projects, &OV2::ProjectManager::projectLoadingStarted);
+    {
+        Answers cancel(false);
+        command("actionNewProject")->trigger();
+        command("actionOpenProject")->trigger();
+        projects->openRecentProject(saved);
+        EXPECT_EQ(cancel.count(QStringLiteral("New Project")), 1);
+        EXPECT_EQ(cancel.count(QStringLiteral("Open File")), 1);
+        EXPECT_EQ(cancel.count(QStringLiteral("Open Recent")), 1);
+    }
+    QCoreApplication::processEvents();
+    EXPECT_EQ(openDialogs, 0);
+    EXPECT_EQ(started.count(), 0);
+    EXPECT_EQ(OV2::SequenceManager::instance()->sequenceIds().size(), 2u);
+    EXPECT_TRUE(window->isWindowModified());
+
+    // The Open Recent menu lists the saved project; confirming opens it.
+    QMenu* recent = window->findChild<QMenu*>(QStringLiteral("menuOpenRecent"));
+    ASSERT_NE(recent, nullptr);
+    emit recent->aboutToShow();
+    ASSERT_FALSE(recent->actions().isEmpty());
+    EXPECT_EQ(recent->actions().front()->text(), QDir::toNativeSeparators(saved));
+    Answers confirm(true);
+    QSignalSpy loaded(projects, &OV2::ProjectManager::projectLoaded);
+    recent->actions().front()->trigger();
+    ASSERT_TRUE(spinUntil([&] { return loaded.count() == 1; }));
+    EXPECT_EQ(confirm.count(QStringLiteral("Open Recent")), 1);
+    EXPECT_EQ(confirm.count(QStringLiteral("Project loading error")), 0);
+    EXPECT_EQ(projects->currentProjectPath(), saved);
+    // As saved: one sequence.
+    EXPECT_EQ(OV2::SequenceManager::instance()->sequenceIds().size(), 1u);
+    EXPECT_FALSE(window->isWindowModified());
+
+    projects->markModified();
+    ASSERT_TRUE(spinUntil([&] { return projects->isModified(); }));
+    command("actionNewProject")->trigger();
+    ASSERT_TRUE(spinUntil([&] { return loaded.count() == 2; }));
+    EXPECT_EQ(confirm.count(QStringLiteral("New Project")), 1);
+    EXPECT_TRUE(projects->currentProjectPath().isEmpty());
+    EXPECT_TRUE(isDefaultProject());
+}
+
+TEST_F(FileMenuTest, BadFilesShowOneErrorAndLeaveADefaultProject)
+{
+    QTemporaryDir dir;
+    const QString good = dir.filePath(QStringLiteral("Gala/Gala.ov"));
+    OV2::ProjectManager::Services services;
+    services.chooseFileToSave = [&](const QString&, const QString&, const QString&) {
+        return dir.filePath(QStringLiteral("Gala"));
+    };
+    projects->setServices(services);
+    command("actionSaveProject")->trigger();
+    const QByteArray sample = OV2::test::readAll(good);
+    ASSERT_FALSE(sample.isEmpty());
+
+    QByteArray preset = sample;
+    preset.replace("Orvane2-project-file", "Orvane2-preset-file");
+    QByteArray noSequences = sample;
+    const int from = noSequences.indexOf("<sequences>");
+    const int to = noSequences.indexOf("</sequences>");
+    ASSERT_TRUE(from >= 0 && to > from);
+    noSequences.remove(from, to + int(strlen("</sequences>")) - from);
+    std::vector<std::pair<QString, QByteArray>> files = {
+        {"not XML", "not XML at all"},
+        {"a preset", preset},
+        {"without sequences", noSequences},
+    };
+    for (int n : {1, 10, sample.size() / 3, sample.size() / 2, sample.size() - 20})
+        files.emplace_back(QStringLiteral("truncated at %1").arg(n), sample.left(n));
+    for (int at : {5, sample.size() / 4, sample.size() / 2})
+        files.emplace_back(QStringLiteral("byte %1 flipped").arg(at), QByteArray(sample).replace(at, 1, "<"));
+    for (const auto& [what, bytes] : files) {
+        SCOPED_TRACE(what.toStdString());
+        const QString path = dir.filePath(QStringLiteral("bad.ov"));
+        OV2::test::writeAll(path, bytes);
+        Answers answers(true);
+        QSignalSpy failed(projects, &OV2::ProjectManager::projectLoadingFailed);
+        projects->openProject(path, {});
+        ASSERT_TRUE(spinUntil([&] { return failed.count() == 1 && !projects->isLoading(); }));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(answers.count(QStringLiteral("Project loading error")), 1);
+        EXPECT_EQ(answers.asked.size(), 1u);
+        ASSERT_TRUE(spinUntil([] { return isDefaultProject(); }));
+    }
+    // The map import reads the maps of a project file, and refuses the others.
+    {
+        Answers answers(true);
+        EXPECT_EQ(projects->readMapsFromProjectFile(good).size(), 1u);
+        EXPECT_TRUE(projects->readMapsFromProjectFile(dir.filePath(QStringLiteral("bad.ov"))).empty());
+        EXPECT_EQ(answers.count(QStringLiteral("Project loading error")), 1);
+    }
+    // The good one still loads after them all.
+    QSignalSpy loaded(projects, &OV2::ProjectManager::projectLoaded);
+    projects->openProject(good, {});
+    ASSERT_TRUE(spinUntil([&] { return loaded.count() == 1; }));
+}
+
+} // namespace test_filemenu

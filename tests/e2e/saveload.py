@@ -1,0 +1,208 @@
+#!/usr/bin/env python3
+"""A project saved and reopened through the running Orvane window with real
+X input: a shape is drawn ("[*]" shows in the title), File > Save asks for a
+name in the "Save Project As..." dialog and makes the project folder, the
+program quits on SIGTERM, starts again, and File > Open Recent opens the
+project, which then saves to the same bytes.
+
+    saveload.py --orvane build/Orvane [--own-display]
+"""
+
+import argparse
+import os
+import re
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+from orvane_run import Failure, Home, OwnDisplay, Program, wait_until  # noqa: E402
+import xdisplay  # noqa: E402
+
+START_TIMEOUT = 90.0
+QUIT_TIMEOUT = 60.0
+# The File menu: its title from the window's left edge, its entries from
+# the menu's top (the first centre, then one a row; a separator takes 2 px
+# more).
+FILE_TITLE_X = 16
+MENU_BAR_Y = 10
+MENU_FIRST_ENTRY_Y = 12
+MENU_ROW = 25
+FILE_OPEN_RECENT = 2
+FILE_SAVE = 3               # below the separator
+
+
+def without_settings(document):
+    return re.sub(rb"<settings>.*</settings>", b"", document, flags=re.DOTALL)
+
+
+class Run:
+    def __init__(self, orvane, display, home):
+        self.orvane, self.display, self.home = orvane, display, home
+        self.x = xdisplay.XDisplay(display)
+        self.app = None
+
+    def start(self):
+        env = self.home.environment({
+            "DISPLAY": self.display,
+            "ORVANE_NO_MODAL_DIALOGS": "1",
+            "LIBGL_ALWAYS_SOFTWARE": os.environ.get("LIBGL_ALWAYS_SOFTWARE", "1"),
+            "GALLIUM_DRIVER": os.environ.get("GALLIUM_DRIVER", "llvmpipe"),
+            "QT_XCB_GL_INTEGRATION": os.environ.get("QT_XCB_GL_INTEGRATION", "xcb_glx"),
+        })
+        env.pop("QT_QPA_PLATFORM", None)
+        log_before = len(self.home.log())
+        self.app = Program(self.orvane, [], self.home, env)
+        wait_until(lambda: "Start-up finished" in self.home.log()[log_before:], START_TIMEOUT,
+                   "the start-up", alive=self.app.alive)
+        window = wait_until(self.main_window, START_TIMEOUT, "the main window", alive=self.app.alive)
+        self.window, self.where = window[0], window[2]
+        self.settler = xdisplay.PingProbe(self.window, self.display)
+        # The first show's own work (its first frames) is over.
+        self.settle()
+
+    def main_window(self):
+        for window in self.x.windows_of(self.app.pid):
+            if window[3] == 0 and window[1].startswith("Orvane") and window[2].width >= 800:
+                return window
+        return None
+
+    def title(self):
+        return self.x.title(self.window)
+
+    def settle(self):
+        self.x.sync()
+        for _ in range(2):
+            if not self.settler.round_trip(10):
+                raise Failure("the GUI thread did not answer after an input")
+
+    def popups(self):
+        return {w[0]: w[2] for w in self.x.windows_of(self.app.pid) if w[0] != self.window and w[3] == 0}
+
+    def click(self, x, y):
+        self.x.click(x, y)
+        self.settle()
+
+    def open_file_menu(self):
+        before = self.popups()
+        self.click(self.where.x + FILE_TITLE_X, self.where.y + MENU_BAR_Y)
+        popups = wait_until(lambda: self.popups() != before and self.popups(), 10, "the File menu",
+                            alive=self.app.alive)
+        if len(popups) != 1:
+            raise Failure("one menu was to open, not %d" % len(popups))
+        return next(iter(popups.values()))
+
+    @staticmethod
+    def entry(menu, row, below_separator=False):
+        return (menu.x + menu.width // 2, menu.y + MENU_FIRST_ENTRY_Y + row * MENU_ROW + (2 if below_separator else 0))
+
+    def wait_window(self, title, what):
+        def found():
+            return next((w for w in self.x.windows_of(self.app.pid) if w[1] == title), None)
+        return wait_until(found, 20, what, alive=self.app.alive)
+
+    def quit(self):
+        self.settler.close()
+        code = self.app.terminate(QUIT_TIMEOUT)
+        self.app.kill()
+        if code != 0:
+            raise Failure("exit code %s after SIGTERM" % code)
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    parser.add_argument("--orvane", required=True)
+    parser.add_argument("--own-display", action="store_true")
+    parser.add_argument("--keep-home", action="store_true", help="keep the temporary HOME (log, project)")
+    args = parser.parse_args()
+    display = OwnDisplay() if args.own_display else None
+    name = display.name if display else os.environ.get("DISPLAY", "")
+    home = Home(keep=args.keep_home)
+    run = None
+    failed = True
+    try:
+        if not name:
+            raise Failure("no X display: give --own-display or set DISPLAY")
+        run = Run(args.orvane, name, home)
+        run.start()
+        if "*" in run.title():
+            raise Failure("a fresh project shows as modified: %r" % run.title())
+        # A shape: the project is modified and the title says so.
+        run.click(*run.where.at(0.4, 0.45))
+        run.x.key("shift+r")
+        run.settle()
+        wait_until(lambda: "*" in run.title(), 10, "the modified mark in the title %r" % run.title())
+
+        menu = run.open_file_menu()
+        run.click(*Run.entry(menu, FILE_SAVE, below_separator=True))
+        dialog = run.wait_window("Save Project As...", "the Save Project As dialog")
+        target = home.file("Shows/Gala")
+        os.makedirs(os.path.dirname(target))
+        # The name field has the focus; its proposal goes.
+        run.settle()
+        run.x.key("ctrl+a")
+        run.x.type_text(target)
+        run.x.key("Return")
+        project = os.path.join(target, "Gala.ov")
+        wait_until(lambda: os.path.isfile(project), 20, "the saved project file")
+        wait_until(lambda: "Gala.ov" in run.title() and "*" not in run.title(), 10,
+                   "the saved project's name in the title")
+        with open(os.path.join(target, ".ovproject"), "rb") as f:
+            if f.read() != b"Gala":
+                raise Failure("the project folder's marker does not hold its name")
+        for entry in ("MediaFiles", "orvane_project.ico"):
+            if not os.path.exists(os.path.join(target, entry)):
+                raise Failure("the project folder has no %s" % entry)
+        with open(project, "rb") as f:
+            saved = f.read()
+        print("saved %s (%d bytes) through File > Save" % (project, len(saved)), flush=True)
+        run.quit()
+
+        # Again: File > Open Recent > the project, then File > Save.
+        log_before = len(home.log())
+        run.start()
+        menu = run.open_file_menu()
+        before = run.popups()
+        run.click(*Run.entry(menu, FILE_OPEN_RECENT))
+        popups = wait_until(lambda: len(run.popups()) > len(before) and run.popups(), 10, "the Open Recent menu")
+        recent = next(g for w, g in popups.items() if w not in before)
+        run.click(recent.x + recent.width // 2, recent.y + MENU_FIRST_ENTRY_Y)
+        wait_until(lambda: "Gala.ov" in run.title(), 30, "the reopened project's name in the title")
+        log = home.log()[log_before:]
+        if "Opening project: " + project not in log:
+            raise Failure("the log does not show the project being opened")
+        if "Project loading error" in log:
+            raise Failure("the project did not load: " + log[log.find("Project loading error"):][:300])
+        saves = home.log().count("Project saved: " + project)
+        menu = run.open_file_menu()
+        run.click(*Run.entry(menu, FILE_SAVE, below_separator=True))
+        wait_until(lambda: home.log().count("Project saved: " + project) > saves, 20, "the project saved again")
+        with open(project, "rb") as f:
+            again = f.read()
+        # The output set-up of a fresh run has no display yet and makes one
+        # when a project is applied: the settings block may differ.
+        if without_settings(again) != without_settings(saved):
+            with open(project + ".first", "wb") as f:
+                f.write(saved)
+            raise Failure("the reopened project saves to other bytes (%d, before %d)" % (len(again), len(saved)))
+        print("reopened through File > Open Recent; saved again to the same maps, sequences, sources and "
+              "bindings", flush=True)
+        run.quit()
+        failed = False
+        print("PASS")
+    except Failure as failure:
+        print("FAIL: %s" % failure, flush=True)
+        if run is not None and run.app is not None:
+            print("\n".join(run.home.log().splitlines()[-30:]), flush=True)
+    finally:
+        if run is not None and run.app is not None:
+            run.app.kill()
+        if args.keep_home:
+            print("home kept: %s" % home.path, flush=True)
+        home.close()
+        if display:
+            display.close()
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
