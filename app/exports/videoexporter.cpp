@@ -1,0 +1,446 @@
+#include "app/exports/videoexporter.h"
+
+#include "app/exports/exportnames.h"
+#include "app/exports/offlineaudiomanager.h"
+#include "src/core/glmanager.h"
+#include "src/core/texturedownloader.h"
+#include "src/ressource/ressourceclient.h"
+
+#include <QDebug>
+#include <QOffscreenSurface>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMetaObject>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTimer>
+
+#include <algorithm>
+#include <cmath>
+
+namespace OV2 {
+
+namespace {
+
+const char* const kFFmpegProgramKey = "ffmpegProgram";
+
+} // namespace
+
+VideoExporter::VideoExporter(GLManager* gl, Services services, QObject* parent)
+    : QObject(parent), m_gl(gl), m_services(std::move(services)), m_downloader(std::make_unique<TextureDownloader>())
+{
+    qRegisterMetaType<VideoExportProgress>("VideoExportProgress");
+    qRegisterMetaType<VideoExportProgress>("OV2::VideoExportProgress");
+    qRegisterMetaType<QProcess::ExitStatus>("QProcess::ExitStatus");
+    qRegisterMetaType<QProcess::ProcessError>("QProcess::ProcessError");
+    RessourceClientDescriptor descriptor;
+    descriptor.name = "VideoExporter";
+    descriptor.label = "VideoExporter";
+    m_client = std::make_unique<RessourceClient>(
+        RessourceClient::Sampler2D, descriptor,
+        [this](const AnyValue& value) {
+            if (const std::uint32_t* name = std::any_cast<std::uint32_t>(&value))
+                m_receivedTexture = *name;
+            else if (const int* signedName = std::any_cast<int>(&value))
+                m_receivedTexture = GLuint(std::max(*signedName, 0));
+        },
+        [this] { onFrame(); }, true);
+}
+
+VideoExporter::~VideoExporter()
+{
+    if (m_exporting.load())
+        finishOnGui(Result::Cancelled);
+    // The client leaves its ressources before the rest goes.
+    m_client.reset();
+    if (m_gl && (m_process || m_downloader->isInitialized()))
+        m_gl->post([this] { releaseRenderSide(); }, true);
+}
+
+QString VideoExporter::ffmpegProgram()
+{
+    const QString chosen = QSettings().value(QLatin1String(kFFmpegProgramKey)).toString();
+    if (!chosen.isEmpty())
+        return chosen;
+    const QString found = QStandardPaths::findExecutable(QStringLiteral("ffmpeg"));
+    return found.isEmpty() ? QStringLiteral("ffmpeg") : found;
+}
+
+int VideoExporter::bitrateMbps(int width, int height)
+{
+    return std::max(4, int(std::ceil(double(width) * 7.71604938271605e-6 * double(height))));
+}
+
+QStringList VideoExporter::ffmpegArguments(int width, int height, int frameRate, const QString& audio,
+                                           const QString& output)
+{
+    const QString rate = QString::number(frameRate);
+    QStringList args{QStringLiteral("-n"),
+                     QStringLiteral("-f"), QStringLiteral("rawvideo"),
+                     QStringLiteral("-vcodec"), QStringLiteral("rawvideo"),
+                     QStringLiteral("-framerate"), rate,
+                     QStringLiteral("-pixel_format"), QStringLiteral("rgba"),
+                     QStringLiteral("-r"), rate,
+                     QStringLiteral("-video_size"), QStringLiteral("%1x%2").arg(width).arg(height),
+                     QStringLiteral("-i"), QStringLiteral("-")};
+    if (!audio.isEmpty())
+        args << QStringLiteral("-i") << audio << QStringLiteral("-shortest");
+    // GL rows run bottom-up.
+    args << QStringLiteral("-vf") << QStringLiteral("vflip")
+         << QStringLiteral("-c:v") << QStringLiteral("libx264")
+         << QStringLiteral("-pix_fmt") << QStringLiteral("yuv420p")
+         << QStringLiteral("-b:v") << QStringLiteral("%1M").arg(bitrateMbps(width, height))
+         << QStringLiteral("-sn") << output;
+    return args;
+}
+
+void VideoExporter::startRendering()
+{
+    if (isBusy())
+        return;
+    m_waiting = true;
+    if (m_services.stopPlayback)
+        m_services.stopPlayback();
+    // The timeline's stop and the undisplay settle before the frames start.
+    auto* timer = new QTimer(this);
+    timer->setSingleShot(true);
+    connect(timer, &QTimer::timeout, this, [this, timer] {
+        timer->deleteLater();
+        m_waiting = false;
+        beginExport();
+    });
+    m_startTimer = timer;
+    timer->start(StartDelayMs);
+}
+
+void VideoExporter::cancelExport()
+{
+    if (m_waiting) {
+        if (m_startTimer)
+            m_startTimer->deleteLater();
+        m_waiting = false;
+        emit cancelled();
+        return;
+    }
+    if (m_exporting.load())
+        finishOnGui(Result::Cancelled);
+}
+
+void VideoExporter::beginExport()
+{
+    if (!m_gl)
+        return;
+    m_exporting = true;
+    const QSize canvas = m_services.canvasSize ? m_services.canvasSize() : QSize();
+    m_width = canvas.width();
+    m_height = canvas.height();
+    m_audio = std::make_unique<OfflineAudioManager>(FrameRate);
+    if (m_services.setPlayedAudioAnalysed)
+        m_services.setPlayedAudioAnalysed(false);
+    if (!prepareExport()) {
+        finishOnGui(Result::Aborted);
+        return;
+    }
+    if (m_services.closeOutputs)
+        m_services.closeOutputs();
+    m_gl->setRenderingEnabled(false);
+    m_gl->clearDisplayedScene();
+    m_gl->setFixedFrameStep(1000.0 / FrameRate);
+    m_gl->setVideoExportMode(true);
+    m_savedPreview = m_services.setCanvasPreview ? m_services.setCanvasPreview(false) : true;
+    m_gl->waitForPendingTasks();
+    switchToItem(0);
+}
+
+bool VideoExporter::prepareExport()
+{
+    ensureExportFolder();
+    const QString folder = exportFolderPath();
+    m_tmpFolder = folder + QStringLiteral("_tmp/");
+    QDir(m_tmpFolder).removeRecursively();
+    QDir().mkpath(folder + QStringLiteral("_logs"));
+    QDir().mkpath(m_tmpFolder);
+    m_outputPath = exportFilePath(QStringLiteral("mov"));
+    m_encodedPath = m_tmpFolder + QFileInfo(m_outputPath).fileName();
+
+    const TimelineBlueprint timeline = m_services.timeline ? m_services.timeline() : TimelineBlueprint();
+    m_items = buildVideoExportItems(timeline, m_services.sequences, FrameRate);
+    m_frameTotal = videoExportFrameCount(timeline.duration, FrameRate);
+    m_audio->addSource(timeline.audioFilePath, timeline.audioStartTimestamp);
+    for (const VideoExportItem& item : m_items)
+        if (!item.scene.isNull())
+            m_audio->addSource(item.audioFilePath, item.startMs);
+    QString audio;
+    if (m_audio->hasSources()) {
+        const QString track = m_tmpFolder + QStringLiteral("audio.wav");
+        if (m_audio->encodeToFile(track, timeline.duration))
+            audio = track;
+    }
+    m_nextFrame = 0;
+    m_finalized = false;
+    m_paused = false;
+    m_failed = false;
+    m_receivedTexture = 0;
+    m_activeItem = -1;
+    emit progressChanged(progressAt(0, itemOfFrame(0)));
+    if (m_frameTotal <= 0 || m_items.empty() || m_width <= 0 || m_height <= 0) {
+        qWarning().noquote() << QStringLiteral("Video export: nothing to render (%1 frames, canvas %2x%3)")
+                                    .arg(m_frameTotal).arg(m_width).arg(m_height);
+        return false;
+    }
+    m_gl->post([this, audio] { startFFmpegProcess(audio); }, true);
+    return true;
+}
+
+void VideoExporter::startFFmpegProcess(const QString& audio)
+{
+    m_process = std::make_unique<FFmpegProcess>(2);
+    FFmpegProcess* process = m_process.get();
+    process->setProcessChannelMode(QProcess::MergedChannels);
+    process->setStandardOutputFile(exportFolderPath() + QStringLiteral("_logs/ffmpeg_logs.txt"), QIODevice::Truncate);
+    connect(process, &QProcess::bytesWritten, process, [this](qint64) { onEncoderWritten(); });
+    connect(process, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), process,
+            [this](int code, QProcess::ExitStatus status) { onEncoderFinished(code, status); });
+    connect(process, &QProcess::errorOccurred, process, [this](QProcess::ProcessError error) { onEncoderError(error); });
+    connect(process, &QProcess::started, process, [this, process] { m_encoderPid = process->processId(); });
+    process->start(ffmpegProgram(), ffmpegArguments(m_width, m_height, FrameRate, audio, m_encodedPath),
+                   QIODevice::WriteOnly | QIODevice::Unbuffered);
+}
+
+int VideoExporter::itemOfFrame(std::int64_t frame) const
+{
+    int found = -1;
+    for (std::size_t i = 0; i < m_items.size(); ++i)
+        if (m_items[i].firstFrame <= frame)
+            found = int(i);
+    return found;
+}
+
+VideoExportProgress VideoExporter::progressAt(std::int64_t framesDone, int item) const
+{
+    VideoExportProgress p;
+    const bool intro = !m_items.empty() && m_items.front().scene.isNull();
+    p.numberOfSequencesToExport = int(m_items.size()) - (intro ? 1 : 0);
+    for (const VideoExportItem& i : m_items)
+        p.totalDuration += double(i.durationMs);
+    const double frameMs = 1000.0 / FrameRate;
+    p.remainingDuration = std::max(0.0, p.totalDuration - double(framesDone) * frameMs);
+    p.progress = m_frameTotal > 0 ? double(framesDone) / double(m_frameTotal) : 0.0;
+    p.currentItem = framesDone >= m_frameTotal && m_frameTotal > 0 ? -1 : item;
+    p.sequenceIndex = std::max(item, 0) + (intro ? 0 : 1);
+    if (item >= 0) {
+        const std::int64_t first = m_items[std::size_t(item)].firstFrame;
+        const std::int64_t next = std::size_t(item) + 1 < m_items.size() ? m_items[std::size_t(item) + 1].firstFrame
+                                                                          : m_frameTotal;
+        p.currentSequenceProgress = next > first ? double(framesDone - first) / double(next - first) : 1.0;
+        p.currentSequenceProgress = std::clamp(p.currentSequenceProgress, 0.0, 1.0);
+    }
+    p.finished = m_frameTotal > 0 && framesDone >= m_frameTotal;
+    p.frameCount = int(framesDone);
+    return p;
+}
+
+void VideoExporter::switchToItem(int index)
+{
+    m_gl->setRenderingEnabled(false);
+    GLManager::postToGui([this, index] {
+        if (!m_exporting.load() || index < 0 || std::size_t(index) >= m_items.size())
+            return;
+        const SceneID scene = m_items[std::size_t(index)].scene;
+        if (!m_registeredScene.isNull() && m_registeredScene != scene) {
+            m_gl->unregisterClientForSceneTextureRessource(m_registeredScene, m_client.get(), {});
+            m_registeredScene = SceneID();
+        }
+        m_activeItem = index;
+        if (!scene.isNull()) {
+            if (m_registeredScene != scene)
+                m_gl->registerClientForSceneTextureRessource(scene, m_client.get(), {});
+            m_registeredScene = scene;
+            m_gl->setDisplayedScene(scene);
+            if (m_services.sequenceDisplayed)
+                m_services.sequenceDisplayed(scene);
+            m_gl->waitForPendingTasks();
+            m_gl->setRenderingEnabled(true);
+        } else {
+            m_gl->clearDisplayedScene();
+            m_gl->waitForPendingTasks();
+            requestBlackFrame();
+        }
+    });
+}
+
+void VideoExporter::requestBlackFrame()
+{
+    m_gl->renderEmptyFrameToClient(m_client.get());
+}
+
+void VideoExporter::onFrame()
+{
+    if (!m_exporting.load() || m_finalized || m_failed || !m_process)
+        return;
+    const int item = itemOfFrame(m_nextFrame);
+    // Frames of the scene being left, while the switch is under way, are
+    // not the export's.
+    if (item < 0 || item != m_activeItem.load() || m_gl->displayedSceneId() != m_items[std::size_t(item)].scene)
+        return;
+    if (!m_downloader->isInitialized())
+        m_downloader->init(m_gl->context(), m_gl->surface(), m_width, m_height, false);
+    if (m_audio && m_services.analysis)
+        m_audio->feedAudioAnalysis(m_services.analysis);
+    // The read-back hands out the previous frame; the last frame is read
+    // twice so that it is written too.
+    const auto write = [this](const void* pixels, int) { writeFrame(pixels); };
+    m_downloader->download(m_receivedTexture, PixelFormat::RGBA, PixelFormat::RGBA, write);
+    ++m_nextFrame;
+    if (m_nextFrame >= m_frameTotal)
+        m_downloader->download(m_receivedTexture, PixelFormat::RGBA, PixelFormat::RGBA, write);
+    if (m_failed)
+        return;
+    emit progressChanged(progressAt(m_nextFrame, item));
+    if (m_nextFrame >= m_frameTotal) {
+        m_finalized = true;
+        m_gl->setRenderingEnabled(false);
+        m_process->closeWriteChannel();
+        emit finalizing();
+        return;
+    }
+    const int next = itemOfFrame(m_nextFrame);
+    if (next != item) {
+        m_activeItem = -1;
+        switchToItem(next);
+        return;
+    }
+    // ffmpeg lags: rendering waits until it has read what it was given.
+    if (m_process->bytesToWrite() > 2 * qint64(m_width) * m_height * 4) {
+        m_paused = true;
+        m_gl->setRenderingEnabled(false);
+        return;
+    }
+    if (m_items[std::size_t(item)].scene.isNull())
+        QMetaObject::invokeMethod(m_process.get(), [this] { requestBlackFrame(); }, Qt::QueuedConnection);
+}
+
+void VideoExporter::writeFrame(const void* pixels)
+{
+    const qint64 bytes = qint64(m_width) * m_height * 4;
+    if (!pixels || !m_process || m_process->state() == QProcess::NotRunning
+        || m_process->write(static_cast<const char*>(pixels), bytes) != bytes) {
+        qWarning().noquote() << QStringLiteral("Video export: a frame could not be handed to ffmpeg (%1)")
+                                    .arg(m_process ? m_process->errorString() : QStringLiteral("no process"));
+        m_failed = true;
+        finishExport(Result::Aborted);
+    }
+}
+
+void VideoExporter::onEncoderWritten()
+{
+    if (!m_paused || !m_process || m_process->bytesToWrite() > qint64(m_width) * m_height * 4)
+        return;
+    m_paused = false;
+    const int item = itemOfFrame(m_nextFrame);
+    if (!m_exporting.load() || m_finalized || item != m_activeItem.load())
+        return;
+    if (m_items[std::size_t(item)].scene.isNull())
+        requestBlackFrame();
+    else
+        m_gl->setRenderingEnabled(true);
+}
+
+void VideoExporter::onEncoderFinished(int exitCode, QProcess::ExitStatus status)
+{
+    m_encoderPid = 0;
+    if (!m_exporting.load())
+        return;
+    if (exitCode != 0 || status != QProcess::NormalExit || !m_finalized) {
+        qDebug().noquote() << "FFmpeg aborted export : exit code = " << exitCode << " exitStatus = " << status;
+        finishExport(Result::Aborted);
+        return;
+    }
+    finishExport(Result::Succeeded);
+}
+
+void VideoExporter::onEncoderError(QProcess::ProcessError error)
+{
+    if (!m_exporting.load())
+        return;
+    qWarning().noquote() << QStringLiteral("Video export: ffmpeg failed (%1): %2")
+                                .arg(int(error))
+                                .arg(m_process ? m_process->errorString() : QString());
+    // A crash or a refused write also ends the process: its finished
+    // signal decides. A program that never started has nothing to finish.
+    if (error == QProcess::FailedToStart || error == QProcess::WriteError) {
+        m_failed = true;
+        finishExport(Result::Aborted);
+    }
+}
+
+void VideoExporter::finishExport(Result result)
+{
+    GLManager::postToGui([this, result] { finishOnGui(result); });
+}
+
+void VideoExporter::releaseRenderSide()
+{
+    if (m_process) {
+        // Its signals must not reach an export that is over.
+        m_process->disconnect();
+        if (m_process->state() != QProcess::NotRunning) {
+            m_process->kill();
+            m_process->waitForFinished(2000);
+        }
+        m_process.reset();
+    }
+    m_encoderPid = 0;
+    m_downloader->free();
+    m_receivedTexture = 0;
+}
+
+void VideoExporter::finishOnGui(Result result)
+{
+    if (!m_exporting.exchange(false))
+        return;
+    m_gl->setRenderingEnabled(false);
+    m_gl->waitForPendingTasks();
+    m_gl->post([this] { releaseRenderSide(); }, true);
+    if (!m_registeredScene.isNull())
+        m_gl->unregisterClientForSceneTextureRessource(m_registeredScene, m_client.get(), {});
+    m_registeredScene = SceneID();
+    m_activeItem = -1;
+    if (result == Result::Succeeded) {
+        m_outputPath = uniqueFilePath(m_outputPath);
+        if (!QFile::rename(m_encodedPath, m_outputPath)) {
+            qWarning().noquote() << QStringLiteral("Video export: could not move %1 to %2")
+                                        .arg(m_encodedPath, m_outputPath);
+            result = Result::Aborted;
+        }
+    }
+    if (!m_tmpFolder.isEmpty())
+        QDir(m_tmpFolder).removeRecursively();
+    m_audio.reset();
+    m_items.clear();
+    m_nextFrame = 0;
+    if (m_services.setPlayedAudioAnalysed)
+        m_services.setPlayedAudioAnalysed(true);
+    m_gl->setVideoExportMode(false);
+    m_gl->clearDisplayedScene();
+    if (m_services.restoreEditing)
+        m_services.restoreEditing();
+    if (m_services.setCanvasPreview)
+        m_services.setCanvasPreview(m_savedPreview);
+    m_gl->waitForPendingTasks();
+    m_gl->setRenderingEnabled(true);
+    switch (result) {
+    case Result::Succeeded:
+        emit succeeded();
+        break;
+    case Result::Cancelled:
+        emit cancelled();
+        break;
+    case Result::Aborted:
+        emit aborted();
+        break;
+    }
+}
+
+} // namespace OV2
