@@ -3,6 +3,7 @@
 #include "app/exports/exportnames.h"
 #include "app/exports/offlineaudiomanager.h"
 #include "src/core/glmanager.h"
+#include "src/core/glworker.h"
 #include "src/core/texturedownloader.h"
 #include "src/ressource/ressourceclient.h"
 
@@ -32,8 +33,6 @@ VideoExporter::VideoExporter(GLManager* gl, Services services, QObject* parent)
 {
     qRegisterMetaType<VideoExportProgress>("VideoExportProgress");
     qRegisterMetaType<VideoExportProgress>("OV2::VideoExportProgress");
-    qRegisterMetaType<QProcess::ExitStatus>("QProcess::ExitStatus");
-    qRegisterMetaType<QProcess::ProcessError>("QProcess::ProcessError");
     RessourceClientDescriptor descriptor;
     descriptor.name = "VideoExporter";
     descriptor.label = "VideoExporter";
@@ -54,8 +53,13 @@ VideoExporter::~VideoExporter()
         finishOnGui(Result::Cancelled);
     // The client leaves its ressources before the rest goes.
     m_client.reset();
-    if (m_gl && (m_process || m_downloader->isInitialized()))
-        m_gl->post([this] { releaseRenderSide(); }, true);
+    m_encoder.reset();
+    if (m_gl) {
+        // Render tasks of this exporter still queued run before it goes.
+        m_gl->waitForPendingTasks();
+        if (m_downloader->isInitialized())
+            m_gl->post([this] { releaseRenderSide(); }, true);
+    }
 }
 
 QString VideoExporter::ffmpegProgram()
@@ -189,23 +193,17 @@ bool VideoExporter::prepareExport()
                                     .arg(m_frameTotal).arg(m_width).arg(m_height);
         return false;
     }
-    m_gl->post([this, audio] { startFFmpegProcess(audio); }, true);
+    m_encoder = std::make_unique<FFmpegEncoder>();
+    connect(m_encoder.get(), &FFmpegEncoder::finished, m_encoder.get(),
+            [this](int code, QProcess::ExitStatus status) { onEncoderFinished(code, status); }, Qt::DirectConnection);
+    connect(m_encoder.get(), &FFmpegEncoder::failed, m_encoder.get(),
+            [this](QProcess::ProcessError error, const QString& message) { onEncoderError(error, message); },
+            Qt::DirectConnection);
+    connect(m_encoder.get(), &FFmpegEncoder::drained, m_encoder.get(),
+            [this] { m_gl->post([this] { resumeAfterDrain(); }, false); }, Qt::DirectConnection);
+    m_encoder->start(ffmpegProgram(), ffmpegArguments(m_width, m_height, FrameRate, audio, m_encodedPath),
+                     exportFolderPath() + QStringLiteral("_logs/ffmpeg_logs.txt"));
     return true;
-}
-
-void VideoExporter::startFFmpegProcess(const QString& audio)
-{
-    m_process = std::make_unique<FFmpegProcess>(2);
-    FFmpegProcess* process = m_process.get();
-    process->setProcessChannelMode(QProcess::MergedChannels);
-    process->setStandardOutputFile(exportFolderPath() + QStringLiteral("_logs/ffmpeg_logs.txt"), QIODevice::Truncate);
-    connect(process, &QProcess::bytesWritten, process, [this](qint64) { onEncoderWritten(); });
-    connect(process, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), process,
-            [this](int code, QProcess::ExitStatus status) { onEncoderFinished(code, status); });
-    connect(process, &QProcess::errorOccurred, process, [this](QProcess::ProcessError error) { onEncoderError(error); });
-    connect(process, &QProcess::started, process, [this, process] { m_encoderPid = process->processId(); });
-    process->start(ffmpegProgram(), ffmpegArguments(m_width, m_height, FrameRate, audio, m_encodedPath),
-                   QIODevice::WriteOnly | QIODevice::Unbuffered);
 }
 
 int VideoExporter::itemOfFrame(std::int64_t frame) const
@@ -277,7 +275,7 @@ void VideoExporter::requestBlackFrame()
 
 void VideoExporter::onFrame()
 {
-    if (!m_exporting.load() || m_finalized || m_failed || !m_process)
+    if (!m_exporting.load() || m_finalized || m_failed || !m_encoder)
         return;
     const int item = itemOfFrame(m_nextFrame);
     // Frames of the scene being left, while the switch is under way, are
@@ -301,7 +299,7 @@ void VideoExporter::onFrame()
     if (m_nextFrame >= m_frameTotal) {
         m_finalized = true;
         m_gl->setRenderingEnabled(false);
-        m_process->closeWriteChannel();
+        m_encoder->closeInput();
         emit finalizing();
         return;
     }
@@ -312,34 +310,42 @@ void VideoExporter::onFrame()
         return;
     }
     // ffmpeg lags: rendering waits until it has read what it was given.
-    if (m_process->bytesToWrite() > 2 * qint64(m_width) * m_height * 4) {
+    const qint64 frameBytes = qint64(m_width) * m_height * 4;
+    if (m_encoder->pendingBytes() > 3 * frameBytes) {
         m_paused = true;
         m_gl->setRenderingEnabled(false);
+        m_encoder->notifyWhenDrained(frameBytes);
         return;
     }
     if (m_items[std::size_t(item)].scene.isNull())
-        QMetaObject::invokeMethod(m_process.get(), [this] { requestBlackFrame(); }, Qt::QueuedConnection);
+        requestBlackFrameLater();
+}
+
+void VideoExporter::requestBlackFrameLater()
+{
+    std::weak_ptr<int> life = m_life;
+    QMetaObject::invokeMethod(m_gl->worker(), [this, life] {
+        if (life.lock() && m_exporting.load())
+            requestBlackFrame();
+    }, Qt::QueuedConnection);
 }
 
 void VideoExporter::writeFrame(const void* pixels)
 {
-    const qint64 bytes = qint64(m_width) * m_height * 4;
-    if (!pixels || !m_process || m_process->state() == QProcess::NotRunning
-        || m_process->write(static_cast<const char*>(pixels), bytes) != bytes) {
-        qWarning().noquote() << QStringLiteral("Video export: a frame could not be handed to ffmpeg (%1)")
-                                    .arg(m_process ? m_process->errorString() : QStringLiteral("no process"));
+    if (!pixels || !m_encoder) {
         m_failed = true;
         finishExport(Result::Aborted);
+        return;
     }
+    m_encoder->write(QByteArray(static_cast<const char*>(pixels), m_width * m_height * 4));
 }
 
-void VideoExporter::onEncoderWritten()
+void VideoExporter::resumeAfterDrain()
 {
-    if (!m_paused || !m_process || m_process->bytesToWrite() > qint64(m_width) * m_height * 4)
+    if (!m_paused.exchange(false) || !m_exporting.load() || m_finalized)
         return;
-    m_paused = false;
     const int item = itemOfFrame(m_nextFrame);
-    if (!m_exporting.load() || m_finalized || item != m_activeItem.load())
+    if (item < 0 || item != m_activeItem.load())
         return;
     if (m_items[std::size_t(item)].scene.isNull())
         requestBlackFrame();
@@ -349,7 +355,6 @@ void VideoExporter::onEncoderWritten()
 
 void VideoExporter::onEncoderFinished(int exitCode, QProcess::ExitStatus status)
 {
-    m_encoderPid = 0;
     if (!m_exporting.load())
         return;
     if (exitCode != 0 || status != QProcess::NormalExit || !m_finalized) {
@@ -360,15 +365,13 @@ void VideoExporter::onEncoderFinished(int exitCode, QProcess::ExitStatus status)
     finishExport(Result::Succeeded);
 }
 
-void VideoExporter::onEncoderError(QProcess::ProcessError error)
+void VideoExporter::onEncoderError(QProcess::ProcessError error, const QString& message)
 {
     if (!m_exporting.load())
         return;
-    qWarning().noquote() << QStringLiteral("Video export: ffmpeg failed (%1): %2")
-                                .arg(int(error))
-                                .arg(m_process ? m_process->errorString() : QString());
-    // A crash or a refused write also ends the process: its finished
-    // signal decides. A program that never started has nothing to finish.
+    qWarning().noquote() << QStringLiteral("Video export: ffmpeg failed (%1): %2").arg(int(error)).arg(message);
+    // A crash also ends the process: its finished signal decides. A program
+    // that never started, or that stopped reading, has nothing to finish.
     if (error == QProcess::FailedToStart || error == QProcess::WriteError) {
         m_failed = true;
         finishExport(Result::Aborted);
@@ -382,16 +385,6 @@ void VideoExporter::finishExport(Result result)
 
 void VideoExporter::releaseRenderSide()
 {
-    if (m_process) {
-        // Its signals must not reach an export that is over.
-        m_process->disconnect();
-        if (m_process->state() != QProcess::NotRunning) {
-            m_process->kill();
-            m_process->waitForFinished(2000);
-        }
-        m_process.reset();
-    }
-    m_encoderPid = 0;
     m_downloader->free();
     m_receivedTexture = 0;
 }
@@ -402,7 +395,11 @@ void VideoExporter::finishOnGui(Result result)
         return;
     m_gl->setRenderingEnabled(false);
     m_gl->waitForPendingTasks();
+    // ffmpeg goes first: its signals reach nothing after this.
+    if (m_encoder)
+        m_encoder->stop();
     m_gl->post([this] { releaseRenderSide(); }, true);
+    m_encoder.reset();
     if (!m_registeredScene.isNull())
         m_gl->unregisterClientForSceneTextureRessource(m_registeredScene, m_client.get(), {});
     m_registeredScene = SceneID();

@@ -14,13 +14,15 @@
 // in the export folder only when the export succeeded, so an ending export
 // never deletes a file it did not make. Nothing waits on the render thread:
 // ffmpeg's start, its exit and its failures arrive as signals, and while
-// ffmpeg lags more than two frames behind, rendering pauses until it has
-// read them.
+// ffmpeg lags more than three frames behind, rendering pauses until it has
+// read all but one.
 //
 // Threads: the GUI thread starts, prepares and ends the export and switches
-// scenes; the render thread renders, reads back and writes the frames; the
-// ffmpeg process belongs to the render thread.
+// scenes; the render thread renders and reads back the frames; the encoder's
+// own thread (FFmpegEncoder) feeds them to ffmpeg while the next frame
+// renders.
 
+#include "app/exports/ffmpegencoder.h"
 #include "app/exports/videoexportitems.h"
 
 #include <QObject>
@@ -44,18 +46,6 @@ class GLManager;
 class OfflineAudioManager;
 class RessourceClient;
 class TextureDownloader;
-
-// The encoder process; kind 2 encodes the piped frames directly into the
-// output file.
-class FFmpegProcess : public QProcess
-{
-public:
-    explicit FFmpegProcess(int jobKind, QObject* parent = nullptr) : QProcess(parent), m_jobKind(jobKind) {}
-    int jobKind() const { return m_jobKind; }
-
-private:
-    int m_jobKind;
-};
 
 class VideoExporter : public QObject
 {
@@ -112,7 +102,7 @@ public:
     const std::vector<VideoExportItem>& items() const { return m_items; }
     std::int64_t frameTotal() const { return m_frameTotal; }
     // The running encoder's process id, 0 when none (any thread).
-    qint64 encoderProcessId() const { return m_encoderPid.load(); }
+    qint64 encoderProcessId() const { return m_encoder ? m_encoder->processId() : 0; }
 
 signals:
     void progressChanged(OV2::VideoExportProgress progress);
@@ -125,14 +115,16 @@ private:
     void beginExport();
     bool prepareExport();
     // Render thread.
-    void startFFmpegProcess(const QString& audio);
     void onFrame();
     void writeFrame(const void* pixels);
-    void onEncoderWritten();
-    void onEncoderFinished(int exitCode, QProcess::ExitStatus status);
-    void onEncoderError(QProcess::ProcessError error);
+    void resumeAfterDrain();
     void requestBlackFrame();
+    // The next black frame, from the render thread's event loop.
+    void requestBlackFrameLater();
     void releaseRenderSide();
+    // The encoder's thread.
+    void onEncoderFinished(int exitCode, QProcess::ExitStatus status);
+    void onEncoderError(QProcess::ProcessError error, const QString& message);
     // Any thread: the body runs on the GUI thread.
     void switchToItem(int index);
     void finishExport(Result result);
@@ -161,14 +153,17 @@ private:
     // The item whose scene is shown and listened to; -1 while switching.
     std::atomic<int> m_activeItem{-1};
 
+    // Made by the GUI thread before the frames start, deleted after they
+    // stopped.
+    std::unique_ptr<FFmpegEncoder> m_encoder;
+    // Queued calls check it is still there.
+    std::shared_ptr<int> m_life = std::make_shared<int>(0);
     // Render thread.
-    std::unique_ptr<FFmpegProcess> m_process;
-    std::atomic<qint64> m_encoderPid{0};
     GLuint m_receivedTexture = 0;
     std::int64_t m_nextFrame = 0;
-    bool m_finalized = false;
-    bool m_paused = false;
-    bool m_failed = false;
+    std::atomic<bool> m_finalized{false};
+    std::atomic<bool> m_paused{false};
+    std::atomic<bool> m_failed{false};
 };
 
 } // namespace OV2

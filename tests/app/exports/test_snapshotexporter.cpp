@@ -10,6 +10,7 @@
 
 #include <QFile>
 #include <QImage>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -110,16 +111,21 @@ TEST_F(SnapshotExportTest, TheEditedSequenceIsSavedAsAJpegAtTheCanvasSize)
 TEST_F(SnapshotExportTest, SnapshotsOfOneSecondAreNumberedAndAWaitingOneIsNotRepeated)
 {
     edited = scene;
-    // Two snapshots of the same second: the second one is " (1)".
+    // Two snapshots of the same second: the second one is numbered.
+    const QRegularExpression name(QStringLiteral("^Gala_(\\S+)(?: \\((\\d+)\\))?\\.jpg$"));
     bool sameSecond = false;
     for (int attempt = 0; attempt < 5 && !sameSecond; ++attempt) {
         const QStringList paths = snapshots(2);
         ASSERT_EQ(paths.size(), 2);
-        const QString first = QFileInfo(paths[0]).completeBaseName();
-        if (QFileInfo(paths[1]).fileName() == first + QStringLiteral(" (1).jpg"))
-            sameSecond = true;
-        else
-            EXPECT_NE(paths[0].left(paths[0].size() - 4), paths[1].left(paths[1].size() - 4));
+        const QRegularExpressionMatch first = name.match(QFileInfo(paths[0]).fileName());
+        const QRegularExpressionMatch second = name.match(QFileInfo(paths[1]).fileName());
+        ASSERT_TRUE(first.hasMatch() && second.hasMatch()) << paths.join(QLatin1Char(' ')).toStdString();
+        if (first.captured(1) != second.captured(1))
+            continue;
+        sameSecond = true;
+        EXPECT_EQ(second.captured(2).toInt(), first.captured(2).toInt() + 1) << paths.join(QLatin1Char(' ')).toStdString();
+        if (attempt == 0)
+            EXPECT_EQ(QFileInfo(paths[1]).fileName(), QFileInfo(paths[0]).completeBaseName() + QStringLiteral(" (1).jpg"));
     }
     EXPECT_TRUE(sameSecond);
 
