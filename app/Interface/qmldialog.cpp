@@ -3,6 +3,7 @@
 #include "app/qmlregistration.h"
 
 #include <QCloseEvent>
+#include <QColor>
 #include <QDebug>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -26,6 +27,8 @@ QmlWidget::QmlWidget(const QUrl& source, QWidget* parent, const std::function<vo
 {
     initQmlDialogResources();
     setResizeMode(QQuickWidget::SizeViewToRootObject);
+    // The dialog frame's colour behind its rounded corners.
+    setClearColor(QColor(QStringLiteral("#2c2c2c")));
     if (preload)
         preload(this);
     setSource(source);
