@@ -19,6 +19,8 @@
 #include <QSettings>
 #include <QTemporaryDir>
 
+#include <sys/resource.h>
+
 #include <atomic>
 #include <chrono>
 #include <memory>
@@ -101,6 +103,16 @@ struct Bench
 
 std::unique_ptr<Bench> g_bench;
 
+// CPU seconds of this process (who = RUSAGE_SELF) or of its ended children
+// (RUSAGE_CHILDREN).
+double cpuSeconds(int who)
+{
+    rusage usage{};
+    getrusage(who, &usage);
+    auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) * 1e-6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
 // Seconds from the first frame to the finished file.
 double exportOnce()
 {
@@ -176,10 +188,16 @@ void BM_VideoExport300FramesBesideFFmpegAlone(benchmark::State& state)
         state.SkipWithError("the render side did not start");
         return;
     }
-    double exported = 0.0, alone = 0.0;
+    double exported = 0.0, alone = 0.0, exportCpu = 0.0, exportFFmpegCpu = 0.0, aloneCpu = 0.0;
     for (auto _ : state) {
+        const double self = cpuSeconds(RUSAGE_SELF);
+        const double children = cpuSeconds(RUSAGE_CHILDREN);
         const double e = exportOnce();
+        const double afterExport = cpuSeconds(RUSAGE_CHILDREN);
+        exportCpu += cpuSeconds(RUSAGE_SELF) - self;
+        exportFFmpegCpu += afterExport - children;
         const double a = ffmpegAlone();
+        aloneCpu += cpuSeconds(RUSAGE_CHILDREN) - afterExport;
         if (e < 0.0 || a < 0.0) {
             state.SkipWithError("an encoding failed");
             return;
@@ -193,6 +211,11 @@ void BM_VideoExport300FramesBesideFFmpegAlone(benchmark::State& state)
     state.counters["ffmpeg_alone_s"] = alone / n;
     state.counters["ratio_to_ffmpeg_alone"] = exported / alone;
     state.counters["export_fps"] = double(Frames) * n / exported;
+    // Where the time goes on a loaded machine: the export's own CPU (render,
+    // read-back, feeding), its ffmpeg's, and ffmpeg's alone.
+    state.counters["export_cpu_s"] = exportCpu / n;
+    state.counters["export_ffmpeg_cpu_s"] = exportFFmpegCpu / n;
+    state.counters["ffmpeg_alone_cpu_s"] = aloneCpu / n;
 }
 BENCHMARK(BM_VideoExport300FramesBesideFFmpegAlone)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(2);
 

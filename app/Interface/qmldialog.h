@@ -1,97 +1,89 @@
 #pragma once
 
-// Hosts of the QML dialogs: a frameless QDialog around one QML root of type
-// DialogBase (ui_qml/Components/DialogBase.qml), which may be closed only
-// while it is closable (Escape, the title bar's close button and the root's
-// closeRequested signal are refused otherwise), and the QML widget that finds
-// the backend object its QML file declares.
+// Native hosts of the program's QML dialogs. A QmlWidgetWithBackend loads a
+// QML file whose root declares its backend object and finds that object by
+// type among the root's descendants; a QmlDialog is a frameless dialog around
+// one such view, whose root (a DialogBase) asks to close with closeRequested.
 
 #include <QDialog>
+#include <QPointer>
 #include <QQuickItem>
 #include <QQuickWidget>
 #include <QUrl>
 
 #include <functional>
 
+
 namespace OV2 {
 
-// Makes the shared QML components reachable ("qrc:/ui_qml/Components/").
-void initQmlDialogResources();
-
-class QmlWidget : public QQuickWidget
+// Loads source (after preLoad, which may set context properties) and keeps
+// the first T among the root object's descendants.
+class QmlWidgetBase : public QQuickWidget
 {
     Q_OBJECT
 public:
-    // preload runs before the source is loaded (context properties).
-    QmlWidget(const QUrl& source, QWidget* parent, const std::function<void(QQuickWidget*)>& preload = {});
-    ~QmlWidget() override;
-    // The first descendant of the root object with that object name.
-    QObject* findObject(const QString& name) const;
+    QmlWidgetBase(QWidget* parent);
+    void load(const QUrl& source, const std::function<void(QQuickWidget&)>& preLoad);
+    QQuickItem* root() const { return rootObject(); }
 };
 
 template<class T>
-class QmlWidgetWithBackend : public QmlWidget
+class QmlWidgetWithBackend : public QmlWidgetBase
 {
 public:
-    QmlWidgetWithBackend(const QUrl& source, QWidget* parent, const std::function<void(QQuickWidget*)>& preload = {})
-        : QmlWidget(source, parent, preload)
+    QmlWidgetWithBackend(const QUrl& source, QWidget* parent,
+                         const std::function<void(QQuickWidget&)>& preLoad = {})
+        : QmlWidgetBase(parent)
     {
-        if (QObject* root = rootObject()) {
-            m_backend = qobject_cast<T*>(root);
-            if (!m_backend)
-                m_backend = root->findChild<T*>(QString(), Qt::FindChildrenRecursively);
-        }
+        load(source, preLoad);
+        if (QQuickItem* r = root())
+            m_backend = r->findChild<T*>(QString(), Qt::FindChildrenRecursively);
     }
-    T* backend() const { return m_backend; }
+    T* backend() const { return m_backend.data(); }
 
 private:
-    T* m_backend = nullptr;
+    QPointer<T> m_backend;
 };
 
 class QmlDialog : public QDialog
 {
     Q_OBJECT
 public:
-    // Takes the hosted widget (it becomes the dialog's child).
-    QmlDialog(QmlWidget* hosted, QWidget* parent);
-    QmlDialog(const QUrl& source, QWidget* parent);
-    ~QmlDialog() override;
-
-    QmlWidget* qmlWidget() const { return m_widget; }
-    QObject* rootObject() const;
-    void setClosable(bool closable);
+    QmlDialog(QWidget* parent);
+    // Escape and the view's closeRequested close the dialog only while it
+    // is closable.
+    void setClosable(bool closable) { m_closable = closable; }
     bool isClosable() const { return m_closable; }
+    QQuickWidget* view() const { return m_view; }
 
-public slots:
-    // The root's closeRequested: closes while closable.
-    void onCloseRequested();
-    // Escape: closes while closable.
     void reject() override;
 
 protected:
-    void closeEvent(QCloseEvent* event) override;
+    // Takes the view in and follows its root's closeRequested.
+    void host(QmlWidgetBase* view);
+
+private slots:
+    void onCloseRequested();
 
 private:
-    void host(QmlWidget* widget);
-
-    QmlWidget* m_widget = nullptr;
+    QmlWidgetBase* m_view = nullptr;
     bool m_closable = true;
-    bool m_closing = false;
 };
 
 template<class T>
 class QmlDialogWithBackend : public QmlDialog
 {
 public:
-    QmlDialogWithBackend(const QUrl& source, QWidget* parent)
-        : QmlDialog(new QmlWidgetWithBackend<T>(source, nullptr), parent)
+    QmlDialogWithBackend(const QUrl& source, QWidget* parent) : QmlDialog(parent)
     {
+        m_widget = new QmlWidgetWithBackend<T>(source, this);
+        host(m_widget);
     }
-    T* backend() const
-    {
-        auto* widget = dynamic_cast<QmlWidgetWithBackend<T>*>(qmlWidget());
-        return widget ? widget->backend() : nullptr;
-    }
+    QmlWidgetWithBackend<T>* widget() const { return m_widget; }
+    T* backend() const { return m_widget->backend(); }
+
+private:
+    QmlWidgetWithBackend<T>* m_widget = nullptr;
 };
 
 } // namespace OV2

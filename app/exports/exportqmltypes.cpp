@@ -1,6 +1,5 @@
 #include "app/exports/exportqmltypes.h"
 
-#include "app/Interface/qmldialog.h"
 #include "app/exports/snapshotexportcontroller.h"
 #include "app/exports/videoexportdialogbackend.h"
 #include "app/qmlregistration.h"
@@ -18,7 +17,6 @@ void registerExportQmlTypes()
 {
     static const bool done = [] {
         initExportResources();
-        initQmlDialogResources();
         qmlRegisterType<VideoExportDialogBackend>(qmlModuleUri, qmlModuleMajorVersion, qmlModuleMinorVersion,
                                                   "VideoExportDialogBackend");
         qmlRegisterType<SnapshotExportDialogBackend>(qmlModuleUri, qmlModuleMajorVersion, qmlModuleMinorVersion,

@@ -55,6 +55,7 @@ SnapshotExportController::SnapshotExportController(GLManager* gl, std::function<
     m_dialog = new QmlDialogWithBackend<SnapshotExportDialogBackend>(
         QUrl(QStringLiteral("qrc:/ui_qml/Exports/SnapshotExportDialog.qml")), dialogParent);
     m_dialog->setObjectName(QStringLiteral("snapshotExportDialog"));
+    m_dialog->setWindowTitle(tr("Export as Image..."));
     m_dialog->setModal(true);
     m_dialog->hide();
     // Queued onto the GUI thread: the exporter finishes on the render thread.

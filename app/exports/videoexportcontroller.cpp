@@ -15,6 +15,7 @@ VideoExportController::VideoExportController(GLManager* gl, VideoExporter::Servi
     m_dialog = new QmlDialogWithBackend<VideoExportDialogBackend>(
         QUrl(QStringLiteral("qrc:/ui_qml/Exports/VideoExportDialog.qml")), dialogParent);
     m_dialog->setObjectName(QStringLiteral("videoExportDialog"));
+    m_dialog->setWindowTitle(tr("Export as video..."));
     m_dialog->setModal(true);
     m_dialog->hide();
     connect(m_exporter.get(), &VideoExporter::progressChanged, this, &VideoExportController::onProgressChanged);

@@ -1,52 +1,63 @@
 import QtQuick 2.15
 
-// The frame every QML dialog shares: a title bar with the title and a close
-// button, and the content panel below it.
+// The frame of the program's QML dialogs: a title bar with the title and a
+// close button, and the content below it.
 Rectangle {
     id: dialogBase
-    property string title: ""
-    // Whether the title bar shows its close button.
-    property bool closeButton: true
-    // Set by the hosting dialog: whether it may be closed now.
-    property bool closable: true
-    default property alias content: body.data
-    signal closeRequested()
-
+    objectName: "dialogBase"
     color: "#2c2c2c"
     border.color: "#111111"
     border.width: 1
     radius: 6
 
-    Item {
+    property string title: ""
+    property alias closeButton: closeButton
+    property int titleBarHeight: 30
+    default property alias content: contentArea.data
+
+    signal closeRequested()
+
+    Rectangle {
         id: titleBar
         objectName: "titleBar"
-        height: 30
-        anchors { left: parent.left; right: parent.right; top: parent.top }
+        anchors { left: parent.left; right: parent.right; top: parent.top; margins: 1 }
+        height: dialogBase.titleBarHeight
+        color: "#1e1e1e"
+        radius: 6
+
         Text {
+            anchors { left: parent.left; leftMargin: 12; verticalCenter: parent.verticalCenter }
             text: dialogBase.title
-            color: "#ffffff"
+            color: "white"
             font.pixelSize: 12
-            anchors.centerIn: parent
+            font.family: "Roboto"
         }
-        Text {
-            id: closeCross
+
+        Rectangle {
+            id: closeButton
             objectName: "closeButton"
-            visible: dialogBase.closeButton
-            text: "\u2715"
-            color: closeArea.containsMouse ? "#ffb11b" : "#bbbbbb"
-            font.pixelSize: 13
-            anchors { right: parent.right; rightMargin: 10; verticalCenter: parent.verticalCenter }
+            anchors { right: parent.right; rightMargin: 8; verticalCenter: parent.verticalCenter }
+            width: 18
+            height: 18
+            radius: 3
+            color: closeArea.containsMouse ? "#ffb11b" : "transparent"
+            Text {
+                anchors.centerIn: parent
+                text: "\u00d7"
+                color: closeArea.containsMouse ? "black" : "white"
+                font.pixelSize: 14
+            }
             MouseArea {
                 id: closeArea
                 anchors.fill: parent
-                anchors.margins: -6
                 hoverEnabled: true
                 onClicked: dialogBase.closeRequested()
             }
         }
     }
+
     Item {
-        id: body
-        anchors { left: parent.left; right: parent.right; top: titleBar.bottom; bottom: parent.bottom; margins: 12 }
+        id: contentArea
+        anchors { left: parent.left; right: parent.right; top: titleBar.bottom; bottom: parent.bottom }
     }
 }

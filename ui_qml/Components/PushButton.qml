@@ -1,30 +1,30 @@
 import QtQuick 2.15
 
-// A push button in the dialog button style.
+// The dialog button: a dark gradient, amber when hovered, the other way
+// round while pressed.
 Rectangle {
     id: button
     property string text: ""
     signal clicked()
 
-    implicitWidth: Math.max(96, label.implicitWidth + 24)
-    implicitHeight: 26
-    width: implicitWidth
-    height: implicitHeight
+    implicitWidth: 100
+    implicitHeight: 24
     radius: 4
     border.color: "#111111"
     border.width: 1
-    readonly property bool lit: area.containsMouse
     gradient: Gradient {
-        GradientStop { position: 0.0; color: area.pressed ? (button.lit ? "#B3901A" : "#1e1e1e") : (button.lit ? "#ffb11b" : "#333333") }
-        GradientStop { position: 1.0; color: area.pressed ? (button.lit ? "#ffb11b" : "#333333") : (button.lit ? "#B3901A" : "#1e1e1e") }
+        GradientStop { position: 0.0; color: area.pressed ? "#B3901A" : (area.containsMouse ? "#ffb11b" : Qt.rgba(51 / 255, 51 / 255, 51 / 255, 1)) }
+        GradientStop { position: 1.0; color: area.pressed ? "#ffb11b" : (area.containsMouse ? "#B3901A" : Qt.rgba(30 / 255, 30 / 255, 30 / 255, 1)) }
     }
+
     Text {
-        id: label
-        text: button.text
         anchors.centerIn: parent
+        text: button.text
+        color: area.containsMouse || area.pressed ? "black" : "white"
         font.pixelSize: 11
-        color: button.lit ? "#000000" : "#ffffff"
+        font.family: "Roboto"
     }
+
     MouseArea {
         id: area
         anchors.fill: parent

@@ -1,7 +1,7 @@
 import QtQuick 2.15
 import QtQuick.Controls 2.15
 import com.norvik.orvane 1.0
-import "../Components"
+import "qrc:/ui_qml/Components"
 
 // "Export as Image...": where the snapshot went, or why it could not be
 // written.

@@ -1,7 +1,7 @@
 import QtQuick 2.15
 import QtQuick.Controls 2.15
 import com.norvik.orvane 1.0
-import "../Components"
+import "qrc:/ui_qml/Components"
 
 // "Export as video...": the start view, then the run view following the
 // export's status.
@@ -10,9 +10,8 @@ DialogBase {
     width: 360
     height: 240
     title: "Export as video..."
-    closeButton: backend.status === SharedConstants.Stopped || backend.status === SharedConstants.Aborted
-                 || backend.status === SharedConstants.Finished
-    onCloseRequested: {}
+    closeButton.visible: backend.status === SharedConstants.Stopped || backend.status === SharedConstants.Aborted
+                         || backend.status === SharedConstants.Finished
 
     readonly property string linkStyle: "<style>a { color: #ffb11b; text-decoration: underline; }</style>"
     readonly property string helpLink: "https://help.orvane.app/video-export"
@@ -93,10 +92,9 @@ DialogBase {
         width: parent.width - 20
         spacing: 18
 
-        ProgressBar {
+        CustomProgressBar {
             objectName: "progressBar"
             width: parent.width
-            from: 0; to: 1
             indeterminate: backend.status === SharedConstants.Aborted
             value: backend.status === SharedConstants.Started ? 0.01
                  : backend.status === SharedConstants.Running ? 0.01 + backend.progress * (1 - 0.01)

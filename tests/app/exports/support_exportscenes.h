@@ -4,6 +4,7 @@
 // one solid colour (a scene effect that paints it): what the export tests
 // render, read back and find again in the files they produce.
 
+#include "app/Interface/qmldialog.h"
 #include "app/exports/exportnames.h"
 #include "app/exports/exportqmltypes.h"
 #include "app/sharedconstants.h"
@@ -124,6 +125,15 @@ protected:
     QSize previousResolution;
     std::unique_ptr<GLManager> gl;
 };
+
+// The item of that object name in a QML dialog (its root included).
+inline QObject* qmlItem(QmlDialog* dialog, const char* name)
+{
+    QObject* root = dialog && dialog->view() ? dialog->view()->rootObject() : nullptr;
+    if (!root || root->objectName() == QLatin1String(name))
+        return root;
+    return root->findChild<QObject*>(QLatin1String(name), Qt::FindChildrenRecursively);
+}
 
 // Whether the pixel at (x, y) of an RGB24 frame of that width is near colour.
 inline bool near(const QByteArray& rgb, int width, int x, int y, QColor colour, int tolerance = 40)

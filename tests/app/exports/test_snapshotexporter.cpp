@@ -70,7 +70,7 @@ protected:
         }
         return paths;
     }
-    QObject* item(const char* name) const { return controller->dialog()->qmlWidget()->findObject(QLatin1String(name)); }
+    QObject* item(const char* name) const { return qmlItem(controller->dialog(), name); }
 
     SceneID scene;
     SceneID other;

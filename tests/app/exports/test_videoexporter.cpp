@@ -81,7 +81,8 @@ protected:
         ExportScenes::TearDown();
     }
 
-    QObject* item(const char* name) const { return controller->dialog()->qmlWidget()->findObject(QLatin1String(name)); }
+    QObject* item(const char* name) const { return qmlItem(controller->dialog(), name); }
+    QObject* root() const { return controller->dialog()->view()->rootObject(); }
     QString label() const { return item("statusLabel")->property("text").toString(); }
     void click(const char* name)
     {
@@ -141,9 +142,9 @@ TEST_F(VideoExportTest, ThreeCuesAfterABlackoutBecomeOneFileWithTheirPicturesAnd
     ASSERT_TRUE(spinUntil([&] { return backend->status() == SharedConstants::Running; }));
     // Escape and the close button do nothing while it runs.
     controller->dialog()->reject();
-    QMetaObject::invokeMethod(controller->dialog()->rootObject(), "closeRequested");
+    QMetaObject::invokeMethod(root(), "closeRequested");
     EXPECT_TRUE(controller->dialog()->isVisible());
-    EXPECT_FALSE(controller->dialog()->rootObject()->property("closeButton").toBool());
+    EXPECT_FALSE(item("closeButton")->property("visible").toBool());
     ASSERT_TRUE(waitForStatus(SharedConstants::Finished));
 
     EXPECT_EQ(statuses, (std::vector<SharedConstants::VideoExportStatus>{
@@ -239,7 +240,7 @@ TEST_F(VideoExportTest, AnOddCanvasEndsAbortedAndLeavesOtherFilesAlone)
     EXPECT_TRUE(label().contains(QStringLiteral("An error has occurred.")));
     EXPECT_TRUE(label().contains(QStringLiteral(">logs</a>")));
     EXPECT_TRUE(item("progressBar")->property("indeterminate").toBool());
-    EXPECT_TRUE(controller->dialog()->rootObject()->property("closeButton").toBool());
+    EXPECT_TRUE(item("closeButton")->property("visible").toBool());
     EXPECT_FALSE(item("showInFolderButton")->property("visible").toBool());
     for (const QString& name : earlier)
         EXPECT_EQ(readAll(exportFolderPath() + name), QByteArray("earlier export")) << name.toStdString();
