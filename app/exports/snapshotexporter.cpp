@@ -9,10 +9,12 @@
 #include "src/core/scene.h"
 #include "src/core/scenemanager.h"
 
+#include <QFileInfo>
 #include <QImage>
 #include <QOffscreenSurface>
 #include <QImageWriter>
 #include <QOpenGLContext>
+#include <QSaveFile>
 #include <QOpenGLFunctions_3_3_Core>
 #include <QOpenGLFunctions_4_5_Core>
 
@@ -105,10 +107,20 @@ void SnapshotExporter::takeSnapshot(SceneID scene)
         path = exportFilePath(QStringLiteral("jpg"));
         // GL rows run bottom-up.
         const QImage image = QImage(pixels.data(), width, height, width * 4, QImage::Format_RGBA8888).mirrored();
-        QImageWriter writer(path);
-        writer.setQuality(100);
-        if (!writer.write(image))
-            error = writer.errorString();
+        // Written under a temporary name: the file appears whole.
+        QSaveFile file(path);
+        if (!file.open(QIODevice::WriteOnly)) {
+            error = file.errorString();
+        } else {
+            QImageWriter writer(&file, QFileInfo(path).suffix().toLatin1());
+            writer.setQuality(100);
+            if (!writer.write(image)) {
+                error = writer.errorString();
+                file.cancelWriting();
+            } else if (!file.commit()) {
+                error = file.errorString();
+            }
+        }
     }
     m_waiting = false;
     emit finished(error.isEmpty(), path, error);
