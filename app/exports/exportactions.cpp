@@ -3,6 +3,7 @@
 #include "app/exports/snapshotexportcontroller.h"
 #include "app/exports/videoexportcontroller.h"
 #include "app/mainwindow.h"
+#include "app/media/mediacontroller.h"
 #include "app/outputs/outputsetupbackend.h"
 #include "app/sequences/audioanalysis.h"
 #include "app/sequences/audioengine.h"
@@ -71,6 +72,12 @@ VideoExporter::Services programServices(MainWindow* window)
     s.closeOutputs = [] {
         if (MainWindow* w = MainWindow::existing(); w && w->projectionManager())
             w->projectionManager()->closeAllProjectionWindows();
+    };
+    // The sources of the shown sequence start (or restart, by their own
+    // rules) when its cue comes, as they do on playback.
+    s.sequenceDisplayed = [](SceneID scene) {
+        if (MainWindow* w = MainWindow::existing(); w && w->mediaController())
+            w->mediaController()->onDisplayedSequenceChanged(scene);
     };
     s.setPlayedAudioAnalysed = [](bool on) {
         if (AudioEngine::exists())

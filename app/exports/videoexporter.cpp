@@ -421,6 +421,8 @@ void VideoExporter::finishOnGui(Result result)
         m_services.setPlayedAudioAnalysed(true);
     m_gl->setVideoExportMode(false);
     m_gl->clearDisplayedScene();
+    if (m_services.sequenceDisplayed)
+        m_services.sequenceDisplayed(SceneID());
     if (m_services.restoreEditing)
         m_services.restoreEditing();
     if (m_services.setCanvasPreview)
