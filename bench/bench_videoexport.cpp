@@ -1,7 +1,11 @@
 // The video export of 300 frames at 1280 x 720 (10 s of one animated
 // sequence, no sound) beside the ffmpeg program alone encoding the same
 // number of raw RGBA frames with the same arguments, fed from memory, in the
-// same run. Reported: both times and their ratio (goal: at most 1.3).
+// same run. Reported: both times and their ratio (goal: at most 1.3), the
+// CPU time of each, and the scene's own drawing of the same frames in
+// export mode without read-back or encoding, with the ratio of the export to
+// the slower of that drawing and ffmpeg alone: on a software renderer the
+// drawing, not the exporter, can be what takes the time.
 
 #include "app/exports/exportnames.h"
 #include "app/exports/videoexporter.h"
@@ -10,6 +14,7 @@
 #include "src/core/glmanager.h"
 #include "src/core/glworker.h"
 #include "src/core/renderpipeline.h"
+#include "src/ressource/ressourceclient.h"
 
 #include <benchmark/benchmark.h>
 
@@ -21,6 +26,7 @@
 
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <memory>
@@ -178,6 +184,40 @@ double ffmpegAlone()
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
+// The render side alone in export mode: the same 300 frames of the same
+// scene, drawn and handed to a client that does nothing with them.
+double renderAlone()
+{
+    OV2::GLManager* gl = g_bench->gl.get();
+    std::atomic<int> frames{0};
+    OV2::RessourceClientDescriptor descriptor;
+    descriptor.name = "bench";
+    descriptor.label = "bench";
+    OV2::RessourceClient client(OV2::RessourceClient::Sampler2D, descriptor, [](const OV2::AnyValue&) {},
+                                [&] {
+                                    if (++frames == Frames)
+                                        gl->setRenderingEnabled(false);
+                                },
+                                true);
+    gl->setRenderingEnabled(false);
+    gl->setFixedFrameStep(1000.0 / 30.0);
+    gl->setVideoExportMode(true);
+    gl->registerClientForSceneTextureRessource(g_bench->scene, &client, {});
+    gl->setDisplayedScene(g_bench->scene);
+    gl->waitForPendingTasks();
+    frames = 0;
+    const auto start = std::chrono::steady_clock::now();
+    gl->setRenderingEnabled(true);
+    OV2::bench::spinUntil([&] { return frames.load() >= Frames; }, 600000);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    gl->setRenderingEnabled(false);
+    gl->unregisterClientForSceneTextureRessource(g_bench->scene, &client, {});
+    gl->clearDisplayedScene();
+    gl->setVideoExportMode(false);
+    gl->waitForPendingTasks();
+    return frames.load() >= Frames ? seconds : -1.0;
+}
+
 void BM_VideoExport300FramesBesideFFmpegAlone(benchmark::State& state)
 {
     if (!g_bench) {
@@ -189,6 +229,7 @@ void BM_VideoExport300FramesBesideFFmpegAlone(benchmark::State& state)
         return;
     }
     double exported = 0.0, alone = 0.0, exportCpu = 0.0, exportFFmpegCpu = 0.0, aloneCpu = 0.0;
+    double rendered = 0.0, renderCpu = 0.0;
     for (auto _ : state) {
         const double self = cpuSeconds(RUSAGE_SELF);
         const double children = cpuSeconds(RUSAGE_CHILDREN);
@@ -198,7 +239,11 @@ void BM_VideoExport300FramesBesideFFmpegAlone(benchmark::State& state)
         exportFFmpegCpu += afterExport - children;
         const double a = ffmpegAlone();
         aloneCpu += cpuSeconds(RUSAGE_CHILDREN) - afterExport;
-        if (e < 0.0 || a < 0.0) {
+        const double beforeRender = cpuSeconds(RUSAGE_SELF);
+        const double r = renderAlone();
+        renderCpu += cpuSeconds(RUSAGE_SELF) - beforeRender;
+        rendered += r;
+        if (e < 0.0 || a < 0.0 || r < 0.0) {
             state.SkipWithError("an encoding failed");
             return;
         }
@@ -216,6 +261,11 @@ void BM_VideoExport300FramesBesideFFmpegAlone(benchmark::State& state)
     state.counters["export_cpu_s"] = exportCpu / n;
     state.counters["export_ffmpeg_cpu_s"] = exportFFmpegCpu / n;
     state.counters["ffmpeg_alone_cpu_s"] = aloneCpu / n;
+    // The scene's own drawing in export mode, without read-back or encoding:
+    // what of the export's time the scene costs on this renderer.
+    state.counters["render_alone_s"] = rendered / n;
+    state.counters["render_alone_cpu_s"] = renderCpu / n;
+    state.counters["ratio_to_slower_of_render_and_ffmpeg"] = exported / std::max(rendered, alone);
 }
 BENCHMARK(BM_VideoExport300FramesBesideFFmpegAlone)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(2);
 
