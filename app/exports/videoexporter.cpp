@@ -199,8 +199,15 @@ bool VideoExporter::prepareExport()
     connect(m_encoder.get(), &FFmpegEncoder::failed, m_encoder.get(),
             [this](QProcess::ProcessError error, const QString& message) { onEncoderError(error, message); },
             Qt::DirectConnection);
-    connect(m_encoder.get(), &FFmpegEncoder::drained, m_encoder.get(),
-            [this] { m_gl->post([this] { resumeAfterDrain(); }, false); }, Qt::DirectConnection);
+    // Rendering goes on from the render thread's event loop, never from
+    // inside the frame that paused it.
+    connect(m_encoder.get(), &FFmpegEncoder::drained, m_encoder.get(), [this] {
+        std::weak_ptr<int> life = m_life;
+        QMetaObject::invokeMethod(m_gl->worker(), [this, life] {
+            if (life.lock())
+                resumeAfterDrain();
+        }, Qt::QueuedConnection);
+    }, Qt::DirectConnection);
     m_encoder->start(ffmpegProgram(), ffmpegArguments(m_width, m_height, FrameRate, audio, m_encodedPath),
                      exportFolderPath() + QStringLiteral("_logs/ffmpeg_logs.txt"));
     return true;

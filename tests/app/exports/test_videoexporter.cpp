@@ -13,6 +13,8 @@
 #include "support_exportscenes.h"
 
 #include <QDirIterator>
+#include <QFile>
+#include <QSettings>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QQuickItem>
@@ -195,6 +197,35 @@ TEST_F(VideoExportTest, ThreeCuesAfterABlackoutBecomeOneFileWithTheirPicturesAnd
     }
     click("okButton");
     EXPECT_FALSE(controller->dialog()->isVisible());
+}
+
+TEST_F(VideoExportTest, AnEncoderSlowerThanTheRenderingGetsEveryFrameInTurn)
+{
+    // ffmpeg reading its input at the frame rate only: the rendering waits
+    // for it, black spans and sequences alike.
+    const QString slow = shaders.filePath(QStringLiteral("slow-ffmpeg"));
+    writeAll(slow, QByteArrayLiteral("#!/bin/sh\nexec ffmpeg -re \"$@\"\n"));
+    ASSERT_TRUE(QFile::setPermissions(slow, QFile::ReadOwner | QFile::ExeOwner));
+    QSettings().setValue(QStringLiteral("ffmpegProgram"), slow);
+    start(QSize(320, 180));
+    timeline.audioFilePath.clear();
+    controller->openVideoExportDialog();
+    click("startRenderingButton");
+    const bool finished = waitForStatus(SharedConstants::Finished);
+    QSettings().remove(QStringLiteral("ffmpegProgram"));
+    ASSERT_TRUE(finished) << label().toStdString();
+    const QStringList made = movies();
+    ASSERT_EQ(made.size(), 1);
+    const QString path = exportFolderPath() + made.front();
+    EXPECT_EQ(streamOfType(probe(path), QStringLiteral("video")).value(QStringLiteral("nb_read_frames")).toString(),
+              QStringLiteral("120"));
+    EXPECT_TRUE(streamOfType(probe(path), QStringLiteral("audio")).isEmpty());
+    const struct {
+        int frame;
+        QColor colour;
+    } frames[] = {{29, Qt::black}, {30, kRed}, {89, kGreen}, {90, kBlue}, {119, kBlue}};
+    for (const auto& f : frames)
+        EXPECT_TRUE(near(decodedFrame(path, f.frame), 320, 160, 90, f.colour)) << "frame " << f.frame;
 }
 
 TEST_F(VideoExportTest, CancellingDeletesThePartialFileAndClosesTheDialog)
