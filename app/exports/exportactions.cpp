@@ -124,11 +124,12 @@ void addExportActions(QMenu* menu)
 {
     if (!menu)
         return;
-    MainWindow* window = MainWindow::existing();
-    ensureControllers(window);
     QAction* video = menu->addAction(QObject::tr("Export As Video..."));
     video->setObjectName(QStringLiteral("actionExportAsVideo"));
+    // The controllers and their QML dialogs are made at the first use, once
+    // the window's controllers and the render side exist.
     QObject::connect(video, &QAction::triggered, menu, [] {
+        ensureControllers(MainWindow::existing());
         if (VideoExportController::exists())
             VideoExportController::instance()->openVideoExportDialog();
     });
@@ -137,6 +138,7 @@ void addExportActions(QMenu* menu)
     image->setShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+P")));
     image->setShortcutContext(Qt::ApplicationShortcut);
     QObject::connect(image, &QAction::triggered, menu, [] {
+        ensureControllers(MainWindow::existing());
         if (SnapshotExportController* snapshot = SnapshotExportController::instance())
             snapshot->exportSnapshot();
     });

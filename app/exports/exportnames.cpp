@@ -20,6 +20,12 @@ std::mutex& sourceMutex()
     return m;
 }
 
+std::function<QDateTime()>& exportClock()
+{
+    static std::function<QDateTime()> clock;
+    return clock;
+}
+
 std::function<QString()>& projectPathSource()
 {
     static std::function<QString()> source;
@@ -55,7 +61,9 @@ QString exportFilePathIn(const QString& folder, const QString& projectPath, cons
 
 QString exportFilePath(const QString& extension)
 {
-    return exportFilePathIn(exportFolderPath(), exportProjectPath(), QDateTime::currentDateTime(), extension);
+    const std::function<QDateTime()>& clock = exportClock();
+    return exportFilePathIn(exportFolderPath(), exportProjectPath(), clock ? clock() : QDateTime::currentDateTime(),
+                            extension);
 }
 
 QString uniqueFilePath(const QString& path)
@@ -73,6 +81,11 @@ QString uniqueFilePath(const QString& path)
         if (!QFileInfo::exists(candidate))
             return candidate;
     }
+}
+
+void setExportClock(std::function<QDateTime()> clock)
+{
+    exportClock() = std::move(clock);
 }
 
 void setExportProjectPathSource(std::function<QString()> source)

@@ -34,6 +34,9 @@ QString uniqueFilePath(const QString& path);
 // The current project's file path; the main window's project manager unless
 // another source is installed (an empty function restores that).
 void setExportProjectPathSource(std::function<QString()> source);
+// The clock export names read; the local time unless another is installed
+// (an empty function restores it).
+void setExportClock(std::function<QDateTime()> clock);
 QString exportProjectPath();
 
 } // namespace OV2

@@ -67,13 +67,15 @@ TEST_F(ExportsInMainWindow, TheMenuEntriesExportTheTimelineAndTheEditedSequence)
     ASSERT_NE(video, nullptr);
     ASSERT_NE(image, nullptr);
     EXPECT_EQ(image->shortcut(), QKeySequence(QStringLiteral("Ctrl+Shift+P")));
+    // The export controller and its dialog come with the first use.
+    EXPECT_FALSE(VideoExportController::exists());
+
+    // A new project's timeline has no "Play" cue.
+    video->trigger();
     ASSERT_TRUE(VideoExportController::exists());
     VideoExportController* controller = VideoExportController::instance();
     VideoExportDialogBackend* backend = controller->backend();
     ASSERT_NE(backend, nullptr);
-
-    // A new project's timeline has no "Play" cue.
-    video->trigger();
     ASSERT_TRUE(controller->dialog()->isVisible());
     EXPECT_FALSE(backend->videoExportAllowed());
     controller->dialog()->reject();

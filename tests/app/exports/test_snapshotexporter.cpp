@@ -112,22 +112,13 @@ TEST_F(SnapshotExportTest, SnapshotsOfOneSecondAreNumberedAndAWaitingOneIsNotRep
 {
     edited = scene;
     // Two snapshots of the same second: the second one is numbered.
-    const QRegularExpression name(QStringLiteral("^Gala_(\\S+)(?: \\((\\d+)\\))?\\.jpg$"));
-    bool sameSecond = false;
-    for (int attempt = 0; attempt < 5 && !sameSecond; ++attempt) {
-        const QStringList paths = snapshots(2);
-        ASSERT_EQ(paths.size(), 2);
-        const QRegularExpressionMatch first = name.match(QFileInfo(paths[0]).fileName());
-        const QRegularExpressionMatch second = name.match(QFileInfo(paths[1]).fileName());
-        ASSERT_TRUE(first.hasMatch() && second.hasMatch()) << paths.join(QLatin1Char(' ')).toStdString();
-        if (first.captured(1) != second.captured(1))
-            continue;
-        sameSecond = true;
-        EXPECT_EQ(second.captured(2).toInt(), first.captured(2).toInt() + 1) << paths.join(QLatin1Char(' ')).toStdString();
-        if (attempt == 0)
-            EXPECT_EQ(QFileInfo(paths[1]).fileName(), QFileInfo(paths[0]).completeBaseName() + QStringLiteral(" (1).jpg"));
-    }
-    EXPECT_TRUE(sameSecond);
+    const QDateTime second(QDate(2024, 3, 5), QTime(9, 5, 3));
+    setExportClock([second] { return second; });
+    const QStringList paths = snapshots(2);
+    setExportClock({});
+    ASSERT_EQ(paths.size(), 2);
+    EXPECT_EQ(QFileInfo(paths[0]).fileName(), QStringLiteral("Gala_2024-03-05_09-05-03.jpg"));
+    EXPECT_EQ(QFileInfo(paths[1]).fileName(), QStringLiteral("Gala_2024-03-05_09-05-03 (1).jpg"));
 
     // A request while one is being made adds nothing.
     QDir(exportFolderPath()).removeRecursively();
