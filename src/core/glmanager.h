@@ -454,6 +454,10 @@ public:
                                                 std::function<bool(LockPtrWrapper&)> lockCallback);
     void unregisterClientForSceneTextureRessource(SceneID scene, RessourceClient* client,
                                                   std::function<bool(LockPtrWrapper&)> lockCallback);
+    // Posts: hands the client a black texture of the rendering resolution
+    // (its value callback gets the texture name), then runs its change
+    // callback, on the render thread; as a displayed scene's frame would.
+    void renderEmptyFrameToClient(RessourceClient* client);
     void registerRenderGroupClientForRessource(RessourceID ressource, SceneID scene, RenderGroupID group);
     // The callback gets whether the parameter was attached and is now detached.
     void unbindAppearanceParameterFromRessource(RessourceID ressource, SceneID scene, RenderGroupID group,

@@ -429,6 +429,18 @@ class Show:
             forth = not forth
         self.sample()
 
+    def snapshot(self):
+        """Ctrl+Shift+P saves the edited sequence as a JPEG in the export
+        folder and says so in a dialog, which Escape closes."""
+        self.x.move(*self.at(0.5, 0.5))
+        self.settle()
+        self.key("ctrl+shift+p")
+        pattern = self.home.file("Documents/Orvane/Export/*.jpg")
+        wait_until(lambda: glob.glob(pattern), 20, "the snapshot's JPEG", alive=self.app.alive)
+        dialog = self.wait_window("Export as Image...", "the snapshot dialog")
+        print("snapshot %s" % os.path.basename(glob.glob(pattern)[0]), flush=True)
+        self.close_dialog(dialog, "Export as Image...")
+
     def open_controller_dialog(self, row, title):
         """Opens an entry of the Controllers menu; returns its dialog."""
         menu = self.open_menu("Controllers")
@@ -651,6 +663,7 @@ def main():
         show.edit_assignments()
         show.draw_shapes()
         show.give_look()
+        show.snapshot()
         show.add_video()
         show.save_project()
         show.open_output()

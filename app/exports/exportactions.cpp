@@ -1,0 +1,147 @@
+#include "app/exports/exportactions.h"
+
+#include "app/exports/snapshotexportcontroller.h"
+#include "app/exports/videoexportcontroller.h"
+#include "app/mainwindow.h"
+#include "app/media/mediacontroller.h"
+#include "app/outputs/outputsetupbackend.h"
+#include "app/sequences/audioanalysis.h"
+#include "app/sequences/audioengine.h"
+#include "app/sequences/autopilotbackend.h"
+#include "app/sequences/sequencebackend.h"
+#include "app/sequences/sequencedisplayer.h"
+#include "app/sequences/sequencemanager.h"
+#include "app/sequences/sequencesettings.h"
+#include "app/sequences/timelinebackend.h"
+#include "src/core/glmanager.h"
+#include "src/interface/projectionmanager.h"
+
+#include <QAction>
+#include <QMenu>
+
+namespace OV2 {
+
+namespace {
+
+// Reads a value of the sequence under id, or fallback without it.
+template<class T>
+T ofSequence(SceneID id, T fallback, const std::function<T(SequenceBackend&)>& read)
+{
+    T value = fallback;
+    if (SequenceManager::exists())
+        SequenceManager::instance()->applyOnSequence(id, [&](SequenceBackend& s) { value = read(s); });
+    return value;
+}
+
+VideoExporter::Services programServices(MainWindow* window)
+{
+    VideoExporter::Services s;
+    GLManager* gl = window->glManager();
+    s.canvasSize = [gl] {
+        if (OutputSetupBackend::exists())
+            return QSize(OutputSetupBackend::instance()->canvasWidth(), OutputSetupBackend::instance()->canvasHeight());
+        return gl ? gl->renderingResolution() : QSize();
+    };
+    s.timeline = [] {
+        if (SequenceDisplayer::exists())
+            if (TimelineBackend* timeline = SequenceDisplayer::instance()->timelineBackend())
+                return timeline->blueprint();
+        return TimelineBlueprint();
+    };
+    s.sequences.isExportable = [](SceneID id) {
+        return ofSequence<bool>(id, false, [](SequenceBackend& q) { return !q.isMarkedAsDraft(); });
+    };
+    s.sequences.name = [](SceneID id) {
+        return ofSequence<QString>(id, QString(), [](SequenceBackend& q) { return q.name(); });
+    };
+    s.sequences.audioFilePath = [](SceneID id) {
+        return ofSequence<QString>(id, QString(), [](SequenceBackend& q) {
+            return q.settings() ? q.settings()->audioFilePath() : QString();
+        });
+    };
+    s.stopPlayback = [] {
+        if (!SequenceDisplayer::exists())
+            return;
+        SequenceDisplayer* displayer = SequenceDisplayer::instance();
+        if (AutoPilotBackend* pilot = displayer->autoPilotBackend())
+            pilot->toggleIsActive(false);
+        if (TimelineBackend* timeline = displayer->timelineBackend())
+            timeline->stop();
+        displayer->displaySequence(nullptr);
+    };
+    s.closeOutputs = [] {
+        if (MainWindow* w = MainWindow::existing(); w && w->projectionManager())
+            w->projectionManager()->closeAllProjectionWindows();
+    };
+    // The sources of the shown sequence start (or restart, by their own
+    // rules) when its cue comes, as they do on playback.
+    s.sequenceDisplayed = [](SceneID scene) {
+        if (MainWindow* w = MainWindow::existing(); w && w->mediaController())
+            w->mediaController()->onDisplayedSequenceChanged(scene);
+    };
+    s.setPlayedAudioAnalysed = [](bool on) {
+        if (AudioEngine::exists())
+            AudioEngine::instance()->analysisFeedEnabled = on;
+    };
+    s.analysis = [](const float* mono, int frames) {
+        if (AudioAnalysis::exists())
+            AudioAnalysis::instance()->feedAudio(mono, frames);
+    };
+    s.restoreEditing = [] {
+        if (!SequenceManager::exists())
+            return;
+        const std::vector<SceneID> ids = SequenceManager::instance()->sequenceIds();
+        if (!ids.empty())
+            SequenceManager::instance()->setEditedSequenceLocally(ids.front());
+    };
+    return s;
+}
+
+void ensureControllers(MainWindow* window)
+{
+    if (VideoExportController::exists() || !window || !window->glManager())
+        return;
+    auto* video = new VideoExportController(window->glManager(), programServices(window), window);
+    SnapshotExportController::install(
+        window->glManager(),
+        [] {
+            SceneID scene;
+            if (SequenceManager::exists())
+                SequenceManager::instance()->applyOnEditedSequence([&](SequenceBackend& s) { scene = s.id(); });
+            return scene;
+        },
+        window);
+    // Both use the render side: they go before it does.
+    QObject::connect(window, &MainWindow::aboutToBeDestroyed, video, [video] {
+        SnapshotExportController::install(nullptr, {}, nullptr);
+        delete video;
+    });
+}
+
+} // namespace
+
+void addExportActions(QMenu* menu)
+{
+    if (!menu)
+        return;
+    QAction* video = menu->addAction(QObject::tr("Export As Video..."));
+    video->setObjectName(QStringLiteral("actionExportAsVideo"));
+    // The controllers and their QML dialogs are made at the first use, once
+    // the window's controllers and the render side exist.
+    QObject::connect(video, &QAction::triggered, menu, [] {
+        ensureControllers(MainWindow::existing());
+        if (VideoExportController::exists())
+            VideoExportController::instance()->openVideoExportDialog();
+    });
+    QAction* image = menu->addAction(QObject::tr("Export As Image..."));
+    image->setObjectName(QStringLiteral("actionExportAsImage"));
+    image->setShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+P")));
+    image->setShortcutContext(Qt::ApplicationShortcut);
+    QObject::connect(image, &QAction::triggered, menu, [] {
+        ensureControllers(MainWindow::existing());
+        if (SnapshotExportController* snapshot = SnapshotExportController::instance())
+            snapshot->exportSnapshot();
+    });
+}
+
+} // namespace OV2

@@ -1,0 +1,76 @@
+#pragma once
+
+// "Export As Image...": the snapshot exporter and the small dialog that
+// tells where the image went (unless switched off with "Don't show this
+// again"), or why it could not be written.
+
+#include "src/core/base/ids.h"
+
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class QWidget;
+
+namespace OV2 {
+
+class GLManager;
+class SnapshotExporter;
+class SnapshotExportDialogBackend;
+template<class T>
+class QmlDialogWithBackend;
+
+class SnapshotExportController : public QObject
+{
+    Q_OBJECT
+public:
+    static constexpr const char* DontShowAgainKey = "dontShowThisSnapshotExportDialogAgainKey";
+
+    // The main window's controller, made on first use with installed.
+    static SnapshotExportController* instance();
+    // What instance() makes its controller with; the main window installs it.
+    static void install(GLManager* gl, std::function<SceneID()> editedScene, QWidget* dialogParent);
+
+    SnapshotExportController(GLManager* gl, std::function<SceneID()> editedScene, QWidget* dialogParent);
+    ~SnapshotExportController() override;
+
+    void exportSnapshot();
+
+    SnapshotExporter* exporter() const { return m_exporter.get(); }
+    QmlDialogWithBackend<SnapshotExportDialogBackend>* dialog() const { return m_dialog; }
+    SnapshotExportDialogBackend* backend() const;
+
+private:
+    void onFinished(bool ok, const QString& path, const QString& error);
+
+    std::unique_ptr<SnapshotExporter> m_exporter;
+    QmlDialogWithBackend<SnapshotExportDialogBackend>* m_dialog = nullptr;
+};
+
+class SnapshotExportDialogBackend : public QObject
+{
+    Q_OBJECT
+    // What the dialog says: "Done !..." or the reason of a failure.
+    Q_PROPERTY(QString message READ message NOTIFY messageChanged)
+    Q_PROPERTY(bool failed READ failed NOTIFY messageChanged)
+public:
+    explicit SnapshotExportDialogBackend(QObject* parent = nullptr) : QObject(parent) {}
+    QString message() const { return m_message; }
+    bool failed() const { return m_failed; }
+    void setOutcome(bool failed, const QString& message);
+
+public slots:
+    void toggleDontShowThisDialogAgain(bool checked);
+
+signals:
+    void closeExportDialogRequested();
+    void messageChanged();
+
+private:
+    QString m_message;
+    bool m_failed = false;
+};
+
+} // namespace OV2

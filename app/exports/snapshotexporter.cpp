@@ -1,0 +1,129 @@
+#include "app/exports/snapshotexporter.h"
+
+#include "app/exports/exportnames.h"
+#include "src/core/base/glcontextguard.h"
+#include "src/core/glmanager.h"
+#include "src/core/glrenderer.h"
+#include "src/core/glrendertexture.h"
+#include "src/core/glshadereffectmanager.h"
+#include "src/core/scene.h"
+#include "src/core/scenemanager.h"
+
+#include <QFileInfo>
+#include <QImage>
+#include <QOffscreenSurface>
+#include <QImageWriter>
+#include <QOpenGLContext>
+#include <QSaveFile>
+#include <QOpenGLFunctions_3_3_Core>
+#include <QOpenGLFunctions_4_5_Core>
+
+#include <vector>
+
+namespace OV2 {
+
+namespace {
+
+// Level 0 of the texture as RGBA bytes into a buffer of the texture's own
+// size, never more than the buffer holds: OpenGL 4.5's glGetTextureImage is
+// told the buffer's size; on an older context the buffer sized from the
+// texture bounds glGetTexImage.
+bool readTexture(QOpenGLContext* context, QOpenGLFunctions_3_3_Core* f, GLuint texture, int& width, int& height,
+                 std::vector<unsigned char>& pixels)
+{
+    f->glBindTexture(GL_TEXTURE_2D, texture);
+    GLint w = 0, h = 0;
+    f->glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &w);
+    f->glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &h);
+    bool ok = w > 0 && h > 0;
+    if (ok) {
+        width = w;
+        height = h;
+        pixels.assign(std::size_t(w) * std::size_t(h) * 4u, 0);
+        f->glPixelStorei(GL_PACK_ALIGNMENT, 4);
+        if (auto* bounded = context->versionFunctions<QOpenGLFunctions_4_5_Core>())
+            bounded->glGetTextureImage(texture, 0, GL_RGBA, GL_UNSIGNED_BYTE, GLsizei(pixels.size()), pixels.data());
+        else
+            f->glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        ok = f->glGetError() == GL_NO_ERROR;
+    }
+    f->glBindTexture(GL_TEXTURE_2D, 0);
+    return ok;
+}
+
+} // namespace
+
+SnapshotExporter::SnapshotExporter(GLManager* gl, std::function<SceneID()> editedScene, QObject* parent)
+    : QObject(parent), m_gl(gl), m_editedScene(std::move(editedScene))
+{
+}
+
+SnapshotExporter::~SnapshotExporter()
+{
+    // A snapshot under way uses this object on the render thread.
+    if (m_gl && m_waiting.load())
+        m_gl->waitForPendingTasks();
+}
+
+void SnapshotExporter::requestSnapshot()
+{
+    const SceneID scene = m_editedScene ? m_editedScene() : SceneID();
+    if (!m_gl || scene.isNull() || m_waiting.exchange(true))
+        return;
+    m_gl->post([this, scene] { takeSnapshot(scene); }, false);
+}
+
+void SnapshotExporter::takeSnapshot(SceneID scene)
+{
+    QString error;
+    QString path;
+    int width = 0, height = 0;
+    std::vector<unsigned char> pixels;
+    GLRenderer* renderer = m_gl->renderer();
+    SceneManager* scenes = m_gl->sceneManager();
+    if (!renderer || !scenes || !renderer->isInitialised()) {
+        error = tr("The renderer is not ready.");
+    } else {
+        GLContextGuard context(m_gl->context(), m_gl->surface(), GLContextGuard::OnFailure::Fatal,
+                               "app/exports/snapshotexporter", __LINE__);
+        QOpenGLFunctions_3_3_Core* f = context.functions();
+        GLShaderEffectManager* effects = m_gl->shaderEffectManager();
+        ThreadAwareLocker effectsGuard = effects ? effects->lock() : ThreadAwareLocker();
+        ThreadAwareLocker guard = scenes->lock();
+        Scene* s = scenes->hasScene(scene) ? scenes->scene(scene) : nullptr;
+        if (!s || !s->mainRenderTexture()) {
+            error = tr("The sequence has no image.");
+        } else {
+            // The scene is drawn now, whether or not it is on the outputs.
+            std::vector<GLShaderEffect*> masterEffects;
+            scenes->collectMasterShaderEffects(masterEffects);
+            renderer->renderScene(s, masterEffects, false);
+            if (!readTexture(m_gl->context(), f, s->mainRenderTexture()->mainTexture(), width, height, pixels))
+                error = tr("The image could not be read back.");
+        }
+    }
+    if (error.isEmpty()) {
+        ensureExportFolder();
+        path = exportFilePath(QStringLiteral("jpg"));
+        // GL rows run bottom-up.
+        const QImage image = QImage(pixels.data(), width, height, width * 4, QImage::Format_RGBA8888).mirrored();
+        // Written under a temporary name: the file appears whole.
+        QSaveFile file(path);
+        if (!file.open(QIODevice::WriteOnly)) {
+            error = file.errorString();
+        } else {
+            QImageWriter writer(&file, QFileInfo(path).suffix().toLatin1());
+            writer.setQuality(100);
+            if (!writer.write(image)) {
+                error = writer.errorString();
+                file.cancelWriting();
+            } else if (!file.commit()) {
+                error = file.errorString();
+            }
+        }
+    }
+    m_waiting = false;
+    emit finished(error.isEmpty(), path, error);
+}
+
+} // namespace OV2

@@ -1,0 +1,149 @@
+#pragma once
+
+// A running render pipeline on its render thread with scenes that each show
+// one solid colour (a scene effect that paints it): what the export tests
+// render, read back and find again in the files they produce.
+
+#include "app/Interface/qmldialog.h"
+#include "app/exports/exportnames.h"
+#include "app/exports/exportqmltypes.h"
+#include "app/sharedconstants.h"
+#include "app/qmlregistration.h"
+#include "src/core/glcoordinates.h"
+#include "src/core/glmanager.h"
+#include "src/core/glworker.h"
+#include "src/core/renderpipeline.h"
+#include "support/testsupport.h"
+
+#include <QColor>
+#include <QDir>
+#include <QQmlEngine>
+#include <QSettings>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+
+namespace OV2::test {
+
+class ExportScenes : public ::testing::Test
+{
+protected:
+    void startRendering(QSize size)
+    {
+        ASSERT_TRUE(shaders.isValid());
+        QSettings().setValue(QStringLiteral("singleThreaded"), false);
+        previousSteps = GLWorker::renderSteps();
+        previousResolution = renderingResolution();
+        setRenderingResolution(size);
+        installRenderPipeline();
+        GLManager::setRenderingModeSource([] {
+            GLManager::RenderingMode mode;
+            mode.ready = true;
+            return mode;
+        });
+        gl = std::make_unique<GLManager>();
+        std::atomic<bool> ready{false};
+        ASSERT_TRUE(gl->initializeGL([&] { ready = true; }));
+        ASSERT_TRUE(spinUntil([&] { return ready.load(); }));
+        gl->setRenderingResolution(size);
+        gl->waitForPendingTasks();
+        QDir(exportFolderPath()).removeRecursively();
+    }
+
+    // A scene painted in that colour.
+    SceneID addColourScene(QColor colour)
+    {
+        std::atomic<quint32> id{0};
+        gl->addScene([&](SceneID s) { id = s.value(); });
+        EXPECT_TRUE(spinUntil([&] { return id.load() != 0; }));
+        // A scene draws only with a group in it.
+        std::atomic<quint32> group{0};
+        gl->addRenderGroup([&](RenderGroupID g) { group = g.value(); }, SceneID(id.load()));
+        EXPECT_TRUE(spinUntil([&] { return group.load() != 0; }));
+        // Over the whole frame, not only inside shapes (it has none).
+        std::atomic<bool> unclipped{false};
+        gl->setSceneShadersClipped(SceneID(id.load()), false, [&] { unclipped = true; });
+        EXPECT_TRUE(spinUntil([&] { return unclipped.load(); }));
+        const QString path = shaders.filePath(QStringLiteral("%1.frag").arg(colour.name().mid(1)));
+        writeAll(path, QStringLiteral("#version 330 core\n"
+                                      "uniform sampler2D processedImage;\n"
+                                      "in vec2 texCoords;\n"
+                                      "out vec4 fragColor;\n"
+                                      "void main() { fragColor = vec4(%1, %2, %3, 1.0)"
+                                      " + 0.0 * texture(processedImage, texCoords); }\n")
+                           .arg(colour.redF())
+                           .arg(colour.greenF())
+                           .arg(colour.blueF())
+                           .toUtf8());
+        writeAll(path.chopped(5) + QStringLiteral(".xml"),
+                 QByteArrayLiteral("<SHADER><UNIFORM name=\"processedImage\"><LABEL>Image</LABEL></UNIFORM></SHADER>"));
+        std::atomic<int> effect{-1};
+        gl->addSceneShaderEffect(SceneID(id.load()), path, {}, [&](GLShaderEffectId e) { effect = int(e.value()); });
+        EXPECT_TRUE(spinUntil([&] { return effect.load() >= 0; }));
+        EXPECT_GT(effect.load(), 0);
+        return SceneID(id.load());
+    }
+
+    void stopRendering()
+    {
+        if (gl) {
+            gl->setRenderingEnabled(false);
+            gl->stop();
+        }
+        gl.reset();
+        GLManager::setRenderingModeSource({});
+        GLWorker::setRenderSteps(previousSteps);
+        setRenderingResolution(previousResolution);
+        QSettings().remove(QStringLiteral("singleThreaded"));
+        setExportProjectPathSource({});
+    }
+
+    void TearDown() override { stopRendering(); }
+
+    // The QML module as the program registers it, with the constants the
+    // dialogs read.
+    static void registerDialogTypes()
+    {
+        static SharedConstants* constants = nullptr;
+        if (!constants) {
+            constants = new SharedConstants();
+            qmlRegisterSingletonType<SharedConstants>(qmlModuleUri, qmlModuleMajorVersion, qmlModuleMinorVersion,
+                                                      "SharedConstants", [](QQmlEngine*, QJSEngine*) -> QObject* {
+                                                          QQmlEngine::setObjectOwnership(constants,
+                                                                                         QQmlEngine::CppOwnership);
+                                                          return constants;
+                                                      });
+        }
+        registerExportQmlTypes();
+    }
+
+    QTemporaryDir shaders;
+    GLWorker::RenderSteps previousSteps;
+    QSize previousResolution;
+    std::unique_ptr<GLManager> gl;
+};
+
+// The item of that object name in a QML dialog (its root included).
+inline QObject* qmlItem(QmlDialog* dialog, const char* name)
+{
+    QObject* root = dialog && dialog->view() ? dialog->view()->rootObject() : nullptr;
+    if (!root || root->objectName() == QLatin1String(name))
+        return root;
+    return root->findChild<QObject*>(QLatin1String(name), Qt::FindChildrenRecursively);
+}
+
+// Whether the pixel at (x, y) of an RGB24 frame of that width is near colour.
+inline bool near(const QByteArray& rgb, int width, int x, int y, QColor colour, int tolerance = 40)
+{
+    const int at = (y * width + x) * 3;
+    if (at + 2 >= rgb.size())
+        return false;
+    return std::abs(int(uchar(rgb[at])) - colour.red()) <= tolerance
+           && std::abs(int(uchar(rgb[at + 1])) - colour.green()) <= tolerance
+           && std::abs(int(uchar(rgb[at + 2])) - colour.blue()) <= tolerance;
+}
+
+} // namespace OV2::test

@@ -1,0 +1,56 @@
+import QtQuick 2.15
+import QtQuick.Controls 2.15
+import com.norvik.orvane 1.0
+import "qrc:/ui_qml/Components"
+
+// "Export as Image...": where the snapshot went, or why it could not be
+// written.
+DialogBase {
+    id: root
+    width: 360
+    height: 200
+    title: "Export as Image..."
+
+    SnapshotExportDialogBackend {
+        id: backend
+    }
+
+    Text {
+        objectName: "messageLabel"
+        width: parent.width
+        height: 60
+        y: 10
+        horizontalAlignment: Text.AlignHCenter
+        verticalAlignment: Text.AlignVCenter
+        wrapMode: Text.WordWrap
+        color: backend.failed ? "#ff6b5b" : "#ffffff"
+        font.pixelSize: 11
+        text: backend.message
+    }
+    Row {
+        anchors.horizontalCenter: parent.horizontalCenter
+        y: 90
+        spacing: 36
+        PushButton {
+            objectName: "showInFolderButton"
+            text: "Show in Folder"
+            onClicked: { Qt.openUrlExternally(SharedConstants.exportFolder); backend.closeExportDialogRequested() }
+        }
+        PushButton {
+            objectName: "okButton"
+            text: "Ok"
+            onClicked: backend.closeExportDialogRequested()
+        }
+    }
+    CheckBox {
+        objectName: "dontShowAgainBox"
+        x: 4
+        y: 126
+        height: 16
+        checked: false
+        text: "Don't show this again"
+        palette.windowText: "#ffffff"
+        font.pixelSize: 11
+        onToggled: backend.toggleDontShowThisDialogAgain(checked)
+    }
+}
