@@ -2,6 +2,7 @@
 
 #include "app/Help/ov_helperfunction.h"
 #include "app/SaveLoad/projectmanager.h"
+#include "app/exports/exportactions.h"
 #include "app/settings.h"
 
 #include <QAction>
@@ -72,6 +73,8 @@ QMenu* addFileMenu(QMainWindow& window, ProjectManager& projects)
     QObject::connect(addCommand(menu, QStringLiteral("Save As..."), "actionSaveProjectAs",
                                 QKeySequence(Qt::CTRL + Qt::SHIFT + Qt::Key_S)),
                      &QAction::triggered, manager, [manager] { manager->saveProjectAs({}); });
+    menu->addSeparator();
+    addExportActions(menu);
     return menu;
 }
 

@@ -1,5 +1,4 @@
 #include "app/mainwindow.h"
-#include "app/exports/exportactions.h"
 #include "app/Canevas/backgroundcontroller.h"
 #include "app/Canevas/canvasoutputregions.h"
 #include "app/Canevas/canvasprojectionoverlay.h"
@@ -346,7 +345,6 @@ MainWindow::MainWindow(QWidget* parent, int argc, char** argv) : QMainWindow(par
             validate->setEnabled(canvas->isSnakeMode());
         });
         connect(validate, &QAction::triggered, this, [snake] { snake->setChecked(false); });
-        canvasMenu->addSeparator(); OV2::addExportActions(canvasMenu); // EXPORT-MENU: moves to the File menu
         // Other modes end snake mode too: the entries show the canvas's state.
         connect(canvasMenu, &QMenu::aboutToShow, this, [canvas, snake, validate] {
             const QSignalBlocker quiet(snake);

@@ -111,7 +111,7 @@ TEST_F(FileMenuTest, IsFirstInTheMenuBarWithTheProjectCommands)
         if (!action->isSeparator())
             texts.append(action->text());
     EXPECT_TRUE(texts.startsWith(QStringLiteral("New")));
-    for (const char* text : {"New", "Open...", "Open Recent", "Save", "Save As..."})
+    for (const char* text : {"New", "Open...", "Open Recent", "Save", "Save As...", "Export As Video...", "Export As Image..."})
         EXPECT_TRUE(texts.contains(QString::fromLatin1(text))) << text;
     const std::pair<const char*, QKeySequence> shortcuts[] = {
         {"actionNewProject", QKeySequence(Qt::CTRL + Qt::Key_N)},
