@@ -73,7 +73,7 @@ public:
     // Runs fun at once when initialised, else once when initialized() comes.
     void runWhenInitialized(std::function<void()> fun);
 
-    // Empties the project: undo history, sources, audio analysis, sequences
+    // Empties the project: its bindings, undo history, sources, audio analysis, sequences
     // and maps; with withDefaultContent the default grid, a first sequence
     // and its map come back. done runs once, when all that is over.
     void clearProject(bool withDefaultContent, std::function<void()> done);
@@ -141,6 +141,8 @@ protected:
     void startRendering();
 
 private:
+    // clearProject once the bindings are gone.
+    void clearProjectContent(bool withDefaultContent, std::function<void()> done);
     void openStartupProject(int argc, char** argv);
     // The product name, the project file's name and the modified mark.
     void updateTitle();

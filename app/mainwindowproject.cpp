@@ -7,6 +7,7 @@
 #include "app/Help/ov_orvane.h"
 #include "app/SaveLoad/projectmanager.h"
 #include "app/media/mediacontroller.h"
+#include "app/Binding/bindingsdialog.h"
 #include "app/sequences/audioanalysis.h"
 #include "app/sequences/playbackengine.h"
 #include "app/sequences/sequencemanager.h"
@@ -15,6 +16,23 @@
 #include <QPointer>
 
 void MainWindow::clearProject(bool withDefaultContent, std::function<void()> done)
+{
+    // The bindings of the project go first: the learnable controls and the
+    // assignments pages forget them before the content they drive goes.
+    if (OV2::BindingsDialog* bindings = OV2::bindingsDialog()) {
+        QPointer<MainWindow> self(this);
+        bindings->resetBindings([self, withDefaultContent, done = std::move(done)]() mutable {
+            if (self)
+                self->clearProjectContent(withDefaultContent, std::move(done));
+            else if (done)
+                done();
+        });
+        return;
+    }
+    clearProjectContent(withDefaultContent, std::move(done));
+}
+
+void MainWindow::clearProjectContent(bool withDefaultContent, std::function<void()> done)
 {
     auto finish = [done = std::move(done)] {
         if (done)

@@ -1,5 +1,7 @@
 #include "app/SaveLoad/projectblocks.h"
 
+#include "app/Binding/bindingsdialog.h"
+
 #include "app/Binding/bindingcontroller.h"
 #include "app/Interface/ov_mediapanel/ov_source.h"
 #include "app/SaveLoad/bindingelements.h"
@@ -265,6 +267,18 @@ void installProjectBlockServices(const MainWindow& window, std::function<Version
         return std::nullopt;
     };
     s.fileVersion = std::move(fileVersion);
+    // Bindings whose command is a learnable control go to the assignments
+    // dialog, which also shows the ones that wait for their command.
+    s.placeBindings = [](std::vector<Binding> bindings, std::function<void(std::vector<Binding>)> done) {
+        if (BindingsDialog* dialog = bindingsDialog())
+            dialog->placeBindings(std::move(bindings), std::move(done));
+        else if (done)
+            done(std::move(bindings));
+    };
+    s.showPendingBinding = [](const Binding& binding) {
+        if (BindingsDialog* dialog = bindingsDialog())
+            dialog->showPendingBinding(binding);
+    };
     setProjectBlockServices(std::move(s));
 }
 
