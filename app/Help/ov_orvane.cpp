@@ -8,6 +8,7 @@
 #include "app/mainwindow.h"
 #include "src/core/glmanager.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QFileInfo>
 #include <QFileOpenEvent>
@@ -82,10 +83,17 @@ QString supportRequestText()
 void postToGuiThread(std::function<void()> fun)
 {
     OV_Orvane* app = OV_Orvane::instance();
-    if (!ov_verify(app && app->internalSignalsConnected(),
-                   OV_CHECK_MSG("app/Help/ov_orvane", "postToGuiThread called before the GUI-thread call is connected")))
+    if (app && app->internalSignalsConnected()) {
+        emit app->signalDoFunctionInternal(new std::function<void()>(std::move(fun)));
         return;
-    emit app->signalDoFunctionInternal(new std::function<void()>(std::move(fun)));
+    }
+    // Before the application's own call is connected (early start-up, a
+    // window made without the application) a queued call on the application
+    // object does the same: a reply is never dropped.
+    QCoreApplication* core = QCoreApplication::instance();
+    if (!ov_verify(core != nullptr, OV_CHECK_MSG("app/Help/ov_orvane", "postToGuiThread called without an application")))
+        return;
+    QMetaObject::invokeMethod(core, std::move(fun), Qt::QueuedConnection);
 }
 
 void postToGraphicsThread(std::function<void()> fun, bool wait)

@@ -1,5 +1,7 @@
 #include "app/Sources/ov_shaderISF/postshaderlistbackend.h"
 
+#include <QQmlEngine>
+
 #include "app/Actions/undoredoaction.h"
 #include "app/Actions/undoredostack.h"
 #include "app/Help/ov_orvane.h"
@@ -350,7 +352,11 @@ AssignableInterfaceBase* PostshaderListBackend::shaderAssignableInterface(int in
 {
     if (index < 0 || index >= int(m_entries.size()))
         return nullptr;
-    return m_entries[std::size_t(index)].interface.get();
+    AssignableInterfaceBase* interface = m_entries[std::size_t(index)].interface.get();
+    // Handed to QML from a call: the entry keeps it, the engine never deletes it.
+    if (interface)
+        QQmlEngine::setObjectOwnership(interface, QQmlEngine::CppOwnership);
+    return interface;
 }
 
 std::unique_ptr<PostshaderListBackend::ShaderInterface> PostshaderListBackend::makeShaderInterface(GLShaderEffectId effect)

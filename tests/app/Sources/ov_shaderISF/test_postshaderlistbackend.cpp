@@ -5,6 +5,7 @@
 // reload keeps the inputs' bindings, and Randomize pressed twice applies once.
 
 #include "app/Sources/ov_shaderISF/postshaderlistbackend.h"
+#include "app/qmlregistration.h"
 #include "app/Sources/ov_shaderISF/uniformbackend.h"
 #include "app/sequences/mastershaderslist.h"
 #include "app/sequences/mastershaderslistpanel.h"
@@ -268,6 +269,9 @@ TEST_F(PostshaderList, ARowsSettingsOpenTheShadersSettingsPopup)
 {
     addUndoably(1);
     auto manager = std::make_unique<SequenceManager>();
+    // The module the panel's learn overlays import, as main() registers it.
+    static const bool qmlTypes = (registerQmlTypes(), true);
+    (void)qmlTypes;
     MasterShadersListPanel panel(list.get(), manager.get());
     ASSERT_TRUE(panel.view()->errors().isEmpty()) << panel.view()->errors().first().toString().toStdString();
     panel.resize(300, 260);
