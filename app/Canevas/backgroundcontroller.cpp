@@ -292,7 +292,8 @@ void BackgroundController::saveToXml(QDomElement& parent) const
         return QString::number(int(c.x)) + QLatin1Char(';') + QString::number(int(c.y));
     };
     add(QStringLiteral("displayBackground"), m_settings.displayBackground ? QStringLiteral("true") : QStringLiteral("false"));
-    add(QStringLiteral("backgroundPath"), m_settings.backgroundPath);
+    // A collected picture is written as its copy in the project folder.
+    add(QStringLiteral("backgroundPath"), AssetManager::pathToSave(m_settings.backgroundPath));
     add(QStringLiteral("position"), pair(m_settings.position));
     add(QStringLiteral("dimensions"), pair(m_settings.dimensions));
     add(QStringLiteral("backgroundFitMode"), QString::number(m_settings.backgroundFitMode));

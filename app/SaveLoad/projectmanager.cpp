@@ -94,8 +94,10 @@ bool ProjectManager::openProject(const QString& path, std::function<void()> comp
 
     qInfo().noquote() << "Opening project: " + path;
     m_currentProjectPath = file.absoluteFilePath();
+    emit projectLoadingStarted();
     emit projectOpened(m_currentProjectPath);
     m_loading = false;
+    emit projectLoaded();
     return true;
 }
 

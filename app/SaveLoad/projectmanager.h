@@ -38,6 +38,10 @@ public:
 signals:
     void modifiedChanged(bool modified);
     void projectOpened(const QString& path);
+    // A load begins (per-project tables are cleared) and has ended, after
+    // its last stage.
+    void projectLoadingStarted();
+    void projectLoaded();
     void projectOpeningFailed(const QString& path, const QString& reason);
 
 private:

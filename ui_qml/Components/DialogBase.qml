@@ -1,0 +1,63 @@
+import QtQuick 2.15
+
+// The frame of the program's QML dialogs: a title bar with the title and a
+// close button, and the content below it.
+Rectangle {
+    id: dialogBase
+    objectName: "dialogBase"
+    color: "#2c2c2c"
+    border.color: "#111111"
+    border.width: 1
+    radius: 6
+
+    property string title: ""
+    property alias closeButton: closeButton
+    property int titleBarHeight: 30
+    default property alias content: contentArea.data
+
+    signal closeRequested()
+
+    Rectangle {
+        id: titleBar
+        objectName: "titleBar"
+        anchors { left: parent.left; right: parent.right; top: parent.top; margins: 1 }
+        height: dialogBase.titleBarHeight
+        color: "#1e1e1e"
+        radius: 6
+
+        Text {
+            anchors { left: parent.left; leftMargin: 12; verticalCenter: parent.verticalCenter }
+            text: dialogBase.title
+            color: "white"
+            font.pixelSize: 12
+            font.family: "Roboto"
+        }
+
+        Rectangle {
+            id: closeButton
+            objectName: "closeButton"
+            anchors { right: parent.right; rightMargin: 8; verticalCenter: parent.verticalCenter }
+            width: 18
+            height: 18
+            radius: 3
+            color: closeArea.containsMouse ? "#ffb11b" : "transparent"
+            Text {
+                anchors.centerIn: parent
+                text: "\u00d7"
+                color: closeArea.containsMouse ? "black" : "white"
+                font.pixelSize: 14
+            }
+            MouseArea {
+                id: closeArea
+                anchors.fill: parent
+                hoverEnabled: true
+                onClicked: dialogBase.closeRequested()
+            }
+        }
+    }
+
+    Item {
+        id: contentArea
+        anchors { left: parent.left; right: parent.right; top: titleBar.bottom; bottom: parent.bottom }
+    }
+}
