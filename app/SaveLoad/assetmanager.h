@@ -72,6 +72,20 @@ private:
     AssetID m_id;
 };
 
+// The file that another object keeps the path of, of one kind; loaded while
+// it exists.
+class PathAsset : public Asset
+{
+public:
+    PathAsset(AssetKind kind, std::function<QString()> path) : m_kind(kind), m_path(std::move(path)) {}
+    QString path() const override { return m_path ? m_path() : QString(); }
+    AssetKind assetKind() const override { return m_kind; }
+
+private:
+    AssetKind m_kind;
+    std::function<QString()> m_path;
+};
+
 // Knows the kind of a requested file and makes (or updates) its object once
 // the path is settled. Always held by a shared pointer.
 class AssetFactory : public QObject

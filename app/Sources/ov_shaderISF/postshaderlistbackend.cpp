@@ -281,7 +281,10 @@ void PostshaderListBackend::addRecord(std::shared_ptr<PostShaderBlueprint> recor
         GuiThreadPoster::deliver([self, generation, record, finish, id] {
             bool added = false;
             if (self && self->m_generation == generation && id.value() != 0) {
-                self->m_entries.push_back({id, record, self->makeShaderInterface(id)});
+                self->m_entries.push_back({id, record, self->makeShaderInterface(id),
+                                           std::make_unique<PathAsset>(ShaderAssetKind, [record] {
+                                               return record->shaderPath;
+                                           })});
                 // A shader stored as switched off is switched off there too.
                 if (!record->enabled && self->m_activate)
                     self->m_activate(id, false, [] {});

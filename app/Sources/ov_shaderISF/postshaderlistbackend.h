@@ -7,6 +7,7 @@
 // completion may arrive on any thread.
 
 #include "app/Groups/postshaderblueprint.h"
+#include "app/SaveLoad/assetmanager.h"
 #include "app/sharedconstants.h"
 #include "src/ressource/assignableaction.h"
 #include "src/core/glshadereffectid.h"
@@ -31,6 +32,8 @@ struct PostshaderEntry
     GLShaderEffectId effect;
     std::shared_ptr<PostShaderBlueprint> record;
     std::unique_ptr<AssignableInterface<SharedConstants::PostShaderAction>> interface;
+    // The shader file, one of the project's assets.
+    std::unique_ptr<Asset> file;
 };
 
 class PostshaderListBackend : public QObject
