@@ -540,8 +540,9 @@ void AssetManager::onFilesCopyStarted(uint numberOfFiles)
 void AssetManager::closeCollectDialog()
 {
     emit collectEnded();
+    // Closed from here whether or not the operator may close it.
     if (m_collectDialogGuard)
-        m_collectDialogGuard->close();
+        m_collectDialogGuard->done(QDialog::Accepted);
 }
 
 void AssetManager::onFilesCopyEnded()
