@@ -468,6 +468,14 @@ bool AssetManager::createMediaFilesFolder(const QString& projectFolder)
 
 void AssetManager::collectAssets(const QString& projectFilePath, std::function<void(bool)> done)
 {
+    // One collection at a time: its dialog is modal, and the end of a job
+    // must reach the completion of that job.
+    if (m_collectDone) {
+        qWarning() << "Collect assets error:" << "a collection is already running";
+        if (done)
+            done(false);
+        return;
+    }
     const QString mediaFolder = mediaFilesFolderPath(QFileInfo(projectFilePath).absolutePath());
     const QString absolute = QFileInfo(mediaFolder).absoluteFilePath();
     if (!QDir().mkpath(absolute)) {
@@ -485,7 +493,7 @@ void AssetManager::collectAssets(const QString& projectFilePath, std::function<v
     }
     CopyTable table;
     listFilesToCollect(mediaFolder, [&](const QString& s, const QString& d) { table.emplace(s, d); });
-    m_collectDone = std::move(done);
+    m_collectDone = done ? std::move(done) : [](bool) {};
     m_collectCancelled = false;
     m_copier->copyFiles(
         table,
@@ -499,7 +507,7 @@ void AssetManager::collectAssets(const QString& projectFilePath, std::function<v
 
 void AssetManager::abortCollect()
 {
-    if (!m_copier->isRunning())
+    if (!isCollecting())
         return;
     m_collectCancelled = true;
     m_copier->requestStop();
@@ -507,7 +515,7 @@ void AssetManager::abortCollect()
 
 bool AssetManager::isCollecting() const
 {
-    return m_copier->isRunning();
+    return m_collectDone != nullptr;
 }
 
 QString AssetManager::collectedCopy(const QString& source) const

@@ -210,6 +210,7 @@ public:
     void collectAssets(const QString& projectFilePath, std::function<void(bool)> done);
     bool createMediaFilesFolder(const QString& projectFolder);
     void abortCollect();
+    // From collectAssets until its completion has run.
     bool isCollecting() const;
 
     // The files a collection takes: loaded, of a valid kind, outside the

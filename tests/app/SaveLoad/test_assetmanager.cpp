@@ -236,6 +236,27 @@ TEST_F(AssetManagerTest, ACollectionOfNothingStartsAndEndsAndAFolderThatCannotBe
     EXPECT_TRUE(QFileInfo(dir.filePath("fresh/MediaFiles")).isDir());
 }
 
+TEST_F(AssetManagerTest, ASecondCollectionWhileOneRunsIsRefused)
+{
+    file("media/clip.mp4", 1000);
+    FileAsset clip(dir.filePath("media/clip.mp4"), VideoAssetKind);
+    int firstDone = 0;
+    bool first = false;
+    manager->collectAssets(dir.filePath("project/show.ov"), [&](bool ok) {
+        ++firstDone;
+        first = ok;
+    });
+    EXPECT_TRUE(manager->isCollecting());
+    std::optional<bool> second;
+    manager->collectAssets(dir.filePath("other/show.ov"), [&](bool ok) { second = ok; });
+    ASSERT_TRUE(second.has_value());
+    EXPECT_FALSE(*second);
+    ASSERT_TRUE(spinUntil([&] { return firstDone == 1; }));
+    EXPECT_TRUE(first);
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("other/MediaFiles/clip.mp4")));
+    EXPECT_TRUE(QFileInfo::exists(dir.filePath("project/MediaFiles/clip.mp4")));
+}
+
 TEST_F(AssetManagerTest, CancellingACollectionSavesNothing)
 {
     for (int i = 1; i <= 5; ++i)
@@ -255,6 +276,7 @@ TEST_F(AssetManagerTest, CancellingACollectionSavesNothing)
     });
     ASSERT_TRUE(spinUntil([&] { return finished; }));
     EXPECT_FALSE(result);
+    EXPECT_FALSE(manager->isCollecting());
     EXPECT_EQ(QDir(dir.filePath("project/MediaFiles")).entryList(QDir::Files).size(), 2);
     int collected = 0;
     for (const auto& a : assets)
