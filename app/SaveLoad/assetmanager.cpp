@@ -19,6 +19,7 @@
 #include <QFileInfo>
 #include <QRegExp>
 #include <QStandardPaths>
+#include <QThread>
 
 #include <atomic>
 #include <mutex>
@@ -159,8 +160,16 @@ QString uniqueBaseName(const QString& base, const QStringList& names, const QStr
 
 Asset::Asset()
 {
-    if (AssetManager::exists())
-        m_id = AssetManager::instance()->registerAsset(this);
+    if (!AssetManager::exists())
+        return;
+    AssetManager* manager = AssetManager::instance();
+    // The collection calls the asset's own functions: an object still being
+    // made, or already being destroyed, on another thread could not answer.
+    if (QThread::currentThread() != manager->thread()) {
+        qWarning() << "An asset made on another thread than the asset manager's is not one of the project's";
+        return;
+    }
+    m_id = manager->registerAsset(this);
 }
 
 Asset::~Asset()

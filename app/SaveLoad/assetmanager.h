@@ -46,7 +46,9 @@ using AssetID = Quill::ID<AssetTag>;
 using AssetControllerID = Quill::ID<AssetControllerTag>;
 
 // An object backed by a file. It registers with the manager when it is
-// made and leaves when it goes.
+// made and leaves when it goes, on the manager's thread: the manager calls
+// its functions, which an object half made or half destroyed on another
+// thread could not answer.
 class Asset
 {
 public:
@@ -181,7 +183,7 @@ public:
     explicit AssetManager(ProjectManager* projects);
     ~AssetManager() override;
 
-    // Any thread.
+    // Under the asset list's lock, from any thread.
     AssetID registerAsset(Asset* asset);
     void unregisterAsset(AssetID id);
     // GUI thread.
