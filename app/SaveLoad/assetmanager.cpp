@@ -373,10 +373,24 @@ void AssetManager::locateMissingFile(const QString& path)
         relocateAsset(path, chosen, {});
 }
 
+namespace {
+// Set by the project manager as its project changes (GUI thread).
+QString& projectFolderStore()
+{
+    static QString folder;
+    return folder;
+}
+} // namespace
+
+void AssetManager::setProjectFolder(const QString& folder)
+{
+    projectFolderStore() = folder;
+}
+
 QString AssetManager::projectFolder() const
 {
-    if (!m_projectFolder.isEmpty())
-        return m_projectFolder;
+    if (!projectFolderStore().isEmpty())
+        return projectFolderStore();
     if (m_projects && !m_projects->currentProjectPath().isEmpty())
         return QFileInfo(m_projects->currentProjectPath()).absolutePath();
     return QString();

@@ -200,9 +200,10 @@ public:
     static QString nameFilterForKinds(const std::vector<int>& kinds);
 
     // The folder of the open project, where moved files are looked for:
-    // the project manager's current project unless one was set.
+    // the one the project manager last set, else the folder of its current
+    // project.
     QString projectFolder() const;
-    void setProjectFolder(const QString& folder) { m_projectFolder = folder; }
+    static void setProjectFolder(const QString& folder);
 
     // Copies the collectable files into the "MediaFiles" folder beside the
     // project file, off the GUI thread, with the collect dialog's progress.
@@ -258,7 +259,6 @@ private:
     mutable RankedMutex m_assetsMutex{LockRank::AssetList};
     mutable RankedMutex m_collectedMutex{LockRank::CollectedFiles};
     QString m_relocateDefaultDir;
-    QString m_projectFolder;
     QPointer<ProjectManager> m_projects;
     QmlDialogWithBackend<CollectAndSaveDialogBackend>* m_collectDialog = nullptr;
     QPointer<QDialog> m_collectDialogGuard;
