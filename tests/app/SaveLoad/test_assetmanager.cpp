@@ -7,7 +7,11 @@
 #include "app/Help/ov_helperfunction.h"
 #include "support_assetfixture.h"
 
+#include <QApplication>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QSignalSpy>
+#include <QTimer>
 #include <QThread>
 
 #include <set>
@@ -319,6 +323,47 @@ TEST_F(AssetManagerTest, RelocatingMovesEveryRequestOfThePathAndMarksTheProjectM
     EXPECT_TRUE(unknownDone);
     EXPECT_EQ(manager->relocateDefaultDir(), dir.filePath("x"));
     ASSERT_TRUE(spinUntil([&] { return projects.isModified(); }));
+}
+
+// The sources panel's locate: a file dialog for the file's kind, whose
+// choice relocates every request of the path; a cancel changes nothing.
+TEST_F(AssetManagerTest, LocatingAMissingFileAsksForAFileOfItsKind)
+{
+    AssetController controller;
+    auto factory = std::make_shared<RecordingFactory>(ImageAssetKind);
+    const QString gone = dir.filePath("camera/IMG.JPG");
+    controller.createAssetFromFile(gone, factory, {});
+    const QString found = file("card/IMG.JPG", 64);
+    manager->relocateAsset("/nowhere/x.png", dir.filePath("card/x.png"), {});
+
+    QString title;
+    QStringList filters;
+    auto answer = [&](bool accept) {
+        QTimer::singleShot(0, [&, accept] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            title = dialog->windowTitle();
+            filters = dialog->nameFilters();
+            if (!accept) {
+                dialog->reject();
+                return;
+            }
+            auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+            ASSERT_NE(name, nullptr);
+            name->setText(found);
+            QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
+        });
+    };
+    answer(false);
+    manager->locateMissingFile(gone);
+    EXPECT_EQ(title, "Locate IMG.JPG");
+    EXPECT_EQ(filters, QStringList{"Image (*.jpeg *.jpg *.png *.tif *.tiff)"});
+    EXPECT_TRUE(factory->created.isEmpty());
+
+    answer(true);
+    manager->locateMissingFile(gone);
+    EXPECT_EQ(factory->created, QStringList{found});
+    EXPECT_TRUE(controller.missingAssets().empty());
 }
 
 // A file that a load does not find shows in "Media Loading Error" once the
