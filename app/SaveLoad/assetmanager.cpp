@@ -282,22 +282,24 @@ AssetManager::AssetManager(ProjectManager* projects)
     , m_projects(projects)
 {
     if (MainWindow* window = MainWindow::existing()) {
-        window->runWhenInitialized([this] {
+        window->runWhenInitialized([self = QPointer<AssetManager>(this)] {
             MainWindow* w = MainWindow::existing();
+            if (!self || !w)
+                return;
             loadSaveLoadResources();
             auto* dialog = new QmlDialogWithBackend<CollectAndSaveDialogBackend>(
                 QUrl(QStringLiteral("qrc:/ui_qml/CollectAndSave/CollectAndSaveDialog.qml")), w);
             dialog->setModal(true);
             dialog->setClosable(false);
-            m_collectDialog = dialog;
-            m_collectDialogGuard = dialog;
+            self->m_collectDialog = dialog;
         });
     }
     connect(m_copier.get(), &FileCopier::filesCopyStarted, this, &AssetManager::onFilesCopyStarted);
     connect(m_copier.get(), &FileCopier::fileCopyStarted, this, &AssetManager::beginToCopyAsset);
     connect(m_copier.get(), &FileCopier::filesCopyEnded, this, &AssetManager::onFilesCopyEnded);
     connect(m_copier.get(), &FileCopier::filesCopyAborted, this, &AssetManager::onFilesCopyAborted);
-    // Moved files are looked for in the open project's folder as well.
+    // Moved files are looked for in the open project's folder as well. The
+    // factories resolve their paths on the GUI thread, the project's.
     setShaderSearchRootsProvider([] {
         ShaderSearchRoots roots;
         roots.installShaders = QCoreApplication::applicationDirPath() + QStringLiteral("/data/Shaders/");
@@ -558,22 +560,22 @@ QString AssetManager::pathToSave(const QString& path)
 
 QDialog* AssetManager::collectDialog() const
 {
-    return m_collectDialogGuard.data();
+    return m_collectDialog.data();
 }
 
 void AssetManager::onFilesCopyStarted(uint numberOfFiles)
 {
     emit collectStarted(numberOfFiles);
-    if (m_collectDialogGuard)
-        m_collectDialogGuard->show();
+    if (m_collectDialog)
+        m_collectDialog->show();
 }
 
 void AssetManager::closeCollectDialog()
 {
     emit collectEnded();
     // Closed from here whether or not the operator may close it.
-    if (m_collectDialogGuard)
-        m_collectDialogGuard->done(QDialog::Accepted);
+    if (m_collectDialog)
+        m_collectDialog->done(QDialog::Accepted);
 }
 
 void AssetManager::onFilesCopyEnded()

@@ -30,11 +30,8 @@ class QDialog;
 namespace OV2 {
 
 class AssetManager;
-class CollectAndSaveDialogBackend;
 class FileCopier;
 class ProjectManager;
-template<class T>
-class QmlDialogWithBackend;
 
 // 0 Shader, 1 Video, 2 Gif, 3 Image, 4 Audio, 5 Invalid (and any other value).
 using AssetKind = int;
@@ -260,8 +257,8 @@ private:
     mutable RankedMutex m_collectedMutex{LockRank::CollectedFiles};
     QString m_relocateDefaultDir;
     QPointer<ProjectManager> m_projects;
-    QmlDialogWithBackend<CollectAndSaveDialogBackend>* m_collectDialog = nullptr;
-    QPointer<QDialog> m_collectDialogGuard;
+    // Owned by the main window, its parent.
+    QPointer<QDialog> m_collectDialog;
     std::function<void(bool)> m_collectDone;
     bool m_collectCancelled = false;
 };
