@@ -447,7 +447,10 @@ PostshaderListBackend::Records PostshaderListBackend::blueprints() const
 
 void PostshaderListBackend::adopt(GLShaderEffectId id, std::shared_ptr<PostShaderBlueprint> record)
 {
-    Entry entry{id, record, makeShaderInterface(id), nullptr};
+    Entry entry{id, record, makeShaderInterface(id), nullptr,
+                std::make_unique<PathAsset>(ShaderAssetKind, [record] {
+                    return record->shader ? record->shader->path : QString();
+                })};
     const QPointer<PostshaderListBackend> self(this);
     auto locator = [self, id]() -> ShaderBackend* {
         const int index = self ? self->indexOf(id) : -1;

@@ -147,8 +147,8 @@ Project everyElement(bool withGroup = true)
             settings->transition->shader = std::make_shared<ShaderBlueprint>();
             settings->transition->shader->path = QStringLiteral("/shaders/Fade.fs");
             auto post = std::make_shared<PostShaderBlueprint>();
-            post->shaderPath = QStringLiteral("/shaders/Blur.fs");
-            post->id = 7;
+            post->shader->path = QStringLiteral("/shaders/Blur.fs");
+            post->shader->id = 7;
             settings->postshaders.push_back(post);
         }
         settings->shadersClipped = k == 3;
@@ -170,7 +170,7 @@ Project everyElement(bool withGroup = true)
         p.sequencer.sequences.push_back(s);
     }
     auto master = std::make_shared<PostShaderBlueprint>();
-    master->shaderPath = QStringLiteral("/shaders/Master.fs");
+    master->shader->path = QStringLiteral("/shaders/Master.fs");
     master->enabled = false;
     p.sequencer.masterPostShaders.push_back(master);
     p.sequencer.masterShadersClipped = true;

@@ -91,8 +91,8 @@ TEST(SequenceElements, MasterShadersAndTheirClippingAfterThem)
     const SequencesLoadRecord after = read(QStringLiteral("<sequences/>") + shaders + QStringLiteral("<masterShadersClipped>yes</masterShadersClipped>"));
     ASSERT_EQ(after.masterPostShaders.size(), 2u);
     EXPECT_FALSE(after.masterPostShaders[0]->enabled);
-    EXPECT_EQ(after.masterPostShaders[0]->id, 3);
-    EXPECT_EQ(after.masterPostShaders[1]->shaderPath, QStringLiteral("/b.fs"));
+    EXPECT_EQ(after.masterPostShaders[0]->shader->id, 3);
+    EXPECT_EQ(after.masterPostShaders[1]->shader->path, QStringLiteral("/b.fs"));
     EXPECT_TRUE(after.masterShadersClipped);
     // Without master shaders it follows "sequences"; before it, it is not found.
     EXPECT_TRUE(read(QStringLiteral("<sequences/><masterShadersClipped>yes</masterShadersClipped>")).masterShadersClipped);
