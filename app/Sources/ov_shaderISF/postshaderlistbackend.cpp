@@ -11,6 +11,7 @@
 
 #include <QDebug>
 #include <QPointer>
+#include <QQmlEngine>
 
 #include <algorithm>
 #include <deque>
@@ -51,7 +52,15 @@ PostshaderListBackend::PostshaderListBackend(Finder finder, Add add, Remove remo
 {
 }
 
-PostshaderListBackend::~PostshaderListBackend() = default;
+PostshaderListBackend::~PostshaderListBackend()
+{
+    // The entries go while the list already looks empty: what their
+    // backends and assets call back on their way out finds nothing.
+    std::vector<Entry> leaving;
+    leaving.swap(m_entries);
+    while (!leaving.empty())
+        leaving.pop_back();
+}
 
 namespace {
 PostshaderListBackend::Prompts& promptStore()
@@ -479,6 +488,10 @@ void PostshaderListBackend::adopt(GLShaderEffectId id, std::shared_ptr<PostShade
         if (self && self->indexOf(effect) >= 0)
             pushUndoable(self->removalAction(effect, true));
     });
+    // The panel's QML reads both through invokable calls: they stay the
+    // list's, never collected by the engine.
+    QQmlEngine::setObjectOwnership(entry.interface.get(), QQmlEngine::CppOwnership);
+    QQmlEngine::setObjectOwnership(entry.backend.get(), QQmlEngine::CppOwnership);
     m_entries.push_back(std::move(entry));
 }
 
