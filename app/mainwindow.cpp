@@ -66,6 +66,7 @@
 #include "app/benchmarker.h"
 #include "app/benchmarkerframerecord.h"
 #include "app/controllersfabric.h"
+#include "app/SaveLoad/assetmanager.h"
 #include "app/controllerstartup.h"
 #include "app/Binding/bindingsdialog.h"
 #include "app/Binding/learnableregistration.h"
@@ -164,6 +165,9 @@ MainWindow::MainWindow(QWidget* parent, int argc, char** argv) : QMainWindow(par
     }
 
     m_projectManager = std::make_unique<OV2::ProjectManager>();
+    // The project's files register with the asset manager from here on.
+    if (OV2::ControllersFabric::exists() && !OV2::AssetManager::exists())
+        OV2::ControllersFabric::instance()->create<OV2::AssetManager>(m_projectManager.get());
     OV2::installRenderPipeline();
     // Every scene object draws its masks and clip shapes with the plain look.
     OV2::installDefaultSceneLook();

@@ -1,6 +1,9 @@
 #include "app/qmlregistration.h"
 
 #include "app/Binding/bindingcontroller.h"
+#include "app/Interface/qmlfiledialog.h"
+#include "app/SaveLoad/assettablemodel.h"
+#include "app/SaveLoad/collectandsavedialogbackend.h"
 #include "app/outputs/outputdisplaybackend.h"
 #include "app/outputs/outputdisplayhandlebackend.h"
 #include "app/outputs/outputsetupbackend.h"
@@ -112,6 +115,11 @@ void registerQmlTypes()
     registerUncreatable<ScreenResolution>("ScreenResolution");
     registerUncreatable<OutputDisplayBackend>("OutputDisplayBackend");
     registerUncreatable<OutputDisplayHandleBackend>("OutputDisplayHandleBackend");
+    // The missing-files and collect dialogs, and the file dialog of the
+    // QML views.
+    registerCreatable<AssetTableModel>("AssetTableModel");
+    registerCreatable<CollectAndSaveDialogBackend>("CollectAndSaveDialogBackend");
+    registerCreatable<QmlFileDialog>("FileDialogLoader");
     // The timeline's waveform strip.
     registerCreatable<TimelineShaderEffect>("TimelineShaderEffect");
     qmlRegisterSingletonType<OutputSharedConstants>(qmlModuleUri, qmlModuleMajorVersion, qmlModuleMinorVersion,

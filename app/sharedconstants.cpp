@@ -1,5 +1,7 @@
 #include "app/sharedconstants.h"
 
+#include "app/SaveLoad/assetmanager.h"
+
 #include "app/Help/ov_helperfunction.h"
 #include "app/Help/ov_orvane.h"
 #include "app/mainwindow.h"
@@ -174,6 +176,8 @@ QVariantList SharedConstants::savedColors() const
 QUrl SharedConstants::relocateDefaultDir() const
 {
     // The asset manager's relocation folder starts at the home folder.
+    if (AssetManager::exists())
+        return QUrl::fromLocalFile(AssetManager::instance()->relocateDefaultDir());
     return QUrl::fromLocalFile(QStandardPaths::writableLocation(QStandardPaths::HomeLocation));
 }
 

@@ -284,7 +284,8 @@ void BackgroundController::writeXml(QXmlPut& put) const
     };
     put.descend(QStringLiteral("backgroundSettings"));
     put.putBool(QStringLiteral("displayBackground"), m_settings.displayBackground);
-    put.putString(QStringLiteral("backgroundPath"), m_settings.backgroundPath);
+    // A collected picture is written as its copy in the project folder.
+    put.putString(QStringLiteral("backgroundPath"), AssetManager::pathToSave(m_settings.backgroundPath));
     put.putString(QStringLiteral("position"), pair(m_settings.position));
     put.putString(QStringLiteral("dimensions"), pair(m_settings.dimensions));
     put.putInt(QStringLiteral("backgroundFitMode"), m_settings.backgroundFitMode);

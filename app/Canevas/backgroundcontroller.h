@@ -7,6 +7,7 @@
 // announces every change with settingsChanged, which the canvas and the
 // settings dialog follow. GUI thread.
 
+#include "app/SaveLoad/assetmanager.h"
 #include "src/core/base/coordinates.h"
 
 #include <QImage>
@@ -33,10 +34,16 @@ struct BackgroundSettings
 };
 
 // The background picture as an asset of the project: its file is the path.
-struct BackgroundSettingsAsset : BackgroundSettings
+struct BackgroundSettingsAsset : BackgroundSettings, Asset
 {
-    virtual ~BackgroundSettingsAsset() = default;
-    virtual QString assetFilePath() const { return backgroundPath; }
+    BackgroundSettingsAsset() = default;
+    BackgroundSettingsAsset& operator=(const BackgroundSettings& settings)
+    {
+        BackgroundSettings::operator=(settings);
+        return *this;
+    }
+    QString path() const override { return backgroundPath; }
+    AssetKind assetKind() const override { return ImageAssetKind; }
 };
 
 // The picture shown before the operator chose one: the program's own when

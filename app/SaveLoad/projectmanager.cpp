@@ -4,6 +4,7 @@
 #include "app/Help/ov_helperfunction.h"
 #include "app/Help/ov_orvane.h"
 #include "app/SaveLoad/assetmanager.h"
+#include "app/SaveLoad/collectmedia.h"
 #include "app/SaveLoad/legacydecrypt.h"
 #include "app/SaveLoad/mapelements.h"
 #include "app/SaveLoad/projectblocks.h"
@@ -653,6 +654,22 @@ void ProjectManager::saveProjectAs(std::function<void(bool)> done)
         done(ok);
 }
 
+void ProjectManager::collectAndSaveProject()
+{
+    if (m_loading)
+        return;
+    collectMediaFilesAndSave(
+        m_currentProjectPath,
+        [this]() -> QString {
+            const QFileInfo file(m_currentProjectPath);
+            if (m_currentProjectPath.isEmpty() || !file.isFile())
+                return runSaveAsDialog();
+            return isInProjectFolder(m_currentProjectPath) || askMoveIntoProjectFolder() ? m_currentProjectPath
+                                                                                          : QString();
+        },
+        [this](const QString& path) { writeAndReport(path); });
+}
+
 void ProjectManager::resolveSaveAsSelection(const QString& selection, QString* folder, QString* name)
 {
     const QFileInfo chosen(selection);
@@ -805,7 +822,10 @@ bool ProjectManager::createProjectFolder(const QString& folder, const QString& n
         qWarning().noquote() << "Impossible to create directory" << folder;
         return false;
     }
-    if (!QDir().mkpath(folder + QStringLiteral("/MediaFiles"))) {
+    if (AssetManager::exists()) {
+        if (!AssetManager::instance()->createMediaFilesFolder(folder))
+            return false;
+    } else if (!QDir().mkpath(folder + QStringLiteral("/MediaFiles"))) {
         qWarning().noquote() << "Impossible to create directory" << folder + QStringLiteral("/MediaFiles");
         return false;
     }

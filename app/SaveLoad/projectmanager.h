@@ -130,6 +130,11 @@ public:
     void saveBeforeExit(std::function<void(bool)> done) { saveProject(std::move(done)); }
     // The Save As command: the dialog, the folder, the file.
     void saveProjectAs(std::function<void(bool)> done);
+    // The "Collect Media Files & Save..." command: the question naming the
+    // files to copy, the project file settled as a save would (the Save As
+    // dialog, the move into a project folder), the copy into its
+    // "MediaFiles" folder, then the file written with the copies' paths.
+    void collectAndSaveProject();
     // The document of the current project: "infos", then every block.
     QByteArray projectFileBytes() const;
     // Writes the current project to path through a temporary file renamed

@@ -1,8 +1,10 @@
 #include "app/SaveLoad/sequenceelements.h"
 
 #include "app/Groups/groupcontentblueprint.h"
+#include "app/SaveLoad/assetmanager.h"
 #include "app/sequences/sequencesettingsblueprint.h"
 #include "app/sharedconstants.h"
+#include "src/geometry/maps/groupobjectblueprint.h"
 #include "src/geometry/maps/postshaderblueprint.h"
 #include "src/ressource/qxmlputget.h"
 
@@ -73,6 +75,64 @@ std::shared_ptr<SequenceBlueprint> readSequence(QXmlGet& reader, const Sequences
     return s;
 }
 
+// What the file stores of the records: the same, with each shader and
+// audio file collected into the project folder named as its copy. The
+// records themselves are left as the running project has them.
+std::shared_ptr<ShaderBlueprint> savedShader(const std::shared_ptr<ShaderBlueprint>& shader)
+{
+    if (!shader)
+        return shader;
+    auto saved = std::make_shared<ShaderBlueprint>(*shader);
+    saved->path = AssetManager::pathToSave(shader->path);
+    return saved;
+}
+
+std::vector<std::shared_ptr<PostShaderBlueprint>>
+savedPostShaders(const std::vector<std::shared_ptr<PostShaderBlueprint>>& shaders)
+{
+    std::vector<std::shared_ptr<PostShaderBlueprint>> saved;
+    saved.reserve(shaders.size());
+    for (const auto& shader : shaders) {
+        if (!shader) {
+            saved.push_back(shader);
+            continue;
+        }
+        auto copy = std::make_shared<PostShaderBlueprint>(*shader);
+        copy->shader = savedShader(shader->shader);
+        saved.push_back(std::move(copy));
+    }
+    return saved;
+}
+
+SequenceSettingsBlueprint savedSettings(const SequenceSettingsBlueprint& settings)
+{
+    SequenceSettingsBlueprint saved = settings;
+    if (settings.transition) {
+        saved.transition = std::make_shared<SequenceTransitionBlueprint>(*settings.transition);
+        saved.transition->shader = savedShader(settings.transition->shader);
+    }
+    saved.postshaders = savedPostShaders(settings.postshaders);
+    saved.audioFilePath = AssetManager::pathToSave(settings.audioFilePath);
+    return saved;
+}
+
+GroupContentBlueprint savedGroup(const GroupContentBlueprint& group)
+{
+    GroupContentBlueprint saved = group;
+    if (group.properties) {
+        saved.properties = std::make_shared<GroupPropertiesBlueprint>(*group.properties);
+        saved.properties->postshaders = savedPostShaders(group.properties->postshaders);
+    }
+    for (auto& object : saved.groupObjects) {
+        if (!object || !object->postShaders)
+            continue;
+        std::shared_ptr<GroupObjectBlueprint> copy = object->clone();
+        copy->postShaders = savedPostShaders(*object->postShaders);
+        object = std::move(copy);
+    }
+    return saved;
+}
+
 void writeSequence(QXmlPut& put, const SequenceBlueprint& s)
 {
     put.descend(sequenceTag);
@@ -88,10 +148,10 @@ void writeSequence(QXmlPut& put, const SequenceBlueprint& s)
         if (!group)
             continue;
         put.descend(QStringLiteral("group"));
-        group->writeXml(put.writer());
+        savedGroup(*group).writeXml(put.writer());
         put.rise();
     }
-    (s.settings ? *s.settings : SequenceSettingsBlueprint()).writeXml(put.writer());
+    savedSettings(s.settings ? *s.settings : SequenceSettingsBlueprint()).writeXml(put.writer());
     put.rise();
 }
 
@@ -154,7 +214,7 @@ void writeSequences(QXmlPut& put, const SequencesLoadRecord& record)
             writeSequence(put, *sequence);
     put.rise();
     put.descend(masterShadersTag);
-    for (const auto& shader : record.masterPostShaders)
+    for (const auto& shader : savedPostShaders(record.masterPostShaders))
         if (shader)
             shader->writeXml(put.writer());
     put.rise();

@@ -1,5 +1,6 @@
 #include "app/SaveLoad/sourceelements.h"
 
+#include "app/SaveLoad/assetmanager.h"
 #include "src/ressource/qxmlputget.h"
 
 #include <QXmlStreamWriter>
@@ -51,7 +52,7 @@ void writeSource(QXmlPut& put, const SourceBlueprint& s)
     putOptional(s.restartMode, [&](int v) { put.putInt(QStringLiteral("restartMode"), v); });
     putOptional(s.restartWithSeqToggled, [&](bool v) { put.putBool(QStringLiteral("restartWithSeqToggled"), v); });
     putOptional(s.restartedSeqId, [&](SceneID v) { put.putString(QStringLiteral("restartedSeqId"), id(v.value())); });
-    putOptional(s.filePath, [&](const QString& v) { put.putString(QStringLiteral("filePath"), v); });
+    putOptional(s.filePath, [&](const QString& v) { put.putString(QStringLiteral("filePath"), AssetManager::pathToSave(v)); });
     putOptional(s.streamOrDeviceName, [&](const QString& v) { put.putString(QStringLiteral("streamOrDeviceName"), v); });
     putOptional(s.deviceName, [&](const QString& v) { put.putString(QStringLiteral("deviceName"), v); });
     putOptional(s.loopMode, [&](int v) { put.putInt(QStringLiteral("loopMode"), v); });

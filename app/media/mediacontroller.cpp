@@ -968,12 +968,9 @@ void MediaController::createSource(const SourceBlueprint& bp, std::function<void
         else
             factory = std::make_shared<priv::MediaAssetFactory<0>>(this, bp);
         const QString path = bp.filePath.value_or(QStringLiteral("no blueprint.filePath"));
-        const QString kindName = kind == SourceKind::Video  ? QStringLiteral("Video")
-                                 : kind == SourceKind::Image ? QStringLiteral("Image")
-                                 : kind == SourceKind::Gif   ? QStringLiteral("Gif")
-                                                             : QStringLiteral("Shader");
+        const QString kindName = AssetManager::assetKindName(assetKindOfSource(kind));
         const MediaID requested = bp.mediaID;
-        AssetManager::createAssetFromFile(*this, path, factory, [done, kindName, requested](bool exists) {
+        createAssetFromFile(path, factory, [done, kindName, requested](bool exists) {
             // The project's bindings for a missing file's source wait for it.
             if (!exists)
                 projectLoadingRegistry().addSourceName(requested, kindName);
@@ -1075,7 +1072,10 @@ void MediaController::reserveSourceIds(std::shared_ptr<std::vector<SourceBluepri
 bool MediaController::relinkMissingSource(const QString& missingPath, const QString& newPath,
                                           std::function<void()> done)
 {
-    return AssetManager::locateMissingAsset(*this, missingPath, newPath, std::move(done));
+    if (!hasRequested(missingPath))
+        return false;
+    relocateAsset(missingPath, newPath, std::move(done));
+    return true;
 }
 
 // ---- Rules

@@ -1,32 +1,47 @@
 #include "app/media/sourcekind.h"
 
-#include <QFileInfo>
-#include <QStringList>
+#include "app/SaveLoad/assetmanager.h"
 
 namespace OV2 {
 
+namespace {
+
+// The sources made from a file and the kind of file each one loads; the
+// suffixes of each kind are the asset kinds' table.
+struct FileSourceKind
+{
+    SourceKind source;
+    AssetKind asset;
+};
+constexpr FileSourceKind kFileSourceKinds[] = {
+    {SourceKind::Image, ImageAssetKind},
+    {SourceKind::Video, VideoAssetKind},
+    {SourceKind::Shader, ShaderAssetKind},
+    {SourceKind::Gif, GifAssetKind},
+};
+
+} // namespace
+
 SourceKind sourceKindOfFile(const QString& path)
 {
-    static const QStringList images = {"jpeg", "jpg", "png", "tif", "tiff"};
-    static const QStringList videos = {"mp4", "m4v", "mpg", "mpeg", "avi", "flv", "mkv", "mov", "qt", "wmv", "ogv", "ogg"};
-    static const QStringList shaders = {"fs", "vs"};
-    static const QStringList gifs = {"gif", "gifv"};
-    const QString suffix = QFileInfo(path).suffix().toLower();
-    if (images.contains(suffix))
-        return SourceKind::Image;
-    if (videos.contains(suffix))
-        return SourceKind::Video;
-    if (shaders.contains(suffix))
-        return SourceKind::Shader;
-    if (gifs.contains(suffix))
-        return SourceKind::Gif;
+    const AssetKind asset = AssetManager::assetKindFromPath(path);
+    for (const FileSourceKind& k : kFileSourceKinds)
+        if (k.asset == asset)
+            return k.source;
     return SourceKind::None;
+}
+
+int assetKindOfSource(SourceKind kind)
+{
+    for (const FileSourceKind& k : kFileSourceKinds)
+        if (k.source == kind)
+            return k.asset;
+    return InvalidAssetKind;
 }
 
 bool isFileSourceKind(SourceKind kind)
 {
-    return kind == SourceKind::Video || kind == SourceKind::Image || kind == SourceKind::Gif
-           || kind == SourceKind::Shader;
+    return assetKindOfSource(kind) != InvalidAssetKind;
 }
 
 } // namespace OV2

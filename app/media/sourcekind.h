@@ -23,9 +23,12 @@ enum class SourceKind : int {
 
 enum class SourceRestartMode : int { Normal = 0, Restart = 1, Skip = 2 };
 
-// The lower-cased suffix looked up in the image, video, shader and GIF
-// lists, in this order; None for any other.
+// The kind of source a file makes, by its suffix in any case; None for a
+// file of no media kind.
 SourceKind sourceKindOfFile(const QString& path);
+// The asset kind of the file a source of that kind loads (the asset
+// manager's Invalid for the sources made from no file).
+int assetKindOfSource(SourceKind kind);
 bool isFileSourceKind(SourceKind kind);
 
 } // namespace OV2

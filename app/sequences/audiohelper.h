@@ -25,7 +25,10 @@ public:
     AudioPlayer();
     ~AudioPlayer() override;
 
-    QString filePath() const override { return m_path; }
+    QString path() const override { return m_path; }
+    AssetKind assetKind() const override { return AudioAssetKind; }
+    bool isLoaded() const override { return hasSound(); }
+    QString filePath() const { return m_path; }
     void setFilePath(const QString& path);
     void removeFile();
     void load();

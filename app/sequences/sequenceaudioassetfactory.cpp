@@ -38,11 +38,10 @@ void SequenceAudioAssetFactory::assignFile(AssetController& assets, SequenceSett
             completion(false);
         return;
     }
-    AssetManager::createAssetFromFile(assets, path, std::make_shared<SequenceAudioAssetFactory>(settings),
-                                      [completion](bool found) {
-                                          if (completion)
-                                              completion(found);
-                                      });
+    assets.createAssetFromFile(path, std::make_shared<SequenceAudioAssetFactory>(settings), [completion](bool found) {
+        if (completion)
+            completion(found);
+    });
 }
 
 } // namespace OV2

@@ -7,12 +7,17 @@
 #include "app/Help/ov_dialogchoice.h"
 #include "app/Help/ov_helperfunction.h"
 #include "app/Help/ov_orvane.h"
+#include "app/Interface/ov_mediapanel/ov_source.h"
+#include "app/SaveLoad/assetdialog.h"
+#include "app/SaveLoad/assetmanager.h"
 #include "app/SaveLoad/projectmanager.h"
 #include "app/controllersfabric.h"
 #include "app/mainwindow.h"
+#include "app/media/mediacontroller.h"
 #include "app/startup.h"
 #include "app/sequences/sequencemanager.h"
 #include "src/geometry/maps/mappingmanager.h"
+#include "src/media/support_video.h"
 #include "support_mainwindowfixture.h"
 
 #include <gtest/gtest.h>
@@ -111,7 +116,8 @@ TEST_F(FileMenuTest, IsFirstInTheMenuBarWithTheProjectCommands)
         if (!action->isSeparator())
             texts.append(action->text());
     EXPECT_TRUE(texts.startsWith(QStringLiteral("New")));
-    for (const char* text : {"New", "Open...", "Open Recent", "Save", "Save As...", "Export As Video...", "Export As Image..."})
+    for (const char* text : {"New", "Open...", "Open Recent", "Save", "Save As...", "Collect Media Files & Save...",
+                             "Export As Video...", "Export As Image..."})
         EXPECT_TRUE(texts.contains(QString::fromLatin1(text))) << text;
     const std::pair<const char*, QKeySequence> shortcuts[] = {
         {"actionNewProject", QKeySequence(Qt::CTRL + Qt::Key_N)},
@@ -262,6 +268,89 @@ TEST_F(FileMenuTest, BadFilesShowOneErrorAndLeaveADefaultProject)
     QSignalSpy loaded(projects, &OV2::ProjectManager::projectLoaded);
     projects->openProject(good, {});
     ASSERT_TRUE(spinUntil([&] { return loaded.count() == 1; }));
+}
+
+// Two clips of one name in different folders, collected into a new
+// project's folder: the saved file names each copy, and the project moved
+// without the originals opens each source on its own copy.
+TEST_F(FileMenuTest, CollectAndSaveWritesEachSourceAsItsOwnCopy)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir().mkpath(dir.filePath(QStringLiteral("a"))));
+    ASSERT_TRUE(QDir().mkpath(dir.filePath(QStringLiteral("b"))));
+    const QString red = OV2::test::makeClip(dir.filePath(QStringLiteral("a")), QStringLiteral("clip.mp4"),
+                                            {"-f", "lavfi", "-i", "color=c=red:s=32x24:r=25:d=0.4", "-c:v", "libx264",
+                                             "-pix_fmt", "yuv420p"});
+    const QString blue = OV2::test::makeClip(dir.filePath(QStringLiteral("b")), QStringLiteral("clip.mp4"),
+                                             {"-f", "lavfi", "-i", "color=c=blue:s=32x24:r=25:d=0.8", "-c:v", "libx264",
+                                              "-pix_fmt", "yuv420p"});
+    ASSERT_FALSE(red.isEmpty() || blue.isEmpty()) << "ffmpeg could not make the clips";
+    OV2::MediaController* media = OV2::MediaController::instance();
+    ASSERT_NE(media, nullptr);
+    for (const QString& clip : {red, blue}) {
+        OV2::MediaID made;
+        media->addVideoSource(clip, [&](OV2::MediaID id) { made = id; }, OV2::MediaID(), OV2::MediaID());
+        ASSERT_TRUE(spinUntil([&] { return !made.isNull(); }));
+    }
+    ASSERT_TRUE(OV2::AssetManager::exists());
+    ASSERT_TRUE(spinUntil([] { return OV2::AssetManager::instance()->countCollectableAssets() >= 2; }));
+
+    OV2::ProjectManager::Services services;
+    services.chooseFileToSave = [&](const QString&, const QString&, const QString&) {
+        return dir.filePath(QStringLiteral("Gala"));
+    };
+    projects->setServices(services);
+    QSignalSpy saved(projects, &OV2::ProjectManager::projectSaved);
+    {
+        std::vector<OV2::DialogChoiceParameters> asked;
+        OV2::setDialogChoiceInterceptor([&](const OV2::DialogChoiceParameters& p) {
+            asked.push_back(p);
+            return false;
+        });
+        command("actionCollectAndSaveProject")->trigger();
+        OV2::setDialogChoiceInterceptor({});
+        ASSERT_EQ(asked.size(), 1u);
+        EXPECT_EQ(asked[0].title, QStringLiteral("Collect Media Files & Save..."));
+        ASSERT_TRUE(asked[0].rightAction);
+        asked[0].rightAction();
+    }
+    ASSERT_TRUE(spinUntil([&] { return saved.count() == 1; }, 30000));
+    const QString project = dir.filePath(QStringLiteral("Gala/Gala.ov"));
+    EXPECT_EQ(projects->currentProjectPath(), QFileInfo(project).absoluteFilePath());
+    const QString folder = QFileInfo(dir.filePath(QStringLiteral("Gala/MediaFiles"))).absoluteFilePath();
+    const QByteArray written = OV2::test::readAll(project);
+    EXPECT_TRUE(written.contains((folder + QStringLiteral("/clip.mp4")).toUtf8()));
+    EXPECT_TRUE(written.contains((folder + QStringLiteral("/clip (1).mp4")).toUtf8()));
+    EXPECT_FALSE(written.contains(red.toUtf8()));
+    EXPECT_FALSE(written.contains(blue.toUtf8()));
+    const QByteArray redBytes = OV2::test::readAll(red);
+    const QByteArray blueBytes = OV2::test::readAll(blue);
+
+    // Moved elsewhere, the originals gone.
+    ASSERT_TRUE(QDir(dir.filePath(QStringLiteral("a"))).removeRecursively());
+    ASSERT_TRUE(QDir(dir.filePath(QStringLiteral("b"))).removeRecursively());
+    const QString moved = dir.filePath(QStringLiteral("elsewhere"));
+    ASSERT_TRUE(QDir().rename(dir.filePath(QStringLiteral("Gala")), moved));
+    Answers answers(true);
+    QSignalSpy loaded(projects, &OV2::ProjectManager::projectLoaded);
+    projects->openProject(moved + QStringLiteral("/Gala.ov"), {});
+    ASSERT_TRUE(spinUntil([&] { return loaded.count() == 1; }, 30000));
+    EXPECT_EQ(answers.count(QStringLiteral("Project loading error")), 0);
+    QStringList files;
+    for (const OV_Source* source : media->sources())
+        if (!source->filePath().isEmpty())
+            files << source->filePath();
+    ASSERT_EQ(files.size(), 2) << files.join(QStringLiteral(", ")).toStdString();
+    QList<QByteArray> contents;
+    for (const QString& file : files) {
+        EXPECT_TRUE(file.startsWith(QFileInfo(moved).absoluteFilePath() + QStringLiteral("/MediaFiles/")))
+            << file.toStdString();
+        contents << OV2::test::readAll(file);
+    }
+    EXPECT_NE(files[0], files[1]);
+    EXPECT_TRUE(contents.contains(redBytes));
+    EXPECT_TRUE(contents.contains(blueBytes));
+    EXPECT_TRUE(OV2::existingAssetDialog() == nullptr || !OV2::existingAssetDialog()->isVisible());
 }
 
 } // namespace test_filemenu

@@ -1,5 +1,7 @@
 #include "app/Interface/ov_mediapanel/ov_source.h"
 
+#include "app/SaveLoad/assetmanager.h"
+
 #include "app/Groups/groupobject.h"
 #include "app/Groups/playergroupobject.h"
 #include "app/media/mediacontroller.h"
@@ -605,10 +607,29 @@ SourceBlueprint OV_Source::blueprint() const
 
 // ---- The two kinds
 
+namespace {
+
+// The file of a source: loaded as the source's kind once its media exists.
+class SourceFileAsset : public OV2::Asset
+{
+public:
+    explicit SourceFileAsset(const OV_Source* source) : m_source(source) {}
+    QString path() const override { return m_source->filePath(); }
+    OV2::AssetKind assetKind() const override { return OV2::assetKindOfSource(m_source->kind()); }
+    bool isLoaded() const override { return !m_source->isMissing() && !Asset::isMissing(); }
+
+private:
+    const OV_Source* m_source;
+};
+
+} // namespace
+
 OV_SourceMedia::OV_SourceMedia(MediaController* controller, OpaqueMediaID id, SourceKind kind, const QString& path,
                                OV_SourcePlaylist* playlist)
     : OV_Source(controller, id, kind, path)
 {
+    if (isFileSourceKind(kind))
+        m_fileAsset = std::make_unique<SourceFileAsset>(this);
     if (playlist)
         setPlaylist(playlist);
 }

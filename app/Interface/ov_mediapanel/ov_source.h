@@ -17,10 +17,12 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
 namespace OV2 {
+class Asset;
 class GLManager;
 class GroupObject;
 class MediaController;
@@ -196,6 +198,10 @@ public:
     OV_SourceMedia(OV2::MediaController* controller, OV2::OpaqueMediaID id, OV2::SourceKind kind, const QString& path,
                    OV_SourcePlaylist* playlist);
     ~OV_SourceMedia() override;
+
+private:
+    // A source made from a file is one of the project's assets.
+    std::unique_ptr<OV2::Asset> m_fileAsset;
 };
 
 class OV_SourcePlaylist : public OV_Source

@@ -13,6 +13,7 @@
 
 #include <QDebug>
 #include <QPointer>
+#include <QQmlEngine>
 
 #include <algorithm>
 #include <deque>
@@ -53,7 +54,15 @@ PostshaderListBackend::PostshaderListBackend(Finder finder, Add add, Remove remo
 {
 }
 
-PostshaderListBackend::~PostshaderListBackend() = default;
+PostshaderListBackend::~PostshaderListBackend()
+{
+    // The entries go while the list already looks empty: what their
+    // backends and assets call back on their way out finds nothing.
+    std::vector<Entry> leaving;
+    leaving.swap(m_entries);
+    while (!leaving.empty())
+        leaving.pop_back();
+}
 
 namespace {
 PostshaderListBackend::Prompts& promptStore()
@@ -453,7 +462,10 @@ PostshaderListBackend::Records PostshaderListBackend::blueprints() const
 
 void PostshaderListBackend::adopt(GLShaderEffectId id, std::shared_ptr<PostShaderBlueprint> record)
 {
-    Entry entry{id, record, makeShaderInterface(id), nullptr};
+    Entry entry{id, record, makeShaderInterface(id), nullptr,
+                std::make_unique<PathAsset>(ShaderAssetKind, [record] {
+                    return record->shader ? record->shader->path : QString();
+                })};
     const QPointer<PostshaderListBackend> self(this);
     auto locator = [self, id]() -> ShaderBackend* {
         const int index = self ? self->indexOf(id) : -1;
@@ -482,6 +494,10 @@ void PostshaderListBackend::adopt(GLShaderEffectId id, std::shared_ptr<PostShade
         if (self && self->indexOf(effect) >= 0)
             pushUndoable(self->removalAction(effect, true));
     });
+    // The panel's QML reads both through invokable calls: they stay the
+    // list's, never collected by the engine.
+    QQmlEngine::setObjectOwnership(entry.interface.get(), QQmlEngine::CppOwnership);
+    QQmlEngine::setObjectOwnership(entry.backend.get(), QQmlEngine::CppOwnership);
     m_entries.push_back(std::move(entry));
 }
 

@@ -7,6 +7,7 @@
 // completion may arrive on any thread.
 
 #include "app/Groups/postshaderblueprint.h"
+#include "app/SaveLoad/assetmanager.h"
 #include "app/Sources/ov_shaderISF/postshaderbackend.h"
 #include "app/sharedconstants.h"
 #include "src/ressource/assignableaction.h"
@@ -34,6 +35,8 @@ struct PostshaderEntry
     std::shared_ptr<PostShaderBlueprint> record;
     std::unique_ptr<AssignableInterface<SharedConstants::PostShaderAction>> interface;
     std::unique_ptr<PostshaderBackend> backend;
+    // The shader file, one of the project's assets.
+    std::unique_ptr<Asset> file;
 };
 
 class PostshaderListBackend : public QObject, public ShaderLoader

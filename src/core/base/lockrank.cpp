@@ -57,6 +57,11 @@ constexpr Entry kLocks[] = {
     // What the GUI side reads of each shader effect, published by the
     // render thread under the shader-effect manager's lock.
     {LockRank::ShaderEffectSummaries, 460, "shader-effect summaries"},
+    // The asset manager's list of file-backed objects and its table of
+    // collected copies, written by the file copier's worker and read by the
+    // GUI. Leaves, never held together.
+    {LockRank::AssetList, 470, "asset list"},
+    {LockRank::CollectedFiles, 480, "collected files"},
 };
 
 constexpr std::size_t kCount = std::size_t(LockRank::Count);

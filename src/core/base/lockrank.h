@@ -38,6 +38,8 @@ enum class LockRank : int {
     GLManagerState,
     SceneIndex,
     ShaderEffectSummaries,
+    AssetList,
+    CollectedFiles,
     Count
 };
 

@@ -1,11 +1,15 @@
 #include "app/Canevas/backgroundcontroller.h"
 #include "app/Canevas/ov_canvasdrawwidget.h"
+#include "app/SaveLoad/assetmanager.h"
 
 #include "src/ressource/qxmlputget.h"
 #include "support/testsupport.h"
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QDomDocument>
+#include <QFileInfo>
 #include <QImage>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -186,4 +190,31 @@ TEST_F(BackgroundFixture, CanvasLoadsScalesAndPlacesThePicture)
     EXPECT_TRUE(canvas.hasBackgroundLoadFailed());
     EXPECT_FALSE(canvas.isBackgroundDisplayed());
     EXPECT_TRUE(messages.contains(QStringLiteral("Error loading image")));
+}
+
+// The picture is one of the project's assets: once collected into the
+// project's folder, the project file names its copy.
+TEST_F(BackgroundFixture, ACollectedPictureIsWrittenAsItsCopy)
+{
+    QTemporaryDir dir;
+    OV2::AssetManager assets(nullptr);
+    BackgroundController collected(&canvas);
+    const QString picture = dir.filePath("pictures/back.png");
+    QDir().mkpath(dir.filePath("pictures"));
+    QImage image(16, 9, QImage::Format_RGB32);
+    image.fill(Qt::blue);
+    ASSERT_TRUE(image.save(picture));
+    collected.onSetBackgroundImagePathRequested(picture);
+    EXPECT_EQ(assets.countCollectableAssets(), 1);
+
+    bool finished = false;
+    assets.collectAssets(dir.filePath("show/show.ov"), [&](bool ok) { finished = ok; });
+    ASSERT_TRUE(OV2::test::spinUntil([&] { return finished; }));
+    QXmlPut put(QStringLiteral("project"));
+    collected.writeXml(put);
+    QDomDocument doc;
+    ASSERT_TRUE(doc.setContent(put.toByteArray()));
+    const QString written = doc.documentElement().firstChildElement("backgroundSettings").firstChildElement("backgroundPath").text();
+    EXPECT_EQ(written, QFileInfo(dir.filePath("show/MediaFiles/back.png")).absoluteFilePath());
+    EXPECT_TRUE(QFileInfo(written).isFile());
 }

@@ -49,6 +49,7 @@ protected:
             localThreads.push_back(t);
         };
         s.showMediaError = [this](const QString& title, const QString&) { errors << title; };
+        services = s;
         controller = std::make_unique<MediaController>(panel.get(), manager.get(), s);
     }
     void TearDown() override
@@ -117,6 +118,7 @@ protected:
 
     QTemporaryDir dir;
     std::unique_ptr<OV_SourcesBinPanel> panel;
+    MediaController::Services services;
     std::unique_ptr<MediaController> controller;
     std::set<quint32> sequences;
     std::set<quint32> transitions;

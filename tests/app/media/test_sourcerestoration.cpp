@@ -2,6 +2,7 @@
 // file's placeholder that keeps its settings and is replaced once the file
 // is found, and the "sources" element with its renumbering.
 
+#include "app/SaveLoad/assetmanager.h"
 #include "app/SaveLoad/projectloadingregistry.h"
 #include "src/ressource/qxmlputget.h"
 
@@ -10,6 +11,9 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QFileInfo>
+
+#include <set>
 
 using namespace OV2;
 using namespace OV2::test;
@@ -199,6 +203,31 @@ TEST_P(SourceRestoration, UndoingADeletedPlaylistBringsItBackWithItsMembers)
     EXPECT_EQ(back->members()[1]->settings().text, QStringLiteral("two"));
     EXPECT_EQ(back->name(), QStringLiteral("Set"));
     EXPECT_EQ(back->connectedPlayers().size(), 1u);
+}
+
+// A source made from a file is one of the project's assets: collected when
+// its media exists, not while it stands for a missing file; relocating the
+// missing file through the asset manager makes the real source.
+TEST_P(SourceRestoration, FileSourcesAreTheProjectsAssets)
+{
+    controller.reset();
+    AssetManager assets(nullptr);
+    controller = std::make_unique<MediaController>(panel.get(), manager.get(), services);
+    SourceBlueprint image = blueprint(1, 0);
+    image.filePath = png("shown.png");
+    ASSERT_TRUE(restore(image));
+    SourceBlueprint gone = blueprint(1, 0);
+    gone.filePath = dir.filePath("gone.png");
+    ASSERT_TRUE(restore(gone));
+    addText();
+    EXPECT_EQ(assets.collectableAssetPaths(), std::set<QString>{QFileInfo(*image.filePath).absoluteFilePath()});
+
+    bool relocated = false;
+    assets.relocateAsset(*gone.filePath, png("found.png"), [&] { relocated = true; });
+    ASSERT_TRUE(spinUntil([&] { return relocated && assets.collectableAssetPaths().size() == 2; }));
+    EXPECT_TRUE(controller->missingAssets().empty());
+    controller.reset();
+    EXPECT_TRUE(assets.collectableAssetPaths().empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Threads, SourceRestoration, ::testing::Bool());

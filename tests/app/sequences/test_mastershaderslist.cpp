@@ -1,6 +1,7 @@
 // The names of the master post-shaders and of their actions, and the
 // panel's calls on the list.
 #include "app/Binding/bindingcontroller.h"
+#include "app/SaveLoad/assetmanager.h"
 #include "app/sequences/mastershaderslist.h"
 #include "app/qmlregistration.h"
 #include "app/sequences/mastershaderslistpanel.h"
@@ -20,8 +21,11 @@
 #include <QQuickWidget>
 #include <QSignalSpy>
 #include <QTest>
+#include <QFileInfo>
+#include <QTemporaryDir>
 
 #include <algorithm>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -217,6 +221,25 @@ TEST_F(MasterSwitches, ToggleNamesFollowTheStackAndSwitchedOffRecordsLoadSwitche
     EXPECT_EQ(states(), (std::vector<bool> {true, false}));
     ASSERT_EQ(switched.size(), 1u);
     EXPECT_EQ(switched[0], std::make_pair(list->effectAt(1).value(), false));
+}
+
+// A shader of the list is one of the project's assets while it is in the
+// list: collected when its file exists.
+TEST_F(MasterSwitches, ShaderFilesOfTheListAreTheProjectsAssets)
+{
+    list.reset();
+    AssetManager assets(nullptr);
+    SetUp();
+    QTemporaryDir dir;
+    const QString file = dir.filePath("glow.fs");
+    test::writeAll(file, "void main() {}");
+    bool added = false;
+    list->addShader(file, [&](bool ok) { added = ok; });
+    ASSERT_TRUE(test::spinUntil([&] { return added; }));
+    list->addShader(dir.filePath("gone.fs"), {});
+    EXPECT_EQ(assets.collectableAssetPaths(), std::set<QString>{QFileInfo(file).absoluteFilePath()});
+    list.reset();
+    EXPECT_TRUE(assets.collectableAssetPaths().empty());
 }
 
 TEST_F(MasterSwitches, AShaderMadeForAListReplacedSinceLeavesTheRenderSideToo)

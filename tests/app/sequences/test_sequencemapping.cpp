@@ -267,12 +267,13 @@ TEST_F(SequenceAudio, AFoundFileIsLoadedAMissingOneOnlyRememberedUntilLocated)
     EXPECT_FALSE(settings->audioPlayer()->hasSound());
     EXPECT_EQ(modified, 0) << "a missing file does not modify the project";
     ASSERT_EQ(assets.missingAssets().size(), 1u);
-    EXPECT_EQ(assets.missingAssets().front().kind, SequenceAudioAssetFactory::AudioKind);
+    EXPECT_EQ(assets.missingAssets().begin()->second.kind, SequenceAudioAssetFactory::AudioKind);
     EXPECT_EQ(pathChanged.count(), 1);
 
     // The operator locates it.
     bool located = false;
-    ASSERT_TRUE(AssetManager::locateMissingAsset(assets, missing, dir.filePath("tone.wav"), [&] { located = true; }));
+    ASSERT_TRUE(assets.hasRequested(missing));
+    assets.relocateAsset(missing, dir.filePath("tone.wav"), [&] { located = true; });
     EXPECT_TRUE(located);
     EXPECT_TRUE(assets.missingAssets().empty());
     EXPECT_EQ(settings->audioFilePath(), dir.filePath("tone.wav"));

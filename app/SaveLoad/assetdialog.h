@@ -1,0 +1,27 @@
+#pragma once
+
+// "Media Loading Error": the files the last project load did not find, each
+// with a button to locate it. One dialog, made on first use with the main
+// window as parent and gone with it.
+
+#include "app/Interface/qmldialog.h"
+#include "app/SaveLoad/assettablemodel.h"
+
+namespace OV2 {
+
+class AssetDialog : public QmlDialogWithBackend<AssetTableModel>
+{
+    Q_OBJECT
+public:
+    explicit AssetDialog(QWidget* parent);
+};
+
+// Makes the QML views of this folder reachable (qrc:/ui_qml/...).
+void loadSaveLoadResources();
+
+// The dialog, made on first use.
+AssetDialog* assetDialog();
+// The dialog when it exists, without making it.
+AssetDialog* existingAssetDialog();
+
+} // namespace OV2
