@@ -74,16 +74,18 @@ private:
 };
 
 // Declared first: it must see the application before the connection exists.
-TEST(Application, PostBeforeTheConnectionIsReportedAndDropped)
+TEST(Application, PostBeforeTheConnectionIsQueuedAndRuns)
 {
     if (app()->internalSignalsConnected())
         GTEST_SKIP() << "runs only before connectInternalSignals";
     MessageCapture messages;
     bool ran = false;
     OV2::postToGuiThread([&] { ran = true; });
-    QCoreApplication::processEvents();
+    // Queued, not run inside the call.
     EXPECT_FALSE(ran);
-    EXPECT_TRUE(messages.contains(QStringLiteral("ov_verify failed : ")));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(ran);
+    EXPECT_FALSE(messages.contains(QStringLiteral("ov_verify failed : ")));
 }
 
 TEST(Application, IdentityAndStore)

@@ -361,11 +361,7 @@ AssignableInterfaceBase* PostshaderListBackend::shaderAssignableInterface(int in
 {
     if (index < 0 || index >= int(m_entries.size()))
         return nullptr;
-    AssignableInterfaceBase* interface = m_entries[std::size_t(index)].interface.get();
-    // Handed to QML from a call: the entry keeps it, the engine never deletes it.
-    if (interface)
-        QQmlEngine::setObjectOwnership(interface, QQmlEngine::CppOwnership);
-    return interface;
+    return m_entries[std::size_t(index)].interface.get();
 }
 
 std::unique_ptr<PostshaderListBackend::ShaderInterface> PostshaderListBackend::makeShaderInterface(GLShaderEffectId effect)
