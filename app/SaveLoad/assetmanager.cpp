@@ -281,19 +281,6 @@ AssetManager::AssetManager(ProjectManager* projects)
     , m_relocateDefaultDir(QStandardPaths::writableLocation(QStandardPaths::HomeLocation))
     , m_projects(projects)
 {
-    if (MainWindow* window = MainWindow::existing()) {
-        window->runWhenInitialized([self = QPointer<AssetManager>(this)] {
-            MainWindow* w = MainWindow::existing();
-            if (!self || !w)
-                return;
-            loadSaveLoadResources();
-            auto* dialog = new QmlDialogWithBackend<CollectAndSaveDialogBackend>(
-                QUrl(QStringLiteral("qrc:/ui_qml/CollectAndSave/CollectAndSaveDialog.qml")), w);
-            dialog->setModal(true);
-            dialog->setClosable(false);
-            self->m_collectDialog = dialog;
-        });
-    }
     connect(m_copier.get(), &FileCopier::filesCopyStarted, this, &AssetManager::onFilesCopyStarted);
     connect(m_copier.get(), &FileCopier::fileCopyStarted, this, &AssetManager::beginToCopyAsset);
     connect(m_copier.get(), &FileCopier::filesCopyEnded, this, &AssetManager::onFilesCopyEnded);
@@ -560,14 +547,26 @@ QString AssetManager::pathToSave(const QString& path)
 
 QDialog* AssetManager::collectDialog() const
 {
+    // Made at its first use, on the main window: nothing of it is built
+    // while the program starts.
+    MainWindow* window = MainWindow::existing();
+    if (!m_collectDialog && window) {
+        loadSaveLoadResources();
+        auto* dialog = new QmlDialogWithBackend<CollectAndSaveDialogBackend>(
+            QUrl(QStringLiteral("qrc:/ui_qml/CollectAndSave/CollectAndSaveDialog.qml")), window);
+        dialog->setModal(true);
+        dialog->setClosable(false);
+        m_collectDialog = dialog;
+    }
     return m_collectDialog.data();
 }
 
 void AssetManager::onFilesCopyStarted(uint numberOfFiles)
 {
+    QDialog* dialog = collectDialog();
     emit collectStarted(numberOfFiles);
-    if (m_collectDialog)
-        m_collectDialog->show();
+    if (dialog)
+        dialog->show();
 }
 
 void AssetManager::closeCollectDialog()

@@ -258,7 +258,7 @@ private:
     QString m_relocateDefaultDir;
     QPointer<ProjectManager> m_projects;
     // Owned by the main window, its parent.
-    QPointer<QDialog> m_collectDialog;
+    mutable QPointer<QDialog> m_collectDialog;
     std::function<void(bool)> m_collectDone;
     bool m_collectCancelled = false;
 };

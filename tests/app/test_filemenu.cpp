@@ -242,8 +242,13 @@ TEST_F(FileMenuTest, BadFilesShowOneErrorAndLeaveADefaultProject)
     };
     for (int n : {1, 10, sample.size() / 3, sample.size() / 2, sample.size() - 20})
         files.emplace_back(QStringLiteral("truncated at %1").arg(n), sample.left(n));
-    for (int at : {5, sample.size() / 4, sample.size() / 2})
+    // A tag's closing '>' made '<': the document is never well formed,
+    // wherever the saved paths put the bytes.
+    for (int from : {5, sample.size() / 4, sample.size() / 2}) {
+        const int at = sample.indexOf('>', from);
+        ASSERT_GE(at, 0);
         files.emplace_back(QStringLiteral("byte %1 flipped").arg(at), QByteArray(sample).replace(at, 1, "<"));
+    }
     for (const auto& [what, bytes] : files) {
         SCOPED_TRACE(what.toStdString());
         const QString path = dir.filePath(QStringLiteral("bad.ov"));
