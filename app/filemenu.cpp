@@ -73,7 +73,7 @@ QMenu* addFileMenu(QMainWindow& window, ProjectManager& projects)
     QObject::connect(addCommand(menu, QStringLiteral("Save As..."), "actionSaveProjectAs",
                                 QKeySequence(Qt::CTRL + Qt::SHIFT + Qt::Key_S)),
                      &QAction::triggered, manager, [manager] { manager->saveProjectAs({}); });
-    QObject::connect(addCommand(menu, QStringLiteral("Collect Media Files & Save..."), "actionCollectAndSaveProject",
+    QObject::connect(addCommand(menu, QStringLiteral("Collect Media Files && Save..."), "actionCollectAndSaveProject",
                                 QKeySequence()),
                      &QAction::triggered, manager, [manager] { manager->collectAndSaveProject(); });
     menu->addSeparator();

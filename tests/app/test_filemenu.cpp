@@ -113,8 +113,11 @@ TEST_F(FileMenuTest, IsFirstInTheMenuBarWithTheProjectCommands)
     EXPECT_EQ(menu->title(), QStringLiteral("File"));
     QStringList texts;
     for (QAction* action : menu->actions())
-        if (!action->isSeparator())
-            texts.append(action->text());
+        if (!action->isSeparator()) {
+            // As the menu shows it: a written "&" is doubled, never an underlined key.
+            EXPECT_TRUE(QKeySequence::mnemonic(action->text()).isEmpty()) << action->text().toStdString();
+            texts.append(QString(action->text()).replace(QStringLiteral("&&"), QStringLiteral("&")));
+        }
     EXPECT_TRUE(texts.startsWith(QStringLiteral("New")));
     for (const char* text : {"New", "Open...", "Open Recent", "Save", "Save As...", "Collect Media Files & Save...",
                              "Export As Video...", "Export As Image..."})
