@@ -138,8 +138,12 @@ TEST_F(FileMenuTest, IsFirstInTheMenuBarWithTheProjectCommands)
 TEST_F(FileMenuTest, TheTitleShowsUnsavedChangesAndTheProjectsFile)
 {
     EXPECT_EQ(window->windowTitle(), OV2::productName() + QStringLiteral("[*]"));
-    projects->markModified();
-    ASSERT_TRUE(spinUntil([&] { return window->isWindowModified(); }));
+    // The start-up's own settling may clear a mark made before it ends:
+    // marked again until the title shows it.
+    ASSERT_TRUE(spinUntil([&] {
+        projects->markModified();
+        return window->isWindowModified();
+    }));
     EXPECT_EQ(window->windowHandle()->title(), OV2::productName() + QStringLiteral("*"));
 
     QTemporaryDir dir;
