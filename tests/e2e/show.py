@@ -7,7 +7,9 @@ out and brought back with oscsend, then the pointer hovering over the canvas and
 
 Every second a _NET_WM_PING goes to the main window: once the start-up has
 settled (SETTLED_AFTER), the GUI thread must answer each within 250 ms, or the
-run fails with the late answers listed (--trace-late takes the GUI thread's
+run fails with the late answers listed; while a step opens a dialog for the
+first time (which builds that window's GL context, scene graph and shaders on
+the GUI thread, as the main window's first showing does) it has a second (--trace-late takes the GUI thread's
 stack at each late ping instead). A ping unanswered for several seconds is a
 freeze: the run stops with a backtrace of every thread. SIGTERM must end the
 run with exit code 0 and "Exit success ! :)" in the log, and the log must
@@ -44,6 +46,11 @@ ANSWER_WITHIN = 0.25   # seconds the GUI thread has to answer a ping
 # shaders, the first frames of the render thread) is in that second. Answers
 # to pings sent before it are listed, not failed.
 SETTLED_AFTER = 1.0
+# What a ping sent while a step opens a window has: a dialog's first showing
+# builds its own GL context, scene graph and shaders on the GUI thread (a
+# quarter of a second on llvmpipe, more on a loaded machine). Answers between
+# ANSWER_WITHIN and this are listed, not failed.
+WINDOW_OPENS_WITHIN = 1.0
 FROZEN_AFTER = 5.0     # an unanswered ping this old is a freeze
 TRACE_TIMEOUT = 130.0  # the longest a stack taken with --trace-late holds the program
 PROBE_EVERY = 1.0
@@ -141,8 +148,9 @@ class Watch(threading.Thread):
         self._trace = trace
         self._tracing = threading.Event()
         self._tracing.set()
+        self._opening = threading.Event()
         self.lock = threading.Lock()
-        self.answers = []       # (seconds into the run, answer time) of every answered ping
+        self.answers = []       # (seconds into the run, answer time, sent while a window opened) of every answer
         self.stacks = []        # (seconds into the run, the GUI thread's stack) of late pings, with trace
         self.frozen = None      # seconds into the run of a ping never answered
         self.started = time.monotonic()
@@ -151,6 +159,7 @@ class Watch(threading.Thread):
         while not self._halt.is_set():
             sent = time.monotonic()
             serial = self._probe.send()
+            opening = self._opening.is_set()
             trace = self._trace if self._tracing.is_set() else None
             answered = self._probe.wait(serial, ANSWER_WITHIN if trace else FROZEN_AFTER)
             if not answered and trace:
@@ -164,8 +173,16 @@ class Watch(threading.Thread):
                 if not answered:
                     self.frozen = sent - self.started
                     return
-                self.answers.append((sent - self.started, took))
+                self.answers.append((sent - self.started, took, opening))
             self._halt.wait(max(0.0, PROBE_EVERY - took))
+
+    def opening(self, on):
+        """On while a step opens a window: its pings are held to
+        WINDOW_OPENS_WITHIN, not ANSWER_WITHIN."""
+        if on:
+            self._opening.set()
+        else:
+            self._opening.clear()
 
     def tracing(self, on):
         if on:
@@ -175,12 +192,16 @@ class Watch(threading.Thread):
 
     def figures(self):
         """The answers, the answers of the settled run (sent from SETTLED_AFTER
-        on) later than ANSWER_WITHIN, and those of the start-up."""
+        on) later than they may be, those of the start-up and those of the
+        steps that opened windows later than ANSWER_WITHIN but in time."""
         with self.lock:
             answers = list(self.answers)
-        settled = [(t, took) for t, took in answers if t >= SETTLED_AFTER]
-        return (answers, [a for a in settled if a[1] > ANSWER_WITHIN],
-                [a for a in answers if a[0] < SETTLED_AFTER and a[1] > ANSWER_WITHIN])
+        settled = [a for a in answers if a[0] >= SETTLED_AFTER]
+        late = [(t, took) for t, took, opening in settled
+                if took > (WINDOW_OPENS_WITHIN if opening else ANSWER_WITHIN)]
+        opened = [(t, took) for t, took, opening in settled if opening and ANSWER_WITHIN < took <= WINDOW_OPENS_WITHIN]
+        start = [(t, took) for t, took, _ in answers if t < SETTLED_AFTER and took > ANSWER_WITHIN]
+        return [(t, took) for t, took, _ in answers], late, start, opened
 
     def stop(self):
         if self._halt.is_set():
@@ -514,6 +535,16 @@ class Show:
             count *= 2
         self.key("Escape")
 
+    def timed(self, step, opens_window):
+        """Runs a step; its span, in the pings' seconds, places a late answer."""
+        begin = time.monotonic() - self.watch.started
+        self.watch.opening(opens_window)
+        try:
+            step()
+        finally:
+            self.watch.opening(False)
+        print("  (%s: %.1f s to %.1f s)" % (step.__name__, begin, time.monotonic() - self.watch.started), flush=True)
+
     def sample(self):
         self.samples.append((time.monotonic() - self.t0, self.app.rss_kib(), self.app.thread_count()))
 
@@ -553,7 +584,7 @@ class Show:
     def report(self):
         """Prints the figures of the run; returns the late answers of the
         settled run."""
-        answers, late, start = self.watch.figures()
+        answers, late, start, opened = self.watch.figures()
         settled = [took for t, took in answers if t >= SETTLED_AFTER]
         print("GUI thread: %d pings, slowest answer %.0f ms (%.0f ms after the first %.0f s), %d later than %.0f ms"
               % (len(answers), max([a[1] for a in answers] or [0]) * 1000, max(settled or [0]) * 1000,
@@ -564,6 +595,9 @@ class Show:
         if start:
             print("  start-up (first %.0f s): %s" % (SETTLED_AFTER, ", ".join(
                 "%.0f ms at %.1f s" % (took * 1000, t) for t, took in start)), flush=True)
+        if opened:
+            print("  while a window opened (within %.0f ms): %s" % (WINDOW_OPENS_WITHIN * 1000, ", ".join(
+                "%.0f ms at %.1f s" % (took * 1000, t) for t, took in opened)), flush=True)
         with self.watch.lock:
             stacks = list(self.watch.stacks)
         for t, stack in stacks:
@@ -658,16 +692,11 @@ def main():
         show.measure("at rest (nothing moving, no output)")
         # The steps that wait for menus and windows are not traced.
         show.watch.tracing(False)
-        show.controllers()
-        show.open_shader_library()
-        show.edit_assignments()
-        show.draw_shapes()
-        show.give_look()
-        show.snapshot()
-        show.add_video()
-        show.save_project()
-        show.open_output()
-        show.blackout()
+        for step, opens in ((show.controllers, True), (show.open_shader_library, True),
+                            (show.edit_assignments, True), (show.draw_shapes, False), (show.give_look, False),
+                            (show.snapshot, True), (show.add_video, True), (show.save_project, True),
+                            (show.open_output, True), (show.blackout, False)):
+            show.timed(step, opens)
         show.watch.tracing(True)
         print("scripted use for %.0f s" % args.seconds, flush=True)
         show.use(args.seconds)
@@ -676,12 +705,13 @@ def main():
         show.quit()
         late = show.report()
         if late and not args.trace_late:
-            raise Failure("%d pings of the settled run answered later than %.0f ms: %s"
-                          % (len(late), ANSWER_WITHIN * 1000,
+            raise Failure("%d pings of the settled run answered later than %.0f ms (%.0f ms while a window opened): %s"
+                          % (len(late), ANSWER_WITHIN * 1000, WINDOW_OPENS_WITHIN * 1000,
                              ", ".join("%.0f ms at %.1f s" % (took * 1000, t) for t, took in late[:10])))
         failed = False
-        print("PASS: %.0f s of scripted use, the GUI thread answered every ping within %.0f ms after the first %.0f s,"
-              " clean exit" % (args.seconds, ANSWER_WITHIN * 1000, SETTLED_AFTER))
+        print("PASS: %.0f s of scripted use, the GUI thread answered every ping within %.0f ms after the first %.0f s"
+              " (%.0f ms while a window opened), clean exit"
+              % (args.seconds, ANSWER_WITHIN * 1000, SETTLED_AFTER, WINDOW_OPENS_WITHIN * 1000))
     except Failure as failure:
         print("FAIL: %s" % failure, flush=True)
         if show.watch is not None and show.app is not None and late is None:

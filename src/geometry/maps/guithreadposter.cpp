@@ -1,16 +1,55 @@
 #include "src/geometry/maps/guithreadposter.h"
 
 #include "src/core/base/ovcheck.h"
-#include "src/geometry/maps/mapping.h"
 
 #include <QCoreApplication>
 #include <QThread>
 
+#include <mutex>
+#include <utility>
+
 namespace OV2 {
+
+namespace {
+
+// The editor's poster, installed on the GUI thread and read by whichever
+// thread posts. A leaf lock: the poster is copied under it and called
+// outside it.
+struct InstalledPoster
+{
+    std::mutex mutex;
+    GuiThreadPoster::Poster poster;
+};
+
+InstalledPoster& installed()
+{
+    static InstalledPoster p;
+    return p;
+}
+
+GuiThreadPoster::Poster currentPoster()
+{
+    InstalledPoster& p = installed();
+    std::lock_guard<std::mutex> lock(p.mutex);
+    return p.poster;
+}
+
+} // namespace
+
+void GuiThreadPoster::setPoster(Poster poster)
+{
+    InstalledPoster& p = installed();
+    Poster old;
+    {
+        std::lock_guard<std::mutex> lock(p.mutex);
+        old = std::exchange(p.poster, std::move(poster));
+    }
+    // The previous poster is destroyed outside the lock.
+}
 
 void GuiThreadPoster::post(std::function<void()> fun)
 {
-    if (const auto& poster = Mapping::editorAccess().postToGuiThread) {
+    if (const Poster poster = currentPoster()) {
         poster(std::move(fun));
         return;
     }

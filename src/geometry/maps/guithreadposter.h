@@ -11,6 +11,10 @@ namespace OV2 {
 class GuiThreadPoster
 {
 public:
+    using Poster = std::function<void(std::function<void()>)>;
+    // Installs the editor's poster (an empty one restores the queued call on
+    // the application object). Safe while other threads post.
+    static void setPoster(Poster poster);
     // Queues the function on the GUI thread (reported and dropped without an
     // application object).
     static void post(std::function<void()> fun);

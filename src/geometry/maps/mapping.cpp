@@ -1,5 +1,7 @@
 #include "src/geometry/maps/mapping.h"
 
+#include "src/geometry/maps/guithreadposter.h"
+
 #include "src/core/base/ovcheck.h"
 #include "src/core/glmanager.h"
 #include "src/geometry/geoobject.h"
@@ -50,6 +52,7 @@ QString normalisedName(const QString& name)
 
 void Mapping::setEditorAccess(EditorAccess access)
 {
+    GuiThreadPoster::setPoster(access.postToGuiThread);
     editor() = std::move(access);
 }
 
