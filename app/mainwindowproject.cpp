@@ -21,7 +21,7 @@ void MainWindow::clearProject(bool withDefaultContent, std::function<void()> don
     // assignments pages forget them before the content they drive goes.
     if (OV2::BindingsDialog* bindings = OV2::bindingsDialog()) {
         QPointer<MainWindow> self(this);
-        bindings->resetBindings([self, withDefaultContent, done = std::move(done)]() mutable {
+        bindings->clearAllBindings([self, withDefaultContent, done = std::move(done)]() mutable {
             if (self)
                 self->clearProjectContent(withDefaultContent, std::move(done));
             else if (done)

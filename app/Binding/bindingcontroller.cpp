@@ -180,7 +180,7 @@ void BindingController::restorePendingBindings(AssignableInterfaceBase* interfac
         // The rows the pages showed while the binding had no action go; the
         // binding makes the real ones.
         if (BindingsDialog* dialog = bindingsDialog())
-            dialog->dropPendingRows(command);
+            dialog->removeMissingRows(command);
         applyBinding(*pending, id, [](bool) {});
     }
 }
@@ -343,7 +343,7 @@ void BindingController::onInputCreated(int actionId, Ressource* input, Ressource
     m_connections->registerPending(pending);
     notifyBindingText(actionId);
     if (BindingsDialog* dialog = bindingsDialog())
-        dialog->page<T>().addRow(actionId, command, &record, range.get());
+        dialog->page<T>().addActionRow(actionId, command, &record, range.get());
 }
 
 template<class T>
@@ -352,7 +352,7 @@ void BindingController::onInputUpdated(int actionId, const T& record)
     notifyBindingText(actionId);
     BindingsDialog* dialog = bindingsDialog();
     if (dialog && dialog->page<T>().row(actionId))
-        dialog->page<T>().updateRow(actionId, record);
+        dialog->page<T>().updateActionRow(actionId, record);
 }
 
 void BindingController::learnKey(const binding::Key& record, int actionId, Done done)

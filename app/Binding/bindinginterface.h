@@ -20,6 +20,7 @@
 #include <QString>
 #include <QWidget>
 
+#include <cstring>
 #include <functional>
 #include <map>
 #include <memory>
@@ -50,7 +51,7 @@ public:
     QScrollBar* scrollBar() const;
     QPushButton* learnButton() const { return m_learn; }
     // The learn button shows the protocol's learn-mode switch.
-    void syncLearnButton();
+    void updateLearnButton();
     // Rows of every kind, in layout order (the filler excluded).
     std::vector<BindingWidget*> rowWidgets() const;
     // The page's learnable commands and their input ressources.
@@ -59,6 +60,8 @@ public:
 signals:
     // The operator pressed the learn button.
     void learnToggled(OV2::LearnProtocol protocol, bool on);
+    // The protocol's learn mode went on or off (the button shows it).
+    void learningModeToggled(bool toggled);
 
 protected:
     // Inserts above the filler and scrolls to it.
@@ -103,7 +106,15 @@ public:
     {
     }
 
-    Row* addRow(int actionId, const QString& command, const T* record, const RangedSettings* range)
+    // The page answers to its protocol's page class name too.
+    void* qt_metacast(const char* name) override
+    {
+        if (name && std::strcmp(name, BindingProtocol<T>::pageClassName) == 0)
+            return this;
+        return BindingPageBase::qt_metacast(name);
+    }
+
+    Row* addActionRow(int actionId, const QString& command, const T* record, const RangedSettings* range)
     {
         auto* row = new Row(command, range, record);
         insertRow(row);
@@ -121,12 +132,12 @@ public:
             onResetAsked(actionId);
         }, Qt::DirectConnection);
         m_rows.emplace(actionId, row);
-        syncLearnButton();
+        updateLearnButton();
         return row;
     }
 
     // A pending row: a saved binding without its control yet.
-    Row* addPendingRow(const QString& command, const T& record)
+    Row* addMissingRow(const QString& command, const T& record)
     {
         auto* row = new Row(command, nullptr, &record);
         row->setPending(true);
@@ -163,7 +174,7 @@ public:
                 m_services.markModified();
         }, Qt::DirectConnection);
         m_commandRows[command] = row;
-        syncLearnButton();
+        updateLearnButton();
         return row;
     }
     // The learnable command's row takes its new name.
@@ -184,12 +195,16 @@ public:
             m_commandTable.insert(newName, m_commandTable.take(oldName));
     }
 
-    void updateRow(int actionId, const T& record)
+    // A row that went in the meantime (its action deleted) stays gone.
+    void updateActionRow(int actionId, const T& record)
     {
-        Row* row = m_rows.at(actionId);
+        const auto it = m_rows.find(actionId);
+        if (it == m_rows.end() || !it->second)
+            return;
+        Row* row = it->second;
         row->setRecord(record);
         row->onSettingsEdited();
-        syncLearnButton();
+        updateLearnButton();
     }
 
     Row* row(int actionId) const
@@ -237,7 +252,7 @@ public:
         m_commandTable.remove(command);
     }
 
-    void dropPendingRows(const QString& command)
+    void removeMissingRowsOfCommand(const QString& command)
     {
         forEachRowOfCommand(command, [this, &command](int i) {
             QVBoxLayout* layout = rowsLayout();

@@ -25,6 +25,8 @@ struct BindingProtocol<binding::Key>
 {
     using Manager = KeyboardManager;
     static constexpr LearnProtocol protocol = LearnProtocol::Keyboard;
+    // The class name the protocol's page answers to (qt_metacast).
+    static constexpr const char* pageClassName = "KeyboardBindingInterface";
     static std::optional<binding::Key> Binding::*part() { return &Binding::key; }
     static void setRecord(GLManager& gl, RessourceID id, const binding::Key& r) { gl.setKeyboardBinding(id, r); }
     static void resetRecord(GLManager& gl, RessourceID id) { gl.resetKeyboardBinding(id); }
@@ -39,6 +41,7 @@ struct BindingProtocol<binding::MIDI>
 {
     using Manager = MidiManager;
     static constexpr LearnProtocol protocol = LearnProtocol::Midi;
+    static constexpr const char* pageClassName = "MidiBindingInterface";
     static std::optional<binding::MIDI> Binding::*part() { return &Binding::midi; }
     static void setRecord(GLManager& gl, RessourceID id, const binding::MIDI& r) { gl.setMidiBinding(id, r); }
     static void resetRecord(GLManager& gl, RessourceID id) { gl.resetMidiBinding(id); }
@@ -53,6 +56,7 @@ struct BindingProtocol<binding::OSC>
 {
     using Manager = OSCManager;
     static constexpr LearnProtocol protocol = LearnProtocol::OSC;
+    static constexpr const char* pageClassName = "OSCBindingInterface";
     static std::optional<binding::OSC> Binding::*part() { return &Binding::osc; }
     static void setRecord(GLManager& gl, RessourceID id, const binding::OSC& r) { gl.setOSCBinding(id, r); }
     static void resetRecord(GLManager& gl, RessourceID id) { gl.resetOSCBinding(id); }
@@ -67,6 +71,7 @@ struct BindingProtocol<binding::Artnet>
 {
     using Manager = ArtnetManager;
     static constexpr LearnProtocol protocol = LearnProtocol::Artnet;
+    static constexpr const char* pageClassName = "ArtnetBindingInterface";
     static std::optional<binding::Artnet> Binding::*part() { return &Binding::artnet; }
     static void setRecord(GLManager& gl, RessourceID id, const binding::Artnet& r) { gl.setArtnetBinding(id, r); }
     static void resetRecord(GLManager& gl, RessourceID id) { gl.resetArtnetBinding(id); }

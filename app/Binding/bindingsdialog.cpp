@@ -4,6 +4,7 @@
 #include "app/Binding/connectionsmanager.h"
 #include "app/Binding/learnableregistration.h"
 #include "app/Interface/ov_widgets/dialogtheme.h"
+#include "app/Interface/ov_widgets/ov_dialogtitlebar.h"
 #include "app/SaveLoad/projectloadingregistry.h"
 #include "app/SaveLoad/projectmanager.h"
 #include "app/mainwindow.h"
@@ -12,13 +13,17 @@
 #include "src/ressource/input.h"
 
 #include <QAction>
-#include <QDebug>
 #include <QActionGroup>
+#include <QApplication>
+#include <QDebug>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QTabWidget>
+#include <QStackedWidget>
 #include <QVBoxLayout>
 
 namespace OV2 {
@@ -99,20 +104,45 @@ void resetPage(BindingInterface<T>& page, const std::function<void()>& done)
         done);
 }
 
+// The protocols in page, tab and menu order.
 struct ProtocolEntry
 {
     LearnProtocol protocol;
     const char* menuText;
     const char* actionName;
+    const char* tabText;
+    const char* tabName;
+    const char* pageName;
 };
 
-// The menu's items, in menu order.
 const ProtocolEntry editEntries[] = {
-    {LearnProtocol::Keyboard, "Edit Keyboard Assignments", "actionEditKeyboardAssignments"},
-    {LearnProtocol::Midi, "Edit MIDI Assignments", "actionEditMidiAssignments"},
-    {LearnProtocol::OSC, "Edit OSC Assignments", "actionEditOscAssignments"},
-    {LearnProtocol::Artnet, "Edit DMX Assignments", "actionEditDmxAssignments"},
+    {LearnProtocol::Keyboard, "Edit Keyboard Assignments", "actionEditKeyboardAssignments", "Keyboard", "pb_keyboard",
+     "widget_keyboard"},
+    {LearnProtocol::Midi, "Edit MIDI Assignments", "actionEditMidiAssignments", "MIDI", "pb_midi", "widget_midi"},
+    {LearnProtocol::OSC, "Edit OSC Assignments", "actionEditOscAssignments", "OSC", "pb_osc", "widget_osc"},
+    {LearnProtocol::Artnet, "Edit DMX Assignments", "actionEditDmxAssignments", "DMX / Art-Net", "pb_artnet",
+     "widget_artnet"},
 };
+
+const QString& controlsStyleSheet()
+{
+    static const QString sheet = QStringLiteral(
+        "QScrollBar:vertical { border: none; width: 6px; background: #1d1d1d; }"
+        "QScrollBar::handle:vertical { background: #555555; border-radius: 3px; margin: 3px 0px 3px 0px; }"
+        "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { border: none; height: 0px; }"
+        "QScrollBar::up-arrow:vertical, QScrollBar::down-arrow:vertical"
+        " { border: none; width: 10px; height: 10px; background: transparent; }"
+        "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }"
+        "QFrame#frame_content { background-color: #2c2c2c; }"
+        "QFrame#frame_controlsTab { background: #606060; }"
+        "QFrame#frame_controlsTab QPushButton { background: #202020; color: #aeaeae; border: 1px solid #111111;"
+        " border-top: none; border-right: none; border-radius: 0px; }"
+        "QFrame#frame_controlsTab QPushButton:checked { background: #606060; color: #ffffff;"
+        " border-bottom: 1px solid #282828; }"
+        "QScrollArea, QWidget#rows { background: #232323; }"
+        "QPushButton#learnButton:checked { background: #ffb11b; color: #000000; }");
+    return sheet;
+}
 
 } // namespace
 
@@ -142,7 +172,7 @@ BindingPageBase::BindingPageBase(LearnProtocol protocol, const QString& title, Q
     layout->addWidget(m_learn, 0, Qt::AlignLeft);
     layout->addWidget(m_scroll, 1);
     connect(m_learn, &QPushButton::clicked, this, [this](bool on) { emit learnToggled(m_protocol, on); });
-    syncLearnButton();
+    updateLearnButton();
 }
 
 QScrollBar* BindingPageBase::scrollBar() const
@@ -150,10 +180,16 @@ QScrollBar* BindingPageBase::scrollBar() const
     return m_scroll->verticalScrollBar();
 }
 
-void BindingPageBase::syncLearnButton()
+void BindingPageBase::updateLearnButton()
 {
-    const QSignalBlocker blocker(m_learn);
-    m_learn->setChecked(LearnModeSwitch::of(m_protocol).isLearningActive());
+    const bool on = LearnModeSwitch::of(m_protocol).isLearningActive();
+    const bool changed = m_learn->isChecked() != on;
+    {
+        const QSignalBlocker blocker(m_learn);
+        m_learn->setChecked(on);
+    }
+    if (changed)
+        emit learningModeToggled(on);
 }
 
 std::vector<BindingWidget*> BindingPageBase::rowWidgets() const
@@ -181,33 +217,77 @@ void BindingPageBase::insertRow(BindingWidget* row)
 
 // ---- BindingsDialog.
 
-BindingsDialog::BindingsDialog(QWidget* parent) : QDialog(parent)
+BindingsDialog::BindingsDialog(QWidget* parent) : QDialog(parent, Qt::FramelessWindowHint)
 {
-    setObjectName(QStringLiteral("bindingsDialog"));
-    setWindowTitle(QStringLiteral("Assignments"));
+    setObjectName(QStringLiteral("BindingsDialog"));
+    setWindowTitle(QStringLiteral("Controls"));
     preparePlainDialog(this);
-    // The pages and their rows in the dialog's dark colours.
-    setStyleSheet(dialogThemeStyleSheet()
-                  + QStringLiteral("QTabWidget::pane { background: #2b2b2b; border: 1px solid #555555; }"
-                                   "QTabBar::tab { color: #e6e6e6; background: #3a3a3a; padding: 4px 12px; }"
-                                   "QTabBar::tab:selected { background: #2b2b2b; border-bottom: 2px solid #ffb11b; }"
-                                   "QScrollArea, QWidget#rows { background: #232323; }"
-                                   "QPushButton:checked { background: #ffb11b; color: #000000; }"));
-    m_keyboard = new KeyboardInterface(QStringLiteral("Keyboard"), servicesFor<binding::Key>(), this);
-    m_midi = new MidiInterface(QStringLiteral("MIDI"), servicesFor<binding::MIDI>(), this);
-    m_osc = new OscInterface(QStringLiteral("OSC"), servicesFor<binding::OSC>(), this);
-    m_artnet = new ArtnetInterface(QStringLiteral("DMX"), servicesFor<binding::Artnet>(), this);
-    m_tabs = new QTabWidget(this);
-    m_tabs->setObjectName(QStringLiteral("bindingPages"));
-    for (BindingPageBase* page : std::initializer_list<BindingPageBase*>{m_keyboard, m_midi, m_osc, m_artnet}) {
-        page->setObjectName(page->title().toLower() + QStringLiteral("Page"));
-        m_tabs->addTab(page, page->title() + QStringLiteral("  "));
-        connect(page, &BindingPageBase::learnToggled, this, &BindingsDialog::editAssignments);
+    setStyleSheet(dialogThemeStyleSheet() + controlsStyleSheet());
+    resize(830, 570);
+    setMinimumSize(830, 0);
+    setMaximumSize(830, 570);
+
+    auto* outer = new QVBoxLayout(this);
+    outer->setObjectName(QStringLiteral("verticalLayout_2"));
+    outer->setSpacing(0);
+    outer->setContentsMargins(0, 0, 0, 0);
+    m_titleBar = new OV_DialogTitleBar(this);
+    m_titleBar->setObjectName(QStringLiteral("titleBar"));
+    m_titleBar->setMinimumHeight(39);
+    m_titleBar->setMaximumHeight(39);
+    m_titleBar->setTitle(QStringLiteral("Controls"));
+    connect(m_titleBar, &OV_DialogTitleBar::closePbReleased, this, &QDialog::close);
+    outer->addWidget(m_titleBar);
+    auto* content = new QFrame(this);
+    content->setObjectName(QStringLiteral("frame_content"));
+    content->setFrameShape(QFrame::NoFrame);
+    auto* contentLayout = new QVBoxLayout(content);
+    contentLayout->setObjectName(QStringLiteral("verticalLayout_3"));
+    contentLayout->setSpacing(0);
+    contentLayout->setContentsMargins(1, 0, 1, 12);
+    outer->addWidget(content);
+    auto* tabs = new QFrame(content);
+    tabs->setObjectName(QStringLiteral("frame_controlsTab"));
+    tabs->setFixedHeight(28);
+    auto* tabLayout = new QHBoxLayout(tabs);
+    tabLayout->setObjectName(QStringLiteral("layout_subtitle"));
+    tabLayout->setSpacing(0);
+    tabLayout->setContentsMargins(0, 0, 0, 0);
+    contentLayout->addWidget(tabs);
+    auto* pages = new QVBoxLayout;
+    pages->setObjectName(QStringLiteral("layout_interfaces"));
+    pages->setContentsMargins(25, 15, 25, -1);
+    m_stack = new QStackedWidget(content);
+    m_stack->setObjectName(QStringLiteral("stackedWidget"));
+    pages->addWidget(m_stack);
+    contentLayout->addLayout(pages, 1);
+
+    m_keyboard = new KeyboardInterface(QStringLiteral("Keyboard"), servicesFor<binding::Key>(), m_stack);
+    m_midi = new MidiInterface(QStringLiteral("MIDI"), servicesFor<binding::MIDI>(), m_stack);
+    m_osc = new OscInterface(QStringLiteral("OSC"), servicesFor<binding::OSC>(), m_stack);
+    m_artnet = new ArtnetInterface(QStringLiteral("DMX"), servicesFor<binding::Artnet>(), m_stack);
+    for (const ProtocolEntry& entry : editEntries) {
+        BindingPageBase& page = pageOf(entry.protocol);
+        page.setObjectName(QLatin1String(entry.pageName));
+        const int index = m_stack->addWidget(&page);
+        auto* button = new QPushButton(QLatin1String(entry.tabText), tabs);
+        button->setObjectName(QLatin1String(entry.tabName));
+        button->setSizePolicy(QSizePolicy::MinimumExpanding, QSizePolicy::MinimumExpanding);
+        if (entry.protocol == LearnProtocol::Artnet)
+            button->setMinimumWidth(200);
+        QFont bold = button->font();
+        bold.setBold(true);
+        button->setFont(bold);
+        button->setCheckable(true);
+        button->setAutoExclusive(true);
+        tabLayout->addWidget(button);
+        m_tabButtons.push_back(button);
+        connect(button, &QPushButton::clicked, this, [this, index] { m_stack->setCurrentIndex(index); });
+        connect(&page, &BindingPageBase::learnToggled, this, &BindingsDialog::editAssignments);
     }
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(m_tabs);
-    addDialogCloseButton(this, layout);
-    resize(640, 360);
+    m_escapeListener = new LearningModeEscapeKeyListener(this);
+    m_tabButtons.front()->click();
+    hide();
     theDialog = this;
 }
 
@@ -234,7 +314,64 @@ BindingPageBase& BindingsDialog::pageOf(LearnProtocol protocol) const
 
 void BindingsDialog::showPage(LearnProtocol protocol)
 {
-    m_tabs->setCurrentWidget(&pageOf(protocol));
+    if (QPushButton* button = tabButton(protocol))
+        button->click();
+}
+
+LearnProtocol BindingsDialog::shownProtocol() const
+{
+    return static_cast<BindingPageBase*>(m_stack->currentWidget())->protocol();
+}
+
+QPushButton* BindingsDialog::tabButton(LearnProtocol protocol) const
+{
+    for (std::size_t i = 0; i < m_tabButtons.size(); ++i)
+        if (editEntries[i].protocol == protocol)
+            return m_tabButtons[i];
+    return nullptr;
+}
+
+void BindingsDialog::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        reject();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void BindingsDialog::stopAllLearningModes()
+{
+    for (const ProtocolEntry& entry : editEntries)
+        if (LearnModeSwitch::of(entry.protocol).isLearningActive())
+            editAssignments(entry.protocol, false);
+}
+
+// ---- LearningModeEscapeKeyListener.
+
+LearningModeEscapeKeyListener::LearningModeEscapeKeyListener(BindingsDialog* dialog)
+    : QObject(dialog)
+    , m_dialog(dialog)
+{
+    if (QCoreApplication* app = QCoreApplication::instance())
+        app->installEventFilter(this);
+}
+
+bool LearningModeEscapeKeyListener::eventFilter(QObject*, QEvent* event)
+{
+    // Key presses only; a shortcut override comes first for a focused
+    // widget that would take Escape itself.
+    if (event->type() != QEvent::KeyPress && event->type() != QEvent::ShortcutOverride)
+        return false;
+    if (static_cast<QKeyEvent*>(event)->key() != Qt::Key_Escape || !m_dialog->editedProtocol())
+        return false;
+    if (event->type() == QEvent::ShortcutOverride) {
+        // Taken here, so that it comes as a key press, to be swallowed.
+        event->accept();
+        return true;
+    }
+    m_dialog->stopAllLearningModes();
+    return true;
 }
 
 void BindingsDialog::removeRowsOfCommand(const QString& command)
@@ -251,8 +388,8 @@ bool BindingsDialog::hasLearnableCommand(const QString& command) const
            || m_artnet->hasCommand(command);
 }
 
-void BindingsDialog::placeBindings(std::vector<Binding> bindings,
-                                   std::function<void(std::vector<Binding>)> done)
+void BindingsDialog::restoreLoadedBindings(std::vector<Binding> bindings,
+                                           std::function<void(std::vector<Binding>)> done)
 {
     auto unplaced = std::make_shared<std::vector<Binding>>();
     auto left = std::make_shared<std::size_t>(bindings.size() + 1);
@@ -271,27 +408,27 @@ void BindingsDialog::placeBindings(std::vector<Binding> bindings,
     countOne();
 }
 
-void BindingsDialog::dropPendingRows(const QString& command)
+void BindingsDialog::removeMissingRows(const QString& command)
 {
-    m_keyboard->dropPendingRows(command);
-    m_midi->dropPendingRows(command);
-    m_osc->dropPendingRows(command);
-    m_artnet->dropPendingRows(command);
+    m_keyboard->removeMissingRowsOfCommand(command);
+    m_midi->removeMissingRowsOfCommand(command);
+    m_osc->removeMissingRowsOfCommand(command);
+    m_artnet->removeMissingRowsOfCommand(command);
 }
 
-void BindingsDialog::showPendingBinding(const Binding& binding)
+void BindingsDialog::addMissingBindingRows(const Binding& binding)
 {
     if (binding.key)
-        m_keyboard->addPendingRow(binding.command, *binding.key);
+        m_keyboard->addMissingRow(binding.command, *binding.key);
     if (binding.midi)
-        m_midi->addPendingRow(binding.command, *binding.midi);
+        m_midi->addMissingRow(binding.command, *binding.midi);
     if (binding.osc)
-        m_osc->addPendingRow(binding.command, *binding.osc);
+        m_osc->addMissingRow(binding.command, *binding.osc);
     if (binding.artnet)
-        m_artnet->addPendingRow(binding.command, *binding.artnet);
+        m_artnet->addMissingRow(binding.command, *binding.artnet);
 }
 
-void BindingsDialog::resetBindings(std::function<void()> done)
+void BindingsDialog::clearAllBindings(std::function<void()> done)
 {
     for (const ProtocolEntry& entry : editEntries)
         if (LearnModeSwitch::of(entry.protocol).isLearningActive())
@@ -319,7 +456,7 @@ void BindingsDialog::editAssignments(LearnProtocol protocol, bool on)
     LearnModeSwitch::of(protocol).setLearningActive(on);
     BindingController::instance().updateLearningState();
     for (const ProtocolEntry& entry : editEntries)
-        pageOf(entry.protocol).syncLearnButton();
+        pageOf(entry.protocol).updateLearnButton();
     if (on)
         showPage(protocol);
     emit assignmentsEditingChanged();
@@ -345,6 +482,13 @@ BindingsDialog* bindingsDialog()
 
 void addEditAssignmentsActions(QMenu* menu, BindingsDialog* dialog)
 {
+    QAction* settings = menu->addAction(QStringLiteral("Controls Settings..."));
+    settings->setObjectName(QStringLiteral("actionControlsSettings"));
+    QObject::connect(settings, &QAction::triggered, dialog, [dialog] {
+        dialog->show();
+        dialog->raise();
+        dialog->activateWindow();
+    });
     std::vector<QAction*> actions;
     for (const ProtocolEntry& entry : editEntries) {
         QAction* action = menu->addAction(QLatin1String(entry.menuText));

@@ -1,10 +1,13 @@
 #pragma once
 
-// The bindings dialog: one page per protocol (keyboard, MIDI, OSC, Art-Net)
-// listing the bindings as rows. The Controllers menu's "Edit ... Assignments"
-// items switch a protocol's learn mode (one at a time) and show its page;
-// the binding controller keeps the rows in step with the bindings it makes
-// and removes. GUI thread only.
+// The Controls window: one page per protocol (Keyboard, MIDI, OSC, DMX /
+// Art-Net) listing the bindings as rows, under four tab buttons. The
+// Controllers menu's "Edit ... Assignments" items switch a protocol's learn
+// mode (one at a time) and show its page, "Controls Settings..." shows the
+// window; the binding controller keeps the rows in step with the bindings
+// it makes and removes. While a learn mode is on, Escape anywhere in the
+// program ends it (and goes no further); otherwise Escape closes the
+// window. GUI thread only.
 
 #include "app/Binding/bindinginterface.h"
 #include "src/ressource/learnmodeswitch.h"
@@ -14,11 +17,31 @@
 #include <optional>
 #include <type_traits>
 
+class OV_DialogTitleBar;
 class QAction;
+class QKeyEvent;
 class QMenu;
-class QTabWidget;
+class QPushButton;
+class QStackedWidget;
 
 namespace OV2 {
+
+class BindingsDialog;
+
+// Ends every learn mode at an Escape pressed anywhere in the program, which
+// then reaches no widget; other events pass.
+class LearningModeEscapeKeyListener : public QObject
+{
+    Q_OBJECT
+public:
+    explicit LearningModeEscapeKeyListener(BindingsDialog* dialog);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    BindingsDialog* m_dialog;
+};
 
 class BindingsDialog : public QDialog
 {
@@ -45,6 +68,10 @@ public:
     }
     BindingPageBase& pageOf(LearnProtocol protocol) const;
     void showPage(LearnProtocol protocol);
+    // The shown page's protocol.
+    LearnProtocol shownProtocol() const;
+    QPushButton* tabButton(LearnProtocol protocol) const;
+    OV_DialogTitleBar* titleBar() const { return m_titleBar; }
 
     // Every row of the command goes, on the four pages.
     void removeRowsOfCommand(const QString& command);
@@ -52,24 +79,28 @@ public:
     bool hasLearnableCommand(const QString& command) const;
     // Saved bindings of learnable commands go to their controls' inputs;
     // done gets, once all are in place, the bindings of commands no
-    // learnable has. Always completes.
-    void placeBindings(std::vector<Binding> bindings, std::function<void(std::vector<Binding> unplaced)> done);
-    // The pending rows of the command, on the four pages in the order
+    // learnable has. Always completes, once.
+    void restoreLoadedBindings(std::vector<Binding> bindings,
+                               std::function<void(std::vector<Binding> unrestored)> done);
+    // The missing rows of the command, on the four pages in the order
     // keyboard, MIDI, OSC, Art-Net.
-    void dropPendingRows(const QString& command);
-    // A saved binding without its control yet: its parts as pending rows.
-    void showPendingBinding(const Binding& binding);
+    void removeMissingRows(const QString& command);
+    // A saved binding whose command does not exist yet: its parts as
+    // missing rows.
+    void addMissingBindingRows(const Binding& binding);
 
     // A new project starts: every learn mode off, every row gone, and the
     // learnable commands' inputs back from the render side, unbound; done
     // runs once all are back. The actions' own bindings go with them.
-    void resetBindings(std::function<void()> done);
+    void clearAllBindings(std::function<void()> done);
 
     // The protocol's learn mode on (every other one off) or off; the
     // binding controller follows, the menu and the learn buttons show it.
     void editAssignments(LearnProtocol protocol, bool on);
     // The protocol whose learn mode is on; empty when none.
     std::optional<LearnProtocol> editedProtocol() const;
+    // Every learn mode off, keyboard, MIDI, OSC and Art-Net in that order.
+    void stopAllLearningModes();
 
     // What marks the project modified after an edit of the rows (by default
     // the main window's project manager).
@@ -78,19 +109,27 @@ public:
 signals:
     void assignmentsEditingChanged();
 
+protected:
+    // Escape closes the window (a learn mode takes it first, see above).
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
     KeyboardInterface* m_keyboard = nullptr;
     MidiInterface* m_midi = nullptr;
     OscInterface* m_osc = nullptr;
     ArtnetInterface* m_artnet = nullptr;
-    QTabWidget* m_tabs = nullptr;
+    OV_DialogTitleBar* m_titleBar = nullptr;
+    QStackedWidget* m_stack = nullptr;
+    std::vector<QPushButton*> m_tabButtons;
+    LearningModeEscapeKeyListener* m_escapeListener = nullptr;
 };
 
 // The main window's dialog; null when there is none.
 BindingsDialog* bindingsDialog();
 
-// "Edit Keyboard Assignments", "Edit MIDI Assignments", "Edit OSC
-// Assignments" and "Edit DMX Assignments": checkable, one on at a time.
+// "Controls Settings..." (shows the window, non-modal) and "Edit Keyboard
+// Assignments", "Edit MIDI Assignments", "Edit OSC Assignments" and "Edit
+// DMX Assignments": checkable, one on at a time.
 void addEditAssignmentsActions(QMenu* menu, BindingsDialog* dialog);
 
 } // namespace OV2

@@ -41,8 +41,10 @@ BindingWidget::BindingWidget(const QString& command, const RangedSettings* range
     updateRangeSpinBoxMinMax();
 
     const auto edited = [this] {
-        if (!m_filling)
-            onSettingsEdited();
+        if (m_filling)
+            return;
+        boundBoxes();
+        onSettingsEdited();
     };
     connect(m_minimum, QOverload<double>::of(&QDoubleSpinBox::valueChanged), this, edited);
     connect(m_maximum, QOverload<double>::of(&QDoubleSpinBox::valueChanged), this, edited);
@@ -99,12 +101,25 @@ QString BindingWidget::dataText() const
 
 void BindingWidget::showFields(float minimum, float maximum, bool forceToggle, const QString& dataText)
 {
+    // Both boxes on the whole range first, so that neither value is cut by
+    // the other's former one.
+    updateRangeSpinBoxMinMax();
     m_filling = true;
     m_minimum->setValue(toUnits(minimum));
     m_maximum->setValue(toUnits(maximum));
     m_forceToggle->setChecked(forceToggle);
     m_data->setText(dataText);
     m_filling = false;
+    boundBoxes();
+}
+
+void BindingWidget::boundBoxes()
+{
+    const bool filling = m_filling;
+    m_filling = true;
+    m_minimum->setMaximum(m_maximum->value());
+    m_maximum->setMinimum(m_minimum->value());
+    m_filling = filling;
 }
 
 void BindingWidget::setPending(bool pending)
@@ -113,12 +128,23 @@ void BindingWidget::setPending(bool pending)
     m_commandLabel->setStyleSheet(pending ? QStringLiteral("color: #e04040;") : QString());
     m_commandLabel->setToolTip(pending ? QStringLiteral("Saved with the project; its control does not exist yet")
                                        : QString());
+    showCommand();
 }
 
 void BindingWidget::setCommand(const QString& command)
 {
     m_command = command;
-    m_commandLabel->setText(command);
+    showCommand();
+}
+
+void BindingWidget::showCommand()
+{
+    m_commandLabel->setText(m_pending ? QStringLiteral("(missing media) ") + m_command : m_command);
+}
+
+QString BindingWidget::commandText() const
+{
+    return m_commandLabel->text();
 }
 
 void BindingWidget::onSettingsEdited()

@@ -32,6 +32,8 @@ public:
     ~BindingWidget() override;
 
     QString command() const { return m_command; }
+    // As the row shows it: "(missing media) " before a pending command.
+    QString commandText() const;
     QString dataText() const;
     // The binding's range, normalised in the control's, and force-toggle.
     float minimum() const;
@@ -41,6 +43,9 @@ public:
     void setPending(bool pending);
     // Range boxes follow the control's range again.
     void updateRangeSpinBoxMinMax();
+    // The range boxes, in the control's units; each bounds the other.
+    QDoubleSpinBox* minimumBox() const { return m_minimum; }
+    QDoubleSpinBox* maximumBox() const { return m_maximum; }
 
 public slots:
     void setCommand(const QString& command);
@@ -61,6 +66,8 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
+    void boundBoxes();
+    void showCommand();
     float toUnits(float normalised) const;
     float fromUnits(float units) const;
 

@@ -9,10 +9,7 @@
 #include "app/Sources/ov_shaderISF/postshaderlistbackend.h"
 #include "app/Sources/ov_shaderISF/shaderbackend.h"
 #include "app/Sources/ov_shaderISF/transitionshaderbackend.h"
-// The uniforms a shader backend hands out, where they have a class of their own.
-#if __has_include("app/Sources/ov_shaderISF/uniformbackend.h")
 #include "app/Sources/ov_shaderISF/uniformbackend.h"
-#endif
 #include "app/mainwindow.h"
 #include "app/media/mediacontroller.h"
 #include "app/sequences/audioanalysis.h"
@@ -25,6 +22,7 @@
 #include "app/sequences/timelinebackend.h"
 #include "app/sequences/timelinecue.h"
 #include "app/sharedconstants.h"
+#include "src/core/glmanager.h"
 #include "src/geometry/maps/mapping.h"
 #include "src/geometry/maps/mappinggeoobject.h"
 #include "src/geometry/maps/mappingmanager.h"
@@ -38,13 +36,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <optional>
 #include <type_traits>
 #include <utility>
 
 namespace OV2 {
 
 namespace {
-
 using FeedbackArgs = OSCCatalogue::FeedbackArgs;
 using Messages = std::vector<FeedbackArgs>;
 
@@ -168,6 +167,99 @@ GroupBackend* currentGroup(const SequenceBackend& sequence)
     return group ? group->groupBackend() : nullptr;
 }
 
+// A shader owned elsewhere, handed out without taking it.
+std::shared_ptr<ShaderBackend> borrowed(ShaderBackend* shader)
+{
+    return std::shared_ptr<ShaderBackend>(shader, [](ShaderBackend*) {});
+}
+
+// The prefix function's address followed by more; empty stays empty.
+OSCTemplateManager::AddressPrefixFunction then(OSCTemplateManager::AddressPrefixFunction prefix, const QString& more)
+{
+    return [prefix = std::move(prefix), more](const QStringList& d) {
+        const QString base = prefix ? prefix(d) : QString();
+        return base.isEmpty() ? base : base + more;
+    };
+}
+
+OSCTemplateManager::PostshaderRef shaderByNumber(PostshaderListBackend* list, const QString& n)
+{
+    return OSCTemplateManager::PostshaderRef{list, number(n) - 1};
+}
+
+OSCTemplateManager::PostshaderRef shaderNamed(PostshaderListBackend* list, const QString& name)
+{
+    if (list)
+        for (int i = 0; i < list->count(); ++i)
+            if (OSCCatalogue::sameAddressName(OSCTemplateManager::PostshaderRef{list, i}.name(), name))
+                return OSCTemplateManager::PostshaderRef{list, i};
+    return {};
+}
+
+PostshaderListBackend* effectsOf(GroupBackend* group)
+{
+    return group ? group->postshadersListBackend() : nullptr;
+}
+
+// The post-shaders of the first player object of that name, groups in
+// their order; other players of the name are not searched.
+PostshaderListBackend* playerShaders(const SequenceBackend& sequence, const QString& name)
+{
+    for (const OV_GroupContent* g : groupsInOrder(sequence))
+        for (AbstractGroupObject* object : g->allGroupObjects())
+            if (const auto* player = dynamic_cast<const PlayerGroupObject*>(object);
+                player && OSCCatalogue::sameAddressName(player->name(), name))
+                return player->backend() ? player->backend()->postshaderListBackend() : nullptr;
+    return nullptr;
+}
+
+// The centre point's parameter of one axis; null without its editor side.
+AnimableParameterBackend* centerParameter(MappingPoint* point, int axis)
+{
+    if (!point || !point->qmlBackend())
+        return nullptr;
+    MappingPointQmlBackend* backend = point->qmlBackend();
+    return axis == 0 ? backend->centerXPosParamBackend() : backend->centerYPosParamBackend();
+}
+
+// The centre point of a shape of the kind that has one.
+MappingPoint* centerOf(const MappingGeoObject* shape)
+{
+    if (!shape || shape->kind() != MappingGeoObjectKind::Curve || !shape->hasCustomCenter())
+        return nullptr;
+    return shape->customCenter();
+}
+
+struct CenterRow
+{
+    const char* suffix;
+    const char* command;
+    void (*apply)(AnimableParameterBackend&, float);
+};
+
+// Value, minimum and maximum in the parameter's own range; mode, tempo and
+// speed as every parameter takes them.
+const CenterRow centerRows[] = {
+    {"/value", " / Value",
+     [](AnimableParameterBackend& p, float v) { p.setValue(p.rangedSettings().denormalize(v)); }},
+    {"/lfo/mode", " / LFO Mode",
+     [](AnimableParameterBackend& p, float v) {
+         const CountedRangedSettings modes(0, float(SharedConstants::lfoList.size() - 1));
+         p.setAnimationMode(int(modes.denormalize(v)));
+     }},
+    {"/lfo/min", " / LFO Min",
+     [](AnimableParameterBackend& p, float v) { p.setLeftValue(p.rangedSettings().denormalize(v)); }},
+    {"/lfo/max", " / LFO Max",
+     [](AnimableParameterBackend& p, float v) { p.setRightValue(p.rangedSettings().denormalize(v)); }},
+    {"/lfo/tempo", " / LFO Tempo",
+     [](AnimableParameterBackend& p, float v) {
+         float multiplier = 0.0f;
+         if (OSCTemplateManager::tempoMultiplier(v, multiplier))
+             p.setTempoMultiplier(multiplier);
+     }},
+    {"/lfo/speed", " / LFO Speed", [](AnimableParameterBackend& p, float v) { p.setSpeed(v * 100.0f); }},
+};
+
 } // namespace
 
 OSCTemplateManager::Services OSCTemplateManager::defaultServices()
@@ -197,26 +289,21 @@ OSCTemplateManager::Services OSCTemplateManager::defaultServices()
 
 OSCTemplateManager::OSCTemplateManager(Services services) : m_services(std::move(services))
 {
-    addSequencePlayTemplates();
-    addSequenceEditTemplates();
-    addBlackoutTemplates();
-    addTabSelectTemplates();
-    addAutoPilotTemplates();
-    addTimelineTemplates();
-    addAudioAnalysisTemplates();
-    addTempoTemplates();
-    addSelectedShapeCenterTemplates(0);
-    addSelectedShapeCenterTemplates(1);
-    addMapShapeCenterTemplates(0);
-    addMapShapeCenterTemplates(1);
-    addGroupSelectionTemplates();
-    addTransitionTemplates();
-    addSequenceShaderTemplates();
-    addGroupEffectTemplates();
-    addGroupOpacityTemplates();
-    addMasterTemplates();
-    addShapeEffectTemplates();
-    addSourceTemplates();
+    // The families in the catalogue's order.
+    using Family = void (OSCTemplateManager::*)();
+    static const Family families[] = {
+        &OSCTemplateManager::addSequencePlayTemplates,        &OSCTemplateManager::addSequenceEditTemplates,
+        &OSCTemplateManager::addBlackoutTemplates,            &OSCTemplateManager::addTabSelectTemplates,
+        &OSCTemplateManager::addAutoPilotTemplates,           &OSCTemplateManager::addTimelineTemplates,
+        &OSCTemplateManager::addAudioAnalysisTemplates,       &OSCTemplateManager::addTempoTemplates,
+        &OSCTemplateManager::addSelectedShapeCenterTemplates, &OSCTemplateManager::addMapShapeCenterTemplates,
+        &OSCTemplateManager::addGroupSelectionTemplates,      &OSCTemplateManager::addTransitionTemplates,
+        &OSCTemplateManager::addSequenceShaderTemplates,      &OSCTemplateManager::addGroupEffectTemplates,
+        &OSCTemplateManager::addGroupOpacityTemplates,        &OSCTemplateManager::addMasterTemplates,
+        &OSCTemplateManager::addShapeEffectTemplates,         &OSCTemplateManager::addSourceTemplates,
+    };
+    for (const Family family : families)
+        (this->*family)();
 }
 
 OSCTemplateManager::~OSCTemplateManager() = default;
@@ -440,12 +527,6 @@ void OSCTemplateManager::addShaderUniformTemplates(const QString& addressPrefix,
     // Every suffix starts with the uniform's name, the last capture; the
     // shader is found from the captures before it, and the feedback
     // address takes the name again (with-name).
-    auto uniform = [getter](const QStringList& captures) -> ShaderUniform* {
-        if (captures.isEmpty())
-            return nullptr;
-        ShaderBackend* shader = getter(captures.mid(0, captures.size() - 1));
-        return shader ? uniformNamed(*shader, captures.last()) : nullptr;
-    };
     AddressPrefixFunction prefixOfName = [prefix](const QStringList& captures) {
         return captures.isEmpty() || !prefix ? QString() : prefix(captures.mid(0, captures.size() - 1));
     };
@@ -456,8 +537,11 @@ void OSCTemplateManager::addShaderUniformTemplates(const QString& addressPrefix,
         auto apply = row.apply;
         addTemplate(CommandTemplate(
             addressPrefix + name + suffix,
-            [uniform, apply](const QStringList& captures, float v) {
-                if (ShaderUniform* u = uniform(captures))
+            [getter, apply](const QStringList& captures, float v) {
+                if (captures.isEmpty())
+                    return;
+                const std::shared_ptr<ShaderBackend> shader = getter(captures.mid(0, captures.size() - 1));
+                if (ShaderUniform* u = shader ? uniformNamed(*shader, captures.last()) : nullptr)
                     apply(*u, v);
             },
             commandPrefix + commandName + QString::fromLatin1(row.command),
@@ -485,6 +569,157 @@ void OSCTemplateManager::addPostshaderTemplates(const QString& addressPrefix, Po
                 shader.list->setShaderActivated(shader.index, pressed(v));
         },
         commandPrefix + QStringLiteral("Toggle"), makeSuffixFeedback(prefix, QStringLiteral("toggle"), false)));
+    addShaderUniformTemplates(
+        addressPrefix,
+        [getter](const QStringList& captures) {
+            const PostshaderRef shader = getter(captures);
+            return borrowed(shader ? shader.list->shaderBackend(shader.index) : nullptr);
+        },
+        commandPrefix, std::move(prefix));
+}
+
+// ---- the scopes the families share
+
+SequenceManager* OSCTemplateManager::sequenceManager() const
+{
+    return m_services.sequences ? m_services.sequences() : nullptr;
+}
+
+std::vector<OSCTemplateManager::SequenceScope> OSCTemplateManager::sequenceScopes(bool namedNeedsSequence) const
+{
+    Services services = m_services;
+    auto manager = [services]() -> SequenceManager* { return services.sequences ? services.sequences() : nullptr; };
+    // The producers' look-up of the sequence a command names, under the
+    // manager's lock; what they need of it comes out through `read`.
+    auto withNamed = [manager](const QString& name, const std::function<QString(SequenceBackend&)>& read) {
+        SequenceManager* m = manager();
+        if (!m)
+            return QString();
+        ThreadAwareLocker guard = m->lock();
+        SequenceBackend* s = sequenceNamed(*m, name);
+        return s ? read(*s) : QString();
+    };
+    return {
+        {QStringLiteral("/sequences/([^/]+)/"),
+         [manager](const QStringList& c) -> SequenceBackend* {
+             SequenceManager* m = manager();
+             return m && !isFixedSequenceWord(c.at(0)) ? sequenceNamed(*m, c.at(0)) : nullptr;
+         },
+         [withNamed, namedNeedsSequence](const QStringList& d) {
+             const QString prefix = "/sequences/" + part(d.at(1)) + "/";
+             return !namedNeedsSequence ? prefix : withNamed(d.at(1), [&](SequenceBackend&) { return prefix; });
+         }},
+        {QStringLiteral("/sequences/edited/"),
+         [manager](const QStringList&) {
+             SequenceBackend* found = nullptr;
+             if (SequenceManager* m = manager())
+                 m->applyOnEditedSequence([&](SequenceBackend& s) { found = &s; });
+             return found;
+         },
+         [withNamed](const QStringList& d) {
+             return withNamed(d.at(1), [](SequenceBackend& s) {
+                 return s.isEdited() ? QStringLiteral("/sequences/edited/") : QString();
+             });
+         }},
+        {QStringLiteral("/sequences/tabs/(\\d+)/rows/(\\d+)/columns/(\\d+)/"),
+         [manager](const QStringList& c) -> SequenceBackend* {
+             SequenceManager* m = manager();
+             return m ? sequenceAt(*m, cellFromCaptures(c)) : nullptr;
+         },
+         [this, withNamed](const QStringList& d) {
+             return withNamed(d.at(1), [this](SequenceBackend& s) {
+                 const QString cell = sequenceCellAddress(s);
+                 return cell.isEmpty() ? cell : cell + "/";
+             });
+         }},
+    };
+}
+
+std::vector<OSCTemplateManager::GroupScope> OSCTemplateManager::groupScopes(bool namedNeedsGroup) const
+{
+    Services services = m_services;
+    auto manager = [services]() -> SequenceManager* { return services.sequences ? services.sequences() : nullptr; };
+    auto inEdited = [manager](const std::function<GroupBackend*(SequenceBackend&)>& pick) {
+        GroupBackend* found = nullptr;
+        if (SequenceManager* m = manager())
+            m->applyOnEditedSequence([&](SequenceBackend& s) { found = pick(s); });
+        return found;
+    };
+    // The producers' look-up of the group a command names (the sequence
+    // named d0, its group named d1), under the manager's lock.
+    auto withNamed = [manager](const QStringList& d,
+                               const std::function<QString(SequenceBackend&, GroupBackend&, int position)>& read) {
+        SequenceManager* m = manager();
+        if (!m)
+            return QString();
+        ThreadAwareLocker guard = m->lock();
+        SequenceBackend* s = sequenceNamed(*m, d.at(0));
+        int position = -1;
+        GroupBackend* g = s ? groupNamed(*s, d.at(1), &position) : nullptr;
+        return g ? read(*s, *g, position) : QString();
+    };
+    return {
+        {QStringLiteral("/sequences/([^/]+)/groups/([^/]+)/"),
+         [manager](const QStringList& c) -> GroupBackend* {
+             SequenceManager* m = manager();
+             if (!m || isFixedSequenceWord(c.at(0)))
+                 return nullptr;
+             SequenceBackend* s = sequenceNamed(*m, c.at(0));
+             return s ? groupNamed(*s, c.at(1)) : nullptr;
+         },
+         [withNamed, namedNeedsGroup](const QStringList& d) {
+             const QString prefix = "/sequences/" + part(d.at(0)) + "/groups/" + part(d.at(1)) + "/";
+             return !namedNeedsGroup ? prefix
+                                     : withNamed(d, [&](SequenceBackend&, GroupBackend&, int) { return prefix; });
+         }},
+        {QStringLiteral("/sequences/edited/groups/(\\d+)/"),
+         [inEdited](const QStringList& c) {
+             return inEdited([&](SequenceBackend& s) { return groupAtPosition(s, number(c.at(0)) - 1); });
+         },
+         [withNamed](const QStringList& d) {
+             return withNamed(d, [](SequenceBackend& s, GroupBackend&, int position) {
+                 return s.isEdited() ? QStringLiteral("/sequences/edited/groups/%1/").arg(position + 1) : QString();
+             });
+         }},
+        {QStringLiteral("/sequences/edited/groups/selected/"),
+         [inEdited](const QStringList&) { return inEdited([](SequenceBackend& s) { return currentGroup(s); }); },
+         [withNamed](const QStringList& d) {
+             return withNamed(d, [](SequenceBackend& s, GroupBackend& g, int) {
+                 return s.isEdited() && &g == currentGroup(s) ? QStringLiteral("/sequences/edited/groups/selected/")
+                                                               : QString();
+             });
+         }},
+    };
+}
+
+void OSCTemplateManager::addPostshaderForms(const std::vector<ListScope>& scopes,
+                                            const std::vector<PostshaderForm>& forms, const QString& commandPrefix,
+                                            ListFinder named)
+{
+    for (const PostshaderForm& form : forms) {
+        const ListScope& scope = scopes.at(size_t(form.scope));
+        auto find = scope.find;
+        const bool byName = form.byName;
+        const bool needsShader = byName || scope.numberNeedsShader;
+        AddressPrefixFunction prefix = [feedback = scope.feedback, named, byName, needsShader](const QStringList& d) {
+            const QString base = feedback ? feedback(d) : QString();
+            if (base.isEmpty() || d.isEmpty())
+                return QString();
+            const PostshaderRef shader = needsShader ? shaderByNumber(named(d), d.last()) : PostshaderRef{};
+            if (needsShader && !shader)
+                return QString();
+            return base + "shaders/" + (byName ? part(shader.name()) : d.last()) + "/";
+        };
+        addPostshaderTemplates(
+            scope.address + (byName ? QStringLiteral("shaders/([^/]+)/") : QStringLiteral("shaders/(\\d+)/")),
+            [find, byName](const QStringList& c) {
+                if (c.isEmpty())
+                    return PostshaderRef{};
+                PostshaderListBackend* list = find(c.mid(0, c.size() - 1));
+                return byName ? shaderNamed(list, c.last()) : shaderByNumber(list, c.last());
+            },
+            commandPrefix, std::move(prefix));
+    }
 }
 
 // ---- sequences
@@ -506,112 +741,52 @@ void OSCTemplateManager::addSequencePlayTemplates()
             displayer->displaySequence(nullptr);
         }
     };
-    const QString command = QStringLiteral("Sequencer / ([^/]+) / ([^/]+) / Play");
-    addTemplate(CommandTemplate(
-        QStringLiteral("/sequences/([^/]+)/play"),
-        [services, play](const QStringList& c, float v) {
-            SequenceManager* sequences = services.sequences ? services.sequences() : nullptr;
-            if (!sequences || isFixedSequenceWord(c.at(0)))
-                return;
-            if (SequenceBackend* s = sequenceNamed(*sequences, c.at(0)))
-                play(*s, v);
-        },
-        command, [](const QStringList& d, float v) { return one("/sequences/" + part(d.at(1)) + "/play", v); }));
-    addTemplate(CommandTemplate(
-        QStringLiteral("/sequences/edited/play"),
-        [services, play](const QStringList&, float v) {
-            if (SequenceManager* sequences = services.sequences ? services.sequences() : nullptr)
-                sequences->applyOnEditedSequence([&](SequenceBackend& s) { play(s, v); });
-        },
-        command,
-        [services](const QStringList& d, float v) {
-            SequenceManager* sequences = services.sequences ? services.sequences() : nullptr;
-            if (!sequences)
-                return Messages();
-            ThreadAwareLocker guard = sequences->lock();
-            SequenceBackend* s = sequenceNamed(*sequences, d.at(1));
-            return s && s->isEdited() ? one(QStringLiteral("/sequences/edited/play"), v) : Messages();
-        }));
-    addTemplate(CommandTemplate(
-        QStringLiteral("/sequences/tabs/(\\d+)/rows/(\\d+)/columns/(\\d+)/play"),
-        [services, play](const QStringList& c, float v) {
-            SequenceManager* sequences = services.sequences ? services.sequences() : nullptr;
-            if (!sequences)
-                return;
-            if (SequenceBackend* s = sequenceAt(*sequences, cellFromCaptures(c)))
-                play(*s, v);
-        },
-        command,
-        [this](const QStringList& d, float v) {
-            SequenceManager* sequences = m_services.sequences ? m_services.sequences() : nullptr;
-            if (!sequences)
-                return Messages();
-            QString cell;
-            {
-                ThreadAwareLocker guard = sequences->lock();
-                if (SequenceBackend* s = sequenceNamed(*sequences, d.at(1)))
-                    cell = sequenceCellAddress(*s);
-            }
-            return cell.isEmpty() ? Messages() : one(cell + "/play", v);
-        }));
-    addFixed(QStringLiteral("/sequences/playprevious"), QStringLiteral("Sequencer / Sequences / Play Previous"),
-             [services](const QStringList&, float v) {
-                 SequenceDisplayer* displayer = services.displayer ? services.displayer() : nullptr;
-                 if (displayer && pressed(v))
-                     displayer->autoPilotBackend()->seekPrevious();
-             });
-    addFixed(QStringLiteral("/sequences/playnext"), QStringLiteral("Sequencer / Sequences / Play Next"),
-             [services](const QStringList&, float v) {
-                 SequenceDisplayer* displayer = services.displayer ? services.displayer() : nullptr;
-                 if (displayer && pressed(v))
-                     displayer->autoPilotBackend()->seekNext();
-             });
+    for (const SequenceScope& scope : sequenceScopes(false)) {
+        auto find = scope.find;
+        addTemplate(CommandTemplate(
+            scope.address + "play",
+            [find, play](const QStringList& c, float v) {
+                if (SequenceBackend* s = find(c))
+                    play(*s, v);
+            },
+            QStringLiteral("Sequencer / ([^/]+) / ([^/]+) / Play"),
+            makeSuffixFeedback(scope.feedback, QStringLiteral("play"), false)));
+    }
+    struct Seek
+    {
+        const char* address;
+        const char* command;
+        void (AutoPilotBackend::*seek)();
+    };
+    for (const Seek& seek : {Seek{"/sequences/playprevious", "Sequencer / Sequences / Play Previous",
+                                  &AutoPilotBackend::seekPrevious},
+                             Seek{"/sequences/playnext", "Sequencer / Sequences / Play Next", &AutoPilotBackend::seekNext}}) {
+        auto call = seek.seek;
+        addFixed(QLatin1String(seek.address), QLatin1String(seek.command), [services, call](const QStringList&, float v) {
+            SequenceDisplayer* displayer = services.displayer ? services.displayer() : nullptr;
+            if (displayer && pressed(v))
+                (displayer->autoPilotBackend()->*call)();
+        });
+    }
 }
 
 void OSCTemplateManager::addSequenceEditTemplates()
 {
+    // By name and by cell; the edited sequence has nothing to become.
     Services services = m_services;
-    const QString command = QStringLiteral("Sequencer / ([^/]+) / ([^/]+) / Edit");
-    addTemplate(CommandTemplate(
-        QStringLiteral("/sequences/([^/]+)/edit"),
-        [services](const QStringList& c, float v) {
-            SequenceManager* sequences = services.sequences ? services.sequences() : nullptr;
-            if (!sequences || !pressed(v) || isFixedSequenceWord(c.at(0)))
-                return;
-            if (SequenceBackend* s = sequenceNamed(*sequences, c.at(0)))
-                sequences->setEditedSequence(s->id());
-        },
-        command,
-        [services](const QStringList& d, float v) {
-            SequenceManager* sequences = services.sequences ? services.sequences() : nullptr;
-            if (!sequences)
-                return Messages();
-            ThreadAwareLocker guard = sequences->lock();
-            SequenceBackend* s = sequenceNamed(*sequences, d.at(1));
-            return s ? one("/sequences/" + part(s->name()) + "/edit", v) : Messages();
-        }));
-    addTemplate(CommandTemplate(
-        QStringLiteral("/sequences/tabs/(\\d+)/rows/(\\d+)/columns/(\\d+)/edit"),
-        [services](const QStringList& c, float v) {
-            SequenceManager* sequences = services.sequences ? services.sequences() : nullptr;
-            if (!sequences || !pressed(v))
-                return;
-            if (SequenceBackend* s = sequenceAt(*sequences, cellFromCaptures(c)))
-                s->setAsEdited();
-        },
-        command,
-        [this](const QStringList& d, float v) {
-            SequenceManager* sequences = m_services.sequences ? m_services.sequences() : nullptr;
-            if (!sequences)
-                return Messages();
-            QString cell;
-            {
-                ThreadAwareLocker guard = sequences->lock();
-                if (SequenceBackend* s = sequenceNamed(*sequences, d.at(1)))
-                    cell = sequenceCellAddress(*s);
-            }
-            return cell.isEmpty() ? Messages() : one(cell + "/edit", v);
-        }));
+    const std::vector<SequenceScope> scopes = sequenceScopes(true);
+    for (const SequenceScope* scope : {&scopes[0], &scopes[2]}) {
+        auto find = scope->find;
+        addTemplate(CommandTemplate(
+            scope->address + "edit",
+            [services, find](const QStringList& c, float v) {
+                SequenceManager* m = services.sequences ? services.sequences() : nullptr;
+                if (SequenceBackend* s = m && pressed(v) ? find(c) : nullptr)
+                    m->setEditedSequence(s->id());
+            },
+            QStringLiteral("Sequencer / ([^/]+) / ([^/]+) / Edit"),
+            makeSuffixFeedback(scope->feedback, QStringLiteral("edit"), false)));
+    }
 }
 
 void OSCTemplateManager::addBlackoutTemplates()
@@ -628,50 +803,62 @@ void OSCTemplateManager::addBlackoutTemplates()
 void OSCTemplateManager::addTabSelectTemplates()
 {
     Services services = m_services;
-    const QString command = QStringLiteral("Sequencer / ([^/]+) / Select");
-    addTemplate(CommandTemplate(
-        QStringLiteral("/sequences/tabs/(\\d+)/select"),
-        [services](const QStringList& c, float v) {
-            SequenceManager* sequences = services.sequences ? services.sequences() : nullptr;
-            if (!sequences || !pressed(v))
-                return;
-            const std::vector<SequencesGrid*> grids = sequences->grids();
-            const int i = number(c.at(0)) - 1;
-            if (i >= 0 && size_t(i) < grids.size())
-                sequences->setEditedSequencesGrid(grids[size_t(i)]->id());
-        },
-        command,
-        [services](const QStringList& d, float v) {
-            SequenceManager* sequences = services.sequences ? services.sequences() : nullptr;
-            if (!sequences)
-                return Messages();
-            ThreadAwareLocker guard = sequences->lock();
-            const int i = gridIndexNamed(*sequences, d.at(0));
-            return i >= 0 ? one(QStringLiteral("/sequences/tabs/%1/select").arg(i + 1), v) : Messages();
-        }));
-    addTemplate(CommandTemplate(
-        QStringLiteral("/sequences/tabs/([^/]+)/select"),
-        [services](const QStringList& c, float v) {
-            SequenceManager* sequences = services.sequences ? services.sequences() : nullptr;
-            if (!sequences || !pressed(v))
-                return;
-            const int i = gridIndexNamed(*sequences, c.at(0));
-            if (i >= 0)
-                sequences->setEditedSequencesGrid(sequences->grids()[size_t(i)]->id());
-        },
-        command, [](const QStringList& d, float v) { return one("/sequences/tabs/" + part(d.at(0)) + "/select", v); }));
-    addFixed(QStringLiteral("/sequences/tabs/selectprevious"), QStringLiteral("Sequencer / Tabs / Select Previous"),
-             [services](const QStringList&, float v) {
-                 SequenceManager* sequences = services.sequences ? services.sequences() : nullptr;
-                 if (sequences && pressed(v))
-                     sequences->previousSequencesGrid();
-             });
-    addFixed(QStringLiteral("/sequences/tabs/selectnext"), QStringLiteral("Sequencer / Tabs / Select Next"),
-             [services](const QStringList&, float v) {
-                 SequenceManager* sequences = services.sequences ? services.sequences() : nullptr;
-                 if (sequences && pressed(v))
-                     sequences->nextSequencesGrid();
-             });
+    auto manager = [services]() -> SequenceManager* { return services.sequences ? services.sequences() : nullptr; };
+    // A tab by its number from 1 or by its name: its index, -1 for none.
+    struct Form
+    {
+        const char* address;
+        int (*index)(const SequenceManager&, const QString&);
+        QString (*feedback)(const SequenceManager&, const QString& gridName);
+    };
+    static const Form forms[] = {
+        {"/sequences/tabs/(\\d+)/select",
+         [](const SequenceManager& m, const QString& c) {
+             const int i = number(c) - 1;
+             return i >= 0 && size_t(i) < m.grids().size() ? i : -1;
+         },
+         [](const SequenceManager& m, const QString& d) {
+             ThreadAwareLocker guard = m.lock();
+             const int i = gridIndexNamed(m, d);
+             return i >= 0 ? QStringLiteral("/sequences/tabs/%1/select").arg(i + 1) : QString();
+         }},
+        {"/sequences/tabs/([^/]+)/select", [](const SequenceManager& m, const QString& c) { return gridIndexNamed(m, c); },
+         [](const SequenceManager&, const QString& d) { return "/sequences/tabs/" + part(d) + "/select"; }},
+    };
+    for (const Form& form : forms) {
+        auto index = form.index;
+        auto feedback = form.feedback;
+        addTemplate(CommandTemplate(
+            QLatin1String(form.address),
+            [manager, index](const QStringList& c, float v) {
+                SequenceManager* m = manager();
+                const int i = m && pressed(v) ? index(*m, c.at(0)) : -1;
+                if (i >= 0)
+                    m->setEditedSequencesGrid(m->grids()[size_t(i)]->id());
+            },
+            QStringLiteral("Sequencer / ([^/]+) / Select"),
+            [manager, feedback](const QStringList& d, float v) {
+                SequenceManager* m = manager();
+                const QString address = m ? feedback(*m, d.at(0)) : QString();
+                return address.isEmpty() ? Messages() : one(address, v);
+            }));
+    }
+    struct Step
+    {
+        const char* address;
+        const char* command;
+        void (SequenceManager::*step)();
+    };
+    for (const Step& step : {Step{"/sequences/tabs/selectprevious", "Sequencer / Tabs / Select Previous",
+                                  &SequenceManager::previousSequencesGrid},
+                             Step{"/sequences/tabs/selectnext", "Sequencer / Tabs / Select Next",
+                                  &SequenceManager::nextSequencesGrid}}) {
+        auto call = step.step;
+        addFixed(QLatin1String(step.address), QLatin1String(step.command), [manager, call](const QStringList&, float v) {
+            if (SequenceManager* m = manager(); m && pressed(v))
+                (m->*call)();
+        });
+    }
 }
 
 void OSCTemplateManager::addAutoPilotTemplates()
@@ -702,6 +889,21 @@ void OSCTemplateManager::addAutoPilotTemplates()
     addTemplate(std::move(direction));
 }
 
+void OSCTemplateManager::addTransitionTemplates()
+{
+    for (const SequenceScope& scope : sequenceScopes(false)) {
+        auto find = scope.find;
+        addShaderUniformTemplates(
+            scope.address + "transition/",
+            [find](const QStringList& c) {
+                SequenceBackend* s = find(c);
+                return borrowed(s && s->settings() ? s->settings()->transition() : nullptr);
+            },
+            QStringLiteral("Sequencer / ([^/]+) / ([^/]+) / Transition / "),
+            then(scope.feedback, QStringLiteral("transition/")));
+    }
+}
+
 // ---- timeline, audio analysis, tempo
 
 void OSCTemplateManager::addTimelineTemplates()
@@ -716,90 +918,86 @@ void OSCTemplateManager::addTimelineTemplates()
                  if (TimelineBackend* t = timeline())
                      t->setPlayheadTimestamp(int(std::lround(double(t->timelineDuration()) * double(v))), true);
              });
-    addFixed(QStringLiteral("/timeline/previous"), QStringLiteral("Sequencer / Timeline / Previous Cue"),
-             [timeline](const QStringList&, float v) {
-                 if (TimelineBackend* t = timeline(); t && pressed(v))
-                     t->previous();
-             });
-    addFixed(QStringLiteral("/timeline/next"), QStringLiteral("Sequencer / Timeline / Next Cue"),
-             [timeline](const QStringList&, float v) {
-                 if (TimelineBackend* t = timeline(); t && pressed(v))
-                     t->next();
-             });
     addFixed(QStringLiteral("/timeline/play"), QStringLiteral("Sequencer / Timeline / Play"),
              [timeline](const QStringList&, float v) {
                  if (TimelineBackend* t = timeline())
                      pressed(v) ? t->play() : t->pause();
              });
-    addFixed(QStringLiteral("/timeline/stop"), QStringLiteral("Sequencer / Timeline / Stop"),
-             [timeline](const QStringList&, float v) {
-                 if (TimelineBackend* t = timeline(); t && pressed(v))
-                     t->stop();
-             });
-    // The cue named d0 in the timeline's order: by position or by name.
-    auto cueFeedback = [timeline](const QString& suffix, bool byName) {
-        return [timeline, suffix, byName](const QStringList& d, float v) {
-            TimelineBackend* t = timeline();
-            if (!t)
-                return Messages();
-            const std::vector<TimelineCue*> cues = t->cuesInOrder();
-            for (size_t i = 0; i < cues.size(); ++i) {
-                if (OSCCatalogue::sameAddressName(cues[i]->name(), d.at(0))) {
-                    const QString which = byName ? part(cues[i]->name()) : QString::number(i + 1);
-                    return one("/timeline/cues/" + which + suffix, v);
-                }
-            }
-            return Messages();
-        };
+    struct Press
+    {
+        const char* address;
+        const char* command;
+        void (TimelineBackend::*call)();
     };
-    const QString gotoName = QStringLiteral("Sequencer / Timeline / ([^/]+) / Play");
-    addTemplate(CommandTemplate(
-        QStringLiteral("/timeline/cues/(\\d+)/goto"),
-        [timeline](const QStringList& c, float v) {
-            TimelineBackend* t = timeline();
-            const int position = number(c.at(0)) - 1;
-            if (t && pressed(v) && position >= 0)
-                t->goToCue(position);
-        },
-        gotoName, cueFeedback(QStringLiteral("/goto"), false)));
-    addTemplate(CommandTemplate(
-        QStringLiteral("/timeline/cues/([^/]+)/goto"),
-        [timeline](const QStringList& c, float v) {
-            TimelineBackend* t = timeline();
-            if (!t || !pressed(v))
-                return;
-            for (TimelineCue* cue : t->cuesInOrder()) {
-                if (OSCCatalogue::sameAddressName(cue->name(), c.at(0))) {
-                    t->goToCue(cue->name());
-                    return;
-                }
-            }
-        },
-        gotoName, cueFeedback(QStringLiteral("/goto"), true)));
-    const QString timestampName = QStringLiteral("Sequencer / Timeline / ([^/]+) / Timestamp");
-    addTemplate(CommandTemplate(
-        QStringLiteral("/timeline/cues/(\\d+)/timestamp"),
-        [timeline](const QStringList& c, float v) {
-            TimelineBackend* t = timeline();
-            const int position = number(c.at(0)) - 1;
-            if (t && position >= 0 && size_t(position) < t->cuesInOrder().size())
-                t->setCueTimestamp(position, int(std::lround(double(t->timelineDuration()) * double(v))));
-        },
-        timestampName, cueFeedback(QStringLiteral("/timestamp"), false)));
-    addTemplate(CommandTemplate(
-        QStringLiteral("/timeline/cues/([^/]+)/timestamp"),
-        [timeline](const QStringList& c, float v) {
-            TimelineBackend* t = timeline();
-            if (!t)
-                return;
-            for (TimelineCue* cue : t->cuesInOrder()) {
-                if (OSCCatalogue::sameAddressName(cue->name(), c.at(0))) {
-                    t->setCueTimestamp(cue->name(), int(double(t->timelineDuration()) * double(v)));
-                    return;
-                }
-            }
-        },
-        timestampName, cueFeedback(QStringLiteral("/timestamp"), true)));
+    static const Press presses[] = {
+        {"/timeline/previous", "Sequencer / Timeline / Previous Cue", &TimelineBackend::previous},
+        {"/timeline/next", "Sequencer / Timeline / Next Cue", &TimelineBackend::next},
+        {"/timeline/stop", "Sequencer / Timeline / Stop", &TimelineBackend::stop},
+    };
+    for (const Press& press : presses) {
+        auto call = press.call;
+        addFixed(QLatin1String(press.address), QLatin1String(press.command), [timeline, call](const QStringList&, float v) {
+            if (TimelineBackend* t = timeline(); t && pressed(v))
+                (t->*call)();
+        });
+    }
+
+    // A cue by its position from 1 or by its name; the commands act on its
+    // position in the timeline's order. A timestamp by name is truncated,
+    // by position rounded.
+    struct Cue
+    {
+        const char* suffix;
+        const char* command;
+        void (*apply)(TimelineBackend&, int position, float v, bool truncate);
+    };
+    static const Cue cues[] = {
+        {"/goto", "Play",
+         [](TimelineBackend& t, int position, float v, bool) {
+             if (pressed(v))
+                 t.goToCue(position);
+         }},
+        {"/timestamp", "Timestamp",
+         [](TimelineBackend& t, int position, float v, bool truncate) {
+             const double at = double(t.timelineDuration()) * double(v);
+             t.setCueTimestamp(position, truncate ? int(at) : int(std::lround(at)));
+         }},
+    };
+    auto positionOf = [](TimelineBackend& t, const QString& cue, bool byName) {
+        const std::vector<TimelineCue*> inOrder = t.cuesInOrder();
+        if (!byName) {
+            const int position = number(cue) - 1;
+            return position >= 0 && size_t(position) < inOrder.size() ? position : -1;
+        }
+        for (size_t i = 0; i < inOrder.size(); ++i)
+            if (OSCCatalogue::sameAddressName(inOrder[i]->name(), cue))
+                return int(i);
+        return -1;
+    };
+    for (const Cue& cue : cues) {
+        const QString suffix = QLatin1String(cue.suffix);
+        auto apply = cue.apply;
+        for (const bool byName : {false, true}) {
+            addTemplate(CommandTemplate(
+                (byName ? QStringLiteral("/timeline/cues/([^/]+)") : QStringLiteral("/timeline/cues/(\\d+)")) + suffix,
+                [timeline, positionOf, apply, byName](const QStringList& c, float v) {
+                    TimelineBackend* t = timeline();
+                    const int position = t ? positionOf(*t, c.at(0), byName) : -1;
+                    if (position >= 0)
+                        apply(*t, position, v, byName);
+                },
+                "Sequencer / Timeline / ([^/]+) / " + QLatin1String(cue.command),
+                [timeline, positionOf, suffix, byName](const QStringList& d, float v) {
+                    TimelineBackend* t = timeline();
+                    const int position = t ? positionOf(*t, d.at(0), true) : -1;
+                    if (position < 0)
+                        return Messages();
+                    const QString which =
+                        byName ? part(t->cuesInOrder()[size_t(position)]->name()) : QString::number(position + 1);
+                    return one("/timeline/cues/" + which + suffix, v);
+                }));
+        }
+    }
 }
 
 void OSCTemplateManager::addAudioAnalysisTemplates()
@@ -817,11 +1015,11 @@ void OSCTemplateManager::addAudioAnalysisTemplates()
         const char* command;
         void (AudioAnalysis::*set)(float);
     };
-    const Gain gains[] = {{"/audioanalysis/gain/global", "Audio Analysis / Gain", &AudioAnalysis::setGlobalGain},
-                          {"/audioanalysis/gain/bass", "Audio Analysis / Lows Gain", &AudioAnalysis::setLowBandGain},
-                          {"/audioanalysis/gain/mid", "Audio Analysis / Mids Gain", &AudioAnalysis::setMidBandGain},
-                          {"/audioanalysis/gain/high", "Audio Analysis / Highs Gain",
-                           &AudioAnalysis::setHighBandGain}};
+    static const Gain gains[] = {
+        {"/audioanalysis/gain/global", "Audio Analysis / Gain", &AudioAnalysis::setGlobalGain},
+        {"/audioanalysis/gain/bass", "Audio Analysis / Lows Gain", &AudioAnalysis::setLowBandGain},
+        {"/audioanalysis/gain/mid", "Audio Analysis / Mids Gain", &AudioAnalysis::setMidBandGain},
+        {"/audioanalysis/gain/high", "Audio Analysis / Highs Gain", &AudioAnalysis::setHighBandGain}};
     for (const Gain& g : gains) {
         auto set = g.set;
         addFixed(QString::fromLatin1(g.address), QString::fromLatin1(g.command), [audio, set](const QStringList&, float v) {
@@ -844,66 +1042,21 @@ void OSCTemplateManager::addTempoTemplates()
         if (SequenceDisplayer* d = displayer())
             d->setBPM(int((1.0f - v) * 20.0f + v * 999.0f));
     });
-    addFixed(QStringLiteral("/tempo/tap"), QStringLiteral("Tempo / Tap"), [displayer](const QStringList&, float v) {
-        if (SequenceDisplayer* d = displayer(); d && pressed(v))
-            d->tapTempo();
-    });
-    addFixed(QStringLiteral("/tempo/resync"), QStringLiteral("Tempo / Resync"), [displayer](const QStringList&, float v) {
-        if (SequenceDisplayer* d = displayer(); d && pressed(v))
-            d->resetBar();
-    });
-}
-
-void OSCTemplateManager::addTransitionTemplates()
-{
-    Services services = m_services;
-    auto manager = [services]() -> SequenceManager* { return services.sequences ? services.sequences() : nullptr; };
-    auto transitionOf = [](SequenceBackend* s) -> ShaderBackend* {
-        return s && s->settings() ? s->settings()->transition() : nullptr;
+    struct Press
+    {
+        const char* address;
+        const char* command;
+        void (SequenceDisplayer::*call)();
     };
-    const QString command = QStringLiteral("Sequencer / ([^/]+) / ([^/]+) / Transition / ");
-    addShaderUniformTemplates(
-        QStringLiteral("/sequences/([^/]+)/transition/"),
-        [manager, transitionOf](const QStringList& c) -> ShaderBackend* {
-            SequenceManager* m = manager();
-            return m && !isFixedSequenceWord(c.at(0)) ? transitionOf(sequenceNamed(*m, c.at(0))) : nullptr;
-        },
-        command, [](const QStringList& d) { return "/sequences/" + part(d.at(1)) + "/transition/"; });
-    addShaderUniformTemplates(
-        QStringLiteral("/sequences/edited/transition/"),
-        [manager, transitionOf](const QStringList&) -> ShaderBackend* {
-            ShaderBackend* found = nullptr;
-            if (SequenceManager* m = manager())
-                m->applyOnEditedSequence([&](SequenceBackend& s) { found = transitionOf(&s); });
-            return found;
-        },
-        command,
-        [manager](const QStringList& d) {
-            SequenceManager* m = manager();
-            if (!m)
-                return QString();
-            ThreadAwareLocker guard = m->lock();
-            SequenceBackend* s = sequenceNamed(*m, d.at(1));
-            return s && s->isEdited() ? QStringLiteral("/sequences/edited/transition/") : QString();
+    for (const Press& press : {Press{"/tempo/tap", "Tempo / Tap", &SequenceDisplayer::tapTempo},
+                               Press{"/tempo/resync", "Tempo / Resync", &SequenceDisplayer::resetBar}}) {
+        auto call = press.call;
+        addFixed(QLatin1String(press.address), QLatin1String(press.command), [displayer, call](const QStringList&, float v) {
+            if (SequenceDisplayer* d = displayer(); d && pressed(v))
+                (d->*call)();
         });
-    addShaderUniformTemplates(
-        QStringLiteral("/sequences/tabs/(\\d+)/rows/(\\d+)/columns/(\\d+)/transition/"),
-        [manager, transitionOf](const QStringList& c) -> ShaderBackend* {
-            SequenceManager* m = manager();
-            return m ? transitionOf(sequenceAt(*m, cellFromCaptures(c))) : nullptr;
-        },
-        command,
-        [this, manager](const QStringList& d) {
-            SequenceManager* m = manager();
-            if (!m)
-                return QString();
-            ThreadAwareLocker guard = m->lock();
-            SequenceBackend* s = sequenceNamed(*m, d.at(1));
-            const QString cell = s ? sequenceCellAddress(*s) : QString();
-            return cell.isEmpty() ? QString() : cell + "/transition/";
-        });
+    }
 }
-
 
 // ---- groups
 
@@ -911,436 +1064,182 @@ void OSCTemplateManager::addGroupSelectionTemplates()
 {
     Services services = m_services;
     auto manager = [services]() -> SequenceManager* { return services.sequences ? services.sequences() : nullptr; };
-    addFixed(QStringLiteral("/sequences/edited/groups/selectabove"),
-             QStringLiteral("SelectedSeq / Groups / Select Above"), [manager](const QStringList&, float v) {
-                 if (SequenceManager* m = manager(); m && pressed(v))
-                     m->selectGroupAboveCurrentActive();
-             });
-    addFixed(QStringLiteral("/sequences/edited/groups/selectbelow"),
-             QStringLiteral("SelectedSeq / Groups / Select Below"), [manager](const QStringList&, float v) {
-                 if (SequenceManager* m = manager(); m && pressed(v))
-                     m->selectGroupBelowCurrentActive();
-             });
-    auto select = [](SequenceBackend& s, GroupBackend* group) {
-        if (group)
-            s.setCurrentGroup(GroupID(group->id()));
+    struct Step
+    {
+        const char* address;
+        const char* command;
+        void (SequenceManager::*step)();
+    };
+    for (const Step& step : {Step{"/sequences/edited/groups/selectabove", "SelectedSeq / Groups / Select Above",
+                                  &SequenceManager::selectGroupAboveCurrentActive},
+                             Step{"/sequences/edited/groups/selectbelow", "SelectedSeq / Groups / Select Below",
+                                  &SequenceManager::selectGroupBelowCurrentActive}}) {
+        auto call = step.step;
+        addFixed(QLatin1String(step.address), QLatin1String(step.command), [manager, call](const QStringList&, float v) {
+            if (SequenceManager* m = manager(); m && pressed(v))
+                (m->*call)();
+        });
+    }
+    // A group of the edited sequence by its name, by its position from the
+    // back, and a group of a sequence by their names. The feedback of the
+    // last two is the groups' own.
+    const std::vector<GroupScope> groups = groupScopes(false);
+    AddressPrefixFunction editedByName = [manager](const QStringList& d) {
+        QString prefix;
+        if (SequenceManager* m = manager())
+            m->applyOnEditedSequence([&](SequenceBackend& s) {
+                if (s.name() == d.at(0))
+                    prefix = "/sequences/edited/groups/" + part(d.at(1)) + "/";
+            });
+        return prefix;
+    };
+    using Pick = GroupBackend* (*)(SequenceBackend&, const QStringList&);
+    struct Form
+    {
+        QString address;
+        bool inEdited;
+        Pick pick;
+        QString command;
+        AddressPrefixFunction feedback;
     };
     const QString command = QStringLiteral("([^/]+) / ([^/]+) / Select");
-    addTemplate(CommandTemplate(
-        QStringLiteral("/sequences/edited/groups/([^/]+)/select"),
-        [manager, select](const QStringList& c, float v) {
-            if (SequenceManager* m = manager(); m && pressed(v))
-                m->applyOnEditedSequence([&](SequenceBackend& s) { select(s, groupNamed(s, c.at(0))); });
-        },
-        command,
-        [manager](const QStringList& d, float v) {
-            Messages out;
-            if (SequenceManager* m = manager())
-                m->applyOnEditedSequence([&](SequenceBackend& s) {
-                    if (s.name() == d.at(0))
-                        out = one("/sequences/edited/groups/" + part(d.at(1)) + "/select", v);
-                });
-            return out;
-        }));
-    addTemplate(CommandTemplate(
-        QStringLiteral("/sequences/edited/groups/(\\d+)/select"),
-        [manager, select](const QStringList& c, float v) {
-            if (SequenceManager* m = manager(); m && pressed(v))
-                m->applyOnEditedSequence(
-                    [&](SequenceBackend& s) { select(s, groupAtPosition(s, number(c.at(0)) - 1)); });
-        },
-        command,
-        [manager](const QStringList& d, float v) {
-            Messages out;
-            if (SequenceManager* m = manager())
-                m->applyOnEditedSequence([&](SequenceBackend& s) {
-                    int position = -1;
-                    if (s.name() == d.at(0) && groupNamed(s, d.at(1), &position))
-                        out = one(QStringLiteral("/sequences/edited/groups/%1/select").arg(position + 1), v);
-                });
-            return out;
-        }));
-    addTemplate(CommandTemplate(
-        QStringLiteral("/sequences/([^/]+)/groups/([^/]+)/select"),
-        [manager, select](const QStringList& c, float v) {
-            SequenceManager* m = manager();
-            if (!m || !pressed(v) || isFixedSequenceWord(c.at(0)))
-                return;
-            if (SequenceBackend* s = sequenceNamed(*m, c.at(0)))
-                select(*s, groupNamed(*s, c.at(1)));
-        },
-        QStringLiteral("([^/]+)(?<!Sequencer) / ([^/]+) / Select"),
-        [](const QStringList& d, float v) {
-            return one("/sequences/" + part(d.at(0)) + "/groups/" + part(d.at(1)) + "/select", v);
-        }));
+    const Form forms[] = {
+        {QStringLiteral("/sequences/edited/groups/([^/]+)/"), true,
+         [](SequenceBackend& s, const QStringList& c) { return groupNamed(s, c.at(0)); }, command, editedByName},
+        {groups[1].address, true,
+         [](SequenceBackend& s, const QStringList& c) { return groupAtPosition(s, number(c.at(0)) - 1); }, command,
+         groups[1].feedback},
+        {groups[0].address, false, [](SequenceBackend& s, const QStringList& c) { return groupNamed(s, c.at(1)); },
+         QStringLiteral("([^/]+)(?<!Sequencer) / ([^/]+) / Select"), groups[0].feedback},
+    };
+    for (const Form& form : forms) {
+        const bool inEdited = form.inEdited;
+        const Pick pick = form.pick;
+        addTemplate(CommandTemplate(
+            form.address + "select",
+            [manager, inEdited, pick](const QStringList& c, float v) {
+                SequenceManager* m = manager();
+                if (!m || !pressed(v))
+                    return;
+                auto select = [&](SequenceBackend& s) {
+                    if (GroupBackend* g = pick(s, c))
+                        s.setCurrentGroup(GroupID(g->id()));
+                };
+                if (inEdited)
+                    m->applyOnEditedSequence(select);
+                else if (SequenceBackend* s = isFixedSequenceWord(c.at(0)) ? nullptr : sequenceNamed(*m, c.at(0)))
+                    select(*s);
+            },
+            form.command, makeSuffixFeedback(form.feedback, QStringLiteral("select"), false)));
+    }
 }
 
 void OSCTemplateManager::addGroupOpacityTemplates()
 {
-    Services services = m_services;
-    auto manager = [services]() -> SequenceManager* { return services.sequences ? services.sequences() : nullptr; };
-    const QString command = QStringLiteral("([^/]+) / ([^/]+) / Opacity / ");
-    auto opacityOf = [](GroupBackend* group) { return group ? group->opacity() : nullptr; };
-    addAnimableParameterTemplates(
-        QStringLiteral("/sequences/([^/]+)/groups/([^/]+)/opacity/"),
-        [manager, opacityOf](const QStringList& c) -> AnimableParameterBackend* {
-            SequenceManager* m = manager();
-            if (!m || isFixedSequenceWord(c.at(0)))
-                return nullptr;
-            SequenceBackend* s = sequenceNamed(*m, c.at(0));
-            return s ? opacityOf(groupNamed(*s, c.at(1))) : nullptr;
-        },
-        command,
-        [](const QStringList& d) { return "/sequences/" + part(d.at(0)) + "/groups/" + part(d.at(1)) + "/opacity/"; },
-        false);
-    addAnimableParameterTemplates(
-        QStringLiteral("/sequences/edited/groups/(\\d+)/opacity/"),
-        [manager, opacityOf](const QStringList& c) -> AnimableParameterBackend* {
-            AnimableParameterBackend* found = nullptr;
-            if (SequenceManager* m = manager())
-                m->applyOnEditedSequence(
-                    [&](SequenceBackend& s) { found = opacityOf(groupAtPosition(s, number(c.at(0)) - 1)); });
-            return found;
-        },
-        command,
-        [manager](const QStringList& d) {
-            QString prefix;
-            if (SequenceManager* m = manager())
-                m->applyOnEditedSequence([&](SequenceBackend& s) {
-                    int position = -1;
-                    if (s.name() == d.at(0) && groupNamed(s, d.at(1), &position))
-                        prefix = QStringLiteral("/sequences/edited/groups/%1/opacity/").arg(position + 1);
-                });
-            return prefix;
-        },
-        false);
-    addAnimableParameterTemplates(
-        QStringLiteral("/sequences/edited/groups/selected/opacity/"),
-        [manager, opacityOf](const QStringList&) -> AnimableParameterBackend* {
-            AnimableParameterBackend* found = nullptr;
-            if (SequenceManager* m = manager())
-                m->applyOnEditedSequence([&](SequenceBackend& s) { found = opacityOf(currentGroup(s)); });
-            return found;
-        },
-        command,
-        [manager](const QStringList& d) {
-            QString prefix;
-            if (SequenceManager* m = manager())
-                m->applyOnEditedSequence([&](SequenceBackend& s) {
-                    GroupBackend* current = currentGroup(s);
-                    if (s.name() == d.at(0) && current && current == groupNamed(s, d.at(1)))
-                        prefix = QStringLiteral("/sequences/edited/groups/selected/opacity/");
-                });
-            return prefix;
-        },
-        false);
+    for (const GroupScope& scope : groupScopes(false)) {
+        auto find = scope.find;
+        addAnimableParameterTemplates(
+            scope.address + "opacity/",
+            [find](const QStringList& c) -> AnimableParameterBackend* {
+                GroupBackend* g = find(c);
+                return g ? g->opacity() : nullptr;
+            },
+            QStringLiteral("([^/]+) / ([^/]+) / Opacity / "), then(scope.feedback, QStringLiteral("opacity/")),
+            false);
+    }
 }
 
 // ---- effects and shaders
 
 void OSCTemplateManager::addSequenceShaderTemplates()
 {
-    Services services = m_services;
-    auto manager = [services]() -> SequenceManager* { return services.sequences ? services.sequences() : nullptr; };
     auto listOf = [](SequenceBackend* s) -> PostshaderListBackend* {
         return s && s->settings() ? s->settings()->postshaderListBackend() : nullptr;
     };
-    const QString command = QStringLiteral("Sequencer / ([^/]+) / ([^/]+) / Shader (\\d+) / ");
-    auto named = [manager, listOf](const QString& sequence) -> PostshaderListBackend* {
-        SequenceManager* m = manager();
-        if (!m || isFixedSequenceWord(sequence))
-            return nullptr;
-        return listOf(sequenceNamed(*m, sequence));
-    };
-    auto edited = [manager, listOf]() -> PostshaderListBackend* {
-        PostshaderListBackend* list = nullptr;
-        if (SequenceManager* m = manager())
-            m->applyOnEditedSequence([&](SequenceBackend& s) { list = listOf(&s); });
-        return list;
-    };
-    auto inCell = [manager, listOf](const QStringList& c) -> PostshaderListBackend* {
-        SequenceManager* m = manager();
-        return m ? listOf(sequenceAt(*m, cellFromCaptures(c))) : nullptr;
-    };
-    // The d3-th shader of the sequence named d2, for the name forms' feedback.
-    auto numbered = [manager, listOf](const QStringList& d) -> PostshaderRef {
-        SequenceManager* m = manager();
-        if (!m)
-            return {};
-        ThreadAwareLocker guard = m->lock();
-        return PostshaderRef{listOf(sequenceNamed(*m, d.at(1))), number(d.at(2)) - 1};
-    };
-    auto isEdited = [manager](const QString& name) {
-        SequenceManager* m = manager();
-        if (!m)
-            return false;
-        ThreadAwareLocker guard = m->lock();
-        SequenceBackend* s = sequenceNamed(*m, name);
-        return s && s->isEdited();
-    };
-    auto byNumber = [](PostshaderListBackend* list, const QString& n) { return PostshaderRef{list, number(n) - 1}; };
-    auto byName = [](PostshaderListBackend* list, const QString& name) {
-        if (list)
-            for (int i = 0; i < list->count(); ++i)
-                if (OSCCatalogue::sameAddressName(PostshaderRef{list, i}.name(), name))
-                    return PostshaderRef{list, i};
-        return PostshaderRef{};
-    };
-    addPostshaderTemplates(
-        QStringLiteral("/sequences/([^/]+)/shaders/(\\d+)/"),
-        [named, byNumber](const QStringList& c) { return byNumber(named(c.at(0)), c.at(1)); }, command,
-        [](const QStringList& d) { return "/sequences/" + part(d.at(1)) + "/shaders/" + d.at(2); });
-    addPostshaderTemplates(
-        QStringLiteral("/sequences/edited/shaders/(\\d+)/"),
-        [edited, byNumber](const QStringList& c) { return byNumber(edited(), c.at(0)); }, command,
-        [isEdited](const QStringList& d) {
-            return isEdited(d.at(1)) ? "/sequences/edited/shaders/" + d.at(2) : QString();
-        });
-    addPostshaderTemplates(
-        QStringLiteral("/sequences/([^/]+)/shaders/([^/]+)/"),
-        [named, byName](const QStringList& c) { return byName(named(c.at(0)), c.at(1)); }, command,
-        [numbered](const QStringList& d) {
-            const PostshaderRef s = numbered(d);
-            return s ? "/sequences/" + part(d.at(1)) + "/shaders/" + part(s.name()) : QString();
-        });
-    addPostshaderTemplates(
-        QStringLiteral("/sequences/edited/shaders/([^/]+)/"),
-        [edited, byName](const QStringList& c) { return byName(edited(), c.at(0)); }, command,
-        [numbered, isEdited](const QStringList& d) {
-            const PostshaderRef s = numbered(d);
-            return s && isEdited(d.at(1)) ? "/sequences/edited/shaders/" + part(s.name()) : QString();
-        });
-    auto cellOf = [this, manager](const QString& sequence) {
-        SequenceManager* m = manager();
-        if (!m)
-            return QString();
-        ThreadAwareLocker guard = m->lock();
-        SequenceBackend* s = sequenceNamed(*m, sequence);
-        return s ? sequenceCellAddress(*s) : QString();
-    };
-    addPostshaderTemplates(
-        QStringLiteral("/sequences/tabs/(\\d+)/rows/(\\d+)/columns/(\\d+)/shaders/(\\d+)/"),
-        [inCell, byNumber](const QStringList& c) { return byNumber(inCell(c), c.at(3)); }, command,
-        [cellOf](const QStringList& d) {
-            const QString cell = cellOf(d.at(1));
-            return cell.isEmpty() ? QString() : cell + "/shaders/" + d.at(2);
-        });
-    addPostshaderTemplates(
-        QStringLiteral("/sequences/tabs/(\\d+)/rows/(\\d+)/columns/(\\d+)/shaders/([^/]+)/"),
-        [inCell, byName](const QStringList& c) { return byName(inCell(c), c.at(3)); }, command,
-        [cellOf, numbered](const QStringList& d) {
-            const PostshaderRef s = numbered(d);
-            const QString cell = s ? cellOf(d.at(1)) : QString();
-            return cell.isEmpty() ? QString() : cell + "/shaders/" + part(s.name());
+    std::vector<ListScope> scopes;
+    for (const SequenceScope& scope : sequenceScopes(false))
+        scopes.push_back(ListScope{scope.address,
+                                   [find = scope.find, listOf](const QStringList& c) { return listOf(find(c)); },
+                                   scope.feedback});
+    Services services = m_services;
+    addPostshaderForms(
+        scopes, {{0, false}, {1, false}, {0, true}, {1, true}, {2, false}, {2, true}},
+        QStringLiteral("Sequencer / ([^/]+) / ([^/]+) / Shader (\\d+) / "),
+        [services, listOf](const QStringList& d) -> PostshaderListBackend* {
+            SequenceManager* m = services.sequences ? services.sequences() : nullptr;
+            if (!m)
+                return nullptr;
+            ThreadAwareLocker guard = m->lock();
+            return listOf(sequenceNamed(*m, d.at(1)));
         });
 }
-
-namespace {
-
-OSCTemplateManager::PostshaderRef shaderByNumber(PostshaderListBackend* list, const QString& n)
-{
-    return OSCTemplateManager::PostshaderRef{list, number(n) - 1};
-}
-
-OSCTemplateManager::PostshaderRef shaderNamed(PostshaderListBackend* list, const QString& name)
-{
-    if (list)
-        for (int i = 0; i < list->count(); ++i)
-            if (OSCCatalogue::sameAddressName(OSCTemplateManager::PostshaderRef{list, i}.name(), name))
-                return OSCTemplateManager::PostshaderRef{list, i};
-    return {};
-}
-
-PostshaderListBackend* effectsOf(GroupBackend* group)
-{
-    return group ? group->postshadersListBackend() : nullptr;
-}
-
-// The post-shaders of the first player object of that name, groups in
-// their order; other players of the name are not searched.
-PostshaderListBackend* playerShaders(const SequenceBackend& sequence, const QString& name)
-{
-    for (const OV_GroupContent* g : groupsInOrder(sequence))
-        for (AbstractGroupObject* object : g->allGroupObjects())
-            if (const auto* player = dynamic_cast<const PlayerGroupObject*>(object);
-                player && OSCCatalogue::sameAddressName(player->name(), name))
-                return player->backend() ? player->backend()->postshaderListBackend() : nullptr;
-    return nullptr;
-}
-
-} // namespace
 
 void OSCTemplateManager::addGroupEffectTemplates()
 {
+    std::vector<ListScope> scopes;
+    const std::vector<GroupScope> groups = groupScopes(true);
+    for (size_t i = 0; i < groups.size(); ++i)
+        scopes.push_back(ListScope{groups[i].address,
+                                   [find = groups[i].find](const QStringList& c) { return effectsOf(find(c)); },
+                                   groups[i].feedback, i == 2});
     Services services = m_services;
-    auto manager = [services]() -> SequenceManager* { return services.sequences ? services.sequences() : nullptr; };
-    // The group of the named sequence, the edited sequence's by position or
-    // its current one.
-    auto inNamed = [manager](const QString& sequence, const QString& group) -> PostshaderListBackend* {
-        SequenceManager* m = manager();
-        if (!m || isFixedSequenceWord(sequence))
-            return nullptr;
-        SequenceBackend* s = sequenceNamed(*m, sequence);
-        return s ? effectsOf(groupNamed(*s, group)) : nullptr;
-    };
-    auto inEdited = [manager](const QString& position) -> PostshaderListBackend* {
-        PostshaderListBackend* list = nullptr;
-        if (SequenceManager* m = manager())
-            m->applyOnEditedSequence(
-                [&](SequenceBackend& s) { list = effectsOf(groupAtPosition(s, number(position) - 1)); });
-        return list;
-    };
-    auto inSelected = [manager]() -> PostshaderListBackend* {
-        PostshaderListBackend* list = nullptr;
-        if (SequenceManager* m = manager())
-            m->applyOnEditedSequence([&](SequenceBackend& s) { list = effectsOf(currentGroup(s)); });
-        return list;
-    };
-    // For feedback: in the sequence named d1, the group named d2 (its
-    // position too) and whether the sequence is edited.
-    struct Named
-    {
-        PostshaderListBackend* list = nullptr;
-        int position = -1;
-        bool edited = false;
-        bool current = false;
-    };
-    auto named = [manager](const QStringList& d) {
-        Named out;
-        SequenceManager* m = manager();
-        if (!m)
-            return out;
-        ThreadAwareLocker guard = m->lock();
-        SequenceBackend* s = sequenceNamed(*m, d.at(0));
-        GroupBackend* g = s ? groupNamed(*s, d.at(1), &out.position) : nullptr;
-        if (!g)
-            return out;
-        out.list = effectsOf(g);
-        out.edited = s->isEdited();
-        out.current = g == currentGroup(*s);
-        return out;
-    };
-    const QString command = QStringLiteral("([^/]+) / ([^/]+) / Effect (\\d+) / ");
-    addPostshaderTemplates(
-        QStringLiteral("/sequences/([^/]+)/groups/([^/]+)/shaders/(\\d+)/"),
-        [inNamed](const QStringList& c) { return shaderByNumber(inNamed(c.at(0), c.at(1)), c.at(2)); }, command,
-        [named](const QStringList& d) {
-            return named(d).position >= 0
-                       ? "/sequences/" + part(d.at(0)) + "/groups/" + part(d.at(1)) + "/shaders/" + d.at(2)
-                       : QString();
-        });
-    addPostshaderTemplates(
-        QStringLiteral("/sequences/edited/groups/(\\d+)/shaders/(\\d+)/"),
-        [inEdited](const QStringList& c) { return shaderByNumber(inEdited(c.at(0)), c.at(1)); }, command,
-        [named](const QStringList& d) {
-            const Named g = named(d);
-            return g.edited && g.position >= 0
-                       ? QStringLiteral("/sequences/edited/groups/%1/shaders/").arg(g.position + 1) + d.at(2)
-                       : QString();
-        });
-    addPostshaderTemplates(
-        QStringLiteral("/sequences/([^/]+)/groups/([^/]+)/shaders/([^/]+)/"),
-        [inNamed](const QStringList& c) { return shaderNamed(inNamed(c.at(0), c.at(1)), c.at(2)); }, command,
-        [named](const QStringList& d) {
-            const PostshaderRef s = shaderByNumber(named(d).list, d.at(2));
-            return s ? "/sequences/" + part(d.at(0)) + "/groups/" + part(d.at(1)) + "/shaders/" + part(s.name())
-                     : QString();
-        });
-    addPostshaderTemplates(
-        QStringLiteral("/sequences/edited/groups/(\\d+)/shaders/([^/]+)/"),
-        [inEdited](const QStringList& c) { return shaderNamed(inEdited(c.at(0)), c.at(1)); }, command,
-        [named](const QStringList& d) {
-            const Named g = named(d);
-            const PostshaderRef s = shaderByNumber(g.list, d.at(2));
-            return s && g.edited ? QStringLiteral("/sequences/edited/groups/%1/shaders/").arg(g.position + 1)
-                                       + part(s.name())
-                                 : QString();
-        });
-    addPostshaderTemplates(
-        QStringLiteral("/sequences/edited/groups/selected/shaders/(\\d+)/"),
-        [inSelected](const QStringList& c) { return shaderByNumber(inSelected(), c.at(0)); }, command,
-        [named](const QStringList& d) {
-            const Named g = named(d);
-            return g.edited && g.current && shaderByNumber(g.list, d.at(2))
-                       ? "/sequences/edited/groups/selected/shaders/" + d.at(2)
-                       : QString();
-        });
-    addPostshaderTemplates(
-        QStringLiteral("/sequences/edited/groups/selected/shaders/([^/]+)/"),
-        [inSelected](const QStringList& c) { return shaderNamed(inSelected(), c.at(0)); }, command,
-        [named](const QStringList& d) {
-            const Named g = named(d);
-            const PostshaderRef s = shaderByNumber(g.list, d.at(2));
-            return g.edited && g.current && s ? "/sequences/edited/groups/selected/shaders/" + part(s.name())
-                                              : QString();
-        });
+    addPostshaderForms(scopes, {{0, false}, {1, false}, {0, true}, {1, true}, {2, false}, {2, true}},
+                       QStringLiteral("([^/]+) / ([^/]+) / Effect (\\d+) / "),
+                       [services](const QStringList& d) -> PostshaderListBackend* {
+                           SequenceManager* m = services.sequences ? services.sequences() : nullptr;
+                           if (!m)
+                               return nullptr;
+                           ThreadAwareLocker guard = m->lock();
+                           SequenceBackend* s = sequenceNamed(*m, d.at(0));
+                           return s ? effectsOf(groupNamed(*s, d.at(1))) : nullptr;
+                       });
 }
 
 void OSCTemplateManager::addShapeEffectTemplates()
 {
     Services services = m_services;
     auto manager = [services]() -> SequenceManager* { return services.sequences ? services.sequences() : nullptr; };
-    auto inNamed = [manager](const QString& sequence, const QString& player) -> PostshaderListBackend* {
-        SequenceManager* m = manager();
-        if (!m || isFixedSequenceWord(sequence))
-            return nullptr;
-        SequenceBackend* s = sequenceNamed(*m, sequence);
-        return s ? playerShaders(*s, player) : nullptr;
-    };
-    auto inEdited = [manager](const QString& player) -> PostshaderListBackend* {
-        PostshaderListBackend* list = nullptr;
-        if (SequenceManager* m = manager())
-            m->applyOnEditedSequence([&](SequenceBackend& s) { list = playerShaders(s, player); });
-        return list;
-    };
-    // In the sequence named d1, the shader numbered d3 of the player d2.
-    auto numbered = [manager](const QStringList& d, bool* edited) {
+    // The player named d1 in the sequence named d0, under the manager's lock.
+    auto named = [manager](const QStringList& d) -> PostshaderListBackend* {
         SequenceManager* m = manager();
         if (!m)
-            return PostshaderRef{};
+            return nullptr;
         ThreadAwareLocker guard = m->lock();
         SequenceBackend* s = sequenceNamed(*m, d.at(0));
-        if (!s)
-            return PostshaderRef{};
-        if (edited)
-            *edited = s->isEdited();
-        return shaderByNumber(playerShaders(*s, d.at(1)), d.at(2));
+        return s ? playerShaders(*s, d.at(1)) : nullptr;
     };
-    const QString command = QStringLiteral("([^/]+) / ([^/]+) / Effect (\\d+) / ");
-    addPostshaderTemplates(
-        QStringLiteral("/sequences/([^/]+)/shapes/([^/]+)/shaders/([^/]+)/"),
-        [inNamed](const QStringList& c) { return shaderNamed(inNamed(c.at(0), c.at(1)), c.at(2)); }, command,
-        [numbered](const QStringList& d) {
-            const PostshaderRef s = numbered(d, nullptr);
-            return s ? "/sequences/" + part(d.at(0)) + "/shapes/" + part(d.at(1)) + "/shaders/" + part(s.name()) + "/"
-                     : QString();
-        });
-    addPostshaderTemplates(
-        QStringLiteral("/sequences/edited/shapes/([^/]+)/shaders/([^/]+)/"),
-        [inEdited](const QStringList& c) { return shaderNamed(inEdited(c.at(0)), c.at(1)); }, command,
-        [numbered](const QStringList& d) {
-            bool edited = false;
-            const PostshaderRef s = numbered(d, &edited);
-            return s && edited ? "/sequences/edited/shapes/" + part(d.at(1)) + "/shaders/" + part(s.name()) + "/"
-                               : QString();
-        });
-    addPostshaderTemplates(
-        QStringLiteral("/sequences/([^/]+)/shapes/([^/]+)/shaders/(\\d+)/"),
-        [inNamed](const QStringList& c) { return shaderByNumber(inNamed(c.at(0), c.at(1)), c.at(2)); }, command,
-        [numbered](const QStringList& d) {
-            return numbered(d, nullptr)
-                       ? "/sequences/" + part(d.at(0)) + "/shapes/" + part(d.at(1)) + "/shaders/" + d.at(2) + "/"
-                       : QString();
-        });
-    addPostshaderTemplates(
-        QStringLiteral("/sequences/edited/shapes/([^/]+)/shaders/(\\d+)/"),
-        [inEdited](const QStringList& c) { return shaderByNumber(inEdited(c.at(0)), c.at(1)); }, command,
-        [numbered](const QStringList& d) {
-            bool edited = false;
-            const PostshaderRef s = numbered(d, &edited);
-            return s && edited ? "/sequences/edited/shapes/" + part(d.at(1)) + "/shaders/" + d.at(2) + "/"
-                               : QString();
-        });
+    auto isEdited = [manager](const QString& sequence) {
+        SequenceManager* m = manager();
+        if (!m)
+            return false;
+        ThreadAwareLocker guard = m->lock();
+        SequenceBackend* s = sequenceNamed(*m, sequence);
+        return s && s->isEdited();
+    };
+    const std::vector<ListScope> scopes{
+        {QStringLiteral("/sequences/([^/]+)/shapes/([^/]+)/"),
+         [manager](const QStringList& c) -> PostshaderListBackend* {
+             SequenceManager* m = manager();
+             if (!m || isFixedSequenceWord(c.at(0)))
+                 return nullptr;
+             SequenceBackend* s = sequenceNamed(*m, c.at(0));
+             return s ? playerShaders(*s, c.at(1)) : nullptr;
+         },
+         [](const QStringList& d) { return "/sequences/" + part(d.at(0)) + "/shapes/" + part(d.at(1)) + "/"; }, true},
+        {QStringLiteral("/sequences/edited/shapes/([^/]+)/"),
+         [manager](const QStringList& c) {
+             PostshaderListBackend* list = nullptr;
+             if (SequenceManager* m = manager())
+                 m->applyOnEditedSequence([&](SequenceBackend& s) { list = playerShaders(s, c.at(0)); });
+             return list;
+         },
+         [isEdited](const QStringList& d) {
+             return isEdited(d.at(0)) ? "/sequences/edited/shapes/" + part(d.at(1)) + "/" : QString();
+         },
+         true},
+    };
+    addPostshaderForms(scopes, {{0, true}, {1, true}, {0, false}, {1, false}},
+                       QStringLiteral("([^/]+) / ([^/]+) / Effect (\\d+) / "), named);
 }
 
 void OSCTemplateManager::addMasterTemplates()
@@ -1349,26 +1248,11 @@ void OSCTemplateManager::addMasterTemplates()
     auto master = [services]() -> PostshaderListBackend* {
         return services.masterShaders ? services.masterShaders() : nullptr;
     };
-    const QString command = QStringLiteral("Master / Shader (\\d+) / ");
-    addPostshaderTemplates(
-        QStringLiteral("/master/shaders/([^/]+)/"),
-        [master](const QStringList& c) {
-            PostshaderListBackend* list = master();
-            if (list)
-                for (int i = 0; i < list->count(); ++i)
-                    if (OSCCatalogue::sameAddressName(PostshaderRef{list, i}.name(), c.at(0)))
-                        return PostshaderRef{list, i};
-            return PostshaderRef{};
-        },
-        command,
-        [master](const QStringList& d) {
-            const PostshaderRef s{master(), number(d.at(0)) - 1};
-            return s ? "/master/shaders/" + part(s.name()) + "/" : QString();
-        });
-    addPostshaderTemplates(
-        QStringLiteral("/master/shaders/(\\d+)/"),
-        [master](const QStringList& c) { return PostshaderRef{master(), number(c.at(0)) - 1}; }, command,
-        [](const QStringList& d) { return "/master/shaders/" + d.at(0) + "/"; });
+    const std::vector<ListScope> scopes{
+        {QStringLiteral("/master/"), [master](const QStringList&) { return master(); },
+         [](const QStringList&) { return QStringLiteral("/master/"); }}};
+    addPostshaderForms(scopes, {{0, true}, {0, false}}, QStringLiteral("Master / Shader (\\d+) / "),
+                       [master](const QStringList&) { return master(); });
     addFixed(QStringLiteral("/master/opacity/value"), QStringLiteral("Master / Opacity / Value"),
              [services](const QStringList&, float v) {
                  if (ProjectionManager* p = services.projection ? services.projection() : nullptr)
@@ -1381,130 +1265,77 @@ void OSCTemplateManager::addMasterTemplates()
              });
 }
 
-
 // ---- shape centres
 
-namespace {
-
-// The centre point's parameter of one axis; null without its editor side.
-AnimableParameterBackend* centerParameter(MappingPoint* point, int axis)
+void OSCTemplateManager::addCenterTemplates(const QString& addressPrefix, CenterFinder find, CenterFeedback feedback)
 {
-    if (!point || !point->qmlBackend())
-        return nullptr;
-    MappingPointQmlBackend* backend = point->qmlBackend();
-    return axis == 0 ? backend->centerXPosParamBackend() : backend->centerYPosParamBackend();
+    for (const int axis : {0, 1}) {
+        const QString a = axis == 0 ? QStringLiteral("x") : QStringLiteral("y");
+        for (const CenterRow& row : centerRows) {
+            const QString suffix = "/center/" + a + QLatin1String(row.suffix);
+            auto apply = row.apply;
+            addTemplate(CommandTemplate(
+                addressPrefix + escapedName(suffix),
+                [find, apply, axis](const QStringList& c, float v) {
+                    if (AnimableParameterBackend* p = find(c, axis))
+                        apply(*p, v);
+                },
+                "([^/]+) / ([^/]+) / Center / " + a.toUpper() + QLatin1String(row.command), feedback(axis, suffix)));
+        }
+    }
 }
 
-// The centre point of a shape of the kind that has one.
-MappingPoint* centerOf(const MappingGeoObject* shape)
-{
-    if (!shape || shape->kind() != MappingGeoObjectKind::Curve || !shape->hasCustomCenter())
-        return nullptr;
-    return shape->customCenter();
-}
-
-using CenterFinder = std::function<AnimableParameterBackend*(const QStringList& captures)>;
-
-struct CenterRow
-{
-    const char* suffix;
-    const char* command;
-    void (*apply)(AnimableParameterBackend&, float);
-};
-
-// Value, minimum and maximum in the parameter's own range; mode, tempo and
-// speed as every parameter takes them.
-const CenterRow centerRows[] = {
-    {"/value", " / Value",
-     [](AnimableParameterBackend& p, float v) { p.setValue(p.rangedSettings().denormalize(v)); }},
-    {"/lfo/mode", " / LFO Mode",
-     [](AnimableParameterBackend& p, float v) {
-         const CountedRangedSettings modes(0, float(SharedConstants::lfoList.size() - 1));
-         p.setAnimationMode(int(modes.denormalize(v)));
-     }},
-    {"/lfo/min", " / LFO Min",
-     [](AnimableParameterBackend& p, float v) { p.setLeftValue(p.rangedSettings().denormalize(v)); }},
-    {"/lfo/max", " / LFO Max",
-     [](AnimableParameterBackend& p, float v) { p.setRightValue(p.rangedSettings().denormalize(v)); }},
-    {"/lfo/tempo", " / LFO Tempo",
-     [](AnimableParameterBackend& p, float v) {
-         float multiplier = 0.0f;
-         if (OSCTemplateManager::tempoMultiplier(v, multiplier))
-             p.setTempoMultiplier(multiplier);
-     }},
-    {"/lfo/speed", " / LFO Speed", [](AnimableParameterBackend& p, float v) { p.setSpeed(v * 100.0f); }},
-};
-
-} // namespace
-
-void OSCTemplateManager::addSelectedShapeCenterTemplates(int axis)
+void OSCTemplateManager::addSelectedShapeCenterTemplates()
 {
     Services services = m_services;
-    const QString a = axis == 0 ? QStringLiteral("x") : QStringLiteral("y");
-    const QString A = a.toUpper();
-    CenterFinder find = [services, axis](const QStringList&) -> AnimableParameterBackend* {
-        MappingManager* maps = services.maps ? services.maps() : nullptr;
-        AnimableParameterBackend* found = nullptr;
-        if (maps)
-            maps->applyToCurrentMapping([&](Mapping& map) {
-                if (map.isSingleUnlockedCenterPointSelected()) {
-                    found = centerParameter(map.selectedMappingPoints().front(), axis);
-                } else if (map.isSingleSelectedShapeInCurrentGroup()) {
-                    const std::vector<MappingGeoObjectID> shapes = map.selectedMappingGeoObjectIDs();
-                    if (shapes.size() == 1)
-                        found = centerParameter(centerOf(map.mappingGeoObject(shapes.front())), axis);
-                }
-            });
-        return found;
-    };
-    for (const CenterRow& row : centerRows) {
-        const QString address = "/sequences/edited/shapes/selected/center/" + a + QLatin1String(row.suffix);
-        auto apply = row.apply;
-        addTemplate(CommandTemplate(
-            escapedName(address),
-            [find, apply](const QStringList& c, float v) {
-                if (AnimableParameterBackend* p = find(c))
-                    apply(*p, v);
-            },
-            "([^/]+) / ([^/]+) / Center / " + A + QLatin1String(row.command),
-            [services, address](const QStringList& d, float v) {
-                MappingManager* maps = services.maps ? services.maps() : nullptr;
-                Mapping* map = maps ? maps->findMappingByName(d.at(0)) : nullptr;
-                MappingGeoObject* shape = map ? map->findMappingGeoObjectByName(d.at(1)) : nullptr;
-                MappingPoint* center = centerOf(shape);
+    auto maps = [services]() -> MappingManager* { return services.maps ? services.maps() : nullptr; };
+    const QString prefix = QStringLiteral("/sequences/edited/shapes/selected");
+    addCenterTemplates(
+        escapedName(prefix),
+        [maps](const QStringList&, int axis) -> AnimableParameterBackend* {
+            AnimableParameterBackend* found = nullptr;
+            if (MappingManager* m = maps())
+                m->applyToCurrentMapping([&](Mapping& map) {
+                    if (map.isSingleUnlockedCenterPointSelected()) {
+                        found = centerParameter(map.selectedMappingPoints().front(), axis);
+                    } else if (map.isSingleSelectedShapeInCurrentGroup()) {
+                        const std::vector<MappingGeoObjectID> shapes = map.selectedMappingGeoObjectIDs();
+                        if (shapes.size() == 1)
+                            found = centerParameter(centerOf(map.mappingGeoObject(shapes.front())), axis);
+                    }
+                });
+            return found;
+        },
+        [maps, prefix](int, const QString& suffix) -> FeedbackProducer {
+            return [maps, address = prefix + suffix](const QStringList& d, float v) {
+                MappingManager* m = maps();
+                Mapping* map = m ? m->findMappingByName(d.at(0)) : nullptr;
+                MappingPoint* center = centerOf(map ? map->findMappingGeoObjectByName(d.at(1)) : nullptr);
                 if (!center)
                     return Messages();
                 const auto& selected = map->selectedMappingPoints();
-                const bool isSelected = std::find(selected.begin(), selected.end(), center) != selected.end();
-                return isSelected ? one(address, v) : Messages();
-            }));
-    }
+                return std::find(selected.begin(), selected.end(), center) != selected.end() ? one(address, v)
+                                                                                              : Messages();
+            };
+        });
 }
 
-void OSCTemplateManager::addMapShapeCenterTemplates(int axis)
+void OSCTemplateManager::addMapShapeCenterTemplates()
 {
     Services services = m_services;
-    const QString a = axis == 0 ? QStringLiteral("x") : QStringLiteral("y");
-    const QString A = a.toUpper();
-    CenterFinder find = [services, axis](const QStringList& c) -> AnimableParameterBackend* {
-        MappingManager* maps = services.maps ? services.maps() : nullptr;
-        Mapping* map = maps ? maps->findMappingByName(c.at(0)) : nullptr;
-        return map ? centerParameter(centerOf(map->findMappingGeoObjectByName(c.at(1))), axis) : nullptr;
-    };
-    for (const CenterRow& row : centerRows) {
-        const QString suffix = "/center/" + a + QLatin1String(row.suffix);
-        auto apply = row.apply;
-        addTemplate(CommandTemplate(
-            "/maps/([^/]+)/shapes/([^/]+)" + escapedName(suffix),
-            [find, apply](const QStringList& c, float v) {
-                if (AnimableParameterBackend* p = find(c))
-                    apply(*p, v);
-            },
-            "([^/]+) / ([^/]+) / Center / " + A + QLatin1String(row.command),
-            [suffix](const QStringList& d, float v) {
+    auto maps = [services]() -> MappingManager* { return services.maps ? services.maps() : nullptr; };
+    addCenterTemplates(
+        QStringLiteral("/maps/([^/]+)/shapes/([^/]+)"),
+        [maps](const QStringList& c, int axis) -> AnimableParameterBackend* {
+            MappingManager* m = maps();
+            Mapping* map = m ? m->findMappingByName(c.at(0)) : nullptr;
+            return map ? centerParameter(centerOf(map->findMappingGeoObjectByName(c.at(1))), axis) : nullptr;
+        },
+        [](int, const QString& suffix) -> FeedbackProducer {
+            return [suffix](const QStringList& d, float v) {
                 return one("/maps/" + part(d.at(0)) + "/shapes/" + part(d.at(1)) + suffix, v);
-            }));
-    }
+            };
+        });
 }
 
 // ---- sources
@@ -1543,7 +1374,24 @@ OV_SourcePlaylist* playlistNamed(const MediaController& media, const QString& na
     return number > 0 ? playlist : nullptr;
 }
 
+// The feedback of a playlist item's command ("Source / <playlist> / <kind>
+// <media id>..."): the playlist's number and the item's, from 1.
+OSCCatalogue::FeedbackProducer itemFeedback(std::function<MediaController*()> media, const QString& suffix,
+                                            std::function<float(const QStringList&, float)> value)
+{
+    return [media = std::move(media), suffix, value = std::move(value)](const QStringList& d, float v) {
+        MediaController* m = media();
+        int n = 0;
+        OV_SourcePlaylist* playlist = m ? playlistNamed(*m, d.at(0), n) : nullptr;
+        const std::optional<int> item = playlist ? playlist->indexOfMember(mediaIdOf(d.at(2))) : std::nullopt;
+        if (!item)
+            return Messages();
+        return one(QStringLiteral("/sources/%1/medias/%2").arg(n).arg(*item + 1) + suffix, value ? value(d, v) : v);
+    };
+}
+
 } // namespace
+
 
 OSCCatalogue::Handler OSCTemplateManager::makeSourceHandler(std::function<void(OV_Source&, float)> apply) const
 {
@@ -1577,60 +1425,140 @@ OSCCatalogue::Handler OSCTemplateManager::makePlaylistItemHandler(std::function<
     };
 }
 
+
 void OSCTemplateManager::addSourceTemplates()
 {
     Services services = m_services;
     auto media = [services]() -> MediaController* { return services.media ? services.media() : nullptr; };
 
-    // Playback mode: one entry, two command names (by name, by media id).
-    auto modeValue = [](const QString& word) {
-        return word == QLatin1String("Skip") ? 1.0f : word == QLatin1String("Restart") ? 0.5f : 0.0f;
+    // The commands of a numbered source. Their command names name the
+    // source by its name ("Source / <name> / ...") and, where `byId`, by its
+    // kind's word and media id ("Source / Text 12 / ..."; a playlist only by
+    // its name). The feedback value comes from the command name's last
+    // word, or is v.
+    struct SourceCommand
+    {
+        const char* suffix;
+        void (*apply)(MediaController&, OV_Source&, float);
+        const char* command;
+        bool byId;
+        bool onlyPressed;
+        float (*value)(const QString& lastWord, float v);
     };
-    CommandTemplate mode(QStringLiteral("/sources/(\\d+)/playbackmode"), makeSourceHandler([](OV_Source& s, float v) {
-                             s.setRestartMode(SourceRestartMode(rounded(v * 2.0f)), true);
-                         }));
-    mode.feedbacks.emplace_back(QStringLiteral("Source / ([^/]+) / PlaybackMode / ([^/]+)"),
-                                [media, modeValue](const QStringList& d, float v) {
+    static const SourceCommand commands[] = {
+        {"/playbackmode",
+         [](MediaController&, OV_Source& s, float v) { s.setRestartMode(SourceRestartMode(rounded(v * 2.0f)), true); },
+         " / PlaybackMode / ([^/]+)", true, true,
+         [](const QString& word, float) {
+             return word == QLatin1String("Skip") ? 1.0f : word == QLatin1String("Restart") ? 0.5f : 0.0f;
+         }},
+        // Announced also when it does not change: the panel shows it again.
+        {"/restartwithseq", [](MediaController&, OV_Source& s, float v) { s.setRestartWithSequence(pressed(v), true); },
+         " / PlaybackMode / Normal / Checkbox", true, false, nullptr},
+        {"/next",
+         [](MediaController& m, OV_Source& s, float v) {
+             if (pressed(v) && qobject_cast<OV_SourcePlaylist*>(&s) && m.glManager())
+                 m.glManager()->playNextPlaylistMember(s.mediaId());
+         },
+         " / Next Media", false, false, nullptr},
+        {"/previous",
+         [](MediaController& m, OV_Source& s, float v) {
+             if (pressed(v) && qobject_cast<OV_SourcePlaylist*>(&s) && m.glManager())
+                 m.glManager()->playPreviousPlaylistMember(s.mediaId());
+         },
+         " / Previous Media", false, false, nullptr},
+        {"/restart",
+         [](MediaController& m, OV_Source& s, float v) {
+             if (pressed(v) && qobject_cast<OV_SourcePlaylist*>(&s) && m.glManager())
+                 m.glManager()->rewindPlaylist(s.mediaId());
+         },
+         " / Rewind", false, false, nullptr},
+    };
+    for (const SourceCommand& command : commands) {
+        const QString suffix = QLatin1String(command.suffix);
+        auto apply = command.apply;
+        auto value = command.value;
+        const bool onlyPressed = command.onlyPressed;
+        CommandTemplate entry(QStringLiteral("/sources/(\\d+)") + suffix,
+                              makeSourceHandler([media, apply](OV_Source& s, float v) {
+                                  if (MediaController* m = media())
+                                      apply(*m, s, v);
+                              }));
+        for (const bool byId : {false, true}) {
+            if (byId && !command.byId)
+                continue;
+            entry.feedbacks.emplace_back(
+                (byId ? QStringLiteral("Source / ([^/]+) (\\d+)") : QStringLiteral("Source / ([^/]+)"))
+                    + QLatin1String(command.command),
+                [media, suffix, value, onlyPressed, byId](const QStringList& d, float v) {
+                    MediaController* m = media();
+                    if (!m || (onlyPressed && !pressed(v)) || (byId && d.at(0) == QLatin1String("Playlist")))
+                        return Messages();
+                    const int n = sourceNumber(*m, byId ? mediaIdOf(d.at(1)) : sourceNamed(*m, d.at(0)));
+                    if (n <= 0)
+                        return Messages();
+                    return one(QStringLiteral("/sources/%1").arg(n) + suffix, value ? value(d.last(), v) : v);
+                });
+        }
+        addTemplate(std::move(entry));
+    }
+    // An item of a playlist plays when triggered.
+    addTemplate(CommandTemplate(QStringLiteral("/sources/(\\d+)/medias/(\\d+)/trigger"),
+                                makePlaylistItemHandler([media](OV_Source& item, float v) {
                                     MediaController* m = media();
-                                    const int n = m && pressed(v) ? sourceNumber(*m, sourceNamed(*m, d.at(0))) : 0;
-                                    return n > 0 ? one(QStringLiteral("/sources/%1/playbackmode").arg(n),
-                                                       modeValue(d.at(1)))
-                                                 : Messages();
-                                });
-    mode.feedbacks.emplace_back(QStringLiteral("Source / ([^/]+) (\\d+) / PlaybackMode / ([^/]+)"),
-                                [media, modeValue](const QStringList& d, float v) {
-                                    MediaController* m = media();
-                                    if (!m || !pressed(v) || d.at(0) == QLatin1String("Playlist"))
-                                        return Messages();
-                                    const int n = sourceNumber(*m, mediaIdOf(d.at(1)));
-                                    return n > 0 ? one(QStringLiteral("/sources/%1/playbackmode").arg(n),
-                                                       modeValue(d.at(2)))
-                                                 : Messages();
-                                });
-    addTemplate(std::move(mode));
+                                    if (m && m->glManager() && pressed(v) && item.playlist())
+                                        m->glManager()->playPlaylistMember(item.playlist()->mediaId(),
+                                                                           item.mediaId());
+                                }),
+                                QStringLiteral("Source / ([^/]+) / ([^/]+) (\\d+) / Trigger"),
+                                itemFeedback(media, QStringLiteral("/trigger"), nullptr)));
 
-    CommandTemplate restart(QStringLiteral("/sources/(\\d+)/restartwithseq"),
-                            makeSourceHandler([](OV_Source& s, float v) {
-                                // Announced also when it does not change: the panel shows it again.
-                                s.setRestartWithSequence(pressed(v), true);
-                            }));
-    restart.feedbacks.emplace_back(QStringLiteral("Source / ([^/]+) / PlaybackMode / Normal / Checkbox"),
-                                   [media](const QStringList& d, float v) {
-                                       MediaController* m = media();
-                                       const int n = m ? sourceNumber(*m, sourceNamed(*m, d.at(0))) : 0;
-                                       return n > 0 ? one(QStringLiteral("/sources/%1/restartwithseq").arg(n), v)
-                                                    : Messages();
-                                   });
-    restart.feedbacks.emplace_back(QStringLiteral("Source / ([^/]+) (\\d+) / PlaybackMode / Normal / Checkbox"),
-                                   [media](const QStringList& d, float v) {
-                                       MediaController* m = media();
-                                       if (!m || d.at(0) == QLatin1String("Playlist"))
-                                           return Messages();
-                                       const int n = sourceNumber(*m, mediaIdOf(d.at(1)));
-                                       return n > 0 ? one(QStringLiteral("/sources/%1/restartwithseq").arg(n), v)
-                                                    : Messages();
-                                   });
-    addTemplate(std::move(restart));
+    // The uniforms of a shader source, numbered or an item of a playlist.
+    // Their shader is read for the call from the source's effect.
+    auto shaderOf = [media](const OV_Source& source) -> std::shared_ptr<ShaderBackend> {
+        MediaController* m = media();
+        const GLShaderEffectId effect = m ? m->shaderEffectOf(source.mediaId()) : GLShaderEffectId();
+        if (effect.isNull())
+            return nullptr;
+        return std::make_shared<ShaderBackend>(ShaderBackend::Locator(), effect, ShaderBackend::CommandPrefix(),
+                                               ShaderBackend::ActionRegistrar(), QStringList());
+    };
+    addShaderUniformTemplates(
+        QStringLiteral("/sources/(\\d+)/"),
+        [media, shaderOf](const QStringList& c) {
+            std::shared_ptr<ShaderBackend> shader;
+            if (MediaController* m = media())
+                m->hasSource(m->sourceByIndex(number(c.at(0)) - 1), [&](OV_Source& s) { shader = shaderOf(s); });
+            return shader;
+        },
+        QStringLiteral("Source / Shader (\\d+) / "),
+        [media](const QStringList& d) {
+            MediaController* m = media();
+            const int n = m ? sourceNumber(*m, mediaIdOf(d.at(0))) : 0;
+            return n > 0 ? QStringLiteral("/sources/%1/").arg(n) : QString();
+        });
+    addShaderUniformTemplates(
+        QStringLiteral("/sources/(\\d+)/medias/(\\d+)/"),
+        [media, shaderOf](const QStringList& c) {
+            std::shared_ptr<ShaderBackend> shader;
+            MediaController* m = media();
+            if (m)
+                m->hasSource(m->sourceByIndex(number(c.at(0)) - 1), [&](OV_Source& s) {
+                    auto* playlist = qobject_cast<OV_SourcePlaylist*>(&s);
+                    const int item = number(c.at(1)) - 1;
+                    if (playlist && item >= 0 && size_t(item) < playlist->members().size())
+                        shader = shaderOf(*playlist->members()[size_t(item)]);
+                });
+            return shader;
+        },
+        QStringLiteral("Source / ([^/]+) / Shader (\\d+) / "),
+        [media](const QStringList& d) {
+            MediaController* m = media();
+            int n = 0;
+            OV_SourcePlaylist* playlist = m ? playlistNamed(*m, d.at(0), n) : nullptr;
+            const std::optional<int> item = playlist ? playlist->indexOfMember(mediaIdOf(d.at(1))) : std::nullopt;
+            return item ? QStringLiteral("/sources/%1/medias/%2/").arg(n).arg(*item + 1) : QString();
+        });
 
     auto same = [](const QStringList&, float v) { return v; };
     addSourceAndMediaTemplates(
@@ -1654,6 +1582,13 @@ void OSCTemplateManager::addSourceTemplates()
         QStringLiteral("/play"), [](OV_Source& s, float v) { s.setPlaybackDirection(pressed(v) ? 2 : 1, true); },
         QStringLiteral(" / (Play|Pause)"),
         [](const QStringList& d, float) { return d.last() == QLatin1String("Pause") ? 0.0f : 1.0f; });
+    addSourceAndMediaTemplates(
+        QStringLiteral("/rewind"),
+        [](OV_Source& s, float v) {
+            if (pressed(v))
+                s.restart([] {});
+        },
+        QStringLiteral(" / Rewind"), same);
     addSourceAndMediaTemplates(
         QStringLiteral("/volume"), [](OV_Source& s, float v) { s.setVolume(double(v) * 2.0, true); },
         QStringLiteral(" / Volume"), same);
@@ -1683,18 +1618,9 @@ void OSCTemplateManager::addSourceAndMediaTemplates(const QString& suffix, std::
             const int n = m ? sourceNumber(*m, mediaIdOf(d.at(1))) : 0;
             return n > 0 ? one(QStringLiteral("/sources/%1").arg(n) + suffix, feedbackValue(d, v)) : Messages();
         }));
-    addTemplate(CommandTemplate(
-        "/sources/(\\d+)/medias/(\\d+)" + escapedName(suffix), makePlaylistItemHandler(apply),
-        "Source / ([^/]+) / ([^/]+) (\\d+)" + commandSuffix,
-        [media, suffix, feedbackValue](const QStringList& d, float v) {
-            MediaController* m = media();
-            int n = 0;
-            OV_SourcePlaylist* playlist = m ? playlistNamed(*m, d.at(0), n) : nullptr;
-            const std::optional<int> item = playlist ? playlist->indexOfMember(mediaIdOf(d.at(2))) : std::nullopt;
-            if (!item)
-                return Messages();
-            return one(QStringLiteral("/sources/%1/medias/%2").arg(n).arg(*item + 1) + suffix, feedbackValue(d, v));
-        }));
+    addTemplate(CommandTemplate("/sources/(\\d+)/medias/(\\d+)" + escapedName(suffix), makePlaylistItemHandler(apply),
+                                "Source / ([^/]+) / ([^/]+) (\\d+)" + commandSuffix,
+                                itemFeedback(media, suffix, feedbackValue)));
 }
 
 } // namespace OV2

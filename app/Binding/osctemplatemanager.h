@@ -21,6 +21,8 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
+#include <vector>
 
 class OV_Source;
 
@@ -34,6 +36,7 @@ class PostshaderListBackend;
 class ProjectionManager;
 class SequenceBackend;
 class SequenceDisplayer;
+class GroupBackend;
 class SequenceManager;
 class ShaderBackend;
 
@@ -65,7 +68,9 @@ public:
 
     using AddressPrefixFunction = std::function<QString(const QStringList& captures)>;
     using ParameterGetter = std::function<AnimableParameterBackend*(const QStringList& captures)>;
-    using ShaderGetter = std::function<ShaderBackend*(const QStringList& captures)>;
+    // A shader owned elsewhere comes with a deleter that does nothing; one
+    // made for the call (a shader source's) goes with the pointer.
+    using ShaderGetter = std::function<std::shared_ptr<ShaderBackend>(const QStringList& captures)>;
     // One shader of a post-shader list; no list for none.
     struct PostshaderRef
     {
@@ -95,7 +100,7 @@ public:
                                        const QString& commandPrefix, AddressPrefixFunction prefix, bool withName);
     void addShaderUniformTemplates(const QString& addressPrefix, ShaderGetter getter, const QString& commandPrefix,
                                    AddressPrefixFunction prefix);
-    // The shader's switch: "toggle".
+    // The shader's switch, "toggle", then its uniforms.
     void addPostshaderTemplates(const QString& addressPrefix, PostshaderGetter getter, const QString& commandPrefix,
                                 AddressPrefixFunction prefix);
     static FeedbackProducer makeSuffixFeedback(AddressPrefixFunction prefix, const QString& suffix, bool withName);
@@ -103,6 +108,32 @@ public:
     // numbered by the second of that playlist source.
     Handler makeSourceHandler(std::function<void(OV_Source&, float)> apply) const;
     Handler makePlaylistItemHandler(std::function<void(OV_Source&, float)> apply) const;
+
+    // One way addresses reach a kind of target: the address prefix (ending
+    // in '/'), the target from the address's captures (GUI thread), and the
+    // feedback address prefix from a command name's captures (the OSC
+    // manager's thread; empty for none).
+    template<class Target>
+    struct Scope
+    {
+        QString address;
+        std::function<Target*(const QStringList& captures)> find;
+        AddressPrefixFunction feedback;
+        // For post-shader lists: the by-number feedback only for a shader
+        // that exists.
+        bool numberNeedsShader = false;
+    };
+    using SequenceScope = Scope<SequenceBackend>;
+    using GroupScope = Scope<GroupBackend>;
+    using ListScope = Scope<PostshaderListBackend>;
+    // A post-shader address form: a list's scope and whether the shader is
+    // named by its number (from 1) or by its name.
+    struct PostshaderForm
+    {
+        int scope;
+        bool byName;
+    };
+    using ListFinder = std::function<PostshaderListBackend*(const QStringList& commandCaptures)>;
 
 private:
     void addSequencePlayTemplates();
@@ -113,8 +144,9 @@ private:
     void addTimelineTemplates();
     void addAudioAnalysisTemplates();
     void addTempoTemplates();
-    void addSelectedShapeCenterTemplates(int axis);
-    void addMapShapeCenterTemplates(int axis);
+    // Both axes, x first.
+    void addSelectedShapeCenterTemplates();
+    void addMapShapeCenterTemplates();
     void addGroupSelectionTemplates();
     void addTransitionTemplates();
     void addSequenceShaderTemplates();
@@ -126,6 +158,26 @@ private:
     void addSourceAndMediaTemplates(const QString& suffix, std::function<void(OV_Source&, float)> apply,
                                     const QString& commandSuffix,
                                     std::function<float(const QStringList&, float)> feedbackValue);
+
+    // A sequence by name (its feedback always, or only for a sequence of
+    // that name), the edited one, and by its cell; command names carry the
+    // sequence's name second.
+    std::vector<SequenceScope> sequenceScopes(bool namedNeedsSequence) const;
+    // A group by name in a sequence by name (its feedback always, or only
+    // for a group that exists), by position in the edited sequence, and the
+    // edited sequence's current group; command names carry the sequence's
+    // and the group's names first.
+    std::vector<GroupScope> groupScopes(bool namedNeedsGroup) const;
+    // The post-shader entries of the forms, in their order; the command
+    // names' last capture is the shader's number, `named` the list it
+    // names.
+    void addPostshaderForms(const std::vector<ListScope>& scopes, const std::vector<PostshaderForm>& forms,
+                            const QString& commandPrefix, ListFinder named);
+    // The shape centre's sub-commands of one axis.
+    using CenterFinder = std::function<AnimableParameterBackend*(const QStringList& captures, int axis)>;
+    using CenterFeedback = std::function<FeedbackProducer(int axis, const QString& suffix)>;
+    void addCenterTemplates(const QString& addressPrefix, CenterFinder find, CenterFeedback feedback);
+    SequenceManager* sequenceManager() const;
 
     // One entry with one fixed feedback address: the entry's own.
     void addFixed(const QString& address, const QString& commandName, Handler handler);

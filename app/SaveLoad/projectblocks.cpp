@@ -271,13 +271,13 @@ void installProjectBlockServices(const MainWindow& window, std::function<Version
     // dialog, which also shows the ones that wait for their command.
     s.placeBindings = [](std::vector<Binding> bindings, std::function<void(std::vector<Binding>)> done) {
         if (BindingsDialog* dialog = bindingsDialog())
-            dialog->placeBindings(std::move(bindings), std::move(done));
+            dialog->restoreLoadedBindings(std::move(bindings), std::move(done));
         else if (done)
             done(std::move(bindings));
     };
     s.showPendingBinding = [](const Binding& binding) {
         if (BindingsDialog* dialog = bindingsDialog())
-            dialog->showPendingBinding(binding);
+            dialog->addMissingBindingRows(binding);
     };
     setProjectBlockServices(std::move(s));
 }

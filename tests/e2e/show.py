@@ -75,8 +75,10 @@ SOURCES_ADD_VIDEO_AT = 0.06         # "Video, GIF, Image", the first of the add 
 SOURCES_ADD_FROM_BOTTOM_RIGHT = (23, 173)
 
 CONTROLLERS_MIDI, CONTROLLERS_OSC = 0, 1    # rows of the Controllers menu
-# "Edit MIDI Assignments", below the settings' three rows and a separator.
-CONTROLLERS_EDIT_MIDI_Y = MENU_FIRST_ENTRY_Y + 4 * MENU_ROW + 2
+# "Controls Settings...", then "Edit Keyboard Assignments" and "Edit MIDI
+# Assignments", below the settings' three rows and a separator.
+CONTROLLERS_CONTROLS_Y = MENU_FIRST_ENTRY_Y + 3 * MENU_ROW + 2
+CONTROLLERS_EDIT_MIDI_Y = MENU_FIRST_ENTRY_Y + 5 * MENU_ROW + 2
 OSC_MESSAGE = ("/orvane/e2e", "f", "0.5")
 BLACK_AT_MOST = 16    # the brightest channel value of a blacked-out output
 
@@ -511,19 +513,28 @@ class Show:
         self.close_dialog(dialog, "Shaders")
 
     def edit_assignments(self):
-        """MIDI learn mode on through the Controllers menu (the page of MIDI
-        assignments opens, the bindable controls take the learn colour),
-        then off through the same entry."""
+        """MIDI learn mode on through the Controllers menu (the Controls
+        window opens at its MIDI page, the bindable controls take the learn
+        colour); an Escape ends learn mode and leaves the window open, a
+        second one closes it; "Controls Settings..." opens it again."""
         menu = self.open_menu("Controllers")
         self.click(self.entry(menu, y=CONTROLLERS_EDIT_MIDI_Y))
         self.app.wait_for_log("Learn mode on: MIDI", 20)
-        page = self.wait_window("Assignments", "the assignments dialog")
+        page = self.wait_window("Controls", "the Controls window")
         save_screenshot(self.display_name, self.where, self.home.file("midi-learn-mode.png"))
-        self.close_dialog(page, "Assignments")
-        menu = self.open_menu("Controllers")
-        self.click(self.entry(menu, y=CONTROLLERS_EDIT_MIDI_Y))
+        self.x.move(*page[2].at(0.5, 0.5))
+        self.key("Escape")
         self.app.wait_for_log("Learn mode off: MIDI", 20)
-        print("MIDI learn mode switched on and off through the Controllers menu", flush=True)
+        if not any(w[0] == page[0] for w in self.x.windows_of(self.app.pid)):
+            raise Failure("the Escape that ended learn mode closed the Controls window")
+        self.close_dialog(page, "Controls")
+        menu = self.open_menu("Controllers")
+        self.click(self.entry(menu, y=CONTROLLERS_CONTROLS_Y))
+        controls = self.wait_window("Controls", "the Controls window from Controls Settings...")
+        save_screenshot(self.display_name, controls[2], self.home.file("controls.png"))
+        self.close_dialog(controls, "Controls")
+        print("MIDI learn mode switched on through the Controllers menu and off by Escape; Controls Settings..."
+              " opened the Controls window", flush=True)
 
     def make_64_animated(self):
         # Select all, duplicate: the look is the group's, so every copy has it.

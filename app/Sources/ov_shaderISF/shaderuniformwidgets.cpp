@@ -1,6 +1,8 @@
 #include "app/Sources/ov_shaderISF/shaderuniformwidgets.h"
 
+#include "app/Binding/learnableregistration.h"
 #include "app/sharedconstants.h"
+#include "src/interface/learnablecontrols.h"
 #include "src/ressource/animableparameterbase.h"
 #include "src/tools/isfparser.h"
 
@@ -74,6 +76,12 @@ void OV_ShaderUniform::setLearnableName(const QString& prefix)
     if (m_learnableSuffix.isEmpty())
         return;
     m_learnableName = prefix.isEmpty() ? m_learnableSuffix : prefix + QStringLiteral(" / ") + m_learnableSuffix;
+    if (!m_registered) {
+        m_registered = true;
+        registerLearnable(m_learnableName);
+    } else {
+        renameRegisteredLearnable(m_learnableName);
+    }
 }
 
 // ---- float
@@ -100,14 +108,13 @@ OV_ShaderUniformFloat::OV_ShaderUniformFloat(QWidget* parent, float minimum, flo
     m_mode = new QComboBox(sliders);
     for (const QVariantMap& shape : SharedConstants::lfoList)
         m_mode->addItem(shape.value(QStringLiteral("text")).toString());
-    auto slider = [sliders] {
-        auto* s = new QSlider(Qt::Horizontal, sliders);
+    auto range100 = [](QSlider* s) {
         s->setRange(0, 100);
         return s;
     };
-    m_valueSlider = slider();
-    m_low = slider();
-    m_high = slider();
+    m_valueSlider = static_cast<LearnableSlider*>(range100(new LearnableSlider(Qt::Horizontal, sliders)));
+    m_low = range100(new QSlider(Qt::Horizontal, sliders));
+    m_high = range100(new QSlider(Qt::Horizontal, sliders));
     auto* range = new QHBoxLayout;
     range->addWidget(m_low);
     range->addWidget(m_high);
@@ -227,6 +234,22 @@ int OV_ShaderUniformFloat::animationMode() const
     return m_mode->currentIndex();
 }
 
+QSlider* OV_ShaderUniformFloat::valueSlider() const
+{
+    return m_valueSlider;
+}
+
+// The value slider; the LFO's ends are set in the panel.
+void OV_ShaderUniformFloat::registerLearnable(const QString& name)
+{
+    registerLearnableSlider(m_valueSlider, name);
+}
+
+void OV_ShaderUniformFloat::renameRegisteredLearnable(const QString& name)
+{
+    m_valueSlider->updateCommand(name);
+}
+
 // ---- bool
 
 OV_ShaderUniformBool::OV_ShaderUniformBool(QWidget* parent)
@@ -234,7 +257,7 @@ OV_ShaderUniformBool::OV_ShaderUniformBool(QWidget* parent)
 {
     resize(230, 22);
     QHBoxLayout* line = rowLayout(this, m_label);
-    m_box = new QCheckBox(this);
+    m_box = new LearnableCheckBox(this);
     m_box->setObjectName(QStringLiteral("cb_uniformValue"));
     line->addWidget(m_box);
     line->addStretch(1);
@@ -249,6 +272,21 @@ void OV_ShaderUniformBool::setParameter(const AnimableParameterBase& parameter)
     // A real change reports itself, as a click does.
     if (const bool* b = held<bool>(parameter.value()))
         m_box->setChecked(*b);
+}
+
+QCheckBox* OV_ShaderUniformBool::checkBox() const
+{
+    return m_box;
+}
+
+void OV_ShaderUniformBool::registerLearnable(const QString& name)
+{
+    registerLearnableToggle(m_box, m_box, name, false);
+}
+
+void OV_ShaderUniformBool::renameRegisteredLearnable(const QString& name)
+{
+    m_box->updateCommand(name);
 }
 
 // ---- colour
@@ -298,7 +336,8 @@ OV_ShaderUniformEvent::OV_ShaderUniformEvent(QWidget* parent)
 {
     resize(230, 22);
     QHBoxLayout* line = rowLayout(this, m_label);
-    m_button = new QPushButton(QStringLiteral("Trigger"), this);
+    m_button = new LearnablePushButton(this);
+    m_button->setText(QStringLiteral("Trigger"));
     m_button->setObjectName(QStringLiteral("pb_uniformEvent"));
     m_button->setFixedSize(60, 20);
     line->addWidget(m_button);
@@ -309,14 +348,44 @@ OV_ShaderUniformEvent::OV_ShaderUniformEvent(QWidget* parent)
     });
 }
 
+QPushButton* OV_ShaderUniformEvent::button() const
+{
+    return m_button;
+}
+
+void OV_ShaderUniformEvent::registerLearnable(const QString& name)
+{
+    registerLearnableButton(m_button, name, false);
+}
+
+void OV_ShaderUniformEvent::renameRegisteredLearnable(const QString& name)
+{
+    m_button->updateCommand(name);
+}
+
 // ---- choice
+
+QComboBox* OV_ShaderUniformLong::comboBox() const
+{
+    return m_box;
+}
+
+void OV_ShaderUniformLong::registerLearnable(const QString& name)
+{
+    registerLearnableChoice(m_box, name);
+}
+
+void OV_ShaderUniformLong::renameRegisteredLearnable(const QString& name)
+{
+    m_box->updateCommand(name);
+}
 
 OV_ShaderUniformLong::OV_ShaderUniformLong(QWidget* parent)
     : OV_ShaderUniform(Long, "OV_ShaderUniformLong", QStringLiteral("Choice"), parent)
 {
     resize(290, 22);
     QHBoxLayout* line = rowLayout(this, m_label);
-    m_box = new QComboBox(this);
+    m_box = new LearnableComboBox(this);
     m_box->setObjectName(QStringLiteral("cb_uniformChoices"));
     line->addWidget(m_box, 1);
     connect(m_box, qOverload<int>(&QComboBox::currentIndexChanged), this, [this] {

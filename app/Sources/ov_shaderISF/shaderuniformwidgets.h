@@ -26,6 +26,10 @@ class QSlider;
 
 namespace OV2 {
 class AnimableParameterBase;
+class LearnableCheckBox;
+class LearnableComboBox;
+class LearnablePushButton;
+class LearnableSlider;
 struct ISFInputValue;
 } // namespace OV2
 
@@ -45,7 +49,9 @@ public:
     const OV2::AnyValue& value() const { return m_value; }
 
     // "<prefix> / <suffix>", the suffix alone for an empty prefix; empty
-    // for rows without a learnable control.
+    // for rows without a learnable control. The first name registers the
+    // row's control with the controllers, a later one renames it (its
+    // bindings follow).
     QString learnableName() const { return m_learnableName; }
     void setLearnableName(const QString& prefix);
     void renameLearnable(const QString& prefix) { setLearnableName(prefix); }
@@ -62,6 +68,10 @@ signals:
 
 protected:
     OV_ShaderUniform(int rowKind, const char* objectName, QString learnableSuffix, QWidget* parent);
+    // The control a controller drives under the learnable name, registered
+    // under its first name; rows without one register nothing.
+    virtual void registerLearnable(const QString&) {}
+    virtual void renameRegisteredLearnable(const QString&) {}
     QLabel* m_label = nullptr;
     OV2::AnyValue m_value;
 
@@ -71,6 +81,7 @@ private:
     QString m_uniformName;
     QString m_learnableSuffix;
     QString m_learnableName;
+    bool m_registered = false;
 };
 
 // A float on its input's range: a fixed value, or the low and high ends of
@@ -93,8 +104,12 @@ public:
     int lowPosition() const;
     int highPosition() const;
     int animationMode() const;
-    QSlider* valueSlider() const { return m_valueSlider; }
+    QSlider* valueSlider() const;
     QComboBox* modeBox() const { return m_mode; }
+
+protected:
+    void registerLearnable(const QString& name) override;
+    void renameRegisteredLearnable(const QString& name) override;
 
 private:
     int positionOf(float x) const;
@@ -106,7 +121,7 @@ private:
     float m_minimum;
     float m_maximum;
     QComboBox* m_mode = nullptr;
-    QSlider* m_valueSlider = nullptr;
+    OV2::LearnableSlider* m_valueSlider = nullptr;
     QSlider* m_low = nullptr;
     QSlider* m_high = nullptr;
 };
@@ -117,10 +132,14 @@ class OV_ShaderUniformBool : public OV_ShaderUniform
 public:
     explicit OV_ShaderUniformBool(QWidget* parent);
     void setParameter(const OV2::AnimableParameterBase& parameter) override;
-    QCheckBox* checkBox() const { return m_box; }
+    QCheckBox* checkBox() const;
+
+protected:
+    void registerLearnable(const QString& name) override;
+    void renameRegisteredLearnable(const QString& name) override;
 
 private:
-    QCheckBox* m_box = nullptr;
+    OV2::LearnableCheckBox* m_box = nullptr;
 };
 
 class OV_ShaderUniformColor : public OV_ShaderUniform
@@ -143,10 +162,14 @@ class OV_ShaderUniformEvent : public OV_ShaderUniform
 public:
     explicit OV_ShaderUniformEvent(QWidget* parent);
     void setParameter(const OV2::AnimableParameterBase&) override {}
-    QPushButton* button() const { return m_button; }
+    QPushButton* button() const;
+
+protected:
+    void registerLearnable(const QString& name) override;
+    void renameRegisteredLearnable(const QString& name) override;
 
 private:
-    QPushButton* m_button = nullptr;
+    OV2::LearnablePushButton* m_button = nullptr;
 };
 
 class OV_ShaderUniformLong : public OV_ShaderUniform
@@ -156,10 +179,14 @@ public:
     explicit OV_ShaderUniformLong(QWidget* parent);
     void setEntries(const std::vector<std::pair<std::string, OV2::ISFInputValue>>& values);
     void setParameter(const OV2::AnimableParameterBase& parameter) override;
-    QComboBox* comboBox() const { return m_box; }
+    QComboBox* comboBox() const;
+
+protected:
+    void registerLearnable(const QString& name) override;
+    void renameRegisteredLearnable(const QString& name) override;
 
 private:
-    QComboBox* m_box = nullptr;
+    OV2::LearnableComboBox* m_box = nullptr;
 };
 
 class OV_ShaderUniformPoint : public OV_ShaderUniform

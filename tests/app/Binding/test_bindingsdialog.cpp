@@ -14,7 +14,14 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QStackedWidget>
+#include <QStandardPaths>
 #include <QDoubleSpinBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -184,24 +191,24 @@ TEST_P(BindingsDialogTest, PendingRowsGoWithTheirProtocolPartOnly)
     info.control = 7;
     saved.midi = binding::MIDI(info);
     projectLoadingRegistry().addBindings({saved});
-    dialog->showPendingBinding(saved);
+    dialog->addMissingBindingRows(saved);
     ASSERT_EQ(dialog->midiInterface().rowCount(), 1u);
     EXPECT_TRUE(dialog->midiInterface().rowWidgets().front()->isPending());
 
     // The keyboard page has nothing of it: the stored binding stays.
-    dialog->keyboardInterface().dropPendingRows(saved.command);
+    dialog->keyboardInterface().removeMissingRowsOfCommand(saved.command);
     EXPECT_TRUE(projectLoadingRegistry().pendingBindingFor(saved.command).has_value());
     EXPECT_EQ(dialog->midiInterface().rowCount(), 1u);
     // The MIDI page's: its row goes, and the entry with its last part.
-    dialog->midiInterface().dropPendingRows(saved.command);
+    dialog->midiInterface().removeMissingRowsOfCommand(saved.command);
     EXPECT_EQ(dialog->midiInterface().rowCount(), 0u);
     EXPECT_FALSE(projectLoadingRegistry().pendingBindingFor(saved.command).has_value());
 
     // With a key part too, the MIDI page leaves the key part pending.
     saved.key = binding::Key(Qt::Key_K);
     projectLoadingRegistry().addBindings({saved});
-    dialog->showPendingBinding(saved);
-    dialog->midiInterface().dropPendingRows(saved.command);
+    dialog->addMissingBindingRows(saved);
+    dialog->midiInterface().removeMissingRowsOfCommand(saved.command);
     const std::optional<Binding> rest = projectLoadingRegistry().pendingBindingFor(saved.command);
     ASSERT_TRUE(rest.has_value());
     EXPECT_TRUE(rest->key.has_value());
@@ -220,7 +227,7 @@ TEST_P(BindingsDialogTest, AnActionMadeLaterTakesItsPendingBindingAndItsRealRows
     info.control = 20;
     saved.midi = binding::MIDI(info);
     projectLoadingRegistry().addBindings({saved});
-    dialog->showPendingBinding(saved);
+    dialog->addMissingBindingRows(saved);
     ASSERT_EQ(dialog->keyboardInterface().rowCount(), 1u);
 
     Fader& f = fader(QStringLiteral("Group 3"));
@@ -262,8 +269,10 @@ TEST_P(BindingsDialogTest, EditingAssignmentsSwitchesOneProtocolAtATime)
 {
     QMenu menu;
     addEditAssignmentsActions(&menu, dialog.get());
-    const QList<QAction*> items = menu.actions();
-    ASSERT_EQ(items.size(), 4);
+    QList<QAction*> items = menu.actions();
+    ASSERT_EQ(items.size(), 5);
+    // "Controls Settings..." shows the window without a modal loop.
+    EXPECT_EQ(items.takeFirst()->text(), QStringLiteral("Controls Settings..."));
     EXPECT_EQ(items[0]->text(), QStringLiteral("Edit Keyboard Assignments"));
     EXPECT_EQ(items[1]->text(), QStringLiteral("Edit MIDI Assignments"));
     EXPECT_EQ(items[2]->text(), QStringLiteral("Edit OSC Assignments"));
@@ -284,6 +293,140 @@ TEST_P(BindingsDialogTest, EditingAssignmentsSwitchesOneProtocolAtATime)
     EXPECT_FALSE(LearnModeSwitch::osc().isLearningActive());
     EXPECT_FALSE(items[2]->isChecked());
     EXPECT_FALSE(controller().learningActive());
+}
+
+TEST_P(BindingsDialogTest, TheTabButtonsShowTheirPagesFromTheKeyboardOne)
+{
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Controls"));
+    EXPECT_EQ(dialog->shownProtocol(), LearnProtocol::Keyboard);
+    EXPECT_TRUE(dialog->tabButton(LearnProtocol::Keyboard)->isChecked());
+    const LearnProtocol all[] = {LearnProtocol::Keyboard, LearnProtocol::Midi, LearnProtocol::OSC,
+                                 LearnProtocol::Artnet};
+    const char* texts[] = {"Keyboard", "MIDI", "OSC", "DMX / Art-Net"};
+    dialog->show();
+    for (int i = 0; i < 4; ++i) {
+        QPushButton* tab = dialog->tabButton(all[i]);
+        ASSERT_NE(tab, nullptr);
+        EXPECT_EQ(tab->text(), QLatin1String(texts[i]));
+        QTest::mouseClick(tab, Qt::LeftButton);
+        EXPECT_EQ(dialog->shownProtocol(), all[i]);
+        // Clicking the checked one keeps it.
+        QTest::mouseClick(tab, Qt::LeftButton);
+        EXPECT_TRUE(tab->isChecked());
+        for (LearnProtocol other : all)
+            EXPECT_EQ(dialog->tabButton(other)->isChecked(), other == all[i]);
+    }
+    // A learn mode switched on shows its page; the page whose mode another
+    // one ended says so.
+    QSignalSpy keys(&dialog->keyboardInterface(), &BindingPageBase::learningModeToggled);
+    QSignalSpy midi(&dialog->midiInterface(), &BindingPageBase::learningModeToggled);
+    dialog->editAssignments(LearnProtocol::Keyboard, true);
+    dialog->editAssignments(LearnProtocol::Midi, true);
+    EXPECT_EQ(dialog->shownProtocol(), LearnProtocol::Midi);
+    ASSERT_EQ(keys.count(), 2);
+    EXPECT_TRUE(keys.at(0).at(0).toBool());
+    EXPECT_FALSE(keys.at(1).at(0).toBool());
+    ASSERT_EQ(midi.count(), 1);
+    EXPECT_TRUE(midi.at(0).at(0).toBool());
+
+    // Each page answers to its protocol's class name, and only to it.
+    const char* names[] = {"KeyboardBindingInterface", "MidiBindingInterface", "OSCBindingInterface",
+                           "ArtnetBindingInterface"};
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j)
+            EXPECT_EQ(dialog->pageOf(all[i]).qt_metacast(names[j]) != nullptr, i == j) << names[j];
+}
+
+TEST_P(BindingsDialogTest, EscapeAnywhereEndsTheLearnModeAndGoesNoFurtherElseItClosesTheWindow)
+{
+    // A window of the program's that counts the Escapes it gets.
+    struct Window : QWidget
+    {
+        int escapes = 0;
+        void keyPressEvent(QKeyEvent* event) override
+        {
+            if (event->key() == Qt::Key_Escape)
+                ++escapes;
+            QWidget::keyPressEvent(event);
+        }
+    } window;
+    window.setFocusPolicy(Qt::StrongFocus);
+    window.resize(200, 120);
+    window.show();
+    // Real X keys to the focused window where xdotool runs against an X
+    // server and the window takes the focus, else Qt's.
+    const QString tool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
+    const bool x = !tool.isEmpty() && QGuiApplication::platformName() == QLatin1String("xcb");
+    auto escapeTo = [&](QWidget* target) {
+        target->activateWindow();
+        target->setFocus();
+        if (x && QTest::qWaitForWindowActive(target->window(), 2000) && QApplication::focusWidget() == target)
+            ASSERT_EQ(QProcess::execute(tool, {QStringLiteral("key"), QStringLiteral("Escape")}), 0);
+        else
+            QTest::keyClick(target, Qt::Key_Escape);
+    };
+
+    escapeTo(&window);
+    ASSERT_TRUE(test::spinUntil([&] { return window.escapes == 1; }));
+
+    dialog->editAssignments(LearnProtocol::Midi, true);
+    ASSERT_TRUE(LearnModeSwitch::midi().isLearningActive());
+    escapeTo(&window);
+    ASSERT_TRUE(test::spinUntil([&] { return !LearnModeSwitch::midi().isLearningActive(); }));
+    EXPECT_FALSE(dialog->midiInterface().learnButton()->isChecked());
+    EXPECT_FALSE(controller().learningActive());
+
+    // In the window itself: the learn mode ends, the window stays open.
+    QSignalSpy rejected(dialog.get(), &QDialog::rejected);
+    dialog->show();
+    dialog->editAssignments(LearnProtocol::OSC, true);
+    escapeTo(dialog->tabButton(LearnProtocol::OSC));
+    ASSERT_TRUE(test::spinUntil([&] { return !LearnModeSwitch::osc().isLearningActive(); }));
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(rejected.count(), 0);
+    // Without a learn mode Escape closes it.
+    escapeTo(dialog->tabButton(LearnProtocol::OSC));
+    ASSERT_TRUE(test::spinUntil([&] { return !dialog->isVisible(); }));
+    EXPECT_EQ(rejected.count(), 1);
+    // The main window saw the first Escape only.
+    EXPECT_EQ(window.escapes, 1);
+}
+
+TEST_P(BindingsDialogTest, ClearingAllBindingsEmptiesEveryPageAndCompletesOnce)
+{
+    Fader& f = fader(QStringLiteral("Clear"));
+    ASSERT_TRUE(bound([&](auto done) { controller().learnKey(binding::Key(Qt::Key_C), f.id(), done); }));
+    ASSERT_TRUE(bound([&](auto done) { controller().learnOsc(binding::OSC(QStringLiteral("/clear")), f.id(), done); }));
+    Binding waiting;
+    waiting.command = QStringLiteral("Later / Value");
+    waiting.artnet = binding::Artnet(3);
+    dialog->addMissingBindingRows(waiting);
+    ASSERT_TRUE(test::spinUntil([&] {
+        return dialog->keyboardInterface().rowCount() == 1 && dialog->oscInterface().rowCount() == 1
+               && dialog->artnetInterface().rowCount() == 1;
+    }));
+    dialog->editAssignments(LearnProtocol::Artnet, true);
+    int completions = 0;
+    dialog->clearAllBindings([&] { ++completions; });
+    ASSERT_TRUE(test::spinUntil([&] { return completions > 0; }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(completions, 1);
+    EXPECT_FALSE(dialog->editedProtocol().has_value());
+    for (LearnProtocol p : {LearnProtocol::Keyboard, LearnProtocol::Midi, LearnProtocol::OSC, LearnProtocol::Artnet})
+        EXPECT_TRUE(dialog->pageOf(p).rowWidgets().empty());
+}
+
+TEST_P(BindingsDialogTest, UpdatingTheRowOfAGoneActionDoesNothing)
+{
+    Fader& f = fader(QStringLiteral("Gone"));
+    ASSERT_TRUE(bound([&](auto done) { controller().learnKey(binding::Key(Qt::Key_G), f.id(), done); }));
+    ASSERT_TRUE(test::spinUntil([&] { return dialog->keyboardInterface().rowCount() == 1; }));
+    const int id = f.id();
+    dialog->keyboardInterface().removeRowsOfAction(id);
+    dialog->keyboardInterface().updateActionRow(id, binding::Key(Qt::Key_H));
+    EXPECT_EQ(dialog->keyboardInterface().rowCount(), 0u);
+    EXPECT_EQ(dialog->keyboardInterface().row(id), nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(Threads, BindingsDialogTest, ::testing::Values(false, true),

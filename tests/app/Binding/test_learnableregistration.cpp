@@ -411,7 +411,7 @@ TEST_P(LearnableWidgets, SavedBindingsOfLearnableCommandsArePlacedOnTheirControl
     saved[1].command = QStringLiteral("Nobody / Value");
     saved[1].osc = binding::OSC(QStringLiteral("/nobody"));
     std::optional<std::vector<Binding>> unplaced;
-    dialog->placeBindings(saved, [&](std::vector<Binding> rest) { unplaced = std::move(rest); });
+    dialog->restoreLoadedBindings(saved, [&](std::vector<Binding> rest) { unplaced = std::move(rest); });
     ASSERT_TRUE(test::spinUntil([&] { return unplaced.has_value(); }));
     ASSERT_EQ(unplaced->size(), 1u);
     EXPECT_EQ(unplaced->front().command, QStringLiteral("Nobody / Value"));
@@ -424,7 +424,7 @@ TEST_P(LearnableWidgets, SavedBindingsOfLearnableCommandsArePlacedOnTheirControl
 
     // A new project: the command's input comes back unbound, its row goes.
     bool reset = false;
-    dialog->resetBindings([&reset] { reset = true; });
+    dialog->clearAllBindings([&reset] { reset = true; });
     ASSERT_TRUE(test::spinUntil([&] { return reset; }));
     EXPECT_EQ(dialog->oscInterface().rowCount(), 0u);
     EXPECT_EQ(dialog->oscInterface().connections().connectionCount(), 0u);
@@ -432,14 +432,14 @@ TEST_P(LearnableWidgets, SavedBindingsOfLearnableCommandsArePlacedOnTheirControl
     ASSERT_TRUE(test::spinUntil([&] { return slider->oscLearnable().bindingText().isEmpty(); }));
     // Placed again, it connects anew.
     std::optional<std::vector<Binding>> again;
-    dialog->placeBindings({saved[0]}, [&](std::vector<Binding> rest) { again = std::move(rest); });
+    dialog->restoreLoadedBindings({saved[0]}, [&](std::vector<Binding> rest) { again = std::move(rest); });
     ASSERT_TRUE(test::spinUntil([&] { return again.has_value(); }));
     EXPECT_TRUE(again->empty());
     ASSERT_TRUE(test::spinUntil([&] { return slider->oscLearnable().bindingText() == QLatin1String("/placed"); }));
 
     // Nothing to place: done at once.
     std::optional<std::vector<Binding>> none;
-    dialog->placeBindings({}, [&](std::vector<Binding> rest) { none = std::move(rest); });
+    dialog->restoreLoadedBindings({}, [&](std::vector<Binding> rest) { none = std::move(rest); });
     ASSERT_TRUE(none.has_value());
     EXPECT_TRUE(none->empty());
 }

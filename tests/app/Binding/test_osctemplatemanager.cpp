@@ -7,6 +7,18 @@
 
 #include "app/Binding/osctemplatemanager.h"
 #include "app/Groups/groupbackend.h"
+#include "app/Sources/ov_shaderISF/postshaderbackend.h"
+#include "app/Sources/ov_shaderISF/shaderbackend.h"
+#include "app/Sources/ov_shaderISF/transitionshaderbackend.h"
+#include "app/Sources/ov_shaderISF/uniformbackend.h"
+#include "app/sequences/audioanalysis.h"
+#include "app/sequences/audioanalysisband.h"
+#include "app/sequences/sequencesettings.h"
+#include "src/geometry/maps/mapping.h"
+#include "src/geometry/maps/mappingpoint.h"
+#include "src/geometry/maps/mappingpointqmlbackend.h"
+#include "src/media/playlistmedia.h"
+#include "src/ressource/animableparameterbackend.h"
 #include "app/sequences/abletonlink.h"
 #include "app/sequences/autopilotbackend.h"
 #include "app/sequences/playbackengine.h"
@@ -20,12 +32,16 @@
 #include "src/ressource/oscpacket.h"
 
 #include "app/Groups/support_groupfixture.h"
+#include "app/support_playerscene.h"
 #include "app/media/support_mediacontrollerfixture.h"
 #include "support_bindingpeers.h"
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QProcess>
+#include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QUdpSocket>
 
 #include <algorithm>
@@ -342,6 +358,54 @@ TEST_P(OscCatalogue, TextAlignmentOfANumberedSourceByThirdsOfTheValue)
                            "00000000.00000000 /tempo/tap f 1.000000");
 }
 
+TEST_P(OscCatalogue, APlaylistStepsRewindsAndTriggersItsItemsByTheirNumbers)
+{
+    OV_SourcePlaylist* playlist = addPlaylist();
+    ASSERT_NE(playlist, nullptr);
+    OV_Source* first = addText(playlist->mediaId());
+    OV_Source* second = addText(playlist->mediaId());
+    OV_Source* text = addText();
+    ASSERT_TRUE(first && second && text);
+    ASSERT_TRUE(test::spinUntil([&] { return playlist->members().size() == 2; }));
+    auto current = [&] {
+        MediaID id;
+        withMedia(playlist->mediaId(), [&](Media* m) {
+            if (auto* list = dynamic_cast<PlaylistMedia*>(m))
+                id = list->currentMemberId();
+        });
+        return id;
+    };
+    const MediaID a = first->mediaId();
+    const MediaID b = second->mediaId();
+    struct Step
+    {
+        const char* address;
+        const char* value;
+        MediaID expected;
+    };
+    const Step steps[] = {
+        {"/sources/1/medias/2/trigger", "1", b}, {"/sources/1/restart", "1", a}, {"/sources/1/next", "1", b},
+        {"/sources/1/previous", "1", a},         {"/sources/1/next", "0.5", a},  {"/sources/1/medias/3/trigger", "1", a},
+        // The text source is no playlist.
+        {"/sources/2/next", "1", a},
+    };
+    for (const Step& step : steps) {
+        ASSERT_TRUE(send(QLatin1String(step.address), QLatin1String(step.value)));
+        EXPECT_TRUE(test::spinUntil([&] { return current() == step.expected; }))
+            << step.address << " " << step.value << " left " << current().value();
+    }
+
+    // Feedback names the playlist by its number, the item by its place.
+    OSCManager& osc = OSCManager::instance();
+    osc.sendFeedback(QString(), QStringLiteral("Source / %1 / Next Media").arg(playlist->name()), 1.0f);
+    osc.sendFeedback(QString(),
+                     QStringLiteral("Source / %1 / Text %2 / Trigger").arg(playlist->name()).arg(b.value()), 1.0f);
+    osc.sendFeedback(QString(), QStringLiteral("Tempo / Tap"), 1.0f);
+    EXPECT_EQ(dumpText(3), "00000000.00000000 /sources/1/next f 1.000000\n"
+                           "00000000.00000000 /sources/1/medias/2/trigger f 1.000000\n"
+                           "00000000.00000000 /tempo/tap f 1.000000");
+}
+
 TEST_P(OscCatalogue, AFloodOfTenThousandMessagesKeepsTheGuiQueueShort)
 {
     ASSERT_NE(addSequence(41, QStringLiteral("My Seq")), nullptr);
@@ -375,6 +439,20 @@ TEST_P(OscCatalogue, AFloodOfTenThousandMessagesKeepsTheGuiQueueShort)
 
 namespace {
 
+// A post-shader with one input of its own, and a transition whose only
+// input of the operator's is its softness.
+const char* const kAmount = R"(/*{"INPUTS":[{"NAME":"inputImage","TYPE":"image"},
+{"NAME":"amount","TYPE":"float","DEFAULT":0.5,"MIN":0,"MAX":1}]}*/
+void main() { gl_FragColor = IMG_THIS_PIXEL(inputImage) * amount; })";
+const char* const kTransition = R"(/*{"INPUTS":[{"NAME":"transitionBeginImage","TYPE":"image"},
+{"NAME":"transitionEndImage","TYPE":"image"},{"NAME":"hasBeginTexture","TYPE":"bool"},
+{"NAME":"softness","TYPE":"float","DEFAULT":0.5,"MIN":0,"MAX":1}]}*/
+void main() {
+    vec4 a = IMG_NORM_PIXEL(transitionBeginImage, isf_FragNormCoord);
+    vec4 b = IMG_NORM_PIXEL(transitionEndImage, isf_FragNormCoord);
+    gl_FragColor = hasBeginTexture ? mix(a, b, softness) : b;
+})";
+
 class OscCatalogueGroups : public test::GroupFixture
 {
 protected:
@@ -382,14 +460,17 @@ protected:
     {
         GroupFixture::SetUp();
         sequence->setName(QStringLiteral("Intro"));
-        OSCTemplateManager::Services services;
-        services.sequences = [this] { return sequences.get(); };
-        catalogue = std::make_unique<OSCTemplateManager>(services);
+        map->setName(QStringLiteral("Stage Left"));
         back = addGroup();
         front = addGroup();
         ASSERT_TRUE(back && front);
         back->groupBackend()->setName(QStringLiteral("Back Group"));
         front->groupBackend()->setName(QStringLiteral("Front"));
+        OSCTemplateManager::Services services;
+        services.sequences = [this] { return sequences.get(); };
+        services.audioAnalysis = [this] { return &audio; };
+        services.maps = [this] { return maps.get(); };
+        catalogue = std::make_unique<OSCTemplateManager>(services);
     }
     void TearDown() override
     {
@@ -411,6 +492,7 @@ protected:
     }
     float opacity(OV_GroupContent* g) const { return g->groupBackend()->opacity()->value(); }
 
+    AudioAnalysis audio;
     std::unique_ptr<OSCTemplateManager> catalogue;
     OV_GroupContent* back = nullptr;
     OV_GroupContent* front = nullptr;
@@ -474,6 +556,215 @@ TEST_F(OscCatalogueGroups, AGroupEffectSwitchesByNumberFromOneAndByItsName)
                            "/sequences/edited/groups/1/shaders/1/toggle 1",
                            "/sequences/intro/groups/backgroup/shaders/passthrough/toggle 1",
                            "/sequences/edited/groups/1/shaders/passthrough/toggle 1"}));
+}
+
+TEST_F(OscCatalogueGroups, AudioAnalysisSwitchesAboveOneHalfAndSetsItsGainsOnFourTimesTheValue)
+{
+    ASSERT_TRUE(dispatch("/audioanalysis/toggle", 0.6f));
+    EXPECT_TRUE(audio.isActivated());
+    ASSERT_TRUE(dispatch("/audioanalysis/toggle", 0.5f));
+    EXPECT_FALSE(audio.isActivated());
+    struct Case
+    {
+        const char* address;
+        float value;
+        std::function<float()> gain;
+    };
+    AudioAnalysisPrivate& bands = *audio.privateObject();
+    const Case cases[] = {
+        {"/audioanalysis/gain/global", 0.5f, [&] { return audio.globalGain(); }},
+        {"/audioanalysis/gain/bass", 0.25f, [&] { return bands.low()->gain(); }},
+        {"/audioanalysis/gain/mid", 0.75f, [&] { return bands.mid()->gain(); }},
+        {"/audioanalysis/gain/high", 1.0f, [&] { return bands.high()->gain(); }},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(dispatch(c.address, c.value)) << c.address;
+        EXPECT_FLOAT_EQ(c.gain(), c.value * 4.0f) << c.address;
+    }
+    // Past the end of the range: clamped, not four times more.
+    ASSERT_TRUE(dispatch("/audioanalysis/gain/global", 1e9f));
+    EXPECT_FLOAT_EQ(audio.globalGain(), 4.0f);
+    EXPECT_EQ(feedback(QStringLiteral("Audio Analysis / Lows Gain"), 0.25f),
+              QStringList{"/audioanalysis/gain/bass 0.25"});
+    EXPECT_EQ(feedback(QStringLiteral("Audio Analysis / Toggle"), 1.0f), QStringList{"/audioanalysis/toggle 1"});
+}
+
+TEST_F(OscCatalogueGroups, AShapeCentreMovesOnItsOwnRangeByMapAndShapeNameOrWhileSelected)
+{
+    MappingGeoObject* shape = map->mappingGeoObject(A);
+    ASSERT_NE(shape, nullptr);
+    ASSERT_TRUE(shape->hasCustomCenter());
+    MappingPoint* centre = shape->customCenter();
+    ASSERT_NE(centre->qmlBackend(), nullptr);
+    AnimableParameterBackend& y = *centre->qmlBackend()->centerYPosParamBackend();
+    // The undoable edits the centre's editors start, as the canvas installs them.
+    std::vector<HandleID> moved;
+    struct Setting
+    {
+        int axis;
+        MappingPointQmlBackend::CenterSetting setting;
+        double value;
+    };
+    std::vector<Setting> settings;
+    MappingPointQmlBackend::Edits edits;
+    edits.moveCenter = [&](MappingID, const MovedPointDesc&, const MovedPointDesc& after) {
+        moved.push_back(after.point);
+    };
+    edits.setCenterAnimation = [&](MappingID, HandleID, int axis, MappingPointQmlBackend::CenterSetting setting,
+                                   double value) { settings.push_back({axis, setting, value}); };
+    MappingPointQmlBackend::setEdits(edits);
+    struct Restore
+    {
+        ~Restore() { MappingPointQmlBackend::setEdits({}); }
+    } restore;
+
+    ASSERT_TRUE(dispatch("/maps/stageleft/shapes/a/center/x/value", 0.25f));
+    ASSERT_EQ(moved.size(), 1u);
+    EXPECT_EQ(moved[0], centre->handleId);
+    ASSERT_TRUE(dispatch("/maps/stageleft/shapes/a/center/y/lfo/min", 0.5f));
+    ASSERT_EQ(settings.size(), 1u);
+    EXPECT_EQ(settings[0].axis, 1);
+    EXPECT_EQ(settings[0].setting, MappingPointQmlBackend::CenterSetting::LeftValue);
+    EXPECT_NEAR(settings[0].value, double(y.rangedSettings().denormalize(0.5f)), 1e-3);
+    // Another map, another shape, a player without a centre; nothing
+    // selected for the selected form: nothing moves.
+    for (const char* nothing : {"/maps/other/shapes/a/center/x/value", "/maps/stageleft/shapes/z/center/x/value",
+                                "/maps/stageleft/shapes/p/center/x/value",
+                                "/sequences/edited/shapes/selected/center/x/value"})
+        ASSERT_TRUE(dispatch(nothing, 0.9f)) << nothing;
+    EXPECT_EQ(moved.size(), 1u);
+
+    // By map and shape always (the selected form too while its centre
+    // point is among the selected points).
+    const QStringList sent = feedback(QStringLiteral("Stage Left / A / Center / X / LFO Min"), 0.3f);
+    ASSERT_FALSE(sent.isEmpty());
+    EXPECT_EQ(sent.last(), QStringLiteral("/maps/stageleft/shapes/a/center/x/lfo/min 0.3"));
+    EXPECT_TRUE(feedback(QStringLiteral("Stage Left / Z / Center / X / LFO Min"), 0.3f).size() == 1);
+}
+
+namespace {
+
+// A drawing render side: shaders compile and publish their inputs.
+class OscCatalogueShaders : public test::PlayerScene
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        startRendering();
+        MappingManager::Services mapServices = MappingManager::services();
+        SequenceManager::completeMappingServices(mapServices);
+        MappingManager::setServices(std::move(mapServices));
+        SequenceManager::setSceneService(SequenceManager::sceneServiceOf(gl.get()));
+        undo = std::make_unique<UndoRedoStack>();
+        sequences = std::make_unique<SequenceManager>();
+        bool ready = false;
+        sequences->createFirstSequence([&](SequenceBackend* s) { ready = s != nullptr; });
+        ASSERT_TRUE(test::spinUntil([&] { return ready; }));
+        sequence = sequences->editedSequence();
+        sequence->setName(QStringLiteral("Intro"));
+        OSCTemplateManager::Services services;
+        services.sequences = [this] { return sequences.get(); };
+        // The sequence's post-shaders stand for the master list.
+        services.masterShaders = [this] { return sequence->settings()->postshaderListBackend(); };
+        catalogue = std::make_unique<OSCTemplateManager>(services);
+    }
+    void TearDown() override
+    {
+        catalogue.reset();
+        stopRendering();
+        SequenceManager::setSceneService({});
+    }
+    bool dispatch(const char* address, float v)
+    {
+        const bool matched = catalogue->dispatch(QString::fromLatin1(address), v);
+        return test::spinUntil([&] { return catalogue->pendingClosures() == 0; }) && matched;
+    }
+    QStringList feedback(const QString& command, float v)
+    {
+        QStringList out;
+        for (const OSCCatalogue::FeedbackArgs& m : catalogue->feedback({command, v}))
+            out << QStringLiteral("%1 %2").arg(m.address).arg(double(m.value));
+        return out;
+    }
+    QString writeShader(const QString& name, const char* text)
+    {
+        const QString path = dir.filePath(name);
+        test::writeAll(path, text);
+        return path;
+    }
+    bool addShader(PostshaderListBackend& list, const QString& path)
+    {
+        bool answered = false;
+        bool added = false;
+        list.addShader(path, [&](bool ok) {
+            answered = true;
+            added = ok;
+        });
+        return test::spinUntil([&] { return answered; }) && added;
+    }
+    static UniformBackend* uniformOf(ShaderBackend* shader, const char* name)
+    {
+        return shader ? shader->uniformByName(QString::fromLatin1(name)) : nullptr;
+    }
+
+    QTemporaryDir dir;
+    std::unique_ptr<OSCTemplateManager> catalogue;
+};
+
+} // namespace
+
+TEST_F(OscCatalogueShaders, ATransitionUniformBySequenceNameAndAsTheEditedOne)
+{
+    SequenceSettings* settings = sequence->settings();
+    ASSERT_NE(settings, nullptr);
+    QSignalSpy changed(settings, &SequenceSettings::transitionChanged);
+    bool done = false;
+    settings->setTransition(writeShader(QStringLiteral("soft.fs"), kTransition), GLShaderEffectId(),
+                            [&] { done = true; });
+    ASSERT_TRUE(test::spinUntil([&] { return done && changed.count() > 0; }));
+    ASSERT_TRUE(test::spinUntil([&] { return uniformOf(settings->transition(), "softness") != nullptr; }));
+    ASSERT_TRUE(dispatch("/sequences/intro/transition/softness/value", 0.75f));
+    EXPECT_FLOAT_EQ(uniformOf(settings->transition(), "softness")->floatValue(), 0.75f);
+    ASSERT_TRUE(dispatch("/sequences/edited/transition/softness/value", 0.25f));
+    EXPECT_FLOAT_EQ(uniformOf(settings->transition(), "softness")->floatValue(), 0.25f);
+    // A uniform the shader lacks, a sequence that does not exist.
+    ASSERT_TRUE(dispatch("/sequences/intro/transition/nothing/value", 1.0f));
+    ASSERT_TRUE(dispatch("/sequences/outro/transition/softness/value", 1.0f));
+    EXPECT_FLOAT_EQ(uniformOf(settings->transition(), "softness")->floatValue(), 0.25f);
+
+    QStringList expected{"/sequences/intro/transition/softness/lfo/min 0.3",
+                         "/sequences/edited/transition/softness/lfo/min 0.3"};
+    const QString cell = catalogue->sequenceCellAddress(*sequence);
+    ASSERT_FALSE(cell.isEmpty());
+    expected << cell + "/transition/softness/lfo/min 0.3";
+    EXPECT_EQ(feedback(QStringLiteral("Sequencer / Main / Intro / Transition / Softness / LFO Min"), 0.3f), expected);
+}
+
+TEST_F(OscCatalogueShaders, MasterShadersSwitchByNumberOrNameAndTakeTheirUniforms)
+{
+    PostshaderListBackend& master = *sequence->settings()->postshaderListBackend();
+    ASSERT_TRUE(addShader(master, writeShader(QStringLiteral("Amount.fs"), kAmount)));
+    ASSERT_TRUE(test::spinUntil([&] { return uniformOf(master.shaderBackend(0), "amount") != nullptr; }));
+    ASSERT_TRUE(master.isShaderActivated(0));
+    ASSERT_TRUE(dispatch("/master/shaders/1/toggle", 0.5f));
+    EXPECT_FALSE(master.isShaderActivated(0));
+    ASSERT_TRUE(dispatch("/master/shaders/amount/toggle", 1.0f));
+    EXPECT_TRUE(master.isShaderActivated(0));
+    ASSERT_TRUE(dispatch("/master/shaders/all/toggle", 0.0f));
+    EXPECT_FALSE(master.isShaderActivated(0));
+
+    ASSERT_TRUE(dispatch("/master/shaders/1/amount/value", 0.25f));
+    EXPECT_FLOAT_EQ(uniformOf(master.shaderBackend(0), "amount")->floatValue(), 0.25f);
+    ASSERT_TRUE(dispatch("/master/shaders/amount/amount/value", 0.75f));
+    EXPECT_FLOAT_EQ(uniformOf(master.shaderBackend(0), "amount")->floatValue(), 0.75f);
+    ASSERT_TRUE(dispatch("/master/shaders/2/amount/value", 0.1f));
+    EXPECT_FLOAT_EQ(uniformOf(master.shaderBackend(0), "amount")->floatValue(), 0.75f);
+
+    // The name form only for a shader that exists; the number form always.
+    EXPECT_EQ(feedback(QStringLiteral("Master / Shader 1 / amount / Value"), 0.5f),
+              (QStringList{"/master/shaders/amount/amount/value 0.5", "/master/shaders/1/amount/value 0.5"}));
+    EXPECT_EQ(feedback(QStringLiteral("Master / Shader 2 / Toggle"), 1.0f), QStringList{"/master/shaders/2/toggle 1"});
 }
 
 INSTANTIATE_TEST_SUITE_P(Threads, OscCatalogue, ::testing::Values(false, true),
