@@ -314,6 +314,19 @@ void OSCTemplateManager::addFixed(const QString& address, const QString& command
                                 [address](const QStringList&, float v) { return one(address, v); }));
 }
 
+template<class Part>
+void OSCTemplateManager::addPressedActions(const std::function<Part*()>& part,
+                                           std::initializer_list<PressedAction<Part>> actions)
+{
+    for (const PressedAction<Part>& action : actions) {
+        auto call = action.call;
+        addFixed(QLatin1String(action.address), QLatin1String(action.command), [part, call](const QStringList&, float v) {
+            if (Part* p = part(); p && pressed(v))
+                (p->*call)();
+        });
+    }
+}
+
 QString OSCTemplateManager::sequenceCellAddress(const SequenceBackend& sequence) const
 {
     SequenceManager* sequences = m_services.sequences ? m_services.sequences() : nullptr;
@@ -752,22 +765,13 @@ void OSCTemplateManager::addSequencePlayTemplates()
             QStringLiteral("Sequencer / ([^/]+) / ([^/]+) / Play"),
             makeSuffixFeedback(scope.feedback, QStringLiteral("play"), false)));
     }
-    struct Seek
-    {
-        const char* address;
-        const char* command;
-        void (AutoPilotBackend::*seek)();
-    };
-    for (const Seek& seek : {Seek{"/sequences/playprevious", "Sequencer / Sequences / Play Previous",
-                                  &AutoPilotBackend::seekPrevious},
-                             Seek{"/sequences/playnext", "Sequencer / Sequences / Play Next", &AutoPilotBackend::seekNext}}) {
-        auto call = seek.seek;
-        addFixed(QLatin1String(seek.address), QLatin1String(seek.command), [services, call](const QStringList&, float v) {
+    addPressedActions<AutoPilotBackend>(
+        [services]() -> AutoPilotBackend* {
             SequenceDisplayer* displayer = services.displayer ? services.displayer() : nullptr;
-            if (displayer && pressed(v))
-                (displayer->autoPilotBackend()->*call)();
-        });
-    }
+            return displayer ? displayer->autoPilotBackend() : nullptr;
+        },
+        {{"/sequences/playprevious", "Sequencer / Sequences / Play Previous", &AutoPilotBackend::seekPrevious},
+         {"/sequences/playnext", "Sequencer / Sequences / Play Next", &AutoPilotBackend::seekNext}});
 }
 
 void OSCTemplateManager::addSequenceEditTemplates()
@@ -843,22 +847,10 @@ void OSCTemplateManager::addTabSelectTemplates()
                 return address.isEmpty() ? Messages() : one(address, v);
             }));
     }
-    struct Step
-    {
-        const char* address;
-        const char* command;
-        void (SequenceManager::*step)();
-    };
-    for (const Step& step : {Step{"/sequences/tabs/selectprevious", "Sequencer / Tabs / Select Previous",
-                                  &SequenceManager::previousSequencesGrid},
-                             Step{"/sequences/tabs/selectnext", "Sequencer / Tabs / Select Next",
-                                  &SequenceManager::nextSequencesGrid}}) {
-        auto call = step.step;
-        addFixed(QLatin1String(step.address), QLatin1String(step.command), [manager, call](const QStringList&, float v) {
-            if (SequenceManager* m = manager(); m && pressed(v))
-                (m->*call)();
-        });
-    }
+    addPressedActions<SequenceManager>(
+        manager, {{"/sequences/tabs/selectprevious", "Sequencer / Tabs / Select Previous",
+                   &SequenceManager::previousSequencesGrid},
+                  {"/sequences/tabs/selectnext", "Sequencer / Tabs / Select Next", &SequenceManager::nextSequencesGrid}});
 }
 
 void OSCTemplateManager::addAutoPilotTemplates()
@@ -923,24 +915,10 @@ void OSCTemplateManager::addTimelineTemplates()
                  if (TimelineBackend* t = timeline())
                      pressed(v) ? t->play() : t->pause();
              });
-    struct Press
-    {
-        const char* address;
-        const char* command;
-        void (TimelineBackend::*call)();
-    };
-    static const Press presses[] = {
-        {"/timeline/previous", "Sequencer / Timeline / Previous Cue", &TimelineBackend::previous},
-        {"/timeline/next", "Sequencer / Timeline / Next Cue", &TimelineBackend::next},
-        {"/timeline/stop", "Sequencer / Timeline / Stop", &TimelineBackend::stop},
-    };
-    for (const Press& press : presses) {
-        auto call = press.call;
-        addFixed(QLatin1String(press.address), QLatin1String(press.command), [timeline, call](const QStringList&, float v) {
-            if (TimelineBackend* t = timeline(); t && pressed(v))
-                (t->*call)();
-        });
-    }
+    addPressedActions<TimelineBackend>(
+        timeline, {{"/timeline/previous", "Sequencer / Timeline / Previous Cue", &TimelineBackend::previous},
+                   {"/timeline/next", "Sequencer / Timeline / Next Cue", &TimelineBackend::next},
+                   {"/timeline/stop", "Sequencer / Timeline / Stop", &TimelineBackend::stop}});
 
     // A cue by its position from 1 or by its name; the commands act on its
     // position in the timeline's order. A timestamp by name is truncated,
@@ -1042,20 +1020,8 @@ void OSCTemplateManager::addTempoTemplates()
         if (SequenceDisplayer* d = displayer())
             d->setBPM(int((1.0f - v) * 20.0f + v * 999.0f));
     });
-    struct Press
-    {
-        const char* address;
-        const char* command;
-        void (SequenceDisplayer::*call)();
-    };
-    for (const Press& press : {Press{"/tempo/tap", "Tempo / Tap", &SequenceDisplayer::tapTempo},
-                               Press{"/tempo/resync", "Tempo / Resync", &SequenceDisplayer::resetBar}}) {
-        auto call = press.call;
-        addFixed(QLatin1String(press.address), QLatin1String(press.command), [displayer, call](const QStringList&, float v) {
-            if (SequenceDisplayer* d = displayer(); d && pressed(v))
-                (d->*call)();
-        });
-    }
+    addPressedActions<SequenceDisplayer>(displayer, {{"/tempo/tap", "Tempo / Tap", &SequenceDisplayer::tapTempo},
+                                                     {"/tempo/resync", "Tempo / Resync", &SequenceDisplayer::resetBar}});
 }
 
 // ---- groups
@@ -1064,22 +1030,10 @@ void OSCTemplateManager::addGroupSelectionTemplates()
 {
     Services services = m_services;
     auto manager = [services]() -> SequenceManager* { return services.sequences ? services.sequences() : nullptr; };
-    struct Step
-    {
-        const char* address;
-        const char* command;
-        void (SequenceManager::*step)();
-    };
-    for (const Step& step : {Step{"/sequences/edited/groups/selectabove", "SelectedSeq / Groups / Select Above",
-                                  &SequenceManager::selectGroupAboveCurrentActive},
-                             Step{"/sequences/edited/groups/selectbelow", "SelectedSeq / Groups / Select Below",
-                                  &SequenceManager::selectGroupBelowCurrentActive}}) {
-        auto call = step.step;
-        addFixed(QLatin1String(step.address), QLatin1String(step.command), [manager, call](const QStringList&, float v) {
-            if (SequenceManager* m = manager(); m && pressed(v))
-                (m->*call)();
-        });
-    }
+    addPressedActions<SequenceManager>(manager, {{"/sequences/edited/groups/selectabove", "SelectedSeq / Groups / Select Above",
+                                                  &SequenceManager::selectGroupAboveCurrentActive},
+                                                 {"/sequences/edited/groups/selectbelow", "SelectedSeq / Groups / Select Below",
+                                                  &SequenceManager::selectGroupBelowCurrentActive}});
     // A group of the edited sequence by its name, by its position from the
     // back, and a group of a sequence by their names. The feedback of the
     // last two is the groups' own.

@@ -21,6 +21,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <vector>
 
@@ -181,6 +182,17 @@ private:
 
     // One entry with one fixed feedback address: the entry's own.
     void addFixed(const QString& address, const QString& commandName, Handler handler);
+    // Fixed entries that call a member of a part of the program when pressed
+    // (above 0.5); nothing while the part does not exist.
+    template<class Part>
+    struct PressedAction
+    {
+        const char* address;
+        const char* command;
+        void (Part::*call)();
+    };
+    template<class Part>
+    void addPressedActions(const std::function<Part*()>& part, std::initializer_list<PressedAction<Part>> actions);
 
     Services m_services;
 };

@@ -439,6 +439,21 @@ TEST_P(OscCatalogue, AFloodOfTenThousandMessagesKeepsTheGuiQueueShort)
 
 namespace {
 
+// The message's handlers have run on this thread.
+bool dispatchOn(OSCTemplateManager& catalogue, const char* address, float v)
+{
+    const bool matched = catalogue.dispatch(QString::fromLatin1(address), v);
+    return test::spinUntil([&] { return catalogue.pendingClosures() == 0; }) && matched;
+}
+
+QStringList feedbackOf(OSCTemplateManager& catalogue, const QString& command, float v)
+{
+    QStringList out;
+    for (const OSCCatalogue::FeedbackArgs& m : catalogue.feedback({command, v}))
+        out << QStringLiteral("%1 %2").arg(m.address).arg(double(m.value));
+    return out;
+}
+
 // A post-shader with one input of its own, and a transition whose only
 // input of the operator's is its softness.
 const char* const kAmount = R"(/*{"INPUTS":[{"NAME":"inputImage","TYPE":"image"},
@@ -477,19 +492,8 @@ protected:
         catalogue.reset();
         GroupFixture::TearDown();
     }
-    // The message's handlers have run on this thread.
-    bool dispatch(const char* address, float v)
-    {
-        const bool matched = catalogue->dispatch(QString::fromLatin1(address), v);
-        return test::spinUntil([&] { return catalogue->pendingClosures() == 0; }) && matched;
-    }
-    QStringList feedback(const QString& command, float v)
-    {
-        QStringList out;
-        for (const OSCCatalogue::FeedbackArgs& m : catalogue->feedback({command, v}))
-            out << QStringLiteral("%1 %2").arg(m.address).arg(double(m.value));
-        return out;
-    }
+    bool dispatch(const char* address, float v) { return dispatchOn(*catalogue, address, v); }
+    QStringList feedback(const QString& command, float v) { return feedbackOf(*catalogue, command, v); }
     float opacity(OV_GroupContent* g) const { return g->groupBackend()->opacity()->value(); }
 
     AudioAnalysis audio;
@@ -675,18 +679,8 @@ protected:
         stopRendering();
         SequenceManager::setSceneService({});
     }
-    bool dispatch(const char* address, float v)
-    {
-        const bool matched = catalogue->dispatch(QString::fromLatin1(address), v);
-        return test::spinUntil([&] { return catalogue->pendingClosures() == 0; }) && matched;
-    }
-    QStringList feedback(const QString& command, float v)
-    {
-        QStringList out;
-        for (const OSCCatalogue::FeedbackArgs& m : catalogue->feedback({command, v}))
-            out << QStringLiteral("%1 %2").arg(m.address).arg(double(m.value));
-        return out;
-    }
+    bool dispatch(const char* address, float v) { return dispatchOn(*catalogue, address, v); }
+    QStringList feedback(const QString& command, float v) { return feedbackOf(*catalogue, command, v); }
     QString writeShader(const QString& name, const char* text)
     {
         const QString path = dir.filePath(name);
