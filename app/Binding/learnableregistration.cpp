@@ -7,19 +7,15 @@
 #include "src/core/glmanager.h"
 #include "src/interface/learnablecontrols.h"
 #include "src/ressource/artnetboolressource.h"
-#include "src/ressource/artnetfloatressource.h"
 #include "src/ressource/artnetmanager.h"
 #include "src/ressource/artnettoggleressource.h"
 #include "src/ressource/keyboardboolressource.h"
-#include "src/ressource/keyboardfloatressource.h"
 #include "src/ressource/keyboardmanager.h"
 #include "src/ressource/keyboardtoggleressource.h"
 #include "src/ressource/midiboolressource.h"
-#include "src/ressource/midifloatressource.h"
 #include "src/ressource/midimanager.h"
 #include "src/ressource/miditoggleressource.h"
 #include "src/ressource/oscboolressource.h"
-#include "src/ressource/oscfloatressource.h"
 #include "src/ressource/oscmanager.h"
 #include "src/ressource/osctoggleressource.h"
 #include "src/ressource/ressourceclient.h"
@@ -29,8 +25,6 @@
 #include <QObject>
 #include <QPointer>
 #include <QRegularExpression>
-
-#include <cmath>
 
 namespace OV2 {
 
@@ -217,21 +211,6 @@ void registerButtonCommand(LearnableControl* control, const ButtonKinds& kinds, 
     LearnableBase::restorePendingBinding(name);
 }
 
-// A client that hands each value (0..1) to the GUI thread's setter while the
-// control lives.
-RessourceClient* valueClient(std::function<void(float)> set, const DestructionFlag& destroyed)
-{
-    return new RessourceClient(RessourceClient::Float, [set = std::move(set), destroyed](const AnyValue& value) {
-        const float* x = std::any_cast<float>(&value);
-        if (!x)
-            return;
-        GLManager::postToGui([set, destroyed, v = *x] {
-            if (!*destroyed)
-                set(v);
-        });
-    });
-}
-
 // The OSC command's feedback: the value, at the plain path.
 LearnableOscFeedback feedbackAt(const QString& path)
 {
@@ -391,40 +370,6 @@ void installLearnableHooks(GLManager* manager)
     hooks.clearActiveLearningAction = [] { BindingController::instance().clearActiveLearningAction(); };
     hooks.restorePendingBinding = &restoreLearnableBinding;
     LearnableBase::setHooks(std::move(hooks));
-}
-
-void registerLearnableValue(LearnableControl* control, std::function<void(float)> set, const QString& name)
-{
-    const DestructionFlag destroyed = watchDestruction(control);
-    control->setCommand(name);
-    control->setMidiCallback(registerMidiLearnable(new MidiFloatRessource, valueClient(set, destroyed), name, control));
-    control->setKeyboardCallback(
-        registerKeyboardLearnable(new KeyboardFloatRessource, valueClient(set, destroyed), name, control));
-    control->setOscCallback(registerOscLearnable(new OSCFloatResource, valueClient(set, destroyed), name, control));
-    control->setArtnetCallback(
-        registerArtnetLearnable(new ArtnetFloatResource, valueClient(set, destroyed), name, control));
-    LearnableBase::restorePendingBinding(name);
-}
-
-void registerLearnableSlider(LearnableSlider* slider, const QString& name)
-{
-    registerLearnableValue(
-        slider,
-        [slider](float x) {
-            slider->setValue(int(std::lround(slider->minimum() + x * (slider->maximum() - slider->minimum()))));
-        },
-        name);
-}
-
-void registerLearnableChoice(LearnableComboBox* box, const QString& name)
-{
-    registerLearnableValue(
-        box,
-        [box](float x) {
-            if (box->count() > 0)
-                box->setCurrentIndex(int(std::lround(x * float(box->count() - 1))));
-        },
-        name);
 }
 
 } // namespace OV2

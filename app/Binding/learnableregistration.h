@@ -26,9 +26,7 @@ namespace OV2 {
 
 class GLManager;
 class LearnableBase;
-class LearnableComboBox;
 class LearnablePushButton;
-class LearnableSlider;
 class Ressource;
 class RessourceClient;
 class MidiLearnable;
@@ -106,15 +104,6 @@ void registerLearnableOscToggleCommand(const WatchedButton& button, const QStrin
 void registerLearnableToggle(LearnableControl* control, QAbstractButton* button, const QString& name, bool withOsc);
 // A checkable button registers as a toggle, another one as a trigger.
 void registerLearnableButton(LearnablePushButton* button, const QString& name, bool withOsc);
-
-// A control that takes a value under the name, in all four protocols: each
-// input's value (0..1 across the control's range) goes to set on the GUI
-// thread while the control lives; then the binding a loaded project kept.
-void registerLearnableValue(LearnableControl* control, std::function<void(float)> set, const QString& name);
-// A slider from its minimum to its maximum; a choice from its first item to
-// its last.
-void registerLearnableSlider(LearnableSlider* slider, const QString& name);
-void registerLearnableChoice(LearnableComboBox* box, const QString& name);
 
 // A saved binding applied to the inputs of its learnable command, every
 // part on its page (the command's rows made anew); done runs once, when

@@ -23,13 +23,13 @@ class QComboBox;
 class QLabel;
 class QPushButton;
 class QSlider;
+class OV_Widget_SlidersMode;
 
 namespace OV2 {
 class AnimableParameterBase;
 class LearnableCheckBox;
 class LearnableComboBox;
 class LearnablePushButton;
-class LearnableSlider;
 struct ISFInputValue;
 } // namespace OV2
 
@@ -53,7 +53,7 @@ public:
     // row's control with the controllers, a later one renames it (its
     // bindings follow).
     QString learnableName() const { return m_learnableName; }
-    void setLearnableName(const QString& prefix);
+    virtual void setLearnableName(const QString& prefix);
     void renameLearnable(const QString& prefix) { setLearnableName(prefix); }
 
 signals:
@@ -84,8 +84,11 @@ private:
     bool m_registered = false;
 };
 
-// A float on its input's range: a fixed value, or the low and high ends of
-// an animation, in positions 0..100 of the range.
+// A float on its input's range, edited by the animable value editor in
+// positions 0..100 of the range: a fixed value, an LFO between two ends at
+// a speed or a tempo multiplier, or an audio band. Every change the
+// operator makes is reported in uniform units; loading reports nothing.
+// The editor's controls are learnable under the row's prefix.
 class OV_ShaderUniformFloat : public OV_ShaderUniform
 {
     Q_OBJECT
@@ -99,31 +102,27 @@ public:
     void setLfoMax(float x);
     void setParameter(const OV2::AnimableParameterBase& parameter) override;
     void setLabel(const QString& label) override;
+    // The first call registers the editor's controls, later calls rename them.
+    void setLearnableName(const QString& prefix) override;
 
     int valuePosition() const;
     int lowPosition() const;
     int highPosition() const;
     int animationMode() const;
+    OV_Widget_SlidersMode* editor() const { return m_editor; }
     QSlider* valueSlider() const;
-    QComboBox* modeBox() const { return m_mode; }
-
-protected:
-    void registerLearnable(const QString& name) override;
-    void renameRegisteredLearnable(const QString& name) override;
+    QComboBox* modeBox() const;
 
 private:
     int positionOf(float x) const;
-    float unitsOf(int position) const;
+    float unitsOf(float position) const;
     void onValuesChanged();
-    void showMode();
 
     bool m_updating = false;
+    bool m_registered = false;
     float m_minimum;
     float m_maximum;
-    QComboBox* m_mode = nullptr;
-    OV2::LearnableSlider* m_valueSlider = nullptr;
-    QSlider* m_low = nullptr;
-    QSlider* m_high = nullptr;
+    OV_Widget_SlidersMode* m_editor = nullptr;
 };
 
 class OV_ShaderUniformBool : public OV_ShaderUniform

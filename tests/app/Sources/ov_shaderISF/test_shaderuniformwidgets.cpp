@@ -1,5 +1,5 @@
-// The rows of the shader-parameter panel whose control a controller can
-// drive register it with the Controls window under the panel's prefix and
+// The rows of the shader-parameter panel whose one control a controller can
+// drive (check box, trigger, choice) register it with the Controls window under the panel's prefix and
 // the row's own suffix; a new prefix renames the command, a row gone takes
 // its command with it.
 
@@ -15,7 +15,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QPushButton>
-#include <QSlider>
 
 #include <functional>
 #include <memory>
@@ -57,8 +56,6 @@ TEST_P(ShaderUniformRows, EachDrivableRowRegistersItsControlUnderPrefixAndSuffix
         std::function<QWidget*(OV_ShaderUniform*)> control;
     };
     const Case cases[] = {
-        {[] { return new OV_ShaderUniformFloat(nullptr, 0.f, 1.f, 0.5f); }, "Value",
-         [](OV_ShaderUniform* r) { return static_cast<OV_ShaderUniformFloat*>(r)->valueSlider(); }},
         {[] { return new OV_ShaderUniformBool(nullptr); }, "Value",
          [](OV_ShaderUniform* r) { return static_cast<OV_ShaderUniformBool*>(r)->checkBox(); }},
         {[] { return new OV_ShaderUniformEvent(nullptr); }, "Set Uniform Event",
