@@ -273,8 +273,8 @@ TEST_F(ControllerWindowTest, TheControllersMenuOpensEachSettingsDialogOnce)
     for (QAction* action : menu->actions())
         texts << action->text();
     EXPECT_EQ(texts, (QStringList{"MIDI Settings...", "OSC Settings...", "Art-Net Input Settings...", "",
-                                  "Edit Keyboard Assignments", "Edit MIDI Assignments", "Edit OSC Assignments",
-                                  "Edit DMX Assignments"}));
+                                  "Controls Settings...", "Edit Keyboard Assignments", "Edit MIDI Assignments",
+                                  "Edit OSC Assignments", "Edit DMX Assignments"}));
     // An Edit ... Assignments entry switches its protocol's learn mode.
     auto* editOsc = window->menuBar()->findChild<QAction*>(QStringLiteral("actionEditOscAssignments"));
     ASSERT_NE(editOsc, nullptr);
