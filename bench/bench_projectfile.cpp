@@ -4,7 +4,9 @@
 // records into the file's bytes. Each prints how many times faster it is
 // than Qt's document model doing the least of the same work on the same
 // file in the same run: QDomDocument::setContent for reading (goal: 3x),
-// QDomDocument::toByteArray for writing (goal: 2x).
+// QDomDocument::toByteArray for writing (goal: 2x). The ratios are given
+// from the wall clock and from the thread's CPU time, which other programs
+// running on a loaded machine leave alone.
 
 #include "app/Effects/effect.h"
 #include "app/Groups/groupcontentblueprint.h"
@@ -24,11 +26,20 @@
 #include <QDomDocument>
 
 #include <chrono>
+#include <ctime>
 
 namespace {
 
 using namespace OV2;
 using Clock = std::chrono::steady_clock;
+
+// The CPU time this thread has used.
+Clock::duration threadCpu()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return std::chrono::seconds(t.tv_sec) + std::chrono::nanoseconds(t.tv_nsec);
+}
 
 struct Project
 {
@@ -157,21 +168,29 @@ void BM_ReadLargeProject(benchmark::State& state)
     const QByteArray& bytes = fileBytes();
     Clock::duration ours {};
     Clock::duration dom {};
+    Clock::duration oursCpu {};
+    Clock::duration domCpu {};
     for (auto _ : state) {
         const auto a = Clock::now();
+        const auto aCpu = threadCpu();
         Project p = readProject(bytes);
         const auto b = Clock::now();
+        const auto bCpu = threadCpu();
         QDomDocument document;
         benchmark::DoNotOptimize(document.setContent(bytes));
         const auto c = Clock::now();
+        const auto cCpu = threadCpu();
         benchmark::DoNotOptimize(p.maps.data());
         ours += b - a;
         dom += c - b;
+        oursCpu += bCpu - aCpu;
+        domCpu += cCpu - bCpu;
     }
     state.counters["MB"] = double(bytes.size()) / 1e6;
     state.counters["ms_ours"] = 1000.0 * seconds(ours) / double(state.iterations());
     state.counters["ms_dom_setContent"] = 1000.0 * seconds(dom) / double(state.iterations());
     state.counters["times_faster_than_dom"] = seconds(dom) / seconds(ours);
+    state.counters["cpu_times_faster_than_dom"] = seconds(domCpu) / seconds(oursCpu);
 }
 BENCHMARK(BM_ReadLargeProject)->Unit(benchmark::kMillisecond)->Iterations(5);
 
@@ -193,19 +212,27 @@ void BM_WriteLargeProject(benchmark::State& state)
     document.setContent(fileBytes());
     Clock::duration ours {};
     Clock::duration dom {};
+    Clock::duration oursCpu {};
+    Clock::duration domCpu {};
     for (auto _ : state) {
         const auto a = Clock::now();
+        const auto aCpu = threadCpu();
         const QByteArray written = writeProject(project);
         const auto b = Clock::now();
+        const auto bCpu = threadCpu();
         const QByteArray serialised = document.toByteArray(2);
         const auto c = Clock::now();
+        const auto cCpu = threadCpu();
         benchmark::DoNotOptimize(written.size() + serialised.size());
         ours += b - a;
         dom += c - b;
+        oursCpu += bCpu - aCpu;
+        domCpu += cCpu - bCpu;
     }
     state.counters["ms_ours"] = 1000.0 * seconds(ours) / double(state.iterations());
     state.counters["ms_dom_toByteArray"] = 1000.0 * seconds(dom) / double(state.iterations());
     state.counters["times_faster_than_dom"] = seconds(dom) / seconds(ours);
+    state.counters["cpu_times_faster_than_dom"] = seconds(domCpu) / seconds(oursCpu);
 }
 BENCHMARK(BM_WriteLargeProject)->Unit(benchmark::kMillisecond)->Iterations(5);
 

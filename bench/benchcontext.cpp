@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QTimer>
 #include <QSurfaceFormat>
 
 #include <algorithm>
@@ -69,10 +70,14 @@ bool spinUntil(const std::function<bool()>& done, int timeoutMs)
 {
     QElapsedTimer timer;
     timer.start();
+    // The thread sleeps between looks, as an application's event loop
+    // does: a busy loop would take a core from the work being measured.
+    QTimer tick;
+    tick.start(1);
     while (!done()) {
         if (timer.elapsed() > timeoutMs)
             return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     }
     return true;
 }

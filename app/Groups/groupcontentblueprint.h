@@ -53,7 +53,8 @@ struct GroupPropertiesBlueprint
 // The record of a whole group.
 struct GroupContentBlueprint
 {
-    // Never read from a file: set when captured from a group.
+    // Not stored in a file: set when captured from a group; the project
+    // reader numbers a sequence's groups from 1 in file order.
     int groupId = -1;
     RenderGroupID renderGroupID;
     QString name;

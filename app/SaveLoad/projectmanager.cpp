@@ -277,6 +277,21 @@ void ProjectManager::openProject(const QString& path, std::function<void()> done
     loadProject(path, true, std::move(done));
 }
 
+bool ProjectManager::openTutorialProject(const QString& fileName)
+{
+    if (!confirmUnsavedModifications(QStringLiteral("Get Started with %1").arg(productName())))
+        return false;
+    const QFileInfo file(tutorialsFolder() + QLatin1Char('/') + fileName);
+    if (file.isFile()) {
+        loadProject(file.absoluteFilePath(), false, {});
+        return true;
+    }
+    const MainWindow* window = MainWindow::existing();
+    if (!window || !window->isClosing())
+        newProject(true);
+    return true;
+}
+
 void ProjectManager::openExistingProject()
 {
     if (!confirmUnsavedModifications(QStringLiteral("Open File")))

@@ -105,6 +105,11 @@ public:
     void openExistingProject();
     // The Open Recent command: the question, then the open.
     void openRecentProject(const QString& path);
+    // The tutorial's start: the question titled "Get Started with <product>",
+    // then the template `fileName` of the program's tutorials folder, which
+    // never enters the recent projects; a new project (asked for again) when
+    // that template is not installed. False when the operator cancels.
+    bool openTutorialProject(const QString& fileName);
     // The staged load. A call while a load runs is ignored (logged).
     void loadProject(const QString& path, bool addToRecentProjects, std::function<void()> done);
 

@@ -65,10 +65,14 @@ std::shared_ptr<SequenceBlueprint> readSequence(QXmlGet& reader, const Sequences
         p.coordinates = QPoint(unplaced % columns, unplaced / columns);
         s->position = p;
     }
+    // The file keeps no group identifiers: a sequence's groups are numbered
+    // from 1 in file order, the identifiers the sequence rebuilds them under.
     while (reader.findNextAndDescend(QStringLiteral("group"))) {
         std::unique_ptr<GroupContentBlueprint> group = GroupContentBlueprint::readXml(reader);
-        if (group)
+        if (group) {
+            group->groupId = int(s->groups.size()) + 1;
             s->groups.push_back(std::shared_ptr<GroupContentBlueprint>(std::move(group)));
+        }
         reader.rise();
     }
     s->settings = SequenceSettingsBlueprint::readXml(reader);

@@ -71,6 +71,12 @@ void appendLegacyCue(QXmlGet& reader, bool beatsMode, int tempo, SceneID scene, 
     reader.rise();
 }
 
+// An output set-up that was never opened: no screen grid and no display.
+bool isNeverOpened(const OutputSetupBlueprint& b)
+{
+    return b.screenRows == 0 && b.screenColumns == 0 && b.displays.empty();
+}
+
 // The older generations; false when the block holds the present one.
 bool readLegacySequencerSettings(QXmlGet& reader, const SettingsServices& s)
 {
@@ -178,6 +184,16 @@ void readSettings(QXmlGet& reader, const SettingsServices& s, std::function<void
         return;
     }
     OutputSetupBackend* setup = s.outputSetup;
+    if (isNeverOpened(*outputs) && isNeverOpened(setup->toBlueprint())) {
+        // Applying the grid would give the set-up the one display it makes
+        // when first opened, and the project would save other than it reads.
+        setup->toggleShowTestCard(outputs->showTestCard);
+        setup->setCanvasKeepRatio(outputs->canvasKeepRatio);
+        setup->setCanvasResolution(outputs->canvasWidth, outputs->canvasHeight);
+        setup->saveCurrentStateAsMainBackup();
+        done();
+        return;
+    }
     setup->initializeFromBlueprint(*outputs, [setup, done] {
         setup->saveCurrentStateAsMainBackup();
         done();

@@ -1,5 +1,6 @@
 #include "app/exports/exportactions.h"
 
+#include "app/Canevas/ov_canvasdrawwidget.h"
 #include "app/exports/snapshotexportcontroller.h"
 #include "app/exports/videoexportcontroller.h"
 #include "app/mainwindow.h"
@@ -78,6 +79,17 @@ VideoExporter::Services programServices(MainWindow* window)
     s.sequenceDisplayed = [](SceneID scene) {
         if (MainWindow* w = MainWindow::existing(); w && w->mediaController())
             w->mediaController()->onDisplayedSequenceChanged(scene);
+    };
+    // The canvas's output preview is off while the export renders; the
+    // exporter puts back what this returns.
+    s.setCanvasPreview = [](bool on) {
+        MainWindow* w = MainWindow::existing();
+        OV_CanvasDrawWidget* canvas = w ? w->canvas() : nullptr;
+        if (!canvas)
+            return true;
+        const bool was = canvas->isPreview();
+        canvas->setPreview(on);
+        return was;
     };
     s.setPlayedAudioAnalysed = [](bool on) {
         if (AudioEngine::exists())

@@ -18,7 +18,9 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <cstring>
 
 namespace OV2 {
 
@@ -344,7 +346,22 @@ void VideoExporter::writeFrame(const void* pixels)
         finishExport(Result::Aborted);
         return;
     }
-    m_encoder->write(QByteArray(static_cast<const char*>(pixels), m_width * m_height * 4));
+    const int bytes = m_width * m_height * 4;
+    QByteArray* frame = nullptr;
+    for (QByteArray& kept : m_frames)
+        if (kept.isDetached() && kept.size() == bytes) {
+            frame = &kept;
+            break;
+        }
+    if (frame) {
+        // ffmpeg's writer let it go: what it read comes before this write.
+        std::atomic_thread_fence(std::memory_order_acquire);
+    } else {
+        m_frames.emplace_back(bytes, Qt::Uninitialized);
+        frame = &m_frames.back();
+    }
+    std::memcpy(frame->data(), pixels, std::size_t(bytes));
+    m_encoder->write(*frame);
 }
 
 void VideoExporter::resumeAfterDrain()
@@ -392,6 +409,7 @@ void VideoExporter::finishExport(Result result)
 
 void VideoExporter::releaseRenderSide()
 {
+    m_frames.clear();
     m_downloader->free();
     m_receivedTexture = 0;
 }

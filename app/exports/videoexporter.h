@@ -25,6 +25,7 @@
 #include "app/exports/ffmpegencoder.h"
 #include "app/exports/videoexportitems.h"
 
+#include <QByteArray>
 #include <QObject>
 #include <QPointer>
 #include <QProcess>
@@ -160,6 +161,9 @@ private:
     std::shared_ptr<int> m_life = std::make_shared<int>(0);
     // Render thread.
     GLuint m_receivedTexture = 0;
+    // Frames handed to ffmpeg; one is written again once ffmpeg has taken
+    // it (nothing else holds it), so that no frame costs a new allocation.
+    std::vector<QByteArray> m_frames;
     std::int64_t m_nextFrame = 0;
     std::atomic<bool> m_finalized{false};
     std::atomic<bool> m_paused{false};

@@ -40,6 +40,7 @@ void TextureDownloader::init(QOpenGLContext* context, QSurface* surface, int wid
         return;
     m_context = context;
     m_surface = surface;
+    m_verticalFlip = verticalFlip;
     GLContextGuard guard(m_context, m_surface, GLContextGuard::OnFailure::Fatal, kDownloaderUnit, kDownloaderInitLine);
     QOpenGLFunctions_3_3_Core* f = guard.functions();
     if (!f)
@@ -94,7 +95,23 @@ void TextureDownloader::download(GLuint texture, PixelFormat source, PixelFormat
             resize(m_width, m_height);
     }
 
-    m_converter->convert(texture, f);
+    // A straight copy needs no drawing: the texture itself is read when it
+    // holds 8-bit RGBA texels of the output's size.
+    GLuint readBack = 0;
+    if (texture != 0 && source == PixelFormat::RGBA && destination == PixelFormat::RGBA && !m_verticalFlip) {
+        GLint width = 0, height = 0, internalFormat = 0;
+        f->glBindTexture(GL_TEXTURE_2D, texture);
+        f->glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
+        f->glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &height);
+        f->glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_INTERNAL_FORMAT, &internalFormat);
+        f->glBindTexture(GL_TEXTURE_2D, 0);
+        if (width == m_width && height == m_height && internalFormat == GL_RGBA8)
+            readBack = texture;
+    }
+    if (readBack == 0) {
+        m_converter->convert(texture, f);
+        readBack = m_converter->texture();
+    }
 
     const GLsizeiptr bytes = static_cast<GLsizeiptr>(frameBytes());
     if (m_filled[m_readIndex] && bytes > 0) {
@@ -109,10 +126,10 @@ void TextureDownloader::download(GLuint texture, PixelFormat source, PixelFormat
     f->glBindBuffer(GL_PIXEL_PACK_BUFFER, m_buffers[m_writeIndex]);
     f->glBufferData(GL_PIXEL_PACK_BUFFER, bytes, nullptr, GL_STREAM_READ);
     m_filled[m_writeIndex] = false;
-    if (m_converter->texture() != 0 && bytes > 0) {
+    if (readBack != 0 && bytes > 0) {
         // RGBA8 rows are whole multiples of four bytes: the default pack
         // alignment leaves them tightly packed.
-        f->glBindTexture(GL_TEXTURE_2D, m_converter->texture());
+        f->glBindTexture(GL_TEXTURE_2D, readBack);
         f->glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
         f->glBindTexture(GL_TEXTURE_2D, 0);
         m_filled[m_writeIndex] = true;
@@ -137,6 +154,7 @@ void TextureDownloader::free()
     }
     m_context = nullptr;
     m_surface = nullptr;
+    m_verticalFlip = false;
 }
 
 } // namespace OV2

@@ -9,6 +9,9 @@
 // after init, a resize or a change of destination layout the first call
 // hands out nothing, never the contents of a freshly allocated buffer.
 //
+// An RGBA texture of the output's size read back as RGBA without a flip is
+// read as it is; every other one is drawn into the layout first.
+//
 // Runs on the thread that owns the context; init, resize, download and free
 // make the context current themselves.
 
@@ -68,6 +71,7 @@ private:
     int m_writeIndex = 1;
     int m_width = 0;
     int m_height = 0;
+    bool m_verticalFlip = false;
     std::unique_ptr<TextureConverter> m_converter;
 };
 

@@ -7,7 +7,7 @@
 // call runs, so a call may post further calls.
 
 #include <cstddef>
-#include <deque>
+#include <list>
 #include <functional>
 #include <mutex>
 
@@ -31,7 +31,9 @@ public:
 
 private:
     std::function<bool()> m_ready;
-    std::deque<Call> m_calls;
+    // A list: an empty one costs no allocation, and every animable
+    // parameter has a queue.
+    std::list<Call> m_calls;
     mutable std::mutex m_mutex;
 };
 

@@ -7,8 +7,15 @@
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
+#include <algorithm>
+#include <array>
+#include <charconv>
 #include <cmath>
+#include <cstring>
+#include <iterator>
 #include <stdexcept>
+#include <string_view>
+#include <unordered_map>
 
 namespace OV2 {
 
@@ -69,6 +76,431 @@ void readElement(QXmlStreamReader& reader, int depth, XmlElement& e, ElementBudg
             break;
     }
 }
+
+// A single pass over a UTF-8 document in the forms the program writes:
+// elements, attributes, text with the five predefined entities, comments and
+// the XML declaration. Whatever it does not know (a document type, CDATA,
+// character references, processing instructions, namespaces, other encodings,
+// carriage returns, any fault) makes it give up, and the stream reader reads
+// the document instead: what it accepts is well-formed and gives the tree and
+// declaration the stream reader gives.
+class FastParser
+{
+public:
+    explicit FastParser(const QByteArray& document)
+        : m_p(document.constData()), m_end(document.constData() + document.size())
+    {
+    }
+
+    bool parse(XmlElement& root, XmlDocumentInfo& info)
+    {
+        // The stream reader reports a document start, declared or not.
+        info.hasDeclaration = true;
+        if (startsWith("<?xml") && m_end - m_p > 5 && isSpace(m_p[5])) {
+            if (!declaration(info))
+                return false;
+        }
+        if (!misc())
+            return false;
+        if (m_p == m_end || *m_p != '<')
+            return false;
+        ++m_p;
+        if (!element(root, 1))
+            return false;
+        return misc() && m_p == m_end;
+    }
+
+private:
+    static bool isSpace(char c) { return c == ' ' || c == '\n' || c == '\t'; }
+    static bool isNameStart(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
+    static bool isNameChar(char c)
+    {
+        return isNameStart(c) || (c >= '0' && c <= '9') || c == '-' || c == '.';
+    }
+
+    bool startsWith(const char* text) const
+    {
+        const std::size_t n = std::strlen(text);
+        return std::size_t(m_end - m_p) >= n && std::memcmp(m_p, text, n) == 0;
+    }
+
+    void skipSpace()
+    {
+        while (m_p < m_end && isSpace(*m_p))
+            ++m_p;
+    }
+
+    // An ASCII name without a namespace prefix, kept once per document.
+    bool name(QString& out)
+    {
+        const char* from = m_p;
+        if (m_p == m_end || !isNameStart(*m_p))
+            return false;
+        ++m_p;
+        while (m_p < m_end && isNameChar(*m_p))
+            ++m_p;
+        if (m_p < m_end && (*m_p == ':' || static_cast<unsigned char>(*m_p) >= 0x80))
+            return false;
+        const std::string_view key(from, std::size_t(m_p - from));
+        // Most names are one of a few met a moment ago: a small table of
+        // recent ones before the table of all.
+        CachedName& recent = m_recent[(key.size() * 131 + std::size_t(static_cast<unsigned char>(key.front())) * 31
+                                       + std::size_t(static_cast<unsigned char>(key.back())))
+                                      % m_recent.size()];
+        if (recent.key != key) {
+            auto found = m_names.find(key);
+            if (found == m_names.end())
+                found = m_names.emplace(key, QString::fromLatin1(from, int(key.size()))).first;
+            recent.key = key;
+            recent.name = found->second;
+        }
+        out = recent.name;
+        return true;
+    }
+
+    // Whitespace and comments before or after the root element.
+    bool misc()
+    {
+        for (;;) {
+            skipSpace();
+            if (m_p == m_end)
+                return true;
+            if (!startsWith("<!--"))
+                return *m_p == '<';
+            if (!comment())
+                return false;
+        }
+    }
+
+    // On "<!--": past the comment, which holds no "--" and only characters
+    // of XML.
+    bool comment()
+    {
+        m_p += 4;
+        for (;;) {
+            const char* dash = static_cast<const char*>(std::memchr(m_p, '-', std::size_t(m_end - m_p)));
+            if (!dash || !validChars(m_p, dash))
+                return false;
+            m_p = dash;
+            if (m_end - m_p >= 2 && m_p[1] == '-') {
+                if (m_end - m_p < 3 || m_p[2] != '>')
+                    return false;
+                m_p += 3;
+                return true;
+            }
+            ++m_p;
+        }
+    }
+
+    // <?xml version="1.0" [encoding="UTF-8"] [standalone="yes|no"] ?>
+    bool declaration(XmlDocumentInfo& info)
+    {
+        m_p += 5;
+        QString value;
+        skipSpace();
+        if (!pseudoAttribute("version", value) || value != QLatin1String("1.0"))
+            return false;
+        info.version = value;
+        const char* before = m_p;
+        skipSpace();
+        if (m_p != before && startsWith("encoding")) {
+            if (!pseudoAttribute("encoding", value) || value.compare(QLatin1String("UTF-8"), Qt::CaseInsensitive) != 0)
+                return false;
+            info.encoding = value;
+            before = m_p;
+            skipSpace();
+        }
+        if (m_p != before && startsWith("standalone")) {
+            if (!pseudoAttribute("standalone", value))
+                return false;
+            if (value == QLatin1String("yes"))
+                info.standalone = true;
+            else if (value != QLatin1String("no"))
+                return false;
+            skipSpace();
+        }
+        if (!startsWith("?>"))
+            return false;
+        m_p += 2;
+        return true;
+    }
+
+    bool pseudoAttribute(const char* key, QString& value)
+    {
+        if (!startsWith(key))
+            return false;
+        m_p += std::strlen(key);
+        skipSpace();
+        if (m_p == m_end || *m_p != '=')
+            return false;
+        ++m_p;
+        skipSpace();
+        if (m_p == m_end || (*m_p != '"' && *m_p != '\''))
+            return false;
+        const char quote = *m_p++;
+        const char* from = m_p;
+        while (m_p < m_end && *m_p != quote) {
+            if (!isNameChar(*m_p))
+                return false;
+            ++m_p;
+        }
+        if (m_p == m_end)
+            return false;
+        value = QString::fromLatin1(from, int(m_p - from));
+        ++m_p;
+        return true;
+    }
+
+    // Characters XML allows: tabs, line feeds and printable ASCII, and
+    // well-formed UTF-8 of any code point but the surrogates, U+FFFE and
+    // U+FFFF. Carriage returns (which the stream reader normalises) fail.
+    static bool validChars(const char* from, const char* to)
+    {
+        const auto* p = reinterpret_cast<const unsigned char*>(from);
+        const auto* end = reinterpret_cast<const unsigned char*>(to);
+        while (p < end) {
+            const unsigned char c = *p;
+            if (c < 0x80) {
+                if (c < 0x20 && c != '\n' && c != '\t')
+                    return false;
+                ++p;
+                continue;
+            }
+            int extra = 0;
+            char32_t code = 0;
+            if (c >= 0xC2 && c <= 0xDF) {
+                extra = 1;
+                code = c & 0x1F;
+            } else if (c >= 0xE0 && c <= 0xEF) {
+                extra = 2;
+                code = c & 0x0F;
+            } else if (c >= 0xF0 && c <= 0xF4) {
+                extra = 3;
+                code = c & 0x07;
+            } else
+                return false;
+            if (end - p <= extra)
+                return false;
+            for (int k = 1; k <= extra; ++k) {
+                if ((p[k] & 0xC0) != 0x80)
+                    return false;
+                code = (code << 6) | (p[k] & 0x3F);
+            }
+            if ((extra == 2 && code < 0x800) || (extra == 3 && (code < 0x10000 || code > 0x10FFFF))
+                || (code >= 0xD800 && code <= 0xDFFF) || code == 0xFFFE || code == 0xFFFF)
+                return false;
+            p += extra + 1;
+        }
+        return true;
+    }
+
+    // Text up to a '<' (or, in an attribute value, the quote): the
+    // predefined entities replaced. `blank` tells whether it is whitespace
+    // only. False on anything else after '&', on "]]>" in text, on line
+    // breaks and tabs in a value (which the stream reader normalises) and on
+    // characters XML does not allow. One pass over plain ASCII.
+    bool characters(char stop, QString& out, bool& blank)
+    {
+        const char* const from = m_p;
+        const char* scan = m_p;
+        bool entities = false;
+        bool ascii = true;
+        blank = true;
+        for (; scan < m_end; ++scan) {
+            const char c = *scan;
+            if (c == stop || c == '<')
+                break;
+            const auto u = static_cast<unsigned char>(c);
+            if (u >= 0x80) {
+                ascii = false;
+                blank = false;
+                continue;
+            }
+            if (u < 0x21) {
+                if (c == ' ')
+                    continue;
+                if ((c != '\n' && c != '\t') || stop != '<')
+                    return false;
+                continue;
+            }
+            blank = false;
+            if (c == '>' && stop == '<' && scan - from >= 2 && scan[-1] == ']' && scan[-2] == ']')
+                return false;
+            if (c == '&') {
+                const char* semicolon = static_cast<const char*>(
+                    std::memchr(scan, ';', std::size_t(std::min<std::ptrdiff_t>(m_end - scan, 6))));
+                if (!semicolon)
+                    return false;
+                const std::string_view entity(scan + 1, std::size_t(semicolon - scan - 1));
+                if (entity != "amp" && entity != "lt" && entity != "gt" && entity != "quot" && entity != "apos")
+                    return false;
+                entities = true;
+                scan = semicolon;
+            }
+        }
+        if (scan == m_end || (stop != '<' && *scan == '<'))
+            return false;
+        if (!ascii && !validChars(from, scan))
+            return false;
+        m_p = scan;
+        if (blank && stop == '<')
+            return true;
+        if (!entities) {
+            if (ascii && scan - from <= maxSharedText)
+                out = sharedText(std::string_view(from, std::size_t(scan - from)));
+            else
+                out = ascii ? QString::fromLatin1(from, int(scan - from)) : QString::fromUtf8(from, int(scan - from));
+            return true;
+        }
+        QByteArray decoded;
+        decoded.reserve(int(scan - from));
+        for (const char* c = from; c < scan;) {
+            if (*c != '&') {
+                decoded += *c++;
+                continue;
+            }
+            const char* semicolon = static_cast<const char*>(std::memchr(c, ';', std::size_t(scan - c)));
+            const std::string_view entity(c + 1, std::size_t(semicolon - c - 1));
+            decoded += entity == "amp" ? '&' : entity == "lt" ? '<' : entity == "gt" ? '>' : entity == "quot" ? '"' : '\'';
+            c = semicolon + 1;
+        }
+        out = ascii ? QString::fromLatin1(decoded) : QString::fromUtf8(decoded);
+        return true;
+    }
+
+    // Short texts repeat ("yes", "no", small numbers): one string shared by
+    // the elements that hold the same one, from a table of recent ones.
+    static constexpr std::ptrdiff_t maxSharedText = 12;
+    QString sharedText(std::string_view text)
+    {
+        std::size_t slot = text.size() * 131;
+        for (char c : text)
+            slot = slot * 31 + static_cast<unsigned char>(c);
+        CachedName& recent = m_texts[slot % m_texts.size()];
+        if (recent.key != text) {
+            recent.key = text;
+            recent.name = QString::fromLatin1(text.data(), int(text.size()));
+        }
+        return recent.name;
+    }
+
+    // After the '<' of a start tag: the element, its content and its end tag.
+    bool element(XmlElement& e, int depth)
+    {
+        if (depth > XmlLimits::maxDepth || ++m_elements > XmlLimits::maxElements)
+            return false;
+        if (!name(e.name))
+            return false;
+        // Attributes, each after whitespace.
+        for (;;) {
+            const char* before = m_p;
+            skipSpace();
+            if (m_p == m_end)
+                return false;
+            if (*m_p == '/') {
+                if (m_end - m_p < 2 || m_p[1] != '>')
+                    return false;
+                m_p += 2;
+                return true;
+            }
+            if (*m_p == '>') {
+                ++m_p;
+                break;
+            }
+            if (m_p == before)
+                return false;
+            QString key;
+            if (!name(key) || key.startsWith(QLatin1String("xmlns")))
+                return false;
+            for (const auto& a : e.attributes)
+                if (a.first == key)
+                    return false;
+            skipSpace();
+            if (m_p == m_end || *m_p != '=')
+                return false;
+            ++m_p;
+            skipSpace();
+            if (m_p == m_end || (*m_p != '"' && *m_p != '\''))
+                return false;
+            const char quote = *m_p++;
+            QString value;
+            bool blank = false;
+            if (!characters(quote, value, blank))
+                return false;
+            ++m_p;
+            e.attributes.emplace_back(std::move(key), std::move(value));
+        }
+        // Children are gathered on a list of this depth's, reused from one
+        // element to the next, and moved into a list of their exact number.
+        if (m_scratch.size() < std::size_t(depth))
+            m_scratch.resize(std::size_t(depth));
+        const std::size_t firstChild = m_scratch[std::size_t(depth - 1)].size();
+        const auto takeChildren = [&] {
+            std::vector<XmlElement>& gathered = m_scratch[std::size_t(depth - 1)];
+            const std::size_t count = gathered.size() - firstChild;
+            if (count == 0)
+                return;
+            e.children.reserve(count);
+            std::move(gathered.begin() + std::ptrdiff_t(firstChild), gathered.end(), std::back_inserter(e.children));
+            gathered.resize(firstChild);
+        };
+        // Content: text pieces between markup, kept unless blank.
+        for (;;) {
+            if (m_p == m_end)
+                return false;
+            if (*m_p != '<') {
+                QString piece;
+                bool blank = false;
+                if (!characters('<', piece, blank))
+                    return false;
+                if (!blank)
+                    e.text += piece;
+                continue;
+            }
+            ++m_p;
+            if (m_p == m_end)
+                return false;
+            if (*m_p == '/') {
+                ++m_p;
+                const char* from = m_p;
+                while (m_p < m_end && isNameChar(*m_p))
+                    ++m_p;
+                if (QLatin1String(from, int(m_p - from)) != e.name)
+                    return false;
+                skipSpace();
+                if (m_p == m_end || *m_p != '>')
+                    return false;
+                ++m_p;
+                takeChildren();
+                return true;
+            }
+            if (*m_p == '!') {
+                --m_p;
+                if (!startsWith("<!--") || !comment())
+                    return false;
+                continue;
+            }
+            XmlElement child;
+            if (!element(child, depth + 1))
+                return false;
+            m_scratch[std::size_t(depth - 1)].push_back(std::move(child));
+        }
+    }
+
+    const char* m_p;
+    const char* m_end;
+    qint64 m_elements = 0;
+    std::unordered_map<std::string_view, QString> m_names;
+    struct CachedName
+    {
+        std::string_view key;
+        QString name;
+    };
+    std::array<CachedName, 256> m_recent;
+    std::array<CachedName, 1024> m_texts;
+    // Children being read, one list a level.
+    std::vector<std::vector<XmlElement>> m_scratch;
+};
 
 } // namespace
 
@@ -159,6 +591,16 @@ bool XmlElement::parse(const QByteArray& document, XmlElement& root, QString* er
     };
     if (document.size() > XmlLimits::maxDocumentBytes)
         return fail(tooLarge(document.size()), nullptr);
+    {
+        XmlDocumentInfo found;
+        XmlElement parsed;
+        if (FastParser(document).parse(parsed, found)) {
+            root = std::move(parsed);
+            if (info)
+                *info = found;
+            return true;
+        }
+    }
     QXmlStreamReader reader(document);
     XmlDocumentInfo found;
     ElementBudget budget;
@@ -252,7 +694,10 @@ const XmlElement* QXmlGet::childAfter(int from, const QString& tag, int* index) 
     const int count = int(parent->children.size());
     for (int k = from; k < count; ++k) {
         const XmlElement& child = parent->children[std::size_t(k)];
-        if (tag.isEmpty() || child.name == tag) {
+        // Names compare by length first: most children differ there.
+        if (tag.isEmpty()
+            || (child.name.size() == tag.size()
+                && std::memcmp(child.name.constData(), tag.constData(), std::size_t(tag.size()) * sizeof(QChar)) == 0)) {
             *index = k;
             return &child;
         }
@@ -546,44 +991,76 @@ QColor QXmlGet::colorFromString(const QString& text, bool* ok)
     return c;
 }
 
-QVector<int> QXmlGet::stringToInts(const QString& text, bool* ok)
+namespace {
+
+// The number of a list item in the plain form the writer gives it (ASCII
+// digits, sign, point and exponent, nothing around them), without the
+// conversion of a whole QString; false for any other form, which Qt's own
+// conversion then reads.
+template <typename T>
+bool plainNumber(const QChar* from, const QChar* to, T& value)
 {
-    QVector<int> out;
-    const QVector<QStringRef> parts = text.splitRef(QLatin1Char(';'));
-    out.reserve(parts.size());
-    for (const QStringRef& part : parts) {
-        bool good = false;
-        const int v = part.toInt(&good, 10);
+    constexpr std::ptrdiff_t longest = 40;
+    if (to - from < 1 || to - from > longest)
+        return false;
+    char buffer[longest];
+    char* out = buffer;
+    for (const QChar* c = from; c < to; ++c) {
+        const ushort u = c->unicode();
+        if (!((u >= '0' && u <= '9') || u == '-' || u == '.' || u == 'e' || u == 'E' || (u == '+' && c != from)))
+            return false;
+        *out++ = char(u);
+    }
+    const std::from_chars_result r = std::from_chars(buffer, out, value);
+    return r.ec == std::errc() && r.ptr == out;
+}
+
+// The ";"-separated items of text, each read by plainNumber or else by
+// `convert` (Qt's conversion of the item); empty with ok false when one is
+// not a number.
+template <typename T, typename Convert>
+QVector<T> splitNumbers(const QString& text, bool* ok, Convert convert)
+{
+    QVector<T> out;
+    const QChar* const begin = text.constData();
+    const QChar* const end = begin + text.size();
+    out.reserve(int(std::count(begin, end, QLatin1Char(';'))) + 1);
+    for (const QChar* from = begin;;) {
+        const QChar* to = std::find(from, end, QLatin1Char(';'));
+        T value{};
+        bool good = plainNumber(from, to, value) && (!std::is_floating_point_v<T> || std::isfinite(double(value)));
+        if (!good)
+            value = convert(text.midRef(int(from - begin), int(to - from)), &good);
         if (!good) {
             if (ok)
                 *ok = false;
             return {};
         }
-        out.push_back(v);
+        out.push_back(value);
+        if (to == end)
+            break;
+        from = to + 1;
     }
     if (ok)
         *ok = true;
     return out;
 }
 
+} // namespace
+
+QVector<int> QXmlGet::stringToInts(const QString& text, bool* ok)
+{
+    return splitNumbers<int>(text, ok, [](const QStringRef& part, bool* good) { return part.toInt(good, 10); });
+}
+
 QVector<double> QXmlGet::stringToDoubles(const QString& text, bool* ok)
 {
-    QVector<double> out;
-    const QVector<QStringRef> parts = text.splitRef(QLatin1Char(';'));
-    out.reserve(parts.size());
-    for (const QStringRef& part : parts) {
-        bool good = false;
-        const double v = part.toDouble(&good);
-        if (!good || !std::isfinite(v)) {
-            if (ok)
-                *ok = false;
-            return {};
-        }
-        out.push_back(v);
-    }
-    if (ok)
-        *ok = true;
-    return out;
+    return splitNumbers<double>(text, ok, [](const QStringRef& part, bool* good) {
+        const double v = part.toDouble(good);
+        if (!std::isfinite(v))
+            *good = false;
+        return v;
+    });
 }
 
 // ---------------------------------------------------------------- QXmlPut

@@ -1,16 +1,17 @@
 #!/usr/bin/env python3
 """A project saved and reopened through the running Orvane window with real
-X input: a shape is drawn ("[*]" shows in the title), File > Save asks for a
-name in the "Save Project As..." dialog and makes the project folder, the
-program quits on SIGTERM, starts again, and File > Open Recent opens the
-project, which then saves to the same bytes.
+X input: a shape is drawn into the first sequence's group ("[*]" shows in
+the title), Output > Output Setup... gives the output set-up its first
+display, File > Save asks for a name in the "Save Project As..." dialog and
+makes the project folder, the program quits on SIGTERM, starts again, and
+File > Open Recent opens the project, which then saves to the same bytes,
+its groups and output set-up included.
 
     saveload.py --orvane build/Orvane [--own-display]
 """
 
 import argparse
 import os
-import re
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -24,15 +25,12 @@ QUIT_TIMEOUT = 60.0
 # the menu's top (the first centre, then one a row; a separator takes 2 px
 # more).
 FILE_TITLE_X = 16
+OUTPUT_TITLE_X = 502
 MENU_BAR_Y = 10
 MENU_FIRST_ENTRY_Y = 12
 MENU_ROW = 25
 FILE_OPEN_RECENT = 2
 FILE_SAVE = 3               # below the separator
-
-
-def without_settings(document):
-    return re.sub(rb"<settings>.*</settings>", b"", document, flags=re.DOTALL)
 
 
 class Run:
@@ -82,14 +80,16 @@ class Run:
         self.x.click(x, y)
         self.settle()
 
-    def open_file_menu(self):
+    def open_menu(self, x, what):
         before = self.popups()
-        self.click(self.where.x + FILE_TITLE_X, self.where.y + MENU_BAR_Y)
-        popups = wait_until(lambda: self.popups() != before and self.popups(), 10, "the File menu",
-                            alive=self.app.alive)
+        self.click(self.where.x + x, self.where.y + MENU_BAR_Y)
+        popups = wait_until(lambda: self.popups() != before and self.popups(), 10, what, alive=self.app.alive)
         if len(popups) != 1:
             raise Failure("one menu was to open, not %d" % len(popups))
         return next(iter(popups.values()))
+
+    def open_file_menu(self):
+        return self.open_menu(FILE_TITLE_X, "the File menu")
 
     @staticmethod
     def entry(menu, row, below_separator=False):
@@ -131,6 +131,15 @@ def main():
         run.x.key("shift+r")
         run.settle()
         wait_until(lambda: "*" in run.title(), 10, "the modified mark in the title %r" % run.title())
+        # The output set-up, opened once, has its first display; Escape
+        # closes it unchanged.
+        menu = run.open_menu(OUTPUT_TITLE_X, "the Output menu")
+        run.click(*Run.entry(menu, 0))
+        run.wait_window("Output Setup", "the Output Setup dialog")
+        run.settle()
+        run.x.key("Escape")
+        wait_until(lambda: not any(w[1] == "Output Setup" for w in run.x.windows_of(run.app.pid) if w[3] == 0), 10,
+                   "the Output Setup dialog to close", alive=run.app.alive)
 
         menu = run.open_file_menu()
         run.click(*Run.entry(menu, FILE_SAVE, below_separator=True))
@@ -154,6 +163,9 @@ def main():
                 raise Failure("the project folder has no %s" % entry)
         with open(project, "rb") as f:
             saved = f.read()
+        for element in (b"<group>", b"<groupObject>", b"<outputDisplayBackend>"):
+            if element not in saved:
+                raise Failure("the saved project has no %s" % element.decode())
         print("saved %s (%d bytes) through File > Save" % (project, len(saved)), flush=True)
         run.quit()
 
@@ -170,22 +182,20 @@ def main():
         log = home.log()[log_before:]
         if "Opening project: " + project not in log:
             raise Failure("the log does not show the project being opened")
-        if "Project loading error" in log:
-            raise Failure("the project did not load: " + log[log.find("Project loading error"):][:300])
+        for error in ("Project loading error", "Loading error"):
+            if error in log:
+                raise Failure("the project did not load whole: " + log[log.find(error):][:300])
         saves = home.log().count("Project saved: " + project)
         menu = run.open_file_menu()
         run.click(*Run.entry(menu, FILE_SAVE, below_separator=True))
         wait_until(lambda: home.log().count("Project saved: " + project) > saves, 20, "the project saved again")
         with open(project, "rb") as f:
             again = f.read()
-        # The output set-up of a fresh run has no display yet and makes one
-        # when a project is applied: the settings block may differ.
-        if without_settings(again) != without_settings(saved):
+        if again != saved:
             with open(project + ".first", "wb") as f:
                 f.write(saved)
             raise Failure("the reopened project saves to other bytes (%d, before %d)" % (len(again), len(saved)))
-        print("reopened through File > Open Recent; saved again to the same maps, sequences, sources and "
-              "bindings", flush=True)
+        print("reopened through File > Open Recent; saved again to the same bytes", flush=True)
         run.quit()
         failed = False
         print("PASS")

@@ -166,6 +166,13 @@ Project everyElement(bool withGroup = true)
             group->groupObjects.push_back(object);
             group->properties = std::make_shared<GroupPropertiesBlueprint>();
             s->groups.push_back(group);
+            auto second = std::make_shared<GroupContentBlueprint>();
+            second->renderGroupID = RenderGroupID(6);
+            second->name = QStringLiteral("Second group");
+            second->color = QColor(QStringLiteral("#0170c1"));
+            second->groupEffects = GroupEffectsBlueprint::makeDefault();
+            second->properties = std::make_shared<GroupPropertiesBlueprint>();
+            s->groups.push_back(second);
         }
         p.sequencer.sequences.push_back(s);
     }
@@ -412,6 +419,14 @@ TEST(ProjectBlocks, AProjectUsingEveryElementReadsBackEqualAndWritesTheSameBytes
         EXPECT_TRUE(map.loadingError().isEmpty()) << map.loadingError().toStdString();
     for (const SequencesGridBlueprint& grid : loaded.sequencer.grids)
         EXPECT_TRUE(grid.loadingError().isEmpty());
+    // The file keeps no group identifiers: each sequence's groups are
+    // numbered in file order, which its checks accept.
+    for (const auto& sequence : loaded.sequencer.sequences) {
+        EXPECT_TRUE(sequence->loadingError().isEmpty()) << sequence->loadingError().toStdString();
+        for (std::size_t g = 0; g < sequence->groups.size(); ++g)
+            EXPECT_EQ(sequence->groups[g]->groupId, int(g) + 1);
+    }
+    ASSERT_EQ(loaded.sequencer.sequences.front()->groups.size(), 2u);
 }
 
 TEST(ProjectBlocks, EveryTruncationAndByteFlipOfAProjectEndsInAnErrorOrARecordNeverACrash)

@@ -456,6 +456,59 @@ TEST_F(ProjectManagerTest, UnsavedChangesAreAskedForAndCancelChangesNothing)
     ASSERT_TRUE(spinUntil([&] { return loadedSpy.count() == 3; }));
 }
 
+TEST_F(ProjectManagerTest, TheTutorialOpensItsTemplateOrANewProjectAfterTheQuestion)
+{
+    const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/data/Tutorials");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString name = QStringLiteral("projectmanager-%1.ov").arg(QCoreApplication::applicationPid());
+    const QString path = QFileInfo(folder + QLatin1Char('/') + name).absoluteFilePath();
+    OV2::test::writeAll(path, sampleProject());
+    struct Removal
+    {
+        QString path;
+        ~Removal() { QFile::remove(path); }
+    } removal{path};
+    const QString title = QStringLiteral("Get Started with Orvane");
+
+    // Unsaved changes: "Cancel" changes nothing.
+    modify();
+    {
+        Operator op;
+        op.answer = Operator::Answer::Left;
+        EXPECT_FALSE(manager->openTutorialProject(name));
+        EXPECT_EQ(op.count(title), 1);
+        EXPECT_EQ(op.asked.size(), 1u);
+        EXPECT_TRUE(manager->isModified());
+        EXPECT_TRUE(blocks.loaded.isEmpty());
+    }
+    // Confirmed: the template loads and stays out of the recent projects.
+    {
+        Operator op;
+        op.answer = Operator::Answer::Middle;
+        QSignalSpy loaded(manager.get(), &ProjectManager::projectLoaded);
+        EXPECT_TRUE(manager->openTutorialProject(name));
+        ASSERT_TRUE(spinUntil([&] { return loaded.count() == 1 && !manager->isLoading(); }));
+        EXPECT_EQ(op.count(title), 1);
+        EXPECT_EQ(manager->currentProjectPath(), path);
+        EXPECT_EQ(blocks.read["mappings"], QStringLiteral("maps of the sample"));
+        EXPECT_TRUE(store().value("recentProjects").toStringList().isEmpty());
+    }
+    // The template's own changes are not asked about; a template that is
+    // not installed gives a new project.
+    modify();
+    {
+        Operator op;
+        QSignalSpy loaded(manager.get(), &ProjectManager::projectLoaded);
+        clears.clear();
+        EXPECT_TRUE(manager->openTutorialProject(QStringLiteral("not installed.ov")));
+        ASSERT_TRUE(spinUntil([&] { return loaded.count() == 1; }));
+        EXPECT_TRUE(op.asked.empty());
+        EXPECT_EQ(clears, QList<bool>{true});
+        EXPECT_TRUE(manager->currentProjectPath().isEmpty());
+        EXPECT_FALSE(manager->isModified());
+    }
+}
+
 TEST_F(ProjectManagerTest, SavingWritesEveryBlockAndReadsBackTheSame)
 {
     store().setValue("savedDir", dir.path());

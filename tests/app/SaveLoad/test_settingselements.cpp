@@ -171,6 +171,50 @@ TEST(SettingsElements, WhatIsWrittenReadsBackToTheSameState)
     EXPECT_EQ(second.write().toStdString(), written.toStdString());
 }
 
+TEST(SettingsElements, TheOutputSetUpReadsBackAsItWasSavedOpenedOrNot)
+{
+    const QByteArray audio = withSettings(
+        QStringLiteral("<tempo>120</tempo><audioAnalysis><enabled>no</enabled><lows/><mids/><highs/></audioAnalysis>"));
+    QByteArray neverOpened;
+    QByteArray opened;
+    {
+        Services first;
+        first.read(audio);
+        first.setup->setCanvasResolution(1280, 720);
+        neverOpened = first.write();
+        ASSERT_TRUE(neverOpened.contains("<screenRows>0</screenRows>"));
+        // Opened and made a grid of two.
+        bool done = false;
+        first.setup->openOutputs([&] { done = true; });
+        ASSERT_TRUE(spinUntil([&] { return done && first.projections.pending() == 0; }, 10000));
+        done = false;
+        first.setup->setScreenColumns(2, [&] { done = true; });
+        ASSERT_TRUE(spinUntil([&] { return done && first.projections.pending() == 0; }, 10000));
+        opened = first.write();
+    }
+    {
+        // A set-up never opened stays so, with its canvas.
+        Services second;
+        second.read(neverOpened);
+        EXPECT_EQ(second.setup->screenRows(), 0);
+        EXPECT_EQ(second.setup->screenColumns(), 0);
+        EXPECT_TRUE(second.setup->displays().empty());
+        EXPECT_EQ(second.setup->canvasWidth(), 1280);
+        EXPECT_EQ(second.setup->canvasHeight(), 720);
+        EXPECT_EQ(second.write().toStdString(), neverOpened.toStdString());
+    }
+    Services third;
+    third.read(opened);
+    EXPECT_EQ(third.setup->screenRows(), 1);
+    EXPECT_EQ(third.setup->screenColumns(), 2);
+    EXPECT_EQ(third.setup->displays().size(), 2);
+    EXPECT_EQ(third.write().toStdString(), opened.toStdString());
+    // Read over a set-up that is open, it takes the file's grid.
+    third.read(neverOpened);
+    EXPECT_EQ(third.setup->screenRows(), 1);
+    EXPECT_EQ(third.setup->screenColumns(), 1);
+}
+
 TEST(SettingsElements, MissingOrDamagedValuesTakeTheirDefaults)
 {
     Services services;

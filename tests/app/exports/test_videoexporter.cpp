@@ -21,6 +21,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include <csignal>
 #include <cmath>
 #include <set>
@@ -64,6 +66,10 @@ protected:
         services.sequences.name = [](SceneID id) { return QStringLiteral("Sequence %1").arg(id.value()); };
         services.stopPlayback = [this] { ++stops; };
         services.restoreEditing = [this] { ++restores; };
+        services.setCanvasPreview = [this](bool on) {
+            previews.push_back(on);
+            return std::exchange(preview, on);
+        };
         controller = std::make_unique<VideoExportController>(gl.get(), services, nullptr);
         backend = controller->backend();
         ASSERT_NE(backend, nullptr);
@@ -122,6 +128,9 @@ protected:
     std::set<quint32> drafts;
     int stops = 0;
     int restores = 0;
+    // The canvas preview: what it is, and each change asked for.
+    bool preview = true;
+    std::vector<bool> previews;
     std::unique_ptr<VideoExportController> controller;
     VideoExportDialogBackend* backend = nullptr;
     std::vector<SharedConstants::VideoExportStatus> statuses;
@@ -159,6 +168,8 @@ TEST_F(VideoExportTest, ThreeCuesAfterABlackoutBecomeOneFileWithTheirPicturesAnd
     for (const char* cue : {"Rendering cue 1/3 (n%)", "Rendering cue 2/3 (n%)", "Rendering cue 3/3 (n%)"})
         EXPECT_TRUE(texts.count(QLatin1String(cue))) << cue;
     EXPECT_EQ(restores, 1);
+    // The preview was off while the frames were drawn, and is back on.
+    EXPECT_EQ(previews, (std::vector<bool>{false, true}));
 
     // One file in the export folder, named after the project; "_tmp" gone.
     const QStringList made = movies();
@@ -232,6 +243,8 @@ TEST_F(VideoExportTest, CancellingDeletesThePartialFileAndClosesTheDialog)
 {
     start(QSize(320, 180));
     timeline.duration = 600000;
+    // A preview that was off stays off.
+    preview = false;
     controller->openVideoExportDialog();
     click("startRenderingButton");
     ASSERT_TRUE(spinUntil([&] { return backend->status() == SharedConstants::Running && backend->sequenceIndex() >= 1; }));
@@ -252,6 +265,8 @@ TEST_F(VideoExportTest, CancellingDeletesThePartialFileAndClosesTheDialog)
     EXPECT_FALSE(controller->exporter()->isExporting());
     EXPECT_FALSE(gl->videoExportMode());
     EXPECT_EQ(restores, 1);
+    EXPECT_EQ(previews, (std::vector<bool>{false, false}));
+    EXPECT_FALSE(preview);
 }
 
 TEST_F(VideoExportTest, AnOddCanvasEndsAbortedAndLeavesOtherFilesAlone)

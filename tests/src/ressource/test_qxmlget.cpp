@@ -10,6 +10,10 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
+#include <QXmlStreamWriter>
+
+#include <cmath>
+#include <optional>
 
 using OV2::XmlElement;
 namespace XmlLimits = OV2::XmlLimits;
@@ -268,4 +272,154 @@ TEST(QXmlGet, ANullOrUnparsableDocumentFindsNothingAndLeavesTheReaderAsItWas)
     EXPECT_TRUE(xml.find(QStringLiteral("a")));
     EXPECT_EQ(xml.getInt(0), 1);
     EXPECT_FALSE(xml.load(QStringLiteral("/nonexistent/file.xml"), &error));
+}
+
+namespace {
+
+// What the stream reader alone builds of a document: the tree and the
+// declaration, or nothing when it is not well-formed.
+std::optional<XmlElement> streamTree(const QByteArray& document, OV2::XmlDocumentInfo& info)
+{
+    QXmlStreamReader reader(document);
+    while (!reader.atEnd() && !reader.isStartElement()) {
+        reader.readNext();
+        if (reader.isStartDocument()) {
+            info.hasDeclaration = true;
+            info.version = reader.documentVersion().toString();
+            info.encoding = reader.documentEncoding().toString();
+            info.standalone = reader.isStandaloneDocument();
+        }
+    }
+    if (!reader.isStartElement())
+        return std::nullopt;
+    XmlElement root = XmlElement::read(reader);
+    while (!reader.atEnd() && !reader.hasError())
+        reader.readNext();
+    if (reader.hasError())
+        return std::nullopt;
+    return root;
+}
+
+::testing::AssertionResult sameTree(const XmlElement& a, const XmlElement& b)
+{
+    if (a.name != b.name || a.text != b.text || a.attributes != b.attributes || a.children.size() != b.children.size())
+        return ::testing::AssertionFailure() << "<" << a.name.toStdString() << "> [" << a.text.toStdString() << "] vs <"
+                                             << b.name.toStdString() << "> [" << b.text.toStdString() << "]";
+    for (std::size_t k = 0; k < a.children.size(); ++k)
+        if (auto r = sameTree(a.children[k], b.children[k]); !r)
+            return r;
+    return ::testing::AssertionSuccess();
+}
+
+// The parse and the stream reader agree on the document: both refuse it,
+// or both give the same tree and declaration.
+::testing::AssertionResult parsesAsTheStreamReader(const QByteArray& document)
+{
+    OV2::XmlDocumentInfo expectedInfo;
+    const std::optional<XmlElement> expected = streamTree(document, expectedInfo);
+    XmlElement root;
+    OV2::XmlDocumentInfo info;
+    QString error;
+    const bool ok = XmlElement::parse(document, root, &error, &info);
+    if (ok != bool(expected))
+        return ::testing::AssertionFailure() << (ok ? "accepted" : "refused") << " against the stream reader: "
+                                             << error.toStdString();
+    if (!ok)
+        return error.isEmpty() ? ::testing::AssertionFailure() << "refused without a message"
+                               : ::testing::AssertionSuccess();
+    if (info.hasDeclaration != expectedInfo.hasDeclaration || info.version != expectedInfo.version
+        || info.encoding != expectedInfo.encoding || info.standalone != expectedInfo.standalone)
+        return ::testing::AssertionFailure() << "declaration " << info.version.toStdString() << "/"
+                                             << info.encoding.toStdString() << " against "
+                                             << expectedInfo.version.toStdString() << "/"
+                                             << expectedInfo.encoding.toStdString();
+    return sameTree(root, *expected);
+}
+
+} // namespace
+
+TEST(XmlElement, ParsesEveryDocumentAsTheStreamReaderDoes)
+{
+    const char* const cases[] = {
+        "<a> &amp; </a>", "<a>x &amp; y &lt;&gt;&quot;&apos;</a>", "<a> <![CDATA[ ]]> </a>", "<a><![CDATA[x]]>y</a>",
+        "<a>x<!-- c -->y</a>", "<a>x<!-- c --> <b/> </a>", "<a>&#10;</a>", "<a> &#65; </a>", "<a>&#x1F600;</a>",
+        "<a>\xEF\xBF\xBE</a>", "<a>\x01</a>", "<a b='1\n2'/>", "<a b=\"1\t2\"/>", "<a>]]></a>", "<a>x]]y</a>",
+        "<?xml version='1.0'?><a/>", "<?xml version=\"1.0\" encoding=\"utf-8\"?><a/>",
+        "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><a>\xe9</a>", "<?xml version=\"1.1\"?><a/>",
+        "<?xml version=\"1.0\" standalone=\"no\" ?><a/>", "<?xml version=\"1.0\"standalone=\"yes\"?><a/>",
+        " <?xml version=\"1.0\"?><a/>", "<?xml  version = \"1.0\"  encoding = 'UTF-8' ?><a/>",
+        "<a>x\r\ny</a>", "<a\tb=\"1\"/>", "<a b=\"1\"c=\"2\"/>", "<a b=\"1\" b=\"2\"/>", "<a>x</a>  <!-- t -->  ",
+        "<a>\xC3\xA9</a>", "<a>\xC3</a>", "<a>\xE0\x80\x80</a>", "<a>\xED\xA0\x80</a>", "<a>\xF4\x90\x80\x80</a>",
+        "<a b=\"&lt;\"/>", "<a b=\"<\"/>", "<a b=\"x>y\"/>", "<a>x>y</a>", "<a>  </a>", "\xEF\xBB\xBF<a/>",
+        "<a/><!-- a -- b -->", "<a/><!-- a --->", "<a/>x", "<a/><b/>", "<a></a >", "<a></b>", "<a><b></a></b>",
+        "<p:a xmlns:p=\"u\"><p:b/></p:a>", "<a xmlns=\"u\"/>", "<a b:c=\"1\"/>", "<\xC3\xA9/>", "<a\xC3\xA9/>",
+        "<!DOCTYPE a><a/>", "<!DOCTYPE a [<!ENTITY e \"x\">]><a>&e;</a>", "<a>&e;</a>", "<a>&amp</a>",
+        "<a><?pi x?></a>", "<?pi x?><a/>", "", "   ", "<a", "<a>", "<a/", "<1a/>", "<a-b.c_d/>", "<a  />",
+        "<a b=\"1\" / >", "<r><v>1</v>\n  <w a='x' b=\"y\">t<u/>s</w></r>",
+    };
+    for (const char* c : cases)
+        EXPECT_TRUE(parsesAsTheStreamReader(QByteArray(c))) << c;
+
+    // A document of the program's own, cut everywhere and with bytes
+    // flipped and inserted.
+    QXmlPut put(QStringLiteral("root"));
+    put.descend(QStringLiteral("list"));
+    put.putString(QStringLiteral("name"), QStringLiteral("Sc\u00e8ne <1> & \"2\" 'x' \u4e2d"));
+    put.putIntVector(QStringLiteral("ints"), {1, -2, 3});
+    put.putDouble(QStringLiteral("real"), 0.1);
+    put.putString(QStringLiteral("empty"), QString());
+    put.putString(QStringLiteral("multi"), QStringLiteral("line one\nline two\ttabbed"));
+    put.writer().writeStartElement(QStringLiteral("size"));
+    put.writer().writeAttribute(QStringLiteral("width"), QStringLiteral("4"));
+    put.writer().writeAttribute(QStringLiteral("label"), QStringLiteral("a \"b\" <c> & d"));
+    put.writer().writeEndElement();
+    put.writer().writeComment(QStringLiteral(" a remark "));
+    put.rise();
+    const QByteArray sample = put.toByteArray();
+    ASSERT_TRUE(parsesAsTheStreamReader(sample));
+    for (int n = 0; n < sample.size(); ++n)
+        ASSERT_TRUE(parsesAsTheStreamReader(sample.left(n))) << "cut at " << n;
+    const char inserted[] = {'<', '>', '&', '/', '"', '\'', '-', '!', '?', ']', ' ', '\r', '\x00', 'x', '\xc3', '\x80'};
+    for (int at = 0; at < sample.size(); ++at) {
+        for (char mask : {char(0x01), char(0x20), char(0x80)}) {
+            QByteArray flipped = sample;
+            flipped[at] = char(flipped[at] ^ mask);
+            ASSERT_TRUE(parsesAsTheStreamReader(flipped)) << flipped.constData();
+        }
+        const char c = inserted[std::size_t(at) % sizeof(inserted)];
+        ASSERT_TRUE(parsesAsTheStreamReader(QByteArray(sample).insert(at, c))) << at << " " << int(c);
+    }
+}
+
+TEST(QXmlGet, NumberListsReadEveryFormAsQtsConversionDoes)
+{
+    const char* const items[] = {"0",     "-0",   "12",      "00012", "+3",    " 4",    "5 ",     "1.",   ".5",
+                                 "-.5",   "1e5",  "1E+05",   "2e-3",  "1e",    "e1",    "1e999",  "-1e999", "4.9e-324",
+                                 "0x10",  "inf",  "nan",     "1.5.2", "--1",   "1-2",   "0.1",    "0.30000000000000004",
+                                 "2147483647", "2147483648", "-2147483648", "-2147483649", "", "9.99999999999999999999"};
+    for (const char* a : items) {
+        for (const char* b : {"7", "0.25"}) {
+            const QString text = QString::fromLatin1(a) + QLatin1Char(';') + QLatin1String(b);
+            bool ok = false;
+            const QVector<double> doubles = QXmlGet::stringToDoubles(text, &ok);
+            bool aOk = false;
+            const double av = QString::fromLatin1(a).toDouble(&aOk);
+            const bool expectDoubles = aOk && std::isfinite(av);
+            EXPECT_EQ(ok, expectDoubles) << text.toStdString();
+            if (ok && expectDoubles) {
+                ASSERT_EQ(doubles.size(), 2);
+                EXPECT_EQ(doubles[0], av) << text.toStdString();
+                EXPECT_EQ(std::signbit(doubles[0]), std::signbit(av)) << text.toStdString();
+                EXPECT_EQ(doubles[1], QString::fromLatin1(b).toDouble());
+            }
+            const QVector<int> ints = QXmlGet::stringToInts(text, &ok);
+            const int iv = QString::fromLatin1(a).toInt(&aOk, 10);
+            bool bOk = false;
+            const int bv = QString::fromLatin1(b).toInt(&bOk, 10);
+            const bool expectInts = aOk && bOk;
+            EXPECT_EQ(ok, expectInts) << text.toStdString();
+            if (ok && expectInts)
+                EXPECT_EQ(ints, (QVector<int>{iv, bv})) << text.toStdString();
+        }
+    }
 }
