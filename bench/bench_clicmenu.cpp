@@ -1,7 +1,9 @@
 // The canvas menu's update when the selection changes while it is open, on
-// 500 shapes in 30 groups ("Move to" rebuilt with 29 or 30 entries), beside
-// building a plain QMenu with the same entries in the same run. Goal: within
-// twice the plain menu, and under a quarter of a 60 fps frame.
+// 500 shapes in 30 groups, beside building a plain QMenu with the same
+// entries in the same run: the entries alone (the "Move to" list is made
+// again when it shows), and with the "Move to" list made again (29 or 30
+// entries, each a widget). Goal: within twice the plain menu, and under a
+// quarter of a 60 fps frame.
 
 #include "app/Actions/undoredostack.h"
 #include "app/Canevas/ov_canvasdrawwidget.h"
@@ -19,6 +21,7 @@
 #include "src/geometry/maps/mappinghandle.h"
 #include "src/geometry/maps/mappingmanager.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QMenu>
 
@@ -152,8 +155,17 @@ void BM_ClicMenuUpdateOnSelectionChange(benchmark::State& state)
         QElapsedTimer timer;
         timer.start();
         menu->refresh();
-        update += double(timer.nsecsElapsed()) * 1e-9;
+        double spent = double(timer.nsecsElapsed()) * 1e-9;
+        if (state.range(0) == 1) {
+            // "Move to" made again too, as while it is open.
+            timer.restart();
+            menu->rebuildMoveTo();
+            spent += double(timer.nsecsElapsed()) * 1e-9;
+        }
+        update += spent;
         state.PauseTiming();
+        // What the event loop does between two selection changes.
+        QCoreApplication::processEvents();
         timer.restart();
         buildPlainMenu();
         plain += double(timer.nsecsElapsed()) * 1e-9;
@@ -165,7 +177,8 @@ void BM_ClicMenuUpdateOnSelectionChange(benchmark::State& state)
     state.counters["ratio_to_plain_menu"] = update / plain;
     state.counters["share_of_frame"] = (update / double(n)) / (1.0 / 60.0);
 }
-BENCHMARK(BM_ClicMenuUpdateOnSelectionChange)->Unit(benchmark::kMillisecond)->Iterations(200);
+// Argument 0: the menu's entries; 1: with the "Move to" list made again.
+BENCHMARK(BM_ClicMenuUpdateOnSelectionChange)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(200);
 
 } // namespace
 

@@ -1649,6 +1649,7 @@ void OV_CanvasDrawWidget::openContextMenu(const QPoint& position, const QPoint& 
 {
     m_mousePosition = OV2::Coordinates(float(position.x()), float(position.y()));
     m_contextMenu->refresh();
+    m_contextMenu->selectionMenu()->refresh();
     const int menuWidth = m_contextMenu->sizeHint().width();
     const int x = std::min(position.x(), width() - menuWidth);
     const QPoint shifted(globalPosition.x() - (position.x() - x), globalPosition.y());

@@ -28,10 +28,6 @@ struct CustomActionWidget::Ui
         w->setMinimumSize(0, 0);
         w->setMaximumSize(16777215, 34);
         w->setMouseTracking(true);
-        w->setStyleSheet(QStringLiteral(
-            "QWidget { padding-top: 0px; background: transparent; }\n"
-            "QLabel#actionText, QLabel#shortcutText { font-size: 11px; font-family: \"Roboto Light\"; "
-            "background: transparent; }"));
         layout = new QHBoxLayout(w);
         layout->setObjectName(QStringLiteral("layout"));
         layout->setSpacing(5);
@@ -61,10 +57,15 @@ struct CustomActionWidget::Ui
         actionText->setMouseTracking(true);
         // Names come from the project: shown as they are, never as markup.
         actionText->setTextFormat(Qt::PlainText);
+        // Fonts rather than a style sheet: a menu rebuilds many entries at once.
+        QFont font(QStringLiteral("Roboto Light"));
+        font.setPixelSize(11);
+        actionText->setFont(font);
         layoutTexts->addWidget(actionText);
         shortcutText = new QLabel(w);
         shortcutText->setObjectName(QStringLiteral("shortcutText"));
         shortcutText->setTextFormat(Qt::PlainText);
+        shortcutText->setFont(font);
         layoutTexts->addWidget(shortcutText, 0, Qt::AlignRight);
         layout->addLayout(layoutTexts, 0);
         widgetRight = side("widget_right", "rightLayout", rightLayout);
@@ -109,9 +110,30 @@ void CustomActionWidget::addLeftWidget(QWidget* widget)
     m_ui->widgetLeft->show();
 }
 
+namespace {
+// The group's colour in a rounded square with a dark border, painted rather
+// than styled: a menu makes many at once.
+class ColorFrame : public QFrame
+{
+public:
+    using QFrame::QFrame;
+    QColor colour;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QColor(0x11, 0x11, 0x11));
+        painter.setBrush(colour);
+        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
+    }
+};
+} // namespace
+
 QFrame* CustomActionWidget::createColorFrame(const QColor& color, QWidget* parent)
 {
-    auto* frame = new QFrame(parent);
+    auto* frame = new ColorFrame(parent);
     frame->setContentsMargins(0, 0, 0, 0);
     frame->setFixedSize(15, 15);
     frame->setObjectName(QStringLiteral("colorFrame"));
@@ -121,9 +143,16 @@ QFrame* CustomActionWidget::createColorFrame(const QColor& color, QWidget* paren
 
 void CustomActionWidget::setColorFrameColor(QWidget* frame, const QString& colorName)
 {
-    frame->setStyleSheet(
-        QStringLiteral("QFrame#colorFrame {background-color: %1;border-radius: 4px;border: 1px solid #111111;}")
-            .arg(colorName));
+    if (auto* painted = dynamic_cast<ColorFrame*>(frame)) {
+        painted->colour = QColor(colorName);
+        painted->update();
+    }
+}
+
+QColor CustomActionWidget::colorFrameColor(const QWidget* frame)
+{
+    const auto* painted = dynamic_cast<const ColorFrame*>(frame);
+    return painted ? painted->colour : QColor();
 }
 
 void CustomActionWidget::setText(const QString& text) { m_ui->actionText->setText(text); }

@@ -30,8 +30,10 @@ public:
     // highlighted image while the entry is hovered.
     QLabel* addIcon(const QString& normalImage, const QString& highlightedImage);
     void addLeftWidget(QWidget* widget);
+    // A 15 x 15 swatch of the colour, object name "colorFrame".
     static QFrame* createColorFrame(const QColor& color, QWidget* parent);
     static void setColorFrameColor(QWidget* frame, const QString& colorName);
+    static QColor colorFrameColor(const QWidget* frame);
 
     void setText(const QString& text);
     QString text() const;

@@ -18,6 +18,8 @@
 #include "src/geometry/maps/mappingpoint.h"
 
 #include <QShortcut>
+#include <QElapsedTimer>
+#include <QDebug>
 
 using namespace OV2;
 
@@ -167,6 +169,10 @@ OV_ClicMenu::OV_ClicMenu(QWidget* parent, OV_GLEvent* glEvent)
     m_displayModeMenu->menuAction()->setVisible(false);
     addActions({m_makeMaskAction, m_unmaskAction});
     connect(this, &QMenu::triggered, this, [this] { refresh(); });
+    connect(m_moveToMenu, &QMenu::aboutToShow, this, [this] {
+        if (m_moveToDirty)
+            rebuildMoveTo();
+    });
 }
 
 OV_ClicMenu::~OV_ClicMenu() = default;
@@ -214,6 +220,7 @@ QAction* OV_ClicMenu::entry(const QString& text) const
 void OV_ClicMenu::showEvent(QShowEvent* event)
 {
     refresh();
+    m_selectionMenu->refresh();
     QMenu::showEvent(event);
 }
 
@@ -283,12 +290,16 @@ void OV_ClicMenu::refresh()
         m_makeMaskAction->setVisible(notMask && notPlayer);
         m_unmaskAction->setVisible(mask && notPlayer);
     });
+    static double a=0,b=0; static int n=0; QElapsedTimer t; t.start();
     rebuildMoveTo();
+    a+=t.nsecsElapsed(); t.restart();
     m_selectionMenu->refresh();
+    b+=t.nsecsElapsed(); if (++n%50==0) qInfo() << "moveTo" << a/n/1e6 << "select" << b/n/1e6;
 }
 
 void OV_ClicMenu::rebuildMoveTo()
 {
+    m_moveToDirty = false;
     for (QAction* action : m_moveToMenu->actions()) {
         m_moveToMenu->removeAction(action);
         if (action->parent() == m_moveToMenu)

@@ -36,8 +36,11 @@ public:
     OV_ClicMenu(QWidget* parent, OV_GLEvent* glEvent);
     ~OV_ClicMenu() override;
 
-    // The entries for the current selection of the edited map.
+    // The entries for the current selection of the edited map; "Move to" is
+    // filled again when it shows (at once while it is open).
     void refresh();
+    // "Move to" filled again from the edited sequence.
+    void rebuildMoveTo();
     // The keys installed on the canvas, one shortcut each.
     const std::vector<QShortcut*>& canvasShortcuts() const { return m_shortcuts; }
     // The entry of that text (as written, with its "&"), in this menu or
@@ -95,7 +98,6 @@ private:
     QAction* makeEntry(const QString& text, void (OV_ClicMenu::*slot)(), const QList<QKeySequence>& keys = {},
                        Qt::ShortcutContext scope = Qt::WidgetShortcut);
     void createShape(quint8 kind, int corners);
-    void rebuildMoveTo();
 
     OV_CanvasDrawWidget* m_canvas = nullptr;
     OV_GLEvent* m_glEvent = nullptr;
@@ -133,4 +135,5 @@ private:
     QAction* m_editAction = nullptr;
     QAction* m_exitEditAction = nullptr;
     std::vector<QShortcut*> m_shortcuts;
+    bool m_moveToDirty = true;
 };

@@ -50,7 +50,8 @@ TEST(CustomActionWidget, OnlyACheckableEntryKeepsACheckAndTogglesOnCtrlRelease)
     action.setCheckable(true);
     OV2::MoveToGroupActionWidget group(QStringLiteral("Stage"), QColor(Qt::red), &action, nullptr);
     ASSERT_NE(group.findChild<QFrame*>(QStringLiteral("colorFrame")), nullptr);
-    EXPECT_TRUE(group.findChild<QFrame*>(QStringLiteral("colorFrame"))->styleSheet().contains(QStringLiteral("#ff0000")));
+    EXPECT_EQ(OV2::CustomActionWidget::colorFrameColor(group.findChild<QFrame*>(QStringLiteral("colorFrame"))),
+              QColor(Qt::red));
     group.setChecked(true);
     EXPECT_FALSE(group.isChecked());
     QMouseEvent release(QEvent::MouseButtonRelease, QPointF(5, 5), Qt::LeftButton, Qt::NoButton, Qt::ControlModifier);

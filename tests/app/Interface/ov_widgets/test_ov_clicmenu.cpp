@@ -91,8 +91,13 @@ protected:
         ASSERT_TRUE(QTest::qWaitFor([&] { return map->mappingGeoObjects().size() == count; }, 10000))
             << map->mappingGeoObjects().size() << " shapes";
     }
+    // The "Move to" list, opened as the pointer opens it.
     std::vector<int> moveToGroups() const
     {
+        if (!menu->moveToMenu()->isVisible()) {
+            menu->moveToMenu()->popup(menu->geometry().topRight());
+            EXPECT_TRUE(QTest::qWaitFor([&] { return menu->moveToMenu()->isVisible(); }, 10000));
+        }
         std::vector<int> ids;
         for (QAction* a : menu->moveToMenu()->actions())
             if (auto* g = qobject_cast<MoveToGroupQWidgetAction*>(a))
