@@ -48,7 +48,8 @@ OV2::OV_CustomSpinBox* spinBox(QWidget* parent, const char* name, const QRect& g
     auto* box = new OV2::OV_CustomSpinBox(parent);
     box->setObjectName(QString::fromLatin1(name));
     box->setGeometry(geometry);
-    box->setRange(minimum, maximum);
+    box->setMinimum(float(minimum));
+    box->setMaximum(float(maximum));
     return box;
 }
 

@@ -1,12 +1,14 @@
 #include "app/Interface/ov_widgets/learnablespinbox.h"
 
+#include "app/Interface/ov_widgets/learnablefloatregistration.h"
+
 namespace OV2 {
 
 LearnableSpinBox::LearnableSpinBox(QWidget* parent) : OV_CustomSpinBox(parent)
 {
     connect(this, &OV_CustomSpinBox::valueChanged_int, this, [this](int value) {
-        const float low = float(minimum());
-        const float high = float(maximum());
+        const float low = minimum();
+        const float high = maximum();
         feedback(learnableValue(midiLearnable(), float(value), low, high),
                  learnableValue(oscLearnable(), float(value), low, high));
     });
@@ -14,7 +16,12 @@ LearnableSpinBox::LearnableSpinBox(QWidget* parent) : OV_CustomSpinBox(parent)
 
 std::unique_ptr<RangedSettings> LearnableSpinBox::rangedSettings() const
 {
-    return std::make_unique<RangedSettings>(float(minimum()), float(maximum()), 0);
+    return std::make_unique<RangedSettings>(minimum(), maximum(), 0);
+}
+
+void LearnableSpinBox::setLearnableName(const QString& command, bool withOscAddress)
+{
+    registerLearnableFloatControl(this, this, command, withOscAddress, [this](float v) { setValue(v); });
 }
 
 } // namespace OV2

@@ -15,6 +15,9 @@ public:
     explicit LearnableSpinBox(QWidget* parent = nullptr);
     // The box's minimum to maximum, without decimals.
     std::unique_ptr<RangedSettings> rangedSettings() const override;
+    // Answers controllers under the command: a controller's 0..1 sets the
+    // value on the box's range, as setValue does (not an edit).
+    void setLearnableName(const QString& command, bool withOscAddress);
 };
 
 } // namespace OV2

@@ -1,10 +1,211 @@
 #include "app/Interface/ov_widgets/ov_customspinbox.h"
 
+#include "app/mainwindow.h"
+#include "app/textinputwitness.h"
+
+#include <QLineEdit>
+#include <QLocale>
+#include <QRegularExpressionValidator>
+
+#include <cmath>
+
 namespace OV2 {
 
-OV_CustomSpinBox::OV_CustomSpinBox(QWidget* parent) : QSpinBox(parent)
+namespace {
+
+// Shared by every spin box for the whole run: an optional sign and digits,
+// and with decimals one point or comma followed by digits.
+QRegularExpressionValidator& integerValidator()
 {
-    connect(this, QOverload<int>::of(&QSpinBox::valueChanged), this, &OV_CustomSpinBox::valueChanged_int);
+    static QRegularExpressionValidator validator(QRegularExpression(QStringLiteral("^([+-])?[0-9]+$")));
+    return validator;
+}
+
+QRegularExpressionValidator& decimalValidator()
+{
+    static QRegularExpressionValidator validator(QRegularExpression(QStringLiteral("^([+-])?[0-9]+([\\.,][0-9]*)?$")));
+    return validator;
+}
+
+int roundedHalfAway(float value)
+{
+    return int(std::lround(value));
+}
+
+void setTextInputActive(bool active)
+{
+    if (TextInputWitness::exists())
+        TextInputWitness::instance()->setIsTextInputActive(active);
+}
+
+} // namespace
+
+OV_CustomSpinBox::OV_CustomSpinBox(QWidget* parent) : QAbstractSpinBox(parent)
+{
+    lineEdit()->setValidator(&integerValidator());
+    showValue();
+    connect(lineEdit(), &QLineEdit::editingFinished, this, &OV_CustomSpinBox::onEditingFinished);
+    // Return confirms and gives the keyboard back to the main window, so that
+    // its shortcuts work again at once.
+    connect(lineEdit(), &QLineEdit::returnPressed, this, [this] {
+        if (MainWindow* window = MainWindow::existing())
+            window->setFocus(Qt::OtherFocusReason);
+        else
+            clearFocus();
+        setTextInputActive(false);
+    });
+}
+
+QString OV_CustomSpinBox::textFromValue(float value) const
+{
+    int shown = 0;
+    if (m_decimals >= 1 && std::fabs(double(value) - std::round(double(value))) >= std::pow(10.0, -(m_decimals + 1)))
+        shown = m_decimals;
+    QLocale locale;
+    locale.setNumberOptions(QLocale::OmitGroupSeparator);
+    return m_prefix + locale.toString(double(value), 'f', shown) + m_suffix;
+}
+
+void OV_CustomSpinBox::showValue()
+{
+    lineEdit()->setText(textFromValue(m_value));
+}
+
+float OV_CustomSpinBox::clamped(float value) const
+{
+    return std::max(std::min(value, m_maximum), m_minimum);
+}
+
+void OV_CustomSpinBox::setValue(float value)
+{
+    if (value == m_value || value < m_minimum || value > m_maximum)
+        return;
+    m_value = value;
+    showValue();
+    emit valueChanged(m_value);
+    emit valueChanged_int(roundedHalfAway(m_value));
+}
+
+void OV_CustomSpinBox::setValue_int(int value)
+{
+    setValue(float(value));
+}
+
+void OV_CustomSpinBox::clampIntoRange()
+{
+    if (m_value >= m_minimum && m_value <= m_maximum)
+        return;
+    m_value = clamped(m_value);
+    showValue();
+    emit valueChanged(m_value);
+    emit valueChanged_int(int(m_value));
+}
+
+void OV_CustomSpinBox::setMinimum(float minimum)
+{
+    if (minimum == m_minimum)
+        return;
+    m_minimum = minimum;
+    emit minimumChanged(m_minimum);
+    clampIntoRange();
+}
+
+void OV_CustomSpinBox::setMaximum(float maximum)
+{
+    if (maximum == m_maximum)
+        return;
+    m_maximum = maximum;
+    emit maximumChanged(m_maximum);
+    clampIntoRange();
+}
+
+void OV_CustomSpinBox::setDecimals(int decimals)
+{
+    if (decimals == m_decimals || decimals < 0)
+        return;
+    m_decimals = decimals;
+    lineEdit()->setValidator(m_decimals != 0 ? &decimalValidator() : &integerValidator());
+    showValue();
+    emit decimalsChanged(m_decimals);
+}
+
+void OV_CustomSpinBox::setPrefix(const QString& prefix)
+{
+    if (prefix == m_prefix)
+        return;
+    m_prefix = prefix;
+    showValue();
+    emit prefixChanged(m_prefix);
+}
+
+void OV_CustomSpinBox::setSuffix(const QString& suffix)
+{
+    if (suffix == m_suffix)
+        return;
+    m_suffix = suffix;
+    showValue();
+    emit suffixChanged(m_suffix);
+}
+
+void OV_CustomSpinBox::setSingleStep(float step)
+{
+    if (step == m_singleStep)
+        return;
+    m_singleStep = step;
+    emit singleStepChanged(m_singleStep);
+}
+
+void OV_CustomSpinBox::stepBy(int steps)
+{
+    if (steps == 0)
+        return;
+    const float old = m_value;
+    m_value = clamped(m_value + float(steps) * m_singleStep);
+    showValue();
+    emit valueEdited(old, m_value);
+    emit valueChanged(m_value);
+    emit valueChanged_int(roundedHalfAway(m_value));
+}
+
+QAbstractSpinBox::StepEnabled OV_CustomSpinBox::stepEnabled() const
+{
+    StepEnabled enabled = StepNone;
+    if (m_value < m_maximum)
+        enabled |= StepUpEnabled;
+    if (m_value > m_minimum)
+        enabled |= StepDownEnabled;
+    return enabled;
+}
+
+void OV_CustomSpinBox::onEditingFinished()
+{
+    QString text = lineEdit()->text();
+    if (!m_prefix.isEmpty())
+        text.remove(m_prefix);
+    if (!m_suffix.isEmpty())
+        text.remove(m_suffix);
+    text.replace(QLatin1Char(','), QLatin1Char('.'));
+    const float typed = clamped(text.trimmed().toFloat());
+    if (typed == m_value)
+        return;
+    const float old = m_value;
+    m_value = typed;
+    showValue();
+    emit valueEdited(old, m_value);
+    emit valueChanged(m_value);
+    emit valueChanged_int(roundedHalfAway(m_value));
+}
+
+void OV_CustomSpinBox::focusInEvent(QFocusEvent* event)
+{
+    setTextInputActive(true);
+    QAbstractSpinBox::focusInEvent(event);
+}
+
+void OV_CustomSpinBox::focusOutEvent(QFocusEvent* event)
+{
+    setTextInputActive(false);
+    QAbstractSpinBox::focusOutEvent(event);
 }
 
 } // namespace OV2

@@ -1,6 +1,8 @@
 #include "app/Sources/ov_shaderISF/shaderuniformwidgets.h"
 
+#include "app/Interface/ov_widgets/ov_widget_slidersmode.h"
 #include "app/sharedconstants.h"
+#include "src/interface/learnablecontrols.h"
 #include "src/ressource/animableparameterbase.h"
 #include "src/tools/isfparser.h"
 
@@ -84,47 +86,42 @@ OV_ShaderUniformFloat::OV_ShaderUniformFloat(QWidget* parent, float minimum, flo
     , m_maximum(maximum)
 {
     setMinimumHeight(22);
-    setMaximumSize(290, 48);
+    setMaximumHeight(48);
     m_label->setText(QStringLiteral("Label Uniform"));
     m_label->setFixedSize(62, 22);
     auto* line = new QHBoxLayout(this);
     line->setObjectName(QStringLiteral("layout_shaderUniformFloat"));
     line->setSpacing(0);
     line->setContentsMargins(0, 0, 0, 0);
-    line->addWidget(m_label);
-    auto* sliders = new QWidget(this);
-    sliders->setObjectName(QStringLiteral("widget_sliders"));
-    auto* column = new QVBoxLayout(sliders);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    m_mode = new QComboBox(sliders);
-    for (const QVariantMap& shape : SharedConstants::lfoList)
-        m_mode->addItem(shape.value(QStringLiteral("text")).toString());
-    auto slider = [sliders] {
-        auto* s = new QSlider(Qt::Horizontal, sliders);
-        s->setRange(0, 100);
-        return s;
-    };
-    m_valueSlider = slider();
-    m_low = slider();
-    m_high = slider();
-    auto* range = new QHBoxLayout;
-    range->addWidget(m_low);
-    range->addWidget(m_high);
-    column->addWidget(m_mode);
-    column->addWidget(m_valueSlider);
-    column->addLayout(range);
-    line->addWidget(sliders, 1);
-    connect(m_valueSlider, &QSlider::valueChanged, this, [this] { onValuesChanged(); });
-    connect(m_low, &QSlider::valueChanged, this, [this] { onValuesChanged(); });
-    connect(m_high, &QSlider::valueChanged, this, [this] { onValuesChanged(); });
-    connect(m_mode, qOverload<int>(&QComboBox::currentIndexChanged), this, [this](int mode) {
-        showMode();
+    line->addWidget(m_label, 0, Qt::AlignTop);
+    m_editor = new OV_Widget_SlidersMode(this);
+    m_editor->setRange(0.f, 100.f);
+    line->addWidget(m_editor, 1);
+
+    const auto report = [this](auto&& emitIt) {
         if (!m_updating)
-            emit lfoAnimTypeHasChanged(uniformName(), mode);
+            emitIt();
+    };
+    connect(m_editor, &OV_Widget_SlidersMode::valueChanged, this, [this] { onValuesChanged(); });
+    connect(m_editor, &OV_Widget_SlidersMode::parameterAnimationModeChanged, this, [this, report](int mode) {
+        report([&] { emit lfoAnimTypeHasChanged(uniformName(), mode); });
+    });
+    connect(m_editor, &OV_Widget_SlidersMode::tempoMultiplierChanged, this, [this, report](float multiplier) {
+        report([&] { emit lfoTempoMultiplierHasChanged(uniformName(), multiplier); });
+    });
+    connect(m_editor, &OV_Widget_SlidersMode::frequencyChanged, this, [this, report](float frequency) {
+        report([&] { emit lfoFrequencyHasChanged(uniformName(), frequency); });
+    });
+    connect(m_editor, &OV_Widget_SlidersMode::phaseChanged, this, [this, report](float phase) {
+        report([&] { emit lfoPhaseHasChanged(uniformName(), phase); });
+    });
+    connect(m_editor, &OV_Widget_SlidersMode::speedOrTempoModeChanged, this, [this, report](bool speed) {
+        report([&] { emit lfoSpeedOrTempoModeHasChanged(uniformName(), speed); });
+    });
+    connect(m_editor, &OV_Widget_SlidersMode::invertAudioInterpolatorChanged, this, [this, report] {
+        report([&] { emit invertAudioInterpolatorChanged(uniformName(), m_editor->invertAudioInterpolator()); });
     });
     setValue(value);
-    showMode();
 }
 
 void OV_ShaderUniformFloat::setRange(float minimum, float maximum)
@@ -139,50 +136,43 @@ int OV_ShaderUniformFloat::positionOf(float x) const
     return span == 0.f ? 0 : int(std::lround((x - m_minimum) * 100.f / span));
 }
 
-float OV_ShaderUniformFloat::unitsOf(int position) const
+float OV_ShaderUniformFloat::unitsOf(float position) const
 {
-    return m_minimum + (m_maximum - m_minimum) * float(position) * 0.01f;
+    return m_minimum + (m_maximum - m_minimum) * position * 0.01f;
 }
 
 void OV_ShaderUniformFloat::onValuesChanged()
 {
     if (m_updating)
         return;
-    const float value = unitsOf(m_valueSlider->value());
+    const float value = unitsOf(m_editor->value());
     m_value = AnyValue(value);
-    if (m_mode->currentIndex() != 0)
-        emit lfoRangeHasChanged(uniformName(), AnyValue(unitsOf(m_low->value())), AnyValue(unitsOf(m_high->value())));
+    if (m_editor->parameterAnimationMode() != 0)
+        emit lfoRangeHasChanged(uniformName(), AnyValue(unitsOf(m_editor->leftValue())),
+                                AnyValue(unitsOf(m_editor->rightValue())));
     else
         emit valueHasChanged(uniformName(), AnyValue(value));
-}
-
-void OV_ShaderUniformFloat::showMode()
-{
-    const bool fixed = m_mode->currentIndex() == 0;
-    m_valueSlider->setVisible(fixed);
-    m_low->setVisible(!fixed);
-    m_high->setVisible(!fixed);
 }
 
 void OV_ShaderUniformFloat::setValue(float x)
 {
     m_value = AnyValue(x);
     m_updating = true;
-    m_valueSlider->setValue(positionOf(x));
+    m_editor->setValue(float(positionOf(x)));
     m_updating = false;
 }
 
 void OV_ShaderUniformFloat::setLfoMin(float x)
 {
     m_updating = true;
-    m_low->setValue(positionOf(x));
+    m_editor->setLeftValue(float(positionOf(x)));
     m_updating = false;
 }
 
 void OV_ShaderUniformFloat::setLfoMax(float x)
 {
     m_updating = true;
-    m_high->setValue(positionOf(x));
+    m_editor->setRightValue(float(positionOf(x)));
     m_updating = false;
 }
 
@@ -195,9 +185,13 @@ void OV_ShaderUniformFloat::setParameter(const AnimableParameterBase& parameter)
     if (const float* high = held<float>(parameter.maxValue()))
         setLfoMax(*high);
     m_updating = true;
-    m_mode->setCurrentIndex(parameter.animationMode());
+    m_editor->setParameterAnimationMode(parameter.animationMode());
+    m_editor->setTempoMode(parameter.timeMode() == 0);
+    m_editor->setTempoMultiplier(parameter.tempoMultiplier());
+    m_editor->setFrequency(parameter.frequency());
+    m_editor->setPhase(parameter.phase());
+    m_editor->setInvertAudioInterpolator(parameter.invert());
     m_updating = false;
-    showMode();
 }
 
 void OV_ShaderUniformFloat::setLabel(const QString& label)
@@ -207,24 +201,45 @@ void OV_ShaderUniformFloat::setLabel(const QString& label)
     m_label->setToolTip(label);
 }
 
+void OV_ShaderUniformFloat::setLearnableName(const QString& prefix)
+{
+    OV_ShaderUniform::setLearnableName(prefix);
+    if (!m_registered) {
+        m_registered = true;
+        m_editor->setLearnableNames(prefix, false);
+    } else if (prefix != m_editor->commandPrefix()) {
+        m_editor->setCommandNames(prefix);
+    }
+}
+
 int OV_ShaderUniformFloat::valuePosition() const
 {
-    return m_valueSlider->value();
+    return int(std::lround(m_editor->value()));
 }
 
 int OV_ShaderUniformFloat::lowPosition() const
 {
-    return m_low->value();
+    return int(std::lround(m_editor->leftValue()));
 }
 
 int OV_ShaderUniformFloat::highPosition() const
 {
-    return m_high->value();
+    return int(std::lround(m_editor->rightValue()));
 }
 
 int OV_ShaderUniformFloat::animationMode() const
 {
-    return m_mode->currentIndex();
+    return m_editor->parameterAnimationMode();
+}
+
+QSlider* OV_ShaderUniformFloat::valueSlider() const
+{
+    return m_editor->slider();
+}
+
+QComboBox* OV_ShaderUniformFloat::modeBox() const
+{
+    return m_editor->modeBox();
 }
 
 // ---- bool

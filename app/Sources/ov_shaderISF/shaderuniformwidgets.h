@@ -23,6 +23,7 @@ class QComboBox;
 class QLabel;
 class QPushButton;
 class QSlider;
+class OV_Widget_SlidersMode;
 
 namespace OV2 {
 class AnimableParameterBase;
@@ -47,7 +48,7 @@ public:
     // "<prefix> / <suffix>", the suffix alone for an empty prefix; empty
     // for rows without a learnable control.
     QString learnableName() const { return m_learnableName; }
-    void setLearnableName(const QString& prefix);
+    virtual void setLearnableName(const QString& prefix);
     void renameLearnable(const QString& prefix) { setLearnableName(prefix); }
 
 signals:
@@ -73,8 +74,11 @@ private:
     QString m_learnableName;
 };
 
-// A float on its input's range: a fixed value, or the low and high ends of
-// an animation, in positions 0..100 of the range.
+// A float on its input's range, edited by the animable value editor in
+// positions 0..100 of the range: a fixed value, an LFO between two ends at
+// a speed or a tempo multiplier, or an audio band. Every change the
+// operator makes is reported in uniform units; loading reports nothing.
+// The editor's controls are learnable under the row's prefix.
 class OV_ShaderUniformFloat : public OV_ShaderUniform
 {
     Q_OBJECT
@@ -88,27 +92,27 @@ public:
     void setLfoMax(float x);
     void setParameter(const OV2::AnimableParameterBase& parameter) override;
     void setLabel(const QString& label) override;
+    // The first call registers the editor's controls, later calls rename them.
+    void setLearnableName(const QString& prefix) override;
 
     int valuePosition() const;
     int lowPosition() const;
     int highPosition() const;
     int animationMode() const;
-    QSlider* valueSlider() const { return m_valueSlider; }
-    QComboBox* modeBox() const { return m_mode; }
+    OV_Widget_SlidersMode* editor() const { return m_editor; }
+    QSlider* valueSlider() const;
+    QComboBox* modeBox() const;
 
 private:
     int positionOf(float x) const;
-    float unitsOf(int position) const;
+    float unitsOf(float position) const;
     void onValuesChanged();
-    void showMode();
 
     bool m_updating = false;
+    bool m_registered = false;
     float m_minimum;
     float m_maximum;
-    QComboBox* m_mode = nullptr;
-    QSlider* m_valueSlider = nullptr;
-    QSlider* m_low = nullptr;
-    QSlider* m_high = nullptr;
+    OV_Widget_SlidersMode* m_editor = nullptr;
 };
 
 class OV_ShaderUniformBool : public OV_ShaderUniform

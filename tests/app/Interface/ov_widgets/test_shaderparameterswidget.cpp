@@ -5,7 +5,10 @@
 
 #include "app/Interface/ov_widgets/shaderparameterswidget.h"
 #include "app/Sources/ov_shaderISF/shaderuniformwidgets.h"
+#include "app/Interface/ov_widgets/ov_widget_slidersmode.h"
 #include "src/ressource/animableparameterbase.h"
+
+#include "support/testsupport.h"
 
 #include <gtest/gtest.h>
 
@@ -132,13 +135,16 @@ TEST(ShaderParametersWidget, TheFloatRowReportsValuesOrTheLfoRange)
     p.setup.inputs = {speed};
     p.widget.setShader(p.setup, QString());
     auto* s = static_cast<OV_ShaderUniformFloat*>(p.row(QStringLiteral("speed")));
+    // The number box follows the slider on the next pass of the event loop.
     s->valueSlider()->setValue(75);
-    ASSERT_EQ(p.values.size(), 1u);
+    ASSERT_TRUE(test::spinUntil([&] { return p.values.size() == 1u; }));
     EXPECT_FLOAT_EQ(anyCast<float>(p.values[0].second), 2.f);
     s->modeBox()->setCurrentIndex(1);
     s->valueSlider()->setValue(20);
+    ASSERT_TRUE(test::spinUntil([&] { return p.ranges.size() == 1u; }));
     EXPECT_EQ(p.values.size(), 1u) << "in an LFO mode only the range is reported";
-    EXPECT_EQ(p.ranges.size(), 1u);
+    s->editor()->setLeftValue(50.f);
+    EXPECT_GE(p.ranges.size(), 2u) << "a new end of the range is reported";
 }
 
 TEST(ShaderParametersWidget, ShowingAgainRefreshesFromTheParameters)

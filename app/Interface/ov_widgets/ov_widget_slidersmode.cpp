@@ -1,0 +1,695 @@
+#include "app/Interface/ov_widgets/ov_widget_slidersmode.h"
+
+#include "app/Binding/learnableregistration.h"
+#include "app/Help/ov_orvane.h"
+#include "app/Interface/ov_widgets/editorressourceclient.h"
+#include "app/Interface/ov_widgets/learnabledoublespinbox.h"
+#include "app/Interface/ov_widgets/learnablefloatregistration.h"
+#include "app/Interface/ov_widgets/learnablespinbox.h"
+#include "app/Interface/ov_widgets/ov_widget_doubleslider.h"
+#include "app/Interface/ov_widgets/ov_widget_tempospinbox.h"
+#include "app/mainwindow.h"
+#include "app/sliderconnector.h"
+#include "app/sequences/sequencedisplayer.h"
+#include "src/core/base/anyvalue.h"
+#include "src/ressource/ressourceclient.h"
+
+#include <QAbstractItemView>
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QDebug>
+#include <QEvent>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QStyle>
+#include <QSlider>
+#include <QStandardItemModel>
+#include <QStyleFactory>
+#include <QVBoxLayout>
+
+#include <any>
+#include <cmath>
+
+const OV_Widget_SlidersMode::ModeEntry OV_Widget_SlidersMode::kModes[11] = {
+    {"Fixed Value", "fixed"}, {"Sine", "sine"},         {"Triangle", "triangle"}, {"Trapezoid", "trapezoid"},
+    {"Square", "square"},     {"Saw Up", "sawup"},      {"Saw Down", "sawdown"},  {"Noise", "noise"},
+    {"Bass", "bass"},         {"Mid", "mid"},           {"High", "high"},
+};
+
+namespace {
+
+const char* kStyle =
+    "QAbstractSpinBox { color: white; background-color: #282828; border: 1px solid #111111; border-radius: 2px; "
+    "font-size: 11px; padding-left: 1px; }\n"
+    "QAbstractSpinBox:disabled { color: #80FFFFFF; }\n"
+    "QLabel { font-family: \"Roboto Light\"; font-size: 12px; color: #cccccc; }\n"
+    "QComboBox { background: transparent; border: none; color: white; padding-left: 2px; padding-right: 2px; }\n"
+    "QComboBox:disabled { background-color: #303030; color: #80e6e6e6; }\n"
+    "QComboBox::down-arrow { image: url(:/icones/arrows/down.png); height: 4px; }\n"
+    "QComboBox::down-arrow:disabled { image: url(:/icones/arrows/down_disabled.png); }\n"
+    "QComboBox::drop-down { width: 6px; subcontrol-position: bottom right; border: none; }\n"
+    "QComboBox QAbstractItemView { background-color: #3d3d3d; color: #e6e6e6; selection-background-color: #ffb11b; "
+    "selection-color: #232323; }\n"
+    // The speed or tempo switch.
+    "QPushButton#pb_modeTempo, QPushButton#pb_modeTime { background-color: #3d3d3d; color: #808080; "
+    "border: 1px solid #111111; }\n"
+    "QPushButton#pb_modeTempo:checked, QPushButton#pb_modeTime:checked { background-color: #ffb11b; color: #232323; }\n"
+    "QPushButton#pb_modeTempo { border-top-left-radius: 3px; border-bottom-left-radius: 3px; }\n"
+    "QPushButton#pb_modeTime { border-top-right-radius: 3px; border-bottom-right-radius: 3px; }\n"
+    // The audio bands' invert box.
+    "QWidget#widget_invert QCheckBox { color: #cccccc; }\n"
+    "QWidget#widget_invert QCheckBox::indicator { width: 14px; height: 14px; }\n"
+    "QWidget#widget_invert QCheckBox::indicator:unchecked { image: url(:/icones/checkbox/checkbox_unchecked.png); }\n"
+    "QWidget#widget_invert QCheckBox::indicator:checked { image: url(:/icones/checkbox/checkbox_checked.png); }";
+
+// Made once and shared by every editor: a panel holds dozens of them.
+QStyle* comboStyle()
+{
+    static QPointer<QStyle> style;
+    if (!style) {
+        style = QStyleFactory::create(QStringLiteral("Windows"));
+        if (style)
+            style->setParent(QCoreApplication::instance());
+    }
+    return style;
+}
+
+const std::vector<QIcon>& modeIcons()
+{
+    static const std::vector<QIcon> icons = [] {
+        std::vector<QIcon> list;
+        for (const OV_Widget_SlidersMode::ModeEntry& entry : OV_Widget_SlidersMode::kModes) {
+            QIcon icon;
+            icon.addFile(QStringLiteral(":/icones/lfos/%1_e6e6e6_38x18.png").arg(QLatin1String(entry.icon)), QSize(),
+                         QIcon::Normal);
+            icon.addFile(QStringLiteral(":/icones/lfos/%1_232323_38x18.png").arg(QLatin1String(entry.icon)), QSize(),
+                         QIcon::Selected);
+            list.push_back(icon);
+        }
+        return list;
+    }();
+    return icons;
+}
+
+int roundedHalfAway(float x)
+{
+    return int(std::lround(x));
+}
+
+QPushButton* modeButton(QWidget* parent, const char* name, const char* iconStem, bool checked)
+{
+    auto* button = new QPushButton(parent);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setMaximumSize(21, 20);
+    QIcon icon;
+    icon.addFile(QStringLiteral(":/icones/time-tempo/%1_off.png").arg(QLatin1String(iconStem)), QSize(), QIcon::Normal,
+                 QIcon::Off);
+    icon.addFile(QStringLiteral(":/icones/time-tempo/%1_on.png").arg(QLatin1String(iconStem)), QSize(), QIcon::Normal,
+                 QIcon::On);
+    button->setIcon(icon);
+    button->setIconSize(QSize(11, 11));
+    button->setCheckable(true);
+    button->setChecked(checked);
+    button->setAutoExclusive(true);
+    return button;
+}
+
+template<class Box>
+Box* sizedBox(QWidget* parent, const char* name, int width)
+{
+    auto* box = new Box(parent);
+    box->setObjectName(QString::fromLatin1(name));
+    box->setFixedSize(width, 20);
+    box->setContextMenuPolicy(Qt::NoContextMenu);
+    box->setButtonSymbols(QAbstractSpinBox::NoButtons);
+    return box;
+}
+
+} // namespace
+
+OV_Widget_SlidersMode::OV_Widget_SlidersMode(QWidget* parent) : QWidget(parent)
+{
+    build();
+    m_number->setValue(0.0f);
+    for (OV2::OV_CustomSpinBox* box : {static_cast<OV2::OV_CustomSpinBox*>(m_number), static_cast<OV2::OV_CustomSpinBox*>(m_left),
+                                       static_cast<OV2::OV_CustomSpinBox*>(m_right),
+                                       static_cast<OV2::OV_CustomSpinBox*>(m_phase),
+                                       static_cast<OV2::OV_CustomSpinBox*>(m_speed)})
+        box->setDecimals(2);
+    m_doubleSliderRow->hide();
+    m_content->hide();
+    m_speed->hide();
+    m_effectName->hide();
+    m_invertRow->hide();
+    m_doubleSlider->setMargin(5);
+    m_doubleSlider->setRange(0.0f, 100.0f);
+
+    for (QWidget* watched : std::initializer_list<QWidget*> {m_slider, m_number, m_left, m_right, m_speed, m_tempo,
+                                                              m_phase, m_mode}) {
+        watched->installEventFilter(this);
+        if (watched != m_slider)
+            watched->setFocusPolicy(Qt::StrongFocus);
+    }
+    connectControls();
+    m_phaseRow->hide();
+    displayMode(0);
+    setValue(1.0f);
+    m_doubleSlider->setLeftValue(20.0f);
+    m_doubleSlider->setRightValue(80.0f);
+
+    // An int from a ressource becomes the fixed value.
+    m_client = OV2::makeEditorIntClient(this, [this](int v) { setValue(float(v)); });
+}
+
+OV_Widget_SlidersMode::~OV_Widget_SlidersMode() = default;
+
+void OV_Widget_SlidersMode::build()
+{
+    if (objectName().isEmpty())
+        setObjectName(QStringLiteral("OV_Widget_SlidersMode"));
+    resize(318, 159);
+    setSizeIncrement(264, 0);
+
+    auto* layout = new QHBoxLayout(this);
+    layout->setObjectName(QStringLiteral("layout_slidersMode"));
+    layout->setSpacing(9);
+    layout->setContentsMargins(0, 0, 0, 0);
+
+    m_lfoInfo = new QWidget(this);
+    m_lfoInfo->setObjectName(QStringLiteral("widget_lfoInfo"));
+    auto* info = new QHBoxLayout(m_lfoInfo);
+    info->setObjectName(QStringLiteral("horizontalLayout_8"));
+    info->setSpacing(2);
+    info->setContentsMargins(0, 0, 0, 0);
+    m_effectName = new QLabel(QStringLiteral("Name"), m_lfoInfo);
+    m_effectName->setObjectName(QStringLiteral("label_effect_name"));
+    m_effectName->setMinimumWidth(15);
+    m_line = new QWidget(m_lfoInfo);
+    m_line->setObjectName(QStringLiteral("widget_line"));
+    m_line->setFixedWidth(3);
+    m_mode = new OV2::LearnableComboBox(m_lfoInfo);
+    m_mode->setObjectName(QStringLiteral("cb_mode"));
+    m_mode->setFixedSize(32, 20);
+    m_mode->setMaxVisibleItems(11);
+    m_mode->setIconSize(QSize(19, 9));
+    if (QStyle* style = comboStyle())
+        m_mode->setStyle(style);
+    for (std::size_t i = 0; i < std::size(kModes); ++i) {
+        m_mode->addItem(modeIcons()[i], QCoreApplication::translate("OV_Widget_SlidersMode", kModes[i].text));
+        m_mode->setItemData(m_mode->count() - 1, QSize(34, 20), Qt::SizeHintRole);
+    }
+    m_mode->view()->setMinimumWidth(110);
+    info->addWidget(m_effectName);
+    info->addWidget(m_line);
+    info->addWidget(m_mode);
+
+    auto* values = new QWidget(this);
+    values->setObjectName(QStringLiteral("widget_values"));
+    auto* grid = new QGridLayout(values);
+    grid->setObjectName(QStringLiteral("gridLayout_3"));
+    grid->setContentsMargins(0, 0, 0, 0);
+
+    auto* sliders = new QWidget(values);
+    sliders->setObjectName(QStringLiteral("widget_sliders"));
+    auto* column = new QVBoxLayout(sliders);
+    column->setObjectName(QStringLiteral("verticalLayout"));
+    column->setContentsMargins(0, 0, 0, 0);
+
+    m_doubleSliderRow = new QWidget(sliders);
+    m_doubleSliderRow->setObjectName(QStringLiteral("widget_doubleSlider"));
+    auto* range = new QHBoxLayout(m_doubleSliderRow);
+    range->setObjectName(QStringLiteral("horizontalLayout_3"));
+    range->setSpacing(5);
+    range->setContentsMargins(0, 0, 0, 0);
+    m_left = sizedBox<OV2::LearnableDoubleSpinBox>(m_doubleSliderRow, "sb_number_left", 50);
+    m_doubleSlider = new OV_Widget_DoubleSlider(m_doubleSliderRow);
+    m_doubleSlider->setObjectName(QStringLiteral("doubleSlider"));
+    m_doubleSlider->setMinimumSize(60, 20);
+    m_doubleSlider->setMaximumWidth(100);
+    QSizePolicy stretch(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    stretch.setHorizontalStretch(2);
+    m_doubleSlider->setSizePolicy(stretch);
+    m_right = sizedBox<OV2::LearnableDoubleSpinBox>(m_doubleSliderRow, "sb_number_right", 50);
+    range->addWidget(m_left);
+    range->addWidget(m_doubleSlider);
+    range->addWidget(m_right);
+
+    m_simpleSliderRow = new QWidget(sliders);
+    m_simpleSliderRow->setObjectName(QStringLiteral("widget_simpleSlider"));
+    m_simpleSliderRow->setFixedHeight(22);
+    m_simpleSliderRow->setLayoutDirection(Qt::RightToLeft);
+    auto* simple = new QHBoxLayout(m_simpleSliderRow);
+    simple->setObjectName(QStringLiteral("layout_simpleSlider"));
+    simple->setSpacing(10);
+    simple->setContentsMargins(0, 0, 0, 0);
+    m_number = sizedBox<OV2::LearnableDoubleSpinBox>(m_simpleSliderRow, "sb_number", 50);
+    m_slider = new QSlider(Qt::Horizontal, m_simpleSliderRow);
+    m_slider->setObjectName(QStringLiteral("horizontalSlider"));
+    m_slider->setRange(0, 100);
+    m_slider->setMaximumWidth(100);
+    m_slider->setFocusPolicy(Qt::NoFocus);
+    m_slider->setLayoutDirection(Qt::LeftToRight);
+    auto* label2 = new QLabel(m_simpleSliderRow);
+    label2->setObjectName(QStringLiteral("label_2"));
+    simple->addWidget(m_number);
+    simple->addWidget(m_slider);
+    simple->addWidget(label2);
+
+    column->addWidget(m_doubleSliderRow);
+    column->addWidget(m_simpleSliderRow);
+
+    m_invertRow = new QWidget(values);
+    m_invertRow->setObjectName(QStringLiteral("widget_invert"));
+    m_invertRow->setMaximumHeight(25);
+    auto* invertLayout = new QHBoxLayout(m_invertRow);
+    invertLayout->setContentsMargins(0, 0, 0, 0);
+    m_invert = new QCheckBox(QStringLiteral("Invert"), m_invertRow);
+    m_invert->setObjectName(QStringLiteral("checkBox_invert"));
+    invertLayout->addWidget(m_invert);
+
+    m_content = new QWidget(values);
+    m_content->setObjectName(QStringLiteral("widget_content"));
+    m_content->setFixedHeight(25);
+    auto* content = new QHBoxLayout(m_content);
+    content->setObjectName(QStringLiteral("horizontalLayout_2"));
+    content->setContentsMargins(0, 0, 0, 0);
+    auto* speed = new QWidget(m_content);
+    speed->setObjectName(QStringLiteral("widget_speed"));
+    auto* speedLayout = new QHBoxLayout(speed);
+    speedLayout->setObjectName(QStringLiteral("horizontalLayout_4"));
+    speedLayout->setSpacing(6);
+    speedLayout->setContentsMargins(0, 0, 0, 0);
+    auto* timeMode = new QFrame(speed);
+    timeMode->setObjectName(QStringLiteral("frame_timeMode"));
+    timeMode->setMinimumSize(42, 20);
+    timeMode->setStyleSheet(QStringLiteral("QFrame#frame_timeMode\n{\n\tborder: none;\n}"));
+    auto* timeLayout = new QHBoxLayout(timeMode);
+    timeLayout->setObjectName(QStringLiteral("horizontalLayout_5"));
+    timeLayout->setSpacing(0);
+    timeLayout->setContentsMargins(0, 0, 0, 0);
+    m_modeTempo = modeButton(timeMode, "pb_modeTempo", "bpm", true);
+    m_modeTime = modeButton(timeMode, "pb_modeTime", "clock", false);
+    timeLayout->addWidget(m_modeTempo);
+    timeLayout->addWidget(m_modeTime);
+    m_tempo = new OV_Widget_TempoSpinbox(speed);
+    m_tempo->setObjectName(QStringLiteral("sb_lfoTempo"));
+    m_tempo->setFixedSize(50, 20);
+    m_tempo->setButtonSymbols(QAbstractSpinBox::NoButtons);
+    m_speed = sizedBox<OV2::LearnableDoubleSpinBox>(speed, "sb_lfoSpeed", 60);
+    m_speed->setMaximum(100.0f);
+    speedLayout->addWidget(timeMode);
+    speedLayout->addWidget(m_tempo);
+    speedLayout->addWidget(m_speed);
+
+    m_phaseRow = new QWidget(m_content);
+    m_phaseRow->setObjectName(QStringLiteral("widget_phase"));
+    auto* phaseLayout = new QHBoxLayout(m_phaseRow);
+    phaseLayout->setObjectName(QStringLiteral("horizontalLayout_6"));
+    phaseLayout->setSpacing(6);
+    phaseLayout->setContentsMargins(0, 0, 0, 0);
+    auto* phaseLabel = new QLabel(QStringLiteral("Phase"), m_phaseRow);
+    phaseLabel->setStyleSheet(QStringLiteral("font-size : 11px;"));
+    m_phase = sizedBox<OV2::LearnableSpinBox>(m_phaseRow, "sb_lfoPhase", 42);
+    m_phase->setMaximum(360.0f);
+    phaseLayout->addWidget(phaseLabel);
+    phaseLayout->addWidget(m_phase);
+    content->addWidget(speed);
+    content->addWidget(m_phaseRow);
+
+    grid->addWidget(sliders, 0, 0);
+    grid->addWidget(m_content, 1, 0);
+    grid->addWidget(m_invertRow, 2, 0);
+
+    layout->addWidget(m_lfoInfo);
+    layout->addWidget(values);
+    layout->setAlignment(Qt::AlignTop);
+    // Styled once its children exist: each is then polished once.
+    setStyleSheet(QString::fromLatin1(kStyle));
+}
+
+void OV_Widget_SlidersMode::connectControls()
+{
+    connect(m_mode, QOverload<int>::of(&QComboBox::activated), this, &OV_Widget_SlidersMode::onAnimationModeActivated);
+    connect(m_mode, QOverload<int>::of(&QComboBox::currentIndexChanged), this, [this](int index) {
+        const int before = m_currentMode;
+        displayMode(index);
+        // The combo box reports a pick's activated right after this; a
+        // change by code or a controller has none, so the mark goes on the
+        // next pass of the event loop.
+        if (m_currentMode != before) {
+            m_modePicked = true;
+            QMetaObject::invokeMethod(this, [this] { m_modePicked = false; }, Qt::QueuedConnection);
+        }
+    });
+
+    priv::SliderConnector::connect(
+        m_slider, [this] { m_valueAtPress = value(); },
+        [this] {
+            // The box follows the slider on the next pass of the event loop:
+            // bring it up to date before comparing.
+            m_number->setValue_int(m_slider->value());
+            if (value() != m_valueAtPress)
+                emit valueEdited(m_valueAtPress, value());
+        });
+    connect(m_slider, &QSlider::valueChanged, m_number, &OV2::OV_CustomSpinBox::setValue_int, Qt::QueuedConnection);
+    connect(m_number, &OV2::OV_CustomSpinBox::valueEdited, this, &OV_Widget_SlidersMode::valueEdited);
+    connect(m_number, &OV2::OV_CustomSpinBox::valueChanged, this, &OV_Widget_SlidersMode::onSpinBoxValueChanged);
+
+    connect(m_left, &OV2::OV_CustomSpinBox::valueChanged, this, [this](float v) {
+        setLeftValue(v);
+        emitSignalValuesChanged();
+    });
+    connect(m_left, &QAbstractSpinBox::editingFinished, this,
+            [this] { setLeftValue(std::min(m_left->value(), m_doubleSlider->getRightValue())); });
+    connect(m_left, &OV2::OV_CustomSpinBox::valueEdited, this, [this](float oldValue, float newValue) {
+        const float right = m_doubleSlider->getRightValue();
+        emit lfoMinEdited(std::min(oldValue, right), std::min(newValue, right));
+    });
+    connect(m_right, &OV2::OV_CustomSpinBox::valueChanged, this, [this](float v) {
+        setRightValue(v);
+        emitSignalValuesChanged();
+    });
+    connect(m_right, &QAbstractSpinBox::editingFinished, this,
+            [this] { setRightValue(std::max(m_right->value(), m_doubleSlider->getLeftValue())); });
+    connect(m_right, &OV2::OV_CustomSpinBox::valueEdited, this, [this](float oldValue, float newValue) {
+        const float left = m_doubleSlider->getLeftValue();
+        emit lfoMaxEdited(std::max(oldValue, left), std::max(newValue, left));
+    });
+    connect(m_doubleSlider, &OV_Widget_DoubleSlider::leftValue, this, &OV_Widget_SlidersMode::onLeftShown);
+    connect(m_doubleSlider, &OV_Widget_DoubleSlider::rightValue, this, &OV_Widget_SlidersMode::onRightShown);
+    connect(m_doubleSlider, &OV_Widget_DoubleSlider::leftValueEdited, this, &OV_Widget_SlidersMode::lfoMinEdited);
+    connect(m_doubleSlider, &OV_Widget_DoubleSlider::rightValueEdited, this, &OV_Widget_SlidersMode::lfoMaxEdited);
+
+    connect(m_tempo, &OV_Widget_TempoSpinbox::valueChanged, this,
+            [this] { emit tempoMultiplierChanged(tempoMultiplier()); });
+    connect(m_tempo, &OV_Widget_TempoSpinbox::tempoMultiplierEdited, this,
+            &OV_Widget_SlidersMode::tempoMultiplierEdited);
+    connect(m_speed, &OV2::OV_CustomSpinBox::valueChanged, this, [this] { emit frequencyChanged(frequency()); });
+    connect(m_speed, &OV2::OV_CustomSpinBox::valueEdited, this, [this](float oldValue, float newValue) {
+        emit frequencyEdited(oldValue * 0.1f, newValue * 0.1f);
+    });
+    connect(m_phase, &OV2::OV_CustomSpinBox::valueChanged, this, [this] { emit phaseChanged(phase()); });
+    // In cycles, as phase() and setPhase speak.
+    connect(m_phase, &OV2::OV_CustomSpinBox::valueEdited, this, [this](float oldValue, float newValue) {
+        emit phaseEdited(oldValue * 0.01f, newValue * 0.01f);
+    });
+    connect(m_invert, &QCheckBox::clicked, this, [this](bool checked) {
+        emit invertAudioInterpolatorChanged();
+        emit invertAudioInterpolatorEdited(checked);
+    });
+
+    // A click on the button already checked changes nothing and is no edit.
+    for (QPushButton* button : {m_modeTempo, m_modeTime})
+        connect(button, &QPushButton::pressed, this, [this] { m_tempoModeAtPress = isTempoMode(); });
+    connect(m_modeTime, &QPushButton::clicked, this, [this] {
+        if (m_tempoModeAtPress != isTempoMode())
+            emit speedOrTempoModeEdited(true);
+    });
+    connect(m_modeTempo, &QPushButton::clicked, this, [this] {
+        if (m_tempoModeAtPress != isTempoMode())
+            emit speedOrTempoModeEdited(false);
+    });
+    connect(m_modeTempo, &QPushButton::toggled, this, [this](bool checked) { applySpeedMode(!checked); });
+    connect(m_modeTime, &QPushButton::toggled, this, [this](bool checked) { applySpeedMode(checked); });
+}
+
+float OV_Widget_SlidersMode::value() const
+{
+    return m_number->value();
+}
+
+void OV_Widget_SlidersMode::setValue(float x)
+{
+    if (x == value())
+        return;
+    x = std::max(std::min(x, m_right->maximum()), m_left->minimum());
+    {
+        const QSignalBlocker slider(m_slider);
+        m_slider->setValue(roundedHalfAway(x));
+    }
+    {
+        const QSignalBlocker box(m_number);
+        m_number->setValue(x);
+    }
+    emit valueChanged();
+    emit valuesChanged();
+    const float left = leftValue();
+    const float right = rightValue();
+    if (left > right) {
+        m_doubleSlider->setLeftValue(right);
+        m_doubleSlider->setRightValue(left);
+    }
+}
+
+void OV_Widget_SlidersMode::setValues(float value, float left, float right)
+{
+    setValue(value);
+    m_doubleSlider->setLeftValue(left);
+    m_doubleSlider->setRightValue(right);
+}
+
+void OV_Widget_SlidersMode::setRange(float minimum, float maximum)
+{
+    m_slider->setRange(int(minimum), int(maximum));
+    for (OV2::OV_CustomSpinBox* box : {m_number, m_left, m_right}) {
+        box->setMinimum(minimum);
+        box->setMaximum(maximum);
+    }
+    m_doubleSlider->setRange(minimum, maximum);
+}
+
+void OV_Widget_SlidersMode::setEffectName(const QString& name)
+{
+    if (!name.isEmpty())
+        m_effectName->show();
+    m_effectName->setText(name);
+    m_doubleSliderRow->hide();
+    m_content->hide();
+    m_mode->hide();
+}
+
+bool OV_Widget_SlidersMode::invertAudioInterpolator() const
+{
+    return m_invert->isChecked();
+}
+
+void OV_Widget_SlidersMode::setInvertAudioInterpolator(bool invert)
+{
+    m_invert->setChecked(invert);
+}
+
+float OV_Widget_SlidersMode::leftValue() const
+{
+    return m_doubleSlider->getLeftValue();
+}
+
+float OV_Widget_SlidersMode::rightValue() const
+{
+    return m_doubleSlider->getRightValue();
+}
+
+void OV_Widget_SlidersMode::setLeftValue(float v)
+{
+    m_doubleSlider->setLeftValue(v);
+}
+
+void OV_Widget_SlidersMode::setRightValue(float v)
+{
+    m_doubleSlider->setRightValue(v);
+}
+
+void OV_Widget_SlidersMode::onLeftShown(float v)
+{
+    m_left->setValue(v);
+    if (v != m_shownLeft) {
+        m_shownLeft = v;
+        emit lfoMinChanged();
+    }
+}
+
+void OV_Widget_SlidersMode::onRightShown(float v)
+{
+    m_right->setValue(v);
+    if (v != m_shownRight) {
+        m_shownRight = v;
+        emit lfoMaxChanged();
+    }
+}
+
+void OV_Widget_SlidersMode::onSpinBoxValueChanged(float v)
+{
+    const QSignalBlocker slider(m_slider);
+    m_slider->setValue(roundedHalfAway(v));
+    emit valueChanged();
+    emit valuesChanged();
+}
+
+void OV_Widget_SlidersMode::emitSignalValuesChanged()
+{
+    emit valueChanged();
+    emit valuesChanged();
+}
+
+void OV_Widget_SlidersMode::selectModeByCode(int mode)
+{
+    m_mode->setCurrentIndex(mode);
+    m_modePicked = false;
+}
+
+void OV_Widget_SlidersMode::setParameterAnimationMode(int mode)
+{
+    selectModeByCode(mode);
+    displayMode(mode);
+}
+
+void OV_Widget_SlidersMode::onAnimationModeActivated(int)
+{
+    if (m_modePicked)
+        emit parameterAnimationModeEdited(m_previousMode, m_currentMode);
+    m_modePicked = false;
+}
+
+void OV_Widget_SlidersMode::displayMode(int mode)
+{
+    if (mode == m_currentMode)
+        return;
+    const bool fixed = mode == 0;
+    const bool lfo = mode >= 1 && mode <= 7;
+    m_doubleSliderRow->setVisible(!fixed);
+    m_content->setVisible(lfo);
+    m_invertRow->setVisible(!fixed && !lfo);
+    m_simpleSliderRow->setVisible(fixed);
+    m_line->setStyleSheet(fixed ? QStringLiteral("background-color: transparent;")
+                                : QStringLiteral("background-color: #606060;"));
+    m_previousMode = m_currentMode;
+    m_currentMode = mode;
+    emit parameterAnimationModeChanged(mode);
+}
+
+bool OV_Widget_SlidersMode::isTempoMode() const
+{
+    return m_modeTempo->isChecked();
+}
+
+void OV_Widget_SlidersMode::setTempoMode(bool tempo)
+{
+    m_modeTempo->setChecked(tempo);
+    m_modeTime->setChecked(!tempo);
+    applySpeedMode(!tempo);
+}
+
+void OV_Widget_SlidersMode::applySpeedMode(bool speed)
+{
+    m_speed->setVisible(speed);
+    m_tempo->setVisible(!speed);
+    emit speedOrTempoModeChanged(speed);
+    if (speed)
+        emit frequencyChanged(frequency());
+    else
+        emit tempoMultiplierChanged(tempoMultiplier());
+}
+
+float OV_Widget_SlidersMode::tempoMultiplier() const
+{
+    return m_tempo->tempoMultiplier();
+}
+
+void OV_Widget_SlidersMode::setTempoMultiplier(float multiplier)
+{
+    m_tempo->setTempoMultiplier(multiplier);
+}
+
+float OV_Widget_SlidersMode::currentTempo()
+{
+    if (MainWindow* window = MainWindow::existing())
+        if (OV2::SequenceDisplayer* displayer = window->sequenceDisplayer())
+            return float(displayer->bpm());
+    return 120.0f;
+}
+
+float OV_Widget_SlidersMode::frequency() const
+{
+    if (isTempoMode())
+        return tempoMultiplier() * currentTempo() / 60.0f;
+    return m_speed->value() * 0.1f;
+}
+
+void OV_Widget_SlidersMode::setFrequency(float f)
+{
+    m_speed->setValue(f * 10.0f);
+}
+
+float OV_Widget_SlidersMode::phase() const
+{
+    return m_phase->value() * 0.01f;
+}
+
+void OV_Widget_SlidersMode::setPhase(float p)
+{
+    m_phase->setValue(float(roundedHalfAway(p * 100.0f)));
+}
+
+bool OV_Widget_SlidersMode::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::Wheel)
+        return false;
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (watched == m_slider || (widget && !widget->hasFocus())) {
+        event->ignore();
+        return true;
+    }
+    return false;
+}
+
+void OV_Widget_SlidersMode::setLearnableNames(const QString& prefix, bool withOscAddress)
+{
+    m_commandPrefix = prefix;
+    const QString base = prefix.isEmpty() ? QString() : prefix + QStringLiteral(" / ");
+    m_number->setLearnableName(base + QStringLiteral("Value"), withOscAddress);
+    m_left->setLearnableName(base + QStringLiteral("LFO Min"), withOscAddress);
+    m_right->setLearnableName(base + QStringLiteral("LFO Max"), withOscAddress);
+    m_phase->setLearnableName(base + QStringLiteral("LFO Phase"), withOscAddress);
+    OV2::registerLearnableTempoSpinbox(m_tempo, base + QStringLiteral("LFO Tempo"), withOscAddress);
+    m_speed->setLearnableName(base + QStringLiteral("LFO Speed"), withOscAddress);
+    OV2::registerLearnableComboBox(m_mode, base + QStringLiteral("LFO Mode"), withOscAddress);
+}
+
+void OV_Widget_SlidersMode::setCommandNames(const QString& prefix)
+{
+    m_commandPrefix = prefix;
+    const QString base = prefix.isEmpty() ? QString() : prefix + QStringLiteral(" / ");
+    m_number->updateCommand(base + QStringLiteral("Value"));
+    m_left->updateCommand(base + QStringLiteral("LFO Min"));
+    m_right->updateCommand(base + QStringLiteral("LFO Max"));
+    m_phase->updateCommand(base + QStringLiteral("LFO Phase"));
+    m_tempo->updateCommand(base + QStringLiteral("LFO Tempo"));
+    // One name for the speed box whether registered or renamed: bindings are
+    // matched by name.
+    m_speed->updateCommand(base + QStringLiteral("LFO Speed"));
+    m_mode->updateCommand(base + QStringLiteral("LFO Mode"));
+}
+
+namespace OV2 {
+
+void describeControlsGroup(ControlsGroup<OV_Widget_SlidersMode>& group, OV_Widget_SlidersMode*)
+{
+    using W = OV_Widget_SlidersMode;
+    group.addCopyFunction(&W::valueChanged, [](const W& s, W& t) { t.setValue(s.value()); });
+    group.addCopyFunction(&W::lfoMinChanged, [](const W& s, W& t) { t.setLeftValue(s.leftValue()); });
+    group.addCopyFunction(&W::lfoMaxChanged, [](const W& s, W& t) { t.setRightValue(s.rightValue()); });
+    group.addCopyFunction(&W::parameterAnimationModeChanged,
+                          [](const W& s, W& t) { t.setParameterAnimationMode(s.parameterAnimationMode()); });
+    group.addCopyFunction(&W::tempoMultiplierChanged,
+                          [](const W& s, W& t) { t.setTempoMultiplier(s.tempoMultiplier()); });
+    group.addCopyFunction(&W::frequencyChanged, [](const W& s, W& t) { t.setFrequency(s.frequency()); });
+    group.addCopyFunction(&W::phaseChanged, [](const W& s, W& t) { t.setPhase(s.phase()); });
+    group.addCopyFunction(&W::speedOrTempoModeChanged, [](const W& s, W& t) { t.setTempoMode(s.isTempoMode()); });
+    group.addCopyFunction(&W::invertAudioInterpolatorChanged,
+                          [](const W& s, W& t) { t.setInvertAudioInterpolator(s.invertAudioInterpolator()); });
+}
+
+} // namespace OV2

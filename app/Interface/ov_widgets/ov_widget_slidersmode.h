@@ -1,0 +1,175 @@
+#pragma once
+
+// The animable value editor: one float effect parameter as a fixed value
+// (slider and number box), an LFO of seven shapes between a minimum and a
+// maximum at a speed or a tempo multiplier, or one of three audio bands
+// (the same range plus an invert box). Setters emit the Changed signals;
+// each gesture of the operator emits one Edited signal with the old and the
+// new value. Its controls answer controllers under names made from the
+// owner's prefix (setLearnableNames).
+
+#include "app/Interface/ov_widgets/abstractanimableinterface.h"
+#include "app/Interface/ov_widgets/controlsgroup.h"
+
+#include <QString>
+#include <QWidget>
+
+#include <memory>
+
+class QCheckBox;
+class QFrame;
+class QLabel;
+class QPushButton;
+class QSlider;
+class OV_Widget_DoubleSlider;
+class OV_Widget_TempoSpinbox;
+
+namespace OV2 {
+class LearnableComboBox;
+class LearnableDoubleSpinBox;
+class LearnableSpinBox;
+class RessourceClient;
+} // namespace OV2
+
+class OV_Widget_SlidersMode : public QWidget, public AbstractAnimableInterface<float>
+{
+    Q_OBJECT
+public:
+    // The mode list: index, text, icon stem.
+    struct ModeEntry
+    {
+        const char* text;
+        const char* icon;
+    };
+    static const ModeEntry kModes[11];
+
+    explicit OV_Widget_SlidersMode(QWidget* parent = nullptr);
+    ~OV_Widget_SlidersMode() override;
+
+    float value() const override;
+    // Clamped into the range; no Edited signal.
+    void setValue(float value) override;
+    void setValues(float value, float left, float right);
+    void setRange(float minimum, float maximum);
+    // A named fixed value without animation controls.
+    void setEffectName(const QString& name);
+    bool invertAudioInterpolator() const;
+    void setInvertAudioInterpolator(bool invert);
+
+    float leftValue() const override;
+    float rightValue() const override;
+    void setLeftValue(float value) override;
+    void setRightValue(float value) override;
+    int parameterAnimationMode() const override { return m_currentMode; }
+    void setParameterAnimationMode(int mode) override;
+    bool isTempoMode() const override;
+    void setTempoMode(bool tempo) override;
+    float tempoMultiplier() const override;
+    void setTempoMultiplier(float multiplier) override;
+    float frequency() const override;
+    void setFrequency(float frequency) override;
+    float phase() const override;
+    void setPhase(float phase) override;
+
+    // Registers every control under "<prefix> / <word>" ("Value", "LFO Min",
+    // "LFO Max", "LFO Phase", "LFO Tempo", "LFO Speed", "LFO Mode"); the bare
+    // words for an empty prefix.
+    void setLearnableNames(const QString& prefix, bool withOscAddress);
+    // Renames the registered controls (the speed box keeps "LFO Speed").
+    void setCommandNames(const QString& prefix);
+    QString commandPrefix() const { return m_commandPrefix; }
+
+    // The controls, for the owners' tests and layouts.
+    OV2::LearnableComboBox* modeBox() const { return m_mode; }
+    QSlider* slider() const { return m_slider; }
+    OV2::LearnableDoubleSpinBox* numberBox() const { return m_number; }
+    OV2::LearnableDoubleSpinBox* leftBox() const { return m_left; }
+    OV2::LearnableDoubleSpinBox* rightBox() const { return m_right; }
+    OV_Widget_DoubleSlider* doubleSlider() const { return m_doubleSlider; }
+    OV_Widget_TempoSpinbox* tempoBox() const { return m_tempo; }
+    OV2::LearnableDoubleSpinBox* speedBox() const { return m_speed; }
+    OV2::LearnableSpinBox* phaseBox() const { return m_phase; }
+    QPushButton* tempoButton() const { return m_modeTempo; }
+    QPushButton* timeButton() const { return m_modeTime; }
+    QCheckBox* invertBox() const { return m_invert; }
+    OV2::RessourceClient* ressourceClient() const { return m_client.get(); }
+
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+    // The tempo that tempo mode follows, in beats per minute: the sequence
+    // displayer's, 120 without a main window.
+    static float currentTempo();
+
+public slots:
+    void displayMode(int mode);
+    void emitSignalValuesChanged();
+
+signals:
+    void valueChanged();
+    void valuesChanged();
+    void lfoMinChanged();
+    void lfoMaxChanged();
+    void parameterAnimationModeChanged(int mode) override;
+    void tempoMultiplierChanged(float value);
+    void frequencyChanged(float value) override;
+    void phaseChanged(float phase) override;
+    void speedOrTempoModeChanged(bool speedOrTempo) override;
+    void invertAudioInterpolatorChanged();
+    void valueEdited(float oldValue, float newValue);
+    void lfoMinEdited(float oldLfoMin, float newLfoMin);
+    void lfoMaxEdited(float oldLfoMax, float newLfoMax);
+    void parameterAnimationModeEdited(int oldMode, int newMode);
+    void tempoMultiplierEdited(float oldValue, float newValue);
+    void frequencyEdited(float oldValue, float newValue);
+    void phaseEdited(float oldPhase, float newPhase);
+    void speedOrTempoModeEdited(bool speedOrTempo);
+    void invertAudioInterpolatorEdited(bool invert);
+
+private:
+    void build();
+    void connectControls();
+    void applySpeedMode(bool speed);
+    void selectModeByCode(int mode);
+    void onAnimationModeActivated(int index);
+    void onLeftShown(float v);
+    void onRightShown(float v);
+    void onSpinBoxValueChanged(float value);
+
+    QWidget* m_lfoInfo = nullptr;
+    QLabel* m_effectName = nullptr;
+    QWidget* m_line = nullptr;
+    OV2::LearnableComboBox* m_mode = nullptr;
+    QWidget* m_doubleSliderRow = nullptr;
+    OV2::LearnableDoubleSpinBox* m_left = nullptr;
+    OV_Widget_DoubleSlider* m_doubleSlider = nullptr;
+    OV2::LearnableDoubleSpinBox* m_right = nullptr;
+    QWidget* m_simpleSliderRow = nullptr;
+    OV2::LearnableDoubleSpinBox* m_number = nullptr;
+    QSlider* m_slider = nullptr;
+    QWidget* m_invertRow = nullptr;
+    QCheckBox* m_invert = nullptr;
+    QWidget* m_content = nullptr;
+    QPushButton* m_modeTempo = nullptr;
+    QPushButton* m_modeTime = nullptr;
+    OV_Widget_TempoSpinbox* m_tempo = nullptr;
+    OV2::LearnableDoubleSpinBox* m_speed = nullptr;
+    QWidget* m_phaseRow = nullptr;
+    OV2::LearnableSpinBox* m_phase = nullptr;
+
+    int m_currentMode = -1;
+    int m_previousMode = -1;
+    // A mode change by the operator's pick waits for its activated signal.
+    bool m_modePicked = false;
+    bool m_tempoModeAtPress = true;
+    float m_valueAtPress = 0.0f;
+    // The range ends last reported, so that only real changes are shared.
+    float m_shownLeft = 0.0f;
+    float m_shownRight = 0.0f;
+    QString m_commandPrefix;
+    std::unique_ptr<OV2::RessourceClient> m_client;
+};
+
+namespace OV2 {
+// The nine records that keep grouped animable editors in step.
+void describeControlsGroup(ControlsGroup<OV_Widget_SlidersMode>& group, OV_Widget_SlidersMode*);
+} // namespace OV2

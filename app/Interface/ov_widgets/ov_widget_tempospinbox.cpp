@@ -1,0 +1,123 @@
+#include "app/Interface/ov_widgets/ov_widget_tempospinbox.h"
+
+#include "app/Interface/ov_widgets/learnablefloatregistration.h"
+#include "app/sharedconstants.h"
+
+#include <QLineEdit>
+#include <QVariantMap>
+
+#include <cmath>
+
+namespace {
+
+// Where "x1" stands in the shared list of multipliers, read once.
+int findUnitIndex()
+{
+    const QVariantList& list = OV2::SharedConstants::tempoMultiplierList;
+    for (int i = 0; i < list.size(); ++i) {
+        const QVariantMap entry = list.at(i).toMap();
+        if (entry.value(QStringLiteral("text")).toString() == QLatin1String("x1") &&
+            entry.value(QStringLiteral("value")).toFloat() == 1.0f)
+            return i;
+    }
+    return -1;
+}
+
+// Worked out at first use: the shared list is built while the program loads.
+int unitIndex()
+{
+    static const int index = findUnitIndex();
+    return index;
+}
+
+// The smallest multiplier above zero.
+constexpr float kSmallest = 0.015625f;
+
+} // namespace
+
+OV_Widget_TempoSpinbox::OV_Widget_TempoSpinbox(QWidget* parent)
+    : QAbstractSpinBox(parent)
+    , m_index(unitIndex())
+    , m_maxIndex(OV2::SharedConstants::tempoMultiplierList.size() - 1)
+{
+    lineEdit()->setText(textAt(m_index));
+    lineEdit()->setReadOnly(true);
+}
+
+QString OV_Widget_TempoSpinbox::textAt(int index)
+{
+    if (index <= 0)
+        return QStringLiteral("x0");
+    const int e = index - unitIndex();
+    if (e >= 0)
+        return QStringLiteral("x%1").arg(1 << e);
+    return QStringLiteral("x1/%1").arg(1 << -e);
+}
+
+float OV_Widget_TempoSpinbox::multiplierAt(int index)
+{
+    if (index <= 0)
+        return 0.0f;
+    return std::pow(2.0f, float(index - unitIndex()));
+}
+
+void OV_Widget_TempoSpinbox::moveIndex(int delta)
+{
+    const int c = m_index;
+    if (c + delta > m_maxIndex)
+        delta = m_maxIndex - c;
+    if (c + delta < m_minIndex)
+        delta = m_minIndex - c;
+    if (delta == 0)
+        return;
+    m_index = c + delta;
+    lineEdit()->setText(textAt(m_index));
+    emit valueChanged(m_index);
+}
+
+void OV_Widget_TempoSpinbox::stepBy(int steps)
+{
+    const int old = m_index;
+    moveIndex(steps);
+    if (m_index == old)
+        return;
+    emit tempoMultiplierEdited(multiplierAt(old), multiplierAt(m_index));
+}
+
+void OV_Widget_TempoSpinbox::setTempoMultiplier(float multiplier)
+{
+    if (multiplier == 0.0f) {
+        moveIndex(-m_index);
+        return;
+    }
+    // Any multiplier above zero runs: a tiny one is the slowest, never "x0".
+    const float x = std::max(multiplier, kSmallest);
+    const double exponent = double(std::log(x)) * 1.4426950408889634;
+    const int target = int(std::round(exponent) + unitIndex());
+    moveIndex(std::max(target, 1) - m_index);
+}
+
+QAbstractSpinBox::StepEnabled OV_Widget_TempoSpinbox::stepEnabled() const
+{
+    StepEnabled enabled = StepNone;
+    if (m_index < m_maxIndex)
+        enabled |= StepUpEnabled;
+    if (m_index > m_minIndex)
+        enabled |= StepDownEnabled;
+    return enabled;
+}
+
+std::unique_ptr<OV2::RangedSettings> OV_Widget_TempoSpinbox::rangedSettings() const
+{
+    return std::make_unique<OV2::CountedRangedSettings>(0.0f, float(m_maxIndex - m_minIndex));
+}
+
+namespace OV2 {
+
+void registerLearnableTempoSpinbox(OV_Widget_TempoSpinbox* spinBox, const QString& command, bool withOscAddress)
+{
+    registerLearnableFloatControl(spinBox, spinBox, command, withOscAddress,
+                                  [spinBox](float position) { spinBox->moveIndex(int(position) - spinBox->index()); });
+}
+
+} // namespace OV2

@@ -1,0 +1,211 @@
+// The float spin box: what it shows for a value, what typing, stepping and
+// setters do to the value, and which of them count as the operator's edits;
+// the keyboard's hand-back on Return.
+
+#include "app/Interface/ov_widgets/ov_customspinbox.h"
+#include "app/textinputwitness.h"
+
+#include "support/testsupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QLineEdit>
+#include <QLocale>
+#include <QSignalSpy>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <memory>
+
+namespace test_ov_customspinbox {
+
+using OV2::OV_CustomSpinBox;
+
+struct Shown
+{
+    int decimals;
+    float value;
+    const char* text;
+};
+
+void PrintTo(const Shown& s, std::ostream* out)
+{
+    *out << s.value << " with " << s.decimals << " decimals";
+}
+
+class Formatting : public ::testing::TestWithParam<Shown>
+{
+};
+
+TEST_P(Formatting, ShowsDecimalsOnlyWhereTheyShow)
+{
+    OV_CustomSpinBox box;
+    box.setMinimum(-10000.f);
+    box.setMaximum(10000.f);
+    box.setDecimals(GetParam().decimals);
+    box.setValue(GetParam().value);
+    EXPECT_EQ(box.text(), QString::fromLatin1(GetParam().text));
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, Formatting,
+                         ::testing::Values(Shown {0, 50.f, "50"}, Shown {2, 1.5f, "1.50"}, Shown {2, 1.004f, "1.00"},
+                                           Shown {2, 1.0004f, "1"}, Shown {2, 3.f, "3"}, Shown {2, 3.25f, "3.25"},
+                                           Shown {1, 1234.5f, "1234.5"}, Shown {0, -7.6f, "-8"}));
+
+// A box in a shown window, for typing into it.
+struct Window
+{
+    Window()
+    {
+        auto* layout = new QVBoxLayout(&window);
+        box = new OV_CustomSpinBox;
+        other = new QLineEdit;
+        layout->addWidget(box);
+        layout->addWidget(other);
+        window.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
+        window.activateWindow();
+        EXPECT_TRUE(OV2::test::spinUntil([&] { return window.isActiveWindow(); }));
+    }
+    void type(const QString& text)
+    {
+        box->setFocus();
+        EXPECT_TRUE(OV2::test::spinUntil([&] { return box->hasFocus(); }));
+        box->selectAll();
+        QTest::keyClicks(box, text);
+        QTest::keyClick(box, Qt::Key_Return);
+    }
+    QWidget window;
+    OV_CustomSpinBox* box = nullptr;
+    QLineEdit* other = nullptr;
+};
+
+TEST(OV_CustomSpinBox, ANewBoxShowsFiftyOnZeroToHundred)
+{
+    OV_CustomSpinBox box;
+    EXPECT_EQ(box.text(), QStringLiteral("50"));
+    EXPECT_FLOAT_EQ(box.value(), 50.f);
+    EXPECT_FLOAT_EQ(box.minimum(), 0.f);
+    EXPECT_FLOAT_EQ(box.maximum(), 100.f);
+    EXPECT_FLOAT_EQ(box.singleStep(), 1.f);
+}
+
+TEST(OV_CustomSpinBox, TypedTextIsReadWithCommaOrPointAndClamped)
+{
+    Window w;
+    w.box->setDecimals(1);
+    QSignalSpy edited(w.box, &OV_CustomSpinBox::valueEdited);
+    QSignalSpy changed(w.box, &OV_CustomSpinBox::valueChanged);
+    QSignalSpy changedInt(w.box, &OV_CustomSpinBox::valueChanged_int);
+    w.type(QStringLiteral("2,5"));
+    EXPECT_FLOAT_EQ(w.box->value(), 2.5f);
+    ASSERT_EQ(edited.count(), 1);
+    EXPECT_FLOAT_EQ(edited[0][0].toFloat(), 50.f);
+    EXPECT_FLOAT_EQ(edited[0][1].toFloat(), 2.5f);
+    ASSERT_EQ(changedInt.count(), 1);
+    EXPECT_EQ(changedInt[0][0].toInt(), 3) << "rounded half away from zero";
+
+    w.type(QStringLiteral("150"));
+    EXPECT_FLOAT_EQ(w.box->value(), 100.f);
+    ASSERT_EQ(edited.count(), 2);
+    EXPECT_FLOAT_EQ(edited[1][0].toFloat(), 2.5f);
+    EXPECT_FLOAT_EQ(edited[1][1].toFloat(), 100.f);
+    EXPECT_EQ(w.box->text(), QStringLiteral("100"));
+
+    // The same value again, or a letter the validator refuses, is no edit.
+    w.type(QStringLiteral("100"));
+    w.type(QStringLiteral("x"));
+    EXPECT_EQ(edited.count(), 2);
+    EXPECT_EQ(changed.count(), 2);
+}
+
+TEST(OV_CustomSpinBox, SettersAndClampsChangeButNeverEdit)
+{
+    OV_CustomSpinBox box;
+    QSignalSpy edited(&box, &OV_CustomSpinBox::valueEdited);
+    QSignalSpy changed(&box, &OV_CustomSpinBox::valueChanged);
+    QSignalSpy changedInt(&box, &OV_CustomSpinBox::valueChanged_int);
+    box.setValue(50.f);
+    box.setValue(150.f);
+    box.setValue(-1.f);
+    EXPECT_EQ(changed.count(), 0) << "the current value and values outside the range are ignored";
+    EXPECT_FLOAT_EQ(box.value(), 50.f);
+
+    box.setValue(42.6f);
+    ASSERT_EQ(changedInt.count(), 1);
+    EXPECT_EQ(changedInt[0][0].toInt(), 43);
+    // Lowering the maximum clamps: the integer is then truncated.
+    box.setMaximum(30.7f);
+    EXPECT_FLOAT_EQ(box.value(), 30.7f);
+    ASSERT_EQ(changedInt.count(), 2);
+    EXPECT_EQ(changedInt[1][0].toInt(), 30);
+    // A minimum above the maximum wins.
+    box.setMinimum(40.f);
+    EXPECT_FLOAT_EQ(box.value(), 40.f);
+    EXPECT_EQ(edited.count(), 0);
+}
+
+struct SteppedBox : OV_CustomSpinBox
+{
+    using OV_CustomSpinBox::stepEnabled;
+};
+
+TEST(OV_CustomSpinBox, StepsClampAndAreEdits)
+{
+    SteppedBox box;
+    box.setSingleStep(30.f);
+    box.setValue(80.f);
+    EXPECT_EQ(box.stepEnabled(), QAbstractSpinBox::StepUpEnabled | QAbstractSpinBox::StepDownEnabled);
+    QSignalSpy edited(&box, &OV_CustomSpinBox::valueEdited);
+    box.stepBy(1);
+    EXPECT_FLOAT_EQ(box.value(), 100.f);
+    ASSERT_EQ(edited.count(), 1);
+    EXPECT_FLOAT_EQ(edited[0][0].toFloat(), 80.f);
+    EXPECT_FLOAT_EQ(edited[0][1].toFloat(), 100.f);
+    EXPECT_EQ(box.stepEnabled(), QAbstractSpinBox::StepDownEnabled);
+    // Page Up is ten steps, clamped; at the end it still reports.
+    box.setFocus();
+    QTest::keyClick(&box, Qt::Key_PageDown);
+    EXPECT_FLOAT_EQ(box.value(), 0.f);
+    EXPECT_EQ(edited.count(), 2);
+    box.stepBy(0);
+    EXPECT_EQ(edited.count(), 2);
+}
+
+TEST(OV_CustomSpinBox, ReturnHandsTheKeyboardBackAndTurnsShortcutsOn)
+{
+    OV2::TextInputWitness witness;
+    Window w;
+    w.box->setFocus();
+    ASSERT_TRUE(OV2::test::spinUntil([&] { return witness.isTextInputActive(); }));
+    QTest::keyClicks(w.box, QStringLiteral("7"));
+    QTest::keyClick(w.box, Qt::Key_Return);
+    EXPECT_TRUE(OV2::test::spinUntil([&] { return !w.box->hasFocus(); }));
+    EXPECT_FALSE(witness.isTextInputActive());
+}
+
+TEST(OV_CustomSpinBox, UnderAGermanLocaleTheCommaShowsAndReadsBack)
+{
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    {
+        Window w;
+        w.box->setMaximum(5000.f);
+        w.box->setDecimals(1);
+        w.box->setValue(1234.5f);
+        EXPECT_EQ(w.box->text(), QStringLiteral("1234,5")) << "no group separator";
+        QSignalSpy edited(w.box, &OV_CustomSpinBox::valueEdited);
+        // Leaving the field without typing keeps the value.
+        w.box->setFocus();
+        ASSERT_TRUE(OV2::test::spinUntil([&] { return w.box->hasFocus(); }));
+        w.other->setFocus();
+        ASSERT_TRUE(OV2::test::spinUntil([&] { return w.other->hasFocus(); }));
+        EXPECT_FLOAT_EQ(w.box->value(), 1234.5f);
+        EXPECT_EQ(edited.count(), 0);
+        w.type(QStringLiteral("12,25"));
+        EXPECT_FLOAT_EQ(w.box->value(), 12.25f);
+    }
+    QLocale::setDefault(before);
+}
+
+} // namespace test_ov_customspinbox

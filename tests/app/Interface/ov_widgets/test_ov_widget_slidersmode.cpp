@@ -1,0 +1,334 @@
+// The animable value editor in a shown window, driven by mouse and keys:
+// Changed for every change, one Edited per gesture and none from setters;
+// its modes, speed and tempo, phase; the wheel over its controls; its
+// learnable names; and grouped editors kept in step.
+
+#include "app/Interface/ov_widgets/controlsgroup.h"
+#include "app/Interface/ov_widgets/learnabledoublespinbox.h"
+#include "app/Interface/ov_widgets/learnablespinbox.h"
+#include "app/Interface/ov_widgets/ov_widget_doubleslider.h"
+#include "app/Interface/ov_widgets/ov_widget_slidersmode.h"
+#include "app/Interface/ov_widgets/ov_widget_tempospinbox.h"
+#include "src/interface/learnablecontrols.h"
+
+#include "support/testsupport.h"
+#include "app/Interface/ov_widgets/support_mousedrag.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractItemView>
+#include <QCheckBox>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QSlider>
+#include <QStyle>
+#include <QStyleOptionSlider>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <memory>
+
+namespace test_ov_widget_slidersmode {
+
+using OV2::test::spinUntil;
+
+struct Editor
+{
+    Editor()
+    {
+        auto* layout = new QVBoxLayout(&window);
+        editor = new OV_Widget_SlidersMode;
+        layout->addWidget(editor);
+        window.resize(400, 120);
+        window.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
+        window.activateWindow();
+        EXPECT_TRUE(spinUntil([&] { return window.isActiveWindow(); }));
+    }
+    // The centre of the slider's handle at a value.
+    QPoint handleAt(int value) const
+    {
+        QSlider* slider = editor->slider();
+        QStyleOptionSlider option;
+        option.initFrom(slider);
+        option.orientation = slider->orientation();
+        option.minimum = slider->minimum();
+        option.maximum = slider->maximum();
+        option.sliderPosition = value;
+        option.sliderValue = value;
+        return slider->style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, slider).center();
+    }
+    void pickMode(int index)
+    {
+        OV2::LearnableComboBox* box = editor->modeBox();
+        box->showPopup();
+        QAbstractItemView* view = box->view();
+        ASSERT_TRUE(spinUntil([&] { return view->isVisible(); }));
+        const QRect item = view->visualRect(view->model()->index(index, 0));
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, item.center());
+        ASSERT_TRUE(spinUntil([&] { return !view->isVisible(); }));
+    }
+    QWidget window;
+    OV_Widget_SlidersMode* editor = nullptr;
+};
+
+TEST(OV_Widget_SlidersMode, ANewEditorShowsTheFixedValueOneInTempoMode)
+{
+    Editor e;
+    EXPECT_FLOAT_EQ(e.editor->value(), 1.f);
+    EXPECT_EQ(e.editor->parameterAnimationMode(), 0);
+    EXPECT_TRUE(e.editor->isTempoMode());
+    EXPECT_FLOAT_EQ(e.editor->leftValue(), 20.f);
+    EXPECT_FLOAT_EQ(e.editor->rightValue(), 80.f);
+    EXPECT_FLOAT_EQ(e.editor->leftBox()->value(), 20.f);
+    EXPECT_FLOAT_EQ(e.editor->tempoMultiplier(), 1.f);
+    EXPECT_EQ(e.editor->modeBox()->count(), 11);
+    EXPECT_EQ(e.editor->modeBox()->itemText(10), QStringLiteral("High"));
+    EXPECT_TRUE(e.editor->slider()->isVisible());
+    EXPECT_FALSE(e.editor->doubleSlider()->isVisible());
+}
+
+TEST(OV_Widget_SlidersMode, ASliderDragIsOneEditAtItsRelease)
+{
+    Editor e;
+    e.editor->setValue(40.f);
+    QSignalSpy changed(e.editor, &OV_Widget_SlidersMode::valueChanged);
+    QSignalSpy edited(e.editor, &OV_Widget_SlidersMode::valueEdited);
+    QSlider* slider = e.editor->slider();
+    QTest::mousePress(slider, Qt::LeftButton, {}, e.handleAt(40));
+    for (int v = 45; v <= 60; v += 5)
+        OV2::test::dragMove(slider, e.handleAt(v));
+    ASSERT_TRUE(spinUntil([&] { return e.editor->value() == float(slider->value()); }));
+    EXPECT_EQ(edited.count(), 0) << "no edit while dragging";
+    QTest::mouseRelease(slider, Qt::LeftButton, {}, e.handleAt(60));
+    EXPECT_NEAR(e.editor->value(), 60.f, 1.f);
+    ASSERT_EQ(edited.count(), 1);
+    EXPECT_FLOAT_EQ(edited[0][0].toFloat(), 40.f);
+    EXPECT_FLOAT_EQ(edited[0][1].toFloat(), e.editor->value());
+    EXPECT_GE(changed.count(), 3) << "a change for every step";
+
+    // A press and release in place, and setters, are no edits.
+    const QPoint here = e.handleAt(slider->value());
+    QTest::mousePress(slider, Qt::LeftButton, {}, here);
+    QTest::mouseRelease(slider, Qt::LeftButton, {}, here);
+    e.editor->setValue(150.f);
+    EXPECT_FLOAT_EQ(e.editor->value(), 100.f);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(edited.count(), 1);
+    const int before = changed.count();
+    e.editor->setValue(100.f);
+    EXPECT_EQ(changed.count(), before) << "the value shown is no change";
+}
+
+TEST(OV_Widget_SlidersMode, PickingAModeIsAnEditOnlyWhenItChanges)
+{
+    Editor e;
+    QSignalSpy mode(e.editor, &OV_Widget_SlidersMode::parameterAnimationModeChanged);
+    QSignalSpy edited(e.editor, &OV_Widget_SlidersMode::parameterAnimationModeEdited);
+    e.editor->setParameterAnimationMode(3);
+    ASSERT_EQ(mode.count(), 1);
+    EXPECT_EQ(mode[0][0].toInt(), 3);
+    EXPECT_TRUE(e.editor->doubleSlider()->isVisible());
+    EXPECT_TRUE(e.editor->tempoBox()->isVisible());
+    EXPECT_EQ(edited.count(), 0);
+    QCoreApplication::processEvents();
+
+    e.pickMode(1);
+    ASSERT_EQ(edited.count(), 1);
+    EXPECT_EQ(edited[0][0].toInt(), 3);
+    EXPECT_EQ(edited[0][1].toInt(), 1);
+    e.pickMode(1);
+    EXPECT_EQ(edited.count(), 1) << "the mode shown again";
+
+    // An audio band: the range and the invert box, no speed row.
+    e.editor->setParameterAnimationMode(9);
+    QCoreApplication::processEvents();
+    e.pickMode(9);
+    EXPECT_EQ(edited.count(), 1) << "a change by code is not made an edit by a later pick of it";
+    EXPECT_TRUE(e.editor->invertBox()->isVisible());
+    EXPECT_FALSE(e.editor->tempoBox()->isVisible());
+}
+
+TEST(OV_Widget_SlidersMode, SpeedAndTempo)
+{
+    Editor e;
+    e.editor->setParameterAnimationMode(1);
+    QSignalSpy speedOrTempo(e.editor, &OV_Widget_SlidersMode::speedOrTempoModeChanged);
+    QSignalSpy speedEdited(e.editor, &OV_Widget_SlidersMode::speedOrTempoModeEdited);
+    e.editor->setTempoMultiplier(2.f);
+    EXPECT_NEAR(e.editor->frequency(), 2.f * OV_Widget_SlidersMode::currentTempo() / 60.f, 1e-5);
+    EXPECT_NEAR(OV_Widget_SlidersMode::currentTempo(), 120.f, 1e-5) << "without a main window";
+    EXPECT_NEAR(e.editor->frequency(), 4.f, 1e-5);
+
+    e.editor->setTempoMode(false);
+    EXPECT_FALSE(e.editor->isTempoMode());
+    EXPECT_TRUE(e.editor->speedBox()->isVisible());
+    ASSERT_GE(speedOrTempo.count(), 1);
+    EXPECT_TRUE(speedOrTempo.last()[0].toBool());
+    EXPECT_EQ(speedEdited.count(), 0);
+    e.editor->setFrequency(2.345f);
+    EXPECT_NEAR(e.editor->frequency(), 2.345f, 1e-4);
+
+    // A click on the tempo button switches (an edit); a second click on it,
+    // already checked, changes nothing and is none.
+    QTest::mouseClick(e.editor->tempoButton(), Qt::LeftButton);
+    EXPECT_TRUE(e.editor->isTempoMode());
+    ASSERT_EQ(speedEdited.count(), 1);
+    EXPECT_FALSE(speedEdited[0][0].toBool());
+    QTest::mouseClick(e.editor->tempoButton(), Qt::LeftButton);
+    EXPECT_EQ(speedEdited.count(), 1);
+
+    // Page Up in the tempo box from x1/64 lands on x4: one edit.
+    QSignalSpy multiplierEdited(e.editor, &OV_Widget_SlidersMode::tempoMultiplierEdited);
+    e.editor->setTempoMultiplier(0.015625f);
+    e.editor->tempoBox()->setFocus();
+    ASSERT_TRUE(spinUntil([&] { return e.editor->tempoBox()->hasFocus(); }));
+    QTest::keyClick(e.editor->tempoBox(), Qt::Key_PageUp);
+    EXPECT_EQ(e.editor->tempoBox()->text(), QStringLiteral("x4"));
+    ASSERT_EQ(multiplierEdited.count(), 1);
+    EXPECT_FLOAT_EQ(multiplierEdited[0][0].toFloat(), 0.015625f);
+    EXPECT_FLOAT_EQ(multiplierEdited[0][1].toFloat(), 4.f);
+}
+
+TEST(OV_Widget_SlidersMode, PhaseInCycles)
+{
+    Editor e;
+    QSignalSpy phase(e.editor, &OV_Widget_SlidersMode::phaseChanged);
+    e.editor->setPhase(0.25f);
+    EXPECT_FLOAT_EQ(e.editor->phaseBox()->value(), 25.f);
+    EXPECT_NEAR(e.editor->phase(), 0.25f, 1e-6);
+    EXPECT_EQ(phase.count(), 1);
+    e.editor->setPhase(4.f);
+    EXPECT_NEAR(e.editor->phase(), 0.25f, 1e-6) << "400 is beyond the box's maximum";
+}
+
+TEST(OV_Widget_SlidersMode, TheLfoRangeEditsFromTheBoxesAndTheSlider)
+{
+    Editor e;
+    e.editor->setParameterAnimationMode(2);
+    QSignalSpy minEdited(e.editor, &OV_Widget_SlidersMode::lfoMinEdited);
+    QSignalSpy minChanged(e.editor, &OV_Widget_SlidersMode::lfoMinChanged);
+    OV2::LearnableDoubleSpinBox* left = e.editor->leftBox();
+    left->setFocus();
+    ASSERT_TRUE(spinUntil([&] { return left->hasFocus(); }));
+    left->selectAll();
+    QTest::keyClicks(left, QStringLiteral("90"));
+    QTest::keyClick(left, Qt::Key_Return);
+    ASSERT_EQ(minEdited.count(), 1);
+    EXPECT_FLOAT_EQ(minEdited[0][0].toFloat(), 20.f);
+    EXPECT_FLOAT_EQ(minEdited[0][1].toFloat(), 80.f) << "never above the maximum";
+    EXPECT_GE(minChanged.count(), 1);
+    EXPECT_FLOAT_EQ(e.editor->leftValue(), 80.f);
+}
+
+TEST(OV_Widget_SlidersMode, TheWheelStepsOnlyAFocusedBox)
+{
+    Editor e;
+    e.editor->setValue(10.f);
+    OV2::LearnableDoubleSpinBox* box = e.editor->numberBox();
+    const auto wheel = [](QWidget* target) {
+        const QPoint p = target->rect().center();
+        QWheelEvent event(p, target->mapToGlobal(p), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(target, &event);
+    };
+    wheel(box);
+    wheel(e.editor->slider());
+    wheel(e.editor->modeBox());
+    EXPECT_FLOAT_EQ(e.editor->value(), 10.f);
+    EXPECT_EQ(e.editor->parameterAnimationMode(), 0);
+    box->setFocus();
+    ASSERT_TRUE(spinUntil([&] { return box->hasFocus(); }));
+    wheel(box);
+    EXPECT_FLOAT_EQ(e.editor->value(), 11.f);
+}
+
+TEST(OV_Widget_SlidersMode, TheRealWheelOverItsControlsScrollsThePanel)
+{
+    QScrollArea panel;
+    auto* contents = new QWidget;
+    auto* column = new QVBoxLayout(contents);
+    auto* editor = new OV_Widget_SlidersMode;
+    column->addWidget(editor);
+    column->addSpacing(2000);
+    panel.setWidget(contents);
+    panel.setWidgetResizable(true);
+    panel.resize(420, 200);
+    panel.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
+    editor->setValue(10.f);
+    panel.setFocus();
+    ASSERT_TRUE(spinUntil([&] { return !editor->numberBox()->hasFocus(); }));
+    QScrollBar* bar = panel.verticalScrollBar();
+    for (QWidget* over : {static_cast<QWidget*>(editor->slider()), static_cast<QWidget*>(editor->numberBox()),
+                          static_cast<QWidget*>(editor->modeBox())}) {
+        bar->setValue(0);
+        if (!OV2::test::realWheelDown(over))
+            GTEST_SKIP() << "needs an X server and xdotool";
+        EXPECT_TRUE(spinUntil([&] { return bar->value() > 0; })) << over->objectName().toStdString();
+        EXPECT_FLOAT_EQ(editor->value(), 10.f);
+        EXPECT_EQ(editor->parameterAnimationMode(), 0);
+    }
+}
+
+TEST(OV_Widget_SlidersMode, LearnableNamesFollowThePrefix)
+{
+    Editor e;
+    e.editor->setLearnableNames(QStringLiteral("Speed"), false);
+    EXPECT_EQ(e.editor->numberBox()->command(), QStringLiteral("Speed / Value"));
+    EXPECT_EQ(e.editor->modeBox()->command(), QStringLiteral("Speed / LFO Mode"));
+    EXPECT_EQ(e.editor->leftBox()->command(), QStringLiteral("Speed / LFO Min"));
+    EXPECT_EQ(e.editor->rightBox()->command(), QStringLiteral("Speed / LFO Max"));
+    EXPECT_EQ(e.editor->phaseBox()->command(), QStringLiteral("Speed / LFO Phase"));
+    EXPECT_EQ(e.editor->tempoBox()->command(), QStringLiteral("Speed / LFO Tempo"));
+    EXPECT_EQ(e.editor->speedBox()->command(), QStringLiteral("Speed / LFO Speed"));
+    EXPECT_TRUE(OV2::LearnableBase::learnCommands().contains(QStringLiteral("Speed / LFO Mode")));
+
+    // Renamed, the speed keeps its word: a binding is found by its name.
+    e.editor->setCommandNames(QStringLiteral("A"));
+    EXPECT_EQ(e.editor->speedBox()->command(), QStringLiteral("A / LFO Speed"));
+    EXPECT_EQ(e.editor->numberBox()->command(), QStringLiteral("A / Value"));
+    EXPECT_FALSE(OV2::LearnableBase::learnCommands().contains(QStringLiteral("Speed / LFO Mode")));
+
+    Editor bare;
+    bare.editor->setLearnableNames(QString(), false);
+    EXPECT_EQ(bare.editor->numberBox()->command(), QStringLiteral("Value"));
+    EXPECT_EQ(bare.editor->modeBox()->command(), QStringLiteral("LFO Mode"));
+}
+
+TEST(OV_Widget_SlidersMode, GroupedEditorsStayInStep)
+{
+    Editor a;
+    OV_Widget_SlidersMode b;
+    OV_Widget_SlidersMode c;
+    OV2::ControlsGroup<OV_Widget_SlidersMode> group;
+    group.addMember(a.editor);
+    group.addMember(&b);
+    group.addMember(&c);
+    QSignalSpy cChanged(&c, &OV_Widget_SlidersMode::valueChanged);
+
+    a.editor->setValue(33.f);
+    EXPECT_FLOAT_EQ(b.value(), 33.f);
+    EXPECT_FLOAT_EQ(c.value(), 33.f);
+    a.editor->setParameterAnimationMode(4);
+    EXPECT_EQ(c.parameterAnimationMode(), 4);
+    // The LFO range is shared too.
+    a.editor->setLeftValue(5.f);
+    a.editor->setRightValue(55.f);
+    EXPECT_FLOAT_EQ(b.leftValue(), 5.f);
+    EXPECT_FLOAT_EQ(c.rightValue(), 55.f);
+    b.setTempoMode(false);
+    b.setFrequency(1.5f);
+    EXPECT_FALSE(a.editor->isTempoMode());
+    EXPECT_NEAR(c.frequency(), 1.5f, 1e-5);
+    c.setPhase(0.5f);
+    EXPECT_NEAR(a.editor->phase(), 0.5f, 1e-6);
+    c.setInvertAudioInterpolator(true);
+    emit c.invertAudioInterpolatorChanged();
+    EXPECT_TRUE(b.invertAudioInterpolator());
+    EXPECT_GE(cChanged.count(), 1);
+}
+
+} // namespace test_ov_widget_slidersmode
