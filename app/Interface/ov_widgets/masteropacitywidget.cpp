@@ -95,6 +95,7 @@ MasterOpacityWidget::MasterOpacityWidget(QWidget* parent) : QWidget(parent), m_u
         window->runWhenInitialized([self] {
             if (!self)
                 return;
+            self->m_ui->sbOpacity->setLearnableName(QStringLiteral("Master / Opacity / Value"), false);
             registerLearnableButton(self->m_ui->pbOpacity, QStringLiteral("Master / Opacity / Toggle"), false);
             if (!self->m_timeline)
                 if (MainWindow* w = MainWindow::existing())
