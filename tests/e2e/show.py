@@ -517,7 +517,7 @@ class Show:
     def open_shader_library(self):
         """The master shaders dock's "+" opens the shader library dialog;
         Escape closes it without adding a shader."""
-        dx, dy = 71, 67     # the "+", from the window's top-right corner
+        dx, dy = 71, 108    # the "+", from the window's top-right corner (below the tool bar)
         self.click((self.where.x + self.where.width - dx, self.where.y + dy))
         dialog = self.wait_window("Shaders", "the shader library dialog")
         save_screenshot(self.display_name, dialog[2], self.home.file("shader-library.png"))
