@@ -18,8 +18,6 @@
 #include "src/geometry/maps/mappingpoint.h"
 
 #include <QShortcut>
-#include <QElapsedTimer>
-#include <QDebug>
 
 using namespace OV2;
 
@@ -290,11 +288,10 @@ void OV_ClicMenu::refresh()
         m_makeMaskAction->setVisible(notMask && notPlayer);
         m_unmaskAction->setVisible(mask && notPlayer);
     });
-    static double a=0,b=0; static int n=0; QElapsedTimer t; t.start();
-    rebuildMoveTo();
-    a+=t.nsecsElapsed(); t.restart();
-    m_selectionMenu->refresh();
-    b+=t.nsecsElapsed(); if (++n%50==0) qInfo() << "moveTo" << a/n/1e6 << "select" << b/n/1e6;
+    // Its entries are widgets, costly to make: made again when it shows.
+    m_moveToDirty = true;
+    if (m_moveToMenu->isVisible())
+        rebuildMoveTo();
 }
 
 void OV_ClicMenu::rebuildMoveTo()
