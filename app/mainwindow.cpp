@@ -28,6 +28,7 @@
 #include "app/media/decklinkmanager.h"
 #include "app/media/mediacontroller.h"
 #include "app/media/sessionmediasync.h"
+#include "app/Interface/ov_widgets/canvastoolbar.h"
 #include "app/Interface/ov_mediapanel/ov_source.h"
 #include "app/Interface/ov_mediapanel/ov_sourcesbinpanel.h"
 #include "app/Actions/deletesourcesaction.h"
@@ -325,6 +326,7 @@ MainWindow::MainWindow(QWidget* parent, int argc, char** argv) : QMainWindow(par
         };
         OV_GroupContent::setEffectsPanelAccess(std::move(panel));
     }
+    OV2::addCanvasToolBar(*this, m_canvas, m_projectionManager.get());
     // Outputs made from now on draw the canvas's overlay.
     OV2::ProjectionOverlay::install(m_canvas->projectionOverlay());
     {

@@ -6,7 +6,7 @@
 #include "app/Canevas/canvasprojectionoverlay.h"
 #include "app/Canevas/canvassnapshot.h"
 #include "app/Canevas/ov_canvassizewidget.h"
-#include "app/Canevas/ov_clicmenu.h"
+#include "app/Interface/ov_widgets/ov_clicmenu.h"
 #include "app/Canevas/ov_glevent.h"
 #include "app/Canevas/ov_displayinfomode.h"
 #include "app/Canevas/ov_shapeszoomwidget.h"
@@ -295,6 +295,10 @@ OV_CanvasDrawWidget::OV_CanvasDrawWidget(QWidget* parent)
         connect(maps, &OV2::MappingManager::selectionChanged, m_selectionMenu, [this] {
             if (m_selectionMenu->isVisible())
                 m_selectionMenu->refresh();
+        });
+        connect(maps, &OV2::MappingManager::selectionChanged, m_contextMenu, [this] {
+            if (m_contextMenu->isVisible())
+                m_contextMenu->refresh();
         });
         connect(maps, &OV2::MappingManager::mappingStateChanged, this,
                 &OV_CanvasDrawWidget::onMappingSelectionOrStateChanged);
@@ -1643,8 +1647,11 @@ void OV_CanvasDrawWidget::dropEvent(QDropEvent* event) { m_glEvent->dropEvent(ev
 
 void OV_CanvasDrawWidget::openContextMenu(const QPoint& position, const QPoint& globalPosition)
 {
+    m_mousePosition = OV2::Coordinates(float(position.x()), float(position.y()));
+    m_contextMenu->refresh();
+    m_contextMenu->selectionMenu()->refresh();
     const int menuWidth = m_contextMenu->sizeHint().width();
     const int x = std::min(position.x(), width() - menuWidth);
     const QPoint shifted(globalPosition.x() - (position.x() - x), globalPosition.y());
-    m_contextMenu->openAt(shifted, widgetToCanvas(OV2::Coordinates(float(position.x()), float(position.y()))));
+    m_contextMenu->popup(shifted);
 }

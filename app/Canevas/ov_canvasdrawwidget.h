@@ -130,6 +130,14 @@ public:
     int renderingHeight() const { return m_renderingHeight; }
     void setRenderingResolution(int width, int height);
     OV2::Coordinates mousePosition() const { return m_mousePosition; }
+    // The pointer's last position over the canvas (widget pixels), taken at
+    // every press and move: while the context menu is open, where the right
+    // click was.
+    const OV2::Coordinates& contextMenuPosition() const { return m_mousePosition; }
+    // Width to height of the players the canvas makes (context menu, drops);
+    // 16/9 at first.
+    void setPlayerAspectRatio(float ratio) { m_playerAspectRatio = ratio; }
+    float playerAspectRatio() const { return m_playerAspectRatio; }
     bool isNearCursor(const OV2::Coordinates& canvas) const;
 
     double zoom() const { return m_zoom; }
@@ -374,6 +382,7 @@ private:
     double m_offsetX = 0.0;
     bool m_moveMode = false;
     OV2::Coordinates m_mousePosition {0.0f, 0.0f};
+    float m_playerAspectRatio = 16.0f / 9.0f;
     OV2::Coordinates m_previousMousePosition {0.0f, 0.0f};
     OV2::Coordinates m_constrainedPosition {0.0f, 0.0f};
     QList<QRect> m_canvasRects;

@@ -244,7 +244,6 @@ private:
     std::vector<std::function<void()>> m_pendingCalls;
     bool m_selectionDragged = false;
     bool m_keyboardNudging = false;
-    float m_playerAspectRatio = 16.0f / 9.0f;
     bool m_scaleDragStart = true;
     double m_appliedScale = 1.0;
     double m_scaleReferenceDistance2 = 0.0;

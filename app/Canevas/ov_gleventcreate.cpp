@@ -96,7 +96,7 @@ void OV_GLEvent::createShapeAt(quint8 kind, Coordinates position, int count,
     if (isPlainDragInProgress())
         return;
     bool ran = false;
-    const std::vector<Coordinates> points = shapePoints(kind, position, count, m_playerAspectRatio);
+    const std::vector<Coordinates> points = shapePoints(kind, position, count, m_widget->playerAspectRatio());
     withMap([&](Mapping& map) {
         ran = true;
         if (points.size() < 3) {

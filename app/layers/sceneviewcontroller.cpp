@@ -1,6 +1,8 @@
 #include "app/layers/sceneviewcontroller.h"
 
 #include "app/Actions/editmenuactions.h"
+#include "app/Actions/hideshowaction.h"
+#include "app/Actions/undoredostack.h"
 #include "app/Actions/movetogroupsequenceaction.h"
 #include "app/Groups/groupbackend.h"
 #include "app/Groups/groupcontent.h"
@@ -9,6 +11,9 @@
 #include "src/geometry/maps/mapping.h"
 #include "src/geometry/maps/mappinggeoobject.h"
 #include "src/geometry/maps/mappingmanager.h"
+
+#include <QPointer>
+#include <QTimer>
 
 namespace OV2 {
 
@@ -151,5 +156,102 @@ void SceneViewController::moveSelectionToGroup(uint dstGroupId)
 void SceneViewController::resetGroupEffects(uint groupId) { resetEditedGroupEffects(groupId); }
 
 void SceneViewController::resetAllGroupEffects() { resetAllEditedGroupsEffects(); }
+
+void SceneViewController::deferAction(std::function<void()> command)
+{
+    if (m_actionPending) {
+        if (m_actionRunning)
+            command();
+        return;
+    }
+    m_actionPending = true;
+    QTimer::singleShot(0, Qt::PreciseTimer, this, [this, command = std::move(command)] {
+        m_actionRunning = true;
+        command();
+        m_actionRunning = false;
+        m_actionPending = false;
+    });
+}
+
+void SceneViewController::addNewGroup()
+{
+    if (!MappingManager::exists() || !SequenceManager::exists())
+        return;
+    bool withMap = false;
+    bool selection = false;
+    MappingManager::instance()->applyToCurrentMapping([&](Mapping& map) {
+        withMap = true;
+        selection = !map.selectedMappingGeoObjects().empty();
+    });
+    if (!withMap)
+        return;
+    if (!selection) {
+        SequenceManager::instance()->addGroupInCurrentSeq(true, -1);
+        return;
+    }
+    deferAction([this] {
+        if (!SequenceManager::exists())
+            return;
+        SequenceManager::instance()->addGroupInCurrentSeq(true, -1);
+        clearSelection();
+    });
+}
+
+void SceneViewController::setAllObjectsVisible(bool visible)
+{
+    if (!SequenceManager::exists() || !UndoRedoStack::exists())
+        return;
+    SequenceManager::instance()->applyOnEditedSequence([visible](SequenceBackend& sequence) {
+        if (!sequence.mappingId().isNull()) {
+            for (const OV_GroupContent* group : sequence.groupContents()) {
+                std::list<MappingGeoObjectID> shapes;
+                for (const AbstractGroupObject* object : group->allGroupObjects())
+                    shapes.push_back(object->shapeID());
+                UndoRedoStack::instance()->pushAction(
+                    std::make_unique<HideShowAction>(sequence.mappingId(), sequence.id(), visible, std::move(shapes)));
+            }
+        }
+    });
+}
+
+void SceneViewController::showAllObjectsOfAllGroups() { setAllObjectsVisible(true); }
+
+void SceneViewController::hideAllObjectsOfAllGroups() { setAllObjectsVisible(false); }
+
+void SceneViewController::changeClipModeForSelectedPlayers(bool clipped)
+{
+    if (!MappingManager::exists())
+        return;
+    MappingManager* maps = MappingManager::instance();
+    maps->applyToCurrentMapping([maps, clipped](Mapping& map) {
+        std::vector<MappingGeoObjectID> players;
+        for (const MappingGeoObject* shape : map.selectedMappingGeoObjects())
+            if (shape->isPlayer())
+                players.push_back(shape->id());
+        for (MappingGeoObjectID id : players)
+            maps->setMappingGeoObjectClipped(map.mappingID(), id, clipped);
+    });
+}
+
+namespace {
+void deferOnEditedSequence(SceneViewController& controller, void (SequenceBackend::*move)())
+{
+    controller.deferAction([move] {
+        if (SequenceManager::exists())
+            SequenceManager::instance()->applyOnEditedSequence([move](SequenceBackend& s) { (s.*move)(); });
+    });
+}
+} // namespace
+
+void SceneViewController::moveSelectionForward() { deferOnEditedSequence(*this, &SequenceBackend::moveSelectedFaceForward); }
+
+void SceneViewController::moveSelectionBackward()
+{
+    deferOnEditedSequence(*this, &SequenceBackend::moveSelectedFaceBackward);
+}
+
+void SceneViewController::moveSelectionToFront() { deferOnEditedSequence(*this, &SequenceBackend::moveSelectedFaceToFront); }
+
+void SceneViewController::moveSelectionToBack() { deferOnEditedSequence(*this, &SequenceBackend::moveSelectedFaceToBack); }
 
 } // namespace OV2

@@ -9,6 +9,8 @@
 
 #include <QString>
 
+#include <functional>
+
 namespace OV2 {
 
 class AbstractGroupObject;
@@ -72,8 +74,37 @@ public slots:
     // Every group of the edited sequence, undone in one step.
     void resetAllGroupEffects();
 
+    // With shapes selected on the edited map, a new group that receives
+    // them (deferred, then the selection is cleared); else an empty group.
+    // Nothing without a map, or once the sequence holds its 30 groups.
+    void addNewGroup();
+    // Every object of every group of the edited sequence shown or hidden,
+    // one undo step per group.
+    void showAllObjectsOfAllGroups();
+    void hideAllObjectsOfAllGroups();
+    // The selected players of the edited map drawn only inside their
+    // group's faces, or in full (not recorded for undo).
+    void changeClipModeForSelectedPlayers(bool clipped);
+    // The current group's selected objects one place forward or backward,
+    // or to the front or back of its order; deferred, one undo step.
+    void moveSelectionForward();
+    void moveSelectionBackward();
+    void moveSelectionToFront();
+    void moveSelectionToBack();
+
+public:
+    // Runs the command on a later turn of the event loop; while one waits,
+    // another is dropped, unless the waiting one is running and asks for it
+    // (then it runs at once).
+    void deferAction(std::function<void()> command);
+    bool isActionPending() const { return m_actionPending; }
+
 private:
+    void setAllObjectsVisible(bool visible);
+
     bool m_showSubLists = false;
+    bool m_actionPending = false;
+    bool m_actionRunning = false;
 };
 
 } // namespace OV2

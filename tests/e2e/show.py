@@ -351,6 +351,20 @@ class Show:
             self.key(keys)
             self.shapes.append(point)
 
+    def canvas_menu(self):
+        """A right click on a shape opens the canvas menu; Escape closes it,
+        and the shape's Ctrl+D then Ctrl+Z duplicate and take it back."""
+        shape = self.shapes[0]
+        self.click(shape)
+        before = self.popups()
+        self.x.click(shape[0], shape[1], number=3)
+        self.only_popup(self.wait_popups_change(before, "the canvas menu to open"))
+        self.key("Escape")
+        wait_until(lambda: self.popups() == before, 10, "the canvas menu to close", alive=self.app.alive)
+        self.x.move(*shape)
+        self.key("ctrl+d")
+        self.key("ctrl+z")
+
     def give_look(self):
         menu = self.open_menu("Presets")
         before = self.popups()
@@ -505,7 +519,7 @@ class Show:
     def open_shader_library(self):
         """The master shaders dock's "+" opens the shader library dialog;
         Escape closes it without adding a shader."""
-        dx, dy = 71, 67     # the "+", from the window's top-right corner
+        dx, dy = 71, 108    # the "+", from the window's top-right corner (below the tool bar)
         self.click((self.where.x + self.where.width - dx, self.where.y + dy))
         dialog = self.wait_window("Shaders", "the shader library dialog")
         save_screenshot(self.display_name, dialog[2], self.home.file("shader-library.png"))
@@ -704,7 +718,8 @@ def main():
         # The steps that wait for menus and windows are not traced.
         show.watch.tracing(False)
         for step, opens in ((show.controllers, True), (show.open_shader_library, True),
-                            (show.edit_assignments, True), (show.draw_shapes, False), (show.give_look, False),
+                            (show.edit_assignments, True), (show.draw_shapes, False), (show.canvas_menu, True),
+                            (show.give_look, False),
                             (show.snapshot, True), (show.add_video, True), (show.save_project, True),
                             (show.open_output, True), (show.blackout, False)):
             show.timed(step, opens)

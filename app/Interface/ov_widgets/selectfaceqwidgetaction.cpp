@@ -1,10 +1,16 @@
 #include "app/Interface/ov_widgets/selectfaceqwidgetaction.h"
 
+#include "app/Canevas/ov_canvasdrawwidget.h"
+#include "app/Canevas/ov_glevent.h"
 #include "app/Groups/abstractgroupobject.h"
+#include "app/Groups/groupobject.h"
+#include "app/Interface/ov_widgets/selectfaceactionwidget.h"
+#include "app/mainwindow.h"
 #include "src/geometry/maps/mappinggeoobject.h"
 #include "src/geometry/maps/mappinggeoobjectview.h"
 #include "src/geometry/maps/mappingmanager.h"
 
+#include <QGuiApplication>
 #include <QMenu>
 #include <QSignalBlocker>
 
@@ -45,8 +51,22 @@ void SelectFaceQWidgetAction::refresh()
 void SelectFaceQWidgetAction::onToggled(bool checked)
 {
     // Through the manager by identifiers: the object may be gone.
-    if (MappingManager::exists() && m_mappingId != MappingID())
-        MappingManager::instance()->setMappingGeoObjectSelected(m_mappingId, m_shapeId, checked);
+    if (!MappingManager::exists() || m_mappingId == MappingID())
+        return;
+    if (!(QGuiApplication::keyboardModifiers() & Qt::ControlModifier))
+        MappingManager::instance()->setAllSelected(m_mappingId, false, true);
+    MappingManager::instance()->setMappingGeoObjectSelected(m_mappingId, m_shapeId, checked);
+}
+
+QWidget* SelectFaceQWidgetAction::createWidget(QWidget* parent)
+{
+    auto* face = dynamic_cast<GroupObject*>(m_object);
+    auto* widget = new SelectFaceActionWidget(face, this, parent);
+    connect(widget, &CustomActionWidget::highlightedChanged, this, [face](bool on) {
+        if (MainWindow* window = MainWindow::existing(); window && window->canvas() && window->canvas()->glEvent())
+            window->canvas()->glEvent()->setHighlightedItem(face, on);
+    });
+    return widget;
 }
 
 } // namespace OV2

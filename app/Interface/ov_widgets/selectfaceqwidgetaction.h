@@ -1,7 +1,8 @@
 #pragma once
 
 // A menu entry for one group object: its shape's name, checked while the
-// shape is selected; choosing it selects or deselects the shape.
+// shape is selected. Choosing it selects that shape alone, or deselects it;
+// with Ctrl held it adds the shape to the selection or takes it out.
 
 #include "src/core/base/ids.h"
 
@@ -27,6 +28,11 @@ public:
     AbstractGroupObject* object() const { return m_object; }
     MappingID mappingId() const { return m_mappingId; }
     MappingGeoObjectID shapeId() const { return m_shapeId; }
+
+protected:
+    // The entry's look: group colour, kind and lock icons, tick; hovering
+    // it highlights the object on the canvas.
+    QWidget* createWidget(QWidget* parent) override;
 
 private:
     void onToggled(bool checked);

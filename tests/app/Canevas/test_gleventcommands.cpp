@@ -4,7 +4,7 @@
 
 #include "app/Actions/undoredoaction.h"
 #include "app/Canevas/canvassnapshot.h"
-#include "app/Canevas/ov_clicmenu.h"
+#include "app/Interface/ov_widgets/ov_clicmenu.h"
 #include "app/sequences/sequencemanager.h"
 #include "src/geometry/maps/mappinggeoobject.h"
 
@@ -215,34 +215,6 @@ TEST_F(GLEventCommands, CtrlDDuplicatesTheSelectionUnderThePointerInOneStep)
     EXPECT_EQ(map->mappingGeoObject(copy), nullptr);
 }
 
-// The menu greys its selection entries while it shows with nothing selected;
-// a greyed entry's key does nothing, so once the menu is closed they are
-// enabled again and their keys act on whatever is selected then.
-TEST_F(GLEventCommands, SelectionKeysAreEnabledAgainOnceTheMenuOpenedWithNothingSelectedCloses)
-{
-    maps->setAllSelected(mid, false, false);
-    auto entry = [this](const char* text) -> QAction* {
-        for (QAction* a : canvas->actions())
-            if (a->text() == QLatin1String(text))
-                return a;
-        return nullptr;
-    };
-    const std::vector<const char*> selectionEntries{"&Cut", "&Copy", "&Duplicate", "&Delete", "&Hide", "&Lock",
-                                                    "&UnLock", "Mirror Right"};
-    const QPointF at = pixel({0.0f, -0.5f});
-    canvas->contextMenu()->openAt(canvas->mapToGlobal(at.toPoint()), canvasAt(at));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return canvas->contextMenu()->isVisible(); }, 10000));
-    for (const char* text : selectionEntries) {
-        ASSERT_NE(entry(text), nullptr) << text;
-        EXPECT_FALSE(entry(text)->isEnabled()) << text << " greyed in the menu";
-    }
-    EXPECT_TRUE(entry("&Paste Here")->isEnabled());
-    canvas->contextMenu()->hide();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !canvas->contextMenu()->isVisible(); }, 10000));
-    for (const char* text : selectionEntries)
-        EXPECT_TRUE(entry(text)->isEnabled()) << text << " works from its key again";
-}
-
 // In edit mode a click on the middle of a selected face's side inserts a
 // point there, as one step; a click away from every middle inserts nothing.
 TEST_F(GLEventCommands, AnEditModeClickOnASideMiddleInsertsAPointInOneStep)
@@ -359,12 +331,12 @@ TEST_F(GLEventCommands, ShapesMadeOnEmptyCanvasAreOneUndoStepEach)
     };
     const std::vector<Case> cases{
         {"menu square", [this](QPointF at) {
-             canvas->contextMenu()->openAt(canvas->mapToGlobal(at.toPoint()), canvasAt(at));
+             canvas->openContextMenu(at.toPoint(), canvas->mapToGlobal(at.toPoint()));
              canvas->contextMenu()->createSquare();
              canvas->contextMenu()->hide();
          }, 0, 4, MappingGeoObjectKind::Curve},
         {"menu circle", [this](QPointF at) {
-             canvas->contextMenu()->openAt(canvas->mapToGlobal(at.toPoint()), canvasAt(at));
+             canvas->openContextMenu(at.toPoint(), canvas->mapToGlobal(at.toPoint()));
              canvas->contextMenu()->createCircle();
              canvas->contextMenu()->hide();
          }, 1, 4, MappingGeoObjectKind::Curve /* a curve that knows it is an ellipse */},

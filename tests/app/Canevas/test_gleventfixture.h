@@ -9,6 +9,7 @@
 #include "app/Canevas/ov_canvasdrawwidget.h"
 #include "app/Canevas/ov_glevent.h"
 #include "app/Groups/support_groupfixture.h"
+#include "app/layers/sceneviewcontroller.h"
 #include "src/geometry/maps/mappingpoint.h"
 
 #include <QApplication>
@@ -33,6 +34,8 @@ protected:
         Mapping::EditorAccess access;
         SequenceManager::completeEditorAccess(access);
         Mapping::setEditorAccess(std::move(access));
+        // The layers controller, which the canvas menu's keys reach.
+        layersController = std::make_unique<SceneViewController>();
         group = makeGroup(1);
         ASSERT_NE(group, nullptr);
         for (MappingGeoObjectID id : {A, B, C, P})
@@ -63,6 +66,7 @@ protected:
     {
         canvas.reset();
         settle();
+        layersController.reset();
         GroupFixture::TearDown();
     }
 
@@ -171,6 +175,7 @@ protected:
     }
 
     OV_GroupContent* group = nullptr;
+    std::unique_ptr<SceneViewController> layersController;
     std::unique_ptr<OV_CanvasDrawWidget> canvas;
     OV_GLEvent* ev = nullptr;
 };

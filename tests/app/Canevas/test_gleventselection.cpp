@@ -148,7 +148,7 @@ TEST_F(GLEventSelection, RotationHoverNearACornerWithinTwentyPixelsOfAFrameOfFor
 
 TEST_F(GLEventSelection, HoverMarksTheNearestUnlockedPointAndHighlightsTheShapeOtherwise)
 {
-    SceneViewController layers;
+    SceneViewController& layers = *layersController;
     QSignalSpy told(&layers, &SceneViewController::groupObjectIsHoveredInCanvasChanged);
     moveTo(pixel({-0.9f, 0.5f}) + QPointF(-5, -5), Qt::NoModifier, Qt::NoButton);
     ASSERT_TRUE(ev->hoveredPoint().has_value());

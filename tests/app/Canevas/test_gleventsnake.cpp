@@ -4,7 +4,7 @@
 // no menu, and validating hands the stroke to the group's snake effect.
 #include "test_gleventfixture.h"
 
-#include "app/Canevas/ov_clicmenu.h"
+#include "app/Interface/ov_widgets/ov_clicmenu.h"
 #include "app/Canevas/snakepath.h"
 #include "app/Effects/snakeeffectparameters.h"
 #include "app/Groups/groupeffectsbackend.h"

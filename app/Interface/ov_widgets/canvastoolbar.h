@@ -1,0 +1,19 @@
+#pragma once
+
+// The main window's tool bar of the canvas: the shape buttons to drag onto
+// the canvas ("square", "triangle", "ellipse"), the add-player button, the
+// pen tools and the master opacity box.
+
+class OV_CanvasDrawWidget;
+class QMainWindow;
+class QToolBar;
+
+namespace OV2 {
+
+class ProjectionManager;
+
+// Adds the bar (object name "canvasToolBar") to the window, its buttons
+// acting on canvas and its opacity box on projections.
+QToolBar* addCanvasToolBar(QMainWindow& window, OV_CanvasDrawWidget* canvas, ProjectionManager* projections);
+
+} // namespace OV2
