@@ -1,0 +1,145 @@
+#include "app/Help/mainwindowdialogs.h"
+
+#include "app/Help/ov_about.h"
+#include "app/Help/ov_designertesting.h"
+#include "app/Help/ov_exit.h"
+#include "app/Help/ov_homepage.h"
+#include "app/Help/ov_orvane.h"
+#include "app/Help/ov_preferences.h"
+#include "app/Help/ov_shortcutswindow.h"
+#include "app/SaveLoad/projectmanager.h"
+#include "app/mainwindow.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+
+namespace OV2 {
+
+namespace {
+
+QPoint centredOn(const QWidget& main, const QWidget& dialog)
+{
+    return {main.x() + main.width() / 2 - dialog.width() / 2, main.y() + main.height() / 2 - dialog.height() / 2};
+}
+
+QAction* addEntry(QMenu* menu, const QString& text, const char* name, const QKeySequence& keys)
+{
+    QAction* action = menu->addAction(text);
+    action->setObjectName(QString::fromLatin1(name));
+    if (!keys.isEmpty()) {
+        action->setShortcut(keys);
+        action->setShortcutContext(Qt::ApplicationShortcut);
+    }
+    return action;
+}
+
+} // namespace
+
+MainWindowDialogs::MainWindowDialogs(MainWindow& window) : QObject(&window), m_window(window)
+{
+    m_homePage = new OV_HomePage(&window);
+    m_preferences = new OV_Preferences(&window, window.glManager());
+    m_exit = new OV_Exit(&window);
+    m_shortcuts = new OV_ShortcutsWindow(&window);
+    connect(m_exit, &OV_Exit::sendQuit, this, &MainWindowDialogs::quit);
+    connect(m_exit, &OV_Exit::sendSave, this, &MainWindowDialogs::saveThenQuit);
+}
+
+MainWindowDialogs::~MainWindowDialogs()
+{
+    // The window's teardown comes after: its dialogs go now, while what they
+    // show still exists.
+    delete m_about.data();
+    delete m_shortcuts;
+    delete m_exit;
+    delete m_preferences;
+    delete m_homePage;
+}
+
+OV_About* MainWindowDialogs::aboutDialog() const { return m_about.data(); }
+
+void MainWindowDialogs::openHomePage()
+{
+    m_homePage->move(centredOn(m_window, *m_homePage));
+    m_homePage->refreshAndShow();
+    m_homePage->raise();
+}
+
+void MainWindowDialogs::closeHomePage() { m_homePage->close(); }
+
+void MainWindowDialogs::openPreferences() { m_preferences->show(); }
+
+void MainWindowDialogs::openShortcutsList() { m_shortcuts->show(); }
+
+void MainWindowDialogs::aboutBox()
+{
+    delete m_about.data();
+    m_about = new OV_About(&m_window);
+    m_about->show();
+}
+
+void MainWindowDialogs::openDesignerTesting()
+{
+    auto* dialog = new OV_DesignerTesting(&m_window);
+    dialog->show();
+}
+
+void MainWindowDialogs::openCloseDialog()
+{
+    if (m_window.isWindowModified())
+        m_exit->setSaveQuestion();
+    else
+        m_exit->setQuitConfirmation();
+    m_exit->setFocusPolicy(Qt::StrongFocus);
+    m_exit->setModal(true);
+    m_exit->move(centredOn(m_window, *m_exit));
+    m_exit->show();
+}
+
+void MainWindowDialogs::quit()
+{
+    m_exit->hide();
+    m_window.forceOrvaneClosing();
+}
+
+void MainWindowDialogs::saveThenQuit()
+{
+    ProjectManager* projects = m_window.projectManager();
+    if (!projects || m_saving)
+        return;
+    m_saving = true;
+    const QPointer<MainWindowDialogs> self(this);
+    projects->saveBeforeExit([self](bool saved) {
+        if (!self)
+            return;
+        self->m_saving = false;
+        // Only a project that is written lets the program end.
+        if (saved)
+            self->quit();
+    });
+}
+
+void MainWindowDialogs::addMenuEntries(QMainWindow& window)
+{
+    QMenuBar* bar = window.menuBar();
+    if (QMenu* file = bar->findChild<QMenu*>(QStringLiteral("menuFile"))) {
+        file->addSeparator();
+        connect(addEntry(file, QStringLiteral("Preferences..."), "actionPreferences", QKeySequence(Qt::CTRL + Qt::Key_Comma)),
+                &QAction::triggered, this, &MainWindowDialogs::openPreferences);
+        connect(addEntry(file, QStringLiteral("Quit %1").arg(productName()), "actionQuit", QKeySequence(Qt::CTRL + Qt::Key_Q)),
+                &QAction::triggered, this, [this] { m_window.close(); });
+    }
+    QMenu* help = bar->addMenu(QStringLiteral("Help"));
+    help->setObjectName(QStringLiteral("menuHelp"));
+    connect(addEntry(help, QStringLiteral("Welcome Window..."), "actionWelcomeWindow", QKeySequence()),
+            &QAction::triggered, &m_window, [this] { m_window.openHomePage(false); });
+    connect(addEntry(help, QStringLiteral("Keyboard Shortcuts List..."), "actionShortcutsList",
+                     QKeySequence(Qt::CTRL + Qt::Key_Slash)),
+            &QAction::triggered, this, &MainWindowDialogs::openShortcutsList);
+    help->addSeparator();
+    connect(addEntry(help, QStringLiteral("About %1...").arg(productName()), "actionAbout", QKeySequence()),
+            &QAction::triggered, this, &MainWindowDialogs::aboutBox);
+}
+
+} // namespace OV2
