@@ -4,6 +4,8 @@
 
 #include <QColor>
 #include <QDialog>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QGraphicsDropShadowEffect>
 
 #include <mutex>
@@ -30,6 +32,35 @@ void makeFramelessDialog(QDialog* dialog, bool translucent)
     dialog->setGraphicsEffect(shadow);
     if (translucent)
         dialog->setAttribute(Qt::WA_TranslucentBackground);
+}
+
+namespace {
+
+// Where no window manager moves the keyboard, a shown dialog takes it and
+// hands it back to the window under it when it hides.
+class KeyboardWhileShown : public QObject
+{
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        auto* dialog = static_cast<QWidget*>(watched);
+        if (event->type() == QEvent::Show) {
+            dialog->activateWindow();
+        } else if (event->type() == QEvent::Hide) {
+            QWidget* under = dialog->parentWidget() ? dialog->parentWidget()->window() : nullptr;
+            if (under && under->isVisible() && !QCoreApplication::closingDown())
+                under->activateWindow();
+        }
+        return false;
+    }
+};
+
+} // namespace
+
+void keepKeyboardWhileShown(QDialog* dialog)
+{
+    dialog->installEventFilter(new KeyboardWhileShown(dialog));
 }
 
 void setUpDialogTitleBar(QDialog* dialog, OV_DialogTitleBar* bar, const QString& title, bool connectClose)

@@ -20,6 +20,11 @@ void loadDialogImages();
 // translucent set, only the content panel and its shadow are painted.
 void makeFramelessDialog(QDialog* dialog, bool translucent);
 
+// The dialog takes the keyboard each time it is shown and gives it back to
+// its parent's window when it hides: without a window manager the keys of
+// a new window would otherwise stay with the window under it.
+void keepKeyboardWhileShown(QDialog* dialog);
+
 // Names the dialog as the window the bar moves, shows the title and the
 // default icon; the bar's close button closes the dialog unless
 // connectClose is false (the caller connects it itself).

@@ -14,6 +14,8 @@
 #include <QMenu>
 #include <QMenuBar>
 
+#include <functional>
+
 namespace OV2 {
 
 namespace {
@@ -123,23 +125,41 @@ void MainWindowDialogs::saveThenQuit()
 void MainWindowDialogs::addMenuEntries(QMainWindow& window)
 {
     QMenuBar* bar = window.menuBar();
-    if (QMenu* file = bar->findChild<QMenu*>(QStringLiteral("menuFile"))) {
-        file->addSeparator();
-        connect(addEntry(file, QStringLiteral("Preferences..."), "actionPreferences", QKeySequence(Qt::CTRL + Qt::Key_Comma)),
-                &QAction::triggered, this, &MainWindowDialogs::openPreferences);
-        connect(addEntry(file, QStringLiteral("Quit %1").arg(productName()), "actionQuit", QKeySequence(Qt::CTRL + Qt::Key_Q)),
-                &QAction::triggered, this, [this] { m_window.close(); });
+    // An entry the menu bar already has (by object name) is kept: when it is
+    // waiting for its dialog (disabled) it is enabled and given its call,
+    // else it is left as it is. Only missing entries are added.
+    auto place = [bar](QMenu* menu, const QString& text, const char* name, const QKeySequence& keys,
+                       QObject* context, std::function<void()> run) {
+        if (QAction* existing = bar->findChild<QAction*>(QString::fromLatin1(name))) {
+            if (!existing->isEnabled()) {
+                existing->setEnabled(true);
+                existing->setToolTip(QString());
+                QObject::connect(existing, &QAction::triggered, context, run);
+            }
+            return;
+        }
+        QObject::connect(addEntry(menu, text, name, keys), &QAction::triggered, context, run);
+    };
+    QMenu* file = bar->findChild<QMenu*>(QStringLiteral("menuFile"));
+    QMenu* help = bar->findChild<QMenu*>(QStringLiteral("menuHelp"));
+    if (!help) {
+        help = bar->addMenu(QStringLiteral("Help"));
+        help->setObjectName(QStringLiteral("menuHelp"));
     }
-    QMenu* help = bar->addMenu(QStringLiteral("Help"));
-    help->setObjectName(QStringLiteral("menuHelp"));
-    connect(addEntry(help, QStringLiteral("Welcome Window..."), "actionWelcomeWindow", QKeySequence()),
-            &QAction::triggered, &m_window, [this] { m_window.openHomePage(false); });
-    connect(addEntry(help, QStringLiteral("Keyboard Shortcuts List..."), "actionShortcutsList",
-                     QKeySequence(Qt::CTRL + Qt::Key_Slash)),
-            &QAction::triggered, this, &MainWindowDialogs::openShortcutsList);
-    help->addSeparator();
-    connect(addEntry(help, QStringLiteral("About %1...").arg(productName()), "actionAbout", QKeySequence()),
-            &QAction::triggered, this, &MainWindowDialogs::aboutBox);
+    if (!file)
+        file = help;
+    if (!bar->findChild<QAction*>(QStringLiteral("actionPreferences")))
+        file->addSeparator();
+    place(file, QStringLiteral("Preferences..."), "actionPreferences", QKeySequence(Qt::CTRL + Qt::Key_Comma), this,
+          [this] { openPreferences(); });
+    place(file, QStringLiteral("Quit %1").arg(productName()), "actionQuit", QKeySequence(Qt::CTRL + Qt::Key_Q), this,
+          [this] { m_window.close(); });
+    place(help, QStringLiteral("Welcome Window..."), "actionWelcomeWindow", QKeySequence(), this,
+          [this] { m_window.openHomePage(false); });
+    place(help, QStringLiteral("Keyboard Shortcuts List..."), "actionShortcutsList",
+          QKeySequence(Qt::CTRL + Qt::Key_Slash), this, [this] { openShortcutsList(); });
+    place(help, QStringLiteral("About %1...").arg(productName()), "actionAbout", QKeySequence(), this,
+          [this] { aboutBox(); });
 }
 
 } // namespace OV2

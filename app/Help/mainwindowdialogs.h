@@ -46,9 +46,11 @@ public:
     // modal and centred on the main window.
     void openCloseDialog();
 
-    // Adds "Preferences..." (Ctrl+,) and "Quit <product>" (Ctrl+Q) to the
-    // File menu, and the Help menu: "Welcome Window...", "Keyboard
-    // Shortcuts List..." (Ctrl+/), "About <product>...".
+    // The entries that reach the dialogs: "Preferences..." (Ctrl+,) and
+    // "Quit <product>" (Ctrl+Q) in the File menu, "Welcome Window...",
+    // "Keyboard Shortcuts List..." (Ctrl+/) and "About <product>..." in the
+    // Help menu. Entries the menu bar already has are kept; disabled ones
+    // are enabled with their call.
     void addMenuEntries(QMainWindow& window);
 
 private:

@@ -129,6 +129,7 @@ OV_About::OV_About(QWidget* parent) : QDialog(parent)
     connect(contact, &QPushButton::clicked, this, &OV_About::on_pb_contact_clicked);
 
     OV2::makeFramelessDialog(this, true);
+    OV2::keepKeyboardWhileShown(this);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     OV2::setUpDialogTitleBar(this, m_titleBar, QStringLiteral("About ") + OV2::productName());
     m_version->setText(QStringLiteral("Version ") + OV2::versionString());

@@ -84,6 +84,7 @@ OV_Exit::OV_Exit(QWidget* parent) : QDialog(parent)
     connect(m_quit, &QPushButton::clicked, this, &OV_Exit::on_quiButton_clicked);
 
     OV2::makeFramelessDialog(this, false);
+    OV2::keepKeyboardWhileShown(this);
     OV2::setUpDialogTitleBar(this, m_titleBar, tr("Quit %1").arg(OV2::productName()));
 }
 

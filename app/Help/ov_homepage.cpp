@@ -308,6 +308,7 @@ OV_HomePage::OV_HomePage(QWidget* parent, OV2::ProjectManager* projects) : QDial
     row->addWidget(right);
 
     OV2::makeFramelessDialog(this, true);
+    OV2::keepKeyboardWhileShown(this);
     OV2::setUpDialogTitleBar(this, m_titleBar, product);
     contentLayout->setAlignment(Qt::AlignTop);
     m_recentLayout->setAlignment(Qt::AlignTop);

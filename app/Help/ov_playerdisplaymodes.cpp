@@ -162,6 +162,7 @@ OV_PlayerDisplayModes::OV_PlayerDisplayModes(QWidget* parent) : QDialog(parent)
     contentLayout->addLayout(reminderColumn);
 
     OV2::makeFramelessDialog(this, true);
+    OV2::keepKeyboardWhileShown(this);
     m_titleBar->setTitle(this, tr("Player display modes"));
     connect(m_titleBar, &OV_DialogTitleBar::closePbReleased, this, &OV_PlayerDisplayModes::closeWindow);
 }

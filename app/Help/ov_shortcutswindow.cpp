@@ -305,6 +305,7 @@ OV_ShortcutsWindow::OV_ShortcutsWindow(QWidget* parent) : QDialog(parent)
         table->viewport()->installEventFilter(this);
 
     OV2::makeFramelessDialog(this, true);
+    OV2::keepKeyboardWhileShown(this);
     OV2::setUpDialogTitleBar(this, m_titleBar, tr("Software Keyboard Shortcuts"), false);
     connect(m_titleBar, &OV_DialogTitleBar::closePbReleased, this, &OV_ShortcutsWindow::hideWindow);
 }

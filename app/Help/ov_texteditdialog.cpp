@@ -91,6 +91,7 @@ OV_TextEditDialog::OV_TextEditDialog(QWidget* parent) : QDialog(parent)
     contentLayout->addLayout(buttons);
 
     OV2::makeFramelessDialog(this, false);
+    OV2::keepKeyboardWhileShown(this);
     setModal(true);
     setFixedSize(size());
     setAttribute(Qt::WA_TranslucentBackground);

@@ -487,8 +487,13 @@ class Show:
 
     def shortcuts_and_preferences(self):
         """Ctrl+/ opens the keyboard shortcuts list and Ctrl+, the
-        preferences, as their menu entries do; Escape closes each."""
+        preferences, as their menu entries do; Escape closes each. (Before
+        the output opens: the keys are the main window's while it has the
+        keyboard.)"""
         for keys, what in (("ctrl+slash", "the keyboard shortcuts list"), ("ctrl+comma", "the preferences")):
+            # A click on the empty end of the menu bar gives the window the
+            # keyboard back after the menus of the steps before.
+            self.click((self.where.x + 900, self.where.y + MENU_BAR_Y))
             self.x.move(*self.at(0.5, 0.5))
             self.settle()
             before = self.popups()
@@ -710,8 +715,8 @@ def main():
         for step, opens in ((show.controllers, True), (show.open_shader_library, True),
                             (show.edit_assignments, True), (show.draw_shapes, False), (show.give_look, False),
                             (show.snapshot, True), (show.add_video, True), (show.save_project, True),
-                            (show.open_output, True), (show.blackout, False),
-                            (show.shortcuts_and_preferences, True)):
+                            (show.shortcuts_and_preferences, True), (show.open_output, True),
+                            (show.blackout, False)):
             show.timed(step, opens)
         show.watch.tracing(True)
         print("scripted use for %.0f s" % args.seconds, flush=True)
