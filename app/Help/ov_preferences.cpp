@@ -16,6 +16,7 @@
 #include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -818,11 +819,16 @@ void OV_Preferences::on_cb_perfMode_activated(int index)
 
 void OV_Preferences::setUpAutoReload()
 {
-    m_calendar = OV2::makeCalendarPopup(this);
-    m_calendar->setObjectName(QStringLiteral("calendarPopup"));
-    m_calendar->hide();
     connect(m_calendarButton, &QPushButton::clicked, this, &OV_Preferences::openCalendarPopup);
-    m_timeUnit->setStyle(QStyleFactory::create(QStringLiteral("Windows")));
+    // One style object for every dialog: made once, owned by the application.
+    static QStyle* const windowsStyle = [] {
+        QStyle* style = QStyleFactory::create(QStringLiteral("Windows"));
+        if (style)
+            style->setParent(QCoreApplication::instance());
+        return style;
+    }();
+    if (windowsStyle)
+        m_timeUnit->setStyle(windowsStyle);
     m_timeUnit->addItems({QStringLiteral("day"), QStringLiteral("week"), QStringLiteral("month")});
     auto* openAtStartup = findChild<QCheckBox*>(QStringLiteral("cb_openProjectAtStartup"));
     connect(openAtStartup, &QCheckBox::toggled, m_scheduledReload, &QWidget::setEnabled);
@@ -832,8 +838,23 @@ void OV_Preferences::setUpAutoReload()
     connectAutoReloaderChangeSignalsToUi();
 }
 
+QCalendarWidget* OV_Preferences::calendarPopup()
+{
+    // Made at the first use: a calendar costs more to build than the rest
+    // of its section, and most starts never open it.
+    if (!m_calendar) {
+        m_calendar = OV2::makeCalendarPopup(this);
+        m_calendar->setObjectName(QStringLiteral("calendarPopup"));
+        m_calendar->hide();
+        m_calendar->setSelectedDate(OV2::AutoReloader::instance()->reloadFromDate());
+        connect(m_calendar, &QCalendarWidget::activated, this, &OV_Preferences::onChangeAutoReloadFromDateRequested);
+    }
+    return m_calendar;
+}
+
 void OV_Preferences::openCalendarPopup()
 {
+    calendarPopup();
     QWidget* reference = MainWindow::existing() ? static_cast<QWidget*>(MainWindow::existing()) : nullptr;
     const QPoint global = m_calendarButton->mapToGlobal(QPoint(0, 0));
     const QPoint p = reference ? reference->mapFromGlobal(global) : global;
@@ -847,7 +868,6 @@ void OV_Preferences::openCalendarPopup()
 
 void OV_Preferences::connectAutoReloadControls()
 {
-    connect(m_calendar, &QCalendarWidget::activated, this, &OV_Preferences::onChangeAutoReloadFromDateRequested);
     connect(m_autoreload, &QCheckBox::toggled, this, &OV_Preferences::onChangeAutoReloadToggledRequested);
     connect(m_timeUnit, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
             &OV_Preferences::onChangeAutoReloadPeriodUnitRequested);
@@ -941,8 +961,10 @@ void OV_Preferences::updateAutoReloadFromDateUi()
 {
     const QDate date = OV2::AutoReloader::instance()->reloadFromDate();
     m_fromDate->setText(QLocale::c().toString(date, QStringLiteral("MMMM d, yyyy")));
-    const QSignalBlocker quiet(m_calendar);
-    m_calendar->setSelectedDate(date);
+    if (m_calendar) {
+        const QSignalBlocker quiet(m_calendar);
+        m_calendar->setSelectedDate(date);
+    }
 }
 
 void OV_Preferences::updateAutoReloadNextReloadUi()

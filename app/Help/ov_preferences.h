@@ -39,7 +39,8 @@ public:
     explicit OV_Preferences(QWidget* parent, OV2::GLManager* glManager = nullptr);
     ~OV_Preferences() override;
 
-    QCalendarWidget* calendarPopup() const { return m_calendar; }
+    // The date picker of the reload schedule, made at its first use.
+    QCalendarWidget* calendarPopup();
     QButtonGroup* autoPlayModeChoices() const { return m_autoPlayMode; }
 
 protected:
