@@ -290,7 +290,7 @@ bool showPerformanceWarning()
         QStringLiteral("Hi there, we\u2019ve detected that the best performance mode for your configuration is \u201c<b>Balanced</b>\u201d."),
         &choiceMade);
     first->setDontShowAgainOption(Settings::MultithreadGraphicsPopup, QStringLiteral("Don't show this again"));
-    first->setFootnote(QStringLiteral("You can change this later in Preferences -> Graphics."));
+    first->setInfoNote(QStringLiteral("You can change this later in Preferences -> Graphics."));
     first->exec();
 
     if (!choiceMade)
@@ -317,7 +317,7 @@ int showCrashPerformanceWarning()
         QStringLiteral("We've noticed that a crash occurred during your last Orvane session. We apologize for the inconvenience.<br/><br/>"
                        "We suggest using the \u201c<b>Balanced</b>\u201d performance mode as your configuration might not support the \u201c<b>Advanced</b>\u201d mode."),
         &choiceMade);
-    dialog->setFootnote(QStringLiteral("You can change this later in Preferences -> Graphics."));
+    dialog->setInfoNote(QStringLiteral("You can change this later in Preferences -> Graphics."));
     return dialog->exec();
 }
 

@@ -56,7 +56,10 @@
 #include "app/layers/sceneviewcontroller.h"
 #include "app/layers/sliceselector.h"
 
+#include "app/Help/mainwindowdialogs.h"
 #include "app/Help/ov_dialogchoice.h"
+#include "app/Help/ov_exit.h"
+#include "app/Help/ov_homepage.h"
 #include "app/Help/ov_helperfunction.h"
 #include "app/Help/ov_orvane.h"
 #include "app/SaveLoad/autoreloader.h"
@@ -383,6 +386,8 @@ MainWindow::MainWindow(QWidget* parent, int argc, char** argv) : QMainWindow(par
     // objects; the bindings' renames follow the version of the file.
     OV2::installProjectBlockServices(*this, [projects = m_projectManager.get()] { return projects->version(); });
     OV2::addFileMenu(*this, *m_projectManager);
+    m_dialogs = new OV2::MainWindowDialogs(*this);
+    m_dialogs->addMenuEntries(*this);
     connect(m_projectManager.get(), &OV2::ProjectManager::projectLoaded, this, &MainWindow::updateTitle);
     connect(m_projectManager.get(), &OV2::ProjectManager::projectSaved, this, &MainWindow::updateTitle);
     connect(m_projectManager.get(), &OV2::ProjectManager::projectLoadingFailed, this, &MainWindow::updateTitle);
@@ -461,7 +466,8 @@ MainWindow::~MainWindow()
     OV2::MediaSync::install(nullptr);
     OV2::MediaBenchmark::install(nullptr);
 
-    delete m_homePage.data();
+    delete m_dialogs;
+    m_dialogs = nullptr;
     // The canvas reads the maps and the render side: it goes first.
     delete m_backgroundSettings;
     m_backgroundSettings = nullptr;
@@ -702,7 +708,12 @@ void MainWindow::logScreens() const
 
 bool MainWindow::isHomePageVisible() const
 {
-    return m_homePage && m_homePage->isVisible();
+    return m_dialogs && m_dialogs->homePage()->isVisible();
+}
+
+bool MainWindow::isQuitConfirmationShown() const
+{
+    return m_dialogs && m_dialogs->exitDialog()->isVisible();
 }
 
 void MainWindow::openHomePage(bool atStartup)
@@ -712,29 +723,14 @@ void MainWindow::openHomePage(bool atStartup)
         m_projectManager->openProject(m_projectManager->currentProjectPath(), {});
         return;
     }
-    if (!m_homePage) {
-        // Placeholder page: the real home page (recent projects, news) comes later.
-        auto* page = new QFrame(this, Qt::Tool | Qt::FramelessWindowHint);
-        page->setObjectName(QStringLiteral("homePage"));
-        page->setStyleSheet(QStringLiteral("QFrame#homePage { background-color: #1c2129; border: 1px solid #ffb11b; }"
-                                           "QLabel { color: #ffffff; }"));
-        auto* layout = new QVBoxLayout(page);
-        auto* title = new QLabel(QStringLiteral("Welcome to %1").arg(OV2::productName()), page);
-        title->setAlignment(Qt::AlignCenter);
-        layout->addWidget(title);
-        page->resize(480, 300);
-        m_homePage = page;
-    }
-    const QPoint offset((width() - m_homePage->width()) / 2, (height() - m_homePage->height()) / 2);
-    m_homePage->move(pos() + offset);
-    m_homePage->show();
-    m_homePage->raise();
+    if (m_dialogs)
+        m_dialogs->openHomePage();
 }
 
 void MainWindow::closeHomePage()
 {
-    if (m_homePage)
-        m_homePage->hide();
+    if (m_dialogs)
+        m_dialogs->closeHomePage();
 }
 
 void MainWindow::initSparkle()
@@ -851,7 +847,8 @@ void MainWindow::closeEvent(QCloseEvent* event)
 
     if (!m_forceClose) {
         event->ignore();
-        showQuitConfirmation();
+        if (m_dialogs)
+            m_dialogs->openCloseDialog();
         return;
     }
 
@@ -866,32 +863,6 @@ void MainWindow::closeEvent(QCloseEvent* event)
     if (m_projectionManager)
         m_projectionManager->closeAllProjectionWindows();
     QApplication::closeAllWindows();
-}
-
-void MainWindow::showQuitConfirmation()
-{
-    if (m_quitConfirmationShown)
-        return;
-    m_quitConfirmationShown = true;
-    QPointer<MainWindow> self(this);
-    auto dismissed = [self]() {
-        if (self)
-            self->m_quitConfirmationShown = false;
-    };
-    OV2::DialogChoiceParameters parameters(QStringLiteral("Quit %1").arg(OV2::productName()),
-                                           QStringLiteral("Are you sure you want to quit?"));
-    parameters.leftButtonText = QStringLiteral("Cancel");
-    parameters.middleButtonText = QString();
-    parameters.rightButtonText = QStringLiteral("Quit");
-    parameters.leftAction = dismissed;
-    parameters.cancelAction = dismissed;
-    parameters.rightAction = [self]() {
-        if (!self)
-            return;
-        self->m_quitConfirmationShown = false;
-        self->forceOrvaneClosing();
-    };
-    OV2::showDialogChoice(parameters);
 }
 
 namespace OV2 {

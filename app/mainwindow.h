@@ -41,6 +41,7 @@ class BackgroundController;
 class OutputProjections;
 class OutputsMenu;
 class ProjectionManager;
+class MainWindowDialogs;
 
 // Qt post-routine: deletes the main window, then every controller of the
 // fabric, last created first.
@@ -109,7 +110,9 @@ public:
     OV2::OutputsMenu* outputsMenu() const { return m_outputsMenu; }
 
     bool isHomePageVisible() const;
-    bool isQuitConfirmationShown() const { return m_quitConfirmationShown; }
+    bool isQuitConfirmationShown() const;
+    // The home page, preferences, quit question, shortcuts list and about box.
+    OV2::MainWindowDialogs* dialogs() const { return m_dialogs; }
     // The callback handed to the updater for its shutdown requests (empty
     // until initSparkle()).
     std::function<void()> updaterShutdownCallback() const { return m_updaterShutdownCallback; }
@@ -146,7 +149,6 @@ private:
     void openStartupProject(int argc, char** argv);
     // The product name, the project file's name and the modified mark.
     void updateTitle();
-    void showQuitConfirmation();
     void markInitialized();
     void createPlaybackEngine();
     void createFirstSequence();
@@ -179,7 +181,7 @@ private:
     std::unique_ptr<OV2::MediaController> m_mediaController;
     std::unique_ptr<OV2::OutputProjections> m_outputProjections;
     OV2::OutputsMenu* m_outputsMenu = nullptr;
-    QPointer<QWidget> m_homePage;
+    OV2::MainWindowDialogs* m_dialogs = nullptr;
     OV_CanvasDrawWidget* m_canvas = nullptr;
     std::unique_ptr<OV2::BackgroundController> m_backgroundController;
     OV_BackgroundSettings* m_backgroundSettings = nullptr;
@@ -193,5 +195,4 @@ private:
     bool m_forceClose = false;
     bool m_firstShowDone = false;
     bool m_aboutToBeDestroyedSent = false;
-    bool m_quitConfirmationShown = false;
 };

@@ -88,7 +88,7 @@ OV_BackgroundSettings::OV_BackgroundSettings(OV2::BackgroundController* controll
     m_titleBar = new OV_DialogTitleBar(content);
     m_titleBar->setObjectName(QStringLiteral("widget_titleBar"));
     m_titleBar->setStyleSheet(QString());
-    m_titleBar->setTitle(QStringLiteral("Background Image Settings"));
+    m_titleBar->setTitle(this, QStringLiteral("Background Image Settings"));
     m_titleBar->setIcon(QString());
     layoutContent->addWidget(m_titleBar);
 

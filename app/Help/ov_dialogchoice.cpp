@@ -1,23 +1,21 @@
 #include "app/Help/ov_dialogchoice.h"
 
+#include "app/Help/dialogframe.h"
 #include "app/Help/ov_helperfunction.h"
 #include "app/Help/ov_orvane.h"
+#include "app/Interface/ov_widgets/ov_dialogtitlebar.h"
 #include "app/settings.h"
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QDesktopServices>
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
-#include <QStyle>
 #include <QThread>
 #include <QTimer>
-#include <QToolButton>
-#include <QUrl>
 #include <QVBoxLayout>
 
 #include <mutex>
@@ -62,15 +60,17 @@ void showDialogChoice(const DialogChoiceParameters& parameters)
         return;
     }
 
-    if (parameters.showDontShowAgain && currentSettings().dontShowAgain(parameters.dontShowAgainKey))
+    // A remembered "Don't show this again": nothing is shown and no callback
+    // runs; callers apply their remembered choice themselves.
+    if (parameters.useDontShowAgain && currentSettings().dontShowAgain(parameters.dontShowAgainKey))
         return;
     if (!interceptorAllows(parameters))
         return;
 
     auto* dialog = new OV_DialogChoice(nullptr, parameters.text, parameters.title, true);
-    dialog->setWindowFlag(Qt::WindowStaysOnTopHint, true);
-    dialog->setFixedWidth(parameters.width);
+    dialog->resize(parameters.width, dialog->height());
     dialog->setButtonsTexts(parameters.leftButtonText, parameters.middleButtonText, parameters.rightButtonText);
+    dialog->setWindowFlag(Qt::WindowStaysOnTopHint, true);
 
     const QPointer<OV_DialogChoice> guard(dialog);
     auto closeAfter = [guard](const std::function<void()>& action) {
@@ -81,21 +81,17 @@ void showDialogChoice(const DialogChoiceParameters& parameters)
                 guard->close();
         };
     };
-    QObject::connect(dialog, &OV_DialogChoice::leftButton, dialog, closeAfter(parameters.leftAction));
-    QObject::connect(dialog, &OV_DialogChoice::middleButton, dialog, closeAfter(parameters.middleAction));
-    QObject::connect(dialog, &OV_DialogChoice::rightButton, dialog, closeAfter(parameters.rightAction));
-    const std::function<void()> cancelAction = parameters.cancelAction;
-    QObject::connect(dialog, &OV_DialogChoice::cancelled, dialog, [cancelAction]() {
-        if (cancelAction)
-            cancelAction();
-    });
-
-    if (parameters.openLinks)
+    QObject::connect(dialog, &OV_DialogChoice::leftButton, dialog, closeAfter(parameters.onLeft));
+    QObject::connect(dialog, &OV_DialogChoice::middleButton, dialog, closeAfter(parameters.onMiddle));
+    QObject::connect(dialog, &OV_DialogChoice::rightButton, dialog, closeAfter(parameters.onRight));
+    if (parameters.onCancel) {
+        // The application as context: it still runs while the dialog closes.
+        const std::function<void()> onCancel = parameters.onCancel;
+        QObject::connect(dialog, &OV_DialogChoice::cancelled, app, [onCancel]() { onCancel(); });
+    }
+    if (parameters.enableLinks)
         dialog->enableLinksInText();
-    else
-        QObject::connect(dialog, &OV_DialogChoice::linkClicked, dialog, [](const QString& target) { openLink(target); });
-
-    if (parameters.showDontShowAgain)
+    if (parameters.useDontShowAgain)
         dialog->setDontShowAgainOption(parameters.dontShowAgainKey, parameters.dontShowAgainText);
 
     if (!parameters.modal) {
@@ -123,109 +119,210 @@ void showDialogChoice(const DialogChoiceParameters& parameters)
 
 } // namespace OV2
 
-OV_DialogChoice::OV_DialogChoice(QWidget* parent, const QString& text, const QString& title, bool ownerCloses)
-    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint), m_ownerCloses(ownerCloses)
+namespace {
+
+QString dialogChoiceStyle()
 {
-    if (ownerCloses)
-        setAttribute(Qt::WA_DeleteOnClose);
-    setObjectName(QStringLiteral("OV_DialogChoice"));
-    setWindowTitle(title);
-    setStyleSheet(QStringLiteral(
-        "OV_DialogChoice { background: #2b2b2b; border: 1px solid #444444; }"
-        "QLabel { color: #e6e6e6; }"
-        "QLabel#footnoteText { color: #8c8c8c; }"
-        "QWidget#titleBar { background: #1f1f1f; }"
-        "QPushButton { color: #e6e6e6; background: #3a3a3a; border: 1px solid #555555; padding: 4px 14px; }"
-        "QPushButton:hover { border-color: #ffb11b; }"
-        "QToolButton { color: #e6e6e6; border: none; }"));
-
-    auto* root = new QVBoxLayout(this);
-    root->setContentsMargins(0, 0, 0, 0);
-    root->setSpacing(0);
-
-    m_titleBar = new QWidget(this);
-    m_titleBar->setObjectName(QStringLiteral("titleBar"));
-    m_titleBar->installEventFilter(this);
-    auto* titleLayout = new QHBoxLayout(m_titleBar);
-    titleLayout->setContentsMargins(12, 6, 6, 6);
-    m_title = new QLabel(title, m_titleBar);
-    m_title->setObjectName(QStringLiteral("titleLabel"));
-    m_close = new QToolButton(m_titleBar);
-    m_close->setObjectName(QStringLiteral("closeButton"));
-    m_close->setText(QStringLiteral("\u2715"));
-    m_close->setAutoRaise(true);
-    titleLayout->addWidget(m_title, 1);
-    titleLayout->addWidget(m_close);
-    root->addWidget(m_titleBar);
-
-    auto* body = new QVBoxLayout;
-    body->setContentsMargins(16, 14, 16, 14);
-    body->setSpacing(10);
-    root->addLayout(body);
-
-    m_message = new QLabel(text, this);
-    m_message->setObjectName(QStringLiteral("messageLabel"));
-    m_message->setWordWrap(true);
-    m_message->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
-    m_message->setOpenExternalLinks(false);
-    connect(m_message, &QLabel::linkActivated, this, &OV_DialogChoice::linkClicked);
-    body->addWidget(m_message);
-
-    m_footnote = new QWidget(this);
-    m_footnote->setObjectName(QStringLiteral("footnote"));
-    auto* footLayout = new QHBoxLayout(m_footnote);
-    footLayout->setContentsMargins(0, 0, 0, 0);
-    auto* icon = new QLabel(m_footnote);
-    icon->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(14, 14));
-    m_footnoteText = new QLabel(m_footnote);
-    m_footnoteText->setObjectName(QStringLiteral("footnoteText"));
-    m_footnoteText->setWordWrap(true);
-    footLayout->addWidget(icon);
-    footLayout->addWidget(m_footnoteText, 1);
-    m_footnote->hide();
-    body->addWidget(m_footnote);
-
-    m_dontShowAgain = new QCheckBox(this);
-    m_dontShowAgain->setObjectName(QStringLiteral("dontShowAgainCheckBox"));
-    m_dontShowAgain->hide();
-    body->addWidget(m_dontShowAgain);
-
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    m_left = new QPushButton(this);
-    m_left->setObjectName(QStringLiteral("leftButton"));
-    m_middle = new QPushButton(this);
-    m_middle->setObjectName(QStringLiteral("middleButton"));
-    m_right = new QPushButton(this);
-    m_right->setObjectName(QStringLiteral("rightButton"));
-    for (QPushButton* b : {m_left, m_middle, m_right}) {
-        b->setAutoDefault(false);
-        b->hide();
-        buttons->addWidget(b);
-    }
-    buttons->addStretch(1);
-    body->addLayout(buttons);
-
-    connect(m_left, &QPushButton::clicked, this, [this]() { onButton(&OV_DialogChoice::leftButton); });
-    connect(m_middle, &QPushButton::clicked, this, [this]() { onButton(&OV_DialogChoice::middleButton); });
-    connect(m_right, &QPushButton::clicked, this, [this]() { onButton(&OV_DialogChoice::rightButton); });
-    connect(m_close, &QToolButton::clicked, this, [this]() {
-        close();
-        emit cancelled();
-    });
-    connect(m_dontShowAgain, &QCheckBox::clicked, this, [this](bool checked) {
-        if (m_dontShowAgainKey >= 0)
-            OV2::currentSettings().setDontShowAgain(m_dontShowAgainKey, checked);
-    });
+    return QStringLiteral("QDialog#OV_DialogChoice { background: transparent; border: none; }"
+                          "QWidget { background: transparent; }")
+           + OV2::contentPanelStyle(QStringLiteral("QWidget#widget_content"))
+           + OV2::dialogButtonStyle(QStringLiteral("QPushButton"), QStringLiteral("padding: 4px;"))
+           + QStringLiteral(
+               "QLabel { color: white; }"
+               "QLabel#label_info { color: #a2a2a2; }"
+               "QPushButton#pb_iconInfo { background: #bbbbbb; border: none; margin: 3px; border-radius: 7px;"
+               " color: #232323; font-weight: bold; font-family: Roboto; padding: 0px; }"
+               "QCheckBox { color: #aeaeae; }"
+               "QCheckBox::indicator { width: 16px; height: 16px; }"
+               "QCheckBox::indicator:unchecked { image: url(:/icones/checkbox/off.png); }"
+               "QCheckBox::indicator:checked { image: url(:/icones/checkbox/on.png); }"
+               "QScrollBar:vertical { width: 6px; background: transparent; border: none; }"
+               "QScrollBar::handle:vertical { background: #444444; border-radius: 3px; }"
+               "QScrollBar::add-line, QScrollBar::sub-line { height: 0px; width: 0px; }");
 }
+
+} // namespace
+
+OV_DialogChoice::OV_DialogChoice(QWidget* parent, const QString& text, const QString& title, bool deleteOnClose)
+    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint), m_deleteOnClose(deleteOnClose)
+{
+    setObjectName(QStringLiteral("OV_DialogChoice"));
+    // Never drawn (no system frame), but it names the window to the window
+    // system, where tools and tests find it.
+    setWindowTitle(title.isEmpty() ? OV2::productName() : title);
+    resize(322, 178);
+    setMinimumHeight(178);
+    setSizePolicy(QSizePolicy::Minimum, QSizePolicy::MinimumExpanding);
+    setStyleSheet(dialogChoiceStyle());
+
+    auto* outer = new QVBoxLayout(this);
+    outer->setObjectName(QStringLiteral("verticalLayout"));
+    outer->setSizeConstraint(QLayout::SetMinimumSize);
+    auto* content = new QWidget(this);
+    content->setObjectName(QStringLiteral("widget_content"));
+    content->setMinimumSize(300, 160);
+    content->setAttribute(Qt::WA_StyledBackground);
+    outer->addWidget(content);
+    auto* contentLayout = new QVBoxLayout(content);
+    contentLayout->setObjectName(QStringLiteral("layout_content"));
+    contentLayout->setSpacing(0);
+    contentLayout->setContentsMargins(0, 0, 0, 0);
+    contentLayout->setSizeConstraint(QLayout::SetMinimumSize);
+    contentLayout->setAlignment(Qt::AlignTop);
+
+    m_titleBar = new OV_DialogTitleBar(content);
+    m_titleBar->setObjectName(QStringLiteral("widget_titleBar"));
+    contentLayout->addWidget(m_titleBar);
+
+    auto* main = new QFrame(content);
+    main->setObjectName(QStringLiteral("frame_main"));
+    main->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::MinimumExpanding);
+    contentLayout->addWidget(main);
+    m_mainLayout = new QVBoxLayout(main);
+    m_mainLayout->setObjectName(QStringLiteral("verticalLayout_3"));
+    m_mainLayout->setSpacing(9);
+    m_mainLayout->setContentsMargins(20, 18, 20, 18);
+    m_mainLayout->setSizeConstraint(QLayout::SetMinimumSize);
+
+    m_topPool = new QVBoxLayout;
+    m_topPool->setObjectName(QStringLiteral("top_widgetPool"));
+    m_mainLayout->addLayout(m_topPool);
+
+    m_message = new QLabel(main);
+    m_message->setObjectName(QStringLiteral("message"));
+    m_message->setSizePolicy(QSizePolicy::MinimumExpanding, QSizePolicy::MinimumExpanding);
+    m_message->setTextFormat(Qt::AutoText);
+    m_message->setAlignment(Qt::AlignCenter);
+    m_message->setWordWrap(true);
+    m_message->setOpenExternalLinks(false);
+    m_mainLayout->addWidget(m_message, 0, Qt::AlignVCenter);
+
+    m_bottomPool = new QVBoxLayout;
+    m_bottomPool->setObjectName(QStringLiteral("bottom_widgetPool"));
+    m_bottomPool->setSpacing(9);
+    m_mainLayout->addLayout(m_bottomPool);
+
+    m_infoFrame = new QFrame(main);
+    m_infoFrame->setObjectName(QStringLiteral("frame_info"));
+    auto* infoLayout = new QHBoxLayout(m_infoFrame);
+    infoLayout->setObjectName(QStringLiteral("horizontalLayout_4"));
+    infoLayout->setSpacing(6);
+    infoLayout->setContentsMargins(-1, 0, -1, 0);
+    auto* badge = new QPushButton(QStringLiteral("i"), m_infoFrame);
+    badge->setObjectName(QStringLiteral("pb_iconInfo"));
+    badge->setFixedSize(20, 20);
+    badge->setFocusPolicy(Qt::NoFocus);
+    m_infoLabel = new QLabel(QStringLiteral("info"), m_infoFrame);
+    m_infoLabel->setObjectName(QStringLiteral("label_info"));
+    m_infoLabel->setAlignment(Qt::AlignCenter);
+    // Info notes are the program's own texts; their links still go through
+    // the same filter as the message's.
+    connect(m_infoLabel, &QLabel::linkActivated, this, [](const QString& link) { OV2::openWebLink(link); });
+    infoLayout->addWidget(badge);
+    infoLayout->addWidget(m_infoLabel);
+    m_mainLayout->addWidget(m_infoFrame, 0, Qt::AlignHCenter);
+
+    auto* buttons = new QFrame(main);
+    buttons->setObjectName(QStringLiteral("frame_buttons"));
+    buttons->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
+    auto* buttonsLayout = new QHBoxLayout(buttons);
+    buttonsLayout->setObjectName(QStringLiteral("horizontalLayout"));
+    buttonsLayout->setSpacing(20);
+    buttonsLayout->setContentsMargins(5, 0, 5, 0);
+    m_left = new QPushButton(QStringLiteral("Left"), buttons);
+    m_left->setObjectName(QStringLiteral("pb_left"));
+    m_middle = new QPushButton(QStringLiteral("Middle"), buttons);
+    m_middle->setObjectName(QStringLiteral("pb_middle"));
+    m_right = new QPushButton(QStringLiteral("Right"), buttons);
+    m_right->setObjectName(QStringLiteral("pb_right"));
+    for (QPushButton* b : {m_left, m_middle, m_right}) {
+        b->setMinimumSize(70, 25);
+        b->setMaximumSize(130, 25);
+        buttonsLayout->addWidget(b);
+    }
+    m_mainLayout->addWidget(buttons);
+
+    m_dontShowAgain = new QCheckBox(QStringLiteral("Don't show this again"), main);
+    m_dontShowAgain->setObjectName(QStringLiteral("dontShowThisAgain"));
+    m_mainLayout->addWidget(m_dontShowAgain, 0, Qt::AlignLeft);
+
+    OV2::makeFramelessDialog(this, true);
+    setFocusPolicy(Qt::StrongFocus);
+    if (deleteOnClose)
+        setAttribute(Qt::WA_DeleteOnClose);
+    m_titleBar->setTitle(this, title.isEmpty() ? OV2::productName() : title);
+    m_titleBar->setIcon(QString());
+    // The close button closes, then tells: cancelled() comes after close().
+    connect(m_titleBar, &OV_DialogTitleBar::closePbReleased, this, &QDialog::close);
+    connect(m_titleBar, &OV_DialogTitleBar::closePbReleased, this, &OV_DialogChoice::cancelled);
+    connect(m_message, &QLabel::linkActivated, this, &OV_DialogChoice::onOpenLinkFromMessage);
+
+    m_message->setText(text);
+    m_infoFrame->hide();
+    m_dontShowAgain->hide();
+}
+
+OV_DialogChoice::~OV_DialogChoice() = default;
+
+QPushButton* OV_DialogChoice::closeButtonWidget() const { return m_titleBar->closeButton(); }
 
 void OV_DialogChoice::setButtonsTexts(const QString& left, const QString& middle, const QString& right)
 {
-    const std::pair<QPushButton*, QString> pairs[] = {{m_left, left}, {m_middle, middle}, {m_right, right}};
-    for (const auto& [button, text] : pairs) {
-        button->setText(text);
-        button->setVisible(!text.isEmpty());
+    using Slot = void (OV_DialogChoice::*)();
+    const struct
+    {
+        QPushButton* button;
+        QString text;
+        Slot slot;
+    } rows[] = {{m_left, left, &OV_DialogChoice::leftButtonPressed},
+                {m_middle, middle, &OV_DialogChoice::middleButtonPressed},
+                {m_right, right, &OV_DialogChoice::rightButtonPressed}};
+    for (const auto& row : rows) {
+        if (row.text.isEmpty()) {
+            row.button->hide();
+            continue;
+        }
+        row.button->setText(row.text);
+        connect(row.button, &QPushButton::released, this, row.slot);
     }
+}
+
+void OV_DialogChoice::setInfoText(const QString& text) { m_message->setText(text); }
+
+void OV_DialogChoice::enableLinksInText()
+{
+    m_message->setTextFormat(Qt::RichText);
+    m_message->setTextInteractionFlags(Qt::TextBrowserInteraction);
+    // Messages may carry names taken from files: their links open only as
+    // web pages or mail addresses, never as files or programs.
+    disconnect(m_message, &QLabel::linkActivated, this, &OV_DialogChoice::onOpenLinkFromMessage);
+    connect(m_message, &QLabel::linkActivated, this, [](const QString& link) { OV2::openWebLink(link); });
+}
+
+void OV_DialogChoice::setInfoNote(const QString& text)
+{
+    m_infoLabel->setText(text);
+    m_infoFrame->setVisible(!text.isEmpty());
+    m_infoLabel->setVisible(!text.isEmpty());
+}
+
+void OV_DialogChoice::setDontShowAgainOption(int key, const QString& text)
+{
+    m_dontShowAgainKey = key;
+    m_dontShowAgain->setText(text);
+    m_dontShowAgain->setChecked(false);
+    m_dontShowAgain->show();
+    connect(m_dontShowAgain, &QCheckBox::clicked, this, [this](bool checked) {
+        OV2::Settings& settings = OV2::currentSettings();
+        if (!settings.dontShowAgainKey(m_dontShowAgainKey).isEmpty())
+            settings.setDontShowAgain(m_dontShowAgainKey, checked);
+    });
+}
+
+void OV_DialogChoice::setCloseButtonVisible(bool visible)
+{
+    m_titleBar->setCloseButtonVisible(visible);
+    m_closeButtonVisible = visible;
 }
 
 void OV_DialogChoice::setButtonsFixedHeight(int height)
@@ -240,70 +337,63 @@ void OV_DialogChoice::setButtonsMaximumWidth(int width)
         b->setMaximumWidth(width);
 }
 
-void OV_DialogChoice::setDontShowAgainOption(int dontShowAgainKey, const QString& text)
+void OV_DialogChoice::addWidgetToPool(QWidget* widget, bool bottom)
 {
-    m_dontShowAgainKey = dontShowAgainKey;
-    m_dontShowAgain->setText(text);
-    m_dontShowAgain->setChecked(OV2::currentSettings().dontShowAgain(dontShowAgainKey));
-    m_dontShowAgain->show();
+    (bottom ? m_bottomPool : m_topPool)->addWidget(widget, 0, Qt::AlignHCenter);
 }
 
-void OV_DialogChoice::setFootnote(const QString& text)
+void OV_DialogChoice::setMainBottomMargin(int margin)
 {
-    m_footnoteText->setText(text);
-    m_footnote->setVisible(!text.isEmpty());
+    QMargins m = m_mainLayout->contentsMargins();
+    m.setBottom(margin);
+    m_mainLayout->setContentsMargins(m);
 }
 
-void OV_DialogChoice::enableLinksInText()
+void OV_DialogChoice::leftButtonPressed()
 {
-    m_message->setTextFormat(Qt::RichText);
-    // The label handles its links itself, limited to web and mail links.
-    disconnect(m_message, &QLabel::linkActivated, this, &OV_DialogChoice::linkClicked);
-    connect(m_message, &QLabel::linkActivated, this, [](const QString& target) { OV2::openWebLink(target); });
+    emit leftButton();
+    afterButton();
 }
 
-void OV_DialogChoice::onButton(void (OV_DialogChoice::*signal)())
+void OV_DialogChoice::middleButtonPressed()
 {
-    emit(this->*signal)();
-    if (!m_ownerCloses)
-        accept();
+    emit middleButton();
+    afterButton();
 }
+
+void OV_DialogChoice::rightButtonPressed()
+{
+    emit rightButton();
+    afterButton();
+}
+
+void OV_DialogChoice::afterButton()
+{
+    if (!m_deleteOnClose)
+        close();
+}
+
+void OV_DialogChoice::onOpenLinkFromMessage(const QString& linkURL) { OV2::openLink(linkURL); }
 
 void OV_DialogChoice::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_Escape) {
-        emit leftButton();
-        if (!m_ownerCloses)
-            reject();
         event->accept();
+        if (!m_closeButtonVisible)
+            return;
+        emit leftButton();
+        afterButton();
         return;
     }
     QDialog::keyPressEvent(event);
 }
 
-bool OV_DialogChoice::eventFilter(QObject* watched, QEvent* event)
+void OV_DialogChoice::resizeEvent(QResizeEvent* event)
 {
-    // The title bar of a frameless dialog moves the dialog.
-    if (watched == m_titleBar) {
-        switch (event->type()) {
-        case QEvent::MouseButtonPress: {
-            auto* e = static_cast<QMouseEvent*>(event);
-            if (e->button() == Qt::LeftButton) {
-                m_dragging = true;
-                m_dragOffset = e->globalPos() - frameGeometry().topLeft();
-            }
-            break;
-        }
-        case QEvent::MouseMove:
-            if (m_dragging)
-                move(static_cast<QMouseEvent*>(event)->globalPos() - m_dragOffset);
-            break;
-        case QEvent::MouseButtonRelease:
-            m_dragging = false;
-            break;
-        default:
-            break;
-        }
+    QDialog::resizeEvent(event);
+    // Centred across the parent, its bottom edge on the parent's centre line.
+    if (QWidget* parent = parentWidget()) {
+        const QRect p = parent->geometry();
+        move(p.x() + (p.width() - width()) / 2, p.y() + p.height() / 2 - height());
     }
-    return QDialog::eventFilter(watched, event);
 }

@@ -1,27 +1,29 @@
 #pragma once
 
-// The program's message dialog: a frameless question box with a title bar of
-// its own, a message, an optional footnote, up to three buttons and an
-// optional "Don't show this again" check box.
+// The program's message and question box: a frameless dialog with its own
+// title bar, a message (plain or rich text), up to three buttons in a row,
+// an optional info note behind an "i" badge, an optional "Don't show this
+// again" box and, on request, extra widgets above or below the message.
 
 #include <QDialog>
-#include <QPoint>
 
 #include <functional>
 
+class OV_DialogTitleBar;
 class QCheckBox;
+class QFrame;
 class QLabel;
 class QPushButton;
-class QToolButton;
+class QVBoxLayout;
 class QWidget;
 
 namespace OV2 {
 struct DialogChoiceParameters;
 
-// Shows the dialog that the record describes (see OV_DialogChoice). Posts
-// itself to the GUI thread when called from another thread; does nothing
-// when the record's don't-show-again key is already set. A modal dialog
-// returns when it is closed.
+// Shows the dialog that the record describes. Posts a copy of the record to
+// the GUI thread and returns at once when called from another thread; shows
+// nothing (and runs no callback) when the record's don't-show-again key is
+// already set. A modal dialog returns when it is closed.
 void showDialogChoice(const DialogChoiceParameters& parameters);
 
 // When set, every dialog request is handed to the interceptor first; the
@@ -30,7 +32,7 @@ void setDialogChoiceInterceptor(std::function<bool(const DialogChoiceParameters&
 
 // True when modal dialogs must not block: the setting "headless" is on or
 // ORVANE_NO_MODAL_DIALOGS=1. Such dialogs are then shown without blocking
-// and accepted at once.
+// and answered at once.
 bool dialogsAreNonInteractive();
 } // namespace OV2
 
@@ -38,52 +40,70 @@ class OV_DialogChoice : public QDialog
 {
     Q_OBJECT
 public:
-    // With ownerCloses set the dialog deletes itself once closed, and its
+    // With deleteOnClose set the dialog deletes itself once closed, and its
     // buttons and the Escape key only emit their signals: the owner closes it.
-    OV_DialogChoice(QWidget* parent, const QString& text, const QString& title, bool ownerCloses);
+    OV_DialogChoice(QWidget* parent, const QString& text, const QString& title, bool deleteOnClose);
+    ~OV_DialogChoice() override;
 
+    // An empty text hides its button. Called once per dialog.
     void setButtonsTexts(const QString& left, const QString& middle, const QString& right);
+    void setInfoText(const QString& text);
+    // The message becomes rich text whose web and mail links open in the
+    // browser.
+    void enableLinksInText();
+    // Shown, with the "i" badge, exactly when not empty.
+    void setInfoNote(const QString& text);
+    // Offers the box; each click stores its state under the settings key of
+    // the don't-show-again index (nothing for an unknown index).
+    void setDontShowAgainOption(int key, const QString& text);
+    // Hidden, the title bar has no close button and Escape does nothing.
+    void setCloseButtonVisible(bool visible);
     void setButtonsFixedHeight(int height);
     void setButtonsMaximumWidth(int width);
-    void setDontShowAgainOption(int dontShowAgainKey, const QString& text);
-    void setFootnote(const QString& text);
-    void enableLinksInText();
+    void addWidgetToPool(QWidget* widget, bool bottom);
+    void setMainBottomMargin(int margin);
 
     QLabel* messageLabel() const { return m_message; }
     QPushButton* leftButtonWidget() const { return m_left; }
     QPushButton* middleButtonWidget() const { return m_middle; }
     QPushButton* rightButtonWidget() const { return m_right; }
-    QToolButton* closeButtonWidget() const { return m_close; }
+    QPushButton* closeButtonWidget() const;
+    OV_DialogTitleBar* titleBar() const { return m_titleBar; }
     QCheckBox* dontShowAgainCheckBox() const { return m_dontShowAgain; }
-    QLabel* footnoteLabel() const { return m_footnoteText; }
+    QLabel* infoNoteLabel() const { return m_infoLabel; }
+    QFrame* infoNoteFrame() const { return m_infoFrame; }
 
 signals:
     void leftButton();
     void middleButton();
     void rightButton();
     void cancelled();
-    // A link of the message was clicked (when the label does not open links itself).
-    void linkClicked(const QString& target);
+
+private slots:
+    void leftButtonPressed();
+    void middleButtonPressed();
+    void rightButtonPressed();
+    void onOpenLinkFromMessage(const QString& linkURL);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
-    void onButton(void (OV_DialogChoice::*signal)());
+    void afterButton();
 
-    bool m_ownerCloses = false;
+    bool m_deleteOnClose = false;
+    bool m_closeButtonVisible = true;
     int m_dontShowAgainKey = -1;
-    QWidget* m_titleBar = nullptr;
-    QLabel* m_title = nullptr;
-    QToolButton* m_close = nullptr;
+    OV_DialogTitleBar* m_titleBar = nullptr;
+    QVBoxLayout* m_mainLayout = nullptr;
+    QVBoxLayout* m_topPool = nullptr;
+    QVBoxLayout* m_bottomPool = nullptr;
     QLabel* m_message = nullptr;
-    QWidget* m_footnote = nullptr;
-    QLabel* m_footnoteText = nullptr;
+    QFrame* m_infoFrame = nullptr;
+    QLabel* m_infoLabel = nullptr;
     QPushButton* m_left = nullptr;
     QPushButton* m_middle = nullptr;
     QPushButton* m_right = nullptr;
     QCheckBox* m_dontShowAgain = nullptr;
-    QPoint m_dragOffset;
-    bool m_dragging = false;
 };

@@ -57,8 +57,8 @@ void storeLastSession(int value)
 
 } // namespace
 
-DialogChoiceParameters::DialogChoiceParameters(const QString& title, const QString& text, bool openLinks)
-    : title(title), text(text), openLinks(openLinks)
+DialogChoiceParameters::DialogChoiceParameters(const QString& title, const QString& text, bool enableLinks)
+    : title(title), text(text), enableLinks(enableLinks)
 {
 }
 

@@ -17,7 +17,7 @@ class Settings;
 // Parameters of the program's message dialogs (see showDialogChoice).
 struct DialogChoiceParameters
 {
-    DialogChoiceParameters(const QString& title, const QString& text, bool openLinks = false);
+    DialogChoiceParameters(const QString& title, const QString& text, bool enableLinks = false);
 
     QString title;
     QString text;
@@ -25,15 +25,15 @@ struct DialogChoiceParameters
     QString middleButtonText = QStringLiteral("Ok");
     QString rightButtonText;
     int dontShowAgainKey = -1;
-    bool showDontShowAgain = false;
+    bool useDontShowAgain = false;
     QString dontShowAgainText = QStringLiteral("Don't show this again");
     int width = 322;
     bool modal = false;
-    bool openLinks = false;
-    std::function<void()> leftAction;
-    std::function<void()> middleAction;
-    std::function<void()> rightAction;
-    std::function<void()> cancelAction;
+    bool enableLinks = false;
+    std::function<void()> onLeft;
+    std::function<void()> onMiddle;
+    std::function<void()> onRight;
+    std::function<void()> onCancel;
 };
 
 // The application object's settings store; a program that runs without the

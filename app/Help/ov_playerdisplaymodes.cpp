@@ -1,19 +1,176 @@
 #include "app/Help/ov_playerdisplaymodes.h"
 
+#include "app/Help/dialogframe.h"
+#include "app/Interface/ov_widgets/ov_dialogtitlebar.h"
+
+#include <QCoreApplication>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QIcon>
 #include <QLabel>
+#include <QPushButton>
 #include <QVBoxLayout>
 
-OV_PlayerDisplayModes::OV_PlayerDisplayModes(QWidget* parent)
-    : QWidget(parent, Qt::Window)
+namespace {
+
+struct ModePanel
 {
-    setWindowTitle(tr("Player display modes"));
-    auto* layout = new QVBoxLayout(this);
-    auto* text = new QLabel(
-        tr("<b>Normal</b>: the media is stretched over the player's warp grid; move the grid's points to warp it.<br>"
-           "<b>Clipped</b>: the media is only shown inside the other shapes of the group, like a window onto it.<br>"
-           "Crop the media with the slice selector to show only part of it."),
-        this);
-    text->setWordWrap(true);
-    layout->addWidget(text);
-    resize(420, 160);
+    const char* frame;
+    const char* layout;
+    const char* iconButton;
+    const char* icon;
+    const char* nameLabel;
+    const char* name;
+    const char* picture;
+    const char* image;
+    const char* descriptionLabel;
+    const char* description;
+};
+
+const ModePanel modePanels[] = {
+    {"frame_bg", "layout_bg", "pb_warning_2", ":/icones/players_display_modes/display6-notclipped.png", "label_6",
+     QT_TRANSLATE_NOOP("OV_PlayerDisplayModes", "Unclipped Display"), "image_bg_display",
+     ":/icones/players_display_modes/Background_290x290.png", "label_3",
+     QT_TRANSLATE_NOOP("OV_PlayerDisplayModes", "The player is displayed in its entirety.")},
+    {"frame_soloGroup", "layout_soloGroup", "pb_warning_4", ":/icones/players_display_modes/display6-clippedbygroup.png",
+     "label_8", QT_TRANSLATE_NOOP("OV_PlayerDisplayModes", "Clipped Display"), "image_soloGroup_display",
+     ":/icones/players_display_modes/Solo_Group_290x290.png", "label_5",
+     QT_TRANSLATE_NOOP("OV_PlayerDisplayModes", "The player is clipped to the faces\n of the group it belongs to.")},
+};
+
+QFrame* makePanel(QWidget* parent, const ModePanel& p)
+{
+    auto* frame = new QFrame(parent);
+    frame->setObjectName(QString::fromLatin1(p.frame));
+    frame->setFixedSize(250, 250);
+    auto* column = new QVBoxLayout(frame);
+    column->setObjectName(QString::fromLatin1(p.layout));
+    column->setSpacing(10);
+    column->setContentsMargins(0, 8, 0, 13);
+    auto* head = new QHBoxLayout;
+    head->setSpacing(6);
+    head->setContentsMargins(-1, -1, -1, 0);
+    auto* icon = new QPushButton(frame);
+    icon->setObjectName(QString::fromLatin1(p.iconButton));
+    icon->setFixedSize(20, 20);
+    icon->setFocusPolicy(Qt::NoFocus);
+    icon->setIcon(QIcon(QString::fromLatin1(p.icon)));
+    icon->setIconSize(QSize(16, 16));
+    icon->setStyleSheet(QStringLiteral("background: transparent; border: none;"));
+    auto* name = new QLabel(QCoreApplication::translate("OV_PlayerDisplayModes", p.name), frame);
+    name->setObjectName(QString::fromLatin1(p.nameLabel));
+    QFont bold = name->font();
+    bold.setBold(true);
+    name->setFont(bold);
+    name->setStyleSheet(QStringLiteral("color: #f2f2f2; font-weight: bold;"));
+    head->addStretch(1);
+    head->addWidget(icon);
+    head->addWidget(name);
+    head->addStretch(1);
+    column->addLayout(head);
+    auto* pictureRow = new QHBoxLayout;
+    pictureRow->setContentsMargins(-1, -1, -1, 0);
+    auto* picture = new QFrame(frame);
+    picture->setObjectName(QString::fromLatin1(p.picture));
+    picture->setFixedSize(145, 145);
+    picture->setFrameShape(QFrame::StyledPanel);
+    picture->setFrameShadow(QFrame::Raised);
+    picture->setStyleSheet(QStringLiteral("border: none; background: transparent; image: url(") + QString::fromLatin1(p.image)
+                           + QStringLiteral(");"));
+    pictureRow->addWidget(picture);
+    column->addLayout(pictureRow);
+    auto* description = new QLabel(QCoreApplication::translate("OV_PlayerDisplayModes", p.description), frame);
+    description->setObjectName(QString::fromLatin1(p.descriptionLabel));
+    description->setFixedHeight(30);
+    description->setAlignment(Qt::AlignCenter);
+    description->setStyleSheet(QStringLiteral("color: #dbdbdb;"));
+    column->addWidget(description);
+    return frame;
+}
+
+} // namespace
+
+OV_PlayerDisplayModes::OV_PlayerDisplayModes(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("OV_PlayerDisplayModes"));
+    setWindowTitle(tr("Dialog"));
+    resize(610, 461);
+    setMaximumHeight(461);
+    setStyleSheet(QStringLiteral("QDialog#OV_PlayerDisplayModes { background: transparent; border: none; }")
+                  + OV2::contentPanelStyle(QStringLiteral("QFrame#frame_content"))
+                  + OV2::dialogButtonStyle(QStringLiteral("QPushButton"), QStringLiteral("width: 66px; height: 18px;"))
+                  + QStringLiteral("QLabel { color: #a2a2a2; font-size: 12px; background: transparent; }"
+                                   "QFrame#frame_bg, QFrame#frame_soloGroup { background: #3d3d3d;"
+                                   " border: 1px solid #141414; border-radius: 10px; }"));
+
+    auto* outer = new QVBoxLayout(this);
+    outer->setObjectName(QStringLiteral("verticalLayout_2"));
+    auto* content = new QFrame(this);
+    content->setObjectName(QStringLiteral("frame_content"));
+    outer->addWidget(content);
+    auto* contentLayout = new QVBoxLayout(content);
+    contentLayout->setObjectName(QStringLiteral("verticalLayout_4"));
+    contentLayout->setSpacing(6);
+    contentLayout->setContentsMargins(0, 0, 0, 25);
+    m_titleBar = new OV_DialogTitleBar(content);
+    m_titleBar->setObjectName(QStringLiteral("widget_titleBar"));
+    m_titleBar->setStyleSheet(QString());
+    contentLayout->addWidget(m_titleBar);
+    contentLayout->addStretch(1);
+
+    auto* intro = new QHBoxLayout;
+    intro->setObjectName(QStringLiteral("layout_intro"));
+    intro->setContentsMargins(25, -1, -1, -1);
+    auto* introLabel = new QLabel(
+        tr("In the layers panel, use the display mode icon on your player to choose a clipping method:"), content);
+    introLabel->setObjectName(QStringLiteral("label_2"));
+    introLabel->setMinimumHeight(40);
+    introLabel->setStyleSheet(QStringLiteral("font-size: 13px; color: #cccccc;"));
+    intro->addWidget(introLabel);
+    contentLayout->addLayout(intro);
+
+    auto* center = new QHBoxLayout;
+    center->setObjectName(QStringLiteral("layout_center"));
+    center->setSpacing(20);
+    center->setContentsMargins(25, 0, 25, 8);
+    center->addWidget(makePanel(content, modePanels[0]));
+    center->addStretch(1);
+    center->addWidget(makePanel(content, modePanels[1]));
+    contentLayout->addLayout(center);
+
+    auto* reminderColumn = new QVBoxLayout;
+    reminderColumn->setObjectName(QStringLiteral("verticalLayout_3"));
+    reminderColumn->setContentsMargins(-1, -1, -1, 0);
+    auto* reminder = new QHBoxLayout;
+    reminder->setObjectName(QStringLiteral("horizontalLayout"));
+    reminder->setContentsMargins(22, 4, 25, 4);
+    auto* badge = new QPushButton(QStringLiteral("i"), content);
+    badge->setObjectName(QStringLiteral("pb_warning"));
+    badge->setFixedSize(20, 20);
+    badge->setIconSize(QSize(12, 12));
+    badge->setFocusPolicy(Qt::NoFocus);
+    badge->setStyleSheet(QStringLiteral("background: #bbbbbb; border: none; margin: 3px; border-radius: 7px;"
+                                        " color: #232323; font-weight: bold; font-family: Roboto; padding: 0px;"));
+    auto* text = new QLabel(tr("Since a player is rendered behind all effects of the faces in front of it in the layer "
+                               "tree, \ndon\u2019t forget to turn off any filling effect that could cover it!"),
+                            content);
+    text->setObjectName(QStringLiteral("label"));
+    text->setStyleSheet(QStringLiteral("font-size: 11px;"));
+    reminder->addWidget(badge);
+    reminder->addWidget(text, 1);
+    reminderColumn->addLayout(reminder);
+    contentLayout->addLayout(reminderColumn);
+
+    OV2::makeFramelessDialog(this, true);
+    OV2::keepKeyboardWhileShown(this);
+    m_titleBar->setTitle(this, tr("Player display modes"));
+    connect(m_titleBar, &OV_DialogTitleBar::closePbReleased, this, &OV_PlayerDisplayModes::closeWindow);
+}
+
+OV_PlayerDisplayModes::~OV_PlayerDisplayModes() = default;
+
+void OV_PlayerDisplayModes::closeWindow()
+{
+    emit aboutToClose();
+    close();
 }

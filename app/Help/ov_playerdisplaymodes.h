@@ -1,14 +1,29 @@
 #pragma once
 
-// The help window that explains how a player shows its media: stretched to
-// the warp grid, and clipped to the group's shapes.
+// The help window on a player's two display modes: unclipped, shown whole,
+// and clipped to the faces of its group; with a reminder about filling
+// effects. Closing only hides it.
 
-#include <QWidget>
+#include <QDialog>
 
-class OV_PlayerDisplayModes : public QWidget
+class OV_DialogTitleBar;
+
+class OV_PlayerDisplayModes : public QDialog
 {
     Q_OBJECT
-
 public:
     explicit OV_PlayerDisplayModes(QWidget* parent = nullptr);
+    ~OV_PlayerDisplayModes() override;
+
+    OV_DialogTitleBar* titleBar() const { return m_titleBar; }
+
+signals:
+    // Before the title bar's close button hides the window.
+    void aboutToClose();
+
+public slots:
+    void closeWindow();
+
+private:
+    OV_DialogTitleBar* m_titleBar = nullptr;
 };

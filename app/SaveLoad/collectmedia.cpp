@@ -61,7 +61,7 @@ void collectMediaFilesAndSave(const QString& projectPath, std::function<QString(
     question.rightButtonText = QCoreApplication::translate("OV2::ProjectManager", "Collect && Save");
     question.modal = true;
     question.width = 460;
-    question.rightAction = [projectPath, settlePath, save] {
+    question.onRight = [projectPath, settlePath, save] {
         const QString path = settlePath ? settlePath() : projectPath;
         if (path.isEmpty() || !AssetManager::exists())
             return;

@@ -224,7 +224,7 @@ bool ProjectManager::confirmUnsavedModifications(const QString& title)
     question.middleButtonText = QStringLiteral("Confirm");
     question.rightButtonText.clear();
     question.modal = true;
-    question.middleAction = [&confirmed] { confirmed = true; };
+    question.onMiddle = [&confirmed] { confirmed = true; };
     showDialogChoice(question);
     return confirmed;
 }
@@ -771,7 +771,7 @@ bool ProjectManager::askMoveIntoProjectFolder()
     question.middleButtonText = QStringLiteral("Move && Save");
     question.rightButtonText.clear();
     question.modal = true;
-    question.middleAction = [&move] { move = true; };
+    question.onMiddle = [&move] { move = true; };
     showDialogChoice(question);
     if (move) {
         const QString old = m_currentProjectPath;

@@ -73,6 +73,18 @@ void SceneViewController::setShowSubLists(bool show)
     emit showSubListsChanged(show);
 }
 
+void SceneViewController::setAutoScroll(bool on)
+{
+    m_autoScroll = on;
+    emit autoScrollChanged(on);
+}
+
+void SceneViewController::setExpandOnClick(bool on)
+{
+    m_expandOnClick = on;
+    emit expandOnClickChanged(on);
+}
+
 void SceneViewController::clearSelection()
 {
     if (!MappingManager::exists())

@@ -20,6 +20,10 @@ class SceneViewController : public SingletonController<SceneViewController>
 {
     Q_OBJECT
     Q_PROPERTY(bool showSubLists READ showSubLists WRITE setShowSubLists NOTIFY showSubListsChanged)
+    // The layers panel follows the active group, and opens the groups of the
+    // objects selected on the canvas.
+    Q_PROPERTY(bool autoScroll READ autoScroll WRITE setAutoScroll NOTIFY autoScrollChanged)
+    Q_PROPERTY(bool expandOnClick READ expandOnClick WRITE setExpandOnClick NOTIFY expandOnClickChanged)
 
 public:
     SceneViewController();
@@ -30,6 +34,10 @@ public:
 
     bool showSubLists() const { return m_showSubLists; }
     void setShowSubLists(bool show);
+    bool autoScroll() const { return m_autoScroll; }
+    void setAutoScroll(bool on);
+    bool expandOnClick() const { return m_expandOnClick; }
+    void setExpandOnClick(bool on);
 
 signals:
     void groupObjectAdded(uint sceneId, uint groupId, uint mgoid, QString type, uint soid, uint order, QString name,
@@ -42,6 +50,8 @@ signals:
     void groupSoonRemoved(uint sceneId, uint groupId);
     void activeGroupChanged(uint sceneId, uint groupId);
     void showSubListsChanged(bool show);
+    void autoScrollChanged(bool on);
+    void expandOnClickChanged(bool on);
     // The canvas highlights a group object under the mouse, or no longer.
     void groupObjectIsHoveredInCanvasChanged(uint sceneId, uint groupId, QString type, uint soid, bool isHovered);
 
@@ -105,6 +115,8 @@ private:
     bool m_showSubLists = false;
     bool m_actionPending = false;
     bool m_actionRunning = false;
+    bool m_autoScroll = false;
+    bool m_expandOnClick = false;
 };
 
 } // namespace OV2

@@ -104,7 +104,7 @@ void NetSynchronizer::showPortError(int port)
             .arg(port));
     parameters.width = 322;
     parameters.modal = false;
-    parameters.showDontShowAgain = false;
+    parameters.useDontShowAgain = false;
     showDialogChoice(parameters);
 }
 

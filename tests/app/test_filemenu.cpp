@@ -43,10 +43,10 @@ public:
     {
         OV2::setDialogChoiceInterceptor([this, confirm](const OV2::DialogChoiceParameters& p) {
             asked.push_back(p);
-            if (confirm && p.middleAction)
-                p.middleAction();
-            else if (!confirm && p.leftAction)
-                p.leftAction();
+            if (confirm && p.onMiddle)
+                p.onMiddle();
+            else if (!confirm && p.onLeft)
+                p.onLeft();
             return false;
         });
     }
@@ -323,8 +323,8 @@ TEST_F(FileMenuTest, CollectAndSaveWritesEachSourceAsItsOwnCopy)
         OV2::setDialogChoiceInterceptor({});
         ASSERT_EQ(asked.size(), 1u);
         EXPECT_EQ(asked[0].title, QStringLiteral("Collect Media Files & Save..."));
-        ASSERT_TRUE(asked[0].rightAction);
-        asked[0].rightAction();
+        ASSERT_TRUE(asked[0].onRight);
+        asked[0].onRight();
     }
     ASSERT_TRUE(spinUntil([&] { return saved.count() == 1; }, 30000));
     const QString project = dir.filePath(QStringLiteral("Gala/Gala.ov"));

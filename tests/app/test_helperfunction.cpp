@@ -113,7 +113,7 @@ TEST(StartupDialogs, WelcomeAndCrashTexts)
     EXPECT_TRUE(welcome.leftButtonText.isEmpty() && welcome.rightButtonText.isEmpty());
     EXPECT_EQ(welcome.width, 422);
     EXPECT_TRUE(welcome.modal);
-    EXPECT_FALSE(welcome.openLinks);
+    EXPECT_FALSE(welcome.enableLinks);
     EXPECT_TRUE(welcome.text.startsWith("To make sure that you get the best performance out of Orvane, please "
                                         "make sure that your computer meets the <a href=\""
                                         + OV2::systemRequirementsUrl() + "\">"));
@@ -146,12 +146,12 @@ TEST(DialogChoiceParameters, Defaults)
     EXPECT_EQ(p.text, "X");
     EXPECT_EQ(p.middleButtonText, "Ok");
     EXPECT_TRUE(p.leftButtonText.isEmpty() && p.rightButtonText.isEmpty());
-    EXPECT_FALSE(p.showDontShowAgain);
+    EXPECT_FALSE(p.useDontShowAgain);
     EXPECT_EQ(p.dontShowAgainText, "Don't show this again");
     EXPECT_EQ(p.width, 322);
     EXPECT_FALSE(p.modal);
-    EXPECT_TRUE(p.openLinks);
-    EXPECT_FALSE(p.leftAction || p.middleAction || p.rightAction || p.cancelAction);
+    EXPECT_TRUE(p.enableLinks);
+    EXPECT_FALSE(p.onLeft || p.onMiddle || p.onRight || p.onCancel);
 }
 
 class UserFolders : public ::testing::Test

@@ -2,7 +2,9 @@
 // test process (no application object of our own: the settings come from the
 // process-wide store, which follows the isolated XDG folders).
 
+#include "app/Help/mainwindowdialogs.h"
 #include "app/Help/ov_dialogchoice.h"
+#include "app/Help/ov_exit.h"
 #include "app/Help/ov_helperfunction.h"
 #include "app/Help/ov_orvane.h"
 #include "app/SaveLoad/projectmanager.h"
@@ -29,6 +31,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QPushButton>
 #include <QMenu>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -117,31 +120,26 @@ TEST_F(MainWindowTest, RunWhenInitializedDefersThenRunsAtOnce)
 
 TEST_F(MainWindowTest, CloseAsksFirstAndRecordsTheCleanEndOnQuit)
 {
-    DialogRecorder dialogs;
     auto window = makeWindow();
     ASSERT_TRUE(showAndInitialize(*window));
     QSignalSpy destroyed(window.get(), &MainWindow::aboutToBeDestroyed);
+    OV_Exit* question = window->dialogs()->exitDialog();
 
     EXPECT_FALSE(window->close());
     EXPECT_TRUE(window->isVisible());
-    ASSERT_EQ(dialogs.requests.size(), 1u);
-    const OV2::DialogChoiceParameters asked = dialogs.requests.front();
-    EXPECT_EQ(asked.text, "Are you sure you want to quit?");
-    EXPECT_EQ(asked.leftButtonText, "Cancel");
-    EXPECT_EQ(asked.rightButtonText, "Quit");
+    EXPECT_TRUE(window->isQuitConfirmationShown());
+    EXPECT_EQ(question->questionLabel()->text(), "Are you sure you want to quit?");
+    EXPECT_TRUE(question->saveButton()->isHidden());
     EXPECT_EQ(lastSessionInfo(), 2);
 
-    // A second close while the question is open asks nothing more.
-    window->close();
-    EXPECT_EQ(dialogs.requests.size(), 1u);
-
-    asked.leftAction(); // Cancel
+    question->cancelButton()->click();
+    EXPECT_FALSE(window->isQuitConfirmationShown());
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(destroyed.count(), 0);
     window->close();
-    ASSERT_EQ(dialogs.requests.size(), 2u);
+    EXPECT_TRUE(window->isQuitConfirmationShown());
 
-    dialogs.requests.back().rightAction(); // Quit
+    question->quitButton()->click();
     EXPECT_FALSE(window->isVisible());
     EXPECT_TRUE(window->isClosing());
     EXPECT_EQ(lastSessionInfo(), 1);
@@ -202,7 +200,7 @@ TEST_F(MainWindowTest, MovedAndResizedSignals)
     window->setForceClose(true);
 }
 
-TEST_F(MainWindowTest, HomePagePlaceholder)
+TEST_F(MainWindowTest, HomePageOpensAndCloses)
 {
     auto window = makeWindow();
     window->show();

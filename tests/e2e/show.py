@@ -60,7 +60,7 @@ MEASURE_SECONDS = 10.0
 
 # Places in the main window at 1920x1080, measured on its screen (Qt's own
 # style and font). The menu bar's titles, from the window's left edge:
-MENU_TITLE_X = {"File": 20, "Playback": 57, "Controllers": 266, "Presets": 380, "Output": 502}
+MENU_TITLE_X = {"File": 20, "Playback": 57, "Controllers": 266, "Presets": 380, "Output": 545}
 MENU_BAR_Y = 10
 # A menu's entries, from the menu's top: the first centre, then one a row
 # (a separator takes 2 px more).
@@ -501,6 +501,26 @@ class Show:
             return first if grab(self.display_name, geometry) == first else None
         return wait_until(same, 10, "the dialog to stop changing", alive=self.app.alive)
 
+    def shortcuts_and_preferences(self):
+        """Ctrl+/ opens the keyboard shortcuts list and Ctrl+, the
+        preferences, as their menu entries do; Escape closes each. (Before
+        the output opens: the keys are the main window's while it has the
+        keyboard.)"""
+        for keys, what in (("ctrl+slash", "the keyboard shortcuts list"), ("ctrl+comma", "the preferences")):
+            # A click on the empty end of the menu bar gives the window the
+            # keyboard back after the menus of the steps before.
+            self.click((self.where.x + 900, self.where.y + MENU_BAR_Y))
+            self.x.move(*self.at(0.5, 0.5))
+            self.settle()
+            before = self.popups()
+            self.key(keys)
+            popups = self.wait_popups_change(before, what + " to open")
+            opened = [(window, what, where) for window, where in popups.items() if window not in before]
+            if len(opened) != 1:
+                raise Failure("one window was to open for %s, not %d" % (what, len(opened)))
+            self.close_dialog(opened[0], what)
+        print("the keyboard shortcuts list and the preferences opened by their keys and closed", flush=True)
+
     def controllers(self):
         """The MIDI and OSC settings dialogs through the Controllers menu;
         an OSC message sent to the stored port shows in the OSC one."""
@@ -721,7 +741,8 @@ def main():
                             (show.edit_assignments, True), (show.draw_shapes, False), (show.canvas_menu, True),
                             (show.give_look, False),
                             (show.snapshot, True), (show.add_video, True), (show.save_project, True),
-                            (show.open_output, True), (show.blackout, False)):
+                            (show.shortcuts_and_preferences, True), (show.open_output, True),
+                            (show.blackout, False)):
             show.timed(step, opens)
         show.watch.tracing(True)
         print("scripted use for %.0f s" % args.seconds, flush=True)

@@ -1,10 +1,14 @@
 #pragma once
 
-// The title bar of the program's frameless dialogs: an icon, the title and a
-// close button.
+// The title bar of the program's frameless dialogs: a 38-pixel strip with an
+// icon, the title and a close button. Dragging it with the left button moves
+// the window named by setTitle; releasing the close button emits
+// closePbReleased(), which each dialog connects to its own close.
 
+#include <QPoint>
 #include <QWidget>
 
+class QFrame;
 class QLabel;
 class QPushButton;
 
@@ -14,22 +18,30 @@ class OV_DialogTitleBar : public QWidget
 public:
     explicit OV_DialogTitleBar(QWidget* parent = nullptr);
 
-    void setTitle(const QString& title);
+    // The window that dragging moves, and the text shown.
+    void setTitle(QWidget* owner, const QString& title);
     QString title() const;
-    // An empty path shows the default logo.
+    QWidget* ownerWindow() const { return m_ownerWindow; }
+    // An empty path shows the hexagon logo.
     void setIcon(const QString& path);
+    QString iconStyleSheet() const;
     QPushButton* closeButton() const { return m_close; }
 
 signals:
     void closePbReleased();
+
+public slots:
+    void closeEmited();
+    void setCloseButtonVisible(bool visible);
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
 
 private:
-    QPushButton* m_icon = nullptr;
+    QFrame* m_icon = nullptr;
     QLabel* m_title = nullptr;
     QPushButton* m_close = nullptr;
-    QPoint m_pressOffset;
+    QWidget* m_ownerWindow = nullptr;
+    QPoint m_dragOffset;
 };

@@ -42,7 +42,7 @@ bool confirm(const QString& title, const QString& text, const QString& yes)
     p.middleButtonText = yes;
     p.modal = true;
     bool agreed = false;
-    p.middleAction = [&agreed] { agreed = true; };
+    p.onMiddle = [&agreed] { agreed = true; };
     showDialogChoice(p);
     return agreed;
 }

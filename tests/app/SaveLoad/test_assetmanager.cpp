@@ -132,7 +132,7 @@ TEST_F(AssetManagerTest, CollectingCopiesTheProjectsMediaUnderUniqueNamesAndTheW
     QThread* copyThread = nullptr;
     QObject::connect(manager->fileCopier(), &FileCopier::fileCopyStarted, manager.get(),
                      [&] { copyThread = QThread::currentThread(); }, Qt::DirectConnection);
-    asked[0].rightAction();
+    asked[0].onRight();
     ASSERT_TRUE(spinUntil([&] { return saved.size() == 1; }));
     EXPECT_EQ(saved.first(), projectFile);
     EXPECT_NE(copyThread, QCoreApplication::instance()->thread());

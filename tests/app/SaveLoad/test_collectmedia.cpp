@@ -90,7 +90,7 @@ TEST_F(CollectInTheMainWindow, TheCollectDialogShowsWhileTheFilesAreCopied)
     setDialogChoiceInterceptor({});
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_TRUE(asked[0].text.startsWith("Copy 2 media files (0.01 Mo)")) << asked[0].text.toStdString();
-    asked[0].rightAction();
+    asked[0].onRight();
     ASSERT_TRUE(spinUntil([&] { return saved == project; }));
     EXPECT_EQ(shownWhileCopying, (std::vector<bool>{true, true}));
     EXPECT_FALSE(dialog->isVisible());

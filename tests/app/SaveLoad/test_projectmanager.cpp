@@ -122,10 +122,10 @@ public:
     {
         OV2::setDialogChoiceInterceptor([this](const OV2::DialogChoiceParameters& p) {
             asked.push_back(p);
-            if (answer == Answer::Middle && p.middleAction)
-                p.middleAction();
-            if (answer == Answer::Left && p.leftAction)
-                p.leftAction();
+            if (answer == Answer::Middle && p.onMiddle)
+                p.onMiddle();
+            if (answer == Answer::Left && p.onLeft)
+                p.onLeft();
             return false;
         });
     }

@@ -376,7 +376,7 @@ TEST_F(SourcePlayers, ARefusedVideoCodecIsNamedInTheDialogAndItsSourceGoes)
     EXPECT_TRUE(asked[0].leftButtonText.isEmpty() && asked[0].rightButtonText.isEmpty());
     EXPECT_EQ(asked[0].width, 322);
     EXPECT_FALSE(asked[0].modal);
-    EXPECT_FALSE(asked[0].showDontShowAgain);
+    EXPECT_FALSE(asked[0].useDontShowAgain);
 
     QPointer<OV_DialogChoice> dialog = openDialogs().first();
     EXPECT_TRUE(dialog->messageLabel()->text().contains(QStringLiteral("mpeg2video")));

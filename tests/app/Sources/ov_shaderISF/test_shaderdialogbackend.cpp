@@ -49,8 +49,8 @@ protected:
         QDir(shadersLibraryPath()).removeRecursively();
         setDialogChoiceInterceptor([this](const DialogChoiceParameters& p) {
             asked.push_back(p.title + QStringLiteral(": ") + p.text);
-            if (agree && p.middleAction)
-                p.middleAction();
+            if (agree && p.onMiddle)
+                p.onMiddle();
             return false;
         });
         backend = std::make_unique<ShaderDialogBackend>();

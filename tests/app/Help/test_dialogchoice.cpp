@@ -1,10 +1,13 @@
 // The message dialog: button visibility and signals, who closes it, Escape
-// and the title-bar close, the don't-show-again box, and showDialogChoice's
-// callbacks, skip rule, modal run and non-interactive mode.
+// and the title-bar close, the don't-show-again box, its place over its
+// parent, its look on screen, and showDialogChoice's callbacks, skip rule,
+// calls from other threads, modal run and non-interactive mode. The look is
+// read from the screen (QScreen::grabWindow).
 #include "app/Help/ov_dialogchoice.h"
 #include "app/Help/ov_helperfunction.h"
 #include "app/settings.h"
 #include "support/testsupport.h"
+#include "tests/app/Help/support_dialogpixels.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +19,8 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
-#include <QToolButton>
+
+#include <thread>
 
 namespace {
 
@@ -62,12 +66,12 @@ TEST_F(DialogChoiceTest, ButtonsFootnoteAndSignals)
     EXPECT_TRUE(dialog.windowFlags() & Qt::FramelessWindowHint);
     EXPECT_TRUE(dialog.dontShowAgainCheckBox()->isHidden());
 
-    EXPECT_TRUE(dialog.footnoteLabel()->parentWidget()->isHidden());
-    dialog.setFootnote("note");
-    EXPECT_FALSE(dialog.footnoteLabel()->parentWidget()->isHidden());
-    EXPECT_EQ(dialog.footnoteLabel()->text(), "note");
-    dialog.setFootnote("");
-    EXPECT_TRUE(dialog.footnoteLabel()->parentWidget()->isHidden());
+    EXPECT_TRUE(dialog.infoNoteFrame()->isHidden());
+    dialog.setInfoNote("note");
+    EXPECT_FALSE(dialog.infoNoteFrame()->isHidden());
+    EXPECT_EQ(dialog.infoNoteLabel()->text(), "note");
+    dialog.setInfoNote("");
+    EXPECT_TRUE(dialog.infoNoteFrame()->isHidden());
 
     dialog.setButtonsFixedHeight(31);
     dialog.setButtonsMaximumWidth(90);
@@ -152,10 +156,10 @@ TEST_F(DialogChoiceTest, ShowRunsTheClickedButtonsActionThenCloses)
         p.leftButtonText = "L";
         p.rightButtonText = "R";
         p.width = 380;
-        p.leftAction = [&] { ++calls[0]; };
-        p.middleAction = [&] { ++calls[1]; };
-        p.rightAction = [&] { ++calls[2]; };
-        p.cancelAction = [&] { ++calls[3]; };
+        p.onLeft = [&] { ++calls[0]; };
+        p.onMiddle = [&] { ++calls[1]; };
+        p.onRight = [&] { ++calls[2]; };
+        p.onCancel = [&] { ++calls[3]; };
         OV2::showDialogChoice(p);
 
         const QList<OV_DialogChoice*> dialogs = openDialogs();
@@ -173,7 +177,7 @@ TEST_F(DialogChoiceTest, ShowRunsTheClickedButtonsActionThenCloses)
 
     bool cancelled = false;
     OV2::DialogChoiceParameters p("Cancel me", "text");
-    p.cancelAction = [&] { cancelled = true; };
+    p.onCancel = [&] { cancelled = true; };
     OV2::showDialogChoice(p);
     ASSERT_EQ(openDialogs().size(), 1);
     openDialogs()[0]->closeButtonWidget()->click();
@@ -186,7 +190,7 @@ TEST_F(DialogChoiceTest, SkippedWhenDontShowKeyIsSet)
     int requests = 0;
     OV2::setDialogChoiceInterceptor([&](const OV2::DialogChoiceParameters&) { ++requests; return true; });
     OV2::DialogChoiceParameters p("Tip", "A tip");
-    p.showDontShowAgain = true;
+    p.useDontShowAgain = true;
     p.dontShowAgainKey = OV2::Settings::SnapshotExportDialog;
 
     OV2::showDialogChoice(p);
@@ -202,7 +206,7 @@ TEST_F(DialogChoiceTest, SkippedWhenDontShowKeyIsSet)
     EXPECT_EQ(requests, 1);
 
     // The key only counts when the record offers the box.
-    p.showDontShowAgain = false;
+    p.useDontShowAgain = false;
     OV2::showDialogChoice(p);
     EXPECT_EQ(openDialogs().size(), 1);
     EXPECT_EQ(requests, 2);
@@ -228,7 +232,7 @@ TEST_F(DialogChoiceTest, ModalDialogBlocksUntilClosed)
     bool wasModal = false;
     OV2::DialogChoiceParameters p("Modal", "Wait for me");
     p.modal = true;
-    p.middleAction = [&] { accepted = true; };
+    p.onMiddle = [&] { accepted = true; };
     QTimer::singleShot(0, [&] {
         auto* d = qobject_cast<OV_DialogChoice*>(QApplication::activeModalWidget());
         wasModal = d != nullptr;
@@ -248,7 +252,7 @@ TEST_F(DialogChoiceTest, NonInteractiveModeNeverBlocks)
     bool cancelled = false;
     OV2::DialogChoiceParameters p("Welcome", "text");
     p.modal = true;
-    p.middleAction = [&] { accepted = true; };
+    p.onMiddle = [&] { accepted = true; };
     // Should the dialog run modally after all, this ends it and tells.
     bool blocked = false;
     QTimer guard;
@@ -270,8 +274,8 @@ TEST_F(DialogChoiceTest, NonInteractiveModeNeverBlocks)
     q.modal = true;
     q.middleButtonText.clear();
     q.leftButtonText = "Delete everything";
-    q.leftAction = [&] { accepted = false; };
-    q.cancelAction = [&] { cancelled = true; };
+    q.onLeft = [&] { accepted = false; };
+    q.onCancel = [&] { cancelled = true; };
     OV2::showDialogChoice(q);
     EXPECT_TRUE(OV2::test::spinUntil([&] { return cancelled; }));
     EXPECT_TRUE(accepted);
@@ -289,6 +293,145 @@ TEST_F(DialogChoiceTest, LinksGoThroughTheFilteredOpener)
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     EXPECT_EQ(capture.count("Refused to open link: file:///etc/passwd"), 2);
+}
+
+TEST_F(DialogChoiceTest, WithoutButtonsEscapeRunsLeftAndTheCloseButtonOnlyCancel)
+{
+    struct Case
+    {
+        const char* name;
+        bool escape;
+        bool closeButtonHidden;
+        int left;
+        int cancel;
+        bool stillOpen;
+    };
+    const Case cases[] = {
+        {"Escape", true, false, 1, 0, false},
+        {"title bar close", false, false, 0, 1, false},
+        {"Escape with the close button hidden", true, true, 0, 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int left = 0, middle = 0, right = 0, cancel = 0;
+        OV2::DialogChoiceParameters p("No buttons", "text");
+        p.middleButtonText.clear();
+        p.onLeft = [&] { ++left; };
+        p.onMiddle = [&] { ++middle; };
+        p.onRight = [&] { ++right; };
+        p.onCancel = [&] { ++cancel; };
+        OV2::showDialogChoice(p);
+        ASSERT_EQ(openDialogs().size(), 1);
+        OV_DialogChoice* d = openDialogs()[0];
+        for (QPushButton* b : {d->leftButtonWidget(), d->middleButtonWidget(), d->rightButtonWidget()})
+            EXPECT_TRUE(b->isHidden());
+        if (c.closeButtonHidden)
+            d->setCloseButtonVisible(false);
+        EXPECT_EQ(d->closeButtonWidget()->isHidden(), c.closeButtonHidden);
+        if (c.escape)
+            QTest::keyClick(d, Qt::Key_Escape);
+        else
+            QTest::mouseClick(d->closeButtonWidget(), Qt::LeftButton);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(left, c.left);
+        EXPECT_EQ(cancel, c.cancel);
+        EXPECT_EQ(middle + right, 0);
+        EXPECT_EQ(openDialogs().size(), c.stillOpen ? 1 : 0);
+        closeOpenDialogs();
+    }
+}
+
+TEST_F(DialogChoiceTest, TickThenUntickThenAButtonStoresFalse)
+{
+    OV2::DialogChoiceParameters p("Tip", "text");
+    p.useDontShowAgain = true;
+    p.dontShowAgainKey = OV2::Settings::PresetsOverwriteWarning;
+    OV2::showDialogChoice(p);
+    ASSERT_EQ(openDialogs().size(), 1);
+    OV_DialogChoice* d = openDialogs()[0];
+    EXPECT_FALSE(d->dontShowAgainCheckBox()->isChecked());
+    d->dontShowAgainCheckBox()->click();
+    d->dontShowAgainCheckBox()->click();
+    d->middleButtonWidget()->click();
+    const QString key = OV2::currentSettings().dontShowAgainKey(OV2::Settings::PresetsOverwriteWarning);
+    ASSERT_TRUE(OV2::currentSettings().store().contains(key));
+    EXPECT_FALSE(OV2::currentSettings().store().value(key).toBool());
+
+    // An index the table does not know: the box shows, clicks store nothing,
+    // and the dialog always shows.
+    OV2::DialogChoiceParameters q("Unknown", "text");
+    q.useDontShowAgain = true;
+    q.dontShowAgainKey = 99;
+    OV2::showDialogChoice(q);
+    ASSERT_EQ(openDialogs().size(), 1);
+    openDialogs()[0]->dontShowAgainCheckBox()->click();
+    openDialogs()[0]->middleButtonWidget()->click();
+    OV2::showDialogChoice(q);
+    EXPECT_EQ(openDialogs().size(), 1);
+}
+
+TEST_F(DialogChoiceTest, AModalCallFromAWorkerReturnsAtOnceAndRunsOnTheGuiThread)
+{
+    std::atomic<bool> returned{false};
+    QThread* ranOn = nullptr;
+    OV2::DialogChoiceParameters p("From a worker", "text");
+    p.modal = true;
+    p.onMiddle = [&] { ranOn = QThread::currentThread(); };
+    std::thread worker([&] {
+        OV2::showDialogChoice(p);
+        returned = true;
+    });
+    // The worker returns though nothing on the GUI thread has run yet.
+    worker.join();
+    EXPECT_TRUE(returned);
+    EXPECT_TRUE(openDialogs().isEmpty());
+    bool wasModal = false;
+    QTimer::singleShot(0, [&] {
+        if (auto* d = qobject_cast<OV_DialogChoice*>(QApplication::activeModalWidget())) {
+            wasModal = true;
+            d->middleButtonWidget()->click();
+        }
+    });
+    EXPECT_TRUE(OV2::test::spinUntil([&] { return ranOn != nullptr; }));
+    EXPECT_TRUE(wasModal);
+    EXPECT_EQ(ranOn, QCoreApplication::instance()->thread());
+}
+
+TEST_F(DialogChoiceTest, AfterAResizeTheBottomEdgeSitsOnTheParentsCentreLine)
+{
+    QWidget parent;
+    parent.setGeometry(100, 80, 900, 601);
+    parent.show();
+    OV_DialogChoice dialog(&parent, "short", "t", false);
+    dialog.setButtonsTexts("", "Ok", "");
+    dialog.show();
+    for (const QString& text : {QString("short"), QString(40, QChar('w')).append(' ').repeated(12)}) {
+        dialog.setInfoText(text);
+        dialog.adjustSize();
+        ASSERT_TRUE(OV2::test::spinUntil([&] {
+            return dialog.y() + dialog.height() == parent.y() + parent.height() / 2;
+        })) << dialog.geometry().bottom();
+        EXPECT_EQ(dialog.x(), parent.x() + (parent.width() - dialog.width()) / 2);
+    }
+    // A width below the content's minimum: the layout's minimum wins.
+    dialog.resize(100, dialog.height());
+    EXPECT_TRUE(OV2::test::spinUntil([&] { return dialog.width() >= 300; })) << dialog.width();
+}
+
+TEST_F(DialogChoiceTest, OnScreenThePanelAndTitleStripHaveTheirColours)
+{
+    OV_DialogChoice dialog(nullptr, "A message", "Look", false);
+    dialog.setButtonsTexts("Cancel", "", "Go");
+    dialog.move(200, 200);
+    dialog.show();
+    const QWidget* strip = dialog.titleBar()->findChild<QWidget*>("frame_titleBar");
+    ASSERT_TRUE(strip);
+    const QWidget* panel = dialog.findChild<QWidget*>("widget_content");
+    EXPECT_TRUE(OV2::test::waitForColourAt(panel, QPoint(6, panel->height() - 6), QColor("#2c2c2c")));
+    EXPECT_TRUE(OV2::test::waitForColourAt(strip, QPoint(strip->width() / 2, 6), QColor("#343434")));
+    EXPECT_EQ(dialog.titleBar()->title(), "Look");
+    EXPECT_FALSE(dialog.leftButtonWidget()->isHidden());
+    EXPECT_TRUE(dialog.middleButtonWidget()->isHidden());
 }
 
 } // namespace

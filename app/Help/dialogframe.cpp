@@ -1,0 +1,93 @@
+#include "app/Help/dialogframe.h"
+
+#include "app/Interface/ov_widgets/ov_dialogtitlebar.h"
+
+#include <QColor>
+#include <QDialog>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QGraphicsDropShadowEffect>
+
+#include <mutex>
+
+// At global scope: the resource's function is declared where it is called.
+static void initHelpResources() { Q_INIT_RESOURCE(help); }
+
+namespace OV2 {
+
+void loadDialogImages()
+{
+    static std::once_flag once;
+    std::call_once(once, initHelpResources);
+}
+
+void makeFramelessDialog(QDialog* dialog, bool translucent)
+{
+    loadDialogImages();
+    dialog->setWindowFlag(Qt::FramelessWindowHint, true);
+    auto* shadow = new QGraphicsDropShadowEffect(dialog);
+    shadow->setBlurRadius(20);
+    shadow->setOffset(0, 0);
+    shadow->setColor(QColor(0, 0, 0, 220));
+    dialog->setGraphicsEffect(shadow);
+    if (translucent)
+        dialog->setAttribute(Qt::WA_TranslucentBackground);
+}
+
+namespace {
+
+// Where no window manager moves the keyboard, a shown dialog takes it and
+// hands it back to the window under it when it hides.
+class KeyboardWhileShown : public QObject
+{
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        auto* dialog = static_cast<QWidget*>(watched);
+        if (event->type() == QEvent::Show) {
+            dialog->activateWindow();
+        } else if (event->type() == QEvent::Hide) {
+            QWidget* under = dialog->parentWidget() ? dialog->parentWidget()->window() : nullptr;
+            if (under && under->isVisible() && !QCoreApplication::closingDown())
+                under->activateWindow();
+        }
+        return false;
+    }
+};
+
+} // namespace
+
+void keepKeyboardWhileShown(QDialog* dialog)
+{
+    dialog->installEventFilter(new KeyboardWhileShown(dialog));
+}
+
+void setUpDialogTitleBar(QDialog* dialog, OV_DialogTitleBar* bar, const QString& title, bool connectClose)
+{
+    bar->setTitle(dialog, title);
+    bar->setIcon(QString());
+    if (connectClose)
+        QObject::connect(bar, &OV_DialogTitleBar::closePbReleased, dialog, &QDialog::close);
+}
+
+QString dialogButtonStyle(const QString& selector, const QString& extra)
+{
+    return selector
+           + QStringLiteral(" { color: white; font-size: 11px; border: 1px solid #111111; border-radius: 4px;"
+                            " background-color: qlineargradient(x1:0, y1:1, x2:0, y2:0,"
+                            " stop:0 rgba(30, 30, 30, 255), stop:1 rgba(51, 51, 51, 255)); ")
+           + extra + QStringLiteral(" } ") + selector
+           + QStringLiteral(":hover:!pressed { color: black; border-bottom: 1px inset #111111; border-right: 1px inset #111111;"
+                            " background-color: qlineargradient(x1:0, y1:1, x2:0, y2:0, stop:0 #B3901A, stop:1 #ffb11b); } ")
+           + selector
+           + QStringLiteral(":pressed { color: black;"
+                            " background-color: qlineargradient(x1:0, y1:1, x2:0, y2:0, stop:0 #ffb11b, stop:1 #B3901A); } ");
+}
+
+QString contentPanelStyle(const QString& selector)
+{
+    return selector + QStringLiteral(" { border: 1px solid #111111; border-radius: 6px; background-color: #2c2c2c; } ");
+}
+
+} // namespace OV2

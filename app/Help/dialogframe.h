@@ -1,0 +1,41 @@
+#pragma once
+
+// The frame shared by the program's frameless dialogs: no system frame, a
+// drop shadow, a transparent window around a rounded content panel whose
+// first item is an OV_DialogTitleBar, and push buttons in the dialog button
+// style.
+
+#include <QString>
+
+class OV_DialogTitleBar;
+class QDialog;
+
+namespace OV2 {
+
+// Registers the dialogs' images (":/icones/..."): the library is static, so
+// its resources load only when asked for. Any thread, any number of times.
+void loadDialogImages();
+
+// Frameless flag and the drop shadow (blur 20, black at alpha 220); with
+// translucent set, only the content panel and its shadow are painted.
+void makeFramelessDialog(QDialog* dialog, bool translucent);
+
+// The dialog takes the keyboard each time it is shown and gives it back to
+// its parent's window when it hides: without a window manager the keys of
+// a new window would otherwise stay with the window under it.
+void keepKeyboardWhileShown(QDialog* dialog);
+
+// Names the dialog as the window the bar moves, shows the title and the
+// default icon; the bar's close button closes the dialog unless
+// connectClose is false (the caller connects it itself).
+void setUpDialogTitleBar(QDialog* dialog, OV_DialogTitleBar* bar, const QString& title, bool connectClose = true);
+
+// Push buttons in the dialog button style: the dark gradient, the amber one
+// when hovered, reversed when pressed. extra goes inside the normal rule.
+QString dialogButtonStyle(const QString& selector = QStringLiteral("QPushButton"),
+                          const QString& extra = QString());
+
+// The content panel: 1 px #111111 border, radius 6 px, #2c2c2c background.
+QString contentPanelStyle(const QString& selector);
+
+} // namespace OV2

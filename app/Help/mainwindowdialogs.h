@@ -1,0 +1,71 @@
+#pragma once
+
+// The dialogs the main window keeps for its whole life (home page,
+// preferences, quit question, shortcuts list) and the ones it makes on
+// request (about box, designer test dialog), with the main window's slots
+// that show them and the menu entries that reach them.
+
+#include <QObject>
+#include <QPointer>
+
+class MainWindow;
+class OV_About;
+class OV_DesignerTesting;
+class OV_Exit;
+class OV_HomePage;
+class OV_Preferences;
+class OV_ShortcutsWindow;
+class QMainWindow;
+
+namespace OV2 {
+
+class MainWindowDialogs : public QObject
+{
+    Q_OBJECT
+public:
+    // Needs the window's GL manager, project manager and the layers panel's
+    // controller: the preferences push their flags into them.
+    explicit MainWindowDialogs(MainWindow& window);
+    ~MainWindowDialogs() override;
+
+    OV_HomePage* homePage() const { return m_homePage; }
+    OV_Preferences* preferences() const { return m_preferences; }
+    OV_Exit* exitDialog() const { return m_exit; }
+    OV_ShortcutsWindow* shortcutsWindow() const { return m_shortcuts; }
+    OV_About* aboutDialog() const;
+
+    // Centred on the main window; the Recent tab rebuilt.
+    void openHomePage();
+    void closeHomePage();
+    void openPreferences();
+    void openShortcutsList();
+    // A new about box each time; the one before is deleted.
+    void aboutBox();
+    void openDesignerTesting();
+    // The save question with unsaved changes, else the quit confirmation,
+    // modal and centred on the main window.
+    void openCloseDialog();
+
+    // The entries that reach the dialogs: "Preferences..." (Ctrl+,) and
+    // "Quit <product>" (Ctrl+Q) in the File menu, "Welcome Window...",
+    // "Keyboard Shortcuts List..." (Ctrl+/) and "About <product>..." in the
+    // Help menu. Entries the menu bar already has are kept; disabled ones
+    // are enabled with their call.
+    void addMenuEntries(QMainWindow& window);
+
+private:
+    // Save, then quit once the save is done; a failed or cancelled save
+    // keeps the program open.
+    void saveThenQuit();
+    void quit();
+
+    MainWindow& m_window;
+    OV_HomePage* m_homePage = nullptr;
+    OV_Preferences* m_preferences = nullptr;
+    OV_Exit* m_exit = nullptr;
+    OV_ShortcutsWindow* m_shortcuts = nullptr;
+    QPointer<OV_About> m_about;
+    bool m_saving = false;
+};
+
+} // namespace OV2

@@ -1,0 +1,116 @@
+#include "app/Help/ov_exit.h"
+
+#include "app/Help/dialogframe.h"
+#include "app/Help/ov_orvane.h"
+#include "app/Interface/ov_widgets/ov_dialogtitlebar.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+OV_Exit::OV_Exit(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("OV_Exit"));
+    setWindowTitle(tr("Exit"));
+    setWindowModality(Qt::WindowModal);
+    setModal(true);
+    resize(352, 145);
+    setMinimumSize(255, 100);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    setFocusPolicy(Qt::StrongFocus);
+    setStyleSheet(QStringLiteral("QDialog#OV_Exit { background: transparent; border: none; }")
+                  + OV2::contentPanelStyle(QStringLiteral("QWidget#widget_content"))
+                  + QStringLiteral("QFrame#frame_main, QFrame#frame_buttons { border: none; background: transparent; }")
+                  + OV2::dialogButtonStyle(QStringLiteral("QPushButton"), QStringLiteral("width: 66px; height: 18px;"))
+                  + QStringLiteral("QLabel { color: white; }"));
+
+    auto* outer = new QVBoxLayout(this);
+    outer->setObjectName(QStringLiteral("verticalLayout"));
+    outer->setSpacing(0);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* content = new QWidget(this);
+    content->setObjectName(QStringLiteral("widget_content"));
+    content->setAttribute(Qt::WA_StyledBackground);
+    outer->addWidget(content);
+    auto* contentLayout = new QVBoxLayout(content);
+    contentLayout->setObjectName(QStringLiteral("verticalLayout_2"));
+    contentLayout->setSpacing(0);
+    contentLayout->setContentsMargins(0, 0, 0, 10);
+    m_titleBar = new OV_DialogTitleBar(content);
+    m_titleBar->setObjectName(QStringLiteral("widget_titleBar"));
+    m_titleBar->setMaximumHeight(40);
+    contentLayout->addWidget(m_titleBar);
+
+    auto* main = new QFrame(content);
+    main->setObjectName(QStringLiteral("frame_main"));
+    auto* mainLayout = new QVBoxLayout(main);
+    mainLayout->setObjectName(QStringLiteral("verticalLayout_3"));
+    mainLayout->setContentsMargins(-1, 0, -1, 0);
+    m_label = new QLabel(tr("Do you want to save before quitting?"), main);
+    m_label->setObjectName(QStringLiteral("label"));
+    m_label->setMinimumHeight(50);
+    m_label->setAlignment(Qt::AlignCenter);
+    mainLayout->addWidget(m_label);
+    contentLayout->addWidget(main);
+
+    auto* buttons = new QFrame(content);
+    buttons->setObjectName(QStringLiteral("frame_buttons"));
+    auto* buttonsLayout = new QHBoxLayout(buttons);
+    buttonsLayout->setObjectName(QStringLiteral("horizontalLayout"));
+    buttonsLayout->setSpacing(0);
+    buttonsLayout->setContentsMargins(0, 0, 0, 0);
+    m_cancel = new QPushButton(tr("Cancel"), buttons);
+    m_cancel->setObjectName(QStringLiteral("CancelButton"));
+    m_save = new QPushButton(tr("Save"), buttons);
+    m_save->setObjectName(QStringLiteral("saveButton"));
+    m_quit = new QPushButton(tr("Quit"), buttons);
+    m_quit->setObjectName(QStringLiteral("quiButton"));
+    for (QPushButton* b : {m_cancel, m_save, m_quit}) {
+        b->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+        b->setMaximumSize(80, 25);
+        b->setCursor(Qt::PointingHandCursor);
+        b->setCheckable(false);
+        b->setAutoDefault(false);
+        buttonsLayout->addWidget(b);
+    }
+    m_save->setFlat(true);
+    m_save->setDefault(true);
+    contentLayout->addWidget(buttons);
+
+    connect(m_cancel, &QPushButton::clicked, this, &OV_Exit::on_CancelButton_clicked);
+    connect(m_save, &QPushButton::clicked, this, &OV_Exit::on_saveButton_clicked);
+    connect(m_quit, &QPushButton::clicked, this, &OV_Exit::on_quiButton_clicked);
+
+    OV2::makeFramelessDialog(this, false);
+    OV2::keepKeyboardWhileShown(this);
+    OV2::setUpDialogTitleBar(this, m_titleBar, tr("Quit %1").arg(OV2::productName()));
+}
+
+OV_Exit::~OV_Exit() = default;
+
+void OV_Exit::setSaveQuestion()
+{
+    m_label->setText(QStringLiteral("Do you want to save before quitting?"));
+    m_save->show();
+    m_save->setDefault(true);
+}
+
+void OV_Exit::setQuitConfirmation()
+{
+    m_label->setText(QStringLiteral("Are you sure you want to quit?"));
+    // Hidden and no longer the default: Enter cannot press it.
+    m_save->setDefault(false);
+    m_save->hide();
+}
+
+void OV_Exit::on_CancelButton_clicked() { hide(); }
+
+void OV_Exit::on_saveButton_clicked()
+{
+    if (m_save->isVisible())
+        emit sendSave();
+}
+
+void OV_Exit::on_quiButton_clicked() { emit sendQuit(); }

@@ -1,0 +1,112 @@
+#pragma once
+
+// The preferences: five tabs of collapsible sections, each control standing
+// for one setting. A control loads its stored value when the dialog is
+// built and writes each change at once (some are also pushed into the
+// running system); there is no apply step, and closing only hides the
+// dialog. Building it pushes the layers-panel and antialiasing flags, so the
+// main window builds it once at start-up.
+
+#include <QDialog>
+#include <QMetaType>
+
+class OV_DialogTitleBar;
+class QButtonGroup;
+class QCalendarWidget;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QPushButton;
+class QSlider;
+class QStackedWidget;
+class QTimeEdit;
+
+namespace OV2 {
+class GLManager;
+class OV_CustomSpinBox;
+
+// What the sequencer plays after a project load ("autoPlayMode"): every
+// value other than 0 counts as autopilot.
+enum AutoPlayMode : int { TimelinePlayback = 0, AutopilotPlayback = 1 };
+} // namespace OV2
+Q_DECLARE_METATYPE(OV2::AutoPlayMode)
+
+class OV_Preferences : public QDialog
+{
+    Q_OBJECT
+public:
+    // Without a GL manager the main window's is used.
+    explicit OV_Preferences(QWidget* parent, OV2::GLManager* glManager = nullptr);
+    ~OV_Preferences() override;
+
+    // The date picker of the reload schedule, made at its first use.
+    QCalendarWidget* calendarPopup();
+    QButtonGroup* autoPlayModeChoices() const { return m_autoPlayMode; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private slots:
+    void onTabToggled(int tabIdx, bool toggled);
+    void on_pb_chooseStartupProject_released();
+    void on_pb_resetWarnings_pressed();
+    void on_cb_perfMode_activated(int index);
+
+    void onChangeAutoReloadToggledRequested(bool on);
+    void onChangeAutoReloadPeriodUnitRequested(int unit);
+    void onChangeAutoReloadPeriodValueRequested(int value);
+    void onChangeAutoReloadWeekDaysRequested();
+    void onChangeAutoReloadTimeRequested(QTime time);
+    void onChangeAutoReloadFromDateRequested(QDate date);
+    void updateAutoReloadToggledUi();
+    void updateAutoReloadPeriodUnitUi();
+    void updateAutoReloadPeriodValueUi();
+    void updateAutoReloadWeekDaysUi();
+    void updateAutoReloadTimeUi();
+    void updateAutoReloadFromDateUi();
+    void updateAutoReloadNextReloadUi();
+    void updateAutoReloadUi();
+    void connectAutoReloaderChangeSignalsToUi();
+    void connectAutoReloadControls();
+
+private:
+    QWidget* addSection(QWidget* page, const char* name, const QString& title);
+    QCheckBox* addCheckBox(QWidget* parent, const char* name, const QString& text);
+    void buildGeneralPage(QWidget* page);
+    void buildStartupPage(QWidget* page);
+    void buildOutputPage(QWidget* page);
+    void buildDefaultsPage(QWidget* page);
+    void buildGraphicsPage(QWidget* page);
+    QWidget* buildReloadBlock(QWidget* parent);
+    void setUpAutoReload();
+    void openCalendarPopup();
+    void loadSettings();
+    void loadCursorSettings();
+    void refreshStartupProjectRow();
+    OV2::GLManager* glManager() const;
+
+    OV2::GLManager* m_glManager = nullptr;
+    OV_DialogTitleBar* m_titleBar = nullptr;
+    QButtonGroup* m_tabs = nullptr;
+    QStackedWidget* m_pages = nullptr;
+    QButtonGroup* m_autoPlayMode = nullptr;
+    QButtonGroup* m_swatches = nullptr;
+    QCalendarWidget* m_calendar = nullptr;
+    QLabel* m_startupFileNotFound = nullptr;
+    QLabel* m_startupProject = nullptr;
+    QLabel* m_restartNotice = nullptr;
+    QComboBox* m_perfMode = nullptr;
+    QSlider* m_opacity = nullptr;
+    QSlider* m_thickness = nullptr;
+    QWidget* m_scheduledReload = nullptr;
+    QCheckBox* m_autoreload = nullptr;
+    OV2::OV_CustomSpinBox* m_period = nullptr;
+    QComboBox* m_timeUnit = nullptr;
+    QStackedWidget* m_timePages = nullptr;
+    QPushButton* m_days[7] = {};
+    QTimeEdit* m_times[3] = {};
+    QLabel* m_fromDate = nullptr;
+    QPushButton* m_calendarButton = nullptr;
+    QWidget* m_nextReloadInfo = nullptr;
+    QLabel* m_nextReload = nullptr;
+};

@@ -1,0 +1,95 @@
+// Building and showing the preferences dialog, which every start pays, beside
+// a plain QDialog holding as many stock widgets (labels, check boxes, push
+// buttons in rows) built and shown the same way, timed in the same run. The
+// ratio of the two is printed; the goal is within 1.5x.
+
+#include "app/Help/ov_preferences.h"
+#include "bench/benchcontext.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+
+namespace {
+
+double seconds(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Shows the dialog and lets the event loop lay it out and paint it once.
+void showAndSettle(QDialog& dialog)
+{
+    dialog.show();
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+}
+
+int widgetCount()
+{
+    static const int count = [] {
+        OV_Preferences dialog(nullptr);
+        return int(dialog.findChildren<QWidget*>().size());
+    }();
+    return count;
+}
+
+void buildPlain(QDialog& dialog, int widgets)
+{
+    auto* layout = new QVBoxLayout(&dialog);
+    int made = 0;
+    while (made < widgets) {
+        auto* row = new QWidget(&dialog);
+        auto* rowLayout = new QHBoxLayout(row);
+        rowLayout->addWidget(new QLabel(QStringLiteral("Setting %1").arg(made), row));
+        rowLayout->addWidget(new QCheckBox(QStringLiteral("Enabled"), row));
+        rowLayout->addWidget(new QPushButton(QStringLiteral("Choose"), row));
+        layout->addWidget(row);
+        made += 4;
+    }
+}
+
+void BM_PreferencesBesideAPlainDialog(benchmark::State& state)
+{
+    const int widgets = widgetCount();
+    double preferences = 0;
+    double plain = 0;
+    for (auto _ : state) {
+        auto start = std::chrono::steady_clock::now();
+        {
+            OV_Preferences dialog(nullptr);
+            showAndSettle(dialog);
+        }
+        preferences += seconds(start);
+        start = std::chrono::steady_clock::now();
+        {
+            QDialog dialog;
+            buildPlain(dialog, widgets);
+            showAndSettle(dialog);
+        }
+        plain += seconds(start);
+    }
+    const double n = double(state.iterations());
+    state.counters["preferences_ms"] = preferences / n * 1000;
+    state.counters["plain_ms"] = plain / n * 1000;
+    state.counters["ratio_to_plain"] = preferences / plain;
+    std::printf("preferences dialog: %.1f ms, plain dialog with %d widgets: %.1f ms (ratio %.2f, goal 1.5)\n",
+                preferences / n * 1000, widgets, plain / n * 1000, preferences / plain);
+}
+
+BENCHMARK(BM_PreferencesBesideAPlainDialog)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    return OV2::bench::runGLBenchmarks(argc, argv, [] {});
+}

@@ -1,0 +1,149 @@
+// The main window's dialogs on a real main window: the menu entries that
+// reach them with their keys, one about box at a time, the quit question's
+// save face that quits only once the project is written, and what the
+// preferences push reaching the renderer and the layers panel.
+#include "app/Help/mainwindowdialogs.h"
+#include "app/Help/ov_helperfunction.h"
+#include "app/Help/ov_about.h"
+#include "app/Help/ov_exit.h"
+#include "app/Help/ov_homepage.h"
+#include "app/Help/ov_preferences.h"
+#include "app/Help/ov_shortcutswindow.h"
+#include "app/SaveLoad/projectmanager.h"
+#include "app/layers/sceneviewcontroller.h"
+#include "src/core/glmanager.h"
+#include "src/core/glrenderer.h"
+#include "tests/app/support_mainwindowfixture.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+namespace {
+
+using OV2::test::MainWindowTest;
+using OV2::test::store;
+
+QAction* action(MainWindow& window, const char* name)
+{
+    auto* found = window.menuBar()->findChild<QAction*>(QString::fromLatin1(name));
+    EXPECT_TRUE(found) << name;
+    return found;
+}
+
+TEST_F(MainWindowTest, MenuEntriesReachTheDialogs)
+{
+    auto window = makeWindow();
+    ASSERT_TRUE(showAndInitialize(*window));
+    OV2::MainWindowDialogs* dialogs = window->dialogs();
+    const struct { const char* name; const char* text; QKeySequence keys; } entries[] = {
+        {"actionPreferences", "Preferences...", QKeySequence("Ctrl+,")},
+        {"actionQuit", "Quit Orvane", QKeySequence("Ctrl+Q")},
+        {"actionWelcomeWindow", "Welcome Window...", QKeySequence()},
+        {"actionShortcutsList", "Keyboard Shortcuts List...", QKeySequence("Ctrl+/")},
+        {"actionAbout", "About Orvane...", QKeySequence()},
+    };
+    for (const auto& e : entries) {
+        QAction* a = action(*window, e.name);
+        ASSERT_TRUE(a);
+        EXPECT_EQ(a->text(), e.text);
+        EXPECT_EQ(a->shortcut(), e.keys) << e.name;
+    }
+
+    action(*window, "actionShortcutsList")->trigger();
+    EXPECT_TRUE(dialogs->shortcutsWindow()->isVisible());
+    dialogs->shortcutsWindow()->hideWindow();
+
+    action(*window, "actionWelcomeWindow")->trigger();
+    EXPECT_TRUE(window->isHomePageVisible());
+    const QPoint centre = dialogs->homePage()->geometry().center();
+    EXPECT_LE(std::abs(centre.x() - window->geometry().center().x()), 2);
+    dialogs->homePage()->close();
+
+    action(*window, "actionAbout")->trigger();
+    action(*window, "actionAbout")->trigger();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(window->findChildren<OV_About*>().size(), 1);
+    EXPECT_TRUE(dialogs->aboutDialog()->isVisible());
+    dialogs->aboutDialog()->close();
+
+    action(*window, "actionPreferences")->trigger();
+    EXPECT_TRUE(dialogs->preferences()->isVisible());
+    dialogs->preferences()->close();
+
+    action(*window, "actionQuit")->trigger();
+    EXPECT_TRUE(window->isQuitConfirmationShown());
+    dialogs->exitDialog()->cancelButton()->click();
+    window->setForceClose(true);
+}
+
+TEST_F(MainWindowTest, SaveInTheQuitQuestionQuitsOnlyOnceTheProjectIsWritten)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    auto window = makeWindow();
+    ASSERT_TRUE(showAndInitialize(*window));
+    OV2::ProjectManager* projects = window->projectManager();
+    QString answer; // the Save As dialog's answer
+    OV2::ProjectManager::Services services;
+    services.chooseFileToSave = [&answer](const QString&, const QString&, const QString&) { return answer; };
+    projects->setServices(services);
+    projects->setModified(true);
+    ASSERT_TRUE(OV2::test::spinUntil([&] { return window->isWindowModified(); }));
+
+    OV_Exit* question = window->dialogs()->exitDialog();
+    window->close();
+    ASSERT_TRUE(question->isVisible());
+    EXPECT_EQ(question->questionLabel()->text(), "Do you want to save before quitting?");
+    EXPECT_FALSE(question->saveButton()->isHidden());
+
+    // The Save As dialog cancelled: nothing written, the program stays.
+    question->saveButton()->click();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_FALSE(window->isClosing());
+
+    answer = dir.filePath("quit.ov");
+    question->saveButton()->click();
+    ASSERT_TRUE(OV2::test::spinUntil([&] { return !window->isVisible(); }));
+    EXPECT_TRUE(window->isClosing());
+    EXPECT_FALSE(projects->isModified());
+}
+
+TEST_F(MainWindowTest, WhatThePreferencesPushReachesTheRendererAndTheLayersPanel)
+{
+    store().setValue("msaa", false);
+    store().setValue("fxaa", false);
+    store().setValue("SubgroupsShown", true);
+    // The window's fabric makes the layers panel's controller in the
+    // program; here it is made beside the window.
+    std::unique_ptr<OV2::SceneViewController> layers;
+    if (!OV2::SceneViewController::exists())
+        layers = std::make_unique<OV2::SceneViewController>();
+    auto window = makeWindow();
+    ASSERT_TRUE(showAndInitialize(*window));
+    OV2::GLManager* gl = window->glManager();
+    ASSERT_TRUE(OV2::test::spinUntil([&] {
+        bool set = false;
+        gl->post(
+            [&] {
+                const OV2::GLRenderer* r = gl->renderer();
+                set = r && !r->multisampling() && !r->fxaaEnabled();
+            },
+            true);
+        return set;
+    }));
+    ASSERT_TRUE(OV2::SceneViewController::exists());
+    EXPECT_TRUE(OV2::SceneViewController::instance()->showSubLists());
+    store().remove("msaa");
+    store().remove("fxaa");
+    store().remove("SubgroupsShown");
+    window->setForceClose(true);
+}
+
+} // namespace

@@ -1,0 +1,365 @@
+// The preferences: the first-start state and what building the dialog
+// writes back and pushes, the auto-play toggle, the cursor swatch's
+// tolerance, the performance mode notice, the overflow keys' spelling, the
+// start-up project row, the start-at-login box that shows the autostart
+// entry as it is, the reload schedule mirrored both ways with the
+// auto-reloader; its look on screen (QScreen::grabWindow).
+#include "app/Help/ov_preferences.h"
+#include "app/Interface/ov_widgets/ov_customspinbox.h"
+#include "app/SaveLoad/autoreloader.h"
+#include "app/layers/sceneviewcontroller.h"
+#include "app/Help/ov_helperfunction.h"
+#include "app/settings.h"
+#include "support/testsupport.h"
+#include "tests/app/Help/support_dialogpixels.h"
+
+#include <gtest/gtest.h>
+
+#include <QButtonGroup>
+#include <QCalendarWidget>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QSlider>
+#include <QStackedWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimeEdit>
+
+namespace {
+
+using OV2::AutoReloader;
+
+QSettings& store() { return OV2::currentSettings().store(); }
+
+const char* const keys[] = {
+    "SubgroupsShown", "AutoScrollEnabled", "AutoExpandEnabled", "askConfirmationBeforeQuitting",
+    "automaticReviewPrompting", "automaticallyCheckUpdates", "showStartupWarning", "openProjectAtStartup",
+    "startupProjectPath", "autoPlayAfterLoad", "autoPlayMode", "cursorColor", "cursorOpacity", "cursorThickness",
+    "defaultGroupEffectsClippping", "defaultGroupShadersClippping", "defaultSequenceTransitionClippping",
+    "defaultSequenceShadersClippping", "ClipGroupEnabled", "ClipOutputEnabled", "singleThreaded", "videoHWAccel",
+    "msaa", "fxaa"};
+
+class PreferencesTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        for (const char* key : keys)
+            store().remove(key);
+        AutoReloader* r = AutoReloader::instance();
+        r->setClock([] { return QDateTime(QDate(2026, 3, 2), QTime(8, 0)); });
+        r->setProjectOpener([](const QString&, std::function<void()>) {});
+        r->setAutoReloadToggled(false);
+        r->setReloadPeriodUnit(AutoReloader::Days);
+        r->setReloadPeriodValue(1);
+        r->setReloadTime(QTime(9, 30));
+        r->setReloadFromDate(QDate(2026, 3, 2));
+        r->setReloadWeekDays({true, true, true, true, true, false, false});
+    }
+    void TearDown() override
+    {
+        for (const char* key : keys)
+            store().remove(key);
+        AutoReloader::instance()->setAutoReloadToggled(false);
+        AutoReloader::instance()->setClock({});
+        AutoReloader::instance()->setProjectOpener({});
+    }
+    template<class T>
+    static T* child(const QWidget& w, const char* name)
+    {
+        T* found = w.findChild<T*>(QString::fromLatin1(name));
+        EXPECT_TRUE(found) << name;
+        return found;
+    }
+    // A main window made earlier in the program leaves its own.
+    std::unique_ptr<OV2::SceneViewController> ownLayers{
+        OV2::SceneViewController::exists() ? nullptr : new OV2::SceneViewController};
+    OV2::SceneViewController& layers = *OV2::SceneViewController::instance();
+};
+
+TEST_F(PreferencesTest, FirstStartShowsTheDefaultsAndWritesBackWhatItPushes)
+{
+    layers.setAutoScroll(true);
+    OV_Preferences dialog(nullptr);
+    const struct { const char* box; bool checked; } boxes[] = {
+        {"cb_subgroups", false}, {"cb_autoScroll", false}, {"cb_autoExpand", false},
+        {"cb_askBeforeQuitting", true}, {"cb_satisfactionSurveys", true}, {"cb_checkUpdates", true},
+        {"cb_showStartupWarning", true}, {"cb_openProjectAtStartup", false}, {"cb_autoPlayAfterLoad", false},
+        {"cb_videoRendering_hw_accel", false}, {"cb_msaa", true}, {"cb_fxaa", true},
+    };
+    for (const auto& b : boxes)
+        EXPECT_EQ(child<QCheckBox>(dialog, b.box)->isChecked(), b.checked) << b.box;
+    EXPECT_EQ(dialog.autoPlayModeChoices()->checkedId(), 0);
+    EXPECT_EQ(dialog.autoPlayModeChoices()->button(0)->text(), "Timeline");
+    EXPECT_TRUE(child<QPushButton>(dialog, "pb_white")->isChecked());
+    EXPECT_EQ(child<QSlider>(dialog, "slider_opacity")->value(), 100);
+    EXPECT_EQ(child<QSlider>(dialog, "slider_thickness")->value(), 1);
+    for (const char* combo : {"cb_defaultGroupEffectsClipping", "cb_defaultGroupShadersClipping",
+                              "cb_defaultSequenceTransitionsClipping", "cb_defaultSequenceShadersClipping"})
+        EXPECT_EQ(child<QComboBox>(dialog, combo)->currentIndex(), 0) << combo;
+    EXPECT_EQ(child<QComboBox>(dialog, "cb_perfMode")->currentText(), "advanced");
+    EXPECT_TRUE(child<QLabel>(dialog, "label_restartAppPerf")->isHidden());
+
+    for (const char* key : {"SubgroupsShown", "AutoExpandEnabled", "AutoScrollEnabled"}) {
+        ASSERT_TRUE(store().contains(key)) << key;
+        EXPECT_FALSE(store().value(key).toBool()) << key;
+    }
+    EXPECT_TRUE(store().value("msaa").toBool());
+    EXPECT_TRUE(store().value("fxaa").toBool());
+    EXPECT_EQ(store().value("autoPlayMode").toInt(), 0);
+    EXPECT_EQ(store().value("cursorColor").value<QColor>(), QColor(255, 255, 255));
+    // Pushed into the layers panel, not only stored.
+    EXPECT_FALSE(layers.autoScroll());
+    EXPECT_FALSE(store().contains("askConfirmationBeforeQuitting")); // clicked boxes write on clicks only
+
+    child<QCheckBox>(dialog, "cb_subgroups")->click();
+    EXPECT_TRUE(layers.showSubLists());
+    EXPECT_TRUE(store().value("SubgroupsShown").toBool());
+    child<QCheckBox>(dialog, "cb_askBeforeQuitting")->click();
+    EXPECT_FALSE(store().value("askConfirmationBeforeQuitting", true).toBool());
+}
+
+TEST_F(PreferencesTest, AutoPlayModeFiveShowsAutopilotAndIsRewrittenOne)
+{
+    store().setValue("autoPlayMode", 5);
+    {
+        OV_Preferences dialog(nullptr);
+        EXPECT_EQ(dialog.autoPlayModeChoices()->checkedId(), 2);
+        EXPECT_EQ(dialog.autoPlayModeChoices()->button(2)->text(), "Autopilot");
+        EXPECT_EQ(store().value("autoPlayMode").toInt(), 1);
+        EXPECT_EQ(static_cast<OV2::AutoPlayMode>(store().value("autoPlayMode").toInt()), OV2::AutopilotPlayback);
+        // The blank middle choice is autopilot too.
+        dialog.show();
+        dialog.autoPlayModeChoices()->button(0)->click();
+        EXPECT_EQ(store().value("autoPlayMode").toInt(), 0);
+        dialog.autoPlayModeChoices()->button(1)->click();
+        EXPECT_EQ(store().value("autoPlayMode").toInt(), 1);
+    }
+    OV_Preferences next(nullptr);
+    EXPECT_EQ(next.autoPlayModeChoices()->checkedId(), 2);
+}
+
+TEST_F(PreferencesTest, CursorColourMatchesASwatchWithinASumOfFour)
+{
+    const struct { QColor stored; const char* checked; } cases[] = {
+        {QColor(254, 2, 1), "pb_red"},
+        {QColor(250, 0, 2), "pb_red"},
+        {QColor(249, 0, 2), "pb_white"},
+        {QColor(1, 111, 193), "pb_blue"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored.name().toStdString());
+        store().setValue("cursorColor", c.stored);
+        OV_Preferences dialog(nullptr);
+        EXPECT_TRUE(child<QPushButton>(dialog, c.checked)->isChecked());
+        EXPECT_EQ(store().value("cursorColor").value<QColor>(), c.stored); // written back unchanged
+        // A swatch clicked stores its own colour, opaque.
+        dialog.show();
+        child<QPushButton>(dialog, "pb_orange")->click();
+        EXPECT_EQ(store().value("cursorColor").value<QColor>(), QColor(255, 102, 0, 255));
+    }
+}
+
+TEST_F(PreferencesTest, SlidersSpinBoxesAndComboKeys)
+{
+    OV_Preferences dialog(nullptr);
+    dialog.show();
+    child<OV2::OV_CustomSpinBox>(dialog, "sb_opacity")->setValue(37);
+    EXPECT_EQ(child<QSlider>(dialog, "slider_opacity")->value(), 37);
+    EXPECT_EQ(store().value("cursorOpacity").toInt(), 37);
+    child<QSlider>(dialog, "slider_thickness")->setValue(6);
+    EXPECT_EQ(child<OV2::OV_CustomSpinBox>(dialog, "sb_thickness")->value(), 6);
+    EXPECT_EQ(store().value("cursorThickness").toInt(), 6);
+
+    const struct { const char* combo; const char* key; } combos[] = {
+        {"cb_defaultGroupEffectsClipping", "defaultGroupEffectsClippping"},
+        {"cb_defaultGroupShadersClipping", "defaultGroupShadersClippping"},
+        {"cb_defaultSequenceTransitionsClipping", "defaultSequenceTransitionClippping"},
+        {"cb_defaultSequenceShadersClipping", "defaultSequenceShadersClippping"},
+    };
+    for (const auto& c : combos) {
+        QComboBox* combo = child<QComboBox>(dialog, c.combo);
+        emit combo->activated(1);
+        EXPECT_TRUE(store().value(c.key).toBool()) << c.key;
+        store().remove(c.key);
+        emit combo->activated(1); // the same item again still writes
+        EXPECT_TRUE(store().contains(c.key)) << c.key;
+        emit combo->activated(0);
+        EXPECT_FALSE(store().value(c.key).toBool()) << c.key;
+    }
+
+    // "balanced" is the single-threaded mode: stored for the next start,
+    // with the notice, which stays.
+    child<QPushButton>(dialog, "pb_graphicsTab")->click();
+    QComboBox* perf = child<QComboBox>(dialog, "cb_perfMode");
+    perf->setCurrentIndex(0);
+    emit perf->activated(0);
+    EXPECT_TRUE(store().value("singleThreaded").toBool());
+    QLabel* notice = child<QLabel>(dialog, "label_restartAppPerf");
+    EXPECT_TRUE(notice->isVisible());
+    EXPECT_TRUE(notice->text().contains("Restart app to apply changes"));
+    emit perf->activated(1);
+    EXPECT_FALSE(store().value("singleThreaded").toBool());
+    EXPECT_TRUE(notice->isVisible());
+}
+
+TEST_F(PreferencesTest, OlderClipKeysGiveTheDefaults)
+{
+    store().setValue("ClipGroupEnabled", true);
+    OV_Preferences dialog(nullptr);
+    EXPECT_EQ(child<QComboBox>(dialog, "cb_defaultGroupEffectsClipping")->currentIndex(), 1);
+    EXPECT_EQ(child<QComboBox>(dialog, "cb_defaultGroupShadersClipping")->currentIndex(), 1);
+    EXPECT_EQ(child<QComboBox>(dialog, "cb_defaultSequenceShadersClipping")->currentIndex(), 0);
+}
+
+TEST_F(PreferencesTest, StartAtLoginShowsWhetherTheAutostartEntryExists)
+{
+    QTemporaryDir config;
+    ASSERT_TRUE(config.isValid());
+    const QByteArray previous = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
+    OV2::Settings& settings = OV2::currentSettings();
+    settings.setStartWithWindows(true);
+    ASSERT_TRUE(settings.startsWithSession());
+    {
+        OV_Preferences dialog(nullptr);
+        QCheckBox* box = child<QCheckBox>(dialog, "cb_startAtStartup");
+        EXPECT_TRUE(box->isChecked());
+        EXPECT_EQ(box->text(), "Start Orvane at computer startup");
+        dialog.show();
+        box->click();
+        EXPECT_FALSE(settings.startsWithSession());
+    }
+    OV_Preferences dialog(nullptr);
+    EXPECT_FALSE(child<QCheckBox>(dialog, "cb_startAtStartup")->isChecked());
+    if (previous.isEmpty())
+        qunsetenv("XDG_CONFIG_HOME");
+    else
+        qputenv("XDG_CONFIG_HOME", previous);
+}
+
+TEST_F(PreferencesTest, TheStartupProjectRowShowsAMissingFileAndTheEndOfALongPath)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QString(20, 'd') + "/" + QString(30, 'e') + "/the-show-of-the-year.ov");
+    store().setValue("startupProjectPath", path);
+    OV_Preferences dialog(nullptr);
+    child<QPushButton>(dialog, "pb_startupTab")->click();
+    dialog.show();
+    QLabel* label = child<QLabel>(dialog, "label_startupProject");
+    // Refreshed through the event loop once the row has its width.
+    ASSERT_TRUE(OV2::test::spinUntil([&] { return label->text().startsWith(QChar(0x2026)) && label->text().endsWith("year.ov"); }))
+        << label->text().toStdString();
+    EXPECT_TRUE(child<QLabel>(dialog, "label_startupFileNotFound")->isVisible());
+    EXPECT_FALSE(label->property("fileFound").toBool());
+    EXPECT_EQ(label->toolTip(), path);
+
+    store().remove("startupProjectPath");
+    dialog.hide();
+    dialog.show();
+    ASSERT_TRUE(OV2::test::spinUntil([&] { return label->text() == "(none)"; }));
+    EXPECT_TRUE(label->property("fileFound").toBool());
+    EXPECT_TRUE(child<QLabel>(dialog, "label_startupFileNotFound")->isHidden());
+}
+
+TEST_F(PreferencesTest, TheReloadControlsFollowTheAutoReloaderBothWays)
+{
+    AutoReloader* r = AutoReloader::instance();
+    OV_Preferences dialog(nullptr);
+    dialog.show();
+    auto* unit = child<QComboBox>(dialog, "cb_timeUnit");
+    auto* pages = child<QStackedWidget>(dialog, "widget_time");
+    EXPECT_EQ(unit->count(), 3);
+    EXPECT_EQ(unit->currentIndex(), 0);
+    EXPECT_EQ(pages->currentIndex(), 0);
+    EXPECT_EQ(child<QLabel>(dialog, "label_date")->text(), "March 2, 2026");
+    EXPECT_FALSE(child<QWidget>(dialog, "widget_scheduledReload")->isEnabled());
+    // "Open a project at startup:" enables the block without touching it.
+    child<QPushButton>(dialog, "pb_startupTab")->click();
+    child<QCheckBox>(dialog, "cb_openProjectAtStartup")->click();
+    EXPECT_TRUE(child<QWidget>(dialog, "widget_scheduledReload")->isEnabled());
+    EXPECT_TRUE(store().value("openProjectAtStartup").toBool());
+
+    // The unit switches the page; the time follows across the pages.
+    child<QTimeEdit>(dialog, "timeEdit_daily")->setTime(QTime(21, 15));
+    EXPECT_EQ(r->reloadTime(), QTime(21, 15));
+    unit->setCurrentIndex(2);
+    EXPECT_EQ(r->reloadPeriodUnit(), AutoReloader::Months);
+    EXPECT_EQ(pages->currentIndex(), 2);
+    EXPECT_EQ(child<QTimeEdit>(dialog, "timeEdit_monthly")->time(), QTime(21, 15));
+    EXPECT_EQ(child<QTimeEdit>(dialog, "timeEdit_weekly")->time(), QTime(21, 15));
+
+    // One day button sends all seven.
+    unit->setCurrentIndex(1);
+    EXPECT_EQ(pages->currentIndex(), 1);
+    child<QPushButton>(dialog, "pb_sun")->click();
+    const AutoReloader::WeekDays expected{true, true, true, true, true, false, true};
+    EXPECT_EQ(r->reloadWeekDays(), expected);
+
+    // The period spin box keeps to 1..365 and reaches the reloader.
+    auto* period = child<OV2::OV_CustomSpinBox>(dialog, "sb_period");
+    EXPECT_EQ(period->minimum(), 1);
+    EXPECT_EQ(period->maximum(), 365);
+    period->setValue(3);
+    EXPECT_EQ(r->reloadPeriodValue(), 3);
+
+    // No next reload (weekly without a day) hides the line.
+    r->setReloadWeekDays({});
+    EXPECT_FALSE(r->nextReloadDateTime());
+    EXPECT_TRUE(child<QWidget>(dialog, "widget_nextReloadInfo")->isHidden());
+    child<QPushButton>(dialog, "pb_mon")->click();
+    ASSERT_TRUE(r->nextReloadDateTime());
+    EXPECT_FALSE(child<QWidget>(dialog, "widget_nextReloadInfo")->isHidden());
+    EXPECT_TRUE(child<QLabel>(dialog, "label_nextReload")->text().startsWith("Next reload: "));
+
+    // The reloader's own changes show in the controls.
+    r->setAutoReloadToggled(true);
+    EXPECT_TRUE(child<QCheckBox>(dialog, "cb_autoreload")->isChecked());
+
+    // The calendar's date reaches "autoreloadDate".
+    QCalendarWidget* calendar = dialog.calendarPopup();
+    child<QPushButton>(dialog, "pb_calendar")->click();
+    EXPECT_TRUE(calendar->isVisible());
+    EXPECT_EQ(calendar->size(), QSize(350, 240));
+    EXPECT_EQ(calendar->firstDayOfWeek(), Qt::Monday);
+    emit calendar->activated(QDate(2026, 4, 10));
+    EXPECT_FALSE(calendar->isVisible());
+    EXPECT_EQ(r->reloadFromDate(), QDate(2026, 4, 10));
+    EXPECT_EQ(store().value("autoreloadDate").toDate(), QDate(2026, 4, 10));
+    EXPECT_EQ(child<QLabel>(dialog, "label_date")->text(), "April 10, 2026");
+
+    // Unchecked again, the block greys out and the schedule stays as it is.
+    child<QCheckBox>(dialog, "cb_openProjectAtStartup")->click();
+    EXPECT_FALSE(child<QWidget>(dialog, "widget_scheduledReload")->isEnabled());
+    EXPECT_TRUE(r->isAutoReloadToggled());
+    EXPECT_EQ(r->reloadFromDate(), QDate(2026, 4, 10));
+}
+
+TEST_F(PreferencesTest, TabsSectionsAndLook)
+{
+    OV_Preferences dialog(nullptr);
+    dialog.move(100, 80);
+    dialog.show();
+    auto* pages = child<QStackedWidget>(dialog, "stackedWidget");
+    child<QPushButton>(dialog, "pb_graphicsTab")->click();
+    EXPECT_EQ(pages->currentIndex(), 4);
+    child<QPushButton>(dialog, "pb_startupTab")->click();
+    EXPECT_EQ(pages->currentIndex(), 1);
+
+    auto* bar = child<QPushButton>(dialog, "widget_titleBarAuto");
+    auto* body = child<QWidget>(dialog, "widget_settingsToHideAuto");
+    QTest::mouseClick(bar, Qt::LeftButton);
+    EXPECT_TRUE(body->isHidden());
+    QTest::mouseClick(bar, Qt::LeftButton);
+    EXPECT_FALSE(body->isHidden());
+
+    const QWidget* panel = child<QWidget>(dialog, "frame_settings");
+    const QWidget* strip = child<QWidget>(dialog, "frame_titleBar");
+    EXPECT_TRUE(OV2::test::waitForColourAt(panel, QPoint(panel->width() - 4, panel->height() - 4), QColor("#2c2c2c")));
+    EXPECT_TRUE(OV2::test::waitForColourAt(strip, QPoint(strip->width() / 2, 5), QColor("#343434")));
+}
+
+} // namespace
