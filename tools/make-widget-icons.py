@@ -156,6 +156,23 @@ def checkbox(checked):
     return c
 
 
+def direction_arrow(left):
+    c = Canvas(22, 22)
+    if left:
+        c.fill_polygon([(14, 5), (6, 11), (14, 17)])
+    else:
+        c.fill_polygon([(8, 5), (16, 11), (8, 17)])
+    return c
+
+
+def big_checkbox(checked):
+    c = Canvas(32, 32)
+    c.polyline([(4, 4), (28, 4), (28, 28), (4, 28), (4, 4)], 2.0)
+    if checked:
+        c.polyline([(9, 16), (14, 21), (23, 10)], 3.0)
+    return c
+
+
 def main():
     files = []
 
@@ -178,6 +195,11 @@ def main():
     save(down(), "icones/arrows/down_disabled.png", "#606060")
     save(checkbox(False), "icones/checkbox/checkbox_unchecked.png", "#cccccc")
     save(checkbox(True), "icones/checkbox/checkbox_checked.png", "#ffb11b")
+    save(big_checkbox(False), "icones/checkbox/checkbox_off_32x32.png", "#cccccc")
+    save(big_checkbox(True), "icones/checkbox/checkbox_on_32x32.png", "#ffb11b")
+    for side in ("left", "right"):
+        save(direction_arrow(side == "left"), "icones/direction/%s_off.png" % side, "#808080")
+        save(direction_arrow(side == "left"), "icones/direction/%s_on.png" % side, "#232323")
 
     with open(os.path.join(OUT, "widgeticons.qrc"), "w") as qrc:
         qrc.write("<RCC>\n    <qresource prefix=\"/\">\n")

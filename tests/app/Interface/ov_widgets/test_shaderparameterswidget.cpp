@@ -5,7 +5,9 @@
 
 #include "app/Interface/ov_widgets/shaderparameterswidget.h"
 #include "app/Sources/ov_shaderISF/shaderuniformwidgets.h"
+#include "app/Interface/ov_widgets/learnabledoublespinbox.h"
 #include "app/Interface/ov_widgets/ov_widget_slidersmode.h"
+#include "app/Interface/ov_widgets/ov_widget_tempospinbox.h"
 #include "src/ressource/animableparameterbase.h"
 
 #include "support/testsupport.h"
