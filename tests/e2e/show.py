@@ -71,6 +71,8 @@ OUTPUT_FULLSCREEN_Y = MENU_FIRST_ENTRY_Y + 2 * MENU_ROW + 2   # "Fullscreen", be
 FULLSCREEN_SECOND_SCREEN = 1    # the second screen's entry
 GROUP_EFFECTS_RANDOMIZE_AT = 0.5    # "Randomize values", the middle one of its three entries
 SOURCES_ADD_VIDEO_AT = 0.06         # "Video, GIF, Image", the first of the add menu's entries
+# The canvas's zoom field (a float spin box) in the zoom bar over the canvas.
+ZOOM_FIELD_AT = (900, 35)
 # The sources panel's add button, from the window's bottom-right corner.
 SOURCES_ADD_FROM_BOTTOM_RIGHT = (23, 173)
 
@@ -364,6 +366,15 @@ class Show:
         self.x.move(*shape)
         self.key("ctrl+d")
         self.key("ctrl+z")
+
+    def type_zoom(self):
+        """Types a zoom into the canvas's zoom field and confirms it with Return,
+        which hands the keyboard back to the window; then zooms back to fit."""
+        self.click((self.where.x + ZOOM_FIELD_AT[0], self.where.y + ZOOM_FIELD_AT[1]))
+        self.key("ctrl+a")
+        self.x.type_text("150")
+        self.key("Return")
+        self.key("ctrl+0")
 
     def give_look(self):
         menu = self.open_menu("Presets")
@@ -739,6 +750,7 @@ def main():
         show.watch.tracing(False)
         for step, opens in ((show.controllers, True), (show.open_shader_library, True),
                             (show.edit_assignments, True), (show.draw_shapes, False), (show.canvas_menu, True),
+                            (show.type_zoom, False),
                             (show.give_look, False),
                             (show.snapshot, True), (show.add_video, True), (show.save_project, True),
                             (show.shortcuts_and_preferences, True), (show.open_output, True),

@@ -1,5 +1,6 @@
 #include "app/Interface/ov_widgets/ov_modeselectortitlebar.h"
 
+#include "app/Interface/ov_widgets/widgeticons.h"
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -7,6 +8,7 @@
 
 OV_ModeSelectorTitleBar::OV_ModeSelectorTitleBar(QWidget* parent, const QString& title) : QWidget(parent)
 {
+    OV2::initWidgetIcons();
     resize(400, 23);
     setMinimumSize(0, 23);
     setMaximumSize(16777215, 23);

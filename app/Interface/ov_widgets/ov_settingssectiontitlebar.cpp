@@ -1,5 +1,6 @@
 #include "app/Interface/ov_widgets/ov_settingssectiontitlebar.h"
 
+#include "app/Interface/ov_widgets/widgeticons.h"
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -10,6 +11,7 @@ const char* kTitleStyle = "QLabel#label_title\n{\n\tfont-size : 13px;\n\tfont: b
 
 OV_SettingsSectionTitleBar::OV_SettingsSectionTitleBar(QWidget* parent, const QString& title) : QWidget(parent)
 {
+    OV2::initWidgetIcons();
     resize(330, 20);
     setStyleSheet(QString::fromLatin1(kTitleStyle));
     auto* row = new QHBoxLayout(this);

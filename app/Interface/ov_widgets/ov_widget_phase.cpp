@@ -1,5 +1,6 @@
 #include "app/Interface/ov_widgets/ov_widget_phase.h"
 
+#include "app/Interface/ov_widgets/widgeticons.h"
 #include "app/Interface/ov_widgets/editorressourceclient.h"
 #include "app/Interface/ov_widgets/learnabledoublespinbox.h"
 #include "app/sliderconnector.h"
@@ -21,6 +22,7 @@ const char* kStyle =
 
 OV_Widget_Phase::OV_Widget_Phase(QWidget* parent) : OV_EffectSubGroupProperties(parent)
 {
+    OV2::initWidgetIcons();
     setObjectName(QStringLiteral("OV_Widget_Phase"));
     resize(220, 22);
     setFixedHeight(22);

@@ -1,5 +1,6 @@
 #include "app/Interface/ov_widgets/ov_widget_slidersmode.h"
 
+#include "app/Interface/ov_widgets/widgeticons.h"
 #include "app/Binding/learnableregistration.h"
 #include "app/Help/ov_orvane.h"
 #include "app/Interface/ov_widgets/editorressourceclient.h"
@@ -169,6 +170,7 @@ OV_Widget_SlidersMode::~OV_Widget_SlidersMode() = default;
 
 void OV_Widget_SlidersMode::build()
 {
+    OV2::initWidgetIcons();
     if (objectName().isEmpty())
         setObjectName(QStringLiteral("OV_Widget_SlidersMode"));
     resize(318, 159);
@@ -286,6 +288,7 @@ void OV_Widget_SlidersMode::build()
     auto* timeMode = new QFrame(speed);
     timeMode->setObjectName(QStringLiteral("frame_timeMode"));
     timeMode->setMinimumSize(42, 20);
+    timeMode->setMaximumWidth(42);
     timeMode->setStyleSheet(QStringLiteral("QFrame#frame_timeMode\n{\n\tborder: none;\n}"));
     auto* timeLayout = new QHBoxLayout(timeMode);
     timeLayout->setObjectName(QStringLiteral("horizontalLayout_5"));

@@ -1,5 +1,6 @@
 #include "app/Interface/ov_widgets/ov_widget_speedmode.h"
 
+#include "app/Interface/ov_widgets/widgeticons.h"
 #include "app/Interface/ov_widgets/ov_settingssectiontitlebar.h"
 
 #include <QHBoxLayout>
@@ -40,6 +41,7 @@ QVBoxLayout* bareColumn(QWidget* widget, const char* name)
 
 OV_Widget_SpeedMode::OV_Widget_SpeedMode(QWidget* parent) : OV_EffectSubGroupProperties(parent)
 {
+    OV2::initWidgetIcons();
     if (objectName().isEmpty())
         setObjectName(QStringLiteral("OV_Widget_SpeedMode"));
     resize(282, 20);

@@ -6,8 +6,10 @@
 #include "src/core/base/ovcheck.h"
 #include "src/ressource/animableparameterbase.h"
 
+#include <QEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -26,13 +28,15 @@ ShaderParametersWidget::ShaderParametersWidget(QWidget* parent) : QWidget(parent
     outer->setSpacing(0);
     outer->setContentsMargins(0, 0, 0, 0);
     auto* scroll = new QScrollArea(this);
+    m_scroll = scroll;
     scroll->setObjectName(QStringLiteral("scrollArea"));
     scroll->setMinimumHeight(270);
     scroll->setWidgetResizable(true);
+    // The rows fit the panel's width: none is cut at the right.
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     auto* contents = new QWidget(scroll);
     contents->setObjectName(QStringLiteral("scrollAreaWidgetContents"));
-    contents->setMinimumWidth(270);
     auto* column = new QVBoxLayout(contents);
     column->setContentsMargins(0, 0, 0, 0);
     m_rows = new QVBoxLayout;
@@ -43,6 +47,7 @@ ShaderParametersWidget::ShaderParametersWidget(QWidget* parent) : QWidget(parent
     column->addLayout(m_rows);
     column->addStretch(1);
     scroll->setWidget(contents);
+    contents->installEventFilter(this);
     outer->addWidget(scroll);
 }
 
@@ -162,6 +167,24 @@ void ShaderParametersWidget::setShader(const ShaderParametersSetup& setup, const
         }
         m_rows->addWidget(row);
     }
+    fitRows();
+}
+
+void ShaderParametersWidget::fitRows()
+{
+    // The panel is never narrower than its rows (a row grows with the
+    // controls of an animation): a narrow dock stops at it.
+    QWidget* contents = m_scroll->widget();
+    contents->layout()->activate();
+    m_scroll->setMinimumWidth(contents->minimumSizeHint().width() + m_scroll->verticalScrollBar()->sizeHint().width() +
+                              2 * m_scroll->frameWidth());
+}
+
+bool ShaderParametersWidget::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::LayoutRequest && watched == m_scroll->widget())
+        QMetaObject::invokeMethod(this, &ShaderParametersWidget::fitRows, Qt::QueuedConnection);
+    return QWidget::eventFilter(watched, event);
 }
 
 void ShaderParametersWidget::setLearnPrefix(const QString& prefix)

@@ -19,6 +19,7 @@
 #include <functional>
 #include <vector>
 
+class QScrollArea;
 class QVBoxLayout;
 class OV_ShaderUniform;
 
@@ -61,10 +62,15 @@ public:
 public slots:
     void updateValues();
 
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    void fitRows();
+
+    QScrollArea* m_scroll = nullptr;
     QVBoxLayout* m_rows = nullptr;
     std::function<const AnimableParameterBase&(const QByteArray&)> m_uniformWrapper;
 };

@@ -96,7 +96,12 @@ OV_ShaderUniformFloat::OV_ShaderUniformFloat(QWidget* parent, float minimum, flo
     setMinimumHeight(22);
     setMaximumHeight(48);
     m_label->setText(QStringLiteral("Label Uniform"));
-    m_label->setFixedSize(62, 22);
+    // In a narrow dock the name gives way (elided) before the editor's
+    // controls, so that the row's right end stays in view.
+    m_label->setMinimumWidth(24);
+    m_label->setMaximumWidth(62);
+    m_label->setFixedHeight(22);
+    m_label->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     auto* line = new QHBoxLayout(this);
     line->setObjectName(QStringLiteral("layout_shaderUniformFloat"));
     line->setSpacing(0);
@@ -205,8 +210,20 @@ void OV_ShaderUniformFloat::setParameter(const AnimableParameterBase& parameter)
 void OV_ShaderUniformFloat::setLabel(const QString& label)
 {
     OV_ShaderUniform::setLabel(label);
-    m_label->setText(QFontMetrics(m_label->font()).elidedText(label, Qt::ElideRight, m_label->width() - 2));
     m_label->setToolTip(label);
+    elideLabel();
+}
+
+void OV_ShaderUniformFloat::elideLabel()
+{
+    m_label->setText(QFontMetrics(m_label->font()).elidedText(OV_ShaderUniform::label(), Qt::ElideRight,
+                                                              std::max(0, m_label->width() - 2)));
+}
+
+void OV_ShaderUniformFloat::resizeEvent(QResizeEvent* event)
+{
+    OV_ShaderUniform::resizeEvent(event);
+    elideLabel();
 }
 
 void OV_ShaderUniformFloat::setLearnableName(const QString& prefix)

@@ -113,10 +113,14 @@ public:
     QSlider* valueSlider() const;
     QComboBox* modeBox() const;
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     int positionOf(float x) const;
     float unitsOf(float position) const;
     void onValuesChanged();
+    void elideLabel();
 
     bool m_updating = false;
     bool m_registered = false;

@@ -5,7 +5,9 @@
 
 #include "app/Interface/ov_widgets/shaderparameterswidget.h"
 #include "app/Sources/ov_shaderISF/shaderuniformwidgets.h"
+#include "app/Interface/ov_widgets/learnabledoublespinbox.h"
 #include "app/Interface/ov_widgets/ov_widget_slidersmode.h"
+#include "app/Interface/ov_widgets/ov_widget_tempospinbox.h"
 #include "src/ressource/animableparameterbase.h"
 
 #include "support/testsupport.h"
@@ -14,6 +16,11 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDockWidget>
+#include <QMainWindow>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTest>
 #include <QSignalSpy>
 #include <QSlider>
 
@@ -159,6 +166,54 @@ TEST(ShaderParametersWidget, ShowingAgainRefreshesFromTheParameters)
     EXPECT_TRUE(static_cast<OV_ShaderUniformBool*>(p.row(QStringLiteral("on")))->checkBox()->isChecked());
     ASSERT_EQ(p.values.size(), 1u) << "a check box that changes reports it, as a click does";
     EXPECT_EQ(p.values[0].first, QStringLiteral("on"));
+}
+
+} // namespace test_shaderparameterswidget
+
+namespace test_shaderparameterswidget {
+
+TEST(ShaderParametersWidget, InANarrowDockEveryRowEndStaysInView)
+{
+    Panel p;
+    p.setup.credits = "Someone";
+    p.setup.inputs = {input("speed", ISFInputType::FLOAT, "A rather long label"), input("on", ISFInputType::BOOL)};
+    p.widget.setShader(p.setup, QString());
+    QMainWindow window;
+    auto* dock = new QDockWidget(QStringLiteral("Sources"), &window);
+    dock->setWidget(&p.widget);
+    // The panel belongs to the fixture: out of the dock before the window goes.
+    struct Release
+    {
+        QWidget* widget;
+        ~Release() { widget->setParent(nullptr); }
+    } release {&p.widget};
+    window.addDockWidget(Qt::RightDockWidgetArea, dock);
+    window.setCentralWidget(new QWidget);
+    window.resize(800, 500);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    window.resizeDocks({dock}, {120}, Qt::Horizontal);
+    QCoreApplication::processEvents();
+    auto* scroll = p.widget.findChild<QScrollArea*>();
+    ASSERT_NE(scroll, nullptr);
+    auto* row = static_cast<OV_ShaderUniformFloat*>(p.row(QStringLiteral("speed")));
+    auto* presets = static_cast<OV_ShaderUniformInfo*>(p.widget.rows()[0])->presetsButton();
+    const auto endsInView = [&] {
+        const QRect visible = scroll->viewport()->rect();
+        for (QWidget* end : {static_cast<QWidget*>(row->editor()->numberBox()),
+                             static_cast<QWidget*>(row->editor()->rightBox()),
+                             static_cast<QWidget*>(row->editor()->tempoBox()), static_cast<QWidget*>(presets)}) {
+            const QRect inViewport(end->mapTo(scroll->viewport(), QPoint(0, 0)), end->size());
+            if (end->isVisible() && !visible.contains(inViewport))
+                return false;
+        }
+        return true;
+    };
+    EXPECT_TRUE(test::spinUntil(endsInView, 3000)) << "fixed value";
+    // The controls of an animation make the row wider: the dock follows.
+    row->editor()->setParameterAnimationMode(1);
+    EXPECT_TRUE(test::spinUntil(endsInView, 3000)) << "LFO";
+    EXPECT_TRUE(presets->isVisible());
 }
 
 } // namespace test_shaderparameterswidget

@@ -1,0 +1,133 @@
+#include "app/Interface/ov_widgets/ov_widget_3drotation.h"
+
+#include "app/Binding/learnableregistration.h"
+#include "app/Interface/ov_widgets/widgeticons.h"
+#include "src/interface/learnablecontrols.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+OV_Widget_3dRotation::OV_Widget_3dRotation(QWidget* parent) : OV_EffectSubGroupProperties(parent)
+{
+    OV2::initWidgetIcons();
+    if (objectName().isEmpty())
+        setObjectName(QStringLiteral("OV_Widget_3dRotation"));
+    resize(270, 32);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    setMaximumWidth(270);
+    setStyleSheet(QStringLiteral(
+        "QPushButton\n{\n\tborder : none;\n\tbackground: transparent;\n\tcolor : #cccccc;\n\tqproperty-iconSize: 16px;\n}\n"));
+    setWindowTitle(QStringLiteral("Form"));
+    auto* outer = new QHBoxLayout(this);
+    outer->setObjectName(QStringLiteral("horizontalLayout"));
+    outer->setSpacing(0);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* column = new QVBoxLayout;
+    column->setObjectName(QStringLiteral("verticalLayout_3"));
+    column->setSpacing(0);
+    column->setContentsMargins(0, -1, 0, -1);
+    outer->addLayout(column);
+    auto* settings = new QWidget(this);
+    settings->setObjectName(QStringLiteral("widget_settingsToHide"));
+    settings->setFixedHeight(22);
+    column->addWidget(settings);
+    auto* row = new QHBoxLayout(settings);
+    row->setObjectName(QStringLiteral("horizontalLayout_2"));
+    row->setSpacing(6);
+    row->setContentsMargins(0, 0, 0, 0);
+    auto* label = new QLabel(QStringLiteral("Axis"), settings);
+    label->setObjectName(QStringLiteral("label_subtitle"));
+    label->setFixedWidth(75);
+    label->setStyleSheet(QStringLiteral("font-family: \"Roboto Light\";\nfont-size : 12px;\ncolor: #cccccc;"));
+    row->addWidget(label);
+    row->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
+    QIcon icon;
+    icon.addFile(QStringLiteral(":/icones/checkbox/checkbox_off_32x32.png"), QSize(), QIcon::Normal, QIcon::Off);
+    icon.addFile(QStringLiteral(":/icones/checkbox/checkbox_on_32x32.png"), QSize(), QIcon::Normal, QIcon::On);
+    const char* names[3] = {"xBtn", "yBtn", "zBtn"};
+    const char* texts[3] = {"X  ", "Y  ", "Z  "};
+    for (int i = 0; i < 3; ++i) {
+        auto* b = new OV2::LearnablePushButton(settings);
+        b->setObjectName(QString::fromLatin1(names[i]));
+        b->setText(QString::fromLatin1(texts[i]));
+        b->setFixedWidth(35);
+        b->setFocusPolicy(Qt::NoFocus);
+        b->setLayoutDirection(Qt::RightToLeft);
+        if (i == 0)
+            b->setStyleSheet(QStringLiteral("spacing: 5px;"));
+        b->setIcon(icon);
+        b->setCheckable(true);
+        b->setChecked(i == 0);
+        if (i > 0)
+            row->addItem(new QSpacerItem(19, 20, QSizePolicy::Fixed, QSizePolicy::Minimum));
+        row->addWidget(b);
+        m_axes[i] = b;
+    }
+    connectControls();
+    m_editorName = QStringLiteral("3dRotation");
+}
+
+void OV_Widget_3dRotation::connectControls()
+{
+    void (OV_Widget_3dRotation::*edited[3])(bool, bool) = {&OV_Widget_3dRotation::applyOnXEdited,
+                                                            &OV_Widget_3dRotation::applyOnYEdited,
+                                                            &OV_Widget_3dRotation::applyOnZEdited};
+    for (int i = 0; i < 3; ++i) {
+        connect(m_axes[i], &QPushButton::toggled, this, &OV_EffectSubGroupProperties::parameterChanged);
+        const auto signal = edited[i];
+        connect(m_axes[i], &QPushButton::clicked, this, [this, signal](bool checked) { emit(this->*signal)(!checked, checked); });
+    }
+}
+
+bool OV_Widget_3dRotation::isXChecked() const
+{
+    return m_axes[0]->isChecked();
+}
+
+bool OV_Widget_3dRotation::isYChecked() const
+{
+    return m_axes[1]->isChecked();
+}
+
+bool OV_Widget_3dRotation::isZChecked() const
+{
+    return m_axes[2]->isChecked();
+}
+
+void OV_Widget_3dRotation::setXChecked(bool checked)
+{
+    m_axes[0]->setChecked(checked);
+    emit valueChanged();
+}
+
+void OV_Widget_3dRotation::setYChecked(bool checked)
+{
+    m_axes[1]->setChecked(checked);
+    emit valueChanged();
+}
+
+void OV_Widget_3dRotation::setZChecked(bool checked)
+{
+    m_axes[2]->setChecked(checked);
+    emit valueChanged();
+}
+
+void OV_Widget_3dRotation::setLearnableNames(const QString& prefix, bool withOscAddress)
+{
+    const QString base = prefix.isEmpty() ? QStringLiteral("Axis") : prefix + QStringLiteral(" / Axis");
+    const char* letters[3] = {"X", "Y", "Z"};
+    for (int i = 0; i < 3; ++i)
+        OV2::registerLearnableButton(m_axes[i], base + QLatin1String(letters[i]), withOscAddress);
+}
+
+std::list<int> OV_Widget_3dRotation::values()
+{
+    return {isXChecked() ? 1 : 0, isYChecked() ? 1 : 0, isZChecked() ? 1 : 0};
+}
+
+void OV_Widget_3dRotation::reset()
+{
+    for (OV2::LearnablePushButton* b : m_axes)
+        b->setChecked(false);
+}

@@ -1,0 +1,121 @@
+#include "app/Interface/ov_widgets/ov_widget_sensrotation.h"
+
+#include "app/Binding/learnableregistration.h"
+#include "app/Effects/effect.h"
+#include "app/Interface/ov_widgets/widgeticons.h"
+#include "src/interface/learnablecontrols.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace {
+
+const char* kSensStyle =
+    "QPushButton { border: none; background-repeat: no-repeat; background-position: center; }\n"
+    "QPushButton#directionLeft, QPushButton#directionRight { color: #808080; background-color: #3d3d3d; "
+    "border: 1px solid #111111; }\n"
+    "QPushButton#directionLeft:checked, QPushButton#directionRight:checked { color: #232323; "
+    "background-color: #ffb11b; }\n"
+    "QPushButton#directionLeft { border-top-left-radius: 3px; border-bottom-left-radius: 3px; border-right: none; }\n"
+    "QPushButton#directionRight { border-top-right-radius: 3px; border-bottom-right-radius: 3px; }\n"
+    "QPushButton#directionLeft:checked:disabled, QPushButton#directionRight:checked:disabled { "
+    "background-color: #777777; }\n"
+    "QPushButton#directionLeft:disabled, QPushButton#directionRight:disabled { background-color: #232323; }";
+
+OV2::LearnablePushButton* directionButton(QWidget* parent, const char* name, const char* stem, bool checked)
+{
+    auto* b = new OV2::LearnablePushButton(parent);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setFixedSize(76, 20);
+    b->setFocusPolicy(Qt::NoFocus);
+    QIcon icon;
+    for (QIcon::Mode mode : {QIcon::Normal, QIcon::Disabled}) {
+        icon.addFile(QStringLiteral(":/icones/direction/%1_off.png").arg(QLatin1String(stem)), QSize(), mode, QIcon::Off);
+        icon.addFile(QStringLiteral(":/icones/direction/%1_on.png").arg(QLatin1String(stem)), QSize(), mode, QIcon::On);
+    }
+    b->setIcon(icon);
+    b->setIconSize(QSize(16, 16));
+    b->setCheckable(true);
+    b->setAutoExclusive(true);
+    b->setChecked(checked);
+    return b;
+}
+
+} // namespace
+
+OV_Widget_SensRotation::OV_Widget_SensRotation(QWidget* parent) : OV_EffectSubGroupProperties(parent)
+{
+    OV2::initWidgetIcons();
+    if (objectName().isEmpty())
+        setObjectName(QStringLiteral("OV_Widget_SensRotation"));
+    resize(270, 24);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    setMinimumHeight(22);
+    setMaximumSize(270, 24);
+    setStyleSheet(QString::fromLatin1(kSensStyle));
+    setWindowTitle(QStringLiteral("Form"));
+    auto* outer = new QHBoxLayout(this);
+    outer->setObjectName(QStringLiteral("horizontalLayout"));
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* column = new QVBoxLayout;
+    column->setObjectName(QStringLiteral("verticalLayout"));
+    column->setSpacing(0);
+    column->setContentsMargins(0, -1, 0, -1);
+    outer->addLayout(column);
+    auto* settings = new QWidget(this);
+    settings->setObjectName(QStringLiteral("widget_settingsToHide"));
+    settings->setFixedHeight(22);
+    column->addWidget(settings);
+    auto* row = new QHBoxLayout(settings);
+    row->setObjectName(QStringLiteral("horizontalLayout_2"));
+    row->setSpacing(0);
+    row->setContentsMargins(0, 0, 0, 0);
+    auto* label = new QLabel(QStringLiteral("Direction"), settings);
+    label->setObjectName(QStringLiteral("label_subtitle"));
+    label->setStyleSheet(QStringLiteral("font-family: \"Roboto Light\";\nfont-size : 12px;\ncolor: #cccccc;"));
+    m_left = directionButton(settings, "directionLeft", "left", true);
+    m_right = directionButton(settings, "directionRight", "right", false);
+    row->addWidget(label);
+    row->addWidget(m_left);
+    row->addWidget(m_right);
+    connectControls();
+    m_editorName = QStringLiteral("sensRotation");
+}
+
+void OV_Widget_SensRotation::connectControls()
+{
+    for (OV2::LearnablePushButton* b : {m_left, m_right}) {
+        connect(b, &QPushButton::toggled, this, &OV_EffectSubGroupProperties::parameterChanged);
+        connect(b, &QPushButton::pressed, this, [this] { m_directionAtPress = direction(); });
+        // The checked button clicked again stays so: no change, no edit.
+        connect(b, &QPushButton::clicked, this, [this] {
+            if (direction() != m_directionAtPress)
+                emit valueEdited(m_directionAtPress, direction());
+        });
+    }
+}
+
+int OV_Widget_SensRotation::direction() const
+{
+    return m_left->isChecked() ? OV2::LEFT : OV2::RIGHT;
+}
+
+void OV_Widget_SensRotation::setDirection(bool right)
+{
+    m_left->setChecked(!right);
+    m_right->setChecked(right);
+}
+
+void OV_Widget_SensRotation::setLearnableNames(const QString& prefix, bool withOscAddress)
+{
+    const QString base =
+        prefix.isEmpty() ? QStringLiteral("Direction / ") : prefix + QStringLiteral(" / Direction / ");
+    OV2::registerLearnableButton(m_left, base + QStringLiteral("Left"), withOscAddress);
+    OV2::registerLearnableButton(m_right, base + QStringLiteral("Right"), withOscAddress);
+}
+
+std::list<int> OV_Widget_SensRotation::values()
+{
+    return {m_left->isChecked() ? 0 : 1};
+}

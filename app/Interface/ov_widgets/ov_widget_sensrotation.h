@@ -1,0 +1,39 @@
+#pragma once
+
+// The direction of a rotation: two exclusive buttons, left (direction 3)
+// and right (direction 1), under the title "Direction". A click that
+// switches the direction is an edit.
+
+#include "app/Interface/ov_widgets/ov_effectsubgroupproperties.h"
+
+namespace OV2 {
+class LearnablePushButton;
+} // namespace OV2
+
+class OV_Widget_SensRotation : public OV_EffectSubGroupProperties
+{
+    Q_OBJECT
+public:
+    explicit OV_Widget_SensRotation(QWidget* parent = nullptr);
+
+    // OV2::Direction: LEFT (3) or RIGHT (1).
+    int direction() const;
+    // No edit.
+    void setDirection(bool right);
+    // "<prefix> / Direction / Left" and "... / Right" ("Direction / ..." alone).
+    void setLearnableNames(const QString& prefix, bool withOscAddress);
+    // [0] for left, [1] for right.
+    std::list<int> values() override;
+    void connectControls() override;
+
+    OV2::LearnablePushButton* leftButton() const { return m_left; }
+    OV2::LearnablePushButton* rightButton() const { return m_right; }
+
+signals:
+    void valueEdited(int oldDir, int newDir);
+
+private:
+    OV2::LearnablePushButton* m_left = nullptr;
+    OV2::LearnablePushButton* m_right = nullptr;
+    int m_directionAtPress = 3;
+};

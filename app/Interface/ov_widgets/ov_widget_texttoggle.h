@@ -1,0 +1,49 @@
+#pragma once
+
+// A label and two adjacent buttons of which one is checked: a two-way
+// option whose value is a direction (left 3, right 1). A click that moves
+// the check is an edit; setters only change.
+
+#include <QString>
+#include <QWidget>
+
+class QLabel;
+
+namespace OV2 {
+class LearnablePushButton;
+} // namespace OV2
+
+class OV_Widget_textToggle : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit OV_Widget_textToggle(QWidget* parent = nullptr);
+
+    // The left button is checked.
+    bool isChecked() const;
+    bool isRightChecked() const;
+    void setChecked(bool left);
+    void setCheckedInverted(bool right);
+    void setTexts(const QString& left, const QString& right);
+    void setLabel(const QString& label);
+    // "<prefix> / <textLeft>" and "<prefix> / <textRight>" (the texts alone
+    // for an empty prefix).
+    void setLearnableNames(const QString& prefix, const QString& textLeft, const QString& textRight,
+                           bool withOscAddress);
+
+    OV2::LearnablePushButton* leftButton() const { return m_left; }
+    OV2::LearnablePushButton* rightButton() const { return m_right; }
+
+signals:
+    void valueChanged();
+    // Directions (OV2::Direction): LEFT for the left button, RIGHT for the right one.
+    void valueEdited(int oldValue, int newValue);
+
+private:
+    void onButtonToggled(OV2::LearnablePushButton* button, bool checked);
+
+    QLabel* m_label = nullptr;
+    OV2::LearnablePushButton* m_left = nullptr;
+    OV2::LearnablePushButton* m_right = nullptr;
+    bool m_leftAtPress = true;
+};

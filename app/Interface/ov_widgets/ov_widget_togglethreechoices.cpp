@@ -1,0 +1,156 @@
+#include "app/Interface/ov_widgets/ov_widget_togglethreechoices.h"
+
+#include "app/Binding/learnableregistration.h"
+#include "src/interface/learnablecontrols.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace {
+
+const char* kThreeStyle =
+    "QPushButton { border: none; background-repeat: no-repeat; background-position: center; color: #808080; "
+    "background-color: #3d3d3d; border: 1px solid #111111; }\n"
+    "QPushButton:checked { color: #232323; background-color: #ffb11b; }\n"
+    "QPushButton:checked:disabled { background-color: #777777; }\n"
+    "QPushButton:disabled { background-color: #232323; }\n"
+    "QPushButton#pb_left { border-top-left-radius: 3px; border-bottom-left-radius: 3px; border-right: none; }\n"
+    "QPushButton#pb_middle:checked { border-right: none; }\n"
+    "QPushButton#pb_right { border-top-right-radius: 3px; border-bottom-right-radius: 3px; border-left: none; }";
+
+} // namespace
+
+OV_Widget_ToggleThreeChoices::OV_Widget_ToggleThreeChoices(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("OV_Widget_ToggleThreeChoices"));
+    resize(270, 24);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    setMinimumSize(0, 22);
+    setMaximumSize(270, 24);
+    setWindowTitle(QStringLiteral("Form"));
+    setStyleSheet(QString::fromLatin1(kThreeStyle));
+    auto* outer = new QHBoxLayout(this);
+    outer->setObjectName(QStringLiteral("horizontalLayout"));
+    outer->setSpacing(0);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* column = new QVBoxLayout;
+    column->setObjectName(QStringLiteral("verticalLayout"));
+    column->setSpacing(0);
+    column->setContentsMargins(0, -1, 0, -1);
+    outer->addLayout(column);
+    auto* settings = new QWidget(this);
+    settings->setObjectName(QStringLiteral("widget_settingsToHide"));
+    settings->setFixedHeight(22);
+    column->addWidget(settings);
+    auto* row = new QHBoxLayout(settings);
+    row->setObjectName(QStringLiteral("horizontalLayout_2"));
+    row->setSpacing(0);
+    row->setContentsMargins(0, 0, 0, 0);
+    m_label = new QLabel(QStringLiteral("subtitle"), settings);
+    m_label->setObjectName(QStringLiteral("label_subtitle"));
+    m_label->setStyleSheet(QStringLiteral("font-family: \"Roboto Light\";\nfont-size : 12px;\ncolor: #cccccc;"));
+    auto* strip = new QWidget(settings);
+    strip->setObjectName(QStringLiteral("widget"));
+    strip->setFixedSize(156, 20);
+    auto* buttons = new QHBoxLayout(strip);
+    buttons->setObjectName(QStringLiteral("horizontalLayout_3"));
+    buttons->setSpacing(0);
+    buttons->setContentsMargins(0, 0, 0, 0);
+    const struct
+    {
+        const char* name;
+        const char* text;
+        int minimumWidth;
+    } kinds[3] = {{"pb_left", "labelL", 50}, {"pb_middle", "labelM", 52}, {"pb_right", "labelR", 50}};
+    for (int i = 0; i < 3; ++i) {
+        auto* b = new OV2::LearnablePushButton(strip);
+        b->setObjectName(QString::fromLatin1(kinds[i].name));
+        b->setText(QString::fromLatin1(kinds[i].text));
+        b->setMinimumSize(kinds[i].minimumWidth, 20);
+        b->setFocusPolicy(Qt::NoFocus);
+        b->setIconSize(QSize(16, 16));
+        b->setCheckable(true);
+        b->setAutoExclusive(true);
+        buttons->addWidget(b);
+        m_buttons[i] = b;
+    }
+    m_buttons[Left]->setChecked(true);
+    row->addWidget(m_label);
+    row->addWidget(strip);
+
+    for (int i = 0; i < 3; ++i) {
+        const auto choice = ThreeChoice(i);
+        connect(m_buttons[i], &QPushButton::toggled, this, [this, choice] { setValue(choice); });
+        // Emitted only when the check moved: the checked button again is no edit.
+        connect(m_buttons[i], &QPushButton::clicked, this, [this] {
+            const ThreeChoice now = value();
+            if (now == m_previousValue)
+                return;
+            const ThreeChoice old = m_previousValue;
+            m_previousValue = now;
+            emit valueEdited(old, now);
+        });
+    }
+}
+
+ThreeChoice OV_Widget_ToggleThreeChoices::value() const
+{
+    if (m_buttons[Middle]->isChecked())
+        return Middle;
+    if (m_buttons[Right]->isChecked())
+        return Right;
+    return Left;
+}
+
+void OV_Widget_ToggleThreeChoices::setValue(ThreeChoice choice)
+{
+    if (m_busy)
+        return;
+    if (choice != Left && choice != Middle && choice != Right) {
+        qWarning() << "OV_Widget_ToggleThreeChoices: no choice" << int(choice) << "; left is kept";
+        return;
+    }
+    m_busy = true;
+    m_previousValue = value();
+    // An auto-exclusive group keeps its checked button: uncheck them alone.
+    for (OV2::LearnablePushButton* b : m_buttons) {
+        b->setAutoExclusive(false);
+        b->setChecked(false);
+    }
+    m_buttons[choice]->setChecked(true);
+    for (OV2::LearnablePushButton* b : m_buttons)
+        b->setAutoExclusive(true);
+    emit valueChanged();
+    m_busy = false;
+}
+
+void OV_Widget_ToggleThreeChoices::setLabel(const QString& label)
+{
+    m_label->setText(label);
+    if (label.isEmpty())
+        m_label->hide();
+}
+
+void OV_Widget_ToggleThreeChoices::setTexts(const QString& left, const QString& middle, const QString& right)
+{
+    const QString texts[3] = {left, middle, right};
+    for (int i = 0; i < 3; ++i) {
+        m_buttons[i]->setText(texts[i]);
+        m_buttons[i]->setVisible(!texts[i].isEmpty());
+    }
+}
+
+void OV_Widget_ToggleThreeChoices::setLearnableNames(const QString& prefix, bool withOscAddress)
+{
+    m_learnablePrefix = prefix;
+    const QString base = prefix.isEmpty() ? QString() : prefix + QStringLiteral(" / ");
+    for (OV2::LearnablePushButton* b : m_buttons)
+        if (!b->text().isEmpty())
+            OV2::registerLearnableToggle(b, b, base + b->text(), withOscAddress);
+}
+
+OV2::LearnablePushButton* OV_Widget_ToggleThreeChoices::button(ThreeChoice choice) const
+{
+    return m_buttons[choice];
+}

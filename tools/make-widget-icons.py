@@ -1,0 +1,212 @@
+#!/usr/bin/env python3
+"""Draws the small icons of the parameter editors (LFO shapes, the speed and
+tempo switch, fold and drop-down arrows, check boxes) as PNG files under
+app/Interface/ov_widgets/icones/ and writes the resource file that compiles
+them in as ":/icones/...". Plain Python: run it again after changing a shape."""
+
+import math
+import os
+import struct
+import zlib
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+OUT = os.path.join(HERE, "..", "app", "Interface", "ov_widgets")
+
+
+def png(path, width, height, pixels):
+    """pixels: rows of (r, g, b, a) tuples."""
+    raw = b"".join(b"\x00" + b"".join(struct.pack("BBBB", *p) for p in row) for row in pixels)
+
+    def chunk(kind, data):
+        body = kind + data
+        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
+
+    data = (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0))
+            + chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b""))
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "wb") as f:
+        f.write(data)
+
+
+class Canvas:
+    def __init__(self, width, height):
+        self.w, self.h = width, height
+        self.alpha = [[0.0] * width for _ in range(height)]
+
+    def dot(self, x, y, a=1.0):
+        xi, yi = int(round(x)), int(round(y))
+        if 0 <= xi < self.w and 0 <= yi < self.h:
+            self.alpha[yi][xi] = max(self.alpha[yi][xi], a)
+
+    def line(self, x0, y0, x1, y1, width=1.5):
+        steps = int(max(abs(x1 - x0), abs(y1 - y0)) * 4) + 1
+        for i in range(steps + 1):
+            t = i / steps
+            x, y = x0 + (x1 - x0) * t, y0 + (y1 - y0) * t
+            r = width / 2
+            for dy in range(-2, 3):
+                for dx in range(-2, 3):
+                    d = math.hypot(dx, dy)
+                    if d <= r + 0.5:
+                        self.dot(x + dx, y + dy, 1.0 if d <= r else 0.5)
+
+    def polyline(self, points, width=1.5):
+        for (x0, y0), (x1, y1) in zip(points, points[1:]):
+            self.line(x0, y0, x1, y1, width)
+
+    def fill_rect(self, x0, y0, x1, y1):
+        for y in range(y0, y1):
+            for x in range(x0, x1):
+                self.dot(x, y)
+
+    def fill_polygon(self, points):
+        for y in range(self.h):
+            for x in range(self.w):
+                inside = False
+                j = len(points) - 1
+                for i in range(len(points)):
+                    xi, yi = points[i]
+                    xj, yj = points[j]
+                    if (yi > y + 0.5) != (yj > y + 0.5) and x + 0.5 < (xj - xi) * (y + 0.5 - yi) / (yj - yi) + xi:
+                        inside = not inside
+                    j = i
+                if inside:
+                    self.dot(x, y)
+
+    def circle(self, cx, cy, r, width=1.5):
+        for i in range(200):
+            a = 2 * math.pi * i / 200
+            self.line(cx + r * math.cos(a), cy + r * math.sin(a), cx + r * math.cos(a), cy + r * math.sin(a), width)
+
+    def save(self, path, color):
+        r, g, b = int(color[1:3], 16), int(color[3:5], 16), int(color[5:7], 16)
+        png(path, self.w, self.h, [[(r, g, b, int(a * 255)) for a in row] for row in self.alpha])
+
+
+def lfo_shape(name):
+    c = Canvas(38, 18)
+    top, bottom, left, right = 3, 14, 3, 34
+    span = right - left
+    if name == "fixed":
+        c.line(left, 9, right, 9)
+    elif name == "sine":
+        c.polyline([(left + i, 8.5 - 5.5 * math.sin(2 * math.pi * i / span)) for i in range(span + 1)])
+    elif name == "triangle":
+        c.polyline([(left, bottom), (left + span / 2, top), (right, bottom)])
+    elif name == "trapezoid":
+        c.polyline([(left, bottom), (left + 8, top), (right - 8, top), (right, bottom)])
+    elif name == "square":
+        c.polyline([(left, bottom), (left, top), (left + span / 2, top), (left + span / 2, bottom), (right, bottom),
+                    (right, top)])
+    elif name == "sawup":
+        c.polyline([(left, bottom), (left + span / 2, top), (left + span / 2, bottom), (right, top)])
+    elif name == "sawdown":
+        c.polyline([(left, top), (left + span / 2, bottom), (left + span / 2, top), (right, bottom)])
+    elif name == "noise":
+        ys = [12, 5, 10, 4, 13, 7, 11, 3, 9, 14, 6, 10]
+        c.polyline([(left + i * span / (len(ys) - 1), y) for i, y in enumerate(ys)])
+    else:
+        # The audio bands: bars, the band's own ones tall.
+        heights = {"bass": [10, 8, 4, 3, 2, 2], "mid": [3, 5, 10, 9, 4, 2], "high": [2, 2, 3, 5, 9, 11]}[name]
+        for i, h in enumerate(heights):
+            x = left + 2 + i * 5
+            c.fill_rect(x, bottom + 1 - h, x + 3, bottom + 1)
+    return c
+
+
+def bpm_icon():
+    c = Canvas(22, 22)
+    # A beamed pair of notes.
+    c.fill_polygon([(4, 15), (8, 14), (9, 17), (5, 18)])
+    c.fill_polygon([(13, 13), (17, 12), (18, 15), (14, 16)])
+    c.line(8.5, 15.5, 8.5, 5, 1.6)
+    c.line(17.5, 13.5, 17.5, 3, 1.6)
+    c.line(8.5, 5, 17.5, 3, 2.5)
+    return c
+
+
+def clock_icon():
+    c = Canvas(22, 22)
+    c.circle(11, 11, 8, 1.6)
+    c.line(11, 11, 11, 6, 1.6)
+    c.line(11, 11, 15, 13, 1.6)
+    return c
+
+
+def arrow(direction):
+    c = Canvas(32, 32)
+    if direction == 0:
+        c.fill_polygon([(12, 9), (22, 16), (12, 23)])
+    else:
+        c.fill_polygon([(9, 12), (23, 12), (16, 22)])
+    return c
+
+
+def down():
+    c = Canvas(8, 4)
+    c.fill_polygon([(0, 0), (8, 0), (4, 4)])
+    return c
+
+
+def checkbox(checked):
+    c = Canvas(14, 14)
+    c.polyline([(0.5, 0.5), (13.5, 0.5), (13.5, 13.5), (0.5, 13.5), (0.5, 0.5)], 1.0)
+    if checked:
+        c.polyline([(3, 7), (6, 10), (11, 3.5)], 2.0)
+    return c
+
+
+def direction_arrow(left):
+    c = Canvas(22, 22)
+    if left:
+        c.fill_polygon([(14, 5), (6, 11), (14, 17)])
+    else:
+        c.fill_polygon([(8, 5), (16, 11), (8, 17)])
+    return c
+
+
+def big_checkbox(checked):
+    c = Canvas(32, 32)
+    c.polyline([(4, 4), (28, 4), (28, 28), (4, 28), (4, 4)], 2.0)
+    if checked:
+        c.polyline([(9, 16), (14, 21), (23, 10)], 3.0)
+    return c
+
+
+def main():
+    files = []
+
+    def save(canvas, relative, color):
+        canvas.save(os.path.join(OUT, relative), color)
+        files.append(relative)
+
+    for name in ("fixed", "sine", "triangle", "trapezoid", "square", "sawup", "sawdown", "noise", "bass", "mid",
+                 "high"):
+        shape = lfo_shape(name)
+        save(shape, "icones/lfos/%s_e6e6e6_38x18.png" % name, "#e6e6e6")
+        save(shape, "icones/lfos/%s_232323_38x18.png" % name, "#232323")
+    for stem, draw in (("bpm", bpm_icon), ("clock", clock_icon)):
+        icon = draw()
+        save(icon, "icones/time-tempo/%s_off.png" % stem, "#808080")
+        save(icon, "icones/time-tempo/%s_on.png" % stem, "#232323")
+    save(arrow(0), "icones/arrows/arrow0_32x32.png", "#cccccc")
+    save(arrow(90), "icones/arrows/arrow90_32x32.png", "#cccccc")
+    save(down(), "icones/arrows/down.png", "#e6e6e6")
+    save(down(), "icones/arrows/down_disabled.png", "#606060")
+    save(checkbox(False), "icones/checkbox/checkbox_unchecked.png", "#cccccc")
+    save(checkbox(True), "icones/checkbox/checkbox_checked.png", "#ffb11b")
+    save(big_checkbox(False), "icones/checkbox/checkbox_off_32x32.png", "#cccccc")
+    save(big_checkbox(True), "icones/checkbox/checkbox_on_32x32.png", "#ffb11b")
+    for side in ("left", "right"):
+        save(direction_arrow(side == "left"), "icones/direction/%s_off.png" % side, "#808080")
+        save(direction_arrow(side == "left"), "icones/direction/%s_on.png" % side, "#232323")
+
+    with open(os.path.join(OUT, "widgeticons.qrc"), "w") as qrc:
+        qrc.write("<RCC>\n    <qresource prefix=\"/\">\n")
+        for f in files:
+            qrc.write("        <file>%s</file>\n" % f)
+        qrc.write("    </qresource>\n</RCC>\n")
+
+
+if __name__ == "__main__":
+    main()
