@@ -235,7 +235,7 @@ BindingsDialog::BindingsDialog(QWidget* parent) : QDialog(parent, Qt::FramelessW
     m_titleBar->setObjectName(QStringLiteral("titleBar"));
     m_titleBar->setMinimumHeight(39);
     m_titleBar->setMaximumHeight(39);
-    m_titleBar->setTitle(QStringLiteral("Controls"));
+    m_titleBar->setTitle(this, QStringLiteral("Controls"));
     connect(m_titleBar, &OV_DialogTitleBar::closePbReleased, this, &QDialog::close);
     outer->addWidget(m_titleBar);
     auto* content = new QFrame(this);

@@ -462,7 +462,9 @@ QWidget* OV_Preferences::buildReloadBlock(QWidget* parent)
     QHBoxLayout* frequencyRow = rowIn(frequency);
     m_period = new OV2::OV_CustomSpinBox(frequency);
     m_period->setObjectName(QStringLiteral("sb_period"));
-    m_period->setRange(1, 365);
+    m_period->setDecimals(0);
+    m_period->setMinimum(1);
+    m_period->setMaximum(365);
     m_timeUnit = new QComboBox(frequency);
     m_timeUnit->setObjectName(QStringLiteral("cb_timeUnit"));
     m_timeUnit->setSizeAdjustPolicy(QComboBox::AdjustToContents);
@@ -605,13 +607,15 @@ void OV_Preferences::buildOutputPage(QWidget* page)
         slider->setValue(r.value);
         auto* spin = new OV2::OV_CustomSpinBox(row);
         spin->setObjectName(QString::fromLatin1(r.spin));
-        spin->setRange(r.minimum, r.maximum);
+        spin->setDecimals(0);
+        spin->setMinimum(r.minimum);
+        spin->setMaximum(r.maximum);
         spin->setValue(r.value);
         layout->addWidget(label);
         layout->addWidget(slider, 1);
         layout->addWidget(spin);
         cursor->layout()->addWidget(row);
-        connect(slider, &QSlider::valueChanged, spin, &QSpinBox::setValue);
+        connect(slider, &QSlider::valueChanged, spin, &OV2::OV_CustomSpinBox::setValue_int);
         connect(spin, &OV2::OV_CustomSpinBox::valueChanged_int, slider, &QSlider::setValue);
         const QString key = QString::fromLatin1(r.key);
         connect(slider, &QSlider::valueChanged, this, [key](int value) { store().setValue(key, value); });
