@@ -71,7 +71,7 @@ QString colorText(const QColor& color)
 
 // ---- properties
 
-GroupPropertiesBlueprint::GroupPropertiesBlueprint()
+GroupPropertiesBlueprint::GroupPropertiesBlueprint() : opacityAnimableParameters(opacityFromValue(100.0f))
 {
     const QSettings settings;
     effectsClipping = clipSetting(settings, QStringLiteral("defaultGroupEffectsClippping"));
@@ -84,7 +84,7 @@ AnimableParameterBlueprint GroupPropertiesBlueprint::opacityFromValue(float valu
     opacity.valueType = 0;
     opacity.value = value;
     opacity.min = 0.0f;
-    opacity.max = 1.0f;
+    opacity.max = 100.0f;
     return opacity;
 }
 
@@ -93,7 +93,7 @@ void GroupPropertiesBlueprint::writeXml(QXmlStreamWriter& writer) const
     QXmlPut::putInt(writer, QStringLiteral("blendMode"), blendMode);
     writer.writeStartElement(QStringLiteral("opacityAnimableParameters"));
     AnimableParameterBlueprint::writeXml(opacityAnimableParameters ? *opacityAnimableParameters
-                                                                   : opacityFromValue(1.0f),
+                                                                   : opacityFromValue(100.0f),
                                          writer);
     writer.writeEndElement();
     QXmlPut::putBool(writer, QStringLiteral("msaaCorrection"), msaaCorrection);
@@ -112,7 +112,7 @@ std::unique_ptr<GroupPropertiesBlueprint> GroupPropertiesBlueprint::readXml(QXml
     if (xml.find(QStringLiteral("blendMode")))
         record->blendMode = xml.getInt(0);
     if (xml.findAndDescend(QStringLiteral("opacityAnimableParameters"))) {
-        AnimableParameterBlueprint opacity = opacityFromValue(1.0f);
+        AnimableParameterBlueprint opacity = opacityFromValue(100.0f);
         try {
             AnimableParameterBlueprint::readXml(opacity, xml);
         } catch (...) {
@@ -122,7 +122,7 @@ std::unique_ptr<GroupPropertiesBlueprint> GroupPropertiesBlueprint::readXml(QXml
         xml.rise();
         record->opacityAnimableParameters = opacity;
     } else if (xml.find(QStringLiteral("opacity"))) {
-        record->opacityAnimableParameters = opacityFromValue(float(xml.getDouble(0.0)));
+        record->opacityAnimableParameters = opacityFromValue(100.0f * float(xml.getDouble(0.0)));
     }
     if (xml.find(QStringLiteral("msaaCorrection")))
         record->msaaCorrection = xml.getBool(false);
