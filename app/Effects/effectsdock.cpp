@@ -7,6 +7,7 @@
 #include <QMainWindow>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QToolBar>
 
 namespace OV2 {
@@ -15,8 +16,16 @@ EffectsPanel* createEffectsPanelDock(QMainWindow& window, ProjectManager* projec
 {
     auto* dock = new QDockWidget(QObject::tr("Group Effects"), &window);
     dock->setObjectName(QStringLiteral("effectsDock"));
-    auto* panel = new EffectsPanel(dock, projects);
-    dock->setWidget(panel);
+    // Scrolled, so that the panel never sets the window's smallest height.
+    auto* scroll = new QScrollArea(dock);
+    scroll->setObjectName(QStringLiteral("effectsScroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* panel = new EffectsPanel(scroll, projects);
+    scroll->setWidget(panel);
+    scroll->setMinimumWidth(panel->minimumWidth() + 8);
+    dock->setWidget(scroll);
     window.addDockWidget(Qt::RightDockWidgetArea, dock);
 
     auto* bar = new QToolBar(QObject::tr("Panels"), &window);

@@ -1,5 +1,8 @@
 #include "app/Groups/groupcontentblueprint.h"
 
+#include "app/Help/ov_helperfunction.h"
+#include "app/settings.h"
+
 #include "app/Groups/groupeffectsblueprint.h"
 #include "src/core/base/ovcheck.h"
 #include "src/geometry/maps/groupobjectblueprint.h"
@@ -73,7 +76,9 @@ QString colorText(const QColor& color)
 
 GroupPropertiesBlueprint::GroupPropertiesBlueprint() : opacityAnimableParameters(opacityFromValue(100.0f))
 {
-    const QSettings settings;
+    // The program's store: a QSettings made here would read the file again
+    // for every record (a preset library's scan makes thousands).
+    const QSettings& settings = currentSettings().store();
     effectsClipping = clipSetting(settings, QStringLiteral("defaultGroupEffectsClippping"));
     shadersClipping = clipSetting(settings, QStringLiteral("defaultGroupShadersClippping"));
 }
