@@ -18,7 +18,7 @@
 
 static void initEffectsResources()
 {
-    Q_INIT_RESOURCE(effects);
+    Q_INIT_RESOURCE(effectspanel);
 }
 
 namespace OV2 {

@@ -76,8 +76,8 @@ QString colorText(const QColor& color)
 
 GroupPropertiesBlueprint::GroupPropertiesBlueprint() : opacityAnimableParameters(opacityFromValue(100.0f))
 {
-    // The program's store: a QSettings made here would read the file again
-    // for every record (a preset library's scan makes thousands).
+    // The program's store: a QSettings made for every record would cost
+    // more than reading it (a preset library's scan makes thousands).
     const QSettings& settings = currentSettings().store();
     effectsClipping = clipSetting(settings, QStringLiteral("defaultGroupEffectsClippping"));
     shadersClipping = clipSetting(settings, QStringLiteral("defaultGroupShadersClippping"));
@@ -134,7 +134,7 @@ std::unique_ptr<GroupPropertiesBlueprint> GroupPropertiesBlueprint::readXml(QXml
     if (xml.find(QStringLiteral("effectsClipping")))
         record->effectsClipping = xml.getBool(false);
     else
-        record->effectsClipping = QSettings().value(QStringLiteral("ClipGroupEnabled"), false).toBool();
+        record->effectsClipping = currentSettings().store().value(QStringLiteral("ClipGroupEnabled"), false).toBool();
     if (xml.find(QStringLiteral("shadersClipping")))
         record->shadersClipping = xml.getBool(false);
     if (xml.findAndDescend(QStringLiteral("postshaders"))) {

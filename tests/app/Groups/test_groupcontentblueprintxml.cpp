@@ -6,6 +6,8 @@
 #include "app/Effects/bordereffectparameters.h"
 #include "app/Groups/groupcontentblueprint.h"
 #include "app/Groups/groupeffectsblueprint.h"
+#include "app/Help/ov_helperfunction.h"
+#include "app/settings.h"
 #include "src/geometry/maps/groupobjectblueprint.h"
 #include "src/geometry/maps/postshaderblueprint.h"
 #include "src/ressource/qxmlputget.h"
@@ -23,13 +25,14 @@ using namespace OV2;
 
 namespace {
 
-// Sets settings keys for one test and puts the former values back.
+// Sets keys of the program's settings store for one test and puts the
+// former values back.
 class SettingsOverride
 {
 public:
     void set(const QString& key, const QVariant& value)
     {
-        QSettings settings;
+        QSettings& settings = currentSettings().store();
         if (!m_saved.count(key))
             m_saved[key] = settings.contains(key) ? settings.value(key) : QVariant();
         if (value.isValid())
@@ -39,7 +42,7 @@ public:
     }
     ~SettingsOverride()
     {
-        QSettings settings;
+        QSettings& settings = currentSettings().store();
         for (const auto& [key, value] : m_saved) {
             if (value.isValid())
                 settings.setValue(key, value);

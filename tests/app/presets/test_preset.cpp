@@ -3,6 +3,7 @@
 
 #include "support_presetfiles.h"
 
+#include "app/Groups/groupeffectsbackend.h"
 #include "app/presets/preset.h"
 #include "support/testsupport.h"
 
@@ -25,18 +26,20 @@ protected:
     QTemporaryDir dir;
 };
 
-const char* const borderBuiltIn =
+const char* const propertiesBuiltIn =
     "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<!DOCTYPE SMData>\n"
     "<Orvane2-groupPropertiesPresetFile_xmlTagNameBuiltInSeparator_builtIn>\n  <blendMode>3</blendMode>\n"
     "</Orvane2-groupPropertiesPresetFile_xmlTagNameBuiltInSeparator_builtIn>\n";
 
 TEST_F(PresetFileTest, ABuiltInFileLoadsAsItsOwnKindOnly)
 {
-    writeAll(base() + QStringLiteral("Factory"), borderBuiltIn);
-    GroupPropertiesPreset own;
-    EXPECT_TRUE(own.initFromFile(base(), {}, QStringLiteral("Factory")));
-    EXPECT_TRUE(own.isBuiltInPreset());
-    EXPECT_EQ(own.blueprint()->blendMode, 3);
+    EffectPreset written(PresetType::BorderEffectPreset, makeDefaultGroupEffectsBlueprint());
+    ASSERT_TRUE(written.saveToFile(base(), {}, QStringLiteral("Factory")));
+    ASSERT_TRUE(Preset::markFileAsBuiltIn(base() + QStringLiteral("Factory")));
+    EffectPreset border(PresetType::BorderEffectPreset);
+    EXPECT_TRUE(border.initFromFile(base(), {}, QStringLiteral("Factory")));
+    EXPECT_TRUE(border.isBuiltInPreset());
+    ASSERT_NE(border.blueprint(), nullptr);
 
     MessageCapture log;
     EffectPreset colour(PresetType::ColorEffectPreset);
@@ -44,6 +47,11 @@ TEST_F(PresetFileTest, ABuiltInFileLoadsAsItsOwnKindOnly)
     EXPECT_TRUE(log.contains(QStringLiteral("Preset::initFromFile failed : expected a preset file")));
     // The location is kept even after a failed load.
     EXPECT_EQ(colour.filePath(), base() + QStringLiteral("Factory"));
+
+    writeAll(base() + QStringLiteral("Old"), propertiesBuiltIn);
+    GroupPropertiesPreset properties;
+    EXPECT_TRUE(properties.initFromFile(base(), {}, QStringLiteral("Old")));
+    EXPECT_EQ(properties.blueprint()->blendMode, 3);
 
     ASSERT_TRUE(writePropertiesPreset(base(), {}, QStringLiteral("Mine"), 5));
     GroupPropertiesPreset saved;
