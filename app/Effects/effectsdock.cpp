@@ -8,7 +8,9 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QToolBar>
+
+#include <algorithm>
+#include <QMenuBar>
 
 namespace OV2 {
 
@@ -27,16 +29,21 @@ EffectsPanel* createEffectsPanelDock(QMainWindow& window, ProjectManager* projec
     scroll->setMinimumWidth(panel->minimumWidth() + 8);
     dock->setWidget(scroll);
     window.addDockWidget(Qt::RightDockWidgetArea, dock);
+    // Shown by its button: the sources and master shaders keep the right
+    // side until the operator asks for the effects.
+    dock->hide();
 
-    auto* bar = new QToolBar(QObject::tr("Panels"), &window);
-    bar->setObjectName(QStringLiteral("rightPanelsBar"));
-    bar->setMovable(false);
-    auto* button = new QPushButton(QObject::tr("Effects"), bar);
+    // In the menu bar's right corner, above the right docks, so that it
+    // takes no room from them.
+    const int barHeight = window.menuBar()->sizeHint().height();
+    auto* button = new QPushButton(QObject::tr("Effects"), window.menuBar());
+    // As high as the bar's own entries: the bar keeps its height.
+    button->setFixedHeight(std::max(12, barHeight - 2));
     button->setObjectName(QStringLiteral("Effects"));
     button->setCheckable(true);
-    button->setChecked(true);
-    bar->addWidget(button);
-    window.addToolBar(Qt::RightToolBarArea, bar);
+    button->setChecked(false);
+    button->setFlat(true);
+    window.menuBar()->setCornerWidget(button, Qt::TopRightCorner);
     QObject::connect(button, &QPushButton::toggled, dock, &QDockWidget::setVisible);
     // The button shows the dock's state, also when the dock's own close button hid it.
     QObject::connect(dock, &QDockWidget::visibilityChanged, button, [button, dock](bool) {

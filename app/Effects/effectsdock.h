@@ -1,8 +1,8 @@
 #pragma once
 
 // Puts the Group Effects panel into the main window: a right dock holding
-// the panel, shown and hidden by the checkable "Effects" button of the right
-// tool bar, and the hooks through which the groups' undoable effect edits
+// the panel, shown and hidden by the checkable "Effects" button in the menu
+// bar's right corner, and the hooks through which the groups' undoable effect edits
 // read and show the panel's focused category.
 
 class QMainWindow;

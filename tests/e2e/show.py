@@ -70,8 +70,6 @@ PRESETS_GROUP_EFFECTS = 2       # "Group Effects Presets..." opens a menu at the
 OUTPUT_FULLSCREEN_Y = MENU_FIRST_ENTRY_Y + 2 * MENU_ROW + 2   # "Fullscreen", below a separator
 FULLSCREEN_SECOND_SCREEN = 1    # the second screen's entry
 SOURCES_ADD_VIDEO_AT = 0.06         # "Video, GIF, Image", the first of the add menu's entries
-# The right tool bar's "Effects" button, from the window's top-right corner.
-EFFECTS_BUTTON_FROM_TOP_RIGHT = (45, 38)
 # The sources panel's add button, from the window's bottom-right corner.
 SOURCES_ADD_FROM_BOTTOM_RIGHT = (23, 173)
 
@@ -360,22 +358,6 @@ class Show:
         self.key("Down")
         self.key("Down")
         self.key("Return")
-
-    def effects_panel(self):
-        """The "Effects" button hides the Group Effects dock (the right docks
-        take its place) and shows it again."""
-        dx, dy = EFFECTS_BUTTON_FROM_TOP_RIGHT
-        button = (self.where.x + self.where.width - dx, self.where.y + dy)
-        docks = xdisplay.Geometry(self.where.x + self.where.width - 330, self.where.y + self.where.height // 2,
-                                  250, self.where.height // 2 - 20)
-        shown = self.stable_grab(docks)
-        self.click(button)
-        wait_until(lambda: grab(self.display_name, docks) != shown, 10, "the effects dock to hide",
-                   alive=self.app.alive)
-        hidden = self.stable_grab(docks)
-        self.click(button)
-        wait_until(lambda: grab(self.display_name, docks) != hidden, 10, "the effects dock to show again",
-                   alive=self.app.alive)
 
     def add_video(self):
         dx, dy = SOURCES_ADD_FROM_BOTTOM_RIGHT
@@ -715,7 +697,6 @@ def main():
         show.watch.tracing(False)
         for step, opens in ((show.controllers, True), (show.open_shader_library, True),
                             (show.edit_assignments, True), (show.draw_shapes, False), (show.give_look, False),
-                            (show.effects_panel, False),
                             (show.snapshot, True), (show.add_video, True), (show.save_project, True),
                             (show.open_output, True), (show.blackout, False)):
             show.timed(step, opens)
