@@ -83,7 +83,9 @@
 #include "app/outputs/outputsetupbackend.h"
 #include "app/outputs/outputsmenu.h"
 #include "app/sharedconstants.h"
-#include "app/Effects/grouppresetactions.h"
+#include "app/presets/grouppresetactions.h"
+#include "app/presets/presetsmanager.h"
+#include "app/Effects/effectsdock.h"
 #include "src/appearance/blankappearance.h"
 #include "src/core/glmanager.h"
 #include "src/core/glshadereffect.h"
@@ -255,6 +257,9 @@ MainWindow::MainWindow(QWidget* parent, int argc, char** argv) : QMainWindow(par
     // The sequence manager comes after the map manager and the undo history.
     if (OV2::ControllersFabric::exists() && !OV2::SequenceManager::exists())
         OV2::ControllersFabric::instance()->create<OV2::SequenceManager>();
+    // The preset library, read once here; the presets menus and dialogs list it.
+    if (OV2::ControllersFabric::exists() && !OV2::PresetsManager::exists())
+        OV2::ControllersFabric::instance()->create<OV2::PresetsManager>();
     // The layers panel's controller mirrors the groups of the sequences.
     if (OV2::ControllersFabric::exists() && !OV2::SceneViewController::exists())
         OV2::ControllersFabric::instance()->create<OV2::SceneViewController>();
@@ -382,6 +387,7 @@ MainWindow::MainWindow(QWidget* parent, int argc, char** argv) : QMainWindow(par
     OV2::addGroupEffectsPresetActions(menuBar()->addMenu(QStringLiteral("Presets")), this);
     createGroupsMenu(*this);
     createSources();
+    OV2::createEffectsPanelDock(*this, m_projectManager.get());
     // The project file's blocks read into and write from this window's
     // objects; the bindings' renames follow the version of the file.
     OV2::installProjectBlockServices(*this, [projects = m_projectManager.get()] { return projects->version(); });

@@ -1,5 +1,8 @@
 #include "app/qmlregistration.h"
 
+#include "app/presets/presetsmanager.h"
+#include "app/presets/presettarget.h"
+
 #include "app/Binding/bindingcontroller.h"
 #include "app/Interface/qmlfiledialog.h"
 #include "app/SaveLoad/assettablemodel.h"
@@ -74,6 +77,7 @@ void registerMetaTypes()
     registerEffectMetaTypes();
 
     qRegisterMetaType<Coordinates>("OV2::Coordinates");
+    registerPresetMetaTypes();
     qRegisterMetaType<MappingID>("OV2::MappingID");
     qRegisterMetaType<RessourceID>("OV2::RessourceID");
     qRegisterMetaType<std::function<void()>>("std::function<void()>");
@@ -99,6 +103,11 @@ void registerQmlTypes()
     registerControllerSingleton<SharedConstants>("SharedConstants");
     registerControllerSingleton<TextInputWitness>("TextInputWitness");
     registerControllerSingleton<MappingManager>("MappingManager");
+    // Presets: the manager with its kinds, the backends and their presets.
+    registerControllerSingleton<PresetsManager>("PresetsManager");
+    registerUncreatable<PresetsBackend>("PresetsBackend");
+    registerUncreatable<Preset>("Preset");
+    registerUncreatable<PresetTarget>("PresetTarget");
 
     registerUncreatable<AnimableParameterBackend>("AnimableParameterBackend");
     // The shaders' settings and library.

@@ -1,7 +1,7 @@
 #include "app/Groups/groupbackend.h"
 
-#include "app/Effects/presetsmenu.h"
-#include "app/Effects/presettargetgroup.h"
+#include "app/presets/presetsmenu.h"
+#include "app/presets/presettargetgroup.h"
 
 #include "app/Groups/groupcontent.h"
 #include "app/Groups/groupeffectsbackend.h"

@@ -1,7 +1,7 @@
 #include "app/Groups/groupcontent.h"
 
 #include "app/Actions/undoredostack.h"
-#include "app/Effects/presettargetgroup.h"
+#include "app/presets/presettargetgroup.h"
 #include "app/Groups/groupbackend.h"
 #include "app/Groups/groupeffectsblueprint.h"
 #include "app/Groups/groupobject.h"
@@ -629,18 +629,27 @@ void OV_GroupContent::applyBlueprint(const std::shared_ptr<GroupContentBlueprint
         (*finish)();
         return;
     }
+    // Done once the blend mode is shown and the post-shaders are rebuilt: a
+    // capture right after sees the applied values.
+    auto pending = std::make_shared<int>(2);
+    auto part = [finish, pending] {
+        if (--*pending == 0)
+            (*finish)();
+    };
     if (GroupEffectsBackend* effects = groupEffectsBackend()) {
-        effects->setBlendMode(properties->blendMode);
+        effects->setBlendMode(properties->blendMode, part);
         if (properties->opacityAnimableParameters && m_backend->opacity())
             m_backend->opacity()->applyBlueprint(*properties->opacityAnimableParameters);
         effects->setMsaaCorrection(properties->msaaCorrection);
         effects->setEffectsClipped(properties->effectsClipping);
         effects->setShadersClipped(properties->shadersClipping);
+    } else {
+        part();
     }
     if (PostshaderListBackend* list = m_backend->postshadersListBackend())
-        list->loadFromBlueprints(properties->postshaders, [finish] { (*finish)(); });
+        list->loadFromBlueprints(properties->postshaders, part);
     else
-        (*finish)();
+        part();
 }
 
 // ---- order inside a sublist
@@ -856,6 +865,12 @@ void OV_GroupContent::setEffectsPanelAccess(EffectsPanelAccess access)
 {
     std::lock_guard<std::mutex> guard(panelMutex());
     panelAccess() = std::move(access);
+}
+
+OV_GroupContent::EffectsPanelAccess OV_GroupContent::effectsPanelAccess()
+{
+    std::lock_guard<std::mutex> guard(panelMutex());
+    return panelAccess();
 }
 
 void OV_GroupContent::pushEffectsUndoAction(GroupEdit redo, GroupEdit undo, bool alreadyDone)

@@ -158,6 +158,7 @@ public:
         std::function<void()> repaintCanvas;
     };
     static void setEffectsPanelAccess(EffectsPanelAccess access);
+    static EffectsPanelAccess effectsPanelAccess();
 
     // The render group, with the scene manager's lock moved into guard.
     OV2::RenderGroup* renderGroup(OV2::ThreadAwareLocker& guard) const;

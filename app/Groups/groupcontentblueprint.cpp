@@ -1,5 +1,8 @@
 #include "app/Groups/groupcontentblueprint.h"
 
+#include "app/Help/ov_helperfunction.h"
+#include "app/settings.h"
+
 #include "app/Groups/groupeffectsblueprint.h"
 #include "src/core/base/ovcheck.h"
 #include "src/geometry/maps/groupobjectblueprint.h"
@@ -71,9 +74,11 @@ QString colorText(const QColor& color)
 
 // ---- properties
 
-GroupPropertiesBlueprint::GroupPropertiesBlueprint()
+GroupPropertiesBlueprint::GroupPropertiesBlueprint() : opacityAnimableParameters(opacityFromValue(100.0f))
 {
-    const QSettings settings;
+    // The program's store: a QSettings made for every record would cost
+    // more than reading it (a preset library's scan makes thousands).
+    const QSettings& settings = currentSettings().store();
     effectsClipping = clipSetting(settings, QStringLiteral("defaultGroupEffectsClippping"));
     shadersClipping = clipSetting(settings, QStringLiteral("defaultGroupShadersClippping"));
 }
@@ -84,7 +89,7 @@ AnimableParameterBlueprint GroupPropertiesBlueprint::opacityFromValue(float valu
     opacity.valueType = 0;
     opacity.value = value;
     opacity.min = 0.0f;
-    opacity.max = 1.0f;
+    opacity.max = 100.0f;
     return opacity;
 }
 
@@ -93,7 +98,7 @@ void GroupPropertiesBlueprint::writeXml(QXmlStreamWriter& writer) const
     QXmlPut::putInt(writer, QStringLiteral("blendMode"), blendMode);
     writer.writeStartElement(QStringLiteral("opacityAnimableParameters"));
     AnimableParameterBlueprint::writeXml(opacityAnimableParameters ? *opacityAnimableParameters
-                                                                   : opacityFromValue(1.0f),
+                                                                   : opacityFromValue(100.0f),
                                          writer);
     writer.writeEndElement();
     QXmlPut::putBool(writer, QStringLiteral("msaaCorrection"), msaaCorrection);
@@ -112,7 +117,7 @@ std::unique_ptr<GroupPropertiesBlueprint> GroupPropertiesBlueprint::readXml(QXml
     if (xml.find(QStringLiteral("blendMode")))
         record->blendMode = xml.getInt(0);
     if (xml.findAndDescend(QStringLiteral("opacityAnimableParameters"))) {
-        AnimableParameterBlueprint opacity = opacityFromValue(1.0f);
+        AnimableParameterBlueprint opacity = opacityFromValue(100.0f);
         try {
             AnimableParameterBlueprint::readXml(opacity, xml);
         } catch (...) {
@@ -122,14 +127,14 @@ std::unique_ptr<GroupPropertiesBlueprint> GroupPropertiesBlueprint::readXml(QXml
         xml.rise();
         record->opacityAnimableParameters = opacity;
     } else if (xml.find(QStringLiteral("opacity"))) {
-        record->opacityAnimableParameters = opacityFromValue(float(xml.getDouble(0.0)));
+        record->opacityAnimableParameters = opacityFromValue(100.0f * float(xml.getDouble(0.0)));
     }
     if (xml.find(QStringLiteral("msaaCorrection")))
         record->msaaCorrection = xml.getBool(false);
     if (xml.find(QStringLiteral("effectsClipping")))
         record->effectsClipping = xml.getBool(false);
     else
-        record->effectsClipping = QSettings().value(QStringLiteral("ClipGroupEnabled"), false).toBool();
+        record->effectsClipping = currentSettings().store().value(QStringLiteral("ClipGroupEnabled"), false).toBool();
     if (xml.find(QStringLiteral("shadersClipping")))
         record->shadersClipping = xml.getBool(false);
     if (xml.findAndDescend(QStringLiteral("postshaders"))) {

@@ -31,7 +31,8 @@ struct GroupPropertiesBlueprint
     // "ClipGroupEnabled"), read every time.
     GroupPropertiesBlueprint();
     int blendMode = 0;
-    // Empty: the group's opacity is left as it is.
+    // On the group's own range, 0 to 100; a new record holds 100. Empty: the
+    // group's opacity is left as it is.
     std::optional<AnimableParameterBlueprint> opacityAnimableParameters;
     bool msaaCorrection = false;
     bool effectsClipping = true;
@@ -46,7 +47,8 @@ struct GroupPropertiesBlueprint
     // any order; absent ones keep their defaults. The parent is unchanged on
     // return. Throws the reader's "failed to find" from a post shader.
     static std::unique_ptr<GroupPropertiesBlueprint> readXml(QXmlGet& xml);
-    // The opacity of the single-number form: value kind float, 0..1.
+    // An opacity of one float on the group's range, 0 to 100. The older
+    // single-number "opacity" element holds 0 to 1 and is scaled to it.
     static AnimableParameterBlueprint opacityFromValue(float value);
 };
 

@@ -9,7 +9,7 @@
 #include "app/Effects/rotationeffectparameters.h"
 #include "app/Effects/snakeeffectparameters.h"
 #include "app/Effects/structureeffectparameters.h"
-#include "app/Effects/presettarget.h"
+#include "app/presets/presettarget.h"
 #include "app/Groups/groupcontent.h"
 #include "app/Groups/groupeffectsblueprint.h"
 #include "src/appearance/effectappearance.h"
@@ -625,16 +625,21 @@ bool GroupEffectsBackend::shadersClipped() const
     return renderGroupProperty(3, 0) != 0;
 }
 
-void GroupEffectsBackend::setBlendMode(int mode)
+void GroupEffectsBackend::setBlendMode(int mode, std::function<void()> done)
 {
     std::shared_ptr<EffectsRenderSide> side = effectsRenderSide();
-    if (!side)
+    if (!side) {
+        if (done)
+            done();
         return;
+    }
     std::shared_ptr<bool> alive = m_alive;
     side->setRenderGroupBlendMode(m_group->effectsSceneID(), m_group->effectsRenderGroupID(), mode,
-                                  [this, alive, mode] {
+                                  [this, alive, mode, done] {
                                       if (*alive)
                                           m_group->renderGroupPropertyChanged(0, mode);
+                                      if (done)
+                                          done();
                                   });
 }
 

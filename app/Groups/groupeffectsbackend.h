@@ -117,7 +117,8 @@ public:
     bool msaaCorrection() const;
     bool effectsClipped() const;
     bool shadersClipped() const;
-    void setBlendMode(int mode);
+    // done (may be empty) runs once the group shows the mode.
+    void setBlendMode(int mode, std::function<void()> done = {});
     void setMsaaCorrection(bool on);
     void setEffectsClipped(bool on);
     void setShadersClipped(bool on);

@@ -1,6 +1,6 @@
 #include "app/Help/ov_helperfunction.h"
 
-#include "app/Effects/presetsfolders.h"
+#include "app/presets/presetsfolders.h"
 #include "app/Help/ov_dialogchoice.h"
 #include "app/Help/ov_orvane.h"
 #include "app/crashreporter.h"

@@ -544,7 +544,13 @@ bool readFile(const QString& path, QByteArray& document, QString* error)
             *error = tooLarge(file.size());
         return false;
     }
-    document = file.read(maxDocumentBytes + 1);
+    // Sized by the file, not by the limit: a buffer of the limit's size for
+    // every small file (a preset library holds thousands) costs more than
+    // the reading. A file that grew meanwhile is read on up to the limit.
+    const qint64 expected = file.size();
+    document = file.read(expected + 1);
+    if (document.size() > expected)
+        document += file.read(maxDocumentBytes + 1 - document.size());
     if (document.size() > maxDocumentBytes) {
         if (error)
             *error = tooLarge(document.size());

@@ -2,7 +2,7 @@
 // after a crash while it was read, the start-up dialogs, the user folders and
 // factory presets, the event-loop wait, link opening, file removal and the
 // widget-placement rule.
-#include "app/Effects/presetsfolders.h"
+#include "app/presets/presetsfolders.h"
 #include "app/Help/ov_dialogchoice.h"
 #include "app/Help/ov_helperfunction.h"
 #include "app/crashreporter.h"

@@ -66,10 +66,9 @@ MENU_BAR_Y = 10
 # (a separator takes 2 px more).
 MENU_FIRST_ENTRY_Y = 12
 MENU_ROW = 25
-PRESETS_GROUP_EFFECTS = 4       # "Group Effects Presets..." opens a menu at the pointer
+PRESETS_GROUP_EFFECTS = 2       # "Group Effects Presets..." opens a menu at the pointer
 OUTPUT_FULLSCREEN_Y = MENU_FIRST_ENTRY_Y + 2 * MENU_ROW + 2   # "Fullscreen", below a separator
 FULLSCREEN_SECOND_SCREEN = 1    # the second screen's entry
-GROUP_EFFECTS_RANDOMIZE_AT = 0.5    # "Randomize values", the middle one of its three entries
 SOURCES_ADD_VIDEO_AT = 0.06         # "Video, GIF, Image", the first of the add menu's entries
 # The canvas's zoom field (a float spin box) in the zoom bar over the canvas.
 ZOOM_FIELD_AT = (900, 35)
@@ -380,8 +379,12 @@ class Show:
         menu = self.open_menu("Presets")
         before = self.popups()
         self.click(self.entry(menu, PRESETS_GROUP_EFFECTS))
-        menu = self.only_popup(self.wait_popups_change(before, "the group effects presets menu"))
-        self.click(menu.at(0.5, GROUP_EFFECTS_RANDOMIZE_AT))
+        self.only_popup(self.wait_popups_change(before, "the group effects presets menu"))
+        # "Reset values (Default OV)" previews the defaults, "Randomize values"
+        # (past a separator) puts the group back, and Return randomizes it.
+        self.key("Down")
+        self.key("Down")
+        self.key("Return")
 
     def add_video(self):
         dx, dy = SOURCES_ADD_FROM_BOTTOM_RIGHT

@@ -3,8 +3,8 @@
 // to be refused). A read preset holds its record; a document past the
 // XML limits is never read.
 
-#include "app/Effects/grouppreset.h"
-#include "app/Effects/preset.h"
+#include "app/presets/grouppreset.h"
+#include "app/presets/preset.h"
 
 #include "tests/fuzz/xmlsupport.h"
 

@@ -1,5 +1,7 @@
 #include "app/Sources/ov_shaderISF/shaderbackend.h"
 
+#include "app/presets/presetsmenu.h"
+#include "app/presets/shaderpreset.h"
 #include "app/Actions/undoredoaction.h"
 #include "app/Actions/undoredostack.h"
 #include "app/Help/ov_orvane.h"
@@ -174,11 +176,7 @@ void ShaderBackend::initUniforms()
 
 QString ShaderBackend::name() const
 {
-    QString base = QFileInfo(path()).completeBaseName();
-    static const QString groups = QStringLiteral(" - groups");
-    if (base.endsWith(groups))
-        base.chop(groups.size());
-    return base;
+    return shaderNameOfPath(path());
 }
 
 QString ShaderBackend::errorMessage() const
@@ -348,9 +346,11 @@ void ShaderBackend::randomize()
     pushShaderEdit(std::make_unique<UndoRedoLambdaAction>(redo, applyTo(before)));
 }
 
-void ShaderBackend::openPresetsMenuAt(QPoint)
+void ShaderBackend::openPresetsMenuAt(QPoint point)
 {
-    // Shader presets have no target here; the button offers nothing.
+    if (!m_presetTarget)
+        m_presetTarget = std::make_unique<ShaderPresetTarget>(this);
+    PresetsMenu::open(point, PresetType::ShaderPreset, m_presetTarget.get());
 }
 
 // ---- loader

@@ -36,6 +36,7 @@
 namespace OV2 {
 
 class GLManager;
+class ShaderPresetTarget;
 class UniformBackend;
 struct ShaderEffectSummary;
 
@@ -133,6 +134,8 @@ private:
     QString m_parseError;
     QMetaObject::Connection m_reloadConnection;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    // What the presets menu applies shader presets to; made on first use.
+    std::unique_ptr<ShaderPresetTarget> m_presetTarget;
 };
 
 // Brings effects made from stored state to that state once they compiled.

@@ -5,7 +5,7 @@
 
 #include "support_groupfixture.h"
 
-#include "app/Effects/presetsmenu.h"
+#include "app/presets/presetsmenu.h"
 #include "app/Groups/groupbackend.h"
 #include "app/Groups/groupeffectsbackend.h"
 #include "app/Groups/ov_groupcolorchoice.h"

@@ -6,6 +6,8 @@
 #include "app/Effects/bordereffectparameters.h"
 #include "app/Groups/groupcontentblueprint.h"
 #include "app/Groups/groupeffectsblueprint.h"
+#include "app/Help/ov_helperfunction.h"
+#include "app/settings.h"
 #include "src/geometry/maps/groupobjectblueprint.h"
 #include "src/geometry/maps/postshaderblueprint.h"
 #include "src/ressource/qxmlputget.h"
@@ -23,13 +25,14 @@ using namespace OV2;
 
 namespace {
 
-// Sets settings keys for one test and puts the former values back.
+// Sets keys of the program's settings store for one test and puts the
+// former values back.
 class SettingsOverride
 {
 public:
     void set(const QString& key, const QVariant& value)
     {
-        QSettings settings;
+        QSettings& settings = currentSettings().store();
         if (!m_saved.count(key))
             m_saved[key] = settings.contains(key) ? settings.value(key) : QVariant();
         if (value.isValid())
@@ -39,7 +42,7 @@ public:
     }
     ~SettingsOverride()
     {
-        QSettings settings;
+        QSettings& settings = currentSettings().store();
         for (const auto& [key, value] : m_saved) {
             if (value.isValid())
                 settings.setValue(key, value);
@@ -258,11 +261,18 @@ TEST(GroupContentBlueprintXml, PropertiesDefaultsAndTheSingleNumberOpacity)
     EXPECT_EQ(p->blendMode, 0);
     ASSERT_TRUE(p->opacityAnimableParameters);
     EXPECT_EQ(p->opacityAnimableParameters->valueType, 0);
-    EXPECT_FLOAT_EQ(anyCast<float>(p->opacityAnimableParameters->value), 0.5f);
+    // The single-number form's 0..1 on the group's range.
+    EXPECT_FLOAT_EQ(anyCast<float>(p->opacityAnimableParameters->value), 50.0f);
     EXPECT_FLOAT_EQ(anyCast<float>(p->opacityAnimableParameters->min), 0.0f);
-    EXPECT_FLOAT_EQ(anyCast<float>(p->opacityAnimableParameters->max), 1.0f);
+    EXPECT_FLOAT_EQ(anyCast<float>(p->opacityAnimableParameters->max), 100.0f);
     EXPECT_FLOAT_EQ(p->opacityAnimableParameters->frequency, 1.0f);
     EXPECT_TRUE(p->postshaders.empty());
+
+    // Without any opacity: a fully opaque group.
+    auto none = readProperties(QStringLiteral("<blendMode>2</blendMode>"));
+    ASSERT_TRUE(none->opacityAnimableParameters);
+    EXPECT_FLOAT_EQ(anyCast<float>(none->opacityAnimableParameters->value), 100.0f);
+    EXPECT_FLOAT_EQ(anyCast<float>(none->opacityAnimableParameters->max), 100.0f);
 
     // Unset keys fall back on "ClipGroupEnabled", then on false.
     settings.set(QStringLiteral("defaultGroupEffectsClippping"), QVariant());
@@ -271,7 +281,8 @@ TEST(GroupContentBlueprintXml, PropertiesDefaultsAndTheSingleNumberOpacity)
     EXPECT_TRUE(GroupPropertiesBlueprint().shadersClipping);
     settings.set(QStringLiteral("ClipGroupEnabled"), QVariant());
     EXPECT_FALSE(GroupPropertiesBlueprint().effectsClipping);
-    EXPECT_FALSE(readProperties(QStringLiteral("<postshaders/>"))->opacityAnimableParameters.has_value());
+    EXPECT_FLOAT_EQ(anyCast<float>(readProperties(QStringLiteral("<postshaders/>"))->opacityAnimableParameters->value),
+                    100.0f);
 }
 
 TEST(GroupContentBlueprintXml, PostShaderTakesItsGroupVariantWhenOneLiesBeside)

@@ -1,0 +1,116 @@
+#pragma once
+
+// Finished edits of an effect editor as undo steps. An editor shows every
+// intermediate value through its panel's own slots (which set the selected
+// group and record nothing); when the user finishes an edit it emits its
+// Edited signal with the value before and after. connectEffectEdited turns
+// that pair into one undo step of the selected group, pushed as already
+// done; its undo and redo set the old or the new value through the setter
+// the panel gave for that control and, when that group is still the
+// selected group of the edited sequence, bring the editor back in line.
+//
+// What differs per editor class (its signal, its value type, how its
+// display is set) is one EffectEditTraits specialisation beside the editor:
+//
+//   template<> struct EffectEditTraits<MyEditor> {
+//       using Value = float;
+//       static constexpr auto signal = &MyEditor::valueEdited;   // (before, after)
+//       static void refresh(MyEditor& editor, Value v) { editor.setValue(v); }
+//   };
+//
+// A completion-form setter (the mode selectors) also takes a completion it
+// must call exactly once; the editor is refreshed when it does. GUI thread.
+
+#include "app/Groups/groupcontent.h"
+#include "app/Groups/groupeffectsbackend.h"
+#include "app/sequences/sequencemanager.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+
+#include <functional>
+#include <utility>
+
+namespace OV2 {
+
+template<class Editor>
+struct EffectEditTraits;
+
+template<class Value>
+using EffectSetter = std::function<void(GroupEffectsBackend&, Value)>;
+template<class Value>
+using EffectSetterWithCompletion = std::function<void(GroupEffectsBackend&, Value, const std::function<void()>&)>;
+
+// Runs the editor refresh when the group is the selected group of the
+// edited sequence, then the completion in every case. The refresh flag is
+// carried for the panels; it is not read here.
+void runEffectEditOnGroup(OV_GroupContent& group, bool* refreshing, const std::function<void()>& refresh,
+                          const std::function<void()>& done);
+
+namespace detail {
+
+template<class Editor, class Value>
+std::function<void()> editorRefresh(const QPointer<Editor>& editor, const Value& value)
+{
+    return [editor, value] {
+        if (editor)
+            EffectEditTraits<Editor>::refresh(*editor, value);
+    };
+}
+
+// Records (before, after) on the selected group; nothing without one.
+template<class Editor, class Value, class Step>
+void recordEdit(Step makeStep, Value before, Value after)
+{
+    if (!SequenceManager::exists())
+        return;
+    SequenceManager::instance()->applyOnCurrentGroupOfEditedSequence([&](OV_GroupContent& group) {
+        group.pushEffectsUndoAction(makeStep(after), makeStep(before), true);
+    });
+}
+
+} // namespace detail
+
+// Direct form: the setter returns once the value is set.
+template<class Editor>
+void connectEffectEdited(Editor* editor, bool* refreshing,
+                         const EffectSetter<typename EffectEditTraits<Editor>::Value>& setter)
+{
+    using Value = typename EffectEditTraits<Editor>::Value;
+    const QPointer<Editor> guarded(editor);
+    auto makeStep = [setter, guarded, refreshing](Value value) {
+        return [setter, guarded, refreshing, value](OV_GroupContent& group, std::function<void()> done) {
+            if (GroupEffectsBackend* effects = group.groupEffectsBackend())
+                setter(*effects, value);
+            runEffectEditOnGroup(group, refreshing, detail::editorRefresh(guarded, value), done);
+        };
+    };
+    QObject::connect(editor, EffectEditTraits<Editor>::signal, QCoreApplication::instance(),
+                     [makeStep](Value before, Value after) { detail::recordEdit<Editor>(makeStep, before, after); });
+}
+
+// Completion form: the editor is refreshed when the setter completes.
+template<class Editor>
+void connectEffectEdited(Editor* editor, bool* refreshing,
+                         const EffectSetterWithCompletion<typename EffectEditTraits<Editor>::Value>& setter)
+{
+    using Value = typename EffectEditTraits<Editor>::Value;
+    const QPointer<Editor> guarded(editor);
+    auto makeStep = [setter, guarded, refreshing](Value value) {
+        return [setter, guarded, refreshing, value](OV_GroupContent& group, std::function<void()> done) {
+            GroupEffectsBackend* effects = group.groupEffectsBackend();
+            if (!effects) {
+                done();
+                return;
+            }
+            OV_GroupContent* target = &group;
+            setter(*effects, value, [target, refreshing, guarded, value, done] {
+                runEffectEditOnGroup(*target, refreshing, detail::editorRefresh(guarded, value), done);
+            });
+        };
+    };
+    QObject::connect(editor, EffectEditTraits<Editor>::signal, QCoreApplication::instance(),
+                     [makeStep](Value before, Value after) { detail::recordEdit<Editor>(makeStep, before, after); });
+}
+
+} // namespace OV2

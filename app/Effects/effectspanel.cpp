@@ -1,0 +1,300 @@
+#include "app/Effects/effectspanel.h"
+
+#include "app/Effects/effectgrouppages.h"
+#include "app/Effects/effecttogglewidget.h"
+#include "app/Groups/groupbackend.h"
+#include "app/Groups/groupcontent.h"
+#include "app/Groups/groupeffectsbackend.h"
+#include "app/Groups/groupeffectsblueprint.h"
+#include "app/SaveLoad/projectmanager.h"
+#include "app/mainwindow.h"
+#include "app/sequences/sequencemanager.h"
+
+#include <QDebug>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace OV2 {
+
+namespace {
+
+template<class F>
+void onSelectedGroup(F&& function)
+{
+    if (SequenceManager::exists())
+        SequenceManager::instance()->applyOnCurrentGroupOfEditedSequence(std::forward<F>(function));
+}
+
+// Stacked index of each category's page, by category.
+constexpr int pageIndexOf[7] = {0, 0, 1, 1, 1, 2, 2};
+
+bool isCategory(EffectType type)
+{
+    return int(type) >= 0 && int(type) <= 6;
+}
+
+} // namespace
+
+EffectsPanel::EffectsPanel(QWidget* parent, ProjectManager* projects) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("EffectsPanel"));
+    setWindowTitle(QStringLiteral("Form"));
+    resize(278, 521);
+    setMinimumSize(278, 0);
+    setMaximumSize(278, 16777215);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
+    setAttribute(Qt::WA_StyledBackground);
+    setStyleSheet(QStringLiteral(
+        "#EffectsPanel, #stackedWidget { background-color: #343434; }"
+        "QScrollBar:vertical { width: 6px; background: transparent; }"
+        "QScrollBar:horizontal { height: 6px; background: transparent; }"
+        "QScrollBar::handle { background: #444444; border-radius: 3px; }"
+        "QScrollBar::add-line, QScrollBar::sub-line, QScrollBar::add-page, QScrollBar::sub-page"
+        " { width: 0px; height: 0px; background: none; }"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setSpacing(0);
+    layout->setContentsMargins(0, 0, 0, 0);
+
+    m_header = new QLabel(tr("Group Effects"), this);
+    m_header->setObjectName(QStringLiteral("header"));
+    m_header->setMinimumHeight(30);
+    m_header->setStyleSheet(QStringLiteral("color: white; font-weight: bold; padding-left: 8px;"));
+    layout->addWidget(m_header);
+
+    auto* container = new QWidget(this);
+    container->setObjectName(QStringLiteral("effectsToggleContainer"));
+    container->setMaximumHeight(130);
+    container->setAttribute(Qt::WA_StyledBackground);
+    container->setStyleSheet(QStringLiteral("#effectsToggleContainer, #effectsToggleColumn1, #effectsToggleColumn2"
+                                            " { background-color: #232323; }"));
+    auto* columns = new QHBoxLayout(container);
+    columns->setSpacing(2);
+    columns->setContentsMargins(2, 2, 0, 0);
+    const struct
+    {
+        const char* column;
+        std::vector<std::pair<EffectType, const char*>> rows;
+    } columnRows[] = {
+        {"effectsToggleColumn1",
+         {{EffectType::Border, "borderEffectToggle"},
+          {EffectType::Color, "colorEffectToggle"},
+          {EffectType::Snake, "snakeEffectToggle"},
+          {EffectType::Structure, "structureEffectToggle"}}},
+        {"effectsToggleColumn2",
+         {{EffectType::Line, "lineEffectToggle"},
+          {EffectType::Special, "specialEffectToggle"},
+          {EffectType::Rotation, "rotationEffectToggle"}}},
+    };
+    for (const auto& spec : columnRows) {
+        auto* column = new QWidget(container);
+        column->setObjectName(QString::fromLatin1(spec.column));
+        column->setAttribute(Qt::WA_StyledBackground);
+        auto* rows = new QVBoxLayout(column);
+        rows->setSpacing(2);
+        rows->setContentsMargins(0, 0, 0, 0);
+        for (const auto& [type, name] : spec.rows) {
+            auto* toggle = new EffectToggleWidget(column);
+            toggle->setEffectType(type);
+            // The panel's name of the row; the row names its own children.
+            toggle->setProperty("panelName", QString::fromLatin1(name));
+            toggle->setFixedHeight(30);
+            rows->addWidget(toggle);
+            m_toggles[std::size_t(type)] = toggle;
+        }
+        rows->addStretch(1);
+        columns->addWidget(column);
+    }
+    layout->addWidget(container);
+
+    m_stack = new QStackedWidget(this);
+    m_stack->setObjectName(QStringLiteral("stackedWidget"));
+    m_outline = new OV_EffectGroup_Outline(m_stack);
+    m_outline->setObjectName(QStringLiteral("effectGroupOutline"));
+    m_filling = new OV_EffectGroup_Filling(m_stack);
+    m_filling->setObjectName(QStringLiteral("effectGroupFilling"));
+    m_transformation = new OV_EffectGroup_Transformation(m_stack);
+    m_transformation->setObjectName(QStringLiteral("effectGroupTransformation"));
+    m_stack->addWidget(m_outline);
+    m_stack->addWidget(m_filling);
+    m_stack->addWidget(m_transformation);
+    layout->addWidget(m_stack, 1);
+
+    for (EffectToggleWidget* toggle : m_toggles) {
+        const EffectType type = toggle->effectType();
+        connect(toggle, &EffectToggleWidget::effectFocusChanged, this,
+                [this, type](bool active) { onEffectFocusChanged(type, active); });
+        connect(toggle, &EffectToggleWidget::toggledChanged, this,
+                [this, type](bool checked) { onEffectToggled(type, checked); });
+        connect(toggle, &EffectToggleWidget::toggledEdited, this,
+                [this, type](bool checked) { onEffectToggledEdited(type, checked); });
+    }
+    if (projects)
+        connect(projects, &ProjectManager::projectLoaded, this, &EffectsPanel::updateUIFromCurrentGroup);
+    m_toggles[0]->setEffectFocus(true);
+
+    QPointer<EffectsPanel> self(this);
+    connect(&GroupEffectsNotifier::instance(), &GroupEffectsNotifier::groupEffectsApplied, this,
+            [this](SceneID scene, RenderGroupID renderGroup) {
+                bool mine = false;
+                onSelectedGroup([&](OV_GroupContent& group) {
+                    mine = group.sceneID() == scene && group.renderGroupID() == renderGroup;
+                });
+                if (mine)
+                    fullRefresh();
+            });
+    auto whenInitialized = [self, projects] {
+        if (!self)
+            return;
+        self->markAsDirty();
+        if (SequenceManager::exists())
+            connect(SequenceManager::instance(), &SequenceManager::currentGroupChanged, self.data(),
+                    &EffectsPanel::markAsDirty);
+        if (projects)
+            connect(projects, &ProjectManager::projectLoaded, self.data(), &EffectsPanel::updateEffectsPanel);
+    };
+    if (MainWindow* window = MainWindow::existing())
+        window->runWhenInitialized(whenInitialized);
+    else
+        whenInitialized();
+}
+
+EffectsPanel::~EffectsPanel() = default;
+
+EffectToggleWidget* EffectsPanel::toggle(EffectType type) const
+{
+    return isCategory(type) ? m_toggles[std::size_t(type)] : nullptr;
+}
+
+EffectGroupPage* EffectsPanel::page(EffectType type) const
+{
+    if (!isCategory(type))
+        return nullptr;
+    return qobject_cast<EffectGroupPage*>(m_stack->widget(pageIndexOf[int(type)]));
+}
+
+void EffectsPanel::updateUIFromCurrentGroup()
+{
+    onSelectedGroup([this](OV_GroupContent& group) {
+        GroupBackend* backend = group.groupBackend();
+        if (backend)
+            m_header->setText(QStringLiteral("<span style=\"color:%1\">\u25A0</span> %2 \u2014 %3")
+                                  .arg(backend->color().name(), tr("Group Effects"), backend->name().toHtmlEscaped()));
+        GroupEffectsBackend* effects = group.groupEffectsBackend();
+        if (!effects)
+            return;
+        for (EffectType type : {EffectType::Border, EffectType::Line, EffectType::Color, EffectType::Rotation,
+                                EffectType::Snake, EffectType::Special, EffectType::Structure})
+            m_toggles[std::size_t(type)]->setToggled(effects->isCategoryActive(type));
+    });
+}
+
+void EffectsPanel::markAsDirty()
+{
+    updateUIFromCurrentGroup();
+    for (EffectGroupPage* page : {static_cast<EffectGroupPage*>(m_outline), static_cast<EffectGroupPage*>(m_filling),
+                                  static_cast<EffectGroupPage*>(m_transformation)}) {
+        if (page->isVisible())
+            page->updateFromSelectedGroup();
+        else
+            page->markDirty();
+    }
+}
+
+void EffectsPanel::updateEffectsPanel()
+{
+    updateUIFromCurrentGroup();
+    m_filling->updateFromSelectedGroup();
+    m_outline->updateFromSelectedGroup();
+    m_transformation->updateFromSelectedGroup();
+}
+
+void EffectsPanel::fullRefresh()
+{
+    // A hidden page refreshes when it is next shown.
+    updateUIFromCurrentGroup();
+    for (EffectGroupPage* page : {static_cast<EffectGroupPage*>(m_filling), static_cast<EffectGroupPage*>(m_outline),
+                                  static_cast<EffectGroupPage*>(m_transformation)}) {
+        if (page->isVisible())
+            page->updateFromSelectedGroup();
+        else
+            page->markDirty();
+    }
+}
+
+void EffectsPanel::showEffectCategory(EffectType type)
+{
+    if (!isCategory(type))
+        return;
+    EffectToggleWidget* toggle = m_toggles[std::size_t(type)];
+    if (!toggle->hasEffectFocus())
+        toggle->setEffectFocus(true);
+    m_stack->setCurrentIndex(pageIndexOf[int(type)]);
+    if (EffectGroupPage* shown = page(type))
+        shown->showCategory(type);
+}
+
+EffectType EffectsPanel::focusedEffectType() const
+{
+    for (EffectType type : {EffectType::Border, EffectType::Line, EffectType::Color, EffectType::Special,
+                            EffectType::Rotation, EffectType::Snake, EffectType::Structure})
+        if (m_toggles[std::size_t(type)]->hasEffectFocus())
+            return type;
+    return EffectType::Border;
+}
+
+void EffectsPanel::onEffectFocusChanged(EffectType effectType, bool activated)
+{
+    if (!activated)
+        return;
+    EffectToggleWidget* focused = toggle(effectType);
+    if (!focused)
+        qWarning("EffectPanel::effectTypeToToggleWidget failed");
+    for (EffectToggleWidget* other : m_toggles)
+        if (other != focused)
+            other->setEffectFocus(false);
+    showEffectCategory(effectType);
+}
+
+void EffectsPanel::onEffectToggled(EffectType effectType, bool checked)
+{
+    if (EffectGroupPage* owner = page(effectType))
+        owner->toggleCategory(effectType, checked);
+}
+
+Effect EffectsPanel::effectOf(EffectType type) const
+{
+    EffectGroupPage* owner = page(type);
+    return owner ? owner->selectedEffect(type) : Effect::Border;
+}
+
+void EffectsPanel::onEffectToggledEdited(EffectType effectType, bool checked)
+{
+    if (!isCategory(effectType))
+        return;
+    const Effect effect = effectOf(effectType);
+    QPointer<EffectsPanel> self(this);
+    auto switchTo = [effect, self](bool on) {
+        return [effect, self, on](OV_GroupContent& group, std::function<void()> done) {
+            GroupEffectsBackend* effects = group.groupEffectsBackend();
+            if (!effects) {
+                done();
+                return;
+            }
+            OV2::ObjectGuard<OV_GroupContent> guard = group.guard();
+            effects->toggleEffect(effect, on, [done, self, guard](bool) {
+                OV_GroupContent* still = guard.get();
+                if (self && still && still->isSelectedInEditedSequence())
+                    self->fullRefresh();
+                done();
+            });
+        };
+    };
+    onSelectedGroup([&](OV_GroupContent& group) {
+        group.pushEffectsUndoAction(switchTo(checked), switchTo(!checked), true);
+    });
+}
+
+} // namespace OV2

@@ -1,0 +1,69 @@
+#pragma once
+
+// The "Group Effects" panel: for the selected group of the edited sequence,
+// one row per effect category showing whether it is on (EffectToggleWidget),
+// exactly one of which holds the effect focus, and below them the page of
+// the focused category on its tab. Switching a category is one undo step of
+// its group; the panel follows the selected group, project loads, undo and
+// redo of its steps and effects applied to the selected group elsewhere
+// (presets, randomising). GUI thread.
+
+#include "app/Effects/effect.h"
+
+#include <QWidget>
+
+#include <array>
+
+class QLabel;
+class QStackedWidget;
+class OV_EffectGroup_Outline;
+class OV_EffectGroup_Filling;
+class OV_EffectGroup_Transformation;
+
+namespace OV2 {
+
+class EffectGroupPage;
+class EffectToggleWidget;
+class ProjectManager;
+
+class EffectsPanel : public QWidget
+{
+    Q_OBJECT
+
+public:
+    // projects: whose projectLoaded refreshes the panel (may be null).
+    explicit EffectsPanel(QWidget* parent = nullptr, ProjectManager* projects = nullptr);
+    ~EffectsPanel() override;
+
+    void showEffectCategory(EffectType type);
+    EffectType focusedEffectType() const;
+    EffectToggleWidget* toggle(EffectType type) const;
+    EffectGroupPage* page(EffectType type) const;
+    QStackedWidget* stack() const { return m_stack; }
+    QLabel* header() const { return m_header; }
+    // Header, toggles and the three pages, filling first.
+    void fullRefresh();
+
+public slots:
+    // Refreshes what is visible and marks the rest for refresh.
+    void markAsDirty();
+
+private slots:
+    void updateUIFromCurrentGroup();
+    void onEffectFocusChanged(OV2::EffectType effectType, bool activated);
+    void onEffectToggled(OV2::EffectType effectType, bool checked);
+    void onEffectToggledEdited(OV2::EffectType effectType, bool checked);
+    void updateEffectsPanel();
+
+private:
+    Effect effectOf(EffectType type) const;
+
+    QLabel* m_header = nullptr;
+    std::array<EffectToggleWidget*, 7> m_toggles{};
+    QStackedWidget* m_stack = nullptr;
+    OV_EffectGroup_Outline* m_outline = nullptr;
+    OV_EffectGroup_Filling* m_filling = nullptr;
+    OV_EffectGroup_Transformation* m_transformation = nullptr;
+};
+
+} // namespace OV2

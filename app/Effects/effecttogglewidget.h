@@ -1,0 +1,81 @@
+#pragma once
+
+// One row of the Group Effects panel: for one effect category, a checkbox
+// that switches the category for the selected group, its icon and name, a
+// presets button (the category's presets menu) and a randomise button shown
+// only in learn mode, so that it can be bound to a controller. A row may
+// hold the panel's effect focus. It reports the user's actions through its
+// signals and never edits the panel. GUI thread.
+
+#include "app/Effects/effect.h"
+
+#include <QWidget>
+
+class QPushButton;
+
+namespace OV2 {
+
+class LearnablePushButton;
+
+class EffectToggleWidget : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit EffectToggleWidget(QWidget* parent = nullptr);
+    ~EffectToggleWidget() override;
+
+    // Names and styles the row for its category; the panel calls it once.
+    void setEffectType(EffectType type);
+    EffectType effectType() const { return m_effectType; }
+    bool hasEffectFocus() const { return m_hasEffectFocus; }
+    // Shows the switched-on state without emitting anything.
+    void setToggled(bool toggled);
+    bool isToggled() const;
+
+    // "Border" ... "Structure"; "undefined" outside the categories.
+    static QString categoryName(EffectType type);
+    // "Outline", "Filling" or "Transformation"; "undefined" outside.
+    static QString categoryGroup(EffectType type);
+
+    QPushButton* checkbox() const;
+    QPushButton* nameButton() const { return m_name; }
+    QPushButton* iconButton() const { return m_icon; }
+    QPushButton* presetsButton() const { return m_presets; }
+    QPushButton* randomButton() const;
+
+signals:
+    void effectFocusChanged(bool active);
+    void toggledChanged(bool checked);
+    void toggledEdited(bool checked);
+
+public slots:
+    void setEffectFocus(bool active);
+
+private slots:
+    void onClicked();
+    void onButtonActivateToggled(bool checked);
+    void onButtonActivateClicked(bool checked);
+    void onPresetsClicked();
+    void onRandomClicked();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+
+private:
+    void restyle();
+
+    EffectType m_effectType = EffectType::Border;
+    bool m_hasEffectFocus = false;
+    bool m_randomizing = false;
+    QWidget* m_frame = nullptr;
+    LearnablePushButton* m_toggle = nullptr;
+    QPushButton* m_icon = nullptr;
+    QPushButton* m_name = nullptr;
+    LearnablePushButton* m_random = nullptr;
+    QPushButton* m_presets = nullptr;
+};
+
+} // namespace OV2

@@ -1,0 +1,103 @@
+// One row of the Group Effects panel: focus, the checkbox's signals, the
+// double-click, and the presets button opening the category's menu for the
+// selected group.
+
+#include "app/Groups/support_groupfixture.h"
+
+#include "app/Effects/effecttogglewidget.h"
+#include "app/Groups/groupeffectsbackend.h"
+#include "app/presets/presetsmenu.h"
+
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace OV2;
+using namespace OV2::test;
+
+namespace {
+
+TEST(EffectToggleWidgetTest, RowsAreNamedAfterTheirCategory)
+{
+    const struct
+    {
+        EffectType type;
+        const char* row;
+        const char* checkbox;
+        const char* presets;
+    } cases[] = {
+        {EffectType::Border, "borderToggleWidget", "pb_toggleBorder", "pb_borderPresets"},
+        {EffectType::Special, "specialToggleWidget", "pb_toggleSpecial", "pb_specialPresets"},
+        {EffectType::Structure, "structureToggleWidget", "pb_toggleStructure", "pb_structurePresets"},
+    };
+    for (const auto& c : cases) {
+        EffectToggleWidget row;
+        row.setEffectType(c.type);
+        EXPECT_EQ(row.objectName(), QLatin1String(c.row));
+        EXPECT_EQ(row.checkbox()->objectName(), QLatin1String(c.checkbox));
+        EXPECT_EQ(row.presetsButton()->objectName(), QLatin1String(c.presets));
+        EXPECT_EQ(row.presetsButton()->toolTip(), EffectToggleWidget::categoryName(c.type) + QStringLiteral(" presets"));
+        EXPECT_EQ(row.nameButton()->text(), EffectToggleWidget::categoryName(c.type));
+    }
+    EXPECT_EQ(EffectToggleWidget::categoryName(EffectType(9)), QStringLiteral("undefined"));
+}
+
+TEST(EffectToggleWidgetTest, TheCheckboxFocusesThenReportsTheStateAndTheEdit)
+{
+    EffectToggleWidget row;
+    row.setEffectType(EffectType::Line);
+    row.show();
+    QStringList order;
+    QObject::connect(&row, &EffectToggleWidget::effectFocusChanged, [&](bool on) { order << QStringLiteral("focus %1").arg(on); });
+    QObject::connect(&row, &EffectToggleWidget::toggledChanged, [&](bool on) { order << QStringLiteral("changed %1").arg(on); });
+    QObject::connect(&row, &EffectToggleWidget::toggledEdited, [&](bool on) { order << QStringLiteral("edited %1").arg(on); });
+    row.checkbox()->click();
+    EXPECT_EQ(order, (QStringList{QStringLiteral("focus 1"), QStringLiteral("changed 1"), QStringLiteral("edited 1")}));
+
+    order.clear();
+    row.setToggled(true);
+    row.setEffectFocus(true);
+    EXPECT_TRUE(order.isEmpty()) << "mirroring the state and the focus again emits nothing";
+    EXPECT_TRUE(row.iconButton()->property("effectToggled").toBool());
+
+    // A double-click on the name switches like the checkbox.
+    QTest::mouseDClick(row.nameButton(), Qt::LeftButton);
+    EXPECT_FALSE(row.isToggled());
+    EXPECT_TRUE(order.contains(QStringLiteral("edited 0")));
+
+    EffectToggleWidget other;
+    other.show();
+    QTest::mousePress(&other, Qt::RightButton, {}, QPoint(2, 2));
+    EXPECT_FALSE(other.hasEffectFocus()) << "only the left button focuses";
+    QTest::mousePress(&other, Qt::LeftButton, {}, QPoint(2, 2));
+    EXPECT_TRUE(other.hasEffectFocus());
+}
+
+class EffectToggleGroupTest : public GroupFixture
+{
+protected:
+    void SetUp() override
+    {
+        GroupFixture::SetUp();
+        group = makeGroup(2);
+        ASSERT_NE(group, nullptr);
+        sequence->setCurrentGroup(2);
+    }
+    OV_GroupContent* group = nullptr;
+};
+
+TEST_F(EffectToggleGroupTest, ThePresetsButtonOpensTheCategorysMenu)
+{
+    EffectToggleWidget row;
+    row.setEffectType(EffectType::Rotation);
+    row.show();
+    row.presetsButton()->click();
+    EXPECT_TRUE(row.hasEffectFocus());
+    PresetsMenu* menu = PresetsMenu::current();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->presetType(), PresetType::RotationEffectPreset);
+    EXPECT_TRUE(menu->actions().contains(menu->randomizeAction()));
+    delete menu;
+}
+
+} // namespace

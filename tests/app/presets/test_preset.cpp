@@ -1,0 +1,136 @@
+// Preset files: the built-in mark, the kind check, names with sub-folders
+// (the file moves, emptied folders go), removal and the factory mark.
+
+#include "support_presetfiles.h"
+
+#include "app/Groups/groupeffectsbackend.h"
+#include "app/presets/preset.h"
+#include "support/testsupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+using namespace OV2;
+using namespace OV2::test;
+
+namespace {
+
+class PresetFileTest : public ::testing::Test
+{
+protected:
+    QString base() const { return dir.path() + QStringLiteral("/kind/"); }
+    QTemporaryDir dir;
+};
+
+const char* const propertiesBuiltIn =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<!DOCTYPE SMData>\n"
+    "<Orvane2-groupPropertiesPresetFile_xmlTagNameBuiltInSeparator_builtIn>\n  <blendMode>3</blendMode>\n"
+    "</Orvane2-groupPropertiesPresetFile_xmlTagNameBuiltInSeparator_builtIn>\n";
+
+TEST_F(PresetFileTest, ABuiltInFileLoadsAsItsOwnKindOnly)
+{
+    EffectPreset written(PresetType::BorderEffectPreset, makeDefaultGroupEffectsBlueprint());
+    ASSERT_TRUE(written.saveToFile(base(), {}, QStringLiteral("Factory")));
+    ASSERT_TRUE(Preset::markFileAsBuiltIn(base() + QStringLiteral("Factory")));
+    EffectPreset border(PresetType::BorderEffectPreset);
+    EXPECT_TRUE(border.initFromFile(base(), {}, QStringLiteral("Factory")));
+    EXPECT_TRUE(border.isBuiltInPreset());
+    ASSERT_NE(border.blueprint(), nullptr);
+
+    MessageCapture log;
+    EffectPreset colour(PresetType::ColorEffectPreset);
+    EXPECT_FALSE(colour.initFromFile(base(), {}, QStringLiteral("Factory")));
+    EXPECT_TRUE(log.contains(QStringLiteral("Preset::initFromFile failed : expected a preset file")));
+    // The location is kept even after a failed load.
+    EXPECT_EQ(colour.filePath(), base() + QStringLiteral("Factory"));
+
+    writeAll(base() + QStringLiteral("Old"), propertiesBuiltIn);
+    GroupPropertiesPreset properties;
+    EXPECT_TRUE(properties.initFromFile(base(), {}, QStringLiteral("Old")));
+    EXPECT_EQ(properties.blueprint()->blendMode, 3);
+
+    ASSERT_TRUE(writePropertiesPreset(base(), {}, QStringLiteral("Mine"), 5));
+    GroupPropertiesPreset saved;
+    ASSERT_TRUE(saved.initFromFile(base(), {}, QStringLiteral("Mine")));
+    EXPECT_FALSE(saved.isBuiltInPreset()) << "the program writes only the user form";
+}
+
+TEST_F(PresetFileTest, SlashesInANameMoveTheFileIntoSubfoldersAndBack)
+{
+    for (const QString& value : {QStringLiteral("Warm//Pink"), QStringLiteral("Warm/Pink"), QStringLiteral("Warm / Pink")}) {
+        SCOPED_TRACE(value.toStdString());
+        ASSERT_TRUE(writePropertiesPreset(base(), {}, QStringLiteral("Pink")));
+        GroupPropertiesPreset preset;
+        ASSERT_TRUE(preset.initFromFile(base(), {}, QStringLiteral("Pink")));
+        EXPECT_TRUE(preset.rename(value));
+        EXPECT_EQ(preset.subdirs(), QStringList{QStringLiteral("Warm")});
+        EXPECT_EQ(preset.name(), QStringLiteral("Pink"));
+        EXPECT_EQ(preset.nameWithSubdirs(), QStringLiteral("Warm / Pink"));
+        EXPECT_TRUE(QFileInfo::exists(base() + QStringLiteral("Warm/Pink")));
+
+        EXPECT_TRUE(preset.rename(QStringLiteral("Pink")));
+        EXPECT_TRUE(preset.subdirs().isEmpty());
+        EXPECT_TRUE(QFileInfo::exists(base() + QStringLiteral("Pink")));
+        EXPECT_FALSE(QFileInfo::exists(base() + QStringLiteral("Warm"))) << "the emptied folder goes";
+        ASSERT_TRUE(preset.removeFile());
+    }
+}
+
+TEST_F(PresetFileTest, NamesThatSayNothingChangeNothing)
+{
+    ASSERT_TRUE(writePropertiesPreset(base(), {}, QStringLiteral("Pink")));
+    GroupPropertiesPreset preset;
+    ASSERT_TRUE(preset.initFromFile(base(), {}, QStringLiteral("Pink")));
+    for (const QString& value : {QString(), QStringLiteral("Pink"), QStringLiteral(" / /  /")})
+        EXPECT_FALSE(preset.rename(value)) << value.toStdString();
+    EXPECT_EQ(preset.filePath(), base() + QStringLiteral("Pink"));
+    // A blank part is dropped; a leading blank of the first part stays.
+    EXPECT_TRUE(preset.rename(QStringLiteral(" Warm /  / Pink")));
+    EXPECT_EQ(preset.subdirs(), QStringList{QStringLiteral(" Warm")});
+
+    ASSERT_TRUE(writePropertiesPreset(base(), {}, QStringLiteral("Taken")));
+    MessageCapture log;
+    EXPECT_FALSE(preset.rename(QStringLiteral("Taken")));
+    EXPECT_TRUE(log.contains(QStringLiteral("Preset renaming failed")));
+    EXPECT_EQ(blendModeOfFile(base() + QStringLiteral("Taken")), 0);
+    EXPECT_TRUE(QFileInfo::exists(preset.filePath()));
+}
+
+TEST_F(PresetFileTest, RemovingDeletesTheFoldersItEmptiesOnly)
+{
+    ASSERT_TRUE(writePropertiesPreset(base(), {QStringLiteral("A"), QStringLiteral("B")}, QStringLiteral("One")));
+    ASSERT_TRUE(writePropertiesPreset(base(), {QStringLiteral("A")}, QStringLiteral("Two")));
+    GroupPropertiesPreset one;
+    ASSERT_TRUE(one.initFromFile(base(), {QStringLiteral("A"), QStringLiteral("B")}, QStringLiteral("One")));
+    EXPECT_EQ(one.nameWithSubdirs(), QStringLiteral("A / B / One"));
+    EXPECT_TRUE(one.removeFile());
+    EXPECT_FALSE(QFileInfo::exists(base() + QStringLiteral("A/B")));
+    EXPECT_TRUE(QFileInfo::exists(base() + QStringLiteral("A/Two")));
+    EXPECT_TRUE(one.name().isEmpty()) << "no file, no name";
+
+    // An empty folder bearing the name gives way to the file.
+    QDir().mkpath(base() + QStringLiteral("Folder"));
+    ASSERT_TRUE(writePropertiesPreset(base(), {}, QStringLiteral("Folder"), 2));
+    EXPECT_EQ(blendModeOfFile(base() + QStringLiteral("Folder")), 2);
+}
+
+TEST_F(PresetFileTest, TheFactoryMarkIsAddedOnce)
+{
+    ASSERT_TRUE(writePropertiesPreset(base(), {}, QStringLiteral("Copied")));
+    const QString path = base() + QStringLiteral("Copied");
+    EXPECT_TRUE(Preset::markFileAsBuiltIn(path));
+    const QByteArray once = readAll(path);
+    EXPECT_TRUE(Preset::markFileAsBuiltIn(path));
+    EXPECT_EQ(readAll(path), once);
+    EXPECT_EQ(once.count("_xmlTagNameBuiltInSeparator_builtIn"), 2) << "opening and closing tag";
+    GroupPropertiesPreset preset;
+    ASSERT_TRUE(preset.initFromFile(path));
+    EXPECT_TRUE(preset.isBuiltInPreset());
+    EXPECT_FALSE(Preset::markFileAsBuiltIn(base() + QStringLiteral("missing")));
+}
+
+} // namespace

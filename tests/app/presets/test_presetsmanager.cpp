@@ -1,0 +1,88 @@
+// The presets manager: one backend per kind over the user's library, the
+// factory presets copied in without touching the user's files, and the QML
+// callables that refuse a kind that does not exist.
+
+#include "support_presetfiles.h"
+
+#include "app/Actions/undoredostack.h"
+#include "app/Help/ov_helperfunction.h"
+#include "app/presets/presetsmanager.h"
+#include "support/testsupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+using namespace OV2;
+using namespace OV2::test;
+
+namespace {
+
+const QString properties = QStringLiteral("GroupPresets/PropertiesPresets/");
+
+TEST(PresetsManagerTest, TheFactoryCopyKeepsUserFilesAndMarksTheCopies)
+{
+    clearUserLibrary();
+    QTemporaryDir factory;
+    ASSERT_TRUE(writePropertiesPreset(factory.path() + QLatin1Char('/') + properties, {}, QStringLiteral("Edited"), 1));
+    ASSERT_TRUE(writePropertiesPreset(factory.path() + QLatin1Char('/') + properties, {QStringLiteral("Warm")},
+                                      QStringLiteral("New"), 2));
+    const QString user = PresetsManager::libraryFolder(PresetType::GroupPropertiesPreset);
+    ASSERT_TRUE(writePropertiesPreset(user, {}, QStringLiteral("Edited"), 9));
+    // A user file outside every kind's folder is never listed.
+    ASSERT_TRUE(writePropertiesPreset(PresetsManager::libraryRootFolder(), {}, QStringLiteral("Stray")));
+
+    prepareUserFolders(factory.path() + QLatin1Char('/'));
+    for (int type = 0; type < int(PresetType::Last); ++type)
+        EXPECT_TRUE(QFileInfo(PresetsManager::libraryFolder(PresetType(type))).isDir()) << type;
+    EXPECT_EQ(blendModeOfFile(user + QStringLiteral("Edited")), 9) << "never overwritten";
+
+    PresetsManager manager;
+    PresetsBackend* backend = manager.backend(PresetType::GroupPropertiesPreset);
+    ASSERT_NE(backend, nullptr);
+    ASSERT_EQ(backend->entries().size(), 2u);
+    const Preset* edited = backend->entries()[0].preset.get();
+    const Preset* copied = backend->entries()[1].preset.get();
+    EXPECT_EQ(edited->name(), QStringLiteral("Edited"));
+    EXPECT_FALSE(edited->isBuiltInPreset());
+    EXPECT_EQ(copied->nameWithSubdirs(), QStringLiteral("Warm / New"));
+    EXPECT_TRUE(copied->isBuiltInPreset());
+    EXPECT_EQ(backend->userPresetCount(), 1);
+}
+
+TEST(PresetsManagerTest, TheCallablesWarnOutsideTheKinds)
+{
+    PresetsManager manager;
+    MessageCapture log;
+    EXPECT_FALSE(manager.presetsBackend(11).isValid());
+    EXPECT_FALSE(manager.presetsBackend(-1).isValid());
+    manager.removePreset(42, QVariant::fromValue(PresetID(1)));
+    manager.renamePreset(11, QVariant::fromValue(PresetID(1)), QStringLiteral("x"));
+    EXPECT_EQ(manager.backend(PresetType::Last), nullptr);
+    EXPECT_EQ(log.count(QStringLiteral("no presets of type")), 5);
+    EXPECT_TRUE(PresetsManager::typeDisplayName(PresetType::Last).isEmpty());
+    EXPECT_TRUE(PresetsManager::libraryFolder(PresetType::Last).isEmpty());
+    EXPECT_EQ(PresetsManager::typeDisplayName(PresetType::BorderEffectPreset), QStringLiteral("Border"));
+    EXPECT_EQ(manager.presetsBackend(1).value<PresetsBackend*>(), manager.backend(PresetType::BorderEffectPreset));
+}
+
+TEST(PresetsManagerTest, ARemovalThroughTheManagerIsUndoable)
+{
+    clearUserLibrary();
+    UndoRedoStack undo;
+    const QString user = PresetsManager::libraryFolder(PresetType::GroupPropertiesPreset);
+    ASSERT_TRUE(writePropertiesPreset(user, {}, QStringLiteral("Kept"), 5));
+    PresetsManager manager;
+    PresetsBackend* backend = manager.backend(PresetType::GroupPropertiesPreset);
+    ASSERT_EQ(backend->entries().size(), 1u);
+    const PresetID id = backend->entries().front().id;
+    manager.removePreset(int(PresetType::GroupPropertiesPreset), QVariant::fromValue(id));
+    EXPECT_TRUE(backend->entries().empty());
+    undo.undoLastDoneAction();
+    ASSERT_NE(backend->preset(id), nullptr);
+    EXPECT_EQ(blendModeOfFile(user + QStringLiteral("Kept")), 5);
+}
+
+} // namespace
