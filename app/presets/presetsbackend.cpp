@@ -45,14 +45,14 @@ void askWithChoiceDialog(const QString& text, std::function<void(PresetsBackend:
     parameters.leftButtonText = QStringLiteral("Keep both");
     parameters.middleButtonText = QStringLiteral("Overwrite");
     parameters.rightButtonText = QString();
-    parameters.showDontShowAgain = true;
+    parameters.useDontShowAgain = true;
     parameters.dontShowAgainText = QStringLiteral("Do this everytime");
     parameters.dontShowAgainKey = Settings::PresetsOverwriteWarning;
     parameters.width = 400;
     parameters.modal = false;
-    parameters.leftAction = [answer] { answer(Answer::KeepBoth); };
-    parameters.middleAction = [answer] { answer(Answer::Overwrite); };
-    parameters.cancelAction = [answer] { answer(Answer::Closed); };
+    parameters.onLeft = [answer] { answer(Answer::KeepBoth); };
+    parameters.onMiddle = [answer] { answer(Answer::Overwrite); };
+    parameters.onCancel = [answer] { answer(Answer::Closed); };
     showDialogChoice(parameters);
 }
 

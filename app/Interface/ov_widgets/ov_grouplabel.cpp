@@ -1,8 +1,8 @@
 #include "app/Interface/ov_widgets/ov_grouplabel.h"
 
 #include "app/Binding/learnableregistration.h"
-#include "app/Effects/presetsmenu.h"
-#include "app/Effects/presettarget.h"
+#include "app/presets/presetsmenu.h"
+#include "app/presets/presettarget.h"
 #include "app/Groups/groupbackend.h"
 #include "app/Groups/groupcontent.h"
 #include "app/Groups/groupeffectsbackend.h"
