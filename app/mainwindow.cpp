@@ -71,13 +71,14 @@
 #include "app/Binding/bindingsdialog.h"
 #include "app/Binding/learnableregistration.h"
 #include "src/interface/learnablebase.h"
-#include "app/filemenu.h"
+#include "app/ov_mainmenu.h"
+#include "app/updatechecker.h"
 #include "app/settings.h"
 #include "app/outputs/fullscreenoutputcover.h"
 #include "app/outputs/managedoutputprojections.h"
 #include "app/outputs/outputprojections.h"
 #include "app/outputs/outputsetupbackend.h"
-#include "app/outputs/outputsmenu.h"
+#include "app/outputs/outputsetupdialog.h"
 #include "app/sharedconstants.h"
 #include "app/Effects/grouppresetactions.h"
 #include "src/appearance/blankappearance.h"
@@ -109,6 +110,8 @@
 #include <QRegularExpression>
 #include <QResizeEvent>
 #include <QDockWidget>
+#include <QDesktopServices>
+#include <QUrl>
 #include <QCoreApplication>
 #include <QFileDialog>
 #include <QMessageBox>
@@ -141,9 +144,6 @@ QString shortenedProjectPath(QString path)
         start = it.next().capturedStart();
     return QStringLiteral("...") + (start >= 0 ? path.mid(start) : path);
 }
-
-// Adds the Groups menu to the window.
-void createGroupsMenu(QMainWindow& window);
 
 } // namespace
 
@@ -232,13 +232,6 @@ MainWindow::MainWindow(QWidget* parent, int argc, char** argv) : QMainWindow(par
         OV2::MappingManager* maps = OV2::MappingManager::instance();
         maps->applyToCurrentMapping([maps](OV2::Mapping& map) { maps->setAllSelected(map.mappingID(), false, true); });
     });
-    // Ctrl+Z undoes, Ctrl+Y and Ctrl+Shift+Z redo, wherever the focus is.
-    for (const QKeySequence& keys : {QKeySequence(Qt::CTRL + Qt::Key_Z)})
-        connect(new QShortcut(keys, this), &QShortcut::activated, m_undoRedoStack.get(),
-                &OV2::UndoRedoStack::undoLastDoneAction);
-    for (const QKeySequence& keys : {QKeySequence(Qt::CTRL + Qt::Key_Y), QKeySequence(Qt::CTRL + Qt::SHIFT + Qt::Key_Z)})
-        connect(new QShortcut(keys, this), &QShortcut::activated, m_undoRedoStack.get(),
-                &OV2::UndoRedoStack::redoLastUndoneAction);
     m_mappingManager = std::make_unique<OV2::MappingManager>();
     OV2::installMappingUndoServices();
     {
@@ -327,60 +320,17 @@ MainWindow::MainWindow(QWidget* parent, int argc, char** argv) : QMainWindow(par
     }
     // Outputs made from now on draw the canvas's overlay.
     OV2::ProjectionOverlay::install(m_canvas->projectionOverlay());
-    {
-        QMenu* canvasMenu = menuBar()->addMenu(QStringLiteral("Canvas"));
-        QAction* background = canvasMenu->addAction(QStringLiteral("Background Image Settings..."));
-        background->setObjectName(QStringLiteral("actionBackgroundSettings"));
-        connect(background, &QAction::triggered, this, &MainWindow::openBackgroundSettings);
-        // Snake mode: a stroke over the current group's faces, handed to its
-        // snake effect when validated.
-        QAction* snake = canvasMenu->addAction(QStringLiteral("Snake Path"));
-        snake->setObjectName(QStringLiteral("actionSnakePath"));
-        snake->setCheckable(true);
-        QAction* validate = canvasMenu->addAction(QStringLiteral("Validate Path"));
-        validate->setObjectName(QStringLiteral("actionValidateSnakePath"));
-        validate->setEnabled(false);
-        OV_CanvasDrawWidget* canvas = m_canvas;
-        connect(snake, &QAction::toggled, this, [canvas, validate](bool on) {
-            if (on)
-                canvas->setModeSnake(true);
-            else
-                canvas->finishSnakeMode();
-            validate->setEnabled(canvas->isSnakeMode());
-        });
-        connect(validate, &QAction::triggered, this, [snake] { snake->setChecked(false); });
-        // Other modes end snake mode too: the entries show the canvas's state.
-        connect(canvasMenu, &QMenu::aboutToShow, this, [canvas, snake, validate] {
-            const QSignalBlocker quiet(snake);
-            snake->setChecked(canvas->isSnakeMode());
-            validate->setEnabled(canvas->isSnakeMode());
-        });
-    }
-    {
-        QMenu* audioMenu = menuBar()->addMenu(QStringLiteral("Audio"));
-        QAction* analysis = audioMenu->addAction(QStringLiteral("Audio Analysis Settings..."));
-        analysis->setObjectName(QStringLiteral("actionAudioAnalysisSettings"));
-        connect(analysis, &QAction::triggered, this, [this] {
-            if (m_audioAnalysis)
-                m_audioAnalysis->openAudioAnalysisSettingsDialog(mapToGlobal(rect().center()) - QPoint(342, 115));
-        });
-    }
-    {
-        QMenu* controllersMenu = menuBar()->addMenu(QStringLiteral("Controllers"));
-        OV2::addControllerSettingsActions(controllersMenu, this, m_glManager.get());
-        // Learn mode, one protocol at a time, with its page of assignments.
-        controllersMenu->addSeparator();
-        OV2::addEditAssignmentsActions(controllersMenu, new OV2::BindingsDialog(this));
-    }
-    // Edits of the selected shapes, each one undoable step.
-    OV2::addShapeEditActions(menuBar()->addMenu(QStringLiteral("Edit")), this);
-    OV2::addGroupEffectsPresetActions(menuBar()->addMenu(QStringLiteral("Presets")), this);
-    createGroupsMenu(*this);
+    // The bindings' pages: learn mode per protocol and the assignments.
+    new OV2::BindingsDialog(this);
     createSources();
     // The project file's blocks read into and write from this window's
     // objects; the bindings' renames follow the version of the file.
     OV2::installProjectBlockServices(*this, [projects = m_projectManager.get()] { return projects->version(); });
-    OV2::addFileMenu(*this, *m_projectManager);
+    m_mainMenu = new OV_MainMenu(m_backgroundController.get(), this);
+    m_mainMenu->setupActions();
+    m_mainMenu->setupMenus();
+    connect(m_canvas, &OV_CanvasDrawWidget::updateMenuBackground, m_mainMenu, &OV_MainMenu::onDisplayBackgroundChanged);
+    connect(m_canvas, &OV_CanvasDrawWidget::magneticStateChanged, m_mainMenu, &OV_MainMenu::changeTextMagnetMode);
     connect(m_projectManager.get(), &OV2::ProjectManager::projectLoaded, this, &MainWindow::updateTitle);
     connect(m_projectManager.get(), &OV2::ProjectManager::projectSaved, this, &MainWindow::updateTitle);
     connect(m_projectManager.get(), &OV2::ProjectManager::projectLoadingFailed, this, &MainWindow::updateTitle);
@@ -395,49 +345,6 @@ MainWindow::MainWindow(QWidget* parent, int argc, char** argv) : QMainWindow(par
     for (auto& task : tasks)
         task();
 }
-
-namespace {
-
-// The edited sequence's groups: add, delete the current one, select the
-// neighbours and reorder the selected shapes inside the current group.
-void createGroupsMenu(QMainWindow& window)
-{
-    QMenu* groups = window.menuBar()->addMenu(QStringLiteral("Groups"));
-    auto add = [&window, groups](const QString& text, const char* name, auto run) {
-        QAction* action = groups->addAction(text);
-        action->setObjectName(QString::fromLatin1(name));
-        QObject::connect(action, &QAction::triggered, &window, [run] {
-            if (OV2::SequenceManager::exists())
-                run(*OV2::SequenceManager::instance());
-        });
-    };
-    using Manager = OV2::SequenceManager;
-    add(QStringLiteral("Add Group"), "actionAddGroup", [](Manager& m) { m.addGroupInCurrentSeq(); });
-    add(QStringLiteral("Delete Group"), "actionDeleteGroup", [](Manager& m) {
-        if (OV2::SequenceBackend* seq = m.editedSequence())
-            if (OV_GroupContent* current = seq->currentGroupContent())
-                m.deleteGroupInCurrentSeq(current->groupId);
-    });
-    add(QStringLiteral("Select Group Above"), "actionSelectGroupAbove",
-        [](Manager& m) { m.selectGroupAboveCurrentActive(); });
-    add(QStringLiteral("Select Group Below"), "actionSelectGroupBelow",
-        [](Manager& m) { m.selectGroupBelowCurrentActive(); });
-    groups->addSeparator();
-    add(QStringLiteral("Bring Forward"), "actionMoveSelectionForward",
-        [](Manager& m) { m.moveSelectedFaceForward(); });
-    add(QStringLiteral("Send Backward"), "actionMoveSelectionBackward",
-        [](Manager& m) { m.moveSelectedFaceBackward(); });
-    add(QStringLiteral("Bring to Front"), "actionMoveSelectionToFront",
-        [](Manager& m) { m.moveSelectedFaceToFront(); });
-    add(QStringLiteral("Send to Back"), "actionMoveSelectionToBack",
-        [](Manager& m) { m.moveSelectedFaceToBack(); });
-    OV2::addMoveSelectionToGroupMenu(groups);
-    groups->addSeparator();
-    OV2::addGroupEffectsResetAction(groups, &window);
-    OV2::addGroupColourAction(groups, &window);
-}
-
-} // namespace
 
 MainWindow::~MainWindow()
 {
@@ -459,6 +366,10 @@ MainWindow::~MainWindow()
     OV2::MediaSync::install(nullptr);
     OV2::MediaBenchmark::install(nullptr);
 
+    // The menus reach nearly everything below: they go first.
+    delete m_mainMenu;
+    m_mainMenu = nullptr;
+    m_updateChecker.reset();
     delete m_homePage.data();
     // The canvas reads the maps and the render side: it goes first.
     delete m_backgroundSettings;
@@ -479,8 +390,7 @@ MainWindow::~MainWindow()
     // and the maps before the render side they talk to.
     // The engine points at sequences: it stops before they go.
     OV2::GLManager::setDisplayedSequenceSceneSource({});
-    delete m_outputsMenu;
-    m_outputsMenu = nullptr;
+    delete m_outputSetupDialog.data();
     if (OV2::ControllersFabric::exists())
         OV2::ControllersFabric::instance()->destroy<OV2::OutputSetupBackend>();
     if (m_projectionManager) {
@@ -823,8 +733,8 @@ void MainWindow::createOutputSetup()
     // The displays are outlined on the canvas and its edge magnets reach them.
     if (m_canvas)
         new OV2::CanvasOutputRegions(m_canvas, setup);
-    m_outputsMenu = new OV2::OutputsMenu(this, setup);
-    m_outputsMenu->setProjectionManager(m_projectionManager.get());
+    if (m_mainMenu)
+        m_mainMenu->setOutputSetup(setup);
     // Setting up the outputs is no change of the project.
     m_projectManager->setUnmodified();
 }
@@ -866,6 +776,11 @@ void MainWindow::closeEvent(QCloseEvent* event)
     QApplication::closeAllWindows();
 }
 
+void MainWindow::openCloseDialog()
+{
+    showQuitConfirmation();
+}
+
 void MainWindow::showQuitConfirmation()
 {
     if (m_quitConfirmationShown)
@@ -876,20 +791,107 @@ void MainWindow::showQuitConfirmation()
         if (self)
             self->m_quitConfirmationShown = false;
     };
-    OV2::DialogChoiceParameters parameters(QStringLiteral("Quit %1").arg(OV2::productName()),
-                                           QStringLiteral("Are you sure you want to quit?"));
-    parameters.leftButtonText = QStringLiteral("Cancel");
-    parameters.middleButtonText = QString();
-    parameters.rightButtonText = QStringLiteral("Quit");
-    parameters.leftAction = dismissed;
-    parameters.cancelAction = dismissed;
-    parameters.rightAction = [self]() {
+    auto quit = [self]() {
         if (!self)
             return;
         self->m_quitConfirmationShown = false;
         self->forceOrvaneClosing();
     };
+    const bool modified = m_projectManager && m_projectManager->isModified();
+    OV2::DialogChoiceParameters parameters(QStringLiteral("Quit %1").arg(OV2::productName()),
+                                           modified ? QStringLiteral("Do you want to save before quitting?")
+                                                    : QStringLiteral("Are you sure you want to quit?"));
+    parameters.leftButtonText = QStringLiteral("Cancel");
+    parameters.leftAction = dismissed;
+    parameters.cancelAction = dismissed;
+    if (modified) {
+        // Save, then quit once the project is on disk; a save that does not
+        // happen (cancelled, refused) leaves the window open.
+        parameters.middleButtonText = QStringLiteral("Don't Save");
+        parameters.middleAction = quit;
+        parameters.rightButtonText = QStringLiteral("Save");
+        parameters.rightAction = [self, quit]() {
+            if (!self)
+                return;
+            self->m_quitConfirmationShown = false;
+            self->m_projectManager->saveBeforeExit([self, quit](bool saved) {
+                if (saved && self)
+                    quit();
+            });
+        };
+    } else {
+        parameters.middleButtonText = QString();
+        parameters.rightButtonText = QStringLiteral("Quit");
+        parameters.rightAction = quit;
+    }
     OV2::showDialogChoice(parameters);
+}
+
+void MainWindow::checkForUpdates()
+{
+    if (!m_updateChecker)
+        m_updateChecker = std::make_unique<OV2::UpdateChecker>();
+    if (m_updateChecker->isChecking())
+        return;
+    OV2::UpdateChecker* checker = m_updateChecker.get();
+    auto* connection = new QMetaObject::Connection;
+    *connection = connect(checker, &OV2::UpdateChecker::finished, this,
+                          [connection](OV2::UpdateChecker::Result result, const QString& detail) {
+                              QObject::disconnect(*connection);
+                              delete connection;
+                              OV2::showDialogChoice(OV2::DialogChoiceParameters(
+                                  QStringLiteral("Check for Updates"), OV2::UpdateChecker::message(result, detail)));
+                          });
+    checker->check(OV2::versionString());
+}
+
+void MainWindow::openLogs()
+{
+    const QString folder = OV2::logFolderPath();
+    QDir().mkpath(folder);
+    QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
+}
+
+void MainWindow::importMedia()
+{
+    if (!m_sourcesPanel)
+        return;
+    const QStringList files = OV_SourcesBinPanel::askMediaFiles(this, false);
+    if (QWidget* panel = m_sourcesPanel->parentWidget()) {
+        if (auto* dock = qobject_cast<QDockWidget*>(panel->parentWidget()))
+            dock->show();
+        panel->show();
+        panel->raise();
+    }
+    if (!files.isEmpty())
+        emit m_sourcesPanel->addFileBasedSourcesRequested(files);
+}
+
+OV2::OutputSetupDialog* MainWindow::outputSetupDialog() const
+{
+    return m_outputSetupDialog.data();
+}
+
+void MainWindow::openOutputSetup()
+{
+    if (!OV2::OutputSetupBackend::exists())
+        return;
+    OV2::OutputSetupBackend* setup = OV2::OutputSetupBackend::instance();
+    QPointer<MainWindow> self(this);
+    QPointer<OV2::OutputSetupBackend> guard(setup);
+    setup->openOutputs([self, guard] {
+        if (!self || !guard)
+            return;
+        if (!self->m_outputSetupDialog)
+            self->m_outputSetupDialog = new OV2::OutputSetupDialog(guard, self);
+        OV2::OutputSetupDialog* dialog = self->m_outputSetupDialog;
+        const QPoint offset((self->width() - dialog->width()) / 2, (self->height() - dialog->height()) / 2);
+        dialog->move(self->pos() + offset);
+        dialog->show();
+        dialog->raise();
+        // Where no window manager focuses it, its Escape needs the keyboard.
+        dialog->activateWindow();
+    });
 }
 
 namespace OV2 {
@@ -897,7 +899,14 @@ namespace OV2 {
 void onUpdaterShutdownRequest()
 {
     auto closeNow = []() {
-        if (MainWindow* window = MainWindow::existing())
+        MainWindow* window = MainWindow::existing();
+        if (!window)
+            return;
+        // Unsaved work is never dropped for an installer: the operator is
+        // asked to save first.
+        if (window->projectManager() && window->projectManager()->isModified())
+            window->openCloseDialog();
+        else
             window->forceOrvaneClosing();
     };
     if (QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread())
@@ -1161,76 +1170,6 @@ void MainWindow::createSequenceDisplayer()
             sync->setSynchronizationEnabled(true);
     });
 
-    QMenu* menu = menuBar()->addMenu(QStringLiteral("Playback"));
-    QAction* tap = menu->addAction(QStringLiteral("Tap Tempo"));
-    tap->setObjectName(QStringLiteral("actionTapTempo"));
-    connect(tap, &QAction::triggered, displayer, &OV2::SequenceDisplayer::tapTempo);
-    QAction* resync = menu->addAction(QStringLiteral("Tempo / Resync"));
-    resync->setObjectName(QStringLiteral("actionResyncTempo"));
-    connect(resync, &QAction::triggered, displayer, &OV2::SequenceDisplayer::resetBar);
-    QAction* autoPilot = menu->addAction(QStringLiteral("Autopilot"));
-    autoPilot->setObjectName(QStringLiteral("actionAutoPilot"));
-    autoPilot->setCheckable(true);
-    OV2::AutoPilotBackend* backend = displayer->autoPilotBackend();
-    connect(autoPilot, &QAction::toggled, backend, &OV2::AutoPilotBackend::toggleIsActive);
-    connect(backend, &OV2::AutoPilotBackend::isActiveChanged, autoPilot,
-            [autoPilot, backend] { autoPilot->setChecked(backend->isActive()); });
-    QAction* next = menu->addAction(QStringLiteral("Play Next Sequence"));
-    next->setObjectName(QStringLiteral("actionPlayNextSequence"));
-    connect(next, &QAction::triggered, backend, &OV2::AutoPilotBackend::seekNext);
-    QAction* previous = menu->addAction(QStringLiteral("Play Previous Sequence"));
-    previous->setObjectName(QStringLiteral("actionPlayPreviousSequence"));
-    connect(previous, &QAction::triggered, backend, &OV2::AutoPilotBackend::seekPrevious);
-    {
-        // The edited sequence's sound, played while the sequence is shown; a
-        // file that cannot be found is kept for the operator to locate.
-        auto assets = std::make_shared<OV2::AssetController>();
-        QAction* audio = menu->addAction(QStringLiteral("Sequence Audio File..."));
-        audio->setObjectName(QStringLiteral("actionSequenceAudioFile"));
-        connect(audio, &QAction::triggered, this, [assets] {
-            const QString path = OV2::AudioHelper::askAudioFilePath();
-            if (path.isEmpty() || !OV2::SequenceManager::exists())
-                return;
-            OV2::SequenceManager::instance()->applyOnEditedSequence([assets, path](OV2::SequenceBackend& seq) {
-                OV2::SequenceAudioAssetFactory::assignFile(*assets, seq.settings(), path);
-            });
-        });
-        QAction* noAudio = menu->addAction(QStringLiteral("Remove Sequence Audio File"));
-        noAudio->setObjectName(QStringLiteral("actionRemoveSequenceAudioFile"));
-        connect(noAudio, &QAction::triggered, this, [] {
-            if (OV2::SequenceManager::exists())
-                OV2::SequenceManager::instance()->applyOnEditedSequence(
-                    [](OV2::SequenceBackend& seq) { seq.settings()->removeAudioFile(); });
-        });
-    }
-    {
-        // The edited sequence's transition and post-shaders: the transition
-        // file comes from the program's transitions folder, the shaders from
-        // the library (the post-shader lists' prompts).
-        OV2::SequenceSettings::setTransitionChooser([] { return OV2::ShadersLibraryDialog::selectTransition(); });
-        auto onEdited = [](std::function<void(OV2::SequenceSettings&)> apply) {
-            if (OV2::SequenceManager::exists())
-                OV2::SequenceManager::instance()->applyOnEditedSequence(
-                    [apply](OV2::SequenceBackend& seq) { apply(*seq.settings()); });
-        };
-        QAction* transition = menu->addAction(QStringLiteral("Sequence Transition..."));
-        transition->setObjectName(QStringLiteral("actionSequenceTransition"));
-        connect(transition, &QAction::triggered, this,
-                [onEdited] { onEdited([](OV2::SequenceSettings& s) { s.selectTransition(); }); });
-        QAction* noTransition = menu->addAction(QStringLiteral("Remove Sequence Transition"));
-        noTransition->setObjectName(QStringLiteral("actionRemoveSequenceTransition"));
-        connect(noTransition, &QAction::triggered, this,
-                [onEdited] { onEdited([](OV2::SequenceSettings& s) { s.clearTransition(); }); });
-        QAction* shaders = menu->addAction(QStringLiteral("Add Sequence Shaders..."));
-        shaders->setObjectName(QStringLiteral("actionAddSequenceShaders"));
-        connect(shaders, &QAction::triggered, this, [onEdited] {
-            onEdited([](OV2::SequenceSettings& s) {
-                if (OV2::PostshaderListBackend* list = s.postshaderListBackend())
-                    list->addNewShaders();
-            });
-        });
-    }
-    new OV2::NetSessionAction(menu, sync->session());
 }
 
 void MainWindow::createProjectionManager()

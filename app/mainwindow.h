@@ -20,6 +20,7 @@ class OV_SourcesBinPanel;
 class OV_CanvasDrawWidget;
 class OV_BackgroundSettings;
 class QLabel;
+class OV_MainMenu;
 
 namespace OV2 {
 class EffectsRenderSide;
@@ -39,7 +40,8 @@ class DeckLinkManager;
 class MediaController;
 class BackgroundController;
 class OutputProjections;
-class OutputsMenu;
+class OutputSetupDialog;
+class UpdateChecker;
 class ProjectionManager;
 
 // Qt post-routine: deletes the main window, then every controller of the
@@ -106,7 +108,11 @@ public:
     OV_BackgroundSettings* backgroundSettingsDialog();
     // The projections the output set-up opens; null until they exist.
     OV2::OutputProjections* outputProjections() const { return m_outputProjections.get(); }
-    OV2::OutputsMenu* outputsMenu() const { return m_outputsMenu; }
+    // The menu bar's menus and their actions.
+    OV_MainMenu* mainMenu() const { return m_mainMenu; }
+    // Made at the first "Setup..."; null before.
+    OV2::OutputSetupDialog* outputSetupDialog() const;
+    OV2::UpdateChecker* updateChecker() const { return m_updateChecker.get(); }
 
     bool isHomePageVisible() const;
     bool isQuitConfirmationShown() const { return m_quitConfirmationShown; }
@@ -125,6 +131,18 @@ public slots:
     void forceOrvaneClosing();
     // The background picture's dialog, modal, on the current settings.
     void openBackgroundSettings();
+    // The quit question, as closing the window asks it.
+    void openCloseDialog();
+    // Asks the update feed set in the settings for a newer version and says
+    // what it found (or that no feed is set).
+    void checkForUpdates();
+    // The log folder in the system's file browser.
+    void openLogs();
+    // Video, GIF or image files into the sources bin, which comes forward.
+    void importMedia();
+    // Opens the displays assigned in the output set-up, then shows its
+    // dialog centred over the window.
+    void openOutputSetup();
 
 signals:
     void initialized();
@@ -147,6 +165,8 @@ private:
     // The product name, the project file's name and the modified mark.
     void updateTitle();
     void showQuitConfirmation();
+    // The product name and version before the project's name.
+    QString titleBase() const;
     void markInitialized();
     void createPlaybackEngine();
     void createFirstSequence();
@@ -178,7 +198,9 @@ private:
     OV_SourcesBinPanel* m_sourcesPanel = nullptr;
     std::unique_ptr<OV2::MediaController> m_mediaController;
     std::unique_ptr<OV2::OutputProjections> m_outputProjections;
-    OV2::OutputsMenu* m_outputsMenu = nullptr;
+    OV_MainMenu* m_mainMenu = nullptr;
+    QPointer<OV2::OutputSetupDialog> m_outputSetupDialog;
+    std::unique_ptr<OV2::UpdateChecker> m_updateChecker;
     QPointer<QWidget> m_homePage;
     OV_CanvasDrawWidget* m_canvas = nullptr;
     std::unique_ptr<OV2::BackgroundController> m_backgroundController;

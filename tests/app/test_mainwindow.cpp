@@ -62,7 +62,7 @@ TEST_F(MainWindowTest, InstanceFollowsTheWindowsLife)
         EXPECT_EQ(MainWindow::instance(), window.get());
         EXPECT_NE(window->glManager(), nullptr);
         EXPECT_NE(window->projectManager(), nullptr);
-        EXPECT_EQ(window->windowTitle(), OV2::productName() + QStringLiteral("[*]"));
+        EXPECT_EQ(window->windowTitle(), QStringLiteral("Orvane - v2.12.8 -  [*]"));
         EXPECT_FALSE(window->isInitialized());
     }
     EXPECT_EQ(MainWindow::existing(), nullptr);
@@ -83,9 +83,9 @@ TEST_F(MainWindowTest, TitleShowsUnsavedChangesWithoutAWarning)
     OV2::test::MessageCapture capture;
     window->projectManager()->setModified(true);
     ASSERT_TRUE(OV2::test::spinUntil([&] { return window->isWindowModified(); }));
-    EXPECT_EQ(window->windowHandle()->title(), OV2::productName() + QStringLiteral("*"));
+    EXPECT_EQ(window->windowHandle()->title(), QStringLiteral("Orvane - v2.12.8 -  *"));
     window->projectManager()->setModified(false);
-    EXPECT_EQ(window->windowHandle()->title(), OV2::productName());
+    EXPECT_EQ(window->windowHandle()->title(), QStringLiteral("Orvane - v2.12.8 -  "));
     EXPECT_EQ(capture.count(QStringLiteral("placeholder")), 0) << capture.messages().join('\n').toStdString();
     window->setForceClose(true);
 }
