@@ -77,6 +77,7 @@ SOURCES_ADD_FROM_BOTTOM_RIGHT = (23, 173)
 
 CONTROLLERS_MIDI, CONTROLLERS_OSC = 0, 1    # rows of the Tools menu
 HELP_CHECK_FOR_UPDATES_Y = 216    # "Check for Updates...", under two headers and two separators
+CHECK_FOR_UPDATES_OK_AT = 0.82    # the message's Ok button, from its top
 # "Edit MIDI Assignments" of the Controls menu, below its two headers.
 CONTROLLERS_EDIT_MIDI_Y = 114
 OSC_MESSAGE = ("/orvane/e2e", "f", "0.5")
@@ -533,11 +534,13 @@ class Show:
 
     def check_for_updates(self):
         """Help > Check for Updates... with no feed set says so, and asks no
-        server; Escape closes the message."""
+        server; its Ok button closes the message."""
         menu = self.open_menu("Help")
         self.click(self.entry(menu, y=HELP_CHECK_FOR_UPDATES_Y))
         dialog = self.wait_window("Check for Updates", "the update check's message")
-        self.close_dialog(dialog, "Check for Updates")
+        self.click(dialog[2].at(0.5, CHECK_FOR_UPDATES_OK_AT))
+        wait_until(lambda: not any(w[0] == dialog[0] for w in self.x.windows_of(self.app.pid)),
+                   10, "the Check for Updates message to close", alive=self.app.alive)
         print("Check for Updates... said no update feed is set", flush=True)
 
     def make_64_animated(self):
