@@ -73,6 +73,7 @@
 #include "src/interface/learnablebase.h"
 #include "app/ov_mainmenu.h"
 #include "app/updatechecker.h"
+#include "app/stats/ov_stats.h"
 #include "app/settings.h"
 #include "app/outputs/fullscreenoutputcover.h"
 #include "app/outputs/managedoutputprojections.h"
@@ -154,6 +155,7 @@ MainWindow::MainWindow(QWidget* parent, int argc, char** argv) : QMainWindow(par
     s_instance = this;
 
     openStartupProject(argc, argv);
+    m_stats = std::make_unique<OV_Stats>();
     OV2::AutoReloader::instance()->loadSettings();
     m_deckLinkManager = std::make_unique<OV2::DeckLinkManager>();
 
@@ -442,6 +444,9 @@ MainWindow::~MainWindow()
     OV2::GLShaderEffect::setGuiThreadPoster({});
     m_projectManager.reset();
     s_instance = nullptr;
+    // A run whose teardown stopped half-way is not recorded as a clean end.
+    if (m_closeAccepted)
+        OV2::setLastSessionEndedProperly();
 }
 
 MainWindow* MainWindow::instance()
@@ -553,6 +558,8 @@ void MainWindow::setRenderingResolution(int width, int height)
         m_projectionManager->setRenderedTextureSize(width, height);
     if (m_glManager)
         m_glManager->setRenderingResolution(QSize(width, height));
+    if (m_stats)
+        m_stats->setResolution(width, height);
 }
 
 void MainWindow::markInitialized()
@@ -768,8 +775,11 @@ void MainWindow::closeEvent(QCloseEvent* event)
     OV2::stopControllers();
     if (m_audioEngine)
         m_audioEngine->setClosing(true);
-    OV2::setLastSessionEndedProperly();
     event->accept();
+    m_closeAccepted = true;
+    // Before anything is torn down, and only when the operator allowed it;
+    // each request has its own time limit.
+    sendStatistics();
     closeHomePage();
     if (m_projectionManager)
         m_projectionManager->closeAllProjectionWindows();
@@ -825,6 +835,19 @@ void MainWindow::showQuitConfirmation()
         parameters.rightAction = quit;
     }
     OV2::showDialogChoice(parameters);
+}
+
+void MainWindow::sendStatistics()
+{
+    if (!m_stats || !OV_Stats::isSendingEnabled())
+        return;
+    StatsValues& values = m_stats->values();
+    values.version = OV2::versionString();
+    if (OV2::SequenceManager::exists())
+        values.numberOfSequencesOnClose = int(OV2::SequenceManager::instance()->sequenceIds().size());
+    if (OV2::MappingManager::exists())
+        values.numberOfMapsOnClose = OV2::MappingManager::instance()->mappingCount();
+    m_stats->sendAndWait();
 }
 
 void MainWindow::checkForUpdates()

@@ -21,6 +21,7 @@ class OV_CanvasDrawWidget;
 class OV_BackgroundSettings;
 class QLabel;
 class OV_MainMenu;
+class OV_Stats;
 
 namespace OV2 {
 class EffectsRenderSide;
@@ -113,6 +114,8 @@ public:
     // Made at the first "Setup..."; null before.
     OV2::OutputSetupDialog* outputSetupDialog() const;
     OV2::UpdateChecker* updateChecker() const { return m_updateChecker.get(); }
+    // The usage figures of this run; sent at close only when allowed.
+    OV_Stats* stats() const { return m_stats.get(); }
 
     bool isHomePageVisible() const;
     bool isQuitConfirmationShown() const { return m_quitConfirmationShown; }
@@ -165,6 +168,8 @@ private:
     // The product name, the project file's name and the modified mark.
     void updateTitle();
     void showQuitConfirmation();
+    // The figures known at close, then the row when sending is allowed.
+    void sendStatistics();
     // The product name and version before the project's name.
     QString titleBase() const;
     void markInitialized();
@@ -201,6 +206,7 @@ private:
     OV_MainMenu* m_mainMenu = nullptr;
     QPointer<OV2::OutputSetupDialog> m_outputSetupDialog;
     std::unique_ptr<OV2::UpdateChecker> m_updateChecker;
+    std::unique_ptr<OV_Stats> m_stats;
     QPointer<QWidget> m_homePage;
     OV_CanvasDrawWidget* m_canvas = nullptr;
     std::unique_ptr<OV2::BackgroundController> m_backgroundController;
@@ -216,4 +222,6 @@ private:
     bool m_firstShowDone = false;
     bool m_aboutToBeDestroyedSent = false;
     bool m_quitConfirmationShown = false;
+    // The close was accepted: the run ends properly once the teardown is over.
+    bool m_closeAccepted = false;
 };

@@ -144,9 +144,11 @@ TEST_F(MainWindowTest, CloseAsksFirstAndRecordsTheCleanEndOnQuit)
     dialogs.requests.back().rightAction(); // Quit
     EXPECT_FALSE(window->isVisible());
     EXPECT_TRUE(window->isClosing());
-    EXPECT_EQ(lastSessionInfo(), 1);
+    // The clean end is recorded once the teardown is over.
+    EXPECT_EQ(lastSessionInfo(), 2);
     EXPECT_EQ(destroyed.count(), 1);
     window.reset();
+    EXPECT_EQ(lastSessionInfo(), 1);
     EXPECT_EQ(destroyed.count(), 1); // not again from the destructor
 }
 
@@ -183,6 +185,7 @@ TEST_F(MainWindowTest, CloseWithoutQuestion)
         }
         EXPECT_FALSE(window->isVisible());
         EXPECT_TRUE(dialogs.requests.empty());
+        window.reset();
         EXPECT_EQ(lastSessionInfo(), 1);
     }
 }

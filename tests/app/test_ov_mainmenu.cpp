@@ -194,11 +194,13 @@ TEST_F(MainMenuTest, EntriesWithoutTheirFeatureAreDisabledWithAReason)
         EXPECT_FALSE(a->isEnabled()) << name;
         EXPECT_FALSE(a->toolTip().isEmpty() || a->toolTip() == a->text()) << name;
     }
-    // What works now is enabled; the output set-up once it exists.
-    ASSERT_TRUE(spinUntil([&] { return action("actionOutputSetup")->isEnabled(); }));
+    // What works now is enabled; the output set-up once it exists, the
+    // preview once the first sequence is both edited and displayed.
     for (const char* name : {"actionNewProject", "actionSaveProject", "actionImportMedia", "actionCheckForUpdates",
-                             "actionOpenLogs", "actionShowPreview", "actionOutputSetup", "actionShowTestCard"})
-        EXPECT_TRUE(action(name)->isEnabled()) << name;
+                             "actionOpenLogs", "actionShowPreview", "actionOutputSetup", "actionShowTestCard"}) {
+        QAction* a = action(name);
+        EXPECT_TRUE(spinUntil([a] { return a->isEnabled(); }, 10000)) << name;
+    }
 }
 
 TEST_F(MainMenuTest, ViewAndOutputEntriesReachTheCanvasAndTheOutputs)
@@ -296,8 +298,11 @@ TEST_F(MainMenuTest, QuitAsksAndCheckForUpdatesSaysNoFeedIsSet)
     EXPECT_TRUE(window->isVisible());
 
     // Unsaved work: the question offers to save, and quitting waits for it.
-    window->projectManager()->markModified();
-    ASSERT_TRUE(spinUntil([&] { return window->projectManager()->isModified(); }));
+    // (The start-up's settling may clear an earlier mark.)
+    ASSERT_TRUE(spinUntil([&] {
+        window->projectManager()->markModified();
+        return window->projectManager()->isModified();
+    }));
     action("actionQuit")->trigger();
     ASSERT_EQ(dialogs.requests.size(), 3u);
     const OV2::DialogChoiceParameters asked = dialogs.requests.back();
