@@ -654,11 +654,28 @@ void MainWindow::closeHomePage()
 
 void MainWindow::initSparkle()
 {
-    // No update library on Linux: updates come from the package manager. The
-    // setting is still read so the preference keeps its meaning elsewhere.
-    const bool automatic = store().value(QStringLiteral("automaticallyCheckUpdates"), true).toBool();
-    Q_UNUSED(automatic)
     m_updaterShutdownCallback = &OV2::onUpdaterShutdownRequest;
+    // A daily check by itself only when the operator set a feed; it speaks
+    // only when a newer version is out.
+    if (!store().value(QStringLiteral("automaticallyCheckUpdates"), true).toBool()
+        || OV2::UpdateChecker::feedUrl().isEmpty())
+        return;
+    if (!m_updateChecker)
+        m_updateChecker = std::make_unique<OV2::UpdateChecker>();
+    OV2::UpdateChecker* checker = m_updateChecker.get();
+    auto* connection = new QMetaObject::Connection;
+    *connection = connect(checker, &OV2::UpdateChecker::finished, this,
+                          [connection](OV2::UpdateChecker::Result result, const QString& detail) {
+                              QObject::disconnect(*connection);
+                              delete connection;
+                              const QString text = OV2::UpdateChecker::message(result, detail);
+                              if (result == OV2::UpdateChecker::Result::NewVersion)
+                                  OV2::showDialogChoice(
+                                      OV2::DialogChoiceParameters(QStringLiteral("Check for Updates"), text));
+                              else
+                                  qInfo().noquote() << text;
+                          });
+    checker->check(OV2::versionString());
 }
 
 void MainWindow::forceOrvaneClosing()

@@ -32,6 +32,7 @@
 #include "app/Sources/ov_shaderISF/postshaderlistbackend.h"
 #include "app/Sources/ov_shaderISF/shaderslibrarydialog.h"
 #include "app/settings.h"
+#include "app/stats/ov_stats.h"
 #include "src/core/glmanager.h"
 #include "src/core/ndilibraryguard.h"
 #include "src/geometry/maps/mappingmanager.h"
@@ -866,6 +867,8 @@ void OV_MainMenu::restoreSharing()
 
 void OV_MainMenu::onSpoutSyphonOutputToggled(bool checked)
 {
+    if (checked && m_window->stats())
+        m_window->stats()->values().spoutSyphonActivated = true;
     store().setValue(QStringLiteral("SpoutSyphonEnabled"), checked);
     if (OV2::GLManager* gl = m_window->glManager())
         gl->setSpoutOutputEnabled(checked);
@@ -873,6 +876,8 @@ void OV_MainMenu::onSpoutSyphonOutputToggled(bool checked)
 
 void OV_MainMenu::onNdiOutputToggled(bool checked)
 {
+    if (checked && m_window->stats())
+        m_window->stats()->values().NDIoutput = true;
     store().setValue(QStringLiteral("ndi/enabled"), checked);
     if (OV2::GLManager* gl = m_window->glManager())
         gl->setNdiOutputEnabled(checked);

@@ -190,6 +190,26 @@ TEST_F(MainWindowTest, CloseWithoutQuestion)
     }
 }
 
+TEST_F(MainWindowTest, TheUpdatersShutdownAsksToSaveAModifiedProject)
+{
+    DialogRecorder dialogs;
+    auto window = makeWindow();
+    ASSERT_TRUE(showAndInitialize(*window));
+    // (The start-up's settling may clear an earlier mark.)
+    ASSERT_TRUE(OV2::test::spinUntil([&] {
+        window->projectManager()->markModified();
+        return window->projectManager()->isModified();
+    }));
+    window->initSparkle();
+    ASSERT_TRUE(window->updaterShutdownCallback());
+    window->updaterShutdownCallback()();
+    EXPECT_TRUE(window->isVisible()) << "unsaved work is not dropped for an installer";
+    ASSERT_EQ(dialogs.requests.size(), 1u);
+    EXPECT_EQ(dialogs.requests.front().text, QStringLiteral("Do you want to save before quitting?"));
+    dialogs.requests.front().middleAction(); // Don't Save
+    EXPECT_FALSE(window->isVisible());
+}
+
 TEST_F(MainWindowTest, MovedAndResizedSignals)
 {
     auto window = makeWindow();
