@@ -74,6 +74,7 @@
 #include "app/ov_mainmenu.h"
 #include "app/updatechecker.h"
 #include "app/stats/ov_stats.h"
+#include "app/stats/rateyourexperiencecontroller.h"
 #include "app/settings.h"
 #include "app/outputs/fullscreenoutputcover.h"
 #include "app/outputs/managedoutputprojections.h"
@@ -156,6 +157,7 @@ MainWindow::MainWindow(QWidget* parent, int argc, char** argv) : QMainWindow(par
 
     openStartupProject(argc, argv);
     m_stats = std::make_unique<OV_Stats>();
+    m_rateYourExperience = std::make_unique<OV2::RateYourExperienceController>(m_stats.get(), this);
     OV2::AutoReloader::instance()->loadSettings();
     m_deckLinkManager = std::make_unique<OV2::DeckLinkManager>();
 
@@ -1262,4 +1264,10 @@ void MainWindow::createProjectionManager()
     if (OV2::SequenceManager::exists())
         connect(OV2::SequenceManager::instance(), &OV2::SequenceManager::editedSequenceChanged, projections, refresh);
     runWhenInitialized([projections] { projections->onDisplayedSequenceChanged(); });
+}
+
+void MainWindow::openRatingDialog()
+{
+    if (m_rateYourExperience)
+        m_rateYourExperience->openDialog();
 }

@@ -25,6 +25,7 @@ class OV_Stats;
 
 namespace OV2 {
 class EffectsRenderSide;
+class RateYourExperienceController;
 class MappingManager;
 class UndoRedoStack;
 class TimelineBackend;
@@ -141,6 +142,8 @@ public slots:
     void checkForUpdates();
     // The log folder in the system's file browser.
     void openLogs();
+    // The satisfaction survey, as the user's own request.
+    void openRatingDialog();
     // Video, GIF or image files into the sources bin, which comes forward.
     void importMedia();
     // Opens the displays assigned in the output set-up, then shows its
@@ -207,6 +210,8 @@ private:
     QPointer<OV2::OutputSetupDialog> m_outputSetupDialog;
     std::unique_ptr<OV2::UpdateChecker> m_updateChecker;
     std::unique_ptr<OV_Stats> m_stats;
+    // Sends its reviews through m_stats: declared after it, so it goes first.
+    std::unique_ptr<OV2::RateYourExperienceController> m_rateYourExperience;
     QPointer<QWidget> m_homePage;
     OV_CanvasDrawWidget* m_canvas = nullptr;
     std::unique_ptr<OV2::BackgroundController> m_backgroundController;

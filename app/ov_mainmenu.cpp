@@ -317,6 +317,8 @@ void OV_MainMenu::setupActions()
          true, true, onWindow([](MainWindow& w) { w.checkForUpdates(); })},
         {"Open Logs...", "actionOpenLogs", {none, none}, Kind::Plain, Signal::Triggered, false, false, true,
          onWindow([](MainWindow& w) { w.openLogs(); })},
+        {"Rate your Experience...", "actionRateYourExperience", {none, none}, Kind::Plain, Signal::Triggered, false,
+         false, true, onWindow([](MainWindow& w) { w.openRatingDialog(); })},
     };
     for (const EntrySpec& spec : specs)
         make(spec);
@@ -444,7 +446,7 @@ void OV_MainMenu::fillHelp()
         menu->addAction(action(QLatin1String(name)));
     menu->addSeparator();
     addHeader(menu, QStringLiteral("Software"));
-    for (const char* name : {"actionAbout", "actionCheckForUpdates", "actionOpenLogs"})
+    for (const char* name : {"actionAbout", "actionCheckForUpdates", "actionOpenLogs", "actionRateYourExperience"})
         menu->addAction(action(QLatin1String(name)));
 }
 

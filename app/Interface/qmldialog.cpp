@@ -41,7 +41,16 @@ void QmlDialog::host(QmlWidgetBase* view)
     if (QQuickItem* root = view->root()) {
         if (root->metaObject()->indexOfSignal("closeRequested()") >= 0)
             connect(root, SIGNAL(closeRequested()), this, SLOT(onCloseRequested()));
-        resize(int(root->width()), int(root->height()));
+        // The window follows the root's size: a document may change it
+        // with its content.
+        const auto fit = [this, root] {
+            m_view->setFixedSize(qRound(root->width()), qRound(root->height()));
+            layout()->activate();
+            adjustSize();
+        };
+        connect(root, &QQuickItem::widthChanged, this, fit);
+        connect(root, &QQuickItem::heightChanged, this, fit);
+        fit();
     }
 }
 

@@ -46,15 +46,25 @@ OV_HTTPCommunication::OV_HTTPCommunication(Config config, QObject* parent)
 {
 }
 
-QUrl OV_HTTPCommunication::statisticsTable() const
+QUrl OV_HTTPCommunication::table(const QString& name) const
 {
     QUrl url = m_config.apiBase;
     QString path = url.path();
     if (!path.endsWith(QLatin1Char('/')))
         path += QLatin1Char('/');
-    path += QStringLiteral("api/") + m_config.account + QStringLiteral("/Orvane/statistiques");
+    path += QStringLiteral("api/") + m_config.account + QStringLiteral("/Orvane/") + name;
     url.setPath(path);
     return url;
+}
+
+QUrl OV_HTTPCommunication::statisticsTable() const
+{
+    return table(QStringLiteral("statistiques"));
+}
+
+QUrl OV_HTTPCommunication::reviewsTable() const
+{
+    return table(QStringLiteral("reviews"));
 }
 
 QUrlQuery OV_HTTPCommunication::withServiceItems(QUrlQuery form)
@@ -130,6 +140,27 @@ void OV_HTTPCommunication::sendStatistics(const QUrlQuery& form, std::function<v
     postRow(statisticsTable(), form, [done = std::move(done)](bool added) {
         if (!added)
             qWarning() << "Could not send statistics";
+        if (done)
+            done(added);
+    });
+}
+
+QUrlQuery OV_HTTPCommunication::reviewForm(int reviewNumber, int note, const QString& review, const QString& version)
+{
+    QUrlQuery form;
+    form.addQueryItem(QStringLiteral("note"), QString::number(note));
+    form.addQueryItem(QStringLiteral("review"), review);
+    form.addQueryItem(QStringLiteral("version"), version);
+    form.addQueryItem(QStringLiteral("reviewNumber"), QString::number(reviewNumber));
+    return form;
+}
+
+void OV_HTTPCommunication::sendReview(int reviewNumber, int note, const QString& review, const QString& version,
+                                      std::function<void(bool)> done)
+{
+    postRow(reviewsTable(), reviewForm(reviewNumber, note, review, version), [done = std::move(done)](bool added) {
+        if (!added)
+            qWarning() << "Could not send review";
         if (done)
             done(added);
     });

@@ -50,6 +50,8 @@ public:
     // The statistics table: the base address, "api", the account, the
     // workspace "Orvane" and the table "statistiques".
     QUrl statisticsTable() const;
+    // The same with the table "reviews".
+    QUrl reviewsTable() const;
     // The longest each of the two requests waits for its reply.
     void setTimeout(int milliseconds) { m_timeoutMs = milliseconds; }
 
@@ -61,8 +63,15 @@ public:
     // postRow on the statistics table; a failure logs "Could not send
     // statistics".
     void sendStatistics(const QUrlQuery& form, std::function<void(bool)> done);
+    // "note", "review", "version", "reviewNumber".
+    static QUrlQuery reviewForm(int reviewNumber, int note, const QString& review, const QString& version);
+    // postRow of reviewForm on the reviews table; a failure logs "Could not
+    // send review".
+    void sendReview(int reviewNumber, int note, const QString& review, const QString& version,
+                    std::function<void(bool)> done = {});
 
 private:
+    QUrl table(const QString& name) const;
     QNetworkReply* post(const QUrl& url, const QByteArray& body, const QByteArray& authorization);
 
     Config m_config;

@@ -1,6 +1,7 @@
 #include "app/stats/ov_stats.h"
 
 #include "app/Help/ov_helperfunction.h"
+#include "app/Help/ov_orvane.h"
 #include "app/settings.h"
 
 #include <QDate>
@@ -156,6 +157,14 @@ bool OV_Stats::sendAndWait()
     // reply that never comes.
     OV2::waitForCondition([finished] { return *finished; }, 5000, true);
     return *sent;
+}
+
+void OV_Stats::sendReview(int rating, const QString& review, std::function<void(bool)> done)
+{
+    OV2::Settings& settings = OV2::currentSettings();
+    settings.incrementReviewsCounter();
+    const int number = settings.store().value(QStringLiteral("reviewsCounter")).toInt();
+    client()->sendReview(number, rating, review, OV2::versionString(), std::move(done));
 }
 
 void OV_Stats::setMidiUsed()

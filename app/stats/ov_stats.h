@@ -92,6 +92,12 @@ public:
     // events other than user input go on; false when nothing was sent.
     bool sendAndWait();
 
+    // One anonymous review: counts it in "reviewsCounter" first, then sends
+    // the rating and text with that count as the review's number. A review
+    // is the user's own request, so it does not wait for the statistics
+    // switch; without a configured service it is only logged as not sent.
+    void sendReview(int rating, const QString& review, std::function<void(bool)> done = {});
+
 public slots:
     void setMidiUsed();
     void setOSCUsed();

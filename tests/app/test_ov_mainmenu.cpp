@@ -134,7 +134,8 @@ TEST_F(MainMenuTest, SixMenusAndToolsWithTheirEntriesInOrder)
           "Image Settings...", "-", "Zoom In", "Zoom Out", "Zoom to Fit", "-", "Enable Magnet Snap"}},
         {OV_MainMenu::Help,
          {"Welcome Window...", "-", "#Resources", "Start Tutorial", "Online Tutorials...", "Online Forum...",
-          "Orvane Website...", "-", "#Software", "About Orvane...", "Check for Updates...", "Open Logs..."}},
+          "Orvane Website...", "-", "#Software", "About Orvane...", "Check for Updates...", "Open Logs...",
+          "Rate your Experience..."}},
         {OV_MainMenu::Tools,
          {"MIDI Settings...", "OSC Settings...", "Art-Net Input Settings...", "-", "Audio Analysis Settings...", "-",
           ">Playback", ">Canvas", ">Groups", ">Presets"}},
@@ -197,7 +198,8 @@ TEST_F(MainMenuTest, EntriesWithoutTheirFeatureAreDisabledWithAReason)
     // What works now is enabled; the output set-up once it exists, the
     // preview once the first sequence is both edited and displayed.
     for (const char* name : {"actionNewProject", "actionSaveProject", "actionImportMedia", "actionCheckForUpdates",
-                             "actionOpenLogs", "actionShowPreview", "actionOutputSetup", "actionShowTestCard"}) {
+                             "actionOpenLogs", "actionShowPreview", "actionOutputSetup", "actionShowTestCard",
+                             "actionRateYourExperience"}) {
         QAction* a = action(name);
         EXPECT_TRUE(spinUntil([a] { return a->isEnabled(); }, 10000)) << name;
     }

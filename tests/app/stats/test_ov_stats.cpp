@@ -7,6 +7,7 @@
 #include "app/stats/ov_stats.h"
 
 #include "app/Help/ov_helperfunction.h"
+#include "app/Help/ov_orvane.h"
 #include "app/settings.h"
 #include "support/testsupport.h"
 
@@ -260,6 +261,50 @@ TEST_F(StatsTest, AResetKeepsOnlyTheRunsDescription)
     EXPECT_FALSE(stats.values().date.isEmpty());
     EXPECT_EQ(OV_Stats::effectTypeName(6), QStringLiteral("Structure"));
     EXPECT_TRUE(OV_Stats::effectTypeName(7).isEmpty());
+}
+
+} // namespace test_ov_stats
+
+namespace test_ov_stats {
+
+TEST_F(StatsTest, ReviewsAreNumberedFromOneAndARefusalIsLogged)
+{
+    store().remove(QStringLiteral("reviewsCounter"));
+    FakeService service;
+    OV_Stats stats;
+    auto client = std::make_unique<OV_HTTPCommunication>(service.config());
+    stats.setClient(std::move(client));
+    const auto review = [&](int rating, const QString& text) {
+        std::optional<bool> sent;
+        stats.sendReview(rating, text, [&](bool ok) { sent = ok; });
+        spinUntil([&] { return sent.has_value(); }, 10000);
+        return sent;
+    };
+    EXPECT_EQ(review(4, QStringLiteral("Needs more blend modes")), std::optional<bool>(true));
+    EXPECT_EQ(review(5, QString()), std::optional<bool>(true));
+    ASSERT_EQ(service.requests.size(), 4u);
+    EXPECT_EQ(service.requests[1].path, QByteArray("/api/stats@example.org/Orvane/reviews"));
+    const QUrlQuery first(QString::fromUtf8(service.requests[1].body));
+    const auto items = first.queryItems(QUrl::FullyDecoded);
+    ASSERT_GE(items.size(), 4);
+    EXPECT_EQ((QStringList {items[0].first, items[1].first, items[2].first, items[3].first}),
+              (QStringList {"note", "review", "version", "reviewNumber"}));
+    EXPECT_EQ(items[0].second, QStringLiteral("4"));
+    EXPECT_EQ(items[1].second, QStringLiteral("Needs more blend modes"));
+    EXPECT_EQ(items[2].second, OV2::versionString());
+    EXPECT_EQ(items[3].second, QStringLiteral("1"));
+    const QUrlQuery second(QString::fromUtf8(service.requests[3].body));
+    EXPECT_EQ(second.queryItemValue(QStringLiteral("reviewNumber")), QStringLiteral("2"));
+    EXPECT_TRUE(second.hasQueryItem(QStringLiteral("review")));
+    EXPECT_TRUE(second.queryItemValue(QStringLiteral("review")).isEmpty());
+
+    // A refused row: logged, and the counter stays counted.
+    service.rowStatus = 500;
+    OV2::test::MessageCapture capture;
+    EXPECT_EQ(review(2, QStringLiteral("Crashes at start")), std::optional<bool>(false));
+    EXPECT_EQ(capture.count(QStringLiteral("Could not send review")), 1);
+    EXPECT_EQ(store().value(QStringLiteral("reviewsCounter")).toInt(), 3);
+    store().remove(QStringLiteral("reviewsCounter"));
 }
 
 } // namespace test_ov_stats
