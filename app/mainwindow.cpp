@@ -75,13 +75,16 @@
 #include "app/Binding/bindingsdialog.h"
 #include "app/Binding/learnableregistration.h"
 #include "src/interface/learnablebase.h"
-#include "app/filemenu.h"
+#include "app/ov_mainmenu.h"
+#include "app/updatechecker.h"
+#include "app/stats/ov_stats.h"
+#include "app/stats/rateyourexperiencecontroller.h"
 #include "app/settings.h"
 #include "app/outputs/fullscreenoutputcover.h"
 #include "app/outputs/managedoutputprojections.h"
 #include "app/outputs/outputprojections.h"
 #include "app/outputs/outputsetupbackend.h"
-#include "app/outputs/outputsmenu.h"
+#include "app/outputs/outputsetupdialog.h"
 #include "app/sharedconstants.h"
 #include "app/presets/grouppresetactions.h"
 #include "app/presets/presetsmanager.h"
@@ -115,6 +118,8 @@
 #include <QRegularExpression>
 #include <QResizeEvent>
 #include <QDockWidget>
+#include <QDesktopServices>
+#include <QUrl>
 #include <QCoreApplication>
 #include <QFileDialog>
 #include <QMessageBox>
@@ -148,9 +153,6 @@ QString shortenedProjectPath(QString path)
     return QStringLiteral("...") + (start >= 0 ? path.mid(start) : path);
 }
 
-// Adds the Groups menu to the window.
-void createGroupsMenu(QMainWindow& window);
-
 } // namespace
 
 MainWindow::MainWindow(QWidget* parent, int argc, char** argv) : QMainWindow(parent)
@@ -160,6 +162,8 @@ MainWindow::MainWindow(QWidget* parent, int argc, char** argv) : QMainWindow(par
     s_instance = this;
 
     openStartupProject(argc, argv);
+    m_stats = std::make_unique<OV_Stats>();
+    m_rateYourExperience = std::make_unique<OV2::RateYourExperienceController>(m_stats.get(), this);
     OV2::AutoReloader::instance()->loadSettings();
     m_deckLinkManager = std::make_unique<OV2::DeckLinkManager>();
 
@@ -238,13 +242,6 @@ MainWindow::MainWindow(QWidget* parent, int argc, char** argv) : QMainWindow(par
         OV2::MappingManager* maps = OV2::MappingManager::instance();
         maps->applyToCurrentMapping([maps](OV2::Mapping& map) { maps->setAllSelected(map.mappingID(), false, true); });
     });
-    // Ctrl+Z undoes, Ctrl+Y and Ctrl+Shift+Z redo, wherever the focus is.
-    for (const QKeySequence& keys : {QKeySequence(Qt::CTRL + Qt::Key_Z)})
-        connect(new QShortcut(keys, this), &QShortcut::activated, m_undoRedoStack.get(),
-                &OV2::UndoRedoStack::undoLastDoneAction);
-    for (const QKeySequence& keys : {QKeySequence(Qt::CTRL + Qt::Key_Y), QKeySequence(Qt::CTRL + Qt::SHIFT + Qt::Key_Z)})
-        connect(new QShortcut(keys, this), &QShortcut::activated, m_undoRedoStack.get(),
-                &OV2::UndoRedoStack::redoLastUndoneAction);
     m_mappingManager = std::make_unique<OV2::MappingManager>();
     OV2::installMappingUndoServices();
     {
@@ -337,61 +334,18 @@ MainWindow::MainWindow(QWidget* parent, int argc, char** argv) : QMainWindow(par
     OV2::addCanvasToolBar(*this, m_canvas, m_projectionManager.get());
     // Outputs made from now on draw the canvas's overlay.
     OV2::ProjectionOverlay::install(m_canvas->projectionOverlay());
-    {
-        QMenu* canvasMenu = menuBar()->addMenu(QStringLiteral("Canvas"));
-        QAction* background = canvasMenu->addAction(QStringLiteral("Background Image Settings..."));
-        background->setObjectName(QStringLiteral("actionBackgroundSettings"));
-        connect(background, &QAction::triggered, this, &MainWindow::openBackgroundSettings);
-        // Snake mode: a stroke over the current group's faces, handed to its
-        // snake effect when validated.
-        QAction* snake = canvasMenu->addAction(QStringLiteral("Snake Path"));
-        snake->setObjectName(QStringLiteral("actionSnakePath"));
-        snake->setCheckable(true);
-        QAction* validate = canvasMenu->addAction(QStringLiteral("Validate Path"));
-        validate->setObjectName(QStringLiteral("actionValidateSnakePath"));
-        validate->setEnabled(false);
-        OV_CanvasDrawWidget* canvas = m_canvas;
-        connect(snake, &QAction::toggled, this, [canvas, validate](bool on) {
-            if (on)
-                canvas->setModeSnake(true);
-            else
-                canvas->finishSnakeMode();
-            validate->setEnabled(canvas->isSnakeMode());
-        });
-        connect(validate, &QAction::triggered, this, [snake] { snake->setChecked(false); });
-        // Other modes end snake mode too: the entries show the canvas's state.
-        connect(canvasMenu, &QMenu::aboutToShow, this, [canvas, snake, validate] {
-            const QSignalBlocker quiet(snake);
-            snake->setChecked(canvas->isSnakeMode());
-            validate->setEnabled(canvas->isSnakeMode());
-        });
-    }
-    {
-        QMenu* audioMenu = menuBar()->addMenu(QStringLiteral("Audio"));
-        QAction* analysis = audioMenu->addAction(QStringLiteral("Audio Analysis Settings..."));
-        analysis->setObjectName(QStringLiteral("actionAudioAnalysisSettings"));
-        connect(analysis, &QAction::triggered, this, [this] {
-            if (m_audioAnalysis)
-                m_audioAnalysis->openAudioAnalysisSettingsDialog(mapToGlobal(rect().center()) - QPoint(342, 115));
-        });
-    }
-    {
-        QMenu* controllersMenu = menuBar()->addMenu(QStringLiteral("Controllers"));
-        OV2::addControllerSettingsActions(controllersMenu, this, m_glManager.get());
-        // Learn mode, one protocol at a time, with its page of assignments.
-        controllersMenu->addSeparator();
-        OV2::addEditAssignmentsActions(controllersMenu, new OV2::BindingsDialog(this));
-    }
-    // Edits of the selected shapes, each one undoable step.
-    OV2::addShapeEditActions(menuBar()->addMenu(QStringLiteral("Edit")), this);
-    OV2::addGroupEffectsPresetActions(menuBar()->addMenu(QStringLiteral("Presets")), this);
-    createGroupsMenu(*this);
+    // The bindings' pages: learn mode per protocol and the assignments.
+    new OV2::BindingsDialog(this);
     createSources();
     OV2::createEffectsPanelDock(*this, m_projectManager.get());
     // The project file's blocks read into and write from this window's
     // objects; the bindings' renames follow the version of the file.
     OV2::installProjectBlockServices(*this, [projects = m_projectManager.get()] { return projects->version(); });
-    OV2::addFileMenu(*this, *m_projectManager);
+    m_mainMenu = new OV_MainMenu(m_backgroundController.get(), this);
+    m_mainMenu->setupActions();
+    m_mainMenu->setupMenus();
+    connect(m_canvas, &OV_CanvasDrawWidget::updateMenuBackground, m_mainMenu, &OV_MainMenu::onDisplayBackgroundChanged);
+    connect(m_canvas, &OV_CanvasDrawWidget::magneticStateChanged, m_mainMenu, &OV_MainMenu::changeTextMagnetMode);
     m_dialogs = new OV2::MainWindowDialogs(*this);
     m_dialogs->addMenuEntries(*this);
     connect(m_projectManager.get(), &OV2::ProjectManager::projectLoaded, this, &MainWindow::updateTitle);
@@ -408,49 +362,6 @@ MainWindow::MainWindow(QWidget* parent, int argc, char** argv) : QMainWindow(par
     for (auto& task : tasks)
         task();
 }
-
-namespace {
-
-// The edited sequence's groups: add, delete the current one, select the
-// neighbours and reorder the selected shapes inside the current group.
-void createGroupsMenu(QMainWindow& window)
-{
-    QMenu* groups = window.menuBar()->addMenu(QStringLiteral("Groups"));
-    auto add = [&window, groups](const QString& text, const char* name, auto run) {
-        QAction* action = groups->addAction(text);
-        action->setObjectName(QString::fromLatin1(name));
-        QObject::connect(action, &QAction::triggered, &window, [run] {
-            if (OV2::SequenceManager::exists())
-                run(*OV2::SequenceManager::instance());
-        });
-    };
-    using Manager = OV2::SequenceManager;
-    add(QStringLiteral("Add Group"), "actionAddGroup", [](Manager& m) { m.addGroupInCurrentSeq(); });
-    add(QStringLiteral("Delete Group"), "actionDeleteGroup", [](Manager& m) {
-        if (OV2::SequenceBackend* seq = m.editedSequence())
-            if (OV_GroupContent* current = seq->currentGroupContent())
-                m.deleteGroupInCurrentSeq(current->groupId);
-    });
-    add(QStringLiteral("Select Group Above"), "actionSelectGroupAbove",
-        [](Manager& m) { m.selectGroupAboveCurrentActive(); });
-    add(QStringLiteral("Select Group Below"), "actionSelectGroupBelow",
-        [](Manager& m) { m.selectGroupBelowCurrentActive(); });
-    groups->addSeparator();
-    add(QStringLiteral("Bring Forward"), "actionMoveSelectionForward",
-        [](Manager& m) { m.moveSelectedFaceForward(); });
-    add(QStringLiteral("Send Backward"), "actionMoveSelectionBackward",
-        [](Manager& m) { m.moveSelectedFaceBackward(); });
-    add(QStringLiteral("Bring to Front"), "actionMoveSelectionToFront",
-        [](Manager& m) { m.moveSelectedFaceToFront(); });
-    add(QStringLiteral("Send to Back"), "actionMoveSelectionToBack",
-        [](Manager& m) { m.moveSelectedFaceToBack(); });
-    OV2::addMoveSelectionToGroupMenu(groups);
-    groups->addSeparator();
-    OV2::addGroupEffectsResetAction(groups, &window);
-    OV2::addGroupColourAction(groups, &window);
-}
-
-} // namespace
 
 MainWindow::~MainWindow()
 {
@@ -472,6 +383,10 @@ MainWindow::~MainWindow()
     OV2::MediaSync::install(nullptr);
     OV2::MediaBenchmark::install(nullptr);
 
+    // The menus reach nearly everything below: they go first.
+    delete m_mainMenu;
+    m_mainMenu = nullptr;
+    m_updateChecker.reset();
     delete m_dialogs;
     m_dialogs = nullptr;
     // The canvas reads the maps and the render side: it goes first.
@@ -493,8 +408,7 @@ MainWindow::~MainWindow()
     // and the maps before the render side they talk to.
     // The engine points at sequences: it stops before they go.
     OV2::GLManager::setDisplayedSequenceSceneSource({});
-    delete m_outputsMenu;
-    m_outputsMenu = nullptr;
+    delete m_outputSetupDialog.data();
     if (OV2::ControllersFabric::exists())
         OV2::ControllersFabric::instance()->destroy<OV2::OutputSetupBackend>();
     if (m_projectionManager) {
@@ -546,6 +460,9 @@ MainWindow::~MainWindow()
     OV2::GLShaderEffect::setGuiThreadPoster({});
     m_projectManager.reset();
     s_instance = nullptr;
+    // A run whose teardown stopped half-way is not recorded as a clean end.
+    if (m_closeAccepted)
+        OV2::setLastSessionEndedProperly();
 }
 
 MainWindow* MainWindow::instance()
@@ -657,6 +574,8 @@ void MainWindow::setRenderingResolution(int width, int height)
         m_projectionManager->setRenderedTextureSize(width, height);
     if (m_glManager)
         m_glManager->setRenderingResolution(QSize(width, height));
+    if (m_stats)
+        m_stats->setResolution(width, height);
 }
 
 void MainWindow::markInitialized()
@@ -741,11 +660,28 @@ void MainWindow::closeHomePage()
 
 void MainWindow::initSparkle()
 {
-    // No update library on Linux: updates come from the package manager. The
-    // setting is still read so the preference keeps its meaning elsewhere.
-    const bool automatic = store().value(QStringLiteral("automaticallyCheckUpdates"), true).toBool();
-    Q_UNUSED(automatic)
     m_updaterShutdownCallback = &OV2::onUpdaterShutdownRequest;
+    // A daily check by itself only when the operator set a feed; it speaks
+    // only when a newer version is out.
+    if (!store().value(QStringLiteral("automaticallyCheckUpdates"), true).toBool()
+        || OV2::UpdateChecker::feedUrl().isEmpty())
+        return;
+    if (!m_updateChecker)
+        m_updateChecker = std::make_unique<OV2::UpdateChecker>();
+    OV2::UpdateChecker* checker = m_updateChecker.get();
+    auto* connection = new QMetaObject::Connection;
+    *connection = connect(checker, &OV2::UpdateChecker::finished, this,
+                          [connection](OV2::UpdateChecker::Result result, const QString& detail) {
+                              QObject::disconnect(*connection);
+                              delete connection;
+                              const QString text = OV2::UpdateChecker::message(result, detail);
+                              if (result == OV2::UpdateChecker::Result::NewVersion)
+                                  OV2::showDialogChoice(
+                                      OV2::DialogChoiceParameters(QStringLiteral("Check for Updates"), text));
+                              else
+                                  qInfo().noquote() << text;
+                          });
+    checker->check(OV2::versionString());
 }
 
 void MainWindow::forceOrvaneClosing()
@@ -827,8 +763,8 @@ void MainWindow::createOutputSetup()
     // The displays are outlined on the canvas and its edge magnets reach them.
     if (m_canvas)
         new OV2::CanvasOutputRegions(m_canvas, setup);
-    m_outputsMenu = new OV2::OutputsMenu(this, setup);
-    m_outputsMenu->setProjectionManager(m_projectionManager.get());
+    if (m_mainMenu)
+        m_mainMenu->setOutputSetup(setup);
     // Setting up the outputs is no change of the project.
     m_projectManager->setUnmodified();
 }
@@ -863,12 +799,101 @@ void MainWindow::closeEvent(QCloseEvent* event)
     OV2::stopControllers();
     if (m_audioEngine)
         m_audioEngine->setClosing(true);
-    OV2::setLastSessionEndedProperly();
     event->accept();
+    m_closeAccepted = true;
+    // Before anything is torn down, and only when the operator allowed it;
+    // each request has its own time limit.
+    sendStatistics();
     closeHomePage();
     if (m_projectionManager)
         m_projectionManager->closeAllProjectionWindows();
     QApplication::closeAllWindows();
+}
+
+void MainWindow::openCloseDialog()
+{
+    if (m_dialogs)
+        m_dialogs->openCloseDialog();
+}
+
+void MainWindow::sendStatistics()
+{
+    if (!m_stats || !OV_Stats::isSendingEnabled())
+        return;
+    StatsValues& values = m_stats->values();
+    values.version = OV2::versionString();
+    if (OV2::SequenceManager::exists())
+        values.numberOfSequencesOnClose = int(OV2::SequenceManager::instance()->sequenceIds().size());
+    if (OV2::MappingManager::exists())
+        values.numberOfMapsOnClose = OV2::MappingManager::instance()->mappingCount();
+    m_stats->sendAndWait();
+}
+
+void MainWindow::checkForUpdates()
+{
+    if (!m_updateChecker)
+        m_updateChecker = std::make_unique<OV2::UpdateChecker>();
+    if (m_updateChecker->isChecking())
+        return;
+    OV2::UpdateChecker* checker = m_updateChecker.get();
+    auto* connection = new QMetaObject::Connection;
+    *connection = connect(checker, &OV2::UpdateChecker::finished, this,
+                          [connection](OV2::UpdateChecker::Result result, const QString& detail) {
+                              QObject::disconnect(*connection);
+                              delete connection;
+                              OV2::showDialogChoice(OV2::DialogChoiceParameters(
+                                  QStringLiteral("Check for Updates"), OV2::UpdateChecker::message(result, detail)));
+                          });
+    checker->check(OV2::versionString());
+}
+
+void MainWindow::openLogs()
+{
+    const QString folder = OV2::logFolderPath();
+    QDir().mkpath(folder);
+    QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
+}
+
+void MainWindow::importMedia()
+{
+    if (!m_sourcesPanel)
+        return;
+    const QStringList files = OV_SourcesBinPanel::askMediaFiles(this, false);
+    if (QWidget* panel = m_sourcesPanel->parentWidget()) {
+        if (auto* dock = qobject_cast<QDockWidget*>(panel->parentWidget()))
+            dock->show();
+        panel->show();
+        panel->raise();
+    }
+    if (!files.isEmpty())
+        emit m_sourcesPanel->addFileBasedSourcesRequested(files);
+}
+
+OV2::OutputSetupDialog* MainWindow::outputSetupDialog() const
+{
+    return m_outputSetupDialog.data();
+}
+
+void MainWindow::openOutputSetup()
+{
+    if (!OV2::OutputSetupBackend::exists())
+        return;
+    OV2::OutputSetupBackend* setup = OV2::OutputSetupBackend::instance();
+    QPointer<MainWindow> self(this);
+    QPointer<OV2::OutputSetupBackend> guard(setup);
+    setup->openOutputs([self, guard] {
+        if (!self || !guard)
+            return;
+        if (!self->m_outputSetupDialog)
+            self->m_outputSetupDialog = new OV2::OutputSetupDialog(guard, self);
+        OV2::OutputSetupDialog* dialog = self->m_outputSetupDialog;
+        const QPoint offset((self->width() - dialog->width()) / 2, (self->height() - dialog->height()) / 2);
+        dialog->move(self->pos() + offset);
+        dialog->show();
+        dialog->raise();
+        // Where no window manager focuses it, its Escape needs the keyboard.
+        dialog->activateWindow();
+    });
 }
 
 namespace OV2 {
@@ -876,7 +901,14 @@ namespace OV2 {
 void onUpdaterShutdownRequest()
 {
     auto closeNow = []() {
-        if (MainWindow* window = MainWindow::existing())
+        MainWindow* window = MainWindow::existing();
+        if (!window)
+            return;
+        // Unsaved work is never dropped for an installer: the operator is
+        // asked to save first.
+        if (window->projectManager() && window->projectManager()->isModified())
+            window->openCloseDialog();
+        else
             window->forceOrvaneClosing();
     };
     if (QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread())
@@ -1140,76 +1172,6 @@ void MainWindow::createSequenceDisplayer()
             sync->setSynchronizationEnabled(true);
     });
 
-    QMenu* menu = menuBar()->addMenu(QStringLiteral("Playback"));
-    QAction* tap = menu->addAction(QStringLiteral("Tap Tempo"));
-    tap->setObjectName(QStringLiteral("actionTapTempo"));
-    connect(tap, &QAction::triggered, displayer, &OV2::SequenceDisplayer::tapTempo);
-    QAction* resync = menu->addAction(QStringLiteral("Tempo / Resync"));
-    resync->setObjectName(QStringLiteral("actionResyncTempo"));
-    connect(resync, &QAction::triggered, displayer, &OV2::SequenceDisplayer::resetBar);
-    QAction* autoPilot = menu->addAction(QStringLiteral("Autopilot"));
-    autoPilot->setObjectName(QStringLiteral("actionAutoPilot"));
-    autoPilot->setCheckable(true);
-    OV2::AutoPilotBackend* backend = displayer->autoPilotBackend();
-    connect(autoPilot, &QAction::toggled, backend, &OV2::AutoPilotBackend::toggleIsActive);
-    connect(backend, &OV2::AutoPilotBackend::isActiveChanged, autoPilot,
-            [autoPilot, backend] { autoPilot->setChecked(backend->isActive()); });
-    QAction* next = menu->addAction(QStringLiteral("Play Next Sequence"));
-    next->setObjectName(QStringLiteral("actionPlayNextSequence"));
-    connect(next, &QAction::triggered, backend, &OV2::AutoPilotBackend::seekNext);
-    QAction* previous = menu->addAction(QStringLiteral("Play Previous Sequence"));
-    previous->setObjectName(QStringLiteral("actionPlayPreviousSequence"));
-    connect(previous, &QAction::triggered, backend, &OV2::AutoPilotBackend::seekPrevious);
-    {
-        // The edited sequence's sound, played while the sequence is shown; a
-        // file that cannot be found is kept for the operator to locate.
-        auto assets = std::make_shared<OV2::AssetController>();
-        QAction* audio = menu->addAction(QStringLiteral("Sequence Audio File..."));
-        audio->setObjectName(QStringLiteral("actionSequenceAudioFile"));
-        connect(audio, &QAction::triggered, this, [assets] {
-            const QString path = OV2::AudioHelper::askAudioFilePath();
-            if (path.isEmpty() || !OV2::SequenceManager::exists())
-                return;
-            OV2::SequenceManager::instance()->applyOnEditedSequence([assets, path](OV2::SequenceBackend& seq) {
-                OV2::SequenceAudioAssetFactory::assignFile(*assets, seq.settings(), path);
-            });
-        });
-        QAction* noAudio = menu->addAction(QStringLiteral("Remove Sequence Audio File"));
-        noAudio->setObjectName(QStringLiteral("actionRemoveSequenceAudioFile"));
-        connect(noAudio, &QAction::triggered, this, [] {
-            if (OV2::SequenceManager::exists())
-                OV2::SequenceManager::instance()->applyOnEditedSequence(
-                    [](OV2::SequenceBackend& seq) { seq.settings()->removeAudioFile(); });
-        });
-    }
-    {
-        // The edited sequence's transition and post-shaders: the transition
-        // file comes from the program's transitions folder, the shaders from
-        // the library (the post-shader lists' prompts).
-        OV2::SequenceSettings::setTransitionChooser([] { return OV2::ShadersLibraryDialog::selectTransition(); });
-        auto onEdited = [](std::function<void(OV2::SequenceSettings&)> apply) {
-            if (OV2::SequenceManager::exists())
-                OV2::SequenceManager::instance()->applyOnEditedSequence(
-                    [apply](OV2::SequenceBackend& seq) { apply(*seq.settings()); });
-        };
-        QAction* transition = menu->addAction(QStringLiteral("Sequence Transition..."));
-        transition->setObjectName(QStringLiteral("actionSequenceTransition"));
-        connect(transition, &QAction::triggered, this,
-                [onEdited] { onEdited([](OV2::SequenceSettings& s) { s.selectTransition(); }); });
-        QAction* noTransition = menu->addAction(QStringLiteral("Remove Sequence Transition"));
-        noTransition->setObjectName(QStringLiteral("actionRemoveSequenceTransition"));
-        connect(noTransition, &QAction::triggered, this,
-                [onEdited] { onEdited([](OV2::SequenceSettings& s) { s.clearTransition(); }); });
-        QAction* shaders = menu->addAction(QStringLiteral("Add Sequence Shaders..."));
-        shaders->setObjectName(QStringLiteral("actionAddSequenceShaders"));
-        connect(shaders, &QAction::triggered, this, [onEdited] {
-            onEdited([](OV2::SequenceSettings& s) {
-                if (OV2::PostshaderListBackend* list = s.postshaderListBackend())
-                    list->addNewShaders();
-            });
-        });
-    }
-    new OV2::NetSessionAction(menu, sync->session());
 }
 
 void MainWindow::createProjectionManager()
@@ -1262,4 +1224,10 @@ void MainWindow::createProjectionManager()
     if (OV2::SequenceManager::exists())
         connect(OV2::SequenceManager::instance(), &OV2::SequenceManager::editedSequenceChanged, projections, refresh);
     runWhenInitialized([projections] { projections->onDisplayedSequenceChanged(); });
+}
+
+void MainWindow::openRatingDialog()
+{
+    if (m_rateYourExperience)
+        m_rateYourExperience->openDialog();
 }

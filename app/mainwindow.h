@@ -20,9 +20,12 @@ class OV_SourcesBinPanel;
 class OV_CanvasDrawWidget;
 class OV_BackgroundSettings;
 class QLabel;
+class OV_MainMenu;
+class OV_Stats;
 
 namespace OV2 {
 class EffectsRenderSide;
+class RateYourExperienceController;
 class MappingManager;
 class UndoRedoStack;
 class TimelineBackend;
@@ -39,7 +42,8 @@ class DeckLinkManager;
 class MediaController;
 class BackgroundController;
 class OutputProjections;
-class OutputsMenu;
+class OutputSetupDialog;
+class UpdateChecker;
 class ProjectionManager;
 class MainWindowDialogs;
 
@@ -107,7 +111,13 @@ public:
     OV_BackgroundSettings* backgroundSettingsDialog();
     // The projections the output set-up opens; null until they exist.
     OV2::OutputProjections* outputProjections() const { return m_outputProjections.get(); }
-    OV2::OutputsMenu* outputsMenu() const { return m_outputsMenu; }
+    // The menu bar's menus and their actions.
+    OV_MainMenu* mainMenu() const { return m_mainMenu; }
+    // Made at the first "Setup..."; null before.
+    OV2::OutputSetupDialog* outputSetupDialog() const;
+    OV2::UpdateChecker* updateChecker() const { return m_updateChecker.get(); }
+    // The usage figures of this run; sent at close only when allowed.
+    OV_Stats* stats() const { return m_stats.get(); }
 
     bool isHomePageVisible() const;
     bool isQuitConfirmationShown() const;
@@ -128,6 +138,20 @@ public slots:
     void forceOrvaneClosing();
     // The background picture's dialog, modal, on the current settings.
     void openBackgroundSettings();
+    // The quit question, as closing the window asks it.
+    void openCloseDialog();
+    // Asks the update feed set in the settings for a newer version and says
+    // what it found (or that no feed is set).
+    void checkForUpdates();
+    // The log folder in the system's file browser.
+    void openLogs();
+    // The satisfaction survey, as the user's own request.
+    void openRatingDialog();
+    // Video, GIF or image files into the sources bin, which comes forward.
+    void importMedia();
+    // Opens the displays assigned in the output set-up, then shows its
+    // dialog centred over the window.
+    void openOutputSetup();
 
 signals:
     void initialized();
@@ -149,6 +173,10 @@ private:
     void openStartupProject(int argc, char** argv);
     // The product name, the project file's name and the modified mark.
     void updateTitle();
+    // The figures known at close, then the row when sending is allowed.
+    void sendStatistics();
+    // The product name and version before the project's name.
+    QString titleBase() const;
     void markInitialized();
     void createPlaybackEngine();
     void createFirstSequence();
@@ -180,7 +208,12 @@ private:
     OV_SourcesBinPanel* m_sourcesPanel = nullptr;
     std::unique_ptr<OV2::MediaController> m_mediaController;
     std::unique_ptr<OV2::OutputProjections> m_outputProjections;
-    OV2::OutputsMenu* m_outputsMenu = nullptr;
+    OV_MainMenu* m_mainMenu = nullptr;
+    QPointer<OV2::OutputSetupDialog> m_outputSetupDialog;
+    std::unique_ptr<OV2::UpdateChecker> m_updateChecker;
+    std::unique_ptr<OV_Stats> m_stats;
+    // Sends its reviews through m_stats: declared after it, so it goes first.
+    std::unique_ptr<OV2::RateYourExperienceController> m_rateYourExperience;
     OV2::MainWindowDialogs* m_dialogs = nullptr;
     OV_CanvasDrawWidget* m_canvas = nullptr;
     std::unique_ptr<OV2::BackgroundController> m_backgroundController;
@@ -195,4 +228,6 @@ private:
     bool m_forceClose = false;
     bool m_firstShowDone = false;
     bool m_aboutToBeDestroyedSent = false;
+    // The close was accepted: the run ends properly once the teardown is over.
+    bool m_closeAccepted = false;
 };

@@ -73,7 +73,11 @@ void MainWindow::clearProjectContent(bool withDefaultContent, std::function<void
 void MainWindow::updateTitle()
 {
     // "[*]" is where the title shows unsaved changes (setWindowModified).
-    const QString file = m_projectManager ? m_projectManager->projectFileName() : QString();
-    setWindowTitle(OV2::productName() + (file.isEmpty() ? QString() : QStringLiteral(" - ") + file)
-                   + QStringLiteral("[*]"));
+    const QString project = m_projectManager ? m_projectManager->projectName() : QString();
+    setWindowTitle(titleBase() + project + QStringLiteral(" [*]"));
+}
+
+QString MainWindow::titleBase() const
+{
+    return OV2::productName() + QStringLiteral(" - v") + OV2::versionString() + QStringLiteral(" - ");
 }

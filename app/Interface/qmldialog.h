@@ -57,13 +57,27 @@ public:
     QQuickWidget* view() const { return m_view; }
 
     void reject() override;
+    // Closes the window; a dialog that must tidy up first does it here.
+    virtual void closeDialog();
+
+signals:
+    // After a close the document asked for (never after Escape).
+    void closed();
+    void hidden();
 
 protected:
-    // Takes the view in and follows its root's closeRequested.
+    // Takes the view in; a root based on DialogBase asks through its
+    // closeRequested and mouseMoved signals.
     void host(QmlWidgetBase* view);
+    void keyPressEvent(QKeyEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
-private slots:
+protected slots:
     void onCloseRequested();
+
+public slots:
+    // The title bar dragged by (deltaX, deltaY): each truncated toward zero.
+    void onMouseMoved(qreal deltaX, qreal deltaY);
 
 private:
     QmlWidgetBase* m_view = nullptr;

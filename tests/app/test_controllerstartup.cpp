@@ -260,21 +260,24 @@ TEST_F(ControllerWindowTest, TheFixedAddressesAndLearnableCommandsAnswerOscsend)
     EXPECT_EQ(*hits, 1);
 }
 
-TEST_F(ControllerWindowTest, TheControllersMenuOpensEachSettingsDialogOnce)
+TEST_F(ControllerWindowTest, TheToolsAndControlsMenusOpenEachSettingsDialogOnce)
 {
     window = makeWindow();
-    QMenu* menu = nullptr;
-    for (QAction* action : window->menuBar()->actions()) {
-        if (action->text() == QStringLiteral("Controllers"))
-            menu = action->menu();
-    }
-    ASSERT_NE(menu, nullptr);
-    QStringList texts;
-    for (QAction* action : menu->actions())
-        texts << action->text();
-    EXPECT_EQ(texts, (QStringList{"MIDI Settings...", "OSC Settings...", "Art-Net Input Settings...", "",
-                                  "Controls Settings...", "Edit Keyboard Assignments", "Edit MIDI Assignments",
-                                  "Edit OSC Assignments", "Edit DMX Assignments"}));
+    auto texts = [this](const QString& title) {
+        QStringList out;
+        for (QAction* action : window->menuBar()->actions())
+            if (action->text() == title && action->menu())
+                for (QAction* entry : action->menu()->actions())
+                    if (!entry->text().isEmpty())
+                        out << entry->text();
+        return out;
+    };
+    EXPECT_EQ(texts(QStringLiteral("Tools")).mid(0, 3),
+              (QStringList{"MIDI Settings...", "OSC Settings...", "Art-Net Input Settings..."}));
+    const QStringList controls = texts(QStringLiteral("&Controls"));
+    for (const char* entry : {"Edit Keyboard Assignments", "Edit MIDI Assignments", "Edit OSC Assignments",
+                              "Edit DMX Assignments"})
+        EXPECT_TRUE(controls.contains(QLatin1String(entry))) << entry;
     // An Edit ... Assignments entry switches its protocol's learn mode.
     auto* editOsc = window->menuBar()->findChild<QAction*>(QStringLiteral("actionEditOscAssignments"));
     ASSERT_NE(editOsc, nullptr);

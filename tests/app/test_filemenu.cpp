@@ -2,7 +2,7 @@
 // questions before unsaved work goes, the title's mark, bad files ending in
 // an empty project with its default content, a save read back.
 
-#include "app/filemenu.h"
+#include "app/ov_mainmenu.h"
 
 #include "app/Help/ov_dialogchoice.h"
 #include "app/Help/ov_helperfunction.h"
@@ -110,7 +110,7 @@ TEST_F(FileMenuTest, IsFirstInTheMenuBarWithTheProjectCommands)
 {
     QMenu* menu = fileMenu();
     ASSERT_NE(menu, nullptr);
-    EXPECT_EQ(menu->title(), QStringLiteral("File"));
+    EXPECT_EQ(menu->title(), QStringLiteral("&File"));
     QStringList texts;
     for (QAction* action : menu->actions())
         if (!action->isSeparator()) {
@@ -137,14 +137,15 @@ TEST_F(FileMenuTest, IsFirstInTheMenuBarWithTheProjectCommands)
 
 TEST_F(FileMenuTest, TheTitleShowsUnsavedChangesAndTheProjectsFile)
 {
-    EXPECT_EQ(window->windowTitle(), OV2::productName() + QStringLiteral("[*]"));
+    const QString base = OV2::productName() + QStringLiteral(" - v") + OV2::versionString() + QStringLiteral(" - ");
+    EXPECT_EQ(window->windowTitle(), base + QStringLiteral(" [*]"));
     // The start-up's own settling may clear a mark made before it ends:
     // marked again until the title shows it.
     ASSERT_TRUE(spinUntil([&] {
         projects->markModified();
         return window->isWindowModified();
     }));
-    EXPECT_EQ(window->windowHandle()->title(), OV2::productName() + QStringLiteral("*"));
+    EXPECT_EQ(window->windowHandle()->title(), base + QStringLiteral(" *"));
 
     QTemporaryDir dir;
     OV2::ProjectManager::Services services;
@@ -154,7 +155,7 @@ TEST_F(FileMenuTest, TheTitleShowsUnsavedChangesAndTheProjectsFile)
     projects->setServices(services);
     command("actionSaveProject")->trigger();
     EXPECT_FALSE(window->isWindowModified());
-    EXPECT_EQ(window->windowHandle()->title(), OV2::productName() + QStringLiteral(" - Gala.ov"));
+    EXPECT_EQ(window->windowHandle()->title(), base + QStringLiteral("Gala "));
 }
 
 TEST_F(FileMenuTest, NewOpenAndOpenRecentAskBeforeUnsavedWorkGoes)
@@ -201,7 +202,8 @@ TEST_F(FileMenuTest, NewOpenAndOpenRecentAskBeforeUnsavedWorkGoes)
     ASSERT_NE(recent, nullptr);
     emit recent->aboutToShow();
     ASSERT_FALSE(recent->actions().isEmpty());
-    EXPECT_EQ(recent->actions().front()->text(), QDir::toNativeSeparators(saved));
+    // The file's name; its folder is the entry's tool tip.
+    EXPECT_EQ(recent->actions().front()->text(), QFileInfo(saved).fileName());
     Answers confirm(true);
     QSignalSpy loaded(projects, &OV2::ProjectManager::projectLoaded);
     recent->actions().front()->trigger();

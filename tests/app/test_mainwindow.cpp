@@ -65,7 +65,7 @@ TEST_F(MainWindowTest, InstanceFollowsTheWindowsLife)
         EXPECT_EQ(MainWindow::instance(), window.get());
         EXPECT_NE(window->glManager(), nullptr);
         EXPECT_NE(window->projectManager(), nullptr);
-        EXPECT_EQ(window->windowTitle(), OV2::productName() + QStringLiteral("[*]"));
+        EXPECT_EQ(window->windowTitle(), QStringLiteral("Orvane - v2.12.8 -  [*]"));
         EXPECT_FALSE(window->isInitialized());
     }
     EXPECT_EQ(MainWindow::existing(), nullptr);
@@ -86,9 +86,9 @@ TEST_F(MainWindowTest, TitleShowsUnsavedChangesWithoutAWarning)
     OV2::test::MessageCapture capture;
     window->projectManager()->setModified(true);
     ASSERT_TRUE(OV2::test::spinUntil([&] { return window->isWindowModified(); }));
-    EXPECT_EQ(window->windowHandle()->title(), OV2::productName() + QStringLiteral("*"));
+    EXPECT_EQ(window->windowHandle()->title(), QStringLiteral("Orvane - v2.12.8 -  *"));
     window->projectManager()->setModified(false);
-    EXPECT_EQ(window->windowHandle()->title(), OV2::productName());
+    EXPECT_EQ(window->windowHandle()->title(), QStringLiteral("Orvane - v2.12.8 -  "));
     EXPECT_EQ(capture.count(QStringLiteral("placeholder")), 0) << capture.messages().join('\n').toStdString();
     window->setForceClose(true);
 }
@@ -142,9 +142,11 @@ TEST_F(MainWindowTest, CloseAsksFirstAndRecordsTheCleanEndOnQuit)
     question->quitButton()->click();
     EXPECT_FALSE(window->isVisible());
     EXPECT_TRUE(window->isClosing());
-    EXPECT_EQ(lastSessionInfo(), 1);
+    // The clean end is recorded once the teardown is over.
+    EXPECT_EQ(lastSessionInfo(), 2);
     EXPECT_EQ(destroyed.count(), 1);
     window.reset();
+    EXPECT_EQ(lastSessionInfo(), 1);
     EXPECT_EQ(destroyed.count(), 1); // not again from the destructor
 }
 
@@ -181,8 +183,29 @@ TEST_F(MainWindowTest, CloseWithoutQuestion)
         }
         EXPECT_FALSE(window->isVisible());
         EXPECT_TRUE(dialogs.requests.empty());
+        window.reset();
         EXPECT_EQ(lastSessionInfo(), 1);
     }
+}
+
+TEST_F(MainWindowTest, TheUpdatersShutdownAsksToSaveAModifiedProject)
+{
+    DialogRecorder dialogs;
+    auto window = makeWindow();
+    ASSERT_TRUE(showAndInitialize(*window));
+    // (The start-up's settling may clear an earlier mark.)
+    ASSERT_TRUE(OV2::test::spinUntil([&] {
+        window->projectManager()->markModified();
+        return window->projectManager()->isModified();
+    }));
+    window->initSparkle();
+    ASSERT_TRUE(window->updaterShutdownCallback());
+    window->updaterShutdownCallback()();
+    EXPECT_TRUE(window->isVisible()) << "unsaved work is not dropped for an installer";
+    ASSERT_EQ(dialogs.requests.size(), 1u);
+    EXPECT_EQ(dialogs.requests.front().text, QStringLiteral("Do you want to save before quitting?"));
+    dialogs.requests.front().middleAction(); // Don't Save
+    EXPECT_FALSE(window->isVisible());
 }
 
 TEST_F(MainWindowTest, MovedAndResizedSignals)

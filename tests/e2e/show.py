@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """A show played on the real Orvane executable in its default (multi-threaded)
 mode, through real X input on a private Xvfb server of two screens: shapes
-drawn with the canvas keys, a look from the Presets menu, a video clip added
+drawn with the canvas keys, a look from the Tools menu's presets, a video clip added
 through the sources panel, a full-screen output on the second screen blacked
 out and brought back with oscsend, then the pointer hovering over the canvas and dragging a shape for the given time.
 
@@ -60,14 +60,15 @@ MEASURE_SECONDS = 10.0
 
 # Places in the main window at 1920x1080, measured on its screen (Qt's own
 # style and font). The menu bar's titles, from the window's left edge:
-MENU_TITLE_X = {"File": 20, "Playback": 57, "Controllers": 266, "Presets": 380, "Output": 545}
+MENU_TITLE_X = {"File": 20, "Controls": 112, "Output": 176, "Help": 273, "Tools": 319}
 MENU_BAR_Y = 10
 # A menu's entries, from the menu's top: the first centre, then one a row
 # (a separator takes 2 px more).
 MENU_FIRST_ENTRY_Y = 12
 MENU_ROW = 25
+TOOLS_PRESETS_Y = 191      # the "Presets" submenu of Tools, below the controllers' rows
 PRESETS_GROUP_EFFECTS = 2       # "Group Effects Presets..." opens a menu at the pointer
-OUTPUT_FULLSCREEN_Y = MENU_FIRST_ENTRY_Y + 2 * MENU_ROW + 2   # "Fullscreen", below a separator
+OUTPUT_FULLSCREEN_Y = 37   # "Fullscreen", below the "Display" header
 FULLSCREEN_SECOND_SCREEN = 1    # the second screen's entry
 SOURCES_ADD_VIDEO_AT = 0.06         # "Video, GIF, Image", the first of the add menu's entries
 # The canvas's zoom field (a float spin box) in the zoom bar over the canvas.
@@ -75,11 +76,12 @@ ZOOM_FIELD_AT = (900, 35)
 # The sources panel's add button, from the window's bottom-right corner.
 SOURCES_ADD_FROM_BOTTOM_RIGHT = (23, 173)
 
-CONTROLLERS_MIDI, CONTROLLERS_OSC = 0, 1    # rows of the Controllers menu
-# "Controls Settings...", then "Edit Keyboard Assignments" and "Edit MIDI
-# Assignments", below the settings' three rows and a separator.
-CONTROLLERS_CONTROLS_Y = MENU_FIRST_ENTRY_Y + 3 * MENU_ROW + 2
-CONTROLLERS_EDIT_MIDI_Y = MENU_FIRST_ENTRY_Y + 5 * MENU_ROW + 2
+CONTROLLERS_MIDI, CONTROLLERS_OSC = 0, 1    # rows of the Tools menu
+HELP_CHECK_FOR_UPDATES_Y = 216    # "Check for Updates...", under two headers and two separators
+CHECK_FOR_UPDATES_OK_AT = 0.82    # the message's Ok button, from its top
+# "Controls Settings..." and "Edit MIDI Assignments" of the Controls menu.
+CONTROLLERS_CONTROLS_Y = 0
+CONTROLLERS_EDIT_MIDI_Y = 114
 OSC_MESSAGE = ("/orvane/e2e", "f", "0.5")
 BLACK_AT_MOST = 16    # the brightest channel value of a blacked-out output
 
@@ -376,9 +378,13 @@ class Show:
         self.key("ctrl+0")
 
     def give_look(self):
-        menu = self.open_menu("Presets")
+        menu = self.open_menu("Tools")
         before = self.popups()
-        self.click(self.entry(menu, PRESETS_GROUP_EFFECTS))
+        self.click(self.entry(menu, y=TOOLS_PRESETS_Y))
+        presets = wait_until(lambda: [g for w, g in self.popups().items() if w not in before], 10,
+                             "the Presets menu", alive=self.app.alive)[0]
+        before = self.popups()
+        self.click(self.entry(presets, PRESETS_GROUP_EFFECTS))
         self.only_popup(self.wait_popups_change(before, "the group effects presets menu"))
         # "Reset values (Default OV)" previews the defaults, "Randomize values"
         # (past a separator) puts the group back, and Return randomizes it.
@@ -493,8 +499,8 @@ class Show:
         self.close_dialog(dialog, "Export as Image...")
 
     def open_controller_dialog(self, row, title):
-        """Opens an entry of the Controllers menu; returns its dialog."""
-        menu = self.open_menu("Controllers")
+        """Opens an entry of the Tools menu; returns its dialog."""
+        menu = self.open_menu("Tools")
         self.click(self.entry(menu, row))
         return self.wait_window(title, "the %s dialog" % title)
 
@@ -536,7 +542,7 @@ class Show:
         print("the keyboard shortcuts list and the preferences opened by their keys and closed", flush=True)
 
     def controllers(self):
-        """The MIDI and OSC settings dialogs through the Controllers menu;
+        """The MIDI and OSC settings dialogs through the Tools menu;
         an OSC message sent to the stored port shows in the OSC one."""
         midi = self.open_controller_dialog(CONTROLLERS_MIDI, "MIDI Settings")
         self.close_dialog(midi, "MIDI Settings")
@@ -561,11 +567,11 @@ class Show:
         self.close_dialog(dialog, "Shaders")
 
     def edit_assignments(self):
-        """MIDI learn mode on through the Controllers menu (the Controls
+        """MIDI learn mode on through the Controls menu (the Controls
         window opens at its MIDI page, the bindable controls take the learn
         colour); an Escape ends learn mode and leaves the window open, a
         second one closes it; "Controls Settings..." opens it again."""
-        menu = self.open_menu("Controllers")
+        menu = self.open_menu("Controls")
         self.click(self.entry(menu, y=CONTROLLERS_EDIT_MIDI_Y))
         self.app.wait_for_log("Learn mode on: MIDI", 20)
         page = self.wait_window("Controls", "the Controls window")
@@ -576,13 +582,24 @@ class Show:
         if not any(w[0] == page[0] for w in self.x.windows_of(self.app.pid)):
             raise Failure("the Escape that ended learn mode closed the Controls window")
         self.close_dialog(page, "Controls")
-        menu = self.open_menu("Controllers")
+        menu = self.open_menu("Controls")
         self.click(self.entry(menu, y=CONTROLLERS_CONTROLS_Y))
         controls = self.wait_window("Controls", "the Controls window from Controls Settings...")
         save_screenshot(self.display_name, controls[2], self.home.file("controls.png"))
         self.close_dialog(controls, "Controls")
-        print("MIDI learn mode switched on through the Controllers menu and off by Escape; Controls Settings..."
+        print("MIDI learn mode switched on through the Controls menu and off by Escape; Controls Settings..."
               " opened the Controls window", flush=True)
+
+    def check_for_updates(self):
+        """Help > Check for Updates... with no feed set says so, and asks no
+        server; its Ok button closes the message."""
+        menu = self.open_menu("Help")
+        self.click(self.entry(menu, y=HELP_CHECK_FOR_UPDATES_Y))
+        dialog = self.wait_window("Check for Updates", "the update check's message")
+        self.click(dialog[2].at(0.5, CHECK_FOR_UPDATES_OK_AT))
+        wait_until(lambda: not any(w[0] == dialog[0] for w in self.x.windows_of(self.app.pid)),
+                   10, "the Check for Updates message to close", alive=self.app.alive)
+        print("Check for Updates... said no update feed is set", flush=True)
 
     def make_64_animated(self):
         # Select all, duplicate: the look is the group's, so every copy has it.
@@ -752,8 +769,8 @@ def main():
         # The steps that wait for menus and windows are not traced.
         show.watch.tracing(False)
         for step, opens in ((show.controllers, True), (show.open_shader_library, True),
-                            (show.edit_assignments, True), (show.draw_shapes, False), (show.canvas_menu, True),
-                            (show.type_zoom, False),
+                            (show.edit_assignments, True), (show.check_for_updates, True),
+                            (show.draw_shapes, False), (show.canvas_menu, True), (show.type_zoom, False),
                             (show.give_look, False),
                             (show.snapshot, True), (show.add_video, True), (show.save_project, True),
                             (show.shortcuts_and_preferences, True), (show.open_output, True),

@@ -16,6 +16,8 @@ Rectangle {
     default property alias content: contentArea.data
 
     signal closeRequested()
+    // The title bar dragged: the pointer's offset from where it was pressed.
+    signal mouseMoved(real x, real y)
 
     Rectangle {
         id: titleBar
@@ -24,6 +26,15 @@ Rectangle {
         height: dialogBase.titleBarHeight
         color: "#1e1e1e"
         radius: 6
+
+        MouseArea {
+            id: dragArea
+            objectName: "titleDragArea"
+            anchors.fill: parent
+            property point pressedAt
+            onPressed: pressedAt = Qt.point(mouse.x, mouse.y)
+            onPositionChanged: if (pressed) dialogBase.mouseMoved(mouse.x - pressedAt.x, mouse.y - pressedAt.y)
+        }
 
         Text {
             anchors { left: parent.left; leftMargin: 12; verticalCenter: parent.verticalCenter }

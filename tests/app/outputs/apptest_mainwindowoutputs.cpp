@@ -13,7 +13,7 @@
 #include "app/outputs/outputdisplaybackend.h"
 #include "app/outputs/outputsetupbackend.h"
 #include "app/outputs/outputsetupdialog.h"
-#include "app/outputs/outputsmenu.h"
+#include "app/ov_mainmenu.h"
 #include "app/startup.h"
 #include "app/support_mainwindowfixture.h"
 #include "src/core/base/gldriverpin.h"
@@ -39,6 +39,12 @@ using namespace OV2;
 using namespace OV2::test;
 
 namespace {
+
+// The Output menu's "Setup...".
+QAction* setupAction(const MainWindow& window)
+{
+    return window.mainMenu()->action(QStringLiteral("actionOutputSetup"));
+}
 
 class OutputsInMainWindow : public MainWindowTest
 {
@@ -117,12 +123,13 @@ TEST_F(OutputsInMainWindow, SetUpOpensItsDisplayOnTheScreen)
     ASSERT_TRUE(showAndInitialize(*window));
     ASSERT_TRUE(spinUntil([] { return OutputSetupBackend::exists(); }));
     OutputSetupBackend* setup = OutputSetupBackend::instance();
-    ASSERT_NE(window->outputsMenu(), nullptr);
+    ASSERT_NE(window->mainMenu(), nullptr);
     EXPECT_EQ(setup->screenEntries().size(), QGuiApplication::screens().size());
 
-    window->outputsMenu()->setupAction()->trigger();
-    ASSERT_TRUE(spinUntil([&] { return window->outputsMenu()->dialog() && window->outputsMenu()->dialog()->isVisible(); }));
-    OutputSetupDialog* dialog = window->outputsMenu()->dialog();
+    ASSERT_TRUE(spinUntil([&] { return setupAction(*window)->isEnabled(); }));
+    setupAction(*window)->trigger();
+    ASSERT_TRUE(spinUntil([&] { return window->outputSetupDialog() && window->outputSetupDialog()->isVisible(); }));
+    OutputSetupDialog* dialog = window->outputSetupDialog();
     ASSERT_NE(dialog->view()->rootObject(), nullptr);
     EXPECT_TRUE(dialog->view()->errors().isEmpty());
     ASSERT_EQ(setup->displays().size(), 1);
@@ -166,7 +173,7 @@ TEST_F(OutputsInMainWindow, AScreenOfTheFullscreenMenuShowsTheSingleOutputThereA
     ASSERT_TRUE(spinUntil([] { return OutputSetupBackend::exists(); }));
     OutputSetupBackend* setup = OutputSetupBackend::instance();
     ProjectionManager* manager = window->projectionManager();
-    QMenu* fullscreen = window->outputsMenu()->fullscreenMenu();
+    QMenu* fullscreen = window->mainMenu()->menu(OV_MainMenu::Fullscreen);
     ASSERT_NE(fullscreen, nullptr);
     emit fullscreen->aboutToShow();
     ASSERT_EQ(fullscreen->actions().size(), QGuiApplication::screens().size()) << "one entry per screen";
@@ -199,10 +206,10 @@ TEST_F(OutputsInMainWindow, AFullscreenOutputOverTheMainWindowAnswersItsKeysAndG
     std::unique_ptr<MainWindow> window = makeWindow();
     ASSERT_TRUE(showAndInitialize(*window));
     window->activateWindow();
-    ASSERT_TRUE(spinUntil([&] { return window->isActiveWindow() && window->outputsMenu(); }));
+    ASSERT_TRUE(spinUntil([&] { return window->isActiveWindow() && OutputSetupBackend::exists(); }));
     ProjectionManager* manager = window->projectionManager();
     QScreen* screen = window->screen();
-    QMenu* fullscreen = window->outputsMenu()->fullscreenMenu();
+    QMenu* fullscreen = window->mainMenu()->menu(OV_MainMenu::Fullscreen);
     emit fullscreen->aboutToShow();
     ASSERT_FALSE(fullscreen->actions().isEmpty());
     fullscreen->actions().first()->trigger();
@@ -240,9 +247,10 @@ TEST_F(OutputsInMainWindow, TheOpenSetUpStaysAboveItsFullscreenDisplayAndClosesI
     ASSERT_TRUE(spinUntil([] { return OutputSetupBackend::exists(); }));
     OutputSetupBackend* setup = OutputSetupBackend::instance();
     ProjectionManager* manager = window->projectionManager();
-    window->outputsMenu()->setupAction()->trigger();
-    ASSERT_TRUE(spinUntil([&] { return window->outputsMenu()->dialog() && window->outputsMenu()->dialog()->isVisible(); }));
-    OutputSetupDialog* dialog = window->outputsMenu()->dialog();
+    ASSERT_TRUE(spinUntil([&] { return setupAction(*window)->isEnabled(); }));
+    setupAction(*window)->trigger();
+    ASSERT_TRUE(spinUntil([&] { return window->outputSetupDialog() && window->outputSetupDialog()->isVisible(); }));
+    OutputSetupDialog* dialog = window->outputSetupDialog();
     dialog->activateWindow();
     ASSERT_TRUE(spinUntil([&] { return dialog->isActiveWindow(); }));
     ASSERT_EQ(setup->displays().size(), 1);

@@ -9,7 +9,6 @@
 #include "app/controllersfabric.h"
 #include "app/qmlregistration.h"
 #include "app/outputs/outputsetupbackend.h"
-#include "app/outputs/outputsmenu.h"
 #include "app/startup.h"
 #include "app/support_mainwindowfixture.h"
 #include "src/core/base/gldriverpin.h"
@@ -45,10 +44,10 @@ void PrintTo(const MenuDialog& entry, std::ostream* out)
 
 // The menu entries that open a dialog, and the dialog each opens.
 const MenuDialog kMenuDialogs[] = {
-    {"actionBackgroundSettings", "OV_BackgroundSettings"},
+    {"actionImageSettings", "OV_BackgroundSettings"},
     {"actionAudioAnalysisSettings", "audioAnalysisSettingsDialog"},
     {"actionArtnetSettings", "artnetSettingsDialog"},
-    {"outputSetupAction", "outputSetupDialog"},
+    {"actionOutputSetup", "outputSetupDialog"},
 };
 
 QDialog* shownDialog(const char* name)
@@ -143,7 +142,7 @@ TEST_P(MenuDialogs, OpenDarkAndCloseWithEscapeAndTheirButton)
     std::unique_ptr<MainWindow> window = makeWindow();
     ASSERT_TRUE(showAndInitialize(*window));
     // The output set-up comes once GL runs.
-    ASSERT_TRUE(spinUntil([&] { return window->outputsMenu() && OutputSetupBackend::exists(); }));
+    ASSERT_TRUE(spinUntil([&] { return OutputSetupBackend::exists(); }));
     auto* action = window->findChild<QAction*>(QLatin1String(GetParam().action));
     ASSERT_NE(action, nullptr);
 

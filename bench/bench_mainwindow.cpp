@@ -1,0 +1,97 @@
+// The main window's start and close: from the constructor to initialized()
+// (the controllers, the canvas, the menus, the GL context on the render
+// thread, the output set-up) and from a confirmed close to the end of the
+// destructor and of the controllers, each beside a plain QMainWindow whose
+// central widget is a shown QOpenGLWidget, measured in the same run.
+// Goals: start within 3 times the plain window, close within 1.5 times.
+
+#include "app/controllersfabric.h"
+#include "app/mainwindow.h"
+#include "app/qmlregistration.h"
+#include "app/startup.h"
+#include "bench/benchcontext.h"
+
+#include <QMainWindow>
+#include <QOpenGLWidget>
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+
+using OV2::bench::spinUntil;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+double ms(Clock::duration d)
+{
+    return std::chrono::duration<double, std::milli>(d).count();
+}
+
+// A QOpenGLWidget that says when it first painted.
+class PlainCanvas : public QOpenGLWidget
+{
+public:
+    bool painted = false;
+
+protected:
+    void paintGL() override { painted = true; }
+};
+
+void BM_MainWindowStartAndClose(benchmark::State& state)
+{
+    static const bool qmlTypes = (OV2::registerQmlTypes(), true);
+    (void)qmlTypes;
+    double start = 0, close = 0, plainStart = 0, plainClose = 0;
+    char name[] = "Orvane";
+    char* argv[] = {name, nullptr};
+    for (auto _ : state) {
+        OV2::installControllersFabric();
+        const Clock::time_point t0 = Clock::now();
+        OV2::installMainWindow(new MainWindow(nullptr, 1, argv));
+        MainWindow* window = OV2::installedMainWindow();
+        window->resize(1280, 720);
+        window->show();
+        if (!spinUntil([window] { return window->isInitialized(); })) {
+            state.SkipWithError("the main window was not initialised");
+            return;
+        }
+        const Clock::time_point t1 = Clock::now();
+        window->setForceClose(true);
+        window->close();
+        OV2::applicationPostRoutine();
+        const Clock::time_point t2 = Clock::now();
+        start += ms(t1 - t0);
+        close += ms(t2 - t1);
+
+        const Clock::time_point p0 = Clock::now();
+        auto* plain = new QMainWindow;
+        auto* canvas = new PlainCanvas;
+        plain->setCentralWidget(canvas);
+        plain->resize(1280, 720);
+        plain->show();
+        spinUntil([canvas] { return canvas->painted; });
+        const Clock::time_point p1 = Clock::now();
+        plain->close();
+        delete plain;
+        const Clock::time_point p2 = Clock::now();
+        plainStart += ms(p1 - p0);
+        plainClose += ms(p2 - p1);
+    }
+    const double n = double(state.iterations());
+    state.counters["start_ms"] = start / n;
+    state.counters["close_ms"] = close / n;
+    state.counters["start_ratio_to_plain"] = start / plainStart;
+    state.counters["close_ratio_to_plain"] = close / plainClose;
+    std::printf("main window: start %.0f ms (%.2f x a plain GL window, goal 3), close %.0f ms (%.2f x, goal 1.5)\n",
+                start / n, start / plainStart, close / n, close / plainClose);
+}
+BENCHMARK(BM_MainWindowStartAndClose)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    return OV2::bench::runGLBenchmarks(argc, argv, {});
+}

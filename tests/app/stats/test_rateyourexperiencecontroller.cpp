@@ -1,0 +1,141 @@
+// The survey in its real QML view: the buttons follow the rating and the
+// comment's length, the comment page's send goes through the backend to
+// the sender, the application's offer has no close button and respects
+// "Don't ask again".
+
+#include "app/stats/rateyourexperiencecontroller.h"
+
+#include "app/Help/ov_helperfunction.h"
+#include "app/Interface/qmldialog.h"
+#include "app/settings.h"
+#include "app/stats/ov_stats.h"
+#include "app/stats/rateyourexperiencebackend.h"
+#include "support/testsupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QGuiApplication>
+#include <QProcess>
+#include <QQuickItem>
+#include <QStandardPaths>
+#include <QTest>
+
+#include <utility>
+#include <vector>
+
+namespace test_rateyourexperiencecontroller {
+
+using Backend = OV2::RateYourExperienceBackend;
+using OV2::test::spinUntil;
+
+// Searches the visual tree: a Repeater's items are not its QObject children.
+QQuickItem* findItem(QQuickItem* item, const QString& name)
+{
+    if (!item || item->objectName() == name)
+        return item;
+    for (QQuickItem* child : item->childItems())
+        if (QQuickItem* found = findItem(child, name))
+            return found;
+    return nullptr;
+}
+
+QQuickItem* item(OV2::RateYourExperienceController& controller, const char* name)
+{
+    return findItem(controller.dialog()->view()->rootObject(), QString::fromLatin1(name));
+}
+
+// A real click on the X server where xdotool is there.
+void click(OV2::RateYourExperienceController& controller, const char* name)
+{
+    QQuickItem* target = item(controller, name);
+    ASSERT_TRUE(target) << name;
+    QQuickWidget* view = controller.dialog()->view();
+    // A new page changes the view's height: the window follows it first.
+    spinUntil([&] { return controller.dialog()->height() == qRound(view->rootObject()->height()); }, 5000);
+    QCoreApplication::processEvents();
+    const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
+    const QString xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
+    if (!xdotool.isEmpty() && QGuiApplication::platformName() == QLatin1String("xcb")) {
+        const QPoint global = view->mapToGlobal(centre.toPoint());
+        ASSERT_EQ(QProcess::execute(xdotool, {"mousemove", "--sync", QString::number(global.x()),
+                                              QString::number(global.y()), "click", "1"}),
+                  0);
+        return;
+    }
+    QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+}
+
+QSettings& store()
+{
+    return OV2::currentSettings().store();
+}
+
+TEST(RateYourExperienceController, TheCommentPageSendsOnlyATextOfTenCharacters)
+{
+    OV_Stats stats;
+    OV2::RateYourExperienceController controller(&stats, nullptr);
+    std::vector<std::pair<int, QString>> sent;
+    controller.backend()->setSender([&](int rating, const QString& text) { sent.emplace_back(rating, text); });
+
+    controller.openDialog();
+    ASSERT_TRUE(controller.dialog());
+    ASSERT_TRUE(spinUntil([&] { return controller.dialog()->isVisible(); }));
+    QQuickItem* root = controller.dialog()->view()->rootObject();
+    ASSERT_TRUE(root);
+    EXPECT_EQ(root->property("title").toString(), QStringLiteral("Satisfaction survey"));
+    QQuickItem* sendRating = item(controller, "sendRatingButton");
+    ASSERT_TRUE(sendRating);
+    EXPECT_FALSE(sendRating->isEnabled()) << "no rating chosen";
+
+    click(controller, "smiley4");
+    ASSERT_TRUE(spinUntil([&] { return controller.backend()->rating() == 4; }));
+    EXPECT_TRUE(sendRating->isEnabled());
+    click(controller, "sendRatingButton");
+    ASSERT_TRUE(spinUntil([&] { return controller.backend()->dialogState() == Backend::FourStarsReview; }));
+    EXPECT_TRUE(sent.empty());
+
+    QQuickItem* comment = item(controller, "commentField");
+    QQuickItem* sendComment = item(controller, "sendCommentButton");
+    ASSERT_TRUE(comment && sendComment);
+    EXPECT_TRUE(comment->isVisible());
+    EXPECT_EQ(comment->property("placeholderText").toString(), QStringLiteral("Tell us what's missing... (required)"));
+    comment->setProperty("text", QStringLiteral("123456789"));
+    EXPECT_FALSE(sendComment->isEnabled()) << "nine characters";
+    comment->setProperty("text", QStringLiteral("1234567890"));
+    EXPECT_TRUE(sendComment->isEnabled());
+    click(controller, "sendCommentButton");
+    ASSERT_TRUE(spinUntil([&] { return !sent.empty(); }));
+    EXPECT_EQ(sent, (std::vector<std::pair<int, QString>> {{4, QStringLiteral("1234567890")}}));
+    EXPECT_EQ(controller.backend()->dialogState(), Backend::ThankYou);
+    EXPECT_EQ(root->property("title").toString(), QStringLiteral("Thank you!"));
+
+    click(controller, "dismissButton");
+    EXPECT_TRUE(spinUntil([&] { return !controller.dialog()->isVisible(); }));
+}
+
+TEST(RateYourExperienceController, TheOfferHasNoCloseButtonAndDontAskAgainHolds)
+{
+    store().remove(QStringLiteral("automaticReviewPrompting"));
+    OV_Stats stats;
+    OV2::RateYourExperienceController controller(&stats, nullptr);
+    ASSERT_TRUE(controller.offerDialog());
+    ASSERT_TRUE(spinUntil([&] { return controller.dialog()->isVisible(); }));
+    QQuickItem* root = controller.dialog()->view()->rootObject();
+    ASSERT_TRUE(root);
+    EXPECT_FALSE(root->findChild<QQuickItem*>(QStringLiteral("closeButton"))->isVisible());
+    QQuickItem* dontAsk = item(controller, "dontAskButton");
+    ASSERT_TRUE(dontAsk && dontAsk->isVisible());
+    click(controller, "dontAskButton");
+    EXPECT_TRUE(spinUntil([&] { return !controller.dialog()->isVisible(); }));
+    EXPECT_FALSE(OV2::RateYourExperienceController::isAutomaticPromptingAllowed());
+    EXPECT_FALSE(controller.offerDialog());
+    EXPECT_FALSE(controller.dialog()->isVisible());
+
+    // The user's own request still opens it, with its close button.
+    controller.openDialog();
+    ASSERT_TRUE(spinUntil([&] { return controller.dialog()->isVisible(); }));
+    EXPECT_TRUE(root->findChild<QQuickItem*>(QStringLiteral("closeButton"))->isVisible());
+    store().remove(QStringLiteral("automaticReviewPrompting"));
+}
+
+} // namespace test_rateyourexperiencecontroller

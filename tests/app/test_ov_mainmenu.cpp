@@ -1,0 +1,339 @@
+// The main menu bar in a real main window: the six menus and "Tools" in
+// their order, every entry with its text and keys, each reaching what it
+// drives, checked states following the objects they mirror, and entries
+// whose feature is missing shown disabled with a reason.
+
+#include "app/ov_mainmenu.h"
+
+#include "app/Actions/undoredoaction.h"
+#include "app/Actions/undoredostack.h"
+#include "app/Binding/bindingsdialog.h"
+#include "app/Canevas/ov_canvasdrawwidget.h"
+#include "app/SaveLoad/projectmanager.h"
+#include "app/controllersfabric.h"
+#include "app/mainwindow.h"
+#include "app/settings.h"
+#include "app/startup.h"
+#include "app/updatechecker.h"
+#include "src/interface/projectionmanager.h"
+#include "src/ressource/learnmodeswitch.h"
+#include "support_dialogs.h"
+#include "support_mainwindowfixture.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTemporaryDir>
+#include <QWindow>
+#include <QWidgetAction>
+
+namespace test_ov_mainmenu {
+
+using OV2::test::spinUntil;
+using OV2::test::store;
+
+// One undoable step: adds one to a counter, takes it back on undo.
+class Step : public OV2::UndoRedoAction
+{
+public:
+    explicit Step(int& value) : m_value(value) {}
+    void redo(const Completion& done) override
+    {
+        ++m_value;
+        done();
+    }
+    void undo(const Completion& done) override
+    {
+        --m_value;
+        done();
+    }
+
+private:
+    int& m_value;
+};
+
+class MainMenuTest : public OV2::test::MainWindowTest
+{
+protected:
+    void SetUp() override
+    {
+        MainWindowTest::SetUp();
+        store().remove(OV2::UpdateChecker::feedKey);
+        OV2::installControllersFabric();
+        OV2::installMainWindow(makeWindow().release());
+        window = OV2::installedMainWindow();
+        ASSERT_TRUE(showAndInitialize(*window));
+        menus = window->mainMenu();
+        ASSERT_NE(menus, nullptr);
+    }
+    void TearDown() override
+    {
+        if (window)
+            window->setForceClose(true);
+        OV2::applicationPostRoutine();
+        controllersFabricInstance.reset();
+    }
+
+    QAction* action(const char* name) const
+    {
+        QAction* a = menus->action(QString::fromLatin1(name));
+        EXPECT_NE(a, nullptr) << name;
+        return a;
+    }
+
+    // A menu's lines as shown: entries' texts, "-" for a separator, "#" and
+    // the text for a header, ">" and the title for a submenu.
+    static QStringList lines(QMenu* menu)
+    {
+        QStringList out;
+        for (QAction* a : menu->actions()) {
+            if (!a->isVisible())
+                continue;
+            if (a->isSeparator())
+                out << QStringLiteral("-");
+            else if (auto* header = qobject_cast<QWidgetAction*>(a))
+                out << QStringLiteral("#") + qobject_cast<QLabel*>(header->defaultWidget())->text();
+            else if (a->menu())
+                out << QStringLiteral(">") + a->text();
+            else
+                out << QString(a->text()).replace(QStringLiteral("&&"), QStringLiteral("&"));
+        }
+        return out;
+    }
+
+    MainWindow* window = nullptr;
+    OV_MainMenu* menus = nullptr;
+};
+
+TEST_F(MainMenuTest, SixMenusAndToolsWithTheirEntriesInOrder)
+{
+    QStringList titles;
+    for (QAction* a : window->menuBar()->actions())
+        titles << a->text();
+    EXPECT_EQ(titles, (QStringList {"&File", "&Edit", "&Controls", "&Output", "&View", "&Help", "Tools"}));
+    EXPECT_EQ(menus->menu(OV_MainMenu::Output)->objectName(), QStringLiteral("MainMenu/Output"));
+
+    const std::pair<OV_MainMenu::Menu, QStringList> expected[] = {
+        {OV_MainMenu::File,
+         {"New", "Open...", ">Open Recent", "-", "Save", "Save As...", "Collect Media Files & Save...", "-",
+          "Import Media...", "Import Maps...", "-", "Export As Video...", "Export As Image...", "-", "Quit Orvane"}},
+        {OV_MainMenu::Edit, {"Undo", "Redo", "-", "Preferences..."}},
+        {OV_MainMenu::Controls,
+         {"#Default Assignments", "Keyboard Shortcuts List...", "-", "#Custom Assignments",
+          "Edit Keyboard Assignments", "Edit MIDI Assignments", "Edit OSC Assignments", "Edit DMX Assignments", "-",
+          "Controls Settings..."}},
+        {OV_MainMenu::Output,
+         {"#Display", ">Fullscreen", "Windowed", "Setup...", "-", "Identify displays", "-", "#Sharing",
+          "Enable Spout", "Enable NDI", "-", "#Overlay", "Show Cursor", "Show Test Card", "Show Canvas Geometry",
+          "Show Selection Highlight", "-"}},
+        {OV_MainMenu::View,
+         {"#Canvas Background", "Show Preview", "Show All Centers", "Show Geometry", "Show Screens", "Show Image",
+          "Image Settings...", "-", "Zoom In", "Zoom Out", "Zoom to Fit", "-", "Enable Magnet Snap"}},
+        {OV_MainMenu::Help,
+         {"Welcome Window...", "-", "#Resources", "Start Tutorial", "Online Tutorials...", "Online Forum...",
+          "Orvane Website...", "-", "#Software", "About Orvane...", "Check for Updates...", "Open Logs...",
+          "Rate your Experience..."}},
+        {OV_MainMenu::Tools,
+         {"MIDI Settings...", "OSC Settings...", "Art-Net Input Settings...", "-", "Audio Analysis Settings...", "-",
+          ">Playback", ">Canvas", ">Groups", ">Presets"}},
+    };
+    for (const auto& [which, entries] : expected)
+        EXPECT_EQ(lines(menus->menu(which)), entries) << menus->menu(which)->title().toStdString();
+}
+
+TEST_F(MainMenuTest, KeysAreTheMenusAndEachIsBoundOnce)
+{
+    const std::pair<const char*, QList<QKeySequence>> keys[] = {
+        {"actionNewProject", QKeySequence::keyBindings(QKeySequence::New)},
+        {"actionOpenProject", QKeySequence::keyBindings(QKeySequence::Open)},
+        {"actionSaveProject", QKeySequence::keyBindings(QKeySequence::Save)},
+        {"actionQuit", {QKeySequence(QStringLiteral("Ctrl+Q"))}},
+        {"actionRedo", {QKeySequence(QStringLiteral("Ctrl+Y")), QKeySequence(QStringLiteral("Ctrl+Shift+Z"))}},
+        {"actionPreferences", {QKeySequence(QStringLiteral("Ctrl+,"))}},
+        {"actionShortcutsList", {QKeySequence(QStringLiteral("Ctrl+/"))}},
+        {"actionZoomIn", {QKeySequence(QStringLiteral("Ctrl++"))}},
+        {"actionZoomOut", {QKeySequence(QStringLiteral("Ctrl+-"))}},
+        {"actionZoomToFit", {QKeySequence(QStringLiteral("Ctrl+0"))}},
+        {"actionMagnetSnap", {QKeySequence(QStringLiteral("Ctrl+M"))}},
+        {"actionExportAsImage", {QKeySequence(QStringLiteral("Ctrl+Shift+P"))}},
+    };
+    for (const auto& [name, sequence] : keys)
+        if (QAction* a = action(name))
+            EXPECT_EQ(a->shortcuts(), sequence) << name;
+    EXPECT_EQ(action("actionSaveProjectAs")->shortcut(), QKeySequence(QStringLiteral("Ctrl+Shift+S")));
+
+    // No key of the menus reaches a second action of the window (Qt would
+    // run neither).
+    QMap<QString, QString> owner;
+    for (QMenu* menu : window->menuBar()->findChildren<QMenu*>())
+        for (QAction* a : menu->actions())
+            for (const QKeySequence& k : a->shortcuts()) {
+                const QString text = k.toString();
+                EXPECT_FALSE(owner.contains(text) && owner.value(text) != a->objectName())
+                    << text.toStdString() << " in " << a->objectName().toStdString() << " and "
+                    << owner.value(text).toStdString();
+                owner.insert(text, a->objectName());
+            }
+    EXPECT_TRUE(owner.contains(QStringLiteral("Ctrl+Shift+S")));
+    for (QAction* a : window->findChildren<QAction*>())
+        for (const QKeySequence& k : a->shortcuts())
+            EXPECT_TRUE(!owner.contains(k.toString()) || owner.value(k.toString()) == a->objectName())
+                << k.toString().toStdString() << " also in " << a->objectName().toStdString() << " / "
+                << a->text().toStdString();
+}
+
+TEST_F(MainMenuTest, EntriesWithoutTheirFeatureAreDisabledWithAReason)
+{
+    for (const char* name : {"actionPreferences", "actionShortcutsList",
+                             "actionStartTutorial", "actionAbout", "actionOnlineTutorials", "actionOnlineForum",
+                             "actionWebsite", "actionEnableSpout"}) {
+        QAction* a = action(name);
+        ASSERT_NE(a, nullptr);
+        EXPECT_FALSE(a->isEnabled()) << name;
+        EXPECT_FALSE(a->toolTip().isEmpty() || a->toolTip() == a->text()) << name;
+    }
+    // What works now is enabled; the output set-up once it exists, the
+    // preview once the first sequence is both edited and displayed.
+    for (const char* name : {"actionNewProject", "actionSaveProject", "actionImportMedia", "actionCheckForUpdates",
+                             "actionOpenLogs", "actionShowPreview", "actionOutputSetup", "actionShowTestCard",
+                             "actionRateYourExperience"}) {
+        QAction* a = action(name);
+        EXPECT_TRUE(spinUntil([a] { return a->isEnabled(); }, 10000)) << name;
+    }
+}
+
+TEST_F(MainMenuTest, ViewAndOutputEntriesReachTheCanvasAndTheOutputs)
+{
+    OV_CanvasDrawWidget* canvas = window->canvas();
+    OV2::ProjectionManager* projections = window->projectionManager();
+    struct Toggle
+    {
+        const char* name;
+        std::function<bool()> state;
+    };
+    const Toggle toggles[] = {
+        {"actionShowAllCenters", [canvas] { return canvas->isDisplayAllCenters(); }},
+        {"actionShowGeometry", [canvas] { return canvas->isShowGeometry(); }},
+        {"actionShowScreens", [canvas] { return canvas->isShowOutputs(); }},
+        {"actionMagnetSnap", [canvas] { return canvas->isMagnetic(); }},
+        {"actionShowCursor", [canvas] { return canvas->isAimMode(); }},
+        {"actionShowTestCard", [projections] { return projections->showTestCard(); }},
+        {"actionShowSelectionHighlight", [projections] { return projections->highlightSelection(); }},
+    };
+    for (const Toggle& t : toggles) {
+        SCOPED_TRACE(t.name);
+        QAction* a = action(t.name);
+        const bool before = t.state();
+        EXPECT_EQ(a->isChecked(), before);
+        a->trigger();
+        EXPECT_EQ(t.state(), !before);
+        EXPECT_EQ(a->isChecked(), !before);
+        a->trigger();
+        EXPECT_EQ(t.state(), before);
+        EXPECT_EQ(a->isChecked(), before);
+    }
+
+    // Checks follow the objects, whoever changes them.
+    canvas->setModeMagnetic(true);
+    EXPECT_TRUE(action("actionMagnetSnap")->isChecked());
+    canvas->setModeAim(true);
+    EXPECT_TRUE(action("actionShowCursor")->isChecked());
+    canvas->setDisplayAllCenters(true);
+    EXPECT_TRUE(action("actionShowAllCenters")->isChecked());
+    projections->setShowTestCard(true);
+    EXPECT_TRUE(action("actionShowTestCard")->isChecked());
+    projections->setShowTestCard(false);
+
+    // Each zoom step is a tenth of the current zoom.
+    canvas->setZoom(1.0);
+    action("actionZoomIn")->trigger();
+    EXPECT_NEAR(canvas->zoom(), 1.1, 1e-9);
+    action("actionZoomOut")->trigger();
+    EXPECT_NEAR(canvas->zoom(), 1.1 * 0.9, 1e-9);
+    action("actionZoomToFit")->trigger();
+    EXPECT_NEAR(canvas->zoom(), 0.6, 1e-9);
+}
+
+TEST_F(MainMenuTest, UndoAndRedoFollowTheHistoryAndTheLearnPagesTheirEntries)
+{
+    OV2::UndoRedoStack* stack = window->undoRedoStack();
+    stack->clear();
+    EXPECT_FALSE(action("actionUndo")->isEnabled());
+    EXPECT_FALSE(action("actionRedo")->isEnabled());
+    int value = 0;
+    stack->pushAction(std::make_unique<Step>(value));
+    ASSERT_TRUE(spinUntil([&] { return stack->canUndo() && value == 1; }));
+    EXPECT_TRUE(action("actionUndo")->isEnabled());
+    action("actionUndo")->trigger();
+    ASSERT_TRUE(spinUntil([&] { return stack->canRedo() && value == 0; }));
+    EXPECT_TRUE(action("actionRedo")->isEnabled());
+    action("actionRedo")->trigger();
+    ASSERT_TRUE(spinUntil([&] { return stack->canUndo() && !stack->canRedo() && value == 1; }));
+    EXPECT_FALSE(action("actionRedo")->isEnabled());
+
+    // Learn mode switched on the bindings dialog itself checks its entry.
+    OV2::BindingsDialog* bindings = OV2::bindingsDialog();
+    ASSERT_NE(bindings, nullptr);
+    bindings->editAssignments(OV2::LearnProtocol::OSC, true);
+    EXPECT_TRUE(action("actionEditOscAssignments")->isChecked());
+    EXPECT_FALSE(action("actionEditMidiAssignments")->isChecked());
+    bindings->editAssignments(OV2::LearnProtocol::OSC, false);
+    EXPECT_FALSE(action("actionEditOscAssignments")->isChecked());
+}
+
+TEST_F(MainMenuTest, QuitAsksAndCheckForUpdatesSaysNoFeedIsSet)
+{
+    OV2::test::DialogRecorder dialogs;
+    action("actionCheckForUpdates")->trigger();
+    ASSERT_EQ(dialogs.requests.size(), 1u);
+    EXPECT_EQ(dialogs.requests.back().title, QStringLiteral("Check for Updates"));
+    EXPECT_TRUE(dialogs.requests.back().text.startsWith(QStringLiteral("No update feed is set")));
+
+    window->projectManager()->setModified(false);
+    action("actionQuit")->trigger();
+    ASSERT_EQ(dialogs.requests.size(), 2u);
+    EXPECT_EQ(dialogs.requests.back().text, QStringLiteral("Are you sure you want to quit?"));
+    dialogs.requests.back().leftAction();
+    EXPECT_TRUE(window->isVisible());
+
+    // Unsaved work: the question offers to save, and quitting waits for it.
+    // (The start-up's settling may clear an earlier mark.)
+    ASSERT_TRUE(spinUntil([&] {
+        window->projectManager()->markModified();
+        return window->projectManager()->isModified();
+    }));
+    action("actionQuit")->trigger();
+    ASSERT_EQ(dialogs.requests.size(), 3u);
+    const OV2::DialogChoiceParameters asked = dialogs.requests.back();
+    EXPECT_EQ(asked.text, QStringLiteral("Do you want to save before quitting?"));
+    EXPECT_EQ(asked.rightButtonText, QStringLiteral("Save"));
+    // A save that does not happen leaves the window open.
+    OV2::ProjectManager::Services services;
+    services.chooseFileToSave = [](const QString&, const QString&, const QString&) { return QString(); };
+    window->projectManager()->setServices(services);
+    asked.rightAction();
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_FALSE(window->isClosing());
+}
+
+TEST_F(MainMenuTest, TheTitleNamesTheVersionAndTheProject)
+{
+    QTemporaryDir dir;
+    OV2::ProjectManager::Services services;
+    services.chooseFileToSave = [&](const QString&, const QString&, const QString&) {
+        return dir.filePath(QStringLiteral("Show1"));
+    };
+    window->projectManager()->setServices(services);
+    action("actionSaveProject")->trigger();
+    ASSERT_TRUE(spinUntil([&] { return !window->isWindowModified(); }));
+    ASSERT_TRUE(spinUntil([&] {
+        window->projectManager()->markModified();
+        return window->isWindowModified();
+    }));
+    EXPECT_EQ(window->windowHandle()->title(), QStringLiteral("Orvane - v2.12.8 - Show1 *"));
+}
+
+} // namespace test_ov_mainmenu
