@@ -6,7 +6,7 @@
 #include "app/Binding/bindingsdialog.h"
 #include "app/Canevas/backgroundcontroller.h"
 #include "app/Canevas/ov_canvasdrawwidget.h"
-#include "app/Effects/grouppresetactions.h"
+#include "app/presets/grouppresetactions.h"
 #include "app/Groups/groupcontent.h"
 #include "app/Groups/ov_groupcolorchoice.h"
 #include "app/Help/ov_helperfunction.h"

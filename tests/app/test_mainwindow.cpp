@@ -204,7 +204,7 @@ TEST_F(MainWindowTest, TheUpdatersShutdownAsksToSaveAModifiedProject)
     EXPECT_TRUE(window->isVisible()) << "unsaved work is not dropped for an installer";
     ASSERT_EQ(dialogs.requests.size(), 1u);
     EXPECT_EQ(dialogs.requests.front().text, QStringLiteral("Do you want to save before quitting?"));
-    dialogs.requests.front().middleAction(); // Don't Save
+    dialogs.requests.front().onMiddle(); // Don't Save
     EXPECT_FALSE(window->isVisible());
 }
 

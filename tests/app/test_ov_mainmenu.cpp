@@ -296,7 +296,7 @@ TEST_F(MainMenuTest, QuitAsksAndCheckForUpdatesSaysNoFeedIsSet)
     action("actionQuit")->trigger();
     ASSERT_EQ(dialogs.requests.size(), 2u);
     EXPECT_EQ(dialogs.requests.back().text, QStringLiteral("Are you sure you want to quit?"));
-    dialogs.requests.back().leftAction();
+    dialogs.requests.back().onLeft();
     EXPECT_TRUE(window->isVisible());
 
     // Unsaved work: the question offers to save, and quitting waits for it.
@@ -314,7 +314,7 @@ TEST_F(MainMenuTest, QuitAsksAndCheckForUpdatesSaysNoFeedIsSet)
     OV2::ProjectManager::Services services;
     services.chooseFileToSave = [](const QString&, const QString&, const QString&) { return QString(); };
     window->projectManager()->setServices(services);
-    asked.rightAction();
+    asked.onRight();
     EXPECT_TRUE(window->isVisible());
     EXPECT_FALSE(window->isClosing());
 }
