@@ -347,7 +347,6 @@ MainWindow::MainWindow(QWidget* parent, int argc, char** argv) : QMainWindow(par
     connect(m_canvas, &OV_CanvasDrawWidget::updateMenuBackground, m_mainMenu, &OV_MainMenu::onDisplayBackgroundChanged);
     connect(m_canvas, &OV_CanvasDrawWidget::magneticStateChanged, m_mainMenu, &OV_MainMenu::changeTextMagnetMode);
     m_dialogs = new OV2::MainWindowDialogs(*this);
-    m_dialogs->addMenuEntries(*this);
     connect(m_projectManager.get(), &OV2::ProjectManager::projectLoaded, this, &MainWindow::updateTitle);
     connect(m_projectManager.get(), &OV2::ProjectManager::projectSaved, this, &MainWindow::updateTitle);
     connect(m_projectManager.get(), &OV2::ProjectManager::projectLoadingFailed, this, &MainWindow::updateTitle);

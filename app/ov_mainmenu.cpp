@@ -4,6 +4,7 @@
 #include "app/Actions/movetogroupsequenceaction.h"
 #include "app/Actions/undoredostack.h"
 #include "app/Binding/bindingsdialog.h"
+#include "app/Help/mainwindowdialogs.h"
 #include "app/Canevas/backgroundcontroller.h"
 #include "app/Canevas/ov_canvasdrawwidget.h"
 #include "app/presets/grouppresetactions.h"
@@ -129,6 +130,15 @@ template<class F>
 auto onWindow(F f)
 {
     return [f](OV_MainMenu&, MainWindow& w, bool) { f(w); };
+}
+
+template<class F>
+auto onDialogs(F f)
+{
+    return [f](OV_MainMenu&, MainWindow& w, bool) {
+        if (OV2::MainWindowDialogs* dialogs = w.dialogs())
+            f(*dialogs);
+    };
 }
 
 template<class F>
@@ -273,10 +283,10 @@ void OV_MainMenu::setupActions()
         {"Redo", "actionRedo", {text_("Ctrl+Y"), text_("Ctrl+Shift+Z")}, Kind::Plain, Signal::Triggered, false,
          false, true, onUndo([](OV2::UndoRedoStack& s) { s.redoLastUndoneAction(); })},
         {"Preferences...", "actionPreferences", {text_("Ctrl+,"), none}, Kind::Plain, Signal::Triggered, false,
-         false, false, onWindow([](MainWindow&) {})},
+         false, true, onDialogs([](OV2::MainWindowDialogs& d) { d.openPreferences(); })},
         // Controls
         {"Keyboard Shortcuts List...", "actionShortcutsList", {text_("Ctrl+/"), none}, Kind::Plain,
-         Signal::Triggered, false, false, false, onWindow([](MainWindow&) {})},
+         Signal::Triggered, false, false, true, onDialogs([](OV2::MainWindowDialogs& d) { d.openShortcutsList(); })},
         {"Controls Settings...", "actionControlsSettings", {none, none}, Kind::Plain, Signal::Triggered, false,
          false, true, onWindow([](MainWindow&) {
              if (OV2::BindingsDialog* bindings = OV2::bindingsDialog()) {
@@ -317,8 +327,8 @@ void OV_MainMenu::setupActions()
          onMenu([](M& m, bool) { m.openLinkForum(); })},
         {"%1 Website...", "actionWebsite", {none, none}, Kind::Plain, Signal::Triggered, false, false, true,
          onMenu([](M& m, bool) { m.openLinkWebsite(); })},
-        {"About %1...", "actionAbout", {none, none}, Kind::Plain, Signal::Triggered, false, false, false,
-         onWindow([](MainWindow&) {})},
+        {"About %1...", "actionAbout", {none, none}, Kind::Plain, Signal::Triggered, false, false, true,
+         onDialogs([](OV2::MainWindowDialogs& d) { d.aboutBox(); })},
         {"Check for Updates...", "actionCheckForUpdates", {none, none}, Kind::Plain, Signal::Triggered, false,
          true, true, onWindow([](MainWindow& w) { w.checkForUpdates(); })},
         {"Open Logs...", "actionOpenLogs", {none, none}, Kind::Plain, Signal::Triggered, false, false, true,

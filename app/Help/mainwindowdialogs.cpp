@@ -25,16 +25,6 @@ QPoint centredOn(const QWidget& main, const QWidget& dialog)
     return {main.x() + main.width() / 2 - dialog.width() / 2, main.y() + main.height() / 2 - dialog.height() / 2};
 }
 
-QAction* addEntry(QMenu* menu, const QString& text, const char* name, const QKeySequence& keys)
-{
-    QAction* action = menu->addAction(text);
-    action->setObjectName(QString::fromLatin1(name));
-    if (!keys.isEmpty()) {
-        action->setShortcut(keys);
-        action->setShortcutContext(Qt::ApplicationShortcut);
-    }
-    return action;
-}
 
 } // namespace
 
@@ -120,46 +110,6 @@ void MainWindowDialogs::saveThenQuit()
         if (saved)
             self->quit();
     });
-}
-
-void MainWindowDialogs::addMenuEntries(QMainWindow& window)
-{
-    QMenuBar* bar = window.menuBar();
-    // An entry the menu bar already has (by object name) is kept: when it is
-    // waiting for its dialog (disabled) it is enabled and given its call,
-    // else it is left as it is. Only missing entries are added.
-    auto place = [bar](QMenu* menu, const QString& text, const char* name, const QKeySequence& keys,
-                       QObject* context, std::function<void()> run) {
-        if (QAction* existing = bar->findChild<QAction*>(QString::fromLatin1(name))) {
-            if (!existing->isEnabled()) {
-                existing->setEnabled(true);
-                existing->setToolTip(QString());
-                QObject::connect(existing, &QAction::triggered, context, run);
-            }
-            return;
-        }
-        QObject::connect(addEntry(menu, text, name, keys), &QAction::triggered, context, run);
-    };
-    QMenu* file = bar->findChild<QMenu*>(QStringLiteral("menuFile"));
-    QMenu* help = bar->findChild<QMenu*>(QStringLiteral("menuHelp"));
-    if (!help) {
-        help = bar->addMenu(QStringLiteral("Help"));
-        help->setObjectName(QStringLiteral("menuHelp"));
-    }
-    if (!file)
-        file = help;
-    if (!bar->findChild<QAction*>(QStringLiteral("actionPreferences")))
-        file->addSeparator();
-    place(file, QStringLiteral("Preferences..."), "actionPreferences", QKeySequence(Qt::CTRL + Qt::Key_Comma), this,
-          [this] { openPreferences(); });
-    place(file, QStringLiteral("Quit %1").arg(productName()), "actionQuit", QKeySequence(Qt::CTRL + Qt::Key_Q), this,
-          [this] { m_window.close(); });
-    place(help, QStringLiteral("Welcome Window..."), "actionWelcomeWindow", QKeySequence(), this,
-          [this] { m_window.openHomePage(false); });
-    place(help, QStringLiteral("Keyboard Shortcuts List..."), "actionShortcutsList",
-          QKeySequence(Qt::CTRL + Qt::Key_Slash), this, [this] { openShortcutsList(); });
-    place(help, QStringLiteral("About %1...").arg(productName()), "actionAbout", QKeySequence(), this,
-          [this] { aboutBox(); });
 }
 
 } // namespace OV2

@@ -46,12 +46,6 @@ public:
     // modal and centred on the main window.
     void openCloseDialog();
 
-    // The entries that reach the dialogs: "Preferences..." (Ctrl+,) and
-    // "Quit <product>" (Ctrl+Q) in the File menu, "Welcome Window...",
-    // "Keyboard Shortcuts List..." (Ctrl+/) and "About <product>..." in the
-    // Help menu. Entries the menu bar already has are kept; disabled ones
-    // are enabled with their call.
-    void addMenuEntries(QMainWindow& window);
 
 private:
     // Save, then quit once the save is done; a failed or cancelled save

@@ -202,9 +202,11 @@ TEST_F(MainWindowTest, TheUpdatersShutdownAsksToSaveAModifiedProject)
     ASSERT_TRUE(window->updaterShutdownCallback());
     window->updaterShutdownCallback()();
     EXPECT_TRUE(window->isVisible()) << "unsaved work is not dropped for an installer";
-    ASSERT_EQ(dialogs.requests.size(), 1u);
-    EXPECT_EQ(dialogs.requests.front().text, QStringLiteral("Do you want to save before quitting?"));
-    dialogs.requests.front().onMiddle(); // Don't Save
+    OV_Exit* question = window->dialogs()->exitDialog();
+    ASSERT_TRUE(window->isQuitConfirmationShown());
+    EXPECT_EQ(question->questionLabel()->text(), QStringLiteral("Do you want to save before quitting?"));
+    EXPECT_FALSE(question->saveButton()->isHidden());
+    question->quitButton()->click(); // quit without saving
     EXPECT_FALSE(window->isVisible());
 }
 

@@ -12,6 +12,8 @@
 #include "app/SaveLoad/projectmanager.h"
 #include "app/controllersfabric.h"
 #include "app/mainwindow.h"
+#include "app/Help/mainwindowdialogs.h"
+#include "app/Help/ov_exit.h"
 #include "app/settings.h"
 #include "app/startup.h"
 #include "app/updatechecker.h"
@@ -187,8 +189,8 @@ TEST_F(MainMenuTest, KeysAreTheMenusAndEachIsBoundOnce)
 
 TEST_F(MainMenuTest, EntriesWithoutTheirFeatureAreDisabledWithAReason)
 {
-    for (const char* name : {"actionPreferences", "actionShortcutsList",
-                             "actionStartTutorial", "actionAbout", "actionOnlineTutorials", "actionOnlineForum",
+    for (const char* name : {
+                             "actionStartTutorial", "actionOnlineTutorials", "actionOnlineForum",
                              "actionWebsite", "actionEnableSpout"}) {
         QAction* a = action(name);
         ASSERT_NE(a, nullptr);
@@ -292,29 +294,26 @@ TEST_F(MainMenuTest, QuitAsksAndCheckForUpdatesSaysNoFeedIsSet)
     EXPECT_EQ(dialogs.requests.back().title, QStringLiteral("Check for Updates"));
     EXPECT_TRUE(dialogs.requests.back().text.startsWith(QStringLiteral("No update feed is set")));
 
+    // Quit asks through the exit question; unsaved work offers to save, and
+    // a save that does not happen leaves the window open.
     window->projectManager()->setModified(false);
     action("actionQuit")->trigger();
-    ASSERT_EQ(dialogs.requests.size(), 2u);
-    EXPECT_EQ(dialogs.requests.back().text, QStringLiteral("Are you sure you want to quit?"));
-    dialogs.requests.back().onLeft();
+    OV_Exit* question = window->dialogs()->exitDialog();
+    ASSERT_TRUE(window->isQuitConfirmationShown());
+    EXPECT_EQ(question->questionLabel()->text(), QStringLiteral("Are you sure you want to quit?"));
+    question->cancelButton()->click();
     EXPECT_TRUE(window->isVisible());
-
-    // Unsaved work: the question offers to save, and quitting waits for it.
-    // (The start-up's settling may clear an earlier mark.)
     ASSERT_TRUE(spinUntil([&] {
         window->projectManager()->markModified();
         return window->projectManager()->isModified();
     }));
     action("actionQuit")->trigger();
-    ASSERT_EQ(dialogs.requests.size(), 3u);
-    const OV2::DialogChoiceParameters asked = dialogs.requests.back();
-    EXPECT_EQ(asked.text, QStringLiteral("Do you want to save before quitting?"));
-    EXPECT_EQ(asked.rightButtonText, QStringLiteral("Save"));
-    // A save that does not happen leaves the window open.
+    ASSERT_TRUE(window->isQuitConfirmationShown());
+    EXPECT_EQ(question->questionLabel()->text(), QStringLiteral("Do you want to save before quitting?"));
     OV2::ProjectManager::Services services;
     services.chooseFileToSave = [](const QString&, const QString&, const QString&) { return QString(); };
     window->projectManager()->setServices(services);
-    asked.onRight();
+    question->saveButton()->click();
     EXPECT_TRUE(window->isVisible());
     EXPECT_FALSE(window->isClosing());
 }

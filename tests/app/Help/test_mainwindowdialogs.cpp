@@ -31,7 +31,7 @@ using OV2::test::store;
 
 QAction* action(MainWindow& window, const char* name)
 {
-    auto* found = window.menuBar()->findChild<QAction*>(QString::fromLatin1(name));
+    auto* found = window.findChild<QAction*>(QString::fromLatin1(name));
     EXPECT_TRUE(found) << name;
     return found;
 }
