@@ -25,7 +25,8 @@ QUIT_TIMEOUT = 60.0
 # the menu's top (the first centre, then one a row; a separator takes 2 px
 # more).
 FILE_TITLE_X = 16
-OUTPUT_TITLE_X = 502
+OUTPUT_TITLE_X = 176
+OUTPUT_SETUP = 3            # "Setup...", below the "Display" header, Fullscreen and Windowed
 MENU_BAR_Y = 10
 MENU_FIRST_ENTRY_Y = 12
 MENU_ROW = 25
@@ -134,7 +135,7 @@ def main():
         # The output set-up, opened once, has its first display; Escape
         # closes it unchanged.
         menu = run.open_menu(OUTPUT_TITLE_X, "the Output menu")
-        run.click(*Run.entry(menu, 0))
+        run.click(*Run.entry(menu, OUTPUT_SETUP))
         run.wait_window("Output Setup", "the Output Setup dialog")
         run.settle()
         run.x.key("Escape")
@@ -153,7 +154,7 @@ def main():
         run.x.key("Return")
         project = os.path.join(target, "Gala.ov")
         wait_until(lambda: os.path.isfile(project), 20, "the saved project file")
-        wait_until(lambda: "Gala.ov" in run.title() and "*" not in run.title(), 10,
+        wait_until(lambda: "Gala" in run.title() and "*" not in run.title(), 10,
                    "the saved project's name in the title")
         with open(os.path.join(target, ".ovproject"), "rb") as f:
             if f.read() != b"Gala":
@@ -178,7 +179,7 @@ def main():
         popups = wait_until(lambda: len(run.popups()) > len(before) and run.popups(), 10, "the Open Recent menu")
         recent = next(g for w, g in popups.items() if w not in before)
         run.click(recent.x + recent.width // 2, recent.y + MENU_FIRST_ENTRY_Y)
-        wait_until(lambda: "Gala.ov" in run.title(), 30, "the reopened project's name in the title")
+        wait_until(lambda: "Gala" in run.title(), 30, "the reopened project's name in the title")
         log = home.log()[log_before:]
         if "Opening project: " + project not in log:
             raise Failure("the log does not show the project being opened")

@@ -77,10 +77,10 @@ ZOOM_FIELD_AT = (900, 35)
 SOURCES_ADD_FROM_BOTTOM_RIGHT = (23, 173)
 
 CONTROLLERS_MIDI, CONTROLLERS_OSC = 0, 1    # rows of the Tools menu
+CHECK_FOR_UPDATES_OK_AT = 0.77    # the message's Ok button, from its top
 HELP_CHECK_FOR_UPDATES_Y = 216    # "Check for Updates...", under two headers and two separators
-CHECK_FOR_UPDATES_OK_AT = 0.82    # the message's Ok button, from its top
 # "Controls Settings..." and "Edit MIDI Assignments" of the Controls menu.
-CONTROLLERS_CONTROLS_Y = 0
+CONTROLLERS_CONTROLS_Y = 191
 CONTROLLERS_EDIT_MIDI_Y = 114
 OSC_MESSAGE = ("/orvane/e2e", "f", "0.5")
 BLACK_AT_MOST = 16    # the brightest channel value of a blacked-out output
