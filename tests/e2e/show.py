@@ -394,8 +394,13 @@ class Show:
 
     def add_video(self):
         dx, dy = SOURCES_ADD_FROM_BOTTOM_RIGHT
+        add = (self.where.x + self.where.width - dx, self.where.y + self.where.height - dy)
+        # As a person does: the pointer rests on the button, once the window
+        # has handled what came before (the closed dialog), then clicks.
+        self.x.move(*add)
+        self.settle()
         before = self.popups()
-        self.x.click(self.where.x + self.where.width - dx, self.where.y + self.where.height - dy)
+        self.x.click(*add)
         menu = self.only_popup(self.wait_popups_change(before, "the sources panel's add menu"))
         self.click(menu.at(0.5, SOURCES_ADD_VIDEO_AT))
         dialog = self.wait_window("Add media", "the Add media file dialog")
