@@ -95,11 +95,7 @@ void showDialogChoice(const DialogChoiceParameters& parameters)
         dialog->setDontShowAgainOption(parameters.dontShowAgainKey, parameters.dontShowAgainText);
 
     if (!parameters.modal) {
-        // The question takes the keyboard (Escape, Return) as a modal one
-        // does, also where no window manager hands focus to new windows.
         dialog->show();
-        dialog->raise();
-        dialog->activateWindow();
         return;
     }
     if (dialogsAreNonInteractive()) {
@@ -251,6 +247,9 @@ OV_DialogChoice::OV_DialogChoice(QWidget* parent, const QString& text, const QSt
     m_mainLayout->addWidget(m_dontShowAgain, 0, Qt::AlignLeft);
 
     OV2::makeFramelessDialog(this, true);
+    // A question answers Escape and Return, also where no window manager
+    // hands the keyboard to new windows.
+    OV2::keepKeyboardWhileShown(this);
     setFocusPolicy(Qt::StrongFocus);
     if (deleteOnClose)
         setAttribute(Qt::WA_DeleteOnClose);
