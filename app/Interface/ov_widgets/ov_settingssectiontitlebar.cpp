@@ -67,3 +67,15 @@ void OV_SettingsSectionTitleBar::mouseReleaseEvent(QMouseEvent*)
 {
     emit TitleBarClicked();
 }
+
+void OV_SettingsSectionTitleBar::setSectionOpen(QWidget* section, bool open)
+{
+    section->setVisible(open);
+    setIcon(open ? QStringLiteral(":/icones/arrows/arrow90_32x32.png") : QStringLiteral(":/icones/arrows/arrow0_32x32.png"));
+}
+
+void OV_SettingsSectionTitleBar::toggleSection(QWidget* section)
+{
+    // Its own flag: a section of an editor not yet shown still counts as open.
+    setSectionOpen(section, section->isHidden());
+}

@@ -21,6 +21,11 @@ public:
     // An empty path hides the icon for good; a later path only restyles it.
     void setIcon(const QString& path);
     QFrame* iconFrame() const { return m_icon; }
+    // Shows or hides the section this bar heads, with the open or the
+    // folded arrow.
+    void setSectionOpen(QWidget* section, bool open);
+    // Folds the section when it is shown, unfolds it otherwise.
+    void toggleSection(QWidget* section);
     QFrame* doubleLine() const { return m_line; }
 
 signals:
