@@ -586,14 +586,3 @@ void OV_Widget_Gradient::setLearnableNames(const QString& prefix)
     m_swingAngles->setLearnableNames(base + QStringLiteral("Swing"), true);
     m_rotateOrientation->setLearnableNames(prefix, true);
 }
-
-namespace OV2 {
-
-void describeControlsGroup(ControlsGroup<AnglesSelectorWidget>& group, AnglesSelectorWidget*)
-{
-    using W = AnglesSelectorWidget;
-    group.addCopyFunction(&W::angle1Changed, [](const W& s, W& t) { t.setAngle1(s.angle1(), false); });
-    group.addCopyFunction(&W::angle2Changed, [](const W& s, W& t) { t.setAngle2(s.angle2(), false); });
-}
-
-} // namespace OV2

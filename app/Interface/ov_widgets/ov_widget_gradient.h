@@ -175,8 +175,3 @@ private:
     // Whether the motion section was open when a radial gradient hid it.
     std::optional<bool> m_motionWasOpen;
 };
-
-namespace OV2 {
-// Grouped angle selectors share both angles, copied without signals.
-void describeControlsGroup(ControlsGroup<AnglesSelectorWidget>& group, AnglesSelectorWidget*);
-} // namespace OV2
