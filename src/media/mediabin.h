@@ -25,6 +25,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -129,13 +130,17 @@ public:
     // The ressource manager looks at a ressource when it forgets it, so the
     // caller unregisters these before the media are deleted.
     std::vector<RessourceID> ressourcesOf(MediaID id) const;
-    // Deletes the media, a playlist with its members. Answers the texture
-    // ressource identifiers of every deleted media, the media's own first;
-    // empty when the identifier is not in use.
-    std::vector<RessourceID> removeMedia(MediaID id);
+    // Removes the media, a playlist with its members, and deletes them; with
+    // detached given, hands them over there instead, for a caller that
+    // deletes them once it released its own locks (a media's destructor
+    // takes the locks of what it used, such as its shader effect). Answers
+    // the texture ressource identifiers of every removed media, the media's
+    // own first; empty when the identifier is not in use.
+    using Detached = std::vector<std::unique_ptr<Media>>;
+    std::vector<RessourceID> removeMedia(MediaID id, Detached* detached = nullptr);
     // When playlist names a playlist holding member: the member leaves it and
     // is removed as above. Otherwise nothing (empty answer).
-    std::vector<RessourceID> removeMediaFromPlaylist(MediaID member, MediaID playlist);
+    std::vector<RessourceID> removeMediaFromPlaylist(MediaID member, MediaID playlist, Detached* detached = nullptr);
     void movePlaylistMember(MediaID playlist, MediaID member, int index);
     void playPlaylistMember(MediaID playlist, MediaID member);
     void rewindPlaylist(MediaID playlist);

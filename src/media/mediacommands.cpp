@@ -222,12 +222,16 @@ void GLManager::removeMediaRessources(const std::vector<RessourceID>& textures)
 void GLManager::removeMedia(MediaID id)
 {
     post([this, id] {
+        // Declared before the guard, so deleted after it released the lock:
+        // their destructors take locks ranked before it (the shader
+        // effects').
+        MediaBin::Detached gone;
         // A reader holding a media through media() finishes first.
         ThreadAwareLocker guard(m_lock);
         MediaBin& bin = mediaBinOf(*this);
         removeMediaRessources(bin.hasMedia(id) ? bin.ressourcesOf(id) : std::vector<RessourceID>());
         if (bin.hasMedia(id))
-            bin.removeMedia(id);
+            bin.removeMedia(id, &gone);
     }, false);
     markModified();
 }
@@ -235,13 +239,14 @@ void GLManager::removeMedia(MediaID id)
 void GLManager::removeMediaFromPlaylist(MediaID member, MediaID playlist)
 {
     post([this, member, playlist] {
+        MediaBin::Detached gone; // deleted after the guard, as above
         ThreadAwareLocker guard(m_lock);
         MediaBin& bin = mediaBinOf(*this);
         auto* list = bin.hasMedia(playlist) ? dynamic_cast<PlaylistMedia*>(bin.media(playlist)) : nullptr;
         const bool held = list && list->hasMember(member);
         removeMediaRessources(held ? bin.ressourcesOf(member) : std::vector<RessourceID>());
         if (held)
-            bin.removeMediaFromPlaylist(member, playlist);
+            bin.removeMediaFromPlaylist(member, playlist, &gone);
     }, false);
     markModified();
 }

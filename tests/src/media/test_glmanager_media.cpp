@@ -6,6 +6,7 @@
 // media that are gone or of another kind.
 
 #include "src/core/base/beats.h"
+#include "src/core/base/lockorder.h"
 #include "src/core/glmanager.h"
 #include "src/core/glrenderer.h"
 #include "src/core/scenemanager.h"
@@ -24,6 +25,8 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QPixmap>
 #include <QThread>
 
@@ -265,6 +268,43 @@ TEST_P(GLManagerMedia, RemovingAPlaylistRemovesItsMembersAndTheirTextures)
     manager->removeMediaFromPlaylist(mediaOf(kept), second);
     manager->waitForPendingTasks();
     EXPECT_TRUE(manager->hasMedia(mediaOf(kept)));
+}
+
+TEST_P(GLManagerMedia, RemovingAShaderMediaTakesNoLockOutOfOrder)
+{
+    // Its destructor deletes its shader effect, under the effects' lock,
+    // which ranks before the GL manager's.
+    std::vector<QString> inversions;
+    std::mutex seen;
+    const bool wasEnabled = LockOrder::enabled();
+    LockOrder::setEnabled(true);
+    LockOrder::ReportHook previous = LockOrder::setReportHook([&](const LockOrder::Inversion& inversion) {
+        std::lock_guard<std::mutex> guard(seen);
+        inversions.push_back(inversion.message());
+    });
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString path = folder.filePath(QStringLiteral("blue.fs"));
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("#version 330 core\nout vec4 fragColor;\nvoid main() { fragColor = vec4(0.0, 0.0, 1.0, 1.0); }\n");
+    }
+    const std::string shader = path.toStdString();
+    const MediaID alone =
+        mediaOf(create([&](GLManager::MediaCallback cb) { manager->addShaderMedia(std::move(cb), shader); }));
+    const MediaID list = mediaOf(create([&](GLManager::MediaCallback cb) { manager->addPlaylistMedia(cb); }));
+    const MediaID member = mediaOf(create(
+        [&](GLManager::MediaCallback cb) { manager->addShaderMediaToPlaylist(std::move(cb), list, shader, -1); }));
+    manager->removeMedia(alone);
+    manager->removeMediaFromPlaylist(member, list);
+    manager->waitForPendingTasks();
+    LockOrder::setReportHook(std::move(previous));
+    LockOrder::setEnabled(wasEnabled);
+    EXPECT_FALSE(manager->hasMedia(alone));
+    EXPECT_FALSE(manager->hasMedia(member));
+    std::lock_guard<std::mutex> guard(seen);
+    EXPECT_TRUE(inversions.empty()) << inversions.front().toStdString();
 }
 
 TEST_P(GLManagerMedia, DurationsLoopModesAndTextReachOnlyTheirKind)
