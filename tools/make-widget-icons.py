@@ -308,8 +308,9 @@ def smiley(level):
     c.circle(20, 20, 17, 2.5)
     c.fill_rect(13, 13, 17, 18)
     c.fill_rect(23, 13, 27, 18)
+    # The happier, the more the middle of the mouth drops below its corners.
     bend = (level - 3) * 3.0
-    c.polyline([(11 + i, 28 - bend * (1 - ((i - 9) / 9.0) ** 2)) for i in range(19)], 2.5)
+    c.polyline([(11 + i, 27 + bend * (1 - ((i - 9) / 9.0) ** 2) - bend / 2) for i in range(19)], 2.5)
     return c
 
 
