@@ -387,6 +387,7 @@ void OV_SourcesBinPanel::openSettingsPanelFromSource(bool show, OV_SourcePreview
         return;
     }
     // Left of the bin, level with the tile, kept inside the window.
+    panel->fitHeight();
     const QPoint binLeft = mapToGlobal(QPoint(0, 0));
     QPoint at(binLeft.x() - panel->width() - 8, tile->mapToGlobal(QPoint(0, 0)).y());
     if (QWidget* parent = panel->parentWidget()) {

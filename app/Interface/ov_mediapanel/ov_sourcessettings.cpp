@@ -147,6 +147,11 @@ OV_SourcesSettings::OV_SourcesSettings(OV_Source* source, QWidget* parent)
                    | (parent ? Qt::Widget : Qt::Tool));
     setFixedWidth(panelWidth);
     setMaximumHeight(maximumPanelHeight);
+    setAutoFillBackground(true);
+    setStyleSheet(QStringLiteral("#sourcesSettings { background-color: #2a2e35; border: 1px solid #4a505a; }"
+                                 "#sourcesSettings QLabel, #sourcesSettings QCheckBox { color: #d0d4da; }"
+                                 "#sourcesSettings QPushButton { padding: 2px 5px; min-width: 0px; }"
+                                 "#sourcesSettings QPushButton:checked { background-color: #ffb11b; color: #101010; }"));
     build();
     hide();
     connect(m_textDialog.get(), &OV_TextEditDialog::applyTextRequest, this, [this](const QString& text) {
@@ -176,6 +181,7 @@ void OV_SourcesSettings::build()
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->viewport()->setAutoFillBackground(false);
     outer->addWidget(m_scroll);
     m_content = new QWidget(m_scroll);
     auto* layout = new QVBoxLayout(m_content);
@@ -537,6 +543,13 @@ void OV_SourcesSettings::connectSource()
     connect(s, &OV_Source::ndiSenderChanged, this, [this] { fillStreamList(); });
     connect(s, &OV_Source::streamConnectedDeviceChanged, this, [this] { fillStreamList(); });
     connect(s, &OV_Source::resolutionChanged, this, &OV_SourcesSettings::setResolutionControls);
+}
+
+void OV_SourcesSettings::fitHeight()
+{
+    m_content->adjustSize();
+    const int wanted = m_content->sizeHint().height() + 2;
+    resize(panelWidth, std::min(maximumPanelHeight, wanted));
 }
 
 QStringList OV_SourcesSettings::visibleSections() const

@@ -56,6 +56,8 @@ public:
     OV_Source* source() const { return m_source; }
     // Every section again, from the source's settings.
     void fillFromSource();
+    // The height of the shown sections, up to the panel's largest.
+    void fitHeight();
     // The sections a source of this kind shows, by their widgets' names.
     QStringList visibleSections() const;
     // The streams the list offers, before the stored one (tests and the

@@ -325,8 +325,15 @@ TEST_F(SourcesSettings, LongContentsScrollInsideTheTallestPanel)
     auto* scroll = child<QScrollArea>(panel, "scrollArea_settings");
     ASSERT_TRUE(scroll);
     EXPECT_TRUE(scroll->widgetResizable());
-    // Every section sits in the scrolled contents.
+    // Every section sits in the scrolled contents; the panel takes the
+    // height they need, the tallest panel scrolling the rest.
     EXPECT_TRUE(scroll->widget()->findChild<QWidget*>(QStringLiteral("widget_textProperties")));
+    panel->fitHeight();
+    EXPECT_GT(panel->height(), 100);
+    for (int i = 0; i < 40; ++i)
+        scroll->widget()->layout()->addWidget(new QLabel(QStringLiteral("row %1").arg(i), scroll->widget()));
+    panel->fitHeight();
+    EXPECT_EQ(panel->height(), OV_SourcesSettings::maximumPanelHeight);
 }
 
 TEST(SourcesSettingsTexts, DurationsShowEveryHour)
