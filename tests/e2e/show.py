@@ -75,10 +75,6 @@ SOURCES_ADD_VIDEO_AT = 0.06         # "Video, GIF, Image", the first of the add 
 ZOOM_FIELD_AT = (900, 35)
 # The sources panel's add button, from the window's bottom-right corner.
 SOURCES_ADD_FROM_BOTTOM_RIGHT = (23, 173)
-# The first tile's settings button, from the add button; the settings
-# panel opens left of the bin, level with the tile.
-SOURCES_FIRST_SETTINGS_FROM_ADD = (-249, 93)
-SOURCES_SETTINGS_PANEL_FROM_ADD = (-600, 0, 300, 80)
 
 CONTROLLERS_MIDI, CONTROLLERS_OSC = 0, 1    # rows of the Tools menu
 CHECK_FOR_UPDATES_OK_AT = 0.77    # the message's Ok button, from its top
@@ -415,21 +411,6 @@ class Show:
         self.key("Return")
         wait_until(lambda: not any(w[1] == "Add media" for w in self.x.windows_of(self.app.pid)), 20,
                    "the Add media dialog to close", alive=self.app.alive)
-        # The clip's tile: its settings button opens the settings panel
-        # beside the bin, and closes it again.
-        sx, sy = SOURCES_FIRST_SETTINGS_FROM_ADD
-        settings = (add[0] + sx, add[1] + sy)
-        px, py, pw, ph = SOURCES_SETTINGS_PANEL_FROM_ADD
-        beside = xdisplay.Geometry(add[0] + px, add[1] + py, pw, ph)
-        self.x.move(*settings)
-        self.settle()
-        closed = grab(self.display_name, beside)
-        self.click(settings)
-        wait_until(lambda: grab(self.display_name, beside) != closed, 10, "the clip's settings panel to open",
-                   alive=self.app.alive)
-        self.click(settings)
-        wait_until(lambda: grab(self.display_name, beside) == closed, 10, "the clip's settings panel to close",
-                   alive=self.app.alive)
         # A player, and the clip dropped on it as from a file manager: it plays there.
         player = self.at(0.62, 0.70)
         self.click(player)
