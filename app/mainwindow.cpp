@@ -44,6 +44,7 @@
 #include "app/sequences/mastershaderslistpanel.h"
 #include "app/sequences/sequenceaudioassetfactory.h"
 #include "app/settings.h"
+#include "app/Groups/groupobject.h"
 #include "app/sequences/sequencemanager.h"
 #include "app/sequences/sequencesettings.h"
 #include "app/Sources/ov_shaderISF/postshaderlistbackend.h"
@@ -526,6 +527,22 @@ void MainWindow::createSources()
     services.showMediaError = &OV2::MediaController::showMediaErrorDialog;
     m_mediaController = std::make_unique<OV2::MediaController>(m_sourcesPanel, m_glManager.get(), std::move(services));
     OV2::MediaController* controller = m_mediaController.get();
+    // The tile's attach button and the menu's "Attach source to selected
+    // player(s)": the players selected on the canvas show the source.
+    m_sourcesPanel->setAttachHandler([controller](OV2::MediaID id, std::function<void()> done) {
+        std::vector<OV2::ConnectedPlayer> players;
+        if (OV2::SequenceManager::exists())
+            for (const OV2::GroupObject* object : OV2::SequenceManager::instance()->selectedPlayersOfEditedSequence())
+                players.push_back(OV2::MediaController::playerOf(*object));
+        auto left = std::make_shared<std::size_t>(players.size() + 1);
+        auto step = [left, done] {
+            if (--*left == 0 && done)
+                done();
+        };
+        for (const OV2::ConnectedPlayer& player : players)
+            controller->attachSourceToPlayer(id, player, step);
+        step();
+    });
     {
         auto* parameters = new OV2::ShaderSourceParameters(controller, sources);
         sourcesLayout->addWidget(parameters);

@@ -9,6 +9,7 @@
 #include "app/Canevas/ov_gleventmap.h"
 #include "app/Groups/groupcontent.h"
 #include "app/Groups/groupobject.h"
+#include "app/media/sourcekind.h"
 #include "app/sequences/sequencebackend.h"
 #include "app/sequences/sequencemanager.h"
 #include "src/geometry/maps/mappinggeoobject.h"
@@ -41,11 +42,9 @@ struct ShapeName
 };
 constexpr ShapeName shapeNames[] = {{"triangle", 0, 3}, {"square", 0, 4}, {"ellipse", 1, 4}, {"player", 3, 4}};
 
-bool isMediaFile(const QString& url)
+bool isMediaUrl(const QString& url)
 {
-    static const QStringList suffixes = {"mp4", "m4v", "mpg", "mpeg", "avi", "flv", "mkv", "mov", "qt", "wmv",
-                                         "ogv", "ogg", "gif", "gifv", "jpeg", "jpg", "png", "tif", "tiff"};
-    return suffixes.contains(QFileInfo(QUrl(url).path()).suffix().toLower());
+    return OV2::isMediaFile(QUrl(url).path());
 }
 
 const QString projectExtension = QStringLiteral(".ov");
@@ -208,7 +207,7 @@ void OV_GLEvent::dragEnterEvent(QDragEnterEvent* event)
         }
         if (mime->hasUrls() && !mime->urls().isEmpty()) {
             event->acceptProposedAction();
-            if (isMediaFile(mime->urls().front().toString().toLower()))
+            if (isMediaUrl(mime->urls().front().toString().toLower()))
                 m_mediaDragOver = true;
         }
     });

@@ -423,6 +423,8 @@ void MediaController::connectPlaylistBin(OV_PlaylistBin* bin, MediaID)
 {
     connect(bin, &OV_PlaylistBin::addFileBasedSourcesRequested, this,
             [this](MediaID playlist, QStringList paths) { addFileSources(paths, playlist); });
+    connect(bin, &OV_PlaylistBin::addFileBasedSourcesAtRequested, this,
+            [this](MediaID playlist, QStringList paths, int index) { addFileSources(paths, playlist, index); });
     connect(bin, &OV_PlaylistBin::addCameraRequested, this,
             [this](MediaID playlist) { addCameraSource({}, MediaID(), playlist); });
     connect(bin, &OV_PlaylistBin::addDeckLinkRequested, this,
@@ -538,13 +540,14 @@ void MediaController::addFileSource(const QString& path, MediaID playlist, Sourc
     }
 }
 
-void MediaController::addFileSources(const QStringList& paths, MediaID playlist)
+void MediaController::addFileSources(const QStringList& paths, MediaID playlist, int index)
 {
     // One after another, in order; a file of no known kind is skipped with
-    // a warning and the next ones are still added.
+    // a warning and the next ones are still added. With an index, each one
+    // goes to the playlist's place after the one before.
     auto step = std::make_shared<std::function<void(int)>>();
-    std::weak_ptr<std::function<void(int)>> weakStep = step;
-    *step = [this, paths, playlist, step](int i) {
+    auto placed = std::make_shared<int>(0);
+    *step = [this, paths, playlist, index, step, placed](int i) {
         while (i < paths.size() && sourceKindOfFile(paths[i]) == SourceKind::None) {
             qWarning().noquote() << "MediaController::addFileSources : unsupported file skipped :" << paths[i];
             ++i;
@@ -554,7 +557,12 @@ void MediaController::addFileSources(const QStringList& paths, MediaID playlist)
             QTimer::singleShot(0, qApp, [step] { *step = nullptr; });
             return;
         }
-        addFileSource(paths[i], playlist, [step, i](MediaID) { (*step)(i + 1); }, MediaID());
+        addFileSource(paths[i], playlist, [this, step, i, playlist, index, placed](MediaID made) {
+            if (index >= 0 && !made.isNull())
+                if (auto* list = qobject_cast<OV_SourcePlaylist*>(sourceById(playlist)))
+                    list->moveMember(made, index + (*placed)++);
+            (*step)(i + 1);
+        }, MediaID());
     };
     (*step)(0);
 }
@@ -776,11 +784,12 @@ void MediaController::applyKindSettings(OV_Source& source, const SourceBlueprint
     switch (kind) {
     case SourceKind::Video:
         source.setLoopMode(bp.loopMode.value_or(0), true);
-        source.setPlaybackDirection(bp.playbackDirection.value_or(0), true);
+        // Unset values play forward at full volume, as a new video does.
+        source.setPlaybackDirection(bp.playbackDirection.value_or(2), true);
         source.setStartPosition(bp.startPosition.value_or(0), true);
         source.setEndPosition(bp.endPosition.value_or(10000), true);
         source.setPlaybackSpeed(bp.playbackSpeed.value_or(1.0), true);
-        source.setVolume(bp.volume.value_or(0.0), true);
+        source.setVolume(bp.volume.value_or(1.0), true);
         source.setHardwareAcceleration(bp.hardwareAcceleration.value_or(false), true, {});
         break;
     case SourceKind::Image:
@@ -817,7 +826,9 @@ void MediaController::applyKindSettings(OV_Source& source, const SourceBlueprint
         source.setLoopMode(bp.loopMode.value_or(0), true);
         applyDurationSettings(source, bp);
         source.setTextFontFamily(bp.fontFamily.value_or(QStringLiteral("none")), true);
-        source.setTextFontSize(bp.fontSize.value_or(0), true);
+        // No size stored: the text keeps the size its media was made with.
+        if (bp.fontSize && *bp.fontSize > 0)
+            source.setTextFontSize(*bp.fontSize, true);
         source.setTextHorizontalAlignment(bp.horizontalAlignment.value_or(int(Qt::AlignLeft)), true);
         source.setResolution(bp.resolution.value_or(QSize(1024, 1024)), true);
         break;

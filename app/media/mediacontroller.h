@@ -95,7 +95,7 @@ public:
     void activate();
 
     // ---- Adding.
-    void addFileSources(const QStringList& paths, MediaID playlist);
+    void addFileSources(const QStringList& paths, MediaID playlist, int index = -1);
     void addFileSource(const QString& path, MediaID playlist, SourceCallback callback, MediaID requested);
     void addVideoSource(const QString& path, SourceCallback callback, MediaID requested, MediaID playlist);
     void addImageSource(const QString& path, SourceCallback callback, MediaID requested, MediaID playlist);

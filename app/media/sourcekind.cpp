@@ -2,6 +2,10 @@
 
 #include "app/SaveLoad/assetmanager.h"
 
+#include <QFileInfo>
+
+#include <iterator>
+
 namespace OV2 {
 
 namespace {
@@ -20,7 +24,17 @@ constexpr FileSourceKind kFileSourceKinds[] = {
     {SourceKind::Gif, GifAssetKind},
 };
 
+// Indexed by the kind's value.
+constexpr const char* kNamePrefixes[] = {"Video ", "Image ",    "Gif ", "Camera ", "Spout ",   "Shader ",
+                                         "Text ",  "Playlist ", "",     "NDI ",    "DeckLink "};
+
 } // namespace
+
+QString sourceNamePrefix(SourceKind kind)
+{
+    const int k = int(kind);
+    return k >= 0 && k < int(std::size(kNamePrefixes)) ? QString::fromLatin1(kNamePrefixes[k]) : QString();
+}
 
 SourceKind sourceKindOfFile(const QString& path)
 {
@@ -42,6 +56,40 @@ int assetKindOfSource(SourceKind kind)
 bool isFileSourceKind(SourceKind kind)
 {
     return assetKindOfSource(kind) != InvalidAssetKind;
+}
+
+bool isVideoFile(const QString& path) { return AssetManager::assetKindFromPath(path) == VideoAssetKind; }
+bool isImageFile(const QString& path) { return AssetManager::assetKindFromPath(path) == ImageAssetKind; }
+bool isGifFile(const QString& path) { return AssetManager::assetKindFromPath(path) == GifAssetKind; }
+bool isShaderFile(const QString& path) { return AssetManager::assetKindFromPath(path) == ShaderAssetKind; }
+
+bool isMediaFile(const QString& path)
+{
+    return isVideoFile(path) || isImageFile(path) || isGifFile(path);
+}
+
+QString mediaFileDialogFilter()
+{
+    QStringList patterns;
+    for (const AssetKind kind : {VideoAssetKind, GifAssetKind, ImageAssetKind})
+        for (const AssetKindDescriptor& d : assetKindDescriptors())
+            if (d.kind == kind)
+                for (const QString& suffix : d.extensions)
+                    patterns << QStringLiteral("*.") + suffix;
+    return QStringLiteral("Media (%1)").arg(patterns.join(QLatin1Char(' ')));
+}
+
+QStringList droppedMediaFiles(const QList<QUrl>& urls)
+{
+    QStringList files;
+    for (const QUrl& url : urls) {
+        if (!url.isLocalFile())
+            continue;
+        const QString path = url.toLocalFile();
+        if (isMediaFile(path) && !QFileInfo(path).isDir())
+            files << path;
+    }
+    return files;
 }
 
 } // namespace OV2

@@ -11,6 +11,7 @@
 // nothing; with no camera at all on the machine, cameraDevices() is empty.
 
 #include "src/core/pixelformat.h"
+#include "src/media/cameradevices.h"
 #include "src/media/streammedia.h"
 
 #include <QAbstractVideoSurface>
@@ -29,13 +30,6 @@ namespace OV2 {
 
 class TextureUploader;
 
-// The cameras of this machine: device name and description, as Qt lists them.
-struct CameraDevice
-{
-    QString deviceName;
-    QString description;
-};
-std::vector<CameraDevice> cameraDevices();
 
 class CameraFrameFetcher : public QAbstractVideoSurface, public StreamFrameFetcher
 {

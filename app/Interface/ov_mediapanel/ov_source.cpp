@@ -1,6 +1,8 @@
 #include "app/Interface/ov_mediapanel/ov_source.h"
 
+#include "app/Interface/ov_mediapanel/ov_sourcessettings.h"
 #include "app/SaveLoad/assetmanager.h"
+#include "app/mainwindow.h"
 
 #include "app/Groups/groupobject.h"
 #include "app/Groups/playergroupobject.h"
@@ -12,6 +14,7 @@
 
 #include <QApplication>
 #include <QDebug>
+#include <QRegularExpression>
 #include <QSet>
 
 #include <algorithm>
@@ -29,9 +32,29 @@ OV_Source::OV_Source(MediaController* controller, OpaqueMediaID id, SourceKind k
     GLManager* manager = glManager();
     // Recorded once: a media that is not there now stays missing.
     m_missing = !manager || !manager->hasMedia(m_mediaId);
+    // "Video 12": the media's number, or the kind's own count without one.
+    static int counters[11] = {};
+    const int k = int(kind);
+    if (kind != SourceKind::None && k >= 0 && k < 11) {
+        const int count = ++counters[k];
+        const quint32 number = m_mediaId.isNull() ? quint32(count) : m_mediaId.value();
+        setName(sourceNamePrefix(kind) + QString::number(number));
+    }
 }
 
-OV_Source::~OV_Source() = default;
+OV_Source::~OV_Source()
+{
+    delete m_settingsWidget.data();
+}
+
+OV_SourcesSettings* OV_Source::settingsWidget()
+{
+    if (m_kind == SourceKind::None)
+        return nullptr;
+    if (!m_settingsWidget)
+        m_settingsWidget = new OV_SourcesSettings(this, MainWindow::existing());
+    return m_settingsWidget;
+}
 
 bool OV_Source::requestPreview(std::function<void(QPixmap)> done) const
 {
@@ -47,10 +70,15 @@ GLManager* OV_Source::glManager() const
     return m_controller ? m_controller->glManager() : nullptr;
 }
 
-void OV_Source::announce(bool emitChange)
+std::function<void()> OV_Source::onGuiWhileAlive(std::function<void(OV_Source&)> then)
 {
-    if (emitChange)
-        emit settingsChanged();
+    QPointer<OV_Source> self(this);
+    return [self, then = std::move(then)]() {
+        GLManager::postToGui([self, then] {
+            if (self)
+                then(*self);
+        });
+    };
 }
 
 void OV_Source::releaseMedia()
@@ -75,14 +103,15 @@ void OV_Source::releaseMedia()
 
 void OV_Source::setName(const QString& name)
 {
-    if (name == m_name)
-        return;
-    m_name = name;
-    emit nameChanged();
+    m_name = uniqueName(name);
+    emit nameChanged(m_name);
 }
 
 QString OV_Source::uniqueName(const QString& name) const
 {
+    // An empty name (an empty cell's) is no name to tell apart.
+    if (name.isEmpty())
+        return name;
     QSet<QString> taken;
     if (m_controller)
         for (const OV_Source* s : m_controller->sources())
@@ -90,11 +119,13 @@ QString OV_Source::uniqueName(const QString& name) const
                 taken.insert(s->name());
     if (!taken.contains(name))
         return name;
-    for (int i = 1;; ++i) {
-        const QString candidate = name + QStringLiteral(" (%1)").arg(i);
-        if (!taken.contains(candidate))
-            return candidate;
-    }
+    // "Video 3 (1)" asked again counts on from "Video 3".
+    static const QRegularExpression counted(QStringLiteral(" \\(\\d+\\)$"));
+    const QString base = QString(name).remove(counted);
+    QString candidate = base;
+    for (int i = 0; taken.contains(candidate);)
+        candidate = base + QStringLiteral(" (%1)").arg(++i);
+    return candidate;
 }
 
 // ---- Players
@@ -153,7 +184,7 @@ void OV_Source::assignToPlayer(const ConnectedPlayer& player, std::function<void
         return;
     }
     if (m_controller && m_controller->displayedSequence() == player.sceneID)
-        manager->startMediaDisplay(m_mediaId);
+        showMedia(*manager, true);
     // The binding completes on the render thread; done runs back here.
     const QPointer<OV_Source> self(this);
     auto back = [self, done] {
@@ -222,9 +253,9 @@ void OV_Source::onPlayerVisibleChanged()
     if (shown.isNull() || !manager)
         return;
     if (isShownInSequence(shown))
-        manager->startMediaDisplay(m_mediaId);
+        showMedia(*manager, true);
     else
-        manager->endMediaDisplay(m_mediaId);
+        showMedia(*manager, false);
 }
 
 void OV_Source::detachFromAllPlayers(std::function<void()> done)
@@ -266,7 +297,7 @@ bool OV_Source::setRestartMode(SourceRestartMode mode, bool emitChange)
     const bool changed = mode != m_restartMode;
     m_restartMode = mode;
     if (emitChange && changed)
-        emit restartModeChanged();
+        emit restartModeChanged(mode);
     return true;
 }
 
@@ -274,14 +305,14 @@ void OV_Source::setRestartWithSequence(bool on, bool emitChange)
 {
     m_restartWithSequence = on;
     if (emitChange)
-        emit restartWithSequenceChanged();
+        emit restartWithSequenceChanged(on);
 }
 
 void OV_Source::setRestartedSequence(SceneID scene, bool emitChange)
 {
     m_restartedSequence = scene;
     if (emitChange)
-        emit restartedSequenceChanged();
+        emit restartedSequenceChanged(scene);
 }
 
 void OV_Source::applyRestartMode(SceneID scene)
@@ -315,13 +346,13 @@ void OV_Source::updateDisplayForSequence(SceneID scene)
     const MediaController::Services& s = m_controller->services();
     const bool exists = s.sequenceExists && s.sequenceExists(scene);
     if (!exists) {
-        manager->endMediaDisplay(m_mediaId);
+        showMedia(*manager, false);
         return;
     }
     if (isShownInSequence(scene))
-        manager->startMediaDisplay(m_mediaId);
+        showMedia(*manager, true);
     else if (!(s.transitionRunning && s.transitionRunning(scene)))
-        manager->endMediaDisplay(m_mediaId);
+        showMedia(*manager, false);
 }
 
 void OV_Source::stopUnlessShownIn(SceneID scene)
@@ -330,7 +361,7 @@ void OV_Source::stopUnlessShownIn(SceneID scene)
     if (m_missing || !manager)
         return;
     if (!isShownInSequence(scene))
-        manager->endMediaDisplay(m_mediaId);
+        showMedia(*manager, false);
 }
 
 void OV_Source::restart(std::function<void()> done)
@@ -342,6 +373,26 @@ void OV_Source::restart(std::function<void()> done)
         return;
     }
     manager->restartMedia(m_mediaId, std::move(done));
+}
+
+void OV_Source::seek(float position, std::function<void()> done)
+{
+    GLManager* manager = glManager();
+    if (m_missing || !manager)
+        return;
+    manager->seekVideo(m_mediaId, position, std::move(done));
+}
+
+void OV_Source::showMedia(GLManager& manager, bool shown)
+{
+    if (shown)
+        manager.startMediaDisplay(m_mediaId);
+    else
+        manager.endMediaDisplay(m_mediaId);
+    if (shown != m_displayed) {
+        m_displayed = shown;
+        emit displayChanged(shown);
+    }
 }
 
 bool OV_Source::isInPlaylist() const
@@ -358,164 +409,242 @@ void OV_Source::setPlaylist(OV_SourcePlaylist* playlist)
 }
 
 // ---- Settings
+//
+// A missing source has no media to change: its setters do nothing at all,
+// and its blueprint stays the one it was made from. The others record the
+// value, post the change to the render thread and announce it.
 
 void OV_Source::setLoopMode(int mode, bool emitChange)
 {
+    GLManager* m = glManager();
+    if (m_missing || !m)
+        return;
+    // The media may refuse a mode: the setting follows what it answers,
+    // and only a change is announced.
     m_settings.loopMode = mode;
-    if (GLManager* m = glManager(); m && !m_missing)
-        m->setMediaLoopMode(m_mediaId, MediaLoopMode(mode), [](bool, MediaLoopMode) {});
-    announce(emitChange);
+    m->setMediaLoopMode(m_mediaId, MediaLoopMode(mode),
+                        [self = QPointer<OV_Source>(this), emitChange](bool changed, MediaLoopMode now) {
+                            GLManager::postToGui([self, emitChange, changed, now] {
+                                if (!self)
+                                    return;
+                                self->m_settings.loopMode = int(now);
+                                if (emitChange && changed)
+                                    emit self->loopModeChanged(now);
+                            });
+                        });
 }
 
 void OV_Source::setPlaybackDirection(int direction, bool emitChange)
 {
+    GLManager* m = glManager();
+    if (m_missing || !m)
+        return;
     m_settings.playbackDirection = direction;
-    if (GLManager* m = glManager(); m && !m_missing)
-        m->setVideoPlaybackDirection(m_mediaId, VideoPlaybackDirection(direction));
-    announce(emitChange);
+    m->setVideoPlaybackDirection(m_mediaId, VideoPlaybackDirection(direction));
+    if (emitChange)
+        emit playbackDirectionChanged(VideoPlaybackDirection(direction));
 }
 
 void OV_Source::setStartPosition(int ms, bool emitChange)
 {
+    GLManager* m = glManager();
+    if (m_missing || !m)
+        return;
     m_settings.startPosition = ms;
-    if (GLManager* m = glManager(); m && !m_missing)
-        m->setVideoStartPosition(m_mediaId, ms);
-    announce(emitChange);
+    m->setVideoStartPosition(m_mediaId, ms);
+    if (emitChange)
+        emit startPositionChanged(ms);
 }
 
 void OV_Source::setEndPosition(int ms, bool emitChange)
 {
+    GLManager* m = glManager();
+    if (m_missing || !m)
+        return;
     m_settings.endPosition = ms;
-    if (GLManager* m = glManager(); m && !m_missing)
-        m->setVideoEndPosition(m_mediaId, ms);
-    announce(emitChange);
+    m->setVideoEndPosition(m_mediaId, ms);
+    if (emitChange)
+        emit endPositionChanged(ms);
 }
 
 void OV_Source::setPlaybackSpeed(double speed, bool emitChange)
 {
+    GLManager* m = glManager();
+    if (m_missing || !m)
+        return;
     m_settings.playbackSpeed = speed;
-    if (GLManager* m = glManager(); m && !m_missing)
-        m->setVideoPlaybackSpeed(m_mediaId, float(speed));
-    announce(emitChange);
+    m->setVideoPlaybackSpeed(m_mediaId, float(speed));
+    if (emitChange)
+        emit playbackSpeedChanged(float(speed));
 }
 
 void OV_Source::setVolume(double volume, bool emitChange)
 {
+    GLManager* m = glManager();
+    if (m_missing || !m)
+        return;
     m_settings.volume = volume;
-    if (GLManager* m = glManager(); m && !m_missing)
-        m->setVideoVolume(m_mediaId, float(volume));
-    announce(emitChange);
+    m->setVideoVolume(m_mediaId, float(volume));
+    if (emitChange)
+        emit volumeChanged(float(volume));
 }
 
 void OV_Source::setHardwareAcceleration(bool on, bool emitChange, std::function<void()> done)
 {
+    GLManager* m = glManager();
+    if (m_missing || !m)
+        return;
     m_settings.hardwareAcceleration = on;
-    announce(emitChange);
-    if (GLManager* m = glManager(); m && !m_missing)
-        m->setVideoHardwareAcceleration(m_mediaId, on, std::move(done));
-    else if (done)
-        done();
+    m->setVideoHardwareAcceleration(m_mediaId, on, onGuiWhileAlive([on, emitChange, done](OV_Source& self) {
+        if (emitChange)
+            emit self.hardwareAccelerationChanged(on);
+        if (done)
+            done();
+    }));
 }
 
 void OV_Source::setDuration(int ms, bool emitChange)
 {
+    GLManager* m = glManager();
+    if (m_missing || !m)
+        return;
     m_settings.duration = ms;
-    if (GLManager* m = glManager(); m && !m_missing)
-        m->setMediaDuration(m_mediaId, ms);
-    announce(emitChange);
+    m->setMediaDuration(m_mediaId, ms);
+    if (emitChange)
+        emit durationChanged(ms);
 }
 
 void OV_Source::setBeatDuration(Beats beats, bool emitChange)
 {
+    GLManager* m = glManager();
+    if (m_missing || !m)
+        return;
     m_settings.beatDuration = beats;
-    if (GLManager* m = glManager(); m && !m_missing)
-        m->setMediaBeatDuration(m_mediaId, beats);
-    announce(emitChange);
+    m->setMediaBeatDuration(m_mediaId, beats);
+    if (emitChange)
+        emit durationChanged(beats);
 }
 
 void OV_Source::setUsesBeatDuration(bool uses, bool emitChange)
 {
+    GLManager* m = glManager();
+    if (m_missing || !m)
+        return;
     m_settings.usesBeatDuration = uses;
-    if (GLManager* m = glManager(); m && !m_missing)
-        m->setMediaUsesBeatDuration(m_mediaId, uses);
-    announce(emitChange);
+    m->setMediaUsesBeatDuration(m_mediaId, uses);
+    if (emitChange)
+        emit beatModeChanged(uses);
 }
 
 void OV_Source::setText(const QString& text, bool emitChange)
 {
+    GLManager* m = glManager();
+    if (m_missing || !m)
+        return;
     m_settings.text = text;
-    if (GLManager* m = glManager(); m && !m_missing)
-        m->setText(m_mediaId, text);
-    announce(emitChange);
+    m->setText(m_mediaId, text);
+    if (emitChange)
+        emit textChanged(text);
 }
 
 void OV_Source::setTextFontFamily(const QString& family, bool emitChange)
 {
+    GLManager* m = glManager();
+    if (m_missing || !m)
+        return;
     m_settings.fontFamily = family;
-    if (GLManager* m = glManager(); m && !m_missing)
-        m->setTextFontFamily(m_mediaId, family);
-    announce(emitChange);
+    m->setTextFontFamily(m_mediaId, family);
+    if (emitChange)
+        emit textFontFamilyChanged(family);
 }
 
 void OV_Source::setTextFontSize(int size, bool emitChange)
 {
+    GLManager* m = glManager();
+    // A font has a size of at least one point.
+    if (m_missing || !m || size <= 0)
+        return;
     m_settings.fontSize = size;
-    if (GLManager* m = glManager(); m && !m_missing)
-        m->setTextFontSize(m_mediaId, size);
-    announce(emitChange);
+    m->setTextFontSize(m_mediaId, size);
+    if (emitChange)
+        emit textFontSizeChanged(size);
 }
 
 void OV_Source::setTextHorizontalAlignment(int alignment, bool emitChange)
 {
+    GLManager* m = glManager();
+    if (m_missing || !m)
+        return;
     m_settings.horizontalAlignment = alignment;
-    if (GLManager* m = glManager(); m && !m_missing)
-        m->setTextHorizontalAlignment(m_mediaId, Qt::AlignmentFlag(alignment));
-    announce(emitChange);
+    m->setTextHorizontalAlignment(m_mediaId, Qt::AlignmentFlag(alignment));
+    if (emitChange)
+        emit textHorizontalAlignmentChanged(Qt::AlignmentFlag(alignment));
 }
 
 void OV_Source::setResolution(QSize size, bool emitChange)
 {
+    GLManager* m = glManager();
+    if (m_missing || !m)
+        return;
     m_settings.resolution = size;
     ++m_settings.resolutionSets;
-    if (GLManager* m = glManager(); m && !m_missing)
-        m->setMediaResolution(m_mediaId, size, {});
-    announce(emitChange);
+    m->setMediaResolution(m_mediaId, size, onGuiWhileAlive([size, emitChange](OV_Source& self) {
+        if (emitChange)
+            emit self.resolutionChanged(size);
+    }));
 }
 
 void OV_Source::setNdiSender(const QString& sender, bool emitChange, std::function<void()> done)
 {
+    GLManager* m = glManager();
+    if (m_missing || !m)
+        return;
     m_settings.streamOrDeviceName = sender;
-    announce(emitChange);
-    if (GLManager* m = glManager(); m && !m_missing)
-        m->setNDISender(m_mediaId, sender, std::move(done));
-    else if (done)
-        done();
+    m->setNDISender(m_mediaId, sender, onGuiWhileAlive([sender, emitChange, done](OV_Source& self) {
+        if (emitChange)
+            emit self.ndiSenderChanged(sender);
+        if (done)
+            done();
+    }));
 }
 
 void OV_Source::setSpoutSyphonSender(const QString& sender, bool emitChange, std::function<void()> done)
 {
+    GLManager* m = glManager();
+    if (m_missing || !m)
+        return;
     m_settings.streamOrDeviceName = sender;
-    announce(emitChange);
-    if (GLManager* m = glManager(); m && !m_missing)
-        m->setSpoutSyphonSender(m_mediaId, sender, std::move(done));
-    else if (done)
-        done();
+    m->setSpoutSyphonSender(m_mediaId, sender, onGuiWhileAlive([sender, emitChange, done](OV_Source& self) {
+        if (emitChange)
+            emit self.spoutSyphonSenderChanged(sender);
+        if (done)
+            done();
+    }));
 }
 
 void OV_Source::setStreamConnectedDevice(const QString& device, bool emitChange, std::function<void()> done)
 {
+    GLManager* m = glManager();
+    if (m_missing || !m)
+        return;
     m_settings.streamOrDeviceName = device;
-    announce(emitChange);
-    if (GLManager* m = glManager(); m && !m_missing)
-        m->setStreamDevice(m_mediaId, device, std::move(done));
-    else if (done)
-        done();
+    m->setStreamDevice(m_mediaId, device, onGuiWhileAlive([device, emitChange, done](OV_Source& self) {
+        if (emitChange)
+            emit self.streamConnectedDeviceChanged(device);
+        if (done)
+            done();
+    }));
 }
 
 void OV_Source::setUniforms(const std::vector<UniformBlueprint>& uniforms, std::function<void()> done)
 {
+    if (m_missing) {
+        if (done)
+            done();
+        return;
+    }
     m_settings.uniforms = uniforms;
-    emit settingsChanged();
+    emit uniformsChanged();
     if (done)
         done();
 }
@@ -642,7 +771,6 @@ OV_SourceMedia::~OV_SourceMedia()
 OV_SourcePlaylist::OV_SourcePlaylist(MediaController* controller, OpaqueMediaID id)
     : OV_Source(controller, id, SourceKind::Playlist, QString())
 {
-    setName(QStringLiteral("Playlist"));
 }
 
 OV_SourcePlaylist::~OV_SourcePlaylist()
@@ -685,6 +813,24 @@ void OV_SourcePlaylist::moveMember(MediaID id, int index)
         m->movePlaylistMember(mediaId(), id, to);
     emit mediaPositionChanged();
     emit membersChanged();
+}
+
+void OV_SourcePlaylist::playNext()
+{
+    if (GLManager* m = glManager(); m && reachesMedia())
+        m->playNextPlaylistMember(mediaId());
+}
+
+void OV_SourcePlaylist::playPrevious()
+{
+    if (GLManager* m = glManager(); m && reachesMedia())
+        m->playPreviousPlaylistMember(mediaId());
+}
+
+void OV_SourcePlaylist::rewindMembers()
+{
+    if (GLManager* m = glManager(); m && reachesMedia())
+        m->rewindPlaylist(mediaId());
 }
 
 SourceBlueprint OV_SourcePlaylist::blueprint() const

@@ -9,6 +9,8 @@
 #include "app/Interface/ov_mediapanel/sourceblueprint.h"
 #include "app/media/sourcekind.h"
 #include "src/core/base/ids.h"
+#include "src/media/media.h"
+#include "src/media/videomedia.h"
 
 #include <QObject>
 #include <QPointer>
@@ -29,6 +31,7 @@ class MediaController;
 } // namespace OV2
 
 class OV_SourcePlaylist;
+class OV_SourcesSettings;
 
 class OV_Source : public QObject
 {
@@ -52,6 +55,7 @@ public:
     OV2::SourceKind kind() const { return m_kind; }
     QString filePath() const { return m_path; }
     bool isMissing() const { return m_missing; }
+    bool isDisplayed() const { return m_displayed; }
     // The media's picture, handed to done on the GUI thread; false (and done
     // never called) when there is no media to ask.
     bool requestPreview(std::function<void(QPixmap)> done) const;
@@ -86,6 +90,8 @@ public:
     void updateDisplayForSequence(OV2::SceneID scene);
     void stopUnlessShownIn(OV2::SceneID scene);
     void restart(std::function<void()> done);
+    // The video to position (0 start, 1 end); done on the render thread.
+    void seek(float position, std::function<void()> done);
 
     // ---- Playlists.
     virtual bool isInPlaylist() const;
@@ -121,6 +127,10 @@ public:
     float playbackPosition() const { return m_playbackPosition; }
     void setPlaybackPosition(float position);
 
+    // The floating panel of the source's settings, made on first use and
+    // deleted with the source; null for an empty cell.
+    OV_SourcesSettings* settingsWidget();
+
     // The state to restore the source from (for a placeholder: its kept
     // blueprint).
     virtual OV2::SourceBlueprint blueprint() const;
@@ -131,18 +141,18 @@ public:
     struct Settings
     {
         int loopMode = 0;
-        int playbackDirection = 0;
+        int playbackDirection = 2;
         int startPosition = 0;
         int endPosition = 10000;
         double playbackSpeed = 1.0;
-        double volume = 0.0;
+        double volume = 1.0;
         bool hardwareAcceleration = false;
         int duration = 1000;
         OV2::Beats beatDuration{4, 1};
         bool usesBeatDuration = false;
         QString text;
         QString fontFamily;
-        int fontSize = 0;
+        int fontSize = 60;
         int horizontalAlignment = 1;
         std::optional<QSize> resolution;
         QString streamOrDeviceName;
@@ -153,18 +163,43 @@ public:
 
 signals:
     void soonDeleted(OV2::MediaID mediaId);
-    void nameChanged();
-    void restartModeChanged();
-    void restartWithSequenceChanged();
-    void restartedSequenceChanged();
-    void settingsChanged();
+    void nameChanged(QString name);
+    void restartWithSequenceChanged(bool);
+    void restartModeChanged(OV2::SourceRestartMode);
+    void restartedSequenceChanged(OV2::SceneID);
+    void volumeChanged(float volume);
+    void durationChanged(int duration_msec);
+    void durationChanged(OV2::Beats duration_beats);
+    void beatModeChanged(bool usesBeatDuration);
+    void loopModeChanged(OV2::MediaLoopMode loopMode);
+    void startPositionChanged(qint64 startPosition_msec);
+    void endPositionChanged(qint64 endPosition_msec);
+    void playbackSpeedChanged(float speed);
+    void playbackDirectionChanged(OV2::VideoPlaybackDirection dir);
+    void hardwareAccelerationChanged(bool enabled);
+    void textFontSizeChanged(int size);
+    void textChanged(QString text);
+    void textFontFamilyChanged(QString family);
+    void textHorizontalAlignmentChanged(Qt::AlignmentFlag alignment);
+    void spoutSyphonSenderChanged(QString senderName);
+    void ndiSenderChanged(QString senderName);
+    void streamConnectedDeviceChanged(QString device);
+    void resolutionChanged(QSize resolution);
+    // Beyond the settings: the players, the shown position, membership.
     void playersChanged();
     void playbackPositionChanged(float position);
     void isInPlaylistChanged();
+    void uniformsChanged();
+    // The media started or stopped being displayed.
+    void displayChanged(bool displayed);
 
 protected:
     OV2::GLManager* glManager() const;
-    void announce(bool emitChange);
+    // A render-thread completion that runs `then` on the GUI thread, and
+    // only while this source lives.
+    std::function<void()> onGuiWhileAlive(std::function<void(OV_Source&)> then);
+    // False for a missing source, whose setters change nothing.
+    bool reachesMedia() const { return !m_missing; }
     // The destructors of the two kinds: tell the panel, then drop the media.
     void releaseMedia();
 
@@ -172,6 +207,7 @@ protected:
 
 private:
     void unbindPicture(const PlayerEntry& entry);
+    void showMedia(OV2::GLManager& manager, bool shown);
     void onPlayerVisibleChanged();
 
     OV2::OpaqueMediaID m_opaqueId = 0;
@@ -189,6 +225,8 @@ private:
     Settings m_settings;
     float m_playbackPosition = 0.f;
     std::optional<OV2::SourceBlueprint> m_missingBlueprint;
+    QPointer<OV_SourcesSettings> m_settingsWidget;
+    bool m_displayed = false;
 };
 
 class OV_SourceMedia : public OV_Source
@@ -218,6 +256,10 @@ public:
     std::optional<int> indexOfMember(OV2::MediaID id) const;
     void moveMember(OV2::MediaID id, int index);
     OV2::SourceBlueprint blueprint() const override;
+    // Transport: the next or previous member plays, or the first again.
+    void playNext();
+    void playPrevious();
+    void rewindMembers();
 
 signals:
     void mediaPositionChanged();

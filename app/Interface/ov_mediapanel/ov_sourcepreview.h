@@ -12,6 +12,7 @@
 
 class OV_Source;
 class QLabel;
+class QPushButton;
 
 class OV_SourcePreview : public QFrame
 {
@@ -26,12 +27,28 @@ public:
     void refresh();
     // What the tile shows now; null for a missing media.
     QPixmap picture() const { return m_pixmap; }
+    // The looks the style sheet draws: the pointer over the tile, its
+    // media playing, shown on at least one player.
+    bool isHovered() const { return m_hovered; }
+    void setPlaying(bool playing);
+    bool isPlaying() const { return m_playing; }
+    // Follows the source's players.
+    void refreshAttached();
+    bool isAttached() const { return m_attached; }
+    QPushButton* settingsButton() const { return m_settingsButton; }
+    QPushButton* attachButton() const { return m_attachButton; }
 
 signals:
+    void askOpenSettings(bool show, OV_SourcePreview* preview);
     void askSelectSource(OV2::MediaID id, bool select, Qt::KeyboardModifier modifier);
+    void onRightClick();
+    // The attach button: show the source on the selected players.
+    void askAttachToSelectedPlayers(OV2::MediaID id);
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
+    void enterEvent(QEvent* event) override;
+    void leaveEvent(QEvent* event) override;
 
 private:
     OV_Source* m_source = nullptr;
@@ -39,6 +56,13 @@ private:
 
     QLabel* m_picture = nullptr;
     QLabel* m_label = nullptr;
+    void setLook(const char* property, bool on, bool& field);
+
     QPixmap m_pixmap;
+    QPushButton* m_settingsButton = nullptr;
+    QPushButton* m_attachButton = nullptr;
     bool m_selected = false;
+    bool m_hovered = false;
+    bool m_playing = false;
+    bool m_attached = false;
 };

@@ -4,15 +4,24 @@
 
 #include "app/Interface/ov_mediapanel/ov_source.h"
 #include "app/Interface/ov_mediapanel/ov_sourcepreview.h"
+#include "app/Interface/ov_mediapanel/ov_sourcessettings.h"
 #include "app/media/addsourcemenu.h"
+#include "app/media/sourcekind.h"
 
+#include <QDragEnterEvent>
 #include <QFileDialog>
+#include <QMenu>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPushButton>
 #include <QGridLayout>
 #include <QLabel>
 #include <QStackedWidget>
 #include <QStandardPaths>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 QWidget* makeGrid(QWidget* parent, OV2::SourcesBin& bin)
@@ -47,13 +56,43 @@ void disableUnavailableKinds(AddSourceMenu* menu)
 }
 } // namespace
 
-OV_PlaylistBin::OV_PlaylistBin(OV_SourcePlaylist* playlist, QWidget* parent) : QWidget(parent), m_id(playlist->mediaId())
+OV_PlaylistBin::OV_PlaylistBin(OV_SourcePlaylist* playlist, QWidget* parent)
+    : QWidget(parent), m_id(playlist->mediaId()), m_playlist(playlist)
 {
+    setAcceptDrops(true);
     auto* layout = new QVBoxLayout(this);
     m_menu = new AddSourceMenu(this, false);
     disableUnavailableKinds(m_menu);
-    layout->addWidget(makeAddButton(this, m_menu), 0, Qt::AlignLeft);
-    layout->addWidget(makeGrid(this, m_bin), 1);
+    auto* header = new QHBoxLayout;
+    header->addWidget(makeAddButton(this, m_menu));
+    header->addStretch(1);
+    const std::pair<const char*, const char*> transport[] = {
+        {"pb_previous", "Previous"}, {"pb_rewind", "Rewind"}, {"pb_next", "Next"}};
+    for (const auto& [name, text] : transport) {
+        auto* b = new QPushButton(QLatin1String(text), this);
+        b->setObjectName(QLatin1String(name));
+        header->addWidget(b);
+    }
+    m_totalDuration = new QLabel(this);
+    m_totalDuration->setObjectName(QStringLiteral("label_totalDuration"));
+    header->insertWidget(1, m_totalDuration);
+    layout->addLayout(header);
+    m_gridWidget = makeGrid(this, m_bin);
+    layout->addWidget(m_gridWidget, 1);
+    connect(findChild<QPushButton*>(QStringLiteral("pb_next")), &QPushButton::clicked, this, &OV_PlaylistBin::next);
+    connect(findChild<QPushButton*>(QStringLiteral("pb_previous")), &QPushButton::clicked, this,
+            &OV_PlaylistBin::previous);
+    connect(findChild<QPushButton*>(QStringLiteral("pb_rewind")), &QPushButton::clicked, this, &OV_PlaylistBin::rewind);
+    for (const auto& [name, text] : transport)
+        if (auto* b = findChild<QPushButton*>(QLatin1String(name)))
+            b->setToolTip(transportCommand(QLatin1String(text) + QStringLiteral(" Media")));
+    connect(playlist, &OV_SourcePlaylist::membersChanged, this, &OV_PlaylistBin::updateTotalDuration);
+    updateTotalDuration();
+    connect(playlist, &OV_Source::nameChanged, this, [this, transport] {
+        for (const auto& [name, text] : transport)
+            if (auto* b = findChild<QPushButton*>(QLatin1String(name)))
+                b->setToolTip(transportCommand(QLatin1String(text) + QStringLiteral(" Media")));
+    });
     connect(m_menu, &AddSourceMenu::addVideoGifImageTriggered, this, [this] {
         const QStringList files = OV_SourcesBinPanel::askMediaFiles(this, false);
         if (!files.isEmpty())
@@ -71,8 +110,160 @@ OV_PlaylistBin::OV_PlaylistBin(OV_SourcePlaylist* playlist, QWidget* parent) : Q
     connect(m_menu, &AddSourceMenu::addTextTriggered, this, [this] { emit addTextRequested(m_id); });
 }
 
+qint64 OV_PlaylistBin::totalDurationMs() const
+{
+    qint64 total = 0;
+    if (m_playlist)
+        for (const OV_Source* member : m_playlist->members()) {
+            const OV_Source::Settings& s = member->settings();
+            if (member->kind() == OV2::SourceKind::Video)
+                total += std::max(0, s.endPosition - s.startPosition);
+            else if (member->kind() != OV2::SourceKind::None)
+                total += s.duration;
+        }
+    return total;
+}
+
+void OV_PlaylistBin::updateTotalDuration()
+{
+    m_totalDuration->setText(OV_SourcesSettings::durationText(totalDurationMs()));
+}
+
+QString OV_PlaylistBin::transportCommand(const QString& action) const
+{
+    const QString name = m_playlist ? m_playlist->name() : QString();
+    return name.isEmpty() ? QStringLiteral("Source / ") + action
+                          : QStringLiteral("Source / %1 / %2").arg(name, action);
+}
+
+void OV_PlaylistBin::next()
+{
+    if (m_playlist)
+        m_playlist->playNext();
+}
+
+void OV_PlaylistBin::previous()
+{
+    if (m_playlist)
+        m_playlist->playPrevious();
+}
+
+void OV_PlaylistBin::rewind()
+{
+    if (m_playlist)
+        m_playlist->rewindMembers();
+}
+
+std::vector<OV_PlaylistBin::MemberMove> OV_PlaylistBin::finishDrag(std::vector<OV2::MediaID>& order,
+                                                                   const std::vector<OV2::MediaID>& dragged,
+                                                                   int dropIndex)
+{
+    std::vector<MemberMove> moves;
+    if (dropIndex < 0)
+        return moves;
+    dropIndex = std::min(dropIndex, int(order.size()));
+    for (const OV2::MediaID id : dragged) {
+        const auto at = std::find(order.begin(), order.end(), id);
+        if (at == order.end())
+            continue;
+        const int i = int(at - order.begin());
+        const int p = dropIndex;
+        if (i != p) {
+            // The entry the tile goes before; the end past the last one.
+            const bool atEnd = p >= int(order.size());
+            const OV2::MediaID before = atEnd ? OV2::MediaID() : order[std::size_t(p)];
+            if (i < p)
+                dropIndex = p - 1;
+            order.erase(order.begin() + i);
+            const auto target = atEnd ? order.end() : std::find(order.begin(), order.end(), before);
+            order.insert(target, id);
+            if (!id.isNull())
+                moves.push_back(MemberMove{id, dropIndex});
+        }
+        ++dropIndex;
+    }
+    return moves;
+}
+
+std::vector<OV2::MediaID> OV_PlaylistBin::memberOrder() const
+{
+    std::vector<OV2::MediaID> order;
+    if (m_playlist)
+        for (const OV_Source* member : m_playlist->members())
+            order.push_back(member->mediaId());
+    return order;
+}
+
+void OV_PlaylistBin::dropSelectionAt(int dropIndex)
+{
+    if (!m_playlist)
+        return;
+    std::vector<OV2::MediaID> order = memberOrder();
+    const std::vector<OV2::MediaID> dragged(m_bin.selection().begin(), m_bin.selection().end());
+    for (const MemberMove& move : finishDrag(order, dragged, dropIndex))
+        m_playlist->moveMember(move.id, move.position);
+    m_bin.refreshPreviews();
+}
+
+int OV_PlaylistBin::dropIndexAt(const QPoint& position) const
+{
+    const int count = int(m_bin.size());
+    const QGridLayout* grid = m_bin.layout();
+    if (!grid || count == 0)
+        return 0;
+    const QPoint local = m_gridWidget->mapFrom(this, position);
+    const int columns = int(m_bin.columns());
+    const QRect first = grid->cellRect(0, 0);
+    const int cellWidth = std::max(1, first.width() + grid->horizontalSpacing());
+    const int cellHeight = std::max(1, first.height() + grid->verticalSpacing());
+    const int column = std::clamp((local.x() - first.left()) / cellWidth, 0, columns);
+    const int rowIndex = std::max(0, (local.y() - first.top()) / cellHeight);
+    // Past the last column is the first cell of the next row.
+    return std::min(count, rowIndex * columns + column);
+}
+
+void OV_PlaylistBin::dragEnterEvent(QDragEnterEvent* event)
+{
+    const QMimeData* mime = event->mimeData();
+    m_tileDrag = mime->hasText() && mime->text() == QLatin1String("sourcePreview") && !m_bin.selectionHasMissing();
+    if (m_tileDrag || !OV2::droppedMediaFiles(mime->urls()).isEmpty()) {
+        m_dropIndex = dropIndexAt(event->pos());
+        event->acceptProposedAction();
+    }
+}
+
+void OV_PlaylistBin::dragMoveEvent(QDragMoveEvent* event)
+{
+    m_dropIndex = dropIndexAt(event->pos());
+    event->acceptProposedAction();
+}
+
+void OV_PlaylistBin::dragLeaveEvent(QDragLeaveEvent* event)
+{
+    // A drag taken out of the page is given up: nothing moves.
+    m_tileDrag = false;
+    m_dropIndex = -1;
+    QWidget::dragLeaveEvent(event);
+}
+
+void OV_PlaylistBin::dropEvent(QDropEvent* event)
+{
+    const int index = dropIndexAt(event->pos());
+    if (m_tileDrag) {
+        dropSelectionAt(index);
+    } else {
+        const QStringList files = OV2::droppedMediaFiles(event->mimeData()->urls());
+        if (!files.isEmpty())
+            emit addFileBasedSourcesAtRequested(m_id, files, index);
+    }
+    m_tileDrag = false;
+    m_dropIndex = -1;
+    event->acceptProposedAction();
+}
+
 OV_SourcesBinPanel::OV_SourcesBinPanel(QWidget* parent) : QWidget(parent)
 {
+    setAcceptDrops(true);
     setObjectName(QStringLiteral("sourcesBinPanel"));
     auto* layout = new QVBoxLayout(this);
     m_menu = new AddSourceMenu(this, true);
@@ -105,6 +296,147 @@ OV_SourcesBinPanel::OV_SourcesBinPanel(QWidget* parent) : QWidget(parent)
     connect(m_menu, &AddSourceMenu::addSpoutSyphonTriggered, this, &OV_SourcesBinPanel::addSpoutSyphonRequested);
     connect(m_menu, &AddSourceMenu::addTextTriggered, this, &OV_SourcesBinPanel::addTextRequested);
     connect(m_menu, &AddSourceMenu::addPlaylistTriggered, this, &OV_SourcesBinPanel::addPlaylistRequested);
+
+    m_contextMenu = new QMenu(this);
+    m_deleteAction = m_contextMenu->addAction(QStringLiteral("Delete"), this, &OV_SourcesBinPanel::deleteSelectedSources);
+    m_contextMenu->addSeparator();
+    m_createPlaylistAction = m_contextMenu->addAction(QStringLiteral("Create playlist from selection"), this, [this] {
+        emit createPlaylistFromSelectionRequested(m_bin.selection());
+    });
+    m_contextMenu->addSeparator();
+    m_attachAction = m_contextMenu->addAction(QStringLiteral("Attach source to selected player(s)"), this,
+                                              &OV_SourcesBinPanel::attachSelectedSources);
+    m_contextMenu->addSeparator();
+    m_openSettingsAction =
+        m_contextMenu->addAction(QStringLiteral("Open settings"), this, &OV_SourcesBinPanel::openSelectedSourceSettings);
+    m_openPlaylistAction = m_contextMenu->addAction(QStringLiteral("Open playlist"), this, [this] {
+        if (!m_bin.selection().empty())
+            if (OV_Source* s = sourceOf(m_bin.selection().front()); s && s->kind() == OV2::SourceKind::Playlist)
+                openPlaylist(s->mediaId());
+    });
+}
+
+OV_Source* OV_SourcesBinPanel::sourceOf(OV2::MediaID id) const
+{
+    OV_SourcePreview* tile = m_bin.preview(id);
+    return tile ? tile->source() : nullptr;
+}
+
+void OV_SourcesBinPanel::prepareContextMenu()
+{
+    const std::list<OV2::MediaID>& selection = m_bin.selection();
+    std::vector<OV_Source*> sources;
+    for (const OV2::MediaID id : selection)
+        if (OV_Source* s = sourceOf(id))
+            sources.push_back(s);
+    const auto isPlaylist = [](const OV_Source* s) { return s->kind() == OV2::SourceKind::Playlist; };
+    const bool anyPlaylist = std::any_of(sources.begin(), sources.end(), isPlaylist);
+    const bool anyMissing = std::any_of(sources.begin(), sources.end(), [](const OV_Source* s) { return s->isMissing(); });
+    const bool one = sources.size() == 1;
+    m_deleteAction->setVisible(true);
+    m_createPlaylistAction->setVisible(!sources.empty() && !anyPlaylist && !anyMissing);
+    m_attachAction->setVisible(one && !anyMissing);
+    m_openSettingsAction->setVisible(one && !anyPlaylist && sources.front()->kind() != OV2::SourceKind::None);
+    m_openPlaylistAction->setVisible(one && anyPlaylist);
+}
+
+void OV_SourcesBinPanel::openMenuSelectedSources()
+{
+    if (m_pages->currentWidget() != m_grid || m_bin.selection().empty())
+        return;
+    prepareContextMenu();
+    m_contextMenu->popup(QCursor::pos());
+}
+
+void OV_SourcesBinPanel::deleteSelectedSources()
+{
+    const std::list<OV2::MediaID> selection = m_bin.selection();
+    m_bin.clearSelection();
+    emit deleteSourcesRequested(selection);
+}
+
+void OV_SourcesBinPanel::attachSource(OV2::MediaID id)
+{
+    if (!m_attach)
+        return;
+    QPointer<OV_SourcesBinPanel> self(this);
+    m_attach(id, [self, id] {
+        if (self)
+            if (OV_SourcePreview* tile = self->m_bin.preview(id))
+                tile->refreshAttached();
+    });
+}
+
+void OV_SourcesBinPanel::attachSelectedSources()
+{
+    for (const OV2::MediaID id : m_bin.selection())
+        attachSource(id);
+}
+
+void OV_SourcesBinPanel::openSettingsPanelFromSource(bool show, OV_SourcePreview* tile)
+{
+    if (!tile)
+        return;
+    OV_SourcesSettings* panel = tile->source()->settingsWidget();
+    if (!panel)
+        return;
+    if (panel->showButton() != tile->settingsButton())
+        panel->setShowButton(tile->settingsButton());
+    if (!show) {
+        panel->hide();
+        return;
+    }
+    // Left of the bin, level with the tile, kept inside the window.
+    panel->fitHeight();
+    const QPoint binLeft = mapToGlobal(QPoint(0, 0));
+    QPoint at(binLeft.x() - panel->width() - 8, tile->mapToGlobal(QPoint(0, 0)).y());
+    if (QWidget* parent = panel->parentWidget()) {
+        at = parent->mapFromGlobal(at);
+        at.setX(std::max(0, at.x()));
+        at.setY(std::clamp(at.y(), 0, std::max(0, parent->height() - panel->height())));
+    }
+    panel->move(at);
+    panel->show();
+    panel->raise();
+    if (!tile->settingsButton()->isChecked()) {
+        const QSignalBlocker block(tile->settingsButton());
+        tile->settingsButton()->setChecked(true);
+    }
+}
+
+void OV_SourcesBinPanel::openSelectedSourceSettings()
+{
+    if (!m_bin.selection().empty())
+        openSettingsPanelFromSource(true, m_bin.preview(m_bin.selection().front()));
+}
+
+void OV_SourcesBinPanel::dragEnterEvent(QDragEnterEvent* event)
+{
+    // Files are taken on the sources page only.
+    if (m_pages->currentWidget() == m_grid && !OV2::droppedMediaFiles(event->mimeData()->urls()).isEmpty())
+        event->acceptProposedAction();
+}
+
+void OV_SourcesBinPanel::dropEvent(QDropEvent* event)
+{
+    const QStringList files = OV2::droppedMediaFiles(event->mimeData()->urls());
+    if (files.isEmpty() || m_pages->currentWidget() != m_grid)
+        return;
+    event->acceptProposedAction();
+    emit addFileBasedSourcesRequested(files);
+}
+
+void OV_SourcesBinPanel::mousePressEvent(QMouseEvent* event)
+{
+    // Outside the tiles: the right button opens the menu, the others
+    // deselect everything.
+    if (event->button() == Qt::RightButton)
+        openMenuSelectedSources();
+    else {
+        m_bin.clearSelection();
+        emit selectionChanged(m_bin.selection());
+    }
+    QWidget::mousePressEvent(event);
 }
 
 OV_SourcesBinPanel::~OV_SourcesBinPanel() = default;
@@ -114,11 +446,9 @@ QStringList OV_SourcesBinPanel::askMediaFiles(QWidget* parent, bool shaders)
     // Generative shaders come from the shader library.
     if (shaders)
         return OV2::ShadersLibraryDialog::selectGenerative();
-    const QString filter = shaders ? QStringLiteral("Shaders (*.fs *.vs)")
-                                   : QStringLiteral("Media (*.mp4 *.m4v *.mpg *.mpeg *.avi *.flv *.mkv *.mov *.qt "
-                                                    "*.wmv *.ogv *.ogg *.gif *.gifv *.jpeg *.jpg *.png *.tif *.tiff)");
-    return QFileDialog::getOpenFileNames(parent, shaders ? QStringLiteral("Add shaders") : QStringLiteral("Add media"),
-                                         QStandardPaths::writableLocation(QStandardPaths::MoviesLocation), filter);
+    return QFileDialog::getOpenFileNames(parent, QStringLiteral("Add media"),
+                                         QStandardPaths::writableLocation(QStandardPaths::MoviesLocation),
+                                         OV2::mediaFileDialogFilter());
 }
 
 OV_PlaylistBin* OV_SourcesBinPanel::playlistBin(OV2::MediaID playlist) const
@@ -141,6 +471,10 @@ void OV_SourcesBinPanel::addSourcePreview(OV_Source* source, OV2::MediaID playli
                 emit selectionChanged(target->selection());
             });
     connect(source, &OV_Source::soonDeleted, context, [target](OV2::MediaID id) { target->removePreview(id); });
+    connect(tile, &OV_SourcePreview::askOpenSettings, this, &OV_SourcesBinPanel::openSettingsPanelFromSource);
+    connect(tile, &OV_SourcePreview::askAttachToSelectedPlayers, this, &OV_SourcesBinPanel::attachSource);
+    if (!page)
+        connect(tile, &OV_SourcePreview::onRightClick, this, &OV_SourcesBinPanel::openMenuSelectedSources);
     bin.addPreview(tile);
 }
 

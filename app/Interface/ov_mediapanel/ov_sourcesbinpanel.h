@@ -10,12 +10,19 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <functional>
 #include <list>
+#include <vector>
 #include <map>
 
 class AddSourceMenu;
 class OV_Source;
 class OV_SourcePlaylist;
+class OV_SourcePreview;
+class QAction;
+class QLabel;
+class QMenu;
+class QPushButton;
 class QStackedWidget;
 
 // The page of one playlist: its members' tiles and its own add menu.
@@ -27,6 +34,35 @@ public:
     OV2::SourcesBin& bin() { return m_bin; }
     OV2::MediaID playlistId() const { return m_id; }
     AddSourceMenu* addMenu() const { return m_menu; }
+    OV_SourcePlaylist* playlist() const { return m_playlist; }
+
+    // One member move of a finished tile drag: the member and the position
+    // the playlist takes it to.
+    struct MemberMove
+    {
+        OV2::MediaID id;
+        int position;
+        bool operator==(const MemberMove& o) const { return id == o.id && position == o.position; }
+    };
+    // Moves the dragged members (in selection order) of `order` so that they
+    // land one after another before the entry at `dropIndex` (the end when
+    // it is the count); answers the playlist moves, in order. Tiles that
+    // are already where they would land do not move.
+    static std::vector<MemberMove> finishDrag(std::vector<OV2::MediaID>& order, const std::vector<OV2::MediaID>& dragged,
+                                              int dropIndex);
+    // Reorders the playlist by a drag of its selected tiles to `dropIndex`.
+    void dropSelectionAt(int dropIndex);
+    // The command names of the transport buttons: "Source / <playlist> /
+    // Next Media", "Source / Next Media" for a playlist without name.
+    QString transportCommand(const QString& action) const;
+
+    void next();
+    void previous();
+    void rewind();
+    // The members' durations added up (a video's from its cues), as the
+    // page shows it: "hh:mm:ss", every hour counted.
+    qint64 totalDurationMs() const;
+    void updateTotalDuration();
 
 signals:
     void addFileBasedSourcesRequested(OV2::MediaID playlist, QStringList paths);
@@ -36,11 +72,27 @@ signals:
     void addSpoutSyphonRequested(OV2::MediaID playlist);
     void addTextRequested(OV2::MediaID playlist);
     void deleteSourcesRequested(std::list<OV2::MediaID> ids);
+    // Files dropped on a cell of the page: they go in at that index.
+    void addFileBasedSourcesAtRequested(OV2::MediaID playlist, QStringList paths, int index);
+
+protected:
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
+    int dropIndexAt(const QPoint& position) const;
+    std::vector<OV2::MediaID> memberOrder() const;
+
     OV2::MediaID m_id;
+    OV_SourcePlaylist* m_playlist = nullptr;
     OV2::SourcesBin m_bin;
     AddSourceMenu* m_menu = nullptr;
+    QWidget* m_gridWidget = nullptr;
+    QLabel* m_totalDuration = nullptr;
+    int m_dropIndex = -1;
+    bool m_tileDrag = false;
 };
 
 class OV_SourcesBinPanel : public QWidget
@@ -63,6 +115,21 @@ public:
     // The file dialog of the "Video, GIF, Image" and "Shader" entries.
     static QStringList askMediaFiles(QWidget* parent, bool shaders);
 
+    // How "Attach source to selected player(s)" reaches the players: the
+    // window shows the source on the players selected on the canvas, then
+    // runs done.
+    using AttachHandler = std::function<void(OV2::MediaID, std::function<void()> done)>;
+    void setAttachHandler(AttachHandler handler) { m_attach = std::move(handler); }
+    void attachSelectedSources();
+    void attachSource(OV2::MediaID id);
+    // The context menu's entries, shown as the selection allows them.
+    QMenu* contextMenu() const { return m_contextMenu; }
+    void prepareContextMenu();
+    void openMenuSelectedSources();
+    void openSettingsPanelFromSource(bool show, OV_SourcePreview* tile);
+    void openSelectedSourceSettings();
+    void deleteSelectedSources();
+
 signals:
     void addFileBasedSourcesRequested(QStringList paths);
     void addCameraRequested();
@@ -76,9 +143,24 @@ signals:
     // A click changed the selection of a bin.
     void selectionChanged(std::list<OV2::MediaID> selection);
 
+protected:
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+
 private:
+    OV_Source* sourceOf(OV2::MediaID id) const;
+    void connectTile(OV_SourcePreview* tile);
+
     QWidget* m_grid = nullptr;
     OV2::SourcesBin m_bin;
+    AttachHandler m_attach;
+    QMenu* m_contextMenu = nullptr;
+    QAction* m_deleteAction = nullptr;
+    QAction* m_createPlaylistAction = nullptr;
+    QAction* m_attachAction = nullptr;
+    QAction* m_openSettingsAction = nullptr;
+    QAction* m_openPlaylistAction = nullptr;
     QStackedWidget* m_pages = nullptr;
     AddSourceMenu* m_menu = nullptr;
     std::map<OV2::MediaID, OV_PlaylistBin*> m_playlistBins;

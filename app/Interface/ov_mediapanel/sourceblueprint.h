@@ -7,14 +7,17 @@
 #include "src/core/base/beats.h"
 #include "src/core/base/ids.h"
 #include "src/media/mediablueprint.h"
+#include "src/ressource/shaderuniformclientwrapper.h"
 
 #include <QSize>
 #include <QString>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
 class QXmlGet;
+class QXmlPut;
 
 namespace OV2 {
 
@@ -29,11 +32,8 @@ struct ConnectedPlayer
     }
 };
 
-struct UniformBlueprint
-{
-    QString name;
-    QString value;
-};
+// A shader source's parameter: its name, ISF type and animation state.
+using UniformBlueprint = SharedShaderUniformBlueprint;
 
 struct SourceBlueprint
 {
@@ -46,7 +46,6 @@ struct SourceBlueprint
     std::optional<SceneID> restartedSeqId;
     std::optional<QString> filePath;
     std::optional<QString> streamOrDeviceName;
-    std::optional<QString> deviceName;
     std::optional<int> loopMode;
     std::optional<int> duration;
     std::optional<Beats> beatDuration;
@@ -67,10 +66,27 @@ struct SourceBlueprint
     std::optional<std::vector<UniformBlueprint>> uniforms;
     std::optional<std::vector<SourceBlueprint>> playlistSources;
 
-    // Reads the "source" element that is the cursor's parent: "mediaID" and
-    // "type" are required (std::runtime_error "failed to find").
+    // Reads the "source" element that is the cursor's parent: "mediaID"
+    // then "type" are required, in that order (std::runtime_error "failed
+    // to find"). Older keys come in as "streamOrDeviceName": "senderName",
+    // and "deviceName" as its USB camera identifier. A member that is
+    // itself a playlist is left out, with a warning.
     static SourceBlueprint readXml(QXmlGet& reader);
+
+    // A copy that owns copies of the uniform blueprints, where a plain copy
+    // shares them with this one: what a snapshot that must not follow the
+    // live parameters keeps.
+    SourceBlueprint deepCopy() const;
 };
+
+inline SourceBlueprint readSourceBlueprint(QXmlGet& reader) { return SourceBlueprint::readXml(reader); }
+
+// Appends one "source" element under the writer's current element and
+// leaves the writer there again: "mediaID", "type", "connectedPlayers"
+// (always), then each set field. `pathToSave` turns the stored file path
+// into the one written (the project's relative form); none keeps it.
+void writeSourceBlueprint(QXmlPut& put, const SourceBlueprint& bp,
+                          const std::function<QString(const QString&)>& pathToSave = {});
 
 // Copies every field the media filled into the blueprint; the others stay
 // as they are.

@@ -16,6 +16,7 @@
 #include "src/geometry/maps/groupobjectblueprint.h"
 #include "src/geometry/maps/postshaderblueprint.h"
 #include "src/ressource/qxmlputget.h"
+#include "src/tools/isfparser.h"
 
 #include <gtest/gtest.h>
 
@@ -94,6 +95,17 @@ std::unique_ptr<MappingGeoObjectBlueprint> shape(quint8 type, std::vector<Coordi
 
 // `withGroup`: the group record and its effects, which have their own
 // fuzz harness and make up most of the file.
+SharedShaderUniformBlueprint floatUniform(const char* name, float value)
+{
+    auto u = std::make_shared<ShaderUniformBlueprint>();
+    u->name = QLatin1String(name);
+    u->type = int(ISFInputType::FLOAT);
+    u->animableParameters.value = AnyValue(value);
+    u->animableParameters.min = AnyValue(0.f);
+    u->animableParameters.max = AnyValue(1.f);
+    return u;
+}
+
 Project everyElement(bool withGroup = true)
 {
     Project p;
@@ -204,12 +216,12 @@ Project everyElement(bool withGroup = true)
             break;
         case 1: s.filePath = QStringLiteral("/pictures/a.png"); s.duration = 4000; break;
         case 2: s.filePath = QStringLiteral("/pictures/b.gif"); s.beatDuration = Beats{3, 2}; s.usesBeatDuration = true; break;
-        case 3: s.deviceName = QStringLiteral("VID_046D&PID_0825"); s.resolution = QSize(1280, 720); break;
+        case 3: s.streamOrDeviceName = QStringLiteral("vid_046d&pid_0825"); s.resolution = QSize(1280, 720); break;
         case 4: s.streamOrDeviceName = QStringLiteral("Stream"); break;
         case 5:
             s.filePath = QStringLiteral("/shaders/Noise.fs");
             s.shaderID = 9;
-            s.uniforms = std::vector<UniformBlueprint>{{QStringLiteral("speed"), QStringLiteral("0.5")}, {QStringLiteral("tint"), QStringLiteral("#ff0000")}};
+            s.uniforms = std::vector<UniformBlueprint>{floatUniform("speed", 0.5f), floatUniform("level", 0.25f)};
             break;
         case 6:
             s.text = QStringLiteral("Hello\n<world> & all");
@@ -309,6 +321,14 @@ void expectSameShape(const MappingGeoObjectBlueprint& a, const MappingGeoObjectB
     }
 }
 
+QByteArray writtenUniform(const ShaderUniformBlueprint& u)
+{
+    QByteArray bytes;
+    QXmlStreamWriter writer(&bytes);
+    ShaderUniformClientWrapper::writeBlueprint(u, writer);
+    return bytes;
+}
+
 void expectSameSource(const SourceBlueprint& a, const SourceBlueprint& b)
 {
     EXPECT_EQ(a.mediaID, b.mediaID);
@@ -320,7 +340,6 @@ void expectSameSource(const SourceBlueprint& a, const SourceBlueprint& b)
     EXPECT_EQ(a.restartedSeqId, b.restartedSeqId);
     EXPECT_EQ(a.filePath, b.filePath);
     EXPECT_EQ(a.streamOrDeviceName, b.streamOrDeviceName);
-    EXPECT_EQ(a.deviceName, b.deviceName);
     EXPECT_EQ(a.loopMode, b.loopMode);
     EXPECT_EQ(a.duration, b.duration);
     EXPECT_EQ(a.beatDuration, b.beatDuration);
@@ -341,10 +360,8 @@ void expectSameSource(const SourceBlueprint& a, const SourceBlueprint& b)
     ASSERT_EQ(bool(a.uniforms), bool(b.uniforms));
     if (a.uniforms) {
         ASSERT_EQ(a.uniforms->size(), b.uniforms->size());
-        for (std::size_t k = 0; k < a.uniforms->size(); ++k) {
-            EXPECT_EQ((*a.uniforms)[k].name, (*b.uniforms)[k].name);
-            EXPECT_EQ((*a.uniforms)[k].value, (*b.uniforms)[k].value);
-        }
+        for (std::size_t k = 0; k < a.uniforms->size(); ++k)
+            EXPECT_EQ(writtenUniform(*(*a.uniforms)[k]), writtenUniform(*(*b.uniforms)[k]));
     }
     ASSERT_EQ(bool(a.playlistSources), bool(b.playlistSources));
     if (a.playlistSources) {

@@ -61,7 +61,8 @@ TEST_P(SourceRestoration, AbsentFieldsTakeEachKindsDefaults)
     EXPECT_EQ(s->mediaId(), MediaID(20));
     EXPECT_EQ(s->settings().text, QStringLiteral("none"));
     EXPECT_EQ(s->settings().fontFamily, QStringLiteral("none"));
-    EXPECT_EQ(s->settings().fontSize, 0);
+    // No stored size: the text keeps its media's own size.
+    EXPECT_EQ(s->settings().fontSize, 120);
     EXPECT_EQ(s->settings().horizontalAlignment, int(Qt::AlignLeft));
     EXPECT_EQ(s->settings().resolution, QSize(1024, 1024));
     EXPECT_EQ(s->settings().duration, 1000);

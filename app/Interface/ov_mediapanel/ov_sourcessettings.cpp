@@ -1,0 +1,811 @@
+#include "app/Interface/ov_mediapanel/ov_sourcessettings.h"
+
+#include "app/Help/ov_texteditdialog.h"
+#include "app/Interface/ov_mediapanel/ov_source.h"
+#include "app/SaveLoad/assetmanager.h"
+#include "app/media/sourcekind.h"
+#include "src/media/cameradevices.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDebug>
+#include <QFileInfo>
+#include <QFontComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSignalBlocker>
+#include <QSlider>
+#include <QSpinBox>
+#include <QTimeEdit>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+using namespace OV2;
+
+namespace {
+
+// The beat durations the list offers, each twice the one before.
+constexpr int beatChoices[] = {1, 2, 4, 8, 16, 32, 64};
+
+QStringList systemStreams(int kind)
+{
+    QStringList names;
+    // Spout, NDI and DeckLink have no receiver on this system.
+    if (SourceKind(kind) == SourceKind::Camera)
+        for (const CameraDevice& d : cameraDevices())
+            names << d.deviceName;
+    return names;
+}
+
+OV_SourcesSettings::StreamLister& streamLister()
+{
+    static OV_SourcesSettings::StreamLister lister = systemStreams;
+    return lister;
+}
+
+QTime timeOfMs(qint64 ms)
+{
+    return QTime(0, 0).addMSecs(int(std::max<qint64>(0, ms)));
+}
+
+int msOfTime(const QTime& time)
+{
+    return time.isValid() ? QTime(0, 0).msecsTo(time) : 0;
+}
+
+QWidget* section(QWidget* parent, const char* name, QLayout* layout)
+{
+    auto* w = new QWidget(parent);
+    w->setObjectName(QLatin1String(name));
+    w->setLayout(layout);
+    layout->setContentsMargins(6, 3, 6, 3);
+    return w;
+}
+
+QPushButton* toggle(QWidget* parent, const char* name, const QString& text)
+{
+    auto* b = new QPushButton(text, parent);
+    b->setObjectName(QLatin1String(name));
+    b->setCheckable(true);
+    return b;
+}
+
+QHBoxLayout* row(std::initializer_list<QWidget*> widgets)
+{
+    auto* layout = new QHBoxLayout;
+    for (QWidget* w : widgets)
+        layout->addWidget(w);
+    return layout;
+}
+
+QLabel* label(QWidget* parent, const QString& text)
+{
+    return new QLabel(text, parent);
+}
+
+// The font list, which tells when its popup opens and closes.
+class FontList : public QFontComboBox
+{
+public:
+    using QFontComboBox::QFontComboBox;
+    std::function<void()> opened;
+    std::function<void()> closed;
+    void showPopup() override
+    {
+        if (opened)
+            opened();
+        QFontComboBox::showPopup();
+    }
+    void hidePopup() override
+    {
+        QFontComboBox::hidePopup();
+        if (closed)
+            closed();
+    }
+};
+
+} // namespace
+
+void OV_SourcesSettings::setStreamLister(StreamLister lister)
+{
+    streamLister() = lister ? std::move(lister) : StreamLister(systemStreams);
+}
+
+QString OV_SourcesSettings::beatsText(const Beats& beats)
+{
+    return beats.toString();
+}
+
+QString OV_SourcesSettings::speedText(double speed)
+{
+    return QStringLiteral("x") + QString::number(speed, 'f', 1);
+}
+
+QString OV_SourcesSettings::durationText(qint64 ms)
+{
+    const qint64 seconds = std::max<qint64>(0, ms) / 1000;
+    return QStringLiteral("%1:%2:%3")
+        .arg(seconds / 3600, 2, 10, QLatin1Char('0'))
+        .arg((seconds / 60) % 60, 2, 10, QLatin1Char('0'))
+        .arg(seconds % 60, 2, 10, QLatin1Char('0'));
+}
+
+OV_SourcesSettings::OV_SourcesSettings(OV_Source* source, QWidget* parent)
+    : AutoHideWidget(parent), m_source(source), m_kind(source ? int(source->kind()) : 8),
+      m_textDialog(std::make_unique<OV_TextEditDialog>())
+{
+    setObjectName(QStringLiteral("sourcesSettings"));
+    setWindowFlags(Qt::FramelessWindowHint | Qt::CustomizeWindowHint | Qt::NoDropShadowWindowHint
+                   | (parent ? Qt::Widget : Qt::Tool));
+    setFixedWidth(panelWidth);
+    setMaximumHeight(maximumPanelHeight);
+    setAutoFillBackground(true);
+    setStyleSheet(QStringLiteral("#sourcesSettings { background-color: #2a2e35; border: 1px solid #4a505a; }"
+                                 "#sourcesSettings QLabel, #sourcesSettings QCheckBox { color: #d0d4da; }"
+                                 "#sourcesSettings QPushButton { padding: 2px 5px; min-width: 0px; }"
+                                 "#sourcesSettings QPushButton:checked { background-color: #ffb11b; color: #101010; }"));
+    build();
+    hide();
+    connect(m_textDialog.get(), &OV_TextEditDialog::applyTextRequest, this, [this](const QString& text) {
+        if (m_source)
+            m_source->setText(text, true);
+    });
+    if (m_source) {
+        connectSource();
+        fillFromSource();
+    }
+}
+
+OV_SourcesSettings::~OV_SourcesSettings() = default;
+
+void OV_SourcesSettings::closeEvent(QCloseEvent* event)
+{
+    emit aboutToClose();
+    AutoHideWidget::closeEvent(event);
+}
+
+void OV_SourcesSettings::build()
+{
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    m_scroll = new QScrollArea(this);
+    m_scroll->setObjectName(QStringLiteral("scrollArea_settings"));
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->viewport()->setAutoFillBackground(false);
+    outer->addWidget(m_scroll);
+    m_content = new QWidget(m_scroll);
+    auto* layout = new QVBoxLayout(m_content);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(2);
+    m_scroll->setWidget(m_content);
+    QWidget* c = m_content;
+
+    // Playlist name.
+    m_playlistNameEdit = new QLineEdit(c);
+    m_playlistNameEdit->setObjectName(QStringLiteral("lineEdit_playlistName_settings"));
+    m_playlistName = section(c, "widget_playlistName", row({label(c, QStringLiteral("Name")), m_playlistNameEdit}));
+    connect(m_playlistNameEdit, &QLineEdit::editingFinished, this, [this] {
+        if (m_source && !m_playlistNameEdit->text().trimmed().isEmpty()) {
+            m_source->setName(m_playlistNameEdit->text().trimmed());
+            emit nameChanged();
+        }
+    });
+
+    // Playback mode.
+    m_pbNormal = toggle(c, "pb_playbackNormal", QStringLiteral("Normal"));
+    m_pbRestart = toggle(c, "pb_playbackRestart", QStringLiteral("Restart"));
+    m_pbSkip = toggle(c, "pb_playbackSkip", QStringLiteral("Skip"));
+    auto* modes = new QButtonGroup(this);
+    for (QPushButton* b : {m_pbNormal, m_pbRestart, m_pbSkip})
+        modes->addButton(b);
+    m_cbRestartWithSequence = new QCheckBox(QStringLiteral("Restart with sequence"), c);
+    m_cbRestartWithSequence->setObjectName(QStringLiteral("cb_restartWithSequence"));
+    auto* modeLayout = new QVBoxLayout;
+    modeLayout->addLayout(row({label(c, QStringLiteral("Playback")), m_pbNormal, m_pbRestart, m_pbSkip}));
+    modeLayout->addWidget(m_cbRestartWithSequence);
+    m_settingsSource = section(c, "widget_settingsSource", modeLayout);
+    connect(m_pbNormal, &QPushButton::toggled, this, [this](bool on) {
+        if (on)
+            onPlaybackModeChosen(SourceRestartMode::Normal);
+    });
+    connect(m_pbRestart, &QPushButton::toggled, this, [this](bool on) {
+        if (on)
+            onPlaybackModeChosen(SourceRestartMode::Restart);
+    });
+    connect(m_pbSkip, &QPushButton::toggled, this, [this](bool on) {
+        if (on)
+            onPlaybackModeChosen(SourceRestartMode::Skip);
+    });
+    connect(m_cbRestartWithSequence, &QCheckBox::stateChanged, this, [this](int) {
+        if (m_source)
+            m_source->setRestartWithSequence(m_cbRestartWithSequence->isChecked(), false);
+    });
+
+    // Headers.
+    m_mediaName = new QLabel(c);
+    m_mediaName->setObjectName(QStringLiteral("label_mediaName"));
+    m_headerMedia = section(c, "header_videoGifImage", row({m_mediaName}));
+    m_pbRelocate = new QPushButton(QStringLiteral("Relocate"), c);
+    m_pbRelocate->setObjectName(QStringLiteral("pb_relocate"));
+    m_headerMissing = section(c, "header_missingMedia",
+                              row({label(c, QStringLiteral("Media missing")), m_pbRelocate}));
+    connect(m_pbRelocate, &QPushButton::released, this, [this] {
+        if (m_source && AssetManager::instance())
+            AssetManager::instance()->locateMissingFile(m_source->filePath());
+    });
+
+    // Transport and cues.
+    m_progress = new QSlider(Qt::Horizontal, c);
+    m_progress->setObjectName(QStringLiteral("slider_mediaProgess"));
+    m_progress->setRange(0, 10000);
+    m_pbRewind = new QPushButton(QStringLiteral("Rewind"), c);
+    m_pbRewind->setObjectName(QStringLiteral("pb_rewind"));
+    m_pbPause = toggle(c, "pb_pause", QStringLiteral("Pause"));
+    m_pbPlayForward = toggle(c, "pb_playForward", QStringLiteral("Play"));
+    auto* directions = new QButtonGroup(this);
+    directions->addButton(m_pbPause);
+    directions->addButton(m_pbPlayForward);
+    m_startCue = new QTimeEdit(c);
+    m_startCue->setObjectName(QStringLiteral("time_startCue"));
+    m_endCue = new QTimeEdit(c);
+    m_endCue->setObjectName(QStringLiteral("time_endCue"));
+    for (QTimeEdit* t : {m_startCue, m_endCue}) {
+        t->setDisplayFormat(QStringLiteral("HH:mm:ss.zzz"));
+        t->setWrapping(false);
+    }
+    auto* video = new QVBoxLayout;
+    video->addWidget(m_progress);
+    video->addLayout(row({m_pbRewind, m_pbPause, m_pbPlayForward}));
+    video->addLayout(row({label(c, QStringLiteral("Start")), m_startCue, label(c, QStringLiteral("End")), m_endCue}));
+    m_videoProperties = section(c, "widget_videoProperties", video);
+    connect(m_progress, &QSlider::sliderPressed, this, [this] { m_progressHeld = true; });
+    connect(m_progress, &QSlider::valueChanged, this, [this](int value) {
+        // The slider stays inside the cues.
+        if (!m_source || !m_progressHeld)
+            return;
+        const qint64 length = std::max<qint64>(1, msOfTime(m_startCue->maximumTime()));
+        const int low = int(qint64(m_source->settings().startPosition) * 10000 / length);
+        const int high = int(qint64(m_source->settings().endPosition) * 10000 / length);
+        if (value < low)
+            m_progress->setValue(low);
+        else if (high > low && value > high)
+            m_progress->setValue(high);
+    });
+    connect(m_progress, &QSlider::sliderReleased, this, [this] {
+        m_progressHeld = false;
+        if (m_source)
+            m_source->seek(float(m_progress->value()) * 0.0001f, {});
+    });
+    connect(m_pbRewind, &QPushButton::clicked, this, [this] {
+        if (m_source)
+            m_source->restart({});
+    });
+    connect(m_pbPause, &QPushButton::toggled, this, [this](bool on) {
+        if (on && m_source)
+            m_source->setPlaybackDirection(int(VideoPlaybackDirection::Paused), false);
+    });
+    connect(m_pbPlayForward, &QPushButton::toggled, this, [this](bool on) {
+        if (on && m_source)
+            m_source->setPlaybackDirection(int(VideoPlaybackDirection::Forward), false);
+    });
+    // Each cue bounds the other, so the start never passes the end.
+    connect(m_startCue, &QTimeEdit::timeChanged, this, [this](const QTime& time) {
+        m_endCue->setMinimumTime(time);
+        if (m_source)
+            m_source->setStartPosition(msOfTime(time), true);
+    });
+    connect(m_endCue, &QTimeEdit::timeChanged, this, [this](const QTime& time) {
+        m_startCue->setMaximumTime(time);
+        if (m_source)
+            m_source->setEndPosition(msOfTime(time), true);
+    });
+
+    // Speed.
+    m_speedSlider = new QSlider(Qt::Horizontal, c);
+    m_speedSlider->setObjectName(QStringLiteral("slider_mediaSpeed"));
+    m_speedSlider->setRange(1, 499);
+    m_speedSlider->setValue(100);
+    m_speedLabel = new QLabel(speedText(1.0), c);
+    m_speedLabel->setObjectName(QStringLiteral("label_speedCoef"));
+    m_speed = section(c, "widget_speed", row({label(c, QStringLiteral("Speed")), m_speedSlider, m_speedLabel}));
+    connect(m_speedSlider, &QSlider::valueChanged, this, [this](int value) {
+        m_speedLabel->setText(speedText(value * 0.01));
+        if (m_source)
+            m_source->setPlaybackSpeed(value * 0.01, true);
+    });
+
+    // Loop.
+    m_pbLoop = toggle(c, "pb_loop", QStringLiteral("Loop"));
+    m_pbStopEnd = toggle(c, "pb_stopEnd", QStringLiteral("Stop"));
+    m_pbPauseEnd = toggle(c, "pb_pauseEnd", QStringLiteral("Pause"));
+    m_pbFollowNext = toggle(c, "pb_followNext", QStringLiteral("Next"));
+    m_loop = section(c, "widget_loop",
+                     row({label(c, QStringLiteral("At the end")), m_pbLoop, m_pbStopEnd, m_pbPauseEnd, m_pbFollowNext}));
+    const std::pair<QPushButton*, MediaLoopMode> loops[] = {{m_pbLoop, MediaLoopMode::Loop},
+                                                            {m_pbStopEnd, MediaLoopMode::StopAtEnd},
+                                                            {m_pbPauseEnd, MediaLoopMode::PauseAtEnd},
+                                                            {m_pbFollowNext, MediaLoopMode::FollowNext}};
+    for (const auto& [button, mode] : loops)
+        connect(button, &QPushButton::toggled, this, [this, mode = mode](bool on) {
+            if (on)
+                onLoopModeChosen(mode);
+        });
+
+    // Volume and decoding.
+    m_volumeSlider = new QSlider(Qt::Horizontal, c);
+    m_volumeSlider->setObjectName(QStringLiteral("slider_volumeMedia"));
+    m_volumeSlider->setRange(0, 200);
+    m_volumeSlider->setValue(100);
+    m_volume = section(c, "widget_volume", row({label(c, QStringLiteral("Volume")), m_volumeSlider}));
+    connect(m_volumeSlider, &QSlider::valueChanged, this, [this](int value) {
+        if (m_source)
+            m_source->setVolume(value * 0.01, true);
+    });
+    m_cbHwAccel = new QCheckBox(QStringLiteral("Hardware decoding"), c);
+    m_cbHwAccel->setObjectName(QStringLiteral("cb_videoHWAccel"));
+    m_hwAccel = section(c, "widget_videoHWAccel", row({m_cbHwAccel}));
+    connect(m_cbHwAccel, &QCheckBox::toggled, this, [this](bool on) {
+        if (m_source)
+            m_source->setHardwareAcceleration(on, false, {});
+    });
+
+    // Duration of a timed media.
+    m_pbTimeDuration = toggle(c, "pb_timeDuration", QStringLiteral("Time"));
+    m_pbBeatDuration = toggle(c, "pb_beatDuration", QStringLiteral("Beats"));
+    m_durationEdit = new QTimeEdit(c);
+    m_durationEdit->setObjectName(QStringLiteral("timeEdit_duration"));
+    m_durationEdit->setDisplayFormat(QStringLiteral("HH:mm:ss.zzz"));
+    m_beatDuration = new QComboBox(c);
+    m_beatDuration->setObjectName(QStringLiteral("cb_beatDuration"));
+    for (int n : beatChoices)
+        m_beatDuration->addItem(beatsText(Beats{n, 1}));
+    m_duration = section(c, "widget_duration",
+                         row({label(c, QStringLiteral("Duration")), m_pbTimeDuration, m_pbBeatDuration, m_durationEdit,
+                              m_beatDuration}));
+    connect(m_pbBeatDuration, &QPushButton::clicked, this, [this](bool checked) {
+        if (m_source)
+            m_source->setUsesBeatDuration(checked, true);
+    });
+    connect(m_pbTimeDuration, &QPushButton::clicked, this, [this](bool checked) {
+        if (m_source)
+            m_source->setUsesBeatDuration(!checked, true);
+    });
+    connect(m_beatDuration, QOverload<int>::of(&QComboBox::activated), this, [this](int index) {
+        if (m_source && index >= 0 && index < int(std::size(beatChoices)))
+            m_source->setBeatDuration(Beats{beatChoices[index], 1}, true);
+    });
+    connect(m_durationEdit, &QTimeEdit::userTimeChanged, this, [this](const QTime& time) {
+        if (m_source)
+            m_source->setDuration(msOfTime(time), true);
+    });
+
+    // Streams.
+    m_stream = new QComboBox(c);
+    m_stream->setObjectName(QStringLiteral("cb_stream"));
+    m_headerStreams = section(c, "header_streams", row({label(c, QStringLiteral("Stream")), m_stream}));
+    connect(m_stream, QOverload<int>::of(&QComboBox::activated), this, &OV_SourcesSettings::onStreamActivated);
+    m_streamResolutionBox = new QComboBox(c);
+    m_streamResolutionBox->setObjectName(QStringLiteral("cb_streamResolution"));
+    for (const QSize& s : {QSize(640, 480), QSize(1280, 720), QSize(1920, 1080)})
+        m_streamResolutionBox->addItem(QStringLiteral("%1 x %2").arg(s.width()).arg(s.height()), s);
+    m_streamResolution = section(c, "widget_streamResolution",
+                                 row({label(c, QStringLiteral("Resolution")), m_streamResolutionBox}));
+    connect(m_streamResolutionBox, QOverload<int>::of(&QComboBox::activated), this, [this](int index) {
+        if (m_source && index >= 0)
+            m_source->setResolution(m_streamResolutionBox->itemData(index).toSize(), true);
+    });
+
+    // Shader and text.
+    m_headerShader = section(c, "header_shader", row({label(c, QStringLiteral("Shader"))}));
+    m_headerText = section(c, "header_text", row({label(c, QStringLiteral("Text"))}));
+    m_pbEditText = new QPushButton(QStringLiteral("Edit text..."), c);
+    m_pbEditText->setObjectName(QStringLiteral("pb_editText"));
+    auto* fonts = new FontList(c);
+    m_fonts = fonts;
+    m_fonts->setObjectName(QStringLiteral("cb_fonts"));
+    m_fontSize = new QSpinBox(c);
+    m_fontSize->setObjectName(QStringLiteral("sb_fontSize"));
+    m_fontSize->setRange(1, 999);
+    m_pbAlignLeft = toggle(c, "pb_alignLeft", QStringLiteral("Left"));
+    m_pbAlignCenter = toggle(c, "pb_alignCenter", QStringLiteral("Centre"));
+    m_pbAlignRight = toggle(c, "pb_alignRight", QStringLiteral("Right"));
+    auto* alignments = new QButtonGroup(this);
+    for (QPushButton* b : {m_pbAlignLeft, m_pbAlignCenter, m_pbAlignRight})
+        alignments->addButton(b);
+    auto* text = new QVBoxLayout;
+    text->addWidget(m_pbEditText);
+    text->addLayout(row({m_fonts, m_fontSize}));
+    text->addLayout(row({m_pbAlignLeft, m_pbAlignCenter, m_pbAlignRight}));
+    m_textProperties = section(c, "widget_textProperties", text);
+    connect(m_pbEditText, &QPushButton::released, this, [this] {
+        if (!m_source)
+            return;
+        m_textDialog->setText(m_source->settings().text);
+        m_textDialog->show();
+        m_textDialog->raise();
+    });
+    // A family takes effect as soon as it is highlighted; closing the list
+    // without choosing brings the one from before back.
+    connect(m_fonts, &QComboBox::textHighlighted, this, [this](const QString& family) {
+        if (m_source)
+            m_source->setTextFontFamily(family, false);
+    });
+    connect(m_fonts, &QComboBox::textActivated, this, [this](const QString& family) {
+        m_fontChosen = true;
+        m_fontBeforeList = family;
+        if (m_source)
+            m_source->setTextFontFamily(family, true);
+    });
+    fonts->opened = [this] { m_fontChosen = false; };
+    // The choice, when there is one, comes right after the popup closes.
+    fonts->closed = [this] {
+        QTimer::singleShot(0, this, [this] {
+            if (m_fontChosen || !m_source)
+                return;
+            m_source->setTextFontFamily(m_fontBeforeList, false);
+            setFontFamily(m_fontBeforeList);
+        });
+    };
+    connect(m_fontSize, QOverload<int>::of(&QSpinBox::valueChanged), this, [this](int size) {
+        if (m_source)
+            m_source->setTextFontSize(size, true);
+    });
+    const std::pair<QPushButton*, int> aligns[] = {
+        {m_pbAlignLeft, int(Qt::AlignLeft)}, {m_pbAlignCenter, int(Qt::AlignCenter)}, {m_pbAlignRight, int(Qt::AlignRight)}};
+    for (const auto& [button, alignment] : aligns)
+        connect(button, &QPushButton::toggled, this, [this, alignment = alignment](bool on) {
+            if (on && m_source)
+                m_source->setTextHorizontalAlignment(alignment, true);
+        });
+
+    // Render size.
+    m_resolutionWidth = new QSpinBox(c);
+    m_resolutionWidth->setObjectName(QStringLiteral("sb_resolutionWidth"));
+    m_resolutionHeight = new QSpinBox(c);
+    m_resolutionHeight->setObjectName(QStringLiteral("sb_resolutionHeight"));
+    for (QSpinBox* s : {m_resolutionWidth, m_resolutionHeight}) {
+        s->setRange(16, 8192);
+        s->setKeyboardTracking(false);
+        connect(s, &QSpinBox::editingFinished, this, &OV_SourcesSettings::onResolutionEdited);
+    }
+    m_resolution = section(c, "widget_resolution",
+                           row({label(c, QStringLiteral("Size")), m_resolutionWidth, label(c, QStringLiteral("x")),
+                                m_resolutionHeight}));
+
+    for (QWidget* w : {m_playlistName, m_settingsSource, m_headerMedia, m_headerMissing, m_headerStreams,
+                       m_streamResolution, m_headerShader, m_headerText, m_textProperties, m_resolution,
+                       m_videoProperties, m_speed, m_loop, m_volume, m_hwAccel, m_duration})
+        layout->addWidget(w);
+    layout->addStretch(1);
+}
+
+void OV_SourcesSettings::connectSource()
+{
+    OV_Source* s = m_source;
+    connect(s, &OV_Source::soonDeleted, this, [this] {
+        m_source = nullptr;
+        hide();
+    });
+    connect(s, &OV_Source::nameChanged, this, [this](const QString& name) {
+        const QSignalBlocker block(m_playlistNameEdit);
+        m_playlistNameEdit->setText(name);
+    });
+    connect(s, &OV_Source::restartModeChanged, this, &OV_SourcesSettings::checkRestartModeButton);
+    connect(s, &OV_Source::restartWithSequenceChanged, this, [this](bool on) {
+        const QSignalBlocker block(m_cbRestartWithSequence);
+        m_cbRestartWithSequence->setChecked(on);
+    });
+    connect(s, &OV_Source::volumeChanged, this, [this](float v) { setVolumeSlider(v); });
+    connect(s, &OV_Source::playbackSpeedChanged, this, [this](float v) { setSpeedControls(v); });
+    connect(s, QOverload<int>::of(&OV_Source::durationChanged), this, [this](int ms) {
+        const QSignalBlocker block(m_durationEdit);
+        m_durationEdit->setTime(timeOfMs(ms));
+    });
+    connect(s, QOverload<Beats>::of(&OV_Source::durationChanged), this, [this](Beats beats) {
+        const QSignalBlocker block(m_beatDuration);
+        const int index = m_beatDuration->findText(beatsText(beats));
+        if (index < 0)
+            qWarning().noquote() << QStringLiteral("Could not find index of %1").arg(beatsText(beats));
+        m_beatDuration->setCurrentIndex(index);
+    });
+    connect(s, &OV_Source::beatModeChanged, this, [this](bool uses) {
+        setDurationControls(msOfTime(m_durationEdit->time()), Beats{}, uses);
+    });
+    connect(s, &OV_Source::loopModeChanged, this, &OV_SourcesSettings::checkLoopModeButton);
+    connect(s, &OV_Source::startPositionChanged, this, [this](qint64 ms) {
+        const QSignalBlocker block(m_startCue);
+        m_startCue->setTime(timeOfMs(ms));
+    });
+    connect(s, &OV_Source::endPositionChanged, this, [this](qint64 ms) {
+        const QSignalBlocker block(m_endCue);
+        m_endCue->setTime(timeOfMs(ms));
+    });
+    connect(s, &OV_Source::hardwareAccelerationChanged, this, [this](bool on) {
+        const QSignalBlocker block(m_cbHwAccel);
+        m_cbHwAccel->setChecked(on);
+    });
+    connect(s, &OV_Source::playbackDirectionChanged, this, &OV_SourcesSettings::checkDirectionButton);
+    connect(s, &OV_Source::textChanged, this, [this] { setTextControls(); });
+    connect(s, &OV_Source::textFontFamilyChanged, this, [this] { setTextControls(); });
+    connect(s, &OV_Source::textFontSizeChanged, this, [this] { setTextControls(); });
+    connect(s, &OV_Source::textHorizontalAlignmentChanged, this, [this] { setTextControls(); });
+    connect(s, &OV_Source::spoutSyphonSenderChanged, this, [this] { fillStreamList(); });
+    connect(s, &OV_Source::ndiSenderChanged, this, [this] { fillStreamList(); });
+    connect(s, &OV_Source::streamConnectedDeviceChanged, this, [this] { fillStreamList(); });
+    connect(s, &OV_Source::resolutionChanged, this, &OV_SourcesSettings::setResolutionControls);
+}
+
+void OV_SourcesSettings::fitHeight()
+{
+    m_content->adjustSize();
+    const int wanted = m_content->sizeHint().height() + 2;
+    resize(panelWidth, std::min(maximumPanelHeight, wanted));
+}
+
+QStringList OV_SourcesSettings::visibleSections() const
+{
+    QStringList names;
+    for (QWidget* w : m_content->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        if (!w->isHidden() && !w->objectName().isEmpty())
+            names << w->objectName();
+    return names;
+}
+
+void OV_SourcesSettings::showSectionsOfKind()
+{
+    const SourceKind kind = SourceKind(m_kind);
+    const bool missing = m_source && m_source->isMissing();
+    const bool isVideo = kind == SourceKind::Video;
+    const bool isPlaylist = kind == SourceKind::Playlist;
+    const bool isStream = kind == SourceKind::Camera || kind == SourceKind::SpoutSyphon || kind == SourceKind::NDI
+                          || kind == SourceKind::DeckLink;
+    const bool inPlaylist = m_source && m_source->isInPlaylist();
+    m_playlistName->setVisible(isPlaylist);
+    m_settingsSource->setVisible(!inPlaylist);
+    m_pbSkip->setVisible(isPlaylist || inPlaylist);
+    m_headerMissing->setVisible(missing);
+    m_headerMedia->setVisible(!isPlaylist && isFileSourceKind(kind) && kind != SourceKind::Shader);
+    m_videoProperties->setVisible(isVideo);
+    m_speed->setVisible(isVideo);
+    m_volume->setVisible(isVideo);
+    m_hwAccel->setVisible(isVideo);
+    m_pbPauseEnd->setVisible(isVideo);
+    m_pbFollowNext->setVisible(inPlaylist);
+    m_loop->setVisible(!isPlaylist);
+    m_duration->setVisible(!isVideo && !isPlaylist);
+    m_headerStreams->setVisible(isStream);
+    m_streamResolution->setVisible(kind == SourceKind::Camera);
+    m_headerShader->setVisible(kind == SourceKind::Shader);
+    m_headerText->setVisible(kind == SourceKind::Text);
+    m_textProperties->setVisible(kind == SourceKind::Text);
+    m_resolution->setVisible(kind == SourceKind::Text || kind == SourceKind::Shader);
+}
+
+void OV_SourcesSettings::fillFromSource()
+{
+    if (!m_source)
+        return;
+    OV_Source* s = m_source;
+    const OV_Source::Settings& set = s->settings();
+    showSectionsOfKind();
+    checkRestartModeButton(s->restartMode());
+    {
+        const QSignalBlocker block(m_cbRestartWithSequence);
+        m_cbRestartWithSequence->setChecked(s->restartsWithSequence());
+    }
+    {
+        const QSignalBlocker block(m_playlistNameEdit);
+        m_playlistNameEdit->setText(s->name());
+    }
+    m_mediaName->setText(QFileInfo(s->filePath()).fileName());
+    checkLoopModeButton(MediaLoopMode(set.loopMode));
+    checkDirectionButton(VideoPlaybackDirection(set.playbackDirection));
+    setCueTimes(set.startPosition, set.endPosition);
+    setSpeedControls(set.playbackSpeed);
+    setVolumeSlider(set.volume);
+    {
+        const QSignalBlocker block(m_cbHwAccel);
+        m_cbHwAccel->setChecked(set.hardwareAcceleration);
+    }
+    setDurationControls(set.duration, set.beatDuration, set.usesBeatDuration);
+    setTextControls();
+    setResolutionControls(set.resolution.value_or(QSize(1024, 1024)));
+    fillStreamList();
+}
+
+void OV_SourcesSettings::checkRestartModeButton(SourceRestartMode mode)
+{
+    QPushButton* buttons[] = {m_pbNormal, m_pbRestart, m_pbSkip};
+    if (int(mode) < 0 || int(mode) > 2)
+        return;
+    for (QPushButton* b : buttons) {
+        const QSignalBlocker block(b);
+        b->setChecked(b == buttons[int(mode)]);
+    }
+    m_cbRestartWithSequence->setEnabled(mode != SourceRestartMode::Restart);
+}
+
+void OV_SourcesSettings::onPlaybackModeChosen(SourceRestartMode mode)
+{
+    if (!m_source)
+        return;
+    m_cbRestartWithSequence->setEnabled(mode != SourceRestartMode::Restart);
+    m_source->setRestartMode(mode, false);
+    if (mode == SourceRestartMode::Normal)
+        m_source->setRestartWithSequence(m_cbRestartWithSequence->isChecked(), false);
+}
+
+void OV_SourcesSettings::checkLoopModeButton(MediaLoopMode mode)
+{
+    const std::pair<QPushButton*, MediaLoopMode> loops[] = {{m_pbLoop, MediaLoopMode::Loop},
+                                                            {m_pbStopEnd, MediaLoopMode::StopAtEnd},
+                                                            {m_pbPauseEnd, MediaLoopMode::PauseAtEnd},
+                                                            {m_pbFollowNext, MediaLoopMode::FollowNext}};
+    for (const auto& [button, value] : loops) {
+        const QSignalBlocker block(button);
+        button->setChecked(value == mode);
+    }
+}
+
+void OV_SourcesSettings::onLoopModeChosen(MediaLoopMode mode)
+{
+    if (m_source)
+        m_source->setLoopMode(int(mode), false);
+    checkLoopModeButton(mode);
+}
+
+void OV_SourcesSettings::checkDirectionButton(VideoPlaybackDirection direction)
+{
+    if (direction != VideoPlaybackDirection::Paused && direction != VideoPlaybackDirection::Forward) {
+        qWarning().noquote() << "onPlaybackDirectionChanged : direction not handled !";
+        return;
+    }
+    const QSignalBlocker a(m_pbPause);
+    const QSignalBlocker b(m_pbPlayForward);
+    m_pbPause->setChecked(direction == VideoPlaybackDirection::Paused);
+    m_pbPlayForward->setChecked(direction == VideoPlaybackDirection::Forward);
+}
+
+void OV_SourcesSettings::setCueTimes(qint64 startMs, qint64 endMs)
+{
+    const QSignalBlocker a(m_startCue);
+    const QSignalBlocker b(m_endCue);
+    // The longest the cues may reach: the file's length when known.
+    const QTime longest = timeOfMs(std::max<qint64>(endMs, 0));
+    m_startCue->setTimeRange(QTime(0, 0), longest);
+    m_endCue->setTimeRange(timeOfMs(startMs), QTime(23, 59, 59, 999));
+    m_startCue->setTime(timeOfMs(startMs));
+    m_endCue->setTime(timeOfMs(endMs));
+}
+
+void OV_SourcesSettings::setSpeedControls(double speed)
+{
+    const QSignalBlocker block(m_speedSlider);
+    m_speedSlider->setValue(int(speed * 100));
+    m_speedLabel->setText(speedText(speed));
+}
+
+void OV_SourcesSettings::setVolumeSlider(double volume)
+{
+    const QSignalBlocker block(m_volumeSlider);
+    m_volumeSlider->setValue(int(std::lround(volume * 100)));
+}
+
+void OV_SourcesSettings::setDurationControls(int ms, const Beats& beats, bool usesBeats)
+{
+    {
+        const QSignalBlocker a(m_durationEdit);
+        m_durationEdit->setTime(timeOfMs(ms));
+    }
+    if (beats.numerator > 0) {
+        const QSignalBlocker b(m_beatDuration);
+        m_beatDuration->setCurrentIndex(m_beatDuration->findText(beatsText(beats)));
+    }
+    const QSignalBlocker c(m_pbBeatDuration);
+    const QSignalBlocker d(m_pbTimeDuration);
+    m_pbBeatDuration->setChecked(usesBeats);
+    m_pbTimeDuration->setChecked(!usesBeats);
+    m_beatDuration->setVisible(usesBeats);
+    m_durationEdit->setVisible(!usesBeats);
+}
+
+void OV_SourcesSettings::setTextControls()
+{
+    if (!m_source)
+        return;
+    const OV_Source::Settings& set = m_source->settings();
+    setFontFamily(set.fontFamily);
+    {
+        const QSignalBlocker block(m_fontSize);
+        m_fontSize->setValue(set.fontSize);
+    }
+    const std::pair<QPushButton*, int> aligns[] = {
+        {m_pbAlignLeft, int(Qt::AlignLeft)}, {m_pbAlignCenter, int(Qt::AlignCenter)}, {m_pbAlignRight, int(Qt::AlignRight)}};
+    for (const auto& [button, alignment] : aligns) {
+        const QSignalBlocker block(button);
+        button->setChecked(alignment == set.horizontalAlignment);
+    }
+}
+
+void OV_SourcesSettings::setFontFamily(const QString& family)
+{
+    m_fontBeforeList = family;
+    // A family this machine lacks keeps the list where it is.
+    const int index = m_fonts->findText(family);
+    if (index < 0)
+        return;
+    const QSignalBlocker block(m_fonts);
+    m_fonts->setCurrentIndex(index);
+}
+
+void OV_SourcesSettings::setResolutionControls(QSize size)
+{
+    if (!size.isValid())
+        return;
+    const QSignalBlocker a(m_resolutionWidth);
+    const QSignalBlocker b(m_resolutionHeight);
+    m_resolutionWidth->setValue(size.width());
+    m_resolutionHeight->setValue(size.height());
+    const int index = m_streamResolutionBox->findData(size);
+    if (index >= 0) {
+        const QSignalBlocker c(m_streamResolutionBox);
+        m_streamResolutionBox->setCurrentIndex(index);
+    }
+}
+
+void OV_SourcesSettings::onResolutionEdited()
+{
+    if (!m_source)
+        return;
+    const QSize size(m_resolutionWidth->value(), m_resolutionHeight->value());
+    if (m_source->settings().resolution != size)
+        m_source->setResolution(size, true);
+}
+
+void OV_SourcesSettings::fillStreamList()
+{
+    const SourceKind kind = SourceKind(m_kind);
+    if (kind != SourceKind::Camera && kind != SourceKind::SpoutSyphon && kind != SourceKind::NDI
+        && kind != SourceKind::DeckLink)
+        return;
+    const QSignalBlocker block(m_stream);
+    m_stream->clear();
+    m_stream->addItem(QStringLiteral("(no stream)"), QString());
+    const QStringList found = streamLister()(m_kind);
+    for (const QString& name : found)
+        m_stream->addItem(name, name);
+    const QString stored = m_source ? m_source->settings().streamOrDeviceName : QString();
+    if (stored.isEmpty() || stored == QLatin1String("none")) {
+        m_stream->setCurrentIndex(0);
+        return;
+    }
+    int index = m_stream->findData(stored);
+    if (index < 0) {
+        // Not there now: listed, so that it stays chosen until it comes back.
+        m_stream->addItem(stored + QStringLiteral(" (inactive)"), stored);
+        index = m_stream->count() - 1;
+    }
+    m_stream->setCurrentIndex(index);
+}
+
+void OV_SourcesSettings::onStreamActivated(int index)
+{
+    if (!m_source || index < 0)
+        return;
+    const QString name = m_stream->itemData(index).toString();
+    switch (SourceKind(m_kind)) {
+    case SourceKind::NDI: m_source->setNdiSender(name.isEmpty() ? QStringLiteral("none") : name, true, {}); break;
+    case SourceKind::SpoutSyphon: m_source->setSpoutSyphonSender(name, true, {}); break;
+    default: m_source->setStreamConnectedDevice(name, true, {}); break;
+    }
+}

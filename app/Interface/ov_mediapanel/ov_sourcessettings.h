@@ -1,0 +1,166 @@
+#pragma once
+
+// The floating settings panel of one source: the sections that make sense
+// for its kind (playback mode, transport and cues, speed, loop, volume and
+// hardware decoding of a video; duration of a timed media; stream choice;
+// text and font; render size). Every edit goes to the source through its
+// setters; every change signal of the source comes back to the controls with
+// the controls' own signals blocked, so that nothing is sent back.
+// The panel is bound to its source for its whole life and follows the
+// anchor button of the source's tile.
+
+#include "app/Interface/ov_widgets/autohidewidget.h"
+#include "src/core/base/beats.h"
+#include "src/core/base/ids.h"
+#include "src/media/media.h"
+#include "src/media/videomedia.h"
+
+#include <QPointer>
+#include <QSize>
+#include <QStringList>
+#include <QTime>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class OV_Source;
+class OV_TextEditDialog;
+class QAbstractButton;
+class QCheckBox;
+class QComboBox;
+class QFontComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QScrollArea;
+class QSlider;
+class QSpinBox;
+class QTimeEdit;
+
+namespace OV2 {
+enum class SourceRestartMode : int;
+}
+
+class OV_SourcesSettings : public OV2::AutoHideWidget
+{
+    Q_OBJECT
+public:
+    // The panel's largest height: longer contents scroll.
+    static constexpr int maximumPanelHeight = 739;
+    static constexpr int panelWidth = 320;
+
+    explicit OV_SourcesSettings(OV_Source* source, QWidget* parent = nullptr);
+    ~OV_SourcesSettings() override;
+
+    OV_Source* source() const { return m_source; }
+    // Every section again, from the source's settings.
+    void fillFromSource();
+    // The height of the shown sections, up to the panel's largest.
+    void fitHeight();
+    // The sections a source of this kind shows, by their widgets' names.
+    QStringList visibleSections() const;
+    // The streams the list offers, before the stored one (tests and the
+    // platform set it; cameras are listed through Qt Multimedia, the
+    // default again with an empty lister).
+    using StreamLister = std::function<QStringList(int kind)>;
+    static void setStreamLister(StreamLister lister);
+
+    // The text of a beat count in the duration list: "1 beat", "4 beats".
+    static QString beatsText(const OV2::Beats& beats);
+    // The speed label of a speed factor: "x1.5".
+    static QString speedText(double speed);
+    // The displayed text of a duration: all hours, past a day too.
+    static QString durationText(qint64 ms);
+
+signals:
+    void aboutToClose();
+    void nameChanged();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void build();
+    void connectSource();
+    void showSectionsOfKind();
+    void fillStreamList();
+    void checkRestartModeButton(OV2::SourceRestartMode mode);
+    void checkLoopModeButton(OV2::MediaLoopMode mode);
+    void checkDirectionButton(OV2::VideoPlaybackDirection direction);
+    void setCueTimes(qint64 startMs, qint64 endMs);
+    void setSpeedControls(double speed);
+    void setVolumeSlider(double volume);
+    void setDurationControls(int ms, const OV2::Beats& beats, bool usesBeats);
+    void setTextControls();
+    void setResolutionControls(QSize size);
+    void setFontFamily(const QString& family);
+
+    void onPlaybackModeChosen(OV2::SourceRestartMode mode);
+    void onLoopModeChosen(OV2::MediaLoopMode mode);
+    void onStreamActivated(int index);
+    void onResolutionEdited();
+
+    QPointer<OV_Source> m_source;
+    int m_kind = 8;
+    std::unique_ptr<OV_TextEditDialog> m_textDialog;
+    QString m_fontBeforeList;
+    bool m_fontChosen = false;
+
+    QScrollArea* m_scroll = nullptr;
+    QWidget* m_content = nullptr;
+    // Sections.
+    QWidget* m_settingsSource = nullptr;
+    QWidget* m_playlistName = nullptr;
+    QWidget* m_headerMedia = nullptr;
+    QWidget* m_headerMissing = nullptr;
+    QWidget* m_videoProperties = nullptr;
+    QWidget* m_speed = nullptr;
+    QWidget* m_loop = nullptr;
+    QWidget* m_volume = nullptr;
+    QWidget* m_hwAccel = nullptr;
+    QWidget* m_duration = nullptr;
+    QWidget* m_headerStreams = nullptr;
+    QWidget* m_streamResolution = nullptr;
+    QWidget* m_headerShader = nullptr;
+    QWidget* m_headerText = nullptr;
+    QWidget* m_textProperties = nullptr;
+    QWidget* m_resolution = nullptr;
+    // Controls.
+    QPushButton* m_pbNormal = nullptr;
+    QPushButton* m_pbRestart = nullptr;
+    QPushButton* m_pbSkip = nullptr;
+    QCheckBox* m_cbRestartWithSequence = nullptr;
+    QLineEdit* m_playlistNameEdit = nullptr;
+    QLabel* m_mediaName = nullptr;
+    QPushButton* m_pbRelocate = nullptr;
+    QSlider* m_progress = nullptr;
+    QPushButton* m_pbRewind = nullptr;
+    QPushButton* m_pbPause = nullptr;
+    QPushButton* m_pbPlayForward = nullptr;
+    QTimeEdit* m_startCue = nullptr;
+    QTimeEdit* m_endCue = nullptr;
+    QSlider* m_speedSlider = nullptr;
+    QLabel* m_speedLabel = nullptr;
+    QPushButton* m_pbLoop = nullptr;
+    QPushButton* m_pbStopEnd = nullptr;
+    QPushButton* m_pbPauseEnd = nullptr;
+    QPushButton* m_pbFollowNext = nullptr;
+    QSlider* m_volumeSlider = nullptr;
+    QCheckBox* m_cbHwAccel = nullptr;
+    QPushButton* m_pbTimeDuration = nullptr;
+    QPushButton* m_pbBeatDuration = nullptr;
+    QTimeEdit* m_durationEdit = nullptr;
+    QComboBox* m_beatDuration = nullptr;
+    QComboBox* m_stream = nullptr;
+    QComboBox* m_streamResolutionBox = nullptr;
+    QPushButton* m_pbEditText = nullptr;
+    QFontComboBox* m_fonts = nullptr;
+    QSpinBox* m_fontSize = nullptr;
+    QPushButton* m_pbAlignLeft = nullptr;
+    QPushButton* m_pbAlignCenter = nullptr;
+    QPushButton* m_pbAlignRight = nullptr;
+    QSpinBox* m_resolutionWidth = nullptr;
+    QSpinBox* m_resolutionHeight = nullptr;
+    bool m_progressHeld = false;
+};

@@ -1,0 +1,234 @@
+// The sources panel as the operator uses it: its context menu for each
+// selection, file drops checked URL by URL, attaching to the selected
+// players, tile looks, and the playlist page's reorder by drag and its
+// transport.
+
+#include "support_mediacontrollerfixture.h"
+
+#include "app/Interface/ov_mediapanel/ov_sourcepreview.h"
+#include "app/Interface/ov_mediapanel/ov_sourcessettings.h"
+#include "app/media/sourcekind.h"
+#include "src/media/playlistmedia.h"
+
+#include <QAction>
+#include <QDragEnterEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMimeData>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace OV2;
+using namespace OV2::test;
+
+namespace {
+class SourcesBinPanelTest : public MediaControllerTest
+{
+protected:
+    OV_Source* image(const char* name)
+    {
+        MediaID made;
+        controller->addImageSource(png(QLatin1String(name)), [&](MediaID id) { made = id; }, MediaID(), MediaID());
+        EXPECT_TRUE(spinUntil([&] { return !made.isNull(); }));
+        return made.isNull() ? nullptr : controller->sourceById(made);
+    }
+    QStringList visibleEntries()
+    {
+        panel->prepareContextMenu();
+        QStringList out;
+        for (QAction* a : panel->contextMenu()->actions())
+            if (!a->isSeparator() && a->isVisible())
+                out << a->text();
+        return out;
+    }
+    void select(std::initializer_list<MediaID> ids)
+    {
+        panel->bin().clearSelection();
+        for (MediaID id : ids)
+            panel->bin().select(id, true, Qt::ControlModifier);
+    }
+    bool acceptsDrop(const QList<QUrl>& urls)
+    {
+        QMimeData mime;
+        mime.setUrls(urls);
+        QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        enter.setAccepted(false);
+        QCoreApplication::sendEvent(panel.get(), &enter);
+        return enter.isAccepted();
+    }
+};
+} // namespace
+
+TEST_P(SourcesBinPanelTest, ContextMenuOffersWhatTheSelectionAllows)
+{
+    OV_Source* a = image("a.png");
+    OV_Source* b = image("b.png");
+    OV_SourcePlaylist* list = addPlaylist();
+    ASSERT_TRUE(a && b && list);
+    SourceBlueprint gone;
+    gone.mediaID = MediaID(5151);
+    gone.type = int(SourceKind::Image);
+    gone.filePath = dir.filePath(QStringLiteral("gone.png"));
+    ASSERT_TRUE(restore(gone));
+
+    struct Row
+    {
+        std::initializer_list<MediaID> selection;
+        QStringList entries;
+    };
+    const QString del = QStringLiteral("Delete"), create = QStringLiteral("Create playlist from selection"),
+                  attach = QStringLiteral("Attach source to selected player(s)"),
+                  settings = QStringLiteral("Open settings"), open = QStringLiteral("Open playlist");
+    const std::vector<Row> rows = {
+        {{a->mediaId()}, {del, create, attach, settings}},
+        {{list->mediaId()}, {del, attach, open}},
+        {{a->mediaId(), b->mediaId()}, {del, create}},
+        {{a->mediaId(), list->mediaId()}, {del}},
+        {{MediaID(5151)}, {del, settings}},
+        {{a->mediaId(), MediaID(5151)}, {del}},
+    };
+    for (const Row& row : rows) {
+        select(row.selection);
+        EXPECT_EQ(visibleEntries(), row.entries) << row.entries.join(", ").toStdString();
+    }
+}
+
+TEST_P(SourcesBinPanelTest, DropsTakeLocalMediaFilesOnly)
+{
+    const QString movie = dir.filePath(QStringLiteral("movie.MP4"));
+    const QString sound = dir.filePath(QStringLiteral("sound.wav"));
+    const QString shader = dir.filePath(QStringLiteral("noise.fs"));
+    EXPECT_TRUE(acceptsDrop({QUrl::fromLocalFile(movie)}));
+    EXPECT_FALSE(acceptsDrop({QUrl::fromLocalFile(sound)}));
+    EXPECT_FALSE(acceptsDrop({QUrl::fromLocalFile(shader)}));
+    EXPECT_FALSE(acceptsDrop({QUrl(QStringLiteral("https://example.org/clip.mp4"))}));
+    // Each URL is checked: the others of a mixed drop are left out.
+    EXPECT_EQ(droppedMediaFiles({QUrl(QStringLiteral("https://example.org/a.mp4")), QUrl::fromLocalFile(sound),
+                                 QUrl::fromLocalFile(movie), QUrl::fromLocalFile(dir.filePath("b.JPG"))}),
+              (QStringList{movie, dir.filePath("b.JPG")}));
+    EXPECT_TRUE(mediaFileDialogFilter().contains(QStringLiteral("*.mp4")));
+    EXPECT_FALSE(mediaFileDialogFilter().contains(QStringLiteral("*.wav")));
+
+    QSignalSpy requested(panel.get(), &OV_SourcesBinPanel::addFileBasedSourcesRequested);
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(movie), QUrl::fromLocalFile(sound)});
+    QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(panel.get(), &drop);
+    ASSERT_EQ(requested.count(), 1);
+    EXPECT_EQ(requested.at(0).at(0).toStringList(), QStringList{movie});
+}
+
+TEST_P(SourcesBinPanelTest, TheTileButtonsOpenTheSettingsAndAttach)
+{
+    OV_Source* a = image("a.png");
+    ASSERT_TRUE(a);
+    std::vector<MediaID> asked;
+    const ConnectedPlayer player{SceneID(1), RenderGroupID(1), SceneObjectID(10)};
+    sequences = {1};
+    panel->setAttachHandler([&](MediaID id, std::function<void()> done) {
+        asked.push_back(id);
+        controller->attachSourceToPlayer(id, player, std::move(done));
+    });
+    OV_SourcePreview* tile = panel->bin().preview(a->mediaId());
+    ASSERT_TRUE(tile);
+    panel->show();
+    tile->settingsButton()->click();
+    OV_SourcesSettings* settings = a->settingsWidget();
+    ASSERT_TRUE(settings);
+    EXPECT_TRUE(settings->isVisible());
+    EXPECT_EQ(settings->showButton(), tile->settingsButton());
+    tile->settingsButton()->click();
+    EXPECT_FALSE(settings->isVisible());
+
+    EXPECT_FALSE(tile->isAttached());
+    QTest::mouseClick(tile->attachButton(), Qt::LeftButton);
+    ASSERT_EQ(asked, std::vector<MediaID>{a->mediaId()});
+    EXPECT_TRUE(spinUntil([&] { return tile->isAttached(); }));
+    EXPECT_TRUE(a->isConnectedTo(player));
+    EXPECT_EQ(tile->property("attached").toBool(), true);
+}
+
+TEST(PlaylistDrag, DraggedTilesLandOneAfterAnother)
+{
+    const auto ids = [](std::initializer_list<quint32> v) {
+        std::vector<MediaID> out;
+        for (quint32 x : v)
+            out.push_back(MediaID(x));
+        return out;
+    };
+    using Move = OV_PlaylistBin::MemberMove;
+    // A..E as 1..5.
+    std::vector<MediaID> order = ids({1, 2, 3, 4, 5});
+    const std::vector<Move> moves = OV_PlaylistBin::finishDrag(order, ids({1, 2}), 3);
+    EXPECT_EQ(order, ids({3, 1, 2, 4, 5}));
+    EXPECT_EQ(moves, (std::vector<Move>{{MediaID(1), 2}, {MediaID(2), 2}}));
+
+    order = ids({1, 2, 3, 4, 5});
+    EXPECT_TRUE(OV_PlaylistBin::finishDrag(order, ids({3}), 2).empty());
+    EXPECT_EQ(order, ids({1, 2, 3, 4, 5}));
+
+    order = ids({1, 2, 3, 4, 5});
+    OV_PlaylistBin::finishDrag(order, ids({5, 1}), 0);
+    EXPECT_EQ(order, ids({5, 1, 2, 3, 4}));
+
+    order = ids({1, 2, 3, 4, 5});
+    OV_PlaylistBin::finishDrag(order, ids({2}), 5);
+    EXPECT_EQ(order, ids({1, 3, 4, 5, 2}));
+}
+
+TEST_P(SourcesBinPanelTest, PlaylistPageReordersAndStepsItsMembers)
+{
+    OV_SourcePlaylist* list = addPlaylist();
+    ASSERT_TRUE(list);
+    std::vector<MediaID> members;
+    for (int i = 0; i < 5; ++i)
+        if (OV_Source* t = addText(list->mediaId()))
+            members.push_back(t->mediaId());
+    ASSERT_EQ(members.size(), 5u);
+    OV_PlaylistBin* page = panel->playlistBin(list->mediaId());
+    ASSERT_TRUE(page);
+    page->bin().clearSelection();
+    page->bin().select(members[0], true, Qt::ControlModifier);
+    page->bin().select(members[1], true, Qt::ControlModifier);
+    page->dropSelectionAt(3);
+    std::vector<MediaID> now;
+    for (const OV_Source* m : list->members())
+        now.push_back(m->mediaId());
+    EXPECT_EQ(now, (std::vector<MediaID>{members[2], members[0], members[1], members[3], members[4]}));
+
+    // Five texts of five seconds each; a day and more shows every hour.
+    EXPECT_EQ(page->findChild<QLabel*>(QStringLiteral("label_totalDuration"))->text(), QStringLiteral("00:00:25"));
+    list->members().front()->setDuration(90'000'000, true);
+    page->updateTotalDuration();
+    EXPECT_EQ(page->findChild<QLabel*>(QStringLiteral("label_totalDuration"))->text(), QStringLiteral("25:00:20"));
+
+    EXPECT_EQ(page->transportCommand(QStringLiteral("Next Media")),
+              QStringLiteral("Source / %1 / Next Media").arg(list->name()));
+    EXPECT_TRUE(list->name().startsWith(QStringLiteral("Playlist ")));
+    list->setName(QString());
+    EXPECT_EQ(page->transportCommand(QStringLiteral("Next Media")), QStringLiteral("Source / Next Media"));
+
+    const auto current = [&] {
+        MediaID id;
+        withMedia(list->mediaId(), [&](Media* m) {
+            if (auto* p = dynamic_cast<PlaylistMedia*>(m))
+                id = p->currentMemberId();
+        });
+        return id;
+    };
+    const MediaID first = current();
+    page->findChild<QPushButton*>(QStringLiteral("pb_next"))->click();
+    const MediaID second = current();
+    EXPECT_NE(second, first);
+    page->findChild<QPushButton*>(QStringLiteral("pb_previous"))->click();
+    EXPECT_EQ(current(), first);
+    page->findChild<QPushButton*>(QStringLiteral("pb_next"))->click();
+    // Rewind plays the playlist's first member, the one dragged to the front.
+    page->findChild<QPushButton*>(QStringLiteral("pb_rewind"))->click();
+    EXPECT_EQ(current(), members[2]);
+}
+
+INSTANTIATE_TEST_SUITE_P(RenderThread, SourcesBinPanelTest, ::testing::Values(false));

@@ -1,0 +1,373 @@
+// The settings panel of a source: the sections of each kind, the scales of
+// its controls, edits reaching the media, and changes made elsewhere
+// showing in the controls without being sent back.
+
+#include "app/Interface/ov_mediapanel/ov_source.h"
+#include "app/Interface/ov_mediapanel/ov_sourcesbinpanel.h"
+#include "app/Interface/ov_mediapanel/ov_sourcessettings.h"
+#include "app/media/mediacontroller.h"
+#include "app/support_playerscene.h"
+
+#include "src/core/base/threadawarelocker.h"
+#include "src/media/support_video.h"
+#include "src/media/videomedia.h"
+
+#include "support/testsupport.h"
+
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+
+#include <QComboBox>
+#include <QFontComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSignalSpy>
+#include <QSlider>
+#include <QSpinBox>
+#include <QTimeEdit>
+
+#include <gtest/gtest.h>
+
+using namespace OV2;
+using namespace OV2::test;
+
+namespace {
+// Real rendering: videos load once their first picture is made.
+class SourcesSettings : public PlayerScene
+{
+protected:
+    void SetUp() override
+    {
+        Beats::setTempoProvider([] { return 120; });
+        startRendering();
+        if (HasFatalFailure())
+            return;
+        ASSERT_TRUE(dir.isValid());
+        panel = std::make_unique<OV_SourcesBinPanel>();
+        MediaController::Services services;
+        services.editedSequence = [] { return SceneID(); };
+        services.sequenceExists = [](SceneID) { return false; };
+        services.transitionRunning = [](SceneID) { return false; };
+        services.synchronizationEnabled = [] { return false; };
+        services.setLocalThread = [](QThread*) {};
+        services.showMediaError = [](const QString& title, const QString& text) {
+            ADD_FAILURE() << title.toStdString() << ": " << text.toStdString();
+        };
+        controller = std::make_unique<MediaController>(panel.get(), gl.get(), services);
+    }
+    void TearDown() override
+    {
+        OV_SourcesSettings::setStreamLister({});
+        if (gl)
+            gl->setRenderingEnabled(false);
+        controller.reset();
+        if (gl)
+            gl->waitForPendingTasks();
+        panel.reset();
+        stopRendering();
+        Beats::setTempoProvider({});
+    }
+    QString png(const QString& name)
+    {
+        QImage image(8, 4, QImage::Format_RGB32);
+        image.fill(Qt::red);
+        const QString path = dir.filePath(name);
+        EXPECT_TRUE(image.save(path));
+        return path;
+    }
+    OV_Source* addText() { return added([&](auto cb) { controller->addTextSource(cb, MediaID(), MediaID()); }); }
+    OV_SourcePlaylist* addPlaylist()
+    {
+        OV_SourcePlaylist* made = nullptr;
+        controller->addPlaylistSource([&](OV_SourcePlaylist& p) { made = &p; }, MediaID());
+        EXPECT_TRUE(spinUntil([&] { return made != nullptr; }));
+        return made;
+    }
+    bool restore(const SourceBlueprint& bp)
+    {
+        int done = 0;
+        controller->createSource(bp, [&] { ++done; });
+        const bool ok = spinUntil([&] { return done > 0; }, 20000);
+        gl->waitForPendingTasks();
+        QCoreApplication::processEvents();
+        return ok;
+    }
+    template<class F>
+    void withMedia(MediaID id, F f)
+    {
+        gl->waitForPendingTasks();
+        gl->post([&] {
+            ThreadAwareLocker guard;
+            f(gl->media(id, guard));
+        }, true);
+    }
+    OV_Source* added(const std::function<void(MediaController::SourceCallback)>& add)
+    {
+        MediaID made;
+        add([&](MediaID id) { made = id; });
+        EXPECT_TRUE(spinUntil([&] { return !made.isNull(); }, 20000));
+        return made.isNull() ? nullptr : controller->sourceById(made);
+    }
+    OV_Source* video()
+    {
+        const QString clip = makeClip(dir.path(), QStringLiteral("clip.mp4"),
+                                      {"-f", "lavfi", "-i", "testsrc2=s=64x48:r=25:d=2", "-c:v", "libx264",
+                                       "-pix_fmt", "yuv420p"});
+        EXPECT_FALSE(clip.isEmpty()) << "ffmpeg could not make the clip";
+        return added([&](auto cb) { controller->addVideoSource(clip, cb, MediaID(), MediaID()); });
+    }
+    template<class W>
+    W* child(OV_SourcesSettings* panel, const char* name)
+    {
+        W* w = panel->findChild<W*>(QLatin1String(name));
+        EXPECT_TRUE(w) << name;
+        return w;
+    }
+    template<class F>
+    float videoValue(MediaID id, F read)
+    {
+        float v = -1.f;
+        withMedia(id, [&](Media* m) {
+            if (auto* video = dynamic_cast<VideoMedia*>(m))
+                v = float(read(*video));
+        });
+        return v;
+    }
+
+    std::unique_ptr<OV_SourcesBinPanel> panel;
+    std::unique_ptr<MediaController> controller;
+    QTemporaryDir dir;
+};
+} // namespace
+
+TEST_F(SourcesSettings, EachKindShowsItsSections)
+{
+    const QString gif = makeClip(dir.path(), QStringLiteral("blink.gif"),
+                                 {"-f", "lavfi", "-i", "color=c=red:s=8x8:r=5:d=0.4"});
+    ASSERT_FALSE(gif.isEmpty());
+    struct Row
+    {
+        SourceKind kind;
+        std::function<OV_Source*()> make;
+        QStringList shown;
+        QStringList hidden;
+    };
+    const QStringList video = {"widget_videoProperties", "widget_speed", "widget_volume", "widget_videoHWAccel"};
+    const QStringList timed = {"widget_duration", "widget_loop"};
+    const std::vector<Row> rows = {
+        {SourceKind::Video, [&] { return this->video(); }, video + QStringList{"header_videoGifImage"},
+         {"widget_duration", "header_streams", "widget_textProperties"}},
+        {SourceKind::Image,
+         [&] {
+             return added([&](auto cb) { controller->addImageSource(png("i.png"), cb, MediaID(), MediaID()); });
+         },
+         timed + QStringList{"header_videoGifImage"}, video},
+        {SourceKind::Gif, [&] { return added([&](auto cb) { controller->addGifSource(gif, cb, MediaID(), MediaID()); }); },
+         timed, video},
+        {SourceKind::Camera, [&] { return added([&](auto cb) { controller->addCameraSource(cb, MediaID(), MediaID()); }); },
+         timed + QStringList{"header_streams", "widget_streamResolution"}, video + QStringList{"widget_resolution"}},
+        {SourceKind::Text, [&] { return addText(); },
+         timed + QStringList{"header_text", "widget_textProperties", "widget_resolution"}, video},
+        {SourceKind::Playlist, [&] { return addPlaylist(); }, {"widget_playlistName", "widget_settingsSource"},
+         video + timed},
+        {SourceKind::NDI, [&] { return added([&](auto cb) { controller->addNdiSource(cb, MediaID(), MediaID()); }); },
+         timed + QStringList{"header_streams"}, video},
+        {SourceKind::DeckLink,
+         [&] { return added([&](auto cb) { controller->addDeckLinkSource(cb, MediaID(), MediaID()); }); },
+         timed + QStringList{"header_streams"}, video},
+    };
+    for (const Row& row : rows) {
+        OV_Source* source = row.make();
+        ASSERT_TRUE(source) << int(row.kind);
+        ASSERT_EQ(source->kind(), row.kind);
+        OV_SourcesSettings* panel = source->settingsWidget();
+        ASSERT_TRUE(panel);
+        const QStringList sections = panel->visibleSections();
+        for (const QString& name : row.shown)
+            EXPECT_TRUE(sections.contains(name)) << int(row.kind) << " lacks " << name.toStdString();
+        for (const QString& name : row.hidden)
+            EXPECT_FALSE(sections.contains(name)) << int(row.kind) << " shows " << name.toStdString();
+    }
+    // An empty cell has no settings at all.
+    OV_Source cell(nullptr, makeOpaqueMediaID(MediaID(1), RessourceID()), SourceKind::None, QString());
+    EXPECT_EQ(cell.settingsWidget(), nullptr);
+}
+
+TEST_F(SourcesSettings, VideoControlsSetTheMediaOnTheirScales)
+{
+    OV_Source* clip = video();
+    ASSERT_TRUE(clip);
+    OV_SourcesSettings* panel = clip->settingsWidget();
+    auto* speed = child<QSlider>(panel, "slider_mediaSpeed");
+    auto* volume = child<QSlider>(panel, "slider_volumeMedia");
+    auto* speedLabel = child<QLabel>(panel, "label_speedCoef");
+    ASSERT_TRUE(speed && volume && speedLabel);
+    EXPECT_EQ(speed->minimum(), 1);
+    EXPECT_EQ(speed->maximum(), 499);
+    EXPECT_EQ(volume->maximum(), 200);
+
+    speed->setValue(150);
+    volume->setValue(150);
+    EXPECT_EQ(speedLabel->text(), QStringLiteral("x1.5"));
+    EXPECT_FLOAT_EQ(videoValue(clip->mediaId(), [](VideoMedia& v) { return v.playbackSpeed(); }), 1.5f);
+    EXPECT_FLOAT_EQ(videoValue(clip->mediaId(), [](VideoMedia& v) { return v.volume(); }), 1.5f);
+    EXPECT_DOUBLE_EQ(*clip->blueprint().volume, 1.5);
+
+    // A binding moving the volume: the slider follows and nothing is sent.
+    emit clip->volumeChanged(0.4f);
+    EXPECT_EQ(volume->value(), 40);
+    EXPECT_FLOAT_EQ(videoValue(clip->mediaId(), [](VideoMedia& v) { return v.volume(); }), 1.5f);
+    EXPECT_DOUBLE_EQ(clip->settings().volume, 1.5);
+    clip->setPlaybackSpeed(2.5, true);
+    EXPECT_EQ(speed->value(), 250);
+    EXPECT_EQ(speedLabel->text(), QStringLiteral("x2.5"));
+}
+
+TEST_F(SourcesSettings, StartCueNeverPassesTheEndCue)
+{
+    OV_Source* clip = video();
+    ASSERT_TRUE(clip);
+    clip->setStartPosition(200, true);
+    clip->setEndPosition(1500, true);
+    OV_SourcesSettings* panel = clip->settingsWidget();
+    panel->fillFromSource();
+    auto* start = child<QTimeEdit>(panel, "time_startCue");
+    auto* end = child<QTimeEdit>(panel, "time_endCue");
+    ASSERT_TRUE(start && end);
+    // Moving one cue bounds the other.
+    end->setTime(QTime(0, 0).addMSecs(1000));
+    EXPECT_EQ(clip->settings().endPosition, 1000);
+    start->setTime(QTime(0, 0).addMSecs(1200));
+    EXPECT_EQ(QTime(0, 0).msecsTo(start->time()), 1000);
+    EXPECT_EQ(clip->settings().startPosition, 1000);
+    end->setTime(QTime(0, 0).addMSecs(600));
+    EXPECT_EQ(QTime(0, 0).msecsTo(end->time()), 1000);
+    EXPECT_LE(clip->settings().startPosition, clip->settings().endPosition);
+    EXPECT_EQ(videoValue(clip->mediaId(), [](VideoMedia& v) { return float(v.endPositionMs()); }), 1000.f);
+}
+
+TEST_F(SourcesSettings, DurationsTextAndAlignmentOfATextSource)
+{
+    OV_Source* text = addText();
+    ASSERT_TRUE(text);
+    OV_SourcesSettings* panel = text->settingsWidget();
+    auto* beats = child<QComboBox>(panel, "cb_beatDuration");
+    ASSERT_TRUE(beats);
+    QStringList items;
+    for (int i = 0; i < beats->count(); ++i)
+        items << beats->itemText(i);
+    EXPECT_EQ(items, (QStringList{"1 beat", "2 beats", "4 beats", "8 beats", "16 beats", "32 beats", "64 beats"}));
+
+    QSignalSpy mode(text, &OV_Source::beatModeChanged);
+    child<QPushButton>(panel, "pb_beatDuration")->click();
+    ASSERT_EQ(mode.count(), 1);
+    EXPECT_TRUE(text->settings().usesBeatDuration);
+    EXPECT_TRUE(child<QPushButton>(panel, "pb_beatDuration")->isChecked());
+    EXPECT_FALSE(child<QPushButton>(panel, "pb_timeDuration")->isChecked());
+    beats->activated(4);
+    EXPECT_EQ(text->settings().beatDuration.numerator, 16);
+
+    child<QSpinBox>(panel, "sb_fontSize")->setValue(33);
+    child<QPushButton>(panel, "pb_alignRight")->click();
+    MediaBlueprint bp;
+    withMedia(text->mediaId(), [&](Media* m) { m->fillBlueprint(bp); });
+    EXPECT_EQ(bp.fontSize, 33);
+    EXPECT_EQ(bp.horizontalAlignment, int(Qt::AlignRight));
+    // A change made elsewhere shows in the buttons.
+    text->setTextHorizontalAlignment(int(Qt::AlignCenter), true);
+    EXPECT_TRUE(child<QPushButton>(panel, "pb_alignCenter")->isChecked());
+    EXPECT_FALSE(child<QPushButton>(panel, "pb_alignRight")->isChecked());
+}
+
+TEST_F(SourcesSettings, AFamilyFromTheListIsTriedThenTakenBackOnCancel)
+{
+    OV_Source* text = addText();
+    ASSERT_TRUE(text);
+    OV_SourcesSettings* panel = text->settingsWidget();
+    auto* fonts = child<QFontComboBox>(panel, "cb_fonts");
+    ASSERT_TRUE(fonts && fonts->count() > 1);
+    const QString before = fonts->itemText(0);
+    text->setTextFontFamily(before, true);
+    const QString tried = fonts->itemText(1);
+    fonts->showPopup();
+    emit fonts->textHighlighted(tried);
+    EXPECT_EQ(text->settings().fontFamily, tried);
+    fonts->hidePopup();
+    EXPECT_TRUE(spinUntil([&] { return text->settings().fontFamily == before; }));
+    EXPECT_EQ(fonts->currentText(), before);
+}
+
+TEST_F(SourcesSettings, StreamListHoldsNoStreamTheDevicesAndTheStoredOne)
+{
+    OV_SourcesSettings::setStreamLister([](int) { return QStringList{"/dev/video7"}; });
+    OV_Source* camera = added([&](auto cb) { controller->addCameraSource(cb, MediaID(), MediaID()); });
+    ASSERT_TRUE(camera);
+    camera->setStreamConnectedDevice(QStringLiteral("vid_046d&pid_0825"), true, {});
+    ASSERT_TRUE(spinUntil([&] {
+        auto* list = camera->settingsWidget()->findChild<QComboBox*>(QStringLiteral("cb_stream"));
+        return list && list->count() == 3;
+    }));
+    auto* list = child<QComboBox>(camera->settingsWidget(), "cb_stream");
+    EXPECT_EQ(list->itemText(0), QStringLiteral("(no stream)"));
+    EXPECT_EQ(list->itemText(1), QStringLiteral("/dev/video7"));
+    EXPECT_EQ(list->itemText(2), QStringLiteral("vid_046d&pid_0825 (inactive)"));
+    EXPECT_EQ(list->currentIndex(), 2);
+}
+
+TEST_F(SourcesSettings, LongContentsScrollInsideTheTallestPanel)
+{
+    OV_Source* text = addText();
+    ASSERT_TRUE(text);
+    OV_SourcesSettings* panel = text->settingsWidget();
+    EXPECT_EQ(panel->maximumHeight(), OV_SourcesSettings::maximumPanelHeight);
+    auto* scroll = child<QScrollArea>(panel, "scrollArea_settings");
+    ASSERT_TRUE(scroll);
+    EXPECT_TRUE(scroll->widgetResizable());
+    // Every section sits in the scrolled contents; the panel takes the
+    // height they need, the tallest panel scrolling the rest.
+    EXPECT_TRUE(scroll->widget()->findChild<QWidget*>(QStringLiteral("widget_textProperties")));
+    panel->fitHeight();
+    EXPECT_GT(panel->height(), 100);
+    for (int i = 0; i < 40; ++i)
+        scroll->widget()->layout()->addWidget(new QLabel(QStringLiteral("row %1").arg(i), scroll->widget()));
+    panel->fitHeight();
+    EXPECT_EQ(panel->height(), OV_SourcesSettings::maximumPanelHeight);
+}
+
+TEST(SourcesSettingsTexts, DurationsShowEveryHour)
+{
+    EXPECT_EQ(OV_SourcesSettings::durationText(90'061'000), QStringLiteral("25:01:01"));
+    EXPECT_EQ(OV_SourcesSettings::durationText(3'599'999), QStringLiteral("00:59:59"));
+    EXPECT_EQ(OV_SourcesSettings::durationText(360'000'000), QStringLiteral("100:00:00"));
+    EXPECT_EQ(OV_SourcesSettings::speedText(1.0), QStringLiteral("x1.0"));
+}
+
+TEST_F(SourcesSettings, ARebuiltVideoWithoutStoredValuesPlaysForwardAndIsHeard)
+{
+    const QString clip = makeClip(dir.path(), QStringLiteral("clip.mp4"),
+                                  {"-f", "lavfi", "-i", "testsrc2=s=64x48:r=25:d=1", "-c:v", "libx264", "-pix_fmt",
+                                   "yuv420p"});
+    ASSERT_FALSE(clip.isEmpty()) << "ffmpeg could not make the clip";
+    SourceBlueprint bp;
+    bp.mediaID = MediaID(3131);
+    bp.type = int(SourceKind::Video);
+    bp.filePath = clip;
+    ASSERT_TRUE(restore(bp));
+    OV_Source* video = controller->sourceById(MediaID(3131));
+    ASSERT_TRUE(video);
+    ASSERT_FALSE(video->isMissing());
+    float volume = -1.f;
+    VideoPlaybackDirection direction = VideoPlaybackDirection::Backward;
+    withMedia(video->mediaId(), [&](Media* m) {
+        auto* v = dynamic_cast<VideoMedia*>(m);
+        ASSERT_TRUE(v);
+        volume = v->volume();
+        direction = v->playbackDirection();
+    });
+    EXPECT_FLOAT_EQ(volume, 1.f);
+    EXPECT_EQ(direction, VideoPlaybackDirection::Forward);
+    EXPECT_EQ(video->blueprint().volume, 1.0);
+    EXPECT_EQ(video->blueprint().playbackDirection, int(VideoPlaybackDirection::Forward));
+}
