@@ -179,13 +179,6 @@ void EffectGroupPage::showEvent(QShowEvent* event)
 using OV2::Effect;
 using OV2::EffectType;
 
-OV_EffectGroup_Outline::OV_EffectGroup_Outline(QWidget* parent)
-    : EffectGroupPage({{EffectType::Border, "Border", {{Effect::Border, "Border"}}},
-                       {EffectType::Line, "Line", {{Effect::Line, "Line"}}}},
-                      parent)
-{
-}
-
 OV_EffectGroup_Transformation::OV_EffectGroup_Transformation(QWidget* parent)
     : EffectGroupPage({{EffectType::Rotation, "Rotation", {{Effect::Rotation, "Rotation"}}},
                        {EffectType::Structure,

@@ -652,26 +652,6 @@ void OV_EffectGroup_Filling::write(const std::function<void(GroupEffectsBackend&
         onSelected(writeFn);
 }
 
-void OV_EffectGroup_Filling::recordEdit(std::function<void(GroupEffectsBackend&)> redo,
-                                        std::function<void(GroupEffectsBackend&)> undo,
-                                        std::function<void()> showRedo, std::function<void()> showUndo)
-{
-    QPointer<OV_EffectGroup_Filling> self(this);
-    auto step = [self](std::function<void(GroupEffectsBackend&)> apply, std::function<void()> show) {
-        return [self, apply, show](OV_GroupContent& group, std::function<void()> done) {
-            if (GroupEffectsBackend* effects = group.groupEffectsBackend())
-                apply(*effects);
-            OV2::runEffectEditOnGroup(group, nullptr, [self, show] {
-                if (self)
-                    show();
-            }, done);
-        };
-    };
-    onSelectedGroup([&](OV_GroupContent& group) {
-        group.pushEffectsUndoAction(step(redo, showRedo), step(undo, showUndo), true);
-    });
-}
-
 void OV_EffectGroup_Filling::wireSlider(const SliderBinding& binding)
 {
     using W = OV_Widget_SlidersMode;
@@ -721,10 +701,9 @@ void OV_EffectGroup_Filling::wireSlider(const SliderBinding& binding)
     // One undo step per user edit.
     auto record = [this, guarded](auto applyValue, auto showValue) {
         return [this, guarded, applyValue, showValue](auto before, auto after) {
-            recordEdit([applyValue, after](GroupEffectsBackend& b) { applyValue(b, after); },
-                       [applyValue, before](GroupEffectsBackend& b) { applyValue(b, before); },
-                       [guarded, showValue, after] { if (guarded) showValue(*guarded, after); },
-                       [guarded, showValue, before] { if (guarded) showValue(*guarded, before); });
+            using V = decltype(after);
+            OV2::recordEffectEdit<W, V>(guarded.data(), &refreshing, OV2::EffectSetter<V>(applyValue),
+                                        std::function<void(W&, V)>(showValue), before, after);
         };
     };
     connect(e, &W::valueEdited, this,
@@ -770,12 +749,10 @@ void OV_EffectGroup_Filling::wirePhase(const PhaseBinding& binding)
     connect(e, &OV_EffectSubGroupProperties::valueChanged, this, [this, e, set] {
         write([&](GroupEffectsBackend& b) { (b.*set)(float(e->sliderPositionFromSpinBox()) * 0.01f); });
     });
-    QPointer<OV_Widget_Phase> guarded(e);
-    connect(e, &OV_Widget_Phase::valueEdited, this, [this, guarded, set](float before, float after) {
-        recordEdit([set, after](GroupEffectsBackend& b) { (b.*set)(float(roundToInt(after)) * 0.01f); },
-                   [set, before](GroupEffectsBackend& b) { (b.*set)(float(roundToInt(before)) * 0.01f); },
-                   [guarded, after] { if (guarded) guarded->setValue(roundToInt(after)); },
-                   [guarded, before] { if (guarded) guarded->setValue(roundToInt(before)); });
+    connect(e, &OV_Widget_Phase::valueEdited, this, [this, e, set](float before, float after) {
+        OV2::recordEffectEdit<OV_Widget_Phase, int>(
+            e, &refreshing, [set](GroupEffectsBackend& b, int v) { (b.*set)(float(v) * 0.01f); },
+            [](OV_Widget_Phase& w, int v) { w.setValue(v); }, roundToInt(before), roundToInt(after));
     });
 }
 
@@ -785,12 +762,10 @@ void OV_EffectGroup_Filling::wireCenter(const CenterBinding& binding)
     const auto set = binding.set;
     connect(e, &OV_EffectSubGroupProperties::valueChanged, this,
             [this, e, set] { write([&](GroupEffectsBackend& b) { (b.*set)(e->isCustomCenter()); }); });
-    QPointer<OV_Widget_Center> guarded(e);
-    connect(e, &OV_Widget_Center::valueEdited, this, [this, guarded, set](bool before, bool after) {
-        recordEdit([set, after](GroupEffectsBackend& b) { (b.*set)(after); },
-                   [set, before](GroupEffectsBackend& b) { (b.*set)(before); },
-                   [guarded, after] { if (guarded) guarded->setCustomCenter(after); },
-                   [guarded, before] { if (guarded) guarded->setCustomCenter(before); });
+    connect(e, &OV_Widget_Center::valueEdited, this, [this, e, set](bool before, bool after) {
+        OV2::recordEffectEdit<OV_Widget_Center, bool>(
+            e, &refreshing, [set](GroupEffectsBackend& b, bool v) { (b.*set)(v); },
+            [](OV_Widget_Center& w, bool v) { w.setCustomCenter(v); }, before, after);
     });
 }
 
@@ -811,31 +786,26 @@ void OV_EffectGroup_Filling::wireSnake()
         auto set = t.set;
         connect(e, &OV_EffectSubGroupProperties::valueChanged, this,
                 [this, e, set] { write([&](B& b) { set(b, e->sliderPositionFromSpinBox() * 10); }); });
-        QPointer<OV_Widget_Phase> guarded(e);
-        connect(e, &OV_Widget_Phase::valueEdited, this, [this, guarded, set](float before, float after) {
-            recordEdit([set, after](B& b) { set(b, roundToInt(after) * 10); },
-                       [set, before](B& b) { set(b, roundToInt(before) * 10); },
-                       [guarded, after] { if (guarded) guarded->setValue(roundToInt(after)); },
-                       [guarded, before] { if (guarded) guarded->setValue(roundToInt(before)); });
+        connect(e, &OV_Widget_Phase::valueEdited, this, [this, e, set](float before, float after) {
+            OV2::recordEffectEdit<OV_Widget_Phase, int>(
+                e, &refreshing, [set](B& b, int v) { set(b, v * 10); }, [](OV_Widget_Phase& w, int v) { w.setValue(v); },
+                roundToInt(before), roundToInt(after));
         });
     }
     connect(snakeSpeed, &OV_EffectSubGroupProperties::valueChanged, this, [this] {
         write([&](B& b) { b.setSnakeFrequency(float(snakeSpeed->sliderPositionFromSpinBox()) * 0.02f); });
     });
-    QPointer<OV_Widget_Phase> speed(snakeSpeed);
-    connect(snakeSpeed, &OV_Widget_Phase::valueEdited, this, [this, speed](float before, float after) {
-        recordEdit([after](B& b) { b.setSnakeFrequency(float(roundToInt(after)) * 0.02f); },
-                   [before](B& b) { b.setSnakeFrequency(float(roundToInt(before)) * 0.02f); },
-                   [speed, after] { if (speed) speed->setValue(roundToInt(after)); },
-                   [speed, before] { if (speed) speed->setValue(roundToInt(before)); });
+    connect(snakeSpeed, &OV_Widget_Phase::valueEdited, this, [this](float before, float after) {
+        OV2::recordEffectEdit<OV_Widget_Phase, int>(
+            snakeSpeed, &refreshing, [](B& b, int v) { b.setSnakeFrequency(float(v) * 0.02f); },
+            [](OV_Widget_Phase& w, int v) { w.setValue(v); }, roundToInt(before), roundToInt(after));
     });
     connect(snakeDirection, &OV_EffectSubGroupProperties::valueChanged, this,
             [this] { write([&](B& b) { b.setSnakeDirection(snakeDirection->direction()); }); });
-    QPointer<OV_Widget_SensRotation> direction(snakeDirection);
-    connect(snakeDirection, &OV_Widget_SensRotation::valueEdited, this, [this, direction](int before, int after) {
-        recordEdit([after](B& b) { b.setSnakeDirection(after); }, [before](B& b) { b.setSnakeDirection(before); },
-                   [direction, after] { if (direction) direction->setDirection(after == OV2::RIGHT); },
-                   [direction, before] { if (direction) direction->setDirection(before == OV2::RIGHT); });
+    connect(snakeDirection, &OV_Widget_SensRotation::valueEdited, this, [this](int before, int after) {
+        OV2::recordEffectEdit<OV_Widget_SensRotation, int>(
+            snakeDirection, &refreshing, [](B& b, int v) { b.setSnakeDirection(v); },
+            [](OV_Widget_SensRotation& w, int v) { w.setDirection(v == OV2::RIGHT); }, before, after);
     });
     struct Apply
     {
@@ -847,17 +817,19 @@ void OV_EffectGroup_Filling::wireSnake()
         QCheckBox* box = a.box;
         auto set = a.set;
         connect(box, &QCheckBox::toggled, this, [this, set](bool on) { write([&](B& b) { (b.*set)(on); }); });
-        QPointer<QCheckBox> guarded(box);
-        QPointer<OV_EffectGroup_Filling> self(this);
-        connect(box, &QCheckBox::clicked, this, [this, guarded, self, set](bool on) {
-            auto show = [guarded, self](bool state) {
-                if (!guarded || !self)
-                    return;
-                RefreshingGuard reading(self->refreshing);
-                guarded->setChecked(state);
-            };
-            recordEdit([set, on](B& b) { (b.*set)(on); }, [set, on](B& b) { (b.*set)(!on); },
-                       [show, on] { show(on); }, [show, on] { show(!on); });
+        // Shown back with the page reading, so the box's toggle writes nothing
+        // more.
+        connect(box, &QCheckBox::clicked, this, [this, box, set](bool on) {
+            QPointer<OV_EffectGroup_Filling> self(this);
+            OV2::recordEffectEdit<QCheckBox, bool>(
+                box, &refreshing, [set](B& b, bool v) { (b.*set)(v); },
+                [self](QCheckBox& shown, bool v) {
+                    if (!self)
+                        return;
+                    RefreshingGuard reading(self->refreshing);
+                    shown.setChecked(v);
+                },
+                !on, on);
         });
     }
     connect(snakeDrawPath, &QPushButton::toggled, this, &OV_EffectGroup_Filling::onSnakeModeChanged);

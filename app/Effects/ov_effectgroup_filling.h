@@ -177,9 +177,6 @@ private:
     // Writes (editors to group).
     void onSelected(const std::function<void(OV2::GroupEffectsBackend&)>& write) const;
     void write(const std::function<void(OV2::GroupEffectsBackend&)>& writeFn) const;
-    void recordEdit(std::function<void(OV2::GroupEffectsBackend&)> redo,
-                    std::function<void(OV2::GroupEffectsBackend&)> undo, std::function<void()> showRedo,
-                    std::function<void()> showUndo);
     void wireSlider(const SliderBinding& binding);
     void wirePhase(const PhaseBinding& binding);
     void wireCenter(const CenterBinding& binding);
