@@ -1035,40 +1035,43 @@ void OV_EffectGroup_Filling::setTabIcon(int tab, bool on)
 
 void OV_EffectGroup_Filling::countCategorySwitch(int key)
 {
-    if (MainWindow* window = MainWindow::existing())
-        if (OV_Stats* stats = window->stats())
-            stats->values().clicks[key] += 1;
+    // Tools and tests may run without statistics.
+    if (OV_Stats* run = OV_Stats::current())
+        run->countEffectSwitch(key);
+}
+
+bool OV_EffectGroup_Filling::switchCategoryEffect(Effect effect, bool on)
+{
+    // A switch that finds the group already so (the panel mirroring the
+    // group's state) changes nothing and is not counted.
+    bool switchedOn = false;
+    write([&](GroupEffectsBackend& b) {
+        if (b.hasEffect(effect) == on)
+            return;
+        b.toggleEffect(effect, on, [](bool) {});
+        switchedOn = on;
+    });
+    return switchedOn;
 }
 
 void OV_EffectGroup_Filling::onColorToggled(bool on)
 {
     setTabIcon(0, on);
-    if (refreshing)
-        return;
-    const Effect effect = m_colorMode.effect;
-    onSelected([&](GroupEffectsBackend& b) { b.toggleEffect(effect, on, [](bool) {}); });
-    if (on)
+    if (switchCategoryEffect(m_colorMode.effect, on))
         countCategorySwitch(2);
 }
 
 void OV_EffectGroup_Filling::onSpecialToggled(bool on)
 {
     setTabIcon(1, on);
-    if (refreshing)
-        return;
-    const Effect effect = OV2::toEffect(m_specialMode);
-    onSelected([&](GroupEffectsBackend& b) { b.toggleEffect(effect, on, [](bool) {}); });
-    if (on)
+    if (switchCategoryEffect(OV2::toEffect(m_specialMode), on))
         countCategorySwitch(3);
 }
 
 void OV_EffectGroup_Filling::onSnakeToggled(bool on)
 {
     setTabIcon(2, on);
-    if (refreshing)
-        return;
-    onSelected([&](GroupEffectsBackend& b) { b.toggleEffect(Effect::Snake, on, [](bool) {}); });
-    if (on)
+    if (switchCategoryEffect(Effect::Snake, on))
         countCategorySwitch(4);
 }
 

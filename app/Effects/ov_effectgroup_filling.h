@@ -189,6 +189,7 @@ private:
     void onCanvasSnakeModeChanged(bool on);
     void applySnakePath(std::vector<quint32> shapes);
     void setTabIcon(int tab, bool on);
+    bool switchCategoryEffect(OV2::Effect effect, bool on);
     void countCategorySwitch(int key);
 
     QTabWidget* m_tabs = nullptr;

@@ -17,6 +17,7 @@
 #include "app/Interface/ov_widgets/ov_widget_phase.h"
 #include "app/Interface/ov_widgets/ov_widget_sensrotation.h"
 #include "app/Interface/ov_widgets/ov_widget_slidersmode.h"
+#include "app/stats/ov_stats.h"
 #include "src/interface/learnablebase.h"
 #include "src/interface/learnablecontrols.h"
 #include "app/Interface/ov_widgets/learnabledoublespinbox.h"
@@ -91,6 +92,7 @@ protected:
     static float value(const AnimableEffectParameter& p) { return anyCast<float>(p.value()); }
     static bool near(float a, float b) { return std::fabs(a - b) < 1e-6f; }
 
+    OV_Stats stats;
     std::unique_ptr<OV_EffectGroup_Filling> page;
 };
 
@@ -243,6 +245,29 @@ TEST_F(FillingPageTest, AModeChoiceSwitchesTheFillsAndItsUndoRestoresTheSelector
     EXPECT_EQ(page->specialMode(), 6);
     EXPECT_EQ(selector->currentIndex(), 0);
     EXPECT_EQ(page->specialStack()->currentIndex(), 0);
+}
+
+TEST_F(FillingPageTest, CategorySwitchesWriteTheModesEffectAndCountOnlyRealSwitchesOn)
+{
+    showPage();
+    page->setSpecialMode(13);
+    page->onSpecialToggled(true);
+    ASSERT_TRUE(spinUntil([&] { return fx().hasEffect(Effect::FillStripes); }));
+    EXPECT_EQ(stats.values().clicks.value(3), 1);
+    // The panel mirroring the group's state switches nothing and counts nothing.
+    page->onSpecialToggled(true);
+    EXPECT_EQ(stats.values().clicks.value(3), 1);
+    page->onSpecialToggled(false);
+    ASSERT_TRUE(spinUntil([&] { return !fx().hasEffect(Effect::FillStripes); }));
+    EXPECT_EQ(stats.values().clicks.value(3), 1);
+
+    page->onSnakeToggled(true);
+    ASSERT_TRUE(spinUntil([&] { return fx().hasEffect(Effect::Snake); }));
+    EXPECT_EQ(stats.values().clicks.value(4), 1);
+    page->setColorMode(Effect::PlainColorGradient);
+    page->onColorToggled(true);
+    ASSERT_TRUE(spinUntil([&] { return fx().hasEffect(Effect::PlainColorGradient); }));
+    EXPECT_EQ(stats.values().clicks.value(2), 1);
 }
 
 TEST_F(FillingPageTest, SpecialModesOutsideTheTenFillsAreRefused)
