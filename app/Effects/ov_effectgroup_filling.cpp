@@ -10,7 +10,9 @@
 #include "app/Groups/groupcontent.h"
 #include "app/Groups/groupeffectsbackend.h"
 #include "app/Help/ov_orvane.h"
+#include "app/Effects/plaincoloreffectparameters.h"
 #include "app/Interface/ov_widgets/ov_widget_center.h"
+#include "app/Interface/ov_widgets/ov_widget_color.h"
 #include "app/Interface/ov_widgets/ov_widget_phase.h"
 #include "app/Interface/ov_widgets/ov_widget_sensrotation.h"
 #include "app/Interface/ov_widgets/ov_widget_slidersmode.h"
@@ -157,6 +159,14 @@ struct OV_EffectGroup_Filling::PhaseBinding
     std::function<float(GroupEffectsBackend&)> read;
 };
 
+struct OV_EffectGroup_Filling::ColorBinding
+{
+    OV_Widget_Color* editor;
+    int effect;
+    std::function<AnimableEffectParameter&(GroupEffectsBackend&)> parameter;
+    void (GroupEffectsBackend::*set)(const glm::vec4&);
+};
+
 struct OV_EffectGroup_Filling::CenterBinding
 {
     OV_Widget_Center* editor;
@@ -189,6 +199,7 @@ OV_EffectGroup_Filling::~OV_EffectGroup_Filling()
     specialFades.reset();
     specialFills.reset();
     specialPhases.reset();
+    specialColors.reset();
 }
 
 namespace {
@@ -399,52 +410,52 @@ void OV_EffectGroup_Filling::setupControls()
     auto page = [this](int effect) { return m_specialPages[std::size_t(effect - 6)]; };
 
     // Inside.
-    addBox(page(6), "widget_specialInsideColorCategory", "Color");
+    insideColor = addEditor<OV_Widget_Color>(addBox(page(6), "widget_specialInsideColorCategory", "Color"));
     QWidget* box = addBox(page(6), "widget_specialInsideFillCategory", "Fill Percentage");
     insideFill = addSliders(box, 50, 20, 80);
     insidePhase = addPhase(box);
     insideFade = addSliders(addBox(page(6), "widget_specialInsideFadeCategory", "Fade"), 50, 20, 80);
     insideCenter = addEditor<OV_Widget_Center>(addBox(page(6), "widget_specialInsidePathCategory", "Path"));
     // Outside.
-    addBox(page(7), "widget_specialOutsideColorCategory", "Color");
+    outsideColor = addEditor<OV_Widget_Color>(addBox(page(7), "widget_specialOutsideColorCategory", "Color"));
     box = addBox(page(7), "widget_specialOutsideFillCategory", "Fill Percentage");
     outsideFill = addSliders(box, 50, 20, 80);
     outsidePhase = addPhase(box);
     outsideFade = addSliders(addBox(page(7), "widget_specialOutsideFadeCategory", "Fade"), 0, 20, 80);
     outsideCenter = addEditor<OV_Widget_Center>(addBox(page(7), "widget_specialOutsidePathCategory", "Path"));
     // Corner.
-    addBox(page(8), "widget_specialCornerColorCategory", "Color");
+    cornerColor = addEditor<OV_Widget_Color>(addBox(page(8), "widget_specialCornerColorCategory", "Color"));
     box = addBox(page(8), "widget_specialCornerFillCategory", "Fill Percentage");
     cornerFill = addSliders(box, 50, 20, 80);
     cornerPhase = addPhase(box);
     // Swipe Solo.
-    addBox(page(9), "widget_specialSwipeSoloColorCategory", "Color");
+    swipeSoloColor = addEditor<OV_Widget_Color>(addBox(page(9), "widget_specialSwipeSoloColorCategory", "Color"));
     box = addBox(page(9), "widget_specialSwipeSoloFillCategory", "Fill Percentage");
     swipeSoloFill = addSliders(box, 50, 20, 80);
     swipeSoloPhase = addPhase(box);
     swipeSoloFade = addSliders(addBox(page(9), "widget_specialSwipeSoloFadeCategory", "Fade"), 0, 20, 80);
     addBox(page(9), "widget_specialSwipeSoloPathCategory", "Path");
     // Swipe Global.
-    addBox(page(10), "widget_specialSwipeGlobalColorCategory", "Color");
+    swipeGlobalColor = addEditor<OV_Widget_Color>(addBox(page(10), "widget_specialSwipeGlobalColorCategory", "Color"));
     swipeGlobalFill = addSliders(addBox(page(10), "widget_specialSwipeGlobalFillCategory", "Fill Percentage"), 50,
                                  20, 80);
     swipeGlobalFade = addSliders(addBox(page(10), "widget_specialSwipeGlobalFadeCategory", "Fade"), 0, 20, 80);
     addBox(page(10), "widget_specialSwipeGlobalPathCategory", "Path");
     // Stairs.
-    addBox(page(11), "widget_specialStairsColorCategory", "Color");
+    stairsColor = addEditor<OV_Widget_Color>(addBox(page(11), "widget_specialStairsColorCategory", "Color"));
     box = addBox(page(11), "widget_specialStairsFillCategory", "Fill Percentage");
     stairsFill = addSliders(box, 50, 20, 80);
     stairsPhase = addPhase(box);
     stairsFade = addSliders(addBox(page(11), "widget_specialStairsFadeCategory", "Fade"), 0, 20, 80);
     addBox(page(11), "widget_specialStairsPathCategory", "Path");
     // Hypnotic.
-    addBox(page(12), "widget_specialHypnoticColorCategory", "Color");
+    hypnoticColor = addEditor<OV_Widget_Color>(addBox(page(12), "widget_specialHypnoticColorCategory", "Color"));
     box = addBox(page(12), "widget_specialHypnoticSpeedCategory", "Speed");
     hypnoticSpeed = addSliders(box, 50, 20, 80);
     hypnoticPhase = addPhase(box);
     hypnoticCenter = addEditor<OV_Widget_Center>(addBox(page(12), "widget_specialHypnoticPathCategory", "Path"));
     // Stripes.
-    addBox(page(13), "widget_specialStripesColorCategory", "Color");
+    stripesColor = addEditor<OV_Widget_Color>(addBox(page(13), "widget_specialStripesColorCategory", "Color"));
     box = addBox(page(13), "widget_specialStripesSpeedCategory", "Speed");
     stripesSpeed = addSliders(box, 50, 20, 80);
     stripesPhase = addPhase(box);
@@ -452,7 +463,7 @@ void OV_EffectGroup_Filling::setupControls()
     stripesSpacing = addSliders(addBox(page(13), "widget_specialStripesSpacingCategory", "Spacing"), 10, 5, 25);
     addBox(page(13), "widget_specialStripesPathCategory", "Path");
     // Double Stripes.
-    addBox(page(14), "widget_specialDoubleStripesColorCategory", "Color");
+    doubleStripesColor = addEditor<OV_Widget_Color>(addBox(page(14), "widget_specialDoubleStripesColorCategory", "Color"));
     box = addBox(page(14), "widget_specialDoubleStripesSpeedCategory", "Speed");
     doubleStripesSpeed1 = addSliders(box, 50, 20, 80);
     doubleStripesSpeed2 = addSliders(box, 50, 20, 80);
@@ -465,11 +476,13 @@ void OV_EffectGroup_Filling::setupControls()
     doubleStripesSpacing2 = addSliders(box, 20, 10, 30);
     addBox(page(14), "widget_specialDoubleStripesPathCategory", "Path");
     // Mosaic.
-    addBox(page(15), "widget_specialMosaicColorCategory", "Color");
+    mosaicColor = addEditor<OV_Widget_Color>(addBox(page(15), "widget_specialMosaicColorCategory", "Color"));
     box = addBox(page(15), "widget_specialMosaicSpeedCategory", "Speed");
     mosaicSpeed = addSliders(box, 50, 20, 80);
     mosaicPhase = addPhase(box);
     mosaicCenter = addEditor<OV_Widget_Center>(addBox(page(15), "widget_specialMosaicPathCategory", "Path"));
+
+    plainColor = addEditor<OV_Widget_Color>(addBox(m_colorPages[0], "widget_colorPlainColorCategory", "Color"));
 
     // Snake.
     QVBoxLayout* snake = qobject_cast<QVBoxLayout*>(m_snakeApplyColor->parentWidget()->parentWidget()->layout());
@@ -538,6 +551,26 @@ void OV_EffectGroup_Filling::setupControls()
         {hypnoticCenter, 12, &B::setFillHypnoUsesCustomCenter, [](B& b) { return b.fillHypno().usesCustomCenter; }},
         {mosaicCenter, 15, &B::setFillMosaicUsesCustomCenter, [](B& b) { return b.fillMosaic().usesCustomCenter; }},
     };
+    auto colour = [](auto member) {
+        return std::function<AnimableEffectParameter&(B&)>([member](B& b) -> AnimableEffectParameter& {
+            return member(b);
+        });
+    };
+    m_colors = {
+        {plainColor, 3, colour([](B& b) -> auto& { return b.plainColorNormal().color; }), &B::setPlainColor},
+        {insideColor, 6, colour([](B& b) -> auto& { return b.fillInside().color; }), &B::setFillInsideColor},
+        {outsideColor, 7, colour([](B& b) -> auto& { return b.fillOutside().color; }), &B::setFillOutsideColor},
+        {cornerColor, 8, colour([](B& b) -> auto& { return b.fillCorner().color; }), &B::setFillCornerColor},
+        {swipeSoloColor, 9, colour([](B& b) -> auto& { return b.fillSwipeSolo().color; }), &B::setFillSwipeSoloColor},
+        {swipeGlobalColor, 10, colour([](B& b) -> auto& { return b.fillSwipeGlobal().color; }), &B::setFillSwipeGlobalColor},
+        {stairsColor, 11, colour([](B& b) -> auto& { return b.fillStairs().color; }), &B::setFillStairsColor},
+        {hypnoticColor, 12, colour([](B& b) -> auto& { return b.fillHypno().color; }), &B::setFillHypnoColor},
+        {stripesColor, 13, colour([](B& b) -> auto& { return b.fillStripes().color; }), &B::setFillStripesColor},
+        {doubleStripesColor, 14, colour([](B& b) -> auto& { return b.fillDoubleStripes().color; }), &B::setFillDoubleStripesColor},
+        {mosaicColor, 15, colour([](B& b) -> auto& { return b.fillMosaic().color; }), &B::setFillMosaicColor},
+    };
+    for (const ColorBinding& binding : m_colors)
+        wireColor(binding);
     for (const SliderBinding& binding : m_sliders)
         wireSlider(binding);
     for (const PhaseBinding& binding : m_phases)
@@ -552,6 +585,10 @@ void OV_EffectGroup_Filling::setupControls()
             &OV_EffectGroup_Filling::onColorModeChosen);
 
     // Like editors of the special pages, in the order their pages come.
+    specialColors = std::make_unique<OV2::ControlsGroup<OV_Widget_Color>>();
+    for (auto* e : {insideColor, outsideColor, cornerColor, swipeSoloColor, swipeGlobalColor, stairsColor,
+                    hypnoticColor, stripesColor, doubleStripesColor, mosaicColor})
+        specialColors->addMember(e);
     specialFills = std::make_unique<OV2::ControlsGroup<OV_Widget_SlidersMode>>();
     for (auto* e : {insideFill, outsideFill, cornerFill, swipeSoloFill, swipeGlobalFill, stairsFill})
         specialFills->addMember(e);
@@ -589,32 +626,43 @@ void OV_EffectGroup_Filling::setLearnableNames(const QString& base)
     auto sliders = [&](OV_Widget_SlidersMode* e, const QString& full) { e->setLearnableNames(name(full), true); };
     auto phase = [&](OV_Widget_Phase* e, const QString& full) { e->setLearnableNames(name(full), true); };
     auto center = [&](OV_Widget_Center* e, const QString& full) { e->setLearnableNames(name(full), true); };
+    auto colour = [&](OV_Widget_Color* e, const QString& full) { e->setTempoMultiplierLearnableName(name(full), true); };
     // Stored bindings refer to these names, those off the pattern included.
+    colour(plainColor, b + QStringLiteral("Color / Plain / Color"));
+    colour(insideColor, s + QStringLiteral("Inside / Color"));
     sliders(insideFill, s + QStringLiteral("Inside / Fill"));
     phase(insidePhase, s + QStringLiteral("Inside / Fill / PhaseOffset"));
     sliders(insideFade, s + QStringLiteral("Inside / Fade"));
     center(insideCenter, s + QStringLiteral("Inside"));
+    colour(outsideColor, b + QStringLiteral("Outside / Color"));
     sliders(outsideFill, b + QStringLiteral("Outside / Fill"));
     phase(outsidePhase, b + QStringLiteral("Outside / Fill / PhaseOffset"));
     sliders(outsideFade, b + QStringLiteral("Outside / Fade"));
     center(outsideCenter, s + QStringLiteral("Outside"));
+    colour(cornerColor, s + QStringLiteral("Corner"));
     sliders(cornerFill, s + QStringLiteral("Corner / Fill"));
     phase(cornerPhase, s + QStringLiteral("Corner / Fill / PhaseOffset"));
+    colour(swipeSoloColor, s + QStringLiteral("Swipe Solo / Color"));
     sliders(swipeSoloFill, s + QStringLiteral("Swipe Solo / Fill"));
     phase(swipeSoloPhase, s + QStringLiteral("Swipe Solo / Fill / PhaseOffset"));
     sliders(swipeSoloFade, s + QStringLiteral("Swipe Solo / Fade"));
+    colour(swipeGlobalColor, s + QStringLiteral("Swipe Global / Color"));
     sliders(swipeGlobalFill, s + QStringLiteral("Swipe Global / Fill"));
     sliders(swipeGlobalFade, s + QStringLiteral("Swipe Global / Fade"));
+    colour(stairsColor, s + QStringLiteral("Stairs / Color"));
     sliders(stairsFill, s + QStringLiteral("Stairs / Fill"));
     phase(stairsPhase, s + QStringLiteral("Stairs / Fill / PhaseOffset"));
     sliders(stairsFade, s + QStringLiteral("Stairs / Fade"));
+    colour(hypnoticColor, b + QStringLiteral("Hypnotic / Color"));
     sliders(hypnoticSpeed, b + QStringLiteral("Hypnotic / Speed"));
     phase(hypnoticPhase, s + QStringLiteral("Hypnotic / Speed / PhaseOffset"));
     center(hypnoticCenter, s + QStringLiteral("Hypnotic"));
+    colour(stripesColor, b + QStringLiteral("Stripes / Color"));
     sliders(stripesSpeed, b + QStringLiteral("Stripes / Speed"));
     phase(stripesPhase, s + QStringLiteral("Stripes / Speed / PhaseOffset"));
     sliders(stripesWidth, b + QStringLiteral("Stripes / Width"));
     sliders(stripesSpacing, b + QStringLiteral("Stripes / Spacing"));
+    colour(doubleStripesColor, s + QStringLiteral("Double Stripes / Color"));
     sliders(doubleStripesSpeed1, s + QStringLiteral("Double Stripes / Speed 1"));
     sliders(doubleStripesSpeed2, s + QStringLiteral("Double Stripes / Speed 2"));
     phase(doubleStripesPhase, s + QStringLiteral("Double Stripes / Speed / PhaseOffset"));
@@ -622,6 +670,7 @@ void OV_EffectGroup_Filling::setLearnableNames(const QString& base)
     sliders(doubleStripesWidth2, s + QStringLiteral("Double Stripes / Width 2"));
     sliders(doubleStripesSpacing1, s + QStringLiteral("Double Stripes / Spacing 1"));
     sliders(doubleStripesSpacing2, s + QStringLiteral("Double Stripes / Spacing 2"));
+    colour(mosaicColor, s + QStringLiteral("Mosaic / Color"));
     sliders(mosaicSpeed, s + QStringLiteral("Mosaic / Speed"));
     phase(mosaicPhase, s + QStringLiteral("Mosaic / Speed / PhaseOffset"));
     center(mosaicCenter, s + QStringLiteral("Mosaic"));
@@ -740,6 +789,91 @@ void OV_EffectGroup_Filling::wireSlider(const SliderBinding& binding)
     auto invert = record([param](GroupEffectsBackend& b, bool on) { param(b).setInvert(on); },
                          [](W& w, bool on) { w.setInvertAudioInterpolator(on); });
     connect(e, &W::invertAudioInterpolatorEdited, this, [invert](bool on) { invert(!on, on); });
+}
+
+void OV_EffectGroup_Filling::wireColor(const ColorBinding& binding)
+{
+    using W = OV_Widget_Color;
+    W* e = binding.editor;
+    const auto param = binding.parameter;
+    const auto set = binding.set;
+    auto timing = [e, param](GroupEffectsBackend& b) {
+        AnimableEffectParameter& p = param(b);
+        const bool tempo = e->isTempoMode();
+        p.setTimeMode(tempo ? OV2::TempoMode : OV2::SpeedMode);
+        if (tempo)
+            p.setTempoMultiplier(e->tempoMultiplier());
+        else
+            p.setFrequency(e->frequency());
+        p.setPhase(e->phase());
+    };
+    connect(e, &OV_EffectSubGroupProperties::valueChanged, this, [this, e, param, set] {
+        write([&](GroupEffectsBackend& b) {
+            if (e->parameterAnimationMode() != 0) {
+                param(b).setMinValue(AnyValue(e->leftValue()));
+                param(b).setMaxValue(AnyValue(e->rightValue()));
+            } else {
+                (b.*set)(e->value());
+            }
+        });
+    });
+    connect(e, &W::parameterAnimationModeChanged, this, [this, e, param, set, timing](int mode) {
+        write([&](GroupEffectsBackend& b) {
+            AnimableEffectParameter& p = param(b);
+            p.setMinValue(AnyValue(e->leftValue()));
+            p.setMaxValue(AnyValue(e->rightValue()));
+            timing(b);
+            p.setAnimationMode(mode, b.groupObjects(), 0);
+            (b.*set)(e->value());
+        });
+    });
+    connect(e, &W::frequencyChanged, this, [this, timing](float) { write(timing); });
+    connect(e, &W::tempoMultiplierChanged, this, [this, timing](float) { write(timing); });
+    connect(e, &W::phaseChanged, this,
+            [this, e, param](float) { write([&](GroupEffectsBackend& b) { param(b).setPhase(e->phase()); }); });
+
+    auto record = [this, e](auto applyValue, auto showValue) {
+        return [this, e, applyValue, showValue](auto before, auto after) {
+            using V = decltype(after);
+            OV2::recordEffectEdit<W, V>(e, &refreshing, OV2::EffectSetter<V>(applyValue),
+                                        std::function<void(W&, V)>(showValue), before, after);
+        };
+    };
+    connect(e, &W::colorEdited, this,
+            record([set](GroupEffectsBackend& b, glm::vec4 c) { (b.*set)(c); }, [](W& w, glm::vec4 c) { w.setValue(c); }));
+    connect(e, &W::leftColorEdited, this,
+            record([param](GroupEffectsBackend& b, glm::vec4 c) { param(b).setMinValue(AnyValue(c)); },
+                   [](W& w, glm::vec4 c) { w.setLeftValue(c); }));
+    connect(e, &W::rightColorEdited, this,
+            record([param](GroupEffectsBackend& b, glm::vec4 c) { param(b).setMaxValue(AnyValue(c)); },
+                   [](W& w, glm::vec4 c) { w.setRightValue(c); }));
+    connect(e, &W::parameterAnimationModeEdited, this,
+            record([param](GroupEffectsBackend& b, int m) { param(b).setAnimationMode(m, b.groupObjects(), 0); },
+                   [](W& w, int m) { w.setParameterAnimationMode(m); }));
+    connect(e, &W::tempoMultiplierEdited, this,
+            record([param](GroupEffectsBackend& b, float v) { param(b).setTempoMultiplier(v); },
+                   [](W& w, float v) { w.setTempoMultiplier(v); }));
+    connect(e, &W::frequencyEdited, this,
+            record([param](GroupEffectsBackend& b, float v) { param(b).setFrequency(v); },
+                   [](W& w, float v) { w.setFrequency(v); }));
+    auto speedMode = record([param](GroupEffectsBackend& b, bool speed) {
+        param(b).setTimeMode(speed ? OV2::SpeedMode : OV2::TempoMode);
+    }, [](W& w, bool speed) { w.setTempoMode(!speed); });
+    connect(e, &W::speedOrTempoModeEdited, this, [speedMode](bool speed) { speedMode(!speed, speed); });
+}
+
+void OV_EffectGroup_Filling::readColor(const ColorBinding& binding, GroupEffectsBackend& b)
+{
+    const AnimableEffectParameter& p = binding.parameter(b);
+    OV_Widget_Color* e = binding.editor;
+    e->setValue(OV2::anyCast<glm::vec4>(p.value()));
+    e->setLeftValue(OV2::anyCast<glm::vec4>(p.minValue()));
+    e->setRightValue(OV2::anyCast<glm::vec4>(p.maxValue()));
+    e->setParameterAnimationMode(p.animationMode());
+    e->setTempoMode(p.timeMode() != OV2::SpeedMode);
+    e->setTempoMultiplier(p.tempoMultiplier());
+    e->setFrequency(p.frequency());
+    e->setPhase(p.phase());
 }
 
 void OV_EffectGroup_Filling::wirePhase(const PhaseBinding& binding)
@@ -908,11 +1042,8 @@ void OV_EffectGroup_Filling::setSpecialMode(int mode)
     m_specialStack->setCurrentIndex(mode - 6);
 }
 
-void OV_EffectGroup_Filling::setColorMode(Effect effect, int gradientMode)
+void OV_EffectGroup_Filling::setColorMode(Effect effect, std::optional<int> gradientMode)
 {
-    const OV2::FillingEffect next{effect, gradientMode};
-    if (next == m_colorMode)
-        return;
     int page = -1;
     for (int i = 0; i < 3; ++i)
         if (kColorPages[i].effect == effect)
@@ -921,6 +1052,9 @@ void OV_EffectGroup_Filling::setColorMode(Effect effect, int gradientMode)
         qDebug().noquote() << QStringLiteral("Color mode not handled : ") << toInt(effect);
         return;
     }
+    const OV2::FillingEffect next(effect, gradientMode);
+    if (next == m_colorMode)
+        return;
     const bool changed = effect != m_colorMode.effect;
     m_colorMode = next;
     if (changed) {
@@ -1166,8 +1300,12 @@ void OV_EffectGroup_Filling::updateColorTab()
         const bool categoryOn = b.isCategoryActive(EffectType::Color);
         setTabIcon(0, categoryOn);
         for (int i = 0; i < 3; ++i)
-            if (b.hasEffect(kColorPages[i].effect) || (!categoryOn && m_colorStack->currentIndex() == i))
+            if (b.hasEffect(kColorPages[i].effect) || (!categoryOn && m_colorStack->currentIndex() == i)) {
                 syncColorModeFromGroup(kColorPages[i].effect);
+                for (const ColorBinding& binding : m_colors)
+                    if (binding.effect == toInt(kColorPages[i].effect))
+                        readColor(binding, b);
+            }
     });
 }
 
@@ -1202,6 +1340,9 @@ void OV_EffectGroup_Filling::updateSpecialPage(int effect)
 {
     syncSpecialModeFromGroup(effect);
     onSelected([&](GroupEffectsBackend& b) {
+        for (const ColorBinding& binding : m_colors)
+            if (binding.effect == effect)
+                readColor(binding, b);
         for (const SliderBinding& binding : m_sliders)
             if (binding.effect == effect)
                 readSlider(binding, b);

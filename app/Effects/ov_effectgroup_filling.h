@@ -17,6 +17,7 @@
 // keeps `needsRefresh` and reads the group when it is next shown. GUI thread.
 
 #include "app/Effects/effect.h"
+#include "app/Effects/fillingeffect.h"
 #include "app/Interface/ov_widgets/controlsgroup.h"
 
 #include <QStringList>
@@ -36,6 +37,7 @@ class QTabWidget;
 class QVBoxLayout;
 class OV_GroupContent;
 class OV_Widget_Center;
+class OV_Widget_Color;
 class OV_Widget_Phase;
 class OV_Widget_SensRotation;
 class OV_Widget_SlidersMode;
@@ -43,16 +45,6 @@ class OV_Widget_SlidersMode;
 namespace OV2 {
 class AnimableEffectParameter;
 class GroupEffectsBackend;
-
-// A colour mode: the effect and, for gradients, the gradient sub-mode
-// (-1 for none).
-struct FillingEffect
-{
-    Effect effect = Effect::PlainColorNormal;
-    int gradientMode = -1;
-    bool operator==(const FillingEffect& o) const { return effect == o.effect && gradientMode == o.gradientMode; }
-    bool operator!=(const FillingEffect& o) const { return !(*this == o); }
-};
 
 // What a special-mode switch needs of a group: whether its Special
 // category is on, and switching one effect (next runs once, when it is
@@ -94,7 +86,7 @@ public:
     // logged and refused.
     void setSpecialMode(int mode);
     // The colour mode; the Color tab shows its page without reading it.
-    void setColorMode(OV2::Effect effect, int gradientMode = -1);
+    void setColorMode(OV2::Effect effect, std::optional<int> gradientMode = std::nullopt);
 
     bool needsRefresh = true;
     bool isRefreshing() const { return refreshing; }
@@ -113,6 +105,11 @@ public:
     QWidget* box(const QString& objectName) const;
 
     // Editors (their names are the page's vocabulary).
+    OV_Widget_Color* plainColor = nullptr;
+    OV_Widget_Color *insideColor = nullptr, *outsideColor = nullptr, *cornerColor = nullptr;
+    OV_Widget_Color *swipeSoloColor = nullptr, *swipeGlobalColor = nullptr, *stairsColor = nullptr;
+    OV_Widget_Color *hypnoticColor = nullptr, *stripesColor = nullptr, *doubleStripesColor = nullptr;
+    OV_Widget_Color* mosaicColor = nullptr;
     OV_Widget_SlidersMode *insideFill = nullptr, *insideFade = nullptr;
     OV_Widget_Phase* insidePhase = nullptr;
     OV_Widget_Center* insideCenter = nullptr;
@@ -152,6 +149,7 @@ private:
     struct SliderBinding;
     struct PhaseBinding;
     struct CenterBinding;
+    struct ColorBinding;
 
     void setupUi();
     void setupControls();
@@ -180,6 +178,8 @@ private:
     void wireSlider(const SliderBinding& binding);
     void wirePhase(const PhaseBinding& binding);
     void wireCenter(const CenterBinding& binding);
+    void wireColor(const ColorBinding& binding);
+    void readColor(const ColorBinding& binding, OV2::GroupEffectsBackend& effects);
     void readSlider(const SliderBinding& binding, OV2::GroupEffectsBackend& effects);
     void readPhase(const PhaseBinding& binding, OV2::GroupEffectsBackend& effects);
     void readCenter(const CenterBinding& binding, OV2::GroupEffectsBackend& effects);
@@ -206,6 +206,7 @@ private:
     int m_specialMode = 6;
     int m_shownSpecialMode = 6;
 
+    std::unique_ptr<OV2::ControlsGroup<OV_Widget_Color>> specialColors;
     std::unique_ptr<OV2::ControlsGroup<OV_Widget_Phase>> specialPhases;
     std::unique_ptr<OV2::ControlsGroup<OV_Widget_SlidersMode>> specialFills;
     std::unique_ptr<OV2::ControlsGroup<OV_Widget_SlidersMode>> specialFades;
@@ -217,6 +218,7 @@ private:
     std::vector<SliderBinding> m_sliders;
     std::vector<PhaseBinding> m_phases;
     std::vector<CenterBinding> m_centers;
+    std::vector<ColorBinding> m_colors;
     QStringList m_learnableNames;
 
     bool refreshing = false;

@@ -14,6 +14,7 @@
 #include "app/Effects/snakeeffectparameters.h"
 #include "app/Groups/groupeffectsbackend.h"
 #include "app/Interface/ov_widgets/ov_widget_center.h"
+#include "app/Interface/ov_widgets/ov_widget_color.h"
 #include "app/Interface/ov_widgets/ov_widget_phase.h"
 #include "app/Interface/ov_widgets/ov_widget_sensrotation.h"
 #include "app/Interface/ov_widgets/ov_widget_slidersmode.h"
@@ -171,6 +172,33 @@ TEST_F(FillingPageTest, ATypedFillIsWrittenByItsScaleToEverySpecialFillAsOneUndo
     undo->redoLastUndoneAction();
     ASSERT_TRUE(spinUntil([&] { return value(fx().fillInside().fillPercentage) == 0.37f; }));
     EXPECT_FLOAT_EQ(page->insideFill->value(), 37.f);
+}
+
+TEST_F(FillingPageTest, AnInsideColourReachesTheNineOtherSpecialColoursOnceEachAsOneStep)
+{
+    showPage();
+    std::vector<OV_Widget_Color*> others = {page->outsideColor, page->cornerColor, page->swipeSoloColor,
+                                           page->swipeGlobalColor, page->stairsColor, page->hypnoticColor,
+                                           page->stripesColor, page->doubleStripesColor, page->mosaicColor};
+    std::vector<std::unique_ptr<QSignalSpy>> spies;
+    for (OV_Widget_Color* e : others)
+        spies.push_back(std::make_unique<QSignalSpy>(e, &OV_EffectSubGroupProperties::valueChanged));
+    const std::size_t before = undo->doneCount();
+    const glm::vec4 red(1.f, 0.f, 0.f, 1.f);
+    const glm::vec4 was = page->insideColor->value();
+    // What the colour dialog does on closing: the colour, then the edit.
+    page->insideColor->setValue(red);
+    emit page->insideColor->colorEdited(was, red);
+    for (std::size_t i = 0; i < others.size(); ++i) {
+        EXPECT_EQ(spies[i]->count(), 1) << i;
+        EXPECT_EQ(others[i]->value(), red) << i;
+    }
+    EXPECT_EQ(anyCast<glm::vec4>(fx().fillInside().color.value()), red);
+    EXPECT_EQ(anyCast<glm::vec4>(fx().fillMosaic().color.value()), red);
+    EXPECT_EQ(undo->doneCount(), before + 1);
+    undo->undoLastDoneAction();
+    ASSERT_TRUE(spinUntil([&] { return anyCast<glm::vec4>(fx().fillInside().color.value()) == was; }));
+    EXPECT_EQ(page->insideColor->value(), was);
 }
 
 TEST_F(FillingPageTest, PhaseCentreAndSpeedEditsUseTheirUnits)
@@ -332,21 +360,27 @@ TEST_F(FillingPageTest, LearnNamesAreRegisteredInTheirOrderOddOnesIncluded)
     const QString s = b + QStringLiteral("Special / ");
     const QString n = b + QStringLiteral("Snake / ");
     const QStringList golden = {
-        s + "Inside / Fill", s + "Inside / Fill / PhaseOffset", s + "Inside / Fade", s + "Inside",
-        b + "Outside / Fill", b + "Outside / Fill / PhaseOffset", b + "Outside / Fade", s + "Outside",
-        s + "Corner / Fill", s + "Corner / Fill / PhaseOffset", s + "Swipe Solo / Fill",
-        s + "Swipe Solo / Fill / PhaseOffset", s + "Swipe Solo / Fade", s + "Swipe Global / Fill",
-        s + "Swipe Global / Fade", s + "Stairs / Fill", s + "Stairs / Fill / PhaseOffset", s + "Stairs / Fade",
-        b + "Hypnotic / Speed", s + "Hypnotic / Speed / PhaseOffset", s + "Hypnotic", b + "Stripes / Speed",
-        s + "Stripes / Speed / PhaseOffset", b + "Stripes / Width", b + "Stripes / Spacing",
-        s + "Double Stripes / Speed 1", s + "Double Stripes / Speed 2", s + "Double Stripes / Speed / PhaseOffset",
-        s + "Double Stripes / Width 1", s + "Double Stripes / Width 2", s + "Double Stripes / Spacing 1",
-        s + "Double Stripes / Spacing 2", s + "Mosaic / Speed", s + "Mosaic / Speed / PhaseOffset", s + "Mosaic",
+        b + "Color / Plain / Color",
+        s + "Inside / Color", s + "Inside / Fill", s + "Inside / Fill / PhaseOffset", s + "Inside / Fade", s + "Inside",
+        b + "Outside / Color", b + "Outside / Fill", b + "Outside / Fill / PhaseOffset", b + "Outside / Fade",
+        s + "Outside",
+        s + "Corner", s + "Corner / Fill", s + "Corner / Fill / PhaseOffset",
+        s + "Swipe Solo / Color", s + "Swipe Solo / Fill", s + "Swipe Solo / Fill / PhaseOffset",
+        s + "Swipe Solo / Fade",
+        s + "Swipe Global / Color", s + "Swipe Global / Fill", s + "Swipe Global / Fade",
+        s + "Stairs / Color", s + "Stairs / Fill", s + "Stairs / Fill / PhaseOffset", s + "Stairs / Fade",
+        b + "Hypnotic / Color", b + "Hypnotic / Speed", s + "Hypnotic / Speed / PhaseOffset", s + "Hypnotic",
+        b + "Stripes / Color", b + "Stripes / Speed", s + "Stripes / Speed / PhaseOffset", b + "Stripes / Width",
+        b + "Stripes / Spacing",
+        s + "Double Stripes / Color", s + "Double Stripes / Speed 1", s + "Double Stripes / Speed 2",
+        s + "Double Stripes / Speed / PhaseOffset", s + "Double Stripes / Width 1", s + "Double Stripes / Width 2",
+        s + "Double Stripes / Spacing 1", s + "Double Stripes / Spacing 2",
+        s + "Mosaic / Color", s + "Mosaic / Speed", s + "Mosaic / Speed / PhaseOffset", s + "Mosaic",
         n + "Step / Sustain", n + "Step / Release", n + "Speed", b + "Snake",
     };
     EXPECT_EQ(page->learnableNames(), golden);
     const auto& commands = LearnableBase::learnCommands();
-    for (const QString& command : {b + "Outside / Fill / Value", s + "Inside / Origin / Center",
+    for (const QString& command : {b + "Outside / Fill / Value", s + "Corner / Color Tempo Mult.", s + "Inside / Origin / Center",
                                    n + "Step / Sustain / Value", b + "Snake / Direction / Left"})
         EXPECT_TRUE(commands.contains(command)) << command.toStdString();
 }
