@@ -75,6 +75,11 @@ SOURCES_ADD_VIDEO_AT = 0.06         # "Video, GIF, Image", the first of the add 
 ZOOM_FIELD_AT = (900, 35)
 # The sources panel's add button, from the window's bottom-right corner.
 SOURCES_ADD_FROM_BOTTOM_RIGHT = (23, 173)
+# The "Effects" button in the menu bar's right corner, from the window's
+# right edge, and the Special row's checkbox of the Group Effects panel it
+# shows, from the window's bottom-right corner.
+EFFECTS_BUTTON_FROM_RIGHT = 41
+SPECIAL_CHECKBOX_FROM_BOTTOM_RIGHT = (143, 201)
 
 CONTROLLERS_MIDI, CONTROLLERS_OSC = 0, 1    # rows of the Tools menu
 CHECK_FOR_UPDATES_OK_AT = 0.77    # the message's Ok button, from its top
@@ -391,6 +396,18 @@ class Show:
         self.key("Down")
         self.key("Down")
         self.key("Return")
+
+    def fill_and_undo(self):
+        """Opens the Group Effects panel, switches the selected group's special
+        fill on with its row's checkbox, takes it back with Ctrl+Z and closes
+        the panel again (the sources panel's button moves while it shows)."""
+        effects = (self.where.x + self.where.width - EFFECTS_BUTTON_FROM_RIGHT, self.where.y + MENU_BAR_Y)
+        self.click(effects)
+        dx, dy = SPECIAL_CHECKBOX_FROM_BOTTOM_RIGHT
+        self.click((self.where.x + self.where.width - dx, self.where.y + self.where.height - dy))
+        self.x.move(*self.shapes[0])
+        self.key("ctrl+z")
+        self.click(effects)
 
     def add_video(self):
         dx, dy = SOURCES_ADD_FROM_BOTTOM_RIGHT
@@ -776,7 +793,7 @@ def main():
         for step, opens in ((show.controllers, True), (show.open_shader_library, True),
                             (show.edit_assignments, True), (show.check_for_updates, True),
                             (show.draw_shapes, False), (show.canvas_menu, True), (show.type_zoom, False),
-                            (show.give_look, False),
+                            (show.give_look, False), (show.fill_and_undo, False),
                             (show.snapshot, True), (show.add_video, True), (show.save_project, True),
                             (show.shortcuts_and_preferences, True), (show.open_output, True),
                             (show.blackout, False)):

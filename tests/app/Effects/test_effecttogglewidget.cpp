@@ -69,8 +69,11 @@ TEST(EffectToggleWidgetTest, TheCheckboxFocusesThenReportsTheStateAndTheEdit)
     other.show();
     QTest::mousePress(&other, Qt::RightButton, {}, QPoint(2, 2));
     EXPECT_FALSE(other.hasEffectFocus()) << "only the left button focuses";
+    QTest::mouseRelease(&other, Qt::RightButton, {}, QPoint(2, 2));
     QTest::mousePress(&other, Qt::LeftButton, {}, QPoint(2, 2));
     EXPECT_TRUE(other.hasEffectFocus());
+    // No button stays held for the tests that follow (undo waits for it).
+    QTest::mouseRelease(&other, Qt::LeftButton, {}, QPoint(2, 2));
 }
 
 class EffectToggleGroupTest : public GroupFixture
