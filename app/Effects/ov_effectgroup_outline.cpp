@@ -183,6 +183,7 @@ void OV_EffectGroup_Outline::setupUi()
         QStringLiteral("QTabWidget::pane { border: none; background: #343434; }"
                        "QTabBar::tab { background: #2a2a2a; color: #c4c4c4; padding: 4px 8px; }"
                        "QTabBar::tab:selected { background: #454545; color: white; }"
+                       "QScrollArea, QScrollArea > QWidget > QWidget { background: #343434; }"
                        "QLabel { color: #c4c4c4; }"));
     verticalLayout_12->addWidget(tabWidget_outline);
 
