@@ -208,17 +208,3 @@ OV_EffectGroup_Filling::OV_EffectGroup_Filling(QWidget* parent)
                       parent)
 {
 }
-
-OV_EffectGroup_Transformation::OV_EffectGroup_Transformation(QWidget* parent)
-    : EffectGroupPage({{EffectType::Rotation, "Rotation", {{Effect::Rotation, "Rotation"}}},
-                       {EffectType::Structure,
-                        "Structure",
-                        {{Effect::StructRadialGlow, "Radial glow"},
-                         {Effect::StructWireFrame, "Wire frame"},
-                         {Effect::StructRoundTrip, "Round trip"},
-                         {Effect::StructStrokes, "Strokes"},
-                         {Effect::StructOrigami, "Origami"},
-                         {Effect::StructElastic, "Elastic"}}}},
-                      parent)
-{
-}

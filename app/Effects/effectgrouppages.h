@@ -91,11 +91,3 @@ public:
     OV2::Effect currentColorMode() const { return selectedEffect(OV2::EffectType::Color); }
     OV2::Effect currentSpecialMode() const { return selectedEffect(OV2::EffectType::Special); }
 };
-
-class OV_EffectGroup_Transformation : public OV2::EffectGroupPage
-{
-    Q_OBJECT
-public:
-    explicit OV_EffectGroup_Transformation(QWidget* parent = nullptr);
-    OV2::Effect currentStructureEffect() const { return selectedEffect(OV2::EffectType::Structure); }
-};

@@ -2,6 +2,7 @@
 
 #include "app/Effects/effectgrouppages.h"
 #include "app/Effects/effecttogglewidget.h"
+#include "app/Effects/ov_effectgroup_transformation.h"
 #include "app/Groups/groupbackend.h"
 #include "app/Groups/groupcontent.h"
 #include "app/Groups/groupeffectsbackend.h"
@@ -194,13 +195,16 @@ void EffectsPanel::updateUIFromCurrentGroup()
 void EffectsPanel::markAsDirty()
 {
     updateUIFromCurrentGroup();
-    for (EffectGroupPage* page : {static_cast<EffectGroupPage*>(m_outline), static_cast<EffectGroupPage*>(m_filling),
-                                  static_cast<EffectGroupPage*>(m_transformation)}) {
+    for (EffectGroupPage* page : {static_cast<EffectGroupPage*>(m_outline), static_cast<EffectGroupPage*>(m_filling)}) {
         if (page->isVisible())
             page->updateFromSelectedGroup();
         else
             page->markDirty();
     }
+    if (m_transformation->isVisible())
+        m_transformation->updateFromSelectedGroup();
+    else
+        m_transformation->markDirty();
 }
 
 void EffectsPanel::updateEffectsPanel()
@@ -215,13 +219,16 @@ void EffectsPanel::fullRefresh()
 {
     // A hidden page refreshes when it is next shown.
     updateUIFromCurrentGroup();
-    for (EffectGroupPage* page : {static_cast<EffectGroupPage*>(m_filling), static_cast<EffectGroupPage*>(m_outline),
-                                  static_cast<EffectGroupPage*>(m_transformation)}) {
+    for (EffectGroupPage* page : {static_cast<EffectGroupPage*>(m_filling), static_cast<EffectGroupPage*>(m_outline)}) {
         if (page->isVisible())
             page->updateFromSelectedGroup();
         else
             page->markDirty();
     }
+    if (m_transformation->isVisible())
+        m_transformation->updateFromSelectedGroup();
+    else
+        m_transformation->markDirty();
 }
 
 void EffectsPanel::showEffectCategory(EffectType type)
@@ -234,6 +241,8 @@ void EffectsPanel::showEffectCategory(EffectType type)
     m_stack->setCurrentIndex(pageIndexOf[int(type)]);
     if (EffectGroupPage* shown = page(type))
         shown->showCategory(type);
+    else if (type == EffectType::Rotation || type == EffectType::Structure)
+        m_transformation->showCategoryTab(int(type));
 }
 
 EffectType EffectsPanel::focusedEffectType() const
@@ -260,12 +269,20 @@ void EffectsPanel::onEffectFocusChanged(EffectType effectType, bool activated)
 
 void EffectsPanel::onEffectToggled(EffectType effectType, bool checked)
 {
-    if (EffectGroupPage* owner = page(effectType))
+    if (effectType == EffectType::Rotation)
+        m_transformation->onRotationToggled(checked);
+    else if (effectType == EffectType::Structure)
+        m_transformation->onStructureToggled(checked);
+    else if (EffectGroupPage* owner = page(effectType))
         owner->toggleCategory(effectType, checked);
 }
 
 Effect EffectsPanel::effectOf(EffectType type) const
 {
+    if (type == EffectType::Rotation)
+        return Effect::Rotation;
+    if (type == EffectType::Structure)
+        return m_transformation->displayedEffect();
     EffectGroupPage* owner = page(type);
     return owner ? owner->selectedEffect(type) : Effect::Border;
 }

@@ -39,6 +39,7 @@ public:
     EffectType focusedEffectType() const;
     EffectToggleWidget* toggle(EffectType type) const;
     EffectGroupPage* page(EffectType type) const;
+    OV_EffectGroup_Transformation* transformationPage() const { return m_transformation; }
     QStackedWidget* stack() const { return m_stack; }
     QLabel* header() const { return m_header; }
     // Header, toggles and the three pages, filling first.
