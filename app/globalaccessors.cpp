@@ -2,6 +2,7 @@
 
 #include "app/mainwindow.h"
 #include "app/stats/ov_stats.h"
+#include "src/core/base/ovcheck.h"
 
 namespace OV2 {
 
@@ -22,11 +23,9 @@ ProjectionManager* projectionManager()
 
 OV_Stats* stats()
 {
-    if (MainWindow* window = MainWindow::existing())
-        if (OV_Stats* own = window->stats())
-            return own;
-    static OV_Stats* const detached = new OV_Stats();
-    return detached;
+    OV_Stats* current = OV_Stats::current();
+    ov_assert(current != nullptr, QStringLiteral("MainWindow does not have an instance yet !"));
+    return current;
 }
 
 } // namespace OV2

@@ -15,7 +15,6 @@ GLManager* glManager();
 ProjectManager* projectManager();
 // The main window's projection manager.
 ProjectionManager* projectionManager();
-// The usage statistics: the main window's, or, without a main window, one
-// kept for the process (never sent). Never null.
+// The usage statistics of this run (GUI thread).
 OV_Stats* stats();
 } // namespace OV2

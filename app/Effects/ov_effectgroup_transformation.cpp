@@ -6,7 +6,6 @@
 #include "app/Groups/groupcontent.h"
 #include "app/Groups/groupeffectsbackend.h"
 #include "app/Interface/ov_widgets/ov_widget_3drotation.h"
-#include "app/globalaccessors.h"
 #include "app/sequences/sequencemanager.h"
 #include "app/stats/ov_stats.h"
 #include "src/core/base/ovcheck.h"
@@ -208,9 +207,12 @@ void loadTiming(Editor& editor, const AnimableParameterBase& parameter)
     editor.setPhase(parameter.phase());
 }
 
+// A page without a running application's statistics (a tool, a test
+// without them) counts nothing.
 void countCategorySwitch(EffectType category)
 {
-    ++OV2::stats()->values().clicks[int(category)];
+    if (OV_Stats* stats = OV_Stats::current())
+        stats->countEffectSwitch(int(category));
 }
 
 QIcon categoryIcon(const char* name, bool on)

@@ -247,6 +247,9 @@ OV_DialogChoice::OV_DialogChoice(QWidget* parent, const QString& text, const QSt
     m_mainLayout->addWidget(m_dontShowAgain, 0, Qt::AlignLeft);
 
     OV2::makeFramelessDialog(this, true);
+    // A question answers Escape and Return, also where no window manager
+    // hands the keyboard to new windows.
+    OV2::keepKeyboardWhileShown(this);
     setFocusPolicy(Qt::StrongFocus);
     if (deleteOnClose)
         setAttribute(Qt::WA_DeleteOnClose);

@@ -297,6 +297,23 @@ void OV_ClicMenu::refresh()
 void OV_ClicMenu::rebuildMoveTo()
 {
     m_moveToDirty = false;
+    std::vector<ListedGroup> listed;
+    if (SequenceManager::exists())
+        SequenceManager::instance()->applyOnEditedSequence([&listed](SequenceBackend& sequence) {
+            const OV_GroupContent* current = sequence.currentGroupContent();
+            bool elsewhere = false;
+            if (current)
+                for (const AbstractGroupObject* object : sequence.selectedObjects())
+                    elsewhere = elsewhere || object->groupID != current->groupId;
+            for (const OV_GroupContent* group : sequence.groupContents()) {
+                if (group == current && !elsewhere)
+                    continue;
+                const GroupBackend* backend = group->groupBackend();
+                listed.push_back({int(group->groupId), backend->name(), backend->color().rgba()});
+            }
+        });
+    if (m_moveToBuilt && listed == m_moveToListed)
+        return;
     for (QAction* action : m_moveToMenu->actions()) {
         m_moveToMenu->removeAction(action);
         if (action->parent() == m_moveToMenu)
@@ -304,22 +321,11 @@ void OV_ClicMenu::rebuildMoveTo()
     }
     m_moveToMenu->addAction(m_newGroupAction);
     m_moveToMenu->addSeparator();
-    if (!SequenceManager::exists())
-        return;
-    SequenceManager::instance()->applyOnEditedSequence([this](SequenceBackend& sequence) {
-        const OV_GroupContent* current = sequence.currentGroupContent();
-        bool elsewhere = false;
-        if (current)
-            for (const AbstractGroupObject* object : sequence.selectedObjects())
-                elsewhere = elsewhere || object->groupID != current->groupId;
-        for (const OV_GroupContent* group : sequence.groupContents()) {
-            if (group == current && !elsewhere)
-                continue;
-            const GroupBackend* backend = group->groupBackend();
-            m_moveToMenu->addAction(new MoveToGroupQWidgetAction(backend->name(), backend->color(),
-                                                                 int(group->groupId), m_moveToMenu));
-        }
-    });
+    for (const ListedGroup& group : listed)
+        m_moveToMenu->addAction(
+            new MoveToGroupQWidgetAction(group.name, QColor::fromRgba(group.color), group.id, m_moveToMenu));
+    m_moveToListed = std::move(listed);
+    m_moveToBuilt = true;
 }
 
 void OV_ClicMenu::createShape(quint8 kind, int corners)

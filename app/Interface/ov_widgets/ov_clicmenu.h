@@ -136,4 +136,15 @@ private:
     QAction* m_exitEditAction = nullptr;
     std::vector<QShortcut*> m_shortcuts;
     bool m_moveToDirty = true;
+    // What the "Move to" list shows, in order: a rebuild that would list the
+    // same groups keeps the entries (and their widgets) it has.
+    struct ListedGroup
+    {
+        int id;
+        QString name;
+        QRgb color;
+        bool operator==(const ListedGroup& o) const { return id == o.id && name == o.name && color == o.color; }
+    };
+    std::vector<ListedGroup> m_moveToListed;
+    bool m_moveToBuilt = false;
 };

@@ -18,7 +18,6 @@
 #include "app/Interface/ov_widgets/ov_widget_sensrotation.h"
 #include "app/Interface/ov_widgets/ov_widget_slidersmode.h"
 #include "app/Interface/ov_widgets/ov_widget_togglethreechoices.h"
-#include "app/globalaccessors.h"
 #include "app/stats/ov_stats.h"
 #include "src/interface/learnablebase.h"
 #include "src/interface/learnablecontrols.h"
@@ -79,6 +78,7 @@ protected:
         settle();
     }
 
+    OV_Stats stats;
     OV_GroupContent* group = nullptr;
     std::unique_ptr<OV_EffectGroup_Transformation> page;
 };
@@ -162,7 +162,7 @@ TEST_F(TransformationPageTest, NothingIsWrittenWithoutASelectedGroup)
 TEST_F(TransformationPageTest, SwitchingRotationOnCountsEachTimeAndShowsTheOnIcon)
 {
     showPage();
-    int& count = OV2::stats()->values().clicks[5];
+    int& count = stats.values().clicks[5];
     const int before = count;
     const QString onPath = QStringLiteral(":/icones/effects_categories/transformation_rotation_40x32_on.png");
     const QString offPath = QStringLiteral(":/icones/effects_categories/transformation_rotation_40x32_off.png");

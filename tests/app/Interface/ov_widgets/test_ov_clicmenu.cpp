@@ -208,6 +208,19 @@ TEST_F(ClicMenuTest, MoveToListsTheOtherGroupsAndTheCurrentOneOnceTheSelectionSp
     EXPECT_EQ(moveToGroups(), (std::vector<int>{1, 2, 3}));
     closeMenu();
 
+    // The list keeps its entries while the same groups show; a renamed
+    // group shows its new name.
+    second->groupBackend()->setName(QStringLiteral("Backdrop"));
+    selectOnly(A);
+    openMenuHere();
+    EXPECT_EQ(moveToGroups(), (std::vector<int>{2, 3}));
+    QStringList names;
+    for (QAction* a : menu->moveToMenu()->actions())
+        if (auto* g = qobject_cast<MoveToGroupQWidgetAction*>(a))
+            names << g->name();
+    EXPECT_EQ(names.value(0), QStringLiteral("Backdrop"));
+    closeMenu();
+
     // Choosing a group moves the selection into it, undone in one step.
     selectOnly(A);
     openMenuHere();
