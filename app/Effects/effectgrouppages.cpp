@@ -185,26 +185,3 @@ OV_EffectGroup_Outline::OV_EffectGroup_Outline(QWidget* parent)
                       parent)
 {
 }
-
-OV_EffectGroup_Filling::OV_EffectGroup_Filling(QWidget* parent)
-    : EffectGroupPage({{EffectType::Color,
-                        "Color",
-                        {{Effect::PlainColorNormal, "Plain colour"},
-                         {Effect::PlainColorGradient, "Gradient"},
-                         {Effect::PlainColorRandom, "Random colour"}}},
-                       {EffectType::Special,
-                        "Special",
-                        {{Effect::FillInside, "Inside"},
-                         {Effect::FillOutside, "Outside"},
-                         {Effect::FillCorner, "Corner"},
-                         {Effect::FillSwipeSolo, "Swipe solo"},
-                         {Effect::FillSwipeGlobal, "Swipe global"},
-                         {Effect::FillStairs, "Stairs"},
-                         {Effect::FillHypno, "Hypno"},
-                         {Effect::FillStripes, "Stripes"},
-                         {Effect::FillDoubleStripes, "Double stripes"},
-                         {Effect::FillMosaic, "Mosaic"}}},
-                       {EffectType::Snake, "Snake", {{Effect::Snake, "Snake"}}}},
-                      parent)
-{
-}

@@ -1,10 +1,10 @@
 #pragma once
 
-// The three pages of the Group Effects panel, one tab per effect category:
-// outline (Border, Line), filling (Color, Special, Snake) and transformation
-// (Rotation, Structure). A category with several effects (a colour mode, a
-// special fill, a structure effect) has a mode list on its tab; the page's
-// toggle of that category switches the selected mode's effect. Each page
+// Pages of the Group Effects panel, one tab per effect category: outline
+// (Border, Line) and transformation (Rotation, Structure); the filling page
+// is a unit of its own (ov_effectgroup_filling). A category with several
+// effects (a structure effect) has a mode list on its tab; the page's toggle
+// of that category switches the selected mode's effect. Each page
 // follows the selected group of the edited sequence: a hidden page only
 // marks itself dirty and updates when next shown. GUI thread.
 
@@ -81,13 +81,4 @@ public:
     explicit OV_EffectGroup_Outline(QWidget* parent = nullptr);
     void onBorderToggled(bool on) { toggleCategory(OV2::EffectType::Border, on); }
     void onLineToggled(bool on) { toggleCategory(OV2::EffectType::Line, on); }
-};
-
-class OV_EffectGroup_Filling : public OV2::EffectGroupPage
-{
-    Q_OBJECT
-public:
-    explicit OV_EffectGroup_Filling(QWidget* parent = nullptr);
-    OV2::Effect currentColorMode() const { return selectedEffect(OV2::EffectType::Color); }
-    OV2::Effect currentSpecialMode() const { return selectedEffect(OV2::EffectType::Special); }
 };

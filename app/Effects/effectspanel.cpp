@@ -2,6 +2,7 @@
 
 #include "app/Effects/effectgrouppages.h"
 #include "app/Effects/effecttogglewidget.h"
+#include "app/Effects/ov_effectgroup_filling.h"
 #include "app/Effects/ov_effectgroup_transformation.h"
 #include "app/Groups/groupbackend.h"
 #include "app/Groups/groupcontent.h"
@@ -195,7 +196,20 @@ void EffectsPanel::updateUIFromCurrentGroup()
 void EffectsPanel::markAsDirty()
 {
     updateUIFromCurrentGroup();
-    for (EffectGroupPage* page : {static_cast<EffectGroupPage*>(m_outline), static_cast<EffectGroupPage*>(m_filling)}) {
+    refreshOrMarkPages();
+}
+
+void EffectsPanel::refreshOrMarkPages()
+{
+    if (m_filling->isVisible())
+        m_filling->updateFromSelectedGroup();
+    else
+        m_filling->needsRefresh = true;
+    if (m_transformation->isVisible())
+        m_transformation->updateFromSelectedGroup();
+    else
+        m_transformation->markDirty();
+    for (EffectGroupPage* page : {static_cast<EffectGroupPage*>(m_outline)}) {
         if (page->isVisible())
             page->updateFromSelectedGroup();
         else
@@ -219,16 +233,7 @@ void EffectsPanel::fullRefresh()
 {
     // A hidden page refreshes when it is next shown.
     updateUIFromCurrentGroup();
-    for (EffectGroupPage* page : {static_cast<EffectGroupPage*>(m_filling), static_cast<EffectGroupPage*>(m_outline)}) {
-        if (page->isVisible())
-            page->updateFromSelectedGroup();
-        else
-            page->markDirty();
-    }
-    if (m_transformation->isVisible())
-        m_transformation->updateFromSelectedGroup();
-    else
-        m_transformation->markDirty();
+    refreshOrMarkPages();
 }
 
 void EffectsPanel::showEffectCategory(EffectType type)
@@ -243,6 +248,8 @@ void EffectsPanel::showEffectCategory(EffectType type)
         shown->showCategory(type);
     else if (type == EffectType::Rotation || type == EffectType::Structure)
         m_transformation->showCategoryTab(int(type));
+    else
+        m_filling->showCategory(type);
 }
 
 EffectType EffectsPanel::focusedEffectType() const
@@ -269,12 +276,24 @@ void EffectsPanel::onEffectFocusChanged(EffectType effectType, bool activated)
 
 void EffectsPanel::onEffectToggled(EffectType effectType, bool checked)
 {
-    if (effectType == EffectType::Rotation)
+    if (effectType == EffectType::Rotation) {
         m_transformation->onRotationToggled(checked);
-    else if (effectType == EffectType::Structure)
+        return;
+    }
+    if (effectType == EffectType::Structure) {
         m_transformation->onStructureToggled(checked);
-    else if (EffectGroupPage* owner = page(effectType))
+        return;
+    }
+    if (EffectGroupPage* owner = page(effectType)) {
         owner->toggleCategory(effectType, checked);
+        return;
+    }
+    switch (effectType) {
+    case EffectType::Color: m_filling->onColorToggled(checked); break;
+    case EffectType::Special: m_filling->onSpecialToggled(checked); break;
+    case EffectType::Snake: m_filling->onSnakeToggled(checked); break;
+    default: break;
+    }
 }
 
 Effect EffectsPanel::effectOf(EffectType type) const
@@ -283,8 +302,9 @@ Effect EffectsPanel::effectOf(EffectType type) const
         return Effect::Rotation;
     if (type == EffectType::Structure)
         return m_transformation->displayedEffect();
-    EffectGroupPage* owner = page(type);
-    return owner ? owner->selectedEffect(type) : Effect::Border;
+    if (EffectGroupPage* owner = page(type))
+        return owner->selectedEffect(type);
+    return m_filling->effectOf(type);
 }
 
 void EffectsPanel::onEffectToggledEdited(EffectType effectType, bool checked)

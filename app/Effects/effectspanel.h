@@ -38,8 +38,11 @@ public:
     void showEffectCategory(EffectType type);
     EffectType focusedEffectType() const;
     EffectToggleWidget* toggle(EffectType type) const;
+    // The outline page of the type; null for the filling categories
+    // (fillingPage) and the transformation ones (transformationPage).
     EffectGroupPage* page(EffectType type) const;
     OV_EffectGroup_Transformation* transformationPage() const { return m_transformation; }
+    OV_EffectGroup_Filling* fillingPage() const { return m_filling; }
     QStackedWidget* stack() const { return m_stack; }
     QLabel* header() const { return m_header; }
     // Header, toggles and the three pages, filling first.
@@ -58,6 +61,8 @@ private slots:
 
 private:
     Effect effectOf(EffectType type) const;
+    // Visible pages read the selected group, hidden ones will when shown.
+    void refreshOrMarkPages();
 
     QLabel* m_header = nullptr;
     std::array<EffectToggleWidget*, 7> m_toggles{};

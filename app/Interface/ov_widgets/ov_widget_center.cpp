@@ -164,10 +164,8 @@ namespace OV2 {
 
 void describeControlsGroup(ControlsGroup<OV_Widget_Center>& group, OV_Widget_Center*)
 {
-    group.addCopyFunction(&OV_EffectSubGroupProperties::valueChanged, [](const OV_Widget_Center& source,
-                                                                         OV_Widget_Center& target) {
-        target.setCustomCenter(source.isCustomCenter());
-    });
+    group.addCopyFunction(&OV_EffectSubGroupProperties::valueChanged,
+                          [](const OV_Widget_Center& s, OV_Widget_Center& t) { t.setCustomCenter(s.isCustomCenter()); });
 }
 
 } // namespace OV2

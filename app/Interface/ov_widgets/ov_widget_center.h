@@ -45,6 +45,6 @@ private:
 };
 
 namespace OV2 {
-// Grouped centre editors share the custom-centre choice.
+// Grouped origin editors share the choice.
 void describeControlsGroup(ControlsGroup<OV_Widget_Center>& group, OV_Widget_Center*);
 } // namespace OV2

@@ -68,9 +68,13 @@ TEST(EffectToggleWidgetTest, TheCheckboxFocusesThenReportsTheStateAndTheEdit)
     EffectToggleWidget other;
     other.show();
     QTest::mousePress(&other, Qt::RightButton, {}, QPoint(2, 2));
+    QTest::mouseRelease(&other, Qt::RightButton, {}, QPoint(2, 2));
     EXPECT_FALSE(other.hasEffectFocus()) << "only the left button focuses";
     QTest::mousePress(&other, Qt::LeftButton, {}, QPoint(2, 2));
     EXPECT_TRUE(other.hasEffectFocus());
+    // Released, so that no button stays held for the tests after this one
+    // (the undo history waits for released buttons).
+    QTest::mouseRelease(&other, Qt::LeftButton, {}, QPoint(2, 2));
 }
 
 class EffectToggleGroupTest : public GroupFixture

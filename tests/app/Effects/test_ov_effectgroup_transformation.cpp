@@ -48,15 +48,11 @@ protected:
         add(*group, A);
         add(*group, B);
         sequence->setCurrentGroup(3);
-        // Undo waits for released buttons; what other tests left pressed in
-        // Qt's mouse state is no concern here (every click here releases).
-        UndoRedoStack::setMouseButtonsSource([] { return Qt::MouseButtons(Qt::NoButton); });
         page = std::make_unique<OV_EffectGroup_Transformation>();
     }
     void TearDown() override
     {
         page.reset();
-        UndoRedoStack::setMouseButtonsSource({});
         GroupFixture::TearDown();
     }
     void showPage()
