@@ -95,7 +95,11 @@ void showDialogChoice(const DialogChoiceParameters& parameters)
         dialog->setDontShowAgainOption(parameters.dontShowAgainKey, parameters.dontShowAgainText);
 
     if (!parameters.modal) {
+        // The question takes the keyboard (Escape, Return) as a modal one
+        // does, also where no window manager hands focus to new windows.
         dialog->show();
+        dialog->raise();
+        dialog->activateWindow();
         return;
     }
     if (dialogsAreNonInteractive()) {

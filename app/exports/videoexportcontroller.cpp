@@ -3,6 +3,8 @@
 #include "app/Interface/qmldialog.h"
 #include "app/exports/exportqmltypes.h"
 #include "app/exports/videoexportdialogbackend.h"
+#include "app/globalaccessors.h"
+#include "app/stats/ov_stats.h"
 
 #include <QWidget>
 
@@ -66,6 +68,7 @@ void VideoExportController::updateVideoExportAllowed()
 
 void VideoExportController::onStartRenderingRequested()
 {
+    OV2::stats()->values().videoExported = 1;
     m_dialog->setClosable(false);
     if (VideoExportDialogBackend* b = backend())
         b->setStatus(SharedConstants::Started);

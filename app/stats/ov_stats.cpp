@@ -22,6 +22,8 @@ QString number(int value)
     return QString::number(value);
 }
 
+OV_Stats* g_current = nullptr;
+
 QString flag(bool value)
 {
     return value ? QStringLiteral("1") : QStringLiteral("0");
@@ -35,9 +37,25 @@ OV_Stats::OV_Stats(QObject* parent) : QObject(parent)
     m_values.resolutionY = 1080;
     m_values.date = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
     m_values.email = store().value(QStringLiteral("statistics/email")).toString();
+    m_previous = g_current;
+    g_current = this;
 }
 
-OV_Stats::~OV_Stats() = default;
+OV_Stats::~OV_Stats()
+{
+    if (g_current == this)
+        g_current = m_previous;
+}
+
+OV_Stats* OV_Stats::current()
+{
+    return g_current;
+}
+
+void OV_Stats::countEffectSwitch(int category)
+{
+    ++m_values.clicks[category];
+}
 
 bool OV_Stats::isSendingEnabled()
 {

@@ -60,8 +60,11 @@ public:
     static constexpr const char* enabledKey = "statistics/enabled";
     static constexpr const char* installIdKey = "statistics/installId";
 
+    // The newest statistics object alive is the program's (the main
+    // window's; a test's own while it lives).
     explicit OV_Stats(QObject* parent = nullptr);
     ~OV_Stats() override;
+    static OV_Stats* current();
 
     StatsValues& values() { return m_values; }
     const StatsValues& values() const { return m_values; }
@@ -75,6 +78,8 @@ public:
     static QString effectTypeName(int type);
 
     void setResolution(int width, int height);
+    // One more switch-on of an effect category (the key of `clicks`).
+    void countEffectSwitch(int category);
     void reset();
 
     // The row: the record's figures, the installation's identifier and the
@@ -105,5 +110,6 @@ public slots:
 
 private:
     StatsValues m_values;
+    OV_Stats* m_previous = nullptr;
     std::unique_ptr<OV_HTTPCommunication> m_client;
 };

@@ -6,9 +6,9 @@
 #include <QProcess>
 #include <QStandardPaths>
 
-#include <atomic>
 #include <csignal>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -18,8 +18,34 @@ namespace OV2::test {
 namespace {
 
 constexpr int ReadyTimeoutSeconds = 30;
+// JACK's registry holds a few servers per machine and reclaims the entry of
+// a dead server only for a server of the same name. A test killed before its
+// server stopped leaves such an entry: the servers are named by slot, so the
+// next server in that slot takes the entry back instead of filling the
+// registry.
+constexpr int ServerSlots = 6;
+constexpr int SlotWaitSeconds = 120;
 
-std::atomic<int> g_servers{0};
+// Takes the first slot no other live process holds; the lock goes with the
+// process, however it ends. Returns the locked file's descriptor, -1 when
+// every slot is taken.
+int lockFreeSlot(int* slot)
+{
+    const QString folder = QDir::temp().filePath(QStringLiteral("orvane-jack-slots-%1").arg(getuid()));
+    QDir().mkpath(folder);
+    for (int i = 0; i < ServerSlots; ++i) {
+        const QByteArray path = QFile::encodeName(QDir(folder).filePath(QString::number(i)));
+        const int fd = open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (fd < 0)
+            continue;
+        if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            *slot = i;
+            return fd;
+        }
+        close(fd);
+    }
+    return -1;
+}
 
 QString logFolder()
 {
@@ -62,7 +88,19 @@ pid_t startServer(const QByteArray& name, const QByteArray& logPath)
 
 JackServer::JackServer()
 {
-    m_name = QStringLiteral("orvane-test-%1-%2").arg(getpid()).arg(g_servers.fetch_add(1));
+    // Tests run in parallel beside other runs' tests: a slot frees when its
+    // test ends.
+    int slot = -1;
+    QElapsedTimer waited;
+    waited.start();
+    while ((m_slotLock = lockFreeSlot(&slot)) < 0 && waited.elapsed() < SlotWaitSeconds * 1000)
+        usleep(50 * 1000);
+    if (m_slotLock < 0) {
+        m_error = QStringLiteral("every JACK test server slot stayed taken by other live tests for %1 s")
+                      .arg(SlotWaitSeconds);
+        return;
+    }
+    m_name = QStringLiteral("orvane-test-%1").arg(slot);
     m_logPath = QDir(logFolder()).filePath(m_name + QStringLiteral(".log"));
     m_pid = startServer(m_name.toLocal8Bit(), QFile::encodeName(m_logPath));
     if (m_pid < 0) {
@@ -138,6 +176,10 @@ void JackServer::stop()
     }
     if (m_error.isEmpty())
         QFile::remove(m_logPath);
+    if (m_slotLock >= 0) {
+        close(m_slotLock);
+        m_slotLock = -1;
+    }
 }
 
 } // namespace OV2::test

@@ -1,7 +1,7 @@
 #pragma once
 
 // A JACK 2 server of the test's own: `jackd` with the dummy driver (no sound
-// card needed) under a name that no other run uses, made the default server
+// card needed) under a name that no other live run uses, made the default server
 // of this process's JACK clients (JACK_DEFAULT_SERVER) while it lives. The
 // constructor returns once the server takes clients (`jack_wait`), or with
 // error() set; the server dies with the test process.
@@ -37,6 +37,7 @@ private:
     QByteArray m_previousServer;
     bool m_hadPreviousServer = false;
     bool m_serverNamed = false;
+    int m_slotLock = -1;
 };
 
 } // namespace OV2::test

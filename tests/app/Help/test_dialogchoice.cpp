@@ -185,6 +185,22 @@ TEST_F(DialogChoiceTest, ShowRunsTheClickedButtonsActionThenCloses)
     EXPECT_TRUE(openDialogs().isEmpty());
 }
 
+TEST_F(DialogChoiceTest, AShownQuestionHasTheKeyboardAndEscapeAnswersIt)
+{
+    bool answered = false;
+    OV2::DialogChoiceParameters p("Updates", "No feed is set");
+    p.onLeft = [&] { answered = true; };
+    OV2::showDialogChoice(p);
+    ASSERT_EQ(openDialogs().size(), 1);
+    OV_DialogChoice* d = openDialogs()[0];
+    ASSERT_TRUE(QTest::qWaitForWindowActive(d));
+    QWidget* keyboard = QApplication::focusWidget() ? QApplication::focusWidget() : QApplication::activeWindow();
+    ASSERT_NE(keyboard, nullptr);
+    QTest::keyClick(keyboard, Qt::Key_Escape);
+    EXPECT_TRUE(answered);
+    EXPECT_TRUE(OV2::test::spinUntil([] { return openDialogs().isEmpty(); }));
+}
+
 TEST_F(DialogChoiceTest, SkippedWhenDontShowKeyIsSet)
 {
     int requests = 0;

@@ -12,6 +12,7 @@
 #include "app/exports/videoexportcontroller.h"
 #include "app/exports/videoexportdialogbackend.h"
 #include "app/mainwindow.h"
+#include "app/stats/ov_stats.h"
 #include "app/qmlregistration.h"
 #include "app/startup.h"
 #include "app/sequences/sequencebackend.h"
@@ -104,7 +105,9 @@ TEST_F(ExportsInMainWindow, TheMenuEntriesExportTheTimelineAndTheEditedSequence)
 
     video->trigger();
     ASSERT_TRUE(backend->videoExportAllowed());
+    EXPECT_EQ(window->stats()->values().videoExported, 0);
     ASSERT_TRUE(QMetaObject::invokeMethod(backend, "startRenderingRequested"));
+    EXPECT_EQ(window->stats()->values().videoExported, 1);
     ASSERT_TRUE(spinUntil([&] { return backend->status() == SharedConstants::Finished
                                        || backend->status() == SharedConstants::Aborted; },
                           180000));

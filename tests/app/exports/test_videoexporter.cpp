@@ -9,6 +9,7 @@
 #include "app/exports/exportnames.h"
 #include "app/exports/videoexportdialogbackend.h"
 #include "app/exports/videoexporter.h"
+#include "app/stats/ov_stats.h"
 #include "support_exportmedia.h"
 #include "support_exportscenes.h"
 
@@ -131,6 +132,8 @@ protected:
     // The canvas preview: what it is, and each change asked for.
     bool preview = true;
     std::vector<bool> previews;
+    // The run's statistics count each export started.
+    OV_Stats stats;
     std::unique_ptr<VideoExportController> controller;
     VideoExportDialogBackend* backend = nullptr;
     std::vector<SharedConstants::VideoExportStatus> statuses;
@@ -144,10 +147,12 @@ TEST_F(VideoExportTest, ThreeCuesAfterABlackoutBecomeOneFileWithTheirPicturesAnd
     ASSERT_TRUE(controller->dialog()->isVisible());
     EXPECT_TRUE(item("startView")->property("visible").toBool());
     EXPECT_EQ(item("startRenderingButton")->property("text").toString(), QStringLiteral("Start Rendering"));
+    EXPECT_EQ(stats.values().videoExported, 0);
     EXPECT_EQ(backend->numberOfSequencesToExport(), -1);
     EXPECT_EQ(backend->sequenceIndex(), -1);
     click("startRenderingButton");
     EXPECT_EQ(backend->status(), SharedConstants::Started);
+    EXPECT_EQ(stats.values().videoExported, 1);
     EXPECT_EQ(label(), QStringLiteral("Starting export..."));
     EXPECT_EQ(stops, 1);
     ASSERT_TRUE(spinUntil([&] { return backend->status() == SharedConstants::Running; }));
