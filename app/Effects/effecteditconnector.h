@@ -134,4 +134,30 @@ void connectEffectEdited(Editor* editor, bool* refreshing,
                               [makeStep](Value before, Value after) { detail::recordEdit(makeStep, before, after); });
 }
 
+// Any Edited pair of any editor, for editors with more than the one signal
+// of their traits (an animable editor's range ends, timing and phase): one
+// step pushed as already done; redo sets after, undo before, each through
+// the setter, and refresh shows the applied value on the editor when the
+// group is still the selected one. Nothing without a selected group.
+template<class Editor, class Value>
+void recordEffectEdit(Editor* editor, bool* refreshing, const EffectSetter<Value>& setter,
+                      const std::function<void(Editor&, Value)>& refresh, Value before, Value after)
+{
+    const QPointer<Editor> guarded(editor);
+    auto makeStep = [setter, refresh, guarded, refreshing](Value value) {
+        return [setter, refresh, guarded, refreshing, value](OV_GroupContent& group, std::function<void()> done) {
+            if (GroupEffectsBackend* effects = group.groupEffectsBackend())
+                setter(*effects, value);
+            runEffectEditOnGroup(
+                group, refreshing,
+                [refresh, guarded, value] {
+                    if (guarded && refresh)
+                        refresh(*guarded, value);
+                },
+                done);
+        };
+    };
+    detail::recordEdit(makeStep, before, after);
+}
+
 } // namespace OV2

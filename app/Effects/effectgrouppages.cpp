@@ -176,12 +176,3 @@ void EffectGroupPage::showEvent(QShowEvent* event)
 
 } // namespace OV2
 
-using OV2::Effect;
-using OV2::EffectType;
-
-OV_EffectGroup_Outline::OV_EffectGroup_Outline(QWidget* parent)
-    : EffectGroupPage({{EffectType::Border, "Border", {{Effect::Border, "Border"}}},
-                       {EffectType::Line, "Line", {{Effect::Line, "Line"}}}},
-                      parent)
-{
-}

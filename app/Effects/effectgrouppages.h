@@ -1,10 +1,9 @@
 #pragma once
 
-// Pages of the Group Effects panel, one tab per effect category: outline
-// (Border, Line) and transformation (Rotation, Structure); the filling page
-// is a unit of its own (ov_effectgroup_filling). A category with several
-// effects (a structure effect) has a mode list on its tab; the page's toggle
-// of that category switches the selected mode's effect. Each page
+// The shared base of the Group Effects panel's pages, one tab per effect
+// category. A category with several effects has a mode list on its tab; the
+// page's toggle of that category switches the selected mode's effect. The
+// outline, filling and transformation pages are units of their own. Each page
 // follows the selected group of the edited sequence: a hidden page only
 // marks itself dirty and updates when next shown. GUI thread.
 
@@ -41,23 +40,25 @@ public:
 
     // Mode lists and tab icons from the selected group; nothing while the
     // page is hidden.
-    void updateFromSelectedGroup();
-    void markDirty() { m_dirty = true; }
-    bool isDirty() const { return m_dirty; }
-    bool isRefreshing() const { return m_refreshing; }
-    bool hasCategory(EffectType type) const { return indexOf(type) >= 0; }
+    virtual void updateFromSelectedGroup();
+    virtual void markDirty() { m_dirty = true; }
+    virtual bool isDirty() const { return m_dirty; }
+    virtual bool isRefreshing() const { return m_refreshing; }
+    virtual bool hasCategory(EffectType type) const { return indexOf(type) >= 0; }
     // Shows the category's tab.
-    void showCategory(EffectType type);
-    EffectType shownCategory() const;
+    virtual void showCategory(EffectType type);
+    virtual EffectType shownCategory() const;
     // Switches the category's selected effect of the selected group, unless
     // the page is refreshing itself.
-    void toggleCategory(EffectType type, bool on);
+    virtual void toggleCategory(EffectType type, bool on);
     // The effect the category's mode list has selected.
-    Effect selectedEffect(EffectType type) const;
+    virtual Effect selectedEffect(EffectType type) const;
     QComboBox* modeList(EffectType type) const;
-    QTabWidget* tabs() const { return m_tabs; }
+    virtual QTabWidget* tabs() const { return m_tabs; }
 
 protected:
+    // A page that builds its own form and overrides the calls above.
+    explicit EffectGroupPage(QWidget* parent) : QWidget(parent) {}
     void showEvent(QShowEvent* event) override;
 
 private:
@@ -73,12 +74,3 @@ private:
 };
 
 } // namespace OV2
-
-class OV_EffectGroup_Outline : public OV2::EffectGroupPage
-{
-    Q_OBJECT
-public:
-    explicit OV_EffectGroup_Outline(QWidget* parent = nullptr);
-    void onBorderToggled(bool on) { toggleCategory(OV2::EffectType::Border, on); }
-    void onLineToggled(bool on) { toggleCategory(OV2::EffectType::Line, on); }
-};

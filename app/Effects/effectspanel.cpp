@@ -1,6 +1,7 @@
 #include "app/Effects/effectspanel.h"
 
 #include "app/Effects/effectgrouppages.h"
+#include "app/Effects/ov_effectgroup_outline.h"
 #include "app/Effects/effecttogglewidget.h"
 #include "app/Effects/ov_effectgroup_filling.h"
 #include "app/Effects/ov_effectgroup_transformation.h"

@@ -75,6 +75,10 @@ SOURCES_ADD_VIDEO_AT = 0.06         # "Video, GIF, Image", the first of the add 
 ZOOM_FIELD_AT = (900, 35)
 # The sources panel's add button, from the window's bottom-right corner.
 SOURCES_ADD_FROM_BOTTOM_RIGHT = (23, 173)
+EFFECTS_BUTTON_FROM_TOP_RIGHT = (41, 7)            # "Effects", in the menu bar's right corner
+EFFECTS_PANEL_WHEEL_FROM_BOTTOM_RIGHT = (206, 179) # over the category rows of the Group Effects panel
+BORDER_MODES_FROM_BOTTOM_RIGHT = (298, 65, 264, 30)  # the border's mode buttons, the panel scrolled to its end
+BORDER_HALF_FROM_BOTTOM_RIGHT = (137, 50)
 
 CONTROLLERS_MIDI, CONTROLLERS_OSC = 0, 1    # rows of the Tools menu
 CHECK_FOR_UPDATES_OK_AT = 0.77    # the message's Ok button, from its top
@@ -376,6 +380,32 @@ class Show:
         self.x.type_text("150")
         self.key("Return")
         self.key("ctrl+0")
+
+    def outline(self):
+        """The Effects button shows the Group Effects panel on the selected
+        group's border; scrolled to its end, it shows the border's modes, of
+        which "Half" is chosen; Ctrl+Z over the canvas takes the choice back.
+        The button then hides the panel again."""
+        right, bottom = self.where.x + self.where.width, self.where.y + self.where.height
+        effects = (right - EFFECTS_BUTTON_FROM_TOP_RIGHT[0], self.where.y + EFFECTS_BUTTON_FROM_TOP_RIGHT[1])
+        self.click(effects)
+        wheel = (right - EFFECTS_PANEL_WHEEL_FROM_BOTTOM_RIGHT[0], bottom - EFFECTS_PANEL_WHEEL_FROM_BOTTOM_RIGHT[1])
+        for _ in range(12):
+            self.x.click(wheel[0], wheel[1], number=5)
+        self.settle()
+        dx, dy, width, height = BORDER_MODES_FROM_BOTTOM_RIGHT
+        modes = xdisplay.Geometry(right - dx, bottom - dy, width, height)
+        basic = self.stable_grab(modes)
+        self.click((right - BORDER_HALF_FROM_BOTTOM_RIGHT[0], bottom - BORDER_HALF_FROM_BOTTOM_RIGHT[1]))
+        self.x.move(*self.at(0.5, 0.3))
+        self.settle()
+        wait_until(lambda: grab(self.display_name, modes) != basic, 10, "the border's Half mode to show as chosen",
+                   alive=self.app.alive)
+        self.key("ctrl+z")
+        wait_until(lambda: grab(self.display_name, modes) == basic, 10, "Ctrl+Z to bring the border's Basic mode back",
+                   alive=self.app.alive)
+        self.click(effects)
+        print("the Group Effects panel chose the border's Half mode; Ctrl+Z took it back", flush=True)
 
     def give_look(self):
         menu = self.open_menu("Tools")
@@ -776,7 +806,7 @@ def main():
         for step, opens in ((show.controllers, True), (show.open_shader_library, True),
                             (show.edit_assignments, True), (show.check_for_updates, True),
                             (show.draw_shapes, False), (show.canvas_menu, True), (show.type_zoom, False),
-                            (show.give_look, False),
+                            (show.outline, False), (show.give_look, False),
                             (show.snapshot, True), (show.add_video, True), (show.save_project, True),
                             (show.shortcuts_and_preferences, True), (show.open_output, True),
                             (show.blackout, False)):

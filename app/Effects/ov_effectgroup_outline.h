@@ -1,0 +1,250 @@
+#pragma once
+
+// The outline page of the Group Effects panel: tab Border edits effect 0,
+// tab Line effect 1 of the selected group of the edited sequence. Each tab
+// has a mode selector over a stack of pages, one per value of the effect's
+// "mode" (Border: Basic, Blinking, Half, Quarter; Line: Normal, Boomerang,
+// Yoyo); all pages of a tab edit the same parameter set, and the editors of
+// one parameter on the pages of a tab are kept in step by controls groups.
+//
+// Every editor writes its parameter at once through the sequence manager
+// and records nothing; its Edited signals record one already-done undo step
+// per user edit. Reading the group back into the editors (a tab, a page
+// that becomes current, a mode chosen, a switch to speed) always runs with
+// `refreshing` set, so that reading never writes; an exception thrown by a
+// read is logged and leaves the flag as it was. A hidden page only becomes
+// `dirty` and reads once when shown. Every editor is registered for
+// controller learning under "SelectedSeq / SelectedGroup / Outline / ...".
+// GUI thread.
+
+#include "app/Effects/effectgrouppages.h"
+#include "app/Interface/ov_widgets/controlsgroup.h"
+
+#include <QString>
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QAbstractButton;
+class QButtonGroup;
+class QLabel;
+class QScrollArea;
+class QStackedWidget;
+class QTabWidget;
+class QVBoxLayout;
+class OV_GroupContent;
+class OV_Widget_Center;
+class OV_Widget_Number;
+class OV_Widget_Phase;
+class OV_Widget_SensRotation;
+class OV_Widget_SlidersMode;
+class OV_Widget_SpeedMode;
+class OV_Widget_textToggle;
+
+namespace OV2 {
+class AnimableEffectParameter;
+class GroupEffectsBackend;
+} // namespace OV2
+
+class OV_EffectGroup_Outline : public OV2::EffectGroupPage
+{
+    Q_OBJECT
+
+public:
+    enum BorderMode { Basic = 0, Blinking = 1, Half = 2, Quarter = 3 };
+    enum LineMode { Normal = 0, Boomerang = 1, Yoyo = 2 };
+
+    // A category box of a page: its title (or the speed/tempo switch of a
+    // TempoSpeed box) above its editors.
+    struct Box
+    {
+        QWidget* widget = nullptr;
+        QVBoxLayout* content = nullptr;
+    };
+    struct BorderPage
+    {
+        QWidget* page = nullptr;
+        Box colorBox, thicknessBox, tempoSpeedBox, duplicationsBox, depthBox, pathBox;
+        OV_Widget_SlidersMode* thickness = nullptr;
+        OV_Widget_SpeedMode* speedSwitch = nullptr;
+        OV_Widget_SlidersMode* speed = nullptr;
+        OV_Widget_Phase* phase = nullptr;
+        OV_Widget_Number* duplication = nullptr;
+        OV_Widget_Phase* innerOffset = nullptr;
+        OV_Widget_SlidersMode* depth = nullptr;
+        OV_Widget_textToggle* perspective = nullptr;
+        OV_Widget_Center* center = nullptr;
+    };
+    struct LinePage
+    {
+        QWidget* page = nullptr;
+        Box colorBox, thicknessBox, fadeBox, lineLengthBox, speedBox, duplicationsBox, depthBox, pathBox;
+        OV_Widget_SlidersMode* thickness = nullptr;
+        OV_Widget_SlidersMode* fade = nullptr;
+        OV_Widget_SlidersMode* length = nullptr;
+        OV_Widget_Number* dashes = nullptr;
+        OV_Widget_SlidersMode* speed = nullptr;
+        OV_Widget_Phase* phase = nullptr;
+        OV_Widget_Number* duplication = nullptr;
+        OV_Widget_Phase* innerOffset = nullptr;
+        OV_Widget_SlidersMode* depth = nullptr;
+        OV_Widget_textToggle* perspective = nullptr;
+        OV_Widget_SensRotation* direction = nullptr;
+        OV_Widget_Center* center = nullptr;
+    };
+
+    // An animable float editor kind (its scale, set-up and parameter).
+    struct SlidersKind;
+
+    explicit OV_EffectGroup_Outline(QWidget* parent = nullptr);
+    ~OV_EffectGroup_Outline() override;
+
+    // The effects panel's calls.
+    void updateFromSelectedGroup() override;
+    void markDirty() override { dirty = true; }
+    bool isDirty() const override { return dirty; }
+    bool isRefreshing() const override { return refreshing; }
+    bool hasCategory(OV2::EffectType type) const override;
+    void showCategory(OV2::EffectType type) override { showCategoryTab(int(type)); }
+    OV2::EffectType shownCategory() const override;
+    void toggleCategory(OV2::EffectType type, bool on) override;
+    OV2::Effect selectedEffect(OV2::EffectType type) const override;
+    QTabWidget* tabs() const override { return tabWidget_outline; }
+
+    // Category 0 shows the Border tab, 1 the Line tab; others are ignored.
+    void showCategoryTab(int category);
+    // One tab or one page read from the selected group, with `refreshing`
+    // set while the editors take the values.
+    void refreshBorderTab();
+    void refreshLineTab();
+    void refreshBorderPage(int mode);
+    void refreshLinePage(int mode);
+    // Gives every editor its learn name under the prefix ("Border / ..." or
+    // "Line / ..." after it).
+    void setLearnableNames(const QString& prefix);
+
+    const BorderPage& borderPage(int mode) const { return m_border[std::size_t(mode)]; }
+    const LinePage& linePage(int mode) const { return m_line[std::size_t(mode)]; }
+    QStackedWidget* borderStack() const { return stackedWidget_border; }
+    QStackedWidget* lineStack() const { return stackedWidget_line; }
+    // The mode selectors' buttons, by mode.
+    QAbstractButton* borderModeButton(int mode) const;
+    QAbstractButton* lineModeButton(int mode) const;
+    int borderMode() const;
+    int lineMode() const;
+
+public slots:
+    void onBorderToggled(bool checked);
+    void onLineToggled(bool checked);
+
+private slots:
+    void onLineModeChanged();
+    void onLineNormalDirectionChanged();
+    void onLineNormalDashesNumberChanged();
+    void onLineNormalPhaseChanged();
+    void onLineNormalCustomCenterUseChanged();
+    void onLineBoomerangPhaseChanged();
+    void onLineBoomerangDirectionChanged();
+    void onLineBoomerangCustomCenterUseChanged();
+    void onLineYoyoPhaseChanged();
+    void onLineYoyoDirectionChanged();
+    void onLineYoyoCustomCenterUseChanged();
+    void onBorderModeChanged();
+    void onBorderBasicCustomCenterUseChanged();
+    void onBorderBlinkingPhaseChanged();
+    void onBorderBlinkingCustomCenterUseChanged();
+    void onBorderHalfPhaseChanged();
+    void onBorderHalfCustomCenterUseChanged();
+    void onBorderQuarterPhaseChanged();
+    void onBorderQuarterCustomCenterUseChanged();
+    void onLineDuplicationsChanged();
+    void onLineInnerOffsetChanged();
+    void onBorderDuplicationsChanged();
+    void onBorderInnerOffsetChanged();
+    void onLinesNormalDepthPerspectiveValueChanged();
+    void onLinesBoormerangDepthPerspectiveValueChanged();
+    void onLinesYoyoDepthPerspectiveValueChanged();
+    void onBorderBasicDepthPerspectiveValueChanged();
+    void onBorderBlinkingDepthPerspectiveValueChanged();
+    void onBorderHalfDepthPerspectiveValueChanged();
+    void onBorderQuarterDepthPerspectiveValueChanged();
+    void onSpeedOrTempoModeChanged(bool tempo);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+
+    // Sets `refreshing` for its life and restores what it was.
+    class RefreshingGuard
+    {
+    public:
+        explicit RefreshingGuard(bool& flag) : m_flag(flag), m_saved(flag) { m_flag = true; }
+        ~RefreshingGuard() { m_flag = m_saved; }
+        RefreshingGuard(const RefreshingGuard&) = delete;
+        RefreshingGuard& operator=(const RefreshingGuard&) = delete;
+
+    private:
+        bool& m_flag;
+        bool m_saved;
+    };
+
+    void setupUi();
+    void setupControls();
+    void setupBorderPage(int mode);
+    void setupLinePage(int mode);
+    void setupControlsGroups();
+    Box addBox(QWidget* page, const QString& objectName, const QString& title);
+    OV_Widget_SlidersMode* addSliders(Box& box, const SlidersKind& kind);
+    OV_Widget_Phase* addPhase(Box& box, const QString& label);
+    OV_Widget_Number* addNumber(Box& box, const QString& title, int minimum, int maximum, int value);
+    QWidget* addModeSelector(QWidget* parent, const QString& objectName, const std::vector<const char*>& names,
+                             const std::vector<const char*>& buttons, QButtonGroup** group);
+
+    // Runs the function on the selected group's effects; nothing without one.
+    void onEffects(const std::function<void(OV2::GroupEffectsBackend&)>& function) const;
+    // A change handler's write: nothing while refreshing.
+    void write(const std::function<void(OV2::GroupEffectsBackend&)>& function) const;
+    // Reads under the refreshing guard; an exception is logged.
+    void read(const char* what, const std::function<void(OV2::GroupEffectsBackend&)>& function);
+
+    void wireSliders(OV_Widget_SlidersMode* control, const SlidersKind& kind);
+    void readSliders(OV_Widget_SlidersMode* control, const OV2::AnimableEffectParameter& parameter, float factor);
+    void readBorderPage(int mode, OV2::GroupEffectsBackend& effects);
+    void readBorderSpeedControls(int mode, OV2::GroupEffectsBackend& effects);
+    void readLinePage(int mode, OV2::GroupEffectsBackend& effects);
+    void onBorderPageChanged(int index);
+    void onLinePageChanged(int index);
+    void onTabChanged(int index);
+    void onPhaseChanged(const char* check, bool border);
+    void showSpeedControls(bool tempo);
+    void setModeButton(QButtonGroup* group, int mode);
+    void updateTabIcon(int tab, bool on);
+
+    // The form.
+    QWidget* frame = nullptr;
+    QWidget* frame_content = nullptr;
+    QVBoxLayout* effectGroupVerticalLayout = nullptr;
+    QTabWidget* tabWidget_outline = nullptr;
+    QScrollArea* scrollArea_border = nullptr;
+    QScrollArea* scrollArea_line = nullptr;
+    QWidget* widget_borderMode = nullptr;
+    QWidget* widget_lineMode = nullptr;
+    QStackedWidget* stackedWidget_border = nullptr;
+    QStackedWidget* stackedWidget_line = nullptr;
+    QButtonGroup* m_borderModes = nullptr;
+    QButtonGroup* m_lineModes = nullptr;
+    std::array<QVBoxLayout*, 4> m_borderLayouts{};
+    std::array<QVBoxLayout*, 3> m_lineLayouts{};
+
+    // The modes the stacks show, which the selectors' clicks change.
+    int m_borderModeShown = 0;
+    int m_lineModeShown = 0;
+    bool dirty = true;
+    bool refreshing = false;
+    std::array<BorderPage, 4> m_border{};
+    std::array<LinePage, 3> m_line{};
+    std::vector<std::unique_ptr<OV2::ControlsGroupBaseBase>> m_controlsGroups;
+};

@@ -1,0 +1,477 @@
+// The outline page on the real sequence manager, groups and undo history,
+// its editors driven by keys and clicks in an active window: each edit
+// writes its parameter by its scale, a user edit is one undo step whose
+// undo restores the parameter and the editors, reading the group back never
+// writes, a hidden page reads only once shown, the border's speed/tempo
+// switch acts on its three pages together, and every editor registers its
+// learn name in order.
+
+#include "app/Groups/support_groupfixture.h"
+
+#include "app/Binding/learnableregistration.h"
+#include "app/Effects/bordereffectparameters.h"
+#include "app/Effects/lineeffectparameters.h"
+#include "app/Effects/ov_effectgroup_outline.h"
+#include "app/Groups/groupeffectsbackend.h"
+#include "app/Interface/ov_widgets/learnabledoublespinbox.h"
+#include "app/Interface/ov_widgets/learnablespinbox.h"
+#include "app/Interface/ov_widgets/ov_widget_center.h"
+#include "app/Interface/ov_widgets/ov_widget_number.h"
+#include "app/Interface/ov_widgets/ov_widget_phase.h"
+#include "app/Interface/ov_widgets/ov_widget_sensrotation.h"
+#include "app/Interface/ov_widgets/ov_widget_slidersmode.h"
+#include "app/Interface/ov_widgets/ov_widget_speedmode.h"
+#include "app/Interface/ov_widgets/ov_widget_texttoggle.h"
+#include "src/interface/learnablecontrols.h"
+
+#include <QAbstractButton>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QStackedWidget>
+#include <QTabWidget>
+#include <QTest>
+
+#include <functional>
+#include <utility>
+
+using namespace OV2;
+using namespace OV2::test;
+
+namespace {
+
+float floatOf(const AnyValue& v) { return anyCast<float>(v); }
+
+class OutlinePageTest : public GroupFixture
+{
+public:
+    void SetUp() override
+    {
+        GroupFixture::SetUp();
+        group = makeGroup(2);
+        ASSERT_NE(group, nullptr);
+        add(*group, A);
+        sequence->setCurrentGroup(2);
+        effects = group->groupEffectsBackend();
+        ASSERT_NE(effects, nullptr);
+    }
+    void TearDown() override
+    {
+        page.reset();
+        GroupFixture::TearDown();
+    }
+    void showPage(bool activate = true)
+    {
+        if (!page)
+            page = std::make_unique<OV_EffectGroup_Outline>();
+        page->resize(278, 1000);
+        page->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get()));
+        if (!activate)
+            return;
+        page->activateWindow();
+        ASSERT_TRUE(spinUntil([&] { return page->isActiveWindow(); }));
+    }
+    // A value typed into a box and confirmed with Return, as a person does.
+    static void type(QAbstractSpinBox* box, const QString& text)
+    {
+        box->setFocus();
+        ASSERT_TRUE(spinUntil([&] { return box->hasFocus(); }));
+        box->selectAll();
+        QTest::keyClicks(box, text);
+        QTest::keyClick(box, Qt::Key_Return);
+    }
+    static void click(QAbstractButton* button)
+    {
+        ASSERT_TRUE(button->isVisible());
+        QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, button->rect().center());
+    }
+    BorderEffectParameters& border() const { return effects->border(); }
+    LineEffectParameters& line() const { return effects->line(); }
+    const OV_EffectGroup_Outline::BorderPage& borderPage(int mode) const { return page->borderPage(mode); }
+    const OV_EffectGroup_Outline::LinePage& linePage(int mode) const { return page->linePage(mode); }
+    void chooseBorder(int mode) { click(page->borderModeButton(mode)); }
+    void chooseLine(int mode)
+    {
+        page->tabs()->setCurrentIndex(1);
+        click(page->lineModeButton(mode));
+    }
+
+    OV_GroupContent* group = nullptr;
+    GroupEffectsBackend* effects = nullptr;
+    std::unique_ptr<OV_EffectGroup_Outline> page;
+};
+
+using Page = OV_EffectGroup_Outline;
+
+// Every editor kind writes by its scale; the read-back of the same page
+// shows the value typed.
+TEST_F(OutlinePageTest, EditsWriteTheirParametersByTheirScales)
+{
+    showPage();
+    struct Case
+    {
+        const char* what;
+        std::function<void(OutlinePageTest&)> edit;
+        std::function<float(OutlinePageTest&)> stored;
+        float expected;
+    };
+    const std::vector<Case> cases{
+        {"border thickness 40", [](OutlinePageTest& t) { type(t.borderPage(Page::Basic).thickness->numberBox(), "40"); },
+         [](OutlinePageTest& t) { return floatOf(t.border().thickness.value()); }, 0.2f},
+        {"border thickness 1", [](OutlinePageTest& t) { type(t.borderPage(Page::Basic).thickness->numberBox(), "1"); },
+         [](OutlinePageTest& t) { return floatOf(t.border().thickness.value()); }, 0.005f},
+        {"border depth 30", [](OutlinePageTest& t) { type(t.borderPage(Page::Basic).depth->numberBox(), "30"); },
+         [](OutlinePageTest& t) { return floatOf(t.border().depth.value()); }, 0.3f},
+        {"border duplication 5", [](OutlinePageTest& t) { type(t.borderPage(Page::Basic).duplication->numberBox(), "5"); },
+         [](OutlinePageTest& t) { return float(t.border().nbRepeats); }, 6.0f},
+        {"border duplication 0", [](OutlinePageTest& t) { type(t.borderPage(Page::Basic).duplication->numberBox(), "0"); },
+         [](OutlinePageTest& t) { return float(t.border().nbRepeats); }, 1.0f},
+        {"border phase -50",
+         [](OutlinePageTest& t) {
+             t.chooseBorder(Page::Blinking);
+             type(t.borderPage(Page::Blinking).phase->spinBox(), "-0.5");
+         },
+         [](OutlinePageTest& t) { return t.border().phaseOffset; }, -0.5f},
+        {"border inner offset on Quarter -20",
+         [](OutlinePageTest& t) {
+             t.chooseBorder(Page::Quarter);
+             type(t.borderPage(Page::Quarter).innerOffset->spinBox(), "-0.2");
+         },
+         [](OutlinePageTest& t) { return t.border().innerOffset; }, -0.2f},
+        {"line thickness 30", [](OutlinePageTest& t) {
+             t.chooseLine(Page::Normal);
+             type(t.linePage(Page::Normal).thickness->numberBox(), "30"); },
+         [](OutlinePageTest& t) { return floatOf(t.line().thickness.value()); }, 0.15f},
+        {"line thickness 2", [](OutlinePageTest& t) { type(t.linePage(Page::Normal).thickness->numberBox(), "2"); },
+         [](OutlinePageTest& t) { return floatOf(t.line().thickness.value()); }, 0.01f},
+        {"line speed 100", [](OutlinePageTest& t) { type(t.linePage(Page::Normal).speed->numberBox(), "100"); },
+         [](OutlinePageTest& t) { return floatOf(t.line().speed.value()); }, 2.0f},
+        {"dashes 10", [](OutlinePageTest& t) { type(t.linePage(Page::Normal).dashes->numberBox(), "10"); },
+         [](OutlinePageTest& t) { return float(t.line().linesNumber); }, 10.0f},
+        {"dashes 0 stops at 1", [](OutlinePageTest& t) { type(t.linePage(Page::Normal).dashes->numberBox(), "0"); },
+         [](OutlinePageTest& t) { return float(t.line().linesNumber); }, 1.0f},
+        {"line phase 25 on Yoyo",
+         [](OutlinePageTest& t) {
+             t.chooseLine(Page::Yoyo);
+             type(t.linePage(Page::Yoyo).phase->spinBox(), "0.25");
+         },
+         [](OutlinePageTest& t) { return t.line().phaseOffset; }, 0.25f},
+        {"line duplication 30 on Yoyo",
+         [](OutlinePageTest& t) { type(t.linePage(Page::Yoyo).duplication->numberBox(), "30"); },
+         [](OutlinePageTest& t) { return float(t.line().nbRepeats); }, 31.0f},
+    };
+    for (const Case& c : cases) {
+        c.edit(*this);
+        EXPECT_TRUE(spinUntil([&] { return std::abs(c.stored(*this) - c.expected) < 1e-5f; }))
+            << c.what << ": " << c.stored(*this);
+    }
+    // The grouped editors of the other pages show what was typed.
+    EXPECT_FLOAT_EQ(borderPage(Page::Half).thickness->value(), 1.0f);
+    EXPECT_EQ(borderPage(Page::Quarter).duplication->value(), 0);
+    EXPECT_EQ(borderPage(Page::Half).innerOffset->sliderPositionFromSpinBox(), -20);
+    EXPECT_EQ(linePage(Page::Normal).duplication->value(), 30);
+
+    // Clicks: "None" stores no scaling, "Default" the shape's own centre,
+    // the left direction LEFT.
+    click(linePage(Page::Yoyo).direction->leftButton());
+    EXPECT_EQ(line().direction, int(LEFT));
+    click(linePage(Page::Yoyo).perspective->leftButton());
+    EXPECT_TRUE(line().scaleMode);
+    click(linePage(Page::Yoyo).center->defaultButton());
+    EXPECT_FALSE(line().usesCustomCenter);
+    page->tabs()->setCurrentIndex(0);
+    click(borderPage(Page::Quarter).perspective->rightButton());
+    EXPECT_FALSE(border().scaleMode);
+}
+
+// One step per user edit, pushed as done; its undo sets the parameter and
+// the editors of every page back, its redo the edit again.
+TEST_F(OutlinePageTest, AUserEditIsOneUndoStepThatBringsTheEditorsBack)
+{
+    showPage();
+    const std::size_t before = undo->doneCount();
+    type(borderPage(Page::Basic).thickness->numberBox(), "40");
+    ASSERT_TRUE(spinUntil([&] { return std::abs(floatOf(border().thickness.value()) - 0.2f) < 1e-6f; }));
+    EXPECT_EQ(undo->doneCount(), before + 1);
+    EXPECT_FLOAT_EQ(borderPage(Page::Quarter).thickness->value(), 40.0f);
+
+    undo->undoLastDoneAction();
+    ASSERT_TRUE(spinUntil([&] { return std::abs(floatOf(border().thickness.value()) - 0.005f) < 1e-6f; }));
+    ASSERT_TRUE(spinUntil([&] { return borderPage(Page::Basic).thickness->value() == 1.0f; }));
+    EXPECT_FLOAT_EQ(borderPage(Page::Quarter).thickness->value(), 1.0f);
+    EXPECT_EQ(undo->doneCount(), before);
+
+    undo->redoLastUndoneAction();
+    ASSERT_TRUE(spinUntil([&] { return std::abs(floatOf(border().thickness.value()) - 0.2f) < 1e-6f; }));
+    ASSERT_TRUE(spinUntil([&] { return borderPage(Page::Basic).thickness->value() == 40.0f; }));
+
+    // A duplication typed on Half: one step, its undo the stored count.
+    chooseBorder(Page::Half);
+    const std::size_t afterMode = undo->doneCount();
+    type(borderPage(Page::Half).duplication->numberBox(), "7");
+    ASSERT_TRUE(spinUntil([&] { return border().nbRepeats == 8; }));
+    EXPECT_EQ(undo->doneCount(), afterMode + 1);
+    undo->undoLastDoneAction();
+    ASSERT_TRUE(spinUntil([&] { return border().nbRepeats == 1; }));
+    ASSERT_TRUE(spinUntil([&] { return borderPage(Page::Half).duplication->value() == 0; }));
+}
+
+// Half writes "mode" 2 at once and is one step; its undo shows Basic again.
+TEST_F(OutlinePageTest, ChoosingAModeWritesItInOneStep)
+{
+    showPage();
+    const std::size_t before = undo->doneCount();
+    chooseBorder(Page::Half);
+    EXPECT_EQ(border().mode, 2);
+    EXPECT_EQ(page->borderStack()->currentIndex(), 2);
+    EXPECT_EQ(undo->doneCount(), before + 1);
+    // The same mode again is no edit.
+    chooseBorder(Page::Half);
+    EXPECT_EQ(undo->doneCount(), before + 1);
+
+    undo->undoLastDoneAction();
+    ASSERT_TRUE(spinUntil([&] { return border().mode == 0; }));
+    ASSERT_TRUE(spinUntil([&] { return page->borderStack()->currentIndex() == 0; }));
+    EXPECT_EQ(page->borderMode(), 0);
+
+    chooseLine(Page::Boomerang);
+    EXPECT_EQ(line().mode, 1);
+    EXPECT_EQ(page->lineStack()->currentIndex(), 1);
+}
+
+// Reading the group (a full refresh, a tab, a page that a mode choice makes
+// current) writes nothing back, records nothing, and keeps values the
+// editors cannot show.
+TEST_F(OutlinePageTest, ReadingTheGroupNeverWritesIt)
+{
+    effects->setLineDashesNumber(12);
+    effects->setLineRepeatsNumber(40);
+    effects->setBorderThickness(0.025f);
+    effects->setBorderInnerOffset(-0.2f);
+    showPage();
+    const std::size_t before = undo->doneCount();
+    page->updateFromSelectedGroup();
+    EXPECT_FLOAT_EQ(borderPage(Page::Basic).thickness->value(), 5.0f);
+    EXPECT_EQ(borderPage(Page::Blinking).innerOffset->sliderPositionFromSpinBox(), -20);
+
+    chooseLine(Page::Boomerang);
+    chooseLine(Page::Normal);
+    EXPECT_EQ(linePage(Page::Normal).dashes->value(), 10) << "shown at the end of its range";
+    EXPECT_EQ(linePage(Page::Normal).duplication->value(), 30);
+    settle();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(line().linesNumber, 12) << "the page switch wrote the shown value back";
+    EXPECT_EQ(line().nbRepeats, 40);
+    EXPECT_EQ(undo->doneCount(), before + 2) << "only the two mode choices are steps";
+    EXPECT_FLOAT_EQ(border().innerOffset, -0.2f);
+    EXPECT_FALSE(page->isRefreshing());
+}
+
+// A read that throws leaves the page answering the user.
+TEST_F(OutlinePageTest, AFailedReadIsLoggedAndEditsStillWrite)
+{
+    showPage();
+    border().depth.setMinValue(AnyValue(QStringLiteral("not a float")));
+    {
+        MessageCapture capture;
+        page->updateFromSelectedGroup();
+        EXPECT_TRUE(capture.contains(QStringLiteral("failed")));
+    }
+    EXPECT_FALSE(page->isRefreshing());
+    type(borderPage(Page::Basic).thickness->numberBox(), "60");
+    EXPECT_TRUE(spinUntil([&] { return std::abs(floatOf(border().thickness.value()) - 0.3f) < 1e-6f; }));
+}
+
+// Construction reads nothing; a hidden page waits for its show.
+TEST_F(OutlinePageTest, AHiddenPageReadsOnlyOnceShown)
+{
+    effects->setBorderThickness(0.1f);
+    page = std::make_unique<OV_EffectGroup_Outline>();
+    EXPECT_TRUE(page->isDirty());
+    EXPECT_FLOAT_EQ(borderPage(Page::Basic).thickness->value(), 1.0f) << "construction read the group";
+    showPage();
+    EXPECT_FLOAT_EQ(borderPage(Page::Basic).thickness->value(), 20.0f);
+    EXPECT_FALSE(page->isDirty());
+
+    page->hide();
+    effects->setBorderThickness(0.2f);
+    page->updateFromSelectedGroup();
+    EXPECT_FLOAT_EQ(borderPage(Page::Basic).thickness->value(), 20.0f) << "a hidden page read";
+    page->markDirty();
+    showPage(false);
+    EXPECT_FLOAT_EQ(borderPage(Page::Basic).thickness->value(), 40.0f);
+}
+
+// One speed-or-tempo choice for Blinking, Half and Quarter.
+TEST_F(OutlinePageTest, TheSpeedSwitchActsOnTheThreeTimedPagesTogether)
+{
+    effects->setBorderSpeed(2.5f);
+    showPage();
+    chooseBorder(Page::Half);
+    for (int mode : {Page::Blinking, Page::Half, Page::Quarter})
+        EXPECT_TRUE(borderPage(mode).speedSwitch->isTempoMode());
+    EXPECT_FALSE(borderPage(Page::Half).speed->isVisible());
+    const std::size_t before = undo->doneCount();
+
+    click(borderPage(Page::Half).speedSwitch->timeButton());
+    EXPECT_EQ(border().speedOrTempo, SpeedMode);
+    EXPECT_EQ(undo->doneCount(), before + 1);
+    EXPECT_TRUE(borderPage(Page::Half).speed->isVisible());
+    for (int mode : {Page::Blinking, Page::Half, Page::Quarter}) {
+        EXPECT_FALSE(borderPage(mode).speedSwitch->isTempoMode()) << mode;
+        EXPECT_FLOAT_EQ(borderPage(mode).speed->value(), 25.0f) << "the stored speed, read back";
+    }
+    // In speed mode the speed editor writes the switching frequency.
+    type(borderPage(Page::Half).speed->numberBox(), "40");
+    EXPECT_TRUE(spinUntil([&] { return std::abs(floatOf(border().speed.value()) - 4.0f) < 1e-5f; }));
+
+    undo->undoLastDoneAction();
+    undo->undoLastDoneAction();
+    ASSERT_TRUE(spinUntil([&] { return border().speedOrTempo == TempoMode; }));
+    ASSERT_TRUE(spinUntil([&] { return borderPage(Page::Quarter).speedSwitch->isTempoMode(); }));
+    EXPECT_FALSE(borderPage(Page::Half).speed->isVisible());
+}
+
+// Undo of an LFO bound keeps the range ordered, and the LFO phase alone
+// reaches the parameter and is undoable.
+TEST_F(OutlinePageTest, LfoEditsKeepTheirRangeOrderedAndThePhaseIsRecorded)
+{
+    showPage();
+    OV_Widget_SlidersMode* depth = borderPage(Page::Basic).depth;
+    depth->setParameterAnimationMode(2);
+    settle();
+    const std::size_t before = undo->doneCount();
+    type(depth->leftBox(), "60");
+    ASSERT_TRUE(spinUntil([&] { return std::abs(floatOf(border().depth.minValue()) - 0.6f) < 1e-5f; }));
+    type(depth->leftBox(), "20");
+    ASSERT_TRUE(spinUntil([&] { return std::abs(floatOf(border().depth.minValue()) - 0.2f) < 1e-5f; }));
+    EXPECT_EQ(undo->doneCount(), before + 2);
+    type(depth->rightBox(), "10");
+    ASSERT_TRUE(spinUntil([&] { return std::abs(floatOf(border().depth.maxValue()) - 0.2f) < 1e-5f; }));
+    // Undone: the maximum back to 0.8; then the minimum back to 0.6, below it.
+    undo->undoLastDoneAction();
+    ASSERT_TRUE(spinUntil([&] { return std::abs(floatOf(border().depth.maxValue()) - 0.8f) < 1e-5f; }));
+    undo->undoLastDoneAction();
+    ASSERT_TRUE(spinUntil([&] { return std::abs(floatOf(border().depth.minValue()) - 0.6f) < 1e-5f; }));
+    EXPECT_LE(floatOf(border().depth.minValue()), floatOf(border().depth.maxValue()));
+
+    // The redo of an edit made above the other bound stays ordered too.
+    effects->border().depth.setMaxValue(AnyValue(0.3f));
+    undo->redoLastUndoneAction();
+    ASSERT_TRUE(spinUntil([&] { return std::abs(floatOf(border().depth.minValue()) - 0.2f) < 1e-5f; }));
+    EXPECT_LE(floatOf(border().depth.minValue()), floatOf(border().depth.maxValue()));
+
+    const std::size_t beforePhase = undo->doneCount();
+    type(depth->phaseBox(), "25");
+    ASSERT_TRUE(spinUntil([&] { return std::abs(border().depth.phase() - 0.25f) < 1e-5f; }));
+    EXPECT_EQ(undo->doneCount(), beforePhase + 1);
+    undo->undoLastDoneAction();
+    ASSERT_TRUE(spinUntil([&] { return std::abs(border().depth.phase()) < 1e-5f; }));
+}
+
+// Slots called by something other than their editor change nothing.
+TEST_F(OutlinePageTest, ASlotCalledWithoutItsEditorChangesNothing)
+{
+    showPage();
+    MessageCapture capture;
+    for (const char* slot : {"onBorderDuplicationsChanged", "onLineDuplicationsChanged", "onBorderHalfPhaseChanged",
+                             "onLineYoyoPhaseChanged"})
+        ASSERT_TRUE(QMetaObject::invokeMethod(page.get(), slot)) << slot;
+    EXPECT_EQ(capture.count(QStringLiteral("Invalid signal sender")), 4);
+    EXPECT_EQ(border().nbRepeats, 1);
+    EXPECT_EQ(line().nbRepeats, 1);
+    EXPECT_FLOAT_EQ(border().phaseOffset, 0.0f);
+}
+
+TEST_F(OutlinePageTest, TheTutorialFindsTheLineDuplicationsBoxesByName)
+{
+    page = std::make_unique<OV_EffectGroup_Outline>();
+    for (const char* name : {"LineNormalDuplications", "LineBoomerangDuplications", "LineYoyoDuplications"})
+        EXPECT_NE(page->findChild<QWidget*>(QString::fromLatin1(name)), nullptr) << name;
+    EXPECT_NE(page->findChild<QWidget*>(QStringLiteral("widget_borderQuarterTempoSpeedCategory")), nullptr);
+    EXPECT_EQ(page->findChild<QWidget*>(QStringLiteral("widget_lineYoyoLineLengthCategory")), nullptr);
+}
+
+// The learn names, in registration order, against the list bindings in
+// project files refer to.
+TEST_F(OutlinePageTest, EveryEditorRegistersItsLearnNameInOrder)
+{
+    std::vector<QString> registered;
+    setLearnableOscCommandAdder([&](QString, QString name, LearnableOscHandler, LearnableOscFeedback, const void*) {
+        registered.push_back(name.replace(QRegularExpression(QStringLiteral("\\\\(.)")), QStringLiteral("\\1")));
+    });
+    page = std::make_unique<OV_EffectGroup_Outline>();
+    setLearnableOscCommandAdder({});
+
+    enum Kind { Sliders, Number, Phase, Toggle, Direction, Centre };
+    const std::map<Kind, QStringList> words{
+        {Sliders, {"Value", "LFO Min", "LFO Max", "LFO Phase", "LFO Tempo", "LFO Speed", "LFO Mode"}},
+        {Number, {"Number", "Multiplier"}},
+        {Phase, {"Value"}},
+        {Toggle, {"Scale stroke", "None"}},
+        {Direction, {"Direction / Left", "Direction / Right"}},
+        {Centre, {"Origin / Default", "Origin / Center"}}};
+    const QString L = QStringLiteral("SelectedSeq / SelectedGroup / Outline / Line / ");
+    const QString B = QStringLiteral("SelectedSeq / SelectedGroup / Outline / Border / ");
+    const std::vector<std::pair<QString, Kind>> golden{
+        {L + "Normal / Thickness", Sliders}, {L + "Normal / Fade", Sliders}, {L + "Normal / Dash", Number},
+        {L + "Normal / Speed", Sliders}, {L + "Normal / Length", Sliders}, {L + "Normal / Duplication", Number},
+        {L + "Normal / Duplication / InnerOffset", Phase}, {L + "Normal / Speed / PhaseOffset", Phase},
+        {L + "Normal / Depth", Sliders}, {L + "Normal / Perspective", Toggle}, {L + "Normal", Direction},
+        {L + "Normal", Centre},
+        {L + "Boomerang / Thickness", Sliders}, {L + "Boomerang / Fade", Sliders}, {L + "Boomerang / Speed", Sliders},
+        {L + "Boomerang / Duplication", Number}, {L + "Boomerang / Duplication / InnerOffset", Phase},
+        {L + "Boomerang / Speed / PhaseOffset", Phase}, {L + "Boomerang / Length", Sliders},
+        {L + "Boomerang / Depth", Sliders}, {L + "Boomerang / Perspective", Toggle}, {L + "Boomerang", Direction},
+        {L + "Boomerang", Centre},
+        {L + "Yoyo / Thickness", Sliders}, {L + "Yoyo / Fade", Sliders}, {L + "Yoyo / Speed", Sliders},
+        {L + "Yoyo / Duplication", Number}, {L + "Yoyo / Duplication / InnerOffset", Phase},
+        {L + "Yoyo / Speed / PhaseOffset", Phase}, {L + "Yoyo / Depth", Sliders}, {L + "Yoyo / Perspective", Toggle},
+        {L + "Yoyo", Direction}, {L + "Yoyo", Centre},
+        {B + "Basic / Thickness", Sliders}, {L + "Basic / Duplication", Number}, {B + "Basic / Depth", Sliders},
+        {B + "Basic / Perspective", Toggle}, {B + "Basic", Centre},
+        {B + "Blinking / Thickness", Sliders}, {L + "Blinking / Duplication", Number},
+        {L + "Blinking / Duplication / InnerOffset", Phase}, {L + "Blinking / Speed / PhaseOffset", Phase},
+        {B + "Blinking / Speed", Sliders}, {B + "Blinking / Depth", Sliders}, {B + "Blinking / Perspective", Toggle},
+        {B + "Blinking", Centre},
+        {B + "Half / Thickness", Sliders}, {L + "Half / Duplication", Number},
+        {L + "Half / Duplication / InnerOffset", Phase}, {L + "Half / Speed / PhaseOffset", Phase},
+        {B + "Half / Speed", Sliders}, {B + "Half / Depth", Sliders}, {B + "Half / Perspective", Toggle},
+        {B + "Half", Centre},
+        {B + "Quarter / Thickness", Sliders}, {L + "Quarter / Duplication", Number},
+        {L + "Quarter / Duplication / InnerOffset", Phase}, {L + "Quarter / Speed / PhaseOffset", Phase},
+        {B + "Quarter / Speed", Sliders}, {B + "Quarter / Depth", Sliders}, {B + "Quarter / Perspective", Toggle},
+        {B + "Quarter", Centre}};
+
+    // Each registered name belongs to one editor of the list; the editors
+    // register one after another, in the list's order.
+    std::map<QString, int> owner;
+    QStringList expected;
+    for (std::size_t i = 0; i < golden.size(); ++i)
+        for (const QString& word : words.at(golden[i].second)) {
+            owner[golden[i].first + " / " + word] = int(i);
+            expected << golden[i].first + " / " + word;
+        }
+    QStringList seen;
+    std::vector<int> order;
+    for (const QString& full : registered) {
+        if (!full.startsWith(QStringLiteral("SelectedSeq / SelectedGroup / Outline / ")))
+            continue;
+        seen << full;
+        const auto it = owner.find(full);
+        ASSERT_NE(it, owner.end()) << "not in the list: " << full.toStdString();
+        if (order.empty() || order.back() != it->second)
+            order.push_back(it->second);
+    }
+    std::vector<int> inOrder(golden.size());
+    for (std::size_t i = 0; i < inOrder.size(); ++i)
+        inOrder[i] = int(i);
+    EXPECT_EQ(order, inOrder);
+    seen.sort();
+    expected.sort();
+    EXPECT_EQ(seen, expected);
+    EXPECT_TRUE(LearnableBase::learnCommands().contains(L + "Half / Duplication / InnerOffset / Value"));
+    EXPECT_TRUE(LearnableBase::learnCommands().contains(B + "Quarter / Origin / Center"));
+}
+
+} // namespace
