@@ -12,6 +12,7 @@
 #include "app/Interface/ov_widgets/ov_widget_phase.h"
 #include "app/Interface/ov_widgets/ov_widget_sensrotation.h"
 #include "app/Interface/ov_widgets/ov_widget_slidersmode.h"
+#include "app/Interface/ov_widgets/ov_widget_structureeffects.h"
 #include "app/Interface/ov_widgets/ov_widget_togglethreechoices.h"
 
 #include <algorithm>
@@ -82,6 +83,16 @@ struct EffectEditTraits<OV_Widget_ToggleThreeChoices>
     {
         editor.setValue(ThreeChoice(std::clamp(value, 0, 2)));
     }
+};
+
+// The structure effect chosen (a completion-form setter: switching effects
+// completes later).
+template<>
+struct EffectEditTraits<OV_Widget_StructureEffects>
+{
+    using Value = Effect;
+    static constexpr auto signal = &OV_Widget_StructureEffects::structureSpecialModeEdited;
+    static void refresh(OV_Widget_StructureEffects& editor, Value value) { editor.setStructureMode(value); }
 };
 
 // The animable editor, in its own units.

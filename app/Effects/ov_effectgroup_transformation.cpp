@@ -6,6 +6,9 @@
 #include "app/Groups/groupcontent.h"
 #include "app/Groups/groupeffectsbackend.h"
 #include "app/Interface/ov_widgets/ov_widget_3drotation.h"
+#if OV_TRANSFORMATION_COLOUR
+#include "app/Interface/ov_widgets/ov_widget_color.h"
+#endif
 #include "app/sequences/sequencemanager.h"
 #include "app/stats/ov_stats.h"
 #include "src/core/base/ovcheck.h"
@@ -23,7 +26,6 @@
 #include <exception>
 
 using namespace OV2;
-using namespace OV2::transformation;
 
 namespace {
 
@@ -69,7 +71,7 @@ constexpr float HundredthFactor = 0.01f;
 // Section kinds shared by the six structure effects, in fold-flag order.
 enum SectionKind { ColorSection, ThicknessSection, SpeedSection, InstancesSection, PathSection, SectionKinds };
 
-using Section = TransformationSection* OV_EffectGroup_TransformationForm::*;
+using Section = OV_Widget_SimpleWidget* OV_EffectGroup_TransformationForm::*;
 using Form = OV_EffectGroup_TransformationForm;
 
 // One structure effect: its identity, its parameter set, the backend
@@ -281,15 +283,15 @@ void OV_EffectGroup_Transformation::setupControls()
     ui->tabWidget_transformation->setCurrentIndex(0);
     ui->stackedWidget_structure->setCurrentIndex(0);
 
-    setSectionTitle(ui->widget_rotationPathCategory, tr("Path"));
-    setSectionTitle(ui->widget_rotationSpeedCategory, tr("Speed"));
+    ui->widget_rotationPathCategory->setTitle(tr("Path"));
+    ui->widget_rotationSpeedCategory->setTitle(tr("Speed"));
     const char* titles[SectionKinds] = {"Color", "Thickness", "Speed", "Instances", "Path"};
     for (int i = 0; i < 6; ++i)
         for (int kind = 0; kind < SectionKinds; ++kind)
             if (Section section = kinds[i].sections[std::size_t(kind)])
-                setSectionTitle(ui.get()->*section, tr(titles[kind]));
-    setSectionTitle(ui->widget_structureRoundTripDepthCategory, tr("Depth"));
-    setSectionTitle(ui->widget_structureElasticMotionCategory, tr("Type"));
+                (ui.get()->*section)->setTitle(tr(titles[kind]));
+    ui->widget_structureRoundTripDepthCategory->setTitle(tr("Depth"));
+    ui->widget_structureElasticMotionCategory->setTitle(tr("Type"));
 
     // Fold signals by name: every structure section but the Elastic Type one.
     const char* kindWords[SectionKinds] = {"Color", "Thickness", "Speed", "Instances", "Path"};
@@ -307,7 +309,6 @@ void OV_EffectGroup_Transformation::setupControls()
         }
     }
 
-#if OV_TRANSFORMATION_SELECTOR
     connect(ui->widget_structureMode, &OV_Widget_StructureEffects::structureSpecialModeChanged, this,
             &OV_EffectGroup_Transformation::onStructureModeChanged);
     connectEffectEdited<OV_Widget_StructureEffects>(
@@ -315,7 +316,6 @@ void OV_EffectGroup_Transformation::setupControls()
         [](GroupEffectsBackend& effects, Effect chosen, const std::function<void()>& done) {
             chooseStructureEffect(effects, chosen, done);
         });
-#endif
 
     createRotationControls();
     for (int i = 0; i < 6; ++i)
@@ -329,13 +329,15 @@ void OV_EffectGroup_Transformation::setupControls()
 
 void OV_EffectGroup_Transformation::createRotationControls()
 {
-    rotation.axes = appendEditor<OV_Widget_3dRotation>(ui->widget_rotationPathCategory);
-    rotation.direction = appendEditor<OV_Widget_SensRotation>(ui->widget_rotationPathCategory);
-    rotation.center = appendEditor<OV_Widget_Center>(ui->widget_rotationPathCategory);
-    rotation.speed = appendEditor<OV_Widget_Phase>(ui->widget_rotationSpeedCategory);
+    OV_Widget_SimpleWidget* path = ui->widget_rotationPathCategory;
+    rotation.axes = static_cast<OV_Widget_3dRotation*>(path->add3dRotation());
+    rotation.direction = static_cast<OV_Widget_SensRotation*>(path->addSensRotation());
+    rotation.center = static_cast<OV_Widget_Center*>(path->addCenter());
+    OV_Widget_SimpleWidget* speed = ui->widget_rotationSpeedCategory;
+    rotation.speed = static_cast<OV_Widget_Phase*>(speed->addPhase());
     rotation.speed->setLabel(tr("Speed"));
     rotation.speed->setPercentRange();
-    rotation.phaseOffset = appendEditor<OV_Widget_Phase>(ui->widget_rotationSpeedCategory);
+    rotation.phaseOffset = static_cast<OV_Widget_Phase*>(speed->addPhase());
 }
 
 void OV_EffectGroup_Transformation::createStructureControls(int index)
@@ -343,46 +345,36 @@ void OV_EffectGroup_Transformation::createStructureControls(int index)
     const StructureKind& kind = kinds[index];
     StructureEditors& editors = structure[std::size_t(index)];
     auto section = [&](int which) { return ui.get()->*kind.sections[std::size_t(which)]; };
-    auto sliders = [](TransformationSection* in, int maximum, int value, int left, int right) {
-        auto* editor = appendEditor<OV_Widget_SlidersMode>(in);
-        editor->setRange(0.0f, float(maximum));
-        editor->setValues(float(value), float(left), float(right));
-        return editor;
+    auto sliders = [](OV_Widget_SimpleWidget* in, int maximum, int value, int left, int right) {
+        return static_cast<OV_Widget_SlidersMode*>(in->addSlidersMode(0, maximum, value, left, right));
     };
 #if OV_TRANSFORMATION_COLOUR
-    editors.color = appendEditor<OV_Widget_Color>(section(ColorSection));
+    editors.color = static_cast<OV_Widget_Color*>(section(ColorSection)->addColor());
 #endif
     if (kind.effect == Effect::StructElastic) {
-        editors.motion = appendEditor<OV_Widget_ToggleThreeChoices>(ui->widget_structureElasticMotionCategory);
-        editors.motion->setLabel(tr("Motion"));
-        editors.motion->setTexts(tr("Rotate"), tr("Swing"), tr("Scale"));
-        editors.link = appendEditor<OV_Widget_ToggleThreeChoices>(ui->widget_structureElasticMotionCategory);
-        editors.link->setLabel(tr("Link"));
-        editors.link->setTexts(tr("Line"), QString(), tr("None"));
+        OV_Widget_SimpleWidget* type = ui->widget_structureElasticMotionCategory;
+        editors.motion = static_cast<OV_Widget_ToggleThreeChoices*>(
+            type->addThreeChoices(tr("Motion"), tr("Rotate"), tr("Swing"), tr("Scale")));
+        editors.link = static_cast<OV_Widget_ToggleThreeChoices*>(
+            type->addThreeChoices(tr("Link"), tr("Line"), QString(), tr("None")));
     }
     editors.thickness = sliders(section(ThicknessSection), 10, 1, 2, 8);
     if (kind.setDepth)
         editors.depth = sliders(ui->widget_structureRoundTripDepthCategory, 100, 80, 20, 80);
     editors.speed = sliders(section(SpeedSection), 100, 50, 20, 80);
-    editors.phaseOffset = appendEditor<OV_Widget_Phase>(section(SpeedSection));
+    editors.phaseOffset = static_cast<OV_Widget_Phase*>(section(SpeedSection)->addPhase());
 
-    editors.instances = appendEditor<OV_Widget_Number>(section(InstancesSection));
-    editors.instances->setLabel(tr("Number"));
+    // Radial Glow, WireFrame and RoundTrip count waves times strokes.
     const bool multiplier = kind.setWaves != nullptr;
-    editors.instances->setMultiplierEnabled(multiplier);
-    editors.instances->setMinimum(1);
-    editors.instances->setMaximum(50);
-    editors.instances->setValue(multiplier ? 15 : 1);
-    editors.instances->setMultiplierRange(1, multiplier ? 5 : 1);
-    if (multiplier)
-        editors.instances->setMultiplier(1);
-    editors.innerOffset = appendEditor<OV_Widget_Phase>(section(InstancesSection));
+    editors.instances = static_cast<OV_Widget_Number*>(section(InstancesSection)->addNumber(
+        tr("Number"), multiplier, 1, 50, multiplier ? 15 : 1, 1, multiplier ? 5 : 1, 1));
+    editors.innerOffset = static_cast<OV_Widget_Phase*>(section(InstancesSection)->addPhase());
     editors.innerOffset->setLabel(tr("Inner Offset"));
 
     if (kind.setDirection)
-        editors.direction = appendEditor<OV_Widget_SensRotation>(section(PathSection));
+        editors.direction = static_cast<OV_Widget_SensRotation*>(section(PathSection)->addSensRotation());
     if (kind.setCustomCenter)
-        editors.center = appendEditor<OV_Widget_Center>(section(PathSection));
+        editors.center = static_cast<OV_Widget_Center*>(section(PathSection)->addCenter());
 }
 
 void OV_EffectGroup_Transformation::wireRotationControls()
@@ -671,7 +663,7 @@ void OV_EffectGroup_Transformation::foldSection(int slot, int kind, bool visible
     for (const StructureKind& structureKind : kinds)
         for (int k = 0; k < SectionKinds; ++k)
             if (Section section = structureKind.sections[std::size_t(k)])
-                setSectionUnfolded(ui.get()->*section, sectionUnfolded[std::size_t(k)]);
+                (ui.get()->*section)->setUnfolded(sectionUnfolded[std::size_t(k)]);
     busy = false;
 }
 
@@ -966,7 +958,7 @@ void OV_EffectGroup_Transformation::onStructureElasticStringValueChanged()
 void OV_EffectGroup_Transformation::onStructureModeChanged()
 {
     const Effect previous = displayedStructureEffect;
-    displayedStructureEffect = selectorEffect(ui->widget_structureMode, displayedStructureEffect);
+    displayedStructureEffect = ui->widget_structureMode->structureMode();
     const int page = structurePageIndex(displayedStructureEffect);
     if (page >= 0)
         ui->stackedWidget_structure->setCurrentIndex(page);
@@ -1039,7 +1031,7 @@ void OV_EffectGroup_Transformation::onStructureToggled(bool checked)
         OV_EFFECTS(group)
         effects->toggleEffect(shown, checked, [](bool) {});
     });
-    setSelectorActive(ui->widget_structureMode, checked);
+    ui->widget_structureMode->setCssButtonChecked(checked);
     if (checked && !refreshing)
         countCategorySwitch(EffectType::Structure);
     ui->tabWidget_transformation->setTabIcon(1, categoryIcon("structure", checked));
@@ -1121,7 +1113,7 @@ void OV_EffectGroup_Transformation::loadStructureTab(OV_GroupContent& group)
     OV_EFFECTS(group)
     const RefreshingScope quiet(refreshing);
     const bool active = effects->isCategoryActive(EffectType::Structure);
-    setSelectorActive(ui->widget_structureMode, active);
+    ui->widget_structureMode->setCssButtonChecked(active);
     for (int i = 0; i < 6; ++i)
         if (!active || effects->hasEffect(kinds[i].effect))
             loadStructure(group, i);
@@ -1135,7 +1127,7 @@ void OV_EffectGroup_Transformation::selectStructurePage(OV_GroupContent& group, 
     if (!effects || !effects->hasEffect(effect))
         return;
     displayedStructureEffect = effect;
-    setSelectorEffect(ui->widget_structureMode, effect);
+    ui->widget_structureMode->setStructureMode(effect);
     ui->stackedWidget_structure->setCurrentIndex(structurePageIndex(effect));
 }
 

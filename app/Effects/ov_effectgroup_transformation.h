@@ -17,6 +17,12 @@
 
 #include "app/Effects/effect.h"
 #include "app/Effects/ov_effectgroup_transformation_form.h"
+
+#if __has_include("app/Interface/ov_widgets/ov_widget_color.h")
+#define OV_TRANSFORMATION_COLOUR 1
+#else
+#define OV_TRANSFORMATION_COLOUR 0
+#endif
 #include "app/Interface/ov_widgets/controlsgroup.h"
 
 #include <QStringList>

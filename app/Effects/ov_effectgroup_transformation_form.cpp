@@ -8,9 +8,14 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-using OV2::transformation::makeSection;
-
 namespace {
+
+OV_Widget_SimpleWidget* makeSection(QWidget* parent, const char* name)
+{
+    auto* section = new OV_Widget_SimpleWidget(parent);
+    section->setObjectName(QString::fromLatin1(name));
+    return section;
+}
 
 const char* const rootSheet = "QWidget { background : #343434; }"
                               "QScrollBar { border : none; width : 6px; background-color: transparent; }"
@@ -163,7 +168,7 @@ void OV_EffectGroup_TransformationForm::setupUi(QWidget* root)
     scrollArea_structure->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
     scrollArea_structure->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     verticalLayout_7 = column(widget_structureContent, "verticalLayout_7", 0, 0, 0, 0, 9);
-    widget_structureMode = new TransformationStructureSelector(widget_structureContent);
+    widget_structureMode = new OV_Widget_StructureEffects(widget_structureContent);
     widget_structureMode->setObjectName(QStringLiteral("widget_structureMode"));
     verticalLayout_7->addWidget(widget_structureMode);
     stackedWidget_structure = new QStackedWidget(widget_structureContent);
@@ -171,7 +176,7 @@ void OV_EffectGroup_TransformationForm::setupUi(QWidget* root)
     stackedWidget_structure->setStyleSheet(QString::fromLatin1(stackSheet));
 
     auto page = [this](const char* name, const char* layoutName, QVBoxLayout*& layout,
-                       std::initializer_list<std::pair<TransformationSection**, const char*>> sections) {
+                       std::initializer_list<std::pair<OV_Widget_SimpleWidget**, const char*>> sections) {
         auto* widget = new QWidget();
         widget->setObjectName(QString::fromLatin1(name));
         layout = column(widget, layoutName, 5, 0, 0, 0, 0);

@@ -7,7 +7,8 @@
 // column of category sections. The sections are created empty; the page
 // fills them. Every widget and layout is reachable by its object name.
 
-#include "app/Effects/ov_effectgroup_transformation_widgets.h"
+#include "app/Interface/ov_widgets/ov_widget_simplewidget.h"
+#include "app/Interface/ov_widgets/ov_widget_structureeffects.h"
 
 #include <QString>
 
@@ -39,8 +40,8 @@ public:
     QVBoxLayout* verticalLayout_2 = nullptr;
     QWidget* widget_rotationContent = nullptr;
     QVBoxLayout* layout_rotation = nullptr;
-    TransformationSection* widget_rotationPathCategory = nullptr;
-    TransformationSection* widget_rotationSpeedCategory = nullptr;
+    OV_Widget_SimpleWidget* widget_rotationPathCategory = nullptr;
+    OV_Widget_SimpleWidget* widget_rotationSpeedCategory = nullptr;
 
     QWidget* Structure = nullptr;
     QVBoxLayout* verticalLayout_8 = nullptr;
@@ -49,55 +50,55 @@ public:
     QVBoxLayout* verticalLayout_6 = nullptr;
     QWidget* widget_structureContent = nullptr;
     QVBoxLayout* verticalLayout_7 = nullptr;
-    TransformationStructureSelector* widget_structureMode = nullptr;
+    OV_Widget_StructureEffects* widget_structureMode = nullptr;
     QStackedWidget* stackedWidget_structure = nullptr;
 
     QWidget* radialGlow = nullptr;
     QVBoxLayout* layout_structureRadialGlow = nullptr;
-    TransformationSection* widget_structureRadialGlowColorCategory = nullptr;
-    TransformationSection* widget_structureRadialGlowThicknessCategory = nullptr;
-    TransformationSection* widget_structureRadialGlowSpeedCategory = nullptr;
-    TransformationSection* widget_structureRadialGlowInstancesCategory = nullptr;
-    TransformationSection* widget_structureRadialGlowPathCategory = nullptr;
+    OV_Widget_SimpleWidget* widget_structureRadialGlowColorCategory = nullptr;
+    OV_Widget_SimpleWidget* widget_structureRadialGlowThicknessCategory = nullptr;
+    OV_Widget_SimpleWidget* widget_structureRadialGlowSpeedCategory = nullptr;
+    OV_Widget_SimpleWidget* widget_structureRadialGlowInstancesCategory = nullptr;
+    OV_Widget_SimpleWidget* widget_structureRadialGlowPathCategory = nullptr;
 
     QWidget* wireFrame = nullptr;
     QVBoxLayout* layout_structureWireFrame = nullptr;
-    TransformationSection* widget_structureWireFrameColorCategory = nullptr;
-    TransformationSection* widget_structureWireFrameThicknessCategory = nullptr;
-    TransformationSection* widget_structureWireFrameSpeedCategory = nullptr;
-    TransformationSection* widget_structureWireFrameInstancesCategory = nullptr;
-    TransformationSection* widget_structureWireFramePathCategory = nullptr;
+    OV_Widget_SimpleWidget* widget_structureWireFrameColorCategory = nullptr;
+    OV_Widget_SimpleWidget* widget_structureWireFrameThicknessCategory = nullptr;
+    OV_Widget_SimpleWidget* widget_structureWireFrameSpeedCategory = nullptr;
+    OV_Widget_SimpleWidget* widget_structureWireFrameInstancesCategory = nullptr;
+    OV_Widget_SimpleWidget* widget_structureWireFramePathCategory = nullptr;
 
     QWidget* roundTrip = nullptr;
     QVBoxLayout* layout_structureRoundTrip = nullptr;
-    TransformationSection* widget_structureRoundTripColorCategory = nullptr;
-    TransformationSection* widget_structureRoundTripThicknessCategory = nullptr;
-    TransformationSection* widget_structureRoundTripDepthCategory = nullptr;
-    TransformationSection* widget_structureRoundTripSpeedCategory = nullptr;
-    TransformationSection* widget_structureRoundTripInstancesCategory = nullptr;
-    TransformationSection* widget_structureRoundTripPathCategory = nullptr;
+    OV_Widget_SimpleWidget* widget_structureRoundTripColorCategory = nullptr;
+    OV_Widget_SimpleWidget* widget_structureRoundTripThicknessCategory = nullptr;
+    OV_Widget_SimpleWidget* widget_structureRoundTripDepthCategory = nullptr;
+    OV_Widget_SimpleWidget* widget_structureRoundTripSpeedCategory = nullptr;
+    OV_Widget_SimpleWidget* widget_structureRoundTripInstancesCategory = nullptr;
+    OV_Widget_SimpleWidget* widget_structureRoundTripPathCategory = nullptr;
 
     QWidget* strokes = nullptr;
     QVBoxLayout* layout_structureStrokes = nullptr;
-    TransformationSection* widget_structureStrokesColorCategory = nullptr;
-    TransformationSection* widget_structureStrokesThicknessCategory = nullptr;
-    TransformationSection* widget_structureStrokesSpeedCategory = nullptr;
-    TransformationSection* widget_structureStrokesInstancesCategory = nullptr;
-    TransformationSection* widget_structureStrokesPathCategory = nullptr;
+    OV_Widget_SimpleWidget* widget_structureStrokesColorCategory = nullptr;
+    OV_Widget_SimpleWidget* widget_structureStrokesThicknessCategory = nullptr;
+    OV_Widget_SimpleWidget* widget_structureStrokesSpeedCategory = nullptr;
+    OV_Widget_SimpleWidget* widget_structureStrokesInstancesCategory = nullptr;
+    OV_Widget_SimpleWidget* widget_structureStrokesPathCategory = nullptr;
 
     QWidget* origami = nullptr;
     QVBoxLayout* layout_structureOrigami = nullptr;
-    TransformationSection* widget_structureOrigamiColorCategory = nullptr;
-    TransformationSection* widget_structureOrigamiThicknessCategory = nullptr;
-    TransformationSection* widget_structureOrigamiSpeedCategory = nullptr;
-    TransformationSection* widget_structureOrigamiInstancesCategory = nullptr;
+    OV_Widget_SimpleWidget* widget_structureOrigamiColorCategory = nullptr;
+    OV_Widget_SimpleWidget* widget_structureOrigamiThicknessCategory = nullptr;
+    OV_Widget_SimpleWidget* widget_structureOrigamiSpeedCategory = nullptr;
+    OV_Widget_SimpleWidget* widget_structureOrigamiInstancesCategory = nullptr;
 
     QWidget* elastic = nullptr;
     QVBoxLayout* layout_structureElastic = nullptr;
-    TransformationSection* widget_structureElasticColorCategory = nullptr;
-    TransformationSection* widget_structureElasticMotionCategory = nullptr;
-    TransformationSection* widget_structureElasticThicknessCategory = nullptr;
-    TransformationSection* widget_structureElasticSpeedCategory = nullptr;
-    TransformationSection* widget_structureElasticInstancesCategory = nullptr;
-    TransformationSection* widget_structureElasticPathCategory = nullptr;
+    OV_Widget_SimpleWidget* widget_structureElasticColorCategory = nullptr;
+    OV_Widget_SimpleWidget* widget_structureElasticMotionCategory = nullptr;
+    OV_Widget_SimpleWidget* widget_structureElasticThicknessCategory = nullptr;
+    OV_Widget_SimpleWidget* widget_structureElasticSpeedCategory = nullptr;
+    OV_Widget_SimpleWidget* widget_structureElasticInstancesCategory = nullptr;
+    OV_Widget_SimpleWidget* widget_structureElasticPathCategory = nullptr;
 };

@@ -18,6 +18,7 @@
 #include "app/Interface/ov_widgets/ov_widget_sensrotation.h"
 #include "app/Interface/ov_widgets/ov_widget_slidersmode.h"
 #include "app/Interface/ov_widgets/ov_widget_togglethreechoices.h"
+#include "app/Interface/ov_widgets/ov_settingssectiontitlebar.h"
 #include "app/stats/ov_stats.h"
 #include "src/interface/learnablebase.h"
 #include "src/interface/learnablecontrols.h"
@@ -26,6 +27,7 @@
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include <mutex>
 #include <thread>
@@ -335,6 +337,37 @@ TEST_F(TransformationPageTest, StructureChoiceOnTheGroupMovesTheSwitchedOnEffect
     EXPECT_EQ(on, 1);
 }
 
+TEST_F(TransformationPageTest, ChoosingAStructureEffectMovesTheSwitchAndItsUndoMovesItBack)
+{
+    toggle(Effect::StructWireFrame, true);
+    showPage();
+    auto* form = page->form();
+    form->tabWidget_transformation->setCurrentIndex(1);
+    ASSERT_EQ(int(page->displayedEffect()), int(Effect::StructWireFrame));
+    const std::size_t before = undo->doneCount();
+    QTest::mouseClick(form->widget_structureMode->buttonOfMode(int(Effect::StructOrigami)), Qt::LeftButton);
+    ASSERT_TRUE(spinUntil([&] { return effects().hasEffect(Effect::StructOrigami); }));
+    settle();
+    EXPECT_FALSE(effects().hasEffect(Effect::StructWireFrame));
+    EXPECT_EQ(form->stackedWidget_structure->currentIndex(), Origami);
+    EXPECT_EQ(undo->doneCount(), before + 1);
+
+    undo->undoLastDoneAction();
+    ASSERT_TRUE(spinUntil([&] { return effects().hasEffect(Effect::StructWireFrame); }));
+    settle();
+    EXPECT_FALSE(effects().hasEffect(Effect::StructOrigami));
+    EXPECT_EQ(int(form->widget_structureMode->structureMode()), int(Effect::StructWireFrame));
+    EXPECT_EQ(form->stackedWidget_structure->currentIndex(), WireFrame);
+
+    // With the category off the choice switches nothing on; the page follows.
+    toggle(Effect::StructWireFrame, false);
+    QTest::mouseClick(form->widget_structureMode->buttonOfMode(int(Effect::StructStrokes)), Qt::LeftButton);
+    settle();
+    EXPECT_EQ(form->stackedWidget_structure->currentIndex(), Strokes);
+    for (int e = int(Effect::StructRadialGlow); e <= int(Effect::StructElastic); ++e)
+        EXPECT_FALSE(effects().hasEffect(Effect(e))) << e;
+}
+
 TEST_F(TransformationPageTest, AHiddenPageReadsOnceWhenShownAndRotationRoundsToNearest)
 {
     RotationEffectParameters& rotation = effects().rotation();
@@ -476,8 +509,17 @@ TEST_F(TransformationPageTest, FoldingOneSectionFoldsItsKindOnEveryStructurePage
     for (QObject* section : {static_cast<QObject*>(form->widget_structureOrigamiSpeedCategory),
                              static_cast<QObject*>(form->widget_structureRadialGlowSpeedCategory),
                              static_cast<QObject*>(form->widget_structureElasticSpeedCategory)})
-        EXPECT_TRUE(section->property("unfolded").toBool()) << section->objectName().toStdString();
-    EXPECT_FALSE(form->widget_structureElasticColorCategory->property("unfolded").toBool());
+        EXPECT_FALSE(static_cast<OV_Widget_SimpleWidget*>(section)->isFolded()) << section->objectName().toStdString();
+    EXPECT_TRUE(form->widget_structureElasticColorCategory->isFolded());
+    // A click on a section's title bar folds the same kind everywhere.
+    QTest::mouseClick(form->widget_structureStrokesColorCategory->titleBar(), Qt::LeftButton);
+    EXPECT_FALSE(form->widget_structureStrokesColorCategory->isFolded());
+    EXPECT_FALSE(form->widget_structureOrigamiColorCategory->isFolded());
+    EXPECT_TRUE(page->isSectionKindUnfolded(0));
+    // The Elastic Type section folds alone.
+    QTest::mouseClick(form->widget_structureElasticMotionCategory->titleBar(), Qt::LeftButton);
+    EXPECT_FALSE(form->widget_structureElasticMotionCategory->isFolded());
+    EXPECT_TRUE(form->widget_structureRoundTripDepthCategory->isFolded());
     // Origami has no Path section: its Path slot exists and does nothing harmful.
     EXPECT_TRUE(QMetaObject::invokeMethod(page.get(), "onwidget_structureOrigamiPathCategoryValueChanged",
                                           Q_ARG(bool, true)));
