@@ -8,6 +8,10 @@
 #include "app/Effects/effect.h"
 #include "app/Effects/effecteditconnector.h"
 #include "app/Interface/ov_widgets/ov_widget_center.h"
+#if __has_include("app/Interface/ov_widgets/ov_widget_color.h")
+#include "app/Interface/ov_widgets/ov_widget_color.h"
+#define OV_EDIT_TRAITS_COLOUR 1
+#endif
 #include "app/Interface/ov_widgets/ov_widget_number.h"
 #include "app/Interface/ov_widgets/ov_widget_phase.h"
 #include "app/Interface/ov_widgets/ov_widget_sensrotation.h"
@@ -94,6 +98,69 @@ struct EffectEditTraits<OV_Widget_StructureEffects>
     static constexpr auto signal = &OV_Widget_StructureEffects::structureSpecialModeEdited;
     static void refresh(OV_Widget_StructureEffects& editor, Value value) { editor.setStructureMode(value); }
 };
+
+#ifdef OV_EDIT_TRAITS_COLOUR
+// The colour editor: the fixed colour and the two ends of its animation,
+// with the animable editor's timing settings.
+template<>
+struct EffectEditTraits<OV_Widget_Color>
+{
+    using Value = glm::vec4;
+    static constexpr auto signal = &OV_Widget_Color::colorEdited;
+    static void refresh(OV_Widget_Color& editor, Value value) { editor.setValue(value); }
+};
+template<>
+struct EffectEditTraits<OV_Widget_Color, EditLfoMin>
+{
+    using Value = glm::vec4;
+    static constexpr auto signal = &OV_Widget_Color::leftColorEdited;
+    static void refresh(OV_Widget_Color& editor, Value value) { editor.setLeftValue(value); }
+};
+template<>
+struct EffectEditTraits<OV_Widget_Color, EditLfoMax>
+{
+    using Value = glm::vec4;
+    static constexpr auto signal = &OV_Widget_Color::rightColorEdited;
+    static void refresh(OV_Widget_Color& editor, Value value) { editor.setRightValue(value); }
+};
+template<>
+struct EffectEditTraits<OV_Widget_Color, EditAnimationMode>
+{
+    using Value = int;
+    static constexpr auto signal = &OV_Widget_Color::parameterAnimationModeEdited;
+    static void refresh(OV_Widget_Color& editor, Value value) { editor.setParameterAnimationMode(value); }
+};
+template<>
+struct EffectEditTraits<OV_Widget_Color, EditTempoMultiplier>
+{
+    using Value = float;
+    static constexpr auto signal = &OV_Widget_Color::tempoMultiplierEdited;
+    static void refresh(OV_Widget_Color& editor, Value value) { editor.setTempoMultiplier(value); }
+};
+template<>
+struct EffectEditTraits<OV_Widget_Color, EditFrequency>
+{
+    using Value = float;
+    static constexpr auto signal = &OV_Widget_Color::frequencyEdited;
+    static void refresh(OV_Widget_Color& editor, Value value) { editor.setFrequency(value); }
+};
+template<>
+struct EffectEditTraits<OV_Widget_Color, EditSpeedOrTempo>
+{
+    using Value = bool;
+    static constexpr auto signal = &OV_Widget_Color::speedOrTempoModeEdited;
+    static void refresh(OV_Widget_Color& editor, Value speed) { editor.setTempoMode(!speed); }
+};
+// The colour editor shows no invert toggle of its own to bring back.
+template<>
+struct EffectEditTraits<OV_Widget_Color, EditInvert>
+{
+    using Value = bool;
+    static constexpr auto signal = &OV_Widget_Color::invertAudioInterpolatorEdited;
+    static void refresh(OV_Widget_Color&, Value) {}
+};
+
+#endif
 
 // The animable editor, in its own units.
 template<>

@@ -14,6 +14,8 @@
 #include "src/core/base/ovcheck.h"
 
 #include <QDebug>
+#include <QFrame>
+#include <QLayout>
 #include <QIcon>
 #include <QPointer>
 #include <QStackedWidget>
@@ -349,7 +351,8 @@ void OV_EffectGroup_Transformation::createStructureControls(int index)
         return static_cast<OV_Widget_SlidersMode*>(in->addSlidersMode(0, maximum, value, left, right));
     };
 #if OV_TRANSFORMATION_COLOUR
-    editors.color = static_cast<OV_Widget_Color*>(section(ColorSection)->addColor());
+    editors.color = new OV_Widget_Color(section(ColorSection));
+    section(ColorSection)->settingsFrame()->layout()->addWidget(editors.color);
 #endif
     if (kind.effect == Effect::StructElastic) {
         OV_Widget_SimpleWidget* type = ui->widget_structureElasticMotionCategory;

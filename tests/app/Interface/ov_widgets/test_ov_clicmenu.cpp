@@ -4,6 +4,7 @@
 
 #include "app/Canevas/test_gleventfixture.h"
 #include "app/Canevas/selectionmenu.h"
+#include "app/Groups/groupbackend.h"
 #include "app/Interface/ov_widgets/movetogroupqwidgetaction.h"
 #include "app/Interface/ov_widgets/ov_clicmenu.h"
 #include "app/Interface/ov_widgets/rotationmenu.h"
