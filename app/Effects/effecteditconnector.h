@@ -18,6 +18,12 @@
 //       static void refresh(MyEditor& editor, Value v) { editor.setValue(v); }
 //   };
 //
+// An editor with several Edited signals (the animable editors: value, range
+// ends, timing...) has one specialisation per signal, told apart by a tag
+// type: EffectEditTraits<MyEditor, EditLfoMin>, connected with
+// connectEffectEdited<MyEditor, EditLfoMin>(...). A signal that carries only
+// the new state of a switch (bool) records the opposite state as before.
+//
 // A completion-form setter (the mode selectors) also takes a completion it
 // must call exactly once; the editor is refreshed when it does. GUI thread.
 
@@ -33,7 +39,7 @@
 
 namespace OV2 {
 
-template<class Editor>
+template<class Editor, class Tag = void>
 struct EffectEditTraits;
 
 template<class Value>
@@ -49,17 +55,17 @@ void runEffectEditOnGroup(OV_GroupContent& group, bool* refreshing, const std::f
 
 namespace detail {
 
-template<class Editor, class Value>
+template<class Editor, class Tag, class Value>
 std::function<void()> editorRefresh(const QPointer<Editor>& editor, const Value& value)
 {
     return [editor, value] {
         if (editor)
-            EffectEditTraits<Editor>::refresh(*editor, value);
+            EffectEditTraits<Editor, Tag>::refresh(*editor, value);
     };
 }
 
 // Records (before, after) on the selected group; nothing without one.
-template<class Editor, class Value, class Step>
+template<class Value, class Step>
 void recordEdit(Step makeStep, Value before, Value after)
 {
     if (!SequenceManager::exists())
@@ -69,32 +75,47 @@ void recordEdit(Step makeStep, Value before, Value after)
     });
 }
 
+// The Edited signal, (before, after) or the new state of a switch alone.
+template<class Sender, class Value, class Record>
+void connectEditSignal(Sender* editor, void (Sender::*signal)(Value, Value), Record record)
+{
+    QObject::connect(editor, signal, QCoreApplication::instance(),
+                     [record](Value before, Value after) { record(before, after); });
+}
+template<class Sender, class Record>
+void connectEditSignal(Sender* editor, void (Sender::*signal)(bool), Record record)
+{
+    QObject::connect(editor, signal, QCoreApplication::instance(), [record](bool after) { record(!after, after); });
+}
+
 } // namespace detail
 
 // Direct form: the setter returns once the value is set.
-template<class Editor>
+template<class Editor, class Tag = void>
 void connectEffectEdited(Editor* editor, bool* refreshing,
-                         const EffectSetter<typename EffectEditTraits<Editor>::Value>& setter)
+                         const EffectSetter<typename EffectEditTraits<Editor, Tag>::Value>& setter)
 {
-    using Value = typename EffectEditTraits<Editor>::Value;
+    using Traits = EffectEditTraits<Editor, Tag>;
+    using Value = typename Traits::Value;
     const QPointer<Editor> guarded(editor);
     auto makeStep = [setter, guarded, refreshing](Value value) {
         return [setter, guarded, refreshing, value](OV_GroupContent& group, std::function<void()> done) {
             if (GroupEffectsBackend* effects = group.groupEffectsBackend())
                 setter(*effects, value);
-            runEffectEditOnGroup(group, refreshing, detail::editorRefresh(guarded, value), done);
+            runEffectEditOnGroup(group, refreshing, detail::editorRefresh<Editor, Tag>(guarded, value), done);
         };
     };
-    QObject::connect(editor, EffectEditTraits<Editor>::signal, QCoreApplication::instance(),
-                     [makeStep](Value before, Value after) { detail::recordEdit<Editor>(makeStep, before, after); });
+    detail::connectEditSignal(editor, Traits::signal,
+                              [makeStep](Value before, Value after) { detail::recordEdit(makeStep, before, after); });
 }
 
 // Completion form: the editor is refreshed when the setter completes.
-template<class Editor>
+template<class Editor, class Tag = void>
 void connectEffectEdited(Editor* editor, bool* refreshing,
-                         const EffectSetterWithCompletion<typename EffectEditTraits<Editor>::Value>& setter)
+                         const EffectSetterWithCompletion<typename EffectEditTraits<Editor, Tag>::Value>& setter)
 {
-    using Value = typename EffectEditTraits<Editor>::Value;
+    using Traits = EffectEditTraits<Editor, Tag>;
+    using Value = typename Traits::Value;
     const QPointer<Editor> guarded(editor);
     auto makeStep = [setter, guarded, refreshing](Value value) {
         return [setter, guarded, refreshing, value](OV_GroupContent& group, std::function<void()> done) {
@@ -105,12 +126,12 @@ void connectEffectEdited(Editor* editor, bool* refreshing,
             }
             OV_GroupContent* target = &group;
             setter(*effects, value, [target, refreshing, guarded, value, done] {
-                runEffectEditOnGroup(*target, refreshing, detail::editorRefresh(guarded, value), done);
+                runEffectEditOnGroup(*target, refreshing, detail::editorRefresh<Editor, Tag>(guarded, value), done);
             });
         };
     };
-    QObject::connect(editor, EffectEditTraits<Editor>::signal, QCoreApplication::instance(),
-                     [makeStep](Value before, Value after) { detail::recordEdit<Editor>(makeStep, before, after); });
+    detail::connectEditSignal(editor, Traits::signal,
+                              [makeStep](Value before, Value after) { detail::recordEdit(makeStep, before, after); });
 }
 
 // Any Edited pair of any editor, for editors with more than the one signal
@@ -136,7 +157,7 @@ void recordEffectEdit(Editor* editor, bool* refreshing, const EffectSetter<Value
                 done);
         };
     };
-    detail::recordEdit<Editor>(makeStep, before, after);
+    detail::recordEdit(makeStep, before, after);
 }
 
 } // namespace OV2

@@ -176,19 +176,3 @@ void EffectGroupPage::showEvent(QShowEvent* event)
 
 } // namespace OV2
 
-using OV2::Effect;
-using OV2::EffectType;
-
-OV_EffectGroup_Transformation::OV_EffectGroup_Transformation(QWidget* parent)
-    : EffectGroupPage({{EffectType::Rotation, "Rotation", {{Effect::Rotation, "Rotation"}}},
-                       {EffectType::Structure,
-                        "Structure",
-                        {{Effect::StructRadialGlow, "Radial glow"},
-                         {Effect::StructWireFrame, "Wire frame"},
-                         {Effect::StructRoundTrip, "Round trip"},
-                         {Effect::StructStrokes, "Strokes"},
-                         {Effect::StructOrigami, "Origami"},
-                         {Effect::StructElastic, "Elastic"}}}},
-                      parent)
-{
-}

@@ -1,13 +1,11 @@
 #pragma once
 
-// Pages of the Group Effects panel built from a list of categories, one
-// tab per category (the transformation page: Rotation, Structure); the
-// outline and filling pages are units of their own (ov_effectgroup_outline,
-// ov_effectgroup_filling). A category with several effects has a mode list
-// on its tab; the page's toggle of that category switches the selected
-// mode's effect. Each page follows the selected group of the edited
-// sequence: a hidden page only marks itself dirty and updates when next
-// shown. GUI thread.
+// The shared base of the Group Effects panel's pages, one tab per effect
+// category. A category with several effects has a mode list on its tab; the
+// page's toggle of that category switches the selected mode's effect. The
+// outline, filling and transformation pages are units of their own. Each page
+// follows the selected group of the edited sequence: a hidden page only
+// marks itself dirty and updates when next shown. GUI thread.
 
 #include "app/Effects/effect.h"
 
@@ -76,11 +74,3 @@ private:
 };
 
 } // namespace OV2
-
-class OV_EffectGroup_Transformation : public OV2::EffectGroupPage
-{
-    Q_OBJECT
-public:
-    explicit OV_EffectGroup_Transformation(QWidget* parent = nullptr);
-    OV2::Effect currentStructureEffect() const { return selectedEffect(OV2::EffectType::Structure); }
-};

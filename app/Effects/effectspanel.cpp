@@ -4,6 +4,7 @@
 #include "app/Effects/ov_effectgroup_outline.h"
 #include "app/Effects/effecttogglewidget.h"
 #include "app/Effects/ov_effectgroup_filling.h"
+#include "app/Effects/ov_effectgroup_transformation.h"
 #include "app/Groups/groupbackend.h"
 #include "app/Groups/groupcontent.h"
 #include "app/Groups/groupeffectsbackend.h"
@@ -205,13 +206,20 @@ void EffectsPanel::refreshOrMarkPages()
         m_filling->updateFromSelectedGroup();
     else
         m_filling->needsRefresh = true;
-    for (EffectGroupPage* page : {static_cast<EffectGroupPage*>(m_outline),
-                                  static_cast<EffectGroupPage*>(m_transformation)}) {
+    if (m_transformation->isVisible())
+        m_transformation->updateFromSelectedGroup();
+    else
+        m_transformation->markDirty();
+    for (EffectGroupPage* page : {static_cast<EffectGroupPage*>(m_outline)}) {
         if (page->isVisible())
             page->updateFromSelectedGroup();
         else
             page->markDirty();
     }
+    if (m_transformation->isVisible())
+        m_transformation->updateFromSelectedGroup();
+    else
+        m_transformation->markDirty();
 }
 
 void EffectsPanel::updateEffectsPanel()
@@ -239,6 +247,8 @@ void EffectsPanel::showEffectCategory(EffectType type)
     m_stack->setCurrentIndex(pageIndexOf[int(type)]);
     if (EffectGroupPage* shown = page(type))
         shown->showCategory(type);
+    else if (type == EffectType::Rotation || type == EffectType::Structure)
+        m_transformation->showCategoryTab(int(type));
     else
         m_filling->showCategory(type);
 }
@@ -267,6 +277,14 @@ void EffectsPanel::onEffectFocusChanged(EffectType effectType, bool activated)
 
 void EffectsPanel::onEffectToggled(EffectType effectType, bool checked)
 {
+    if (effectType == EffectType::Rotation) {
+        m_transformation->onRotationToggled(checked);
+        return;
+    }
+    if (effectType == EffectType::Structure) {
+        m_transformation->onStructureToggled(checked);
+        return;
+    }
     if (EffectGroupPage* owner = page(effectType)) {
         owner->toggleCategory(effectType, checked);
         return;
@@ -281,6 +299,10 @@ void EffectsPanel::onEffectToggled(EffectType effectType, bool checked)
 
 Effect EffectsPanel::effectOf(EffectType type) const
 {
+    if (type == EffectType::Rotation)
+        return Effect::Rotation;
+    if (type == EffectType::Structure)
+        return m_transformation->displayedEffect();
     if (EffectGroupPage* owner = page(type))
         return owner->selectedEffect(type);
     return m_filling->effectOf(type);

@@ -38,9 +38,10 @@ public:
     void showEffectCategory(EffectType type);
     EffectType focusedEffectType() const;
     EffectToggleWidget* toggle(EffectType type) const;
-    // The outline or transformation page of the type; null for the filling
-    // categories (fillingPage).
+    // The outline page of the type; null for the filling categories
+    // (fillingPage) and the transformation ones (transformationPage).
     EffectGroupPage* page(EffectType type) const;
+    OV_EffectGroup_Transformation* transformationPage() const { return m_transformation; }
     OV_EffectGroup_Filling* fillingPage() const { return m_filling; }
     QStackedWidget* stack() const { return m_stack; }
     QLabel* header() const { return m_header; }

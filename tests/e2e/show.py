@@ -84,6 +84,11 @@ EFFECTS_BUTTON_FROM_TOP_RIGHT = (41, 7)            # "Effects", in the menu bar'
 EFFECTS_PANEL_WHEEL_FROM_BOTTOM_RIGHT = (206, 179) # over the category rows of the Group Effects panel
 BORDER_MODES_FROM_BOTTOM_RIGHT = (298, 65, 264, 30)  # the border's mode buttons, the panel scrolled to its end
 BORDER_HALF_FROM_BOTTOM_RIGHT = (137, 50)
+ROTATION_ROW_FROM_BOTTOM_RIGHT = (142, 169)        # the Rotation category's checkbox, the panel scrolled to its top
+ROTATION_NAME_FROM_BOTTOM_RIGHT = (80, 169)        # its name, which gives the category the focus
+ROTATION_PATH_FROM_BOTTOM_RIGHT = (255, 99)        # the title of the Rotation tab's Path section
+ROTATION_AXIS_Y_FROM_BOTTOM_RIGHT = (107, 68)      # the Y axis toggle, the Path section unfolded
+ROTATION_AXES_FROM_BOTTOM_RIGHT = (200, 80, 170, 25)  # the row of the three axis toggles
 
 CONTROLLERS_MIDI, CONTROLLERS_OSC = 0, 1    # rows of the Tools menu
 CHECK_FOR_UPDATES_OK_AT = 0.77    # the message's Ok button, from its top
@@ -411,6 +416,50 @@ class Show:
                    alive=self.app.alive)
         self.click(effects)
         print("the Group Effects panel chose the border's Half mode; Ctrl+Z took it back", flush=True)
+
+    def rotate(self):
+        """The Effects button shows the Group Effects panel; the Rotation
+        row's checkbox switches the selected group's rotation on and shows
+        the transformation page, whose Path section, unfolded, turns the
+        group around its Y axis too; Ctrl+Z over the canvas takes the axis
+        back, then the rotation. The button then hides the panel again."""
+        right, bottom = self.where.x + self.where.width, self.where.y + self.where.height
+        effects = (right - EFFECTS_BUTTON_FROM_TOP_RIGHT[0], self.where.y + EFFECTS_BUTTON_FROM_TOP_RIGHT[1])
+        self.click(effects)
+        wheel = (right - EFFECTS_PANEL_WHEEL_FROM_BOTTOM_RIGHT[0], bottom - EFFECTS_PANEL_WHEEL_FROM_BOTTOM_RIGHT[1])
+        for _ in range(12):
+            self.x.click(wheel[0], wheel[1], number=4)
+        self.settle()
+        row = (right - ROTATION_ROW_FROM_BOTTOM_RIGHT[0], bottom - ROTATION_ROW_FROM_BOTTOM_RIGHT[1])
+        row_box = xdisplay.Geometry(row[0] - 8, row[1] - 8, 16, 16)
+        # The focus first, so that the row looks the same before and after
+        # but for its checkbox; the pointer rests away from the rows.
+        self.click((right - ROTATION_NAME_FROM_BOTTOM_RIGHT[0], bottom - ROTATION_NAME_FROM_BOTTOM_RIGHT[1]))
+        self.x.move(*self.at(0.5, 0.3))
+        self.settle()
+        off = self.stable_grab(row_box)
+        self.click(row)
+        self.x.move(*self.at(0.5, 0.3))
+        self.settle()
+        wait_until(lambda: grab(self.display_name, row_box) != off, 10, "the Rotation row to show as on",
+                   alive=self.app.alive)
+        self.click((right - ROTATION_PATH_FROM_BOTTOM_RIGHT[0], bottom - ROTATION_PATH_FROM_BOTTOM_RIGHT[1]))
+        dx, dy, width, height = ROTATION_AXES_FROM_BOTTOM_RIGHT
+        axes = xdisplay.Geometry(right - dx, bottom - dy, width, height)
+        before = self.stable_grab(axes)
+        self.click((right - ROTATION_AXIS_Y_FROM_BOTTOM_RIGHT[0], bottom - ROTATION_AXIS_Y_FROM_BOTTOM_RIGHT[1]))
+        wait_until(lambda: grab(self.display_name, axes) != before, 10, "the Y axis to show as on",
+                   alive=self.app.alive)
+        self.x.move(*self.at(0.5, 0.3))
+        self.settle()
+        self.key("ctrl+z")
+        wait_until(lambda: grab(self.display_name, axes) == before, 10, "Ctrl+Z to take the Y axis back",
+                   alive=self.app.alive)
+        self.key("ctrl+z")
+        wait_until(lambda: grab(self.display_name, row_box) == off, 10, "Ctrl+Z to switch the rotation off",
+                   alive=self.app.alive)
+        self.click(effects)
+        print("the Group Effects panel turned the group on its Y axis too; Ctrl+Z took both back", flush=True)
 
     def give_look(self):
         menu = self.open_menu("Tools")
@@ -823,7 +872,8 @@ def main():
         for step, opens in ((show.controllers, True), (show.open_shader_library, True),
                             (show.edit_assignments, True), (show.check_for_updates, True),
                             (show.draw_shapes, False), (show.canvas_menu, True), (show.type_zoom, False),
-                            (show.outline, False), (show.give_look, False), (show.fill_and_undo, False),
+                            (show.outline, False), (show.rotate, False), (show.give_look, False),
+                            (show.fill_and_undo, False),
                             (show.snapshot, True), (show.add_video, True), (show.save_project, True),
                             (show.shortcuts_and_preferences, True), (show.open_output, True),
                             (show.blackout, False)):
