@@ -53,6 +53,7 @@
 #include "app/Groups/groupcontent.h"
 #include "app/Groups/ov_groupcolorchoice.h"
 #include "app/Groups/playerbackend.h"
+#include "app/layers/propertiespanel.h"
 #include "app/layers/sceneviewcontroller.h"
 #include "app/layers/sliceselector.h"
 
@@ -260,6 +261,8 @@ MainWindow::MainWindow(QWidget* parent, int argc, char** argv) : QMainWindow(par
     // The layers panel's controller mirrors the groups of the sequences.
     if (OV2::ControllersFabric::exists() && !OV2::SceneViewController::exists())
         OV2::ControllersFabric::instance()->create<OV2::SceneViewController>();
+    if (OV2::ControllersFabric::exists() && !OV2::PropertiesPanel::exists())
+        OV2::ControllersFabric::instance()->create<OV2::PropertiesPanel>();
     // The canvas draws the current group's paths and the groups' shapes:
     // it is redrawn when a sequence's groups or its current group change.
     if (OV2::SceneViewController::exists()) {
@@ -295,7 +298,9 @@ MainWindow::MainWindow(QWidget* parent, int argc, char** argv) : QMainWindow(par
         // Players warp on this canvas, open their help window over this one
         // and edit their crop in the slice selector.
         const QPointer<OV_CanvasDrawWidget> canvasWidget(m_canvas);
-        const QPointer<OV2::SliceSelector> slices(new OV2::SliceSelector(this));
+        if (OV2::ControllersFabric::exists() && !OV2::SliceSelector::exists())
+            OV2::ControllersFabric::instance()->create<OV2::SliceSelector>();
+        const QPointer<OV2::SliceSelector> slices(OV2::SliceSelector::exists() ? OV2::SliceSelector::instance() : nullptr);
         OV2::PlayerBackend::Canvas canvas;
         canvas.warpedShape = [canvasWidget] {
             return canvasWidget ? canvasWidget->warpedShapeId() : OV2::MappingGeoObjectID();

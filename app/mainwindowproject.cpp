@@ -6,6 +6,7 @@
 #include "app/Actions/undoredostack.h"
 #include "app/Help/ov_orvane.h"
 #include "app/SaveLoad/projectmanager.h"
+#include "app/layers/sliceselector.h"
 #include "app/media/mediacontroller.h"
 #include "app/Binding/bindingsdialog.h"
 #include "app/sequences/audioanalysis.h"
@@ -44,6 +45,8 @@ void MainWindow::clearProjectContent(bool withDefaultContent, std::function<void
         m_mediaController->clear();
     if (m_audioAnalysis)
         m_audioAnalysis->reset();
+    if (OV2::SliceSelector::exists())
+        OV2::SliceSelector::instance()->reset();
     if (!OV2::SequenceManager::exists()) {
         if (OV2::MappingManager::exists())
             OV2::MappingManager::instance()->removeAllMappings();

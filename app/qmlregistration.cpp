@@ -17,6 +17,11 @@
 #include "app/Sources/ov_shaderISF/shaderdialogbackend.h"
 #include "app/Sources/ov_shaderISF/uniformbackend.h"
 
+#include "app/Groups/groupbackend.h"
+#include "app/Groups/playerbackend.h"
+#include "app/layers/propertiespanel.h"
+#include "app/layers/sceneviewcontroller.h"
+#include "app/layers/sliceselector.h"
 #include "app/sharedconstants.h"
 #include "app/textinputwitness.h"
 #include "app/sequences/timelineshadereffect.h"
@@ -103,6 +108,12 @@ void registerQmlTypes()
     registerControllerSingleton<SharedConstants>("SharedConstants");
     registerControllerSingleton<TextInputWitness>("TextInputWitness");
     registerControllerSingleton<MappingManager>("MappingManager");
+    // The left panel's layers and properties panels.
+    registerControllerSingleton<SceneViewController>("SceneViewController");
+    registerControllerSingleton<PropertiesPanel>("PropertiesPanel");
+    registerControllerSingleton<SliceSelector>("SliceSelector");
+    registerUncreatable<GroupBackend>("GroupBackend");
+    registerUncreatable<PlayerBackend>("PlayerBackend");
     // Presets: the manager with its kinds, the backends and their presets.
     registerControllerSingleton<PresetsManager>("PresetsManager");
     registerUncreatable<PresetsBackend>("PresetsBackend");
