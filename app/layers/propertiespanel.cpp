@@ -188,7 +188,8 @@ void PropertiesPanel::updateViewedObjects()
                 showAsPlayer(*map.selectedMappingGeoObjects().front());
                 return;
             }
-            if (map.selectedMappingPoints().size() == 1 && map.isSingleVertexSelected()) {
+            if (map.selectedMappingPoints().size() == 1 && map.selectedMappingPoints().front()->kind() == MappingPointKind::Vertex
+                && !map.selectedMappingPoints().front()->locked) {
                 MappingPoint* point = map.selectedMappingPoints().front();
                 setViewedPoint(*point);
                 add(Vertex);
