@@ -28,6 +28,12 @@
 #include <algorithm>
 #include <memory>
 
+// The layers, properties and slice selector documents.
+static void initLayersResources()
+{
+    Q_INIT_RESOURCE(layers);
+}
+
 namespace OV2 {
 
 namespace {
@@ -93,6 +99,7 @@ void relay(SceneViewController* controller, GroupObject* object, Signal signal, 
 
 SceneViewController::SceneViewController()
 {
+    initLayersResources();
     // Direct connections: the recomputation for a leaving object runs while
     // it is still in its group (it is left out by its soid).
     connect(this, &SceneViewController::groupObjectAdded, this,
@@ -197,9 +204,15 @@ void SceneViewController::onViewIsInitialized()
     auto announce = [self] {
         if (!self)
             return;
-        if (SequenceManager* s = sequences())
-            for (SceneID id : s->sequenceIds())
-                emit self->sceneAdded(id.value());
+        SequenceManager* s = sequences();
+        if (!s)
+            return;
+        for (SceneID id : s->sequenceIds())
+            emit self->sceneAdded(id.value());
+        // A view built after the window came up missed the first edited
+        // sequence's announcement.
+        if (SequenceBackend* edited = s->editedSequence())
+            emit self->activeSceneChanged(edited->id().value());
     };
     if (MainWindow* window = MainWindow::instance())
         window->runWhenInitialized(announce);
