@@ -259,8 +259,13 @@ void ProjectManager::newProject(bool askUser)
     setProjectPath(QString());
     QPointer<ProjectManager> self(this);
     clearProject(true, [self] {
+        // Gone with its window before the clear ended: nothing to tell.
+        if (!self)
+            return;
         // After the current event, so that the clear's own edits are in.
         QTimer::singleShot(0, self, [self] {
+            if (!self)
+                return;
             self->setModified(false);
             emit self->projectLoaded();
         });

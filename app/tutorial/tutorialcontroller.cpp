@@ -72,13 +72,27 @@ class SignalProbe : public QObject
     Q_OBJECT
 public:
     SignalProbe(QObject* parent, std::function<void(QVariant)> fire) : QObject(parent), m_fire(std::move(fire)) {}
+    // Deaf from now on, deleted on a later turn (it may be the caller).
+    void cut()
+    {
+        m_fire = nullptr;
+        deleteLater();
+    }
 public slots:
-    void onVoid() { m_fire(QVariant()); }
-    void onBool(bool on) { m_fire(on); }
-    void onInt(int value) { m_fire(value); }
-    void onAction(QAction* action) { m_fire(QVariant::fromValue(static_cast<QObject*>(action))); }
+    void onVoid() { fire(QVariant()); }
+    void onBool(bool on) { fire(on); }
+    void onInt(int value) { fire(value); }
+    void onAction(QAction* action) { fire(QVariant::fromValue(static_cast<QObject*>(action))); }
 
 private:
+    void fire(const QVariant& value)
+    {
+        if (m_fire) {
+            // A copy: the call may cut this probe.
+            const std::function<void(QVariant)> f = m_fire;
+            f(value);
+        }
+    }
     std::function<void(QVariant)> m_fire;
 };
 
@@ -357,9 +371,11 @@ void Controller::buildValidationEvents()
     };
     for (const WidgetEvent& e : widgetEvents) {
         auto probes = std::make_shared<std::vector<QPointer<priv::SignalProbe>>>();
+        // The probes may be the callers: cut now, delete later.
         auto cut = [probes] {
             for (const QPointer<priv::SignalProbe>& p : *probes)
-                delete p.data();
+                if (p)
+                    p->cut();
             probes->clear();
         };
         const char* className = e.className;
@@ -375,8 +391,6 @@ void Controller::buildValidationEvents()
                     auto* probe = new priv::SignalProbe(this, [cut, condition, callback](const QVariant& value) {
                         if (!condition(value))
                             return;
-                        // The probes go after this call returns.
-                        QTimer::singleShot(0, [cut] { cut(); });
                         cut();
                         callback();
                     });
@@ -394,7 +408,7 @@ void Controller::buildValidationEvents()
         auto cut = [probes] {
             for (const QPointer<priv::SignalProbe>& p : *probes)
                 if (p)
-                    p->deleteLater();
+                    p->cut();
             probes->clear();
         };
         ValidationEvent event;

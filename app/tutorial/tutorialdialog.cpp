@@ -118,7 +118,8 @@ void Dialog::replace()
         move(wanted);
         return;
     }
-    move(OV2::fitWidgetPositionInRect(this, window->geometry().adjusted(margin, margin, -margin, -margin), wanted));
+    // The helper keeps the dialog its margin (20 pixels) inside.
+    move(OV2::fitWidgetPositionInRect(this, window->geometry(), wanted));
 }
 
 void Dialog::onMainWindowResized(QSize) { replace(); }
