@@ -645,6 +645,8 @@ void MainWindow::createBottomDock()
     m_bottomDock->setAllowedAreas(Qt::NoDockWidgetArea);
     m_bottomDock->setTitleBarWidget(new QWidget(m_bottomDock));
     m_bottomDock->setStyleSheet(QStringLiteral("separator { height: 0px;}"));
+    // Until the sequencer's view takes its place.
+    m_bottomDock->setWidget(new QWidget(m_bottomDock));
     addDockWidget(Qt::BottomDockWidgetArea, m_bottomDock);
     // The sequencer's view comes once the sequences are up; the dock stays
     // folded away while the program has no such view.
@@ -669,6 +671,7 @@ void MainWindow::createSequencerView()
         connect(root, SIGNAL(requestExpanded()), this, SLOT(onSequencerRequestExpanded()));
         m_sequencerWidget->setMinimumHeight(int(root->implicitHeight()));
     }
+    delete m_bottomDock->widget();
     m_bottomDock->setWidget(m_sequencerWidget);
     m_bottomDock->show();
     m_sequencerDockHeight = m_bottomDock->height();
