@@ -16,8 +16,18 @@
 
 #include <QPointer>
 
-void MainWindow::clearProject(bool withDefaultContent, std::function<void()> done)
+#include <atomic>
+#include <memory>
+
+void MainWindow::clearProject(bool withDefaultContent, std::function<void()> given)
 {
+    // done runs once, when all of it is over, whichever completion comes
+    // last and on whatever thread.
+    auto pending = std::make_shared<std::atomic<bool>>(true);
+    std::function<void()> done = [pending, given = std::move(given)] {
+        if (pending->exchange(false) && given)
+            given();
+    };
     // The bindings of the project go first: the learnable controls and the
     // assignments pages forget them before the content they drive goes.
     if (OV2::BindingsDialog* bindings = OV2::bindingsDialog()) {

@@ -1,25 +1,17 @@
 #include "app/layers/sliceselector.h"
 
 #include "app/Groups/playerbackend.h"
-#include "app/Interface/qmldialog.h"
+#include "app/qml/qmldialog.h"
 #include "app/mainwindow.h"
 #include "src/ressource/qxmlputget.h"
 
 #include <QEvent>
+
+#include <algorithm>
 #include <QQmlEngine>
 
 namespace OV2 {
 
-namespace {
-
-class SliceSelectorDialog : public QmlDialog
-{
-public:
-    using QmlDialog::QmlDialog;
-    void hostView(QmlWidgetBase* view) { host(view); }
-};
-
-} // namespace
 
 MediaImageProvider::MediaImageProvider() : QQuickImageProvider(QQuickImageProvider::Pixmap) {}
 
@@ -59,13 +51,10 @@ void SliceSelector::followPlayer()
 void SliceSelector::open()
 {
     if (!m_dialog) {
-        auto* view = new QmlWidgetBase(nullptr);
-        auto* provider = new MediaImageProvider();
-        view->load(QUrl(QString::fromLatin1(source)), [provider](QQuickWidget& widget) {
-            widget.engine()->addImageProvider(QStringLiteral("playermedia"), provider);
+        auto* view = new QmlWidget(QUrl(QString::fromLatin1(source)), nullptr, [](QmlWidget* widget) {
+            widget->engine()->addImageProvider(QStringLiteral("playermedia"), new MediaImageProvider());
         });
-        auto* dialog = new SliceSelectorDialog(MainWindow::instance());
-        dialog->hostView(view);
+        auto* dialog = new QmlDialog(view, MainWindow::instance());
         m_dialog = dialog;
         m_imageProvider = static_cast<MediaImageProvider*>(view->engine()->imageProvider(QStringLiteral("playermedia")));
         dialog->setModal(true);
@@ -104,8 +93,12 @@ void SliceSelector::editCropArea(const QRectF& area)
 {
     if (!m_player)
         return;
+    // Held inside the media.
+    const double left = std::clamp(area.left(), 0.0, 1.0);
+    const double top = std::clamp(area.top(), 0.0, 1.0);
+    const QRectF inside(left, top, std::clamp(area.width(), 0.0, 1.0 - left), std::clamp(area.height(), 0.0, 1.0 - top));
     m_player->computeBounds();
-    m_player->setCropArea(area);
+    m_player->setCropArea(inside);
 }
 
 void SliceSelector::setCropUnit(CropUnit unit)

@@ -7,6 +7,7 @@
 #include "app/SaveLoad/projectmanager.h"
 #include "app/layers/sceneviewcontroller.h"
 #include "app/mainwindow.h"
+#include "app/qml/leftpanel.h"
 #include "app/media/mediacontroller.h"
 #include "app/sequences/sequencebackend.h"
 #include "app/sequences/sequencemanager.h"
@@ -153,12 +154,8 @@ bool headless() { return settings()->headless(); }
 QQuickItem* leftPanelRoot()
 {
     MainWindow* w = window();
-    if (!w)
-        return nullptr;
-    for (QQuickWidget* view : w->findChildren<QQuickWidget*>())
-        if (view->source().toString().endsWith(QLatin1String("Panels/LeftPanel.qml")))
-            return view->rootObject();
-    return nullptr;
+    OV2::LeftPanel* panel = w ? w->leftPanel() : nullptr;
+    return panel ? panel->rootObject() : nullptr;
 }
 
 // Marks every item of that object name (not searching inside a marked one).
@@ -924,6 +921,10 @@ void Controller::showEndDialog()
 void Controller::offerTutorialAtStartup()
 {
     if (m_tutorials.empty())
+        return;
+    // Runs that answer no question (scripted shows, headless set-ups) get no
+    // offer: it would wait for a person.
+    if (OV2::dialogsAreNonInteractive())
         return;
     // The first file's tutorial, in file-name order.
     m_currentCopy = m_tutorials.front();

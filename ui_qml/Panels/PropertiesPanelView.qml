@@ -64,12 +64,14 @@ Rectangle {
                 spacing: 4
                 CheckBox {
                     objectName: "effectsClipped"
+                    palette.windowText: "#cccccc"
                     text: "Clip the overflow of Group Effects"
                     checked: panel.group ? panel.group.effectsClipped : false
                     onToggled: if (panel.group) panel.group.effectsClipped = checked
                 }
                 CheckBox {
                     objectName: "shadersClipped"
+                    palette.windowText: "#cccccc"
                     text: "Clip the overflow of Group Shaders"
                     checked: panel.group ? panel.group.shadersClipped : false
                     onToggled: if (panel.group) panel.group.shadersClipped = checked
@@ -87,6 +89,7 @@ Rectangle {
                 spacing: 4
                 CheckBox {
                     objectName: "playerClipped"
+                    palette.windowText: "#cccccc"
                     text: "Clipped by its group"
                     checked: panel.shape ? panel.shape.clipped : false
                     onToggled: if (panel.shape) panel.shape.clipped = checked
@@ -114,6 +117,7 @@ Rectangle {
                 }
                 CheckBox {
                     objectName: "warpShown"
+                    palette.windowText: "#cccccc"
                     text: "Always show warping grid"
                     checked: panel.player ? panel.player.isWarpingShown : false
                     onToggled: if (panel.player) panel.player.isWarpingShown = checked
