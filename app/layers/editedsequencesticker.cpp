@@ -55,7 +55,7 @@ EditedSequenceSticker::EditedSequenceSticker(QWidget* parent) : QWidget(parent)
     inner->addWidget(m_close);
     connect(m_close, &QPushButton::clicked, this, &EditedSequenceSticker::closeRequested);
 
-    if (MainWindow* window = MainWindow::instance()) {
+    if (MainWindow* window = MainWindow::existing()) {
         const QPointer<EditedSequenceSticker> self(this);
         window->runWhenInitialized([self, window] {
             if (!self)
@@ -82,7 +82,7 @@ QString EditedSequenceSticker::text() const { return m_label->text(); }
 
 void EditedSequenceSticker::updateWidth()
 {
-    if (MainWindow* window = MainWindow::instance())
+    if (MainWindow* window = MainWindow::existing())
         setFixedWidth(widthFor(window->width()));
 }
 

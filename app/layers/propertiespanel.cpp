@@ -22,7 +22,7 @@ namespace OV2 {
 
 PropertiesPanel::PropertiesPanel()
 {
-    if (MainWindow* window = MainWindow::instance()) {
+    if (MainWindow* window = MainWindow::existing()) {
         const QPointer<PropertiesPanel> self(this);
         window->runWhenInitialized([self] {
             if (!self)
@@ -177,7 +177,7 @@ void PropertiesPanel::updateViewedObjects()
     if (MappingManager::exists())
         MappingManager::instance()->applyToCurrentMapping([&](Mapping& map) {
             withMap = true;
-            MainWindow* window = MainWindow::instance();
+            MainWindow* window = MainWindow::existing();
             OV_CanvasDrawWidget* canvas = window ? window->canvas() : nullptr;
             if (canvas && canvas->isWarpingMode()) {
                 if (MappingGeoObject* shape = map.mappingGeoObject(canvas->warpedShapeId()))

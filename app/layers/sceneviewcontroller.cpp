@@ -114,7 +114,7 @@ SceneViewController::SceneViewController()
     connect(this, &SceneViewController::groupObjectIsLockedChanged, this,
             [this](uint sceneId, uint groupId) { recomputeHeader(sceneId, groupId, false); });
     connect(this, &SceneViewController::groupObjectIsSelectedChanged, this, &SceneViewController::expandOnSelection);
-    if (MainWindow* window = MainWindow::instance()) {
+    if (MainWindow* window = MainWindow::existing()) {
         const QPointer<SceneViewController> self(this);
         window->runWhenInitialized([self] {
             if (self)
@@ -214,7 +214,7 @@ void SceneViewController::onViewIsInitialized()
         if (SequenceBackend* edited = s->editedSequence())
             emit self->activeSceneChanged(edited->id().value());
     };
-    if (MainWindow* window = MainWindow::instance())
+    if (MainWindow* window = MainWindow::existing())
         window->runWhenInitialized(announce);
     else
         announce();
@@ -668,7 +668,7 @@ void SceneViewController::resetCenterForGroupObject(uint mgoid)
 
 void SceneViewController::hoverGroupObjectInCanvas(uint groupId, uint sceneObjectId, bool hovered)
 {
-    MainWindow* window = MainWindow::instance();
+    MainWindow* window = MainWindow::existing();
     OV_CanvasDrawWidget* canvas = window ? window->canvas() : nullptr;
     if (!canvas || !canvas->glEvent())
         return;
@@ -859,7 +859,7 @@ void SceneViewController::createSymmetryFromSelection(uint dir) { mirrorEditedSe
 
 void SceneViewController::toggleEditMode(bool editMode)
 {
-    if (MainWindow* window = MainWindow::instance())
+    if (MainWindow* window = MainWindow::existing())
         if (OV_CanvasDrawWidget* canvas = window->canvas())
             canvas->setModeEdit(editMode);
 }

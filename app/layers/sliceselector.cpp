@@ -54,7 +54,7 @@ void SliceSelector::open()
         auto* view = new QmlWidget(QUrl(QString::fromLatin1(source)), nullptr, [](QmlWidget* widget) {
             widget->engine()->addImageProvider(QStringLiteral("playermedia"), new MediaImageProvider());
         });
-        auto* dialog = new QmlDialog(view, MainWindow::instance());
+        auto* dialog = new QmlDialog(view, MainWindow::existing());
         m_dialog = dialog;
         m_imageProvider = static_cast<MediaImageProvider*>(view->engine()->imageProvider(QStringLiteral("playermedia")));
         dialog->setModal(true);

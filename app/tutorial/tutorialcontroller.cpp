@@ -101,7 +101,7 @@ private:
 
 namespace {
 
-MainWindow* window() { return MainWindow::instance(); }
+MainWindow* window() { return MainWindow::existing(); }
 
 // The first descendant of the main window of that class and name (an empty
 // name: any of the class).
@@ -943,7 +943,7 @@ void Controller::offerTutorialAtStartup()
 
 void showFindTutorialNote()
 {
-    if (MainWindow* w = MainWindow::instance(); w && w->isClosing())
+    if (MainWindow* w = MainWindow::existing(); w && w->isClosing())
         return;
     OV2::DialogChoiceParameters note(QStringLiteral("Get Started with %1").arg(productName()),
                                      QStringLiteral("<p>Find the <b>Tutorial</b> at any time in the <b>Help</b> menu</p>"));

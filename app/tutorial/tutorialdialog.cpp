@@ -27,7 +27,7 @@ const char* const highlightStyle =
 
 } // namespace
 
-Dialog::Dialog(int stepNumber, int stepCount, const QString& text) : QDialog(MainWindow::instance())
+Dialog::Dialog(int stepNumber, int stepCount, const QString& text) : QDialog(MainWindow::existing())
 {
     setObjectName(QStringLiteral("Dialog"));
     setWindowTitle(QStringLiteral("Dialog"));
@@ -81,7 +81,7 @@ Dialog::Dialog(int stepNumber, int stepCount, const QString& text) : QDialog(Mai
     setStepIndicator(stepNumber, stepCount);
     connect(m_next, &QPushButton::clicked, this, &Dialog::nextButtonClicked);
     connect(m_close, &QPushButton::clicked, this, &QDialog::close);
-    if (MainWindow* window = MainWindow::instance()) {
+    if (MainWindow* window = MainWindow::existing()) {
         connect(window, &MainWindow::resized, this, &Dialog::onMainWindowResized);
         connect(window, &MainWindow::moved, this, &Dialog::onMainWindowMoved);
     }
@@ -113,7 +113,7 @@ void Dialog::replace()
     if (!m_anchor)
         return;
     const QPoint wanted = m_anchor->mapToGlobal(m_offset);
-    MainWindow* window = MainWindow::instance();
+    MainWindow* window = MainWindow::existing();
     if (!window) {
         move(wanted);
         return;
@@ -131,7 +131,7 @@ void Dialog::updateVisibility()
 }
 
 HighlightWidget::HighlightWidget(QWidget* target, const QString& type, const QPoint& offset)
-    : QFrame(MainWindow::instance()), m_target(target), m_offset(offset)
+    : QFrame(MainWindow::existing()), m_target(target), m_offset(offset)
 {
     setObjectName(QStringLiteral("HighlightWidget"));
     setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
