@@ -174,7 +174,7 @@ int runApplication(int argc, char** argv)
         } else {
             QTimer::singleShot(0, &app, [&app] {
                 if (!app.fileOpenRequested())
-                    tutorial::Controller::instance()->startAtLaunch();
+                    tutorial::Controller::instance()->offerTutorialAtStartup();
             });
         }
     }

@@ -54,6 +54,7 @@
 #include "app/Groups/groupcontent.h"
 #include "app/Groups/ov_groupcolorchoice.h"
 #include "app/Groups/playerbackend.h"
+#include "app/layers/propertiespanel.h"
 #include "app/layers/sceneviewcontroller.h"
 #include "app/layers/sliceselector.h"
 
@@ -73,10 +74,13 @@
 #include "app/controllersfabric.h"
 #include "app/SaveLoad/assetmanager.h"
 #include "app/controllerstartup.h"
+#include "app/controllermonitor.h"
+#include "app/graphicscheck.h"
 #include "app/Binding/bindingsdialog.h"
 #include "app/Binding/learnableregistration.h"
 #include "src/interface/learnablebase.h"
 #include "app/ov_mainmenu.h"
+#include "app/qml/leftpanel.h"
 #include "app/updatechecker.h"
 #include "app/stats/ov_stats.h"
 #include "app/stats/rateyourexperiencecontroller.h"
@@ -88,6 +92,7 @@
 #include "app/outputs/outputsetupdialog.h"
 #include "app/sharedconstants.h"
 #include "app/presets/grouppresetactions.h"
+#include "app/presets/presetsbackend.h"
 #include "app/presets/presetsmanager.h"
 #include "app/Effects/effectsdock.h"
 #include "src/appearance/blankappearance.h"
@@ -126,9 +131,14 @@
 #include <QMessageBox>
 #include <QScreen>
 #include <QShowEvent>
+#include <QStandardPaths>
 #include <QThread>
 #include <QTimer>
+#include <QHBoxLayout>
 #include <QVBoxLayout>
+#include <QPushButton>
+#include <QQuickItem>
+#include <QToolBar>
 
 #include <atomic>
 #include <memory>
@@ -164,15 +174,24 @@ MainWindow::MainWindow(QWidget* parent, int argc, char** argv) : QMainWindow(par
 
     openStartupProject(argc, argv);
     m_stats = std::make_unique<OV_Stats>();
-    m_rateYourExperience = std::make_unique<OV2::RateYourExperienceController>(m_stats.get(), this);
     OV2::AutoReloader::instance()->loadSettings();
     m_deckLinkManager = std::make_unique<OV2::DeckLinkManager>();
 
-    // Controllers that the fabric owns and destroys after this window.
+    // Controllers that the fabric owns and destroys after this window, last
+    // made first gone.
     if (OV2::ControllersFabric::exists()) {
         OV2::ControllersFabric* fabric = OV2::ControllersFabric::instance();
         if (!OV2::SharedConstants::exists())
             fabric->create<OV2::SharedConstants>();
+        // The layers panel's controller mirrors the groups of the sequences.
+        if (!OV2::SceneViewController::exists())
+            fabric->create<OV2::SceneViewController>();
+        // The properties panel follows the selection; the slice selector
+        // crops the players' media.
+        if (!OV2::PropertiesPanel::exists())
+            fabric->create<OV2::PropertiesPanel>();
+        if (!OV2::SliceSelector::exists())
+            fabric->create<OV2::SliceSelector>();
     }
 
     m_projectManager = std::make_unique<OV2::ProjectManager>();
@@ -258,9 +277,8 @@ MainWindow::MainWindow(QWidget* parent, int argc, char** argv) : QMainWindow(par
     // The preset library, read once here; the presets menus and dialogs list it.
     if (OV2::ControllersFabric::exists() && !OV2::PresetsManager::exists())
         OV2::ControllersFabric::instance()->create<OV2::PresetsManager>();
-    // The layers panel's controller mirrors the groups of the sequences.
-    if (OV2::ControllersFabric::exists() && !OV2::SceneViewController::exists())
-        OV2::ControllersFabric::instance()->create<OV2::SceneViewController>();
+    // The survey sends its reviews through the statistics.
+    m_rateYourExperience = std::make_unique<OV2::RateYourExperienceController>(m_stats.get(), this);
     // The canvas draws the current group's paths and the groups' shapes:
     // it is redrawn when a sequence's groups or its current group change.
     if (OV2::SceneViewController::exists()) {
@@ -276,6 +294,14 @@ MainWindow::MainWindow(QWidget* parent, int argc, char** argv) : QMainWindow(par
     m_audioAnalysis = std::make_unique<OV2::AudioAnalysis>(m_glManager.get());
     m_audioAnalysis->setDialogParent(this);
     createFirstSequence();
+    {
+        // The project dialogs open in the last folder used, else in the
+        // user's documents.
+        const QString saved = store().value(QStringLiteral("savedDir"), QString()).toString();
+        if (saved.isEmpty() || !QFileInfo(saved).isDir())
+            store().setValue(QStringLiteral("savedDir"),
+                             QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+    }
     createSequenceDisplayer();
     createProjectionManager();
     OV2::MappingGeoObjectQMLBackend::setForwarders(
@@ -287,16 +313,29 @@ MainWindow::MainWindow(QWidget* parent, int argc, char** argv) : QMainWindow(par
          }});
 
     // The canvas is the window's working surface; the panels come around it.
-    m_canvas = new OV_CanvasDrawWidget(this);
+    auto* central = new QWidget(this);
+    central->setObjectName(QStringLiteral("centralWidget"));
+    m_horizontalCentralLayout = new QHBoxLayout(central);
+    m_horizontalCentralLayout->setObjectName(QStringLiteral("horizontalCentralLayout"));
+    m_horizontalCentralLayout->setContentsMargins(0, 0, 0, 0);
+    m_horizontalCentralLayout->setSpacing(0);
+    m_canvas = new OV_CanvasDrawWidget(central);
+    m_horizontalCentralLayout->addWidget(m_canvas, 1);
+    setCentralWidget(central);
     m_backgroundController = std::make_unique<OV2::BackgroundController>(m_canvas);
     connect(m_backgroundController.get(), &OV2::BackgroundController::settingsChanged, m_canvas,
             &OV_CanvasDrawWidget::setBackgroundParameters);
-    setCentralWidget(m_canvas);
+    // The layers and properties panels, left of the canvas; a headless run
+    // has none.
+    if (!OV2::currentSettings().headless()) {
+        m_leftPanel = new OV2::LeftPanel(central);
+        m_horizontalCentralLayout->insertWidget(0, m_leftPanel);
+    }
     {
         // Players warp on this canvas, open their help window over this one
         // and edit their crop in the slice selector.
         const QPointer<OV_CanvasDrawWidget> canvasWidget(m_canvas);
-        const QPointer<OV2::SliceSelector> slices(new OV2::SliceSelector(this));
+        const QPointer<OV2::SliceSelector> slices(OV2::SliceSelector::exists() ? OV2::SliceSelector::instance() : nullptr);
         OV2::PlayerBackend::Canvas canvas;
         canvas.warpedShape = [canvasWidget] {
             return canvasWidget ? canvasWidget->warpedShapeId() : OV2::MappingGeoObjectID();
@@ -332,11 +371,13 @@ MainWindow::MainWindow(QWidget* parent, int argc, char** argv) : QMainWindow(par
         };
         OV_GroupContent::setEffectsPanelAccess(std::move(panel));
     }
-    OV2::addCanvasToolBar(*this, m_canvas, m_projectionManager.get());
+    QToolBar* tools = OV2::addCanvasToolBar(*this, m_canvas, m_projectionManager.get());
+    createIndicators(tools);
     // Outputs made from now on draw the canvas's overlay.
     OV2::ProjectionOverlay::install(m_canvas->projectionOverlay());
     // The bindings' pages: learn mode per protocol and the assignments.
     new OV2::BindingsDialog(this);
+    createBottomDock();
     createSources();
     OV2::createEffectsPanelDock(*this, m_projectManager.get());
     // The project file's blocks read into and write from this window's
@@ -375,6 +416,11 @@ MainWindow::~MainWindow()
     OV2::installFrameRecord(nullptr);
     if (OV2::Benchmarker* benchmarker = OV2::Benchmarker::active())
         benchmarker->writeResults();
+    if (m_glManager)
+        m_glManager->setRenderingEnabled(false);
+    // The layers' changes no longer repaint a canvas that is going.
+    if (OV2::SceneViewController::exists())
+        QObject::disconnect(OV2::SceneViewController::instance(), nullptr, this, nullptr);
     // Listeners such as the device watcher stop on this signal even when the
     // window goes without a close.
     emitAboutToBeDestroyedOnce();
@@ -389,6 +435,12 @@ MainWindow::~MainWindow()
     m_updateChecker.reset();
     delete m_dialogs;
     m_dialogs = nullptr;
+    delete m_leftPanel;
+    m_leftPanel = nullptr;
+    delete m_bottomDock;
+    m_bottomDock = nullptr;
+    m_sequencerWidget = nullptr;
+    m_rateYourExperience.reset();
     // The canvas reads the maps and the render side: it goes first.
     delete m_backgroundSettings;
     m_backgroundSettings = nullptr;
@@ -506,6 +558,158 @@ void MainWindow::runWhenInitialized(std::function<void()> fun)
     connect(this, &MainWindow::initialized, QThread::currentThread(), std::move(fun));
 }
 
+void MainWindow::createIndicators(QToolBar* tools)
+{
+    // The input and output signal lights: green while messages come in, red
+    // while feedback goes out.
+    m_frameIndicators = new QFrame(this);
+    m_frameIndicators->setObjectName(QStringLiteral("frame_indicators"));
+    auto* layout = new QVBoxLayout(m_frameIndicators);
+    layout->setObjectName(QStringLiteral("verticalLayout_3"));
+    layout->setSpacing(0);
+    layout->setContentsMargins(0, 6, 0, 4);
+    const auto light = [this, layout](const char* name, const char* on) {
+        auto* button = new QPushButton(m_frameIndicators);
+        button->setObjectName(QLatin1String(name));
+        button->setFixedSize(8, 8);
+        button->setCheckable(true);
+        button->setFocusPolicy(Qt::NoFocus);
+        button->setStyleSheet(QStringLiteral("QPushButton { border: 1px solid #707070; background: transparent; }"
+                                             "QPushButton:checked { background: %1; }")
+                                  .arg(QLatin1String(on)));
+        layout->addWidget(button);
+        return button;
+    };
+    m_receiveBlink = light("pb_receiveBlink", "#2ecc40");
+    m_sendBlink = light("pb_sendBlink", "#e53935");
+    m_receiveBlink->setToolTip(
+        tr("<strong>Input signal</strong><br>Lights up when %1 receives a message from a controller.")
+            .arg(OV2::productName()));
+    m_sendBlink->setToolTip(
+        tr("<strong>Output signal</strong><br>Lights up when %1 sends a message to a controller.")
+            .arg(OV2::productName()));
+    if (tools)
+        tools->addWidget(m_frameIndicators);
+    m_frameIndicators->hide();
+    // Every MIDI message lights the input indicator; it stays lit until
+    // 300 ms after the last one.
+    connect(&OV2::ControllerMonitor::instance(), &OV2::ControllerMonitor::received, this,
+            [this](OV2::ControllerMonitor::Protocol protocol) {
+                if (protocol == OV2::ControllerMonitor::Protocol::Midi)
+                    onMidiMessage();
+            });
+}
+
+void MainWindow::onMidiMessage()
+{
+    if (m_closing)
+        return;
+    if (m_stats)
+        m_stats->setMidiUsed();
+    eventBlinkReceiveON();
+    ++m_midiBlinkCounter;
+    QTimer::singleShot(midiBlinkMs, this, &MainWindow::onMidiMessageTimeout);
+}
+
+void MainWindow::onMidiMessageTimeout()
+{
+    if (m_midiBlinkCounter > 0)
+        --m_midiBlinkCounter;
+    if (m_midiBlinkCounter == 0)
+        eventBlinkReceiveOFF();
+}
+
+void MainWindow::eventBlinkReceiveON()
+{
+    if (m_receiveBlink)
+        m_receiveBlink->setChecked(true);
+}
+
+void MainWindow::eventBlinkReceiveOFF()
+{
+    if (m_receiveBlink)
+        m_receiveBlink->setChecked(false);
+}
+
+void MainWindow::eventBlinkSendON()
+{
+    if (m_sendBlink)
+        m_sendBlink->setChecked(true);
+}
+
+void MainWindow::eventBlinkSendOFF()
+{
+    if (m_sendBlink)
+        m_sendBlink->setChecked(false);
+}
+
+void MainWindow::createBottomDock()
+{
+    if (OV2::currentSettings().headless())
+        return;
+    m_bottomDock = new QDockWidget(this);
+    m_bottomDock->setObjectName(QStringLiteral("bottomDockWidget"));
+    m_bottomDock->setFeatures(QDockWidget::NoDockWidgetFeatures);
+    m_bottomDock->setAllowedAreas(Qt::NoDockWidgetArea);
+    m_bottomDock->setTitleBarWidget(new QWidget(m_bottomDock));
+    m_bottomDock->setStyleSheet(QStringLiteral("separator { height: 0px;}"));
+    // Until the sequencer's view takes its place.
+    m_bottomDock->setWidget(new QWidget(m_bottomDock));
+    addDockWidget(Qt::BottomDockWidgetArea, m_bottomDock);
+    // The sequencer's view comes once the sequences are up; the dock stays
+    // folded away while the program has no such view.
+    m_bottomDock->hide();
+    if (!OV2::ControllersFabric::exists())
+        return;
+    QPointer<MainWindow> self(this);
+    OV2::ControllersFabric::instance()->callWhenInitialized<OV2::SequenceManager>([self] {
+        if (self)
+            self->createSequencerView();
+    });
+}
+
+void MainWindow::createSequencerView()
+{
+    if (!m_bottomDock || m_sequencerWidget || !QFile::exists(QString::fromLatin1(sequencerSource).mid(3)))
+        return;
+    m_sequencerWidget = new OV2::QmlWidget(QString::fromLatin1(sequencerSource), m_bottomDock, [](OV2::QmlWidget*) {});
+    m_sequencerWidget->setObjectName(QStringLiteral("sequencerWidget"));
+    if (QQuickItem* root = m_sequencerWidget->rootObject()) {
+        connect(root, SIGNAL(requestMinimized()), this, SLOT(onSequencerRequestMinimized()));
+        connect(root, SIGNAL(requestExpanded()), this, SLOT(onSequencerRequestExpanded()));
+        m_sequencerWidget->setMinimumHeight(int(root->implicitHeight()));
+    }
+    delete m_bottomDock->widget();
+    m_bottomDock->setWidget(m_sequencerWidget);
+    m_bottomDock->show();
+    m_sequencerDockHeight = m_bottomDock->height();
+}
+
+void MainWindow::setBottomDockWidgetVisible(bool visible)
+{
+    if (m_bottomDock)
+        m_bottomDock->setVisible(visible);
+}
+
+void MainWindow::onSequencerRequestMinimized()
+{
+    if (!m_bottomDock || !m_sequencerWidget || !m_sequencerWidget->rootObject())
+        return;
+    m_sequencerDockHeight = m_bottomDock->height();
+    const int height = int(m_sequencerWidget->rootObject()->implicitHeight());
+    m_sequencerWidget->setFixedHeight(height);
+    resizeDocks({m_bottomDock}, {height}, Qt::Vertical);
+}
+
+void MainWindow::onSequencerRequestExpanded()
+{
+    if (!m_bottomDock || !m_sequencerWidget || !m_sequencerWidget->rootObject())
+        return;
+    m_sequencerWidget->setMaximumHeight(QWIDGETSIZE_MAX);
+    m_sequencerWidget->setMinimumHeight(int(m_sequencerWidget->rootObject()->implicitHeight()));
+    resizeDocks({m_bottomDock}, {m_sequencerDockHeight}, Qt::Vertical);
+}
+
 void MainWindow::createSources()
 {
     auto* dock = new QDockWidget(QStringLiteral("Sources"), this);
@@ -594,12 +798,40 @@ void MainWindow::setRenderingResolution(int width, int height)
         m_stats->setResolution(width, height);
 }
 
+void MainWindow::onInitialSequenceReady()
+{
+    if (m_constructing) {
+        m_deferredTasks.push_back([this] { onInitialSequenceReady(); });
+        return;
+    }
+    if (canInitialize())
+        markInitialized();
+}
+
+void MainWindow::onGraphicsInitialized()
+{
+    createOutputSetup();
+    if (canInitialize())
+        markInitialized();
+}
+
+bool MainWindow::canInitialize() const
+{
+    if (m_isInitialized || m_constructing || m_closing)
+        return false;
+    if (!OV2::SequenceManager::exists()
+        || !OV2::SequenceManager::instance()->applyOnCurrentGroupOfEditedSequence([](OV_GroupContent&) {}))
+        return false;
+    return OV2::OutputSetupBackend::exists() && OV2::OutputSetupBackend::instance()->isInitialized();
+}
+
 void MainWindow::markInitialized()
 {
-    if (m_isInitialized || m_closing)
-        return;
+    ov_assert(canInitialize(), OV_CHECK_MSG("app/mainwindow", "Forbidden call"));
     m_isInitialized = true;
     emit initialized();
+    if (m_glManager)
+        m_glManager->setRenderingEnabled(true);
 }
 
 void MainWindow::openStartupProject(int argc, char** argv)
@@ -731,18 +963,15 @@ void MainWindow::startRendering()
     m_glManager->setRenderingResolution(QSize(1920, 1080));
     OV2::GLManager* manager = m_glManager.get();
     const bool started = manager->initializeGL([manager] {
-        // The output set-up reads the limits of the running context.
+        // The output set-up reads the limits of the running context; the
+        // window may then be ready.
         QMetaObject::invokeMethod(
             qApp,
             [manager] {
                 if (MainWindow* window = MainWindow::existing(); window && window->glManager() == manager)
-                    window->createOutputSetup();
+                    window->onGraphicsInitialized();
             },
             Qt::QueuedConnection);
-        OV2::postToGuiThread([manager] {
-            if (MainWindow* window = MainWindow::existing(); window && window->glManager() == manager)
-                manager->setRenderingEnabled(true);
-        });
     });
     if (!started) {
         qWarning().noquote() << "OpenGL could not be started";
@@ -792,9 +1021,10 @@ void MainWindow::showEvent(QShowEvent* event)
         return;
     m_firstShowDone = true;
     startRendering();
-    // The window counts as initialised once the event loop has handled its
-    // first show.
-    QTimer::singleShot(0, this, &MainWindow::markInitialized);
+    if (m_stats)
+        m_stats->values().graphicsCard = OV2::probedRenderer();
+    if (m_projectManager)
+        m_projectManager->setUnmodified();
 }
 
 void MainWindow::closeEvent(QCloseEvent* event)
@@ -842,6 +1072,21 @@ void MainWindow::sendStatistics()
         values.numberOfSequencesOnClose = int(OV2::SequenceManager::instance()->sequenceIds().size());
     if (OV2::MappingManager::exists())
         values.numberOfMapsOnClose = OV2::MappingManager::instance()->mappingCount();
+    if (OV2::PresetsManager::exists()) {
+        const OV2::PresetsManager* presets = OV2::PresetsManager::instance();
+        const auto users = [presets](OV2::PresetType type) {
+            const OV2::PresetsBackend* backend = presets->backend(type);
+            return backend ? backend->userPresetCount() : 0;
+        };
+        using Type = OV2::PresetType;
+        values.shaderPresets = users(Type::ShaderPreset);
+        values.groupPropertiesPresets = users(Type::GroupPropertiesPreset);
+        values.groupEffectsPresets = 0;
+        for (const Type type : {Type::GroupEffectsPreset, Type::BorderEffectPreset, Type::LinesEffectPreset,
+                                Type::ColorEffectPreset, Type::SpecialEffectPreset, Type::SnakeEffectPreset,
+                                Type::RotationEffectPreset, Type::StructureEffectPreset, Type::GroupPreset})
+            values.groupEffectsPresets += users(type);
+    }
     m_stats->sendAndWait();
 }
 
@@ -1022,11 +1267,15 @@ void MainWindow::createFirstSequence()
     // The first sequence is edited and displayed; making it is no change of
     // the project.
     QPointer<OV2::SequenceDisplayerPrivate> shown(engine);
-    sequences->createFirstSequence([shown](OV2::SequenceBackend* seq) {
+    QPointer<MainWindow> self(this);
+    sequences->createFirstSequence([shown, self](OV2::SequenceBackend* seq) {
         if (shown && seq)
             shown->setDisplayedSequence(seq);
-        if (MainWindow* window = MainWindow::existing(); window && window->projectManager())
-            window->projectManager()->setUnmodified();
+        if (!self)
+            return;
+        if (self->projectManager())
+            self->projectManager()->setUnmodified();
+        self->onInitialSequenceReady();
     });
 }
 

@@ -20,6 +20,11 @@ class OV_SourcesBinPanel;
 class OV_CanvasDrawWidget;
 class OV_BackgroundSettings;
 class QLabel;
+class QHBoxLayout;
+class QDockWidget;
+class QFrame;
+class QPushButton;
+class QToolBar;
 class OV_MainMenu;
 class OV_Stats;
 
@@ -46,6 +51,8 @@ class OutputSetupDialog;
 class UpdateChecker;
 class ProjectionManager;
 class MainWindowDialogs;
+class LeftPanel;
+class QmlWidget;
 
 // Qt post-routine: deletes the main window, then every controller of the
 // fabric, last created first.
@@ -106,6 +113,15 @@ public:
     OV2::AudioAnalysis* audioAnalysis() const { return m_audioAnalysis.get(); }
     OV_SourcesBinPanel* sourcesPanel() const { return m_sourcesPanel; }
     OV_CanvasDrawWidget* canvas() const { return m_canvas; }
+    // The layers and properties panels; null when headless.
+    OV2::LeftPanel* leftPanel() const { return m_leftPanel; }
+    // The canvas with the left panel before it.
+    QHBoxLayout* horizontalCentralLayout() const { return m_horizontalCentralLayout; }
+    // Under the canvas, holding the sequencer's view; null when headless.
+    QDockWidget* bottomDock() const { return m_bottomDock; }
+    // How long the input indicator stays lit after a message.
+    static constexpr int midiBlinkMs = 300;
+    static constexpr const char* sequencerSource = "qrc:/ui_qml/Sequencer/Sequencer.qml";
     OV2::BackgroundController* backgroundController() const { return m_backgroundController.get(); }
     // Made on first use, then reused.
     OV_BackgroundSettings* backgroundSettingsDialog();
@@ -152,6 +168,19 @@ public slots:
     // Opens the displays assigned in the output set-up, then shows its
     // dialog centred over the window.
     void openOutputSetup();
+    // The input and output signal indicators, lit or not.
+    void eventBlinkReceiveON();
+    void eventBlinkReceiveOFF();
+    void eventBlinkSendON();
+    void eventBlinkSendOFF();
+    // Shows or hides the bottom dock; nothing when headless.
+    void setBottomDockWidgetVisible(bool visible);
+
+private slots:
+    void onMidiMessageTimeout();
+    // The sequencer folded to its bar, and back to the height it had.
+    void onSequencerRequestMinimized();
+    void onSequencerRequestExpanded();
 
 signals:
     void initialized();
@@ -177,6 +206,12 @@ private:
     void sendStatistics();
     // The product name and version before the project's name.
     QString titleBase() const;
+    // The three events of initialisation, in any order: the constructor
+    // ended, the first sequence has its current group, OpenGL and the
+    // output set-up are up. The last one initialises the window, once.
+    void onInitialSequenceReady();
+    void onGraphicsInitialized();
+    bool canInitialize() const;
     void markInitialized();
     void createPlaybackEngine();
     void createFirstSequence();
@@ -185,6 +220,11 @@ private:
     void emitAboutToBeDestroyedOnce();
     void logScreens() const;
     void createSources();
+    void createIndicators(QToolBar* tools);
+    void createBottomDock();
+    void createSequencerView();
+    // One MIDI message came in: the input indicator lights up.
+    void onMidiMessage();
     // The output set-up, once the GL context runs.
     void createOutputSetup();
 
@@ -216,6 +256,16 @@ private:
     std::unique_ptr<OV2::RateYourExperienceController> m_rateYourExperience;
     OV2::MainWindowDialogs* m_dialogs = nullptr;
     OV_CanvasDrawWidget* m_canvas = nullptr;
+    QHBoxLayout* m_horizontalCentralLayout = nullptr;
+    OV2::LeftPanel* m_leftPanel = nullptr;
+    QDockWidget* m_bottomDock = nullptr;
+    OV2::QmlWidget* m_sequencerWidget = nullptr;
+    int m_sequencerDockHeight = 0;
+    QFrame* m_frameIndicators = nullptr;
+    QPushButton* m_receiveBlink = nullptr;
+    QPushButton* m_sendBlink = nullptr;
+    // Input messages whose indicator time has not run out.
+    int m_midiBlinkCounter = 0;
     std::unique_ptr<OV2::BackgroundController> m_backgroundController;
     OV_BackgroundSettings* m_backgroundSettings = nullptr;
     std::function<void()> m_updaterShutdownCallback;

@@ -6,6 +6,7 @@
 #include "app/Actions/undoredostack.h"
 #include "app/Help/ov_orvane.h"
 #include "app/SaveLoad/projectmanager.h"
+#include "app/layers/sliceselector.h"
 #include "app/media/mediacontroller.h"
 #include "app/Binding/bindingsdialog.h"
 #include "app/sequences/audioanalysis.h"
@@ -15,8 +16,18 @@
 
 #include <QPointer>
 
-void MainWindow::clearProject(bool withDefaultContent, std::function<void()> done)
+#include <atomic>
+#include <memory>
+
+void MainWindow::clearProject(bool withDefaultContent, std::function<void()> given)
 {
+    // done runs once, when all of it is over, whichever completion comes
+    // last and on whatever thread.
+    auto pending = std::make_shared<std::atomic<bool>>(true);
+    std::function<void()> done = [pending, given = std::move(given)] {
+        if (pending->exchange(false) && given)
+            given();
+    };
     // The bindings of the project go first: the learnable controls and the
     // assignments pages forget them before the content they drive goes.
     if (OV2::BindingsDialog* bindings = OV2::bindingsDialog()) {
@@ -44,6 +55,8 @@ void MainWindow::clearProjectContent(bool withDefaultContent, std::function<void
         m_mediaController->clear();
     if (m_audioAnalysis)
         m_audioAnalysis->reset();
+    if (OV2::SliceSelector::exists())
+        OV2::SliceSelector::instance()->reset();
     if (!OV2::SequenceManager::exists()) {
         if (OV2::MappingManager::exists())
             OV2::MappingManager::instance()->removeAllMappings();

@@ -1,6 +1,7 @@
 #include "app/ov_mainmenu.h"
 
 #include "app/Actions/editmenuactions.h"
+#include "app/tutorial/tutorialcontroller.h"
 #include "app/Actions/movetogroupsequenceaction.h"
 #include "app/Actions/undoredostack.h"
 #include "app/Binding/bindingsdialog.h"
@@ -98,6 +99,15 @@ struct OV_MainMenu::EntrySpec
 };
 
 namespace {
+
+// Help > Start Tutorial: the first tutorial; nothing when none is installed.
+void startFirstTutorial()
+{
+    tutorial::Controller* tutorials = tutorial::Controller::instance();
+    const QStringList titles = tutorials->tutorialTitles();
+    if (!titles.isEmpty())
+        tutorials->startTutorial(titles.first());
+}
 
 template<class F>
 auto onProjects(F f)
@@ -319,8 +329,8 @@ void OV_MainMenu::setupActions()
         // Help
         {"Welcome Window...", "actionWelcomeWindow", {none, none}, Kind::Plain, Signal::Triggered, false, false,
          true, onWindow([](MainWindow& w) { w.openHomePage(); })},
-        {"Start Tutorial", "actionStartTutorial", {none, none}, Kind::Plain, Signal::Triggered, false, true, false,
-         onWindow([](MainWindow&) {})},
+        {"Start Tutorial", "actionStartTutorial", {none, none}, Kind::Plain, Signal::Triggered, false, true, true,
+         onWindow([](MainWindow&) { startFirstTutorial(); })},
         {"Online Tutorials...", "actionOnlineTutorials", {none, none}, Kind::Plain, Signal::Triggered, false,
          false, true, onMenu([](M& m, bool) { m.openLinkTuto(); })},
         {"Online Forum...", "actionOnlineForum", {none, none}, Kind::Plain, Signal::Triggered, false, false, true,

@@ -17,6 +17,11 @@
 #include "app/Sources/ov_shaderISF/shaderdialogbackend.h"
 #include "app/Sources/ov_shaderISF/uniformbackend.h"
 
+#include "app/Groups/groupbackend.h"
+#include "app/Groups/playerbackend.h"
+#include "app/layers/propertiespanel.h"
+#include "app/layers/sceneviewcontroller.h"
+#include "app/layers/sliceselector.h"
 #include "app/sharedconstants.h"
 #include "app/textinputwitness.h"
 #include "app/sequences/timelineshadereffect.h"
@@ -25,6 +30,7 @@
 #include "src/geometry/maps/mappingpointqmlbackend.h"
 #include "src/ressource/animableparameterbackend.h"
 
+#include <QDebug>
 #include <QQmlEngine>
 
 namespace OV2 {
@@ -46,6 +52,26 @@ void registerControllerSingleton(const char* qmlName)
 {
     qmlRegisterSingletonType<T>(qmlModuleUri, qmlModuleMajorVersion, qmlModuleMinorVersion, qmlName,
                                 &controllerProvider<T>);
+}
+
+// The left panel's controllers: a view built where they are not made (a
+// window without its controllers) gets no object and says so in the log.
+template<class T>
+QObject* panelControllerProvider(QQmlEngine*, QJSEngine*)
+{
+    if (!T::exists()) {
+        qWarning().noquote() << "The panel's controller is not created:" << T::staticMetaObject.className();
+        return nullptr;
+    }
+    QQmlEngine::setObjectOwnership(T::instance(), QQmlEngine::CppOwnership);
+    return T::instance();
+}
+
+template<class T>
+void registerPanelControllerSingleton(const char* qmlName)
+{
+    qmlRegisterSingletonType<T>(qmlModuleUri, qmlModuleMajorVersion, qmlModuleMinorVersion, qmlName,
+                                &panelControllerProvider<T>);
 }
 
 // Creatable and uncreatable registrations for the classes that join the
@@ -103,6 +129,12 @@ void registerQmlTypes()
     registerControllerSingleton<SharedConstants>("SharedConstants");
     registerControllerSingleton<TextInputWitness>("TextInputWitness");
     registerControllerSingleton<MappingManager>("MappingManager");
+    // The left panel's layers and properties panels.
+    registerPanelControllerSingleton<SceneViewController>("SceneViewController");
+    registerPanelControllerSingleton<PropertiesPanel>("PropertiesPanel");
+    registerPanelControllerSingleton<SliceSelector>("SliceSelector");
+    registerUncreatable<GroupBackend>("GroupBackend");
+    registerUncreatable<PlayerBackend>("PlayerBackend");
     // Presets: the manager with its kinds, the backends and their presets.
     registerControllerSingleton<PresetsManager>("PresetsManager");
     registerUncreatable<PresetsBackend>("PresetsBackend");

@@ -4,7 +4,7 @@
 // with a button to locate it. One dialog, made on first use with the main
 // window as parent and gone with it.
 
-#include "app/Interface/qmldialog.h"
+#include "app/qml/qmldialog.h"
 #include "app/SaveLoad/assettablemodel.h"
 
 namespace OV2 {

@@ -2,7 +2,7 @@
 
 #include "app/Help/ov_helperfunction.h"
 #include "app/Help/ov_orvane.h"
-#include "app/Interface/qmldialog.h"
+#include "app/qml/qmldialog.h"
 #include "app/SaveLoad/assetdialog.h"
 #include "app/SaveLoad/assettablemodel.h"
 #include "app/SaveLoad/collectandsavedialogbackend.h"

@@ -3,6 +3,7 @@
 #include "app/Binding/bindingsdialog.h"
 
 #include "app/Binding/bindingcontroller.h"
+#include "app/layers/sliceselector.h"
 #include "app/Interface/ov_mediapanel/ov_source.h"
 #include "app/SaveLoad/bindingelements.h"
 #include "app/SaveLoad/mapelements.h"
@@ -256,9 +257,13 @@ void installProjectBlockServices(const MainWindow& window, std::function<Version
             projection->setMasterOpacity(opacity);
     };
     // The slice selector shows its crop in one unit; the project keeps it.
-    auto cropUnit = std::make_shared<int>(1);
-    s.settings.sliceCropUnit = [cropUnit] { return *cropUnit; };
-    s.settings.setSliceCropUnit = [cropUnit](int unit) { *cropUnit = unit; };
+    s.settings.sliceCropUnit = [] {
+        return SliceSelector::exists() ? int(SliceSelector::instance()->cropUnit()) : int(SliceSelector::Pixel);
+    };
+    s.settings.setSliceCropUnit = [](int unit) {
+        if (SliceSelector::exists())
+            SliceSelector::instance()->setCropUnit(unit == 1 ? SliceSelector::Pixel : SliceSelector::Percentage);
+    };
     s.settings.sequenceOf = [](SceneID id) -> std::optional<std::pair<QString, QColor>> {
         if (!SequenceManager::exists())
             return std::nullopt;

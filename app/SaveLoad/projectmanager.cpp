@@ -1,5 +1,7 @@
 #include "app/SaveLoad/projectmanager.h"
 
+#include "app/tutorial/tutorialcontroller.h"
+
 #include "app/Help/ov_dialogchoice.h"
 #include "app/Help/ov_helperfunction.h"
 #include "app/Help/ov_orvane.h"
@@ -251,12 +253,19 @@ void ProjectManager::newProject(bool askUser)
     }
     if (askUser && !confirmUnsavedModifications(QStringLiteral("New Project")))
         return;
+    if (tutorial::Controller* tutorials = tutorial::Controller::existing())
+        tutorials->stopTutorial(false);
     emit projectLoadingStarted();
     setProjectPath(QString());
     QPointer<ProjectManager> self(this);
     clearProject(true, [self] {
+        // Gone with its window before the clear ended: nothing to tell.
+        if (!self)
+            return;
         // After the current event, so that the clear's own edits are in.
         QTimer::singleShot(0, self, [self] {
+            if (!self)
+                return;
             self->setModified(false);
             emit self->projectLoaded();
         });
@@ -457,6 +466,10 @@ void ProjectManager::loadProject(const QString& path, bool addToRecentProjects, 
         return;
     }
     const QString absolute = path.isEmpty() ? QString() : QFileInfo(path).absoluteFilePath();
+    // Another project ends a running tutorial; its own template does not.
+    if (!absolute.startsWith(tutorialsFolder(), Qt::CaseSensitive))
+        if (tutorial::Controller* tutorials = tutorial::Controller::existing())
+            tutorials->stopTutorial(false);
     // The whole file is read and checked before anything of the current
     // project goes.
     QString reason;

@@ -1,6 +1,6 @@
 #include "app/exports/videoexportcontroller.h"
 
-#include "app/Interface/qmldialog.h"
+#include "app/qml/qmldialog.h"
 #include "app/exports/exportqmltypes.h"
 #include "app/exports/videoexportdialogbackend.h"
 #include "app/globalaccessors.h"

@@ -1,37 +1,102 @@
 #include "app/layers/editedsequencesticker.h"
 
+#include "app/mainwindow.h"
+#include "app/sequences/sequencebackend.h"
+#include "app/sequences/sequencemanager.h"
+
+#include <QFrame>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QLabel>
-#include <QToolButton>
+#include <QPointer>
+#include <QPushButton>
 
 namespace OV2 {
 
 EditedSequenceSticker::EditedSequenceSticker(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("EditedSequenceSticker"));
-    setAttribute(Qt::WA_StyledBackground, true);
-    setStyleSheet(QStringLiteral("#EditedSequenceSticker { background-color: #ffb11b; border-radius: 4px; }"
-                                 "QLabel { color: #4a4a4a; } QToolButton { color: #4a4a4a; border: none; }"));
-    auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(10, 2, 4, 2);
-    layout->setSpacing(6);
-    m_label = new QLabel(this);
-    layout->addWidget(m_label);
-    m_close = new QToolButton(this);
-    m_close->setText(QStringLiteral("\u00d7"));
-    m_close->setToolTip(QStringLiteral("Hide"));
-    layout->addWidget(m_close);
-    connect(m_close, &QToolButton::clicked, this, &EditedSequenceSticker::closeRequested);
-    setSequenceName(QString());
+    setWindowTitle(QStringLiteral("Form"));
+    resize(400, 28);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setMinimumSize(300, 28);
+    setMaximumSize(600, 28);
+    setStyleSheet(QStringLiteral("QWidget{\nbackground-color: \"#00FF0000\";\n}"));
+    auto* outer = new QHBoxLayout(this);
+    outer->setSpacing(0);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* frame = new QFrame(this);
+    frame->setObjectName(QStringLiteral("frame"));
+    frame->setStyleSheet(QStringLiteral("QFrame#frame { background-color: #484848; border-radius: 14px; }"));
+    frame->setFrameShape(QFrame::StyledPanel);
+    frame->setFrameShadow(QFrame::Raised);
+    outer->addWidget(frame);
+    auto* inner = new QHBoxLayout(frame);
+    inner->setSpacing(0);
+    inner->setContentsMargins(26, 4, 10, 4);
+    m_label = new QLabel(frame);
+    m_label->setObjectName(QStringLiteral("label"));
+    m_label->setStyleSheet(QStringLiteral("color: #CCCCCC;"));
+    m_label->setTextFormat(Qt::RichText);
+    m_label->setAlignment(Qt::AlignCenter);
+    m_label->setText(QStringLiteral("Editing <b>Seq 1</b>"));
+    inner->addWidget(m_label);
+    m_close = new QPushButton(frame);
+    m_close->setObjectName(QStringLiteral("pushButton"));
+    m_close->setFixedSize(16, 16);
+    m_close->setFlat(true);
+    m_close->setIconSize(QSize(16, 16));
+    const QIcon cross(QStringLiteral(":/icones/cross/cross_x_bbbbbb_32x32.png"));
+    if (cross.availableSizes().isEmpty())
+        m_close->setText(QStringLiteral("\u00d7"));
+    else
+        m_close->setIcon(cross);
+    m_close->setStyleSheet(QStringLiteral("QPushButton { color: #bbbbbb; border: none; } QPushButton:hover { color: #555555; }"));
+    inner->addWidget(m_close);
+    connect(m_close, &QPushButton::clicked, this, &EditedSequenceSticker::closeRequested);
+
+    if (MainWindow* window = MainWindow::existing()) {
+        const QPointer<EditedSequenceSticker> self(this);
+        window->runWhenInitialized([self, window] {
+            if (!self)
+                return;
+            if (SequenceManager::exists())
+                connect(SequenceManager::instance(), &SequenceManager::editedSequenceChanged, self,
+                        &EditedSequenceSticker::updateEditedSequence);
+            self->updateWidth();
+            connect(window, &MainWindow::resized, self, &EditedSequenceSticker::updateWidth);
+            self->updateEditedSequence();
+        });
+    }
+    setFocusPolicy(Qt::NoFocus);
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    setAttribute(Qt::WA_TranslucentBackground);
 }
 
 void EditedSequenceSticker::setSequenceName(const QString& name)
 {
-    m_label->setText(name.isEmpty() ? QStringLiteral("Editing a sequence that is not displayed")
-                                    : QStringLiteral("Editing \"%1\", not displayed").arg(name));
-    adjustSize();
+    m_label->setText(QStringLiteral("Editing <b>%1</b>").arg(name.toHtmlEscaped()));
 }
 
 QString EditedSequenceSticker::text() const { return m_label->text(); }
+
+void EditedSequenceSticker::updateWidth()
+{
+    if (MainWindow* window = MainWindow::existing())
+        setFixedWidth(widthFor(window->width()));
+}
+
+void EditedSequenceSticker::updateEditedSequence()
+{
+    QString name = QStringLiteral("Unknown");
+    if (SequenceManager::exists())
+        SequenceManager::instance()->applyOnEditedSequence([&](SequenceBackend& sequence) {
+            name = sequence.name();
+            disconnect(m_nameConnection);
+            m_nameConnection = connect(&sequence, &SequenceBackend::nameChanged, this,
+                                       &EditedSequenceSticker::updateEditedSequence);
+        });
+    setSequenceName(name);
+}
 
 } // namespace OV2

@@ -1,12 +1,15 @@
 #pragma once
 
-// The small banner the canvas shows while the edited sequence is not the
-// one being displayed: it names the edited sequence and has a close button.
+// The rounded label over the canvas that names the edited sequence while
+// another one is displayed ("Editing <b>name</b>"), with a cross that asks
+// to hide it. It follows the edited sequence and its renames, and takes
+// 300/1920 of the main window's width.
 
+#include <QMetaObject>
 #include <QWidget>
 
 class QLabel;
-class QToolButton;
+class QPushButton;
 
 namespace OV2 {
 
@@ -17,17 +20,25 @@ class EditedSequenceSticker : public QWidget
 public:
     explicit EditedSequenceSticker(QWidget* parent = nullptr);
 
-    // The edited sequence's name, shown in the banner.
+    // The label for that sequence name (shown as text, never as markup).
     void setSequenceName(const QString& name);
     QString text() const;
-    QToolButton* closeButton() const { return m_close; }
+    QLabel* label() const { return m_label; }
+    QPushButton* closeButton() const { return m_close; }
+    // Width for a main window that wide.
+    static int widthFor(int windowWidth) { return windowWidth * 300 / 1920; }
 
 signals:
     void closeRequested();
 
+private slots:
+    void updateEditedSequence();
+    void updateWidth();
+
 private:
     QLabel* m_label = nullptr;
-    QToolButton* m_close = nullptr;
+    QPushButton* m_close = nullptr;
+    QMetaObject::Connection m_nameConnection;
 };
 
 } // namespace OV2

@@ -1,60 +1,149 @@
 #include "app/layers/sceneviewcontroller.h"
 
+#include "app/Actions/applygroupeffectsaction.h"
 #include "app/Actions/editmenuactions.h"
 #include "app/Actions/hideshowaction.h"
-#include "app/Actions/undoredostack.h"
+#include "app/Actions/lockunlockaction.h"
 #include "app/Actions/movetogroupsequenceaction.h"
+#include "app/Actions/undoredostack.h"
+#include "app/Canevas/ov_canvasdrawwidget.h"
+#include "app/Canevas/ov_glevent.h"
+#include "app/Canevas/ov_gleventactions.h"
 #include "app/Groups/groupbackend.h"
 #include "app/Groups/groupcontent.h"
 #include "app/Groups/groupobject.h"
+#include "app/Help/ov_dialogchoice.h"
+#include "app/Help/ov_helperfunction.h"
+#include "app/mainwindow.h"
+#include "app/sequences/sequencebackend.h"
 #include "app/sequences/sequencemanager.h"
 #include "src/geometry/maps/mapping.h"
 #include "src/geometry/maps/mappinggeoobject.h"
 #include "src/geometry/maps/mappingmanager.h"
 
+#include <QDebug>
 #include <QPointer>
 #include <QTimer>
+
+#include <algorithm>
+#include <memory>
+
+// The layers, properties and slice selector documents.
+static void initLayersResources()
+{
+    Q_INIT_RESOURCE(layers);
+}
 
 namespace OV2 {
 
 namespace {
 
-// Runs f on the group of that id in the edited sequence.
+SequenceManager* sequences() { return SequenceManager::exists() ? SequenceManager::instance() : nullptr; }
+MappingManager* maps() { return MappingManager::exists() ? MappingManager::instance() : nullptr; }
+
 void onEditedGroup(uint groupId, const std::function<void(OV_GroupContent&)>& f)
 {
-    if (SequenceManager::exists())
-        SequenceManager::instance()->applyOnGroupOfEditedSequence(groupId, f);
+    if (SequenceManager* s = sequences())
+        s->applyOnGroupOfEditedSequence(groupId, f);
 }
 
-void setLocked(OV_GroupContent& group, const std::list<AbstractGroupObject*>& list, bool locked)
+void onEditedSequence(const std::function<void(SequenceBackend&)>& f)
 {
-    if (!MappingManager::exists())
-        return;
-    Mapping* map = MappingManager::instance()->mapping(group.mappingID());
-    if (!map)
-        return;
-    for (AbstractGroupObject* o : std::list<AbstractGroupObject*>(list))
-        if (MappingGeoObject* shape = map->mappingGeoObject(o->shapeID()))
-            shape->setLocked(locked);
+    if (SequenceManager* s = sequences())
+        s->applyOnEditedSequence(f);
 }
 
-void emitStates(OV_GroupContent& group)
+void onEditedMap(const std::function<void(Mapping&)>& f)
 {
-    GroupBackend* b = group.groupBackend();
-    group.emitLockStates(b->masksLocked(), b->shapesLocked());
-    group.emitVisibilityStates(b->masksVisible(), b->shapesVisible());
+    if (MappingManager* m = maps())
+        m->applyToCurrentMapping(f);
 }
 
-void setVisible(OV_GroupContent& group, const std::list<AbstractGroupObject*>& list, bool visible)
+void push(std::unique_ptr<UndoRedoAction> action)
 {
-    for (AbstractGroupObject* o : std::list<AbstractGroupObject*>(list))
-        group.setGroupObjectVisible(dynamic_cast<GroupObject*>(o), visible);
+    if (UndoRedoStack::exists() && action)
+        UndoRedoStack::instance()->pushAction(std::move(action));
+}
+
+bool isLockedObject(const AbstractGroupObject& o)
+{
+    const auto* g = dynamic_cast<const GroupObject*>(&o);
+    return g && g->isLocked();
+}
+
+bool isVisibleObject(const AbstractGroupObject& o) { return o.visible; }
+
+std::list<MappingGeoObjectID> selectedShapeIds(const Mapping& map)
+{
+    std::list<MappingGeoObjectID> ids;
+    for (const MappingGeoObject* shape : map.selectedMappingGeoObjects())
+        ids.push_back(shape->id());
+    return ids;
+}
+
+// Runs f with the relay's fields read from the object at the moment of the
+// change; nothing once it is gone.
+template<class Signal, class Value>
+void relay(SceneViewController* controller, GroupObject* object, Signal signal, Value value, bool editedOnly)
+{
+    if (editedOnly) {
+        SequenceManager* s = sequences();
+        if (!s || !s->editedSequence() || s->editedSequence()->id() != object->sceneID)
+            return;
+    }
+    emit(controller->*signal)(object->sceneID.value(), object->groupID, SceneViewController::objectTypeName(*object),
+                              object->sceneObjectID.value(), value);
 }
 
 } // namespace
 
-SceneViewController::SceneViewController() = default;
+SceneViewController::SceneViewController()
+{
+    initLayersResources();
+    // Direct connections: the recomputation for a leaving object runs while
+    // it is still in its group (it is left out by its soid).
+    connect(this, &SceneViewController::groupObjectAdded, this,
+            [this](uint sceneId, uint groupId, uint mgoid) { onGroupObjectAdded(sceneId, groupId, mgoid); });
+    connect(this, &SceneViewController::groupObjectSoonRemoved, this,
+            [this](uint sceneId, uint groupId, const QString&, uint soid) {
+                recomputeHeader(sceneId, groupId, true, soid);
+                recomputeHeader(sceneId, groupId, false, soid);
+            });
+    connect(this, &SceneViewController::groupObjectIsVisibleChanged, this,
+            [this](uint sceneId, uint groupId) { recomputeHeader(sceneId, groupId, true); });
+    connect(this, &SceneViewController::groupObjectIsLockedChanged, this,
+            [this](uint sceneId, uint groupId) { recomputeHeader(sceneId, groupId, false); });
+    connect(this, &SceneViewController::groupObjectIsSelectedChanged, this, &SceneViewController::expandOnSelection);
+    if (MainWindow* window = MainWindow::existing()) {
+        const QPointer<SceneViewController> self(this);
+        window->runWhenInitialized([self] {
+            if (self)
+                self->connectModel();
+        });
+    } else {
+        connectModel();
+    }
+}
+
 SceneViewController::~SceneViewController() = default;
+
+void SceneViewController::connectModel()
+{
+    if (SequenceManager* s = sequences()) {
+        if (SequenceBackend* edited = s->editedSequence())
+            emit activeSceneChanged(edited->id().value());
+        connect(s, &SequenceManager::editedSequenceChanged, this, [this] {
+            if (SequenceManager* m = sequences())
+                if (SequenceBackend* edited = m->editedSequence())
+                    emit activeSceneChanged(edited->id().value());
+        });
+        connect(s, &SequenceManager::sequenceAboutToBeDestroyed, this, [this](const SequenceBackend* sequence) {
+            if (sequence)
+                emit sceneSoonRemoved(sequence->id().value());
+        });
+    }
+    markAsInitialized();
+}
 
 QString SceneViewController::objectTypeName(const AbstractGroupObject& object)
 {
@@ -65,6 +154,8 @@ QString SceneViewController::objectTypeName(const AbstractGroupObject& object)
     return QStringLiteral("face");
 }
 
+// ---- properties
+
 void SceneViewController::setShowSubLists(bool show)
 {
     if (show == m_showSubLists)
@@ -73,197 +164,729 @@ void SceneViewController::setShowSubLists(bool show)
     emit showSubListsChanged(show);
 }
 
-void SceneViewController::setAutoScroll(bool on)
+void SceneViewController::setIsReduced(bool reduced)
 {
-    m_autoScroll = on;
-    emit autoScrollChanged(on);
+    if (reduced == m_isReduced)
+        return;
+    m_isReduced = reduced;
+    emit isReducedChanged(reduced);
+}
+
+void SceneViewController::setEnableRightClick(bool enabled)
+{
+    if (enabled == m_enableRightClick)
+        return;
+    m_enableRightClick = enabled;
+    emit enableRightClickChanged(enabled);
 }
 
 void SceneViewController::setExpandOnClick(bool on)
 {
+    if (on == m_expandOnClick)
+        return;
     m_expandOnClick = on;
     emit expandOnClickChanged(on);
 }
 
-void SceneViewController::clearSelection()
+void SceneViewController::setAutoScroll(bool on)
 {
-    if (!MappingManager::exists())
+    if (on == m_autoScroll)
         return;
-    MappingManager* maps = MappingManager::instance();
-    maps->applyToCurrentMapping([maps](Mapping& map) { maps->setAllSelected(map.mappingID(), false, true); });
+    m_autoScroll = on;
+    emit autoScrollChanged(on);
 }
 
-void SceneViewController::setMasksLocked(uint groupId, bool locked)
+// ---- the view's life cycle
+
+void SceneViewController::onViewIsInitialized()
 {
-    onEditedGroup(groupId, [locked](OV_GroupContent& g) {
-        setLocked(g, g.masks, locked);
-        emitStates(g);
+    const QPointer<SceneViewController> self(this);
+    auto announce = [self] {
+        if (!self)
+            return;
+        SequenceManager* s = sequences();
+        if (!s)
+            return;
+        for (SceneID id : s->sequenceIds())
+            emit self->sceneAdded(id.value());
+        // A view built after the window came up missed the first edited
+        // sequence's announcement.
+        if (SequenceBackend* edited = s->editedSequence())
+            emit self->activeSceneChanged(edited->id().value());
+    };
+    if (MainWindow* window = MainWindow::existing())
+        window->runWhenInitialized(announce);
+    else
+        announce();
+}
+
+void SceneViewController::fillScene(uint sceneId)
+{
+    SequenceManager* s = sequences();
+    SequenceBackend* sequence = s ? s->sequence(SceneID(sceneId)) : nullptr;
+    if (!sequence) {
+        qWarning().noquote() << "Could not find sequence with id" << sceneId;
+        return;
+    }
+    for (OV_GroupContent* group : sequence->groupContents())
+        emit groupAdded(sceneId, group->groupBackend());
+}
+
+void SceneViewController::updateScene(uint sceneId)
+{
+    SequenceManager* s = sequences();
+    SequenceBackend* sequence = s ? s->sequence(SceneID(sceneId)) : nullptr;
+    if (!sequence) {
+        qWarning().noquote() << "Could not find sequence with id" << sceneId;
+        return;
+    }
+    for (OV_GroupContent* group : sequence->groupContents()) {
+        for (AbstractGroupObject* o : group->allGroupObjects()) {
+            auto* g = dynamic_cast<GroupObject*>(o);
+            if (!g)
+                continue;
+            const QString type = objectTypeName(*g);
+            const uint soid = g->sceneObjectID.value();
+            emit groupObjectIsLockedChanged(sceneId, group->groupId, type, soid, g->isLocked());
+            emit groupObjectIsVisibleChanged(sceneId, group->groupId, type, soid, g->visible);
+            emit groupObjectNameChanged(sceneId, group->groupId, type, soid, g->name());
+            emit groupObjectIsClippedChanged(sceneId, group->groupId, type, soid, g->isClipped());
+            emit groupObjectIsSelectedChanged(sceneId, group->groupId, type, soid, g->isSelected());
+        }
+    }
+}
+
+void SceneViewController::onGroupObjectAdded(uint sceneId, uint groupId, uint mgoid)
+{
+    recomputeHeader(sceneId, groupId, true);
+    recomputeHeader(sceneId, groupId, false);
+    SequenceManager* s = sequences();
+    if (!s)
+        return;
+    s->applyOnGroupOfSequence(SceneID(sceneId), groupId, [this, mgoid](OV_GroupContent& group) {
+        GroupObject* object = group.findGroupObject(MappingGeoObjectID(mgoid));
+        if (!object)
+            return;
+        // Each relay reads the object's placement when the change comes.
+        connect(object, &GroupObject::orderChanged, this, [this, object](uint order) {
+            relay(this, object, &SceneViewController::groupObjectOrderChanged, order, false);
+        });
+        connect(object, &GroupObject::visibleChanged, this, [this, object](bool on) {
+            relay(this, object, &SceneViewController::groupObjectIsVisibleChanged, on, false);
+        });
+        connect(object, &GroupObject::lockedChanged, this, [this, object](bool on) {
+            relay(this, object, &SceneViewController::groupObjectIsLockedChanged, on, true);
+        });
+        connect(object, &GroupObject::selectedChanged, this, [this, object](bool on) {
+            relay(this, object, &SceneViewController::groupObjectIsSelectedChanged, on, true);
+        });
+        connect(object, &GroupObject::nameChanged, this, [this, object](const QString& name) {
+            relay(this, object, &SceneViewController::groupObjectNameChanged, name, true);
+        });
+        connect(object, &GroupObject::clippedChanged, this, [this, object](bool on) {
+            relay(this, object, &SceneViewController::groupObjectIsClippedChanged, on, true);
+        });
     });
 }
 
-void SceneViewController::setShapesLocked(uint groupId, bool locked)
+void SceneViewController::recomputeHeader(uint sceneId, uint groupId, bool visibleState, uint leaving)
 {
-    onEditedGroup(groupId, [locked](OV_GroupContent& g) {
-        setLocked(g, g.shapes, locked);
-        emitStates(g);
-    });
+    SequenceManager* s = sequences();
+    SequenceBackend* edited = s ? s->editedSequence() : nullptr;
+    if (!edited || edited->id().value() != sceneId)
+        return;
+    const auto test = visibleState ? isVisibleObject : isLockedObject;
+    bool all = true;
+    bool masks = true;
+    bool shapes = true;
+    OV_GroupContent* named = nullptr;
+    for (OV_GroupContent* group : edited->groupContents()) {
+        const bool isNamed = group->groupId == groupId;
+        if (isNamed)
+            named = group;
+        for (const AbstractGroupObject* o : group->allGroupObjects()) {
+            if (leaving != 0 && isNamed && o->sceneObjectID.value() == leaving)
+                continue;
+            const bool result = test(*o);
+            all = all && result;
+            if (isNamed)
+                (o->isMask() ? masks : shapes) &= result;
+        }
+    }
+    if (named) {
+        if (visibleState)
+            named->emitVisibilityStates(masks, shapes);
+        else
+            named->emitLockStates(masks, shapes);
+    }
+    if (visibleState)
+        emit headerIsVisibleChanged(sceneId, all);
+    else
+        emit headerIsLockedChanged(sceneId, all);
 }
 
-void SceneViewController::setMasksVisible(uint groupId, bool visible)
+void SceneViewController::expandOnSelection(uint sceneId, uint groupId, const QString& type, bool isSelected)
 {
-    onEditedGroup(groupId, [visible](OV_GroupContent& g) {
-        setVisible(g, g.masks, visible);
-        emitStates(g);
-    });
+    if (!isSelected || !m_expandOnClick)
+        return;
+    SequenceManager* s = sequences();
+    if (!s || !s->editedSequence() || s->editedSequence()->id().value() != sceneId)
+        return;
+    changeGroupFoldingState(groupId, false);
+    if (type == QLatin1String("mask"))
+        changeGroupMasksSectionFoldingState(groupId, false);
+    else
+        changeGroupShapesSectionFoldingState(groupId, false);
 }
 
-void SceneViewController::setShapesVisible(uint groupId, bool visible)
+// ---- deferred commands
+
+void SceneViewController::deferAction(std::function<void()> command)
 {
-    onEditedGroup(groupId, [visible](OV_GroupContent& g) {
-        setVisible(g, g.shapes, visible);
-        emitStates(g);
-    });
+    if (m_actionRunning) {
+        command();
+        return;
+    }
+    // Every request waits its turn: a burst (a controller's repeated
+    // messages) runs in the order it came, one command per turn.
+    m_deferred.push_back(std::move(command));
+    if (m_deferred.size() == 1)
+        QTimer::singleShot(0, Qt::PreciseTimer, this, [this] { runNextDeferred(); });
 }
+
+void SceneViewController::runNextDeferred()
+{
+    if (m_deferred.empty())
+        return;
+    std::function<void()> command = std::move(m_deferred.front());
+    m_actionRunning = true;
+    command();
+    m_actionRunning = false;
+    m_deferred.pop_front();
+    if (!m_deferred.empty())
+        QTimer::singleShot(0, Qt::PreciseTimer, this, [this] { runNextDeferred(); });
+}
+
+// ---- groups
 
 void SceneViewController::selectGroup(GroupBackend* backend)
 {
-    if (!backend || !SequenceManager::exists())
+    if (!backend)
+        return;
+    clearSelection();
+    emit groupSelected(backend);
+    const uint id = uint(backend->id());
+    SequenceManager* s = sequences();
+    if (!s)
         return;
     OV_GroupContent* group = backend->group();
-    SequenceManager::instance()->applyOnSequence(group->sceneID(), [group](SequenceBackend& sequence) {
-        sequence.setCurrentGroupContent(group, group->renderGroupID());
+    s->applyOnSequence(group->sceneID(), [group, id](SequenceBackend& sequence) {
+        if (sequence.getGroupContent(id) == group)
+            sequence.setCurrentGroupContent(group, group->renderGroupID());
     });
 }
 
-void SceneViewController::changeGroupObjectOrder(uint groupId, uint mgoid, uint order)
+void SceneViewController::setActiveGroup(uint groupId)
 {
-    onEditedGroup(groupId, [mgoid, order](OV_GroupContent& g) { g.changeObjectOrder(MappingGeoObjectID(mgoid), int(order)); });
-}
-
-void SceneViewController::moveSelectionToGroupBelow(uint dstGroupId, int groupObjectId)
-{
-    onEditedGroup(dstGroupId, [groupObjectId](OV_GroupContent& g) {
-        if (groupObjectId == -1)
-            g.moveSelectionToFront();
-        else
-            g.moveSelectionAfter(MappingGeoObjectID(quint32(groupObjectId)));
+    onEditedSequence([groupId](SequenceBackend& sequence) {
+        if (OV_GroupContent* group = sequence.getGroupContent(groupId))
+            sequence.setCurrentGroupContent(group, group->renderGroupID());
     });
 }
 
-void SceneViewController::rotateSelection(float angleRad) { rotateEditedSelection(angleRad); }
-
-void SceneViewController::createSymmetryFromSelection(uint dir) { mirrorEditedSelection(dir); }
-
-void SceneViewController::useSelectionAsMask() { useEditedSelectionAs(false); }
-
-void SceneViewController::useSelectionAsShape() { useEditedSelectionAs(true); }
-
-void SceneViewController::resetCenterForGroupObject(uint mgoid) { resetEditedShapeCentre(MappingGeoObjectID(mgoid)); }
-
-void SceneViewController::moveSelectionToGroup(uint dstGroupId)
+void SceneViewController::addNewGroup()
 {
-    MoveToGroupSequenceAction::moveSelectedObjectsToGroup(dstGroupId, {});
+    bool withMap = false;
+    bool selection = false;
+    onEditedMap([&](Mapping& map) {
+        withMap = true;
+        selection = !map.selectedMappingGeoObjects().empty();
+    });
+    if (!withMap)
+        return;
+    if (selection)
+        moveSelectionToNewGroup();
+    else if (SequenceManager* s = sequences())
+        s->addGroupInCurrentSeq(true, -1);
+}
+
+void SceneViewController::removeGroup(uint groupId)
+{
+    deferAction([groupId] {
+        onEditedSequence([groupId](SequenceBackend& sequence) {
+            if (SequenceManager* s = sequences())
+                s->deleteGroupInSeq(sequence.id(), groupId, true);
+        });
+    });
+}
+
+void SceneViewController::renameGroup(uint groupId, const QString& name)
+{
+    onEditedGroup(groupId, [name](OV_GroupContent& g) { g.setName(name); });
+}
+
+void SceneViewController::changeGroupColor(uint groupId, const QColor& color)
+{
+    onEditedGroup(groupId, [color](OV_GroupContent& g) { g.setColor(color); });
+}
+
+void SceneViewController::copyGroupEffectsTo(uint srcGroupId, uint dstGroupId)
+{
+    onEditedSequence([srcGroupId, dstGroupId](SequenceBackend& sequence) {
+        if (sequence.getGroupContent(srcGroupId) && sequence.getGroupContent(dstGroupId))
+            push(std::make_unique<CopyGroupEffectsAction>(sequence.id(), srcGroupId, sequence.id(), dstGroupId));
+    });
 }
 
 void SceneViewController::resetGroupEffects(uint groupId) { resetEditedGroupEffects(groupId); }
 
 void SceneViewController::resetAllGroupEffects() { resetAllEditedGroupsEffects(); }
 
-void SceneViewController::deferAction(std::function<void()> command)
+void SceneViewController::forEachGroup(const std::function<void(uint)>& f)
 {
-    if (m_actionPending) {
-        if (m_actionRunning)
-            command();
-        return;
-    }
-    m_actionPending = true;
-    QTimer::singleShot(0, Qt::PreciseTimer, this, [this, command = std::move(command)] {
-        m_actionRunning = true;
-        command();
-        m_actionRunning = false;
-        m_actionPending = false;
+    std::vector<uint> ids;
+    onEditedSequence([&ids](SequenceBackend& sequence) {
+        for (const OV_GroupContent* group : sequence.groupContents())
+            ids.push_back(group->groupId);
+    });
+    for (uint id : ids)
+        f(id);
+}
+
+void SceneViewController::changeAllGroupsFoldingState(bool folded)
+{
+    forEachGroup([this, folded](uint id) { changeGroupFoldingState(id, folded); });
+}
+
+void SceneViewController::changeGroupFoldingState(uint groupId, bool folded)
+{
+    onEditedGroup(groupId, [folded](OV_GroupContent& g) { g.setFolded(folded); });
+}
+
+void SceneViewController::changeGroupMasksSectionFoldingState(uint groupId, bool folded)
+{
+    onEditedGroup(groupId, [folded](OV_GroupContent& g) { g.setMasksFolded(folded); });
+}
+
+void SceneViewController::changeGroupShapesSectionFoldingState(uint groupId, bool folded)
+{
+    onEditedGroup(groupId, [folded](OV_GroupContent& g) { g.setShapesFolded(folded); });
+}
+
+void SceneViewController::moveGroupTo(uint groupId, const std::function<int(int, int)>& target)
+{
+    deferAction([groupId, target] {
+        SequenceManager* s = sequences();
+        if (!s)
+            return;
+        int position = -1;
+        int count = 0;
+        s->applyOnEditedSequence([&](SequenceBackend& sequence) {
+            const std::vector<OV_GroupContent*> groups = sequence.groupContents();
+            count = int(groups.size());
+            for (int i = 0; i < count; ++i)
+                if (groups[size_t(i)]->groupId == groupId)
+                    position = i;
+        });
+        if (position < 0)
+            return;
+        const int to = target(position, count);
+        if (to < 0 || to >= count || to == position)
+            return;
+        s->moveGroupInEditedSequence(groupId, to, {}, true);
     });
 }
 
-void SceneViewController::addNewGroup()
+void SceneViewController::changeGroupOrder(uint groupId, uint order)
 {
-    if (!MappingManager::exists() || !SequenceManager::exists())
-        return;
-    bool withMap = false;
-    bool selection = false;
-    MappingManager::instance()->applyToCurrentMapping([&](Mapping& map) {
-        withMap = true;
-        selection = !map.selectedMappingGeoObjects().empty();
+    moveGroupTo(groupId, [order](int, int) { return int(order); });
+}
+
+void SceneViewController::moveGroupToFront(uint groupId)
+{
+    moveGroupTo(groupId, [](int, int) { return 0; });
+}
+
+void SceneViewController::moveGroupToBack(uint groupId)
+{
+    moveGroupTo(groupId, [](int, int count) { return count - 1; });
+}
+
+void SceneViewController::moveGroupForward(uint groupId)
+{
+    moveGroupTo(groupId, [](int p, int) { return p - 1; });
+}
+
+void SceneViewController::moveGroupBackward(uint groupId)
+{
+    moveGroupTo(groupId, [](int p, int) { return p + 1; });
+}
+
+void SceneViewController::changeSelectedGroupsOrder(uint order)
+{
+    uint current = 0;
+    bool found = false;
+    if (SequenceManager* s = sequences())
+        s->applyOnCurrentGroupOfEditedSequence([&](OV_GroupContent& g) {
+            current = g.groupId;
+            found = true;
+        });
+    if (found)
+        changeGroupOrder(current, order);
+}
+
+// ---- visibility and lock
+
+std::list<quint32> SceneViewController::groupObjectIds(uint groupId, const std::function<bool(const AbstractGroupObject&)>& test)
+{
+    std::list<quint32> ids;
+    onEditedGroup(groupId, [&](OV_GroupContent& g) {
+        for (const AbstractGroupObject* o : g.allGroupObjects())
+            if (test(*o))
+                ids.push_back(o->shapeID().value());
     });
-    if (!withMap)
+    return ids;
+}
+
+namespace {
+bool anyObject(const AbstractGroupObject&) { return true; }
+bool maskObject(const AbstractGroupObject& o) { return o.isMask(); }
+bool shapeObject(const AbstractGroupObject& o) { return !o.isMask(); }
+
+std::list<MappingGeoObjectID> asShapeIds(const std::list<quint32>& ids)
+{
+    std::list<MappingGeoObjectID> shapes;
+    for (quint32 id : ids)
+        shapes.push_back(MappingGeoObjectID(id));
+    return shapes;
+}
+} // namespace
+
+void SceneViewController::setVisibleForGroupObjects(uint groupId, bool visible,
+                                                    const std::function<bool(const AbstractGroupObject&)>& test)
+{
+    SequenceManager* s = sequences();
+    SequenceBackend* edited = s ? s->editedSequence() : nullptr;
+    if (!edited || !edited->getGroupContent(groupId))
         return;
-    if (!selection) {
-        SequenceManager::instance()->addGroupInCurrentSeq(true, -1);
+    const SceneID scene = edited->id();
+    const std::list<quint32> ids = groupObjectIds(groupId, test);
+    onEditedMap([&](Mapping& map) {
+        push(std::make_unique<HideShowAction>(map.mappingID(), scene, visible, asShapeIds(ids)));
+    });
+}
+
+void SceneViewController::setLockedForGroupObjects(uint groupId, bool locked,
+                                                   const std::function<bool(const AbstractGroupObject&)>& test)
+{
+    SequenceManager* s = sequences();
+    SequenceBackend* edited = s ? s->editedSequence() : nullptr;
+    if (!edited || !edited->getGroupContent(groupId))
+        return;
+    const std::list<quint32> ids = groupObjectIds(groupId, test);
+    onEditedMap([&](Mapping& map) { push(std::make_unique<LockUnlockAction>(map.mappingID(), locked, asShapeIds(ids))); });
+}
+
+void SceneViewController::setGroupVisible(uint groupId, bool visible) { setVisibleForGroupObjects(groupId, visible, anyObject); }
+void SceneViewController::setShapesVisible(uint groupId, bool visible) { setVisibleForGroupObjects(groupId, visible, shapeObject); }
+void SceneViewController::setMasksVisible(uint groupId, bool visible) { setVisibleForGroupObjects(groupId, visible, maskObject); }
+void SceneViewController::setGroupLocked(uint groupId, bool locked) { setLockedForGroupObjects(groupId, locked, anyObject); }
+void SceneViewController::setShapesLocked(uint groupId, bool locked) { setLockedForGroupObjects(groupId, locked, shapeObject); }
+void SceneViewController::setMasksLocked(uint groupId, bool locked) { setLockedForGroupObjects(groupId, locked, maskObject); }
+
+void SceneViewController::showAllObjectsOfAllGroups()
+{
+    forEachGroup([this](uint id) { setGroupVisible(id, true); });
+}
+
+void SceneViewController::hideAllObjectsOfAllGroups()
+{
+    forEachGroup([this](uint id) { setGroupVisible(id, false); });
+}
+
+void SceneViewController::lockAllObjectsOfAllGroups()
+{
+    forEachGroup([this](uint id) { setGroupLocked(id, true); });
+}
+
+void SceneViewController::unlockAllObjectsOfAllGroups()
+{
+    forEachGroup([this](uint id) { setGroupLocked(id, false); });
+}
+
+// ---- objects
+
+void SceneViewController::renameGroupObject(uint mgoid, const QString& name)
+{
+    onEditedMap([&](Mapping& map) { maps()->renameMappingGeoObject(map.mappingID(), MappingGeoObjectID(mgoid), name); });
+}
+
+void SceneViewController::setIsSelectedGroupObject(uint mgoid, bool isSelected)
+{
+    onEditedMap([&](Mapping& map) {
+        maps()->setMappingGeoObjectSelected(map.mappingID(), MappingGeoObjectID(mgoid), isSelected);
+    });
+}
+
+void SceneViewController::setIsVisibleGroupObject(uint mgoid, bool isVisible)
+{
+    SequenceManager* s = sequences();
+    SequenceBackend* edited = s ? s->editedSequence() : nullptr;
+    if (!edited)
+        return;
+    const SceneID scene = edited->id();
+    onEditedMap([&](Mapping& map) {
+        push(std::make_unique<HideShowAction>(map.mappingID(), scene, isVisible,
+                                              std::list<MappingGeoObjectID>{MappingGeoObjectID(mgoid)}));
+    });
+}
+
+void SceneViewController::setIsLockedGroupObject(uint mgoid, bool isLocked)
+{
+    onEditedMap([&](Mapping& map) {
+        push(std::make_unique<LockUnlockAction>(map.mappingID(), isLocked,
+                                                std::list<MappingGeoObjectID>{MappingGeoObjectID(mgoid)}));
+    });
+}
+
+void SceneViewController::setGroupObjectClipped(uint mgoid, bool isClipped)
+{
+    onEditedMap([&](Mapping& map) { maps()->setMappingGeoObjectClipped(map.mappingID(), MappingGeoObjectID(mgoid), isClipped); });
+}
+
+void SceneViewController::changeGroupObjectOrder(uint groupId, uint mgoid, uint order)
+{
+    deferAction([groupId, mgoid, order] {
+        onEditedGroup(groupId, [mgoid, order](OV_GroupContent& g) { g.changeObjectOrder(MappingGeoObjectID(mgoid), int(order)); });
+    });
+}
+
+void SceneViewController::resetCenterForGroupObject(uint mgoid)
+{
+    deferAction([mgoid] { resetEditedShapeCentre(MappingGeoObjectID(mgoid)); });
+}
+
+void SceneViewController::hoverGroupObjectInCanvas(uint groupId, uint sceneObjectId, bool hovered)
+{
+    MainWindow* window = MainWindow::existing();
+    OV_CanvasDrawWidget* canvas = window ? window->canvas() : nullptr;
+    if (!canvas || !canvas->glEvent())
+        return;
+    onEditedGroup(groupId, [&](OV_GroupContent& g) {
+        if (GroupObject* object = g.groupObject(SceneObjectID(sceneObjectId)))
+            canvas->glEvent()->setHighlightedItem(object, hovered);
+    });
+}
+
+// ---- selection
+
+void SceneViewController::clearSelection()
+{
+    onEditedMap([](Mapping& map) { maps()->setAllSelected(map.mappingID(), false, true); });
+}
+
+void SceneViewController::selectAllObjects()
+{
+    onEditedMap([](Mapping& map) { maps()->setAllSelected(map.mappingID(), true, true); });
+}
+
+void SceneViewController::selectAllMaskObjects(uint groupId, bool isSelected)
+{
+    const std::list<quint32> ids = groupObjectIds(groupId, maskObject);
+    onEditedMap([&](Mapping& map) {
+        for (quint32 id : ids)
+            maps()->setMappingGeoObjectSelected(map.mappingID(), MappingGeoObjectID(id), isSelected);
+    });
+}
+
+void SceneViewController::selectAllShapeObjects(uint groupId, bool isSelected)
+{
+    const std::list<quint32> ids = groupObjectIds(groupId, shapeObject);
+    onEditedMap([&](Mapping& map) {
+        for (quint32 id : ids)
+            maps()->setMappingGeoObjectSelected(map.mappingID(), MappingGeoObjectID(id), isSelected);
+    });
+}
+
+void SceneViewController::selectToObject(uint groupId, uint firstId, uint secondId)
+{
+    // The combined position: masks first, then the shapes after them.
+    std::vector<std::pair<quint32, int>> positions;
+    onEditedGroup(groupId, [&](OV_GroupContent& g) {
+        const int maskCount = int(g.masks.size());
+        for (const AbstractGroupObject* o : g.allGroupObjects())
+            positions.emplace_back(o->shapeID().value(), o->isMask() ? int(o->order) : maskCount + int(o->order));
+    });
+    auto positionOf = [&](quint32 id) {
+        for (const auto& [mgoid, position] : positions)
+            if (mgoid == id)
+                return position;
+        return -1;
+    };
+    const int a = positionOf(firstId);
+    const int b = positionOf(secondId);
+    if (a < 0 || b < 0) {
+        qWarning().noquote() << "Could not find GroupObject with given mgoid";
         return;
     }
+    const int low = std::min(a, b);
+    const int high = std::max(a, b);
+    onEditedMap([&](Mapping& map) {
+        maps()->setAllSelected(map.mappingID(), false, false);
+        for (const auto& [mgoid, position] : positions)
+            if (position >= low && position <= high)
+                maps()->setMappingGeoObjectSelected(map.mappingID(), MappingGeoObjectID(mgoid), true);
+    });
+}
+
+void SceneViewController::removeSelection()
+{
+    deferAction([] {
+        onEditedMap([](Mapping& map) {
+            std::vector<MappingGeoObjectID> shapes;
+            for (const MappingGeoObject* shape : map.selectedMappingGeoObjects())
+                if (!shape->locked())
+                    shapes.push_back(shape->id());
+            const CanvasEditActions& actions = CanvasEditActions::installed();
+            if (shapes.empty() || !actions.deleteObjects)
+                return;
+            push(actions.deleteObjects(map.mappingID(), shapes, {}, {}));
+        });
+    });
+}
+
+namespace {
+void hideOrShowSelection(bool visible)
+{
+    SequenceManager* s = sequences();
+    SequenceBackend* edited = s ? s->editedSequence() : nullptr;
+    if (!edited)
+        return;
+    const SceneID scene = edited->id();
+    onEditedMap([&](Mapping& map) {
+        push(std::make_unique<HideShowAction>(map.mappingID(), scene, visible, selectedShapeIds(map)));
+    });
+}
+
+void lockOrUnlockSelection(bool locked)
+{
+    onEditedMap([&](Mapping& map) {
+        push(std::make_unique<LockUnlockAction>(map.mappingID(), locked, selectedShapeIds(map)));
+    });
+}
+
+void deferOnEditedSequence(SceneViewController& controller, void (SequenceBackend::*move)())
+{
+    controller.deferAction([move] { onEditedSequence([move](SequenceBackend& s) { (s.*move)(); }); });
+}
+} // namespace
+
+void SceneViewController::hideSelection() { hideOrShowSelection(false); }
+void SceneViewController::showSelection() { hideOrShowSelection(true); }
+void SceneViewController::lockSelection() { lockOrUnlockSelection(true); }
+void SceneViewController::unlockSelection() { lockOrUnlockSelection(false); }
+
+void SceneViewController::moveSelectionForward() { deferOnEditedSequence(*this, &SequenceBackend::moveSelectedFaceForward); }
+void SceneViewController::moveSelectionBackward() { deferOnEditedSequence(*this, &SequenceBackend::moveSelectedFaceBackward); }
+void SceneViewController::moveSelectionToFront() { deferOnEditedSequence(*this, &SequenceBackend::moveSelectedFaceToFront); }
+void SceneViewController::moveSelectionToBack() { deferOnEditedSequence(*this, &SequenceBackend::moveSelectedFaceToBack); }
+
+void SceneViewController::transferSelectionToGroup(uint dstGroupId, std::function<void()> completion)
+{
+    MoveToGroupSequenceAction::moveSelectedObjectsToGroup(
+        dstGroupId, [completion = std::move(completion)](std::vector<TransferedObject>&) {
+            if (completion)
+                completion();
+        });
+}
+
+void SceneViewController::moveSelectionToGroup(uint dstGroupId)
+{
+    deferAction([this, dstGroupId] { transferSelectionToGroup(dstGroupId, {}); });
+}
+
+void SceneViewController::moveSelectionToGroupBelow(uint dstGroupId, int groupObjectId)
+{
+    deferAction([this, dstGroupId, groupObjectId] {
+        auto done = std::make_shared<bool>(false);
+        transferSelectionToGroup(dstGroupId, [done, dstGroupId, groupObjectId] {
+            if (*done)
+                return;
+            *done = true;
+            onEditedGroup(dstGroupId, [groupObjectId](OV_GroupContent& g) {
+                if (groupObjectId == -1)
+                    g.moveSelectionToFront();
+                else
+                    g.moveSelectionAfter(MappingGeoObjectID(quint32(groupObjectId)));
+            });
+        });
+    });
+}
+
+void SceneViewController::moveSelectionToNewGroup()
+{
     deferAction([this] {
-        if (!SequenceManager::exists())
-            return;
-        SequenceManager::instance()->addGroupInCurrentSeq(true, -1);
+        if (SequenceManager* s = sequences())
+            s->addGroupInCurrentSeq(true, -1);
         clearSelection();
     });
 }
 
-void SceneViewController::setAllObjectsVisible(bool visible)
+void SceneViewController::moveAllGroupObjects(uint srcGroupId, uint dstGroupId)
 {
-    if (!SequenceManager::exists() || !UndoRedoStack::exists())
-        return;
-    SequenceManager::instance()->applyOnEditedSequence([visible](SequenceBackend& sequence) {
-        if (!sequence.mappingId().isNull()) {
-            for (const OV_GroupContent* group : sequence.groupContents()) {
-                std::list<MappingGeoObjectID> shapes;
-                for (const AbstractGroupObject* object : group->allGroupObjects())
-                    shapes.push_back(object->shapeID());
-                UndoRedoStack::instance()->pushAction(
-                    std::make_unique<HideShowAction>(sequence.mappingId(), sequence.id(), visible, std::move(shapes)));
-            }
-        }
+    deferAction([this, srcGroupId, dstGroupId] {
+        selectAllMaskObjects(srcGroupId, true);
+        selectAllShapeObjects(srcGroupId, true);
+        transferSelectionToGroup(dstGroupId, {});
+        selectAllMaskObjects(dstGroupId, false);
+        selectAllShapeObjects(dstGroupId, false);
     });
 }
 
-void SceneViewController::showAllObjectsOfAllGroups() { setAllObjectsVisible(true); }
+void SceneViewController::useSelectionAsMask()
+{
+    deferAction([] { useEditedSelectionAs(false); });
+}
 
-void SceneViewController::hideAllObjectsOfAllGroups() { setAllObjectsVisible(false); }
+void SceneViewController::useSelectionAsShape()
+{
+    deferAction([] { useEditedSelectionAs(true); });
+}
+
+void SceneViewController::rotateSelection(float angleRad) { rotateEditedSelection(angleRad); }
+
+void SceneViewController::createSymmetryFromSelection(uint dir) { mirrorEditedSelection(dir); }
+
+void SceneViewController::toggleEditMode(bool editMode)
+{
+    if (MainWindow* window = MainWindow::existing())
+        if (OV_CanvasDrawWidget* canvas = window->canvas())
+            canvas->setModeEdit(editMode);
+}
 
 void SceneViewController::changeClipModeForSelectedPlayers(bool clipped)
 {
-    if (!MappingManager::exists())
-        return;
-    MappingManager* maps = MappingManager::instance();
-    maps->applyToCurrentMapping([maps, clipped](Mapping& map) {
+    onEditedMap([clipped](Mapping& map) {
         std::vector<MappingGeoObjectID> players;
         for (const MappingGeoObject* shape : map.selectedMappingGeoObjects())
             if (shape->isPlayer())
                 players.push_back(shape->id());
         for (MappingGeoObjectID id : players)
-            maps->setMappingGeoObjectClipped(map.mappingID(), id, clipped);
+            maps()->setMappingGeoObjectClipped(map.mappingID(), id, clipped);
     });
 }
 
-namespace {
-void deferOnEditedSequence(SceneViewController& controller, void (SequenceBackend::*move)())
-{
-    controller.deferAction([move] {
-        if (SequenceManager::exists())
-            SequenceManager::instance()->applyOnEditedSequence([move](SequenceBackend& s) { (s.*move)(); });
-    });
-}
-} // namespace
+// ---- the view's messages
 
-void SceneViewController::moveSelectionForward() { deferOnEditedSequence(*this, &SequenceBackend::moveSelectedFaceForward); }
-
-void SceneViewController::moveSelectionBackward()
+void SceneViewController::warningMaximumGroupNumberReached()
 {
-    deferOnEditedSequence(*this, &SequenceBackend::moveSelectedFaceBackward);
+    DialogChoiceParameters message(tr("Maximum number of groups"),
+                                   tr("<p>A sequence holds at most %1 groups.</p>").arg(maximumGroups));
+    showDialogChoice(message);
 }
 
-void SceneViewController::moveSelectionToFront() { deferOnEditedSequence(*this, &SequenceBackend::moveSelectedFaceToFront); }
-
-void SceneViewController::moveSelectionToBack() { deferOnEditedSequence(*this, &SequenceBackend::moveSelectedFaceToBack); }
+void SceneViewController::addToGroupWarning(uint) {}
+void SceneViewController::deleteLockWarning(uint) {}
+void SceneViewController::displayModeExplication() {}
 
 } // namespace OV2

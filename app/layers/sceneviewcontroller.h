@@ -1,31 +1,44 @@
 #pragma once
 
-// The layers panel's controller: it mirrors the groups of the edited
-// sequence and their objects (told by the groups through its signals), and
-// applies the panel's lock, visibility, selection and order edits to them.
-// Exists once; GUI thread.
+// The layers panel's controller. It keeps no copy of the scene: the
+// sequences, their groups and the groups' contents emit its signals (keyed by
+// sequence, group and scene-object ids) and the panel's view keeps its rows
+// from them; its commands hand their work to the sequence and map managers'
+// apply functions and push undo actions. Exists once; GUI thread.
 
+#include "app/Groups/groupbackend.h"
 #include "app/singletoncontroller.h"
 
+#include <QColor>
 #include <QString>
 
+#include <deque>
 #include <functional>
+#include <list>
+
+class OV_GroupContent;
 
 namespace OV2 {
 
 class AbstractGroupObject;
-class GroupBackend;
 
 class SceneViewController : public SingletonController<SceneViewController>
 {
     Q_OBJECT
+    // Inside each group a "MASKS" and a "SHAPES" sub-header, or the objects
+    // listed directly under the group row.
     Q_PROPERTY(bool showSubLists READ showSubLists WRITE setShowSubLists NOTIFY showSubListsChanged)
-    // The layers panel follows the active group, and opens the groups of the
-    // objects selected on the canvas.
-    Q_PROPERTY(bool autoScroll READ autoScroll WRITE setAutoScroll NOTIFY autoScrollChanged)
+    Q_PROPERTY(bool isReduced READ isReduced WRITE setIsReduced NOTIFY isReducedChanged)
+    Q_PROPERTY(bool enableRightClick READ enableRightClick WRITE setEnableRightClick NOTIFY enableRightClickChanged)
+    // Selecting an object of the edited sequence unfolds its group and section.
     Q_PROPERTY(bool expandOnClick READ expandOnClick WRITE setExpandOnClick NOTIFY expandOnClickChanged)
+    // The group list scrolls to keep the current group in view.
+    Q_PROPERTY(bool autoScroll READ autoScroll WRITE setAutoScroll NOTIFY autoScrollChanged)
 
 public:
+    // A sequence holds at most this many groups.
+    static constexpr int maximumGroups = 30;
+
     SceneViewController();
     ~SceneViewController() override;
 
@@ -33,90 +46,177 @@ public:
     static QString objectTypeName(const AbstractGroupObject& object);
 
     bool showSubLists() const { return m_showSubLists; }
-    void setShowSubLists(bool show);
-    bool autoScroll() const { return m_autoScroll; }
-    void setAutoScroll(bool on);
+    bool isReduced() const { return m_isReduced; }
+    bool enableRightClick() const { return m_enableRightClick; }
     bool expandOnClick() const { return m_expandOnClick; }
-    void setExpandOnClick(bool on);
+    bool autoScroll() const { return m_autoScroll; }
+
+    // Runs the command on a later turn of the event loop, in the order asked.
+    // A command asked for by a running deferred command runs at once.
+    void deferAction(std::function<void()> command);
+    bool isActionPending() const { return !m_deferred.empty() || m_actionRunning; }
+
+    // The mgoids of the objects of the edited sequence's group that pass the
+    // test, in the group's list order.
+    static std::list<quint32> groupObjectIds(uint groupId, const std::function<bool(const AbstractGroupObject&)>& test);
+
+    Q_INVOKABLE void warningMaximumGroupNumberReached();
+    Q_INVOKABLE void addToGroupWarning(uint groupId);
+    Q_INVOKABLE void deleteLockWarning(uint groupId);
+    Q_INVOKABLE void displayModeExplication();
 
 signals:
+    void sceneAdded(uint sceneId);
+    void activeSceneChanged(uint sceneId);
+    void sceneSoonRemoved(uint sceneId);
+    void headerIsVisibleChanged(uint sceneId, bool isVisible);
+    void headerIsLockedChanged(uint sceneId, bool isLocked);
+    void groupAdded(uint sceneId, OV2::GroupBackend* backend);
+    void activeGroupChanged(uint sceneId, uint groupId);
+    void groupSelected(OV2::GroupBackend* backend);
+    void groupOrderChanged(uint sceneId, uint groupId, uint order);
+    void groupSoonRemoved(uint sceneId, uint groupId);
     void groupObjectAdded(uint sceneId, uint groupId, uint mgoid, QString type, uint soid, uint order, QString name,
                           bool isClipped, bool isVisible, bool isLocked, bool isSelected);
-    void groupObjectSoonRemoved(uint sceneId, uint groupId, QString type, uint soid, bool changedMaskState);
-    void groupOrderChanged(uint sceneId, uint groupId, uint order);
-    // A sequence gained a group (its backend), is about to remove one, or
-    // made another of its groups the current one.
-    void groupAdded(uint sceneId, OV2::GroupBackend* backend);
-    void groupSoonRemoved(uint sceneId, uint groupId);
-    void activeGroupChanged(uint sceneId, uint groupId);
-    void showSubListsChanged(bool show);
-    void autoScrollChanged(bool on);
-    void expandOnClickChanged(bool on);
+    void groupObjectNameChanged(uint sceneId, uint groupId, QString type, uint soid, QString name);
     // The canvas highlights a group object under the mouse, or no longer.
     void groupObjectIsHoveredInCanvasChanged(uint sceneId, uint groupId, QString type, uint soid, bool isHovered);
+    void groupObjectIsSelectedChanged(uint sceneId, uint groupId, QString type, uint soid, bool isSelected);
+    void groupObjectIsVisibleChanged(uint sceneId, uint groupId, QString type, uint soid, bool isVisible);
+    void groupObjectIsLockedChanged(uint sceneId, uint groupId, QString type, uint soid, bool isLocked);
+    void groupObjectIsClippedChanged(uint sceneId, uint groupId, QString type, uint soid, bool isClipped);
+    // changedMaskState: the object changes list because it became a mask or
+    // a shape; type already names its new kind.
+    void groupObjectSoonRemoved(uint sceneId, uint groupId, QString type, uint soid, bool changedMaskState);
+    void groupObjectOrderChanged(uint sceneId, uint groupId, QString type, uint soid, uint newOrder);
+    void showSubListsChanged(bool show);
+    void isReducedChanged(bool reduced);
+    void enableRightClickChanged(bool enabled);
+    void expandOnClickChanged(bool on);
+    void autoScrollChanged(bool on);
 
 public slots:
-    // Deselects every shape of the edited sequence's map.
-    void clearSelection();
-    // Each applies to the group of that id in the edited sequence.
-    void setMasksLocked(uint groupId, bool locked);
-    void setShapesLocked(uint groupId, bool locked);
-    void setMasksVisible(uint groupId, bool visible);
-    void setShapesVisible(uint groupId, bool visible);
-    void selectGroup(OV2::GroupBackend* group);
-    void changeGroupObjectOrder(uint groupId, uint mgoid, uint order);
-    // groupObjectId -1: to the front of the group.
-    void moveSelectionToGroupBelow(uint dstGroupId, int groupObjectId);
-    // The selected shapes of the edited sequence into that group, one undo
-    // step (undo returns each to the group it came from).
-    void moveSelectionToGroup(uint dstGroupId);
+    void setShowSubLists(bool show);
+    void setIsReduced(bool reduced);
+    void setEnableRightClick(bool enabled);
+    void setExpandOnClick(bool on);
+    void setAutoScroll(bool on);
 
-    // The transform menu's edits of the selection of the edited sequence's
-    // map, each one undoable step.
-    void rotateSelection(float angleRad);
-    // 0 "Mirror Up", 1 "Mirror Right", 2 "Mirror Down", 3 "Mirror Left".
-    void createSymmetryFromSelection(uint dir);
-    void useSelectionAsMask();
-    void useSelectionAsShape();
-    // The centre of that face of the edited sequence back on its centroid.
-    void resetCenterForGroupObject(uint mgoid);
+    // ---- the view's life cycle
+    // Announces every sequence (sceneAdded), once the main window is up.
+    void onViewIsInitialized();
+    // Announces the groups of one sequence (groupAdded), in list order.
+    void fillScene(uint sceneId);
+    // Sends again the lock, visibility, name, clip and selection states of
+    // every object of one sequence.
+    void updateScene(uint sceneId);
+
+    // ---- groups of the edited sequence
+    void selectGroup(OV2::GroupBackend* group);
+    void setActiveGroup(uint groupId);
+    // With shapes selected on the edited map, a new group that receives
+    // them (then the selection is cleared); else an empty group. Nothing
+    // without a map, or once the sequence holds its 30 groups.
+    void addNewGroup();
+    void removeGroup(uint groupId);
+    void renameGroup(uint groupId, const QString& name);
+    void changeGroupColor(uint groupId, const QColor& color);
+    void copyGroupEffectsTo(uint srcGroupId, uint dstGroupId);
     void resetGroupEffects(uint groupId);
     // Every group of the edited sequence, undone in one step.
     void resetAllGroupEffects();
+    void changeAllGroupsFoldingState(bool folded);
+    void changeGroupFoldingState(uint groupId, bool folded);
+    void changeGroupMasksSectionFoldingState(uint groupId, bool folded);
+    void changeGroupShapesSectionFoldingState(uint groupId, bool folded);
+    void changeGroupOrder(uint groupId, uint order);
+    void moveGroupToFront(uint groupId);
+    void moveGroupToBack(uint groupId);
+    void moveGroupForward(uint groupId);
+    void moveGroupBackward(uint groupId);
+    void changeSelectedGroupsOrder(uint order);
 
-    // With shapes selected on the edited map, a new group that receives
-    // them (deferred, then the selection is cleared); else an empty group.
-    // Nothing without a map, or once the sequence holds its 30 groups.
-    void addNewGroup();
-    // Every object of every group of the edited sequence shown or hidden,
-    // one undo step per group.
+    // ---- visibility and lock, one undo step per group
+    void setGroupVisible(uint groupId, bool visible);
+    void setShapesVisible(uint groupId, bool visible);
+    void setMasksVisible(uint groupId, bool visible);
+    void setGroupLocked(uint groupId, bool locked);
+    void setShapesLocked(uint groupId, bool locked);
+    void setMasksLocked(uint groupId, bool locked);
     void showAllObjectsOfAllGroups();
     void hideAllObjectsOfAllGroups();
+    void lockAllObjectsOfAllGroups();
+    void unlockAllObjectsOfAllGroups();
+
+    // ---- objects, named by the mgoid of their shape
+    void renameGroupObject(uint mgoid, const QString& name);
+    void setIsSelectedGroupObject(uint mgoid, bool isSelected);
+    void setIsVisibleGroupObject(uint mgoid, bool isVisible);
+    void setIsLockedGroupObject(uint mgoid, bool isLocked);
+    void setGroupObjectClipped(uint mgoid, bool isClipped);
+    void changeGroupObjectOrder(uint groupId, uint mgoid, uint order);
+    // The centre of that face of the edited sequence back on its centroid.
+    void resetCenterForGroupObject(uint mgoid);
+    void hoverGroupObjectInCanvas(uint groupId, uint sceneObjectId, bool hovered);
+
+    // ---- the selection of the edited map
+    // Deselects every shape of the edited sequence's map.
+    void clearSelection();
+    void selectAllObjects();
+    void selectAllMaskObjects(uint groupId, bool isSelected);
+    void selectAllShapeObjects(uint groupId, bool isSelected);
+    // Every object of the group between the two, both included (masks come
+    // before shapes), becomes the selection.
+    void selectToObject(uint groupId, uint firstId, uint secondId);
+    void removeSelection();
+    void hideSelection();
+    void showSelection();
+    void lockSelection();
+    void unlockSelection();
+    // The current group's selected objects one place forward or backward,
+    // or to the front or back of its order; deferred, one undo step.
+    void moveSelectionToFront();
+    void moveSelectionToBack();
+    void moveSelectionForward();
+    void moveSelectionBackward();
+    // The selected shapes of the edited sequence into that group, one undo
+    // step (undo returns each to the group it came from).
+    void moveSelectionToGroup(uint dstGroupId);
+    // Into that group, placed below the object groupObjectId (-1: first).
+    void moveSelectionToGroupBelow(uint dstGroupId, int groupObjectId);
+    void moveSelectionToNewGroup();
+    void moveAllGroupObjects(uint srcGroupId, uint dstGroupId);
+    void useSelectionAsMask();
+    void useSelectionAsShape();
+    void rotateSelection(float angleRad);
+    // 0 "Mirror Up", 1 "Mirror Right", 2 "Mirror Down", 3 "Mirror Left".
+    void createSymmetryFromSelection(uint dir);
+    void toggleEditMode(bool editMode);
     // The selected players of the edited map drawn only inside their
     // group's faces, or in full (not recorded for undo).
     void changeClipModeForSelectedPlayers(bool clipped);
-    // The current group's selected objects one place forward or backward,
-    // or to the front or back of its order; deferred, one undo step.
-    void moveSelectionForward();
-    void moveSelectionBackward();
-    void moveSelectionToFront();
-    void moveSelectionToBack();
-
-public:
-    // Runs the command on a later turn of the event loop; while one waits,
-    // another is dropped, unless the waiting one is running and asks for it
-    // (then it runs at once).
-    void deferAction(std::function<void()> command);
-    bool isActionPending() const { return m_actionPending; }
 
 private:
-    void setAllObjectsVisible(bool visible);
+    void connectModel();
+    void onGroupObjectAdded(uint sceneId, uint groupId, uint mgoid);
+    // The header's and the group's sections' states over the edited
+    // sequence; the object of leaving (a soid in groupId) is not counted.
+    void recomputeHeader(uint sceneId, uint groupId, bool visibleState, uint leaving = 0);
+    void expandOnSelection(uint sceneId, uint groupId, const QString& type, bool isSelected);
+    void setVisibleForGroupObjects(uint groupId, bool visible, const std::function<bool(const AbstractGroupObject&)>& test);
+    void setLockedForGroupObjects(uint groupId, bool locked, const std::function<bool(const AbstractGroupObject&)>& test);
+    void forEachGroup(const std::function<void(uint)>& f);
+    void moveGroupTo(uint groupId, const std::function<int(int position, int count)>& target);
+    void transferSelectionToGroup(uint dstGroupId, std::function<void()> completion);
+    void runNextDeferred();
 
     bool m_showSubLists = false;
-    bool m_actionPending = false;
-    bool m_actionRunning = false;
-    bool m_autoScroll = false;
+    bool m_isReduced = false;
+    bool m_enableRightClick = true;
     bool m_expandOnClick = false;
+    bool m_autoScroll = true;
+    std::deque<std::function<void()>> m_deferred;
+    bool m_actionRunning = false;
 };
 
 } // namespace OV2

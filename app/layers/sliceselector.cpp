@@ -1,120 +1,129 @@
 #include "app/layers/sliceselector.h"
 
 #include "app/Groups/playerbackend.h"
+#include "app/qml/qmldialog.h"
+#include "app/mainwindow.h"
+#include "src/ressource/qxmlputget.h"
 
-#include <QCheckBox>
-#include <QDoubleSpinBox>
-#include <QFormLayout>
-#include <QLabel>
-#include <QVBoxLayout>
+#include <QEvent>
 
 #include <algorithm>
+#include <QQmlEngine>
 
 namespace OV2 {
 
-namespace {
 
-QRectF clampedToMedia(const QRectF& area)
+MediaImageProvider::MediaImageProvider() : QQuickImageProvider(QQuickImageProvider::Pixmap) {}
+
+QPixmap MediaImageProvider::requestPixmap(const QString&, QSize* size, const QSize&)
 {
-    const double left = std::clamp(area.left(), 0.0, 1.0);
-    const double top = std::clamp(area.top(), 0.0, 1.0);
-    const double width = std::clamp(area.width(), 0.0, 1.0 - left);
-    const double height = std::clamp(area.height(), 0.0, 1.0 - top);
-    return QRectF(left, top, width, height);
+    const QPixmap picture = m_player ? m_player->pixmap() : QPixmap();
+    if (size)
+        *size = picture.size();
+    return picture;
 }
 
-} // namespace
+SliceSelector::SliceSelector() { markAsInitialized(); }
 
-SliceSelector::SliceSelector(QWidget* parent) : QWidget(parent, Qt::Tool)
-{
-    setWindowTitle(QStringLiteral("Slice Selector"));
-    setObjectName(QStringLiteral("sliceSelector"));
-    auto* layout = new QVBoxLayout(this);
-    m_preview = new QLabel(this);
-    m_preview->setMinimumSize(240, 135);
-    m_preview->setAlignment(Qt::AlignCenter);
-    layout->addWidget(m_preview);
-    auto* form = new QFormLayout();
-    const char* const labels[4] = {"Left", "Top", "Width", "Height"};
-    for (int i = 0; i < 4; ++i) {
-        m_fields[i] = new QDoubleSpinBox(this);
-        m_fields[i]->setRange(0.0, 1.0);
-        m_fields[i]->setDecimals(4);
-        m_fields[i]->setSingleStep(0.01);
-        form->addRow(QString::fromLatin1(labels[i]), m_fields[i]);
-        connect(m_fields[i], qOverload<double>(&QDoubleSpinBox::valueChanged), this, [this] { onFieldEdited(); });
-    }
-    m_ratioLocked = new QCheckBox(QStringLiteral("Keep the player's ratio"), this);
-    form->addRow(m_ratioLocked);
-    connect(m_ratioLocked, &QCheckBox::toggled, this, [this](bool on) {
-        if (m_player && !m_showing)
-            m_player->setRatioLocked(on);
-    });
-    layout->addLayout(form);
-}
-
-SliceSelector::~SliceSelector() = default;
+SliceSelector::~SliceSelector() { delete m_dialog.data(); }
 
 void SliceSelector::setAssociatedPlayer(PlayerBackend* player)
 {
-    if (m_player)
-        disconnect(m_player, nullptr, this, nullptr);
+    // One deletion link, to the player followed now.
+    disconnect(m_playerDeleted);
     m_player = player;
-    if (player) {
-        connect(player, &PlayerBackend::aboutToBeDeleted, this, [this] { setAssociatedPlayer(nullptr); });
-        connect(player, &PlayerBackend::sourceChanged, this, &SliceSelector::showPlayer);
-        connect(player, &PlayerBackend::cropAreaChanged, this, &SliceSelector::showPlayer);
-        connect(player, &PlayerBackend::ratioLockedChanged, this, &SliceSelector::showPlayer);
-        player->refreshPixmap();
-    }
-    showPlayer();
+    if (player)
+        m_playerDeleted = connect(player, &PlayerBackend::aboutToBeDeleted, this, [this] { setAssociatedPlayer(nullptr); });
+    followPlayer();
     emit associatedPlayerChanged();
+}
+
+void SliceSelector::followPlayer()
+{
+    if (m_imageProvider)
+        m_imageProvider->setPlayer(m_player.data());
+    if (m_player) {
+        m_player->refreshPixmap();
+        m_savedCropArea = m_player->cropArea();
+    }
 }
 
 void SliceSelector::open()
 {
-    show();
-    raise();
-    activateWindow();
+    if (!m_dialog) {
+        auto* view = new QmlWidget(QUrl(QString::fromLatin1(source)), nullptr, [](QmlWidget* widget) {
+            widget->engine()->addImageProvider(QStringLiteral("playermedia"), new MediaImageProvider());
+        });
+        auto* dialog = new QmlDialog(view, MainWindow::existing());
+        m_dialog = dialog;
+        m_imageProvider = static_cast<MediaImageProvider*>(view->engine()->imageProvider(QStringLiteral("playermedia")));
+        dialog->setModal(true);
+        dialog->installEventFilter(this);
+        if (QQuickItem* root = view->root())
+            connect(root, SIGNAL(cancelRequested()), this, SLOT(onCancelRequested()));
+        if (m_imageProvider)
+            m_imageProvider->setPlayer(m_player.data());
+        if (m_player)
+            m_player->refreshPixmap();
+    }
+    m_dialog->show();
 }
 
-QRectF SliceSelector::shownCropArea() const
+bool SliceSelector::eventFilter(QObject* watched, QEvent* event)
 {
-    return QRectF(m_fields[0]->value(), m_fields[1]->value(), m_fields[2]->value(), m_fields[3]->value());
+    if (watched == m_dialog.data() && event->type() == QEvent::Hide) {
+        disconnect(m_playerDeleted);
+        m_player.clear();
+        if (m_imageProvider)
+            m_imageProvider->setPlayer(nullptr);
+        emit associatedPlayerChanged();
+    }
+    return false;
+}
+
+void SliceSelector::onCancelRequested()
+{
+    if (m_player)
+        m_player->setCropArea(m_savedCropArea);
+    if (m_dialog)
+        m_dialog->close();
 }
 
 void SliceSelector::editCropArea(const QRectF& area)
 {
     if (!m_player)
         return;
-    // The bounds describe the crop as it was before this edit.
+    // Held inside the media.
+    const double left = std::clamp(area.left(), 0.0, 1.0);
+    const double top = std::clamp(area.top(), 0.0, 1.0);
+    const QRectF inside(left, top, std::clamp(area.width(), 0.0, 1.0 - left), std::clamp(area.height(), 0.0, 1.0 - top));
     m_player->computeBounds();
-    m_player->setCropArea(clampedToMedia(area));
+    m_player->setCropArea(inside);
 }
 
-void SliceSelector::showPlayer()
+void SliceSelector::setCropUnit(CropUnit unit)
 {
-    m_showing = true;
-    const QRectF crop = m_player ? m_player->cropArea() : QRectF();
-    const double values[4] = {crop.left(), crop.top(), crop.width(), crop.height()};
-    for (int i = 0; i < 4; ++i) {
-        m_fields[i]->setValue(values[i]);
-        m_fields[i]->setEnabled(m_player != nullptr);
-    }
-    m_ratioLocked->setChecked(m_player && m_player->ratioLocked());
-    m_ratioLocked->setEnabled(m_player != nullptr);
-    const QPixmap picture = m_player ? m_player->pixmap() : QPixmap();
-    m_preview->setPixmap(picture.isNull() ? QPixmap()
-                                          : picture.scaled(m_preview->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
-    setWindowTitle(m_player ? QStringLiteral("Slice Selector - %1").arg(m_player->name()) : QStringLiteral("Slice Selector"));
-    m_showing = false;
-}
-
-void SliceSelector::onFieldEdited()
-{
-    if (m_showing)
+    if (unit == m_cropUnit)
         return;
-    editCropArea(shownCropArea());
+    m_cropUnit = unit;
+    emit cropUnitChanged();
 }
+
+void SliceSelector::reset() { setCropUnit(Pixel); }
+
+void SliceSelector::readFromXml(QXmlGet& xml)
+{
+    reset();
+    if (xml.findAndDescend(QStringLiteral("sliceSelector"))) {
+        if (xml.find(QStringLiteral("cropUnit")))
+            setCropUnit(xml.getInt(0) == 1 ? Pixel : Percentage);
+        xml.rise();
+    }
+}
+
+PlayerBackend* SliceSelector::associatedPlayer() const { return m_player.data(); }
+QmlDialog* SliceSelector::dialog() const { return m_dialog.data(); }
+PlayerBackend* MediaImageProvider::player() const { return m_player.data(); }
+void MediaImageProvider::setPlayer(PlayerBackend* player) { m_player = player; }
 
 } // namespace OV2

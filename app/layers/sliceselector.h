@@ -1,54 +1,93 @@
 #pragma once
 
-// The slice selector: a small window that shows one player's media and
-// edits which part of it the player shows (its crop rectangle, in 0..1 of
-// the media), optionally keeping the player's aspect ratio. The player's
-// bounds are recomputed just before each write of the crop. GUI thread.
+// The slice selector: the modal dialog in which the operator crops the
+// media of one player to a rectangle. The controller owns the dialog (its
+// QML view "Player/SliceSelector.qml"), tells the view which player it
+// edits, serves the player's current picture to the view ("playermedia"),
+// remembers the crop the player had when it was associated so that Cancel
+// gives it back, and keeps the unit the view shows the crop in (part of the
+// project). Exists once; GUI thread.
+
+#include "app/Groups/playerbackend.h"
+#include "app/singletoncontroller.h"
 
 #include <QPointer>
+#include <QQuickImageProvider>
 #include <QRectF>
-#include <QWidget>
 
-class QCheckBox;
-class QDoubleSpinBox;
-class QLabel;
+class QXmlGet;
 
 namespace OV2 {
 
 class PlayerBackend;
+class QmlDialog;
 
-class SliceSelector : public QWidget
+class MediaImageProvider : public QQuickImageProvider
+{
+public:
+    MediaImageProvider();
+    void setPlayer(PlayerBackend* player);
+    PlayerBackend* player() const;
+    QPixmap requestPixmap(const QString& id, QSize* size, const QSize& requestedSize) override;
+
+private:
+    QPointer<PlayerBackend> m_player;
+};
+
+class SliceSelector : public SingletonController<SliceSelector>
 {
     Q_OBJECT
+    Q_PROPERTY(OV2::PlayerBackend* associatedPlayer READ associatedPlayer NOTIFY associatedPlayerChanged)
+    Q_PROPERTY(CropUnit cropUnit READ cropUnit WRITE setCropUnit NOTIFY cropUnitChanged)
 
 public:
-    explicit SliceSelector(QWidget* parent = nullptr);
+    enum CropUnit { Percentage = 0, Pixel = 1 };
+    Q_ENUM(CropUnit)
+
+    static constexpr const char* source = "qrc:/ui_qml/Player/SliceSelector.qml";
+
+    SliceSelector();
     ~SliceSelector() override;
 
-    // Follows the player (null: none) until it goes away: asks it for a new
-    // picture and shows its crop.
+    // Follows the player (null: none) until the dialog hides or the player
+    // goes away; asks it for a new picture and remembers its crop.
     void setAssociatedPlayer(PlayerBackend* player);
-    PlayerBackend* associatedPlayer() const { return m_player.data(); }
+    PlayerBackend* associatedPlayer() const;
+    QRectF savedCropArea() const { return m_savedCropArea; }
+    // Builds the dialog on first use and shows it.
     void open();
+    QmlDialog* dialog() const;
 
-    // The crop the fields show.
-    QRectF shownCropArea() const;
-    // Writes the crop into the player as the fields do (clamped to the
-    // media); nothing without a player.
-    void editCropArea(const QRectF& area);
+    // The view's edit: the player's bounds as they are, then the crop.
+    Q_INVOKABLE void editCropArea(const QRectF& area);
+
+    CropUnit cropUnit() const { return m_cropUnit; }
+    void setCropUnit(CropUnit unit);
+    // Back to pixels (the project is cleared).
+    void reset();
+    // The project's "sliceSelector" element: its "cropUnit" (0 percentage,
+    // 1 pixel; text that is not a number counts as 0).
+    void readFromXml(QXmlGet& xml);
+
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+public slots:
+    // The player's crop back as it was at the opening, then the dialog closes.
+    void onCancelRequested();
 
 signals:
     void associatedPlayerChanged();
+    void cropUnitChanged();
 
 private:
-    void showPlayer();
-    void onFieldEdited();
+    void followPlayer();
 
+    QPointer<QmlDialog> m_dialog;
+    MediaImageProvider* m_imageProvider = nullptr;
     QPointer<PlayerBackend> m_player;
-    QLabel* m_preview = nullptr;
-    QDoubleSpinBox* m_fields[4] = {};
-    QCheckBox* m_ratioLocked = nullptr;
-    bool m_showing = false;
+    QMetaObject::Connection m_playerDeleted;
+    QRectF m_savedCropArea{0.0, 0.0, 1.0, 1.0};
+    CropUnit m_cropUnit = Pixel;
 };
 
 } // namespace OV2

@@ -39,8 +39,8 @@ QWidget* mainWindow()
 ManagePresetsDialog::ManagePresetsDialog(QWidget* parent) : QmlDialog(parent)
 {
     initEffectsResources();
-    m_widget = new QmlWidgetBase(this);
-    m_widget->load(QUrl(QStringLiteral("qrc:/ui_qml/Effects/ManagePresetsDialog.qml")), {});
+    m_widget = new QmlWidget(QUrl(QStringLiteral("qrc:/ui_qml/Effects/ManagePresetsDialog.qml")), this,
+                             [](QmlWidget*) {});
     host(m_widget);
 }
 

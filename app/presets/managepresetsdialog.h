@@ -8,7 +8,7 @@
 // through the backend's presetsChanged. One dialog at a time, made on first
 // use and deleted once closed. GUI thread.
 
-#include "app/Interface/qmldialog.h"
+#include "app/qml/qmldialog.h"
 #include "app/presets/preset.h"
 
 #include <QMetaObject>
@@ -46,7 +46,7 @@ private:
     void show(PresetType type, PresetTarget* target);
     void setRootProperty(const char* name, const QVariant& value);
 
-    QmlWidgetBase* m_widget = nullptr;
+    QmlWidget* m_widget = nullptr;
     QMetaObject::Connection m_presetsChanged;
 };
 

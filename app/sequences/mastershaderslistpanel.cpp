@@ -2,6 +2,7 @@
 
 #include "app/Sources/ov_shaderISF/postshaderlistbackend.h"
 #include "app/Sources/ov_shaderISF/shaderslibrarydialog.h"
+#include "app/qml/qmldialog.h"
 #include "app/sequences/sequencemanager.h"
 
 #include <QQmlContext>
@@ -26,18 +27,17 @@ MasterShadersListPanel::MasterShadersListPanel(PostshaderListBackend* list, Sequ
     setObjectName(QStringLiteral("masterShadersPanel"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    m_view = new QQuickWidget(this);
-    m_view->setResizeMode(QQuickWidget::SizeRootObjectToView);
     if (list)
         QQmlEngine::setObjectOwnership(list, QQmlEngine::CppOwnership);
     if (sequences)
         QQmlEngine::setObjectOwnership(sequences, QQmlEngine::CppOwnership);
-    QQmlContext* context = m_view->rootContext();
-    context->setContextProperty(QStringLiteral("masterShadersListBackend"), list);
-    context->setContextProperty(QStringLiteral("sequenceManagerInstance"), sequences);
-    m_view->setSource(QUrl(QString::fromLatin1(source)));
-    if (!m_view->errors().isEmpty())
-        qWarning() << "Master shaders panel:" << m_view->errors();
+    // The document reads the master list and the sequence manager from its
+    // context, set before it loads.
+    m_view = new QmlWidget(QString::fromLatin1(source), this, [list, sequences](QmlWidget* view) {
+        QQmlContext* context = view->rootContext();
+        context->setContextProperty(QStringLiteral("masterShadersListBackend"), list);
+        context->setContextProperty(QStringLiteral("sequenceManagerInstance"), sequences);
+    });
     layout->addWidget(m_view);
     setMinimumSize(240, 160);
 }

@@ -1,7 +1,7 @@
 #include "app/stats/rateyourexperiencecontroller.h"
 
 #include "app/Help/ov_helperfunction.h"
-#include "app/Interface/qmldialog.h"
+#include "app/qml/qmldialog.h"
 #include "app/qmlregistration.h"
 #include "app/settings.h"
 #include "app/stats/ov_stats.h"
@@ -24,8 +24,8 @@ class RateYourExperienceDialog : public QmlDialog
 public:
     RateYourExperienceDialog(RateYourExperienceBackend* backend, QWidget* parent) : QmlDialog(parent)
     {
-        auto* view = new QmlWidgetBase(this);
-        view->load(QUrl(QString::fromLatin1(RateYourExperienceController::source)), {});
+        auto* view = new QmlWidget(QUrl(QString::fromLatin1(RateYourExperienceController::source)), this,
+                                   [](QmlWidget*) {});
         if (QQuickItem* root = view->root()) {
             root->setProperty("helpCenterUrl",
                               currentSettings().store().value(QLatin1String(RateYourExperienceController::helpCenterKey)));

@@ -236,29 +236,32 @@ TEST(Application, SingleThreadedModeChoosesTheQueuedCall)
     EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 1 test"))) << output.toStdString();
 }
 
-TEST(Tutorial, StartsTheFirstInstalledTutorialOrSaysNoneIsInstalled)
+TEST(Tutorial, ListsTheInstalledTutorialsInFileOrder)
 {
     tutorial::Controller* controller = tutorial::Controller::instance();
-    EXPECT_EQ(controller->tutorialsFolder(), OV2::applicationFolderPath() + QStringLiteral("data/Tutorials/"));
-    QSignalSpy started(controller, &tutorial::Controller::tutorialStarted);
+    EXPECT_EQ(controller->tutorialsFolder(), QCoreApplication::applicationDirPath() + QStringLiteral("/data/Tutorials/"));
 
     QTemporaryDir dir;
-    for (const QString& folder : {dir.filePath(QStringLiteral("absent")), dir.path()}) {
-        controller->loadTutorials(folder);
-        MessageCapture messages;
-        controller->startAtLaunch();
-        EXPECT_TRUE(messages.contains(QStringLiteral("No tutorial files are installed")));
-    }
-    EXPECT_EQ(started.count(), 0);
+    controller->setTutorialsFolder(dir.filePath(QStringLiteral("absent")));
+    EXPECT_TRUE(controller->tutorialTitles().isEmpty());
+    // Nothing installed: the offer asks nothing.
+    controller->offerTutorialAtStartup();
+    EXPECT_FALSE(controller->isRunning());
 
-    writeFile(dir, QStringLiteral("b-advanced.xml"));
-    writeFile(dir, QStringLiteral("a-basics.xml"));
+    const auto tutorialFile = [&dir](const QString& name, const QString& title) {
+        QFile file(dir.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QStringLiteral("<t><title>%1</title><subtitle>s</subtitle><templateProject>p</templateProject>"
+                                  "<steps><step/></steps><endTitle>e</endTitle><endSubtitle>f</endSubtitle></t>")
+                       .arg(title)
+                       .toUtf8());
+    };
+    tutorialFile(QStringLiteral("b-advanced.xml"), QStringLiteral("Advanced"));
+    tutorialFile(QStringLiteral("A-basics.xml"), QStringLiteral("Basics"));
     writeFile(dir, QStringLiteral("notes.txt"));
-    controller->loadTutorials(dir.path());
-    EXPECT_EQ(controller->tutorials().size(), 2);
-    controller->startAtLaunch();
-    ASSERT_EQ(started.count(), 1);
-    EXPECT_EQ(started.at(0).at(0).toString(), dir.filePath(QStringLiteral("a-basics.xml")));
+    controller->setTutorialsFolder(dir.path());
+    // The first is the first file by name, case aside.
+    EXPECT_EQ(controller->tutorialTitles(), (QStringList{QStringLiteral("Basics"), QStringLiteral("Advanced")}));
 }
 
 // Runs last: it hands the application a main window.

@@ -9,6 +9,10 @@
 #include "app/Help/ov_orvane.h"
 #include "app/SaveLoad/projectmanager.h"
 #include "app/benchmarker.h"
+#include "app/controllermonitor.h"
+#include "app/Groups/groupcontent.h"
+#include "app/outputs/outputsetupbackend.h"
+#include "app/sequences/sequencemanager.h"
 #include "app/controllersfabric.h"
 #include "app/Canevas/ov_canvasdrawwidget.h"
 #include "app/mainwindow.h"
@@ -29,6 +33,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QTimer>
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
@@ -37,7 +43,10 @@
 #include <QTemporaryDir>
 #include <QWindow>
 
+#include <atomic>
+#include <chrono>
 #include <csignal>
+#include <thread>
 #include <memory>
 #include <vector>
 
@@ -478,4 +487,107 @@ TEST_F(MainWindowTest, TheCanvasMenuEntersAndValidatesTheSnakePath)
 
     OV2::applicationPostRoutine();
     controllersFabricInstance.reset();
+}
+
+TEST_F(MainWindowTest, InitialisedOnceWhenTheLastOfTheThreeEventsComes)
+{
+    auto window = makeWindow();
+    QSignalSpy initialized(window.get(), &MainWindow::initialized);
+    // The constructor ended and the first sequence has its group; OpenGL
+    // and the output set-up wait for the first show.
+    ASSERT_TRUE(OV2::SequenceManager::exists());
+    ASSERT_TRUE(OV2::test::spinUntil([] {
+        return OV2::SequenceManager::instance()->applyOnCurrentGroupOfEditedSequence([](OV_GroupContent&) {});
+    }));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(window->isInitialized());
+    EXPECT_FALSE(OV2::OutputSetupBackend::exists());
+    EXPECT_FALSE(window->glManager()->isRenderingEnabled());
+    EXPECT_EQ(initialized.count(), 0);
+
+    ASSERT_TRUE(showAndInitialize(*window));
+    EXPECT_TRUE(OV2::OutputSetupBackend::exists());
+    EXPECT_EQ(initialized.count(), 1);
+    EXPECT_TRUE(window->glManager()->isRenderingEnabled());
+    // A project reset brings the sequence back: no second initialisation.
+    bool cleared = false;
+    window->clearProject(true, [&] { cleared = true; });
+    ASSERT_TRUE(OV2::test::spinUntil([&] { return cleared; }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(initialized.count(), 1);
+    window->setForceClose(true);
+}
+
+TEST_F(MainWindowTest, ClearProjectCallsDoneOnceAndLeavesWhatWasAsked)
+{
+    auto window = makeWindow();
+    ASSERT_TRUE(showAndInitialize(*window));
+    OV2::SequenceManager* sequences = OV2::SequenceManager::instance();
+    struct Case
+    {
+        bool withDefaultContent;
+        std::size_t sequencesAfter;
+    };
+    for (const Case c : {Case{false, 0}, Case{true, 1}, Case{false, 0}}) {
+        SCOPED_TRACE(c.withDefaultContent);
+        int done = 0;
+        window->clearProject(c.withDefaultContent, [&] { ++done; });
+        ASSERT_TRUE(OV2::test::spinUntil([&] { return done > 0; }));
+        // Whatever is still queued runs: done stays at one.
+        for (int i = 0; i < 20; ++i)
+            QCoreApplication::processEvents();
+        EXPECT_EQ(done, 1);
+        EXPECT_EQ(sequences->sequenceIds().size(), c.sequencesAfter);
+        EXPECT_EQ(sequences->editedSequence() != nullptr, c.withDefaultContent);
+    }
+    window->setForceClose(true);
+}
+
+TEST_F(MainWindowTest, MidiMessagesKeepTheInputIndicatorLitUntil300msAfterTheLast)
+{
+    auto window = makeWindow();
+    ASSERT_TRUE(showAndInitialize(*window));
+    auto* light = window->findChild<QPushButton*>(QStringLiteral("pb_receiveBlink"));
+    ASSERT_TRUE(light);
+    EXPECT_TRUE(light->isCheckable());
+    EXPECT_FALSE(light->isChecked());
+    QElapsedTimer clock;
+    std::atomic<qint64> lastSent{0};
+    qint64 wentOff = -1;
+    int ons = 0;
+    int offsDuringBurst = 0;
+    QObject::connect(light, &QPushButton::toggled, window.get(), [&](bool on) {
+        if (on) {
+            ++ons;
+            return;
+        }
+        wentOff = clock.elapsed();
+        if (lastSent == 0 || wentOff < lastSent)
+            ++offsDuringBurst;
+    });
+    // Five messages 100 ms apart from a driver's thread, as a controller's
+    // fader sends them.
+    OV2::ControllerMonitor& monitor = OV2::ControllerMonitor::instance();
+    clock.start();
+    std::thread driver([&] {
+        for (int sent = 0; sent < 5; ++sent) {
+            if (sent > 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            OV2::ControllerMonitor::Message message;
+            message.channel = 1;
+            message.control = 7;
+            message.value = float(20 * sent);
+            monitor.record(OV2::ControllerMonitor::Protocol::Midi, message);
+        }
+        lastSent = clock.elapsed();
+    });
+    const bool wentDark = OV2::test::spinUntil([&] { return lastSent > 0 && wentOff >= lastSent; }, 5000);
+    driver.join();
+    ASSERT_TRUE(wentDark);
+    EXPECT_EQ(ons, 1) << "lit once for the whole burst";
+    EXPECT_EQ(offsDuringBurst, 0) << "it never went dark between messages";
+    EXPECT_FALSE(light->isChecked());
+    EXPECT_GE(wentOff - lastSent, 250);
+    EXPECT_LT(wentOff - lastSent, 1000);
+    window->setForceClose(true);
 }

@@ -62,6 +62,8 @@ MEASURE_SECONDS = 10.0
 # style and font). The menu bar's titles, from the window's left edge:
 MENU_TITLE_X = {"File": 20, "Controls": 112, "Output": 176, "Help": 273, "Tools": 319}
 MENU_BAR_Y = 10
+# The eye of the first group's row in the left panel's layers list.
+LAYERS_GROUP_EYE = (198, 108)
 # A menu's entries, from the menu's top: the first centre, then one a row
 # (a separator takes 2 px more).
 MENU_FIRST_ENTRY_Y = 12
@@ -367,6 +369,19 @@ class Show:
             self.click(point)
             self.key(keys)
             self.shapes.append(point)
+
+    def hide_group(self):
+        """The eye of the first group's row in the layers panel hides the
+        group's shapes on the canvas; a second click shows them again."""
+        shapes = xdisplay.Geometry(*self.at(0.25, 0.30), int(self.where.width * 0.35), int(self.where.height * 0.35))
+        shown = self.stable_grab(shapes)
+        eye = (self.where.x + LAYERS_GROUP_EYE[0], self.where.y + LAYERS_GROUP_EYE[1])
+        self.click(eye)
+        wait_until(lambda: grab(self.display_name, shapes) != shown, 10,
+                   "the group's shapes to be hidden from the layers panel", alive=self.app.alive)
+        self.click(eye)
+        wait_until(lambda: grab(self.display_name, shapes) == shown, 10,
+                   "the group's shapes to show again", alive=self.app.alive)
 
     def canvas_menu(self):
         """A right click on a shape opens the canvas menu; Escape closes it,
@@ -871,9 +886,9 @@ def main():
         show.watch.tracing(False)
         for step, opens in ((show.controllers, True), (show.open_shader_library, True),
                             (show.edit_assignments, True), (show.check_for_updates, True),
-                            (show.draw_shapes, False), (show.canvas_menu, True), (show.type_zoom, False),
-                            (show.outline, False), (show.rotate, False), (show.give_look, False),
-                            (show.fill_and_undo, False),
+                            (show.draw_shapes, False), (show.hide_group, False), (show.canvas_menu, True),
+                            (show.type_zoom, False), (show.outline, False), (show.rotate, False),
+                            (show.give_look, False), (show.fill_and_undo, False),
                             (show.snapshot, True), (show.add_video, True), (show.save_project, True),
                             (show.shortcuts_and_preferences, True), (show.open_output, True),
                             (show.blackout, False)):

@@ -18,6 +18,17 @@ Rectangle {
     signal closeRequested()
     // The title bar dragged: the pointer's offset from where it was pressed.
     signal mouseMoved(real x, real y)
+    // The expand button toggled: the expanded size when on, the normal one
+    // when off. Documents that show the button set the expanded size.
+    signal resizeRequested(int width, int height)
+
+    property bool expandable: false
+    property bool expanded: false
+    property int normalWidth: width
+    property int normalHeight: height
+    property int expandedWidth: width
+    property int expandedHeight: height
+    Component.onCompleted: { normalWidth = width; normalHeight = height }
 
     Rectangle {
         id: titleBar
@@ -42,6 +53,35 @@ Rectangle {
             color: "white"
             font.pixelSize: 12
             font.family: "Roboto"
+        }
+
+        Rectangle {
+            id: expandButton
+            objectName: "expandButton"
+            visible: dialogBase.expandable
+            anchors { right: closeButton.left; rightMargin: 6; verticalCenter: parent.verticalCenter }
+            width: 18
+            height: 18
+            radius: 3
+            color: expandArea.containsMouse ? "#ffb11b" : "transparent"
+            Text {
+                anchors.centerIn: parent
+                text: dialogBase.expanded ? "\u2750" : "\u25a1"
+                color: expandArea.containsMouse ? "black" : "white"
+                font.pixelSize: 12
+            }
+            MouseArea {
+                id: expandArea
+                anchors.fill: parent
+                hoverEnabled: true
+                onClicked: {
+                    dialogBase.expanded = !dialogBase.expanded
+                    if (dialogBase.expanded)
+                        dialogBase.resizeRequested(dialogBase.expandedWidth, dialogBase.expandedHeight)
+                    else
+                        dialogBase.resizeRequested(dialogBase.normalWidth, dialogBase.normalHeight)
+                }
+            }
         }
 
         Rectangle {

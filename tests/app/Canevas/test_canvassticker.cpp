@@ -4,6 +4,8 @@
 #include "app/Canevas/ov_canvasdrawwidget.h"
 #include "app/layers/editedsequencesticker.h"
 
+#include <QPushButton>
+
 #include <gtest/gtest.h>
 
 #include <QTest>

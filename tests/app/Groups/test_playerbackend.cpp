@@ -308,7 +308,7 @@ TEST_F(Players, TheSliceSelectorEditsTheCropOfItsPlayerUntilItGoes)
     QSignalSpy changed(&selector, &SliceSelector::associatedPlayerChanged);
     selector.setAssociatedPlayer(backend);
     EXPECT_EQ(changed.count(), 1);
-    expectRect(selector.shownCropArea(), QRectF(0.1, 0.2, 0.3, 0.4), "shown on association");
+    expectRect(selector.savedCropArea(), QRectF(0.1, 0.2, 0.3, 0.4), "kept on association");
 
     struct Case
     {
@@ -323,7 +323,6 @@ TEST_F(Players, TheSliceSelectorEditsTheCropOfItsPlayerUntilItGoes)
     for (const Case& c : cases) {
         selector.editCropArea(c.edit);
         expectRect(backend->cropArea(), c.expected, "written");
-        expectRect(selector.shownCropArea(), c.expected, "shown");
     }
 
     // The player's removal leaves the selector without a player.

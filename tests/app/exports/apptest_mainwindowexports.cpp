@@ -5,7 +5,7 @@
 
 #include "app/Help/ov_helperfunction.h"
 #include "app/Help/ov_orvane.h"
-#include "app/Interface/qmldialog.h"
+#include "app/qml/qmldialog.h"
 #include "app/controllersfabric.h"
 #include "app/exports/exportnames.h"
 #include "app/exports/snapshotexportcontroller.h"

@@ -4,7 +4,7 @@
 // one solid colour (a scene effect that paints it): what the export tests
 // render, read back and find again in the files they produce.
 
-#include "app/Interface/qmldialog.h"
+#include "app/qml/qmldialog.h"
 #include "app/exports/exportnames.h"
 #include "app/exports/exportqmltypes.h"
 #include "app/sharedconstants.h"

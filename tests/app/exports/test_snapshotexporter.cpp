@@ -3,7 +3,7 @@
 // that come while one is made, and a save that fails told as a failure.
 #include "app/exports/snapshotexportcontroller.h"
 
-#include "app/Interface/qmldialog.h"
+#include "app/qml/qmldialog.h"
 #include "app/exports/exportnames.h"
 #include "app/exports/snapshotexporter.h"
 #include "support_exportscenes.h"

@@ -4,7 +4,7 @@
 // the status alone; an ending after an abort stays Aborted.
 #include "app/exports/videoexportdialogbackend.h"
 
-#include "app/Interface/qmldialog.h"
+#include "app/qml/qmldialog.h"
 #include "app/exports/videoexportcontroller.h"
 #include "support_exportscenes.h"
 

@@ -5,7 +5,7 @@
 // active "Play" cue.
 #include "app/exports/videoexportcontroller.h"
 
-#include "app/Interface/qmldialog.h"
+#include "app/qml/qmldialog.h"
 #include "app/exports/exportnames.h"
 #include "app/exports/videoexportdialogbackend.h"
 #include "app/exports/videoexporter.h"

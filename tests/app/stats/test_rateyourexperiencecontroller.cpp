@@ -6,7 +6,7 @@
 #include "app/stats/rateyourexperiencecontroller.h"
 
 #include "app/Help/ov_helperfunction.h"
-#include "app/Interface/qmldialog.h"
+#include "app/qml/qmldialog.h"
 #include "app/settings.h"
 #include "app/stats/ov_stats.h"
 #include "app/stats/rateyourexperiencebackend.h"

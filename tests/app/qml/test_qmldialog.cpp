@@ -3,7 +3,7 @@
 // `closed`, the title bar drags the window with deltas truncated toward
 // zero, and a root not based on DialogBase is not listened to.
 
-#include "app/Interface/qmldialog.h"
+#include "app/qml/qmldialog.h"
 
 #include "support/testsupport.h"
 
@@ -14,6 +14,8 @@
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QQmlEngine>
+#include <QScreen>
 #include <QTest>
 
 #include <memory>
@@ -27,9 +29,7 @@ class HostedDialog : public OV2::QmlDialog
 public:
     explicit HostedDialog(const QUrl& source) : QmlDialog(nullptr)
     {
-        auto* view = new OV2::QmlWidgetBase(this);
-        view->load(source, {});
-        host(view);
+        host(new OV2::QmlWidget(source, this, [](OV2::QmlWidget*) {}));
     }
 };
 
@@ -180,4 +180,98 @@ TEST_F(QmlDialogTest, ARootNotBasedOnDialogBaseIsNotListenedTo)
     EXPECT_TRUE(spinUntil([&] { return !dialog->isVisible(); })) << "Escape still closes it";
 }
 
+TEST_F(QmlDialogTest, AResizeKeepsTheCentreAndStaysOnTheScreen)
+{
+    auto dialog = shown("import QtQuick 2.15\nimport \"qrc:/ui_qml/Components\"\n"
+                        "DialogBase { width: 400; height: 300; title: \"Test\" }\n");
+    QQuickItem* root = dialog->view()->rootObject();
+    ASSERT_TRUE(root);
+    const QPoint origin = dialog->screen()->geometry().topLeft();
+    struct Case
+    {
+        QSize size;
+        QPoint expected; // from the screen's top-left, the dialog at (50, 50) as 400 x 300
+    };
+    for (const Case& c : {Case{{600, 500}, {0, 0}}, Case{{200, 100}, {150, 150}}}) {
+        SCOPED_TRACE(c.size.width());
+        dialog->onResizeRequested(400, 300);
+        dialog->move(origin + QPoint(50, 50));
+        ASSERT_TRUE(spinUntil([&] { return dialog->size() == QSize(400, 300) && dialog->pos() == origin + QPoint(50, 50); }));
+        QMetaObject::invokeMethod(root, "resizeRequested", Q_ARG(int, c.size.width()), Q_ARG(int, c.size.height()));
+        EXPECT_TRUE(spinUntil([&] { return dialog->size() == c.size; })) << dialog->width() << "x" << dialog->height();
+        EXPECT_TRUE(spinUntil([&] { return dialog->pos() == origin + c.expected; }))
+            << dialog->pos().x() << "," << dialog->pos().y();
+    }
+}
+
+TEST_F(QmlDialogTest, ASizeAskedBeforeTheFirstShowWaitsAndComesBackAtEveryShow)
+{
+    auto dialog = std::make_unique<HostedDialog>(document(dialogBase));
+    dialog->setCenteredOnShow(true);
+    dialog->onResizeRequested(360, 240);
+    EXPECT_EQ(dialog->size(), QSize(300, 200)) << "not applied before the first show";
+    dialog->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+    EXPECT_TRUE(spinUntil([&] { return dialog->size() == QSize(360, 240); }));
+    const QRect screen = dialog->screen()->geometry();
+    // Centred as 300 x 200, then grown around that centre.
+    const QPoint centred(screen.left() + (screen.width() - 300) / 2 - 30, screen.top() + (screen.height() - 200) / 2 - 20);
+    EXPECT_TRUE(spinUntil([&] { return dialog->pos() == centred; })) << dialog->pos().x() << "," << dialog->pos().y();
+
+    // Expanded by the user meanwhile: the next show puts the early size back.
+    dialog->onResizeRequested(500, 400);
+    ASSERT_TRUE(spinUntil([&] { return dialog->size() == QSize(500, 400); }));
+    dialog->hide();
+    dialog->show();
+    EXPECT_TRUE(spinUntil([&] { return dialog->size() == QSize(360, 240); }));
+}
+
+class Backend : public QObject
+{
+    Q_OBJECT
+};
+
+TEST_F(QmlDialogTest, ThePropertyFormHandsTheBackendToTheRoot)
+{
+    Backend backend;
+    const QUrl declared = document("import QtQuick 2.15\nItem { width: 10; height: 10; property var setupBackendInstance }\n");
+    const QUrl undeclared = document("import QtQuick 2.15\nItem { width: 10; height: 10 }\n");
+    struct Case
+    {
+        QUrl source;
+        const char* name;
+        bool warns;
+    };
+    for (const Case& c : {Case{declared, "setupBackendInstance", false}, Case{undeclared, "setupBackendInstance", true},
+                          Case{undeclared, "", false}}) {
+        SCOPED_TRACE(c.name);
+        OV2::test::MessageCapture capture;
+        OV2::QmlWidgetWithBackend<Backend> widget(c.source, &backend, QString::fromLatin1(c.name), nullptr,
+                                                  [](OV2::QmlWidget*) {});
+        EXPECT_EQ(widget.backend(), &backend) << "kept in any case";
+        EXPECT_EQ(widget.backendPropertyName(), QString::fromLatin1(c.name));
+        EXPECT_EQ(capture.count(QStringLiteral("Failed to set backend property in QmlWidget")), c.warns ? 1 : 0);
+        if (!c.warns && *c.name)
+            EXPECT_EQ(widget.rootObject()->property(c.name).value<QObject*>(), &backend);
+    }
+}
+
+TEST_F(QmlDialogTest, TheHookRunsOnceBeforeTheDocumentLoads)
+{
+    int calls = 0;
+    bool loadedAtHook = true;
+    OV2::QmlWidget widget(document("import QtQuick 2.15\nItem { width: 10; height: 10 }\n"), nullptr,
+                          [&](OV2::QmlWidget* w) {
+                              ++calls;
+                              loadedAtHook = w->rootObject() != nullptr;
+                              EXPECT_TRUE(w->engine()->importPathList().contains(QStringLiteral("qrc:/ui_qml")));
+                          });
+    EXPECT_EQ(calls, 1);
+    EXPECT_FALSE(loadedAtHook);
+    EXPECT_TRUE(widget.rootObject());
+    EXPECT_EQ(widget.resizeMode(), QQuickWidget::SizeRootObjectToView);
+}
+
 } // namespace test_qmldialog
+
+#include "test_qmldialog.moc"

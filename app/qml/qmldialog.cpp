@@ -1,0 +1,193 @@
+#include "app/qml/qmldialog.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QKeyEvent>
+#include <QQmlEngine>
+#include <QScreen>
+#include <QShowEvent>
+#include <QVBoxLayout>
+
+static void initQmlComponentResources()
+{
+    Q_INIT_RESOURCE(qmlcomponents);
+}
+
+namespace OV2 {
+
+QmlWidget::QmlWidget(const QString& source, QWidget* parent, const BeforeLoad& beforeLoad)
+    : QmlWidget(QUrl(source, QUrl::TolerantMode), parent, beforeLoad)
+{
+}
+
+QmlWidget::QmlWidget(const QUrl& source, QWidget* parent, const BeforeLoad& beforeLoad) : QQuickWidget(parent)
+{
+    initQmlComponentResources();
+    setFocusPolicy(Qt::ClickFocus);
+    setClearColor(QColor(QStringLiteral("#2c2c2c")));
+    engine()->addImportPath(QStringLiteral("qrc:/ui_qml"));
+    engine()->addImportPath(QCoreApplication::applicationDirPath() + QStringLiteral("/qml"));
+    if (beforeLoad)
+        beforeLoad(this);
+    setResizeMode(QQuickWidget::SizeRootObjectToView);
+    setSource(source);
+    if (!errors().isEmpty())
+        qWarning() << "QML view" << source.toString() << errors();
+}
+
+void detail::setBackendProperty(QmlWidget& widget, const QString& name, const QVariant& backend)
+{
+    QQuickItem* root = widget.root();
+    if (!root || !root->setProperty(name.toLocal8Bit().constData(), backend))
+        qWarning() << "Failed to set backend property in QmlWidget";
+}
+
+QmlDialog::QmlDialog(QWidget* parent) : QDialog(parent)
+{
+    setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
+    setAttribute(Qt::WA_TranslucentBackground);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+}
+
+QmlDialog::QmlDialog(const QUrl& source, QWidget* parent) : QmlDialog(parent)
+{
+    host(new QmlWidget(source, this, [](QmlWidget*) {}));
+}
+
+QmlDialog::QmlDialog(QmlWidget* widget, QWidget* parent) : QmlDialog(parent)
+{
+    host(widget);
+}
+
+void QmlDialog::host(QmlWidget* view)
+{
+    if (m_view)
+        layout()->removeWidget(m_view);
+    m_view = view;
+    if (!view)
+        return;
+    view->setParent(this);
+    if (QQuickItem* root = view->root()) {
+        view->setAttribute(Qt::WA_TranslucentBackground);
+        view->setClearColor(Qt::transparent);
+        // The document's root element is a DialogBase: the root's own type
+        // derives from it directly.
+        const QMetaObject* base = root->metaObject()->superClass();
+        if (base && QByteArray(base->className()).contains("DialogBase")) {
+            connect(root, SIGNAL(closeRequested()), this, SLOT(onCloseRequested()));
+            connect(root, SIGNAL(mouseMoved(qreal, qreal)), this, SLOT(onMouseMoved(qreal, qreal)));
+            connect(root, SIGNAL(resizeRequested(int, int)), this, SLOT(onResizeRequested(int, int)));
+        }
+        // The window follows the root's size: a document may change it with
+        // its content.
+        connect(root, &QQuickItem::widthChanged, this, &QmlDialog::fitToRoot);
+        connect(root, &QQuickItem::heightChanged, this, &QmlDialog::fitToRoot);
+    }
+    layout()->addWidget(view);
+    fitToRoot();
+}
+
+void QmlDialog::fitToRoot()
+{
+    QQuickItem* root = m_view ? m_view->root() : nullptr;
+    if (!root)
+        return;
+    const QSize size(qRound(root->width()), qRound(root->height()));
+    if (size.width() < 1 || size.height() < 1 || m_view->minimumSize() == size)
+        return;
+    m_view->setFixedSize(size);
+    layout()->activate();
+    adjustSize();
+}
+
+void QmlDialog::onCloseRequested()
+{
+    if (!m_closable)
+        return;
+    closeDialog();
+    emit closed();
+}
+
+void QmlDialog::closeDialog()
+{
+    close();
+}
+
+void QmlDialog::onMouseMoved(qreal deltaX, qreal deltaY)
+{
+    // int() truncates toward zero: 10.7 gives 10, -3.9 gives -3.
+    move(pos() + QPoint(int(deltaX), int(deltaY)));
+}
+
+void QmlDialog::onResizeRequested(int width, int height)
+{
+    if (!m_shownOnce) {
+        m_pendingSize = QSize(width, height);
+        return;
+    }
+    resizeKeepingCentre(QSize(width, height));
+}
+
+void QmlDialog::resizeKeepingCentre(const QSize& size)
+{
+    const QSize old = this->size();
+    if (m_view) {
+        m_view->setFixedSize(size);
+        layout()->activate();
+    }
+    resize(size);
+    int x = pos().x() + (old.width() - size.width()) / 2;
+    int y = pos().y() + (old.height() - size.height()) / 2;
+    if (QScreen* s = screen()) {
+        const QRect area = s->geometry();
+        x = std::max(x, area.left());
+        y = std::max(y, area.top());
+    }
+    move(x, y);
+}
+
+void QmlDialog::showEvent(QShowEvent* event)
+{
+    m_shownOnce = true;
+    if (m_centeredOnShow) {
+        if (QScreen* s = screen()) {
+            const QRect area = s->geometry();
+            move(area.left() + (area.width() - width()) / 2, area.top() + (area.height() - height()) / 2);
+        }
+    }
+    // Kept: a size asked for before the first show comes back at every show.
+    if (!m_pendingSize.isEmpty())
+        resizeKeepingCentre(m_pendingSize);
+    if (m_view)
+        m_view->setFocus(Qt::OtherFocusReason);
+    QDialog::showEvent(event);
+}
+
+void QmlDialog::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        // Swallowed while not closable: the dialog is neither closed nor
+        // rejected.
+        if (m_closable)
+            closeDialog();
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void QmlDialog::hideEvent(QHideEvent* event)
+{
+    emit hidden();
+    QDialog::hideEvent(event);
+}
+
+void QmlDialog::reject()
+{
+    if (m_closable)
+        QDialog::reject();
+}
+
+} // namespace OV2

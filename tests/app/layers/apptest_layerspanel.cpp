@@ -1,0 +1,179 @@
+// The layers panel's document in a real QML engine on a real main window:
+// its rows follow the scene, a drag of a group row reorders the groups by the
+// half it is dropped on, and the new-group button stops at 30 groups.
+
+#include "app/layers/support_layersfixture.h"
+
+#include <QMouseEvent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWidget>
+#include <QTest>
+
+namespace OV2::test {
+namespace {
+
+class LayersPanelTest : public LayersTest
+{
+protected:
+    void SetUp() override
+    {
+        LayersTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        view = std::make_unique<QQuickWidget>();
+        view->setResizeMode(QQuickWidget::SizeRootObjectToView);
+        view->resize(263, 700);
+        view->setSource(QUrl(QStringLiteral("qrc:/ui_qml/Panels/LayersPanel.qml")));
+        ASSERT_TRUE(view->errors().isEmpty()) << view->errors().first().toString().toStdString();
+        view->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+        ASSERT_TRUE(spinUntil([this] { return groupRows().size() == groups().size(); }))
+            << "scene " << view->rootObject()->property("sceneId").toUInt() << " shown, "
+            << view->rootObject()->property("groupCount").toInt() << " group rows";
+    }
+    void TearDown() override
+    {
+        view.reset();
+        LayersTest::TearDown();
+    }
+    // The items of the scene (the visual tree: list delegates have no
+    // object parent).
+    static void collect(QQuickItem* from, std::vector<QQuickItem*>& out)
+    {
+        out.push_back(from);
+        for (QQuickItem* child : from->childItems())
+            collect(child, out);
+    }
+    std::vector<QQuickItem*> items() const
+    {
+        std::vector<QQuickItem*> all;
+        collect(view->rootObject(), all);
+        return all;
+    }
+    QQuickItem* item(const QString& name) const
+    {
+        for (QQuickItem* i : items())
+            if (i->objectName() == name)
+                return i;
+        return nullptr;
+    }
+    static QQuickItem* inside(QQuickItem* from, const QString& name)
+    {
+        std::vector<QQuickItem*> all;
+        collect(from, all);
+        for (QQuickItem* i : all)
+            if (i->objectName() == name)
+                return i;
+        return nullptr;
+    }
+    // The group rows shown, top to bottom, as their group ids.
+    std::vector<quint32> groupRows() const
+    {
+        std::vector<std::pair<qreal, quint32>> rows;
+        for (QQuickItem* i : items())
+            if (i->objectName().startsWith(QLatin1String("group_")) && i->isVisible())
+                rows.emplace_back(i->y(), i->objectName().mid(6).toUInt());
+        std::sort(rows.begin(), rows.end());
+        std::vector<quint32> ids;
+        for (const auto& r : rows)
+            ids.push_back(r.second);
+        return ids;
+    }
+    std::vector<quint32> sequenceOrder() const
+    {
+        std::vector<quint32> ids;
+        for (OV_GroupContent* g : groups())
+            ids.push_back(g->groupId);
+        return ids;
+    }
+    QPoint at(QQuickItem* i, qreal fx, qreal fy) const
+    {
+        return i->mapToScene(QPointF(i->width() * fx, i->height() * fy)).toPoint();
+    }
+    void drag(QPoint from, QPoint to)
+    {
+        QTest::mousePress(view.get(), Qt::LeftButton, {}, from);
+        for (int s = 1; s <= 8; ++s) {
+            const QPoint p = from + (to - from) * s / 8;
+            QMouseEvent move(QEvent::MouseMove, p, view->mapToGlobal(p), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(view.get(), &move);
+        }
+        QTest::mouseRelease(view.get(), Qt::LeftButton, {}, to);
+    }
+    QQuickItem* rowOfGroup(quint32 id) const
+    {
+        QQuickItem* group = item(QStringLiteral("group_%1").arg(id));
+        return group ? inside(group, QStringLiteral("groupRow")) : nullptr;
+    }
+
+    std::unique_ptr<QQuickWidget> view;
+};
+
+TEST_F(LayersPanelTest, RowsFollowTheScene)
+{
+    addGroup();
+    ASSERT_TRUE(spinUntil([this] { return groupRows() == sequenceOrder(); }));
+    const MappingGeoObjectID face = addFace(groupIdAt(1), 0.1f, 0.1f);
+    ASSERT_TRUE(spinUntil([&] { return item(QStringLiteral("object_%1").arg(face.value())) != nullptr; }));
+    // Turned into a mask it leaves the shape list for the mask list: one row.
+    select({face});
+    layers().useSelectionAsMask();
+    ASSERT_TRUE(spinUntil([&] { return idle() && edited().getGroupContent(groupIdAt(1))->masks.size() == 1; }));
+    QCoreApplication::processEvents();
+    int rows = 0;
+    for (QQuickItem* i : items())
+        rows += i->objectName() == QStringLiteral("object_%1").arg(face.value()) ? 1 : 0;
+    EXPECT_EQ(rows, 1);
+    // Removing the group takes its row away.
+    layers().removeGroup(groupIdAt(1));
+    ASSERT_TRUE(spinUntil([this] { return idle() && groupRows() == sequenceOrder() && groups().size() == 1; }));
+}
+
+TEST_F(LayersPanelTest, DraggingAGroupRowReordersByTheHalfItFallsIn)
+{
+    addGroup();
+    addGroup();
+    ASSERT_TRUE(spinUntil([this] { return groupRows() == sequenceOrder() && groupRows().size() == 3; }));
+    const std::vector<quint32> start = sequenceOrder();
+    // The last row onto the upper half of the first: it becomes the first.
+    drag(at(rowOfGroup(start[2]), 0.3, 0.5), at(rowOfGroup(start[0]), 0.3, 0.2));
+    ASSERT_TRUE(spinUntil([&] { return idle() && sequenceOrder() == std::vector<quint32>{start[2], start[0], start[1]}; }));
+    EXPECT_TRUE(spinUntil([this] { return groupRows() == sequenceOrder(); }));
+    // The first row onto the lower half of the (now) second: it goes below it.
+    drag(at(rowOfGroup(start[2]), 0.3, 0.5), at(rowOfGroup(start[0]), 0.3, 0.8));
+    ASSERT_TRUE(spinUntil([&] { return idle() && sequenceOrder() == std::vector<quint32>{start[0], start[2], start[1]}; }));
+    // Each drop is one undo step.
+    undo().undoLastDoneAction();
+    ASSERT_TRUE(spinUntil([&] { return idle() && sequenceOrder() == std::vector<quint32>{start[2], start[0], start[1]}; }));
+    EXPECT_TRUE(spinUntil([this] { return groupRows() == sequenceOrder(); }));
+}
+
+TEST_F(LayersPanelTest, TheNewGroupButtonStopsAtThirtyGroups)
+{
+    QQuickItem* add = item(QStringLiteral("AddGroup"));
+    ASSERT_NE(add, nullptr);
+    EXPECT_TRUE(add->isEnabled());
+    while (groups().size() < 29) {
+        QTest::mouseClick(view.get(), Qt::LeftButton, {}, at(add, 0.5, 0.5));
+        const size_t before = groups().size();
+        ASSERT_TRUE(spinUntil([&] { return idle() && groups().size() >= before; }));
+    }
+    ASSERT_TRUE(spinUntil([&] { return groupRows().size() == 29; }));
+    EXPECT_TRUE(add->isEnabled());
+    QTest::mouseClick(view.get(), Qt::LeftButton, {}, at(add, 0.5, 0.5));
+    ASSERT_TRUE(spinUntil([&] { return groups().size() == 30 && groupRows().size() == 30; }));
+    EXPECT_FALSE(add->isEnabled());
+    // The tutorial's mark: a ring round the button.
+    QQuickItem* ring = inside(add, QStringLiteral("highlightRing"));
+    ASSERT_NE(ring, nullptr);
+    EXPECT_FALSE(ring->isVisible());
+    add->setProperty("highlight", true);
+    EXPECT_TRUE(ring->isVisible());
+    EXPECT_EQ(ring->width(), 35.0);
+}
+
+} // namespace
+} // namespace OV2::test
+
+ORVANE_LAYERS_TEST_MAIN

@@ -1,0 +1,179 @@
+// The slice selector on a real main window: Cancel and the title bar's cross
+// give the player back the crop of the opening, Create and Escape keep the
+// new one, and the unit the project keeps; the edited-sequence sticker's
+// width and the renames it follows.
+
+#include "app/Groups/playerbackend.h"
+#include "app/Groups/playergroupobject.h"
+#include "app/layers/editedsequencesticker.h"
+#include "app/layers/sliceselector.h"
+#include "app/layers/support_layersfixture.h"
+#include "app/qml/qmldialog.h"
+#include "src/ressource/qxmlputget.h"
+
+#include <QLabel>
+#include <QQuickItem>
+#include <QTest>
+
+namespace OV2::test {
+namespace {
+
+class SliceSelectorTest : public LayersTest
+{
+protected:
+    // A player in the current group; its backend.
+    PlayerBackend* addPlayer(float x)
+    {
+        MappingGeoObjectID created;
+        const quint32 group = edited().currentGroupContent()->groupId;
+        undo().pushAction(std::make_unique<CreateFaceAction>(
+            mapId(), qint32(MappingGeoObjectBlueprint::PlayerFromCorners),
+            std::vector<Coordinates>{{x, 0.0f}, {x + 0.3f, 0.0f}, {x + 0.3f, 0.2f}, {x, 0.2f}},
+            CreateFaceAction::GroupAssignment{{edited().id(), group}}, MappingGeoObjectID(),
+            [&created](MappingGeoObjectID id) { created = id; }, nullptr));
+        PlayerBackend* player = nullptr;
+        EXPECT_TRUE(spinUntil([&] {
+            OV_GroupContent* g = edited().getGroupContent(group);
+            auto* object = g && !created.isNull() ? dynamic_cast<PlayerGroupObject*>(g->findGroupObject(created)) : nullptr;
+            player = object ? object->backend() : nullptr;
+            return player != nullptr;
+        }));
+        return player;
+    }
+    static SliceSelector& slices() { return *SliceSelector::instance(); }
+    static void collect(QQuickItem* from, std::vector<QQuickItem*>& out)
+    {
+        out.push_back(from);
+        for (QQuickItem* child : from->childItems())
+            collect(child, out);
+    }
+    QQuickItem* viewItem(const QString& name) const
+    {
+        std::vector<QQuickItem*> all;
+        collect(slices().dialog()->qmlWidget()->rootObject(), all);
+        for (QQuickItem* i : all)
+            if (i->objectName() == name)
+                return i;
+        return nullptr;
+    }
+    void click(const QString& name)
+    {
+        QQuickItem* i = viewItem(name);
+        ASSERT_NE(i, nullptr) << name.toStdString();
+        const QPoint at = i->mapToScene(QPointF(i->width() / 2, i->height() / 2)).toPoint();
+        QTest::mouseClick(slices().dialog()->qmlWidget(), Qt::LeftButton, {}, at);
+    }
+    void openOn(PlayerBackend* player)
+    {
+        slices().setAssociatedPlayer(player);
+        slices().open();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(slices().dialog()));
+    }
+};
+
+TEST_F(SliceSelectorTest, CancelAndTheCrossRestoreCreateAndEscapeKeep)
+{
+    PlayerBackend* player = addPlayer(0.1f);
+    ASSERT_NE(player, nullptr);
+    const QRectF opening = player->cropArea();
+    const QRectF edited(0.1, 0.2, 0.5, 0.4);
+    struct Close
+    {
+        const char* how;
+        std::function<void()> run;
+        bool keeps;
+    };
+    const std::vector<Close> closes = {
+        {"Cancel", [&] { click(QStringLiteral("cancelButton")); }, false},
+        {"the title bar's cross", [&] { click(QStringLiteral("closeButton")); }, false},
+        {"Create", [&] { click(QStringLiteral("createButton")); }, true},
+        {"Escape", [&] { QTest::keyClick(slices().dialog(), Qt::Key_Escape); }, true},
+    };
+    for (const Close& close : closes) {
+        SCOPED_TRACE(close.how);
+        player->setCropArea(opening);
+        openOn(player);
+        EXPECT_EQ(slices().savedCropArea(), opening);
+        slices().editCropArea(edited);
+        ASSERT_NE(player->cropArea(), opening);
+        const QRectF shown = player->cropArea();
+        QSignalSpy forgotten(&slices(), &SliceSelector::associatedPlayerChanged);
+        close.run();
+        ASSERT_TRUE(spinUntil([&] { return !slices().dialog()->isVisible(); }));
+        EXPECT_EQ(player->cropArea(), close.keeps ? shown : opening);
+        EXPECT_EQ(slices().associatedPlayer(), nullptr);
+        EXPECT_GE(forgotten.size(), 1);
+    }
+}
+
+TEST_F(SliceSelectorTest, OnlyTheFollowedPlayersDeletionIsWatched)
+{
+    PlayerBackend* first = addPlayer(-0.6f);
+    PlayerBackend* second = addPlayer(0.3f);
+    ASSERT_TRUE(first && second);
+    slices().setAssociatedPlayer(first);
+    slices().setAssociatedPlayer(second);
+    // The first player goes: the second stays followed.
+    emit first->aboutToBeDeleted();
+    EXPECT_EQ(slices().associatedPlayer(), second);
+    emit second->aboutToBeDeleted();
+    EXPECT_EQ(slices().associatedPlayer(), nullptr);
+}
+
+TEST_F(SliceSelectorTest, TheCropUnitComesWithTheProject)
+{
+    QSignalSpy changed(&slices(), &SliceSelector::cropUnitChanged);
+    slices().setCropUnit(SliceSelector::Percentage);
+    slices().setCropUnit(SliceSelector::Percentage);
+    EXPECT_EQ(changed.size(), 1);
+    slices().reset();
+    EXPECT_EQ(slices().cropUnit(), SliceSelector::Pixel);
+    EXPECT_EQ(changed.size(), 2);
+    struct Case
+    {
+        const char* xml;
+        SliceSelector::CropUnit unit;
+    };
+    for (const Case& c : {Case{"<p><sliceSelector><cropUnit>abc</cropUnit></sliceSelector></p>", SliceSelector::Percentage},
+                          Case{"<p><sliceSelector><cropUnit>1</cropUnit></sliceSelector></p>", SliceSelector::Pixel},
+                          Case{"<p><sliceSelector><cropUnit>0</cropUnit></sliceSelector></p>", SliceSelector::Percentage},
+                          Case{"<p/>", SliceSelector::Pixel}}) {
+        QXmlGet xml;
+        ASSERT_TRUE(xml.fromString(QString::fromLatin1(c.xml)));
+        slices().readFromXml(xml);
+        EXPECT_EQ(slices().cropUnit(), c.unit) << c.xml;
+    }
+}
+
+TEST_F(SliceSelectorTest, TheStickerTakesItsShareOfTheWidthAndFollowsTheEditedSequence)
+{
+    auto* sticker = window->findChild<EditedSequenceSticker*>();
+    ASSERT_NE(sticker, nullptr);
+    window->resize(1366, 768);
+    EXPECT_TRUE(spinUntil([&] { return sticker->width() == 213; }));
+    window->resize(2560, 1000);
+    EXPECT_TRUE(spinUntil([&] { return sticker->width() == 400; }));
+
+    // A name is text, never markup.
+    edited().setName(QStringLiteral("<i>Stage</i>"));
+    EXPECT_TRUE(spinUntil([&] { return sticker->text() == QStringLiteral("Editing <b>&lt;i&gt;Stage&lt;/i&gt;</b>"); }))
+        << sticker->text().toStdString();
+    // Another sequence's rename does not reach it.
+    SequenceBackend* other = nullptr;
+    const std::optional<SequenceManager::Cell> cell = SequenceManager::instance()->cellOfSequence(edited().id());
+    ASSERT_TRUE(cell.has_value());
+    SequenceManager::instance()->createSequence([&](SequenceBackend* s) { other = s; },
+                                                SequenceManager::Cell{cell->grid, cell->coordinates + QPoint(1, 0)},
+                                                true, nullptr);
+    ASSERT_TRUE(spinUntil([&] { return other != nullptr; }));
+    other->setName(QStringLiteral("Elsewhere"));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(sticker->text().contains(QStringLiteral("Elsewhere")));
+    edited().setName(QStringLiteral("Main"));
+    EXPECT_TRUE(spinUntil([&] { return sticker->text() == QStringLiteral("Editing <b>Main</b>"); }));
+}
+
+} // namespace
+} // namespace OV2::test
+
+ORVANE_LAYERS_TEST_MAIN

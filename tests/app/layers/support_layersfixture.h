@@ -1,0 +1,136 @@
+#pragma once
+
+// The layers tests' fixture: a real main window (its sequence manager, maps
+// and undo history) with faces drawn into the groups of the edited sequence
+// through the undoable creation the canvas uses.
+
+#include "app/Actions/createfaceaction.h"
+#include "app/Actions/undoredostack.h"
+#include "app/Groups/abstractgroupobject.h"
+#include "app/Groups/groupcontent.h"
+#include "app/Help/ov_helperfunction.h"
+#include "app/Help/ov_orvane.h"
+#include "app/controllersfabric.h"
+#include "app/qmlregistration.h"
+#include "app/startup.h"
+#include "src/core/base/gldriverpin.h"
+#include "app/layers/sceneviewcontroller.h"
+#include "app/sequences/sequencebackend.h"
+#include "app/sequences/sequencemanager.h"
+#include "app/support_mainwindowfixture.h"
+#include "src/geometry/maps/mapping.h"
+#include "src/geometry/maps/mappinggeoobject.h"
+#include "src/geometry/maps/mappinggeoobjectblueprint.h"
+#include "src/geometry/maps/mappingmanager.h"
+
+#include <QSignalSpy>
+
+#include <algorithm>
+#include <tuple>
+#include <vector>
+
+namespace OV2::test {
+
+class LayersTest : public MainWindowTest
+{
+protected:
+    void SetUp() override
+    {
+        MainWindowTest::SetUp();
+        store().setValue("askConfirmationBeforeQuitting", false);
+        installControllersFabric();
+        window = makeWindow();
+        ASSERT_TRUE(showAndInitialize(*window));
+        ASSERT_TRUE(spinUntil([] { return SequenceManager::instance()->editedSequence() != nullptr; }));
+        ASSERT_TRUE(spinUntil([this] { return !edited().groupContents().empty(); }));
+    }
+    void TearDown() override
+    {
+        if (window)
+            window->close();
+        window.reset();
+        if (controllersFabricInstance)
+            controllersFabricInstance->destroyControllers();
+        controllersFabricInstance.reset();
+        MainWindowTest::TearDown();
+    }
+
+    static SequenceBackend& edited() { return *SequenceManager::instance()->editedSequence(); }
+    static SceneViewController& layers() { return *SceneViewController::instance(); }
+    static UndoRedoStack& undo() { return *UndoRedoStack::instance(); }
+    static MappingID mapId() { return edited().mappingId(); }
+    static Mapping& map() { return *MappingManager::instance()->mapping(mapId()); }
+    static std::vector<OV_GroupContent*> groups() { return edited().groupContents(); }
+    static quint32 groupIdAt(size_t i) { return groups().at(i)->groupId; }
+
+    // A triangle at (x, y) in the group; its shape id.
+    MappingGeoObjectID addFace(quint32 groupId, float x, float y)
+    {
+        MappingGeoObjectID created;
+        undo().pushAction(std::make_unique<CreateFaceAction>(
+            mapId(), qint32(MappingGeoObjectBlueprint::CurveFromVertices),
+            std::vector<Coordinates>{{x, y}, {x + 0.1f, y}, {x, y + 0.1f}},
+            CreateFaceAction::GroupAssignment{{edited().id(), groupId}}, MappingGeoObjectID(),
+            [&created](MappingGeoObjectID id) { created = id; }, nullptr));
+        EXPECT_TRUE(spinUntil([&] {
+            if (created.isNull())
+                return false;
+            OV_GroupContent* g = edited().getGroupContent(groupId);
+            return g && g->containsMappingGeoObject(created);
+        }));
+        return created;
+    }
+    void addGroup()
+    {
+        const size_t before = groups().size();
+        SequenceManager::instance()->addGroupInCurrentSeq(true, -1);
+        EXPECT_TRUE(spinUntil([&] { return groups().size() == before + 1; }));
+    }
+    void select(const std::vector<MappingGeoObjectID>& shapes)
+    {
+        MappingManager::instance()->setAllSelected(mapId(), false, true);
+        for (MappingGeoObjectID id : shapes)
+            MappingManager::instance()->setMappingGeoObjectSelected(mapId(), id, true);
+    }
+    static bool idle() { return !layers().isActionPending() && !undo().isWaiting(); }
+
+    // What the panel shows: per group (list order) its name and its objects
+    // with their flags, in the group's list order.
+    using ObjectState = std::tuple<quint32, bool, bool, bool>;
+    using GroupState = std::tuple<quint32, QString, std::vector<ObjectState>>;
+    static std::vector<GroupState> model()
+    {
+        std::vector<GroupState> state;
+        for (OV_GroupContent* g : groups()) {
+            std::vector<ObjectState> objects;
+            for (const AbstractGroupObject* o : g->allGroupObjects()) {
+                const MappingGeoObject* shape = map().mappingGeoObject(o->shapeID());
+                objects.emplace_back(o->shapeID().value(), o->visible, shape && shape->locked(), o->isMask());
+            }
+            std::sort(objects.begin(), objects.end());
+            state.emplace_back(g->groupId, g->name, objects);
+        }
+        return state;
+    }
+
+    std::unique_ptr<MainWindow> window;
+};
+
+} // namespace OV2::test
+
+// The main of a program whose tests build main windows: the application
+// object of the program, as main() makes it.
+#define ORVANE_LAYERS_TEST_MAIN                                                                                        \
+    int main(int argc, char** argv)                                                                                     \
+    {                                                                                                                  \
+        OV2::pinGlDriverForLeakCheck();                                                                                \
+        if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))                 \
+            qputenv("QT_QPA_PLATFORM", "offscreen");                                                                   \
+        QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);                                                    \
+        OV2::registerMetaTypes();                                                                                      \
+        OV2::registerQmlTypes();                                                                                       \
+        OV_Orvane app(argc, argv);                                                                                     \
+        app.connectInternalSignals();                                                                                  \
+        ::testing::InitGoogleTest(&argc, argv);                                                                        \
+        return RUN_ALL_TESTS();                                                                                        \
+    }

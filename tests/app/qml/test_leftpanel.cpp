@@ -1,0 +1,142 @@
+// The left panel in the real main window: first in the central layout,
+// 263 pixels wide whatever the window's width, its document's two areas
+// split in half, and its keys reaching the canvas unless a QML text field
+// has the focus.
+
+#include "app/Canevas/ov_canvasdrawwidget.h"
+#include "app/qml/leftpanel.h"
+#include "app/support_mainwindowfixture.h"
+
+#include <QHBoxLayout>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QTest>
+
+#include <memory>
+
+namespace OV2::test {
+namespace {
+
+QQuickItem* findItem(QQuickItem* item, const QString& name)
+{
+    if (!item || item->objectName() == name)
+        return item;
+    for (QQuickItem* child : item->childItems())
+        if (QQuickItem* found = findItem(child, name))
+            return found;
+    return nullptr;
+}
+
+// Counts the keys the canvas receives.
+class KeyCounter : public QObject
+{
+public:
+    int presses = 0;
+    int releases = 0;
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::KeyPress)
+            ++presses;
+        else if (event->type() == QEvent::KeyRelease)
+            ++releases;
+        return false;
+    }
+};
+
+class LeftPanelTest : public MainWindowTest
+{
+protected:
+    // An item of the given QML text put into the panel's layers area.
+    QQuickItem* addItem(LeftPanel& panel, const QByteArray& qml)
+    {
+        QQuickItem* area = findItem(panel.rootObject(), QStringLiteral("layersArea"));
+        EXPECT_TRUE(area);
+        if (!area)
+            return nullptr;
+        QQmlComponent component(panel.engine());
+        component.setData(qml, QUrl());
+        auto* item = qobject_cast<QQuickItem*>(component.create(panel.engine()->rootContext()));
+        EXPECT_TRUE(item) << component.errorString().toStdString();
+        if (item)
+            item->setParentItem(area);
+        return item;
+    }
+};
+
+TEST_F(LeftPanelTest, FirstInTheCentralLayoutAndAlways263Wide)
+{
+    std::unique_ptr<MainWindow> window = makeWindow();
+    ASSERT_TRUE(showAndInitialize(*window));
+    LeftPanel* panel = window->leftPanel();
+    ASSERT_TRUE(panel);
+    ASSERT_TRUE(window->horizontalCentralLayout());
+    EXPECT_EQ(window->horizontalCentralLayout()->objectName(), QStringLiteral("horizontalCentralLayout"));
+    EXPECT_EQ(window->horizontalCentralLayout()->indexOf(panel), 0);
+    EXPECT_EQ(window->horizontalCentralLayout()->indexOf(window->canvas()), 1);
+    ASSERT_TRUE(panel->rootObject()) << "the document loaded";
+
+    // The canvas takes whatever the window gains; the panel keeps its width.
+    int canvasAt900 = 0;
+    for (const int width : {900, 1500}) {
+        window->resize(width, 700);
+        ASSERT_TRUE(spinUntil([&] { return window->width() == width; }));
+        EXPECT_TRUE(spinUntil([&] { return panel->width() == LeftPanel::panelWidth; })) << width;
+        EXPECT_LT(panel->geometry().right(), window->canvas()->geometry().left());
+        if (width == 900)
+            canvasAt900 = window->canvas()->width();
+        else
+            EXPECT_TRUE(spinUntil([&] { return window->canvas()->width() == canvasAt900 + 600; }))
+                << window->canvas()->width();
+    }
+
+    // The layers area above the properties area, each about half.
+    QQuickItem* layers = findItem(panel->rootObject(), QStringLiteral("layersArea"));
+    QQuickItem* properties = findItem(panel->rootObject(), QStringLiteral("propertiesArea"));
+    ASSERT_TRUE(layers && properties);
+    EXPECT_TRUE(spinUntil([&] { return qAbs(properties->height() - panel->height() / 2.0) <= 1.0; }))
+        << properties->height() << " of " << panel->height();
+    EXPECT_NEAR(layers->height() + 2 + properties->height(), panel->height(), 1.0);
+    EXPECT_LT(layers->y(), properties->y());
+}
+
+TEST_F(LeftPanelTest, KeysGoToTheCanvasUnlessATextFieldHasTheFocus)
+{
+    std::unique_ptr<MainWindow> window = makeWindow();
+    ASSERT_TRUE(showAndInitialize(*window));
+    LeftPanel* panel = window->leftPanel();
+    ASSERT_TRUE(panel);
+    KeyCounter canvasKeys;
+    window->canvas()->installEventFilter(&canvasKeys);
+
+    QQuickItem* field = addItem(*panel, "import QtQuick 2.15\nimport QtQuick.Controls 2.15\n"
+                                        "TextField { objectName: \"nameField\"; width: 200 }\n");
+    QQuickItem* list = addItem(*panel, "import QtQuick 2.15\nFocusScope { y: 60; width: 200; height: 40 }\n");
+    ASSERT_TRUE(field && list);
+
+    // A text field with the focus: the letter edits it, the canvas sees nothing.
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    panel->setFocus();
+    field->forceActiveFocus();
+    ASSERT_TRUE(spinUntil([&] { return field->hasActiveFocus(); }));
+    EXPECT_TRUE(panel->textInputHasFocus());
+    QTest::keyClick(panel, Qt::Key_A);
+    EXPECT_TRUE(spinUntil([&] { return field->property("text").toString() == QLatin1String("a"); }));
+    EXPECT_EQ(canvasKeys.presses, 0);
+    EXPECT_EQ(canvasKeys.releases, 0);
+
+    // Any other item: the key and its release reach the canvas, which takes
+    // the focus; the field is left as it was.
+    panel->setFocus();
+    list->forceActiveFocus();
+    ASSERT_TRUE(spinUntil([&] { return list->hasActiveFocus(); }));
+    EXPECT_FALSE(panel->textInputHasFocus());
+    QTest::keyClick(panel, Qt::Key_B);
+    EXPECT_TRUE(spinUntil([&] { return canvasKeys.presses == 1 && canvasKeys.releases == 1; }));
+    EXPECT_TRUE(window->canvas()->hasFocus());
+    EXPECT_EQ(field->property("text").toString(), QLatin1String("a"));
+}
+
+} // namespace
+} // namespace OV2::test

@@ -1,0 +1,260 @@
+// The tutorial on a real main window: the shipped tutorial run from its
+// first step to its last, each step completed by the event it waits for;
+// the step dialog's place; the overlays' places; the welcome offer's
+// don't-show-again choice and dim layer; refused and interrupted tutorials.
+
+#include "app/Help/ov_dialogchoice.h"
+#include "app/SaveLoad/projectmanager.h"
+#include "app/settings.h"
+#include "app/stats/ov_stats.h"
+#include "app/tutorial/tutorialcontroller.h"
+#include "app/tutorial/tutorialdialog.h"
+#include "../layers/support_layersfixture.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+namespace OV2::test {
+namespace {
+
+using tutorial::Controller;
+
+class TutorialTest : public LayersTest
+{
+protected:
+    void SetUp() override
+    {
+        setDialogChoiceInterceptor([this](const DialogChoiceParameters& p) {
+            messages << p.text;
+            return false;
+        });
+        LayersTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        currentSettings().setDontShowAgain(Settings::TutorialAtStartup, false);
+        controller = Controller::instance();
+        controller->setTutorialsFolder(Controller::defaultTutorialsFolder());
+    }
+    void TearDown() override
+    {
+        if (controller && controller->isRunning())
+            controller->stopTutorial(false);
+        LayersTest::TearDown();
+        setDialogChoiceInterceptor({});
+    }
+    // Answers the next modal choice dialog of that object name.
+    void answerDialog(const QString& name, std::function<void(OV_DialogChoice&)> answer)
+    {
+        auto* poll = new QTimer(window.get());
+        QObject::connect(poll, &QTimer::timeout, poll, [poll, name, answer] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* d = qobject_cast<OV_DialogChoice*>(w); d && d->objectName() == name && d->isVisible()) {
+                    poll->stop();
+                    poll->deleteLater();
+                    answer(*d);
+                    return;
+                }
+        });
+        poll->start(20);
+    }
+    int step() const { return controller->currentStep(); }
+    // The template project opened by the start.
+    bool projectReady() const
+    {
+        SequenceManager* s = SequenceManager::instance();
+        return !window->projectManager()->isLoading() && s->editedSequence() && !s->editedSequence()->groupContents().empty()
+               && s->editedSequence()->isInitialized();
+    }
+
+    Controller* controller = nullptr;
+    QStringList messages;
+};
+
+TEST_F(TutorialTest, TheShippedTutorialRunsFromItsFirstStepToItsLast)
+{
+    ASSERT_FALSE(controller->tutorialTitles().isEmpty());
+    const QString title = controller->tutorialTitles().first();
+    const tutorial::Tutorial* t = controller->tutorial(title);
+    ASSERT_NE(t, nullptr);
+    // Every widget feature it names resolves in the main window; every
+    // other name is an item of the left panel's view.
+    for (const tutorial::Step& s : t->steps)
+        for (const tutorial::Step& item : s.substeps.isEmpty() ? QVector<tutorial::Step>{s} : s.substeps) {
+            if (!item.position.relativeTo.isEmpty()) {
+                EXPECT_TRUE(controller->hasFeature(item.position.relativeTo));
+                EXPECT_NE(controller->feature(item.position.relativeTo), nullptr) << item.position.relativeTo.toStdString();
+            }
+            for (const tutorial::Highlight& h : item.highlights)
+                if (controller->hasFeature(h.feature))
+                    EXPECT_NE(controller->feature(h.feature), nullptr) << h.feature.toStdString();
+                else
+                    EXPECT_EQ(h.feature, QStringLiteral("AddGroup"));
+        }
+
+    controller->startTutorial(title);
+    ASSERT_TRUE(controller->isRunning());
+    ASSERT_TRUE(spinUntil([&] { return projectReady(); }));
+    for (const tutorial::Step& s : t->steps)
+        for (const tutorial::Step& item : s.substeps.isEmpty() ? QVector<tutorial::Step>{s} : s.substeps)
+            if (!item.validation.isEmpty())
+                EXPECT_TRUE(controller->hasValidationEvent(item.validation)) << item.validation.toStdString();
+    ASSERT_TRUE(spinUntil([&] { return controller->dialog() && controller->dialog()->isVisible(); }));
+    EXPECT_EQ(controller->dialog()->stepIndicatorLabel()->text(), QStringLiteral("1 of 5 steps"));
+
+    // 1: Next.
+    QTest::mouseClick(controller->dialog()->nextButton(), Qt::LeftButton);
+    ASSERT_TRUE(spinUntil([&] { return step() == 1 && controller->dialog(); }));
+    // 2: three shapes selected; only the event moves on.
+    EXPECT_TRUE(controller->dialog()->nextButton()->isHidden());
+    ASSERT_TRUE(spinUntil([&] { return controller->highlightWidgets().size() == 1; }));
+    EXPECT_EQ(controller->highlightWidgets().front()->size(), QSize(50, 50));
+    const quint32 g = groupIdAt(0);
+    const MappingGeoObjectID a = addFace(g, -0.5f, 0.0f);
+    const MappingGeoObjectID b = addFace(g, 0.0f, 0.0f);
+    const MappingGeoObjectID c = addFace(g, 0.4f, 0.0f);
+    select({a, b});
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(step(), 1);
+    MappingManager::instance()->setMappingGeoObjectSelected(mapId(), c, true);
+    ASSERT_TRUE(spinUntil([&] { return step() == 2; }));
+    EXPECT_TRUE(controller->highlightWidgets().empty());
+    // 3: a second group.
+    layers().addNewGroup();
+    ASSERT_TRUE(spinUntil([&] { return step() == 3 && controller->currentSubstep() == 0 && controller->dialog(); }));
+    EXPECT_EQ(controller->dialog()->stepIndicatorLabel()->text(), QStringLiteral("4 of 5 steps"));
+    // 4: the Output menu opened, then its Windowed entry chosen.
+    auto* output = window->findChild<QMenu*>(QStringLiteral("MainMenu/Output"));
+    ASSERT_NE(output, nullptr);
+    output->popup(window->mapToGlobal(QPoint(200, 30)));
+    ASSERT_TRUE(spinUntil([&] { return controller->currentSubstep() == 1 && controller->dialog(); }));
+    EXPECT_EQ(controller->dialog()->stepIndicatorLabel()->text(), QStringLiteral("4 of 5 steps"));
+    QAction* windowed = window->findChild<QAction*>(QStringLiteral("actionOutputWindowed"));
+    ASSERT_NE(windowed, nullptr);
+    // The menu on screen, as a person sees it before choosing.
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(output));
+    ASSERT_TRUE(windowed->isEnabled());
+    ASSERT_TRUE(output->actions().contains(windowed));
+    QSignalSpy chosen(output, &QMenu::triggered);
+    output->setActiveAction(windowed);
+    QTest::keyClick(output, Qt::Key_Return);
+    ASSERT_TRUE(spinUntil([&] { return !chosen.isEmpty(); }));
+    ASSERT_TRUE(spinUntil([&] { return step() == 4 && controller->dialog(); }))
+        << "step " << step() << "." << controller->currentSubstep() << ", chose "
+        << qvariant_cast<QAction*>(chosen.first().at(0))->objectName().toStdString();
+    // 5: Next finishes; the end screen waits for its button.
+    bool endShown = false;
+    answerDialog(QStringLiteral("tutorialEndScreen"), [&](OV_DialogChoice& d) {
+        endShown = true;
+        d.middleButtonWidget()->click();
+    });
+    QTest::mouseClick(controller->dialog()->nextButton(), Qt::LeftButton);
+    ASSERT_TRUE(spinUntil([&] { return endShown && !controller->isRunning(); }, 60000));
+    EXPECT_EQ(window->stats()->values().tutorialStep, QStringLiteral("6.0"));
+    // The special title is not offered again at start-up.
+    EXPECT_TRUE(currentSettings().dontShowAgain(Settings::TutorialAtStartup));
+    // The output the tutorial opened is closed again at its end.
+    EXPECT_TRUE(spinUntil([&] { return !windowed->isChecked(); }));
+    EXPECT_TRUE(messages.join(QString()).contains(QStringLiteral("Find the <b>Tutorial</b>")));
+    // It ends on a new empty project.
+    EXPECT_TRUE(spinUntil([&] { return projectReady() && window->projectManager()->currentProjectPath().isEmpty(); }));
+}
+
+TEST_F(TutorialTest, StepDialogStaysInsideTheWindowAndFollowsIt)
+{
+    window->resize(1200, 800);
+    ASSERT_TRUE(spinUntil([&] { return window->width() == 1200; }));
+    controller->startTutorial(controller->tutorialTitles().first());
+    ASSERT_TRUE(spinUntil([&] { return controller->dialog() && controller->dialog()->isVisible(); }));
+    tutorial::Dialog* dialog = controller->dialog();
+    EXPECT_EQ(dialog->width(), 245);
+    // Left-aligned at the window's corner: 245 left of it, kept 20 inside.
+    dialog->place(QPoint(-245, 0), window.get());
+    const QRect frame = window->geometry();
+    EXPECT_EQ(dialog->pos(), QPoint(frame.x() + 20, frame.y()));
+    // Near the right edge; the window narrows: the dialog moves with it.
+    dialog->place(QPoint(1100, 100), window.get());
+    EXPECT_EQ(dialog->x(), frame.right() - 20 - dialog->width());
+    window->resize(900, 800);
+    ASSERT_TRUE(spinUntil([&] { return dialog->x() == window->geometry().right() - 20 - dialog->width(); }));
+}
+
+TEST_F(TutorialTest, ARoundHighlightIsCentredOnItsWidget)
+{
+    auto* button = new QPushButton(window.get());
+    button->setGeometry(300, 200, 24, 24);
+    button->show();
+    tutorial::HighlightWidget overlay(button, QStringLiteral("round"), QPoint(0, 0));
+    EXPECT_EQ(overlay.size(), QSize(50, 50));
+    EXPECT_EQ(overlay.pos(), QPoint(300 - 13, 200 - 13));
+    // It follows the widget, and forgets it when it goes.
+    button->move(400, 250);
+    EXPECT_EQ(overlay.pos(), QPoint(400 - 13, 250 - 13));
+    tutorial::HighlightWidget arrow(button, QStringLiteral("arrow-down"), QPoint(7, 9));
+    delete button;
+    EXPECT_EQ(arrow.target(), nullptr);
+    arrow.place();
+    EXPECT_EQ(arrow.pos(), QPoint(7, 9));
+}
+
+TEST_F(TutorialTest, TheWelcomeOfferStoresDontShowAgainAndDimsTheWindowInPlace)
+{
+    bool checked = false;
+    QRect dim;
+    answerDialog(QStringLiteral("tutorialWelcomeOffer"), [&](OV_DialogChoice& d) {
+        QWidget* layer = window->findChild<QWidget*>(QStringLiteral("tutorialDimLayer"));
+        window->move(window->pos() + QPoint(15, 10));
+        QCoreApplication::processEvents();
+        if (layer)
+            dim = layer->geometry();
+        ASSERT_NE(d.dontShowAgainCheckBox(), nullptr);
+        d.dontShowAgainCheckBox()->click();
+        checked = d.dontShowAgainCheckBox()->isChecked();
+        QTest::keyClick(&d, Qt::Key_Escape);
+        d.reject();
+    });
+    controller->offerTutorialAtStartup();
+    EXPECT_TRUE(checked);
+    EXPECT_EQ(dim, QRect(QPoint(0, 0), window->size()));
+    EXPECT_EQ(window->findChild<QWidget*>(QStringLiteral("tutorialDimLayer")), nullptr);
+    EXPECT_FALSE(controller->isRunning());
+    EXPECT_TRUE(currentSettings().dontShowAgain(Settings::TutorialAtStartup));
+    EXPECT_TRUE(messages.join(QString()).contains(QStringLiteral("Find the <b>Tutorial</b>")));
+}
+
+TEST_F(TutorialTest, ATutorialWithoutStepsIsRefusedAndAProjectChangeEndsARunningOne)
+{
+    QTemporaryDir dir;
+    QFile file(dir.filePath(QStringLiteral("empty.xml")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("<t><title>Empty</title><subtitle>s</subtitle><templateProject>none</templateProject>"
+               "<endTitle>e</endTitle><endSubtitle>f</endSubtitle></t>");
+    file.close();
+    controller->setTutorialsFolder(dir.path());
+    messages.clear();
+    controller->startTutorial(QStringLiteral("Empty"));
+    EXPECT_FALSE(controller->isRunning());
+    EXPECT_EQ(controller->dialog(), nullptr);
+    EXPECT_TRUE(messages.join(QString()).contains(QStringLiteral("has no steps")));
+
+    controller->setTutorialsFolder(Controller::defaultTutorialsFolder());
+    controller->startTutorial(controller->tutorialTitles().first());
+    ASSERT_TRUE(controller->isRunning());
+    ASSERT_TRUE(spinUntil([&] { return projectReady(); }));
+    messages.clear();
+    window->projectManager()->newProject(false);
+    EXPECT_FALSE(controller->isRunning());
+    EXPECT_TRUE(spinUntil([&] { return controller->dialog() == nullptr; }));
+    EXPECT_TRUE(messages.join(QString()).contains(QStringLiteral("Find the <b>Tutorial</b>")));
+}
+
+} // namespace
+} // namespace OV2::test
+
+ORVANE_LAYERS_TEST_MAIN

@@ -1,0 +1,448 @@
+import QtQuick 2.15
+import QtQuick.Controls 2.15
+import com.norvik.orvane 1.0
+
+// The layers panel: for the edited sequence its groups, front first, each
+// with its masks and shapes. The rows come from the controller's signals and
+// every click, toggle and drop is a call of the controller; the panel keeps
+// one page (a list of group rows, each with a mask and a shape list) per
+// sequence.
+Rectangle {
+    id: panel
+    objectName: "layersPanel"
+    color: "#2c2c2c"
+
+    readonly property int maximumGroups: 30
+    property var pages: ({})
+    property int sceneId: 0
+    property var page: null
+    property int pageSerial: 0
+    readonly property int groupCount: page ? page.groups.count : 0
+    property bool headerVisible: true
+    property bool headerLocked: false
+    property int lastSelectedMgoid: -1
+    readonly property int rowHeight: 24
+
+    Component { id: listModel; ListModel {} }
+
+    function createPage(id) {
+        var p = { groups: listModel.createObject(panel), backends: {}, masks: {}, shapes: {} }
+        pages[id] = p
+        return p
+    }
+    function groupIndex(p, groupId) {
+        for (var i = 0; i < p.groups.count; ++i)
+            if (p.groups.get(i).groupId === groupId)
+                return i
+        return -1
+    }
+    function sectionOf(p, groupId, type, changedMaskState) {
+        var mask = changedMaskState === undefined ? type === "mask"
+                                                  : ((type === "mask" && !changedMaskState) || (type === "face" && changedMaskState))
+        return (mask ? p.masks[groupId] : p.shapes[groupId]) || null
+    }
+    function objectIndex(list, soid) {
+        for (var i = 0; i < list.count; ++i)
+            if (list.get(i).soid === soid)
+                return i
+        return -1
+    }
+    function setObjectField(sceneId, groupId, type, soid, field, value) {
+        var p = pages[sceneId]
+        if (!p)
+            return
+        var list = sectionOf(p, groupId, type)
+        if (!list)
+            return
+        var i = objectIndex(list, soid)
+        if (i >= 0)
+            list.setProperty(i, field, value)
+    }
+    function showPage(id) {
+        sceneId = id
+        page = pages[id] || null
+        pageSerial++
+    }
+
+    Connections {
+        target: SceneViewController
+        function onSceneAdded(id) {
+            if (!panel.pages[id]) {
+                panel.createPage(id)
+                SceneViewController.fillScene(id)
+            }
+        }
+        function onActiveSceneChanged(id) {
+            var created = !panel.pages[id]
+            if (created)
+                panel.createPage(id)
+            panel.showPage(id)
+            SceneViewController.updateScene(id)
+            if (created)
+                SceneViewController.fillScene(id)
+            SceneViewController.clearSelection()
+        }
+        function onSceneSoonRemoved(id) {
+            var p = panel.pages[id]
+            delete panel.pages[id]
+            if (panel.sceneId === id)
+                panel.showPage(0)
+            if (p)
+                p.groups.destroy()
+        }
+        function onHeaderIsVisibleChanged(id, visible) { if (id === panel.sceneId) panel.headerVisible = visible }
+        function onHeaderIsLockedChanged(id, locked) { if (id === panel.sceneId) panel.headerLocked = locked }
+        function onGroupAdded(id, backend) {
+            var p = panel.pages[id]
+            if (!p || panel.groupIndex(p, backend.id) >= 0)
+                return
+            var at = Math.max(0, Math.min(backend.order, p.groups.count))
+            // The two section lists, filled by the objects' announcements.
+            p.backends[backend.id] = backend
+            p.masks[backend.id] = listModel.createObject(panel)
+            p.shapes[backend.id] = listModel.createObject(panel)
+            p.groups.insert(at, { groupId: backend.id })
+            if (id === panel.sceneId && p.groups.count >= panel.maximumGroups)
+                SceneViewController.warningMaximumGroupNumberReached()
+        }
+        function onGroupOrderChanged(id, groupId, order) {
+            var p = panel.pages[id]
+            if (!p)
+                return
+            var i = panel.groupIndex(p, groupId)
+            if (i >= 0 && i !== order && order < p.groups.count)
+                p.groups.move(i, order, 1)
+        }
+        function onGroupSoonRemoved(id, groupId) {
+            var p = panel.pages[id]
+            if (!p)
+                return
+            var i = panel.groupIndex(p, groupId)
+            if (i >= 0)
+                p.groups.remove(i)
+            delete p.backends[groupId]
+        }
+        function onActiveGroupChanged(id, groupId) {
+            var p = panel.pages[id]
+            if (p && id === panel.sceneId)
+                groupList.currentIndex = panel.groupIndex(p, groupId)
+        }
+        function onGroupObjectAdded(id, groupId, mgoid, type, soid, order, name, isClipped, isVisible, isLocked, isSelected) {
+            var p = panel.pages[id]
+            if (!p)
+                return
+            var list = panel.sectionOf(p, groupId, type)
+            if (!list)
+                return
+            if (order < list.count && list.get(order).mgoid === mgoid)
+                return
+            list.insert(Math.min(order, list.count), { mgoid: mgoid, type: type, soid: soid, name: name,
+                                                      isClipped: isClipped, isVisible: isVisible, isLocked: isLocked,
+                                                      isSelected: isSelected, isHoveredInCanvas: false })
+        }
+        function onGroupObjectSoonRemoved(id, groupId, type, soid, changedMaskState) {
+            var p = panel.pages[id]
+            if (!p)
+                return
+            var list = panel.sectionOf(p, groupId, type, changedMaskState)
+            if (!list)
+                return
+            var i = panel.objectIndex(list, soid)
+            if (i >= 0)
+                list.remove(i)
+        }
+        function onGroupObjectNameChanged(id, groupId, type, soid, name) { panel.setObjectField(id, groupId, type, soid, "name", name) }
+        function onGroupObjectIsVisibleChanged(id, groupId, type, soid, v) { panel.setObjectField(id, groupId, type, soid, "isVisible", v) }
+        function onGroupObjectIsLockedChanged(id, groupId, type, soid, v) { panel.setObjectField(id, groupId, type, soid, "isLocked", v) }
+        function onGroupObjectIsClippedChanged(id, groupId, type, soid, v) { panel.setObjectField(id, groupId, type, soid, "isClipped", v) }
+        function onGroupObjectIsHoveredInCanvasChanged(id, groupId, type, soid, v) { panel.setObjectField(id, groupId, type, soid, "isHoveredInCanvas", v) }
+        function onGroupObjectIsSelectedChanged(id, groupId, type, soid, v) {
+            panel.setObjectField(id, groupId, type, soid, "isSelected", v)
+            if (v && id === panel.sceneId) {
+                SceneViewController.setActiveGroup(groupId)
+                var list = panel.sectionOf(panel.pages[id], groupId, type)
+                var i = list ? panel.objectIndex(list, soid) : -1
+                if (i >= 0)
+                    panel.lastSelectedMgoid = list.get(i).mgoid
+            }
+        }
+        function onGroupObjectOrderChanged(id, groupId, type, soid, order) {
+            var p = panel.pages[id]
+            if (!p)
+                return
+            var list = panel.sectionOf(p, groupId, type)
+            if (!list)
+                return
+            var i = panel.objectIndex(list, soid)
+            if (i >= 0 && i !== order && order < list.count)
+                list.move(i, order, 1)
+        }
+    }
+
+    Component.onCompleted: SceneViewController.onViewIsInitialized()
+
+    // ---- header: the sequence's eye and lock, and the new-group button
+    Rectangle {
+        id: header
+        objectName: "layersHeader"
+        anchors { left: parent.left; right: parent.right; top: parent.top }
+        height: 30
+        color: "#232323"
+        Text { anchors { left: parent.left; leftMargin: 10; verticalCenter: parent.verticalCenter }
+               text: "Layers"; color: "#e6e6e6"; font.pixelSize: 12 }
+        Row {
+            anchors { right: parent.right; rightMargin: 8; verticalCenter: parent.verticalCenter }
+            spacing: 6
+            RowToggle {
+                objectName: "headerVisible"
+                glyph: "\u25c9"; on: panel.headerVisible
+                onClicked: panel.headerVisible ? SceneViewController.hideAllObjectsOfAllGroups()
+                                               : SceneViewController.showAllObjectsOfAllGroups()
+            }
+            RowToggle {
+                objectName: "headerLocked"
+                glyph: "\u26bf"; on: panel.headerLocked
+                onClicked: panel.headerLocked ? SceneViewController.unlockAllObjectsOfAllGroups()
+                                              : SceneViewController.lockAllObjectsOfAllGroups()
+            }
+            HighlightButton {
+                objectName: "AddGroup"
+                text: "+"
+                enabled: panel.page !== null && panel.groupCount < panel.maximumGroups
+                onClicked: SceneViewController.addNewGroup()
+            }
+        }
+    }
+
+    ListView {
+        id: groupList
+        objectName: "groupList"
+        anchors { left: parent.left; right: parent.right; top: header.bottom; bottom: parent.bottom }
+        clip: true
+        model: panel.page ? panel.page.groups : null
+        boundsBehavior: Flickable.StopAtBounds
+        highlightFollowsCurrentItem: SceneViewController.autoScroll
+        delegate: Column {
+            id: groupDelegate
+            width: groupList.width
+            readonly property int groupId: model.groupId
+            readonly property var backend: panel.page ? panel.page.backends[groupId] : null
+            readonly property bool current: ListView.isCurrentItem
+            readonly property var masksModel: panel.page ? panel.page.masks[groupId] : null
+            readonly property var shapesModel: panel.page ? panel.page.shapes[groupId] : null
+            objectName: "group_" + groupId
+
+            Rectangle {
+                id: groupRow
+                objectName: "groupRow"
+                width: parent.width
+                height: panel.rowHeight
+                color: groupDelegate.current ? "#3d3d3d" : "#2c2c2c"
+                Rectangle { width: 4; height: parent.height; color: backend ? backend.color : "gray" }
+                Text {
+                    anchors { left: parent.left; leftMargin: 22; verticalCenter: parent.verticalCenter }
+                    text: backend ? backend.name : ""
+                    color: "#e6e6e6"; font.pixelSize: 11; font.bold: true
+                }
+                MouseArea {
+                    id: groupMouse
+                    objectName: "groupMouse"
+                    anchors.fill: parent
+                    acceptedButtons: Qt.LeftButton
+                    property bool dragged: false
+                    property real pressY: 0
+                    onPressed: { dragged = false; pressY = mouse.y }
+                    onPositionChanged: if (Math.abs(mouse.y - pressY) > 4) dragged = true
+                    onReleased: {
+                        if (!dragged) {
+                            SceneViewController.selectGroup(groupDelegate.backend)
+                            return
+                        }
+                        panel.dropGroup(groupDelegate.groupId, index, mapToItem(groupList.contentItem, mouse.x, mouse.y))
+                    }
+                }
+                Row {
+                    anchors { right: parent.right; rightMargin: 8; verticalCenter: parent.verticalCenter }
+                    spacing: 6
+                    RowToggle {
+                        objectName: "groupVisible"
+                        glyph: "\u25c9"; on: backend ? backend.visible : true
+                        onClicked: SceneViewController.setGroupVisible(groupDelegate.groupId, !on)
+                    }
+                    RowToggle {
+                        objectName: "groupLocked"
+                        glyph: "\u26bf"; on: backend ? backend.locked : false
+                        onClicked: SceneViewController.setGroupLocked(groupDelegate.groupId, !on)
+                    }
+                    RowToggle {
+                        objectName: "groupFold"
+                        glyph: backend && backend.folded ? "\u25b8" : "\u25be"; on: true
+                        onClicked: SceneViewController.changeGroupFoldingState(groupDelegate.groupId, !backend.folded)
+                    }
+                }
+            }
+            Repeater {
+                model: backend && !backend.folded ? groupDelegate.masksModel : null
+                delegate: ObjectRow { groupId: groupDelegate.groupId; sectionIndex: index; section: groupDelegate.masksModel; firstOfGroup: index === 0 }
+            }
+            Repeater {
+                model: backend && !backend.folded ? groupDelegate.shapesModel : null
+                delegate: ObjectRow {
+                    groupId: groupDelegate.groupId; sectionIndex: index; section: groupDelegate.shapesModel
+                    firstOfGroup: index === 0 && (!groupDelegate.masksModel || groupDelegate.masksModel.count === 0)
+                }
+            }
+        }
+    }
+
+    // A group dropped at a point of the list: the row under it and the half
+    // it fell in give the group's new place.
+    function dropGroup(groupId, from, point) {
+        var target = groupList.itemAt(point.x, point.y)
+        if (!target)
+            return
+        var to = -1
+        for (var i = 0; i < groupList.count; ++i)
+            if (groupList.itemAtIndex(i) === target)
+                to = i
+        if (to < 0)
+            return
+        var lower = point.y - target.y > panel.rowHeight / 2
+        var order = lower ? to + 1 : to
+        if (order > from)
+            order -= 1
+        if (order !== from)
+            SceneViewController.changeGroupOrder(groupId, order)
+    }
+
+    // Rows of the selection dropped on an object row: into that row's group,
+    // below the row when in its lower half, else below the row above (first
+    // for the first row).
+    function dropObjects(groupId, section, sectionIndex, firstOfGroup, lowerHalf) {
+        var below
+        if (lowerHalf)
+            below = section.get(sectionIndex).mgoid
+        else if (firstOfGroup)
+            below = -1
+        else if (sectionIndex > 0)
+            below = section.get(sectionIndex - 1).mgoid
+        else
+            below = -1
+        SceneViewController.moveSelectionToGroupBelow(groupId, below)
+    }
+
+    component RowToggle: Rectangle {
+        property string glyph: ""
+        property bool on: false
+        signal clicked()
+        width: 18; height: 18; radius: 3
+        color: toggleArea.containsMouse ? "#555555" : "transparent"
+        Text { anchors.centerIn: parent; text: parent.glyph; font.pixelSize: 12; color: parent.on ? "#ffb11b" : "#808080" }
+        MouseArea { id: toggleArea; anchors.fill: parent; hoverEnabled: true; onClicked: parent.clicked() }
+    }
+
+    // A button the tutorial can mark: a ring 35 pixels across while
+    // highlight is true.
+    component HighlightButton: Rectangle {
+        id: button
+        property string text: ""
+        property bool highlight: false
+        signal clicked()
+        width: 24; height: 24; radius: 4
+        color: !enabled ? "#3a3a3a" : (buttonArea.containsMouse ? "#ffb11b" : "#444444")
+        Text { anchors.centerIn: parent; text: button.text; color: button.enabled ? "white" : "#777777"; font.pixelSize: 16 }
+        MouseArea { id: buttonArea; anchors.fill: parent; hoverEnabled: true; enabled: button.enabled; onClicked: button.clicked() }
+        Rectangle {
+            objectName: "highlightRing"
+            visible: button.highlight
+            anchors.centerIn: parent
+            width: 35; height: 35; radius: 17.5
+            gradient: null
+            color: "transparent"
+            border.color: "#FF0099FF"; border.width: 2
+        }
+    }
+
+    component ObjectRow: Rectangle {
+        id: row
+        property int groupId: 0
+        property int sectionIndex: 0
+        property var section: null
+        property bool firstOfGroup: false
+        objectName: "object_" + model.mgoid
+        width: groupList.width
+        height: panel.rowHeight
+        color: model.isSelected ? "#5a4a20" : (model.isHoveredInCanvas ? "#404040" : "#333333")
+        Text {
+            anchors { left: parent.left; leftMargin: 34; verticalCenter: parent.verticalCenter }
+            text: (model.type === "mask" ? "\u25a3 " : model.type === "player" ? "\u25b6 " : "\u25b3 ") + model.name
+            color: model.isLocked ? "#888888" : "#dddddd"; font.pixelSize: 11
+        }
+        MouseArea {
+            objectName: "objectMouse"
+            anchors.fill: parent
+            hoverEnabled: true
+            property bool dragged: false
+            property real pressY: 0
+            onEntered: SceneViewController.hoverGroupObjectInCanvas(row.groupId, model.soid, true)
+            onExited: SceneViewController.hoverGroupObjectInCanvas(row.groupId, model.soid, false)
+            onPressed: { dragged = false; pressY = mouse.y }
+            onPositionChanged: if (pressed && Math.abs(mouse.y - pressY) > 4) dragged = true
+            onReleased: {
+                if (dragged) {
+                    var p = mapToItem(groupList.contentItem, mouse.x, mouse.y)
+                    panel.dropObjectsAt(p)
+                    return
+                }
+                if (mouse.modifiers & Qt.ControlModifier) {
+                    SceneViewController.setIsSelectedGroupObject(model.mgoid, !model.isSelected)
+                } else if ((mouse.modifiers & Qt.ShiftModifier) && panel.lastSelectedMgoid >= 0) {
+                    SceneViewController.selectToObject(row.groupId, panel.lastSelectedMgoid, model.mgoid)
+                } else {
+                    SceneViewController.clearSelection()
+                    SceneViewController.setIsSelectedGroupObject(model.mgoid, true)
+                }
+            }
+        }
+        Row {
+            anchors { right: parent.right; rightMargin: 8; verticalCenter: parent.verticalCenter }
+            spacing: 6
+            HighlightButton {
+                objectName: "ClipPlayer"
+                visible: model.type === "player"
+                width: 18; height: 18
+                text: model.isClipped ? "\u25a2" : "\u25a1"
+                onClicked: SceneViewController.setGroupObjectClipped(model.mgoid, !model.isClipped)
+            }
+            RowToggle {
+                objectName: "objectVisible"
+                glyph: "\u25c9"; on: model.isVisible
+                onClicked: SceneViewController.setIsVisibleGroupObject(model.mgoid, !model.isVisible)
+            }
+            RowToggle {
+                objectName: "objectLocked"
+                glyph: "\u26bf"; on: model.isLocked
+                onClicked: SceneViewController.setIsLockedGroupObject(model.mgoid, !model.isLocked)
+            }
+        }
+    }
+
+    // The object row under a point of the list's content, with its half.
+    function dropObjectsAt(point) {
+        var group = groupList.itemAt(point.x, point.y)
+        if (!group)
+            return
+        var local = group.mapFromItem(groupList.contentItem, point.x, point.y)
+        var row = group.childAt(local.x, local.y)
+        if (!row)
+            return
+        if (row.objectName === "groupRow") {
+            SceneViewController.moveSelectionToGroup(group.groupId)
+            return
+        }
+        if (row.section === undefined || row.section === null)
+            return
+        var inRow = row.mapFromItem(group, local.x, local.y)
+        dropObjects(row.groupId, row.section, row.sectionIndex, row.firstOfGroup, inRow.y > row.height / 2)
+    }
+}

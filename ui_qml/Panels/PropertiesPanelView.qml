@@ -1,0 +1,159 @@
+import QtQuick 2.15
+import QtQuick.Controls 2.15
+import com.norvik.orvane 1.0
+
+// The properties of what is selected: a header with the item's name, then
+// the sections the controller lists, in the fixed order Group, Player,
+// Shape, Vertex, Center. Each binds only to the controller's viewed backend.
+Rectangle {
+    id: panel
+    objectName: "propertiesPanel"
+    color: "#2c2c2c"
+
+    property string shownName: ""
+    readonly property var shown: PropertiesPanel.visibleProperties
+    function showing(type) { return shown.indexOf(type) >= 0 }
+    readonly property var group: PropertiesPanel.viewedGroup
+    readonly property var player: PropertiesPanel.viewedPlayer
+    readonly property var shape: PropertiesPanel.viewedShape
+    readonly property var point: PropertiesPanel.viewedPoint
+
+    Connections {
+        target: PropertiesPanel
+        function onSelectedObjectsNameChanged(name) { panel.shownName = name }
+    }
+
+    Rectangle {
+        id: header
+        anchors { left: parent.left; right: parent.right; top: parent.top }
+        height: 30
+        color: "#232323"
+        Text { anchors { left: parent.left; leftMargin: 10; verticalCenter: parent.verticalCenter }
+               text: "Properties"; color: "#e6e6e6"; font.pixelSize: 12 }
+        Rectangle {
+            objectName: "groupColor"
+            visible: panel.showing(PropertiesPanel.Group) && panel.group !== null
+            anchors { right: nameLabel.left; rightMargin: 6; verticalCenter: parent.verticalCenter }
+            width: 10; height: 10
+            color: panel.group ? panel.group.color : "transparent"
+        }
+        Text {
+            id: nameLabel
+            objectName: "selectedName"
+            anchors { right: parent.right; rightMargin: 10; verticalCenter: parent.verticalCenter }
+            text: panel.shownName
+            color: "#ffb11b"; font.pixelSize: 11
+            elide: Text.ElideRight
+            width: Math.min(implicitWidth, 140)
+        }
+    }
+
+    Flickable {
+        anchors { left: parent.left; right: parent.right; top: header.bottom; bottom: parent.bottom }
+        contentHeight: sections.height
+        clip: true
+        Column {
+            id: sections
+            width: parent.width
+            spacing: 6
+            padding: 8
+
+            Column {
+                objectName: "groupSection"
+                visible: panel.showing(PropertiesPanel.Group) && panel.group !== null
+                spacing: 4
+                CheckBox {
+                    objectName: "effectsClipped"
+                    palette.windowText: "#cccccc"
+                    text: "Clip the overflow of Group Effects"
+                    checked: panel.group ? panel.group.effectsClipped : false
+                    onToggled: if (panel.group) panel.group.effectsClipped = checked
+                }
+                CheckBox {
+                    objectName: "shadersClipped"
+                    palette.windowText: "#cccccc"
+                    text: "Clip the overflow of Group Shaders"
+                    checked: panel.group ? panel.group.shadersClipped : false
+                    onToggled: if (panel.group) panel.group.shadersClipped = checked
+                }
+                ComboBox {
+                    objectName: "msaa"
+                    model: ["Fast", "Accurate"]
+                    currentIndex: panel.group && panel.group.msaaCorrection ? 1 : 0
+                    onActivated: if (panel.group) panel.group.msaaCorrection = index === 1
+                }
+            }
+            Column {
+                objectName: "playerSection"
+                visible: panel.showing(PropertiesPanel.Player) && panel.player !== null
+                spacing: 4
+                CheckBox {
+                    objectName: "playerClipped"
+                    palette.windowText: "#cccccc"
+                    text: "Clipped by its group"
+                    checked: panel.shape ? panel.shape.clipped : false
+                    onToggled: if (panel.shape) panel.shape.clipped = checked
+                }
+                Button {
+                    objectName: "openSliceSelector"
+                    text: "Crop..."
+                    onClicked: if (panel.player) panel.player.openSliceSelector()
+                }
+                Row {
+                    spacing: 6
+                    Text { text: "Subdivisions"; color: "#cccccc"; anchors.verticalCenter: parent.verticalCenter }
+                    SpinBox {
+                        objectName: "warpColumns"
+                        from: 3; to: 15
+                        value: panel.player ? panel.player.warpingColumnSubDiv : 3
+                        onValueModified: if (panel.player) panel.player.warpingColumnSubDiv = value
+                    }
+                    SpinBox {
+                        objectName: "warpRows"
+                        from: 3; to: 15
+                        value: panel.player ? panel.player.warpingRowSubDiv : 3
+                        onValueModified: if (panel.player) panel.player.warpingRowSubDiv = value
+                    }
+                }
+                CheckBox {
+                    objectName: "warpShown"
+                    palette.windowText: "#cccccc"
+                    text: "Always show warping grid"
+                    checked: panel.player ? panel.player.isWarpingShown : false
+                    onToggled: if (panel.player) panel.player.isWarpingShown = checked
+                }
+                Button {
+                    objectName: "resetWarping"
+                    text: "Reset warping"
+                    onClicked: if (panel.player) panel.player.resetWarping()
+                }
+            }
+            Column {
+                objectName: "shapeSection"
+                visible: panel.showing(PropertiesPanel.Shape) && panel.shape !== null
+                ComboBox {
+                    objectName: "rendering"
+                    enabled: panel.shape ? panel.shape.isPolygon : false
+                    model: ["Fast", "Accurate"]
+                    currentIndex: panel.shape && panel.shape.accurateRendering ? 1 : 0
+                    onActivated: if (panel.shape) panel.shape.accurateRendering = index === 1
+                }
+            }
+            Column {
+                objectName: "vertexSection"
+                visible: panel.showing(PropertiesPanel.Vertex) && panel.point !== null
+                ComboBox {
+                    objectName: "handleMode"
+                    model: ["Straight", "Mirrored", "Colinear", "Disconnected"]
+                    currentIndex: panel.point ? panel.point.tangentMode : 0
+                    onActivated: if (panel.point) panel.point.tangentMode = index
+                }
+            }
+            Column {
+                objectName: "centerSection"
+                visible: panel.showing(PropertiesPanel.Center) && panel.point !== null
+                Text { text: "Center"; color: "#cccccc" }
+            }
+        }
+    }
+}
