@@ -1,6 +1,6 @@
 #include "app/Interface/ov_widgets/ov_widget_colordisplay.h"
 
-#include "app/Interface/colorpicker.h"
+#include "app/qml/colorpicker.h"
 #include "app/Interface/ov_widgets/widgeticons.h"
 
 #include <QHBoxLayout>

@@ -5,7 +5,7 @@
 // white, 1,0 the full hue, the bottom black), and a press outside it, which
 // closes it.
 
-#include "app/Interface/colorpicker.h"
+#include "app/qml/colorpicker.h"
 
 #include "support/testsupport.h"
 

@@ -3,7 +3,7 @@
 // gradient between the two colours, one edit per opening of the picker,
 // controller values on the GUI thread, and the wheel over the mode list.
 
-#include "app/Interface/colorpicker.h"
+#include "app/qml/colorpicker.h"
 #include "app/Interface/ov_widgets/ov_customspinbox.h"
 #include "app/Interface/ov_widgets/ov_widget_color.h"
 #include "app/Interface/ov_widgets/ov_widget_colordisplay.h"

@@ -2,7 +2,7 @@
 // controller values, and a press that opens the shared picker, whose picks
 // reach the swatch until the picker closes or another swatch takes it.
 
-#include "app/Interface/colorpicker.h"
+#include "app/qml/colorpicker.h"
 #include "app/Interface/ov_widgets/ov_widget_colordisplay.h"
 
 #include "app/Interface/ov_widgets/support_colorpicker.h"

@@ -3,7 +3,7 @@
 // opens the survey.
 
 #include "app/Interface/ov_widgets/rateyourexperiencebutton.h"
-#include "app/Interface/qmldialog.h"
+#include "app/qml/qmldialog.h"
 #include "app/stats/ov_stats.h"
 #include "app/stats/rateyourexperiencecontroller.h"
 #include "support/testsupport.h"

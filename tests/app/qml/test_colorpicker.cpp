@@ -2,7 +2,7 @@
 // right has no room), one client at a time, closed by a press outside it,
 // and the hexadecimal field typed into as a person does.
 
-#include "app/Interface/colorpicker.h"
+#include "app/qml/colorpicker.h"
 
 #include "app/Interface/ov_widgets/support_colorpicker.h"
 #include "support/testsupport.h"

@@ -1,4 +1,4 @@
-#include "app/Interface/colorpicker.h"
+#include "app/qml/colorpicker.h"
 
 #include "app/Help/ov_helperfunction.h"
 #include "app/mainwindow.h"
@@ -34,8 +34,7 @@ QRect boundsFor(const QRect& anchor)
 ColorPicker::ColorPicker() : QmlDialog(nullptr)
 {
     setWindowFlags(Qt::FramelessWindowHint);
-    auto* view = new QmlWidgetBase(this);
-    view->load(QUrl(QString::fromLatin1(source)), {});
+    auto* view = new QmlWidget(QUrl(QString::fromLatin1(source)), this, [](QmlWidget*) {});
     host(view);
     if (QQuickItem* root = view->root())
         connect(root, SIGNAL(currentColorChanged(QColor)), this, SLOT(onCurrentColorChanged(QColor)));

@@ -6,7 +6,7 @@
 // open; a press anywhere outside it closes it, and hiding it emits hidden.
 // One client at a time: open forgets the previous client's connections.
 
-#include "app/Interface/qmldialog.h"
+#include "app/qml/qmldialog.h"
 
 #include <QColor>
 #include <QRect>
