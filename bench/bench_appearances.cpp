@@ -29,6 +29,8 @@
 #include <glm/vec4.hpp>
 
 #include <cmath>
+#include <cstdio>
+#include <string>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -137,9 +139,21 @@ struct Bench
         f->glFinish();
     }
 
-    // The same programs and vertex arrays, the same per-instance draws (one
-    // instanced draw for a program without the instance uniform), and
-    // nothing else: the floor the looks' own work is measured against.
+    // Gives every look's program the values its clients hold, once, so the
+    // raw frames below draw what the looks draw.
+    void uploadUniformsOnce()
+    {
+        for (OV2::GLAppearance* look : looks) {
+            look->program()->bind();
+            look->clients().uploadDirtyUniforms(f);
+        }
+        f->glUseProgram(0);
+    }
+
+    // The same programs (their uniforms uploaded once, beforehand), vertex
+    // arrays, textures and per-instance draws (one instanced draw for a
+    // program without the instance uniform), and nothing else: the floor the
+    // looks' own work is measured against.
     void drawRaw(float time)
     {
         begin();
@@ -147,22 +161,36 @@ struct Bench
             const GLuint program = look->program()->programId();
             f->glUseProgram(program);
             f->glUniform1f(f->glGetUniformLocation(program, "time"), time);
+            look->clients().bindTextures(f);
             const GLint instance = f->glGetUniformLocation(program, "instanceID");
             f->glBindVertexArray(look->vertexArray());
             if (instance < 0) {
-                f->glDrawElementsInstanced(GL_TRIANGLES, look->indexCount(), GL_UNSIGNED_INT, nullptr,
+                f->glDrawElementsInstanced(look->primitiveType(), look->indexCount(), GL_UNSIGNED_INT, nullptr,
                                            look->instancesNumber());
                 continue;
             }
             for (int i = 0; i < look->instancesNumber(); ++i) {
-                if (instance >= 0)
-                    f->glUniform1i(instance, i);
-                f->glDrawElements(GL_TRIANGLES, look->indexCount(), GL_UNSIGNED_INT, nullptr);
+                f->glUniform1i(instance, i);
+                f->glDrawElements(look->primitiveType(), look->indexCount(), GL_UNSIGNED_INT, nullptr);
             }
         }
         f->glBindVertexArray(0);
         f->glUseProgram(0);
         f->glFinish();
+    }
+
+    // The fragments one frame of `draw` passes (GL_SAMPLES_PASSED).
+    GLuint samplesPassed(const std::function<void()>& draw)
+    {
+        GLuint query = 0;
+        f->glGenQueries(1, &query);
+        f->glBeginQuery(GL_SAMPLES_PASSED, query);
+        draw();
+        f->glEndQuery(GL_SAMPLES_PASSED);
+        GLuint samples = 0;
+        f->glGetQueryObjectuiv(query, GL_QUERY_RESULT, &samples);
+        f->glDeleteQueries(1, &query);
+        return samples;
     }
 };
 
@@ -190,6 +218,17 @@ void BM_RawBaseline(benchmark::State& state)
 {
     Bench& b = bench();
     b.build(int(state.range(0)), 64);
+    b.uploadUniformsOnce();
+    // A baseline that draws less than the looks measures nothing: both
+    // frames must pass the same fragments.
+    const GLuint raw = b.samplesPassed([&b] { b.drawRaw(0.0f); });
+    const GLuint drawn = b.samplesPassed([&b] { b.drawLooks(0.0f); });
+    if (raw != drawn || drawn == 0) {
+        const std::string message = "the raw frame passes " + std::to_string(raw) + " samples, the looks' "
+                                    + std::to_string(drawn);
+        state.SkipWithError(message.c_str());
+        return;
+    }
     float time = 0.0f;
     for (auto _ : state) {
         b.drawRaw(time);
@@ -222,6 +261,18 @@ BENCHMARK(BM_RadialGlow50x50)->Unit(benchmark::kMillisecond)->UseRealTime()->Rep
 
 int main(int argc, char** argv)
 {
+    OV2::bench::MedianReporter reporter;
+    const auto ratios = [&reporter] {
+        for (int family = 0; family < int(families().size()); ++family) {
+            const std::string arg = "/" + std::to_string(family);
+            const double looks = reporter.median("BM_Looks" + arg);
+            const double raw = reporter.median("BM_RawBaseline" + arg);
+            if (looks > 0.0 && raw > 0.0)
+                std::printf("family %d, looks to the raw baseline: %.2f\n", family, looks / raw);
+            else
+                std::printf("family %d: no ratio (a benchmark did not run)\n", family);
+        }
+    };
     // GL objects go while the application still exists.
-    return OV2::bench::runGLBenchmarks(argc, argv, [] { g_bench.reset(); });
+    return OV2::bench::runGLBenchmarks(argc, argv, [] { g_bench.reset(); }, &reporter, ratios);
 }

@@ -11,7 +11,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include <QCoreApplication>
+#include <QApplication>
 
 #include <array>
 #include <atomic>
@@ -127,7 +127,9 @@ BENCHMARK(BM_AudioAnalysisMinute)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
+    // The spectrum runs while its settings dialog is shown: a widget, so
+    // the program is a widget application.
+    QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

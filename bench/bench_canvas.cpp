@@ -61,10 +61,15 @@ struct PainterScene
     bool ready = false;
 };
 
+// Made on first use and destroyed by main's release step, while the
+// application (which its surface and context need) still exists.
+std::unique_ptr<PainterScene> g_scene;
+
 PainterScene& scene()
 {
-    static PainterScene s;
-    return s;
+    if (!g_scene)
+        g_scene = std::make_unique<PainterScene>();
+    return *g_scene;
 }
 
 Coordinates toFrame(const Coordinates& c) { return Coordinates((c.x + 1.0f) * kWidth * 0.5f, (1.0f - c.y) * kHeight * 0.5f); }
@@ -280,10 +285,13 @@ struct Editing
     bool ready = false;
 };
 
+std::unique_ptr<Editing> g_editing;
+
 Editing& editing()
 {
-    static Editing e;
-    return e;
+    if (!g_editing)
+        g_editing = std::make_unique<Editing>();
+    return *g_editing;
 }
 
 bool setUpEditing()
@@ -453,12 +461,15 @@ int main(int argc, char** argv)
             resetEffectsRenderSide(e.effects.get());
         setMappingGLManager(nullptr);
         e.gl.reset();
+        g_editing.reset();
         PainterScene& s = scene();
-        if (!s.ready)
-            return;
-        s.gl.makeCurrent();
-        s.gl.f->glDeleteTextures(1, &s.rawTexture);
-        s.painter.reset();
-        s.fbo.reset();
+        if (s.ready) {
+            s.gl.makeCurrent();
+            s.gl.f->glDeleteTextures(1, &s.rawTexture);
+            s.painter.reset();
+            s.fbo.reset();
+            s.gl.doneCurrent();
+        }
+        g_scene.reset();
     });
 }

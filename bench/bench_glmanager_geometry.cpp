@@ -7,6 +7,7 @@
 #include "src/appearance/blankappearance.h"
 #include "src/core/glmanager.h"
 #include "src/geometry/curve.h"
+#include "bench/benchcontext.h"
 
 #include <benchmark/benchmark.h>
 
@@ -14,7 +15,9 @@
 
 #include <atomic>
 #include <cmath>
+#include <cstdio>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -77,7 +80,7 @@ void BM_HandleMoveRoundTrip(benchmark::State& state)
         f.manager->waitForPendingTasks();
     }
 }
-BENCHMARK(BM_HandleMoveRoundTrip)->Arg(100)->Arg(1000);
+BENCHMARK(BM_HandleMoveRoundTrip)->Arg(100)->Arg(1000)->Arg(10000);
 
 void BM_TranslateRoundTrip(benchmark::State& state)
 {
@@ -103,7 +106,14 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    benchmark::RunSpecifiedBenchmarks();
+    OV2::bench::MedianReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const double hundred = reporter.median("BM_HandleMoveRoundTrip/100");
+    for (const char* n : {"1000", "10000"}) {
+        const double many = reporter.median(std::string("BM_HandleMoveRoundTrip/") + n);
+        if (hundred > 0.0 && many > 0.0)
+            std::printf("handle move round trip at %s points to 100 points: %.2f\n", n, many / hundred);
+    }
     benchmark::Shutdown();
     return 0;
 }

@@ -15,6 +15,8 @@
 #include <QOpenGLFunctions_3_3_Core>
 
 #include <cstdint>
+#include <cstdio>
+#include <string>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -174,6 +176,21 @@ BENCHMARK(BM_DownloadPlainReadPixels)->Unit(benchmark::kMillisecond)->UseRealTim
 
 int main(int argc, char** argv)
 {
+    OV2::bench::MedianReporter reporter;
+    const auto ratios = [&reporter] {
+        const double plainUpload = reporter.median("BM_UploadPlainTexSubImage");
+        const char* const kinds[] = {"RGBA", "RGBA flipped", "UYVY flipped", "BGRA"};
+        for (int kind = 0; kind < 4; ++kind) {
+            const double upload = reporter.median("BM_UploadThroughPixelBuffers/" + std::to_string(kind));
+            if (upload > 0.0 && plainUpload > 0.0)
+                std::printf("upload through the pixel buffers (%s) to a plain glTexSubImage2D: %.2f\n", kinds[kind],
+                            upload / plainUpload);
+        }
+        const double download = reporter.median("BM_DownloadThroughPixelBuffers");
+        const double plainDownload = reporter.median("BM_DownloadPlainReadPixels");
+        if (download > 0.0 && plainDownload > 0.0)
+            std::printf("download through the pixel buffers to a plain glReadPixels: %.2f\n", download / plainDownload);
+    };
     // GL objects go while the application still exists.
-    return OV2::bench::runGLBenchmarks(argc, argv, [] { g_bench.reset(); });
+    return OV2::bench::runGLBenchmarks(argc, argv, [] { g_bench.reset(); }, &reporter, ratios);
 }
