@@ -20,6 +20,8 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace OV2 {
 
 bool isListenableArtnetAddress(const QString& text)
@@ -30,6 +32,39 @@ bool isListenableArtnetAddress(const QString& text)
     // by its full dotted address.
     return trimmed.count(QLatin1Char('.')) == 3 && address.setAddress(trimmed)
            && address.protocol() == QAbstractSocket::IPv4Protocol;
+}
+
+namespace {
+
+std::function<QStringList()>& interfaceLister()
+{
+    static std::function<QStringList()> lister;
+    return lister;
+}
+
+} // namespace
+
+QStringList artnetInterfaceAddresses()
+{
+    if (interfaceLister())
+        return interfaceLister()();
+    QStringList addresses;
+    for (const QNetworkInterface& entry : QNetworkInterface::allInterfaces()) {
+        if (!entry.flags().testFlag(QNetworkInterface::IsUp) || !entry.flags().testFlag(QNetworkInterface::IsRunning))
+            continue;
+        for (const QNetworkAddressEntry& address : entry.addressEntries()) {
+            const QHostAddress ip = address.ip();
+            if (ip.protocol() == QAbstractSocket::IPv4Protocol && ip.toIPv4Address() != 0
+                && !addresses.contains(ip.toString()))
+                addresses << ip.toString();
+        }
+    }
+    return addresses;
+}
+
+void setArtnetInterfaceLister(std::function<QStringList()> lister)
+{
+    interfaceLister() = std::move(lister);
 }
 
 void applyArtnetInput(GLManager& manager, const Settings::ArtnetInput& input,
@@ -119,17 +154,16 @@ void ArtnetSettingsDialog::load()
 {
     const Settings::ArtnetInput input = currentSettings().artnetInput();
     m_interface->clear();
-    QStringList addresses;
-    for (const QHostAddress& address : QNetworkInterface::allAddresses()) {
-        if (address.protocol() == QAbstractSocket::IPv4Protocol)
-            addresses << address.toString();
-    }
+    QStringList addresses = artnetInterfaceAddresses();
     if (!addresses.contains(QStringLiteral("127.0.0.1")))
         addresses << QStringLiteral("127.0.0.1");
+    for (const QString& address : addresses)
+        m_interface->addItem(address, address);
+    // The stored interface is gone (unplugged, down): it stays the choice,
+    // marked, so that the operator sees why nothing arrives.
     if (!input.networkIp.isEmpty() && !addresses.contains(input.networkIp))
-        addresses.prepend(input.networkIp);
-    m_interface->addItems(addresses);
-    m_interface->setCurrentText(input.networkIp.isEmpty() ? addresses.first() : input.networkIp);
+        m_interface->insertItem(0, input.networkIp + QStringLiteral(" (inactive)"), input.networkIp);
+    m_interface->setCurrentIndex(input.networkIp.isEmpty() ? 0 : std::max(0, m_interface->findData(input.networkIp)));
     m_enabled->setChecked(input.enabled);
     m_net->setValue(input.net);
     m_subnet->setValue(input.subnet);
@@ -142,7 +176,11 @@ Settings::ArtnetInput ArtnetSettingsDialog::shown() const
 {
     Settings::ArtnetInput input;
     input.enabled = m_enabled->isChecked();
-    input.networkIp = m_interface->currentText().trimmed();
+    // A listed entry stands for its address; typed text is the address.
+    const int entry = m_interface->currentIndex();
+    input.networkIp = entry >= 0 && m_interface->itemText(entry) == m_interface->currentText()
+                          ? m_interface->itemData(entry).toString()
+                          : m_interface->currentText().trimmed();
     input.net = m_net->value();
     input.subnet = m_subnet->value();
     input.universe = m_universe->value();

@@ -9,6 +9,7 @@
 
 #include <QDialog>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -27,6 +28,11 @@ class GLManager;
 // socket's error text on the GUI thread.
 void applyArtnetInput(GLManager& manager, const Settings::ArtnetInput& input,
                       std::function<void(const QString&)> onError = {});
+
+// The IPv4 addresses of the machine's running interfaces, in their order.
+QStringList artnetInterfaceAddresses();
+// Where artnetInterfaceAddresses takes its list from; empty: the machine.
+void setArtnetInterfaceLister(std::function<QStringList()> lister);
 
 // Whether text is an address the input can listen on (a dotted IPv4 one).
 bool isListenableArtnetAddress(const QString& text);

@@ -22,7 +22,7 @@ namespace OV2 {
 
 namespace {
 
-const char* const noDevice = "No device";
+const char* const noDevice = "NO DEVICE";
 
 } // namespace
 
@@ -165,8 +165,17 @@ void MidiSettingsDialog::chooseDevice(const QString& name)
         if (!self)
             return;
         self->showListening(opened ? name : QString());
-        if (!name.isEmpty() && !opened)
-            self->setStatus(QStringLiteral("Could not open ") + name + QStringLiteral(". Is it connected and free?"));
+        if (!name.isEmpty() && !opened) {
+            // The list goes back to no device, and every device closes;
+            // the stored choice stays for the next start.
+            self->m_device->setCurrentIndex(0);
+            if (self->m_manager)
+                self->m_manager->closeMidiDevices();
+            self->setStatus(QStringLiteral("MIDI Error: there was an error connecting %1 to Orvane. Please make sure "
+                                           "that it is correctly plugged in and that it is not already in use in "
+                                           "another app.")
+                                .arg(name));
+        }
         emit self->deviceChosen(name, opened);
     });
 }

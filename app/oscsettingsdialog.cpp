@@ -106,6 +106,10 @@ OscSettingsDialog::OscSettingsDialog(GLManager* manager, QWidget* parent) : QDia
     m_status = new QLabel(this);
     m_status->setObjectName(QStringLiteral("status"));
     m_status->setWordWrap(true);
+    m_notice = new QLabel(this);
+    m_notice->setObjectName(QStringLiteral("invalidValue"));
+    m_notice->setWordWrap(true);
+    m_notice->hide();
 
     auto* form = new QFormLayout;
     form->addRow(m_enabled);
@@ -117,6 +121,7 @@ OscSettingsDialog::OscSettingsDialog(GLManager* manager, QWidget* parent) : QDia
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
+    layout->addWidget(m_notice);
     layout->addWidget(m_status);
     addDialogCloseButton(this, layout);
 
@@ -130,8 +135,29 @@ OscSettingsDialog::OscSettingsDialog(GLManager* manager, QWidget* parent) : QDia
     });
     connect(m_listen, QOverload<int>::of(&QComboBox::activated), this, edited);
     connect(m_listen->lineEdit(), &QLineEdit::editingFinished, this, edited);
-    connect(m_inputPort, QOverload<int>::of(&QSpinBox::valueChanged), this, edited);
-    connect(m_outputPort, QOverload<int>::of(&QSpinBox::valueChanged), this, edited);
+    // A port made equal to the other one is refused: the edited field steps
+    // one up (one down at the top of the range) and that value applies.
+    const auto portEdited = [this](QSpinBox* edited, QSpinBox* other) {
+        if (m_filling)
+            return;
+        if (edited->value() == other->value()) {
+            m_notice->setText(QStringLiteral("Invalid value: input and output OSC ports must have different values "
+                                             "to avoid infinite feedback loops."));
+            m_notice->show();
+            const int refused = edited->value();
+            m_bumping = true;
+            edited->setValue(refused < Settings::oscPortMax ? refused + 1 : refused - 1);
+            m_bumping = false;
+            return;
+        }
+        if (!m_bumping)
+            m_notice->hide();
+        apply();
+    };
+    connect(m_inputPort, QOverload<int>::of(&QSpinBox::valueChanged), this,
+            [this, portEdited] { portEdited(m_inputPort, m_outputPort); });
+    connect(m_outputPort, QOverload<int>::of(&QSpinBox::valueChanged), this,
+            [this, portEdited] { portEdited(m_outputPort, m_inputPort); });
     connect(m_outputIp, &QLineEdit::editingFinished, this, edited);
 
     ControllerMonitor::instance().follow(ControllerMonitor::Protocol::Osc, this,
@@ -225,6 +251,11 @@ bool OscSettingsDialog::apply()
 QString OscSettingsDialog::status() const
 {
     return m_status->text();
+}
+
+QString OscSettingsDialog::notice() const
+{
+    return m_notice->isHidden() ? QString() : m_notice->text();
 }
 
 QString OscSettingsDialog::lastMessage() const

@@ -47,6 +47,8 @@ public:
     bool apply();
 
     QString status() const;
+    // Why the last edit was refused ("Invalid value: ..."); empty when not.
+    QString notice() const;
     QString lastMessage() const;
     QCheckBox* enabledBox() const { return m_enabled; }
     QComboBox* listenBox() const { return m_listen; }
@@ -71,7 +73,9 @@ private:
     QSpinBox* m_outputPort = nullptr;
     QLabel* m_lastMessage = nullptr;
     QLabel* m_status = nullptr;
+    QLabel* m_notice = nullptr;
     bool m_filling = false;
+    bool m_bumping = false;
     // Answers of earlier applies that arrive late are not shown.
     int m_applied = 0;
 };

@@ -14,12 +14,14 @@
 #include "src/ressource/learnmodeswitch.h"
 
 #include <QBoxLayout>
+#include <QHash>
 #include <QLayoutItem>
 #include <QPointer>
 #include <QSet>
 #include <QString>
 #include <QWidget>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -27,6 +29,7 @@
 #include <optional>
 #include <set>
 #include <unordered_map>
+#include <vector>
 
 class QPushButton;
 class QScrollArea;
@@ -50,6 +53,10 @@ public:
     QVBoxLayout* rowsLayout() const { return m_rowsLayout; }
     QScrollBar* scrollBar() const;
     QPushButton* learnButton() const { return m_learn; }
+    // The protocol's device settings, above the learn button; the page owns
+    // the panel. Null when the protocol has none (the keyboard).
+    void setSettingsPanel(QWidget* panel);
+    QWidget* settingsPanel() const { return m_settings; }
     // The learn button shows the protocol's learn-mode switch.
     void updateLearnButton();
     // Rows of every kind, in layout order (the filler excluded).
@@ -71,8 +78,10 @@ private:
     LearnProtocol m_protocol;
     QString m_title;
     QPushButton* m_learn = nullptr;
+    QWidget* m_settings = nullptr;
     QScrollArea* m_scroll = nullptr;
     QVBoxLayout* m_rowsLayout = nullptr;
+    bool m_scrollPending = false;
     std::unique_ptr<ConnectionsManager> m_connections;
 };
 
@@ -117,7 +126,7 @@ public:
     Row* addActionRow(int actionId, const QString& command, const T* record, const RangedSettings* range)
     {
         auto* row = new Row(command, range, record);
-        insertRow(row);
+        place(row);
         if (m_services.followAction)
             m_services.followAction(actionId, row);
         if (m_services.inputsOf && m_services.retune) {
@@ -141,7 +150,7 @@ public:
     {
         auto* row = new Row(command, nullptr, &record);
         row->setPending(true);
-        insertRow(row);
+        place(row);
         m_pendingRows.insert(row);
         return row;
     }
@@ -158,7 +167,7 @@ public:
             return it->second;
         }
         auto* row = new Row(command, range, &record);
-        insertRow(row);
+        place(row);
         const auto edited = [row, retune] {
             if (retune)
                 retune(row->record());
@@ -180,9 +189,7 @@ public:
     // The learnable command's row takes its new name.
     void renameCommand(const QString& oldName, const QString& newName)
     {
-        forEachRowOfCommand(oldName, [this, &newName](int i) {
-            static_cast<Row*>(rowsLayout()->itemAt(i)->widget())->setCommand(newName);
-        });
+        forEachRowOfCommand(oldName, [&newName](Row* row) { row->setCommand(newName); });
         const auto it = m_commandRows.find(oldName);
         if (it != m_commandRows.end()) {
             Row* row = it->second;
@@ -213,24 +220,20 @@ public:
         return it == m_rows.end() ? nullptr : it->second;
     }
 
-    // fn(i) for every row of this page's kind with that command; a row that
-    // fn takes out of the layout hands its index to the next one.
-    void forEachRowOfCommand(const QString& command, const std::function<void(int)>& fn)
+    // fn(row) for every row of this page's kind with that command, found
+    // through the page's index (never by walking the layout); fn may take
+    // the row away.
+    void forEachRowOfCommand(const QString& command, const std::function<void(Row*)>& fn)
     {
-        QVBoxLayout* layout = rowsLayout();
-        const QString name = command;
-        for (int i = 0; i < layout->count();) {
-            QLayoutItem* item = layout->itemAt(i);
-            auto* row = item ? dynamic_cast<Row*>(item->widget()) : nullptr;
-            if (!row || row->command() != name) {
-                ++i;
-                continue;
-            }
-            fn(i);
-            if (layout->itemAt(i) == item)
-                ++i;
-        }
+        const auto it = m_rowsOfCommand.constFind(command);
+        if (it == m_rowsOfCommand.constEnd())
+            return;
+        const std::vector<Row*> rows = it.value();
+        for (Row* row : rows)
+            fn(row);
     }
+    // The rows of the command, in the order they were made.
+    std::vector<Row*> rowsOfCommand(const QString& command) const { return m_rowsOfCommand.value(command); }
 
     void removeRowsOfAction(int actionId)
     {
@@ -254,14 +257,10 @@ public:
 
     void removeMissingRowsOfCommand(const QString& command)
     {
-        forEachRowOfCommand(command, [this, &command](int i) {
-            QVBoxLayout* layout = rowsLayout();
-            auto* row = static_cast<Row*>(layout->itemAt(i)->widget());
+        forEachRowOfCommand(command, [this, &command](Row* row) {
             if (row->isPending()) {
-                QLayoutItem* item = layout->takeAt(i);
                 m_pendingRows.remove(row);
-                delete item;
-                row->deleteLater();
+                takeRow(row);
             }
             if (m_services.pendingBinding) {
                 if (std::optional<Binding> pending = m_services.pendingBinding(command)) {
@@ -292,6 +291,7 @@ public:
         m_rows.clear();
         m_commandRows.clear();
         m_pendingRows.clear();
+        m_rowsOfCommand.clear();
     }
 
     // Learnable commands of the page, by name.
@@ -307,17 +307,43 @@ public:
 private:
     void removeRowsWithCommand(const QString& command)
     {
-        forEachRowOfCommand(command, [this](int i) {
-            QLayoutItem* item = rowsLayout()->takeAt(i);
-            auto* row = static_cast<Row*>(item->widget());
+        forEachRowOfCommand(command, [this](Row* row) {
             m_pendingRows.remove(row);
             for (auto it = m_rows.begin(); it != m_rows.end();)
                 it = it->second == row ? m_rows.erase(it) : std::next(it);
             for (auto it = m_commandRows.begin(); it != m_commandRows.end();)
                 it = it->second == row ? m_commandRows.erase(it) : std::next(it);
-            delete item;
-            row->deleteLater();
+            takeRow(row);
         });
+    }
+
+    // Into the layout and the index; the index follows the row's renames.
+    void place(Row* row)
+    {
+        insertRow(row);
+        m_rowsOfCommand[row->command()].push_back(row);
+        connect(row, &BindingWidget::commandChanged, this, [this, row](const QString& from, const QString& to) {
+            unindex(from, row);
+            m_rowsOfCommand[to].push_back(row);
+        });
+    }
+    void unindex(const QString& command, Row* row)
+    {
+        const auto it = m_rowsOfCommand.find(command);
+        if (it == m_rowsOfCommand.end())
+            return;
+        it->erase(std::remove(it->begin(), it->end(), row), it->end());
+        if (it->empty())
+            m_rowsOfCommand.erase(it);
+    }
+    // Out of the layout and the index, deleted later.
+    void takeRow(Row* row)
+    {
+        unindex(row->command(), row);
+        disconnect(row, &BindingWidget::commandChanged, this, nullptr);
+        rowsLayout()->removeWidget(row);
+        row->hide();
+        row->deleteLater();
     }
 
     void onResetAsked(int actionId)
@@ -335,6 +361,7 @@ private:
     std::set<QString> m_commands;
     QHash<QString, Ressource*> m_commandTable;
     QSet<BindingWidget*> m_pendingRows;
+    QHash<QString, std::vector<Row*>> m_rowsOfCommand;
 };
 
 using KeyboardInterface = BindingInterface<binding::Key>;

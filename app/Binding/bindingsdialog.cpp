@@ -7,7 +7,10 @@
 #include "app/Interface/ov_widgets/ov_dialogtitlebar.h"
 #include "app/SaveLoad/projectloadingregistry.h"
 #include "app/SaveLoad/projectmanager.h"
+#include "app/artnetsettingsdialog.h"
 #include "app/mainwindow.h"
+#include "app/midisettingsdialog.h"
+#include "app/oscsettingsdialog.h"
 #include "src/core/glmanager.h"
 #include "src/interface/learnablebase.h"
 #include "src/ressource/input.h"
@@ -16,6 +19,7 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QDebug>
+#include <QDialogButtonBox>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -104,6 +108,39 @@ void resetPage(BindingInterface<T>& page, const std::function<void()>& done)
         done);
 }
 
+// A settings dialog shown inside a page: no window of its own, no buttons
+// that would close it, and Escape goes on to the Controls window.
+class HostedPanelKeys : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::KeyPress || static_cast<QKeyEvent*>(event)->key() != Qt::Key_Escape)
+            return false;
+        QCoreApplication::sendEvent(static_cast<QWidget*>(watched)->window(), event);
+        return true;
+    }
+};
+
+void hostSettingsDialog(BindingPageBase& page, QDialog* panel)
+{
+    panel->setSizeGripEnabled(false);
+    // Told apart from the same settings' own window, which the menu opens.
+    panel->setObjectName(panel->objectName() + QStringLiteral("Panel"));
+    page.setSettingsPanel(panel);
+    if (auto* close = panel->findChild<QPushButton*>(QStringLiteral("closeButton")))
+        close->hide();
+    for (QDialogButtonBox* box : panel->findChildren<QDialogButtonBox*>())
+        for (const QDialogButtonBox::StandardButton which : {QDialogButtonBox::Ok, QDialogButtonBox::Cancel})
+            if (QPushButton* button = box->button(which))
+                button->hide();
+    panel->installEventFilter(new HostedPanelKeys(panel));
+    panel->show();
+}
+
 // The protocols in page, tab and menu order.
 struct ProtocolEntry
 {
@@ -175,6 +212,17 @@ BindingPageBase::BindingPageBase(LearnProtocol protocol, const QString& title, Q
     updateLearnButton();
 }
 
+void BindingPageBase::setSettingsPanel(QWidget* panel)
+{
+    delete m_settings;
+    m_settings = panel;
+    if (!panel)
+        return;
+    // A child widget, also when it was made as a dialog of this page.
+    panel->setParent(this, panel->windowFlags() & ~Qt::WindowType_Mask);
+    static_cast<QVBoxLayout*>(layout())->insertWidget(0, panel);
+}
+
 QScrollBar* BindingPageBase::scrollBar() const
 {
     return m_scroll->verticalScrollBar();
@@ -205,13 +253,16 @@ void BindingPageBase::insertRow(BindingWidget* row)
 {
     m_rowsLayout->insertWidget(m_rowsLayout->count() - 1, row);
     row->show();
-    // The new row in view once the layout placed it.
-    m_scroll->widget()->adjustSize();
-    scrollBar()->setValue(scrollBar()->maximum());
-    QPointer<QScrollArea> scroll(m_scroll);
-    QMetaObject::invokeMethod(this, [scroll] {
-        if (scroll)
-            scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+    // The newest row in view once the layout placed it. Rows made together
+    // (a project's bindings) are laid out and scrolled to once, not once
+    // each.
+    if (m_scrollPending)
+        return;
+    m_scrollPending = true;
+    QMetaObject::invokeMethod(this, [this] {
+        m_scrollPending = false;
+        m_scroll->widget()->adjustSize();
+        scrollBar()->setValue(scrollBar()->maximum());
     }, Qt::QueuedConnection);
 }
 
@@ -285,6 +336,12 @@ BindingsDialog::BindingsDialog(QWidget* parent) : QDialog(parent, Qt::FramelessW
         connect(button, &QPushButton::clicked, this, [this, index] { m_stack->setCurrentIndex(index); });
         connect(&page, &BindingPageBase::learnToggled, this, &BindingsDialog::editAssignments);
     }
+    m_midiSettings = new MidiSettingsDialog(windowGl(), m_midi);
+    hostSettingsDialog(*m_midi, m_midiSettings);
+    m_oscSettings = new OscSettingsDialog(windowGl(), m_osc);
+    hostSettingsDialog(*m_osc, m_oscSettings);
+    m_artnetSettings = new ArtnetSettingsDialog(windowGl(), m_artnet);
+    hostSettingsDialog(*m_artnet, m_artnetSettings);
     m_escapeListener = new LearningModeEscapeKeyListener(this);
     m_tabButtons.front()->click();
     hide();

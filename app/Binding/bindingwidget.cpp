@@ -133,8 +133,12 @@ void BindingWidget::setPending(bool pending)
 
 void BindingWidget::setCommand(const QString& command)
 {
+    if (command == m_command)
+        return;
+    const QString old = m_command;
     m_command = command;
     showCommand();
+    emit commandChanged(old, command);
 }
 
 void BindingWidget::showCommand()

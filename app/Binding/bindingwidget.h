@@ -59,6 +59,7 @@ signals:
     void maximumRangeChanged(float maximum);
     void forceToggleChanged(bool forceToggle);
     void resetCommandAsked(QString command);
+    void commandChanged(QString oldCommand, QString newCommand);
 
 protected:
     // The record's fields, shown.

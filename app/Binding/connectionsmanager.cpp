@@ -180,21 +180,25 @@ void ConnectionsManager::finishHandOver(Ressource* ressource, RessourceID id)
             fn(id);
 }
 
-void ConnectionsManager::updateCommand(const QString& oldName, const QString& newName)
+bool ConnectionsManager::updateCommand(const QString& oldName, const QString& newName)
 {
     const auto it = m_commands.find(oldName);
     if (!ov_verify(it != m_commands.end(), OV_CHECK_MSG("app/Binding/connectionsmanager",
                                                         QStringLiteral("Trying to update non-existing command : ")
                                                             + oldName + QStringLiteral("->") + newName)))
-        return;
+        return false;
     if (oldName == newName)
-        return;
+        return false;
+    // Another command holds the name: both keep their names and bindings.
+    if (m_commands.contains(newName)) {
+        qWarning().noquote() << QStringLiteral("Command \"%1\" cannot be renamed \"%2\": that name is taken")
+                                    .arg(oldName, newName);
+        return false;
+    }
     Ressource* ressource = it.value();
     m_commands.erase(it);
-    if (m_commands.contains(newName))
-        warnTaken(newName);
-    else
-        m_commands.insert(newName, ressource);
+    m_commands.insert(newName, ressource);
+    return true;
 }
 
 void ConnectionsManager::restoreConnection(const QString& command, std::function<void(RessourceID)> apply,

@@ -79,7 +79,9 @@ public:
     // ---- Command face.
     ConnectionRequest registerCommand(Ressource* ressource, RessourceClient* client, const QString& command,
                                       std::function<void(RessourceID)> onConnected);
-    void updateCommand(const QString& oldName, const QString& newName);
+    // The command takes the new name; false (logged) when another command
+    // has it, and both keep theirs.
+    bool updateCommand(const QString& oldName, const QString& newName);
     // Connects the command's ressource so that a binding read from a project
     // is applied to it (apply gets the new ressource id); done runs last, in
     // every case.

@@ -95,8 +95,8 @@ LearnableConnectionRequest registerLearnable(Ressource* ressource, RessourceClie
     page.addCommand(name, ressource);
     learnable.setCommandChangedCallback([pagePointer](const QString& oldName, const QString& newName) {
         if (auto* typed = static_cast<BindingInterface<T>*>(pagePointer.data())) {
-            typed->connections().updateCommand(oldName, newName);
-            typed->renameCommand(oldName, newName);
+            if (typed->connections().updateCommand(oldName, newName))
+                typed->renameCommand(oldName, newName);
         }
     });
     learnable.setRemovedCallback([pagePointer, ressource] {

@@ -394,46 +394,6 @@ OSCCatalogue::FeedbackProducer OSCTemplateManager::makeSuffixFeedback(AddressPre
     };
 }
 
-void OSCTemplateManager::addAnimableParameterTemplates(const QString& addressPrefix, ParameterGetter getter,
-                                                       const QString& commandPrefix, AddressPrefixFunction prefix,
-                                                       bool withName)
-{
-    struct Row
-    {
-        const char* suffix;
-        const char* command;
-        void (*apply)(AnimableParameterBackend&, float);
-    };
-    static const Row rows[] = {
-        {"value", "Value", [](AnimableParameterBackend& p, float v) { p.setValue(v * 100.0f); }},
-        {"lfo/mode", "LFO Mode",
-         [](AnimableParameterBackend& p, float v) {
-             const CountedRangedSettings modes(0, float(SharedConstants::lfoList.size() - 1));
-             p.setAnimationMode(int(modes.denormalize(v)));
-         }},
-        {"lfo/min", "LFO Min", [](AnimableParameterBackend& p, float v) { p.setLeftValue(v * 100.0f); }},
-        {"lfo/max", "LFO Max", [](AnimableParameterBackend& p, float v) { p.setRightValue(v * 100.0f); }},
-        {"lfo/tempo", "LFO Tempo",
-         [](AnimableParameterBackend& p, float v) {
-             float multiplier = 0.0f;
-             if (tempoMultiplier(v, multiplier))
-                 p.setTempoMultiplier(multiplier);
-         }},
-        {"lfo/speed", "LFO Speed", [](AnimableParameterBackend& p, float v) { p.setSpeed(v * 100.0f); }},
-    };
-    for (const Row& row : rows) {
-        const QString suffix = QString::fromLatin1(row.suffix);
-        auto apply = row.apply;
-        addTemplate(CommandTemplate(
-            addressPrefix + suffix,
-            [getter, apply](const QStringList& captures, float v) {
-                if (AnimableParameterBackend* p = getter(captures))
-                    apply(*p, v);
-            },
-            commandPrefix + QString::fromLatin1(row.command), makeSuffixFeedback(prefix, suffix, withName)));
-    }
-}
-
 namespace {
 
 // What a shader hands out for one of its inputs, by name: a uniform backend
@@ -477,20 +437,21 @@ auto uniformNamed(const Shader& shader, const QString& name) -> decltype(shader.
 }
 
 template<class U>
-struct UniformRow
+struct ParameterRow
 {
     const char* suffix;
     const char* command;
     std::function<void(U&, float)> apply;
 };
 
-// The sub-commands of one uniform, in their order: its value (by its kind
-// when it has one), its LFO, and for a uniform backend the trigger and the
-// two coordinates of a point, in percent.
+// The sub-commands of one animable value (an animable parameter, a shader
+// input), in their order: its value (normalised when the kind takes it so,
+// else in percent), its LFO, and for a shader's uniform backend the trigger
+// and the two coordinates of a point, in percent.
 template<class U>
-std::vector<UniformRow<U>> uniformRows()
+std::vector<ParameterRow<U>> parameterRows()
 {
-    std::vector<UniformRow<U>> rows{
+    std::vector<ParameterRow<U>> rows{
         {"value", "Value",
          [](U& u, float v) {
              if constexpr (TakesNormalizedValue<U>::value)
@@ -534,6 +495,23 @@ std::vector<UniformRow<U>> uniformRows()
 
 } // namespace
 
+void OSCTemplateManager::addAnimableParameterTemplates(const QString& addressPrefix, ParameterGetter getter,
+                                                       const QString& commandPrefix, AddressPrefixFunction prefix,
+                                                       bool withName)
+{
+    for (const ParameterRow<AnimableParameterBackend>& row : parameterRows<AnimableParameterBackend>()) {
+        const QString suffix = QString::fromLatin1(row.suffix);
+        auto apply = row.apply;
+        addTemplate(CommandTemplate(
+            addressPrefix + suffix,
+            [getter, apply](const QStringList& captures, float v) {
+                if (AnimableParameterBackend* p = getter(captures))
+                    apply(*p, v);
+            },
+            commandPrefix + QString::fromLatin1(row.command), makeSuffixFeedback(prefix, suffix, withName)));
+    }
+}
+
 void OSCTemplateManager::addShaderUniformTemplates(const QString& addressPrefix, ShaderGetter getter,
                                                    const QString& commandPrefix, AddressPrefixFunction prefix)
 {
@@ -545,7 +523,7 @@ void OSCTemplateManager::addShaderUniformTemplates(const QString& addressPrefix,
     };
     const QString name = QStringLiteral("([^/]+)/");
     const QString commandName = QStringLiteral("([^/]+) / ");
-    for (const UniformRow<ShaderUniform>& row : uniformRows<ShaderUniform>()) {
+    for (const ParameterRow<ShaderUniform>& row : parameterRows<ShaderUniform>()) {
         const QString suffix = QString::fromLatin1(row.suffix);
         auto apply = row.apply;
         addTemplate(CommandTemplate(

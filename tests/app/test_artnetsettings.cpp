@@ -291,6 +291,31 @@ TEST_P(ArtnetInputSetup, TheDialogStoresAndAppliesWhatTheOperatorSets)
     EXPECT_TRUE(managerState().networkIp.isEmpty());
 }
 
+TEST_P(ArtnetInputSetup, AVanishedInterfaceStaysTheChoiceMarkedInactive)
+{
+    setArtnetInterfaceLister([] { return QStringList{"10.1.2.3", "192.168.7.20"}; });
+    currentSettings().setArtnetInput(input(true, "10.9.9.9", 0, 2, 3));
+    ArtnetSettingsDialog dialog(nullptr);
+    QStringList texts;
+    for (int i = 0; i < dialog.interfaceBox()->count(); ++i)
+        texts << dialog.interfaceBox()->itemText(i);
+    EXPECT_EQ(texts, (QStringList{"10.9.9.9 (inactive)", "10.1.2.3", "192.168.7.20", "127.0.0.1"}));
+    EXPECT_EQ(dialog.interfaceBox()->currentText(), "10.9.9.9 (inactive)");
+    // The entry stands for its address: applying keeps it as stored.
+    EXPECT_EQ(dialog.shown().networkIp, "10.9.9.9");
+    EXPECT_TRUE(dialog.apply());
+    EXPECT_EQ(currentSettings().artnetInput().networkIp, "10.9.9.9");
+
+    // Back up: a plain entry again, and choosing another one stores it.
+    setArtnetInterfaceLister([] { return QStringList{"10.9.9.9", "10.1.2.3"}; });
+    dialog.load();
+    EXPECT_EQ(dialog.interfaceBox()->currentText(), "10.9.9.9");
+    dialog.interfaceBox()->setCurrentIndex(dialog.interfaceBox()->findText("10.1.2.3"));
+    EXPECT_TRUE(dialog.apply());
+    EXPECT_EQ(currentSettings().artnetInput(), input(true, "10.1.2.3", 0, 2, 3));
+    setArtnetInterfaceLister({});
+}
+
 TEST_P(ArtnetInputSetup, AFailureToListenReachesTheDialog)
 {
     ArtnetSettingsDialog dialog(manager.get());
@@ -335,7 +360,7 @@ TEST_F(ArtnetMainWindow, AppliesTheStoredSettingsAtStartUpAndOffersTheDialog)
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_EQ(dialog->netBox()->value(), 6);
     action->trigger();
-    EXPECT_EQ(window->findChildren<ArtnetSettingsDialog*>().size(), 1) << "one dialog, shown again";
+    EXPECT_EQ(window->findChildren<ArtnetSettingsDialog*>("artnetSettingsDialog").size(), 1) << "one dialog, shown again";
     dialog->enabledBox()->setChecked(false);
     dialog->accept();
 

@@ -105,7 +105,7 @@ TEST_P(MidiSettingsTest, ListsTheDevicesAndOpensAndStoresTheOneChosen)
     MidiSettingsDialog dialog(manager.get());
     ASSERT_TRUE(listed(dialog));
     EXPECT_EQ(items(dialog.deviceBox()),
-              (QStringList{"No device", QString::fromStdString(pads), QString::fromStdString(through)}));
+              (QStringList{"NO DEVICE", QString::fromStdString(pads), QString::fromStdString(through)}));
     EXPECT_EQ(dialog.deviceBox()->currentIndex(), 0);
     EXPECT_EQ(dialog.status(), "Choose the device to listen to.");
     // The last message of the run so far (none: a placeholder).
@@ -117,6 +117,13 @@ TEST_P(MidiSettingsTest, ListsTheDevicesAndOpensAndStoresTheOneChosen)
     EXPECT_EQ(currentSettings().midiInput().lastUsedDevice.toStdString(), pads);
     EXPECT_EQ(dialog.status().toStdString(), "Listening to " + pads + ".");
     EXPECT_TRUE(dialog.feedbackBox()->isEnabled());
+    // Listing the devices again reopens nothing.
+    const int openings = devices->outputOpenings(pads);
+    ASSERT_TRUE(listed(dialog));
+    ASSERT_TRUE(listed(dialog));
+    EXPECT_EQ(devices->outputOpenings(pads), openings);
+    EXPECT_EQ(devices->openInputs(), std::vector<std::string>{pads});
+    EXPECT_EQ(dialog.deviceBox()->currentText().toStdString(), pads);
 
     // The device plays on its driver's thread: the dialog shows it.
     std::thread driver([&] { devices->play(pads, {0xB0, 7, 64}); });
@@ -131,7 +138,7 @@ TEST_P(MidiSettingsTest, ListsTheDevicesAndOpensAndStoresTheOneChosen)
     ASSERT_TRUE(choose(dialog, QString::fromStdString(through)));
     EXPECT_FALSE(dialog.feedbackBox()->isEnabled());
 
-    // No device closes it.
+    // NO DEVICE closes it.
     choose(dialog, QString());
     EXPECT_TRUE(current().empty());
     EXPECT_TRUE(currentSettings().midiInput().lastUsedDevice.isEmpty());
@@ -159,7 +166,14 @@ TEST_P(MidiSettingsTest, AnOpeningRefusedOrADeviceMissingIsSaid)
     MidiSettingsDialog dialog(manager.get());
     ASSERT_TRUE(listed(dialog));
     EXPECT_FALSE(choose(dialog, QString::fromStdString(pads)));
-    EXPECT_EQ(dialog.status().toStdString(), "Could not open " + pads + ". Is it connected and free?");
+    EXPECT_EQ(dialog.status().toStdString(),
+              "MIDI Error: there was an error connecting " + pads
+                  + " to Orvane. Please make sure that it is correctly plugged in and that it is not already in use "
+                    "in another app.");
+    // The list is back to no device, none is open, the choice stays stored.
+    EXPECT_EQ(dialog.deviceBox()->currentText(), "NO DEVICE");
+    EXPECT_TRUE(current().empty());
+    EXPECT_EQ(currentSettings().midiInput().lastUsedDevice.toStdString(), pads);
 
     // The device chosen last is shown while it is away.
     Settings::MidiInput stored;

@@ -193,6 +193,49 @@ TEST_P(OscSettingsTest, RefusesWhatCannotWorkAndAppliesWhatCan)
     EXPECT_EQ(again.outputIpEdit()->text(), "127.0.0.1");
 }
 
+TEST_P(OscSettingsTest, AnEqualPortIsRefusedAndTheEditedFieldStepsAside)
+{
+    OscSettingsDialog dialog(nullptr);
+    QSpinBox* input = dialog.inputPortBox();
+    QSpinBox* output = dialog.outputPortBox();
+    const QString invalid = QStringLiteral(
+        "Invalid value: input and output OSC ports must have different values to avoid infinite feedback loops.");
+    const struct
+    {
+        const char* what;
+        QSpinBox* edited;
+        int other;
+        int shown;
+    } cases[] = {
+        {"the input made the output's", input, 8000, 8001},
+        {"the output made the input's", output, 8500, 8501},
+        {"at the top of the range", input, 10000, 9999},
+        {"the output at the top", output, 10000, 9999},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QSpinBox* other = c.edited == input ? output : input;
+        // A fine edit takes an earlier notice away.
+        c.edited->setValue(7500);
+        other->setValue(c.other);
+        ASSERT_EQ(dialog.notice(), QString());
+        ASSERT_NE(c.edited->value(), c.other);
+        c.edited->setValue(c.other);
+        EXPECT_EQ(dialog.notice(), invalid);
+        EXPECT_EQ(c.edited->value(), c.shown);
+        EXPECT_EQ(other->value(), c.other);
+        const Settings::OscInput stored = currentSettings().oscInput();
+        EXPECT_NE(stored.inputPort, stored.outputPort);
+        EXPECT_EQ((c.edited == input ? stored.inputPort : stored.outputPort), c.shown);
+    }
+    // Stored equal (an older version, a hand edit): shown apart.
+    currentSettings().store().setValue(QStringLiteral("osc/inputPort"), 8000);
+    currentSettings().store().setValue(QStringLiteral("osc/outputPort"), 8000);
+    OscSettingsDialog again(nullptr);
+    EXPECT_EQ(again.inputPortBox()->value(), 8000);
+    EXPECT_EQ(again.outputPortBox()->value(), 8001);
+}
+
 TEST_P(OscSettingsTest, APortAnotherProgramHoldsIsReported)
 {
     QUdpSocket holder;

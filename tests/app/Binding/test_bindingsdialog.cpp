@@ -6,6 +6,9 @@
 #include "app/Binding/bindingsdialog.h"
 #include "app/Binding/connectionsmanager.h"
 #include "app/SaveLoad/projectloadingregistry.h"
+#include "app/artnetsettingsdialog.h"
+#include "app/midisettingsdialog.h"
+#include "app/oscsettingsdialog.h"
 #include "src/ressource/assignableaction.h"
 #include "src/ressource/learnmodeswitch.h"
 
@@ -27,6 +30,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSpacerItem>
+#include <QSpinBox>
 #include <QTest>
 
 #include <optional>
@@ -146,13 +150,15 @@ TEST_P(BindingsDialogTest, RowsFollowLearningAndDeleteAssignmentTouchesOneProtoc
 
 TEST_P(BindingsDialogTest, NewRowsGoAboveTheFillerAndEditsRetuneTheInput)
 {
-    // Room for about two rows: the newest one is scrolled into view.
-    dialog->resize(500, 180);
+    // More rows than the page has room for under the device settings: the
+    // newest one is scrolled into view.
+    constexpr int kRows = 16;
+    dialog->resize(500, 570);
     dialog->showPage(LearnProtocol::Midi);
     dialog->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
     std::vector<Fader*> four;
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < kRows; ++i) {
         four.push_back(&fader(QStringLiteral("Pad %1").arg(i)));
         MidiMessageInfo info;
         info.channel = 1;
@@ -161,11 +167,11 @@ TEST_P(BindingsDialogTest, NewRowsGoAboveTheFillerAndEditsRetuneTheInput)
         ASSERT_TRUE(bound([&](auto done) { controller().learnMidi(record, four.back()->id(), done); }));
     }
     MidiInterface& page = dialog->midiInterface();
-    ASSERT_TRUE(test::spinUntil([&] { return page.rowCount() == 4; }));
+    ASSERT_TRUE(test::spinUntil([&] { return page.rowCount() == std::size_t(kRows); }));
     QVBoxLayout* layout = page.rowsLayout();
-    ASSERT_EQ(layout->count(), 5);
-    EXPECT_NE(layout->itemAt(4)->spacerItem(), nullptr) << "the filler stays last";
-    EXPECT_EQ(static_cast<BindingWidget*>(layout->itemAt(3)->widget())->command(), four[3]->command());
+    ASSERT_EQ(layout->count(), kRows + 1);
+    EXPECT_NE(layout->itemAt(kRows)->spacerItem(), nullptr) << "the filler stays last";
+    EXPECT_EQ(static_cast<BindingWidget*>(layout->itemAt(kRows - 1)->widget())->command(), four.back()->command());
     EXPECT_EQ(page.rowWidgets()[3]->dataText(), QStringLiteral("1/13"));
     QScrollBar* bar = page.scrollBar();
     ASSERT_TRUE(test::spinUntil([&] { return bar->maximum() > 0 && bar->value() == bar->maximum(); }))
@@ -336,6 +342,33 @@ TEST_P(BindingsDialogTest, TheTabButtonsShowTheirPagesFromTheKeyboardOne)
     for (int i = 0; i < 4; ++i)
         for (int j = 0; j < 4; ++j)
             EXPECT_EQ(dialog->pageOf(all[i]).qt_metacast(names[j]) != nullptr, i == j) << names[j];
+}
+
+TEST_P(BindingsDialogTest, TheDevicePagesShowTheirSettingsWhichEscapeDoesNotClose)
+{
+    EXPECT_EQ(dialog->keyboardInterface().settingsPanel(), nullptr);
+    QWidget* panels[] = {&dialog->midiSettings(), &dialog->oscSettings(), &dialog->artnetSettings()};
+    BindingPageBase* pages[] = {&dialog->midiInterface(), &dialog->oscInterface(), &dialog->artnetInterface()};
+    dialog->show();
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(pages[i]->settingsPanel(), panels[i]);
+        EXPECT_FALSE(panels[i]->isWindow());
+        dialog->showPage(pages[i]->protocol());
+        ASSERT_TRUE(test::spinUntil([&] { return panels[i]->isVisible(); }));
+        // Nothing on the page closes the panel alone.
+        for (QPushButton* button : panels[i]->findChildren<QPushButton*>())
+            EXPECT_FALSE(button->isVisible() && (button->text() == "Close" || button->text() == "OK"
+                                                 || button->text() == "Cancel"))
+                << button->text().toStdString();
+    }
+    // Escape in a panel's field closes the whole window, the panel stays.
+    QSpinBox* port = dialog->oscSettings().inputPortBox();
+    dialog->showPage(LearnProtocol::OSC);
+    QTest::keyClick(port, Qt::Key_Escape);
+    ASSERT_TRUE(test::spinUntil([&] { return !dialog->isVisible(); }));
+    EXPECT_FALSE(dialog->oscSettings().isHidden());
+    dialog->show();
+    EXPECT_TRUE(test::spinUntil([&] { return port->isVisible(); }));
 }
 
 TEST_P(BindingsDialogTest, EscapeAnywhereEndsTheLearnModeAndGoesNoFurtherElseItClosesTheWindow)

@@ -111,15 +111,22 @@ TEST_P(ConnectionsManagerTest, NamesStayUniqueAndFaultsAreReported)
     EXPECT_EQ(done, 1);
     EXPECT_TRUE(log.contains("has not been found in list, thus connection cannot be restored"));
 
-    // Renamed onto a taken name: the taken entry stays, the old name goes.
+    // Renamed onto a taken name: refused with a log line, both keep theirs.
     Command z;
     connections->registerCommand(z.input, z.client, QStringLiteral("Z"), {});
-    connections->updateCommand(QStringLiteral("Z"), QStringLiteral("X"));
+    EXPECT_FALSE(connections->updateCommand(QStringLiteral("Z"), QStringLiteral("X")));
+    EXPECT_TRUE(log.contains("Command \"Z\" cannot be renamed \"X\": that name is taken"));
     std::vector<QString> removed;
     connections->deleteResource(first.input, [&removed](const QString& n) { removed.push_back(n); });
-    EXPECT_EQ(removed, (std::vector<QString>{"X"})) << "X still names the first input";
     connections->deleteResource(z.input, [&removed](const QString& n) { removed.push_back(n); });
-    EXPECT_TRUE(log.contains("Command should be registered")) << "Z is no name any more";
+    EXPECT_EQ(removed, (std::vector<QString>{"X", "Z"})) << "each input keeps its own name";
+    // A free name is taken.
+    Command w;
+    connections->registerCommand(w.input, w.client, QStringLiteral("W"), {});
+    EXPECT_TRUE(connections->updateCommand(QStringLiteral("W"), QStringLiteral("V")));
+    removed.clear();
+    connections->deleteResource(w.input, [&removed](const QString& n) { removed.push_back(n); });
+    EXPECT_EQ(removed, (std::vector<QString>{"V"}));
     connections->deleteResource(bound.input, {});
     delete bound.input;
     connections->deleteResource(second.input, {});
