@@ -25,6 +25,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -131,11 +132,15 @@ public:
     std::vector<RessourceID> ressourcesOf(MediaID id) const;
     // Deletes the media, a playlist with its members. Answers the texture
     // ressource identifiers of every deleted media, the media's own first;
-    // empty when the identifier is not in use.
-    std::vector<RessourceID> removeMedia(MediaID id);
+    // empty when the identifier is not in use. With taken, the media leave
+    // the bin but are handed to the caller instead of deleted, members
+    // before their playlist: a caller holding locks deletes them once it has
+    // let go (a shader's deletion takes the shader-effect manager's lock).
+    std::vector<RessourceID> removeMedia(MediaID id, std::vector<std::unique_ptr<Media>>* taken = nullptr);
     // When playlist names a playlist holding member: the member leaves it and
     // is removed as above. Otherwise nothing (empty answer).
-    std::vector<RessourceID> removeMediaFromPlaylist(MediaID member, MediaID playlist);
+    std::vector<RessourceID> removeMediaFromPlaylist(MediaID member, MediaID playlist,
+                                                     std::vector<std::unique_ptr<Media>>* taken = nullptr);
     void movePlaylistMember(MediaID playlist, MediaID member, int index);
     void playPlaylistMember(MediaID playlist, MediaID member);
     void rewindPlaylist(MediaID playlist);

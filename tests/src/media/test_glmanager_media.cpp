@@ -8,6 +8,7 @@
 #include "src/core/base/beats.h"
 #include "src/core/glmanager.h"
 #include "src/core/glrenderer.h"
+#include "src/core/glshadereffectmanager.h"
 #include "src/core/scenemanager.h"
 #include "src/core/shadereffectstack.h"
 #include "src/media/media.h"
@@ -233,17 +234,30 @@ TEST_P(GLManagerMedia, RemovingAPlaylistRemovesItsMembersAndTheirTextures)
         create([&](GLManager::MediaCallback cb) { manager->addTextMediaToPlaylist(cb, listId, -1); });
     const OpaqueMediaID two = create(
         [&](GLManager::MediaCallback cb) { manager->addImageMediaToPlaylist(cb, listId, "/no/a.png", -1); });
+    // A shader's deletion releases its effect in the shader-effect manager,
+    // whose lock ranks before the GL manager's.
+    const OpaqueMediaID three = create(
+        [&](GLManager::MediaCallback cb) { manager->addShaderMediaToPlaylist(cb, listId, "/no/a.frag", -1); });
     const OpaqueMediaID kept = text();
     std::size_t before = 0;
-    onRender([&] { before = bin().mediaCount(); });
+    std::size_t effectsBefore = 0;
+    onRender([&] {
+        before = bin().mediaCount();
+        effectsBefore = manager->shaderEffectManager()->count();
+    });
 
     const int marks = modified.load();
     manager->removeMedia(listId);
     std::size_t after = 0;
-    onRender([&] { after = bin().mediaCount(); });
-    EXPECT_EQ(before - after, 3u);
+    std::size_t effectsAfter = 0;
+    onRender([&] {
+        after = bin().mediaCount();
+        effectsAfter = manager->shaderEffectManager()->count();
+    });
+    EXPECT_EQ(before - after, 4u);
+    EXPECT_EQ(effectsBefore - effectsAfter, 1u);
     EXPECT_EQ(modified.load(), marks + 1);
-    for (OpaqueMediaID gone : {list, one, two}) {
+    for (OpaqueMediaID gone : {list, one, two, three}) {
         EXPECT_FALSE(manager->hasMedia(mediaOf(gone)));
         EXPECT_FALSE(manager->hasRessource(textureOf(gone)));
     }
@@ -252,8 +266,8 @@ TEST_P(GLManagerMedia, RemovingAPlaylistRemovesItsMembersAndTheirTextures)
 
     // One member at a time.
     const MediaID second = mediaOf(create([&](GLManager::MediaCallback cb) { manager->addPlaylistMedia(cb); }));
-    const OpaqueMediaID member =
-        create([&](GLManager::MediaCallback cb) { manager->addTextMediaToPlaylist(cb, second, -1); });
+    const OpaqueMediaID member = create(
+        [&](GLManager::MediaCallback cb) { manager->addShaderMediaToPlaylist(cb, second, "/no/b.frag", -1); });
     manager->removeMediaFromPlaylist(mediaOf(member), second);
     manager->waitForPendingTasks();
     EXPECT_FALSE(manager->hasMedia(mediaOf(member)));
