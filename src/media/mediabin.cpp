@@ -320,7 +320,7 @@ std::vector<RessourceID> MediaBin::ressourcesOf(MediaID id) const
     return ids;
 }
 
-std::vector<RessourceID> MediaBin::removeMedia(MediaID id, Detached* detached)
+std::vector<RessourceID> MediaBin::removeMedia(MediaID id, std::vector<std::unique_ptr<Media>>* taken)
 {
     std::vector<RessourceID> removed;
     Media* media = nullptr;
@@ -343,7 +343,7 @@ std::vector<RessourceID> MediaBin::removeMedia(MediaID id, Detached* detached)
         const std::vector<MediaID> members = list->memberIds();
         for (MediaID member : members) {
             list->removeMember(member);
-            const std::vector<RessourceID> more = removeMedia(member, detached);
+            const std::vector<RessourceID> more = removeMedia(member, taken);
             removed.insert(removed.end(), more.begin(), more.end());
         }
     }
@@ -351,20 +351,21 @@ std::vector<RessourceID> MediaBin::removeMedia(MediaID id, Detached* detached)
         std::lock_guard<std::mutex> guard(m_indexMutex);
         m_medias.remove(id);
     }
-    if (detached)
-        detached->emplace_back(media);
+    if (taken)
+        taken->emplace_back(media);
     else
         delete media;
     return removed;
 }
 
-std::vector<RessourceID> MediaBin::removeMediaFromPlaylist(MediaID member, MediaID playlist, Detached* detached)
+std::vector<RessourceID> MediaBin::removeMediaFromPlaylist(MediaID member, MediaID playlist,
+                                                           std::vector<std::unique_ptr<Media>>* taken)
 {
     PlaylistMedia* list = findPlaylist(playlist, "MediaBin::removeMediaFromPlaylist");
     if (!list || !list->hasMember(member))
         return {};
     list->removeMember(member);
-    return removeMedia(member, detached);
+    return removeMedia(member, taken);
 }
 
 void MediaBin::movePlaylistMember(MediaID playlist, MediaID member, int index)

@@ -130,17 +130,17 @@ public:
     // The ressource manager looks at a ressource when it forgets it, so the
     // caller unregisters these before the media are deleted.
     std::vector<RessourceID> ressourcesOf(MediaID id) const;
-    // Removes the media, a playlist with its members, and deletes them; with
-    // detached given, hands them over there instead, for a caller that
-    // deletes them once it released its own locks (a media's destructor
-    // takes the locks of what it used, such as its shader effect). Answers
-    // the texture ressource identifiers of every removed media, the media's
-    // own first; empty when the identifier is not in use.
-    using Detached = std::vector<std::unique_ptr<Media>>;
-    std::vector<RessourceID> removeMedia(MediaID id, Detached* detached = nullptr);
+    // Deletes the media, a playlist with its members. Answers the texture
+    // ressource identifiers of every deleted media, the media's own first;
+    // empty when the identifier is not in use. With taken, the media leave
+    // the bin but are handed to the caller instead of deleted, members
+    // before their playlist: a caller holding locks deletes them once it has
+    // let go (a shader's deletion takes the shader-effect manager's lock).
+    std::vector<RessourceID> removeMedia(MediaID id, std::vector<std::unique_ptr<Media>>* taken = nullptr);
     // When playlist names a playlist holding member: the member leaves it and
     // is removed as above. Otherwise nothing (empty answer).
-    std::vector<RessourceID> removeMediaFromPlaylist(MediaID member, MediaID playlist, Detached* detached = nullptr);
+    std::vector<RessourceID> removeMediaFromPlaylist(MediaID member, MediaID playlist,
+                                                     std::vector<std::unique_ptr<Media>>* taken = nullptr);
     void movePlaylistMember(MediaID playlist, MediaID member, int index);
     void playPlaylistMember(MediaID playlist, MediaID member);
     void rewindPlaylist(MediaID playlist);

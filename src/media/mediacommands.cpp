@@ -13,6 +13,7 @@
 #include <QOffscreenSurface>
 #include <QPixmap>
 
+#include <memory>
 #include <vector>
 
 // The media commands: creation, playlists, playback and settings of the
@@ -45,6 +46,15 @@ const GLManagerAreaAtStart<MediaArea> mediaAreaAtStart;
 MediaBin& mediaBinOf(GLManager& manager)
 {
     return glManagerArea<MediaArea>(manager).bin;
+}
+
+// Media the bin let go of, deleted in the order it handed them over
+// (a playlist's members before the playlist).
+void deleteInOrder(std::vector<std::unique_ptr<Media>>& taken)
+{
+    for (std::unique_ptr<Media>& media : taken)
+        media.reset();
+    taken.clear();
 }
 
 } // namespace
@@ -222,16 +232,19 @@ void GLManager::removeMediaRessources(const std::vector<RessourceID>& textures)
 void GLManager::removeMedia(MediaID id)
 {
     post([this, id] {
-        // Declared before the guard, so deleted after it released the lock:
-        // their destructors take locks ranked before it (the shader
-        // effects').
-        MediaBin::Detached gone;
-        // A reader holding a media through media() finishes first.
-        ThreadAwareLocker guard(m_lock);
-        MediaBin& bin = mediaBinOf(*this);
-        removeMediaRessources(bin.hasMedia(id) ? bin.ressourcesOf(id) : std::vector<RessourceID>());
-        if (bin.hasMedia(id))
-            bin.removeMedia(id, &gone);
+        // A reader holding a media through media() finishes first. The media
+        // leave the bin under the lock and are deleted after it, since a
+        // shader's deletion takes the shader-effect manager's lock, which
+        // ranks before this one.
+        std::vector<std::unique_ptr<Media>> taken;
+        {
+            ThreadAwareLocker guard(m_lock);
+            MediaBin& bin = mediaBinOf(*this);
+            removeMediaRessources(bin.hasMedia(id) ? bin.ressourcesOf(id) : std::vector<RessourceID>());
+            if (bin.hasMedia(id))
+                bin.removeMedia(id, &taken);
+        }
+        deleteInOrder(taken);
     }, false);
     markModified();
 }
@@ -239,14 +252,17 @@ void GLManager::removeMedia(MediaID id)
 void GLManager::removeMediaFromPlaylist(MediaID member, MediaID playlist)
 {
     post([this, member, playlist] {
-        MediaBin::Detached gone; // deleted after the guard, as above
-        ThreadAwareLocker guard(m_lock);
-        MediaBin& bin = mediaBinOf(*this);
-        auto* list = bin.hasMedia(playlist) ? dynamic_cast<PlaylistMedia*>(bin.media(playlist)) : nullptr;
-        const bool held = list && list->hasMember(member);
-        removeMediaRessources(held ? bin.ressourcesOf(member) : std::vector<RessourceID>());
-        if (held)
-            bin.removeMediaFromPlaylist(member, playlist, &gone);
+        std::vector<std::unique_ptr<Media>> taken;
+        {
+            ThreadAwareLocker guard(m_lock);
+            MediaBin& bin = mediaBinOf(*this);
+            auto* list = bin.hasMedia(playlist) ? dynamic_cast<PlaylistMedia*>(bin.media(playlist)) : nullptr;
+            const bool held = list && list->hasMember(member);
+            removeMediaRessources(held ? bin.ressourcesOf(member) : std::vector<RessourceID>());
+            if (held)
+                bin.removeMediaFromPlaylist(member, playlist, &taken);
+        }
+        deleteInOrder(taken);
     }, false);
     markModified();
 }
@@ -309,7 +325,7 @@ MediaBin* GLManager::mediaBin() const
 Media* GLManager::media(MediaID id, ThreadAwareLocker& guard)
 {
     guard.release();
-    // The removals delete media under this lock.
+    // The removals take media out of the bin under this lock.
     ThreadAwareLocker own(m_lock);
     Media* found = mediaBinOf(*this).media(id);
     if (found)

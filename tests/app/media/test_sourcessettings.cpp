@@ -9,6 +9,7 @@
 #include "app/support_playerscene.h"
 
 #include "src/core/base/threadawarelocker.h"
+#include "src/core/glshadereffectmanager.h"
 #include "src/media/support_video.h"
 #include "src/media/videomedia.h"
 
@@ -177,7 +178,22 @@ TEST_F(SourcesSettings, EachKindShowsItsSections)
         {SourceKind::DeckLink,
          [&] { return added([&](auto cb) { controller->addDeckLinkSource(cb, MediaID(), MediaID()); }); },
          timed + QStringList{"header_streams"}, video},
+        {SourceKind::SpoutSyphon,
+         [&] { return added([&](auto cb) { controller->addSpoutSyphonSource(cb, MediaID(), MediaID()); }); },
+         timed + QStringList{"header_streams"}, video + QStringList{"widget_streamResolution"}},
+        {SourceKind::Shader,
+         [&] {
+             const QString path = dir.filePath(QStringLiteral("glow.fs"));
+             QFile file(path);
+             EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+             file.write(R"(/*{"INPUTS":[{"NAME":"amount","TYPE":"float","DEFAULT":0.5,"MIN":0,"MAX":1}]}*/
+void main() { gl_FragColor = vec4(amount); })");
+             file.close();
+             return added([&](auto cb) { controller->addShaderSource(path, cb, MediaID(), MediaID(), -1); });
+         },
+         timed + QStringList{"header_shader", "widget_resolution"}, video + QStringList{"header_videoGifImage"}},
     };
+    const std::size_t effectsAtStart = gl->shaderEffectManager()->count();
     for (const Row& row : rows) {
         OV_Source* source = row.make();
         ASSERT_TRUE(source) << int(row.kind);
@@ -190,6 +206,12 @@ TEST_F(SourcesSettings, EachKindShowsItsSections)
         for (const QString& name : row.hidden)
             EXPECT_FALSE(sections.contains(name)) << int(row.kind) << " shows " << name.toStdString();
     }
+    // Taking them out again, the shader's effect with it.
+    controller->clear();
+    gl->waitForPendingTasks();
+    EXPECT_TRUE(controller->sources().empty());
+    EXPECT_EQ(gl->shaderEffectManager()->count(), effectsAtStart);
+
     // An empty cell has no settings at all.
     OV_Source cell(nullptr, makeOpaqueMediaID(MediaID(1), RessourceID()), SourceKind::None, QString());
     EXPECT_EQ(cell.settingsWidget(), nullptr);
@@ -370,4 +392,25 @@ TEST_F(SourcesSettings, ARebuiltVideoWithoutStoredValuesPlaysForwardAndIsHeard)
     EXPECT_EQ(direction, VideoPlaybackDirection::Forward);
     EXPECT_EQ(video->blueprint().volume, 1.0);
     EXPECT_EQ(video->blueprint().playbackDirection, int(VideoPlaybackDirection::Forward));
+}
+
+TEST_F(SourcesSettings, ARestoredSpoutSourceFinishesAndListsItsSenderAsInactive)
+{
+    SourceBlueprint bp;
+    bp.mediaID = MediaID(3232);
+    bp.type = int(SourceKind::SpoutSyphon);
+    bp.streamOrDeviceName = QStringLiteral("Resolume");
+    ASSERT_TRUE(restore(bp));
+    OV_Source* spout = controller->sourceById(MediaID(3232));
+    ASSERT_TRUE(spout);
+    EXPECT_EQ(spout->settings().streamOrDeviceName, QStringLiteral("Resolume"));
+    QString shown;
+    withMedia(spout->mediaId(), [&](Media* m) { shown = m ? m->displayName() : QString(); });
+    EXPECT_EQ(shown, QStringLiteral("Resolume"));
+    auto* list = child<QComboBox>(spout->settingsWidget(), "cb_stream");
+    ASSERT_TRUE(list);
+    ASSERT_EQ(list->count(), 2);
+    EXPECT_EQ(list->itemText(1), QStringLiteral("Resolume (inactive)"));
+    EXPECT_EQ(list->currentIndex(), 1);
+    EXPECT_EQ(spout->blueprint().streamOrDeviceName, QStringLiteral("Resolume"));
 }

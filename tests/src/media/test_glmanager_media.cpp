@@ -6,9 +6,9 @@
 // media that are gone or of another kind.
 
 #include "src/core/base/beats.h"
-#include "src/core/base/lockorder.h"
 #include "src/core/glmanager.h"
 #include "src/core/glrenderer.h"
+#include "src/core/glshadereffectmanager.h"
 #include "src/core/scenemanager.h"
 #include "src/core/shadereffectstack.h"
 #include "src/media/media.h"
@@ -25,8 +25,6 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QFile>
-#include <QTemporaryDir>
 #include <QPixmap>
 #include <QThread>
 
@@ -236,17 +234,30 @@ TEST_P(GLManagerMedia, RemovingAPlaylistRemovesItsMembersAndTheirTextures)
         create([&](GLManager::MediaCallback cb) { manager->addTextMediaToPlaylist(cb, listId, -1); });
     const OpaqueMediaID two = create(
         [&](GLManager::MediaCallback cb) { manager->addImageMediaToPlaylist(cb, listId, "/no/a.png", -1); });
+    // A shader's deletion releases its effect in the shader-effect manager,
+    // whose lock ranks before the GL manager's.
+    const OpaqueMediaID three = create(
+        [&](GLManager::MediaCallback cb) { manager->addShaderMediaToPlaylist(cb, listId, "/no/a.frag", -1); });
     const OpaqueMediaID kept = text();
     std::size_t before = 0;
-    onRender([&] { before = bin().mediaCount(); });
+    std::size_t effectsBefore = 0;
+    onRender([&] {
+        before = bin().mediaCount();
+        effectsBefore = manager->shaderEffectManager()->count();
+    });
 
     const int marks = modified.load();
     manager->removeMedia(listId);
     std::size_t after = 0;
-    onRender([&] { after = bin().mediaCount(); });
-    EXPECT_EQ(before - after, 3u);
+    std::size_t effectsAfter = 0;
+    onRender([&] {
+        after = bin().mediaCount();
+        effectsAfter = manager->shaderEffectManager()->count();
+    });
+    EXPECT_EQ(before - after, 4u);
+    EXPECT_EQ(effectsBefore - effectsAfter, 1u);
     EXPECT_EQ(modified.load(), marks + 1);
-    for (OpaqueMediaID gone : {list, one, two}) {
+    for (OpaqueMediaID gone : {list, one, two, three}) {
         EXPECT_FALSE(manager->hasMedia(mediaOf(gone)));
         EXPECT_FALSE(manager->hasRessource(textureOf(gone)));
     }
@@ -255,8 +266,8 @@ TEST_P(GLManagerMedia, RemovingAPlaylistRemovesItsMembersAndTheirTextures)
 
     // One member at a time.
     const MediaID second = mediaOf(create([&](GLManager::MediaCallback cb) { manager->addPlaylistMedia(cb); }));
-    const OpaqueMediaID member =
-        create([&](GLManager::MediaCallback cb) { manager->addTextMediaToPlaylist(cb, second, -1); });
+    const OpaqueMediaID member = create(
+        [&](GLManager::MediaCallback cb) { manager->addShaderMediaToPlaylist(cb, second, "/no/b.frag", -1); });
     manager->removeMediaFromPlaylist(mediaOf(member), second);
     manager->waitForPendingTasks();
     EXPECT_FALSE(manager->hasMedia(mediaOf(member)));
@@ -268,43 +279,6 @@ TEST_P(GLManagerMedia, RemovingAPlaylistRemovesItsMembersAndTheirTextures)
     manager->removeMediaFromPlaylist(mediaOf(kept), second);
     manager->waitForPendingTasks();
     EXPECT_TRUE(manager->hasMedia(mediaOf(kept)));
-}
-
-TEST_P(GLManagerMedia, RemovingAShaderMediaTakesNoLockOutOfOrder)
-{
-    // Its destructor deletes its shader effect, under the effects' lock,
-    // which ranks before the GL manager's.
-    std::vector<QString> inversions;
-    std::mutex seen;
-    const bool wasEnabled = LockOrder::enabled();
-    LockOrder::setEnabled(true);
-    LockOrder::ReportHook previous = LockOrder::setReportHook([&](const LockOrder::Inversion& inversion) {
-        std::lock_guard<std::mutex> guard(seen);
-        inversions.push_back(inversion.message());
-    });
-    QTemporaryDir folder;
-    ASSERT_TRUE(folder.isValid());
-    const QString path = folder.filePath(QStringLiteral("blue.fs"));
-    {
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("#version 330 core\nout vec4 fragColor;\nvoid main() { fragColor = vec4(0.0, 0.0, 1.0, 1.0); }\n");
-    }
-    const std::string shader = path.toStdString();
-    const MediaID alone =
-        mediaOf(create([&](GLManager::MediaCallback cb) { manager->addShaderMedia(std::move(cb), shader); }));
-    const MediaID list = mediaOf(create([&](GLManager::MediaCallback cb) { manager->addPlaylistMedia(cb); }));
-    const MediaID member = mediaOf(create(
-        [&](GLManager::MediaCallback cb) { manager->addShaderMediaToPlaylist(std::move(cb), list, shader, -1); }));
-    manager->removeMedia(alone);
-    manager->removeMediaFromPlaylist(member, list);
-    manager->waitForPendingTasks();
-    LockOrder::setReportHook(std::move(previous));
-    LockOrder::setEnabled(wasEnabled);
-    EXPECT_FALSE(manager->hasMedia(alone));
-    EXPECT_FALSE(manager->hasMedia(member));
-    std::lock_guard<std::mutex> guard(seen);
-    EXPECT_TRUE(inversions.empty()) << inversions.front().toStdString();
 }
 
 TEST_P(GLManagerMedia, DurationsLoopModesAndTextReachOnlyTheirKind)

@@ -4,7 +4,9 @@
 // life cycle of the media it holds.
 #include "src/media/cameramedia.h"
 #include "src/media/mediatimer.h"
+#include "src/media/mediablueprint.h"
 #include "src/media/playlistmedia.h"
+#include "src/media/spoutsyphonmedia.h"
 #include "src/media/textmedia.h"
 #include "src/media/videomedia.h"
 #include "src/ressource/ressourcemanager.h"
@@ -214,7 +216,7 @@ TEST(MediaBin, CommandsForAbsentMediaOrAnotherKindDoNothing)
     EXPECT_EQ(preview.pixelColor(50, 50).alpha(), 0);
 }
 
-TEST(MediaBin, SpoutStaysEmptyAndSaysSoAndVideoSettingsAreKept)
+TEST(MediaBin, SpoutLoadsEmptyKeepingItsSenderAndVideoSettingsAreKept)
 {
     MessageCapture log;
     MediaBin bin;
@@ -222,9 +224,26 @@ TEST(MediaBin, SpoutStaysEmptyAndSaysSoAndVideoSettingsAreKept)
     EXPECT_EQ(log.count(QStringLiteral("Spout sources are not available")), 1);
     bin.startMediaDisplay(spout);
     Media* media = bin.media(spout);
-    EXPECT_FALSE(media->isLoaded());
     EXPECT_FALSE(media->isDisplaying());
+    // Choosing a sender loads it (no sender exists here): the waiting
+    // display starts, showing nothing, and the name is kept for the project.
+    QSignalSpy loaded(media, &Media::mediaLoaded);
+    bin.setSpoutSyphonSender(spout, QStringLiteral("Resolume"));
+    EXPECT_EQ(loaded.count(), 1);
+    EXPECT_TRUE(media->isLoaded());
+    EXPECT_TRUE(media->isDisplaying());
     EXPECT_EQ(media->textureId(), 0u);
+    EXPECT_EQ(media->displayName(), QStringLiteral("Resolume"));
+    MediaBlueprint bp;
+    media->fillBlueprint(bp);
+    EXPECT_EQ(bp.streamOrDeviceName, QStringLiteral("Resolume"));
+    // Names up to 511 bytes fit; a longer one is refused.
+    const QString longest(SpoutSyphonMedia::maximumSenderNameBytes, QLatin1Char('a'));
+    bin.setSpoutSyphonSender(spout, longest);
+    EXPECT_EQ(media->displayName(), longest);
+    bin.setSpoutSyphonSender(spout, longest + QStringLiteral("a"));
+    EXPECT_EQ(media->displayName(), longest);
+    EXPECT_TRUE(SpoutSyphonMedia::senderNames().isEmpty());
 
     // Video settings are kept before the file is read.
     const MediaID clip = bin.addVideoMedia("/videos/clip.mp4", nullptr);
