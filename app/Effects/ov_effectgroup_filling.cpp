@@ -13,6 +13,8 @@
 #include "app/Effects/plaincoloreffectparameters.h"
 #include "app/Interface/ov_widgets/ov_widget_center.h"
 #include "app/Interface/ov_widgets/ov_widget_color.h"
+#include "app/Interface/ov_widgets/ov_widget_fillingmodes.h"
+#include "app/Interface/ov_widgets/ov_widget_fillspecial.h"
 #include "app/Interface/ov_widgets/ov_widget_phase.h"
 #include "app/Interface/ov_widgets/ov_widget_sensrotation.h"
 #include "app/Interface/ov_widgets/ov_widget_slidersmode.h"
@@ -22,7 +24,6 @@
 #include "src/core/base/ovcheck.h"
 
 #include <QCheckBox>
-#include <QComboBox>
 #include <QDebug>
 #include <QFrame>
 #include <QIcon>
@@ -58,25 +59,21 @@ constexpr int kSpecialSwitchOrder[10] = {6, 7, 8, 12, 13, 14, 15, 11, 10, 9};
 struct SpecialPageInfo
 {
     const char* page;
-    const char* title;
 };
 const SpecialPageInfo kSpecialPages[10] = {
-    {"inside", "Inside"},       {"outside", "Outside"},     {"corner", "Corner"},
-    {"swipeSolo", "Swipe (solo)"}, {"swipeGlobal", "Swipe (global)"}, {"stairs", "Stairs"},
-    {"hypnotic", "Hypnotic"},   {"stripes", "Stripes"},     {"doubleStripes", "Double Stripes"},
-    {"mosaic", "Mosaic"},
+    {"inside"}, {"outside"}, {"corner"}, {"swipeSolo"}, {"swipeGlobal"},
+    {"stairs"}, {"hypnotic"}, {"stripes"}, {"doubleStripes"}, {"mosaic"},
 };
 
 struct ColorPageInfo
 {
     Effect effect;
     const char* page;
-    const char* title;
 };
 const ColorPageInfo kColorPages[3] = {
-    {Effect::PlainColorNormal, "plain", "Plain"},
-    {Effect::PlainColorGradient, "gradient", "Gradient"},
-    {Effect::PlainColorRandom, "random", "Random"},
+    {Effect::PlainColorNormal, "plain"},
+    {Effect::PlainColorGradient, "gradient"},
+    {Effect::PlainColorRandom, "random"},
 };
 
 // Restores the flag however the read ends.
@@ -317,10 +314,8 @@ void OV_EffectGroup_Filling::setupUi()
     columns[2]->setContentsMargins(0, 11, 0, 9);
 
     // Color tab: the mode selector above its three pages.
-    m_colorSelector = new QComboBox(columns[0]->parentWidget());
+    m_colorSelector = new OV_Widget_FillingModes(columns[0]->parentWidget());
     m_colorSelector->setObjectName(QStringLiteral("widget_colorMode"));
-    for (const ColorPageInfo& info : kColorPages)
-        m_colorSelector->addItem(tr(info.title), toInt(info.effect));
     columns[0]->addWidget(m_colorSelector);
     m_colorStack = new QStackedWidget(columns[0]->parentWidget());
     m_colorStack->setObjectName(QStringLiteral("stackedWidget_color"));
@@ -330,10 +325,8 @@ void OV_EffectGroup_Filling::setupUi()
     columns[0]->addWidget(m_colorStack);
 
     // Special tab.
-    m_specialSelector = new QComboBox(columns[1]->parentWidget());
+    m_specialSelector = new OV_Widget_FillSpecial(columns[1]->parentWidget());
     m_specialSelector->setObjectName(QStringLiteral("widget_specialMode"));
-    for (int i = 0; i < 10; ++i)
-        m_specialSelector->addItem(tr(kSpecialPages[i].title), 6 + i);
     columns[1]->addWidget(m_specialSelector);
     m_specialStack = new QStackedWidget(columns[1]->parentWidget());
     m_specialStack->setObjectName(QStringLiteral("stackedWidget_special"));
@@ -579,10 +572,10 @@ void OV_EffectGroup_Filling::setupControls()
         wireCenter(binding);
     wireSnake();
 
-    connect(m_specialSelector, QOverload<int>::of(&QComboBox::activated), this,
-            &OV_EffectGroup_Filling::onSpecialModeChosen);
-    connect(m_colorSelector, QOverload<int>::of(&QComboBox::activated), this,
-            &OV_EffectGroup_Filling::onColorModeChosen);
+    connect(m_specialSelector, &OV_Widget_FillSpecial::fillSpecialModeEdited, this,
+            [this](Effect, Effect chosen) { onSpecialModeChosen(toInt(chosen)); });
+    connect(m_colorSelector, &OV_Widget_FillingModes::colorModeEdited, this,
+            [this](const OV2::FillingEffect&, const OV2::FillingEffect& chosen) { onColorModeChosen(chosen); });
 
     // Like editors of the special pages, in the order their pages come.
     specialColors = std::make_unique<OV2::ControlsGroup<OV_Widget_Color>>();
@@ -1039,6 +1032,7 @@ void OV_EffectGroup_Filling::setSpecialMode(int mode)
         return;
     }
     m_specialMode = mode;
+    m_specialSelector->setFillSpecialMode(OV2::toEffect(mode));
     m_specialStack->setCurrentIndex(mode - 6);
 }
 
@@ -1057,6 +1051,7 @@ void OV_EffectGroup_Filling::setColorMode(Effect effect, std::optional<int> grad
         return;
     const bool changed = effect != m_colorMode.effect;
     m_colorMode = next;
+    m_colorSelector->setFillingMode(next);
     if (changed) {
         const QSignalBlocker block(m_colorStack);
         m_colorStack->setCurrentIndex(page);
@@ -1073,10 +1068,9 @@ OV2::Effect OV_EffectGroup_Filling::effectOf(EffectType type) const
     }
 }
 
-void OV_EffectGroup_Filling::onSpecialModeChosen(int comboIndex)
+void OV_EffectGroup_Filling::onSpecialModeChosen(int mode)
 {
     const int old = m_specialMode;
-    const int mode = m_specialSelector->itemData(comboIndex).toInt();
     setSpecialMode(mode);
     if (refreshing || mode == old)
         return;
@@ -1104,10 +1098,8 @@ void OV_EffectGroup_Filling::onSpecialModeChosen(int comboIndex)
                 }};
             OV2::switchSpecialFillTo(switcher, target, [self, guard, target, done] {
                 OV_GroupContent* still = guard.get();
-                if (self && still && still->isSelectedInEditedSequence()) {
-                    self->m_specialSelector->setCurrentIndex(target - 6);
+                if (self && still && still->isSelectedInEditedSequence())
                     self->setSpecialMode(target);
-                }
                 done();
             });
         };
@@ -1115,48 +1107,53 @@ void OV_EffectGroup_Filling::onSpecialModeChosen(int comboIndex)
     onSelectedGroup([&](OV_GroupContent& group) { group.pushEffectsUndoAction(step(mode), step(old), true); });
 }
 
-void OV_EffectGroup_Filling::onColorModeChosen(int comboIndex)
+void OV_EffectGroup_Filling::onColorModeChosen(const OV2::FillingEffect& chosen)
 {
-    const Effect old = m_colorMode.effect;
-    const Effect mode = OV2::toEffect(m_colorSelector->itemData(comboIndex).toInt());
-    setColorMode(mode);
-    if (refreshing || mode == old)
+    const OV2::FillingEffect old = m_colorMode;
+    setColorMode(chosen.effect, chosen.gradientMode);
+    if (refreshing || chosen == old)
         return;
-    auto switchTo = [](Effect target) {
+    // Every other colour filling off, the gradient's shape written, then the
+    // target on; with the Color category off only the shape is written.
+    auto switchTo = [](OV2::FillingEffect target) {
         return [target](OV_GroupContent& group, std::function<void()> done) {
             GroupEffectsBackend* b = group.groupEffectsBackend();
-            if (!b || !b->isCategoryActive(EffectType::Color)) {
+            if (!b) {
+                done();
+                return;
+            }
+            if (target.gradientMode)
+                b->setGradientMode(*target.gradientMode);
+            if (!b->isCategoryActive(EffectType::Color)) {
                 done();
                 return;
             }
             std::function<void()> all = OV2::metaCallback(3, [b, target, done] {
-                b->toggleEffect(target, true, [done](bool) { done(); });
+                b->toggleEffect(target.effect, true, [done](bool) { done(); });
             });
             for (Effect e : {Effect::PlainColorNormal, Effect::PlainColorGradient, Effect::PlainColorRandom})
-                if (e == target)
+                if (e == target.effect)
                     all();
                 else
                     b->toggleEffect(e, false, [all](bool) { all(); });
         };
     };
     QPointer<OV_EffectGroup_Filling> self(this);
-    auto step = [self, switchTo](Effect target) {
+    auto step = [self, switchTo](OV2::FillingEffect target) {
         return [self, switchTo, target](OV_GroupContent& group, std::function<void()> done) {
             OV2::ObjectGuard<OV_GroupContent> guard = group.guard();
             switchTo(target)(group, [self, guard, target, done] {
                 OV_GroupContent* still = guard.get();
-                if (self && still && still->isSelectedInEditedSequence()) {
-                    self->m_colorSelector->setCurrentIndex(self->m_colorSelector->findData(toInt(target)));
-                    self->setColorMode(target);
-                }
+                if (self && still && still->isSelectedInEditedSequence())
+                    self->setColorMode(target.effect, target.gradientMode);
                 done();
             });
         };
     };
     onSelectedGroup([&](OV_GroupContent& group) {
         // The switch itself is the redo step, run now.
-        step(mode)(group, [] {});
-        group.pushEffectsUndoAction(step(mode), step(old), true);
+        step(chosen)(group, [] {});
+        group.pushEffectsUndoAction(step(chosen), step(old), true);
     });
 }
 
@@ -1286,10 +1283,12 @@ void OV_EffectGroup_Filling::onSpecialPageChanged(int index)
 void OV_EffectGroup_Filling::syncColorModeFromGroup(Effect effect)
 {
     onSelected([&](GroupEffectsBackend& b) {
-        if (effect == m_colorMode.effect || !b.hasEffect(effect))
+        if (!b.hasEffect(effect))
             return;
-        setColorMode(effect);
-        m_colorSelector->setCurrentIndex(m_colorSelector->findData(toInt(effect)));
+        std::optional<int> shape;
+        if (effect == Effect::PlainColorGradient)
+            shape = b.plainColorGradient().gradientMode;
+        setColorMode(effect, shape);
     });
 }
 
@@ -1315,7 +1314,7 @@ void OV_EffectGroup_Filling::syncSpecialModeFromGroup(int effect)
         if (effect == m_specialMode || !b.hasEffect(OV2::toEffect(effect)))
             return;
         m_specialMode = effect;
-        m_specialSelector->setCurrentIndex(effect - 6);
+        m_specialSelector->setFillSpecialMode(OV2::toEffect(effect));
         // The caller reads the page: showing it reads nothing more.
         const QSignalBlocker block(m_specialStack);
         m_specialStack->setCurrentIndex(effect - 6);

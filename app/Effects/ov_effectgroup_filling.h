@@ -28,7 +28,6 @@
 #include <vector>
 
 class QCheckBox;
-class QComboBox;
 class QLabel;
 class QPushButton;
 class QScrollArea;
@@ -38,6 +37,8 @@ class QVBoxLayout;
 class OV_GroupContent;
 class OV_Widget_Center;
 class OV_Widget_Color;
+class OV_Widget_FillingModes;
+class OV_Widget_FillSpecial;
 class OV_Widget_Phase;
 class OV_Widget_SensRotation;
 class OV_Widget_SlidersMode;
@@ -97,8 +98,8 @@ public:
     QTabWidget* tabs() const { return m_tabs; }
     QStackedWidget* colorStack() const { return m_colorStack; }
     QStackedWidget* specialStack() const { return m_specialStack; }
-    QComboBox* colorModeSelector() const { return m_colorSelector; }
-    QComboBox* specialModeSelector() const { return m_specialSelector; }
+    OV_Widget_FillingModes* colorModeSelector() const { return m_colorSelector; }
+    OV_Widget_FillSpecial* specialModeSelector() const { return m_specialSelector; }
     QPushButton* snakeDrawButton() const { return snakeDrawPath; }
     QCheckBox* snakeApplyOnColorBox() const { return m_snakeApplyColor; }
     QCheckBox* snakeApplyOnSpecialBox() const { return m_snakeApplySpecial; }
@@ -160,8 +161,9 @@ private:
     void onTabChanged(int index);
     void onColorPageChanged(int index);
     void onSpecialPageChanged(int index);
-    void onSpecialModeChosen(int comboIndex);
-    void onColorModeChosen(int comboIndex);
+    // A user's click on a mode selector: one undo step.
+    void onSpecialModeChosen(int mode);
+    void onColorModeChosen(const OV2::FillingEffect& chosen);
 
     // Refresh (group to editors).
     void runRefresh(const std::function<void()>& read);
@@ -195,8 +197,8 @@ private:
     QTabWidget* m_tabs = nullptr;
     QStackedWidget* m_colorStack = nullptr;
     QStackedWidget* m_specialStack = nullptr;
-    QComboBox* m_colorSelector = nullptr;
-    QComboBox* m_specialSelector = nullptr;
+    OV_Widget_FillingModes* m_colorSelector = nullptr;
+    OV_Widget_FillSpecial* m_specialSelector = nullptr;
     QCheckBox* m_snakeApplyColor = nullptr;
     QCheckBox* m_snakeApplySpecial = nullptr;
     std::vector<QVBoxLayout*> m_colorPages;

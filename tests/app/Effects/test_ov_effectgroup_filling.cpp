@@ -4,6 +4,7 @@
 // by the page's scales as one undo step whose undo restores the value and
 // the editor, that like editors carry a user edit to every special fill,
 // the special-mode switch and its undo (completions in any order), the
+// colour-mode switch with its gradient shape and its undo, the
 // refused modes, the learn names, and the snake tab's units.
 
 #include "app/Groups/support_groupfixture.h"
@@ -11,10 +12,13 @@
 #include "app/Effects/filleffectparameters.h"
 #include "app/Effects/ov_effectgroup_filling.h"
 #include "app/Effects/patternfilleffectparameters.h"
+#include "app/Effects/plaincoloreffectparameters.h"
 #include "app/Effects/snakeeffectparameters.h"
 #include "app/Groups/groupeffectsbackend.h"
 #include "app/Interface/ov_widgets/ov_widget_center.h"
 #include "app/Interface/ov_widgets/ov_widget_color.h"
+#include "app/Interface/ov_widgets/ov_widget_fillingmodes.h"
+#include "app/Interface/ov_widgets/ov_widget_fillspecial.h"
 #include "app/Interface/ov_widgets/ov_widget_phase.h"
 #include "app/Interface/ov_widgets/ov_widget_sensrotation.h"
 #include "app/Interface/ov_widgets/ov_widget_slidersmode.h"
@@ -24,7 +28,6 @@
 #include "app/Interface/ov_widgets/learnabledoublespinbox.h"
 #include "app/Interface/ov_widgets/learnablespinbox.h"
 
-#include <QComboBox>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTabWidget>
@@ -75,12 +78,23 @@ protected:
         widget->setFocus();
         ASSERT_TRUE(spinUntil([&] { return widget->hasFocus(); }));
     }
-    // The next special fill, picked with the keyboard on the mode list.
-    void pickNextSpecialMode()
+    // A mode picked as the operator does: a click on its button.
+    void pickSpecialMode(Effect mode)
     {
         page->showCategory(EffectType::Special);
-        focus(page->specialModeSelector());
-        QTest::keyClick(page->specialModeSelector(), Qt::Key_Down);
+        clickMode(page->specialModeSelector(), toInt(mode));
+    }
+    void pickColorMode(int code)
+    {
+        page->showCategory(EffectType::Color);
+        clickMode(page->colorModeSelector(), code);
+    }
+    static void clickMode(OV_EffectModeSelector* selector, int code)
+    {
+        QPushButton* button = selector->buttonOfMode(code);
+        ASSERT_NE(button, nullptr);
+        ASSERT_TRUE(spinUntil([&] { return button->isVisible(); }));
+        QTest::mouseClick(button, Qt::LeftButton);
     }
     template<class Box>
     void type(Box* box, const QString& text)
@@ -132,7 +146,7 @@ TEST_F(FillingPageTest, WithTheCategoryOnOnlyTheActiveFillsPageIsRead)
     showPage();
     EXPECT_EQ(page->specialMode(), 7) << "the group's active fill became the mode";
     EXPECT_EQ(page->specialStack()->currentIndex(), 1);
-    EXPECT_EQ(page->specialModeSelector()->currentIndex(), 1);
+    EXPECT_EQ(page->specialModeSelector()->fillSpecialMode(), Effect::FillOutside);
     EXPECT_FLOAT_EQ(page->outsideFill->value(), 25.f);
     EXPECT_FLOAT_EQ(page->insideFill->value(), 25.f) << "the fill group shows the read value everywhere";
     EXPECT_FLOAT_EQ(value(fx().fillInside().fillPercentage), 0.75f) << "reading wrote into another fill";
@@ -143,7 +157,7 @@ TEST_F(FillingPageTest, ReadingAPageShownByAModeChoiceWritesNothing)
     showPage();
     const std::size_t before = undo->doneCount();
     fx().setFillOutsidePercentage(0.3f);
-    pickNextSpecialMode();
+    pickSpecialMode(Effect::FillOutside);
     ASSERT_EQ(page->specialMode(), 7);
     EXPECT_FLOAT_EQ(page->outsideFill->value(), 30.f);
     // The choice is one step; reading the Outside page wrote nothing.
@@ -262,8 +276,8 @@ TEST_F(FillingPageTest, AModeChoiceSwitchesTheFillsAndItsUndoRestoresTheSelector
     showPage();
     page->showCategory(EffectType::Special);
     const std::size_t before = undo->doneCount();
-    QComboBox* selector = page->specialModeSelector();
-    pickNextSpecialMode();
+    OV_Widget_FillSpecial* selector = page->specialModeSelector();
+    pickSpecialMode(Effect::FillOutside);
     ASSERT_TRUE(spinUntil([&] { return fx().hasEffect(Effect::FillOutside) && !fx().hasEffect(Effect::FillInside); }));
     EXPECT_EQ(undo->doneCount(), before + 1);
 
@@ -271,8 +285,52 @@ TEST_F(FillingPageTest, AModeChoiceSwitchesTheFillsAndItsUndoRestoresTheSelector
     ASSERT_TRUE(spinUntil([&] { return fx().hasEffect(Effect::FillInside); }));
     EXPECT_FALSE(fx().hasEffect(Effect::FillOutside));
     EXPECT_EQ(page->specialMode(), 6);
-    EXPECT_EQ(selector->currentIndex(), 0);
+    EXPECT_EQ(selector->fillSpecialMode(), Effect::FillInside);
     EXPECT_EQ(page->specialStack()->currentIndex(), 0);
+}
+
+TEST_F(FillingPageTest, AColourModeClickSwitchesTheFillingWithItsShapeAsOneStepWhoseUndoRestoresThePlainColour)
+{
+    switchOn(Effect::PlainColorNormal);
+    fx().setGradientMode(2);
+    showPage();
+    ASSERT_EQ(page->colorModeSelector()->fillingMode(), FillingEffect(Effect::PlainColorNormal));
+    const std::size_t before = undo->doneCount();
+
+    pickColorMode(40); // linear gradient
+    ASSERT_TRUE(spinUntil([&] { return fx().hasEffect(Effect::PlainColorGradient); }));
+    EXPECT_FALSE(fx().hasEffect(Effect::PlainColorNormal));
+    EXPECT_EQ(fx().plainColorGradient().gradientMode, 0) << "the chosen shape was not written";
+    EXPECT_EQ(undo->doneCount(), before + 1);
+    EXPECT_EQ(page->colorStack()->currentIndex(), 1);
+
+    // A second shape of the same gradient writes the shape only.
+    pickColorMode(41);
+    ASSERT_TRUE(spinUntil([&] { return fx().plainColorGradient().gradientMode == 1; }));
+    EXPECT_TRUE(fx().hasEffect(Effect::PlainColorGradient));
+    EXPECT_EQ(undo->doneCount(), before + 2);
+
+    undo->undoLastDoneAction();
+    ASSERT_TRUE(spinUntil([&] { return fx().plainColorGradient().gradientMode == 0; }));
+    EXPECT_EQ(page->colorModeSelector()->fillingMode(), FillingEffect(Effect::PlainColorGradient, 0));
+    undo->undoLastDoneAction();
+    ASSERT_TRUE(spinUntil([&] { return fx().hasEffect(Effect::PlainColorNormal); }));
+    EXPECT_FALSE(fx().hasEffect(Effect::PlainColorGradient));
+    EXPECT_EQ(page->colorModeSelector()->fillingMode(), FillingEffect(Effect::PlainColorNormal));
+    EXPECT_EQ(page->colorMode(), FillingEffect(Effect::PlainColorNormal));
+    EXPECT_EQ(page->colorStack()->currentIndex(), 0);
+}
+
+TEST_F(FillingPageTest, AGroupsGradientShapeIsReadIntoTheSelectorWithoutAStep)
+{
+    switchOn(Effect::PlainColorGradient);
+    fx().setGradientMode(3);
+    const std::size_t before = undo->doneCount();
+    showPage();
+    EXPECT_EQ(page->colorModeSelector()->fillingMode(), FillingEffect(Effect::PlainColorGradient, 3));
+    EXPECT_EQ(page->colorStack()->currentIndex(), 1);
+    EXPECT_EQ(fx().plainColorGradient().gradientMode, 3);
+    EXPECT_EQ(undo->doneCount(), before);
 }
 
 TEST_F(FillingPageTest, CategorySwitchesWriteTheModesEffectAndCountOnlyRealSwitchesOn)
