@@ -745,6 +745,7 @@ void OV_CanvasDrawWidget::setModeSnake(bool on)
     }
     publishOverlay();
     markPaintersDirty();
+    emit snakeModeChanged(on);
 }
 
 void OV_CanvasDrawWidget::finishSnakeMode()
@@ -759,6 +760,7 @@ void OV_CanvasDrawWidget::finishSnakeMode()
     popCursor();
     publishOverlay();
     markPaintersDirty();
+    emit snakeModeChanged(false);
 }
 
 void OV_CanvasDrawWidget::setModeMagnetic(bool state)

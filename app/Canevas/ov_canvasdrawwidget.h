@@ -293,6 +293,9 @@ public slots:
     void hideEditedSequenceStickerWidget();
 
 signals:
+    // Snake mode started or ended (by the caller or because another mode
+    // started).
+    void snakeModeChanged(bool on);
     void finishedTransformActionFromMouse();
     void magnetListChanged();
     void displayAllCentersChanged(bool);

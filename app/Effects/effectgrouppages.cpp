@@ -179,29 +179,6 @@ void EffectGroupPage::showEvent(QShowEvent* event)
 using OV2::Effect;
 using OV2::EffectType;
 
-OV_EffectGroup_Filling::OV_EffectGroup_Filling(QWidget* parent)
-    : EffectGroupPage({{EffectType::Color,
-                        "Color",
-                        {{Effect::PlainColorNormal, "Plain colour"},
-                         {Effect::PlainColorGradient, "Gradient"},
-                         {Effect::PlainColorRandom, "Random colour"}}},
-                       {EffectType::Special,
-                        "Special",
-                        {{Effect::FillInside, "Inside"},
-                         {Effect::FillOutside, "Outside"},
-                         {Effect::FillCorner, "Corner"},
-                         {Effect::FillSwipeSolo, "Swipe solo"},
-                         {Effect::FillSwipeGlobal, "Swipe global"},
-                         {Effect::FillStairs, "Stairs"},
-                         {Effect::FillHypno, "Hypno"},
-                         {Effect::FillStripes, "Stripes"},
-                         {Effect::FillDoubleStripes, "Double stripes"},
-                         {Effect::FillMosaic, "Mosaic"}}},
-                       {EffectType::Snake, "Snake", {{Effect::Snake, "Snake"}}}},
-                      parent)
-{
-}
-
 OV_EffectGroup_Transformation::OV_EffectGroup_Transformation(QWidget* parent)
     : EffectGroupPage({{EffectType::Rotation, "Rotation", {{Effect::Rotation, "Rotation"}}},
                        {EffectType::Structure,

@@ -1,10 +1,11 @@
 #pragma once
 
-// The pages of the Group Effects panel, one tab per effect category:
-// outline (Border, Line), filling (Color, Special, Snake) and transformation
-// (Rotation, Structure). A category with several effects (a colour mode, a
-// special fill, a structure effect) has a mode list on its tab; the page's
-// toggle of that category switches the selected mode's effect. Each page
+// Pages of the Group Effects panel, one tab per effect category: the
+// transformation page (Rotation, Structure) and the base of the outline
+// page (ov_effectgroup_outline); the filling page is a unit of its own
+// (ov_effectgroup_filling). A category with several effects (a structure
+// effect) has a mode list on its tab; the page's toggle of that category
+// switches the selected mode's effect. Each page
 // follows the selected group of the edited sequence: a hidden page only
 // marks itself dirty and updates when next shown. GUI thread.
 
@@ -75,15 +76,6 @@ private:
 };
 
 } // namespace OV2
-
-class OV_EffectGroup_Filling : public OV2::EffectGroupPage
-{
-    Q_OBJECT
-public:
-    explicit OV_EffectGroup_Filling(QWidget* parent = nullptr);
-    OV2::Effect currentColorMode() const { return selectedEffect(OV2::EffectType::Color); }
-    OV2::Effect currentSpecialMode() const { return selectedEffect(OV2::EffectType::Special); }
-};
 
 class OV_EffectGroup_Transformation : public OV2::EffectGroupPage
 {

@@ -3,6 +3,7 @@
 #include "app/Effects/effectgrouppages.h"
 #include "app/Effects/ov_effectgroup_outline.h"
 #include "app/Effects/effecttogglewidget.h"
+#include "app/Effects/ov_effectgroup_filling.h"
 #include "app/Groups/groupbackend.h"
 #include "app/Groups/groupcontent.h"
 #include "app/Groups/groupeffectsbackend.h"
@@ -195,7 +196,16 @@ void EffectsPanel::updateUIFromCurrentGroup()
 void EffectsPanel::markAsDirty()
 {
     updateUIFromCurrentGroup();
-    for (EffectGroupPage* page : {static_cast<EffectGroupPage*>(m_outline), static_cast<EffectGroupPage*>(m_filling),
+    refreshOrMarkPages();
+}
+
+void EffectsPanel::refreshOrMarkPages()
+{
+    if (m_filling->isVisible())
+        m_filling->updateFromSelectedGroup();
+    else
+        m_filling->needsRefresh = true;
+    for (EffectGroupPage* page : {static_cast<EffectGroupPage*>(m_outline),
                                   static_cast<EffectGroupPage*>(m_transformation)}) {
         if (page->isVisible())
             page->updateFromSelectedGroup();
@@ -216,13 +226,7 @@ void EffectsPanel::fullRefresh()
 {
     // A hidden page refreshes when it is next shown.
     updateUIFromCurrentGroup();
-    for (EffectGroupPage* page : {static_cast<EffectGroupPage*>(m_filling), static_cast<EffectGroupPage*>(m_outline),
-                                  static_cast<EffectGroupPage*>(m_transformation)}) {
-        if (page->isVisible())
-            page->updateFromSelectedGroup();
-        else
-            page->markDirty();
-    }
+    refreshOrMarkPages();
 }
 
 void EffectsPanel::showEffectCategory(EffectType type)
@@ -235,6 +239,8 @@ void EffectsPanel::showEffectCategory(EffectType type)
     m_stack->setCurrentIndex(pageIndexOf[int(type)]);
     if (EffectGroupPage* shown = page(type))
         shown->showCategory(type);
+    else
+        m_filling->showCategory(type);
 }
 
 EffectType EffectsPanel::focusedEffectType() const
@@ -261,14 +267,23 @@ void EffectsPanel::onEffectFocusChanged(EffectType effectType, bool activated)
 
 void EffectsPanel::onEffectToggled(EffectType effectType, bool checked)
 {
-    if (EffectGroupPage* owner = page(effectType))
+    if (EffectGroupPage* owner = page(effectType)) {
         owner->toggleCategory(effectType, checked);
+        return;
+    }
+    switch (effectType) {
+    case EffectType::Color: m_filling->onColorToggled(checked); break;
+    case EffectType::Special: m_filling->onSpecialToggled(checked); break;
+    case EffectType::Snake: m_filling->onSnakeToggled(checked); break;
+    default: break;
+    }
 }
 
 Effect EffectsPanel::effectOf(EffectType type) const
 {
-    EffectGroupPage* owner = page(type);
-    return owner ? owner->selectedEffect(type) : Effect::Border;
+    if (EffectGroupPage* owner = page(type))
+        return owner->selectedEffect(type);
+    return m_filling->effectOf(type);
 }
 
 void EffectsPanel::onEffectToggledEdited(EffectType effectType, bool checked)

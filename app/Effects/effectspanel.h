@@ -38,7 +38,10 @@ public:
     void showEffectCategory(EffectType type);
     EffectType focusedEffectType() const;
     EffectToggleWidget* toggle(EffectType type) const;
+    // The outline or transformation page of the type; null for the filling
+    // categories (fillingPage).
     EffectGroupPage* page(EffectType type) const;
+    OV_EffectGroup_Filling* fillingPage() const { return m_filling; }
     QStackedWidget* stack() const { return m_stack; }
     QLabel* header() const { return m_header; }
     // Header, toggles and the three pages, filling first.
@@ -57,6 +60,8 @@ private slots:
 
 private:
     Effect effectOf(EffectType type) const;
+    // Visible pages read the selected group, hidden ones will when shown.
+    void refreshOrMarkPages();
 
     QLabel* m_header = nullptr;
     std::array<EffectToggleWidget*, 7> m_toggles{};

@@ -13,7 +13,7 @@
 #include "app/Interface/ov_widgets/ov_widget_slidersmode.h"
 #include "app/Interface/ov_widgets/ov_widget_speedmode.h"
 #include "app/Interface/ov_widgets/ov_widget_texttoggle.h"
-#include "app/mainwindow.h"
+#include "app/globalaccessors.h"
 #include "app/sequences/sequencemanager.h"
 #include "app/stats/ov_stats.h"
 #include "src/core/base/anyvalue.h"
@@ -936,9 +936,8 @@ bool switchEffect(Effect effect, bool on)
 
 void countSwitch(EffectType type)
 {
-    if (MainWindow* window = MainWindow::existing())
-        if (OV_Stats* stats = window->stats())
-            ++stats->values().clicks[int(type)];
+    if (OV_Stats* stats = OV2::stats())
+        stats->countEffectSwitch(int(type));
 }
 
 } // namespace

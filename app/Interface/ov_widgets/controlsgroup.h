@@ -7,66 +7,61 @@
 // signals reach each member once; another record may propagate in turn.
 // Each editor class describes its records in describeControlsGroup
 // (declared beside the class), found for W when the group is built.
-// The group does not own its members.
+// The group does not own its members and must go before them.
 
 #include "app/Interface/ov_widgets/controlsgroupbasebase.h"
-
-#include <QPointer>
 
 #include <functional>
 #include <vector>
 
 namespace OV2 {
 
+// The typed layer: records as copies between two W, and the signals that
+// trigger them.
 template<class W>
-class ControlsGroup : public ControlsGroupBaseBase
+class ControlsGroupBase : public ControlsGroupBaseBase
 {
 public:
     using Copy = std::function<void(const W& source, W& target)>;
-
-    ControlsGroup() { describeControlsGroup(*this, static_cast<W*>(nullptr)); }
 
     // A record: the member's change signal and what it copies.
     template<class Signal>
     void addCopyFunction(Signal signal, Copy copy)
     {
-        const int index = int(m_records.size());
-        m_records.push_back({std::move(copy), false});
-        m_connectors.push_back([this, signal, index](W* member) {
-            QObject::connect(member, signal, this, [this, member, index] { propagateFrom(member, index); });
+        const int index = ControlsGroupBaseBase::addCopyFunction([copy = std::move(copy)](QObject& s, QObject& t) {
+            copy(static_cast<const W&>(s), static_cast<W&>(t));
+        });
+        m_signalConnectors.push_back([this, signal, index](W* member) {
+            QObject::connect(member, signal, this, [this, member, index] { propagateFromSender(member, index); });
         });
     }
 
-    void addMember(W* member)
+protected:
+    void propagateFromSender(W* sender, int index) { propagateFrom(sender, index); }
+    // Connects each record's change signal of the member.
+    virtual void connectMember(W* member)
     {
-        m_members.push_back(member);
-        for (const auto& connect : m_connectors)
+        for (const auto& connect : m_signalConnectors)
             connect(member);
     }
-    int memberCount() const { return int(m_members.size()); }
 
 private:
-    struct CopyRecord
-    {
-        Copy copy;
-        bool busy = false;
-    };
+    std::vector<std::function<void(W*)>> m_signalConnectors;
+};
 
-    void propagateFrom(W* source, int index)
+template<class W>
+class ControlsGroup : public ControlsGroupBase<W>
+{
+public:
+    ControlsGroup() { describeControlsGroup(*this, static_cast<W*>(nullptr)); }
+
+    void addMember(W* member)
     {
-        CopyRecord& record = m_records[std::size_t(index)];
-        if (record.busy)
+        if (!member)
             return;
-        record.busy = true;
-        for (const QPointer<W>& member : m_members)
-            if (member && member.data() != source)
-                record.copy(*source, *member);
-        record.busy = false;
+        this->appendMember(member);
+        this->connectMember(member);
     }
-
-    std::vector<QPointer<W>> m_members;
-    std::vector<CopyRecord> m_records;
-    std::vector<std::function<void(W*)>> m_connectors;
 };
 
 } // namespace OV2

@@ -159,3 +159,13 @@ void OV_Widget_Center::showInfo()
     const QPoint centre = m_info->mapToGlobal(QPoint(0, 0)) + QPoint(m_info->width() / 2, m_info->height() / 2);
     QToolTip::showText(centre, m_info->toolTip(), m_info);
 }
+
+namespace OV2 {
+
+void describeControlsGroup(ControlsGroup<OV_Widget_Center>& group, OV_Widget_Center*)
+{
+    group.addCopyFunction(&OV_EffectSubGroupProperties::valueChanged,
+                          [](const OV_Widget_Center& s, OV_Widget_Center& t) { t.setCustomCenter(s.isCustomCenter()); });
+}
+
+} // namespace OV2

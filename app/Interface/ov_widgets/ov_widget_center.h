@@ -4,6 +4,7 @@
 // point set for each face ("Center"), with an "i" button that explains the
 // centre point. A click that switches the choice is an edit.
 
+#include "app/Interface/ov_widgets/controlsgroup.h"
 #include "app/Interface/ov_widgets/ov_effectsubgroupproperties.h"
 
 class QPushButton;
@@ -42,3 +43,8 @@ private:
     OV2::LearnablePushButton* m_center = nullptr;
     bool m_customAtPress = true;
 };
+
+namespace OV2 {
+// Grouped origin editors share the choice.
+void describeControlsGroup(ControlsGroup<OV_Widget_Center>& group, OV_Widget_Center*);
+} // namespace OV2

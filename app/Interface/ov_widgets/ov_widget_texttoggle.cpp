@@ -138,3 +138,13 @@ void OV_Widget_textToggle::setLearnableNames(const QString& prefix, const QStrin
     OV2::registerLearnableButton(m_left, base + textLeft, withOscAddress);
     OV2::registerLearnableButton(m_right, base + textRight, withOscAddress);
 }
+
+namespace OV2 {
+
+void describeControlsGroup(ControlsGroup<OV_Widget_textToggle>& group, OV_Widget_textToggle*)
+{
+    group.addCopyFunction(&OV_Widget_textToggle::valueChanged,
+                          [](const OV_Widget_textToggle& s, OV_Widget_textToggle& t) { t.setChecked(s.isChecked()); });
+}
+
+} // namespace OV2

@@ -4,6 +4,8 @@
 // option whose value is a direction (left 3, right 1). A click that moves
 // the check is an edit; setters only change.
 
+#include "app/Interface/ov_widgets/controlsgroup.h"
+
 #include <QString>
 #include <QWidget>
 
@@ -47,3 +49,8 @@ private:
     OV2::LearnablePushButton* m_right = nullptr;
     bool m_leftAtPress = true;
 };
+
+namespace OV2 {
+// Grouped two-choice toggles share the checked button.
+void describeControlsGroup(ControlsGroup<OV_Widget_textToggle>& group, OV_Widget_textToggle*);
+} // namespace OV2

@@ -8,6 +8,7 @@
 #include "app/Effects/effectgrouppages.h"
 #include "app/Effects/effectspanel.h"
 #include "app/Effects/effecttogglewidget.h"
+#include "app/Effects/ov_effectgroup_filling.h"
 #include "app/Groups/groupeffectsbackend.h"
 #include "app/Groups/groupeffectsblueprint.h"
 
@@ -62,7 +63,7 @@ TEST_F(EffectsPanelTest, BorderHasTheFocusAtStartAndTheFocusMovesWithTheRows)
         focused += panel->toggle(EffectType(t))->hasEffectFocus() ? 1 : 0;
     EXPECT_EQ(focused, 1);
     EXPECT_EQ(panel->stack()->currentIndex(), 1);
-    EXPECT_EQ(panel->page(EffectType::Snake)->tabs()->currentIndex(), 2);
+    EXPECT_EQ(panel->fillingPage()->tabs()->currentIndex(), 2);
 
     panel->showEffectCategory(EffectType::Special);
     EXPECT_EQ(panel->focusedEffectType(), EffectType::Special);
@@ -88,9 +89,9 @@ TEST_F(EffectsPanelTest, SwitchingRotationIsOneUndoStepThatMovesTheCheckbox)
 
 TEST_F(EffectsPanelTest, ColourRecordsTheModeTheFillingPageShows)
 {
-    QComboBox* modes = panel->page(EffectType::Color)->modeList(EffectType::Color);
-    ASSERT_NE(modes, nullptr);
-    modes->setCurrentIndex(modes->findData(int(Effect::PlainColorGradient)));
+    OV_EffectGroup_Filling* filling = panel->fillingPage();
+    ASSERT_NE(filling, nullptr);
+    filling->setColorMode(Effect::PlainColorGradient);
     panel->toggle(EffectType::Color)->setToggled(false);
     ASSERT_TRUE(spinUntil([&] { return !panel->toggle(EffectType::Color)->isToggled(); }));
     for (Effect e : {Effect::PlainColorNormal, Effect::PlainColorGradient, Effect::PlainColorRandom})
@@ -98,7 +99,7 @@ TEST_F(EffectsPanelTest, ColourRecordsTheModeTheFillingPageShows)
             group->groupEffectsBackend()->toggleEffect(e, false, [](bool) {});
             ASSERT_TRUE(spinUntil([&] { return !active(group, e); }));
         }
-    modes->setCurrentIndex(modes->findData(int(Effect::PlainColorGradient)));
+    ASSERT_EQ(filling->colorMode().effect, Effect::PlainColorGradient);
     panel->toggle(EffectType::Color)->checkbox()->click();
     ASSERT_TRUE(spinUntil([&] { return active(group, Effect::PlainColorGradient); }));
     EXPECT_FALSE(active(group, Effect::PlainColorNormal));

@@ -22,6 +22,7 @@
 #include "app/Interface/ov_widgets/ov_widget_slidersmode.h"
 #include "app/Interface/ov_widgets/ov_widget_speedmode.h"
 #include "app/Interface/ov_widgets/ov_widget_texttoggle.h"
+#include "app/stats/ov_stats.h"
 #include "src/interface/learnablecontrols.h"
 
 #include <QAbstractButton>
@@ -381,6 +382,28 @@ TEST_F(OutlinePageTest, ASlotCalledWithoutItsEditorChangesNothing)
     EXPECT_EQ(border().nbRepeats, 1);
     EXPECT_EQ(line().nbRepeats, 1);
     EXPECT_FLOAT_EQ(border().phaseOffset, 0.0f);
+}
+
+// The rows of the effects panel call the page's toggle on every change,
+// their refresh included: only a switch of the group's state writes and
+// counts.
+TEST_F(OutlinePageTest, OnlyARealSwitchOfTheEffectWritesAndCounts)
+{
+    OV_Stats stats;
+    showPage();
+    const bool borderOn = effects->hasEffect(Effect::Border);
+    page->toggleCategory(EffectType::Border, borderOn);
+    EXPECT_EQ(stats.values().clicks[0], 0);
+    ASSERT_FALSE(effects->hasEffect(Effect::Line));
+    page->toggleCategory(EffectType::Line, true);
+    ASSERT_TRUE(spinUntil([&] { return effects->hasEffect(Effect::Line); }));
+    EXPECT_EQ(stats.values().clicks[1], 1);
+    page->toggleCategory(EffectType::Line, true);
+    settle();
+    EXPECT_EQ(stats.values().clicks[1], 1) << "a refresh counted";
+    page->toggleCategory(EffectType::Line, false);
+    ASSERT_TRUE(spinUntil([&] { return !effects->hasEffect(Effect::Line); }));
+    EXPECT_EQ(stats.values().clicks[1], 1) << "switching off counts nothing";
 }
 
 TEST_F(OutlinePageTest, TheTutorialFindsTheLineDuplicationsBoxesByName)
