@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Draws the small icons of the parameter editors (LFO shapes, the speed and
-tempo switch, fold and drop-down arrows, check boxes) as PNG files under
+tempo switch, fold and drop-down arrows, check boxes, the effect mode
+buttons) as PNG files under
 app/Interface/ov_widgets/icones/ and writes the resource file that compiles
 them in as ":/icones/...". Plain Python: run it again after changing a shape."""
 
@@ -173,6 +174,140 @@ def big_checkbox(checked):
     return c
 
 
+def shade(c, alpha):
+    """Fills the canvas where alpha(x, y) (0..1 over the unit square) is positive."""
+    for y in range(4, 28):
+        for x in range(4, 28):
+            a = alpha((x - 4 + 0.5) / 24, (y - 4 + 0.5) / 24)
+            if a > 0:
+                c.alpha[y][x] = max(c.alpha[y][x], min(1.0, a))
+
+
+def square_outline(c, x0=6, y0=6, x1=26, y1=26, width=2.0):
+    c.polyline([(x0, y0), (x1, y0), (x1, y1), (x0, y1), (x0, y0)], width)
+
+
+def effect_glyph(stem):
+    """The effect mode buttons' pictures, 32 x 32."""
+    c = Canvas(32, 32)
+    kind = stem.split("_")[-1]
+    if kind == "plain":
+        c.fill_rect(6, 6, 26, 26)
+    elif kind == "gradientLinear":
+        shade(c, lambda u, v: 0.15 + 0.85 * u)
+    elif kind == "gradientRadial":
+        shade(c, lambda u, v: 1.0 - min(1.0, 2 * math.hypot(u - 0.5, v - 0.5)) * 0.85)
+    elif kind == "gradientAngular":
+        shade(c, lambda u, v: 0.15 + 0.85 * ((math.atan2(v - 0.5, u - 0.5) + math.pi) / (2 * math.pi)))
+    elif kind == "gradientDiamond":
+        shade(c, lambda u, v: 1.0 - min(1.0, abs(u - 0.5) + abs(v - 0.5)) * 0.85)
+    elif kind == "random":
+        levels = [1.0, 0.35, 0.7, 0.5, 0.85, 0.25, 0.6, 0.95, 0.4]
+        shade(c, lambda u, v: levels[min(2, int(u * 3)) + 3 * min(2, int(v * 3))])
+    elif kind == "inside":
+        for r in (10, 6, 2):
+            square_outline(c, 16 - r, 16 - r, 16 + r, 16 + r, 1.6)
+    elif kind == "outside":
+        square_outline(c, 11, 11, 21, 21, 1.6)
+        for a in range(8):
+            t = a * math.pi / 4
+            c.line(16 + 9 * math.cos(t), 16 + 9 * math.sin(t), 16 + 13 * math.cos(t), 16 + 13 * math.sin(t), 1.6)
+    elif kind == "corner":
+        for x, y, dx, dy in ((5, 5, 1, 1), (27, 5, -1, 1), (5, 27, 1, -1), (27, 27, -1, -1)):
+            c.polyline([(x + 8 * dx, y), (x, y), (x, y + 8 * dy)], 2.0)
+    elif kind in ("swipeSolo", "swipeGlobal"):
+        if kind == "swipeSolo":
+            square_outline(c, 5, 8, 27, 24, 1.6)
+        else:
+            square_outline(c, 3, 10, 14, 22, 1.6)
+            square_outline(c, 18, 10, 29, 22, 1.6)
+        c.line(8, 16, 22, 16, 2.0)
+        c.fill_polygon([(20, 12), (25, 16), (20, 20)])
+    elif kind == "stairs":
+        c.polyline([(5, 27), (5, 21), (11, 21), (11, 15), (17, 15), (17, 9), (23, 9), (23, 4), (27, 4)], 2.0)
+    elif kind == "hypnotic":
+        c.polyline([(16 + (i / 10) * math.cos(i / 6), 16 + (i / 10) * math.sin(i / 6)) for i in range(0, 121)], 1.6)
+    elif kind == "stripes":
+        shade(c, lambda u, v: 1.0 if int((u + v) * 4) % 2 == 0 else 0.0)
+    elif kind == "doubleStripes":
+        shade(c, lambda u, v: 1.0 if int((u + v) * 4) % 2 == 0 or int((u - v + 1) * 4) % 2 == 0 else 0.0)
+    elif kind == "mosaic":
+        shade(c, lambda u, v: 1.0 if (u * 4) % 1 < 0.75 and (v * 4) % 1 < 0.75 else 0.0)
+    elif kind == "basic":
+        square_outline(c)
+    elif kind == "blinking":
+        for x0, y0, x1, y1 in ((6, 6, 13, 6), (19, 6, 26, 6), (26, 6, 26, 13), (26, 19, 26, 26), (26, 26, 19, 26),
+                               (13, 26, 6, 26), (6, 26, 6, 19), (6, 13, 6, 6)):
+            c.line(x0, y0, x1, y1, 2.0)
+    elif kind == "half":
+        square_outline(c, width=0.6)
+        c.line(6, 6, 26, 6, 2.4)
+        c.line(6, 26, 26, 26, 2.4)
+    elif kind == "quarter":
+        square_outline(c, width=0.6)
+        c.line(6, 6, 26, 6, 2.4)
+    elif kind == "normal":
+        c.line(5, 16, 24, 16, 2.0)
+        c.fill_polygon([(22, 11), (28, 16), (22, 21)])
+    elif kind == "boomerang":
+        c.line(6, 12, 24, 12, 1.8)
+        c.fill_polygon([(22, 8), (27, 12), (22, 16)])
+        c.line(8, 21, 26, 21, 1.8)
+        c.fill_polygon([(10, 17), (5, 21), (10, 25)])
+    elif kind == "yoyo":
+        c.polyline([(6 + i, 16 - 8 * math.sin(math.pi * i / 20)) for i in range(21)], 1.8)
+        c.fill_polygon([(3, 17), (9, 17), (6, 12)])
+        c.fill_polygon([(23, 17), (29, 17), (26, 12)])
+    elif kind == "radialGlow":
+        for r in (3, 7, 11):
+            c.circle(16, 16, r, 1.4)
+    elif kind == "wireFrame":
+        pts = [(5, 26), (16, 5), (27, 26), (16, 19)]
+        for a, b in ((0, 1), (1, 2), (2, 0), (0, 3), (1, 3), (2, 3)):
+            c.line(pts[a][0], pts[a][1], pts[b][0], pts[b][1], 1.4)
+    elif kind == "roundTrip":
+        c.polyline([(16 + 10 * math.cos(t / 20), 16 + 10 * math.sin(t / 20)) for t in range(0, 110)], 1.8)
+        c.fill_polygon([(26, 12), (22, 17), (30, 17)])
+    elif kind == "strokes":
+        for y in (9, 16, 23):
+            c.line(6, y + 3, 26, y - 3, 2.0)
+    elif kind == "origami":
+        c.polyline([(5, 26), (16, 5), (27, 26), (5, 26)], 1.6)
+        c.fill_polygon([(16, 5), (27, 26), (16, 20)])
+    elif kind == "elastic":
+        for y in (9, 16, 23):
+            c.polyline([(5 + i, y + 3 * math.sin(i / 3.0)) for i in range(23)], 1.6)
+    else:
+        raise ValueError(stem)
+    return c
+
+
+def smiley(level):
+    """Level 1 (sad) to 5 (happy), 40 x 40: drawn at twice its 20-pixel size."""
+    c = Canvas(40, 40)
+    c.circle(20, 20, 17, 2.5)
+    c.fill_rect(13, 13, 17, 18)
+    c.fill_rect(23, 13, 27, 18)
+    bend = (level - 3) * 3.0
+    c.polyline([(11 + i, 28 - bend * (1 - ((i - 9) / 9.0) ** 2)) for i in range(19)], 2.5)
+    return c
+
+
+EFFECT_STEMS = (
+    "filling_color_plain", "filling_color_gradientLinear", "filling_color_gradientRadial",
+    "filling_color_gradientAngular", "filling_color_gradientDiamond", "filling_color_random",
+    "filling_special_inside", "filling_special_outside", "filling_special_corner", "filling_special_swipeSolo",
+    "filling_special_swipeGlobal", "filling_special_stairs", "filling_special_hypnotic", "filling_special_stripes",
+    "filling_special_doubleStripes", "filling_special_mosaic",
+    "outline_border_basic", "outline_border_blinking", "outline_border_half", "outline_border_quarter",
+    "outline_line_normal", "outline_line_boomerang", "outline_line_yoyo",
+    "transformation_structure_radialGlow", "transformation_structure_wireFrame", "transformation_structure_roundTrip",
+    "transformation_structure_strokes", "transformation_structure_origami", "transformation_structure_elastic",
+)
+# Unchecked, hovered, checked while the effect is off, checked while it is on.
+EFFECT_STATES = (("off", "#808080"), ("hover", "#cccccc"), ("selected", "#f0f0f0"), ("on", "#ffb11b"))
+
+
 def main():
     files = []
 
@@ -200,6 +335,14 @@ def main():
     for side in ("left", "right"):
         save(direction_arrow(side == "left"), "icones/direction/%s_off.png" % side, "#808080")
         save(direction_arrow(side == "left"), "icones/direction/%s_on.png" % side, "#232323")
+
+    for stem in EFFECT_STEMS:
+        glyph = effect_glyph(stem)
+        for state, color in EFFECT_STATES:
+            save(glyph, "icones/effects_type/%s_32x32_%s.png" % (stem, state), color)
+
+    for level in range(1, 6):
+        save(smiley(level), "icones/smileys/smiley%d_ffb11b_40x40_@2x.png" % level, "#ffb11b")
 
     with open(os.path.join(OUT, "widgeticons.qrc"), "w") as qrc:
         qrc.write("<RCC>\n    <qresource prefix=\"/\">\n")

@@ -5,6 +5,7 @@
 #include "app/Help/ov_orvane.h"
 #include "app/Help/weblinks.h"
 #include "app/Interface/ov_widgets/ov_dialogtitlebar.h"
+#include "app/Interface/ov_widgets/rateyourexperiencebutton.h"
 
 #include <QCoreApplication>
 #include <QFrame>
@@ -101,6 +102,10 @@ OV_About::OV_About(QWidget* parent) : QDialog(parent)
     m_version->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     rightLayout->addWidget(m_version);
     rightLayout->addStretch(1);
+    auto* rate = new RateYourExperienceButton(right);
+    rate->setColors(QColor(QStringLiteral("#343434")), QColor(QStringLiteral("#505050")));
+    rate->setFixedWidth(150);
+    rightLayout->addWidget(rate);
     auto* buttons = new QHBoxLayout;
     buttons->setObjectName(QStringLiteral("horizontalLayout"));
     buttons->setSpacing(16);

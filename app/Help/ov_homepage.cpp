@@ -6,6 +6,7 @@
 #include "app/Help/ov_orvane.h"
 #include "app/Help/weblinks.h"
 #include "app/Interface/ov_widgets/ov_dialogtitlebar.h"
+#include "app/Interface/ov_widgets/rateyourexperiencebutton.h"
 #include "app/SaveLoad/projectmanager.h"
 #include "app/mainwindow.h"
 #include "app/settings.h"
@@ -201,6 +202,8 @@ OV_HomePage::OV_HomePage(QWidget* parent, OV2::ProjectManager* projects) : QDial
     openExisting->setFixedHeight(25);
     leftLayout->addWidget(create);
     leftLayout->addWidget(openExisting);
+    leftLayout->addSpacerItem(new QSpacerItem(20, 12, QSizePolicy::Minimum, QSizePolicy::Fixed));
+    leftLayout->addWidget(new RateYourExperienceButton(left));
     row->addWidget(left);
 
     // The right column: the Recent and Resources tabs, the start-up box.

@@ -1,14 +1,12 @@
 #include "app/Interface/ov_widgets/ov_modeselectortitlebar.h"
 
-#include "app/Interface/ov_widgets/widgeticons.h"
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
 
-OV_ModeSelectorTitleBar::OV_ModeSelectorTitleBar(QWidget* parent, const QString& title) : QWidget(parent)
+OV_ModeSelectorTitleBar::OV_ModeSelectorTitleBar(QWidget* parent, const QString& title) : OV_FoldTitleBar(parent)
 {
-    OV2::initWidgetIcons();
     resize(400, 23);
     setMinimumSize(0, 23);
     setMaximumSize(16777215, 23);
@@ -29,13 +27,11 @@ OV_ModeSelectorTitleBar::OV_ModeSelectorTitleBar(QWidget* parent, const QString&
     row->setObjectName(QStringLiteral("horizontalLayout"));
     row->setSpacing(0);
     row->setContentsMargins(6, 0, 6, 0);
-    m_icon = new QFrame(frame);
-    m_icon->setObjectName(QStringLiteral("frame_foldIcon"));
+    m_icon->setParent(frame);
     m_icon->setFixedSize(16, 16);
     m_icon->setFrameShape(QFrame::StyledPanel);
     m_icon->setFrameShadow(QFrame::Raised);
-    m_title = new QLabel(QStringLiteral("ModeName"), frame);
-    m_title->setObjectName(QStringLiteral("label_title"));
+    m_title->setParent(frame);
     m_title->setStyleSheet(QStringLiteral("background: transparent;"));
     m_title->setAlignment(Qt::AlignCenter);
     row->addWidget(m_icon);
@@ -44,28 +40,4 @@ OV_ModeSelectorTitleBar::OV_ModeSelectorTitleBar(QWidget* parent, const QString&
     row->addItem(new QSpacerItem(14, 19, QSizePolicy::Fixed, QSizePolicy::Minimum));
     column->addWidget(frame);
     setTitle(title);
-}
-
-void OV_ModeSelectorTitleBar::setTitle(const QString& title)
-{
-    m_title->setText(title);
-}
-
-QString OV_ModeSelectorTitleBar::title() const
-{
-    return m_title->text();
-}
-
-void OV_ModeSelectorTitleBar::setIcon(const QString& path)
-{
-    if (path.isEmpty()) {
-        m_icon->hide();
-        return;
-    }
-    m_icon->setStyleSheet(QStringLiteral("image : url(") + path + QStringLiteral(");"));
-}
-
-void OV_ModeSelectorTitleBar::mouseReleaseEvent(QMouseEvent*)
-{
-    emit TitleBarClicked();
 }

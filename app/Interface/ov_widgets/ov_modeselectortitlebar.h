@@ -1,34 +1,13 @@
 #pragma once
 
 // The rounded tab over an effect mode selector: the mode's name centred and
-// a small icon. It folds nothing itself: a mouse release on it emits
-// TitleBarClicked, and the owner shows or hides its block and swaps the icon.
+// a small fold icon.
 
-#include <QString>
-#include <QWidget>
+#include "app/Interface/ov_widgets/ov_foldtitlebar.h"
 
-class QFrame;
-class QLabel;
-
-class OV_ModeSelectorTitleBar : public QWidget
+class OV_ModeSelectorTitleBar : public OV_FoldTitleBar
 {
     Q_OBJECT
 public:
     explicit OV_ModeSelectorTitleBar(QWidget* parent = nullptr, const QString& title = QString());
-
-    void setTitle(const QString& title);
-    QString title() const;
-    // An empty path hides the icon for good; a later path only restyles it.
-    void setIcon(const QString& path);
-    QFrame* iconFrame() const { return m_icon; }
-
-signals:
-    void TitleBarClicked();
-
-protected:
-    void mouseReleaseEvent(QMouseEvent* event) override;
-
-private:
-    QFrame* m_icon = nullptr;
-    QLabel* m_title = nullptr;
 };

@@ -1,6 +1,5 @@
 #include "app/Interface/ov_widgets/ov_settingssectiontitlebar.h"
 
-#include "app/Interface/ov_widgets/widgeticons.h"
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -9,24 +8,21 @@ namespace {
 const char* kTitleStyle = "QLabel#label_title\n{\n\tfont-size : 13px;\n\tfont: bold;\n\tcolor : white;\n}";
 } // namespace
 
-OV_SettingsSectionTitleBar::OV_SettingsSectionTitleBar(QWidget* parent, const QString& title) : QWidget(parent)
+OV_SettingsSectionTitleBar::OV_SettingsSectionTitleBar(QWidget* parent, const QString& title)
+    : OV_FoldTitleBar(parent)
 {
-    OV2::initWidgetIcons();
     resize(330, 20);
     setStyleSheet(QString::fromLatin1(kTitleStyle));
     auto* row = new QHBoxLayout(this);
     row->setObjectName(QStringLiteral("horizontalLayout"));
     row->setSpacing(0);
     row->setContentsMargins(0, 0, 0, 0);
-    m_icon = new QFrame(this);
-    m_icon->setObjectName(QStringLiteral("frame_foldIcon"));
     m_icon->setFixedSize(16, 20);
     m_icon->setStyleSheet(QStringLiteral("border: none;"));
     m_icon->setFrameShape(QFrame::NoFrame);
     m_icon->setFrameShadow(QFrame::Raised);
     m_icon->setLineWidth(0);
-    m_title = new QLabel(QStringLiteral("Title"), this);
-    m_title->setObjectName(QStringLiteral("label_title"));
+    m_title->setText(QStringLiteral("Title"));
     m_title->setStyleSheet(QString::fromLatin1(kTitleStyle) + QLatin1Char('\n'));
     m_line = new QFrame(this);
     m_line->setObjectName(QStringLiteral("line_doubleLine"));
@@ -42,28 +38,4 @@ OV_SettingsSectionTitleBar::OV_SettingsSectionTitleBar(QWidget* parent, const QS
     row->addItem(new QSpacerItem(10, 10, QSizePolicy::Fixed, QSizePolicy::Minimum));
     row->addWidget(m_line);
     setTitle(title);
-}
-
-void OV_SettingsSectionTitleBar::setTitle(const QString& title)
-{
-    m_title->setText(title);
-}
-
-QString OV_SettingsSectionTitleBar::title() const
-{
-    return m_title->text();
-}
-
-void OV_SettingsSectionTitleBar::setIcon(const QString& path)
-{
-    if (path.isEmpty()) {
-        m_icon->hide();
-        return;
-    }
-    m_icon->setStyleSheet(QStringLiteral("image : url(") + path + QStringLiteral(");"));
-}
-
-void OV_SettingsSectionTitleBar::mouseReleaseEvent(QMouseEvent*)
-{
-    emit TitleBarClicked();
 }

@@ -1,6 +1,7 @@
 #include "app/Interface/ov_widgets/ov_widget_3drotation.h"
 
 #include "app/Binding/learnableregistration.h"
+#include "app/Interface/ov_widgets/ov_settingsrow.h"
 #include "app/Interface/ov_widgets/widgeticons.h"
 #include "src/interface/learnablecontrols.h"
 
@@ -19,32 +20,14 @@ OV_Widget_3dRotation::OV_Widget_3dRotation(QWidget* parent) : OV_EffectSubGroupP
     setStyleSheet(QStringLiteral(
         "QPushButton\n{\n\tborder : none;\n\tbackground: transparent;\n\tcolor : #cccccc;\n\tqproperty-iconSize: 16px;\n}\n"));
     setWindowTitle(QStringLiteral("Form"));
-    auto* outer = new QHBoxLayout(this);
-    outer->setObjectName(QStringLiteral("horizontalLayout"));
-    outer->setSpacing(0);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto* column = new QVBoxLayout;
-    column->setObjectName(QStringLiteral("verticalLayout_3"));
-    column->setSpacing(0);
-    column->setContentsMargins(0, -1, 0, -1);
-    outer->addLayout(column);
-    auto* settings = new QWidget(this);
-    settings->setObjectName(QStringLiteral("widget_settingsToHide"));
-    settings->setFixedHeight(22);
-    column->addWidget(settings);
-    auto* row = new QHBoxLayout(settings);
-    row->setObjectName(QStringLiteral("horizontalLayout_2"));
-    row->setSpacing(6);
-    row->setContentsMargins(0, 0, 0, 0);
-    auto* label = new QLabel(QStringLiteral("Axis"), settings);
-    label->setObjectName(QStringLiteral("label_subtitle"));
+    const OV2::SettingsRow r = OV2::buildSettingsRow(this, "verticalLayout_3", 0, 6, QStringLiteral("Axis"));
+    QWidget* settings = r.settings;
+    QHBoxLayout* row = r.row;
+    QLabel* label = r.label;
     label->setFixedWidth(75);
-    label->setStyleSheet(QStringLiteral("font-family: \"Roboto Light\";\nfont-size : 12px;\ncolor: #cccccc;"));
     row->addWidget(label);
     row->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
-    QIcon icon;
-    icon.addFile(QStringLiteral(":/icones/checkbox/checkbox_off_32x32.png"), QSize(), QIcon::Normal, QIcon::Off);
-    icon.addFile(QStringLiteral(":/icones/checkbox/checkbox_on_32x32.png"), QSize(), QIcon::Normal, QIcon::On);
+    const QIcon icon = OV2::checkBoxIcon();
     const char* names[3] = {"xBtn", "yBtn", "zBtn"};
     const char* texts[3] = {"X  ", "Y  ", "Z  "};
     for (int i = 0; i < 3; ++i) {

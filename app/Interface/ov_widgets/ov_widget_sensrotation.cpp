@@ -1,3 +1,4 @@
+#include "app/Interface/ov_widgets/ov_settingsrow.h"
 #include "app/Interface/ov_widgets/ov_widget_sensrotation.h"
 
 #include "app/Binding/learnableregistration.h"
@@ -25,20 +26,13 @@ const char* kSensStyle =
 
 OV2::LearnablePushButton* directionButton(QWidget* parent, const char* name, const char* stem, bool checked)
 {
-    auto* b = new OV2::LearnablePushButton(parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setFixedSize(76, 20);
-    b->setFocusPolicy(Qt::NoFocus);
+    OV2::LearnablePushButton* b = OV2::choiceButton(parent, name, QSize(76, 20), true, checked);
     QIcon icon;
     for (QIcon::Mode mode : {QIcon::Normal, QIcon::Disabled}) {
         icon.addFile(QStringLiteral(":/icones/direction/%1_off.png").arg(QLatin1String(stem)), QSize(), mode, QIcon::Off);
         icon.addFile(QStringLiteral(":/icones/direction/%1_on.png").arg(QLatin1String(stem)), QSize(), mode, QIcon::On);
     }
     b->setIcon(icon);
-    b->setIconSize(QSize(16, 16));
-    b->setCheckable(true);
-    b->setAutoExclusive(true);
-    b->setChecked(checked);
     return b;
 }
 
@@ -55,25 +49,10 @@ OV_Widget_SensRotation::OV_Widget_SensRotation(QWidget* parent) : OV_EffectSubGr
     setMaximumSize(270, 24);
     setStyleSheet(QString::fromLatin1(kSensStyle));
     setWindowTitle(QStringLiteral("Form"));
-    auto* outer = new QHBoxLayout(this);
-    outer->setObjectName(QStringLiteral("horizontalLayout"));
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto* column = new QVBoxLayout;
-    column->setObjectName(QStringLiteral("verticalLayout"));
-    column->setSpacing(0);
-    column->setContentsMargins(0, -1, 0, -1);
-    outer->addLayout(column);
-    auto* settings = new QWidget(this);
-    settings->setObjectName(QStringLiteral("widget_settingsToHide"));
-    settings->setFixedHeight(22);
-    column->addWidget(settings);
-    auto* row = new QHBoxLayout(settings);
-    row->setObjectName(QStringLiteral("horizontalLayout_2"));
-    row->setSpacing(0);
-    row->setContentsMargins(0, 0, 0, 0);
-    auto* label = new QLabel(QStringLiteral("Direction"), settings);
-    label->setObjectName(QStringLiteral("label_subtitle"));
-    label->setStyleSheet(QStringLiteral("font-family: \"Roboto Light\";\nfont-size : 12px;\ncolor: #cccccc;"));
+    const OV2::SettingsRow r = OV2::buildSettingsRow(this, "verticalLayout", -1, 0, QStringLiteral("Direction"));
+    QWidget* settings = r.settings;
+    QHBoxLayout* row = r.row;
+    QLabel* label = r.label;
     m_left = directionButton(settings, "directionLeft", "left", true);
     m_right = directionButton(settings, "directionRight", "right", false);
     row->addWidget(label);

@@ -2,6 +2,7 @@
 
 #include "app/Binding/learnableregistration.h"
 #include "app/Effects/effect.h"
+#include "app/Interface/ov_widgets/ov_settingsrow.h"
 #include "src/interface/learnablecontrols.h"
 
 #include <QHBoxLayout>
@@ -24,15 +25,8 @@ const char* kToggleStyle =
 
 OV2::LearnablePushButton* toggleButton(QWidget* parent, const char* name, const char* text, bool checked)
 {
-    auto* button = new OV2::LearnablePushButton(parent);
-    button->setObjectName(QString::fromLatin1(name));
+    OV2::LearnablePushButton* button = OV2::choiceButton(parent, name, QSize(76, 20), true, checked);
     button->setText(QString::fromLatin1(text));
-    button->setFixedSize(76, 20);
-    button->setFocusPolicy(Qt::NoFocus);
-    button->setIconSize(QSize(16, 16));
-    button->setCheckable(true);
-    button->setAutoExclusive(true);
-    button->setChecked(checked);
     return button;
 }
 
@@ -47,26 +41,10 @@ OV_Widget_textToggle::OV_Widget_textToggle(QWidget* parent) : QWidget(parent)
     setMaximumSize(270, 24);
     setWindowTitle(QStringLiteral("Form"));
     setStyleSheet(QString::fromLatin1(kToggleStyle));
-    auto* outer = new QHBoxLayout(this);
-    outer->setObjectName(QStringLiteral("horizontalLayout"));
-    outer->setSpacing(0);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto* column = new QVBoxLayout;
-    column->setObjectName(QStringLiteral("verticalLayout"));
-    column->setSpacing(0);
-    column->setContentsMargins(0, -1, 0, -1);
-    outer->addLayout(column);
-    auto* settings = new QWidget(this);
-    settings->setObjectName(QStringLiteral("widget_settingsToHide"));
-    settings->setFixedHeight(22);
-    column->addWidget(settings);
-    auto* row = new QHBoxLayout(settings);
-    row->setObjectName(QStringLiteral("horizontalLayout_2"));
-    row->setSpacing(0);
-    row->setContentsMargins(0, 0, 0, 0);
-    m_label = new QLabel(QStringLiteral("subtitle"), settings);
-    m_label->setObjectName(QStringLiteral("label_subtitle"));
-    m_label->setStyleSheet(QStringLiteral("font-family: \"Roboto Light\";\nfont-size : 12px;\ncolor: #cccccc;"));
+    const OV2::SettingsRow r = OV2::buildSettingsRow(this, "verticalLayout", 0, 0, QStringLiteral("subtitle"));
+    QWidget* settings = r.settings;
+    QHBoxLayout* row = r.row;
+    m_label = r.label;
     m_left = toggleButton(settings, "pb_left", "labelLeft", true);
     m_right = toggleButton(settings, "pb_right", "labelRight", false);
     row->addWidget(m_label);

@@ -1,6 +1,7 @@
 #include "app/Interface/ov_widgets/ov_widget_togglethreechoices.h"
 
 #include "app/Binding/learnableregistration.h"
+#include "app/Interface/ov_widgets/ov_settingsrow.h"
 #include "src/interface/learnablecontrols.h"
 
 #include <QHBoxLayout>
@@ -30,26 +31,10 @@ OV_Widget_ToggleThreeChoices::OV_Widget_ToggleThreeChoices(QWidget* parent) : QW
     setMaximumSize(270, 24);
     setWindowTitle(QStringLiteral("Form"));
     setStyleSheet(QString::fromLatin1(kThreeStyle));
-    auto* outer = new QHBoxLayout(this);
-    outer->setObjectName(QStringLiteral("horizontalLayout"));
-    outer->setSpacing(0);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto* column = new QVBoxLayout;
-    column->setObjectName(QStringLiteral("verticalLayout"));
-    column->setSpacing(0);
-    column->setContentsMargins(0, -1, 0, -1);
-    outer->addLayout(column);
-    auto* settings = new QWidget(this);
-    settings->setObjectName(QStringLiteral("widget_settingsToHide"));
-    settings->setFixedHeight(22);
-    column->addWidget(settings);
-    auto* row = new QHBoxLayout(settings);
-    row->setObjectName(QStringLiteral("horizontalLayout_2"));
-    row->setSpacing(0);
-    row->setContentsMargins(0, 0, 0, 0);
-    m_label = new QLabel(QStringLiteral("subtitle"), settings);
-    m_label->setObjectName(QStringLiteral("label_subtitle"));
-    m_label->setStyleSheet(QStringLiteral("font-family: \"Roboto Light\";\nfont-size : 12px;\ncolor: #cccccc;"));
+    const OV2::SettingsRow r = OV2::buildSettingsRow(this, "verticalLayout", 0, 0, QStringLiteral("subtitle"));
+    QWidget* settings = r.settings;
+    QHBoxLayout* row = r.row;
+    m_label = r.label;
     auto* strip = new QWidget(settings);
     strip->setObjectName(QStringLiteral("widget"));
     strip->setFixedSize(156, 20);

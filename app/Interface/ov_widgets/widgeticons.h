@@ -1,8 +1,9 @@
 #pragma once
 
 // The editors' icons (":/icones/lfos/", ":/icones/time-tempo/",
-// ":/icones/arrows/", ":/icones/checkbox/") live in a resource of the
-// library: each editor that shows them registers it before its first use.
+// ":/icones/arrows/", ":/icones/checkbox/", ":/icones/effects_type/",
+// ":/icones/smileys/") live in a resource of the library: each widget that
+// shows them registers it before its first use.
 
 namespace OV2 {
 void initWidgetIcons();

@@ -1,0 +1,117 @@
+#pragma once
+
+// The card shared by the effect mode selectors: a title bar naming the
+// chosen variant (a click folds the card), and a grid of 32 x 32 image
+// buttons of which exactly one is checked. Each selector describes its
+// buttons in a table; the card keeps the chosen mode as an int code.
+//
+// A click that moves the check changes the mode and is one edit (old and
+// new code); a click on the checked button changes nothing. Setters change
+// the mode without an edit. A bound controller clicks the button, so it
+// edits exactly as the user does.
+
+#include "app/Interface/ov_widgets/ov_effectsubgroupproperties.h"
+
+#include <QString>
+
+#include <vector>
+
+class OV_ModeSelectorTitleBar;
+class QFrame;
+
+namespace OV2 {
+class LearnablePushButton;
+
+// Registers the button as a trigger under the command: every bound MIDI,
+// keyboard, OSC (when withOscAddress) or Art-Net input clicks it for 100 ms
+// on the GUI thread, unless it is gone by then.
+void registerLearnableTrigger(LearnablePushButton* button, const QString& command, bool withOscAddress);
+} // namespace OV2
+
+struct ModeButtonSpec
+{
+    const char* name;
+    int row;
+    int column;
+    const char* tooltip;
+    const char* imageStem;
+    int mode;
+    const char* title;
+    // The mode's word in its command name.
+    const char* learnable;
+};
+
+struct ModeSelectorSpec
+{
+    const char* className;
+    const char* frameName;
+    int initialHeight;
+    bool horizontalContent;
+    // Grid spacing (-1: the style's) and whether the grid has margins.
+    int horizontalSpacing;
+    int verticalSpacing;
+    bool gridMargins;
+    bool transparentButtons;
+    bool initialEffectActive;
+    const ModeButtonSpec* buttons;
+    int buttonCount;
+    // Index of the button checked at construction.
+    int initialButton;
+};
+
+class OV_EffectModeSelector : public OV_EffectSubGroupProperties
+{
+    Q_OBJECT
+public:
+    ~OV_EffectModeSelector() override;
+
+    int modeCode() const { return m_mode; }
+    // Selects the button of the code; the title follows and the change is
+    // reported, with no edit. A code without a button is refused with a
+    // warning and the mode stays.
+    bool setModeCode(int code);
+
+    void updateModeTitle() override;
+    void connectControls() override;
+
+    OV2::LearnablePushButton* modeButton(int index) const { return m_buttons[std::size_t(index)]; }
+    OV2::LearnablePushButton* buttonOfMode(int code) const;
+    int buttonCount() const { return int(m_buttons.size()); }
+    OV_ModeSelectorTitleBar* titleBar() const { return m_titleBar; }
+    QWidget* itemContainer() const { return m_itemContainer; }
+    bool isFolded() const;
+    // Index of the checked button in the table, -1 when none.
+    int checkedIndex() const;
+
+public slots:
+    // Whether the selector's effect is switched on: the checked button shows
+    // its "on" image, or its "selected" one while the effect is off.
+    void setCssButtonChecked(bool effectIsActivated);
+    // Folds or unfolds the buttons; the mode stays.
+    void hideOrShowSettings();
+
+protected:
+    OV_EffectModeSelector(const ModeSelectorSpec& spec, QWidget* parent);
+
+    // Each selector's own change and edit signals.
+    virtual void emitModeChanged() = 0;
+    virtual void emitModeEdited(int oldCode, int newCode) = 0;
+
+    // Every button under before + its word + after.
+    void registerModeCommands(const QString& before, const QString& after, bool withOscAddress);
+
+private:
+    void onToggled(int index, bool checked);
+    void onClicked();
+
+    const ModeSelectorSpec& m_spec;
+    std::vector<OV2::LearnablePushButton*> m_buttons;
+    OV_ModeSelectorTitleBar* m_titleBar = nullptr;
+    QFrame* m_line = nullptr;
+    QWidget* m_itemContainer = nullptr;
+    int m_mode = 0;
+    // The mode before the toggle that the click in progress made.
+    int m_modeBeforeClick = 0;
+    bool m_editPending = false;
+    bool m_settingFromCode = false;
+};

@@ -1,0 +1,34 @@
+#pragma once
+
+// What the heads of foldable blocks share: a fold icon and a title. They
+// fold nothing themselves: a mouse release of any button on them emits
+// TitleBarClicked, and the owner shows or hides its block and swaps the
+// icon.
+
+#include <QString>
+#include <QWidget>
+
+class QFrame;
+class QLabel;
+
+class OV_FoldTitleBar : public QWidget
+{
+    Q_OBJECT
+public:
+    void setTitle(const QString& title);
+    QString title() const;
+    // An empty path hides the icon for good; a later path only restyles it.
+    void setIcon(const QString& path);
+    QFrame* iconFrame() const { return m_icon; }
+
+signals:
+    void TitleBarClicked();
+
+protected:
+    // The icon frame and the title label; the subclass lays them out.
+    explicit OV_FoldTitleBar(QWidget* parent);
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+    QFrame* m_icon = nullptr;
+    QLabel* m_title = nullptr;
+};

@@ -1,0 +1,30 @@
+#pragma once
+
+// Chooses the mode of the border effect: Basic, Blinking, Half or Quarter.
+// One of the effect mode selectors: a click that moves the check is one
+// edit with the old and the new value; the setter changes without an edit.
+
+
+#include "app/Interface/ov_widgets/ov_effectmodeselector.h"
+
+class OV_Widget_BorderModes : public OV_EffectModeSelector
+{
+    Q_OBJECT
+public:
+    explicit OV_Widget_BorderModes(QWidget* parent = nullptr);
+
+    int borderMode() const;
+    // A value without a button is refused with a warning.
+    void setBorderMode(int mode);
+    void setLearnableNames(const QString& prefix, bool withOscAddress);
+
+    std::list<int> values() override;
+
+signals:
+    void borderModeChanged();
+    void borderModeEdited(int oldMode, int newMode);
+
+protected:
+    void emitModeChanged() override;
+    void emitModeEdited(int oldCode, int newCode) override;
+};

@@ -1,0 +1,32 @@
+#pragma once
+
+// Chooses the special filling effect (Inside to Mosaic).
+// One of the effect mode selectors: a click that moves the check is one
+// edit with the old and the new value; the setter changes without an edit.
+
+#include "app/Effects/effect.h"
+#include "app/Interface/ov_widgets/ov_effectmodeselector.h"
+
+class OV_Widget_FillSpecial : public OV_EffectModeSelector
+{
+    Q_OBJECT
+public:
+    explicit OV_Widget_FillSpecial(QWidget* parent = nullptr);
+
+    OV2::Effect fillSpecialMode() const;
+    // A value without a button is refused with a warning.
+    void setFillSpecialMode(const OV2::Effect& mode);
+    void setLearnableNames();
+
+    std::list<int> values() override;
+    // Back to Inside, as a setter would: the change is reported, no edit.
+    void reset() override;
+
+signals:
+    void fillSpecialModeChanged();
+    void fillSpecialModeEdited(OV2::Effect oldMode, OV2::Effect newMode);
+
+protected:
+    void emitModeChanged() override;
+    void emitModeEdited(int oldCode, int newCode) override;
+};

@@ -1,0 +1,52 @@
+#include "app/Interface/ov_widgets/ov_widget_linemode.h"
+
+#include <iterator>
+
+namespace {
+
+const ModeButtonSpec kButtons[] = {
+    {"pb_normal", 1, 0, QT_TRANSLATE_NOOP("OV_Widget_LineMode", "Normal"), "outline_line_normal", 0, "Normal", "Normal / Select"},
+    {"pb_boomerang", 1, 2, QT_TRANSLATE_NOOP("OV_Widget_LineMode", "Boomerang"), "outline_line_boomerang", 1, "Boomerang", "Boomerang / Select"},
+    {"pb_yoyo", 1, 3, QT_TRANSLATE_NOOP("OV_Widget_LineMode", "Yoyo"), "outline_line_yoyo", 2, "Yoyo", "Yoyo / Select"},
+};
+
+const ModeSelectorSpec kSpec = {"OV_Widget_LineMode", "frameLineMode", 92, true, 10, 10, true, true, false,
+                                kButtons, int(std::size(kButtons)), 0};
+
+} // namespace
+
+OV_Widget_LineMode::OV_Widget_LineMode(QWidget* parent) : OV_EffectModeSelector(kSpec, parent)
+{
+    setLearnableNames(QStringLiteral("SelectedSeq / SelectedGroup / Outline / Line"), true);
+}
+
+int OV_Widget_LineMode::lineMode() const
+{
+    return modeCode();
+}
+
+void OV_Widget_LineMode::setLineMode(int mode)
+{
+    setModeCode(mode);
+}
+
+void OV_Widget_LineMode::setLearnableNames(const QString& prefix, bool withOscAddress)
+{
+    registerModeCommands(prefix.isEmpty() ? QString() : prefix + QStringLiteral(" / "), QString(), withOscAddress);
+}
+
+std::list<int> OV_Widget_LineMode::values()
+{
+    return {modeCode()};
+}
+
+void OV_Widget_LineMode::emitModeChanged()
+{
+    emit valueChanged();
+    emit lineModeChanged();
+}
+
+void OV_Widget_LineMode::emitModeEdited(int oldCode, int newCode)
+{
+    emit lineModeEdited(oldCode, newCode);
+}

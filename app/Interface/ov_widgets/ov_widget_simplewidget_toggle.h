@@ -1,0 +1,41 @@
+#pragma once
+
+// A foldable section whose head is the speed-mode row: its arrow folds the
+// section and its switch chooses speed or tempo for the section's
+// animation, which the section passes on.
+
+#include "app/Interface/ov_widgets/ov_foldablesection.h"
+
+class OV_Widget_SpeedMode;
+
+class OV_Widget_SimpleWidget_Toggle : public OV_FoldableSection
+{
+    Q_OBJECT
+public:
+    explicit OV_Widget_SimpleWidget_Toggle(QWidget* parent = nullptr);
+
+    // True when the head's tempo button is not checked.
+    bool usesSpeed() const;
+    // Switches the head; with notify the section emits tempoMode, without
+    // it nothing. Never an edit.
+    void setTempoMode(bool useSpeed, bool notify);
+
+    QWidget* addSpeedTempo();
+
+    OV_Widget_SpeedMode* header() const { return m_header; }
+
+signals:
+    // True in tempo mode.
+    void tempoMode(bool tempo);
+    // A click on the head's switch: tempo mode before and after.
+    void tempoModeEdited(bool oldValue, bool newValue);
+
+public slots:
+    void emitTempoMode(bool tempo) { emit tempoMode(tempo); }
+
+protected:
+    void showFoldState(bool folded) override;
+
+private:
+    OV_Widget_SpeedMode* m_header = nullptr;
+};

@@ -1,0 +1,30 @@
+#pragma once
+
+// Chooses the structure effect (Radial Glow to Elastic).
+// One of the effect mode selectors: a click that moves the check is one
+// edit with the old and the new value; the setter changes without an edit.
+
+#include "app/Effects/effect.h"
+#include "app/Interface/ov_widgets/ov_effectmodeselector.h"
+
+class OV_Widget_StructureEffects : public OV_EffectModeSelector
+{
+    Q_OBJECT
+public:
+    explicit OV_Widget_StructureEffects(QWidget* parent = nullptr);
+
+    OV2::Effect structureMode() const;
+    // A value without a button is refused with a warning.
+    void setStructureMode(OV2::Effect mode);
+    void setLearnableNames();
+
+    std::list<int> values() override;
+
+signals:
+    void structureSpecialModeChanged();
+    void structureSpecialModeEdited(OV2::Effect oldMode, OV2::Effect newMode);
+
+protected:
+    void emitModeChanged() override;
+    void emitModeEdited(int oldCode, int newCode) override;
+};
