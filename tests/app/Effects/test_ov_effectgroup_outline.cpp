@@ -14,8 +14,14 @@
 #include "app/Effects/ov_effectgroup_outline.h"
 #include "app/Groups/groupeffectsbackend.h"
 #include "app/Interface/ov_widgets/learnabledoublespinbox.h"
+#include "app/Interface/ov_widgets/ov_foldablesection.h"
+#include "app/Interface/ov_widgets/ov_settingssectiontitlebar.h"
+#include "app/Interface/ov_widgets/ov_widget_simplewidget.h"
+#include "app/Interface/ov_widgets/ov_widget_simplewidget_toggle.h"
+#include "app/Interface/ov_widgets/ov_widget_speedtempo.h"
 #include "app/Interface/ov_widgets/learnablespinbox.h"
 #include "app/Interface/ov_widgets/ov_widget_center.h"
+#include "app/Interface/ov_widgets/ov_widget_color.h"
 #include "app/Interface/ov_widgets/ov_widget_number.h"
 #include "app/Interface/ov_widgets/ov_widget_phase.h"
 #include "app/Interface/ov_widgets/ov_widget_sensrotation.h"
@@ -30,6 +36,7 @@
 #include <QRegularExpression>
 #include <QStackedWidget>
 #include <QTabWidget>
+#include <QSlider>
 #include <QTest>
 
 #include <functional>
@@ -67,6 +74,9 @@ public:
         page->resize(278, 1000);
         page->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get()));
+        // The boxes start folded; the editors are inside.
+        for (OV_FoldableSection* box : page->findChildren<OV_FoldableSection*>())
+            box->setUnfolded(true);
         if (!activate)
             return;
         page->activateWindow();
@@ -81,7 +91,7 @@ public:
         QTest::keyClicks(box, text);
         QTest::keyClick(box, Qt::Key_Return);
     }
-    static void click(QAbstractButton* button)
+    static void click(QWidget* button)
     {
         ASSERT_TRUE(button->isVisible());
         QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, button->rect().center());
@@ -310,16 +320,18 @@ TEST_F(OutlinePageTest, TheSpeedSwitchActsOnTheThreeTimedPagesTogether)
     showPage();
     chooseBorder(Page::Half);
     for (int mode : {Page::Blinking, Page::Half, Page::Quarter})
-        EXPECT_TRUE(borderPage(mode).speedSwitch->isTempoMode());
+        EXPECT_FALSE(borderPage(mode).tempoSpeedBox->usesSpeed());
     EXPECT_FALSE(borderPage(Page::Half).speed->isVisible());
+    EXPECT_TRUE(borderPage(Page::Half).tempoMultiplier->isVisible());
     const std::size_t before = undo->doneCount();
 
-    click(borderPage(Page::Half).speedSwitch->timeButton());
+    click(borderPage(Page::Half).tempoSpeedBox->header()->timeButton());
     EXPECT_EQ(border().speedOrTempo, SpeedMode);
     EXPECT_EQ(undo->doneCount(), before + 1);
     EXPECT_TRUE(borderPage(Page::Half).speed->isVisible());
+    EXPECT_FALSE(borderPage(Page::Half).tempoMultiplier->isVisible());
     for (int mode : {Page::Blinking, Page::Half, Page::Quarter}) {
-        EXPECT_FALSE(borderPage(mode).speedSwitch->isTempoMode()) << mode;
+        EXPECT_TRUE(borderPage(mode).tempoSpeedBox->usesSpeed()) << mode;
         EXPECT_FLOAT_EQ(borderPage(mode).speed->value(), 25.0f) << "the stored speed, read back";
     }
     // In speed mode the speed editor writes the switching frequency.
@@ -329,8 +341,19 @@ TEST_F(OutlinePageTest, TheSpeedSwitchActsOnTheThreeTimedPagesTogether)
     undo->undoLastDoneAction();
     undo->undoLastDoneAction();
     ASSERT_TRUE(spinUntil([&] { return border().speedOrTempo == TempoMode; }));
-    ASSERT_TRUE(spinUntil([&] { return borderPage(Page::Quarter).speedSwitch->isTempoMode(); }));
+    ASSERT_TRUE(spinUntil([&] { return !borderPage(Page::Quarter).tempoSpeedBox->usesSpeed(); }));
     EXPECT_FALSE(borderPage(Page::Half).speed->isVisible());
+    EXPECT_TRUE(borderPage(Page::Half).tempoMultiplier->isVisible());
+
+    // The tempo multiplier: its slider's position 3 is x 0.5, one step.
+    const std::size_t beforeTempo = undo->doneCount();
+    QSlider* slider = borderPage(Page::Half).tempoMultiplier->slider();
+    slider->setSliderDown(true);
+    slider->setValue(3);
+    slider->setSliderDown(false);
+    EXPECT_TRUE(spinUntil([&] { return border().tempoMultiplier == 0.5f; })) << border().tempoMultiplier;
+    EXPECT_FLOAT_EQ(borderPage(Page::Quarter).tempoMultiplier->tempoMultiplier(), 0.5f);
+    EXPECT_EQ(undo->doneCount(), beforeTempo + 1);
 }
 
 // Undo of an LFO bound keeps the range ordered, and the LFO phase alone
@@ -406,6 +429,41 @@ TEST_F(OutlinePageTest, OnlyARealSwitchOfTheEffectWritesAndCounts)
     EXPECT_EQ(stats.values().clicks[1], 1) << "switching off counts nothing";
 }
 
+// Folding a box folds the boxes of its kind on the other pages of its tab.
+TEST_F(OutlinePageTest, BoxesOfAKindFoldTogetherWithinTheirTab)
+{
+    showPage();
+    chooseLine(Page::Yoyo);
+    click(linePage(Page::Yoyo).thicknessBox->titleBar());
+    EXPECT_TRUE(linePage(Page::Yoyo).thicknessBox->isFolded());
+    EXPECT_TRUE(linePage(Page::Normal).thicknessBox->isFolded());
+    EXPECT_TRUE(linePage(Page::Boomerang).thicknessBox->isFolded());
+    EXPECT_FALSE(linePage(Page::Normal).fadeBox->isFolded());
+    EXPECT_FALSE(borderPage(Page::Basic).thicknessBox->isFolded()) << "a border box followed a line box";
+
+    page->tabs()->setCurrentIndex(0);
+    chooseBorder(Page::Blinking);
+    borderPage(Page::Blinking).tempoSpeedBox->hideOrShowSettings();
+    for (int mode : {Page::Blinking, Page::Half, Page::Quarter})
+        EXPECT_TRUE(borderPage(mode).tempoSpeedBox->isFolded()) << mode;
+    EXPECT_FALSE(borderPage(Page::Half).duplicationsBox->isFolded());
+}
+
+// The colour editors of a tab write the effect's one colour and show it.
+TEST_F(OutlinePageTest, TheColourEditorsWriteAndShowTheEffectsColour)
+{
+    effects->setLineColor(glm::vec4(0.0f, 1.0f, 0.0f, 1.0f));
+    showPage();
+    chooseLine(Page::Boomerang);
+    EXPECT_EQ(linePage(Page::Boomerang).color->value(), glm::vec4(0.0f, 1.0f, 0.0f, 1.0f));
+    page->tabs()->setCurrentIndex(0);
+    borderPage(Page::Basic).color->setValue(glm::vec4(1.0f, 0.0f, 0.0f, 1.0f));
+    EXPECT_TRUE(spinUntil([&] {
+        return anyCast<glm::vec4>(border().color.value()) == glm::vec4(1.0f, 0.0f, 0.0f, 1.0f);
+    }));
+    EXPECT_EQ(borderPage(Page::Quarter).color->value(), glm::vec4(1.0f, 0.0f, 0.0f, 1.0f));
+}
+
 TEST_F(OutlinePageTest, TheTutorialFindsTheLineDuplicationsBoxesByName)
 {
     page = std::make_unique<OV_EffectGroup_Outline>();
@@ -426,8 +484,9 @@ TEST_F(OutlinePageTest, EveryEditorRegistersItsLearnNameInOrder)
     page = std::make_unique<OV_EffectGroup_Outline>();
     setLearnableOscCommandAdder({});
 
-    enum Kind { Sliders, Number, Phase, Toggle, Direction, Centre };
+    enum Kind { Colour, Sliders, Number, Phase, Toggle, Direction, Centre };
     const std::map<Kind, QStringList> words{
+        {Colour, {"Color Tempo Mult."}},
         {Sliders, {"Value", "LFO Min", "LFO Max", "LFO Phase", "LFO Tempo", "LFO Speed", "LFO Mode"}},
         {Number, {"Number", "Multiplier"}},
         {Phase, {"Value"}},
@@ -437,31 +496,31 @@ TEST_F(OutlinePageTest, EveryEditorRegistersItsLearnNameInOrder)
     const QString L = QStringLiteral("SelectedSeq / SelectedGroup / Outline / Line / ");
     const QString B = QStringLiteral("SelectedSeq / SelectedGroup / Outline / Border / ");
     const std::vector<std::pair<QString, Kind>> golden{
-        {L + "Normal / Thickness", Sliders}, {L + "Normal / Fade", Sliders}, {L + "Normal / Dash", Number},
+        {L + "Normal / Color", Colour}, {L + "Normal / Thickness", Sliders}, {L + "Normal / Fade", Sliders}, {L + "Normal / Dash", Number},
         {L + "Normal / Speed", Sliders}, {L + "Normal / Length", Sliders}, {L + "Normal / Duplication", Number},
         {L + "Normal / Duplication / InnerOffset", Phase}, {L + "Normal / Speed / PhaseOffset", Phase},
         {L + "Normal / Depth", Sliders}, {L + "Normal / Perspective", Toggle}, {L + "Normal", Direction},
         {L + "Normal", Centre},
-        {L + "Boomerang / Thickness", Sliders}, {L + "Boomerang / Fade", Sliders}, {L + "Boomerang / Speed", Sliders},
+        {L + "Boomerang / Color", Colour}, {L + "Boomerang / Thickness", Sliders}, {L + "Boomerang / Fade", Sliders}, {L + "Boomerang / Speed", Sliders},
         {L + "Boomerang / Duplication", Number}, {L + "Boomerang / Duplication / InnerOffset", Phase},
         {L + "Boomerang / Speed / PhaseOffset", Phase}, {L + "Boomerang / Length", Sliders},
         {L + "Boomerang / Depth", Sliders}, {L + "Boomerang / Perspective", Toggle}, {L + "Boomerang", Direction},
         {L + "Boomerang", Centre},
-        {L + "Yoyo / Thickness", Sliders}, {L + "Yoyo / Fade", Sliders}, {L + "Yoyo / Speed", Sliders},
+        {L + "Yoyo / Color", Colour}, {L + "Yoyo / Thickness", Sliders}, {L + "Yoyo / Fade", Sliders}, {L + "Yoyo / Speed", Sliders},
         {L + "Yoyo / Duplication", Number}, {L + "Yoyo / Duplication / InnerOffset", Phase},
         {L + "Yoyo / Speed / PhaseOffset", Phase}, {L + "Yoyo / Depth", Sliders}, {L + "Yoyo / Perspective", Toggle},
         {L + "Yoyo", Direction}, {L + "Yoyo", Centre},
-        {B + "Basic / Thickness", Sliders}, {L + "Basic / Duplication", Number}, {B + "Basic / Depth", Sliders},
+        {B + "Basic / Color", Colour}, {B + "Basic / Thickness", Sliders}, {L + "Basic / Duplication", Number}, {B + "Basic / Depth", Sliders},
         {B + "Basic / Perspective", Toggle}, {B + "Basic", Centre},
-        {B + "Blinking / Thickness", Sliders}, {L + "Blinking / Duplication", Number},
+        {B + "Blinking / Color", Colour}, {B + "Blinking / Thickness", Sliders}, {L + "Blinking / Duplication", Number},
         {L + "Blinking / Duplication / InnerOffset", Phase}, {L + "Blinking / Speed / PhaseOffset", Phase},
         {B + "Blinking / Speed", Sliders}, {B + "Blinking / Depth", Sliders}, {B + "Blinking / Perspective", Toggle},
         {B + "Blinking", Centre},
-        {B + "Half / Thickness", Sliders}, {L + "Half / Duplication", Number},
+        {B + "Half / Color", Colour}, {B + "Half / Thickness", Sliders}, {L + "Half / Duplication", Number},
         {L + "Half / Duplication / InnerOffset", Phase}, {L + "Half / Speed / PhaseOffset", Phase},
         {B + "Half / Speed", Sliders}, {B + "Half / Depth", Sliders}, {B + "Half / Perspective", Toggle},
         {B + "Half", Centre},
-        {B + "Quarter / Thickness", Sliders}, {L + "Quarter / Duplication", Number},
+        {B + "Quarter / Color", Colour}, {B + "Quarter / Thickness", Sliders}, {L + "Quarter / Duplication", Number},
         {L + "Quarter / Duplication / InnerOffset", Phase}, {L + "Quarter / Speed / PhaseOffset", Phase},
         {B + "Quarter / Speed", Sliders}, {B + "Quarter / Depth", Sliders}, {B + "Quarter / Perspective", Toggle},
         {B + "Quarter", Centre}};
@@ -478,7 +537,9 @@ TEST_F(OutlinePageTest, EveryEditorRegistersItsLearnNameInOrder)
     QStringList seen;
     std::vector<int> order;
     for (const QString& full : registered) {
-        if (!full.startsWith(QStringLiteral("SelectedSeq / SelectedGroup / Outline / ")))
+        // The mode selectors name their own buttons ("... / Select").
+        if (!full.startsWith(QStringLiteral("SelectedSeq / SelectedGroup / Outline / ")) ||
+            full.endsWith(QStringLiteral(" / Select")))
             continue;
         seen << full;
         const auto it = owner.find(full);
