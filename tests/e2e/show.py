@@ -77,8 +77,8 @@ ZOOM_FIELD_AT = (900, 35)
 SOURCES_ADD_FROM_BOTTOM_RIGHT = (23, 173)
 EFFECTS_BUTTON_FROM_TOP_RIGHT = (41, 7)            # "Effects", in the menu bar's right corner
 EFFECTS_PANEL_WHEEL_FROM_BOTTOM_RIGHT = (206, 179) # over the category rows of the Group Effects panel
-BORDER_MODES_FROM_BOTTOM_RIGHT = (298, 65, 264, 30)  # the border's mode buttons, the panel scrolled to its end
-BORDER_HALF_FROM_BOTTOM_RIGHT = (137, 50)
+BORDER_MODES_FROM_BOTTOM_RIGHT = (270, 52, 212, 32)  # the border's mode buttons, the panel scrolled to its end
+BORDER_HALF_FROM_BOTTOM_RIGHT = (137, 36)
 
 CONTROLLERS_MIDI, CONTROLLERS_OSC = 0, 1    # rows of the Tools menu
 CHECK_FOR_UPDATES_OK_AT = 0.77    # the message's Ok button, from its top

@@ -37,6 +37,8 @@
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QSlider>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QTest>
 
 #include <functional>
@@ -95,6 +97,27 @@ public:
     {
         ASSERT_TRUE(button->isVisible());
         QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, button->rect().center());
+    }
+    // One left click on a slider's groove where the handle of `position`
+    // sits, as a person clicks: styles that jump to the click go there, the
+    // others step once towards it.
+    static void clickSliderAt(QSlider* slider, int position)
+    {
+        ASSERT_TRUE(slider->isVisible());
+        QStyleOptionSlider option;
+        option.initFrom(slider);
+        option.orientation = slider->orientation();
+        option.minimum = slider->minimum();
+        option.maximum = slider->maximum();
+        option.sliderPosition = position;
+        option.sliderValue = position;
+        option.upsideDown = slider->orientation() == Qt::Horizontal
+                                ? slider->invertedAppearance() != (slider->layoutDirection() == Qt::RightToLeft)
+                                : !slider->invertedAppearance();
+        option.subControls = QStyle::SC_All;
+        const QRect handle =
+            slider->style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, slider);
+        QTest::mouseClick(slider, Qt::LeftButton, Qt::NoModifier, handle.center());
     }
     BorderEffectParameters& border() const { return effects->border(); }
     LineEffectParameters& line() const { return effects->line(); }
@@ -345,15 +368,19 @@ TEST_F(OutlinePageTest, TheSpeedSwitchActsOnTheThreeTimedPagesTogether)
     EXPECT_FALSE(borderPage(Page::Half).speed->isVisible());
     EXPECT_TRUE(borderPage(Page::Half).tempoMultiplier->isVisible());
 
-    // The tempo multiplier: its slider's position 3 is x 0.5, one step.
+    // The tempo multiplier: a click on its slider's groove at position 3,
+    // x 0.5, is one step; its undo shows x 1 on the three pages again.
     const std::size_t beforeTempo = undo->doneCount();
     QSlider* slider = borderPage(Page::Half).tempoMultiplier->slider();
-    slider->setSliderDown(true);
-    slider->setValue(3);
-    slider->setSliderDown(false);
-    EXPECT_TRUE(spinUntil([&] { return border().tempoMultiplier == 0.5f; })) << border().tempoMultiplier;
+    clickSliderAt(slider, 3);
+    ASSERT_TRUE(spinUntil([&] { return border().tempoMultiplier == 0.5f; })) << border().tempoMultiplier;
     EXPECT_FLOAT_EQ(borderPage(Page::Quarter).tempoMultiplier->tempoMultiplier(), 0.5f);
     EXPECT_EQ(undo->doneCount(), beforeTempo + 1);
+    undo->undoLastDoneAction();
+    ASSERT_TRUE(spinUntil([&] { return border().tempoMultiplier == 1.0f; })) << border().tempoMultiplier;
+    for (int mode : {Page::Blinking, Page::Half, Page::Quarter})
+        EXPECT_FLOAT_EQ(borderPage(mode).tempoMultiplier->tempoMultiplier(), 1.0f) << mode;
+    EXPECT_EQ(undo->doneCount(), beforeTempo);
 }
 
 // Undo of an LFO bound keeps the range ordered, and the LFO phase alone
@@ -391,6 +418,64 @@ TEST_F(OutlinePageTest, LfoEditsKeepTheirRangeOrderedAndThePhaseIsRecorded)
     EXPECT_EQ(undo->doneCount(), beforePhase + 1);
     undo->undoLastDoneAction();
     ASSERT_TRUE(spinUntil([&] { return std::abs(border().depth.phase()) < 1e-5f; }));
+}
+
+// The inner offset of the duplications typed on Half is one step; its undo
+// brings the stored offset and the three timed pages' editors back.
+TEST_F(OutlinePageTest, TheInnerOffsetIsOneStepShownBackOnItsPages)
+{
+    showPage();
+    chooseBorder(Page::Half);
+    const float stored = border().innerOffset;
+    const int shown = borderPage(Page::Quarter).innerOffset->sliderPositionFromSpinBox();
+    const std::size_t before = undo->doneCount();
+    // The box reads the offset as a fraction of the shape's outline.
+    type(borderPage(Page::Half).innerOffset->spinBox(), "0.25");
+    ASSERT_TRUE(spinUntil([&] { return std::abs(border().innerOffset - 0.25f) < 1e-5f; })) << border().innerOffset;
+    EXPECT_EQ(undo->doneCount(), before + 1);
+    EXPECT_EQ(borderPage(Page::Blinking).innerOffset->sliderPositionFromSpinBox(), 25);
+
+    undo->undoLastDoneAction();
+    ASSERT_TRUE(spinUntil([&] { return std::abs(border().innerOffset - stored) < 1e-5f; })) << border().innerOffset;
+    for (int mode : {Page::Blinking, Page::Half, Page::Quarter})
+        EXPECT_TRUE(spinUntil([&] { return borderPage(mode).innerOffset->sliderPositionFromSpinBox() == shown; }))
+            << mode;
+    undo->redoLastUndoneAction();
+    EXPECT_TRUE(spinUntil([&] { return std::abs(border().innerOffset - 0.25f) < 1e-5f; })) << border().innerOffset;
+}
+
+// The colour's LFO timing: the switch to speed and the speed typed are one
+// step each; undone in turn they bring the stored speed and mode back.
+TEST_F(OutlinePageTest, TheColourLfoTimingEditsAreUndoneInTurn)
+{
+    showPage();
+    OV_Widget_Color* color = borderPage(Page::Basic).color;
+    color->setParameterAnimationMode(2);
+    settle();
+    if (!color->isTempoMode())
+        color->setTempoMode(true);
+    ASSERT_TRUE(spinUntil([&] { return border().color.timeMode() == TempoMode; }));
+    const float frequency = border().color.frequency();
+    const std::size_t before = undo->doneCount();
+
+    click(color->timeButton());
+    ASSERT_TRUE(spinUntil([&] { return border().color.timeMode() == SpeedMode; }));
+    EXPECT_EQ(undo->doneCount(), before + 1);
+    type(color->speedBox(), "40");
+    ASSERT_TRUE(spinUntil([&] { return std::abs(border().color.frequency() - 4.0f) < 1e-5f; }))
+        << border().color.frequency();
+    EXPECT_EQ(undo->doneCount(), before + 2);
+    EXPECT_FLOAT_EQ(borderPage(Page::Quarter).color->frequency(), 4.0f);
+
+    undo->undoLastDoneAction();
+    ASSERT_TRUE(spinUntil([&] { return std::abs(border().color.frequency() - frequency) < 1e-5f; }))
+        << border().color.frequency();
+    EXPECT_TRUE(spinUntil([&] { return std::abs(color->frequency() - frequency) < 1e-5f; })) << color->frequency();
+    EXPECT_EQ(border().color.timeMode(), SpeedMode);
+    undo->undoLastDoneAction();
+    ASSERT_TRUE(spinUntil([&] { return border().color.timeMode() == TempoMode; }));
+    EXPECT_TRUE(spinUntil([&] { return color->isTempoMode(); }));
+    EXPECT_EQ(undo->doneCount(), before);
 }
 
 // Slots called by something other than their editor change nothing.
