@@ -6,20 +6,27 @@
 #include "app/Effects/lineeffectparameters.h"
 #include "app/Groups/groupcontent.h"
 #include "app/Groups/groupeffectsbackend.h"
+#include "app/Interface/ov_widgets/ov_foldablesection.h"
+#include "app/Interface/ov_widgets/ov_widget_bordermodes.h"
 #include "app/Interface/ov_widgets/ov_widget_center.h"
+#include "app/Interface/ov_widgets/ov_widget_color.h"
+#include "app/Interface/ov_widgets/ov_widget_linemode.h"
 #include "app/Interface/ov_widgets/ov_widget_number.h"
 #include "app/Interface/ov_widgets/ov_widget_phase.h"
 #include "app/Interface/ov_widgets/ov_widget_sensrotation.h"
+#include "app/Interface/ov_widgets/ov_widget_simplewidget.h"
+#include "app/Interface/ov_widgets/ov_widget_simplewidget_toggle.h"
 #include "app/Interface/ov_widgets/ov_widget_slidersmode.h"
 #include "app/Interface/ov_widgets/ov_widget_speedmode.h"
+#include "app/Interface/ov_widgets/ov_widget_speedtempo.h"
 #include "app/Interface/ov_widgets/ov_widget_texttoggle.h"
-#include "app/mainwindow.h"
+#include "app/globalaccessors.h"
 #include "app/sequences/sequencemanager.h"
 #include "app/stats/ov_stats.h"
 #include "src/core/base/anyvalue.h"
+#include "src/interface/learnablecontrols.h"
 #include "src/core/base/ovcheck.h"
 
-#include <QButtonGroup>
 #include <QDebug>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -64,16 +71,18 @@ const QString kPrefix = QStringLiteral("SelectedSeq / SelectedGroup / Outline");
 
 struct ModeInfo
 {
-    const char* name;   // learn word and selector text
-    const char* page;   // the stack page's object name
-    const char* button; // the selector button's object name
+    const char* name; // the learn word
+    const char* page; // the stack page's object name
 };
-const std::array<ModeInfo, 4> kBorderModes{{{"Basic", "basic", "pb_normal"},
-                                            {"Blinking", "blinking", "pb_altern"},
-                                            {"Half", "half", "pb_oneOutOfTwo"},
-                                            {"Quarter", "quarter", "pb_oneOutOfFour"}}};
-const std::array<ModeInfo, 3> kLineModes{
-    {{"Normal", "normal", "pb_normal"}, {"Boomerang", "boomerang", "pb_boomerang"}, {"Yoyo", "yoyo", "pb_yoyo"}}};
+const std::array<ModeInfo, 4> kBorderModes{
+    {{"Basic", "basic"}, {"Blinking", "blinking"}, {"Half", "half"}, {"Quarter", "quarter"}}};
+const std::array<ModeInfo, 3> kLineModes{{{"Normal", "normal"}, {"Boomerang", "boomerang"}, {"Yoyo", "yoyo"}}};
+
+// The box kinds that fold together across the pages of a tab.
+enum FoldKind {
+    BorderColor, BorderThickness, BorderTempoSpeed, BorderPath, BorderDuplications, BorderDepth,
+    LineColor, LineThickness, LineFade, LineLineLength, LineSpeed, LinePath, LineDuplications, LineDepth,
+};
 
 AnimableEffectParameter& borderThickness(GroupEffectsBackend& e) { return e.border().thickness; }
 AnimableEffectParameter& borderSpeed(GroupEffectsBackend& e) { return e.border().speed; }
@@ -188,8 +197,8 @@ void OV_EffectGroup_Outline::setupUi()
     verticalLayout_12->addWidget(tabWidget_outline);
 
     // One tab: a scroll area over the mode selector and the stack of pages.
-    auto makeTab = [this](const QString& name, const QString& key, QScrollArea*& scroll, QWidget*& selector,
-                          QStackedWidget*& stack, const auto& modes, auto& layouts, QButtonGroup*& buttons) {
+    auto makeTab = [this](const QString& name, const QString& key, QScrollArea*& scroll, QWidget* selector,
+                          QStackedWidget*& stack, const auto& modes, auto& layouts) {
         auto* tab = new QWidget(tabWidget_outline);
         tab->setObjectName(name);
         auto* tabLayout = new QVBoxLayout(tab);
@@ -212,13 +221,8 @@ void OV_EffectGroup_Outline::setupUi()
         contentsLayout->addWidget(content);
         auto* column = new QVBoxLayout(content);
         column->setContentsMargins(0, 0, 0, 9);
-        std::vector<const char*> names, objects;
-        for (const ModeInfo& mode : modes) {
-            names.push_back(mode.name);
-            objects.push_back(mode.button);
-        }
-        selector = addModeSelector(content, QStringLiteral("widget_") + key + QStringLiteral("Mode"), names, objects,
-                                   &buttons);
+        selector->setParent(content);
+        selector->setObjectName(QStringLiteral("widget_") + key + QStringLiteral("Mode"));
         column->addWidget(selector);
         stack = new QStackedWidget(content);
         stack->setObjectName(QStringLiteral("stackedWidget_") + key);
@@ -236,91 +240,57 @@ void OV_EffectGroup_Outline::setupUi()
         scroll->setWidget(contents);
         tabWidget_outline->addTab(tab, tabIcon(tabWidget_outline->count(), false), name);
     };
+    widget_borderMode = new OV_Widget_BorderModes;
+    widget_lineMode = new OV_Widget_LineMode;
     makeTab(QStringLiteral("Border"), QStringLiteral("border"), scrollArea_border, widget_borderMode,
-            stackedWidget_border, kBorderModes, m_borderLayouts, m_borderModes);
+            stackedWidget_border, kBorderModes, m_borderLayouts);
     makeTab(QStringLiteral("Line"), QStringLiteral("line"), scrollArea_line, widget_lineMode, stackedWidget_line,
-            kLineModes, m_lineLayouts, m_lineModes);
+            kLineModes, m_lineLayouts);
     for (std::size_t i = 0; i < m_border.size(); ++i)
         m_border[i].page = stackedWidget_border->widget(int(i));
     for (std::size_t i = 0; i < m_line.size(); ++i)
         m_line[i].page = stackedWidget_line->widget(int(i));
 }
 
-QWidget* OV_EffectGroup_Outline::addModeSelector(QWidget* parent, const QString& objectName,
-                                                 const std::vector<const char*>& names,
-                                                 const std::vector<const char*>& buttons, QButtonGroup** group)
+OV_Widget_SimpleWidget* OV_EffectGroup_Outline::addBox(QWidget* page, const QString& objectName,
+                                                       const QString& title, int kind)
 {
-    auto* selector = new QWidget(parent);
-    selector->setObjectName(objectName);
-    auto* row = new QHBoxLayout(selector);
-    row->setContentsMargins(4, 6, 4, 6);
-    row->setSpacing(2);
-    *group = new QButtonGroup(selector);
-    (*group)->setExclusive(true);
-    for (std::size_t i = 0; i < names.size(); ++i) {
-        auto* button = new QPushButton(tr(names[i]), selector);
-        button->setObjectName(QString::fromLatin1(buttons[i]));
-        button->setCheckable(true);
-        button->setStyleSheet(QStringLiteral("QPushButton { background: #2a2a2a; color: #c4c4c4; border: none;"
-                                             " padding: 4px 2px; }"
-                                             "QPushButton:checked { background: #5a5a5a; color: white; }"));
-        (*group)->addButton(button, int(i));
-        row->addWidget(button);
-    }
-    (*group)->button(0)->setChecked(true);
-    return selector;
-}
-
-OV_EffectGroup_Outline::Box OV_EffectGroup_Outline::addBox(QWidget* page, const QString& objectName,
-                                                           const QString& title)
-{
-    Box box;
-    box.widget = new QWidget(page);
-    box.widget->setObjectName(objectName);
-    auto* column = new QVBoxLayout(box.widget);
-    column->setContentsMargins(4, 2, 4, 2);
-    column->setSpacing(2);
-    if (!title.isEmpty()) {
-        auto* label = new QLabel(title, box.widget);
-        label->setObjectName(QStringLiteral("title"));
-        label->setStyleSheet(QStringLiteral("color: #e0e0e0; font-weight: bold;"));
-        column->addWidget(label);
-    }
-    box.content = column;
-    page->layout()->addWidget(box.widget);
+    auto* box = new OV_Widget_SimpleWidget(page);
+    box->setObjectName(objectName);
+    if (!title.isEmpty())
+        box->setTitle(title);
+    page->layout()->addWidget(box);
+    registerBox(box, objectName, kind);
     return box;
 }
 
-OV_Widget_SlidersMode* OV_EffectGroup_Outline::addSliders(Box& box, const SlidersKind& kind)
+// The box's fold signal goes to the slot named after the box.
+void OV_EffectGroup_Outline::registerBox(OV_FoldableSection* box, const QString& objectName, int kind)
 {
-    auto* control = new OV_Widget_SlidersMode(box.widget);
-    control->setRange(0, 100);
-    control->setValues(kind.value, kind.lfoMin, kind.lfoMax);
-    box.content->addWidget(control);
-    return control;
+    m_boxes.emplace_back(box, kind);
+    const QByteArray slot =
+        "1onwidget_" + objectName.mid(int(qstrlen("widget_"))).toLatin1() + "ValueChanged(bool)";
+    connect(box, SIGNAL(foldOrUnfold(bool)), this, slot.constData());
 }
 
-OV_Widget_Phase* OV_EffectGroup_Outline::addPhase(Box& box, const QString& label)
+OV_Widget_SlidersMode* OV_EffectGroup_Outline::addSliders(OV_FoldableSection* box, const SlidersKind& kind)
 {
-    auto* control = new OV_Widget_Phase(box.widget);
+    return qobject_cast<OV_Widget_SlidersMode*>(
+        box->addSlidersMode(0, 100, int(kind.value), int(kind.lfoMin), int(kind.lfoMax)));
+}
+
+OV_Widget_Phase* OV_EffectGroup_Outline::addPhase(OV_FoldableSection* box, const QString& label)
+{
+    auto* control = qobject_cast<OV_Widget_Phase*>(box->addPhase());
     if (!label.isEmpty())
         control->setLabel(label);
-    box.content->addWidget(control);
     return control;
 }
 
-OV_Widget_Number* OV_EffectGroup_Outline::addNumber(Box& box, const QString& title, int minimum, int maximum,
-                                                    int value)
+OV_Widget_Number* OV_EffectGroup_Outline::addNumber(OV_Widget_SimpleWidget* box, const QString& title, int minimum,
+                                                    int maximum, int value)
 {
-    auto* control = new OV_Widget_Number(box.widget);
-    control->setLabel(title);
-    control->setMultiplierEnabled(false);
-    control->setMinimum(minimum);
-    control->setMaximum(maximum);
-    control->setMultiplierRange(1, 1);
-    control->setValue(value);
-    box.content->addWidget(control);
-    return control;
+    return qobject_cast<OV_Widget_Number*>(box->addNumber(title, false, minimum, maximum, value, 1, 1, 1));
 }
 
 // ---- Construction and wiring
@@ -332,23 +302,18 @@ void OV_EffectGroup_Outline::setupControls()
     for (int mode = Basic; mode <= Quarter; ++mode)
         setupBorderPage(mode);
 
-    connect(m_lineModes, &QButtonGroup::idClicked, this, [this](int mode) {
-        const int before = m_lineModeShown;
-        if (mode == before)
-            return;
-        onLineModeChanged();
-        OV2::recordEffectEdit<QButtonGroup, int>(
-            m_lineModes, &refreshing, [](GroupEffectsBackend& e, int v) { e.setLineMode(v); },
-            [this](QButtonGroup& group, int v) { setModeButton(&group, v); }, before, mode);
+    connect(widget_lineMode, &OV_Widget_LineMode::lineModeChanged, this, &OV_EffectGroup_Outline::onLineModeChanged);
+    connect(widget_lineMode, &OV_Widget_LineMode::lineModeEdited, this, [this](int before, int after) {
+        OV2::recordEffectEdit<OV_Widget_LineMode, int>(
+            widget_lineMode, &refreshing, [](GroupEffectsBackend& e, int v) { e.setLineMode(v); },
+            [this](OV_Widget_LineMode&, int v) { showLineMode(v); }, before, after);
     });
-    connect(m_borderModes, &QButtonGroup::idClicked, this, [this](int mode) {
-        const int before = m_borderModeShown;
-        if (mode == before)
-            return;
-        onBorderModeChanged();
-        OV2::recordEffectEdit<QButtonGroup, int>(
-            m_borderModes, &refreshing, [](GroupEffectsBackend& e, int v) { e.setBorderMode(v); },
-            [this](QButtonGroup& group, int v) { setModeButton(&group, v); }, before, mode);
+    connect(widget_borderMode, &OV_Widget_BorderModes::borderModeChanged, this,
+            &OV_EffectGroup_Outline::onBorderModeChanged);
+    connect(widget_borderMode, &OV_Widget_BorderModes::borderModeEdited, this, [this](int before, int after) {
+        OV2::recordEffectEdit<OV_Widget_BorderModes, int>(
+            widget_borderMode, &refreshing, [](GroupEffectsBackend& e, int v) { e.setBorderMode(v); },
+            [this](OV_Widget_BorderModes&, int v) { showBorderMode(v); }, before, after);
     });
     setupControlsGroups();
 }
@@ -491,18 +456,21 @@ void OV_EffectGroup_Outline::setupLinePage(int mode)
     const QString stem = QStringLiteral("widget_line") + name;
     bool* flag = &refreshing;
 
-    p.colorBox = addBox(p.page, stem + QStringLiteral("ColorCategory"), tr("Color"));
-    p.thicknessBox = addBox(p.page, stem + QStringLiteral("ThicknessCategory"), tr("Thickness"));
-    p.fadeBox = addBox(p.page, stem + QStringLiteral("FadeCategory"), tr("Fade"));
+    p.colorBox = addBox(p.page, stem + QStringLiteral("ColorCategory"), tr("Color"), LineColor);
+    p.thicknessBox = addBox(p.page, stem + QStringLiteral("ThicknessCategory"), tr("Thickness"), LineThickness);
+    p.fadeBox = addBox(p.page, stem + QStringLiteral("FadeCategory"), tr("Fade"), LineFade);
     if (mode != Yoyo)
-        p.lineLengthBox = addBox(p.page, stem + QStringLiteral("LineLengthCategory"), tr("Length"));
-    p.speedBox = addBox(p.page, stem + QStringLiteral("SpeedCategory"), tr("Speed"));
-    p.duplicationsBox = addBox(p.page, stem + QStringLiteral("DuplicationsCategory"), tr("Duplications"));
-    p.depthBox = addBox(p.page, stem + QStringLiteral("DepthCategory"), tr("Depth"));
-    p.pathBox = addBox(p.page, stem + QStringLiteral("PathCategory"), tr("Path"));
+        p.lineLengthBox = addBox(p.page, stem + QStringLiteral("LineLengthCategory"), tr("Length"), LineLineLength);
+    p.speedBox = addBox(p.page, stem + QStringLiteral("SpeedCategory"), tr("Speed"), LineSpeed);
+    p.duplicationsBox =
+        addBox(p.page, stem + QStringLiteral("DuplicationsCategory"), tr("Duplications"), LineDuplications);
+    p.depthBox = addBox(p.page, stem + QStringLiteral("DepthCategory"), tr("Depth"), LineDepth);
+    p.pathBox = addBox(p.page, stem + QStringLiteral("PathCategory"), tr("Path"), LinePath);
     // The tutorial finds the visible one by these names.
-    p.duplicationsBox.widget->setObjectName(QStringLiteral("Line") + name + QStringLiteral("Duplications"));
-    p.colorBox.widget->hide();
+    p.duplicationsBox->setObjectName(QStringLiteral("Line") + name + QStringLiteral("Duplications"));
+
+    p.color = new OV_Widget_Color(p.colorBox);
+    p.colorBox->settingsFrame()->layout()->addWidget(p.color);
 
     p.thickness = addSliders(p.thicknessBox, kLineThickness);
     p.fade = addSliders(p.fadeBox, kLineFade);
@@ -515,15 +483,12 @@ void OV_EffectGroup_Outline::setupLinePage(int mode)
     p.duplication = addNumber(p.duplicationsBox, tr("Number"), 0, 30, 0);
     p.innerOffset = addPhase(p.duplicationsBox, tr("Inner Offset"));
     p.depth = addSliders(p.depthBox, kLineDepth);
-    p.perspective = new OV_Widget_textToggle(p.depthBox.widget);
-    p.perspective->setLabel(tr("Perspective"));
-    p.perspective->setTexts(QStringLiteral("Scale stroke"), QStringLiteral("None"));
-    p.depthBox.content->addWidget(p.perspective);
-    p.direction = new OV_Widget_SensRotation(p.pathBox.widget);
-    p.pathBox.content->addWidget(p.direction);
-    p.center = new OV_Widget_Center(p.pathBox.widget);
-    p.pathBox.content->addWidget(p.center);
+    p.perspective = qobject_cast<OV_Widget_textToggle*>(
+        p.depthBox->addTextToggle(tr("Perspective"), QStringLiteral("Scale stroke"), QStringLiteral("None")));
+    p.direction = qobject_cast<OV_Widget_SensRotation*>(p.pathBox->addSensRotation());
+    p.center = qobject_cast<OV_Widget_Center*>(p.pathBox->addCenter());
 
+    wireColor(p.color, false);
     wireSliders(p.thickness, kLineThickness);
     wireSliders(p.fade, kLineFade);
     if (p.length)
@@ -597,35 +562,39 @@ void OV_EffectGroup_Outline::setupBorderPage(int mode)
     const bool timed = mode != Basic;
     bool* flag = &refreshing;
 
-    p.colorBox = addBox(p.page, stem + QStringLiteral("ColorCategory"), tr("Color"));
-    p.thicknessBox = addBox(p.page, stem + QStringLiteral("ThicknessCategory"), tr("Thickness"));
+    p.colorBox = addBox(p.page, stem + QStringLiteral("ColorCategory"), tr("Color"), BorderColor);
+    p.thicknessBox = addBox(p.page, stem + QStringLiteral("ThicknessCategory"), tr("Thickness"), BorderThickness);
     if (timed) {
-        p.tempoSpeedBox = addBox(p.page, stem + QStringLiteral("TempoSpeedCategory"), QString());
-        p.speedSwitch = new OV_Widget_SpeedMode(p.tempoSpeedBox.widget);
-        p.tempoSpeedBox.content->addWidget(p.speedSwitch);
+        const QString boxName = stem + QStringLiteral("TempoSpeedCategory");
+        p.tempoSpeedBox = new OV_Widget_SimpleWidget_Toggle(p.page);
+        p.tempoSpeedBox->setObjectName(boxName);
+        p.page->layout()->addWidget(p.tempoSpeedBox);
+        registerBox(p.tempoSpeedBox, boxName, BorderTempoSpeed);
     }
-    p.duplicationsBox = addBox(p.page, stem + QStringLiteral("DuplicationsCategory"), tr("Duplications"));
-    p.depthBox = addBox(p.page, stem + QStringLiteral("DepthCategory"), tr("Depth"));
-    p.pathBox = addBox(p.page, stem + QStringLiteral("PathCategory"), tr("Path"));
-    p.colorBox.widget->hide();
+    p.duplicationsBox =
+        addBox(p.page, stem + QStringLiteral("DuplicationsCategory"), tr("Duplications"), BorderDuplications);
+    p.depthBox = addBox(p.page, stem + QStringLiteral("DepthCategory"), tr("Depth"), BorderDepth);
+    p.pathBox = addBox(p.page, stem + QStringLiteral("PathCategory"), tr("Path"), BorderPath);
+
+    p.color = new OV_Widget_Color(p.colorBox);
+    p.colorBox->settingsFrame()->layout()->addWidget(p.color);
 
     p.thickness = addSliders(p.thicknessBox, kBorderThickness);
     if (timed) {
         p.speed = addSliders(p.tempoSpeedBox, kBorderSpeed);
         p.speed->hide();
+        p.tempoMultiplier = qobject_cast<OV_widget_speedtempo*>(p.tempoSpeedBox->addSpeedTempo());
         p.phase = addPhase(p.tempoSpeedBox, QString());
     }
     p.duplication = addNumber(p.duplicationsBox, tr("Number"), 0, 30, 0);
     if (timed)
         p.innerOffset = addPhase(p.duplicationsBox, tr("Inner Offset"));
     p.depth = addSliders(p.depthBox, kBorderDepth);
-    p.perspective = new OV_Widget_textToggle(p.depthBox.widget);
-    p.perspective->setLabel(tr("Perspective"));
-    p.perspective->setTexts(QStringLiteral("Scale stroke"), QStringLiteral("None"));
-    p.depthBox.content->addWidget(p.perspective);
-    p.center = new OV_Widget_Center(p.pathBox.widget);
-    p.pathBox.content->addWidget(p.center);
+    p.perspective = qobject_cast<OV_Widget_textToggle*>(
+        p.depthBox->addTextToggle(tr("Perspective"), QStringLiteral("Scale stroke"), QStringLiteral("None")));
+    p.center = qobject_cast<OV_Widget_Center*>(p.pathBox->addCenter());
 
+    wireColor(p.color, true);
     wireSliders(p.thickness, kBorderThickness);
     if (p.speed)
         wireSliders(p.speed, kBorderSpeed);
@@ -641,7 +610,17 @@ void OV_EffectGroup_Outline::setupBorderPage(int mode)
         &Self::onBorderBasicDepthPerspectiveValueChanged, &Self::onBorderBlinkingDepthPerspectiveValueChanged,
         &Self::onBorderHalfDepthPerspectiveValueChanged, &Self::onBorderQuarterDepthPerspectiveValueChanged};
     if (timed) {
-        connect(p.speedSwitch, &OV_Widget_SpeedMode::tempoMode, this, &Self::onSpeedOrTempoModeChanged);
+        connect(p.tempoSpeedBox, &OV_Widget_SimpleWidget_Toggle::tempoMode, this, &Self::onSpeedOrTempoModeChanged);
+        OV_widget_speedtempo* multiplier = p.tempoMultiplier;
+        connect(multiplier, &OV_EffectSubGroupProperties::valueChanged, this, [this, multiplier] {
+            const float value = multiplier->tempoMultiplier();
+            for (int m = Blinking; m <= Quarter; ++m)
+                if (OV_widget_speedtempo* other = m_border[std::size_t(m)].tempoMultiplier; other != multiplier) {
+                    const QSignalBlocker blocker(other);
+                    other->setTempoMultiplier(value);
+                }
+            write([value](GroupEffectsBackend& e) { e.setBorderTempoMultiplier(value); });
+        });
         connect(p.phase, &OV_EffectSubGroupProperties::valueChanged, this, phaseSlots[mode]);
         connect(p.innerOffset, &OV_EffectSubGroupProperties::valueChanged, this, &Self::onBorderInnerOffsetChanged);
     }
@@ -658,19 +637,23 @@ void OV_EffectGroup_Outline::setupBorderPage(int mode)
     if (timed) {
         // The switch's undo shows the other mode on all three pages and reads
         // the speed the group then uses.
-        onEdited<OV_Widget_SpeedMode, bool>(
-            this, p.speedSwitch, flag, &OV_Widget_SpeedMode::valueEdited,
+        onEdited<OV_Widget_SimpleWidget_Toggle, bool>(
+            this, p.tempoSpeedBox, flag, &OV_Widget_SimpleWidget_Toggle::tempoModeEdited,
             [](GroupEffectsBackend& e, bool tempo) { e.setBorderSpeedOrTempo(tempo ? OV2::TempoMode : OV2::SpeedMode); },
-            [this](OV_Widget_SpeedMode& w, bool tempo) {
+            [this](OV_Widget_SimpleWidget_Toggle&, bool tempo) {
                 {
                     RefreshingGuard guard(refreshing);
-                    w.setSpeedMode(!tempo);
+                    showSpeedControls(tempo);
                 }
                 read("the border speed", [this](GroupEffectsBackend& e) {
                     for (int m = Blinking; m <= Quarter; ++m)
                         readBorderSpeedControls(m, e);
                 });
             });
+        onEdited<OV_widget_speedtempo, float>(
+            this, p.tempoMultiplier, flag, &OV_widget_speedtempo::valueEdited,
+            [](GroupEffectsBackend& e, float v) { e.setBorderTempoMultiplier(v); },
+            guarded([](OV_widget_speedtempo& w, float v) { w.setTempoMultiplier(v); }));
         onEdited<OV_Widget_Phase, float>(
             this, p.phase, flag, &OV_Widget_Phase::valueEdited,
             [](GroupEffectsBackend& e, float v) { e.setBorderPhaseOffset(v * 0.01f); },
@@ -703,6 +686,7 @@ void OV_EffectGroup_Outline::setupControlsGroups()
             made->addMember(pages[std::size_t(mode)].*member);
         m_controlsGroups.push_back(std::move(made));
     };
+    group(&LinePage::color, m_line, {Normal, Boomerang, Yoyo});
     group(&LinePage::thickness, m_line, {Normal, Boomerang, Yoyo});
     group(&LinePage::fade, m_line, {Normal, Boomerang, Yoyo});
     group(&LinePage::length, m_line, {Normal, Boomerang});
@@ -711,12 +695,17 @@ void OV_EffectGroup_Outline::setupControlsGroups()
     group(&LinePage::duplication, m_line, {Normal, Yoyo, Boomerang});
     group(&LinePage::innerOffset, m_line, {Normal, Boomerang, Yoyo});
     group(&LinePage::depth, m_line, {Normal, Yoyo, Boomerang});
+    group(&LinePage::perspective, m_line, {Normal, Yoyo, Boomerang});
+    group(&LinePage::center, m_line, {Normal, Yoyo, Boomerang});
+    group(&BorderPage::color, m_border, {Basic, Blinking, Half, Quarter});
     group(&BorderPage::thickness, m_border, {Basic, Blinking, Half, Quarter});
     group(&BorderPage::speed, m_border, {Blinking, Half, Quarter});
     group(&BorderPage::phase, m_border, {Blinking, Half, Quarter});
     group(&BorderPage::duplication, m_border, {Basic, Blinking, Half, Quarter});
     group(&BorderPage::innerOffset, m_border, {Blinking, Half, Quarter});
     group(&BorderPage::depth, m_border, {Basic, Blinking, Half, Quarter});
+    group(&BorderPage::perspective, m_border, {Basic, Blinking, Half, Quarter});
+    group(&BorderPage::center, m_border, {Basic, Blinking, Half, Quarter});
 }
 
 // ---- Learn names
@@ -731,6 +720,7 @@ void OV_EffectGroup_Outline::setLearnableNames(const QString& prefix)
     for (int mode = Normal; mode <= Yoyo; ++mode) {
         const LinePage& p = m_line[std::size_t(mode)];
         const QString m = lineBase + QString::fromLatin1(kLineModes[std::size_t(mode)].name);
+        p.color->setTempoMultiplierLearnableName(m + QStringLiteral(" / Color"), true);
         p.thickness->setLearnableNames(m + QStringLiteral(" / Thickness"), true);
         p.fade->setLearnableNames(m + QStringLiteral(" / Fade"), true);
         if (p.dashes)
@@ -756,6 +746,7 @@ void OV_EffectGroup_Outline::setLearnableNames(const QString& prefix)
         const QString word = QString::fromLatin1(kBorderModes[std::size_t(mode)].name);
         const QString b = borderBase + word;
         const QString l = lineBase + word;
+        p.color->setTempoMultiplierLearnableName(b + QStringLiteral(" / Color"), true);
         p.thickness->setLearnableNames(b + QStringLiteral(" / Thickness"), true);
         p.duplication->setLearnableNames(l + QStringLiteral(" / Duplication"), true);
         if (p.innerOffset)
@@ -821,29 +812,33 @@ void OV_EffectGroup_Outline::showCategoryTab(int category)
         tabWidget_outline->setCurrentIndex(category);
 }
 
-QAbstractButton* OV_EffectGroup_Outline::borderModeButton(int mode) const { return m_borderModes->button(mode); }
-QAbstractButton* OV_EffectGroup_Outline::lineModeButton(int mode) const { return m_lineModes->button(mode); }
-int OV_EffectGroup_Outline::borderMode() const { return m_borderModes->checkedId(); }
-int OV_EffectGroup_Outline::lineMode() const { return m_lineModes->checkedId(); }
+QAbstractButton* OV_EffectGroup_Outline::borderModeButton(int mode) const
+{
+    return widget_borderMode->buttonOfMode(mode);
+}
+QAbstractButton* OV_EffectGroup_Outline::lineModeButton(int mode) const { return widget_lineMode->buttonOfMode(mode); }
+int OV_EffectGroup_Outline::borderMode() const { return widget_borderMode->borderMode(); }
+int OV_EffectGroup_Outline::lineMode() const { return widget_lineMode->lineMode(); }
 
-void OV_EffectGroup_Outline::setModeButton(QButtonGroup* group, int mode)
+// The stored mode shown, its page switched to and read; nothing written.
+void OV_EffectGroup_Outline::showBorderMode(int mode)
 {
     RefreshingGuard guard(refreshing);
-    if (QAbstractButton* button = group->button(mode)) {
-        const QSignalBlocker blocker(group);
-        button->setChecked(true);
+    if (mode < Basic || mode > Quarter) {
+        qDebug().noquote() << "Border mode not handled :" << mode;
+        return;
     }
-    if (group == m_borderModes) {
-        if (mode < Basic || mode > Quarter)
-            qDebug().noquote() << "Border mode not handled :" << mode;
-        else
-            onBorderModeChanged();
-    } else {
-        if (mode < Normal || mode > Yoyo)
-            qDebug().noquote() << "Line mode not handled :" << mode;
-        else
-            onLineModeChanged();
+    widget_borderMode->setBorderMode(mode);
+}
+
+void OV_EffectGroup_Outline::showLineMode(int mode)
+{
+    RefreshingGuard guard(refreshing);
+    if (mode < Normal || mode > Yoyo) {
+        qDebug().noquote() << "Line mode not handled :" << mode;
+        return;
     }
+    widget_lineMode->setLineMode(mode);
 }
 
 void OV_EffectGroup_Outline::onBorderModeChanged()
@@ -853,7 +848,6 @@ void OV_EffectGroup_Outline::onBorderModeChanged()
         qDebug().noquote() << "Border mode not handled :" << mode;
         return;
     }
-    m_borderModeShown = mode;
     stackedWidget_border->setCurrentIndex(mode);
     write([mode](GroupEffectsBackend& e) { e.setBorderMode(mode); });
 }
@@ -865,7 +859,6 @@ void OV_EffectGroup_Outline::onLineModeChanged()
         qDebug().noquote() << "Line mode not handled :" << mode;
         return;
     }
-    m_lineModeShown = mode;
     stackedWidget_line->setCurrentIndex(mode);
     write([mode](GroupEffectsBackend& e) { e.setLineMode(mode); });
 }
@@ -936,9 +929,8 @@ bool switchEffect(Effect effect, bool on)
 
 void countSwitch(EffectType type)
 {
-    if (MainWindow* window = MainWindow::existing())
-        if (OV_Stats* stats = window->stats())
-            ++stats->values().clicks[int(type)];
+    if (OV_Stats* stats = OV2::stats())
+        stats->countEffectSwitch(int(type));
 }
 
 } // namespace
@@ -946,6 +938,7 @@ void countSwitch(EffectType type)
 void OV_EffectGroup_Outline::onBorderToggled(bool checked)
 {
     updateTabIcon(0, checked);
+    widget_borderMode->setCssButtonChecked(checked);
     if (!refreshing && switchEffect(Effect::Border, checked))
         countSwitch(EffectType::Border);
 }
@@ -953,6 +946,7 @@ void OV_EffectGroup_Outline::onBorderToggled(bool checked)
 void OV_EffectGroup_Outline::onLineToggled(bool checked)
 {
     updateTabIcon(1, checked);
+    widget_lineMode->setCssButtonChecked(checked);
     if (!refreshing && switchEffect(Effect::Line, checked))
         countSwitch(EffectType::Line);
 }
@@ -982,7 +976,8 @@ void OV_EffectGroup_Outline::refreshBorderTab()
 {
     read("the border tab", [this](GroupEffectsBackend& e) {
         updateTabIcon(0, e.isCategoryActive(EffectType::Border));
-        setModeButton(m_borderModes, e.border().mode);
+        widget_borderMode->setCssButtonChecked(e.isCategoryActive(EffectType::Border));
+        showBorderMode(e.border().mode);
         for (int mode = Basic; mode <= Quarter; ++mode)
             readBorderPage(mode, e);
     });
@@ -992,7 +987,8 @@ void OV_EffectGroup_Outline::refreshLineTab()
 {
     read("the line tab", [this](GroupEffectsBackend& e) {
         updateTabIcon(1, e.isCategoryActive(EffectType::Line));
-        setModeButton(m_lineModes, e.line().mode);
+        widget_lineMode->setCssButtonChecked(e.isCategoryActive(EffectType::Line));
+        showLineMode(e.line().mode);
         for (int mode = Normal; mode <= Yoyo; ++mode)
             if (m_line[std::size_t(mode)].page->isVisible())
                 readLinePage(mode, e);
@@ -1026,6 +1022,7 @@ void OV_EffectGroup_Outline::readBorderPage(int mode, GroupEffectsBackend& e)
 {
     const BorderPage& p = m_border[std::size_t(mode)];
     const OV2::BorderEffectParameters& border = e.border();
+    readColor(p.color, border.color);
     readSliders(p.thickness, border.thickness, 1.0f / kBorderThickness.scale);
     if (mode != Basic) {
         p.phase->setValue(int(std::lround(border.speed.interSetPhaseFactor() * 100.0f)));
@@ -1042,12 +1039,12 @@ void OV_EffectGroup_Outline::readBorderSpeedControls(int mode, GroupEffectsBacke
 {
     const BorderPage& p = m_border[std::size_t(mode)];
     const bool speed = e.border().speedOrTempo != OV2::TempoMode;
-    {
-        const QSignalBlocker blocker(p.speedSwitch);
-        p.speedSwitch->setSpeedMode(speed);
-    }
+    p.tempoSpeedBox->setTempoMode(speed, false);
     p.speed->setVisible(speed);
+    p.tempoMultiplier->setVisible(!speed);
     readSliders(p.speed, e.border().speed, 1.0f / kBorderSpeed.scale);
+    const QSignalBlocker blocker(p.tempoMultiplier);
+    p.tempoMultiplier->setTempoMultiplier(e.border().tempoMultiplier);
 }
 
 void OV_EffectGroup_Outline::readLinePage(int mode, GroupEffectsBackend& e)
@@ -1057,6 +1054,7 @@ void OV_EffectGroup_Outline::readLinePage(int mode, GroupEffectsBackend& e)
     readSliders(p.thickness, line.thickness, 1.0f / kLineThickness.scale);
     readSliders(p.fade, line.fade, 1.0f / kLineFade.scale);
     readSliders(p.speed, line.speed, 1.0f / kLineSpeed.scale);
+    readColor(p.color, line.color);
     if (p.length)
         readSliders(p.length, line.length, 1.0f / kLineLength.scale);
     p.phase->setValue(int(std::lround(line.speed.interSetPhaseFactor() * 100.0f)));
@@ -1235,10 +1233,9 @@ void OV_EffectGroup_Outline::showSpeedControls(bool tempo)
     for (int mode = Blinking; mode <= Quarter; ++mode) {
         const BorderPage& p = m_border[std::size_t(mode)];
         p.speed->setVisible(!tempo);
-        if (p.speedSwitch->isTempoMode() != tempo) {
-            const QSignalBlocker blocker(p.speedSwitch);
-            p.speedSwitch->setSpeedMode(!tempo);
-        }
+        p.tempoMultiplier->setVisible(tempo);
+        if (p.tempoSpeedBox->usesSpeed() == tempo)
+            p.tempoSpeedBox->setTempoMode(!tempo, false);
     }
 }
 
@@ -1254,4 +1251,451 @@ void OV_EffectGroup_Outline::onSpeedOrTempoModeChanged(bool tempo)
             for (int mode = Blinking; mode <= Quarter; ++mode)
                 readBorderSpeedControls(mode, e);
         });
+}
+
+// ---- The colour editors: every page's writes the effect's "color".
+
+namespace {
+AnimableEffectParameter& colorOf(GroupEffectsBackend& e, bool border)
+{
+    return border ? e.border().color : e.line().color;
+}
+void setFixedColor(GroupEffectsBackend& e, bool border, const glm::vec4& color)
+{
+    if (border)
+        e.setBorderColor(color);
+    else
+        e.setLineColor(color);
+}
+void colorTiming(AnimableEffectParameter& p, const OV_Widget_Color& control)
+{
+    p.setTimeMode(control.isTempoMode() ? OV2::TempoMode : OV2::SpeedMode);
+    if (control.isTempoMode())
+        p.setTempoMultiplier(control.tempoMultiplier());
+    else
+        p.setFrequency(control.frequency());
+    p.setPhase(control.phase());
+}
+} // namespace
+
+void OV_EffectGroup_Outline::onColorChanged(OV_Widget_Color* control, bool border)
+{
+    write([control, border](GroupEffectsBackend& e) {
+        if (control->parameterAnimationMode() != 0) {
+            AnimableEffectParameter& p = colorOf(e, border);
+            p.setMinValue(AnyValue(control->leftValue()));
+            p.setMaxValue(AnyValue(control->rightValue()));
+        } else {
+            setFixedColor(e, border, control->value());
+        }
+    });
+}
+
+void OV_EffectGroup_Outline::onColorAnimationModeChanged(OV_Widget_Color* control, bool border, int mode)
+{
+    write([control, border, mode](GroupEffectsBackend& e) {
+        AnimableEffectParameter& p = colorOf(e, border);
+        p.setMinValue(AnyValue(control->leftValue()));
+        p.setMaxValue(AnyValue(control->rightValue()));
+        colorTiming(p, *control);
+        p.setAnimationMode(mode, e.groupObjects(), 0);
+        setFixedColor(e, border, control->value());
+    });
+}
+
+void OV_EffectGroup_Outline::onColorTempoChanged(OV_Widget_Color* control, bool border)
+{
+    write([control, border](GroupEffectsBackend& e) { colorTiming(colorOf(e, border), *control); });
+}
+
+void OV_EffectGroup_Outline::wireColor(OV_Widget_Color* control, bool border)
+{
+    using W = OV_Widget_Color;
+    using Self = OV_EffectGroup_Outline;
+    const int page = border ? int(std::find_if(m_border.begin(), m_border.end(),
+                                               [control](const BorderPage& p) { return p.color == control; }) -
+                                  m_border.begin())
+                            : int(std::find_if(m_line.begin(), m_line.end(),
+                                               [control](const LinePage& p) { return p.color == control; }) -
+                                  m_line.begin());
+    static constexpr void (Self::*lineValue[3])() = {&Self::onLineNormalColorChanged, &Self::onLineBoomerangColorChanged,
+                                                    &Self::onLineYoyoColorChanged};
+    static constexpr void (Self::*borderValue[4])() = {
+        &Self::onBorderBasicColorChanged, &Self::onBorderBlinkingColorChanged, &Self::onBorderHalfColorChanged,
+        &Self::onBorderQuarterColorChanged};
+    static constexpr void (Self::*lineMode[3])(int) = {&Self::onLineNormalColorAnimationModeChanged,
+                                                      &Self::onLineBoomerangColorAnimationModeChanged,
+                                                      &Self::onLineYoyoColorAnimationModeChanged};
+    static constexpr void (Self::*borderMode[4])(int) = {
+        &Self::onBorderBasicColorAnimationModeChanged, &Self::onBorderBlinkingColorAnimationModeChanged,
+        &Self::onBorderHalfColorAnimationModeChanged, &Self::onBorderQuarterColorAnimationModeChanged};
+    static constexpr void (Self::*lineTempo[3])(float) = {&Self::onLineNormalColorTempoChanged,
+                                                         &Self::onLineBoomerangColorTempoChanged,
+                                                         &Self::onLineYoyoColorTempoChanged};
+    static constexpr void (Self::*borderTempo[4])(float) = {
+        &Self::onBorderBasicColorTempoChanged, &Self::onBorderBlinkingColorTempoChanged,
+        &Self::onBorderHalfColorTempoChanged, &Self::onBorderQuarterColorTempoChanged};
+    connect(control, &OV_EffectSubGroupProperties::valueChanged, this, border ? borderValue[page] : lineValue[page]);
+    connect(control, &W::parameterAnimationModeChanged, this, border ? borderMode[page] : lineMode[page]);
+    connect(control, &W::tempoMultiplierChanged, this, border ? borderTempo[page] : lineTempo[page]);
+    connect(control, &W::frequencyChanged, this, border ? borderTempo[page] : lineTempo[page]);
+    // The LFO phase alone reaches the parameter too.
+    connect(control, &W::phaseChanged, this, [this, border](float phase) {
+        write([border, phase](GroupEffectsBackend& e) { colorOf(e, border).setPhase(phase); });
+    });
+
+    bool* flag = &refreshing;
+    auto shown = [this](auto set) {
+        return [this, set](W& w, auto v) {
+            RefreshingGuard guard(refreshing);
+            set(w, v);
+        };
+    };
+    onEdited<W, glm::vec4>(
+        this, control, flag, &W::colorEdited,
+        [border](GroupEffectsBackend& e, glm::vec4 v) { setFixedColor(e, border, v); },
+        shown([](W& w, glm::vec4 v) { w.setValue(v); }));
+    onEdited<W, glm::vec4>(
+        this, control, flag, &W::leftColorEdited,
+        [border](GroupEffectsBackend& e, glm::vec4 v) { colorOf(e, border).setMinValue(AnyValue(v)); },
+        shown([](W& w, glm::vec4 v) { w.setLeftValue(v); }));
+    onEdited<W, glm::vec4>(
+        this, control, flag, &W::rightColorEdited,
+        [border](GroupEffectsBackend& e, glm::vec4 v) { colorOf(e, border).setMaxValue(AnyValue(v)); },
+        shown([](W& w, glm::vec4 v) { w.setRightValue(v); }));
+    onEdited<W, int>(
+        this, control, flag, &W::parameterAnimationModeEdited,
+        [border](GroupEffectsBackend& e, int v) { colorOf(e, border).setAnimationMode(v, e.groupObjects(), 0); },
+        shown([](W& w, int v) { w.setParameterAnimationMode(v); }));
+    onEdited<W, float>(
+        this, control, flag, &W::tempoMultiplierEdited,
+        [border](GroupEffectsBackend& e, float v) { colorOf(e, border).setTempoMultiplier(v); },
+        shown([](W& w, float v) { w.setTempoMultiplier(v); }));
+    onEdited<W, float>(
+        this, control, flag, &W::frequencyEdited,
+        [border](GroupEffectsBackend& e, float v) { colorOf(e, border).setFrequency(v); },
+        shown([](W& w, float v) { w.setFrequency(v); }));
+    onToggleEdited<W>(
+        this, control, flag, &W::speedOrTempoModeEdited,
+        [border](GroupEffectsBackend& e, bool speed) {
+            colorOf(e, border).setTimeMode(speed ? OV2::SpeedMode : OV2::TempoMode);
+        },
+        shown([](W& w, bool speed) { w.setTempoMode(!speed); }));
+    onToggleEdited<W>(
+        this, control, flag, &W::invertAudioInterpolatorEdited,
+        [border](GroupEffectsBackend& e, bool invert) { colorOf(e, border).setInvert(invert); },
+        [](W&, bool) {});
+}
+
+void OV_EffectGroup_Outline::readColor(OV_Widget_Color* control, const AnimableEffectParameter& parameter)
+{
+    control->setValue(OV2::anyCast<glm::vec4>(parameter.value()));
+    control->setLeftValue(OV2::anyCast<glm::vec4>(parameter.minValue()));
+    control->setRightValue(OV2::anyCast<glm::vec4>(parameter.maxValue()));
+    control->setParameterAnimationMode(parameter.animationMode());
+    control->setTempoMode(parameter.timeMode() != OV2::SpeedMode);
+    control->setTempoMultiplier(parameter.tempoMultiplier());
+    control->setFrequency(parameter.frequency());
+    control->setPhase(parameter.phase());
+}
+
+void OV_EffectGroup_Outline::onLineNormalColorChanged() { onColorChanged(m_line[Normal].color, false); }
+void OV_EffectGroup_Outline::onLineBoomerangColorChanged() { onColorChanged(m_line[Boomerang].color, false); }
+void OV_EffectGroup_Outline::onLineYoyoColorChanged() { onColorChanged(m_line[Yoyo].color, false); }
+void OV_EffectGroup_Outline::onBorderBasicColorChanged() { onColorChanged(m_border[Basic].color, true); }
+void OV_EffectGroup_Outline::onBorderBlinkingColorChanged() { onColorChanged(m_border[Blinking].color, true); }
+void OV_EffectGroup_Outline::onBorderHalfColorChanged() { onColorChanged(m_border[Half].color, true); }
+void OV_EffectGroup_Outline::onBorderQuarterColorChanged() { onColorChanged(m_border[Quarter].color, true); }
+void OV_EffectGroup_Outline::onLineNormalColorAnimationModeChanged(int mode)
+{
+    onColorAnimationModeChanged(m_line[Normal].color, false, mode);
+}
+void OV_EffectGroup_Outline::onLineBoomerangColorAnimationModeChanged(int mode)
+{
+    onColorAnimationModeChanged(m_line[Boomerang].color, false, mode);
+}
+void OV_EffectGroup_Outline::onLineYoyoColorAnimationModeChanged(int mode)
+{
+    onColorAnimationModeChanged(m_line[Yoyo].color, false, mode);
+}
+void OV_EffectGroup_Outline::onBorderBasicColorAnimationModeChanged(int mode)
+{
+    onColorAnimationModeChanged(m_border[Basic].color, true, mode);
+}
+void OV_EffectGroup_Outline::onBorderBlinkingColorAnimationModeChanged(int mode)
+{
+    onColorAnimationModeChanged(m_border[Blinking].color, true, mode);
+}
+void OV_EffectGroup_Outline::onBorderHalfColorAnimationModeChanged(int mode)
+{
+    onColorAnimationModeChanged(m_border[Half].color, true, mode);
+}
+void OV_EffectGroup_Outline::onBorderQuarterColorAnimationModeChanged(int mode)
+{
+    onColorAnimationModeChanged(m_border[Quarter].color, true, mode);
+}
+void OV_EffectGroup_Outline::onLineNormalColorTempoChanged(float) { onColorTempoChanged(m_line[Normal].color, false); }
+void OV_EffectGroup_Outline::onLineBoomerangColorTempoChanged(float)
+{
+    onColorTempoChanged(m_line[Boomerang].color, false);
+}
+void OV_EffectGroup_Outline::onLineYoyoColorTempoChanged(float) { onColorTempoChanged(m_line[Yoyo].color, false); }
+void OV_EffectGroup_Outline::onBorderBasicColorTempoChanged(float) { onColorTempoChanged(m_border[Basic].color, true); }
+void OV_EffectGroup_Outline::onBorderBlinkingColorTempoChanged(float)
+{
+    onColorTempoChanged(m_border[Blinking].color, true);
+}
+void OV_EffectGroup_Outline::onBorderHalfColorTempoChanged(float) { onColorTempoChanged(m_border[Half].color, true); }
+void OV_EffectGroup_Outline::onBorderQuarterColorTempoChanged(float)
+{
+    onColorTempoChanged(m_border[Quarter].color, true);
+}
+
+// ---- Folding
+
+void OV_EffectGroup_Outline::onFolded(int kind, bool visible, bool& guard)
+{
+    if (guard)
+        return;
+    guard = true;
+    m_foldFlags[std::size_t(kind)] = visible;
+    applyFoldStates();
+    guard = false;
+}
+
+void OV_EffectGroup_Outline::applyFoldStates()
+{
+    for (const auto& [box, kind] : m_boxes)
+        box->setUnfolded(m_foldFlags[std::size_t(kind)]);
+}
+
+void OV_EffectGroup_Outline::onwidget_lineNormalColorCategoryValueChanged(bool visible)
+{
+    static bool guard = false;
+    onFolded(LineColor, visible, guard);
+}
+void OV_EffectGroup_Outline::onwidget_lineNormalThicknessCategoryValueChanged(bool visible)
+{
+    static bool guard = false;
+    onFolded(LineThickness, visible, guard);
+}
+void OV_EffectGroup_Outline::onwidget_lineNormalFadeCategoryValueChanged(bool visible)
+{
+    static bool guard = false;
+    onFolded(LineFade, visible, guard);
+}
+void OV_EffectGroup_Outline::onwidget_lineNormalLineLengthCategoryValueChanged(bool visible)
+{
+    static bool guard = false;
+    onFolded(LineLineLength, visible, guard);
+}
+void OV_EffectGroup_Outline::onwidget_lineNormalSpeedCategoryValueChanged(bool visible)
+{
+    static bool guard = false;
+    onFolded(LineSpeed, visible, guard);
+}
+void OV_EffectGroup_Outline::onwidget_lineNormalPathCategoryValueChanged(bool visible)
+{
+    static bool guard = false;
+    onFolded(LinePath, visible, guard);
+}
+void OV_EffectGroup_Outline::onwidget_lineBoomerangColorCategoryValueChanged(bool visible)
+{
+    static bool guard = false;
+    onFolded(LineColor, visible, guard);
+}
+void OV_EffectGroup_Outline::onwidget_lineBoomerangThicknessCategoryValueChanged(bool visible)
+{
+    static bool guard = false;
+    onFolded(LineThickness, visible, guard);
+}
+void OV_EffectGroup_Outline::onwidget_lineBoomerangFadeCategoryValueChanged(bool visible)
+{
+    static bool guard = false;
+    onFolded(LineFade, visible, guard);
+}
+void OV_EffectGroup_Outline::onwidget_lineBoomerangLineLengthCategoryValueChanged(bool visible)
+{
+    static bool guard = false;
+    onFolded(LineLineLength, visible, guard);
+}
+void OV_EffectGroup_Outline::onwidget_lineBoomerangSpeedCategoryValueChanged(bool visible)
+{
+    static bool guard = false;
+    onFolded(LineSpeed, visible, guard);
+}
+void OV_EffectGroup_Outline::onwidget_lineBoomerangPathCategoryValueChanged(bool visible)
+{
+    static bool guard = false;
+    onFolded(LinePath, visible, guard);
+}
+void OV_EffectGroup_Outline::onwidget_lineYoyoColorCategoryValueChanged(bool visible)
+{
+    static bool guard = false;
+    onFolded(LineColor, visible, guard);
+}
+void OV_EffectGroup_Outline::onwidget_lineYoyoThicknessCategoryValueChanged(bool visible)
+{
+    static bool guard = false;
+    onFolded(LineThickness, visible, guard);
+}
+void OV_EffectGroup_Outline::onwidget_lineYoyoFadeCategoryValueChanged(bool visible)
+{
+    static bool guard = false;
+    onFolded(LineFade, visible, guard);
+}
+void OV_EffectGroup_Outline::onwidget_lineYoyoSpeedCategoryValueChanged(bool visible)
+{
+    static bool guard = false;
+    onFolded(LineSpeed, visible, guard);
+}
+void OV_EffectGroup_Outline::onwidget_lineYoyoPathCategoryValueChanged(bool visible)
+{
+    static bool guard = false;
+    onFolded(LinePath, visible, guard);
+}
+void OV_EffectGroup_Outline::onwidget_borderBasicColorCategoryValueChanged(bool visible)
+{
+    static bool guard = false;
+    onFolded(BorderColor, visible, guard);
+}
+void OV_EffectGroup_Outline::onwidget_borderBasicThicknessCategoryValueChanged(bool visible)
+{
+    static bool guard = false;
+    onFolded(BorderThickness, visible, guard);
+}
+void OV_EffectGroup_Outline::onwidget_borderBasicPathCategoryValueChanged(bool visible)
+{
+    static bool guard = false;
+    onFolded(BorderPath, visible, guard);
+}
+void OV_EffectGroup_Outline::onwidget_borderBlinkingColorCategoryValueChanged(bool visible)
+{
+    static bool guard = false;
+    onFolded(BorderColor, visible, guard);
+}
+void OV_EffectGroup_Outline::onwidget_borderBlinkingThicknessCategoryValueChanged(bool visible)
+{
+    static bool guard = false;
+    onFolded(BorderThickness, visible, guard);
+}
+void OV_EffectGroup_Outline::onwidget_borderBlinkingTempoSpeedCategoryValueChanged(bool visible)
+{
+    static bool guard = false;
+    onFolded(BorderTempoSpeed, visible, guard);
+}
+void OV_EffectGroup_Outline::onwidget_borderBlinkingPathCategoryValueChanged(bool visible)
+{
+    static bool guard = false;
+    onFolded(BorderPath, visible, guard);
+}
+void OV_EffectGroup_Outline::onwidget_borderHalfColorCategoryValueChanged(bool visible)
+{
+    static bool guard = false;
+    onFolded(BorderColor, visible, guard);
+}
+void OV_EffectGroup_Outline::onwidget_borderHalfThicknessCategoryValueChanged(bool visible)
+{
+    static bool guard = false;
+    onFolded(BorderThickness, visible, guard);
+}
+void OV_EffectGroup_Outline::onwidget_borderHalfTempoSpeedCategoryValueChanged(bool visible)
+{
+    static bool guard = false;
+    onFolded(BorderTempoSpeed, visible, guard);
+}
+void OV_EffectGroup_Outline::onwidget_borderHalfPathCategoryValueChanged(bool visible)
+{
+    static bool guard = false;
+    onFolded(BorderPath, visible, guard);
+}
+void OV_EffectGroup_Outline::onwidget_borderQuarterColorCategoryValueChanged(bool visible)
+{
+    static bool guard = false;
+    onFolded(BorderColor, visible, guard);
+}
+void OV_EffectGroup_Outline::onwidget_borderQuarterThicknessCategoryValueChanged(bool visible)
+{
+    static bool guard = false;
+    onFolded(BorderThickness, visible, guard);
+}
+void OV_EffectGroup_Outline::onwidget_borderQuarterTempoSpeedCategoryValueChanged(bool visible)
+{
+    static bool guard = false;
+    onFolded(BorderTempoSpeed, visible, guard);
+}
+void OV_EffectGroup_Outline::onwidget_borderQuarterPathCategoryValueChanged(bool visible)
+{
+    static bool guard = false;
+    onFolded(BorderPath, visible, guard);
+}
+void OV_EffectGroup_Outline::onwidget_lineNormalDuplicationsCategoryValueChanged(bool visible)
+{
+    static bool guard = false;
+    onFolded(LineDuplications, visible, guard);
+}
+void OV_EffectGroup_Outline::onwidget_lineBoomerangDuplicationsCategoryValueChanged(bool visible)
+{
+    static bool guard = false;
+    onFolded(LineDuplications, visible, guard);
+}
+void OV_EffectGroup_Outline::onwidget_lineYoyoDuplicationsCategoryValueChanged(bool visible)
+{
+    static bool guard = false;
+    onFolded(LineDuplications, visible, guard);
+}
+void OV_EffectGroup_Outline::onwidget_borderBasicDuplicationsCategoryValueChanged(bool visible)
+{
+    static bool guard = false;
+    onFolded(BorderDuplications, visible, guard);
+}
+void OV_EffectGroup_Outline::onwidget_borderBlinkingDuplicationsCategoryValueChanged(bool visible)
+{
+    static bool guard = false;
+    onFolded(BorderDuplications, visible, guard);
+}
+void OV_EffectGroup_Outline::onwidget_borderHalfDuplicationsCategoryValueChanged(bool visible)
+{
+    static bool guard = false;
+    onFolded(BorderDuplications, visible, guard);
+}
+void OV_EffectGroup_Outline::onwidget_borderQuarterDuplicationsCategoryValueChanged(bool visible)
+{
+    static bool guard = false;
+    onFolded(BorderDuplications, visible, guard);
+}
+void OV_EffectGroup_Outline::onwidget_lineNormalDepthCategoryValueChanged(bool visible)
+{
+    static bool guard = false;
+    onFolded(LineDepth, visible, guard);
+}
+void OV_EffectGroup_Outline::onwidget_lineBoomerangDepthCategoryValueChanged(bool visible)
+{
+    static bool guard = false;
+    onFolded(LineDepth, visible, guard);
+}
+void OV_EffectGroup_Outline::onwidget_lineYoyoDepthCategoryValueChanged(bool visible)
+{
+    static bool guard = false;
+    onFolded(LineDepth, visible, guard);
+}
+void OV_EffectGroup_Outline::onwidget_borderBasicDepthCategoryValueChanged(bool visible)
+{
+    static bool guard = false;
+    onFolded(BorderDepth, visible, guard);
+}
+void OV_EffectGroup_Outline::onwidget_borderBlinkingDepthCategoryValueChanged(bool visible)
+{
+    static bool guard = false;
+    onFolded(BorderDepth, visible, guard);
+}
+void OV_EffectGroup_Outline::onwidget_borderHalfDepthCategoryValueChanged(bool visible)
+{
+    static bool guard = false;
+    onFolded(BorderDepth, visible, guard);
+}
+void OV_EffectGroup_Outline::onwidget_borderQuarterDepthCategoryValueChanged(bool visible)
+{
+    static bool guard = false;
+    onFolded(BorderDepth, visible, guard);
 }

@@ -28,19 +28,24 @@
 #include <vector>
 
 class QAbstractButton;
-class QButtonGroup;
 class QLabel;
 class QScrollArea;
 class QStackedWidget;
 class QTabWidget;
 class QVBoxLayout;
+class OV_FoldableSection;
 class OV_GroupContent;
+class OV_Widget_BorderModes;
 class OV_Widget_Center;
+class OV_Widget_Color;
+class OV_Widget_LineMode;
 class OV_Widget_Number;
 class OV_Widget_Phase;
 class OV_Widget_SensRotation;
+class OV_Widget_SimpleWidget;
+class OV_Widget_SimpleWidget_Toggle;
 class OV_Widget_SlidersMode;
-class OV_Widget_SpeedMode;
+class OV_widget_speedtempo;
 class OV_Widget_textToggle;
 
 namespace OV2 {
@@ -56,20 +61,21 @@ public:
     enum BorderMode { Basic = 0, Blinking = 1, Half = 2, Quarter = 3 };
     enum LineMode { Normal = 0, Boomerang = 1, Yoyo = 2 };
 
-    // A category box of a page: its title (or the speed/tempo switch of a
-    // TempoSpeed box) above its editors.
-    struct Box
-    {
-        QWidget* widget = nullptr;
-        QVBoxLayout* content = nullptr;
-    };
+    // The foldable category boxes of a page and the editors in them; a
+    // TempoSpeed box has the speed/tempo switch in its head.
     struct BorderPage
     {
         QWidget* page = nullptr;
-        Box colorBox, thicknessBox, tempoSpeedBox, duplicationsBox, depthBox, pathBox;
+        OV_Widget_SimpleWidget* colorBox = nullptr;
+        OV_Widget_SimpleWidget* thicknessBox = nullptr;
+        OV_Widget_SimpleWidget_Toggle* tempoSpeedBox = nullptr;
+        OV_Widget_SimpleWidget* duplicationsBox = nullptr;
+        OV_Widget_SimpleWidget* depthBox = nullptr;
+        OV_Widget_SimpleWidget* pathBox = nullptr;
+        OV_Widget_Color* color = nullptr;
         OV_Widget_SlidersMode* thickness = nullptr;
-        OV_Widget_SpeedMode* speedSwitch = nullptr;
         OV_Widget_SlidersMode* speed = nullptr;
+        OV_widget_speedtempo* tempoMultiplier = nullptr;
         OV_Widget_Phase* phase = nullptr;
         OV_Widget_Number* duplication = nullptr;
         OV_Widget_Phase* innerOffset = nullptr;
@@ -80,7 +86,15 @@ public:
     struct LinePage
     {
         QWidget* page = nullptr;
-        Box colorBox, thicknessBox, fadeBox, lineLengthBox, speedBox, duplicationsBox, depthBox, pathBox;
+        OV_Widget_SimpleWidget* colorBox = nullptr;
+        OV_Widget_SimpleWidget* thicknessBox = nullptr;
+        OV_Widget_SimpleWidget* fadeBox = nullptr;
+        OV_Widget_SimpleWidget* lineLengthBox = nullptr;
+        OV_Widget_SimpleWidget* speedBox = nullptr;
+        OV_Widget_SimpleWidget* duplicationsBox = nullptr;
+        OV_Widget_SimpleWidget* depthBox = nullptr;
+        OV_Widget_SimpleWidget* pathBox = nullptr;
+        OV_Widget_Color* color = nullptr;
         OV_Widget_SlidersMode* thickness = nullptr;
         OV_Widget_SlidersMode* fade = nullptr;
         OV_Widget_SlidersMode* length = nullptr;
@@ -134,35 +148,105 @@ public:
     QAbstractButton* lineModeButton(int mode) const;
     int borderMode() const;
     int lineMode() const;
+    // Every box of both tabs to the fold state of its kind.
+    void applyFoldStates();
 
 public slots:
     void onBorderToggled(bool checked);
     void onLineToggled(bool checked);
 
 private slots:
+    // Fold slots, one per category box, found by name.
+    void onwidget_lineNormalColorCategoryValueChanged(bool visible);
+    void onwidget_lineNormalThicknessCategoryValueChanged(bool visible);
+    void onwidget_lineNormalFadeCategoryValueChanged(bool visible);
+    void onwidget_lineNormalLineLengthCategoryValueChanged(bool visible);
+    void onwidget_lineNormalSpeedCategoryValueChanged(bool visible);
+    void onwidget_lineNormalPathCategoryValueChanged(bool visible);
+    void onwidget_lineBoomerangColorCategoryValueChanged(bool visible);
+    void onwidget_lineBoomerangThicknessCategoryValueChanged(bool visible);
+    void onwidget_lineBoomerangFadeCategoryValueChanged(bool visible);
+    void onwidget_lineBoomerangLineLengthCategoryValueChanged(bool visible);
+    void onwidget_lineBoomerangSpeedCategoryValueChanged(bool visible);
+    void onwidget_lineBoomerangPathCategoryValueChanged(bool visible);
+    void onwidget_lineYoyoColorCategoryValueChanged(bool visible);
+    void onwidget_lineYoyoThicknessCategoryValueChanged(bool visible);
+    void onwidget_lineYoyoFadeCategoryValueChanged(bool visible);
+    void onwidget_lineYoyoSpeedCategoryValueChanged(bool visible);
+    void onwidget_lineYoyoPathCategoryValueChanged(bool visible);
+    void onwidget_borderBasicColorCategoryValueChanged(bool visible);
+    void onwidget_borderBasicThicknessCategoryValueChanged(bool visible);
+    void onwidget_borderBasicPathCategoryValueChanged(bool visible);
+    void onwidget_borderBlinkingColorCategoryValueChanged(bool visible);
+    void onwidget_borderBlinkingThicknessCategoryValueChanged(bool visible);
+    void onwidget_borderBlinkingTempoSpeedCategoryValueChanged(bool visible);
+    void onwidget_borderBlinkingPathCategoryValueChanged(bool visible);
+    void onwidget_borderHalfColorCategoryValueChanged(bool visible);
+    void onwidget_borderHalfThicknessCategoryValueChanged(bool visible);
+    void onwidget_borderHalfTempoSpeedCategoryValueChanged(bool visible);
+    void onwidget_borderHalfPathCategoryValueChanged(bool visible);
+    void onwidget_borderQuarterColorCategoryValueChanged(bool visible);
+    void onwidget_borderQuarterThicknessCategoryValueChanged(bool visible);
+    void onwidget_borderQuarterTempoSpeedCategoryValueChanged(bool visible);
+    void onwidget_borderQuarterPathCategoryValueChanged(bool visible);
+    void onwidget_lineNormalDuplicationsCategoryValueChanged(bool visible);
+    void onwidget_lineBoomerangDuplicationsCategoryValueChanged(bool visible);
+    void onwidget_lineYoyoDuplicationsCategoryValueChanged(bool visible);
+    void onwidget_borderBasicDuplicationsCategoryValueChanged(bool visible);
+    void onwidget_borderBlinkingDuplicationsCategoryValueChanged(bool visible);
+    void onwidget_borderHalfDuplicationsCategoryValueChanged(bool visible);
+    void onwidget_borderQuarterDuplicationsCategoryValueChanged(bool visible);
+    void onwidget_lineNormalDepthCategoryValueChanged(bool visible);
+    void onwidget_lineBoomerangDepthCategoryValueChanged(bool visible);
+    void onwidget_lineYoyoDepthCategoryValueChanged(bool visible);
+    void onwidget_borderBasicDepthCategoryValueChanged(bool visible);
+    void onwidget_borderBlinkingDepthCategoryValueChanged(bool visible);
+    void onwidget_borderHalfDepthCategoryValueChanged(bool visible);
+    void onwidget_borderQuarterDepthCategoryValueChanged(bool visible);
     void onLineModeChanged();
+    void onLineNormalColorChanged();
     void onLineNormalDirectionChanged();
     void onLineNormalDashesNumberChanged();
     void onLineNormalPhaseChanged();
+    void onLineNormalColorAnimationModeChanged(int mode);
     void onLineNormalCustomCenterUseChanged();
+    void onLineBoomerangColorChanged();
     void onLineBoomerangPhaseChanged();
+    void onLineBoomerangColorAnimationModeChanged(int mode);
     void onLineBoomerangDirectionChanged();
     void onLineBoomerangCustomCenterUseChanged();
+    void onLineYoyoColorChanged();
     void onLineYoyoPhaseChanged();
     void onLineYoyoDirectionChanged();
+    void onLineYoyoColorAnimationModeChanged(int mode);
     void onLineYoyoCustomCenterUseChanged();
     void onBorderModeChanged();
+    void onBorderBasicColorChanged();
+    void onBorderBasicColorAnimationModeChanged(int mode);
     void onBorderBasicCustomCenterUseChanged();
+    void onBorderBlinkingColorChanged();
+    void onBorderBlinkingColorAnimationModeChanged(int mode);
     void onBorderBlinkingPhaseChanged();
     void onBorderBlinkingCustomCenterUseChanged();
+    void onBorderHalfColorChanged();
+    void onBorderHalfColorAnimationModeChanged(int mode);
     void onBorderHalfPhaseChanged();
     void onBorderHalfCustomCenterUseChanged();
+    void onBorderQuarterColorChanged();
+    void onBorderQuarterColorAnimationModeChanged(int mode);
     void onBorderQuarterPhaseChanged();
     void onBorderQuarterCustomCenterUseChanged();
     void onLineDuplicationsChanged();
     void onLineInnerOffsetChanged();
     void onBorderDuplicationsChanged();
     void onBorderInnerOffsetChanged();
+    void onLineNormalColorTempoChanged(float tempo);
+    void onLineBoomerangColorTempoChanged(float tempo);
+    void onLineYoyoColorTempoChanged(float tempo);
+    void onBorderBasicColorTempoChanged(float tempo);
+    void onBorderBlinkingColorTempoChanged(float tempo);
+    void onBorderHalfColorTempoChanged(float tempo);
+    void onBorderQuarterColorTempoChanged(float tempo);
     void onLinesNormalDepthPerspectiveValueChanged();
     void onLinesBoormerangDepthPerspectiveValueChanged();
     void onLinesYoyoDepthPerspectiveValueChanged();
@@ -196,12 +280,13 @@ private:
     void setupBorderPage(int mode);
     void setupLinePage(int mode);
     void setupControlsGroups();
-    Box addBox(QWidget* page, const QString& objectName, const QString& title);
-    OV_Widget_SlidersMode* addSliders(Box& box, const SlidersKind& kind);
-    OV_Widget_Phase* addPhase(Box& box, const QString& label);
-    OV_Widget_Number* addNumber(Box& box, const QString& title, int minimum, int maximum, int value);
-    QWidget* addModeSelector(QWidget* parent, const QString& objectName, const std::vector<const char*>& names,
-                             const std::vector<const char*>& buttons, QButtonGroup** group);
+    OV_Widget_SimpleWidget* addBox(QWidget* page, const QString& objectName, const QString& title, int kind);
+    void registerBox(OV_FoldableSection* box, const QString& objectName, int kind);
+    OV_Widget_SlidersMode* addSliders(OV_FoldableSection* box, const SlidersKind& kind);
+    OV_Widget_Phase* addPhase(OV_FoldableSection* box, const QString& label);
+    OV_Widget_Number* addNumber(OV_Widget_SimpleWidget* box, const QString& title, int minimum, int maximum,
+                                int value);
+    void onFolded(int kind, bool visible, bool& guard);
 
     // Runs the function on the selected group's effects; nothing without one.
     void onEffects(const std::function<void(OV2::GroupEffectsBackend&)>& function) const;
@@ -211,6 +296,11 @@ private:
     void read(const char* what, const std::function<void(OV2::GroupEffectsBackend&)>& function);
 
     void wireSliders(OV_Widget_SlidersMode* control, const SlidersKind& kind);
+    void wireColor(OV_Widget_Color* control, bool border);
+    void onColorChanged(OV_Widget_Color* control, bool border);
+    void onColorAnimationModeChanged(OV_Widget_Color* control, bool border, int mode);
+    void onColorTempoChanged(OV_Widget_Color* control, bool border);
+    void readColor(OV_Widget_Color* control, const OV2::AnimableEffectParameter& parameter);
     void readSliders(OV_Widget_SlidersMode* control, const OV2::AnimableEffectParameter& parameter, float factor);
     void readBorderPage(int mode, OV2::GroupEffectsBackend& effects);
     void readBorderSpeedControls(int mode, OV2::GroupEffectsBackend& effects);
@@ -220,7 +310,8 @@ private:
     void onTabChanged(int index);
     void onPhaseChanged(const char* check, bool border);
     void showSpeedControls(bool tempo);
-    void setModeButton(QButtonGroup* group, int mode);
+    void showBorderMode(int mode);
+    void showLineMode(int mode);
     void updateTabIcon(int tab, bool on);
 
     // The form.
@@ -230,18 +321,18 @@ private:
     QTabWidget* tabWidget_outline = nullptr;
     QScrollArea* scrollArea_border = nullptr;
     QScrollArea* scrollArea_line = nullptr;
-    QWidget* widget_borderMode = nullptr;
-    QWidget* widget_lineMode = nullptr;
+    OV_Widget_BorderModes* widget_borderMode = nullptr;
+    OV_Widget_LineMode* widget_lineMode = nullptr;
     QStackedWidget* stackedWidget_border = nullptr;
     QStackedWidget* stackedWidget_line = nullptr;
-    QButtonGroup* m_borderModes = nullptr;
-    QButtonGroup* m_lineModes = nullptr;
     std::array<QVBoxLayout*, 4> m_borderLayouts{};
     std::array<QVBoxLayout*, 3> m_lineLayouts{};
 
-    // The modes the stacks show, which the selectors' clicks change.
-    int m_borderModeShown = 0;
-    int m_lineModeShown = 0;
+    // Fold state per box kind (Border: Color, Thickness, TempoSpeed, Path,
+    // Duplications, Depth; Line: Color, Thickness, Fade, LineLength, Speed,
+    // Path, Duplications, Depth), and each box with its kind.
+    std::array<bool, 14> m_foldFlags{};
+    std::vector<std::pair<OV_FoldableSection*, int>> m_boxes;
     bool dirty = true;
     bool refreshing = false;
     std::array<BorderPage, 4> m_border{};

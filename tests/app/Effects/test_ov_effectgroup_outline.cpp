@@ -14,14 +14,21 @@
 #include "app/Effects/ov_effectgroup_outline.h"
 #include "app/Groups/groupeffectsbackend.h"
 #include "app/Interface/ov_widgets/learnabledoublespinbox.h"
+#include "app/Interface/ov_widgets/ov_foldablesection.h"
+#include "app/Interface/ov_widgets/ov_settingssectiontitlebar.h"
+#include "app/Interface/ov_widgets/ov_widget_simplewidget.h"
+#include "app/Interface/ov_widgets/ov_widget_simplewidget_toggle.h"
+#include "app/Interface/ov_widgets/ov_widget_speedtempo.h"
 #include "app/Interface/ov_widgets/learnablespinbox.h"
 #include "app/Interface/ov_widgets/ov_widget_center.h"
+#include "app/Interface/ov_widgets/ov_widget_color.h"
 #include "app/Interface/ov_widgets/ov_widget_number.h"
 #include "app/Interface/ov_widgets/ov_widget_phase.h"
 #include "app/Interface/ov_widgets/ov_widget_sensrotation.h"
 #include "app/Interface/ov_widgets/ov_widget_slidersmode.h"
 #include "app/Interface/ov_widgets/ov_widget_speedmode.h"
 #include "app/Interface/ov_widgets/ov_widget_texttoggle.h"
+#include "app/stats/ov_stats.h"
 #include "src/interface/learnablecontrols.h"
 
 #include <QAbstractButton>
@@ -29,6 +36,9 @@
 #include <QRegularExpression>
 #include <QStackedWidget>
 #include <QTabWidget>
+#include <QSlider>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QTest>
 
 #include <functional>
@@ -66,6 +76,9 @@ public:
         page->resize(278, 1000);
         page->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get()));
+        // The boxes start folded; the editors are inside.
+        for (OV_FoldableSection* box : page->findChildren<OV_FoldableSection*>())
+            box->setUnfolded(true);
         if (!activate)
             return;
         page->activateWindow();
@@ -80,10 +93,31 @@ public:
         QTest::keyClicks(box, text);
         QTest::keyClick(box, Qt::Key_Return);
     }
-    static void click(QAbstractButton* button)
+    static void click(QWidget* button)
     {
         ASSERT_TRUE(button->isVisible());
         QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, button->rect().center());
+    }
+    // One left click on a slider's groove where the handle of `position`
+    // sits, as a person clicks: styles that jump to the click go there, the
+    // others step once towards it.
+    static void clickSliderAt(QSlider* slider, int position)
+    {
+        ASSERT_TRUE(slider->isVisible());
+        QStyleOptionSlider option;
+        option.initFrom(slider);
+        option.orientation = slider->orientation();
+        option.minimum = slider->minimum();
+        option.maximum = slider->maximum();
+        option.sliderPosition = position;
+        option.sliderValue = position;
+        option.upsideDown = slider->orientation() == Qt::Horizontal
+                                ? slider->invertedAppearance() != (slider->layoutDirection() == Qt::RightToLeft)
+                                : !slider->invertedAppearance();
+        option.subControls = QStyle::SC_All;
+        const QRect handle =
+            slider->style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, slider);
+        QTest::mouseClick(slider, Qt::LeftButton, Qt::NoModifier, handle.center());
     }
     BorderEffectParameters& border() const { return effects->border(); }
     LineEffectParameters& line() const { return effects->line(); }
@@ -309,16 +343,18 @@ TEST_F(OutlinePageTest, TheSpeedSwitchActsOnTheThreeTimedPagesTogether)
     showPage();
     chooseBorder(Page::Half);
     for (int mode : {Page::Blinking, Page::Half, Page::Quarter})
-        EXPECT_TRUE(borderPage(mode).speedSwitch->isTempoMode());
+        EXPECT_FALSE(borderPage(mode).tempoSpeedBox->usesSpeed());
     EXPECT_FALSE(borderPage(Page::Half).speed->isVisible());
+    EXPECT_TRUE(borderPage(Page::Half).tempoMultiplier->isVisible());
     const std::size_t before = undo->doneCount();
 
-    click(borderPage(Page::Half).speedSwitch->timeButton());
+    click(borderPage(Page::Half).tempoSpeedBox->header()->timeButton());
     EXPECT_EQ(border().speedOrTempo, SpeedMode);
     EXPECT_EQ(undo->doneCount(), before + 1);
     EXPECT_TRUE(borderPage(Page::Half).speed->isVisible());
+    EXPECT_FALSE(borderPage(Page::Half).tempoMultiplier->isVisible());
     for (int mode : {Page::Blinking, Page::Half, Page::Quarter}) {
-        EXPECT_FALSE(borderPage(mode).speedSwitch->isTempoMode()) << mode;
+        EXPECT_TRUE(borderPage(mode).tempoSpeedBox->usesSpeed()) << mode;
         EXPECT_FLOAT_EQ(borderPage(mode).speed->value(), 25.0f) << "the stored speed, read back";
     }
     // In speed mode the speed editor writes the switching frequency.
@@ -328,8 +364,23 @@ TEST_F(OutlinePageTest, TheSpeedSwitchActsOnTheThreeTimedPagesTogether)
     undo->undoLastDoneAction();
     undo->undoLastDoneAction();
     ASSERT_TRUE(spinUntil([&] { return border().speedOrTempo == TempoMode; }));
-    ASSERT_TRUE(spinUntil([&] { return borderPage(Page::Quarter).speedSwitch->isTempoMode(); }));
+    ASSERT_TRUE(spinUntil([&] { return !borderPage(Page::Quarter).tempoSpeedBox->usesSpeed(); }));
     EXPECT_FALSE(borderPage(Page::Half).speed->isVisible());
+    EXPECT_TRUE(borderPage(Page::Half).tempoMultiplier->isVisible());
+
+    // The tempo multiplier: a click on its slider's groove at position 3,
+    // x 0.5, is one step; its undo shows x 1 on the three pages again.
+    const std::size_t beforeTempo = undo->doneCount();
+    QSlider* slider = borderPage(Page::Half).tempoMultiplier->slider();
+    clickSliderAt(slider, 3);
+    ASSERT_TRUE(spinUntil([&] { return border().tempoMultiplier == 0.5f; })) << border().tempoMultiplier;
+    EXPECT_FLOAT_EQ(borderPage(Page::Quarter).tempoMultiplier->tempoMultiplier(), 0.5f);
+    EXPECT_EQ(undo->doneCount(), beforeTempo + 1);
+    undo->undoLastDoneAction();
+    ASSERT_TRUE(spinUntil([&] { return border().tempoMultiplier == 1.0f; })) << border().tempoMultiplier;
+    for (int mode : {Page::Blinking, Page::Half, Page::Quarter})
+        EXPECT_FLOAT_EQ(borderPage(mode).tempoMultiplier->tempoMultiplier(), 1.0f) << mode;
+    EXPECT_EQ(undo->doneCount(), beforeTempo);
 }
 
 // Undo of an LFO bound keeps the range ordered, and the LFO phase alone
@@ -369,6 +420,64 @@ TEST_F(OutlinePageTest, LfoEditsKeepTheirRangeOrderedAndThePhaseIsRecorded)
     ASSERT_TRUE(spinUntil([&] { return std::abs(border().depth.phase()) < 1e-5f; }));
 }
 
+// The inner offset of the duplications typed on Half is one step; its undo
+// brings the stored offset and the three timed pages' editors back.
+TEST_F(OutlinePageTest, TheInnerOffsetIsOneStepShownBackOnItsPages)
+{
+    showPage();
+    chooseBorder(Page::Half);
+    const float stored = border().innerOffset;
+    const int shown = borderPage(Page::Quarter).innerOffset->sliderPositionFromSpinBox();
+    const std::size_t before = undo->doneCount();
+    // The box reads the offset as a fraction of the shape's outline.
+    type(borderPage(Page::Half).innerOffset->spinBox(), "0.25");
+    ASSERT_TRUE(spinUntil([&] { return std::abs(border().innerOffset - 0.25f) < 1e-5f; })) << border().innerOffset;
+    EXPECT_EQ(undo->doneCount(), before + 1);
+    EXPECT_EQ(borderPage(Page::Blinking).innerOffset->sliderPositionFromSpinBox(), 25);
+
+    undo->undoLastDoneAction();
+    ASSERT_TRUE(spinUntil([&] { return std::abs(border().innerOffset - stored) < 1e-5f; })) << border().innerOffset;
+    for (int mode : {Page::Blinking, Page::Half, Page::Quarter})
+        EXPECT_TRUE(spinUntil([&] { return borderPage(mode).innerOffset->sliderPositionFromSpinBox() == shown; }))
+            << mode;
+    undo->redoLastUndoneAction();
+    EXPECT_TRUE(spinUntil([&] { return std::abs(border().innerOffset - 0.25f) < 1e-5f; })) << border().innerOffset;
+}
+
+// The colour's LFO timing: the switch to speed and the speed typed are one
+// step each; undone in turn they bring the stored speed and mode back.
+TEST_F(OutlinePageTest, TheColourLfoTimingEditsAreUndoneInTurn)
+{
+    showPage();
+    OV_Widget_Color* color = borderPage(Page::Basic).color;
+    color->setParameterAnimationMode(2);
+    settle();
+    if (!color->isTempoMode())
+        color->setTempoMode(true);
+    ASSERT_TRUE(spinUntil([&] { return border().color.timeMode() == TempoMode; }));
+    const float frequency = border().color.frequency();
+    const std::size_t before = undo->doneCount();
+
+    click(color->timeButton());
+    ASSERT_TRUE(spinUntil([&] { return border().color.timeMode() == SpeedMode; }));
+    EXPECT_EQ(undo->doneCount(), before + 1);
+    type(color->speedBox(), "40");
+    ASSERT_TRUE(spinUntil([&] { return std::abs(border().color.frequency() - 4.0f) < 1e-5f; }))
+        << border().color.frequency();
+    EXPECT_EQ(undo->doneCount(), before + 2);
+    EXPECT_FLOAT_EQ(borderPage(Page::Quarter).color->frequency(), 4.0f);
+
+    undo->undoLastDoneAction();
+    ASSERT_TRUE(spinUntil([&] { return std::abs(border().color.frequency() - frequency) < 1e-5f; }))
+        << border().color.frequency();
+    EXPECT_TRUE(spinUntil([&] { return std::abs(color->frequency() - frequency) < 1e-5f; })) << color->frequency();
+    EXPECT_EQ(border().color.timeMode(), SpeedMode);
+    undo->undoLastDoneAction();
+    ASSERT_TRUE(spinUntil([&] { return border().color.timeMode() == TempoMode; }));
+    EXPECT_TRUE(spinUntil([&] { return color->isTempoMode(); }));
+    EXPECT_EQ(undo->doneCount(), before);
+}
+
 // Slots called by something other than their editor change nothing.
 TEST_F(OutlinePageTest, ASlotCalledWithoutItsEditorChangesNothing)
 {
@@ -381,6 +490,63 @@ TEST_F(OutlinePageTest, ASlotCalledWithoutItsEditorChangesNothing)
     EXPECT_EQ(border().nbRepeats, 1);
     EXPECT_EQ(line().nbRepeats, 1);
     EXPECT_FLOAT_EQ(border().phaseOffset, 0.0f);
+}
+
+// The rows of the effects panel call the page's toggle on every change,
+// their refresh included: only a switch of the group's state writes and
+// counts.
+TEST_F(OutlinePageTest, OnlyARealSwitchOfTheEffectWritesAndCounts)
+{
+    OV_Stats stats;
+    showPage();
+    const bool borderOn = effects->hasEffect(Effect::Border);
+    page->toggleCategory(EffectType::Border, borderOn);
+    EXPECT_EQ(stats.values().clicks[0], 0);
+    ASSERT_FALSE(effects->hasEffect(Effect::Line));
+    page->toggleCategory(EffectType::Line, true);
+    ASSERT_TRUE(spinUntil([&] { return effects->hasEffect(Effect::Line); }));
+    EXPECT_EQ(stats.values().clicks[1], 1);
+    page->toggleCategory(EffectType::Line, true);
+    settle();
+    EXPECT_EQ(stats.values().clicks[1], 1) << "a refresh counted";
+    page->toggleCategory(EffectType::Line, false);
+    ASSERT_TRUE(spinUntil([&] { return !effects->hasEffect(Effect::Line); }));
+    EXPECT_EQ(stats.values().clicks[1], 1) << "switching off counts nothing";
+}
+
+// Folding a box folds the boxes of its kind on the other pages of its tab.
+TEST_F(OutlinePageTest, BoxesOfAKindFoldTogetherWithinTheirTab)
+{
+    showPage();
+    chooseLine(Page::Yoyo);
+    click(linePage(Page::Yoyo).thicknessBox->titleBar());
+    EXPECT_TRUE(linePage(Page::Yoyo).thicknessBox->isFolded());
+    EXPECT_TRUE(linePage(Page::Normal).thicknessBox->isFolded());
+    EXPECT_TRUE(linePage(Page::Boomerang).thicknessBox->isFolded());
+    EXPECT_FALSE(linePage(Page::Normal).fadeBox->isFolded());
+    EXPECT_FALSE(borderPage(Page::Basic).thicknessBox->isFolded()) << "a border box followed a line box";
+
+    page->tabs()->setCurrentIndex(0);
+    chooseBorder(Page::Blinking);
+    borderPage(Page::Blinking).tempoSpeedBox->hideOrShowSettings();
+    for (int mode : {Page::Blinking, Page::Half, Page::Quarter})
+        EXPECT_TRUE(borderPage(mode).tempoSpeedBox->isFolded()) << mode;
+    EXPECT_FALSE(borderPage(Page::Half).duplicationsBox->isFolded());
+}
+
+// The colour editors of a tab write the effect's one colour and show it.
+TEST_F(OutlinePageTest, TheColourEditorsWriteAndShowTheEffectsColour)
+{
+    effects->setLineColor(glm::vec4(0.0f, 1.0f, 0.0f, 1.0f));
+    showPage();
+    chooseLine(Page::Boomerang);
+    EXPECT_EQ(linePage(Page::Boomerang).color->value(), glm::vec4(0.0f, 1.0f, 0.0f, 1.0f));
+    page->tabs()->setCurrentIndex(0);
+    borderPage(Page::Basic).color->setValue(glm::vec4(1.0f, 0.0f, 0.0f, 1.0f));
+    EXPECT_TRUE(spinUntil([&] {
+        return anyCast<glm::vec4>(border().color.value()) == glm::vec4(1.0f, 0.0f, 0.0f, 1.0f);
+    }));
+    EXPECT_EQ(borderPage(Page::Quarter).color->value(), glm::vec4(1.0f, 0.0f, 0.0f, 1.0f));
 }
 
 TEST_F(OutlinePageTest, TheTutorialFindsTheLineDuplicationsBoxesByName)
@@ -403,8 +569,9 @@ TEST_F(OutlinePageTest, EveryEditorRegistersItsLearnNameInOrder)
     page = std::make_unique<OV_EffectGroup_Outline>();
     setLearnableOscCommandAdder({});
 
-    enum Kind { Sliders, Number, Phase, Toggle, Direction, Centre };
+    enum Kind { Colour, Sliders, Number, Phase, Toggle, Direction, Centre };
     const std::map<Kind, QStringList> words{
+        {Colour, {"Color Tempo Mult."}},
         {Sliders, {"Value", "LFO Min", "LFO Max", "LFO Phase", "LFO Tempo", "LFO Speed", "LFO Mode"}},
         {Number, {"Number", "Multiplier"}},
         {Phase, {"Value"}},
@@ -414,31 +581,31 @@ TEST_F(OutlinePageTest, EveryEditorRegistersItsLearnNameInOrder)
     const QString L = QStringLiteral("SelectedSeq / SelectedGroup / Outline / Line / ");
     const QString B = QStringLiteral("SelectedSeq / SelectedGroup / Outline / Border / ");
     const std::vector<std::pair<QString, Kind>> golden{
-        {L + "Normal / Thickness", Sliders}, {L + "Normal / Fade", Sliders}, {L + "Normal / Dash", Number},
+        {L + "Normal / Color", Colour}, {L + "Normal / Thickness", Sliders}, {L + "Normal / Fade", Sliders}, {L + "Normal / Dash", Number},
         {L + "Normal / Speed", Sliders}, {L + "Normal / Length", Sliders}, {L + "Normal / Duplication", Number},
         {L + "Normal / Duplication / InnerOffset", Phase}, {L + "Normal / Speed / PhaseOffset", Phase},
         {L + "Normal / Depth", Sliders}, {L + "Normal / Perspective", Toggle}, {L + "Normal", Direction},
         {L + "Normal", Centre},
-        {L + "Boomerang / Thickness", Sliders}, {L + "Boomerang / Fade", Sliders}, {L + "Boomerang / Speed", Sliders},
+        {L + "Boomerang / Color", Colour}, {L + "Boomerang / Thickness", Sliders}, {L + "Boomerang / Fade", Sliders}, {L + "Boomerang / Speed", Sliders},
         {L + "Boomerang / Duplication", Number}, {L + "Boomerang / Duplication / InnerOffset", Phase},
         {L + "Boomerang / Speed / PhaseOffset", Phase}, {L + "Boomerang / Length", Sliders},
         {L + "Boomerang / Depth", Sliders}, {L + "Boomerang / Perspective", Toggle}, {L + "Boomerang", Direction},
         {L + "Boomerang", Centre},
-        {L + "Yoyo / Thickness", Sliders}, {L + "Yoyo / Fade", Sliders}, {L + "Yoyo / Speed", Sliders},
+        {L + "Yoyo / Color", Colour}, {L + "Yoyo / Thickness", Sliders}, {L + "Yoyo / Fade", Sliders}, {L + "Yoyo / Speed", Sliders},
         {L + "Yoyo / Duplication", Number}, {L + "Yoyo / Duplication / InnerOffset", Phase},
         {L + "Yoyo / Speed / PhaseOffset", Phase}, {L + "Yoyo / Depth", Sliders}, {L + "Yoyo / Perspective", Toggle},
         {L + "Yoyo", Direction}, {L + "Yoyo", Centre},
-        {B + "Basic / Thickness", Sliders}, {L + "Basic / Duplication", Number}, {B + "Basic / Depth", Sliders},
+        {B + "Basic / Color", Colour}, {B + "Basic / Thickness", Sliders}, {L + "Basic / Duplication", Number}, {B + "Basic / Depth", Sliders},
         {B + "Basic / Perspective", Toggle}, {B + "Basic", Centre},
-        {B + "Blinking / Thickness", Sliders}, {L + "Blinking / Duplication", Number},
+        {B + "Blinking / Color", Colour}, {B + "Blinking / Thickness", Sliders}, {L + "Blinking / Duplication", Number},
         {L + "Blinking / Duplication / InnerOffset", Phase}, {L + "Blinking / Speed / PhaseOffset", Phase},
         {B + "Blinking / Speed", Sliders}, {B + "Blinking / Depth", Sliders}, {B + "Blinking / Perspective", Toggle},
         {B + "Blinking", Centre},
-        {B + "Half / Thickness", Sliders}, {L + "Half / Duplication", Number},
+        {B + "Half / Color", Colour}, {B + "Half / Thickness", Sliders}, {L + "Half / Duplication", Number},
         {L + "Half / Duplication / InnerOffset", Phase}, {L + "Half / Speed / PhaseOffset", Phase},
         {B + "Half / Speed", Sliders}, {B + "Half / Depth", Sliders}, {B + "Half / Perspective", Toggle},
         {B + "Half", Centre},
-        {B + "Quarter / Thickness", Sliders}, {L + "Quarter / Duplication", Number},
+        {B + "Quarter / Color", Colour}, {B + "Quarter / Thickness", Sliders}, {L + "Quarter / Duplication", Number},
         {L + "Quarter / Duplication / InnerOffset", Phase}, {L + "Quarter / Speed / PhaseOffset", Phase},
         {B + "Quarter / Speed", Sliders}, {B + "Quarter / Depth", Sliders}, {B + "Quarter / Perspective", Toggle},
         {B + "Quarter", Centre}};
@@ -455,7 +622,9 @@ TEST_F(OutlinePageTest, EveryEditorRegistersItsLearnNameInOrder)
     QStringList seen;
     std::vector<int> order;
     for (const QString& full : registered) {
-        if (!full.startsWith(QStringLiteral("SelectedSeq / SelectedGroup / Outline / ")))
+        // The mode selectors name their own buttons ("... / Select").
+        if (!full.startsWith(QStringLiteral("SelectedSeq / SelectedGroup / Outline / ")) ||
+            full.endsWith(QStringLiteral(" / Select")))
             continue;
         seen << full;
         const auto it = owner.find(full);
