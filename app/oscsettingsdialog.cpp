@@ -2,6 +2,7 @@
 
 #include "app/Help/ov_helperfunction.h"
 #include "app/Interface/ov_widgets/dialogtheme.h"
+#include "app/Interface/ov_widgets/lineedit.h"
 #include "src/core/glmanager.h"
 #include "src/ressource/oscmanager.h"
 
@@ -94,7 +95,7 @@ OscSettingsDialog::OscSettingsDialog(GLManager* manager, QWidget* parent) : QDia
         return box;
     };
     m_inputPort = portBox("oscInputPort");
-    m_outputIp = new QLineEdit(this);
+    m_outputIp = new OV2::LineEdit(this);
     m_outputIp->setObjectName(QStringLiteral("oscOutputIp"));
     m_outputIp->setPlaceholderText(QStringLiteral("Empty: no feedback"));
     m_outputIp->setToolTip(QStringLiteral("The address of the OSC surface that shows Orvane's values"));

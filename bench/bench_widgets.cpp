@@ -3,7 +3,10 @@
 // the event loop, as a drag does), beside 50 rows of a plain QSlider,
 // QDoubleSpinBox and QComboBox wired alike (slider to box queued, box to
 // slider back), measured in the same run. Goal: within 2x of the plain rows.
+// The colour editors at the same scale: 50 of them, 1,000 colour changes
+// (each repaints a swatch and its gradient), beside the same plain rows.
 
+#include "app/Interface/ov_widgets/ov_widget_color.h"
 #include "app/Interface/ov_widgets/ov_widget_slidersmode.h"
 #include "bench/benchcontext.h"
 
@@ -45,6 +48,30 @@ void BM_AnimableEditors(benchmark::State& state)
     }
 }
 BENCHMARK(BM_AnimableEditors)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+void BM_ColorEditors(benchmark::State& state)
+{
+    for (auto _ : state) {
+        auto panel = std::make_unique<QWidget>();
+        auto* layout = new QVBoxLayout(panel.get());
+        std::vector<OV_Widget_Color*> editors;
+        int changes = 0;
+        for (int i = 0; i < kRows; ++i) {
+            auto* editor = new OV_Widget_Color;
+            editor->setParameterAnimationMode(1);
+            QObject::connect(editor, &OV_EffectSubGroupProperties::valueChanged, [&changes] { ++changes; });
+            layout->addWidget(editor);
+            editors.push_back(editor);
+        }
+        for (int step = 0; step < kSteps; ++step) {
+            const float level = float(step % 101) / 100.f;
+            editors[std::size_t(step % kRows)]->setLeftValue(glm::vec4(level, 0.5f, 1.f - level, 1.f));
+        }
+        QCoreApplication::processEvents();
+        benchmark::DoNotOptimize(changes);
+    }
+}
+BENCHMARK(BM_ColorEditors)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 void BM_PlainRows(benchmark::State& state)
 {
@@ -93,8 +120,11 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const double editors = reporter.median("BM_AnimableEditors");
     const double plain = reporter.median("BM_PlainRows");
+    const double colors = reporter.median("BM_ColorEditors");
     if (editors > 0. && plain > 0.)
         std::printf("animable editors / plain rows: %.2f (goal: 2.00 or less)\n", editors / plain);
+    if (colors > 0. && plain > 0.)
+        std::printf("colour editors / plain rows: %.2f\n", colors / plain);
     benchmark::Shutdown();
     return 0;
 }

@@ -174,6 +174,26 @@ def big_checkbox(checked):
     return c
 
 
+def plus():
+    c = Canvas(32, 32)
+    c.line(16, 7, 16, 25, 3.0)
+    c.line(7, 16, 25, 16, 3.0)
+    return c
+
+
+def cross():
+    c = Canvas(24, 24)
+    c.line(7, 7, 17, 17, 2.0)
+    c.line(17, 7, 7, 17, 2.0)
+    return c
+
+
+def checkerboard(path):
+    """The tile behind colour swatches: light and dark grey squares of 4 pixels."""
+    light, dark = (204, 204, 204, 255), (153, 153, 153, 255)
+    png(path, 8, 8, [[light if (x // 4 + y // 4) % 2 == 0 else dark for x in range(8)] for y in range(8)])
+
+
 def shade(c, alpha):
     """Fills the canvas where alpha(x, y) (0..1 over the unit square) is positive."""
     for y in range(4, 28):
@@ -335,6 +355,11 @@ def main():
     for side in ("left", "right"):
         save(direction_arrow(side == "left"), "icones/direction/%s_off.png" % side, "#808080")
         save(direction_arrow(side == "left"), "icones/direction/%s_on.png" % side, "#232323")
+    save(plus(), "icones/cross/cross_ffb11b_32x32.png", "#ffb11b")
+    save(plus(), "icones/cross/cross_yellow_disabled_32x32.png", "#6b5a35")
+    save(cross(), "icones/media/Croix_2x.png", "#cccccc")
+    checkerboard(os.path.join(OUT, "icones/colorDisplayBG/colorDisplayBackground2.png"))
+    files.append("icones/colorDisplayBG/colorDisplayBackground2.png")
 
     for stem in EFFECT_STEMS:
         glyph = effect_glyph(stem)

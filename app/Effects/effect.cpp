@@ -76,6 +76,8 @@ void registerEffectMetaTypes()
 {
     qRegisterMetaType<Effect>("OV2::Effect");
     qRegisterMetaType<Direction>("OV2::Direction");
+    qRegisterMetaType<MotionMode>("OV2::MotionMode");
+    qRegisterMetaType<GradientBlendMode>("OV2::GradientBlendMode");
 }
 
 } // namespace OV2

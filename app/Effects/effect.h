@@ -58,6 +58,23 @@ enum Direction : std::int32_t {
     LEFT = 3,
 };
 
+// The gradient's motion, numbered as the gradient editor's motion list.
+enum MotionMode : std::int32_t {
+    MotionNone = 0,
+    MotionRotate = 1,
+    MotionSwing = 2,
+    MotionBlink = 3,
+};
+
+// The colour space in which a gradient's two colours blend, numbered as the
+// gradient shader's "blendMode" uniform.
+enum GradientBlendMode : std::int32_t {
+    BlendRGB = 0,
+    BlendOKLAB = 1,
+    BlendHSV = 2,
+    BlendLCH = 3,
+};
+
 // 1: the speed is a frequency in hertz; any other value: tempo.
 using SpeedOrTempoMode = std::int32_t;
 constexpr SpeedOrTempoMode SpeedMode = 1;
@@ -88,10 +105,13 @@ int effectCategory(int effect);
 // ("borderEffectParameters", ...); empty for another number.
 QString effectElementName(int effect);
 
-// Registers "OV2::Effect" and "OV2::Direction" for queued signals.
+// Registers "OV2::Effect", "OV2::Direction", "OV2::MotionMode" and
+// "OV2::GradientBlendMode" for queued signals.
 void registerEffectMetaTypes();
 
 } // namespace OV2
 
 Q_DECLARE_METATYPE(OV2::Effect)
 Q_DECLARE_METATYPE(OV2::Direction)
+Q_DECLARE_METATYPE(OV2::MotionMode)
+Q_DECLARE_METATYPE(OV2::GradientBlendMode)

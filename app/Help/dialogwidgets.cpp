@@ -1,5 +1,7 @@
 #include "app/Help/dialogwidgets.h"
 
+#include "app/Interface/ov_widgets/plaintextedit.h"
+
 #include <QButtonGroup>
 #include <QCalendarWidget>
 #include <QDate>
@@ -100,7 +102,7 @@ QTimeEdit* makeTimeEdit(QWidget* parent)
     return edit;
 }
 
-QPlainTextEdit* makePlainTextEdit(QWidget* parent) { return new QPlainTextEdit(parent); }
+QPlainTextEdit* makePlainTextEdit(QWidget* parent) { return new OV2::PlainTextEdit(parent); }
 
 QCalendarWidget* makeCalendarPopup(QWidget* parent) { return new CalendarPopup(parent); }
 

@@ -188,3 +188,15 @@ bool AnglesSelectorWidget::eventFilter(QObject* watched, QEvent* event)
     }
     return false;
 }
+
+namespace OV2 {
+
+void describeControlsGroup(ControlsGroup<AnglesSelectorWidget>& group, AnglesSelectorWidget*)
+{
+    group.addCopyFunction(&AnglesSelectorWidget::angle1Changed,
+                          [](const AnglesSelectorWidget& s, AnglesSelectorWidget& t) { t.setAngle1(s.angle1(), false); });
+    group.addCopyFunction(&AnglesSelectorWidget::angle2Changed,
+                          [](const AnglesSelectorWidget& s, AnglesSelectorWidget& t) { t.setAngle2(s.angle2(), false); });
+}
+
+} // namespace OV2

@@ -6,6 +6,8 @@
 // Changed signals follow every change, Edited signals each user edit (a
 // drag on the dial, a typed or stepped value) with the old and new angle.
 
+#include "app/Interface/ov_widgets/controlsgroup.h"
+
 #include <QColor>
 #include <QString>
 #include <QWidget>
@@ -56,3 +58,8 @@ private:
     // The angles last reported, so that each change is reported once.
     int m_reported[2] = {0, 0};
 };
+
+namespace OV2 {
+// Grouped selectors share both angles; the copies are silent.
+void describeControlsGroup(ControlsGroup<AnglesSelectorWidget>& group, AnglesSelectorWidget*);
+} // namespace OV2

@@ -1,7 +1,7 @@
 #include "app/Interface/ov_widgets/ov_customspinbox.h"
 
+#include "app/Interface/ov_widgets/lineedit.h"
 #include "app/mainwindow.h"
-#include "app/textinputwitness.h"
 
 #include <QLineEdit>
 #include <QLocale>
@@ -30,12 +30,6 @@ QRegularExpressionValidator& decimalValidator()
 int roundedHalfAway(float value)
 {
     return int(std::lround(value));
-}
-
-void setTextInputActive(bool active)
-{
-    if (TextInputWitness::exists())
-        TextInputWitness::instance()->setIsTextInputActive(active);
 }
 
 } // namespace

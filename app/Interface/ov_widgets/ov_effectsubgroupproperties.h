@@ -29,6 +29,10 @@ public:
 
     QString editorName() const { return m_editorName; }
 
+    // A wheel over a slider, or over an unfocused spin box or combo box, is
+    // left to the enclosing panel.
+    static bool isWheelForPanel(QObject* watched, QEvent* event);
+
 public slots:
     void parameterChanged() { emit valueChanged(); }
     void closeChildsWidgets() {}
@@ -37,8 +41,5 @@ signals:
     void valueChanged();
 
 protected:
-    // A wheel over a slider, or over an unfocused spin box or combo box, is
-    // left to the enclosing panel.
-    static bool isWheelForPanel(QObject* watched, QEvent* event);
     QString m_editorName;
 };

@@ -37,3 +37,15 @@ void OV_FoldTitleBar::mouseReleaseEvent(QMouseEvent*)
 {
     emit TitleBarClicked();
 }
+
+void OV_FoldTitleBar::setSectionOpen(QWidget* section, bool open)
+{
+    section->setVisible(open);
+    setIcon(open ? QStringLiteral(":/icones/arrows/arrow90_32x32.png") : QStringLiteral(":/icones/arrows/arrow0_32x32.png"));
+}
+
+void OV_FoldTitleBar::toggleSection(QWidget* section)
+{
+    // Its own flag: a block of an editor not yet shown still counts as open.
+    setSectionOpen(section, section->isHidden());
+}

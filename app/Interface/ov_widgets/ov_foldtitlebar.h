@@ -20,6 +20,11 @@ public:
     // An empty path hides the icon for good; a later path only restyles it.
     void setIcon(const QString& path);
     QFrame* iconFrame() const { return m_icon; }
+    // Shows or hides the block this bar heads, with the open or the folded
+    // arrow.
+    void setSectionOpen(QWidget* section, bool open);
+    // Folds the block when it is shown, unfolds it otherwise.
+    void toggleSection(QWidget* section);
 
 signals:
     void TitleBarClicked();

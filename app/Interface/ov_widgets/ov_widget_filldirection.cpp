@@ -154,3 +154,15 @@ void OV_Widget_FillDirection::reset()
 {
     m_dial->reset();
 }
+
+namespace OV2 {
+
+void describeControlsGroup(ControlsGroup<OV_Widget_FillDirection>& group, OV_Widget_FillDirection*)
+{
+    group.addCopyFunction(&OV_EffectSubGroupProperties::valueChanged,
+                          [](const OV_Widget_FillDirection& s, OV_Widget_FillDirection& t) {
+                              t.setAngles(s.angle1(), t.angle2());
+                          });
+}
+
+} // namespace OV2

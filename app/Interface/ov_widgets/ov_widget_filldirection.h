@@ -5,6 +5,7 @@
 // each user edit (a drag or click on the dial, a typed or stepped value)
 // emits anglesEdited once with the old and the new angles.
 
+#include "app/Interface/ov_widgets/controlsgroup.h"
 #include "app/Interface/ov_widgets/ov_effectsubgroupproperties.h"
 
 #include <QString>
@@ -56,3 +57,8 @@ private:
     int m_angle1 = 0;
     int m_angle2 = 0;
 };
+
+namespace OV2 {
+// Grouped direction editors share the first angle; each keeps its second.
+void describeControlsGroup(ControlsGroup<OV_Widget_FillDirection>& group, OV_Widget_FillDirection*);
+} // namespace OV2

@@ -53,3 +53,15 @@ QWidget* OV_Widget_SimpleWidget_Toggle::addSpeedTempo()
 {
     return append<OV_widget_speedtempo>();
 }
+
+namespace OV2 {
+
+void describeControlsGroup(ControlsGroup<OV_Widget_SimpleWidget_Toggle>& group, OV_Widget_SimpleWidget_Toggle*)
+{
+    group.addCopyFunction(&OV_Widget_SimpleWidget_Toggle::tempoMode,
+                          [](const OV_Widget_SimpleWidget_Toggle& s, OV_Widget_SimpleWidget_Toggle& t) {
+                              t.setTempoMode(s.usesSpeed(), false);
+                          });
+}
+
+} // namespace OV2

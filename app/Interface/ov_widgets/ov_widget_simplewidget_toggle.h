@@ -4,6 +4,7 @@
 // section and its switch chooses speed or tempo for the section's
 // animation, which the section passes on.
 
+#include "app/Interface/ov_widgets/controlsgroup.h"
 #include "app/Interface/ov_widgets/ov_foldablesection.h"
 
 class OV_Widget_SpeedMode;
@@ -39,3 +40,8 @@ protected:
 private:
     OV_Widget_SpeedMode* m_header = nullptr;
 };
+
+namespace OV2 {
+// Grouped sections share the speed or tempo choice, without reports.
+void describeControlsGroup(ControlsGroup<OV_Widget_SimpleWidget_Toggle>& group, OV_Widget_SimpleWidget_Toggle*);
+} // namespace OV2

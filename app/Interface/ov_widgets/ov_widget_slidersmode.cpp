@@ -1,6 +1,7 @@
 #include "app/Interface/ov_widgets/ov_widget_slidersmode.h"
 
 #include "app/Interface/ov_widgets/widgeticons.h"
+#include "app/Interface/ov_widgets/animationmodecontrols.h"
 #include "app/Binding/learnableregistration.h"
 #include "app/Help/ov_orvane.h"
 #include "app/Interface/ov_widgets/editorressourceclient.h"
@@ -55,68 +56,15 @@ const char* kStyle =
     "QComboBox::drop-down { width: 6px; subcontrol-position: bottom right; border: none; }\n"
     "QComboBox QAbstractItemView { background-color: #3d3d3d; color: #e6e6e6; selection-background-color: #ffb11b; "
     "selection-color: #232323; }\n"
-    // The speed or tempo switch.
-    "QPushButton#pb_modeTempo, QPushButton#pb_modeTime { background-color: #3d3d3d; color: #808080; "
-    "border: 1px solid #111111; }\n"
-    "QPushButton#pb_modeTempo:checked, QPushButton#pb_modeTime:checked { background-color: #ffb11b; color: #232323; }\n"
-    "QPushButton#pb_modeTempo { border-top-left-radius: 3px; border-bottom-left-radius: 3px; }\n"
-    "QPushButton#pb_modeTime { border-top-right-radius: 3px; border-bottom-right-radius: 3px; }\n"
     // The audio bands' invert box.
     "QWidget#widget_invert QCheckBox { color: #cccccc; }\n"
     "QWidget#widget_invert QCheckBox::indicator { width: 14px; height: 14px; }\n"
     "QWidget#widget_invert QCheckBox::indicator:unchecked { image: url(:/icones/checkbox/checkbox_unchecked.png); }\n"
     "QWidget#widget_invert QCheckBox::indicator:checked { image: url(:/icones/checkbox/checkbox_checked.png); }";
 
-// Made once and shared by every editor: a panel holds dozens of them.
-QStyle* comboStyle()
-{
-    static QPointer<QStyle> style;
-    if (!style) {
-        style = QStyleFactory::create(QStringLiteral("Windows"));
-        if (style)
-            style->setParent(QCoreApplication::instance());
-    }
-    return style;
-}
-
-const std::vector<QIcon>& modeIcons()
-{
-    static const std::vector<QIcon> icons = [] {
-        std::vector<QIcon> list;
-        for (const OV_Widget_SlidersMode::ModeEntry& entry : OV_Widget_SlidersMode::kModes) {
-            QIcon icon;
-            icon.addFile(QStringLiteral(":/icones/lfos/%1_e6e6e6_38x18.png").arg(QLatin1String(entry.icon)), QSize(),
-                         QIcon::Normal);
-            icon.addFile(QStringLiteral(":/icones/lfos/%1_232323_38x18.png").arg(QLatin1String(entry.icon)), QSize(),
-                         QIcon::Selected);
-            list.push_back(icon);
-        }
-        return list;
-    }();
-    return icons;
-}
-
 int roundedHalfAway(float x)
 {
     return int(std::lround(x));
-}
-
-QPushButton* modeButton(QWidget* parent, const char* name, const char* iconStem, bool checked)
-{
-    auto* button = new QPushButton(parent);
-    button->setObjectName(QString::fromLatin1(name));
-    button->setMaximumSize(21, 20);
-    QIcon icon;
-    icon.addFile(QStringLiteral(":/icones/time-tempo/%1_off.png").arg(QLatin1String(iconStem)), QSize(), QIcon::Normal,
-                 QIcon::Off);
-    icon.addFile(QStringLiteral(":/icones/time-tempo/%1_on.png").arg(QLatin1String(iconStem)), QSize(), QIcon::Normal,
-                 QIcon::On);
-    button->setIcon(icon);
-    button->setIconSize(QSize(11, 11));
-    button->setCheckable(true);
-    button->setChecked(checked);
-    button->setAutoExclusive(true);
-    return button;
 }
 
 template<class Box>
@@ -198,10 +146,10 @@ void OV_Widget_SlidersMode::build()
     m_mode->setFixedSize(32, 20);
     m_mode->setMaxVisibleItems(11);
     m_mode->setIconSize(QSize(19, 9));
-    if (QStyle* style = comboStyle())
+    if (QStyle* style = OV2::editorComboStyle())
         m_mode->setStyle(style);
     for (std::size_t i = 0; i < std::size(kModes); ++i) {
-        m_mode->addItem(modeIcons()[i], QCoreApplication::translate("OV_Widget_SlidersMode", kModes[i].text));
+        m_mode->addItem(OV2::animationModeIcon(kModes[i].icon), QCoreApplication::translate("OV_Widget_SlidersMode", kModes[i].text));
         m_mode->setItemData(m_mode->count() - 1, QSize(34, 20), Qt::SizeHintRole);
     }
     m_mode->view()->setMinimumWidth(110);
@@ -294,8 +242,8 @@ void OV_Widget_SlidersMode::build()
     timeLayout->setObjectName(QStringLiteral("horizontalLayout_5"));
     timeLayout->setSpacing(0);
     timeLayout->setContentsMargins(0, 0, 0, 0);
-    m_modeTempo = modeButton(timeMode, "pb_modeTempo", "bpm", true);
-    m_modeTime = modeButton(timeMode, "pb_modeTime", "clock", false);
+    m_modeTempo = OV2::makeSpeedOrTempoButton(timeMode, "pb_modeTempo", "bpm", true);
+    m_modeTime = OV2::makeSpeedOrTempoButton(timeMode, "pb_modeTime", "clock", false);
     timeLayout->addWidget(m_modeTempo);
     timeLayout->addWidget(m_modeTime);
     m_tempo = new OV_Widget_TempoSpinbox(speed);
@@ -331,7 +279,7 @@ void OV_Widget_SlidersMode::build()
     layout->addWidget(values);
     layout->setAlignment(Qt::AlignTop);
     // Styled once its children exist: each is then polished once.
-    setStyleSheet(QString::fromLatin1(kStyle));
+    setStyleSheet(QString::fromLatin1(kStyle) + QLatin1String(OV2::kSpeedOrTempoButtonsStyle));
 }
 
 void OV_Widget_SlidersMode::connectControls()

@@ -128,3 +128,15 @@ std::list<int> OV_widget_speedtempo::values()
 {
     return {m_slider->value()};
 }
+
+namespace OV2 {
+
+void describeControlsGroup(ControlsGroup<OV_widget_speedtempo>& group, OV_widget_speedtempo*)
+{
+    group.addCopyFunction(&OV_EffectSubGroupProperties::valueChanged,
+                          [](const OV_widget_speedtempo& s, OV_widget_speedtempo& t) {
+                              t.setTempoMultiplier(s.tempoMultiplier());
+                          });
+}
+
+} // namespace OV2

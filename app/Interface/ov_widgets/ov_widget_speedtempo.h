@@ -6,6 +6,7 @@
 // valueChanged; a mouse gesture that ends on another multiplier is one
 // valueEdited with the multipliers before and after.
 
+#include "app/Interface/ov_widgets/controlsgroup.h"
 #include "app/Interface/ov_widgets/ov_effectsubgroupproperties.h"
 
 class QLabel;
@@ -45,3 +46,8 @@ private:
     float m_currentMultiplier = 1.0f;
     float m_multiplierAtPress = 1.0f;
 };
+
+namespace OV2 {
+// Grouped sliders share the multiplier.
+void describeControlsGroup(ControlsGroup<OV_widget_speedtempo>& group, OV_widget_speedtempo*);
+} // namespace OV2

@@ -136,3 +136,19 @@ TEST(AnglesSelectorWidget, NamesAndTheWheel)
     EXPECT_EQ(widget.angle1(), 0);
     EXPECT_EQ(box->focusPolicy(), Qt::StrongFocus);
 }
+
+TEST(AnglesSelectorWidget, GroupedSelectorsFollowSilently)
+{
+    AnglesSelectorWidget a;
+    AnglesSelectorWidget b;
+    OV2::ControlsGroup<AnglesSelectorWidget> group;
+    group.addMember(&a);
+    group.addMember(&b);
+    QSignalSpy bChanged(&b, &AnglesSelectorWidget::angle1Changed);
+    a.setAngle1(60);
+    a.setAngle2(-20);
+    EXPECT_EQ(b.angle1(), 60);
+    EXPECT_EQ(b.angle2(), -20);
+    EXPECT_EQ(b.dial()->angle1(), 60);
+    EXPECT_EQ(bChanged.count(), 0);
+}

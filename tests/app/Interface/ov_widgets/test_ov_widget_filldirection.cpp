@@ -83,3 +83,17 @@ TEST(OV_Widget_FillDirection, ResetAndNames)
     EXPECT_EQ(named.spinBox()->command(),
               QStringLiteral("SelectedSeq / SelectedGroup / Filling / Special / Swipe Solo / Direction"));
 }
+
+TEST(OV_Widget_FillDirection, GroupedEditorsShareTheFirstAngle)
+{
+    OV_Widget_FillDirection a;
+    OV_Widget_FillDirection b;
+    b.dial()->setAngle2(30);
+    OV2::ControlsGroup<OV_Widget_FillDirection> group;
+    group.addMember(&a);
+    group.addMember(&b);
+    QSignalSpy aChanged(&a, &OV_EffectSubGroupProperties::valueChanged);
+    a.setAngles(-45, 0);
+    EXPECT_EQ(b.values(), (std::list<int>{-45, 30}));
+    EXPECT_EQ(aChanged.count(), 1);
+}

@@ -65,3 +65,17 @@ TEST(OV_Widget_SimpleWidget_Toggle, TheSwitchIsPassedOn)
     EXPECT_EQ(edited[0][1].toBool(), startsWithSpeed);
     EXPECT_EQ(tempo.last()[0].toBool(), startsWithSpeed);
 }
+
+TEST(OV_Widget_SimpleWidget_Toggle, GroupedSectionsShareTheSwitchWithoutReports)
+{
+    OV_Widget_SimpleWidget_Toggle a;
+    OV_Widget_SimpleWidget_Toggle b;
+    OV2::ControlsGroup<OV_Widget_SimpleWidget_Toggle> group;
+    group.addMember(&a);
+    group.addMember(&b);
+    QSignalSpy bTempo(&b, &OV_Widget_SimpleWidget_Toggle::tempoMode);
+    const bool speed = a.usesSpeed();
+    a.setTempoMode(!speed, true);
+    EXPECT_EQ(b.usesSpeed(), !speed);
+    EXPECT_EQ(bTempo.count(), 0);
+}

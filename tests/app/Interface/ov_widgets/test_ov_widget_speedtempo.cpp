@@ -100,3 +100,18 @@ TEST(OV_widget_speedtempo, AGestureThatEndsElsewhereIsOneEdit)
     EXPECT_EQ(edited[0][1].toFloat(), 2.0f);
     EXPECT_EQ(editor.readOutLabel()->text(), QStringLiteral(" x 2"));
 }
+
+TEST(OV_widget_speedtempo, GroupedSlidersShareTheMultiplier)
+{
+    OV_widget_speedtempo a;
+    OV_widget_speedtempo b;
+    OV2::ControlsGroup<OV_widget_speedtempo> group;
+    group.addMember(&a);
+    group.addMember(&b);
+    QSignalSpy bEdited(&b, &OV_widget_speedtempo::valueEdited);
+    a.setTempoMultiplier(0.5f);
+    EXPECT_EQ(b.tempoMultiplier(), 0.5f);
+    b.setTempoMultiplier(4.0f);
+    EXPECT_EQ(a.tempoMultiplier(), 4.0f);
+    EXPECT_EQ(bEdited.count(), 0);
+}
