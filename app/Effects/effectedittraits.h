@@ -8,10 +8,7 @@
 #include "app/Effects/effect.h"
 #include "app/Effects/effecteditconnector.h"
 #include "app/Interface/ov_widgets/ov_widget_center.h"
-#if __has_include("app/Interface/ov_widgets/ov_widget_color.h")
 #include "app/Interface/ov_widgets/ov_widget_color.h"
-#define OV_EDIT_TRAITS_COLOUR 1
-#endif
 #include "app/Interface/ov_widgets/ov_widget_number.h"
 #include "app/Interface/ov_widgets/ov_widget_phase.h"
 #include "app/Interface/ov_widgets/ov_widget_sensrotation.h"
@@ -99,7 +96,6 @@ struct EffectEditTraits<OV_Widget_StructureEffects>
     static void refresh(OV_Widget_StructureEffects& editor, Value value) { editor.setStructureMode(value); }
 };
 
-#ifdef OV_EDIT_TRAITS_COLOUR
 // The colour editor: the fixed colour and the two ends of its animation,
 // with the animable editor's timing settings.
 template<>
@@ -160,7 +156,6 @@ struct EffectEditTraits<OV_Widget_Color, EditInvert>
     static void refresh(OV_Widget_Color&, Value) {}
 };
 
-#endif
 
 // The animable editor, in its own units.
 template<>

@@ -6,9 +6,7 @@
 #include "app/Groups/groupcontent.h"
 #include "app/Groups/groupeffectsbackend.h"
 #include "app/Interface/ov_widgets/ov_widget_3drotation.h"
-#if OV_TRANSFORMATION_COLOUR
 #include "app/Interface/ov_widgets/ov_widget_color.h"
-#endif
 #include "app/sequences/sequencemanager.h"
 #include "app/stats/ov_stats.h"
 #include "src/core/base/ovcheck.h"
@@ -260,17 +258,13 @@ OV_EffectGroup_Transformation::~OV_EffectGroup_Transformation()
     phaseOffsetGroup.reset();
     speedGroup.reset();
     thicknessGroup.reset();
-#if OV_TRANSFORMATION_COLOUR
     colourGroup.reset();
-#endif
 }
 
 std::vector<QObject*> OV_EffectGroup_Transformation::controlsGroups() const
 {
     std::vector<QObject*> groups;
-#if OV_TRANSFORMATION_COLOUR
     groups.push_back(colourGroup.get());
-#endif
     for (QObject* group : std::initializer_list<QObject*>{thicknessGroup.get(), speedGroup.get(),
                                                           phaseOffsetGroup.get(), instancesGroup.get(),
                                                           innerOffsetGroup.get(), centerGroup.get()})
@@ -350,10 +344,8 @@ void OV_EffectGroup_Transformation::createStructureControls(int index)
     auto sliders = [](OV_Widget_SimpleWidget* in, int maximum, int value, int left, int right) {
         return static_cast<OV_Widget_SlidersMode*>(in->addSlidersMode(0, maximum, value, left, right));
     };
-#if OV_TRANSFORMATION_COLOUR
     editors.color = new OV_Widget_Color(section(ColorSection));
     section(ColorSection)->settingsFrame()->layout()->addWidget(editors.color);
-#endif
     if (kind.effect == Effect::StructElastic) {
         OV_Widget_SimpleWidget* type = ui->widget_structureElasticMotionCategory;
         editors.motion = static_cast<OV_Widget_ToggleThreeChoices*>(
@@ -435,7 +427,6 @@ void OV_EffectGroup_Transformation::wireStructureControls(int index)
     StructureEditors& editors = structure[std::size_t(index)];
     using T = OV_EffectGroup_Transformation;
 
-#if OV_TRANSFORMATION_COLOUR
     {
         OV_Widget_Color* color = editors.color;
         connect(color, &OV_EffectSubGroupProperties::valueChanged, this, [this, index] { colourChanged(index); });
@@ -461,7 +452,6 @@ void OV_EffectGroup_Transformation::wireStructureControls(int index)
         connectEffectEdited<OV_Widget_Color, EditInvert>(color, &refreshing,
                                                          [colour](B& e, bool v) { colour(e).setInvert(v); });
     }
-#endif
 
     auto wireSliders = [this, index](OV_Widget_SlidersMode* editor, int which) {
         if (!editor)
@@ -548,9 +538,7 @@ void OV_EffectGroup_Transformation::wireStructureControls(int index)
 
 void OV_EffectGroup_Transformation::createControlsGroups()
 {
-#if OV_TRANSFORMATION_COLOUR
     colourGroup = std::make_unique<ControlsGroup<OV_Widget_Color>>();
-#endif
     thicknessGroup = std::make_unique<ControlsGroup<OV_Widget_SlidersMode>>();
     speedGroup = std::make_unique<ControlsGroup<OV_Widget_SlidersMode>>();
     phaseOffsetGroup = std::make_unique<ControlsGroup<OV_Widget_Phase>>();
@@ -558,9 +546,7 @@ void OV_EffectGroup_Transformation::createControlsGroups()
     innerOffsetGroup = std::make_unique<ControlsGroup<OV_Widget_Phase>>();
     centerGroup = std::make_unique<ControlsGroup<OV_Widget_Center>>();
     for (StructureEditors& editors : structure) {
-#if OV_TRANSFORMATION_COLOUR
         colourGroup->addMember(editors.color);
-#endif
         thicknessGroup->addMember(editors.thickness);
         speedGroup->addMember(editors.speed);
         phaseOffsetGroup->addMember(editors.phaseOffset);
@@ -595,9 +581,7 @@ void OV_EffectGroup_Transformation::setLearnableNames(const QString& base)
             switch (*c) {
             case 'C': {
                 const QString n = name(prefix + QStringLiteral("Color"));
-#if OV_TRANSFORMATION_COLOUR
                 editors.color->setTempoMultiplierLearnableName(n, true);
-#endif
                 break;
             }
             case 'T': editors.thickness->setLearnableNames(name(prefix + QStringLiteral("Thickness")), true); break;
@@ -778,7 +762,6 @@ void OV_EffectGroup_Transformation::onRotationCustomCenterValueChanged()
 
 void OV_EffectGroup_Transformation::colourChanged(int index)
 {
-#if OV_TRANSFORMATION_COLOUR
     const OV_Widget_Color& editor = *structure[std::size_t(index)].color;
     const int mode = editor.parameterAnimationMode();
     const glm::vec4 value = editor.value(), left = editor.leftValue(), right = editor.rightValue();
@@ -792,14 +775,10 @@ void OV_EffectGroup_Transformation::colourChanged(int index)
             colour.setMaxValue(AnyValue(right));
         }
     });
-#else
-    (void)index;
-#endif
 }
 
 void OV_EffectGroup_Transformation::colourAnimationModeChanged(int index, int mode)
 {
-#if OV_TRANSFORMATION_COLOUR
     apply([this, index, mode](OV_GroupContent& group) {
         OV_EFFECTS(group)
         const OV_Widget_Color& editor = *structure[std::size_t(index)].color;
@@ -810,22 +789,14 @@ void OV_EffectGroup_Transformation::colourAnimationModeChanged(int index, int mo
         colour.setAnimationMode(mode, effects->groupObjects(), 0);
         (effects->*kinds[index].setColor)(editor.value());
     });
-#else
-    (void)index;
-    (void)mode;
-#endif
 }
 
 void OV_EffectGroup_Transformation::colourTimingChanged(int index)
 {
-#if OV_TRANSFORMATION_COLOUR
     apply([this, index](OV_GroupContent& group) {
         OV_EFFECTS(group)
         applyTiming(*structure[std::size_t(index)].color, kinds[index].parameters(*effects).color);
     });
-#else
-    (void)index;
-#endif
 }
 
 void OV_EffectGroup_Transformation::slidersValueChanged(int index, int which)
@@ -1142,7 +1113,6 @@ void OV_EffectGroup_Transformation::loadStructure(OV_GroupContent& group, int in
     StructEffectParameters& parameters = kind.parameters(*effects);
     StructureEditors& editors = structure[std::size_t(index)];
 
-#if OV_TRANSFORMATION_COLOUR
     {
         const AnimableEffectParameter& colour = parameters.color;
         editors.color->setValue(anyCast<glm::vec4>(colour.value()));
@@ -1154,7 +1124,6 @@ void OV_EffectGroup_Transformation::loadStructure(OV_GroupContent& group, int in
         editors.color->setFrequency(colour.frequency());
         editors.color->setPhase(colour.phase());
     }
-#endif
     auto loadSliders = [](OV_Widget_SlidersMode* editor, const AnimableEffectParameter& parameter, float f) {
         if (!editor)
             return;

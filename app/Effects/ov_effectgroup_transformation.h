@@ -18,11 +18,6 @@
 #include "app/Effects/effect.h"
 #include "app/Effects/ov_effectgroup_transformation_form.h"
 
-#if __has_include("app/Interface/ov_widgets/ov_widget_color.h")
-#define OV_TRANSFORMATION_COLOUR 1
-#else
-#define OV_TRANSFORMATION_COLOUR 0
-#endif
 #include "app/Interface/ov_widgets/controlsgroup.h"
 
 #include <QStringList>
@@ -41,9 +36,7 @@ class OV_Widget_Phase;
 class OV_Widget_SensRotation;
 class OV_Widget_SlidersMode;
 class OV_Widget_ToggleThreeChoices;
-#if OV_TRANSFORMATION_COLOUR
 class OV_Widget_Color;
-#endif
 
 namespace OV2 {
 class GroupEffectsBackend;
@@ -57,9 +50,7 @@ public:
     // The editors of one structure effect; null where the effect has none.
     struct StructureEditors
     {
-#if OV_TRANSFORMATION_COLOUR
         OV_Widget_Color* color = nullptr;
-#endif
         OV_Widget_SlidersMode* thickness = nullptr;
         OV_Widget_SlidersMode* speed = nullptr;
         OV_Widget_Phase* phaseOffset = nullptr;
@@ -261,9 +252,7 @@ private:
     // Color, Thickness, Speed, Instances, Path sections of every structure effect.
     std::array<bool, 5> sectionUnfolded{};
     std::array<bool, 31> foldBusy{};
-#if OV_TRANSFORMATION_COLOUR
     std::unique_ptr<OV2::ControlsGroup<OV_Widget_Color>> colourGroup;
-#endif
     std::unique_ptr<OV2::ControlsGroup<OV_Widget_SlidersMode>> thicknessGroup;
     std::unique_ptr<OV2::ControlsGroup<OV_Widget_SlidersMode>> speedGroup;
     std::unique_ptr<OV2::ControlsGroup<OV_Widget_Phase>> phaseOffsetGroup;

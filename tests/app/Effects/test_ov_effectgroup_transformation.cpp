@@ -3,7 +3,8 @@
 // structure parameters by their scales, a user edit is one undo step, the
 // structure effects stay exclusive, the page reads the group back by its
 // refresh rules without writing, like editors of the six structure effects
-// keep in step, and its editors carry their fixed learn names.
+// (the colour editors too) keep in step, and its editors carry their fixed
+// learn names.
 
 #include "app/Groups/support_groupfixture.h"
 
@@ -12,23 +13,30 @@
 #include "app/Effects/structureeffectparameters.h"
 #include "app/Groups/groupeffectsbackend.h"
 #include "app/Interface/ov_widgets/ov_widget_3drotation.h"
+#include "app/Interface/colorpicker.h"
 #include "app/Interface/ov_widgets/ov_widget_center.h"
+#include "app/Interface/ov_widgets/ov_widget_color.h"
+#include "app/Interface/ov_widgets/ov_widget_colordisplay.h"
 #include "app/Interface/ov_widgets/ov_widget_number.h"
 #include "app/Interface/ov_widgets/ov_widget_phase.h"
 #include "app/Interface/ov_widgets/ov_widget_sensrotation.h"
 #include "app/Interface/ov_widgets/ov_widget_slidersmode.h"
 #include "app/Interface/ov_widgets/ov_widget_togglethreechoices.h"
 #include "app/Interface/ov_widgets/ov_settingssectiontitlebar.h"
+#include "app/Interface/ov_widgets/support_colorpicker.h"
 #include "app/stats/ov_stats.h"
 #include "src/interface/learnablebase.h"
 #include "src/interface/learnablecontrols.h"
 
+#include <QAbstractItemView>
+#include <QComboBox>
 #include <QSlider>
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QTest>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <mutex>
 #include <thread>
 
@@ -54,6 +62,8 @@ protected:
     }
     void TearDown() override
     {
+        if (ColorPicker* picker = ColorPicker::existing())
+            picker->hide();
         page.reset();
         GroupFixture::TearDown();
     }
@@ -63,6 +73,43 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get()));
     }
     GroupEffectsBackend& effects() const { return *group->groupEffectsBackend(); }
+    // The structure page of an effect, shown with its Color section open.
+    void showColourSection(int index)
+    {
+        showPage();
+        page->activateWindow();
+        ASSERT_TRUE(spinUntil([&] { return page->isActiveWindow(); }));
+        auto* form = page->form();
+        form->tabWidget_transformation->setCurrentIndex(1);
+        form->stackedWidget_structure->setCurrentIndex(index);
+        OV_Widget_SimpleWidget* sections[6] = {
+            form->widget_structureRadialGlowColorCategory, form->widget_structureWireFrameColorCategory,
+            form->widget_structureRoundTripColorCategory,  form->widget_structureStrokesColorCategory,
+            form->widget_structureOrigamiColorCategory,    form->widget_structureElasticColorCategory};
+        if (sections[index]->isFolded())
+            QTest::mouseClick(sections[index]->titleBar(), Qt::LeftButton);
+        ASSERT_TRUE(spinUntil([&] { return editors(index).color->simpleSwatch()->isVisible(); }));
+    }
+    AnimableEffectParameter& colourOf(int index) const
+    {
+        GroupEffectsBackend& e = effects();
+        StructEffectParameters* sets[6] = {&e.structRadialGlow(), &e.structWireFrame(), &e.structRoundTrip(),
+                                           &e.structStrokes(),    &e.structOrigami(),   &e.structElastic()};
+        return sets[index]->color;
+    }
+    glm::vec4 fixedColourOf(int index) const { return anyCast<glm::vec4>(colourOf(index).value()); }
+    // Within one step of eight bits per channel: the colours pass through QColor.
+    bool allColoursAre(glm::vec4 colour) const
+    {
+        auto near = [colour](glm::vec4 v) {
+            const glm::vec4 d = glm::abs(v - colour);
+            return std::max(std::max(d.r, d.g), std::max(d.b, d.a)) < 0.5f / 255.f;
+        };
+        for (int i = 0; i < 6; ++i)
+            if (!near(fixedColourOf(i)) || !near(editors(i).color->value()))
+                return false;
+        return true;
+    }
     const OV_EffectGroup_Transformation::StructureEditors& editors(int index) const
     {
         return page->structureEditors(index);
@@ -462,6 +509,69 @@ TEST_F(TransformationPageTest, OneThicknessDragWritesEverySixEffectsOnce)
     }
     EXPECT_GT(editors(RadialGlow).thickness->value(), 1.0f);
     EXPECT_LE(undo->doneCount(), before + 1) << "the change path records nothing of its own";
+}
+
+TEST_F(TransformationPageTest, APickedColourIsOneUndoStepThatEverySixEffectsFollow)
+{
+    showColourSection(Strokes);
+    const glm::vec4 blue(0.f, 0.f, 0.5f, 1.f), white(1.f);
+    // A colour set by code reaches every structure effect, with no step.
+    const std::size_t before = undo->doneCount();
+    editors(Strokes).color->setValue(blue);
+    EXPECT_TRUE(spinUntil([&] { return allColoursAre(blue); })) << fixedColourOf(RadialGlow).b;
+    EXPECT_EQ(undo->doneCount(), before);
+
+    QTest::mouseClick(editors(Strokes).color->simpleSwatch(), Qt::LeftButton);
+    ColorPicker* picker = openPicker();
+    ASSERT_NE(picker, nullptr);
+    pickInSquare(picker, 0.0, 0.0);
+    ASSERT_TRUE(spinUntil([&] { return allColoursAre(white); })) << fixedColourOf(Origami).b;
+    EXPECT_EQ(undo->doneCount(), before) << "no step while the picker is open";
+    ASSERT_TRUE(closePickerByPressOn(picker, page.get()));
+    settle();
+    EXPECT_EQ(undo->doneCount(), before + 1);
+
+    undo->undoLastDoneAction();
+    EXPECT_TRUE(spinUntil([&] { return allColoursAre(blue); })) << fixedColourOf(Elastic).r;
+    EXPECT_FALSE(page->isRefreshing());
+    undo->redoLastUndoneAction();
+    EXPECT_TRUE(spinUntil([&] { return allColoursAre(white); })) << fixedColourOf(WireFrame).b;
+}
+
+TEST_F(TransformationPageTest, AColourModePickedInTheListAnimatesEverySixEffectsAndUndoesInOneStep)
+{
+    showColourSection(RoundTrip);
+    OV_Widget_Color* editor = editors(RoundTrip).color;
+    const glm::vec4 left(1.f, 0.f, 0.f, 1.f), right(0.f, 1.f, 0.f, 1.f);
+    editor->setLeftValue(left);
+    editor->setRightValue(right);
+    ASSERT_EQ(colourOf(Elastic).animationMode(), 0);
+    const std::size_t before = undo->doneCount();
+
+    QComboBox* box = editor->modeBox();
+    box->showPopup();
+    QAbstractItemView* view = box->view();
+    ASSERT_TRUE(spinUntil([&] { return view->isVisible(); }));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(view->model()->index(1, 0)).center());
+    ASSERT_TRUE(spinUntil([&] { return !view->isVisible(); }));
+    auto allAnimated = [&](int mode) {
+        for (int i = 0; i < 6; ++i)
+            if (colourOf(i).animationMode() != mode || editors(i).color->parameterAnimationMode() != mode)
+                return false;
+        return true;
+    };
+    ASSERT_TRUE(spinUntil([&] { return allAnimated(1); })) << colourOf(RadialGlow).animationMode();
+    settle();
+    EXPECT_EQ(undo->doneCount(), before + 1);
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_EQ(colourOf(i).leftValue<glm::vec4>(), left) << "effect " << i;
+        EXPECT_EQ(colourOf(i).rightValue<glm::vec4>(), right) << "effect " << i;
+    }
+
+    undo->undoLastDoneAction();
+    EXPECT_TRUE(spinUntil([&] { return allAnimated(0); })) << colourOf(Strokes).animationMode();
+    undo->redoLastUndoneAction();
+    EXPECT_TRUE(spinUntil([&] { return allAnimated(1); })) << colourOf(Strokes).animationMode();
 }
 
 TEST_F(TransformationPageTest, InstancesMultiplierGoesOnlyToEditorsThatShowOne)
