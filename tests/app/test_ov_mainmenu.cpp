@@ -189,9 +189,7 @@ TEST_F(MainMenuTest, KeysAreTheMenusAndEachIsBoundOnce)
 
 TEST_F(MainMenuTest, EntriesWithoutTheirFeatureAreDisabledWithAReason)
 {
-    for (const char* name : {
-                             "actionStartTutorial", "actionOnlineTutorials", "actionOnlineForum",
-                             "actionWebsite", "actionEnableSpout"}) {
+    for (const char* name : {"actionOnlineTutorials", "actionOnlineForum", "actionWebsite", "actionEnableSpout"}) {
         QAction* a = action(name);
         ASSERT_NE(a, nullptr);
         EXPECT_FALSE(a->isEnabled()) << name;
@@ -201,7 +199,7 @@ TEST_F(MainMenuTest, EntriesWithoutTheirFeatureAreDisabledWithAReason)
     // preview once the first sequence is both edited and displayed.
     for (const char* name : {"actionNewProject", "actionSaveProject", "actionImportMedia", "actionCheckForUpdates",
                              "actionOpenLogs", "actionShowPreview", "actionOutputSetup", "actionShowTestCard",
-                             "actionRateYourExperience"}) {
+                             "actionRateYourExperience", "actionStartTutorial"}) {
         QAction* a = action(name);
         EXPECT_TRUE(spinUntil([a] { return a->isEnabled(); }, 10000)) << name;
     }
