@@ -7,6 +7,7 @@
 
 #include "app/controllersfabric.h"
 #include "app/mainwindow.h"
+#include "app/outputs/outputsetupbackend.h"
 #include "app/qmlregistration.h"
 #include "app/startup.h"
 #include "bench/benchcontext.h"
@@ -44,15 +45,21 @@ void BM_MainWindowStartAndClose(benchmark::State& state)
     static const bool qmlTypes = (OV2::registerQmlTypes(), true);
     (void)qmlTypes;
     double start = 0, close = 0, plainStart = 0, plainClose = 0;
+    // Where the start goes: the constructor, then the first show up to the
+    // output set-up (the GL context on the render thread), then the rest.
+    double constructing = 0, toGraphics = 0, closeEvent = 0;
     char name[] = "Orvane";
     char* argv[] = {name, nullptr};
     for (auto _ : state) {
         OV2::installControllersFabric();
         const Clock::time_point t0 = Clock::now();
         OV2::installMainWindow(new MainWindow(nullptr, 1, argv));
+        const Clock::time_point built = Clock::now();
         MainWindow* window = OV2::installedMainWindow();
         window->resize(1280, 720);
         window->show();
+        spinUntil([] { return OV2::OutputSetupBackend::exists(); });
+        const Clock::time_point graphics = Clock::now();
         if (!spinUntil([window] { return window->isInitialized(); })) {
             state.SkipWithError("the main window was not initialised");
             return;
@@ -60,10 +67,14 @@ void BM_MainWindowStartAndClose(benchmark::State& state)
         const Clock::time_point t1 = Clock::now();
         window->setForceClose(true);
         window->close();
+        const Clock::time_point closed = Clock::now();
         OV2::applicationPostRoutine();
         const Clock::time_point t2 = Clock::now();
         start += ms(t1 - t0);
         close += ms(t2 - t1);
+        constructing += ms(built - t0);
+        toGraphics += ms(graphics - built);
+        closeEvent += ms(closed - t1);
 
         const Clock::time_point p0 = Clock::now();
         auto* plain = new QMainWindow;
@@ -84,6 +95,10 @@ void BM_MainWindowStartAndClose(benchmark::State& state)
     state.counters["close_ms"] = close / n;
     state.counters["start_ratio_to_plain"] = start / plainStart;
     state.counters["close_ratio_to_plain"] = close / plainClose;
+    std::printf("main window: constructor %.0f ms, first show to the output set-up %.0f ms, then %.0f ms to "
+                "initialized(); close event %.0f ms, destructor and controllers %.0f ms\n",
+                constructing / n, toGraphics / n, (start - constructing - toGraphics) / n, closeEvent / n,
+                (close - closeEvent) / n);
     std::printf("main window: start %.0f ms (%.2f x a plain GL window, goal 3), close %.0f ms (%.2f x, goal 1.5)\n",
                 start / n, start / plainStart, close / n, close / plainClose);
 }

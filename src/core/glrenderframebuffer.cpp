@@ -137,6 +137,10 @@ void GLRenderFramebuffer::freeGL()
 
 void GLRenderFramebuffer::setSize(int width, int height)
 {
+    // The same size again keeps the buffers: reallocating them (multisampled
+    // ones above all) is most of what the first show of the window costs.
+    if (m_initialized && width == m_width && height == m_height)
+        return;
     m_width = width;
     m_height = height;
     if (!m_initialized)

@@ -3,7 +3,9 @@
 // and the main window hand-over. Runs with its own OV_Orvane.
 #include "app/Help/ov_orvane.h"
 #include "app/SaveLoad/projectmanager.h"
+#include "app/controllersfabric.h"
 #include "app/mainwindow.h"
+#include "app/startup.h"
 #include "app/settings.h"
 #include "app/tutorial/tutorialcontroller.h"
 #include "src/core/base/gldriverpin.h"
@@ -287,10 +289,11 @@ TEST(MainWindowHandOver, FileOpenBeforeAndAfterTheMainWindow)
 
     char name[] = "apptest_orvane";
     char* argv[] = {name, nullptr};
+    // The window's controllers live in the fabric, as in the program.
+    OV2::installControllersFabric();
     auto window = std::make_unique<MainWindow>(nullptr, 1, argv);
     OV2::ProjectManager* projects = window->projectManager();
-    // Each open starts a load (this window, without the controllers'
-    // fabric, has no sequences to load into: the loads end there).
+    // Each open starts a load.
     QSignalSpy started(projects, &OV2::ProjectManager::projectLoadingStarted);
     MessageCapture messages;
     window->openHomePage(false);
@@ -335,6 +338,7 @@ TEST(MainWindowHandOver, FileOpenBeforeAndAfterTheMainWindow)
 
     app()->setMainWindow(nullptr);
     window.reset();
+    controllersFabricInstance.reset();
 }
 
 } // namespace

@@ -1,7 +1,9 @@
 // The shared constants: the static tables QML and native code read, and the
 // swatch, folder and screen services of the singleton.
 #include "app/sharedconstants.h"
+#include "app/controllersfabric.h"
 #include "app/mainwindow.h"
+#include "app/startup.h"
 #include "app/Help/ov_helperfunction.h"
 #include "app/settings.h"
 #include "support/testsupport.h"
@@ -180,8 +182,16 @@ TEST(SharedConstantsMainWindow, FollowsTheMainWindowOnceItIsInitialised)
     QCoreApplication::setApplicationName(QStringLiteral("Orvane"));
     char program[] = "orvane";
     char* argv[] = {program, nullptr};
+    // The window's controllers, its shared constants among them, live in the
+    // fabric and go after it.
+    struct Fabric
+    {
+        Fabric() { installControllersFabric(); }
+        ~Fabric() { controllersFabricInstance.reset(); }
+    } fabric;
     MainWindow window(nullptr, 1, argv);
-    SharedConstants constants;
+    ASSERT_TRUE(SharedConstants::exists());
+    SharedConstants& constants = *SharedConstants::instance();
     QSignalSpy spy(&constants, &SharedConstants::mainWindowGeometryChanged);
 
     window.resize(800, 600);

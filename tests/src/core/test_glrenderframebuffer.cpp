@@ -365,6 +365,15 @@ TEST_F(GLFixture, RenderTextureRotationAndResize)
         EXPECT_EQ(got.values.back(), 4242u);
         EXPECT_EQ(rt.mainTexture(), a0);
 
+        // The same size again keeps every buffer and texture.
+        const GLuint framebuffer = target.framebuffer();
+        const GLuint main = rt.mainTexture();
+        const std::size_t pushed = got.values.size();
+        target.setSize(32, 16);
+        EXPECT_EQ(target.framebuffer(), framebuffer);
+        EXPECT_EQ(rt.mainTexture(), main);
+        EXPECT_EQ(got.values.size(), pushed) << "nothing pushed to the clients";
+
         target.setSize(20, 40);
         EXPECT_NE(rt.mainTexture(), 0u);
         EXPECT_EQ(texSize(rt.mainTexture()), QSize(20, 40));
