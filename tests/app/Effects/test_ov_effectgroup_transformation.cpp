@@ -13,7 +13,7 @@
 #include "app/Effects/structureeffectparameters.h"
 #include "app/Groups/groupeffectsbackend.h"
 #include "app/Interface/ov_widgets/ov_widget_3drotation.h"
-#include "app/Interface/colorpicker.h"
+#include "app/qml/colorpicker.h"
 #include "app/Interface/ov_widgets/ov_widget_center.h"
 #include "app/Interface/ov_widgets/ov_widget_color.h"
 #include "app/Interface/ov_widgets/ov_widget_colordisplay.h"
