@@ -379,8 +379,10 @@ class Show:
         self.click(eye)
         wait_until(lambda: grab(self.display_name, shapes) != shown, 10,
                    "the group's shapes to be hidden from the layers panel", alive=self.app.alive)
+        hidden = self.stable_grab(shapes)
         self.click(eye)
-        wait_until(lambda: grab(self.display_name, shapes) == shown, 10,
+        # Shown again, drawn as a selection may now draw them.
+        wait_until(lambda: grab(self.display_name, shapes) != hidden, 10,
                    "the group's shapes to show again", alive=self.app.alive)
 
     def canvas_menu(self):
