@@ -5,21 +5,11 @@
 // entries, each a widget). Goal: within twice the plain menu, and under a
 // quarter of a 60 fps frame.
 
-#include "app/Actions/undoredostack.h"
 #include "app/Canevas/ov_canvasdrawwidget.h"
-#include "app/Effects/effectsrenderside.h"
-#include "app/Groups/groupcontent.h"
 #include "app/Interface/ov_widgets/ov_clicmenu.h"
 #include "app/layers/sceneviewcontroller.h"
-#include "app/sequences/sequencebackend.h"
-#include "app/sequences/sequencemanager.h"
 #include "bench/benchcontext.h"
-#include "src/core/glcoordinates.h"
-#include "src/core/glmanager.h"
-#include "src/core/glworker.h"
-#include "src/core/scenemanager.h"
-#include "src/geometry/maps/mappinghandle.h"
-#include "src/geometry/maps/mappingmanager.h"
+#include "bench/benchsequenceworld.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -39,15 +29,9 @@ constexpr int kGroups = 30;
 
 struct World
 {
-    std::unique_ptr<GLManager> gl;
-    std::shared_ptr<GLManagerEffectsRenderSide> effects;
-    std::unique_ptr<MappingManager> maps;
-    std::unique_ptr<UndoRedoStack> undo;
-    std::unique_ptr<SequenceManager> sequences;
+    bench::SequenceWorld base;
     std::unique_ptr<SceneViewController> layers;
     std::unique_ptr<OV_CanvasDrawWidget> canvas;
-    MappingID mid;
-    Mapping* map = nullptr;
     bool ready = false;
 };
 
@@ -62,59 +46,7 @@ bool setUp()
     World& w = world();
     if (w.ready)
         return true;
-    GLWorker::RenderSteps steps;
-    steps.createManagers = [](GLManager& m) { m.setSceneManager(std::make_shared<SceneManager>()); };
-    steps.destroyManagers = [](GLManager& m) { m.setSceneManager(nullptr); };
-    GLWorker::setRenderSteps(steps);
-    setRenderingResolution(QSize(1920, 1080));
-    w.gl = std::make_unique<GLManager>();
-    setMappingGLManager(w.gl.get());
-    w.effects = std::make_shared<GLManagerEffectsRenderSide>(w.gl.get());
-    setEffectsRenderSide(w.effects);
-    w.maps = std::make_unique<MappingManager>();
-    w.undo = std::make_unique<UndoRedoStack>();
-    w.sequences = std::make_unique<SequenceManager>();
-    w.layers = std::make_unique<SceneViewController>();
-    MappingManager::Services services = MappingManager::services();
-    SequenceManager::completeMappingServices(services);
-    MappingManager::setServices(std::move(services));
-    MappingBlueprint record;
-    for (int i = 0; i < kShapes; ++i) {
-        auto b = std::make_unique<MappingGeoObjectBlueprint>();
-        b->type = MappingGeoObjectBlueprint::CurveFromVertices;
-        const float x = -1.5f + 3.0f * float(i % 25) / 25.0f;
-        const float y = -0.9f + 1.8f * float(i / 25) / 20.0f;
-        b->pointsCoordinates = {{x, y + 0.03f}, {x + 0.06f, y + 0.03f}, {x + 0.06f, y - 0.03f}, {x, y - 0.03f}};
-        record.mappingGeoObjects.push_back(std::move(b));
-    }
-    bool done = false;
-    w.maps->addMappingFromBlueprint(record, [&](MappingID id) {
-        w.mid = id;
-        done = true;
-    });
-    if (!spinUntil([&] { return done; }) || w.mid.isNull())
-        return false;
-    w.map = w.maps->mapping(w.mid);
-    SceneID scene;
-    w.gl->post([&] { scene = w.gl->sceneManager()->addScene(SceneID()); }, true);
-    SequenceBackend* sequence = w.sequences->addSequence(scene);
-    sequence->setMappingId(w.mid);
-    sequence->setInitialized(true);
-    w.sequences->setEditedSequence(scene);
-    std::vector<OV_GroupContent*> groups;
-    for (int g = 1; g <= kGroups; ++g) {
-        OV_GroupContent* made = nullptr;
-        OV_GroupContent::createInSequence(*sequence, GroupID(g), QColor::fromHsv(g * 12, 200, 220),
-                                          [&](OV_GroupContent* c) { made = c; });
-        if (!spinUntil([&] { return made != nullptr; }))
-            return false;
-        groups.push_back(made);
-    }
-    sequence->setCurrentGroup(groups.front()->groupId);
-    int added = 0, i = 0;
-    for (const MappingGeoObjectID id : w.map->mappingGeoObjects().ids())
-        groups[std::size_t(i++ % kGroups)]->addGroupObject(id, [&] { ++added; });
-    if (!spinUntil([&] { return added == kShapes; }))
+    if (!w.base.build(kShapes, 25, 0.06f, kGroups, [&w] { w.layers = std::make_unique<SceneViewController>(); }))
         return false;
     w.canvas = std::make_unique<OV_CanvasDrawWidget>();
     w.canvas->resize(1920, 1080);
@@ -146,12 +78,12 @@ void BM_ClicMenuUpdateOnSelectionChange(benchmark::State& state)
     }
     World& w = world();
     OV_ClicMenu* menu = w.canvas->contextMenu();
-    const std::vector<MappingGeoObjectID> ids = w.map->mappingGeoObjects().ids();
+    const std::vector<MappingGeoObjectID> ids = w.base.map->mappingGeoObjects().ids();
     double update = 0.0, plain = 0.0;
     std::size_t n = 0;
     for (auto _ : state) {
         // The selection grows by one shape of another group each time.
-        w.maps->setMappingGeoObjectSelected(w.mid, ids[n % ids.size()], (n / ids.size()) % 2 == 0);
+        w.base.maps->setMappingGeoObjectSelected(w.base.mid, ids[n % ids.size()], (n / ids.size()) % 2 == 0);
         QElapsedTimer timer;
         timer.start();
         menu->refresh();
@@ -188,12 +120,6 @@ int main(int argc, char** argv)
         World& w = world();
         w.canvas.reset();
         w.layers.reset();
-        w.sequences.reset();
-        w.undo.reset();
-        w.maps.reset();
-        if (w.effects)
-            resetEffectsRenderSide(w.effects.get());
-        setMappingGLManager(nullptr);
-        w.gl.reset();
+        w.base.release();
     });
 }

@@ -4,22 +4,12 @@
 // (six setters). Beside it in the same run, the six backend setters called
 // directly with the same values. Goal: the page within 1.5x the setters.
 
-#include "app/Actions/undoredostack.h"
-#include "app/Effects/effectsrenderside.h"
 #include "app/Effects/ov_effectgroup_filling.h"
-#include "app/Groups/groupcontent.h"
 #include "app/Groups/groupeffectsbackend.h"
 #include "app/Interface/ov_widgets/learnabledoublespinbox.h"
 #include "app/Interface/ov_widgets/ov_widget_slidersmode.h"
-#include "app/sequences/sequencebackend.h"
-#include "app/sequences/sequencemanager.h"
 #include "bench/benchcontext.h"
-#include "src/core/glcoordinates.h"
-#include "src/core/glmanager.h"
-#include "src/core/glworker.h"
-#include "src/core/scenemanager.h"
-#include "src/geometry/maps/mappinghandle.h"
-#include "src/geometry/maps/mappingmanager.h"
+#include "bench/benchsequenceworld.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -39,11 +29,7 @@ constexpr int kMoves = 100;
 
 struct World
 {
-    std::unique_ptr<GLManager> gl;
-    std::shared_ptr<GLManagerEffectsRenderSide> effects;
-    std::unique_ptr<MappingManager> maps;
-    std::unique_ptr<UndoRedoStack> undo;
-    std::unique_ptr<SequenceManager> sequences;
+    bench::SequenceWorld base;
     std::unique_ptr<OV_EffectGroup_Filling> page;
     OV_GroupContent* group = nullptr;
     bool ready = false;
@@ -60,54 +46,9 @@ bool setUp()
     World& w = world();
     if (w.ready)
         return true;
-    GLWorker::RenderSteps steps;
-    steps.createManagers = [](GLManager& m) { m.setSceneManager(std::make_shared<SceneManager>()); };
-    steps.destroyManagers = [](GLManager& m) { m.setSceneManager(nullptr); };
-    GLWorker::setRenderSteps(steps);
-    setRenderingResolution(QSize(1920, 1080));
-    w.gl = std::make_unique<GLManager>();
-    setMappingGLManager(w.gl.get());
-    w.effects = std::make_shared<GLManagerEffectsRenderSide>(w.gl.get());
-    setEffectsRenderSide(w.effects);
-    w.maps = std::make_unique<MappingManager>();
-    w.undo = std::make_unique<UndoRedoStack>();
-    w.sequences = std::make_unique<SequenceManager>();
-    MappingManager::Services services = MappingManager::services();
-    SequenceManager::completeMappingServices(services);
-    MappingManager::setServices(std::move(services));
-    MappingBlueprint record;
-    for (int i = 0; i < kShapes; ++i) {
-        auto b = std::make_unique<MappingGeoObjectBlueprint>();
-        b->type = MappingGeoObjectBlueprint::CurveFromVertices;
-        const float x = -1.5f + 3.0f * float(i % 10) / 10.0f;
-        const float y = -0.9f + 1.8f * float(i / 10) / 5.0f;
-        b->pointsCoordinates = {{x, y + 0.05f}, {x + 0.1f, y + 0.05f}, {x + 0.1f, y - 0.05f}, {x, y - 0.05f}};
-        record.mappingGeoObjects.push_back(std::move(b));
-    }
-    MappingID mid;
-    bool done = false;
-    w.maps->addMappingFromBlueprint(record, [&](MappingID id) {
-        mid = id;
-        done = true;
-    });
-    if (!spinUntil([&] { return done; }) || mid.isNull())
+    if (!w.base.build(kShapes, 10, 0.1f, 1))
         return false;
-    Mapping* map = w.maps->mapping(mid);
-    SceneID scene;
-    w.gl->post([&] { scene = w.gl->sceneManager()->addScene(SceneID()); }, true);
-    SequenceBackend* sequence = w.sequences->addSequence(scene);
-    sequence->setMappingId(mid);
-    sequence->setInitialized(true);
-    w.sequences->setEditedSequence(scene);
-    OV_GroupContent::createInSequence(*sequence, GroupID(1), QColor(Qt::red), [&](OV_GroupContent* c) { w.group = c; });
-    if (!spinUntil([&] { return w.group != nullptr; }))
-        return false;
-    sequence->setCurrentGroup(w.group->groupId);
-    int added = 0;
-    for (const MappingGeoObjectID id : map->mappingGeoObjects().ids())
-        w.group->addGroupObject(id, [&] { ++added; });
-    if (!spinUntil([&] { return added == kShapes; }))
-        return false;
+    w.group = w.base.groups.front();
     // The Inside fill is on, so its writes reach every shape's look.
     bool on = false;
     w.group->groupEffectsBackend()->toggleEffect(Effect::FillInside, true, [&](bool) { on = true; });
@@ -138,7 +79,7 @@ void BM_InsideFillMovesBesideTheSixSetters(benchmark::State& state)
         page += double(timer.nsecsElapsed()) * 1e-9;
         state.PauseTiming();
         QCoreApplication::processEvents();
-        w.gl->waitForPendingTasks();
+        w.base.gl->waitForPendingTasks();
         timer.restart();
         for (int i = 0; i < kMoves; ++i) {
             const float v = float(10 + (i % 80)) * 0.01f;
@@ -151,7 +92,7 @@ void BM_InsideFillMovesBesideTheSixSetters(benchmark::State& state)
         }
         direct += double(timer.nsecsElapsed()) * 1e-9;
         QCoreApplication::processEvents();
-        w.gl->waitForPendingTasks();
+        w.base.gl->waitForPendingTasks();
         state.ResumeTiming();
         moves += kMoves;
     }
@@ -170,12 +111,6 @@ int main(int argc, char** argv)
     return bench::runGLBenchmarks(argc, argv, [] {
         World& w = world();
         w.page.reset();
-        w.sequences.reset();
-        w.undo.reset();
-        w.maps.reset();
-        if (w.effects)
-            resetEffectsRenderSide(w.effects.get());
-        setMappingGLManager(nullptr);
-        w.gl.reset();
+        w.base.release();
     });
 }

@@ -6,21 +6,11 @@
 // thickness setters called directly with the same values in the same run.
 // Goal: within 1.5 times the direct setters.
 
-#include "app/Actions/undoredostack.h"
-#include "app/Effects/effectsrenderside.h"
 #include "app/Effects/ov_effectgroup_transformation.h"
-#include "app/Groups/groupcontent.h"
 #include "app/Groups/groupeffectsbackend.h"
 #include "app/Interface/ov_widgets/ov_widget_slidersmode.h"
-#include "app/sequences/sequencebackend.h"
-#include "app/sequences/sequencemanager.h"
 #include "bench/benchcontext.h"
-#include "src/core/glcoordinates.h"
-#include "src/core/glmanager.h"
-#include "src/core/glworker.h"
-#include "src/core/scenemanager.h"
-#include "src/geometry/maps/mappinghandle.h"
-#include "src/geometry/maps/mappingmanager.h"
+#include "bench/benchsequenceworld.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -40,11 +30,7 @@ constexpr int kMoves = 100;
 
 struct World
 {
-    std::unique_ptr<GLManager> gl;
-    std::shared_ptr<GLManagerEffectsRenderSide> effects;
-    std::unique_ptr<MappingManager> maps;
-    std::unique_ptr<UndoRedoStack> undo;
-    std::unique_ptr<SequenceManager> sequences;
+    bench::SequenceWorld base;
     std::unique_ptr<OV_EffectGroup_Transformation> page;
     OV_GroupContent* group = nullptr;
     bool ready = false;
@@ -61,62 +47,16 @@ bool setUp()
     World& w = world();
     if (w.ready)
         return true;
-    // A render thread that keeps scenes but draws nothing.
-    GLWorker::RenderSteps steps;
-    steps.createManagers = [](GLManager& m) { m.setSceneManager(std::make_shared<SceneManager>()); };
-    steps.destroyManagers = [](GLManager& m) { m.setSceneManager(nullptr); };
-    GLWorker::setRenderSteps(steps);
-    setRenderingResolution(QSize(1920, 1080));
-    w.gl = std::make_unique<GLManager>();
-    setMappingGLManager(w.gl.get());
-    w.effects = std::make_shared<GLManagerEffectsRenderSide>(w.gl.get());
-    setEffectsRenderSide(w.effects);
-    w.maps = std::make_unique<MappingManager>();
-    w.undo = std::make_unique<UndoRedoStack>();
-    w.sequences = std::make_unique<SequenceManager>();
-    MappingManager::Services services = MappingManager::services();
-    SequenceManager::completeMappingServices(services);
-    MappingManager::setServices(std::move(services));
-    MappingBlueprint record;
-    for (int i = 0; i < kShapes; ++i) {
-        auto b = std::make_unique<MappingGeoObjectBlueprint>();
-        b->type = MappingGeoObjectBlueprint::CurveFromVertices;
-        const float x = -1.5f + 3.0f * float(i % 10) / 10.0f;
-        const float y = -0.9f + 1.8f * float(i / 10) / 5.0f;
-        b->pointsCoordinates = {{x, y + 0.05f}, {x + 0.1f, y + 0.05f}, {x + 0.1f, y - 0.05f}, {x, y - 0.05f}};
-        record.mappingGeoObjects.push_back(std::move(b));
-    }
-    MappingID mid;
-    bool done = false;
-    w.maps->addMappingFromBlueprint(record, [&](MappingID id) {
-        mid = id;
-        done = true;
-    });
-    if (!spinUntil([&] { return done; }) || mid.isNull())
+    if (!w.base.build(kShapes, 10, 0.1f, 1))
         return false;
-    Mapping* map = w.maps->mapping(mid);
-    SceneID scene;
-    w.gl->post([&] { scene = w.gl->sceneManager()->addScene(SceneID()); }, true);
-    SequenceBackend* sequence = w.sequences->addSequence(scene);
-    sequence->setMappingId(mid);
-    sequence->setInitialized(true);
-    w.sequences->setEditedSequence(scene);
-    OV_GroupContent::createInSequence(*sequence, 1, QColor(Qt::red), [&](OV_GroupContent* g) { w.group = g; });
-    if (!spinUntil([&] { return w.group != nullptr; }))
-        return false;
-    sequence->setCurrentGroup(w.group->groupId);
-    int added = 0;
-    for (const MappingGeoObjectID id : map->mappingGeoObjects().ids())
-        w.group->addGroupObject(id, [&] { ++added; });
-    if (!spinUntil([&] { return added == kShapes; }))
-        return false;
+    w.group = w.base.groups.front();
     bool on = false;
     w.group->groupEffectsBackend()->toggleEffect(Effect::StructRadialGlow, true, [&](bool) { on = true; });
     if (!spinUntil([&] { return on; }))
         return false;
     w.page = std::make_unique<OV_EffectGroup_Transformation>();
     w.page->show();
-    w.gl->waitForPendingTasks();
+    w.base.gl->waitForPendingTasks();
     w.ready = true;
     return true;
 }
@@ -144,7 +84,7 @@ void BM_RadialGlowThicknessMoves(benchmark::State& state)
         for (int i = 0; i < kMoves; ++i)
             thickness->setValue(moveValue(i));
         pageSeconds += double(timer.nsecsElapsed()) * 1e-9;
-        w.gl->waitForPendingTasks();
+        w.base.gl->waitForPendingTasks();
 
         timer.restart();
         for (int i = 0; i < kMoves; ++i) {
@@ -157,7 +97,7 @@ void BM_RadialGlowThicknessMoves(benchmark::State& state)
             effects.setElasticThickness(v);
         }
         directSeconds += double(timer.nsecsElapsed()) * 1e-9;
-        w.gl->waitForPendingTasks();
+        w.base.gl->waitForPendingTasks();
     }
     const double moves = double(state.iterations()) * kMoves;
     state.counters["page_ms_per_move"] = pageSeconds / moves * 1e3;
@@ -176,12 +116,6 @@ int main(int argc, char** argv)
     return bench::runGLBenchmarks(argc, argv, [] {
         World& w = world();
         w.page.reset();
-        w.sequences.reset();
-        w.undo.reset();
-        w.maps.reset();
-        if (w.effects)
-            resetEffectsRenderSide(w.effects.get());
-        setMappingGLManager(nullptr);
-        w.gl.reset();
+        w.base.release();
     });
 }

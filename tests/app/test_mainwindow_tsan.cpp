@@ -62,7 +62,12 @@ TEST_F(MainWindowTestThreads, ModifiedMarkComesFromAnyThreadOnce)
     ASSERT_TRUE(OV2::test::spinUntil([&] { return window->isWindowModified(); }));
     EXPECT_TRUE(projects->isModified());
     QCoreApplication::processEvents();
-    EXPECT_EQ(changed.count(), 1);
+    // The window's own start may mark the new project clean meanwhile; the
+    // two marks from the other thread make one change to modified.
+    int marked = 0;
+    for (const QList<QVariant>& change : changed)
+        marked += change.value(0).toBool() ? 1 : 0;
+    EXPECT_EQ(marked, 1);
     window->setForceClose(true);
 }
 
