@@ -9,6 +9,7 @@
 #include "src/ressource/midimanager.h"
 #include "src/ressource/oscinput.h"
 #include "src/ressource/oscmanager.h"
+#include "src/ressource/ressource.h"
 
 #include "support/glmanagerfixture.h"
 
@@ -205,7 +206,17 @@ TEST_P(BindingControllerTest, SavedBindingsApplyByCommandNameAndAlwaysComplete)
     EXPECT_NE(oscInput(twin.id(Owner::Toggle)), nullptr) << "every action of the name";
     EXPECT_NE(oscInput(c.id(Owner::Value)), nullptr);
 
-    // Toggles get the bool.
+    // Toggles get the bool, once the restored input reaches its action.
+    ASSERT_TRUE(test::spinUntil([&] {
+        std::size_t clients = 0;
+        manager->post(
+            [&] {
+                if (auto* r = dynamic_cast<Ressource*>(OSCManager::instance().actionInput(a.id(Owner::Toggle))))
+                    clients = r->clientCount();
+            },
+            true);
+        return clients > 0;
+    }));
     send(a.id(Owner::Toggle), 1.0f);
     ASSERT_TRUE(test::spinUntil([&] {
         std::lock_guard<std::mutex> lock(a.mutex);
