@@ -16,9 +16,11 @@
 #include <QTimer>
 #include <QVector2D>
 
+#include <glm/common.hpp>
 #include <glm/geometric.hpp>
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <stdexcept>
 #include <unordered_set>
@@ -1265,10 +1267,115 @@ void Curve::retessellateAroundHandle(const HandleID& handle)
             smoothAnchorNormal(q);
             smoothAnchorNormal((q + 1) % n);
             rebuildTriangles(true);
+            if (m_isPolygon && resamplePolygonAround(q))
+                return;
         }
     }
     if (m_isPolygon)
         rebuildPolygonSet();
+}
+
+namespace {
+
+// Twice the signed area of the triangle a, b, c.
+double polygonTwiceArea(const Coordinates& a, const Coordinates& b, const Coordinates& c)
+{
+    return (double(b.x) - a.x) * (double(c.y) - a.y) - (double(b.y) - a.y) * (double(c.x) - a.x);
+}
+
+// Whether the segments ab and cd cross or touch (shared end points excepted
+// by the caller).
+bool polygonEdgesMeet(const Coordinates& a, const Coordinates& b, const Coordinates& c, const Coordinates& d)
+{
+    const double d1 = polygonTwiceArea(a, b, c);
+    const double d2 = polygonTwiceArea(a, b, d);
+    const double d3 = polygonTwiceArea(c, d, a);
+    const double d4 = polygonTwiceArea(c, d, b);
+    if (((d1 > 0 && d2 < 0) || (d1 < 0 && d2 > 0)) && ((d3 > 0 && d4 < 0) || (d3 < 0 && d4 > 0)))
+        return true;
+    const auto onSegment = [](const Coordinates& p, const Coordinates& q, const Coordinates& r) {
+        return std::min(p.x, q.x) <= r.x && r.x <= std::max(p.x, q.x) && std::min(p.y, q.y) <= r.y
+            && r.y <= std::max(p.y, q.y);
+    };
+    return (d1 == 0 && onSegment(a, b, c)) || (d2 == 0 && onSegment(a, b, d)) || (d3 == 0 && onSegment(c, d, a))
+        || (d4 == 0 && onSegment(c, d, b));
+}
+
+} // namespace
+
+bool Curve::resamplePolygonAround(int anchor)
+{
+    const int n = anchorCount();
+    const int count = n * polygonSamplesPerSegment;
+    if (n < 4 || int(m_polygonVertices.size()) != count || m_polygonTriangles.size() < 3)
+        return false;
+    // The anchor's two segments moved; the next segment's first normal
+    // looks back at the anchor.
+    const int before = (anchor - 1 + n) % n;
+    for (int segment : {before, anchor, (anchor + 1) % n})
+        sampleSegmentPoints(segment, false);
+    workCounters().samplesWritten += 3 * polygonSamplesPerSegment;
+    scheduleRecenter();
+
+    // The triangles stay a triangulation of the moved polygon when none of
+    // them turned over (each point is then covered as many times as the
+    // outline winds around it) and the outline still crosses itself nowhere
+    // (so that is once inside, never outside). Otherwise the polygon is cut
+    // again from scratch.
+    const std::vector<Coordinates>& v = m_polygonVertices;
+    double outlineArea = 0.0;
+    for (int j = 0; j < count; ++j) {
+        const Coordinates& a = v[std::size_t(j)];
+        const Coordinates& b = v[std::size_t((j + 1) % count)];
+        outlineArea += double(a.x) * b.y - double(b.x) * a.y;
+    }
+    double trianglesArea = 0.0;
+    for (std::size_t t = 0; t + 2 < m_polygonTriangles.size(); t += 3)
+        trianglesArea += polygonTwiceArea(v[m_polygonTriangles[t]], v[m_polygonTriangles[t + 1]], v[m_polygonTriangles[t + 2]]);
+    const double side = outlineArea < 0.0 ? -1.0 : 1.0;
+    if (!(std::abs(outlineArea) > 0.0) || std::abs(trianglesArea - outlineArea) > 1e-4 * std::abs(outlineArea))
+        return false;
+    for (std::size_t t = 0; t + 2 < m_polygonTriangles.size(); t += 3) {
+        const Coordinates& a = v[m_polygonTriangles[t]];
+        const Coordinates& b = v[m_polygonTriangles[t + 1]];
+        const Coordinates& c = v[m_polygonTriangles[t + 2]];
+        // A flat triangle (a segment's middle sample lies on its chord)
+        // covers nothing either way: its area is then only the rounding of
+        // the coordinates, a few units of their last place times its size.
+        const float size = std::max({glm::length(b - a), glm::length(c - a), glm::length(c - b)});
+        const float magnitude = std::max({std::abs(a.x), std::abs(a.y), std::abs(b.x), std::abs(b.y),
+                                          std::abs(c.x), std::abs(c.y), 1e-3f});
+        if (side * polygonTwiceArea(a, b, c) < -8.0 * double(FLT_EPSILON) * double(magnitude) * double(size))
+            return false;
+    }
+    // The edges that moved, and the box around them: an edge outside the
+    // box meets none of them.
+    const int first = before * polygonSamplesPerSegment;
+    const int movedEdges = 2 * polygonSamplesPerSegment + 1;
+    Coordinates low = v[std::size_t((first - 1 + count) % count)];
+    Coordinates high = low;
+    for (int e = 0; e < movedEdges; ++e) {
+        const Coordinates& p = v[std::size_t((first + e) % count)];
+        low = glm::min(low, p);
+        high = glm::max(high, p);
+    }
+    for (int j = 0; j < count; ++j) {
+        const int j1 = (j + 1) % count;
+        const Coordinates& c = v[std::size_t(j)];
+        const Coordinates& d = v[std::size_t(j1)];
+        if (std::max(c.x, d.x) < low.x || std::min(c.x, d.x) > high.x || std::max(c.y, d.y) < low.y
+            || std::min(c.y, d.y) > high.y)
+            continue;
+        for (int e = 0; e < movedEdges; ++e) {
+            const int i = (first - 1 + e + count) % count;
+            const int i1 = (i + 1) % count;
+            if (j == i || j == i1 || j1 == i)
+                continue;
+            if (polygonEdgesMeet(v[std::size_t(i)], v[std::size_t(i1)], c, d))
+                return false;
+        }
+    }
+    return true;
 }
 
 } // namespace OV2

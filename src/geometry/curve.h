@@ -149,6 +149,10 @@ public:
     void rebuildTriangles(bool curveMode);
     void rebuildTessellation();
     void rebuildPolygonSet();
+    // After a move of one anchor of a polygon: resamples the polygon set
+    // around it and keeps its triangles when they still cut the moved
+    // outline; false when the set must be rebuilt whole.
+    bool resamplePolygonAround(int anchor);
 
     // --- overrides of the geometric object -------------------------------
     const std::vector<Coordinates>& outline() const override { return m_samples; }

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <iterator>
 #include <memory>
@@ -106,4 +107,98 @@ TEST(CurveDragCost, DragWorkDoesNotGrowWithTheAnchorCount)
             EXPECT_LE(run->constructionHandlesVisited, 2 * run->handles);
         }
     }
+}
+
+namespace {
+
+std::vector<Coordinates> regularPolygon(int corners)
+{
+    std::vector<Coordinates> points;
+    for (int k = 0; k < corners; ++k) {
+        const float a = 6.2831853f * float(k) / float(corners);
+        points.emplace_back(std::cos(a), std::sin(a));
+    }
+    return points;
+}
+
+double twiceArea(const Coordinates& a, const Coordinates& b, const Coordinates& c)
+{
+    return (double(b.x) - a.x) * (double(c.y) - a.y) - (double(b.y) - a.y) * (double(c.x) - a.x);
+}
+
+// The polygon's triangles cut its outline exactly: none turned over (beyond
+// rounding on the flat ones) and together as large as the outline.
+void expectTrianglesCutTheOutline(const Curve& curve)
+{
+    const std::vector<Coordinates>& v = curve.polygonVertices();
+    double outline = 0.0;
+    for (std::size_t j = 0; j < v.size(); ++j) {
+        const Coordinates& a = v[j];
+        const Coordinates& b = v[(j + 1) % v.size()];
+        outline += double(a.x) * b.y - double(b.x) * a.y;
+    }
+    const double side = outline < 0.0 ? -1.0 : 1.0;
+    const auto& t = curve.polygonTriangles();
+    ASSERT_EQ(t.size() % 3, 0u);
+    double covered = 0.0;
+    double least = 0.0;
+    for (std::size_t i = 0; i + 2 < t.size(); i += 3) {
+        const double a = side * twiceArea(v[t[i]], v[t[i + 1]], v[t[i + 2]]);
+        covered += a;
+        least = std::min(least, a);
+    }
+    EXPECT_GT(least, -1e-6);
+    EXPECT_NEAR(covered, std::abs(outline), 1e-4 * std::abs(outline));
+}
+
+} // namespace
+
+TEST(CurveDragCost, APolygonKeepsItsTrianglesWhileTheyStillCutTheMovedOutline)
+{
+    for (int corners : {100, 1000, 10000}) {
+        SCOPED_TRACE(corners);
+        Curve curve(regularPolygon(corners));
+        ASSERT_TRUE(curve.isPolygon());
+        const HandleID anchor = curve.cubicBezierPoints().front().handleId;
+        curve.resetWork();
+        for (int step = 1; step <= 10; ++step)
+            curve.setHandleCoordinates(anchor, Coordinates(1.0f + 0.001f * float(step), 0.0f));
+        // The curve's two segments and three of the polygon set per move;
+        // the polygon is sampled and cut again whole once at most (the cut
+        // made when the curve was built may not survive the first move).
+        const std::uint64_t perMove = 2u * Curve::samplesPerSegment + 3u * Curve::polygonSamplesPerSegment;
+        EXPECT_GE(curve.work().samplesWritten, 10u * perMove);
+        EXPECT_LE(curve.work().samplesWritten,
+                  10u * perMove + std::uint64_t(corners) * Curve::polygonSamplesPerSegment);
+        expectTrianglesCutTheOutline(curve);
+        EXPECT_EQ(curve.polygonVertices()[0], Coordinates(1.0f + 0.001f * 10.0f, 0.0f));
+    }
+}
+
+TEST(CurveDragCost, APolygonIsCutAgainWhenAMoveTurnsItsTrianglesOver)
+{
+    constexpr int corners = 12;
+    Curve curve(regularPolygon(corners));
+    ASSERT_TRUE(curve.isPolygon());
+    // A corner that is an ear of the cut (in one triangle only): pulled
+    // across the centre, the outline stays simple but that triangle turns
+    // over, so the polygon must be cut again.
+    int ear = -1;
+    for (int k = 0; k < corners && ear < 0; ++k) {
+        const auto& t = curve.polygonTriangles();
+        const auto index = std::uint32_t(k * Curve::polygonSamplesPerSegment);
+        if (std::count(t.begin(), t.end(), index) == 1)
+            ear = k;
+    }
+    ASSERT_GE(ear, 0);
+    const auto point = std::next(curve.cubicBezierPoints().begin(), 3 * ear);
+    const HandleID anchor = point->handleId;
+    const Coordinates home = point->coordinates;
+    curve.resetWork();
+    curve.setHandleCoordinates(anchor, -0.5f * home);
+    EXPECT_GE(curve.work().samplesWritten, std::uint64_t(corners * Curve::polygonSamplesPerSegment));
+    expectTrianglesCutTheOutline(curve);
+    // And back: convex again, still cut exactly.
+    curve.setHandleCoordinates(anchor, home);
+    expectTrianglesCutTheOutline(curve);
 }
