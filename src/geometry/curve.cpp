@@ -1175,6 +1175,8 @@ void Curve::rebuildTriangles(bool curveMode)
         if (curveMode)
             m_fanVertexCount = 0;
     }
+    if (!curveMode)
+        indexPolygonTriangles();
 }
 
 void Curve::tessellate(bool curveMode)
@@ -1186,6 +1188,8 @@ void Curve::tessellate(bool curveMode)
     for (int k = 0; k < n; ++k)
         sampleSegmentPoints(k, curveMode);
     workCounters().samplesWritten += std::uint64_t(n) * (curveMode ? samplesPerSegment : polygonSamplesPerSegment);
+    if (!curveMode)
+        m_polygonNormalsClockwise = m_isClockwise;
 
     scheduleRecenter();
     if (curveMode) {
@@ -1303,11 +1307,51 @@ bool polygonEdgesMeet(const Coordinates& a, const Coordinates& b, const Coordina
 
 } // namespace
 
+void Curve::indexPolygonTriangles()
+{
+    const std::size_t count = m_polygonVertices.size();
+    const std::size_t triangles = m_polygonTriangles.size() / 3;
+    m_polygonTriangleOffsets.assign(count + 1, 0);
+    m_polygonTrianglesAround.clear();
+    double area = 0.0;
+    for (std::size_t t = 0; t < triangles; ++t) {
+        for (int corner = 0; corner < 3; ++corner) {
+            const std::uint32_t vertex = m_polygonTriangles[3 * t + std::size_t(corner)];
+            if (vertex >= count) {
+                m_polygonTriangleOffsets.clear();
+                return;
+            }
+            ++m_polygonTriangleOffsets[vertex + 1];
+        }
+        area += polygonTwiceArea(m_polygonVertices[m_polygonTriangles[3 * t]],
+                                 m_polygonVertices[m_polygonTriangles[3 * t + 1]],
+                                 m_polygonVertices[m_polygonTriangles[3 * t + 2]]);
+    }
+    // A polygon cut into nothing (the fallback triangle) is always cut again.
+    if (!(std::abs(area) > 0.0)) {
+        m_polygonTriangleOffsets.clear();
+        return;
+    }
+    m_polygonTriangleSide = area < 0.0 ? -1.0 : 1.0;
+    for (std::size_t i = 0; i < count; ++i)
+        m_polygonTriangleOffsets[i + 1] += m_polygonTriangleOffsets[i];
+    m_polygonTrianglesAround.resize(m_polygonTriangleOffsets[count]);
+    std::vector<std::uint32_t> filled(m_polygonTriangleOffsets.begin(), m_polygonTriangleOffsets.end() - 1);
+    for (std::size_t t = 0; t < triangles; ++t)
+        for (int corner = 0; corner < 3; ++corner)
+            m_polygonTrianglesAround[filled[m_polygonTriangles[3 * t + std::size_t(corner)]]++] = std::uint32_t(t);
+}
+
 bool Curve::resamplePolygonAround(int anchor)
 {
     const int n = anchorCount();
     const int count = n * polygonSamplesPerSegment;
     if (n < 4 || int(m_polygonVertices.size()) != count || m_polygonTriangles.size() < 3)
+        return false;
+    // Resampling three segments gives their normals the present side; once
+    // the outline has turned over, the other segments' normals face the old
+    // one and every segment is sampled again.
+    if (m_isClockwise != m_polygonNormalsClockwise)
         return false;
     // The anchor's two segments moved; the next segment's first normal
     // looks back at the anchor.
@@ -1323,34 +1367,33 @@ bool Curve::resamplePolygonAround(int anchor)
     // (so that is once inside, never outside). Otherwise the polygon is cut
     // again from scratch.
     const std::vector<Coordinates>& v = m_polygonVertices;
-    double outlineArea = 0.0;
-    for (int j = 0; j < count; ++j) {
-        const Coordinates& a = v[std::size_t(j)];
-        const Coordinates& b = v[std::size_t((j + 1) % count)];
-        outlineArea += double(a.x) * b.y - double(b.x) * a.y;
-    }
-    double trianglesArea = 0.0;
-    for (std::size_t t = 0; t + 2 < m_polygonTriangles.size(); t += 3)
-        trianglesArea += polygonTwiceArea(v[m_polygonTriangles[t]], v[m_polygonTriangles[t + 1]], v[m_polygonTriangles[t + 2]]);
-    const double side = outlineArea < 0.0 ? -1.0 : 1.0;
-    if (!(std::abs(outlineArea) > 0.0) || std::abs(trianglesArea - outlineArea) > 1e-4 * std::abs(outlineArea))
+    if (m_polygonTriangleOffsets.size() != std::size_t(count) + 1)
         return false;
-    for (std::size_t t = 0; t + 2 < m_polygonTriangles.size(); t += 3) {
-        const Coordinates& a = v[m_polygonTriangles[t]];
-        const Coordinates& b = v[m_polygonTriangles[t + 1]];
-        const Coordinates& c = v[m_polygonTriangles[t + 2]];
-        // A flat triangle (a segment's middle sample lies on its chord)
-        // covers nothing either way: its area is then only the rounding of
-        // the coordinates, a few units of their last place times its size.
-        const float size = std::max({glm::length(b - a), glm::length(c - a), glm::length(c - b)});
-        const float magnitude = std::max({std::abs(a.x), std::abs(a.y), std::abs(b.x), std::abs(b.y),
-                                          std::abs(c.x), std::abs(c.y), 1e-3f});
-        if (side * polygonTwiceArea(a, b, c) < -8.0 * double(FLT_EPSILON) * double(magnitude) * double(size))
-            return false;
+    // Only the triangles around the resampled vertices can have turned; the
+    // side is the one all triangles had when the polygon was cut.
+    const int first = before * polygonSamplesPerSegment;
+    const int resampled = 3 * polygonSamplesPerSegment;
+    for (int e = 0; e < resampled; ++e) {
+        const std::size_t vertex = std::size_t((first + e) % count);
+        for (std::uint32_t k = m_polygonTriangleOffsets[vertex]; k < m_polygonTriangleOffsets[vertex + 1]; ++k) {
+            const std::size_t t = 3 * std::size_t(m_polygonTrianglesAround[k]);
+            const Coordinates& a = v[m_polygonTriangles[t]];
+            const Coordinates& b = v[m_polygonTriangles[t + 1]];
+            const Coordinates& c = v[m_polygonTriangles[t + 2]];
+            // A flat triangle (a segment's middle sample lies on its chord)
+            // covers nothing either way: its area is then only the rounding
+            // of the coordinates, a few units of their last place times its
+            // size.
+            const float size = std::max({glm::length(b - a), glm::length(c - a), glm::length(c - b)});
+            const float magnitude = std::max({std::abs(a.x), std::abs(a.y), std::abs(b.x), std::abs(b.y),
+                                              std::abs(c.x), std::abs(c.y), 1e-3f});
+            if (m_polygonTriangleSide * polygonTwiceArea(a, b, c)
+                < -8.0 * double(FLT_EPSILON) * double(magnitude) * double(size))
+                return false;
+        }
     }
     // The edges that moved, and the box around them: an edge outside the
     // box meets none of them.
-    const int first = before * polygonSamplesPerSegment;
     const int movedEdges = 2 * polygonSamplesPerSegment + 1;
     Coordinates low = v[std::size_t((first - 1 + count) % count)];
     Coordinates high = low;

@@ -153,6 +153,7 @@ public:
     // around it and keeps its triangles when they still cut the moved
     // outline; false when the set must be rebuilt whole.
     bool resamplePolygonAround(int anchor);
+    void indexPolygonTriangles();
 
     // --- overrides of the geometric object -------------------------------
     const std::vector<Coordinates>& outline() const override { return m_samples; }
@@ -236,6 +237,14 @@ private:
     std::vector<Coordinates> m_polygonNormals;
     std::vector<Coordinates> m_polygonSamples;
     bool m_isClockwise = true;
+    // The orientation the polygon normals were last sampled with, all at once.
+    bool m_polygonNormalsClockwise = true;
+    // The polygon triangles around each polygon vertex (offsets into a flat
+    // list, one run per vertex), so that a moved vertex's triangles are
+    // checked without walking all of them.
+    std::vector<std::uint32_t> m_polygonTriangleOffsets;
+    std::vector<std::uint32_t> m_polygonTrianglesAround;
+    double m_polygonTriangleSide = 1.0;
     std::list<CubicBezierPoint> m_points;
     std::vector<Coordinates> m_samples;
     std::vector<Coordinates> m_sampleNormals;
