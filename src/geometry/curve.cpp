@@ -562,6 +562,7 @@ void Curve::scheduleOrientationRefresh()
     m_refreshPending = true;
     QTimer::singleShot(200, this, [this]() {
         m_refreshPending = false;
+        m_reorientedSinceMove = true;
         refreshSegments(true, false);
         refreshSegments(true, true);
     });
@@ -806,8 +807,12 @@ void Curve::onHandleMoved(const HandleID& handle, const Coordinates& delta)
         m_clockwiseSum += m_clockwiseTerms[std::size_t(segment)];
     }
     const bool clockwise = m_clockwiseSum < 0.0;
-    if (clockwise != m_isClockwise) {
+    // A re-orientation that ran since the previous move oriented every
+    // normal for that outline, which this move may have undone without
+    // turning the outline back: orient them again for this one.
+    if (clockwise != m_isClockwise || m_reorientedSinceMove) {
         m_isClockwise = clockwise;
+        m_reorientedSinceMove = false;
         scheduleOrientationRefresh();
     }
     if (role != 0 && updateIsPolygon(k))

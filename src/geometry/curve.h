@@ -269,6 +269,7 @@ private:
     bool m_centerFollowsCentroid = true;
     bool m_recenterPending = false;
     bool m_refreshPending = false;
+    bool m_reorientedSinceMove = false;
 };
 
 } // namespace OV2
