@@ -1,9 +1,11 @@
 // Frames per second of 1920x1080 RGBA transfers: upload and download through
 // the double-buffered pixel-buffer path (one frame late; RGBA straight, or
-// turned over in the copy when flipped; UYVY and BGRA converted by the
-// layout shader) beside a plain glTexSubImage2D from memory and a plain
-// glReadPixels into memory of the same size, on the same context. Each frame
-// ends with glFinish, so the rate includes the GPU side.
+// turned over in the copy when flipped; BGRA reordered by the transfer; UYVY
+// converted by the layout shader) beside a plain glTexSubImage2D from memory
+// and a plain glReadPixels into memory of the same size, on the same context.
+// Each frame ends with glFinish, so the rate includes the GPU side; the
+// download also counts the frames it dropped because the previous read-back
+// was still under way.
 #include "bench/benchcontext.h"
 #include "src/core/coreresources.h"
 #include "src/core/texturecreation.h"
@@ -146,6 +148,7 @@ void BM_DownloadThroughPixelBuffers(benchmark::State& state)
         b.f->glFinish();
     }
     benchmark::DoNotOptimize(b.received.data());
+    state.counters["dropped"] = downloader.droppedFrames();
     downloader.free();
     setRate(state);
 }

@@ -29,6 +29,31 @@ int textureRowBytes(const FrameData& frame)
     return textureWidthFor(frame.format, frame.width) * 4;
 }
 
+// How glTexSubImage2D reads a frame's texels: a 4-byte layout is reordered
+// into the RGBA texture by the transfer itself, with no shader pass; packed
+// 4:2:2 texels go in as they are, for the converter.
+struct TexelTransfer
+{
+    GLenum format;
+    GLenum type;
+};
+TexelTransfer texelTransfer(PixelFormat layout)
+{
+    // GL_UNSIGNED_INT_8_8_8_8 puts its first component in the word's high
+    // byte: on a little-endian machine the last in memory.
+#if Q_BYTE_ORDER == Q_LITTLE_ENDIAN
+    constexpr GLenum reversedBytes = GL_UNSIGNED_INT_8_8_8_8;
+#else
+    constexpr GLenum reversedBytes = GL_UNSIGNED_INT_8_8_8_8_REV;
+#endif
+    switch (layout) {
+    case PixelFormat::BGRA: return {GL_BGRA, GL_UNSIGNED_BYTE};
+    case PixelFormat::ARGB: return {GL_BGRA, reversedBytes};
+    case PixelFormat::ABGR: return {GL_RGBA, reversedBytes};
+    default: return {GL_RGBA, GL_UNSIGNED_BYTE};
+    }
+}
+
 bool frameUsable(const FrameData& frame)
 {
     return frame.width > 0 && frame.height > 0 && isValidPixelFormat(static_cast<int>(frame.format))
@@ -132,7 +157,8 @@ void TextureUploader::transfer(int index, QOpenGLFunctions_3_3_Core* f)
     f->glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     f->glBindTexture(GL_TEXTURE_2D, m_sourceTexture);
     f->glBindBuffer(GL_PIXEL_UNPACK_BUFFER, m_buffers[index]);
-    f->glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, m_sourceWidth, m_sourceHeight, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    const TexelTransfer texels = texelTransfer(m_passThrough ? m_allocated.format : PixelFormat::RGBA);
+    f->glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, m_sourceWidth, m_sourceHeight, texels.format, texels.type, nullptr);
     f->glBindBuffer(GL_PIXEL_UNPACK_BUFFER, 0);
     f->glBindTexture(GL_TEXTURE_2D, 0);
     f->glPixelStorei(GL_UNPACK_ALIGNMENT, unpackAlignment);
@@ -181,7 +207,7 @@ void TextureUploader::allocate(const FrameData& frame, QOpenGLFunctions_3_3_Core
     }
     m_allocated = frame;
 
-    m_passThrough = frame.format == PixelFormat::RGBA && !m_externalOutput;
+    m_passThrough = !isPackedPixelFormat(frame.format) && !m_externalOutput;
     if (!m_passThrough)
         m_converter->setFormat({frame.format, PixelFormat::RGBA, frame.width, frame.height}, f);
 
