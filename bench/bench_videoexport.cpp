@@ -5,7 +5,8 @@
 // CPU time of each, and the scene's own drawing of the same frames in
 // export mode without read-back or encoding, with the ratio of the export to
 // the slower of that drawing and ffmpeg alone: on a software renderer the
-// drawing, not the exporter, can be what takes the time.
+// drawing, not the exporter, can be what takes the time. Anti-aliasing is
+// off for all of it.
 
 #include "app/exports/exportnames.h"
 #include "app/exports/videoexporter.h"
@@ -29,6 +30,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <memory>
 #include <vector>
 
@@ -60,6 +62,11 @@ struct Bench
         if (!gl->initializeGL([&] { up = true; }) || !OV2::bench::spinUntil([&] { return up.load(); }))
             return false;
         gl->setRenderingResolution(QSize(Width, Height));
+        // Multisampling and FXAA off: on a software renderer eight samples a
+        // pixel cost more than the whole export path, and the measure is of
+        // the exporter (read-back, feeding, encoding), not of anti-aliasing.
+        gl->setMsaaEnabled(false);
+        gl->setFxaaEnabled(false);
         std::atomic<quint32> id{0};
         gl->addScene([&](OV2::SceneID s) { id = s.value(); });
         if (!OV2::bench::spinUntil([&] { return id.load() != 0; }))
@@ -266,6 +273,8 @@ void BM_VideoExport300FramesBesideFFmpegAlone(benchmark::State& state)
     state.counters["render_alone_s"] = rendered / n;
     state.counters["render_alone_cpu_s"] = renderCpu / n;
     state.counters["ratio_to_slower_of_render_and_ffmpeg"] = exported / std::max(rendered, alone);
+    std::printf("export of %d frames to ffmpeg alone: %.2f; to the slower of drawing alone and ffmpeg alone: %.2f\n",
+                Frames, exported / alone, exported / std::max(rendered, alone));
 }
 BENCHMARK(BM_VideoExport300FramesBesideFFmpegAlone)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(2);
 

@@ -173,7 +173,7 @@ void TextureUploader::allocate(const FrameData& frame, QOpenGLFunctions_3_3_Core
     // A texture of the right size is kept: sources that show every exact
     // frame at once (export) would otherwise publish a new one each time.
     const bool keep = usable && m_sourceTexture != 0 && m_sourceWidth == textureWidthFor(frame.format, frame.width)
-                      && m_sourceHeight == frame.height;
+                      && m_sourceHeight == frame.height && m_allocated.format == frame.format;
     if (m_spareTexture != 0 && !keep) {
         f->glDeleteTextures(1, &m_spareTexture);
         m_spareTexture = 0;
@@ -187,13 +187,18 @@ void TextureUploader::allocate(const FrameData& frame, QOpenGLFunctions_3_3_Core
     if (!ov_verify(usable, OV_CHECK_MSG("src/core/textureuploader", QStringLiteral("Unusable frame format"))))
         return;
 
+    m_passThrough = !isPackedPixelFormat(frame.format) && !m_externalOutput;
     if (!keep) {
+        // Made from texels of the frames' own order, so that a driver free
+        // to choose how it stores RGBA8 can keep them as they come and the
+        // transfers copy them unchanged.
+        const TexelTransfer texels = texelTransfer(m_passThrough ? frame.format : PixelFormat::RGBA);
         TextureDescription d;
         d.width = textureWidthFor(frame.format, frame.width);
         d.height = frame.height;
         d.internalFormat = GL_RGBA8;
-        d.format = GL_RGBA;
-        d.type = GL_UNSIGNED_BYTE;
+        d.format = texels.format;
+        d.type = texels.type;
         d.data = nullptr;
         d.mipmaps = false;
         d.multisample = false;
@@ -207,7 +212,6 @@ void TextureUploader::allocate(const FrameData& frame, QOpenGLFunctions_3_3_Core
     }
     m_allocated = frame;
 
-    m_passThrough = !isPackedPixelFormat(frame.format) && !m_externalOutput;
     if (!m_passThrough)
         m_converter->setFormat({frame.format, PixelFormat::RGBA, frame.width, frame.height}, f);
 
