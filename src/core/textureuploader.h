@@ -10,8 +10,8 @@
 // only for a new frame size) and are written in place once the transfer that
 // read them last has finished; one still being read gets fresh storage from
 // the driver rather than a wait. Frames of a 4-byte layout need no shader:
-// their rows go straight into the RGBA texture that is drawn (reversed in
-// the copy when flipped), the transfer itself putting the bytes in order.
+// their rows go straight into the RGBA texture that is drawn, put in RGBA
+// order (and reversed when flipped) by the copy into the buffer.
 // Packed 4:2:2 frames go through the converter, whose program all uploaders
 // of a context share.
 //
