@@ -216,8 +216,8 @@ bool TextureDownloader::arrived(int index, QOpenGLFunctions_3_3_Core* f)
         return true;
     // The flush sends the read-back on its way if it still waits in the
     // command stream; a zero timeout never blocks.
-    const GLenum state = f->glClientWaitSync(fence, GL_SYNC_FLUSH_COMMANDS_BIT, 0);
-    if (state == GL_TIMEOUT_EXPIRED)
+    const bool passed = f->glClientWaitSync(fence, GL_SYNC_FLUSH_COMMANDS_BIT, 0) != GL_TIMEOUT_EXPIRED;
+    if (!(m_completionCheck ? m_completionCheck(passed) : passed))
         return false;
     f->glDeleteSync(fence);
     fence = nullptr;
@@ -250,7 +250,10 @@ bool TextureDownloader::isReadComplete() const
         return true;
     GLContextGuard guard(m_context, m_surface, GLContextGuard::OnFailure::Fatal, kDownloaderUnit, kCompletionLine);
     QOpenGLFunctions_3_3_Core* f = guard.functions();
-    return !f || f->glClientWaitSync(fence, GL_SYNC_FLUSH_COMMANDS_BIT, 0) != GL_TIMEOUT_EXPIRED;
+    if (!f)
+        return true;
+    const bool passed = f->glClientWaitSync(fence, GL_SYNC_FLUSH_COMMANDS_BIT, 0) != GL_TIMEOUT_EXPIRED;
+    return m_completionCheck ? m_completionCheck(passed) : passed;
 }
 
 bool TextureDownloader::takeLast(const Callback& callback)

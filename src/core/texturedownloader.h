@@ -90,6 +90,12 @@ public:
     const TextureConverter* converter() const { return m_converter.get(); }
     // Frames refused because the previous read-back was still under way.
     int droppedFrames() const { return m_droppedFrames; }
+    // Decides, from whether the fence of a read-back has passed, whether it
+    // counts as arrived; by default it does once the fence has passed. A
+    // driver that reads back at once never leaves one under way: this lets
+    // the refusal be seen.
+    using CompletionCheck = std::function<bool(bool fencePassed)>;
+    void setCompletionCheck(CompletionCheck check) { m_completionCheck = std::move(check); }
     // Whether the buffers stay mapped between frames.
     bool isPersistentlyMapped() const { return m_persistent; }
 
@@ -112,6 +118,7 @@ private:
     // Where the read texture is attached.
     GLuint m_framebuffer = 0;
     int m_droppedFrames = 0;
+    CompletionCheck m_completionCheck;
     int m_readIndex = 0;
     int m_writeIndex = 1;
     int m_width = 0;

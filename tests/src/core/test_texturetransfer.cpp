@@ -412,19 +412,21 @@ TEST_F(TextureTransfer, DownloadFromAnotherCurrentContext)
     ASSERT_TRUE(context.makeCurrent(&surface));
 }
 
-// Frames handed in as fast as they come: one that arrives while the previous
-// read-back is under way is refused and counted, nothing is handed out for
-// it, and given again once the read-back arrived it goes through. Every
-// accepted frame comes out once, in order, the last one through takeLast.
-TEST_F(TextureTransfer, BusyDownloadDropsTheFrameAndLosesNone)
+// A frame that arrives while the previous read-back is under way (held so
+// here: a software renderer reads back at once) is refused and counted,
+// hands nothing out, and goes through once the read-back arrived. Every
+// accepted frame comes out once, in order, the last one through takeLast,
+// which also waits for its read-back.
+TEST_F(TextureTransfer, BusyDownloadRefusesTheFrameAndLosesNone)
 {
-    // Large enough that a read-back is often still under way at the next call.
-    const int w = 1024, h = 1024, frames = 6;
+    const int w = 64, h = 32, frames = 6;
     std::vector<GLuint> coloured;
     for (int i = 0; i < frames; ++i)
         coloured.push_back(makeTexture(w, h, solid(w, h, {std::uint8_t(20 * i + 10), 0, 0, 255})));
     OV2::TextureDownloader down;
     down.init(&context, &surface, w, h, false);
+    bool held = false;
+    down.setCompletionCheck([&held](bool fencePassed) { return fencePassed && !held; });
     std::vector<int> handed;
     const auto record = [&](const void* p, int) {
         const auto* b = static_cast<const std::uint8_t*>(p);
@@ -432,17 +434,23 @@ TEST_F(TextureTransfer, BusyDownloadDropsTheFrameAndLosesNone)
         EXPECT_EQ(b[0], b[std::size_t(w) * h * 4 - 4]);
         handed.push_back(b[0]);
     };
-    int refused = 0;
     for (int i = 0; i < frames; ++i) {
-        std::size_t before = handed.size();
-        while (!down.download(coloured[std::size_t(i)], PixelFormat::RGBA, PixelFormat::RGBA, record)) {
-            ++refused;
+        SCOPED_TRACE(i);
+        if (i % 2 == 1) {
+            held = true;
+            const std::size_t before = handed.size();
+            EXPECT_FALSE(down.download(coloured[std::size_t(i)], PixelFormat::RGBA, PixelFormat::RGBA, record));
+            EXPECT_FALSE(down.isReadComplete());
             EXPECT_EQ(handed.size(), before) << "a refused frame handed something out";
-            settle(down);
-            before = handed.size();
+            held = false;
         }
+        settle(down);
+        EXPECT_TRUE(down.download(coloured[std::size_t(i)], PixelFormat::RGBA, PixelFormat::RGBA, record));
     }
-    EXPECT_EQ(down.droppedFrames(), refused);
+    EXPECT_EQ(down.droppedFrames(), frames / 2);
+    held = true;
+    EXPECT_FALSE(down.takeLast(record));
+    held = false;
     EXPECT_TRUE(OV2::test::waitFor([&] { return down.takeLast(record); }, 30000));
     EXPECT_TRUE(down.takeLast(record)) << "nothing is left once the last frame is out";
     std::vector<int> expected;
