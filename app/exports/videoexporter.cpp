@@ -69,6 +69,12 @@ VideoExporter::~VideoExporter()
     }
 }
 
+void VideoExporter::setReadBackCheck(std::function<bool(bool fencePassed)> check)
+{
+    if (!isBusy())
+        m_downloader->setCompletionCheck(std::move(check));
+}
+
 QString VideoExporter::ffmpegProgram()
 {
     const QString chosen = QSettings().value(QLatin1String(kFFmpegProgramKey)).toString();

@@ -104,6 +104,10 @@ public:
     QString outputPath() const { return m_outputPath; }
     const std::vector<VideoExportItem>& items() const { return m_items; }
     std::int64_t frameTotal() const { return m_frameTotal; }
+    // GUI thread, while no export runs: decides from whether a frame's
+    // read-back fence has passed whether it counts as arrived (see
+    // TextureDownloader::setCompletionCheck); empty: once it has passed.
+    void setReadBackCheck(std::function<bool(bool fencePassed)> check);
     // The running encoder's process id, 0 when none (any thread).
     qint64 encoderProcessId() const { return m_encoder ? m_encoder->processId() : 0; }
 
