@@ -22,6 +22,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <memory>
+
 #include <utility>
 
 #include <csignal>
@@ -240,6 +243,41 @@ TEST_F(VideoExportTest, AnEncoderSlowerThanTheRenderingGetsEveryFrameInTurn)
         int frame;
         QColor colour;
     } frames[] = {{29, Qt::black}, {30, kRed}, {89, kGreen}, {90, kBlue}, {119, kBlue}};
+    for (const auto& f : frames)
+        EXPECT_TRUE(near(decodedFrame(path, f.frame), 320, 160, 90, f.colour)) << "frame " << f.frame;
+}
+
+// Read-backs that arrive only at the third look: nearly every frame comes
+// while the previous one is still on its way back, rendering pauses with it
+// kept, and the file still holds every frame in its place.
+TEST_F(VideoExportTest, AFrameWhoseReadBackIsUnderWayWaitsInItsTextureAndNoneIsLost)
+{
+    start(QSize(320, 180));
+    timeline.audioFilePath.clear();
+    // Owned by the check too: the render thread may look once more after a
+    // failed assertion left this scope.
+    const auto looks = std::make_shared<std::atomic<int>>(0);
+    const auto held = std::make_shared<std::atomic<int>>(0);
+    controller->exporter()->setReadBackCheck([looks, held](bool fencePassed) {
+        const bool arrived = fencePassed && ++*looks % 3 == 0;
+        if (!arrived)
+            ++*held;
+        return arrived;
+    });
+    controller->openVideoExportDialog();
+    click("startRenderingButton");
+    ASSERT_TRUE(waitForStatus(SharedConstants::Finished)) << label().toStdString();
+    controller->exporter()->setReadBackCheck({});
+    EXPECT_GE(held->load(), 120) << "the read-backs were not held";
+    const QStringList made = movies();
+    ASSERT_EQ(made.size(), 1);
+    const QString path = exportFolderPath() + made.front();
+    EXPECT_EQ(streamOfType(probe(path), QStringLiteral("video")).value(QStringLiteral("nb_read_frames")).toString(),
+              QStringLiteral("120"));
+    const struct {
+        int frame;
+        QColor colour;
+    } frames[] = {{29, Qt::black}, {30, kRed}, {59, kRed}, {60, kGreen}, {89, kGreen}, {90, kBlue}, {119, kBlue}};
     for (const auto& f : frames)
         EXPECT_TRUE(near(decodedFrame(path, f.frame), 320, 160, 90, f.colour)) << "frame " << f.frame;
 }
