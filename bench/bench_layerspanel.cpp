@@ -202,18 +202,32 @@ void fillPlain()
     }
 }
 
-// Times f until the view has drawn the frame that follows it (asked for:
-// rows changed out of sight draw nothing by themselves).
-double timed(View& view, const std::function<void()>& f)
+// Times f until `shown` holds and the view has drawn a frame after it (one
+// is asked for: rows changed out of sight draw nothing by themselves).
+double timed(View& view, const std::function<void()>& f, const std::function<bool()>& shown = {})
 {
     const int before = view.frames;
     QElapsedTimer timer;
     timer.start();
     f();
+    if (shown && !spinUntil(shown, 30000))
+        return -1;
     view.widget->quickWindow()->update();
     if (!view.drawnAfter(before))
         return -1;
     return double(timer.nsecsElapsed()) * 1e-9;
+}
+
+// The object rows the panel's list has made: those of the groups in view.
+int panelObjectRows(QQuickItem* groupList)
+{
+    auto* content = groupList->property("contentItem").value<QQuickItem*>();
+    int rows = 0;
+    if (content)
+        for (QQuickItem* group : content->childItems())
+            for (QQuickItem* row : group->childItems())
+                rows += row->objectName().startsWith(QLatin1String("object_")) ? 1 : 0;
+    return rows;
 }
 
 void BM_LayersPanelFill(benchmark::State& state)
@@ -223,13 +237,19 @@ void BM_LayersPanelFill(benchmark::State& state)
         return;
     }
     World& w = world();
+    QQuickItem* groupList = w.panel.root()->findChild<QQuickItem*>(QStringLiteral("groupList"));
+    if (!groupList) {
+        state.SkipWithError("no group list");
+        return;
+    }
     double panel = 0, plain = 0;
     for (auto _ : state) {
         state.PauseTiming();
         const bool emptied = emptyPanel();
         QMetaObject::invokeMethod(w.plain.root(), "clearRows");
         state.ResumeTiming();
-        const double p = timed(w.panel, fillPanel);
+        // The rows of the first group fill the view.
+        const double p = timed(w.panel, fillPanel, [&] { return panelObjectRows(groupList) >= kShapesPerGroup; });
         state.PauseTiming();
         const double q = timed(w.plain, fillPlain);
         state.ResumeTiming();
