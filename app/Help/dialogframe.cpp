@@ -2,6 +2,7 @@
 
 #include "app/Interface/ov_widgets/ov_dialogtitlebar.h"
 
+#include <QApplication>
 #include <QColor>
 #include <QDialog>
 #include <QCoreApplication>
@@ -46,10 +47,20 @@ public:
     {
         auto* dialog = static_cast<QWidget*>(watched);
         if (event->type() == QEvent::Show) {
+            dialog->raise();
             dialog->activateWindow();
-        } else if (event->type() == QEvent::Hide) {
+        } else if (event->type() == QEvent::Hide && !QCoreApplication::closingDown()) {
+            // A modal dialog still shown (asked while this one was up) comes
+            // back to the top with the keys; else the window under this one
+            // takes them.
+            QWidget* modal = QApplication::activeModalWidget();
+            if (modal && modal != dialog && modal->isVisible()) {
+                modal->raise();
+                modal->activateWindow();
+                return false;
+            }
             QWidget* under = dialog->parentWidget() ? dialog->parentWidget()->window() : nullptr;
-            if (under && under->isVisible() && !QCoreApplication::closingDown())
+            if (under && under->isVisible())
                 under->activateWindow();
         }
         return false;
