@@ -11,6 +11,7 @@
 #include <QGraphicsPixmapItem>
 #include <QGraphicsScene>
 #include <QImage>
+#include <QMainWindow>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPixmap>
@@ -149,6 +150,15 @@ public:
                 return false;
             }
             QWidget* under = dialog->parentWidget() ? dialog->parentWidget()->window() : nullptr;
+            // A dialog of no window's (a message shown from anywhere) hands
+            // them to the application's main window: the keys would else go
+            // nowhere until a click.
+            if (!under)
+                for (QWidget* top : QApplication::topLevelWidgets())
+                    if (qobject_cast<QMainWindow*>(top) && top->isVisible() && top != dialog) {
+                        under = top;
+                        break;
+                    }
             if (under && under->isVisible())
                 under->activateWindow();
         }
