@@ -35,6 +35,9 @@
 #include <QTabWidget>
 #include <QTimer>
 
+// The pictures of the offer, the end screen and the step arrows.
+static void initTutorialResources() { Q_INIT_RESOURCE(tutorial); }
+
 namespace tutorial {
 
 namespace priv {
@@ -181,6 +184,7 @@ QString productName() { return OV2::productName(); }
 
 Controller::Controller() : m_folder(defaultTutorialsFolder())
 {
+    initTutorialResources();
     registerFeatures();
     registerOperations();
     reload();
@@ -905,6 +909,9 @@ bool Controller::askToStartTutorial()
         dialog->accept();
     });
     connect(dialog, &OV_DialogChoice::cancelled, dialog, &QDialog::reject);
+    // Escape answers as the left button, which closes nothing by itself in a
+    // dialog deleted when closed: here it declines the offer.
+    connect(dialog, &OV_DialogChoice::leftButton, dialog, &QDialog::reject);
     connect(dialog, &QDialog::rejected, dialog, [&result] { result = false; });
     if (w) {
         // The dim layer is a child of the window: it stays at (0, 0).
