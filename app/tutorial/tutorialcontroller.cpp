@@ -35,6 +35,9 @@
 #include <QTabWidget>
 #include <QTimer>
 
+// The pictures of the offer, the end screen and the step arrows.
+static void initTutorialResources() { Q_INIT_RESOURCE(tutorial); }
+
 namespace tutorial {
 
 namespace priv {
@@ -181,6 +184,7 @@ QString productName() { return OV2::productName(); }
 
 Controller::Controller() : m_folder(defaultTutorialsFolder())
 {
+    initTutorialResources();
     registerFeatures();
     registerOperations();
     reload();
@@ -844,6 +848,39 @@ void centreOn(QWidget* dialog, const QWidget* main)
 {
     dialog->move(main->rect().center() - dialog->rect().center());
 }
+
+// Keeps a window above another and with the keyboard while it is shown:
+// without a window manager, the window under it, once raised, activated or
+// given a new native window (as the main window is when its panels come
+// up), would cover it and keep the keys.
+class KeepAbove : public QObject
+{
+public:
+    KeepAbove(QWidget* top, QWidget* under) : QObject(top), m_top(top) { under->installEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::Show:
+        case QEvent::WindowActivate:
+        case QEvent::WinIdChange:
+        case QEvent::ZOrderChange:
+            // After the change is done: a raise inside it would be undone.
+            QTimer::singleShot(0, m_top, [top = m_top] {
+                if (!top->isVisible())
+                    return;
+                top->raise();
+                top->activateWindow();
+            });
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    QWidget* m_top;
+};
 } // namespace
 
 bool Controller::askToStartTutorial()
@@ -872,6 +909,9 @@ bool Controller::askToStartTutorial()
         dialog->accept();
     });
     connect(dialog, &OV_DialogChoice::cancelled, dialog, &QDialog::reject);
+    // Escape answers as the left button, which closes nothing by itself in a
+    // dialog deleted when closed: here it declines the offer.
+    connect(dialog, &OV_DialogChoice::leftButton, dialog, &QDialog::reject);
     connect(dialog, &QDialog::rejected, dialog, [&result] { result = false; });
     if (w) {
         // The dim layer is a child of the window: it stays at (0, 0).
@@ -887,6 +927,7 @@ bool Controller::askToStartTutorial()
         });
         dialog->adjustSize();
         dialog->move(w->mapToGlobal(w->rect().center()) - dialog->rect().center());
+        new KeepAbove(dialog, w);
     }
     dialog->exec();
     delete dim.data();

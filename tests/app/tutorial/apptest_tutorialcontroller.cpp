@@ -10,11 +10,14 @@
 #include "app/tutorial/tutorialcontroller.h"
 #include "app/tutorial/tutorialdialog.h"
 #include "../layers/support_layersfixture.h"
+#include "support/xstacking.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QLabel>
 #include <QMenu>
+#include <QPixmap>
+#include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -203,11 +206,32 @@ TEST_F(TutorialTest, ARoundHighlightIsCentredOnItsWidget)
     EXPECT_EQ(arrow.pos(), QPoint(7, 9));
 }
 
+// The pointing arrows come from the resources at their drawn sizes: a missing
+// file would leave the highlight an empty frame.
+TEST_F(TutorialTest, TheStepArrowsAreShippedAtTheirSizes)
+{
+    const struct
+    {
+        const char* path;
+        QSize size;
+    } arrows[] = {{":/icones/tutorial/arrow-left.png", {124, 64}},
+                  {":/icones/tutorial/arrow-right.png", {124, 64}},
+                  {":/icones/tutorial/arrow-up.png", {64, 124}},
+                  {":/icones/tutorial/arrow-down.png", {64, 124}}};
+    for (const auto& arrow : arrows)
+        EXPECT_EQ(QPixmap(QLatin1String(arrow.path)).size(), arrow.size) << arrow.path;
+}
+
 TEST_F(TutorialTest, TheWelcomeOfferStoresDontShowAgainAndDimsTheWindowInPlace)
 {
     bool checked = false;
     QRect dim;
+    QSize picture;
+    bool escaped = false;
     answerDialog(QStringLiteral("tutorialWelcomeOffer"), [&](OV_DialogChoice& d) {
+        for (const QLabel* label : d.findChildren<QLabel*>())
+            if (label->pixmap() && !label->pixmap()->isNull())
+                picture = label->size();
         QWidget* layer = window->findChild<QWidget*>(QStringLiteral("tutorialDimLayer"));
         window->move(window->pos() + QPoint(15, 10));
         QCoreApplication::processEvents();
@@ -216,16 +240,46 @@ TEST_F(TutorialTest, TheWelcomeOfferStoresDontShowAgainAndDimsTheWindowInPlace)
         ASSERT_NE(d.dontShowAgainCheckBox(), nullptr);
         d.dontShowAgainCheckBox()->click();
         checked = d.dontShowAgainCheckBox()->isChecked();
+        // Escape alone declines the offer.
+        QPointer<OV_DialogChoice> offer(&d);
         QTest::keyClick(&d, Qt::Key_Escape);
-        d.reject();
+        escaped = spinUntil([&] { return !offer || !offer->isVisible(); }, 5000);
+        if (offer && offer->isVisible())
+            offer->reject();
     });
     controller->offerTutorialAtStartup();
+    EXPECT_TRUE(escaped) << "Escape left the offer open";
+    EXPECT_EQ(picture, QSize(200, 116)) << "the offer shows no picture";
     EXPECT_TRUE(checked);
     EXPECT_EQ(dim, QRect(QPoint(0, 0), window->size()));
     EXPECT_EQ(window->findChild<QWidget*>(QStringLiteral("tutorialDimLayer")), nullptr);
     EXPECT_FALSE(controller->isRunning());
     EXPECT_TRUE(currentSettings().dontShowAgain(Settings::TutorialAtStartup));
     EXPECT_TRUE(messages.join(QString()).contains(QStringLiteral("Find the <b>Tutorial</b>")));
+}
+
+// Without a window manager: the offer comes up above the window it dims with
+// the keys, and comes back there when the window is raised and activated
+// under it (as when the main window's start ends, or a box over it closes).
+TEST_F(TutorialTest, TheWelcomeOfferStaysAboveTheMainWindowWithTheKeyboard)
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        GTEST_SKIP() << "the stacking of windows is read from an X server";
+    bool first = false;
+    bool back = false;
+    answerDialog(QStringLiteral("tutorialWelcomeOffer"), [&](OV_DialogChoice& d) {
+        auto onTop = [&] {
+            return isStackedAbove(d.winId(), window->winId()) && QGuiApplication::focusWindow() == d.windowHandle();
+        };
+        first = spinUntil(onTop, 10000);
+        window->raise();
+        window->activateWindow();
+        back = spinUntil(onTop, 10000);
+        d.reject();
+    });
+    controller->offerTutorialAtStartup();
+    EXPECT_TRUE(first) << "the offer did not come up above the main window with the keyboard";
+    EXPECT_TRUE(back) << "the offer stayed under the raised main window";
 }
 
 TEST_F(TutorialTest, ATutorialWithoutStepsIsRefusedAndAProjectChangeEndsARunningOne)
