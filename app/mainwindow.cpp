@@ -379,19 +379,9 @@ MainWindow::MainWindow(QWidget* parent, int argc, char** argv) : QMainWindow(par
     new OV2::BindingsDialog(this);
     createBottomDock();
     createSources();
-    {
-        // The Group Effects panel is the window's largest widget tree: it is
-        // built on the first idle turn once the window is up, not before the
-        // window shows (or at once when the operator asks for it).
-        const QPointer<OV2::EffectsPanelDock> effects(OV2::createEffectsPanelDock(*this, m_projectManager.get()));
-        runWhenInitialized([effects] {
-            QTimer::singleShot(0, effects, [effects] {
-                const MainWindow* window = MainWindow::existing();
-                if (effects && window && !window->isClosing())
-                    effects->buildPanel();
-            });
-        });
-    }
+    // The Group Effects panel, hidden until its button shows it, is built
+    // now: built later, it would hold the running window for seconds.
+    OV2::createEffectsPanelDock(*this, m_projectManager.get())->buildPanel();
     // The project file's blocks read into and write from this window's
     // objects; the bindings' renames follow the version of the file.
     OV2::installProjectBlockServices(*this, [projects = m_projectManager.get()] { return projects->version(); });

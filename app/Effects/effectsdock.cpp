@@ -29,7 +29,9 @@ EffectsPanel* EffectsPanelDock::buildPanel()
 {
     if (m_panel)
         return m_panel;
-    m_panel = new EffectsPanel(m_scroll, m_projects);
+    // Made in its final place: moving a finished tree of this size into the
+    // scroll area would restyle every widget of it.
+    m_panel = new EffectsPanel(m_scroll->viewport(), m_projects);
     m_scroll->setWidget(m_panel);
     m_scroll->setMinimumWidth(m_panel->minimumWidth() + 8);
     return m_panel;

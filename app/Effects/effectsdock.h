@@ -3,9 +3,9 @@
 // Puts the Group Effects panel into the main window: a right dock holding
 // the panel, shown and hidden by the checkable "Effects" button in the menu
 // bar's right corner, and the hooks through which the groups' undoable effect edits
-// read and show the panel's focused category. The panel, the largest widget
-// tree of the window, is built when first needed (the button, a request to
-// show a category, or buildPanel on an idle turn), not with the window.
+// read and show the panel's focused category. The panel is built by
+// buildPanel, or when first needed (the button, a request to show a
+// category).
 
 #include "app/Effects/effectspanel.h"
 

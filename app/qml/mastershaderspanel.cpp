@@ -35,8 +35,8 @@ MasterShadersPanel::MasterShadersPanel(PostshaderListBackend* list, SequenceMana
     : QmlWidget(masterShadersSource(), parent, [](QmlWidget*) {})
 {
     setObjectName(QStringLiteral("masterShadersPanel"));
-    setFixedWidth(panelWidth);
-    setMinimumHeight(160);
+    // As wide as the dock it shares with the sources panel.
+    setMinimumSize(240, 160);
     handToDocument(*this, "list", list);
     handToDocument(*this, "sequences", sequences);
 }

@@ -2,7 +2,7 @@
 
 // The panel of the master post-shaders ("all sequences"): the QML view of
 // the master list with its add, switch-all, delete-all and clipping
-// controls, 278 pixels wide. The document reaches the list and the sequence
+// controls. The document reaches the list and the sequence
 // manager through its root properties "list" and "sequences"; neither is
 // owned. GUI thread.
 
@@ -18,7 +18,6 @@ class MasterShadersPanel : public QmlWidget
     Q_OBJECT
 public:
     static constexpr const char* source = "qrc:/ui_qml/Panels/MasterShadersPanel.qml";
-    static constexpr int panelWidth = 278;
 
     MasterShadersPanel(PostshaderListBackend* list, SequenceManager* sequences, QWidget* parent = nullptr);
     ~MasterShadersPanel() override;
