@@ -40,6 +40,7 @@ DialogBase {
 
     Loader {
         anchors.fill: parent
+        anchors.margins: 16
         active: root.setup !== null
         sourceComponent: content
     }
@@ -47,8 +48,6 @@ DialogBase {
     Component {
         id: content
         ColumnLayout {
-            anchors.fill: parent
-            anchors.margins: 16
             spacing: 10
 
             RowLayout {
