@@ -19,6 +19,7 @@
 #include <chrono>
 #include <cstdio>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -94,6 +95,43 @@ void BM_OneMessageThroughTheCatalogue(benchmark::State& state)
     ressources.removeRessource(id);
 }
 BENCHMARK(BM_OneMessageThroughTheCatalogue)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Controls adding their learnable commands and going again, one owner per
+// control, into the application's catalogue: the time per control with
+// many controls beside the time per control with few, in the same run.
+// Adding and removing cost the same however long the list is, so the
+// ratio stays near 1.
+double perControlSeconds(int controls)
+{
+    OSCTemplateManager catalogue(noParts());
+    std::vector<int> owners(size_t(controls), 0);
+    const auto start = std::chrono::steady_clock::now();
+    for (int& owner : owners) {
+        OSCCatalogue::CommandTemplate entry(QStringLiteral("/control/(\\d+)"), [](const QStringList&, float) {});
+        entry.owner = &owner;
+        catalogue.addRunTimeTemplate(std::move(entry));
+    }
+    for (int& owner : owners)
+        catalogue.removeTemplatesOf(&owner);
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / controls;
+}
+
+void BM_ControlsComeAndGo(benchmark::State& state)
+{
+    constexpr int Few = 200;
+    constexpr int Many = 10000;
+    double few = 0.0;
+    double many = 0.0;
+    for (auto _ : state) {
+        few += perControlSeconds(Few);
+        many += perControlSeconds(Many);
+    }
+    state.counters["ratio_many_to_few"] = many / few;
+    std::printf("a control's OSC command added and removed: %.2f us among %d controls, %.2f us among %d "
+                "(ratio %.2f, goal 1.5)\n",
+                many / state.iterations() * 1e6, Many, few / state.iterations() * 1e6, Few, many / few);
+}
+BENCHMARK(BM_ControlsComeAndGo)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 

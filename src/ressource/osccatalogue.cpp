@@ -76,14 +76,14 @@ struct OSCCatalogue::Entry
 OSCCatalogue::FeedbackTemplate::FeedbackTemplate(const QString& commandNamePattern, FeedbackProducer p)
     : commandPattern(anchored(commandNamePattern)), producer(std::move(p))
 {
-    commandPattern.optimize();
+    // Patterns compile on their first match: a catalogue holds hundreds of
+    // them, most of which never meet a message.
 }
 
 OSCCatalogue::CommandTemplate::CommandTemplate(const QString& address, Handler h, const QString& commandNamePattern,
                                                FeedbackProducer producer)
     : addressPattern(anchored(address)), handler(std::move(h))
 {
-    addressPattern.optimize();
     if (!commandNamePattern.isEmpty())
         feedbacks.emplace_back(commandNamePattern, std::move(producer));
 }
@@ -103,17 +103,16 @@ std::vector<OSCCatalogue::FeedbackArgs> OSCCatalogue::CommandTemplate::feedback(
     return out;
 }
 
-OSCCatalogue::OSCCatalogue()
-    : m_entries(std::make_shared<List>()), m_pendingCount(std::make_shared<std::atomic<int>>(0))
-{
-}
+OSCCatalogue::OSCCatalogue() : m_pendingCount(std::make_shared<std::atomic<int>>(0)) {}
 
 OSCCatalogue::~OSCCatalogue() = default;
 
 std::shared_ptr<const OSCCatalogue::List> OSCCatalogue::snapshot() const
 {
     std::lock_guard<std::mutex> guard(m_listMutex);
-    return m_entries;
+    if (!m_snapshot)
+        m_snapshot = std::make_shared<const List>(m_ordered.begin(), m_ordered.end());
+    return m_snapshot;
 }
 
 bool OSCCatalogue::addTemplate(CommandTemplate entry)
@@ -139,12 +138,25 @@ bool OSCCatalogue::append(CommandTemplate entry, bool runTime)
             return false;
         }
     }
-    auto added = std::make_shared<Entry>(std::move(entry), runTime);
+    Ordered added;
+    added.push_back(std::make_shared<Entry>(std::move(entry), runTime));
     std::lock_guard<std::mutex> guard(m_listMutex);
-    auto list = std::make_shared<List>(*m_entries);
-    list->push_back(std::move(added));
-    m_entries = std::move(list);
+    appendLocked(added);
     return true;
+}
+
+void OSCCatalogue::appendLocked(Ordered& entries)
+{
+    if (entries.empty())
+        return;
+    // Splicing keeps the iterators: each still names its entry in m_ordered.
+    const Ordered::iterator first = entries.begin();
+    m_ordered.splice(m_ordered.end(), entries);
+    for (Ordered::iterator it = first; it != m_ordered.end(); ++it) {
+        if (const void* owner = (*it)->command.owner)
+            m_byOwner[owner].push_back(it);
+    }
+    m_snapshot.reset();
 }
 
 int OSCCatalogue::removeTemplatesOf(const void* owner)
@@ -152,18 +164,16 @@ int OSCCatalogue::removeTemplatesOf(const void* owner)
     if (!owner)
         return 0;
     std::lock_guard<std::mutex> guard(m_listMutex);
-    auto list = std::make_shared<List>();
-    int removed = 0;
-    for (const std::shared_ptr<Entry>& entry : *m_entries) {
-        if (entry->command.owner == owner) {
-            entry->removed = true;
-            ++removed;
-        } else {
-            list->push_back(entry);
-        }
+    const auto found = m_byOwner.find(owner);
+    if (found == m_byOwner.end())
+        return 0;
+    for (const Ordered::iterator& it : found->second) {
+        (*it)->removed = true;
+        m_ordered.erase(it);
     }
-    if (removed)
-        m_entries = std::move(list);
+    const int removed = int(found->second.size());
+    m_byOwner.erase(found);
+    m_snapshot.reset();
     return removed;
 }
 
@@ -171,23 +181,31 @@ void OSCCatalogue::moveRunTimeTemplatesTo(OSCCatalogue& target)
 {
     if (&target == this)
         return;
-    List moved;
+    Ordered moved;
     {
         std::lock_guard<std::mutex> guard(m_listMutex);
-        auto kept = std::make_shared<List>();
-        for (const std::shared_ptr<Entry>& entry : *m_entries)
-            (entry->addedAtRunTime ? moved : *kept).push_back(entry);
-        m_entries = std::move(kept);
+        for (auto it = m_ordered.begin(); it != m_ordered.end();) {
+            const auto next = std::next(it);
+            if ((*it)->addedAtRunTime)
+                moved.splice(moved.end(), m_ordered, it);
+            it = next;
+        }
+        // The owners' index is made again from the entries that stay.
+        m_byOwner.clear();
+        for (auto it = m_ordered.begin(); it != m_ordered.end(); ++it) {
+            if (const void* owner = (*it)->command.owner)
+                m_byOwner[owner].push_back(it);
+        }
+        m_snapshot.reset();
     }
     std::lock_guard<std::mutex> guard(target.m_listMutex);
-    auto list = std::make_shared<List>(*target.m_entries);
-    list->insert(list->end(), moved.begin(), moved.end());
-    target.m_entries = std::move(list);
+    target.appendLocked(moved);
 }
 
 int OSCCatalogue::size() const
 {
-    return int(snapshot()->size());
+    std::lock_guard<std::mutex> guard(m_listMutex);
+    return int(m_ordered.size());
 }
 
 bool OSCCatalogue::acceptValue(float& value)

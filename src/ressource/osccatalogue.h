@@ -12,9 +12,12 @@
 // OSC of their own add and remove entries at run time, from any thread.
 //
 // Threads: dispatch and feedback run on the OSC manager's thread, handlers
-// on the GUI thread, producers where feedback is asked. The list is a
-// snapshot replaced whole under a leaf lock, so an addition or a removal
-// never waits for a dispatch or a feedback under way. An entry is removed
+// on the GUI thread, producers where feedback is asked. Dispatch and
+// feedback walk a snapshot of the list taken under a leaf lock, so an
+// addition or a removal never waits for a dispatch or a feedback under way.
+// Adding or removing an entry costs the same however long the list is: the
+// snapshot is made again only when a reader comes after a change, and a
+// reader walks the whole list anyway. An entry is removed
 // for good once removeTemplatesOf has returned on the GUI thread: none of
 // its handlers runs after that, even one already on its way.
 //
@@ -31,8 +34,10 @@
 
 #include <atomic>
 #include <functional>
+#include <list>
 #include <memory>
 #include <mutex>
+#include <unordered_map>
 #include <vector>
 
 namespace OV2 {
@@ -141,13 +146,20 @@ protected:
 private:
     struct Entry;
     using List = std::vector<std::shared_ptr<Entry>>;
+    using Ordered = std::list<std::shared_ptr<Entry>>;
     std::shared_ptr<const List> snapshot() const;
     void post(const std::shared_ptr<Entry>& entry);
     bool append(CommandTemplate entry, bool runTime);
-    void match(const std::shared_ptr<Entry>& entry, const QString& address, float value);
+    // Appends the entries, in order, to the list and the owners' index;
+    // m_listMutex held.
+    void appendLocked(Ordered& entries);
 
     mutable std::mutex m_listMutex; // leaf: nothing is taken under it
-    std::shared_ptr<const List> m_entries;
+    // The entries in list order, and where each owner's entries are in it.
+    Ordered m_ordered;
+    std::unordered_map<const void*, std::vector<Ordered::iterator>> m_byOwner;
+    // What readers walk; null after a change until the next reader.
+    mutable std::shared_ptr<const List> m_snapshot;
     GuiPoster m_poster;
     std::shared_ptr<std::atomic<int>> m_pendingCount;
 };

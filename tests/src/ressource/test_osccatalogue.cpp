@@ -13,6 +13,7 @@
 #include <QCoreApplication>
 
 #include <cmath>
+#include <iterator>
 #include <limits>
 #include <vector>
 
@@ -185,6 +186,42 @@ TEST(OSCCatalogue, AnOwnersEntriesGoAndTheirWaitingCallsNeverRun)
     EXPECT_TRUE(test::spinUntil([&] { return raw->pendingClosures() == 0; }));
     EXPECT_FALSE(ran);
     osc.setCatalogue(std::make_unique<OSCCatalogue>());
+}
+
+TEST(OSCCatalogue, RemovingOwnersKeepsTheOthersInListOrder)
+{
+    // Owners interleaved, some with several entries; whichever goes, the
+    // rest keep their order and a later entry goes at the end.
+    Noting n;
+    int owners[4] = {};
+    const int order[] = {0, 1, 2, 1, 3, 0, 2};
+    for (size_t i = 0; i < std::size(order); ++i)
+        n.add(QStringLiteral("/all"), QString::number(i), &owners[order[i]]);
+    n.add(QStringLiteral("/all"), QStringLiteral("own"));
+    EXPECT_TRUE(n.catalogue.dispatch(QStringLiteral("/all"), 1.0f));
+    EXPECT_EQ(n.catalogue.removeTemplatesOf(&owners[1]), 2);
+    EXPECT_EQ(n.catalogue.removeTemplatesOf(&owners[1]), 0);
+    n.add(QStringLiteral("/all"), QStringLiteral("late"), &owners[1]);
+    EXPECT_EQ(n.catalogue.removeTemplatesOf(&owners[3]), 1);
+    EXPECT_EQ(n.catalogue.size(), 6);
+    n.run();
+    auto names = [&] {
+        QStringList out;
+        for (const Call& c : n.calls)
+            out << c.entry;
+        n.calls.clear();
+        return out.join(' ');
+    };
+    // The calls that waited for removed entries never run.
+    EXPECT_EQ(names(), QStringLiteral("0 2 5 6 own"));
+    EXPECT_TRUE(n.catalogue.dispatch(QStringLiteral("/all"), 1.0f));
+    n.run();
+    EXPECT_EQ(names(), QStringLiteral("0 2 5 6 own late"));
+    EXPECT_EQ(n.catalogue.removeTemplatesOf(&owners[0]), 2);
+    EXPECT_EQ(n.catalogue.removeTemplatesOf(&owners[1]), 1);
+    EXPECT_TRUE(n.catalogue.dispatch(QStringLiteral("/all"), 1.0f));
+    n.run();
+    EXPECT_EQ(names(), QStringLiteral("2 6 own"));
 }
 
 TEST(OSCCatalogue, FeedbackAddressesAreLowerCaseWithoutBlanksOrOscPatternCharacters)
