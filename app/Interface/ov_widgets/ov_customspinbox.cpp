@@ -62,7 +62,26 @@ QString OV_CustomSpinBox::textFromValue(float value) const
 
 void OV_CustomSpinBox::showValue()
 {
-    lineEdit()->setText(textFromValue(m_value));
+    // Setting a line edit's text lays it out at once, the dearest part of a
+    // value change. A box hidden in a shown window (on another page, in a
+    // folded section: the editors that follow a moved one mostly are) lays
+    // its text out when it shows; a box in no shown window shows its text
+    // at once, for whoever reads it.
+    if (!isVisible() && window()->isVisible()) {
+        m_textStale = true;
+        return;
+    }
+    m_textStale = false;
+    const QString text = textFromValue(m_value);
+    if (text != lineEdit()->text())
+        lineEdit()->setText(text);
+}
+
+void OV_CustomSpinBox::showEvent(QShowEvent* event)
+{
+    if (m_textStale)
+        showValue();
+    QAbstractSpinBox::showEvent(event);
 }
 
 float OV_CustomSpinBox::clamped(float value) const
