@@ -5,6 +5,7 @@
 
 #include <QLineEdit>
 #include <QLocale>
+#include <QSignalBlocker>
 #include <QRegularExpressionValidator>
 
 #include <cmath>
@@ -63,18 +64,27 @@ QString OV_CustomSpinBox::textFromValue(float value) const
 void OV_CustomSpinBox::showValue()
 {
     // Setting a line edit's text lays it out at once, the dearest part of a
-    // value change. A box hidden in a shown window (on another page, in a
-    // folded section: the editors that follow a moved one mostly are) lays
-    // its text out when it shows; a box in no shown window shows its text
-    // at once, for whoever reads it.
-    if (!isVisible() && window()->isVisible()) {
+    // value change. A box inside a hidden widget (another page, a folded
+    // section: the editors that follow a moved one mostly are) lays its
+    // text out when it shows; a box on its own shows its text at once.
+    if (!isVisible() && !isWindow()) {
         m_textStale = true;
         return;
     }
     m_textStale = false;
+    QLineEdit* edit = lineEdit();
     const QString text = textFromValue(m_value);
-    if (text != lineEdit()->text())
-        lineEdit()->setText(text);
+    if (text == edit->text())
+        return;
+    // The text is the value's own: the typing validator and the spin box's
+    // reading of typed text have nothing to check.
+    const QValidator* validator = edit->validator();
+    edit->setValidator(nullptr);
+    {
+        const QSignalBlocker quiet(edit);
+        edit->setText(text);
+    }
+    edit->setValidator(validator);
 }
 
 void OV_CustomSpinBox::showEvent(QShowEvent* event)

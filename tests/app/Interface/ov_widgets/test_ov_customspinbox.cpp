@@ -146,7 +146,7 @@ TEST(OV_CustomSpinBox, SettersAndClampsChangeButNeverEdit)
     EXPECT_EQ(edited.count(), 0);
 }
 
-// A box hidden in a shown window (another page, a folded section) takes
+// A box inside a hidden widget (another page, a folded section) takes
 // its values without laying its text out; it shows the last one once shown,
 // and typing then edits from that value.
 TEST(OV_CustomSpinBox, AHiddenBoxShowsItsLastValueWhenShown)
@@ -154,12 +154,13 @@ TEST(OV_CustomSpinBox, AHiddenBoxShowsItsLastValueWhenShown)
     Window w;
     w.box->setDecimals(1);
     w.box->hide();
-    QSignalSpy laidOut(w.box->findChild<QLineEdit*>(), &QLineEdit::textChanged);
+    const QLineEdit* edit = w.box->findChild<QLineEdit*>();
+    ASSERT_EQ(edit->text(), QStringLiteral("50"));
     QSignalSpy changed(w.box, &OV_CustomSpinBox::valueChanged);
     for (float v : {12.5f, 13.f, 7.5f})
         w.box->setValue(v);
     EXPECT_EQ(changed.count(), 3) << "a hidden box still reports its changes";
-    EXPECT_EQ(laidOut.count(), 0) << "a hidden box laid its text out";
+    EXPECT_EQ(edit->text(), QStringLiteral("50")) << "a hidden box laid its text out";
     w.box->show();
     EXPECT_EQ(w.box->text(), QStringLiteral("7.5"));
 
