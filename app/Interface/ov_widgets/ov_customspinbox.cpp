@@ -28,6 +28,25 @@ QRegularExpressionValidator& decimalValidator()
     return validator;
 }
 
+// The default locale without group separators, made again only when the
+// default changes: a box shows a number on every change of its value.
+const QLocale& numberLocale()
+{
+    static thread_local QLocale base;
+    static thread_local QLocale shown = [] {
+        QLocale l;
+        l.setNumberOptions(QLocale::OmitGroupSeparator);
+        return l;
+    }();
+    const QLocale current;
+    if (current != base) {
+        base = current;
+        shown = current;
+        shown.setNumberOptions(QLocale::OmitGroupSeparator);
+    }
+    return shown;
+}
+
 int roundedHalfAway(float value)
 {
     return int(std::lround(value));
@@ -56,9 +75,7 @@ QString OV_CustomSpinBox::textFromValue(float value) const
     int shown = 0;
     if (m_decimals >= 1 && std::fabs(double(value) - std::round(double(value))) >= std::pow(10.0, -(m_decimals + 1)))
         shown = m_decimals;
-    QLocale locale;
-    locale.setNumberOptions(QLocale::OmitGroupSeparator);
-    return m_prefix + locale.toString(double(value), 'f', shown) + m_suffix;
+    return m_prefix + numberLocale().toString(double(value), 'f', shown) + m_suffix;
 }
 
 void OV_CustomSpinBox::showValue()
