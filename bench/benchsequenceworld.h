@@ -5,7 +5,9 @@
 // the mapping manager, the undo history and the sequence manager, with one
 // edited sequence on a map of small squares laid out in a grid, and groups
 // holding them. Built once per program; released before the application
-// goes.
+// goes. Beside it, an effect page shown on such a world, and the timing of
+// an editor's moves on a page beside the backend's setters that the page
+// benchmarks share.
 
 #include "app/Actions/undoredostack.h"
 #include "app/Effects/effectsrenderside.h"
