@@ -35,8 +35,6 @@
 #include <QComboBox>
 #include <QSlider>
 #include <QStackedWidget>
-#include <QStyle>
-#include <QStyleOptionSlider>
 #include <QTabWidget>
 #include <QTest>
 #include <QVBoxLayout>
@@ -822,19 +820,6 @@ protected:
             },
             20000);
     }
-    // The centre of the slider's handle at value.
-    static QPoint handleAt(QSlider* slider, int value)
-    {
-        QStyleOptionSlider option;
-        option.initFrom(slider);
-        option.orientation = slider->orientation();
-        option.minimum = slider->minimum();
-        option.maximum = slider->maximum();
-        option.sliderPosition = value;
-        option.sliderValue = value;
-        return slider->style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, slider).center();
-    }
-
     MappingGeoObjectID shapes[2];
     std::unique_ptr<OV_EffectGroup_Transformation> page;
 };
@@ -863,10 +848,10 @@ TEST_F(TransformationPageRender, APhaseOffsetDraggedOnTheSliderTurnsTheShapesByT
     const std::size_t before = undo->doneCount();
     QSlider* slider = editors.phaseOffset->slider();
     ASSERT_EQ(slider->value(), 0);
-    QTest::mousePress(slider, Qt::LeftButton, {}, handleAt(slider, 0));
-    OV2::test::dragMove(slider, handleAt(slider, 12));
-    OV2::test::dragMove(slider, handleAt(slider, 25));
-    QTest::mouseRelease(slider, Qt::LeftButton, {}, handleAt(slider, 25));
+    QTest::mousePress(slider, Qt::LeftButton, {}, sliderHandleAt(slider, 0));
+    OV2::test::dragMove(slider, sliderHandleAt(slider, 12));
+    OV2::test::dragMove(slider, sliderHandleAt(slider, 25));
+    QTest::mouseRelease(slider, Qt::LeftButton, {}, sliderHandleAt(slider, 25));
     ASSERT_TRUE(spinUntil([&] { return std::fabs(rotation.phaseOffset - 0.25f) <= 0.02f; })) << rotation.phaseOffset;
     EXPECT_TRUE(shows({!firstIsLast, firstIsLast}, seen)) << seen;
     ASSERT_TRUE(spinUntil([&] { return undo->doneCount() == before + 1; })) << undo->doneCount() - before;
