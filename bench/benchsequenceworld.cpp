@@ -1,8 +1,9 @@
 #include "bench/benchsequenceworld.h"
 
 #include "bench/benchcontext.h"
+#include "src/appearance/blankappearance.h"
 #include "src/core/glcoordinates.h"
-#include "src/core/glworker.h"
+#include "src/core/renderpipeline.h"
 #include "src/core/scenemanager.h"
 #include "src/geometry/maps/mappinghandle.h"
 
@@ -10,6 +11,7 @@
 #include <QElapsedTimer>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -19,12 +21,18 @@ namespace OV2::bench {
 
 bool SequenceWorld::build(int shapes, int columns, float side, int groupCount, const std::function<void()>& beforeMap)
 {
-    GLWorker::RenderSteps steps;
-    steps.createManagers = [](GLManager& m) { m.setSceneManager(std::make_shared<SceneManager>()); };
-    steps.destroyManagers = [](GLManager& m) { m.setSceneManager(nullptr); };
-    GLWorker::setRenderSteps(steps);
+    // The render side as the application starts it: its pipeline, the
+    // scene look, animated parameters made there, and a running context, so
+    // that every look builds its program and has its uniforms as clients.
+    // No output asks for frames, so the render thread draws none.
+    installRenderPipeline();
+    installDefaultSceneLook();
     setRenderingResolution(QSize(1920, 1080));
     gl = std::make_unique<GLManager>();
+    gl->useForAnimableParameters();
+    std::atomic<bool> ready{false};
+    if (!gl->initializeGL([&ready] { ready = true; }) || !spinUntil([&ready] { return ready.load(); }))
+        return false;
     setMappingGLManager(gl.get());
     effects = std::make_shared<GLManagerEffectsRenderSide>(gl.get());
     setEffectsRenderSide(effects);

@@ -1,7 +1,8 @@
 #pragma once
 
-// The editing world the interface benchmarks share: a GL manager whose
-// render thread keeps scenes but draws nothing, the effects' render side,
+// The editing world the interface benchmarks share: a GL manager started as
+// the application starts it (its looks build their programs and uniforms;
+// no output asks for frames), the effects' render side,
 // the mapping manager, the undo history and the sequence manager, with one
 // edited sequence on a map of small squares laid out in a grid, and groups
 // holding them. Built once per program; released before the application
