@@ -1,14 +1,36 @@
 #pragma once
 
-// Mouse moves with the left button held, sent to a widget as the window
-// system delivers them during a drag (QTest's own move only moves the
-// pointer, which a widget without tracking never sees).
+// Where a slider's handle is, and mouse moves with the left button held,
+// sent to a widget as the window system delivers them during a drag
+// (QTest's own move only moves the pointer, which a widget without tracking
+// never sees).
 
 #include <QApplication>
 #include <QMouseEvent>
+#include <QSlider>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QWidget>
 
 namespace OV2::test {
+
+// The centre of a slider's handle when it shows value, in the slider's
+// coordinates, as its style places it.
+inline QPoint sliderHandleAt(const QSlider* slider, int value)
+{
+    QStyleOptionSlider option;
+    option.initFrom(slider);
+    option.orientation = slider->orientation();
+    option.minimum = slider->minimum();
+    option.maximum = slider->maximum();
+    option.sliderPosition = value;
+    option.sliderValue = value;
+    option.upsideDown = slider->orientation() == Qt::Horizontal
+                            ? slider->invertedAppearance() != (slider->layoutDirection() == Qt::RightToLeft)
+                            : !slider->invertedAppearance();
+    option.subControls = QStyle::SC_All;
+    return slider->style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, slider).center();
+}
 
 inline void dragMove(QWidget* widget, QPoint pos)
 {
