@@ -26,12 +26,13 @@ class QPushButton;
 class QStackedWidget;
 
 // The page of one playlist: its members' tiles and its own add menu.
-class OV_PlaylistBin : public QWidget
+class OV_PlaylistBin : public QWidget, public MediaDisplay
 {
     Q_OBJECT
 public:
     OV_PlaylistBin(OV_SourcePlaylist* playlist, QWidget* parent = nullptr);
-    OV2::SourcesBin& bin() { return m_bin; }
+    OV2::SourcesBin& bin() { return *this; }
+    const OV2::SourcesBin& bin() const { return *this; }
     OV2::MediaID playlistId() const { return m_id; }
     AddSourceMenu* addMenu() const { return m_menu; }
     OV_SourcePlaylist* playlist() const { return m_playlist; }
@@ -87,7 +88,6 @@ private:
 
     OV2::MediaID m_id;
     OV_SourcePlaylist* m_playlist = nullptr;
-    OV2::SourcesBin m_bin;
     AddSourceMenu* m_menu = nullptr;
     QWidget* m_gridWidget = nullptr;
     QLabel* m_totalDuration = nullptr;
@@ -95,14 +95,15 @@ private:
     bool m_tileDrag = false;
 };
 
-class OV_SourcesBinPanel : public QWidget
+class OV_SourcesBinPanel : public QWidget, public MediaDisplay
 {
     Q_OBJECT
 public:
     explicit OV_SourcesBinPanel(QWidget* parent = nullptr);
     ~OV_SourcesBinPanel() override;
 
-    OV2::SourcesBin& bin() { return m_bin; }
+    OV2::SourcesBin& bin() { return *this; }
+    const OV2::SourcesBin& bin() const { return *this; }
     AddSourceMenu* addMenu() const { return m_menu; }
     OV_PlaylistBin* playlistBin(OV2::MediaID playlist) const;
     OV2::MediaID openedPlaylist() const { return m_opened; }
@@ -153,7 +154,6 @@ private:
     void connectTile(OV_SourcePreview* tile);
 
     QWidget* m_grid = nullptr;
-    OV2::SourcesBin m_bin;
     AttachHandler m_attach;
     QMenu* m_contextMenu = nullptr;
     QAction* m_deleteAction = nullptr;

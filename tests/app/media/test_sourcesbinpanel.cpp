@@ -151,6 +151,26 @@ TEST_P(SourcesBinPanelTest, TheTileButtonsOpenTheSettingsAndAttach)
     EXPECT_EQ(tile->property("attached").toBool(), true);
 }
 
+TEST_P(SourcesBinPanelTest, BothPanelsAnswerAsTheirBinBase)
+{
+    OV_SourcePlaylist* list = addPlaylist();
+    ASSERT_TRUE(list);
+    ASSERT_TRUE(addText(list->mediaId()) && addText(list->mediaId()));
+    OV_PlaylistBin* page = panel->playlistBin(list->mediaId());
+    ASSERT_TRUE(page);
+    // The bin part of each object, not its start; the page's bin holds its
+    // two members, the panel's the playlist.
+    const std::pair<QWidget*, std::size_t> panels[] = {{panel.get(), 1u}, {page, 2u}};
+    for (const auto& [widget, tiles] : panels) {
+        void* cast = widget->qt_metacast("MediaDisplay");
+        ASSERT_NE(cast, nullptr);
+        EXPECT_NE(cast, static_cast<void*>(widget));
+        EXPECT_EQ(static_cast<MediaDisplay*>(cast)->tileCount(), tiles);
+    }
+    EXPECT_EQ(panel->qt_metacast("MediaDisplay"), static_cast<void*>(&panel->bin()));
+    EXPECT_EQ(page->qt_metacast("MediaDisplay"), static_cast<void*>(&page->bin()));
+}
+
 TEST(PlaylistDrag, DraggedTilesLandOneAfterAnother)
 {
     const auto ids = [](std::initializer_list<quint32> v) {
