@@ -16,6 +16,7 @@
 #include "src/core/glworker.h"
 #include "src/core/scenemanager.h"
 #include "src/core/shadereffectstack.h"
+#include "src/ressource/ressourcemanager.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -99,14 +100,17 @@ bool setUp()
     if (!w.dir.isValid() || !makeImages(w) || !makeClips(w))
         return false;
     GLWorker::RenderSteps steps;
-    // Media textures need the renderer.
+    // Media need the renderer (their textures) and the ressource manager
+    // (their parameters).
     steps.createManagers = [](GLManager& m) {
         m.setRenderer(std::make_shared<GLRenderer>());
         m.setSceneManager(std::make_shared<SceneManager>());
+        m.setRessourceManager(std::make_shared<RessourceManager>(m.sampleClock()));
         ShaderEffectStack::setShaderEffectManager(m.shaderEffectManager());
     };
     steps.destroyManagers = [](GLManager& m) {
         ShaderEffectStack::setShaderEffectManager(nullptr);
+        m.setRessourceManager(nullptr);
         m.setSceneManager(nullptr);
         m.setRenderer(nullptr);
     };

@@ -23,14 +23,7 @@ void SourcesBin::addPreview(OV_SourcePreview* tile)
 
 void SourcesBin::refreshPreviews()
 {
-    if (!m_layout)
-        return;
-    std::vector<QLayoutItem*> items;
-    while (m_layout->count() > 0)
-        items.push_back(m_layout->takeAt(0));
-    for (std::size_t i = 0; i < items.size(); ++i)
-        m_layout->addItem(items[i], int(i / m_columns), int(i % m_columns), 1, 1);
-    m_layout->setAlignment(Qt::AlignTop);
+    arrange({});
 }
 
 void SourcesBin::arrange(const std::vector<MediaID>& order)

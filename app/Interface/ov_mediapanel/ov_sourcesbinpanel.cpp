@@ -1,12 +1,14 @@
 #include "app/Interface/ov_mediapanel/ov_sourcesbinpanel.h"
 
-#include "app/Sources/ov_shaderISF/shaderslibrarydialog.h"
-
+#include "app/Binding/learnableregistration.h"
 #include "app/Interface/ov_mediapanel/ov_source.h"
 #include "app/Interface/ov_mediapanel/ov_sourcepreview.h"
 #include "app/Interface/ov_mediapanel/ov_sourcessettings.h"
+#include "app/Sources/ov_shaderISF/shaderslibrarydialog.h"
 #include "app/media/addsourcemenu.h"
 #include "app/media/sourcekind.h"
+#include "app/sequences/netsynchronizer.h"
+#include "src/interface/learnablecontrols.h"
 
 #include <QDragEnterEvent>
 #include <QFileDialog>
@@ -66,12 +68,28 @@ OV_PlaylistBin::OV_PlaylistBin(OV_SourcePlaylist* playlist, QWidget* parent)
     auto* header = new QHBoxLayout;
     header->addWidget(makeAddButton(this, m_menu));
     header->addStretch(1);
-    const std::pair<const char*, const char*> transport[] = {
-        {"pb_previous", "Previous"}, {"pb_rewind", "Rewind"}, {"pb_next", "Next"}};
-    for (const auto& [name, text] : transport) {
-        auto* b = new QPushButton(QLatin1String(text), this);
-        b->setObjectName(QLatin1String(name));
+    // The transport buttons, each a learnable trigger under the playlist's
+    // name.
+    struct Transport
+    {
+        const char* name;
+        const char* text;
+        const char* action;
+        void (OV_PlaylistBin::*step)();
+    };
+    static const Transport transport[] = {{"pb_previous", "Previous", "Previous Media", &OV_PlaylistBin::previous},
+                                          {"pb_rewind", "Rewind", "Rewind Playlist", &OV_PlaylistBin::rewind},
+                                          {"pb_next", "Next", "Next Media", &OV_PlaylistBin::next}};
+    for (const Transport& t : transport) {
+        auto* b = new OV2::LearnablePushButton(this);
+        b->setText(QLatin1String(t.text));
+        b->setObjectName(QLatin1String(t.name));
         header->addWidget(b);
+        connect(b, &QPushButton::clicked, this, t.step);
+        const QString command = transportCommand(QLatin1String(t.action));
+        b->setToolTip(command);
+        OV2::registerLearnableButton(b, command, false);
+        m_transport.push_back({b, QLatin1String(t.action)});
     }
     m_totalDuration = new QLabel(this);
     m_totalDuration->setObjectName(QStringLiteral("label_totalDuration"));
@@ -79,24 +97,25 @@ OV_PlaylistBin::OV_PlaylistBin(OV_SourcePlaylist* playlist, QWidget* parent)
     layout->addLayout(header);
     m_gridWidget = makeGrid(this, bin());
     layout->addWidget(m_gridWidget, 1);
-    connect(findChild<QPushButton*>(QStringLiteral("pb_next")), &QPushButton::clicked, this, &OV_PlaylistBin::next);
-    connect(findChild<QPushButton*>(QStringLiteral("pb_previous")), &QPushButton::clicked, this,
-            &OV_PlaylistBin::previous);
-    connect(findChild<QPushButton*>(QStringLiteral("pb_rewind")), &QPushButton::clicked, this, &OV_PlaylistBin::rewind);
-    for (const auto& [name, text] : transport)
-        if (auto* b = findChild<QPushButton*>(QLatin1String(name)))
-            b->setToolTip(transportCommand(QLatin1String(text) + QStringLiteral(" Media")));
     // The tiles follow the members' order, whoever moved them.
     connect(playlist, &OV_SourcePlaylist::membersChanged, this, [this] {
         bin().arrange(memberOrder());
         updateTotalDuration();
     });
     updateTotalDuration();
-    connect(playlist, &OV_Source::nameChanged, this, [this, transport] {
-        for (const auto& [name, text] : transport)
-            if (auto* b = findChild<QPushButton*>(QLatin1String(name)))
-                b->setToolTip(transportCommand(QLatin1String(text) + QStringLiteral(" Media")));
+    connect(playlist, &OV_Source::nameChanged, this, [this] {
+        for (const auto& [button, action] : m_transport) {
+            const QString command = transportCommand(action);
+            button->setToolTip(command);
+            button->updateCommand(command);
+        }
     });
+    // While computers play in step, the playlist steps only with the others.
+    if (OV2::NetSynchronizer::exists()) {
+        connect(OV2::NetSynchronizer::instance(), &OV2::NetSynchronizer::synchronizationToggled, this,
+                &OV_PlaylistBin::setTransportLocked);
+        setTransportLocked(OV2::NetSynchronizer::instance()->isEnabled());
+    }
     connect(m_menu, &AddSourceMenu::addVideoGifImageTriggered, this, [this] {
         const QStringList files = OV_SourcesBinPanel::askMediaFiles(this, false);
         if (!files.isEmpty())
@@ -131,6 +150,17 @@ qint64 OV_PlaylistBin::totalDurationMs() const
 void OV_PlaylistBin::updateTotalDuration()
 {
     m_totalDuration->setText(OV_SourcesSettings::durationText(totalDurationMs()));
+}
+
+void OV_PlaylistBin::setTransportLocked(bool locked)
+{
+    for (const auto& transport : m_transport) {
+        OV2::LearnablePushButton* b = transport.first;
+        for (OV2::LearnProtocol p : {OV2::LearnProtocol::Midi, OV2::LearnProtocol::Keyboard, OV2::LearnProtocol::OSC,
+                                     OV2::LearnProtocol::Artnet})
+            b->learnable(p).setLearnEnabled(!locked);
+        b->setEnabled(!locked);
+    }
 }
 
 QString OV_PlaylistBin::transportCommand(const QString& action) const

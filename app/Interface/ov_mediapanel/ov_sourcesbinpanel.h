@@ -14,8 +14,12 @@
 #include <list>
 #include <vector>
 #include <map>
+#include <utility>
 
 class AddSourceMenu;
+namespace OV2 {
+class LearnablePushButton;
+}
 class OV_Source;
 class OV_SourcePlaylist;
 class OV_SourcePreview;
@@ -56,6 +60,9 @@ public:
     // The command names of the transport buttons: "Source / <playlist> /
     // Next Media", "Source / Next Media" for a playlist without name.
     QString transportCommand(const QString& action) const;
+    // Neither the buttons nor their bindings step the playlist (while the
+    // show is synchronised over the network).
+    void setTransportLocked(bool locked);
 
     void next();
     void previous();
@@ -93,6 +100,8 @@ private:
     QLabel* m_totalDuration = nullptr;
     int m_dropIndex = -1;
     bool m_tileDrag = false;
+    // Each transport button and its action's name.
+    std::vector<std::pair<OV2::LearnablePushButton*, QString>> m_transport;
 };
 
 class OV_SourcesBinPanel : public QWidget, public MediaDisplay
