@@ -12,11 +12,8 @@
 #include "app/media/mediacontroller.h"
 #include "bench/benchcontext.h"
 #include "src/core/glmanager.h"
-#include "src/core/glrenderer.h"
-#include "src/core/glworker.h"
-#include "src/core/scenemanager.h"
-#include "src/core/shadereffectstack.h"
-#include "src/ressource/ressourcemanager.h"
+#include "src/core/glcoordinates.h"
+#include "src/core/renderpipeline.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -31,6 +28,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <memory>
 
@@ -99,23 +97,19 @@ bool setUp()
         return true;
     if (!w.dir.isValid() || !makeImages(w) || !makeClips(w))
         return false;
-    GLWorker::RenderSteps steps;
-    // Media need the renderer (their textures) and the ressource manager
-    // (their parameters).
-    steps.createManagers = [](GLManager& m) {
-        m.setRenderer(std::make_shared<GLRenderer>());
-        m.setSceneManager(std::make_shared<SceneManager>());
-        m.setRessourceManager(std::make_shared<RessourceManager>(m.sampleClock()));
-        ShaderEffectStack::setShaderEffectManager(m.shaderEffectManager());
-    };
-    steps.destroyManagers = [](GLManager& m) {
-        ShaderEffectStack::setShaderEffectManager(nullptr);
-        m.setRessourceManager(nullptr);
-        m.setSceneManager(nullptr);
-        m.setRenderer(nullptr);
-    };
-    GLWorker::setRenderSteps(steps);
+    // The program's render side with its GL context, as the main window
+    // starts it.
+    setRenderingResolution(QSize(640, 360));
+    installRenderPipeline();
+    GLManager::setRenderingModeSource([] {
+        GLManager::RenderingMode mode;
+        mode.ready = true;
+        return mode;
+    });
     w.gl = std::make_unique<GLManager>();
+    std::atomic<bool> glReady{false};
+    if (!w.gl->initializeGL([&] { glReady = true; }) || !spinUntil([&] { return glReady.load(); }))
+        return false;
     w.panel = std::make_unique<OV_SourcesBinPanel>();
     w.panel->resize(360, 900);
     w.panel->show();
