@@ -11,6 +11,7 @@
 #include "src/core/base/threadawarelocker.h"
 #include "src/core/glmanager.h"
 #include "src/media/media.h"
+#include "src/media/playlistmedia.h"
 #include "src/media/videomedia.h"
 
 #include <QApplication>
@@ -848,6 +849,26 @@ void OV_SourcePlaylist::rewindMembers()
 {
     if (GLManager* m = glManager(); m && reachesMedia())
         m->rewindPlaylist(mediaId());
+}
+
+qint64 OV_SourcePlaylist::currentMemberPosition() const
+{
+    qint64 ms = 0;
+    readMedia([&ms](const Media& media) {
+        if (const auto* playlist = qobject_cast<const PlaylistMedia*>(&media))
+            ms = playlist->currentMemberPositionMs();
+    });
+    return ms;
+}
+
+qint64 OV_SourcePlaylist::currentMemberRemaining() const
+{
+    qint64 ms = 0;
+    readMedia([&ms](const Media& media) {
+        if (const auto* playlist = qobject_cast<const PlaylistMedia*>(&media))
+            ms = playlist->currentMemberRemainingMs();
+    });
+    return ms;
 }
 
 SourceBlueprint OV_SourcePlaylist::blueprint() const

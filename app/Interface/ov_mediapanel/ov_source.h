@@ -266,6 +266,10 @@ public:
     void playNext();
     void playPrevious();
     void rewindMembers();
+    // The time into the member being played and the time left in it, in
+    // milliseconds; 0 when none plays.
+    qint64 currentMemberPosition() const;
+    qint64 currentMemberRemaining() const;
 
 signals:
     void mediaPositionChanged();

@@ -14,7 +14,9 @@
 #include <QPushButton>
 #include <QPointer>
 #include <QStyle>
+#include <QGridLayout>
 #include <QHBoxLayout>
+#include <QPainter>
 #include <QVBoxLayout>
 
 OV_SourcePreview::OV_SourcePreview(OV_Source* source, QWidget* parent, bool dragEnabled)
@@ -41,6 +43,24 @@ OV_SourcePreview::OV_SourcePreview(OV_Source* source, QWidget* parent, bool drag
     m_picture->setAlignment(Qt::AlignCenter);
     m_picture->setFixedSize(62, 36);
     layout->addWidget(m_picture);
+    if (source->kind() == OV2::SourceKind::Playlist) {
+        m_picture->hide();
+        m_mosaic = new QWidget(this);
+        m_mosaic->setObjectName(QStringLiteral("playlist_preview"));
+        m_mosaic->setFixedSize(62, 36);
+        auto* cells = new QGridLayout(m_mosaic);
+        cells->setContentsMargins(0, 0, 0, 0);
+        cells->setSpacing(1);
+        for (int i = 0; i < 6; ++i) {
+            auto* cell = new QLabel(m_mosaic);
+            cell->setObjectName(QStringLiteral("frame_preview_%1").arg(i + 1));
+            cell->setAlignment(Qt::AlignCenter);
+            cells->addWidget(cell, i / 3, i % 3);
+        }
+        layout->addWidget(m_mosaic);
+        if (auto* playlist = qobject_cast<OV_SourcePlaylist*>(source))
+            connect(playlist, &OV_SourcePlaylist::membersChanged, this, &OV_SourcePreview::refreshPlaylistThumbnails);
+    }
     m_label = new QLabel(this);
     m_label->setWordWrap(true);
     m_label->setAlignment(Qt::AlignCenter);
@@ -163,6 +183,10 @@ void OV_SourcePreview::refresh()
         showPicture(QPixmap());
         return;
     }
+    if (m_mosaic) {
+        refreshPlaylistThumbnails();
+        return;
+    }
     if (m_pixmap.isNull())
         showPicture(QPixmap::fromImage(OV2::VideoMedia::greyThumbnail()));
     QPointer<OV_SourcePreview> tile(this);
@@ -170,6 +194,56 @@ void OV_SourcePreview::refresh()
         if (tile && !pixmap.isNull())
             tile->showPicture(pixmap);
     });
+}
+
+namespace {
+// The mosaic's "more" mark: a small grey cross.
+QPixmap moreMark(QSize size)
+{
+    QPixmap mark(size);
+    mark.fill(Qt::transparent);
+    QPainter painter(&mark);
+    painter.setPen(QPen(QColor(0x9d, 0x9d, 0x9d), 2));
+    const QPoint c = mark.rect().center();
+    painter.drawLine(c.x() - 4, c.y(), c.x() + 4, c.y());
+    painter.drawLine(c.x(), c.y() - 4, c.x(), c.y() + 4);
+    return mark;
+}
+} // namespace
+
+void OV_SourcePreview::refreshPlaylistThumbnails()
+{
+    auto* playlist = qobject_cast<OV_SourcePlaylist*>(m_source);
+    if (!m_mosaic || !playlist)
+        return;
+    const std::vector<OV_Source*>& members = playlist->members();
+    for (int i = 0; i < 6; ++i) {
+        auto* cell = m_mosaic->findChild<QLabel*>(QStringLiteral("frame_preview_%1").arg(i + 1));
+        cell->setPixmap(QPixmap());
+        if (i >= int(members.size())) {
+            cell->setStyleSheet(QStringLiteral("background : transparent; "));
+        } else if (i == 5 && members.size() > 6) {
+            cell->setStyleSheet(QStringLiteral("background : transparent ; padding: -1px;"));
+            cell->setPixmap(moreMark(cell->size()));
+        } else {
+            // A member replaced before its picture came leaves the cell to
+            // the newer request.
+            QPointer<QLabel> target(cell);
+            QPointer<OV_Source> member(members[std::size_t(i)]);
+            QPointer<OV_SourcePlaylist> list(playlist);
+            members[std::size_t(i)]->requestPreview([target, member, list, i](QPixmap pixmap) {
+                if (!target || !member || !list || pixmap.isNull())
+                    return;
+                const std::vector<OV_Source*>& now = list->members();
+                if (i >= int(now.size()) || now[std::size_t(i)] != member)
+                    return;
+                target->setStyleSheet(
+                    QStringLiteral("background-color: #171717; border : 1px solid #111111; border-radius : 1px;"));
+                target->setPixmap(pixmap.scaled(target->size() - QSize(2, 2), Qt::KeepAspectRatio,
+                                                Qt::SmoothTransformation));
+            });
+        }
+    }
 }
 
 void OV_SourcePreview::showPicture(const QPixmap& pixmap)

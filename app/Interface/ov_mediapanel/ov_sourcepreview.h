@@ -3,7 +3,8 @@
 // One tile of a sources bin: the media's picture over the source's name (a
 // placeholder says the media is missing). Until the media's picture comes,
 // and for a media that has none, the tile shows the grey media icon. A click asks the bin to select
-// it; the widget properties "selected", "hovered", "playing" and "attached"
+// it; a playlist's tile shows its first members' pictures in a 3 x 2
+// mosaic instead. The widget properties "selected", "hovered", "playing" and "attached"
 // drive the style sheet. A double click opens a playlist, or plays a
 // playlist's member; that member's tile is also a controller-bindable
 // trigger ("Source / <playlist> / <media> / Trigger") that answers its OSC
@@ -34,6 +35,9 @@ public:
     void refresh();
     // What the tile shows now; null for a missing media.
     QPixmap picture() const { return m_pixmap; }
+    // A playlist's mosaic: its first six members' pictures row by row, the
+    // sixth cell a "more" mark past six members; empty cells beyond.
+    void refreshPlaylistThumbnails();
     // The looks the style sheet draws: the pointer over the tile, its
     // media playing, shown on at least one player.
     bool isHovered() const { return m_hovered; }
@@ -75,6 +79,7 @@ private:
     void onNameChanged();
 
     QLabel* m_picture = nullptr;
+    QWidget* m_mosaic = nullptr;
     QLabel* m_label = nullptr;
     void setLook(const char* property, bool on, bool& field);
 

@@ -1,6 +1,7 @@
 #include "app/Interface/ov_mediapanel/ov_sourcesbinpanel.h"
 
 #include "app/Binding/learnableregistration.h"
+#include "app/Interface/ov_mediapanel/ov_mediainfo.h"
 #include "app/Interface/ov_mediapanel/ov_source.h"
 #include "app/Interface/ov_mediapanel/ov_sourcepreview.h"
 #include "app/Interface/ov_mediapanel/ov_sourcessettings.h"
@@ -10,30 +11,45 @@
 #include "app/sequences/netsynchronizer.h"
 #include "src/interface/learnablecontrols.h"
 
+#include <QDebug>
 #include <QDragEnterEvent>
 #include <QFileDialog>
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QGridLayout>
 #include <QLabel>
 #include <QStackedWidget>
 #include <QStandardPaths>
+#include <QTimeEdit>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
 
 namespace {
+// The tile grid in a scroll area that scrolls it up and down: however many
+// tiles, the panel keeps its size and its header.
 QWidget* makeGrid(QWidget* parent, OV2::SourcesBin& bin)
 {
-    auto* grid = new QWidget(parent);
+    auto* scroll = new QScrollArea(parent);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setLineWidth(0);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    scroll->setSizePolicy(QSizePolicy::MinimumExpanding, QSizePolicy::MinimumExpanding);
+    scroll->setWidgetResizable(true);
+    auto* grid = new QWidget(scroll);
     auto* layout = new QGridLayout(grid);
     layout->setContentsMargins(2, 2, 2, 2);
     layout->setSpacing(4);
+    layout->setSizeConstraint(QLayout::SetMinimumSize);
     bin.setGridLayout(layout);
-    return grid;
+    scroll->setWidget(grid);
+    return scroll;
 }
 
 QToolButton* makeAddButton(QWidget* parent, AddSourceMenu* menu)
@@ -68,6 +84,51 @@ OV_PlaylistBin::OV_PlaylistBin(OV_SourcePlaylist* playlist, QWidget* parent)
     auto* header = new QHBoxLayout;
     header->addWidget(makeAddButton(this, m_menu));
     header->addStretch(1);
+    // The footer: the playing member's time, then the transport buttons.
+    auto* footerWidget = new QWidget(this);
+    footerWidget->setObjectName(QStringLiteral("widget_playlistFooter"));
+    footerWidget->setMinimumSize(245, 32);
+    footerWidget->setMaximumHeight(32);
+    auto* footer = new QHBoxLayout(footerWidget);
+    footer->setSpacing(5);
+    footer->setContentsMargins(8, 0, 9, 0);
+    auto* clickable = new OV_ClickableTimeEdit(footerWidget);
+    clickable->setObjectName(QStringLiteral("clickableTimeEdit"));
+    clickable->setFixedWidth(95);
+    clickable->setStyleSheet(QStringLiteral("background-color: transparent;"));
+    auto* timeRow = new QHBoxLayout(clickable);
+    timeRow->setSpacing(0);
+    timeRow->setContentsMargins(0, 0, 0, 0);
+    m_minus = new QPushButton(QStringLiteral("-"), clickable);
+    m_minus->setObjectName(QStringLiteral("moins_timer"));
+    m_minus->setMaximumSize(20, 20);
+    m_minus->setStyleSheet(QStringLiteral("border:none;\nbackground-color: transparent;\n"));
+    // A press on the sign switches the mode like one on the time.
+    m_minus->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_minus->hide();
+    timeRow->addWidget(m_minus);
+    m_currentTime = new QTimeEdit(clickable);
+    m_currentTime->setObjectName(QStringLiteral("timer_playlist"));
+    m_currentTime->setEnabled(false);
+    m_currentTime->setFrame(false);
+    m_currentTime->setReadOnly(true);
+    m_currentTime->setButtonSymbols(QAbstractSpinBox::NoButtons);
+    m_currentTime->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    m_currentTime->setDisplayFormat(QStringLiteral("hh:mm:ss"));
+    m_currentTime->setTime(QTime(0, 0));
+    m_currentTime->setToolTip(QStringLiteral("Current media timer: time remaining/elapsed (click to switch)"));
+    timeRow->addWidget(m_currentTime);
+    footer->addWidget(clickable);
+    footer->addStretch(1);
+    connect(clickable, &OV_ClickableTimeEdit::clicked, this, [this] {
+        m_showRemainingTime = !m_showRemainingTime;
+        m_minus->setVisible(m_showRemainingTime);
+        onCurrentDurationTimerTimeout();
+    });
+    // Read while the page is shown only.
+    m_currentTimeTimer = new QTimer(this);
+    m_currentTimeTimer->setInterval(50);
+    connect(m_currentTimeTimer, &QTimer::timeout, this, &OV_PlaylistBin::onCurrentDurationTimerTimeout);
     // The transport buttons, each a learnable trigger under the playlist's
     // name.
     struct Transport
@@ -84,7 +145,7 @@ OV_PlaylistBin::OV_PlaylistBin(OV_SourcePlaylist* playlist, QWidget* parent)
         auto* b = new OV2::LearnablePushButton(this);
         b->setText(QLatin1String(t.text));
         b->setObjectName(QLatin1String(t.name));
-        header->addWidget(b);
+        footer->addWidget(b);
         connect(b, &QPushButton::clicked, this, t.step);
         const QString command = transportCommand(QLatin1String(t.action));
         b->setToolTip(command);
@@ -97,6 +158,7 @@ OV_PlaylistBin::OV_PlaylistBin(OV_SourcePlaylist* playlist, QWidget* parent)
     layout->addLayout(header);
     m_gridWidget = makeGrid(this, bin());
     layout->addWidget(m_gridWidget, 1);
+    layout->addWidget(footerWidget);
     // The tiles follow the members' order, whoever moved them.
     connect(playlist, &OV_SourcePlaylist::membersChanged, this, [this] {
         bin().arrange(memberOrder());
@@ -150,6 +212,29 @@ qint64 OV_PlaylistBin::totalDurationMs() const
 void OV_PlaylistBin::updateTotalDuration()
 {
     m_totalDuration->setText(OV_SourcesSettings::durationText(totalDurationMs()));
+}
+
+void OV_PlaylistBin::onCurrentDurationTimerTimeout()
+{
+    if (!isVisible())
+        qDebug() << "Panel should be visible (otherwise update is useless";
+    if (!m_playlist)
+        return;
+    const qint64 ms = m_showRemainingTime ? m_playlist->currentMemberRemaining() : m_playlist->currentMemberPosition();
+    m_currentTime->setTime(QTime(0, 0).addMSecs(int(std::max<qint64>(0, ms))));
+}
+
+void OV_PlaylistBin::showEvent(QShowEvent* event)
+{
+    updateTotalDuration();
+    m_currentTimeTimer->start();
+    QWidget::showEvent(event);
+}
+
+void OV_PlaylistBin::hideEvent(QHideEvent* event)
+{
+    m_currentTimeTimer->stop();
+    QWidget::hideEvent(event);
 }
 
 void OV_PlaylistBin::setTransportLocked(bool locked)

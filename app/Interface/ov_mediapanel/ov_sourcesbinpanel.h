@@ -28,6 +28,8 @@ class QLabel;
 class QMenu;
 class QPushButton;
 class QStackedWidget;
+class QTimeEdit;
+class QTimer;
 
 // The page of one playlist: its members' tiles and its own add menu.
 class OV_PlaylistBin : public QWidget, public MediaDisplay
@@ -71,6 +73,10 @@ public:
     // page shows it: "hh:mm:ss", every hour counted.
     qint64 totalDurationMs() const;
     void updateTotalDuration();
+    // The footer's timer: the playing member's elapsed time, or its
+    // remaining time (with a minus sign) after a click on it.
+    bool showsRemainingTime() const { return m_showRemainingTime; }
+    void onCurrentDurationTimerTimeout();
 
 signals:
     void addFileBasedSourcesRequested(OV2::MediaID playlist, QStringList paths);
@@ -88,6 +94,8 @@ protected:
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dragLeaveEvent(QDragLeaveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     int dropIndexAt(const QPoint& position) const;
@@ -98,6 +106,10 @@ private:
     AddSourceMenu* m_menu = nullptr;
     QWidget* m_gridWidget = nullptr;
     QLabel* m_totalDuration = nullptr;
+    QTimeEdit* m_currentTime = nullptr;
+    QPushButton* m_minus = nullptr;
+    QTimer* m_currentTimeTimer = nullptr;
+    bool m_showRemainingTime = false;
     int m_dropIndex = -1;
     bool m_tileDrag = false;
     // Each transport button and its action's name.

@@ -4,7 +4,8 @@
 // nothing, files dropped on a cell go in at that cell; and a member's tile as
 // a bindable trigger: its key plays the member, a double click too, its OSC
 // binding hears (through oscdump) whether the member plays, and its command
-// follows the playlist's and the member's names.
+// follows the playlist's and the member's names. A playlist's own tile shows
+// its first members' pictures in a 3 x 2 mosaic.
 
 #include "support_mediacontrollerfixture.h"
 
@@ -22,6 +23,8 @@
 #include "src/ressource/keyboardmanager.h"
 
 #include <QApplication>
+#include <QGridLayout>
+#include <QLabel>
 #include <QDragEnterEvent>
 #include <QMimeData>
 #include <QSignalSpy>
@@ -278,6 +281,35 @@ TEST_P(SourcePreviewTest, AMembersTriggerPlaysItAndFollowsTheNames)
     fabric.reset();
     installLearnableHooks(nullptr);
     BindingController::instance().setGLManagerSource([] { return nullptr; });
+}
+
+TEST_P(SourcePreviewTest, APlaylistTileShowsItsFirstMembersInAMosaic)
+{
+    makePlaylist();
+    OV_SourcePreview* own = panel->bin().preview(list->mediaId());
+    ASSERT_TRUE(own);
+    const auto cell = [&](int i) {
+        return own->findChild<QLabel*>(QStringLiteral("frame_preview_%1").arg(i));
+    };
+    const auto filled = [&](int i) {
+        return !cell(i)->pixmap(Qt::ReturnByValue).isNull();
+    };
+    ASSERT_TRUE(cell(1) && cell(6));
+    // Five members fill five cells row by row; the sixth stays empty.
+    EXPECT_TRUE(spinUntil([&] { return filled(1) && filled(2) && filled(3) && filled(4) && filled(5); }));
+    EXPECT_FALSE(filled(6));
+    // The fourth cell begins the second row.
+    auto* cells = qobject_cast<QGridLayout*>(own->findChild<QWidget*>(QStringLiteral("playlist_preview"))->layout());
+    ASSERT_TRUE(cells);
+    int row = -1, column = -1, rows = 0, columns = 0;
+    cells->getItemPosition(cells->indexOf(cell(4)), &row, &column, &rows, &columns);
+    EXPECT_EQ(std::make_pair(row, column), std::make_pair(1, 0));
+    // Past six members the sixth cell is the "more" mark, asking nothing.
+    ASSERT_TRUE(addText(list->mediaId()));
+    ASSERT_TRUE(addText(list->mediaId()));
+    EXPECT_TRUE(spinUntil([&] { return filled(6); }));
+    EXPECT_EQ(cell(6)->styleSheet(), QStringLiteral("background : transparent ; padding: -1px;"));
+    EXPECT_TRUE(spinUntil([&] { return filled(1) && filled(5); }));
 }
 
 INSTANTIATE_TEST_SUITE_P(RenderThread, SourcePreviewTest, ::testing::Values(false));

@@ -1,10 +1,11 @@
 // The sources panel as the operator uses it: its context menu for each
 // selection, file drops checked URL by URL, attaching to the selected
-// players, tile looks, and the playlist page's reorder by drag and its
-// transport.
+// players, tile looks, and the playlist page's reorder by drag, its
+// transport and its footer timer.
 
 #include "support_mediacontrollerfixture.h"
 
+#include "app/Interface/ov_mediapanel/ov_mediainfo.h"
 #include "app/Interface/ov_mediapanel/ov_sourcepreview.h"
 #include "app/Interface/ov_mediapanel/ov_sourcessettings.h"
 #include "app/media/sourcekind.h"
@@ -19,6 +20,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimeEdit>
 
 #include <gtest/gtest.h>
 
@@ -266,6 +268,39 @@ TEST_P(SourcesBinPanelTest, PlaylistPageReordersAndStepsItsMembers)
     // Rewind plays the playlist's first member, the one dragged to the front.
     page->findChild<QPushButton*>(QStringLiteral("pb_rewind"))->click();
     EXPECT_EQ(current(), members[2]);
+}
+
+TEST_P(SourcesBinPanelTest, PlaylistFooterTimesThePlayingMember)
+{
+    OV_SourcePlaylist* list = addPlaylist();
+    ASSERT_TRUE(list);
+    OV_Source* first = addText(list->mediaId());
+    ASSERT_TRUE(first);
+    ASSERT_TRUE(addText(list->mediaId()));
+    // Two hours: the time left tells itself from the time played.
+    first->setDuration(7'200'000, true);
+    OV_PlaylistBin* page = panel->playlistBin(list->mediaId());
+    ASSERT_TRUE(page);
+    panel->show();
+    panel->openPlaylist(list->mediaId());
+    ASSERT_TRUE(spinUntil([&] { return page->isVisible(); }));
+    page->rewind();
+    auto* time = page->findChild<QTimeEdit*>(QStringLiteral("timer_playlist"));
+    auto* minus = page->findChild<QPushButton*>(QStringLiteral("moins_timer"));
+    auto* clickable = page->findChild<OV_ClickableTimeEdit*>(QStringLiteral("clickableTimeEdit"));
+    ASSERT_TRUE(time && minus && clickable);
+    EXPECT_EQ(time->displayFormat(), QStringLiteral("hh:mm:ss"));
+    // The mode starts on the time played; each click switches it, the minus
+    // sign showing while the time left is shown.
+    EXPECT_FALSE(page->showsRemainingTime());
+    EXPECT_FALSE(minus->isVisible());
+    QTest::mouseClick(clickable, Qt::LeftButton);
+    EXPECT_TRUE(page->showsRemainingTime());
+    EXPECT_TRUE(minus->isVisible());
+    EXPECT_TRUE(spinUntil([&] { return time->time() > QTime(1, 59); })) << time->time().toString().toStdString();
+    QTest::mouseClick(clickable, Qt::LeftButton);
+    EXPECT_FALSE(minus->isVisible());
+    EXPECT_TRUE(spinUntil([&] { return time->time() < QTime(1, 0); })) << time->time().toString().toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(RenderThread, SourcesBinPanelTest, ::testing::Values(false));
