@@ -4,7 +4,8 @@
 // least work of the same result: QImageReader decoding each image and
 // scaling it to the tile, and the ffmpeg program taking the first frame of
 // each clip. The GUI thread's longest stall while the panel fills is
-// reported too (a 1 ms timer's longest gap). Goal: within 2x, no stall over
+// reported too (a 1 ms timer's longest gap, with the thread's processor
+// time within it). Goal: within 2x, no stall over
 // 16 ms.
 #include "app/Interface/ov_mediapanel/ov_source.h"
 #include "app/Interface/ov_mediapanel/ov_sourcepreview.h"
@@ -30,6 +31,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <ctime>
 #include <memory>
 
 using namespace OV2;
@@ -118,6 +120,14 @@ bool setUp()
     return true;
 }
 
+// The calling thread's processor time.
+double threadCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) * 1e-6;
+}
+
 // A media's picture rather than a blank or a single-colour placeholder.
 bool isPicture(const QPixmap& pixmap)
 {
@@ -165,15 +175,27 @@ void BM_PanelFillsBesideDecodingTheSamePictures(benchmark::State& state)
     const QStringList files = w.images + w.clips;
     double panel = 0.0, least = 0.0;
     qint64 stall = 0;
+    double stallWork = 0.0;
     int runs = 0;
     for (auto _ : state) {
         // The GUI thread's gaps between ticks of a 1 ms timer.
+        // With it, the GUI thread's own processor time in that gap: a gap
+        // mostly spent off the processor is the machine's scheduling, not
+        // the panel's work.
         QElapsedTimer gap;
         qint64 longest = 0;
+        double longestWork = 0.0;
+        double lastCpu = threadCpuMs();
         QTimer ticks;
         ticks.setInterval(1);
         QObject::connect(&ticks, &QTimer::timeout, [&] {
-            longest = std::max(longest, gap.restart());
+            const qint64 g = gap.restart();
+            const double cpu = threadCpuMs();
+            if (g > longest) {
+                longest = g;
+                longestWork = cpu - lastCpu;
+            }
+            lastCpu = cpu;
         });
         QElapsedTimer timer;
         timer.start();
@@ -202,7 +224,10 @@ void BM_PanelFillsBesideDecodingTheSamePictures(benchmark::State& state)
         }, 120000);
         panel += double(timer.nsecsElapsed()) * 1e-9;
         ticks.stop();
-        stall = std::max(stall, longest);
+        if (longest > stall) {
+            stall = longest;
+            stallWork = longestWork;
+        }
         state.PauseTiming();
         if (!filled) {
             state.SkipWithError("the tiles did not all show their pictures");
@@ -223,8 +248,10 @@ void BM_PanelFillsBesideDecodingTheSamePictures(benchmark::State& state)
     state.counters["decoding_ms"] = least / runs * 1e3;
     state.counters["ratio_to_decoding"] = panel / least;
     state.counters["longest_gui_stall_ms"] = double(stall);
-    std::printf("sources panel: %.0f ms to fill, decoding alone %.0f ms, ratio %.2f, longest GUI stall %lld ms\n",
-                panel / runs * 1e3, least / runs * 1e3, panel / least, static_cast<long long>(stall));
+    state.counters["longest_gui_stall_working_ms"] = stallWork;
+    std::printf("sources panel: %.0f ms to fill, decoding alone %.0f ms, ratio %.2f, longest GUI stall %lld ms "
+                "(%.1f ms of it on the processor)\n",
+                panel / runs * 1e3, least / runs * 1e3, panel / least, static_cast<long long>(stall), stallWork);
 }
 BENCHMARK(BM_PanelFillsBesideDecodingTheSamePictures)->Unit(benchmark::kMillisecond)->Iterations(3);
 
