@@ -49,6 +49,9 @@ QWidget* makeGrid(QWidget* parent, OV2::SourcesBin& bin)
     layout->setSizeConstraint(QLayout::SetMinimumSize);
     bin.setGridLayout(layout);
     scroll->setWidget(grid);
+    // The panel's own background shows through, as without the scroll area.
+    scroll->viewport()->setAutoFillBackground(false);
+    grid->setAutoFillBackground(false);
     return scroll;
 }
 
