@@ -8,8 +8,10 @@
 #include "app/Groups/playergroupobject.h"
 #include "app/media/mediacontroller.h"
 #include "src/core/base/anyvalue.h"
+#include "src/core/base/threadawarelocker.h"
 #include "src/core/glmanager.h"
 #include "src/media/media.h"
+#include "src/media/playlistmedia.h"
 #include "src/media/videomedia.h"
 
 #include <QApplication>
@@ -63,6 +65,16 @@ bool OV_Source::requestPreview(std::function<void(QPixmap)> done) const
         return false;
     manager->requestMediaPreview(m_mediaId, [done](QPixmap&& pixmap) { done(std::move(pixmap)); });
     return true;
+}
+
+void OV_Source::readMedia(const std::function<void(const Media&)>& read) const
+{
+    GLManager* manager = glManager();
+    if (!manager || !read || m_missing || m_mediaId.isNull())
+        return;
+    ThreadAwareLocker guard;
+    if (const Media* media = manager->media(m_mediaId, guard))
+        read(*media);
 }
 
 GLManager* OV_Source::glManager() const
@@ -815,6 +827,12 @@ void OV_SourcePlaylist::moveMember(MediaID id, int index)
     emit membersChanged();
 }
 
+void OV_Source::playInPlaylist()
+{
+    if (GLManager* m = glManager(); m && reachesMedia() && m_playlist)
+        m->playPlaylistMember(m_playlist->mediaId(), m_mediaId);
+}
+
 void OV_SourcePlaylist::playNext()
 {
     if (GLManager* m = glManager(); m && reachesMedia())
@@ -831,6 +849,26 @@ void OV_SourcePlaylist::rewindMembers()
 {
     if (GLManager* m = glManager(); m && reachesMedia())
         m->rewindPlaylist(mediaId());
+}
+
+qint64 OV_SourcePlaylist::currentMemberPosition() const
+{
+    qint64 ms = 0;
+    readMedia([&ms](const Media& media) {
+        if (const auto* playlist = qobject_cast<const PlaylistMedia*>(&media))
+            ms = playlist->currentMemberPositionMs();
+    });
+    return ms;
+}
+
+qint64 OV_SourcePlaylist::currentMemberRemaining() const
+{
+    qint64 ms = 0;
+    readMedia([&ms](const Media& media) {
+        if (const auto* playlist = qobject_cast<const PlaylistMedia*>(&media))
+            ms = playlist->currentMemberRemainingMs();
+    });
+    return ms;
 }
 
 SourceBlueprint OV_SourcePlaylist::blueprint() const

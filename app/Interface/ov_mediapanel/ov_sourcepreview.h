@@ -3,22 +3,30 @@
 // One tile of a sources bin: the media's picture over the source's name (a
 // placeholder says the media is missing). Until the media's picture comes,
 // and for a media that has none, the tile shows the grey media icon. A click asks the bin to select
-// it; the widget property "selected" drives the style sheet.
+// it; a playlist's tile shows its first members' pictures in a 3 x 2
+// mosaic instead. The widget properties "selected", "hovered", "playing" and "attached"
+// drive the style sheet. A double click opens a playlist, or plays a
+// playlist's member; that member's tile is also a controller-bindable
+// trigger ("Source / <playlist> / <media> / Trigger") that answers its OSC
+// binding with the playing state. Tiles of a playlist page drag (MIME text
+// "sourcePreview") to reorder it.
 
 #include "src/core/base/ids.h"
+#include "src/interface/learnablecontrols.h"
 
-#include <QFrame>
 #include <QPixmap>
+#include <QPoint>
 
 class OV_Source;
 class QLabel;
 class QPushButton;
 
-class OV_SourcePreview : public QFrame
+class OV_SourcePreview : public OV2::LearnableQWidget
 {
     Q_OBJECT
 public:
-    OV_SourcePreview(OV_Source* source, QWidget* parent = nullptr);
+    // dragEnabled: the tile of a playlist page, which drags to reorder.
+    OV_SourcePreview(OV_Source* source, QWidget* parent = nullptr, bool dragEnabled = false);
 
     OV_Source* source() const { return m_source; }
     bool isSelected() const { return m_selected; }
@@ -27,6 +35,9 @@ public:
     void refresh();
     // What the tile shows now; null for a missing media.
     QPixmap picture() const { return m_pixmap; }
+    // A playlist's mosaic: its first six members' pictures row by row, the
+    // sixth cell a "more" mark past six members; empty cells beyond.
+    void refreshPlaylistThumbnails();
     // The looks the style sheet draws: the pointer over the tile, its
     // media playing, shown on at least one player.
     bool isHovered() const { return m_hovered; }
@@ -37,6 +48,13 @@ public:
     bool isAttached() const { return m_attached; }
     QPushButton* settingsButton() const { return m_settingsButton; }
     QPushButton* attachButton() const { return m_attachButton; }
+    bool isDragEnabled() const { return m_dragEnabled; }
+    // The double click's work (also the trigger's): a playlist opens, a
+    // playlist's member plays, unless the show is synchronised over the
+    // network.
+    void activate();
+    // The trigger's command; empty for a tile that has none.
+    static QString triggerCommand(const OV_Source& source);
 
 signals:
     void askOpenSettings(bool show, OV_SourcePreview* preview);
@@ -44,9 +62,12 @@ signals:
     void onRightClick();
     // The attach button: show the source on the selected players.
     void askAttachToSelectedPlayers(OV2::MediaID id);
+    void askOpenPlaylist(OV2::MediaID playlistId);
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
     void enterEvent(QEvent* event) override;
     void leaveEvent(QEvent* event) override;
 
@@ -54,7 +75,11 @@ private:
     OV_Source* m_source = nullptr;
     void showPicture(const QPixmap& pixmap);
 
+    void registerTrigger();
+    void onNameChanged();
+
     QLabel* m_picture = nullptr;
+    QWidget* m_mosaic = nullptr;
     QLabel* m_label = nullptr;
     void setLook(const char* property, bool on, bool& field);
 
@@ -65,4 +90,7 @@ private:
     bool m_hovered = false;
     bool m_playing = false;
     bool m_attached = false;
+    bool m_dragEnabled = false;
+    bool m_hasTrigger = false;
+    QPoint m_pressPosition;
 };

@@ -14,8 +14,12 @@
 #include <list>
 #include <vector>
 #include <map>
+#include <utility>
 
 class AddSourceMenu;
+namespace OV2 {
+class LearnablePushButton;
+}
 class OV_Source;
 class OV_SourcePlaylist;
 class OV_SourcePreview;
@@ -24,14 +28,17 @@ class QLabel;
 class QMenu;
 class QPushButton;
 class QStackedWidget;
+class QTimeEdit;
+class QTimer;
 
 // The page of one playlist: its members' tiles and its own add menu.
-class OV_PlaylistBin : public QWidget
+class OV_PlaylistBin : public QWidget, public MediaDisplay
 {
     Q_OBJECT
 public:
     OV_PlaylistBin(OV_SourcePlaylist* playlist, QWidget* parent = nullptr);
-    OV2::SourcesBin& bin() { return m_bin; }
+    OV2::SourcesBin& bin() { return *this; }
+    const OV2::SourcesBin& bin() const { return *this; }
     OV2::MediaID playlistId() const { return m_id; }
     AddSourceMenu* addMenu() const { return m_menu; }
     OV_SourcePlaylist* playlist() const { return m_playlist; }
@@ -55,6 +62,9 @@ public:
     // The command names of the transport buttons: "Source / <playlist> /
     // Next Media", "Source / Next Media" for a playlist without name.
     QString transportCommand(const QString& action) const;
+    // Neither the buttons nor their bindings step the playlist (while the
+    // show is synchronised over the network).
+    void setTransportLocked(bool locked);
 
     void next();
     void previous();
@@ -63,6 +73,10 @@ public:
     // page shows it: "hh:mm:ss", every hour counted.
     qint64 totalDurationMs() const;
     void updateTotalDuration();
+    // The footer's timer: the playing member's elapsed time, or its
+    // remaining time (with a minus sign) after a click on it.
+    bool showsRemainingTime() const { return m_showRemainingTime; }
+    void onCurrentDurationTimerTimeout();
 
 signals:
     void addFileBasedSourcesRequested(OV2::MediaID playlist, QStringList paths);
@@ -80,6 +94,8 @@ protected:
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dragLeaveEvent(QDragLeaveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     int dropIndexAt(const QPoint& position) const;
@@ -87,22 +103,28 @@ private:
 
     OV2::MediaID m_id;
     OV_SourcePlaylist* m_playlist = nullptr;
-    OV2::SourcesBin m_bin;
     AddSourceMenu* m_menu = nullptr;
     QWidget* m_gridWidget = nullptr;
     QLabel* m_totalDuration = nullptr;
+    QTimeEdit* m_currentTime = nullptr;
+    QPushButton* m_minus = nullptr;
+    QTimer* m_currentTimeTimer = nullptr;
+    bool m_showRemainingTime = false;
     int m_dropIndex = -1;
     bool m_tileDrag = false;
+    // Each transport button and its action's name.
+    std::vector<std::pair<OV2::LearnablePushButton*, QString>> m_transport;
 };
 
-class OV_SourcesBinPanel : public QWidget
+class OV_SourcesBinPanel : public QWidget, public MediaDisplay
 {
     Q_OBJECT
 public:
     explicit OV_SourcesBinPanel(QWidget* parent = nullptr);
     ~OV_SourcesBinPanel() override;
 
-    OV2::SourcesBin& bin() { return m_bin; }
+    OV2::SourcesBin& bin() { return *this; }
+    const OV2::SourcesBin& bin() const { return *this; }
     AddSourceMenu* addMenu() const { return m_menu; }
     OV_PlaylistBin* playlistBin(OV2::MediaID playlist) const;
     OV2::MediaID openedPlaylist() const { return m_opened; }
@@ -153,7 +175,6 @@ private:
     void connectTile(OV_SourcePreview* tile);
 
     QWidget* m_grid = nullptr;
-    OV2::SourcesBin m_bin;
     AttachHandler m_attach;
     QMenu* m_contextMenu = nullptr;
     QAction* m_deleteAction = nullptr;

@@ -1,13 +1,15 @@
 // The sources panel as the operator uses it: its context menu for each
 // selection, file drops checked URL by URL, attaching to the selected
-// players, tile looks, and the playlist page's reorder by drag and its
-// transport.
+// players, tile looks, and the playlist page's reorder by drag, its
+// transport and its footer timer.
 
 #include "support_mediacontrollerfixture.h"
 
+#include "app/Interface/ov_mediapanel/ov_mediainfo.h"
 #include "app/Interface/ov_mediapanel/ov_sourcepreview.h"
 #include "app/Interface/ov_mediapanel/ov_sourcessettings.h"
 #include "app/media/sourcekind.h"
+#include "src/interface/learnablecontrols.h"
 #include "src/media/playlistmedia.h"
 
 #include <QAction>
@@ -18,6 +20,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimeEdit>
 
 #include <gtest/gtest.h>
 
@@ -151,6 +154,26 @@ TEST_P(SourcesBinPanelTest, TheTileButtonsOpenTheSettingsAndAttach)
     EXPECT_EQ(tile->property("attached").toBool(), true);
 }
 
+TEST_P(SourcesBinPanelTest, BothPanelsAnswerAsTheirBinBase)
+{
+    OV_SourcePlaylist* list = addPlaylist();
+    ASSERT_TRUE(list);
+    ASSERT_TRUE(addText(list->mediaId()) && addText(list->mediaId()));
+    OV_PlaylistBin* page = panel->playlistBin(list->mediaId());
+    ASSERT_TRUE(page);
+    // The bin part of each object, not its start; the page's bin holds its
+    // two members, the panel's the playlist.
+    const std::pair<QWidget*, std::size_t> panels[] = {{panel.get(), 1u}, {page, 2u}};
+    for (const auto& [widget, tiles] : panels) {
+        void* cast = widget->qt_metacast("MediaDisplay");
+        ASSERT_NE(cast, nullptr);
+        EXPECT_NE(cast, static_cast<void*>(widget));
+        EXPECT_EQ(static_cast<MediaDisplay*>(cast)->tileCount(), tiles);
+    }
+    EXPECT_EQ(panel->qt_metacast("MediaDisplay"), static_cast<void*>(&panel->bin()));
+    EXPECT_EQ(page->qt_metacast("MediaDisplay"), static_cast<void*>(&page->bin()));
+}
+
 TEST(PlaylistDrag, DraggedTilesLandOneAfterAnother)
 {
     const auto ids = [](std::initializer_list<quint32> v) {
@@ -205,11 +228,27 @@ TEST_P(SourcesBinPanelTest, PlaylistPageReordersAndStepsItsMembers)
     page->updateTotalDuration();
     EXPECT_EQ(page->findChild<QLabel*>(QStringLiteral("label_totalDuration"))->text(), QStringLiteral("25:00:20"));
 
-    EXPECT_EQ(page->transportCommand(QStringLiteral("Next Media")),
-              QStringLiteral("Source / %1 / Next Media").arg(list->name()));
+    // The transport buttons are learnable triggers under the playlist's
+    // name, renamed with it.
+    const auto command = [&](const char* button) {
+        return page->findChild<LearnablePushButton*>(QLatin1String(button))->command();
+    };
     EXPECT_TRUE(list->name().startsWith(QStringLiteral("Playlist ")));
+    const QString prefix = QStringLiteral("Source / %1 / ").arg(list->name());
+    EXPECT_EQ(command("pb_next"), prefix + QStringLiteral("Next Media"));
+    EXPECT_EQ(command("pb_previous"), prefix + QStringLiteral("Previous Media"));
+    EXPECT_EQ(command("pb_rewind"), prefix + QStringLiteral("Rewind Playlist"));
+    EXPECT_TRUE(LearnableBase::learnCommands().contains(prefix + QStringLiteral("Rewind Playlist")));
     list->setName(QString());
-    EXPECT_EQ(page->transportCommand(QStringLiteral("Next Media")), QStringLiteral("Source / Next Media"));
+    EXPECT_EQ(command("pb_next"), QStringLiteral("Source / Next Media"));
+    EXPECT_EQ(command("pb_rewind"), QStringLiteral("Source / Rewind Playlist"));
+    EXPECT_FALSE(LearnableBase::learnCommands().contains(prefix + QStringLiteral("Rewind Playlist")));
+    // Locked while computers play in step: neither the buttons nor their
+    // bindings' learning.
+    page->setTransportLocked(true);
+    EXPECT_FALSE(page->findChild<LearnablePushButton*>(QStringLiteral("pb_next"))->isEnabled());
+    EXPECT_FALSE(page->findChild<LearnablePushButton*>(QStringLiteral("pb_next"))->oscLearnable().isLearnEnabled());
+    page->setTransportLocked(false);
 
     const auto current = [&] {
         MediaID id;
@@ -229,6 +268,39 @@ TEST_P(SourcesBinPanelTest, PlaylistPageReordersAndStepsItsMembers)
     // Rewind plays the playlist's first member, the one dragged to the front.
     page->findChild<QPushButton*>(QStringLiteral("pb_rewind"))->click();
     EXPECT_EQ(current(), members[2]);
+}
+
+TEST_P(SourcesBinPanelTest, PlaylistFooterTimesThePlayingMember)
+{
+    OV_SourcePlaylist* list = addPlaylist();
+    ASSERT_TRUE(list);
+    OV_Source* first = addText(list->mediaId());
+    ASSERT_TRUE(first);
+    ASSERT_TRUE(addText(list->mediaId()));
+    // Two hours: the time left tells itself from the time played.
+    first->setDuration(7'200'000, true);
+    OV_PlaylistBin* page = panel->playlistBin(list->mediaId());
+    ASSERT_TRUE(page);
+    panel->show();
+    panel->openPlaylist(list->mediaId());
+    ASSERT_TRUE(spinUntil([&] { return page->isVisible(); }));
+    page->rewind();
+    auto* time = page->findChild<QTimeEdit*>(QStringLiteral("timer_playlist"));
+    auto* minus = page->findChild<QPushButton*>(QStringLiteral("moins_timer"));
+    auto* clickable = page->findChild<OV_ClickableTimeEdit*>(QStringLiteral("clickableTimeEdit"));
+    ASSERT_TRUE(time && minus && clickable);
+    EXPECT_EQ(time->displayFormat(), QStringLiteral("hh:mm:ss"));
+    // The mode starts on the time played; each click switches it, the minus
+    // sign showing while the time left is shown.
+    EXPECT_FALSE(page->showsRemainingTime());
+    EXPECT_FALSE(minus->isVisible());
+    QTest::mouseClick(clickable, Qt::LeftButton);
+    EXPECT_TRUE(page->showsRemainingTime());
+    EXPECT_TRUE(minus->isVisible());
+    EXPECT_TRUE(spinUntil([&] { return time->time() > QTime(1, 59); })) << time->time().toString().toStdString();
+    QTest::mouseClick(clickable, Qt::LeftButton);
+    EXPECT_FALSE(minus->isVisible());
+    EXPECT_TRUE(spinUntil([&] { return time->time() < QTime(1, 0); })) << time->time().toString().toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(RenderThread, SourcesBinPanelTest, ::testing::Values(false));
