@@ -262,7 +262,7 @@ TEST_F(ControllerWindowTest, TheFixedAddressesAndLearnableCommandsAnswerOscsend)
     EXPECT_EQ(*hits, 1);
 }
 
-TEST_F(ControllerWindowTest, TheToolsAndControlsMenusOpenEachSettingsDialogOnce)
+TEST_F(ControllerWindowTest, TheToolsAndControlsMenusReachEverySettingsPageOfTheControlsWindow)
 {
     window = makeWindow();
     auto texts = [this](const QString& title) {
