@@ -355,8 +355,11 @@ ConnectionsManager::PendingRegistration ConnectionsManager::connectAction(Ressou
         return {};
     const RessourceID id = ressource->id();
     m_ressourcesByAction[actionId][ressource] = id;
+    // A connection of a gone action can stay behind (its render side went
+    // first); a new action at the same address, on a ressource of the same
+    // id, is not that one.
     for (const auto& c : m_actionConnections)
-        if (c->action == action && c->ressourceId == id)
+        if (c->action == action && c->ressourceId == id && c->live->load())
             return {};
     const ActionValueType type = action->valueType();
     DropValues drop = m_dropValues;

@@ -60,3 +60,12 @@ TEST(BindingWidget, APendingCommandIsShownAsMissingMediaAndKeepsItsName)
     row.setPending(false);
     EXPECT_EQ(row.commandText(), QStringLiteral("Source / Take / Play"));
 }
+
+TEST(BindingWidget, AKeyShowsInPortableText)
+{
+    // The same text whatever the keyboard's language or the platform.
+    const binding::Key key(int(Qt::CTRL) | int(Qt::Key_K));
+    EXPECT_EQ(KeyboardBindingWidget(QStringLiteral("Go"), nullptr, &key).dataText(), QStringLiteral("Ctrl+K"));
+    const binding::Key shifted(int(Qt::SHIFT) | int(Qt::Key_F5));
+    EXPECT_EQ(KeyboardBindingWidget(QStringLiteral("Go"), nullptr, &shifted).dataText(), QStringLiteral("Shift+F5"));
+}

@@ -166,6 +166,36 @@ TEST_P(ConnectionsManagerTest, AnActionGetsOneClientPerInputAndLosesItOnRemoval)
     EXPECT_FALSE(connections->bindingOfAction(&action).key.has_value());
 }
 
+TEST_P(ConnectionsManagerTest, AGoneActionsConnectionIsNotTakenForANewActionAtItsAddress)
+{
+    std::vector<float> values;
+    FloatAssignableAction action([&values](SceneID, int, float v) { values.push_back(v); }, [] { return QString("A"); },
+                                 std::make_unique<RangedSettings>(0.0f, 10.0f, 0), {});
+    auto* input = new KeyboardFloatRessource();
+    std::optional<RessourceID> id;
+    manager->addRessource([&id](RessourceID r) { id = r; }, input, true);
+    ASSERT_TRUE(test::spinUntil([&] { return id.has_value(); }));
+    const auto first = connections->connectAction(input, &action, 5);
+    ASSERT_TRUE(bool(first));
+    connections->registerPending(first);
+    // The action goes; its record stays, as when its render side went
+    // before the removal could reach it.
+    connections->forgetAction(&action);
+
+    // A new action where the gone one was, bound to an input of that id.
+    const auto second = connections->connectAction(input, &action, 6);
+    ASSERT_TRUE(bool(second)) << "taken for the gone action's connection";
+    connections->registerPending(second);
+    manager->post([input] { input->onMessage(0); }, true);
+    ASSERT_TRUE(test::spinUntil([&] { return !values.empty(); }));
+    manager->post([] {}, true);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(values.size(), 1u) << "the gone action's client stays silent";
+
+    connections->removeConnection(6, &action, [](Ressource* r) { return dynamic_cast<KeyboardInput*>(r) != nullptr; });
+    EXPECT_TRUE(test::spinUntil([&] { return !manager->hasRessource(*id); }));
+}
+
 INSTANTIATE_TEST_SUITE_P(Threads, ConnectionsManagerTest, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& info) {
                              return info.param ? "SingleThreaded" : "RenderThread";
