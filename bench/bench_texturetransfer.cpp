@@ -1,9 +1,11 @@
 // Frames per second of 1920x1080 RGBA transfers: upload and download through
 // the double-buffered pixel-buffer path (one frame late; RGBA straight, or
-// turned over in the copy when flipped; UYVY and BGRA converted by the
-// layout shader) beside a plain glTexSubImage2D from memory and a plain
-// glReadPixels into memory of the same size, on the same context. Each frame
-// ends with glFinish, so the rate includes the GPU side.
+// turned over in the copy when flipped; BGRA reordered by the transfer; UYVY
+// converted by the layout shader) beside a plain glTexSubImage2D from memory
+// and a plain glReadPixels into memory of the same size, on the same context.
+// Each frame ends with glFinish, so the rate includes the GPU side; the
+// download also counts the frames it dropped because the previous read-back
+// was still under way.
 #include "bench/benchcontext.h"
 #include "src/core/coreresources.h"
 #include "src/core/texturecreation.h"
@@ -130,6 +132,10 @@ void BM_UploadPlainTexSubImage(benchmark::State& state)
     setRate(state);
 }
 
+// range(0): 0 the frame is read where the downloader hands it out (a byte
+// of every page, so that all of it is really there), as the plain call
+// leaves it in memory; 1 it is also copied out, as a consumer that keeps it
+// does.
 void BM_DownloadThroughPixelBuffers(benchmark::State& state)
 {
     Bench& b = bench();
@@ -137,15 +143,28 @@ void BM_DownloadThroughPixelBuffers(benchmark::State& state)
         state.SkipWithError("no OpenGL 3.3 context");
         return;
     }
+    const bool copied = state.range(0) == 1;
+    state.SetLabel(copied ? "copied out" : "read in place");
     OV2::TextureDownloader downloader;
     downloader.init(&b.gl.context, &b.gl.surface, W, H, false);
     std::uint8_t* out = b.received.data();
-    const auto copy = [out](const void* pixels, int) { std::memcpy(out, pixels, Bytes); };
+    const auto take = [out, copied](const void* pixels, int) {
+        const auto* in = static_cast<const std::uint8_t*>(pixels);
+        if (copied) {
+            std::memcpy(out, in, Bytes);
+            return;
+        }
+        std::uint8_t sum = 0;
+        for (std::size_t i = 0; i < Bytes; i += 4096)
+            sum = static_cast<std::uint8_t>(sum + in[i]);
+        out[0] = sum;
+    };
     for (auto _ : state) {
-        downloader.download(b.texture, OV2::PixelFormat::RGBA, OV2::PixelFormat::RGBA, copy);
+        downloader.download(b.texture, OV2::PixelFormat::RGBA, OV2::PixelFormat::RGBA, take);
         b.f->glFinish();
     }
     benchmark::DoNotOptimize(b.received.data());
+    state.counters["dropped"] = downloader.droppedFrames();
     downloader.free();
     setRate(state);
 }
@@ -171,7 +190,7 @@ void BM_DownloadPlainReadPixels(benchmark::State& state)
 
 BENCHMARK(BM_UploadThroughPixelBuffers)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(3)->ReportAggregatesOnly(true);
 BENCHMARK(BM_UploadPlainTexSubImage)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(3)->ReportAggregatesOnly(true);
-BENCHMARK(BM_DownloadThroughPixelBuffers)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(BM_DownloadThroughPixelBuffers)->DenseRange(0, 1)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(3)->ReportAggregatesOnly(true);
 BENCHMARK(BM_DownloadPlainReadPixels)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(3)->ReportAggregatesOnly(true);
 
 int main(int argc, char** argv)
@@ -186,10 +205,14 @@ int main(int argc, char** argv)
                 std::printf("upload through the pixel buffers (%s) to a plain glTexSubImage2D: %.2f\n", kinds[kind],
                             upload / plainUpload);
         }
-        const double download = reporter.median("BM_DownloadThroughPixelBuffers");
         const double plainDownload = reporter.median("BM_DownloadPlainReadPixels");
-        if (download > 0.0 && plainDownload > 0.0)
-            std::printf("download through the pixel buffers to a plain glReadPixels: %.2f\n", download / plainDownload);
+        const char* const takes[] = {"read in place", "copied out"};
+        for (int take = 0; take < 2; ++take) {
+            const double download = reporter.median("BM_DownloadThroughPixelBuffers/" + std::to_string(take));
+            if (download > 0.0 && plainDownload > 0.0)
+                std::printf("download through the pixel buffers (%s) to a plain glReadPixels: %.2f\n", takes[take],
+                            download / plainDownload);
+        }
     };
     // GL objects go while the application still exists.
     return OV2::bench::runGLBenchmarks(argc, argv, [] { g_bench.reset(); }, &reporter, ratios);

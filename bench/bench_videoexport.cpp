@@ -1,11 +1,11 @@
 // The video export of 300 frames at 1280 x 720 (10 s of one animated
 // sequence, no sound) beside the ffmpeg program alone encoding the same
-// number of raw RGBA frames with the same arguments, fed from memory, in the
-// same run. Reported: both times and their ratio (goal: at most 1.3), the
+// raw RGBA frames with the same arguments, fed from memory, in the same run. Reported: both times and their ratio (goal: at most 1.3), the
 // CPU time of each, and the scene's own drawing of the same frames in
 // export mode without read-back or encoding, with the ratio of the export to
 // the slower of that drawing and ffmpeg alone: on a software renderer the
-// drawing, not the exporter, can be what takes the time.
+// drawing, not the exporter, can be what takes the time. Anti-aliasing is
+// off for all of it.
 
 #include "app/exports/exportnames.h"
 #include "app/exports/videoexporter.h"
@@ -29,6 +29,8 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
+#include <cstdio>
 #include <memory>
 #include <vector>
 
@@ -60,6 +62,11 @@ struct Bench
         if (!gl->initializeGL([&] { up = true; }) || !OV2::bench::spinUntil([&] { return up.load(); }))
             return false;
         gl->setRenderingResolution(QSize(Width, Height));
+        // Multisampling and FXAA off: on a software renderer eight samples a
+        // pixel cost more than the whole export path, and the measure is of
+        // the exporter (read-back, feeding, encoding), not of anti-aliasing.
+        gl->setMsaaEnabled(false);
+        gl->setFxaaEnabled(false);
         std::atomic<quint32> id{0};
         gl->addScene([&](OV2::SceneID s) { id = s.value(); });
         if (!OV2::bench::spinUntil([&] { return id.load() != 0; }))
@@ -154,12 +161,40 @@ double exportOnce()
     return ok ? seconds : -1.0;
 }
 
-// The same arguments, the same frame count, the frames written from memory.
+// The frames the export renders, computed here once: red and green the
+// texture coordinates, blue the sine that moves with the time (frame k at
+// k/30 s), opaque; rows bottom-up as GL reads them. ffmpeg alone encodes the
+// same pictures, so that both encodings cost the same.
+const std::vector<std::vector<char>>& sceneFrames()
+{
+    static const std::vector<std::vector<char>> frames = [] {
+        std::vector<std::vector<char>> out(Frames, std::vector<char>(std::size_t(Width) * Height * 4));
+        const auto byte = [](double v) { return char(int(std::lround(std::clamp(v, 0.0, 1.0) * 255.0))); };
+        std::vector<char> blue(Width);
+        for (int k = 0; k < Frames; ++k) {
+            const double time = double(k) / 30.0;
+            for (int x = 0; x < Width; ++x)
+                blue[std::size_t(x)] = byte(0.5 + 0.5 * std::sin(time * 3.0 + (x + 0.5) / Width * 9.0));
+            char* p = out[std::size_t(k)].data();
+            for (int y = 0; y < Height; ++y) {
+                const char green = byte((y + 0.5) / Height);
+                for (int x = 0; x < Width; ++x, p += 4) {
+                    p[0] = byte((x + 0.5) / Width);
+                    p[1] = green;
+                    p[2] = blue[std::size_t(x)];
+                    p[3] = char(255);
+                }
+            }
+        }
+        return out;
+    }();
+    return frames;
+}
+
+// The same arguments, the same frames, written from memory.
 double ffmpegAlone()
 {
-    std::vector<char> frame(std::size_t(Width) * Height * 4);
-    for (std::size_t i = 0; i < frame.size(); ++i)
-        frame[i] = char((i * 7) & 0xff);
+    const std::vector<std::vector<char>>& frames = sceneFrames();
     const QString out = g_bench->folder.filePath(QStringLiteral("alone.mov"));
     QFile::remove(out);
     QProcess p;
@@ -170,9 +205,7 @@ double ffmpegAlone()
             OV2::VideoExporter::ffmpegArguments(Width, Height, 30, QString(), out));
     if (!p.waitForStarted(30000))
         return -1.0;
-    for (int k = 0; k < Frames; ++k) {
-        // Each frame differs a little, as rendered ones do.
-        frame[std::size_t(k) * 4] = char(k);
+    for (const std::vector<char>& frame : frames) {
         p.write(frame.data(), qint64(frame.size()));
         while (p.bytesToWrite() > 0)
             if (!p.waitForBytesWritten(30000))
@@ -266,6 +299,8 @@ void BM_VideoExport300FramesBesideFFmpegAlone(benchmark::State& state)
     state.counters["render_alone_s"] = rendered / n;
     state.counters["render_alone_cpu_s"] = renderCpu / n;
     state.counters["ratio_to_slower_of_render_and_ffmpeg"] = exported / std::max(rendered, alone);
+    std::printf("export of %d frames to ffmpeg alone: %.2f; to the slower of drawing alone and ffmpeg alone: %.2f\n",
+                Frames, exported / alone, exported / std::max(rendered, alone));
 }
 BENCHMARK(BM_VideoExport300FramesBesideFFmpegAlone)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(2);
 

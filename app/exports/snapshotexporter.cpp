@@ -8,6 +8,7 @@
 #include "src/core/glshadereffectmanager.h"
 #include "src/core/scene.h"
 #include "src/core/scenemanager.h"
+#include "src/core/texturedownloader.h"
 
 #include <QFileInfo>
 #include <QImage>
@@ -16,42 +17,10 @@
 #include <QOpenGLContext>
 #include <QSaveFile>
 #include <QOpenGLFunctions_3_3_Core>
-#include <QOpenGLFunctions_4_5_Core>
 
 #include <vector>
 
 namespace OV2 {
-
-namespace {
-
-// Level 0 of the texture as RGBA bytes into a buffer of the texture's own
-// size, never more than the buffer holds: OpenGL 4.5's glGetTextureImage is
-// told the buffer's size; on an older context the buffer sized from the
-// texture bounds glGetTexImage.
-bool readTexture(QOpenGLContext* context, QOpenGLFunctions_3_3_Core* f, GLuint texture, int& width, int& height,
-                 std::vector<unsigned char>& pixels)
-{
-    f->glBindTexture(GL_TEXTURE_2D, texture);
-    GLint w = 0, h = 0;
-    f->glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &w);
-    f->glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &h);
-    bool ok = w > 0 && h > 0;
-    if (ok) {
-        width = w;
-        height = h;
-        pixels.assign(std::size_t(w) * std::size_t(h) * 4u, 0);
-        f->glPixelStorei(GL_PACK_ALIGNMENT, 4);
-        if (auto* bounded = context->versionFunctions<QOpenGLFunctions_4_5_Core>())
-            bounded->glGetTextureImage(texture, 0, GL_RGBA, GL_UNSIGNED_BYTE, GLsizei(pixels.size()), pixels.data());
-        else
-            f->glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-        ok = f->glGetError() == GL_NO_ERROR;
-    }
-    f->glBindTexture(GL_TEXTURE_2D, 0);
-    return ok;
-}
-
-} // namespace
 
 SnapshotExporter::SnapshotExporter(GLManager* gl, std::function<SceneID()> editedScene, QObject* parent)
     : QObject(parent), m_gl(gl), m_editedScene(std::move(editedScene))
@@ -98,7 +67,7 @@ void SnapshotExporter::takeSnapshot(SceneID scene)
             std::vector<GLShaderEffect*> masterEffects;
             scenes->collectMasterShaderEffects(masterEffects);
             renderer->renderScene(s, masterEffects, false);
-            if (!readTexture(m_gl->context(), f, s->mainRenderTexture()->mainTexture(), width, height, pixels))
+            if (!readTextureNow(m_gl->context(), f, s->mainRenderTexture()->mainTexture(), width, height, pixels))
                 error = tr("The image could not be read back.");
         }
     }

@@ -27,6 +27,9 @@ namespace OV2 {
 namespace {
 
 const char* const kFFmpegProgramKey = "ffmpegProgram";
+// A read-back's fence tells nobody when it passes: while one is still under
+// way, the render thread looks again this often from its event loop.
+constexpr int kReadBackPollMs = 1;
 
 } // namespace
 
@@ -51,6 +54,8 @@ VideoExporter::VideoExporter(GLManager* gl, Services services, QObject* parent)
 
 VideoExporter::~VideoExporter()
 {
+    // Render-thread steps still to come find the exporter gone.
+    m_life.reset();
     if (m_exporting.load())
         finishOnGui(Result::Cancelled);
     // The client leaves its ressources before the rest goes.
@@ -186,6 +191,7 @@ bool VideoExporter::prepareExport()
     m_nextFrame = 0;
     m_finalized = false;
     m_paused = false;
+    m_readPaused = false;
     m_failed = false;
     m_receivedTexture = 0;
     m_activeItem = -1;
@@ -293,23 +299,27 @@ void VideoExporter::onFrame()
         return;
     if (!m_downloader->isInitialized())
         m_downloader->init(m_gl->context(), m_gl->surface(), m_width, m_height, false);
+    // The read-back hands out the previous frame while this one is read.
+    const auto write = [this](const void* pixels, int) { writeFrame(pixels); };
+    if (!m_downloader->download(m_receivedTexture, PixelFormat::RGBA, PixelFormat::RGBA, write)) {
+        // The previous frame is still on its way back: this one stays in its
+        // texture, with rendering paused, until it can be handed in.
+        if (!m_readPaused.exchange(true))
+            m_gl->setRenderingEnabled(false);
+        retryLater([this] { onFrame(); });
+        return;
+    }
+    const bool readPaused = m_readPaused.exchange(false);
     if (m_audio && m_services.analysis)
         m_audio->feedAudioAnalysis(m_services.analysis);
-    // The read-back hands out the previous frame; the last frame is read
-    // twice so that it is written too.
-    const auto write = [this](const void* pixels, int) { writeFrame(pixels); };
-    m_downloader->download(m_receivedTexture, PixelFormat::RGBA, PixelFormat::RGBA, write);
     ++m_nextFrame;
-    if (m_nextFrame >= m_frameTotal)
-        m_downloader->download(m_receivedTexture, PixelFormat::RGBA, PixelFormat::RGBA, write);
     if (m_failed)
         return;
     emit progressChanged(progressAt(m_nextFrame, item));
     if (m_nextFrame >= m_frameTotal) {
         m_finalized = true;
         m_gl->setRenderingEnabled(false);
-        m_encoder->closeInput();
-        emit finalizing();
+        finishReadBack();
         return;
     }
     const int next = itemOfFrame(m_nextFrame);
@@ -328,6 +338,31 @@ void VideoExporter::onFrame()
     }
     if (m_items[std::size_t(item)].scene.isNull())
         requestBlackFrameLater();
+    else if (readPaused)
+        m_gl->setRenderingEnabled(true);
+}
+
+void VideoExporter::finishReadBack()
+{
+    if (!m_exporting.load() || m_failed || !m_encoder)
+        return;
+    if (!m_downloader->takeLast([this](const void* pixels, int) { writeFrame(pixels); })) {
+        retryLater([this] { finishReadBack(); });
+        return;
+    }
+    if (m_failed)
+        return;
+    m_encoder->closeInput();
+    emit finalizing();
+}
+
+void VideoExporter::retryLater(std::function<void()> step)
+{
+    std::weak_ptr<int> life = m_life;
+    QTimer::singleShot(kReadBackPollMs, m_gl->worker(), [this, life, step = std::move(step)] {
+        if (life.lock() && m_exporting.load())
+            step();
+    });
 }
 
 void VideoExporter::requestBlackFrameLater()

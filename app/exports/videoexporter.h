@@ -15,7 +15,9 @@
 // never deletes a file it did not make. Nothing waits on the render thread:
 // ffmpeg's start, its exit and its failures arrive as signals, and while
 // ffmpeg lags more than three frames behind, rendering pauses until it has
-// read all but one.
+// read all but one. A frame's read-back overlaps the next frame's drawing;
+// when it has not arrived by the next frame, rendering pauses with that
+// frame kept in its texture and goes on once the read-back is in.
 //
 // Threads: the GUI thread starts, prepares and ends the export and switches
 // scenes; the render thread renders and reads back the frames; the encoder's
@@ -118,6 +120,11 @@ private:
     // Render thread.
     void onFrame();
     void writeFrame(const void* pixels);
+    // The last frame's read-back to ffmpeg, then the end of its input.
+    void finishReadBack();
+    // Runs step on the render thread's event loop a little later, while the
+    // export goes on.
+    void retryLater(std::function<void()> step);
     void resumeAfterDrain();
     void requestBlackFrame();
     // The next black frame, from the render thread's event loop.
@@ -167,6 +174,8 @@ private:
     std::int64_t m_nextFrame = 0;
     std::atomic<bool> m_finalized{false};
     std::atomic<bool> m_paused{false};
+    // Rendering waits for the previous frame's read-back.
+    std::atomic<bool> m_readPaused{false};
     std::atomic<bool> m_failed{false};
 };
 

@@ -5,6 +5,15 @@
 
 #include <QOpenGLContext>
 #include <QOpenGLFunctions_3_3_Core>
+#include <QOpenGLFunctions_4_5_Core>
+#include <QSurfaceFormat>
+
+#ifndef GL_MAP_PERSISTENT_BIT
+#define GL_MAP_PERSISTENT_BIT 0x0040
+#endif
+#ifndef GL_MAP_COHERENT_BIT
+#define GL_MAP_COHERENT_BIT 0x0080
+#endif
 
 namespace OV2 {
 
@@ -15,7 +24,79 @@ constexpr int kDownloaderInitLine = 26;
 constexpr int kDownloaderFreeLine = 43;
 constexpr int kResizeLine = 65;
 constexpr int kDownloadLine = 100;
+constexpr int kCompletionLine = 150;
+
+using BufferStorage = void(QOPENGLF_APIENTRYP)(GLenum target, GLsizeiptr size, const void* data, GLbitfield flags);
+
+// glBufferStorage where the context has it (OpenGL 4.4 or its extension).
+BufferStorage bufferStorageOf(QOpenGLContext* context)
+{
+    const QSurfaceFormat format = context->format();
+    const bool core44 = format.majorVersion() > 4 || (format.majorVersion() == 4 && format.minorVersion() >= 4);
+    if (!core44 && !context->hasExtension(QByteArrayLiteral("GL_ARB_buffer_storage")))
+        return nullptr;
+    return reinterpret_cast<BufferStorage>(context->getProcAddress("glBufferStorage"));
+}
+// Reads width x height RGBA texels of texture through framebuffer (its colour
+// attachment for the read) into destination: memory, or an offset into the
+// bound pixel-pack buffer. bounded, when given, is told the size. The read
+// framebuffer binding and pack alignment are put back; the texture is
+// detached again, so that its owner may delete it or draw into it.
+bool readThroughFramebuffer(QOpenGLFunctions_3_3_Core* f, QOpenGLFunctions_4_5_Core* bounded, GLuint framebuffer,
+                            GLuint texture, int width, int height, std::size_t bytes, void* destination)
+{
+    GLint readFramebuffer = 0, packAlignment = 4;
+    f->glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &readFramebuffer);
+    f->glGetIntegerv(GL_PACK_ALIGNMENT, &packAlignment);
+    f->glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
+    f->glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
+    const bool complete = f->glCheckFramebufferStatus(GL_READ_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    if (complete) {
+        f->glReadBuffer(GL_COLOR_ATTACHMENT0);
+        // RGBA8 rows are whole multiples of four bytes: tightly packed.
+        f->glPixelStorei(GL_PACK_ALIGNMENT, 4);
+        if (bounded)
+            bounded->glReadnPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, GLsizei(bytes), destination);
+        else
+            f->glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, destination);
+    }
+    f->glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
+    f->glBindFramebuffer(GL_READ_FRAMEBUFFER, GLuint(readFramebuffer));
+    f->glPixelStorei(GL_PACK_ALIGNMENT, packAlignment);
+    return complete;
+}
 } // namespace
+
+bool readTextureNow(QOpenGLContext* context, QOpenGLFunctions_3_3_Core* f, GLuint texture, int& width, int& height,
+                    std::vector<unsigned char>& pixels)
+{
+    pixels.clear();
+    if (!context || !f || texture == 0)
+        return false;
+    // Errors left by earlier calls are not this read's.
+    for (int i = 0; i < 8 && f->glGetError() != GL_NO_ERROR; ++i) {
+    }
+    GLint w = 0, h = 0;
+    f->glBindTexture(GL_TEXTURE_2D, texture);
+    f->glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &w);
+    f->glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &h);
+    f->glBindTexture(GL_TEXTURE_2D, 0);
+    if (w <= 0 || h <= 0)
+        return false;
+    pixels.assign(std::size_t(w) * std::size_t(h) * 4u, 0);
+    GLuint framebuffer = 0;
+    f->glGenFramebuffers(1, &framebuffer);
+    const bool read = readThroughFramebuffer(f, context->versionFunctions<QOpenGLFunctions_4_5_Core>(), framebuffer,
+                                             texture, w, h, pixels.size(), pixels.data());
+    f->glDeleteFramebuffers(1, &framebuffer);
+    if (!read || f->glGetError() != GL_NO_ERROR) {
+        pixels.clear();
+        return false;
+    }
+    width = w;
+    height = h;
+    return true;
+}
 
 TextureDownloader::TextureDownloader() = default;
 
@@ -46,9 +127,71 @@ void TextureDownloader::init(QOpenGLContext* context, QSurface* surface, int wid
     if (!f)
         return;
     m_converter = std::make_unique<TextureConverter>(context, surface, verticalFlip);
-    f->glGenBuffers(2, m_buffers);
+    f->glGenFramebuffers(1, &m_framebuffer);
     m_converter->setFormat({PixelFormat::RGBA, PixelFormat::RGBA, width, height}, f);
     resize(width, height);
+}
+
+void TextureDownloader::deleteBuffers(QOpenGLFunctions_3_3_Core* f)
+{
+    for (int i = 0; i < 2; ++i) {
+        if (m_fences[i])
+            f->glDeleteSync(m_fences[i]);
+        m_fences[i] = nullptr;
+        if (m_mapped[i]) {
+            f->glBindBuffer(GL_PIXEL_PACK_BUFFER, m_buffers[i]);
+            f->glUnmapBuffer(GL_PIXEL_PACK_BUFFER);
+            m_mapped[i] = nullptr;
+        }
+        // Freshly allocated storage holds nothing worth handing out.
+        m_filled[i] = false;
+    }
+    f->glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
+    if (m_buffers[0] != 0)
+        f->glDeleteBuffers(2, m_buffers);
+    m_buffers[0] = m_buffers[1] = 0;
+    m_bufferBytes = 0;
+    m_persistent = false;
+}
+
+void TextureDownloader::allocateBuffers(QOpenGLFunctions_3_3_Core* f)
+{
+    const std::size_t bytes = frameBytes();
+    if (bytes == m_bufferBytes && m_buffers[0] != 0) {
+        // Same storage: what the buffers held is of another layout or size.
+        for (int i = 0; i < 2; ++i) {
+            if (m_fences[i])
+                f->glDeleteSync(m_fences[i]);
+            m_fences[i] = nullptr;
+            m_filled[i] = false;
+        }
+        return;
+    }
+    // Storage made with glBufferStorage cannot be resized: new buffers.
+    deleteBuffers(f);
+    if (bytes == 0)
+        return;
+    f->glGenBuffers(2, m_buffers);
+    const BufferStorage storage = bufferStorageOf(m_context);
+    const GLbitfield flags = GL_MAP_READ_BIT | GL_MAP_PERSISTENT_BIT | GL_MAP_COHERENT_BIT;
+    m_persistent = storage != nullptr;
+    for (int i = 0; i < 2 && m_persistent; ++i) {
+        f->glBindBuffer(GL_PIXEL_PACK_BUFFER, m_buffers[i]);
+        storage(GL_PIXEL_PACK_BUFFER, static_cast<GLsizeiptr>(bytes), nullptr, flags);
+        m_mapped[i] = f->glMapBufferRange(GL_PIXEL_PACK_BUFFER, 0, static_cast<GLsizeiptr>(bytes), flags);
+        m_persistent = m_mapped[i] != nullptr;
+    }
+    if (!m_persistent) {
+        // Mapped for each hand-out instead; the storage still stays.
+        deleteBuffers(f);
+        f->glGenBuffers(2, m_buffers);
+        for (GLuint buffer : m_buffers) {
+            f->glBindBuffer(GL_PIXEL_PACK_BUFFER, buffer);
+            f->glBufferData(GL_PIXEL_PACK_BUFFER, static_cast<GLsizeiptr>(bytes), nullptr, GL_STREAM_READ);
+        }
+    }
+    f->glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
+    m_bufferBytes = bytes;
 }
 
 void TextureDownloader::resize(int width, int height)
@@ -63,36 +206,96 @@ void TextureDownloader::resize(int width, int height)
     m_height = height;
     const ConversionFormat& current = m_converter->format();
     m_converter->setFormat({current.source, current.destination, width, height}, f);
-    const GLsizeiptr bytes = static_cast<GLsizeiptr>(frameBytes());
-    for (int i = 0; i < 2; ++i) {
-        f->glBindBuffer(GL_PIXEL_PACK_BUFFER, m_buffers[i]);
-        f->glBufferData(GL_PIXEL_PACK_BUFFER, bytes, nullptr, GL_STREAM_READ);
-        // Freshly allocated storage holds nothing worth handing out.
-        m_filled[i] = false;
+    allocateBuffers(f);
+}
+
+bool TextureDownloader::arrived(int index, QOpenGLFunctions_3_3_Core* f)
+{
+    GLsync& fence = m_fences[index];
+    if (!fence)
+        return true;
+    // The flush sends the read-back on its way if it still waits in the
+    // command stream; a zero timeout never blocks.
+    const bool passed = f->glClientWaitSync(fence, GL_SYNC_FLUSH_COMMANDS_BIT, 0) != GL_TIMEOUT_EXPIRED;
+    if (!(m_completionCheck ? m_completionCheck(passed) : passed))
+        return false;
+    f->glDeleteSync(fence);
+    fence = nullptr;
+    return true;
+}
+
+void TextureDownloader::handOut(int index, const Callback& callback, QOpenGLFunctions_3_3_Core* f)
+{
+    if (!m_filled[index] || m_bufferBytes == 0)
+        return;
+    if (m_persistent) {
+        if (callback)
+            callback(m_mapped[index], index);
+        return;
+    }
+    f->glBindBuffer(GL_PIXEL_PACK_BUFFER, m_buffers[index]);
+    if (const void* pixels =
+            f->glMapBufferRange(GL_PIXEL_PACK_BUFFER, 0, static_cast<GLsizeiptr>(m_bufferBytes), GL_MAP_READ_BIT)) {
+        if (callback)
+            callback(pixels, index);
+        f->glUnmapBuffer(GL_PIXEL_PACK_BUFFER);
     }
     f->glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
 }
 
-void TextureDownloader::download(GLuint texture, PixelFormat source, PixelFormat destination,
+bool TextureDownloader::isReadComplete() const
+{
+    const GLsync fence = m_fences[m_writeIndex];
+    if (!isInitialized() || !fence)
+        return true;
+    GLContextGuard guard(m_context, m_surface, GLContextGuard::OnFailure::Fatal, kDownloaderUnit, kCompletionLine);
+    QOpenGLFunctions_3_3_Core* f = guard.functions();
+    if (!f)
+        return true;
+    const bool passed = f->glClientWaitSync(fence, GL_SYNC_FLUSH_COMMANDS_BIT, 0) != GL_TIMEOUT_EXPIRED;
+    return m_completionCheck ? m_completionCheck(passed) : passed;
+}
+
+bool TextureDownloader::takeLast(const Callback& callback)
+{
+    if (!isInitialized())
+        return true;
+    GLContextGuard guard(m_context, m_surface, GLContextGuard::OnFailure::Fatal, kDownloaderUnit, kCompletionLine);
+    QOpenGLFunctions_3_3_Core* f = guard.functions();
+    if (!f)
+        return true;
+    if (!arrived(m_writeIndex, f))
+        return false;
+    handOut(m_writeIndex, callback, f);
+    m_filled[m_writeIndex] = false;
+    return true;
+}
+
+bool TextureDownloader::download(GLuint texture, PixelFormat source, PixelFormat destination,
                                  const Callback& callback)
 {
     if (!isInitialized())
-        return;
-    const int previousRead = m_readIndex;
-    m_writeIndex = previousRead;
-    m_readIndex = 1 - previousRead;
-
+        return true;
     GLContextGuard guard(m_context, m_surface, GLContextGuard::OnFailure::Fatal, kDownloaderUnit, kDownloadLine);
     QOpenGLFunctions_3_3_Core* f = guard.functions();
     if (!f)
-        return;
+        return true;
+
+    // The buffer the previous call read into is the one handed out now.
+    if (!arrived(m_writeIndex, f)) {
+        ++m_droppedFrames;
+        return false;
+    }
+    const int previousRead = m_readIndex;
+    m_writeIndex = previousRead;
+    m_readIndex = 1 - previousRead;
 
     const ConversionFormat& current = m_converter->format();
     if (current.source != source || current.destination != destination) {
         const bool destinationChanged = current.destination != destination;
         m_converter->setFormat({source, destination, m_width, m_height}, f);
         if (destinationChanged)
-            resize(m_width, m_height);
+            allocateBuffers(f);
     }
 
     // A straight copy needs no drawing: the texture itself is read when it
@@ -113,28 +316,20 @@ void TextureDownloader::download(GLuint texture, PixelFormat source, PixelFormat
         readBack = m_converter->texture();
     }
 
-    const GLsizeiptr bytes = static_cast<GLsizeiptr>(frameBytes());
-    if (m_filled[m_readIndex] && bytes > 0) {
-        f->glBindBuffer(GL_PIXEL_PACK_BUFFER, m_buffers[m_readIndex]);
-        if (const void* pixels = f->glMapBufferRange(GL_PIXEL_PACK_BUFFER, 0, bytes, GL_MAP_READ_BIT)) {
-            if (callback)
-                callback(pixels, m_readIndex);
-            f->glUnmapBuffer(GL_PIXEL_PACK_BUFFER);
-        }
-    }
+    handOut(m_readIndex, callback, f);
 
-    f->glBindBuffer(GL_PIXEL_PACK_BUFFER, m_buffers[m_writeIndex]);
-    f->glBufferData(GL_PIXEL_PACK_BUFFER, bytes, nullptr, GL_STREAM_READ);
     m_filled[m_writeIndex] = false;
-    if (readBack != 0 && bytes > 0) {
-        // RGBA8 rows are whole multiples of four bytes: the default pack
-        // alignment leaves them tightly packed.
-        f->glBindTexture(GL_TEXTURE_2D, readBack);
-        f->glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-        f->glBindTexture(GL_TEXTURE_2D, 0);
+    if (readBack == 0 || m_bufferBytes == 0)
+        return true;
+    f->glBindBuffer(GL_PIXEL_PACK_BUFFER, m_buffers[m_writeIndex]);
+    const bool read = readThroughFramebuffer(f, nullptr, m_framebuffer, readBack, m_width, m_height, m_bufferBytes,
+                                             nullptr);
+    f->glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
+    if (read) {
+        m_fences[m_writeIndex] = f->glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
         m_filled[m_writeIndex] = true;
     }
-    f->glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
+    return true;
 }
 
 void TextureDownloader::free()
@@ -144,10 +339,16 @@ void TextureDownloader::free()
     {
         GLContextGuard guard(m_context, m_surface, GLContextGuard::OnFailure::Fatal, kDownloaderUnit, kDownloaderFreeLine);
         if (QOpenGLFunctions_3_3_Core* f = guard.functions()) {
-            f->glDeleteBuffers(2, m_buffers);
+            deleteBuffers(f);
+            f->glDeleteFramebuffers(1, &m_framebuffer);
         }
         m_buffers[0] = m_buffers[1] = 0;
+        m_fences[0] = m_fences[1] = nullptr;
+        m_mapped[0] = m_mapped[1] = nullptr;
         m_filled[0] = m_filled[1] = false;
+        m_bufferBytes = 0;
+        m_persistent = false;
+        m_framebuffer = 0;
         // Deleted while its context is certainly alive: the owner may destroy
         // the context before this object.
         m_converter.reset();
@@ -155,6 +356,8 @@ void TextureDownloader::free()
     m_context = nullptr;
     m_surface = nullptr;
     m_verticalFlip = false;
+    m_readIndex = 0;
+    m_writeIndex = 1;
 }
 
 } // namespace OV2

@@ -9,6 +9,14 @@
 // after init, a resize or a change of destination layout the first call
 // hands out nothing, never the contents of a freshly allocated buffer.
 //
+// The texture is attached to a framebuffer of the downloader's and read with
+// glReadPixels, the path drivers make fastest. The buffers keep their
+// storage from frame to frame (made again only for a new size) and, where
+// the context has buffer storage, stay mapped for good, so a frame costs no
+// allocation and no map. Each read-back is fenced: a frame that arrives while
+// the previous one is still being read is dropped and counted, never waited
+// for, and the caller may hand it in again later (the texture unchanged).
+//
 // An RGBA texture of the output's size read back as RGBA without a flip is
 // read as it is; every other one is drawn into the layout first.
 //
@@ -19,15 +27,26 @@
 
 #include <qopengl.h>
 
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QOpenGLContext;
+class QOpenGLFunctions_3_3_Core;
 class QSurface;
 
 namespace OV2 {
 
 class TextureConverter;
+
+// Level 0 of an RGBA8 texture read back at once (bottom row first) into
+// pixels, resized to the texture's size; the read is told the buffer's size
+// where the context can bound it. The context must be current; false (and
+// no pixels) when the texture cannot be read.
+bool readTextureNow(QOpenGLContext* context, QOpenGLFunctions_3_3_Core* f, GLuint texture, int& width, int& height,
+                    std::vector<unsigned char>& pixels);
 
 class TextureDownloader
 {
@@ -45,7 +64,15 @@ public:
     // Once: a second call keeps the first context and size.
     void init(QOpenGLContext* context, QSurface* surface, int width, int height, bool verticalFlip);
     void resize(int width, int height);
-    void download(GLuint texture, PixelFormat source, PixelFormat destination, const Callback& callback);
+    // False when the frame was dropped: the previous read-back is still
+    // under way (nothing is handed out then).
+    bool download(GLuint texture, PixelFormat source, PixelFormat destination, const Callback& callback);
+    // Whether the last read-back issued has arrived (or none is under way).
+    bool isReadComplete() const;
+    // Hands out the frame of the last read-back once it has arrived, with no
+    // new read-back: the end of a stream. False while it is still being read;
+    // true, with no call, when nothing is left.
+    bool takeLast(const Callback& callback);
     // Back to the empty state; init may run again.
     void free();
 
@@ -61,12 +88,37 @@ public:
     // Bytes of one handed-out frame.
     std::uint32_t frameBytes() const;
     const TextureConverter* converter() const { return m_converter.get(); }
+    // Frames refused because the previous read-back was still under way.
+    int droppedFrames() const { return m_droppedFrames; }
+    // Decides, from whether the fence of a read-back has passed, whether it
+    // counts as arrived; by default it does once the fence has passed. A
+    // driver that reads back at once never leaves one under way: this lets
+    // the refusal be seen.
+    using CompletionCheck = std::function<bool(bool fencePassed)>;
+    void setCompletionCheck(CompletionCheck check) { m_completionCheck = std::move(check); }
+    // Whether the buffers stay mapped between frames.
+    bool isPersistentlyMapped() const { return m_persistent; }
 
 private:
+    void allocateBuffers(QOpenGLFunctions_3_3_Core* f);
+    void deleteBuffers(QOpenGLFunctions_3_3_Core* f);
+    // Whether buffer index's read-back is done; true when none is fenced.
+    bool arrived(int index, QOpenGLFunctions_3_3_Core* f);
+    void handOut(int index, const Callback& callback, QOpenGLFunctions_3_3_Core* f);
+
     QOpenGLContext* m_context = nullptr;
     QSurface* m_surface = nullptr;
     GLuint m_buffers[2] = {0, 0};
+    GLsync m_fences[2] = {nullptr, nullptr};
+    // The buffers' addresses while persistently mapped.
+    void* m_mapped[2] = {nullptr, nullptr};
     bool m_filled[2] = {false, false};
+    bool m_persistent = false;
+    std::size_t m_bufferBytes = 0;
+    // Where the read texture is attached.
+    GLuint m_framebuffer = 0;
+    int m_droppedFrames = 0;
+    CompletionCheck m_completionCheck;
     int m_readIndex = 0;
     int m_writeIndex = 1;
     int m_width = 0;

@@ -9,6 +9,7 @@
 #include <QOpenGLFunctions_3_3_Core>
 
 #include <cstring>
+#include <vector>
 
 namespace OV2 {
 
@@ -27,6 +28,71 @@ int frameRowBytes(const FrameData& frame)
 int textureRowBytes(const FrameData& frame)
 {
     return textureWidthFor(frame.format, frame.width) * 4;
+}
+
+// Copies whole pixels of a 4-byte layout as RGBA, each pixel one 32-bit
+// word whose bytes reorder moves: lane-wise shifts and masks that the
+// compiler turns into vector code, so the reordering costs little more than
+// the copy it replaces, and the texture really holds RGBA.
+template<std::uint32_t (*reorder)(std::uint32_t)>
+void reorderToRgba(std::uint8_t* out, const std::uint8_t* in, std::size_t bytes)
+{
+    const std::size_t pixels = bytes / 4;
+    for (std::size_t i = 0; i < pixels; ++i) {
+        std::uint32_t word;
+        std::memcpy(&word, in + i * 4, 4);
+        word = reorder(word);
+        std::memcpy(out + i * 4, &word, 4);
+    }
+}
+
+// Words as memory holds them: the first byte is the low one on a
+// little-endian machine, the high one otherwise.
+#if Q_BYTE_ORDER == Q_LITTLE_ENDIAN
+constexpr std::uint32_t bgraToRgba(std::uint32_t v)
+{
+    return (v & 0xFF00FF00u) | ((v >> 16) & 0xFFu) | ((v & 0xFFu) << 16);
+}
+constexpr std::uint32_t argbToRgba(std::uint32_t v)
+{
+    return (v >> 8) | (v << 24);
+}
+#else
+constexpr std::uint32_t bgraToRgba(std::uint32_t v)
+{
+    return (v & 0x00FF00FFu) | ((v >> 16) & 0xFF00u) | ((v & 0xFF00u) << 16);
+}
+constexpr std::uint32_t argbToRgba(std::uint32_t v)
+{
+    return (v << 8) | (v >> 24);
+}
+#endif
+// A, B, G, R in memory: all four bytes reversed, whatever the byte order.
+constexpr std::uint32_t abgrToRgba(std::uint32_t v)
+{
+    return (v >> 24) | ((v >> 8) & 0xFF00u) | ((v << 8) & 0xFF0000u) | (v << 24);
+}
+
+void copyBytes(std::uint8_t* out, const std::uint8_t* in, std::size_t bytes)
+{
+    std::memcpy(out, in, bytes);
+}
+
+using RowCopy = void (*)(std::uint8_t*, const std::uint8_t*, std::size_t);
+
+// How a frame's rows go into the buffer: 4-byte layouts other than RGBA
+// reordered, everything else (RGBA, and the packed texels the converter
+// reads) as it comes.
+RowCopy rowCopyFor(PixelFormat layout, bool passThrough)
+{
+    if (!passThrough)
+        return copyBytes;
+    switch (layout) {
+    case PixelFormat::BGRA: return reorderToRgba<bgraToRgba>;
+    case PixelFormat::ARGB: return reorderToRgba<argbToRgba>;
+    case PixelFormat::ABGR: return reorderToRgba<abgrToRgba>;
+    default: return copyBytes;
+    }
 }
 
 bool frameUsable(const FrameData& frame)
@@ -100,26 +166,28 @@ void TextureUploader::fill(int index, const FrameData& frame, QOpenGLFunctions_3
     const int rowBytes = textureRowBytes(frame);
     const int stride = frame.stride > 0 ? frame.stride : frameRowBytes(frame);
     const bool flip = m_passThrough && m_verticalFlip;
+    const RowCopy copy = rowCopyFor(frame.format, m_passThrough);
     f->glBindBuffer(GL_PIXEL_UNPACK_BUFFER, m_buffers[index]);
     auto* out = static_cast<std::uint8_t*>(
         f->glMapBufferRange(GL_PIXEL_UNPACK_BUFFER, 0, static_cast<GLsizeiptr>(m_bufferBytes), access));
     const auto* in = static_cast<const std::uint8_t*>(frame.pixels);
     if (out) {
         if (!flip && stride == rowBytes) {
-            std::memcpy(out, in, m_bufferBytes);
+            copy(out, in, m_bufferBytes);
         } else {
             for (int y = 0; y < frame.height; ++y) {
                 const int row = flip ? frame.height - 1 - y : y;
-                std::memcpy(out + std::size_t(row) * std::size_t(rowBytes), in + std::size_t(y) * std::size_t(stride),
-                            std::size_t(rowBytes));
+                copy(out + std::size_t(row) * std::size_t(rowBytes), in + std::size_t(y) * std::size_t(stride),
+                     std::size_t(rowBytes));
             }
         }
         f->glUnmapBuffer(GL_PIXEL_UNPACK_BUFFER);
     } else {
+        std::vector<std::uint8_t> reordered(static_cast<std::size_t>(rowBytes));
         for (int y = 0; y < frame.height; ++y) {
             const int row = flip ? frame.height - 1 - y : y;
-            f->glBufferSubData(GL_PIXEL_UNPACK_BUFFER, GLintptr(row) * rowBytes, rowBytes,
-                               in + std::size_t(y) * std::size_t(stride));
+            copy(reordered.data(), in + std::size_t(y) * std::size_t(stride), std::size_t(rowBytes));
+            f->glBufferSubData(GL_PIXEL_UNPACK_BUFFER, GLintptr(row) * rowBytes, rowBytes, reordered.data());
         }
     }
     f->glBindBuffer(GL_PIXEL_UNPACK_BUFFER, 0);
@@ -161,6 +229,7 @@ void TextureUploader::allocate(const FrameData& frame, QOpenGLFunctions_3_3_Core
     if (!ov_verify(usable, OV_CHECK_MSG("src/core/textureuploader", QStringLiteral("Unusable frame format"))))
         return;
 
+    m_passThrough = !isPackedPixelFormat(frame.format) && !m_externalOutput;
     if (!keep) {
         TextureDescription d;
         d.width = textureWidthFor(frame.format, frame.width);
@@ -181,7 +250,6 @@ void TextureUploader::allocate(const FrameData& frame, QOpenGLFunctions_3_3_Core
     }
     m_allocated = frame;
 
-    m_passThrough = frame.format == PixelFormat::RGBA && !m_externalOutput;
     if (!m_passThrough)
         m_converter->setFormat({frame.format, PixelFormat::RGBA, frame.width, frame.height}, f);
 

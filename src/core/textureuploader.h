@@ -9,10 +9,11 @@
 // The buffers keep their storage from frame to frame (they are made again
 // only for a new frame size) and are written in place once the transfer that
 // read them last has finished; one still being read gets fresh storage from
-// the driver rather than a wait. RGBA frames need no conversion:
-// their rows go straight into the texture that is drawn (reversed in the
-// copy when flipped), with no shader pass. Other layouts go through the
-// converter, whose program all uploaders of a context share.
+// the driver rather than a wait. Frames of a 4-byte layout need no shader:
+// their rows go straight into the RGBA texture that is drawn, put in RGBA
+// order (and reversed when flipped) by the copy into the buffer.
+// Packed 4:2:2 frames go through the converter, whose program all uploaders
+// of a context share.
 //
 // allocate and upload expect the caller to have made the context current;
 // construction and destruction make it current themselves.

@@ -131,6 +131,13 @@ protected:
             out.insert(out.end(), b.begin() + y * w * 4, b.begin() + (y + 1) * w * 4);
         return out;
     }
+    // Sends once the last read-back has arrived: a frame sent while one is
+    // still being read is dropped.
+    static void sendSettled(OV2::NDITextureSender& sender, GLuint t)
+    {
+        EXPECT_TRUE(OV2::test::waitFor([&] { return sender.downloader().isReadComplete(); }, 30000));
+        sender.send(t);
+    }
     GLuint makeTexture(int w, int h, const Bytes& rgba)
     {
         OV2::TextureDescription d;
@@ -259,16 +266,16 @@ TEST_F(NdiSender, FramesGoOutUprightFromAlternatingRecords)
     const Bytes p1 = rows(w, h, 10), p2 = rows(w, h, 20), p3 = rows(w, h, 30);
     const GLuint t1 = makeTexture(w, h, p1), t2 = makeTexture(w, h, p2), t3 = makeTexture(w, h, p3);
 
-    sender.send(t1);
+    sendSettled(sender, t1);
     EXPECT_TRUE(runtime.sent.empty()) << "a buffer nobody wrote went out";
-    sender.send(t2);
-    sender.send(t3);
+    sendSettled(sender, t2);
+    sendSettled(sender, t3);
     ASSERT_EQ(runtime.sent.size(), 2u);
     EXPECT_EQ(runtime.sent[0].pixels, flipped(p1, w, h));
     EXPECT_EQ(runtime.sent[1].pixels, flipped(p2, w, h));
     EXPECT_NE(runtime.sent[0].record, runtime.sent[1].record);
     EXPECT_TRUE(runtime.sent[0].record == &sender.frame(0) || runtime.sent[0].record == &sender.frame(1));
-    sender.send(t1);
+    sendSettled(sender, t1);
     ASSERT_EQ(runtime.sent.size(), 3u);
     EXPECT_EQ(runtime.sent[2].record, runtime.sent[0].record);
     EXPECT_EQ(runtime.sent[2].pixels, flipped(p3, w, h));
@@ -288,8 +295,8 @@ TEST_F(NdiSender, ResizeReallocatesWhileOnAndOnlyStoresWhileOff)
     EXPECT_EQ(sender.frame(0).xResolution, 6);
 
     const GLuint small = makeTexture(6, 2, rows(6, 2, 10));
-    sender.send(small);
-    sender.send(small);
+    sendSettled(sender, small);
+    sendSettled(sender, small);
     ASSERT_EQ(runtime.sent.size(), 1u);
 
     const int flushesBefore = runtime.flushes;
@@ -305,9 +312,9 @@ TEST_F(NdiSender, ResizeReallocatesWhileOnAndOnlyStoresWhileOff)
 
     const Bytes big = rows(8, 4, 50);
     const GLuint t = makeTexture(8, 4, big);
-    sender.send(t);
+    sendSettled(sender, t);
     EXPECT_EQ(runtime.sent.size(), 1u) << "a frame of the old size went out after the resize";
-    sender.send(t);
+    sendSettled(sender, t);
     ASSERT_EQ(runtime.sent.size(), 2u);
     EXPECT_EQ(runtime.sent[1].width, 8);
     EXPECT_EQ(runtime.sent[1].pixels, flipped(big, 8, 4));
@@ -325,8 +332,8 @@ TEST_F(NdiSender, ARefusedSourceSendsNothingButSwitchesAsUsual)
     EXPECT_TRUE(sender.isInitialized());
     EXPECT_FALSE(sender.isCreated());
     const GLuint t = makeTexture(4, 2, rows(4, 2, 10));
-    sender.send(t);
-    sender.send(t);
+    sendSettled(sender, t);
+    sendSettled(sender, t);
     EXPECT_TRUE(runtime.sent.empty());
     sender.free();
     EXPECT_EQ(runtime.destroyed, 0);

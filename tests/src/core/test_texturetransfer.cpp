@@ -92,7 +92,8 @@ struct PackedFrame
     std::vector<std::array<float, 4>> expected; // 0..255 per pixel
 };
 
-PackedFrame packedPattern(int w, int h, PixelFormat f)
+// shift moves every luma value: frames of one size that differ.
+PackedFrame packedPattern(int w, int h, PixelFormat f, int shift = 0)
 {
     PackedFrame out;
     auto channel = [](float v) { return std::clamp(v, 0.f, 1.f) * 255.f; };
@@ -100,8 +101,8 @@ PackedFrame packedPattern(int w, int h, PixelFormat f)
         for (int k = 0; k < w / 2; ++k) {
             const std::uint8_t u = static_cast<std::uint8_t>(100 + 13 * k + 5 * y);
             const std::uint8_t v = static_cast<std::uint8_t>(150 - 11 * k + 3 * y);
-            const std::uint8_t y0 = static_cast<std::uint8_t>(40 + 23 * k + 31 * y);
-            const std::uint8_t y1 = static_cast<std::uint8_t>(200 - 19 * k - 17 * y);
+            const std::uint8_t y0 = static_cast<std::uint8_t>(40 + 23 * k + 31 * y + shift);
+            const std::uint8_t y1 = static_cast<std::uint8_t>(200 - 19 * k - 17 * y - shift);
             if (f == PixelFormat::UYVY)
                 out.bytes.insert(out.bytes.end(), {u, y0, v, y1});
             else
@@ -115,6 +116,19 @@ PackedFrame packedPattern(int w, int h, PixelFormat f)
             }
         }
     return out;
+}
+
+// The largest difference of a channel between an RGBA picture and what a
+// packed frame converts to; infinite when their sizes differ.
+float worstDifference(const Bytes& shown, const PackedFrame& frame)
+{
+    if (shown.size() != frame.expected.size() * 4)
+        return INFINITY;
+    float worst = 0.f;
+    for (std::size_t i = 0; i < frame.expected.size(); ++i)
+        for (int c = 0; c < 4; ++c)
+            worst = std::max(worst, std::fabs(shown[i * 4 + c] - frame.expected[i][c]));
+    return worst;
 }
 
 class TextureTransfer : public ::testing::Test
@@ -165,7 +179,15 @@ protected:
         return out;
     }
 
-    // One download; the copy of what the callback handed out, if anything.
+    // Until the downloader's last read-back has arrived: a frame handed in
+    // before would be dropped.
+    static void settle(OV2::TextureDownloader& d)
+    {
+        EXPECT_TRUE(OV2::test::waitFor([&] { return d.isReadComplete(); }, 30000));
+    }
+
+    // One download once the previous read-back arrived; the copy of what the
+    // callback handed out, if anything.
     struct Handed
     {
         Bytes bytes;
@@ -175,11 +197,12 @@ protected:
     {
         std::optional<Handed> got;
         int calls = 0;
-        d.download(t, src, dst, [&](const void* pixels, int index) {
+        settle(d);
+        EXPECT_TRUE(d.download(t, src, dst, [&](const void* pixels, int index) {
             ++calls;
             const auto* p = static_cast<const std::uint8_t*>(pixels);
             got = Handed{Bytes(p, p + d.frameBytes()), index};
-        });
+        })) << "dropped although the previous read-back had arrived";
         EXPECT_LE(calls, 1);
         return got;
     }
@@ -230,16 +253,10 @@ TEST_F(TextureTransfer, RoundTripOfAPatternInEveryLayout)
 
         // The uploader's output is RGBA.
         const Bytes shown = readTexture(up.texture());
-        if (!packed) {
+        if (!packed)
             EXPECT_EQ(shown, rgba);
-        } else {
-            ASSERT_EQ(shown.size(), yuv.expected.size() * 4);
-            float worst = 0.f;
-            for (std::size_t i = 0; i < yuv.expected.size(); ++i)
-                for (int c = 0; c < 4; ++c)
-                    worst = std::max(worst, std::fabs(shown[i * 4 + c] - yuv.expected[i][c]));
-            EXPECT_LE(worst, 1.5f);
-        }
+        else
+            EXPECT_LE(worstDifference(shown, yuv), 1.5f);
 
         // And it leaves in the same layout (packed layouts leave as RGBA).
         OV2::TextureDownloader down;
@@ -345,6 +362,7 @@ TEST_F(TextureTransfer, DownloaderLifeCycle)
     EXPECT_EQ(down.converter()->outputWidth(), 4);
 
     down.download(t, PixelFormat::RGBA, PixelFormat::RGBA, count);
+    settle(down);
     down.download(t, PixelFormat::RGBA, PixelFormat::RGBA, count);
     EXPECT_EQ(calls, 1);
 
@@ -358,6 +376,7 @@ TEST_F(TextureTransfer, DownloaderLifeCycle)
     down.init(&context, &surface, 4, 2, false);
     down.download(t, PixelFormat::RGBA, PixelFormat::RGBA, count);
     EXPECT_EQ(calls, 1);
+    settle(down);
     down.download(t, PixelFormat::RGBA, PixelFormat::RGBA, count);
     EXPECT_EQ(calls, 2);
 }
@@ -376,12 +395,14 @@ TEST_F(TextureTransfer, DownloadFromAnotherCurrentContext)
     ASSERT_NE(OV2::test::makeOffscreenContext(other, otherSurface), nullptr);
     ASSERT_EQ(QOpenGLContext::currentContext(), &other);
     std::optional<Handed> got;
-    for (int i = 0; i < 2; ++i)
+    for (int i = 0; i < 2; ++i) {
+        settle(down);
         down.download(t, PixelFormat::RGBA, PixelFormat::RGBA, [&](const void* p, int index) {
             EXPECT_EQ(QOpenGLContext::currentContext(), &context);
             const auto* b = static_cast<const std::uint8_t*>(p);
             got = Handed{Bytes(b, b + rgba.size()), index};
         });
+    }
     EXPECT_EQ(QOpenGLContext::currentContext(), &other);
     ASSERT_TRUE(got);
     EXPECT_EQ(got->bytes, rgba);
@@ -389,6 +410,54 @@ TEST_F(TextureTransfer, DownloadFromAnotherCurrentContext)
     EXPECT_EQ(QOpenGLContext::currentContext(), &other);
     other.doneCurrent();
     ASSERT_TRUE(context.makeCurrent(&surface));
+}
+
+// A frame that arrives while the previous read-back is under way (held so
+// here: a software renderer reads back at once) is refused and counted,
+// hands nothing out, and goes through once the read-back arrived. Every
+// accepted frame comes out once, in order, the last one through takeLast,
+// which also waits for its read-back.
+TEST_F(TextureTransfer, BusyDownloadRefusesTheFrameAndLosesNone)
+{
+    const int w = 64, h = 32, frames = 6;
+    std::vector<GLuint> coloured;
+    for (int i = 0; i < frames; ++i)
+        coloured.push_back(makeTexture(w, h, solid(w, h, {std::uint8_t(20 * i + 10), 0, 0, 255})));
+    OV2::TextureDownloader down;
+    down.init(&context, &surface, w, h, false);
+    bool held = false;
+    down.setCompletionCheck([&held](bool fencePassed) { return fencePassed && !held; });
+    std::vector<int> handed;
+    const auto record = [&](const void* p, int) {
+        const auto* b = static_cast<const std::uint8_t*>(p);
+        // The first and the last pixel: the whole frame arrived.
+        EXPECT_EQ(b[0], b[std::size_t(w) * h * 4 - 4]);
+        handed.push_back(b[0]);
+    };
+    for (int i = 0; i < frames; ++i) {
+        SCOPED_TRACE(i);
+        if (i % 2 == 1) {
+            held = true;
+            const std::size_t before = handed.size();
+            EXPECT_FALSE(down.download(coloured[std::size_t(i)], PixelFormat::RGBA, PixelFormat::RGBA, record));
+            EXPECT_FALSE(down.isReadComplete());
+            EXPECT_EQ(handed.size(), before) << "a refused frame handed something out";
+            held = false;
+        }
+        settle(down);
+        EXPECT_TRUE(down.download(coloured[std::size_t(i)], PixelFormat::RGBA, PixelFormat::RGBA, record));
+    }
+    EXPECT_EQ(down.droppedFrames(), frames / 2);
+    held = true;
+    EXPECT_FALSE(down.takeLast(record));
+    held = false;
+    EXPECT_TRUE(OV2::test::waitFor([&] { return down.takeLast(record); }, 30000));
+    EXPECT_TRUE(down.takeLast(record)) << "nothing is left once the last frame is out";
+    std::vector<int> expected;
+    for (int i = 0; i < frames; ++i)
+        expected.push_back(20 * i + 10);
+    EXPECT_EQ(handed, expected);
+    down.free();
 }
 
 TEST_F(TextureTransfer, VerticalFlipReversesRows)
@@ -464,42 +533,65 @@ TEST_F(TextureTransfer, PackedFrameTravelsAtHalfWidth)
 
 // The frame given to allocate shows at once; a frame given to upload shows
 // at the next call, the buffers alternating, whether the frame passes
-// straight through (RGBA) or through the converter (BGRA).
+// straight through (the 4-byte layouts, reordered by the transfer) or
+// through the converter (packed 4:2:2).
 TEST_F(TextureTransfer, UploadShowsEachFrameOneCallLate)
 {
     const int w = 4, h = 2;
-    const Rgba a{200, 10, 10, 255}, b{10, 200, 10, 255}, c{10, 10, 200, 255}, d{90, 90, 90, 255};
-    for (PixelFormat format : {PixelFormat::RGBA, PixelFormat::BGRA}) {
+    const Rgba colours[] = {{200, 10, 10, 255}, {10, 200, 10, 255}, {10, 10, 200, 255}, {90, 90, 90, 255}};
+    for (PixelFormat format : {PixelFormat::RGBA, PixelFormat::BGRA, PixelFormat::ARGB, PixelFormat::UYVY}) {
         SCOPED_TRACE(formatName(format));
-        auto frame = [&](const Rgba& colour) { return inLayout(solid(w, h, colour), format); };
-        const Bytes fa = frame(a), fb = frame(b), fc = frame(c), fd = frame(d);
+        const bool packed = OV2::isPackedPixelFormat(format);
+        // Frame k of a size, and whether the uploader's output shows it.
+        struct Frame
+        {
+            Bytes bytes;
+            PackedFrame yuv;
+            Bytes rgba;
+        };
+        auto frame = [&](int k, int width) {
+            Frame out;
+            if (packed) {
+                out.yuv = packedPattern(width, h, format, 40 * k);
+                out.bytes = out.yuv.bytes;
+            } else {
+                out.rgba = solid(width, h, colours[k]);
+                out.bytes = inLayout(out.rgba, format);
+            }
+            return out;
+        };
+        auto shows = [&](const OV2::TextureUploader& up, const Frame& expected) {
+            const Bytes shown = readTexture(up.texture());
+            return packed ? worstDifference(shown, expected.yuv) <= 1.5f : shown == expected.rgba;
+        };
+        const Frame fa = frame(0, w), fb = frame(1, w), fc = frame(2, w), fd = frame(3, w);
         OV2::TextureUploader up(&context, &surface, false);
         EXPECT_EQ(up.texture(), 0u);
         up.swapBuffers();
-        up.allocate({w, h, format, fa.data()}, f);
-        EXPECT_EQ(up.passesThrough(), format == PixelFormat::RGBA);
-        EXPECT_EQ(readTexture(up.texture()), solid(w, h, a));
+        up.allocate({w, h, format, fa.bytes.data()}, f);
+        EXPECT_EQ(up.passesThrough(), !packed);
+        EXPECT_TRUE(shows(up, fa));
         const int firstFill = up.fillIndex();
 
         up.swapBuffers();
-        up.upload({w, h, format, fb.data()}, f);
-        EXPECT_EQ(readTexture(up.texture()), solid(w, h, a));
+        up.upload({w, h, format, fb.bytes.data()}, f);
+        EXPECT_TRUE(shows(up, fa));
         EXPECT_NE(up.fillIndex(), firstFill);
         up.swapBuffers();
-        up.upload({w, h, format, fc.data()}, f);
-        EXPECT_EQ(readTexture(up.texture()), solid(w, h, b));
+        up.upload({w, h, format, fc.bytes.data()}, f);
+        EXPECT_TRUE(shows(up, fb));
         up.swapBuffers();
-        up.upload({w, h, format, fd.data()}, f);
-        EXPECT_EQ(readTexture(up.texture()), solid(w, h, c));
+        up.upload({w, h, format, fd.bytes.data()}, f);
+        EXPECT_TRUE(shows(up, fc));
 
         // A frame of another size is refused until allocated again.
-        const Bytes big = inLayout(solid(8, 2, a), format);
+        const Frame big = frame(0, 8);
         up.swapBuffers();
-        up.upload({8, 2, format, big.data()}, f);
+        up.upload({8, 2, format, big.bytes.data()}, f);
         EXPECT_EQ(textureSize(up.texture()), QSize(w, h));
         up.swapBuffers();
-        up.allocate({8, 2, format, big.data()}, f);
-        EXPECT_EQ(readTexture(up.texture()), solid(8, 2, a));
+        up.allocate({8, 2, format, big.bytes.data()}, f);
+        EXPECT_TRUE(shows(up, big));
     }
 }
 
@@ -569,6 +661,22 @@ TEST_F(TextureTransfer, StridesAndFlipInEveryPath)
         up.upload({w, h, c.format, padded.data(), c.stride}, f);
         EXPECT_EQ(readTexture(up.texture()), c.flip ? flipped : rgba);
     }
+    // Packed frames, which the converter draws, turn over the same way.
+    const PackedFrame yuv = packedPattern(4, h, PixelFormat::UYVY);
+    OV2::TextureUploader straight(&context, &surface, false);
+    OV2::TextureUploader turned(&context, &surface, true);
+    for (OV2::TextureUploader* up : {&straight, &turned}) {
+        up->swapBuffers();
+        up->allocate({4, h, PixelFormat::UYVY, yuv.bytes.data()}, f);
+    }
+    EXPECT_FALSE(turned.passesThrough());
+    const Bytes upright = readTexture(straight.texture());
+    EXPECT_LE(worstDifference(upright, yuv), 1.5f);
+    Bytes reversed;
+    for (int y = h - 1; y >= 0; --y)
+        reversed.insert(reversed.end(), upright.begin() + y * 16, upright.begin() + (y + 1) * 16);
+    EXPECT_EQ(readTexture(turned.texture()), reversed);
+
     // A stride shorter than a row would read past the frame: refused.
     OV2::test::MessageCapture log;
     OV2::TextureUploader up(&context, &surface, false);
@@ -583,7 +691,7 @@ TEST_F(TextureTransfer, StridesAndFlipInEveryPath)
 TEST_F(TextureTransfer, UploadersShareOneConverterProgram)
 {
     const int w = 4, h = 2;
-    const Bytes bgra = inLayout(rgbaPattern(w, h), PixelFormat::BGRA);
+    const PackedFrame uyvy = packedPattern(w, h, PixelFormat::UYVY);
     auto first = std::make_unique<OV2::TextureUploader>(&context, &surface, false);
     OV2::TextureUploader second(&context, &surface, false);
     OV2::TextureUploader flipped(&context, &surface, true);
@@ -593,17 +701,17 @@ TEST_F(TextureTransfer, UploadersShareOneConverterProgram)
     EXPECT_EQ(second.converter()->effectUsers(), 2);
 
     first->swapBuffers();
-    first->allocate({w, h, PixelFormat::BGRA, bgra.data()}, f);
+    first->allocate({w, h, PixelFormat::UYVY, uyvy.bytes.data()}, f);
     second.swapBuffers();
-    second.allocate({w, h, PixelFormat::BGRA, bgra.data()}, f);
+    second.allocate({w, h, PixelFormat::UYVY, uyvy.bytes.data()}, f);
     EXPECT_NE(first->texture(), second.texture());
     first.reset();
     context.makeCurrent(&surface);
     EXPECT_EQ(second.converter()->effectUsers(), 1);
     ASSERT_TRUE(second.converter()->isReady());
     second.swapBuffers();
-    second.upload({w, h, PixelFormat::BGRA, bgra.data()}, f);
-    EXPECT_EQ(readTexture(second.texture()), rgbaPattern(w, h));
+    second.upload({w, h, PixelFormat::UYVY, uyvy.bytes.data()}, f);
+    EXPECT_LE(worstDifference(readTexture(second.texture()), uyvy), 1.5f);
 }
 
 } // namespace
