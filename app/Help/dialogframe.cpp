@@ -2,13 +2,24 @@
 
 #include "app/Interface/ov_widgets/ov_dialogtitlebar.h"
 
+#include <QApplication>
 #include <QColor>
 #include <QDialog>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QGraphicsDropShadowEffect>
+#include <QGraphicsPixmapItem>
+#include <QGraphicsScene>
+#include <QImage>
+#include <QMainWindow>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QPixmap>
+#include <QPointer>
 
 #include <mutex>
+#include <utility>
+#include <vector>
 
 // At global scope: the resource's function is declared where it is called.
 static void initHelpResources() { Q_INIT_RESOURCE(help); }
@@ -21,17 +32,97 @@ void loadDialogImages()
     std::call_once(once, initHelpResources);
 }
 
+namespace {
+
+QGraphicsDropShadowEffect* makeShadowEffect(QObject* parent)
+{
+    auto* shadow = new QGraphicsDropShadowEffect(parent);
+    shadow->setBlurRadius(20);
+    shadow->setOffset(0, 0);
+    shadow->setColor(QColor(0, 0, 0, 220));
+    return shadow;
+}
+
+// Beyond the panel, the blur reaches this far.
+constexpr int shadowReach = 20;
+
+// The panel's shape (rounded as the content panel's style) with its shadow
+// around it, made by the dialogs' own effect over that shape; the image's
+// origin is (-shadowReach, -shadowReach) of the panel's.
+QImage blurredPanel(QSize size)
+{
+    QPixmap shape(size);
+    shape.fill(Qt::transparent);
+    {
+        QPainter p(&shape);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(Qt::black);
+        p.drawRoundedRect(QRectF(QPointF(0, 0), QSizeF(size)), 6, 6);
+    }
+    QGraphicsScene scene;
+    QGraphicsPixmapItem* item = scene.addPixmap(shape);
+    item->setGraphicsEffect(makeShadowEffect(nullptr));
+    const QSize full = size + QSize(2 * shadowReach, 2 * shadowReach);
+    QImage image(full, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    scene.render(&p, QRectF(QPointF(0, 0), QSizeF(full)),
+                 QRectF(QPointF(-shadowReach, -shadowReach), QSizeF(full)));
+    return image;
+}
+
+// The last few sizes' images, GUI thread: a dialog opened again, or
+// another of the same size, reuses its shadow.
+const QImage& panelShadow(QSize size)
+{
+    static std::vector<std::pair<QSize, QImage>> made;
+    for (const auto& m : made)
+        if (m.first == size)
+            return m.second;
+    if (made.size() >= 4)
+        made.erase(made.begin());
+    made.emplace_back(size, blurredPanel(size));
+    return made.back().second;
+}
+
+class PanelShadow : public QObject
+{
+public:
+    PanelShadow(QDialog* dialog, QWidget* panel) : QObject(dialog), m_panel(panel) { dialog->installEventFilter(this); }
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        // Before the dialog's children paint over it.
+        if (event->type() == QEvent::Paint && m_panel && m_panel->isVisible()) {
+            QPainter p(static_cast<QWidget*>(watched));
+            const QRect panel = m_panel->geometry();
+            p.setClipRegion(static_cast<QPaintEvent*>(event)->region());
+            p.drawImage(panel.topLeft() - QPoint(shadowReach, shadowReach), panelShadow(panel.size()));
+        }
+        return false;
+    }
+
+private:
+    QPointer<QWidget> m_panel;
+};
+
+} // namespace
+
 void makeFramelessDialog(QDialog* dialog, bool translucent)
 {
     loadDialogImages();
     dialog->setWindowFlag(Qt::FramelessWindowHint, true);
-    auto* shadow = new QGraphicsDropShadowEffect(dialog);
-    shadow->setBlurRadius(20);
-    shadow->setOffset(0, 0);
-    shadow->setColor(QColor(0, 0, 0, 220));
-    dialog->setGraphicsEffect(shadow);
+    dialog->setGraphicsEffect(makeShadowEffect(dialog));
     if (translucent)
         dialog->setAttribute(Qt::WA_TranslucentBackground);
+}
+
+void makeFramelessDialogWithPanelShadow(QDialog* dialog, QWidget* panel)
+{
+    loadDialogImages();
+    dialog->setWindowFlag(Qt::FramelessWindowHint, true);
+    dialog->setAttribute(Qt::WA_TranslucentBackground);
+    new PanelShadow(dialog, panel);
 }
 
 namespace {
@@ -46,10 +137,29 @@ public:
     {
         auto* dialog = static_cast<QWidget*>(watched);
         if (event->type() == QEvent::Show) {
+            dialog->raise();
             dialog->activateWindow();
-        } else if (event->type() == QEvent::Hide) {
+        } else if (event->type() == QEvent::Hide && !QCoreApplication::closingDown()) {
+            // A modal dialog still shown (asked while this one was up) comes
+            // back to the top with the keys; else the window under this one
+            // takes them.
+            QWidget* modal = QApplication::activeModalWidget();
+            if (modal && modal != dialog && modal->isVisible()) {
+                modal->raise();
+                modal->activateWindow();
+                return false;
+            }
             QWidget* under = dialog->parentWidget() ? dialog->parentWidget()->window() : nullptr;
-            if (under && under->isVisible() && !QCoreApplication::closingDown())
+            // A dialog of no window's (a message shown from anywhere) hands
+            // them to the application's main window: the keys would else go
+            // nowhere until a click.
+            if (!under)
+                for (QWidget* top : QApplication::topLevelWidgets())
+                    if (qobject_cast<QMainWindow*>(top) && top->isVisible() && top != dialog) {
+                        under = top;
+                        break;
+                    }
+            if (under && under->isVisible())
                 under->activateWindow();
         }
         return false;

@@ -61,9 +61,6 @@ QPushButton* makeSectionTitleBar(QWidget* parent, const QString& title)
     bar->setFlat(true);
     bar->setFocusPolicy(Qt::NoFocus);
     bar->setIconSize(QSize(12, 12));
-    bar->setStyleSheet(QStringLiteral("QPushButton { text-align: left; color: #e6e6e6; font-weight: bold;"
-                                      " background: #333333; border: none; border-bottom: 1px solid #111111;"
-                                      " padding: 4px 8px; min-height: 20px; }"));
     return bar;
 }
 
@@ -86,8 +83,6 @@ QButtonGroup* makeThreeChoices(QWidget* container, const QString& left, const QS
         button->setCheckable(true);
         button->setFocusPolicy(Qt::NoFocus);
         button->setFixedHeight(22);
-        button->setStyleSheet(QStringLiteral("QPushButton { color: #808080; background: #3d3d3d; border: 1px solid #111111;"
-                                             " padding: 0px 10px; } QPushButton:checked { color: #232323; background: #ffb11b; }"));
         layout->addWidget(button);
         group->addButton(button, value);
     }

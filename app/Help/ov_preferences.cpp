@@ -157,14 +157,16 @@ QString sectionObjectName(const char* name)
     return n == QLatin1String("Auto-launch") ? QStringLiteral("Auto") : n;
 }
 
+// Information dots and texts take their look from the dialog's style sheet
+// through these properties: one sheet for the whole dialog, parsed and
+// matched once, where a sheet of each widget's own costs a style of its own.
 QPushButton* makeInfoDot(QWidget* parent, const char* name)
 {
     auto* dot = new QPushButton(QStringLiteral("i"), parent);
     dot->setObjectName(QString::fromLatin1(name));
+    dot->setProperty("infoDot", true);
     dot->setFixedSize(20, 20);
     dot->setEnabled(false);
-    dot->setStyleSheet(QStringLiteral("QPushButton { background: #bbbbbb; border: none; margin: 3px; border-radius: 7px;"
-                                      " color: #232323; font-weight: bold; padding: 0px; }"));
     return dot;
 }
 
@@ -172,8 +174,8 @@ QLabel* makeInfoText(QWidget* parent, const char* name, const QString& text)
 {
     auto* label = new QLabel(text, parent);
     label->setObjectName(QString::fromLatin1(name));
+    label->setProperty("infoText", true);
     label->setWordWrap(true);
-    label->setStyleSheet(QStringLiteral("color: #a2a2a2;"));
     return label;
 }
 
@@ -183,6 +185,27 @@ QHBoxLayout* rowIn(QWidget* row)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(8);
     return layout;
+}
+
+// The sections' title bars, each by its name.
+QString sectionTitleStyle()
+{
+    QStringList bars;
+    for (const SectionRow& row : sectionRows)
+        bars << QStringLiteral("QPushButton#widget_titleBar") + sectionObjectName(row.name);
+    return bars.join(QStringLiteral(", "))
+           + QStringLiteral(" { text-align: left; color: #e6e6e6; font-weight: bold; background: #333333; border: none;"
+                            " border-bottom: 1px solid #111111; padding: 4px 8px; min-height: 20px; }");
+}
+
+// Each swatch in its colour.
+QString swatchStyle()
+{
+    QString style;
+    for (const Swatch& swatch : swatches)
+        style += QStringLiteral("QFrame#frame_colors QPushButton#%1 { background-color: %2; }")
+                     .arg(QLatin1String(swatch.button), swatch.color.name());
+    return style;
 }
 
 QString preferencesStyle()
@@ -217,7 +240,14 @@ QString preferencesStyle()
                "QWidget#page_weekly QPushButton:checked:disabled { background: #aeaeae; }"
                "QPushButton#pb_calendar { border: none; background: transparent;"
                " image: url(:/icones/date/calendar_d8d8d8_32x32.png); min-width: 20px; max-width: 20px; min-height: 20px; }"
-               "QPushButton#pb_calendar:hover { image: url(:/icones/date/calendar_4a4a4a_32x32.png); }");
+               "QPushButton#pb_calendar:hover { image: url(:/icones/date/calendar_4a4a4a_32x32.png); }"
+               "QPushButton[infoDot=\"true\"], QPushButton[infoDot=\"true\"]:disabled { background: #bbbbbb; border: none;"
+               " margin: 3px; border-radius: 7px; color: #232323; font-weight: bold; padding: 0px; }"
+               "QLabel[infoText=\"true\"] { color: #a2a2a2; }"
+               "QWidget#widget_autoplay_mode QPushButton { color: #808080; background: #3d3d3d; border: 1px solid #111111;"
+               " padding: 0px 10px; }"
+               "QWidget#widget_autoplay_mode QPushButton:checked { color: #232323; background: #ffb11b; }")
+           + sectionTitleStyle() + swatchStyle();
 }
 
 } // namespace
@@ -291,7 +321,7 @@ OV_Preferences::OV_Preferences(QWidget* parent, OV2::GLManager* glManager) : QDi
     }
     tabsLayout->addStretch(1);
 
-    OV2::makeFramelessDialog(this, true);
+    OV2::makeFramelessDialogWithPanelShadow(this, content);
     OV2::keepKeyboardWhileShown(this);
     setModal(true);
     OV2::setUpDialogTitleBar(this, m_titleBar, QStringLiteral("Preferences"));
@@ -558,7 +588,6 @@ void OV_Preferences::buildOutputPage(QWidget* page)
         swatch->setCheckable(true);
         swatch->setAutoExclusive(true);
         swatch->setFocusPolicy(Qt::NoFocus);
-        swatch->setStyleSheet(QStringLiteral("background-color: %1;").arg(swatches[i].color.name()));
         colorsLayout->addWidget(swatch);
         m_swatches->addButton(swatch, i);
     }

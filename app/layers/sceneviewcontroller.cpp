@@ -110,9 +110,9 @@ SceneViewController::SceneViewController()
                 recomputeHeader(sceneId, groupId, false, soid);
             });
     connect(this, &SceneViewController::groupObjectIsVisibleChanged, this,
-            [this](uint sceneId, uint groupId) { recomputeHeader(sceneId, groupId, true); });
+            [this](uint sceneId, uint groupId) { recomputeHeaderSoon(sceneId, groupId); });
     connect(this, &SceneViewController::groupObjectIsLockedChanged, this,
-            [this](uint sceneId, uint groupId) { recomputeHeader(sceneId, groupId, false); });
+            [this](uint sceneId, uint groupId) { recomputeHeaderSoon(sceneId, groupId); });
     connect(this, &SceneViewController::groupObjectIsSelectedChanged, this, &SceneViewController::expandOnSelection);
     if (MainWindow* window = MainWindow::existing()) {
         const QPointer<SceneViewController> self(this);
@@ -258,15 +258,19 @@ void SceneViewController::updateScene(uint sceneId)
 
 void SceneViewController::onGroupObjectAdded(uint sceneId, uint groupId, uint mgoid)
 {
-    recomputeHeader(sceneId, groupId, true);
-    recomputeHeader(sceneId, groupId, false);
+    recomputeHeaderSoon(sceneId, groupId);
     SequenceManager* s = sequences();
     if (!s)
         return;
     s->applyOnGroupOfSequence(SceneID(sceneId), groupId, [this, mgoid](OV_GroupContent& group) {
         GroupObject* object = group.findGroupObject(MappingGeoObjectID(mgoid));
-        if (!object)
+        // One set of relays per object: an object announced again (a view
+        // filled anew) would otherwise relay each change once more.
+        if (!object || m_relayed.contains(object))
             return;
+        const QObject* key = object;
+        m_relayed.insert(key);
+        connect(object, &QObject::destroyed, this, [this, key] { m_relayed.remove(key); });
         // Each relay reads the object's placement when the change comes.
         connect(object, &GroupObject::orderChanged, this, [this, object](uint order) {
             relay(this, object, &SceneViewController::groupObjectOrderChanged, order, false);
@@ -287,6 +291,27 @@ void SceneViewController::onGroupObjectAdded(uint sceneId, uint groupId, uint mg
             relay(this, object, &SceneViewController::groupObjectIsClippedChanged, on, true);
         });
     });
+}
+
+void SceneViewController::recomputeHeaderSoon(uint sceneId, uint groupId)
+{
+    // Each recomputation reads every object of the sequence: a filled
+    // sequence or a "Show All" changes every object in one turn, and reads
+    // them all once.
+    const bool scheduled = !m_dueHeaders.empty();
+    m_dueHeaders.emplace(sceneId, groupId);
+    if (!scheduled)
+        QTimer::singleShot(0, this, [this] { recomputeDueHeaders(); });
+}
+
+void SceneViewController::recomputeDueHeaders()
+{
+    const std::set<std::pair<uint, uint>> due = std::move(m_dueHeaders);
+    m_dueHeaders.clear();
+    for (const auto& [sceneId, groupId] : due) {
+        recomputeHeader(sceneId, groupId, true);
+        recomputeHeader(sceneId, groupId, false);
+    }
 }
 
 void SceneViewController::recomputeHeader(uint sceneId, uint groupId, bool visibleState, uint leaving)

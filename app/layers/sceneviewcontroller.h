@@ -10,11 +10,14 @@
 #include "app/singletoncontroller.h"
 
 #include <QColor>
+#include <QSet>
 #include <QString>
 
 #include <deque>
 #include <functional>
 #include <list>
+#include <set>
+#include <utility>
 
 class OV_GroupContent;
 
@@ -202,6 +205,10 @@ private:
     // The header's and the group's sections' states over the edited
     // sequence; the object of leaving (a soid in groupId) is not counted.
     void recomputeHeader(uint sceneId, uint groupId, bool visibleState, uint leaving = 0);
+    // Both states of that header, on the next turn of the event loop, once
+    // however many objects came or changed before it.
+    void recomputeHeaderSoon(uint sceneId, uint groupId);
+    void recomputeDueHeaders();
     void expandOnSelection(uint sceneId, uint groupId, const QString& type, bool isSelected);
     void setVisibleForGroupObjects(uint groupId, bool visible, const std::function<bool(const AbstractGroupObject&)>& test);
     void setLockedForGroupObjects(uint groupId, bool locked, const std::function<bool(const AbstractGroupObject&)>& test);
@@ -216,6 +223,10 @@ private:
     bool m_expandOnClick = false;
     bool m_autoScroll = true;
     std::deque<std::function<void()>> m_deferred;
+    // The group objects whose changes are relayed.
+    QSet<const QObject*> m_relayed;
+    // The (sceneId, groupId) headers to recompute on the next turn.
+    std::set<std::pair<uint, uint>> m_dueHeaders;
     bool m_actionRunning = false;
 };
 

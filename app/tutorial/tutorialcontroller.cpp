@@ -844,6 +844,39 @@ void centreOn(QWidget* dialog, const QWidget* main)
 {
     dialog->move(main->rect().center() - dialog->rect().center());
 }
+
+// Keeps a window above another and with the keyboard while it is shown:
+// without a window manager, the window under it, once raised, activated or
+// given a new native window (as the main window is when its panels come
+// up), would cover it and keep the keys.
+class KeepAbove : public QObject
+{
+public:
+    KeepAbove(QWidget* top, QWidget* under) : QObject(top), m_top(top) { under->installEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::Show:
+        case QEvent::WindowActivate:
+        case QEvent::WinIdChange:
+        case QEvent::ZOrderChange:
+            // After the change is done: a raise inside it would be undone.
+            QTimer::singleShot(0, m_top, [top = m_top] {
+                if (!top->isVisible())
+                    return;
+                top->raise();
+                top->activateWindow();
+            });
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    QWidget* m_top;
+};
 } // namespace
 
 bool Controller::askToStartTutorial()
@@ -887,6 +920,7 @@ bool Controller::askToStartTutorial()
         });
         dialog->adjustSize();
         dialog->move(w->mapToGlobal(w->rect().center()) - dialog->rect().center());
+        new KeepAbove(dialog, w);
     }
     dialog->exec();
     delete dim.data();

@@ -58,10 +58,53 @@ Rectangle {
         if (i >= 0)
             list.setProperty(i, field, value)
     }
+    // The group of the last object selected in one turn becomes the active
+    // group, once: a selection of many shapes over many groups would else
+    // make each group current (and scroll the list to it) in turn.
+    property int groupToActivate: -1
+    function activateGroupSoon(groupId) {
+        groupToActivate = groupId
+        Qt.callLater(activatePendingGroup)
+    }
+    function activatePendingGroup() {
+        var groupId = groupToActivate
+        groupToActivate = -1
+        if (groupId >= 0)
+            SceneViewController.setActiveGroup(groupId)
+    }
     function showPage(id) {
         sceneId = id
         page = pages[id] || null
         pageSerial++
+        layoutSoon()
+    }
+
+    // Where each group of the shown page starts in the list, counted from
+    // the rows of the groups above it: once a turn, after rows came, went or
+    // folded (a page filled in one turn is laid out once). A group makes its
+    // object rows only when it starts near the view, so a sequence of many
+    // groups of many shapes builds the rows one sees, not all of them.
+    property var groupTops: []
+    property int layoutSerial: 0
+    function groupHeight(p, groupId) {
+        var b = p.backends[groupId]
+        if (!b || b.folded)
+            return rowHeight
+        return rowHeight * (1 + p.masks[groupId].count + p.shapes[groupId].count)
+    }
+    function layoutSoon() { Qt.callLater(panel.layOutGroups) }
+    function layOutGroups() {
+        var tops = []
+        var p = page
+        var top = 0
+        if (p) {
+            for (var i = 0; i < p.groups.count; ++i) {
+                tops.push(top)
+                top += groupHeight(p, p.groups.get(i).groupId)
+            }
+        }
+        groupTops = tops
+        layoutSerial++
     }
 
     Connections {
@@ -102,6 +145,7 @@ Rectangle {
             p.masks[backend.id] = listModel.createObject(panel)
             p.shapes[backend.id] = listModel.createObject(panel)
             p.groups.insert(at, { groupId: backend.id })
+            panel.layoutSoon()
             if (id === panel.sceneId && p.groups.count >= panel.maximumGroups)
                 SceneViewController.warningMaximumGroupNumberReached()
         }
@@ -112,6 +156,7 @@ Rectangle {
             var i = panel.groupIndex(p, groupId)
             if (i >= 0 && i !== order && order < p.groups.count)
                 p.groups.move(i, order, 1)
+            panel.layoutSoon()
         }
         function onGroupSoonRemoved(id, groupId) {
             var p = panel.pages[id]
@@ -120,6 +165,7 @@ Rectangle {
             var i = panel.groupIndex(p, groupId)
             if (i >= 0)
                 p.groups.remove(i)
+            panel.layoutSoon()
             delete p.backends[groupId]
         }
         function onActiveGroupChanged(id, groupId) {
@@ -136,6 +182,7 @@ Rectangle {
                 return
             if (order < list.count && list.get(order).mgoid === mgoid)
                 return
+            panel.layoutSoon()
             list.insert(Math.min(order, list.count), { mgoid: mgoid, type: type, soid: soid, name: name,
                                                       isClipped: isClipped, isVisible: isVisible, isLocked: isLocked,
                                                       isSelected: isSelected, isHoveredInCanvas: false })
@@ -150,6 +197,7 @@ Rectangle {
             var i = panel.objectIndex(list, soid)
             if (i >= 0)
                 list.remove(i)
+            panel.layoutSoon()
         }
         function onGroupObjectNameChanged(id, groupId, type, soid, name) { panel.setObjectField(id, groupId, type, soid, "name", name) }
         function onGroupObjectIsVisibleChanged(id, groupId, type, soid, v) { panel.setObjectField(id, groupId, type, soid, "isVisible", v) }
@@ -159,7 +207,7 @@ Rectangle {
         function onGroupObjectIsSelectedChanged(id, groupId, type, soid, v) {
             panel.setObjectField(id, groupId, type, soid, "isSelected", v)
             if (v && id === panel.sceneId) {
-                SceneViewController.setActiveGroup(groupId)
+                panel.activateGroupSoon(groupId)
                 var list = panel.sectionOf(panel.pages[id], groupId, type)
                 var i = list ? panel.objectIndex(list, soid) : -1
                 if (i >= 0)
@@ -230,7 +278,24 @@ Rectangle {
             readonly property bool current: ListView.isCurrentItem
             readonly property var masksModel: panel.page ? panel.page.masks[groupId] : null
             readonly property var shapesModel: panel.page ? panel.page.shapes[groupId] : null
+            readonly property bool unfolded: backend !== null && !backend.folded
             objectName: "group_" + groupId
+            // The height the rows take, made or not: the list lays the
+            // groups out the same whether their rows exist.
+            height: panel.rowHeight * (1 + (unfolded ? (masksModel ? masksModel.count : 0)
+                                                     + (shapesModel ? shapesModel.count : 0) : 0))
+            onUnfoldedChanged: panel.layoutSoon()
+            // The rows exist only in and near the view (from the last
+            // layout: the delegates' own places lag behind a burst of rows).
+            readonly property real margin: panel.rowHeight * 10
+            readonly property bool nearView: {
+                var tops = panel.layoutSerial >= 0 ? panel.groupTops : []
+                if (index < 0 || index >= tops.length)
+                    return false
+                var top = tops[index]
+                var bottom = index + 1 < tops.length ? tops[index + 1] : top + height
+                return bottom > groupList.contentY - margin && top < groupList.contentY + groupList.height + margin
+            }
 
             Rectangle {
                 id: groupRow
@@ -282,11 +347,11 @@ Rectangle {
                 }
             }
             Repeater {
-                model: backend && !backend.folded ? groupDelegate.masksModel : null
+                model: groupDelegate.unfolded && groupDelegate.nearView ? groupDelegate.masksModel : null
                 delegate: ObjectRow { groupId: groupDelegate.groupId; sectionIndex: index; section: groupDelegate.masksModel; firstOfGroup: index === 0 }
             }
             Repeater {
-                model: backend && !backend.folded ? groupDelegate.shapesModel : null
+                model: groupDelegate.unfolded && groupDelegate.nearView ? groupDelegate.shapesModel : null
                 delegate: ObjectRow {
                     groupId: groupDelegate.groupId; sectionIndex: index; section: groupDelegate.shapesModel
                     firstOfGroup: index === 0 && (!groupDelegate.masksModel || groupDelegate.masksModel.count === 0)
@@ -407,12 +472,17 @@ Rectangle {
         Row {
             anchors { right: parent.right; rightMargin: 8; verticalCenter: parent.verticalCenter }
             spacing: 6
-            HighlightButton {
-                objectName: "ClipPlayer"
-                visible: model.type === "player"
-                width: 18; height: 18
-                text: model.isClipped ? "\u25a2" : "\u25a1"
-                onClicked: SceneViewController.setGroupObjectClipped(model.mgoid, !model.isClipped)
+            // Made for players' rows only: a panel of many shapes builds
+            // many rows, and a face's row has no clip button.
+            Loader {
+                active: model.type === "player"
+                visible: active
+                sourceComponent: HighlightButton {
+                    objectName: "ClipPlayer"
+                    width: 18; height: 18
+                    text: model.isClipped ? "\u25a2" : "\u25a1"
+                    onClicked: SceneViewController.setGroupObjectClipped(model.mgoid, !model.isClipped)
+                }
             }
             RowToggle {
                 objectName: "objectVisible"

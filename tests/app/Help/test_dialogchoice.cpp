@@ -17,6 +17,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QMainWindow>
 #include <QTest>
 #include <QTimer>
 
@@ -187,6 +188,12 @@ TEST_F(DialogChoiceTest, ShowRunsTheClickedButtonsActionThenCloses)
 
 TEST_F(DialogChoiceTest, AShownQuestionHasTheKeyboardAndEscapeAnswersIt)
 {
+    // Answered, the question hands the keys to the main window.
+    QMainWindow main;
+    main.resize(400, 300);
+    main.show();
+    main.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
     bool answered = false;
     OV2::DialogChoiceParameters p("Updates", "No feed is set");
     p.onLeft = [&] { answered = true; };
@@ -199,6 +206,7 @@ TEST_F(DialogChoiceTest, AShownQuestionHasTheKeyboardAndEscapeAnswersIt)
     QTest::keyClick(keyboard, Qt::Key_Escape);
     EXPECT_TRUE(answered);
     EXPECT_TRUE(OV2::test::spinUntil([] { return openDialogs().isEmpty(); }));
+    EXPECT_TRUE(OV2::test::spinUntil([&] { return main.isActiveWindow(); }));
 }
 
 TEST_F(DialogChoiceTest, SkippedWhenDontShowKeyIsSet)

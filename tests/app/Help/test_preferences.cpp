@@ -360,6 +360,26 @@ TEST_F(PreferencesTest, TabsSectionsAndLook)
     const QWidget* strip = child<QWidget>(dialog, "frame_titleBar");
     EXPECT_TRUE(OV2::test::waitForColourAt(panel, QPoint(panel->width() - 4, panel->height() - 4), QColor("#2c2c2c")));
     EXPECT_TRUE(OV2::test::waitForColourAt(strip, QPoint(strip->width() / 2, 5), QColor("#343434")));
+    // The looks the dialog's one sheet gives by name and by property.
+    EXPECT_TRUE(OV2::test::waitForColourAt(bar, QPoint(bar->width() - 4, bar->height() / 2), QColor("#333333")));
+    const QWidget* dot = child<QWidget>(dialog, "pb_infoIcon");
+    EXPECT_TRUE(OV2::test::waitForColourAt(dot, QPoint(10, 5), QColor("#bbbbbb")));
+    auto* modes = child<QPushButton>(dialog, "pb_choice0");
+    EXPECT_TRUE(OV2::test::waitForColourAt(modes, QPoint(3, modes->height() / 2), QColor("#ffb11b")));
+    child<QPushButton>(dialog, "pb_outputTab")->click();
+    const QWidget* purple = child<QWidget>(dialog, "pb_purple");
+    EXPECT_TRUE(OV2::test::waitForColourAt(purple, purple->rect().center(), QColor("#7030a2")));
+
+    // The shadow round the content panel: black, most opaque at its edge
+    // and fading out towards the window's.
+    const QImage image = dialog.grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const QRect content = child<QWidget>(dialog, "frame_content")->geometry();
+    ASSERT_GE(content.left(), 4);
+    const QRgb nearPanel = image.pixel(content.left() - 1, content.center().y());
+    const QRgb nearEdge = image.pixel(0, content.center().y());
+    EXPECT_GT(qAlpha(nearPanel), qAlpha(nearEdge));
+    EXPECT_GT(qAlpha(nearEdge), 0);
+    EXPECT_EQ(qRed(nearPanel) + qGreen(nearPanel) + qBlue(nearPanel), 0);
 }
 
 } // namespace

@@ -149,6 +149,31 @@ TEST_F(LayersPanelTest, DraggingAGroupRowReordersByTheHalfItFallsIn)
     EXPECT_TRUE(spinUntil([this] { return groupRows() == sequenceOrder(); }));
 }
 
+// The object rows exist for the groups in and near the view only, and come
+// when the list scrolls to their group (the list itself keeps every group's
+// delegate here).
+TEST_F(LayersPanelTest, OnlyGroupsNearTheViewMakeTheirObjectRows)
+{
+    QQuickItem* list = item(QStringLiteral("groupList"));
+    ASSERT_NE(list, nullptr);
+    list->setProperty("cacheBuffer", 5000);
+    view->resize(263, 80);
+    addGroup();
+    ASSERT_TRUE(spinUntil([this] { return groupRows().size() == 2; }));
+    const std::vector<quint32> order = groupRows();
+    const MappingGeoObjectID below = addFace(order[1], 0.5f, 0.5f);
+    std::vector<MappingGeoObjectID> above;
+    // 13 rows below the group's own: the lower group starts 14 rows down,
+    // beyond the view (two rows) and the ten rows made round it.
+    for (int i = 0; i < 13; ++i)
+        above.push_back(addFace(order[0], -0.9f + 0.12f * float(i), 0.0f));
+    auto made = [this](MappingGeoObjectID face) { return item(QStringLiteral("object_%1").arg(face.value())) != nullptr; };
+    ASSERT_TRUE(spinUntil([&] { return made(above.back()) && made(above.front()); }));
+    EXPECT_FALSE(made(below));
+    QMetaObject::invokeMethod(list, "positionViewAtEnd");
+    EXPECT_TRUE(spinUntil([&] { return made(below); }));
+}
+
 TEST_F(LayersPanelTest, TheNewGroupButtonStopsAtThirtyGroups)
 {
     QQuickItem* add = item(QStringLiteral("AddGroup"));

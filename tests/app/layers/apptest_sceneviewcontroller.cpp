@@ -46,10 +46,16 @@ TEST_F(SceneViewControllerTest, ViewLifeCycleAnnouncesScenesGroupsAndObjects)
     ASSERT_EQ(names.size(), 1);
     EXPECT_EQ(names.at(0).at(4).toString(), map().mappingGeoObject(face)->name());
 
-    // A relay reads the object's state when it changes.
+    // A relay reads the object's state when it changes, once per change
+    // even when the object was announced again (a view filled anew).
+    const QList<QVariant> a = objects.last();
+    emit layers().groupObjectAdded(a.at(0).toUInt(), a.at(1).toUInt(), a.at(2).toUInt(), a.at(3).toString(),
+                                   a.at(4).toUInt(), a.at(5).toUInt(), a.at(6).toString(), a.at(7).toBool(),
+                                   a.at(8).toBool(), a.at(9).toBool(), a.at(10).toBool());
     QSignalSpy visible(&layers(), &SceneViewController::groupObjectIsVisibleChanged);
     layers().setIsVisibleGroupObject(face.value(), false);
     ASSERT_TRUE(spinUntil([&] { return !visible.isEmpty(); }));
+    EXPECT_EQ(visible.size(), 1);
     EXPECT_FALSE(visible.last().at(4).toBool());
 }
 

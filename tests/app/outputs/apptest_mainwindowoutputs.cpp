@@ -21,6 +21,7 @@
 #include "src/interface/projectionmanager.h"
 #include "src/interface/projectionwindow.h"
 #include "src/interface/projectionwindowbase.h"
+#include "support/xstacking.h"
 
 #include <QAction>
 #include <QMenu>
@@ -33,7 +34,6 @@
 #include <QTest>
 #include <QWindow>
 
-#include <xcb/xcb.h>
 
 using namespace OV2;
 using namespace OV2::test;
@@ -90,30 +90,7 @@ bool hasKeyboard(QWindow* window)
     return window && QGuiApplication::focusWindow() == window;
 }
 
-// The X server's stacking of the top-level windows, bottom first.
-std::vector<WId> stacking()
-{
-    std::vector<WId> order;
-    xcb_connection_t* x = xcb_connect(nullptr, nullptr);
-    if (xcb_connection_has_error(x) == 0) {
-        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(x)).data->root;
-        if (xcb_query_tree_reply_t* tree = xcb_query_tree_reply(x, xcb_query_tree(x, root), nullptr)) {
-            const xcb_window_t* children = xcb_query_tree_children(tree);
-            order.assign(children, children + xcb_query_tree_children_length(tree));
-            free(tree);
-        }
-    }
-    xcb_disconnect(x);
-    return order;
-}
-
-bool isAbove(QWidget* upper, QWindow* lower)
-{
-    const std::vector<WId> order = stacking();
-    const auto up = std::find(order.begin(), order.end(), upper->winId());
-    const auto low = std::find(order.begin(), order.end(), lower->winId());
-    return up != order.end() && low != order.end() && up > low;
-}
+bool isAbove(QWidget* upper, QWindow* lower) { return isStackedAbove(upper->winId(), lower->winId()); }
 
 } // namespace
 

@@ -10,6 +10,7 @@
 #include "app/tutorial/tutorialcontroller.h"
 #include "app/tutorial/tutorialdialog.h"
 #include "../layers/support_layersfixture.h"
+#include "support/xstacking.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -226,6 +227,30 @@ TEST_F(TutorialTest, TheWelcomeOfferStoresDontShowAgainAndDimsTheWindowInPlace)
     EXPECT_FALSE(controller->isRunning());
     EXPECT_TRUE(currentSettings().dontShowAgain(Settings::TutorialAtStartup));
     EXPECT_TRUE(messages.join(QString()).contains(QStringLiteral("Find the <b>Tutorial</b>")));
+}
+
+// Without a window manager: the offer comes up above the window it dims with
+// the keys, and comes back there when the window is raised and activated
+// under it (as when the main window's start ends, or a box over it closes).
+TEST_F(TutorialTest, TheWelcomeOfferStaysAboveTheMainWindowWithTheKeyboard)
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        GTEST_SKIP() << "the stacking of windows is read from an X server";
+    bool first = false;
+    bool back = false;
+    answerDialog(QStringLiteral("tutorialWelcomeOffer"), [&](OV_DialogChoice& d) {
+        auto onTop = [&] {
+            return isStackedAbove(d.winId(), window->winId()) && QGuiApplication::focusWindow() == d.windowHandle();
+        };
+        first = spinUntil(onTop, 10000);
+        window->raise();
+        window->activateWindow();
+        back = spinUntil(onTop, 10000);
+        d.reject();
+    });
+    controller->offerTutorialAtStartup();
+    EXPECT_TRUE(first) << "the offer did not come up above the main window with the keyboard";
+    EXPECT_TRUE(back) << "the offer stayed under the raised main window";
 }
 
 TEST_F(TutorialTest, ATutorialWithoutStepsIsRefusedAndAProjectChangeEndsARunningOne)
