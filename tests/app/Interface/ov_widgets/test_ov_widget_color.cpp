@@ -203,6 +203,33 @@ TEST(OV_Widget_Color, SpeedStepsAndFrequencies)
     EXPECT_FLOAT_EQ(s.editor->phase(), 0.25f);
 }
 
+TEST(OV_Widget_Color, EachPhaseEditIsOneEditInCycles)
+{
+    Shown s;
+    s.editor->setParameterAnimationMode(1);
+    QSignalSpy edited(s.editor, &OV_Widget_Color::phaseEdited);
+    QSignalSpy changed(s.editor, &OV_Widget_Color::phaseChanged);
+    s.editor->setPhase(0.25f);
+    EXPECT_EQ(edited.count(), 0) << "a setter is no edit";
+    EXPECT_EQ(changed.count(), 1);
+
+    OV2::OV_CustomSpinBox* box = s.editor->phaseBox();
+    box->parentWidget()->show();
+    box->setFocus();
+    ASSERT_TRUE(spinUntil([&] { return box->hasFocus(); }));
+    QTest::keyClick(box, Qt::Key_Up);
+    ASSERT_EQ(edited.count(), 1);
+    EXPECT_FLOAT_EQ(edited[0][0].toFloat(), 0.25f);
+    EXPECT_FLOAT_EQ(edited[0][1].toFloat(), 0.26f);
+    box->selectAll();
+    QTest::keyClicks(box, QStringLiteral("40"));
+    QTest::keyClick(box, Qt::Key_Return);
+    ASSERT_EQ(edited.count(), 2);
+    EXPECT_FLOAT_EQ(edited[1][0].toFloat(), 0.26f);
+    EXPECT_FLOAT_EQ(edited[1][1].toFloat(), 0.4f);
+    EXPECT_FLOAT_EQ(s.editor->phase(), 0.4f);
+}
+
 TEST(OV_Widget_Color, OnePickerOpeningIsOneEditWhenTheColourChanged)
 {
     Shown s;
