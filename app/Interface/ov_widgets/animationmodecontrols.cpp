@@ -9,6 +9,7 @@
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QHash>
@@ -17,6 +18,8 @@
 #include <QPushButton>
 #include <QStyle>
 #include <QStyleFactory>
+#include <QStyleOptionComboBox>
+#include <QStylePainter>
 
 #include <cmath>
 
@@ -73,22 +76,73 @@ QStyle* editorComboStyle()
     return style;
 }
 
-void fillAnimationModeBox(QComboBox* box, const AnimationModeEntry (&modes)[kAnimationModeCount], const char* context)
+namespace {
+const QSize kModeIconSize(19, 9);
+} // namespace
+
+AnimationModeBox::AnimationModeBox(QWidget* parent, const AnimationModeEntry (&modes)[kAnimationModeCount],
+                                   const char* context)
+    : LearnableComboBox(parent)
 {
-    box->setObjectName(QStringLiteral("cb_mode"));
-    box->setFixedSize(32, 20);
-    box->setMaxVisibleItems(kAnimationModeCount);
-    box->setIconSize(QSize(19, 9));
+    setObjectName(QStringLiteral("cb_mode"));
+    setFixedSize(32, 20);
+    setMaxVisibleItems(kAnimationModeCount);
     if (QStyle* style = editorComboStyle())
-        box->setStyle(style);
+        setStyle(style);
     for (const AnimationModeEntry& entry : modes) {
-        box->addItem(animationModeIcon(entry.icon), QCoreApplication::translate(context, entry.text));
-        box->setItemData(box->count() - 1, QSize(34, 20), Qt::SizeHintRole);
+        addItem(animationModeIcon(entry.icon), QCoreApplication::translate(context, entry.text));
+        setItemData(count() - 1, QSize(34, 20), Qt::SizeHintRole);
     }
-    box->view()->setMinimumWidth(110);
+}
+
+void AnimationModeBox::showPopup()
+{
+    if (iconSize() != kModeIconSize) {
+        setIconSize(kModeIconSize);
+        view()->setMinimumWidth(110);
+    }
+    LearnableComboBox::showPopup();
+}
+
+void AnimationModeBox::paintEvent(QPaintEvent*)
+{
+    // QComboBox's own painting, with the modes' icon size.
+    QStylePainter painter(this);
+    painter.setPen(palette().color(QPalette::Text));
+    QStyleOptionComboBox option;
+    initStyleOption(&option);
+    option.iconSize = kModeIconSize;
+    painter.drawComplexControl(QStyle::CC_ComboBox, option);
+    painter.drawControl(QStyle::CE_ComboBoxLabel, option);
+}
+
+void styleAnimableEditorOnPolish(QWidget* editor, const QEvent* event, const char* ownRules)
+{
+    if (event->type() != QEvent::Polish || !editor->styleSheet().isEmpty())
+        return;
+    editor->setStyleSheet(QLatin1String(kAnimableEditorStyle) + QLatin1String(kSpeedOrTempoButtonsStyle) +
+                          QLatin1String(ownRules));
 }
 
 namespace {
+
+// The switch's icon by its stem ("bpm", "clock"), read once for every editor.
+QIcon speedOrTempoIcon(const char* stem)
+{
+    static QHash<QByteArray, QIcon> icons;
+    const QByteArray key(stem);
+    auto found = icons.find(key);
+    if (found != icons.end())
+        return *found;
+    QIcon icon;
+    const QString off = QStringLiteral(":/icones/time-tempo/%1_off.png").arg(QLatin1String(stem));
+    const QString on = QStringLiteral(":/icones/time-tempo/%1_on.png").arg(QLatin1String(stem));
+    icon.addFile(off, QSize(), QIcon::Normal, QIcon::Off);
+    icon.addFile(on, QSize(), QIcon::Normal, QIcon::On);
+    icon.addFile(on, QSize(), QIcon::Disabled, QIcon::On);
+    icons.insert(key, icon);
+    return icon;
+}
 
 QPushButton* makeSpeedOrTempoButton(QWidget* parent, const char* name, const char* iconStem, bool checked)
 {
@@ -96,14 +150,7 @@ QPushButton* makeSpeedOrTempoButton(QWidget* parent, const char* name, const cha
     button->setObjectName(QString::fromLatin1(name));
     button->setMinimumHeight(20);
     button->setMaximumSize(21, 20);
-    QIcon icon;
-    icon.addFile(QStringLiteral(":/icones/time-tempo/%1_off.png").arg(QLatin1String(iconStem)), QSize(), QIcon::Normal,
-                 QIcon::Off);
-    icon.addFile(QStringLiteral(":/icones/time-tempo/%1_on.png").arg(QLatin1String(iconStem)), QSize(), QIcon::Normal,
-                 QIcon::On);
-    icon.addFile(QStringLiteral(":/icones/time-tempo/%1_on.png").arg(QLatin1String(iconStem)), QSize(),
-                 QIcon::Disabled, QIcon::On);
-    button->setIcon(icon);
+    button->setIcon(speedOrTempoIcon(iconStem));
     button->setIconSize(QSize(11, 11));
     button->setCheckable(true);
     button->setChecked(checked);

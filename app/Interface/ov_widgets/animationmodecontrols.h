@@ -7,11 +7,13 @@
 // and speeds in step.
 
 #include "app/Interface/ov_widgets/controlsgroup.h"
+#include "src/interface/learnablecontrols.h"
 
 #include <QIcon>
 #include <QObject>
 
 class QComboBox;
+class QEvent;
 class QHBoxLayout;
 class QPushButton;
 class QStyle;
@@ -41,9 +43,21 @@ constexpr bool isLfoMode(int mode)
 QIcon animationModeIcon(const char* stem);
 // The "Windows" style of the editors' combo boxes, made once for all.
 QStyle* editorComboStyle();
-// Fills an editor's mode list, 32 x 20 with rows of 34 x 20 and a popup at
-// least 110 wide, in the "Windows" style; texts translated in `context`.
-void fillAnimationModeBox(QComboBox* box, const AnimationModeEntry (&modes)[kAnimationModeCount], const char* context);
+
+// An editor's mode list "cb_mode": 32 x 20 in the "Windows" style, the
+// modes' icons at 19 x 9, rows of 34 x 20; texts translated in `context`.
+// Its popup list (icons at that size, at least 110 wide) is made when it
+// first opens: a panel holds dozens of editors whose lists mostly never do.
+class AnimationModeBox : public LearnableComboBox
+{
+    Q_OBJECT
+public:
+    AnimationModeBox(QWidget* parent, const AnimationModeEntry (&modes)[kAnimationModeCount], const char* context);
+    void showPopup() override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};
 
 // The style of the speed-or-tempo buttons: grey on dark, the accent when
 // checked, rounded outer corners.
@@ -51,6 +65,13 @@ extern const char* const kSpeedOrTempoButtonsStyle;
 // What the editors' own style sheets share: white spin boxes on #282828,
 // "Roboto Light" labels, the small transparent mode list and its popup.
 extern const char* const kAnimableEditorStyle;
+
+// Gives an animable editor its style sheet (the shared rules, the speed or
+// tempo buttons' and its own) on its first Polish event, which comes before
+// its children's: a sheet set while it is built makes Qt restyle every child
+// again once the editor is placed in its panel. The editor calls it from
+// event() and polishes itself before its size hints are read.
+void styleAnimableEditorOnPolish(QWidget* editor, const QEvent* event, const char* ownRules);
 
 // The LFO's speed settings of an animable editor, built into a row of it:
 // "widget_speed" (the switch "pb_modeTempo" / "pb_modeTime" in

@@ -113,6 +113,24 @@ OV_Widget_Color::OV_Widget_Color(QWidget* parent) : OV_EffectSubGroupProperties(
 
 OV_Widget_Color::~OV_Widget_Color() = default;
 
+bool OV_Widget_Color::event(QEvent* event)
+{
+    OV2::styleAnimableEditorOnPolish(this, event, kStyle);
+    return OV_EffectSubGroupProperties::event(event);
+}
+
+QSize OV_Widget_Color::sizeHint() const
+{
+    ensurePolished();
+    return OV_EffectSubGroupProperties::sizeHint();
+}
+
+QSize OV_Widget_Color::minimumSizeHint() const
+{
+    ensurePolished();
+    return OV_EffectSubGroupProperties::minimumSizeHint();
+}
+
 void OV_Widget_Color::build()
 {
     OV2::initWidgetIcons();
@@ -135,8 +153,7 @@ void OV_Widget_Color::build()
     QHBoxLayout* info = row(lfoInfo, "horizontalLayout_4", 3);
     m_line = named(lfoInfo, "widget_line");
     m_line->setFixedWidth(3);
-    m_mode = new QComboBox(lfoInfo);
-    OV2::fillAnimationModeBox(m_mode, kModes, "OV_Widget_Color");
+    m_mode = new OV2::AnimationModeBox(lfoInfo, kModes, "OV_Widget_Color");
     info->addWidget(m_line);
     info->addWidget(m_mode);
 
@@ -192,8 +209,6 @@ void OV_Widget_Color::build()
     inner->addWidget(lfoInfo, 0, Qt::AlignLeft);
     inner->addWidget(settings, 0, Qt::AlignVCenter);
 
-    setStyleSheet(QLatin1String(OV2::kAnimableEditorStyle) + QLatin1String(kStyle) +
-                  QLatin1String(OV2::kSpeedOrTempoButtonsStyle));
 }
 
 void OV_Widget_Color::connectControls()

@@ -37,6 +37,10 @@ public:
     explicit OV_Widget_Color(QWidget* parent = nullptr);
     ~OV_Widget_Color() override;
 
+    bool event(QEvent* event) override;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
     glm::vec4 value() const override;
     void setValue(glm::vec4 color) override;
     glm::vec4 leftValue() const override;

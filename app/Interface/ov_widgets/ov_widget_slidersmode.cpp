@@ -97,6 +97,24 @@ OV_Widget_SlidersMode::OV_Widget_SlidersMode(QWidget* parent) : QWidget(parent)
 
 OV_Widget_SlidersMode::~OV_Widget_SlidersMode() = default;
 
+bool OV_Widget_SlidersMode::event(QEvent* event)
+{
+    OV2::styleAnimableEditorOnPolish(this, event, kStyle);
+    return QWidget::event(event);
+}
+
+QSize OV_Widget_SlidersMode::sizeHint() const
+{
+    ensurePolished();
+    return QWidget::sizeHint();
+}
+
+QSize OV_Widget_SlidersMode::minimumSizeHint() const
+{
+    ensurePolished();
+    return QWidget::minimumSizeHint();
+}
+
 void OV_Widget_SlidersMode::build()
 {
     OV2::initWidgetIcons();
@@ -122,8 +140,7 @@ void OV_Widget_SlidersMode::build()
     m_line = new QWidget(m_lfoInfo);
     m_line->setObjectName(QStringLiteral("widget_line"));
     m_line->setFixedWidth(3);
-    m_mode = new OV2::LearnableComboBox(m_lfoInfo);
-    OV2::fillAnimationModeBox(m_mode, kModes, "OV_Widget_SlidersMode");
+    m_mode = new OV2::AnimationModeBox(m_lfoInfo, kModes, "OV_Widget_SlidersMode");
     info->addWidget(m_effectName);
     info->addWidget(m_line);
     info->addWidget(m_mode);
@@ -207,9 +224,6 @@ void OV_Widget_SlidersMode::build()
     layout->addWidget(m_lfoInfo);
     layout->addWidget(values);
     layout->setAlignment(Qt::AlignTop);
-    // Styled once its children exist: each is then polished once.
-    setStyleSheet(QLatin1String(OV2::kAnimableEditorStyle) + QLatin1String(kStyle) +
-                  QLatin1String(OV2::kSpeedOrTempoButtonsStyle));
 }
 
 void OV_Widget_SlidersMode::connectControls()

@@ -43,6 +43,10 @@ public:
     explicit OV_Widget_SlidersMode(QWidget* parent = nullptr);
     ~OV_Widget_SlidersMode() override;
 
+    bool event(QEvent* event) override;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
     float value() const override;
     // Clamped into the range; no Edited signal.
     void setValue(float value) override;
