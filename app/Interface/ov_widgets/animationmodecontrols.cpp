@@ -2,6 +2,7 @@
 
 #include "app/Interface/ov_widgets/learnabledoublespinbox.h"
 #include "app/Interface/ov_widgets/learnablespinbox.h"
+#include "app/Interface/ov_widgets/ov_settingsrow.h"
 #include "app/Interface/ov_widgets/ov_widget_tempospinbox.h"
 #include "app/mainwindow.h"
 #include "app/sequences/sequencedisplayer.h"
@@ -49,20 +50,31 @@ const char* const kAnimableEditorStyle =
     "QComboBox QAbstractItemView { background-color: #3d3d3d; color: #e6e6e6; selection-background-color: #ffb11b; "
     "selection-color: #232323; outline: none; }\n";
 
-QIcon animationModeIcon(const char* stem)
+namespace {
+
+// A panel holds dozens of editors: each icon is read once, by its folder
+// and stem.
+QIcon cachedIcon(const char* folder, const char* stem, void (*read)(QIcon&, const QString& prefix))
 {
-    // A panel holds dozens of editors: each icon is read once.
     static QHash<QByteArray, QIcon> icons;
-    const QByteArray key(stem);
+    const QByteArray key = QByteArray(folder) + '/' + stem;
     auto found = icons.find(key);
     if (found != icons.end())
         return *found;
     QIcon icon;
-    icon.addFile(QStringLiteral(":/icones/lfos/%1_e6e6e6_38x18.png").arg(QLatin1String(stem)), QSize(), QIcon::Normal);
-    icon.addFile(QStringLiteral(":/icones/lfos/%1_232323_38x18.png").arg(QLatin1String(stem)), QSize(),
-                 QIcon::Selected);
+    read(icon, QStringLiteral(":/icones/%1/%2").arg(QLatin1String(folder), QLatin1String(stem)));
     icons.insert(key, icon);
     return icon;
+}
+
+} // namespace
+
+QIcon animationModeIcon(const char* stem)
+{
+    return cachedIcon("lfos", stem, [](QIcon& icon, const QString& prefix) {
+        icon.addFile(prefix + QStringLiteral("_e6e6e6_38x18.png"), QSize(), QIcon::Normal);
+        icon.addFile(prefix + QStringLiteral("_232323_38x18.png"), QSize(), QIcon::Selected);
+    });
 }
 
 QStyle* editorComboStyle()
@@ -126,22 +138,14 @@ void styleAnimableEditorOnPolish(QWidget* editor, const QEvent* event, const cha
 
 namespace {
 
-// The switch's icon by its stem ("bpm", "clock"), read once for every editor.
+// The switch's icon by its stem ("bpm", "clock").
 QIcon speedOrTempoIcon(const char* stem)
 {
-    static QHash<QByteArray, QIcon> icons;
-    const QByteArray key(stem);
-    auto found = icons.find(key);
-    if (found != icons.end())
-        return *found;
-    QIcon icon;
-    const QString off = QStringLiteral(":/icones/time-tempo/%1_off.png").arg(QLatin1String(stem));
-    const QString on = QStringLiteral(":/icones/time-tempo/%1_on.png").arg(QLatin1String(stem));
-    icon.addFile(off, QSize(), QIcon::Normal, QIcon::Off);
-    icon.addFile(on, QSize(), QIcon::Normal, QIcon::On);
-    icon.addFile(on, QSize(), QIcon::Disabled, QIcon::On);
-    icons.insert(key, icon);
-    return icon;
+    return cachedIcon("time-tempo", stem, [](QIcon& icon, const QString& prefix) {
+        icon.addFile(prefix + QStringLiteral("_off.png"), QSize(), QIcon::Normal, QIcon::Off);
+        icon.addFile(prefix + QStringLiteral("_on.png"), QSize(), QIcon::Normal, QIcon::On);
+        icon.addFile(prefix + QStringLiteral("_on.png"), QSize(), QIcon::Disabled, QIcon::On);
+    });
 }
 
 QPushButton* makeSpeedOrTempoButton(QWidget* parent, const char* name, const char* iconStem, bool checked)
@@ -226,18 +230,9 @@ LfoSpeedControls::LfoSpeedControls(QWidget* row, QHBoxLayout* layout, const Look
     connect(m_phase, &OV_CustomSpinBox::valueEdited, this,
             [this](float oldValue, float newValue) { emit phaseEdited(oldValue * 0.01f, newValue * 0.01f); });
 
-    // A click on the button already checked changes nothing and is no edit:
-    // it would record an undo step that sets the other mode.
-    for (QPushButton* button : {m_modeTempo, m_modeTime})
-        connect(button, &QPushButton::pressed, this, [this] { m_tempoModeAtPress = isTempoMode(); });
-    connect(m_modeTime, &QPushButton::clicked, this, [this] {
-        if (m_tempoModeAtPress != isTempoMode())
-            emit speedOrTempoModeEdited(true);
-    });
-    connect(m_modeTempo, &QPushButton::clicked, this, [this] {
-        if (m_tempoModeAtPress != isTempoMode())
-            emit speedOrTempoModeEdited(false);
-    });
+    watchChoiceEdits<bool>(
+        this, {m_modeTempo, m_modeTime}, [this] { return isTempoMode(); },
+        [this](bool, bool tempo) { emit speedOrTempoModeEdited(!tempo); });
     connect(m_modeTempo, &QPushButton::toggled, this, [this](bool checked) { applySpeedMode(!checked); });
     connect(m_modeTime, &QPushButton::toggled, this, [this](bool checked) { applySpeedMode(checked); });
 }

@@ -140,7 +140,6 @@ private:
     OV_Widget_TempoSpinbox* m_tempo = nullptr;
     LearnableDoubleSpinBox* m_speed = nullptr;
     LearnableSpinBox* m_phase = nullptr;
-    bool m_tempoModeAtPress = true;
 };
 
 // The records of grouped animable editors for their mode and LFO speed:

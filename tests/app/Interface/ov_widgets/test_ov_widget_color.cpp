@@ -13,6 +13,7 @@
 
 #include "app/Interface/ov_widgets/support_colorpicker.h"
 #include "app/Interface/ov_widgets/support_mousedrag.h"
+#include "app/Interface/ov_widgets/support_scrollpanel.h"
 #include "support/testsupport.h"
 
 #include <gtest/gtest.h>
@@ -285,21 +286,13 @@ TEST(OV_Widget_Color, ControllerValuesSetTheFixedColourOnTheGuiThreadWhileItLive
 
 TEST(OV_Widget_Color, TheWheelOverTheUnfocusedModeListScrollsThePanel)
 {
-    QScrollArea panel;
-    auto* contents = new QWidget;
-    auto* column = new QVBoxLayout(contents);
     auto* editor = new OV_Widget_Color;
-    column->addWidget(editor);
-    column->addSpacing(2000);
-    panel.setWidget(contents);
-    panel.setWidgetResizable(true);
-    panel.resize(320, 200);
-    panel.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
-    panel.activateWindow();
-    ASSERT_TRUE(spinUntil([&] { return panel.isActiveWindow(); }));
+    OV2::test::ScrollPanel scroll(editor);
+    ASSERT_TRUE(scroll.exposed);
+    ASSERT_TRUE(scroll.active);
+    QScrollArea& panel = scroll.panel;
     panel.setFocus();
-    QScrollBar* bar = panel.verticalScrollBar();
+    QScrollBar* bar = scroll.bar();
     bar->setValue(0);
     if (!OV2::test::realWheelDown(editor->modeBox()))
         GTEST_SKIP() << "needs an X server and xdotool";
