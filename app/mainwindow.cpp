@@ -41,7 +41,7 @@
 #include "app/sequences/netsessionaction.h"
 #include "app/sequences/netsynchronizer.h"
 #include "app/sequences/mastershaderslist.h"
-#include "app/sequences/mastershaderslistpanel.h"
+#include "app/qml/mastershaderspanel.h"
 #include "app/sequences/sequenceaudioassetfactory.h"
 #include "app/settings.h"
 #include "app/Groups/groupobject.h"
@@ -379,7 +379,9 @@ MainWindow::MainWindow(QWidget* parent, int argc, char** argv) : QMainWindow(par
     new OV2::BindingsDialog(this);
     createBottomDock();
     createSources();
-    OV2::createEffectsPanelDock(*this, m_projectManager.get());
+    // The Group Effects panel, hidden until its button shows it, is built
+    // now: built later, it would hold the running window for seconds.
+    OV2::createEffectsPanelDock(*this, m_projectManager.get())->buildPanel();
     // The project file's blocks read into and write from this window's
     // objects; the bindings' renames follow the version of the file.
     OV2::installProjectBlockServices(*this, [projects = m_projectManager.get()] { return projects->version(); });
@@ -388,6 +390,11 @@ MainWindow::MainWindow(QWidget* parent, int argc, char** argv) : QMainWindow(par
     m_mainMenu->setupMenus();
     connect(m_canvas, &OV_CanvasDrawWidget::updateMenuBackground, m_mainMenu, &OV_MainMenu::onDisplayBackgroundChanged);
     connect(m_canvas, &OV_CanvasDrawWidget::magneticStateChanged, m_mainMenu, &OV_MainMenu::changeTextMagnetMode);
+    connect(m_canvas, &OV_CanvasDrawWidget::aimStateChanged, m_mainMenu, &OV_MainMenu::changeTextCursorMode);
+    // A project file dropped on the canvas opens.
+    connect(m_canvas, &OV_CanvasDrawWidget::openFileRequest, this, [projects = m_projectManager.get()](const QString& file) {
+        projects->openProject(file, {});
+    });
     m_dialogs = new OV2::MainWindowDialogs(*this);
     connect(m_projectManager.get(), &OV2::ProjectManager::projectLoaded, this, &MainWindow::updateTitle);
     connect(m_projectManager.get(), &OV2::ProjectManager::projectSaved, this, &MainWindow::updateTitle);
@@ -582,12 +589,11 @@ void MainWindow::createIndicators(QToolBar* tools)
     };
     m_receiveBlink = light("pb_receiveBlink", "#2ecc40");
     m_sendBlink = light("pb_sendBlink", "#e53935");
-    m_receiveBlink->setToolTip(
-        tr("<strong>Input signal</strong><br>Lights up when %1 receives a message from a controller.")
-            .arg(OV2::productName()));
-    m_sendBlink->setToolTip(
-        tr("<strong>Output signal</strong><br>Lights up when %1 sends a message to a controller.")
-            .arg(OV2::productName()));
+    const QString signalsTip = tr("<strong>In/Out Signals</strong><br>The upper indicator flashes when an OSC or "
+                                  "MIDI message is received by %1 and the lower indicator flashes when one is sent.")
+                                   .arg(OV2::productName());
+    m_receiveBlink->setToolTip(signalsTip);
+    m_sendBlink->setToolTip(signalsTip);
     if (tools)
         tools->addWidget(m_frameIndicators);
     m_frameIndicators->hide();
@@ -1327,7 +1333,7 @@ void MainWindow::createSequenceDisplayer()
         });
         auto* dock = new QDockWidget(QStringLiteral("Master Shaders"), this);
         dock->setObjectName(QStringLiteral("masterShadersDock"));
-        dock->setWidget(new OV2::MasterShadersListPanel(
+        dock->setWidget(new OV2::MasterShadersPanel(
             m_masterShaders.get(), OV2::SequenceManager::exists() ? OV2::SequenceManager::instance() : nullptr, dock));
         addDockWidget(Qt::RightDockWidgetArea, dock);
         if (OV2::SequenceManager::exists())

@@ -3,31 +3,43 @@
 #include "app/Effects/effectspanel.h"
 #include "app/Groups/groupcontent.h"
 
-#include <QDockWidget>
 #include <QMainWindow>
-#include <QPointer>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QScrollArea>
 
 #include <algorithm>
-#include <QMenuBar>
 
 namespace OV2 {
 
-EffectsPanel* createEffectsPanelDock(QMainWindow& window, ProjectManager* projects)
+EffectsPanelDock::EffectsPanelDock(QMainWindow& window, ProjectManager* projects)
+    : QDockWidget(QObject::tr("Group Effects"), &window), m_projects(projects)
 {
-    auto* dock = new QDockWidget(QObject::tr("Group Effects"), &window);
-    dock->setObjectName(QStringLiteral("effectsDock"));
+    setObjectName(QStringLiteral("effectsDock"));
     // Scrolled, so that the panel never sets the window's smallest height.
-    auto* scroll = new QScrollArea(dock);
-    scroll->setObjectName(QStringLiteral("effectsScroll"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto* panel = new EffectsPanel(scroll, projects);
-    scroll->setWidget(panel);
-    scroll->setMinimumWidth(panel->minimumWidth() + 8);
-    dock->setWidget(scroll);
+    m_scroll = new QScrollArea(this);
+    m_scroll->setObjectName(QStringLiteral("effectsScroll"));
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setWidget(m_scroll);
+}
+
+EffectsPanel* EffectsPanelDock::buildPanel()
+{
+    if (m_panel)
+        return m_panel;
+    // Made in its final place: moving a finished tree of this size into the
+    // scroll area would restyle every widget of it.
+    m_panel = new EffectsPanel(m_scroll->viewport(), m_projects);
+    m_scroll->setWidget(m_panel);
+    m_scroll->setMinimumWidth(m_panel->minimumWidth() + 8);
+    return m_panel;
+}
+
+EffectsPanelDock* createEffectsPanelDock(QMainWindow& window, ProjectManager* projects)
+{
+    auto* dock = new EffectsPanelDock(window, projects);
     window.addDockWidget(Qt::RightDockWidgetArea, dock);
     // Shown by its button: the sources and master shaders keep the right
     // side until the operator asks for the effects.
@@ -44,7 +56,11 @@ EffectsPanel* createEffectsPanelDock(QMainWindow& window, ProjectManager* projec
     button->setChecked(false);
     button->setFlat(true);
     window.menuBar()->setCornerWidget(button, Qt::TopRightCorner);
-    QObject::connect(button, &QPushButton::toggled, dock, &QDockWidget::setVisible);
+    QObject::connect(button, &QPushButton::toggled, dock, [dock](bool on) {
+        if (on)
+            dock->buildPanel();
+        dock->setVisible(on);
+    });
     // The button shows the dock's state, also when the dock's own close button hid it.
     QObject::connect(dock, &QDockWidget::visibilityChanged, button, [button, dock](bool) {
         const QSignalBlocker quiet(button);
@@ -52,15 +68,21 @@ EffectsPanel* createEffectsPanelDock(QMainWindow& window, ProjectManager* projec
     });
 
     OV_GroupContent::EffectsPanelAccess access = OV_GroupContent::effectsPanelAccess();
-    QPointer<EffectsPanel> guarded(panel);
-    access.shownCategory = [guarded] { return guarded ? int(guarded->focusedEffectType()) : 0; };
-    access.isVisible = [guarded] { return guarded && guarded->isVisible(); };
+    QPointer<EffectsPanelDock> guarded(dock);
+    access.shownCategory = [guarded] {
+        EffectsPanel* panel = guarded ? guarded->panel() : nullptr;
+        return panel ? int(panel->focusedEffectType()) : 0;
+    };
+    access.isVisible = [guarded] {
+        EffectsPanel* panel = guarded ? guarded->panel() : nullptr;
+        return panel && panel->isVisible();
+    };
     access.showEffectCategory = [guarded](int category) {
         if (guarded)
-            guarded->showEffectCategory(EffectType(category));
+            guarded->buildPanel()->showEffectCategory(EffectType(category));
     };
     OV_GroupContent::setEffectsPanelAccess(std::move(access));
-    return panel;
+    return dock;
 }
 
 } // namespace OV2

@@ -4,28 +4,23 @@
 #include "app/outputs/outputsetupbackend.h"
 
 #include <QGuiApplication>
-#include <QLabel>
 #include <QScreen>
-#include <QVBoxLayout>
 
 #include <algorithm>
+
+static void initIdentificatorResources()
+{
+    Q_INIT_RESOURCE(outputs);
+}
 
 namespace OV2 {
 
 DisplayIdentificatorDialog::DisplayIdentificatorDialog(QScreen* screen, const QString& text, OutputSetupBackend* setup)
-    : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus),
-      m_screen(screen), m_setup(setup)
+    : QmlDialog(nullptr), m_screen(screen), m_setup(setup), m_text(text)
 {
+    setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowTransparentForInput);
     setAttribute(Qt::WA_ShowWithoutActivating);
     setObjectName(QStringLiteral("displayIdentificator"));
-    setStyleSheet(QStringLiteral("QWidget#displayIdentificator { background-color: #1c2129; border: 2px solid #ffb11b; }"
-                                 "QLabel { color: #ffffff; font-size: 28px; padding: 12px; }"));
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    m_label = new QLabel(text, this);
-    layout->addWidget(m_label);
-    adjustSize();
-
     if (screen)
         connect(screen, &QScreen::geometryChanged, this, [this] { reposition(); });
     connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this] { updateVisibility(); });
@@ -39,25 +34,30 @@ DisplayIdentificatorDialog::DisplayIdentificatorDialog(QScreen* screen, const QS
 
 DisplayIdentificatorDialog::~DisplayIdentificatorDialog() = default;
 
-void DisplayIdentificatorDialog::setText(const QString& text)
+void DisplayIdentificatorDialog::loadView()
 {
-    m_label->setText(text);
-    adjustSize();
-    reposition();
+    if (qmlWidget())
+        return;
+    initIdentificatorResources();
+    host(new QmlWidget(QUrl(QString::fromLatin1(source)), this, [](QmlWidget*) {}));
+    if (QQuickItem* root = qmlWidget()->root())
+        root->setProperty("text", m_text);
 }
 
-QString DisplayIdentificatorDialog::text() const
+void DisplayIdentificatorDialog::setText(const QString& text)
 {
-    return m_label->text();
+    m_text = text;
+    if (QmlWidget* view = qmlWidget(); view && view->root())
+        view->root()->setProperty("text", text);
 }
 
 void DisplayIdentificatorDialog::reposition()
 {
-    if (!m_screen)
-        return;
-    const QRect area = m_screen->geometry();
-    const int margin = std::min(area.width(), area.height()) / 10;
-    move(area.left() + margin, area.bottom() - margin - height());
+    if (m_screen && qmlWidget()) {
+        const QRect area = m_screen->geometry();
+        const int margin = std::min(area.width(), area.height()) / 10;
+        move(area.left() + margin, area.top() + area.height() - margin - qmlWidget()->height());
+    }
     updateVisibility();
 }
 
@@ -73,7 +73,13 @@ bool DisplayIdentificatorDialog::wantsToBeShown() const
 
 void DisplayIdentificatorDialog::updateVisibility()
 {
-    setVisible(wantsToBeShown());
+    const bool wanted = wantsToBeShown();
+    if (wanted && !qmlWidget()) {
+        loadView();
+        reposition();
+        return;
+    }
+    setVisible(wanted);
 }
 
 } // namespace OV2

@@ -1,31 +1,36 @@
 #pragma once
 
-// A small frameless window that shows a screen's label near the screen's
-// bottom-left corner, so the operator can tell the screens apart. It is
-// visible only while the set-up asks for it, the application is active and
-// no fullscreen projection covers that screen.
+// A screen's label in a small hosted QML window near the screen's
+// bottom-left corner, so the operator can tell the screens apart. Clicks go
+// through it. It is visible only while the set-up asks for it, the
+// application is active and no fullscreen projection covers that screen;
+// its view is loaded the first time it is to be shown, so that a set-up
+// whose screens are never identified loads no view at all.
+
+#include "app/qml/qmldialog.h"
 
 #include <QPointer>
 #include <QString>
-#include <QWidget>
 
-class QLabel;
 class QScreen;
 
 namespace OV2 {
 
 class OutputSetupBackend;
 
-class DisplayIdentificatorDialog : public QWidget
+class DisplayIdentificatorDialog : public QmlDialog
 {
     Q_OBJECT
 public:
+    static constexpr const char* source = "qrc:/ui_qml/Output/DisplayIdentificator.qml";
+
     DisplayIdentificatorDialog(QScreen* screen, const QString& text, OutputSetupBackend* setup);
     ~DisplayIdentificatorDialog() override;
 
     void setText(const QString& text);
-    QString text() const;
-    // Places the window on its screen again.
+    QString text() const { return m_text; }
+    // Places the window on its screen again: inset from the bottom-left
+    // corner by a tenth of the screen's smaller side.
     void reposition();
     // Shows or hides the window by the rules above.
     void updateVisibility();
@@ -33,9 +38,11 @@ public:
     bool wantsToBeShown() const;
 
 private:
+    void loadView();
+
     QPointer<QScreen> m_screen;
     QPointer<OutputSetupBackend> m_setup;
-    QLabel* m_label = nullptr;
+    QString m_text;
 };
 
 } // namespace OV2

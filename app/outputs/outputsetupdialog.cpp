@@ -3,13 +3,13 @@
 #include "app/SaveLoad/projectmanager.h"
 #include "app/mainwindow.h"
 #include "app/outputs/outputsetupbackend.h"
+#include "src/interface/projectionmanager.h"
 
+#include <QApplication>
 #include <QCloseEvent>
-#include <QQmlContext>
+#include <QKeyEvent>
 #include <QQmlEngine>
-#include <QQuickWidget>
-#include <QShortcut>
-#include <QVBoxLayout>
+#include <QTimer>
 
 static void initOutputResources()
 {
@@ -18,37 +18,83 @@ static void initOutputResources()
 
 namespace OV2 {
 
-OutputSetupDialog::OutputSetupDialog(OutputSetupBackend* setup, QWidget* parent) : QDialog(parent), m_setup(setup)
+namespace {
+
+ProjectionManager* setupDialogProjections()
+{
+    const MainWindow* window = MainWindow::existing();
+    return window ? window->projectionManager() : nullptr;
+}
+
+QmlWidgetWithBackend<OutputSetupBackend>* makeSetupView(OutputSetupBackend* setup)
 {
     initOutputResources();
-    setWindowTitle(QStringLiteral("Output Setup"));
-    setObjectName(QStringLiteral("outputSetupDialog"));
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    m_view = new QQuickWidget(this);
-    m_view->setResizeMode(QQuickWidget::SizeRootObjectToView);
-    QQmlEngine::setObjectOwnership(setup, QQmlEngine::CppOwnership);
-    m_view->rootContext()->setContextProperty(QStringLiteral("setupBackendInstance"), setup);
-    m_view->setSource(QUrl(QStringLiteral("qrc:/ui_qml/Output/OutputSetupDialog.qml")));
-    if (!m_view->errors().isEmpty())
-        qWarning() << "Output setup view:" << m_view->errors();
-    layout->addWidget(m_view);
-    resize(780, 540);
+    if (setup)
+        QQmlEngine::setObjectOwnership(setup, QQmlEngine::CppOwnership);
+    return new QmlWidgetWithBackend<OutputSetupBackend>(
+        QUrl(QString::fromLatin1(OutputSetupDialog::source)), setup, QStringLiteral("setupBackendInstance"), nullptr,
+        [](QmlWidget* view) {
+            view->engine()->addImageProvider(QStringLiteral("testcard"), new TestCardImageProvider(setupDialogProjections()));
+            view->setSizePolicy(QSizePolicy::MinimumExpanding, QSizePolicy::MinimumExpanding);
+        });
+}
 
-    connect(setup, &OutputSetupBackend::acceptDialog, this, &OutputSetupDialog::acceptDialog);
-    connect(setup, &OutputSetupBackend::rejectDialog, this, &OutputSetupDialog::rejectDialog);
-    auto* undo = new QShortcut(QKeySequence::Undo, this);
-    connect(undo, &QShortcut::activated, this, [this] {
-        if (m_setup)
-            m_setup->restoreLastUndoableState();
-    });
+} // namespace
+
+TestCardImageProvider::TestCardImageProvider(ProjectionManager* projections)
+    : QQuickImageProvider(QQuickImageProvider::Pixmap), m_projections(projections)
+{
+}
+
+QPixmap TestCardImageProvider::requestPixmap(const QString&, QSize* size, const QSize&)
+{
+    const QPixmap* card = m_projections ? m_projections->testCardPixmap() : nullptr;
+    QPixmap copy = card ? *card : QPixmap();
+    if (size)
+        *size = copy.size();
+    return copy;
+}
+
+OutputSetupDialog::OutputSetupDialog(OutputSetupBackend* setup, QWidget* parent)
+    : QmlDialogWithBackend<OutputSetupBackend>(makeSetupView(setup), parent)
+{
+    setObjectName(QStringLiteral("outputSetupDialog"));
+    setWindowTitle(QStringLiteral("Output Setup"));
+    setModal(false);
+    setCenteredOnShow(true);
+    if (setup) {
+        connect(setup, &OutputSetupBackend::acceptDialog, this, &OutputSetupDialog::acceptDialog);
+        connect(setup, &OutputSetupBackend::rejectDialog, this, &OutputSetupDialog::rejectDialog);
+    }
+    // A projection window exposed while the set-up is open would cover it:
+    // the set-up comes back on top a moment later.
+    if (MainWindow* window = MainWindow::existing()) {
+        QPointer<OutputSetupDialog> self(this);
+        window->runWhenInitialized([self] {
+            ProjectionManager* projections = setupDialogProjections();
+            if (!self || !projections)
+                return;
+            connect(projections, &ProjectionManager::projectionWindowExposed, self, [self] {
+                if (self && self->isVisible())
+                    QTimer::singleShot(50, self, [self] {
+                        if (self)
+                            self->raise();
+                    });
+            });
+        });
+    }
 }
 
 OutputSetupDialog::~OutputSetupDialog() = default;
 
 void OutputSetupDialog::acceptDialog()
 {
-    if (m_setup && m_setup->isDirty()) {
+    accept();
+}
+
+void OutputSetupDialog::accept()
+{
+    if (backend() && backend()->isDirty()) {
         if (MainWindow* window = MainWindow::existing(); window && window->projectManager())
             window->projectManager()->markModified();
     }
@@ -57,28 +103,85 @@ void OutputSetupDialog::acceptDialog()
 
 void OutputSetupDialog::rejectDialog()
 {
-    if (m_setup && m_setup->isDirty())
-        m_setup->restoreFromMainBackupState();
+    // The document's answer: close whatever is dirty.
     m_rejecting = true;
-    QDialog::reject();
-    m_rejecting = false;
+    reject();
 }
 
 void OutputSetupDialog::reject()
 {
-    // Escape: with changes the view asks first.
-    if (!m_rejecting && m_setup && m_setup->isDirty()) {
-        emit m_setup->rejectOrPromptUserIfDirty();
+    OutputSetupBackend* setup = backend();
+    if (!m_rejecting && setup && setup->isDirty()) {
+        m_rejecting = true;
+        emit setup->rejectOrPromptUserIfDirty();
         return;
     }
-    rejectDialog();
+    m_rejecting = false;
+    QDialog::reject();
+    if (setup && setup->isDirty())
+        setup->restoreFromMainBackupState();
+}
+
+void OutputSetupDialog::closeDialog()
+{
+    m_rejecting = true;
+    if (OutputSetupBackend* setup = backend())
+        emit setup->rejectOrPromptUserIfDirty();
+    else
+        QDialog::reject();
+}
+
+bool OutputSetupDialog::eventFilter(QObject* watched, QEvent* event)
+{
+    // The override goes to the document's focused item, whichever it is:
+    // accepted here, the key goes to no program-wide shortcut and comes to
+    // the view, then to keyPressEvent, as a key press.
+    if (event->type() == QEvent::ShortcutOverride && isActiveWindow()
+        && static_cast<QKeyEvent*>(event)->matches(QKeySequence::Undo)) {
+        event->accept();
+        return true;
+    }
+    return QmlDialog::eventFilter(watched, event);
+}
+
+void OutputSetupDialog::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        reject();
+        event->accept();
+        return;
+    }
+    if (event->matches(QKeySequence::Undo)) {
+        if (OutputSetupBackend* setup = backend())
+            setup->restoreLastUndoableState();
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void OutputSetupDialog::showEvent(QShowEvent* event)
+{
+    qApp->installEventFilter(this);
+    m_rejecting = false;
+    emit aboutToShow();
+    QmlDialog::showEvent(event);
+}
+
+void OutputSetupDialog::hideEvent(QHideEvent* event)
+{
+    qApp->removeEventFilter(this);
+    QmlDialog::hideEvent(event);
 }
 
 void OutputSetupDialog::closeEvent(QCloseEvent* event)
 {
-    if (m_setup && m_setup->isDirty()) {
+    // A close from outside (the window manager) asks like Cancel.
+    OutputSetupBackend* setup = backend();
+    if (!m_rejecting && setup && setup->isDirty()) {
         event->ignore();
-        emit m_setup->rejectOrPromptUserIfDirty();
+        m_rejecting = true;
+        emit setup->rejectOrPromptUserIfDirty();
         return;
     }
     QDialog::closeEvent(event);

@@ -1,40 +1,67 @@
 #pragma once
 
-// The "Output Setup" dialog: hosts the set-up's view with the set-up as
-// "setupBackendInstance". OK keeps the changes (and marks the project
-// modified when there are any); Cancel, Escape and closing ask first when
-// there are changes and put the main backup back; the Undo key sequence
-// undoes the last set-up edit.
+// The "Output Setup" dialog: a hosted QML dialog whose document gets the
+// set-up as its root property "setupBackendInstance" and draws the test card
+// through the image provider "testcard". OK keeps the changes (and marks the
+// project modified when there are any); Cancel, Escape and the title bar's
+// close ask first when there are changes and put the main backup back; the
+// Undo key sequence undoes the last set-up edit, not the project's.
 
-#include <QDialog>
-#include <QPointer>
+#include "app/qml/qmldialog.h"
 
-class QQuickWidget;
+#include <QQuickImageProvider>
 
 namespace OV2 {
 
 class OutputSetupBackend;
+class ProjectionManager;
 
-class OutputSetupDialog : public QDialog
+// Every request, whatever its identifier and size, gets the projections'
+// test card; the document asks with a random identifier to bypass caching.
+class TestCardImageProvider : public QQuickImageProvider
+{
+public:
+    explicit TestCardImageProvider(ProjectionManager* projections);
+    QPixmap requestPixmap(const QString& id, QSize* size, const QSize& requestedSize) override;
+
+private:
+    ProjectionManager* m_projections;
+};
+
+class OutputSetupDialog : public QmlDialogWithBackend<OutputSetupBackend>
 {
     Q_OBJECT
 public:
+    static constexpr const char* source = "qrc:/ui_qml/Output/OutputSetupDialog.qml";
+
     OutputSetupDialog(OutputSetupBackend* setup, QWidget* parent = nullptr);
     ~OutputSetupDialog() override;
 
-    QQuickWidget* view() const { return m_view; }
+    // The title bar's close: the document answers at once when nothing
+    // changed, else asks.
+    void closeDialog() override;
+
+signals:
+    void aboutToShow();
 
 public slots:
     void acceptDialog();
     void rejectDialog();
+    void accept() override;
     void reject() override;
 
 protected:
+    // The Undo key is the set-up's own while the dialog has the keyboard,
+    // even where the menus bind it program-wide.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    QPointer<OutputSetupBackend> m_setup;
-    QQuickWidget* m_view = nullptr;
+    // True from a close that asked the operator until the next show or the
+    // next reject that goes through.
     bool m_rejecting = false;
 };
 

@@ -4,6 +4,7 @@
 #include <QDebug>
 #include <QKeyEvent>
 #include <QQmlEngine>
+#include <QQuickWindow>
 #include <QScreen>
 #include <QShowEvent>
 #include <QVBoxLayout>
@@ -69,6 +70,7 @@ void QmlDialog::host(QmlWidget* view)
     if (!view)
         return;
     view->setParent(this);
+    view->installEventFilter(this);
     if (QQuickItem* root = view->root()) {
         view->setAttribute(Qt::WA_TranslucentBackground);
         view->setClearColor(Qt::transparent);
@@ -176,6 +178,18 @@ void QmlDialog::keyPressEvent(QKeyEvent* event)
         return;
     }
     QDialog::keyPressEvent(event);
+}
+
+bool QmlDialog::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_view && (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)) {
+        const QQuickWindow* window = m_view->quickWindow();
+        if (!window || !window->activeFocusItem()) {
+            QCoreApplication::sendEvent(this, event);
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void QmlDialog::hideEvent(QHideEvent* event)

@@ -111,6 +111,9 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    // Keys typed into the view while no item of the document has the focus
+    // are the dialog's: the view would take them and do nothing.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 protected slots:
     void onCloseRequested();

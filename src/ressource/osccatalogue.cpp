@@ -76,14 +76,14 @@ struct OSCCatalogue::Entry
 OSCCatalogue::FeedbackTemplate::FeedbackTemplate(const QString& commandNamePattern, FeedbackProducer p)
     : commandPattern(anchored(commandNamePattern)), producer(std::move(p))
 {
-    commandPattern.optimize();
+    // Patterns compile on their first match: a catalogue holds hundreds of
+    // them, most of which never meet a message.
 }
 
 OSCCatalogue::CommandTemplate::CommandTemplate(const QString& address, Handler h, const QString& commandNamePattern,
                                                FeedbackProducer producer)
     : addressPattern(anchored(address)), handler(std::move(h))
 {
-    addressPattern.optimize();
     if (!commandNamePattern.isEmpty())
         feedbacks.emplace_back(commandNamePattern, std::move(producer));
 }

@@ -44,6 +44,7 @@
 #include <QWindow>
 
 #include <atomic>
+#include <functional>
 #include <chrono>
 #include <csignal>
 #include <thread>
@@ -85,6 +86,51 @@ TEST_F(MainWindowTest, InstanceFollowsTheWindowsLife)
     OV2::GLManager::postToGui([&] { fromManager = true; });
     OV2::GLShaderEffect::postToGuiThread([&] { fromShaders = true; });
     EXPECT_TRUE(OV2::test::spinUntil([&] { return fromManager && fromShaders; }));
+}
+
+// The top panel's switches drive the canvas and follow it back, whoever
+// changed it; while the canvas asks, the shape and switch buttons are off.
+TEST_F(MainWindowTest, TheTopPanelsSwitchesDriveTheCanvasAndFollowIt)
+{
+    auto window = makeWindow();
+    ASSERT_TRUE(showAndInitialize(*window));
+    OV_CanvasDrawWidget* canvas = window->canvas();
+    struct Switch
+    {
+        const char* button;
+        std::function<bool()> state;
+        std::function<void(bool)> setFromCanvas;
+    };
+    const Switch switches[] = {
+        {"b_magnetic", [canvas] { return canvas->isMagnetic(); }, [canvas](bool on) { canvas->setModeMagnetic(on); }},
+        {"b_showAllCenters", [canvas] { return canvas->isDisplayAllCenters(); },
+         [canvas](bool on) { canvas->setDisplayAllCenters(on); }},
+        {"b_aim", [canvas] { return canvas->isAimMode(); }, [canvas](bool on) { canvas->setModeAim(on); }},
+    };
+    for (const Switch& s : switches) {
+        SCOPED_TRACE(s.button);
+        auto* button = window->findChild<QPushButton*>(QLatin1String(s.button));
+        ASSERT_NE(button, nullptr);
+        EXPECT_TRUE(button->isCheckable());
+        EXPECT_FALSE(button->toolTip().isEmpty());
+        const bool before = s.state();
+        EXPECT_EQ(button->isChecked(), before);
+        button->click();
+        EXPECT_EQ(s.state(), !before) << "the click reaches the canvas";
+        s.setFromCanvas(before);
+        EXPECT_EQ(button->isChecked(), before) << "the button follows the canvas";
+    }
+
+    emit canvas->hideButtonTop(true);
+    for (const char* name : {"b_DrawSquare", "b_DrawTriangle", "b_DrawEllipse", "b_DrawPlayer", "widget_drawEdit",
+                             "b_magnetic", "b_aim"}) {
+        auto* widget = window->findChild<QWidget*>(QLatin1String(name));
+        ASSERT_NE(widget, nullptr) << name;
+        EXPECT_FALSE(widget->isEnabled()) << name;
+    }
+    emit canvas->hideButtonTop(false);
+    EXPECT_TRUE(window->findChild<QWidget*>(QStringLiteral("b_DrawEllipse"))->isEnabled());
+    window->setForceClose(true);
 }
 
 TEST_F(MainWindowTest, TitleShowsUnsavedChangesWithoutAWarning)

@@ -2,16 +2,23 @@ import QtQuick 2.15
 import QtQuick.Controls 2.15
 import QtQuick.Layouts 1.15
 import com.norvik.orvane 1.0
+import "qrc:/ui_qml/Components"
 
 // The output set-up: canvas size, screen grid, test card, screen
-// identification and, per display, its destination and geometry.
-Rectangle {
+// identification and, per display, its destination and geometry. The
+// native dialog hands the set-up over as setupBackendInstance once the
+// document is loaded; the content is made then.
+DialogBase {
     id: root
     objectName: "outputSetupRoot"
-    width: 760
-    height: 520
-    color: "#15191f"
+    width: 950
+    height: 650
+    title: "Output Setup"
+    expandable: true
+    expandedWidth: 1280
+    expandedHeight: 770
 
+    property var setupBackendInstance: null
     property var setup: setupBackendInstance
     property var displayList: setup ? setup.displays : []
 
@@ -31,133 +38,151 @@ Rectangle {
         }
     }
 
-    ColumnLayout {
+    Loader {
         anchors.fill: parent
-        anchors.margins: 16
-        spacing: 10
+        active: root.setup !== null
+        sourceComponent: content
+    }
 
-        Label { text: "Output Setup"; color: "#ffffff"; font.pixelSize: 18 }
+    Component {
+        id: content
+        ColumnLayout {
+            anchors.fill: parent
+            anchors.margins: 16
+            spacing: 10
 
-        RowLayout {
-            spacing: 8
-            Label { text: "Canvas"; color: "#ffffff" }
-            SpinBox {
-                id: canvasWidth
-                objectName: "canvasWidth"
-                editable: true
-                from: 1; to: setup.maxWidth
-                value: setup.canvasWidth
-            }
-            Label { text: "x"; color: "#ffffff" }
-            SpinBox {
-                id: canvasHeight
-                objectName: "canvasHeight"
-                editable: true
-                from: 1; to: setup.maxHeight
-                value: setup.canvasHeight
-            }
-            Button {
-                text: "Apply"
-                onClicked: setup.setCanvasResolution(canvasWidth.value, canvasHeight.value)
-            }
-            CheckBox {
-                palette.windowText: "#ffffff"
-                text: "Keep ratio"
-                checked: setup.canvasKeepRatio
-                onToggled: setup.canvasKeepRatio = checked
-            }
-            ComboBox {
-                id: presets
-                Layout.fillWidth: true
-                model: setup.resolutions
-                displayText: "Presets"
-                delegate: ItemDelegate {
-                    width: presets.width
-                    text: modelData.width + " x " + modelData.height + " " + modelData.description
+            RowLayout {
+                spacing: 8
+                Label { text: "Canvas"; color: "#ffffff" }
+                SpinBox {
+                    id: canvasWidth
+                    objectName: "canvasWidth"
+                    editable: true
+                    from: 1; to: setup.maxWidth
+                    value: setup.canvasWidth
                 }
-                onActivated: setup.setCanvasResolution(model[index].width, model[index].height)
-            }
-        }
-
-        RowLayout {
-            spacing: 8
-            Label { text: "Rows"; color: "#ffffff" }
-            SpinBox {
-                objectName: "screenRows"
-                from: 1; to: 16
-                value: Math.max(1, setup.screenRows)
-                onValueModified: setup.screenRows = value
-            }
-            Label { text: "Columns"; color: "#ffffff" }
-            SpinBox {
-                objectName: "screenColumns"
-                from: 1; to: 16
-                value: Math.max(1, setup.screenColumns)
-                onValueModified: setup.screenColumns = value
-            }
-            CheckBox {
-                palette.windowText: "#ffffff"
-                text: "Test card"
-                checked: setup.showTestCard
-                onToggled: setup.showTestCard = checked
-            }
-            Button {
-                text: "Identify"
-                checkable: true
-                checked: setup.screensIdentificatorShowed
-                onToggled: setup.screensIdentificatorShowed = checked
-            }
-        }
-
-        ListView {
-            id: displays
-            objectName: "displays"
-            Layout.fillWidth: true
-            Layout.fillHeight: true
-            clip: true
-            spacing: 6
-            model: root.displayList
-            delegate: Rectangle {
-                width: displays.width
-                height: 48
-                color: "#1c2129"
-                property var display: modelData
-                RowLayout {
-                    anchors.fill: parent
-                    anchors.margins: 8
-                    spacing: 8
-                    Label { text: (index + 1) + "  " + display.name; color: "#ffb11b"; Layout.preferredWidth: 220; elide: Text.ElideRight }
-                    Label {
-                        color: "#ffffff"
-                        text: display.geometry.x + ", " + display.geometry.y + "  " + display.geometry.width + " x " + display.geometry.height
-                        Layout.preferredWidth: 180
+                Label { text: "x"; color: "#ffffff" }
+                SpinBox {
+                    id: canvasHeight
+                    objectName: "canvasHeight"
+                    editable: true
+                    from: 1; to: setup.maxHeight
+                    value: setup.canvasHeight
+                }
+                Button {
+                    text: "Apply"
+                    onClicked: setup.setCanvasResolution(canvasWidth.value, canvasHeight.value)
+                }
+                CheckBox {
+                    palette.windowText: "#ffffff"
+                    text: "Keep ratio"
+                    checked: setup.canvasKeepRatio
+                    onToggled: setup.canvasKeepRatio = checked
+                }
+                ComboBox {
+                    id: presets
+                    Layout.fillWidth: true
+                    model: setup.resolutions
+                    displayText: "Presets"
+                    delegate: ItemDelegate {
+                        width: presets.width
+                        text: modelData.width + " x " + modelData.height + " " + modelData.description
                     }
-                    ComboBox {
-                        id: destination
-                        Layout.fillWidth: true
-                        textRole: "text"
-                        model: setup.destinations.concat([{ "text": OutputSharedConstants.noDisplayId,
-                                                             "value": OutputSharedConstants.noDisplayDestination }])
-                        displayText: display.name
-                        onActivated: {
-                            var value = model[index].value
-                            if (setup.isDestinationUsedByADisplay(value)) {
-                                reassign.display = display
-                                reassign.value = value
-                                reassign.open()
-                            } else {
-                                display.destination = value
+                    onActivated: setup.setCanvasResolution(model[index].width, model[index].height)
+                }
+            }
+
+            RowLayout {
+                spacing: 8
+                Label { text: "Rows"; color: "#ffffff" }
+                SpinBox {
+                    objectName: "screenRows"
+                    from: 1; to: 16
+                    value: Math.max(1, setup.screenRows)
+                    onValueModified: setup.screenRows = value
+                }
+                Label { text: "Columns"; color: "#ffffff" }
+                SpinBox {
+                    objectName: "screenColumns"
+                    from: 1; to: 16
+                    value: Math.max(1, setup.screenColumns)
+                    onValueModified: setup.screenColumns = value
+                }
+                CheckBox {
+                    palette.windowText: "#ffffff"
+                    text: "Test card"
+                    checked: setup.showTestCard
+                    onToggled: setup.showTestCard = checked
+                }
+                // The outputs' test card; a new identifier each time, so
+                // that the image is never taken from the cache.
+                Image {
+                    objectName: "testCardPreview"
+                    visible: setup.showTestCard
+                    Layout.preferredWidth: 96
+                    Layout.preferredHeight: 54
+                    fillMode: Image.PreserveAspectFit
+                    cache: false
+                    source: visible ? "image://testcard/" + Math.random() : ""
+                }
+                Button {
+                    text: "Identify"
+                    checkable: true
+                    checked: setup.screensIdentificatorShowed
+                    onToggled: setup.screensIdentificatorShowed = checked
+                }
+            }
+
+            ListView {
+                id: displays
+                objectName: "displays"
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                clip: true
+                spacing: 6
+                model: root.displayList
+                delegate: Rectangle {
+                    width: displays.width
+                    height: 48
+                    color: "#1c2129"
+                    property var display: modelData
+                    RowLayout {
+                        anchors.fill: parent
+                        anchors.margins: 8
+                        spacing: 8
+                        Label { text: (index + 1) + "  " + display.name; color: "#ffb11b"; Layout.preferredWidth: 220; elide: Text.ElideRight }
+                        Label {
+                            color: "#ffffff"
+                            text: display.geometry.x + ", " + display.geometry.y + "  " + display.geometry.width + " x " + display.geometry.height
+                            Layout.preferredWidth: 180
+                        }
+                        ComboBox {
+                            id: destination
+                            Layout.fillWidth: true
+                            textRole: "text"
+                            model: setup.destinations.concat([{ "text": OutputSharedConstants.noDisplayId,
+                                                                 "value": OutputSharedConstants.noDisplayDestination }])
+                            displayText: display.name
+                            onActivated: {
+                                var value = model[index].value
+                                if (setup.isDestinationUsedByADisplay(value)) {
+                                    reassign.display = display
+                                    reassign.value = value
+                                    reassign.open()
+                                } else {
+                                    display.destination = value
+                                }
                             }
                         }
                     }
                 }
             }
-        }
 
-        RowLayout {
-            Layout.alignment: Qt.AlignRight
-            Button { text: "Cancel"; onClicked: setup.rejectOrPromptUserIfDirty() }
-            Button { text: "OK"; highlighted: true; onClicked: setup.acceptDialog() }
+            RowLayout {
+                Layout.alignment: Qt.AlignRight
+                Button { text: "Cancel"; onClicked: setup.rejectOrPromptUserIfDirty() }
+                Button { text: "OK"; highlighted: true; onClicked: setup.acceptDialog() }
+            }
         }
     }
 
@@ -178,7 +203,7 @@ Rectangle {
         anchors.centerIn: parent
         modal: true
         title: "Output Setup"
-        Label { text: "The output setup has changes." }
+        Label { text: "Some changes have not been saved.\nDo you want to save your Setup before quitting?" }
         footer: DialogButtonBox {
             Button { text: "Save & Quit"; onClicked: { quitQuestion.close(); setup.acceptDialog() } }
             Button { text: "Quit without saving"; onClicked: { quitQuestion.close(); setup.restoreFromMainBackupState(); setup.rejectDialog() } }

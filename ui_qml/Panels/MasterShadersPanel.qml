@@ -14,8 +14,9 @@ Rectangle {
     height: 260
     color: "#15191f"
 
-    property var list: masterShadersListBackend
-    property var sequences: sequenceManagerInstance
+    // Handed over by the native panel once the document is loaded.
+    property var list: null
+    property var sequences: null
     property int count: list ? list.count : 0
     property bool oneActivated: false
     // Bumped by every change of the list: names follow places.
@@ -33,6 +34,7 @@ Rectangle {
         function onShaderActivatedChanged() { root.refresh() }
     }
     Component.onCompleted: refresh()
+    onListChanged: { revision++; refresh() }
 
     ColumnLayout {
         anchors.fill: parent

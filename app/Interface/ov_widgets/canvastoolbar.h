@@ -2,7 +2,8 @@
 
 // The main window's tool bar of the canvas: the shape buttons to drag onto
 // the canvas ("square", "triangle", "ellipse"), the add-player button, the
-// pen tools and the master opacity box.
+// pen tools, the magnet, show-all-centers and cursor switches of the canvas
+// and the master opacity box.
 
 class OV_CanvasDrawWidget;
 class QMainWindow;

@@ -92,22 +92,28 @@ private:
 
 TEST_F(QmlDialogTest, EscapeHonoursClosableAndNeverEmitsClosed)
 {
-    auto dialog = shown(dialogBase);
-    QSignalSpy closed(dialog.get(), &OV2::QmlDialog::closed);
-    QSignalSpy rejected(dialog.get(), &QDialog::rejected);
+    // Sent to the dialog, and typed into its view, which has the keyboard
+    // while no item of the document has the focus.
+    for (const bool intoView : {false, true}) {
+        SCOPED_TRACE(intoView ? "into the view" : "to the dialog");
+        auto dialog = shown(dialogBase);
+        QWidget* target = intoView ? static_cast<QWidget*>(dialog->view()) : dialog.get();
+        QSignalSpy closed(dialog.get(), &OV2::QmlDialog::closed);
+        QSignalSpy rejected(dialog.get(), &QDialog::rejected);
 
-    dialog->setClosable(false);
-    QTest::keyClick(dialog.get(), Qt::Key_Escape);
-    QCoreApplication::processEvents();
-    EXPECT_TRUE(dialog->isVisible());
-    EXPECT_EQ(rejected.count(), 0);
-    EXPECT_EQ(closed.count(), 0);
+        dialog->setClosable(false);
+        QTest::keyClick(target, Qt::Key_Escape);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(dialog->isVisible());
+        EXPECT_EQ(rejected.count(), 0);
+        EXPECT_EQ(closed.count(), 0);
 
-    dialog->setClosable(true);
-    QTest::keyClick(dialog.get(), Qt::Key_Escape);
-    EXPECT_TRUE(spinUntil([&] { return !dialog->isVisible(); }));
-    EXPECT_EQ(rejected.count(), 1);
-    EXPECT_EQ(closed.count(), 0);
+        dialog->setClosable(true);
+        QTest::keyClick(target, Qt::Key_Escape);
+        EXPECT_TRUE(spinUntil([&] { return !dialog->isVisible(); }));
+        EXPECT_EQ(rejected.count(), 1);
+        EXPECT_EQ(closed.count(), 0);
+    }
 }
 
 TEST_F(QmlDialogTest, TheCloseButtonClosesOnceAndOnlyWhenClosable)

@@ -4,7 +4,7 @@
 #include "app/SaveLoad/assetmanager.h"
 #include "app/sequences/mastershaderslist.h"
 #include "app/qmlregistration.h"
-#include "app/sequences/mastershaderslistpanel.h"
+#include "app/qml/mastershaderspanel.h"
 #include "app/sequences/sequencemanager.h"
 #include "app/sequences/callbackassignableaction.h"
 #include "src/core/glmanager.h"
@@ -277,9 +277,9 @@ protected:
         // The module the panel's learn overlays import, as main() registers it.
         static const bool qmlTypes = (registerQmlTypes(), true);
         (void)qmlTypes;
-        panel = std::make_unique<MasterShadersListPanel>(list.get(), sequences.get());
-        ASSERT_TRUE(panel->view()->errors().isEmpty()) << panel->view()->errors().first().toString().toStdString();
-        root = panel->view()->rootObject();
+        panel = std::make_unique<MasterShadersPanel>(list.get(), sequences.get());
+        ASSERT_TRUE(panel->errors().isEmpty()) << panel->errors().first().toString().toStdString();
+        root = panel->rootObject();
         ASSERT_NE(root, nullptr);
     }
     void TearDown() override
@@ -315,7 +315,7 @@ protected:
     QStringList questions;
     bool answer = false;
     std::unique_ptr<SequenceManager> sequences;
-    std::unique_ptr<MasterShadersListPanel> panel;
+    std::unique_ptr<MasterShadersPanel> panel;
     QQuickItem* root = nullptr;
 };
 
@@ -397,7 +397,7 @@ TEST_F(MasterPanel, InLearnModeAClickOnTheEmptyListsSwitchPicksItsAction)
     BindingController::instance().updateLearningState();
     ASSERT_TRUE(test::spinUntil([&] { return overlay->isVisible(); }));
     const QPointF centre = overlay->mapToScene(QPointF(overlay->width() / 2, overlay->height() / 2));
-    QTest::mouseClick(panel->view(), Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+    QTest::mouseClick(panel.get(), Qt::LeftButton, Qt::NoModifier, centre.toPoint());
     const int all = list->assignableInterface()->globalIdOf(1);
     EXPECT_TRUE(test::spinUntil([&] { return BindingController::instance().activeActionId() == all; }));
     EXPECT_TRUE(overlay->property("active").toBool());

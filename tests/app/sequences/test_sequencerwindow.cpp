@@ -12,7 +12,7 @@
 #include "app/Sources/ov_shaderISF/transitionshaderbackend.h"
 #include "app/sequences/sequencesettings.h"
 #include "app/sequences/autopilotbackend.h"
-#include "app/sequences/mastershaderslistpanel.h"
+#include "app/qml/mastershaderspanel.h"
 #include "app/sequences/netsynchronizer.h"
 #include "app/sequences/playbackengine.h"
 #include "app/sequences/sequencedisplayer.h"
@@ -174,10 +174,10 @@ TEST_F(MainWindowTest, TheMasterShadersDockIsTheWindowsMasterList)
     ASSERT_TRUE(showAndInitialize(*window));
     SequenceManager* sequences = SequenceManager::instance();
 
-    auto* panel = window->findChild<MasterShadersListPanel*>(QStringLiteral("masterShadersPanel"));
+    auto* panel = window->findChild<MasterShadersPanel*>(QStringLiteral("masterShadersPanel"));
     ASSERT_NE(panel, nullptr);
-    ASSERT_TRUE(panel->view()->errors().isEmpty());
-    QQuickItem* root = panel->view()->rootObject();
+    ASSERT_TRUE(panel->errors().isEmpty());
+    QQuickItem* root = panel->rootObject();
     ASSERT_NE(root, nullptr);
     EXPECT_EQ(root->property("list").value<QObject*>(), static_cast<QObject*>(window->masterShadersListBackend()));
     QObject* box = root->property("clipBox").value<QObject*>();

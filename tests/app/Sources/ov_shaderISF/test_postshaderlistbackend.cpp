@@ -8,7 +8,7 @@
 #include "app/qmlregistration.h"
 #include "app/Sources/ov_shaderISF/uniformbackend.h"
 #include "app/sequences/mastershaderslist.h"
-#include "app/sequences/mastershaderslistpanel.h"
+#include "app/qml/mastershaderspanel.h"
 #include "app/sequences/sequencemanager.h"
 
 #include "app/support_playerscene.h"
@@ -272,11 +272,11 @@ TEST_F(PostshaderList, ARowsSettingsOpenTheShadersSettingsPopup)
     // The module the panel's learn overlays import, as main() registers it.
     static const bool qmlTypes = (registerQmlTypes(), true);
     (void)qmlTypes;
-    MasterShadersListPanel panel(list.get(), manager.get());
-    ASSERT_TRUE(panel.view()->errors().isEmpty()) << panel.view()->errors().first().toString().toStdString();
+    MasterShadersPanel panel(list.get(), manager.get());
+    ASSERT_TRUE(panel.errors().isEmpty()) << panel.errors().first().toString().toStdString();
     panel.resize(300, 260);
     panel.show();
-    QQuickItem* root = panel.view()->rootObject();
+    QQuickItem* root = panel.rootObject();
     ASSERT_NE(root, nullptr);
     // A list's rows are its items' children, not its objects'.
     std::function<QQuickItem*(QQuickItem*)> find = [&find](QQuickItem* item) -> QQuickItem* {

@@ -1,0 +1,46 @@
+#include "app/qml/mastershaderspanel.h"
+
+#include "app/Sources/ov_shaderISF/postshaderlistbackend.h"
+#include "app/Sources/ov_shaderISF/shaderslibrarydialog.h"
+#include "app/sequences/sequencemanager.h"
+
+#include <QQmlEngine>
+
+static void initMasterShadersResources()
+{
+    Q_INIT_RESOURCE(mastershaderspanel);
+}
+
+namespace OV2 {
+
+namespace {
+QString masterShadersSource()
+{
+    initMasterShadersResources();
+    initShaderQmlResources();
+    return QString::fromLatin1(MasterShadersPanel::source);
+}
+
+// The document's declared property name gets object, which QML must never
+// delete.
+void handToDocument(QmlWidget& widget, const char* name, QObject* object)
+{
+    if (object)
+        QQmlEngine::setObjectOwnership(object, QQmlEngine::CppOwnership);
+    detail::setBackendProperty(widget, QString::fromLatin1(name), QVariant::fromValue(object));
+}
+} // namespace
+
+MasterShadersPanel::MasterShadersPanel(PostshaderListBackend* list, SequenceManager* sequences, QWidget* parent)
+    : QmlWidget(masterShadersSource(), parent, [](QmlWidget*) {})
+{
+    setObjectName(QStringLiteral("masterShadersPanel"));
+    // As wide as the dock it shares with the sources panel.
+    setMinimumSize(240, 160);
+    handToDocument(*this, "list", list);
+    handToDocument(*this, "sequences", sequences);
+}
+
+MasterShadersPanel::~MasterShadersPanel() = default;
+
+} // namespace OV2
