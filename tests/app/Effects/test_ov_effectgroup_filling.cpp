@@ -44,6 +44,11 @@
 #include "app/Interface/ov_widgets/learnabledoublespinbox.h"
 #include "app/Interface/ov_widgets/learnablespinbox.h"
 
+#include "src/core/base/glcontextguard.h"
+#include "src/core/glrenderer.h"
+#include "src/core/glrendertexture.h"
+
+#include <QImage>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTabWidget>
@@ -669,6 +674,102 @@ TEST_F(FillingPageTest, AColoursLfoPhaseIsWrittenAtOnce)
     EXPECT_EQ(undo->doneCount(), before + 1);
     undo->undoLastDoneAction();
     ASSERT_TRUE(spinUntil([&] { return fx().fillInside().color.phase() == 0.f; }));
+}
+
+// The page on a render side that draws: the group's shapes as the
+// sequence's scene shows them.
+class DrawnFillingPage : public FillingPageTest
+{
+protected:
+    QSize drawingResolution() const override { return QSize(320, 180); }
+
+    QImage frame()
+    {
+        settle();
+        QImage image;
+        gl->post(
+            [&] {
+                GLContextGuard guard(gl->context(), gl->surface());
+                Scene* scene = gl->sceneManager()->scene(sceneId);
+                gl->renderer()->renderScene(scene, {});
+                gl->context()->makeCurrent(gl->surface());
+                guard.functions()->glFinish();
+                image = GLRenderer::textureToImage(scene->mainRenderTexture()->mainTexture(), guard.functions());
+            },
+            true);
+        return image;
+    }
+    // The centre of the first patch of that colour (one shape); none when
+    // the colour is nowhere.
+    static std::optional<QPoint> centreOf(const QImage& image, const QColor& colour)
+    {
+        std::vector<QPoint> todo;
+        for (int y = 0; y < image.height() && todo.empty(); ++y)
+            for (int x = 0; x < image.width() && todo.empty(); ++x)
+                if (alike(image.pixelColor(x, y), colour))
+                    todo.push_back(QPoint(x, y));
+        if (todo.empty())
+            return std::nullopt;
+        std::vector<bool> seen(std::size_t(image.width() * image.height()), false);
+        long sx = 0, sy = 0, n = 0;
+        while (!todo.empty()) {
+            const QPoint p = todo.back();
+            todo.pop_back();
+            if (!image.rect().contains(p) || seen[std::size_t(p.y() * image.width() + p.x())] ||
+                !alike(image.pixelColor(p), colour))
+                continue;
+            seen[std::size_t(p.y() * image.width() + p.x())] = true;
+            sx += p.x();
+            sy += p.y();
+            ++n;
+            for (const QPoint d : {QPoint(1, 0), QPoint(-1, 0), QPoint(0, 1), QPoint(0, -1)})
+                todo.push_back(p + d);
+        }
+        return QPoint(int(sx / n), int(sy / n));
+    }
+    // The fill's green shows there, at whatever opacity its look gives.
+    static bool greenAt(const QImage& image, const QPoint& p)
+    {
+        const QColor c = image.pixelColor(p);
+        return c.green() > 50 && c.red() < 30 && c.blue() < 30;
+    }
+    static bool alike(const QColor& a, const QColor& b)
+    {
+        return std::abs(a.red() - b.red()) < 40 && std::abs(a.green() - b.green()) < 40 &&
+               std::abs(a.blue() - b.blue()) < 40;
+    }
+};
+
+TEST_F(DrawnFillingPage, EditsThroughTheEditorsShowInTheDrawnFrameAtTheShapes)
+{
+    switchOn(Effect::PlainColorNormal);
+    showPage();
+    // The plain colour, as the colour dialog gives it.
+    const glm::vec4 red(1.f, 0.f, 0.f, 1.f);
+    const glm::vec4 was = page->plainColor->value();
+    page->plainColor->setValue(red);
+    emit page->plainColor->colorEdited(was, red);
+    ASSERT_EQ(anyCast<glm::vec4>(fx().plainColorNormal().color.value()), red);
+    const std::optional<QPoint> shape = centreOf(frame(), Qt::red);
+    ASSERT_TRUE(shape) << "the plain colour is nowhere in the frame";
+
+    // The Inside fill, green, from empty to full by its slider.
+    ASSERT_TRUE(fx().hasEffect(Effect::PlainColorNormal));
+    fx().toggleEffect(Effect::PlainColorNormal, false, [](bool) {});
+    switchOn(Effect::FillInside);
+    const glm::vec4 green(0.f, 1.f, 0.f, 1.f);
+    page->insideColor->setValue(green);
+    type(page->insideFill->numberBox(), QStringLiteral("0"));
+    ASSERT_TRUE(spinUntil([&] { return value(fx().fillInside().fillPercentage) == 0.f; }));
+    EXPECT_FALSE(greenAt(frame(), *shape)) << "an empty fill shows at the shape's centre";
+    type(page->insideFill->numberBox(), QStringLiteral("100"));
+    ASSERT_TRUE(spinUntil([&] { return value(fx().fillInside().fillPercentage) == 1.f; }));
+    EXPECT_TRUE(greenAt(frame(), *shape)) << "a full fill is missing at the shape's centre";
+
+    // Undone, the fill is empty again in the frame.
+    undo->undoLastDoneAction();
+    ASSERT_TRUE(spinUntil([&] { return value(fx().fillInside().fillPercentage) == 0.f; }));
+    EXPECT_FALSE(greenAt(frame(), *shape));
 }
 
 } // namespace

@@ -1,8 +1,9 @@
 #pragma once
 
 // The group tests' world: a map with three faces (A, B, C) and a player (P)
-// on a render side without drawing, a sequence of that map with a scene and
-// render groups, the sequence manager and the undo history.
+// on a render side without drawing (or one that draws, for a fixture that
+// asks), a sequence of that map with a scene and render groups, the
+// sequence manager and the undo history.
 
 #include "app/Actions/undoredostack.h"
 #include "app/Effects/effectsrenderside.h"
@@ -53,7 +54,8 @@ protected:
     {
         qRegisterMetaType<SceneID>();
         qRegisterMetaType<RenderGroupID>();
-        gl = startMapRenderSide(false);
+        gl = drawingResolution().isValid() ? startDrawingMapRenderSide(drawingResolution()) : startMapRenderSide(false);
+        ASSERT_NE(gl, nullptr);
         effectsSide = std::make_shared<GLManagerEffectsRenderSide>(gl.get());
         setEffectsRenderSide(effectsSide);
         maps = std::make_unique<MappingManager>();
@@ -97,6 +99,10 @@ protected:
         maps.reset();
         stopMapRenderSide(gl);
     }
+
+    // A fixture that reads drawn frames gives their size: its render side
+    // draws.
+    virtual QSize drawingResolution() const { return QSize(); }
 
     // Every render task and the replies it queued here have run.
     void settle() { ASSERT_TRUE(settleRenderSide(*gl)); }
