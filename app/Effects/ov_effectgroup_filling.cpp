@@ -1605,6 +1605,10 @@ void OV_EffectGroup_Filling::onColorModeChosen(const OV2::FillingEffect& chosen)
     setColorMode(chosen.effect, chosen.gradientMode);
     if (refreshing || chosen == old)
         return;
+    // The page now shown reads the group's stored values of its filling.
+    for (int page = 0; page < 3; ++page)
+        if (kColorPages[page].effect == chosen.effect)
+            runRefresh([this, page] { updateColorPage(page); });
     // Every other colour filling off, the gradient's shape written, then the
     // target on; with the Color category off only the shape is written.
     auto switchTo = [](OV2::FillingEffect target) {

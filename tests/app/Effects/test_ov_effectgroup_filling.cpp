@@ -6,8 +6,8 @@
 // the special-mode switch and its undo (completions in any order), the
 // colour-mode switch with its gradient shape and its undo, the
 // refused modes, the learn names, the snake tab's units and switches, the
-// boxes that fold together, the fill directions, and the gradient and
-// random-colour pages.
+// boxes that fold together, the fill directions, the gradient and
+// random-colour pages, and edits seen in the drawn frame.
 
 #include "app/Groups/support_groupfixture.h"
 
@@ -44,11 +44,6 @@
 #include "app/Interface/ov_widgets/learnabledoublespinbox.h"
 #include "app/Interface/ov_widgets/learnablespinbox.h"
 
-#include "src/core/base/glcontextguard.h"
-#include "src/core/glrenderer.h"
-#include "src/core/glrendertexture.h"
-
-#include <QImage>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTabWidget>
@@ -343,6 +338,21 @@ TEST_F(FillingPageTest, AColourModeClickSwitchesTheFillingWithItsShapeAsOneStepW
     EXPECT_EQ(page->colorModeSelector()->fillingMode(), FillingEffect(Effect::PlainColorNormal));
     EXPECT_EQ(page->colorMode(), FillingEffect(Effect::PlainColorNormal));
     EXPECT_EQ(page->colorStack()->currentIndex(), 0);
+}
+
+TEST_F(FillingPageTest, AColourModeClickReadsThePageItShows)
+{
+    switchOn(Effect::PlainColorNormal);
+    fx().setGradientColorsProportion(0.25f);
+    showPage();
+    ASSERT_TRUE(page->randomColors->rows().empty()) << "a page off screen was read";
+    pickColorMode(50); // random colours
+    ASSERT_TRUE(spinUntil([&] { return fx().hasEffect(Effect::PlainColorRandom); }));
+    EXPECT_EQ(page->randomColors->rows().size(), 3u) << "the random page shows no pool";
+    pickColorMode(40);
+    ASSERT_TRUE(spinUntil([&] { return fx().hasEffect(Effect::PlainColorGradient); }));
+    EXPECT_EQ(page->gradientEditor->gradientSlider()->value(), 25);
+    EXPECT_FLOAT_EQ(fx().plainColorGradient().colorsProportion, 0.25f) << "reading the page wrote";
 }
 
 TEST_F(FillingPageTest, AGroupsGradientShapeIsReadIntoTheSelectorWithoutAStep)
@@ -683,22 +693,6 @@ class DrawnFillingPage : public FillingPageTest
 protected:
     QSize drawingResolution() const override { return QSize(320, 180); }
 
-    QImage frame()
-    {
-        settle();
-        QImage image;
-        gl->post(
-            [&] {
-                GLContextGuard guard(gl->context(), gl->surface());
-                Scene* scene = gl->sceneManager()->scene(sceneId);
-                gl->renderer()->renderScene(scene, {});
-                gl->context()->makeCurrent(gl->surface());
-                guard.functions()->glFinish();
-                image = GLRenderer::textureToImage(scene->mainRenderTexture()->mainTexture(), guard.functions());
-            },
-            true);
-        return image;
-    }
     // The centre of the first patch of that colour (one shape); none when
     // the colour is nowhere.
     static std::optional<QPoint> centreOf(const QImage& image, const QColor& colour)
@@ -750,7 +744,7 @@ TEST_F(DrawnFillingPage, EditsThroughTheEditorsShowInTheDrawnFrameAtTheShapes)
     page->plainColor->setValue(red);
     emit page->plainColor->colorEdited(was, red);
     ASSERT_EQ(anyCast<glm::vec4>(fx().plainColorNormal().color.value()), red);
-    const std::optional<QPoint> shape = centreOf(frame(), Qt::red);
+    const std::optional<QPoint> shape = centreOf(drawnFrame(), Qt::red);
     ASSERT_TRUE(shape) << "the plain colour is nowhere in the frame";
 
     // The Inside fill, green, from empty to full by its slider.
@@ -761,15 +755,15 @@ TEST_F(DrawnFillingPage, EditsThroughTheEditorsShowInTheDrawnFrameAtTheShapes)
     page->insideColor->setValue(green);
     type(page->insideFill->numberBox(), QStringLiteral("0"));
     ASSERT_TRUE(spinUntil([&] { return value(fx().fillInside().fillPercentage) == 0.f; }));
-    EXPECT_FALSE(greenAt(frame(), *shape)) << "an empty fill shows at the shape's centre";
+    EXPECT_FALSE(greenAt(drawnFrame(), *shape)) << "an empty fill shows at the shape's centre";
     type(page->insideFill->numberBox(), QStringLiteral("100"));
     ASSERT_TRUE(spinUntil([&] { return value(fx().fillInside().fillPercentage) == 1.f; }));
-    EXPECT_TRUE(greenAt(frame(), *shape)) << "a full fill is missing at the shape's centre";
+    EXPECT_TRUE(greenAt(drawnFrame(), *shape)) << "a full fill is missing at the shape's centre";
 
     // Undone, the fill is empty again in the frame.
     undo->undoLastDoneAction();
     ASSERT_TRUE(spinUntil([&] { return value(fx().fillInside().fillPercentage) == 0.f; }));
-    EXPECT_FALSE(greenAt(frame(), *shape));
+    EXPECT_FALSE(greenAt(drawnFrame(), *shape));
 }
 
 } // namespace

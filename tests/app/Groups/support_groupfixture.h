@@ -12,7 +12,10 @@
 #include "app/Sources/ov_shaderISF/postshaderlistbackend.h"
 #include "app/sequences/sequencebackend.h"
 #include "app/sequences/sequencemanager.h"
+#include "src/core/base/glcontextguard.h"
 #include "src/core/glmanager.h"
+#include "src/core/glrenderer.h"
+#include "src/core/glrendertexture.h"
 #include "src/core/rendergroup.h"
 #include "src/core/scene.h"
 #include "src/core/sceneglobject.h"
@@ -26,6 +29,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QImage>
 #include <QSettings>
 #include <QSignalSpy>
 
@@ -103,6 +107,25 @@ protected:
     // A fixture that reads drawn frames gives their size: its render side
     // draws.
     virtual QSize drawingResolution() const { return QSize(); }
+
+    // The sequence's scene drawn now, read back top row first (a fixture
+    // whose render side draws).
+    QImage drawnFrame()
+    {
+        settle();
+        QImage image;
+        gl->post(
+            [&] {
+                GLContextGuard guard(gl->context(), gl->surface());
+                Scene* scene = gl->sceneManager()->scene(sceneId);
+                gl->renderer()->renderScene(scene, {});
+                gl->context()->makeCurrent(gl->surface());
+                guard.functions()->glFinish();
+                image = GLRenderer::textureToImage(scene->mainRenderTexture()->mainTexture(), guard.functions());
+            },
+            true);
+        return image;
+    }
 
     // Every render task and the replies it queued here have run.
     void settle() { ASSERT_TRUE(settleRenderSide(*gl)); }
