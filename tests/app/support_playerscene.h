@@ -1,9 +1,10 @@
 #pragma once
 
-// A running render pipeline at 320 x 180 drawing one sequence whose group
-// holds a player: the scene the player tests draw into and read back. The
-// test adds its shapes (the player first), then makes the sequence and its
-// group; it tears down its own parts, then calls stopRendering().
+// A running render pipeline at 320 x 180 drawing one sequence with one
+// group, which holds a player for the player tests or the shapes a test
+// adds: the scene they draw into and read back. The test adds its shapes
+// (the player first), then makes the sequence and its group; it tears down
+// its own parts, then calls stopRendering().
 
 #include "app/Actions/undoredostack.h"
 #include "app/Effects/effectsrenderside.h"
@@ -79,9 +80,8 @@ protected:
         return made;
     }
 
-    // A sequence on a new scene, showing the map, with one group holding
-    // the player shape.
-    void makeSequenceWithPlayer(MappingGeoObjectID player)
+    // A sequence on a new scene, showing the map, with one empty group.
+    void makeSequence()
     {
         undo = std::make_unique<UndoRedoStack>();
         sequences = std::make_unique<SequenceManager>();
@@ -99,9 +99,25 @@ protected:
         });
         ASSERT_TRUE(spinUntil([&] { return made; }));
         ASSERT_NE(group, nullptr);
+    }
+
+    // Adds the shape to the group and waits for the completion, once.
+    void addToGroup(MappingGeoObjectID shape)
+    {
         int calls = 0;
-        group->addGroupObject(player, [&] { ++calls; });
+        group->addGroupObject(shape, [&] { ++calls; });
         ASSERT_TRUE(spinUntil([&] { return calls == 1; }));
+    }
+
+    // The sequence, its group holding the player shape.
+    void makeSequenceWithPlayer(MappingGeoObjectID player)
+    {
+        makeSequence();
+        if (::testing::Test::HasFatalFailure())
+            return;
+        addToGroup(player);
+        if (::testing::Test::HasFatalFailure())
+            return;
         playerObject = qobject_cast<PlayerGroupObject*>(group->findGroupObject(player));
         ASSERT_NE(playerObject, nullptr);
         ASSERT_TRUE(spinUntil([&] { return playerObject->textureAppearanceID().value() != 0; }));

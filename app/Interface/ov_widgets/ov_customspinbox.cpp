@@ -5,6 +5,7 @@
 
 #include <QLineEdit>
 #include <QLocale>
+#include <QSignalBlocker>
 #include <QRegularExpressionValidator>
 
 #include <cmath>
@@ -25,6 +26,25 @@ QRegularExpressionValidator& decimalValidator()
 {
     static QRegularExpressionValidator validator(QRegularExpression(QStringLiteral("^([+-])?[0-9]+([\\.,][0-9]*)?$")));
     return validator;
+}
+
+// The default locale without group separators, made again only when the
+// default changes: a box shows a number on every change of its value.
+const QLocale& numberLocale()
+{
+    static thread_local QLocale base;
+    static thread_local QLocale shown = [] {
+        QLocale l;
+        l.setNumberOptions(QLocale::OmitGroupSeparator);
+        return l;
+    }();
+    const QLocale current;
+    if (current != base) {
+        base = current;
+        shown = current;
+        shown.setNumberOptions(QLocale::OmitGroupSeparator);
+    }
+    return shown;
 }
 
 int roundedHalfAway(float value)
@@ -55,14 +75,40 @@ QString OV_CustomSpinBox::textFromValue(float value) const
     int shown = 0;
     if (m_decimals >= 1 && std::fabs(double(value) - std::round(double(value))) >= std::pow(10.0, -(m_decimals + 1)))
         shown = m_decimals;
-    QLocale locale;
-    locale.setNumberOptions(QLocale::OmitGroupSeparator);
-    return m_prefix + locale.toString(double(value), 'f', shown) + m_suffix;
+    return m_prefix + numberLocale().toString(double(value), 'f', shown) + m_suffix;
 }
 
 void OV_CustomSpinBox::showValue()
 {
-    lineEdit()->setText(textFromValue(m_value));
+    // Setting a line edit's text lays it out at once, the dearest part of a
+    // value change. A box inside a hidden widget (another page, a folded
+    // section: the editors that follow a moved one mostly are) lays its
+    // text out when it shows; a box on its own shows its text at once.
+    if (!isVisible() && !isWindow()) {
+        m_textStale = true;
+        return;
+    }
+    m_textStale = false;
+    QLineEdit* edit = lineEdit();
+    const QString text = textFromValue(m_value);
+    if (text == edit->text())
+        return;
+    // The text is the value's own: the typing validator and the spin box's
+    // reading of typed text have nothing to check.
+    const QValidator* validator = edit->validator();
+    edit->setValidator(nullptr);
+    {
+        const QSignalBlocker quiet(edit);
+        edit->setText(text);
+    }
+    edit->setValidator(validator);
+}
+
+void OV_CustomSpinBox::showEvent(QShowEvent* event)
+{
+    if (m_textStale)
+        showValue();
+    QAbstractSpinBox::showEvent(event);
 }
 
 float OV_CustomSpinBox::clamped(float value) const

@@ -71,6 +71,7 @@ protected:
     StepEnabled stepEnabled() const override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private slots:
     void onEditingFinished();
@@ -88,6 +89,9 @@ private:
     float m_minimum = 0.0f;
     float m_maximum = 100.0f;
     float m_singleStep = 1.0f;
+    // The value changed while the box was hidden: its text is laid out
+    // when it shows.
+    bool m_textStale = false;
 };
 
 } // namespace OV2

@@ -4,9 +4,11 @@
 // structure effects stay exclusive, the page reads the group back by its
 // refresh rules without writing, like editors of the six structure effects
 // (the colour editors too) keep in step, and its editors carry their fixed
-// learn names.
+// learn names. On a drawing render pipeline, a rotation edited through the
+// editors with real input turns the group's shapes in the rendered frame.
 
 #include "app/Groups/support_groupfixture.h"
+#include "app/support_playerscene.h"
 
 #include "app/Effects/ov_effectgroup_transformation.h"
 #include "app/Effects/rotationeffectparameters.h"
@@ -24,6 +26,7 @@
 #include "app/Interface/ov_widgets/ov_widget_togglethreechoices.h"
 #include "app/Interface/ov_widgets/ov_settingssectiontitlebar.h"
 #include "app/Interface/ov_widgets/support_colorpicker.h"
+#include "app/Interface/ov_widgets/support_mousedrag.h"
 #include "app/stats/ov_stats.h"
 #include "src/interface/learnablebase.h"
 #include "src/interface/learnablecontrols.h"
@@ -32,12 +35,17 @@
 #include <QComboBox>
 #include <QSlider>
 #include <QStackedWidget>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QTabWidget>
 #include <QTest>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <mutex>
+#include <string>
 #include <thread>
 
 using namespace OV2;
@@ -720,6 +728,153 @@ TEST_F(TransformationPageTest, ABuiltPageStartsOnRotationWithTheRadialGlowPage)
     page->showCategoryTab(5);
     EXPECT_EQ(form->tabWidget_transformation->currentIndex(), 0);
     EXPECT_EQ(OV_EffectGroup_Transformation::structurePageIndex(Effect::StructElastic), 5);
+}
+
+// The page on a drawing render pipeline: two bars side by side along the
+// x axis in the selected group, painted by its plain colour and turned by
+// its rotation.
+class TransformationPageRender : public PlayerScene
+{
+protected:
+    static constexpr float kBarX = 0.8f, kHalfLength = 0.4f, kHalfWidth = 0.08f;
+    // From a bar's centre along it: inside the bar as it lies. A look is
+    // drawn inside its shape, so a bar turned a quarter (a few degrees
+    // either way) keeps only the square where it crosses its place, and
+    // leaves that point bare; a point near the centre stays inside that
+    // square (and would not inside a bar turned out of the output's plane).
+    static constexpr float kReach = 0.3f, kNear = 0.05f;
+
+    void SetUp() override
+    {
+        startRendering();
+        if (HasFatalFailure())
+            return;
+        MappingGeoObjectBlueprint bars[2];
+        for (int i = 0; i < 2; ++i) {
+            const float x = i == 0 ? -kBarX : kBarX;
+            bars[i].type = MappingGeoObjectBlueprint::CurveFromVertices;
+            bars[i].pointsCoordinates = {{x - kHalfLength, kHalfWidth},
+                                         {x + kHalfLength, kHalfWidth},
+                                         {x + kHalfLength, -kHalfWidth},
+                                         {x - kHalfLength, -kHalfWidth}};
+        }
+        const SharedMGOIDVec ids = addShapes({&bars[0], &bars[1]});
+        ASSERT_TRUE(ids && ids->size() == 2);
+        makeSequence();
+        if (HasFatalFailure())
+            return;
+        for (int i = 0; i < 2; ++i) {
+            shapes[i] = ids->at(std::size_t(i));
+            addToGroup(shapes[i]);
+            if (HasFatalFailure())
+                return;
+        }
+        sequences->setEditedSequence(sceneId);
+        sequence->setCurrentGroup(group->groupId);
+        const std::pair<Effect, bool> looks[] = {
+            {Effect::Border, false}, {Effect::PlainColorNormal, true}, {Effect::Rotation, true}};
+        for (const auto& [effect, on] : looks) {
+            bool done = false;
+            effects().toggleEffect(effect, on, [&](bool) { done = true; });
+            ASSERT_TRUE(spinUntil([&] { return done; })) << int(effect);
+        }
+        showSequence();
+        page = std::make_unique<OV_EffectGroup_Transformation>();
+        page->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get()));
+        page->activateWindow();
+        ASSERT_TRUE(spinUntil([&] { return page->isActiveWindow(); }));
+    }
+    void TearDown() override
+    {
+        page.reset();
+        stopRendering();
+    }
+    GroupEffectsBackend& effects() const { return *group->groupEffectsBackend(); }
+
+    // Whether the plain colour paints the output at map point (x, y): y up,
+    // one unit is half the output's height.
+    static bool painted(const QImage& image, float x, float y)
+    {
+        const QColor c = image.pixelColor(kWidth / 2 + int(x * kHeight / 2), kHeight / 2 - int(y * kHeight / 2));
+        return c.blue() > 150;
+    }
+    // Whether a frame shows bar i as it lies (turned false) or turned a
+    // quarter, for every bar; what the last frame read showed, in seen.
+    bool shows(const std::array<bool, 2>& turned, std::string& seen)
+    {
+        return spinUntil(
+            [&] {
+                const QImage image = output();
+                if (image.isNull())
+                    return false;
+                bool all = true;
+                seen.clear();
+                for (int i = 0; i < 2; ++i) {
+                    const float x = i == 0 ? -kBarX : kBarX;
+                    const bool near = painted(image, x + kNear, 0.0f);
+                    const bool along = painted(image, x + kReach, 0.0f);
+                    seen += "bar " + std::to_string(i) + ": near the centre " + std::to_string(near) + ", along " +
+                            std::to_string(along) + "; ";
+                    all = all && near && along != turned[std::size_t(i)];
+                }
+                return all;
+            },
+            20000);
+    }
+    // The centre of the slider's handle at value.
+    static QPoint handleAt(QSlider* slider, int value)
+    {
+        QStyleOptionSlider option;
+        option.initFrom(slider);
+        option.orientation = slider->orientation();
+        option.minimum = slider->minimum();
+        option.maximum = slider->maximum();
+        option.sliderPosition = value;
+        option.sliderValue = value;
+        return slider->style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, slider).center();
+    }
+
+    MappingGeoObjectID shapes[2];
+    std::unique_ptr<OV_EffectGroup_Transformation> page;
+};
+
+TEST_F(TransformationPageRender, APhaseOffsetDraggedOnTheSliderTurnsTheShapesByTheirSpreadInTheFrame)
+{
+    const auto& editors = page->rotationEditors();
+    page->form()->tabWidget_transformation->setCurrentIndex(0);
+    // Turning in the plane of the output, about each bar's own centre,
+    // standing still.
+    if (editors.axes->isXChecked())
+        QTest::mouseClick(editors.axes->button(0), Qt::LeftButton);
+    if (!editors.axes->isZChecked())
+        QTest::mouseClick(editors.axes->button(2), Qt::LeftButton);
+    QTest::mouseClick(editors.center->defaultButton(), Qt::LeftButton);
+    QTest::keyClick(editors.speed->slider(), Qt::Key_Home);
+    const RotationEffectParameters& rotation = effects().rotation();
+    ASSERT_TRUE(spinUntil([&] { return rotation.frequency == 0.0f; })) << rotation.frequency;
+    ASSERT_TRUE(rotation.applyOnZ && !rotation.applyOnX && !rotation.applyOnY && !rotation.usesCustomCenter);
+    std::string seen;
+    ASSERT_TRUE(shows({false, false}, seen)) << seen;
+
+    // The offset spreads from the group's last shape, which keeps its
+    // place, to the shape before it, turned by the offset: a quarter turn.
+    const bool firstIsLast = effects().groupObjects().back()->shapeID() == shapes[0];
+    const std::size_t before = undo->doneCount();
+    QSlider* slider = editors.phaseOffset->slider();
+    ASSERT_EQ(slider->value(), 0);
+    QTest::mousePress(slider, Qt::LeftButton, {}, handleAt(slider, 0));
+    OV2::test::dragMove(slider, handleAt(slider, 12));
+    OV2::test::dragMove(slider, handleAt(slider, 25));
+    QTest::mouseRelease(slider, Qt::LeftButton, {}, handleAt(slider, 25));
+    ASSERT_TRUE(spinUntil([&] { return std::fabs(rotation.phaseOffset - 0.25f) <= 0.02f; })) << rotation.phaseOffset;
+    EXPECT_TRUE(shows({!firstIsLast, firstIsLast}, seen)) << seen;
+    ASSERT_TRUE(spinUntil([&] { return undo->doneCount() == before + 1; })) << undo->doneCount() - before;
+
+    // Undone, both lie along x again, and the page shows the offset it had.
+    undo->undoLastDoneAction();
+    EXPECT_TRUE(shows({false, false}, seen)) << seen;
+    EXPECT_TRUE(spinUntil([&] { return slider->value() == 0; })) << slider->value();
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The float spin box: what it shows for a value, what typing, stepping and
 // setters do to the value, and which of them count as the operator's edits;
-// the keyboard's hand-back on Return.
+// a hidden box's text shown when it shows; the keyboard's hand-back on
+// Return.
 
 #include "app/Interface/ov_widgets/ov_customspinbox.h"
 #include "app/textinputwitness.h"
@@ -143,6 +144,31 @@ TEST(OV_CustomSpinBox, SettersAndClampsChangeButNeverEdit)
     box.setMinimum(40.f);
     EXPECT_FLOAT_EQ(box.value(), 40.f);
     EXPECT_EQ(edited.count(), 0);
+}
+
+// A box inside a hidden widget (another page, a folded section) takes
+// its values without laying its text out; it shows the last one once shown,
+// and typing then edits from that value.
+TEST(OV_CustomSpinBox, AHiddenBoxShowsItsLastValueWhenShown)
+{
+    Window w;
+    w.box->setDecimals(1);
+    w.box->hide();
+    const QLineEdit* edit = w.box->findChild<QLineEdit*>();
+    ASSERT_EQ(edit->text(), QStringLiteral("50"));
+    QSignalSpy changed(w.box, &OV_CustomSpinBox::valueChanged);
+    for (float v : {12.5f, 13.f, 7.5f})
+        w.box->setValue(v);
+    EXPECT_EQ(changed.count(), 3) << "a hidden box still reports its changes";
+    EXPECT_EQ(edit->text(), QStringLiteral("50")) << "a hidden box laid its text out";
+    w.box->show();
+    EXPECT_EQ(w.box->text(), QStringLiteral("7.5"));
+
+    QSignalSpy edited(w.box, &OV_CustomSpinBox::valueEdited);
+    w.type(QStringLiteral("8"));
+    ASSERT_EQ(edited.count(), 1);
+    EXPECT_FLOAT_EQ(edited[0][0].toFloat(), 7.5f);
+    EXPECT_FLOAT_EQ(edited[0][1].toFloat(), 8.f);
 }
 
 struct SteppedBox : OV_CustomSpinBox
