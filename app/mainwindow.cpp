@@ -18,7 +18,6 @@
 
 #include "app/Effects/effectsrenderside.h"
 #include "app/Sources/ov_shaderISF/shaderslibrarydialog.h"
-#include "app/Sources/ov_shaderISF/shadersourceparameters.h"
 #include "app/sequences/abletonlink.h"
 #include "app/sequences/audioanalysis.h"
 #include "app/sequences/audioengine.h"
@@ -753,12 +752,6 @@ void MainWindow::createSources()
             controller->attachSourceToPlayer(id, player, step);
         step();
     });
-    {
-        auto* parameters = new OV2::ShaderSourceParameters(controller, sources);
-        sourcesLayout->addWidget(parameters);
-        connect(m_sourcesPanel, &OV_SourcesBinPanel::selectionChanged, parameters,
-                &OV2::ShaderSourceParameters::onSelectionChanged);
-    }
     // The undoable edits the canvas records.
     {
         OV2::CanvasEditActions::install(OV2::makeCanvasEditActions());

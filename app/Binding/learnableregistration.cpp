@@ -292,6 +292,11 @@ void registerLearnableCommand(LearnableControl* control, const WatchedButton& bu
                           button.destroyed, name);
 }
 
+void registerLearnableTrigger(LearnableControl* control, std::function<void()> act, const QString& name)
+{
+    registerButtonCommand(control, triggerKinds, 8, act, watchDestruction(control), name);
+}
+
 void registerLearnableToggleCommand(LearnableControl* control, const WatchedToggle& toggle, int valueType,
                                     const QString& name)
 {

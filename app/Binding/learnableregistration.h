@@ -97,6 +97,10 @@ void registerLearnableCommand(LearnableControl* control, const WatchedButton& bu
                               const QString& name);
 void registerLearnableToggleCommand(LearnableControl* control, const WatchedToggle& toggle, int valueType,
                                     const QString& name);
+// The control as a trigger of act, under the name, in all four protocols:
+// each controller value runs act on the GUI thread while the control lives;
+// then the binding a loaded project kept for the name.
+void registerLearnableTrigger(LearnableControl* control, std::function<void()> act, const QString& name);
 // The same button at the name's OSC address: any value clicks it; as a
 // toggle a value above 0.5 checks it.
 void registerLearnableOscCommand(const WatchedButton& button, const QString& name);

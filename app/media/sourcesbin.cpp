@@ -23,11 +23,23 @@ void SourcesBin::addPreview(OV_SourcePreview* tile)
 
 void SourcesBin::refreshPreviews()
 {
+    arrange({});
+}
+
+void SourcesBin::arrange(const std::vector<MediaID>& order)
+{
     if (!m_layout)
         return;
     std::vector<QLayoutItem*> items;
     while (m_layout->count() > 0)
         items.push_back(m_layout->takeAt(0));
+    const auto rank = [&order](QLayoutItem* item) {
+        const auto* tile = qobject_cast<OV_SourcePreview*>(item->widget());
+        const auto at = tile ? std::find(order.begin(), order.end(), tile->source()->mediaId()) : order.end();
+        return std::size_t(at - order.begin());
+    };
+    std::stable_sort(items.begin(), items.end(),
+                     [&rank](QLayoutItem* a, QLayoutItem* b) { return rank(a) < rank(b); });
     for (std::size_t i = 0; i < items.size(); ++i)
         m_layout->addItem(items[i], int(i / m_columns), int(i % m_columns), 1, 1);
     m_layout->setAlignment(Qt::AlignTop);

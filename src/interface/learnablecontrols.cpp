@@ -6,18 +6,23 @@
 
 namespace OV2 {
 
-void sendLearnableFeedback(LearnableBase& midi, LearnableBase& osc, float midiValue, float oscValue)
+void sendLearnableOscFeedback(LearnableBase& osc, float value)
 {
     // Copies: the task outlives neither the widget's strings nor the widget.
     const QString oscAddress = osc.bindingText();
     const QString oscCommand = osc.command();
     OSCManager* oscManager = OSCManager::existingInstance();
     if (GLManager* gl = osc.glManager(); gl && oscManager && !oscManager->isReceiving(oscAddress)) {
-        gl->post([oscAddress, oscCommand, oscValue] {
+        gl->post([oscAddress, oscCommand, value] {
             if (OSCManager* manager = OSCManager::existingInstance())
-                manager->feedbackIfNotReceiving(oscAddress, oscCommand, oscValue);
+                manager->feedbackIfNotReceiving(oscAddress, oscCommand, value);
         }, false);
     }
+}
+
+void sendLearnableFeedback(LearnableBase& midi, LearnableBase& osc, float midiValue, float oscValue)
+{
+    sendLearnableOscFeedback(osc, oscValue);
     const QString midiText = midi.bindingText();
     if (midiText.isEmpty())
         return;

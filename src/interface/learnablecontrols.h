@@ -21,6 +21,8 @@ namespace OV2 {
 // thread (unless it is the address being received), MIDI at once when the
 // control has a MIDI binding. Strings are copied before they cross threads.
 void sendLearnableFeedback(LearnableBase& midi, LearnableBase& osc, float midiValue, float oscValue);
+// The OSC half of it alone.
+void sendLearnableOscFeedback(LearnableBase& osc, float value);
 
 // A value v of a control with bounds minimum..maximum, normalised by the
 // learnable's binding range when it has one.

@@ -4,10 +4,12 @@
 #include "src/core/base/glcontextguard.h"
 #include "src/core/base/ovcheck.h"
 #include "src/core/texturecreation.h"
+#include "src/media/playerwrapper.h"
 
 #include <QFileInfo>
 #include <QImageReader>
 #include <QOpenGLFunctions_3_3_Core>
+#include <QThreadPool>
 #include <QtDebug>
 
 namespace OV2 {
@@ -103,6 +105,25 @@ void ImageMedia::initDisplay()
     f->glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     createTexture(m_texture, description, f);
     ++m_uploads;
+}
+
+void ImageMedia::requestPreview(PreviewCallback callback)
+{
+    if (m_texture != 0 || !callback) {
+        TimedMedia::requestPreview(std::move(callback));
+        return;
+    }
+    const QString path = QString::fromStdString(m_path);
+    const QSize size = PlayerWrapper::previewSize(this->size());
+    QThreadPool::globalInstance()->start([path, size, callback] {
+        QImageReader reader(path);
+        if (size.isValid())
+            reader.setScaledSize(size);
+        QImage image = reader.read();
+        if (image.isNull())
+            image = PlayerWrapper::transparentPreview(size);
+        callback(std::move(image));
+    });
 }
 
 void ImageMedia::releaseDisplay()

@@ -31,6 +31,10 @@ public:
     void play() override;
     void initDisplay() override;
     void releaseDisplay() override;
+    // Shown, the texture's picture; otherwise the file's, read and scaled
+    // on a worker thread (a bin full of pictures stalls no frame), the
+    // callback called there.
+    void requestPreview(PreviewCallback callback) override;
 
     const std::string& path() const { return m_path; }
     // How many times the file's pixels went to the GPU.

@@ -8,6 +8,7 @@
 #include "app/Groups/playergroupobject.h"
 #include "app/media/mediacontroller.h"
 #include "src/core/base/anyvalue.h"
+#include "src/core/base/threadawarelocker.h"
 #include "src/core/glmanager.h"
 #include "src/media/media.h"
 #include "src/media/videomedia.h"
@@ -63,6 +64,16 @@ bool OV_Source::requestPreview(std::function<void(QPixmap)> done) const
         return false;
     manager->requestMediaPreview(m_mediaId, [done](QPixmap&& pixmap) { done(std::move(pixmap)); });
     return true;
+}
+
+void OV_Source::readMedia(const std::function<void(const Media&)>& read) const
+{
+    GLManager* manager = glManager();
+    if (!manager || !read || m_missing || m_mediaId.isNull())
+        return;
+    ThreadAwareLocker guard;
+    if (const Media* media = manager->media(m_mediaId, guard))
+        read(*media);
 }
 
 GLManager* OV_Source::glManager() const
@@ -813,6 +824,12 @@ void OV_SourcePlaylist::moveMember(MediaID id, int index)
         m->movePlaylistMember(mediaId(), id, to);
     emit mediaPositionChanged();
     emit membersChanged();
+}
+
+void OV_Source::playInPlaylist()
+{
+    if (GLManager* m = glManager(); m && reachesMedia() && m_playlist)
+        m->playPlaylistMember(m_playlist->mediaId(), m_mediaId);
 }
 
 void OV_SourcePlaylist::playNext()

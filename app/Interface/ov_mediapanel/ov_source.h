@@ -53,12 +53,16 @@ public:
     OV2::OpaqueMediaID opaqueMediaId() const { return m_opaqueId; }
     OV2::MediaID mediaId() const { return m_mediaId; }
     OV2::SourceKind kind() const { return m_kind; }
+    OV2::MediaController* controller() const { return m_controller; }
     QString filePath() const { return m_path; }
     bool isMissing() const { return m_missing; }
     bool isDisplayed() const { return m_displayed; }
     // The media's picture, handed to done on the GUI thread; false (and done
     // never called) when there is no media to ask.
     bool requestPreview(std::function<void(QPixmap)> done) const;
+    // Runs read with the source's media, under the media bin's lock (values
+    // the media keeps for any thread only); nothing for a missing source.
+    void readMedia(const std::function<void(const OV2::Media&)>& read) const;
     QString name() const { return m_name; }
     void setName(const QString& name);
     QString uniqueName(const QString& name) const;
@@ -97,6 +101,8 @@ public:
     virtual bool isInPlaylist() const;
     OV_SourcePlaylist* playlist() const { return m_playlist; }
     void setPlaylist(OV_SourcePlaylist* playlist);
+    // A playlist's member: the playlist jumps to it and plays it.
+    void playInPlaylist();
 
     // ---- Settings, forwarded to the media.
     void setLoopMode(int mode, bool emitChange);

@@ -1,9 +1,13 @@
 #include "app/Interface/ov_mediapanel/ov_sourcepreview.h"
 
+#include "app/Binding/learnableregistration.h"
 #include "app/Interface/ov_mediapanel/ov_source.h"
+#include "app/Interface/ov_widgets/ov_dragablebutton.h"
 #include "app/media/sourcekind.h"
+#include "app/sequences/netsynchronizer.h"
 #include "src/media/videomedia.h"
 
+#include <QApplication>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMouseEvent>
@@ -13,9 +17,12 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
-OV_SourcePreview::OV_SourcePreview(OV_Source* source, QWidget* parent) : QFrame(parent), m_source(source)
+OV_SourcePreview::OV_SourcePreview(OV_Source* source, QWidget* parent, bool dragEnabled)
+    : OV2::LearnableQWidget(parent), m_source(source), m_dragEnabled(dragEnabled && !source->isMissing())
 {
     setObjectName(QStringLiteral("sourcePreview"));
+    // A plain widget draws its style sheet's background only when asked.
+    setAttribute(Qt::WA_StyledBackground);
     setFixedSize(72, 86);
     for (const char* look : {"selected", "hovered", "playing", "attached"})
         setProperty(look, false);
@@ -64,6 +71,45 @@ OV_SourcePreview::OV_SourcePreview(OV_Source* source, QWidget* parent) : QFrame(
     connect(source, &OV_Source::playersChanged, this, &OV_SourcePreview::refreshAttached);
     setPlaying(source->isDisplayed());
     connect(source, &OV_Source::displayChanged, this, &OV_SourcePreview::setPlaying);
+    if (source->playlist() && !source->isMissing() && source->kind() != OV2::SourceKind::None) {
+        registerTrigger();
+        connect(source->playlist(), &OV_Source::nameChanged, this, &OV_SourcePreview::onNameChanged);
+        connect(source, &OV_Source::nameChanged, this, &OV_SourcePreview::onNameChanged);
+    }
+}
+
+QString OV_SourcePreview::triggerCommand(const OV_Source& source)
+{
+    if (!source.playlist())
+        return QString();
+    return QStringLiteral("Source / %1 / %2 / Trigger").arg(source.playlist()->name(), source.name());
+}
+
+void OV_SourcePreview::registerTrigger()
+{
+    // Whatever the value, a controller's message acts as a double click.
+    OV2::registerLearnableTrigger(this, [this] { activate(); }, triggerCommand(*m_source));
+    m_hasTrigger = true;
+}
+
+void OV_SourcePreview::onNameChanged()
+{
+    if (m_hasTrigger)
+        updateCommand(triggerCommand(*m_source));
+}
+
+void OV_SourcePreview::activate()
+{
+    if (m_source->isMissing() || m_source->kind() == OV2::SourceKind::None)
+        return;
+    if (m_source->kind() == OV2::SourceKind::Playlist) {
+        emit askOpenPlaylist(m_source->mediaId());
+        return;
+    }
+    // A synchronised show plays what its leader plays.
+    if (OV2::NetSynchronizer::exists() && OV2::NetSynchronizer::instance()->isEnabled())
+        return;
+    m_source->playInPlaylist();
 }
 
 void OV_SourcePreview::setLook(const char* property, bool on, bool& field)
@@ -79,7 +125,12 @@ void OV_SourcePreview::setLook(const char* property, bool on, bool& field)
 
 void OV_SourcePreview::setPlaying(bool playing)
 {
+    if (playing == m_playing)
+        return;
     setLook("playing", playing, m_playing);
+    // The controller bound to the trigger shows whether its media plays.
+    if (m_hasTrigger)
+        OV2::sendLearnableOscFeedback(oscLearnable(), playing ? 1.0f : 0.0f);
 }
 
 void OV_SourcePreview::refreshAttached()
@@ -90,13 +141,13 @@ void OV_SourcePreview::refreshAttached()
 void OV_SourcePreview::enterEvent(QEvent* event)
 {
     setLook("hovered", true, m_hovered);
-    QFrame::enterEvent(event);
+    QWidget::enterEvent(event);
 }
 
 void OV_SourcePreview::leaveEvent(QEvent* event)
 {
     setLook("hovered", false, m_hovered);
-    QFrame::leaveEvent(event);
+    QWidget::leaveEvent(event);
 }
 
 void OV_SourcePreview::refresh()
@@ -135,24 +186,52 @@ void OV_SourcePreview::setSelected(bool selected)
 
 void OV_SourcePreview::mousePressEvent(QMouseEvent* event)
 {
+    m_pressPosition = event->pos();
     if (event->button() == Qt::RightButton) {
         // A right click on a tile outside the selection makes it the
         // selection; inside it, the menu acts on the whole selection.
         if (!m_selected) {
-            setSelected(true);
             emit askSelectSource(m_source->mediaId(), true, Qt::NoModifier);
+            setSelected(true);
         }
         emit onRightClick();
         event->accept();
         return;
     }
-    Qt::KeyboardModifier modifier = Qt::NoModifier;
-    if (event->modifiers() & Qt::ShiftModifier)
-        modifier = Qt::ShiftModifier;
-    else if (event->modifiers() & Qt::ControlModifier)
-        modifier = Qt::ControlModifier;
-    const bool select = modifier == Qt::ControlModifier ? !m_selected : true;
-    setSelected(select);
-    emit askSelectSource(m_source->mediaId(), select, modifier);
-    QFrame::mousePressEvent(event);
+    if (event->button() != Qt::LeftButton) {
+        QWidget::mousePressEvent(event);
+        return;
+    }
+    // The bin applies its rules first, then the tile shows the outcome. A
+    // plain click on a selected tile keeps the selection (to drag it).
+    const Qt::KeyboardModifiers held = event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier);
+    if (held == Qt::ControlModifier) {
+        const bool select = !m_selected;
+        emit askSelectSource(m_source->mediaId(), select, Qt::ControlModifier);
+        setSelected(select);
+    } else if (held == Qt::ShiftModifier) {
+        emit askSelectSource(m_source->mediaId(), true, Qt::ShiftModifier);
+        setSelected(true);
+    } else if (!m_selected) {
+        emit askSelectSource(m_source->mediaId(), true, Qt::NoModifier);
+        setSelected(true);
+    }
+    event->accept();
+}
+
+void OV_SourcePreview::mouseMoveEvent(QMouseEvent* event)
+{
+    // Seven start distances keep a click with a shaking hand a click.
+    if (!m_dragEnabled || event->buttons() != Qt::LeftButton
+        || (event->pos() - m_pressPosition).manhattanLength() <= 7 * QApplication::startDragDistance()) {
+        QWidget::mouseMoveEvent(event);
+        return;
+    }
+    OV_DragableButton::startDrag(this, QStringLiteral("sourcePreview"), grab());
+}
+
+void OV_SourcePreview::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    activate();
+    event->accept();
 }

@@ -3,22 +3,29 @@
 // One tile of a sources bin: the media's picture over the source's name (a
 // placeholder says the media is missing). Until the media's picture comes,
 // and for a media that has none, the tile shows the grey media icon. A click asks the bin to select
-// it; the widget property "selected" drives the style sheet.
+// it; the widget properties "selected", "hovered", "playing" and "attached"
+// drive the style sheet. A double click opens a playlist, or plays a
+// playlist's member; that member's tile is also a controller-bindable
+// trigger ("Source / <playlist> / <media> / Trigger") that answers its OSC
+// binding with the playing state. Tiles of a playlist page drag (MIME text
+// "sourcePreview") to reorder it.
 
 #include "src/core/base/ids.h"
+#include "src/interface/learnablecontrols.h"
 
-#include <QFrame>
 #include <QPixmap>
+#include <QPoint>
 
 class OV_Source;
 class QLabel;
 class QPushButton;
 
-class OV_SourcePreview : public QFrame
+class OV_SourcePreview : public OV2::LearnableQWidget
 {
     Q_OBJECT
 public:
-    OV_SourcePreview(OV_Source* source, QWidget* parent = nullptr);
+    // dragEnabled: the tile of a playlist page, which drags to reorder.
+    OV_SourcePreview(OV_Source* source, QWidget* parent = nullptr, bool dragEnabled = false);
 
     OV_Source* source() const { return m_source; }
     bool isSelected() const { return m_selected; }
@@ -37,6 +44,13 @@ public:
     bool isAttached() const { return m_attached; }
     QPushButton* settingsButton() const { return m_settingsButton; }
     QPushButton* attachButton() const { return m_attachButton; }
+    bool isDragEnabled() const { return m_dragEnabled; }
+    // The double click's work (also the trigger's): a playlist opens, a
+    // playlist's member plays, unless the show is synchronised over the
+    // network.
+    void activate();
+    // The trigger's command; empty for a tile that has none.
+    static QString triggerCommand(const OV_Source& source);
 
 signals:
     void askOpenSettings(bool show, OV_SourcePreview* preview);
@@ -44,15 +58,21 @@ signals:
     void onRightClick();
     // The attach button: show the source on the selected players.
     void askAttachToSelectedPlayers(OV2::MediaID id);
+    void askOpenPlaylist(OV2::MediaID playlistId);
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
     void enterEvent(QEvent* event) override;
     void leaveEvent(QEvent* event) override;
 
 private:
     OV_Source* m_source = nullptr;
     void showPicture(const QPixmap& pixmap);
+
+    void registerTrigger();
+    void onNameChanged();
 
     QLabel* m_picture = nullptr;
     QLabel* m_label = nullptr;
@@ -65,4 +85,7 @@ private:
     bool m_hovered = false;
     bool m_playing = false;
     bool m_attached = false;
+    bool m_dragEnabled = false;
+    bool m_hasTrigger = false;
+    QPoint m_pressPosition;
 };

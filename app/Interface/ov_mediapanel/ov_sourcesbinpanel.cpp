@@ -1,12 +1,14 @@
 #include "app/Interface/ov_mediapanel/ov_sourcesbinpanel.h"
 
-#include "app/Sources/ov_shaderISF/shaderslibrarydialog.h"
-
+#include "app/Binding/learnableregistration.h"
 #include "app/Interface/ov_mediapanel/ov_source.h"
 #include "app/Interface/ov_mediapanel/ov_sourcepreview.h"
 #include "app/Interface/ov_mediapanel/ov_sourcessettings.h"
+#include "app/Sources/ov_shaderISF/shaderslibrarydialog.h"
 #include "app/media/addsourcemenu.h"
 #include "app/media/sourcekind.h"
+#include "app/sequences/netsynchronizer.h"
+#include "src/interface/learnablecontrols.h"
 
 #include <QDragEnterEvent>
 #include <QFileDialog>
@@ -30,7 +32,7 @@ QWidget* makeGrid(QWidget* parent, OV2::SourcesBin& bin)
     auto* layout = new QGridLayout(grid);
     layout->setContentsMargins(2, 2, 2, 2);
     layout->setSpacing(4);
-    bin.setLayout(layout);
+    bin.setGridLayout(layout);
     return grid;
 }
 
@@ -66,33 +68,54 @@ OV_PlaylistBin::OV_PlaylistBin(OV_SourcePlaylist* playlist, QWidget* parent)
     auto* header = new QHBoxLayout;
     header->addWidget(makeAddButton(this, m_menu));
     header->addStretch(1);
-    const std::pair<const char*, const char*> transport[] = {
-        {"pb_previous", "Previous"}, {"pb_rewind", "Rewind"}, {"pb_next", "Next"}};
-    for (const auto& [name, text] : transport) {
-        auto* b = new QPushButton(QLatin1String(text), this);
-        b->setObjectName(QLatin1String(name));
+    // The transport buttons, each a learnable trigger under the playlist's
+    // name.
+    struct Transport
+    {
+        const char* name;
+        const char* text;
+        const char* action;
+        void (OV_PlaylistBin::*step)();
+    };
+    static const Transport transport[] = {{"pb_previous", "Previous", "Previous Media", &OV_PlaylistBin::previous},
+                                          {"pb_rewind", "Rewind", "Rewind Playlist", &OV_PlaylistBin::rewind},
+                                          {"pb_next", "Next", "Next Media", &OV_PlaylistBin::next}};
+    for (const Transport& t : transport) {
+        auto* b = new OV2::LearnablePushButton(this);
+        b->setText(QLatin1String(t.text));
+        b->setObjectName(QLatin1String(t.name));
         header->addWidget(b);
+        connect(b, &QPushButton::clicked, this, t.step);
+        const QString command = transportCommand(QLatin1String(t.action));
+        b->setToolTip(command);
+        OV2::registerLearnableButton(b, command, false);
+        m_transport.push_back({b, QLatin1String(t.action)});
     }
     m_totalDuration = new QLabel(this);
     m_totalDuration->setObjectName(QStringLiteral("label_totalDuration"));
     header->insertWidget(1, m_totalDuration);
     layout->addLayout(header);
-    m_gridWidget = makeGrid(this, m_bin);
+    m_gridWidget = makeGrid(this, bin());
     layout->addWidget(m_gridWidget, 1);
-    connect(findChild<QPushButton*>(QStringLiteral("pb_next")), &QPushButton::clicked, this, &OV_PlaylistBin::next);
-    connect(findChild<QPushButton*>(QStringLiteral("pb_previous")), &QPushButton::clicked, this,
-            &OV_PlaylistBin::previous);
-    connect(findChild<QPushButton*>(QStringLiteral("pb_rewind")), &QPushButton::clicked, this, &OV_PlaylistBin::rewind);
-    for (const auto& [name, text] : transport)
-        if (auto* b = findChild<QPushButton*>(QLatin1String(name)))
-            b->setToolTip(transportCommand(QLatin1String(text) + QStringLiteral(" Media")));
-    connect(playlist, &OV_SourcePlaylist::membersChanged, this, &OV_PlaylistBin::updateTotalDuration);
-    updateTotalDuration();
-    connect(playlist, &OV_Source::nameChanged, this, [this, transport] {
-        for (const auto& [name, text] : transport)
-            if (auto* b = findChild<QPushButton*>(QLatin1String(name)))
-                b->setToolTip(transportCommand(QLatin1String(text) + QStringLiteral(" Media")));
+    // The tiles follow the members' order, whoever moved them.
+    connect(playlist, &OV_SourcePlaylist::membersChanged, this, [this] {
+        bin().arrange(memberOrder());
+        updateTotalDuration();
     });
+    updateTotalDuration();
+    connect(playlist, &OV_Source::nameChanged, this, [this] {
+        for (const auto& [button, action] : m_transport) {
+            const QString command = transportCommand(action);
+            button->setToolTip(command);
+            button->updateCommand(command);
+        }
+    });
+    // While computers play in step, the playlist steps only with the others.
+    if (OV2::NetSynchronizer::exists()) {
+        connect(OV2::NetSynchronizer::instance(), &OV2::NetSynchronizer::synchronizationToggled, this,
+                &OV_PlaylistBin::setTransportLocked);
+        setTransportLocked(OV2::NetSynchronizer::instance()->isEnabled());
+    }
     connect(m_menu, &AddSourceMenu::addVideoGifImageTriggered, this, [this] {
         const QStringList files = OV_SourcesBinPanel::askMediaFiles(this, false);
         if (!files.isEmpty())
@@ -127,6 +150,17 @@ qint64 OV_PlaylistBin::totalDurationMs() const
 void OV_PlaylistBin::updateTotalDuration()
 {
     m_totalDuration->setText(OV_SourcesSettings::durationText(totalDurationMs()));
+}
+
+void OV_PlaylistBin::setTransportLocked(bool locked)
+{
+    for (const auto& transport : m_transport) {
+        OV2::LearnablePushButton* b = transport.first;
+        for (OV2::LearnProtocol p : {OV2::LearnProtocol::Midi, OV2::LearnProtocol::Keyboard, OV2::LearnProtocol::OSC,
+                                     OV2::LearnProtocol::Artnet})
+            b->learnable(p).setLearnEnabled(!locked);
+        b->setEnabled(!locked);
+    }
 }
 
 QString OV_PlaylistBin::transportCommand(const QString& action) const
@@ -199,33 +233,36 @@ void OV_PlaylistBin::dropSelectionAt(int dropIndex)
     if (!m_playlist)
         return;
     std::vector<OV2::MediaID> order = memberOrder();
-    const std::vector<OV2::MediaID> dragged(m_bin.selection().begin(), m_bin.selection().end());
+    const std::vector<OV2::MediaID> dragged(bin().selection().begin(), bin().selection().end());
     for (const MemberMove& move : finishDrag(order, dragged, dropIndex))
         m_playlist->moveMember(move.id, move.position);
-    m_bin.refreshPreviews();
+    bin().arrange(memberOrder());
 }
 
 int OV_PlaylistBin::dropIndexAt(const QPoint& position) const
 {
-    const int count = int(m_bin.size());
-    const QGridLayout* grid = m_bin.layout();
-    if (!grid || count == 0)
-        return 0;
-    const QPoint local = m_gridWidget->mapFrom(this, position);
-    const int columns = int(m_bin.columns());
-    const QRect first = grid->cellRect(0, 0);
-    const int cellWidth = std::max(1, first.width() + grid->horizontalSpacing());
-    const int cellHeight = std::max(1, first.height() + grid->verticalSpacing());
-    const int column = std::clamp((local.x() - first.left()) / cellWidth, 0, columns);
-    const int rowIndex = std::max(0, (local.y() - first.top()) / cellHeight);
-    // Past the last column is the first cell of the next row.
-    return std::min(count, rowIndex * columns + column);
+    // Before the first tile that the point is above (its row comes later)
+    // or left of the middle of (in its row); past the last one, the end.
+    // The tiles' own places, since the grid's cells are sized only once
+    // it is laid out.
+    const QGridLayout* grid = bin().gridLayout();
+    const int count = grid ? grid->count() : 0;
+    for (int i = 0; i < count; ++i) {
+        const QWidget* tile = grid->itemAt(i)->widget();
+        if (!tile)
+            continue;
+        const QRect r(tile->mapTo(this, QPoint(0, 0)), tile->size());
+        if (position.y() < r.top() || (position.y() <= r.bottom() && position.x() < r.center().x()))
+            return i;
+    }
+    return count;
 }
 
 void OV_PlaylistBin::dragEnterEvent(QDragEnterEvent* event)
 {
     const QMimeData* mime = event->mimeData();
-    m_tileDrag = mime->hasText() && mime->text() == QLatin1String("sourcePreview") && !m_bin.selectionHasMissing();
+    m_tileDrag = mime->hasText() && mime->text() == QLatin1String("sourcePreview") && !bin().selection().empty()
+                 && !bin().selectionHasMissing();
     if (m_tileDrag || !OV2::droppedMediaFiles(mime->urls()).isEmpty()) {
         m_dropIndex = dropIndexAt(event->pos());
         event->acceptProposedAction();
@@ -276,7 +313,7 @@ OV_SourcesBinPanel::OV_SourcesBinPanel(QWidget* parent) : QWidget(parent)
     headerLayout->addWidget(makeAddButton(header, m_menu));
     layout->addWidget(header);
     m_pages = new QStackedWidget(this);
-    m_grid = makeGrid(m_pages, m_bin);
+    m_grid = makeGrid(m_pages, bin());
     m_pages->addWidget(m_grid);
     layout->addWidget(m_pages, 1);
 
@@ -301,7 +338,7 @@ OV_SourcesBinPanel::OV_SourcesBinPanel(QWidget* parent) : QWidget(parent)
     m_deleteAction = m_contextMenu->addAction(QStringLiteral("Delete"), this, &OV_SourcesBinPanel::deleteSelectedSources);
     m_contextMenu->addSeparator();
     m_createPlaylistAction = m_contextMenu->addAction(QStringLiteral("Create playlist from selection"), this, [this] {
-        emit createPlaylistFromSelectionRequested(m_bin.selection());
+        emit createPlaylistFromSelectionRequested(bin().selection());
     });
     m_contextMenu->addSeparator();
     m_attachAction = m_contextMenu->addAction(QStringLiteral("Attach source to selected player(s)"), this,
@@ -310,21 +347,21 @@ OV_SourcesBinPanel::OV_SourcesBinPanel(QWidget* parent) : QWidget(parent)
     m_openSettingsAction =
         m_contextMenu->addAction(QStringLiteral("Open settings"), this, &OV_SourcesBinPanel::openSelectedSourceSettings);
     m_openPlaylistAction = m_contextMenu->addAction(QStringLiteral("Open playlist"), this, [this] {
-        if (!m_bin.selection().empty())
-            if (OV_Source* s = sourceOf(m_bin.selection().front()); s && s->kind() == OV2::SourceKind::Playlist)
+        if (!bin().selection().empty())
+            if (OV_Source* s = sourceOf(bin().selection().front()); s && s->kind() == OV2::SourceKind::Playlist)
                 openPlaylist(s->mediaId());
     });
 }
 
 OV_Source* OV_SourcesBinPanel::sourceOf(OV2::MediaID id) const
 {
-    OV_SourcePreview* tile = m_bin.preview(id);
+    OV_SourcePreview* tile = bin().preview(id);
     return tile ? tile->source() : nullptr;
 }
 
 void OV_SourcesBinPanel::prepareContextMenu()
 {
-    const std::list<OV2::MediaID>& selection = m_bin.selection();
+    const std::list<OV2::MediaID>& selection = bin().selection();
     std::vector<OV_Source*> sources;
     for (const OV2::MediaID id : selection)
         if (OV_Source* s = sourceOf(id))
@@ -342,7 +379,7 @@ void OV_SourcesBinPanel::prepareContextMenu()
 
 void OV_SourcesBinPanel::openMenuSelectedSources()
 {
-    if (m_pages->currentWidget() != m_grid || m_bin.selection().empty())
+    if (m_pages->currentWidget() != m_grid || bin().selection().empty())
         return;
     prepareContextMenu();
     m_contextMenu->popup(QCursor::pos());
@@ -350,8 +387,8 @@ void OV_SourcesBinPanel::openMenuSelectedSources()
 
 void OV_SourcesBinPanel::deleteSelectedSources()
 {
-    const std::list<OV2::MediaID> selection = m_bin.selection();
-    m_bin.clearSelection();
+    const std::list<OV2::MediaID> selection = bin().selection();
+    bin().clearSelection();
     emit deleteSourcesRequested(selection);
 }
 
@@ -362,14 +399,14 @@ void OV_SourcesBinPanel::attachSource(OV2::MediaID id)
     QPointer<OV_SourcesBinPanel> self(this);
     m_attach(id, [self, id] {
         if (self)
-            if (OV_SourcePreview* tile = self->m_bin.preview(id))
+            if (OV_SourcePreview* tile = self->bin().preview(id))
                 tile->refreshAttached();
     });
 }
 
 void OV_SourcesBinPanel::attachSelectedSources()
 {
-    for (const OV2::MediaID id : m_bin.selection())
+    for (const OV2::MediaID id : bin().selection())
         attachSource(id);
 }
 
@@ -406,8 +443,8 @@ void OV_SourcesBinPanel::openSettingsPanelFromSource(bool show, OV_SourcePreview
 
 void OV_SourcesBinPanel::openSelectedSourceSettings()
 {
-    if (!m_bin.selection().empty())
-        openSettingsPanelFromSource(true, m_bin.preview(m_bin.selection().front()));
+    if (!bin().selection().empty())
+        openSettingsPanelFromSource(true, bin().preview(bin().selection().front()));
 }
 
 void OV_SourcesBinPanel::dragEnterEvent(QDragEnterEvent* event)
@@ -433,8 +470,8 @@ void OV_SourcesBinPanel::mousePressEvent(QMouseEvent* event)
     if (event->button() == Qt::RightButton)
         openMenuSelectedSources();
     else {
-        m_bin.clearSelection();
-        emit selectionChanged(m_bin.selection());
+        bin().clearSelection();
+        emit selectionChanged(bin().selection());
     }
     QWidget::mousePressEvent(event);
 }
@@ -460,8 +497,9 @@ OV_PlaylistBin* OV_SourcesBinPanel::playlistBin(OV2::MediaID playlist) const
 void OV_SourcesBinPanel::addSourcePreview(OV_Source* source, OV2::MediaID playlist)
 {
     OV_PlaylistBin* page = playlist.isNull() ? nullptr : playlistBin(playlist);
-    OV2::SourcesBin& bin = page ? page->bin() : m_bin;
-    auto* tile = new OV_SourcePreview(source, page ? static_cast<QWidget*>(page) : m_grid);
+    OV2::SourcesBin& bin = page ? page->bin() : this->bin();
+    // Tiles of a playlist page drag to reorder it; the bin's never do.
+    auto* tile = new OV_SourcePreview(source, page ? static_cast<QWidget*>(page) : m_grid, page != nullptr);
     OV2::SourcesBin* target = &bin;
     // The bin goes with its page: connections end with it.
     QObject* context = page ? static_cast<QObject*>(page) : this;
@@ -473,6 +511,7 @@ void OV_SourcesBinPanel::addSourcePreview(OV_Source* source, OV2::MediaID playli
     connect(source, &OV_Source::soonDeleted, context, [target](OV2::MediaID id) { target->removePreview(id); });
     connect(tile, &OV_SourcePreview::askOpenSettings, this, &OV_SourcesBinPanel::openSettingsPanelFromSource);
     connect(tile, &OV_SourcePreview::askAttachToSelectedPlayers, this, &OV_SourcesBinPanel::attachSource);
+    connect(tile, &OV_SourcePreview::askOpenPlaylist, this, &OV_SourcesBinPanel::openPlaylist);
     if (!page)
         connect(tile, &OV_SourcePreview::onRightClick, this, &OV_SourcesBinPanel::openMenuSelectedSources);
     bin.addPreview(tile);
@@ -496,7 +535,7 @@ void OV_SourcesBinPanel::openPlaylist(OV2::MediaID playlist)
 
 void OV_SourcesBinPanel::refreshPreviews()
 {
-    m_bin.refreshPreviews();
+    bin().refreshPreviews();
     if (OV_PlaylistBin* page = playlistBin(m_opened))
         page->bin().refreshPreviews();
 }
@@ -504,12 +543,12 @@ void OV_SourcesBinPanel::refreshPreviews()
 void OV_SourcesBinPanel::clear()
 {
     std::vector<OV2::MediaID> ids;
-    for (int i = 0; m_bin.layout() && i < m_bin.layout()->count(); ++i)
-        if (auto* tile = qobject_cast<OV_SourcePreview*>(m_bin.layout()->itemAt(i)->widget()))
+    for (int i = 0; bin().gridLayout() && i < bin().gridLayout()->count(); ++i)
+        if (auto* tile = qobject_cast<OV_SourcePreview*>(bin().gridLayout()->itemAt(i)->widget()))
             ids.push_back(tile->source()->mediaId());
     for (OV2::MediaID id : ids)
-        m_bin.removePreview(id);
-    m_bin.clearSelection();
+        bin().removePreview(id);
+    bin().clearSelection();
     for (auto& entry : m_playlistBins) {
         m_pages->removeWidget(entry.second);
         delete entry.second;

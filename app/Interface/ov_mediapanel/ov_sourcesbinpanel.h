@@ -14,8 +14,12 @@
 #include <list>
 #include <vector>
 #include <map>
+#include <utility>
 
 class AddSourceMenu;
+namespace OV2 {
+class LearnablePushButton;
+}
 class OV_Source;
 class OV_SourcePlaylist;
 class OV_SourcePreview;
@@ -26,12 +30,13 @@ class QPushButton;
 class QStackedWidget;
 
 // The page of one playlist: its members' tiles and its own add menu.
-class OV_PlaylistBin : public QWidget
+class OV_PlaylistBin : public QWidget, public MediaDisplay
 {
     Q_OBJECT
 public:
     OV_PlaylistBin(OV_SourcePlaylist* playlist, QWidget* parent = nullptr);
-    OV2::SourcesBin& bin() { return m_bin; }
+    OV2::SourcesBin& bin() { return *this; }
+    const OV2::SourcesBin& bin() const { return *this; }
     OV2::MediaID playlistId() const { return m_id; }
     AddSourceMenu* addMenu() const { return m_menu; }
     OV_SourcePlaylist* playlist() const { return m_playlist; }
@@ -55,6 +60,9 @@ public:
     // The command names of the transport buttons: "Source / <playlist> /
     // Next Media", "Source / Next Media" for a playlist without name.
     QString transportCommand(const QString& action) const;
+    // Neither the buttons nor their bindings step the playlist (while the
+    // show is synchronised over the network).
+    void setTransportLocked(bool locked);
 
     void next();
     void previous();
@@ -87,22 +95,24 @@ private:
 
     OV2::MediaID m_id;
     OV_SourcePlaylist* m_playlist = nullptr;
-    OV2::SourcesBin m_bin;
     AddSourceMenu* m_menu = nullptr;
     QWidget* m_gridWidget = nullptr;
     QLabel* m_totalDuration = nullptr;
     int m_dropIndex = -1;
     bool m_tileDrag = false;
+    // Each transport button and its action's name.
+    std::vector<std::pair<OV2::LearnablePushButton*, QString>> m_transport;
 };
 
-class OV_SourcesBinPanel : public QWidget
+class OV_SourcesBinPanel : public QWidget, public MediaDisplay
 {
     Q_OBJECT
 public:
     explicit OV_SourcesBinPanel(QWidget* parent = nullptr);
     ~OV_SourcesBinPanel() override;
 
-    OV2::SourcesBin& bin() { return m_bin; }
+    OV2::SourcesBin& bin() { return *this; }
+    const OV2::SourcesBin& bin() const { return *this; }
     AddSourceMenu* addMenu() const { return m_menu; }
     OV_PlaylistBin* playlistBin(OV2::MediaID playlist) const;
     OV2::MediaID openedPlaylist() const { return m_opened; }
@@ -153,7 +163,6 @@ private:
     void connectTile(OV_SourcePreview* tile);
 
     QWidget* m_grid = nullptr;
-    OV2::SourcesBin m_bin;
     AttachHandler m_attach;
     QMenu* m_contextMenu = nullptr;
     QAction* m_deleteAction = nullptr;

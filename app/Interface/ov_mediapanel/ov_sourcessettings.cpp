@@ -1,8 +1,10 @@
 #include "app/Interface/ov_mediapanel/ov_sourcessettings.h"
 
 #include "app/Help/ov_texteditdialog.h"
+#include "app/Interface/ov_mediapanel/ov_mediainfo.h"
 #include "app/Interface/ov_mediapanel/ov_source.h"
 #include "app/SaveLoad/assetmanager.h"
+#include "app/Sources/ov_shaderISF/shadersourceparameters.h"
 #include "app/media/sourcekind.h"
 #include "src/media/cameradevices.h"
 
@@ -129,6 +131,22 @@ QString OV_SourcesSettings::speedText(double speed)
     return QStringLiteral("x") + QString::number(speed, 'f', 1);
 }
 
+QString OV_SourcesSettings::shaderLearnName() const
+{
+    if (!m_source)
+        return QString();
+    const OV_SourcePlaylist* list = m_source->playlist();
+    return list ? list->name() + QStringLiteral(" / ") + m_source->name() : m_source->name();
+}
+
+void OV_SourcesSettings::showMediaInfo()
+{
+    if (!m_source)
+        return;
+    m_source->readMedia([this](const OV2::Media& media) { m_mediaInfo->fillFromMedia(&media); });
+    m_mediaInfo->show();
+}
+
 QString OV_SourcesSettings::durationText(qint64 ms)
 {
     const qint64 seconds = std::max<qint64>(0, ms) / 1000;
@@ -234,7 +252,14 @@ void OV_SourcesSettings::build()
     // Headers.
     m_mediaName = new QLabel(c);
     m_mediaName->setObjectName(QStringLiteral("label_mediaName"));
-    m_headerMedia = section(c, "header_videoGifImage", row({m_mediaName}));
+    m_pbInfoPrecision = new QPushButton(QStringLiteral("i"), c);
+    m_pbInfoPrecision->setObjectName(QStringLiteral("pb_infoPrecision"));
+    m_pbInfoPrecision->setFixedSize(20, 20);
+    m_pbInfoPrecision->setFocusPolicy(Qt::NoFocus);
+    m_headerMedia = section(c, "header_videoGifImage", row({m_mediaName, m_pbInfoPrecision}));
+    m_pbInfoPrecision->hide();
+    m_mediaInfo = new OV_MediaInfo(this);
+    connect(m_pbInfoPrecision, &QPushButton::clicked, this, &OV_SourcesSettings::showMediaInfo);
     m_pbRelocate = new QPushButton(QStringLiteral("Relocate"), c);
     m_pbRelocate->setObjectName(QStringLiteral("pb_relocate"));
     m_headerMissing = section(c, "header_missingMedia",
@@ -406,7 +431,18 @@ void OV_SourcesSettings::build()
     });
 
     // Shader and text.
-    m_headerShader = section(c, "header_shader", row({label(c, QStringLiteral("Shader"))}));
+    m_shaderName = new QLabel(c);
+    m_shaderName->setObjectName(QStringLiteral("label_shaderName"));
+    {
+        auto* shaderLayout = new QVBoxLayout;
+        shaderLayout->addLayout(row({label(c, QStringLiteral("Shader")), m_shaderName}));
+        if (m_source && m_source->kind() == SourceKind::Shader) {
+            m_shaderParameters = new OV2::ShaderSourceParameters(m_source->controller(), c);
+            m_shaderParameters->setFixedHeight(shaderRowsHeight);
+            shaderLayout->addWidget(m_shaderParameters);
+        }
+        m_headerShader = section(c, "header_shader", shaderLayout);
+    }
     m_headerText = section(c, "header_text", row({label(c, QStringLiteral("Text"))}));
     m_pbEditText = new QPushButton(QStringLiteral("Edit text..."), c);
     m_pbEditText->setObjectName(QStringLiteral("pb_editText"));
@@ -499,6 +535,8 @@ void OV_SourcesSettings::connectSource()
     connect(s, &OV_Source::nameChanged, this, [this](const QString& name) {
         const QSignalBlocker block(m_playlistNameEdit);
         m_playlistNameEdit->setText(name);
+        if (m_shaderParameters)
+            m_shaderParameters->setSourceName(shaderLearnName());
     });
     connect(s, &OV_Source::restartModeChanged, this, &OV_SourcesSettings::checkRestartModeButton);
     connect(s, &OV_Source::restartWithSequenceChanged, this, [this](bool on) {
@@ -608,6 +646,9 @@ void OV_SourcesSettings::fillFromSource()
         m_playlistNameEdit->setText(s->name());
     }
     m_mediaName->setText(QFileInfo(s->filePath()).fileName());
+    m_shaderName->setText(QFileInfo(s->filePath()).completeBaseName());
+    if (m_shaderParameters)
+        m_shaderParameters->showSource(s->mediaId(), shaderLearnName());
     checkLoopModeButton(MediaLoopMode(set.loopMode));
     checkDirectionButton(VideoPlaybackDirection(set.playbackDirection));
     setCueTimes(set.startPosition, set.endPosition);

@@ -24,6 +24,7 @@
 #include <memory>
 #include <vector>
 
+class OV_MediaInfo;
 class OV_Source;
 class OV_TextEditDialog;
 class QAbstractButton;
@@ -40,6 +41,7 @@ class QTimeEdit;
 
 namespace OV2 {
 enum class SourceRestartMode : int;
+class ShaderSourceParameters;
 }
 
 class OV_SourcesSettings : public OV2::AutoHideWidget
@@ -49,6 +51,8 @@ public:
     // The panel's largest height: longer contents scroll.
     static constexpr int maximumPanelHeight = 739;
     static constexpr int panelWidth = 320;
+    // The shader rows' height in the panel: more rows scroll there.
+    static constexpr int shaderRowsHeight = 360;
 
     explicit OV_SourcesSettings(OV_Source* source, QWidget* parent = nullptr);
     ~OV_SourcesSettings() override;
@@ -72,6 +76,12 @@ public:
     static QString speedText(double speed);
     // The displayed text of a duration: all hours, past a day too.
     static QString durationText(qint64 ms);
+    // The media information dialog, filled with the source's media and
+    // shown (its button stays hidden).
+    void showMediaInfo();
+    OV_MediaInfo* mediaInfo() const { return m_mediaInfo; }
+    // A shader source's parameter rows; null for another kind.
+    OV2::ShaderSourceParameters* shaderParameters() const { return m_shaderParameters; }
 
 signals:
     void aboutToClose();
@@ -95,6 +105,9 @@ private:
     void setTextControls();
     void setResolutionControls(QSize size);
     void setFontFamily(const QString& family);
+    // The source's name as its shader rows' names carry it: after its
+    // playlist's.
+    QString shaderLearnName() const;
 
     void onPlaybackModeChosen(OV2::SourceRestartMode mode);
     void onLoopModeChosen(OV2::MediaLoopMode mode);
@@ -134,6 +147,10 @@ private:
     QLineEdit* m_playlistNameEdit = nullptr;
     QLabel* m_mediaName = nullptr;
     QPushButton* m_pbRelocate = nullptr;
+    QPushButton* m_pbInfoPrecision = nullptr;
+    OV_MediaInfo* m_mediaInfo = nullptr;
+    QLabel* m_shaderName = nullptr;
+    OV2::ShaderSourceParameters* m_shaderParameters = nullptr;
     QSlider* m_progress = nullptr;
     QPushButton* m_pbRewind = nullptr;
     QPushButton* m_pbPause = nullptr;

@@ -29,7 +29,7 @@ void OV_DragableButton::setDragRunner(std::function<void(QObject*, QMimeData*)> 
     dragRunner() = std::move(runner);
 }
 
-void OV_DragableButton::startDrag(QObject* source, const QString& text)
+void OV_DragableButton::startDrag(QObject* source, const QString& text, const QPixmap& pixmap)
 {
     QMimeData* data = makeMimeData(text);
     if (dragRunner()) {
@@ -39,7 +39,7 @@ void OV_DragableButton::startDrag(QObject* source, const QString& text)
     }
     auto* drag = new QDrag(source);
     drag->setMimeData(data);
-    drag->setPixmap(QPixmap(QStringLiteral(":/icones/misc/vide.png")));
+    drag->setPixmap(pixmap.isNull() ? QPixmap(QStringLiteral(":/icones/misc/vide.png")) : pixmap);
     drag->exec(Qt::MoveAction);
     drag->deleteLater();
 }

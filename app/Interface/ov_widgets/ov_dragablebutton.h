@@ -4,6 +4,7 @@
 // a text that names a kind of shape ("square", "triangle", "ellipse",
 // "player"); the canvas makes that shape where the drop ends.
 
+#include <QPixmap>
 #include <QPushButton>
 
 #include <functional>
@@ -22,8 +23,9 @@ public:
 
     // What a drag from the button carries: the text as MIME text.
     static QMimeData* makeMimeData(const QString& text);
-    // Runs the drag from source (blocks until the drop or the cancel).
-    static void startDrag(QObject* source, const QString& text);
+    // Runs the drag from source (blocks until the drop or the cancel),
+    // under the pixmap given (a blank one when null).
+    static void startDrag(QObject* source, const QString& text, const QPixmap& pixmap = QPixmap());
     // Called with each drag's data in place of running it, while set (for
     // tests: a running drag holds the event loop).
     static void setDragRunner(std::function<void(QObject* source, QMimeData* data)> runner);

@@ -6,7 +6,6 @@
 #include "app/media/mediacontroller.h"
 #include "src/core/glmanager.h"
 #include "src/core/glshadereffectmanager.h"
-#include "src/geometry/maps/mappinghandle.h"
 #include "src/ressource/animableparameterbase.h"
 
 #include <QVBoxLayout>
@@ -42,30 +41,40 @@ ShaderSourceParameters::ShaderSourceParameters(MediaController* media, QWidget* 
 
 ShaderSourceParameters::~ShaderSourceParameters() = default;
 
-void ShaderSourceParameters::onSelectionChanged(const std::list<MediaID>& selection)
+void ShaderSourceParameters::showSource(MediaID source, const QString& sourceName)
 {
     GLShaderEffectId effect;
-    QString name;
-    if (m_media && selection.size() == 1)
-        effect = m_media->shaderEffectOf(selection.front(), &name);
+    if (m_media && !source.isNull())
+        effect = m_media->shaderEffectOf(source);
     if (effect.isNull()) {
         m_backend.reset();
         m_source = MediaID();
         hide();
         return;
     }
-    if (m_backend && m_backend->id() == effect)
+    if (m_backend && m_backend->id() == effect) {
+        setSourceName(sourceName);
         return;
-    m_source = selection.front();
-    m_name = name;
-    const QString prefix = QStringLiteral("Source / ") + name;
-    m_backend = std::make_unique<ShaderBackend>(ShaderBackend::Locator(), effect, [prefix] { return prefix; },
+    }
+    m_source = source;
+    m_name = sourceName;
+    // The prefix is read when a row is named: a rename reaches it.
+    m_backend = std::make_unique<ShaderBackend>(ShaderBackend::Locator(), effect,
+                                                [this] { return QStringLiteral("Source / ") + m_name; },
                                                 ShaderBackend::ActionRegistrar(), QStringList());
     // A reload changes the inputs: the rows follow.
     connect(m_backend.get(), &ShaderBackend::uniformsChanged, this, &ShaderSourceParameters::rebuild,
             Qt::QueuedConnection);
     rebuild();
     show();
+}
+
+void ShaderSourceParameters::setSourceName(const QString& name)
+{
+    if (name == m_name)
+        return;
+    m_name = name;
+    m_widget->setLearnPrefix(QStringLiteral("Source / ") + m_name);
 }
 
 void ShaderSourceParameters::rebuild()
@@ -76,7 +85,7 @@ void ShaderSourceParameters::rebuild()
     ShaderParametersSetup setup;
     setup.credits = backend->credits().toUtf8();
     setup.description = backend->description().toUtf8();
-    if (GLManager* gl = mappingGLManager())
+    if (GLManager* gl = m_media ? m_media->glManager() : nullptr)
         if (const auto summary = gl->shaderEffectSummary(backend->id()))
             for (const ShaderEffectSummary::Input& each : summary->inputs)
                 setup.inputs.push_back(each.input);

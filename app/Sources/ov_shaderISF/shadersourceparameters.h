@@ -1,8 +1,8 @@
 #pragma once
 
-// The parameters of the shader source selected in the sources panel: the
+// The parameters of one shader source, in its settings panel: the
 // shader-parameters widget over a shader backend of the source's effect,
-// shown while exactly one shader source is selected. GUI thread.
+// its rows scrolling in the height given. GUI thread.
 
 #include "src/core/base/ids.h"
 
@@ -26,7 +26,11 @@ public:
     ShaderSourceParameters(MediaController* media, QWidget* parent);
     ~ShaderSourceParameters() override;
 
-    void onSelectionChanged(const std::list<MediaID>& selection);
+    // The rows of the source's shader, named under "Source / " and the
+    // source's name; none (and hidden) for another media.
+    void showSource(MediaID source, const QString& sourceName);
+    // The rows' learnable names follow the source's.
+    void setSourceName(const QString& name);
     ShaderParametersWidget* parametersWidget() const { return m_widget; }
     ShaderBackend* backend() const { return m_backend.get(); }
 

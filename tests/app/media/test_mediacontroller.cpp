@@ -41,7 +41,7 @@ TEST_P(MediaControllerAdding, FilesAreAddedInOrderAndAnUnknownKindIsSkippedWithA
         EXPECT_TRUE(manager->hasMedia(s->mediaId()));
     }
     EXPECT_EQ(loaded.at(0).at(0).value<MediaID>(), controller->sources().front()->mediaId());
-    EXPECT_EQ(panel->bin().size(), 2u);
+    EXPECT_EQ(panel->bin().tileCount(), 2u);
     // An unknown kind at the end, and a list of only unknown kinds, end the chain.
     controller->addFileSources({dir.filePath("x.doc")}, MediaID());
     controller->addFileSources({}, MediaID());
@@ -61,8 +61,8 @@ TEST_P(MediaControllerAdding, FilesAddedToAPlaylistJoinItsEndAndItsBin)
     EXPECT_EQ(playlist->members()[0], first);
     EXPECT_EQ(QFileInfo(playlist->members()[1]->filePath()).fileName(), "a.png");
     EXPECT_EQ(QFileInfo(playlist->members()[2]->filePath()).fileName(), "b.png");
-    EXPECT_EQ(panel->playlistBin(list)->bin().size(), 3u);
-    EXPECT_EQ(panel->bin().size(), 1u); // the playlist's own tile
+    EXPECT_EQ(panel->playlistBin(list)->bin().tileCount(), 3u);
+    EXPECT_EQ(panel->bin().tileCount(), 1u); // the playlist's own tile
 
     // Lookups count only what the sources bin shows.
     EXPECT_EQ(controller->sourceByIndex(0), list);
@@ -89,7 +89,7 @@ TEST_P(MediaControllerAdding, DeletingAPlaylistDeletesItsMembersFirst)
     controller->deleteSources({a});
     ASSERT_EQ(playlist->members().size(), 1u);
     EXPECT_EQ(playlist->members()[0]->mediaId(), b);
-    EXPECT_EQ(panel->playlistBin(list)->bin().size(), 1u);
+    EXPECT_EQ(panel->playlistBin(list)->bin().tileCount(), 1u);
     controller->deleteSources({list, MediaID(4242)});
     EXPECT_FALSE(controller->hasPlaylist(list));
     EXPECT_EQ(controller->sources().size(), 1u);
@@ -100,7 +100,7 @@ TEST_P(MediaControllerAdding, DeletingAPlaylistDeletesItsMembersFirst)
     EXPECT_TRUE(manager->hasMedia(alone));
     controller->clear();
     EXPECT_TRUE(controller->sources().empty());
-    EXPECT_EQ(panel->bin().size(), 0u);
+    EXPECT_EQ(panel->bin().tileCount(), 0u);
 }
 
 TEST_P(MediaControllerAdding, APlaylistFromASelectionTakesTheSourcesInSelectionOrder)
@@ -117,8 +117,8 @@ TEST_P(MediaControllerAdding, APlaylistFromASelectionTakesTheSourcesInSelectionO
     EXPECT_EQ(playlist->members()[0], b);
     EXPECT_EQ(playlist->members()[1], a);
     EXPECT_TRUE(a->connectedPlayers().empty());
-    EXPECT_EQ(panel->bin().size(), 1u);
-    EXPECT_EQ(panel->playlistBin(playlist->mediaId())->bin().size(), 2u);
+    EXPECT_EQ(panel->bin().tileCount(), 1u);
+    EXPECT_EQ(panel->playlistBin(playlist->mediaId())->bin().tileCount(), 2u);
     EXPECT_EQ(loaded.count(), 0); // no mediaLoaded for playlists
 }
 

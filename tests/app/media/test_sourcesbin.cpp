@@ -23,7 +23,7 @@ protected:
     void SetUp() override
     {
         layout = new QGridLayout(&widget);
-        bin.setLayout(layout);
+        bin.setGridLayout(layout);
     }
     // Tiles for MediaIDs 1..n, in order.
     void addTiles(int n)
@@ -85,7 +85,7 @@ TEST_F(SourcesBinTest, RemovingATileMovesTheFollowingOnesBack)
     bin.setSelected(MediaID(77), true);
     bin.removePreview(MediaID(77));
     EXPECT_TRUE(bin.selection().empty());
-    EXPECT_EQ(bin.size(), 5u);
+    EXPECT_EQ(bin.tileCount(), 5u);
 }
 
 TEST_F(SourcesBinTest, ClickShiftAndControlSelectAsUsual)

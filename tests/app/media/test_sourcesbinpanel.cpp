@@ -8,6 +8,7 @@
 #include "app/Interface/ov_mediapanel/ov_sourcepreview.h"
 #include "app/Interface/ov_mediapanel/ov_sourcessettings.h"
 #include "app/media/sourcekind.h"
+#include "src/interface/learnablecontrols.h"
 #include "src/media/playlistmedia.h"
 
 #include <QAction>
@@ -151,6 +152,26 @@ TEST_P(SourcesBinPanelTest, TheTileButtonsOpenTheSettingsAndAttach)
     EXPECT_EQ(tile->property("attached").toBool(), true);
 }
 
+TEST_P(SourcesBinPanelTest, BothPanelsAnswerAsTheirBinBase)
+{
+    OV_SourcePlaylist* list = addPlaylist();
+    ASSERT_TRUE(list);
+    ASSERT_TRUE(addText(list->mediaId()) && addText(list->mediaId()));
+    OV_PlaylistBin* page = panel->playlistBin(list->mediaId());
+    ASSERT_TRUE(page);
+    // The bin part of each object, not its start; the page's bin holds its
+    // two members, the panel's the playlist.
+    const std::pair<QWidget*, std::size_t> panels[] = {{panel.get(), 1u}, {page, 2u}};
+    for (const auto& [widget, tiles] : panels) {
+        void* cast = widget->qt_metacast("MediaDisplay");
+        ASSERT_NE(cast, nullptr);
+        EXPECT_NE(cast, static_cast<void*>(widget));
+        EXPECT_EQ(static_cast<MediaDisplay*>(cast)->tileCount(), tiles);
+    }
+    EXPECT_EQ(panel->qt_metacast("MediaDisplay"), static_cast<void*>(&panel->bin()));
+    EXPECT_EQ(page->qt_metacast("MediaDisplay"), static_cast<void*>(&page->bin()));
+}
+
 TEST(PlaylistDrag, DraggedTilesLandOneAfterAnother)
 {
     const auto ids = [](std::initializer_list<quint32> v) {
@@ -205,11 +226,27 @@ TEST_P(SourcesBinPanelTest, PlaylistPageReordersAndStepsItsMembers)
     page->updateTotalDuration();
     EXPECT_EQ(page->findChild<QLabel*>(QStringLiteral("label_totalDuration"))->text(), QStringLiteral("25:00:20"));
 
-    EXPECT_EQ(page->transportCommand(QStringLiteral("Next Media")),
-              QStringLiteral("Source / %1 / Next Media").arg(list->name()));
+    // The transport buttons are learnable triggers under the playlist's
+    // name, renamed with it.
+    const auto command = [&](const char* button) {
+        return page->findChild<LearnablePushButton*>(QLatin1String(button))->command();
+    };
     EXPECT_TRUE(list->name().startsWith(QStringLiteral("Playlist ")));
+    const QString prefix = QStringLiteral("Source / %1 / ").arg(list->name());
+    EXPECT_EQ(command("pb_next"), prefix + QStringLiteral("Next Media"));
+    EXPECT_EQ(command("pb_previous"), prefix + QStringLiteral("Previous Media"));
+    EXPECT_EQ(command("pb_rewind"), prefix + QStringLiteral("Rewind Playlist"));
+    EXPECT_TRUE(LearnableBase::learnCommands().contains(prefix + QStringLiteral("Rewind Playlist")));
     list->setName(QString());
-    EXPECT_EQ(page->transportCommand(QStringLiteral("Next Media")), QStringLiteral("Source / Next Media"));
+    EXPECT_EQ(command("pb_next"), QStringLiteral("Source / Next Media"));
+    EXPECT_EQ(command("pb_rewind"), QStringLiteral("Source / Rewind Playlist"));
+    EXPECT_FALSE(LearnableBase::learnCommands().contains(prefix + QStringLiteral("Rewind Playlist")));
+    // Locked while computers play in step: neither the buttons nor their
+    // bindings' learning.
+    page->setTransportLocked(true);
+    EXPECT_FALSE(page->findChild<LearnablePushButton*>(QStringLiteral("pb_next"))->isEnabled());
+    EXPECT_FALSE(page->findChild<LearnablePushButton*>(QStringLiteral("pb_next"))->oscLearnable().isLearnEnabled());
+    page->setTransportLocked(false);
 
     const auto current = [&] {
         MediaID id;

@@ -2,9 +2,13 @@
 // its controls, edits reaching the media, and changes made elsewhere
 // showing in the controls without being sent back.
 
+#include "app/Interface/ov_mediapanel/ov_mediainfo.h"
 #include "app/Interface/ov_mediapanel/ov_source.h"
 #include "app/Interface/ov_mediapanel/ov_sourcesbinpanel.h"
 #include "app/Interface/ov_mediapanel/ov_sourcessettings.h"
+#include "app/Interface/ov_widgets/shaderparameterswidget.h"
+#include "app/Sources/ov_shaderISF/shadersourceparameters.h"
+#include "app/Sources/ov_shaderISF/shaderuniformwidgets.h"
 #include "app/media/mediacontroller.h"
 #include "app/support_playerscene.h"
 
@@ -27,6 +31,7 @@
 #include <QSignalSpy>
 #include <QSlider>
 #include <QSpinBox>
+#include <QTest>
 #include <QTimeEdit>
 
 #include <gtest/gtest.h>
@@ -413,4 +418,110 @@ TEST_F(SourcesSettings, ARestoredSpoutSourceFinishesAndListsItsSenderAsInactive)
     EXPECT_EQ(list->itemText(1), QStringLiteral("Resolume (inactive)"));
     EXPECT_EQ(list->currentIndex(), 1);
     EXPECT_EQ(spout->blueprint().streamOrDeviceName, QStringLiteral("Resolume"));
+}
+
+TEST_F(SourcesSettings, EveryShaderRowIsReachedInThePanelAndFollowsTheSourcesName)
+{
+    // Twenty-four inputs the program uses: more rows than the panel holds.
+    QStringList inputs, sum;
+    for (int i = 0; i < 24; ++i) {
+        inputs << QStringLiteral(R"({"NAME":"v%1","TYPE":"float","DEFAULT":0.5,"MIN":0,"MAX":1})").arg(i);
+        sum << QStringLiteral("v%1").arg(i);
+    }
+    const QString path = dir.filePath(QStringLiteral("many.fs"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QStringLiteral("/*{\"INPUTS\":[%1]}*/\nvoid main() { gl_FragColor = vec4(%2); }")
+                   .arg(inputs.join(QLatin1Char(',')), sum.join(QLatin1Char('+')))
+                   .toUtf8());
+    file.close();
+    OV_Source* shader = added([&](auto cb) { controller->addShaderSource(path, cb, MediaID(), MediaID(), -1); });
+    ASSERT_TRUE(shader);
+    OV_SourcesSettings* panel = shader->settingsWidget();
+    ASSERT_TRUE(panel && panel->shaderParameters());
+    EXPECT_EQ(child<QLabel>(panel, "label_shaderName")->text(), QStringLiteral("many"));
+    ShaderParametersWidget* rows = panel->shaderParameters()->parametersWidget();
+    // Credits and Description, then a row per input.
+    ASSERT_TRUE(spinUntil([&] { return rows->rows().size() == 26; }));
+    panel->fitHeight();
+    panel->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(panel));
+    EXPECT_LE(panel->height(), OV_SourcesSettings::maximumPanelHeight);
+
+    OV_ShaderUniform* last = rows->rows().back();
+    const auto insidePanel = [&] {
+        const QRect shown(last->mapTo(panel, QPoint(0, 0)), last->size());
+        return panel->rect().contains(shown) && !last->visibleRegion().isEmpty();
+    };
+    EXPECT_FALSE(insidePanel()) << "the last row starts below the panel's end";
+    auto* scroll = rows->findChild<QScrollArea*>();
+    ASSERT_TRUE(scroll);
+    scroll->ensureWidgetVisible(last);
+    // The panel's own scrolling, when its sections are taller than it.
+    child<QScrollArea>(panel, "scrollArea_settings")->ensureWidgetVisible(last);
+    EXPECT_TRUE(insidePanel());
+    EXPECT_EQ(last->learnableName(), QStringLiteral("Source / %1 / v23 / Value").arg(shader->name()));
+    shader->setName(QStringLiteral("Glow"));
+    EXPECT_EQ(last->learnableName(), QStringLiteral("Source / Glow / v23 / Value"));
+}
+
+TEST_F(SourcesSettings, TheMediaInformationShowsTheSourcesFactsAndKeepsNoneOfTheLast)
+{
+    OV_Source* clip = video();
+    OV_Source* image = added([&](auto cb) { controller->addImageSource(png("still.png"), cb, MediaID(), MediaID()); });
+    OV_Source* words = addText();
+    ASSERT_TRUE(clip && image && words);
+    OV_MediaInfo* info = nullptr;
+    const auto text = [&](const char* name) {
+        const QLabel* label = info->findChild<QLabel*>(QLatin1String(name));
+        EXPECT_TRUE(label) << name;
+        return label ? label->text() : QString();
+    };
+    const auto shown = [&](const char* name) {
+        const QWidget* w = info->findChild<QWidget*>(QLatin1String(name));
+        EXPECT_TRUE(w) << name;
+        return w && !w->isHidden();
+    };
+
+    // One dialog per panel, kept when closed.
+    OV_SourcesSettings* imagePanel = image->settingsWidget();
+    info = imagePanel->mediaInfo();
+    ASSERT_TRUE(info);
+    imagePanel->showMediaInfo();
+    EXPECT_TRUE(info->isVisible());
+    EXPECT_EQ(text("label_filename"), QStringLiteral("still.png"));
+    EXPECT_EQ(text("label_formatType"), QStringLiteral("png"));
+    EXPECT_EQ(text("label_resolutionValue"), QStringLiteral("8x4"));
+    EXPECT_EQ(text("label_locationPath"), dir.path());
+    EXPECT_FALSE(shown("widget_durationFps"));
+    EXPECT_FALSE(shown("label_codecType"));
+    info->findChild<QPushButton*>(QStringLiteral("pb_close"))->click();
+    EXPECT_FALSE(info->isVisible());
+    EXPECT_EQ(imagePanel->mediaInfo(), info);
+
+    OV_SourcesSettings* clipPanel = clip->settingsWidget();
+    info = clipPanel->mediaInfo();
+    clipPanel->showMediaInfo();
+    EXPECT_EQ(text("label_filename"), QStringLiteral("clip.mp4"));
+    EXPECT_EQ(text("label_durationValue"), QStringLiteral("00:00:02"));
+    EXPECT_EQ(text("label_formatType"), QStringLiteral(".mp4"));
+    EXPECT_EQ(text("label_fpsValue"), QStringLiteral("25"));
+    EXPECT_EQ(text("label_codecType"), QStringLiteral("h264"));
+    EXPECT_EQ(text("label_resolutionValue"), QStringLiteral("64x48"));
+    EXPECT_TRUE(shown("widget_durationFps"));
+    EXPECT_TRUE(shown("label_codecType"));
+
+    // The same dialog given a text: no file, so neither format nor folder.
+    std::optional<OV_MediaInfo::Facts> facts;
+    withMedia(words->mediaId(), [&](Media* m) {
+        if (m)
+            facts = OV_MediaInfo::factsOf(*m);
+    });
+    ASSERT_TRUE(facts);
+    EXPECT_TRUE(facts->filePath.isEmpty());
+    EXPECT_FALSE(facts->durationMs.has_value());
+    info->fill(*facts);
+    EXPECT_EQ(text("label_locationPath"), QString());
+    EXPECT_EQ(text("label_formatType"), QString());
+    EXPECT_FALSE(shown("widget_durationFps"));
 }

@@ -1,11 +1,13 @@
-// Image media on a GL 3.3 context: the file's size once loaded, its pixels
-// in the texture the right way up, one upload per display period, and files
-// that cannot be read.
+// Image media on a GL 3.3 context: the file's size once loaded, its picture
+// as the preview before it is shown, its pixels in the texture the right way
+// up, one upload per display period, and files that cannot be read.
 #include "src/media/imagemedia.h"
 #include "support/testsupport.h"
 #include "support_media.h"
 
 #include <QBuffer>
+
+#include <atomic>
 
 using namespace OV2;
 using OV2::test::MessageCapture;
@@ -41,6 +43,19 @@ TEST_F(ImageMediaTest, ShowsTheFilesPixelsTheRightWayUp)
     EXPECT_EQ(image->size(), QSize(4, 2));
     EXPECT_EQ(image->displayName(), QStringLiteral("quadrants.png"));
     EXPECT_EQ(image->textureId(), 0u); // pixels go up with the first display
+    // Not shown yet, its preview is the file's picture, scaled.
+    QImage file;
+    std::atomic<bool> read{false};
+    bin->requestMediaPreview(id, [&](QImage p) {
+        file = std::move(p);
+        read = true;
+    });
+    ASSERT_TRUE(test::spinUntil([&] { return read.load(); }));
+    ASSERT_EQ(file.size(), QSize(128, 64));
+    EXPECT_EQ(file.pixelColor(0, 0), QColor(Qt::red));
+    EXPECT_EQ(file.pixelColor(127, 0), QColor(Qt::green));
+    EXPECT_EQ(file.pixelColor(0, 63), QColor(Qt::blue));
+    EXPECT_EQ(image->textureId(), 0u) << "reading the file uploads nothing";
 
     TextureProbe probe;
     image->addClient(&probe.client);

@@ -1,0 +1,76 @@
+#pragma once
+
+// The facts of a file-based media, in a small frameless dialog with a drop
+// shadow: file name, duration and frame rate (videos), format, codec
+// (videos), size in pixels and folder, with a button that opens the folder.
+// The source settings panel fills it from its source's media. And the time
+// display that reports a click (the playlist page's footer timer). GUI
+// thread.
+
+#include <QDialog>
+#include <QSize>
+#include <QString>
+#include <QWidget>
+
+#include <optional>
+
+class QLabel;
+class QPushButton;
+
+namespace OV2 {
+class Media;
+}
+
+class OV_ClickableTimeEdit : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit OV_ClickableTimeEdit(QWidget* parent = nullptr) : QWidget(parent) {}
+
+signals:
+    void clicked();
+
+protected:
+    // Any button; the press goes no further.
+    void mousePressEvent(QMouseEvent* event) override;
+};
+
+class OV_MediaInfo : public QDialog
+{
+    Q_OBJECT
+public:
+    // What the dialog shows of one media.
+    struct Facts
+    {
+        QString name;
+        QString filePath;
+        // Videos only: their length, frame rate and codec.
+        std::optional<qint64> durationMs;
+        double framesPerSecond = 0.0;
+        QString codec;
+        QSize size;
+    };
+
+    explicit OV_MediaInfo(QWidget* parent = nullptr);
+
+    // The media's facts: a video's and a picture's (image, GIF); another
+    // media has its size only. Reads values the media keeps for any thread.
+    static Facts factsOf(const OV2::Media& media);
+    void fillFromMedia(const OV2::Media* media);
+    void fill(const Facts& facts);
+
+private slots:
+    void on_pb_close_released();
+    void on_pb_openLocation_released();
+
+private:
+    QLabel* m_fileName = nullptr;
+    QWidget* m_durationRow = nullptr;
+    QLabel* m_duration = nullptr;
+    QLabel* m_fps = nullptr;
+    QLabel* m_format = nullptr;
+    QLabel* m_codecTitle = nullptr;
+    QLabel* m_codec = nullptr;
+    QLabel* m_resolution = nullptr;
+    QLabel* m_location = nullptr;
+};

@@ -1,0 +1,283 @@
+// The tiles of a playlist page as the operator moves them: the selected
+// tiles dragged onto a cell land there (a tile of the sources bin never
+// drags, a short move is still a click), a drag taken out of the page moves
+// nothing, files dropped on a cell go in at that cell; and a member's tile as
+// a bindable trigger: its key plays the member, a double click too, its OSC
+// binding hears (through oscdump) whether the member plays, and its command
+// follows the playlist's and the member's names.
+
+#include "support_mediacontrollerfixture.h"
+
+#include "app/Binding/support_bindingpeers.h"
+
+#include "app/Binding/bindingcontroller.h"
+#include "app/Binding/bindingsdialog.h"
+#include "app/Binding/learnableregistration.h"
+#include "app/Interface/ov_mediapanel/ov_sourcepreview.h"
+#include "app/Interface/ov_widgets/ov_dragablebutton.h"
+#include "app/SaveLoad/projectloadingregistry.h"
+#include "app/controllersfabric.h"
+#include "app/controllerstartup.h"
+#include "src/media/playlistmedia.h"
+#include "src/ressource/keyboardmanager.h"
+
+#include <QApplication>
+#include <QDragEnterEvent>
+#include <QMimeData>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace OV2;
+using namespace OV2::test;
+
+namespace {
+
+// How the window system delivers a drag over a page: where it enters,
+// where it moves, and then a drop or its leaving.
+enum class DragEnd
+{
+    Drop,
+    Leave
+};
+
+class SourcePreviewTest : public MediaControllerTest
+{
+protected:
+    void TearDown() override
+    {
+        OV_DragableButton::setDragRunner({});
+        MediaControllerTest::TearDown();
+    }
+    // A playlist of five texts, A..E, its page open and shown.
+    void makePlaylist()
+    {
+        list = addPlaylist();
+        ASSERT_TRUE(list);
+        for (int i = 0; i < 5; ++i)
+            if (OV_Source* t = addText(list->mediaId()))
+                members.push_back(t->mediaId());
+        ASSERT_EQ(members.size(), 5u);
+        page = panel->playlistBin(list->mediaId());
+        ASSERT_TRUE(page);
+        panel->resize(420, 300);
+        panel->show();
+        panel->openPlaylist(list->mediaId());
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(panel.get()));
+    }
+    std::vector<MediaID> order() const
+    {
+        std::vector<MediaID> now;
+        for (const OV_Source* m : list->members())
+            now.push_back(m->mediaId());
+        return now;
+    }
+    OV_SourcePreview* tile(std::size_t member) const { return page->bin().preview(members[member]); }
+    // A point of the page on the left part of the member's tile: the drop
+    // goes before it.
+    QPoint before(std::size_t member) const { return tile(member)->mapTo(page, QPoint(3, 3)); }
+    void deliver(const QMimeData* mime, QPoint at, DragEnd end)
+    {
+        QDragEnterEvent enter(at, Qt::MoveAction, mime, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(page, &enter);
+        QDragMoveEvent move(at, Qt::MoveAction, mime, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(page, &move);
+        if (end == DragEnd::Leave) {
+            QDragLeaveEvent leave;
+            QCoreApplication::sendEvent(page, &leave);
+            return;
+        }
+        QDropEvent drop(at, Qt::MoveAction, mime, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(page, &drop);
+    }
+    // Left-button moves over the tile, as the window system sends them.
+    static void moveHeld(QWidget* widget, QPoint from, QPoint by)
+    {
+        QTest::mousePress(widget, Qt::LeftButton, Qt::NoModifier, from);
+        QMouseEvent move(QEvent::MouseMove, from + by, widget->mapToGlobal(from + by), Qt::NoButton, Qt::LeftButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(widget, &move);
+    }
+    MediaID currentMember()
+    {
+        MediaID id;
+        withMedia(list->mediaId(), [&](Media* m) {
+            if (auto* p = dynamic_cast<PlaylistMedia*>(m))
+                id = p->currentMemberId();
+        });
+        return id;
+    }
+
+    OV_SourcePlaylist* list = nullptr;
+    OV_PlaylistBin* page = nullptr;
+    std::vector<MediaID> members;
+};
+
+} // namespace
+
+TEST_P(SourcePreviewTest, SelectedTilesDraggedOntoACellLandThereAndALeavingDragMovesNothing)
+{
+    makePlaylist();
+    const int far = 7 * QApplication::startDragDistance() + 1;
+    int drags = 0;
+    DragEnd end = DragEnd::Drop;
+    QPoint target;
+    OV_DragableButton::setDragRunner([&](QObject* source, QMimeData* mime) {
+        ++drags;
+        EXPECT_EQ(source, tile(1));
+        EXPECT_EQ(mime->text(), QStringLiteral("sourcePreview"));
+        deliver(mime, target, end);
+    });
+
+    // A and B selected; B moved far enough drags both before D.
+    QTest::mouseClick(tile(0), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+    QTest::mouseClick(tile(1), Qt::LeftButton, Qt::ControlModifier, QPoint(5, 5));
+    target = before(3);
+    const std::vector<MediaID> start = order();
+    moveHeld(tile(1), QPoint(5, 5), QPoint(far - 1, 0));
+    EXPECT_EQ(drags, 0) << "seven start distances are still a click";
+    EXPECT_EQ(page->bin().selection().size(), 2u) << "a plain press on a selected tile keeps the selection";
+    QTest::mouseRelease(tile(1), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+    moveHeld(tile(1), QPoint(5, 5), QPoint(far, 0));
+    QTest::mouseRelease(tile(1), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+    ASSERT_EQ(drags, 1);
+    EXPECT_EQ(order(), (std::vector<MediaID>{members[2], members[0], members[1], members[3], members[4]}));
+    // The page's tiles follow the new order.
+    EXPECT_EQ(page->bin().indexOfSource(members[0]), 1);
+
+    // Taken out of the page, the same drag changes nothing.
+    end = DragEnd::Leave;
+    target = before(4);
+    const std::vector<MediaID> dropped = order();
+    moveHeld(tile(1), QPoint(5, 5), QPoint(far, 0));
+    QTest::mouseRelease(tile(1), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+    ASSERT_EQ(drags, 2);
+    EXPECT_EQ(order(), dropped);
+    EXPECT_NE(order(), start);
+}
+
+TEST_P(SourcePreviewTest, TilesOfTheSourcesBinNeverDrag)
+{
+    makePlaylist();
+    panel->openPlaylist(MediaID());
+    OV_Source* loose = addText();
+    ASSERT_TRUE(loose);
+    OV_SourcePreview* binTile = panel->bin().preview(loose->mediaId());
+    OV_SourcePreview* listTile = panel->bin().preview(list->mediaId());
+    ASSERT_TRUE(binTile && listTile);
+    EXPECT_FALSE(binTile->isDragEnabled());
+    EXPECT_FALSE(listTile->isDragEnabled());
+    EXPECT_TRUE(tile(0)->isDragEnabled());
+    int drags = 0;
+    OV_DragableButton::setDragRunner([&](QObject*, QMimeData*) { ++drags; });
+    for (OV_SourcePreview* t : {binTile, listTile}) {
+        moveHeld(t, QPoint(5, 5), QPoint(60, 40));
+        QTest::mouseRelease(t, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+    }
+    EXPECT_EQ(drags, 0);
+}
+
+TEST_P(SourcePreviewTest, FilesDroppedOnACellGoInAtThatCell)
+{
+    makePlaylist();
+    QMimeData mime;
+    const QString a = png(QStringLiteral("a.png")), b = png(QStringLiteral("b.png"));
+    mime.setUrls({QUrl::fromLocalFile(a), QUrl::fromLocalFile(dir.filePath(QStringLiteral("x.wav"))),
+                  QUrl::fromLocalFile(b)});
+    QSignalSpy asked(page, &OV_PlaylistBin::addFileBasedSourcesAtRequested);
+    deliver(&mime, before(1), DragEnd::Drop);
+    ASSERT_EQ(asked.count(), 1);
+    EXPECT_EQ(asked.at(0).at(1).toStringList(), (QStringList{a, b}));
+    EXPECT_EQ(asked.at(0).at(2).toInt(), 1);
+    ASSERT_TRUE(spinUntil([&] { return list->members().size() == 7; }));
+    const auto& now = list->members();
+    EXPECT_EQ(now[0]->mediaId(), members[0]);
+    EXPECT_EQ(now[1]->filePath(), a);
+    EXPECT_EQ(now[2]->filePath(), b);
+    EXPECT_EQ(now[3]->mediaId(), members[1]);
+}
+
+TEST_P(SourcePreviewTest, AMembersTriggerPlaysItAndFollowsTheNames)
+{
+    GLManager* gl = manager.get();
+    manager->useForControllerInputs();
+    BindingController::instance().setGLManagerSource([gl] { return gl; });
+    installLearnableHooks(gl);
+    projectLoadingRegistry().clear();
+    auto fabric = std::make_unique<ControllersFabric>();
+    auto dialog = std::make_unique<BindingsDialog>();
+    makePlaylist();
+    // The third member's tile is its trigger; a binding kept by a loaded
+    // project (the key T) reaches it once restored.
+    OV_Source* third = list->members()[2];
+    const QString command = QStringLiteral("Source / %1 / %2 / Trigger").arg(list->name(), third->name());
+    EXPECT_EQ(OV_SourcePreview::triggerCommand(*third), command);
+    EXPECT_EQ(tile(2)->command(), command);
+    ASSERT_TRUE(LearnableBase::learnCommands().contains(command));
+    EXPECT_TRUE(OV_SourcePreview::triggerCommand(*list).isEmpty()) << "a playlist's own tile is no trigger";
+
+    QProcess dump;
+    ASSERT_NE(startOscDump(dump, *manager), 0);
+    Binding kept;
+    kept.command = command;
+    kept.key = binding::Key(Qt::Key_T);
+    kept.osc = binding::OSC(QStringLiteral("/show/intro"));
+    projectLoadingRegistry().addBindings({kept});
+    LearnableBase::restorePendingBinding(command);
+    ASSERT_TRUE(spinUntil([&] { return dialog->keyboardInterface().connections().connectionCount() == 1; }));
+    installKeyFilters(*manager, panel.get());
+    panel->activateWindow();
+    ASSERT_TRUE(spinUntil([&] { return panel->isActiveWindow(); }));
+    ASSERT_NE(currentMember(), members[2]);
+    QTest::keyClick(panel.get(), Qt::Key_T);
+    EXPECT_TRUE(spinUntil([&] { return currentMember() == members[2]; }));
+
+    // Its OSC binding hears the member start and stop playing.
+    ASSERT_TRUE(spinUntil([&] { return tile(2)->oscLearnable().bindingText() == QLatin1String("/show/intro"); }));
+    QString heard;
+    const auto dumped = [&](const char* line) {
+        return spinUntil([&] {
+            heard += QString::fromUtf8(dump.readAllStandardOutput());
+            return heard.contains(QLatin1String(line));
+        });
+    };
+    tile(2)->setPlaying(true);
+    EXPECT_TRUE(dumped("/show/intro f 1.000000")) << heard.toStdString();
+    tile(2)->setPlaying(false);
+    EXPECT_TRUE(dumped("/show/intro f 0.000000")) << heard.toStdString();
+
+    // A double click plays its member too.
+    QTest::mouseDClick(tile(4), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+    EXPECT_EQ(currentMember(), members[4]);
+
+    // Renamed playlist, renamed member: one command, under the new names.
+    list->setName(QStringLiteral("Show"));
+    third->setName(QStringLiteral("Intro"));
+    const QString renamed = QStringLiteral("Source / Show / Intro / Trigger");
+    EXPECT_EQ(tile(2)->command(), renamed);
+    EXPECT_TRUE(LearnableBase::learnCommands().contains(renamed));
+    EXPECT_FALSE(LearnableBase::learnCommands().contains(command));
+    QTest::mouseDClick(tile(0), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+    ASSERT_EQ(currentMember(), members[0]);
+    QTest::keyClick(panel.get(), Qt::Key_T);
+    EXPECT_TRUE(spinUntil([&] { return currentMember() == members[2]; })) << "the key stays with the renamed tile";
+
+    // A tile gone right after its feedback left: the sent task holds copies.
+    dump.readAllStandardOutput();
+    heard.clear();
+    tile(2)->setPlaying(true);
+    panel->clear();
+    EXPECT_TRUE(dumped("/show/intro f 1.000000"));
+    dump.kill();
+    dump.waitForFinished();
+    manager->setOSCEnabled(false);
+    KeyboardManager::instance().setTextInputCheck({});
+    manager->waitForPendingTasks();
+    dialog.reset();
+    fabric.reset();
+    installLearnableHooks(nullptr);
+    BindingController::instance().setGLManagerSource([] { return nullptr; });
+}
+
+INSTANTIATE_TEST_SUITE_P(RenderThread, SourcePreviewTest, ::testing::Values(false));
