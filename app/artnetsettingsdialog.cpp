@@ -1,8 +1,10 @@
 #include "app/artnetsettingsdialog.h"
 
+#include "app/Help/ov_dialogchoice.h"
 #include "app/Help/ov_helperfunction.h"
 #include "app/Interface/ov_widgets/dialogtheme.h"
 #include "app/controllermonitor.h"
+#include "app/mainwindow.h"
 #include "src/core/glmanager.h"
 #include "src/ressource/artnetmanager.h"
 
@@ -14,6 +16,7 @@
 #include <QFormLayout>
 #include <QHostAddress>
 #include <QLabel>
+#include <QLineEdit>
 #include <QNetworkInterface>
 #include <QPushButton>
 #include <QPointer>
@@ -94,6 +97,20 @@ void applyArtnetInput(GLManager& manager, const Settings::ArtnetInput& input,
     });
 }
 
+void reportArtnetListenFailure(const QString& address, const QString& error)
+{
+    MainWindow* window = MainWindow::existing();
+    if (!window)
+        return;
+    window->runWhenInitialized([address, error] {
+        DialogChoiceParameters box(QStringLiteral("Artnet/DMX Error"),
+                                   QStringLiteral("There was an error connecting to the network interface %1.\n"
+                                                  "Error: %2.\nPlease also check that port 6454 is available.")
+                                       .arg(address, error));
+        showDialogChoice(box);
+    });
+}
+
 ArtnetSettingsDialog::ArtnetSettingsDialog(GLManager* manager, QWidget* parent)
     : QDialog(parent), m_manager(manager)
 {
@@ -153,6 +170,8 @@ QString ArtnetSettingsDialog::lastMessage() const
 void ArtnetSettingsDialog::load()
 {
     const Settings::ArtnetInput input = currentSettings().artnetInput();
+    m_loading = true;
+    m_applied = input;
     m_interface->clear();
     QStringList addresses = artnetInterfaceAddresses();
     if (!addresses.contains(QStringLiteral("127.0.0.1")))
@@ -170,6 +189,7 @@ void ArtnetSettingsDialog::load()
     m_universe->setValue(input.universe);
     updateEnabled();
     setStatus(QString());
+    m_loading = false;
 }
 
 Settings::ArtnetInput ArtnetSettingsDialog::shown() const
@@ -195,11 +215,13 @@ bool ArtnetSettingsDialog::apply()
         return false;
     }
     currentSettings().setArtnetInput(input);
+    m_applied = input;
     setStatus(input.enabled ? QStringLiteral("Listening on ") + input.networkIp + QStringLiteral(", port 6454.")
                             : QStringLiteral("Art-Net input is off."));
     if (m_manager) {
         const QPointer<ArtnetSettingsDialog> self(this);
-        applyArtnetInput(*m_manager, input, [self](const QString& error) {
+        applyArtnetInput(*m_manager, input, [self, address = input.networkIp](const QString& error) {
+            reportArtnetListenFailure(address, error);
             if (self)
                 emit self->listenFailed(error);
         });
@@ -216,6 +238,26 @@ void ArtnetSettingsDialog::accept()
 {
     if (apply())
         QDialog::accept();
+}
+
+void ArtnetSettingsDialog::applyEachChange()
+{
+    for (QDialogButtonBox* box : findChildren<QDialogButtonBox*>())
+        if (QPushButton* button = box->button(QDialogButtonBox::Apply))
+            button->hide();
+    connect(m_enabled, &QCheckBox::toggled, this, &ArtnetSettingsDialog::applyIfChanged);
+    connect(m_interface, QOverload<int>::of(&QComboBox::activated), this, &ArtnetSettingsDialog::applyIfChanged);
+    if (QLineEdit* typed = m_interface->lineEdit())
+        connect(typed, &QLineEdit::editingFinished, this, &ArtnetSettingsDialog::applyIfChanged);
+    for (QSpinBox* box : {m_net, m_subnet, m_universe})
+        connect(box, QOverload<int>::of(&QSpinBox::valueChanged), this, &ArtnetSettingsDialog::applyIfChanged);
+}
+
+void ArtnetSettingsDialog::applyIfChanged()
+{
+    if (m_loading || shown() == m_applied)
+        return;
+    apply();
 }
 
 void ArtnetSettingsDialog::setStatus(const QString& text)

@@ -29,6 +29,11 @@ class GLManager;
 void applyArtnetInput(GLManager& manager, const Settings::ArtnetInput& input,
                       std::function<void(const QString&)> onError = {});
 
+// The "Artnet/DMX Error" box for a failure to listen on address, shown once
+// the main window is initialised (at once when it is); without a main
+// window the log line is all.
+void reportArtnetListenFailure(const QString& address, const QString& error);
+
 // The IPv4 addresses of the machine's running interfaces, in their order.
 QStringList artnetInterfaceAddresses();
 // Where artnetInterfaceAddresses takes its list from; empty: the machine.
@@ -56,6 +61,10 @@ public:
     QString lastMessage() const;
 
     void accept() override;
+    // From now on every real change of what the dialog shows is stored and
+    // applied at once, and the Apply button goes: the dialog as a page of
+    // the Controls window. Showing the stored settings again applies nothing.
+    void applyEachChange();
 
     QCheckBox* enabledBox() const { return m_enabled; }
     QComboBox* interfaceBox() const { return m_interface; }
@@ -70,6 +79,7 @@ signals:
 private:
     void setStatus(const QString& text);
     void updateEnabled();
+    void applyIfChanged();
 
     GLManager* m_manager = nullptr;
     QCheckBox* m_enabled = nullptr;
@@ -79,6 +89,10 @@ private:
     QSpinBox* m_universe = nullptr;
     QLabel* m_lastMessage = nullptr;
     QLabel* m_status = nullptr;
+    // What the render side was last given, or the stored settings as load
+    // found them (the main window applies those at start-up).
+    Settings::ArtnetInput m_applied;
+    bool m_loading = false;
 };
 
 } // namespace OV2

@@ -1,6 +1,7 @@
 #include "app/controllerstartup.h"
 
 #include "app/Binding/bindingcontroller.h"
+#include "app/Binding/bindingsdialog.h"
 #include "app/Binding/learnableregistration.h"
 #include "app/Binding/osctemplatemanager.h"
 #include "app/Help/ov_helperfunction.h"
@@ -45,7 +46,10 @@ void startControllers(GLManager& manager)
     }, false);
     installControllerObservers(manager);
     applyOscInput(manager, settings.oscInput());
-    applyArtnetInput(manager, settings.artnetInput());
+    const Settings::ArtnetInput artnet = settings.artnetInput();
+    applyArtnetInput(manager, artnet, [address = artnet.networkIp](const QString& error) {
+        reportArtnetListenFailure(address, error);
+    });
 
     // The binding controller hears the managers' learning once they exist
     // (made on the render thread by the calls above), and each learn-mode
@@ -152,15 +156,20 @@ void stopControllers()
 
 namespace {
 
-// Opens the window's one dialog of that kind, made on first use.
+// Shows the protocol's page of the Controls window, else opens the window's
+// one dialog of that kind, made on first use.
 template<class Dialog>
-void addDialogAction(QMenu* menu, const char* text, const char* actionName, const char* dialogName, QWidget* window,
-                     GLManager* manager)
+void addDialogAction(QMenu* menu, const char* text, const char* actionName, const char* dialogName,
+                     LearnProtocol protocol, QWidget* window, GLManager* manager)
 {
     QAction* action = menu->addAction(QLatin1String(text));
     action->setObjectName(QLatin1String(actionName));
     const QString name = QLatin1String(dialogName);
-    QObject::connect(action, &QAction::triggered, window, [window, manager, name] {
+    QObject::connect(action, &QAction::triggered, window, [window, manager, name, protocol] {
+        if (BindingsDialog* controls = bindingsDialog()) {
+            controls->showSettings(protocol);
+            return;
+        }
         auto* dialog = window->findChild<Dialog*>(name);
         if (!dialog)
             dialog = new Dialog(manager, window);
@@ -175,12 +184,12 @@ void addDialogAction(QMenu* menu, const char* text, const char* actionName, cons
 
 void addControllerSettingsActions(QMenu* menu, QWidget* window, GLManager* manager)
 {
-    addDialogAction<MidiSettingsDialog>(menu, "MIDI Settings...", "actionMidiSettings", "midiSettingsDialog", window,
-                                        manager);
-    addDialogAction<OscSettingsDialog>(menu, "OSC Settings...", "actionOscSettings", "oscSettingsDialog", window,
-                                       manager);
+    addDialogAction<MidiSettingsDialog>(menu, "MIDI Settings...", "actionMidiSettings", "midiSettingsDialog",
+                                        LearnProtocol::Midi, window, manager);
+    addDialogAction<OscSettingsDialog>(menu, "OSC Settings...", "actionOscSettings", "oscSettingsDialog",
+                                       LearnProtocol::OSC, window, manager);
     addDialogAction<ArtnetSettingsDialog>(menu, "Art-Net Input Settings...", "actionArtnetSettings",
-                                          "artnetSettingsDialog", window, manager);
+                                          "artnetSettingsDialog", LearnProtocol::Artnet, window, manager);
 }
 
 } // namespace OV2

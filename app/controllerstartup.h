@@ -35,7 +35,9 @@ void stopControllers();
 void installKeyFilters(GLManager& manager, QObject* context);
 
 // "MIDI Settings...", "OSC Settings..." and "Art-Net Input Settings...":
-// each opens its dialog over window (one of each, shown again).
+// each shows its protocol's page of the Controls window, where the settings
+// are; without a Controls window, its own dialog over window (one of each,
+// shown again).
 void addControllerSettingsActions(QMenu* menu, QWidget* window, GLManager* manager);
 
 } // namespace OV2

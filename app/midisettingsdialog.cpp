@@ -1,5 +1,6 @@
 #include "app/midisettingsdialog.h"
 
+#include "app/Help/ov_dialogchoice.h"
 #include "app/Help/ov_helperfunction.h"
 #include "app/Interface/ov_widgets/dialogtheme.h"
 #include "app/controllermonitor.h"
@@ -175,6 +176,11 @@ void MidiSettingsDialog::chooseDevice(const QString& name)
                                            "that it is correctly plugged in and that it is not already in use in "
                                            "another app.")
                                 .arg(name));
+            DialogChoiceParameters box(
+                QStringLiteral("MIDI Error"),
+                QStringLiteral("There was an error connecting your device to Orvane.\nPlease make sure that it is "
+                               "correctly plugged in and that it is not already in use in another app."));
+            showDialogChoice(box);
         }
         emit self->deviceChosen(name, opened);
     });

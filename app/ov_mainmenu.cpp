@@ -299,11 +299,8 @@ void OV_MainMenu::setupActions()
          Signal::Triggered, false, false, true, onDialogs([](OV2::MainWindowDialogs& d) { d.openShortcutsList(); })},
         {"Controls Settings...", "actionControlsSettings", {none, none}, Kind::Plain, Signal::Triggered, false,
          false, true, onWindow([](MainWindow&) {
-             if (OV2::BindingsDialog* bindings = OV2::bindingsDialog()) {
-                 bindings->show();
-                 bindings->raise();
-                 bindings->activateWindow();
-             }
+             if (OV2::BindingsDialog* bindings = OV2::bindingsDialog())
+                 bindings->showSettings(bindings->shownProtocol());
          })},
         // View
         {"Show Preview", "actionShowPreview", {none, none}, Kind::Checkable, Signal::Toggled, true, false, true,

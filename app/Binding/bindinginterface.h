@@ -10,6 +10,7 @@
 #include "app/Binding/bindingwidget.h"
 #include "app/Binding/connectionsmanager.h"
 #include "src/core/base/ids.h"
+#include "src/interface/learnablebase.h"
 #include "src/ressource/binding.h"
 #include "src/ressource/learnmodeswitch.h"
 
@@ -29,6 +30,7 @@
 #include <optional>
 #include <set>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 class QPushButton;
@@ -53,6 +55,8 @@ public:
     QVBoxLayout* rowsLayout() const { return m_rowsLayout; }
     QScrollBar* scrollBar() const;
     QPushButton* learnButton() const { return m_learn; }
+    // "Delete all assignments": asks first (confirmDeleteAllAssignments).
+    QPushButton* deleteAllButton() const { return m_deleteAll; }
     // The protocol's device settings, above the learn button; the page owns
     // the panel. Null when the protocol has none (the keyboard).
     void setSettingsPanel(QWidget* panel);
@@ -63,6 +67,16 @@ public:
     std::vector<BindingWidget*> rowWidgets() const;
     // The page's learnable commands and their input ressources.
     ConnectionsManager& connections() const { return *m_connections; }
+
+    // The protocol as the delete-all question names it.
+    virtual QString protocolName() const = 0;
+    // Every binding of this page's protocol goes with its rows; the other
+    // pages keep theirs. done runs on the GUI thread once every connected
+    // input is back from the render side, unbound (at once without one).
+    virtual void deleteAllAssignments(std::function<void()> done) = 0;
+    // "Are you sure you want to delete all <protocol> assignments? ...":
+    // "Ok" deletes them, "Cancel" leaves everything.
+    void confirmDeleteAllAssignments();
 
 signals:
     // The operator pressed the learn button.
@@ -78,10 +92,13 @@ private:
     LearnProtocol m_protocol;
     QString m_title;
     QPushButton* m_learn = nullptr;
+    QPushButton* m_deleteAll = nullptr;
     QWidget* m_settings = nullptr;
     QScrollArea* m_scroll = nullptr;
     QVBoxLayout* m_rowsLayout = nullptr;
     bool m_scrollPending = false;
+    // The list is hidden while rows made together come in.
+    bool m_rowsHidden = false;
     std::unique_ptr<ConnectionsManager> m_connections;
 };
 
@@ -98,6 +115,8 @@ struct BindingPageServices
     // This protocol's binding of the action goes.
     std::function<void(int actionId)> removeBinding;
     std::function<void()> markModified;
+    // The render side the page's inputs are on (null when there is none).
+    std::function<GLManager*()> renderSide;
     // The pending store of the project being loaded.
     std::function<std::optional<Binding>(const QString& command)> pendingBinding;
     std::function<void(const Binding& binding)> putPendingBinding;
@@ -185,6 +204,16 @@ public:
         m_commandRows[command] = row;
         updateLearnButton();
         return row;
+    }
+    // The binding each learnable command's row shows, by command.
+    std::vector<std::pair<QString, T>> commandBindings() const
+    {
+        std::vector<std::pair<QString, T>> out;
+        out.reserve(m_commandRows.size());
+        for (const auto& [command, row] : m_commandRows)
+            if (row)
+                out.emplace_back(command, row->boundRecord());
+        return out;
     }
     // The learnable command's row takes its new name.
     void renameCommand(const QString& oldName, const QString& newName)
@@ -276,6 +305,45 @@ public:
             if (m_services.markModified)
                 m_services.markModified();
         });
+    }
+
+    QString protocolName() const override { return QLatin1String(BindingProtocol<T>::questionName); }
+
+    void deleteAllAssignments(std::function<void()> done) override
+    {
+        std::vector<int> actions;
+        actions.reserve(m_rows.size());
+        for (const auto& entry : m_rows)
+            actions.push_back(entry.first);
+        std::sort(actions.begin(), actions.end());
+        for (const int actionId : actions) {
+            if (m_services.removeBinding)
+                m_services.removeBinding(actionId);
+            removeRowsOfAction(actionId);
+            if (m_services.markModified)
+                m_services.markModified();
+        }
+        const QSet<BindingWidget*> pending = m_pendingRows;
+        for (BindingWidget* row : pending)
+            removeMissingRowsOfCommand(row->command());
+        // The learnables connect their input again at their next use.
+        LearnableBase::clearAllTargets(BindingProtocol<T>::protocol);
+        const QPointer<BindingInterface> self(this);
+        connections().disconnectAll(
+            [renderSide = m_services.renderSide](RessourceID id) {
+                if (GLManager* gl = renderSide ? renderSide() : nullptr)
+                    BindingProtocol<T>::resetRecord(*gl, id);
+            },
+            [self, done = std::move(done)] {
+                if (self) {
+                    if (self->m_services.markModified)
+                        self->m_services.markModified();
+                    self->removeAllRows();
+                    self->updateLearnButton();
+                }
+                if (done)
+                    done();
+            });
     }
 
     // Every row goes (the filler stays).

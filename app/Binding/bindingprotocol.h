@@ -27,6 +27,8 @@ struct BindingProtocol<binding::Key>
     static constexpr LearnProtocol protocol = LearnProtocol::Keyboard;
     // The class name the protocol's page answers to (qt_metacast).
     static constexpr const char* pageClassName = "KeyboardBindingInterface";
+    // The protocol as the delete-all question names it.
+    static constexpr const char* questionName = "Keyboard";
     static std::optional<binding::Key> Binding::*part() { return &Binding::key; }
     static void setRecord(GLManager& gl, RessourceID id, const binding::Key& r) { gl.setKeyboardBinding(id, r); }
     static void resetRecord(GLManager& gl, RessourceID id) { gl.resetKeyboardBinding(id); }
@@ -42,6 +44,7 @@ struct BindingProtocol<binding::MIDI>
     using Manager = MidiManager;
     static constexpr LearnProtocol protocol = LearnProtocol::Midi;
     static constexpr const char* pageClassName = "MidiBindingInterface";
+    static constexpr const char* questionName = "MIDI";
     static std::optional<binding::MIDI> Binding::*part() { return &Binding::midi; }
     static void setRecord(GLManager& gl, RessourceID id, const binding::MIDI& r) { gl.setMidiBinding(id, r); }
     static void resetRecord(GLManager& gl, RessourceID id) { gl.resetMidiBinding(id); }
@@ -57,6 +60,7 @@ struct BindingProtocol<binding::OSC>
     using Manager = OSCManager;
     static constexpr LearnProtocol protocol = LearnProtocol::OSC;
     static constexpr const char* pageClassName = "OSCBindingInterface";
+    static constexpr const char* questionName = "OSC";
     static std::optional<binding::OSC> Binding::*part() { return &Binding::osc; }
     static void setRecord(GLManager& gl, RessourceID id, const binding::OSC& r) { gl.setOSCBinding(id, r); }
     static void resetRecord(GLManager& gl, RessourceID id) { gl.resetOSCBinding(id); }
@@ -72,6 +76,7 @@ struct BindingProtocol<binding::Artnet>
     using Manager = ArtnetManager;
     static constexpr LearnProtocol protocol = LearnProtocol::Artnet;
     static constexpr const char* pageClassName = "ArtnetBindingInterface";
+    static constexpr const char* questionName = "DMX / Art-net";
     static std::optional<binding::Artnet> Binding::*part() { return &Binding::artnet; }
     static void setRecord(GLManager& gl, RessourceID id, const binding::Artnet& r) { gl.setArtnetBinding(id, r); }
     static void resetRecord(GLManager& gl, RessourceID id) { gl.resetArtnetBinding(id); }

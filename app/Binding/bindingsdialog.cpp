@@ -3,6 +3,10 @@
 #include "app/Binding/bindingcontroller.h"
 #include "app/Binding/connectionsmanager.h"
 #include "app/Binding/learnableregistration.h"
+#include "app/Help/dialogframe.h"
+#include "app/Help/ov_dialogchoice.h"
+#include "app/Help/ov_helperfunction.h"
+#include "app/Help/ov_orvane.h"
 #include "app/Interface/ov_widgets/dialogtheme.h"
 #include "app/Interface/ov_widgets/ov_dialogtitlebar.h"
 #include "app/SaveLoad/projectloadingregistry.h"
@@ -24,11 +28,16 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QVBoxLayout>
+
+#include <iterator>
+#include <map>
+#include <type_traits>
 
 namespace OV2 {
 
@@ -87,25 +96,27 @@ BindingPageServices servicesFor()
         removeBindingOf(BindingController::instance(), actionId, static_cast<const T*>(nullptr));
     };
     s.markModified = &markProjectModified;
+    s.renderSide = &windowGl;
     s.pendingBinding = [](const QString& command) { return projectLoadingRegistry().pendingBindingFor(command); };
     s.putPendingBinding = [](const Binding& binding) { projectLoadingRegistry().putPendingBinding(binding); };
     s.erasePendingBinding = [](const QString& command) { projectLoadingRegistry().erasePendingBinding(command); };
     return s;
 }
 
-// Rows gone, the learnable commands' inputs back from the render side
-// unbound; done once they are.
-template<class T>
-void resetPage(BindingInterface<T>& page, const std::function<void()>& done)
+// The pages delete all their assignments one after the other (MIDI,
+// keyboard, OSC, Art-Net), each once the one before is done; then done.
+void deleteAllInOrder(QPointer<BindingsDialog> dialog, std::size_t index, std::function<void()> done)
 {
-    GLManager* gl = windowGl();
-    page.removeAllRows();
-    page.connections().disconnectAll(
-        [gl](RessourceID id) {
-            if (gl)
-                BindingProtocol<T>::resetRecord(*gl, id);
-        },
-        done);
+    static constexpr LearnProtocol order[] = {LearnProtocol::Midi, LearnProtocol::Keyboard, LearnProtocol::OSC,
+                                              LearnProtocol::Artnet};
+    if (!dialog || index == std::size(order)) {
+        if (done)
+            done();
+        return;
+    }
+    dialog->pageOf(order[index]).deleteAllAssignments([dialog, index, done = std::move(done)]() mutable {
+        deleteAllInOrder(dialog, index + 1, std::move(done));
+    });
 }
 
 // A settings dialog shown inside a page: no window of its own, no buttons
@@ -177,7 +188,8 @@ const QString& controlsStyleSheet()
         "QFrame#frame_controlsTab QPushButton:checked { background: #606060; color: #ffffff;"
         " border-bottom: 1px solid #282828; }"
         "QScrollArea, QWidget#rows { background: #232323; }"
-        "QPushButton#learnButton:checked { background: #ffb11b; color: #000000; }");
+        "QPushButton#learnButton:checked { background: #ffb11b; color: #000000; }"
+        "QLabel#command[pending=\"true\"] { color: #e04040; }");
     return sheet;
 }
 
@@ -196,6 +208,9 @@ BindingPageBase::BindingPageBase(LearnProtocol protocol, const QString& title, Q
     m_learn->setObjectName(QStringLiteral("learnButton"));
     m_learn->setCheckable(true);
     m_learn->setToolTip(QStringLiteral("Click a control, then move a knob, press a key or send a message"));
+    m_deleteAll = new QPushButton(QStringLiteral("Delete all assignments"), this);
+    m_deleteAll->setObjectName(QStringLiteral("pb_reset"));
+    m_deleteAll->setMinimumSize(232, 20);
     m_scroll = new QScrollArea(this);
     m_scroll->setWidgetResizable(true);
     auto* rows = new QWidget(m_scroll);
@@ -205,10 +220,15 @@ BindingPageBase::BindingPageBase(LearnProtocol protocol, const QString& title, Q
     m_rowsLayout->setSpacing(1);
     m_rowsLayout->addStretch(1);
     m_scroll->setWidget(rows);
+    auto* assignments = new QHBoxLayout;
+    assignments->addWidget(m_learn, 0, Qt::AlignLeft);
+    assignments->addStretch(1);
+    assignments->addWidget(m_deleteAll, 0, Qt::AlignRight);
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(m_learn, 0, Qt::AlignLeft);
+    layout->addLayout(assignments);
     layout->addWidget(m_scroll, 1);
     connect(m_learn, &QPushButton::clicked, this, [this](bool on) { emit learnToggled(m_protocol, on); });
+    connect(m_deleteAll, &QPushButton::clicked, this, &BindingPageBase::confirmDeleteAllAssignments);
     updateLearnButton();
 }
 
@@ -221,6 +241,23 @@ void BindingPageBase::setSettingsPanel(QWidget* panel)
     // A child widget, also when it was made as a dialog of this page.
     panel->setParent(this, panel->windowFlags() & ~Qt::WindowType_Mask);
     static_cast<QVBoxLayout*>(layout())->insertWidget(0, panel);
+}
+
+void BindingPageBase::confirmDeleteAllAssignments()
+{
+    DialogChoiceParameters question(
+        productName(),
+        QStringLiteral("Are you sure you want to delete all %1 assignments? This action cannot be undone.")
+            .arg(protocolName()));
+    question.leftButtonText = QStringLiteral("Cancel");
+    question.middleButtonText = QStringLiteral("Ok");
+    question.modal = true;
+    const QPointer<BindingPageBase> self(this);
+    question.onMiddle = [self] {
+        if (self)
+            self->deleteAllAssignments({});
+    };
+    showDialogChoice(question);
 }
 
 QScrollBar* BindingPageBase::scrollBar() const
@@ -251,16 +288,26 @@ std::vector<BindingWidget*> BindingPageBase::rowWidgets() const
 
 void BindingPageBase::insertRow(BindingWidget* row)
 {
+    // Rows made together (a project's bindings) are shown, laid out and
+    // scrolled to once, not once each: each row shown in a shown list would
+    // lay out every row before it again. The list is hidden while they come
+    // and shown with all of them once the event loop runs.
+    QWidget* rows = m_scroll->widget();
+    if (!m_scrollPending && rows->isVisible()) {
+        rows->hide();
+        m_rowsHidden = true;
+    }
     m_rowsLayout->insertWidget(m_rowsLayout->count() - 1, row);
-    row->show();
-    // The newest row in view once the layout placed it. Rows made together
-    // (a project's bindings) are laid out and scrolled to once, not once
-    // each.
     if (m_scrollPending)
         return;
     m_scrollPending = true;
+    // The newest row in view once the layout placed it.
     QMetaObject::invokeMethod(this, [this] {
         m_scrollPending = false;
+        if (m_rowsHidden) {
+            m_rowsHidden = false;
+            m_scroll->widget()->show();
+        }
         m_scroll->widget()->adjustSize();
         scrollBar()->setValue(scrollBar()->maximum());
     }, Qt::QueuedConnection);
@@ -286,8 +333,7 @@ BindingsDialog::BindingsDialog(QWidget* parent) : QDialog(parent, Qt::FramelessW
     m_titleBar->setObjectName(QStringLiteral("titleBar"));
     m_titleBar->setMinimumHeight(39);
     m_titleBar->setMaximumHeight(39);
-    m_titleBar->setTitle(this, QStringLiteral("Controls"));
-    connect(m_titleBar, &OV_DialogTitleBar::closePbReleased, this, &QDialog::close);
+    setUpDialogTitleBar(this, m_titleBar, QStringLiteral("Controls"));
     outer->addWidget(m_titleBar);
     auto* content = new QFrame(this);
     content->setObjectName(QStringLiteral("frame_content"));
@@ -342,7 +388,9 @@ BindingsDialog::BindingsDialog(QWidget* parent) : QDialog(parent, Qt::FramelessW
     hostSettingsDialog(*m_osc, m_oscSettings);
     m_artnetSettings = new ArtnetSettingsDialog(windowGl(), m_artnet);
     hostSettingsDialog(*m_artnet, m_artnetSettings);
+    m_artnetSettings->applyEachChange();
     m_escapeListener = new LearningModeEscapeKeyListener(this);
+    keepKeyboardWhileShown(this);
     m_tabButtons.front()->click();
     hide();
     theDialog = this;
@@ -373,6 +421,14 @@ void BindingsDialog::showPage(LearnProtocol protocol)
 {
     if (QPushButton* button = tabButton(protocol))
         button->click();
+}
+
+void BindingsDialog::showSettings(LearnProtocol protocol)
+{
+    showPage(protocol);
+    show();
+    raise();
+    activateWindow();
 }
 
 LearnProtocol BindingsDialog::shownProtocol() const
@@ -465,6 +521,28 @@ void BindingsDialog::restoreLoadedBindings(std::vector<Binding> bindings,
     countOne();
 }
 
+std::vector<Binding> BindingsDialog::learnableBindings() const
+{
+    std::map<QString, Binding> byCommand;
+    const auto collect = [&byCommand](const auto& page) {
+        using Record = typename std::decay_t<decltype(page.commandBindings())>::value_type::second_type;
+        for (const auto& [command, record] : page.commandBindings()) {
+            Binding& binding = byCommand[command];
+            binding.command = command;
+            binding.*BindingProtocol<Record>::part() = record;
+        }
+    };
+    collect(*m_keyboard);
+    collect(*m_midi);
+    collect(*m_osc);
+    collect(*m_artnet);
+    std::vector<Binding> out;
+    out.reserve(byCommand.size());
+    for (auto& entry : byCommand)
+        out.push_back(std::move(entry.second));
+    return out;
+}
+
 void BindingsDialog::removeMissingRows(const QString& command)
 {
     m_keyboard->removeMissingRowsOfCommand(command);
@@ -490,16 +568,7 @@ void BindingsDialog::clearAllBindings(std::function<void()> done)
     for (const ProtocolEntry& entry : editEntries)
         if (LearnModeSwitch::of(entry.protocol).isLearningActive())
             editAssignments(entry.protocol, false);
-    LearnableBase::clearAllTargets();
-    auto left = std::make_shared<int>(4);
-    const auto pageDone = [left, done] {
-        if (--*left == 0 && done)
-            done();
-    };
-    resetPage(*m_keyboard, pageDone);
-    resetPage(*m_midi, pageDone);
-    resetPage(*m_osc, pageDone);
-    resetPage(*m_artnet, pageDone);
+    deleteAllInOrder(this, 0, std::move(done));
 }
 
 void BindingsDialog::editAssignments(LearnProtocol protocol, bool on)
@@ -541,11 +610,7 @@ void addEditAssignmentsActions(QMenu* menu, BindingsDialog* dialog)
 {
     QAction* settings = menu->addAction(QStringLiteral("Controls Settings..."));
     settings->setObjectName(QStringLiteral("actionControlsSettings"));
-    QObject::connect(settings, &QAction::triggered, dialog, [dialog] {
-        dialog->show();
-        dialog->raise();
-        dialog->activateWindow();
-    });
+    QObject::connect(settings, &QAction::triggered, dialog, [dialog] { dialog->showSettings(dialog->shownProtocol()); });
     std::vector<QAction*> actions;
     for (const ProtocolEntry& entry : editEntries) {
         QAction* action = menu->addAction(QLatin1String(entry.menuText));

@@ -75,6 +75,9 @@ public:
     }
     BindingPageBase& pageOf(LearnProtocol protocol) const;
     void showPage(LearnProtocol protocol);
+    // The window shown (non-modal) and raised on the protocol's page, with
+    // its device settings.
+    void showSettings(LearnProtocol protocol);
     // The shown page's protocol.
     LearnProtocol shownProtocol() const;
     QPushButton* tabButton(LearnProtocol protocol) const;
@@ -89,6 +92,10 @@ public:
     // learnable has. Always completes, once.
     void restoreLoadedBindings(std::vector<Binding> bindings,
                                std::function<void(std::vector<Binding> unrestored)> done);
+    // The bindings the learnable commands' rows show, one record per
+    // command with its part of each page, in command order: what a saved
+    // project keeps of them.
+    std::vector<Binding> learnableBindings() const;
     // The missing rows of the command, on the four pages in the order
     // keyboard, MIDI, OSC, Art-Net.
     void removeMissingRows(const QString& command);

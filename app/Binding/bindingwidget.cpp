@@ -6,6 +6,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
+#include <QStyle>
 
 #include <cmath>
 
@@ -125,7 +126,14 @@ void BindingWidget::boundBoxes()
 void BindingWidget::setPending(bool pending)
 {
     m_pending = pending;
-    m_commandLabel->setStyleSheet(pending ? QStringLiteral("color: #e04040;") : QString());
+    // The colour comes from the window's style sheet through the property;
+    // a style sheet of the label's own would cost every row a style of its
+    // own. A label already polished is polished again.
+    m_commandLabel->setProperty("pending", pending);
+    if (m_commandLabel->testAttribute(Qt::WA_WState_Polished)) {
+        m_commandLabel->style()->unpolish(m_commandLabel);
+        m_commandLabel->style()->polish(m_commandLabel);
+    }
     m_commandLabel->setToolTip(pending ? QStringLiteral("Saved with the project; its control does not exist yet")
                                        : QString());
     showCommand();

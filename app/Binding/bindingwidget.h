@@ -5,7 +5,7 @@
 // protocol data (a key, a MIDI channel and control, an OSC address, an
 // Art-Net channel) and a context menu with "Delete assignment". A pending
 // row belongs to a saved binding whose control does not exist yet; it is
-// drawn in red.
+// drawn in red (by the Controls window's style sheet).
 
 #include "src/ressource/bindingartnet.h"
 #include "src/ressource/bindingkey.h"
@@ -100,6 +100,9 @@ public:
         m_record = record;
         showFields(record.min, record.max, record.forceToggle, record.text());
     }
+    // The record as the input last gave it, its range unrounded by the
+    // boxes.
+    const T& boundRecord() const { return m_record; }
     // The record with the row's own range and force-toggle.
     T record() const
     {

@@ -1,12 +1,12 @@
 #include "app/Canevas/ov_backgroundsettings.h"
 
 #include "app/Canevas/ov_drawbackgroundwidget.h"
+#include "app/Help/dialogframe.h"
 #include "app/Interface/ov_widgets/ov_customspinbox.h"
 #include "app/Interface/ov_widgets/ov_dialogtitlebar.h"
 
 #include <QFileDialog>
 #include <QFrame>
-#include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
@@ -71,7 +71,7 @@ OV_BackgroundSettings::OV_BackgroundSettings(OV2::BackgroundController* controll
     resize(570, 253);
     setStyleSheet(QString::fromLatin1(kDialogStyle));
     setWindowTitle(tr("Dialog"));
-    setAttribute(Qt::WA_TranslucentBackground);
+    OV2::makeFramelessDialog(this, true);
     auto* outer = new QVBoxLayout(this);
     outer->setObjectName(QStringLiteral("verticalLayout_3"));
     outer->setSpacing(0);
@@ -88,8 +88,7 @@ OV_BackgroundSettings::OV_BackgroundSettings(OV2::BackgroundController* controll
     m_titleBar = new OV_DialogTitleBar(content);
     m_titleBar->setObjectName(QStringLiteral("widget_titleBar"));
     m_titleBar->setStyleSheet(QString());
-    m_titleBar->setTitle(this, QStringLiteral("Background Image Settings"));
-    m_titleBar->setIcon(QString());
+    OV2::setUpDialogTitleBar(this, m_titleBar, QStringLiteral("Background Image Settings"));
     layoutContent->addWidget(m_titleBar);
 
     auto* layoutMain = new QHBoxLayout();
@@ -183,19 +182,12 @@ OV_BackgroundSettings::OV_BackgroundSettings(OV2::BackgroundController* controll
     }
     layoutContent->addLayout(buttons);
 
-    auto* shadow = new QGraphicsDropShadowEffect(this);
-    shadow->setBlurRadius(20);
-    shadow->setOffset(0, 0);
-    shadow->setColor(QColor(0, 0, 0, 220));
-    setGraphicsEffect(shadow);
-
     m_chooser = [](QWidget* parentWidget) {
         return QFileDialog::getOpenFileName(parentWidget, tr("Open File"), QString(),
                                             tr("Image Files (*.png *.jpg *.jpeg *.bmp)"));
     };
 
     using OV2::BackgroundController;
-    connect(m_titleBar, &OV_DialogTitleBar::closePbReleased, this, &QDialog::close);
     connect(m_fitWidth, &QRadioButton::toggled, m_controller,
             [this] { m_controller->onFitWidthRequested(m_preview->imageSize()); });
     connect(m_fitHeight, &QRadioButton::toggled, m_controller,

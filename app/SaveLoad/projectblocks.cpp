@@ -212,7 +212,9 @@ void writeBindingsBlock(QXmlPut& put)
 {
     BindingControllerBase& installed = BindingControllerBase::current();
     const auto* controller = dynamic_cast<const BindingController*>(&installed);
-    writeBindings(put, currentBindings(installed, controller ? controller->actionIds() : std::vector<int>()));
+    const std::function<std::vector<Binding>()> learnables = services().learnableBindings;
+    writeBindings(put, currentBindings(installed, controller ? controller->actionIds() : std::vector<int>(),
+                                       learnables ? learnables() : std::vector<Binding>()));
 }
 
 } // namespace
@@ -284,10 +286,15 @@ void installProjectBlockServices(const MainWindow& window, std::function<Version
         if (BindingsDialog* dialog = bindingsDialog())
             dialog->addMissingBindingRows(binding);
     };
+    s.learnableBindings = [] {
+        BindingsDialog* dialog = bindingsDialog();
+        return dialog ? dialog->learnableBindings() : std::vector<Binding>();
+    };
     setProjectBlockServices(std::move(s));
 }
 
-std::vector<Binding> currentBindings(BindingControllerBase& controller, const std::vector<int>& actionIds)
+std::vector<Binding> currentBindings(BindingControllerBase& controller, const std::vector<int>& actionIds,
+                                     const std::vector<Binding>& learnables)
 {
     std::vector<Binding> out;
     for (int id : actionIds) {
@@ -297,6 +304,9 @@ std::vector<Binding> currentBindings(BindingControllerBase& controller, const st
         if (std::none_of(out.begin(), out.end(), [&](const Binding& o) { return o.command == b.command; }))
             out.push_back(std::move(b));
     }
+    for (const Binding& b : learnables)
+        if (!b.isEmpty() && std::none_of(out.begin(), out.end(), [&](const Binding& o) { return o.command == b.command; }))
+            out.push_back(b);
     // Bindings still waiting for their command are kept in the file.
     for (Binding& b : projectLoadingRegistry().pendingBindings())
         if (std::none_of(out.begin(), out.end(), [&](const Binding& o) { return o.command == b.command; }))

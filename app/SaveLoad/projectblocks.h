@@ -64,6 +64,8 @@ struct ProjectBlockServices
     std::function<void(std::vector<Binding>, std::function<void(std::vector<Binding>)>)> placeBindings;
     // Shows a binding that waits for its command (after a load, each of them).
     std::function<void(const Binding&)> showPendingBinding;
+    // The bindings of the learnable controls' commands, for the writer.
+    std::function<std::vector<Binding>()> learnableBindings;
 };
 void setProjectBlockServices(ProjectBlockServices services);
 const ProjectBlockServices& projectBlockServices();
@@ -72,7 +74,9 @@ const ProjectBlockServices& projectBlockServices();
 void installProjectBlockServices(const MainWindow& window, std::function<Version()> fileVersion);
 
 // The bindings of every action, for the writer: one record per command,
-// in command order, without empty ones, then the pending ones.
-std::vector<Binding> currentBindings(BindingControllerBase& controller, const std::vector<int>& actionIds);
+// in command order, without empty ones, with those of the learnable
+// commands and the pending ones (a command's first record is kept).
+std::vector<Binding> currentBindings(BindingControllerBase& controller, const std::vector<int>& actionIds,
+                                     const std::vector<Binding>& learnables = {});
 
 } // namespace OV2

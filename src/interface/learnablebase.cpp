@@ -400,6 +400,13 @@ void LearnableBase::clearAllTargets()
         learnable->m_target = RessourceID();
 }
 
+void LearnableBase::clearAllTargets(LearnProtocol protocol)
+{
+    for (LearnableBase* learnable : registry().all)
+        if (learnable->m_protocol == protocol)
+            learnable->m_target = RessourceID();
+}
+
 void LearnableBase::deselectAll()
 {
     for (LearnableBase* learnable : registry().all)

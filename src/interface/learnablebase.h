@@ -137,6 +137,8 @@ public:
     // protocol takes the input as its own.
     static void attachInput(const QString& command, RessourceID id);
     static void clearAllTargets();
+    // The same for the learnables of one protocol.
+    static void clearAllTargets(LearnProtocol protocol);
     static void deselectAll();
     static void restorePendingBinding(const QString& command);
 

@@ -4,7 +4,10 @@
 // applying them at start-up and offering the dialog in its menu.
 
 #include "app/artnetsettingsdialog.h"
+#include "app/Binding/bindingsdialog.h"
+#include "app/Help/ov_dialogchoice.h"
 #include "app/Help/ov_helperfunction.h"
+#include "app/mainwindow.h"
 #include "app/settings.h"
 #include "src/ressource/artnetfloatressource.h"
 #include "src/ressource/artnetmanager.h"
@@ -19,7 +22,9 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QSpinBox>
 
@@ -291,6 +296,34 @@ TEST_P(ArtnetInputSetup, TheDialogStoresAndAppliesWhatTheOperatorSets)
     EXPECT_TRUE(managerState().networkIp.isEmpty());
 }
 
+TEST_P(ArtnetInputSetup, AsAPageEachRealChangeIsAppliedAtOnceAndShowingAgainAppliesNothing)
+{
+    currentSettings().setArtnetInput(input(true, "127.0.0.1", 0, 1, 2));
+    ArtnetSettingsDialog page(manager.get());
+    page.applyEachChange();
+    auto* buttons = page.findChild<QDialogButtonBox*>();
+    ASSERT_NE(buttons, nullptr);
+    EXPECT_TRUE(buttons->button(QDialogButtonBox::Apply)->isHidden());
+
+    page.subnetBox()->setValue(7);
+    EXPECT_EQ(currentSettings().artnetInput().subnet, 7);
+    EXPECT_EQ(managerState().subnet, 7);
+    page.universeBox()->setValue(9);
+    EXPECT_EQ(currentSettings().artnetInput(), input(true, "127.0.0.1", 0, 7, 9));
+    EXPECT_EQ(managerState().universe, 9);
+
+    // The render side told otherwise: the page shown again hands nothing
+    // over, so the socket is not bound anew.
+    onRender([] { ArtnetManager::instance().setSubnet(3); });
+    page.load();
+    EXPECT_EQ(page.subnetBox()->value(), 7);
+    EXPECT_EQ(managerState().subnet, 3);
+
+    page.enabledBox()->setChecked(false);
+    EXPECT_FALSE(currentSettings().artnetInput().enabled);
+    EXPECT_TRUE(managerState().networkIp.isEmpty());
+}
+
 TEST_P(ArtnetInputSetup, AVanishedInterfaceStaysTheChoiceMarkedInactive)
 {
     setArtnetInterfaceLister([] { return QStringList{"10.1.2.3", "192.168.7.20"}; });
@@ -337,7 +370,7 @@ INSTANTIATE_TEST_SUITE_P(Threads, ArtnetInputSetup, ::testing::Values(false, tru
 
 using ArtnetMainWindow = test::MainWindowTest;
 
-TEST_F(ArtnetMainWindow, AppliesTheStoredSettingsAtStartUpAndOffersTheDialog)
+TEST_F(ArtnetMainWindow, AppliesTheStoredSettingsAtStartUpAndOffersThemOnTheControlsPage)
 {
     ArtnetState state;
     currentSettings().setArtnetInput(input(true, "127.0.0.1", 6, 3, 5));
@@ -355,14 +388,16 @@ TEST_F(ArtnetMainWindow, AppliesTheStoredSettingsAtStartUpAndOffersTheDialog)
     auto* action = window->menuBar()->findChild<QAction*>("actionArtnetSettings");
     ASSERT_NE(action, nullptr);
     action->trigger();
-    auto* dialog = window->findChild<ArtnetSettingsDialog*>("artnetSettingsDialog");
-    ASSERT_NE(dialog, nullptr);
+    // The Controls window's Art-Net page shows the stored settings and
+    // applies a change at once.
+    BindingsDialog* controls = bindingsDialog();
+    ASSERT_NE(controls, nullptr);
+    EXPECT_TRUE(controls->isVisible());
+    EXPECT_EQ(controls->shownProtocol(), LearnProtocol::Artnet);
+    ArtnetSettingsDialog* dialog = &controls->artnetSettings();
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_EQ(dialog->netBox()->value(), 6);
-    action->trigger();
-    EXPECT_EQ(window->findChildren<ArtnetSettingsDialog*>("artnetSettingsDialog").size(), 1) << "one dialog, shown again";
     dialog->enabledBox()->setChecked(false);
-    dialog->accept();
 
     window->glManager()->post([&] {
         ArtnetManager& artnet = ArtnetManager::instance();
@@ -372,4 +407,33 @@ TEST_F(ArtnetMainWindow, AppliesTheStoredSettingsAtStartUpAndOffersTheDialog)
         artnet.setUniverse(0);
     }, true);
     EXPECT_TRUE(s.networkIp.isEmpty());
+}
+
+TEST_F(ArtnetMainWindow, AFailureToListenAtStartUpIsReportedOnceTheWindowIsUp)
+{
+    ArtnetState state;
+    // An address of no interface here: binding fails on the render thread.
+    currentSettings().setArtnetInput(input(true, "192.0.2.77", 0, 0, 0));
+    std::vector<DialogChoiceParameters> boxes;
+    bool initializedAtBox = false;
+    setDialogChoiceInterceptor([&](const DialogChoiceParameters& box) {
+        if (box.title == QLatin1String("Artnet/DMX Error")) {
+            boxes.push_back(box);
+            initializedAtBox = MainWindow::existing() && MainWindow::existing()->isInitialized();
+        }
+        return false;
+    });
+    test::MessageCapture log;
+    auto window = makeWindow();
+    ASSERT_TRUE(test::spinUntil([&] { return log.count("Art-Net input: cannot listen on 192.0.2.77") > 0; }));
+    ASSERT_TRUE(showAndInitialize(*window));
+    ASSERT_TRUE(test::spinUntil([&] { return !boxes.empty(); }));
+    setDialogChoiceInterceptor({});
+    EXPECT_EQ(boxes.size(), 1u);
+    EXPECT_TRUE(initializedAtBox) << "not before the window is up";
+    EXPECT_TRUE(boxes[0].text.startsWith(QStringLiteral("There was an error connecting to the network interface "
+                                                        "192.0.2.77.\nError: ")))
+        << boxes[0].text.toStdString();
+    EXPECT_TRUE(boxes[0].text.endsWith(QStringLiteral(".\nPlease also check that port 6454 is available.")));
+    window->glManager()->post([] { ArtnetManager::instance().resetNetwork(); }, true);
 }

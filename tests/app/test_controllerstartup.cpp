@@ -4,7 +4,9 @@
 // learnable controls' OSC commands answer oscsend, and the Controllers menu
 // opens its three settings dialogs.
 
+#include "app/Binding/bindingsdialog.h"
 #include "app/Binding/learnableregistration.h"
+#include "app/Interface/ov_widgets/ov_dialogtitlebar.h"
 #include "app/Help/ov_helperfunction.h"
 #include "app/artnetsettingsdialog.h"
 #include "app/controllermonitor.h"
@@ -287,15 +289,19 @@ TEST_F(ControllerWindowTest, TheToolsAndControlsMenusOpenEachSettingsDialogOnce)
     editOsc->trigger();
     EXPECT_FALSE(LearnModeSwitch::osc().isLearningActive());
 
+    // Each settings entry shows its protocol's page of the Controls
+    // window, with the settings on it; no window of their own.
+    BindingsDialog* controlsWindow = bindingsDialog();
+    ASSERT_NE(controlsWindow, nullptr);
     const struct
     {
         const char* action;
-        const char* dialog;
-        const char* title;
+        LearnProtocol protocol;
+        QWidget* settings;
     } rows[] = {
-        {"actionMidiSettings", "midiSettingsDialog", "MIDI Settings"},
-        {"actionOscSettings", "oscSettingsDialog", "OSC Settings"},
-        {"actionArtnetSettings", "artnetSettingsDialog", "Art-Net Input"},
+        {"actionMidiSettings", LearnProtocol::Midi, &controlsWindow->midiSettings()},
+        {"actionOscSettings", LearnProtocol::OSC, &controlsWindow->oscSettings()},
+        {"actionArtnetSettings", LearnProtocol::Artnet, &controlsWindow->artnetSettings()},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.action);
@@ -303,18 +309,17 @@ TEST_F(ControllerWindowTest, TheToolsAndControlsMenusOpenEachSettingsDialogOnce)
         ASSERT_NE(action, nullptr);
         action->trigger();
         action->trigger();
-        const auto dialogs = window->findChildren<QDialog*>(QLatin1String(row.dialog));
-        ASSERT_EQ(dialogs.size(), 1) << "one dialog, shown again";
-        QDialog* dialog = dialogs.front();
-        EXPECT_TRUE(dialog->isVisible());
-        EXPECT_EQ(dialog->windowTitle(), QLatin1String(row.title));
-        // Escape closes it, as its Close button does.
-        QTest::keyClick(dialog, Qt::Key_Escape);
-        EXPECT_FALSE(dialog->isVisible());
-        if (auto* close = dialog->findChild<QPushButton*>(QStringLiteral("closeButton"))) {
-            dialog->show();
-            close->click();
-            EXPECT_FALSE(dialog->isVisible());
-        }
+        EXPECT_TRUE(controlsWindow->isVisible());
+        EXPECT_EQ(controlsWindow->shownProtocol(), row.protocol);
+        EXPECT_TRUE(test::spinUntil([&] { return row.settings->isVisible(); }));
+        EXPECT_FALSE(row.settings->isWindow());
+        // Escape closes it, as its title bar's close button does.
+        QTest::keyClick(controlsWindow, Qt::Key_Escape);
+        EXPECT_FALSE(controlsWindow->isVisible());
+        action->trigger();
+        ASSERT_TRUE(controlsWindow->isVisible());
+        controlsWindow->titleBar()->closeButton()->click();
+        EXPECT_FALSE(controlsWindow->isVisible());
     }
+    EXPECT_TRUE(window->findChildren<QDialog*>(QStringLiteral("midiSettingsDialog")).isEmpty());
 }

@@ -5,6 +5,7 @@
 
 #include "app/controllermonitor.h"
 #include "app/controllerstartup.h"
+#include "app/Help/ov_dialogchoice.h"
 #include "app/Help/ov_helperfunction.h"
 #include "app/midisettingsdialog.h"
 #include "app/settings.h"
@@ -21,6 +22,7 @@
 #include <QSignalSpy>
 
 #include <memory>
+#include <vector>
 #include <thread>
 
 using namespace OV2;
@@ -163,9 +165,24 @@ TEST_P(MidiSettingsTest, TheFeedbackSwitchIsStoredAndApplied)
 TEST_P(MidiSettingsTest, AnOpeningRefusedOrADeviceMissingIsSaid)
 {
     devices->refuseOpening(pads, "Device or resource busy");
+    std::vector<DialogChoiceParameters> boxes;
+    setDialogChoiceInterceptor([&boxes](const DialogChoiceParameters& box) {
+        boxes.push_back(box);
+        return false;
+    });
     MidiSettingsDialog dialog(manager.get());
     ASSERT_TRUE(listed(dialog));
     EXPECT_FALSE(choose(dialog, QString::fromStdString(pads)));
+    setDialogChoiceInterceptor({});
+    // A box says so too, without waiting for an answer.
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].title, QStringLiteral("MIDI Error"));
+    EXPECT_EQ(boxes[0].text, QStringLiteral("There was an error connecting your device to Orvane.\nPlease make sure "
+                                            "that it is correctly plugged in and that it is not already in use in "
+                                            "another app."));
+    EXPECT_FALSE(boxes[0].modal);
+    EXPECT_EQ(boxes[0].middleButtonText, QStringLiteral("Ok"));
+    EXPECT_TRUE(boxes[0].leftButtonText.isEmpty() && boxes[0].rightButtonText.isEmpty());
     EXPECT_EQ(dialog.status().toStdString(),
               "MIDI Error: there was an error connecting " + pads
                   + " to Orvane. Please make sure that it is correctly plugged in and that it is not already in use "

@@ -660,19 +660,21 @@ class Show:
         print("the keyboard shortcuts list and the preferences opened by their keys and closed", flush=True)
 
     def controllers(self):
-        """The MIDI and OSC settings dialogs through the Tools menu;
-        an OSC message sent to the stored port shows in the OSC one."""
-        midi = self.open_controller_dialog(CONTROLLERS_MIDI, "MIDI Settings")
-        self.close_dialog(midi, "MIDI Settings")
-        osc = self.open_controller_dialog(CONTROLLERS_OSC, "OSC Settings")
+        """The MIDI and OSC settings through the Tools menu, on their pages
+        of the Controls window; an OSC message sent to the stored port shows
+        on the OSC one."""
+        midi = self.open_controller_dialog(CONTROLLERS_MIDI, "Controls")
+        save_screenshot(self.display_name, midi[2], self.home.file("midi-settings.png"))
+        self.close_dialog(midi, "Controls")
+        osc = self.open_controller_dialog(CONTROLLERS_OSC, "Controls")
         before = self.stable_grab(osc[2])
         subprocess.run(["oscsend", "localhost", str(self.osc_port)] + list(OSC_MESSAGE), check=True)
         self.app.wait_for_log("First OSC message received: %s %s" % (OSC_MESSAGE[0], OSC_MESSAGE[2]), 20)
-        wait_until(lambda: grab(self.display_name, osc[2]) != before, 10, "the OSC dialog to show the message",
+        wait_until(lambda: grab(self.display_name, osc[2]) != before, 10, "the OSC page to show the message",
                    alive=self.app.alive)
         save_screenshot(self.display_name, osc[2], self.home.file("osc-settings.png"))
-        print("OSC message on port %d reached Orvane and its OSC Settings dialog" % self.osc_port, flush=True)
-        self.close_dialog(osc, "OSC Settings")
+        print("OSC message on port %d reached Orvane and the Controls window's OSC page" % self.osc_port, flush=True)
+        self.close_dialog(osc, "Controls")
 
     def open_shader_library(self):
         """The master shaders dock's "+" opens the shader library dialog;

@@ -229,6 +229,33 @@ TEST_P(BindingControllerTest, SavedBindingsApplyByCommandNameAndAlwaysComplete)
     EXPECT_FALSE(bound([&](auto done) { controller().learnOsc(binding::OSC(QStringLiteral("/x")), c.id(Owner::Toggle), done); }));
 }
 
+TEST_P(BindingControllerTest, AMessageArrivingAsTheRestoreCompletesReachesItsAction)
+{
+    // The restore completes only once each restored input has its action
+    // as a client: a message at that very moment is not lost.
+    Owner& fader = owner(QStringLiteral("Fader"));
+    Owner& pad = owner(QStringLiteral("Pad"));
+    std::vector<Binding> saved(2);
+    saved[0].command = QStringLiteral("Fader / Value");
+    saved[0].osc = binding::OSC(QStringLiteral("/fader"));
+    saved[1].command = QStringLiteral("Pad / Toggle");
+    saved[1].osc = binding::OSC(QStringLiteral("/pad"));
+    bool restored = false;
+    controller().applyBindings(saved, [&](std::vector<Binding> left) {
+        EXPECT_TRUE(left.empty());
+        send(fader.id(Owner::Value), 0.5f);
+        send(pad.id(Owner::Toggle), 1.0f);
+        restored = true;
+    });
+    ASSERT_TRUE(test::spinUntil([&] { return restored; }));
+    ASSERT_TRUE(test::spinUntil([&] { return !fader.valuesSeen().empty(); }));
+    EXPECT_FLOAT_EQ(fader.valuesSeen().front(), 50.0f);
+    EXPECT_TRUE(test::spinUntil([&] {
+        std::lock_guard<std::mutex> lock(pad.mutex);
+        return !pad.toggles.empty();
+    }));
+}
+
 TEST_P(BindingControllerTest, AGoneInterfaceTakesItsBindingsAndTheActiveActionWithIt)
 {
     owners.push_back(std::make_unique<Owner>(QStringLiteral("Gone")));

@@ -5,6 +5,8 @@
 #include "app/Binding/bindingcontroller.h"
 #include "app/Binding/bindingsdialog.h"
 #include "app/Binding/connectionsmanager.h"
+#include "app/Help/ov_dialogchoice.h"
+#include "app/Help/ov_helperfunction.h"
 #include "app/SaveLoad/projectloadingregistry.h"
 #include "app/artnetsettingsdialog.h"
 #include "app/midisettingsdialog.h"
@@ -199,7 +201,17 @@ TEST_P(BindingsDialogTest, PendingRowsGoWithTheirProtocolPartOnly)
     projectLoadingRegistry().addBindings({saved});
     dialog->addMissingBindingRows(saved);
     ASSERT_EQ(dialog->midiInterface().rowCount(), 1u);
-    EXPECT_TRUE(dialog->midiInterface().rowWidgets().front()->isPending());
+    BindingWidget* row = dialog->midiInterface().rowWidgets().front();
+    EXPECT_TRUE(row->isPending());
+    // Drawn in red, until it is no longer pending.
+    auto* label = row->findChild<QLabel*>(QStringLiteral("command"));
+    ASSERT_NE(label, nullptr);
+    label->ensurePolished();
+    EXPECT_EQ(label->palette().color(QPalette::WindowText), QColor(0xe0, 0x40, 0x40));
+    row->setPending(false);
+    EXPECT_NE(label->palette().color(QPalette::WindowText), QColor(0xe0, 0x40, 0x40));
+    row->setPending(true);
+    EXPECT_EQ(label->palette().color(QPalette::WindowText), QColor(0xe0, 0x40, 0x40));
 
     // The keyboard page has nothing of it: the stored binding stays.
     dialog->keyboardInterface().removeMissingRowsOfCommand(saved.command);
@@ -448,6 +460,77 @@ TEST_P(BindingsDialogTest, ClearingAllBindingsEmptiesEveryPageAndCompletesOnce)
     EXPECT_FALSE(dialog->editedProtocol().has_value());
     for (LearnProtocol p : {LearnProtocol::Keyboard, LearnProtocol::Midi, LearnProtocol::OSC, LearnProtocol::Artnet})
         EXPECT_TRUE(dialog->pageOf(p).rowWidgets().empty());
+}
+
+TEST_P(BindingsDialogTest, DeleteAllAsksFirstAndEmptiesItsOwnPageOnly)
+{
+    std::vector<DialogChoiceParameters> questions;
+    bool confirm = false;
+    setDialogChoiceInterceptor([&](const DialogChoiceParameters& question) {
+        questions.push_back(question);
+        if (confirm ? question.onMiddle : question.onLeft)
+            (confirm ? question.onMiddle : question.onLeft)();
+        return false;
+    });
+    Fader& f = fader(QStringLiteral("Wipe"));
+    ASSERT_TRUE(bound([&](auto done) { controller().learnKey(binding::Key(Qt::Key_W), f.id(), done); }));
+    ASSERT_TRUE(bound([&](auto done) { controller().learnOsc(binding::OSC(QStringLiteral("/wipe")), f.id(), done); }));
+    Binding waiting;
+    waiting.command = QStringLiteral("Later / Value");
+    waiting.osc = binding::OSC(QStringLiteral("/later"));
+    waiting.key = binding::Key(Qt::Key_L);
+    projectLoadingRegistry().addBindings({waiting});
+    dialog->addMissingBindingRows(waiting);
+    ASSERT_TRUE(test::spinUntil([&] {
+        return dialog->keyboardInterface().rowCount() == 2 && dialog->oscInterface().rowCount() == 2;
+    }));
+
+    // "Cancel" leaves everything.
+    dialog->oscInterface().deleteAllButton()->click();
+    ASSERT_EQ(questions.size(), 1u);
+    EXPECT_EQ(questions[0].text, QStringLiteral("Are you sure you want to delete all OSC assignments? "
+                                                "This action cannot be undone."));
+    EXPECT_EQ(questions[0].leftButtonText, QStringLiteral("Cancel"));
+    EXPECT_EQ(questions[0].middleButtonText, QStringLiteral("Ok"));
+    EXPECT_TRUE(questions[0].rightButtonText.isEmpty());
+    EXPECT_EQ(dialog->oscInterface().rowCount(), 2u);
+    EXPECT_TRUE(controller().getBinding(f.id()).osc.has_value());
+
+    // "Ok": the OSC rows, the action's OSC binding and the OSC part of the
+    // waiting binding go; the keyboard page keeps all of its own.
+    confirm = true;
+    const int modifiedBefore = rowsModified;
+    dialog->oscInterface().deleteAllButton()->click();
+    ASSERT_EQ(questions.size(), 2u);
+    ASSERT_TRUE(test::spinUntil([&] { return dialog->oscInterface().rowCount() == 0; }));
+    ASSERT_TRUE(test::spinUntil([&] { return !controller().getBinding(f.id()).osc.has_value(); }));
+    EXPECT_TRUE(controller().getBinding(f.id()).key.has_value());
+    EXPECT_GT(rowsModified, modifiedBefore);
+    EXPECT_EQ(dialog->keyboardInterface().rowCount(), 2u);
+    const std::optional<Binding> rest = projectLoadingRegistry().pendingBindingFor(waiting.command);
+    ASSERT_TRUE(rest.has_value());
+    EXPECT_FALSE(rest->osc.has_value());
+    EXPECT_TRUE(rest->key.has_value());
+
+    // An empty page is done at once, its filler in place; each page's
+    // question names its protocol, the Art-Net one as "DMX / Art-net".
+    bool done = false;
+    dialog->oscInterface().deleteAllAssignments([&done] { done = true; });
+    EXPECT_TRUE(done);
+    ASSERT_EQ(dialog->oscInterface().rowsLayout()->count(), 1);
+    EXPECT_NE(dialog->oscInterface().rowsLayout()->itemAt(0)->spacerItem(), nullptr);
+    confirm = false;
+    const std::pair<LearnProtocol, const char*> names[] = {{LearnProtocol::Keyboard, "Keyboard"},
+                                                           {LearnProtocol::Midi, "MIDI"},
+                                                           {LearnProtocol::Artnet, "DMX / Art-net"}};
+    for (const auto& [protocol, name] : names) {
+        dialog->pageOf(protocol).deleteAllButton()->click();
+        EXPECT_EQ(questions.back().text, QStringLiteral("Are you sure you want to delete all %1 assignments? "
+                                                        "This action cannot be undone.")
+                                             .arg(QLatin1String(name)));
+    }
+    EXPECT_EQ(dialog->keyboardInterface().rowCount(), 2u);
+    setDialogChoiceInterceptor({});
 }
 
 TEST_P(BindingsDialogTest, UpdatingTheRowOfAGoneActionDoesNothing)

@@ -9,7 +9,10 @@
 #include "app/Binding/bindingcontroller.h"
 #include "app/Binding/bindingsdialog.h"
 #include "app/Binding/learnableregistration.h"
+#include "app/SaveLoad/bindingelements.h"
+#include "app/SaveLoad/projectblocks.h"
 #include "app/SaveLoad/projectloadingregistry.h"
+#include "app/SaveLoad/version.h"
 #include "app/controllersfabric.h"
 #include "app/controllerstartup.h"
 #include "src/interface/learnablecontrols.h"
@@ -20,6 +23,7 @@
 #include "src/ressource/midimanager.h"
 #include "src/ressource/oscfloatressource.h"
 #include "src/ressource/artnetfloatressource.h"
+#include "src/ressource/qxmlputget.h"
 #include "src/ressource/ressourceclient.h"
 #include "src/ressource/rtmidibackend.h"
 
@@ -442,6 +446,98 @@ TEST_P(LearnableWidgets, SavedBindingsOfLearnableCommandsArePlacedOnTheirControl
     dialog->restoreLoadedBindings({}, [&](std::vector<Binding> rest) { none = std::move(rest); });
     ASSERT_TRUE(none.has_value());
     EXPECT_TRUE(none->empty());
+}
+
+TEST_P(LearnableWidgets, DeletingAllOfOnePageCompletesOnceItsInputsAreBackAndKeepsTheCommand)
+{
+    registerSlider(slider, QStringLiteral("Both / Value"));
+    Binding saved;
+    saved.command = QStringLiteral("Both / Value");
+    saved.osc = binding::OSC(QStringLiteral("/both"));
+    saved.key = binding::Key(Qt::Key_B);
+    std::optional<std::vector<Binding>> unplaced;
+    dialog->restoreLoadedBindings({saved}, [&](std::vector<Binding> rest) { unplaced = std::move(rest); });
+    ASSERT_TRUE(test::spinUntil([&] { return unplaced.has_value(); }));
+    ASSERT_TRUE(test::spinUntil([&] {
+        return dialog->oscInterface().rowCount() == 1 && dialog->keyboardInterface().rowCount() == 1;
+    }));
+    ASSERT_EQ(dialog->oscInterface().connections().connectionCount(), 1u);
+
+    // Done only once the OSC input is back, unbound; the keyboard page and
+    // the slider's keyboard input are untouched.
+    std::size_t connectedAtDone = 99;
+    int completions = 0;
+    dialog->oscInterface().deleteAllAssignments([&] {
+        connectedAtDone = dialog->oscInterface().connections().connectionCount();
+        ++completions;
+    });
+    EXPECT_EQ(completions, 0) << "a connected input makes the round trip first";
+    ASSERT_TRUE(test::spinUntil([&] { return completions > 0; }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(completions, 1);
+    EXPECT_EQ(connectedAtDone, 0u);
+    EXPECT_EQ(dialog->oscInterface().rowCount(), 0u);
+    EXPECT_TRUE(slider->oscLearnable().target().isNull());
+    EXPECT_FALSE(slider->keyboardLearnable().target().isNull());
+    EXPECT_EQ(dialog->keyboardInterface().rowCount(), 1u);
+    EXPECT_EQ(dialog->keyboardInterface().connections().connectionCount(), 1u);
+
+    // The command is still known: its OSC binding is placed again.
+    saved.key.reset();
+    saved.osc = binding::OSC(QStringLiteral("/again"));
+    std::optional<std::vector<Binding>> again;
+    dialog->restoreLoadedBindings({saved}, [&](std::vector<Binding> rest) { again = std::move(rest); });
+    ASSERT_TRUE(test::spinUntil([&] { return again.has_value(); }));
+    EXPECT_TRUE(again->empty());
+    ASSERT_TRUE(test::spinUntil([&] { return slider->oscLearnable().bindingText() == QLatin1String("/again"); }));
+}
+
+TEST_P(LearnableWidgets, ALearnableCommandsBindingsOfAllFourPagesAreSavedAndComeBackOnTheirRows)
+{
+    registerSlider(slider, QStringLiteral("Kept / Value"));
+    Binding saved;
+    saved.command = QStringLiteral("Kept / Value");
+    saved.key = binding::Key(Qt::Key_K);
+    saved.midi = binding::MIDI(MidiMessageInfo{"", 3, 21, 0xB0});
+    saved.osc = binding::OSC(QStringLiteral("/kept"));
+    saved.osc->min = 0.25f;
+    saved.artnet = binding::Artnet(41);
+    const BindingPageBase* pages[] = {&dialog->keyboardInterface(), &dialog->midiInterface(),
+                                      &dialog->oscInterface(), &dialog->artnetInterface()};
+    const auto rows = [&] {
+        std::vector<QString> texts;
+        for (const BindingPageBase* page : pages)
+            for (BindingWidget* row : page->rowWidgets())
+                texts.push_back(row->command() + QStringLiteral(": ") + row->dataText());
+        return texts;
+    };
+    std::optional<std::vector<Binding>> unplaced;
+    dialog->restoreLoadedBindings({saved}, [&](std::vector<Binding> rest) { unplaced = std::move(rest); });
+    ASSERT_TRUE(test::spinUntil([&] { return unplaced.has_value() && rows().size() == 4; })) << rows().size();
+    EXPECT_TRUE(unplaced->empty());
+    const std::vector<QString> shown = rows();
+
+    // Written with the project and read back: the same record.
+    QXmlPut put(QStringLiteral("Orvane2-project-file"));
+    writeBindings(put, currentBindings(BindingController::instance(), {}, dialog->learnableBindings()));
+    QXmlGet reader;
+    QString error;
+    ASSERT_TRUE(reader.fromBytes(put.toByteArray(), &error)) << error.toStdString();
+    const std::vector<Binding> read = readBindings(reader, Version::current());
+    ASSERT_EQ(read.size(), 1u);
+    EXPECT_TRUE(read.front() == saved);
+
+    // A new project, then the saved one again: the same rows, and the
+    // slider's own inputs take the bindings.
+    bool cleared = false;
+    dialog->clearAllBindings([&cleared] { cleared = true; });
+    ASSERT_TRUE(test::spinUntil([&] { return cleared; }));
+    EXPECT_TRUE(rows().empty());
+    unplaced.reset();
+    dialog->restoreLoadedBindings(read, [&](std::vector<Binding> rest) { unplaced = std::move(rest); });
+    ASSERT_TRUE(test::spinUntil([&] { return unplaced.has_value() && rows().size() == 4; })) << rows().size();
+    EXPECT_EQ(rows(), shown);
+    EXPECT_TRUE(test::spinUntil([&] { return slider->oscLearnable().bindingText() == QLatin1String("/kept"); }));
 }
 
 INSTANTIATE_TEST_SUITE_P(Threads, LearnableWidgets, ::testing::Values(false, true),

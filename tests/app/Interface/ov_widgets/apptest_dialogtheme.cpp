@@ -6,6 +6,7 @@
 
 #include "app/Help/ov_helperfunction.h"
 #include "app/Help/ov_orvane.h"
+#include "app/Interface/ov_widgets/ov_dialogtitlebar.h"
 #include "app/controllersfabric.h"
 #include "app/qmlregistration.h"
 #include "app/outputs/outputsetupbackend.h"
@@ -46,7 +47,8 @@ void PrintTo(const MenuDialog& entry, std::ostream* out)
 const MenuDialog kMenuDialogs[] = {
     {"actionImageSettings", "OV_BackgroundSettings"},
     {"actionAudioAnalysisSettings", "audioAnalysisSettingsDialog"},
-    {"actionArtnetSettings", "artnetSettingsDialog"},
+    // The Controls window, on its Art-Net page.
+    {"actionArtnetSettings", "BindingsDialog"},
     {"actionOutputSetup", "outputSetupDialog"},
 };
 
@@ -84,8 +86,8 @@ bool isCloseText(QString text)
     return text == QLatin1String("Close") || text == QLatin1String("Cancel");
 }
 
-// Clicks the dialog's Close or Cancel button: a widget button, or one of
-// its QML view.
+// Clicks the dialog's Close or Cancel button: a widget button or one of its
+// QML view; else the close button of its title bar.
 bool clickCloseButton(QDialog* dialog)
 {
     for (QPushButton* button : dialog->findChildren<QPushButton*>()) {
@@ -103,6 +105,12 @@ bool clickCloseButton(QDialog* dialog)
                 continue;
             const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
             QTest::mouseClick(view, Qt::LeftButton, {}, centre.toPoint());
+            return true;
+        }
+    }
+    for (OV_DialogTitleBar* bar : dialog->findChildren<OV_DialogTitleBar*>()) {
+        if (bar->window() == dialog && bar->closeButton() && bar->closeButton()->isVisible()) {
+            QTest::mouseClick(bar->closeButton(), Qt::LeftButton);
             return true;
         }
     }
