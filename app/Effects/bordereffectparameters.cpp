@@ -11,7 +11,7 @@ using effectcolours::Transparent;
 using effectcolours::White;
 
 BorderEffectParameters::BorderEffectParameters()
-    : EffectParameters(Effect::Border)
+    : FieldTableSet(Effect::Border)
     , color("borderColor", Effect::Border, White, Transparent, White, glm::vec4(0.0f), White, true)
     , thickness("borderThickness", Effect::Border, 0.005f, 0.025f, 0.125f, 0.0f, 0.5f, true)
     , speed("borderSwitchFrequency", Effect::Border, 0.5f, 0.2f, 8.8f, 0.0f, 10.0f, false)
@@ -19,27 +19,24 @@ BorderEffectParameters::BorderEffectParameters()
 {
 }
 
-BorderEffectParameters::BorderEffectParameters(const BorderEffectParameters& o)
-    : EffectParameters(o)
-    , color(o.color)
-    , thickness(o.thickness)
-    , speed(o.speed)
-    , depth(o.depth)
-    , mode(o.mode)
-    , speedOrTempo(o.speedOrTempo)
-    , phaseOffset(o.phaseOffset)
-    , tempoMultiplier(o.tempoMultiplier)
-    , storedSpeed(o.storedSpeed)
-    , innerOffset(o.innerOffset)
-    , scaleMode(o.scaleMode)
-    , nbRepeats(o.nbRepeats)
-    , usesCustomCenter(o.usesCustomCenter)
+const EffectFields<BorderEffectParameters>& BorderEffectParameters::fields()
 {
-}
-
-std::unique_ptr<EffectParameters> BorderEffectParameters::clone() const
-{
-    return std::make_unique<BorderEffectParameters>(*this);
+    using B = BorderEffectParameters;
+    static const EffectFields<B> table{
+        {"color", &B::color},
+        {"thickness", &B::thickness},
+        {"mode", &B::mode, "borderMode"},
+        {"speedOrTempo", &B::speedOrTempo},
+        {"phaseOffset", &B::phaseOffset},
+        {"tempoMultiplier", &B::tempoMultiplier},
+        {"speed", &B::speed, nullptr, false, {}, false, true},
+        {"depth", &B::depth},
+        {"innerOffset", &B::innerOffset, "innerOffset"},
+        {"scaleMode", &B::scaleMode, "repeatScaleFactor", false, {0.5f, 1.0f}, true},
+        {"nbRepeats", &B::nbRepeats, "repeatInstancesNumber"},
+        {"usesCustomCenter", &B::usesCustomCenter, "usesCustomCenter", true},
+    };
+    return table;
 }
 
 void BorderEffectParameters::setColor(const glm::vec4& c, const GroupObjectList& objects, quint32 phaseIndex)
@@ -59,32 +56,27 @@ void BorderEffectParameters::setDepth(float v, const GroupObjectList& objects, q
 
 void BorderEffectParameters::setMode(int m, const GroupObjectList& objects)
 {
-    mode = m;
-    send(objects, "borderMode", m);
+    setPlain(&BorderEffectParameters::mode, m, objects);
 }
 
 void BorderEffectParameters::setInnerOffset(float v, const GroupObjectList& objects)
 {
-    innerOffset = v;
-    send(objects, "innerOffset", v);
+    setPlain(&BorderEffectParameters::innerOffset, v, objects);
 }
 
 void BorderEffectParameters::setScaleMode(bool on, const GroupObjectList& objects)
 {
-    scaleMode = on;
-    send(objects, "repeatScaleFactor", on ? 1.0f : 0.5f);
+    setPlain(&BorderEffectParameters::scaleMode, on, objects);
 }
 
 void BorderEffectParameters::setRepeatsNumber(int n, const GroupObjectList& objects)
 {
-    nbRepeats = n;
-    send(objects, "repeatInstancesNumber", n);
+    setPlain(&BorderEffectParameters::nbRepeats, n, objects);
 }
 
 void BorderEffectParameters::setUsesCustomCenter(bool on, const GroupObjectList& objects)
 {
-    usesCustomCenter = on;
-    send(objects, "usesCustomCenter", on);
+    setPlain(&BorderEffectParameters::usesCustomCenter, on, objects);
 }
 
 void BorderEffectParameters::setPhaseOffset(float offset, const GroupObjectList& objects, quint32 phaseIndex)
@@ -121,69 +113,31 @@ void BorderEffectParameters::setSpeedOrTempo(SpeedOrTempoMode m, const GroupObje
 
 void BorderEffectParameters::apply(const GroupObjectList& objects, quint32 phaseIndex)
 {
-    color.applyValue(color.value(), objects, phaseIndex);
-    thickness.applyValue(thickness.value(), objects, phaseIndex);
-    setMode(mode, objects);
+    applyFields(objects, phaseIndex);
     setSpeed(storedSpeed, objects, phaseIndex);
     setTempoMultiplier(tempoMultiplier, objects, phaseIndex);
     setSpeedOrTempo(speedOrTempo, objects, phaseIndex);
     setPhaseOffset(phaseOffset, objects, phaseIndex);
-    depth.applyValue(depth.value(), objects, phaseIndex);
-    send(objects, "innerOffset", innerOffset);
-    setScaleMode(scaleMode, objects);
-    setRepeatsNumber(nbRepeats, objects);
-    setUsesCustomCenter(usesCustomCenter, objects);
-    color.reapplyAnimation(objects, phaseIndex);
-    thickness.reapplyAnimation(objects, phaseIndex);
-    speed.reapplyAnimation(objects, phaseIndex);
-    depth.reapplyAnimation(objects, phaseIndex);
+    reapplyAnimations(objects, phaseIndex);
 }
 
-QXmlStreamWriter& BorderEffectParameters::writeXml(QXmlStreamWriter& xml) const
+void BorderEffectParameters::writeFieldByHand(QXmlStreamWriter& xml, const char* element) const
 {
-    using namespace effectxml;
-    putParameter(xml, "color", color);
-    putParameter(xml, "thickness", thickness);
-    putInt(xml, "mode", mode);
-    putInt(xml, "speedOrTempo", speedOrTempo);
-    putFloat(xml, "phaseOffset", phaseOffset);
-    putFloat(xml, "tempoMultiplier", tempoMultiplier);
-    if (speedOrTempo == TempoMode) {
-        // The file keeps the user's speed, not the tempo's frequency.
-        BorderEffectParameters& self = const_cast<BorderEffectParameters&>(*this);
-        const AnyValue tempoFrequency = speed.value();
-        self.speed.applyValue(storedSpeed, {}, 0);
-        putParameter(xml, "speed", speed);
-        self.speed.applyValue(tempoFrequency, {}, 0);
-    } else {
-        putParameter(xml, "speed", speed);
+    if (speedOrTempo != TempoMode) {
+        effectxml::putParameter(xml, element, speed);
+        return;
     }
-    putParameter(xml, "depth", depth);
-    putFloat(xml, "innerOffset", innerOffset);
-    putBool(xml, "scaleMode", scaleMode);
-    putInt(xml, "nbRepeats", nbRepeats);
-    putBool(xml, "usesCustomCenter", usesCustomCenter);
-    return xml;
+    BorderEffectParameters& self = const_cast<BorderEffectParameters&>(*this);
+    const AnyValue tempoFrequency = speed.value();
+    self.speed.applyValue(storedSpeed, {}, 0);
+    effectxml::putParameter(xml, element, speed);
+    self.speed.applyValue(tempoFrequency, {}, 0);
 }
 
-std::unique_ptr<BorderEffectParameters> BorderEffectParameters::fromXml(QXmlGet& xml)
+void BorderEffectParameters::readFieldByHand(QXmlGet& xml, const char* element)
 {
-    using namespace effectxml;
-    auto set = std::make_unique<BorderEffectParameters>();
-    getParameter(xml, "color", set->color);
-    getParameter(xml, "thickness", set->thickness);
-    set->mode = getInt(xml, "mode");
-    set->speedOrTempo = getInt(xml, "speedOrTempo");
-    set->phaseOffset = getFloat(xml, "phaseOffset");
-    set->tempoMultiplier = getFloat(xml, "tempoMultiplier");
-    getParameter(xml, "speed", set->speed);
-    set->storedSpeed = set->speed.floatValue();
-    getParameter(xml, "depth", set->depth);
-    set->innerOffset = getFloat(xml, "innerOffset");
-    set->scaleMode = getBool(xml, "scaleMode");
-    set->nbRepeats = getInt(xml, "nbRepeats");
-    set->usesCustomCenter = getOptionalBool(xml, "usesCustomCenter", true);
-    return set;
+    effectxml::getParameter(xml, element, speed);
+    storedSpeed = speed.floatValue();
 }
 
 } // namespace OV2

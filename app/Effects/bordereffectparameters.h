@@ -3,20 +3,21 @@
 // The border: a band along each shape's outline that switches sides at a
 // speed or a tempo and can repeat inwards.
 
-#include "app/Effects/effectparameters.h"
+#include "app/Effects/effectfields.h"
 
 namespace OV2 {
 
-class BorderEffectParameters : public EffectParameters
+class BorderEffectParameters : public FieldTableSet<BorderEffectParameters>
 {
 public:
     BorderEffectParameters();
-    BorderEffectParameters(const BorderEffectParameters& other);
+    BorderEffectParameters(const BorderEffectParameters& other) = default;
 
-    QXmlStreamWriter& writeXml(QXmlStreamWriter& xml) const override;
+    static const EffectFields<BorderEffectParameters>& fields();
     void apply(const GroupObjectList& objects, quint32 phaseIndex) override;
-    std::unique_ptr<EffectParameters> clone() const override;
-    static std::unique_ptr<BorderEffectParameters> fromXml(QXmlGet& xml);
+    // The speed: the file keeps the user's speed, not the tempo's frequency.
+    void writeFieldByHand(QXmlStreamWriter& xml, const char* element) const;
+    void readFieldByHand(QXmlGet& xml, const char* element);
 
     void setColor(const glm::vec4& color, const GroupObjectList& objects, quint32 phaseIndex);
     void setThickness(float thickness, const GroupObjectList& objects, quint32 phaseIndex);

@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 namespace OV2 {
 
@@ -32,187 +33,134 @@ struct EditFrequency;
 struct EditSpeedOrTempo;
 struct EditInvert;
 
-// Slider position (phase, percentage).
-template<>
-struct EffectEditTraits<OV_Widget_Phase>
+namespace detail {
+
+// The value an Edited signal carries: the type of its (before, after) pair,
+// or of the new state of a switch.
+template<class Signal>
+struct EditedValue;
+template<class Editor, class V>
+struct EditedValue<void (Editor::*)(V, V)>
 {
-    using Value = float;
-    static constexpr auto signal = &OV_Widget_Phase::valueEdited;
-    static void refresh(OV_Widget_Phase& editor, Value value) { editor.setValue(int(std::lround(value))); }
+    using type = V;
+};
+template<class Editor>
+struct EditedValue<void (Editor::*)(bool)>
+{
+    using type = bool;
 };
 
-template<>
-struct EffectEditTraits<OV_Widget_Number>
-{
-    using Value = int;
-    static constexpr auto signal = &OV_Widget_Number::valueEdited;
-    static void refresh(OV_Widget_Number& editor, Value value) { editor.setValue(value); }
-};
-template<>
-struct EffectEditTraits<OV_Widget_Number, EditMultiplier>
-{
-    using Value = int;
-    static constexpr auto signal = &OV_Widget_Number::multiplierEdited;
-    static void refresh(OV_Widget_Number& editor, Value value) { editor.setMultiplier(value); }
-};
+} // namespace detail
 
-// OV2::Direction, 1 or 3.
-template<>
-struct EffectEditTraits<OV_Widget_SensRotation>
+// The traits of one Edited signal: its value comes from the signal, and
+// Show (an editor's member setter, or a function of the editor and the
+// value) brings the editor's display to a value.
+template<auto Signal, auto Show>
+struct EditedSignalTraits
 {
-    using Value = int;
-    static constexpr auto signal = &OV_Widget_SensRotation::valueEdited;
-    static void refresh(OV_Widget_SensRotation& editor, Value value) { editor.setDirection(value == RIGHT); }
-};
-
-// Custom centre chosen.
-template<>
-struct EffectEditTraits<OV_Widget_Center>
-{
-    using Value = bool;
-    static constexpr auto signal = &OV_Widget_Center::valueEdited;
-    static void refresh(OV_Widget_Center& editor, Value value) { editor.setCustomCenter(value); }
-};
-
-// The checked button, 0 to 2.
-template<>
-struct EffectEditTraits<OV_Widget_ToggleThreeChoices>
-{
-    using Value = int;
-    static constexpr auto signal = &OV_Widget_ToggleThreeChoices::valueEdited;
-    static void refresh(OV_Widget_ToggleThreeChoices& editor, Value value)
+    using Value = typename detail::EditedValue<decltype(Signal)>::type;
+    static constexpr auto signal = Signal;
+    template<class Editor>
+    static void refresh(Editor& editor, Value value)
     {
-        editor.setValue(ThreeChoice(std::clamp(value, 0, 2)));
+        std::invoke(Show, editor, value);
     }
 };
 
+// The displays that need a conversion of the signal's value.
+namespace editshow {
+// Slider position (phase, percentage).
+inline void phase(OV_Widget_Phase& editor, float value) { editor.setValue(int(std::lround(value))); }
+// OV2::Direction, 1 or 3.
+inline void direction(OV_Widget_SensRotation& editor, int value) { editor.setDirection(value == RIGHT); }
+// The checked button, 0 to 2.
+inline void threeChoices(OV_Widget_ToggleThreeChoices& editor, int value)
+{
+    editor.setValue(ThreeChoice(std::clamp(value, 0, 2)));
+}
+// The signal carries true for speed; the editor is set to tempo.
+template<class Editor>
+void speedOrTempo(Editor& editor, bool speed)
+{
+    editor.setTempoMode(!speed);
+}
+// The colour editor shows no invert toggle of its own to bring back.
+inline void nothing(OV_Widget_Color&, bool) {}
+} // namespace editshow
+
+template<>
+struct EffectEditTraits<OV_Widget_Phase> : EditedSignalTraits<&OV_Widget_Phase::valueEdited, &editshow::phase> {};
+template<>
+struct EffectEditTraits<OV_Widget_Number>
+    : EditedSignalTraits<&OV_Widget_Number::valueEdited, &OV_Widget_Number::setValue> {};
+template<>
+struct EffectEditTraits<OV_Widget_Number, EditMultiplier>
+    : EditedSignalTraits<&OV_Widget_Number::multiplierEdited, &OV_Widget_Number::setMultiplier> {};
+template<>
+struct EffectEditTraits<OV_Widget_SensRotation>
+    : EditedSignalTraits<&OV_Widget_SensRotation::valueEdited, &editshow::direction> {};
+// Custom centre chosen.
+template<>
+struct EffectEditTraits<OV_Widget_Center>
+    : EditedSignalTraits<&OV_Widget_Center::valueEdited, &OV_Widget_Center::setCustomCenter> {};
+template<>
+struct EffectEditTraits<OV_Widget_ToggleThreeChoices>
+    : EditedSignalTraits<&OV_Widget_ToggleThreeChoices::valueEdited, &editshow::threeChoices> {};
 // The structure effect chosen (a completion-form setter: switching effects
 // completes later).
 template<>
 struct EffectEditTraits<OV_Widget_StructureEffects>
+    : EditedSignalTraits<&OV_Widget_StructureEffects::structureSpecialModeEdited,
+                         &OV_Widget_StructureEffects::setStructureMode> {};
+
+// The animable editors: the fixed value and the two ends of its animation
+// differ per editor (AnimableEditSignals), the timing settings share their
+// names; one specialisation per tag serves both editors.
+template<class Editor>
+struct AnimableEditSignals;
+template<>
+struct AnimableEditSignals<OV_Widget_Color>
 {
-    using Value = Effect;
-    static constexpr auto signal = &OV_Widget_StructureEffects::structureSpecialModeEdited;
-    static void refresh(OV_Widget_StructureEffects& editor, Value value) { editor.setStructureMode(value); }
+    static constexpr auto value = &OV_Widget_Color::colorEdited;
+    static constexpr auto lfoMin = &OV_Widget_Color::leftColorEdited;
+    static constexpr auto lfoMax = &OV_Widget_Color::rightColorEdited;
+    static constexpr auto showInvert = &editshow::nothing;
+};
+template<>
+struct AnimableEditSignals<OV_Widget_SlidersMode>
+{
+    static constexpr auto value = &OV_Widget_SlidersMode::valueEdited;
+    static constexpr auto lfoMin = &OV_Widget_SlidersMode::lfoMinEdited;
+    static constexpr auto lfoMax = &OV_Widget_SlidersMode::lfoMaxEdited;
+    static constexpr auto showInvert = &OV_Widget_SlidersMode::setInvertAudioInterpolator;
 };
 
-// The colour editor: the fixed colour and the two ends of its animation,
-// with the animable editor's timing settings.
 template<>
 struct EffectEditTraits<OV_Widget_Color>
-{
-    using Value = glm::vec4;
-    static constexpr auto signal = &OV_Widget_Color::colorEdited;
-    static void refresh(OV_Widget_Color& editor, Value value) { editor.setValue(value); }
-};
-template<>
-struct EffectEditTraits<OV_Widget_Color, EditLfoMin>
-{
-    using Value = glm::vec4;
-    static constexpr auto signal = &OV_Widget_Color::leftColorEdited;
-    static void refresh(OV_Widget_Color& editor, Value value) { editor.setLeftValue(value); }
-};
-template<>
-struct EffectEditTraits<OV_Widget_Color, EditLfoMax>
-{
-    using Value = glm::vec4;
-    static constexpr auto signal = &OV_Widget_Color::rightColorEdited;
-    static void refresh(OV_Widget_Color& editor, Value value) { editor.setRightValue(value); }
-};
-template<>
-struct EffectEditTraits<OV_Widget_Color, EditAnimationMode>
-{
-    using Value = int;
-    static constexpr auto signal = &OV_Widget_Color::parameterAnimationModeEdited;
-    static void refresh(OV_Widget_Color& editor, Value value) { editor.setParameterAnimationMode(value); }
-};
-template<>
-struct EffectEditTraits<OV_Widget_Color, EditTempoMultiplier>
-{
-    using Value = float;
-    static constexpr auto signal = &OV_Widget_Color::tempoMultiplierEdited;
-    static void refresh(OV_Widget_Color& editor, Value value) { editor.setTempoMultiplier(value); }
-};
-template<>
-struct EffectEditTraits<OV_Widget_Color, EditFrequency>
-{
-    using Value = float;
-    static constexpr auto signal = &OV_Widget_Color::frequencyEdited;
-    static void refresh(OV_Widget_Color& editor, Value value) { editor.setFrequency(value); }
-};
-template<>
-struct EffectEditTraits<OV_Widget_Color, EditSpeedOrTempo>
-{
-    using Value = bool;
-    static constexpr auto signal = &OV_Widget_Color::speedOrTempoModeEdited;
-    static void refresh(OV_Widget_Color& editor, Value speed) { editor.setTempoMode(!speed); }
-};
-// The colour editor shows no invert toggle of its own to bring back.
-template<>
-struct EffectEditTraits<OV_Widget_Color, EditInvert>
-{
-    using Value = bool;
-    static constexpr auto signal = &OV_Widget_Color::invertAudioInterpolatorEdited;
-    static void refresh(OV_Widget_Color&, Value) {}
-};
-
-
-// The animable editor, in its own units.
+    : EditedSignalTraits<AnimableEditSignals<OV_Widget_Color>::value, &OV_Widget_Color::setValue> {};
 template<>
 struct EffectEditTraits<OV_Widget_SlidersMode>
-{
-    using Value = float;
-    static constexpr auto signal = &OV_Widget_SlidersMode::valueEdited;
-    static void refresh(OV_Widget_SlidersMode& editor, Value value) { editor.setValue(value); }
-};
-template<>
-struct EffectEditTraits<OV_Widget_SlidersMode, EditLfoMin>
-{
-    using Value = float;
-    static constexpr auto signal = &OV_Widget_SlidersMode::lfoMinEdited;
-    static void refresh(OV_Widget_SlidersMode& editor, Value value) { editor.setLeftValue(value); }
-};
-template<>
-struct EffectEditTraits<OV_Widget_SlidersMode, EditLfoMax>
-{
-    using Value = float;
-    static constexpr auto signal = &OV_Widget_SlidersMode::lfoMaxEdited;
-    static void refresh(OV_Widget_SlidersMode& editor, Value value) { editor.setRightValue(value); }
-};
-template<>
-struct EffectEditTraits<OV_Widget_SlidersMode, EditAnimationMode>
-{
-    using Value = int;
-    static constexpr auto signal = &OV_Widget_SlidersMode::parameterAnimationModeEdited;
-    static void refresh(OV_Widget_SlidersMode& editor, Value value) { editor.setParameterAnimationMode(value); }
-};
-template<>
-struct EffectEditTraits<OV_Widget_SlidersMode, EditTempoMultiplier>
-{
-    using Value = float;
-    static constexpr auto signal = &OV_Widget_SlidersMode::tempoMultiplierEdited;
-    static void refresh(OV_Widget_SlidersMode& editor, Value value) { editor.setTempoMultiplier(value); }
-};
-template<>
-struct EffectEditTraits<OV_Widget_SlidersMode, EditFrequency>
-{
-    using Value = float;
-    static constexpr auto signal = &OV_Widget_SlidersMode::frequencyEdited;
-    static void refresh(OV_Widget_SlidersMode& editor, Value value) { editor.setFrequency(value); }
-};
-template<>
-struct EffectEditTraits<OV_Widget_SlidersMode, EditSpeedOrTempo>
-{
-    using Value = bool;
-    static constexpr auto signal = &OV_Widget_SlidersMode::speedOrTempoModeEdited;
-    static void refresh(OV_Widget_SlidersMode& editor, Value speed) { editor.setTempoMode(!speed); }
-};
-template<>
-struct EffectEditTraits<OV_Widget_SlidersMode, EditInvert>
-{
-    using Value = bool;
-    static constexpr auto signal = &OV_Widget_SlidersMode::invertAudioInterpolatorEdited;
-    static void refresh(OV_Widget_SlidersMode& editor, Value value) { editor.setInvertAudioInterpolator(value); }
-};
+    : EditedSignalTraits<AnimableEditSignals<OV_Widget_SlidersMode>::value, &OV_Widget_SlidersMode::setValue> {};
+template<class Editor>
+struct EffectEditTraits<Editor, EditLfoMin>
+    : EditedSignalTraits<AnimableEditSignals<Editor>::lfoMin, &Editor::setLeftValue> {};
+template<class Editor>
+struct EffectEditTraits<Editor, EditLfoMax>
+    : EditedSignalTraits<AnimableEditSignals<Editor>::lfoMax, &Editor::setRightValue> {};
+template<class Editor>
+struct EffectEditTraits<Editor, EditAnimationMode>
+    : EditedSignalTraits<&Editor::parameterAnimationModeEdited, &Editor::setParameterAnimationMode> {};
+template<class Editor>
+struct EffectEditTraits<Editor, EditTempoMultiplier>
+    : EditedSignalTraits<&Editor::tempoMultiplierEdited, &Editor::setTempoMultiplier> {};
+template<class Editor>
+struct EffectEditTraits<Editor, EditFrequency>
+    : EditedSignalTraits<&Editor::frequencyEdited, &Editor::setFrequency> {};
+template<class Editor>
+struct EffectEditTraits<Editor, EditSpeedOrTempo>
+    : EditedSignalTraits<&Editor::speedOrTempoModeEdited, &editshow::speedOrTempo<Editor>> {};
+template<class Editor>
+struct EffectEditTraits<Editor, EditInvert>
+    : EditedSignalTraits<&Editor::invertAudioInterpolatorEdited, AnimableEditSignals<Editor>::showInvert> {};
 
 } // namespace OV2

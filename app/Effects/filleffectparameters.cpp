@@ -26,68 +26,34 @@ FillInsideEffectParameters::FillInsideEffectParameters()
 
 FillInsideEffectParameters::FillInsideEffectParameters(Effect effect, const char* colorUniform,
                                                        const char* fadeUniform)
-    : EffectParameters(effect)
+    : FieldTableSet(effect)
     , color(colourParameter(colorUniform, effect))
     , fillPercentage(unitParameter("fillPercentage", effect))
     , fade(unitParameter(fadeUniform, effect))
 {
 }
 
-FillInsideEffectParameters::FillInsideEffectParameters(const FillInsideEffectParameters& o)
-    : EffectParameters(o)
-    , color(o.color)
-    , fillPercentage(o.fillPercentage)
-    , fade(o.fade)
-    , usesCustomCenter(o.usesCustomCenter)
+const EffectFields<FillInsideEffectParameters>& FillInsideEffectParameters::fields()
 {
-}
-
-std::unique_ptr<EffectParameters> FillInsideEffectParameters::clone() const
-{
-    return std::make_unique<FillInsideEffectParameters>(*this);
+    using F = FillInsideEffectParameters;
+    static const EffectFields<F> table{
+        {"color", &F::color},
+        {"fillPercentage", &F::fillPercentage},
+        {"fade", &F::fade},
+        {"usesCustomCenter", &F::usesCustomCenter, "usesCustomCenter", true},
+    };
+    return table;
 }
 
 void FillInsideEffectParameters::setUsesCustomCenter(bool on, const GroupObjectList& objects)
 {
-    usesCustomCenter = on;
-    send(objects, "usesCustomCenter", on);
+    setPlain(&FillInsideEffectParameters::usesCustomCenter, on, objects);
 }
 
 void FillInsideEffectParameters::apply(const GroupObjectList& objects, quint32 phaseIndex)
 {
-    color.applyValue(color.value(), objects, phaseIndex);
-    fillPercentage.applyValue(fillPercentage.value(), objects, phaseIndex);
-    fade.applyValue(fade.value(), objects, phaseIndex);
-    setUsesCustomCenter(usesCustomCenter, objects);
-    color.reapplyAnimation(objects, phaseIndex);
-    fillPercentage.reapplyAnimation(objects, phaseIndex);
-    fade.reapplyAnimation(objects, phaseIndex);
-}
-
-QXmlStreamWriter& FillInsideEffectParameters::writeXml(QXmlStreamWriter& xml) const
-{
-    using namespace effectxml;
-    putParameter(xml, "color", color);
-    putParameter(xml, "fillPercentage", fillPercentage);
-    putParameter(xml, "fade", fade);
-    putBool(xml, "usesCustomCenter", usesCustomCenter);
-    return xml;
-}
-
-void FillInsideEffectParameters::readInto(QXmlGet& xml)
-{
-    using namespace effectxml;
-    getParameter(xml, "color", color);
-    getParameter(xml, "fillPercentage", fillPercentage);
-    getParameter(xml, "fade", fade);
-    usesCustomCenter = getOptionalBool(xml, "usesCustomCenter", true);
-}
-
-std::unique_ptr<FillInsideEffectParameters> FillInsideEffectParameters::fromXml(QXmlGet& xml)
-{
-    auto set = std::make_unique<FillInsideEffectParameters>();
-    set->readInto(xml);
-    return set;
+    applyFields(objects, phaseIndex);
+    reapplyAnimations(objects, phaseIndex);
 }
 
 FillOutsideEffectParameters::FillOutsideEffectParameters()
@@ -103,57 +69,35 @@ std::unique_ptr<EffectParameters> FillOutsideEffectParameters::clone() const
 std::unique_ptr<FillOutsideEffectParameters> FillOutsideEffectParameters::fromXml(QXmlGet& xml)
 {
     auto set = std::make_unique<FillOutsideEffectParameters>();
-    set->readInto(xml);
+    effectfields::read<FillInsideEffectParameters>(xml, *set, fields());
     return set;
 }
 
 // ---- Corners
 
 FillCornerEffectParameters::FillCornerEffectParameters()
-    : EffectParameters(Effect::FillCorner)
+    : FieldTableSet(Effect::FillCorner)
     , color(colourParameter("cornersColor", Effect::FillCorner))
     , fillPercentage(unitParameter("fillPercentage", Effect::FillCorner))
     , fade(unitParameter("cornersSmooth", Effect::FillCorner))
 {
 }
 
-FillCornerEffectParameters::FillCornerEffectParameters(const FillCornerEffectParameters& o)
-    : EffectParameters(o), color(o.color), fillPercentage(o.fillPercentage), fade(o.fade)
+const EffectFields<FillCornerEffectParameters>& FillCornerEffectParameters::fields()
 {
-}
-
-std::unique_ptr<EffectParameters> FillCornerEffectParameters::clone() const
-{
-    return std::make_unique<FillCornerEffectParameters>(*this);
+    using F = FillCornerEffectParameters;
+    static const EffectFields<F> table{
+        {"color", &F::color},
+        {"fillPercentage", &F::fillPercentage},
+        {"fade", &F::fade},
+    };
+    return table;
 }
 
 void FillCornerEffectParameters::apply(const GroupObjectList& objects, quint32 phaseIndex)
 {
-    color.applyValue(color.value(), objects, phaseIndex);
-    fillPercentage.applyValue(fillPercentage.value(), objects, phaseIndex);
-    fade.applyValue(fade.value(), objects, phaseIndex);
-    color.reapplyAnimation(objects, phaseIndex);
-    fillPercentage.reapplyAnimation(objects, phaseIndex);
-    fade.reapplyAnimation(objects, phaseIndex);
-}
-
-QXmlStreamWriter& FillCornerEffectParameters::writeXml(QXmlStreamWriter& xml) const
-{
-    using namespace effectxml;
-    putParameter(xml, "color", color);
-    putParameter(xml, "fillPercentage", fillPercentage);
-    putParameter(xml, "fade", fade);
-    return xml;
-}
-
-std::unique_ptr<FillCornerEffectParameters> FillCornerEffectParameters::fromXml(QXmlGet& xml)
-{
-    using namespace effectxml;
-    auto set = std::make_unique<FillCornerEffectParameters>();
-    getParameter(xml, "color", set->color);
-    getParameter(xml, "fillPercentage", set->fillPercentage);
-    getParameter(xml, "fade", set->fade);
-    return set;
+    applyFields(objects, phaseIndex);
+    reapplyAnimations(objects, phaseIndex);
 }
 
 // ---- Swipes
@@ -163,64 +107,34 @@ FillSwipeSoloEffectParameters::FillSwipeSoloEffectParameters() : FillSwipeSoloEf
 }
 
 FillSwipeSoloEffectParameters::FillSwipeSoloEffectParameters(Effect effect)
-    : EffectParameters(effect)
+    : FieldTableSet(effect)
     , color(colourParameter("swipeColor", effect))
     , fade(unitParameter("swipeSmooth", effect))
     , fillPercentage(unitParameter("fillPercentage", effect))
 {
 }
 
-FillSwipeSoloEffectParameters::FillSwipeSoloEffectParameters(const FillSwipeSoloEffectParameters& o)
-    : EffectParameters(o), color(o.color), angle(o.angle), fade(o.fade), fillPercentage(o.fillPercentage)
+const EffectFields<FillSwipeSoloEffectParameters>& FillSwipeSoloEffectParameters::fields()
 {
-}
-
-std::unique_ptr<EffectParameters> FillSwipeSoloEffectParameters::clone() const
-{
-    return std::make_unique<FillSwipeSoloEffectParameters>(*this);
+    using F = FillSwipeSoloEffectParameters;
+    static const EffectFields<F> table{
+        {"color", &F::color},
+        {"angle", &F::angle, "swipeAngle"},
+        {"fillPercentage", &F::fillPercentage},
+        {"fade", &F::fade},
+    };
+    return table;
 }
 
 void FillSwipeSoloEffectParameters::setAngle(float a, const GroupObjectList& objects)
 {
-    angle = a;
-    send(objects, "swipeAngle", a);
+    setPlain(&FillSwipeSoloEffectParameters::angle, a, objects);
 }
 
 void FillSwipeSoloEffectParameters::apply(const GroupObjectList& objects, quint32 phaseIndex)
 {
-    color.applyValue(color.value(), objects, phaseIndex);
-    send(objects, "swipeAngle", angle);
-    fade.applyValue(fade.value(), objects, phaseIndex);
-    fillPercentage.applyValue(fillPercentage.value(), objects, phaseIndex);
-    color.reapplyAnimation(objects, phaseIndex);
-    fillPercentage.reapplyAnimation(objects, phaseIndex);
-    fade.reapplyAnimation(objects, phaseIndex);
-}
-
-QXmlStreamWriter& FillSwipeSoloEffectParameters::writeXml(QXmlStreamWriter& xml) const
-{
-    using namespace effectxml;
-    putParameter(xml, "color", color);
-    putFloat(xml, "angle", angle);
-    putParameter(xml, "fillPercentage", fillPercentage);
-    putParameter(xml, "fade", fade);
-    return xml;
-}
-
-void FillSwipeSoloEffectParameters::readInto(QXmlGet& xml)
-{
-    using namespace effectxml;
-    getParameter(xml, "color", color);
-    angle = getFloat(xml, "angle");
-    getParameter(xml, "fillPercentage", fillPercentage);
-    getParameter(xml, "fade", fade);
-}
-
-std::unique_ptr<FillSwipeSoloEffectParameters> FillSwipeSoloEffectParameters::fromXml(QXmlGet& xml)
-{
-    auto set = std::make_unique<FillSwipeSoloEffectParameters>();
-    set->readInto(xml);
-    return set;
+    applyFields(objects, phaseIndex);
+    reapplyAnimations(objects, phaseIndex);
 }
 
 FillSwipeGlobalEffectParameters::FillSwipeGlobalEffectParameters()
@@ -236,7 +150,7 @@ std::unique_ptr<EffectParameters> FillSwipeGlobalEffectParameters::clone() const
 std::unique_ptr<FillSwipeGlobalEffectParameters> FillSwipeGlobalEffectParameters::fromXml(QXmlGet& xml)
 {
     auto set = std::make_unique<FillSwipeGlobalEffectParameters>();
-    set->readInto(xml);
+    effectfields::read<FillSwipeSoloEffectParameters>(xml, *set, fields());
     return set;
 }
 
@@ -262,32 +176,29 @@ void FillSwipeGlobalEffectParameters::apply(const GroupObjectList& objects, quin
 // ---- Stairs
 
 FillStairsEffectParameters::FillStairsEffectParameters()
-    : EffectParameters(Effect::FillStairs)
+    : FieldTableSet(Effect::FillStairs)
     , color(colourParameter("stairsColor", Effect::FillStairs))
     , fade(unitParameter("stairsSmooth", Effect::FillStairs))
     , fillPercentage(unitParameter("fillPercentage", Effect::FillStairs))
 {
 }
 
-FillStairsEffectParameters::FillStairsEffectParameters(const FillStairsEffectParameters& o)
-    : EffectParameters(o)
-    , color(o.color)
-    , angle(o.angle)
-    , fade(o.fade)
-    , stepsNumber(o.stepsNumber)
-    , fillPercentage(o.fillPercentage)
+const EffectFields<FillStairsEffectParameters>& FillStairsEffectParameters::fields()
 {
-}
-
-std::unique_ptr<EffectParameters> FillStairsEffectParameters::clone() const
-{
-    return std::make_unique<FillStairsEffectParameters>(*this);
+    using F = FillStairsEffectParameters;
+    static const EffectFields<F> table{
+        {"color", &F::color},
+        {"angle", &F::angle, "stairsAngle"},
+        {"fade", &F::fade},
+        {"stepsNumber", &F::stepsNumber, nullptr, false, {}, false, true},
+        {"fillPercentage", &F::fillPercentage},
+    };
+    return table;
 }
 
 void FillStairsEffectParameters::setAngle(float a, const GroupObjectList& objects)
 {
-    angle = a;
-    send(objects, "stairsAngle", a);
+    setPlain(&FillStairsEffectParameters::angle, a, objects);
 }
 
 void FillStairsEffectParameters::setStepsNumber(float steps, const GroupObjectList& objects)
@@ -298,37 +209,19 @@ void FillStairsEffectParameters::setStepsNumber(float steps, const GroupObjectLi
 
 void FillStairsEffectParameters::apply(const GroupObjectList& objects, quint32 phaseIndex)
 {
-    color.applyValue(color.value(), objects, phaseIndex);
-    send(objects, "stairsAngle", angle);
-    fade.applyValue(fade.value(), objects, phaseIndex);
+    applyFields(objects, phaseIndex);
     setStepsNumber(stepsNumber, objects);
-    fillPercentage.applyValue(fillPercentage.value(), objects, phaseIndex);
-    color.reapplyAnimation(objects, phaseIndex);
-    fillPercentage.reapplyAnimation(objects, phaseIndex);
-    fade.reapplyAnimation(objects, phaseIndex);
+    reapplyAnimations(objects, phaseIndex);
 }
 
-QXmlStreamWriter& FillStairsEffectParameters::writeXml(QXmlStreamWriter& xml) const
+void FillStairsEffectParameters::writeFieldByHand(QXmlStreamWriter& xml, const char* element) const
 {
-    using namespace effectxml;
-    putParameter(xml, "color", color);
-    putFloat(xml, "angle", angle);
-    putParameter(xml, "fade", fade);
-    putInt(xml, "stepsNumber", int(stepsNumber));
-    putParameter(xml, "fillPercentage", fillPercentage);
-    return xml;
+    effectxml::putInt(xml, element, int(stepsNumber));
 }
 
-std::unique_ptr<FillStairsEffectParameters> FillStairsEffectParameters::fromXml(QXmlGet& xml)
+void FillStairsEffectParameters::readFieldByHand(QXmlGet& xml, const char* element)
 {
-    using namespace effectxml;
-    auto set = std::make_unique<FillStairsEffectParameters>();
-    getParameter(xml, "color", set->color);
-    set->angle = getFloat(xml, "angle");
-    getParameter(xml, "fade", set->fade);
-    set->stepsNumber = float(getInt(xml, "stepsNumber"));
-    getParameter(xml, "fillPercentage", set->fillPercentage);
-    return set;
+    stepsNumber = float(effectxml::getInt(xml, element));
 }
 
 } // namespace OV2

@@ -4,20 +4,18 @@
 // from the corners, swiped across each shape or the whole group, or filling
 // each shape in steps.
 
-#include "app/Effects/effectparameters.h"
+#include "app/Effects/effectfields.h"
 
 namespace OV2 {
 
-class FillInsideEffectParameters : public EffectParameters
+class FillInsideEffectParameters : public FieldTableSet<FillInsideEffectParameters>
 {
 public:
     FillInsideEffectParameters();
-    FillInsideEffectParameters(const FillInsideEffectParameters& other);
+    FillInsideEffectParameters(const FillInsideEffectParameters& other) = default;
 
-    QXmlStreamWriter& writeXml(QXmlStreamWriter& xml) const override;
+    static const EffectFields<FillInsideEffectParameters>& fields();
     void apply(const GroupObjectList& objects, quint32 phaseIndex) override;
-    std::unique_ptr<EffectParameters> clone() const override;
-    static std::unique_ptr<FillInsideEffectParameters> fromXml(QXmlGet& xml);
 
     void setUsesCustomCenter(bool on, const GroupObjectList& objects);
 
@@ -29,7 +27,6 @@ public:
 protected:
     // The outside set: the same members under its own uniforms.
     FillInsideEffectParameters(Effect effect, const char* colorUniform, const char* fadeUniform);
-    void readInto(QXmlGet& xml);
 };
 
 class FillOutsideEffectParameters : public FillInsideEffectParameters
@@ -41,32 +38,28 @@ public:
     static std::unique_ptr<FillOutsideEffectParameters> fromXml(QXmlGet& xml);
 };
 
-class FillCornerEffectParameters : public EffectParameters
+class FillCornerEffectParameters : public FieldTableSet<FillCornerEffectParameters>
 {
 public:
     FillCornerEffectParameters();
-    FillCornerEffectParameters(const FillCornerEffectParameters& other);
+    FillCornerEffectParameters(const FillCornerEffectParameters& other) = default;
 
-    QXmlStreamWriter& writeXml(QXmlStreamWriter& xml) const override;
+    static const EffectFields<FillCornerEffectParameters>& fields();
     void apply(const GroupObjectList& objects, quint32 phaseIndex) override;
-    std::unique_ptr<EffectParameters> clone() const override;
-    static std::unique_ptr<FillCornerEffectParameters> fromXml(QXmlGet& xml);
 
     AnimableEffectParameter color;
     AnimableEffectParameter fillPercentage;
     AnimableEffectParameter fade;
 };
 
-class FillSwipeSoloEffectParameters : public EffectParameters
+class FillSwipeSoloEffectParameters : public FieldTableSet<FillSwipeSoloEffectParameters>
 {
 public:
     FillSwipeSoloEffectParameters();
-    FillSwipeSoloEffectParameters(const FillSwipeSoloEffectParameters& other);
+    FillSwipeSoloEffectParameters(const FillSwipeSoloEffectParameters& other) = default;
 
-    QXmlStreamWriter& writeXml(QXmlStreamWriter& xml) const override;
+    static const EffectFields<FillSwipeSoloEffectParameters>& fields();
     void apply(const GroupObjectList& objects, quint32 phaseIndex) override;
-    std::unique_ptr<EffectParameters> clone() const override;
-    static std::unique_ptr<FillSwipeSoloEffectParameters> fromXml(QXmlGet& xml);
 
     void setAngle(float angle, const GroupObjectList& objects);
 
@@ -77,7 +70,6 @@ public:
 
 protected:
     explicit FillSwipeSoloEffectParameters(Effect effect);
-    void readInto(QXmlGet& xml);
 };
 
 class FillSwipeGlobalEffectParameters : public FillSwipeSoloEffectParameters
@@ -94,16 +86,17 @@ public:
     void setColor(const glm::vec4& color, const GroupObjectList& objects, quint32 phaseIndex);
 };
 
-class FillStairsEffectParameters : public EffectParameters
+class FillStairsEffectParameters : public FieldTableSet<FillStairsEffectParameters>
 {
 public:
     FillStairsEffectParameters();
-    FillStairsEffectParameters(const FillStairsEffectParameters& other);
+    FillStairsEffectParameters(const FillStairsEffectParameters& other) = default;
 
-    QXmlStreamWriter& writeXml(QXmlStreamWriter& xml) const override;
+    static const EffectFields<FillStairsEffectParameters>& fields();
     void apply(const GroupObjectList& objects, quint32 phaseIndex) override;
-    std::unique_ptr<EffectParameters> clone() const override;
-    static std::unique_ptr<FillStairsEffectParameters> fromXml(QXmlGet& xml);
+    // The steps: a whole number in the file.
+    void writeFieldByHand(QXmlStreamWriter& xml, const char* element) const;
+    void readFieldByHand(QXmlGet& xml, const char* element);
 
     void setAngle(float angle, const GroupObjectList& objects);
     void setStepsNumber(float steps, const GroupObjectList& objects);

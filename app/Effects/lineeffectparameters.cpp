@@ -11,7 +11,7 @@ using effectcolours::Transparent;
 using effectcolours::White;
 
 LineEffectParameters::LineEffectParameters()
-    : EffectParameters(Effect::Line)
+    : FieldTableSet(Effect::Line)
     , color("linesColor", Effect::Line, White, Transparent, White, glm::vec4(0.0f), White, true)
     , thickness("linesThickness", Effect::Line, 0.01f, 0.025f, 0.125f, 0.0f, 0.5f, true)
     , fade("linesFade", Effect::Line, 0.5f, 0.2f, 0.8f, 0.0f, 1.0f, true)
@@ -21,28 +21,26 @@ LineEffectParameters::LineEffectParameters()
 {
 }
 
-LineEffectParameters::LineEffectParameters(const LineEffectParameters& o)
-    : EffectParameters(o)
-    , color(o.color)
-    , thickness(o.thickness)
-    , fade(o.fade)
-    , speed(o.speed)
-    , length(o.length)
-    , depth(o.depth)
-    , direction(o.direction)
-    , linesNumber(o.linesNumber)
-    , phaseOffset(o.phaseOffset)
-    , mode(o.mode)
-    , innerOffset(o.innerOffset)
-    , scaleMode(o.scaleMode)
-    , nbRepeats(o.nbRepeats)
-    , usesCustomCenter(o.usesCustomCenter)
+const EffectFields<LineEffectParameters>& LineEffectParameters::fields()
 {
-}
-
-std::unique_ptr<EffectParameters> LineEffectParameters::clone() const
-{
-    return std::make_unique<LineEffectParameters>(*this);
+    using L = LineEffectParameters;
+    static const EffectFields<L> table{
+        {"color", &L::color},
+        {"thickness", &L::thickness},
+        {"fade", &L::fade},
+        {"speed", &L::speed},
+        {"rotationDirection", &L::direction, nullptr, false, {}, false, true},
+        {"linesNumber", &L::linesNumber, "linesDashesNumber"},
+        {"phaseOffset", &L::phaseOffset},
+        {"length", &L::length},
+        {"mode", &L::mode, "linesMode"},
+        {"depth", &L::depth},
+        {"innerOffset", &L::innerOffset, "linesRepeatDephase"},
+        {"scaleMode", &L::scaleMode, "repeatScaleFactor", false, {0.5f, 1.0f}, true},
+        {"nbRepeats", &L::nbRepeats, "repeatInstancesNumber"},
+        {"usesCustomCenter", &L::usesCustomCenter, "usesCustomCenter", true},
+    };
+    return table;
 }
 
 void LineEffectParameters::setColor(const glm::vec4& c, const GroupObjectList& objects, quint32 phaseIndex)
@@ -84,33 +82,27 @@ void LineEffectParameters::setDirection(int d, const GroupObjectList& objects)
 
 void LineEffectParameters::setLinesNumber(int n, const GroupObjectList& objects)
 {
-    linesNumber = n;
-    send(objects, "linesDashesNumber", n);
+    setPlain(&LineEffectParameters::linesNumber, n, objects);
 }
 void LineEffectParameters::setMode(int m, const GroupObjectList& objects)
 {
-    mode = m;
-    send(objects, "linesMode", m);
+    setPlain(&LineEffectParameters::mode, m, objects);
 }
 void LineEffectParameters::setInnerOffset(float v, const GroupObjectList& objects)
 {
-    innerOffset = v;
-    send(objects, "linesRepeatDephase", v);
+    setPlain(&LineEffectParameters::innerOffset, v, objects);
 }
 void LineEffectParameters::setScaleMode(bool on, const GroupObjectList& objects)
 {
-    scaleMode = on;
-    send(objects, "repeatScaleFactor", on ? 1.0f : 0.5f);
+    setPlain(&LineEffectParameters::scaleMode, on, objects);
 }
 void LineEffectParameters::setRepeatsNumber(int n, const GroupObjectList& objects)
 {
-    nbRepeats = n;
-    send(objects, "repeatInstancesNumber", n);
+    setPlain(&LineEffectParameters::nbRepeats, n, objects);
 }
 void LineEffectParameters::setUsesCustomCenter(bool on, const GroupObjectList& objects)
 {
-    usesCustomCenter = on;
-    send(objects, "usesCustomCenter", on);
+    setPlain(&LineEffectParameters::usesCustomCenter, on, objects);
 }
 void LineEffectParameters::setPhaseOffset(float offset, const GroupObjectList& objects, quint32 phaseIndex)
 {
@@ -120,74 +112,26 @@ void LineEffectParameters::setPhaseOffset(float offset, const GroupObjectList& o
 
 void LineEffectParameters::apply(const GroupObjectList& objects, quint32 phaseIndex)
 {
-    color.applyValue(color.value(), objects, phaseIndex);
-    thickness.applyValue(thickness.value(), objects, phaseIndex);
-    fade.applyValue(fade.value(), objects, phaseIndex);
-    speed.applyValue(speed.value(), objects, phaseIndex);
+    applyFields(objects, phaseIndex);
     setDirection(direction, objects);
-    setLinesNumber(linesNumber, objects);
-    length.applyValue(length.value(), objects, phaseIndex);
-    setMode(mode, objects);
-    depth.applyValue(depth.value(), objects, phaseIndex);
-    setInnerOffset(innerOffset, objects);
-    setScaleMode(scaleMode, objects);
-    setRepeatsNumber(nbRepeats, objects);
-    setUsesCustomCenter(usesCustomCenter, objects);
     spreadPhaseOffset(phaseOffset, objects, phaseIndex, {&speed});
-    color.reapplyAnimation(objects, phaseIndex);
-    thickness.reapplyAnimation(objects, phaseIndex);
-    fade.reapplyAnimation(objects, phaseIndex);
-    speed.reapplyAnimation(objects, phaseIndex);
-    length.reapplyAnimation(objects, phaseIndex);
-    depth.reapplyAnimation(objects, phaseIndex);
+    reapplyAnimations(objects, phaseIndex);
 }
 
-QXmlStreamWriter& LineEffectParameters::writeXml(QXmlStreamWriter& xml) const
+void LineEffectParameters::writeFieldByHand(QXmlStreamWriter& xml, const char* element) const
 {
-    using namespace effectxml;
-    putParameter(xml, "color", color);
-    putParameter(xml, "thickness", thickness);
-    putParameter(xml, "fade", fade);
-    putParameter(xml, "speed", speed);
-    putInt(xml, "rotationDirection", direction);
-    putInt(xml, "linesNumber", linesNumber);
-    putFloat(xml, "phaseOffset", phaseOffset);
-    putParameter(xml, "length", length);
-    putInt(xml, "mode", mode);
-    putParameter(xml, "depth", depth);
-    putFloat(xml, "innerOffset", innerOffset);
-    putBool(xml, "scaleMode", scaleMode);
-    putInt(xml, "nbRepeats", nbRepeats);
-    putBool(xml, "usesCustomCenter", usesCustomCenter);
-    return xml;
+    effectxml::putInt(xml, element, direction);
 }
 
-std::unique_ptr<LineEffectParameters> LineEffectParameters::fromXml(QXmlGet& xml)
+void LineEffectParameters::readFieldByHand(QXmlGet& xml, const char* element)
 {
-    using namespace effectxml;
-    auto set = std::make_unique<LineEffectParameters>();
-    getParameter(xml, "color", set->color);
-    getParameter(xml, "thickness", set->thickness);
-    getParameter(xml, "fade", set->fade);
-    getParameter(xml, "speed", set->speed);
-    const int direction = getInt(xml, "rotationDirection");
-    // A stored direction neither left nor right falls back to the default.
-    set->direction = ov_verify(direction == RIGHT || direction == LEFT,
-                               QStringLiteral("LineEffectParameters::fromXml Rotation direction must be either LEFT or "
-                                              "RIGHT (got %1)")
-                                   .arg(direction))
-        ? direction
+    const int stored = effectxml::getInt(xml, element);
+    direction = ov_verify(stored == RIGHT || stored == LEFT,
+                          QStringLiteral("LineEffectParameters::fromXml Rotation direction must be either LEFT or "
+                                         "RIGHT (got %1)")
+                              .arg(stored))
+        ? stored
         : int(RIGHT);
-    set->linesNumber = getInt(xml, "linesNumber");
-    set->phaseOffset = getFloat(xml, "phaseOffset");
-    getParameter(xml, "length", set->length);
-    set->mode = getInt(xml, "mode");
-    getParameter(xml, "depth", set->depth);
-    set->innerOffset = getFloat(xml, "innerOffset");
-    set->scaleMode = getBool(xml, "scaleMode");
-    set->nbRepeats = getInt(xml, "nbRepeats");
-    set->usesCustomCenter = getOptionalBool(xml, "usesCustomCenter", true);
-    return set;
 }
 
 } // namespace OV2

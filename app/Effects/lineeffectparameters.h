@@ -2,20 +2,22 @@
 
 // The line: dashes running along each shape's outline in a direction.
 
-#include "app/Effects/effectparameters.h"
+#include "app/Effects/effectfields.h"
 
 namespace OV2 {
 
-class LineEffectParameters : public EffectParameters
+class LineEffectParameters : public FieldTableSet<LineEffectParameters>
 {
 public:
     LineEffectParameters();
-    LineEffectParameters(const LineEffectParameters& other);
+    LineEffectParameters(const LineEffectParameters& other) = default;
 
-    QXmlStreamWriter& writeXml(QXmlStreamWriter& xml) const override;
+    static const EffectFields<LineEffectParameters>& fields();
     void apply(const GroupObjectList& objects, quint32 phaseIndex) override;
-    std::unique_ptr<EffectParameters> clone() const override;
-    static std::unique_ptr<LineEffectParameters> fromXml(QXmlGet& xml);
+    // The direction: a stored direction neither left nor right falls back
+    // to the default.
+    void writeFieldByHand(QXmlStreamWriter& xml, const char* element) const;
+    void readFieldByHand(QXmlGet& xml, const char* element);
 
     void setColor(const glm::vec4& color, const GroupObjectList& objects, quint32 phaseIndex);
     void setThickness(float thickness, const GroupObjectList& objects, quint32 phaseIndex);

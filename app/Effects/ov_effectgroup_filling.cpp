@@ -6,39 +6,47 @@
 #include "app/Effects/effecteditconnector.h"
 #include "app/Effects/filleffectparameters.h"
 #include "app/Effects/patternfilleffectparameters.h"
+#include "app/Effects/plaincoloreffectparameters.h"
 #include "app/Effects/snakeeffectparameters.h"
 #include "app/Groups/groupcontent.h"
 #include "app/Groups/groupeffectsbackend.h"
 #include "app/Help/ov_orvane.h"
-#include "app/Effects/plaincoloreffectparameters.h"
+#include "app/Interface/ov_widgets/ov_widget_applyon.h"
 #include "app/Interface/ov_widgets/ov_widget_center.h"
 #include "app/Interface/ov_widgets/ov_widget_color.h"
+#include "app/Interface/ov_widgets/ov_widget_drawsnake.h"
+#include "app/Interface/ov_widgets/ov_widget_filldirection.h"
 #include "app/Interface/ov_widgets/ov_widget_fillingmodes.h"
 #include "app/Interface/ov_widgets/ov_widget_fillspecial.h"
+#include "app/Interface/ov_widgets/ov_widget_gradient.h"
 #include "app/Interface/ov_widgets/ov_widget_phase.h"
+#include "app/Interface/ov_widgets/ov_widget_randomcolor.h"
 #include "app/Interface/ov_widgets/ov_widget_sensrotation.h"
+#include "app/Interface/ov_widgets/ov_widget_simplewidget.h"
+#include "app/Interface/ov_widgets/ov_widget_simplewidget_toggle.h"
 #include "app/Interface/ov_widgets/ov_widget_slidersmode.h"
+#include "app/Interface/ov_widgets/ov_widget_speedtempo.h"
+#include "app/Interface/ov_widgets/ov_widget_texttoggle.h"
 #include "app/mainwindow.h"
 #include "app/sequences/sequencemanager.h"
 #include "app/stats/ov_stats.h"
 #include "src/core/base/ovcheck.h"
 
-#include <QCheckBox>
 #include <QDebug>
 #include <QFrame>
 #include <QIcon>
 #include <QLabel>
 #include <QPointer>
-#include <QPushButton>
 #include <QScrollArea>
-#include <QSlider>
 #include <QStackedWidget>
 #include <QTabWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <variant>
 
 using OV2::AnimableEffectParameter;
 using OV2::AnyValue;
@@ -50,20 +58,14 @@ const char* const OV_EffectGroup_Filling::learnBase = "SelectedSeq / SelectedGro
 
 namespace {
 
+using B = GroupEffectsBackend;
+using Self = OV_EffectGroup_Filling;
+
 constexpr float kDegreesToRadians = 0.017453294f;
-constexpr const char* kUnit = "app\\Effects\\ov_effectgroup_filling";
+constexpr float kRadiansToDegrees = 57.295776f;
 
 // The order in which a special-mode undo or redo switches the fills off.
 constexpr int kSpecialSwitchOrder[10] = {6, 7, 8, 12, 13, 14, 15, 11, 10, 9};
-
-struct SpecialPageInfo
-{
-    const char* page;
-};
-const SpecialPageInfo kSpecialPages[10] = {
-    {"inside"}, {"outside"}, {"corner"}, {"swipeSolo"}, {"swipeGlobal"},
-    {"stairs"}, {"hypnotic"}, {"stripes"}, {"doubleStripes"}, {"mosaic"},
-};
 
 struct ColorPageInfo
 {
@@ -75,6 +77,182 @@ const ColorPageInfo kColorPages[3] = {
     {Effect::PlainColorGradient, "gradient"},
     {Effect::PlainColorRandom, "random"},
 };
+
+// The kinds of boxes that fold together; a box of no kind folds alone.
+enum FoldKind { ColorTabBoxes, ColorBoxes, FillBoxes, FadeBoxes, PathBoxes, SpeedBoxes, WidthBoxes, SpacingBoxes,
+                FoldKindCount };
+constexpr int kFoldsAlone = -1;
+// The word of a special page's box name and its title, per kind.
+const char* const kBoxWord[FoldKindCount] = {"", "Color", "Fill", "Fade", "Path", "Speed", "Width", "Spacing"};
+const char* const kBoxTitle[FoldKindCount] = {"", "Color", "Fill Percentage", "Fade", "Path", "Speed", "Width",
+                                              "Spacing"};
+
+// The groups that keep like editors of the special pages in step.
+enum Group { NoGroup, Colors, Fills, Phases, Fades, Widths, Spacings, Speeds, Directions, Centers };
+// Where a learn name starts: under "Special / ", on the page's base, or
+// under "Snake / ".
+enum Prefix { UnderSpecial, OnBase, UnderSnake };
+
+using Parameter = AnimableEffectParameter& (*)(B&);
+using EditorMember = std::variant<OV_Widget_Color* Self::*, OV_Widget_SlidersMode* Self::*, OV_Widget_Phase* Self::*,
+                                  OV_Widget_Center* Self::*, OV_Widget_FillDirection* Self::*>;
+
+// One editor of a special page: the box it sits in, its learn name, its
+// controls group and what it reads and writes.
+struct SpecialEditor
+{
+    EditorMember member;
+    int box;
+    Prefix prefix;
+    const char* learn;
+    Group group;
+    Parameter parameter = nullptr;                   // colour, sliders
+    void (B::*setColor)(const glm::vec4&) = nullptr; // colour
+    void (B::*setFloat)(float) = nullptr;            // sliders, phase, direction
+    void (B::*setBool)(bool) = nullptr;              // centre
+    float (*readFloat)(B&) = nullptr;                // phase, direction
+    bool (*readBool)(B&) = nullptr;                  // centre
+    // Sliders: value, LFO ends and parameter units per editor unit;
+    // direction: its first angle.
+    float value = 0, lfoMin = 0, lfoMax = 0, scale = 1;
+    const char* label = "";                          // direction
+};
+
+SpecialEditor colour(OV_Widget_Color* Self::*m, Prefix prefix, const char* learn, Parameter p,
+                     void (B::*set)(const glm::vec4&))
+{
+    SpecialEditor e{m, ColorBoxes, prefix, learn, Colors};
+    e.parameter = p;
+    e.setColor = set;
+    return e;
+}
+SpecialEditor sliders(OV_Widget_SlidersMode* Self::*m, int box, Prefix prefix, const char* learn, Group group,
+                      Parameter p, void (B::*set)(float), float scale, float value, float lfoMin, float lfoMax)
+{
+    SpecialEditor e{m, box, prefix, learn, group};
+    e.parameter = p;
+    e.setFloat = set;
+    e.scale = scale;
+    e.value = value;
+    e.lfoMin = lfoMin;
+    e.lfoMax = lfoMax;
+    return e;
+}
+SpecialEditor phase(OV_Widget_Phase* Self::*m, int box, Prefix prefix, const char* learn, void (B::*set)(float),
+                    float (*read)(B&))
+{
+    SpecialEditor e{m, box, prefix, learn, Phases};
+    e.setFloat = set;
+    e.readFloat = read;
+    return e;
+}
+SpecialEditor centre(OV_Widget_Center* Self::*m, const char* learn, void (B::*set)(bool), bool (*read)(B&))
+{
+    SpecialEditor e{m, PathBoxes, UnderSpecial, learn, Centers};
+    e.setBool = set;
+    e.readBool = read;
+    return e;
+}
+SpecialEditor direction(OV_Widget_FillDirection* Self::*m, Prefix prefix, const char* learn, Group group,
+                        const char* label, float angle, void (B::*set)(float), float (*read)(B&))
+{
+    SpecialEditor e{m, PathBoxes, prefix, learn, group};
+    e.label = label;
+    e.value = angle;
+    e.setFloat = set;
+    e.readFloat = read;
+    return e;
+}
+
+struct SpecialPage
+{
+    int effect;
+    // The stack page's object name, and the word of its boxes' names.
+    const char* page;
+    const char* boxWord;
+    std::vector<SpecialEditor> editors;
+};
+
+// The ten special fills, in page order; each page's boxes come in the order
+// their first editor does.
+const std::vector<SpecialPage>& specialPages()
+{
+    static const std::vector<SpecialPage> pages = {
+        {6, "inside", "Inside", {
+            colour(&Self::insideColor, UnderSpecial, "Inside / Color", [](B& b) -> auto& { return b.fillInside().color; }, &B::setFillInsideColor),
+            sliders(&Self::insideFill, FillBoxes, UnderSpecial, "Inside / Fill", Fills, [](B& b) -> auto& { return b.fillInside().fillPercentage; }, &B::setFillInsidePercentage, 0.01f, 50, 20, 80),
+            phase(&Self::insidePhase, FillBoxes, UnderSpecial, "Inside / Fill / PhaseOffset", &B::setFillInsidePhaseFactor, [](B& b) { return b.fillInside().fillPercentage.interSetPhaseFactor(); }),
+            sliders(&Self::insideFade, FadeBoxes, UnderSpecial, "Inside / Fade", Fades, [](B& b) -> auto& { return b.fillInside().fade; }, &B::setFillInsideFade, 0.01f, 50, 20, 80),
+            centre(&Self::insideCenter, "Inside", &B::setFillInsideUsesCustomCenter, [](B& b) { return b.fillInside().usesCustomCenter; }),
+        }},
+        {7, "outside", "Outside", {
+            colour(&Self::outsideColor, OnBase, "Outside / Color", [](B& b) -> auto& { return b.fillOutside().color; }, &B::setFillOutsideColor),
+            sliders(&Self::outsideFill, FillBoxes, OnBase, "Outside / Fill", Fills, [](B& b) -> auto& { return b.fillOutside().fillPercentage; }, &B::setFillOutsidePercentage, 0.01f, 50, 20, 80),
+            phase(&Self::outsidePhase, FillBoxes, OnBase, "Outside / Fill / PhaseOffset", &B::setFillOutsidePhaseFactor, [](B& b) { return b.fillOutside().fillPercentage.interSetPhaseFactor(); }),
+            sliders(&Self::outsideFade, FadeBoxes, OnBase, "Outside / Fade", Fades, [](B& b) -> auto& { return b.fillOutside().fade; }, &B::setFillOutsideFade, 0.01f, 0, 20, 80),
+            centre(&Self::outsideCenter, "Outside", &B::setFillOutsideUsesCustomCenter, [](B& b) { return b.fillOutside().usesCustomCenter; }),
+        }},
+        {8, "corner", "Corner", {
+            colour(&Self::cornerColor, UnderSpecial, "Corner", [](B& b) -> auto& { return b.fillCorner().color; }, &B::setFillCornerColor),
+            sliders(&Self::cornerFill, FillBoxes, UnderSpecial, "Corner / Fill", Fills, [](B& b) -> auto& { return b.fillCorner().fillPercentage; }, &B::setFillCornerPercentage, 0.01f, 50, 20, 80),
+            phase(&Self::cornerPhase, FillBoxes, UnderSpecial, "Corner / Fill / PhaseOffset", &B::setFillCornerPhaseFactor, [](B& b) { return b.fillCorner().fillPercentage.interSetPhaseFactor(); }),
+        }},
+        {9, "swipeSolo", "SwipeSolo", {
+            colour(&Self::swipeSoloColor, UnderSpecial, "Swipe Solo / Color", [](B& b) -> auto& { return b.fillSwipeSolo().color; }, &B::setFillSwipeSoloColor),
+            sliders(&Self::swipeSoloFill, FillBoxes, UnderSpecial, "Swipe Solo / Fill", Fills, [](B& b) -> auto& { return b.fillSwipeSolo().fillPercentage; }, &B::setFillSwipeSoloPercentage, 0.01f, 50, 20, 80),
+            phase(&Self::swipeSoloPhase, FillBoxes, UnderSpecial, "Swipe Solo / Fill / PhaseOffset", &B::setFillSwipeSoloPhaseFactor, [](B& b) { return b.fillSwipeSolo().fillPercentage.interSetPhaseFactor(); }),
+            sliders(&Self::swipeSoloFade, FadeBoxes, UnderSpecial, "Swipe Solo / Fade", Fades, [](B& b) -> auto& { return b.fillSwipeSolo().fade; }, &B::setFillSwipeSoloFade, 0.01f, 0, 20, 80),
+            direction(&Self::swipeSoloDirection, UnderSpecial, "Swipe Solo / Direction", Directions, "Direction", 0, &B::setFillSwipeSoloAngle, [](B& b) { return b.fillSwipeSolo().angle; }),
+        }},
+        {10, "swipeGlobal", "SwipeGlobal", {
+            colour(&Self::swipeGlobalColor, UnderSpecial, "Swipe Global / Color", [](B& b) -> auto& { return b.fillSwipeGlobal().color; }, &B::setFillSwipeGlobalColor),
+            sliders(&Self::swipeGlobalFill, FillBoxes, UnderSpecial, "Swipe Global / Fill", Fills, [](B& b) -> auto& { return b.fillSwipeGlobal().fillPercentage; }, &B::setFillSwipeGlobalPercentage, 0.01f, 50, 20, 80),
+            sliders(&Self::swipeGlobalFade, FadeBoxes, UnderSpecial, "Swipe Global / Fade", Fades, [](B& b) -> auto& { return b.fillSwipeGlobal().fade; }, &B::setFillSwipeGlobalFade, 0.01f, 0, 20, 80),
+            direction(&Self::swipeGlobalDirection, UnderSpecial, "Swipe Global / Direction", Directions, "Direction", 0, &B::setFillSwipeGlobalAngle, [](B& b) { return b.fillSwipeGlobal().angle; }),
+        }},
+        {11, "stairs", "Stairs", {
+            colour(&Self::stairsColor, UnderSpecial, "Stairs / Color", [](B& b) -> auto& { return b.fillStairs().color; }, &B::setFillStairsColor),
+            sliders(&Self::stairsFill, FillBoxes, UnderSpecial, "Stairs / Fill", Fills, [](B& b) -> auto& { return b.fillStairs().fillPercentage; }, &B::setFillStairsPercentage, 0.01f, 50, 20, 80),
+            phase(&Self::stairsPhase, FillBoxes, UnderSpecial, "Stairs / Fill / PhaseOffset", &B::setFillStairsPhaseFactor, [](B& b) { return b.fillStairs().fillPercentage.interSetPhaseFactor(); }),
+            sliders(&Self::stairsFade, FadeBoxes, UnderSpecial, "Stairs / Fade", Fades, [](B& b) -> auto& { return b.fillStairs().fade; }, &B::setFillStairsFade, 0.01f, 0, 20, 80),
+            direction(&Self::stairsDirection, UnderSpecial, "Stairs / Direction", Directions, "Direction", 0, &B::setFillStairsAngle, [](B& b) { return b.fillStairs().angle; }),
+        }},
+        {12, "hypnotic", "Hypnotic", {
+            colour(&Self::hypnoticColor, OnBase, "Hypnotic / Color", [](B& b) -> auto& { return b.fillHypno().color; }, &B::setFillHypnoColor),
+            sliders(&Self::hypnoticSpeed, SpeedBoxes, OnBase, "Hypnotic / Speed", Speeds, [](B& b) -> auto& { return b.fillHypno().frequency; }, &B::setFillHypnoFrequency, 0.02f, 50, 20, 80),
+            phase(&Self::hypnoticPhase, SpeedBoxes, UnderSpecial, "Hypnotic / Speed / PhaseOffset", &B::setFillHypnoPhaseOffset, [](B& b) { return b.fillHypno().frequency.interSetPhaseFactor(); }),
+            centre(&Self::hypnoticCenter, "Hypnotic", &B::setFillHypnoUsesCustomCenter, [](B& b) { return b.fillHypno().usesCustomCenter; }),
+        }},
+        {13, "stripes", "Stripes", {
+            colour(&Self::stripesColor, OnBase, "Stripes / Color", [](B& b) -> auto& { return b.fillStripes().color; }, &B::setFillStripesColor),
+            sliders(&Self::stripesSpeed, SpeedBoxes, OnBase, "Stripes / Speed", Speeds, [](B& b) -> auto& { return b.fillStripes().speed; }, &B::setFillStripesSpeed, 0.02f, 50, 20, 80),
+            phase(&Self::stripesPhase, SpeedBoxes, UnderSpecial, "Stripes / Speed / PhaseOffset", &B::setFillStripesPhaseOffset, [](B& b) { return b.fillStripes().speed.interSetPhaseFactor(); }),
+            sliders(&Self::stripesWidth, WidthBoxes, OnBase, "Stripes / Width", Widths, [](B& b) -> auto& { return b.fillStripes().width; }, &B::setFillStripesWidth, 0.01f, 10, 5, 25),
+            sliders(&Self::stripesSpacing, SpacingBoxes, OnBase, "Stripes / Spacing", Spacings, [](B& b) -> auto& { return b.fillStripes().spacing; }, &B::setFillStripesSpacing, 0.01f, 10, 5, 25),
+            direction(&Self::stripesDirection, UnderSpecial, "Stripes / Direction", Directions, "Direction", 0, &B::setFillStripesAngle, [](B& b) { return b.fillStripes().angle; }),
+        }},
+        {14, "doubleStripes", "DoubleStripes", {
+            colour(&Self::doubleStripesColor, UnderSpecial, "Double Stripes / Color", [](B& b) -> auto& { return b.fillDoubleStripes().color; }, &B::setFillDoubleStripesColor),
+            sliders(&Self::doubleStripesSpeed1, SpeedBoxes, UnderSpecial, "Double Stripes / Speed 1", Speeds, [](B& b) -> auto& { return b.fillDoubleStripes().speed1; }, &B::setFillDoubleStripesSpeed1, 0.02f, 50, 20, 80),
+            sliders(&Self::doubleStripesSpeed2, SpeedBoxes, UnderSpecial, "Double Stripes / Speed 2", NoGroup, [](B& b) -> auto& { return b.fillDoubleStripes().speed2; }, &B::setFillDoubleStripesSpeed2, 0.02f, 50, 20, 80),
+            phase(&Self::doubleStripesPhase, SpeedBoxes, UnderSpecial, "Double Stripes / Speed / PhaseOffset", &B::setFillDoubleStripesPhaseOffset, [](B& b) { return b.fillDoubleStripes().speed1.interSetPhaseFactor(); }),
+            sliders(&Self::doubleStripesWidth1, WidthBoxes, UnderSpecial, "Double Stripes / Width 1", Widths, [](B& b) -> auto& { return b.fillDoubleStripes().width1; }, &B::setFillDoubleStripesWidth1, 0.01f, 10, 5, 25),
+            sliders(&Self::doubleStripesWidth2, WidthBoxes, UnderSpecial, "Double Stripes / Width 2", NoGroup, [](B& b) -> auto& { return b.fillDoubleStripes().width2; }, &B::setFillDoubleStripesWidth2, 0.01f, 20, 10, 30),
+            sliders(&Self::doubleStripesSpacing1, SpacingBoxes, UnderSpecial, "Double Stripes / Spacing 1", Spacings, [](B& b) -> auto& { return b.fillDoubleStripes().spacing1; }, &B::setFillDoubleStripesSpacing1, 0.01f, 10, 5, 25),
+            sliders(&Self::doubleStripesSpacing2, SpacingBoxes, UnderSpecial, "Double Stripes / Spacing 2", NoGroup, [](B& b) -> auto& { return b.fillDoubleStripes().spacing2; }, &B::setFillDoubleStripesSpacing2, 0.01f, 20, 10, 30),
+            // Stored bindings name the two directions under "Snake / ".
+            direction(&Self::doubleStripesDirection1, UnderSnake, "Double Stripes / Direction 1", Directions, "Direction 1", 0, &B::setFillDoubleStripesAngle1, [](B& b) { return b.fillDoubleStripes().angle1; }),
+            direction(&Self::doubleStripesDirection2, UnderSnake, "Double Stripes / Direction 2", NoGroup, "Direction 2", 45, &B::setFillDoubleStripesAngle2, [](B& b) { return b.fillDoubleStripes().angle2; }),
+        }},
+        {15, "mosaic", "Mosaic", {
+            colour(&Self::mosaicColor, UnderSpecial, "Mosaic / Color", [](B& b) -> auto& { return b.fillMosaic().color; }, &B::setFillMosaicColor),
+            sliders(&Self::mosaicSpeed, SpeedBoxes, UnderSpecial, "Mosaic / Speed", Speeds, [](B& b) -> auto& { return b.fillMosaic().frequency; }, &B::setFillMosaicFrequency, 0.02f, 50, 20, 80),
+            phase(&Self::mosaicPhase, SpeedBoxes, UnderSpecial, "Mosaic / Speed / PhaseOffset", &B::setFillMosaicPhaseOffset, [](B& b) { return b.fillMosaic().phaseOffset; }),
+            centre(&Self::mosaicCenter, "Mosaic", &B::setFillMosaicUsesCustomCenter, [](B& b) { return b.fillMosaic().usesCustomCenter; }),
+        }},
+    };
+    return pages;
+}
 
 // Restores the flag however the read ends.
 class RefreshingGuard
@@ -112,6 +290,18 @@ QIcon tabIcon(int tab, bool on)
 int roundToInt(float v)
 {
     return int(std::lround(v));
+}
+
+glm::vec4 vecOf(const QColor& c)
+{
+    return glm::vec4(float(c.redF()), float(c.greenF()), float(c.blueF()), float(c.alphaF()));
+}
+
+// Channels 0..1 to 0..255, to the nearest.
+QColor colorOf(const glm::vec4& c)
+{
+    auto channel = [](float v) { return std::clamp(roundToInt(v * 255.0f), 0, 255); };
+    return QColor(channel(c.r), channel(c.g), channel(c.b), channel(c.a));
 }
 
 } // namespace
@@ -172,9 +362,18 @@ struct OV_EffectGroup_Filling::CenterBinding
     std::function<bool(GroupEffectsBackend&)> read;
 };
 
+// Whole degrees on the editor's first angle, radians in the group.
+struct OV_EffectGroup_Filling::DirectionBinding
+{
+    OV_Widget_FillDirection* editor;
+    int effect;
+    void (GroupEffectsBackend::*set)(float);
+    float (*read)(GroupEffectsBackend&);
+};
+
 // ---- construction ------------------------------------------------------------
 
-OV_EffectGroup_Filling::OV_EffectGroup_Filling(QWidget* parent) : QWidget(parent)
+OV_EffectGroup_Filling::OV_EffectGroup_Filling(QWidget* parent) : QWidget(parent), m_foldFlags(FoldKindCount, false)
 {
     setupUi();
     setupControls();
@@ -189,6 +388,7 @@ OV_EffectGroup_Filling::OV_EffectGroup_Filling(QWidget* parent) : QWidget(parent
 OV_EffectGroup_Filling::~OV_EffectGroup_Filling()
 {
     // The groups hold plain pointers to the editors: they go first.
+    specialDirections.reset();
     specialSpeeds.reset();
     specialSpacings.reset();
     specialWidths.reset();
@@ -254,6 +454,19 @@ QString capitalised(const char* name)
     return s;
 }
 
+// A plain holder with a named column, for an editor that is its own box.
+QVBoxLayout* addHolder(QVBoxLayout* page, const char* objectName, const char* layoutName)
+{
+    auto* holder = new QWidget(page->parentWidget());
+    holder->setObjectName(QLatin1String(objectName));
+    auto* column = new QVBoxLayout(holder);
+    column->setObjectName(QLatin1String(layoutName));
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    page->addWidget(holder);
+    return column;
+}
+
 } // namespace
 
 void OV_EffectGroup_Filling::setupUi()
@@ -310,8 +523,9 @@ void OV_EffectGroup_Filling::setupUi()
         makeScrollArea(tab, areas[t][0], areas[t][1], areas[t][2], columns[t]);
         m_tabs->addTab(tab, tabIcon(t, false), tr(tabNames[t]));
     }
-    columns[2]->setObjectName(QStringLiteral("layout_snake"));
-    columns[2]->setContentsMargins(0, 11, 0, 9);
+    m_snakeColumn = columns[2];
+    m_snakeColumn->setObjectName(QStringLiteral("layout_snake"));
+    m_snakeColumn->setContentsMargins(0, 11, 0, 9);
 
     // Color tab: the mode selector above its three pages.
     m_colorSelector = new OV_Widget_FillingModes(columns[0]->parentWidget());
@@ -330,238 +544,56 @@ void OV_EffectGroup_Filling::setupUi()
     columns[1]->addWidget(m_specialSelector);
     m_specialStack = new QStackedWidget(columns[1]->parentWidget());
     m_specialStack->setObjectName(QStringLiteral("stackedWidget_special"));
-    for (const SpecialPageInfo& info : kSpecialPages)
+    for (const SpecialPage& info : specialPages())
         m_specialPages.push_back(
             addPage(m_specialStack, info.page, QStringLiteral("layout_special") + capitalised(info.page)));
     columns[1]->addWidget(m_specialStack);
 
     // Snake tab: what the snake drives, then its three boxes.
-    auto* apply = new QWidget(columns[2]->parentWidget());
-    apply->setObjectName(QStringLiteral("widget_snakeApplyWidget"));
-    auto* applyRow = new QHBoxLayout(apply);
-    applyRow->setContentsMargins(8, 0, 8, 0);
-    applyRow->addWidget(new QLabel(tr("Apply on"), apply));
-    m_snakeApplyColor = new QCheckBox(tr("Color "), apply);
-    m_snakeApplySpecial = new QCheckBox(tr("Special"), apply);
-    m_snakeApplyColor->setChecked(true);
-    m_snakeApplySpecial->setChecked(true);
-    applyRow->addWidget(m_snakeApplyColor);
-    applyRow->addWidget(m_snakeApplySpecial);
-    columns[2]->addWidget(apply);
+    m_snakeApplyOn = new OV_Widget_ApplyOn(m_snakeColumn->parentWidget());
+    m_snakeApplyOn->setObjectName(QStringLiteral("widget_snakeApplyWidget"));
+    m_snakeColumn->addWidget(m_snakeApplyOn);
 
     m_tabs->setCurrentIndex(0);
     m_colorStack->setCurrentIndex(0);
     m_specialStack->setCurrentIndex(0);
 }
 
-QWidget* OV_EffectGroup_Filling::addBox(QVBoxLayout* page, const char* objectName, const char* title)
+OV_Widget_SimpleWidget* OV_EffectGroup_Filling::addBox(QVBoxLayout* page, const QString& objectName,
+                                                       const QString& title, int kind)
 {
-    auto* box = new QWidget(page->parentWidget());
-    box->setObjectName(QLatin1String(objectName));
-    auto* layout = new QVBoxLayout(box);
-    layout->setContentsMargins(0, 4, 0, 4);
-    layout->setSpacing(2);
-    auto* label = new QLabel(tr(title), box);
-    label->setObjectName(QStringLiteral("title"));
-    label->setStyleSheet(QStringLiteral("color: #ffffff; font-weight: bold; padding-left: 8px;"));
-    layout->addWidget(label);
+    auto* box = new OV_Widget_SimpleWidget(page->parentWidget());
+    box->setObjectName(objectName);
+    box->setTitle(tr(title.toLatin1().constData()));
     page->addWidget(box);
+    registerBox(box, kind);
     return box;
 }
 
-namespace {
-
-template<class W>
-W* addEditor(QWidget* box)
+// The box's fold signal goes to the slot named after the box.
+void OV_EffectGroup_Filling::registerBox(OV_FoldableSection* box, int kind)
 {
-    auto* editor = new W(box);
-    box->layout()->addWidget(editor);
-    return editor;
+    m_boxes.push_back({box, kind, false});
+    const QByteArray slot =
+        "1onwidget_" + box->objectName().mid(int(qstrlen("widget_"))).toLatin1() + "ValueChanged(bool)";
+    const bool connected = connect(box, SIGNAL(foldOrUnfold(bool)), this, slot.constData());
+    ov_verify(connected, OV_CHECK_MSG("app\\Effects\\ov_effectgroup_filling", "fold slot missing"));
 }
 
-OV_Widget_SlidersMode* addSliders(QWidget* box, float value, float lfoMin, float lfoMax)
+std::vector<OV_FoldableSection*> OV_EffectGroup_Filling::foldableBoxes() const
 {
-    auto* editor = addEditor<OV_Widget_SlidersMode>(box);
-    editor->setRange(0.f, 100.f);
-    editor->setValues(value, lfoMin, lfoMax);
-    return editor;
+    std::vector<OV_FoldableSection*> boxes;
+    for (const FoldBox& b : m_boxes)
+        boxes.push_back(b.box);
+    return boxes;
 }
-
-OV_Widget_Phase* addPhase(QWidget* box, const QString& label = QString())
-{
-    auto* editor = addEditor<OV_Widget_Phase>(box);
-    if (!label.isEmpty())
-        editor->setLabel(label);
-    return editor;
-}
-
-} // namespace
 
 void OV_EffectGroup_Filling::setupControls()
 {
-    using B = GroupEffectsBackend;
-    auto page = [this](int effect) { return m_specialPages[std::size_t(effect - 6)]; };
+    buildColorPages();
+    buildSpecialPages();
+    buildSnakeTab();
 
-    // Inside.
-    insideColor = addEditor<OV_Widget_Color>(addBox(page(6), "widget_specialInsideColorCategory", "Color"));
-    QWidget* box = addBox(page(6), "widget_specialInsideFillCategory", "Fill Percentage");
-    insideFill = addSliders(box, 50, 20, 80);
-    insidePhase = addPhase(box);
-    insideFade = addSliders(addBox(page(6), "widget_specialInsideFadeCategory", "Fade"), 50, 20, 80);
-    insideCenter = addEditor<OV_Widget_Center>(addBox(page(6), "widget_specialInsidePathCategory", "Path"));
-    // Outside.
-    outsideColor = addEditor<OV_Widget_Color>(addBox(page(7), "widget_specialOutsideColorCategory", "Color"));
-    box = addBox(page(7), "widget_specialOutsideFillCategory", "Fill Percentage");
-    outsideFill = addSliders(box, 50, 20, 80);
-    outsidePhase = addPhase(box);
-    outsideFade = addSliders(addBox(page(7), "widget_specialOutsideFadeCategory", "Fade"), 0, 20, 80);
-    outsideCenter = addEditor<OV_Widget_Center>(addBox(page(7), "widget_specialOutsidePathCategory", "Path"));
-    // Corner.
-    cornerColor = addEditor<OV_Widget_Color>(addBox(page(8), "widget_specialCornerColorCategory", "Color"));
-    box = addBox(page(8), "widget_specialCornerFillCategory", "Fill Percentage");
-    cornerFill = addSliders(box, 50, 20, 80);
-    cornerPhase = addPhase(box);
-    // Swipe Solo.
-    swipeSoloColor = addEditor<OV_Widget_Color>(addBox(page(9), "widget_specialSwipeSoloColorCategory", "Color"));
-    box = addBox(page(9), "widget_specialSwipeSoloFillCategory", "Fill Percentage");
-    swipeSoloFill = addSliders(box, 50, 20, 80);
-    swipeSoloPhase = addPhase(box);
-    swipeSoloFade = addSliders(addBox(page(9), "widget_specialSwipeSoloFadeCategory", "Fade"), 0, 20, 80);
-    addBox(page(9), "widget_specialSwipeSoloPathCategory", "Path");
-    // Swipe Global.
-    swipeGlobalColor = addEditor<OV_Widget_Color>(addBox(page(10), "widget_specialSwipeGlobalColorCategory", "Color"));
-    swipeGlobalFill = addSliders(addBox(page(10), "widget_specialSwipeGlobalFillCategory", "Fill Percentage"), 50,
-                                 20, 80);
-    swipeGlobalFade = addSliders(addBox(page(10), "widget_specialSwipeGlobalFadeCategory", "Fade"), 0, 20, 80);
-    addBox(page(10), "widget_specialSwipeGlobalPathCategory", "Path");
-    // Stairs.
-    stairsColor = addEditor<OV_Widget_Color>(addBox(page(11), "widget_specialStairsColorCategory", "Color"));
-    box = addBox(page(11), "widget_specialStairsFillCategory", "Fill Percentage");
-    stairsFill = addSliders(box, 50, 20, 80);
-    stairsPhase = addPhase(box);
-    stairsFade = addSliders(addBox(page(11), "widget_specialStairsFadeCategory", "Fade"), 0, 20, 80);
-    addBox(page(11), "widget_specialStairsPathCategory", "Path");
-    // Hypnotic.
-    hypnoticColor = addEditor<OV_Widget_Color>(addBox(page(12), "widget_specialHypnoticColorCategory", "Color"));
-    box = addBox(page(12), "widget_specialHypnoticSpeedCategory", "Speed");
-    hypnoticSpeed = addSliders(box, 50, 20, 80);
-    hypnoticPhase = addPhase(box);
-    hypnoticCenter = addEditor<OV_Widget_Center>(addBox(page(12), "widget_specialHypnoticPathCategory", "Path"));
-    // Stripes.
-    stripesColor = addEditor<OV_Widget_Color>(addBox(page(13), "widget_specialStripesColorCategory", "Color"));
-    box = addBox(page(13), "widget_specialStripesSpeedCategory", "Speed");
-    stripesSpeed = addSliders(box, 50, 20, 80);
-    stripesPhase = addPhase(box);
-    stripesWidth = addSliders(addBox(page(13), "widget_specialStripesWidthCategory", "Width"), 10, 5, 25);
-    stripesSpacing = addSliders(addBox(page(13), "widget_specialStripesSpacingCategory", "Spacing"), 10, 5, 25);
-    addBox(page(13), "widget_specialStripesPathCategory", "Path");
-    // Double Stripes.
-    doubleStripesColor = addEditor<OV_Widget_Color>(addBox(page(14), "widget_specialDoubleStripesColorCategory", "Color"));
-    box = addBox(page(14), "widget_specialDoubleStripesSpeedCategory", "Speed");
-    doubleStripesSpeed1 = addSliders(box, 50, 20, 80);
-    doubleStripesSpeed2 = addSliders(box, 50, 20, 80);
-    doubleStripesPhase = addPhase(box);
-    box = addBox(page(14), "widget_specialDoubleStripesWidthCategory", "Width");
-    doubleStripesWidth1 = addSliders(box, 10, 5, 25);
-    doubleStripesWidth2 = addSliders(box, 20, 10, 30);
-    box = addBox(page(14), "widget_specialDoubleStripesSpacingCategory", "Spacing");
-    doubleStripesSpacing1 = addSliders(box, 10, 5, 25);
-    doubleStripesSpacing2 = addSliders(box, 20, 10, 30);
-    addBox(page(14), "widget_specialDoubleStripesPathCategory", "Path");
-    // Mosaic.
-    mosaicColor = addEditor<OV_Widget_Color>(addBox(page(15), "widget_specialMosaicColorCategory", "Color"));
-    box = addBox(page(15), "widget_specialMosaicSpeedCategory", "Speed");
-    mosaicSpeed = addSliders(box, 50, 20, 80);
-    mosaicPhase = addPhase(box);
-    mosaicCenter = addEditor<OV_Widget_Center>(addBox(page(15), "widget_specialMosaicPathCategory", "Path"));
-
-    plainColor = addEditor<OV_Widget_Color>(addBox(m_colorPages[0], "widget_colorPlainColorCategory", "Color"));
-
-    // Snake.
-    QVBoxLayout* snake = qobject_cast<QVBoxLayout*>(m_snakeApplyColor->parentWidget()->parentWidget()->layout());
-    box = addBox(snake, "widget_snakePathCategory", "Path");
-    snakeDrawPath = addEditor<QPushButton>(box);
-    snakeDrawPath->setObjectName(QStringLiteral("drawSnakeButton"));
-    snakeDrawPath->setCheckable(true);
-    snakeDrawPath->setText(tr("Start drawing"));
-    snakeDirection = addEditor<OV_Widget_SensRotation>(box);
-    box = addBox(snake, "widget_snakeSizeCategory", "Step");
-    snakeSustain = addPhase(box, tr("Sustain (s)"));
-    snakeSustain->setSecondsRange();
-    snakeSustain->setValue(25);
-    snakeRelease = addPhase(box, tr("Release (s)"));
-    snakeRelease->setSecondsRange();
-    snakeRelease->setValue(25);
-    box = addBox(snake, "widget_snakeTempoSpeedCategory", "Speed");
-    snakeSpeed = addPhase(box, tr("Speed"));
-    snakeSpeed->setPercentRange();
-    snakeSpeed->setValue(50);
-
-    // The sliders, their parameters and scales.
-    auto fill = [](auto member) {
-        return std::function<AnimableEffectParameter&(B&)>([member](B& b) -> AnimableEffectParameter& {
-            return member(b);
-        });
-    };
-    m_sliders = {
-        {insideFill, 6, fill([](B& b) -> auto& { return b.fillInside().fillPercentage; }), &B::setFillInsidePercentage, 0.01f},
-        {insideFade, 6, fill([](B& b) -> auto& { return b.fillInside().fade; }), &B::setFillInsideFade, 0.01f},
-        {outsideFill, 7, fill([](B& b) -> auto& { return b.fillOutside().fillPercentage; }), &B::setFillOutsidePercentage, 0.01f},
-        {outsideFade, 7, fill([](B& b) -> auto& { return b.fillOutside().fade; }), &B::setFillOutsideFade, 0.01f},
-        {cornerFill, 8, fill([](B& b) -> auto& { return b.fillCorner().fillPercentage; }), &B::setFillCornerPercentage, 0.01f},
-        {swipeSoloFill, 9, fill([](B& b) -> auto& { return b.fillSwipeSolo().fillPercentage; }), &B::setFillSwipeSoloPercentage, 0.01f},
-        {swipeSoloFade, 9, fill([](B& b) -> auto& { return b.fillSwipeSolo().fade; }), &B::setFillSwipeSoloFade, 0.01f},
-        {swipeGlobalFill, 10, fill([](B& b) -> auto& { return b.fillSwipeGlobal().fillPercentage; }), &B::setFillSwipeGlobalPercentage, 0.01f},
-        {swipeGlobalFade, 10, fill([](B& b) -> auto& { return b.fillSwipeGlobal().fade; }), &B::setFillSwipeGlobalFade, 0.01f},
-        {stairsFill, 11, fill([](B& b) -> auto& { return b.fillStairs().fillPercentage; }), &B::setFillStairsPercentage, 0.01f},
-        {stairsFade, 11, fill([](B& b) -> auto& { return b.fillStairs().fade; }), &B::setFillStairsFade, 0.01f},
-        {hypnoticSpeed, 12, fill([](B& b) -> auto& { return b.fillHypno().frequency; }), &B::setFillHypnoFrequency, 0.02f},
-        {stripesSpeed, 13, fill([](B& b) -> auto& { return b.fillStripes().speed; }), &B::setFillStripesSpeed, 0.02f},
-        {stripesWidth, 13, fill([](B& b) -> auto& { return b.fillStripes().width; }), &B::setFillStripesWidth, 0.01f},
-        {stripesSpacing, 13, fill([](B& b) -> auto& { return b.fillStripes().spacing; }), &B::setFillStripesSpacing, 0.01f},
-        {doubleStripesSpeed1, 14, fill([](B& b) -> auto& { return b.fillDoubleStripes().speed1; }), &B::setFillDoubleStripesSpeed1, 0.02f},
-        {doubleStripesSpeed2, 14, fill([](B& b) -> auto& { return b.fillDoubleStripes().speed2; }), &B::setFillDoubleStripesSpeed2, 0.02f},
-        {doubleStripesWidth1, 14, fill([](B& b) -> auto& { return b.fillDoubleStripes().width1; }), &B::setFillDoubleStripesWidth1, 0.01f},
-        {doubleStripesWidth2, 14, fill([](B& b) -> auto& { return b.fillDoubleStripes().width2; }), &B::setFillDoubleStripesWidth2, 0.01f},
-        {doubleStripesSpacing1, 14, fill([](B& b) -> auto& { return b.fillDoubleStripes().spacing1; }), &B::setFillDoubleStripesSpacing1, 0.01f},
-        {doubleStripesSpacing2, 14, fill([](B& b) -> auto& { return b.fillDoubleStripes().spacing2; }), &B::setFillDoubleStripesSpacing2, 0.01f},
-        {mosaicSpeed, 15, fill([](B& b) -> auto& { return b.fillMosaic().frequency; }), &B::setFillMosaicFrequency, 0.02f},
-    };
-    m_phases = {
-        {insidePhase, 6, &B::setFillInsidePhaseFactor, [](B& b) { return b.fillInside().fillPercentage.interSetPhaseFactor(); }},
-        {outsidePhase, 7, &B::setFillOutsidePhaseFactor, [](B& b) { return b.fillOutside().fillPercentage.interSetPhaseFactor(); }},
-        {cornerPhase, 8, &B::setFillCornerPhaseFactor, [](B& b) { return b.fillCorner().fillPercentage.interSetPhaseFactor(); }},
-        {swipeSoloPhase, 9, &B::setFillSwipeSoloPhaseFactor, [](B& b) { return b.fillSwipeSolo().fillPercentage.interSetPhaseFactor(); }},
-        {stairsPhase, 11, &B::setFillStairsPhaseFactor, [](B& b) { return b.fillStairs().fillPercentage.interSetPhaseFactor(); }},
-        {hypnoticPhase, 12, &B::setFillHypnoPhaseOffset, [](B& b) { return b.fillHypno().frequency.interSetPhaseFactor(); }},
-        {stripesPhase, 13, &B::setFillStripesPhaseOffset, [](B& b) { return b.fillStripes().speed.interSetPhaseFactor(); }},
-        {doubleStripesPhase, 14, &B::setFillDoubleStripesPhaseOffset, [](B& b) { return b.fillDoubleStripes().speed1.interSetPhaseFactor(); }},
-        {mosaicPhase, 15, &B::setFillMosaicPhaseOffset, [](B& b) { return b.fillMosaic().phaseOffset; }},
-    };
-    m_centers = {
-        {insideCenter, 6, &B::setFillInsideUsesCustomCenter, [](B& b) { return b.fillInside().usesCustomCenter; }},
-        {outsideCenter, 7, &B::setFillOutsideUsesCustomCenter, [](B& b) { return b.fillOutside().usesCustomCenter; }},
-        {hypnoticCenter, 12, &B::setFillHypnoUsesCustomCenter, [](B& b) { return b.fillHypno().usesCustomCenter; }},
-        {mosaicCenter, 15, &B::setFillMosaicUsesCustomCenter, [](B& b) { return b.fillMosaic().usesCustomCenter; }},
-    };
-    auto colour = [](auto member) {
-        return std::function<AnimableEffectParameter&(B&)>([member](B& b) -> AnimableEffectParameter& {
-            return member(b);
-        });
-    };
-    m_colors = {
-        {plainColor, 3, colour([](B& b) -> auto& { return b.plainColorNormal().color; }), &B::setPlainColor},
-        {insideColor, 6, colour([](B& b) -> auto& { return b.fillInside().color; }), &B::setFillInsideColor},
-        {outsideColor, 7, colour([](B& b) -> auto& { return b.fillOutside().color; }), &B::setFillOutsideColor},
-        {cornerColor, 8, colour([](B& b) -> auto& { return b.fillCorner().color; }), &B::setFillCornerColor},
-        {swipeSoloColor, 9, colour([](B& b) -> auto& { return b.fillSwipeSolo().color; }), &B::setFillSwipeSoloColor},
-        {swipeGlobalColor, 10, colour([](B& b) -> auto& { return b.fillSwipeGlobal().color; }), &B::setFillSwipeGlobalColor},
-        {stairsColor, 11, colour([](B& b) -> auto& { return b.fillStairs().color; }), &B::setFillStairsColor},
-        {hypnoticColor, 12, colour([](B& b) -> auto& { return b.fillHypno().color; }), &B::setFillHypnoColor},
-        {stripesColor, 13, colour([](B& b) -> auto& { return b.fillStripes().color; }), &B::setFillStripesColor},
-        {doubleStripesColor, 14, colour([](B& b) -> auto& { return b.fillDoubleStripes().color; }), &B::setFillDoubleStripesColor},
-        {mosaicColor, 15, colour([](B& b) -> auto& { return b.fillMosaic().color; }), &B::setFillMosaicColor},
-    };
     for (const ColorBinding& binding : m_colors)
         wireColor(binding);
     for (const SliderBinding& binding : m_sliders)
@@ -570,6 +602,10 @@ void OV_EffectGroup_Filling::setupControls()
         wirePhase(binding);
     for (const CenterBinding& binding : m_centers)
         wireCenter(binding);
+    for (const DirectionBinding& binding : m_directions)
+        wireDirection(binding);
+    wireGradient();
+    wireRandom();
     wireSnake();
 
     connect(m_specialSelector, &OV_Widget_FillSpecial::fillSpecialModeEdited, this,
@@ -579,97 +615,178 @@ void OV_EffectGroup_Filling::setupControls()
 
     // Like editors of the special pages, in the order their pages come.
     specialColors = std::make_unique<OV2::ControlsGroup<OV_Widget_Color>>();
-    for (auto* e : {insideColor, outsideColor, cornerColor, swipeSoloColor, swipeGlobalColor, stairsColor,
-                    hypnoticColor, stripesColor, doubleStripesColor, mosaicColor})
-        specialColors->addMember(e);
     specialFills = std::make_unique<OV2::ControlsGroup<OV_Widget_SlidersMode>>();
-    for (auto* e : {insideFill, outsideFill, cornerFill, swipeSoloFill, swipeGlobalFill, stairsFill})
-        specialFills->addMember(e);
     specialPhases = std::make_unique<OV2::ControlsGroup<OV_Widget_Phase>>();
-    for (auto* e : {insidePhase, outsidePhase, cornerPhase, swipeSoloPhase, stairsPhase, hypnoticPhase, stripesPhase,
-                    doubleStripesPhase, mosaicPhase})
-        specialPhases->addMember(e);
     specialFades = std::make_unique<OV2::ControlsGroup<OV_Widget_SlidersMode>>();
-    for (auto* e : {insideFade, outsideFade, swipeSoloFade, swipeGlobalFade, stairsFade})
-        specialFades->addMember(e);
     specialWidths = std::make_unique<OV2::ControlsGroup<OV_Widget_SlidersMode>>();
-    for (auto* e : {stripesWidth, doubleStripesWidth1})
-        specialWidths->addMember(e);
     specialSpacings = std::make_unique<OV2::ControlsGroup<OV_Widget_SlidersMode>>();
-    for (auto* e : {stripesSpacing, doubleStripesSpacing1})
-        specialSpacings->addMember(e);
     specialSpeeds = std::make_unique<OV2::ControlsGroup<OV_Widget_SlidersMode>>();
-    for (auto* e : {hypnoticSpeed, stripesSpeed, doubleStripesSpeed1, mosaicSpeed})
-        specialSpeeds->addMember(e);
+    specialDirections = std::make_unique<OV2::ControlsGroup<OV_Widget_FillDirection>>();
     specialCenters = std::make_unique<OV2::ControlsGroup<OV_Widget_Center>>();
-    for (auto* e : {insideCenter, outsideCenter, mosaicCenter, hypnoticCenter})
-        specialCenters->addMember(e);
+    OV2::ControlsGroup<OV_Widget_SlidersMode>* sliderGroups[] = {
+        nullptr, nullptr, specialFills.get(), nullptr, specialFades.get(), specialWidths.get(),
+        specialSpacings.get(), specialSpeeds.get()};
+    for (const SpecialPage& page : specialPages())
+        for (const SpecialEditor& e : page.editors) {
+            if (e.group == NoGroup)
+                continue;
+            std::visit(
+                [&](auto member) {
+                    auto* editor = this->*member;
+                    using W = std::remove_pointer_t<decltype(editor)>;
+                    if constexpr (std::is_same_v<W, OV_Widget_Color>)
+                        specialColors->addMember(editor);
+                    else if constexpr (std::is_same_v<W, OV_Widget_SlidersMode>)
+                        sliderGroups[e.group]->addMember(editor);
+                    else if constexpr (std::is_same_v<W, OV_Widget_Phase>)
+                        specialPhases->addMember(editor);
+                    else if constexpr (std::is_same_v<W, OV_Widget_Center>)
+                        specialCenters->addMember(editor);
+                    else
+                        specialDirections->addMember(editor);
+                },
+                e.member);
+        }
+}
+
+void OV_EffectGroup_Filling::buildColorPages()
+{
+    plainColor = new OV_Widget_Color(this);
+    OV_Widget_SimpleWidget* plainBox =
+        addBox(m_colorPages[0], QStringLiteral("widget_colorPlainColorCategory"), QStringLiteral("Color"),
+               ColorTabBoxes);
+    plainColor->setParent(plainBox);
+    plainBox->settingsFrame()->layout()->addWidget(plainColor);
+    m_colors.push_back({plainColor, 3, [](B& b) -> AnimableEffectParameter& { return b.plainColorNormal().color; },
+                        &B::setPlainColor});
+
+    gradientEditor = new OV_Widget_Gradient(this);
+    gradientEditor->setActive(true);
+    addHolder(m_colorPages[1], "widget_colorGradient", "layout_gradient")->addWidget(gradientEditor);
+
+    randomColors = new OV_Widget_RandomColor(this);
+    addHolder(m_colorPages[2], "widget_colorRandomColorsCategory", "layout_randomColors")->addWidget(randomColors);
+    randomShuffleBox = new OV_Widget_SimpleWidget_Toggle(m_colorPages[2]->parentWidget());
+    randomShuffleBox->setObjectName(QStringLiteral("widget_colorRandomShuffleCategory"));
+    m_colorPages[2]->addWidget(randomShuffleBox);
+    registerBox(randomShuffleBox, ColorTabBoxes);
+    randomShuffleSpeed = qobject_cast<OV_Widget_Phase*>(randomShuffleBox->addPhase());
+    randomShuffleSpeed->setLabel(tr("Speed"));
+    randomShuffleSpeed->setPercentRange();
+    randomShuffleSpeed->setValue(20);
+    randomShuffleSpeed->hide();
+    randomSpeedTempo = qobject_cast<OV_widget_speedtempo*>(randomShuffleBox->addSpeedTempo());
+    randomTransition = qobject_cast<OV_Widget_textToggle*>(
+        randomShuffleBox->addTextToggle(tr("Transitions"), tr("Smooth"), tr("None")));
+    randomTransition->setCheckedInverted(true);
+}
+
+void OV_EffectGroup_Filling::buildSpecialPages()
+{
+    const std::vector<SpecialPage>& pages = specialPages();
+    for (std::size_t p = 0; p < pages.size(); ++p) {
+        const SpecialPage& page = pages[p];
+        QVBoxLayout* column = m_specialPages[p];
+        OV_Widget_SimpleWidget* boxes[FoldKindCount] = {};
+        for (const SpecialEditor& e : page.editors) {
+            OV_Widget_SimpleWidget*& box = boxes[e.box];
+            if (!box)
+                box = addBox(column,
+                             QStringLiteral("widget_special%1%2Category")
+                                 .arg(QLatin1String(page.boxWord), QLatin1String(kBoxWord[e.box])),
+                             QLatin1String(kBoxTitle[e.box]), e.box);
+            const int effect = page.effect;
+            std::visit(
+                [&](auto member) {
+                    using W = std::remove_pointer_t<std::remove_reference_t<decltype(this->*member)>>;
+                    W* editor = nullptr;
+                    if constexpr (std::is_same_v<W, OV_Widget_Color>) {
+                        editor = new W(box);
+                        box->settingsFrame()->layout()->addWidget(editor);
+                        m_colors.push_back({editor, effect, e.parameter, e.setColor});
+                    } else if constexpr (std::is_same_v<W, OV_Widget_SlidersMode>) {
+                        editor = qobject_cast<W*>(box->addSlidersMode(0, 100, int(e.value), int(e.lfoMin),
+                                                                      int(e.lfoMax)));
+                        m_sliders.push_back({editor, effect, e.parameter, e.setFloat, e.scale});
+                    } else if constexpr (std::is_same_v<W, OV_Widget_Phase>) {
+                        editor = qobject_cast<W*>(box->addPhase());
+                        m_phases.push_back({editor, effect, e.setFloat, e.readFloat});
+                    } else if constexpr (std::is_same_v<W, OV_Widget_Center>) {
+                        editor = qobject_cast<W*>(box->addCenter());
+                        m_centers.push_back({editor, effect, e.setBool, e.readBool});
+                    } else {
+                        editor = qobject_cast<W*>(
+                            box->addFillDirection(tr(e.label), 0, int(e.value), 0));
+                        m_directions.push_back({editor, effect, e.setFloat, e.readFloat});
+                    }
+                    this->*member = editor;
+                },
+                e.member);
+        }
+    }
+}
+
+void OV_EffectGroup_Filling::buildSnakeTab()
+{
+    OV_Widget_SimpleWidget* box =
+        addBox(m_snakeColumn, QStringLiteral("widget_snakePathCategory"), QStringLiteral("Path"), kFoldsAlone);
+    snakeDrawPath = qobject_cast<OV_Widget_drawSnake*>(box->addDrawSnake());
+    snakeDirection = qobject_cast<OV_Widget_SensRotation*>(box->addSensRotation());
+    box = addBox(m_snakeColumn, QStringLiteral("widget_snakeSizeCategory"), QStringLiteral("Step"), kFoldsAlone);
+    snakeSustain = qobject_cast<OV_Widget_Phase*>(box->addPhase());
+    snakeSustain->setLabel(tr("Sustain (s)"));
+    snakeSustain->setSecondsRange();
+    snakeSustain->setValue(25);
+    snakeRelease = qobject_cast<OV_Widget_Phase*>(box->addPhase());
+    snakeRelease->setLabel(tr("Release (s)"));
+    snakeRelease->setSecondsRange();
+    snakeRelease->setValue(25);
+    m_snakeTempoBox = new OV_Widget_SimpleWidget_Toggle(m_snakeColumn->parentWidget());
+    m_snakeTempoBox->setObjectName(QStringLiteral("widget_snakeTempoSpeedCategory"));
+    m_snakeColumn->addWidget(m_snakeTempoBox);
+    registerBox(m_snakeTempoBox, kFoldsAlone);
+    snakeSpeedTempo = qobject_cast<OV_widget_speedtempo*>(m_snakeTempoBox->addSpeedTempo());
+    snakeSpeed = qobject_cast<OV_Widget_Phase*>(m_snakeTempoBox->addPhase());
+    snakeSpeed->setLabel(tr("Speed"));
+    snakeSpeed->setPercentRange();
+    snakeSpeed->setValue(50);
+    snakeSpeed->hide();
 }
 
 void OV_EffectGroup_Filling::setLearnableNames(const QString& base)
 {
     const QString b = base.isEmpty() ? QString() : base + QStringLiteral(" / ");
-    const QString s = b + QStringLiteral("Special / ");
-    const QString n = b + QStringLiteral("Snake / ");
+    const QString prefixes[3] = {b + QStringLiteral("Special / "), b, b + QStringLiteral("Snake / ")};
+    const QString& n = prefixes[UnderSnake];
     m_learnableNames.clear();
     auto name = [this](const QString& full) {
         m_learnableNames << full;
         return full;
     };
-    auto sliders = [&](OV_Widget_SlidersMode* e, const QString& full) { e->setLearnableNames(name(full), true); };
-    auto phase = [&](OV_Widget_Phase* e, const QString& full) { e->setLearnableNames(name(full), true); };
-    auto center = [&](OV_Widget_Center* e, const QString& full) { e->setLearnableNames(name(full), true); };
-    auto colour = [&](OV_Widget_Color* e, const QString& full) { e->setTempoMultiplierLearnableName(name(full), true); };
     // Stored bindings refer to these names, those off the pattern included.
-    colour(plainColor, b + QStringLiteral("Color / Plain / Color"));
-    colour(insideColor, s + QStringLiteral("Inside / Color"));
-    sliders(insideFill, s + QStringLiteral("Inside / Fill"));
-    phase(insidePhase, s + QStringLiteral("Inside / Fill / PhaseOffset"));
-    sliders(insideFade, s + QStringLiteral("Inside / Fade"));
-    center(insideCenter, s + QStringLiteral("Inside"));
-    colour(outsideColor, b + QStringLiteral("Outside / Color"));
-    sliders(outsideFill, b + QStringLiteral("Outside / Fill"));
-    phase(outsidePhase, b + QStringLiteral("Outside / Fill / PhaseOffset"));
-    sliders(outsideFade, b + QStringLiteral("Outside / Fade"));
-    center(outsideCenter, s + QStringLiteral("Outside"));
-    colour(cornerColor, s + QStringLiteral("Corner"));
-    sliders(cornerFill, s + QStringLiteral("Corner / Fill"));
-    phase(cornerPhase, s + QStringLiteral("Corner / Fill / PhaseOffset"));
-    colour(swipeSoloColor, s + QStringLiteral("Swipe Solo / Color"));
-    sliders(swipeSoloFill, s + QStringLiteral("Swipe Solo / Fill"));
-    phase(swipeSoloPhase, s + QStringLiteral("Swipe Solo / Fill / PhaseOffset"));
-    sliders(swipeSoloFade, s + QStringLiteral("Swipe Solo / Fade"));
-    colour(swipeGlobalColor, s + QStringLiteral("Swipe Global / Color"));
-    sliders(swipeGlobalFill, s + QStringLiteral("Swipe Global / Fill"));
-    sliders(swipeGlobalFade, s + QStringLiteral("Swipe Global / Fade"));
-    colour(stairsColor, s + QStringLiteral("Stairs / Color"));
-    sliders(stairsFill, s + QStringLiteral("Stairs / Fill"));
-    phase(stairsPhase, s + QStringLiteral("Stairs / Fill / PhaseOffset"));
-    sliders(stairsFade, s + QStringLiteral("Stairs / Fade"));
-    colour(hypnoticColor, b + QStringLiteral("Hypnotic / Color"));
-    sliders(hypnoticSpeed, b + QStringLiteral("Hypnotic / Speed"));
-    phase(hypnoticPhase, s + QStringLiteral("Hypnotic / Speed / PhaseOffset"));
-    center(hypnoticCenter, s + QStringLiteral("Hypnotic"));
-    colour(stripesColor, b + QStringLiteral("Stripes / Color"));
-    sliders(stripesSpeed, b + QStringLiteral("Stripes / Speed"));
-    phase(stripesPhase, s + QStringLiteral("Stripes / Speed / PhaseOffset"));
-    sliders(stripesWidth, b + QStringLiteral("Stripes / Width"));
-    sliders(stripesSpacing, b + QStringLiteral("Stripes / Spacing"));
-    colour(doubleStripesColor, s + QStringLiteral("Double Stripes / Color"));
-    sliders(doubleStripesSpeed1, s + QStringLiteral("Double Stripes / Speed 1"));
-    sliders(doubleStripesSpeed2, s + QStringLiteral("Double Stripes / Speed 2"));
-    phase(doubleStripesPhase, s + QStringLiteral("Double Stripes / Speed / PhaseOffset"));
-    sliders(doubleStripesWidth1, s + QStringLiteral("Double Stripes / Width 1"));
-    sliders(doubleStripesWidth2, s + QStringLiteral("Double Stripes / Width 2"));
-    sliders(doubleStripesSpacing1, s + QStringLiteral("Double Stripes / Spacing 1"));
-    sliders(doubleStripesSpacing2, s + QStringLiteral("Double Stripes / Spacing 2"));
-    colour(mosaicColor, s + QStringLiteral("Mosaic / Color"));
-    sliders(mosaicSpeed, s + QStringLiteral("Mosaic / Speed"));
-    phase(mosaicPhase, s + QStringLiteral("Mosaic / Speed / PhaseOffset"));
-    center(mosaicCenter, s + QStringLiteral("Mosaic"));
-    phase(snakeSustain, n + QStringLiteral("Step / Sustain"));
-    phase(snakeRelease, n + QStringLiteral("Step / Release"));
-    phase(snakeSpeed, n + QStringLiteral("Speed"));
+    plainColor->setTempoMultiplierLearnableName(name(b + QStringLiteral("Color / Plain / Color")), true);
+    randomTransition->setLearnableNames(name(b + QStringLiteral("Color / Random / Transition")), tr("Smooth"),
+                                        tr("None"), true);
+    for (const SpecialPage& page : specialPages())
+        for (const SpecialEditor& e : page.editors) {
+            const QString full = name(prefixes[e.prefix] + QLatin1String(e.learn));
+            std::visit(
+                [&](auto member) {
+                    auto* editor = this->*member;
+                    using W = std::remove_pointer_t<decltype(editor)>;
+                    if constexpr (std::is_same_v<W, OV_Widget_Color>)
+                        editor->setTempoMultiplierLearnableName(full, true);
+                    else if constexpr (std::is_same_v<W, OV_Widget_FillDirection>)
+                        editor->setLearnableName(full, true);
+                    else
+                        editor->setLearnableNames(full, true);
+                },
+                e.member);
+        }
+    m_snakeApplyOn->setLearnableNames(name(b + QStringLiteral("Snake")), true);
+    snakeSustain->setLearnableNames(name(n + QStringLiteral("Step / Sustain")), true);
+    snakeRelease->setLearnableNames(name(n + QStringLiteral("Step / Release")), true);
+    snakeSpeed->setLearnableNames(name(n + QStringLiteral("Speed")), true);
     snakeDirection->setLearnableNames(name(b + QStringLiteral("Snake")), true);
 }
 
@@ -677,6 +794,77 @@ QWidget* OV_EffectGroup_Filling::box(const QString& objectName) const
 {
     return findChild<QWidget*>(objectName);
 }
+
+// ---- folding -----------------------------------------------------------------
+
+void OV_EffectGroup_Filling::onBoxFolded(bool visible)
+{
+    const auto found = std::find_if(m_boxes.begin(), m_boxes.end(),
+                                    [this](const FoldBox& b) { return b.box == sender(); });
+    if (found == m_boxes.end())
+        return;
+    const std::size_t index = std::size_t(found - m_boxes.begin());
+    if (m_boxes[index].busy || m_boxes[index].kind == kFoldsAlone)
+        return;
+    m_boxes[index].busy = true;
+    m_foldFlags[std::size_t(m_boxes[index].kind)] = visible;
+    applyFoldStates();
+    m_boxes[index].busy = false;
+}
+
+void OV_EffectGroup_Filling::applyFoldStates()
+{
+    for (const FoldBox& b : m_boxes)
+        if (b.kind != kFoldsAlone)
+            b.box->setUnfolded(m_foldFlags[std::size_t(b.kind)]);
+}
+
+#define OV_FILLING_FOLD_SLOT(box)                                                                                      \
+    void OV_EffectGroup_Filling::onwidget_##box##CategoryValueChanged(bool visible) { onBoxFolded(visible); }
+OV_FILLING_FOLD_SLOT(colorPlainColor)
+OV_FILLING_FOLD_SLOT(colorRandomShuffle)
+OV_FILLING_FOLD_SLOT(specialInsideColor)
+OV_FILLING_FOLD_SLOT(specialInsideFill)
+OV_FILLING_FOLD_SLOT(specialInsideFade)
+OV_FILLING_FOLD_SLOT(specialInsidePath)
+OV_FILLING_FOLD_SLOT(specialOutsideColor)
+OV_FILLING_FOLD_SLOT(specialOutsideFill)
+OV_FILLING_FOLD_SLOT(specialOutsideFade)
+OV_FILLING_FOLD_SLOT(specialOutsidePath)
+OV_FILLING_FOLD_SLOT(specialCornerColor)
+OV_FILLING_FOLD_SLOT(specialCornerFill)
+OV_FILLING_FOLD_SLOT(specialSwipeSoloColor)
+OV_FILLING_FOLD_SLOT(specialSwipeSoloFill)
+OV_FILLING_FOLD_SLOT(specialSwipeSoloFade)
+OV_FILLING_FOLD_SLOT(specialSwipeSoloPath)
+OV_FILLING_FOLD_SLOT(specialSwipeGlobalColor)
+OV_FILLING_FOLD_SLOT(specialSwipeGlobalFill)
+OV_FILLING_FOLD_SLOT(specialSwipeGlobalFade)
+OV_FILLING_FOLD_SLOT(specialSwipeGlobalPath)
+OV_FILLING_FOLD_SLOT(specialStairsColor)
+OV_FILLING_FOLD_SLOT(specialStairsFill)
+OV_FILLING_FOLD_SLOT(specialStairsFade)
+OV_FILLING_FOLD_SLOT(specialStairsPath)
+OV_FILLING_FOLD_SLOT(specialHypnoticColor)
+OV_FILLING_FOLD_SLOT(specialHypnoticSpeed)
+OV_FILLING_FOLD_SLOT(specialHypnoticPath)
+OV_FILLING_FOLD_SLOT(specialStripesColor)
+OV_FILLING_FOLD_SLOT(specialStripesSpeed)
+OV_FILLING_FOLD_SLOT(specialStripesWidth)
+OV_FILLING_FOLD_SLOT(specialStripesSpacing)
+OV_FILLING_FOLD_SLOT(specialStripesPath)
+OV_FILLING_FOLD_SLOT(specialDoubleStripesColor)
+OV_FILLING_FOLD_SLOT(specialDoubleStripesSpeed)
+OV_FILLING_FOLD_SLOT(specialDoubleStripesWidth)
+OV_FILLING_FOLD_SLOT(specialDoubleStripesSpacing)
+OV_FILLING_FOLD_SLOT(specialDoubleStripesPath)
+OV_FILLING_FOLD_SLOT(specialMosaicColor)
+OV_FILLING_FOLD_SLOT(specialMosaicSpeed)
+OV_FILLING_FOLD_SLOT(specialMosaicPath)
+OV_FILLING_FOLD_SLOT(snakePath)
+OV_FILLING_FOLD_SLOT(snakeSize)
+OV_FILLING_FOLD_SLOT(snakeTempoSpeed)
+#undef OV_FILLING_FOLD_SLOT
 
 // ---- writes ------------------------------------------------------------------
 
@@ -692,6 +880,32 @@ void OV_EffectGroup_Filling::write(const std::function<void(GroupEffectsBackend&
 {
     if (!refreshing)
         onSelected(writeFn);
+}
+
+namespace {
+
+template<class W, class = void>
+struct ReportsPhaseEdits : std::false_type
+{
+};
+template<class W>
+struct ReportsPhaseEdits<W, std::void_t<decltype(&W::phaseEdited)>> : std::true_type
+{
+};
+
+} // namespace
+
+// An editor that reports its LFO phase edits records each as one step.
+template<class W>
+void OV_EffectGroup_Filling::connectPhaseEdit(W* e, const std::function<AnimableEffectParameter&(GroupEffectsBackend&)>& param)
+{
+    if constexpr (ReportsPhaseEdits<W>::value) {
+        connect(e, &W::phaseEdited, this, [this, e, param](float before, float after) {
+            OV2::recordEffectEdit<W, float>(
+                e, &refreshing, [param](GroupEffectsBackend& b, float v) { param(b).setPhase(v); },
+                [](W& w, float v) { w.setPhase(v); }, before, after);
+        });
+    }
 }
 
 void OV_EffectGroup_Filling::wireSlider(const SliderBinding& binding)
@@ -772,9 +986,7 @@ void OV_EffectGroup_Filling::wireSlider(const SliderBinding& binding)
     connect(e, &W::frequencyEdited, this,
             record([param](GroupEffectsBackend& b, float v) { param(b).setFrequency(v); },
                    [](W& w, float v) { w.setFrequency(v); }));
-    connect(e, &W::phaseEdited, this,
-            record([param](GroupEffectsBackend& b, float v) { param(b).setPhase(v); },
-                   [](W& w, float v) { w.setPhase(v); }));
+    connectPhaseEdit(e, param);
     auto speedMode = record([param](GroupEffectsBackend& b, bool speed) {
         param(b).setTimeMode(speed ? OV2::SpeedMode : OV2::TempoMode);
     }, [](W& w, bool speed) { w.setTempoMode(!speed); });
@@ -853,6 +1065,7 @@ void OV_EffectGroup_Filling::wireColor(const ColorBinding& binding)
         param(b).setTimeMode(speed ? OV2::SpeedMode : OV2::TempoMode);
     }, [](W& w, bool speed) { w.setTempoMode(!speed); });
     connect(e, &W::speedOrTempoModeEdited, this, [speedMode](bool speed) { speedMode(!speed, speed); });
+    connectPhaseEdit(e, param);
 }
 
 void OV_EffectGroup_Filling::readColor(const ColorBinding& binding, GroupEffectsBackend& b)
@@ -896,9 +1109,268 @@ void OV_EffectGroup_Filling::wireCenter(const CenterBinding& binding)
     });
 }
 
+void OV_EffectGroup_Filling::wireDirection(const DirectionBinding& binding)
+{
+    using W = OV_Widget_FillDirection;
+    W* e = binding.editor;
+    const auto set = binding.set;
+    connect(e, &OV_EffectSubGroupProperties::valueChanged, this,
+            [this, e, set] { write([&](B& b) { (b.*set)(float(e->angle1()) * kDegreesToRadians); }); });
+    // The first angle is the direction; the second is the editor's own.
+    connect(e, &W::anglesEdited, this, [this, e, set](int before, int after, int, int) {
+        OV2::recordEffectEdit<W, int>(
+            e, &refreshing, [set](B& b, int degrees) { (b.*set)(float(degrees) * kDegreesToRadians); },
+            [](W& w, int degrees) { w.setAngles(degrees, w.angle2()); }, before, after);
+    });
+}
+
+void OV_EffectGroup_Filling::readDirection(const DirectionBinding& binding, GroupEffectsBackend& b)
+{
+    binding.editor->setAngles(roundToInt(binding.read(b) * kRadiansToDegrees), 0);
+}
+
+void OV_EffectGroup_Filling::wireGradient()
+{
+    using W = OV_Widget_Gradient;
+    W* e = gradientEditor;
+    auto angle = [](B& b) -> AnimableEffectParameter& { return b.plainColorGradient().angle; };
+    connect(e, &W::leftColorChanged, this, [this](QColor c) { write([&](B& b) { b.setGradientColor1(vecOf(c)); }); });
+    connect(e, &W::rightColorChanged, this, [this](QColor c) { write([&](B& b) { b.setGradientColor2(vecOf(c)); }); });
+    connect(e, &W::speedValueChanged, this,
+            [this, angle](int speed) { write([&](B& b) { angle(b).setFrequency(float(speed) * 0.04f); }); });
+    connect(e, &W::phaseValueChanged, this, [this, angle](int phase) {
+        write([&](B& b) { angle(b).setInterSetPhaseFactor(float(phase) * 0.01f, b.groupObjects(), 0); });
+    });
+    connect(e, &W::motionModeChanged, this,
+            [this](OV2::MotionMode mode) { write([&](B& b) { b.setGradientMotionMode(int(mode)); }); });
+    connect(e, &W::noneAngleValueChanged, this, [this](float turns) { write([&](B& b) { b.setGradientAngle(turns); }); });
+    connect(e, &W::rotateOrientationChanged, this,
+            [this](OV2::Direction d) { write([&](B& b) { b.setGradientRotateDirection(int(d)); }); });
+    connect(e, &W::colorsGradientProportionChanged, this, [this](float proportion) {
+        write([&](B& b) { b.setGradientColorsProportion(float(int(proportion)) * 0.01f); });
+    });
+    connect(e, &W::minMaxAnglesChanged, this,
+            [this](float a, float c) { write([&](B& b) { b.setGradientAngleRange(a, c); }); });
+    connect(e, &W::gradientBlendModeRequested, this,
+            [this](OV2::GradientBlendMode mode) { write([&](B& b) { b.setGradientBlendMode(int(mode)); }); });
+
+    // One undo step per user edit.
+    auto record = [this, e](auto apply, auto show) {
+        return [this, e, apply, show](auto before, auto after) {
+            using V = decltype(after);
+            OV2::recordEffectEdit<W, V>(e, &refreshing, OV2::EffectSetter<V>(apply), std::function<void(W&, V)>(show),
+                                        before, after);
+        };
+    };
+    connect(e, &W::leftColorEdited, this,
+            record([](B& b, QColor c) { b.setGradientColor1(vecOf(c)); }, [](W& w, QColor c) { w.setLeftColor(c); }));
+    connect(e, &W::rightColorEdited, this,
+            record([](B& b, QColor c) { b.setGradientColor2(vecOf(c)); }, [](W& w, QColor c) { w.setRightColor(c); }));
+    connect(e, &W::speedValueEdited, this,
+            record([angle](B& b, int speed) { angle(b).setFrequency(float(speed) * 0.04f); },
+                   [](W& w, int speed) { w.setSpeedValue(speed); }));
+    connect(e, &W::phaseValueEdited, this,
+            record([angle](B& b, float phase) {
+                angle(b).setInterSetPhaseFactor(float(roundToInt(phase)) * 0.01f, b.groupObjects(), 0);
+            }, [](W& w, float phase) { w.setPhaseValue(roundToInt(phase)); }));
+    auto motion = record([](B& b, int mode) { b.setGradientMotionMode(mode); }, [](W& w, int mode) { w.setMotionMode(mode); });
+    connect(e, &W::motionModeEdited, this,
+            [motion](OV2::MotionMode before, OV2::MotionMode after) { motion(int(before), int(after)); });
+    // Still, the edited angle is the gradient's own; moving, the two ends.
+    auto still = record([](B& b, float turns) { b.setGradientAngle(turns); }, [](W& w, float t) { w.setNoneAngle(t); });
+    auto ends = record([](B& b, std::pair<float, float> a) { b.setGradientAngleRange(a.first, a.second); },
+                       [](W& w, std::pair<float, float> a) { w.setMinMaxAngles(a.first, a.second); });
+    connect(e, &W::anglesEdited, this, [this, still, ends](float old1, float new1, float old2, float new2) {
+        int motionMode = 0;
+        onSelected([&](B& b) { motionMode = b.plainColorGradient().motionMode; });
+        if (motionMode == 0)
+            still(old1, new1);
+        else
+            ends(std::make_pair(old1, old2), std::make_pair(new1, new2));
+    });
+    auto orientation = record([](B& b, int d) { b.setGradientRotateDirection(d); },
+                              [](W& w, int d) { w.setRotateOrientation(d); });
+    connect(e, &W::rotateOrientationEdited, this,
+            [orientation](OV2::Direction before, OV2::Direction after) { orientation(int(before), int(after)); });
+    connect(e, &W::colorsGradientProportionEdited, this,
+            record([](B& b, float p) { b.setGradientColorsProportion(float(roundToInt(p)) * 0.01f); },
+                   [](W& w, float p) { w.setColorsProportion(roundToInt(p)); }));
+    auto blend = record([](B& b, int mode) { b.setGradientBlendMode(mode); }, [](W& w, int mode) { w.setBlendMode(mode); });
+    connect(e, &W::gradientBlendModeEdited, this,
+            [blend](OV2::GradientBlendMode before, OV2::GradientBlendMode after) { blend(int(before), int(after)); });
+}
+
+void OV_EffectGroup_Filling::updateGradientPage(GroupEffectsBackend& b)
+{
+    const OV2::PlainColorGradientEffectParameters& g = b.plainColorGradient();
+    OV_Widget_Gradient* e = gradientEditor;
+    e->setMotionMode(g.motionMode);
+    e->setLeftColor(colorOf(g.color1));
+    e->setRightColor(colorOf(g.color2));
+    e->setMinMaxAngles(g.minAngle, g.maxAngle);
+    e->setPhaseValue(roundToInt(g.angle.interSetPhaseFactor() * 100.0f));
+    e->setSpeedValue(roundToInt(g.angle.frequency() * 25.0f));
+    e->setRotateOrientation(g.rotateDirection);
+    e->setNoneAngle(g.angle.floatValue());
+    e->setColorsProportion(roundToInt(g.colorsProportion * 100.0f));
+    e->setBlendMode(g.blendMode);
+}
+
+void OV_EffectGroup_Filling::onSpeedOrTempoShown(OV_Widget_Phase* speed, OV_widget_speedtempo* tempo, bool tempoMode)
+{
+    speed->setVisible(!tempoMode);
+    tempo->setVisible(tempoMode);
+}
+
+void OV_EffectGroup_Filling::wireRandom()
+{
+    using W = OV_Widget_RandomColor;
+    QPointer<Self> self(this);
+    // The list is rebuilt from the pool after an undo or redo changed it.
+    auto refreshLater = [self] {
+        if (self)
+            self->deferredRandomPageUpdate();
+    };
+    auto pool = [](B& b) -> OV2::PlainColorRandomEffectParameters& { return b.plainColorRandom(); };
+    connect(randomColors, &W::onColorAdd, this, [this, refreshLater, pool](glm::fvec4 colour) {
+        if (refreshing)
+            return;
+        onSelectedGroup([&](OV_GroupContent& group) {
+            B* b = group.groupEffectsBackend();
+            if (!b)
+                return;
+            b->addRandomPoolColor(colour);
+            const int index = int(pool(*b).pool().size()) - 1;
+            auto redo = [colour, refreshLater](OV_GroupContent& g, std::function<void()> done) {
+                if (B* fx = g.groupEffectsBackend())
+                    fx->addRandomPoolColor(colour);
+                refreshLater();
+                done();
+            };
+            auto undo = [index, refreshLater](OV_GroupContent& g, std::function<void()> done) {
+                if (B* fx = g.groupEffectsBackend())
+                    fx->removeRandomPoolColor(index);
+                refreshLater();
+                done();
+            };
+            group.pushEffectsUndoAction(redo, undo, true);
+        });
+    });
+    connect(randomColors, &W::onColorRemove, this, [this, refreshLater, pool](size_t removed) {
+        if (refreshing)
+            return;
+        onSelectedGroup([&](OV_GroupContent& group) {
+            B* b = group.groupEffectsBackend();
+            if (!b || removed >= pool(*b).pool().size())
+                return;
+            const int index = int(removed);
+            const OV2::WeightedColor entry = pool(*b).pool()[removed];
+            b->removeRandomPoolColor(index);
+            auto redo = [index, refreshLater](OV_GroupContent& g, std::function<void()> done) {
+                if (B* fx = g.groupEffectsBackend())
+                    fx->removeRandomPoolColor(index);
+                refreshLater();
+                done();
+            };
+            // The colour comes back where it was, with its weight.
+            auto undo = [index, entry, refreshLater, pool](OV_GroupContent& g, std::function<void()> done) {
+                if (B* fx = g.groupEffectsBackend()) {
+                    std::vector<OV2::WeightedColor> entries = pool(*fx).pool();
+                    entries.insert(entries.begin() + std::min<std::ptrdiff_t>(index, std::ptrdiff_t(entries.size())),
+                                   entry);
+                    pool(*fx).setColorsPool(entries);
+                }
+                refreshLater();
+                done();
+            };
+            group.pushEffectsUndoAction(redo, undo, true);
+        });
+    });
+    connect(randomColors, &W::onColorChanged, this,
+            [this](size_t index, glm::fvec4 c) { write([&](B& b) { b.setRandomPoolColor(int(index), c); }); });
+    connect(randomColors, &W::onColorWeightChanged, this,
+            [this](size_t index, int weight) { write([&](B& b) { b.setRandomPoolWeight(int(index), weight); }); });
+    connect(randomColors, &W::colorEdited, this, [this, refreshLater](size_t index, glm::fvec4 before, glm::fvec4 after) {
+        OV2::recordEffectEdit<W, glm::vec4>(
+            randomColors, &refreshing, [index](B& b, glm::vec4 c) { b.setRandomPoolColor(int(index), c); },
+            [refreshLater](W&, glm::vec4) { refreshLater(); }, before, after);
+    });
+    connect(randomColors, &W::colorWeightEdited, this, [this, refreshLater](size_t index, int before, int after) {
+        OV2::recordEffectEdit<W, int>(
+            randomColors, &refreshing, [index](B& b, int weight) { b.setRandomPoolWeight(int(index), weight); },
+            [refreshLater](W&, int) { refreshLater(); }, before, after);
+    });
+
+    // Shuffle: a speed in tenths of hertz or a tempo multiplier, by the
+    // box's switch; a smooth or abrupt transition.
+    auto rate = [this] {
+        write([&](B& b) {
+            if (randomShuffleBox->usesSpeed())
+                b.setRandomFrequency(float(randomShuffleSpeed->sliderPositionFromSpinBox()) * 0.1f);
+            else
+                b.setRandomTempoMultiplier(randomSpeedTempo->tempoMultiplier());
+        });
+    };
+    connect(randomShuffleSpeed, &OV_EffectSubGroupProperties::valueChanged, this, rate);
+    connect(randomSpeedTempo, &OV_EffectSubGroupProperties::valueChanged, this, rate);
+    connect(randomTransition, &OV_Widget_textToggle::valueChanged, this, [this] {
+        write([&](B& b) { b.setRandomFade(randomTransition->isRightChecked() ? 0.0f : 1.0f); });
+    });
+    connect(randomShuffleBox, &OV_Widget_SimpleWidget_Toggle::tempoMode, this, [this](bool tempo) {
+        onSpeedOrTempoShown(randomShuffleSpeed, randomSpeedTempo, tempo);
+        write([&](B& b) { b.setRandomTempoMode(tempo); });
+    });
+    connect(randomShuffleSpeed, &OV_Widget_Phase::valueEdited, this, [this](float before, float after) {
+        OV2::recordEffectEdit<OV_Widget_Phase, int>(
+            randomShuffleSpeed, &refreshing, [](B& b, int v) { b.setRandomFrequency(float(v) * 0.1f); },
+            [](OV_Widget_Phase& w, int v) { w.setValue(v); }, roundToInt(before), roundToInt(after));
+    });
+    connect(randomSpeedTempo, &OV_widget_speedtempo::valueEdited, this, [this](float before, float after) {
+        OV2::recordEffectEdit<OV_widget_speedtempo, float>(
+            randomSpeedTempo, &refreshing, [](B& b, float m) { b.setRandomTempoMultiplier(m); },
+            [](OV_widget_speedtempo& w, float m) { w.setTempoMultiplier(m); }, before, after);
+    });
+    connect(randomTransition, &OV_Widget_textToggle::valueEdited, this, [this](int before, int after) {
+        OV2::recordEffectEdit<OV_Widget_textToggle, int>(
+            randomTransition, &refreshing, [](B& b, int d) { b.setRandomFade(d == OV2::LEFT ? 1.0f : 0.0f); },
+            [](OV_Widget_textToggle& w, int d) { w.setChecked(d == OV2::LEFT); }, before, after);
+    });
+    connect(randomShuffleBox, &OV_Widget_SimpleWidget_Toggle::tempoModeEdited, this, [this](bool before, bool after) {
+        OV2::recordEffectEdit<OV_Widget_SimpleWidget_Toggle, bool>(
+            randomShuffleBox, &refreshing, [](B& b, bool tempo) { b.setRandomTempoMode(tempo); },
+            [](OV_Widget_SimpleWidget_Toggle& w, bool tempo) { w.setTempoMode(!tempo, true); }, before, after);
+    });
+}
+
+void OV_EffectGroup_Filling::updateRandomPage(GroupEffectsBackend& b)
+{
+    const OV2::PlainColorRandomEffectParameters& p = b.plainColorRandom();
+    randomColors->clearColors();
+    for (const OV2::WeightedColor& entry : p.pool()) {
+        const QColor c = colorOf(entry.color);
+        randomColors->addColorButton(c, false, entry.weight, c.alpha());
+    }
+    randomShuffleSpeed->setValue(roundToInt(p.frequency * 10.0f));
+    randomSpeedTempo->setTempoMultiplier(p.tempoMultiplier);
+    randomShuffleBox->setTempoMode(!p.tempoMode, true);
+    onSpeedOrTempoShown(randomShuffleSpeed, randomSpeedTempo, p.tempoMode);
+    randomTransition->setCheckedInverted(p.fade < 0.5f);
+}
+
+void OV_EffectGroup_Filling::deferredRandomPageUpdate()
+{
+    // Several steps in one turn rebuild the list once.
+    if (m_randomUpdatePending)
+        return;
+    m_randomUpdatePending = true;
+    QTimer::singleShot(0, this, [this] {
+        m_randomUpdatePending = false;
+        runRefresh([this] { onSelected([this](B& b) { updateRandomPage(b); }); });
+    });
+}
+
 void OV_EffectGroup_Filling::wireSnake()
 {
-    using B = GroupEffectsBackend;
     struct TimeEditor
     {
         OV_Widget_Phase* editor;
@@ -927,6 +1399,22 @@ void OV_EffectGroup_Filling::wireSnake()
             snakeSpeed, &refreshing, [](B& b, int v) { b.setSnakeFrequency(float(v) * 0.02f); },
             [](OV_Widget_Phase& w, int v) { w.setValue(v); }, roundToInt(before), roundToInt(after));
     });
+    connect(snakeSpeedTempo, &OV_EffectSubGroupProperties::valueChanged, this,
+            [this] { write([&](B& b) { b.setSnakeTempoMultiplier(snakeSpeedTempo->tempoMultiplier()); }); });
+    connect(snakeSpeedTempo, &OV_widget_speedtempo::valueEdited, this, [this](float before, float after) {
+        OV2::recordEffectEdit<OV_widget_speedtempo, float>(
+            snakeSpeedTempo, &refreshing, [](B& b, float m) { b.setSnakeTempoMultiplier(m); },
+            [](OV_widget_speedtempo& w, float m) { w.setTempoMultiplier(m); }, before, after);
+    });
+    connect(m_snakeTempoBox, &OV_Widget_SimpleWidget_Toggle::tempoMode, this, [this](bool tempo) {
+        onSpeedOrTempoShown(snakeSpeed, snakeSpeedTempo, tempo);
+        write([&](B& b) { b.setSnakeTempoMode(tempo); });
+    });
+    connect(m_snakeTempoBox, &OV_Widget_SimpleWidget_Toggle::tempoModeEdited, this, [this](bool before, bool after) {
+        OV2::recordEffectEdit<OV_Widget_SimpleWidget_Toggle, bool>(
+            m_snakeTempoBox, &refreshing, [](B& b, bool tempo) { b.setSnakeTempoMode(tempo); },
+            [](OV_Widget_SimpleWidget_Toggle& w, bool tempo) { w.setTempoMode(!tempo, true); }, before, after);
+    });
     connect(snakeDirection, &OV_EffectSubGroupProperties::valueChanged, this,
             [this] { write([&](B& b) { b.setSnakeDirection(snakeDirection->direction()); }); });
     connect(snakeDirection, &OV_Widget_SensRotation::valueEdited, this, [this](int before, int after) {
@@ -934,32 +1422,38 @@ void OV_EffectGroup_Filling::wireSnake()
             snakeDirection, &refreshing, [](B& b, int v) { b.setSnakeDirection(v); },
             [](OV_Widget_SensRotation& w, int v) { w.setDirection(v == OV2::RIGHT); }, before, after);
     });
+
     struct Apply
     {
-        QCheckBox* box;
+        void (OV_Widget_ApplyOn::*changed)(bool);
+        void (OV_Widget_ApplyOn::*edited)(bool, bool);
+        void (OV_Widget_ApplyOn::*show)(bool);
         void (B::*set)(bool);
     };
-    for (const Apply& a : {Apply{m_snakeApplyColor, &B::setSnakeApplyOnColor},
-                           Apply{m_snakeApplySpecial, &B::setSnakeApplyOnSpecial}}) {
-        QCheckBox* box = a.box;
-        auto set = a.set;
-        connect(box, &QCheckBox::toggled, this, [this, set](bool on) { write([&](B& b) { (b.*set)(on); }); });
-        // Shown back with the page reading, so the box's toggle writes nothing
-        // more.
-        connect(box, &QCheckBox::clicked, this, [this, box, set](bool on) {
-            QPointer<OV_EffectGroup_Filling> self(this);
-            OV2::recordEffectEdit<QCheckBox, bool>(
-                box, &refreshing, [set](B& b, bool v) { (b.*set)(v); },
-                [self](QCheckBox& shown, bool v) {
+    const Apply applies[2] = {
+        {&OV_Widget_ApplyOn::applyOnColorChanged, &OV_Widget_ApplyOn::applyOnColorEdited,
+         &OV_Widget_ApplyOn::setApplyOnColor, &B::setSnakeApplyOnColor},
+        {&OV_Widget_ApplyOn::applyOnSpecialChanged, &OV_Widget_ApplyOn::applyOnSpecialEdited,
+         &OV_Widget_ApplyOn::setApplyOnSpecial, &B::setSnakeApplyOnSpecial}};
+    for (const Apply& a : applies) {
+        const auto set = a.set;
+        const auto show = a.show;
+        connect(m_snakeApplyOn, a.changed, this, [this, set](bool on) { write([&](B& b) { (b.*set)(on); }); });
+        // Shown back while reading, so the check's change writes nothing more.
+        connect(m_snakeApplyOn, a.edited, this, [this, set, show](bool before, bool after) {
+            QPointer<Self> self(this);
+            OV2::recordEffectEdit<OV_Widget_ApplyOn, bool>(
+                m_snakeApplyOn, &refreshing, [set](B& b, bool v) { (b.*set)(v); },
+                [self, show](OV_Widget_ApplyOn& shown, bool v) {
                     if (!self)
                         return;
                     RefreshingGuard reading(self->refreshing);
-                    shown.setChecked(v);
+                    (shown.*show)(v);
                 },
-                !on, on);
+                before, after);
         });
     }
-    connect(snakeDrawPath, &QPushButton::toggled, this, &OV_EffectGroup_Filling::onSnakeModeChanged);
+    connect(snakeDrawPath, &OV_Widget_drawSnake::toggled, this, &OV_EffectGroup_Filling::onSnakeModeChanged);
     if (MainWindow* window = MainWindow::existing())
         if (OV_CanvasDrawWidget* canvas = window->canvas())
             connect(canvas, &OV_CanvasDrawWidget::snakeModeChanged, this,
@@ -968,7 +1462,6 @@ void OV_EffectGroup_Filling::wireSnake()
 
 void OV_EffectGroup_Filling::onSnakeModeChanged(bool snakeMode)
 {
-    snakeDrawPath->setText(snakeMode ? tr("Validate path") : tr("Start drawing"));
     MainWindow* window = MainWindow::existing();
     OV_CanvasDrawWidget* canvas = window ? window->canvas() : nullptr;
     if (!canvas)
@@ -993,10 +1486,9 @@ void OV_EffectGroup_Filling::onCanvasSnakeModeChanged(bool on)
 {
     // The canvas left snake mode by itself (another mode started): the
     // button follows, without applying anything.
-    if (!on && snakeDrawPath->isChecked()) {
+    if (!on && snakeDrawPath->isDrawing()) {
         const QSignalBlocker block(snakeDrawPath);
-        snakeDrawPath->setChecked(false);
-        snakeDrawPath->setText(tr("Start drawing"));
+        snakeDrawPath->uncheckDrawSnakeButton(true);
     }
 }
 
@@ -1113,6 +1605,10 @@ void OV_EffectGroup_Filling::onColorModeChosen(const OV2::FillingEffect& chosen)
     setColorMode(chosen.effect, chosen.gradientMode);
     if (refreshing || chosen == old)
         return;
+    // The page now shown reads the group's stored values of its filling.
+    for (int page = 0; page < 3; ++page)
+        if (kColorPages[page].effect == chosen.effect)
+            runRefresh([this, page] { updateColorPage(page); });
     // Every other colour filling off, the gradient's shape written, then the
     // target on; with the Color category off only the shape is written.
     auto switchTo = [](OV2::FillingEffect target) {
@@ -1268,7 +1764,7 @@ void OV_EffectGroup_Filling::onColorPageChanged(int index)
     if (!ov_assert(index >= 0 && index <= 2,
                    OV_CHECK_MSG("app\\Effects\\ov_effectgroup_filling", "invalid Color FX index")))
         return;
-    runRefresh([this, index] { syncColorModeFromGroup(kColorPages[index].effect); });
+    runRefresh([this, index] { updateColorPage(index); });
 }
 
 void OV_EffectGroup_Filling::onSpecialPageChanged(int index)
@@ -1299,12 +1795,21 @@ void OV_EffectGroup_Filling::updateColorTab()
         const bool categoryOn = b.isCategoryActive(EffectType::Color);
         setTabIcon(0, categoryOn);
         for (int i = 0; i < 3; ++i)
-            if (b.hasEffect(kColorPages[i].effect) || (!categoryOn && m_colorStack->currentIndex() == i)) {
-                syncColorModeFromGroup(kColorPages[i].effect);
-                for (const ColorBinding& binding : m_colors)
-                    if (binding.effect == toInt(kColorPages[i].effect))
-                        readColor(binding, b);
-            }
+            if (b.hasEffect(kColorPages[i].effect) || (!categoryOn && m_colorStack->currentIndex() == i))
+                updateColorPage(i);
+    });
+}
+
+void OV_EffectGroup_Filling::updateColorPage(int page)
+{
+    syncColorModeFromGroup(kColorPages[page].effect);
+    onSelected([&](GroupEffectsBackend& b) {
+        if (page == 0)
+            readColor(m_colors.front(), b);
+        else if (page == 1)
+            updateGradientPage(b);
+        else
+            updateRandomPage(b);
     });
 }
 
@@ -1351,6 +1856,9 @@ void OV_EffectGroup_Filling::updateSpecialPage(int effect)
         for (const CenterBinding& binding : m_centers)
             if (binding.effect == effect)
                 readCenter(binding, b);
+        for (const DirectionBinding& binding : m_directions)
+            if (binding.effect == effect)
+                readDirection(binding, b);
     });
 }
 
@@ -1385,11 +1893,14 @@ void OV_EffectGroup_Filling::updateSnakeTab()
         const OV2::SnakeEffectParameters& snake = b.snake();
         setTabIcon(2, b.hasEffect(Effect::Snake));
         snakeDirection->setDirection(snake.direction == OV2::RIGHT);
+        snakeSpeedTempo->setTempoMultiplier(snake.tempoMultiplier);
         // Nearest: 15 x 0.02 Hz reads back as 15.
         snakeSpeed->setValue(roundToInt(snake.frequency * 50.0f));
         snakeSustain->setValue(roundToInt(float(snake.sustain) * 0.1f));
         snakeRelease->setValue(roundToInt(float(snake.releaseMs) * 0.1f));
-        m_snakeApplyColor->setChecked(snake.applyOnColor);
-        m_snakeApplySpecial->setChecked(snake.applyOnSpecial);
+        m_snakeApplyOn->setApplyOnColor(snake.applyOnColor);
+        m_snakeApplyOn->setApplyOnSpecial(snake.applyOnSpecial);
+        m_snakeTempoBox->setTempoMode(!snake.tempoMode, true);
+        onSpeedOrTempoShown(snakeSpeed, snakeSpeedTempo, snake.tempoMode);
     });
 }

@@ -12,6 +12,10 @@
 // kept in step by controls groups: a user's change on one page reaches the
 // matching parameter of every special fill of the group.
 //
+// Each page is a column of foldable boxes. Boxes of one kind (the special
+// pages' "Fade" boxes, say) fold and open together across the pages; the
+// Snake tab's boxes fold alone.
+//
 // The page never holds a group: every read and write is a function handed to
 // SequenceManager::applyOnCurrentGroupOfEditedSequence. A hidden page only
 // keeps `needsRefresh` and reads the group when it is next shown. GUI thread.
@@ -27,21 +31,27 @@
 #include <memory>
 #include <vector>
 
-class QCheckBox;
-class QLabel;
-class QPushButton;
-class QScrollArea;
 class QStackedWidget;
 class QTabWidget;
 class QVBoxLayout;
+class OV_FoldableSection;
 class OV_GroupContent;
+class OV_Widget_ApplyOn;
 class OV_Widget_Center;
 class OV_Widget_Color;
+class OV_Widget_drawSnake;
+class OV_Widget_FillDirection;
 class OV_Widget_FillingModes;
 class OV_Widget_FillSpecial;
+class OV_Widget_Gradient;
 class OV_Widget_Phase;
+class OV_Widget_RandomColor;
 class OV_Widget_SensRotation;
+class OV_Widget_SimpleWidget;
+class OV_Widget_SimpleWidget_Toggle;
 class OV_Widget_SlidersMode;
+class OV_widget_speedtempo;
+class OV_Widget_textToggle;
 
 namespace OV2 {
 class AnimableEffectParameter;
@@ -100,13 +110,19 @@ public:
     QStackedWidget* specialStack() const { return m_specialStack; }
     OV_Widget_FillingModes* colorModeSelector() const { return m_colorSelector; }
     OV_Widget_FillSpecial* specialModeSelector() const { return m_specialSelector; }
-    QPushButton* snakeDrawButton() const { return snakeDrawPath; }
-    QCheckBox* snakeApplyOnColorBox() const { return m_snakeApplyColor; }
-    QCheckBox* snakeApplyOnSpecialBox() const { return m_snakeApplySpecial; }
+    OV_Widget_ApplyOn* snakeApplyOn() const { return m_snakeApplyOn; }
     QWidget* box(const QString& objectName) const;
+    // The foldable boxes, in page order.
+    std::vector<OV_FoldableSection*> foldableBoxes() const;
 
     // Editors (their names are the page's vocabulary).
     OV_Widget_Color* plainColor = nullptr;
+    OV_Widget_Gradient* gradientEditor = nullptr;
+    OV_Widget_RandomColor* randomColors = nullptr;
+    OV_Widget_SimpleWidget_Toggle* randomShuffleBox = nullptr;
+    OV_Widget_Phase* randomShuffleSpeed = nullptr;
+    OV_widget_speedtempo* randomSpeedTempo = nullptr;
+    OV_Widget_textToggle* randomTransition = nullptr;
     OV_Widget_Color *insideColor = nullptr, *outsideColor = nullptr, *cornerColor = nullptr;
     OV_Widget_Color *swipeSoloColor = nullptr, *swipeGlobalColor = nullptr, *stairsColor = nullptr;
     OV_Widget_Color *hypnoticColor = nullptr, *stripesColor = nullptr, *doubleStripesColor = nullptr;
@@ -121,24 +137,31 @@ public:
     OV_Widget_Phase* cornerPhase = nullptr;
     OV_Widget_SlidersMode *swipeSoloFill = nullptr, *swipeSoloFade = nullptr;
     OV_Widget_Phase* swipeSoloPhase = nullptr;
+    OV_Widget_FillDirection* swipeSoloDirection = nullptr;
     OV_Widget_SlidersMode *swipeGlobalFill = nullptr, *swipeGlobalFade = nullptr;
+    OV_Widget_FillDirection* swipeGlobalDirection = nullptr;
     OV_Widget_SlidersMode *stairsFill = nullptr, *stairsFade = nullptr;
     OV_Widget_Phase* stairsPhase = nullptr;
+    OV_Widget_FillDirection* stairsDirection = nullptr;
     OV_Widget_SlidersMode* hypnoticSpeed = nullptr;
     OV_Widget_Phase* hypnoticPhase = nullptr;
     OV_Widget_Center* hypnoticCenter = nullptr;
     OV_Widget_SlidersMode *stripesSpeed = nullptr, *stripesWidth = nullptr, *stripesSpacing = nullptr;
     OV_Widget_Phase* stripesPhase = nullptr;
+    OV_Widget_FillDirection* stripesDirection = nullptr;
     OV_Widget_SlidersMode *doubleStripesSpeed1 = nullptr, *doubleStripesSpeed2 = nullptr;
     OV_Widget_Phase* doubleStripesPhase = nullptr;
     OV_Widget_SlidersMode *doubleStripesWidth1 = nullptr, *doubleStripesWidth2 = nullptr;
     OV_Widget_SlidersMode *doubleStripesSpacing1 = nullptr, *doubleStripesSpacing2 = nullptr;
+    OV_Widget_FillDirection *doubleStripesDirection1 = nullptr, *doubleStripesDirection2 = nullptr;
     OV_Widget_SlidersMode* mosaicSpeed = nullptr;
     OV_Widget_Phase* mosaicPhase = nullptr;
     OV_Widget_Center* mosaicCenter = nullptr;
-    QPushButton* snakeDrawPath = nullptr;
+    OV_Widget_drawSnake* snakeDrawPath = nullptr;
     OV_Widget_SensRotation* snakeDirection = nullptr;
-    OV_Widget_Phase *snakeSustain = nullptr, *snakeRelease = nullptr, *snakeSpeed = nullptr;
+    OV_Widget_Phase *snakeSustain = nullptr, *snakeRelease = nullptr;
+    OV_widget_speedtempo* snakeSpeedTempo = nullptr;
+    OV_Widget_Phase* snakeSpeed = nullptr;
 
 signals:
     void snakeModeOn(bool on);
@@ -146,16 +169,78 @@ signals:
 protected:
     void showEvent(QShowEvent* event) override;
 
+private slots:
+    // One per box, named after it; connected by name to its fold signal.
+    void onwidget_colorPlainColorCategoryValueChanged(bool visible);
+    void onwidget_colorRandomShuffleCategoryValueChanged(bool visible);
+    void onwidget_specialInsideColorCategoryValueChanged(bool visible);
+    void onwidget_specialInsideFillCategoryValueChanged(bool visible);
+    void onwidget_specialInsideFadeCategoryValueChanged(bool visible);
+    void onwidget_specialInsidePathCategoryValueChanged(bool visible);
+    void onwidget_specialOutsideColorCategoryValueChanged(bool visible);
+    void onwidget_specialOutsideFillCategoryValueChanged(bool visible);
+    void onwidget_specialOutsideFadeCategoryValueChanged(bool visible);
+    void onwidget_specialOutsidePathCategoryValueChanged(bool visible);
+    void onwidget_specialCornerColorCategoryValueChanged(bool visible);
+    void onwidget_specialCornerFillCategoryValueChanged(bool visible);
+    void onwidget_specialSwipeSoloColorCategoryValueChanged(bool visible);
+    void onwidget_specialSwipeSoloFillCategoryValueChanged(bool visible);
+    void onwidget_specialSwipeSoloFadeCategoryValueChanged(bool visible);
+    void onwidget_specialSwipeSoloPathCategoryValueChanged(bool visible);
+    void onwidget_specialSwipeGlobalColorCategoryValueChanged(bool visible);
+    void onwidget_specialSwipeGlobalFillCategoryValueChanged(bool visible);
+    void onwidget_specialSwipeGlobalFadeCategoryValueChanged(bool visible);
+    void onwidget_specialSwipeGlobalPathCategoryValueChanged(bool visible);
+    void onwidget_specialStairsColorCategoryValueChanged(bool visible);
+    void onwidget_specialStairsFillCategoryValueChanged(bool visible);
+    void onwidget_specialStairsFadeCategoryValueChanged(bool visible);
+    void onwidget_specialStairsPathCategoryValueChanged(bool visible);
+    void onwidget_specialHypnoticColorCategoryValueChanged(bool visible);
+    void onwidget_specialHypnoticSpeedCategoryValueChanged(bool visible);
+    void onwidget_specialHypnoticPathCategoryValueChanged(bool visible);
+    void onwidget_specialStripesColorCategoryValueChanged(bool visible);
+    void onwidget_specialStripesSpeedCategoryValueChanged(bool visible);
+    void onwidget_specialStripesWidthCategoryValueChanged(bool visible);
+    void onwidget_specialStripesSpacingCategoryValueChanged(bool visible);
+    void onwidget_specialStripesPathCategoryValueChanged(bool visible);
+    void onwidget_specialDoubleStripesColorCategoryValueChanged(bool visible);
+    void onwidget_specialDoubleStripesSpeedCategoryValueChanged(bool visible);
+    void onwidget_specialDoubleStripesWidthCategoryValueChanged(bool visible);
+    void onwidget_specialDoubleStripesSpacingCategoryValueChanged(bool visible);
+    void onwidget_specialDoubleStripesPathCategoryValueChanged(bool visible);
+    void onwidget_specialMosaicColorCategoryValueChanged(bool visible);
+    void onwidget_specialMosaicSpeedCategoryValueChanged(bool visible);
+    void onwidget_specialMosaicPathCategoryValueChanged(bool visible);
+    void onwidget_snakePathCategoryValueChanged(bool visible);
+    void onwidget_snakeSizeCategoryValueChanged(bool visible);
+    void onwidget_snakeTempoSpeedCategoryValueChanged(bool visible);
+
 private:
     struct SliderBinding;
     struct PhaseBinding;
     struct CenterBinding;
     struct ColorBinding;
+    struct DirectionBinding;
+    struct FoldBox
+    {
+        OV_FoldableSection* box;
+        // The kind it folds with, or -1 for a box that folds alone.
+        int kind;
+        bool busy;
+    };
 
     void setupUi();
     void setupControls();
+    void buildSpecialPages();
+    void buildColorPages();
+    void buildSnakeTab();
     void setLearnableNames(const QString& base);
-    QWidget* addBox(QVBoxLayout* page, const char* objectName, const char* title);
+    OV_Widget_SimpleWidget* addBox(QVBoxLayout* page, const QString& objectName, const QString& title, int kind);
+    void registerBox(OV_FoldableSection* box, int kind);
+
+    // Folding: the sender's kind takes the state, every box of it follows.
+    void onBoxFolded(bool visible);
+    void applyFoldStates();
 
     // Tab and page switching.
     void onTabChanged(int index);
@@ -170,6 +255,10 @@ private:
     void updateColorTab();
     void updateSpecialTab();
     void updateSnakeTab();
+    void updateColorPage(int page);
+    void updateGradientPage(OV2::GroupEffectsBackend& effects);
+    void updateRandomPage(OV2::GroupEffectsBackend& effects);
+    void deferredRandomPageUpdate();
     void updateSpecialPage(int effect);
     void syncSpecialModeFromGroup(int effect);
     void syncColorModeFromGroup(OV2::Effect effect);
@@ -181,14 +270,21 @@ private:
     void wirePhase(const PhaseBinding& binding);
     void wireCenter(const CenterBinding& binding);
     void wireColor(const ColorBinding& binding);
+    void wireDirection(const DirectionBinding& binding);
+    template<class W>
+    void connectPhaseEdit(W* editor,
+                          const std::function<OV2::AnimableEffectParameter&(OV2::GroupEffectsBackend&)>& param);
+    void wireGradient();
+    void wireRandom();
     void readColor(const ColorBinding& binding, OV2::GroupEffectsBackend& effects);
     void readSlider(const SliderBinding& binding, OV2::GroupEffectsBackend& effects);
     void readPhase(const PhaseBinding& binding, OV2::GroupEffectsBackend& effects);
     void readCenter(const CenterBinding& binding, OV2::GroupEffectsBackend& effects);
-    void switchSpecialMode(OV2::GroupEffectsBackend& effects, int target, const std::function<void()>& done);
+    void readDirection(const DirectionBinding& binding, OV2::GroupEffectsBackend& effects);
     void wireSnake();
     void onSnakeModeChanged(bool snakeMode);
     void onCanvasSnakeModeChanged(bool on);
+    void onSpeedOrTempoShown(OV_Widget_Phase* speed, OV_widget_speedtempo* tempo, bool tempoMode);
     void applySnakePath(std::vector<quint32> shapes);
     void setTabIcon(int tab, bool on);
     bool switchCategoryEffect(OV2::Effect effect, bool on);
@@ -199,14 +295,18 @@ private:
     QStackedWidget* m_specialStack = nullptr;
     OV_Widget_FillingModes* m_colorSelector = nullptr;
     OV_Widget_FillSpecial* m_specialSelector = nullptr;
-    QCheckBox* m_snakeApplyColor = nullptr;
-    QCheckBox* m_snakeApplySpecial = nullptr;
+    OV_Widget_ApplyOn* m_snakeApplyOn = nullptr;
+    OV_Widget_SimpleWidget_Toggle* m_snakeTempoBox = nullptr;
+    QVBoxLayout* m_snakeColumn = nullptr;
     std::vector<QVBoxLayout*> m_colorPages;
     std::vector<QVBoxLayout*> m_specialPages;
+    std::vector<FoldBox> m_boxes;
+    std::vector<bool> m_foldFlags;
 
     OV2::FillingEffect m_colorMode;
     int m_specialMode = 6;
     int m_shownSpecialMode = 6;
+    bool m_randomUpdatePending = false;
 
     std::unique_ptr<OV2::ControlsGroup<OV_Widget_Color>> specialColors;
     std::unique_ptr<OV2::ControlsGroup<OV_Widget_Phase>> specialPhases;
@@ -216,11 +316,13 @@ private:
     std::unique_ptr<OV2::ControlsGroup<OV_Widget_SlidersMode>> specialWidths;
     std::unique_ptr<OV2::ControlsGroup<OV_Widget_SlidersMode>> specialSpacings;
     std::unique_ptr<OV2::ControlsGroup<OV_Widget_SlidersMode>> specialSpeeds;
+    std::unique_ptr<OV2::ControlsGroup<OV_Widget_FillDirection>> specialDirections;
 
     std::vector<SliderBinding> m_sliders;
     std::vector<PhaseBinding> m_phases;
     std::vector<CenterBinding> m_centers;
     std::vector<ColorBinding> m_colors;
+    std::vector<DirectionBinding> m_directions;
     QStringList m_learnableNames;
 
     bool refreshing = false;

@@ -25,26 +25,24 @@ AnimableEffectParameter sizeParameter(const char* uniform, Effect effect, float 
 // ---- Hypno
 
 FillHypnoEffectParameters::FillHypnoEffectParameters()
-    : EffectParameters(Effect::FillHypno)
+    : FieldTableSet(Effect::FillHypno)
     , color(colourParameter("color", Effect::FillHypno))
     , frequency(speedParameter("frequency", Effect::FillHypno))
 {
 }
 
-FillHypnoEffectParameters::FillHypnoEffectParameters(const FillHypnoEffectParameters& o)
-    : EffectParameters(o)
-    , bandsNb(o.bandsNb)
-    , phaseOffset(o.phaseOffset)
-    , curve(o.curve)
-    , color(o.color)
-    , frequency(o.frequency)
-    , usesCustomCenter(o.usesCustomCenter)
+const EffectFields<FillHypnoEffectParameters>& FillHypnoEffectParameters::fields()
 {
-}
-
-std::unique_ptr<EffectParameters> FillHypnoEffectParameters::clone() const
-{
-    return std::make_unique<FillHypnoEffectParameters>(*this);
+    using F = FillHypnoEffectParameters;
+    static const EffectFields<F> table{
+        {"bandsNb", &F::bandsNb, "bandsNb"},
+        {"phaseOffset", &F::phaseOffset},
+        {"curve", &F::curve, "curve"},
+        {"color", &F::color},
+        {"frequency", &F::frequency},
+        {"usesCustomCenter", &F::usesCustomCenter, "usesCustomCenter", true},
+    };
+    return table;
 }
 
 void FillHypnoEffectParameters::setColor(const glm::vec4& c, const GroupObjectList& objects, quint32 phaseIndex)
@@ -61,51 +59,22 @@ void FillHypnoEffectParameters::setPhaseOffset(float offset, const GroupObjectLi
 
 void FillHypnoEffectParameters::setUsesCustomCenter(bool on, const GroupObjectList& objects)
 {
-    usesCustomCenter = on;
-    send(objects, "usesCustomCenter", on);
+    setPlain(&FillHypnoEffectParameters::usesCustomCenter, on, objects);
 }
 
 void FillHypnoEffectParameters::apply(const GroupObjectList& objects, quint32 phaseIndex)
 {
-    send(objects, "bandsNb", bandsNb);
-    send(objects, "curve", curve);
-    setColor(color.colorValue(), objects, phaseIndex);
-    frequency.applyValue(frequency.value(), objects, phaseIndex);
+    applyFields(objects, phaseIndex);
+    // The look reads the fixed colour even while it is animated.
+    send(objects, "color", color.colorValue());
     spreadPhaseOffset(phaseOffset, objects, phaseIndex, {&frequency});
-    setUsesCustomCenter(usesCustomCenter, objects);
-    color.reapplyAnimation(objects, phaseIndex);
-    frequency.reapplyAnimation(objects, phaseIndex);
-}
-
-QXmlStreamWriter& FillHypnoEffectParameters::writeXml(QXmlStreamWriter& xml) const
-{
-    using namespace effectxml;
-    putFloat(xml, "bandsNb", bandsNb);
-    putFloat(xml, "phaseOffset", phaseOffset);
-    putFloat(xml, "curve", curve);
-    putParameter(xml, "color", color);
-    putParameter(xml, "frequency", frequency);
-    putBool(xml, "usesCustomCenter", usesCustomCenter);
-    return xml;
-}
-
-std::unique_ptr<FillHypnoEffectParameters> FillHypnoEffectParameters::fromXml(QXmlGet& xml)
-{
-    using namespace effectxml;
-    auto set = std::make_unique<FillHypnoEffectParameters>();
-    set->bandsNb = getFloat(xml, "bandsNb");
-    set->phaseOffset = getFloat(xml, "phaseOffset");
-    set->curve = getFloat(xml, "curve");
-    getParameter(xml, "color", set->color);
-    getParameter(xml, "frequency", set->frequency);
-    set->usesCustomCenter = getOptionalBool(xml, "usesCustomCenter", true);
-    return set;
+    reapplyAnimations(objects, phaseIndex);
 }
 
 // ---- Stripes
 
 FillStripesEffectParameters::FillStripesEffectParameters()
-    : EffectParameters(Effect::FillStripes)
+    : FieldTableSet(Effect::FillStripes)
     , width(sizeParameter("width", Effect::FillStripes, 0.1f, 0.05f, 0.25f))
     , spacing(sizeParameter("spacing", Effect::FillStripes, 0.1f, 0.05f, 0.25f))
     , color(colourParameter("inColor", Effect::FillStripes))
@@ -113,26 +82,23 @@ FillStripesEffectParameters::FillStripesEffectParameters()
 {
 }
 
-FillStripesEffectParameters::FillStripesEffectParameters(const FillStripesEffectParameters& o)
-    : EffectParameters(o)
-    , width(o.width)
-    , spacing(o.spacing)
-    , color(o.color)
-    , angle(o.angle)
-    , speed(o.speed)
-    , phaseOffset(o.phaseOffset)
+const EffectFields<FillStripesEffectParameters>& FillStripesEffectParameters::fields()
 {
-}
-
-std::unique_ptr<EffectParameters> FillStripesEffectParameters::clone() const
-{
-    return std::make_unique<FillStripesEffectParameters>(*this);
+    using F = FillStripesEffectParameters;
+    static const EffectFields<F> table{
+        {"width", &F::width},
+        {"spacing", &F::spacing},
+        {"color", &F::color},
+        {"angle", &F::angle, "angle"},
+        {"speed", &F::speed},
+        {"phaseOffset", &F::phaseOffset},
+    };
+    return table;
 }
 
 void FillStripesEffectParameters::setAngle(float a, const GroupObjectList& objects)
 {
-    angle = a;
-    send(objects, "angle", a);
+    setPlain(&FillStripesEffectParameters::angle, a, objects);
 }
 
 void FillStripesEffectParameters::setPhaseOffset(float offset, const GroupObjectList& objects, quint32 phaseIndex)
@@ -143,47 +109,15 @@ void FillStripesEffectParameters::setPhaseOffset(float offset, const GroupObject
 
 void FillStripesEffectParameters::apply(const GroupObjectList& objects, quint32 phaseIndex)
 {
-    width.applyValue(width.value(), objects, phaseIndex);
-    spacing.applyValue(spacing.value(), objects, phaseIndex);
-    color.applyValue(color.value(), objects, phaseIndex);
-    send(objects, "angle", angle);
-    speed.applyValue(speed.value(), objects, phaseIndex);
+    applyFields(objects, phaseIndex);
     spreadPhaseOffset(phaseOffset, objects, phaseIndex, {&speed});
-    width.reapplyAnimation(objects, phaseIndex);
-    color.reapplyAnimation(objects, phaseIndex);
-    spacing.reapplyAnimation(objects, phaseIndex);
-    speed.reapplyAnimation(objects, phaseIndex);
-}
-
-QXmlStreamWriter& FillStripesEffectParameters::writeXml(QXmlStreamWriter& xml) const
-{
-    using namespace effectxml;
-    putParameter(xml, "width", width);
-    putParameter(xml, "spacing", spacing);
-    putParameter(xml, "color", color);
-    putFloat(xml, "angle", angle);
-    putParameter(xml, "speed", speed);
-    putFloat(xml, "phaseOffset", phaseOffset);
-    return xml;
-}
-
-std::unique_ptr<FillStripesEffectParameters> FillStripesEffectParameters::fromXml(QXmlGet& xml)
-{
-    using namespace effectxml;
-    auto set = std::make_unique<FillStripesEffectParameters>();
-    getParameter(xml, "width", set->width);
-    getParameter(xml, "spacing", set->spacing);
-    getParameter(xml, "color", set->color);
-    set->angle = getFloat(xml, "angle");
-    getParameter(xml, "speed", set->speed);
-    set->phaseOffset = getFloat(xml, "phaseOffset");
-    return set;
+    reapplyAnimations(objects, phaseIndex);
 }
 
 // ---- Double stripes
 
 FillDoubleStripesEffectParameters::FillDoubleStripesEffectParameters()
-    : EffectParameters(Effect::FillDoubleStripes)
+    : FieldTableSet(Effect::FillDoubleStripes)
     , width1(sizeParameter("width1", Effect::FillDoubleStripes, 0.1f, 0.05f, 0.25f))
     , width2(sizeParameter("width2", Effect::FillDoubleStripes, 0.2f, 0.1f, 0.3f))
     , spacing1(sizeParameter("spacing1", Effect::FillDoubleStripes, 0.1f, 0.05f, 0.25f))
@@ -194,36 +128,32 @@ FillDoubleStripesEffectParameters::FillDoubleStripesEffectParameters()
 {
 }
 
-FillDoubleStripesEffectParameters::FillDoubleStripesEffectParameters(const FillDoubleStripesEffectParameters& o)
-    : EffectParameters(o)
-    , width1(o.width1)
-    , width2(o.width2)
-    , spacing1(o.spacing1)
-    , spacing2(o.spacing2)
-    , color(o.color)
-    , angle1(o.angle1)
-    , angle2(o.angle2)
-    , phaseOffset(o.phaseOffset)
-    , speed1(o.speed1)
-    , speed2(o.speed2)
+const EffectFields<FillDoubleStripesEffectParameters>& FillDoubleStripesEffectParameters::fields()
 {
-}
-
-std::unique_ptr<EffectParameters> FillDoubleStripesEffectParameters::clone() const
-{
-    return std::make_unique<FillDoubleStripesEffectParameters>(*this);
+    using F = FillDoubleStripesEffectParameters;
+    static const EffectFields<F> table{
+        {"width1", &F::width1},
+        {"width2", &F::width2},
+        {"spacing1", &F::spacing1},
+        {"spacing2", &F::spacing2},
+        {"color", &F::color},
+        {"angle1", &F::angle1, "angle1"},
+        {"angle2", &F::angle2, "angle2"},
+        {"phaseOffset", &F::phaseOffset},
+        {"speed1", &F::speed1},
+        {"speed2", &F::speed2},
+    };
+    return table;
 }
 
 void FillDoubleStripesEffectParameters::setAngle1(float a, const GroupObjectList& objects)
 {
-    angle1 = a;
-    send(objects, "angle1", a);
+    setPlain(&FillDoubleStripesEffectParameters::angle1, a, objects);
 }
 
 void FillDoubleStripesEffectParameters::setAngle2(float a, const GroupObjectList& objects)
 {
-    angle2 = a;
-    send(objects, "angle2", a);
+    setPlain(&FillDoubleStripesEffectParameters::angle2, a, objects);
 }
 
 void FillDoubleStripesEffectParameters::setPhaseOffset(float offset, const GroupObjectList& objects,
@@ -235,70 +165,30 @@ void FillDoubleStripesEffectParameters::setPhaseOffset(float offset, const Group
 
 void FillDoubleStripesEffectParameters::apply(const GroupObjectList& objects, quint32 phaseIndex)
 {
-    color.applyValue(color.value(), objects, phaseIndex);
-    send(objects, "angle1", angle1);
-    send(objects, "angle2", angle2);
-    for (AnimableEffectParameter* p : {&speed1, &speed2, &width1, &width2, &spacing1, &spacing2})
-        p->applyValue(p->value(), objects, phaseIndex);
+    applyFields(objects, phaseIndex);
     setPhaseOffset(phaseOffset, objects, phaseIndex);
-    for (AnimableEffectParameter* p : {&color, &speed1, &speed2, &width1, &width2, &spacing1, &spacing2})
-        p->reapplyAnimation(objects, phaseIndex);
-}
-
-QXmlStreamWriter& FillDoubleStripesEffectParameters::writeXml(QXmlStreamWriter& xml) const
-{
-    using namespace effectxml;
-    putParameter(xml, "width1", width1);
-    putParameter(xml, "width2", width2);
-    putParameter(xml, "spacing1", spacing1);
-    putParameter(xml, "spacing2", spacing2);
-    putParameter(xml, "color", color);
-    putFloat(xml, "angle1", angle1);
-    putFloat(xml, "angle2", angle2);
-    putFloat(xml, "phaseOffset", phaseOffset);
-    putParameter(xml, "speed1", speed1);
-    putParameter(xml, "speed2", speed2);
-    return xml;
-}
-
-std::unique_ptr<FillDoubleStripesEffectParameters> FillDoubleStripesEffectParameters::fromXml(QXmlGet& xml)
-{
-    using namespace effectxml;
-    auto set = std::make_unique<FillDoubleStripesEffectParameters>();
-    getParameter(xml, "width1", set->width1);
-    getParameter(xml, "width2", set->width2);
-    getParameter(xml, "spacing1", set->spacing1);
-    getParameter(xml, "spacing2", set->spacing2);
-    getParameter(xml, "color", set->color);
-    set->angle1 = getFloat(xml, "angle1");
-    set->angle2 = getFloat(xml, "angle2");
-    set->phaseOffset = getFloat(xml, "phaseOffset");
-    getParameter(xml, "speed1", set->speed1);
-    getParameter(xml, "speed2", set->speed2);
-    return set;
+    reapplyAnimations(objects, phaseIndex);
 }
 
 // ---- Mosaic
 
 FillMosaicEffectParameters::FillMosaicEffectParameters()
-    : EffectParameters(Effect::FillMosaic)
+    : FieldTableSet(Effect::FillMosaic)
     , color(colourParameter("mosaicColor", Effect::FillMosaic))
     , frequency(speedParameter("mosaicSparkleFrequency", Effect::FillMosaic))
 {
 }
 
-FillMosaicEffectParameters::FillMosaicEffectParameters(const FillMosaicEffectParameters& o)
-    : EffectParameters(o)
-    , color(o.color)
-    , frequency(o.frequency)
-    , phaseOffset(o.phaseOffset)
-    , usesCustomCenter(o.usesCustomCenter)
+const EffectFields<FillMosaicEffectParameters>& FillMosaicEffectParameters::fields()
 {
-}
-
-std::unique_ptr<EffectParameters> FillMosaicEffectParameters::clone() const
-{
-    return std::make_unique<FillMosaicEffectParameters>(*this);
+    using F = FillMosaicEffectParameters;
+    static const EffectFields<F> table{
+        {"color", &F::color},
+        {"frequency", &F::frequency},
+        {"phaseOffset", &F::phaseOffset},
+        {"usesCustomCenter", &F::usesCustomCenter, "usesCustomCenter", true},
+    };
+    return table;
 }
 
 void FillMosaicEffectParameters::setPhaseOffset(float offset, const GroupObjectList& objects, quint32 phaseIndex)
@@ -309,39 +199,14 @@ void FillMosaicEffectParameters::setPhaseOffset(float offset, const GroupObjectL
 
 void FillMosaicEffectParameters::setUsesCustomCenter(bool on, const GroupObjectList& objects)
 {
-    usesCustomCenter = on;
-    send(objects, "usesCustomCenter", on);
+    setPlain(&FillMosaicEffectParameters::usesCustomCenter, on, objects);
 }
 
 void FillMosaicEffectParameters::apply(const GroupObjectList& objects, quint32 phaseIndex)
 {
-    color.applyValue(color.value(), objects, phaseIndex);
-    frequency.applyValue(frequency.value(), objects, phaseIndex);
+    applyFields(objects, phaseIndex);
     spreadPhaseOffset(phaseOffset, objects, phaseIndex, {&frequency});
-    setUsesCustomCenter(usesCustomCenter, objects);
-    color.reapplyAnimation(objects, phaseIndex);
-    frequency.reapplyAnimation(objects, phaseIndex);
-}
-
-QXmlStreamWriter& FillMosaicEffectParameters::writeXml(QXmlStreamWriter& xml) const
-{
-    using namespace effectxml;
-    putParameter(xml, "color", color);
-    putParameter(xml, "frequency", frequency);
-    putFloat(xml, "phaseOffset", phaseOffset);
-    putBool(xml, "usesCustomCenter", usesCustomCenter);
-    return xml;
-}
-
-std::unique_ptr<FillMosaicEffectParameters> FillMosaicEffectParameters::fromXml(QXmlGet& xml)
-{
-    using namespace effectxml;
-    auto set = std::make_unique<FillMosaicEffectParameters>();
-    getParameter(xml, "color", set->color);
-    getParameter(xml, "frequency", set->frequency);
-    set->phaseOffset = getFloat(xml, "phaseOffset");
-    set->usesCustomCenter = getOptionalBool(xml, "usesCustomCenter", true);
-    return set;
+    reapplyAnimations(objects, phaseIndex);
 }
 
 } // namespace OV2

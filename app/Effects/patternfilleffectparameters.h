@@ -4,20 +4,18 @@
 // a sparkling mosaic, each shifted from one shape to the next by a phase
 // offset.
 
-#include "app/Effects/effectparameters.h"
+#include "app/Effects/effectfields.h"
 
 namespace OV2 {
 
-class FillHypnoEffectParameters : public EffectParameters
+class FillHypnoEffectParameters : public FieldTableSet<FillHypnoEffectParameters>
 {
 public:
     FillHypnoEffectParameters();
-    FillHypnoEffectParameters(const FillHypnoEffectParameters& other);
+    FillHypnoEffectParameters(const FillHypnoEffectParameters& other) = default;
 
-    QXmlStreamWriter& writeXml(QXmlStreamWriter& xml) const override;
+    static const EffectFields<FillHypnoEffectParameters>& fields();
     void apply(const GroupObjectList& objects, quint32 phaseIndex) override;
-    std::unique_ptr<EffectParameters> clone() const override;
-    static std::unique_ptr<FillHypnoEffectParameters> fromXml(QXmlGet& xml);
 
     void setColor(const glm::vec4& color, const GroupObjectList& objects, quint32 phaseIndex);
     void setPhaseOffset(float offset, const GroupObjectList& objects, quint32 phaseIndex);
@@ -31,16 +29,14 @@ public:
     bool usesCustomCenter = true;
 };
 
-class FillStripesEffectParameters : public EffectParameters
+class FillStripesEffectParameters : public FieldTableSet<FillStripesEffectParameters>
 {
 public:
     FillStripesEffectParameters();
-    FillStripesEffectParameters(const FillStripesEffectParameters& other);
+    FillStripesEffectParameters(const FillStripesEffectParameters& other) = default;
 
-    QXmlStreamWriter& writeXml(QXmlStreamWriter& xml) const override;
+    static const EffectFields<FillStripesEffectParameters>& fields();
     void apply(const GroupObjectList& objects, quint32 phaseIndex) override;
-    std::unique_ptr<EffectParameters> clone() const override;
-    static std::unique_ptr<FillStripesEffectParameters> fromXml(QXmlGet& xml);
 
     void setAngle(float angle, const GroupObjectList& objects);
     void setPhaseOffset(float offset, const GroupObjectList& objects, quint32 phaseIndex);
@@ -53,16 +49,14 @@ public:
     float phaseOffset = 0.0f;
 };
 
-class FillDoubleStripesEffectParameters : public EffectParameters
+class FillDoubleStripesEffectParameters : public FieldTableSet<FillDoubleStripesEffectParameters>
 {
 public:
     FillDoubleStripesEffectParameters();
-    FillDoubleStripesEffectParameters(const FillDoubleStripesEffectParameters& other);
+    FillDoubleStripesEffectParameters(const FillDoubleStripesEffectParameters& other) = default;
 
-    QXmlStreamWriter& writeXml(QXmlStreamWriter& xml) const override;
+    static const EffectFields<FillDoubleStripesEffectParameters>& fields();
     void apply(const GroupObjectList& objects, quint32 phaseIndex) override;
-    std::unique_ptr<EffectParameters> clone() const override;
-    static std::unique_ptr<FillDoubleStripesEffectParameters> fromXml(QXmlGet& xml);
 
     void setAngle1(float angle, const GroupObjectList& objects);
     void setAngle2(float angle, const GroupObjectList& objects);
@@ -80,16 +74,14 @@ public:
     AnimableEffectParameter speed2;
 };
 
-class FillMosaicEffectParameters : public EffectParameters
+class FillMosaicEffectParameters : public FieldTableSet<FillMosaicEffectParameters>
 {
 public:
     FillMosaicEffectParameters();
-    FillMosaicEffectParameters(const FillMosaicEffectParameters& other);
+    FillMosaicEffectParameters(const FillMosaicEffectParameters& other) = default;
 
-    QXmlStreamWriter& writeXml(QXmlStreamWriter& xml) const override;
+    static const EffectFields<FillMosaicEffectParameters>& fields();
     void apply(const GroupObjectList& objects, quint32 phaseIndex) override;
-    std::unique_ptr<EffectParameters> clone() const override;
-    static std::unique_ptr<FillMosaicEffectParameters> fromXml(QXmlGet& xml);
 
     void setPhaseOffset(float offset, const GroupObjectList& objects, quint32 phaseIndex);
     void setUsesCustomCenter(bool on, const GroupObjectList& objects);

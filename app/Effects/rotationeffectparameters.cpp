@@ -10,23 +10,21 @@
 
 namespace OV2 {
 
-RotationEffectParameters::RotationEffectParameters() : EffectParameters(Effect::Rotation) {}
+RotationEffectParameters::RotationEffectParameters() : FieldTableSet(Effect::Rotation) {}
 
-RotationEffectParameters::RotationEffectParameters(const RotationEffectParameters& o)
-    : EffectParameters(o)
-    , applyOnX(o.applyOnX)
-    , applyOnY(o.applyOnY)
-    , applyOnZ(o.applyOnZ)
-    , direction(o.direction)
-    , frequency(o.frequency)
-    , phaseOffset(o.phaseOffset)
-    , usesCustomCenter(o.usesCustomCenter)
+const EffectFields<RotationEffectParameters>& RotationEffectParameters::fields()
 {
-}
-
-std::unique_ptr<EffectParameters> RotationEffectParameters::clone() const
-{
-    return std::make_unique<RotationEffectParameters>(*this);
+    using R = RotationEffectParameters;
+    static const EffectFields<R> table{
+        {"applyOnX", &R::applyOnX},
+        {"applyOnY", &R::applyOnY},
+        {"applyOnZ", &R::applyOnZ},
+        {"direction", &R::direction},
+        {"frequency", &R::frequency},
+        {"phaseOffset", &R::phaseOffset},
+        {"usesCustomCenter", &R::usesCustomCenter, nullptr, true},
+    };
+    return table;
 }
 
 void RotationEffectParameters::sendToLooks(const GroupObjectList& objects, const std::string& uniform,
@@ -118,33 +116,6 @@ void RotationEffectParameters::release(const GroupObjectList& objects)
     sendToLooks(objects, "rotationXActive", false);
     sendToLooks(objects, "rotationYActive", false);
     sendToLooks(objects, "rotationZActive", false);
-}
-
-QXmlStreamWriter& RotationEffectParameters::writeXml(QXmlStreamWriter& xml) const
-{
-    using namespace effectxml;
-    putBool(xml, "applyOnX", applyOnX);
-    putBool(xml, "applyOnY", applyOnY);
-    putBool(xml, "applyOnZ", applyOnZ);
-    putInt(xml, "direction", direction);
-    putFloat(xml, "frequency", frequency);
-    putFloat(xml, "phaseOffset", phaseOffset);
-    putBool(xml, "usesCustomCenter", usesCustomCenter);
-    return xml;
-}
-
-std::unique_ptr<RotationEffectParameters> RotationEffectParameters::fromXml(QXmlGet& xml)
-{
-    using namespace effectxml;
-    auto set = std::make_unique<RotationEffectParameters>();
-    set->applyOnX = getBool(xml, "applyOnX");
-    set->applyOnY = getBool(xml, "applyOnY");
-    set->applyOnZ = getBool(xml, "applyOnZ");
-    set->direction = getInt(xml, "direction");
-    set->frequency = getFloat(xml, "frequency");
-    set->phaseOffset = getFloat(xml, "phaseOffset");
-    set->usesCustomCenter = getOptionalBool(xml, "usesCustomCenter", true);
-    return set;
 }
 
 } // namespace OV2

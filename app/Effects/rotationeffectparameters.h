@@ -3,21 +3,22 @@
 // The rotation: turns the drawings of a group's shapes around their centres
 // by writing the rotation uniforms of every other look of each shape.
 
-#include "app/Effects/effectparameters.h"
+#include "app/Effects/effectfields.h"
 
 namespace OV2 {
 
-class RotationEffectParameters : public EffectParameters
+class RotationEffectParameters : public FieldTableSet<RotationEffectParameters>
 {
 public:
     RotationEffectParameters();
-    RotationEffectParameters(const RotationEffectParameters& other);
+    RotationEffectParameters(const RotationEffectParameters& other) = default;
 
-    QXmlStreamWriter& writeXml(QXmlStreamWriter& xml) const override;
+    // Its values reach every other effect's look, so its setters send them
+    // by hand; the table carries its record.
+    static const EffectFields<RotationEffectParameters>& fields();
+
     void apply(const GroupObjectList& objects, quint32 phaseIndex) override;
     void release(const GroupObjectList& objects) override;
-    std::unique_ptr<EffectParameters> clone() const override;
-    static std::unique_ptr<RotationEffectParameters> fromXml(QXmlGet& xml);
 
     void setApplyOnX(bool on, const GroupObjectList& objects);
     void setApplyOnY(bool on, const GroupObjectList& objects);

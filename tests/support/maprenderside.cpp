@@ -3,6 +3,7 @@
 #include "src/core/glcoordinates.h"
 #include "src/core/glmanager.h"
 #include "src/core/glworker.h"
+#include "src/core/renderpipeline.h"
 #include "src/core/scenemanager.h"
 #include "src/geometry/maps/mappinghandle.h"
 
@@ -25,6 +26,12 @@ GLWorker::RenderSteps& stepsBefore()
     static GLWorker::RenderSteps steps;
     return steps;
 }
+// Whether the side started draws, with its own rendering mode.
+bool& drawing()
+{
+    static bool on = false;
+    return on;
+}
 } // namespace
 
 std::unique_ptr<GLManager> startMapRenderSide(bool singleThreaded)
@@ -41,10 +48,36 @@ std::unique_ptr<GLManager> startMapRenderSide(bool singleThreaded)
     return manager;
 }
 
+std::unique_ptr<GLManager> startDrawingMapRenderSide(QSize resolution)
+{
+    QSettings().setValue(QStringLiteral("singleThreaded"), false);
+    stepsBefore() = GLWorker::renderSteps();
+    installRenderPipeline();
+    GLManager::setRenderingModeSource([] {
+        GLManager::RenderingMode mode;
+        mode.ready = true;
+        return mode;
+    });
+    drawing() = true;
+    setRenderingResolution(resolution);
+    auto manager = std::make_unique<GLManager>();
+    std::atomic<bool> ready{false};
+    if (!manager->initializeGL([&ready] { ready = true; }) || !spinUntil([&ready] { return ready.load(); }, 120000)) {
+        stopMapRenderSide(manager);
+        return nullptr;
+    }
+    setMappingGLManager(manager.get());
+    return manager;
+}
+
 void stopMapRenderSide(std::unique_ptr<GLManager>& manager)
 {
     setMappingGLManager(nullptr);
+    if (manager)
+        manager->stop();
     manager.reset();
+    if (std::exchange(drawing(), false))
+        GLManager::setRenderingModeSource({});
     GLWorker::setRenderSteps(std::exchange(stepsBefore(), {}));
     QSettings().remove(QStringLiteral("singleThreaded"));
 }

@@ -3,7 +3,10 @@
 // The render side the map tests run against: a GL manager whose render
 // steps make only a scene manager (no renderer, no GL drawing), at the
 // 1920x1080 rendering resolution, on the "Graphics Thread" or on the GUI
-// thread, registered as the maps' GL manager.
+// thread, registered as the maps' GL manager; or, for the tests that read
+// drawn frames, the installed render pipeline.
+
+#include <QSize>
 
 #include <memory>
 
@@ -13,6 +16,9 @@ class GLManager;
 namespace test {
 
 std::unique_ptr<GLManager> startMapRenderSide(bool singleThreaded);
+// The same with the installed render pipeline, GL started and rendering
+// ready, at that resolution: scenes are drawn. Null when GL did not start.
+std::unique_ptr<GLManager> startDrawingMapRenderSide(QSize resolution);
 // Unregisters and destroys the manager, then forgets its render steps and
 // the threading setting.
 void stopMapRenderSide(std::unique_ptr<GLManager>& manager);

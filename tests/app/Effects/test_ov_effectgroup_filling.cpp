@@ -5,7 +5,9 @@
 // the editor, that like editors carry a user edit to every special fill,
 // the special-mode switch and its undo (completions in any order), the
 // colour-mode switch with its gradient shape and its undo, the
-// refused modes, the learn names, and the snake tab's units.
+// refused modes, the learn names, the snake tab's units and switches, the
+// boxes that fold together, the fill directions, the gradient and
+// random-colour pages, and edits seen in the drawn frame.
 
 #include "app/Groups/support_groupfixture.h"
 
@@ -15,8 +17,22 @@
 #include "app/Effects/plaincoloreffectparameters.h"
 #include "app/Effects/snakeeffectparameters.h"
 #include "app/Groups/groupeffectsbackend.h"
+#include "app/Interface/ov_widgets/ov_foldablesection.h"
+#include "app/Interface/ov_widgets/ov_settingssectiontitlebar.h"
+#include "app/Interface/ov_widgets/ov_widget_applyon.h"
 #include "app/Interface/ov_widgets/ov_widget_center.h"
 #include "app/Interface/ov_widgets/ov_widget_color.h"
+#include "app/Interface/ov_widgets/ov_widget_colordisplay.h"
+#include "app/Interface/ov_widgets/ov_widget_filldirection.h"
+#include "app/Interface/ov_widgets/ov_widget_gradient.h"
+#include "app/Interface/ov_widgets/ov_widget_randomcolor.h"
+#include "app/Interface/ov_widgets/ov_widget_randomcoloritem.h"
+#include "app/Interface/ov_widgets/ov_widget_simplewidget.h"
+#include "app/Interface/ov_widgets/ov_widget_simplewidget_toggle.h"
+#include "app/Interface/ov_widgets/ov_widget_speedmode.h"
+#include "app/Interface/ov_widgets/ov_widget_speedtempo.h"
+#include "app/Interface/ov_widgets/ov_widget_texttoggle.h"
+#include "app/Interface/ov_widgets/gradientslider.h"
 #include "app/Interface/ov_widgets/ov_widget_fillingmodes.h"
 #include "app/Interface/ov_widgets/ov_widget_fillspecial.h"
 #include "app/Interface/ov_widgets/ov_widget_phase.h"
@@ -59,10 +75,13 @@ protected:
         OneGroupFixture::TearDown();
     }
     GroupEffectsBackend& fx() const { return *group->groupEffectsBackend(); }
+    // Shown with every box open, as the operator works with it.
     void showPage()
     {
         page->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get()));
+        for (OV_FoldableSection* box : page->foldableBoxes())
+            box->setUnfolded(true);
     }
     void switchOn(Effect e)
     {
@@ -321,6 +340,21 @@ TEST_F(FillingPageTest, AColourModeClickSwitchesTheFillingWithItsShapeAsOneStepW
     EXPECT_EQ(page->colorStack()->currentIndex(), 0);
 }
 
+TEST_F(FillingPageTest, AColourModeClickReadsThePageItShows)
+{
+    switchOn(Effect::PlainColorNormal);
+    fx().setGradientColorsProportion(0.25f);
+    showPage();
+    ASSERT_TRUE(page->randomColors->rows().empty()) << "a page off screen was read";
+    pickColorMode(50); // random colours
+    ASSERT_TRUE(spinUntil([&] { return fx().hasEffect(Effect::PlainColorRandom); }));
+    EXPECT_EQ(page->randomColors->rows().size(), 3u) << "the random page shows no pool";
+    pickColorMode(40);
+    ASSERT_TRUE(spinUntil([&] { return fx().hasEffect(Effect::PlainColorGradient); }));
+    EXPECT_EQ(page->gradientEditor->gradientSlider()->value(), 25);
+    EXPECT_FLOAT_EQ(fx().plainColorGradient().colorsProportion, 0.25f) << "reading the page wrote";
+}
+
 TEST_F(FillingPageTest, AGroupsGradientShapeIsReadIntoTheSelectorWithoutAStep)
 {
     switchOn(Effect::PlainColorGradient);
@@ -404,12 +438,15 @@ TEST_F(FillingPageTest, ApplyOnBoxesWriteAndUndoWithoutASecondStep)
     showPage();
     page->showCategory(EffectType::Snake);
     const std::size_t before = undo->doneCount();
-    QTest::mouseClick(page->snakeApplyOnSpecialBox(), Qt::LeftButton);
+    QPushButton* special = page->snakeApplyOn()->specialButton();
+    ASSERT_TRUE(spinUntil([&] { return special->isVisible(); }));
+    QTest::mouseClick(special, Qt::LeftButton);
     ASSERT_TRUE(spinUntil([&] { return !fx().snake().applyOnSpecial; }));
     EXPECT_EQ(undo->doneCount(), before + 1);
     undo->undoLastDoneAction();
     ASSERT_TRUE(spinUntil([&] { return fx().snake().applyOnSpecial; }));
-    EXPECT_TRUE(page->snakeApplyOnSpecialBox()->isChecked());
+    EXPECT_TRUE(special->isChecked());
+    EXPECT_EQ(undo->doneCount(), before) << "showing the undone state recorded a step";
 }
 
 TEST_F(FillingPageTest, LearnNamesAreRegisteredInTheirOrderOddOnesIncluded)
@@ -418,29 +455,315 @@ TEST_F(FillingPageTest, LearnNamesAreRegisteredInTheirOrderOddOnesIncluded)
     const QString s = b + QStringLiteral("Special / ");
     const QString n = b + QStringLiteral("Snake / ");
     const QStringList golden = {
-        b + "Color / Plain / Color",
+        b + "Color / Plain / Color", b + "Color / Random / Transition",
         s + "Inside / Color", s + "Inside / Fill", s + "Inside / Fill / PhaseOffset", s + "Inside / Fade", s + "Inside",
         b + "Outside / Color", b + "Outside / Fill", b + "Outside / Fill / PhaseOffset", b + "Outside / Fade",
         s + "Outside",
         s + "Corner", s + "Corner / Fill", s + "Corner / Fill / PhaseOffset",
         s + "Swipe Solo / Color", s + "Swipe Solo / Fill", s + "Swipe Solo / Fill / PhaseOffset",
-        s + "Swipe Solo / Fade",
-        s + "Swipe Global / Color", s + "Swipe Global / Fill", s + "Swipe Global / Fade",
+        s + "Swipe Solo / Fade", s + "Swipe Solo / Direction",
+        s + "Swipe Global / Color", s + "Swipe Global / Fill", s + "Swipe Global / Fade", s + "Swipe Global / Direction",
         s + "Stairs / Color", s + "Stairs / Fill", s + "Stairs / Fill / PhaseOffset", s + "Stairs / Fade",
+        s + "Stairs / Direction",
         b + "Hypnotic / Color", b + "Hypnotic / Speed", s + "Hypnotic / Speed / PhaseOffset", s + "Hypnotic",
         b + "Stripes / Color", b + "Stripes / Speed", s + "Stripes / Speed / PhaseOffset", b + "Stripes / Width",
-        b + "Stripes / Spacing",
+        b + "Stripes / Spacing", s + "Stripes / Direction",
         s + "Double Stripes / Color", s + "Double Stripes / Speed 1", s + "Double Stripes / Speed 2",
         s + "Double Stripes / Speed / PhaseOffset", s + "Double Stripes / Width 1", s + "Double Stripes / Width 2",
         s + "Double Stripes / Spacing 1", s + "Double Stripes / Spacing 2",
+        n + "Double Stripes / Direction 1", n + "Double Stripes / Direction 2",
         s + "Mosaic / Color", s + "Mosaic / Speed", s + "Mosaic / Speed / PhaseOffset", s + "Mosaic",
-        n + "Step / Sustain", n + "Step / Release", n + "Speed", b + "Snake",
+        b + "Snake", n + "Step / Sustain", n + "Step / Release", n + "Speed", b + "Snake",
     };
     EXPECT_EQ(page->learnableNames(), golden);
     const auto& commands = LearnableBase::learnCommands();
     for (const QString& command : {b + "Outside / Fill / Value", s + "Corner / Color Tempo Mult.", s + "Inside / Origin / Center",
-                                   n + "Step / Sustain / Value", b + "Snake / Direction / Left"})
+                                   n + "Step / Sustain / Value", b + "Snake / Direction / Left",
+                                   b + "Snake / Special / Checkbox", s + "Stairs / Direction",
+                                   n + "Double Stripes / Direction 2", b + "Color / Random / Transition / Smooth"})
         EXPECT_TRUE(commands.contains(command)) << command.toStdString();
+}
+
+TEST_F(FillingPageTest, ABoxFoldsItsKindAcrossThePagesOnceEachAndSnakeBoxesFoldAlone)
+{
+    page->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get()));
+    page->showCategory(EffectType::Special);
+    auto box = [&](const QString& name) {
+        auto* b = qobject_cast<OV_FoldableSection*>(page->box(name));
+        EXPECT_NE(b, nullptr) << name.toStdString();
+        return b;
+    };
+    std::vector<OV_FoldableSection*> fades;
+    std::vector<std::unique_ptr<QSignalSpy>> spies;
+    for (const char* fill : {"Inside", "Outside", "SwipeSolo", "SwipeGlobal", "Stairs"}) {
+        fades.push_back(box(QStringLiteral("widget_special%1FadeCategory").arg(QLatin1String(fill))));
+        spies.push_back(std::make_unique<QSignalSpy>(fades.back(), &OV_FoldableSection::foldOrUnfold));
+    }
+    OV_FoldableSection* insideFillBox = box(QStringLiteral("widget_specialInsideFillCategory"));
+    OV_FoldableSection* plainBox = box(QStringLiteral("widget_colorPlainColorCategory"));
+    for (OV_FoldableSection* b : fades)
+        ASSERT_TRUE(b->isFolded()) << "boxes start folded";
+
+    auto* insideFade = qobject_cast<OV_Widget_SimpleWidget*>(fades.front());
+    ASSERT_TRUE(spinUntil([&] { return insideFade->titleBar()->isVisible(); }));
+    QTest::mouseClick(insideFade->titleBar(), Qt::LeftButton);
+    for (std::size_t i = 0; i < fades.size(); ++i) {
+        EXPECT_FALSE(fades[i]->isFolded()) << i;
+        EXPECT_EQ(spies[i]->count(), 1) << "box " << i << " changed more than once";
+    }
+    EXPECT_TRUE(insideFillBox->isFolded()) << "another kind followed";
+    EXPECT_TRUE(plainBox->isFolded());
+    QTest::mouseClick(insideFade->titleBar(), Qt::LeftButton);
+    for (OV_FoldableSection* b : fades)
+        EXPECT_TRUE(b->isFolded());
+
+    page->showCategory(EffectType::Snake);
+    auto* path = qobject_cast<OV_Widget_SimpleWidget*>(box(QStringLiteral("widget_snakePathCategory")));
+    OV_FoldableSection* step = box(QStringLiteral("widget_snakeSizeCategory"));
+    OV_FoldableSection* speed = box(QStringLiteral("widget_snakeTempoSpeedCategory"));
+    ASSERT_TRUE(spinUntil([&] { return path->titleBar()->isVisible(); }));
+    QTest::mouseClick(path->titleBar(), Qt::LeftButton);
+    EXPECT_FALSE(path->isFolded());
+    EXPECT_TRUE(step->isFolded());
+    EXPECT_TRUE(speed->isFolded());
+    for (OV_FoldableSection* b : page->foldableBoxes())
+        if (b != path)
+            EXPECT_TRUE(b->isFolded()) << b->objectName().toStdString();
+}
+
+TEST_F(FillingPageTest, DirectionsWriteRadiansThroughTheirGroupAndTheSecondDoubleStripesOneAlone)
+{
+    showPage();
+    page->showCategory(EffectType::Special);
+    page->setSpecialMode(11);
+    const float quarter = 90.0f * 0.017453294f;
+    const std::size_t before = undo->doneCount();
+    type(page->stairsDirection->spinBox(), QStringLiteral("90"));
+    ASSERT_TRUE(spinUntil([&] { return fx().fillStairs().angle == quarter; }));
+    EXPECT_FLOAT_EQ(fx().fillSwipeSolo().angle, quarter) << "through the direction group";
+    EXPECT_FLOAT_EQ(fx().fillSwipeGlobal().angle, quarter);
+    EXPECT_FLOAT_EQ(fx().fillStripes().angle, quarter);
+    EXPECT_FLOAT_EQ(fx().fillDoubleStripes().angle1, quarter);
+    EXPECT_FLOAT_EQ(fx().fillDoubleStripes().angle2, 0.f) << "the second direction is in no group";
+    EXPECT_EQ(undo->doneCount(), before + 1);
+
+    page->setSpecialMode(14);
+    EXPECT_EQ(page->doubleStripesDirection2->angle1(), 0) << "the page read its second direction";
+    type(page->doubleStripesDirection2->spinBox(), QStringLiteral("30"));
+    ASSERT_TRUE(spinUntil([&] { return fx().fillDoubleStripes().angle2 == 30.0f * 0.017453294f; }));
+    EXPECT_FLOAT_EQ(fx().fillDoubleStripes().angle1, quarter);
+    EXPECT_FLOAT_EQ(fx().fillStairs().angle, quarter);
+    EXPECT_EQ(undo->doneCount(), before + 2) << "a second direction's edit is one step";
+
+    undo->undoLastDoneAction();
+    ASSERT_TRUE(spinUntil([&] { return fx().fillDoubleStripes().angle2 == 0.f; }));
+    EXPECT_EQ(page->doubleStripesDirection2->angle1(), 0);
+    undo->undoLastDoneAction();
+    ASSERT_TRUE(spinUntil([&] { return fx().fillStairs().angle == 0.f; }));
+    EXPECT_EQ(page->stairsDirection->angle1(), 0);
+
+    // Read back to the nearest degree.
+    fx().setFillStairsAngle(quarter);
+    page->setSpecialMode(11);
+    page->hide();
+    page->needsRefresh = true;
+    showPage();
+    EXPECT_EQ(page->stairsDirection->angle1(), 90);
+}
+
+TEST_F(FillingPageTest, GradientEditsWriteByTheirScalesAsOneStepAndReadBack)
+{
+    switchOn(Effect::PlainColorGradient);
+    fx().setGradientColorsProportion(0.37f);
+    fx().setGradientMotionMode(1);
+    showPage();
+    ASSERT_EQ(page->colorStack()->currentIndex(), 1);
+    OV_Widget_Gradient* g = page->gradientEditor;
+    EXPECT_EQ(g->gradientSlider()->value(), 37);
+    EXPECT_EQ(g->motionModeBox()->currentIndex(), 1);
+
+    const std::size_t before = undo->doneCount();
+    const float speedBefore = fx().plainColorGradient().angle.frequency();
+    type(g->rotateSpeed()->numberBox(), QStringLiteral("30"));
+    ASSERT_TRUE(spinUntil([&] { return near(fx().plainColorGradient().angle.frequency(), 1.2f); }));
+    EXPECT_EQ(undo->doneCount(), before + 1);
+
+    // What a swatch's colour dialog does on closing: the colour, then the edit.
+    const QColor was = g->leftSwatch()->color();
+    g->setLeftColor(Qt::red);
+    emit g->leftColorEdited(was, Qt::red);
+    EXPECT_EQ(fx().plainColorGradient().color1, glm::vec4(1.f, 0.f, 0.f, 1.f));
+    EXPECT_EQ(undo->doneCount(), before + 2);
+
+    undo->undoLastDoneAction();
+    ASSERT_TRUE(spinUntil([&] { return fx().plainColorGradient().color1 != glm::vec4(1.f, 0.f, 0.f, 1.f); }));
+    EXPECT_EQ(g->leftSwatch()->color(), was);
+    undo->undoLastDoneAction();
+    ASSERT_TRUE(spinUntil([&] { return near(fx().plainColorGradient().angle.frequency(), speedBefore); }));
+}
+
+TEST_F(FillingPageTest, RandomColoursShowThePoolAndAnUndoneRemovalComesBackAtItsIndex)
+{
+    switchOn(Effect::PlainColorRandom);
+    showPage();
+    ASSERT_EQ(page->colorStack()->currentIndex(), 2);
+    OV_Widget_RandomColor* list = page->randomColors;
+    ASSERT_EQ(list->rows().size(), 3u);
+    EXPECT_EQ(list->rows()[1]->color(), QColor(0, 153, 255));
+    EXPECT_EQ(list->rows()[1]->weight(), 5);
+    EXPECT_TRUE(page->randomTransition->isRightChecked()) << "a new group's transition is \"None\"";
+    const std::vector<WeightedColor> pool = fx().plainColorRandom().pool();
+
+    if (!list->rowsSection()->isVisible())
+        QTest::mouseClick(list->titleBar(), Qt::LeftButton);
+    QPushButton* remove = list->rows()[1]->deleteButton();
+    ASSERT_TRUE(spinUntil([&] { return remove->isVisible(); }));
+    const std::size_t before = undo->doneCount();
+    QTest::mouseClick(remove, Qt::LeftButton);
+    ASSERT_TRUE(spinUntil([&] { return fx().plainColorRandom().pool().size() == 2; }));
+    EXPECT_EQ(fx().plainColorRandom().pool()[1], pool[2]);
+    EXPECT_EQ(undo->doneCount(), before + 1);
+
+    undo->undoLastDoneAction();
+    ASSERT_TRUE(spinUntil([&] { return fx().plainColorRandom().pool().size() == 3; }));
+    EXPECT_EQ(fx().plainColorRandom().pool(), pool) << "the colour came back elsewhere";
+    ASSERT_TRUE(spinUntil([&] { return list->rows().size() == 3 && list->rows()[1]->color() == QColor(0, 153, 255); }));
+
+    // "Smooth" is a fade of 1, one step.
+    const std::size_t afterUndo = undo->doneCount();
+    QTest::mouseClick(page->randomTransition->leftButton(), Qt::LeftButton);
+    ASSERT_TRUE(spinUntil([&] { return fx().plainColorRandom().fade == 1.f; }));
+    EXPECT_EQ(undo->doneCount(), afterUndo + 1);
+}
+
+TEST_F(FillingPageTest, TheSnakeSpeedOrTempoSwitchShowsItsEditorWritesTheModeAndIsOneStep)
+{
+    showPage();
+    page->showCategory(EffectType::Snake);
+    ASSERT_TRUE(spinUntil([&] { return page->snakeSpeedTempo->isVisible(); }));
+    EXPECT_FALSE(page->snakeSpeed->isVisible());
+    auto* box = qobject_cast<OV_Widget_SimpleWidget_Toggle*>(page->box(QStringLiteral("widget_snakeTempoSpeedCategory")));
+    ASSERT_NE(box, nullptr);
+    const std::size_t before = undo->doneCount();
+    QTest::mouseClick(box->header()->timeButton(), Qt::LeftButton);
+    ASSERT_TRUE(spinUntil([&] { return !fx().snake().tempoMode; }));
+    EXPECT_TRUE(page->snakeSpeed->isVisible());
+    EXPECT_FALSE(page->snakeSpeedTempo->isVisible());
+    EXPECT_EQ(undo->doneCount(), before + 1);
+    type(page->snakeSpeed->spinBox(), QStringLiteral("75"));
+    ASSERT_TRUE(spinUntil([&] { return near(fx().snake().frequency, 1.5f); }));
+
+    undo->undoLastDoneAction();
+    undo->undoLastDoneAction();
+    ASSERT_TRUE(spinUntil([&] { return fx().snake().tempoMode; }));
+    EXPECT_TRUE(page->snakeSpeedTempo->isVisible()) << "the undone switch shows the tempo editor again";
+}
+
+// The colour editor's LFO phase is written at once; an editor that reports
+// its phase edits records each as one step.
+template<class W, class = void>
+struct ReportsPhaseEdits : std::false_type
+{
+};
+template<class W>
+struct ReportsPhaseEdits<W, std::void_t<decltype(&W::phaseEdited)>> : std::true_type
+{
+};
+
+TEST_F(FillingPageTest, AColoursLfoPhaseIsWrittenAtOnce)
+{
+    showPage();
+    page->showCategory(EffectType::Special);
+    page->insideColor->setParameterAnimationMode(1);
+    const std::size_t before = undo->doneCount();
+    type(page->insideColor->phaseBox(), QStringLiteral("25"));
+    ASSERT_TRUE(spinUntil([&] { return fx().fillInside().color.phase() == 0.25f; }));
+    if (!ReportsPhaseEdits<OV_Widget_Color>::value)
+        GTEST_SKIP() << "the colour editor reports no phase edits";
+    EXPECT_EQ(undo->doneCount(), before + 1);
+    undo->undoLastDoneAction();
+    ASSERT_TRUE(spinUntil([&] { return fx().fillInside().color.phase() == 0.f; }));
+}
+
+// The page on a render side that draws: the group's shapes as the
+// sequence's scene shows them.
+class DrawnFillingPage : public FillingPageTest
+{
+protected:
+    QSize drawingResolution() const override { return QSize(320, 180); }
+
+    // The centre of the first patch of that colour (one shape); none when
+    // the colour is nowhere.
+    static std::optional<QPoint> centreOf(const QImage& image, const QColor& colour)
+    {
+        std::vector<QPoint> todo;
+        for (int y = 0; y < image.height() && todo.empty(); ++y)
+            for (int x = 0; x < image.width() && todo.empty(); ++x)
+                if (alike(image.pixelColor(x, y), colour))
+                    todo.push_back(QPoint(x, y));
+        if (todo.empty())
+            return std::nullopt;
+        std::vector<bool> seen(std::size_t(image.width() * image.height()), false);
+        long sx = 0, sy = 0, n = 0;
+        while (!todo.empty()) {
+            const QPoint p = todo.back();
+            todo.pop_back();
+            if (!image.rect().contains(p) || seen[std::size_t(p.y() * image.width() + p.x())] ||
+                !alike(image.pixelColor(p), colour))
+                continue;
+            seen[std::size_t(p.y() * image.width() + p.x())] = true;
+            sx += p.x();
+            sy += p.y();
+            ++n;
+            for (const QPoint d : {QPoint(1, 0), QPoint(-1, 0), QPoint(0, 1), QPoint(0, -1)})
+                todo.push_back(p + d);
+        }
+        return QPoint(int(sx / n), int(sy / n));
+    }
+    // The fill's green shows there, at whatever opacity its look gives.
+    static bool greenAt(const QImage& image, const QPoint& p)
+    {
+        const QColor c = image.pixelColor(p);
+        return c.green() > 50 && c.red() < 30 && c.blue() < 30;
+    }
+    static bool alike(const QColor& a, const QColor& b)
+    {
+        return std::abs(a.red() - b.red()) < 40 && std::abs(a.green() - b.green()) < 40 &&
+               std::abs(a.blue() - b.blue()) < 40;
+    }
+};
+
+TEST_F(DrawnFillingPage, EditsThroughTheEditorsShowInTheDrawnFrameAtTheShapes)
+{
+    switchOn(Effect::PlainColorNormal);
+    showPage();
+    // The plain colour, as the colour dialog gives it.
+    const glm::vec4 red(1.f, 0.f, 0.f, 1.f);
+    const glm::vec4 was = page->plainColor->value();
+    page->plainColor->setValue(red);
+    emit page->plainColor->colorEdited(was, red);
+    ASSERT_EQ(anyCast<glm::vec4>(fx().plainColorNormal().color.value()), red);
+    const std::optional<QPoint> shape = centreOf(drawnFrame(), Qt::red);
+    ASSERT_TRUE(shape) << "the plain colour is nowhere in the frame";
+
+    // The Inside fill, green, from empty to full by its slider.
+    ASSERT_TRUE(fx().hasEffect(Effect::PlainColorNormal));
+    fx().toggleEffect(Effect::PlainColorNormal, false, [](bool) {});
+    switchOn(Effect::FillInside);
+    const glm::vec4 green(0.f, 1.f, 0.f, 1.f);
+    page->insideColor->setValue(green);
+    type(page->insideFill->numberBox(), QStringLiteral("0"));
+    ASSERT_TRUE(spinUntil([&] { return value(fx().fillInside().fillPercentage) == 0.f; }));
+    EXPECT_FALSE(greenAt(drawnFrame(), *shape)) << "an empty fill shows at the shape's centre";
+    type(page->insideFill->numberBox(), QStringLiteral("100"));
+    ASSERT_TRUE(spinUntil([&] { return value(fx().fillInside().fillPercentage) == 1.f; }));
+    EXPECT_TRUE(greenAt(drawnFrame(), *shape)) << "a full fill is missing at the shape's centre";
+
+    // Undone, the fill is empty again in the frame.
+    undo->undoLastDoneAction();
+    ASSERT_TRUE(spinUntil([&] { return value(fx().fillInside().fillPercentage) == 0.f; }));
+    EXPECT_FALSE(greenAt(drawnFrame(), *shape));
 }
 
 } // namespace

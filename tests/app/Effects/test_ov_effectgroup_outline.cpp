@@ -3,8 +3,8 @@
 // writes its parameter by its scale, a user edit is one undo step whose
 // undo restores the parameter and the editors, reading the group back never
 // writes, a hidden page reads only once shown, the border's speed/tempo
-// switch acts on its three pages together, and every editor registers its
-// learn name in order.
+// switch acts on its three pages together, every editor registers its
+// learn name in order, and a typed thickness shows in the drawn frame.
 
 #include "app/Groups/support_groupfixture.h"
 
@@ -136,6 +136,42 @@ public:
 };
 
 using Page = OV_EffectGroup_Outline;
+
+// The page on a render side that draws the group's shape.
+class DrawnOutlinePage : public OutlinePageTest
+{
+protected:
+    QSize drawingResolution() const override { return QSize(320, 180); }
+    bool thicknessIs(float expected) const { return std::fabs(floatOf(border().thickness.value()) - expected) < 1e-6f; }
+    // Pixels the outline lights.
+    static int lit(const QImage& image)
+    {
+        int n = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                n += image.pixelColor(x, y).alpha() > 128 ? 1 : 0;
+        return n;
+    }
+};
+
+TEST_F(DrawnOutlinePage, ABorderThicknessTypedInItsEditorShowsInTheDrawnFrame)
+{
+    bool on = false;
+    effects->toggleEffect(Effect::Border, true, [&](bool) { on = true; });
+    ASSERT_TRUE(spinUntil([&] { return on; }));
+    showPage();
+    type(borderPage(Page::Basic).thickness->numberBox(), "2");
+    ASSERT_TRUE(spinUntil([&] { return thicknessIs(0.01f); }));
+    const int thin = lit(drawnFrame());
+    type(borderPage(Page::Basic).thickness->numberBox(), "40");
+    ASSERT_TRUE(spinUntil([&] { return thicknessIs(0.2f); }));
+    const int thick = lit(drawnFrame());
+    EXPECT_GT(thin, 0) << "the border is nowhere in the frame";
+    EXPECT_GT(thick, 2 * thin) << "the thicker border lit " << thick << " pixels, the thin one " << thin;
+    undo->undoLastDoneAction();
+    ASSERT_TRUE(spinUntil([&] { return thicknessIs(0.01f); }));
+    EXPECT_EQ(lit(drawnFrame()), thin) << "the undone thickness shows otherwise";
+}
 
 // Every editor kind writes by its scale; the read-back of the same page
 // shows the value typed.

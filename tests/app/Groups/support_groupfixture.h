@@ -1,8 +1,9 @@
 #pragma once
 
 // The group tests' world: a map with three faces (A, B, C) and a player (P)
-// on a render side without drawing, a sequence of that map with a scene and
-// render groups, the sequence manager and the undo history.
+// on a render side without drawing (or one that draws, for a fixture that
+// asks), a sequence of that map with a scene and render groups, the
+// sequence manager and the undo history.
 
 #include "app/Actions/undoredostack.h"
 #include "app/Effects/effectsrenderside.h"
@@ -11,7 +12,10 @@
 #include "app/Sources/ov_shaderISF/postshaderlistbackend.h"
 #include "app/sequences/sequencebackend.h"
 #include "app/sequences/sequencemanager.h"
+#include "src/core/base/glcontextguard.h"
 #include "src/core/glmanager.h"
+#include "src/core/glrenderer.h"
+#include "src/core/glrendertexture.h"
 #include "src/core/rendergroup.h"
 #include "src/core/scene.h"
 #include "src/core/sceneglobject.h"
@@ -25,6 +29,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QImage>
 #include <QSettings>
 #include <QSignalSpy>
 
@@ -53,7 +58,8 @@ protected:
     {
         qRegisterMetaType<SceneID>();
         qRegisterMetaType<RenderGroupID>();
-        gl = startMapRenderSide(false);
+        gl = drawingResolution().isValid() ? startDrawingMapRenderSide(drawingResolution()) : startMapRenderSide(false);
+        ASSERT_NE(gl, nullptr);
         effectsSide = std::make_shared<GLManagerEffectsRenderSide>(gl.get());
         setEffectsRenderSide(effectsSide);
         maps = std::make_unique<MappingManager>();
@@ -96,6 +102,29 @@ protected:
         MappingManager::setServices({});
         maps.reset();
         stopMapRenderSide(gl);
+    }
+
+    // A fixture that reads drawn frames gives their size: its render side
+    // draws.
+    virtual QSize drawingResolution() const { return QSize(); }
+
+    // The sequence's scene drawn now, read back top row first (a fixture
+    // whose render side draws).
+    QImage drawnFrame()
+    {
+        settle();
+        QImage image;
+        gl->post(
+            [&] {
+                GLContextGuard guard(gl->context(), gl->surface());
+                Scene* scene = gl->sceneManager()->scene(sceneId);
+                gl->renderer()->renderScene(scene, {});
+                gl->context()->makeCurrent(gl->surface());
+                guard.functions()->glFinish();
+                image = GLRenderer::textureToImage(scene->mainRenderTexture()->mainTexture(), guard.functions());
+            },
+            true);
+        return image;
     }
 
     // Every render task and the replies it queued here have run.

@@ -6,12 +6,18 @@
 #include "app/Effects/filleffectparameters.h"
 #include "app/Effects/plaincoloreffectparameters.h"
 #include "app/Effects/snakeeffectparameters.h"
+#include "app/Groups/groupeffectsblueprint.h"
 #include "app/Groups/support_groupeffects.h"
 #include "src/ressource/randomcolorressource.h"
 #include "src/ressource/tempo.h"
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
+#include <QStringList>
+
+#include <algorithm>
 #include <cmath>
 
 namespace OV2::test {
@@ -215,6 +221,87 @@ TEST(GroupEffectsSetters, EverySetterReachesItsUniformOnItsEffectsLook)
                 EXPECT_EQ(p.appearance, look) << p.name;
         }
     }
+}
+
+// One value as text, exact for floats.
+QString valueText(const AnyValue& v)
+{
+    if (const float* x = std::any_cast<float>(&v))
+        return QString::number(double(*x), 'g', 9);
+    if (const int* x = std::any_cast<int>(&v))
+        return QString::number(*x);
+    if (const bool* x = std::any_cast<bool>(&v))
+        return *x ? QStringLiteral("true") : QStringLiteral("false");
+    if (const glm::vec4* x = std::any_cast<glm::vec4>(&v))
+        return QStringLiteral("%1;%2;%3;%4")
+            .arg(double(x->r), 0, 'g', 9)
+            .arg(double(x->g), 0, 'g', 9)
+            .arg(double(x->b), 0, 'g', 9)
+            .arg(double(x->a), 0, 'g', 9);
+    return QStringLiteral("?");
+}
+
+// The sends since the last clear, one line each: shape, effect whose look
+// received it, uniform and value; sorted by shape, look and uniform, with
+// the sends of one uniform in the order they went (the last one stays).
+QString sendsText(const EffectsGroupFixture& f)
+{
+    QStringList lines;
+    for (const SentParameter& p : f.side->sent) {
+        int shape = -1;
+        int effect = -1;
+        for (std::size_t i = 0; i < f.owned.size(); ++i) {
+            if (f.owned[i]->sceneObjectID != p.object)
+                continue;
+            shape = int(i);
+            for (int e = 0; e < EffectCount; ++e)
+                if (!p.appearance.isNull() && f.owned[i]->getAppearanceID(e) == p.appearance)
+                    effect = e;
+        }
+        lines << QStringLiteral("%1 %2 %3 %4").arg(shape).arg(effect).arg(QString::fromStdString(p.name), valueText(p.value));
+    }
+    std::stable_sort(lines.begin(), lines.end(), [](const QString& a, const QString& b) {
+        return a.section(QLatin1Char(' '), 0, 2) < b.section(QLatin1Char(' '), 0, 2);
+    });
+    return lines.isEmpty() ? QString() : lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
+}
+
+// A group with every effect on, every setter of the table used once: what
+// the switch-ons and the edits send to the looks, and the group's effects
+// record, are kept word for word in a reference file, so that a change in
+// how the sets store, send or write their values shows here.
+TEST(GroupEffectsSetters, EveryEffectOnAndEverySetterUsedSendsAndWritesTheReference)
+{
+    Tempo::instance().setBpm(120);
+    EffectsGroupFixture f(2);
+    QString text;
+    for (Effect e : parameterEffects) {
+        f.side->clearRecords();
+        f.toggle(e, true);
+        text += QStringLiteral("== on %1\n").arg(toInt(e)) + sendsText(f);
+    }
+    for (const SetterRow& row : setterTable()) {
+        f.side->clearRecords();
+        row.call(*f.backend);
+        text += QStringLiteral("== %1\n").arg(QLatin1String(row.setter)) + sendsText(f);
+    }
+    const QByteArray record = GroupEffectsBlueprint(*f.backend).toXml(QStringLiteral("groupEffects"));
+    const QByteArray actual = text.toUtf8() + "== record\n" + record + "\n";
+
+    const QString path = QStringLiteral(ORVANE_SOURCE_DIR "/tests/data/groupeffects/everyeffect.txt");
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+    const QByteArray expected = file.readAll();
+    if (actual != expected) {
+        QFile out(QDir::temp().filePath(QStringLiteral("everyeffect.actual.txt")));
+        if (out.open(QIODevice::WriteOnly))
+            out.write(actual);
+        ADD_FAILURE() << "differs from " << path.toStdString() << "; written: " << out.fileName().toStdString();
+    }
+    // The record reads back to the same bytes.
+    std::unique_ptr<GroupEffectsBlueprint> read = GroupEffectsBlueprint::fromXml(record);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->toXml(QStringLiteral("groupEffects")), record);
 }
 
 TEST(GroupEffectsSetters, AnEffectThatIsOffStoresTheValueAndShowsItWhenSwitchedOn)

@@ -11,6 +11,7 @@
 #include "app/Interface/ov_widgets/ov_widget_tempospinbox.h"
 #include "src/interface/learnablecontrols.h"
 
+#include "app/Interface/ov_widgets/support_scrollpanel.h"
 #include "support/testsupport.h"
 #include "app/Interface/ov_widgets/support_mousedrag.h"
 
@@ -247,21 +248,14 @@ TEST(OV_Widget_SlidersMode, TheWheelStepsOnlyAFocusedBox)
 
 TEST(OV_Widget_SlidersMode, TheRealWheelOverItsControlsScrollsThePanel)
 {
-    QScrollArea panel;
-    auto* contents = new QWidget;
-    auto* column = new QVBoxLayout(contents);
     auto* editor = new OV_Widget_SlidersMode;
-    column->addWidget(editor);
-    column->addSpacing(2000);
-    panel.setWidget(contents);
-    panel.setWidgetResizable(true);
-    panel.resize(420, 200);
-    panel.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
+    OV2::test::ScrollPanel scroll(editor, 420);
+    ASSERT_TRUE(scroll.exposed);
+    QScrollArea& panel = scroll.panel;
     editor->setValue(10.f);
     panel.setFocus();
     ASSERT_TRUE(spinUntil([&] { return !editor->numberBox()->hasFocus(); }));
-    QScrollBar* bar = panel.verticalScrollBar();
+    QScrollBar* bar = scroll.bar();
     for (QWidget* over : {static_cast<QWidget*>(editor->slider()), static_cast<QWidget*>(editor->numberBox()),
                           static_cast<QWidget*>(editor->modeBox())}) {
         bar->setValue(0);

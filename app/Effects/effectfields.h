@@ -1,0 +1,194 @@
+#pragma once
+
+// One table per effect parameter set: each row names a member of the set,
+// its XML element and, for a plain value, the uniform it is sent under. The
+// set's XML is written and read in the table's order, its plain values are
+// sent and set through it, and its animable values applied and re-applied
+// through it; the values a set treats by hand (a rule between members, a
+// checked read) are rows marked byHand, whose XML the set writes and reads
+// itself. GUI thread.
+
+#include "app/Effects/effectparameters.h"
+
+#include <cstdlib>
+#include <memory>
+#include <type_traits>
+#include <utility>
+#include <variant>
+#include <vector>
+
+namespace OV2 {
+
+template<class Set>
+struct EffectField
+{
+    using Member = std::variant<AnimableEffectParameter Set::*, int Set::*, float Set::*, bool Set::*>;
+
+    const char* element;
+    Member member;
+    // The uniform a plain value is sent under; null: not sent by the table.
+    const char* uniform = nullptr;
+    // A flag whose element may be absent: the member keeps its default.
+    bool optional = false;
+    // A flag sent as a number: (when off, when on).
+    std::pair<float, float> flagAsNumber{0.0f, 0.0f};
+    bool sendsFlagAsNumber = false;
+    // The set writes, reads, sends and applies this member itself.
+    bool byHand = false;
+};
+
+template<class Set>
+using EffectFields = std::vector<EffectField<Set>>;
+
+namespace effectfields {
+
+template<class Set>
+void write(QXmlStreamWriter& xml, const Set& set, const EffectFields<Set>& fields)
+{
+    using namespace effectxml;
+    for (const EffectField<Set>& f : fields) {
+        if (f.byHand) {
+            set.writeFieldByHand(xml, f.element);
+            continue;
+        }
+        std::visit(
+            [&](auto member) {
+                using T = std::decay_t<decltype(set.*member)>;
+                if constexpr (std::is_same_v<T, AnimableEffectParameter>)
+                    putParameter(xml, f.element, set.*member);
+                else if constexpr (std::is_same_v<T, int>)
+                    putInt(xml, f.element, set.*member);
+                else if constexpr (std::is_same_v<T, float>)
+                    putFloat(xml, f.element, set.*member);
+                else
+                    putBool(xml, f.element, set.*member);
+            },
+            f.member);
+    }
+}
+
+// Throws the reader's std::runtime_error on a missing required element.
+template<class Set>
+void read(QXmlGet& xml, Set& set, const EffectFields<Set>& fields)
+{
+    using namespace effectxml;
+    for (const EffectField<Set>& f : fields) {
+        if (f.byHand) {
+            set.readFieldByHand(xml, f.element);
+            continue;
+        }
+        std::visit(
+            [&](auto member) {
+                using T = std::decay_t<decltype(set.*member)>;
+                if constexpr (std::is_same_v<T, AnimableEffectParameter>)
+                    getParameter(xml, f.element, set.*member);
+                else if constexpr (std::is_same_v<T, int>)
+                    set.*member = getInt(xml, f.element);
+                else if constexpr (std::is_same_v<T, float>)
+                    set.*member = getFloat(xml, f.element);
+                else
+                    set.*member = f.optional ? getOptionalBool(xml, f.element, set.*member) : getBool(xml, f.element);
+            },
+            f.member);
+    }
+}
+
+template<class Set>
+const EffectField<Set>& find(const EffectFields<Set>& fields, const typename EffectField<Set>::Member& member)
+{
+    for (const EffectField<Set>& f : fields)
+        if (f.member == member)
+            return f;
+    // Every setter names a member of its own table.
+    std::abort();
+}
+
+// The plain value as its uniform takes it.
+template<class Set>
+AnyValue uniformValue(const Set& set, const EffectField<Set>& f)
+{
+    return std::visit(
+        [&](auto member) -> AnyValue {
+            using T = std::decay_t<decltype(set.*member)>;
+            if constexpr (std::is_same_v<T, AnimableEffectParameter>)
+                return AnyValue();
+            else if constexpr (std::is_same_v<T, bool>)
+                return f.sendsFlagAsNumber ? AnyValue(set.*member ? f.flagAsNumber.second : f.flagAsNumber.first)
+                                           : AnyValue(set.*member);
+            else
+                return set.*member;
+        },
+        f.member);
+}
+
+} // namespace effectfields
+
+// The table's work for one set class; the set derives from it.
+template<class Set>
+class FieldTableSet : public EffectParameters
+{
+public:
+    using EffectParameters::EffectParameters;
+
+    QXmlStreamWriter& writeXml(QXmlStreamWriter& xml) const override
+    {
+        effectfields::write(xml, self(), Set::fields());
+        return xml;
+    }
+    std::unique_ptr<EffectParameters> clone() const override { return std::make_unique<Set>(self()); }
+
+    // A set of defaults with the values read; throws the reader's
+    // std::runtime_error on a missing required element.
+    static std::unique_ptr<Set> fromXml(QXmlGet& xml)
+    {
+        auto set = std::make_unique<Set>();
+        effectfields::read(xml, *set, Set::fields());
+        return set;
+    }
+
+    // The rows marked byHand; a set with such rows hides these.
+    void writeFieldByHand(QXmlStreamWriter&, const char*) const {}
+    void readFieldByHand(QXmlGet&, const char*) {}
+
+protected:
+    // Stores a plain value and sends it under its uniform.
+    template<class T>
+    void setPlain(T Set::*member, T value, const GroupObjectList& objects)
+    {
+        self().*member = value;
+        sendPlain(effectfields::find(Set::fields(), member), objects);
+    }
+    void sendPlain(const EffectField<Set>& f, const GroupObjectList& objects) const
+    {
+        if (f.uniform)
+            send(objects, f.uniform, effectfields::uniformValue(self(), f));
+    }
+    // Every animable value not treated by hand, then every plain value with
+    // a uniform, to the objects.
+    void applyFields(const GroupObjectList& objects, quint32 phaseIndex)
+    {
+        for (const EffectField<Set>& f : Set::fields()) {
+            if (f.byHand)
+                continue;
+            if (const auto* animable = std::get_if<AnimableEffectParameter Set::*>(&f.member)) {
+                AnimableEffectParameter& parameter = self().**animable;
+                parameter.applyValue(parameter.value(), objects, phaseIndex);
+            } else {
+                sendPlain(f, objects);
+            }
+        }
+    }
+    // The animations of every animable value, after the fixed values.
+    void reapplyAnimations(const GroupObjectList& objects, quint32 phaseIndex)
+    {
+        for (const EffectField<Set>& f : Set::fields())
+            if (const auto* animable = std::get_if<AnimableEffectParameter Set::*>(&f.member))
+                (self().**animable).reapplyAnimation(objects, phaseIndex);
+    }
+
+private:
+    Set& self() { return static_cast<Set&>(*this); }
+    const Set& self() const { return static_cast<const Set&>(*this); }
+};
+
+} // namespace OV2
