@@ -193,6 +193,20 @@ TEST(OV_Widget_SlidersMode, SpeedAndTempo)
     EXPECT_FLOAT_EQ(multiplierEdited[0][1].toFloat(), 4.f);
 }
 
+TEST(OV_Widget_SlidersMode, ItsStyleReachesItsControlsOnceShownInAPanel)
+{
+    // Built without a parent and then placed, as the effect pages' rows are.
+    Editor e;
+    e.editor->setParameterAnimationMode(1);
+    EXPECT_EQ(e.editor->numberBox()->palette().color(QPalette::Text), QColor(Qt::white));
+    EXPECT_EQ(e.editor->numberBox()->palette().color(QPalette::Base), QColor(0x28, 0x28, 0x28));
+    EXPECT_EQ(e.editor->tempoBox()->palette().color(QPalette::Base), QColor(0x28, 0x28, 0x28));
+    e.editor->modeBox()->showPopup();
+    EXPECT_EQ(e.editor->modeBox()->iconSize(), QSize(19, 9));
+    EXPECT_GE(e.editor->modeBox()->view()->minimumWidth(), 110);
+    e.editor->modeBox()->hidePopup();
+}
+
 TEST(OV_Widget_SlidersMode, PhaseInCycles)
 {
     Editor e;
