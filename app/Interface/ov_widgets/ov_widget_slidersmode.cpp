@@ -64,28 +64,6 @@ Box* sizedBox(QWidget* parent, const char* name, int width)
     return box;
 }
 
-// The LFO range ("widget_doubleSlider"), the LFO speed ("widget_content")
-// and the audio bands' invert box ("widget_invert") are made without a
-// parent and placed in the editor when their mode first shows: a panel holds
-// dozens of editors, mostly at a fixed value, and each placed control is
-// styled and polished with the editor's style sheet. Unplaced, they still
-// hold their values and answer controllers.
-void showModeRow(QWidget* editor, QWidget* row, bool visible)
-{
-    if (!row->parentWidget()) {
-        if (!visible)
-            return;
-        if (row->objectName() == QLatin1String("widget_doubleSlider")) {
-            auto* column = static_cast<QVBoxLayout*>(editor->findChild<QWidget*>(QStringLiteral("widget_sliders"))->layout());
-            column->insertWidget(0, row);
-        } else {
-            auto* grid = static_cast<QGridLayout*>(editor->findChild<QWidget*>(QStringLiteral("widget_values"))->layout());
-            grid->addWidget(row, row->objectName() == QLatin1String("widget_content") ? 1 : 2, 0);
-        }
-    }
-    row->setVisible(visible);
-}
-
 } // namespace
 
 OV_Widget_SlidersMode::OV_Widget_SlidersMode(QWidget* parent) : QWidget(parent)
@@ -94,7 +72,10 @@ OV_Widget_SlidersMode::OV_Widget_SlidersMode(QWidget* parent) : QWidget(parent)
     m_number->setValue(0.0f);
     for (OV2::OV_CustomSpinBox* box : {m_number, m_left, m_right})
         box->setDecimals(2);
+    m_doubleSliderRow->hide();
+    m_content->hide();
     m_effectName->hide();
+    m_invertRow->hide();
     m_doubleSlider->setMargin(5);
     m_doubleSlider->setRange(0.0f, 100.0f);
 
@@ -114,12 +95,7 @@ OV_Widget_SlidersMode::OV_Widget_SlidersMode(QWidget* parent) : QWidget(parent)
     m_client = OV2::makeEditorIntClient(this, [this](int v) { setValue(float(v)); });
 }
 
-OV_Widget_SlidersMode::~OV_Widget_SlidersMode()
-{
-    for (QWidget* row : {m_doubleSliderRow, m_content, m_invertRow})
-        if (!row->parentWidget())
-            delete row;
-}
+OV_Widget_SlidersMode::~OV_Widget_SlidersMode() = default;
 
 bool OV_Widget_SlidersMode::event(QEvent* event)
 {
@@ -181,7 +157,7 @@ void OV_Widget_SlidersMode::build()
     column->setObjectName(QStringLiteral("verticalLayout"));
     column->setContentsMargins(0, 0, 0, 0);
 
-    m_doubleSliderRow = new QWidget;
+    m_doubleSliderRow = new QWidget(sliders);
     m_doubleSliderRow->setObjectName(QStringLiteral("widget_doubleSlider"));
     auto* range = new QHBoxLayout(m_doubleSliderRow);
     range->setObjectName(QStringLiteral("horizontalLayout_3"));
@@ -221,9 +197,10 @@ void OV_Widget_SlidersMode::build()
     simple->addWidget(m_slider);
     simple->addWidget(label2);
 
+    column->addWidget(m_doubleSliderRow);
     column->addWidget(m_simpleSliderRow);
 
-    m_invertRow = new QWidget;
+    m_invertRow = new QWidget(values);
     m_invertRow->setObjectName(QStringLiteral("widget_invert"));
     m_invertRow->setMaximumHeight(25);
     auto* invertLayout = new QHBoxLayout(m_invertRow);
@@ -232,7 +209,7 @@ void OV_Widget_SlidersMode::build()
     m_invert->setObjectName(QStringLiteral("checkBox_invert"));
     invertLayout->addWidget(m_invert);
 
-    m_content = new QWidget;
+    m_content = new QWidget(values);
     m_content->setObjectName(QStringLiteral("widget_content"));
     m_content->setFixedHeight(25);
     auto* content = new QHBoxLayout(m_content);
@@ -241,6 +218,8 @@ void OV_Widget_SlidersMode::build()
     m_lfo = new OV2::LfoSpeedControls(m_content, content, {50, 60, 2, true});
 
     grid->addWidget(sliders, 0, 0);
+    grid->addWidget(m_content, 1, 0);
+    grid->addWidget(m_invertRow, 2, 0);
 
     layout->addWidget(m_lfoInfo);
     layout->addWidget(values);
@@ -365,8 +344,8 @@ void OV_Widget_SlidersMode::setEffectName(const QString& name)
     if (!name.isEmpty())
         m_effectName->show();
     m_effectName->setText(name);
-    showModeRow(this, m_doubleSliderRow, false);
-    showModeRow(this, m_content, false);
+    m_doubleSliderRow->hide();
+    m_content->hide();
     m_mode->hide();
 }
 
@@ -457,9 +436,9 @@ void OV_Widget_SlidersMode::displayMode(int mode)
         return;
     const bool fixed = mode == 0;
     const bool lfo = OV2::isLfoMode(mode);
-    showModeRow(this, m_doubleSliderRow, !fixed);
-    showModeRow(this, m_content, lfo);
-    showModeRow(this, m_invertRow, !fixed && !lfo);
+    m_doubleSliderRow->setVisible(!fixed);
+    m_content->setVisible(lfo);
+    m_invertRow->setVisible(!fixed && !lfo);
     m_simpleSliderRow->setVisible(fixed);
     m_line->setStyleSheet(fixed ? QStringLiteral("background-color: transparent;")
                                 : QStringLiteral("background-color: #606060;"));
