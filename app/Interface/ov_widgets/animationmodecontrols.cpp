@@ -90,6 +90,34 @@ QStyle* editorComboStyle()
 
 namespace {
 const QSize kModeIconSize(19, 9);
+
+// On a style change QComboBox renews its list's item delegate, which makes
+// the popup list. A list made later takes the style then in force, so until
+// the popup exists a mode list only repaints (its size is fixed: no size
+// hint to renew). Editors restyle their mode lists when they are placed.
+class PopupOnFirstOpen : public QObject
+{
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::StyleChange)
+            return false;
+        auto* box = static_cast<QComboBox*>(watched);
+        if (box->findChild<QFrame*>(QString(), Qt::FindDirectChildrenOnly))
+            return false;
+        box->update();
+        return true;
+    }
+};
+
+QObject* popupOnFirstOpen()
+{
+    static QPointer<QObject> filter;
+    if (!filter)
+        filter = new PopupOnFirstOpen(QCoreApplication::instance());
+    return filter;
+}
 } // namespace
 
 AnimationModeBox::AnimationModeBox(QWidget* parent, const AnimationModeEntry (&modes)[kAnimationModeCount],
@@ -99,6 +127,7 @@ AnimationModeBox::AnimationModeBox(QWidget* parent, const AnimationModeEntry (&m
     setObjectName(QStringLiteral("cb_mode"));
     setFixedSize(32, 20);
     setMaxVisibleItems(kAnimationModeCount);
+    installEventFilter(popupOnFirstOpen());
     if (QStyle* style = editorComboStyle())
         setStyle(style);
     for (const AnimationModeEntry& entry : modes) {

@@ -193,6 +193,47 @@ TEST(OV_Widget_SlidersMode, SpeedAndTempo)
     EXPECT_FLOAT_EQ(multiplierEdited[0][1].toFloat(), 4.f);
 }
 
+TEST(OV_Widget_SlidersMode, ItsStyleReachesItsControlsOnceShownInAPanel)
+{
+    // Built without a parent and then placed, as the effect pages' rows are.
+    Editor e;
+    e.editor->setParameterAnimationMode(1);
+    EXPECT_EQ(e.editor->numberBox()->palette().color(QPalette::Text), QColor(Qt::white));
+    EXPECT_EQ(e.editor->numberBox()->palette().color(QPalette::Base), QColor(0x28, 0x28, 0x28));
+    EXPECT_EQ(e.editor->tempoBox()->palette().color(QPalette::Base), QColor(0x28, 0x28, 0x28));
+    e.editor->modeBox()->showPopup();
+    EXPECT_EQ(e.editor->modeBox()->iconSize(), QSize(19, 9));
+    EXPECT_GE(e.editor->modeBox()->view()->minimumWidth(), 110);
+    e.editor->modeBox()->hidePopup();
+}
+
+TEST(OV_Widget_SlidersMode, ModeRowsShownLateShowWhatWasSetBefore)
+{
+    // The LFO rows of an editor at a fixed value are set (by a file, a
+    // group or a controller) before the operator first picks an LFO.
+    Editor e;
+    e.editor->setLeftValue(30.5f);
+    e.editor->setTempoMode(false);
+    e.editor->setFrequency(2.05f);
+    e.editor->setPhase(0.4f);
+    EXPECT_FALSE(e.editor->speedBox()->isVisible());
+    e.editor->setParameterAnimationMode(5);
+    ASSERT_TRUE(spinUntil([&] { return e.editor->speedBox()->isVisible(); }));
+    EXPECT_FALSE(e.editor->tempoBox()->isVisible());
+    EXPECT_TRUE(e.editor->timeButton()->isChecked());
+    EXPECT_EQ(e.editor->leftBox()->text(), QStringLiteral("30.50"));
+    EXPECT_EQ(e.editor->speedBox()->text(), QStringLiteral("20.50"));
+    EXPECT_FLOAT_EQ(e.editor->phaseBox()->value(), 40.f);
+    EXPECT_EQ(e.editor->speedBox()->palette().color(QPalette::Base), QColor(0x28, 0x28, 0x28));
+    EXPECT_TRUE(e.editor->isAncestorOf(e.editor->speedBox()));
+    EXPECT_FALSE(e.editor->invertBox()->isVisible());
+    // An audio band swaps the speed for the invert box.
+    e.editor->setParameterAnimationMode(9);
+    ASSERT_TRUE(spinUntil([&] { return e.editor->invertBox()->isVisible(); }));
+    EXPECT_FALSE(e.editor->speedBox()->isVisible());
+    EXPECT_TRUE(e.editor->doubleSlider()->isVisible());
+}
+
 TEST(OV_Widget_SlidersMode, PhaseInCycles)
 {
     Editor e;
