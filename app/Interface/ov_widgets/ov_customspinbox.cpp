@@ -62,7 +62,10 @@ QString OV_CustomSpinBox::textFromValue(float value) const
 
 void OV_CustomSpinBox::showValue()
 {
-    lineEdit()->setText(textFromValue(m_value));
+    // Setting a text lays it out again, even the same one.
+    const QString text = textFromValue(m_value);
+    if (text != lineEdit()->text())
+        lineEdit()->setText(text);
 }
 
 float OV_CustomSpinBox::clamped(float value) const

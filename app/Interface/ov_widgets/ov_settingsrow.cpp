@@ -4,6 +4,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QWidget>
 #include <QVBoxLayout>
 
 namespace OV2 {
@@ -48,6 +49,27 @@ LearnablePushButton* choiceButton(QWidget* parent, const char* name, QSize size,
     button->setAutoExclusive(autoExclusive);
     button->setChecked(checked);
     return button;
+}
+
+const char* const kChoiceButtonsStyle =
+    "QPushButton { border: none; background-repeat: no-repeat; background-position: center; color: #808080; "
+    "background-color: #3d3d3d; border: 1px solid #111111; }\n"
+    "QPushButton:checked { color: #232323; background-color: #ffb11b; }\n"
+    "QPushButton:checked:disabled { background-color: #777777; }\n"
+    "QPushButton:disabled { background-color: #232323; }\n"
+    "QPushButton#pb_left { border-top-left-radius: 3px; border-bottom-left-radius: 3px; border-right: none; }\n";
+
+void setUpRowEditor(QWidget* editor, const char* name, int height, int minimumHeight, int maximumHeight,
+                    const QString& styleSheet)
+{
+    if (editor->objectName().isEmpty())
+        editor->setObjectName(QString::fromLatin1(name));
+    editor->resize(270, height);
+    editor->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    editor->setMinimumSize(0, minimumHeight);
+    editor->setMaximumSize(270, maximumHeight);
+    editor->setWindowTitle(QStringLiteral("Form"));
+    editor->setStyleSheet(styleSheet);
 }
 
 QIcon checkBoxIcon()

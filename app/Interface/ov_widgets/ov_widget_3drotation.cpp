@@ -12,14 +12,10 @@
 OV_Widget_3dRotation::OV_Widget_3dRotation(QWidget* parent) : OV_EffectSubGroupProperties(parent)
 {
     OV2::initWidgetIcons();
-    if (objectName().isEmpty())
-        setObjectName(QStringLiteral("OV_Widget_3dRotation"));
-    resize(270, 32);
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    setMaximumWidth(270);
-    setStyleSheet(QStringLiteral(
-        "QPushButton\n{\n\tborder : none;\n\tbackground: transparent;\n\tcolor : #cccccc;\n\tqproperty-iconSize: 16px;\n}\n"));
-    setWindowTitle(QStringLiteral("Form"));
+    OV2::setUpRowEditor(
+        this, "OV_Widget_3dRotation", 32, 0, QWIDGETSIZE_MAX,
+        QStringLiteral(
+            "QPushButton\n{\n\tborder : none;\n\tbackground: transparent;\n\tcolor : #cccccc;\n\tqproperty-iconSize: 16px;\n}\n"));
     const OV2::SettingsRow r = OV2::buildSettingsRow(this, "verticalLayout_3", 0, 6, QStringLiteral("Axis"));
     QWidget* settings = r.settings;
     QHBoxLayout* row = r.row;

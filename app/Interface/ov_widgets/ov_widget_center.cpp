@@ -1,6 +1,7 @@
 #include "app/Interface/ov_widgets/ov_widget_center.h"
 
 #include "app/Binding/learnableregistration.h"
+#include "app/Interface/ov_widgets/ov_settingsrow.h"
 #include "src/interface/learnablecontrols.h"
 
 #include <QFrame>
@@ -122,13 +123,10 @@ void OV_Widget_Center::connectControls()
             if (checked)
                 parameterChanged();
         });
-        connect(button, &QPushButton::pressed, this, [this] { m_customAtPress = isCustomCenter(); });
-        // The checked button clicked again stays so: no change, no edit.
-        connect(button, &QPushButton::clicked, this, [this] {
-            if (isCustomCenter() != m_customAtPress)
-                emit valueEdited(m_customAtPress, isCustomCenter());
-        });
     }
+    OV2::watchChoiceEdits<bool>(
+        this, {m_default, m_center}, [this] { return isCustomCenter(); },
+        [this](bool old, bool now) { emit valueEdited(old, now); });
 }
 
 bool OV_Widget_Center::isCustomCenter() const

@@ -41,7 +41,6 @@ private:
     QPushButton* m_info = nullptr;
     OV2::LearnablePushButton* m_default = nullptr;
     OV2::LearnablePushButton* m_center = nullptr;
-    bool m_customAtPress = true;
 };
 
 namespace OV2 {

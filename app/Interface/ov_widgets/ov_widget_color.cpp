@@ -2,26 +2,22 @@
 
 #include "app/Interface/ov_widgets/animationmodecontrols.h"
 #include "app/Interface/ov_widgets/editorressourceclient.h"
-#include "app/Interface/ov_widgets/ov_customspinbox.h"
+#include "app/Interface/ov_widgets/learnabledoublespinbox.h"
+#include "app/Interface/ov_widgets/learnablespinbox.h"
 #include "app/Interface/ov_widgets/ov_widget_colordisplay.h"
 #include "app/Interface/ov_widgets/ov_widget_tempospinbox.h"
 #include "app/Interface/ov_widgets/widgeticons.h"
 #include "src/ressource/ressourceclient.h"
 
-#include <QAbstractItemView>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QPushButton>
-#include <QStyle>
 #include <QVBoxLayout>
 
-#include <cmath>
-
-const OV_Widget_Color::ModeEntry OV_Widget_Color::kModes[11] = {
+const OV_Widget_Color::ModeEntry OV_Widget_Color::kModes[OV2::kAnimationModeCount] = {
     {"Fixed value", "fixed"}, {"Sine", "sine"},    {"Triangle", "triangle"}, {"Trapezoid", "trapezoid"},
     {"Square", "square"},     {"Saw Up", "sawup"}, {"Saw Down", "sawdown"},  {"Noise", "noise"},
     {"Bass", "bass"},         {"Mid", "mid"},      {"High", "high"},
@@ -33,18 +29,7 @@ const char* kStyle =
     "QPushButton { border-radius: 2px; color: #808080; }\n"
     "QPushButton:checked { color: #ffb11b; }\n"
     "OV_Widget_ColorDisplay#color_simple, OV_Widget_ColorDisplay#color_left, OV_Widget_ColorDisplay#color_right, "
-    "QFrame#gradientFrame { border: none; }\n"
-    "QAbstractSpinBox { color: white; background-color: #282828; border: 1px solid #111111; border-radius: 2px; "
-    "font-size: 11px; padding-left: 1px; }\n"
-    "QAbstractSpinBox:disabled { color: #80FFFFFF; }\n"
-    "QLabel { font-family: \"Roboto Light\"; font-size: 12px; color: #cccccc; }\n"
-    "QComboBox { background: transparent; border: none; color: white; padding-left: 2px; padding-right: 2px; }\n"
-    "QComboBox:disabled { background-color: #303030; color: #80e6e6e6; }\n"
-    "QComboBox::down-arrow { image: url(:/icones/arrows/down.png); height: 4px; }\n"
-    "QComboBox::down-arrow:disabled { image: url(:/icones/arrows/down_disabled.png); }\n"
-    "QComboBox::drop-down { width: 6px; subcontrol-position: bottom right; border: none; }\n"
-    "QComboBox QAbstractItemView { background-color: #3d3d3d; color: #e6e6e6; selection-background-color: #ffb11b; "
-    "selection-color: #232323; outline: none; }\n";
+    "QFrame#gradientFrame { border: none; }\n";
 
 const char* kSwatchStyle = "background: url(:/icones/colorDisplayBG/colorDisplayBackground2.png);";
 
@@ -82,16 +67,6 @@ OV_Widget_ColorDisplay* swatch(QWidget* parent, const char* name)
     return display;
 }
 
-OV2::OV_CustomSpinBox* smallBox(QWidget* parent, const char* name, float maximum)
-{
-    auto* box = new OV2::OV_CustomSpinBox(parent);
-    box->setObjectName(QString::fromLatin1(name));
-    box->setFixedSize(42, 20);
-    box->setButtonSymbols(QAbstractSpinBox::NoButtons);
-    box->setMaximum(maximum);
-    return box;
-}
-
 int channels(const QColor& c, int which)
 {
     switch (which) {
@@ -109,24 +84,15 @@ OV_Widget_Color::OV_Widget_Color(QWidget* parent) : OV_EffectSubGroupProperties(
     build();
     connect(m_left, &OV_Widget_ColorDisplay::colorChanged, this, &OV_Widget_Color::updateColors);
     connect(m_right, &OV_Widget_ColorDisplay::colorChanged, this, &OV_Widget_Color::updateColors);
-    connect(m_tempo, &OV_Widget_TempoSpinbox::valueChanged, this, &OV_Widget_Color::on_sb_lfoTempo_valueChanged);
-    connect(m_tempo, &OV_Widget_TempoSpinbox::tempoMultiplierEdited, this, &OV_Widget_Color::tempoMultiplierEdited);
-    connect(m_speed, &OV2::OV_CustomSpinBox::valueChanged_int, this, &OV_Widget_Color::onSbLfoSpeedValueChanged);
-    connect(m_speed, &OV2::OV_CustomSpinBox::valueEdited, this,
-            [this](float oldValue, float newValue) { emit frequencyEdited(oldValue * 0.1f, newValue * 0.1f); });
-    connect(m_phase, &OV2::OV_CustomSpinBox::valueChanged_int, this, &OV_Widget_Color::onSbLfoPhaseValueChanged);
-    // A click on the button already checked changes nothing and is no edit:
-    // it would record an undo step that sets the other mode.
-    for (QPushButton* button : {m_modeTempo, m_modeTime})
-        connect(button, &QPushButton::pressed, this, [this] { m_tempoModeAtPress = isTempoMode(); });
-    connect(m_modeTime, &QPushButton::clicked, this, [this] {
-        if (m_tempoModeAtPress != isTempoMode())
-            emit speedOrTempoModeEdited(true);
-    });
-    connect(m_modeTempo, &QPushButton::clicked, this, [this] {
-        if (m_tempoModeAtPress != isTempoMode())
-            emit speedOrTempoModeEdited(false);
-    });
+    using Lfo = OV2::LfoSpeedControls;
+    connect(m_lfo, &Lfo::tempoMultiplierChanged, this, &OV_Widget_Color::tempoMultiplierChanged);
+    connect(m_lfo, &Lfo::tempoMultiplierEdited, this, &OV_Widget_Color::tempoMultiplierEdited);
+    connect(m_lfo, &Lfo::frequencyChanged, this, &OV_Widget_Color::frequencyChanged);
+    connect(m_lfo, &Lfo::frequencyEdited, this, &OV_Widget_Color::frequencyEdited);
+    connect(m_lfo, &Lfo::phaseChanged, this, &OV_Widget_Color::phaseChanged);
+    connect(m_lfo, &Lfo::phaseEdited, this, &OV_Widget_Color::phaseEdited);
+    connect(m_lfo, &Lfo::speedOrTempoModeChanged, this, &OV_Widget_Color::speedOrTempoModeChanged);
+    connect(m_lfo, &Lfo::speedOrTempoModeEdited, this, &OV_Widget_Color::speedOrTempoModeEdited);
 
     updateColors();
     m_simple->setAutoExclusive(true);
@@ -140,14 +106,30 @@ OV_Widget_Color::OV_Widget_Color(QWidget* parent) : OV_EffectSubGroupProperties(
     connectControls();
     m_valuesEnabled = true;
     m_editorName = QStringLiteral("color");
-    m_speed->hide();
     displayMode(0);
     m_previousAnimationMode = -1;
     m_client = OV2::makeEditorIntClient(this, [this](int v) { m_simple->setColorFromControllerValue(v); });
-    m_phaseRow->hide();
 }
 
 OV_Widget_Color::~OV_Widget_Color() = default;
+
+bool OV_Widget_Color::event(QEvent* event)
+{
+    OV2::styleAnimableEditorOnPolish(this, event, kStyle);
+    return OV_EffectSubGroupProperties::event(event);
+}
+
+QSize OV_Widget_Color::sizeHint() const
+{
+    ensurePolished();
+    return OV_EffectSubGroupProperties::sizeHint();
+}
+
+QSize OV_Widget_Color::minimumSizeHint() const
+{
+    ensurePolished();
+    return OV_EffectSubGroupProperties::minimumSizeHint();
+}
 
 void OV_Widget_Color::build()
 {
@@ -171,18 +153,7 @@ void OV_Widget_Color::build()
     QHBoxLayout* info = row(lfoInfo, "horizontalLayout_4", 3);
     m_line = named(lfoInfo, "widget_line");
     m_line->setFixedWidth(3);
-    m_mode = new QComboBox(lfoInfo);
-    m_mode->setObjectName(QStringLiteral("cb_mode"));
-    m_mode->setFixedSize(32, 20);
-    m_mode->setMaxVisibleItems(11);
-    m_mode->setIconSize(QSize(19, 9));
-    for (const ModeEntry& entry : kModes) {
-        m_mode->addItem(OV2::animationModeIcon(entry.icon), QCoreApplication::translate("OV_Widget_Color", entry.text));
-        m_mode->setItemData(m_mode->count() - 1, QSize(34, 20), Qt::SizeHintRole);
-    }
-    if (QStyle* style = OV2::editorComboStyle())
-        m_mode->setStyle(style);
-    m_mode->view()->setMinimumWidth(110);
+    m_mode = new OV2::AnimationModeBox(lfoInfo, kModes, "OV_Widget_Color");
     info->addWidget(m_line);
     info->addWidget(m_mode);
 
@@ -231,47 +202,13 @@ void OV_Widget_Color::build()
     QHBoxLayout* lfoRow = row(lfoContent, "horizontalLayout_2", 0);
     lfoLayout->addWidget(lfoContent);
 
-    QWidget* speed = named(lfoContent, "widget_speed");
-    QHBoxLayout* speedLayout = row(speed, "horizontalLayout_6", 6);
-    auto* timeMode = new QFrame(speed);
-    timeMode->setObjectName(QStringLiteral("frame_timeMode"));
-    timeMode->setFixedSize(42, 20);
-    timeMode->setFrameShape(QFrame::StyledPanel);
-    timeMode->setFrameShadow(QFrame::Raised);
-    QHBoxLayout* timeLayout = row(timeMode, "horizontalLayout_7", 0);
-    m_modeTempo = OV2::makeSpeedOrTempoButton(timeMode, "pb_modeTempo", "bpm", true);
-    m_modeTempo->setMaximumSize(21, 21);
-    m_modeTime = OV2::makeSpeedOrTempoButton(timeMode, "pb_modeTime", "clock", false);
-    timeLayout->addWidget(m_modeTempo);
-    timeLayout->addWidget(m_modeTime);
-    m_tempo = new OV_Widget_TempoSpinbox(speed);
-    m_tempo->setObjectName(QStringLiteral("sb_lfoTempo"));
-    m_tempo->setFixedSize(42, 20);
-    m_tempo->setButtonSymbols(QAbstractSpinBox::NoButtons);
-    m_speed = smallBox(speed, "sb_lfoSpeed", 100.f);
-    speedLayout->addWidget(timeMode);
-    speedLayout->addWidget(m_tempo);
-    speedLayout->addWidget(m_speed);
-
-    m_phaseRow = named(lfoContent, "widget_phase");
-    QHBoxLayout* phaseLayout = row(m_phaseRow, "horizontalLayout_8", 6);
-    auto* phaseLabel = new QLabel(QStringLiteral("Phase"), m_phaseRow);
-    phaseLabel->setObjectName(QStringLiteral("label"));
-    phaseLabel->setStyleSheet(QStringLiteral("font-size : 11px;"));
-    m_phase = smallBox(m_phaseRow, "sb_lfoPhase", 360.f);
-    phaseLayout->addWidget(phaseLabel);
-    phaseLayout->addWidget(m_phase);
-    lfoRow->addWidget(speed);
-    lfoRow->addWidget(m_phaseRow);
+    m_lfo = new OV2::LfoSpeedControls(lfoContent, lfoRow, {42, 42, 0, false});
 
     settingsLayout->addWidget(colors);
     settingsLayout->addWidget(m_lfoSettings, 0, Qt::AlignLeft);
     inner->addWidget(lfoInfo, 0, Qt::AlignLeft);
     inner->addWidget(settings, 0, Qt::AlignVCenter);
 
-    setStyleSheet(QString::fromLatin1(kStyle) + QLatin1String(OV2::kSpeedOrTempoButtonsStyle));
-    connect(m_modeTempo, &QPushButton::toggled, this, &OV_Widget_Color::on_pb_modeTempo_toggled);
-    connect(m_modeTime, &QPushButton::toggled, this, &OV_Widget_Color::on_pb_modeTime_toggled);
 }
 
 void OV_Widget_Color::connectControls()
@@ -351,7 +288,7 @@ void OV_Widget_Color::displayMode(int mode)
     if (mode == m_animationMode)
         return;
     const bool fixed = mode == 0;
-    const bool lfo = mode >= 1 && mode <= 7;
+    const bool lfo = OV2::isLfoMode(mode);
     m_doubleFrame->setVisible(!fixed);
     m_lfoSettings->setVisible(lfo);
     m_simpleRow->setVisible(fixed);
@@ -369,86 +306,67 @@ void OV_Widget_Color::hideDouble(bool state)
 
 bool OV_Widget_Color::isTempoMode() const
 {
-    return m_modeTempo->isChecked();
+    return m_lfo->isTempoMode();
 }
 
 void OV_Widget_Color::setTempoMode(bool tempo)
 {
-    m_modeTempo->setChecked(tempo);
-    m_modeTime->setChecked(!tempo);
-    applySpeedOrTempoMode(!tempo);
-}
-
-void OV_Widget_Color::on_pb_modeTempo_toggled(bool checked)
-{
-    applySpeedOrTempoMode(!checked);
-}
-
-void OV_Widget_Color::on_pb_modeTime_toggled(bool checked)
-{
-    applySpeedOrTempoMode(checked);
-}
-
-void OV_Widget_Color::applySpeedOrTempoMode(bool speed)
-{
-    m_speed->setVisible(speed);
-    m_tempo->setVisible(!speed);
-    emit speedOrTempoModeChanged(speed);
-    if (speed)
-        emit frequencyChanged(frequency());
-    else
-        emit tempoMultiplierChanged(tempoMultiplier());
+    m_lfo->setTempoMode(tempo);
 }
 
 float OV_Widget_Color::tempoMultiplier() const
 {
-    return m_tempo->tempoMultiplier();
+    return m_lfo->tempoMultiplier();
 }
 
 void OV_Widget_Color::setTempoMultiplier(float multiplier)
 {
-    m_tempo->setTempoMultiplier(multiplier);
+    m_lfo->setTempoMultiplier(multiplier);
 }
 
 float OV_Widget_Color::frequency() const
 {
-    return m_speed->value() * 0.1f;
+    return m_lfo->frequency();
 }
 
 void OV_Widget_Color::setFrequency(float f)
 {
-    m_speed->setValue(float(std::round(double(f * 10.0f))));
+    m_lfo->setFrequency(f);
 }
 
 float OV_Widget_Color::phase() const
 {
-    return m_phase->value() * 0.01f;
+    return m_lfo->phase();
 }
 
 void OV_Widget_Color::setPhase(float p)
 {
-    m_phase->setValue(std::round(p * 100.0f));
+    m_lfo->setPhase(p);
 }
 
-void OV_Widget_Color::on_sb_lfoTempo_valueChanged(int)
+QPushButton* OV_Widget_Color::tempoButton() const
 {
-    emit tempoMultiplierChanged(tempoMultiplier());
+    return m_lfo->tempoButton();
 }
 
-void OV_Widget_Color::onSbLfoSpeedValueChanged(int)
+QPushButton* OV_Widget_Color::timeButton() const
 {
-    emit frequencyChanged(frequency());
+    return m_lfo->timeButton();
 }
 
-void OV_Widget_Color::onSbLfoPhaseValueChanged(int)
+OV_Widget_TempoSpinbox* OV_Widget_Color::tempoBox() const
 {
-    emit phaseChanged(phase());
+    return m_lfo->tempoBox();
 }
 
-void OV_Widget_Color::onTempoChanged(int)
+OV2::OV_CustomSpinBox* OV_Widget_Color::speedBox() const
 {
-    if (isTempoMode())
-        emit tempoMultiplierChanged(tempoMultiplier());
+    return m_lfo->speedBox();
+}
+
+OV2::OV_CustomSpinBox* OV_Widget_Color::phaseBox() const
+{
+    return m_lfo->phaseBox();
 }
 
 void OV_Widget_Color::updateTempo(int value)
@@ -491,21 +409,9 @@ std::list<int> OV_Widget_Color::values()
     return list;
 }
 
-bool OV_Widget_Color::eventFilter(QObject* watched, QEvent* event)
-{
-    if (event->type() != QEvent::Wheel)
-        return false;
-    auto* combo = qobject_cast<QComboBox*>(watched);
-    if (combo && !combo->hasFocus()) {
-        event->ignore();
-        return true;
-    }
-    return false;
-}
-
 void OV_Widget_Color::setTempoMultiplierLearnableName(const QString& prefix, bool withOscAddress)
 {
-    OV2::registerLearnableTempoSpinbox(m_tempo, prefix + QStringLiteral(" / Color Tempo Mult."), withOscAddress);
+    OV2::registerLearnableTempoSpinbox(m_lfo->tempoBox(), prefix + QStringLiteral(" / Color Tempo Mult."), withOscAddress);
 }
 
 namespace OV2 {
@@ -518,13 +424,7 @@ void describeControlsGroup(ControlsGroup<OV_Widget_Color>& group, OV_Widget_Colo
         t.setLeftValue(s.leftValue());
         t.setRightValue(s.rightValue());
     });
-    group.addCopyFunction(&W::parameterAnimationModeChanged,
-                          [](const W& s, W& t) { t.setParameterAnimationMode(s.parameterAnimationMode()); });
-    group.addCopyFunction(&W::tempoMultiplierChanged,
-                          [](const W& s, W& t) { t.setTempoMultiplier(s.tempoMultiplier()); });
-    group.addCopyFunction(&W::frequencyChanged, [](const W& s, W& t) { t.setFrequency(s.frequency()); });
-    group.addCopyFunction(&W::phaseChanged, [](const W& s, W& t) { t.setPhase(s.phase()); });
-    group.addCopyFunction(&W::speedOrTempoModeChanged, [](const W& s, W& t) { t.setTempoMode(s.isTempoMode()); });
+    describeAnimationRecords(group);
 }
 
 } // namespace OV2

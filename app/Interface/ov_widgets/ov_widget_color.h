@@ -7,6 +7,7 @@
 // a colour is one Edited signal with the colours before and after.
 
 #include "app/Interface/ov_widgets/abstractanimableinterface.h"
+#include "app/Interface/ov_widgets/animationmodecontrols.h"
 #include "app/Interface/ov_widgets/colorvec4.h"
 #include "app/Interface/ov_widgets/controlsgroup.h"
 #include "app/Interface/ov_widgets/ov_effectsubgroupproperties.h"
@@ -15,12 +16,12 @@
 
 class QComboBox;
 class QFrame;
-class QLabel;
 class QPushButton;
 class OV_Widget_ColorDisplay;
 class OV_Widget_TempoSpinbox;
 
 namespace OV2 {
+class LfoSpeedControls;
 class OV_CustomSpinBox;
 class RessourceClient;
 } // namespace OV2
@@ -30,15 +31,15 @@ class OV_Widget_Color : public OV_EffectSubGroupProperties, public AbstractAnima
     Q_OBJECT
 public:
     // The mode list: text and icon stem of each index.
-    struct ModeEntry
-    {
-        const char* text;
-        const char* icon;
-    };
+    using ModeEntry = OV2::AnimationModeEntry;
     static const ModeEntry kModes[11];
 
     explicit OV_Widget_Color(QWidget* parent = nullptr);
     ~OV_Widget_Color() override;
+
+    bool event(QEvent* event) override;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
 
     glm::vec4 value() const override;
     void setValue(glm::vec4 color) override;
@@ -61,7 +62,6 @@ public:
     // right colour's in the animated modes.
     std::list<int> values() override;
     void connectControls() override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
     // The tempo box answers controllers under "<prefix> / Color Tempo Mult.".
     void setTempoMultiplierLearnableName(const QString& prefix, bool withOscAddress);
@@ -78,11 +78,11 @@ public:
     QWidget* modeLine() const { return m_line; }
     QWidget* lfoSettings() const { return m_lfoSettings; }
     QWidget* doubleFrame() const { return m_doubleFrame; }
-    QPushButton* tempoButton() const { return m_modeTempo; }
-    QPushButton* timeButton() const { return m_modeTime; }
-    OV_Widget_TempoSpinbox* tempoBox() const { return m_tempo; }
-    OV2::OV_CustomSpinBox* speedBox() const { return m_speed; }
-    OV2::OV_CustomSpinBox* phaseBox() const { return m_phase; }
+    QPushButton* tempoButton() const;
+    QPushButton* timeButton() const;
+    OV_Widget_TempoSpinbox* tempoBox() const;
+    OV2::OV_CustomSpinBox* speedBox() const;
+    OV2::OV_CustomSpinBox* phaseBox() const;
 
 public slots:
     void updateColors();
@@ -103,21 +103,15 @@ signals:
     void parameterAnimationModeEdited(int oldMode, int newMode);
     void tempoMultiplierEdited(float oldTempo, float newTempo);
     void frequencyEdited(float oldFrequency, float newFrequency);
+    void phaseEdited(float oldPhase, float newPhase);
     void speedOrTempoModeEdited(bool newSpeedOrTempo);
     void invertAudioInterpolatorEdited(bool invert);
 
 private slots:
-    void on_pb_modeTempo_toggled(bool checked);
-    void on_pb_modeTime_toggled(bool checked);
-    void on_sb_lfoTempo_valueChanged(int value);
-    void onSbLfoSpeedValueChanged(int value);
-    void onSbLfoPhaseValueChanged(int value);
-    void onTempoChanged(int value);
     void onAnimationModeActivated(int mode);
 
 private:
     void build();
-    void applySpeedOrTempoMode(bool speed);
     void watchEdits(OV_Widget_ColorDisplay* swatch, glm::vec4& before,
                     void (OV_Widget_Color::*edited)(glm::vec4, glm::vec4));
 
@@ -130,12 +124,7 @@ private:
     QFrame* m_gradient = nullptr;
     OV_Widget_ColorDisplay* m_right = nullptr;
     QWidget* m_lfoSettings = nullptr;
-    QPushButton* m_modeTempo = nullptr;
-    QPushButton* m_modeTime = nullptr;
-    OV_Widget_TempoSpinbox* m_tempo = nullptr;
-    OV2::OV_CustomSpinBox* m_speed = nullptr;
-    QWidget* m_phaseRow = nullptr;
-    OV2::OV_CustomSpinBox* m_phase = nullptr;
+    OV2::LfoSpeedControls* m_lfo = nullptr;
 
     bool m_valuesEnabled = false;
     int m_animationMode = -1;
@@ -143,7 +132,6 @@ private:
     // Set by a change of the combo box's index, read by the activation
     // that follows a pick: picking the mode shown is no edit.
     bool m_modeChangedByPick = false;
-    bool m_tempoModeAtPress = true;
     std::unique_ptr<OV2::RessourceClient> m_client;
     glm::vec4 m_valueBeforeEdit {0.f};
     glm::vec4 m_leftValueBeforeEdit {0.f};

@@ -266,27 +266,23 @@ void OV_Widget_Gradient::build()
     m_nonePhase = make<OV_Widget_Phase>(none, "widget_nonePhase");
     add(none, m_noneAngles, 60);
     add(none, m_nonePhase, 22);
-    QWidget* rotate = page("rotate", "layout_rotate", QMargins(0, 6, 0, 0));
-    m_rotateOrientation = make<OV_Widget_SensRotation>(rotate, "widget_rotateOrientation");
-    m_rotateSpeed = make<OV_Widget_SlidersMode>(rotate, "widget_rotateSpeed");
-    m_rotatePhase = make<OV_Widget_Phase>(rotate, "widget_rotatePhase");
-    add(rotate, m_rotateOrientation, 22);
-    add(rotate, m_rotateSpeed, 22);
-    add(rotate, m_rotatePhase, 22);
-    QWidget* swing = page("swing", "layout_swing", {});
-    m_swingAngles = make<AnglesSelectorWidget>(swing, "swingAnglesSelector");
-    m_swingSpeed = make<OV_Widget_SlidersMode>(swing, "widget_swingSpeed");
-    m_swingPhase = make<OV_Widget_Phase>(swing, "widget_swingPhase");
-    add(swing, m_swingAngles, 60);
-    add(swing, m_swingSpeed, 22);
-    add(swing, m_swingPhase, 22);
-    QWidget* blink = page("blink", "layout_blink", {});
-    m_blinkAngles = make<AnglesSelectorWidget>(blink, "blinkAnglesSelector");
-    m_blinkSpeed = make<OV_Widget_SlidersMode>(blink, "widget_blinkSpeed");
-    m_blinkPhase = make<OV_Widget_Phase>(blink, "widget_blinkPhase");
-    add(blink, m_blinkAngles, 60);
-    add(blink, m_blinkSpeed, 22);
-    add(blink, m_blinkPhase, 22);
+    // Rotate, Swing and Blink: a head row (the direction, or an angle
+    // range of 60 pixels), then the speed and the phase.
+    const auto motionPage = [&](const char* name, QMargins margins, QWidget* head, int headHeight,
+                                OV_Widget_SlidersMode*& speed, OV_Widget_Phase*& phase) {
+        QWidget* p = page(name, (QByteArray("layout_") + name).constData(), margins);
+        speed = make<OV_Widget_SlidersMode>(p, (QByteArray("widget_") + name + "Speed").constData());
+        phase = make<OV_Widget_Phase>(p, (QByteArray("widget_") + name + "Phase").constData());
+        add(p, head, headHeight);
+        add(p, speed, 22);
+        add(p, phase, 22);
+    };
+    m_rotateOrientation = make<OV_Widget_SensRotation>(m_pages, "widget_rotateOrientation");
+    motionPage("rotate", QMargins(0, 6, 0, 0), m_rotateOrientation, 22, m_rotateSpeed, m_rotatePhase);
+    m_swingAngles = make<AnglesSelectorWidget>(m_pages, "swingAnglesSelector");
+    motionPage("swing", {}, m_swingAngles, 60, m_swingSpeed, m_swingPhase);
+    m_blinkAngles = make<AnglesSelectorWidget>(m_pages, "blinkAnglesSelector");
+    motionPage("blink", {}, m_blinkAngles, 60, m_blinkSpeed, m_blinkPhase);
 
     doubleLayout->addWidget(m_colorSection);
     doubleLayout->addWidget(m_motionTitle);
@@ -557,18 +553,6 @@ std::list<int> OV_Widget_Gradient::values()
     for (OV_Widget_Phase* phase : {m_swingPhase, m_rotatePhase, m_blinkPhase})
         list.splice(list.end(), phase->values());
     return list;
-}
-
-bool OV_Widget_Gradient::eventFilter(QObject* watched, QEvent* event)
-{
-    if (event->type() != QEvent::Wheel)
-        return false;
-    auto* combo = qobject_cast<QComboBox*>(watched);
-    if (combo && !combo->hasFocus()) {
-        event->ignore();
-        return true;
-    }
-    return false;
 }
 
 void OV_Widget_Gradient::setLearnableNames(const QString& prefix)

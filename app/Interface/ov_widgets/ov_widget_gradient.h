@@ -59,7 +59,6 @@ public:
 
     std::list<int> values() override;
     void connectControls() override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
     // Degrees to turns: -90 gives 0.75, 180 gives 0.5.
     static float turnsFromDegrees(int degrees);

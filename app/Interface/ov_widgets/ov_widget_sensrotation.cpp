@@ -41,14 +41,7 @@ OV2::LearnablePushButton* directionButton(QWidget* parent, const char* name, con
 OV_Widget_SensRotation::OV_Widget_SensRotation(QWidget* parent) : OV_EffectSubGroupProperties(parent)
 {
     OV2::initWidgetIcons();
-    if (objectName().isEmpty())
-        setObjectName(QStringLiteral("OV_Widget_SensRotation"));
-    resize(270, 24);
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    setMinimumHeight(22);
-    setMaximumSize(270, 24);
-    setStyleSheet(QString::fromLatin1(kSensStyle));
-    setWindowTitle(QStringLiteral("Form"));
+    OV2::setUpRowEditor(this, "OV_Widget_SensRotation", 24, 22, 24, QString::fromLatin1(kSensStyle));
     const OV2::SettingsRow r = OV2::buildSettingsRow(this, "verticalLayout", -1, 0, QStringLiteral("Direction"));
     QWidget* settings = r.settings;
     QHBoxLayout* row = r.row;
@@ -64,15 +57,11 @@ OV_Widget_SensRotation::OV_Widget_SensRotation(QWidget* parent) : OV_EffectSubGr
 
 void OV_Widget_SensRotation::connectControls()
 {
-    for (OV2::LearnablePushButton* b : {m_left, m_right}) {
+    for (OV2::LearnablePushButton* b : {m_left, m_right})
         connect(b, &QPushButton::toggled, this, &OV_EffectSubGroupProperties::parameterChanged);
-        connect(b, &QPushButton::pressed, this, [this] { m_directionAtPress = direction(); });
-        // The checked button clicked again stays so: no change, no edit.
-        connect(b, &QPushButton::clicked, this, [this] {
-            if (direction() != m_directionAtPress)
-                emit valueEdited(m_directionAtPress, direction());
-        });
-    }
+    OV2::watchChoiceEdits<int>(
+        this, {m_left, m_right}, [this] { return direction(); },
+        [this](int old, int now) { emit valueEdited(old, now); });
 }
 
 int OV_Widget_SensRotation::direction() const

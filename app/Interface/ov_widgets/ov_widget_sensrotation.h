@@ -35,5 +35,4 @@ signals:
 private:
     OV2::LearnablePushButton* m_left = nullptr;
     OV2::LearnablePushButton* m_right = nullptr;
-    int m_directionAtPress = 3;
 };

@@ -8,11 +8,10 @@
 #include "app/Interface/ov_widgets/learnabledoublespinbox.h"
 #include "app/Interface/ov_widgets/learnablefloatregistration.h"
 #include "app/Interface/ov_widgets/learnablespinbox.h"
+#include "app/Interface/ov_widgets/ov_effectsubgroupproperties.h"
 #include "app/Interface/ov_widgets/ov_widget_doubleslider.h"
 #include "app/Interface/ov_widgets/ov_widget_tempospinbox.h"
-#include "app/mainwindow.h"
 #include "app/sliderconnector.h"
-#include "app/sequences/sequencedisplayer.h"
 #include "src/core/base/anyvalue.h"
 #include "src/ressource/ressourceclient.h"
 
@@ -29,14 +28,12 @@
 #include <QPushButton>
 #include <QStyle>
 #include <QSlider>
-#include <QStandardItemModel>
-#include <QStyleFactory>
 #include <QVBoxLayout>
 
 #include <any>
 #include <cmath>
 
-const OV_Widget_SlidersMode::ModeEntry OV_Widget_SlidersMode::kModes[11] = {
+const OV_Widget_SlidersMode::ModeEntry OV_Widget_SlidersMode::kModes[OV2::kAnimationModeCount] = {
     {"Fixed Value", "fixed"}, {"Sine", "sine"},         {"Triangle", "triangle"}, {"Trapezoid", "trapezoid"},
     {"Square", "square"},     {"Saw Up", "sawup"},      {"Saw Down", "sawdown"},  {"Noise", "noise"},
     {"Bass", "bass"},         {"Mid", "mid"},           {"High", "high"},
@@ -44,23 +41,12 @@ const OV_Widget_SlidersMode::ModeEntry OV_Widget_SlidersMode::kModes[11] = {
 
 namespace {
 
+// The audio bands' invert box.
 const char* kStyle =
-    "QAbstractSpinBox { color: white; background-color: #282828; border: 1px solid #111111; border-radius: 2px; "
-    "font-size: 11px; padding-left: 1px; }\n"
-    "QAbstractSpinBox:disabled { color: #80FFFFFF; }\n"
-    "QLabel { font-family: \"Roboto Light\"; font-size: 12px; color: #cccccc; }\n"
-    "QComboBox { background: transparent; border: none; color: white; padding-left: 2px; padding-right: 2px; }\n"
-    "QComboBox:disabled { background-color: #303030; color: #80e6e6e6; }\n"
-    "QComboBox::down-arrow { image: url(:/icones/arrows/down.png); height: 4px; }\n"
-    "QComboBox::down-arrow:disabled { image: url(:/icones/arrows/down_disabled.png); }\n"
-    "QComboBox::drop-down { width: 6px; subcontrol-position: bottom right; border: none; }\n"
-    "QComboBox QAbstractItemView { background-color: #3d3d3d; color: #e6e6e6; selection-background-color: #ffb11b; "
-    "selection-color: #232323; }\n"
-    // The audio bands' invert box.
     "QWidget#widget_invert QCheckBox { color: #cccccc; }\n"
     "QWidget#widget_invert QCheckBox::indicator { width: 14px; height: 14px; }\n"
     "QWidget#widget_invert QCheckBox::indicator:unchecked { image: url(:/icones/checkbox/checkbox_unchecked.png); }\n"
-    "QWidget#widget_invert QCheckBox::indicator:checked { image: url(:/icones/checkbox/checkbox_checked.png); }";
+    "QWidget#widget_invert QCheckBox::indicator:checked { image: url(:/icones/checkbox/checkbox_checked.png); }\n";
 
 int roundedHalfAway(float x)
 {
@@ -84,27 +70,22 @@ OV_Widget_SlidersMode::OV_Widget_SlidersMode(QWidget* parent) : QWidget(parent)
 {
     build();
     m_number->setValue(0.0f);
-    for (OV2::OV_CustomSpinBox* box : {static_cast<OV2::OV_CustomSpinBox*>(m_number), static_cast<OV2::OV_CustomSpinBox*>(m_left),
-                                       static_cast<OV2::OV_CustomSpinBox*>(m_right),
-                                       static_cast<OV2::OV_CustomSpinBox*>(m_phase),
-                                       static_cast<OV2::OV_CustomSpinBox*>(m_speed)})
+    for (OV2::OV_CustomSpinBox* box : {m_number, m_left, m_right})
         box->setDecimals(2);
     m_doubleSliderRow->hide();
     m_content->hide();
-    m_speed->hide();
     m_effectName->hide();
     m_invertRow->hide();
     m_doubleSlider->setMargin(5);
     m_doubleSlider->setRange(0.0f, 100.0f);
 
-    for (QWidget* watched : std::initializer_list<QWidget*> {m_slider, m_number, m_left, m_right, m_speed, m_tempo,
-                                                              m_phase, m_mode}) {
+    for (QWidget* watched : std::initializer_list<QWidget*> {m_slider, m_number, m_left, m_right, speedBox(), tempoBox(),
+                                                              phaseBox(), m_mode}) {
         watched->installEventFilter(this);
         if (watched != m_slider)
             watched->setFocusPolicy(Qt::StrongFocus);
     }
     connectControls();
-    m_phaseRow->hide();
     displayMode(0);
     setValue(1.0f);
     m_doubleSlider->setLeftValue(20.0f);
@@ -115,6 +96,24 @@ OV_Widget_SlidersMode::OV_Widget_SlidersMode(QWidget* parent) : QWidget(parent)
 }
 
 OV_Widget_SlidersMode::~OV_Widget_SlidersMode() = default;
+
+bool OV_Widget_SlidersMode::event(QEvent* event)
+{
+    OV2::styleAnimableEditorOnPolish(this, event, kStyle);
+    return QWidget::event(event);
+}
+
+QSize OV_Widget_SlidersMode::sizeHint() const
+{
+    ensurePolished();
+    return QWidget::sizeHint();
+}
+
+QSize OV_Widget_SlidersMode::minimumSizeHint() const
+{
+    ensurePolished();
+    return QWidget::minimumSizeHint();
+}
 
 void OV_Widget_SlidersMode::build()
 {
@@ -141,18 +140,7 @@ void OV_Widget_SlidersMode::build()
     m_line = new QWidget(m_lfoInfo);
     m_line->setObjectName(QStringLiteral("widget_line"));
     m_line->setFixedWidth(3);
-    m_mode = new OV2::LearnableComboBox(m_lfoInfo);
-    m_mode->setObjectName(QStringLiteral("cb_mode"));
-    m_mode->setFixedSize(32, 20);
-    m_mode->setMaxVisibleItems(11);
-    m_mode->setIconSize(QSize(19, 9));
-    if (QStyle* style = OV2::editorComboStyle())
-        m_mode->setStyle(style);
-    for (std::size_t i = 0; i < std::size(kModes); ++i) {
-        m_mode->addItem(OV2::animationModeIcon(kModes[i].icon), QCoreApplication::translate("OV_Widget_SlidersMode", kModes[i].text));
-        m_mode->setItemData(m_mode->count() - 1, QSize(34, 20), Qt::SizeHintRole);
-    }
-    m_mode->view()->setMinimumWidth(110);
+    m_mode = new OV2::AnimationModeBox(m_lfoInfo, kModes, "OV_Widget_SlidersMode");
     info->addWidget(m_effectName);
     info->addWidget(m_line);
     info->addWidget(m_mode);
@@ -227,49 +215,7 @@ void OV_Widget_SlidersMode::build()
     auto* content = new QHBoxLayout(m_content);
     content->setObjectName(QStringLiteral("horizontalLayout_2"));
     content->setContentsMargins(0, 0, 0, 0);
-    auto* speed = new QWidget(m_content);
-    speed->setObjectName(QStringLiteral("widget_speed"));
-    auto* speedLayout = new QHBoxLayout(speed);
-    speedLayout->setObjectName(QStringLiteral("horizontalLayout_4"));
-    speedLayout->setSpacing(6);
-    speedLayout->setContentsMargins(0, 0, 0, 0);
-    auto* timeMode = new QFrame(speed);
-    timeMode->setObjectName(QStringLiteral("frame_timeMode"));
-    timeMode->setMinimumSize(42, 20);
-    timeMode->setMaximumWidth(42);
-    timeMode->setStyleSheet(QStringLiteral("QFrame#frame_timeMode\n{\n\tborder: none;\n}"));
-    auto* timeLayout = new QHBoxLayout(timeMode);
-    timeLayout->setObjectName(QStringLiteral("horizontalLayout_5"));
-    timeLayout->setSpacing(0);
-    timeLayout->setContentsMargins(0, 0, 0, 0);
-    m_modeTempo = OV2::makeSpeedOrTempoButton(timeMode, "pb_modeTempo", "bpm", true);
-    m_modeTime = OV2::makeSpeedOrTempoButton(timeMode, "pb_modeTime", "clock", false);
-    timeLayout->addWidget(m_modeTempo);
-    timeLayout->addWidget(m_modeTime);
-    m_tempo = new OV_Widget_TempoSpinbox(speed);
-    m_tempo->setObjectName(QStringLiteral("sb_lfoTempo"));
-    m_tempo->setFixedSize(50, 20);
-    m_tempo->setButtonSymbols(QAbstractSpinBox::NoButtons);
-    m_speed = sizedBox<OV2::LearnableDoubleSpinBox>(speed, "sb_lfoSpeed", 60);
-    m_speed->setMaximum(100.0f);
-    speedLayout->addWidget(timeMode);
-    speedLayout->addWidget(m_tempo);
-    speedLayout->addWidget(m_speed);
-
-    m_phaseRow = new QWidget(m_content);
-    m_phaseRow->setObjectName(QStringLiteral("widget_phase"));
-    auto* phaseLayout = new QHBoxLayout(m_phaseRow);
-    phaseLayout->setObjectName(QStringLiteral("horizontalLayout_6"));
-    phaseLayout->setSpacing(6);
-    phaseLayout->setContentsMargins(0, 0, 0, 0);
-    auto* phaseLabel = new QLabel(QStringLiteral("Phase"), m_phaseRow);
-    phaseLabel->setStyleSheet(QStringLiteral("font-size : 11px;"));
-    m_phase = sizedBox<OV2::LearnableSpinBox>(m_phaseRow, "sb_lfoPhase", 42);
-    m_phase->setMaximum(360.0f);
-    phaseLayout->addWidget(phaseLabel);
-    phaseLayout->addWidget(m_phase);
-    content->addWidget(speed);
-    content->addWidget(m_phaseRow);
+    m_lfo = new OV2::LfoSpeedControls(m_content, content, {50, 60, 2, true});
 
     grid->addWidget(sliders, 0, 0);
     grid->addWidget(m_content, 1, 0);
@@ -278,8 +224,6 @@ void OV_Widget_SlidersMode::build()
     layout->addWidget(m_lfoInfo);
     layout->addWidget(values);
     layout->setAlignment(Qt::AlignTop);
-    // Styled once its children exist: each is then polished once.
-    setStyleSheet(QString::fromLatin1(kStyle) + QLatin1String(OV2::kSpeedOrTempoButtonsStyle));
 }
 
 void OV_Widget_SlidersMode::connectControls()
@@ -335,37 +279,19 @@ void OV_Widget_SlidersMode::connectControls()
     connect(m_doubleSlider, &OV_Widget_DoubleSlider::leftValueEdited, this, &OV_Widget_SlidersMode::lfoMinEdited);
     connect(m_doubleSlider, &OV_Widget_DoubleSlider::rightValueEdited, this, &OV_Widget_SlidersMode::lfoMaxEdited);
 
-    connect(m_tempo, &OV_Widget_TempoSpinbox::valueChanged, this,
-            [this] { emit tempoMultiplierChanged(tempoMultiplier()); });
-    connect(m_tempo, &OV_Widget_TempoSpinbox::tempoMultiplierEdited, this,
-            &OV_Widget_SlidersMode::tempoMultiplierEdited);
-    connect(m_speed, &OV2::OV_CustomSpinBox::valueChanged, this, [this] { emit frequencyChanged(frequency()); });
-    connect(m_speed, &OV2::OV_CustomSpinBox::valueEdited, this, [this](float oldValue, float newValue) {
-        emit frequencyEdited(oldValue * 0.1f, newValue * 0.1f);
-    });
-    connect(m_phase, &OV2::OV_CustomSpinBox::valueChanged, this, [this] { emit phaseChanged(phase()); });
-    // In cycles, as phase() and setPhase speak.
-    connect(m_phase, &OV2::OV_CustomSpinBox::valueEdited, this, [this](float oldValue, float newValue) {
-        emit phaseEdited(oldValue * 0.01f, newValue * 0.01f);
-    });
+    using Lfo = OV2::LfoSpeedControls;
+    connect(m_lfo, &Lfo::tempoMultiplierChanged, this, &OV_Widget_SlidersMode::tempoMultiplierChanged);
+    connect(m_lfo, &Lfo::tempoMultiplierEdited, this, &OV_Widget_SlidersMode::tempoMultiplierEdited);
+    connect(m_lfo, &Lfo::frequencyChanged, this, &OV_Widget_SlidersMode::frequencyChanged);
+    connect(m_lfo, &Lfo::frequencyEdited, this, &OV_Widget_SlidersMode::frequencyEdited);
+    connect(m_lfo, &Lfo::phaseChanged, this, &OV_Widget_SlidersMode::phaseChanged);
+    connect(m_lfo, &Lfo::phaseEdited, this, &OV_Widget_SlidersMode::phaseEdited);
+    connect(m_lfo, &Lfo::speedOrTempoModeChanged, this, &OV_Widget_SlidersMode::speedOrTempoModeChanged);
+    connect(m_lfo, &Lfo::speedOrTempoModeEdited, this, &OV_Widget_SlidersMode::speedOrTempoModeEdited);
     connect(m_invert, &QCheckBox::clicked, this, [this](bool checked) {
         emit invertAudioInterpolatorChanged();
         emit invertAudioInterpolatorEdited(checked);
     });
-
-    // A click on the button already checked changes nothing and is no edit.
-    for (QPushButton* button : {m_modeTempo, m_modeTime})
-        connect(button, &QPushButton::pressed, this, [this] { m_tempoModeAtPress = isTempoMode(); });
-    connect(m_modeTime, &QPushButton::clicked, this, [this] {
-        if (m_tempoModeAtPress != isTempoMode())
-            emit speedOrTempoModeEdited(true);
-    });
-    connect(m_modeTempo, &QPushButton::clicked, this, [this] {
-        if (m_tempoModeAtPress != isTempoMode())
-            emit speedOrTempoModeEdited(false);
-    });
-    connect(m_modeTempo, &QPushButton::toggled, this, [this](bool checked) { applySpeedMode(!checked); });
-    connect(m_modeTime, &QPushButton::toggled, this, [this](bool checked) { applySpeedMode(checked); });
 }
 
 float OV_Widget_SlidersMode::value() const
@@ -509,7 +435,7 @@ void OV_Widget_SlidersMode::displayMode(int mode)
     if (mode == m_currentMode)
         return;
     const bool fixed = mode == 0;
-    const bool lfo = mode >= 1 && mode <= 7;
+    const bool lfo = OV2::isLfoMode(mode);
     m_doubleSliderRow->setVisible(!fixed);
     m_content->setVisible(lfo);
     m_invertRow->setVisible(!fixed && !lfo);
@@ -523,77 +449,51 @@ void OV_Widget_SlidersMode::displayMode(int mode)
 
 bool OV_Widget_SlidersMode::isTempoMode() const
 {
-    return m_modeTempo->isChecked();
+    return m_lfo->isTempoMode();
 }
 
 void OV_Widget_SlidersMode::setTempoMode(bool tempo)
 {
-    m_modeTempo->setChecked(tempo);
-    m_modeTime->setChecked(!tempo);
-    applySpeedMode(!tempo);
-}
-
-void OV_Widget_SlidersMode::applySpeedMode(bool speed)
-{
-    m_speed->setVisible(speed);
-    m_tempo->setVisible(!speed);
-    emit speedOrTempoModeChanged(speed);
-    if (speed)
-        emit frequencyChanged(frequency());
-    else
-        emit tempoMultiplierChanged(tempoMultiplier());
+    m_lfo->setTempoMode(tempo);
 }
 
 float OV_Widget_SlidersMode::tempoMultiplier() const
 {
-    return m_tempo->tempoMultiplier();
+    return m_lfo->tempoMultiplier();
 }
 
 void OV_Widget_SlidersMode::setTempoMultiplier(float multiplier)
 {
-    m_tempo->setTempoMultiplier(multiplier);
-}
-
-float OV_Widget_SlidersMode::currentTempo()
-{
-    if (MainWindow* window = MainWindow::existing())
-        if (OV2::SequenceDisplayer* displayer = window->sequenceDisplayer())
-            return float(displayer->bpm());
-    return 120.0f;
+    m_lfo->setTempoMultiplier(multiplier);
 }
 
 float OV_Widget_SlidersMode::frequency() const
 {
-    if (isTempoMode())
-        return tempoMultiplier() * currentTempo() / 60.0f;
-    return m_speed->value() * 0.1f;
+    return m_lfo->frequency();
 }
 
 void OV_Widget_SlidersMode::setFrequency(float f)
 {
-    m_speed->setValue(f * 10.0f);
+    m_lfo->setFrequency(f);
 }
 
 float OV_Widget_SlidersMode::phase() const
 {
-    return m_phase->value() * 0.01f;
+    return m_lfo->phase();
 }
 
 void OV_Widget_SlidersMode::setPhase(float p)
 {
-    m_phase->setValue(float(roundedHalfAway(p * 100.0f)));
+    m_lfo->setPhase(p);
 }
 
 bool OV_Widget_SlidersMode::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() != QEvent::Wheel)
+    if (!OV_EffectSubGroupProperties::isWheelForPanel(watched, event))
         return false;
-    auto* widget = qobject_cast<QWidget*>(watched);
-    if (watched == m_slider || (widget && !widget->hasFocus())) {
-        event->ignore();
-        return true;
-    }
-    return false;
+    // Unaccepted, the event goes on to the parents: the panel scrolls.
+    event->ignore();
+    return true;
 }
 
 void OV_Widget_SlidersMode::setLearnableNames(const QString& prefix, bool withOscAddress)
@@ -603,9 +503,9 @@ void OV_Widget_SlidersMode::setLearnableNames(const QString& prefix, bool withOs
     m_number->setLearnableName(base + QStringLiteral("Value"), withOscAddress);
     m_left->setLearnableName(base + QStringLiteral("LFO Min"), withOscAddress);
     m_right->setLearnableName(base + QStringLiteral("LFO Max"), withOscAddress);
-    m_phase->setLearnableName(base + QStringLiteral("LFO Phase"), withOscAddress);
-    OV2::registerLearnableTempoSpinbox(m_tempo, base + QStringLiteral("LFO Tempo"), withOscAddress);
-    m_speed->setLearnableName(base + QStringLiteral("LFO Speed"), withOscAddress);
+    phaseBox()->setLearnableName(base + QStringLiteral("LFO Phase"), withOscAddress);
+    OV2::registerLearnableTempoSpinbox(tempoBox(), base + QStringLiteral("LFO Tempo"), withOscAddress);
+    speedBox()->setLearnableName(base + QStringLiteral("LFO Speed"), withOscAddress);
     OV2::registerLearnableComboBox(m_mode, base + QStringLiteral("LFO Mode"), withOscAddress);
 }
 
@@ -616,11 +516,11 @@ void OV_Widget_SlidersMode::setCommandNames(const QString& prefix)
     m_number->updateCommand(base + QStringLiteral("Value"));
     m_left->updateCommand(base + QStringLiteral("LFO Min"));
     m_right->updateCommand(base + QStringLiteral("LFO Max"));
-    m_phase->updateCommand(base + QStringLiteral("LFO Phase"));
-    m_tempo->updateCommand(base + QStringLiteral("LFO Tempo"));
+    phaseBox()->updateCommand(base + QStringLiteral("LFO Phase"));
+    tempoBox()->updateCommand(base + QStringLiteral("LFO Tempo"));
     // One name for the speed box whether registered or renamed: bindings are
     // matched by name.
-    m_speed->updateCommand(base + QStringLiteral("LFO Speed"));
+    speedBox()->updateCommand(base + QStringLiteral("LFO Speed"));
     m_mode->updateCommand(base + QStringLiteral("LFO Mode"));
 }
 
@@ -632,13 +532,7 @@ void describeControlsGroup(ControlsGroup<OV_Widget_SlidersMode>& group, OV_Widge
     group.addCopyFunction(&W::valueChanged, [](const W& s, W& t) { t.setValue(s.value()); });
     group.addCopyFunction(&W::lfoMinChanged, [](const W& s, W& t) { t.setLeftValue(s.leftValue()); });
     group.addCopyFunction(&W::lfoMaxChanged, [](const W& s, W& t) { t.setRightValue(s.rightValue()); });
-    group.addCopyFunction(&W::parameterAnimationModeChanged,
-                          [](const W& s, W& t) { t.setParameterAnimationMode(s.parameterAnimationMode()); });
-    group.addCopyFunction(&W::tempoMultiplierChanged,
-                          [](const W& s, W& t) { t.setTempoMultiplier(s.tempoMultiplier()); });
-    group.addCopyFunction(&W::frequencyChanged, [](const W& s, W& t) { t.setFrequency(s.frequency()); });
-    group.addCopyFunction(&W::phaseChanged, [](const W& s, W& t) { t.setPhase(s.phase()); });
-    group.addCopyFunction(&W::speedOrTempoModeChanged, [](const W& s, W& t) { t.setTempoMode(s.isTempoMode()); });
+    describeAnimationRecords(group);
     group.addCopyFunction(&W::invertAudioInterpolatorChanged,
                           [](const W& s, W& t) { t.setInvertAudioInterpolator(s.invertAudioInterpolator()); });
 }

@@ -9,6 +9,7 @@
 // owner's prefix (setLearnableNames).
 
 #include "app/Interface/ov_widgets/abstractanimableinterface.h"
+#include "app/Interface/ov_widgets/animationmodecontrols.h"
 #include "app/Interface/ov_widgets/controlsgroup.h"
 
 #include <QString>
@@ -36,15 +37,15 @@ class OV_Widget_SlidersMode : public QWidget, public AbstractAnimableInterface<f
     Q_OBJECT
 public:
     // The mode list: index, text, icon stem.
-    struct ModeEntry
-    {
-        const char* text;
-        const char* icon;
-    };
+    using ModeEntry = OV2::AnimationModeEntry;
     static const ModeEntry kModes[11];
 
     explicit OV_Widget_SlidersMode(QWidget* parent = nullptr);
     ~OV_Widget_SlidersMode() override;
+
+    bool event(QEvent* event) override;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
 
     float value() const override;
     // Clamped into the range; no Edited signal.
@@ -86,11 +87,11 @@ public:
     OV2::LearnableDoubleSpinBox* leftBox() const { return m_left; }
     OV2::LearnableDoubleSpinBox* rightBox() const { return m_right; }
     OV_Widget_DoubleSlider* doubleSlider() const { return m_doubleSlider; }
-    OV_Widget_TempoSpinbox* tempoBox() const { return m_tempo; }
-    OV2::LearnableDoubleSpinBox* speedBox() const { return m_speed; }
-    OV2::LearnableSpinBox* phaseBox() const { return m_phase; }
-    QPushButton* tempoButton() const { return m_modeTempo; }
-    QPushButton* timeButton() const { return m_modeTime; }
+    OV_Widget_TempoSpinbox* tempoBox() const { return m_lfo->tempoBox(); }
+    OV2::LearnableDoubleSpinBox* speedBox() const { return m_lfo->speedBox(); }
+    OV2::LearnableSpinBox* phaseBox() const { return m_lfo->phaseBox(); }
+    QPushButton* tempoButton() const { return m_lfo->tempoButton(); }
+    QPushButton* timeButton() const { return m_lfo->timeButton(); }
     QCheckBox* invertBox() const { return m_invert; }
     OV2::RessourceClient* ressourceClient() const { return m_client.get(); }
 
@@ -98,7 +99,7 @@ public:
 
     // The tempo that tempo mode follows, in beats per minute: the sequence
     // displayer's, 120 without a main window.
-    static float currentTempo();
+    static float currentTempo() { return OV2::LfoSpeedControls::currentTempo(); }
 
 public slots:
     void displayMode(int mode);
@@ -128,7 +129,6 @@ signals:
 private:
     void build();
     void connectControls();
-    void applySpeedMode(bool speed);
     void selectModeByCode(int mode);
     void onAnimationModeActivated(int index);
     void onLeftShown(float v);
@@ -149,18 +149,12 @@ private:
     QWidget* m_invertRow = nullptr;
     QCheckBox* m_invert = nullptr;
     QWidget* m_content = nullptr;
-    QPushButton* m_modeTempo = nullptr;
-    QPushButton* m_modeTime = nullptr;
-    OV_Widget_TempoSpinbox* m_tempo = nullptr;
-    OV2::LearnableDoubleSpinBox* m_speed = nullptr;
-    QWidget* m_phaseRow = nullptr;
-    OV2::LearnableSpinBox* m_phase = nullptr;
+    OV2::LfoSpeedControls* m_lfo = nullptr;
 
     int m_currentMode = -1;
     int m_previousMode = -1;
     // A mode change by the operator's pick waits for its activated signal.
     bool m_modePicked = false;
-    bool m_tempoModeAtPress = true;
     float m_valueAtPress = 0.0f;
     // The range ends last reported, so that only real changes are shared.
     float m_shownLeft = 0.0f;

@@ -14,14 +14,7 @@ namespace {
 constexpr int kLeftDirection = OV2::LEFT;
 constexpr int kRightDirection = OV2::RIGHT;
 
-const char* kToggleStyle =
-    "QPushButton { border: none; background-repeat: no-repeat; background-position: center; color: #808080; "
-    "background-color: #3d3d3d; border: 1px solid #111111; }\n"
-    "QPushButton:checked { color: #232323; background-color: #ffb11b; }\n"
-    "QPushButton:checked:disabled { background-color: #777777; }\n"
-    "QPushButton:disabled { background-color: #232323; }\n"
-    "QPushButton#pb_left { border-top-left-radius: 3px; border-bottom-left-radius: 3px; border-right: none; }\n"
-    "QPushButton#pb_right { border-top-right-radius: 3px; border-bottom-right-radius: 3px; }";
+const char* kToggleStyle = "QPushButton#pb_right { border-top-right-radius: 3px; border-bottom-right-radius: 3px; }";
 
 OV2::LearnablePushButton* toggleButton(QWidget* parent, const char* name, const char* text, bool checked)
 {
@@ -34,13 +27,8 @@ OV2::LearnablePushButton* toggleButton(QWidget* parent, const char* name, const 
 
 OV_Widget_textToggle::OV_Widget_textToggle(QWidget* parent) : QWidget(parent)
 {
-    setObjectName(QStringLiteral("OV_Widget_textToggle"));
-    resize(270, 24);
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    setMinimumSize(0, 22);
-    setMaximumSize(270, 24);
-    setWindowTitle(QStringLiteral("Form"));
-    setStyleSheet(QString::fromLatin1(kToggleStyle));
+    OV2::setUpRowEditor(this, "OV_Widget_textToggle", 24, 22, 24,
+                        QLatin1String(OV2::kChoiceButtonsStyle) + QLatin1String(kToggleStyle));
     const OV2::SettingsRow r = OV2::buildSettingsRow(this, "verticalLayout", 0, 0, QStringLiteral("subtitle"));
     QWidget* settings = r.settings;
     QHBoxLayout* row = r.row;
@@ -51,17 +39,13 @@ OV_Widget_textToggle::OV_Widget_textToggle(QWidget* parent) : QWidget(parent)
     row->addWidget(m_left);
     row->addWidget(m_right);
 
-    for (OV2::LearnablePushButton* button : {m_left, m_right}) {
+    for (OV2::LearnablePushButton* button : {m_left, m_right})
         connect(button, &QPushButton::toggled, this, [this, button](bool checked) { onButtonToggled(button, checked); });
-        connect(button, &QPushButton::pressed, this, [this] { m_leftAtPress = isChecked(); });
-        // The checked button clicked again stays so: nothing changed, no edit.
-        connect(button, &QPushButton::clicked, this, [this] {
-            if (isChecked() == m_leftAtPress)
-                return;
-            emit valueEdited(m_leftAtPress ? kLeftDirection : kRightDirection,
-                             isChecked() ? kLeftDirection : kRightDirection);
+    OV2::watchChoiceEdits<bool>(
+        this, {m_left, m_right}, [this] { return isChecked(); },
+        [this](bool leftBefore, bool leftNow) {
+            emit valueEdited(leftBefore ? kLeftDirection : kRightDirection, leftNow ? kLeftDirection : kRightDirection);
         });
-    }
 }
 
 void OV_Widget_textToggle::onButtonToggled(OV2::LearnablePushButton* button, bool checked)

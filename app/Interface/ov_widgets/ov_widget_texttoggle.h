@@ -47,7 +47,6 @@ private:
     QLabel* m_label = nullptr;
     OV2::LearnablePushButton* m_left = nullptr;
     OV2::LearnablePushButton* m_right = nullptr;
-    bool m_leftAtPress = true;
 };
 
 namespace OV2 {

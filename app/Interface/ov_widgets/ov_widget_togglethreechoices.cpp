@@ -11,12 +11,6 @@
 namespace {
 
 const char* kThreeStyle =
-    "QPushButton { border: none; background-repeat: no-repeat; background-position: center; color: #808080; "
-    "background-color: #3d3d3d; border: 1px solid #111111; }\n"
-    "QPushButton:checked { color: #232323; background-color: #ffb11b; }\n"
-    "QPushButton:checked:disabled { background-color: #777777; }\n"
-    "QPushButton:disabled { background-color: #232323; }\n"
-    "QPushButton#pb_left { border-top-left-radius: 3px; border-bottom-left-radius: 3px; border-right: none; }\n"
     "QPushButton#pb_middle:checked { border-right: none; }\n"
     "QPushButton#pb_right { border-top-right-radius: 3px; border-bottom-right-radius: 3px; border-left: none; }";
 
@@ -24,13 +18,8 @@ const char* kThreeStyle =
 
 OV_Widget_ToggleThreeChoices::OV_Widget_ToggleThreeChoices(QWidget* parent) : QWidget(parent)
 {
-    setObjectName(QStringLiteral("OV_Widget_ToggleThreeChoices"));
-    resize(270, 24);
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    setMinimumSize(0, 22);
-    setMaximumSize(270, 24);
-    setWindowTitle(QStringLiteral("Form"));
-    setStyleSheet(QString::fromLatin1(kThreeStyle));
+    OV2::setUpRowEditor(this, "OV_Widget_ToggleThreeChoices", 24, 22, 24,
+                        QLatin1String(OV2::kChoiceButtonsStyle) + QLatin1String(kThreeStyle));
     const OV2::SettingsRow r = OV2::buildSettingsRow(this, "verticalLayout", 0, 0, QStringLiteral("subtitle"));
     QWidget* settings = r.settings;
     QHBoxLayout* row = r.row;
@@ -67,16 +56,10 @@ OV_Widget_ToggleThreeChoices::OV_Widget_ToggleThreeChoices(QWidget* parent) : QW
     for (int i = 0; i < 3; ++i) {
         const auto choice = ThreeChoice(i);
         connect(m_buttons[i], &QPushButton::toggled, this, [this, choice] { setValue(choice); });
-        // Emitted only when the check moved: the checked button again is no edit.
-        connect(m_buttons[i], &QPushButton::clicked, this, [this] {
-            const ThreeChoice now = value();
-            if (now == m_previousValue)
-                return;
-            const ThreeChoice old = m_previousValue;
-            m_previousValue = now;
-            emit valueEdited(old, now);
-        });
     }
+    OV2::watchChoiceEdits<ThreeChoice>(
+        this, {m_buttons[Left], m_buttons[Middle], m_buttons[Right]}, [this] { return value(); },
+        [this](ThreeChoice old, ThreeChoice now) { emit valueEdited(old, now); });
 }
 
 ThreeChoice OV_Widget_ToggleThreeChoices::value() const
@@ -97,7 +80,6 @@ void OV_Widget_ToggleThreeChoices::setValue(ThreeChoice choice)
         return;
     }
     m_busy = true;
-    m_previousValue = value();
     // An auto-exclusive group keeps its checked button: uncheck them alone.
     for (OV2::LearnablePushButton* b : m_buttons) {
         b->setAutoExclusive(false);

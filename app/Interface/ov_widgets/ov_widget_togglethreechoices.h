@@ -44,5 +44,4 @@ private:
     OV2::LearnablePushButton* m_buttons[3] = {};
     bool m_busy = false;
     QString m_learnablePrefix;
-    ThreeChoice m_previousValue = Left;
 };

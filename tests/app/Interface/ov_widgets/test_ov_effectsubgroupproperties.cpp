@@ -5,6 +5,7 @@
 #include "app/Interface/ov_widgets/learnabledoublespinbox.h"
 #include "app/Interface/ov_widgets/ov_widget_phase.h"
 
+#include "app/Interface/ov_widgets/support_scrollpanel.h"
 #include "support/testsupport.h"
 #include "app/Interface/ov_widgets/support_mousedrag.h"
 
@@ -23,24 +24,16 @@ using OV2::test::spinUntil;
 
 TEST(OV_EffectSubGroupProperties, TheWheelScrollsThePanelUnlessABoxHasTheFocus)
 {
-    QScrollArea panel;
-    auto* contents = new QWidget;
-    auto* column = new QVBoxLayout(contents);
     auto* editor = new OV_Widget_Phase;
-    column->addWidget(editor);
-    column->addSpacing(2000);
-    panel.setWidget(contents);
-    panel.setWidgetResizable(true);
-    panel.resize(320, 200);
-    panel.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
-    panel.activateWindow();
-    ASSERT_TRUE(spinUntil([&] { return panel.isActiveWindow(); }));
+    OV2::test::ScrollPanel scroll(editor);
+    ASSERT_TRUE(scroll.exposed);
+    ASSERT_TRUE(scroll.active);
+    QScrollArea& panel = scroll.panel;
     editor->setValue(10);
     // The box, the only control that takes the focus, got it with the window.
     panel.setFocus();
     ASSERT_TRUE(spinUntil([&] { return !editor->spinBox()->hasFocus(); }));
-    QScrollBar* bar = panel.verticalScrollBar();
+    QScrollBar* bar = scroll.bar();
 
     for (QWidget* over : {static_cast<QWidget*>(editor->slider()), static_cast<QWidget*>(editor->spinBox())}) {
         bar->setValue(0);

@@ -13,6 +13,7 @@
 
 #include "app/Interface/ov_widgets/support_colorpicker.h"
 #include "app/Interface/ov_widgets/support_mousedrag.h"
+#include "app/Interface/ov_widgets/support_scrollpanel.h"
 #include "support/testsupport.h"
 
 #include <gtest/gtest.h>
@@ -203,6 +204,33 @@ TEST(OV_Widget_Color, SpeedStepsAndFrequencies)
     EXPECT_FLOAT_EQ(s.editor->phase(), 0.25f);
 }
 
+TEST(OV_Widget_Color, EachPhaseEditIsOneEditInCycles)
+{
+    Shown s;
+    s.editor->setParameterAnimationMode(1);
+    QSignalSpy edited(s.editor, &OV_Widget_Color::phaseEdited);
+    QSignalSpy changed(s.editor, &OV_Widget_Color::phaseChanged);
+    s.editor->setPhase(0.25f);
+    EXPECT_EQ(edited.count(), 0) << "a setter is no edit";
+    EXPECT_EQ(changed.count(), 1);
+
+    OV2::OV_CustomSpinBox* box = s.editor->phaseBox();
+    box->parentWidget()->show();
+    box->setFocus();
+    ASSERT_TRUE(spinUntil([&] { return box->hasFocus(); }));
+    QTest::keyClick(box, Qt::Key_Up);
+    ASSERT_EQ(edited.count(), 1);
+    EXPECT_FLOAT_EQ(edited[0][0].toFloat(), 0.25f);
+    EXPECT_FLOAT_EQ(edited[0][1].toFloat(), 0.26f);
+    box->selectAll();
+    QTest::keyClicks(box, QStringLiteral("40"));
+    QTest::keyClick(box, Qt::Key_Return);
+    ASSERT_EQ(edited.count(), 2);
+    EXPECT_FLOAT_EQ(edited[1][0].toFloat(), 0.26f);
+    EXPECT_FLOAT_EQ(edited[1][1].toFloat(), 0.4f);
+    EXPECT_FLOAT_EQ(s.editor->phase(), 0.4f);
+}
+
 TEST(OV_Widget_Color, OnePickerOpeningIsOneEditWhenTheColourChanged)
 {
     Shown s;
@@ -258,21 +286,13 @@ TEST(OV_Widget_Color, ControllerValuesSetTheFixedColourOnTheGuiThreadWhileItLive
 
 TEST(OV_Widget_Color, TheWheelOverTheUnfocusedModeListScrollsThePanel)
 {
-    QScrollArea panel;
-    auto* contents = new QWidget;
-    auto* column = new QVBoxLayout(contents);
     auto* editor = new OV_Widget_Color;
-    column->addWidget(editor);
-    column->addSpacing(2000);
-    panel.setWidget(contents);
-    panel.setWidgetResizable(true);
-    panel.resize(320, 200);
-    panel.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
-    panel.activateWindow();
-    ASSERT_TRUE(spinUntil([&] { return panel.isActiveWindow(); }));
+    OV2::test::ScrollPanel scroll(editor);
+    ASSERT_TRUE(scroll.exposed);
+    ASSERT_TRUE(scroll.active);
+    QScrollArea& panel = scroll.panel;
     panel.setFocus();
-    QScrollBar* bar = panel.verticalScrollBar();
+    QScrollBar* bar = scroll.bar();
     bar->setValue(0);
     if (!OV2::test::realWheelDown(editor->modeBox()))
         GTEST_SKIP() << "needs an X server and xdotool";

@@ -13,6 +13,7 @@
 #include "app/Interface/ov_widgets/ov_widget_slidersmode.h"
 
 #include "app/Interface/ov_widgets/support_mousedrag.h"
+#include "app/Interface/ov_widgets/support_scrollpanel.h"
 #include "support/testsupport.h"
 
 #include <gtest/gtest.h>
@@ -257,19 +258,12 @@ TEST(OV_Widget_Gradient, ARadialGradientHidesTheMotion)
 
 TEST(OV_Widget_Gradient, TheWheelOverTheUnfocusedMotionListScrollsThePanel)
 {
-    QScrollArea panel;
-    auto* contents = new QWidget;
-    auto* column = new QVBoxLayout(contents);
     auto* editor = new OV_Widget_Gradient;
-    column->addWidget(editor);
-    column->addSpacing(2000);
-    panel.setWidget(contents);
-    panel.setWidgetResizable(true);
-    panel.resize(320, 200);
-    panel.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
+    OV2::test::ScrollPanel scroll(editor);
+    ASSERT_TRUE(scroll.exposed);
+    QScrollArea& panel = scroll.panel;
     panel.setFocus();
-    QScrollBar* bar = panel.verticalScrollBar();
+    QScrollBar* bar = scroll.bar();
     bar->setValue(0);
     if (!OV2::test::realWheelDown(editor->motionModeBox()))
         GTEST_SKIP() << "needs an X server and xdotool";

@@ -11,6 +11,7 @@
 #include "app/Interface/ov_widgets/ov_widget_tempospinbox.h"
 #include "src/interface/learnablecontrols.h"
 
+#include "app/Interface/ov_widgets/support_scrollpanel.h"
 #include "support/testsupport.h"
 #include "app/Interface/ov_widgets/support_mousedrag.h"
 
@@ -192,6 +193,20 @@ TEST(OV_Widget_SlidersMode, SpeedAndTempo)
     EXPECT_FLOAT_EQ(multiplierEdited[0][1].toFloat(), 4.f);
 }
 
+TEST(OV_Widget_SlidersMode, ItsStyleReachesItsControlsOnceShownInAPanel)
+{
+    // Built without a parent and then placed, as the effect pages' rows are.
+    Editor e;
+    e.editor->setParameterAnimationMode(1);
+    EXPECT_EQ(e.editor->numberBox()->palette().color(QPalette::Text), QColor(Qt::white));
+    EXPECT_EQ(e.editor->numberBox()->palette().color(QPalette::Base), QColor(0x28, 0x28, 0x28));
+    EXPECT_EQ(e.editor->tempoBox()->palette().color(QPalette::Base), QColor(0x28, 0x28, 0x28));
+    e.editor->modeBox()->showPopup();
+    EXPECT_EQ(e.editor->modeBox()->iconSize(), QSize(19, 9));
+    EXPECT_GE(e.editor->modeBox()->view()->minimumWidth(), 110);
+    e.editor->modeBox()->hidePopup();
+}
+
 TEST(OV_Widget_SlidersMode, PhaseInCycles)
 {
     Editor e;
@@ -247,21 +262,14 @@ TEST(OV_Widget_SlidersMode, TheWheelStepsOnlyAFocusedBox)
 
 TEST(OV_Widget_SlidersMode, TheRealWheelOverItsControlsScrollsThePanel)
 {
-    QScrollArea panel;
-    auto* contents = new QWidget;
-    auto* column = new QVBoxLayout(contents);
     auto* editor = new OV_Widget_SlidersMode;
-    column->addWidget(editor);
-    column->addSpacing(2000);
-    panel.setWidget(contents);
-    panel.setWidgetResizable(true);
-    panel.resize(420, 200);
-    panel.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
+    OV2::test::ScrollPanel scroll(editor, 420);
+    ASSERT_TRUE(scroll.exposed);
+    QScrollArea& panel = scroll.panel;
     editor->setValue(10.f);
     panel.setFocus();
     ASSERT_TRUE(spinUntil([&] { return !editor->numberBox()->hasFocus(); }));
-    QScrollBar* bar = panel.verticalScrollBar();
+    QScrollBar* bar = scroll.bar();
     for (QWidget* over : {static_cast<QWidget*>(editor->slider()), static_cast<QWidget*>(editor->numberBox()),
                           static_cast<QWidget*>(editor->modeBox())}) {
         bar->setValue(0);
