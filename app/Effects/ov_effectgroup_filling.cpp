@@ -593,6 +593,7 @@ void OV_EffectGroup_Filling::setupControls()
     buildColorPages();
     buildSpecialPages();
     buildSnakeTab();
+    m_editorSlots = editorSlots();
 
     for (const ColorBinding& binding : m_colors)
         wireColor(binding);
@@ -608,10 +609,11 @@ void OV_EffectGroup_Filling::setupControls()
     wireRandom();
     wireSnake();
 
-    connect(m_specialSelector, &OV_Widget_FillSpecial::fillSpecialModeEdited, this,
-            [this](Effect, Effect chosen) { onSpecialModeChosen(toInt(chosen)); });
-    connect(m_colorSelector, &OV_Widget_FillingModes::colorModeEdited, this,
-            [this](const OV2::FillingEffect&, const OV2::FillingEffect& chosen) { onColorModeChosen(chosen); });
+    // A user's click: the selector already shows the chosen mode.
+    route(m_specialSelector, &OV_Widget_FillSpecial::fillSpecialModeEdited, &Self::onSpecialModeChanged,
+          std::function<void()>([this] { onSpecialModeChosen(toInt(m_specialSelector->fillSpecialMode())); }));
+    route(m_colorSelector, &OV_Widget_FillingModes::colorModeEdited, &Self::onColorModeChanged,
+          std::function<void()>([this] { onColorModeChosen(m_colorSelector->fillingMode()); }));
 
     // Like editors of the special pages, in the order their pages come.
     specialColors = std::make_unique<OV2::ControlsGroup<OV_Widget_Color>>();
@@ -866,6 +868,160 @@ OV_FILLING_FOLD_SLOT(snakeSize)
 OV_FILLING_FOLD_SLOT(snakeTempoSpeed)
 #undef OV_FILLING_FOLD_SLOT
 
+// Parameter slots: each forwards to the write routed to it.
+#define OV_FILLING_SLOT0(name)                                                                                         \
+    void OV_EffectGroup_Filling::name() { runSlot(&OV_EffectGroup_Filling::name); }
+#define OV_FILLING_SLOT1(name, T)                                                                                      \
+    void OV_EffectGroup_Filling::name(T a) { runSlot<T>(&OV_EffectGroup_Filling::name, a); }
+#define OV_FILLING_SLOT2(name, T, U)                                                                                   \
+    void OV_EffectGroup_Filling::name(T a, U b) { runSlot<T, U>(&OV_EffectGroup_Filling::name, a, b); }
+OV_FILLING_SLOT0(onColorModeChanged)
+OV_FILLING_SLOT0(onColorPlainColorValueChanged)
+OV_FILLING_SLOT1(onColorPlainColorAnimationModeChanged, int)
+OV_FILLING_SLOT2(onGradientColorMinMaxAnglesChanged, float, float)
+OV_FILLING_SLOT1(onGradientColorNoneAngleValueChanged, float)
+OV_FILLING_SLOT1(onGradientColorLeftColorChanged, QColor)
+OV_FILLING_SLOT1(onGradientColorRightColorChanged, QColor)
+OV_FILLING_SLOT1(onGradientColorSpeedValueChanged, int)
+OV_FILLING_SLOT1(onGradientColorPhaseValueChanged, int)
+OV_FILLING_SLOT1(onGradientColorMotionModeChanged, OV2::MotionMode)
+OV_FILLING_SLOT1(onGradientColorRotateOrientationChanged, OV2::Direction)
+OV_FILLING_SLOT1(onGradientColorColorsProportionChanged, int)
+OV_FILLING_SLOT1(onGradientBlendModeRequested, OV2::GradientBlendMode)
+OV_FILLING_SLOT1(onRandomColorAdd, glm::fvec4)
+OV_FILLING_SLOT1(onRandomColorRemove, size_t)
+OV_FILLING_SLOT2(onRandomColorChanged, size_t, glm::fvec4)
+OV_FILLING_SLOT2(onRandomColorWeightChanged, size_t, int)
+OV_FILLING_SLOT0(onRandomFadeChanged)
+OV_FILLING_SLOT0(onRandomColorFrequencyChanged)
+OV_FILLING_SLOT1(onRandomSpeedOrTempoChanged, bool)
+OV_FILLING_SLOT0(onSpecialModeChanged)
+OV_FILLING_SLOT0(onSpecialInsideColorValueChanged)
+OV_FILLING_SLOT1(onSpecialInsideColorAnimationModeChanged, int)
+OV_FILLING_SLOT0(onSpecialInsidePhaseSliderValueChanged)
+OV_FILLING_SLOT0(onSpecialInsideCustomCenterUseChanged)
+OV_FILLING_SLOT0(onSpecialOutsideColorValueChanged)
+OV_FILLING_SLOT1(onSpecialOutsideColorAnimationModeChanged, int)
+OV_FILLING_SLOT0(onSpecialOutsidePhaseSliderValueChanged)
+OV_FILLING_SLOT0(onSpecialOutsideCustomCenterUseChanged)
+OV_FILLING_SLOT0(onSpecialCornerColorValueChanged)
+OV_FILLING_SLOT1(onSpecialCornerColorAnimationModeChanged, int)
+OV_FILLING_SLOT0(onSpecialCornerPhaseSliderValueChanged)
+OV_FILLING_SLOT0(onSpecialSwipewipeSoloColorValueChanged)
+OV_FILLING_SLOT1(onSpecialSwipeSoloColorAnimationModeChanged, int)
+OV_FILLING_SLOT0(onSpecialSwipeSoloPhaseSliderValueChanged)
+OV_FILLING_SLOT0(onSpecialSwipeSoloDirectionAngleValueChanged)
+OV_FILLING_SLOT0(onSpecialSwipeGlobalColorValueChanged)
+OV_FILLING_SLOT1(onSpecialSwipeGlobalColorAnimationModeChanged, int)
+OV_FILLING_SLOT0(onSpecialSwipeGlobalDirectionAngleValueChanged)
+OV_FILLING_SLOT0(onSpecialStairsColorValueChanged)
+OV_FILLING_SLOT1(onSpecialStairsColorAnimationModeChanged, int)
+OV_FILLING_SLOT0(onSpecialStairsPhaseSliderValueChanged)
+OV_FILLING_SLOT0(onSpecialStairsDirectionAngleValueChanged)
+OV_FILLING_SLOT0(onSpecialHypnoticColorValueChanged)
+OV_FILLING_SLOT1(onSpecialHypnoColorAnimationModeChanged, int)
+OV_FILLING_SLOT0(onSpecialHypnoticPhaseValueChanged)
+OV_FILLING_SLOT0(onSpecialHypnoticCustomCenterUseChanged)
+OV_FILLING_SLOT0(onSpecialStripesColorValueChanged)
+OV_FILLING_SLOT1(onSpecialStripesColorAnimationModeChanged, int)
+OV_FILLING_SLOT0(onSpecialStripesPhaseSliderValueChanged)
+OV_FILLING_SLOT0(onSpecialStripesDirectionAngleValueChanged)
+OV_FILLING_SLOT0(onSpecialDoubleStripesColorValueChanged)
+OV_FILLING_SLOT1(onSpecialDoubleStripesColorAnimationModeChanged, int)
+OV_FILLING_SLOT0(onSpecialDoubleStripesPhaseValueChanged)
+OV_FILLING_SLOT0(onSpecialDoubleStripesDirectionAngle1ValueChanged)
+OV_FILLING_SLOT0(onSpecialDoubleStripesDirectionAngle2ValueChanged)
+OV_FILLING_SLOT0(onSpecialMosaicColorValueChanged)
+OV_FILLING_SLOT1(onSpecialMosaicColorAnimationModeChanged, int)
+OV_FILLING_SLOT0(onSpecialMosaicPhaseSliderValueChanged)
+OV_FILLING_SLOT0(onSpecialMosaicCustomCenterUseChanged)
+OV_FILLING_SLOT1(onColorPlainColorTempoChanged, float)
+OV_FILLING_SLOT1(onSpecialInsideColorTempoChanged, float)
+OV_FILLING_SLOT1(onSpecialOutsideColorTempoChanged, float)
+OV_FILLING_SLOT1(onSpecialCornerColorTempoChanged, float)
+OV_FILLING_SLOT1(onSpecialSwipeSoloColorTempoChanged, float)
+OV_FILLING_SLOT1(onSpecialSwipeGlobalColorTempoChanged, float)
+OV_FILLING_SLOT1(onSpecialStairsColorTempoChanged, float)
+OV_FILLING_SLOT1(onSpecialHypnoColorTempoChanged, float)
+OV_FILLING_SLOT1(onSpecialStripesColorTempoChanged, float)
+OV_FILLING_SLOT1(onSpecialStripesSpacingSliderTempoChanged, float)
+OV_FILLING_SLOT1(onSpecialDoubleStripesColorTempoChanged, float)
+OV_FILLING_SLOT1(onSpecialMosaicColorTempoChanged, float)
+OV_FILLING_SLOT0(onSnakeSustainTimeValueChanged)
+OV_FILLING_SLOT0(onSnakeReleaseTimeValueChanged)
+OV_FILLING_SLOT0(onSnakeSpeedTempoValueChanged)
+OV_FILLING_SLOT0(onSnakeSpeedValueChanged)
+OV_FILLING_SLOT1(onSnakeSpeedOrTempoChanged, bool)
+OV_FILLING_SLOT0(onSnakeDirectionToggleValueChanged)
+OV_FILLING_SLOT1(onSnakeApplyOnColorChanged, bool)
+OV_FILLING_SLOT1(onSnakeApplyOnSpecialChanged, bool)
+#undef OV_FILLING_SLOT0
+#undef OV_FILLING_SLOT1
+#undef OV_FILLING_SLOT2
+
+std::vector<OV_EffectGroup_Filling::EditorSlot> OV_EffectGroup_Filling::editorSlots() const
+{
+    using F = OV_EffectGroup_Filling;
+    using K = SlotKind;
+    // One row per editor signal kind: colours' value, mode and tempo, the
+    // phases', centres' and directions' value.
+    return {
+        {plainColor, K::Value, &F::onColorPlainColorValueChanged},
+        {plainColor, K::Mode, &F::onColorPlainColorAnimationModeChanged},
+        {plainColor, K::Tempo, &F::onColorPlainColorTempoChanged},
+        {insideColor, K::Value, &F::onSpecialInsideColorValueChanged},
+        {insideColor, K::Mode, &F::onSpecialInsideColorAnimationModeChanged},
+        {insideColor, K::Tempo, &F::onSpecialInsideColorTempoChanged},
+        {outsideColor, K::Value, &F::onSpecialOutsideColorValueChanged},
+        {outsideColor, K::Mode, &F::onSpecialOutsideColorAnimationModeChanged},
+        {outsideColor, K::Tempo, &F::onSpecialOutsideColorTempoChanged},
+        {cornerColor, K::Value, &F::onSpecialCornerColorValueChanged},
+        {cornerColor, K::Mode, &F::onSpecialCornerColorAnimationModeChanged},
+        {cornerColor, K::Tempo, &F::onSpecialCornerColorTempoChanged},
+        {swipeSoloColor, K::Value, &F::onSpecialSwipewipeSoloColorValueChanged},
+        {swipeSoloColor, K::Mode, &F::onSpecialSwipeSoloColorAnimationModeChanged},
+        {swipeSoloColor, K::Tempo, &F::onSpecialSwipeSoloColorTempoChanged},
+        {swipeGlobalColor, K::Value, &F::onSpecialSwipeGlobalColorValueChanged},
+        {swipeGlobalColor, K::Mode, &F::onSpecialSwipeGlobalColorAnimationModeChanged},
+        {swipeGlobalColor, K::Tempo, &F::onSpecialSwipeGlobalColorTempoChanged},
+        {stairsColor, K::Value, &F::onSpecialStairsColorValueChanged},
+        {stairsColor, K::Mode, &F::onSpecialStairsColorAnimationModeChanged},
+        {stairsColor, K::Tempo, &F::onSpecialStairsColorTempoChanged},
+        {hypnoticColor, K::Value, &F::onSpecialHypnoticColorValueChanged},
+        {hypnoticColor, K::Mode, &F::onSpecialHypnoColorAnimationModeChanged},
+        {hypnoticColor, K::Tempo, &F::onSpecialHypnoColorTempoChanged},
+        {stripesColor, K::Value, &F::onSpecialStripesColorValueChanged},
+        {stripesColor, K::Mode, &F::onSpecialStripesColorAnimationModeChanged},
+        {stripesColor, K::Tempo, &F::onSpecialStripesColorTempoChanged},
+        {doubleStripesColor, K::Value, &F::onSpecialDoubleStripesColorValueChanged},
+        {doubleStripesColor, K::Mode, &F::onSpecialDoubleStripesColorAnimationModeChanged},
+        {doubleStripesColor, K::Tempo, &F::onSpecialDoubleStripesColorTempoChanged},
+        {mosaicColor, K::Value, &F::onSpecialMosaicColorValueChanged},
+        {mosaicColor, K::Mode, &F::onSpecialMosaicColorAnimationModeChanged},
+        {mosaicColor, K::Tempo, &F::onSpecialMosaicColorTempoChanged},
+        {stripesSpacing, K::Tempo, &F::onSpecialStripesSpacingSliderTempoChanged},
+        {insidePhase, K::Value, &F::onSpecialInsidePhaseSliderValueChanged},
+        {outsidePhase, K::Value, &F::onSpecialOutsidePhaseSliderValueChanged},
+        {cornerPhase, K::Value, &F::onSpecialCornerPhaseSliderValueChanged},
+        {swipeSoloPhase, K::Value, &F::onSpecialSwipeSoloPhaseSliderValueChanged},
+        {stairsPhase, K::Value, &F::onSpecialStairsPhaseSliderValueChanged},
+        {hypnoticPhase, K::Value, &F::onSpecialHypnoticPhaseValueChanged},
+        {stripesPhase, K::Value, &F::onSpecialStripesPhaseSliderValueChanged},
+        {doubleStripesPhase, K::Value, &F::onSpecialDoubleStripesPhaseValueChanged},
+        {mosaicPhase, K::Value, &F::onSpecialMosaicPhaseSliderValueChanged},
+        {insideCenter, K::Value, &F::onSpecialInsideCustomCenterUseChanged},
+        {outsideCenter, K::Value, &F::onSpecialOutsideCustomCenterUseChanged},
+        {hypnoticCenter, K::Value, &F::onSpecialHypnoticCustomCenterUseChanged},
+        {mosaicCenter, K::Value, &F::onSpecialMosaicCustomCenterUseChanged},
+        {swipeSoloDirection, K::Value, &F::onSpecialSwipeSoloDirectionAngleValueChanged},
+        {swipeGlobalDirection, K::Value, &F::onSpecialSwipeGlobalDirectionAngleValueChanged},
+        {stairsDirection, K::Value, &F::onSpecialStairsDirectionAngleValueChanged},
+        {stripesDirection, K::Value, &F::onSpecialStripesDirectionAngleValueChanged},
+        {doubleStripesDirection1, K::Value, &F::onSpecialDoubleStripesDirectionAngle1ValueChanged},
+        {doubleStripesDirection2, K::Value, &F::onSpecialDoubleStripesDirectionAngle2ValueChanged},
+    };
+}
+
 // ---- writes ------------------------------------------------------------------
 
 void OV_EffectGroup_Filling::onSelected(const std::function<void(GroupEffectsBackend&)>& write) const
@@ -949,7 +1105,8 @@ void OV_EffectGroup_Filling::wireSlider(const SliderBinding& binding)
     connect(e, &W::invertAudioInterpolatorChanged, this,
             [this, e, param] { write([&](GroupEffectsBackend& b) { param(b).setInvert(e->invertAudioInterpolator()); }); });
     connect(e, &W::frequencyChanged, this, [this, timing](float) { write(timing); });
-    connect(e, &W::tempoMultiplierChanged, this, [this, timing](float) { write(timing); });
+    routeOrConnect(e, &W::tempoMultiplierChanged, SlotKind::Tempo,
+                   std::function<void(float)>([this, timing](float) { write(timing); }));
     // The LFO phase is written as it changes, not with the next timing edit.
     connect(e, &W::phaseChanged, this,
             [this, e, param](float) { write([&](GroupEffectsBackend& b) { param(b).setPhase(e->phase()); }); });
@@ -1012,7 +1169,7 @@ void OV_EffectGroup_Filling::wireColor(const ColorBinding& binding)
             p.setFrequency(e->frequency());
         p.setPhase(e->phase());
     };
-    connect(e, &OV_EffectSubGroupProperties::valueChanged, this, [this, e, param, set] {
+    routeOrConnect(e, &OV_EffectSubGroupProperties::valueChanged, SlotKind::Value, std::function<void()>([this, e, param, set] {
         write([&](GroupEffectsBackend& b) {
             if (e->parameterAnimationMode() != 0) {
                 param(b).setMinValue(AnyValue(e->leftValue()));
@@ -1021,8 +1178,8 @@ void OV_EffectGroup_Filling::wireColor(const ColorBinding& binding)
                 (b.*set)(e->value());
             }
         });
-    });
-    connect(e, &W::parameterAnimationModeChanged, this, [this, e, param, set, timing](int mode) {
+    }));
+    routeOrConnect(e, &W::parameterAnimationModeChanged, SlotKind::Mode, std::function<void(int)>([this, e, param, set, timing](int mode) {
         write([&](GroupEffectsBackend& b) {
             AnimableEffectParameter& p = param(b);
             p.setMinValue(AnyValue(e->leftValue()));
@@ -1031,9 +1188,10 @@ void OV_EffectGroup_Filling::wireColor(const ColorBinding& binding)
             p.setAnimationMode(mode, b.groupObjects(), 0);
             (b.*set)(e->value());
         });
-    });
+    }));
     connect(e, &W::frequencyChanged, this, [this, timing](float) { write(timing); });
-    connect(e, &W::tempoMultiplierChanged, this, [this, timing](float) { write(timing); });
+    routeOrConnect(e, &W::tempoMultiplierChanged, SlotKind::Tempo,
+                   std::function<void(float)>([this, timing](float) { write(timing); }));
     connect(e, &W::phaseChanged, this,
             [this, e, param](float) { write([&](GroupEffectsBackend& b) { param(b).setPhase(e->phase()); }); });
 
@@ -1086,9 +1244,9 @@ void OV_EffectGroup_Filling::wirePhase(const PhaseBinding& binding)
 {
     OV_Widget_Phase* e = binding.editor;
     const auto set = binding.set;
-    connect(e, &OV_EffectSubGroupProperties::valueChanged, this, [this, e, set] {
+    routeOrConnect(e, &OV_EffectSubGroupProperties::valueChanged, SlotKind::Value, std::function<void()>([this, e, set] {
         write([&](GroupEffectsBackend& b) { (b.*set)(float(e->sliderPositionFromSpinBox()) * 0.01f); });
-    });
+    }));
     connect(e, &OV_Widget_Phase::valueEdited, this, [this, e, set](float before, float after) {
         OV2::recordEffectEdit<OV_Widget_Phase, int>(
             e, &refreshing, [set](GroupEffectsBackend& b, int v) { (b.*set)(float(v) * 0.01f); },
@@ -1100,8 +1258,9 @@ void OV_EffectGroup_Filling::wireCenter(const CenterBinding& binding)
 {
     OV_Widget_Center* e = binding.editor;
     const auto set = binding.set;
-    connect(e, &OV_EffectSubGroupProperties::valueChanged, this,
-            [this, e, set] { write([&](GroupEffectsBackend& b) { (b.*set)(e->isCustomCenter()); }); });
+    routeOrConnect(e, &OV_EffectSubGroupProperties::valueChanged, SlotKind::Value, std::function<void()>([this, e, set] {
+        write([&](GroupEffectsBackend& b) { (b.*set)(e->isCustomCenter()); });
+    }));
     connect(e, &OV_Widget_Center::valueEdited, this, [this, e, set](bool before, bool after) {
         OV2::recordEffectEdit<OV_Widget_Center, bool>(
             e, &refreshing, [set](GroupEffectsBackend& b, bool v) { (b.*set)(v); },
@@ -1114,8 +1273,9 @@ void OV_EffectGroup_Filling::wireDirection(const DirectionBinding& binding)
     using W = OV_Widget_FillDirection;
     W* e = binding.editor;
     const auto set = binding.set;
-    connect(e, &OV_EffectSubGroupProperties::valueChanged, this,
-            [this, e, set] { write([&](B& b) { (b.*set)(float(e->angle1()) * kDegreesToRadians); }); });
+    routeOrConnect(e, &OV_EffectSubGroupProperties::valueChanged, SlotKind::Value, std::function<void()>([this, e, set] {
+        write([&](B& b) { (b.*set)(float(e->angle1()) * kDegreesToRadians); });
+    }));
     // The first angle is the direction; the second is the editor's own.
     connect(e, &W::anglesEdited, this, [this, e, set](int before, int after, int, int) {
         OV2::recordEffectEdit<W, int>(
@@ -1134,25 +1294,33 @@ void OV_EffectGroup_Filling::wireGradient()
     using W = OV_Widget_Gradient;
     W* e = gradientEditor;
     auto angle = [](B& b) -> AnimableEffectParameter& { return b.plainColorGradient().angle; };
-    connect(e, &W::leftColorChanged, this, [this](QColor c) { write([&](B& b) { b.setGradientColor1(vecOf(c)); }); });
-    connect(e, &W::rightColorChanged, this, [this](QColor c) { write([&](B& b) { b.setGradientColor2(vecOf(c)); }); });
-    connect(e, &W::speedValueChanged, this,
-            [this, angle](int speed) { write([&](B& b) { angle(b).setFrequency(float(speed) * 0.04f); }); });
-    connect(e, &W::phaseValueChanged, this, [this, angle](int phase) {
+    route(e, &W::leftColorChanged, &Self::onGradientColorLeftColorChanged,
+          std::function<void(QColor)>([this](QColor c) { write([&](B& b) { b.setGradientColor1(vecOf(c)); }); }));
+    route(e, &W::rightColorChanged, &Self::onGradientColorRightColorChanged,
+          std::function<void(QColor)>([this](QColor c) { write([&](B& b) { b.setGradientColor2(vecOf(c)); }); }));
+    route(e, &W::speedValueChanged, &Self::onGradientColorSpeedValueChanged, std::function<void(int)>([this, angle](int speed) {
+        write([&](B& b) { angle(b).setFrequency(float(speed) * 0.04f); });
+    }));
+    route(e, &W::phaseValueChanged, &Self::onGradientColorPhaseValueChanged, std::function<void(int)>([this, angle](int phase) {
         write([&](B& b) { angle(b).setInterSetPhaseFactor(float(phase) * 0.01f, b.groupObjects(), 0); });
-    });
-    connect(e, &W::motionModeChanged, this,
-            [this](OV2::MotionMode mode) { write([&](B& b) { b.setGradientMotionMode(int(mode)); }); });
-    connect(e, &W::noneAngleValueChanged, this, [this](float turns) { write([&](B& b) { b.setGradientAngle(turns); }); });
-    connect(e, &W::rotateOrientationChanged, this,
-            [this](OV2::Direction d) { write([&](B& b) { b.setGradientRotateDirection(int(d)); }); });
-    connect(e, &W::colorsGradientProportionChanged, this, [this](float proportion) {
-        write([&](B& b) { b.setGradientColorsProportion(float(int(proportion)) * 0.01f); });
-    });
-    connect(e, &W::minMaxAnglesChanged, this,
-            [this](float a, float c) { write([&](B& b) { b.setGradientAngleRange(a, c); }); });
-    connect(e, &W::gradientBlendModeRequested, this,
-            [this](OV2::GradientBlendMode mode) { write([&](B& b) { b.setGradientBlendMode(int(mode)); }); });
+    }));
+    route(e, &W::motionModeChanged, &Self::onGradientColorMotionModeChanged, std::function<void(OV2::MotionMode)>([this](OV2::MotionMode mode) {
+        write([&](B& b) { b.setGradientMotionMode(int(mode)); });
+    }));
+    route(e, &W::noneAngleValueChanged, &Self::onGradientColorNoneAngleValueChanged,
+          std::function<void(float)>([this](float turns) { write([&](B& b) { b.setGradientAngle(turns); }); }));
+    route(e, &W::rotateOrientationChanged, &Self::onGradientColorRotateOrientationChanged, std::function<void(OV2::Direction)>([this](OV2::Direction d) {
+        write([&](B& b) { b.setGradientRotateDirection(int(d)); });
+    }));
+    // The proportion is written in whole percent.
+    route(e, &W::colorsGradientProportionChanged, &Self::onGradientColorColorsProportionChanged, std::function<void(int)>([this](int proportion) {
+        write([&](B& b) { b.setGradientColorsProportion(float(proportion) * 0.01f); });
+    }));
+    route(e, &W::minMaxAnglesChanged, &Self::onGradientColorMinMaxAnglesChanged,
+          std::function<void(float, float)>([this](float a, float c) { write([&](B& b) { b.setGradientAngleRange(a, c); }); }));
+    route(e, &W::gradientBlendModeRequested, &Self::onGradientBlendModeRequested, std::function<void(OV2::GradientBlendMode)>([this](OV2::GradientBlendMode mode) {
+        write([&](B& b) { b.setGradientBlendMode(int(mode)); });
+    }));
 
     // One undo step per user edit.
     auto record = [this, e](auto apply, auto show) {
@@ -1232,7 +1400,7 @@ void OV_EffectGroup_Filling::wireRandom()
             self->deferredRandomPageUpdate();
     };
     auto pool = [](B& b) -> OV2::PlainColorRandomEffectParameters& { return b.plainColorRandom(); };
-    connect(randomColors, &W::onColorAdd, this, [this, refreshLater, pool](glm::fvec4 colour) {
+    route(randomColors, &W::onColorAdd, &Self::onRandomColorAdd, std::function<void(glm::fvec4)>([this, refreshLater, pool](glm::fvec4 colour) {
         if (refreshing)
             return;
         onSelectedGroup([&](OV_GroupContent& group) {
@@ -1255,8 +1423,8 @@ void OV_EffectGroup_Filling::wireRandom()
             };
             group.pushEffectsUndoAction(redo, undo, true);
         });
-    });
-    connect(randomColors, &W::onColorRemove, this, [this, refreshLater, pool](size_t removed) {
+    }));
+    route(randomColors, &W::onColorRemove, &Self::onRandomColorRemove, std::function<void(size_t)>([this, refreshLater, pool](size_t removed) {
         if (refreshing)
             return;
         onSelectedGroup([&](OV_GroupContent& group) {
@@ -1285,11 +1453,13 @@ void OV_EffectGroup_Filling::wireRandom()
             };
             group.pushEffectsUndoAction(redo, undo, true);
         });
-    });
-    connect(randomColors, &W::onColorChanged, this,
-            [this](size_t index, glm::fvec4 c) { write([&](B& b) { b.setRandomPoolColor(int(index), c); }); });
-    connect(randomColors, &W::onColorWeightChanged, this,
-            [this](size_t index, int weight) { write([&](B& b) { b.setRandomPoolWeight(int(index), weight); }); });
+    }));
+    route(randomColors, &W::onColorChanged, &Self::onRandomColorChanged, std::function<void(size_t, glm::fvec4)>([this](size_t index, glm::fvec4 c) {
+        write([&](B& b) { b.setRandomPoolColor(int(index), c); });
+    }));
+    route(randomColors, &W::onColorWeightChanged, &Self::onRandomColorWeightChanged, std::function<void(size_t, int)>([this](size_t index, int weight) {
+        write([&](B& b) { b.setRandomPoolWeight(int(index), weight); });
+    }));
     connect(randomColors, &W::colorEdited, this, [this, refreshLater](size_t index, glm::fvec4 before, glm::fvec4 after) {
         OV2::recordEffectEdit<W, glm::vec4>(
             randomColors, &refreshing, [index](B& b, glm::vec4 c) { b.setRandomPoolColor(int(index), c); },
@@ -1311,15 +1481,16 @@ void OV_EffectGroup_Filling::wireRandom()
                 b.setRandomTempoMultiplier(randomSpeedTempo->tempoMultiplier());
         });
     };
-    connect(randomShuffleSpeed, &OV_EffectSubGroupProperties::valueChanged, this, rate);
-    connect(randomSpeedTempo, &OV_EffectSubGroupProperties::valueChanged, this, rate);
-    connect(randomTransition, &OV_Widget_textToggle::valueChanged, this, [this] {
+    route(randomShuffleSpeed, &OV_EffectSubGroupProperties::valueChanged, &Self::onRandomColorFrequencyChanged,
+          std::function<void()>(rate));
+    connect(randomSpeedTempo, &OV_EffectSubGroupProperties::valueChanged, this, &Self::onRandomColorFrequencyChanged);
+    route(randomTransition, &OV_Widget_textToggle::valueChanged, &Self::onRandomFadeChanged, std::function<void()>([this] {
         write([&](B& b) { b.setRandomFade(randomTransition->isRightChecked() ? 0.0f : 1.0f); });
-    });
-    connect(randomShuffleBox, &OV_Widget_SimpleWidget_Toggle::tempoMode, this, [this](bool tempo) {
+    }));
+    route(randomShuffleBox, &OV_Widget_SimpleWidget_Toggle::tempoMode, &Self::onRandomSpeedOrTempoChanged, std::function<void(bool)>([this](bool tempo) {
         onSpeedOrTempoShown(randomShuffleSpeed, randomSpeedTempo, tempo);
         write([&](B& b) { b.setRandomTempoMode(tempo); });
-    });
+    }));
     connect(randomShuffleSpeed, &OV_Widget_Phase::valueEdited, this, [this](float before, float after) {
         OV2::recordEffectEdit<OV_Widget_Phase, int>(
             randomShuffleSpeed, &refreshing, [](B& b, int v) { b.setRandomFrequency(float(v) * 0.1f); },
@@ -1375,48 +1546,51 @@ void OV_EffectGroup_Filling::wireSnake()
     {
         OV_Widget_Phase* editor;
         std::function<void(B&, int)> set;
+        void (Self::*slot)();
     };
     // Sustain and release in milliseconds (slider position x 10); the
     // speed in hertz (position x 0.02).
-    const TimeEditor times[2] = {{snakeSustain, [](B& b, int ms) { b.setSnakeSustain(ms); }},
-                                 {snakeRelease, [](B& b, int ms) { b.setSnakeRelease(ms); }}};
+    const TimeEditor times[2] = {{snakeSustain, [](B& b, int ms) { b.setSnakeSustain(ms); }, &Self::onSnakeSustainTimeValueChanged},
+                                 {snakeRelease, [](B& b, int ms) { b.setSnakeRelease(ms); }, &Self::onSnakeReleaseTimeValueChanged}};
     for (const TimeEditor& t : times) {
         OV_Widget_Phase* e = t.editor;
         auto set = t.set;
-        connect(e, &OV_EffectSubGroupProperties::valueChanged, this,
-                [this, e, set] { write([&](B& b) { set(b, e->sliderPositionFromSpinBox() * 10); }); });
+        route(e, &OV_EffectSubGroupProperties::valueChanged, t.slot,
+              std::function<void()>([this, e, set] { write([&](B& b) { set(b, e->sliderPositionFromSpinBox() * 10); }); }));
         connect(e, &OV_Widget_Phase::valueEdited, this, [this, e, set](float before, float after) {
             OV2::recordEffectEdit<OV_Widget_Phase, int>(
                 e, &refreshing, [set](B& b, int v) { set(b, v * 10); }, [](OV_Widget_Phase& w, int v) { w.setValue(v); },
                 roundToInt(before), roundToInt(after));
         });
     }
-    connect(snakeSpeed, &OV_EffectSubGroupProperties::valueChanged, this, [this] {
+    route(snakeSpeed, &OV_EffectSubGroupProperties::valueChanged, &Self::onSnakeSpeedValueChanged, std::function<void()>([this] {
         write([&](B& b) { b.setSnakeFrequency(float(snakeSpeed->sliderPositionFromSpinBox()) * 0.02f); });
-    });
+    }));
     connect(snakeSpeed, &OV_Widget_Phase::valueEdited, this, [this](float before, float after) {
         OV2::recordEffectEdit<OV_Widget_Phase, int>(
             snakeSpeed, &refreshing, [](B& b, int v) { b.setSnakeFrequency(float(v) * 0.02f); },
             [](OV_Widget_Phase& w, int v) { w.setValue(v); }, roundToInt(before), roundToInt(after));
     });
-    connect(snakeSpeedTempo, &OV_EffectSubGroupProperties::valueChanged, this,
-            [this] { write([&](B& b) { b.setSnakeTempoMultiplier(snakeSpeedTempo->tempoMultiplier()); }); });
+    route(snakeSpeedTempo, &OV_EffectSubGroupProperties::valueChanged, &Self::onSnakeSpeedTempoValueChanged, std::function<void()>([this] {
+        write([&](B& b) { b.setSnakeTempoMultiplier(snakeSpeedTempo->tempoMultiplier()); });
+    }));
     connect(snakeSpeedTempo, &OV_widget_speedtempo::valueEdited, this, [this](float before, float after) {
         OV2::recordEffectEdit<OV_widget_speedtempo, float>(
             snakeSpeedTempo, &refreshing, [](B& b, float m) { b.setSnakeTempoMultiplier(m); },
             [](OV_widget_speedtempo& w, float m) { w.setTempoMultiplier(m); }, before, after);
     });
-    connect(m_snakeTempoBox, &OV_Widget_SimpleWidget_Toggle::tempoMode, this, [this](bool tempo) {
+    route(m_snakeTempoBox, &OV_Widget_SimpleWidget_Toggle::tempoMode, &Self::onSnakeSpeedOrTempoChanged, std::function<void(bool)>([this](bool tempo) {
         onSpeedOrTempoShown(snakeSpeed, snakeSpeedTempo, tempo);
         write([&](B& b) { b.setSnakeTempoMode(tempo); });
-    });
+    }));
     connect(m_snakeTempoBox, &OV_Widget_SimpleWidget_Toggle::tempoModeEdited, this, [this](bool before, bool after) {
         OV2::recordEffectEdit<OV_Widget_SimpleWidget_Toggle, bool>(
             m_snakeTempoBox, &refreshing, [](B& b, bool tempo) { b.setSnakeTempoMode(tempo); },
             [](OV_Widget_SimpleWidget_Toggle& w, bool tempo) { w.setTempoMode(!tempo, true); }, before, after);
     });
-    connect(snakeDirection, &OV_EffectSubGroupProperties::valueChanged, this,
-            [this] { write([&](B& b) { b.setSnakeDirection(snakeDirection->direction()); }); });
+    route(snakeDirection, &OV_EffectSubGroupProperties::valueChanged, &Self::onSnakeDirectionToggleValueChanged, std::function<void()>([this] {
+        write([&](B& b) { b.setSnakeDirection(snakeDirection->direction()); });
+    }));
     connect(snakeDirection, &OV_Widget_SensRotation::valueEdited, this, [this](int before, int after) {
         OV2::recordEffectEdit<OV_Widget_SensRotation, int>(
             snakeDirection, &refreshing, [](B& b, int v) { b.setSnakeDirection(v); },
@@ -1429,16 +1603,18 @@ void OV_EffectGroup_Filling::wireSnake()
         void (OV_Widget_ApplyOn::*edited)(bool, bool);
         void (OV_Widget_ApplyOn::*show)(bool);
         void (B::*set)(bool);
+        void (Self::*slot)(bool);
     };
     const Apply applies[2] = {
         {&OV_Widget_ApplyOn::applyOnColorChanged, &OV_Widget_ApplyOn::applyOnColorEdited,
-         &OV_Widget_ApplyOn::setApplyOnColor, &B::setSnakeApplyOnColor},
+         &OV_Widget_ApplyOn::setApplyOnColor, &B::setSnakeApplyOnColor, &Self::onSnakeApplyOnColorChanged},
         {&OV_Widget_ApplyOn::applyOnSpecialChanged, &OV_Widget_ApplyOn::applyOnSpecialEdited,
-         &OV_Widget_ApplyOn::setApplyOnSpecial, &B::setSnakeApplyOnSpecial}};
+         &OV_Widget_ApplyOn::setApplyOnSpecial, &B::setSnakeApplyOnSpecial, &Self::onSnakeApplyOnSpecialChanged}};
     for (const Apply& a : applies) {
         const auto set = a.set;
         const auto show = a.show;
-        connect(m_snakeApplyOn, a.changed, this, [this, set](bool on) { write([&](B& b) { (b.*set)(on); }); });
+        route(m_snakeApplyOn, a.changed, a.slot,
+              std::function<void(bool)>([this, set](bool on) { write([&](B& b) { (b.*set)(on); }); }));
         // Shown back while reading, so the check's change writes nothing more.
         connect(m_snakeApplyOn, a.edited, this, [this, set, show](bool before, bool after) {
             QPointer<Self> self(this);

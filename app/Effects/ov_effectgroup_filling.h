@@ -24,9 +24,13 @@
 #include "app/Effects/fillingeffect.h"
 #include "app/Interface/ov_widgets/controlsgroup.h"
 
+#include <QColor>
+#include <glm/fwd.hpp>
+#include <glm/vec4.hpp>
 #include <QStringList>
 #include <QWidget>
 
+#include <any>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -215,7 +219,139 @@ private slots:
     void onwidget_snakeSizeCategoryValueChanged(bool visible);
     void onwidget_snakeTempoSpeedCategoryValueChanged(bool visible);
 
+    // The parameter slots: each runs the write its editor's change signal
+    // was routed to (route()), so the page's edits are reachable by name.
+    void onColorModeChanged();
+    void onColorPlainColorValueChanged();
+    void onColorPlainColorAnimationModeChanged(int mode);
+    void onGradientColorMinMaxAnglesChanged(float minAngle, float maxAngle);
+    void onGradientColorNoneAngleValueChanged(float angle);
+    void onGradientColorLeftColorChanged(QColor color);
+    void onGradientColorRightColorChanged(QColor color);
+    void onGradientColorSpeedValueChanged(int speed);
+    void onGradientColorPhaseValueChanged(int phase);
+    void onGradientColorMotionModeChanged(OV2::MotionMode mode);
+    void onGradientColorRotateOrientationChanged(OV2::Direction direction);
+    void onGradientColorColorsProportionChanged(int colorsProportion);
+    void onGradientBlendModeRequested(OV2::GradientBlendMode mode);
+    void onRandomColorAdd(glm::fvec4 color);
+    void onRandomColorRemove(size_t index);
+    void onRandomColorChanged(size_t index, glm::fvec4 color);
+    void onRandomColorWeightChanged(size_t index, int weight);
+    void onRandomFadeChanged();
+    void onRandomColorFrequencyChanged();
+    void onRandomSpeedOrTempoChanged(bool tempo);
+    void onSpecialModeChanged();
+    void onSpecialInsideColorValueChanged();
+    void onSpecialInsideColorAnimationModeChanged(int mode);
+    void onSpecialInsidePhaseSliderValueChanged();
+    void onSpecialInsideCustomCenterUseChanged();
+    void onSpecialOutsideColorValueChanged();
+    void onSpecialOutsideColorAnimationModeChanged(int mode);
+    void onSpecialOutsidePhaseSliderValueChanged();
+    void onSpecialOutsideCustomCenterUseChanged();
+    void onSpecialCornerColorValueChanged();
+    void onSpecialCornerColorAnimationModeChanged(int mode);
+    void onSpecialCornerPhaseSliderValueChanged();
+    void onSpecialSwipewipeSoloColorValueChanged();
+    void onSpecialSwipeSoloColorAnimationModeChanged(int mode);
+    void onSpecialSwipeSoloPhaseSliderValueChanged();
+    void onSpecialSwipeSoloDirectionAngleValueChanged();
+    void onSpecialSwipeGlobalColorValueChanged();
+    void onSpecialSwipeGlobalColorAnimationModeChanged(int mode);
+    void onSpecialSwipeGlobalDirectionAngleValueChanged();
+    void onSpecialStairsColorValueChanged();
+    void onSpecialStairsColorAnimationModeChanged(int mode);
+    void onSpecialStairsPhaseSliderValueChanged();
+    void onSpecialStairsDirectionAngleValueChanged();
+    void onSpecialHypnoticColorValueChanged();
+    void onSpecialHypnoColorAnimationModeChanged(int mode);
+    void onSpecialHypnoticPhaseValueChanged();
+    void onSpecialHypnoticCustomCenterUseChanged();
+    void onSpecialStripesColorValueChanged();
+    void onSpecialStripesColorAnimationModeChanged(int mode);
+    void onSpecialStripesPhaseSliderValueChanged();
+    void onSpecialStripesDirectionAngleValueChanged();
+    void onSpecialDoubleStripesColorValueChanged();
+    void onSpecialDoubleStripesColorAnimationModeChanged(int mode);
+    void onSpecialDoubleStripesPhaseValueChanged();
+    void onSpecialDoubleStripesDirectionAngle1ValueChanged();
+    void onSpecialDoubleStripesDirectionAngle2ValueChanged();
+    void onSpecialMosaicColorValueChanged();
+    void onSpecialMosaicColorAnimationModeChanged(int mode);
+    void onSpecialMosaicPhaseSliderValueChanged();
+    void onSpecialMosaicCustomCenterUseChanged();
+    void onColorPlainColorTempoChanged(float tempo);
+    void onSpecialInsideColorTempoChanged(float tempo);
+    void onSpecialOutsideColorTempoChanged(float tempo);
+    void onSpecialCornerColorTempoChanged(float tempo);
+    void onSpecialSwipeSoloColorTempoChanged(float tempo);
+    void onSpecialSwipeGlobalColorTempoChanged(float tempo);
+    void onSpecialStairsColorTempoChanged(float tempo);
+    void onSpecialHypnoColorTempoChanged(float tempo);
+    void onSpecialStripesColorTempoChanged(float tempo);
+    void onSpecialStripesSpacingSliderTempoChanged(float tempo);
+    void onSpecialDoubleStripesColorTempoChanged(float tempo);
+    void onSpecialMosaicColorTempoChanged(float tempo);
+    void onSnakeSustainTimeValueChanged();
+    void onSnakeReleaseTimeValueChanged();
+    void onSnakeSpeedTempoValueChanged();
+    void onSnakeSpeedValueChanged();
+    void onSnakeSpeedOrTempoChanged(bool tempo);
+    void onSnakeDirectionToggleValueChanged();
+    void onSnakeModeChanged(bool snakeMode);
+    void onSnakeApplyOnColorChanged(bool apply);
+    void onSnakeApplyOnSpecialChanged(bool apply);
+
 private:
+    // A parameter slot's write: its slot and what it runs.
+    template<class... A>
+    struct SlotRow
+    {
+        void (OV_EffectGroup_Filling::*slot)(A...);
+        std::function<void(A...)> run;
+    };
+    // Connects a change signal to its parameter slot, which then runs `run`.
+    template<class S, class Signal, class... A>
+    void route(S* sender, Signal signal, void (OV_EffectGroup_Filling::*slot)(A...), std::function<void(A...)> run)
+    {
+        m_slotRows.emplace_back(SlotRow<A...>{slot, std::move(run)});
+        connect(sender, signal, this, slot);
+    }
+    template<class... A>
+    void runSlot(void (OV_EffectGroup_Filling::*slot)(A...), A... args)
+    {
+        for (std::any& row : m_slotRows)
+            if (auto* r = std::any_cast<SlotRow<A...>>(&row); r && r->slot == slot)
+                r->run(args...);
+    }
+    // The editor-keyed parameter slots of the bound editors (colours,
+    // phases, centres, directions): which slot a change signal reaches.
+    enum class SlotKind { Value, Mode, Tempo };
+    struct EditorSlot
+    {
+        const QObject* editor;
+        SlotKind kind;
+        std::any slot;
+    };
+    std::vector<EditorSlot> editorSlots() const;
+    // Routes through the editor's slot of that kind when it has one,
+    // otherwise connects `run` straight to the signal.
+    template<class S, class Signal, class... A>
+    void routeOrConnect(S* sender, Signal signal, SlotKind kind, std::function<void(A...)> run)
+    {
+        using Slot = void (OV_EffectGroup_Filling::*)(A...);
+        for (const EditorSlot& row : m_editorSlots)
+            if (row.editor == sender && row.kind == kind)
+                if (const Slot* slot = std::any_cast<Slot>(&row.slot)) {
+                    route(sender, signal, *slot, std::move(run));
+                    return;
+                }
+        connect(sender, signal, this, std::move(run));
+    }
+    std::vector<std::any> m_slotRows;
+    std::vector<EditorSlot> m_editorSlots;
+
     struct SliderBinding;
     struct PhaseBinding;
     struct CenterBinding;
@@ -282,7 +418,6 @@ private:
     void readCenter(const CenterBinding& binding, OV2::GroupEffectsBackend& effects);
     void readDirection(const DirectionBinding& binding, OV2::GroupEffectsBackend& effects);
     void wireSnake();
-    void onSnakeModeChanged(bool snakeMode);
     void onCanvasSnakeModeChanged(bool on);
     void onSpeedOrTempoShown(OV_Widget_Phase* speed, OV_widget_speedtempo* tempo, bool tempoMode);
     void applySnakePath(std::vector<quint32> shapes);

@@ -73,10 +73,12 @@ std::unique_ptr<GLManager> startDrawingMapRenderSide(QSize resolution)
 void stopMapRenderSide(std::unique_ptr<GLManager>& manager)
 {
     setMappingGLManager(nullptr);
-    if (manager)
+    // A drawing side tears its GL down before it goes.
+    const bool drew = std::exchange(drawing(), false);
+    if (manager && drew)
         manager->stop();
     manager.reset();
-    if (std::exchange(drawing(), false))
+    if (drew)
         GLManager::setRenderingModeSource({});
     GLWorker::setRenderSteps(std::exchange(stepsBefore(), {}));
     QSettings().remove(QStringLiteral("singleThreaded"));

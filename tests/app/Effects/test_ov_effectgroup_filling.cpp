@@ -44,7 +44,9 @@
 #include "app/Interface/ov_widgets/learnabledoublespinbox.h"
 #include "app/Interface/ov_widgets/learnablespinbox.h"
 
+#include <QMetaMethod>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QTest>
@@ -660,18 +662,8 @@ TEST_F(FillingPageTest, TheSnakeSpeedOrTempoSwitchShowsItsEditorWritesTheModeAnd
     EXPECT_TRUE(page->snakeSpeedTempo->isVisible()) << "the undone switch shows the tempo editor again";
 }
 
-// The colour editor's LFO phase is written at once; an editor that reports
-// its phase edits records each as one step.
-template<class W, class = void>
-struct ReportsPhaseEdits : std::false_type
-{
-};
-template<class W>
-struct ReportsPhaseEdits<W, std::void_t<decltype(&W::phaseEdited)>> : std::true_type
-{
-};
-
-TEST_F(FillingPageTest, AColoursLfoPhaseIsWrittenAtOnce)
+// The colour editor's LFO phase is written at once and recorded as one step.
+TEST_F(FillingPageTest, AColoursLfoPhaseIsWrittenAtOnceAsOneStep)
 {
     showPage();
     page->showCategory(EffectType::Special);
@@ -679,8 +671,6 @@ TEST_F(FillingPageTest, AColoursLfoPhaseIsWrittenAtOnce)
     const std::size_t before = undo->doneCount();
     type(page->insideColor->phaseBox(), QStringLiteral("25"));
     ASSERT_TRUE(spinUntil([&] { return fx().fillInside().color.phase() == 0.25f; }));
-    if (!ReportsPhaseEdits<OV_Widget_Color>::value)
-        GTEST_SKIP() << "the colour editor reports no phase edits";
     EXPECT_EQ(undo->doneCount(), before + 1);
     undo->undoLastDoneAction();
     ASSERT_TRUE(spinUntil([&] { return fx().fillInside().color.phase() == 0.f; }));
@@ -810,4 +800,111 @@ TEST(SwitchSpecialFillTo, WithTheCategoryOffNothingIsSwitched)
     switchSpecialFillTo(switcher, 7, [&] { ++done; });
     EXPECT_EQ(calls, 0);
     EXPECT_EQ(done, 1);
+}
+
+namespace {
+// The page's own methods as other code connects and invokes them by name:
+// the signal, the fold slots, then the parameter slots (odd spellings kept).
+const char* const kFillingMethods[] = {
+    "snakeModeOn", "onwidget_colorPlainColorCategoryValueChanged", "onwidget_colorRandomShuffleCategoryValueChanged",
+    "onwidget_specialInsideColorCategoryValueChanged", "onwidget_specialInsideFillCategoryValueChanged",
+    "onwidget_specialInsideFadeCategoryValueChanged", "onwidget_specialInsidePathCategoryValueChanged",
+    "onwidget_specialOutsideColorCategoryValueChanged", "onwidget_specialOutsideFillCategoryValueChanged",
+    "onwidget_specialOutsideFadeCategoryValueChanged", "onwidget_specialOutsidePathCategoryValueChanged",
+    "onwidget_specialCornerColorCategoryValueChanged", "onwidget_specialCornerFillCategoryValueChanged",
+    "onwidget_specialSwipeSoloColorCategoryValueChanged", "onwidget_specialSwipeSoloFillCategoryValueChanged",
+    "onwidget_specialSwipeSoloFadeCategoryValueChanged", "onwidget_specialSwipeSoloPathCategoryValueChanged",
+    "onwidget_specialSwipeGlobalColorCategoryValueChanged", "onwidget_specialSwipeGlobalFillCategoryValueChanged",
+    "onwidget_specialSwipeGlobalFadeCategoryValueChanged", "onwidget_specialSwipeGlobalPathCategoryValueChanged",
+    "onwidget_specialStairsColorCategoryValueChanged", "onwidget_specialStairsFillCategoryValueChanged",
+    "onwidget_specialStairsFadeCategoryValueChanged", "onwidget_specialStairsPathCategoryValueChanged",
+    "onwidget_specialHypnoticColorCategoryValueChanged", "onwidget_specialHypnoticSpeedCategoryValueChanged",
+    "onwidget_specialHypnoticPathCategoryValueChanged", "onwidget_specialStripesColorCategoryValueChanged",
+    "onwidget_specialStripesSpeedCategoryValueChanged", "onwidget_specialStripesWidthCategoryValueChanged",
+    "onwidget_specialStripesSpacingCategoryValueChanged", "onwidget_specialStripesPathCategoryValueChanged",
+    "onwidget_specialDoubleStripesColorCategoryValueChanged",
+    "onwidget_specialDoubleStripesSpeedCategoryValueChanged",
+    "onwidget_specialDoubleStripesWidthCategoryValueChanged",
+    "onwidget_specialDoubleStripesSpacingCategoryValueChanged",
+    "onwidget_specialDoubleStripesPathCategoryValueChanged", "onwidget_specialMosaicColorCategoryValueChanged",
+    "onwidget_specialMosaicSpeedCategoryValueChanged", "onwidget_specialMosaicPathCategoryValueChanged",
+    "onwidget_snakePathCategoryValueChanged", "onwidget_snakeSizeCategoryValueChanged",
+    "onwidget_snakeTempoSpeedCategoryValueChanged", "onColorModeChanged", "onColorPlainColorValueChanged",
+    "onColorPlainColorAnimationModeChanged", "onGradientColorMinMaxAnglesChanged",
+    "onGradientColorNoneAngleValueChanged", "onGradientColorLeftColorChanged", "onGradientColorRightColorChanged",
+    "onGradientColorSpeedValueChanged", "onGradientColorPhaseValueChanged", "onGradientColorMotionModeChanged",
+    "onGradientColorRotateOrientationChanged", "onGradientColorColorsProportionChanged",
+    "onGradientBlendModeRequested", "onRandomColorAdd", "onRandomColorRemove", "onRandomColorChanged",
+    "onRandomColorWeightChanged", "onRandomFadeChanged", "onRandomColorFrequencyChanged",
+    "onRandomSpeedOrTempoChanged", "onSpecialModeChanged", "onSpecialInsideColorValueChanged",
+    "onSpecialInsideColorAnimationModeChanged", "onSpecialInsidePhaseSliderValueChanged",
+    "onSpecialInsideCustomCenterUseChanged", "onSpecialOutsideColorValueChanged",
+    "onSpecialOutsideColorAnimationModeChanged", "onSpecialOutsidePhaseSliderValueChanged",
+    "onSpecialOutsideCustomCenterUseChanged", "onSpecialCornerColorValueChanged",
+    "onSpecialCornerColorAnimationModeChanged", "onSpecialCornerPhaseSliderValueChanged",
+    "onSpecialSwipewipeSoloColorValueChanged", "onSpecialSwipeSoloColorAnimationModeChanged",
+    "onSpecialSwipeSoloPhaseSliderValueChanged", "onSpecialSwipeSoloDirectionAngleValueChanged",
+    "onSpecialSwipeGlobalColorValueChanged", "onSpecialSwipeGlobalColorAnimationModeChanged",
+    "onSpecialSwipeGlobalDirectionAngleValueChanged", "onSpecialStairsColorValueChanged",
+    "onSpecialStairsColorAnimationModeChanged", "onSpecialStairsPhaseSliderValueChanged",
+    "onSpecialStairsDirectionAngleValueChanged", "onSpecialHypnoticColorValueChanged",
+    "onSpecialHypnoColorAnimationModeChanged", "onSpecialHypnoticPhaseValueChanged",
+    "onSpecialHypnoticCustomCenterUseChanged", "onSpecialStripesColorValueChanged",
+    "onSpecialStripesColorAnimationModeChanged", "onSpecialStripesPhaseSliderValueChanged",
+    "onSpecialStripesDirectionAngleValueChanged", "onSpecialDoubleStripesColorValueChanged",
+    "onSpecialDoubleStripesColorAnimationModeChanged", "onSpecialDoubleStripesPhaseValueChanged",
+    "onSpecialDoubleStripesDirectionAngle1ValueChanged", "onSpecialDoubleStripesDirectionAngle2ValueChanged",
+    "onSpecialMosaicColorValueChanged", "onSpecialMosaicColorAnimationModeChanged",
+    "onSpecialMosaicPhaseSliderValueChanged", "onSpecialMosaicCustomCenterUseChanged",
+    "onColorPlainColorTempoChanged", "onSpecialInsideColorTempoChanged", "onSpecialOutsideColorTempoChanged",
+    "onSpecialCornerColorTempoChanged", "onSpecialSwipeSoloColorTempoChanged",
+    "onSpecialSwipeGlobalColorTempoChanged", "onSpecialStairsColorTempoChanged", "onSpecialHypnoColorTempoChanged",
+    "onSpecialStripesColorTempoChanged", "onSpecialStripesSpacingSliderTempoChanged",
+    "onSpecialDoubleStripesColorTempoChanged", "onSpecialMosaicColorTempoChanged", "onSnakeSustainTimeValueChanged",
+    "onSnakeReleaseTimeValueChanged", "onSnakeSpeedTempoValueChanged", "onSnakeSpeedValueChanged",
+    "onSnakeSpeedOrTempoChanged", "onSnakeDirectionToggleValueChanged", "onSnakeModeChanged",
+    "onSnakeApplyOnColorChanged", "onSnakeApplyOnSpecialChanged",
+};
+
+// The names of a meta-object's own methods, in declaration order.
+QStringList ownMethodNames(const QMetaObject* meta)
+{
+    QStringList names;
+    for (int i = meta->methodOffset(); i < meta->methodCount(); ++i)
+        names << QString::fromLatin1(meta->method(i).name());
+    return names;
+}
+
+template<std::size_t N>
+QStringList listOf(const char* const (&names)[N])
+{
+    QStringList list;
+    for (const char* name : names)
+        list << QString::fromLatin1(name);
+    return list;
+}
+} // namespace
+
+TEST_F(FillingPageTest, TheMetaObjectHoldsItsMethodsByNameAndASlotInvokedByNameWrites)
+{
+    const QMetaObject* meta = page->metaObject();
+    EXPECT_EQ(ownMethodNames(meta), listOf(kFillingMethods));
+    EXPECT_EQ(meta->method(meta->methodOffset()).methodType(), QMetaMethod::Signal);
+    for (int i = meta->methodOffset() + 1; i < meta->methodCount(); ++i)
+        EXPECT_EQ(meta->method(i).methodType(), QMetaMethod::Slot) << meta->method(i).name().constData();
+
+    showPage();
+    page->showCategory(EffectType::Snake);
+    settle();
+    const int sustain = fx().snake().sustain;
+    ASSERT_NE(sustain, 1200);
+    {
+        // Shown without its change signal: only the slot can write it.
+        QSignalBlocker quiet(page->snakeSustain);
+        page->snakeSustain->setValue(120);
+    }
+    settle();
+    EXPECT_EQ(fx().snake().sustain, sustain);
+    ASSERT_TRUE(QMetaObject::invokeMethod(page.get(), "onSnakeSustainTimeValueChanged"));
+    ASSERT_TRUE(spinUntil([&] { return fx().snake().sustain == 1200; }));
 }

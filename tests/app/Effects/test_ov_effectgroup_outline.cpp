@@ -39,6 +39,7 @@
 #include <QSlider>
 #include <QStyle>
 #include <QStyleOptionSlider>
+#include <QMetaMethod>
 #include <QTest>
 
 #include <functional>
@@ -680,3 +681,83 @@ TEST_F(OutlinePageTest, EveryEditorRegistersItsLearnNameInOrder)
 }
 
 } // namespace
+
+namespace {
+// The page's own slots as other code connects and invokes them by name:
+// the two switches, the fold slots, then the parameter slots (odd spellings
+// kept).
+const char* const kOutlineSlots[] = {
+    "onBorderToggled", "onLineToggled", "onwidget_lineNormalColorCategoryValueChanged",
+    "onwidget_lineNormalThicknessCategoryValueChanged", "onwidget_lineNormalFadeCategoryValueChanged",
+    "onwidget_lineNormalLineLengthCategoryValueChanged", "onwidget_lineNormalSpeedCategoryValueChanged",
+    "onwidget_lineNormalPathCategoryValueChanged", "onwidget_lineBoomerangColorCategoryValueChanged",
+    "onwidget_lineBoomerangThicknessCategoryValueChanged", "onwidget_lineBoomerangFadeCategoryValueChanged",
+    "onwidget_lineBoomerangLineLengthCategoryValueChanged", "onwidget_lineBoomerangSpeedCategoryValueChanged",
+    "onwidget_lineBoomerangPathCategoryValueChanged", "onwidget_lineYoyoColorCategoryValueChanged",
+    "onwidget_lineYoyoThicknessCategoryValueChanged", "onwidget_lineYoyoFadeCategoryValueChanged",
+    "onwidget_lineYoyoSpeedCategoryValueChanged", "onwidget_lineYoyoPathCategoryValueChanged",
+    "onwidget_borderBasicColorCategoryValueChanged", "onwidget_borderBasicThicknessCategoryValueChanged",
+    "onwidget_borderBasicPathCategoryValueChanged", "onwidget_borderBlinkingColorCategoryValueChanged",
+    "onwidget_borderBlinkingThicknessCategoryValueChanged", "onwidget_borderBlinkingTempoSpeedCategoryValueChanged",
+    "onwidget_borderBlinkingPathCategoryValueChanged", "onwidget_borderHalfColorCategoryValueChanged",
+    "onwidget_borderHalfThicknessCategoryValueChanged", "onwidget_borderHalfTempoSpeedCategoryValueChanged",
+    "onwidget_borderHalfPathCategoryValueChanged", "onwidget_borderQuarterColorCategoryValueChanged",
+    "onwidget_borderQuarterThicknessCategoryValueChanged", "onwidget_borderQuarterTempoSpeedCategoryValueChanged",
+    "onwidget_borderQuarterPathCategoryValueChanged", "onwidget_lineNormalDuplicationsCategoryValueChanged",
+    "onwidget_lineBoomerangDuplicationsCategoryValueChanged", "onwidget_lineYoyoDuplicationsCategoryValueChanged",
+    "onwidget_borderBasicDuplicationsCategoryValueChanged", "onwidget_borderBlinkingDuplicationsCategoryValueChanged",
+    "onwidget_borderHalfDuplicationsCategoryValueChanged", "onwidget_borderQuarterDuplicationsCategoryValueChanged",
+    "onwidget_lineNormalDepthCategoryValueChanged", "onwidget_lineBoomerangDepthCategoryValueChanged",
+    "onwidget_lineYoyoDepthCategoryValueChanged", "onwidget_borderBasicDepthCategoryValueChanged",
+    "onwidget_borderBlinkingDepthCategoryValueChanged", "onwidget_borderHalfDepthCategoryValueChanged",
+    "onwidget_borderQuarterDepthCategoryValueChanged", "onLineModeChanged", "onLineNormalColorChanged",
+    "onLineNormalDirectionChanged", "onLineNormalDashesNumberChanged", "onLineNormalPhaseChanged",
+    "onLineNormalColorAnimationModeChanged", "onLineNormalCustomCenterUseChanged", "onLineBoomerangColorChanged",
+    "onLineBoomerangPhaseChanged", "onLineBoomerangColorAnimationModeChanged", "onLineBoomerangDirectionChanged",
+    "onLineBoomerangCustomCenterUseChanged", "onLineYoyoColorChanged", "onLineYoyoPhaseChanged",
+    "onLineYoyoDirectionChanged", "onLineYoyoColorAnimationModeChanged", "onLineYoyoCustomCenterUseChanged",
+    "onBorderModeChanged", "onBorderBasicColorChanged", "onBorderBasicColorAnimationModeChanged",
+    "onBorderBasicCustomCenterUseChanged", "onBorderBlinkingColorChanged",
+    "onBorderBlinkingColorAnimationModeChanged", "onBorderBlinkingPhaseChanged",
+    "onBorderBlinkingCustomCenterUseChanged", "onBorderHalfColorChanged", "onBorderHalfColorAnimationModeChanged",
+    "onBorderHalfPhaseChanged", "onBorderHalfCustomCenterUseChanged", "onBorderQuarterColorChanged",
+    "onBorderQuarterColorAnimationModeChanged", "onBorderQuarterPhaseChanged",
+    "onBorderQuarterCustomCenterUseChanged", "onLineDuplicationsChanged", "onLineInnerOffsetChanged",
+    "onBorderDuplicationsChanged", "onBorderInnerOffsetChanged", "onLineNormalColorTempoChanged",
+    "onLineBoomerangColorTempoChanged", "onLineYoyoColorTempoChanged", "onBorderBasicColorTempoChanged",
+    "onBorderBlinkingColorTempoChanged", "onBorderHalfColorTempoChanged", "onBorderQuarterColorTempoChanged",
+    "onLinesNormalDepthPerspectiveValueChanged", "onLinesBoormerangDepthPerspectiveValueChanged",
+    "onLinesYoyoDepthPerspectiveValueChanged", "onBorderBasicDepthPerspectiveValueChanged",
+    "onBorderBlinkingDepthPerspectiveValueChanged", "onBorderHalfDepthPerspectiveValueChanged",
+    "onBorderQuarterDepthPerspectiveValueChanged", "onSpeedOrTempoModeChanged",
+};
+
+// The names of a meta-object's own methods, in declaration order.
+QStringList outlineOwnSlotNames(const QMetaObject* meta)
+{
+    QStringList names;
+    for (int i = meta->methodOffset(); i < meta->methodCount(); ++i)
+        names << QString::fromLatin1(meta->method(i).name());
+    return names;
+}
+
+template<std::size_t N>
+QStringList outlineNameList(const char* const (&names)[N])
+{
+    QStringList list;
+    for (const char* name : names)
+        list << QString::fromLatin1(name);
+    return list;
+}
+} // namespace
+
+TEST_F(OutlinePageTest, TheMetaObjectHoldsItsSlotsByName)
+{
+    const QMetaObject* meta = &OV_EffectGroup_Outline::staticMetaObject;
+    EXPECT_EQ(outlineOwnSlotNames(meta), outlineNameList(kOutlineSlots));
+    for (int i = meta->methodOffset(); i < meta->methodCount(); ++i)
+        EXPECT_EQ(meta->method(i).methodType(), QMetaMethod::Slot) << meta->method(i).name().constData();
+    EXPECT_EQ(meta->method(meta->indexOfSlot("onBorderToggled(bool)")).access(), QMetaMethod::Public);
+    EXPECT_EQ(meta->method(meta->indexOfSlot("onLinesBoormerangDepthPerspectiveValueChanged()")).access(),
+              QMetaMethod::Private);
+}
