@@ -6,26 +6,15 @@ from the repository root to make app/Effects/icones again.
 """
 import math
 import os
-import struct
-import zlib
+
+from pngfile import hex_rgb, write_png
 
 OUT = os.path.join("app", "Effects", "icones")
 SS = 4
 
 
-def png(path, w, h, pixels):
-    raw = b"".join(b"\x00" + bytes(pixels[y * w * 4:(y + 1) * w * 4]) for y in range(h))
-    def chunk(kind, data):
-        c = kind + data
-        return struct.pack(">I", len(data)) + c + struct.pack(">I", zlib.crc32(c) & 0xffffffff)
-    os.makedirs(os.path.dirname(path), exist_ok=True)
-    with open(path, "wb") as f:
-        f.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, 6, 0, 0, 0))
-                + chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b""))
 
 
-def hexrgb(text):
-    return tuple(int(text[i:i + 2], 16) for i in (0, 2, 4))
 
 
 def render(path, w, h, shapes):
@@ -40,7 +29,7 @@ def render(path, w, h, shapes):
                     v = (y + (sy + 0.5) / SS) / h
                     for inside, colour in reversed(shapes):
                         if inside(u, v):
-                            r, g, b = hexrgb(colour)
+                            r, g, b = hex_rgb(colour)
                             acc[0] += r; acc[1] += g; acc[2] += b; acc[3] += 1
                             break
             n = SS * SS
@@ -48,7 +37,7 @@ def render(path, w, h, shapes):
             i = (y * w + x) * 4
             if acc[3]:
                 pixels[i:i + 4] = [int(acc[0] / acc[3]), int(acc[1] / acc[3]), int(acc[2] / acc[3]), int(a * 255)]
-    png(os.path.join(OUT, path), w, h, pixels)
+    write_png(os.path.join(OUT, path), w, h, pixels)
 
 
 def rect(x0, y0, x1, y1):

@@ -8,29 +8,16 @@ highlight's blue. Plain Python: run it again from anywhere after a change."""
 
 import math
 import os
-import struct
-import zlib
+
+from pngfile import hex_rgb, write_png
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 OUT = os.path.join(HERE, "..", "app", "tutorial")
 SS = 3
 
 
-def png(path, w, h, pixels):
-    """pixels: a flat list of r, g, b, a bytes, row by row."""
-    raw = b"".join(b"\x00" + bytes(pixels[y * w * 4:(y + 1) * w * 4]) for y in range(h))
-
-    def chunk(kind, data):
-        c = kind + data
-        return struct.pack(">I", len(data)) + c + struct.pack(">I", zlib.crc32(c) & 0xffffffff)
-    os.makedirs(os.path.dirname(path), exist_ok=True)
-    with open(path, "wb") as f:
-        f.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, 6, 0, 0, 0))
-                + chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b""))
 
 
-def rgb(text):
-    return tuple(int(text[i:i + 2], 16) for i in (0, 2, 4))
 
 
 def over(below, colour, alpha):
@@ -57,7 +44,7 @@ def render(name, w, h, shade):
                 pixels += [int(acc[0] / acc[3]), int(acc[1] / acc[3]), int(acc[2] / acc[3]), int(acc[3] / n * 255)]
             else:
                 pixels += [0, 0, 0, 0]
-    png(os.path.join(OUT, "icones", "tutorial", name), w, h, pixels)
+    write_png(os.path.join(OUT, "icones", "tutorial", name), w, h, pixels)
     return "icones/tutorial/" + name
 
 
@@ -91,45 +78,45 @@ LENS = (0.19, 0.73)
 
 def onboarding(u, v):
     # Background: a dark stage, lighter towards the top.
-    base = rgb("2c2c2c")
+    base = hex_rgb("2c2c2c")
     k = 1.0 - 0.35 * v
     c = (base[0] * k + 8 * (1 - v), base[1] * k + 8 * (1 - v), base[2] * k + 10 * (1 - v), 1.0)
     # The floor line.
     if v > 0.86:
-        c = over(c, rgb("1e1e1e"), 1.0)
+        c = over(c, hex_rgb("1e1e1e"), 1.0)
     # The beam, fading away from the lens.
     if inside_polygon(BEAM, u, v):
         fade = max(0.0, 1.0 - math.hypot(u - LENS[0], (v - LENS[1]) * ASPECT) * 0.9)
-        c = over(c, rgb("fff2c8"), 0.08 + 0.18 * fade)
+        c = over(c, hex_rgb("fff2c8"), 0.08 + 0.18 * fade)
     # The box's faces: the front in the accent orange fading to red, the
     # side in teal stripes, the top left plain.
     if inside_polygon(TOP, u, v):
-        c = over(c, rgb("4a4a4a"), 1.0)
+        c = over(c, hex_rgb("4a4a4a"), 1.0)
     if inside_polygon(FRONT, u, v):
         t = (v - 0.30) / 0.56
-        orange, red = rgb("ffb11b"), rgb("e2473a")
+        orange, red = hex_rgb("ffb11b"), hex_rgb("e2473a")
         c = over(c, tuple(orange[k] * (1 - t) + red[k] * t for k in range(3)), 1.0)
     if inside_polygon(SIDE, u, v):
         stripe = int((v - (u - 0.74) * 0.5) * 22) % 2
-        c = over(c, rgb("1fb5a8") if stripe else rgb("127a72"), 1.0)
+        c = over(c, hex_rgb("1fb5a8") if stripe else hex_rgb("127a72"), 1.0)
     # The mapped quad's outline and its corner handles.
     quad = FRONT
     for (ax, ay), (bx, by) in zip(quad, quad[1:] + quad[:1]):
         if segment_distance(ax, ay * ASPECT, bx, by * ASPECT, u, v * ASPECT) < 0.005:
-            c = over(c, rgb("ffffff"), 0.95)
+            c = over(c, hex_rgb("ffffff"), 0.95)
     for (x, y) in quad:
         d = math.hypot(u - x, (v - y) * ASPECT)
         if d < 0.016:
-            c = over(c, rgb("0099ff") if d < 0.011 else rgb("ffffff"), 1.0)
+            c = over(c, hex_rgb("0099ff") if d < 0.011 else hex_rgb("ffffff"), 1.0)
     # The projector: a body with a lens.
     if inside_polygon([(0.06, 0.68), (0.18, 0.68), (0.18, 0.80), (0.06, 0.80)], u, v):
-        c = over(c, rgb("5a5a5a"), 1.0)
+        c = over(c, hex_rgb("5a5a5a"), 1.0)
     if inside_polygon([(0.08, 0.80), (0.10, 0.80), (0.10, 0.86), (0.08, 0.86)], u, v) or \
             inside_polygon([(0.14, 0.80), (0.16, 0.80), (0.16, 0.86), (0.14, 0.86)], u, v):
-        c = over(c, rgb("3a3a3a"), 1.0)
+        c = over(c, hex_rgb("3a3a3a"), 1.0)
     d = math.hypot(u - LENS[0], (v - LENS[1]) * ASPECT)
     if d < 0.028:
-        c = over(c, rgb("fff2c8") if d < 0.016 else rgb("8a8a8a"), 1.0)
+        c = over(c, hex_rgb("fff2c8") if d < 0.016 else hex_rgb("8a8a8a"), 1.0)
     return c
 
 
@@ -140,9 +127,9 @@ def arrow_right(u, v):
     grown = [(0.01, 0.30), (0.58, 0.30), (0.58, 0.0), (1.0, 0.5), (0.58, 1.0), (0.58, 0.70), (0.01, 0.70)]
     c = (0.0, 0.0, 0.0, 0.0)
     if inside_polygon(grown, u, v):
-        c = over(c, rgb("0b2a40"), 0.85)
+        c = over(c, hex_rgb("0b2a40"), 0.85)
     if inside_polygon(shape, u, v):
-        c = over(c, rgb("0099ff"), 1.0)
+        c = over(c, hex_rgb("0099ff"), 1.0)
     return c
 
 

@@ -7,8 +7,8 @@ them in as ":/icones/...". Plain Python: run it again after changing a shape."""
 
 import math
 import os
-import struct
-import zlib
+
+from pngfile import write_png
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 OUT = os.path.join(HERE, "..", "app", "Interface", "ov_widgets")
@@ -16,17 +16,7 @@ OUT = os.path.join(HERE, "..", "app", "Interface", "ov_widgets")
 
 def png(path, width, height, pixels):
     """pixels: rows of (r, g, b, a) tuples."""
-    raw = b"".join(b"\x00" + b"".join(struct.pack("BBBB", *p) for p in row) for row in pixels)
-
-    def chunk(kind, data):
-        body = kind + data
-        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
-
-    data = (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0))
-            + chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b""))
-    os.makedirs(os.path.dirname(path), exist_ok=True)
-    with open(path, "wb") as f:
-        f.write(data)
+    write_png(path, width, height, bytes(channel for row in pixels for p in row for channel in p))
 
 
 class Canvas:
