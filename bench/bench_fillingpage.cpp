@@ -7,6 +7,7 @@
 #include "app/Effects/ov_effectgroup_filling.h"
 #include "app/Groups/groupeffectsbackend.h"
 #include "app/Interface/ov_widgets/learnabledoublespinbox.h"
+#include "app/Interface/ov_widgets/ov_foldablesection.h"
 #include "app/Interface/ov_widgets/ov_widget_slidersmode.h"
 #include "bench/benchcontext.h"
 #include "bench/benchsequenceworld.h"
@@ -46,6 +47,10 @@ void BM_InsideFillMovesBesideTheSixSetters(benchmark::State& state)
     w.page->setSpecialMode(int(Effect::FillInside));
     GroupEffectsBackend& fx = *w.effects;
     OV2::LearnableDoubleSpinBox* box = w.page->insideFill->numberBox();
+    // Its box opens, as the operator opens it to reach the editor.
+    for (OV_FoldableSection* section : w.page->foldableBoxes())
+        if (section->isAncestorOf(box))
+            section->setUnfolded(true);
     if (!box->isVisible()) {
         state.SkipWithError("the Inside fill editor is not shown");
         return;
