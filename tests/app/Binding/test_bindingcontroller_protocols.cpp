@@ -113,17 +113,11 @@ protected:
 TEST_P(ControllerProtocols, OscAndArtnetDriveAParameterAndAPlayAndTheValueGoesBack)
 {
     // The peers: oscdump gets the feedback, oscsend and a desk send.
-    const quint16 dumpPort = test::freeUdpPort();
     QProcess dump;
-    dump.start(QStringLiteral("oscdump"), {QStringLiteral("-L"), QString::number(dumpPort)});
-    ASSERT_TRUE(dump.waitForStarted());
-    ASSERT_TRUE(test::spinUntil([&] { return test::udpPortTaken(dumpPort); }));
+    ASSERT_NE(test::startOscDump(dump, *manager), 0);
     const quint16 in = test::freeUdpPort();
     const quint16 artnetPort = test::freeUdpPort();
-    manager->setOSCOutputPort(dumpPort);
     manager->setOSCInputPort(in);
-    manager->setOSCOutputIp(QStringLiteral("127.0.0.1"));
-    manager->setOSCEnabled(true);
     manager->post([artnetPort] { ArtnetManager::instance().setListenPort(artnetPort); }, true);
     manager->setArtnetNet(0);
     manager->setArtnetSubnet(1);
