@@ -75,7 +75,7 @@ class Run:
                 raise Failure("the GUI thread did not answer after an input")
 
     def popups(self):
-        return {w[0]: w[2] for w in self.x.windows_of(self.app.pid) if w[0] != self.window and w[3] == 0}
+        return self.x.popups_of(self.app.pid, self.window)
 
     def click(self, x, y):
         self.x.click(x, y)

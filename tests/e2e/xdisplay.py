@@ -238,6 +238,18 @@ class XDisplay:
                     found.append((window, self.title(window), where, screen))
         return found
 
+    def is_tooltip(self, window):
+        """Whether the window is a tooltip: one shows over a button the
+        pointer rests on, at any time, and is never the menu a click opened."""
+        types = self._property(window, "_NET_WM_WINDOW_TYPE") or []
+        return self.atom("_NET_WM_WINDOW_TYPE_TOOLTIP") in types
+
+    def popups_of(self, pid, main_window):
+        """The process's viewable windows on the first screen other than its
+        main window and its tooltips (menus, dialogs): {window: geometry}."""
+        return {w[0]: w[2] for w in self.windows_of(pid)
+                if w[0] != main_window and w[3] == 0 and not self.is_tooltip(w[0])}
+
     # Input (XTEST: the server makes the events, as a device would)
 
     def move(self, x, y):
