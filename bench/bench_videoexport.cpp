@@ -20,6 +20,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -80,17 +81,19 @@ struct Bench
         gl->setSceneShadersClipped(scene, false, [&] { unclipped = true; });
         if (!OV2::bench::spinUntil([&] { return unclipped.load(); }))
             return false;
-        // A moving gradient: every frame differs, as a show's do.
+        // A moving gradient: every frame differs, as a show's do. A shader
+        // with its own description reads the clock as "time", in
+        // milliseconds ("TIME" is only the ISF programs' name).
         const QString shader = folder.filePath(QStringLiteral("moving.frag"));
         QFile f(shader);
         if (!f.open(QIODevice::WriteOnly))
             return false;
         f.write("#version 330 core\n"
                 "uniform sampler2D processedImage;\n"
-                "uniform float TIME;\n"
+                "uniform float time;\n"
                 "in vec2 texCoords;\n"
                 "out vec4 fragColor;\n"
-                "void main() { fragColor = vec4(texCoords, 0.5 + 0.5 * sin(TIME * 3.0 + texCoords.x * 9.0), 1.0)"
+                "void main() { fragColor = vec4(texCoords, 0.5 + 0.5 * sin(time * 0.003 + texCoords.x * 9.0), 1.0)"
                 " + 0.0 * texture(processedImage, texCoords); }\n");
         f.close();
         QFile xml(folder.filePath(QStringLiteral("moving.xml")));
@@ -126,6 +129,12 @@ double cpuSeconds(int who)
     return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
+// Bytes of the last file each way encoded: pictures that differ from the
+// computed ones (a still picture encodes into a fraction of the bytes) make
+// the two encodings cost differently.
+qint64 g_exportBytes = 0;
+qint64 g_aloneBytes = 0;
+
 // Seconds from the first frame to the finished file.
 double exportOnce()
 {
@@ -157,6 +166,7 @@ double exportOnce()
     exporter.startRendering();
     OV2::bench::spinUntil([&] { return done; }, 600000);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    g_exportBytes = QFileInfo(exporter.outputPath()).size();
     QFile::remove(exporter.outputPath());
     return ok ? seconds : -1.0;
 }
@@ -214,7 +224,9 @@ double ffmpegAlone()
     p.closeWriteChannel();
     if (!p.waitForFinished(600000) || p.exitCode() != 0)
         return -1.0;
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    g_aloneBytes = QFileInfo(out).size();
+    return seconds;
 }
 
 // The render side alone in export mode: the same 300 frames of the same
@@ -299,6 +311,8 @@ void BM_VideoExport300FramesBesideFFmpegAlone(benchmark::State& state)
     state.counters["render_alone_s"] = rendered / n;
     state.counters["render_alone_cpu_s"] = renderCpu / n;
     state.counters["ratio_to_slower_of_render_and_ffmpeg"] = exported / std::max(rendered, alone);
+    state.counters["export_file_mb"] = double(g_exportBytes) / 1e6;
+    state.counters["ffmpeg_alone_file_mb"] = double(g_aloneBytes) / 1e6;
     std::printf("export of %d frames to ffmpeg alone: %.2f; to the slower of drawing alone and ffmpeg alone: %.2f\n",
                 Frames, exported / alone, exported / std::max(rendered, alone));
 }
