@@ -233,8 +233,10 @@ int panelObjectRows(QQuickItem* groupList)
     return rows;
 }
 
-// Each iteration: `prepare` (untimed), then the panel's side and the plain
-// list's, each timed by `timed` until its view has drawn the result; the
+// Each iteration: `prepare`, then the plain list's side and the panel's,
+// each timed by `timed` until its view has drawn the result (the plain one
+// first: work the panel's side leaves for later frames falls into the next
+// preparation, never into the plain list's time); the
 // times per iteration, their ratio and one line "<what>: ..." are the
 // benchmark's report. A step that fails (false, or a negative time) ends
 // the run.
@@ -252,11 +254,9 @@ void runBeside(benchmark::State& state, const Sides& sides, const std::string& w
     for (auto _ : state) {
         state.PauseTiming();
         const bool prepared = !sides.prepare || sides.prepare();
-        state.ResumeTiming();
-        const double p = prepared ? sides.panel() : -1;
-        state.PauseTiming();
         const double q = prepared ? sides.plain() : -1;
         state.ResumeTiming();
+        const double p = prepared ? sides.panel() : -1;
         if (p < 0 || q < 0 || (sides.shown && !sides.shown())) {
             state.SkipWithError("the rows did not show");
             return;
