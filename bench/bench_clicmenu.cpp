@@ -32,28 +32,23 @@ struct World
     bench::SequenceWorld base;
     std::unique_ptr<SceneViewController> layers;
     std::unique_ptr<OV_CanvasDrawWidget> canvas;
-    bool ready = false;
-};
 
-World& world()
-{
-    static World w;
-    return w;
-}
-
-bool setUp()
-{
-    World& w = world();
-    if (w.ready)
+    bool build()
+    {
+        if (!base.build(kShapes, 25, 0.06f, kGroups, [this] { layers = std::make_unique<SceneViewController>(); }))
+            return false;
+        canvas = std::make_unique<OV_CanvasDrawWidget>();
+        canvas->resize(1920, 1080);
+        canvas->onResizedImpl(1920, 1080);
         return true;
-    if (!w.base.build(kShapes, 25, 0.06f, kGroups, [&w] { w.layers = std::make_unique<SceneViewController>(); }))
-        return false;
-    w.canvas = std::make_unique<OV_CanvasDrawWidget>();
-    w.canvas->resize(1920, 1080);
-    w.canvas->onResizedImpl(1920, 1080);
-    w.ready = true;
-    return true;
-}
+    }
+    void release()
+    {
+        canvas.reset();
+        layers.reset();
+        base.release();
+    }
+};
 
 // The same entries as the canvas menu, with one per group, in a new menu.
 void buildPlainMenu()
@@ -72,11 +67,12 @@ void buildPlainMenu()
 
 void BM_ClicMenuUpdateOnSelectionChange(benchmark::State& state)
 {
-    if (!setUp()) {
+    World* world = bench::builtWorld<World>();
+    if (!world) {
         state.SkipWithError("no map");
         return;
     }
-    World& w = world();
+    World& w = *world;
     OV_ClicMenu* menu = w.canvas->contextMenu();
     const std::vector<MappingGeoObjectID> ids = w.base.map->mappingGeoObjects().ids();
     double update = 0.0, plain = 0.0;
@@ -116,10 +112,5 @@ BENCHMARK(BM_ClicMenuUpdateOnSelectionChange)->Arg(0)->Arg(1)->Unit(benchmark::k
 
 int main(int argc, char** argv)
 {
-    return bench::runGLBenchmarks(argc, argv, [] {
-        World& w = world();
-        w.canvas.reset();
-        w.layers.reset();
-        w.base.release();
-    });
+    return bench::runWorldBenchmarks<World>(argc, argv);
 }

@@ -24,7 +24,9 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 using namespace OV2;
@@ -113,20 +115,22 @@ struct World
     std::vector<std::pair<uint, QString>> groups;
     View panel;
     View plain;
-    bool ready = false;
+
+    bool build();
+    void release()
+    {
+        panel.widget.reset();
+        plain.widget.reset();
+        layers.reset();
+        base.release();
+    }
 };
 
-World& world()
-{
-    static World w;
-    return w;
-}
+World& world() { return bench::programWorld<World>(); }
 
-bool setUp()
+bool World::build()
 {
-    World& w = world();
-    if (w.ready)
-        return true;
+    World& w = *this;
     static const bool qmlTypes = (registerQmlTypes(), true);
     (void)qmlTypes;
     if (!w.base.build(kGroups * kShapesPerGroup, 50, 0.02f, kGroups,
@@ -159,8 +163,7 @@ bool setUp()
         return false;
     w.plain.widget->setContent(component.url(), &component, list);
     w.plain.show();
-    w.ready = w.panel.drawnAfter(0) && w.plain.drawnAfter(0);
-    return w.ready;
+    return w.panel.drawnAfter(0) && w.plain.drawnAfter(0);
 }
 
 uint sceneId() { return world().base.sequence->id().value(); }
@@ -230,30 +233,31 @@ int panelObjectRows(QQuickItem* groupList)
     return rows;
 }
 
-void BM_LayersPanelFill(benchmark::State& state)
+// Each iteration: `prepare`, then the plain list's side and the panel's,
+// each timed by `timed` until its view has drawn the result (the plain one
+// first: work the panel's side leaves for later frames falls into the next
+// preparation, never into the plain list's time); the
+// times per iteration, their ratio and one line "<what>: ..." are the
+// benchmark's report. A step that fails (false, or a negative time) ends
+// the run.
+struct Sides
 {
-    if (!setUp()) {
-        state.SkipWithError("no panel");
-        return;
-    }
-    World& w = world();
-    QQuickItem* groupList = w.panel.root()->findChild<QQuickItem*>(QStringLiteral("groupList"));
-    if (!groupList) {
-        state.SkipWithError("no group list");
-        return;
-    }
+    std::function<bool()> prepare;
+    std::function<double()> panel;
+    std::function<double()> plain;
+    std::function<bool()> shown;
+};
+
+void runBeside(benchmark::State& state, const Sides& sides, const std::string& what)
+{
     double panel = 0, plain = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        const bool emptied = emptyPanel();
-        QMetaObject::invokeMethod(w.plain.root(), "clearRows");
+        const bool prepared = !sides.prepare || sides.prepare();
+        const double q = prepared ? sides.plain() : -1;
         state.ResumeTiming();
-        // The rows of the first group fill the view.
-        const double p = timed(w.panel, fillPanel, [&] { return panelObjectRows(groupList) >= kShapesPerGroup; });
-        state.PauseTiming();
-        const double q = timed(w.plain, fillPlain);
-        state.ResumeTiming();
-        if (!emptied || p < 0 || q < 0 || panelGroupRows() != kGroups) {
+        const double p = prepared ? sides.panel() : -1;
+        if (p < 0 || q < 0 || (sides.shown && !sides.shown())) {
             state.SkipWithError("the rows did not show");
             return;
         }
@@ -264,59 +268,74 @@ void BM_LayersPanelFill(benchmark::State& state)
     state.counters["panel_ms"] = panel / n * 1e3;
     state.counters["plain_ms"] = plain / n * 1e3;
     state.counters["ratio_to_plain"] = panel / plain;
-    std::printf("fill of %d groups of %d shapes: panel %.1f ms, plain list %.1f ms (ratio %.2f, goal 2)\n", kGroups,
-                kShapesPerGroup, panel / n * 1e3, plain / n * 1e3, panel / plain);
+    std::printf("%s: panel %.1f ms, plain list %.1f ms (ratio %.2f, goal 2)\n", what.c_str(), panel / n * 1e3,
+                plain / n * 1e3, panel / plain);
+}
+
+QQuickItem* groupList() { return world().panel.root()->findChild<QQuickItem*>(QStringLiteral("groupList")); }
+
+void BM_LayersPanelFill(benchmark::State& state)
+{
+    if (!bench::builtWorld<World>()) {
+        state.SkipWithError("no panel");
+        return;
+    }
+    World& w = world();
+    Sides sides;
+    sides.prepare = [&w] {
+        QMetaObject::invokeMethod(w.plain.root(), "clearRows");
+        return groupList() && emptyPanel();
+    };
+    // The rows of the first group fill the view.
+    sides.panel = [&w] {
+        return timed(w.panel, fillPanel, [] { return panelObjectRows(groupList()) >= kShapesPerGroup; });
+    };
+    sides.plain = [&w] { return timed(w.plain, fillPlain); };
+    sides.shown = [] { return panelGroupRows() == kGroups; };
+    runBeside(state, sides,
+              "fill of " + std::to_string(kGroups) + " groups of " + std::to_string(kShapesPerGroup) + " shapes");
 }
 BENCHMARK(BM_LayersPanelFill)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 void BM_LayersPanelSelectionChange(benchmark::State& state)
 {
-    if (!setUp()) {
+    if (!bench::builtWorld<World>()) {
         state.SkipWithError("no panel");
         return;
     }
     World& w = world();
-    if (panelGroupRows() != kGroups) {
-        if (!emptyPanel()) {
-            state.SkipWithError("the panel did not empty");
-            return;
-        }
-        fillPanel();
-        QMetaObject::invokeMethod(w.plain.root(), "clearRows");
-        fillPlain();
-    }
     // Every 15th row: shapes of every group.
     std::vector<const Row*> picked;
     for (std::size_t i = 0; i < w.rows.size() && int(picked.size()) < kSelected; i += w.rows.size() / kSelected)
         picked.push_back(&w.rows[i]);
-    double panel = 0, plain = 0;
     bool selected = false;
-    for (auto _ : state) {
+    Sides sides;
+    // Both lists hold every row, then the selection flips.
+    sides.prepare = [&w, &selected] {
+        if (panelGroupRows() != kGroups) {
+            if (!emptyPanel())
+                return false;
+            fillPanel();
+            QMetaObject::invokeMethod(w.plain.root(), "clearRows");
+            fillPlain();
+        }
         selected = !selected;
-        const double p = timed(w.panel, [&] {
+        return true;
+    };
+    sides.panel = [&] {
+        return timed(w.panel, [&] {
             for (const Row* r : picked)
                 emit w.layers->groupObjectIsSelectedChanged(sceneId(), r->groupId, r->type, r->soid, selected);
         });
-        state.PauseTiming();
-        const double q = timed(w.plain, [&] {
+    };
+    sides.plain = [&] {
+        return timed(w.plain, [&] {
             for (const Row* r : picked)
                 QMetaObject::invokeMethod(w.plain.root(), "setSelected", Q_ARG(QVariant, r->soid),
                                           Q_ARG(QVariant, selected));
         });
-        state.ResumeTiming();
-        if (p < 0 || q < 0) {
-            state.SkipWithError("no frame drawn");
-            return;
-        }
-        panel += p;
-        plain += q;
-    }
-    const double n = double(state.iterations());
-    state.counters["panel_ms"] = panel / n * 1e3;
-    state.counters["plain_ms"] = plain / n * 1e3;
-    state.counters["ratio_to_plain"] = panel / plain;
-    std::printf("selection change of %d shapes: panel %.1f ms, plain list %.1f ms (ratio %.2f, goal 2)\n", kSelected,
-                panel / n * 1e3, plain / n * 1e3, panel / plain);
+    };
+    runBeside(state, sides, "selection change of " + std::to_string(kSelected) + " shapes");
 }
 BENCHMARK(BM_LayersPanelSelectionChange)->Unit(benchmark::kMillisecond)->Iterations(40);
 
@@ -324,11 +343,5 @@ BENCHMARK(BM_LayersPanelSelectionChange)->Unit(benchmark::kMillisecond)->Iterati
 
 int main(int argc, char** argv)
 {
-    return bench::runGLBenchmarks(argc, argv, [] {
-        World& w = world();
-        w.panel.widget.reset();
-        w.plain.widget.reset();
-        w.layers.reset();
-        w.base.release();
-    });
+    return bench::runWorldBenchmarks<World>(argc, argv);
 }

@@ -33,14 +33,9 @@ void showAndSettle(QDialog& dialog)
     QCoreApplication::processEvents();
 }
 
-int widgetCount()
-{
-    static const int count = [] {
-        OV_Preferences dialog(nullptr);
-        return int(dialog.findChildren<QWidget*>().size());
-    }();
-    return count;
-}
+// The widgets of the dialog as it is once shown: the first page's, the
+// others' being built when their tabs are first shown.
+int widgetCount(const QDialog& dialog) { return int(dialog.findChildren<QWidget*>().size()); }
 
 void buildPlain(QDialog& dialog, int widgets)
 {
@@ -59,7 +54,11 @@ void buildPlain(QDialog& dialog, int widgets)
 
 void BM_PreferencesBesideAPlainDialog(benchmark::State& state)
 {
-    const int widgets = widgetCount();
+    const int widgets = [] {
+        OV_Preferences dialog(nullptr);
+        showAndSettle(dialog);
+        return widgetCount(dialog);
+    }();
     double preferences = 0;
     double plain = 0;
     for (auto _ : state) {
@@ -67,6 +66,15 @@ void BM_PreferencesBesideAPlainDialog(benchmark::State& state)
         {
             OV_Preferences dialog(nullptr);
             showAndSettle(dialog);
+            // Each timed dialog holds the widgets the plain one is sized by
+            // (counted off the clock).
+            const auto counting = std::chrono::steady_clock::now();
+            const int shown = widgetCount(dialog);
+            start += std::chrono::steady_clock::now() - counting;
+            if (shown != widgets) {
+                state.SkipWithError("the dialog's widgets changed between runs");
+                return;
+            }
         }
         preferences += seconds(start);
         start = std::chrono::steady_clock::now();

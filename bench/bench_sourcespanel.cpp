@@ -50,14 +50,23 @@ struct World
     std::unique_ptr<GLManager> gl;
     std::unique_ptr<OV_SourcesBinPanel> panel;
     std::unique_ptr<MediaController> controller;
-    bool ready = false;
+
+    bool build();
+    // The controller, then (once the render side's tasks are done) the
+    // panel, then the GL manager.
+    void release()
+    {
+        controller.reset();
+        if (gl)
+            gl->waitForPendingTasks();
+        panel.reset();
+        gl.reset();
+    }
 };
 
-World& world()
-{
-    static World w;
-    return w;
-}
+World& world() { return bench::programWorld<World>(); }
+
+bool setUp() { return bench::builtWorld<World>() != nullptr; }
 
 bool makeImages(World& w)
 {
@@ -92,11 +101,9 @@ bool makeClips(World& w)
     return true;
 }
 
-bool setUp()
+bool World::build()
 {
-    World& w = world();
-    if (w.ready)
-        return true;
+    World& w = *this;
     if (!w.dir.isValid() || !makeImages(w) || !makeClips(w))
         return false;
     // The program's render side with its GL context, as the main window
@@ -116,7 +123,6 @@ bool setUp()
     w.panel->resize(360, 900);
     w.panel->show();
     w.controller = std::make_unique<MediaController>(w.panel.get(), w.gl.get());
-    w.ready = true;
     return true;
 }
 
@@ -259,12 +265,5 @@ BENCHMARK(BM_PanelFillsBesideDecodingTheSamePictures)->Unit(benchmark::kMillisec
 
 int main(int argc, char** argv)
 {
-    return bench::runGLBenchmarks(argc, argv, [] {
-        World& w = world();
-        w.controller.reset();
-        if (w.gl)
-            w.gl->waitForPendingTasks();
-        w.panel.reset();
-        w.gl.reset();
-    });
+    return bench::runWorldBenchmarks<World>(argc, argv);
 }

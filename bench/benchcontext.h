@@ -55,6 +55,36 @@ private:
     std::map<std::string, std::vector<double>> m_times;
 };
 
+// The one world of objects a benchmark program's benchmarks share, of a
+// class World with `bool build()`, which makes it, and `void release()`,
+// which deletes what it made while the application still exists.
+template<class World>
+World& programWorld()
+{
+    static World world;
+    return world;
+}
+
+// The program's world, built at the first call that finds it unbuilt; null
+// while its build fails.
+template<class World>
+World* builtWorld()
+{
+    static bool built = false;
+    World& world = programWorld<World>();
+    if (!built)
+        built = world.build();
+    return built ? &world : nullptr;
+}
+
+// runGLBenchmarks releasing the program's world of class World.
+template<class World>
+int runWorldBenchmarks(int argc, char** argv, benchmark::BenchmarkReporter* reporter = nullptr,
+                       const std::function<void()>& afterRun = {})
+{
+    return runGLBenchmarks(argc, argv, [] { programWorld<World>().release(); }, reporter, afterRun);
+}
+
 // Runs the event loop until `done` holds; false after `timeoutMs`.
 bool spinUntil(const std::function<bool()>& done, int timeoutMs = 60000);
 

@@ -7,7 +7,7 @@ from the repository root to make app/Effects/icones again.
 import math
 import os
 
-from pngfile import hex_rgb, write_png
+from pngfile import hex_rgb, inside_polygon, write_png
 
 OUT = os.path.join("app", "Effects", "icones")
 SS = 4
@@ -61,16 +61,7 @@ def segment(ax, ay, bx, by, width):
 
 
 def polygon(points):
-    def inside(u, v):
-        odd = False
-        j = len(points) - 1
-        for i, (xi, yi) in enumerate(points):
-            xj, yj = points[j]
-            if (yi > v) != (yj > v) and u < (xj - xi) * (v - yi) / (yj - yi) + xi:
-                odd = not odd
-            j = i
-        return odd
-    return inside
+    return lambda u, v: inside_polygon(points, u, v)
 
 
 def union(*parts):

@@ -9,7 +9,7 @@ highlight's blue. Plain Python: run it again from anywhere after a change."""
 import math
 import os
 
-from pngfile import hex_rgb, write_png
+from pngfile import hex_rgb, inside_polygon, write_png
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 OUT = os.path.join(HERE, "..", "app", "tutorial")
@@ -46,17 +46,6 @@ def render(name, w, h, shade):
                 pixels += [0, 0, 0, 0]
     write_png(os.path.join(OUT, "icones", "tutorial", name), w, h, pixels)
     return "icones/tutorial/" + name
-
-
-def inside_polygon(points, u, v):
-    odd = False
-    j = len(points) - 1
-    for i, (xi, yi) in enumerate(points):
-        xj, yj = points[j]
-        if (yi > v) != (yj > v) and u < (xj - xi) * (v - yi) / (yj - yi) + xi:
-            odd = not odd
-        j = i
-    return odd
 
 
 def segment_distance(ax, ay, bx, by, u, v):

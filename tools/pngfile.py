@@ -1,5 +1,6 @@
 """Writes RGBA pictures as PNG files with the standard library alone: the
-icon and picture scripts of tools/ draw their pixels and call this."""
+icon and picture scripts of tools/ draw their pixels and call this, with
+the shape tests they share."""
 
 import os
 import struct
@@ -24,3 +25,15 @@ def write_png(path, width, height, pixels):
 def hex_rgb(text):
     """"RRGGBB" as an (r, g, b) tuple."""
     return tuple(int(text[i:i + 2], 16) for i in (0, 2, 4))
+
+
+def inside_polygon(points, u, v):
+    """Whether (u, v) is inside the polygon of (x, y) points (even-odd rule)."""
+    odd = False
+    j = len(points) - 1
+    for i, (xi, yi) in enumerate(points):
+        xj, yj = points[j]
+        if (yi > v) != (yj > v) and u < (xj - xi) * (v - yi) / (yj - yi) + xi:
+            odd = not odd
+        j = i
+    return odd

@@ -46,12 +46,14 @@ const char* const arrowIcon = ":/icones/arrows/arrow%1_32x32.png";
 
 QString arrow(bool expanded) { return QString::fromLatin1(arrowIcon).arg(expanded ? 90 : 0); }
 
-// The boolean settings behind check boxes, each once: its box, its key and
-// default, what it drives in the running program, and whether loading it
-// writes it back. Boxes bound on toggled also write when the load changes
-// them; boxes bound on clicked write only on the operator's clicks.
+// The boolean settings behind check boxes, each once: its page and box, its
+// key and default, what it drives in the running program, and whether
+// building the dialog writes it back (and pushes it), which it does whether
+// the box's page is built or not. Boxes bound on toggled write every change
+// of the box; boxes bound on clicked write only on the operator's clicks.
 struct BoolSetting
 {
+    OV_Preferences::Page page;
     const char* box;
     const char* key;
     bool defaultValue;
@@ -59,6 +61,18 @@ struct BoolSetting
     bool writeBackOnLoad;
     void (*push)(OV2::GLManager* gl, bool on);
 };
+
+void writeBoolSetting(const BoolSetting& b, OV2::GLManager* gl, bool on)
+{
+    if (b.push)
+        b.push(gl, on);
+    OV2::currentSettings().store().setValue(QString::fromLatin1(b.key), on);
+}
+
+bool storedBoolSetting(const BoolSetting& b)
+{
+    return OV2::currentSettings().store().value(QString::fromLatin1(b.key), b.defaultValue).toBool();
+}
 
 void pushShowSubLists(OV2::GLManager*, bool on)
 {
@@ -88,18 +102,18 @@ void pushFxaa(OV2::GLManager* gl, bool on)
 
 // In the order the dialog loads them.
 const BoolSetting boolSettings[] = {
-    {"cb_subgroups", "SubgroupsShown", false, true, true, pushShowSubLists},
-    {"cb_autoExpand", "AutoExpandEnabled", false, true, true, pushExpandOnClick},
-    {"cb_autoScroll", "AutoScrollEnabled", false, true, true, pushAutoScroll},
-    {"cb_msaa", "msaa", true, true, true, pushMsaa},
-    {"cb_fxaa", "fxaa", true, true, true, pushFxaa},
-    {"cb_autoPlayAfterLoad", "autoPlayAfterLoad", false, false, false, nullptr},
-    {"cb_openProjectAtStartup", "openProjectAtStartup", false, false, false, nullptr},
-    {"cb_askBeforeQuitting", "askConfirmationBeforeQuitting", true, false, false, nullptr},
-    {"cb_satisfactionSurveys", "automaticReviewPrompting", true, false, false, nullptr},
-    {"cb_checkUpdates", "automaticallyCheckUpdates", true, false, false, nullptr},
-    {"cb_showStartupWarning", "showStartupWarning", true, false, false, nullptr},
-    {"cb_videoRendering_hw_accel", "videoHWAccel", false, true, false, nullptr},
+    {OV_Preferences::GeneralPage, "cb_subgroups", "SubgroupsShown", false, true, true, pushShowSubLists},
+    {OV_Preferences::GeneralPage, "cb_autoExpand", "AutoExpandEnabled", false, true, true, pushExpandOnClick},
+    {OV_Preferences::GeneralPage, "cb_autoScroll", "AutoScrollEnabled", false, true, true, pushAutoScroll},
+    {OV_Preferences::GraphicsPage, "cb_msaa", "msaa", true, true, true, pushMsaa},
+    {OV_Preferences::GraphicsPage, "cb_fxaa", "fxaa", true, true, true, pushFxaa},
+    {OV_Preferences::StartupPage, "cb_autoPlayAfterLoad", "autoPlayAfterLoad", false, false, false, nullptr},
+    {OV_Preferences::StartupPage, "cb_openProjectAtStartup", "openProjectAtStartup", false, false, false, nullptr},
+    {OV_Preferences::GeneralPage, "cb_askBeforeQuitting", "askConfirmationBeforeQuitting", true, false, false, nullptr},
+    {OV_Preferences::GeneralPage, "cb_satisfactionSurveys", "automaticReviewPrompting", true, false, false, nullptr},
+    {OV_Preferences::GeneralPage, "cb_checkUpdates", "automaticallyCheckUpdates", true, false, false, nullptr},
+    {OV_Preferences::GeneralPage, "cb_showStartupWarning", "showStartupWarning", true, false, false, nullptr},
+    {OV_Preferences::GraphicsPage, "cb_videoRendering_hw_accel", "videoHWAccel", false, true, false, nullptr},
 };
 
 // The overflow combos: index 1 "Clip overflow" stores true. The keys keep
@@ -328,36 +342,33 @@ OV_Preferences::OV_Preferences(QWidget* parent, OV2::GLManager* glManager) : QDi
     contentLayout->setAlignment(Qt::AlignTop);
     connect(m_tabs, &QButtonGroup::idToggled, this, &OV_Preferences::onTabToggled);
 
-    buildGeneralPage(m_pages->widget(0));
-    buildStartupPage(m_pages->widget(1));
-    buildOutputPage(m_pages->widget(2));
-    buildDefaultsPage(m_pages->widget(3));
-    buildGraphicsPage(m_pages->widget(4));
-
+    writeBackLoadedSettings();
+    page(GeneralPage);
     m_pages->setCurrentIndex(0);
     m_tabs->button(0)->setChecked(true);
-
-    // Auto-play: "Timeline" or "Autopilot" (the blank middle choice counts
-    // as autopilot); every set of the toggle stores its value.
-    auto storeAutoPlay = [](int value) { store().setValue(QStringLiteral("autoPlayMode"), value != 0 ? 1 : 0); };
-    connect(m_autoPlayMode, &QButtonGroup::idClicked, this, storeAutoPlay);
-    const auto mode = static_cast<OV2::AutoPlayMode>(store().value(QStringLiteral("autoPlayMode"), 0).toInt());
-    const int shown = mode != OV2::TimelinePlayback ? 2 : 0;
-    m_autoPlayMode->button(shown)->setChecked(true);
-    storeAutoPlay(shown);
-
-    setUpAutoReload();
-
-    m_restartNotice->hide();
-    m_perfMode->setCurrentIndex(OV2::currentSettings().singleThreaded() ? 0 : 1);
-
-    loadSettings();
-    m_pages->setCurrentIndex(0);
-    m_tabs->button(0)->setChecked(true);
-    loadCursorSettings();
 }
 
 OV_Preferences::~OV_Preferences() { delete m_calendar; }
+
+QWidget* OV_Preferences::page(Page which)
+{
+    QWidget* page = m_pages->widget(which);
+    if (m_built[which])
+        return page;
+    m_built[which] = true;
+    // Each page's builder also loads its controls' stored values.
+    static void (OV_Preferences::*const builders[PageCount])(QWidget*) = {
+        &OV_Preferences::buildGeneralPage, &OV_Preferences::buildStartupPage, &OV_Preferences::buildOutputPage,
+        &OV_Preferences::buildDefaultsPage, &OV_Preferences::buildGraphicsPage};
+    (this->*builders[which])(page);
+    return page;
+}
+
+QButtonGroup* OV_Preferences::autoPlayModeChoices()
+{
+    page(StartupPage);
+    return m_autoPlayMode;
+}
 
 OV2::GLManager* OV_Preferences::glManager() const
 {
@@ -427,12 +438,15 @@ void OV_Preferences::buildGeneralPage(QWidget* page)
     resetRow->addStretch(1);
     misc->layout()->addWidget(reset);
     connect(resetButton, &QPushButton::pressed, this, &OV_Preferences::on_pb_resetWarnings_pressed);
+    loadCheckBoxes(GeneralPage);
 }
 
 void OV_Preferences::buildStartupPage(QWidget* page)
 {
     QWidget* autoLaunch = addSection(page, "Auto-launch", QStringLiteral("Auto-launch"));
     QCheckBox* start = addCheckBox(autoLaunch, "cb_startAtStartup", tr("Start %1 at computer startup").arg(OV2::productName()));
+    // Whether the session's autostart entry is there, as it really is.
+    start->setChecked(OV2::currentSettings().startsWithSession());
     connect(start, &QCheckBox::clicked, this, [](bool checked) { OV2::currentSettings().setStartWithWindows(checked); });
 
     auto* project = new QWidget(autoLaunch);
@@ -469,6 +483,18 @@ void OV_Preferences::buildStartupPage(QWidget* page)
     autoPlayRow->addWidget(mode);
     autoPlayRow->addStretch(1);
     autoLaunch->layout()->addWidget(autoPlay);
+
+    // Auto-play: "Timeline" or "Autopilot", as the dialog's building wrote
+    // it back; every click stores its value, the blank middle choice
+    // counting as autopilot.
+    const int shown = store().value(QStringLiteral("autoPlayMode"), 0).toInt() != OV2::TimelinePlayback ? 2 : 0;
+    m_autoPlayMode->button(shown)->setChecked(true);
+    connect(m_autoPlayMode, &QButtonGroup::idClicked, this,
+            [](int value) { store().setValue(QStringLiteral("autoPlayMode"), value != 0 ? 1 : 0); });
+
+    loadCheckBoxes(StartupPage);
+    setUpAutoReload();
+    refreshStartupProjectRow();
 }
 
 QWidget* OV_Preferences::buildReloadBlock(QWidget* parent)
@@ -592,14 +618,6 @@ void OV_Preferences::buildOutputPage(QWidget* page)
         m_swatches->addButton(swatch, i);
     }
     m_swatches->button(0)->setChecked(true);
-    for (int i = 0; i < int(std::size(swatches)); ++i) {
-        const QColor color = swatches[i].color;
-        // A swatch that becomes checked stores its colour, always opaque.
-        connect(m_swatches->button(i), &QAbstractButton::toggled, this, [color](bool checked) {
-            if (checked)
-                store().setValue(QStringLiteral("cursorColor"), color);
-        });
-    }
     colorLayout->addWidget(colorLabel);
     colorLayout->addWidget(colors);
     colorLayout->addStretch(1);
@@ -652,6 +670,17 @@ void OV_Preferences::buildOutputPage(QWidget* page)
     }
     m_opacity->setTickInterval(50);
     m_opacity->setTickPosition(QSlider::NoTicks);
+
+    loadCursorSettings();
+    for (int i = 0; i < int(std::size(swatches)); ++i) {
+        const QColor color = swatches[i].color;
+        // A swatch that becomes checked stores its colour, always opaque;
+        // connected after the load, which keeps the stored colour as it is.
+        connect(m_swatches->button(i), &QAbstractButton::toggled, this, [color](bool checked) {
+            if (checked)
+                store().setValue(QStringLiteral("cursorColor"), color);
+        });
+    }
 }
 
 void OV_Preferences::buildDefaultsPage(QWidget* page)
@@ -675,6 +704,7 @@ void OV_Preferences::buildDefaultsPage(QWidget* page)
         connect(combo, QOverload<int>::of(&QComboBox::activated), this,
                 [key](int index) { store().setValue(key, index != 0); });
     }
+    loadClipSettings();
 }
 
 void OV_Preferences::buildGraphicsPage(QWidget* page)
@@ -740,36 +770,49 @@ void OV_Preferences::buildGraphicsPage(QWidget* page)
                          + QLatin1Char('\n') + tr("Tiny details can sometimes suffer from this and be blurry. ")),
         1);
     aa->layout()->addWidget(aaInfo);
+
+    loadCheckBoxes(GraphicsPage);
+    m_restartNotice->hide();
+    m_perfMode->setCurrentIndex(OV2::currentSettings().singleThreaded() ? 0 : 1);
 }
 
-void OV_Preferences::loadSettings()
+void OV_Preferences::writeBackLoadedSettings()
 {
     QSettings& s = store();
+    for (const BoolSetting& b : boolSettings)
+        if (b.writeBackOnLoad)
+            writeBoolSetting(b, glManager(), storedBoolSetting(b));
+    // Every value other than timeline playback is autopilot, stored as 1.
+    const int autoPlay = s.value(QStringLiteral("autoPlayMode"), 0).toInt();
+    s.setValue(QStringLiteral("autoPlayMode"), autoPlay != OV2::TimelinePlayback ? 1 : 0);
+    s.setValue(QStringLiteral("cursorColor"),
+               s.value(QStringLiteral("cursorColor"), QColor(255, 255, 255, 255)).value<QColor>());
+}
+
+void OV_Preferences::loadCheckBoxes(Page which)
+{
+    const QWidget* page = m_pages->widget(which);
     for (const BoolSetting& b : boolSettings) {
-        auto* box = findChild<QCheckBox*>(QString::fromLatin1(b.box));
-        const QString key = QString::fromLatin1(b.key);
-        auto write = [this, key, push = b.push](bool on) {
-            if (push)
-                push(glManager(), on);
-            store().setValue(key, on);
-        };
+        if (b.page != which)
+            continue;
+        auto* box = page->findChild<QCheckBox*>(QString::fromLatin1(b.box));
+        box->setChecked(storedBoolSetting(b));
+        auto write = [this, &b](bool on) { writeBoolSetting(b, glManager(), on); };
         if (b.onToggled)
             connect(box, &QCheckBox::toggled, this, write);
         else
             connect(box, &QCheckBox::clicked, this, write);
-        const bool value = s.value(key, b.defaultValue).toBool();
-        box->setChecked(value);
-        if (b.writeBackOnLoad)
-            write(value);
     }
-    // Whether the session's autostart entry is there, as it really is.
-    findChild<QCheckBox*>(QStringLiteral("cb_startAtStartup"))->setChecked(OV2::currentSettings().startsWithSession());
+}
+
+void OV_Preferences::loadClipSettings()
+{
+    QSettings& s = store();
     for (const ClipSetting& c : clipSettings) {
         const bool older = s.value(QString::fromLatin1(c.olderKey), false).toBool();
         const bool clip = s.value(QString::fromLatin1(c.key), older).toBool();
-        findChild<QComboBox*>(QString::fromLatin1(c.combo))->setCurrentIndex(clip ? 1 : 0);
+        m_pages->widget(DefaultsPage)->findChild<QComboBox*>(QString::fromLatin1(c.combo))->setCurrentIndex(clip ? 1 : 0);
     }
-    refreshStartupProjectRow();
 }
 
 void OV_Preferences::loadCursorSettings()
@@ -785,7 +828,6 @@ void OV_Preferences::loadCursorSettings()
     }
     m_opacity->setValue(s.value(QStringLiteral("cursorOpacity"), 100).toInt());
     m_thickness->setValue(s.value(QStringLiteral("cursorThickness"), 1).toInt());
-    s.setValue(QStringLiteral("cursorColor"), stored);
 }
 
 void OV_Preferences::showEvent(QShowEvent* event)
@@ -796,6 +838,8 @@ void OV_Preferences::showEvent(QShowEvent* event)
 
 void OV_Preferences::refreshStartupProjectRow()
 {
+    if (!m_built[StartupPage])
+        return;
     const QString path = store().value(QStringLiteral("startupProjectPath")).toString();
     const bool found = path.isEmpty() || QFileInfo::exists(path);
     m_startupFileNotFound->setVisible(!found);
@@ -823,8 +867,9 @@ void OV_Preferences::refreshStartupProjectRow()
 
 void OV_Preferences::onTabToggled(int tabIdx, bool toggled)
 {
-    if (!toggled || tabIdx < 0 || tabIdx > 4)
+    if (!toggled || tabIdx < 0 || tabIdx >= PageCount)
         return;
+    page(Page(tabIdx));
     m_pages->setCurrentIndex(tabIdx);
 }
 

@@ -1,11 +1,13 @@
 #pragma once
 
 // The preferences: five tabs of collapsible sections, each control standing
-// for one setting. A control loads its stored value when the dialog is
-// built and writes each change at once (some are also pushed into the
-// running system); there is no apply step, and closing only hides the
-// dialog. Building it pushes the layers-panel and antialiasing flags, so the
-// main window builds it once at start-up.
+// for one setting. A page's controls are built when the page is first shown
+// or asked for (the first page with the dialog); a control loads its stored
+// value when it is built and writes each change at once (some are also
+// pushed into the running system); there is no apply step, and closing only
+// hides the dialog. Building the dialog pushes the layers-panel and
+// antialiasing flags and writes back the values it normalises, whichever
+// pages are built, so the main window builds it once at start-up.
 
 #include <QDialog>
 #include <QMetaType>
@@ -39,9 +41,18 @@ public:
     explicit OV_Preferences(QWidget* parent, OV2::GLManager* glManager = nullptr);
     ~OV_Preferences() override;
 
+    // The tabs' pages, in their order.
+    enum Page : int { GeneralPage, StartupPage, OutputPage, DefaultsPage, GraphicsPage, PageCount };
+
+    // The page with its controls, built at this first use when its tab was
+    // never shown.
+    QWidget* page(Page which);
+    bool isPageBuilt(Page which) const { return m_built[which]; }
+
     // The date picker of the reload schedule, made at its first use.
     QCalendarWidget* calendarPopup();
-    QButtonGroup* autoPlayModeChoices() const { return m_autoPlayMode; }
+    // On the Startup page, which this builds.
+    QButtonGroup* autoPlayModeChoices();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -77,10 +88,12 @@ private:
     void buildOutputPage(QWidget* page);
     void buildDefaultsPage(QWidget* page);
     void buildGraphicsPage(QWidget* page);
+    void loadCheckBoxes(Page which);
     QWidget* buildReloadBlock(QWidget* parent);
     void setUpAutoReload();
     void openCalendarPopup();
-    void loadSettings();
+    void writeBackLoadedSettings();
+    void loadClipSettings();
     void loadCursorSettings();
     void refreshStartupProjectRow();
     OV2::GLManager* glManager() const;
@@ -89,6 +102,7 @@ private:
     OV_DialogTitleBar* m_titleBar = nullptr;
     QButtonGroup* m_tabs = nullptr;
     QStackedWidget* m_pages = nullptr;
+    bool m_built[PageCount] = {};
     QButtonGroup* m_autoPlayMode = nullptr;
     QButtonGroup* m_swatches = nullptr;
     QCalendarWidget* m_calendar = nullptr;

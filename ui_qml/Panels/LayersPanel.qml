@@ -41,6 +41,12 @@ Rectangle {
                                                   : ((type === "mask" && !changedMaskState) || (type === "face" && changedMaskState))
         return (mask ? p.masks[groupId] : p.shapes[groupId]) || null
     }
+    function hasObjectRows(p) {
+        for (var groupId in p.shapes)
+            if (p.shapes[groupId].count > 0 || p.masks[groupId].count > 0)
+                return true
+        return false
+    }
     function objectIndex(list, soid) {
         for (var i = 0; i < list.count; ++i)
             if (list.get(i).soid === soid)
@@ -76,6 +82,8 @@ Rectangle {
         sceneId = id
         page = pages[id] || null
         pageSerial++
+        if (listedPage !== page)
+            listedPage = null
         layoutSoon()
     }
 
@@ -83,7 +91,11 @@ Rectangle {
     // the rows of the groups above it: once a turn, after rows came, went or
     // folded (a page filled in one turn is laid out once). A group makes its
     // object rows only when it starts near the view, so a sequence of many
-    // groups of many shapes builds the rows one sees, not all of them.
+    // groups of many shapes builds the rows one sees, not all of them. The
+    // list takes a page shown anew at its first layout: filled in the turn
+    // it was shown, its groups are made once, at their full heights, rather
+    // than a screenful of empty groups made and grown row by row.
+    property var listedPage: null
     property var groupTops: []
     property int layoutSerial: 0
     function groupHeight(p, groupId) {
@@ -92,8 +104,16 @@ Rectangle {
             return rowHeight
         return rowHeight * (1 + p.masks[groupId].count + p.shapes[groupId].count)
     }
-    function layoutSoon() { Qt.callLater(panel.layOutGroups) }
+    // Asked once a turn: a page filled in one turn asks it for every row.
+    property bool layoutPending: false
+    function layoutSoon() {
+        if (layoutPending)
+            return
+        layoutPending = true
+        Qt.callLater(panel.layOutGroups)
+    }
     function layOutGroups() {
+        layoutPending = false
         var tops = []
         var p = page
         var top = 0
@@ -105,6 +125,11 @@ Rectangle {
         }
         groupTops = tops
         layoutSerial++
+        if (listedPage !== p) {
+            listedPage = p
+            if (p && p.activeGroupId !== undefined)
+                groupList.currentIndex = groupIndex(p, p.activeGroupId)
+        }
     }
 
     Connections {
@@ -120,7 +145,11 @@ Rectangle {
             if (created)
                 panel.createPage(id)
             panel.showPage(id)
-            SceneViewController.updateScene(id)
+            // The objects' states refresh the rows the page has: a page
+            // without rows yet (its objects are still to be announced) has
+            // none to refresh, and five calls an object would reach nothing.
+            if (panel.hasObjectRows(panel.pages[id]))
+                SceneViewController.updateScene(id)
             if (created)
                 SceneViewController.fillScene(id)
             SceneViewController.clearSelection()
@@ -170,7 +199,9 @@ Rectangle {
         }
         function onActiveGroupChanged(id, groupId) {
             var p = panel.pages[id]
-            if (p && id === panel.sceneId)
+            if (p)
+                p.activeGroupId = groupId
+            if (p && p === panel.listedPage)
                 groupList.currentIndex = panel.groupIndex(p, groupId)
         }
         function onGroupObjectAdded(id, groupId, mgoid, type, soid, order, name, isClipped, isVisible, isLocked, isSelected) {
@@ -267,17 +298,17 @@ Rectangle {
         objectName: "groupList"
         anchors { left: parent.left; right: parent.right; top: header.bottom; bottom: parent.bottom }
         clip: true
-        model: panel.page ? panel.page.groups : null
+        model: panel.listedPage ? panel.listedPage.groups : null
         boundsBehavior: Flickable.StopAtBounds
         highlightFollowsCurrentItem: SceneViewController.autoScroll
         delegate: Column {
             id: groupDelegate
             width: groupList.width
             readonly property int groupId: model.groupId
-            readonly property var backend: panel.page ? panel.page.backends[groupId] : null
+            readonly property var backend: panel.listedPage ? panel.listedPage.backends[groupId] : null
             readonly property bool current: ListView.isCurrentItem
-            readonly property var masksModel: panel.page ? panel.page.masks[groupId] : null
-            readonly property var shapesModel: panel.page ? panel.page.shapes[groupId] : null
+            readonly property var masksModel: panel.listedPage ? panel.listedPage.masks[groupId] : null
+            readonly property var shapesModel: panel.listedPage ? panel.listedPage.shapes[groupId] : null
             readonly property bool unfolded: backend !== null && !backend.folded
             objectName: "group_" + groupId
             // The height the rows take, made or not: the list lays the

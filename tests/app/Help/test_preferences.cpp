@@ -74,6 +74,15 @@ protected:
         EXPECT_TRUE(found) << name;
         return found;
     }
+    // A control on `page`, reached through the page's accessor, which builds
+    // the page as its first showing would.
+    template<class T>
+    static T* control(OV_Preferences& dialog, OV_Preferences::Page page, const char* name)
+    {
+        T* found = dialog.page(page)->findChild<T*>(QString::fromLatin1(name));
+        EXPECT_TRUE(found) << name;
+        return found;
+    }
     // A main window made earlier in the program leaves its own.
     std::unique_ptr<OV2::SceneViewController> ownLayers{
         OV2::SceneViewController::exists() ? nullptr : new OV2::SceneViewController};
@@ -84,25 +93,11 @@ TEST_F(PreferencesTest, FirstStartShowsTheDefaultsAndWritesBackWhatItPushes)
 {
     layers.setAutoScroll(true);
     OV_Preferences dialog(nullptr);
-    const struct { const char* box; bool checked; } boxes[] = {
-        {"cb_subgroups", false}, {"cb_autoScroll", false}, {"cb_autoExpand", false},
-        {"cb_askBeforeQuitting", true}, {"cb_satisfactionSurveys", true}, {"cb_checkUpdates", true},
-        {"cb_showStartupWarning", true}, {"cb_openProjectAtStartup", false}, {"cb_autoPlayAfterLoad", false},
-        {"cb_videoRendering_hw_accel", false}, {"cb_msaa", true}, {"cb_fxaa", true},
-    };
-    for (const auto& b : boxes)
-        EXPECT_EQ(child<QCheckBox>(dialog, b.box)->isChecked(), b.checked) << b.box;
-    EXPECT_EQ(dialog.autoPlayModeChoices()->checkedId(), 0);
-    EXPECT_EQ(dialog.autoPlayModeChoices()->button(0)->text(), "Timeline");
-    EXPECT_TRUE(child<QPushButton>(dialog, "pb_white")->isChecked());
-    EXPECT_EQ(child<QSlider>(dialog, "slider_opacity")->value(), 100);
-    EXPECT_EQ(child<QSlider>(dialog, "slider_thickness")->value(), 1);
-    for (const char* combo : {"cb_defaultGroupEffectsClipping", "cb_defaultGroupShadersClipping",
-                              "cb_defaultSequenceTransitionsClipping", "cb_defaultSequenceShadersClipping"})
-        EXPECT_EQ(child<QComboBox>(dialog, combo)->currentIndex(), 0) << combo;
-    EXPECT_EQ(child<QComboBox>(dialog, "cb_perfMode")->currentText(), "advanced");
-    EXPECT_TRUE(child<QLabel>(dialog, "label_restartAppPerf")->isHidden());
-
+    // Written back and pushed by the building alone, before any page but
+    // the first has its controls.
+    for (const auto page : {OV_Preferences::StartupPage, OV_Preferences::OutputPage, OV_Preferences::DefaultsPage,
+                            OV_Preferences::GraphicsPage})
+        EXPECT_FALSE(dialog.isPageBuilt(page)) << page;
     for (const char* key : {"SubgroupsShown", "AutoExpandEnabled", "AutoScrollEnabled"}) {
         ASSERT_TRUE(store().contains(key)) << key;
         EXPECT_FALSE(store().value(key).toBool()) << key;
@@ -113,13 +108,66 @@ TEST_F(PreferencesTest, FirstStartShowsTheDefaultsAndWritesBackWhatItPushes)
     EXPECT_EQ(store().value("cursorColor").value<QColor>(), QColor(255, 255, 255));
     // Pushed into the layers panel, not only stored.
     EXPECT_FALSE(layers.autoScroll());
+
+    using P = OV_Preferences;
+    const struct { P::Page page; const char* box; bool checked; } boxes[] = {
+        {P::GeneralPage, "cb_subgroups", false}, {P::GeneralPage, "cb_autoScroll", false},
+        {P::GeneralPage, "cb_autoExpand", false}, {P::GeneralPage, "cb_askBeforeQuitting", true},
+        {P::GeneralPage, "cb_satisfactionSurveys", true}, {P::GeneralPage, "cb_checkUpdates", true},
+        {P::GeneralPage, "cb_showStartupWarning", true}, {P::StartupPage, "cb_openProjectAtStartup", false},
+        {P::StartupPage, "cb_autoPlayAfterLoad", false}, {P::GraphicsPage, "cb_videoRendering_hw_accel", false},
+        {P::GraphicsPage, "cb_msaa", true}, {P::GraphicsPage, "cb_fxaa", true},
+    };
+    for (const auto& b : boxes)
+        EXPECT_EQ(control<QCheckBox>(dialog, b.page, b.box)->isChecked(), b.checked) << b.box;
+    EXPECT_EQ(dialog.autoPlayModeChoices()->checkedId(), 0);
+    EXPECT_EQ(dialog.autoPlayModeChoices()->button(0)->text(), "Timeline");
+    EXPECT_TRUE(control<QPushButton>(dialog, OV_Preferences::OutputPage, "pb_white")->isChecked());
+    EXPECT_EQ(control<QSlider>(dialog, OV_Preferences::OutputPage, "slider_opacity")->value(), 100);
+    EXPECT_EQ(control<QSlider>(dialog, OV_Preferences::OutputPage, "slider_thickness")->value(), 1);
+    for (const char* combo : {"cb_defaultGroupEffectsClipping", "cb_defaultGroupShadersClipping",
+                              "cb_defaultSequenceTransitionsClipping", "cb_defaultSequenceShadersClipping"})
+        EXPECT_EQ(control<QComboBox>(dialog, OV_Preferences::DefaultsPage, combo)->currentIndex(), 0) << combo;
+    EXPECT_EQ(control<QComboBox>(dialog, OV_Preferences::GraphicsPage, "cb_perfMode")->currentText(), "advanced");
+    EXPECT_TRUE(control<QLabel>(dialog, OV_Preferences::GraphicsPage, "label_restartAppPerf")->isHidden());
     EXPECT_FALSE(store().contains("askConfirmationBeforeQuitting")); // clicked boxes write on clicks only
 
-    child<QCheckBox>(dialog, "cb_subgroups")->click();
+    control<QCheckBox>(dialog, OV_Preferences::GeneralPage, "cb_subgroups")->click();
     EXPECT_TRUE(layers.showSubLists());
     EXPECT_TRUE(store().value("SubgroupsShown").toBool());
-    child<QCheckBox>(dialog, "cb_askBeforeQuitting")->click();
+    control<QCheckBox>(dialog, OV_Preferences::GeneralPage, "cb_askBeforeQuitting")->click();
     EXPECT_FALSE(store().value("askConfirmationBeforeQuitting", true).toBool());
+}
+
+TEST_F(PreferencesTest, EachPageIsBuiltWhenItsTabIsFirstShown)
+{
+    OV_Preferences dialog(nullptr);
+    dialog.show();
+    // Stored after the dialog was built, read when the page is.
+    store().setValue("cursorOpacity", 42);
+    const struct { const char* tab; OV_Preferences::Page page; const char* control; } tabs[] = {
+        {"pb_startupTab", OV_Preferences::StartupPage, "cb_timeUnit"},
+        {"pb_outputTab", OV_Preferences::OutputPage, "slider_opacity"},
+        {"pb_defaultsTab", OV_Preferences::DefaultsPage, "cb_defaultGroupEffectsClipping"},
+        {"pb_graphicsTab", OV_Preferences::GraphicsPage, "cb_msaa"},
+    };
+    ASSERT_TRUE(dialog.findChild<QWidget*>("cb_subgroups"));
+    for (const auto& t : tabs) {
+        SCOPED_TRACE(t.tab);
+        EXPECT_FALSE(dialog.findChild<QWidget*>(t.control));
+        child<QPushButton>(dialog, t.tab)->click();
+        auto* control = dialog.findChild<QWidget*>(t.control);
+        ASSERT_TRUE(control);
+        EXPECT_EQ(control->window(), &dialog);
+        EXPECT_TRUE(dialog.isPageBuilt(t.page));
+        EXPECT_TRUE(OV2::test::spinUntil([&] { return control->isVisible(); }));
+    }
+    EXPECT_EQ(dialog.findChild<QSlider*>("slider_opacity")->value(), 42);
+    // Shown again, a page keeps the controls it has.
+    for (const auto& t : tabs) {
+        child<QPushButton>(dialog, t.tab)->click();
+        EXPECT_EQ(dialog.findChildren<QWidget*>(t.control).size(), 1) << t.tab;
+    }
 }
 
 TEST_F(PreferencesTest, AutoPlayModeFiveShowsAutopilotAndIsRewrittenOne)
@@ -154,11 +202,11 @@ TEST_F(PreferencesTest, CursorColourMatchesASwatchWithinASumOfFour)
         SCOPED_TRACE(c.stored.name().toStdString());
         store().setValue("cursorColor", c.stored);
         OV_Preferences dialog(nullptr);
-        EXPECT_TRUE(child<QPushButton>(dialog, c.checked)->isChecked());
+        EXPECT_TRUE(control<QPushButton>(dialog, OV_Preferences::OutputPage, c.checked)->isChecked());
         EXPECT_EQ(store().value("cursorColor").value<QColor>(), c.stored); // written back unchanged
         // A swatch clicked stores its own colour, opaque.
         dialog.show();
-        child<QPushButton>(dialog, "pb_orange")->click();
+        control<QPushButton>(dialog, OV_Preferences::OutputPage, "pb_orange")->click();
         EXPECT_EQ(store().value("cursorColor").value<QColor>(), QColor(255, 102, 0, 255));
     }
 }
@@ -167,11 +215,11 @@ TEST_F(PreferencesTest, SlidersSpinBoxesAndComboKeys)
 {
     OV_Preferences dialog(nullptr);
     dialog.show();
-    child<OV2::OV_CustomSpinBox>(dialog, "sb_opacity")->setValue(37);
-    EXPECT_EQ(child<QSlider>(dialog, "slider_opacity")->value(), 37);
+    control<OV2::OV_CustomSpinBox>(dialog, OV_Preferences::OutputPage, "sb_opacity")->setValue(37);
+    EXPECT_EQ(control<QSlider>(dialog, OV_Preferences::OutputPage, "slider_opacity")->value(), 37);
     EXPECT_EQ(store().value("cursorOpacity").toInt(), 37);
-    child<QSlider>(dialog, "slider_thickness")->setValue(6);
-    EXPECT_EQ(child<OV2::OV_CustomSpinBox>(dialog, "sb_thickness")->value(), 6);
+    control<QSlider>(dialog, OV_Preferences::OutputPage, "slider_thickness")->setValue(6);
+    EXPECT_EQ(control<OV2::OV_CustomSpinBox>(dialog, OV_Preferences::OutputPage, "sb_thickness")->value(), 6);
     EXPECT_EQ(store().value("cursorThickness").toInt(), 6);
 
     const struct { const char* combo; const char* key; } combos[] = {
@@ -181,7 +229,7 @@ TEST_F(PreferencesTest, SlidersSpinBoxesAndComboKeys)
         {"cb_defaultSequenceShadersClipping", "defaultSequenceShadersClippping"},
     };
     for (const auto& c : combos) {
-        QComboBox* combo = child<QComboBox>(dialog, c.combo);
+        QComboBox* combo = control<QComboBox>(dialog, OV_Preferences::DefaultsPage, c.combo);
         emit combo->activated(1);
         EXPECT_TRUE(store().value(c.key).toBool()) << c.key;
         store().remove(c.key);
@@ -210,9 +258,9 @@ TEST_F(PreferencesTest, OlderClipKeysGiveTheDefaults)
 {
     store().setValue("ClipGroupEnabled", true);
     OV_Preferences dialog(nullptr);
-    EXPECT_EQ(child<QComboBox>(dialog, "cb_defaultGroupEffectsClipping")->currentIndex(), 1);
-    EXPECT_EQ(child<QComboBox>(dialog, "cb_defaultGroupShadersClipping")->currentIndex(), 1);
-    EXPECT_EQ(child<QComboBox>(dialog, "cb_defaultSequenceShadersClipping")->currentIndex(), 0);
+    EXPECT_EQ(control<QComboBox>(dialog, OV_Preferences::DefaultsPage, "cb_defaultGroupEffectsClipping")->currentIndex(), 1);
+    EXPECT_EQ(control<QComboBox>(dialog, OV_Preferences::DefaultsPage, "cb_defaultGroupShadersClipping")->currentIndex(), 1);
+    EXPECT_EQ(control<QComboBox>(dialog, OV_Preferences::DefaultsPage, "cb_defaultSequenceShadersClipping")->currentIndex(), 0);
 }
 
 TEST_F(PreferencesTest, StartAtLoginShowsWhetherTheAutostartEntryExists)
@@ -226,7 +274,7 @@ TEST_F(PreferencesTest, StartAtLoginShowsWhetherTheAutostartEntryExists)
     ASSERT_TRUE(settings.startsWithSession());
     {
         OV_Preferences dialog(nullptr);
-        QCheckBox* box = child<QCheckBox>(dialog, "cb_startAtStartup");
+        QCheckBox* box = control<QCheckBox>(dialog, OV_Preferences::StartupPage, "cb_startAtStartup");
         EXPECT_TRUE(box->isChecked());
         EXPECT_EQ(box->text(), "Start Orvane at computer startup");
         dialog.show();
@@ -234,7 +282,7 @@ TEST_F(PreferencesTest, StartAtLoginShowsWhetherTheAutostartEntryExists)
         EXPECT_FALSE(settings.startsWithSession());
     }
     OV_Preferences dialog(nullptr);
-    EXPECT_FALSE(child<QCheckBox>(dialog, "cb_startAtStartup")->isChecked());
+    EXPECT_FALSE(control<QCheckBox>(dialog, OV_Preferences::StartupPage, "cb_startAtStartup")->isChecked());
     if (previous.isEmpty())
         qunsetenv("XDG_CONFIG_HOME");
     else
@@ -270,37 +318,37 @@ TEST_F(PreferencesTest, TheReloadControlsFollowTheAutoReloaderBothWays)
     AutoReloader* r = AutoReloader::instance();
     OV_Preferences dialog(nullptr);
     dialog.show();
-    auto* unit = child<QComboBox>(dialog, "cb_timeUnit");
-    auto* pages = child<QStackedWidget>(dialog, "widget_time");
+    auto* unit = control<QComboBox>(dialog, OV_Preferences::StartupPage, "cb_timeUnit");
+    auto* pages = control<QStackedWidget>(dialog, OV_Preferences::StartupPage, "widget_time");
     EXPECT_EQ(unit->count(), 3);
     EXPECT_EQ(unit->currentIndex(), 0);
     EXPECT_EQ(pages->currentIndex(), 0);
-    EXPECT_EQ(child<QLabel>(dialog, "label_date")->text(), "March 2, 2026");
-    EXPECT_FALSE(child<QWidget>(dialog, "widget_scheduledReload")->isEnabled());
+    EXPECT_EQ(control<QLabel>(dialog, OV_Preferences::StartupPage, "label_date")->text(), "March 2, 2026");
+    EXPECT_FALSE(control<QWidget>(dialog, OV_Preferences::StartupPage, "widget_scheduledReload")->isEnabled());
     // "Open a project at startup:" enables the block without touching it.
     child<QPushButton>(dialog, "pb_startupTab")->click();
-    child<QCheckBox>(dialog, "cb_openProjectAtStartup")->click();
-    EXPECT_TRUE(child<QWidget>(dialog, "widget_scheduledReload")->isEnabled());
+    control<QCheckBox>(dialog, OV_Preferences::StartupPage, "cb_openProjectAtStartup")->click();
+    EXPECT_TRUE(control<QWidget>(dialog, OV_Preferences::StartupPage, "widget_scheduledReload")->isEnabled());
     EXPECT_TRUE(store().value("openProjectAtStartup").toBool());
 
     // The unit switches the page; the time follows across the pages.
-    child<QTimeEdit>(dialog, "timeEdit_daily")->setTime(QTime(21, 15));
+    control<QTimeEdit>(dialog, OV_Preferences::StartupPage, "timeEdit_daily")->setTime(QTime(21, 15));
     EXPECT_EQ(r->reloadTime(), QTime(21, 15));
     unit->setCurrentIndex(2);
     EXPECT_EQ(r->reloadPeriodUnit(), AutoReloader::Months);
     EXPECT_EQ(pages->currentIndex(), 2);
-    EXPECT_EQ(child<QTimeEdit>(dialog, "timeEdit_monthly")->time(), QTime(21, 15));
-    EXPECT_EQ(child<QTimeEdit>(dialog, "timeEdit_weekly")->time(), QTime(21, 15));
+    EXPECT_EQ(control<QTimeEdit>(dialog, OV_Preferences::StartupPage, "timeEdit_monthly")->time(), QTime(21, 15));
+    EXPECT_EQ(control<QTimeEdit>(dialog, OV_Preferences::StartupPage, "timeEdit_weekly")->time(), QTime(21, 15));
 
     // One day button sends all seven.
     unit->setCurrentIndex(1);
     EXPECT_EQ(pages->currentIndex(), 1);
-    child<QPushButton>(dialog, "pb_sun")->click();
+    control<QPushButton>(dialog, OV_Preferences::StartupPage, "pb_sun")->click();
     const AutoReloader::WeekDays expected{true, true, true, true, true, false, true};
     EXPECT_EQ(r->reloadWeekDays(), expected);
 
     // The period spin box keeps to 1..365 and reaches the reloader.
-    auto* period = child<OV2::OV_CustomSpinBox>(dialog, "sb_period");
+    auto* period = control<OV2::OV_CustomSpinBox>(dialog, OV_Preferences::StartupPage, "sb_period");
     EXPECT_EQ(period->minimum(), 1);
     EXPECT_EQ(period->maximum(), 365);
     period->setValue(3);
@@ -309,19 +357,19 @@ TEST_F(PreferencesTest, TheReloadControlsFollowTheAutoReloaderBothWays)
     // No next reload (weekly without a day) hides the line.
     r->setReloadWeekDays({});
     EXPECT_FALSE(r->nextReloadDateTime());
-    EXPECT_TRUE(child<QWidget>(dialog, "widget_nextReloadInfo")->isHidden());
-    child<QPushButton>(dialog, "pb_mon")->click();
+    EXPECT_TRUE(control<QWidget>(dialog, OV_Preferences::StartupPage, "widget_nextReloadInfo")->isHidden());
+    control<QPushButton>(dialog, OV_Preferences::StartupPage, "pb_mon")->click();
     ASSERT_TRUE(r->nextReloadDateTime());
-    EXPECT_FALSE(child<QWidget>(dialog, "widget_nextReloadInfo")->isHidden());
-    EXPECT_TRUE(child<QLabel>(dialog, "label_nextReload")->text().startsWith("Next reload: "));
+    EXPECT_FALSE(control<QWidget>(dialog, OV_Preferences::StartupPage, "widget_nextReloadInfo")->isHidden());
+    EXPECT_TRUE(control<QLabel>(dialog, OV_Preferences::StartupPage, "label_nextReload")->text().startsWith("Next reload: "));
 
     // The reloader's own changes show in the controls.
     r->setAutoReloadToggled(true);
-    EXPECT_TRUE(child<QCheckBox>(dialog, "cb_autoreload")->isChecked());
+    EXPECT_TRUE(control<QCheckBox>(dialog, OV_Preferences::StartupPage, "cb_autoreload")->isChecked());
 
     // The calendar's date reaches "autoreloadDate".
     QCalendarWidget* calendar = dialog.calendarPopup();
-    child<QPushButton>(dialog, "pb_calendar")->click();
+    control<QPushButton>(dialog, OV_Preferences::StartupPage, "pb_calendar")->click();
     EXPECT_TRUE(calendar->isVisible());
     EXPECT_EQ(calendar->size(), QSize(350, 240));
     EXPECT_EQ(calendar->firstDayOfWeek(), Qt::Monday);
@@ -329,11 +377,11 @@ TEST_F(PreferencesTest, TheReloadControlsFollowTheAutoReloaderBothWays)
     EXPECT_FALSE(calendar->isVisible());
     EXPECT_EQ(r->reloadFromDate(), QDate(2026, 4, 10));
     EXPECT_EQ(store().value("autoreloadDate").toDate(), QDate(2026, 4, 10));
-    EXPECT_EQ(child<QLabel>(dialog, "label_date")->text(), "April 10, 2026");
+    EXPECT_EQ(control<QLabel>(dialog, OV_Preferences::StartupPage, "label_date")->text(), "April 10, 2026");
 
     // Unchecked again, the block greys out and the schedule stays as it is.
-    child<QCheckBox>(dialog, "cb_openProjectAtStartup")->click();
-    EXPECT_FALSE(child<QWidget>(dialog, "widget_scheduledReload")->isEnabled());
+    control<QCheckBox>(dialog, OV_Preferences::StartupPage, "cb_openProjectAtStartup")->click();
+    EXPECT_FALSE(control<QWidget>(dialog, OV_Preferences::StartupPage, "widget_scheduledReload")->isEnabled());
     EXPECT_TRUE(r->isAutoReloadToggled());
     EXPECT_EQ(r->reloadFromDate(), QDate(2026, 4, 10));
 }
