@@ -66,8 +66,8 @@ extern const char* const kSpeedOrTempoButtonsStyle;
 // "Roboto Light" labels, the small transparent mode list and its popup.
 extern const char* const kAnimableEditorStyle;
 
-// Gives an animable editor its style sheet (the shared rules, the speed or
-// tempo buttons' and its own) on its first Polish event, which comes before
+// Gives an animable editor its style sheet (the shared rules and its own;
+// the speed or tempo buttons' sit on their row) on its first Polish event, which comes before
 // its children's: a sheet set while it is built makes Qt restyle every child
 // again once the editor is placed in its panel. The editor calls it from
 // event() and polishes itself before its size hints are read.

@@ -41,8 +41,8 @@ const OV_Widget_SlidersMode::ModeEntry OV_Widget_SlidersMode::kModes[OV2::kAnima
 
 namespace {
 
-// The audio bands' invert box.
-const char* kStyle =
+// The audio bands' invert box, on its row.
+const char* kInvertStyle =
     "QWidget#widget_invert QCheckBox { color: #cccccc; }\n"
     "QWidget#widget_invert QCheckBox::indicator { width: 14px; height: 14px; }\n"
     "QWidget#widget_invert QCheckBox::indicator:unchecked { image: url(:/icones/checkbox/checkbox_unchecked.png); }\n"
@@ -90,7 +90,7 @@ OV_Widget_SlidersMode::~OV_Widget_SlidersMode() = default;
 
 bool OV_Widget_SlidersMode::event(QEvent* event)
 {
-    OV2::styleAnimableEditorOnPolish(this, event, kStyle);
+    OV2::styleAnimableEditorOnPolish(this, event, "");
     return QWidget::event(event);
 }
 
@@ -240,6 +240,7 @@ void OV_Widget_SlidersMode::buildAnimationRows()
     m_invertRow = new QWidget(values);
     m_invertRow->setObjectName(QStringLiteral("widget_invert"));
     m_invertRow->setMaximumHeight(25);
+    m_invertRow->setStyleSheet(QLatin1String(kInvertStyle));
     auto* invertLayout = new QHBoxLayout(m_invertRow);
     invertLayout->setContentsMargins(0, 0, 0, 0);
     m_invert = new QCheckBox(QStringLiteral("Invert"), m_invertRow);

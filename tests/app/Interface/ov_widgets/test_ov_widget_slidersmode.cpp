@@ -217,11 +217,14 @@ TEST(OV_Widget_SlidersMode, ModeRowsShownLateShowWhatWasSetBefore)
     EXPECT_EQ(e.editor->speedBox()->text(), QStringLiteral("20.50"));
     EXPECT_FLOAT_EQ(e.editor->phaseBox()->value(), 40.f);
     EXPECT_EQ(e.editor->speedBox()->palette().color(QPalette::Base), QColor(0x28, 0x28, 0x28));
+    EXPECT_EQ(e.editor->tempoButton()->palette().color(QPalette::ButtonText), QColor(0x80, 0x80, 0x80))
+        << "the switch's own rules reach it";
     EXPECT_TRUE(e.editor->isAncestorOf(e.editor->speedBox()));
     EXPECT_FALSE(e.editor->invertBox()->isVisible());
     // An audio band swaps the speed for the invert box.
     e.editor->setParameterAnimationMode(9);
     ASSERT_TRUE(spinUntil([&] { return e.editor->invertBox()->isVisible(); }));
+    EXPECT_EQ(e.editor->invertBox()->palette().color(QPalette::WindowText), QColor(0xcc, 0xcc, 0xcc));
     EXPECT_FALSE(e.editor->speedBox()->isVisible());
     EXPECT_TRUE(e.editor->doubleSlider()->isVisible());
 }
