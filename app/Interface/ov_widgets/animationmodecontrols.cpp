@@ -157,11 +157,12 @@ void AnimationModeBox::paintEvent(QPaintEvent*)
     painter.drawControl(QStyle::CE_ComboBoxLabel, option);
 }
 
-void styleAnimableEditorOnPolish(QWidget* editor, const QEvent* event, const char* ownRules)
+void styleAnimableEditorOnPolish(QWidget* editor, const QEvent* event, const char* ownRules, bool withSpeedOrTempo)
 {
     if (event->type() != QEvent::Polish || !editor->styleSheet().isEmpty())
         return;
-    editor->setStyleSheet(QLatin1String(kAnimableEditorStyle) + QLatin1String(ownRules));
+    editor->setStyleSheet(QLatin1String(kAnimableEditorStyle) +
+                          QLatin1String(withSpeedOrTempo ? kSpeedOrTempoButtonsStyle : "") + QLatin1String(ownRules));
 }
 
 namespace {
@@ -217,9 +218,6 @@ LfoSpeedControls::LfoSpeedControls(QWidget* row, QHBoxLayout* layout, const Look
 {
     m_speedRow = new QWidget(row);
     m_speedRow->setObjectName(QStringLiteral("widget_speed"));
-    // The switch's rules live with it: an editor whose LFO row is made late
-    // does not parse them with its own sheet.
-    m_speedRow->setStyleSheet(QLatin1String(kSpeedOrTempoButtonsStyle));
     QHBoxLayout* speedLayout = rowLayout(m_speedRow, 6);
     auto* timeMode = new QFrame(m_speedRow);
     timeMode->setObjectName(QStringLiteral("frame_timeMode"));

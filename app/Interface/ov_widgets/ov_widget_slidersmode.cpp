@@ -90,7 +90,7 @@ OV_Widget_SlidersMode::~OV_Widget_SlidersMode() = default;
 
 bool OV_Widget_SlidersMode::event(QEvent* event)
 {
-    OV2::styleAnimableEditorOnPolish(this, event, "");
+    OV2::styleAnimableEditorOnPolish(this, event, "", false);
     return QWidget::event(event);
 }
 
@@ -250,6 +250,9 @@ void OV_Widget_SlidersMode::buildAnimationRows()
     m_content = new QWidget(values);
     m_content->setObjectName(QStringLiteral("widget_content"));
     m_content->setFixedHeight(25);
+    // The switch's rules come with its row: an editor left at a fixed value
+    // never parses them.
+    m_content->setStyleSheet(QLatin1String(OV2::kSpeedOrTempoButtonsStyle));
     auto* content = new QHBoxLayout(m_content);
     content->setObjectName(QStringLiteral("horizontalLayout_2"));
     content->setContentsMargins(0, 0, 0, 0);
