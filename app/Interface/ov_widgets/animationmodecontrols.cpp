@@ -157,12 +157,12 @@ void AnimationModeBox::paintEvent(QPaintEvent*)
     painter.drawControl(QStyle::CE_ComboBoxLabel, option);
 }
 
-void styleAnimableEditorOnPolish(QWidget* editor, const QEvent* event, const char* ownRules)
+void styleAnimableEditorOnPolish(QWidget* editor, const QEvent* event, const char* ownRules, bool withSpeedOrTempo)
 {
     if (event->type() != QEvent::Polish || !editor->styleSheet().isEmpty())
         return;
-    editor->setStyleSheet(QLatin1String(kAnimableEditorStyle) + QLatin1String(kSpeedOrTempoButtonsStyle) +
-                          QLatin1String(ownRules));
+    editor->setStyleSheet(QLatin1String(kAnimableEditorStyle) +
+                          QLatin1String(withSpeedOrTempo ? kSpeedOrTempoButtonsStyle : "") + QLatin1String(ownRules));
 }
 
 namespace {

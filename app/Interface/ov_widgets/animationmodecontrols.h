@@ -67,11 +67,12 @@ extern const char* const kSpeedOrTempoButtonsStyle;
 extern const char* const kAnimableEditorStyle;
 
 // Gives an animable editor its style sheet (the shared rules, the speed or
-// tempo buttons' and its own) on its first Polish event, which comes before
+// tempo buttons' unless the editor puts them on a row it makes late, and its
+// own) on its first Polish event, which comes before
 // its children's: a sheet set while it is built makes Qt restyle every child
 // again once the editor is placed in its panel. The editor calls it from
 // event() and polishes itself before its size hints are read.
-void styleAnimableEditorOnPolish(QWidget* editor, const QEvent* event, const char* ownRules);
+void styleAnimableEditorOnPolish(QWidget* editor, const QEvent* event, const char* ownRules, bool withSpeedOrTempo);
 
 // The LFO's speed settings of an animable editor, built into a row of it:
 // "widget_speed" (the switch "pb_modeTempo" / "pb_modeTime" in

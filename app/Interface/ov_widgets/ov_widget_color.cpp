@@ -115,7 +115,7 @@ OV_Widget_Color::~OV_Widget_Color() = default;
 
 bool OV_Widget_Color::event(QEvent* event)
 {
-    OV2::styleAnimableEditorOnPolish(this, event, kStyle);
+    OV2::styleAnimableEditorOnPolish(this, event, kStyle, true);
     return OV_EffectSubGroupProperties::event(event);
 }
 

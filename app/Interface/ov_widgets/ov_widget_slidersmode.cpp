@@ -41,8 +41,8 @@ const OV_Widget_SlidersMode::ModeEntry OV_Widget_SlidersMode::kModes[OV2::kAnima
 
 namespace {
 
-// The audio bands' invert box.
-const char* kStyle =
+// The audio bands' invert box, on its row.
+const char* kInvertStyle =
     "QWidget#widget_invert QCheckBox { color: #cccccc; }\n"
     "QWidget#widget_invert QCheckBox::indicator { width: 14px; height: 14px; }\n"
     "QWidget#widget_invert QCheckBox::indicator:unchecked { image: url(:/icones/checkbox/checkbox_unchecked.png); }\n"
@@ -70,17 +70,10 @@ OV_Widget_SlidersMode::OV_Widget_SlidersMode(QWidget* parent) : QWidget(parent)
 {
     build();
     m_number->setValue(0.0f);
-    for (OV2::OV_CustomSpinBox* box : {m_number, m_left, m_right})
-        box->setDecimals(2);
-    m_doubleSliderRow->hide();
-    m_content->hide();
+    m_number->setDecimals(2);
     m_effectName->hide();
-    m_invertRow->hide();
-    m_doubleSlider->setMargin(5);
-    m_doubleSlider->setRange(0.0f, 100.0f);
 
-    for (QWidget* watched : std::initializer_list<QWidget*> {m_slider, m_number, m_left, m_right, speedBox(), tempoBox(),
-                                                              phaseBox(), m_mode}) {
+    for (QWidget* watched : std::initializer_list<QWidget*> {m_slider, m_number, m_mode}) {
         watched->installEventFilter(this);
         if (watched != m_slider)
             watched->setFocusPolicy(Qt::StrongFocus);
@@ -88,8 +81,6 @@ OV_Widget_SlidersMode::OV_Widget_SlidersMode(QWidget* parent) : QWidget(parent)
     connectControls();
     displayMode(0);
     setValue(1.0f);
-    m_doubleSlider->setLeftValue(20.0f);
-    m_doubleSlider->setRightValue(80.0f);
 
     // An int from a ressource becomes the fixed value.
     m_client = OV2::makeEditorIntClient(this, [this](int v) { setValue(float(v)); });
@@ -99,7 +90,7 @@ OV_Widget_SlidersMode::~OV_Widget_SlidersMode() = default;
 
 bool OV_Widget_SlidersMode::event(QEvent* event)
 {
-    OV2::styleAnimableEditorOnPolish(this, event, kStyle);
+    OV2::styleAnimableEditorOnPolish(this, event, "", false);
     return QWidget::event(event);
 }
 
@@ -157,25 +148,6 @@ void OV_Widget_SlidersMode::build()
     column->setObjectName(QStringLiteral("verticalLayout"));
     column->setContentsMargins(0, 0, 0, 0);
 
-    m_doubleSliderRow = new QWidget(sliders);
-    m_doubleSliderRow->setObjectName(QStringLiteral("widget_doubleSlider"));
-    auto* range = new QHBoxLayout(m_doubleSliderRow);
-    range->setObjectName(QStringLiteral("horizontalLayout_3"));
-    range->setSpacing(5);
-    range->setContentsMargins(0, 0, 0, 0);
-    m_left = sizedBox<OV2::LearnableDoubleSpinBox>(m_doubleSliderRow, "sb_number_left", 50);
-    m_doubleSlider = new OV_Widget_DoubleSlider(m_doubleSliderRow);
-    m_doubleSlider->setObjectName(QStringLiteral("doubleSlider"));
-    m_doubleSlider->setMinimumSize(60, 20);
-    m_doubleSlider->setMaximumWidth(100);
-    QSizePolicy stretch(QSizePolicy::Preferred, QSizePolicy::Preferred);
-    stretch.setHorizontalStretch(2);
-    m_doubleSlider->setSizePolicy(stretch);
-    m_right = sizedBox<OV2::LearnableDoubleSpinBox>(m_doubleSliderRow, "sb_number_right", 50);
-    range->addWidget(m_left);
-    range->addWidget(m_doubleSlider);
-    range->addWidget(m_right);
-
     m_simpleSliderRow = new QWidget(sliders);
     m_simpleSliderRow->setObjectName(QStringLiteral("widget_simpleSlider"));
     m_simpleSliderRow->setFixedHeight(22);
@@ -197,29 +169,10 @@ void OV_Widget_SlidersMode::build()
     simple->addWidget(m_slider);
     simple->addWidget(label2);
 
-    column->addWidget(m_doubleSliderRow);
     column->addWidget(m_simpleSliderRow);
-
-    m_invertRow = new QWidget(values);
-    m_invertRow->setObjectName(QStringLiteral("widget_invert"));
-    m_invertRow->setMaximumHeight(25);
-    auto* invertLayout = new QHBoxLayout(m_invertRow);
-    invertLayout->setContentsMargins(0, 0, 0, 0);
-    m_invert = new QCheckBox(QStringLiteral("Invert"), m_invertRow);
-    m_invert->setObjectName(QStringLiteral("checkBox_invert"));
-    invertLayout->addWidget(m_invert);
-
-    m_content = new QWidget(values);
-    m_content->setObjectName(QStringLiteral("widget_content"));
-    m_content->setFixedHeight(25);
-    auto* content = new QHBoxLayout(m_content);
-    content->setObjectName(QStringLiteral("horizontalLayout_2"));
-    content->setContentsMargins(0, 0, 0, 0);
-    m_lfo = new OV2::LfoSpeedControls(m_content, content, {50, 60, 2, true});
-
     grid->addWidget(sliders, 0, 0);
-    grid->addWidget(m_content, 1, 0);
-    grid->addWidget(m_invertRow, 2, 0);
+    m_slidersColumn = column;
+    m_valuesGrid = grid;
 
     layout->addWidget(m_lfoInfo);
     layout->addWidget(values);
@@ -253,7 +206,87 @@ void OV_Widget_SlidersMode::connectControls()
     connect(m_slider, &QSlider::valueChanged, m_number, &OV2::OV_CustomSpinBox::setValue_int, Qt::QueuedConnection);
     connect(m_number, &OV2::OV_CustomSpinBox::valueEdited, this, &OV_Widget_SlidersMode::valueEdited);
     connect(m_number, &OV2::OV_CustomSpinBox::valueChanged, this, &OV_Widget_SlidersMode::onSpinBoxValueChanged);
+}
 
+void OV_Widget_SlidersMode::ensureAnimationRows() const
+{
+    if (!m_content)
+        const_cast<OV_Widget_SlidersMode*>(this)->buildAnimationRows();
+}
+
+void OV_Widget_SlidersMode::buildAnimationRows()
+{
+    m_doubleSliderRow = new QWidget(m_simpleSliderRow->parentWidget());
+    m_doubleSliderRow->setObjectName(QStringLiteral("widget_doubleSlider"));
+    auto* range = new QHBoxLayout(m_doubleSliderRow);
+    range->setObjectName(QStringLiteral("horizontalLayout_3"));
+    range->setSpacing(5);
+    range->setContentsMargins(0, 0, 0, 0);
+    m_left = sizedBox<OV2::LearnableDoubleSpinBox>(m_doubleSliderRow, "sb_number_left", 50);
+    m_doubleSlider = new OV_Widget_DoubleSlider(m_doubleSliderRow);
+    m_doubleSlider->setObjectName(QStringLiteral("doubleSlider"));
+    m_doubleSlider->setMinimumSize(60, 20);
+    m_doubleSlider->setMaximumWidth(100);
+    QSizePolicy stretch(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    stretch.setHorizontalStretch(2);
+    m_doubleSlider->setSizePolicy(stretch);
+    m_right = sizedBox<OV2::LearnableDoubleSpinBox>(m_doubleSliderRow, "sb_number_right", 50);
+    range->addWidget(m_left);
+    range->addWidget(m_doubleSlider);
+    range->addWidget(m_right);
+    m_slidersColumn->insertWidget(0, m_doubleSliderRow);
+
+    QWidget* values = m_valuesGrid->parentWidget();
+    m_invertRow = new QWidget(values);
+    m_invertRow->setObjectName(QStringLiteral("widget_invert"));
+    m_invertRow->setMaximumHeight(25);
+    m_invertRow->setStyleSheet(QLatin1String(kInvertStyle));
+    auto* invertLayout = new QHBoxLayout(m_invertRow);
+    invertLayout->setContentsMargins(0, 0, 0, 0);
+    m_invert = new QCheckBox(QStringLiteral("Invert"), m_invertRow);
+    m_invert->setObjectName(QStringLiteral("checkBox_invert"));
+    invertLayout->addWidget(m_invert);
+
+    m_content = new QWidget(values);
+    m_content->setObjectName(QStringLiteral("widget_content"));
+    m_content->setFixedHeight(25);
+    // The switch's rules come with its row: an editor left at a fixed value
+    // never parses them.
+    m_content->setStyleSheet(QLatin1String(OV2::kSpeedOrTempoButtonsStyle));
+    auto* content = new QHBoxLayout(m_content);
+    content->setObjectName(QStringLiteral("horizontalLayout_2"));
+    content->setContentsMargins(0, 0, 0, 0);
+    m_lfo = new OV2::LfoSpeedControls(m_content, content, {50, 60, 2, true});
+    m_valuesGrid->addWidget(m_content, 1, 0);
+    m_valuesGrid->addWidget(m_invertRow, 2, 0);
+
+    // The range ends kept until now, shown in the boxes before anything
+    // listens.
+    m_doubleSlider->setMargin(5);
+    m_doubleSlider->setRange(m_minimum, m_maximum);
+    m_doubleSlider->setLeftValue(m_unmadeLeft);
+    m_doubleSlider->setRightValue(m_unmadeRight);
+    for (OV2::OV_CustomSpinBox* box : {m_left, m_right}) {
+        box->setDecimals(2);
+        box->setMinimum(m_minimum);
+        box->setMaximum(m_maximum);
+    }
+    m_left->setValue(m_doubleSlider->getLeftValue());
+    m_right->setValue(m_doubleSlider->getRightValue());
+    m_shownLeft = m_doubleSlider->getLeftValue();
+    m_shownRight = m_doubleSlider->getRightValue();
+
+    for (QWidget* watched : std::initializer_list<QWidget*> {m_left, m_right, m_lfo->speedBox(), m_lfo->tempoBox(),
+                                                              m_lfo->phaseBox()}) {
+        watched->installEventFilter(this);
+        watched->setFocusPolicy(Qt::StrongFocus);
+    }
+    connectAnimationRows();
+    showRowsOf(m_currentMode);
+}
+
+void OV_Widget_SlidersMode::connectAnimationRows()
+{
     connect(m_left, &OV2::OV_CustomSpinBox::valueChanged, this, [this](float v) {
         setLeftValue(v);
         emitSignalValuesChanged();
@@ -303,7 +336,7 @@ void OV_Widget_SlidersMode::setValue(float x)
 {
     if (x == value())
         return;
-    x = std::max(std::min(x, m_right->maximum()), m_left->minimum());
+    x = std::max(std::min(x, m_maximum), m_minimum);
     {
         const QSignalBlocker slider(m_slider);
         m_slider->setValue(roundedHalfAway(x));
@@ -314,6 +347,9 @@ void OV_Widget_SlidersMode::setValue(float x)
     }
     emit valueChanged();
     emit valuesChanged();
+    // Unmade, the range ends are still the first ones, in order.
+    if (!m_doubleSlider)
+        return;
     const float left = leftValue();
     const float right = rightValue();
     if (left > right) {
@@ -325,14 +361,25 @@ void OV_Widget_SlidersMode::setValue(float x)
 void OV_Widget_SlidersMode::setValues(float value, float left, float right)
 {
     setValue(value);
+    ensureAnimationRows();
     m_doubleSlider->setLeftValue(left);
     m_doubleSlider->setRightValue(right);
 }
 
 void OV_Widget_SlidersMode::setRange(float minimum, float maximum)
 {
+    m_minimum = minimum;
+    m_maximum = maximum;
     m_slider->setRange(int(minimum), int(maximum));
-    for (OV2::OV_CustomSpinBox* box : {m_number, m_left, m_right}) {
+    m_number->setMinimum(minimum);
+    m_number->setMaximum(maximum);
+    if (!m_doubleSlider) {
+        // Each end clamped into the range, as the double slider does.
+        m_unmadeLeft = std::max(std::min(m_unmadeLeft, maximum), minimum);
+        m_unmadeRight = std::max(std::min(m_unmadeRight, maximum), minimum);
+        return;
+    }
+    for (OV2::OV_CustomSpinBox* box : {m_left, m_right}) {
         box->setMinimum(minimum);
         box->setMaximum(maximum);
     }
@@ -344,38 +391,46 @@ void OV_Widget_SlidersMode::setEffectName(const QString& name)
     if (!name.isEmpty())
         m_effectName->show();
     m_effectName->setText(name);
-    m_doubleSliderRow->hide();
-    m_content->hide();
+    if (m_content) {
+        m_doubleSliderRow->hide();
+        m_content->hide();
+    }
     m_mode->hide();
 }
 
 bool OV_Widget_SlidersMode::invertAudioInterpolator() const
 {
+    ensureAnimationRows();
     return m_invert->isChecked();
 }
 
 void OV_Widget_SlidersMode::setInvertAudioInterpolator(bool invert)
 {
+    ensureAnimationRows();
     m_invert->setChecked(invert);
 }
 
 float OV_Widget_SlidersMode::leftValue() const
 {
+    ensureAnimationRows();
     return m_doubleSlider->getLeftValue();
 }
 
 float OV_Widget_SlidersMode::rightValue() const
 {
+    ensureAnimationRows();
     return m_doubleSlider->getRightValue();
 }
 
 void OV_Widget_SlidersMode::setLeftValue(float v)
 {
+    ensureAnimationRows();
     m_doubleSlider->setLeftValue(v);
 }
 
 void OV_Widget_SlidersMode::setRightValue(float v)
 {
+    ensureAnimationRows();
     m_doubleSlider->setRightValue(v);
 }
 
@@ -434,56 +489,127 @@ void OV_Widget_SlidersMode::displayMode(int mode)
 {
     if (mode == m_currentMode)
         return;
+    m_previousMode = m_currentMode;
+    m_currentMode = mode;
+    if (mode != 0)
+        ensureAnimationRows();
+    showRowsOf(mode);
+    m_line->setStyleSheet(mode == 0 ? QStringLiteral("background-color: transparent;")
+                                    : QStringLiteral("background-color: #606060;"));
+    emit parameterAnimationModeChanged(mode);
+}
+
+void OV_Widget_SlidersMode::showRowsOf(int mode)
+{
     const bool fixed = mode == 0;
     const bool lfo = OV2::isLfoMode(mode);
+    m_simpleSliderRow->setVisible(fixed);
+    if (!m_content)
+        return;
     m_doubleSliderRow->setVisible(!fixed);
     m_content->setVisible(lfo);
     m_invertRow->setVisible(!fixed && !lfo);
-    m_simpleSliderRow->setVisible(fixed);
-    m_line->setStyleSheet(fixed ? QStringLiteral("background-color: transparent;")
-                                : QStringLiteral("background-color: #606060;"));
-    m_previousMode = m_currentMode;
-    m_currentMode = mode;
-    emit parameterAnimationModeChanged(mode);
+}
+
+OV2::LearnableDoubleSpinBox* OV_Widget_SlidersMode::leftBox() const
+{
+    ensureAnimationRows();
+    return m_left;
+}
+
+OV2::LearnableDoubleSpinBox* OV_Widget_SlidersMode::rightBox() const
+{
+    ensureAnimationRows();
+    return m_right;
+}
+
+OV_Widget_DoubleSlider* OV_Widget_SlidersMode::doubleSlider() const
+{
+    ensureAnimationRows();
+    return m_doubleSlider;
+}
+
+OV_Widget_TempoSpinbox* OV_Widget_SlidersMode::tempoBox() const
+{
+    ensureAnimationRows();
+    return m_lfo->tempoBox();
+}
+
+OV2::LearnableDoubleSpinBox* OV_Widget_SlidersMode::speedBox() const
+{
+    ensureAnimationRows();
+    return m_lfo->speedBox();
+}
+
+OV2::LearnableSpinBox* OV_Widget_SlidersMode::phaseBox() const
+{
+    ensureAnimationRows();
+    return m_lfo->phaseBox();
+}
+
+QPushButton* OV_Widget_SlidersMode::tempoButton() const
+{
+    ensureAnimationRows();
+    return m_lfo->tempoButton();
+}
+
+QPushButton* OV_Widget_SlidersMode::timeButton() const
+{
+    ensureAnimationRows();
+    return m_lfo->timeButton();
+}
+
+QCheckBox* OV_Widget_SlidersMode::invertBox() const
+{
+    ensureAnimationRows();
+    return m_invert;
 }
 
 bool OV_Widget_SlidersMode::isTempoMode() const
 {
+    ensureAnimationRows();
     return m_lfo->isTempoMode();
 }
 
 void OV_Widget_SlidersMode::setTempoMode(bool tempo)
 {
+    ensureAnimationRows();
     m_lfo->setTempoMode(tempo);
 }
 
 float OV_Widget_SlidersMode::tempoMultiplier() const
 {
+    ensureAnimationRows();
     return m_lfo->tempoMultiplier();
 }
 
 void OV_Widget_SlidersMode::setTempoMultiplier(float multiplier)
 {
+    ensureAnimationRows();
     m_lfo->setTempoMultiplier(multiplier);
 }
 
 float OV_Widget_SlidersMode::frequency() const
 {
+    ensureAnimationRows();
     return m_lfo->frequency();
 }
 
 void OV_Widget_SlidersMode::setFrequency(float f)
 {
+    ensureAnimationRows();
     m_lfo->setFrequency(f);
 }
 
 float OV_Widget_SlidersMode::phase() const
 {
+    ensureAnimationRows();
     return m_lfo->phase();
 }
 
 void OV_Widget_SlidersMode::setPhase(float p)
 {
+    ensureAnimationRows();
     m_lfo->setPhase(p);
 }
 
@@ -498,6 +624,9 @@ bool OV_Widget_SlidersMode::eventFilter(QObject* watched, QEvent* event)
 
 void OV_Widget_SlidersMode::setLearnableNames(const QString& prefix, bool withOscAddress)
 {
+    // Every control answers its controller and is listed for binding,
+    // whatever the mode shown.
+    ensureAnimationRows();
     m_commandPrefix = prefix;
     const QString base = prefix.isEmpty() ? QString() : prefix + QStringLiteral(" / ");
     m_number->setLearnableName(base + QStringLiteral("Value"), withOscAddress);
@@ -511,6 +640,7 @@ void OV_Widget_SlidersMode::setLearnableNames(const QString& prefix, bool withOs
 
 void OV_Widget_SlidersMode::setCommandNames(const QString& prefix)
 {
+    ensureAnimationRows();
     m_commandPrefix = prefix;
     const QString base = prefix.isEmpty() ? QString() : prefix + QStringLiteral(" / ");
     m_number->updateCommand(base + QStringLiteral("Value"));

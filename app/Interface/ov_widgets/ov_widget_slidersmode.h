@@ -19,9 +19,11 @@
 
 class QCheckBox;
 class QFrame;
+class QGridLayout;
 class QLabel;
 class QPushButton;
 class QSlider;
+class QVBoxLayout;
 class OV_Widget_DoubleSlider;
 class OV_Widget_TempoSpinbox;
 
@@ -80,19 +82,24 @@ public:
     void setCommandNames(const QString& prefix);
     QString commandPrefix() const { return m_commandPrefix; }
 
-    // The controls, for the owners' tests and layouts.
+    // The controls, for the owners' tests and layouts. The rows of the LFO
+    // and the audio bands are made when first needed (a mode that shows
+    // them, a value or name of theirs, one of these accessors): a panel
+    // holds dozens of editors that mostly stay at a fixed value.
     OV2::LearnableComboBox* modeBox() const { return m_mode; }
     QSlider* slider() const { return m_slider; }
     OV2::LearnableDoubleSpinBox* numberBox() const { return m_number; }
-    OV2::LearnableDoubleSpinBox* leftBox() const { return m_left; }
-    OV2::LearnableDoubleSpinBox* rightBox() const { return m_right; }
-    OV_Widget_DoubleSlider* doubleSlider() const { return m_doubleSlider; }
-    OV_Widget_TempoSpinbox* tempoBox() const { return m_lfo->tempoBox(); }
-    OV2::LearnableDoubleSpinBox* speedBox() const { return m_lfo->speedBox(); }
-    OV2::LearnableSpinBox* phaseBox() const { return m_lfo->phaseBox(); }
-    QPushButton* tempoButton() const { return m_lfo->tempoButton(); }
-    QPushButton* timeButton() const { return m_lfo->timeButton(); }
-    QCheckBox* invertBox() const { return m_invert; }
+    OV2::LearnableDoubleSpinBox* leftBox() const;
+    OV2::LearnableDoubleSpinBox* rightBox() const;
+    OV_Widget_DoubleSlider* doubleSlider() const;
+    OV_Widget_TempoSpinbox* tempoBox() const;
+    OV2::LearnableDoubleSpinBox* speedBox() const;
+    OV2::LearnableSpinBox* phaseBox() const;
+    QPushButton* tempoButton() const;
+    QPushButton* timeButton() const;
+    QCheckBox* invertBox() const;
+    // Whether the LFO and audio rows exist yet.
+    bool hasAnimationRows() const { return m_content != nullptr; }
     OV2::RessourceClient* ressourceClient() const { return m_client.get(); }
 
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -129,12 +136,20 @@ signals:
 private:
     void build();
     void connectControls();
+    // Makes the range, LFO and invert rows with their connections, names
+    // and visibility, once; const so that the accessors can call it.
+    void ensureAnimationRows() const;
+    void buildAnimationRows();
+    void connectAnimationRows();
+    void showRowsOf(int mode);
     void selectModeByCode(int mode);
     void onAnimationModeActivated(int index);
     void onLeftShown(float v);
     void onRightShown(float v);
     void onSpinBoxValueChanged(float value);
 
+    QGridLayout* m_valuesGrid = nullptr;
+    QVBoxLayout* m_slidersColumn = nullptr;
     QWidget* m_lfoInfo = nullptr;
     QLabel* m_effectName = nullptr;
     QWidget* m_line = nullptr;
@@ -151,6 +166,13 @@ private:
     QWidget* m_content = nullptr;
     OV2::LfoSpeedControls* m_lfo = nullptr;
 
+    // The range of the value and of the LFO's ends.
+    float m_minimum = 0.0f;
+    float m_maximum = 100.0f;
+    // The range ends until the rows are made: the first ones, clamped into
+    // each range set since.
+    float m_unmadeLeft = 20.0f;
+    float m_unmadeRight = 80.0f;
     int m_currentMode = -1;
     int m_previousMode = -1;
     // A mode change by the operator's pick waits for its activated signal.

@@ -7,6 +7,7 @@
 // learn name in order, and a typed thickness shows in the drawn frame.
 
 #include "app/Groups/support_groupfixture.h"
+#include "app/Interface/ov_widgets/support_mousedrag.h"
 
 #include "app/Binding/learnableregistration.h"
 #include "app/Effects/bordereffectparameters.h"
@@ -37,8 +38,6 @@
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QSlider>
-#include <QStyle>
-#include <QStyleOptionSlider>
 #include <QMetaMethod>
 #include <QTest>
 
@@ -105,20 +104,7 @@ public:
     static void clickSliderAt(QSlider* slider, int position)
     {
         ASSERT_TRUE(slider->isVisible());
-        QStyleOptionSlider option;
-        option.initFrom(slider);
-        option.orientation = slider->orientation();
-        option.minimum = slider->minimum();
-        option.maximum = slider->maximum();
-        option.sliderPosition = position;
-        option.sliderValue = position;
-        option.upsideDown = slider->orientation() == Qt::Horizontal
-                                ? slider->invertedAppearance() != (slider->layoutDirection() == Qt::RightToLeft)
-                                : !slider->invertedAppearance();
-        option.subControls = QStyle::SC_All;
-        const QRect handle =
-            slider->style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, slider);
-        QTest::mouseClick(slider, Qt::LeftButton, Qt::NoModifier, handle.center());
+        QTest::mouseClick(slider, Qt::LeftButton, Qt::NoModifier, OV2::test::sliderHandleAt(slider, position));
     }
     BorderEffectParameters& border() const { return effects->border(); }
     LineEffectParameters& line() const { return effects->line(); }

@@ -24,26 +24,13 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QStackedWidget>
-#include <QStyle>
-#include <QStyleOptionSlider>
 #include <QTest>
 #include <QVBoxLayout>
 
 namespace test_ov_widget_gradient {
 
+using OV2::test::sliderHandleAt;
 using OV2::test::spinUntil;
-
-QPoint handleAt(QSlider* slider, int value)
-{
-    QStyleOptionSlider option;
-    option.initFrom(slider);
-    option.orientation = slider->orientation();
-    option.minimum = slider->minimum();
-    option.maximum = slider->maximum();
-    option.sliderPosition = value;
-    option.sliderValue = value;
-    return slider->style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, slider).center();
-}
 
 struct Shown
 {
@@ -101,18 +88,18 @@ TEST(OV_Widget_Gradient, ASliderDragIsOneEditAtTheRelease)
     ASSERT_TRUE(spinUntil([&] { return slider->isVisible() && slider->width() > 40; }));
     QSignalSpy changed(s.editor, &OV_Widget_Gradient::colorsGradientProportionChanged);
     QSignalSpy edited(s.editor, &OV_Widget_Gradient::colorsGradientProportionEdited);
-    QTest::mousePress(slider, Qt::LeftButton, {}, handleAt(slider, 50));
-    OV2::test::dragMove(slider, handleAt(slider, 60));
-    OV2::test::dragMove(slider, handleAt(slider, 70));
+    QTest::mousePress(slider, Qt::LeftButton, {}, sliderHandleAt(slider, 50));
+    OV2::test::dragMove(slider, sliderHandleAt(slider, 60));
+    OV2::test::dragMove(slider, sliderHandleAt(slider, 70));
     EXPECT_EQ(changed.count(), 0) << "queued";
-    QTest::mouseRelease(slider, Qt::LeftButton, {}, handleAt(slider, 70));
+    QTest::mouseRelease(slider, Qt::LeftButton, {}, sliderHandleAt(slider, 70));
     ASSERT_EQ(edited.count(), 1);
     EXPECT_FLOAT_EQ(edited[0][0].toFloat(), 50.f);
     EXPECT_NEAR(edited[0][1].toFloat(), 70.f, 2.f);
     ASSERT_TRUE(spinUntil([&] { return changed.count() >= 2; }));
     EXPECT_FLOAT_EQ(changed.last()[0].toFloat(), float(slider->value()));
 
-    const QPoint here = handleAt(slider, slider->value());
+    const QPoint here = sliderHandleAt(slider, slider->value());
     QTest::mousePress(slider, Qt::LeftButton, {}, here);
     QTest::mouseRelease(slider, Qt::LeftButton, {}, here);
     EXPECT_EQ(edited.count(), 1);

@@ -15,27 +15,14 @@
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QSlider>
-#include <QStyle>
-#include <QStyleOptionSlider>
 #include <QTest>
 
 #include <thread>
 
 namespace test_ov_widget_phase {
 
+using OV2::test::sliderHandleAt;
 using OV2::test::spinUntil;
-
-QPoint handleAt(QSlider* slider, int value)
-{
-    QStyleOptionSlider option;
-    option.initFrom(slider);
-    option.orientation = slider->orientation();
-    option.minimum = slider->minimum();
-    option.maximum = slider->maximum();
-    option.sliderPosition = value;
-    option.sliderValue = value;
-    return slider->style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, slider).center();
-}
 
 struct Shown
 {
@@ -75,16 +62,16 @@ TEST(OV_Widget_Phase, ADragIsOneEditAndSettersNone)
     QSignalSpy changed(&s.editor, &OV_Widget_Phase::valueChanged);
     QSignalSpy edited(&s.editor, &OV_Widget_Phase::valueEdited);
     QSlider* slider = s.editor.slider();
-    QTest::mousePress(slider, Qt::LeftButton, {}, handleAt(slider, 0));
-    OV2::test::dragMove(slider, handleAt(slider, 15));
-    OV2::test::dragMove(slider, handleAt(slider, 30));
+    QTest::mousePress(slider, Qt::LeftButton, {}, sliderHandleAt(slider, 0));
+    OV2::test::dragMove(slider, sliderHandleAt(slider, 15));
+    OV2::test::dragMove(slider, sliderHandleAt(slider, 30));
     ASSERT_TRUE(spinUntil([&] { return s.editor.sliderPositionFromSpinBox() == slider->value(); }));
-    QTest::mouseRelease(slider, Qt::LeftButton, {}, handleAt(slider, 30));
+    QTest::mouseRelease(slider, Qt::LeftButton, {}, sliderHandleAt(slider, 30));
     ASSERT_EQ(edited.count(), 1);
     EXPECT_FLOAT_EQ(edited[0][0].toFloat(), 0.f);
     EXPECT_NEAR(edited[0][1].toFloat(), 30.f, 2.f);
     EXPECT_GE(changed.count(), 1);
-    const QPoint here = handleAt(slider, slider->value());
+    const QPoint here = sliderHandleAt(slider, slider->value());
     QTest::mousePress(slider, Qt::LeftButton, {}, here);
     QTest::mouseRelease(slider, Qt::LeftButton, {}, here);
     EXPECT_EQ(edited.count(), 1);

@@ -10,6 +10,7 @@
 #include "app/Interface/ov_widgets/ov_widget_randomcoloritem.h"
 
 #include "app/Interface/ov_widgets/support_colorpicker.h"
+#include "app/Interface/ov_widgets/support_mousedrag.h"
 #include "support/testsupport.h"
 
 #include <gtest/gtest.h>
@@ -17,8 +18,6 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSlider>
-#include <QStyle>
-#include <QStyleOptionSlider>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -187,14 +186,7 @@ TEST(OV_Widget_RandomColor, ADragOrATypedWeightIsOneEdit)
     edited.clear();
     slider->setValue(5);
     ASSERT_TRUE(spinUntil([&] { return row->spinBox()->value() == 5.f; }));
-    QStyleOptionSlider option;
-    option.initFrom(slider);
-    option.orientation = Qt::Horizontal;
-    option.minimum = 0;
-    option.maximum = 10;
-    option.sliderPosition = option.sliderValue = 5;
-    const QPoint handle =
-        slider->style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, slider).center();
+    const QPoint handle = OV2::test::sliderHandleAt(slider, 5);
     QTest::mousePress(slider, Qt::LeftButton, {}, handle);
     QTest::mouseRelease(slider, Qt::LeftButton, {}, handle);
     EXPECT_EQ(edited.count(), 0);

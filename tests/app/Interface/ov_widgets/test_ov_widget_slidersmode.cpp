@@ -24,12 +24,12 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QSlider>
-#include <QStyle>
-#include <QStyleOptionSlider>
 #include <QTest>
 #include <QVBoxLayout>
 
+#include <functional>
 #include <memory>
+#include <utility>
 
 namespace test_ov_widget_slidersmode {
 
@@ -51,15 +51,7 @@ struct Editor
     // The centre of the slider's handle at a value.
     QPoint handleAt(int value) const
     {
-        QSlider* slider = editor->slider();
-        QStyleOptionSlider option;
-        option.initFrom(slider);
-        option.orientation = slider->orientation();
-        option.minimum = slider->minimum();
-        option.maximum = slider->maximum();
-        option.sliderPosition = value;
-        option.sliderValue = value;
-        return slider->style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, slider).center();
+        return OV2::test::sliderHandleAt(editor->slider(), value);
     }
     void pickMode(int index)
     {
@@ -225,13 +217,64 @@ TEST(OV_Widget_SlidersMode, ModeRowsShownLateShowWhatWasSetBefore)
     EXPECT_EQ(e.editor->speedBox()->text(), QStringLiteral("20.50"));
     EXPECT_FLOAT_EQ(e.editor->phaseBox()->value(), 40.f);
     EXPECT_EQ(e.editor->speedBox()->palette().color(QPalette::Base), QColor(0x28, 0x28, 0x28));
+    EXPECT_EQ(e.editor->tempoButton()->palette().color(QPalette::ButtonText), QColor(0x80, 0x80, 0x80))
+        << "the switch's own rules reach it";
     EXPECT_TRUE(e.editor->isAncestorOf(e.editor->speedBox()));
     EXPECT_FALSE(e.editor->invertBox()->isVisible());
     // An audio band swaps the speed for the invert box.
     e.editor->setParameterAnimationMode(9);
     ASSERT_TRUE(spinUntil([&] { return e.editor->invertBox()->isVisible(); }));
+    EXPECT_EQ(e.editor->invertBox()->palette().color(QPalette::WindowText), QColor(0xcc, 0xcc, 0xcc));
     EXPECT_FALSE(e.editor->speedBox()->isVisible());
     EXPECT_TRUE(e.editor->doubleSlider()->isVisible());
+}
+
+TEST(OV_Widget_SlidersMode, TheAnimationRowsAreMadeOnFirstNeedWithTheRangeSetBefore)
+{
+    // Shown at a fixed value, an editor has no LFO or audio rows; whatever
+    // reaches one of their controls first gets it made, in place, with the
+    // range ends the editor had: 20 and 80 clamped into 0..50.
+    using Editor_t = OV_Widget_SlidersMode;
+    const std::pair<const char*, std::function<QWidget*(Editor_t&)>> triggers[] = {
+        {"leftBox", [](Editor_t& w) -> QWidget* { return w.leftBox(); }},
+        {"rightBox", [](Editor_t& w) -> QWidget* { return w.rightBox(); }},
+        {"doubleSlider", [](Editor_t& w) -> QWidget* { return w.doubleSlider(); }},
+        {"tempoBox", [](Editor_t& w) -> QWidget* { return w.tempoBox(); }},
+        {"speedBox", [](Editor_t& w) -> QWidget* { return w.speedBox(); }},
+        {"phaseBox", [](Editor_t& w) -> QWidget* { return w.phaseBox(); }},
+        {"tempoButton", [](Editor_t& w) -> QWidget* { return w.tempoButton(); }},
+        {"timeButton", [](Editor_t& w) -> QWidget* { return w.timeButton(); }},
+        {"invertBox", [](Editor_t& w) -> QWidget* { return w.invertBox(); }},
+        {"rightValue", [](Editor_t& w) -> QWidget* { return w.rightValue() == 50.f ? w.rightBox() : nullptr; }},
+        {"setLearnableNames", [](Editor_t& w) -> QWidget* {
+             w.setLearnableNames(QStringLiteral("Lazy"), false);
+             return w.leftBox();
+         }},
+    };
+    for (const auto& [name, trigger] : triggers) {
+        SCOPED_TRACE(name);
+        Editor e;
+        e.editor->setRange(0.f, 50.f);
+        e.editor->setValue(40.f);
+        QCoreApplication::processEvents();
+        ASSERT_FALSE(e.editor->hasAnimationRows());
+        QSignalSpy changed(e.editor, &OV_Widget_SlidersMode::valueChanged);
+        QWidget* control = trigger(*e.editor);
+        ASSERT_NE(control, nullptr);
+        EXPECT_TRUE(e.editor->hasAnimationRows());
+        EXPECT_TRUE(e.editor->isAncestorOf(control));
+        EXPECT_FLOAT_EQ(e.editor->leftBox()->value(), 20.f);
+        EXPECT_FLOAT_EQ(e.editor->rightBox()->value(), 50.f);
+        EXPECT_FLOAT_EQ(e.editor->rightBox()->maximum(), 50.f);
+        EXPECT_FLOAT_EQ(e.editor->value(), 40.f);
+        EXPECT_EQ(changed.count(), 0) << "making the rows changes no value";
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(e.editor->doubleSlider()->isVisible()) << "still at a fixed value";
+        EXPECT_TRUE(e.editor->slider()->isVisible());
+        e.editor->setParameterAnimationMode(1);
+        EXPECT_TRUE(spinUntil([&] { return e.editor->doubleSlider()->isVisible() && e.editor->tempoBox()->isVisible(); }));
+        EXPECT_FALSE(e.editor->invertBox()->isVisible());
+    }
 }
 
 TEST(OV_Widget_SlidersMode, PhaseInCycles)

@@ -10,27 +10,9 @@
 #include <QLabel>
 #include <QSignalSpy>
 #include <QSlider>
-#include <QStyle>
-#include <QStyleOptionSlider>
 #include <QTest>
 
-namespace {
-
-// The centre of the slider's handle at a position.
-QPoint handleAt(QSlider* slider, int position)
-{
-    QStyleOptionSlider option;
-    option.initFrom(slider);
-    option.orientation = slider->orientation();
-    option.minimum = slider->minimum();
-    option.maximum = slider->maximum();
-    option.sliderPosition = position;
-    option.sliderValue = position;
-    option.upsideDown = slider->invertedAppearance();
-    return slider->style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, slider).center();
-}
-
-} // namespace
+using OV2::test::sliderHandleAt;
 
 TEST(OV_widget_speedtempo, StepsAndReadOuts)
 {
@@ -71,30 +53,30 @@ TEST(OV_widget_speedtempo, AGestureThatEndsElsewhereIsOneEdit)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&editor));
     QSlider* slider = editor.slider();
     // x4 sits at the right end.
-    EXPECT_GT(handleAt(slider, 0).x(), handleAt(slider, 4).x());
+    EXPECT_GT(sliderHandleAt(slider, 0).x(), sliderHandleAt(slider, 4).x());
     QSignalSpy changed(&editor, &OV_EffectSubGroupProperties::valueChanged);
     QSignalSpy edited(&editor, &OV_widget_speedtempo::valueEdited);
 
     // x1 to x4 and back before the release: changes, no edit.
-    QTest::mousePress(slider, Qt::LeftButton, Qt::NoModifier, handleAt(slider, 2));
-    OV2::test::dragMove(slider, handleAt(slider, 1));
-    OV2::test::dragMove(slider, handleAt(slider, 0));
+    QTest::mousePress(slider, Qt::LeftButton, Qt::NoModifier, sliderHandleAt(slider, 2));
+    OV2::test::dragMove(slider, sliderHandleAt(slider, 1));
+    OV2::test::dragMove(slider, sliderHandleAt(slider, 0));
     EXPECT_EQ(editor.tempoMultiplier(), 4.0f);
-    OV2::test::dragMove(slider, handleAt(slider, 1));
-    OV2::test::dragMove(slider, handleAt(slider, 2));
-    QTest::mouseRelease(slider, Qt::LeftButton, Qt::NoModifier, handleAt(slider, 2));
+    OV2::test::dragMove(slider, sliderHandleAt(slider, 1));
+    OV2::test::dragMove(slider, sliderHandleAt(slider, 2));
+    QTest::mouseRelease(slider, Qt::LeftButton, Qt::NoModifier, sliderHandleAt(slider, 2));
     EXPECT_EQ(editor.tempoMultiplier(), 1.0f);
     EXPECT_EQ(changed.count(), 4);
     EXPECT_EQ(edited.count(), 0);
 
     // A press and release on the handle: nothing.
-    QTest::mouseClick(slider, Qt::LeftButton, Qt::NoModifier, handleAt(slider, 2));
+    QTest::mouseClick(slider, Qt::LeftButton, Qt::NoModifier, sliderHandleAt(slider, 2));
     EXPECT_EQ(edited.count(), 0);
 
     // One step to x2.
-    QTest::mousePress(slider, Qt::LeftButton, Qt::NoModifier, handleAt(slider, 2));
-    OV2::test::dragMove(slider, handleAt(slider, 1));
-    QTest::mouseRelease(slider, Qt::LeftButton, Qt::NoModifier, handleAt(slider, 1));
+    QTest::mousePress(slider, Qt::LeftButton, Qt::NoModifier, sliderHandleAt(slider, 2));
+    OV2::test::dragMove(slider, sliderHandleAt(slider, 1));
+    QTest::mouseRelease(slider, Qt::LeftButton, Qt::NoModifier, sliderHandleAt(slider, 1));
     ASSERT_EQ(edited.count(), 1);
     EXPECT_EQ(edited[0][0].toFloat(), 1.0f);
     EXPECT_EQ(edited[0][1].toFloat(), 2.0f);
