@@ -84,6 +84,7 @@ void installLearnableOscCommands()
                 return feedback ? feedback(v) : std::vector<OSCCatalogue::FeedbackArgs>();
             });
         entry.owner = owner;
+        entry.patternsKnownValid = true;
         OSCManager::instance().addTemplate(std::move(entry));
     });
     setLearnableOscCommandRemover([](const void* owner) { OSCManager::instance().removeTemplatesOf(owner); });

@@ -28,6 +28,8 @@
 #include "app/media/mediacontroller.h"
 #include "app/media/sessionmediasync.h"
 #include "app/Interface/ov_widgets/canvastoolbar.h"
+#include "app/Interface/ov_widgets/ov_custombutton.h"
+#include "app/Interface/ov_widgets/ov_custombuttongroup.h"
 #include "app/Interface/ov_mediapanel/ov_source.h"
 #include "app/Interface/ov_mediapanel/ov_sourcesbinpanel.h"
 #include "app/Actions/deletesourcesaction.h"
@@ -129,6 +131,7 @@
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QScreen>
+#include <QScrollBar>
 #include <QShowEvent>
 #include <QStandardPaths>
 #include <QThread>
@@ -222,12 +225,8 @@ MainWindow::MainWindow(QWidget* parent, int argc, char** argv) : QMainWindow(par
     OV2::SequenceManager::setModifiedNotifier([projects] { projects->markModified(); });
     // A new player shape waits for a source: the sources panel comes forward.
     OV2::SequenceManager::setPlayerShapeNotifier([] {
-        MainWindow* window = MainWindow::existing();
-        QWidget* panel = window && window->sourcesPanel() ? window->sourcesPanel()->parentWidget() : nullptr;
-        if (panel) {
-            panel->show();
-            panel->raise();
-        }
+        if (MainWindow* window = MainWindow::existing())
+            window->openSourcesBinPanel();
     });
     // Projection windows add their part when they exist.
     OV2::GLManager::setClosingCheck([] {
@@ -320,7 +319,17 @@ MainWindow::MainWindow(QWidget* parent, int argc, char** argv) : QMainWindow(par
     m_horizontalCentralLayout->setSpacing(0);
     m_canvas = new OV_CanvasDrawWidget(central);
     m_horizontalCentralLayout->addWidget(m_canvas, 1);
+    // Right of the canvas: the panels that the right dock's buttons show.
+    m_effectsPanelWidget = new QWidget(central);
+    m_effectsPanelWidget->setObjectName(QStringLiteral("widget_effectsPanel"));
+    m_effectsPanelWidget->setMaximumWidth(278);
+    m_effectsPanelLayout = new QVBoxLayout(m_effectsPanelWidget);
+    m_effectsPanelLayout->setObjectName(QStringLiteral("effectsPanel"));
+    m_effectsPanelLayout->setSpacing(0);
+    m_effectsPanelLayout->setContentsMargins(0, 0, 0, 0);
+    m_horizontalCentralLayout->addWidget(m_effectsPanelWidget);
     setCentralWidget(central);
+    setStatusBar(nullptr);
     m_backgroundController = std::make_unique<OV2::BackgroundController>(m_canvas);
     connect(m_backgroundController.get(), &OV2::BackgroundController::settingsChanged, m_canvas,
             &OV_CanvasDrawWidget::setBackgroundParameters);
@@ -330,6 +339,9 @@ MainWindow::MainWindow(QWidget* parent, int argc, char** argv) : QMainWindow(par
         m_leftPanel = new OV2::LeftPanel(central);
         m_horizontalCentralLayout->insertWidget(0, m_leftPanel);
     }
+    if (OV2::SceneViewController::exists())
+        connect(OV2::SceneViewController::instance(), &OV2::SceneViewController::isReducedChanged, this,
+                &MainWindow::onLayersPanelReduced);
     {
         // Players warp on this canvas, open their help window over this one
         // and edit their crop in the slice selector.
@@ -377,10 +389,9 @@ MainWindow::MainWindow(QWidget* parent, int argc, char** argv) : QMainWindow(par
     // The bindings' pages: learn mode per protocol and the assignments.
     new OV2::BindingsDialog(this);
     createBottomDock();
+    createRightDock();
     createSources();
-    // The Group Effects panel, hidden until its button shows it, is built
-    // now: built later, it would hold the running window for seconds.
-    OV2::createEffectsPanelDock(*this, m_projectManager.get())->buildPanel();
+    createMasterShadersPanel();
     // The project file's blocks read into and write from this window's
     // objects; the bindings' renames follow the version of the file.
     OV2::installProjectBlockServices(*this, [projects = m_projectManager.get()] { return projects->version(); });
@@ -400,6 +411,11 @@ MainWindow::MainWindow(QWidget* parent, int argc, char** argv) : QMainWindow(par
     connect(m_projectManager.get(), &OV2::ProjectManager::projectLoadingFailed, this, &MainWindow::updateTitle);
     updateTitle();
     setWindowModified(false);
+
+    // Scroll bars offer no context menu.
+    for (QWidget* widget : QApplication::allWidgets())
+        if (auto* bar = qobject_cast<QScrollBar*>(widget))
+            bar->setContextMenuPolicy(Qt::NoContextMenu);
 
     logScreens();
 
@@ -715,18 +731,137 @@ void MainWindow::onSequencerRequestExpanded()
     resizeDocks({m_bottomDock}, {m_sequencerDockHeight}, Qt::Vertical);
 }
 
+void MainWindow::createRightDock()
+{
+    m_rightDock = new QDockWidget(this);
+    m_rightDock->setObjectName(QStringLiteral("rightDockWidget"));
+    m_rightDock->setMaximumWidth(47);
+    m_rightDock->setStyleSheet(QStringLiteral("margin : 0px;\npadding : 0px;"));
+    m_rightDock->setFeatures(QDockWidget::NoDockWidgetFeatures);
+    m_rightDock->setAllowedAreas(Qt::NoDockWidgetArea);
+    m_rightDock->setTitleBarWidget(new QWidget(m_rightDock));
+    auto* contents = new QWidget(m_rightDock);
+    contents->setObjectName(QStringLiteral("dockWidgetContents_2"));
+    contents->setStyleSheet(QStringLiteral("#dockWidgetContents_2 { background : #282828; }"));
+    auto* column = new QVBoxLayout(contents);
+    column->setObjectName(QStringLiteral("verticalLayout"));
+    column->setSpacing(0);
+    column->setContentsMargins(0, 0, 0, 0);
+    auto* tab = new QFrame(contents);
+    tab->setObjectName(QStringLiteral("frame_effectsTab"));
+    tab->setStyleSheet(QStringLiteral("#frame_effectsTab { background : #343434; }"));
+    column->addWidget(tab);
+    auto* buttons = new QVBoxLayout(tab);
+    buttons->setObjectName(QStringLiteral("EffectButtonsContainer"));
+    buttons->setSpacing(5);
+    buttons->setContentsMargins(1, buttons->contentsMargins().top(), 1, buttons->contentsMargins().bottom());
+    // The three panels' buttons, a gap between each; the texts stand where
+    // the form's pictures would.
+    const auto button = [tab, buttons](const char* name, const char* text, const char* toolTip) {
+        auto* b = new OV_CustomButton(tab);
+        b->setObjectName(QLatin1String(name));
+        b->setText(QCoreApplication::translate("MainWindow", text));
+        if (toolTip)
+            b->setToolTip(QCoreApplication::translate("MainWindow", toolTip));
+        b->setCheckable(true);
+        b->setChecked(false);
+        b->setFocusPolicy(Qt::NoFocus);
+        b->setMinimumSize(39, 34);
+        QFont font = b->font();
+        font.setPixelSize(9);
+        b->setFont(font);
+        buttons->addWidget(b);
+        return b;
+    };
+    m_effectsButton = button("Effects", QT_TRANSLATE_NOOP("MainWindow", "Effects"),
+                             QT_TRANSLATE_NOOP("MainWindow", "<strong>Group Effects</strong><br>Effects that are "
+                                                             "applied on all faces of a group."));
+    m_effectsButton->setToolTipDuration(10000);
+    buttons->addSpacerItem(new QSpacerItem(20, 60, QSizePolicy::Minimum, QSizePolicy::Fixed));
+    m_sourcesBinButton = button("SourcesBin", QT_TRANSLATE_NOOP("MainWindow", "Sources"),
+                                QT_TRANSLATE_NOOP("MainWindow", "<strong>Multimedia Sources</strong><br>Store playlists "
+                                                                "and medias in this bin and play them in Player shapes."));
+    buttons->addSpacerItem(new QSpacerItem(20, 60, QSizePolicy::Minimum, QSizePolicy::Fixed));
+    m_masterShadersButton = button("pb_masterShadersPanel", QT_TRANSLATE_NOOP("MainWindow", "Master"), nullptr);
+    buttons->addSpacerItem(new QSpacerItem(20, 0, QSizePolicy::Minimum, QSizePolicy::Expanding));
+    m_rightDock->setWidget(contents);
+    addDockWidget(Qt::RightDockWidgetArea, m_rightDock);
+}
+
+void MainWindow::hideAllEffectsPanels()
+{
+    if (m_panelButtonGroup)
+        m_panelButtonGroup->uncheckAll();
+    if (m_sourcesPanel)
+        m_sourcesPanel->hide();
+    if (m_masterShadersPanel)
+        m_masterShadersPanel->hide();
+}
+
+void MainWindow::openSourcesBinPanel()
+{
+    if (m_panelButtonGroup)
+        m_panelButtonGroup->uncheckAll();
+    if (!m_sourcesBinButton)
+        return;
+    // Toggled also when already checked: the panel shows in either case.
+    emit m_sourcesBinButton->toggled(true);
+    m_sourcesBinButton->setChecked(true);
+}
+
+void MainWindow::onLayersPanelReduced(bool reduced)
+{
+    if (m_leftPanel)
+        m_leftPanel->setFixedWidth(reduced ? reducedLeftPanelWidth : OV2::LeftPanel::panelWidth);
+}
+
+void MainWindow::createEffectsPanels()
+{
+    if (m_effectsPanelArea || !m_effectsPanelLayout)
+        return;
+    m_effectsPanelArea = OV2::createEffectsPanelArea(m_effectsPanelWidget, m_effectsButton, m_projectManager.get());
+    m_effectsPanelLayout->addWidget(m_effectsPanelArea);
+    m_effectsPanelLayout->addWidget(m_sourcesPanel);
+    if (m_masterShadersPanel)
+        m_effectsPanelLayout->addWidget(m_masterShadersPanel);
+    // Built now, hidden until its button shows it: built at the first
+    // press, it would hold the running window for seconds.
+    m_effectsPanelArea->buildPanel();
+    // Each panel as wide as the widest of the three needs, so that the
+    // canvas keeps its width from one panel to the next; with none shown the
+    // place folds away.
+    int width = m_effectsPanelWidget->maximumWidth();
+    QWidget* const panels[] = {m_effectsPanelArea, m_sourcesPanel, m_masterShadersPanel};
+    for (QWidget* panel : panels)
+        if (panel)
+            width = std::max({width, panel->minimumWidth(), panel->minimumSizeHint().width()});
+    // The master shaders' document lays its header out for its own width.
+    if (m_masterShadersPanel && m_masterShadersPanel->rootObject())
+        width = std::max(width, int(m_masterShadersPanel->rootObject()->width()));
+    for (QWidget* panel : panels)
+        if (panel)
+            panel->setMinimumWidth(width);
+    m_effectsPanelWidget->setMaximumWidth(width);
+    m_panelButtonGroup = std::make_unique<OV_customButtonGroup>();
+    for (OV_CustomButton* button : {m_effectsButton, m_sourcesBinButton, m_masterShadersButton})
+        m_panelButtonGroup->addButton(button);
+    m_panelButtonGroup->connectButtons();
+}
+
+void MainWindow::createMasterShadersPanel()
+{
+    m_masterShadersPanel = new OV2::MasterShadersPanel(
+        m_masterShaders.get(), OV2::SequenceManager::exists() ? OV2::SequenceManager::instance() : nullptr,
+        m_effectsPanelWidget);
+    m_masterShadersPanel->hide();
+    connect(m_masterShadersButton, &QAbstractButton::toggled, m_masterShadersPanel, &QWidget::setVisible);
+}
+
 void MainWindow::createSources()
 {
-    auto* dock = new QDockWidget(QStringLiteral("Sources"), this);
-    dock->setObjectName(QStringLiteral("sourcesDock"));
-    // The bin, and under it the parameters of a selected shader source.
-    auto* sources = new QWidget(dock);
-    auto* sourcesLayout = new QVBoxLayout(sources);
-    sourcesLayout->setContentsMargins(0, 0, 0, 0);
-    m_sourcesPanel = new OV_SourcesBinPanel(sources);
-    sourcesLayout->addWidget(m_sourcesPanel, 1);
-    dock->setWidget(sources);
-    addDockWidget(Qt::RightDockWidgetArea, dock);
+    m_sourcesPanel = new OV_SourcesBinPanel(m_effectsPanelWidget);
+    m_sourcesPanel->hide();
+    connect(m_sourcesBinButton, &QAbstractButton::toggled, m_sourcesPanel, &QWidget::setVisible);
 
     OV2::MediaController::Services services;
     services.pushDeletion = [this](OV2::SceneID sequence, std::list<OV2::MediaID> ids) {
@@ -803,6 +938,7 @@ void MainWindow::onInitialSequenceReady()
         m_deferredTasks.push_back([this] { onInitialSequenceReady(); });
         return;
     }
+    createEffectsPanels();
     if (canInitialize())
         markInitialized();
 }
@@ -1119,12 +1255,7 @@ void MainWindow::importMedia()
     if (!m_sourcesPanel)
         return;
     const QStringList files = OV_SourcesBinPanel::askMediaFiles(this, false);
-    if (QWidget* panel = m_sourcesPanel->parentWidget()) {
-        if (auto* dock = qobject_cast<QDockWidget*>(panel->parentWidget()))
-            dock->show();
-        panel->show();
-        panel->raise();
-    }
+    openSourcesBinPanel();
     if (!files.isEmpty())
         emit m_sourcesPanel->addFileBasedSourcesRequested(files);
 }
@@ -1324,11 +1455,6 @@ void MainWindow::createSequenceDisplayer()
             return QFileDialog::getOpenFileName(MainWindow::existing(), QStringLiteral("Locate Shader"),
                                                 QFileInfo(missing).absolutePath(), QStringLiteral("Shader (*.fs)"));
         });
-        auto* dock = new QDockWidget(QStringLiteral("Master Shaders"), this);
-        dock->setObjectName(QStringLiteral("masterShadersDock"));
-        dock->setWidget(new OV2::MasterShadersPanel(
-            m_masterShaders.get(), OV2::SequenceManager::exists() ? OV2::SequenceManager::instance() : nullptr, dock));
-        addDockWidget(Qt::RightDockWidgetArea, dock);
         if (OV2::SequenceManager::exists())
             m_glManager->setMasterShadersClipping(OV2::SequenceManager::instance()->areMasterShadersClipped());
     }

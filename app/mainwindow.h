@@ -27,6 +27,9 @@ class QPushButton;
 class QToolBar;
 class OV_MainMenu;
 class OV_Stats;
+class OV_CustomButton;
+class OV_customButtonGroup;
+class QVBoxLayout;
 
 namespace OV2 {
 class EffectsRenderSide;
@@ -53,6 +56,8 @@ class ProjectionManager;
 class MainWindowDialogs;
 class LeftPanel;
 class QmlWidget;
+class EffectsPanelArea;
+class MasterShadersPanel;
 
 // Qt post-routine: deletes the main window, then every controller of the
 // fabric, last created first.
@@ -112,6 +117,11 @@ public:
     OV2::AudioEngine* audioEngine() const { return m_audioEngine.get(); }
     OV2::AudioAnalysis* audioAnalysis() const { return m_audioAnalysis.get(); }
     OV_SourcesBinPanel* sourcesPanel() const { return m_sourcesPanel; }
+    // The right-side panels' buttons; the group exists once the Group
+    // Effects panel does (null before).
+    OV_customButtonGroup* panelButtonGroup() const { return m_panelButtonGroup.get(); }
+    // The Group Effects panel's area; null until the first sequence exists.
+    OV2::EffectsPanelArea* effectsPanelArea() const { return m_effectsPanelArea; }
     OV_CanvasDrawWidget* canvas() const { return m_canvas; }
     // The layers and properties panels; null when headless.
     OV2::LeftPanel* leftPanel() const { return m_leftPanel; }
@@ -121,6 +131,8 @@ public:
     QDockWidget* bottomDock() const { return m_bottomDock; }
     // How long the input indicator stays lit after a message.
     static constexpr int midiBlinkMs = 300;
+    // The left panel's width while the layers panel is reduced.
+    static constexpr int reducedLeftPanelWidth = 69;
     static constexpr const char* sequencerSource = "qrc:/ui_qml/Sequencer/Sequencer.qml";
     OV2::BackgroundController* backgroundController() const { return m_backgroundController.get(); }
     // Made on first use, then reused.
@@ -175,9 +187,15 @@ public slots:
     void eventBlinkSendOFF();
     // Shows or hides the bottom dock; nothing when headless.
     void setBottomDockWidgetVisible(bool visible);
+    // Unchecks the right dock's buttons: none of the right-side panels shows.
+    void hideAllEffectsPanels();
+    // The sources bin alone on the right side, its button checked.
+    void openSourcesBinPanel();
 
 private slots:
     void onMidiMessageTimeout();
+    // The left panel narrows with the layers panel when it is reduced.
+    void onLayersPanelReduced(bool reduced);
     // The sequencer folded to its bar, and back to the height it had.
     void onSequencerRequestMinimized();
     void onSequencerRequestExpanded();
@@ -220,6 +238,12 @@ private:
     void emitAboutToBeDestroyedOnce();
     void logScreens() const;
     void createSources();
+    // The right dock's column of buttons and the panels' place beside it.
+    void createRightDock();
+    void createMasterShadersPanel();
+    // The Group Effects panel, then the exclusive group of the right
+    // dock's three buttons.
+    void createEffectsPanels();
     void createIndicators(QToolBar* tools);
     void createBottomDock();
     void createSequencerView();
@@ -246,6 +270,16 @@ private:
     std::unique_ptr<OV2::VideoSoundOutput> m_videoSound;
     std::unique_ptr<OV2::AudioAnalysis> m_audioAnalysis;
     OV_SourcesBinPanel* m_sourcesPanel = nullptr;
+    OV2::MasterShadersPanel* m_masterShadersPanel = nullptr;
+    OV2::EffectsPanelArea* m_effectsPanelArea = nullptr;
+    QDockWidget* m_rightDock = nullptr;
+    OV_CustomButton* m_effectsButton = nullptr;
+    OV_CustomButton* m_sourcesBinButton = nullptr;
+    OV_CustomButton* m_masterShadersButton = nullptr;
+    // widget_effectsPanel and its layout: the right-side panels, one shown.
+    QWidget* m_effectsPanelWidget = nullptr;
+    QVBoxLayout* m_effectsPanelLayout = nullptr;
+    std::unique_ptr<OV_customButtonGroup> m_panelButtonGroup;
     std::unique_ptr<OV2::MediaController> m_mediaController;
     std::unique_ptr<OV2::OutputProjections> m_outputProjections;
     OV_MainMenu* m_mainMenu = nullptr;

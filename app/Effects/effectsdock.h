@@ -1,29 +1,28 @@
 #pragma once
 
-// Puts the Group Effects panel into the main window: a right dock holding
-// the panel, shown and hidden by the checkable "Effects" button in the menu
-// bar's right corner, and the hooks through which the groups' undoable effect edits
-// read and show the panel's focused category. The panel is built by
+// Puts the Group Effects panel into the main window: a scrolled area among
+// the right-side panels, shown and hidden by the checkable "Effects" button
+// of the right dock, and the hooks through which the groups' undoable effect
+// edits read and show the panel's focused category. The panel is built by
 // buildPanel, or when first needed (the button, a request to show a
 // category).
 
 #include "app/Effects/effectspanel.h"
 
-#include <QDockWidget>
 #include <QPointer>
+#include <QScrollArea>
 
-class QMainWindow;
-class QScrollArea;
+class QAbstractButton;
 
 namespace OV2 {
 
 class ProjectManager;
 
-class EffectsPanelDock : public QDockWidget
+class EffectsPanelArea : public QScrollArea
 {
     Q_OBJECT
 public:
-    EffectsPanelDock(QMainWindow& window, ProjectManager* projects);
+    EffectsPanelArea(QWidget* parent, ProjectManager* projects);
 
     // The panel, built on the first call.
     EffectsPanel* buildPanel();
@@ -31,11 +30,11 @@ public:
     EffectsPanel* panel() const { return m_panel.data(); }
 
 private:
-    QScrollArea* m_scroll = nullptr;
     ProjectManager* m_projects = nullptr;
     QPointer<EffectsPanel> m_panel;
 };
 
-EffectsPanelDock* createEffectsPanelDock(QMainWindow& window, ProjectManager* projects);
+// The area, hidden; button's toggled signal shows and hides it.
+EffectsPanelArea* createEffectsPanelArea(QWidget* parent, QAbstractButton* button, ProjectManager* projects);
 
 } // namespace OV2

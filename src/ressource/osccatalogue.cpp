@@ -127,12 +127,12 @@ bool OSCCatalogue::addRunTimeTemplate(CommandTemplate entry)
 
 bool OSCCatalogue::append(CommandTemplate entry, bool runTime)
 {
-    if (!entry.addressPattern.isValid()) {
+    if (!entry.patternsKnownValid && !entry.addressPattern.isValid()) {
         qWarning().noquote() << "OSC command refused, its address is no pattern:" << entry.addressPattern.pattern();
         return false;
     }
     for (const FeedbackTemplate& f : entry.feedbacks) {
-        if (!f.commandPattern.isValid()) {
+        if (!entry.patternsKnownValid && !f.commandPattern.isValid()) {
             qWarning().noquote() << "OSC command refused, its command name is no pattern:"
                                  << f.commandPattern.pattern();
             return false;

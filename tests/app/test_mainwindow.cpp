@@ -16,6 +16,9 @@
 #include "app/controllersfabric.h"
 #include "app/Canevas/ov_canvasdrawwidget.h"
 #include "app/mainwindow.h"
+#include "app/Effects/effectsdock.h"
+#include "app/Interface/ov_mediapanel/ov_sourcesbinpanel.h"
+#include "app/Interface/ov_widgets/ov_custombuttongroup.h"
 #include "app/ov_splashscreen.h"
 #include "app/settings.h"
 #include "app/startup.h"
@@ -33,6 +36,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QDockWidget>
+#include <QTest>
 #include <QElapsedTimer>
 #include <QTimer>
 #include <QFile>
@@ -130,6 +135,68 @@ TEST_F(MainWindowTest, TheTopPanelsSwitchesDriveTheCanvasAndFollowIt)
     }
     emit canvas->hideButtonTop(false);
     EXPECT_TRUE(window->findChild<QWidget*>(QStringLiteral("b_DrawEllipse"))->isEnabled());
+    window->setForceClose(true);
+}
+
+// The right dock's three buttons show one right-side panel at a time: a
+// press on one unchecks the others and hides their panels; pressing the
+// checked one again leaves none shown. Before any press, none shows.
+TEST_F(MainWindowTest, TheRightDocksButtonsShowOnePanelAtATime)
+{
+    auto window = makeWindow();
+    ASSERT_TRUE(showAndInitialize(*window));
+    auto* dock = window->findChild<QDockWidget*>(QStringLiteral("rightDockWidget"));
+    ASSERT_NE(dock, nullptr);
+    EXPECT_EQ(window->dockWidgetArea(dock), Qt::RightDockWidgetArea);
+    EXPECT_TRUE(dock->isVisible());
+    QWidget* const panels[] = {window->effectsPanelArea(), static_cast<QWidget*>(window->sourcesPanel()),
+                               window->findChild<QWidget*>(QStringLiteral("masterShadersPanel"))};
+    const char* const names[] = {"Effects", "SourcesBin", "pb_masterShadersPanel"};
+    std::vector<QAbstractButton*> buttons;
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(names[i]);
+        ASSERT_NE(panels[i], nullptr);
+        EXPECT_FALSE(panels[i]->isVisible());
+        auto* button = dock->findChild<QAbstractButton*>(QLatin1String(names[i]));
+        ASSERT_NE(button, nullptr);
+        EXPECT_TRUE(button->isCheckable());
+        EXPECT_FALSE(button->isChecked());
+        buttons.push_back(button);
+    }
+    ASSERT_NE(window->panelButtonGroup(), nullptr);
+    EXPECT_EQ(window->panelButtonGroup()->buttons(), buttons);
+
+    const auto shown = [&] {
+        std::vector<bool> visible;
+        for (QWidget* panel : panels)
+            visible.push_back(panel->isVisible());
+        return visible;
+    };
+    const struct
+    {
+        int press;
+        std::vector<bool> visible;
+    } steps[] = {
+        {1, {false, true, false}}, {2, {false, false, true}}, {0, {true, false, false}},
+        {1, {false, true, false}}, {1, {false, false, false}},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(names[step.press]);
+        QTest::mouseClick(buttons[size_t(step.press)], Qt::LeftButton);
+        EXPECT_EQ(shown(), step.visible);
+        for (size_t i = 0; i < buttons.size(); ++i)
+            EXPECT_EQ(buttons[i]->isChecked(), step.visible[i]) << names[i];
+    }
+
+    // Asked for from elsewhere (a new player, an import), the sources bin
+    // comes forward alone; hiding all leaves none.
+    QTest::mouseClick(buttons[2], Qt::LeftButton);
+    window->openSourcesBinPanel();
+    EXPECT_EQ(shown(), std::vector<bool>({false, true, false}));
+    EXPECT_FALSE(buttons[2]->isChecked());
+    window->hideAllEffectsPanels();
+    EXPECT_EQ(shown(), std::vector<bool>({false, false, false}));
+    EXPECT_EQ(std::count_if(buttons.begin(), buttons.end(), [](QAbstractButton* b) { return b->isChecked(); }), 0);
     window->setForceClose(true);
 }
 

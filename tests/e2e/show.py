@@ -75,22 +75,27 @@ FULLSCREEN_SECOND_SCREEN = 1    # the second screen's entry
 SOURCES_ADD_VIDEO_AT = 0.06         # "Video, GIF, Image", the first of the add menu's entries
 # The canvas's zoom field (a float spin box) in the zoom bar over the canvas.
 ZOOM_FIELD_AT = (900, 35)
-# The sources panel's add button, from the window's bottom-right corner.
-SOURCES_ADD_FROM_BOTTOM_RIGHT = (23, 290)
-# The "Effects" button in the menu bar's right corner, from the window's
-# right edge, and the Special row's checkbox of the Group Effects panel it
-# shows, from the window's bottom-right corner.
-EFFECTS_BUTTON_FROM_RIGHT = 41
-SPECIAL_CHECKBOX_FROM_BOTTOM_RIGHT = (143, 201)
-EFFECTS_BUTTON_FROM_TOP_RIGHT = (41, 7)            # "Effects", in the menu bar's right corner
-EFFECTS_PANEL_WHEEL_FROM_BOTTOM_RIGHT = (206, 179) # over the category rows of the Group Effects panel
-BORDER_MODES_FROM_BOTTOM_RIGHT = (270, 52, 212, 32)  # the border's mode buttons, the panel scrolled to its end
-BORDER_HALF_FROM_BOTTOM_RIGHT = (137, 36)
-ROTATION_ROW_FROM_BOTTOM_RIGHT = (142, 169)        # the Rotation category's checkbox, the panel scrolled to its top
-ROTATION_NAME_FROM_BOTTOM_RIGHT = (80, 169)        # its name, which gives the category the focus
-ROTATION_PATH_FROM_BOTTOM_RIGHT = (255, 99)        # the title of the Rotation tab's Path section
-ROTATION_AXIS_Y_FROM_BOTTOM_RIGHT = (107, 68)      # the Y axis toggle, the Path section unfolded
-ROTATION_AXES_FROM_BOTTOM_RIGHT = (200, 80, 170, 25)  # the row of the three axis toggles
+# The right dock's buttons, from the window's top-right corner: "Effects",
+# "SourcesBin" and "pb_masterShadersPanel" each show their panel beside the
+# dock (and hide the others); a second press hides it again.
+EFFECTS_BUTTON_FROM_TOP_RIGHT = (21, 90)
+SOURCES_BUTTON_FROM_TOP_RIGHT = (21, 188)
+MASTER_SHADERS_BUTTON_FROM_TOP_RIGHT = (21, 287)
+# The sources panel's add button and the master shaders panel's "+", each
+# from the window's top-right corner, their panel shown.
+SOURCES_ADD_FROM_TOP_RIGHT = (70, 86)
+MASTER_SHADERS_ADD_FROM_TOP_RIGHT = (117, 90)
+# In the Group Effects panel, from the window's top-right corner; the panel
+# takes the whole height beside the dock, so that its pages fit unscrolled.
+EFFECTS_PANEL_WHEEL_FROM_TOP_RIGHT = (254, 142)    # over the category rows
+SPECIAL_CHECKBOX_FROM_TOP_RIGHT = (190, 142)       # the Special row's checkbox
+BORDER_MODES_FROM_TOP_RIGHT = (318, 291, 212, 32)  # the border's mode buttons
+BORDER_HALF_FROM_TOP_RIGHT = (185, 307)
+ROTATION_ROW_FROM_TOP_RIGHT = (190, 174)           # the Rotation category's checkbox
+ROTATION_NAME_FROM_TOP_RIGHT = (128, 174)          # its name, which gives the category the focus
+ROTATION_PATH_FROM_TOP_RIGHT = (303, 244)          # the title of the Rotation tab's Path section
+ROTATION_AXIS_Y_FROM_TOP_RIGHT = (155, 275)        # the Y axis toggle, the Path section unfolded
+ROTATION_AXES_FROM_TOP_RIGHT = (248, 263, 170, 25)  # the row of the three axis toggles
 
 CONTROLLERS_MIDI, CONTROLLERS_OSC = 0, 1    # rows of the Tools menu
 CHECK_FOR_UPDATES_OK_AT = 0.77    # the message's Ok button, from its top
@@ -333,6 +338,12 @@ class Show:
         """A point of the canvas area, as fractions of the main window."""
         return self.where.at(fx, fy)
 
+    def from_top_right(self, offset):
+        """A point (dx, dy), or a box (dx, dy, width, height), placed from
+        the main window's top-right corner."""
+        x, y = self.where.x + self.where.width - offset[0], self.where.y + offset[1]
+        return (x, y) if len(offset) == 2 else xdisplay.Geometry(x, y, offset[2], offset[3])
+
     def key(self, keys):
         self.x.key(keys)
         self.settle()
@@ -410,20 +421,18 @@ class Show:
 
     def outline(self):
         """The Effects button shows the Group Effects panel on the selected
-        group's border; scrolled to its end, it shows the border's modes, of
+        group's border; at its top, it shows the border's modes, of
         which "Half" is chosen; Ctrl+Z over the canvas takes the choice back.
         The button then hides the panel again."""
-        right, bottom = self.where.x + self.where.width, self.where.y + self.where.height
-        effects = (right - EFFECTS_BUTTON_FROM_TOP_RIGHT[0], self.where.y + EFFECTS_BUTTON_FROM_TOP_RIGHT[1])
+        effects = self.from_top_right(EFFECTS_BUTTON_FROM_TOP_RIGHT)
         self.click(effects)
-        wheel = (right - EFFECTS_PANEL_WHEEL_FROM_BOTTOM_RIGHT[0], bottom - EFFECTS_PANEL_WHEEL_FROM_BOTTOM_RIGHT[1])
+        wheel = self.from_top_right(EFFECTS_PANEL_WHEEL_FROM_TOP_RIGHT)
         for _ in range(12):
-            self.x.click(wheel[0], wheel[1], number=5)
+            self.x.click(wheel[0], wheel[1], number=4)
         self.settle()
-        dx, dy, width, height = BORDER_MODES_FROM_BOTTOM_RIGHT
-        modes = xdisplay.Geometry(right - dx, bottom - dy, width, height)
+        modes = self.from_top_right(BORDER_MODES_FROM_TOP_RIGHT)
         basic = self.stable_grab(modes)
-        self.click((right - BORDER_HALF_FROM_BOTTOM_RIGHT[0], bottom - BORDER_HALF_FROM_BOTTOM_RIGHT[1]))
+        self.click(self.from_top_right(BORDER_HALF_FROM_TOP_RIGHT))
         self.x.move(*self.at(0.5, 0.3))
         self.settle()
         wait_until(lambda: grab(self.display_name, modes) != basic, 10, "the border's Half mode to show as chosen",
@@ -440,18 +449,17 @@ class Show:
         the transformation page, whose Path section, unfolded, turns the
         group around its Y axis too; Ctrl+Z over the canvas takes the axis
         back, then the rotation. The button then hides the panel again."""
-        right, bottom = self.where.x + self.where.width, self.where.y + self.where.height
-        effects = (right - EFFECTS_BUTTON_FROM_TOP_RIGHT[0], self.where.y + EFFECTS_BUTTON_FROM_TOP_RIGHT[1])
+        effects = self.from_top_right(EFFECTS_BUTTON_FROM_TOP_RIGHT)
         self.click(effects)
-        wheel = (right - EFFECTS_PANEL_WHEEL_FROM_BOTTOM_RIGHT[0], bottom - EFFECTS_PANEL_WHEEL_FROM_BOTTOM_RIGHT[1])
+        wheel = self.from_top_right(EFFECTS_PANEL_WHEEL_FROM_TOP_RIGHT)
         for _ in range(12):
             self.x.click(wheel[0], wheel[1], number=4)
         self.settle()
-        row = (right - ROTATION_ROW_FROM_BOTTOM_RIGHT[0], bottom - ROTATION_ROW_FROM_BOTTOM_RIGHT[1])
+        row = self.from_top_right(ROTATION_ROW_FROM_TOP_RIGHT)
         row_box = xdisplay.Geometry(row[0] - 8, row[1] - 8, 16, 16)
         # The focus first, so that the row looks the same before and after
         # but for its checkbox; the pointer rests away from the rows.
-        self.click((right - ROTATION_NAME_FROM_BOTTOM_RIGHT[0], bottom - ROTATION_NAME_FROM_BOTTOM_RIGHT[1]))
+        self.click(self.from_top_right(ROTATION_NAME_FROM_TOP_RIGHT))
         self.x.move(*self.at(0.5, 0.3))
         self.settle()
         off = self.stable_grab(row_box)
@@ -460,11 +468,10 @@ class Show:
         self.settle()
         wait_until(lambda: grab(self.display_name, row_box) != off, 10, "the Rotation row to show as on",
                    alive=self.app.alive)
-        self.click((right - ROTATION_PATH_FROM_BOTTOM_RIGHT[0], bottom - ROTATION_PATH_FROM_BOTTOM_RIGHT[1]))
-        dx, dy, width, height = ROTATION_AXES_FROM_BOTTOM_RIGHT
-        axes = xdisplay.Geometry(right - dx, bottom - dy, width, height)
+        self.click(self.from_top_right(ROTATION_PATH_FROM_TOP_RIGHT))
+        axes = self.from_top_right(ROTATION_AXES_FROM_TOP_RIGHT)
         before = self.stable_grab(axes)
-        self.click((right - ROTATION_AXIS_Y_FROM_BOTTOM_RIGHT[0], bottom - ROTATION_AXIS_Y_FROM_BOTTOM_RIGHT[1]))
+        self.click(self.from_top_right(ROTATION_AXIS_Y_FROM_TOP_RIGHT))
         wait_until(lambda: grab(self.display_name, axes) != before, 10, "the Y axis to show as on",
                    alive=self.app.alive)
         self.x.move(*self.at(0.5, 0.3))
@@ -497,17 +504,17 @@ class Show:
         """Opens the Group Effects panel, switches the selected group's special
         fill on with its row's checkbox, takes it back with Ctrl+Z and closes
         the panel again (the sources panel's button moves while it shows)."""
-        effects = (self.where.x + self.where.width - EFFECTS_BUTTON_FROM_RIGHT, self.where.y + MENU_BAR_Y)
+        effects = self.from_top_right(EFFECTS_BUTTON_FROM_TOP_RIGHT)
         self.click(effects)
-        dx, dy = SPECIAL_CHECKBOX_FROM_BOTTOM_RIGHT
-        self.click((self.where.x + self.where.width - dx, self.where.y + self.where.height - dy))
+        self.click(self.from_top_right(SPECIAL_CHECKBOX_FROM_TOP_RIGHT))
         self.x.move(*self.shapes[0])
         self.key("ctrl+z")
         self.click(effects)
 
     def add_video(self):
-        dx, dy = SOURCES_ADD_FROM_BOTTOM_RIGHT
-        add = (self.where.x + self.where.width - dx, self.where.y + self.where.height - dy)
+        # The sources panel shows by its button in the right dock.
+        self.click(self.from_top_right(SOURCES_BUTTON_FROM_TOP_RIGHT))
+        add = self.from_top_right(SOURCES_ADD_FROM_TOP_RIGHT)
         # As a person does: the pointer rests on the button, once the window
         # has handled what came before (the closed dialog), then clicks.
         self.x.move(*add)
@@ -677,14 +684,17 @@ class Show:
         self.close_dialog(osc, "Controls")
 
     def open_shader_library(self):
-        """The master shaders dock's "+" opens the shader library dialog;
-        Escape closes it without adding a shader."""
-        dx, dy = 71, 108    # the "+", from the window's top-right corner (below the tool bar)
-        self.click((self.where.x + self.where.width - dx, self.where.y + dy))
+        """The right dock's master shaders button shows their panel, whose
+        "+" opens the shader library dialog; Escape closes it without adding
+        a shader, and the button hides the panel again."""
+        button = self.from_top_right(MASTER_SHADERS_BUTTON_FROM_TOP_RIGHT)
+        self.click(button)
+        self.click(self.from_top_right(MASTER_SHADERS_ADD_FROM_TOP_RIGHT))
         dialog = self.wait_window("Shaders", "the shader library dialog")
         save_screenshot(self.display_name, dialog[2], self.home.file("shader-library.png"))
-        print("the master shaders dock's + opened the shader library", flush=True)
+        print("the master shaders panel's + opened the shader library", flush=True)
         self.close_dialog(dialog, "Shaders")
+        self.click(button)
 
     def edit_assignments(self):
         """MIDI learn mode on through the Controls menu (the Controls

@@ -256,6 +256,21 @@ TEST(OSCCatalogue, UserNamesStayLiteralInPatternsAndAddresses)
     EXPECT_EQ(n.calls.size(), 1u);
     // A pattern that does not compile is refused.
     EXPECT_FALSE(n.catalogue.addTemplate(OSCCatalogue::CommandTemplate(QStringLiteral("/a(("), {})));
+    // Escaped patterns marked as known to compile are taken unchecked and
+    // still match their own name only, for commands and for feedback.
+    OSCCatalogue::CommandTemplate known(
+        OSCCatalogue::escapedName(QStringLiteral("/known/") + name), n.note(QStringLiteral("known")),
+        OSCCatalogue::escapedName(name),
+        [](const QStringList&, float v) { return std::vector<OSCCatalogue::FeedbackArgs>{{QStringLiteral("/k"), v}}; });
+    known.patternsKnownValid = true;
+    ASSERT_TRUE(n.catalogue.addTemplate(std::move(known)));
+    EXPECT_TRUE(n.catalogue.dispatch(QStringLiteral("/known/") + name, 0.5f));
+    EXPECT_FALSE(n.catalogue.dispatch(QStringLiteral("/known/Glow x2 a"), 0.5f));
+    n.run();
+    ASSERT_EQ(n.calls.size(), 2u);
+    EXPECT_EQ(n.calls.back().entry, QStringLiteral("known"));
+    EXPECT_EQ(n.catalogue.feedback({name, 0.25f}).size(), 1u);
+    EXPECT_TRUE(n.catalogue.feedback({QStringLiteral("Glow x2 a"), 0.25f}).empty());
 
     EXPECT_EQ(OSCCatalogue::addressPart(QStringLiteral("My Seq/2 {*}#?,[x]")), QStringLiteral("myseq2x"));
     EXPECT_TRUE(OSCCatalogue::sameAddressName(QStringLiteral("Intro Loop"), QStringLiteral("introloop")));
