@@ -21,20 +21,18 @@ const glm::vec4 BlueTransparent(0.0f, 0.6f, 1.0f, 0.0f);
 // ---- Plain colour
 
 PlainColorNormalEffectParameters::PlainColorNormalEffectParameters()
-    : EffectParameters(Effect::PlainColorNormal)
+    : FieldTableSet(Effect::PlainColorNormal)
     , color("plainColor", Effect::PlainColorNormal, Blue, BlueTransparent, Blue, glm::vec4(0.0f), glm::vec4(1.0f),
             true)
 {
 }
 
-PlainColorNormalEffectParameters::PlainColorNormalEffectParameters(const PlainColorNormalEffectParameters& o)
-    : EffectParameters(o), color(o.color)
+const EffectFields<PlainColorNormalEffectParameters>& PlainColorNormalEffectParameters::fields()
 {
-}
-
-std::unique_ptr<EffectParameters> PlainColorNormalEffectParameters::clone() const
-{
-    return std::make_unique<PlainColorNormalEffectParameters>(*this);
+    static const EffectFields<PlainColorNormalEffectParameters> table{
+        {"color", &PlainColorNormalEffectParameters::color},
+    };
+    return table;
 }
 
 void PlainColorNormalEffectParameters::setColor(const glm::vec4& c, const GroupObjectList& objects,
@@ -45,21 +43,8 @@ void PlainColorNormalEffectParameters::setColor(const glm::vec4& c, const GroupO
 
 void PlainColorNormalEffectParameters::apply(const GroupObjectList& objects, quint32 phaseIndex)
 {
-    color.applyValue(color.value(), objects, phaseIndex);
-    color.reapplyAnimation(objects, phaseIndex);
-}
-
-QXmlStreamWriter& PlainColorNormalEffectParameters::writeXml(QXmlStreamWriter& xml) const
-{
-    effectxml::putParameter(xml, "color", color);
-    return xml;
-}
-
-std::unique_ptr<PlainColorNormalEffectParameters> PlainColorNormalEffectParameters::fromXml(QXmlGet& xml)
-{
-    auto set = std::make_unique<PlainColorNormalEffectParameters>();
-    effectxml::getParameter(xml, "color", set->color);
-    return set;
+    applyFields(objects, phaseIndex);
+    reapplyAnimations(objects, phaseIndex);
 }
 
 // ---- Gradient

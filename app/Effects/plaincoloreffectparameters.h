@@ -4,7 +4,7 @@
 // whose angle stands, turns, swings or jumps, and a random colour drawn per
 // shape from a weighted pool.
 
-#include "app/Effects/effectparameters.h"
+#include "app/Effects/effectfields.h"
 
 #include <deque>
 #include <functional>
@@ -12,16 +12,14 @@
 
 namespace OV2 {
 
-class PlainColorNormalEffectParameters : public EffectParameters
+class PlainColorNormalEffectParameters : public FieldTableSet<PlainColorNormalEffectParameters>
 {
 public:
     PlainColorNormalEffectParameters();
-    PlainColorNormalEffectParameters(const PlainColorNormalEffectParameters& other);
+    PlainColorNormalEffectParameters(const PlainColorNormalEffectParameters& other) = default;
 
-    QXmlStreamWriter& writeXml(QXmlStreamWriter& xml) const override;
+    static const EffectFields<PlainColorNormalEffectParameters>& fields();
     void apply(const GroupObjectList& objects, quint32 phaseIndex) override;
-    std::unique_ptr<EffectParameters> clone() const override;
-    static std::unique_ptr<PlainColorNormalEffectParameters> fromXml(QXmlGet& xml);
 
     void setColor(const glm::vec4& color, const GroupObjectList& objects, quint32 phaseIndex);
 
