@@ -26,8 +26,9 @@ namespace OV2 {
 template<class Set>
 struct EffectField
 {
-    using Member =
-        std::variant<AnimableEffectParameter Set::*, int Set::*, float Set::*, bool Set::*, quint32 Set::*>;
+    // No member (std::monostate): a row the set treats by hand alone.
+    using Member = std::variant<AnimableEffectParameter Set::*, int Set::*, float Set::*, bool Set::*,
+                                quint32 Set::*, std::monostate>;
 
     const char* element;
     Member member;
@@ -61,17 +62,19 @@ void write(QXmlStreamWriter& xml, const Set& set, const EffectFields<Set>& field
         }
         std::visit(
             [&](auto member) {
-                using T = std::decay_t<decltype(set.*member)>;
-                if constexpr (std::is_same_v<T, AnimableEffectParameter>)
-                    putParameter(xml, f.element, set.*member);
-                else if constexpr (std::is_same_v<T, int>)
-                    putInt(xml, f.element, set.*member);
-                else if constexpr (std::is_same_v<T, float>)
-                    putFloat(xml, f.element, set.*member);
-                else if constexpr (std::is_same_v<T, quint32>)
-                    putInt(xml, f.element, int(set.*member));
-                else
-                    putBool(xml, f.element, set.*member);
+                if constexpr (!std::is_same_v<decltype(member), std::monostate>) {
+                    using T = std::decay_t<decltype(set.*member)>;
+                    if constexpr (std::is_same_v<T, AnimableEffectParameter>)
+                        putParameter(xml, f.element, set.*member);
+                    else if constexpr (std::is_same_v<T, int>)
+                        putInt(xml, f.element, set.*member);
+                    else if constexpr (std::is_same_v<T, float>)
+                        putFloat(xml, f.element, set.*member);
+                    else if constexpr (std::is_same_v<T, quint32>)
+                        putInt(xml, f.element, int(set.*member));
+                    else
+                        putBool(xml, f.element, set.*member);
+                }
             },
             f.member);
     }
@@ -103,17 +106,20 @@ void read(QXmlGet& xml, Set& set, const EffectFields<Set>& fields)
         }
         std::visit(
             [&](auto member) {
-                using T = std::decay_t<decltype(set.*member)>;
-                if constexpr (std::is_same_v<T, AnimableEffectParameter>)
-                    getParameter(xml, f.element, set.*member);
-                else if constexpr (std::is_same_v<T, int>)
-                    set.*member = getInt(xml, f.element);
-                else if constexpr (std::is_same_v<T, float>)
-                    set.*member = getFloat(xml, f.element);
-                else if constexpr (std::is_same_v<T, quint32>)
-                    set.*member = readCount(xml, f);
-                else
-                    set.*member = f.optional ? getOptionalBool(xml, f.element, set.*member) : getBool(xml, f.element);
+                if constexpr (!std::is_same_v<decltype(member), std::monostate>) {
+                    using T = std::decay_t<decltype(set.*member)>;
+                    if constexpr (std::is_same_v<T, AnimableEffectParameter>)
+                        getParameter(xml, f.element, set.*member);
+                    else if constexpr (std::is_same_v<T, int>)
+                        set.*member = getInt(xml, f.element);
+                    else if constexpr (std::is_same_v<T, float>)
+                        set.*member = getFloat(xml, f.element);
+                    else if constexpr (std::is_same_v<T, quint32>)
+                        set.*member = readCount(xml, f);
+                    else
+                        set.*member = f.optional ? getOptionalBool(xml, f.element, set.*member)
+                                                 : getBool(xml, f.element);
+                }
             },
             f.member);
     }
@@ -135,16 +141,20 @@ AnyValue uniformValue(const Set& set, const EffectField<Set>& f)
 {
     return std::visit(
         [&](auto member) -> AnyValue {
-            using T = std::decay_t<decltype(set.*member)>;
-            if constexpr (std::is_same_v<T, AnimableEffectParameter>)
+            if constexpr (std::is_same_v<decltype(member), std::monostate>) {
                 return AnyValue();
-            else if constexpr (std::is_same_v<T, quint32>)
-                return int(set.*member);
-            else if constexpr (std::is_same_v<T, bool>)
-                return f.sendsFlagAsNumber ? AnyValue(set.*member ? f.flagAsNumber.second : f.flagAsNumber.first)
-                                           : AnyValue(set.*member);
-            else
-                return set.*member;
+            } else {
+                using T = std::decay_t<decltype(set.*member)>;
+                if constexpr (std::is_same_v<T, AnimableEffectParameter>)
+                    return AnyValue();
+                else if constexpr (std::is_same_v<T, quint32>)
+                    return int(set.*member);
+                else if constexpr (std::is_same_v<T, bool>)
+                    return f.sendsFlagAsNumber ? AnyValue(set.*member ? f.flagAsNumber.second : f.flagAsNumber.first)
+                                               : AnyValue(set.*member);
+                else
+                    return set.*member;
+            }
         },
         f.member);
 }

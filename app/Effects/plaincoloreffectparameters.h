@@ -67,7 +67,7 @@ struct WeightedColor
     bool operator==(const WeightedColor& o) const { return color == o.color && weight == o.weight; }
 };
 
-class PlainColorRandomEffectParameters : public EffectParameters
+class PlainColorRandomEffectParameters : public FieldTableSet<PlainColorRandomEffectParameters>
 {
 public:
     PlainColorRandomEffectParameters();
@@ -75,13 +75,14 @@ public:
     // Removes the sources it made, so none is left drawing colours.
     ~PlainColorRandomEffectParameters() override;
 
-    QXmlStreamWriter& writeXml(QXmlStreamWriter& xml) const override;
+    static const EffectFields<PlainColorRandomEffectParameters>& fields();
+    // The pool of weighted colours.
+    void writeFieldByHand(QXmlStreamWriter& xml, const char* element) const;
+    void readFieldByHand(QXmlGet& xml, const char* element);
     // One random colour source per object, bound to its "plainColor".
     void apply(const GroupObjectList& objects, quint32 phaseIndex) override;
     void release(const GroupObjectList& objects) override;
-    std::unique_ptr<EffectParameters> clone() const override;
     int ownedSourceCount() const override { return int(m_sources.size()); }
-    static std::unique_ptr<PlainColorRandomEffectParameters> fromXml(QXmlGet& xml);
 
     void addColor(const glm::vec4& color, int weight);
     // The index is clamped into the pool; nothing on an empty pool.
