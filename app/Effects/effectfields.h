@@ -6,10 +6,14 @@
 // sent and set through it, and its animable values applied and re-applied
 // through it; the values a set treats by hand (a rule between members, a
 // checked read) are rows marked byHand, whose XML the set writes and reads
-// itself. GUI thread.
+// itself. A family whose sets share members derives its sets from the
+// family's base through the table (FieldTableSet's second parameter). GUI
+// thread.
 
 #include "app/Effects/effectparameters.h"
+#include "src/core/base/ovcheck.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <type_traits>
@@ -22,7 +26,9 @@ namespace OV2 {
 template<class Set>
 struct EffectField
 {
-    using Member = std::variant<AnimableEffectParameter Set::*, int Set::*, float Set::*, bool Set::*>;
+    // No member (std::monostate): a row the set treats by hand alone.
+    using Member = std::variant<AnimableEffectParameter Set::*, int Set::*, float Set::*, bool Set::*,
+                                quint32 Set::*, std::monostate>;
 
     const char* element;
     Member member;
@@ -35,6 +41,9 @@ struct EffectField
     bool sendsFlagAsNumber = false;
     // The set writes, reads, sends and applies this member itself.
     bool byHand = false;
+    // The bounds a count read from a file is kept in (a count out of them
+    // is reported and clamped).
+    std::pair<quint32, quint32> countRange{0u, 0xffffffffu};
 };
 
 template<class Set>
@@ -53,18 +62,36 @@ void write(QXmlStreamWriter& xml, const Set& set, const EffectFields<Set>& field
         }
         std::visit(
             [&](auto member) {
-                using T = std::decay_t<decltype(set.*member)>;
-                if constexpr (std::is_same_v<T, AnimableEffectParameter>)
-                    putParameter(xml, f.element, set.*member);
-                else if constexpr (std::is_same_v<T, int>)
-                    putInt(xml, f.element, set.*member);
-                else if constexpr (std::is_same_v<T, float>)
-                    putFloat(xml, f.element, set.*member);
-                else
-                    putBool(xml, f.element, set.*member);
+                if constexpr (!std::is_same_v<decltype(member), std::monostate>) {
+                    using T = std::decay_t<decltype(set.*member)>;
+                    if constexpr (std::is_same_v<T, AnimableEffectParameter>)
+                        putParameter(xml, f.element, set.*member);
+                    else if constexpr (std::is_same_v<T, int>)
+                        putInt(xml, f.element, set.*member);
+                    else if constexpr (std::is_same_v<T, float>)
+                        putFloat(xml, f.element, set.*member);
+                    else if constexpr (std::is_same_v<T, quint32>)
+                        putInt(xml, f.element, int(set.*member));
+                    else
+                        putBool(xml, f.element, set.*member);
+                }
             },
             f.member);
     }
+}
+
+template<class Set>
+quint32 readCount(QXmlGet& xml, const EffectField<Set>& f)
+{
+    const int n = effectxml::getInt(xml, f.element);
+    const auto [low, high] = f.countRange;
+    const qint64 clamped = std::clamp<qint64>(n, low, high);
+    ov_verify(clamped == n, QStringLiteral("fromXml %1 %2 kept in %3..%4")
+                                .arg(QLatin1String(f.element))
+                                .arg(n)
+                                .arg(low)
+                                .arg(high));
+    return quint32(clamped);
 }
 
 // Throws the reader's std::runtime_error on a missing required element.
@@ -79,15 +106,20 @@ void read(QXmlGet& xml, Set& set, const EffectFields<Set>& fields)
         }
         std::visit(
             [&](auto member) {
-                using T = std::decay_t<decltype(set.*member)>;
-                if constexpr (std::is_same_v<T, AnimableEffectParameter>)
-                    getParameter(xml, f.element, set.*member);
-                else if constexpr (std::is_same_v<T, int>)
-                    set.*member = getInt(xml, f.element);
-                else if constexpr (std::is_same_v<T, float>)
-                    set.*member = getFloat(xml, f.element);
-                else
-                    set.*member = f.optional ? getOptionalBool(xml, f.element, set.*member) : getBool(xml, f.element);
+                if constexpr (!std::is_same_v<decltype(member), std::monostate>) {
+                    using T = std::decay_t<decltype(set.*member)>;
+                    if constexpr (std::is_same_v<T, AnimableEffectParameter>)
+                        getParameter(xml, f.element, set.*member);
+                    else if constexpr (std::is_same_v<T, int>)
+                        set.*member = getInt(xml, f.element);
+                    else if constexpr (std::is_same_v<T, float>)
+                        set.*member = getFloat(xml, f.element);
+                    else if constexpr (std::is_same_v<T, quint32>)
+                        set.*member = readCount(xml, f);
+                    else
+                        set.*member = f.optional ? getOptionalBool(xml, f.element, set.*member)
+                                                 : getBool(xml, f.element);
+                }
             },
             f.member);
     }
@@ -109,26 +141,33 @@ AnyValue uniformValue(const Set& set, const EffectField<Set>& f)
 {
     return std::visit(
         [&](auto member) -> AnyValue {
-            using T = std::decay_t<decltype(set.*member)>;
-            if constexpr (std::is_same_v<T, AnimableEffectParameter>)
+            if constexpr (std::is_same_v<decltype(member), std::monostate>) {
                 return AnyValue();
-            else if constexpr (std::is_same_v<T, bool>)
-                return f.sendsFlagAsNumber ? AnyValue(set.*member ? f.flagAsNumber.second : f.flagAsNumber.first)
-                                           : AnyValue(set.*member);
-            else
-                return set.*member;
+            } else {
+                using T = std::decay_t<decltype(set.*member)>;
+                if constexpr (std::is_same_v<T, AnimableEffectParameter>)
+                    return AnyValue();
+                else if constexpr (std::is_same_v<T, quint32>)
+                    return int(set.*member);
+                else if constexpr (std::is_same_v<T, bool>)
+                    return f.sendsFlagAsNumber ? AnyValue(set.*member ? f.flagAsNumber.second : f.flagAsNumber.first)
+                                               : AnyValue(set.*member);
+                else
+                    return set.*member;
+            }
         },
         f.member);
 }
 
 } // namespace effectfields
 
-// The table's work for one set class; the set derives from it.
-template<class Set>
-class FieldTableSet : public EffectParameters
+// The table's work for one set class; the set derives from it, and it from
+// the family's base.
+template<class Set, class Base = EffectParameters>
+class FieldTableSet : public Base
 {
 public:
-    using EffectParameters::EffectParameters;
+    using Base::Base;
 
     QXmlStreamWriter& writeXml(QXmlStreamWriter& xml) const override
     {
@@ -161,7 +200,7 @@ protected:
     void sendPlain(const EffectField<Set>& f, const GroupObjectList& objects) const
     {
         if (f.uniform)
-            send(objects, f.uniform, effectfields::uniformValue(self(), f));
+            this->send(objects, f.uniform, effectfields::uniformValue(self(), f));
     }
     // Every animable value not treated by hand, then every plain value with
     // a uniform, to the objects.

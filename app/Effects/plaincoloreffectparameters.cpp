@@ -21,20 +21,18 @@ const glm::vec4 BlueTransparent(0.0f, 0.6f, 1.0f, 0.0f);
 // ---- Plain colour
 
 PlainColorNormalEffectParameters::PlainColorNormalEffectParameters()
-    : EffectParameters(Effect::PlainColorNormal)
+    : FieldTableSet(Effect::PlainColorNormal)
     , color("plainColor", Effect::PlainColorNormal, Blue, BlueTransparent, Blue, glm::vec4(0.0f), glm::vec4(1.0f),
             true)
 {
 }
 
-PlainColorNormalEffectParameters::PlainColorNormalEffectParameters(const PlainColorNormalEffectParameters& o)
-    : EffectParameters(o), color(o.color)
+const EffectFields<PlainColorNormalEffectParameters>& PlainColorNormalEffectParameters::fields()
 {
-}
-
-std::unique_ptr<EffectParameters> PlainColorNormalEffectParameters::clone() const
-{
-    return std::make_unique<PlainColorNormalEffectParameters>(*this);
+    static const EffectFields<PlainColorNormalEffectParameters> table{
+        {"color", &PlainColorNormalEffectParameters::color},
+    };
+    return table;
 }
 
 void PlainColorNormalEffectParameters::setColor(const glm::vec4& c, const GroupObjectList& objects,
@@ -45,21 +43,8 @@ void PlainColorNormalEffectParameters::setColor(const glm::vec4& c, const GroupO
 
 void PlainColorNormalEffectParameters::apply(const GroupObjectList& objects, quint32 phaseIndex)
 {
-    color.applyValue(color.value(), objects, phaseIndex);
-    color.reapplyAnimation(objects, phaseIndex);
-}
-
-QXmlStreamWriter& PlainColorNormalEffectParameters::writeXml(QXmlStreamWriter& xml) const
-{
-    effectxml::putParameter(xml, "color", color);
-    return xml;
-}
-
-std::unique_ptr<PlainColorNormalEffectParameters> PlainColorNormalEffectParameters::fromXml(QXmlGet& xml)
-{
-    auto set = std::make_unique<PlainColorNormalEffectParameters>();
-    effectxml::getParameter(xml, "color", set->color);
-    return set;
+    applyFields(objects, phaseIndex);
+    reapplyAnimations(objects, phaseIndex);
 }
 
 // ---- Gradient
@@ -238,14 +223,14 @@ std::unique_ptr<PlainColorGradientEffectParameters> PlainColorGradientEffectPara
 
 // ---- Random colour
 
-PlainColorRandomEffectParameters::PlainColorRandomEffectParameters() : EffectParameters(Effect::PlainColorRandom)
+PlainColorRandomEffectParameters::PlainColorRandomEffectParameters() : FieldTableSet(Effect::PlainColorRandom)
 {
     m_pool = {{glm::vec4(1.0f), 5}, {glm::vec4(0.0f, 0.6f, 1.0f, 1.0f), 5}, {glm::vec4(1.0f, 0.0f, 0.6f, 1.0f), 5}};
     connectTempo();
 }
 
 PlainColorRandomEffectParameters::PlainColorRandomEffectParameters(const PlainColorRandomEffectParameters& o)
-    : EffectParameters(o)
+    : FieldTableSet(o)
     , frequency(o.frequency)
     , tempoMultiplier(o.tempoMultiplier)
     , tempoMode(o.tempoMode)
@@ -280,9 +265,17 @@ void PlainColorRandomEffectParameters::connectTempo()
     QObject::connect(&Tempo::instance(), &Tempo::bpmChanged, this, [this](int) { setTempoMode(tempoMode); });
 }
 
-std::unique_ptr<EffectParameters> PlainColorRandomEffectParameters::clone() const
+const EffectFields<PlainColorRandomEffectParameters>& PlainColorRandomEffectParameters::fields()
 {
-    return std::make_unique<PlainColorRandomEffectParameters>(*this);
+    using T = PlainColorRandomEffectParameters;
+    static const EffectFields<T> table{
+        {"colorsPool", std::monostate(), nullptr, false, {}, false, true},
+        {"frequency", &T::frequency},
+        {"tempoMultiplier", &T::tempoMultiplier},
+        {"tempoMode", &T::tempoMode},
+        {"fade", &T::fade},
+    };
+    return table;
 }
 
 float PlainColorRandomEffectParameters::effectiveFrequency() const
@@ -495,45 +488,32 @@ void PlainColorRandomEffectParameters::release(const GroupObjectList& objects)
     post([this] { removeSources(); });
 }
 
-QXmlStreamWriter& PlainColorRandomEffectParameters::writeXml(QXmlStreamWriter& xml) const
+void PlainColorRandomEffectParameters::writeFieldByHand(QXmlStreamWriter& xml, const char* element) const
 {
-    using namespace effectxml;
-    xml.writeStartElement(QStringLiteral("colorsPool"));
+    xml.writeStartElement(QLatin1String(element));
     for (const WeightedColor& c : m_pool) {
         xml.writeStartElement(QStringLiteral("weightedColor"));
-        putColor(xml, "color", c.color);
-        putInt(xml, "weight", c.weight);
+        effectxml::putColor(xml, "color", c.color);
+        effectxml::putInt(xml, "weight", c.weight);
         xml.writeEndElement();
     }
     xml.writeEndElement();
-    putFloat(xml, "frequency", frequency);
-    putFloat(xml, "tempoMultiplier", tempoMultiplier);
-    putBool(xml, "tempoMode", tempoMode);
-    putFloat(xml, "fade", fade);
-    return xml;
 }
 
-std::unique_ptr<PlainColorRandomEffectParameters> PlainColorRandomEffectParameters::fromXml(QXmlGet& xml)
+void PlainColorRandomEffectParameters::readFieldByHand(QXmlGet& xml, const char* element)
 {
-    using namespace effectxml;
-    auto set = std::make_unique<PlainColorRandomEffectParameters>();
-    set->m_pool.clear();
-    set->m_deferred.clear();
-    xml.findNextAndDescendOrThrow(QStringLiteral("colorsPool"));
+    m_pool.clear();
+    m_deferred.clear();
+    xml.findNextAndDescendOrThrow(QLatin1String(element));
     while (xml.findNext(QStringLiteral("weightedColor"))) {
         xml.descend();
-        const glm::vec4 colour = getColor(xml, "color");
+        const glm::vec4 colour = effectxml::getColor(xml, "color");
         xml.findNextOrThrow(QStringLiteral("weight"));
         const int weight = int(std::max(0.0, std::min(10.0, double(int(xml.getDouble(0.0))))));
         xml.rise();
-        set->m_pool.push_back({colour, weight});
+        m_pool.push_back({colour, weight});
     }
     xml.rise();
-    set->frequency = getFloat(xml, "frequency");
-    set->tempoMultiplier = getFloat(xml, "tempoMultiplier");
-    set->tempoMode = getBool(xml, "tempoMode");
-    set->fade = getFloat(xml, "fade");
-    return set;
 }
 
 } // namespace OV2

@@ -4,7 +4,7 @@
 // whose angle stands, turns, swings or jumps, and a random colour drawn per
 // shape from a weighted pool.
 
-#include "app/Effects/effectparameters.h"
+#include "app/Effects/effectfields.h"
 
 #include <deque>
 #include <functional>
@@ -12,16 +12,14 @@
 
 namespace OV2 {
 
-class PlainColorNormalEffectParameters : public EffectParameters
+class PlainColorNormalEffectParameters : public FieldTableSet<PlainColorNormalEffectParameters>
 {
 public:
     PlainColorNormalEffectParameters();
-    PlainColorNormalEffectParameters(const PlainColorNormalEffectParameters& other);
+    PlainColorNormalEffectParameters(const PlainColorNormalEffectParameters& other) = default;
 
-    QXmlStreamWriter& writeXml(QXmlStreamWriter& xml) const override;
+    static const EffectFields<PlainColorNormalEffectParameters>& fields();
     void apply(const GroupObjectList& objects, quint32 phaseIndex) override;
-    std::unique_ptr<EffectParameters> clone() const override;
-    static std::unique_ptr<PlainColorNormalEffectParameters> fromXml(QXmlGet& xml);
 
     void setColor(const glm::vec4& color, const GroupObjectList& objects, quint32 phaseIndex);
 
@@ -69,7 +67,7 @@ struct WeightedColor
     bool operator==(const WeightedColor& o) const { return color == o.color && weight == o.weight; }
 };
 
-class PlainColorRandomEffectParameters : public EffectParameters
+class PlainColorRandomEffectParameters : public FieldTableSet<PlainColorRandomEffectParameters>
 {
 public:
     PlainColorRandomEffectParameters();
@@ -77,13 +75,14 @@ public:
     // Removes the sources it made, so none is left drawing colours.
     ~PlainColorRandomEffectParameters() override;
 
-    QXmlStreamWriter& writeXml(QXmlStreamWriter& xml) const override;
+    static const EffectFields<PlainColorRandomEffectParameters>& fields();
+    // The pool of weighted colours.
+    void writeFieldByHand(QXmlStreamWriter& xml, const char* element) const;
+    void readFieldByHand(QXmlGet& xml, const char* element);
     // One random colour source per object, bound to its "plainColor".
     void apply(const GroupObjectList& objects, quint32 phaseIndex) override;
     void release(const GroupObjectList& objects) override;
-    std::unique_ptr<EffectParameters> clone() const override;
     int ownedSourceCount() const override { return int(m_sources.size()); }
-    static std::unique_ptr<PlainColorRandomEffectParameters> fromXml(QXmlGet& xml);
 
     void addColor(const glm::vec4& color, int weight);
     // The index is clamped into the pool; nothing on an empty pool.

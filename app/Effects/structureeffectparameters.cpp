@@ -112,19 +112,33 @@ void StructEffectParameters::reapplyCommon(const GroupObjectList& objects, quint
 
 namespace {
 
-// Counts read from a file go through the same bounds as a controller's.
-quint32 readCount(QXmlGet& xml, const char* tag)
+// The rows every structure set writes first: colour, thickness, (the round
+// trip's depth,) speed; then the set's own.
+template<class Set>
+EffectFields<Set> withCommon(std::initializer_list<EffectField<Set>> rest)
 {
-    const int n = effectxml::getInt(xml, tag);
-    const quint32 clamped = StructEffectParameters::clampCount(float(n));
-    ov_verify(int(clamped) == n,
-              QStringLiteral("StructEffectParameters::fromXml %1 %2 kept in 1..50").arg(QLatin1String(tag)).arg(n));
-    return clamped;
+    EffectFields<Set> table{{"color", &Set::color}, {"thickness", &Set::thickness}};
+    if constexpr (std::is_same_v<Set, StructRoundTripEffectParameters>)
+        table.push_back({"depth", &Set::depth});
+    table.push_back({"speed", &Set::speed});
+    table.insert(table.end(), rest.begin(), rest.end());
+    return table;
 }
 
-void readCommonHead(QXmlGet& xml, StructEffectParameters& set)
+// A count read from a file goes through the same bounds as a controller's.
+template<class Set>
+EffectField<Set> count(const char* element, quint32 StructEffectParameters::*member)
 {
-    effectxml::getParameter(xml, "color", set.color);
+    EffectField<Set> row{element, typename EffectField<Set>::Member(static_cast<quint32 Set::*>(member))};
+    row.countRange = {StructEffectParameters::MinCount, StructEffectParameters::MaxCount};
+    return row;
+}
+
+// The flag is optional in files: older ones have none and keep the centre.
+template<class Set>
+EffectField<Set> customCenter()
+{
+    return {"usesCustomCenter", &Set::usesCustomCenter, nullptr, true};
 }
 
 } // namespace
@@ -132,13 +146,21 @@ void readCommonHead(QXmlGet& xml, StructEffectParameters& set)
 // ---- Radial glow
 
 StructRadialGlowEffectParameters::StructRadialGlowEffectParameters()
-    : StructEffectParameters(Effect::StructRadialGlow, "speed")
+    : FieldTableSet(Effect::StructRadialGlow, "speed")
 {
 }
 
-std::unique_ptr<EffectParameters> StructRadialGlowEffectParameters::clone() const
+const EffectFields<StructRadialGlowEffectParameters>& StructRadialGlowEffectParameters::fields()
 {
-    return std::make_unique<StructRadialGlowEffectParameters>(*this);
+    using T = StructRadialGlowEffectParameters;
+    static const EffectFields<T> table = withCommon<T>({
+        count<T>("strokes", &T::strokes),
+        count<T>("waves", &T::waves),
+        {"innerPhase", &T::innerPhase},
+        {"phaseOffset", &T::phaseOffset},
+        customCenter<T>(),
+    });
+    return table;
 }
 
 void StructRadialGlowEffectParameters::apply(const GroupObjectList& objects, quint32 phaseIndex)
@@ -152,45 +174,25 @@ void StructRadialGlowEffectParameters::apply(const GroupObjectList& objects, qui
     reapplyCommon(objects, phaseIndex);
 }
 
-QXmlStreamWriter& StructRadialGlowEffectParameters::writeXml(QXmlStreamWriter& xml) const
-{
-    using namespace effectxml;
-    putParameter(xml, "color", color);
-    putParameter(xml, "thickness", thickness);
-    putParameter(xml, "speed", speed);
-    putInt(xml, "strokes", int(strokes));
-    putInt(xml, "waves", int(waves));
-    putFloat(xml, "innerPhase", innerPhase);
-    putFloat(xml, "phaseOffset", phaseOffset);
-    putBool(xml, "usesCustomCenter", usesCustomCenter);
-    return xml;
-}
-
-std::unique_ptr<StructRadialGlowEffectParameters> StructRadialGlowEffectParameters::fromXml(QXmlGet& xml)
-{
-    using namespace effectxml;
-    auto set = std::make_unique<StructRadialGlowEffectParameters>();
-    readCommonHead(xml, *set);
-    getParameter(xml, "thickness", set->thickness);
-    getParameter(xml, "speed", set->speed);
-    set->strokes = readCount(xml, "strokes");
-    set->waves = readCount(xml, "waves");
-    set->innerPhase = getFloat(xml, "innerPhase");
-    set->phaseOffset = getFloat(xml, "phaseOffset");
-    set->usesCustomCenter = getOptionalBool(xml, "usesCustomCenter", true);
-    return set;
-}
-
 // ---- Wire frame
 
 StructWireFrameEffectParameters::StructWireFrameEffectParameters()
-    : StructEffectParameters(Effect::StructWireFrame, "speed")
+    : FieldTableSet(Effect::StructWireFrame, "speed")
 {
 }
 
-std::unique_ptr<EffectParameters> StructWireFrameEffectParameters::clone() const
+const EffectFields<StructWireFrameEffectParameters>& StructWireFrameEffectParameters::fields()
 {
-    return std::make_unique<StructWireFrameEffectParameters>(*this);
+    using T = StructWireFrameEffectParameters;
+    static const EffectFields<T> table = withCommon<T>({
+        count<T>("strokes", &T::strokes),
+        count<T>("waves", &T::waves),
+        {"innerPhase", &T::innerPhase},
+        {"direction", &T::direction},
+        {"phaseOffset", &T::phaseOffset},
+        customCenter<T>(),
+    });
+    return table;
 }
 
 void StructWireFrameEffectParameters::apply(const GroupObjectList& objects, quint32 phaseIndex)
@@ -205,53 +207,31 @@ void StructWireFrameEffectParameters::apply(const GroupObjectList& objects, quin
     reapplyCommon(objects, phaseIndex);
 }
 
-QXmlStreamWriter& StructWireFrameEffectParameters::writeXml(QXmlStreamWriter& xml) const
-{
-    using namespace effectxml;
-    putParameter(xml, "color", color);
-    putParameter(xml, "thickness", thickness);
-    putParameter(xml, "speed", speed);
-    putInt(xml, "strokes", int(strokes));
-    putInt(xml, "waves", int(waves));
-    putFloat(xml, "innerPhase", innerPhase);
-    putInt(xml, "direction", direction);
-    putFloat(xml, "phaseOffset", phaseOffset);
-    putBool(xml, "usesCustomCenter", usesCustomCenter);
-    return xml;
-}
-
-std::unique_ptr<StructWireFrameEffectParameters> StructWireFrameEffectParameters::fromXml(QXmlGet& xml)
-{
-    using namespace effectxml;
-    auto set = std::make_unique<StructWireFrameEffectParameters>();
-    readCommonHead(xml, *set);
-    getParameter(xml, "thickness", set->thickness);
-    getParameter(xml, "speed", set->speed);
-    set->strokes = readCount(xml, "strokes");
-    set->waves = readCount(xml, "waves");
-    set->innerPhase = getFloat(xml, "innerPhase");
-    set->direction = getInt(xml, "direction");
-    set->phaseOffset = getFloat(xml, "phaseOffset");
-    set->usesCustomCenter = getOptionalBool(xml, "usesCustomCenter", true);
-    return set;
-}
-
 // ---- Round trip
 
 StructRoundTripEffectParameters::StructRoundTripEffectParameters()
-    : StructEffectParameters(Effect::StructRoundTrip, "speed")
+    : FieldTableSet(Effect::StructRoundTrip, "speed")
     , depth("depth", Effect::StructRoundTrip, 1.0f, 0.2f, 0.8f, 0.0f, 1.0f, true)
 {
 }
 
 StructRoundTripEffectParameters::StructRoundTripEffectParameters(const StructRoundTripEffectParameters& o)
-    : StructEffectParameters(o), depth(o.depth)
+    : FieldTableSet(o), depth(o.depth)
 {
 }
 
-std::unique_ptr<EffectParameters> StructRoundTripEffectParameters::clone() const
+const EffectFields<StructRoundTripEffectParameters>& StructRoundTripEffectParameters::fields()
 {
-    return std::make_unique<StructRoundTripEffectParameters>(*this);
+    using T = StructRoundTripEffectParameters;
+    static const EffectFields<T> table = withCommon<T>({
+        count<T>("strokes", &T::strokes),
+        count<T>("waves", &T::waves),
+        {"innerPhase", &T::innerPhase},
+        {"phaseOffset", &T::phaseOffset},
+        {"direction", &T::direction},
+        customCenter<T>(),
+    });
+    return table;
 }
 
 void StructRoundTripEffectParameters::apply(const GroupObjectList& objects, quint32 phaseIndex)
@@ -269,49 +249,24 @@ void StructRoundTripEffectParameters::apply(const GroupObjectList& objects, quin
     speed.reapplyAnimation(objects, phaseIndex);
 }
 
-QXmlStreamWriter& StructRoundTripEffectParameters::writeXml(QXmlStreamWriter& xml) const
-{
-    using namespace effectxml;
-    putParameter(xml, "color", color);
-    putParameter(xml, "thickness", thickness);
-    putParameter(xml, "depth", depth);
-    putParameter(xml, "speed", speed);
-    putInt(xml, "strokes", int(strokes));
-    putInt(xml, "waves", int(waves));
-    putFloat(xml, "innerPhase", innerPhase);
-    putFloat(xml, "phaseOffset", phaseOffset);
-    putInt(xml, "direction", direction);
-    putBool(xml, "usesCustomCenter", usesCustomCenter);
-    return xml;
-}
-
-std::unique_ptr<StructRoundTripEffectParameters> StructRoundTripEffectParameters::fromXml(QXmlGet& xml)
-{
-    using namespace effectxml;
-    auto set = std::make_unique<StructRoundTripEffectParameters>();
-    readCommonHead(xml, *set);
-    getParameter(xml, "thickness", set->thickness);
-    getParameter(xml, "depth", set->depth);
-    getParameter(xml, "speed", set->speed);
-    set->strokes = readCount(xml, "strokes");
-    set->waves = readCount(xml, "waves");
-    set->innerPhase = getFloat(xml, "innerPhase");
-    set->phaseOffset = getFloat(xml, "phaseOffset");
-    set->direction = getInt(xml, "direction");
-    set->usesCustomCenter = getOptionalBool(xml, "usesCustomCenter", true);
-    return set;
-}
-
 // ---- Strokes
 
 StructStrokesEffectParameters::StructStrokesEffectParameters()
-    : StructEffectParameters(Effect::StructStrokes, "speed")
+    : FieldTableSet(Effect::StructStrokes, "speed")
 {
 }
 
-std::unique_ptr<EffectParameters> StructStrokesEffectParameters::clone() const
+const EffectFields<StructStrokesEffectParameters>& StructStrokesEffectParameters::fields()
 {
-    return std::make_unique<StructStrokesEffectParameters>(*this);
+    using T = StructStrokesEffectParameters;
+    static const EffectFields<T> table = withCommon<T>({
+        count<T>("strokes", &T::strokes),
+        {"innerPhase", &T::innerPhase},
+        {"direction", &T::direction},
+        {"phaseOffset", &T::phaseOffset},
+        customCenter<T>(),
+    });
+    return table;
 }
 
 void StructStrokesEffectParameters::apply(const GroupObjectList& objects, quint32 phaseIndex)
@@ -325,45 +280,23 @@ void StructStrokesEffectParameters::apply(const GroupObjectList& objects, quint3
     reapplyCommon(objects, phaseIndex);
 }
 
-QXmlStreamWriter& StructStrokesEffectParameters::writeXml(QXmlStreamWriter& xml) const
-{
-    using namespace effectxml;
-    putParameter(xml, "color", color);
-    putParameter(xml, "thickness", thickness);
-    putParameter(xml, "speed", speed);
-    putInt(xml, "strokes", int(strokes));
-    putFloat(xml, "innerPhase", innerPhase);
-    putInt(xml, "direction", direction);
-    putFloat(xml, "phaseOffset", phaseOffset);
-    putBool(xml, "usesCustomCenter", usesCustomCenter);
-    return xml;
-}
-
-std::unique_ptr<StructStrokesEffectParameters> StructStrokesEffectParameters::fromXml(QXmlGet& xml)
-{
-    using namespace effectxml;
-    auto set = std::make_unique<StructStrokesEffectParameters>();
-    readCommonHead(xml, *set);
-    getParameter(xml, "thickness", set->thickness);
-    getParameter(xml, "speed", set->speed);
-    set->strokes = readCount(xml, "strokes");
-    set->innerPhase = getFloat(xml, "innerPhase");
-    set->direction = getInt(xml, "direction");
-    set->phaseOffset = getFloat(xml, "phaseOffset");
-    set->usesCustomCenter = getOptionalBool(xml, "usesCustomCenter", true);
-    return set;
-}
-
 // ---- Origami
 
 StructOrigamiEffectParameters::StructOrigamiEffectParameters()
-    : StructEffectParameters(Effect::StructOrigami, "frequency")
+    : FieldTableSet(Effect::StructOrigami, "frequency")
 {
 }
 
-std::unique_ptr<EffectParameters> StructOrigamiEffectParameters::clone() const
+const EffectFields<StructOrigamiEffectParameters>& StructOrigamiEffectParameters::fields()
 {
-    return std::make_unique<StructOrigamiEffectParameters>(*this);
+    using T = StructOrigamiEffectParameters;
+    static const EffectFields<T> table = withCommon<T>({
+        count<T>("instances", &T::instances),
+        {"innerPhase", &T::innerPhase},
+        {"phaseOffset", &T::phaseOffset},
+        customCenter<T>(),
+    });
+    return table;
 }
 
 void StructOrigamiEffectParameters::apply(const GroupObjectList& objects, quint32 phaseIndex)
@@ -376,43 +309,11 @@ void StructOrigamiEffectParameters::apply(const GroupObjectList& objects, quint3
     reapplyCommon(objects, phaseIndex);
 }
 
-QXmlStreamWriter& StructOrigamiEffectParameters::writeXml(QXmlStreamWriter& xml) const
-{
-    using namespace effectxml;
-    putParameter(xml, "color", color);
-    putParameter(xml, "thickness", thickness);
-    putParameter(xml, "speed", speed);
-    putInt(xml, "instances", int(instances));
-    putFloat(xml, "innerPhase", innerPhase);
-    putFloat(xml, "phaseOffset", phaseOffset);
-    putBool(xml, "usesCustomCenter", usesCustomCenter);
-    return xml;
-}
-
-std::unique_ptr<StructOrigamiEffectParameters> StructOrigamiEffectParameters::fromXml(QXmlGet& xml)
-{
-    using namespace effectxml;
-    auto set = std::make_unique<StructOrigamiEffectParameters>();
-    readCommonHead(xml, *set);
-    getParameter(xml, "thickness", set->thickness);
-    getParameter(xml, "speed", set->speed);
-    set->instances = readCount(xml, "instances");
-    set->innerPhase = getFloat(xml, "innerPhase");
-    set->phaseOffset = getFloat(xml, "phaseOffset");
-    set->usesCustomCenter = getOptionalBool(xml, "usesCustomCenter", true);
-    return set;
-}
-
 // ---- Elastic
 
 StructElasticEffectParameters::StructElasticEffectParameters()
-    : StructEffectParameters(Effect::StructElastic, "speed")
+    : FieldTableSet(Effect::StructElastic, "speed")
 {
-}
-
-std::unique_ptr<EffectParameters> StructElasticEffectParameters::clone() const
-{
-    return std::make_unique<StructElasticEffectParameters>(*this);
 }
 
 void StructElasticEffectParameters::setType(int t, const GroupObjectList& objects)
@@ -427,6 +328,33 @@ void StructElasticEffectParameters::setStringToggled(bool on, const GroupObjectL
     send(objects, "stringToggled", on);
 }
 
+const EffectFields<StructElasticEffectParameters>& StructElasticEffectParameters::fields()
+{
+    using T = StructElasticEffectParameters;
+    static const EffectFields<T> table{
+        {"color", &T::color},
+        {"type", &T::type},
+        {"phaseOffset", &T::phaseOffset},
+        {"thickness", &T::thickness},
+        {"speed", &T::speed},
+        count<T>("instances", &T::instances),
+        {"innerPhase", &T::innerPhase},
+        customCenter<T>(),
+        {"stringToggled", &T::stringToggled, nullptr, false, {}, false, true},
+    };
+    return table;
+}
+
+void StructElasticEffectParameters::writeFieldByHand(QXmlStreamWriter& xml, const char* element) const
+{
+    effectxml::putBool(xml, element, stringToggled);
+}
+
+void StructElasticEffectParameters::readFieldByHand(QXmlGet& xml, const char* element)
+{
+    stringToggled = effectxml::getOptionalBool(xml, element, true);
+}
+
 void StructElasticEffectParameters::apply(const GroupObjectList& objects, quint32 phaseIndex)
 {
     pushCommon(objects, phaseIndex);
@@ -439,36 +367,5 @@ void StructElasticEffectParameters::apply(const GroupObjectList& objects, quint3
     reapplyCommon(objects, phaseIndex);
 }
 
-QXmlStreamWriter& StructElasticEffectParameters::writeXml(QXmlStreamWriter& xml) const
-{
-    using namespace effectxml;
-    putParameter(xml, "color", color);
-    putInt(xml, "type", type);
-    putFloat(xml, "phaseOffset", phaseOffset);
-    putParameter(xml, "thickness", thickness);
-    putParameter(xml, "speed", speed);
-    putInt(xml, "instances", int(instances));
-    putFloat(xml, "innerPhase", innerPhase);
-    putBool(xml, "usesCustomCenter", usesCustomCenter);
-    putBool(xml, "stringToggled", stringToggled);
-    return xml;
-}
-
-std::unique_ptr<StructElasticEffectParameters> StructElasticEffectParameters::fromXml(QXmlGet& xml)
-{
-    using namespace effectxml;
-    auto set = std::make_unique<StructElasticEffectParameters>();
-    readCommonHead(xml, *set);
-    set->type = getInt(xml, "type");
-    set->phaseOffset = getFloat(xml, "phaseOffset");
-    getParameter(xml, "thickness", set->thickness);
-    getParameter(xml, "speed", set->speed);
-    set->instances = readCount(xml, "instances");
-    set->innerPhase = getFloat(xml, "innerPhase");
-    set->usesCustomCenter = getOptionalBool(xml, "usesCustomCenter", true);
-    // Older files have none and show the string.
-    set->stringToggled = getOptionalBool(xml, "stringToggled", true);
-    return set;
-}
 
 } // namespace OV2

@@ -5,7 +5,7 @@
 // an inner phase, a per-shape phase offset and the custom-centre flag;
 // the counts, path direction and elastic settings belong to some of them.
 
-#include "app/Effects/effectparameters.h"
+#include "app/Effects/effectfields.h"
 
 namespace OV2 {
 
@@ -52,42 +52,36 @@ protected:
     virtual const char* innerPhaseUniform() const { return "innerPhase"; }
 };
 
-class StructRadialGlowEffectParameters : public StructEffectParameters
+class StructRadialGlowEffectParameters : public FieldTableSet<StructRadialGlowEffectParameters, StructEffectParameters>
 {
 public:
     StructRadialGlowEffectParameters();
     StructRadialGlowEffectParameters(const StructRadialGlowEffectParameters& other) = default;
-    QXmlStreamWriter& writeXml(QXmlStreamWriter& xml) const override;
+    static const EffectFields<StructRadialGlowEffectParameters>& fields();
     void apply(const GroupObjectList& objects, quint32 phaseIndex) override;
-    std::unique_ptr<EffectParameters> clone() const override;
-    static std::unique_ptr<StructRadialGlowEffectParameters> fromXml(QXmlGet& xml);
     void setStrokes(float count, const GroupObjectList& objects) { setStrokesCount(count, objects); }
     void setWaves(float count, const GroupObjectList& objects) { setWavesCount(count, objects); }
 };
 
-class StructWireFrameEffectParameters : public StructEffectParameters
+class StructWireFrameEffectParameters : public FieldTableSet<StructWireFrameEffectParameters, StructEffectParameters>
 {
 public:
     StructWireFrameEffectParameters();
     StructWireFrameEffectParameters(const StructWireFrameEffectParameters& other) = default;
-    QXmlStreamWriter& writeXml(QXmlStreamWriter& xml) const override;
+    static const EffectFields<StructWireFrameEffectParameters>& fields();
     void apply(const GroupObjectList& objects, quint32 phaseIndex) override;
-    std::unique_ptr<EffectParameters> clone() const override;
-    static std::unique_ptr<StructWireFrameEffectParameters> fromXml(QXmlGet& xml);
     void setStrokes(float count, const GroupObjectList& objects) { setStrokesCount(count, objects); }
     void setWaves(float count, const GroupObjectList& objects) { setWavesCount(count, objects); }
     void setDirection(int direction, const GroupObjectList& objects) { setPathDirection(direction, objects); }
 };
 
-class StructRoundTripEffectParameters : public StructEffectParameters
+class StructRoundTripEffectParameters : public FieldTableSet<StructRoundTripEffectParameters, StructEffectParameters>
 {
 public:
     StructRoundTripEffectParameters();
     StructRoundTripEffectParameters(const StructRoundTripEffectParameters& other);
-    QXmlStreamWriter& writeXml(QXmlStreamWriter& xml) const override;
+    static const EffectFields<StructRoundTripEffectParameters>& fields();
     void apply(const GroupObjectList& objects, quint32 phaseIndex) override;
-    std::unique_ptr<EffectParameters> clone() const override;
-    static std::unique_ptr<StructRoundTripEffectParameters> fromXml(QXmlGet& xml);
     void setStrokes(float count, const GroupObjectList& objects) { setStrokesCount(count, objects); }
     void setWaves(float count, const GroupObjectList& objects) { setWavesCount(count, objects); }
     void setDirection(int direction, const GroupObjectList& objects) { setPathDirection(direction, objects); }
@@ -95,46 +89,43 @@ public:
     AnimableEffectParameter depth;
 };
 
-class StructStrokesEffectParameters : public StructEffectParameters
+class StructStrokesEffectParameters : public FieldTableSet<StructStrokesEffectParameters, StructEffectParameters>
 {
 public:
     StructStrokesEffectParameters();
     StructStrokesEffectParameters(const StructStrokesEffectParameters& other) = default;
-    QXmlStreamWriter& writeXml(QXmlStreamWriter& xml) const override;
+    static const EffectFields<StructStrokesEffectParameters>& fields();
     void apply(const GroupObjectList& objects, quint32 phaseIndex) override;
-    std::unique_ptr<EffectParameters> clone() const override;
-    static std::unique_ptr<StructStrokesEffectParameters> fromXml(QXmlGet& xml);
     void setStrokes(float count, const GroupObjectList& objects) { setStrokesCount(count, objects); }
     void setDirection(int direction, const GroupObjectList& objects) { setPathDirection(direction, objects); }
 };
 
-class StructOrigamiEffectParameters : public StructEffectParameters
+class StructOrigamiEffectParameters : public FieldTableSet<StructOrigamiEffectParameters, StructEffectParameters>
 {
 public:
     StructOrigamiEffectParameters();
     StructOrigamiEffectParameters(const StructOrigamiEffectParameters& other) = default;
-    QXmlStreamWriter& writeXml(QXmlStreamWriter& xml) const override;
+    static const EffectFields<StructOrigamiEffectParameters>& fields();
     void apply(const GroupObjectList& objects, quint32 phaseIndex) override;
-    std::unique_ptr<EffectParameters> clone() const override;
-    static std::unique_ptr<StructOrigamiEffectParameters> fromXml(QXmlGet& xml);
     void setInstances(float count, const GroupObjectList& objects) { setInstancesCount(count, objects); }
 
 protected:
     const char* innerPhaseUniform() const override { return "innerOffset"; }
 };
 
-class StructElasticEffectParameters : public StructEffectParameters
+class StructElasticEffectParameters : public FieldTableSet<StructElasticEffectParameters, StructEffectParameters>
 {
 public:
     StructElasticEffectParameters();
     StructElasticEffectParameters(const StructElasticEffectParameters& other) = default;
-    QXmlStreamWriter& writeXml(QXmlStreamWriter& xml) const override;
+    static const EffectFields<StructElasticEffectParameters>& fields();
     void apply(const GroupObjectList& objects, quint32 phaseIndex) override;
-    std::unique_ptr<EffectParameters> clone() const override;
-    static std::unique_ptr<StructElasticEffectParameters> fromXml(QXmlGet& xml);
     void setInstances(float count, const GroupObjectList& objects) { setInstancesCount(count, objects); }
     void setType(int type, const GroupObjectList& objects);
     void setStringToggled(bool on, const GroupObjectList& objects);
+    // The string flag: older files have none and show the string.
+    void writeFieldByHand(QXmlStreamWriter& xml, const char* element) const;
+    void readFieldByHand(QXmlGet& xml, const char* element);
 };
 
 } // namespace OV2

@@ -88,8 +88,6 @@ std::shared_ptr<GroupEffectsBlueprint> makeDefaultGroupEffectsBlueprint()
 GroupEffectsBackend::GroupEffectsBackend(EffectsGroup* group, std::list<AbstractGroupObject*>& groupObjects)
     : m_group(group), m_groupObjects(groupObjects)
 {
-    for (int id : CreationOrder)
-        m_sets[std::size_t(id)] = EffectParameters::create(id);
     connect(&Tempo::instance(), &Tempo::bpmChanged, this,
             [this](int) { border().setTempoMultiplier(border().tempoMultiplier, m_groupObjects, 0); });
 }
@@ -100,14 +98,44 @@ GroupEffectsBackend::~GroupEffectsBackend()
     m_presetTargets.clear();
     for (auto it = std::rbegin(CreationOrder); it != std::rend(CreationOrder); ++it)
         m_sets[std::size_t(*it)].reset();
+    m_records = {};
     m_activeEffectSet.clear();
+}
+
+EffectParameters& GroupEffectsBackend::setOf(int id) const
+{
+    std::unique_ptr<EffectParameters>& made = m_sets[std::size_t(id)];
+    if (!made) {
+        std::shared_ptr<EffectParameters>& record = m_records[std::size_t(id)];
+        made = record ? record->clone() : EffectParameters::create(id);
+        record.reset();
+    }
+    return *made;
 }
 
 EffectParameters* GroupEffectsBackend::effectParameters(int effect) const
 {
     if (!hasParameterSet(effect))
         return nullptr;
-    return m_sets[std::size_t(effect)].get();
+    return &setOf(effect);
+}
+
+std::shared_ptr<EffectParameters> GroupEffectsBackend::parametersRecord(Effect effect) const
+{
+    const int id = toInt(effect);
+    if (!hasParameterSet(id))
+        return nullptr;
+    if (const std::unique_ptr<EffectParameters>& made = m_sets[std::size_t(id)])
+        return made->clone();
+    if (const std::shared_ptr<EffectParameters>& record = m_records[std::size_t(id)])
+        return record;
+    return sharedDefaultParameters(id);
+}
+
+bool GroupEffectsBackend::hasMadeParameters(Effect effect) const
+{
+    const int id = toInt(effect);
+    return hasParameterSet(id) && m_sets[std::size_t(id)] != nullptr;
 }
 
 EffectParameters* GroupEffectsBackend::effectParameters(Effect effect) const
@@ -175,7 +203,7 @@ int GroupEffectsBackend::ownedSourceCount() const
 }
 
 #define OV_SET_ACCESSOR(Name, Class, Id)                                                                               \
-    Class& GroupEffectsBackend::Name() const { return static_cast<Class&>(*m_sets[Id]); }
+    Class& GroupEffectsBackend::Name() const { return static_cast<Class&>(setOf(Id)); }
 OV_SET_ACCESSOR(border, BorderEffectParameters, 0)
 OV_SET_ACCESSOR(line, LineEffectParameters, 1)
 OV_SET_ACCESSOR(plainColorNormal, PlainColorNormalEffectParameters, 3)
@@ -377,11 +405,12 @@ void GroupEffectsBackend::attachGroupObject(AbstractGroupObject& object, const E
     }
 }
 
-void GroupEffectsBackend::replaceSet(Effect effect, std::unique_ptr<EffectParameters> set)
+void GroupEffectsBackend::replaceSet(Effect effect, std::shared_ptr<EffectParameters> record)
 {
-    if (!hasParameterSet(toInt(effect)) || !set)
+    if (!hasParameterSet(toInt(effect)) || !record)
         return;
-    m_sets[std::size_t(toInt(effect))] = std::move(set);
+    m_sets[std::size_t(toInt(effect))].reset();
+    m_records[std::size_t(toInt(effect))] = std::move(record);
 }
 
 void GroupEffectsBackend::restoreSnakeOrder()
@@ -472,8 +501,7 @@ void GroupEffectsBackend::applyBlueprint(const std::shared_ptr<GroupEffectsBluep
         const Effect e = toEffect(id);
         auto replace = [this, alive, blueprint, e, replaced](bool ok) {
             if (*alive)
-                if (EffectParameters* set = blueprint->parameters(e))
-                    replaceSet(e, set->clone());
+                replaceSet(e, blueprint->sharedParameters(e));
             replaced(ok);
         };
         if (kept.count(e) == 0) {

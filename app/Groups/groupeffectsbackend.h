@@ -85,7 +85,8 @@ public:
     GroupEffectsBackend(EffectsGroup* group, std::list<AbstractGroupObject*>& groupObjects);
     ~GroupEffectsBackend() override;
 
-    // Null for 2 and any number outside 0..23.
+    // Null for 2 and any number outside 0..23. A set is made when first
+    // asked for, from the record last applied or with its defaults.
     EffectParameters* effectParameters(Effect effect) const;
     EffectParameters* effectParameters(int effect) const;
     bool hasEffect(Effect effect) const;
@@ -128,6 +129,13 @@ public:
     // Sources the sets made themselves (random colours, the snake
     // envelope), for the checks that applying leaves none behind.
     int ownedSourceCount() const;
+    // The effect's values as a detached record for a blueprint: the record
+    // the set would be made from while it was never asked for (shared,
+    // never to be changed while shared), else a copy of the set.
+    std::shared_ptr<EffectParameters> parametersRecord(Effect effect) const;
+    // Whether the effect's set was made (tests: applying records makes none
+    // that nobody asked for).
+    bool hasMadeParameters(Effect effect) const;
 
     BorderEffectParameters& border() const;
     LineEffectParameters& line() const;
@@ -315,7 +323,10 @@ public:
     void setSnakeSustain(int value);
     void setSnakeRelease(int value);
 private:
-    void replaceSet(Effect effect, std::unique_ptr<EffectParameters> set);
+    // The set, made on first use; the id must name a set.
+    EffectParameters& setOf(int id) const;
+    // The set is dropped; the record stands for it until asked for.
+    void replaceSet(Effect effect, std::shared_ptr<EffectParameters> record);
     void restoreSnakeOrder();
     // The effects of the list that are on now and whose looks can stay
     // through a snapshot; empty when every look must be made again.
@@ -331,7 +342,11 @@ private:
     mutable std::vector<std::unique_ptr<EffectPresetTarget>> m_presetTargets;
     std::list<AbstractGroupObject*>& m_groupObjects;
     std::set<Effect> m_activeEffectSet;
-    std::array<std::unique_ptr<EffectParameters>, EffectCount> m_sets;
+    // A group mostly carries a few of its 23 effects: a duplicated or loaded
+    // group keeps the records it was given and makes the sets of the others
+    // only when one is edited, shown or captured as a copy.
+    mutable std::array<std::unique_ptr<EffectParameters>, EffectCount> m_sets;
+    mutable std::array<std::shared_ptr<EffectParameters>, EffectCount> m_records;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 

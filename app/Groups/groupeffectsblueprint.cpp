@@ -19,33 +19,33 @@ namespace {
 const int XmlOrder[] = {0, 1, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 23, 22};
 } // namespace
 
+std::shared_ptr<EffectParameters> sharedDefaultParameters(int effect)
+{
+    if (!hasParameterSet(effect))
+        return nullptr;
+    // Made together on first use and kept to the end of the program: a set
+    // listens to the tempo, which must outlive it.
+    static const auto* defaults = [] {
+        auto* made = new std::array<std::shared_ptr<EffectParameters>, EffectCount>();
+        for (Effect e : parameterEffects)
+            (*made)[std::size_t(toInt(e))] = EffectParameters::create(toInt(e));
+        return made;
+    }();
+    return (*defaults)[std::size_t(effect)];
+}
+
 GroupEffectsBlueprint::GroupEffectsBlueprint() = default;
 
 GroupEffectsBlueprint::GroupEffectsBlueprint(const GroupEffectsBackend& backend)
 {
     for (Effect e : parameterEffects)
-        if (EffectParameters* set = backend.effectParameters(e))
-            m_sets[std::size_t(toInt(e))] = set->clone();
+        m_sets[std::size_t(toInt(e))] = backend.parametersRecord(e);
     activatedEffects = backend.activeEffects();
 }
 
-GroupEffectsBlueprint::GroupEffectsBlueprint(const GroupEffectsBlueprint& other)
-    : activatedEffects(other.activatedEffects)
-{
-    for (std::size_t i = 0; i < m_sets.size(); ++i)
-        if (other.m_sets[i])
-            m_sets[i] = other.m_sets[i]->clone();
-}
+GroupEffectsBlueprint::GroupEffectsBlueprint(const GroupEffectsBlueprint& other) = default;
 
-GroupEffectsBlueprint& GroupEffectsBlueprint::operator=(const GroupEffectsBlueprint& other)
-{
-    if (this == &other)
-        return *this;
-    activatedEffects = other.activatedEffects;
-    for (std::size_t i = 0; i < m_sets.size(); ++i)
-        m_sets[i] = other.m_sets[i] ? other.m_sets[i]->clone() : nullptr;
-    return *this;
-}
+GroupEffectsBlueprint& GroupEffectsBlueprint::operator=(const GroupEffectsBlueprint& other) = default;
 
 GroupEffectsBlueprint::~GroupEffectsBlueprint()
 {
@@ -58,7 +58,7 @@ std::shared_ptr<GroupEffectsBlueprint> GroupEffectsBlueprint::makeDefault(const 
 {
     auto blueprint = std::make_shared<GroupEffectsBlueprint>();
     for (Effect e : parameterEffects)
-        blueprint->m_sets[std::size_t(toInt(e))] = EffectParameters::create(toInt(e));
+        blueprint->m_sets[std::size_t(toInt(e))] = sharedDefaultParameters(toInt(e));
     blueprint->activatedEffects = activated;
     return blueprint;
 }
@@ -68,7 +68,18 @@ EffectParameters* GroupEffectsBlueprint::parameters(Effect effect) const
     const int id = toInt(effect);
     if (!hasParameterSet(id))
         return nullptr;
-    return m_sets[std::size_t(id)].get();
+    std::shared_ptr<EffectParameters>& set = m_sets[std::size_t(id)];
+    if (set && set.use_count() > 1)
+        set = std::shared_ptr<EffectParameters>(set->clone());
+    return set.get();
+}
+
+std::shared_ptr<EffectParameters> GroupEffectsBlueprint::sharedParameters(Effect effect) const
+{
+    const int id = toInt(effect);
+    if (!hasParameterSet(id))
+        return nullptr;
+    return m_sets[std::size_t(id)];
 }
 
 void GroupEffectsBlueprint::setParameters(Effect effect, std::unique_ptr<EffectParameters> set)

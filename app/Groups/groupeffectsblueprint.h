@@ -4,7 +4,9 @@
 // effect and the list of effects switched on. Undo, presets, the group's
 // snapshot, the random generator and project files keep effects this way;
 // GroupEffectsBackend::applyBlueprint puts one back on a living group.
-// GUI thread; shared by pointer and only read once shared.
+// GUI thread; shared by pointer and only read once shared. Copies share
+// their sets until one is asked for to be changed (parameters()), so a
+// copy costs what its list of effects costs.
 
 #include "app/Effects/effect.h"
 #include "src/core/base/ids.h"
@@ -37,8 +39,13 @@ public:
     // A blueprint of default sets with the given effects on.
     static std::shared_ptr<GroupEffectsBlueprint> makeDefault(const std::vector<Effect>& activated = {});
 
-    // The set of the effect, or null (absent, or 2, or out of range).
+    // The set of the effect, or null (absent, or 2, or out of range); a set
+    // shared with another record or a group is first copied, so changing it
+    // changes this blueprint alone.
     EffectParameters* parameters(Effect effect) const;
+    // The set as it is, possibly shared: to read or to hand on, never to be
+    // changed.
+    std::shared_ptr<EffectParameters> sharedParameters(Effect effect) const;
     template<class Set>
     Set* parametersAs(Effect effect) const
     {
@@ -67,8 +74,12 @@ public:
     std::vector<Effect> activatedEffects;
 
 private:
-    std::array<std::unique_ptr<EffectParameters>, EffectCount> m_sets;
+    mutable std::array<std::shared_ptr<EffectParameters>, EffectCount> m_sets;
 };
+
+// The default set of the effect, made once and shared by every record that
+// holds defaults; null for 2 and numbers outside 0..23. Never to be changed.
+std::shared_ptr<EffectParameters> sharedDefaultParameters(int effect);
 
 // Announces that a group's effects were applied. One per program.
 class GroupEffectsNotifier : public QObject

@@ -154,7 +154,7 @@ void EffectPresetTarget::moveFamilyParameters(BlueprintPtr& source, BlueprintPtr
         return;
     }
     for (Effect e : family())
-        if (EffectParameters* set = source->parameters(e))
+        if (std::shared_ptr<EffectParameters> set = source->sharedParameters(e))
             destination->setParameters(e, set->clone());
     if (m_type == PresetType::SnakeEffectPreset)
         if (SnakeEffectParameters* snake = snakeOf(destination))

@@ -393,10 +393,17 @@ void SequenceBackend::initializeFromBlueprint(const SequenceBlueprint& blueprint
     }
     // Each new group goes in front: the last record first.
     auto left = std::make_shared<std::size_t>(groups.size());
+    ++m_bulkRestores;
     for (auto it = groups.rbegin(); it != groups.rend(); ++it)
-        addGroupFromBlueprint(*it, [left, finish](OV_GroupContent*) {
-            if (--*left == 0)
-                finish();
+        addGroupFromBlueprint(*it, [self, left, finish](OV_GroupContent*) {
+            if (--*left != 0)
+                return;
+            if (self) {
+                --self->m_bulkRestores;
+                const ThreadAwareLocker guard(self->m_mutex);
+                self->renumberGroups(false);
+            }
+            finish();
         });
 }
 
@@ -858,7 +865,8 @@ void SequenceBackend::addGroup(GroupCallback completion, int requestedGroupId, R
                                                                   self->m_mappingId);
                     group = made.get();
                     self->m_groups.insert(self->m_groups.begin(), std::move(made));
-                    self->renumberGroups(false);
+                    if (self->m_bulkRestores == 0)
+                        self->renumberGroups(false);
                 }
                 if (SceneViewController* layers = layersController())
                     emit layers->groupAdded(self->m_id.value(), group->groupBackend());

@@ -309,6 +309,10 @@ private:
     // Palette indices free for new groups; the back is handed out next.
     std::deque<int> m_colourPool;
     int m_pendingGroupAdds = 0;
+    // Records being restored as groups: each arrival goes in front without
+    // renumbering the others (a render-side task per group and arrival);
+    // the orders are set once all are in.
+    int m_bulkRestores = 0;
 };
 
 } // namespace OV2

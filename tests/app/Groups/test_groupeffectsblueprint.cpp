@@ -1,9 +1,10 @@
-// The group effects blueprint: a detached, deep copy of a group's effects
-// and its XML form (order-sensitive, every set required, the activated
-// effects anywhere).
+// The group effects blueprint: a detached copy of a group's effects (copies
+// share their sets until one is changed) and its XML form (order-sensitive,
+// every set required, the activated effects anywhere).
 
 #include "app/Effects/bordereffectparameters.h"
 #include "app/Effects/lineeffectparameters.h"
+#include "app/Effects/patternfilleffectparameters.h"
 #include "app/Effects/structureeffectparameters.h"
 #include "app/Groups/groupeffectsblueprint.h"
 #include "app/Groups/support_groupeffects.h"
@@ -81,6 +82,50 @@ TEST(GroupEffectsBlueprint, ACaptureIsDetachedFromItsGroup)
     EXPECT_EQ(copy.activatedEffects, (std::vector<Effect>{Effect::Border, Effect::Line}));
     copy.removeEffect(Effect::Snake);
     EXPECT_EQ(copy.activatedEffects.size(), 2u);
+}
+
+TEST(GroupEffectsBlueprint, CopiesShareTheirSetsUntilOneIsChanged)
+{
+    auto original = GroupEffectsBlueprint::makeDefault({Effect::Border});
+    const QByteArray before = original->toXml(QStringLiteral("groupEffects"));
+    GroupEffectsBlueprint copy(*original);
+    EXPECT_EQ(copy.sharedParameters(Effect::Border), original->sharedParameters(Effect::Border));
+
+    copy.parametersAs<BorderEffectParameters>(Effect::Border)->setThickness(0.3f, {}, 0);
+    EXPECT_NE(copy.sharedParameters(Effect::Border), original->sharedParameters(Effect::Border));
+    EXPECT_FLOAT_EQ(copy.parametersAs<BorderEffectParameters>(Effect::Border)->thickness.floatValue(), 0.3f);
+    // Neither the original nor the defaults every new record starts from
+    // saw the change.
+    EXPECT_EQ(original->toXml(QStringLiteral("groupEffects")), before);
+    EXPECT_EQ(GroupEffectsBlueprint::makeDefault({Effect::Border})->toXml(QStringLiteral("groupEffects")), before);
+    EXPECT_EQ(copy.sharedParameters(Effect::Line), original->sharedParameters(Effect::Line));
+}
+
+TEST(GroupEffectsBlueprint, AnAppliedRecordStandsForTheSetsNobodyAskedFor)
+{
+    EffectsGroupFixture f(2);
+    auto record = GroupEffectsBlueprint::makeDefault({Effect::Line});
+    record->parametersAs<FillMosaicEffectParameters>(Effect::FillMosaic)->frequency.applyValue(0.73f, {}, 0);
+    int calls = 0;
+    f.backend->applyBlueprint(record, [&calls](bool) { ++calls; });
+    f.side->flush();
+    ASSERT_EQ(calls, 1);
+    EXPECT_TRUE(f.backend->hasMadeParameters(Effect::Line));
+    EXPECT_FALSE(f.backend->hasMadeParameters(Effect::FillMosaic));
+
+    // A capture hands the record on as it is.
+    GroupEffectsBlueprint capture(*f.backend);
+    EXPECT_EQ(capture.sharedParameters(Effect::FillMosaic), record->sharedParameters(Effect::FillMosaic));
+    EXPECT_NE(capture.sharedParameters(Effect::Line), record->sharedParameters(Effect::Line));
+
+    // Asked for, the set is made from the record and changes alone.
+    EXPECT_FLOAT_EQ(f.backend->fillMosaic().frequency.floatValue(), 0.73f);
+    EXPECT_TRUE(f.backend->hasMadeParameters(Effect::FillMosaic));
+    f.backend->setFillMosaicFrequency(0.21f);
+    EXPECT_FLOAT_EQ(f.backend->fillMosaic().frequency.floatValue(), 0.21f);
+    for (const GroupEffectsBlueprint* kept : {record.get(), &capture})
+        EXPECT_FLOAT_EQ(kept->parametersAs<FillMosaicEffectParameters>(Effect::FillMosaic)->frequency.floatValue(),
+                        0.73f);
 }
 
 } // namespace

@@ -224,6 +224,48 @@ TEST_F(SequenceGroups, ARecordWithARepeatedIdRebuildsEachIdOnce)
     EXPECT_EQ(idsOf(back->shapes), std::vector<MappingGeoObjectID> {A});
 }
 
+TEST_F(SequenceGroups, ARecordRebuildsItsGroupsInItsOrderOnBothSides)
+{
+    // Three groups; the back one moved to the front.
+    for (int i = 0; i < 3; ++i)
+        ASSERT_NE(addGroup(), nullptr);
+    sequence->moveGroup(sequence->groupContents().back()->groupId, 0);
+    std::shared_ptr<SequenceBlueprint> record = sequence->blueprint();
+    ASSERT_EQ(record->groups.size(), 3u);
+
+    SceneID other;
+    gl->post([&] { other = gl->sceneManager()->addScene(SceneID()); }, true);
+    SequenceBackend* rebuilt = sequences->addSequence(other);
+    ASSERT_NE(rebuilt, nullptr);
+    record->sceneId = other;
+    bool ready = false;
+    rebuilt->initializeFromBlueprint(*record, [&] { ready = true; });
+    ASSERT_TRUE(spinUntil([&] { return ready; }));
+    settle();
+
+    std::vector<GroupID> recordIds;
+    for (const auto& g : record->groups)
+        recordIds.push_back(GroupID(g->groupId));
+    std::vector<GroupID> rebuiltIds;
+    std::vector<int> rebuiltOrders;
+    std::vector<RenderGroupID> renderGroups;
+    for (OV_GroupContent* g : rebuilt->groupContents()) {
+        rebuiltIds.push_back(g->groupId);
+        rebuiltOrders.push_back(g->order);
+        renderGroups.push_back(g->renderGroupID());
+    }
+    EXPECT_EQ(rebuiltIds, recordIds);
+    EXPECT_EQ(rebuiltOrders, (std::vector<int> {0, 1, 2}));
+    // The scene draws them in the same order.
+    std::vector<unsigned> positions;
+    gl->post([&] {
+        Scene* scene = gl->sceneManager()->scene(other);
+        for (RenderGroupID id : renderGroups)
+            positions.push_back(scene->renderGroups().indexOf(id));
+    }, true);
+    EXPECT_EQ(positions, (std::vector<unsigned> {0, 1, 2}));
+}
+
 TEST_F(SequenceGroups, AddingWithTheSelectionCarriesItAndUndoCarriesItBack)
 {
     OV_GroupContent* g1 = addGroup();
