@@ -33,6 +33,9 @@
 
 #include <QImage>
 #include <QMenuBar>
+#include <QOffscreenSurface>
+#include <QOpenGLContext>
+#include <QOpenGLFunctions_3_3_Core>
 #include <QPushButton>
 #include <QSettings>
 #include <QStringList>
