@@ -1038,30 +1038,15 @@ void OV_EffectGroup_Filling::write(const std::function<void(GroupEffectsBackend&
         onSelected(writeFn);
 }
 
-namespace {
-
-template<class W, class = void>
-struct ReportsPhaseEdits : std::false_type
-{
-};
-template<class W>
-struct ReportsPhaseEdits<W, std::void_t<decltype(&W::phaseEdited)>> : std::true_type
-{
-};
-
-} // namespace
-
-// An editor that reports its LFO phase edits records each as one step.
+// Each LFO phase edit of the editor records one step.
 template<class W>
 void OV_EffectGroup_Filling::connectPhaseEdit(W* e, const std::function<AnimableEffectParameter&(GroupEffectsBackend&)>& param)
 {
-    if constexpr (ReportsPhaseEdits<W>::value) {
-        connect(e, &W::phaseEdited, this, [this, e, param](float before, float after) {
-            OV2::recordEffectEdit<W, float>(
-                e, &refreshing, [param](GroupEffectsBackend& b, float v) { param(b).setPhase(v); },
-                [](W& w, float v) { w.setPhase(v); }, before, after);
-        });
-    }
+    connect(e, &W::phaseEdited, this, [this, e, param](float before, float after) {
+        OV2::recordEffectEdit<W, float>(
+            e, &refreshing, [param](GroupEffectsBackend& b, float v) { param(b).setPhase(v); },
+            [](W& w, float v) { w.setPhase(v); }, before, after);
+    });
 }
 
 void OV_EffectGroup_Filling::wireSlider(const SliderBinding& binding)

@@ -1,22 +1,48 @@
 #pragma once
 
-// The main window tests' fixture: the start-up settings a window reads set
-// to known values, and windows built from a command line as main() does.
+// The main window tests' fixtures: the start-up settings a window reads set
+// to known values, and windows built from a command line as main() does;
+// and a main window started with its first project, its render thread
+// drawing the edited sequence.
 
+#include "app/Actions/createfaceaction.h"
+#include "app/Actions/undoredostack.h"
+#include "app/Effects/effectsdock.h"
+#include "app/Effects/effectspanel.h"
+#include "app/Groups/groupcontent.h"
 #include "app/Help/ov_helperfunction.h"
 #include "app/controllersfabric.h"
 #include "app/mainwindow.h"
+#include "app/sequences/sequencebackend.h"
+#include "app/sequences/sequencemanager.h"
 #include "app/startup.h"
 #include "app/qmlregistration.h"
 #include "app/settings.h"
+#include "src/core/base/glcontextguard.h"
+#include "src/core/glcoordinates.h"
+#include "src/core/glmanager.h"
+#include "src/core/glrenderer.h"
+#include "src/core/glrendertexture.h"
+#include "src/core/scene.h"
+#include "src/core/scenemanager.h"
+#include "src/geometry/maps/mappinggeoobjectblueprint.h"
+#include "support/maprenderside.h"
 #include "support/testsupport.h"
 
 #include <gtest/gtest.h>
 
+#include <QImage>
+#include <QMenuBar>
+#include <QOffscreenSurface>
+#include <QOpenGLContext>
+#include <QOpenGLFunctions_3_3_Core>
+#include <QPushButton>
 #include <QSettings>
 #include <QStringList>
+#include <QTest>
 
 #include <memory>
+#include <vector>
 
 namespace OV2::test {
 
@@ -67,6 +93,110 @@ protected:
 private:
     std::unique_ptr<CommandLine> m_line;
     bool m_ownFabric = false;
+};
+
+// A main window started as the program starts it, with its first project:
+// the edited sequence and its groups, the render thread drawing. Helpers
+// draw faces into a group as the canvas does, reach the Group Effects panel
+// through its menu-bar button and read the edited sequence's frame.
+class StartedMainWindowTest : public MainWindowTest
+{
+protected:
+    void SetUp() override
+    {
+        MainWindowTest::SetUp();
+        store().setValue("askConfirmationBeforeQuitting", false);
+        installControllersFabric();
+        window = makeWindow();
+        ASSERT_TRUE(showAndInitialize(*window));
+        ASSERT_TRUE(spinUntil([] { return SequenceManager::instance()->editedSequence() != nullptr; }));
+        ASSERT_TRUE(spinUntil([] { return !edited().groupContents().empty(); }));
+    }
+    void TearDown() override
+    {
+        if (window)
+            window->close();
+        window.reset();
+        if (controllersFabricInstance)
+            controllersFabricInstance->destroyControllers();
+        controllersFabricInstance.reset();
+        MainWindowTest::TearDown();
+    }
+
+    static SequenceBackend& edited() { return *SequenceManager::instance()->editedSequence(); }
+    static UndoRedoStack& undo() { return *UndoRedoStack::instance(); }
+    static MappingID mapId() { return edited().mappingId(); }
+
+    // A right triangle of side `side` with its right angle at (x, y), drawn
+    // into the group through the undoable creation the canvas uses; its
+    // shape id once the group holds it.
+    MappingGeoObjectID addFace(quint32 groupId, float x, float y, float side = 0.1f)
+    {
+        MappingGeoObjectID created;
+        undo().pushAction(std::make_unique<CreateFaceAction>(
+            mapId(), qint32(MappingGeoObjectBlueprint::CurveFromVertices),
+            std::vector<Coordinates>{{x, y}, {x + side, y}, {x, y + side}},
+            CreateFaceAction::GroupAssignment{{edited().id(), groupId}}, MappingGeoObjectID(),
+            [&created](MappingGeoObjectID id) { created = id; }, nullptr));
+        EXPECT_TRUE(spinUntil([&] {
+            if (created.isNull())
+                return false;
+            OV_GroupContent* g = edited().getGroupContent(groupId);
+            return g && g->containsMappingGeoObject(created);
+        }));
+        return created;
+    }
+
+    // The Group Effects panel, shown by a click on the menu bar's "Effects"
+    // button; null when the button or the panel is missing.
+    EffectsPanel* showEffectsPanel()
+    {
+        auto* button = window->menuBar()->findChild<QPushButton*>(QStringLiteral("Effects"));
+        auto* dock = window->findChild<EffectsPanelDock*>();
+        if (!button || !dock)
+            return nullptr;
+        if (!button->isChecked())
+            QTest::mouseClick(button, Qt::LeftButton);
+        EffectsPanel* panel = dock->panel();
+        if (!panel || !spinUntil([panel] { return panel->isVisible(); }))
+            return nullptr;
+        return panel;
+    }
+
+    // Every render task posted so far and the replies it queued here have run.
+    bool settle() { return settleRenderSide(*window->glManager()); }
+
+    // The edited sequence's scene drawn now, read back top row first; null
+    // when the scene is missing.
+    QImage renderedFrame()
+    {
+        if (!settle())
+            return QImage();
+        GLManager* gl = window->glManager();
+        const SceneID id = edited().id();
+        QImage image;
+        gl->post(
+            [&] {
+                GLContextGuard guard(gl->context(), gl->surface());
+                Scene* scene = gl->sceneManager()->scene(id);
+                if (!scene)
+                    return;
+                gl->renderer()->renderScene(scene, {});
+                gl->context()->makeCurrent(gl->surface());
+                guard.functions()->glFinish();
+                image = GLRenderer::textureToImage(scene->mainRenderTexture()->mainTexture(), guard.functions());
+            },
+            true);
+        return image;
+    }
+    // Where a canvas position falls in such a frame.
+    static QPoint framePixel(const QImage& frame, Coordinates canvas)
+    {
+        const glm::vec2 p = glToPixel(canvas, frame.width(), frame.height());
+        return QPoint(int(p.x), int(p.y));
+    }
+
+    std::unique_ptr<MainWindow> window;
 };
 
 } // namespace OV2::test

@@ -88,10 +88,33 @@ void OV_CustomSpinBox::showValue()
         m_textStale = true;
         return;
     }
+    // A shown box nobody types into lays its text out once per turn of the
+    // event loop, before it paints: values that come in bursts (a moved
+    // editor's group, a controller's messages) are laid out once.
+    if (isVisible() && !hasFocus()) {
+        m_textStale = true;
+        if (!m_textPosted) {
+            m_textPosted = true;
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    m_textPosted = false;
+                    if (m_textStale)
+                        layOutText();
+                },
+                Qt::QueuedConnection);
+        }
+        return;
+    }
+    layOutText();
+}
+
+void OV_CustomSpinBox::layOutText()
+{
     m_textStale = false;
     QLineEdit* edit = lineEdit();
-    const QString text = textFromValue(m_value);
-    if (text == edit->text())
+    const QString shown = textFromValue(m_value);
+    if (shown == edit->text())
         return;
     // The text is the value's own: the typing validator and the spin box's
     // reading of typed text have nothing to check.
@@ -99,16 +122,32 @@ void OV_CustomSpinBox::showValue()
     edit->setValidator(nullptr);
     {
         const QSignalBlocker quiet(edit);
-        edit->setText(text);
+        edit->setText(shown);
     }
     edit->setValidator(validator);
+}
+
+QString OV_CustomSpinBox::text() const
+{
+    if (m_textStale && isVisible())
+        const_cast<OV_CustomSpinBox*>(this)->layOutText();
+    return QAbstractSpinBox::text();
 }
 
 void OV_CustomSpinBox::showEvent(QShowEvent* event)
 {
     if (m_textStale)
-        showValue();
+        layOutText();
     QAbstractSpinBox::showEvent(event);
+}
+
+// The box paints before its line edit: a picture taken before the queued
+// turn (a grab) shows the value too.
+void OV_CustomSpinBox::paintEvent(QPaintEvent* event)
+{
+    if (m_textStale)
+        layOutText();
+    QAbstractSpinBox::paintEvent(event);
 }
 
 float OV_CustomSpinBox::clamped(float value) const
@@ -238,6 +277,9 @@ void OV_CustomSpinBox::onEditingFinished()
 
 void OV_CustomSpinBox::focusInEvent(QFocusEvent* event)
 {
+    // Typing starts from the value's text.
+    if (m_textStale)
+        layOutText();
     setTextInputActive(true);
     QAbstractSpinBox::focusInEvent(event);
 }

@@ -48,6 +48,8 @@ public:
     // fraction shows at that precision, else as a whole number, with the
     // system locale's decimal separator.
     QString textFromValue(float value) const;
+    // The text shown, laid out first when a value change is waiting for it.
+    QString text() const;
 
     void stepBy(int steps) override;
 
@@ -72,12 +74,14 @@ protected:
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private slots:
     void onEditingFinished();
 
 private:
     void showValue();
+    void layOutText();
     float clamped(float value) const;
     // After a change the range forced on the value.
     void clampIntoRange();
@@ -89,9 +93,11 @@ private:
     float m_minimum = 0.0f;
     float m_maximum = 100.0f;
     float m_singleStep = 1.0f;
-    // The value changed while the box was hidden: its text is laid out
-    // when it shows.
+    // The value changed since the text was laid out: a hidden box lays it
+    // out when it shows, a shown one at the turn of the event loop queued
+    // (m_textPosted) or when its text is read.
     bool m_textStale = false;
+    bool m_textPosted = false;
 };
 
 } // namespace OV2

@@ -1,8 +1,8 @@
 #pragma once
 
-// The layers tests' fixture: a real main window (its sequence manager, maps
-// and undo history) with faces drawn into the groups of the edited sequence
-// through the undoable creation the canvas uses.
+// The layers tests' fixture: the started main window (its sequence manager,
+// maps and undo history, faces drawn into the groups of the edited sequence)
+// with helpers for the groups, shapes and selection the layers panel shows.
 
 #include "app/Actions/createfaceaction.h"
 #include "app/Actions/undoredostack.h"
@@ -31,55 +31,14 @@
 
 namespace OV2::test {
 
-class LayersTest : public MainWindowTest
+class LayersTest : public StartedMainWindowTest
 {
 protected:
-    void SetUp() override
-    {
-        MainWindowTest::SetUp();
-        store().setValue("askConfirmationBeforeQuitting", false);
-        installControllersFabric();
-        window = makeWindow();
-        ASSERT_TRUE(showAndInitialize(*window));
-        ASSERT_TRUE(spinUntil([] { return SequenceManager::instance()->editedSequence() != nullptr; }));
-        ASSERT_TRUE(spinUntil([this] { return !edited().groupContents().empty(); }));
-    }
-    void TearDown() override
-    {
-        if (window)
-            window->close();
-        window.reset();
-        if (controllersFabricInstance)
-            controllersFabricInstance->destroyControllers();
-        controllersFabricInstance.reset();
-        MainWindowTest::TearDown();
-    }
-
-    static SequenceBackend& edited() { return *SequenceManager::instance()->editedSequence(); }
     static SceneViewController& layers() { return *SceneViewController::instance(); }
-    static UndoRedoStack& undo() { return *UndoRedoStack::instance(); }
-    static MappingID mapId() { return edited().mappingId(); }
     static Mapping& map() { return *MappingManager::instance()->mapping(mapId()); }
     static std::vector<OV_GroupContent*> groups() { return edited().groupContents(); }
     static quint32 groupIdAt(size_t i) { return groups().at(i)->groupId; }
 
-    // A triangle at (x, y) in the group; its shape id.
-    MappingGeoObjectID addFace(quint32 groupId, float x, float y)
-    {
-        MappingGeoObjectID created;
-        undo().pushAction(std::make_unique<CreateFaceAction>(
-            mapId(), qint32(MappingGeoObjectBlueprint::CurveFromVertices),
-            std::vector<Coordinates>{{x, y}, {x + 0.1f, y}, {x, y + 0.1f}},
-            CreateFaceAction::GroupAssignment{{edited().id(), groupId}}, MappingGeoObjectID(),
-            [&created](MappingGeoObjectID id) { created = id; }, nullptr));
-        EXPECT_TRUE(spinUntil([&] {
-            if (created.isNull())
-                return false;
-            OV_GroupContent* g = edited().getGroupContent(groupId);
-            return g && g->containsMappingGeoObject(created);
-        }));
-        return created;
-    }
     void addGroup()
     {
         const size_t before = groups().size();
@@ -112,8 +71,6 @@ protected:
         }
         return state;
     }
-
-    std::unique_ptr<MainWindow> window;
 };
 
 } // namespace OV2::test

@@ -1,7 +1,7 @@
 // The float spin box: what it shows for a value, what typing, stepping and
 // setters do to the value, and which of them count as the operator's edits;
-// a hidden box's text shown when it shows; the keyboard's hand-back on
-// Return.
+// a hidden box's text shown when it shows, a shown one's laid out once per
+// burst; the keyboard's hand-back on Return.
 
 #include "app/Interface/ov_widgets/ov_customspinbox.h"
 #include "app/textinputwitness.h"
@@ -169,6 +169,35 @@ TEST(OV_CustomSpinBox, AHiddenBoxShowsItsLastValueWhenShown)
     ASSERT_EQ(edited.count(), 1);
     EXPECT_FLOAT_EQ(edited[0][0].toFloat(), 7.5f);
     EXPECT_FLOAT_EQ(edited[0][1].toFloat(), 8.f);
+}
+
+// A shown box nobody types into takes a burst of values without laying its
+// text out for each: the last one shows at the next turn of the event loop,
+// or at once when its text is read or the box is drawn. A box being typed
+// into shows each value at once.
+TEST(OV_CustomSpinBox, AShownBoxLaysOutABurstsLastValueOnce)
+{
+    Window w;
+    // The window's first field took the keyboard: the other one takes it.
+    w.other->setFocus();
+    ASSERT_TRUE(OV2::test::spinUntil([&] { return w.other->hasFocus(); }));
+    const QLineEdit* edit = w.box->findChild<QLineEdit*>();
+    ASSERT_EQ(edit->text(), QStringLiteral("50"));
+    for (float v : {12.f, 13.f, 7.f})
+        w.box->setValue(v);
+    EXPECT_EQ(edit->text(), QStringLiteral("50")) << "laid out for a value of the burst";
+    EXPECT_TRUE(OV2::test::spinUntil([&] { return edit->text() == QLatin1String("7"); }));
+
+    w.box->setValue(8.f);
+    EXPECT_EQ(w.box->text(), QStringLiteral("8")) << "the text read is not the value's";
+    w.box->setValue(9.f);
+    w.box->grab();
+    EXPECT_EQ(edit->text(), QStringLiteral("9")) << "drawn without the value";
+
+    w.box->setFocus();
+    ASSERT_TRUE(OV2::test::spinUntil([&] { return w.box->hasFocus(); }));
+    w.box->setValue(10.f);
+    EXPECT_EQ(edit->text(), QStringLiteral("10")) << "a box being typed into waited";
 }
 
 struct SteppedBox : OV_CustomSpinBox
