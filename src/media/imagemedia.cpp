@@ -9,8 +9,17 @@
 #include <QFileInfo>
 #include <QImageReader>
 #include <QOpenGLFunctions_3_3_Core>
+#include <QThread>
 #include <QThreadPool>
 #include <QtDebug>
+
+#include <utility>
+
+#ifdef Q_OS_LINUX
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#endif
 
 namespace OV2 {
 
@@ -23,6 +32,29 @@ QImage readImage(const std::string& path, QString* error)
     if (image.isNull() && error)
         *error = reader.errorString();
     return image;
+}
+
+// The pool that decodes preview pictures. Previews are background work:
+// each of its threads lowers its own priority once, so that while a bin of
+// pictures decodes, the interface and the render thread still get the
+// processor when they wake.
+QThreadPool& previewPool()
+{
+    static QThreadPool* const pool = new QThreadPool;
+    return *pool;
+}
+
+void lowerThisThreadsPriority()
+{
+    static thread_local bool lowered = false;
+    if (std::exchange(lowered, true))
+        return;
+#ifdef Q_OS_LINUX
+    // Linux keeps a nice value per thread; the thread's own id sets it.
+    setpriority(PRIO_PROCESS, id_t(syscall(SYS_gettid)), 10);
+#else
+    QThread::currentThread()->setPriority(QThread::LowPriority);
+#endif
 }
 
 } // namespace
@@ -115,7 +147,8 @@ void ImageMedia::requestPreview(PreviewCallback callback)
     }
     const QString path = QString::fromStdString(m_path);
     const QSize size = PlayerWrapper::previewSize(this->size());
-    QThreadPool::globalInstance()->start([path, size, callback] {
+    previewPool().start([path, size, callback] {
+        lowerThisThreadsPriority();
         QImageReader reader(path);
         if (size.isValid())
             reader.setScaledSize(size);

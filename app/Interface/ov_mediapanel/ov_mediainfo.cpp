@@ -11,6 +11,7 @@
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QUrl>
@@ -22,6 +23,32 @@ void OV_ClickableTimeEdit::mousePressEvent(QMouseEvent* event)
 {
     event->accept();
     emit clicked();
+}
+
+OV_DurationTimeEdit::OV_DurationTimeEdit(QWidget* parent) : QTimeEdit(parent)
+{
+    setReadOnly(true);
+    setButtonSymbols(QAbstractSpinBox::NoButtons);
+    setKeyboardTracking(false);
+    setFocusPolicy(Qt::NoFocus);
+    setDisplayFormat(QStringLiteral("hh:mm:ss"));
+    setTime(QTime(0, 0));
+}
+
+void OV_DurationTimeEdit::setDurationMs(qint64 ms)
+{
+    m_ms = std::max<qint64>(0, ms);
+    // The field's own time is the duration within a day; the text shows the
+    // whole duration, written again since an unchanged time leaves it.
+    constexpr qint64 day = 24LL * 3600 * 1000;
+    setTime(QTime(0, 0).addMSecs(int(m_ms % day)));
+    lineEdit()->setText(textFromDateTime(dateTime()));
+    updateGeometry();
+}
+
+QString OV_DurationTimeEdit::textFromDateTime(const QDateTime&) const
+{
+    return OV_SourcesSettings::durationText(m_ms);
 }
 
 namespace {
@@ -176,24 +203,17 @@ void OV_MediaInfo::fill(const Facts& facts)
 {
     const QFileInfo file(facts.filePath);
     const bool video = facts.durationMs.has_value();
+    const bool hasFile = !facts.filePath.isEmpty();
     m_fileName->setText(facts.name);
-    m_durationRow->setVisible(video);
-    m_codecTitle->setVisible(video);
-    m_codec->setVisible(video);
-    // A video's format carries the dot, a picture's not.
-    if (video) {
-        m_duration->setText(OV_SourcesSettings::durationText(*facts.durationMs));
-        m_fps->setText(QString::number(facts.framesPerSecond, 'g', 6));
-        m_codec->setText(facts.codec);
-        m_format->setText(QLatin1Char('.') + file.suffix());
-    } else {
-        m_format->setText(file.suffix());
-    }
-    // A media without a file (a text, a stream) keeps nothing of the
-    // previous one's.
-    m_location->setText(facts.filePath.isEmpty() ? QString() : file.path());
-    if (facts.filePath.isEmpty())
-        m_format->clear();
+    for (QWidget* videoOnly : std::initializer_list<QWidget*>{m_durationRow, m_codecTitle, m_codec})
+        videoOnly->setVisible(video);
+    m_duration->setText(video ? OV_SourcesSettings::durationText(*facts.durationMs) : QString());
+    m_fps->setText(video ? QString::number(facts.framesPerSecond, 'g', 6) : QString());
+    m_codec->setText(video ? facts.codec : QString());
+    // A video's format carries the dot, a picture's not; a media without a
+    // file (a text, a stream) keeps nothing of the previous one's.
+    m_format->setText(!hasFile ? QString() : video ? QLatin1Char('.') + file.suffix() : file.suffix());
+    m_location->setText(hasFile ? file.path() : QString());
     m_resolution->setText(QStringLiteral("%1x%2").arg(uint(std::max(0, facts.size.width())))
                               .arg(uint(std::max(0, facts.size.height()))));
 }

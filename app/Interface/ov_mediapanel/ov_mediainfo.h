@@ -4,10 +4,11 @@
 // shadow: file name, duration and frame rate (videos), format, codec
 // (videos), size in pixels and folder, with a button that opens the folder.
 // The source settings panel fills it from its source's media. And the time
-// display that reports a click (the playlist page's footer timer). GUI
-// thread.
+// display that reports a click (the playlist page's footer timer), and the
+// read-only time field of a duration that may pass a day. GUI thread.
 
 #include <QDialog>
+#include <QTimeEdit>
 #include <QSize>
 #include <QString>
 #include <QWidget>
@@ -33,6 +34,23 @@ signals:
 protected:
     // Any button; the press goes no further.
     void mousePressEvent(QMouseEvent* event) override;
+};
+
+// A read-only time field showing a duration as "hh:mm:ss" with every hour
+// counted ("25:00:20"), where a plain time field would wrap at a day.
+class OV_DurationTimeEdit : public QTimeEdit
+{
+    Q_OBJECT
+public:
+    explicit OV_DurationTimeEdit(QWidget* parent = nullptr);
+    void setDurationMs(qint64 ms);
+    qint64 durationMs() const { return m_ms; }
+
+protected:
+    QString textFromDateTime(const QDateTime& dateTime) const override;
+
+private:
+    qint64 m_ms = 0;
 };
 
 class OV_MediaInfo : public QDialog

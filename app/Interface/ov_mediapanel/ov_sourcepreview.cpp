@@ -14,10 +14,14 @@
 #include <QPushButton>
 #include <QPointer>
 #include <QStyle>
+#include <QTimer>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QPainter>
+#include <QPixmapCache>
 #include <QVBoxLayout>
+
+#include <utility>
 
 OV_SourcePreview::OV_SourcePreview(OV_Source* source, QWidget* parent, bool dragEnabled)
     : OV2::LearnableQWidget(parent), m_source(source), m_dragEnabled(dragEnabled && !source->isMissing())
@@ -187,12 +191,36 @@ void OV_SourcePreview::refresh()
         refreshPlaylistThumbnails();
         return;
     }
-    if (m_pixmap.isNull())
-        showPicture(QPixmap::fromImage(OV2::VideoMedia::greyThumbnail()));
+    if (m_pixmap.isNull()) {
+        // Made once for every tile of the program.
+        static const QString key = QStringLiteral("OV_SourcePreview grey thumbnail");
+        QPixmap grey;
+        if (!QPixmapCache::find(key, &grey)) {
+            grey = QPixmap::fromImage(OV2::VideoMedia::greyThumbnail());
+            QPixmapCache::insert(key, grey);
+        }
+        showPicture(grey);
+    }
+    requestPicture();
+}
+
+void OV_SourcePreview::requestPicture()
+{
+    // One request in flight at a time: asked again meanwhile, the tile asks
+    // once more when the answer comes, so refreshes never pile decodes up.
+    if (m_pictureRequested) {
+        m_askAgain = true;
+        return;
+    }
     QPointer<OV_SourcePreview> tile(this);
-    m_source->requestPreview([tile](QPixmap pixmap) {
-        if (tile && !pixmap.isNull())
+    m_pictureRequested = m_source->requestPreview([tile](QPixmap pixmap) {
+        if (!tile)
+            return;
+        tile->m_pictureRequested = false;
+        if (!pixmap.isNull())
             tile->showPicture(pixmap);
+        if (std::exchange(tile->m_askAgain, false))
+            tile->requestPicture();
     });
 }
 
@@ -246,8 +274,27 @@ void OV_SourcePreview::refreshPlaylistThumbnails()
     }
 }
 
+void OV_SourcePreview::holdPaintsOf(QWidget* widget)
+{
+    // Tiles and pictures come in bursts while a bin fills: painting after
+    // each one makes the window wait on the display server every time.
+    // Held for a frame, the grid paints once for all that came meanwhile.
+    if (!widget || !widget->updatesEnabled() || widget->property("paintsHeld").toBool())
+        return;
+    widget->setProperty("paintsHeld", true);
+    widget->setUpdatesEnabled(false);
+    QPointer<QWidget> held(widget);
+    QTimer::singleShot(16, widget, [held] {
+        if (!held)
+            return;
+        held->setProperty("paintsHeld", false);
+        held->setUpdatesEnabled(true);
+    });
+}
+
 void OV_SourcePreview::showPicture(const QPixmap& pixmap)
 {
+    holdPaintsOf(parentWidget());
     m_pixmap = pixmap;
     m_picture->setPixmap(pixmap.isNull() ? QPixmap()
                                          : pixmap.scaled(m_picture->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));

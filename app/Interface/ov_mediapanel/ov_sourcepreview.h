@@ -55,6 +55,9 @@ public:
     void activate();
     // The trigger's command; empty for a tile that has none.
     static QString triggerCommand(const OV_Source& source);
+    // Paints of the widget (a bin's grid) wait a frame (16 ms), then come
+    // as one; what changes meanwhile joins them.
+    static void holdPaintsOf(QWidget* widget);
 
 signals:
     void askOpenSettings(bool show, OV_SourcePreview* preview);
@@ -74,6 +77,7 @@ protected:
 private:
     OV_Source* m_source = nullptr;
     void showPicture(const QPixmap& pixmap);
+    void requestPicture();
 
     void registerTrigger();
     void onNameChanged();
@@ -92,5 +96,8 @@ private:
     bool m_attached = false;
     bool m_dragEnabled = false;
     bool m_hasTrigger = false;
+    // A picture asked of the media and not answered yet; asked again since.
+    bool m_pictureRequested = false;
+    bool m_askAgain = false;
     QPoint m_pressPosition;
 };

@@ -19,6 +19,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QGridLayout>
 #include <QLabel>
 #include <QStackedWidget>
@@ -36,6 +37,8 @@ namespace {
 QWidget* makeGrid(QWidget* parent, OV2::SourcesBin& bin)
 {
     auto* scroll = new QScrollArea(parent);
+    scroll->setObjectName(QStringLiteral("scrollArea"));
+    scroll->verticalScrollBar()->setObjectName(QStringLiteral("sourcesScrollbar"));
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setLineWidth(0);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -43,6 +46,7 @@ QWidget* makeGrid(QWidget* parent, OV2::SourcesBin& bin)
     scroll->setSizePolicy(QSizePolicy::MinimumExpanding, QSizePolicy::MinimumExpanding);
     scroll->setWidgetResizable(true);
     auto* grid = new QWidget(scroll);
+    grid->setObjectName(QStringLiteral("sourcesGrid"));
     auto* layout = new QGridLayout(grid);
     layout->setContentsMargins(2, 2, 2, 2);
     layout->setSpacing(4);
@@ -54,6 +58,22 @@ QWidget* makeGrid(QWidget* parent, OV2::SourcesBin& bin)
     grid->setAutoFillBackground(false);
     return scroll;
 }
+
+// The look of the panel and of its playlist pages: dark grey behind the
+// tiles, a light bold header, thin dark scroll bars.
+const char* const panelStyle =
+    "#sourcesBinPanel { background-color: #343434; }"
+    "QScrollArea#scrollArea, QScrollArea#scrollArea > QWidget, #sourcesGrid { background: transparent; }"
+    "QLabel#label_sourcesPanel { font-size: 12px; font-weight: bold; color: #dddddd; background: transparent; }"
+    "#widget_playlistHeader QLabel { color: #cccccc; background: transparent; }"
+    "QTimeEdit { background: transparent; border: none; font-weight: bold; }"
+    "QTimeEdit#timer_totalDuration { color: #dddddd; }"
+    "QTimeEdit#timer_playlist { color: #ffb11b; }"
+    "QScrollBar#sourcesScrollbar { border: none; width: 6px; background-color: transparent; }"
+    "QScrollBar#sourcesScrollbar::handle { background: #444444; border-radius: 3px; margin: 0px; }"
+    "QScrollBar#sourcesScrollbar::add-line, QScrollBar#sourcesScrollbar::sub-line"
+    " { border: none; height: 0px; background: none; }"
+    "QScrollBar#sourcesScrollbar::add-page, QScrollBar#sourcesScrollbar::sub-page { background: none; }";
 
 QToolButton* makeAddButton(QWidget* parent, AddSourceMenu* menu)
 {
@@ -84,8 +104,11 @@ OV_PlaylistBin::OV_PlaylistBin(OV_SourcePlaylist* playlist, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     m_menu = new AddSourceMenu(this, false);
     disableUnavailableKinds(m_menu);
-    auto* header = new QHBoxLayout;
-    header->addWidget(makeAddButton(this, m_menu));
+    auto* headerWidget = new QWidget(this);
+    headerWidget->setObjectName(QStringLiteral("widget_playlistHeader"));
+    auto* header = new QHBoxLayout(headerWidget);
+    header->setContentsMargins(0, 0, 0, 0);
+    header->addWidget(makeAddButton(headerWidget, m_menu));
     header->addStretch(1);
     // The footer: the playing member's time, then the transport buttons.
     auto* footerWidget = new QWidget(this);
@@ -155,10 +178,20 @@ OV_PlaylistBin::OV_PlaylistBin(OV_SourcePlaylist* playlist, QWidget* parent)
         OV2::registerLearnableButton(b, command, false);
         m_transport.push_back({b, QLatin1String(t.action)});
     }
-    m_totalDuration = new QLabel(this);
-    m_totalDuration->setObjectName(QStringLiteral("label_totalDuration"));
-    header->insertWidget(1, m_totalDuration);
-    layout->addLayout(header);
+    auto* total = new QLabel(QStringLiteral("Total:"), headerWidget);
+    total->setObjectName(QStringLiteral("label_currentMedia"));
+    header->insertWidget(1, total);
+    m_totalDuration = new OV_DurationTimeEdit(headerWidget);
+    m_totalDuration->setObjectName(QStringLiteral("timer_totalDuration"));
+    m_totalDuration->setToolTip(QStringLiteral("Total playlist duration"));
+    m_totalDuration->setAlignment(Qt::AlignCenter);
+    m_totalDuration->setFrame(false);
+    QFont bold = m_totalDuration->font();
+    bold.setPointSize(9);
+    bold.setWeight(QFont::Bold);
+    m_totalDuration->setFont(bold);
+    header->insertWidget(2, m_totalDuration);
+    layout->addWidget(headerWidget);
     m_gridWidget = makeGrid(this, bin());
     layout->addWidget(m_gridWidget, 1);
     layout->addWidget(footerWidget);
@@ -214,7 +247,7 @@ qint64 OV_PlaylistBin::totalDurationMs() const
 
 void OV_PlaylistBin::updateTotalDuration()
 {
-    m_totalDuration->setText(OV_SourcesSettings::durationText(totalDurationMs()));
+    m_totalDuration->setDurationMs(totalDurationMs());
 }
 
 void OV_PlaylistBin::onCurrentDurationTimerTimeout()
@@ -390,13 +423,18 @@ OV_SourcesBinPanel::OV_SourcesBinPanel(QWidget* parent) : QWidget(parent)
 {
     setAcceptDrops(true);
     setObjectName(QStringLiteral("sourcesBinPanel"));
+    // A plain widget draws its style sheet's background only when asked.
+    setAttribute(Qt::WA_StyledBackground);
+    setStyleSheet(QLatin1String(panelStyle));
     auto* layout = new QVBoxLayout(this);
     m_menu = new AddSourceMenu(this, true);
     disableUnavailableKinds(m_menu);
     auto* header = new QWidget(this);
     auto* headerLayout = new QHBoxLayout(header);
     headerLayout->setContentsMargins(0, 0, 0, 0);
-    headerLayout->addWidget(new QLabel(QStringLiteral("Sources"), header));
+    auto* title = new QLabel(QStringLiteral("Sources"), header);
+    title->setObjectName(QStringLiteral("label_sourcesPanel"));
+    headerLayout->addWidget(title);
     headerLayout->addStretch(1);
     headerLayout->addWidget(makeAddButton(header, m_menu));
     layout->addWidget(header);
@@ -603,6 +641,7 @@ void OV_SourcesBinPanel::addSourcePreview(OV_Source* source, OV2::MediaID playli
     if (!page)
         connect(tile, &OV_SourcePreview::onRightClick, this, &OV_SourcesBinPanel::openMenuSelectedSources);
     bin.addPreview(tile);
+    OV_SourcePreview::holdPaintsOf(tile->parentWidget());
 }
 
 OV_PlaylistBin* OV_SourcesBinPanel::createPlaylistBin(OV_SourcePlaylist* playlist)

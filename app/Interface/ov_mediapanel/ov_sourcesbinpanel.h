@@ -20,6 +20,7 @@ class AddSourceMenu;
 namespace OV2 {
 class LearnablePushButton;
 }
+class OV_DurationTimeEdit;
 class OV_Source;
 class OV_SourcePlaylist;
 class OV_SourcePreview;
@@ -105,7 +106,7 @@ private:
     OV_SourcePlaylist* m_playlist = nullptr;
     AddSourceMenu* m_menu = nullptr;
     QWidget* m_gridWidget = nullptr;
-    QLabel* m_totalDuration = nullptr;
+    OV_DurationTimeEdit* m_totalDuration = nullptr;
     QTimeEdit* m_currentTime = nullptr;
     QPushButton* m_minus = nullptr;
     QTimer* m_currentTimeTimer = nullptr;

@@ -53,3 +53,21 @@ TEST(ClickableTimeEdit, EveryButtonsPressIsAClick)
     QTest::mouseRelease(&timer, Qt::LeftButton);
     EXPECT_EQ(clicks.count(), 2) << "a release is no click";
 }
+
+TEST(DurationTimeEdit, ShowsEveryHourAndFollowsEachChange)
+{
+    OV_DurationTimeEdit field;
+    EXPECT_TRUE(field.isReadOnly());
+    struct Row
+    {
+        qint64 ms;
+        const char* text;
+    };
+    // The same time of day twice (25 h and 1 h) still changes the text.
+    const Row rows[] = {{25'000, "00:00:25"}, {90'020'000, "25:00:20"}, {20'000, "00:00:20"},
+                        {86'420'000, "24:00:20"}, {360'000'000, "100:00:00"}, {-5, "00:00:00"}};
+    for (const Row& row : rows) {
+        field.setDurationMs(row.ms);
+        EXPECT_EQ(field.text(), QLatin1String(row.text)) << row.ms;
+    }
+}

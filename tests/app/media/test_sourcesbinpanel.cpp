@@ -223,10 +223,10 @@ TEST_P(SourcesBinPanelTest, PlaylistPageReordersAndStepsItsMembers)
     EXPECT_EQ(now, (std::vector<MediaID>{members[2], members[0], members[1], members[3], members[4]}));
 
     // Five texts of five seconds each; a day and more shows every hour.
-    EXPECT_EQ(page->findChild<QLabel*>(QStringLiteral("label_totalDuration"))->text(), QStringLiteral("00:00:25"));
+    EXPECT_EQ(page->findChild<QTimeEdit*>(QStringLiteral("timer_totalDuration"))->text(), QStringLiteral("00:00:25"));
     list->members().front()->setDuration(90'000'000, true);
     page->updateTotalDuration();
-    EXPECT_EQ(page->findChild<QLabel*>(QStringLiteral("label_totalDuration"))->text(), QStringLiteral("25:00:20"));
+    EXPECT_EQ(page->findChild<QTimeEdit*>(QStringLiteral("timer_totalDuration"))->text(), QStringLiteral("25:00:20"));
 
     // The transport buttons are learnable triggers under the playlist's
     // name, renamed with it.
