@@ -131,6 +131,12 @@ void FFmpegPlayer::setPreferPackedYuv(bool on)
     m_preferPackedYuv = on;
 }
 
+void FFmpegPlayer::setNativePlanes(bool on)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_nativePlanes = on;
+}
+
 bool FFmpegPlayer::opened() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -373,6 +379,7 @@ void FFmpegPlayer::run()
             const QString path = m_path;
             const bool hardware = m_hardware;
             m_decoder.setPreferPackedYuv(m_preferPackedYuv);
+            m_decoder.setNativePlanes(m_nativePlanes);
             lock.unlock();
             QString error;
             const bool ok = m_decoder.open(path, hardware, &error);
