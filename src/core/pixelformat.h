@@ -13,7 +13,7 @@ namespace OV2 {
 
 inline bool isValidPixelFormat(int format)
 {
-    return format >= static_cast<int>(PixelFormat::RGBA) && format <= static_cast<int>(PixelFormat::YUV420P10);
+    return format >= static_cast<int>(PixelFormat::RGBA) && format <= static_cast<int>(PixelFormat::YUV422P10);
 }
 
 inline bool isPackedPixelFormat(PixelFormat format)

@@ -86,6 +86,9 @@ const PlanarSource kPlanarSources[] = {
     {AV_PIX_FMT_YUVJ420P, PixelFormat::YUV420P, true},
     {AV_PIX_FMT_P010, PixelFormat::P010, false},
     {AV_PIX_FMT_YUV420P10, PixelFormat::YUV420P10, false},
+    {AV_PIX_FMT_YUV422P, PixelFormat::YUV422P, false},
+    {AV_PIX_FMT_YUVJ422P, PixelFormat::YUV422P, true},
+    {AV_PIX_FMT_YUV422P10, PixelFormat::YUV422P10, false},
 };
 
 const PlanarSource* planarSourceOf(int format)
@@ -147,7 +150,8 @@ std::array<std::uint8_t, 4> DecodedFrame::rgbaAt(int x, int y) const
         const std::uint8_t* luma = pixels.data();
         const std::uint8_t* chroma = pixels.data() + planeOffset(format, width, height, 1);
         const int cw = planeWidth(format, width, 1);
-        const std::size_t c = std::size_t(y >> 1) * std::size_t(cw) + std::size_t(x >> 1);
+        const PlaneLayout::Plane& shape = layout->planes[1];
+        const std::size_t c = std::size_t(y >> shape.yShift) * std::size_t(cw) + std::size_t(x >> shape.xShift);
         float s[3] = {planeSample(luma, layout->sampleBytes, std::size_t(y) * std::size_t(width) + std::size_t(x)), 0.f,
                       0.f};
         if (layout->count == 2) {

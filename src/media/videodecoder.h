@@ -4,9 +4,9 @@
 // or into packed 4:2:2 YUV (UYVY) when asked and the picture is YUV without
 // alpha: half the bytes to convert, copy and upload, and the colour
 // conversion left to the GPU. When asked, pictures the decoder gives in a
-// planar 4:2:0 layout the GPU converter reads (NV12, YUV420P, P010,
-// YUV420P10) keep their planes, copied as they come, with the stream's colour
-// matrix and range.
+// planar layout the GPU converter reads (NV12, YUV420P, P010, YUV420P10,
+// YUV422P, YUV422P10) keep their planes, copied as they come, with the
+// stream's colour matrix and range.
 // Used from one thread at a time (the player's worker); only cancel() may be
 // called from elsewhere, and it makes every blocking read return at once.
 
@@ -121,7 +121,8 @@ public:
     // UYVY output for YUV pictures of an even width without alpha; RGBA for
     // the rest. Set before open.
     void setPreferPackedYuv(bool on) { m_preferPackedYuv = on; }
-    // Planar 4:2:0 pictures in their own planes rather than converted; before
+    // Planar 4:2:0 and 4:2:2 pictures in their own planes rather than
+    // converted; before
     // UYVY when both are asked. Set before open.
     void setNativePlanes(bool on) { m_nativePlanes = on; }
 

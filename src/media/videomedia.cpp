@@ -46,7 +46,7 @@ VideoMedia::VideoMedia()
 void VideoMedia::configurePlayer(FFmpegPlayer& p)
 {
     p.setAudioSink(makeAudioSink());
-    // Planar 4:2:0 pictures (most files) keep the decoder's planes: no
+    // Planar 4:2:0 and 4:2:2 pictures (most files) keep the decoder's planes: no
     // conversion on the CPU, a quarter of RGBA's bytes to copy and upload, and
     // the colour matrix applied by the converter's shader. Other layouts come
     // as RGBA rather than packed YUV, whose extra shader pass costs more than

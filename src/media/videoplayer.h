@@ -124,7 +124,7 @@ public:
     // Frames of YUV files come as UYVY (see VideoDecoder); set before
     // setMedia.
     void setPreferPackedYuv(bool on);
-    // Frames of planar 4:2:0 files come in their own planes (see
+    // Frames of planar 4:2:0 and 4:2:2 files come in their own planes (see
     // VideoDecoder); set before setMedia.
     void setNativePlanes(bool on);
 

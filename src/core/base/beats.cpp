@@ -94,15 +94,17 @@ Beats Beats::checkedFromXml(Beats read, Beats defaults, const QString& tag)
 
 const PlaneLayout* planeLayout(PixelFormat format)
 {
-    // NV12, YUV420P, P010, YUV420P10 in the enumeration's order.
+    // NV12 to YUV422P10 in the enumeration's order.
     static const PlaneLayout layouts[] = {
-        {2, 1, 8, false, {{{1, 0}, {2, 1}, {0, 0}}}},
-        {3, 1, 8, false, {{{1, 0}, {1, 1}, {1, 1}}}},
-        {2, 2, 10, true, {{{1, 0}, {2, 1}, {0, 0}}}},
-        {3, 2, 10, false, {{{1, 0}, {1, 1}, {1, 1}}}},
+        {2, 1, 8, false, {{{1, 0, 0}, {2, 1, 1}, {0, 0, 0}}}},
+        {3, 1, 8, false, {{{1, 0, 0}, {1, 1, 1}, {1, 1, 1}}}},
+        {2, 2, 10, true, {{{1, 0, 0}, {2, 1, 1}, {0, 0, 0}}}},
+        {3, 2, 10, false, {{{1, 0, 0}, {1, 1, 1}, {1, 1, 1}}}},
+        {3, 1, 8, false, {{{1, 0, 0}, {1, 1, 0}, {1, 1, 0}}}},
+        {3, 2, 10, false, {{{1, 0, 0}, {1, 1, 0}, {1, 1, 0}}}},
     };
     const int index = static_cast<int>(format) - static_cast<int>(PixelFormat::NV12);
-    return index >= 0 && index < 4 ? &layouts[index] : nullptr;
+    return index >= 0 && index < int(std::size(layouts)) ? &layouts[index] : nullptr;
 }
 
 int planeWidth(PixelFormat format, int width, int plane)
@@ -110,13 +112,17 @@ int planeWidth(PixelFormat format, int width, int plane)
     const PlaneLayout* layout = planeLayout(format);
     if (!layout || plane < 0 || plane >= layout->count || width <= 0)
         return 0;
-    const int shift = layout->planes[static_cast<std::size_t>(plane)].shift;
+    const int shift = layout->planes[static_cast<std::size_t>(plane)].xShift;
     return (width + (1 << shift) - 1) >> shift;
 }
 
 int planeHeight(PixelFormat format, int height, int plane)
 {
-    return planeWidth(format, height, plane);
+    const PlaneLayout* layout = planeLayout(format);
+    if (!layout || plane < 0 || plane >= layout->count || height <= 0)
+        return 0;
+    const int shift = layout->planes[static_cast<std::size_t>(plane)].yShift;
+    return (height + (1 << shift) - 1) >> shift;
 }
 
 int planeRowBytes(PixelFormat format, int width, int plane)
@@ -157,6 +163,8 @@ std::uint32_t frameByteSize(PixelFormat format, std::uint32_t width, std::uint32
     case PixelFormat::YUV420P:
     case PixelFormat::P010:
     case PixelFormat::YUV420P10:
+    case PixelFormat::YUV422P:
+    case PixelFormat::YUV422P10:
         return static_cast<std::uint32_t>(planarFrameBytes(format, static_cast<int>(width), static_cast<int>(height)));
     }
     qWarning() << "Unhandled frame format";

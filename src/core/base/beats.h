@@ -18,6 +18,8 @@ namespace OV2 {
 // plane, then chroma at half width and height (one interleaved Cb Cr plane for
 // NV12 and P010, a Cb plane and a Cr plane for the others); P010 keeps its ten
 // bits in the high bits of 16-bit samples, YUV420P10 in the low bits.
+// YUV422P and YUV422P10 are planar 4:2:2: Cb and Cr planes at half width and
+// full height.
 enum class PixelFormat : int {
     RGBA = 0,
     BGRA = 1,
@@ -28,7 +30,9 @@ enum class PixelFormat : int {
     NV12 = 6,
     YUV420P = 7,
     P010 = 8,
-    YUV420P10 = 9
+    YUV420P10 = 9,
+    YUV422P = 10,
+    YUV422P10 = 11
 };
 
 struct Beats
@@ -87,15 +91,16 @@ std::uint32_t frameByteSize(PixelFormat format, std::uint32_t width, std::uint32
 
 // The planes of a planar layout: how many, the bytes of one sample, the bits
 // a sample holds (in the high bits of its bytes when highBits), and for each
-// plane its samples per texel and its subsampling (a shift of 1 halves the
-// width and the height, rounding up). Planes lie one after another in a
+// plane its samples per texel and its subsampling across and down (a shift of
+// 1 halves that size, rounding up). Planes lie one after another in a
 // frame held in one block, each with tightly packed rows.
 struct PlaneLayout
 {
     struct Plane
     {
         int components;
-        int shift;
+        int xShift;
+        int yShift;
     };
     int count;
     int sampleBytes;

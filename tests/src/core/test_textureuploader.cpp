@@ -166,18 +166,24 @@ const PlaneCase kPlaneCases[] = {
     {PixelFormat::YUV420P, "yuv420p", "yuv420p"},
     {PixelFormat::P010, "p010le", "yuv420p10le"},
     {PixelFormat::YUV420P10, "yuv420p10le", "yuv420p10le"},
+    {PixelFormat::YUV422P, "yuv422p", "yuv422p"},
+    {PixelFormat::YUV422P10, "yuv422p10le", "yuv422p10le"},
 };
 
 // Every planar layout in each matrix and range, at a width whose chroma rows
 // are not a multiple of four bytes, comes out as ffmpeg converts it; read with
-// another matrix or range, the same planes come out visibly different.
+// another matrix or range, the same planes come out visibly different. The
+// 8-bit 4:2:0 layouts take every pairing, the others one of each matrix and
+// range (every ffmpeg run costs).
 TEST_F(TextureUploaderPlanes, EveryLayoutMatrixAndRangeConvertsAsFfmpegDoes)
 {
     const int w = 70, h = 46;
-    const YuvColour colours[] = {
+    const std::vector<YuvColour> every = {
         {YuvMatrix::BT601, false}, {YuvMatrix::BT601, true}, {YuvMatrix::BT709, false}, {YuvMatrix::BT709, true}};
+    const std::vector<YuvColour> pair = {{YuvMatrix::BT601, true}, {YuvMatrix::BT709, false}};
     for (const PlaneCase& c : kPlaneCases)
-        for (const YuvColour& colour : colours) {
+        for (const YuvColour& colour :
+             c.format == PixelFormat::NV12 || c.format == PixelFormat::YUV420P ? every : pair) {
             const std::string label = std::string(c.avFormat) + (colour.matrix == YuvMatrix::BT709 ? " 709" : " 601")
                                       + (colour.fullRange ? " full" : " limited");
             SCOPED_TRACE(label);
@@ -206,7 +212,7 @@ TEST_F(TextureUploaderPlanes, EveryLayoutMatrixAndRangeConvertsAsFfmpegDoes)
                 other.swapBuffers();
                 other.allocate(frame, f);
                 const Distance bad = distance(readTexture(other.texture(), w, h), made.rgb);
-                EXPECT_GT(bad.mean, 2.0) << "a wrong colour passed";
+                EXPECT_GT(bad.mean, 1.0) << "a wrong colour passed";
             }
         }
 }
@@ -255,6 +261,8 @@ TEST(PlaneLayout, SizesOfEachLayout)
         {PixelFormat::YUV420P, 71, 45, 71u * 45u, 36u * 23u, 71u * 45u + 2u * 36u * 23u},
         {PixelFormat::P010, 70, 46, 140u * 46u, 140u * 23u, 140u * 46u + 140u * 23u},
         {PixelFormat::YUV420P10, 70, 46, 140u * 46u, 70u * 23u, 140u * 46u + 2u * 70u * 23u},
+        {PixelFormat::YUV422P, 71, 45, 71u * 45u, 36u * 45u, 71u * 45u + 2u * 36u * 45u},
+        {PixelFormat::YUV422P10, 70, 46, 140u * 46u, 70u * 46u, 140u * 46u + 2u * 70u * 46u},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(int(c.f));

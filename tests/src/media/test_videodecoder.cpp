@@ -56,7 +56,10 @@ TEST(VideoDecoderPlanes, PicturesKeepTheirPlanesAndTheStreamsColour)
          {YuvMatrix::BT709, false}},
         {"jpeg.avi", "yuvj420p", "mjpeg", "bt601", "bt470bg", "pc", 70, 46, PixelFormat::YUV420P,
          {YuvMatrix::BT601, true}},
-        // No matrix named: BT.601 below 720 lines, BT.709 from there.
+        // No matrix named: BT.601 below 720 lines, BT.709 from there (ProRes
+        // streams made here name none).
+        {"prores.mov", "yuv422p10le", "prores_ks", "", "", "tv", 70, 46, PixelFormat::YUV422P10,
+         {YuvMatrix::BT601, false}},
         {"small.mkv", "yuv420p", "libx264", "", "", "tv", 64, 48, PixelFormat::YUV420P, {YuvMatrix::BT601, false}},
         {"hd.mkv", "yuv420p", "libx264", "", "", "tv", 1280, 720, PixelFormat::YUV420P, {YuvMatrix::BT709, false}},
         // A layout the shader does not take is still converted to RGBA.
